@@ -1,0 +1,65 @@
+# Shared build rules: one static library per source folder, one test binary per subsystem.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+add_compile_options(-Wall -Wextra)
+
+if(QV_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# qv_library(<target> [DEPS <targets or libraries>...])
+# Builds every .cpp file of the calling folder (not its subfolders) into one static library.
+function(qv_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# qv_test(<target> [DEPS <targets>...])
+# Builds every .cpp file of the calling tests folder into one GoogleTest binary and registers its tests.
+function(qv_test name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_executable(${name} ${sources})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${name} PRIVATE
+        QV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+        QV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
+    set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
+    file(MAKE_DIRECTORY ${workdir})
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${workdir} DISCOVERY_MODE PRE_TEST
+        PROPERTIES TIMEOUT 120)
+endfunction()
+
+# qv_bench(<target> [DEPS <targets>...])
+# Builds every .cpp file of the calling bench folder into one Google Benchmark binary; the test
+# build runs it once, briefly, so a broken benchmark shows up without timing anything.
+function(qv_bench name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_executable(${name} ${sources})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main Threads::Threads)
+    if(QV_BUILD_TESTS)
+        add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
+        set_tests_properties(${name}.smoke PROPERTIES TIMEOUT 300 LABELS bench)
+    endif()
+endfunction()
+
+# Adds the subfolders of the calling folder that mirror the source folders and hold a CMakeLists.txt.
+macro(qv_add_mirrored_dirs)
+    foreach(dir IN LISTS QV_SOURCE_DIRS)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endmacro()
