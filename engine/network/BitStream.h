@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tamsic::network {
+
+// A string of bits without alignment: each byte enters most significant bit first, the stored form
+// fills bytes from the top bit down and pads the last byte with zeros. Reads never pass the end:
+// a read that needs more bits than are left fails, yields zeros and leaves the read position alone.
+class BitStream {
+public:
+    BitStream() = default;
+    explicit BitStream(std::vector<std::uint8_t> storage);
+
+    // Hands the byte storage back (emptied, capacity kept) so it can be reused.
+    std::vector<std::uint8_t> releaseStorage();
+
+    void writeBit(bool bit);
+    void writeByte(std::uint8_t byte);
+    void writeBytes(const std::uint8_t* data, std::size_t count);
+
+    bool readBit(bool& bit);
+    bool readByte(std::uint8_t& byte);
+    bool readBytes(std::uint8_t* out, std::size_t count);
+
+    // Appends a copy of whole bytes as written bits (used for received payloads).
+    void assign(const std::uint8_t* data, std::size_t count);
+
+    std::size_t getBitsWritten() const { return m_bitsWritten; }
+    std::size_t getBitsLeft() const { return m_bitsWritten > m_readPosition ? m_bitsWritten - m_readPosition : 0; }
+    std::size_t getReadPosition() const { return m_readPosition; }
+    void setReadPosition(std::size_t bit) { m_readPosition = bit; }
+    std::size_t getByteSize() const { return (m_bitsWritten + 7) / 8; }
+    const std::uint8_t* getData() const { return m_bytes.data(); }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+    std::size_t m_bitsWritten = 0;
+    std::size_t m_readPosition = 0;
+};
+
+} // namespace tamsic::network

@@ -1,0 +1,178 @@
+#include "engine/network/NetworkMessage.h"
+
+#include "engine/TextConversion.h"
+#include "engine/network/MessagePayload.h"
+
+#include <bit>
+#include <cstring>
+
+namespace tamsic::network {
+
+NetworkMessage::NetworkMessage(std::uint32_t id, std::uint32_t senderTime, std::uint32_t receiveTime,
+    const std::uint8_t* data, std::size_t length)
+    : m_payload(std::make_shared<MessagePayload>())
+    , m_id(id)
+    , m_senderTime(senderTime)
+    , m_receiveTime(receiveTime)
+{
+    if (data != nullptr && length > 0)
+        m_payload->getStream().assign(data, length);
+}
+
+std::size_t NetworkMessage::getDataSize() const { return m_payload->getStream().getByteSize(); }
+
+const std::uint8_t* NetworkMessage::getData() const { return m_payload->getStream().getData(); }
+
+void NetworkMessage::setReadPosition(std::size_t bitOffset) const { m_payload->getStream().setReadPosition(bitOffset); }
+
+std::size_t NetworkMessage::getReadPosition() const { return m_payload->getStream().getReadPosition(); }
+
+void NetworkMessage::writeUInt(std::size_t bytes, std::uint32_t value)
+{
+    BitStream& stream = m_payload->getStream();
+    for (std::size_t i = 0; i < bytes; ++i)
+        stream.writeByte(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+bool NetworkMessage::readUInt(std::size_t bytes, std::uint32_t& value) const
+{
+    value = 0;
+    std::uint8_t buffer[4] = {};
+    if (!m_payload->getStream().readBytes(buffer, bytes))
+        return false;
+    for (std::size_t i = 0; i < bytes; ++i)
+        value |= static_cast<std::uint32_t>(buffer[i]) << (8 * i);
+    return true;
+}
+
+void NetworkMessage::writeInt8(std::int32_t value) { writeUInt(1, static_cast<std::uint32_t>(value)); }
+void NetworkMessage::writeInt16(std::int32_t value) { writeUInt(2, static_cast<std::uint32_t>(value)); }
+void NetworkMessage::writeInt32(std::int32_t value) { writeUInt(4, static_cast<std::uint32_t>(value)); }
+void NetworkMessage::writeFloat(float value) { writeUInt(4, std::bit_cast<std::uint32_t>(value)); }
+void NetworkMessage::writeBool(bool value) { m_payload->getStream().writeBit(value); }
+
+void NetworkMessage::writeString(const std::string& text)
+{
+    writeInt32(static_cast<std::int32_t>(text.size()));
+    writeBytes(text.data(), text.size(), false);
+}
+
+void NetworkMessage::writeWString(const std::wstring& text)
+{
+    const std::u16string units = tamsic::util::toUtf16(text);
+    writeInt32(static_cast<std::int32_t>(units.size()));
+    for (const char16_t unit : units)
+        writeUInt(2, unit);
+}
+
+void NetworkMessage::writeBytes(const void* data, std::size_t length, bool withLength)
+{
+    if (withLength)
+        writeInt32(static_cast<std::int32_t>(length));
+    if (length > 0)
+        m_payload->getStream().writeBytes(static_cast<const std::uint8_t*>(data), length);
+}
+
+void NetworkMessage::writeAddress(const NetworkAddress& address)
+{
+    writeString(address.host);
+    writeInt32(address.port);
+}
+
+std::int8_t NetworkMessage::readInt8() const
+{
+    std::uint32_t value = 0;
+    readUInt(1, value);
+    return static_cast<std::int8_t>(value);
+}
+
+std::int16_t NetworkMessage::readInt16() const
+{
+    std::uint32_t value = 0;
+    readUInt(2, value);
+    return static_cast<std::int16_t>(value);
+}
+
+std::int32_t NetworkMessage::readInt32() const
+{
+    std::uint32_t value = 0;
+    readUInt(4, value);
+    return static_cast<std::int32_t>(value);
+}
+
+float NetworkMessage::readFloat() const
+{
+    std::uint32_t value = 0;
+    readUInt(4, value);
+    return std::bit_cast<float>(value);
+}
+
+bool NetworkMessage::readBool() const
+{
+    bool bit = false;
+    m_payload->getStream().readBit(bit);
+    return bit;
+}
+
+std::int32_t NetworkMessage::readCount(std::size_t unitBytes) const
+{
+    BitStream& stream = m_payload->getStream();
+    const std::size_t start = stream.getReadPosition();
+    std::uint32_t raw = 0;
+    if (!readUInt(4, raw))
+        return 0;
+    const auto count = static_cast<std::int32_t>(raw);
+    if (count <= 0)
+        return 0;
+    // Checked before anything is reserved: a count from a peer must fit in what the payload still holds.
+    if (static_cast<std::uint64_t>(count) * unitBytes > stream.getBitsLeft() / 8) {
+        stream.setReadPosition(start);
+        return 0;
+    }
+    return count;
+}
+
+std::string NetworkMessage::readString() const
+{
+    const std::int32_t count = readCount(1);
+    std::string text(static_cast<std::size_t>(count), '\0');
+    if (count > 0)
+        m_payload->getStream().readBytes(reinterpret_cast<std::uint8_t*>(text.data()), text.size());
+    return text;
+}
+
+std::wstring NetworkMessage::readWString() const
+{
+    const std::int32_t count = readCount(2);
+    std::u16string units(static_cast<std::size_t>(count), u'\0');
+    for (char16_t& unit : units) {
+        std::uint32_t value = 0;
+        readUInt(2, value);
+        unit = static_cast<char16_t>(value);
+    }
+    return tamsic::util::fromUtf16(units);
+}
+
+std::vector<std::uint8_t> NetworkMessage::readBytes() const
+{
+    const std::int32_t count = readCount(1);
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(count));
+    if (count > 0)
+        m_payload->getStream().readBytes(block.data(), block.size());
+    return block;
+}
+
+bool NetworkMessage::readRaw(void* buffer, std::size_t count) const
+{
+    return m_payload->getStream().readBytes(static_cast<std::uint8_t*>(buffer), count);
+}
+
+NetworkAddress NetworkMessage::readAddress() const
+{
+    NetworkAddress address;
+    address.host = readString();
+    address.port = readInt32();
+    return address;
+}
+
+} // namespace tamsic::network

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/network/NetworkAddress.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tamsic::network {
+
+class MessagePayload;
+
+// One message between two processes: an id (the hash of its name), the sender, two time stamps and a
+// payload of typed values packed without alignment. Copies share one payload, and with it one read
+// and write position. Reads past the end yield 0 / false / empty and leave the read position alone.
+class NetworkMessage {
+public:
+    // With data and length > 0 the payload starts as a copy of those bytes; otherwise it is empty.
+    explicit NetworkMessage(std::uint32_t id = 0, std::uint32_t senderTime = 0, std::uint32_t receiveTime = 0,
+        const std::uint8_t* data = nullptr, std::size_t length = 0);
+
+    std::uint32_t getId() const { return m_id; }
+    const NetworkAddress& getSender() const { return m_sender; }
+    void setSender(const NetworkAddress& sender) { m_sender = sender; }
+    std::uint32_t getSenderTime() const { return m_senderTime; }
+    std::uint32_t getReceiveTime() const { return m_receiveTime; }
+
+    std::size_t getDataSize() const;
+    const std::uint8_t* getData() const;
+    void setReadPosition(std::size_t bitOffset) const;
+    std::size_t getReadPosition() const;
+
+    void writeInt8(std::int32_t value);
+    void writeInt16(std::int32_t value);
+    void writeInt32(std::int32_t value);
+    void writeFloat(float value);
+    void writeBool(bool value);
+    void writeString(const std::string& text);
+    void writeWString(const std::wstring& text);
+    void writeBytes(const void* data, std::size_t length, bool withLength);
+    void writeAddress(const NetworkAddress& address);
+
+    std::int8_t readInt8() const;
+    std::int16_t readInt16() const;
+    std::int32_t readInt32() const;
+    float readFloat() const;
+    bool readBool() const;
+    std::string readString() const;
+    std::wstring readWString() const;
+    // Reads a 32-bit length, then that many bytes; a length of 0 or less, or one longer than what is
+    // left, gives an empty block.
+    std::vector<std::uint8_t> readBytes() const;
+    // Exactly count bytes with no length before them; false (and zeros) when fewer are left.
+    bool readRaw(void* buffer, std::size_t count) const;
+    NetworkAddress readAddress() const;
+
+private:
+    bool readUInt(std::size_t bytes, std::uint32_t& value) const;
+    void writeUInt(std::size_t bytes, std::uint32_t value);
+    // Reads a 32-bit count of units of unitBytes each; positive only when that many bytes are left.
+    std::int32_t readCount(std::size_t unitBytes) const;
+
+    std::shared_ptr<MessagePayload> m_payload;
+    std::uint32_t m_id;
+    NetworkAddress m_sender;
+    std::uint32_t m_senderTime;
+    std::uint32_t m_receiveTime;
+};
+
+} // namespace tamsic::network

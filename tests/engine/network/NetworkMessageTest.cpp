@@ -1,0 +1,159 @@
+#include "engine/network/HashString.h"
+#include "engine/network/NetworkMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+using namespace tamsic::network;
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const NetworkMessage& message)
+{
+    return {message.getData(), message.getData() + message.getDataSize()};
+}
+
+} // namespace
+
+TEST(NetworkMessageTest, BoolThenInt32StraddlesBytesInThirtyThreeBits)
+{
+    NetworkMessage message(1);
+    message.writeBool(true);
+    message.writeInt32(0x12345678);
+    EXPECT_EQ(bytesOf(message), (std::vector<std::uint8_t>{0xBC, 0x2B, 0x1A, 0x09, 0x00}));
+
+    EXPECT_TRUE(message.readBool());
+    EXPECT_EQ(message.readInt32(), 0x12345678);
+}
+
+TEST(NetworkMessageTest, EveryTypeRoundTripsAfterAnOddBit)
+{
+    NetworkMessage message(1);
+    message.writeBool(false);
+    message.writeInt8(-5);
+    message.writeInt16(0x12345); // only the low 16 bits travel
+    message.writeInt32(-123456789);
+    message.writeFloat(-2.5f);
+    message.writeString("abc");
+    message.writeString("");
+    message.writeWString(L"\u00e9x\U0001F600");
+    message.writeBytes("\x01\x02\x03", 3, true);
+    message.writeBytes("\x09", 1, false);
+    message.writeAddress({"10.0.0.1", 2345});
+
+    NetworkMessage copy(message);
+    EXPECT_FALSE(copy.readBool());
+    EXPECT_EQ(copy.readInt8(), -5);
+    EXPECT_EQ(copy.readInt16(), 0x2345);
+    EXPECT_EQ(copy.readInt32(), -123456789);
+    EXPECT_EQ(copy.readFloat(), -2.5f);
+    EXPECT_EQ(copy.readString(), "abc");
+    EXPECT_EQ(copy.readString(), "");
+    EXPECT_EQ(copy.readWString(), L"\u00e9x\U0001F600");
+    EXPECT_EQ(copy.readBytes(), (std::vector<std::uint8_t>{1, 2, 3}));
+    std::uint8_t raw = 0;
+    EXPECT_TRUE(copy.readRaw(&raw, 1));
+    EXPECT_EQ(raw, 9);
+    EXPECT_EQ(copy.readAddress(), NetworkAddress("10.0.0.1", 2345));
+}
+
+TEST(NetworkMessageTest, StringsAreCountedAndWideStringsAreUtf16Units)
+{
+    NetworkMessage empty(1);
+    empty.writeString("");
+    EXPECT_EQ(bytesOf(empty), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+
+    NetworkMessage wide(1);
+    wide.writeWString(L"A\U0001F600");
+    // Three UTF-16 units: 'A' and a surrogate pair, each 16 bits little-endian.
+    EXPECT_EQ(bytesOf(wide), (std::vector<std::uint8_t>{3, 0, 0, 0, 0x41, 0, 0x3D, 0xD8, 0x00, 0xDE}));
+}
+
+TEST(NetworkMessageTest, ReadsPastTheEndYieldZeroAndKeepThePosition)
+{
+    NetworkMessage message(1);
+    message.writeInt16(0x7FFF);
+    EXPECT_EQ(message.readInt8(), -1);
+    EXPECT_EQ(message.readInt16(), 0); // 8 bits left, 16 needed
+    EXPECT_EQ(message.getReadPosition(), 8u);
+    EXPECT_EQ(message.readInt32(), 0);
+    EXPECT_EQ(message.readFloat(), 0.0f);
+    EXPECT_EQ(message.readInt8(), 0x7F);
+    EXPECT_FALSE(message.readBool());
+    EXPECT_EQ(message.readString(), "");
+    EXPECT_EQ(message.readWString(), L"");
+    EXPECT_TRUE(message.readBytes().empty());
+    std::uint8_t raw[2] = {7, 7};
+    EXPECT_FALSE(message.readRaw(raw, 2));
+    EXPECT_EQ(raw[0], 0);
+    EXPECT_EQ(message.readAddress(), NetworkAddress("", 0));
+}
+
+TEST(NetworkMessageTest, CountsBeyondThePayloadOrNegativeGiveEmptyResults)
+{
+    struct Case {
+        std::int32_t count;
+        std::size_t positionAfter; // the count is given back when the read fails
+    };
+    for (const Case c : {Case{0x7FFFFFFF, 0}, Case{5, 0}, Case{-1, 32}, Case{0, 32}}) {
+        NetworkMessage message(1);
+        message.writeInt32(c.count);
+        message.writeInt32(0x41414141);
+        EXPECT_EQ(message.readString(), "") << c.count;
+        EXPECT_EQ(message.getReadPosition(), c.positionAfter) << c.count;
+        message.setReadPosition(0);
+        EXPECT_TRUE(message.readBytes().empty()) << c.count;
+        message.setReadPosition(0);
+        // Three units would need six bytes; only four follow.
+        if (c.count > 0) {
+            EXPECT_EQ(message.readWString(), L"") << c.count;
+        }
+    }
+}
+
+TEST(NetworkMessageTest, CopiesSharePayloadAndReadPosition)
+{
+    NetworkMessage first(7);
+    first.writeInt32(11);
+    first.writeInt32(22);
+    NetworkMessage second = first;
+    EXPECT_EQ(second.getId(), 7u);
+    EXPECT_EQ(first.readInt32(), 11);
+    EXPECT_EQ(second.readInt32(), 22);
+    second.writeInt8(3);
+    EXPECT_EQ(first.getDataSize(), 9u);
+    first.setReadPosition(0);
+    EXPECT_EQ(second.readInt32(), 11);
+}
+
+TEST(NetworkMessageTest, ReceivedBytesStartAtReadPositionZero)
+{
+    const std::uint8_t data[] = {0x80, 0x01};
+    NetworkMessage message(3, 100, 200, data, sizeof data);
+    EXPECT_EQ(message.getSenderTime(), 100u);
+    EXPECT_EQ(message.getReceiveTime(), 200u);
+    EXPECT_EQ(message.getDataSize(), 2u);
+    EXPECT_TRUE(message.readBool());
+    EXPECT_EQ(message.getSender(), NetworkAddress("", 0));
+    EXPECT_EQ(NetworkMessage(3, 0, 0, data, 0).getDataSize(), 0u);
+}
+
+TEST(NetworkMessageTest, HashStringCheckValues)
+{
+    EXPECT_EQ(hashString("Ping"), 0x4A7A907Cu);
+    EXPECT_EQ(hashString("Session_GameMessage"), 0xF69D6915u);
+    EXPECT_EQ(hashString("Game_PlayerJoinAccepted"), 0xC50C2A2Au);
+    EXPECT_EQ(hashString(""), 0u);
+    static_assert(hashString("Ping") == 0x4A7A907Cu);
+}
+
+TEST(NetworkAddressTest, ComparesTextAndPrintsHostColonPort)
+{
+    EXPECT_NE(NetworkAddress("localhost", 1), NetworkAddress("127.0.0.1", 1));
+    EXPECT_EQ(NetworkAddress("127.0.0.1", 1), NetworkAddress("127.0.0.1", 1));
+    std::wostringstream out;
+    out << UNASSIGNED_NETWORK_ADDRESS;
+    EXPECT_EQ(out.str(), L"255.255.255.255:65536");
+}
