@@ -1,0 +1,20 @@
+#pragma once
+
+namespace platform::audio {
+
+// Outcome of every sound-library call; callers log errorText() with the call that failed.
+enum class Result {
+    Ok,
+    NotInitialized,
+    InvalidParameter,
+    FileNotFound,
+    NotFound,
+    EventFailed,
+    HardwareBufferFailed,
+    OutputFailed,
+    Unavailable,
+};
+
+const char* errorText(Result result);
+
+} // namespace platform::audio

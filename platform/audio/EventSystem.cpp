@@ -1,0 +1,182 @@
+#include "platform/audio/EventSystem.h"
+
+#include "platform/audio/AudioMachine.h"
+
+#include <algorithm>
+
+namespace platform::audio {
+
+namespace {
+
+const std::string kMasterCategory = "master";
+
+} // namespace
+
+Result EventSystem::create(std::unique_ptr<EventSystem>& system)
+{
+    if (!audioMachine().canCreateEventSystem)
+        return Result::OutputFailed;
+    system = std::make_unique<EventSystem>();
+    return Result::Ok;
+}
+
+EventSystem::EventSystem()
+{
+    m_categories.emplace(kMasterCategory, std::make_shared<EventCategory>(kMasterCategory, std::weak_ptr<EventCategory>()));
+}
+
+Result EventSystem::getOutputSystem(OutputSystem*& output)
+{
+    output = &m_output;
+    return Result::Ok;
+}
+
+Result EventSystem::init(std::int32_t maxChannels)
+{
+    ++m_initAttempts;
+    if (maxChannels <= 0)
+        return Result::InvalidParameter;
+    const bool hardwareOutput = m_output.getOutput() != OutputType::NoSound;
+    if (hardwareOutput && audioMachine().hardwareBuffersNeedStereo && m_output.getSpeakerMode() != SpeakerMode::Stereo)
+        return Result::HardwareBufferFailed;
+    m_channels = maxChannels;
+    if (audioMachine().hasMusic)
+        m_music = std::make_shared<MusicPlayer>();
+    return Result::Ok;
+}
+
+Result EventSystem::setMediaPath(const std::string& path)
+{
+    m_mediaPath = path;
+    return Result::Ok;
+}
+
+Result EventSystem::update()
+{
+    if (!isInitialized())
+        return Result::NotInitialized;
+    ++m_updateCount;
+    for (const auto& project : m_projects)
+        project->finishFadeOuts();
+    return Result::Ok;
+}
+
+std::shared_ptr<EventCategory> EventSystem::addCategory(const std::string& path)
+{
+    const std::string name = normalizePath(path);
+    if (name.empty())
+        return m_categories.at(kMasterCategory);
+    const auto found = m_categories.find(name);
+    if (found != m_categories.end())
+        return found->second;
+    const auto slash = name.rfind('/');
+    const auto parent = slash == std::string::npos ? m_categories.at(kMasterCategory) : addCategory(name.substr(0, slash));
+    auto category = std::make_shared<EventCategory>(name, parent);
+    m_categories.emplace(name, category);
+    return category;
+}
+
+Result EventSystem::load(const std::string& fileName, std::shared_ptr<Project>& project)
+{
+    if (!isInitialized())
+        return Result::NotInitialized;
+    const auto& files = audioMachine().projectFiles;
+    const auto found = files.find(m_mediaPath + fileName);
+    if (found == files.end())
+        return Result::FileNotFound;
+
+    for (const auto& category : found->second.categories)
+        addCategory(category);
+    project = std::make_shared<Project>(fileName, found->second,
+        [this](const std::string& path) { return std::weak_ptr<EventCategory>(addCategory(path)); });
+    if (m_music != nullptr)
+        m_music->addCues(found->second.musicCues, found->second.musicParameters);
+    m_projects.push_back(project);
+    return Result::Ok;
+}
+
+Result EventSystem::unload(const std::shared_ptr<Project>& project)
+{
+    const auto found = std::find(m_projects.begin(), m_projects.end(), project);
+    if (found == m_projects.end())
+        return Result::InvalidParameter;
+    m_projects.erase(found);
+    return Result::Ok;
+}
+
+Result EventSystem::getEvent(const std::string& path, std::shared_ptr<Event>& event)
+{
+    if (!isInitialized())
+        return Result::NotInitialized;
+    for (const auto& project : m_projects) {
+        const Result result = project->getEvent(path, event);
+        if (result != Result::NotFound)
+            return result;
+    }
+    return Result::NotFound;
+}
+
+Result EventSystem::getGroup(const std::string& path, bool cacheEvents, EventGroup*& group)
+{
+    if (!isInitialized())
+        return Result::NotInitialized;
+    for (const auto& project : m_projects) {
+        if (project->getGroup(path, group) == Result::Ok) {
+            group->setCachingEvents(cacheEvents);
+            return Result::Ok;
+        }
+    }
+    return Result::NotFound;
+}
+
+Result EventSystem::getCategory(const std::string& name, std::shared_ptr<EventCategory>& category)
+{
+    const auto found = m_categories.find(normalizePath(name));
+    if (found == m_categories.end())
+        return Result::NotFound;
+    category = found->second;
+    return Result::Ok;
+}
+
+Result EventSystem::getReverbPreset(const std::string& name, ReverbProperties& properties) const
+{
+    for (const auto& project : m_projects) {
+        if (project->getReverbPreset(name, properties) == Result::Ok)
+            return Result::Ok;
+    }
+    return Result::NotFound;
+}
+
+Result EventSystem::getReverbProperties(ReverbProperties& properties) const
+{
+    properties = m_reverb;
+    return Result::Ok;
+}
+
+Result EventSystem::setReverbProperties(const ReverbProperties& properties)
+{
+    m_reverb = properties;
+    return Result::Ok;
+}
+
+Result EventSystem::getMusicPlayer(std::shared_ptr<MusicPlayer>& player)
+{
+    if (!isInitialized())
+        return Result::NotInitialized;
+    if (m_music == nullptr)
+        return Result::Unavailable;
+    player = m_music;
+    return Result::Ok;
+}
+
+std::vector<std::shared_ptr<Event>> EventSystem::getInstances(const std::string& path) const
+{
+    std::vector<std::shared_ptr<Event>> all;
+    for (const auto& project : m_projects) {
+        const auto instances = project->getInstances(path);
+        all.insert(all.end(), instances.begin(), instances.end());
+    }
+    return all;
+}
+
+} // namespace platform::audio

@@ -1,0 +1,407 @@
+#include "engine/Log.h"
+#include "engine/LogTarget.h"
+#include "engine/MusicSystem.h"
+#include "engine/SoundSystem.h"
+#include "platform/audio/AudioMachine.h"
+#include "platform/audio/EventSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tamsic;
+using namespace platform::audio;
+
+namespace {
+
+const std::string kMedia = "data/sounds/";
+const std::string kProject = "master/QuarvelSoundProject.fev";
+const std::string kExplosion = "sfx/ingame/general/explosion";
+
+struct RecordingTarget : util::LogTarget {
+    std::vector<std::wstring> lines;
+    void write(const std::wstring& line, std::int32_t) override { lines.push_back(line); }
+};
+
+ProjectDefinition gameProject()
+{
+    ProjectDefinition project;
+    project.groups = {"sfx/ingame/general"};
+    project.categories = {"music", "sfx/ingame"};
+    project.events = {
+        EventDefinition{kExplosion, "sfx/ingame", 2, 1.0f, {"intensity"}},
+        EventDefinition{"music/menu", "music", 1, 1.0f, {}},
+    };
+    ReverbProperties space;
+    space.room = -1000.0f;
+    space.decayTime = 7.5f;
+    project.reverbPresets["Space"] = space;
+    project.musicCues = {1, 2};
+    project.musicParameters = {7};
+    return project;
+}
+
+class SoundSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AudioMachine machine;
+        machine.projectFiles[kMedia + kProject] = gameProject();
+        setAudioMachine(machine);
+        util::setLogLevel(util::LOG_TRACE);
+        util::addLogTarget(&m_log);
+    }
+
+    void TearDown() override
+    {
+        util::removeLogTarget(&m_log);
+        resetAudioMachine();
+    }
+
+    // The log lines that contain the text, so tests need not spell out the time stamp.
+    std::vector<std::wstring> linesWith(const std::wstring& text) const
+    {
+        std::vector<std::wstring> found;
+        for (const auto& line : m_log.lines) {
+            if (line.find(text) != std::wstring::npos)
+                found.push_back(line);
+        }
+        return found;
+    }
+
+    RecordingTarget m_log;
+};
+
+float categoryVolume(SoundSystem& sound, const std::string& name)
+{
+    float volume = -1.0f;
+    EXPECT_TRUE(sound.getCategoryVolume(name, volume));
+    return volume;
+}
+
+} // namespace
+
+TEST_F(SoundSystemTest, DisabledSoundTakesEveryCallAsAHarmlessNoOp)
+{
+    SoundSystem sound(kMedia, false);
+    EXPECT_EQ(sound.getEventSystem(), nullptr);
+    EXPECT_TRUE(sound.loadProject(kProject));
+
+    SoundEvent event;
+    ASSERT_TRUE(sound.getEvent(kExplosion, event));
+    EXPECT_TRUE(event.isEmpty());
+    EXPECT_EQ(event.getPath(), kExplosion);
+    event.start();
+    event.setVolume(0.5f);
+    event.stop();
+    EXPECT_EQ(event.setParameter("intensity", 1.0f), Result::Ok);
+
+    float volume = -1.0f;
+    EXPECT_TRUE(sound.getCategoryVolume("music", volume));
+    EXPECT_EQ(volume, 0.0f);
+    EXPECT_TRUE(sound.setCategoryVolume("nothing", 0.5f));
+    EXPECT_TRUE(sound.fadeCategoryVolume("nothing", 0.5f, 1.0f));
+    EXPECT_TRUE(sound.setReverbPreset("nothing"));
+    sound.pauseCategory("master");
+    sound.resumeCategory("master");
+    sound.loadEventGroup("nothing");
+    sound.restoreReverb();
+    sound.update(0.016f);
+
+    MusicSystem music(sound);
+    MusicCue cue;
+    EXPECT_FALSE(music.getCue(1, cue));
+    EXPECT_TRUE(cue.isEmpty());
+    cue.begin();
+    EXPECT_FALSE(cue.isActive());
+    music.pause();
+    music.promptCue(1);
+    EXPECT_EQ(music.getMusicPlayer(), nullptr);
+    EXPECT_TRUE(linesWith(L"Error").empty());
+}
+
+TEST_F(SoundSystemTest, EventsAreFoundByPathWithOrWithoutLeadingSlash)
+{
+    SoundSystem sound(kMedia, true);
+    ASSERT_TRUE(sound.loadProject(kProject));
+    EXPECT_EQ(linesWith(L"Info - Loading sound project: master/QuarvelSoundProject.fev").size(), 1u);
+
+    SoundEvent first;
+    SoundEvent second;
+    ASSERT_TRUE(sound.getEvent(kExplosion, first));
+    first.start();
+    ASSERT_TRUE(sound.getEvent("/" + kExplosion, second));
+    second.start();
+    const auto instances = sound.getEventSystem()->getInstances(kExplosion);
+    ASSERT_EQ(instances.size(), 2u);
+    EXPECT_TRUE(instances[0]->isPlaying());
+    EXPECT_TRUE(instances[1]->isPlaying());
+
+    EXPECT_EQ(first.setParameter("intensity", 0.75f), Result::Ok);
+    EXPECT_EQ(first.setParameter("missing", 1.0f), Result::NotFound);
+    float intensity = 0.0f;
+    ASSERT_EQ(instances[0]->getParameterValue("intensity", intensity), Result::Ok);
+    EXPECT_EQ(intensity, 0.75f);
+
+    // Both instances busy: the event's own rule refuses a third, without a log line.
+    SoundEvent third(std::weak_ptr<Event>(), "kept");
+    EXPECT_FALSE(sound.getEvent(kExplosion, third));
+    EXPECT_EQ(third.getPath(), "kept");
+    EXPECT_TRUE(linesWith(L"Error").empty());
+
+    // A stopped event fades out until the next update and can then be handed out again.
+    first.stop();
+    EXPECT_EQ(instances[0]->getState(), Event::State::Stopping);
+    EXPECT_FALSE(sound.getEvent(kExplosion, third));
+    sound.update(0.016f);
+    EXPECT_EQ(instances[0]->getState(), Event::State::Idle);
+    ASSERT_TRUE(sound.getEvent(kExplosion, third));
+    third.start();
+    EXPECT_EQ(instances[0]->getStartCount(), 2);
+}
+
+TEST_F(SoundSystemTest, MissingNamesLogOncePerRequestAndFail)
+{
+    SoundSystem sound(kMedia, true);
+    EXPECT_FALSE(sound.loadProject("missing.fev"));
+    EXPECT_EQ(linesWith(L"Error - Could not load sound project: missing.fev: File not found.").size(), 1u);
+    ASSERT_TRUE(sound.loadProject(kProject));
+
+    SoundEvent event;
+    EXPECT_FALSE(sound.getEvent("sfx/nothing", event));
+    EXPECT_FALSE(sound.getEvent("sfx/nothing", event));
+    EXPECT_EQ(linesWith(L"Error - Could not get sound event instance: sfx/nothing: ").size(), 2u);
+    EXPECT_TRUE(event.isEmpty());
+
+    EXPECT_FALSE(sound.setCategoryVolume("voices", 0.5f));
+    EXPECT_FALSE(sound.fadeCategoryVolume("voices", 0.5f, 1.0f));
+    sound.pauseCategory("voices");
+    EXPECT_EQ(linesWith(L"Error - Could not get sound event category: voices: ").size(), 3u);
+
+    EXPECT_FALSE(sound.setReverbPreset("Cave"));
+    EXPECT_EQ(linesWith(L"Error - Could not find reverb preset: Cave: ").size(), 1u);
+
+    sound.loadEventGroup("sfx/menu");
+    EXPECT_EQ(linesWith(L"Error - Could not load sound event group: sfx/menu: ").size(), 1u);
+}
+
+TEST_F(SoundSystemTest, NestedCategoriesCarryVolumeAndPauseToTheirEvents)
+{
+    SoundSystem sound(kMedia, true);
+    ASSERT_TRUE(sound.loadProject(kProject));
+    sound.loadEventGroup("/sfx/ingame/general");
+    EventGroup* group = nullptr;
+    ASSERT_EQ(sound.getEventSystem()->getGroup("sfx/ingame/general", false, group), Result::Ok);
+    EXPECT_TRUE(group->isLoaded());
+    EXPECT_TRUE(group->isCachingEvents());
+
+    SoundEvent event;
+    ASSERT_TRUE(sound.getEvent(kExplosion, event));
+    event.start();
+    event.setVolume(0.5f);
+    const auto instance = sound.getEventSystem()->getInstances(kExplosion).at(0);
+
+    ASSERT_TRUE(sound.setCategoryVolume("sfx", 0.5f));
+    EXPECT_FLOAT_EQ(categoryVolume(sound, "sfx"), 0.5f);
+    EXPECT_FLOAT_EQ(categoryVolume(sound, "sfx/ingame"), 1.0f);
+    EXPECT_FLOAT_EQ(instance->getAudibleVolume(), 0.25f);
+
+    sound.pauseCategory("master");
+    EXPECT_TRUE(instance->isPaused());
+    sound.resumeCategory("master");
+    sound.pauseCategory("sfx");
+    EXPECT_TRUE(instance->isPaused());
+    sound.resumeCategory("sfx");
+    EXPECT_FALSE(instance->isPaused());
+}
+
+TEST_F(SoundSystemTest, FadesRunInStepsAndEndExactlyOnTheTarget)
+{
+    SoundSystem sound(kMedia, true);
+    ASSERT_TRUE(sound.loadProject(kProject));
+    ASSERT_TRUE(sound.fadeCategoryVolume("music", 0.0f, 2.0f));
+    sound.update(0.016f);
+    EXPECT_FLOAT_EQ(categoryVolume(sound, "music"), 0.992f);
+    for (int step = 0; step < 130; ++step)
+        sound.update(0.016f);
+    EXPECT_EQ(categoryVolume(sound, "music"), 0.0f);
+
+    // The finished fade is gone: it no longer overrides the volume.
+    ASSERT_TRUE(sound.setCategoryVolume("music", 0.4f));
+    sound.update(0.016f);
+    EXPECT_FLOAT_EQ(categoryVolume(sound, "music"), 0.4f);
+
+    // A second fade replaces the first and starts from where the volume stands.
+    ASSERT_TRUE(sound.fadeCategoryVolume("music", 1.0f, 1.0f));
+    sound.update(0.5f);
+    ASSERT_TRUE(sound.fadeCategoryVolume("music", 0.0f, 1.0f));
+    EXPECT_FLOAT_EQ(categoryVolume(sound, "music"), 0.7f);
+    sound.update(0.5f);
+    EXPECT_FLOAT_EQ(categoryVolume(sound, "music"), 0.35f);
+}
+
+TEST_F(SoundSystemTest, FadeWithoutDurationSetsTheVolumeAtOnce)
+{
+    for (const float duration : {0.0f, -1.0f}) {
+        SoundSystem sound(kMedia, true);
+        ASSERT_TRUE(sound.loadProject(kProject));
+        ASSERT_TRUE(sound.fadeCategoryVolume("music", 0.0f, 2.0f));
+        sound.update(0.016f);
+        ASSERT_TRUE(sound.fadeCategoryVolume("music", 0.25f, duration));
+        EXPECT_EQ(categoryVolume(sound, "music"), 0.25f);
+        sound.update(0.016f);
+        EXPECT_EQ(categoryVolume(sound, "music"), 0.25f) << "duration " << duration;
+    }
+}
+
+TEST_F(SoundSystemTest, ReverbPresetsApplyAndTheStartingRoomComesBack)
+{
+    SoundSystem sound(kMedia, true);
+    ASSERT_TRUE(sound.loadProject(kProject));
+    const ReverbProperties start = sound.getEventSystem()->getReverbProperties();
+    ASSERT_TRUE(sound.setReverbPreset("Space"));
+    EXPECT_EQ(sound.getEventSystem()->getReverbProperties().decayTime, 7.5f);
+    sound.restoreReverb();
+    EXPECT_EQ(sound.getEventSystem()->getReverbProperties(), start);
+}
+
+TEST_F(SoundSystemTest, MusicCuesBeginEndAndFollowPause)
+{
+    SoundSystem sound(kMedia, true);
+    ASSERT_TRUE(sound.loadProject(kProject));
+    MusicSystem music(sound);
+    MusicPlayer* const player = music.getMusicPlayer();
+    ASSERT_NE(player, nullptr);
+
+    MusicCue cue;
+    ASSERT_TRUE(music.getCue(2, cue));
+    cue.begin();
+    EXPECT_TRUE(cue.isActive());
+    cue.end();
+    EXPECT_FALSE(cue.isActive());
+    music.promptCue(1);
+    EXPECT_EQ(player->getPlayedCues(), (std::vector<std::int32_t>{2, 1}));
+
+    MusicCue kept;
+    EXPECT_FALSE(music.getCue(99, kept));
+    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_EQ(linesWith(L"Error - Could not get music cue: 99: ").size(), 1u);
+
+    music.setParameterValue(7, 0.5f);
+    music.setVolume(0.3f);
+    music.pause();
+    EXPECT_TRUE(player->isPaused());
+    music.resume();
+    EXPECT_FALSE(player->isPaused());
+    EXPECT_EQ(player->getParameterValue(7), 0.5f);
+    EXPECT_FLOAT_EQ(player->getVolume(), 0.3f);
+    music.reset();
+    EXPECT_TRUE(player->getPlayedCues().empty());
+}
+
+TEST_F(SoundSystemTest, HandlesOutlivingTheSoundSystemStayHarmless)
+{
+    SoundEvent event;
+    {
+        SoundSystem sound(kMedia, true);
+        ASSERT_TRUE(sound.loadProject(kProject));
+        ASSERT_TRUE(sound.getEvent(kExplosion, event));
+        EXPECT_FALSE(event.isEmpty());
+    }
+    EXPECT_TRUE(event.isEmpty());
+    event.start();
+    event.stop();
+    EXPECT_EQ(event.setParameter("intensity", 1.0f), Result::Ok);
+}
+
+namespace {
+
+struct MachineCase {
+    const char* name;
+    AudioMachine machine;
+    bool enabled;
+    const wchar_t* errorLine; // empty: no Error line at all
+};
+
+AudioMachine withDriver(AudioDriver driver)
+{
+    AudioMachine machine;
+    machine.drivers = {std::move(driver)};
+    return machine;
+}
+
+} // namespace
+
+TEST_F(SoundSystemTest, StartUpAdaptsToTheMachineOrDisablesSound)
+{
+    AudioMachine noEventSystem;
+    noEventSystem.canCreateEventSystem = false;
+    AudioMachine oldLibrary;
+    oldLibrary.libraryVersion = 0x41808;
+    AudioMachine noDrivers;
+    noDrivers.drivers.clear();
+    AudioMachine stereoOnly = withDriver({"Surround card", false, SpeakerMode::FivePointOne});
+    stereoOnly.hardwareBuffersNeedStereo = true;
+
+    const std::vector<MachineCase> cases = {
+        {"no event system", noEventSystem, false, L"Error - FMOD error: The sound output could not be started.. Sound and music will be disabled."},
+        {"old library", oldLibrary, false, L"Error - You are using an old version of FMOD 268296. This program requires 268297"},
+        {"no drivers", noDrivers, true, L"Error - No sound drivers found, sound and music will be disabled."},
+        {"stereo only", stereoOnly, true, L""},
+        {"emulated", withDriver({"Emulated", true, SpeakerMode::Quad}), true, L""},
+        {"float format", withDriver({"SigmaTel High Definition Audio", false, SpeakerMode::Stereo}), true, L""},
+    };
+
+    for (const MachineCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        AudioMachine machine = test.machine;
+        machine.projectFiles[kMedia + kProject] = gameProject();
+        setAudioMachine(machine);
+        m_log.lines.clear();
+
+        SoundSystem sound(kMedia, true);
+        EXPECT_EQ(sound.isEnabled(), test.enabled);
+        const auto errors = linesWith(L"Error");
+        if (std::wstring(test.errorLine).empty()) {
+            EXPECT_TRUE(errors.empty());
+        } else {
+            ASSERT_FALSE(errors.empty());
+            EXPECT_NE(errors[0].find(test.errorLine), std::wstring::npos) << std::string(errors[0].begin(), errors[0].end());
+        }
+        if (!test.enabled) {
+            EXPECT_EQ(sound.getEventSystem(), nullptr);
+            EXPECT_EQ(linesWith(L"Could not initialize windows specific FMOD settings!").size(), std::string(test.name) == "old library" ? 1u : 0u);
+            continue;
+        }
+
+        // Wherever sound starts, events play (silently without drivers).
+        EventSystem* const events = sound.getEventSystem();
+        EXPECT_EQ(events->getChannelCount(), 64);
+        EXPECT_EQ(events->getMediaPath(), kMedia);
+        ASSERT_TRUE(sound.loadProject(kProject));
+        SoundEvent event;
+        ASSERT_TRUE(sound.getEvent(kExplosion, event));
+        event.start();
+        EXPECT_TRUE(events->getInstances(kExplosion).at(0)->isPlaying());
+
+        OutputSystem* output = nullptr;
+        ASSERT_EQ(events->getOutputSystem(output), Result::Ok);
+        const std::string name = test.name;
+        if (name == "no drivers") {
+            EXPECT_EQ(output->getOutput(), OutputType::NoSound);
+        }
+        if (name == "stereo only") {
+            EXPECT_EQ(events->getInitAttempts(), 2);
+            EXPECT_EQ(output->getSpeakerMode(), SpeakerMode::Stereo);
+        }
+        if (name == "emulated") {
+            EXPECT_EQ(output->getSpeakerMode(), SpeakerMode::Quad);
+            EXPECT_EQ(output->getDspBufferLength(), 1024u);
+            EXPECT_EQ(output->getDspBufferCount(), 10);
+        }
+        if (name == "float format") {
+            EXPECT_EQ(output->getSoftwareFormat().format, SampleFormat::PcmFloat);
+        }
+    }
+}
