@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/Connection.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tamsic::network {
+class NetworkMessage;
+}
+
+namespace qv {
+
+class Player;
+
+// What the host's game server and a client's game client share: the match's players, the
+// connections made to their signals, lookups by id, globe slot and name, and the player record that
+// travels in the join messages.
+class GameNetBase {
+public:
+    // Both sides present this version in the join handshake.
+    static constexpr std::uint32_t SESSION_VERSION = 0x01000001;
+
+    GameNetBase() = default;
+    virtual ~GameNetBase();
+
+    GameNetBase(const GameNetBase&) = delete;
+    GameNetBase& operator=(const GameNetBase&) = delete;
+
+    virtual void update(float dt);
+
+    std::size_t getNumPlayers() const { return m_players.size(); }
+    // The index must be below getNumPlayers().
+    Player* getPlayerAt(std::size_t index) const { return m_players[index].get(); }
+    // The first player in list order with that value, or none; the list keeps ownership.
+    Player* getPlayerById(std::uint8_t id) const;
+    Player* getPlayerByGlobeSlot(std::int32_t globeSlot) const;
+    Player* getPlayerByName(const std::wstring& name) const;
+
+    // Appends the player record: name, id, globe slot, city, ready, health, shield, the amounts of
+    // attack, boost, defense and disrupt, host, bot and state flags.
+    static void writePlayer(const Player& player, tamsic::network::NetworkMessage& message);
+    // A new player from a record; the setters clamp what the record holds. Max shield, the immortal
+    // word and the board lock are not carried and keep their initial values.
+    static std::unique_ptr<Player> readPlayer(const tamsic::network::NetworkMessage& message);
+
+protected:
+    std::vector<std::shared_ptr<Player>> m_players;
+    tamsic::ConnectionList m_connections;
+    // The connections made to each player's signals; erasing an entry releases them.
+    std::map<const Player*, tamsic::ConnectionList> m_playerConnections;
+};
+
+} // namespace qv
