@@ -1,0 +1,163 @@
+#pragma once
+
+#include "engine/Signal.h"
+#include "engine/Timer.h"
+#include "engine/network/NetworkAddress.h"
+#include "engine/network/NetworkMessage.h"
+#include "engine/session/GameMessageHandlers.h"
+#include "engine/session/SessionPlayer.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tamsic::network {
+class NetworkMC;
+class NetworkPeer;
+} // namespace tamsic::network
+
+namespace tamsic::session {
+
+class PayloadReader;
+struct PlayerRecord;
+
+// The lobby layer of one game, one object on each side. The host creates it and admits players;
+// each client (the host's own one included, over loopback) joins it and mirrors the player list.
+// Every game message travels wrapped in a session message. Used for one game only: after it has
+// closed and reset, owners make a new session for the next game.
+class Session {
+public:
+    using MessageHandler = std::function<void(const network::NetworkMessage&)>;
+    using Properties = std::map<std::string, std::string>;
+    using PropertiesCallback = std::function<void(Properties&)>;
+    using PlayerList = std::vector<std::shared_ptr<SessionPlayer>>;
+
+    // Reliable and ordered: the send mode of every session message.
+    static constexpr std::int32_t SEND_MODE = 3;
+
+    explicit Session(std::uint32_t version);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Signal<std::shared_ptr<SessionPlayer>> playerJoined;
+    // The player, and 0 when it left or was announced as left, 1 when its connection was lost.
+    Signal<std::shared_ptr<SessionPlayer>, std::int32_t> playerLeft;
+    Signal<const network::NetworkMessage&> gameStarted;
+    Signal<std::int32_t> joinFailed;
+    Signal<std::int32_t> sessionClosed;
+    Signal<> masterServerConnectionFailed;
+    Signal<> masterServerConnectionLost;
+
+    // Hosting and joining.
+    bool create(const std::wstring& sessionName, const std::string& password, std::int32_t maxPlayers,
+        std::int32_t port, bool connectToAllPlayers, std::int32_t facilitatorPort);
+    bool join(const network::NetworkAddress& host, const std::string& password, const std::wstring& playerName,
+        bool isHostPlayer, const network::NetworkAddress& facilitator);
+    // Host: names the connection of this process's own client, the only one that may become the host
+    // player. It reaches the host over loopback, so a loopback sender on that port is it.
+    void setOwnClientAddress(const network::NetworkAddress& address);
+
+    // Running the session.
+    void update(float seconds);
+    void addMessageHandler(std::uint32_t id, MessageHandler handler);
+    void sendGameMessageToHost(const network::NetworkMessage& message, std::int32_t mode);
+    void sendGameMessageToPlayer(const SessionPlayer& player, const network::NetworkMessage& message, std::int32_t mode);
+    void broadcastGameMessage(const network::NetworkMessage& message, std::int32_t mode);
+    void leave();
+    void requestGameStart();
+    void addBot();
+    void removeBot();
+    void removePlayer(const std::shared_ptr<SessionPlayer>& player);
+    void setPropertiesCallback(PropertiesCallback callback);
+    void updatePongMessage();
+    void registerPublicServer(const std::vector<network::NetworkAddress>& masterServers);
+    void reset();
+
+    void setAcceptingPlayers(bool accepting) { m_acceptingPlayers = accepting; }
+    bool isAcceptingPlayers() const { return m_acceptingPlayers; }
+
+    std::shared_ptr<SessionPlayer> findPlayerByAddress(const network::NetworkAddress& address) const;
+    std::shared_ptr<SessionPlayer> findPlayerByName(const std::wstring& name) const;
+    bool isPlayerNameInUse(const std::wstring& name) const;
+    network::NetworkAddress getHostPlayerAddress() const;
+    network::NetworkAddress getLocalAddress() const;
+
+    void writePlayer(const SessionPlayer& player, network::NetworkMessage& message) const;
+    // None when the record is short or malformed.
+    std::shared_ptr<SessionPlayer> readPlayer(PayloadReader& reader);
+
+    bool isHost() const { return m_isHost; }
+    bool isClosed() const { return m_closed; }
+    bool isIdle() const { return m_peer == nullptr; }
+    const PlayerList& getPlayers() const { return m_players; }
+    std::shared_ptr<SessionPlayer> getLocalPlayer() const { return m_localPlayer; }
+    std::shared_ptr<SessionPlayer> getHostPlayer() const { return m_hostPlayer; }
+    const network::NetworkAddress& getHostAddress() const { return m_hostAddress; }
+    const network::NetworkAddress& getFacilitator() const { return m_facilitator; }
+    const std::wstring& getSessionName() const { return m_sessionName; }
+    std::int32_t getMaxPlayers() const { return m_maxPlayers; }
+    std::int32_t getBotCount() const { return m_botCount; }
+    std::uint32_t getVersion() const { return m_version; }
+
+private:
+    std::shared_ptr<SessionPlayer> makePlayer(const PlayerRecord& record);
+    void removeFromList(const std::shared_ptr<SessionPlayer>& player);
+    bool isOwnClient(const network::NetworkAddress& sender) const;
+    bool isFromHost(const network::NetworkMessage& message) const;
+    bool send(const network::NetworkAddress& to, const network::NetworkMessage& message, std::int32_t mode);
+    void broadcast(const network::NetworkMessage& message, std::int32_t mode);
+    void broadcastPlayerLeft(const network::NetworkAddress& address);
+    void dropPlayer(const std::shared_ptr<SessionPlayer>& player, std::int32_t lostConnection);
+    void createMasterServerClient();
+    void updateMasterServerConnection(float seconds);
+    void updateMasterServerData();
+    network::NetworkAddress getOwnExternalAddress() const;
+
+    // Host handlers.
+    void onPlayerJoinRequest(const network::NetworkMessage& message);
+    void onPlayerLeaveRequest(const network::NetworkMessage& message);
+    void onGameStartRequest(const network::NetworkMessage& message);
+    // Client handlers.
+    void onConnectionRequestAccepted(const network::NetworkMessage& message);
+    void onConnectionRequestFailed(const network::NetworkMessage& message);
+    void onPlayerJoinResponse(const network::NetworkMessage& message);
+    void onPlayerJoined(const network::NetworkMessage& message);
+    void onPlayerLeft(const network::NetworkMessage& message);
+    void onPlayerMessage(const network::NetworkMessage& message);
+    void onSessionClosed(const network::NetworkMessage& message);
+    void onGameStarted(const network::NetworkMessage& message);
+    // Both sides.
+    void onConnectionLost(const network::NetworkMessage& message);
+    void onGameMessage(const network::NetworkMessage& message);
+
+    std::shared_ptr<network::NetworkMC> m_masterServerClient;
+    std::shared_ptr<network::NetworkPeer> m_peer;
+    network::NetworkAddress m_hostAddress;
+    std::vector<network::NetworkAddress> m_masterServers;
+    PlayerList m_players;
+    GameMessageHandlers m_gameHandlers;
+    PropertiesCallback m_propertiesCallback;
+    network::NetworkAddress m_facilitator;
+    network::NetworkAddress m_ownClientAddress;
+    std::shared_ptr<SessionPlayer> m_localPlayer;
+    std::shared_ptr<SessionPlayer> m_hostPlayer;
+    std::string m_password;
+    std::wstring m_playerName;
+    std::wstring m_sessionName;
+    std::int32_t m_maxPlayers = 16;
+    const std::uint32_t m_version;
+    bool m_isHost = false;
+    bool m_isHostPlayer = false;
+    bool m_closed = false;
+    bool m_connectToAllPlayers = false;
+    bool m_acceptingPlayers = false;
+    float m_masterServerTimer = 0.0f;
+    std::int32_t m_botCount = 0;
+    Timer m_pongRefreshTimer;
+};
+
+} // namespace tamsic::session

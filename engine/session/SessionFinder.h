@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/Signal.h"
+#include "engine/Timer.h"
+#include "engine/network/NetworkAddress.h"
+#include "engine/network/NetworkMessage.h"
+#include "engine/session/SessionInfo.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tamsic::network {
+class NetworkMC;
+class NetworkPeer;
+} // namespace tamsic::network
+
+namespace tamsic::session {
+
+// The server browser: LAN sessions found by a broadcast ping and their pong data, public sessions
+// read from the master server's games table. Listed sessions are pinged every 3 s; LAN sessions
+// that stop answering are dropped. Every change is told through the signals.
+class SessionFinder {
+public:
+    using SessionList = std::vector<SessionInfo>;
+
+    explicit SessionFinder(std::uint32_t version);
+    ~SessionFinder();
+    SessionFinder(const SessionFinder&) = delete;
+    SessionFinder& operator=(const SessionFinder&) = delete;
+
+    Signal<> publicSessionsCleared;
+    Signal<const SessionList&> publicSessionsUpdated;
+    Signal<const SessionInfo&> sessionFound;
+    Signal<const SessionInfo&> sessionLost;
+    Signal<const SessionInfo&> sessionUpdated;
+
+    void setLanPort(std::int32_t port) { m_lanPort = port; }
+    void setLanSearchDelay(float seconds);
+    void setMasterServerSearchDelay(float seconds);
+    void setMasterServers(const std::vector<network::NetworkAddress>& masterServers);
+    void createMasterServerClient();
+    void searchLan(bool on);
+    void searchPublic(bool on);
+    void update(float seconds);
+
+    const SessionList& getPublicSessions() const { return m_publicSessions; }
+    const SessionList& getLanSessions() const { return m_lanSessions; }
+    void clearSessions();
+    network::NetworkAddress getFacilitatorAddress() const;
+    std::int32_t getBuildVersion() const { return m_buildVersion; }
+
+private:
+    void createPeer();
+    void pingLan(std::int32_t port);
+    void connectMasterServer(const std::vector<network::NetworkAddress>& masterServers);
+    bool makeMasterServerClient();
+    void dropMasterServerClient();
+    void failPublicSearch();
+    void updateMasterServerClient();
+    void pingSessions();
+    void onPong(const network::NetworkMessage& message);
+    void rebuildPublicSessions();
+
+    std::shared_ptr<network::NetworkMC> m_masterServerClient;
+    std::shared_ptr<network::NetworkPeer> m_peer;
+    Timer m_masterServerTimer;
+    Timer m_lanTimer;
+    bool m_listRequested = false;
+    // The server information is asked for at most once per search round.
+    bool m_serverInfoRequested = false;
+    float m_pingTimer = 0.0f;
+    const std::uint32_t m_version;
+    std::vector<network::NetworkAddress> m_masterServers;
+    std::int32_t m_lanPort = -1;
+    std::int32_t m_buildVersion = 0;
+    SessionList m_publicSessions;
+    SessionList m_lanSessions;
+};
+
+} // namespace tamsic::session
