@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/lua/LuaState.h"
+
+#include <map>
+#include <string>
+
+namespace tamsic {
+
+// A key/value configuration file in Lua syntax: loading runs the file and keeps every plain global
+// as text; typed getters convert that text on each call and fall back to a default with a warning.
+// Setters change both the text and the Lua global, and saving writes the globals back as Lua.
+// The file runs with no library at all, so it can only assign values.
+class ConfigFile {
+public:
+    ConfigFile();
+    // Loads the file; a failure is logged and leaves a usable, possibly empty, configuration.
+    explicit ConfigFile(const std::string& name, bool quiet = false);
+
+    ConfigFile(const ConfigFile&) = delete;
+    ConfigFile& operator=(const ConfigFile&) = delete;
+
+    // Runs the file and adds its globals (earlier values stay unless overwritten). False only
+    // when the file is not valid Lua or raises an error; a missing file loads as empty.
+    bool load(const std::string& name);
+
+    // Writes every boolean, number and string global to the file of the last load, replacing it
+    // as a whole. False when the file cannot be written.
+    bool save();
+
+    // Provided for float, int, bool, double, std::string and std::wstring.
+    template <typename T>
+    T getValue(const std::string& key, const T& defaultValue) const;
+    std::string getValue(const std::string& key, const char* defaultValue) const;
+    std::wstring getValue(const std::string& key, const wchar_t* defaultValue) const;
+
+    // Provided for std::string, bool, int, float and double.
+    template <typename T>
+    void setValue(const std::string& key, const T& value);
+    void setValue(const std::string& key, const char* value);
+
+    const std::string& getName() const { return m_name; }
+    bool isQuiet() const { return m_quiet; }
+    bool hasValue(const std::string& key) const { return m_values.count(key) != 0; }
+
+private:
+    template <typename T>
+    T warnAndDefault(const std::string& key, const T& defaultValue) const;
+
+    std::string m_name;
+    std::map<std::string, std::string> m_values;
+    bool m_quiet = false;
+    platform::lua::LuaState m_lua{platform::lua::LuaLibraries::None};
+};
+
+} // namespace tamsic
