@@ -1,0 +1,26 @@
+#pragma once
+
+#include "game/puzzle/BlockElement.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+// A full row or column inside a combo; it multiplies the combo's score.
+struct ComboLine {
+    bool isRow = false;
+    std::int32_t index = 0; // the row's y or the column's x
+};
+
+// One exploded (or explodable) group: a value record handed to signals and to scoring.
+struct BoardCombo {
+    std::int32_t kind = 0; // kind of the group's first member
+    std::uint32_t size = 0; // members, absorbed poison included
+    std::vector<ComboLine> lines;
+    std::int32_t chain = 0; // 0 for the player's own explosion, then 1, 2, ... for each chain wave
+    std::vector<std::shared_ptr<BlockElement>> elements;
+};
+
+} // namespace qv
