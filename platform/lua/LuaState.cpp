@@ -20,8 +20,9 @@ void openDefinitionLibraries(lua_State* L)
 {
     openLibrary(L, luaopen_base);
     openLibrary(L, luaopen_string);
-    // The core library could still read any file through these two.
-    for (const char* name : {"dofile", "loadfile"}) {
+    // The core library could still read any file through the first two, and the others would
+    // accept precompiled chunks, which can break the virtual machine.
+    for (const char* name : {"dofile", "loadfile", "load", "loadstring"}) {
         lua_pushnil(L);
         lua_setglobal(L, name);
     }

@@ -22,7 +22,7 @@ TEST(LuaStateTest, DefinitionStatesReachNoFilesProcessesOrNetwork)
     EXPECT_TRUE(runs(state, "n = tonumber('5') + #string.rep('ab', 2); s = string.format('%d', 3)"));
     EXPECT_EQ(state.getGlobal("n").toNumber(), 9.0);
     EXPECT_EQ(state.getGlobal("s").toString(), "3");
-    for (const char* name : {"io", "os", "package", "debug", "require", "dofile", "loadfile"})
+    for (const char* name : {"io", "os", "package", "debug", "require", "dofile", "loadfile", "load", "loadstring"})
         EXPECT_TRUE(state.getGlobal(name).isNil()) << name;
 
     LuaState bare;
