@@ -2,17 +2,165 @@
 
 #include <benchmark/benchmark.h>
 
+#include <random>
+#include <vector>
+
 namespace {
+
+using qv::Board;
+
+constexpr std::uint32_t SEED = 424242;
+
+std::unique_ptr<Board> makeBoard(std::int32_t numElementsToCombo = 6)
+{
+    return std::make_unique<Board>(6, 6, numElementsToCombo, 0.0f, 0.15f, 10.0f, true, true);
+}
+
+void settle(Board& board)
+{
+    while (board.isActive())
+        board.update(0.016f);
+}
 
 void BM_Fill(benchmark::State& state)
 {
-    qv::Board board(6, 6, 6, 0.0f, 0.15f, 10.0f, true, true);
+    const auto board = makeBoard();
     std::uint32_t seed = 1;
     for (auto _ : state) {
-        board.setSeed(seed++);
-        board.fill(0.0f);
+        board->setSeed(seed++);
+        board->fill(0.0f);
     }
 }
 BENCHMARK(BM_Fill);
+
+// One slide started and completed, as a move action does it.
+void BM_Slide(benchmark::State& state)
+{
+    const auto board = makeBoard();
+    board->setSeed(SEED);
+    board->fill(0.0f);
+    std::int32_t row = 0;
+    for (auto _ : state) {
+        board->slideRow(row, row % 2 == 0 ? Board::MOVE_LEFT : Board::MOVE_RIGHT, 1 + row % 5);
+        board->update(0.001f);
+        row = (row + 1) % 6;
+    }
+}
+BENCHMARK(BM_Slide);
+
+// Explosions with their falls, chains and refills; the figure is per update step.
+void BM_UpdateStepWithExplosionsAndFalls(benchmark::State& state)
+{
+    const auto board = makeBoard(3);
+    board->setSeed(SEED);
+    board->fill(0.0f);
+    std::int64_t steps = 0;
+    std::int32_t line = 0;
+    for (auto _ : state) {
+        if (!board->isActive()) {
+            std::vector<qv::BoardCombo> combos;
+            if (!board->explodeCombos(combos)) {
+                board->slideColumn(line, Board::MOVE_DOWN, 1);
+                line = (line + 1) % 6;
+            }
+        }
+        board->update(0.016f);
+        ++steps;
+    }
+    state.SetItemsProcessed(steps);
+}
+BENCHMARK(BM_UpdateStepWithExplosionsAndFalls);
+
+void BM_Checksum(benchmark::State& state)
+{
+    const auto board = makeBoard();
+    board->setSeed(SEED);
+    board->fill(0.0f);
+    board->setStarRegion(2, 2, true);
+    board->addStar(board->getElement(1, 1)->getId(), false);
+    qv::BoardChecksum checksum;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(board->computeChecksum(checksum));
+}
+BENCHMARK(BM_Checksum);
+
+// A recorded game: the board operations a player's actions perform, each on an idle board.
+struct Action {
+    enum Kind { Move, Explode, AddStar, RemoveStar, Region, Poison } kind;
+    bool isRow;
+    std::int32_t index, amount;
+};
+
+void perform(Board& board, const Action& action)
+{
+    std::vector<qv::BoardCombo> combos;
+    switch (action.kind) {
+    case Action::Move: {
+        const bool forward = action.amount > 0;
+        const std::int32_t cells = forward ? action.amount : -action.amount;
+        if (action.isRow)
+            board.slideRow(action.index, forward ? Board::MOVE_RIGHT : Board::MOVE_LEFT, cells);
+        else
+            board.slideColumn(action.index, forward ? Board::MOVE_DOWN : Board::MOVE_UP, cells);
+        while (board.isActive())
+            board.update(0.001f);
+        break;
+    }
+    case Action::Explode: board.explodeCombos(combos); break;
+    case Action::AddStar: board.addStar(action.index, false); break;
+    case Action::RemoveStar: board.removeStar(action.index, false); break;
+    case Action::Region: board.setStarRegion(action.index, action.amount, true); break;
+    case Action::Poison: board.queuePoisonElement(); break;
+    }
+    settle(board);
+}
+
+const std::vector<Action>& recordedGame()
+{
+    static const std::vector<Action> actions = [] {
+        std::vector<Action> recorded;
+        std::mt19937 choice(7);
+        const auto board = makeBoard(4);
+        board->setSeed(SEED);
+        board->fill(0.0f);
+        while (recorded.size() < 10000) {
+            const std::uint32_t roll = choice() % 100;
+            const auto x = static_cast<std::int32_t>(choice() % 6);
+            const auto y = static_cast<std::int32_t>(choice() % 6);
+            Action action{Action::Move, choice() % 2 == 0, x, static_cast<std::int32_t>(choice() % 5) - 2};
+            if (action.amount == 0)
+                action.amount = 3;
+            if (roll < 30 && board->hasCombo())
+                action = {Action::Explode, false, 0, 0};
+            else if (roll < 34)
+                action = {Action::AddStar, false, board->getElement(x, y)->getId(), 0};
+            else if (roll < 36)
+                action = {Action::RemoveStar, false, board->getElement(x, y)->getId(), 0};
+            else if (roll < 37)
+                action = {Action::Region, false, x % 5, y % 5};
+            else if (roll < 38)
+                action = {Action::Poison, false, 0, 0};
+            perform(*board, action);
+            recorded.push_back(action);
+        }
+        return recorded;
+    }();
+    return actions;
+}
+
+void BM_Replay10000Actions(benchmark::State& state)
+{
+    const std::vector<Action>& actions = recordedGame();
+    for (auto _ : state) {
+        const auto board = makeBoard(4);
+        board->setSeed(SEED);
+        board->fill(0.0f);
+        for (const Action& action : actions)
+            perform(*board, action);
+        benchmark::DoNotOptimize(board->getNextElementId());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(actions.size()));
+}
+BENCHMARK(BM_Replay10000Actions)->Unit(benchmark::kMillisecond);
 
 } // namespace
