@@ -1,0 +1,151 @@
+#include "engine/network/MessageFrame.h"
+
+#include "engine/Log.h"
+#include "engine/network/AddressConversion.h"
+#include "engine/network/NetworkMessageNames.h"
+
+namespace tamsic::network {
+
+namespace {
+
+using platform::net::Packet;
+namespace PacketType = platform::net::PacketType;
+
+void appendU32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::uint32_t readU32(const std::uint8_t* in)
+{
+    return static_cast<std::uint32_t>(in[0]) | (static_cast<std::uint32_t>(in[1]) << 8)
+        | (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[3]) << 24);
+}
+
+NetworkMessage eventMessage(std::uint32_t id) { return NetworkMessage(id); }
+
+NetworkMessage eventMessage(std::uint32_t id, std::int32_t reason)
+{
+    NetworkMessage message(id);
+    message.writeInt32(reason);
+    return message;
+}
+
+std::optional<NetworkMessage> readGameFrame(const Packet& packet, std::uint32_t localTime)
+{
+    const std::vector<std::uint8_t>& data = packet.data;
+    if (data.size() < MessageFrame::kHeaderSize) {
+        tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a truncated frame of ", data.size(),
+            L" bytes from ", toNetworkAddress(packet.sender));
+        return std::nullopt;
+    }
+    const auto length = static_cast<std::int32_t>(readU32(data.data() + 10));
+    const std::size_t available = data.size() - MessageFrame::kHeaderSize;
+    if (length < 0 || static_cast<std::size_t>(length) > MessageFrame::kMaxPayload
+        || static_cast<std::size_t>(length) > available) {
+        tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a frame with payload length ", length,
+            L" (", available, L" bytes present) from ", toNetworkAddress(packet.sender));
+        return std::nullopt;
+    }
+    return NetworkMessage(readU32(data.data() + 6), readU32(data.data() + 1), localTime,
+        data.data() + MessageFrame::kHeaderSize, static_cast<std::size_t>(length));
+}
+
+std::optional<NetworkMessage> readPong(const Packet& packet, std::uint32_t localTime)
+{
+    const std::vector<std::uint8_t>& data = packet.data;
+    if (data.size() < 5) {
+        tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a truncated pong from ", toNetworkAddress(packet.sender));
+        return std::nullopt;
+    }
+    const std::size_t size = data.size() - 5;
+    if (size > MessageFrame::kMaxPongData) {
+        tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a pong with ", size, L" bytes of data from ",
+            toNetworkAddress(packet.sender));
+        return std::nullopt;
+    }
+    tamsic::util::log(tamsic::util::LOG_TRACE, L"internal pong message, data size: ", size);
+    NetworkMessage message(PONG_ID, 0, 0, data.data() + 5, size);
+    message.writeInt32(static_cast<std::int32_t>(localTime - readU32(data.data() + 1)));
+    return message;
+}
+
+std::optional<NetworkMessage> readEvent(const Packet& packet)
+{
+    switch (packet.data[0]) {
+    case PacketType::UNCONNECTED_PING:
+        return eventMessage(PING_ID);
+    case PacketType::CONNECTION_ACCEPTED:
+        return eventMessage(CONNECTION_REQUEST_ACCEPTED_ID);
+    case PacketType::CONNECTION_ATTEMPT_FAILED:
+        return eventMessage(CONNECTION_REQUEST_FAILED_ID, FAILED_CONNECTION_ATTEMPT);
+    case PacketType::NEW_INCOMING_CONNECTION:
+        return eventMessage(PEER_CONNECTED_ID);
+    case PacketType::NO_FREE_INCOMING_CONNECTIONS:
+        return eventMessage(CONNECTION_REQUEST_FAILED_ID, FAILED_PEER_FULL);
+    case PacketType::DISCONNECTION_NOTIFICATION:
+        return eventMessage(CONNECTION_LOST_ID, LOST_PEER_SHUT_DOWN);
+    case PacketType::CONNECTION_LOST:
+        return eventMessage(CONNECTION_LOST_ID, LOST_TIMED_OUT);
+    case PacketType::INVALID_PASSWORD:
+        return eventMessage(CONNECTION_REQUEST_FAILED_ID, FAILED_INVALID_PASSWORD);
+    case PacketType::NAT_TARGET_NOT_CONNECTED:
+        return eventMessage(CONNECTION_REQUEST_FAILED_ID, FAILED_NAT_TARGET_NOT_CONNECTED);
+    case PacketType::NAT_TARGET_CONNECTION_LOST:
+        return eventMessage(CONNECTION_LOST_ID, LOST_NAT_TARGET);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> MessageFrame::write(const NetworkMessage& message, std::uint32_t senderTime)
+{
+    const std::size_t size = message.getDataSize();
+    std::vector<std::uint8_t> frame;
+    frame.reserve(kHeaderSize + size);
+    frame.push_back(PacketType::TIMESTAMP);
+    appendU32(frame, senderTime);
+    frame.push_back(GAME_MESSAGE);
+    appendU32(frame, message.getId());
+    appendU32(frame, static_cast<std::uint32_t>(size));
+    frame.insert(frame.end(), message.getData(), message.getData() + size);
+    return frame;
+}
+
+int MessageFrame::packetType(const std::vector<std::uint8_t>& data)
+{
+    if (data.empty())
+        return -1;
+    if (data[0] == PacketType::TIMESTAMP && data.size() > 5)
+        return data[5];
+    return data[0];
+}
+
+std::optional<NetworkMessage> MessageFrame::read(const Packet& packet, std::uint32_t localTime)
+{
+    const int type = packetType(packet.data);
+    std::optional<NetworkMessage> message;
+    // Connection events come only from the transport itself; from a remote system only frames count.
+    if (!packet.fromTransport && type == GAME_MESSAGE && packet.data[0] == PacketType::TIMESTAMP) {
+        message = readGameFrame(packet, localTime);
+        if (!message)
+            return std::nullopt;
+    } else if (packet.fromTransport && type == PacketType::UNCONNECTED_PONG) {
+        message = readPong(packet, localTime);
+        if (!message)
+            return std::nullopt;
+    } else if (packet.fromTransport && type >= 0) {
+        message = readEvent(packet);
+    }
+    if (!message) {
+        tamsic::util::log(tamsic::util::LOG_FATAL, L"Invalid RakNet message type: ", type);
+        message = NetworkMessage(INVALID_MESSAGE_ID);
+    }
+    message->setSender(toNetworkAddress(packet.sender));
+    return message;
+}
+
+} // namespace tamsic::network

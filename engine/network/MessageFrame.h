@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/network/NetworkMessage.h"
+#include "platform/net/Packet.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tamsic::network {
+
+// The wire form of a message and the reading of everything the transport hands up.
+// A frame: 25, sender time (u32 LE), 90, message id (u32 LE), payload length (i32 LE), payload.
+class MessageFrame {
+public:
+    static constexpr std::uint8_t GAME_MESSAGE = 90;
+    static constexpr std::size_t kHeaderSize = 14;
+    static constexpr std::size_t kMaxPayload = 262144;
+    static constexpr std::size_t kMaxPongData = 8192;
+
+    static std::vector<std::uint8_t> write(const NetworkMessage& message, std::uint32_t senderTime);
+
+    // The message a packet stands for, with the packet's sender; an "InvalidMessage" for unknown
+    // types; nothing for a frame or pong that breaks its size limits (logged and dropped).
+    static std::optional<NetworkMessage> read(const platform::net::Packet& packet, std::uint32_t localTime);
+
+    // The packet type: the first byte, or the one after the time stamp of a framed packet; -1 if empty.
+    static int packetType(const std::vector<std::uint8_t>& data);
+};
+
+} // namespace tamsic::network

@@ -1,0 +1,109 @@
+#include "engine/network/NetworkPeer.h"
+
+#include "engine/Log.h"
+#include "engine/network/NetworkMessageNames.h"
+#include "engine/network/NetworkPeerImpl.h"
+
+namespace tamsic::network {
+
+namespace {
+
+using tamsic::util::LOG_TRACE;
+using tamsic::util::log;
+
+const wchar_t* failureText(std::int32_t reason)
+{
+    switch (reason) {
+    case FAILED_INVALID_PASSWORD: return L"NetworkPeer: Connection request failed: Invalid password! Connection:";
+    case FAILED_PEER_FULL: return L"NetworkPeer: Connection request failed: Peer is full! Connection:";
+    case FAILED_CONNECTION_ATTEMPT: return L"NetworkPeer: Connection request failed: Connection failed! Connection:";
+    case FAILED_NAT_TARGET_NOT_CONNECTED: return L"NetworkPeer: NAT Punchthrough connection request failed!";
+    default: return nullptr;
+    }
+}
+
+const wchar_t* lossText(std::int32_t reason)
+{
+    switch (reason) {
+    case LOST_PEER_SHUT_DOWN: return L"NetworkPeer: Connection lost: Peer was shut down! Connection:";
+    case LOST_TIMED_OUT: return L"NetworkPeer: Connection lost: Connection timed out! Connection:";
+    case LOST_NAT_TARGET: return L"NetworkPeer: NAT Punchthrough connection lost!";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+NetworkPeer::NetworkPeer() : m_impl(std::make_shared<NetworkPeerImpl>()) {}
+
+NetworkPeer::~NetworkPeer()
+{
+    *m_alive = false;
+    m_impl->shutdown();
+    m_handlers.clear();
+}
+
+bool NetworkPeer::initialize(std::int32_t maxConnections, std::int32_t port, const std::string& password)
+{
+    return m_impl->initialize(maxConnections, port, password);
+}
+
+bool NetworkPeer::connect(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator)
+{
+    return m_impl->connect(target, password, facilitator);
+}
+
+bool NetworkPeer::sendMessage(const NetworkAddress& address, const NetworkMessage& message, std::int32_t mode)
+{
+    return m_impl->send(&address, message, mode);
+}
+
+bool NetworkPeer::broadcastMessage(const NetworkMessage& message, std::int32_t mode) { return m_impl->send(nullptr, message, mode); }
+
+void NetworkPeer::setPongMessage(const NetworkMessage& message) { m_impl->setPongData(message); }
+void NetworkPeer::ping(const NetworkAddress& address) { m_impl->ping(address); }
+void NetworkPeer::disconnect(const NetworkAddress& address) { m_impl->disconnect(address); }
+bool NetworkPeer::isConnected(const NetworkAddress& address) const { return m_impl->isConnected(address); }
+std::int32_t NetworkPeer::getConnectionIndex(const NetworkAddress& address) const { return m_impl->getConnectionIndex(address); }
+NetworkAddress NetworkPeer::getInternalAddress() const { return m_impl->getInternalAddress(); }
+NetworkAddress NetworkPeer::getExternalAddress() const { return m_impl->getExternalAddress(nullptr); }
+NetworkAddress NetworkPeer::getExternalAddressFor(const NetworkAddress& address) const { return m_impl->getExternalAddress(&address); }
+
+void NetworkPeer::addMessageHandler(std::uint32_t id, Handler handler) { m_handlers[id] = std::move(handler); }
+
+void NetworkPeer::update()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    for (const NetworkMessage& message : m_impl->receive()) {
+        logConnectionEvent(message);
+        const auto found = m_handlers.find(message.getId());
+        if (found == m_handlers.end()) {
+            log(LOG_TRACE, L"NetworkPeer: no handler for message ", message.getId(), L" from ", message.getSender());
+            continue;
+        }
+        // A copy, so a handler may replace its own registration while it runs.
+        const Handler handler = found->second;
+        handler(message);
+        if (alive.expired() || !*alive.lock())
+            return;
+    }
+}
+
+void NetworkPeer::logConnectionEvent(const NetworkMessage& message)
+{
+    const std::uint32_t id = message.getId();
+    const wchar_t* text = nullptr;
+    if (id == PEER_CONNECTED_ID)
+        text = L"NetworkPeer: A peer connected: ";
+    else if (id == CONNECTION_REQUEST_ACCEPTED_ID)
+        text = L"NetworkPeer: Connection request accepted! Connection:";
+    else if (id == CONNECTION_REQUEST_FAILED_ID)
+        text = failureText(message.readInt32());
+    else if (id == CONNECTION_LOST_ID)
+        text = lossText(message.readInt32());
+    if (text != nullptr)
+        log(LOG_TRACE, text, message.getSender());
+    message.setReadPosition(0);
+}
+
+} // namespace tamsic::network

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/network/NetworkAddress.h"
+#include "engine/network/NetworkMessage.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace tamsic::network {
+
+class NetworkPeerImpl;
+
+// The engine's endpoint: listens and connects, sends each message as one frame, turns every packet and
+// connection event into a message and hands it to the one handler registered for its id.
+// Send modes: 0 unreliable, 1 unreliable sequenced, 2 reliable, 3 reliable ordered, 4 reliable
+// sequenced; any other value means 3.
+class NetworkPeer {
+public:
+    using Handler = std::function<void(const NetworkMessage&)>;
+
+    NetworkPeer();
+    ~NetworkPeer();
+
+    NetworkPeer(const NetworkPeer&) = delete;
+    NetworkPeer& operator=(const NetworkPeer&) = delete;
+
+    // Port 0 takes any free port. False (and an Error line) when the port cannot be used.
+    bool initialize(std::int32_t maxConnections, std::int32_t port, const std::string& password);
+    // A direct connection, or through the facilitator when one is given (UNASSIGNED_NETWORK_ADDRESS: none).
+    // True when an attempt was started or the target is already connected.
+    bool connect(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator);
+    bool sendMessage(const NetworkAddress& address, const NetworkMessage& message, std::int32_t mode);
+    bool broadcastMessage(const NetworkMessage& message, std::int32_t mode);
+    // The message's payload becomes the data of our answers to unconnected pings.
+    void setPongMessage(const NetworkMessage& message);
+    // An unconnected ping, answered only by peers that accept connections; answers come as "Pong".
+    void ping(const NetworkAddress& address);
+    void disconnect(const NetworkAddress& address);
+
+    bool isConnected(const NetworkAddress& address) const;
+    std::int32_t getConnectionIndex(const NetworkAddress& address) const;
+    NetworkAddress getInternalAddress() const;
+    NetworkAddress getExternalAddress() const;
+    NetworkAddress getExternalAddressFor(const NetworkAddress& address) const;
+
+    // One handler per id: a later registration replaces the earlier one.
+    void addMessageHandler(std::uint32_t id, Handler handler);
+    // Receives everything pending and calls the handlers in arrival order; once per fixed step.
+    void update();
+
+    static void logConnectionEvent(const NetworkMessage& message);
+
+private:
+    std::shared_ptr<NetworkPeerImpl> m_impl;
+    std::map<std::uint32_t, Handler> m_handlers;
+    // Lets update() notice that a handler destroyed this peer.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace tamsic::network

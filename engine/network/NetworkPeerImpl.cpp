@@ -1,0 +1,266 @@
+#include "engine/network/NetworkPeerImpl.h"
+
+#include "engine/Log.h"
+#include "engine/network/AddressConversion.h"
+#include "engine/network/MessageFrame.h"
+#include "engine/network/NetworkMessageNames.h"
+#include "platform/os/Clock.h"
+
+namespace tamsic::network {
+
+namespace {
+
+using platform::net::Endpoint;
+using platform::net::Packet;
+using platform::net::Reliability;
+namespace PacketType = platform::net::PacketType;
+using tamsic::util::LOG_DEBUG;
+using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_TRACE;
+using tamsic::util::LOG_WARNING;
+using tamsic::util::log;
+using tamsic::util::logTopic;
+
+const std::string kNat = "nat";
+constexpr std::uint32_t kShutdownBlockMs = 1000;
+
+// The endpoint an event packet names after its type byte, as text.
+std::string carriedAddress(const Packet& packet)
+{
+    if (packet.data.size() < 1 + Endpoint::kWireSize)
+        return "unknown";
+    return Endpoint::readFrom(packet.data.data() + 1).toString();
+}
+
+void logPeerEvent(const Packet& packet, int type)
+{
+    const char* text = nullptr;
+    switch (type) {
+    case PacketType::CONNECTION_ACCEPTED: text = "[PEER] ID_CONNECTION_REQUEST_ACCEPTED:"; break;
+    case PacketType::CONNECTION_ATTEMPT_FAILED: text = "[PEER] ID_CONNECTION_ATTEMPT_FAILED:"; break;
+    case PacketType::ALREADY_CONNECTED: text = "[PEER] ID_ALREADY_CONNECTED:"; break;
+    case PacketType::NO_FREE_INCOMING_CONNECTIONS: text = "[PEER] ID_NO_FREE_INCOMING_CONNECTIONS:"; break;
+    case PacketType::CONNECTION_LOST: text = "[PEER] ID_CONNECTION_LOST:"; break;
+    default: return;
+    }
+    logTopic(LOG_TRACE, kNat, text, packet.sender.toString());
+}
+
+} // namespace
+
+bool NetworkPeerImpl::initialize(std::int32_t maxConnections, std::int32_t port, const std::string& password)
+{
+    m_transport.setMaximumIncomingConnections(static_cast<std::uint32_t>(std::max(maxConnections, 0)));
+    m_transport.setIncomingPassword(password);
+    const bool valid = maxConnections >= 0 && port >= 0 && port <= 0xFFFF;
+    if (!valid || !m_transport.startup(static_cast<std::uint32_t>(maxConnections), static_cast<std::uint16_t>(port))) {
+        log(LOG_ERROR, L"NetworkPeer::initialize() - Failed to start peer on port ", port);
+        return false;
+    }
+    log(LOG_TRACE, L"NetworkPeer::initialize() - trying to use port ", port, L" got ", getInternalAddress().port,
+        L" external ", getExternalAddress(nullptr).port);
+    return true;
+}
+
+bool NetworkPeerImpl::connect(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator)
+{
+    logTopic(LOG_DEBUG, kNat, L"[NAT] NetworkPeerImpl::connect(): ", target, L", facilitator: ", facilitator);
+    if (isConnected(target))
+        return true;
+    const bool validPort = target.port >= 0 && target.port <= 0xFFFF;
+    if (facilitator != UNASSIGNED_NETWORK_ADDRESS && validPort)
+        return connectFacilitator(target, password, facilitator);
+    if (!validPort || !m_transport.connect(target.host, static_cast<std::uint16_t>(target.port), password)) {
+        log(LOG_ERROR, L"NetworkPeerImpl::connect() failed: invalid parameters!");
+        return false;
+    }
+    logTopic(LOG_DEBUG, kNat, L"[NAT] NetworkPeerImpl::connect() - 2");
+    return true;
+}
+
+bool NetworkPeerImpl::connectFacilitator(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator)
+{
+    if (m_facilitatorAttempt) {
+        logTopic(tamsic::util::LOG_ERROR, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() - already in connection attempt!");
+        return false;
+    }
+    Endpoint facilitatorEndpoint;
+    if (!toEndpoint(facilitator, facilitatorEndpoint)) {
+        logTopic(LOG_ERROR, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() failed: invalid parameters 2!");
+        return false;
+    }
+    m_facilitator = facilitatorEndpoint;
+    m_targetHost = target.host;
+    m_targetPort = static_cast<std::uint16_t>(target.port);
+    // Kept with the target: the punch-through request and the direct fallback need it too.
+    m_targetPassword = password;
+    logTopic(LOG_DEBUG, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() - starting connection attempt: ", target);
+
+    if (m_transport.isConnected(m_facilitator)) {
+        logTopic(LOG_DEBUG, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() - already connected to facilitator, connecting directly!");
+        if (m_transport.natConnect(m_targetHost, m_targetPort, m_targetPassword, m_facilitator))
+            return true;
+        m_facilitatorAttempt = false;
+        logTopic(LOG_ERROR, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters 1!");
+        return false;
+    }
+    logTopic(LOG_DEBUG, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() - need to connect to facilitator first: ", facilitator);
+    m_facilitatorAttempt = true;
+    if (m_transport.connect(facilitatorEndpoint.hostText(), facilitatorEndpoint.port, password))
+        return true;
+    m_facilitatorAttempt = false;
+    logTopic(LOG_ERROR, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() failed: invalid parameters 2!");
+    return false;
+}
+
+bool NetworkPeerImpl::send(const NetworkAddress* address, const NetworkMessage& message, std::int32_t mode)
+{
+    Reliability reliability = Reliability::ReliableOrdered;
+    std::uint8_t channel = 0;
+    switch (mode) {
+    case 0: reliability = Reliability::Unreliable; channel = 1; break;
+    case 1: reliability = Reliability::UnreliableSequenced; channel = 1; break;
+    case 2: reliability = Reliability::Reliable; break;
+    case 4: reliability = Reliability::ReliableSequenced; break;
+    default: break;
+    }
+    const char* failure = address != nullptr ? "NetworkPeerImpl::sendMessage() failed: not connected to client!"
+                                             : "NetworkPeerImpl::broadcastMessage() failed: unknown error!";
+    // The receiver would drop it anyway; refusing here tells the caller.
+    if (message.getDataSize() > MessageFrame::kMaxPayload) {
+        log(LOG_ERROR, L"NetworkPeer: message of ", message.getDataSize(), L" bytes is over the frame limit");
+        return false;
+    }
+    Endpoint endpoint = platform::net::UNASSIGNED_ENDPOINT;
+    if (address != nullptr && !toEndpoint(*address, endpoint)) {
+        log(LOG_ERROR, failure);
+        return false;
+    }
+    const std::vector<std::uint8_t> frame = MessageFrame::write(message, platform::os::clockMilliseconds());
+    if (!m_transport.send(frame.data(), frame.size(), reliability, channel, endpoint, address == nullptr)) {
+        log(LOG_ERROR, failure);
+        return false;
+    }
+    return true;
+}
+
+void NetworkPeerImpl::setPongData(const NetworkMessage& message)
+{
+    const std::size_t size = message.getDataSize();
+    log(LOG_TRACE, L"NetworkPeerImp::setPongMessage() - data size: ", size);
+    if (size > MessageFrame::kMaxPongData || !m_transport.setOfflinePingResponse(message.getData(), size))
+        log(LOG_ERROR, L"NetworkPeer: pong data of ", size, L" bytes is over the limit; the previous data stays");
+}
+
+void NetworkPeerImpl::ping(const NetworkAddress& address)
+{
+    if (address.port < 0 || address.port > 0xFFFF || !m_transport.ping(address.host, static_cast<std::uint16_t>(address.port), true))
+        log(LOG_WARNING, L"NetworkPeer: could not ping ", address);
+}
+
+void NetworkPeerImpl::disconnect(const NetworkAddress& address)
+{
+    Endpoint endpoint;
+    if (toEndpoint(address, endpoint) && m_transport.isConnected(endpoint))
+        m_transport.closeConnection(endpoint, true);
+}
+
+bool NetworkPeerImpl::isConnected(const NetworkAddress& address) const
+{
+    Endpoint endpoint;
+    return toEndpoint(address, endpoint) && m_transport.isConnected(endpoint);
+}
+
+std::int32_t NetworkPeerImpl::getConnectionIndex(const NetworkAddress& address) const
+{
+    Endpoint endpoint;
+    return toEndpoint(address, endpoint) ? m_transport.getConnectionIndex(endpoint) : -1;
+}
+
+NetworkAddress NetworkPeerImpl::getInternalAddress() const { return toNetworkAddress(m_transport.getInternalAddress()); }
+
+NetworkAddress NetworkPeerImpl::getExternalAddress(const NetworkAddress* remote) const
+{
+    Endpoint endpoint = platform::net::UNASSIGNED_ENDPOINT;
+    if (remote != nullptr && !toEndpoint(*remote, endpoint))
+        return UNASSIGNED_NETWORK_ADDRESS;
+    return toNetworkAddress(m_transport.getExternalAddress(endpoint));
+}
+
+void NetworkPeerImpl::shutdown()
+{
+    if (m_transport.isActive())
+        m_transport.shutdown(kShutdownBlockMs);
+}
+
+std::vector<NetworkMessage> NetworkPeerImpl::receive()
+{
+    std::vector<NetworkMessage> messages;
+    m_transport.service();
+    const std::uint32_t now = platform::os::clockMilliseconds();
+    while (std::optional<Packet> packet = m_transport.receive()) {
+        const int type = MessageFrame::packetType(packet->data);
+        if (packet->fromTransport)
+            logPeerEvent(*packet, type);
+        const bool fromFacilitator = !m_facilitator.isUnassigned() && packet->sender == m_facilitator;
+        if (fromFacilitator) {
+            logTopic(LOG_DEBUG, kNat, L"got packet from facilitator...", packet->sender.toString(),
+                L", stored facilitator address:", m_facilitator.toString());
+        }
+        // Connection events about the facilitator belong to the punch-through while it runs; what the
+        // facilitator sends as a peer of its own still reaches the handlers.
+        if (fromFacilitator && m_facilitatorAttempt && packet->fromTransport) {
+            handleFacilitatorPacket(*packet, type, messages);
+            continue;
+        }
+        std::optional<NetworkMessage> message = MessageFrame::read(*packet, now);
+        if (message && message->getId() != INVALID_MESSAGE_ID)
+            messages.push_back(*message);
+    }
+    return messages;
+}
+
+void NetworkPeerImpl::handleFacilitatorPacket(const Packet& packet, int type, std::vector<NetworkMessage>& messages)
+{
+    switch (type) {
+    case PacketType::CONNECTION_ACCEPTED:
+    case PacketType::ALREADY_CONNECTED:
+        logTopic(LOG_DEBUG, kNat, L"[NAT] Connected to facilitator succeeded, attempting nat punchthrough");
+        if (m_transport.natConnect(m_targetHost, m_targetPort, m_targetPassword, m_facilitator))
+            return;
+        logTopic(LOG_ERROR, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters!");
+        fallBack(messages);
+        return;
+    case PacketType::CONNECTION_ATTEMPT_FAILED:
+        logTopic(LOG_DEBUG, kNat, L"[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect...",
+            carriedAddress(packet));
+        fallBack(messages);
+        return;
+    case PacketType::NAT_TARGET_NOT_CONNECTED:
+        logTopic(LOG_DEBUG, kNat, L"[NAT] ID_NAT_TARGET_NOT_CONNECTED to: ", carriedAddress(packet),
+            L". Aborting nat punchthrough. attempting direct connect...");
+        fallBack(messages);
+        return;
+    case PacketType::NAT_TARGET_CONNECTION_LOST:
+        logTopic(LOG_DEBUG, kNat, L"[NAT] ID_NAT_TARGET_CONNECTION_LOST to: ", carriedAddress(packet),
+            L". Aborting nat punchthrough. attempting direct connect...");
+        fallBack(messages);
+        return;
+    default:
+        return;
+    }
+}
+
+void NetworkPeerImpl::fallBack(std::vector<NetworkMessage>& messages)
+{
+    m_facilitatorAttempt = false;
+    const NetworkAddress target(m_targetHost, m_targetPort);
+    if (connect(target, m_targetPassword, UNASSIGNED_NETWORK_ADDRESS))
+        return;
+    NetworkMessage failed(CONNECTION_REQUEST_FAILED_ID);
+    failed.writeInt32(FAILED_CONNECTION_ATTEMPT);
+    failed.setSender(target);
+    messages.push_back(failed);
+}
+
+} // namespace tamsic::network

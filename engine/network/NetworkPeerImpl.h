@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/network/NetworkMessage.h"
+#include "platform/net/Transport.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tamsic::network {
+
+// What the peer needs of the transport, and the punch-through bookkeeping: which facilitator and
+// target the current attempt is for, and the password that goes with the target.
+class NetworkPeerImpl {
+public:
+    bool initialize(std::int32_t maxConnections, std::int32_t port, const std::string& password);
+    bool connect(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator);
+    bool send(const NetworkAddress* address, const NetworkMessage& message, std::int32_t mode);
+    void setPongData(const NetworkMessage& message);
+    void ping(const NetworkAddress& address);
+    void disconnect(const NetworkAddress& address);
+    bool isConnected(const NetworkAddress& address) const;
+    std::int32_t getConnectionIndex(const NetworkAddress& address) const;
+    NetworkAddress getInternalAddress() const;
+    NetworkAddress getExternalAddress(const NetworkAddress* remote) const;
+    void shutdown();
+
+    // Everything that arrived since the last call, as messages in arrival order.
+    std::vector<NetworkMessage> receive();
+
+private:
+    bool connectFacilitator(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator);
+    void handleFacilitatorPacket(const platform::net::Packet& packet, int type, std::vector<NetworkMessage>& messages);
+    // Clears the attempt and connects to the target directly; when that cannot even start, the
+    // caller learns it as a failed connection to the target.
+    void fallBack(std::vector<NetworkMessage>& messages);
+
+    platform::net::Transport m_transport;
+    bool m_facilitatorAttempt = false;
+    platform::net::Endpoint m_facilitator = platform::net::UNASSIGNED_ENDPOINT;
+    std::string m_targetHost;
+    std::uint16_t m_targetPort = 0;
+    std::string m_targetPassword;
+};
+
+} // namespace tamsic::network

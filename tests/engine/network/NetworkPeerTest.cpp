@@ -1,0 +1,253 @@
+#include "NetTestSupport.h"
+
+#include "engine/network/HashString.h"
+#include "platform/net/Transport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tamsic::network;
+using namespace nettest;
+
+namespace {
+
+const std::uint32_t kChat = hashString("Test_Chat");
+
+class NetworkPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::net::setConnectionTimeout(10000);
+        platform::net::setBroadcastTarget("127.255.255.255");
+    }
+};
+
+std::int32_t reasonOf(const NetworkMessage* message) { return message == nullptr ? -1 : message->readInt32(); }
+
+} // namespace
+
+TEST_F(NetworkPeerTest, ConnectsExchangesAndDisconnectsCleanly)
+{
+    NetworkPeer host;
+    NetworkPeer client;
+    ASSERT_TRUE(host.initialize(4, 0, "secret"));
+    ASSERT_TRUE(client.initialize(4, 0, ""));
+    Recorder hostLog(host, {kChat});
+    Recorder clientLog(client);
+
+    const NetworkAddress hostAddress = loopback(host);
+    ASSERT_TRUE(client.connect(hostAddress, "secret", UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(PEER_CONNECTED_ID) == 1 && clientLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
+    EXPECT_EQ(clientLog.last(CONNECTION_REQUEST_ACCEPTED_ID)->getSender(), hostAddress);
+    EXPECT_EQ(clientLog.last(CONNECTION_REQUEST_ACCEPTED_ID)->getSenderTime(), 0u);
+
+    const NetworkAddress clientAddress = hostLog.last(PEER_CONNECTED_ID)->getSender();
+    EXPECT_EQ(clientAddress, NetworkAddress("127.0.0.1", client.getInternalAddress().port));
+    EXPECT_TRUE(client.isConnected(hostAddress));
+    EXPECT_EQ(client.getConnectionIndex(hostAddress), 0);
+    EXPECT_EQ(client.getConnectionIndex(NetworkAddress("127.0.0.1", 9)), -1);
+    EXPECT_EQ(client.getExternalAddressFor(hostAddress), clientAddress);
+    EXPECT_EQ(client.getExternalAddress(), clientAddress);
+    EXPECT_EQ(host.getExternalAddressFor(clientAddress), hostAddress);
+
+    // Already connected: true, and nothing new reaches the host.
+    EXPECT_TRUE(client.connect(hostAddress, "secret", UNASSIGNED_NETWORK_ADDRESS));
+
+    NetworkMessage chat(kChat);
+    chat.writeString("hello");
+    ASSERT_TRUE(client.sendMessage(hostAddress, chat, 3));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(kChat) == 1; }));
+    const NetworkMessage* received = hostLog.last(kChat);
+    EXPECT_EQ(received->readString(), "hello");
+    EXPECT_EQ(received->getSender(), clientAddress);
+    EXPECT_NE(received->getReceiveTime(), 0u);
+    EXPECT_EQ(hostLog.count(PEER_CONNECTED_ID), 1);
+
+    client.disconnect(hostAddress);
+    EXPECT_FALSE(client.isConnected(hostAddress));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(CONNECTION_LOST_ID) == 1; }));
+    EXPECT_EQ(reasonOf(hostLog.last(CONNECTION_LOST_ID)), LOST_PEER_SHUT_DOWN);
+    EXPECT_FALSE(client.sendMessage(hostAddress, chat, 3));
+}
+
+TEST_F(NetworkPeerTest, RefusedConnectionsCarryTheirReason)
+{
+    NetworkPeer host;
+    ASSERT_TRUE(host.initialize(1, 0, "secret"));
+    Recorder hostLog(host);
+    const NetworkAddress hostAddress = loopback(host);
+
+    NetworkPeer wrong;
+    ASSERT_TRUE(wrong.initialize(1, 0, ""));
+    Recorder wrongLog(wrong);
+    ASSERT_TRUE(wrong.connect(hostAddress, "guess", UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(pumpUntil({&host, &wrong}, [&] { return wrongLog.count(CONNECTION_REQUEST_FAILED_ID) == 1; }));
+    EXPECT_EQ(reasonOf(wrongLog.last(CONNECTION_REQUEST_FAILED_ID)), FAILED_INVALID_PASSWORD);
+
+    NetworkPeer first;
+    NetworkPeer second;
+    ASSERT_TRUE(first.initialize(1, 0, ""));
+    ASSERT_TRUE(second.initialize(1, 0, ""));
+    Recorder firstLog(first);
+    Recorder secondLog(second);
+    ASSERT_TRUE(first.connect(hostAddress, "secret", UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(pumpUntil({&host, &first}, [&] { return firstLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
+    ASSERT_TRUE(second.connect(hostAddress, "secret", UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(pumpUntil({&host, &first, &second}, [&] { return secondLog.count(CONNECTION_REQUEST_FAILED_ID) == 1; }));
+    EXPECT_EQ(reasonOf(secondLog.last(CONNECTION_REQUEST_FAILED_ID)), FAILED_PEER_FULL);
+    EXPECT_EQ(hostLog.count(PEER_CONNECTED_ID), 1);
+    EXPECT_FALSE(wrong.isConnected(hostAddress));
+}
+
+TEST_F(NetworkPeerTest, UnansweredAttemptFailsAndVanishedPeerTimesOut)
+{
+    platform::net::setConnectionTimeout(300);
+    NetworkPeer peer;
+    ASSERT_TRUE(peer.initialize(2, 0, ""));
+    Recorder log(peer);
+
+    // A bound socket that never answers.
+    platform::net::Transport silent;
+    ASSERT_TRUE(silent.startup(1, 0));
+    const NetworkAddress silentAddress("127.0.0.1", silent.getInternalAddress().port);
+    silent.shutdownSilently();
+    ASSERT_TRUE(peer.connect(silentAddress, "", UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(pumpUntil({&peer}, [&] { return log.count(CONNECTION_REQUEST_FAILED_ID) == 1; }));
+    EXPECT_EQ(reasonOf(log.last(CONNECTION_REQUEST_FAILED_ID)), FAILED_CONNECTION_ATTEMPT);
+    EXPECT_EQ(log.last(CONNECTION_REQUEST_FAILED_ID)->getSender(), silentAddress);
+
+    // A remote system that disappears without a word.
+    auto remote = std::make_unique<NetworkPeer>();
+    ASSERT_TRUE(remote->initialize(2, 0, ""));
+    ASSERT_TRUE(remote->connect(loopback(peer), "", UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(pumpUntil({&peer, remote.get()}, [&] { return log.count(PEER_CONNECTED_ID) == 1; }));
+    platform::net::Transport vanishing;
+    ASSERT_TRUE(vanishing.startup(1, 0));
+    ASSERT_TRUE(vanishing.connect("127.0.0.1", static_cast<std::uint16_t>(loopback(peer).port), ""));
+    ASSERT_TRUE(pumpUntil({&peer}, [&] {
+        vanishing.service();
+        return log.count(PEER_CONNECTED_ID) == 2;
+    }));
+    const NetworkAddress vanishedAddress = log.last(PEER_CONNECTED_ID)->getSender();
+    vanishing.shutdownSilently();
+    ASSERT_TRUE(pumpUntil({&peer, remote.get()}, [&] { return log.count(CONNECTION_LOST_ID) == 1; }));
+    EXPECT_EQ(reasonOf(log.last(CONNECTION_LOST_ID)), LOST_TIMED_OUT);
+    EXPECT_EQ(log.last(CONNECTION_LOST_ID)->getSender(), vanishedAddress);
+    EXPECT_TRUE(peer.isConnected(NetworkAddress("127.0.0.1", remote->getInternalAddress().port)));
+}
+
+TEST_F(NetworkPeerTest, TenThousandReliableOrderedMessagesArriveCompleteAndInOrder)
+{
+    NetworkPeer host;
+    NetworkPeer client;
+    ASSERT_TRUE(host.initialize(2, 0, ""));
+    ASSERT_TRUE(client.initialize(2, 0, ""));
+    std::vector<std::int32_t> received;
+    host.addMessageHandler(kChat, [&](const NetworkMessage& message) { received.push_back(message.readInt32()); });
+    Recorder clientLog(client);
+    const NetworkAddress hostAddress = loopback(host);
+    ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
+
+    constexpr int kCount = 10000;
+    for (int i = 0; i < kCount; ++i) {
+        NetworkMessage message(kChat);
+        message.writeInt32(i);
+        message.writeString("payload");
+        ASSERT_TRUE(client.sendMessage(hostAddress, message, 3));
+    }
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return received.size() >= kCount; }, 60000));
+    ASSERT_EQ(received.size(), static_cast<std::size_t>(kCount));
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(received[i], i);
+}
+
+TEST_F(NetworkPeerTest, PongsCarryTheResponderDataAndTheRoundTrip)
+{
+    NetworkPeer host;
+    NetworkPeer finder;
+    ASSERT_TRUE(host.initialize(1, 0, ""));
+    ASSERT_TRUE(finder.initialize(4, 0, ""));
+    Recorder hostLog(host);
+    Recorder finderLog(finder);
+
+    // The largest pong data there is, so it crosses several datagrams.
+    NetworkMessage pongData(0);
+    for (int i = 0; i < 2048; ++i)
+        pongData.writeInt32(i);
+    host.setPongMessage(pongData);
+    NetworkMessage tooLarge(0);
+    tooLarge.writeBytes(std::vector<std::uint8_t>(8193).data(), 8193, false);
+    host.setPongMessage(tooLarge); // refused; the data above stays
+
+    finder.ping(loopback(host));
+    ASSERT_TRUE(pumpUntil({&host, &finder}, [&] { return finderLog.count(PONG_ID) == 1; }));
+    const NetworkMessage* pong = finderLog.last(PONG_ID);
+    ASSERT_EQ(pong->getDataSize(), 8192u + 4u);
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_EQ(pong->readInt32(), i);
+    const std::int32_t roundTrip = pong->readInt32();
+    EXPECT_GE(roundTrip, 0);
+    EXPECT_LT(roundTrip, 10000);
+    EXPECT_EQ(pong->getSender(), loopback(host));
+    EXPECT_EQ(hostLog.count(PING_ID), 1);
+
+    // LAN discovery: the broadcast target reaches the host on loopback.
+    finder.ping(NetworkAddress("255.255.255.255", loopback(host).port));
+    ASSERT_TRUE(pumpUntil({&host, &finder}, [&] { return finderLog.count(PONG_ID) == 2; }));
+
+    // A host that takes no more connections stays silent.
+    NetworkPeer player;
+    ASSERT_TRUE(player.initialize(1, 0, ""));
+    Recorder playerLog(player);
+    ASSERT_TRUE(player.connect(loopback(host), "", UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(pumpUntil({&host, &player}, [&] { return playerLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
+    finder.ping(loopback(host));
+    ASSERT_TRUE(pumpUntil({&host, &finder, &player}, [&] { return hostLog.count(PING_ID) == 3; }));
+    // The host has seen the ping; a pong sent then would arrive long before a second ping is answered.
+    player.disconnect(loopback(host));
+    ASSERT_TRUE(pumpUntil({&host, &player}, [&] { return hostLog.count(CONNECTION_LOST_ID) == 1; }));
+    finder.ping(loopback(host));
+    ASSERT_TRUE(pumpUntil({&host, &finder}, [&] { return finderLog.count(PONG_ID) == 3; }));
+    EXPECT_EQ(finderLog.count(PONG_ID), 3);
+}
+
+TEST_F(NetworkPeerTest, LaterHandlerReplacesEarlierAndUnhandledIdsAreDropped)
+{
+    NetworkPeer host;
+    NetworkPeer client;
+    ASSERT_TRUE(host.initialize(2, 0, ""));
+    ASSERT_TRUE(client.initialize(2, 0, ""));
+    Recorder clientLog(client);
+    int first = 0;
+    int second = 0;
+    std::vector<std::uint32_t> order;
+    const std::uint32_t kOther = hashString("Test_Other");
+    const std::uint32_t kDone = hashString("Test_Done");
+    host.addMessageHandler(kChat, [&](const NetworkMessage&) { ++first; });
+    host.addMessageHandler(kChat, [&](const NetworkMessage& m) { ++second; order.push_back(m.getId()); });
+    host.addMessageHandler(kDone, [&](const NetworkMessage& m) { order.push_back(m.getId()); });
+    const NetworkAddress hostAddress = loopback(host);
+    ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
+
+    for (std::uint32_t id : {kChat, kOther, kDone})
+        ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(id), 3));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return order.size() == 2; }));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{kChat, kDone}));
+}
+
+TEST_F(NetworkPeerTest, InitializeFailsOnABusyPortAndBadArguments)
+{
+    NetworkPeer first;
+    ASSERT_TRUE(first.initialize(1, 0, ""));
+    NetworkPeer second;
+    EXPECT_FALSE(second.initialize(1, first.getInternalAddress().port, ""));
+    NetworkPeer third;
+    EXPECT_FALSE(third.initialize(1, 70000, ""));
+    EXPECT_FALSE(first.connect(NetworkAddress("127.0.0.1", 70000), "", UNASSIGNED_NETWORK_ADDRESS));
+    EXPECT_FALSE(first.connect(NetworkAddress("", 1), "", UNASSIGNED_NETWORK_ADDRESS));
+}

@@ -1,0 +1,101 @@
+#include "NetTestSupport.h"
+
+#include "engine/Log.h"
+#include "platform/net/Transport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace tamsic::network;
+using namespace nettest;
+
+namespace {
+
+// A facilitator made of the bare transport, serviced from inside the pump loops.
+class PunchThroughTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::net::setConnectionTimeout(10000);
+        tamsic::util::setLogLevel(tamsic::util::LOG_TRACE);
+        std::filesystem::remove("nat.log");
+        ASSERT_TRUE(m_facilitator.startup(8, 0));
+        m_facilitator.setMaximumIncomingConnections(8);
+        m_facilitator.setFacilitator(true);
+        ASSERT_TRUE(m_host.initialize(4, 0, "pw"));
+        ASSERT_TRUE(m_joiner.initialize(4, 0, ""));
+    }
+
+    void TearDown() override { tamsic::util::setLogLevel(tamsic::util::LOG_INFO); }
+
+    bool pump(const std::function<bool()>& done, std::uint32_t limitMs = 10000)
+    {
+        return pumpUntil({&m_host, &m_joiner}, [&] {
+            m_facilitator.service();
+            while (m_facilitator.receive()) {
+            }
+            return done();
+        }, limitMs);
+    }
+
+    NetworkAddress facilitatorAddress() const { return NetworkAddress("127.0.0.1", m_facilitator.getInternalAddress().port); }
+
+    static std::string natLog()
+    {
+        std::ifstream file("nat.log");
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    platform::net::Transport m_facilitator;
+    NetworkPeer m_host;
+    NetworkPeer m_joiner;
+    Recorder m_hostLog{m_host};
+    Recorder m_joinerLog{m_joiner};
+};
+
+} // namespace
+
+TEST_F(PunchThroughTest, JoinerReachesHostThroughTheFacilitatorWithItsPassword)
+{
+    ASSERT_TRUE(m_host.connect(facilitatorAddress(), "", UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(pump([&] { return m_hostLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
+    const NetworkAddress hostSeen = m_host.getExternalAddressFor(facilitatorAddress());
+    EXPECT_EQ(hostSeen, loopback(m_host));
+
+    ASSERT_TRUE(m_joiner.connect(hostSeen, "pw", facilitatorAddress()));
+    EXPECT_FALSE(m_joiner.connect(NetworkAddress("127.0.0.1", 9), "", facilitatorAddress()));
+    ASSERT_TRUE(pump([&] { return m_joinerLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
+    EXPECT_EQ(m_joinerLog.last(CONNECTION_REQUEST_ACCEPTED_ID)->getSender(), hostSeen);
+    EXPECT_EQ(m_joiner.getConnectionIndex(facilitatorAddress()), 0);
+    EXPECT_EQ(m_joiner.getConnectionIndex(hostSeen), 1);
+    EXPECT_EQ(m_joinerLog.count(CONNECTION_REQUEST_FAILED_ID), 0);
+    EXPECT_NE(natLog().find("[NAT] Connected to facilitator succeeded, attempting nat punchthrough"), std::string::npos);
+    EXPECT_NE(natLog().find("already in connection attempt!"), std::string::npos);
+}
+
+TEST_F(PunchThroughTest, TargetUnknownToTheFacilitatorFallsBackToADirectConnection)
+{
+    ASSERT_TRUE(m_joiner.connect(loopback(m_host), "pw", facilitatorAddress()));
+    ASSERT_TRUE(pump([&] { return m_joinerLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
+    EXPECT_EQ(m_joinerLog.last(CONNECTION_REQUEST_ACCEPTED_ID)->getSender(), loopback(m_host));
+    EXPECT_EQ(m_joinerLog.count(CONNECTION_REQUEST_FAILED_ID), 0);
+    EXPECT_NE(natLog().find("[NAT] ID_NAT_TARGET_NOT_CONNECTED to: 127.0.0.1:"), std::string::npos);
+}
+
+TEST_F(PunchThroughTest, FacilitatorDownFallsBackToADirectConnection)
+{
+    platform::net::setConnectionTimeout(300);
+    const NetworkAddress deadFacilitator = facilitatorAddress();
+    m_facilitator.shutdownSilently();
+    ASSERT_TRUE(m_joiner.connect(loopback(m_host), "pw", deadFacilitator));
+    ASSERT_TRUE(pump([&] { return m_joinerLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
+    EXPECT_EQ(m_joinerLog.last(CONNECTION_REQUEST_ACCEPTED_ID)->getSender(), loopback(m_host));
+    EXPECT_EQ(m_joiner.getConnectionIndex(loopback(m_host)), 0);
+    EXPECT_NE(natLog().find("[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect..."),
+        std::string::npos);
+}
