@@ -776,13 +776,15 @@ bool Board::completeStarRegion(std::int32_t packedCell, bool quiet)
         return false;
     ElementPtr element;
     if (packedCell != NO_CELL) {
-        // The cell comes from a peer: star it only where a star is due.
-        const std::int32_t x = packedCell >> 8;
-        const std::int32_t y = packedCell & 255;
-        const bool inside = packedCell >= 0 && x >= m_starRegionX && x <= m_starRegionX + 1 && y >= m_starRegionY
-            && y <= m_starRegionY + 1;
-        element = inside ? getElement(x, y) : nullptr;
-        if (!inside || !isStarRegionComplete() || !element || element->isStar()) {
+        // The cell comes from a peer: star it only where a star is due. A complete region lies on
+        // the board, so the offsets below stay small.
+        if (packedCell >= 0 && isStarRegionComplete()) {
+            const std::int32_t dx = (packedCell >> 8) - m_starRegionX;
+            const std::int32_t dy = (packedCell & 255) - m_starRegionY;
+            if (dx >= 0 && dx <= 1 && dy >= 0 && dy <= 1)
+                element = getElement(m_starRegionX + dx, m_starRegionY + dy);
+        }
+        if (!element || element->isStar()) {
             log(LOG_WARNING, "Board::completeStarRegion() - refused cell: ", packedCell, " for region: ",
                 m_starRegionX, ", ", m_starRegionY);
             return false;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace qv {
 namespace {
 
@@ -157,6 +159,23 @@ TEST(BoardStarTest, RegionCellFromAPeerIsAcceptedOnlyWhereAStarIsDue)
         EXPECT_FALSE(board.hasStarRegion());
         EXPECT_TRUE(board.isStar(3, 3));
         EXPECT_TRUE(board.getElement(3, 3)->isStarTimerRunning());
+    }
+}
+
+TEST(BoardStarTest, RegionOriginsFarOffTheBoardNeverComplete)
+{
+    for (const auto& [x, y] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+             {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {5, 5}, {-1, 3}, {3, 300}}) {
+        Board board = makeBoard();
+        BoardTestAccess::layout(board, std::vector<std::string>(6, "222222"));
+        BoardEvents events(board);
+        board.setStarRegion(x, y, true);
+        BoardChecksum checksum;
+        board.computeChecksum(checksum);
+        for (const std::int32_t cell : {Board::packCell(5, 5), Board::packCell(0, 0), INT_MAX, INT_MIN})
+            EXPECT_FALSE(board.completeStarRegion(cell, false)) << x << "," << y;
+        EXPECT_TRUE(events.lines.empty()) << x << "," << y;
+        EXPECT_EQ(board.getNumStars(), 0);
     }
 }
 
