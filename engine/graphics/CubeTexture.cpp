@@ -1,0 +1,50 @@
+#include "engine/graphics/CubeTexture.h"
+
+#include "engine/Log.h"
+#include "engine/graphics/RenderSystem.h"
+#include "platform/gfx/GpuTexture.h"
+
+#include <vector>
+
+namespace tamsic::graphics {
+
+using util::LOG_ERROR;
+using util::LOG_TRACE;
+
+CubeTexture::CubeTexture(RenderSystem& renderSystem, std::shared_ptr<platform::gfx::GpuTexture> texture)
+    : m_renderSystem(&renderSystem), m_texture(std::move(texture))
+{
+    m_connections.push_back(renderSystem.deviceCreated.connect(this, &CubeTexture::onDeviceCreated));
+    m_connections.push_back(renderSystem.deviceDestroyed.connect(this, &CubeTexture::unload));
+}
+
+CubeTexture::~CubeTexture() = default;
+
+void CubeTexture::unload()
+{
+    util::log(LOG_TRACE, "unloading cube texture: ", m_fileName);
+    m_texture.reset();
+}
+
+void CubeTexture::onDeviceCreated()
+{
+    util::log(LOG_TRACE, "reloading cube texture ", m_fileName);
+    reload();
+}
+
+bool CubeTexture::reload()
+{
+    std::vector<std::uint8_t> bytes;
+    if (!m_renderSystem->readFile(m_fileName, bytes)) {
+        util::log(LOG_ERROR, "Failed to reload cube texture from file ", m_fileName);
+        return false;
+    }
+    m_texture = m_renderSystem->createCubeTextureFromMemory(bytes.data(), bytes.size());
+    if (!m_texture) {
+        util::log(LOG_ERROR, "Failed to recreate cube texture handle for texture ", m_fileName);
+        return false;
+    }
+    return true;
+}
+
+} // namespace tamsic::graphics

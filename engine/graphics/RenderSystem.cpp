@@ -1,0 +1,326 @@
+#include "engine/graphics/RenderSystem.h"
+
+#include "engine/Log.h"
+#include "engine/graphics/CubeTexture.h"
+#include "engine/graphics/DeviceErrorText.h"
+#include "engine/graphics/IndexBuffer.h"
+#include "engine/graphics/RenderSystemImpl.h"
+#include "engine/graphics/Shader.h"
+#include "engine/graphics/Texture2D.h"
+#include "engine/graphics/VertexBuffer.h"
+#include "engine/graphics/VertexDeclaration.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/Framework.h"
+#include "platform/gfx/GpuBuffer.h"
+#include "platform/gfx/GpuTexture.h"
+#include "platform/gfx/GpuVertexDeclaration.h"
+#include "platform/gfx/ImageFile.h"
+#include "platform/gfx/Sprite.h"
+#include "platform/gfx/Surface.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tamsic::graphics {
+
+namespace gfx = platform::gfx;
+using util::LOG_ERROR;
+using util::LOG_TRACE;
+
+namespace {
+
+constexpr std::uint32_t EFFECT_FLAGS = 0x8010; // highest optimisation, column-major matrices
+
+void logFailure(const char* text, gfx::Result result)
+{
+    util::log(LOG_ERROR, text, deviceErrorText(result));
+}
+
+// Byte size of count elements of a size, or nothing when it does not fit a device buffer.
+bool bufferLength(std::uint32_t count, std::uint32_t size, std::uint32_t& length)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * size;
+    if (bytes == 0 || bytes > std::numeric_limits<std::uint32_t>::max())
+        return false;
+    length = static_cast<std::uint32_t>(bytes);
+    return true;
+}
+
+} // namespace
+
+RenderSystem::RenderSystem(const RenderMode& mode) : m_impl(std::make_unique<RenderSystemImpl>(*this))
+{
+    m_impl->initialize(mode);
+}
+
+RenderSystem::~RenderSystem()
+{
+    util::log(LOG_TRACE, "RenderSystem::~RenderSystem() - m_renderSystemHandle destroyed");
+    shutdown();
+}
+
+bool RenderSystem::setRenderMode(const RenderMode& mode) { return m_impl->setRenderMode(mode); }
+
+bool RenderSystem::updateRenderMode() { return m_impl->updateRenderMode(); }
+
+const RenderMode& RenderSystem::getRenderMode() const { return m_impl->getRenderMode(); }
+
+gfx::Device* RenderSystem::getDevice() const { return m_impl->getDevice(); }
+
+RenderStates* RenderSystem::getRenderStates() const { return m_impl->getRenderStates(); }
+
+gfx::PresentParameters RenderSystem::getPresentParameters() const
+{
+    return m_impl->getFramework().getPresentParameters();
+}
+
+gfx::Window* RenderSystem::getWindowHandle() const { return m_impl->getFramework().getWindow(); }
+
+gfx::Framework& RenderSystem::getFramework() const { return m_impl->getFramework(); }
+
+bool RenderSystem::canRender() const { return m_impl->canRender(); }
+
+void RenderSystem::beginScene()
+{
+    if (gfx::Device* device = getDevice())
+        device->beginScene();
+}
+
+void RenderSystem::endScene()
+{
+    if (gfx::Device* device = getDevice())
+        device->endScene();
+}
+
+bool RenderSystem::present() { return m_impl->present(); }
+
+void RenderSystem::clear(bool target, bool depth, bool stencil) { m_impl->clear(target, depth, stencil); }
+
+bool RenderSystem::drawPrimitive(std::int32_t type, std::uint32_t primitiveCount)
+{
+    return m_impl->draw(type, primitiveCount, 0, false);
+}
+
+bool RenderSystem::drawIndexedPrimitive(std::int32_t type, std::uint32_t primitiveCount, std::uint32_t vertexCount)
+{
+    return m_impl->draw(type, primitiveCount, vertexCount, true);
+}
+
+void RenderSystem::captureState() { m_impl->captureState(); }
+
+void RenderSystem::applyState() { m_impl->applyState(); }
+
+void RenderSystem::setRenderTarget(Texture2D* texture) { m_impl->setRenderTarget(texture); }
+
+void RenderSystem::pumpMessages() { m_impl->pumpMessages(); }
+
+void RenderSystem::shutdown() { m_impl->shutdown(); }
+
+std::shared_ptr<VertexBuffer> RenderSystem::createVertexBuffer(std::uint32_t vertexCount, std::uint32_t vertexSize,
+                                                               std::uint32_t flags)
+{
+    static const char* const FAILURE = "Could not create vertex buffer:";
+    gfx::Device* device = getDevice();
+    std::uint32_t length = 0;
+    if (device == nullptr || !bufferLength(vertexCount, vertexSize, length)) {
+        logFailure(FAILURE, gfx::Result::InvalidCall);
+        return nullptr;
+    }
+    std::uint32_t usage = gfx::usage::WRITE_ONLY;
+    if ((flags & BUFFER_DYNAMIC) != 0)
+        usage |= gfx::usage::DYNAMIC;
+    if ((flags & BUFFER_POINTS) != 0)
+        usage |= gfx::usage::POINTS;
+    const gfx::Pool pool = (flags & BUFFER_DYNAMIC) != 0 ? gfx::Pool::Default : gfx::Pool::Managed;
+
+    std::shared_ptr<gfx::GpuBuffer> buffer;
+    const gfx::Result result = device->createVertexBuffer(length, usage, pool, buffer);
+    if (gfx::failed(result)) {
+        logFailure(FAILURE, result);
+        return nullptr;
+    }
+    return std::make_shared<VertexBuffer>(std::move(buffer), vertexCount, vertexSize);
+}
+
+std::shared_ptr<IndexBuffer> RenderSystem::createIndexBuffer(std::uint32_t indexCount)
+{
+    static const char* const FAILURE = "Could not create index buffer:";
+    gfx::Device* device = getDevice();
+    std::uint32_t length = 0;
+    if (device == nullptr || !bufferLength(indexCount, 2, length)) {
+        logFailure(FAILURE, gfx::Result::InvalidCall);
+        return nullptr;
+    }
+    std::shared_ptr<gfx::GpuBuffer> buffer;
+    const gfx::Result result =
+        device->createIndexBuffer(length, gfx::usage::WRITE_ONLY, gfx::Format::Index16, gfx::Pool::Managed, buffer);
+    if (gfx::failed(result)) {
+        logFailure(FAILURE, result);
+        return nullptr;
+    }
+    return std::make_shared<IndexBuffer>(std::move(buffer), indexCount);
+}
+
+std::shared_ptr<VertexDeclaration> RenderSystem::createVertexDeclaration(const std::vector<VertexElement>& elements)
+{
+    static const char* const FAILURE = "Could not create vertex declaration:";
+    gfx::Device* device = getDevice();
+    if (device == nullptr) {
+        logFailure(FAILURE, gfx::Result::InvalidCall);
+        return nullptr;
+    }
+    const std::vector<gfx::VertexElementDesc> built = buildVertexElements(elements);
+    std::shared_ptr<gfx::GpuVertexDeclaration> declaration;
+    const gfx::Result result = device->createVertexDeclaration(built.data(), declaration);
+    if (gfx::failed(result)) {
+        logFailure(FAILURE, result);
+        return nullptr;
+    }
+    return std::make_shared<VertexDeclaration>(std::move(declaration));
+}
+
+std::shared_ptr<gfx::GpuTexture> RenderSystem::createTextureFromMemory(const std::uint8_t* bytes, std::size_t size)
+{
+    gfx::Device* device = getDevice();
+    std::shared_ptr<gfx::GpuTexture> texture;
+    const gfx::Result result = device == nullptr ? gfx::Result::InvalidCall
+                                                 : gfx::createTextureFromFileInMemory(*device, bytes, size, texture);
+    if (gfx::failed(result)) {
+        logFailure("Could not create 2D texture:", result);
+        return nullptr;
+    }
+    return texture;
+}
+
+std::shared_ptr<Texture2D> RenderSystem::createTexture2D(const std::uint8_t* bytes, std::size_t size)
+{
+    std::shared_ptr<gfx::GpuTexture> texture = createTextureFromMemory(bytes, size);
+    if (!texture)
+        return nullptr;
+    return std::make_shared<Texture2D>(*this, std::move(texture));
+}
+
+std::shared_ptr<gfx::GpuTexture> RenderSystem::createCubeTextureFromMemory(const std::uint8_t* bytes,
+                                                                           std::size_t size)
+{
+    gfx::Device* device = getDevice();
+    std::shared_ptr<gfx::GpuTexture> texture;
+    const gfx::Result result = device == nullptr
+                                   ? gfx::Result::InvalidCall
+                                   : gfx::createCubeTextureFromFileInMemory(*device, bytes, size, texture);
+    if (gfx::failed(result)) {
+        logFailure("Could not create cube texture:", result);
+        return nullptr;
+    }
+    return texture;
+}
+
+std::shared_ptr<CubeTexture> RenderSystem::createCubeTexture(const std::uint8_t* bytes, std::size_t size)
+{
+    std::shared_ptr<gfx::GpuTexture> texture = createCubeTextureFromMemory(bytes, size);
+    if (!texture)
+        return nullptr;
+    return std::make_shared<CubeTexture>(*this, std::move(texture));
+}
+
+std::shared_ptr<gfx::Effect> RenderSystem::createEffectFromMemory(const std::uint8_t* bytes, std::size_t size)
+{
+    gfx::Device* device = getDevice();
+    std::shared_ptr<gfx::Effect> effect;
+    std::string errors;
+    const gfx::Result result =
+        device == nullptr ? gfx::Result::InvalidCall
+                          : gfx::Effect::create(*device, bytes, size, EFFECT_FLAGS, m_impl->getEffectPool(), effect,
+                                                errors);
+    if (gfx::succeeded(result))
+        return effect;
+    if (!errors.empty())
+        util::log(LOG_ERROR, "Could not create shader effect: ", errors);
+    else
+        logFailure("Could not create shader effect:", result);
+    return nullptr;
+}
+
+std::shared_ptr<Shader> RenderSystem::createShader(const std::uint8_t* bytes, std::size_t size)
+{
+    std::shared_ptr<gfx::Effect> effect = createEffectFromMemory(bytes, size);
+    if (!effect)
+        return nullptr;
+    return std::make_shared<Shader>(*this, std::move(effect));
+}
+
+std::shared_ptr<Texture2D> RenderSystem::createRenderTargetTexture(std::uint32_t width, std::uint32_t height)
+{
+    gfx::Device* device = getDevice();
+    std::shared_ptr<gfx::GpuTexture> texture;
+    const gfx::Result result =
+        device == nullptr ? gfx::Result::InvalidCall
+                          : device->createTexture(width, height, 0,
+                                                  gfx::usage::RENDER_TARGET | gfx::usage::AUTO_GEN_MIPMAP,
+                                                  gfx::Format::A8R8G8B8, gfx::Pool::Default, texture);
+    if (gfx::failed(result)) {
+        logFailure("Could not create 2D render target texture:", result);
+        return nullptr;
+    }
+    return std::make_shared<Texture2D>(*this, std::move(texture));
+}
+
+bool RenderSystem::createDepthStencilSurface(std::uint32_t width, std::uint32_t height, std::int32_t multisampleType,
+                                             std::shared_ptr<gfx::Surface>& surface)
+{
+    gfx::Device* device = getDevice();
+    if (device == nullptr)
+        return false;
+    const std::int32_t chosen = m_impl->chooseDepthMultisample(multisampleType);
+    return gfx::succeeded(device->createDepthStencilSurface(width, height,
+                                                            getPresentParameters().autoDepthStencilFormat, chosen,
+                                                            0, false, surface));
+}
+
+std::shared_ptr<gfx::Sprite> RenderSystem::createSprite()
+{
+    gfx::Device* device = getDevice();
+    std::shared_ptr<gfx::Sprite> sprite;
+    if (device == nullptr || gfx::failed(gfx::Sprite::create(*device, sprite)))
+        return nullptr;
+    return sprite;
+}
+
+void RenderSystem::getDisplayResolutions(std::vector<std::pair<std::uint32_t, std::uint32_t>>& resolutions) const
+{
+    const gfx::Framework& framework = getFramework();
+    if (!framework.hasEnumeration())
+        return;
+    for (const gfx::DisplayMode& mode : framework.displayModes()) {
+        const std::pair<std::uint32_t, std::uint32_t> resolution{mode.width, mode.height};
+        if (std::find(resolutions.begin(), resolutions.end(), resolution) == resolutions.end())
+            resolutions.push_back(resolution);
+    }
+}
+
+void RenderSystem::getMultisampleTypes(std::vector<std::int32_t>& types) const
+{
+    types.clear();
+    for (const std::int32_t type : getFramework().multisampleTypes()) {
+        if (type != gfx::MULTISAMPLE_NONMASKABLE)
+            types.push_back(type);
+    }
+}
+
+void RenderSystem::setDisplayParameters(float first, float second, float third)
+{
+    m_impl->displayParameters = {first, second, third};
+}
+
+const std::array<float, 3>& RenderSystem::getDisplayParameters() const { return m_impl->displayParameters; }
+
+void RenderSystem::setFileReader(FileReader reader) { m_impl->fileReader = std::move(reader); }
+
+bool RenderSystem::readFile(const std::string& path, std::vector<std::uint8_t>& bytes) const
+{
+    bytes.clear();
+    return m_impl->fileReader && m_impl->fileReader(path, bytes);
+}
+
+} // namespace tamsic::graphics

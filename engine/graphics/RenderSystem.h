@@ -1,0 +1,127 @@
+#pragma once
+
+#include "engine/Signal.h"
+#include "engine/graphics/RenderMode.h"
+#include "engine/graphics/VertexElement.h"
+#include "platform/gfx/Types.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::gfx {
+class Device;
+class Effect;
+class Framework;
+class GpuTexture;
+class Sprite;
+class Surface;
+class Window;
+} // namespace platform::gfx
+
+namespace tamsic::graphics {
+
+class CubeTexture;
+class IndexBuffer;
+class RenderStates;
+class RenderSystemImpl;
+class Shader;
+class Texture2D;
+class VertexBuffer;
+class VertexDeclaration;
+
+// Owns the game window and the 3-D device for the whole run. Device events and window input reach
+// the rest of the engine through the signals below; every GPU object is made by the factories here.
+class RenderSystem {
+public:
+    // Reads a whole file for resources that rebuild themselves after a device re-creation.
+    using FileReader = std::function<bool(const std::string& path, std::vector<std::uint8_t>& bytes)>;
+
+    // Vertex buffer flags.
+    static constexpr std::uint32_t BUFFER_DYNAMIC = 2;
+    static constexpr std::uint32_t BUFFER_POINTS = 4;
+
+    Signal<const RenderMode&> renderModeChanged;
+    Signal<> deviceReset;
+    Signal<> deviceLost;
+    Signal<> deviceCreated;
+    Signal<> deviceDestroyed;
+    Signal<int, int> mouseMoved;                   // x, y in client pixels
+    Signal<int, int, int> mouseButtonUp;           // button (0 left, 1 right, 2 middle), x, y
+    Signal<int, int, int> mouseButtonDown;
+    Signal<std::uint32_t> keyUp;                   // key code
+    Signal<std::uint32_t> keyDown;                 // key code, auto-repeat included
+    Signal<std::uint32_t> charTyped;               // character code
+
+    // Throws RenderSystemException when the framework, the window or the device cannot be made.
+    explicit RenderSystem(const RenderMode& mode);
+    ~RenderSystem();
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    bool setRenderMode(const RenderMode& mode);
+    bool updateRenderMode();
+    const RenderMode& getRenderMode() const;
+    platform::gfx::Device* getDevice() const;
+    RenderStates* getRenderStates() const;
+    platform::gfx::PresentParameters getPresentParameters() const;
+    platform::gfx::Window* getWindowHandle() const;
+    // The framework under the render system: tests drive the window and the device through it.
+    platform::gfx::Framework& getFramework() const;
+
+    bool canRender() const;
+    void beginScene();
+    void endScene();
+    // False once the window asked to quit; otherwise runs the frame step that presents.
+    bool present();
+    void clear(bool target, bool depth, bool stencil);
+    // Primitive types: 0 points, 1 lines, 2 line strip, 3 triangles, 4 triangle strip, 5 fan; others draw points.
+    bool drawPrimitive(std::int32_t type, std::uint32_t primitiveCount);
+    bool drawIndexedPrimitive(std::int32_t type, std::uint32_t primitiveCount, std::uint32_t vertexCount);
+    void captureState();
+    void applyState();
+    // A texture becomes render target 0; null returns to the back buffer and its depth surface.
+    void setRenderTarget(Texture2D* texture);
+    void pumpMessages();
+    void shutdown();
+
+    std::shared_ptr<VertexBuffer> createVertexBuffer(std::uint32_t vertexCount, std::uint32_t vertexSize,
+                                                     std::uint32_t flags);
+    std::shared_ptr<IndexBuffer> createIndexBuffer(std::uint32_t indexCount);
+    std::shared_ptr<VertexDeclaration> createVertexDeclaration(const std::vector<VertexElement>& elements);
+    std::shared_ptr<platform::gfx::GpuTexture> createTextureFromMemory(const std::uint8_t* bytes, std::size_t size);
+    std::shared_ptr<Texture2D> createTexture2D(const std::uint8_t* bytes, std::size_t size);
+    std::shared_ptr<platform::gfx::GpuTexture> createCubeTextureFromMemory(const std::uint8_t* bytes,
+                                                                           std::size_t size);
+    std::shared_ptr<CubeTexture> createCubeTexture(const std::uint8_t* bytes, std::size_t size);
+    std::shared_ptr<platform::gfx::Effect> createEffectFromMemory(const std::uint8_t* bytes, std::size_t size);
+    std::shared_ptr<Shader> createShader(const std::uint8_t* bytes, std::size_t size);
+    std::shared_ptr<Texture2D> createRenderTargetTexture(std::uint32_t width, std::uint32_t height);
+    // Multisample: below 2 none, else the last listed type not above the wanted one.
+    bool createDepthStencilSurface(std::uint32_t width, std::uint32_t height, std::int32_t multisampleType,
+                                   std::shared_ptr<platform::gfx::Surface>& surface);
+    // A sprite on the current device (null without one).
+    std::shared_ptr<platform::gfx::Sprite> createSprite();
+
+    // Appends each display resolution of the adapter once, in enumeration order.
+    void getDisplayResolutions(std::vector<std::pair<std::uint32_t, std::uint32_t>>& resolutions) const;
+    // The multisample types of the current device settings, without the non-maskable type 1.
+    void getMultisampleTypes(std::vector<std::int32_t>& types) const;
+
+    // Three display values kept for the renderers.
+    void setDisplayParameters(float first, float second, float third);
+    const std::array<float, 3>& getDisplayParameters() const;
+
+    void setFileReader(FileReader reader);
+    bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes) const;
+
+private:
+    std::unique_ptr<RenderSystemImpl> m_impl;
+};
+
+} // namespace tamsic::graphics

@@ -1,0 +1,157 @@
+#include "engine/graphics/Shader.h"
+
+#include "engine/Log.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/graphics/Texture2D.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+
+namespace tamsic::graphics {
+
+using util::LOG_ERROR;
+using util::LOG_TRACE;
+
+namespace {
+
+constexpr std::uint32_t DO_NOT_SAVE_STATE = 0x4;
+
+} // namespace
+
+Shader::Shader(RenderSystem& renderSystem, std::shared_ptr<platform::gfx::Effect> effect)
+    : m_renderSystem(&renderSystem), m_effect(std::move(effect))
+{
+    m_connections.push_back(renderSystem.deviceReset.connect(this, &Shader::onResetDevice));
+    m_connections.push_back(renderSystem.deviceLost.connect(this, &Shader::onLostDevice));
+    m_connections.push_back(renderSystem.deviceCreated.connect(this, &Shader::onDeviceCreated));
+    m_connections.push_back(renderSystem.deviceDestroyed.connect(this, &Shader::unload));
+}
+
+Shader::~Shader() = default;
+
+void Shader::begin()
+{
+    m_passCount = 0;
+    if (m_effect)
+        m_effect->begin(&m_passCount, DO_NOT_SAVE_STATE);
+}
+
+void Shader::beginPass(std::uint32_t pass)
+{
+    if (!m_effect)
+        return;
+    m_effect->beginPass(pass);
+    m_effect->commitChanges();
+}
+
+void Shader::endPass()
+{
+    if (m_effect)
+        m_effect->endPass();
+}
+
+void Shader::end()
+{
+    if (m_effect)
+        m_effect->end();
+}
+
+void Shader::setBool(const std::string& name, bool value)
+{
+    if (m_effect)
+        m_effect->setBool(name, value);
+}
+
+void Shader::setFloat(const std::string& name, float value)
+{
+    if (m_effect)
+        m_effect->setFloat(name, value);
+}
+
+void Shader::setVector2(const std::string& name, float x, float y)
+{
+    if (m_effect)
+        m_effect->setVector(name, platform::gfx::Vector4{x, y, 1.0f, 1.0f});
+}
+
+void Shader::setVector3(const std::string& name, float x, float y, float z)
+{
+    if (m_effect)
+        m_effect->setVector(name, platform::gfx::Vector4{x, y, z, 1.0f});
+}
+
+void Shader::setVector4(const std::string& name, float x, float y, float z, float w)
+{
+    if (m_effect)
+        m_effect->setVector(name, platform::gfx::Vector4{x, y, z, w});
+}
+
+void Shader::setMatrix(const std::string& name, const platform::gfx::Matrix& matrix)
+{
+    if (m_effect)
+        m_effect->setMatrix(name, matrix);
+}
+
+void Shader::setMatrixArray(const std::string& name, const std::vector<platform::gfx::Matrix>& matrices)
+{
+    if (m_effect && !matrices.empty())
+        m_effect->setMatrixArray(name, matrices.data(), static_cast<std::uint32_t>(matrices.size()));
+}
+
+void Shader::setTexture(const std::string& name, const std::shared_ptr<Texture2D>& texture)
+{
+    if (m_effect && texture)
+        m_effect->setTexture(name, texture->getTexture());
+}
+
+std::shared_ptr<Shader> Shader::clone() const
+{
+    std::shared_ptr<platform::gfx::Effect> copy;
+    if (m_effect) {
+        if (const std::shared_ptr<platform::gfx::Device> device = m_effect->getDevice())
+            m_effect->cloneEffect(*device, copy);
+    }
+    auto shader = std::make_shared<Shader>(*m_renderSystem, std::move(copy));
+    shader->setFileName(m_fileName);
+    return shader;
+}
+
+void Shader::unload()
+{
+    util::log(LOG_TRACE, "unloading shader ", m_fileName);
+    m_effect.reset();
+}
+
+void Shader::onDeviceCreated()
+{
+    util::log(LOG_TRACE, "reloading shader ", m_fileName);
+    reload();
+}
+
+bool Shader::reload()
+{
+    std::vector<std::uint8_t> bytes;
+    if (!m_renderSystem->readFile(m_fileName, bytes)) {
+        util::log(LOG_ERROR, "Failed to reload shader from file ", m_fileName);
+        return false;
+    }
+    m_effect = m_renderSystem->createEffectFromMemory(bytes.data(), bytes.size());
+    if (!m_effect) {
+        util::log(LOG_ERROR, "Failed to recreate shader-handle for shader ", m_fileName);
+        return false;
+    }
+    return true;
+}
+
+void Shader::onResetDevice()
+{
+    if (m_effect)
+        m_effect->onResetDevice();
+}
+
+void Shader::onLostDevice()
+{
+    if (m_effect)
+        m_effect->onLostDevice();
+}
+
+} // namespace tamsic::graphics

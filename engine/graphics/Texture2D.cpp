@@ -1,0 +1,58 @@
+#include "engine/graphics/Texture2D.h"
+
+#include "engine/Log.h"
+#include "engine/graphics/RenderSystem.h"
+#include "platform/gfx/GpuTexture.h"
+
+#include <vector>
+
+namespace tamsic::graphics {
+
+using util::LOG_ERROR;
+using util::LOG_TRACE;
+
+Texture2D::Texture2D(RenderSystem& renderSystem, std::shared_ptr<platform::gfx::GpuTexture> texture)
+    : m_renderSystem(&renderSystem), m_texture(std::move(texture))
+{
+    m_connections.push_back(renderSystem.deviceCreated.connect(this, &Texture2D::onDeviceCreated));
+    m_connections.push_back(renderSystem.deviceDestroyed.connect(this, &Texture2D::unload));
+}
+
+Texture2D::~Texture2D() = default;
+
+std::uint32_t Texture2D::getWidth() const
+{
+    platform::gfx::SurfaceDesc desc;
+    if (!m_texture || platform::gfx::failed(m_texture->getLevelDesc(0, desc)))
+        return 0;
+    return desc.width;
+}
+
+void Texture2D::unload()
+{
+    util::log(LOG_TRACE, "unloading texture2d: ", m_fileName);
+    m_texture.reset();
+}
+
+void Texture2D::onDeviceCreated()
+{
+    util::log(LOG_TRACE, "reloading texture2d ", m_fileName);
+    reload();
+}
+
+bool Texture2D::reload()
+{
+    std::vector<std::uint8_t> bytes;
+    if (!m_renderSystem->readFile(m_fileName, bytes)) {
+        util::log(LOG_ERROR, "Failed to reload texture2d from file ", m_fileName);
+        return false;
+    }
+    m_texture = m_renderSystem->createTextureFromMemory(bytes.data(), bytes.size());
+    if (!m_texture) {
+        util::log(LOG_ERROR, "Failed to recreate texture2d handle for texture ", m_fileName);
+        return false;
+    }
+    return true;
+}
+
+} // namespace tamsic::graphics

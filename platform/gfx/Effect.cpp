@@ -1,0 +1,226 @@
+#include "platform/gfx/Effect.h"
+
+#include "platform/gfx/Device.h"
+
+#include <cctype>
+#include <optional>
+
+namespace platform::gfx {
+
+namespace {
+
+// Splits effect text into identifiers and single punctuation characters, skipping comments,
+// string literals and numbers, which is all the pass count needs.
+class EffectScanner {
+public:
+    explicit EffectScanner(const std::string& text) : m_text(text) {}
+
+    // An identifier, a one-character symbol, or nothing at the end.
+    std::optional<std::string> next()
+    {
+        while (m_position < m_text.size()) {
+            const char c = m_text[m_position];
+            if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+                ++m_position;
+            } else if (startsWith("//")) {
+                skipPast("\n");
+            } else if (startsWith("/*")) {
+                skipPast("*/");
+            } else if (c == '"') {
+                ++m_position;
+                skipPast("\"");
+            } else if (std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_') {
+                const std::size_t start = m_position;
+                while (m_position < m_text.size() && isWordCharacter(m_text[m_position]))
+                    ++m_position;
+                return m_text.substr(start, m_position - start);
+            } else if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+                while (m_position < m_text.size() && (isWordCharacter(m_text[m_position]) || m_text[m_position] == '.'))
+                    ++m_position;
+            } else {
+                ++m_position;
+                return std::string(1, c);
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    static bool isWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+    bool startsWith(const char* prefix) const { return m_text.compare(m_position, std::char_traits<char>::length(prefix), prefix) == 0; }
+
+    void skipPast(const char* terminator)
+    {
+        const std::size_t found = m_text.find(terminator, m_position);
+        m_position = found == std::string::npos ? m_text.size() : found + std::char_traits<char>::length(terminator);
+    }
+
+    const std::string& m_text;
+    std::size_t m_position = 0;
+};
+
+bool isTechniqueKeyword(const std::string& word)
+{
+    return word == "technique" || word == "technique9" || word == "technique10" || word == "technique11";
+}
+
+// Counts the passes of the first technique; nothing when there is no complete technique.
+std::optional<std::uint32_t> countFirstTechniquePasses(const std::string& text, std::string& errors)
+{
+    EffectScanner scanner(text);
+    std::optional<std::string> token;
+    while ((token = scanner.next()) && !isTechniqueKeyword(*token)) {
+    }
+    if (!token) {
+        errors = "effect: no technique found";
+        return std::nullopt;
+    }
+    while ((token = scanner.next()) && *token != "{") {
+    }
+    std::uint32_t passes = 0;
+    std::uint32_t depth = token ? 1 : 0;
+    while (depth > 0 && (token = scanner.next())) {
+        if (*token == "{")
+            ++depth;
+        else if (*token == "}")
+            --depth;
+        else if (depth == 1 && *token == "pass")
+            ++passes;
+    }
+    if (depth != 0) {
+        errors = "effect: technique block is not closed";
+        return std::nullopt;
+    }
+    return passes;
+}
+
+} // namespace
+
+Result Effect::create(Device& device, const std::uint8_t* bytes, std::size_t size, std::uint32_t flags,
+                      std::shared_ptr<EffectPool> pool, std::shared_ptr<Effect>& out, std::string& errors)
+{
+    errors.clear();
+    if (bytes == nullptr || size == 0)
+        return Result::InvalidCall;
+    std::string text(reinterpret_cast<const char*>(bytes), size);
+    const std::optional<std::uint32_t> passes = countFirstTechniquePasses(text, errors);
+    if (!passes)
+        return Result::InvalidData;
+    out = std::make_shared<Effect>(device.serial(), device.weak_from_this(), std::move(text), *passes, flags,
+                                   std::move(pool));
+    return Result::Ok;
+}
+
+Effect::Effect(std::uint32_t deviceSerial, std::weak_ptr<Device> device, std::string text, std::uint32_t passCount,
+               std::uint32_t flags, std::shared_ptr<EffectPool> pool)
+    : Resource(deviceSerial, Pool::Managed),
+      m_device(std::move(device)),
+      m_text(std::move(text)),
+      m_passCount(passCount),
+      m_flags(flags),
+      m_pool(std::move(pool))
+{
+}
+
+Result Effect::begin(std::uint32_t* passCount, std::uint32_t flags)
+{
+    if (m_active)
+        return Result::InvalidCall;
+    m_active = true;
+    m_lastBeginFlags = flags;
+    if (passCount != nullptr)
+        *passCount = m_passCount;
+    return Result::Ok;
+}
+
+Result Effect::beginPass(std::uint32_t pass)
+{
+    if (!m_active || m_inPass || pass >= m_passCount)
+        return Result::InvalidCall;
+    m_inPass = true;
+    if (const std::shared_ptr<Device> device = m_device.lock())
+        device->setActiveEffect(shared_from_this(), pass);
+    return Result::Ok;
+}
+
+Result Effect::commitChanges()
+{
+    if (!m_inPass)
+        return Result::InvalidCall;
+    ++m_commitCount;
+    return Result::Ok;
+}
+
+Result Effect::endPass()
+{
+    if (!m_inPass)
+        return Result::InvalidCall;
+    m_inPass = false;
+    if (const std::shared_ptr<Device> device = m_device.lock())
+        device->setActiveEffect(nullptr, 0);
+    return Result::Ok;
+}
+
+Result Effect::end()
+{
+    if (!m_active || m_inPass)
+        return Result::InvalidCall;
+    m_active = false;
+    return Result::Ok;
+}
+
+Result Effect::setValue(const std::string& name, Value value)
+{
+    if (name.empty())
+        return Result::InvalidCall;
+    m_parameters[name] = std::move(value);
+    return Result::Ok;
+}
+
+Result Effect::setBool(const std::string& name, bool value) { return setValue(name, value); }
+
+Result Effect::setFloat(const std::string& name, float value) { return setValue(name, value); }
+
+Result Effect::setVector(const std::string& name, const Vector4& value) { return setValue(name, value); }
+
+Result Effect::setMatrix(const std::string& name, const Matrix& value) { return setValue(name, value); }
+
+Result Effect::setMatrixArray(const std::string& name, const Matrix* values, std::uint32_t count)
+{
+    if (values == nullptr && count > 0)
+        return Result::InvalidCall;
+    return setValue(name, std::vector<Matrix>(values, values + count));
+}
+
+Result Effect::setTexture(const std::string& name, std::shared_ptr<GpuTexture> texture)
+{
+    return setValue(name, std::move(texture));
+}
+
+Result Effect::onLostDevice()
+{
+    m_lost = true;
+    return Result::Ok;
+}
+
+Result Effect::onResetDevice()
+{
+    m_lost = false;
+    return Result::Ok;
+}
+
+Result Effect::cloneEffect(Device& device, std::shared_ptr<Effect>& out) const
+{
+    out = std::make_shared<Effect>(device.serial(), device.weak_from_this(), m_text, m_passCount, m_flags, m_pool);
+    out->m_parameters = m_parameters;
+    return Result::Ok;
+}
+
+const Effect::Value* Effect::parameter(const std::string& name) const
+{
+    const auto found = m_parameters.find(name);
+    return found == m_parameters.end() ? nullptr : &found->second;
+}
+
+} // namespace platform::gfx

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/gfx/Types.h"
+#include "platform/gfx/WindowMessage.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::gfx {
+
+class Device;
+class Window;
+
+// The sample framework, headless: it makes the window, finds and applies device settings, creates,
+// resets, loses and destroys the device, and runs the frame step that presents. The program learns
+// of each device event through the callbacks below, always synchronously inside createDevice...,
+// render3DEnvironment, shutdown or a dispatched window message. Order on creation: created, then
+// reset; on a mode change: lost, then reset; on re-creation and shutdown: lost, destroyed, then
+// (re-creation) created and reset.
+class Framework {
+public:
+    using DeviceAcceptableCallback =
+        std::function<bool(const DeviceCaps& caps, Format adapterFormat, Format backBufferFormat, bool windowed)>;
+    using ModifySettingsCallback = std::function<bool(DeviceSettings& settings, const DeviceCaps& caps)>;
+    using DeviceCallback = std::function<Result(Device& device, const SurfaceDesc& backBuffer)>;
+    using DeviceEventCallback = std::function<void()>;
+    using MessageCallback = std::function<std::int64_t(const WindowMessage& message, bool& noFurtherProcessing)>;
+
+    Framework();
+    ~Framework();
+    Framework(const Framework&) = delete;
+    Framework& operator=(const Framework&) = delete;
+
+    void setDeviceAcceptableCallback(DeviceAcceptableCallback callback) { m_acceptable = std::move(callback); }
+    void setModifySettingsCallback(ModifySettingsCallback callback) { m_modifySettings = std::move(callback); }
+    void setDeviceCreatedCallback(DeviceCallback callback) { m_created = std::move(callback); }
+    void setDeviceResetCallback(DeviceCallback callback) { m_reset = std::move(callback); }
+    void setDeviceLostCallback(DeviceEventCallback callback) { m_lost = std::move(callback); }
+    void setDeviceDestroyedCallback(DeviceEventCallback callback) { m_destroyed = std::move(callback); }
+    void setMessageCallback(MessageCallback callback) { m_message = std::move(callback); }
+
+    Result init(bool parseCommandLine, bool showMessageBoxes, bool threadSafe);
+    void setHotkeyHandling(bool altEnterTogglesFullscreen, bool escapeQuits, bool pauseTogglesTime);
+    void setCursorSettings(bool showInFullscreen, bool clipInFullscreen);
+    Result createWindow(const std::wstring& title, std::int32_t x, std::int32_t y);
+
+    // Fills in and corrects settings as the match options allow; fails when the machine has no
+    // device the acceptable-callback takes.
+    Result findValidDeviceSettings(DeviceSettings& settings, const MatchOptions& match);
+    // Applies settings: a new device, or a reset of the current one when only the mode changes.
+    Result createDeviceFromSettings(const DeviceSettings& settings, bool preserveInput, bool clipWindowToSingleAdapter);
+    // A device of the suggested size (full screen takes the closest display mode).
+    Result createDevice(bool windowed, std::uint32_t suggestedWidth, std::uint32_t suggestedHeight);
+    // The frame step: restores a lost device when it can, then presents.
+    void render3DEnvironment();
+    void shutdown(std::int32_t exitCode);
+
+    Device* getDevice() const { return m_device.get(); }
+    const PresentParameters& getPresentParameters() const;
+    const DeviceSettings& getDeviceSettings() const { return m_settings; }
+    SurfaceDesc getBackBufferSurfaceDesc() const;
+    Window* getWindow() const { return m_window.get(); }
+    bool isActive() const;
+    bool isRenderingPaused() const { return m_renderingPaused; }
+    void pauseRendering(bool paused) { m_renderingPaused = paused; }
+
+    // Enumeration: empty before init.
+    bool hasEnumeration() const { return m_initialized; }
+    std::vector<DisplayMode> displayModes() const;
+    // The multisample types of the current settings combination; empty without a device.
+    std::vector<std::int32_t> multisampleTypes() const;
+
+    // Read back for tests.
+    bool isInitialized() const { return m_initialized; }
+    bool showsCursorInFullscreen() const { return m_showCursorInFullscreen; }
+    bool clipsCursorInFullscreen() const { return m_clipCursorInFullscreen; }
+    bool hotkeysEnabled() const { return m_altEnterHotkey || m_escapeHotkey || m_pauseHotkey; }
+    std::int32_t exitCode() const { return m_exitCode; }
+
+    // Device loss for tests: the device goes lost (presents fail, nothing can render) ...
+    void loseDevice();
+    // ... and later becomes restorable; the next frame step resets it (lost, reset callbacks).
+    void restoreDevice();
+    // The next reset fails, so the frame step re-creates the device instead.
+    void failNextReset() { m_failNextReset = true; }
+    // Destroys and creates the device again at once with the same settings.
+    Result recreateDevice();
+
+private:
+    Result createEnvironment(const DeviceSettings& settings);
+    Result resetEnvironment(const PresentParameters& parameters);
+    void cleanupEnvironment();
+    bool isAcceptable(const DeviceSettings& settings) const;
+    std::int64_t windowProcedure(const WindowMessage& message);
+
+    DeviceAcceptableCallback m_acceptable;
+    ModifySettingsCallback m_modifySettings;
+    DeviceCallback m_created;
+    DeviceCallback m_reset;
+    DeviceEventCallback m_lost;
+    DeviceEventCallback m_destroyed;
+    MessageCallback m_message;
+
+    bool m_initialized = false;
+    bool m_altEnterHotkey = true;
+    bool m_escapeHotkey = true;
+    bool m_pauseHotkey = true;
+    bool m_showCursorInFullscreen = false;
+    bool m_clipCursorInFullscreen = true;
+    bool m_renderingPaused = false;
+    bool m_deviceLost = false;
+    bool m_objectsCreated = false;
+    bool m_objectsReset = false;
+    bool m_failNextReset = false;
+    std::int32_t m_exitCode = 0;
+    std::uint32_t m_nextSerial = 1;
+    std::unique_ptr<Window> m_window;
+    std::shared_ptr<Device> m_device;
+    DeviceSettings m_settings;
+};
+
+} // namespace platform::gfx

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/gfx/Types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace platform::gfx {
+
+class Device;
+class GpuTexture;
+
+// What an image file's header says. Known by their headers: DDS (2-D and cube), PNG, JPEG, BMP, GIF.
+struct ImageInfo {
+    enum class FileType { Dds, Png, Jpeg, Bmp, Gif };
+
+    FileType fileType = FileType::Dds;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t mipLevels = 0; // 0: the loader builds the full chain
+    bool isCube = false;
+    Format format = Format::A8R8G8B8;
+};
+
+// Reads the header of a whole file held in memory; InvalidData for anything unknown, cut short or
+// with a size of 0 or beyond the largest texture.
+Result readImageInfo(const std::uint8_t* bytes, std::size_t size, ImageInfo& info);
+
+// A managed 2-D texture of the image's size; a cube DDS is refused.
+Result createTextureFromFileInMemory(Device& device, const std::uint8_t* bytes, std::size_t size,
+                                     std::shared_ptr<GpuTexture>& out);
+
+// A managed cube texture; only a DDS holding a cube map is accepted.
+Result createCubeTextureFromFileInMemory(Device& device, const std::uint8_t* bytes, std::size_t size,
+                                         std::shared_ptr<GpuTexture>& out);
+
+} // namespace platform::gfx

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/Log.h"
+#include "engine/LogTarget.h"
+#include "engine/graphics/RenderMode.h"
+#include "platform/gfx/HeadlessMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace tamsic::graphics::test {
+
+// Collects every log line while it lives, with the threshold opened to Trace.
+class LogCapture : public util::LogTarget {
+public:
+    LogCapture() : m_previousLevel(util::getLogLevel())
+    {
+        util::setLogLevel(util::LOG_TRACE);
+        util::addLogTarget(this);
+    }
+    ~LogCapture() override
+    {
+        util::removeLogTarget(this);
+        util::setLogLevel(m_previousLevel);
+    }
+
+    void write(const std::wstring& line, std::int32_t level) override
+    {
+        m_lines.emplace_back(level, line);
+    }
+
+    // True when a line of the level contains the text.
+    bool has(std::int32_t level, const std::wstring& text) const
+    {
+        return std::any_of(m_lines.begin(), m_lines.end(), [&](const auto& line) {
+            return line.first == level && line.second.find(text) != std::wstring::npos;
+        });
+    }
+
+    void clear() { m_lines.clear(); }
+
+private:
+    std::int32_t m_previousLevel;
+    std::vector<std::pair<std::int32_t, std::wstring>> m_lines;
+};
+
+// Starts every test on the default headless machine.
+class GraphicsTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::gfx::HeadlessMachine::reset(); }
+    void TearDown() override { platform::gfx::HeadlessMachine::reset(); }
+
+    static RenderMode windowedMode(std::uint32_t width, std::uint32_t height)
+    {
+        RenderMode mode;
+        mode.width = width;
+        mode.height = height;
+        mode.title = L"Quarvel";
+        return mode;
+    }
+};
+
+inline std::vector<std::uint8_t> makeDds(std::uint32_t edge, bool cube)
+{
+    std::vector<std::uint8_t> bytes(128, 0);
+    const auto put = [&bytes](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    std::memcpy(bytes.data(), "DDS ", 4);
+    put(4, 124);
+    put(12, edge);
+    put(16, edge);
+    put(76, 32);
+    put(112, cube ? 0xFE00 : 0);
+    return bytes;
+}
+
+inline std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+} // namespace tamsic::graphics::test

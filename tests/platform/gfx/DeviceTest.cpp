@@ -1,0 +1,239 @@
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/GpuBuffer.h"
+#include "platform/gfx/GpuTexture.h"
+#include "platform/gfx/ImageFile.h"
+#include "platform/gfx/Sprite.h"
+#include "platform/gfx/StateBlock.h"
+#include "platform/gfx/Surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::gfx {
+namespace {
+
+std::shared_ptr<Device> makeDevice()
+{
+    DeviceSettings settings;
+    settings.presentParameters.windowed = true;
+    settings.presentParameters.backBufferWidth = 640;
+    settings.presentParameters.backBufferHeight = 480;
+    settings.presentParameters.enableAutoDepthStencil = true;
+    settings.presentParameters.autoDepthStencilFormat = Format::D24S8;
+    return std::make_shared<Device>(1, settings, DeviceCaps{});
+}
+
+void putLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::vector<std::uint8_t> makeDds(std::uint32_t width, std::uint32_t height, std::uint32_t mips, bool cube)
+{
+    std::vector<std::uint8_t> bytes(128, 0);
+    std::memcpy(bytes.data(), "DDS ", 4);
+    putLe32(bytes, 4, 124);
+    putLe32(bytes, 12, height);
+    putLe32(bytes, 16, width);
+    putLe32(bytes, 28, mips);
+    putLe32(bytes, 76, 32);
+    putLe32(bytes, 112, cube ? 0xFE00 : 0);
+    return bytes;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST(ImageFileTest, HeadersGiveTheSizeOfEachKnownFormat)
+{
+    const std::vector<std::uint8_t> png = bytesOf(std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x01\0\0\0\0\x40", 24));
+    const std::vector<std::uint8_t> jpeg = bytesOf(
+        std::string("\xFF\xD8\xFF\xE0\0\x04xx\xFF\xC0\0\x11\x08\0\x30\0\x20", 18));
+    std::vector<std::uint8_t> bmp(26, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    putLe32(bmp, 18, 12);
+    putLe32(bmp, 22, static_cast<std::uint32_t>(-34)); // stored top-down
+    const std::vector<std::uint8_t> gif = bytesOf(std::string("GIF89a\x05\0\x07\0", 10));
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t width;
+        std::uint32_t height;
+    };
+    const Case cases[] = {
+        {"dds", makeDds(64, 32, 7, false), 64, 32},
+        {"png", png, 256, 64},
+        {"jpeg", jpeg, 32, 48},
+        {"bmp", bmp, 12, 34},
+        {"gif", gif, 5, 7},
+    };
+    for (const Case& c : cases) {
+        ImageInfo info;
+        ASSERT_EQ(readImageInfo(c.bytes.data(), c.bytes.size(), info), Result::Ok) << c.name;
+        EXPECT_EQ(info.width, c.width) << c.name;
+        EXPECT_EQ(info.height, c.height) << c.name;
+    }
+}
+
+TEST(ImageFileTest, UnknownShortOrImpossibleImagesAreInvalidData)
+{
+    const std::vector<std::uint8_t> tooManyMips = makeDds(4, 4, 9, false);
+    const std::vector<std::uint8_t> huge = makeDds(100000, 4, 0, false);
+    std::vector<std::uint8_t> cut = makeDds(4, 4, 0, false);
+    cut.resize(100);
+    const std::vector<std::uint8_t> cutShort = cut;
+    const std::vector<std::uint8_t> jpegWithoutFrame = bytesOf(std::string("\xFF\xD8\xFF\xE0\0\x02", 6));
+    const std::vector<std::uint8_t> text = bytesOf("hello, world");
+    for (const auto* bytes : {&tooManyMips, &huge, &cutShort, &jpegWithoutFrame, &text}) {
+        ImageInfo info;
+        EXPECT_EQ(readImageInfo(bytes->data(), bytes->size(), info), Result::InvalidData);
+    }
+}
+
+TEST(ImageFileTest, CubeAndFlatTexturesOnlyFromTheirKindOfFile)
+{
+    const std::shared_ptr<Device> device = makeDevice();
+    const std::vector<std::uint8_t> flat = makeDds(16, 16, 0, false);
+    const std::vector<std::uint8_t> cube = makeDds(16, 16, 0, true);
+    std::shared_ptr<GpuTexture> texture;
+
+    ASSERT_EQ(createTextureFromFileInMemory(*device, flat.data(), flat.size(), texture), Result::Ok);
+    EXPECT_EQ(texture->kind(), GpuTexture::Kind::Texture2D);
+    EXPECT_EQ(texture->levelCount(), 5u); // 16, 8, 4, 2, 1
+    EXPECT_EQ(createCubeTextureFromFileInMemory(*device, flat.data(), flat.size(), texture), Result::InvalidData);
+
+    ASSERT_EQ(createCubeTextureFromFileInMemory(*device, cube.data(), cube.size(), texture), Result::Ok);
+    EXPECT_EQ(texture->kind(), GpuTexture::Kind::Cube);
+    EXPECT_EQ(createTextureFromFileInMemory(*device, cube.data(), cube.size(), texture), Result::InvalidData);
+}
+
+TEST(EffectTest, PassesOfTheFirstTechniqueAreCountedFromTheText)
+{
+    const std::shared_ptr<Device> device = makeDevice();
+    const std::string text = "float4x4 matWorld; // technique in a comment\n"
+                             "/* pass */ technique Main { pass P0 { VertexShader = compile vs_2_0 vs(); }\n"
+                             "  pass P1 { } }\n"
+                             "technique Other { pass A {} pass B {} pass C {} }";
+    std::shared_ptr<Effect> effect;
+    std::string errors;
+    ASSERT_EQ(Effect::create(*device, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 0, nullptr,
+                             effect, errors),
+              Result::Ok);
+    EXPECT_EQ(effect->passCount(), 2u);
+    EXPECT_EQ(effect->text(), text);
+
+    for (const std::string broken : {"float4 colour;", "technique T { pass P {"}) {
+        EXPECT_EQ(Effect::create(*device, reinterpret_cast<const std::uint8_t*>(broken.data()), broken.size(), 0,
+                                 nullptr, effect, errors),
+                  Result::InvalidData)
+            << broken;
+        EXPECT_FALSE(errors.empty());
+    }
+}
+
+TEST(EffectTest, DrawsRecordTheOpenPassAndParametersKeepTheirValues)
+{
+    const std::shared_ptr<Device> device = makeDevice();
+    const std::string text = "technique T { pass A {} pass B {} }";
+    std::shared_ptr<Effect> effect;
+    std::string errors;
+    ASSERT_EQ(Effect::create(*device, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 0, nullptr,
+                             effect, errors),
+              Result::Ok);
+    std::shared_ptr<GpuBuffer> buffer;
+    ASSERT_EQ(device->createVertexBuffer(36, usage::WRITE_ONLY, Pool::Managed, buffer), Result::Ok);
+    device->setStreamSource(0, buffer, 0, 12);
+
+    effect->setFloat("alpha", 0.5f);
+    std::uint32_t passes = 0;
+    ASSERT_EQ(effect->begin(&passes, 0), Result::Ok);
+    EXPECT_EQ(passes, 2u);
+    EXPECT_EQ(effect->beginPass(2), Result::InvalidCall);
+    ASSERT_EQ(effect->beginPass(1), Result::Ok);
+    EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::InvalidCall); // outside a scene
+    device->beginScene();
+    ASSERT_EQ(device->drawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::Ok);
+    effect->endPass();
+    effect->end();
+    device->endScene();
+
+    ASSERT_EQ(device->draws().size(), 1u);
+    EXPECT_EQ(device->draws()[0].effect, effect);
+    EXPECT_EQ(device->draws()[0].pass, 1u);
+    EXPECT_EQ(device->draws()[0].stride, 12u);
+    ASSERT_NE(effect->parameter("alpha"), nullptr);
+    EXPECT_EQ(std::get<float>(*effect->parameter("alpha")), 0.5f);
+
+    std::shared_ptr<Effect> copy;
+    ASSERT_EQ(effect->cloneEffect(*device, copy), Result::Ok);
+    copy->setFloat("alpha", 1.0f);
+    EXPECT_EQ(std::get<float>(*effect->parameter("alpha")), 0.5f);
+}
+
+TEST(DeviceTest, BuffersLockOnceWithinTheirBounds)
+{
+    const std::shared_ptr<Device> device = makeDevice();
+    std::shared_ptr<GpuBuffer> buffer;
+    ASSERT_EQ(device->createVertexBuffer(16, usage::WRITE_ONLY, Pool::Managed, buffer), Result::Ok);
+    void* data = nullptr;
+    EXPECT_EQ(buffer->lock(8, 9, &data, lock::NONE), Result::InvalidCall);
+    ASSERT_EQ(buffer->lock(0, 0, &data, lock::DISCARD), Result::Ok);
+    EXPECT_EQ(buffer->lock(0, 0, &data, lock::NONE), Result::InvalidCall);
+    std::memset(data, 0xAB, 16);
+    EXPECT_EQ(buffer->unlock(), Result::Ok);
+    EXPECT_EQ(buffer->unlock(), Result::InvalidCall);
+    EXPECT_EQ(buffer->bytes()[15], 0xAB);
+    EXPECT_EQ(buffer->lastLockFlags(), lock::DISCARD);
+    EXPECT_EQ(device->setIndices(buffer), Result::InvalidCall); // a vertex buffer is no index buffer
+
+    device->failNextCreation(Result::OutOfVideoMemory);
+    EXPECT_EQ(device->createVertexBuffer(16, 0, Pool::Managed, buffer), Result::OutOfVideoMemory);
+    EXPECT_EQ(device->createVertexBuffer(16, 0, Pool::Managed, buffer), Result::Ok);
+}
+
+TEST(DeviceTest, StateBlocksAndRenderTargetsRestoreWhatWasSet)
+{
+    const std::shared_ptr<Device> device = makeDevice();
+    device->setRenderState(RenderState::ZEnable, 1);
+    std::shared_ptr<StateBlock> block;
+    ASSERT_EQ(device->createStateBlock(block), Result::Ok);
+    device->setRenderState(RenderState::ZEnable, 0);
+    block->apply();
+    EXPECT_EQ(device->getRenderState(RenderState::ZEnable), 1u);
+
+    std::shared_ptr<GpuTexture> target;
+    ASSERT_EQ(device->createTexture(128, 64, 0, usage::RENDER_TARGET, Format::A8R8G8B8, Pool::Default, target),
+              Result::Ok);
+    std::shared_ptr<Surface> surface;
+    std::shared_ptr<Surface> backBuffer;
+    target->getSurfaceLevel(0, surface);
+    device->getBackBuffer(0, backBuffer);
+    ASSERT_EQ(device->setRenderTarget(0, surface), Result::Ok);
+    EXPECT_EQ(device->getViewport().width, 128u);
+    device->setDepthStencilSurface(nullptr);
+    EXPECT_EQ(device->clear(clear::ZBUFFER, 0, 1.0f, 0), Result::InvalidCall); // no depth surface now
+    EXPECT_EQ(device->clear(clear::TARGET, 0, 1.0f, 0), Result::Ok);
+    EXPECT_EQ(device->clears().back().renderTarget, surface);
+    EXPECT_EQ(device->liveResourceCount(Pool::Default), 2u); // the block and the target
+
+    device->beginScene();
+    std::shared_ptr<Sprite> sprite;
+    Sprite::create(*device, sprite);
+    EXPECT_EQ(sprite->draw(target, nullptr, nullptr, nullptr, 0xFFFFFFFF), Result::InvalidCall); // not begun
+    sprite->begin(Sprite::ALPHA_BLEND);
+    EXPECT_EQ(sprite->draw(target, nullptr, nullptr, nullptr, 0xFFFFFFFF), Result::Ok);
+    sprite->end();
+    ASSERT_EQ(device->draws().size(), 1u);
+    EXPECT_EQ(device->draws()[0].kind, DrawCall::Kind::Sprite);
+    EXPECT_EQ(device->draws()[0].texture, target);
+}
+
+} // namespace
+} // namespace platform::gfx
