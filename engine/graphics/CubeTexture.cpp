@@ -1,10 +1,9 @@
 #include "engine/graphics/CubeTexture.h"
 
+#include "engine/FileAccess.h"
 #include "engine/Log.h"
 #include "engine/graphics/RenderSystem.h"
 #include "platform/gfx/GpuTexture.h"
-
-#include <vector>
 
 namespace tamsic::graphics {
 
@@ -34,12 +33,13 @@ void CubeTexture::onDeviceCreated()
 
 bool CubeTexture::reload()
 {
-    std::vector<std::uint8_t> bytes;
-    if (!m_renderSystem->readFile(m_fileName, bytes)) {
+    util::FileBuffer bytes;
+    std::uint32_t size = 0;
+    if (!util::readFileToBuffer(m_fileName, bytes, size)) {
         util::log(LOG_ERROR, "Failed to reload cube texture from file ", m_fileName);
         return false;
     }
-    m_texture = m_renderSystem->createCubeTextureFromMemory(bytes.data(), bytes.size());
+    m_texture = m_renderSystem->createCubeTextureFromMemory(bytes.get(), size);
     if (!m_texture) {
         util::log(LOG_ERROR, "Failed to recreate cube texture handle for texture ", m_fileName);
         return false;

@@ -315,12 +315,4 @@ void RenderSystem::setDisplayParameters(float first, float second, float third)
 
 const std::array<float, 3>& RenderSystem::getDisplayParameters() const { return m_impl->displayParameters; }
 
-void RenderSystem::setFileReader(FileReader reader) { m_impl->fileReader = std::move(reader); }
-
-bool RenderSystem::readFile(const std::string& path, std::vector<std::uint8_t>& bytes) const
-{
-    bytes.clear();
-    return m_impl->fileReader && m_impl->fileReader(path, bytes);
-}
-
 } // namespace tamsic::graphics

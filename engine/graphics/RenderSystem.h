@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,9 +38,6 @@ class VertexDeclaration;
 // the rest of the engine through the signals below; every GPU object is made by the factories here.
 class RenderSystem {
 public:
-    // Reads a whole file for resources that rebuild themselves after a device re-creation.
-    using FileReader = std::function<bool(const std::string& path, std::vector<std::uint8_t>& bytes)>;
-
     // Vertex buffer flags.
     static constexpr std::uint32_t BUFFER_DYNAMIC = 2;
     static constexpr std::uint32_t BUFFER_POINTS = 4;
@@ -116,9 +112,6 @@ public:
     // Three display values kept for the renderers.
     void setDisplayParameters(float first, float second, float third);
     const std::array<float, 3>& getDisplayParameters() const;
-
-    void setFileReader(FileReader reader);
-    bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes) const;
 
 private:
     std::unique_ptr<RenderSystemImpl> m_impl;

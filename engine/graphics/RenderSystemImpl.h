@@ -56,7 +56,6 @@ public:
     std::int32_t chooseDepthMultisample(std::int32_t wanted) const;
 
     std::array<float, 3> displayParameters{};
-    RenderSystem::FileReader fileReader;
 
 private:
     void installCallbacks();

@@ -1,5 +1,6 @@
 #include "engine/graphics/Shader.h"
 
+#include "engine/FileAccess.h"
 #include "engine/Log.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/graphics/Texture2D.h"
@@ -67,10 +68,20 @@ void Shader::setFloat(const std::string& name, float value)
         m_effect->setFloat(name, value);
 }
 
+void Shader::setVector2(const std::string& name, const Vector2& value)
+{
+    setVector2(name, value.x, value.y);
+}
+
 void Shader::setVector2(const std::string& name, float x, float y)
 {
     if (m_effect)
         m_effect->setVector(name, platform::gfx::Vector4{x, y, 1.0f, 1.0f});
+}
+
+void Shader::setVector3(const std::string& name, const Vector3& value)
+{
+    setVector3(name, value.x, value.y, value.z);
 }
 
 void Shader::setVector3(const std::string& name, float x, float y, float z)
@@ -79,22 +90,27 @@ void Shader::setVector3(const std::string& name, float x, float y, float z)
         m_effect->setVector(name, platform::gfx::Vector4{x, y, z, 1.0f});
 }
 
-void Shader::setVector4(const std::string& name, float x, float y, float z, float w)
+void Shader::setVector4(const std::string& name, const Vector4& value)
 {
     if (m_effect)
-        m_effect->setVector(name, platform::gfx::Vector4{x, y, z, w});
+        m_effect->setVector(name, platform::gfx::Vector4{value.x, value.y, value.z, value.w});
 }
 
-void Shader::setMatrix(const std::string& name, const platform::gfx::Matrix& matrix)
+void Shader::setMatrix(const std::string& name, const Matrix4& matrix)
 {
     if (m_effect)
-        m_effect->setMatrix(name, matrix);
+        m_effect->setMatrix(name, platform::gfx::Matrix{matrix.m});
 }
 
-void Shader::setMatrixArray(const std::string& name, const std::vector<platform::gfx::Matrix>& matrices)
+void Shader::setMatrixArray(const std::string& name, const std::vector<Matrix4>& matrices)
 {
-    if (m_effect && !matrices.empty())
-        m_effect->setMatrixArray(name, matrices.data(), static_cast<std::uint32_t>(matrices.size()));
+    if (!m_effect || matrices.empty())
+        return;
+    std::vector<platform::gfx::Matrix> converted;
+    converted.reserve(matrices.size());
+    for (const Matrix4& matrix : matrices)
+        converted.push_back(platform::gfx::Matrix{matrix.m});
+    m_effect->setMatrixArray(name, converted.data(), static_cast<std::uint32_t>(converted.size()));
 }
 
 void Shader::setTexture(const std::string& name, const std::shared_ptr<Texture2D>& texture)
@@ -129,12 +145,13 @@ void Shader::onDeviceCreated()
 
 bool Shader::reload()
 {
-    std::vector<std::uint8_t> bytes;
-    if (!m_renderSystem->readFile(m_fileName, bytes)) {
+    util::FileBuffer bytes;
+    std::uint32_t size = 0;
+    if (!util::readFileToBuffer(m_fileName, bytes, size)) {
         util::log(LOG_ERROR, "Failed to reload shader from file ", m_fileName);
         return false;
     }
-    m_effect = m_renderSystem->createEffectFromMemory(bytes.data(), bytes.size());
+    m_effect = m_renderSystem->createEffectFromMemory(bytes.get(), size);
     if (!m_effect) {
         util::log(LOG_ERROR, "Failed to recreate shader-handle for shader ", m_fileName);
         return false;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "engine/Connection.h"
-#include "platform/gfx/Types.h"
+#include "engine/Matrix4.h"
+#include "engine/Vector2.h"
+#include "engine/Vector3.h"
+#include "engine/Vector4.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,12 +39,15 @@ public:
 
     void setBool(const std::string& name, bool value);
     void setFloat(const std::string& name, float value);
+    // Vectors are handed over as four floats: (x, y, 1, 1) and (x, y, z, 1).
+    void setVector2(const std::string& name, const Vector2& value);
     void setVector2(const std::string& name, float x, float y);
+    void setVector3(const std::string& name, const Vector3& value);
     void setVector3(const std::string& name, float x, float y, float z);
-    void setVector4(const std::string& name, float x, float y, float z, float w);
-    void setMatrix(const std::string& name, const platform::gfx::Matrix& matrix);
+    void setVector4(const std::string& name, const Vector4& value);
+    void setMatrix(const std::string& name, const Matrix4& matrix);
     // An empty list sets nothing.
-    void setMatrixArray(const std::string& name, const std::vector<platform::gfx::Matrix>& matrices);
+    void setMatrixArray(const std::string& name, const std::vector<Matrix4>& matrices);
     // Null keeps the texture bound before; an unloaded texture binds no texture.
     void setTexture(const std::string& name, const std::shared_ptr<Texture2D>& texture);
 

@@ -1,10 +1,9 @@
 #include "engine/graphics/Texture2D.h"
 
+#include "engine/FileAccess.h"
 #include "engine/Log.h"
 #include "engine/graphics/RenderSystem.h"
 #include "platform/gfx/GpuTexture.h"
-
-#include <vector>
 
 namespace tamsic::graphics {
 
@@ -42,12 +41,13 @@ void Texture2D::onDeviceCreated()
 
 bool Texture2D::reload()
 {
-    std::vector<std::uint8_t> bytes;
-    if (!m_renderSystem->readFile(m_fileName, bytes)) {
+    util::FileBuffer bytes;
+    std::uint32_t size = 0;
+    if (!util::readFileToBuffer(m_fileName, bytes, size)) {
         util::log(LOG_ERROR, "Failed to reload texture2d from file ", m_fileName);
         return false;
     }
-    m_texture = m_renderSystem->createTextureFromMemory(bytes.data(), bytes.size());
+    m_texture = m_renderSystem->createTextureFromMemory(bytes.get(), size);
     if (!m_texture) {
         util::log(LOG_ERROR, "Failed to recreate texture2d handle for texture ", m_fileName);
         return false;

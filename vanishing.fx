@@ -1,0 +1,1 @@
+float4 colour; // no technique
