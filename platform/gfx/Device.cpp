@@ -216,7 +216,19 @@ Result Device::present()
     if (m_inScene)
         return Result::InvalidCall;
     ++m_presentCount;
+    trimRecords();
     return Result::Ok;
+}
+
+void Device::trimRecords()
+{
+    const auto trim = [](auto& records) {
+        if (records.size() > MAX_RECORDS)
+            records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(records.size() - MAX_RECORDS / 2));
+    };
+    trim(m_draws);
+    trim(m_clears);
+    trim(m_renderStateLog);
 }
 
 Result Device::setViewport(const Viewport& viewport)

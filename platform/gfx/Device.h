@@ -92,7 +92,8 @@ public:
     const DeviceState& state() const { return m_state; }
     void restoreState(const DeviceState& state) { m_state = state; }
 
-    // Records for tests.
+    // Records for tests. A long run keeps only the most recent entries of each record.
+    static constexpr std::size_t MAX_RECORDS = 16384;
     const std::vector<DrawCall>& draws() const { return m_draws; }
     const std::vector<ClearCall>& clears() const { return m_clears; }
     const std::vector<std::pair<RenderState, std::uint32_t>>& renderStateLog() const { return m_renderStateLog; }
@@ -112,6 +113,7 @@ public:
 
 private:
     bool takeCreationFailure(Result& result);
+    void trimRecords();
     void track(const std::shared_ptr<Resource>& resource);
     void makeBackBuffers();
 

@@ -77,7 +77,14 @@ TEST_F(RenderSystemTest, DeviceSignalsComeInOrderOnResetLossAndRecreation)
 
 TEST_F(RenderSystemTest, NewDeviceStartsClearedPresentedAndWithDefaultStates)
 {
-    RenderSystem renderSystem(windowedMode(1024, 768));
+    RenderMode mode = windowedMode(1024, 768);
+    mode.cursorVisibleInFullscreen = true;
+    RenderSystem renderSystem(mode);
+    const platform::gfx::Framework& framework = renderSystem.getFramework();
+    EXPECT_FALSE(framework.hotkeysEnabled());
+    EXPECT_TRUE(framework.showsCursorInFullscreen());
+    EXPECT_FALSE(framework.clipsCursorInFullscreen());
+    EXPECT_TRUE(renderSystem.getRenderMode().cursorVisibleInFullscreen);
     platform::gfx::Device* device = renderSystem.getDevice();
     ASSERT_NE(device, nullptr);
     ASSERT_EQ(device->clears().size(), 1u);

@@ -235,5 +235,22 @@ TEST(DeviceTest, StateBlocksAndRenderTargetsRestoreWhatWasSet)
     EXPECT_EQ(device->draws()[0].texture, target);
 }
 
+TEST(DeviceTest, LongRunsKeepOnlyTheLatestRecords)
+{
+    const std::shared_ptr<Device> device = makeDevice();
+    std::shared_ptr<GpuBuffer> buffer;
+    ASSERT_EQ(device->createVertexBuffer(12, 0, Pool::Managed, buffer), Result::Ok);
+    device->setStreamSource(0, buffer, 0, 12);
+    for (std::size_t frame = 0; frame < 3 * Device::MAX_RECORDS / 100; ++frame) {
+        device->beginScene();
+        for (int i = 0; i < 100; ++i)
+            device->drawPrimitive(PrimitiveType::PointList, 0, static_cast<std::uint32_t>(i));
+        device->endScene();
+        device->present();
+    }
+    EXPECT_LE(device->draws().size(), Device::MAX_RECORDS);
+    EXPECT_EQ(device->draws().back().primitiveCount, 99u); // the latest frame is kept
+}
+
 } // namespace
 } // namespace platform::gfx
