@@ -15,7 +15,6 @@
 #include <vector>
 
 namespace tamsic::network {
-class NetworkMC;
 class NetworkPeer;
 } // namespace tamsic::network
 
@@ -49,8 +48,6 @@ public:
     Signal<const network::NetworkMessage&> gameStarted;
     Signal<std::int32_t> joinFailed;
     Signal<std::int32_t> sessionClosed;
-    Signal<> masterServerConnectionFailed;
-    Signal<> masterServerConnectionLost;
 
     // Hosting and joining.
     bool create(const std::wstring& sessionName, const std::string& password, std::int32_t maxPlayers,
@@ -74,7 +71,6 @@ public:
     void removePlayer(const std::shared_ptr<SessionPlayer>& player);
     void setPropertiesCallback(PropertiesCallback callback);
     void updatePongMessage();
-    void registerPublicServer(const std::vector<network::NetworkAddress>& masterServers);
     void reset();
 
     void setAcceptingPlayers(bool accepting) { m_acceptingPlayers = accepting; }
@@ -104,6 +100,8 @@ public:
     std::uint32_t getVersion() const { return m_version; }
 
 private:
+    MessageHandler route(const network::NetworkPeer& peer, void (Session::*handler)(const network::NetworkMessage&));
+    void retirePeer();
     std::shared_ptr<SessionPlayer> makePlayer(const PlayerRecord& record);
     void removeFromList(const std::shared_ptr<SessionPlayer>& player);
     bool isOwnClient(const network::NetworkAddress& sender) const;
@@ -112,9 +110,6 @@ private:
     void broadcast(const network::NetworkMessage& message, std::int32_t mode);
     void broadcastPlayerLeft(const network::NetworkAddress& address);
     void dropPlayer(const std::shared_ptr<SessionPlayer>& player, std::int32_t lostConnection);
-    void createMasterServerClient();
-    void updateMasterServerConnection(float seconds);
-    void updateMasterServerData();
     network::NetworkAddress getOwnExternalAddress() const;
 
     // Host handlers.
@@ -134,10 +129,11 @@ private:
     void onConnectionLost(const network::NetworkMessage& message);
     void onGameMessage(const network::NetworkMessage& message);
 
-    std::shared_ptr<network::NetworkMC> m_masterServerClient;
     std::shared_ptr<network::NetworkPeer> m_peer;
+    // The peer of a session that was left or closed, finishing its goodbyes.
+    std::shared_ptr<network::NetworkPeer> m_retiringPeer;
+    float m_retiringTime = 0.0f;
     network::NetworkAddress m_hostAddress;
-    std::vector<network::NetworkAddress> m_masterServers;
     PlayerList m_players;
     GameMessageHandlers m_gameHandlers;
     PropertiesCallback m_propertiesCallback;
@@ -155,7 +151,6 @@ private:
     bool m_closed = false;
     bool m_connectToAllPlayers = false;
     bool m_acceptingPlayers = false;
-    float m_masterServerTimer = 0.0f;
     std::int32_t m_botCount = 0;
     Timer m_pongRefreshTimer;
 };

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// Ids of the session's own messages and of the peer's connection events it listens to.
+// Ids of the session's own messages.
 namespace tamsic::session::ids {
 
 inline constexpr std::uint32_t PLAYER_JOIN_REQUEST = network::hashString("Session_PlayerJoinRequest");
@@ -25,11 +25,5 @@ inline constexpr std::uint32_t PLAYER_READY_CHANGE_REQUEST = network::hashString
 inline constexpr std::uint32_t PLAYER_READY_CHANGE = network::hashString("Session_PlayerReadyChange");
 inline constexpr std::uint32_t PLAYER_KICK_REQUEST = network::hashString("Session_PlayerKickRequest");
 inline constexpr std::uint32_t PLAYER_KICKED = network::hashString("Session_PlayerKicked");
-
-// Connection events the peer turns into messages.
-inline constexpr std::uint32_t CONNECTION_REQUEST_ACCEPTED = network::hashString("ConnectionRequestAccepted");
-inline constexpr std::uint32_t CONNECTION_REQUEST_FAILED = network::hashString("ConnectionRequestFailed");
-inline constexpr std::uint32_t CONNECTION_LOST = network::hashString("ConnectionLost");
-inline constexpr std::uint32_t PONG = network::hashString("Pong");
 
 } // namespace tamsic::session::ids

@@ -1,0 +1,767 @@
+#include "engine/session/Session.h"
+
+#include "engine/Exception.h"
+#include "engine/Log.h"
+#include "engine/TextConversion.h"
+#include "engine/network/NetworkMessageNames.h"
+#include "engine/network/NetworkPeer.h"
+#include "engine/session/GameMessageWrapper.h"
+#include "engine/session/JoinRequest.h"
+#include "engine/session/JoinResponse.h"
+#include "engine/session/JoinRules.h"
+#include "engine/session/PayloadReader.h"
+#include "engine/session/PlayerRecord.h"
+#include "engine/session/PongData.h"
+#include "engine/session/SessionMessageIds.h"
+
+#include <algorithm>
+
+namespace tamsic::session {
+
+using network::NetworkAddress;
+using network::NetworkMessage;
+using network::UNASSIGNED_NETWORK_ADDRESS;
+using namespace tamsic::util;
+
+namespace {
+
+constexpr float PONG_REFRESH_SECONDS = 10.0f;
+// A peer that is done is closed gracefully and released this long after: its closing notices and the
+// messages before them need the other side's answers, and a host and its own client share one thread,
+// so releasing it at once would block that thread until the release gives up.
+constexpr float PEER_RETIRE_SECONDS = 0.25f;
+// A joining peer: the host and, when every player connects to every other, up to 15 players and a facilitator.
+constexpr std::int32_t JOIN_CONNECTIONS = 17;
+
+NetworkMessage makeMessage(std::uint32_t id)
+{
+    return NetworkMessage(id, 0, 0, nullptr, 0);
+}
+
+bool isLoopback(const std::string& host)
+{
+    return host.rfind("127.", 0) == 0;
+}
+
+} // namespace
+
+Session::Session(std::uint32_t version)
+    : m_hostAddress(UNASSIGNED_NETWORK_ADDRESS)
+    , m_facilitator(UNASSIGNED_NETWORK_ADDRESS)
+    , m_ownClientAddress(UNASSIGNED_NETWORK_ADDRESS)
+    , m_version(version)
+    , m_pongRefreshTimer(PONG_REFRESH_SECONDS)
+{
+    reset();
+}
+
+Session::~Session()
+{
+    leave();
+    reset();
+    m_retiringPeer.reset();
+}
+
+Session::MessageHandler Session::route(const network::NetworkPeer& peer, void (Session::*handler)(const NetworkMessage&))
+{
+    // Only the session's current peer reaches the handlers; a retiring one is just finishing its goodbyes.
+    return [this, owner = &peer, handler](const NetworkMessage& message) {
+        if (m_peer.get() == owner)
+            (this->*handler)(message);
+    };
+}
+
+void Session::retirePeer()
+{
+    if (!m_peer)
+        return;
+    if (m_isHost) {
+        for (const auto& player : m_players)
+            m_peer->disconnect(player->getAddress());
+    } else {
+        m_peer->disconnect(m_hostAddress);
+    }
+    m_retiringPeer = std::move(m_peer);
+    m_retiringTime = 0.0f;
+}
+
+bool Session::create(const std::wstring& sessionName, const std::string& password, std::int32_t maxPlayers,
+    std::int32_t port, bool connectToAllPlayers, std::int32_t facilitatorPort)
+{
+    if (m_peer) {
+        log(LOG_ERROR, L"Session::create() - The session is already in use!");
+        return false;
+    }
+    if (sessionName.size() < MIN_SESSION_NAME_LENGTH || sessionName.size() > MAX_SESSION_NAME_LENGTH) {
+        log(LOG_ERROR, L"Session::create() - Invalid session name!");
+        return false;
+    }
+    if (maxPlayers < MIN_SESSION_PLAYERS || maxPlayers > MAX_SESSION_PLAYERS) {
+        log(LOG_ERROR, L"Session::create() - Invalid max num players!");
+        return false;
+    }
+
+    auto peer = std::make_shared<network::NetworkPeer>();
+    peer->addMessageHandler(ids::PLAYER_JOIN_REQUEST, route(*peer, &Session::onPlayerJoinRequest));
+    peer->addMessageHandler(ids::PLAYER_LEAVE_REQUEST, route(*peer, &Session::onPlayerLeaveRequest));
+    peer->addMessageHandler(network::CONNECTION_LOST_ID, route(*peer, &Session::onConnectionLost));
+    peer->addMessageHandler(ids::GAME_START_REQUEST, route(*peer, &Session::onGameStartRequest));
+    peer->addMessageHandler(ids::GAME_MESSAGE, route(*peer, &Session::onGameMessage));
+    if (!peer->initialize(maxPlayers + 1, port, password))
+        return false;
+
+    m_facilitator.port = facilitatorPort;
+    m_sessionName = sessionName;
+    m_password = password;
+    m_maxPlayers = maxPlayers;
+    m_isHost = true;
+    m_connectToAllPlayers = connectToAllPlayers;
+    m_peer = peer;
+    m_hostAddress = m_peer->getInternalAddress();
+    m_acceptingPlayers = true;
+    updatePongMessage();
+    m_pongRefreshTimer.start();
+    return true;
+}
+
+bool Session::join(const NetworkAddress& host, const std::string& password, const std::wstring& playerName,
+    bool isHostPlayer, const NetworkAddress& facilitator)
+{
+    if (m_peer) {
+        log(LOG_ERROR, L"Session::join() - The session is already in use!");
+        return false;
+    }
+    if (host == UNASSIGNED_NETWORK_ADDRESS || (host.host.empty() && host.port == 0)) {
+        log(LOG_ERROR, L"Session::join() - Invalid host address!");
+        return false;
+    }
+    if (!isValidPlayerName(playerName)) {
+        log(LOG_ERROR, L"Session::join() - Invalid player name!");
+        return false;
+    }
+
+    auto peer = std::make_shared<network::NetworkPeer>();
+    peer->addMessageHandler(network::CONNECTION_REQUEST_ACCEPTED_ID, route(*peer, &Session::onConnectionRequestAccepted));
+    peer->addMessageHandler(network::CONNECTION_REQUEST_FAILED_ID, route(*peer, &Session::onConnectionRequestFailed));
+    peer->addMessageHandler(network::CONNECTION_LOST_ID, route(*peer, &Session::onConnectionLost));
+    peer->addMessageHandler(ids::PLAYER_JOIN_RESPONSE, route(*peer, &Session::onPlayerJoinResponse));
+    peer->addMessageHandler(ids::PLAYER_JOINED, route(*peer, &Session::onPlayerJoined));
+    peer->addMessageHandler(ids::PLAYER_MESSAGE, route(*peer, &Session::onPlayerMessage));
+    peer->addMessageHandler(ids::GAME_MESSAGE, route(*peer, &Session::onGameMessage));
+    peer->addMessageHandler(ids::PLAYER_LEFT, route(*peer, &Session::onPlayerLeft));
+    peer->addMessageHandler(ids::CLOSED, route(*peer, &Session::onSessionClosed));
+    peer->addMessageHandler(ids::GAME_STARTED, route(*peer, &Session::onGameStarted));
+    if (!peer->initialize(JOIN_CONNECTIONS, 0, password)) {
+        log(LOG_ERROR, L"Session::join() - Unable to initilize network peer!");
+        return false;
+    }
+
+    m_playerName = playerName;
+    m_facilitator = facilitator;
+    m_password = password;
+    m_isHostPlayer = isHostPlayer;
+    m_peer = peer;
+    NetworkAddress target = host;
+    if (target.host == "localhost")
+        target.host = "127.0.0.1";
+    m_hostAddress = target;
+    if (m_peer->connect(target, password, facilitator))
+        return true;
+    reset();
+    return false;
+}
+
+void Session::setOwnClientAddress(const NetworkAddress& address)
+{
+    m_ownClientAddress = address;
+}
+
+bool Session::isOwnClient(const NetworkAddress& sender) const
+{
+    return m_ownClientAddress != UNASSIGNED_NETWORK_ADDRESS && sender.port == m_ownClientAddress.port
+        && isLoopback(sender.host);
+}
+
+bool Session::isFromHost(const NetworkMessage& message) const
+{
+    return message.getSender() == m_hostAddress;
+}
+
+// ---- Host side of the handshake ----
+
+void Session::onPlayerJoinRequest(const NetworkMessage& message)
+{
+    if (!m_isHost)
+        return;
+    const NetworkAddress& sender = message.getSender();
+    JoinRequest request;
+    if (!request.read(message)) {
+        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - refused, malformed join request from ", sender);
+        return;
+    }
+    // One connection is one player: a repeated request would add ghost players that fill the room.
+    if (findPlayerByAddress(sender)) {
+        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - refused, ", sender, L" has already joined");
+        return;
+    }
+
+    const bool nameValid = isValidPlayerName(request.name);
+    std::wstring name = request.name;
+    if (nameValid)
+        name = findFreePlayerName(request.name, [this](const std::wstring& n) { return isPlayerNameInUse(n); });
+    if (nameValid)
+        log(LOG_INFO, L"Session::onPlayerJoinRequest() - A Player is requesting to join: [", name, L", ", sender, L"]");
+    else
+        log(LOG_INFO, L"Session::onPlayerJoinRequest() - A Player is requesting to join with an invalid name of ",
+            request.name.size(), L" characters: ", sender);
+    log(LOG_INFO, L"Session::onPlayerJoinRequest() - A Player is requesting to join: client version: ",
+        request.version, L", server version: ", m_version);
+
+    JoinCheck check;
+    check.clientVersion = request.version;
+    check.hostVersion = m_version;
+    check.acceptingPlayers = m_acceptingPlayers;
+    check.playerCount = static_cast<std::int32_t>(m_players.size());
+    check.botCount = m_botCount;
+    check.maxPlayers = m_maxPlayers;
+    check.nameValid = nameValid;
+    check.nameInUse = nameValid && isPlayerNameInUse(name);
+
+    JoinResponse response;
+    response.result = decideJoin(check);
+    switch (response.result) {
+    case JOIN_INVALID_VERSION:
+        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, invalid version");
+        break;
+    case JOIN_NOT_ACCEPTING:
+        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, not accepting players");
+        break;
+    case JOIN_SESSION_FULL:
+        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, session is full");
+        break;
+    case JOIN_NAME_IN_USE:
+        if (nameValid)
+            log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, player name is already in use");
+        else
+            log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, player name must have 1 to 18 characters");
+        break;
+    default:
+        break;
+    }
+    if (response.result != JOIN_ADMITTED) {
+        // The connection stays open; the refused client closes it.
+        send(sender, response.toMessage(), SEND_MODE);
+        return;
+    }
+
+    // The host role carries the game start, kicks and bots, so only this process's own client gets it.
+    bool isHostPlayer = request.isHostPlayer && !m_hostPlayer;
+    if (isHostPlayer && !isOwnClient(sender)) {
+        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - host player claim of ", sender,
+            L" refused, admitted as a normal player");
+        isHostPlayer = false;
+    }
+    auto player = std::make_shared<SessionPlayer>(this, name, sender, isHostPlayer);
+    m_players.push_back(player);
+    if (isHostPlayer)
+        m_hostPlayer = player;
+
+    response.connectToAllPlayers = m_connectToAllPlayers;
+    response.player = {player->getAddress(), player->getName(), player->isHost()};
+    response.maxPlayers = m_maxPlayers;
+    for (std::size_t i = 0; i + 1 < m_players.size(); ++i) {
+        const SessionPlayer& other = *m_players[i];
+        response.otherPlayers.push_back({other.getAddress(), other.getName(), other.isHost()});
+    }
+    send(sender, response.toMessage(), SEND_MODE);
+
+    if (!response.otherPlayers.empty()) {
+        NetworkMessage joined = makeMessage(ids::PLAYER_JOINED);
+        writePlayer(*player, joined);
+        broadcast(joined, SEND_MODE);
+    }
+    updatePongMessage();
+    playerJoined.emit(player);
+}
+
+// ---- Client side of the handshake ----
+
+void Session::onConnectionRequestAccepted(const NetworkMessage& message)
+{
+    const NetworkAddress& sender = message.getSender();
+    log(LOG_DEBUG, L"Session::onPlayerConnected() - sender: ", sender, L", server address :", m_hostAddress);
+    if (sender == m_facilitator) {
+        log(LOG_INFO, L"Connected to facilitator: ", m_facilitator);
+        return;
+    }
+    const std::int32_t index = m_peer->getConnectionIndex(sender);
+    if (index != 0 && index != 1) {
+        log(LOG_DEBUG, L"Session::onPlayerConnected() - ", getOwnExternalAddress(), L" connected to: ", sender);
+        return;
+    }
+    // After a punch-through this is the host's external address.
+    m_hostAddress = sender;
+    log(LOG_DEBUG, L"Session::onPlayerConnected() - Connected to server, sending session join request!");
+    JoinRequest request;
+    request.name = m_playerName;
+    request.isHostPlayer = m_isHostPlayer;
+    request.version = m_version;
+    send(m_hostAddress, request.toMessage(), SEND_MODE);
+}
+
+void Session::onConnectionRequestFailed(const NetworkMessage& message)
+{
+    const NetworkAddress& sender = message.getSender();
+    if (sender == m_facilitator)
+        return; // the peer falls back to a direct connection by itself
+    log(LOG_ERROR, L"Session::onPlayerConnectionFailed() - ", getOwnExternalAddress(), L" failed to connected to: ", sender);
+    PayloadReader reader(message);
+    std::int32_t reason = -1;
+    reader.readInt32(reason);
+    m_closed = true;
+    joinFailed.emit(joinFailureForConnectionReason(reason));
+}
+
+void Session::onPlayerJoinResponse(const NetworkMessage& message)
+{
+    if (m_isHost || !isFromHost(message))
+        return;
+    if (m_localPlayer) {
+        log(LOG_WARNING, L"Session::onPlayerJoinResponse() - ignored, already joined");
+        return;
+    }
+    JoinResponse response;
+    if (!response.read(message)) {
+        log(LOG_ERROR, L"Session::onPlayerJoinResponse() - ignored, malformed join response");
+        return;
+    }
+
+    if (response.result != JOIN_ADMITTED) {
+        switch (response.result) {
+        case JOIN_NAME_IN_USE:
+            log(LOG_ERROR, L"Session::onPlayerJoinResponse() - Join request failed, name already in use!");
+            break;
+        case JOIN_SESSION_FULL:
+            log(LOG_ERROR, L"Session::onPlayerJoinResponse() - Join request failed, session is full!");
+            break;
+        case JOIN_NOT_ACCEPTING:
+            log(LOG_ERROR, L"Session::onPlayerJoinResponse() - Join request failed, server is not accepting new players!");
+            break;
+        case JOIN_INVALID_VERSION:
+            log(LOG_ERROR, L"Session::onPlayerJoinResponse() - Join request failed, invalid version!");
+            break;
+        default:
+            break;
+        }
+        m_closed = true;
+        joinFailed.emit(response.result);
+        return;
+    }
+
+    m_connectToAllPlayers = response.connectToAllPlayers;
+    m_localPlayer = makePlayer(response.player);
+    if (m_localPlayer->isHost())
+        m_hostPlayer = m_localPlayer;
+    log(LOG_INFO, L"Session::onPlayerJoinResponse() - Join request successful: ", *m_localPlayer);
+    m_players.push_back(m_localPlayer);
+    playerJoined.emit(m_localPlayer);
+    m_maxPlayers = response.maxPlayers;
+
+    for (const PlayerRecord& record : response.otherPlayers) {
+        auto player = makePlayer(record);
+        log(LOG_INFO, L"Session::onPlayerJoinResponse() - Creating existing player: ", *player);
+        if (auto known = findPlayerByAddress(record.address)) {
+            if (record.isHost)
+                m_hostPlayer = known;
+            continue;
+        }
+        if (record.isHost)
+            m_hostPlayer = player;
+        m_players.push_back(player);
+        playerJoined.emit(player);
+        if (m_connectToAllPlayers && m_peer) {
+            log(LOG_INFO, L"Session::onPlayerJoinResponse() - ", *m_localPlayer, L" Connecting to existing player: ", *player);
+            m_peer->connect(player->getAddress(), m_password, m_hostAddress);
+        }
+    }
+}
+
+void Session::onPlayerJoined(const NetworkMessage& message)
+{
+    if (m_isHost || !m_localPlayer || !isFromHost(message))
+        return;
+    PayloadReader reader(message);
+    auto player = readPlayer(reader);
+    if (!player) {
+        log(LOG_WARNING, L"Session::onPlayerJoined() - ignored, malformed player record");
+        return;
+    }
+    if (findPlayerByAddress(player->getAddress()))
+        return;
+    log(LOG_INFO, L"Session::onPlayerJoined() - ", *m_localPlayer, L" A player has joined the session: ", *player);
+    m_players.push_back(player);
+    if (player->isHost())
+        m_hostPlayer = player;
+    playerJoined.emit(player);
+}
+
+// ---- Running session ----
+
+void Session::update(float seconds)
+{
+    if (m_retiringPeer) {
+        const auto retiring = m_retiringPeer;
+        retiring->update();
+        m_retiringTime += seconds;
+        if (m_retiringTime >= PEER_RETIRE_SECONDS)
+            m_retiringPeer.reset();
+    }
+    m_gameHandlers.activatePending();
+    if (m_closed) {
+        log(LOG_DEBUG, L"Session::update() - The session was closed!");
+        reset();
+        return;
+    }
+    if (m_peer) {
+        // A handler may leave the session; the peer must outlive its own update.
+        const auto peer = m_peer;
+        peer->update();
+    }
+    if (m_isHost && m_pongRefreshTimer.isRunning()) {
+        m_pongRefreshTimer.update(seconds);
+        if (m_pongRefreshTimer.isFinished()) {
+            m_pongRefreshTimer.start();
+            updatePongMessage();
+        }
+    }
+}
+
+void Session::addMessageHandler(std::uint32_t id, MessageHandler handler)
+{
+    m_gameHandlers.add(id, std::move(handler));
+}
+
+bool Session::send(const NetworkAddress& to, const NetworkMessage& message, std::int32_t mode)
+{
+    return m_peer && m_peer->sendMessage(to, message, mode);
+}
+
+void Session::broadcast(const NetworkMessage& message, std::int32_t mode)
+{
+    if (m_peer)
+        m_peer->broadcastMessage(message, mode);
+}
+
+void Session::sendGameMessageToHost(const NetworkMessage& message, std::int32_t mode)
+{
+    send(m_hostAddress, wrapGameMessage(message), mode);
+}
+
+void Session::sendGameMessageToPlayer(const SessionPlayer& player, const NetworkMessage& message, std::int32_t mode)
+{
+    send(player.getAddress(), wrapGameMessage(message), mode);
+}
+
+void Session::broadcastGameMessage(const NetworkMessage& message, std::int32_t mode)
+{
+    broadcast(wrapGameMessage(message), mode);
+}
+
+void Session::onGameMessage(const NetworkMessage& message)
+{
+    const NetworkAddress& sender = message.getSender();
+    // Refused joiners keep their connection; only players may reach the game's handlers.
+    const bool known = findPlayerByAddress(sender) != nullptr || (!m_isHost && sender == m_hostAddress);
+    if (!known) {
+        log(LOG_WARNING, L"Session::onGameMessage() - dropped, ", sender, L" is not a player of this session");
+        return;
+    }
+    const auto inner = unwrapGameMessage(message);
+    if (!inner) {
+        log(LOG_WARNING, L"Session::onGameMessage() - dropped, malformed game message from ", sender);
+        return;
+    }
+    m_gameHandlers.dispatch(*inner);
+}
+
+void Session::onPlayerMessage(const NetworkMessage& message)
+{
+    if (m_isHost || !m_localPlayer || !isFromHost(message))
+        return;
+    const auto from = findPlayerByAddress(message.getSender());
+    if (from)
+        log(LOG_INFO, L"Session::onPlayerMessage() - Player ", *m_localPlayer, L" received a message from player: ", *from);
+    else
+        log(LOG_INFO, L"Session::onPlayerMessage() - Player ", *m_localPlayer, L" received a message from player: ",
+            message.getSender());
+    const auto inner = unwrapPlayerMessage(message);
+    if (!inner) {
+        log(LOG_WARNING, L"Session::onPlayerMessage() - dropped, malformed player message");
+        return;
+    }
+    m_localPlayer->messageReceived.emit(*inner);
+}
+
+void Session::leave()
+{
+    if (!m_peer)
+        return;
+    if (m_isHost) {
+        NetworkMessage closed = makeMessage(ids::CLOSED);
+        closed.writeInt8(0);
+        broadcast(closed, SEND_MODE);
+    } else {
+        send(m_hostAddress, makeMessage(ids::PLAYER_LEAVE_REQUEST), SEND_MODE);
+    }
+    retirePeer();
+}
+
+void Session::broadcastPlayerLeft(const NetworkAddress& address)
+{
+    NetworkMessage left = makeMessage(ids::PLAYER_LEFT);
+    left.writeString(address.host);
+    left.writeInt32(address.port);
+    broadcast(left, SEND_MODE);
+}
+
+void Session::dropPlayer(const std::shared_ptr<SessionPlayer>& player, std::int32_t lostConnection)
+{
+    if (m_hostPlayer == player)
+        m_hostPlayer.reset();
+    playerLeft.emit(player, lostConnection);
+    removeFromList(player);
+}
+
+void Session::onPlayerLeaveRequest(const NetworkMessage& message)
+{
+    log(LOG_INFO, L"Session::onPlayerLeaveRequest() - A player wants to leave the session");
+    const auto player = findPlayerByAddress(message.getSender());
+    if (!player)
+        return;
+    dropPlayer(player, 0);
+    if (m_peer)
+        m_peer->disconnect(player->getAddress());
+    broadcastPlayerLeft(player->getAddress());
+    updatePongMessage();
+}
+
+void Session::onPlayerLeft(const NetworkMessage& message)
+{
+    if (m_isHost || !isFromHost(message))
+        return;
+    PayloadReader reader(message);
+    NetworkAddress address;
+    if (!reader.readAddress(address)) {
+        log(LOG_WARNING, L"Session::onPlayerLeft() - ignored, malformed address");
+        return;
+    }
+    const auto player = findPlayerByAddress(address);
+    if (!player)
+        return;
+    log(LOG_INFO, L"Session::onPlayerLeft() - ", getOwnExternalAddress(), L" A player has left the session: ", *player);
+    dropPlayer(player, 0);
+    if (m_connectToAllPlayers && m_peer)
+        m_peer->disconnect(address);
+}
+
+void Session::onConnectionLost(const NetworkMessage& message)
+{
+    const NetworkAddress& sender = message.getSender();
+    PayloadReader reader(message);
+    std::int32_t reason = -1;
+    reader.readInt32(reason);
+    log(LOG_ERROR, L"Session::onConnectionLost() - reason: ", reason);
+
+    if (m_isHost) {
+        const auto player = findPlayerByAddress(sender);
+        if (!player)
+            return; // a refused joiner: nothing of the session changes
+        log(LOG_ERROR, L"Session::onConnectionLost() - Lost connection to player: ", *player);
+        dropPlayer(player, 1);
+        broadcastPlayerLeft(sender);
+        updatePongMessage();
+        return;
+    }
+    if (sender != m_hostAddress) {
+        log(LOG_ERROR, L"Session::onConnectionLost() - ", getOwnExternalAddress(), L" lost connection to: ", sender);
+        return;
+    }
+    log(LOG_ERROR, L"Session::onConnectionLost() - Lost connection to host!");
+    // The host's closing notice came first: the owner has already been told once.
+    if (m_closed)
+        return;
+    m_closed = true;
+    sessionClosed.emit(reason);
+}
+
+void Session::onSessionClosed(const NetworkMessage& message)
+{
+    if (m_isHost || !isFromHost(message))
+        return;
+    PayloadReader reader(message);
+    std::uint8_t reason = 0;
+    if (!reader.readUInt8(reason)) {
+        log(LOG_WARNING, L"Session::onSessionClosed() - ignored, missing reason");
+        return;
+    }
+    log(LOG_INFO, L"Session::onSessionClosed() - The host has shut down the session!");
+    m_closed = true;
+    sessionClosed.emit(reason);
+}
+
+void Session::requestGameStart()
+{
+    if (m_localPlayer && m_localPlayer == m_hostPlayer)
+        send(m_hostAddress, makeMessage(ids::GAME_START_REQUEST), SEND_MODE);
+}
+
+void Session::onGameStartRequest(const NetworkMessage& message)
+{
+    if (!m_hostPlayer || message.getSender() != m_hostPlayer->getAddress()) {
+        log(LOG_INFO, L"Session::onGameStartRequest() - A non host player is requesting to start the game!");
+        return;
+    }
+    log(LOG_INFO, L"Session::onGameStartRequest() - ", *m_hostPlayer, L" has requested to start the game!");
+    const NetworkMessage started = makeMessage(ids::GAME_STARTED);
+    broadcast(started, SEND_MODE);
+    gameStarted.emit(started);
+}
+
+void Session::onGameStarted(const NetworkMessage& message)
+{
+    if (m_isHost || !isFromHost(message))
+        return;
+    log(LOG_INFO, L"Session::onGameStarted() - Received game started event!");
+    gameStarted.emit(message);
+}
+
+void Session::addBot()
+{
+    ++m_botCount;
+    updatePongMessage();
+}
+
+void Session::removeBot()
+{
+    if (m_botCount > 0)
+        --m_botCount;
+    updatePongMessage();
+}
+
+void Session::removePlayer(const std::shared_ptr<SessionPlayer>& player)
+{
+    if (!player)
+        return;
+    if (m_hostPlayer == player)
+        m_hostPlayer.reset();
+    if (m_peer)
+        m_peer->disconnect(player->getAddress());
+    removeFromList(player);
+}
+
+void Session::setPropertiesCallback(PropertiesCallback callback)
+{
+    m_propertiesCallback = std::move(callback);
+}
+
+void Session::updatePongMessage()
+{
+    if (!m_peer)
+        return;
+    PongData pong;
+    pong.version = m_version;
+    pong.sessionName = m_sessionName;
+    pong.maxPlayers = m_maxPlayers;
+    pong.numPlayers = static_cast<std::int32_t>(m_players.size()) + m_botCount;
+    if (m_propertiesCallback)
+        m_propertiesCallback(pong.properties);
+    m_peer->setPongMessage(pong.toMessage());
+}
+
+// ---- Lookups and records ----
+
+void Session::reset()
+{
+    retirePeer();
+    m_players.clear();
+    m_localPlayer.reset();
+    m_hostPlayer.reset();
+    m_password.clear();
+    m_playerName.clear();
+    m_sessionName.clear();
+    m_hostAddress = UNASSIGNED_NETWORK_ADDRESS;
+    m_facilitator = UNASSIGNED_NETWORK_ADDRESS;
+    m_ownClientAddress = UNASSIGNED_NETWORK_ADDRESS;
+    m_maxPlayers = MAX_SESSION_PLAYERS;
+    m_isHost = false;
+    m_isHostPlayer = false;
+    m_closed = false;
+    m_connectToAllPlayers = false;
+    m_acceptingPlayers = false;
+    m_propertiesCallback = nullptr;
+    m_botCount = 0;
+    m_pongRefreshTimer.reset(PONG_REFRESH_SECONDS);
+}
+
+std::shared_ptr<SessionPlayer> Session::findPlayerByAddress(const NetworkAddress& address) const
+{
+    for (const auto& player : m_players) {
+        if (player->getAddress() == address)
+            return player;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<SessionPlayer> Session::findPlayerByName(const std::wstring& name) const
+{
+    for (const auto& player : m_players) {
+        if (player->getName() == name)
+            return player;
+    }
+    return nullptr;
+}
+
+bool Session::isPlayerNameInUse(const std::wstring& name) const
+{
+    return findPlayerByName(name) != nullptr;
+}
+
+NetworkAddress Session::getHostPlayerAddress() const
+{
+    return m_hostPlayer ? m_hostPlayer->getAddress() : UNASSIGNED_NETWORK_ADDRESS;
+}
+
+NetworkAddress Session::getLocalAddress() const
+{
+    return m_peer ? m_peer->getInternalAddress() : UNASSIGNED_NETWORK_ADDRESS;
+}
+
+NetworkAddress Session::getOwnExternalAddress() const
+{
+    return m_peer ? m_peer->getExternalAddress() : UNASSIGNED_NETWORK_ADDRESS;
+}
+
+void Session::writePlayer(const SessionPlayer& player, NetworkMessage& message) const
+{
+    PlayerRecord{player.getAddress(), player.getName(), player.isHost()}.write(message);
+}
+
+std::shared_ptr<SessionPlayer> Session::readPlayer(PayloadReader& reader)
+{
+    PlayerRecord record;
+    if (!record.read(reader))
+        return nullptr;
+    return makePlayer(record);
+}
+
+std::shared_ptr<SessionPlayer> Session::makePlayer(const PlayerRecord& record)
+{
+    return std::make_shared<SessionPlayer>(this, record.name, record.address, record.isHost);
+}
+
+void Session::removeFromList(const std::shared_ptr<SessionPlayer>& player)
+{
+    m_players.erase(std::remove(m_players.begin(), m_players.end(), player), m_players.end());
+}
+
+} // namespace tamsic::session

@@ -1,0 +1,263 @@
+#include "SessionTestSupport.h"
+
+#include "engine/network/HashString.h"
+#include "engine/session/Session.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tamsic::session;
+using namespace sessiontest;
+using tamsic::ConnectionList;
+using tamsic::network::NetworkAddress;
+using tamsic::network::NetworkMessage;
+using tamsic::network::UNASSIGNED_NETWORK_ADDRESS;
+
+namespace {
+
+constexpr std::uint32_t TO_HOST = tamsic::network::hashString("Test_ToHost");
+constexpr std::uint32_t TO_CLIENTS = tamsic::network::hashString("Test_ToClients");
+constexpr std::uint32_t ECHO = tamsic::network::hashString("Test_Echo");
+
+NetworkMessage textMessage(std::uint32_t id, const std::wstring& text)
+{
+    NetworkMessage message(id);
+    message.writeWString(text);
+    return message;
+}
+
+// A session with what its signals and game handlers saw.
+struct Member {
+    Member()
+    {
+        connections.push_back(session.playerJoined.connect(
+            [this](std::shared_ptr<SessionPlayer> p) { joined.push_back(p->getName()); }));
+        connections.push_back(session.playerLeft.connect(
+            [this](std::shared_ptr<SessionPlayer> p, std::int32_t lost) { left.emplace_back(p->getName(), lost); }));
+        connections.push_back(session.sessionClosed.connect([this](std::int32_t reason) { closed.push_back(reason); }));
+        connections.push_back(session.gameStarted.connect([this](const NetworkMessage&) { ++started; }));
+        session.addMessageHandler(TO_CLIENTS, [this](const NetworkMessage& m) { received.push_back(m.readWString()); });
+    }
+
+    Session session{VERSION};
+    std::vector<std::wstring> joined;
+    std::vector<std::pair<std::wstring, std::int32_t>> left;
+    std::vector<std::int32_t> closed;
+    std::vector<std::wstring> received;
+    int started = 0;
+    ConnectionList connections;
+};
+
+} // namespace
+
+TEST(SessionRunning, HostOwnClientAndThreeRemoteClients)
+{
+    Member host;
+    ASSERT_TRUE(host.session.create(L"Game", "", 6, 0, false, 0));
+    const std::int32_t port = host.session.getLocalAddress().port;
+    struct FromClient {
+        std::wstring text;
+        NetworkAddress sender;
+        std::uint32_t senderTime;
+        std::uint32_t receiveTime;
+    };
+    std::vector<FromClient> atHost;
+    host.session.addMessageHandler(TO_HOST, [&](const NetworkMessage& m) {
+        atHost.push_back({m.readWString(), m.getSender(), m.getSenderTime(), m.getReceiveTime()});
+    });
+
+    std::vector<std::unique_ptr<Member>> clients;
+    std::vector<std::function<void()>> all{stepper(host.session)};
+    const std::wstring names[] = {L"Own", L"Bo", L"Cy", L"Di"};
+    for (const std::wstring& name : names) {
+        clients.push_back(std::make_unique<Member>());
+        Member& client = *clients.back();
+        all.push_back(stepper(client.session));
+        const bool own = clients.size() == 1;
+        ASSERT_TRUE(client.session.join(loopback(port), "", name, true, UNASSIGNED_NETWORK_ADDRESS));
+        if (own)
+            host.session.setOwnClientAddress(client.session.getLocalAddress());
+        ASSERT_TRUE(pumpUntil(all, [&] { return client.session.getLocalPlayer() != nullptr; }));
+    }
+    Member& own = *clients[0];
+    ASSERT_TRUE(pumpUntil(all, [&] {
+        for (const auto& c : clients)
+            if (c->session.getPlayers().size() != 4)
+                return false;
+        return true;
+    }));
+    // The first joiner got an empty list; the others' joins reached it one by one.
+    EXPECT_EQ(own.joined, (std::vector<std::wstring>{L"Own", L"Bo", L"Cy", L"Di"}));
+    EXPECT_EQ(clients[1]->joined, (std::vector<std::wstring>{L"Bo", L"Own", L"Cy", L"Di"}));
+    EXPECT_TRUE(own.session.getLocalPlayer()->isHost());
+    EXPECT_EQ(host.session.getHostPlayer(), host.session.findPlayerByName(L"Own"));
+    for (const auto& c : clients)
+        EXPECT_EQ(c->session.getHostPlayerAddress(), host.session.findPlayerByName(L"Own")->getAddress());
+
+    // Clients to the host: each message carries its sender's address and the wrapper's times.
+    for (std::size_t i = 1; i < clients.size(); ++i)
+        clients[i]->session.sendGameMessageToHost(textMessage(TO_HOST, names[i]), Session::SEND_MODE);
+    ASSERT_TRUE(pumpUntil(all, [&] { return atHost.size() == 3; }));
+    for (const FromClient& message : atHost) {
+        const auto player = host.session.findPlayerByName(message.text);
+        ASSERT_TRUE(player);
+        EXPECT_EQ(message.sender, player->getAddress());
+        EXPECT_NE(message.receiveTime, 0u);
+    }
+
+    // The host to everybody, then to one player.
+    host.session.broadcastGameMessage(textMessage(TO_CLIENTS, L"all"), Session::SEND_MODE);
+    host.session.sendGameMessageToPlayer(*host.session.findPlayerByName(L"Cy"), textMessage(TO_CLIENTS, L"Cy only"),
+        Session::SEND_MODE);
+    ASSERT_TRUE(pumpUntil(all, [&] { return clients[2]->received.size() == 2; }));
+    pumpFor(all, 20);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        const std::vector<std::wstring> expected = i == 2 ? std::vector<std::wstring>{L"all", L"Cy only"}
+                                                          : std::vector<std::wstring>{L"all"};
+        EXPECT_EQ(clients[i]->received, expected) << i;
+    }
+
+    // Only the host player starts the game.
+    clients[1]->session.requestGameStart();
+    pumpFor(all, 20);
+    EXPECT_EQ(host.started, 0);
+    own.session.requestGameStart();
+    ASSERT_TRUE(pumpUntil(all, [&] {
+        for (const auto& c : clients)
+            if (c->started != 1)
+                return false;
+        return host.started == 1;
+    }));
+
+    // A player leaves: the host and every other client are told.
+    clients[3]->session.leave();
+    ASSERT_TRUE(pumpUntil(all, [&] { return own.left.size() == 1 && clients[1]->left.size() == 1; }));
+    EXPECT_EQ(host.left, (std::vector<std::pair<std::wstring, std::int32_t>>{{L"Di", 0}}));
+    EXPECT_EQ(own.left, (std::vector<std::pair<std::wstring, std::int32_t>>{{L"Di", 0}}));
+    EXPECT_EQ(host.session.getPlayers().size(), 3u);
+
+    // The host closes the session: each client hears it once and is idle after its next update.
+    host.session.leave();
+    ASSERT_TRUE(pumpUntil(all, [&] {
+        for (std::size_t i = 0; i < 3; ++i)
+            if (clients[i]->session.isClosed() == false && !clients[i]->session.isIdle())
+                return false;
+        return true;
+    }));
+    pumpFor(all, 20);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(clients[i]->closed, std::vector<std::int32_t>{0}) << i;
+        EXPECT_TRUE(clients[i]->session.isIdle()) << i;
+        EXPECT_TRUE(clients[i]->session.getPlayers().empty()) << i;
+    }
+}
+
+TEST(SessionRunning, HandlersAddedDuringAnUpdateActFromTheNext)
+{
+    Member host;
+    ASSERT_TRUE(host.session.create(L"Game", "", 4, 0, false, 0));
+    Member client;
+    ASSERT_TRUE(client.session.join(loopback(host.session.getLocalAddress().port), "", L"Anna", false,
+        UNASSIGNED_NETWORK_ADDRESS));
+    const std::vector<std::function<void()>> all{stepper(host.session), stepper(client.session)};
+    ASSERT_TRUE(pumpUntil(all, [&] { return client.session.getLocalPlayer() != nullptr; }));
+
+    std::vector<std::string> calls;
+    host.session.addMessageHandler(TO_HOST, [&](const NetworkMessage& m) {
+        calls.push_back("first " + std::to_string(m.readInt32()));
+        if (calls.size() == 1)
+            host.session.addMessageHandler(TO_HOST, [&](const NetworkMessage& again) {
+                calls.push_back("late " + std::to_string(again.readInt32()));
+            });
+    });
+    host.session.addMessageHandler(TO_HOST, [&](const NetworkMessage& m) { calls.push_back("second " + std::to_string(m.readInt32())); });
+
+    const auto sendToHost = [&](std::int32_t value) {
+        NetworkMessage message(TO_HOST);
+        message.writeInt32(value);
+        client.session.sendGameMessageToHost(message, Session::SEND_MODE);
+    };
+    // The handler added while the first message is handled never sees that message, but every later one.
+    sendToHost(1);
+    ASSERT_TRUE(pumpUntil(all, [&] { return calls.size() == 2; }));
+    sendToHost(2);
+    ASSERT_TRUE(pumpUntil(all, [&] { return calls.size() == 5; }));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first 1", "second 1", "first 2", "second 2", "late 2"}));
+
+    host.session.leave();
+    ASSERT_TRUE(pumpUntil(all, [&] { return client.session.isIdle(); }));
+}
+
+namespace {
+
+// The host half of the two-process test: echoes every message back to its sender, and ends once
+// its one player has come and gone. Bounded, so a lost parent cannot leave it running.
+int runHostProcess(int portPipe)
+{
+    Session host(VERSION);
+    if (!host.create(L"Apart", "", 4, 0, false, 0))
+        return 2;
+    const std::int32_t port = host.getLocalAddress().port;
+    if (write(portPipe, &port, sizeof port) != sizeof port)
+        return 3;
+    close(portPipe);
+    host.addMessageHandler(ECHO, [&host](const NetworkMessage& m) {
+        const auto player = host.findPlayerByAddress(m.getSender());
+        if (player)
+            host.sendGameMessageToPlayer(*player, textMessage(ECHO, L"echo " + m.readWString()), Session::SEND_MODE);
+    });
+    bool hadPlayer = false;
+    for (int i = 0; i < 5000; ++i) {
+        host.update(STEP);
+        hadPlayer = hadPlayer || !host.getPlayers().empty();
+        if (hadPlayer && host.getPlayers().empty())
+            return 0;
+        usleep(2000);
+    }
+    return 4;
+}
+
+} // namespace
+
+TEST(SessionRunning, HostInAnotherProcess)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        _exit(runHostProcess(fds[1]));
+    }
+    close(fds[1]);
+    std::int32_t port = 0;
+    const ssize_t got = read(fds[0], &port, sizeof port);
+    close(fds[0]);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof port));
+
+    {
+        Member client;
+        std::vector<std::wstring> echoes;
+        client.session.addMessageHandler(ECHO, [&](const NetworkMessage& m) { echoes.push_back(m.readWString()); });
+        ASSERT_TRUE(client.session.join(loopback(port), "", L"Anna", false, UNASSIGNED_NETWORK_ADDRESS));
+        ASSERT_TRUE(pumpUntil({stepper(client.session)}, [&] { return client.session.getLocalPlayer() != nullptr; }));
+        EXPECT_EQ(client.session.getLocalPlayer()->getName(), L"Anna");
+        client.session.sendGameMessageToHost(textMessage(ECHO, L"hello"), Session::SEND_MODE);
+        ASSERT_TRUE(pumpUntil({stepper(client.session)}, [&] { return !echoes.empty(); }));
+        EXPECT_EQ(echoes, std::vector<std::wstring>{L"echo hello"});
+        client.session.leave();
+        pumpFor({stepper(client.session)}, 20); // lets the goodbyes be answered
+    }
+
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -1,0 +1,342 @@
+#include "SessionTestSupport.h"
+
+#include "engine/network/HashString.h"
+#include "engine/network/NetworkPeer.h"
+#include "engine/session/JoinRequest.h"
+#include "engine/session/JoinRules.h"
+#include "engine/session/Session.h"
+#include "engine/session/SessionMessageIds.h"
+
+#include "platform/net/NetSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tamsic::session;
+using namespace sessiontest;
+using tamsic::ConnectionList;
+using tamsic::network::NetworkAddress;
+using tamsic::network::NetworkMessage;
+using tamsic::network::NetworkPeer;
+using tamsic::network::UNASSIGNED_NETWORK_ADDRESS;
+
+namespace {
+
+constexpr std::uint32_t TO_HOST = tamsic::network::hashString("Test_ToHost");
+
+// One session with everything its signals said.
+struct Peer {
+    explicit Peer(std::uint32_t version = VERSION) : session(version)
+    {
+        connections.push_back(session.joinFailed.connect([this](std::int32_t code) { failures.push_back(code); }));
+        connections.push_back(session.playerJoined.connect(
+            [this](std::shared_ptr<SessionPlayer> p) { joined.push_back(p->getName()); }));
+        connections.push_back(session.playerLeft.connect(
+            [this](std::shared_ptr<SessionPlayer> p, std::int32_t lost) { left.emplace_back(p->getName(), lost); }));
+        connections.push_back(session.sessionClosed.connect([this](std::int32_t reason) { closed.push_back(reason); }));
+        connections.push_back(session.gameStarted.connect([this](const NetworkMessage&) { ++started; }));
+    }
+
+    bool join(std::int32_t port, const std::wstring& name, bool claimsHost = false, const std::string& host = "127.0.0.1")
+    {
+        return session.join(NetworkAddress(host, port), "", name, claimsHost, UNASSIGNED_NETWORK_ADDRESS);
+    }
+    bool isJoined() const { return session.getLocalPlayer() != nullptr; }
+    bool isSettled() const { return isJoined() || !failures.empty(); }
+
+    Session session;
+    std::vector<std::int32_t> failures;
+    std::vector<std::wstring> joined;
+    std::vector<std::pair<std::wstring, std::int32_t>> left;
+    std::vector<std::int32_t> closed;
+    int started = 0;
+    ConnectionList connections;
+};
+
+// A host and its clients; the host leaves first when the game ends.
+struct Game {
+    explicit Game(std::int32_t maxPlayers = 6, std::uint32_t version = VERSION) : host(version)
+    {
+        created = host.session.create(L"Game", "", maxPlayers, 0, false, 0);
+        port = host.session.getLocalAddress().port;
+    }
+
+    ~Game()
+    {
+        host.session.leave();
+        pumpUntil(updaters(), [this] {
+            return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->session.isIdle(); });
+        });
+        pumpFor(updaters(), 20); // the closing notices are answered before the peers go
+    }
+
+    std::vector<std::function<void()>> updaters()
+    {
+        std::vector<std::function<void()>> all{stepper(host.session)};
+        for (auto& client : clients)
+            all.push_back(stepper(client->session));
+        return all;
+    }
+
+    Peer& addClient(const std::wstring& name, bool claimsHost = false, std::uint32_t version = VERSION)
+    {
+        clients.push_back(std::make_unique<Peer>(version));
+        Peer& client = *clients.back();
+        EXPECT_TRUE(client.join(port, name, claimsHost));
+        return client;
+    }
+
+    bool settle(Peer& client) { return pumpUntil(updaters(), [&client] { return client.isSettled(); }); }
+
+    Peer host;
+    bool created = false;
+    std::int32_t port = 0;
+    std::vector<std::unique_ptr<Peer>> clients;
+};
+
+} // namespace
+
+TEST(SessionHandshake, OutcomesTable)
+{
+    // One host (version 5, room for 6) and a row per joiner, in order; each row may change the host first.
+    struct Row {
+        const char* what;
+        std::wstring name;
+        std::uint32_t version = 5;
+        bool claimsHost = false;
+        bool isOwnClient = false;
+        std::function<void(Session&)> before = nullptr;
+        std::int32_t failure = -1; // -1: admitted
+        std::wstring admittedAs = L"";
+        bool admittedAsHost = false;
+    };
+    const Row rows[] = {
+        {.what = "remote claim with no host player yet", .name = L"Eve", .claimsHost = true, .admittedAs = L"Eve"},
+        {.what = "own client claims the host role", .name = L"Own", .claimsHost = true, .isOwnClient = true,
+            .admittedAs = L"Own", .admittedAsHost = true},
+        {.what = "client version 0", .name = L"Anna", .version = 0, .admittedAs = L"Anna"},
+        {.what = "taken name, host claim while a host player exists", .name = L"Anna", .claimsHost = true,
+            .isOwnClient = true, .admittedAs = L"Anna(2)"},
+        {.what = "versions 4 and 5", .name = L"Bo", .version = 4, .failure = JOIN_INVALID_VERSION},
+        {.what = "not accepting", .name = L"Bo", .before = [](Session& h) { h.setAcceptingPlayers(false); },
+            .failure = JOIN_NOT_ACCEPTING},
+        // The room's last connection: the joiner is connected, then refused.
+        {.what = "4 players and 2 bots in 6", .name = L"Bo",
+            .before = [](Session& h) { h.setAcceptingPlayers(true); h.addBot(); h.addBot(); },
+            .failure = JOIN_SESSION_FULL},
+    };
+
+    Game game(6, 5);
+    ASSERT_TRUE(game.created);
+    Session& host = game.host.session;
+    std::size_t admitted = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.before)
+            row.before(host);
+        Peer& joiner = game.addClient(row.name, row.claimsHost, row.version);
+        if (row.isOwnClient)
+            host.setOwnClientAddress(joiner.session.getLocalAddress());
+        ASSERT_TRUE(game.settle(joiner));
+        if (row.failure >= 0) {
+            EXPECT_EQ(joiner.failures, std::vector<std::int32_t>{row.failure});
+            EXPECT_TRUE(joiner.session.isClosed());
+            EXPECT_EQ(host.getPlayers().size(), admitted);
+            continue;
+        }
+        ++admitted;
+        ASSERT_TRUE(joiner.isJoined());
+        EXPECT_EQ(joiner.session.getLocalPlayer()->getName(), row.admittedAs);
+        EXPECT_EQ(joiner.session.getLocalPlayer()->isHost(), row.admittedAsHost);
+        const auto onHost = host.findPlayerByName(row.admittedAs);
+        ASSERT_TRUE(onHost);
+        EXPECT_EQ(onHost->isHost(), row.admittedAsHost);
+        EXPECT_EQ(host.getPlayers().size(), admitted);
+    }
+    EXPECT_EQ(host.getHostPlayer(), host.findPlayerByName(L"Own"));
+}
+
+TEST(SessionHandshake, NamesAreRenamedUpToTenThenRefused)
+{
+    Game game(16);
+    ASSERT_TRUE(game.created);
+    for (int i = 1; i <= 10; ++i) {
+        Peer& client = game.addClient(L"Anna");
+        ASSERT_TRUE(game.settle(client));
+        ASSERT_TRUE(client.isJoined());
+        EXPECT_EQ(client.session.getLocalPlayer()->getName(), i == 1 ? L"Anna" : L"Anna(" + std::to_wstring(i) + L")");
+    }
+    Peer& eleventh = game.addClient(L"Anna");
+    ASSERT_TRUE(game.settle(eleventh));
+    EXPECT_EQ(eleventh.failures, std::vector<std::int32_t>{JOIN_NAME_IN_USE});
+    // The admitted name is what everybody sees.
+    EXPECT_TRUE(game.clients[0]->session.findPlayerByName(L"Anna(10)"));
+}
+
+TEST(SessionHandshake, JoinArgumentsAndLocalhost)
+{
+    Session session(VERSION);
+    EXPECT_FALSE(session.join(UNASSIGNED_NETWORK_ADDRESS, "", L"Anna", false, UNASSIGNED_NETWORK_ADDRESS));
+    EXPECT_FALSE(session.join(NetworkAddress("", 0), "", L"Anna", false, UNASSIGNED_NETWORK_ADDRESS));
+    EXPECT_FALSE(session.join(loopback(1000), "", L"", false, UNASSIGNED_NETWORK_ADDRESS));
+    EXPECT_FALSE(session.join(loopback(1000), "", std::wstring(19, L'x'), false, UNASSIGNED_NETWORK_ADDRESS));
+    EXPECT_TRUE(session.isIdle());
+    EXPECT_FALSE(session.create(L"", "", 4, 0, false, 0));
+    EXPECT_FALSE(session.create(std::wstring(33, L'x'), "", 4, 0, false, 0));
+    EXPECT_FALSE(session.create(L"Game", "", 0, 0, false, 0));
+    EXPECT_FALSE(session.create(L"Game", "", 17, 0, false, 0));
+    EXPECT_TRUE(session.isIdle());
+
+    Game game;
+    ASSERT_TRUE(game.created);
+    game.clients.push_back(std::make_unique<Peer>());
+    Peer& client = *game.clients.back();
+    ASSERT_TRUE(client.join(game.port, L"Anna", false, "localhost"));
+    EXPECT_EQ(client.session.getHostAddress(), loopback(game.port));
+    ASSERT_TRUE(game.settle(client));
+    EXPECT_TRUE(client.isJoined());
+}
+
+TEST(SessionHandshake, ConnectionFailureIsReportedAsJoinFailure)
+{
+    // Nobody listens on a port that was just released.
+    std::int32_t deadPort = 0;
+    {
+        Game gone;
+        ASSERT_TRUE(gone.created);
+        deadPort = gone.port;
+    }
+    const std::uint32_t timeout = platform::net::getConnectionTimeout();
+    platform::net::setConnectionTimeout(300);
+    Peer client;
+    const bool started = client.join(deadPort, L"Anna");
+    platform::net::setConnectionTimeout(timeout);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(pumpUntil({stepper(client.session)}, [&] { return !client.failures.empty(); }));
+    EXPECT_EQ(client.failures, std::vector<std::int32_t>{JOIN_CONNECTION_FAILED});
+}
+
+// A client written by hand, to send what our own sessions never send.
+struct RawClient {
+    RawClient(std::int32_t hostPort) : host(loopback(hostPort))
+    {
+        peer.addMessageHandler(ids::PLAYER_JOIN_RESPONSE, [this](const NetworkMessage& m) {
+            results.push_back(static_cast<std::uint8_t>(m.readInt8()));
+        });
+        peer.initialize(4, 0, "");
+        peer.connect(host, "", UNASSIGNED_NETWORK_ADDRESS);
+    }
+    void send(const NetworkMessage& message) { peer.sendMessage(host, message, Session::SEND_MODE); }
+    void requestJoin(const std::wstring& name, bool claimsHost = false, std::uint32_t version = VERSION)
+    {
+        JoinRequest request;
+        request.name = name;
+        request.isHostPlayer = claimsHost;
+        request.version = version;
+        send(request.toMessage());
+    }
+    std::function<void()> stepper() { return [this] { peer.update(); }; }
+    // Closes the connection and lets the host answer, so that the peer then goes without waiting.
+    void close(const std::vector<std::function<void()>>& updaters)
+    {
+        peer.disconnect(host);
+        pumpFor(updaters, 20);
+    }
+
+    NetworkAddress host;
+    NetworkPeer peer;
+    std::vector<int> results;
+};
+
+TEST(SessionHostChecks, HandCraftedRequestsAreRefused)
+{
+    Game game;
+    ASSERT_TRUE(game.created);
+    Session& host = game.host.session;
+    std::vector<std::wstring> hostMessages;
+    host.addMessageHandler(TO_HOST, [&](const NetworkMessage& m) { hostMessages.push_back(m.readWString()); });
+
+    RawClient raw(game.port);
+    RawClient stranger(game.port);
+    const std::vector<std::function<void()>> all{stepper(host), raw.stepper(), stranger.stepper()};
+    ASSERT_TRUE(pumpUntil(all, [&] {
+        return raw.peer.isConnected(raw.host) && stranger.peer.isConnected(stranger.host);
+    }));
+
+    // Names outside 1..18 characters are refused by the host too.
+    raw.requestJoin(L"");
+    raw.requestJoin(std::wstring(1000, L'x'));
+    ASSERT_TRUE(pumpUntil(all, [&] { return raw.results.size() == 2; }));
+    EXPECT_EQ(raw.results, (std::vector<int>{JOIN_NAME_IN_USE, JOIN_NAME_IN_USE}));
+
+    // A truncated request gets no answer and changes nothing.
+    NetworkMessage truncated(ids::PLAYER_JOIN_REQUEST);
+    truncated.writeInt32(4);
+    raw.send(truncated);
+
+    // A remote claim to the host role is admitted as a normal player; a second request is ignored.
+    raw.requestJoin(L"Raw", true);
+    raw.requestJoin(L"Raw", true);
+    pumpFor(all);
+    EXPECT_EQ(raw.results, (std::vector<int>{JOIN_NAME_IN_USE, JOIN_NAME_IN_USE, JOIN_ADMITTED}));
+    ASSERT_EQ(host.getPlayers().size(), 1u);
+    EXPECT_FALSE(host.getPlayers()[0]->isHost());
+    EXPECT_FALSE(host.getHostPlayer());
+
+    // Game messages only from players; the game start only from the host player.
+    const auto gameMessage = [](const wchar_t* text) {
+        NetworkMessage inner(TO_HOST);
+        inner.writeWString(text);
+        NetworkMessage wrapper(ids::GAME_MESSAGE);
+        wrapper.writeInt32(static_cast<std::int32_t>(TO_HOST));
+        wrapper.writeBytes(inner.getData(), inner.getDataSize(), true);
+        return wrapper;
+    };
+    stranger.send(gameMessage(L"from a stranger"));
+    raw.send(gameMessage(L"from a player"));
+    raw.send(NetworkMessage(ids::GAME_START_REQUEST));
+    pumpFor(all);
+    EXPECT_EQ(hostMessages, std::vector<std::wstring>{L"from a player"});
+    EXPECT_EQ(game.host.started, 0);
+
+    // A refused joiner that drops its connection changes nothing.
+    {
+        RawClient refused(game.port);
+        std::vector<std::function<void()>> withRefused = all;
+        withRefused.push_back(refused.stepper());
+        ASSERT_TRUE(pumpUntil(withRefused, [&] { return refused.peer.isConnected(refused.host); }));
+        refused.requestJoin(L"Late", false, 4);
+        ASSERT_TRUE(pumpUntil(withRefused, [&] { return !refused.results.empty(); }));
+        EXPECT_EQ(refused.results, std::vector<int>{JOIN_INVALID_VERSION});
+        refused.close(withRefused);
+    }
+    pumpFor(all);
+    EXPECT_EQ(host.getPlayers().size(), 1u);
+    EXPECT_TRUE(game.host.left.empty());
+    raw.close(all);
+    stranger.close(all);
+}
+
+TEST(SessionHostChecks, LostConnectionOfAPlayerIsTold)
+{
+    Game game;
+    ASSERT_TRUE(game.created);
+    Peer& watcher = game.addClient(L"Watcher");
+    ASSERT_TRUE(game.settle(watcher));
+    auto raw = std::make_unique<RawClient>(game.port);
+    std::vector<std::function<void()>> all = game.updaters();
+    all.push_back([&raw] { if (raw) raw->peer.update(); });
+    ASSERT_TRUE(pumpUntil(all, [&] { return raw->peer.isConnected(raw->host); }));
+    raw->requestJoin(L"Raw");
+    ASSERT_TRUE(pumpUntil(all, [&] { return watcher.session.getPlayers().size() == 2; }));
+
+    raw->close({}); // gone without a leave request
+    ASSERT_TRUE(pumpUntil(all, [&] { return !game.host.left.empty() && !watcher.left.empty(); }));
+    EXPECT_EQ(game.host.left, (std::vector<std::pair<std::wstring, std::int32_t>>{{L"Raw", 1}}));
+    EXPECT_EQ(watcher.left, (std::vector<std::pair<std::wstring, std::int32_t>>{{L"Raw", 0}}));
+    EXPECT_EQ(game.host.session.getPlayers().size(), 1u);
+}
