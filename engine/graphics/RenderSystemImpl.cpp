@@ -69,8 +69,10 @@ void RenderSystemImpl::initialize(const RenderMode& mode)
         throw RenderSystemException("Could not create Direct3D window!");
     }
 
-    // A mode equal to the starting one would leave the window without a device.
-    if (!setRenderMode(mode) || m_device == nullptr) {
+    // A request equal to the empty starting mode is skipped by setRenderMode; the window still needs
+    // its first device.
+    const bool applied = setRenderMode(mode) && (m_device != nullptr || applyRenderMode(mode));
+    if (!applied || m_device == nullptr) {
         shutdown();
         throw RenderSystemException("Could not create a valid Direct3D device!");
     }
@@ -109,7 +111,11 @@ bool RenderSystemImpl::setRenderMode(const RenderMode& mode)
         util::log(LOG_TRACE, "RenderSystem::setRenderMode() - no mode changes,ignoring call");
         return true;
     }
+    return applyRenderMode(mode);
+}
 
+bool RenderSystemImpl::applyRenderMode(const RenderMode& mode)
+{
     gfx::DeviceSettings settings;
     gfx::PresentParameters& parameters = settings.presentParameters;
     parameters.backBufferWidth = mode.width;

@@ -59,6 +59,7 @@ public:
 
 private:
     void installCallbacks();
+    bool applyRenderMode(const RenderMode& mode);
     bool isDeviceAcceptable(const platform::gfx::DeviceCaps& caps) const;
     bool modifyDeviceSettings(platform::gfx::DeviceSettings& settings, const platform::gfx::DeviceCaps& caps) const;
     platform::gfx::Result onCreateDevice(platform::gfx::Device& device);

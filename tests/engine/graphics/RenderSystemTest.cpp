@@ -161,6 +161,12 @@ TEST_F(RenderSystemTest, ModeRequestsAreReadBackFromTheDevice)
     EXPECT_TRUE(log.has(util::LOG_TRACE, L"RenderSystem::setRenderMode() - no mode changes,ignoring call"));
     EXPECT_TRUE(recorder.events.empty());
     EXPECT_EQ(renderSystem.getDevice()->serial(), serial);
+
+    // Even a request equal to the empty starting mode gets its window a device.
+    HeadlessMachine::reset();
+    RenderSystem empty{RenderMode{}};
+    ASSERT_NE(empty.getDevice(), nullptr);
+    EXPECT_EQ(empty.getRenderMode().width, 640u);
 }
 
 TEST_F(RenderSystemTest, ResolutionAndMultisampleListsForTheOptions)
