@@ -1,0 +1,194 @@
+#include "engine/Application.h"
+
+#include "engine/Exception.h"
+#include "engine/FileAccess.h"
+#include "engine/InputSystem.h"
+#include "engine/Log.h"
+#include "engine/LogFile.h"
+#include "engine/MusicSystem.h"
+#include "engine/SoundSystem.h"
+#include "engine/graphics/RenderSystem.h"
+#include "platform/os/Clock.h"
+
+#include <thread>
+
+namespace tamsic {
+
+using namespace tamsic::util;
+
+namespace {
+
+const char* const kMediaFolder = "data/sounds/";
+const char* const kMasterCategory = "master";
+
+void reportStartFailure(const char* prefix, const std::exception& error)
+{
+    log(LOG_FATAL, prefix, error.what());
+}
+
+} // namespace
+
+Application::Application()
+{
+    try {
+        m_logFile = std::make_shared<LogFile>("tamsic.log", LOG_TRACE);
+    } catch (const LogFileException&) {
+        // Not an error: the game runs without its log file.
+    }
+    beginTimerPeriod();
+}
+
+Application::~Application()
+{
+    endTimerPeriod();
+    m_inputSystem.reset();
+    m_renderSystem.reset();
+    m_logFile.reset();
+    m_musicSystem.reset();
+    m_soundSystem.reset();
+}
+
+bool Application::initialize()
+{
+    log(LOG_INFO, "Initializing application.");
+    return onInitialize();
+}
+
+void Application::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+std::uint32_t Application::now() const
+{
+    return m_clock ? m_clock() : platform::os::clockMilliseconds();
+}
+
+void Application::run()
+{
+    m_running = true;
+    m_lastTime = now();
+    while (m_running)
+        runPass();
+}
+
+void Application::runPass()
+{
+    const std::uint32_t passStart = now();
+    ++m_passCount;
+    // The clock wraps at 32 bits; a reading earlier than the last one counts as no time at all.
+    std::int32_t elapsed = static_cast<std::int32_t>(passStart - m_lastTime);
+    if (elapsed < 0)
+        elapsed = 0;
+    m_lastElapsed = elapsed;
+    m_lastTime = passStart;
+    const float elapsedSeconds = static_cast<float>(elapsed) * 0.001f;
+
+    const std::uint32_t updateStart = now();
+    m_accumulator += elapsed;
+    for (std::int32_t steps = 0; m_accumulator >= STEP_MILLISECONDS && steps < MAX_STEPS_PER_PASS; ++steps) {
+        preUpdate();
+        update(STEP_SECONDS);
+        std::this_thread::yield();
+        m_accumulator -= STEP_MILLISECONDS;
+    }
+    m_updateTime = static_cast<std::int32_t>(now() - updateStart);
+
+    const std::uint32_t renderStart = now();
+    float factor = static_cast<float>(m_accumulator) * 0.0625f;
+    if (factor > 1.0f)
+        factor = 1.0f;
+    if (factor < 0.0f)
+        factor = 0.0f;
+    m_interpolationFactor = factor;
+    frame(elapsedSeconds, factor);
+    m_renderTime = static_cast<std::int32_t>(now() - renderStart);
+}
+
+void Application::frame(float elapsedSeconds, float interpolationFactor)
+{
+    if (m_renderSystem == nullptr)
+        return;
+
+    if (m_renderSystem->canRender()) {
+        if (m_musicSystem != nullptr)
+            m_musicSystem->resume();
+        if (m_soundSystem != nullptr)
+            m_soundSystem->resumeCategory(kMasterCategory);
+        m_renderSystem->beginScene();
+        render(elapsedSeconds, interpolationFactor);
+        m_renderSystem->endScene();
+        m_millisecondsThisSecond += static_cast<std::int32_t>(elapsedSeconds * 1000.0);
+        ++m_framesThisSecond;
+        if (m_millisecondsThisSecond > 1000) {
+            m_framesPerSecond = m_framesThisSecond;
+            m_framesThisSecond = 0;
+            m_millisecondsThisSecond = 0;
+        }
+    } else {
+        // Nothing to show, so nothing to hear: the game keeps stepping silently.
+        if (m_musicSystem != nullptr)
+            m_musicSystem->pause();
+        if (m_soundSystem != nullptr)
+            m_soundSystem->pauseCategory(kMasterCategory);
+    }
+
+    if (!m_renderSystem->present())
+        quit();
+}
+
+void Application::quit()
+{
+    if (!m_running)
+        return;
+    log(LOG_INFO, "Quitting application...");
+    m_running = false;
+}
+
+void Application::resetFrameTimer()
+{
+    m_lastTime = now();
+    m_accumulator = 0;
+}
+
+bool Application::createGraphicsSystem(const graphics::RenderMode& mode)
+{
+    try {
+        m_renderSystem = std::make_unique<graphics::RenderSystem>(mode);
+        m_renderSystem->present();
+        return true;
+    } catch (const Exception& error) {
+        reportStartFailure("Could not initialize graphics system: ", error);
+        return false;
+    }
+}
+
+bool Application::createInputSystem()
+{
+    log(LOG_INFO, "Initializing input system...");
+    if (m_renderSystem == nullptr)
+        return false;
+    try {
+        m_inputSystem = std::make_shared<InputSystem>(*m_renderSystem);
+        return true;
+    } catch (const Exception& error) {
+        reportStartFailure("Could not initialize input system: ", error);
+        return false;
+    }
+}
+
+bool Application::createSoundSystem(bool enabled)
+{
+    log(LOG_INFO, "Initializing sound system...");
+    try {
+        m_soundSystem = std::make_shared<SoundSystem>(kMediaFolder, enabled);
+        m_musicSystem = std::make_shared<MusicSystem>(*m_soundSystem);
+        return true;
+    } catch (const Exception& error) {
+        m_soundSystem.reset();
+        reportStartFailure("Could not initialize sound system: ", error);
+        return false;
+    }
+}
+
+} // namespace tamsic

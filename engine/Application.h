@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace tamsic::util {
+class LogFile;
+}
+
+namespace tamsic::graphics {
+class RenderSystem;
+struct RenderMode;
+} // namespace tamsic::graphics
+
+namespace tamsic {
+
+class InputSystem;
+class MusicSystem;
+class SoundSystem;
+
+// The engine's application: it owns the engine systems for the whole run and drives one game clock of
+// fixed 16 ms steps, rendering one frame per pass between the last two steps. The game derives from
+// it, creates the systems it needs from onInitialize and fills in the step and the frame.
+class Application {
+public:
+    // Milliseconds of a 32-bit wrapping clock; only differences between readings count.
+    using Clock = std::function<std::uint32_t()>;
+
+    static constexpr std::int32_t STEP_MILLISECONDS = 16;
+    static constexpr float STEP_SECONDS = 0.016f;
+    static constexpr std::int32_t MAX_STEPS_PER_PASS = 40;
+
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    bool initialize();
+    void run();
+    // Ends the loop after the current pass.
+    void quit();
+    // Forgets the time since the last pass, so a long load is not caught up in steps.
+    void resetFrameTimer();
+    // Replaces the system clock (tests); an empty function restores it.
+    void setClock(Clock clock);
+
+    graphics::RenderSystem* getRenderSystem() const { return m_renderSystem.get(); }
+    const std::shared_ptr<InputSystem>& getInputSystem() const { return m_inputSystem; }
+    const std::shared_ptr<SoundSystem>& getSoundSystem() const { return m_soundSystem; }
+    const std::shared_ptr<MusicSystem>& getMusicSystem() const { return m_musicSystem; }
+
+    std::int32_t getFramesPerSecond() const { return m_framesPerSecond; }
+    std::int32_t getPassCount() const { return m_passCount; }
+    std::int32_t getLastElapsed() const { return m_lastElapsed; }
+    std::int32_t getUpdateTime() const { return m_updateTime; }
+    std::int32_t getRenderTime() const { return m_renderTime; }
+    std::int32_t getBankedMilliseconds() const { return m_accumulator; }
+    float getInterpolationFactor() const { return m_interpolationFactor; }
+    bool isRunning() const { return m_running; }
+
+protected:
+    virtual bool onInitialize() = 0;
+    virtual void update(float dt) = 0;
+    virtual void preUpdate() = 0;
+    virtual void render(float elapsedSeconds, float interpolationFactor) = 0;
+
+    virtual bool createGraphicsSystem(const graphics::RenderMode& mode);
+    virtual bool createInputSystem();
+    virtual bool createSoundSystem(bool enabled);
+
+    // One pass of the loop: the steps the banked time allows, then one frame. run() repeats it.
+    void runPass();
+
+private:
+    void frame(float elapsedSeconds, float interpolationFactor);
+    std::uint32_t now() const;
+
+    std::shared_ptr<InputSystem> m_inputSystem;
+    std::shared_ptr<SoundSystem> m_soundSystem;
+    std::shared_ptr<MusicSystem> m_musicSystem;
+    std::unique_ptr<graphics::RenderSystem> m_renderSystem;
+    std::shared_ptr<util::LogFile> m_logFile;
+    std::int32_t m_framesPerSecond = 0;
+    std::int32_t m_framesThisSecond = 0;
+    std::int32_t m_passCount = 0;
+    std::int32_t m_lastElapsed = 0;
+    std::int32_t m_updateTime = 0;
+    std::int32_t m_renderTime = 0;
+    std::int32_t m_millisecondsThisSecond = 0;
+    bool m_running = false;
+    float m_interpolationFactor = 0.0f;
+    std::int32_t m_accumulator = 0;
+    std::uint32_t m_lastTime = 0;
+    Clock m_clock;
+};
+
+} // namespace tamsic

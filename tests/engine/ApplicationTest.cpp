@@ -1,0 +1,203 @@
+#include "engine/Application.h"
+#include "engine/InputSystem.h"
+#include "engine/Log.h"
+#include "engine/LogTarget.h"
+#include "engine/MusicSystem.h"
+#include "engine/SoundSystem.h"
+#include "engine/graphics/RenderMode.h"
+#include "engine/graphics/RenderSystem.h"
+#include "platform/audio/EventSystem.h"
+#include "platform/audio/MusicPlayer.h"
+#include "platform/gfx/Framework.h"
+#include "platform/gfx/HeadlessMachine.h"
+#include "platform/gfx/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace tamsic;
+
+namespace {
+
+// A game that counts what the loop asks of it, on a clock the test moves by hand.
+class CountingGame : public Application {
+public:
+    CountingGame()
+    {
+        setClock([this] { return m_now; });
+    }
+
+    bool onInitialize() override
+    {
+        graphics::RenderMode mode;
+        mode.width = 800;
+        mode.height = 600;
+        return createGraphicsSystem(mode) && createInputSystem() && createSoundSystem(true);
+    }
+
+    void preUpdate() override { ++m_preUpdates; }
+
+    void update(float dt) override
+    {
+        ++m_steps;
+        EXPECT_EQ(dt, 0.016f);
+        getSoundSystem()->update(dt);
+        getInputSystem()->update(dt);
+        if (m_steps > 10000)
+            quit(); // a runaway loop ends the test instead of hanging it
+    }
+
+    void render(float elapsedSeconds, float factor) override
+    {
+        ++m_frames;
+        m_lastElapsedSeconds = elapsedSeconds;
+        m_lastFactor = factor;
+        m_now += m_advancePerFrame;
+    }
+
+    // One pass after the clock moved on by the given milliseconds; returns the steps it ran.
+    int pass(std::int32_t milliseconds)
+    {
+        m_now += static_cast<std::uint32_t>(milliseconds);
+        const int before = m_steps;
+        runPass();
+        return m_steps - before;
+    }
+
+    using Application::runPass;
+
+    std::uint32_t m_now = 1000;
+    std::uint32_t m_advancePerFrame = 0;
+    int m_preUpdates = 0;
+    int m_steps = 0;
+    int m_frames = 0;
+    float m_lastElapsedSeconds = -1.0f;
+    float m_lastFactor = -1.0f;
+};
+
+struct RecordingTarget : util::LogTarget {
+    std::vector<std::wstring> lines;
+    void write(const std::wstring& line, std::int32_t) override { lines.push_back(line); }
+    int count(const std::wstring& text) const
+    {
+        int found = 0;
+        for (const auto& line : lines)
+            found += line.find(text) != std::wstring::npos ? 1 : 0;
+        return found;
+    }
+};
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_game.initialize());
+        m_game.resetFrameTimer();
+    }
+    void TearDown() override { platform::gfx::HeadlessMachine::reset(); }
+
+    bool masterPaused()
+    {
+        std::shared_ptr<platform::audio::EventCategory> master;
+        EXPECT_EQ(m_game.getSoundSystem()->getEventSystem()->getCategory("master", master), platform::audio::Result::Ok);
+        return master->isPaused();
+    }
+    bool musicPaused() { return m_game.getMusicSystem()->getMusicPlayer()->isPaused(); }
+
+    CountingGame m_game;
+};
+
+} // namespace
+
+TEST_F(ApplicationTest, BankedTimeRunsWholeStepsAndInterpolatesTheRest)
+{
+    struct Case {
+        std::int32_t elapsed;
+        int steps;
+        std::int32_t left;
+        float factor;
+    };
+    const std::vector<Case> cases = {
+        {15, 0, 15, 0.9375f}, // 15 banked: no step yet
+        {1, 1, 0, 0.0f},      // 16 banked: one step, nothing left
+        {47, 2, 15, 0.9375f},
+        {985, 40, 360, 1.0f}, // 1000 banked after a stall: at most 40 steps, the rest stays banked
+        {0, 22, 8, 0.5f},                      // the next pass goes on catching up
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.elapsed);
+        EXPECT_EQ(m_game.pass(test.elapsed), test.steps);
+        EXPECT_EQ(m_game.getBankedMilliseconds(), test.left);
+        EXPECT_EQ(m_game.getInterpolationFactor(), test.factor);
+        EXPECT_EQ(m_game.m_lastFactor, test.factor);
+    }
+    EXPECT_EQ(m_game.m_preUpdates, m_game.m_steps);
+    EXPECT_FLOAT_EQ(m_game.m_lastElapsedSeconds, 0.0f);
+}
+
+TEST_F(ApplicationTest, AClockGoingBackwardsCountsNothing)
+{
+    m_game.pass(10);
+    EXPECT_EQ(m_game.pass(-5), 0);
+    EXPECT_EQ(m_game.getLastElapsed(), 0);
+    EXPECT_EQ(m_game.getBankedMilliseconds(), 10);
+    EXPECT_EQ(m_game.pass(6), 1); // measured from the earlier reading, not the lost 5 ms
+}
+
+TEST_F(ApplicationTest, ResetFrameTimerDropsTheTimeOfALongLoad)
+{
+    m_game.pass(15);
+    m_game.m_now += 5000;
+    m_game.resetFrameTimer();
+    EXPECT_EQ(m_game.pass(0), 0);
+    EXPECT_EQ(m_game.getBankedMilliseconds(), 0);
+}
+
+TEST_F(ApplicationTest, WithoutRenderingTheGameStepsSilentlyAndResumesLater)
+{
+    graphics::RenderSystem& render = *m_game.getRenderSystem();
+    m_game.pass(16);
+    const int frames = m_game.m_frames;
+    EXPECT_FALSE(masterPaused());
+
+    render.getFramework().loseDevice();
+    EXPECT_EQ(m_game.pass(32), 2);
+    EXPECT_EQ(m_game.pass(32), 2);
+    EXPECT_EQ(m_game.m_frames, frames);
+    EXPECT_TRUE(masterPaused());
+    EXPECT_TRUE(musicPaused());
+
+    render.getFramework().restoreDevice();
+    for (int attempt = 0; attempt < 5 && m_game.m_frames == frames; ++attempt)
+        m_game.pass(16);
+    EXPECT_EQ(m_game.m_frames, frames + 1);
+    EXPECT_FALSE(masterPaused());
+    EXPECT_FALSE(musicPaused());
+}
+
+TEST_F(ApplicationTest, FramesPerSecondRollsOverOnlyPastOneSecond)
+{
+    for (int frame = 0; frame < 10; ++frame)
+        m_game.pass(100);
+    EXPECT_EQ(m_game.getFramesPerSecond(), 0); // exactly 1000 ms summed
+    m_game.pass(100);
+    EXPECT_EQ(m_game.getFramesPerSecond(), 11);
+}
+
+TEST_F(ApplicationTest, WindowCloseEndsTheLoopAfterThatFrame)
+{
+    RecordingTarget log;
+    util::addLogTarget(&log);
+    m_game.m_advancePerFrame = 16;
+    m_game.getRenderSystem()->getWindowHandle()->injectClose();
+    m_game.run();
+    util::removeLogTarget(&log);
+
+    // The pass whose step pumped the close message still finishes its frame; then the loop ends.
+    EXPECT_EQ(m_game.m_steps, 1);
+    EXPECT_EQ(m_game.getPassCount(), 2);
+    EXPECT_FALSE(m_game.isRunning());
+    m_game.quit();
+    EXPECT_EQ(log.count(L"Info - Quitting application..."), 1);
+}
