@@ -201,3 +201,33 @@ TEST_F(ApplicationTest, WindowCloseEndsTheLoopAfterThatFrame)
     m_game.quit();
     EXPECT_EQ(log.count(L"Info - Quitting application..."), 1);
 }
+
+namespace {
+
+class BrokenScreenGame : public CountingGame {
+public:
+    bool onInitialize() override
+    {
+        graphics::RenderMode mode;
+        mode.width = 800;
+        mode.height = 600;
+        return createGraphicsSystem(mode);
+    }
+};
+
+} // namespace
+
+TEST(ApplicationStartTest, AFailedGraphicsStartEndsStartUpWithTheReason)
+{
+    platform::gfx::HeadlessMachine::current().failInit = true;
+    RecordingTarget log;
+    {
+        BrokenScreenGame game;
+        util::addLogTarget(&log);
+        EXPECT_FALSE(game.initialize());
+        EXPECT_EQ(game.getRenderSystem(), nullptr);
+        util::removeLogTarget(&log);
+    }
+    platform::gfx::HeadlessMachine::reset();
+    EXPECT_EQ(log.count(L"Fatal - Could not initialize graphics system: Could not initialize Direct3D rendering system!"), 1);
+}
