@@ -5,7 +5,12 @@
 #include "platform/net/NetSettings.h"
 #include "platform/os/Clock.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <initializer_list>
 #include <vector>
 
@@ -65,6 +70,25 @@ struct Recorder {
         return nullptr;
     }
 };
+
+// Topic logs land in the working directory; each test gets a directory of its own so tests running
+// side by side do not read each other's lines.
+inline void useFreshDirectory()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path dir = std::filesystem::current_path() / (std::string(info->test_suite_name()) + "." + info->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+}
+
+inline std::string readNatLog()
+{
+    std::ifstream file("nat.log");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 inline NetworkAddress loopback(const NetworkPeer& peer) { return NetworkAddress("127.0.0.1", peer.getInternalAddress().port); }
 

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace tamsic::network;
 using namespace nettest;
@@ -21,7 +18,7 @@ protected:
     {
         platform::net::setConnectionTimeout(10000);
         tamsic::util::setLogLevel(tamsic::util::LOG_TRACE);
-        std::filesystem::remove("nat.log");
+        useFreshDirectory();
         ASSERT_TRUE(m_facilitator.startup(8, 0));
         m_facilitator.setMaximumIncomingConnections(8);
         m_facilitator.setFacilitator(true);
@@ -43,13 +40,7 @@ protected:
 
     NetworkAddress facilitatorAddress() const { return NetworkAddress("127.0.0.1", m_facilitator.getInternalAddress().port); }
 
-    static std::string natLog()
-    {
-        std::ifstream file("nat.log");
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    static std::string natLog() { return readNatLog(); }
 
     platform::net::Transport m_facilitator;
     NetworkPeer m_host;

@@ -1,0 +1,230 @@
+#include "engine/network/NetworkMCImpl.h"
+
+#include "engine/Exception.h"
+#include "engine/Log.h"
+#include "engine/network/AddressConversion.h"
+#include "platform/net/DatabaseRequest.h"
+
+namespace tamsic::network {
+
+namespace {
+
+using platform::net::DatabaseRequest;
+using platform::net::DatabaseTable;
+using platform::net::Endpoint;
+namespace PacketType = platform::net::PacketType;
+using tamsic::util::LOG_DEBUG;
+using tamsic::util::LOG_TRACE;
+using tamsic::util::LOG_WARNING;
+using tamsic::util::log;
+
+constexpr std::size_t kMaxValueLength = 255;
+constexpr std::uint32_t kShutdownBlockMs = 1000;
+// The first columns of "Games" are the server's own; the first holds the registering system.
+constexpr std::size_t kFirstGameColumn = 3;
+
+} // namespace
+
+NetworkMCImpl::NetworkMCImpl(std::vector<NetworkAddress> hosts) : m_hosts(std::move(hosts)) {}
+
+NetworkMCImpl::~NetworkMCImpl()
+{
+    if (m_peer && m_peer->isActive())
+        m_peer->shutdown(kShutdownBlockMs);
+}
+
+bool NetworkMCImpl::connectToNextHost()
+{
+    for (;;) {
+        ++m_hostIndex;
+        if (m_hostIndex >= static_cast<std::int32_t>(m_hosts.size())) {
+            log(LOG_WARNING, L"NetworkMCImpl::connectToNextHost() - no more servers to try");
+            m_status = NetworkMC::STATUS_NOT_CONNECTED;
+            return false;
+        }
+        log(LOG_WARNING, L"NetworkMCImpl::connectToNextHost() - Trying next server, index", m_hostIndex);
+        if (connect(m_hosts[static_cast<std::size_t>(m_hostIndex)])) {
+            m_status = NetworkMC::STATUS_CONNECTING;
+            return true;
+        }
+    }
+}
+
+bool NetworkMCImpl::connect(const NetworkAddress& host)
+{
+    if (!m_peer) {
+        m_peer = std::make_unique<platform::net::Transport>();
+        if (!m_peer->startup(1, 0))
+            return false;
+    }
+    log(LOG_TRACE, L"NetworkMCImpl::connect - Connecting to ", host.host, L" : ", host.port);
+    if (host.port < 0 || host.port > 0xFFFF)
+        return false;
+    return m_peer->connect(host.host, static_cast<std::uint16_t>(host.port), "");
+}
+
+std::optional<std::int32_t> NetworkMCImpl::handleEvent(std::uint8_t type)
+{
+    switch (type) {
+    case PacketType::CONNECTION_ACCEPTED:
+        log(LOG_DEBUG, L"NetworkMCImpl::update() - Connection accepted");
+        m_status = NetworkMC::STATUS_CONNECTED;
+        return NetworkMC::STATUS_ACCEPTED;
+    case PacketType::CONNECTION_ATTEMPT_FAILED:
+    // A master server that is full or wants a password refuses us just as surely as a silent one.
+    case PacketType::NO_FREE_INCOMING_CONNECTIONS:
+    case PacketType::INVALID_PASSWORD:
+    case PacketType::ALREADY_CONNECTED: {
+        const NetworkAddress& host = m_hosts[static_cast<std::size_t>(m_hostIndex)];
+        log(LOG_WARNING, L"NetworkMCImpl::update() - Connection failed, index ", m_hostIndex, L", ", host.host, L":", host.port);
+        return connectToNextHost() ? NetworkMC::STATUS_CONNECTING : NetworkMC::STATUS_ALL_FAILED;
+    }
+    case PacketType::DISCONNECTION_NOTIFICATION:
+    case PacketType::CONNECTION_LOST:
+        log(LOG_WARNING, L"NetworkMCImpl::update() - Connection lost");
+        m_status = NetworkMC::STATUS_NOT_CONNECTED;
+        return NetworkMC::STATUS_LOST;
+    default:
+        log(LOG_WARNING, L"NetworkMCImpl::update() - got unhandled package from master server");
+        return std::nullopt;
+    }
+}
+
+std::int32_t NetworkMCImpl::update()
+{
+    if (!m_peer)
+        return m_status;
+    m_peer->service();
+    bool gamesReceived = false;
+    while (std::optional<platform::net::Packet> packet = m_peer->receive()) {
+        if (packet->data.empty())
+            continue;
+        if (packet->fromTransport) {
+            if (const std::optional<std::int32_t> result = handleEvent(packet->data[0]))
+                return *result;
+        } else if (packet->data[0] == DatabaseRequest::TABLE_REPLY) {
+            gamesReceived = handleTable(packet->data) || gamesReceived;
+        } else {
+            log(LOG_WARNING, L"NetworkMCImpl::update() - got unhandled package from master server");
+        }
+    }
+    return gamesReceived ? NetworkMC::STATUS_GAMES_RECEIVED : m_status;
+}
+
+bool NetworkMCImpl::handleTable(const std::vector<std::uint8_t>& data)
+{
+    log(LOG_TRACE, L"NetworkMCImpl::update() - Incoming table:");
+    DatabaseTable table;
+    if (!DatabaseTable::deserialize(data.data() + 1, data.size() - 1, table)) {
+        log(LOG_WARNING, L"NetworkMCImpl::update() - Deserialization of table failed.");
+        return false;
+    }
+    const int buildColumn = table.columnIndex("BuildVersion");
+    if (buildColumn >= 0) {
+        readServerInfo(table, buildColumn);
+        return false;
+    }
+    readGames(table);
+    return true;
+}
+
+void NetworkMCImpl::readServerInfo(const DatabaseTable& table, int column)
+{
+    log(LOG_TRACE, L"NetworkMCImpl::update() - got server info table");
+    const auto& rows = table.getRows();
+    const DatabaseTable::Column& info = table.getColumns()[static_cast<std::size_t>(column)];
+    // A reply without a row, or without a number in it, leaves what we knew.
+    if (rows.empty() || info.type != DatabaseTable::CellType::Numeric || !rows[0][static_cast<std::size_t>(column)].isSet) {
+        log(LOG_WARNING, L"NetworkMCImpl::update() - server info table holds no build version");
+        return;
+    }
+    m_buildVersion = rows[0][static_cast<std::size_t>(column)].number;
+}
+
+void NetworkMCImpl::readGames(const DatabaseTable& table)
+{
+    log(LOG_TRACE, L"NetworkMCImpl::update() - got games table");
+    m_games.clear();
+    const auto& columns = table.getColumns();
+    for (const DatabaseTable::Row& row : table.getRows()) {
+        if (row.empty())
+            continue;
+        NetworkMC::Row entry;
+        for (std::size_t i = kFirstGameColumn; i < columns.size(); ++i) {
+            if (!row[i].isSet)
+                continue;
+            std::string value = row[i].toString(columns[i].type);
+            if (value.size() > kMaxValueLength) {
+                log(LOG_WARNING, L"NetworkMCImpl::update() - String to long ", columns[i].name);
+                value.resize(kMaxValueLength);
+            }
+            log(LOG_TRACE, L"NetworkMCImpl::update() - name: ", columns[i].name, L" = ", value);
+            entry[columns[i].name] = std::move(value);
+        }
+        const DatabaseTable::Cell& address = row[0];
+        if (!address.isSet || address.bytes.size() < Endpoint::kWireSize) {
+            log(LOG_WARNING, L"NetworkMCImpl::update() - row without a server address skipped");
+            continue;
+        }
+        const std::string host = Endpoint::readFrom(reinterpret_cast<const std::uint8_t*>(address.bytes.data())).hostText();
+        entry["address"] = host;
+        log(LOG_DEBUG, L"NetworkMCImpl::update() - Server address ", host);
+        m_games.push_back(std::move(entry));
+    }
+}
+
+void NetworkMCImpl::requireConnected() const
+{
+    if (m_status != NetworkMC::STATUS_CONNECTED)
+        throw tamsic::util::Exception("NotConnected");
+}
+
+void NetworkMCImpl::send(const std::vector<std::uint8_t>& request)
+{
+    if (m_peer)
+        m_peer->send(request.data(), request.size(), platform::net::Reliability::ReliableOrdered, 0, platform::net::UNASSIGNED_ENDPOINT, true);
+}
+
+void NetworkMCImpl::registerGame(const NetworkMC::Row& columns)
+{
+    requireConnected();
+    DatabaseRequest request;
+    request.kind = DatabaseRequest::UPDATE_ROW;
+    request.table = "Games";
+    request.mode = DatabaseRequest::UPDATE_OR_ADD_ROW;
+    for (const auto& [key, value] : columns) {
+        if (key.empty() || request.cells.size() >= DatabaseRequest::kMaxCells)
+            continue;
+        DatabaseRequest::CellUpdate update;
+        update.column.name = key.substr(0, DatabaseTable::kMaxColumnName);
+        update.column.type = DatabaseTable::CellType::Text;
+        update.cell = DatabaseTable::Cell::text(value);
+        if (value.size() > kMaxValueLength) {
+            log(LOG_TRACE, L"NetworkMCImpl: String to long ", key);
+            update.cell.bytes.resize(kMaxValueLength);
+        }
+        request.cells.push_back(std::move(update));
+    }
+    send(request.encode());
+    log(LOG_DEBUG, L"NetworkMC: Registered game");
+}
+
+void NetworkMCImpl::queryGames()
+{
+    requireConnected();
+    send(DatabaseRequest::encodeQuery("Games"));
+}
+
+void NetworkMCImpl::queryServerInfo() { send(DatabaseRequest::encodeQuery("ServerInfo")); }
+
+NetworkAddress NetworkMCImpl::getServerAddress() const
+{
+    return m_peer ? toNetworkAddress(m_peer->getAddressFromIndex(0)) : UNASSIGNED_NETWORK_ADDRESS;
+}
+
+std::int32_t NetworkMCImpl::getPing() const
+{
+    return m_peer ? m_peer->getAveragePing(m_peer->getAddressFromIndex(0)) : -1;
+}
+
+} // namespace tamsic::network

@@ -1,0 +1,202 @@
+#include "NetTestSupport.h"
+
+#include "engine/Exception.h"
+#include "engine/Log.h"
+#include "engine/LogTarget.h"
+#include "engine/network/NetworkMC.h"
+#include "platform/net/DatabaseRequest.h"
+#include "platform/net/Transport.h"
+#include "tools/masterserver/MasterServer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tamsic::network;
+using namespace nettest;
+using platform::net::DatabaseRequest;
+using platform::net::DatabaseTable;
+
+namespace {
+
+struct LogCapture : tamsic::util::LogTarget {
+    std::wstring text;
+    void write(const std::wstring& line, std::int32_t) override { text += line; }
+    bool has(const std::wstring& part) const { return text.find(part) != std::wstring::npos; }
+};
+
+class NetworkMCTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::net::setConnectionTimeout(300);
+        tamsic::util::setLogLevel(tamsic::util::LOG_TRACE);
+        tamsic::util::addLogTarget(&m_log);
+    }
+
+    void TearDown() override
+    {
+        tamsic::util::removeLogTarget(&m_log);
+        tamsic::util::setLogLevel(tamsic::util::LOG_INFO);
+    }
+
+    // Polls the client (and whatever else needs a turn) until the condition holds, within a bound.
+    static bool poll(const std::function<bool()>& step, std::uint32_t limitMs = 10000)
+    {
+        return pumpUntil({}, step, limitMs);
+    }
+
+    // A port with nobody behind it.
+    static NetworkAddress deadAddress()
+    {
+        platform::net::Transport gone;
+        gone.startup(1, 0);
+        const NetworkAddress address("127.0.0.1", gone.getInternalAddress().port);
+        gone.shutdownSilently();
+        return address;
+    }
+
+    LogCapture m_log;
+};
+
+} // namespace
+
+TEST_F(NetworkMCTest, FirstServerRefusesThenTheSecondAcceptsThenTheConnectionIsLost)
+{
+    auto server = std::make_unique<tools::MasterServer>(tools::MasterServer::Settings{});
+    ASSERT_TRUE(server->start());
+    NetworkMC client({deadAddress(), NetworkAddress("127.0.0.1", server->getPort())});
+    EXPECT_THROW(client.registerGame({}), tamsic::util::Exception);
+    EXPECT_THROW(client.queryGames(), tamsic::util::Exception);
+    EXPECT_EQ(client.getServerAddress(), UNASSIGNED_NETWORK_ADDRESS);
+
+    std::vector<std::int32_t> codes;
+    ASSERT_TRUE(poll([&] {
+        server->update();
+        const std::int32_t code = client.update();
+        if (codes.empty() || codes.back() != code)
+            codes.push_back(code);
+        return code == NetworkMC::STATUS_CONNECTED;
+    }));
+    EXPECT_EQ(codes, (std::vector<std::int32_t>{0, 1, 4}));
+    EXPECT_TRUE(m_log.has(L"NetworkMCImpl::update() - Connection failed, index 0, 127.0.0.1:"));
+    EXPECT_TRUE(m_log.has(L"NetworkMCImpl::connectToNextHost() - Trying next server, index1"));
+    EXPECT_EQ(client.getServerAddress(), NetworkAddress("127.0.0.1", server->getPort()));
+    EXPECT_GE(client.getPing(), 0);
+
+    server->stop();
+    server.reset();
+    std::int32_t code = 0;
+    ASSERT_TRUE(poll([&] { return (code = client.update()) != NetworkMC::STATUS_CONNECTED; }));
+    EXPECT_EQ(code, NetworkMC::STATUS_LOST);
+    EXPECT_EQ(client.update(), NetworkMC::STATUS_NOT_CONNECTED);
+}
+
+TEST_F(NetworkMCTest, AllServersRefusingReportsOnceThenStaysNotConnected)
+{
+    EXPECT_THROW(NetworkMC({}), tamsic::util::Exception);
+    EXPECT_THROW(NetworkMC({NetworkAddress("127.0.0.1", 70000)}), tamsic::util::Exception);
+
+    NetworkMC client({deadAddress(), deadAddress()});
+    std::int32_t code = 0;
+    ASSERT_TRUE(poll([&] { return (code = client.update()) != NetworkMC::STATUS_CONNECTING; }));
+    EXPECT_EQ(code, NetworkMC::STATUS_ALL_FAILED);
+    EXPECT_EQ(client.update(), NetworkMC::STATUS_NOT_CONNECTED);
+    EXPECT_TRUE(m_log.has(L"NetworkMCImpl::connectToNextHost() - no more servers to try"));
+}
+
+TEST_F(NetworkMCTest, RegisteredRowComesBackThroughTheGamesTable)
+{
+    tools::MasterServer server({0, 42, 16});
+    ASSERT_TRUE(server.start());
+    const NetworkAddress serverAddress("127.0.0.1", server.getPort());
+    NetworkMC host({serverAddress});
+    NetworkMC finder({serverAddress});
+    ASSERT_TRUE(poll([&] {
+        server.update();
+        return host.update() == NetworkMC::STATUS_CONNECTED && finder.update() == NetworkMC::STATUS_CONNECTED;
+    }));
+
+    // Nobody registered yet: an empty table still counts as received.
+    finder.queryGames();
+    ASSERT_TRUE(poll([&] {
+        server.update();
+        return finder.update() == NetworkMC::STATUS_GAMES_RECEIVED;
+    }));
+    EXPECT_TRUE(finder.getGames().empty());
+
+    host.registerGame({{"name", "Evening game"}, {"port", "4242"}, {"motto", std::string(300, 'x')}});
+    std::vector<NetworkMC::Row> games;
+    ASSERT_TRUE(poll([&] {
+        server.update();
+        host.update();
+        if (finder.update() == NetworkMC::STATUS_GAMES_RECEIVED)
+            games = finder.getGames();
+        if (games.empty())
+            finder.queryGames();
+        return !games.empty();
+    }));
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0]["name"], "Evening game");
+    EXPECT_EQ(games[0]["port"], "4242");
+    EXPECT_EQ(games[0]["motto"], std::string(255, 'x'));
+    EXPECT_EQ(games[0]["address"], "127.0.0.1");
+
+    // Registering again updates the one row.
+    host.registerGame({{"name", "Late game"}});
+    finder.queryServerInfo();
+    ASSERT_TRUE(poll([&] {
+        server.update();
+        host.update();
+        finder.update();
+        return finder.getBuildVersion() == 42 && server.getGames().getRows().size() == 1
+            && server.getGames().getRows()[0][static_cast<std::size_t>(server.getGames().columnIndex("name"))].bytes == "Late game";
+    }));
+}
+
+// A stand-in server that answers with whatever bytes the test gives it.
+TEST_F(NetworkMCTest, BrokenRepliesAreLoggedAndLeaveTheKnownValues)
+{
+    platform::net::Transport fake;
+    ASSERT_TRUE(fake.startup(2, 0));
+    fake.setMaximumIncomingConnections(2);
+    NetworkMC client({NetworkAddress("127.0.0.1", fake.getInternalAddress().port)});
+    ASSERT_TRUE(poll([&] {
+        fake.service();
+        while (fake.receive()) {
+        }
+        return client.update() == NetworkMC::STATUS_CONNECTED;
+    }));
+    const platform::net::Endpoint clientEndpoint = fake.getAddressFromIndex(0);
+    auto reply = [&](const DatabaseTable& table) {
+        const std::vector<std::uint8_t> bytes = DatabaseRequest::encodeReply(table, SIZE_MAX);
+        ASSERT_TRUE(fake.send(bytes.data(), bytes.size(), platform::net::Reliability::ReliableOrdered, 0, clientEndpoint, false));
+    };
+
+    DatabaseTable emptyInfo;
+    emptyInfo.addColumn("BuildVersion", DatabaseTable::CellType::Numeric);
+    reply(emptyInfo);
+    const std::uint8_t garbage[] = {DatabaseRequest::TABLE_REPLY, 0xFF, 0xFF, 1};
+    fake.send(garbage, sizeof garbage, platform::net::Reliability::ReliableOrdered, 0, clientEndpoint, false);
+
+    DatabaseTable games;
+    games.addColumn("_a", DatabaseTable::CellType::Binary);
+    games.addColumn("_b", DatabaseTable::CellType::Numeric);
+    games.addColumn("_c", DatabaseTable::CellType::Numeric);
+    games.addColumn("name", DatabaseTable::CellType::Text);
+    games.addRow() = {DatabaseTable::Cell::text("abc"), {}, {}, DatabaseTable::Cell::text("short address")};
+    games.addRow() = {DatabaseTable::Cell::text(std::string("\x0A\x00\x00\x07\x10\x00", 6)), {}, {}, DatabaseTable::Cell::text("good")};
+    reply(games);
+
+    ASSERT_TRUE(poll([&] {
+        fake.service();
+        return client.update() == NetworkMC::STATUS_GAMES_RECEIVED;
+    }));
+    EXPECT_EQ(client.getBuildVersion(), 0);
+    EXPECT_TRUE(m_log.has(L"NetworkMCImpl::update() - server info table holds no build version"));
+    EXPECT_TRUE(m_log.has(L"NetworkMCImpl::update() - Deserialization of table failed."));
+    const std::vector<NetworkMC::Row> rows = client.getGames();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("name"), "good");
+    EXPECT_EQ(rows[0].at("address"), "10.0.0.7");
+}

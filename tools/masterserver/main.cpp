@@ -1,0 +1,90 @@
+// The master server and punch-through facilitator for public games, on one UDP port.
+
+#include "engine/Log.h"
+#include "engine/LogTarget.h"
+#include "platform/os/Clock.h"
+#include "tools/masterserver/MasterServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int) { g_stop = 1; }
+
+class StderrTarget : public tamsic::util::LogTarget {
+public:
+    void write(const std::wstring& line, std::int32_t) override { std::wcerr << line; }
+};
+
+const char* const kUsage =
+    "usage: quarvel-masterserver [--port N] [--build-version N] [--max-connections N] [--lifetime-seconds N]\n"
+    "  --port N               UDP port for the tables and the facilitator (0: any free port; default 0)\n"
+    "  --build-version N      the \"BuildVersion\" row of \"ServerInfo\" (none by default)\n"
+    "  --max-connections N    connections served at once (default 256)\n"
+    "  --lifetime-seconds N   stop by itself after N seconds (default: run until signalled)\n"
+    "The chosen port is printed as \"listening on port N\".\n";
+
+bool parseNumber(std::string_view text, long minimum, long maximum, long& value)
+{
+    const std::string copy(text);
+    char* end = nullptr;
+    value = std::strtol(copy.c_str(), &end, 10);
+    return !copy.empty() && end != nullptr && *end == '\0' && value >= minimum && value <= maximum;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    tools::MasterServer::Settings settings;
+    long lifetimeSeconds = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        long value = 0;
+        const bool hasValue = i + 1 < argc;
+        if (option == "--port" && hasValue && parseNumber(argv[++i], 0, 65535, value)) {
+            settings.port = static_cast<std::uint16_t>(value);
+        } else if (option == "--build-version" && hasValue && parseNumber(argv[++i], INT32_MIN, INT32_MAX, value)) {
+            settings.buildVersion = static_cast<std::int32_t>(value);
+        } else if (option == "--max-connections" && hasValue && parseNumber(argv[++i], 1, 3000, value)) {
+            settings.maxConnections = static_cast<std::uint32_t>(value);
+        } else if (option == "--lifetime-seconds" && hasValue && parseNumber(argv[++i], 1, 86400 * 365, value)) {
+            lifetimeSeconds = value;
+        } else {
+            std::fputs(kUsage, stderr);
+            return option == "--help" ? 0 : 2;
+        }
+    }
+
+    StderrTarget target;
+    tamsic::util::addLogTarget(&target);
+    tamsic::util::setLogLevel(tamsic::util::LOG_INFO);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    tools::MasterServer server(settings);
+    if (!server.start()) {
+        std::fprintf(stderr, "could not open UDP port %u\n", static_cast<unsigned>(settings.port));
+        return 1;
+    }
+    std::printf("listening on port %u\n", static_cast<unsigned>(server.getPort()));
+    std::fflush(stdout);
+
+    const std::uint32_t started = platform::os::clockMilliseconds();
+    while (g_stop == 0) {
+        if (lifetimeSeconds > 0 && platform::os::clockMilliseconds() - started >= static_cast<std::uint32_t>(lifetimeSeconds) * 1000u)
+            break;
+        server.update();
+        platform::os::sleepMilliseconds(2);
+    }
+    server.stop();
+    tamsic::util::removeLogTarget(&target);
+    return 0;
+}
