@@ -1,0 +1,168 @@
+#include "engine/network/NetworkMessage.h"
+#include "game/match/GameClientLink.h"
+#include "game/match/GameMessages.h"
+#include "game/match/Player.h"
+#include "game/puzzle/Board.h"
+#include "game/puzzle/BoardAction.h"
+#include "game/puzzle/BoardActionMessage.h"
+#include "game/puzzle/BoardActionQueue.h"
+#include "game/puzzle/BoardFillAction.h"
+#include "game/puzzle/BoardMoveAction.h"
+#include "game/puzzle/PuzzleModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using qv::Board;
+using tamsic::network::NetworkMessage;
+
+constexpr float STEP = 0.016f;
+constexpr int TICKS_PER_MINUTE = 3750; // 60 s of 16 ms steps
+constexpr std::uint32_t ROUND_SEED = 4242;
+
+// Keeps the actions a client sends, each with the tick it was sent in.
+class Recorder : public qv::GameClientLink {
+public:
+    void send(const NetworkMessage& message, std::int32_t) override
+    {
+        sent.push_back({tick, std::vector<std::uint8_t>(message.getData(), message.getData() + message.getDataSize())});
+    }
+    qv::Player* getLocalPlayer() const override { return player; }
+    void addMessageHandler(std::uint32_t, MessageHandler) override {}
+
+    // Kept as bytes: the recording outlives the benchmarks, and messages must not outlive their pool.
+    struct Sent {
+        int tick;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Sent> sent;
+    qv::Player* player = nullptr;
+    int tick = 0;
+};
+
+// A minute of brisk play on a 6 x 6 board: a slide or an explosion attempt about every 0.3 s.
+const std::vector<Recorder::Sent>& recordedMinute()
+{
+    static const std::vector<Recorder::Sent> minute = [] {
+        Recorder recorder;
+        qv::Player player(L"Bench", 1, 0, false, false);
+        player.setBoardLock(false, 0);
+        recorder.player = &player;
+        qv::PuzzleModel model([&] { return &recorder; });
+        model.init(6, 6, 4, 0.15f, 10.0f, true);
+        model.fillBoard(ROUND_SEED, 0.0f);
+        std::mt19937 script(7);
+        for (recorder.tick = 0; recorder.tick < TICKS_PER_MINUTE; ++recorder.tick) {
+            if (recorder.tick % 20 == 0) {
+                if (script() % 3 == 0) {
+                    model.explode();
+                } else if (model.beginMove()) {
+                    const auto line = static_cast<std::int32_t>(script() % 6);
+                    const auto steps = 1 + static_cast<int>(script() % 3);
+                    for (int i = 0; i < steps; ++i) {
+                        if (script() % 2 == 0)
+                            model.moveRow(line, Board::MOVE_RIGHT);
+                        else
+                            model.moveColumn(line, Board::MOVE_DOWN);
+                    }
+                    model.endMove();
+                }
+            }
+            model.update(STEP);
+        }
+        return recorder.sent;
+    }();
+    return minute;
+}
+
+NetworkMessage arrived(const NetworkMessage& sent)
+{
+    return NetworkMessage(sent.getId(), 0, 0, sent.getData(), sent.getDataSize());
+}
+
+void BM_EncodeBoardAction(benchmark::State& state)
+{
+    const qv::BoardMoveAction action(true, -2, 3);
+    const qv::BoardChecksum checksum{};
+    for (auto _ : state) {
+        NetworkMessage message = qv::BoardActionMessage::write(action, checksum);
+        benchmark::DoNotOptimize(message.getData());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EncodeBoardAction);
+
+void BM_DecodeBoardAction(benchmark::State& state)
+{
+    const Board board(6, 6, 6, 0.0f, 0.15f, 10.0f, true, true);
+    const NetworkMessage sent = qv::BoardActionMessage::write(qv::BoardMoveAction(true, -2, 3), qv::BoardChecksum{});
+    const NetworkMessage message = arrived(sent);
+    for (auto _ : state) {
+        auto action = qv::BoardActionMessage::read(message, board);
+        benchmark::DoNotOptimize(action.get());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeBoardAction);
+
+// One slide replayed on the host: decoded, queued, run, settled and compared.
+void BM_ReplayMoveAction(benchmark::State& state)
+{
+    Board board(6, 6, 6, 0.0f, 0.15f, 10.0f, true, true);
+    board.setSeed(ROUND_SEED);
+    board.fill(0.0f);
+    qv::Player player(L"Bench", 1, 0, false, false);
+    qv::BoardActionQueue queue(board, nullptr, &player);
+    const NetworkMessage message = arrived(
+        qv::BoardActionMessage::write(qv::BoardMoveAction(true, 1, 2), qv::BoardChecksum{}));
+    for (auto _ : state) {
+        queue.push(qv::BoardActionMessage::read(message, board));
+        queue.run();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReplayMoveAction);
+
+// The host's whole cost for one player over a minute of play: every action he sent decoded, queued
+// and replayed, and his board stepped 3750 times. The step share is that cost spread over the
+// minute's steps, as a fraction of one 16 ms step.
+void BM_HostReplayOfOneMinute(benchmark::State& state)
+{
+    const auto& minute = recordedMinute();
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Board board(6, 6, 4, 0.0f, 0.15f, 10.0f, true, true);
+        board.setSeed(ROUND_SEED);
+        qv::Player player(L"Bench", 1, 0, false, false);
+        qv::BoardActionQueue queue(board, nullptr, &player);
+        std::size_t next = 0;
+        for (int tick = 0; tick < TICKS_PER_MINUTE; ++tick) {
+            for (; next < minute.size() && minute[next].tick == tick; ++next)
+                if (auto action = qv::BoardActionMessage::read(
+                        NetworkMessage(qv::msg::Game_PlayerBoardAction, 0, 0, minute[next].bytes.data(),
+                                       minute[next].bytes.size()),
+                        board))
+                    queue.push(std::move(action));
+            board.update(STEP);
+            queue.run();
+        }
+        benchmark::DoNotOptimize(board.getSeed());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double perStep = seconds / static_cast<double>(state.iterations()) / TICKS_PER_MINUTE;
+    state.counters["actions"] = static_cast<double>(minute.size());
+    state.counters["us_per_step"] = perStep * 1e6;
+    state.counters["percent_of_16ms_step"] = perStep / STEP * 100.0;
+}
+BENCHMARK(BM_HostReplayOfOneMinute)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,16 @@
+#include "game/puzzle/BoardExplodeAction.h"
+
+#include "game/puzzle/Board.h"
+
+#include <vector>
+
+namespace qv {
+
+void BoardExplodeAction::execute(Board& board, GameClientLink* gameClient, Player* player, ServerBoardHooks*)
+{
+    std::vector<BoardCombo> combos;
+    board.explodeCombos(combos);
+    conclude(board, gameClient, player);
+}
+
+} // namespace qv

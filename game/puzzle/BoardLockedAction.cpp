@@ -1,0 +1,27 @@
+#include "game/puzzle/BoardLockedAction.h"
+
+#include "engine/network/NetworkMessage.h"
+#include "game/match/ServerBoardHooks.h"
+
+namespace qv {
+
+BoardLockedAction::BoardLockedAction(tamsic::Signal<std::int32_t>* lockSignal, std::int32_t axis)
+    : m_lockSignal(lockSignal), m_axis(axis)
+{
+}
+
+void BoardLockedAction::execute(Board& board, GameClientLink* gameClient, Player* player, ServerBoardHooks* hooks)
+{
+    if (gameClient != nullptr && m_lockSignal != nullptr)
+        m_lockSignal->emit(m_axis);
+    conclude(board, gameClient, player);
+    if (gameClient == nullptr && hooks != nullptr)
+        hooks->setBoardLockAxis(m_axis);
+}
+
+void BoardLockedAction::writeFields(tamsic::network::NetworkMessage& message) const
+{
+    message.writeInt32(m_axis);
+}
+
+} // namespace qv

@@ -1,0 +1,52 @@
+#include "game/puzzle/BoardMoveAction.h"
+
+#include "engine/Log.h"
+#include "engine/network/NetworkMessage.h"
+#include "game/puzzle/Board.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace qv {
+
+namespace {
+
+constexpr float SETTLE_STEP = 0.001f;
+// A slide with no step time completes in its first update; the bound only guards the loop.
+constexpr int MAX_SETTLE_STEPS = 1000;
+
+} // namespace
+
+BoardMoveAction::BoardMoveAction(bool isRow, std::int32_t amount, std::int32_t index)
+    : m_isRow(isRow), m_amount(amount), m_index(index)
+{
+}
+
+void BoardMoveAction::execute(Board& board, GameClientLink* gameClient, Player* player, ServerBoardHooks*)
+{
+    // Taken as a 64-bit magnitude so that the most negative amount cannot overflow; the board
+    // refuses anything longer than a line anyway.
+    const std::int64_t magnitude = m_amount < 0 ? -static_cast<std::int64_t>(m_amount) : m_amount;
+    const auto cells = static_cast<std::int32_t>(std::min<std::int64_t>(magnitude, INT32_MAX));
+    const bool slid = m_isRow ? board.slideRow(m_index, m_amount > 0 ? Board::MOVE_RIGHT : Board::MOVE_LEFT, cells)
+                              : board.slideColumn(m_index, m_amount > 0 ? Board::MOVE_DOWN : Board::MOVE_UP, cells);
+    if (!slid) {
+        tamsic::util::log(tamsic::util::LOG_WARNING, "BoardMoveAction::execute() - slide refused: row ", m_isRow,
+                          ", index ", m_index, ", amount ", m_amount);
+        // The client's board did not change, so there is nothing for the host to replay.
+        if (gameClient != nullptr)
+            return;
+    }
+    for (int step = 0; step < MAX_SETTLE_STEPS && board.isActive(); ++step)
+        board.update(SETTLE_STEP);
+    conclude(board, gameClient, player);
+}
+
+void BoardMoveAction::writeFields(tamsic::network::NetworkMessage& message) const
+{
+    message.writeBool(m_isRow);
+    message.writeInt32(m_index);
+    message.writeInt32(m_amount);
+}
+
+} // namespace qv

@@ -1,0 +1,20 @@
+#include "game/puzzle/ClearStarsAction.h"
+
+#include "game/puzzle/Board.h"
+
+namespace qv {
+
+void ClearStarsAction::execute(Board& board, GameClientLink* gameClient, Player* player, ServerBoardHooks*)
+{
+    const bool quiet = gameClient != nullptr;
+    for (std::int32_t y = 0; y < board.getHeight(); ++y) {
+        for (std::int32_t x = 0; x < board.getWidth(); ++x) {
+            const auto element = board.getElement(x, y);
+            if (element && element->isStar())
+                board.removeStar(element->getId(), quiet);
+        }
+    }
+    conclude(board, gameClient, player);
+}
+
+} // namespace qv

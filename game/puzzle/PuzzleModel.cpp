@@ -1,0 +1,311 @@
+#include "game/puzzle/PuzzleModel.h"
+
+#include "engine/Log.h"
+#include "engine/network/NetworkMessage.h"
+#include "game/abilities/ResourceAbilityType.h"
+#include "game/match/GameClientLink.h"
+#include "game/match/GameMessages.h"
+#include "game/match/Player.h"
+#include "game/puzzle/Board.h"
+#include "game/puzzle/BoardActionQueue.h"
+#include "game/puzzle/BoardExplodeAction.h"
+#include "game/puzzle/BoardFillAction.h"
+#include "game/puzzle/BoardLock.h"
+#include "game/puzzle/BoardLockedAction.h"
+#include "game/puzzle/BoardMoveAction.h"
+#include "game/puzzle/ClearStarsAction.h"
+#include "game/puzzle/PoisonElementAction.h"
+#include "game/puzzle/StarElementAction.h"
+#include "game/puzzle/StarGeneratorAction.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace qv {
+
+using tamsic::network::NetworkMessage;
+using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_TRACE;
+using tamsic::util::LOG_WARNING;
+using tamsic::util::log;
+
+PuzzleModel::PuzzleModel(GameClientSource gameClientSource) : m_gameClientSource(std::move(gameClientSource))
+{
+}
+
+PuzzleModel::~PuzzleModel()
+{
+    // The queue refers to the board, so it goes first.
+    m_connections.clear();
+    m_queue.reset();
+    m_board.reset();
+}
+
+void PuzzleModel::init(std::int32_t width, std::int32_t height, std::int32_t numElementsToCombo, float fallSpeed,
+                       float starDuration, bool chainsEnabled)
+{
+    GameClientLink* const gameClient = m_gameClientSource();
+    m_localPlayer = gameClient != nullptr ? gameClient->getLocalPlayer() : nullptr;
+
+    if (gameClient != nullptr) {
+        gameClient->addMessageHandler(msg::Game_PlayerBoardAddStars,
+                                      [this](const NetworkMessage& message) { onAddStars(message); });
+        gameClient->addMessageHandler(msg::Game_AddPoisonBlock,
+                                      [this](const NetworkMessage& message) { onAddPoisonBlock(message); });
+    }
+
+    m_connections.clear();
+    if (m_localPlayer != nullptr)
+        m_connections.push_back(m_localPlayer->resourceChanged.connect(this, &PuzzleModel::onPlayerResourceChanged));
+
+    m_queue.reset();
+    m_board = std::make_shared<Board>(width, height, numElementsToCombo, 0.0f, fallSpeed, starDuration, false,
+                                      chainsEnabled);
+    m_queue = std::make_shared<BoardActionQueue>(*m_board, gameClient, m_localPlayer);
+
+    clearGesture();
+    m_lockAxis = LOCK_AXIS_NONE;
+}
+
+void PuzzleModel::reset()
+{
+    clearGesture();
+    m_lockAxis = LOCK_AXIS_NONE;
+}
+
+void PuzzleModel::disconnectAll()
+{
+    m_connections.clear();
+}
+
+void PuzzleModel::update(float dt)
+{
+    if (!m_board)
+        return;
+    m_board->update(dt);
+    m_queue->run();
+}
+
+bool PuzzleModel::isBoardLocked() const
+{
+    return m_localPlayer == nullptr || m_localPlayer->isBoardLocked();
+}
+
+bool PuzzleModel::hasPendingActions() const
+{
+    return m_queue && !m_queue->isEmpty();
+}
+
+void PuzzleModel::clearGesture()
+{
+    m_gestureIndex = 0;
+    m_gestureAmount = 0;
+    m_gestureIsRow = false;
+    m_isMoveActive = false;
+}
+
+bool PuzzleModel::beginMove()
+{
+    if (isBoardLocked()) {
+        log(LOG_TRACE, "m_localPlayer->isBoardLocked()");
+        return false;
+    }
+    if (!m_board || m_board->isActive()) {
+        log(LOG_TRACE, "m_board->isActive()");
+        return false;
+    }
+    if (m_isMoveActive) {
+        log(LOG_TRACE, "m_isMoveActive");
+        return false;
+    }
+    clearGesture();
+    m_isMoveActive = true;
+    return true;
+}
+
+void PuzzleModel::moveRow(std::int32_t row, std::int32_t direction)
+{
+    if (m_gameClientSource() == nullptr)
+        return;
+    if (!m_isMoveActive) {
+        log(LOG_ERROR, "PuzzleModel::moveRow() - something wrong: ", static_cast<int>(m_isMoveActive));
+        return;
+    }
+    if (direction == Board::MOVE_LEFT)
+        --m_gestureAmount;
+    else if (direction == Board::MOVE_RIGHT)
+        ++m_gestureAmount;
+    else
+        return;
+    m_gestureIndex = row;
+    m_gestureIsRow = true;
+}
+
+void PuzzleModel::moveColumn(std::int32_t column, std::int32_t direction)
+{
+    if (!m_isMoveActive) {
+        log(LOG_ERROR, "PuzzleModel::moveColumn() - something wrong: ", static_cast<int>(m_isMoveActive));
+        return;
+    }
+    if (direction == Board::MOVE_UP)
+        --m_gestureAmount;
+    else if (direction == Board::MOVE_DOWN)
+        ++m_gestureAmount;
+    else
+        return;
+    m_gestureIndex = column;
+    m_gestureIsRow = false;
+}
+
+bool PuzzleModel::endMove()
+{
+    if (!m_isMoveActive)
+        return false;
+    const bool moved = m_gestureAmount != 0 && m_queue;
+    if (moved)
+        m_queue->push(std::make_shared<BoardMoveAction>(m_gestureIsRow, m_gestureAmount, m_gestureIndex));
+    m_isMoveActive = false;
+    return moved;
+}
+
+void PuzzleModel::explode()
+{
+    if (!m_board || m_board->isActive() || isBoardLocked() || m_isMoveActive || !m_queue->isEmpty() ||
+        !m_board->hasCombo())
+        return;
+    m_queue->push(std::make_shared<BoardExplodeAction>());
+}
+
+void PuzzleModel::fillBoard(std::uint32_t seed, float fillTime)
+{
+    if (!m_queue)
+        return;
+    m_queue->push(std::make_shared<BoardFillAction>(seed, fillTime));
+    if (m_localPlayer != nullptr && !m_localPlayer->isInDPC())
+        raiseResourcesChanged();
+}
+
+void PuzzleModel::raiseResourcesChanged()
+{
+    resourcesChanged.emit(m_localPlayer->getResource(RESOURCE_ATTACK), m_localPlayer->getResource(RESOURCE_BOOST),
+                          m_localPlayer->getResource(RESOURCE_DEFENSE), m_localPlayer->getResource(RESOURCE_DISRUPT));
+}
+
+void PuzzleModel::onPlayerResourceChanged(Player& player, std::int32_t, std::int32_t)
+{
+    if (&player == m_localPlayer)
+        raiseResourcesChanged();
+}
+
+void PuzzleModel::onAddStars(const NetworkMessage& message)
+{
+    if (!m_queue)
+        return;
+    message.setReadPosition(0);
+    if (message.readBool()) {
+        m_queue->push(std::make_shared<ClearStarsAction>());
+        return;
+    }
+    std::int32_t count = message.readInt32();
+    // No board can take more stars than it has cells; a larger count would only pile up requests.
+    const std::int32_t cells = m_board->getWidth() * m_board->getHeight();
+    if (count > cells) {
+        log(LOG_WARNING, "PuzzleModel::onAddStars() - star count ", count, " cut to the board's ", cells, " cells");
+        count = cells;
+    }
+    for (std::int32_t i = 0; i < count; ++i)
+        m_queue->push(std::make_shared<StarElementAction>(true));
+}
+
+void PuzzleModel::onAddPoisonBlock(const NetworkMessage&)
+{
+    if (m_queue)
+        m_queue->push(std::make_shared<PoisonElementAction>());
+}
+
+void PuzzleModel::onAbilityStarted(std::int32_t abilityType, std::int32_t, const NetworkMessage& message)
+{
+    message.setReadPosition(ABILITY_MESSAGE_BOARD_FIELDS_BIT);
+    if (abilityType == ABILITY_PUZZLE_LOCK)
+        lockBoard(message);
+    else if (abilityType == ABILITY_STAR_GENERATOR)
+        addStarRegion(message);
+}
+
+void PuzzleModel::onAbilityUpdated(std::int32_t abilityType, std::int32_t, const NetworkMessage& message)
+{
+    message.setReadPosition(ABILITY_MESSAGE_BOARD_FIELDS_BIT);
+    if (abilityType == ABILITY_PUZZLE_LOCK)
+        updateBoardLock(message);
+}
+
+void PuzzleModel::onAbilityEnded(std::int32_t abilityType, std::int32_t, const NetworkMessage& message)
+{
+    message.setReadPosition(ABILITY_MESSAGE_BOARD_FIELDS_BIT);
+    if (abilityType == ABILITY_PUZZLE_LOCK)
+        unlockBoard(message);
+    else if (abilityType == ABILITY_STAR_GENERATOR)
+        removeStarRegion();
+}
+
+void PuzzleModel::lockBoard(const NetworkMessage& message)
+{
+    message.readInt8();
+    const auto targetId = static_cast<std::uint8_t>(message.readInt8());
+    applyLock(targetId, message.readInt8());
+}
+
+void PuzzleModel::updateBoardLock(const NetworkMessage& message)
+{
+    message.readInt8();
+    const auto targetId = static_cast<std::uint8_t>(message.readInt8());
+    message.readBool();
+    message.readInt32();
+    message.readInt32();
+    applyLock(targetId, message.readInt8());
+}
+
+void PuzzleModel::applyLock(std::uint8_t targetId, std::int32_t axis)
+{
+    if (m_localPlayer == nullptr || m_localPlayer->getId() != targetId || axis == m_lockAxis || !m_queue)
+        return;
+    if (!isValidLockAxis(axis)) {
+        log(LOG_WARNING, "PuzzleModel::lockBoard() - unknown lock axis ", axis, " ignored");
+        return;
+    }
+    m_lockAxis = axis;
+    m_queue->push(std::make_shared<BoardLockedAction>(&boardLockChanged, axis));
+}
+
+void PuzzleModel::unlockBoard(const NetworkMessage& message)
+{
+    const auto targetId = static_cast<std::uint8_t>(message.readInt8());
+    if (m_localPlayer == nullptr || m_localPlayer->getId() != targetId || m_lockAxis == LOCK_AXIS_NONE || !m_queue)
+        return;
+    m_lockAxis = LOCK_AXIS_NONE;
+    m_queue->push(std::make_shared<BoardLockedAction>(&boardLockChanged, LOCK_AXIS_NONE));
+}
+
+void PuzzleModel::addStarRegion(const NetworkMessage& message)
+{
+    message.readFloat();
+    message.readInt8();
+    const std::int32_t x = message.readInt32();
+    const std::int32_t y = message.readInt32();
+    if (!m_queue)
+        return;
+    // The region covers two by two cells, all of which must lie on the board.
+    if (x < 0 || y < 0 || x >= m_board->getWidth() - 1 || y >= m_board->getHeight() - 1) {
+        log(LOG_WARNING, "PuzzleModel::addStarRegion() - region at ", x, ", ", y, " outside the board ignored");
+        return;
+    }
+    m_queue->push(std::make_shared<StarGeneratorAction>(true, x, y, Board::NO_CELL));
+}
+
+void PuzzleModel::removeStarRegion()
+{
+    if (m_queue)
+        m_queue->push(std::make_shared<StarGeneratorAction>(false, Board::NO_CELL, Board::NO_CELL, Board::NO_CELL));
+}
+
+} // namespace qv

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "engine/Signal.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace tamsic::network {
+class NetworkMessage;
+}
+
+namespace qv {
+
+class Board;
+class BoardActionQueue;
+class GameClientLink;
+class Player;
+
+// The client's owner of the local player's board. It turns the player's gestures into move and
+// explode actions, the host's board messages and the ability messages into the matching actions,
+// runs the board and its action queue every tick, and tells the view about the local player's
+// resources and the puzzle-lock axis.
+class PuzzleModel {
+public:
+    // Finds the current game client, or none between games.
+    using GameClientSource = std::function<GameClientLink*()>;
+
+    explicit PuzzleModel(GameClientSource gameClientSource);
+    ~PuzzleModel();
+
+    PuzzleModel(const PuzzleModel&) = delete;
+    PuzzleModel& operator=(const PuzzleModel&) = delete;
+
+    // A fresh board and queue for a new game, with the game's board settings; actions still queued
+    // from the previous game are dropped.
+    void init(std::int32_t width, std::int32_t height, std::int32_t numElementsToCombo, float fallSpeed,
+              float starDuration, bool chainsEnabled);
+    void reset();
+    void disconnectAll();
+    void update(float dt);
+
+    std::shared_ptr<Board> getBoard() const { return m_board; }
+    // The local player's between-rounds freeze; true while there is no local player.
+    bool isBoardLocked() const;
+    std::int32_t getLockAxis() const { return m_lockAxis; }
+    bool hasPendingActions() const;
+
+    // A gesture: begin, one-cell steps along rows (0 left, 1 right) or columns (2 up, 3 down), end.
+    // The net number of steps becomes one move of the line touched last.
+    bool beginMove();
+    void moveRow(std::int32_t row, std::int32_t direction);
+    void moveColumn(std::int32_t column, std::int32_t direction);
+    bool endMove();
+    void explode();
+
+    // The round's fill, with the seed and fill time the host announced.
+    void fillBoard(std::uint32_t seed, float fillTime);
+
+    void onPlayerResourceChanged(Player& player, std::int32_t kind, std::int32_t delta);
+    void onAddStars(const tamsic::network::NetworkMessage& message);
+    void onAddPoisonBlock(const tamsic::network::NetworkMessage& message);
+
+    // Called by the client's ability system for every ability message it handles.
+    void onAbilityStarted(std::int32_t abilityType, std::int32_t abilityId, const tamsic::network::NetworkMessage& message);
+    void onAbilityUpdated(std::int32_t abilityType, std::int32_t abilityId, const tamsic::network::NetworkMessage& message);
+    void onAbilityEnded(std::int32_t abilityType, std::int32_t abilityId, const tamsic::network::NetworkMessage& message);
+
+    tamsic::Signal<std::int32_t, std::int32_t, std::int32_t, std::int32_t> resourcesChanged; // attack, boost, defense, disrupt
+    tamsic::Signal<std::int32_t> boardLockChanged; // lock axis
+
+private:
+    void clearGesture();
+    void raiseResourcesChanged();
+    void lockBoard(const tamsic::network::NetworkMessage& message);
+    void updateBoardLock(const tamsic::network::NetworkMessage& message);
+    void applyLock(std::uint8_t targetId, std::int32_t axis);
+    void unlockBoard(const tamsic::network::NetworkMessage& message);
+    void addStarRegion(const tamsic::network::NetworkMessage& message);
+    void removeStarRegion();
+
+    GameClientSource m_gameClientSource;
+    std::shared_ptr<Board> m_board;
+    std::int32_t m_gestureIndex = 0;
+    std::int32_t m_gestureAmount = 0;
+    bool m_gestureIsRow = false;
+    bool m_isMoveActive = false;
+    Player* m_localPlayer = nullptr;
+    tamsic::ConnectionList m_connections;
+    std::shared_ptr<BoardActionQueue> m_queue;
+    std::int32_t m_lockAxis = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,83 @@
+#include "game/puzzle/StarElementAction.h"
+
+#include "engine/Random.h"
+#include "engine/network/NetworkMessage.h"
+#include "game/match/Player.h"
+#include "game/match/ServerBoardHooks.h"
+#include "game/puzzle/Board.h"
+
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+constexpr std::int32_t KIND_POISON = 4;
+
+} // namespace
+
+StarElementAction::StarElementAction(bool add) : StarElementAction(add, -1)
+{
+}
+
+StarElementAction::StarElementAction(bool add, std::int32_t elementId) : m_elementId(elementId), m_add(add)
+{
+}
+
+bool StarElementAction::chooseCell(const Board& board)
+{
+    std::vector<std::pair<std::int32_t, std::int32_t>> candidates;
+    for (std::int32_t y = 0; y < board.getHeight(); ++y) {
+        for (std::int32_t x = 0; x < board.getWidth(); ++x) {
+            const auto element = board.getElement(x, y);
+            if (!element)
+                continue;
+            const bool eligible = m_add ? !board.isStarRegionAt(x, y) && !element->isStar() &&
+                                              element->getKind() != KIND_POISON
+                                        : element->isStar();
+            if (eligible)
+                candidates.emplace_back(x, y);
+        }
+    }
+    if (candidates.empty())
+        return false;
+    const auto count = static_cast<std::int32_t>(candidates.size());
+    const auto& [x, y] = candidates[static_cast<std::size_t>(tamsic::util::randomInt(0, count))];
+    m_cellX = x;
+    m_cellY = y;
+    return true;
+}
+
+void StarElementAction::execute(Board& board, GameClientLink* gameClient, Player* player, ServerBoardHooks* hooks)
+{
+    const bool onClient = gameClient != nullptr;
+    const bool inDPC = player != nullptr && player->isInDPC();
+    if (onClient && m_elementId == -1 && m_cellX == -1 && m_cellY == -1 && !chooseCell(board))
+        return;
+    if (onClient && m_elementId == -1) {
+        const auto element = board.getElement(m_cellX, m_cellY);
+        if (!element)
+            return;
+        m_elementId = element->getId();
+    }
+
+    if (m_add) {
+        board.addStar(m_elementId, onClient && !inDPC);
+        if (!onClient && hooks != nullptr && !inDPC)
+            hooks->startStarTimer(m_elementId);
+    } else {
+        board.removeStar(m_elementId, onClient);
+        if (!onClient && hooks != nullptr)
+            hooks->stopStarTimer(m_elementId);
+    }
+    conclude(board, gameClient, player);
+}
+
+void StarElementAction::writeFields(tamsic::network::NetworkMessage& message) const
+{
+    message.writeBool(m_add);
+    message.writeInt32(m_elementId);
+}
+
+} // namespace qv

@@ -1,0 +1,335 @@
+#include "BoardTestAccess.h"
+#include "LogCapture.h"
+#include "RecordingGameClient.h"
+
+#include "engine/network/NetworkMessage.h"
+#include "game/match/GameMessages.h"
+#include "game/match/Player.h"
+#include "game/puzzle/Board.h"
+#include "game/puzzle/BoardActionMessage.h"
+#include "game/puzzle/BoardExplodeAction.h"
+#include "game/puzzle/BoardFillAction.h"
+#include "game/puzzle/BoardLockedAction.h"
+#include "game/puzzle/BoardMoveAction.h"
+#include "game/puzzle/ClearStarsAction.h"
+#include "game/puzzle/PoisonElementAction.h"
+#include "game/puzzle/StarElementAction.h"
+#include "game/puzzle/StarGeneratorAction.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace qv {
+namespace {
+
+using tamsic::network::NetworkMessage;
+
+constexpr std::uint32_t SEED = 1234;
+
+std::unique_ptr<Board> filledBoard(bool isServer, std::uint32_t seed = SEED)
+{
+    auto board = std::make_unique<Board>(6, 6, 6, 0.0f, 0.15f, 10.0f, isServer, true);
+    board->setSeed(seed);
+    board->fill(0.0f);
+    return board;
+}
+
+BoardChecksum checksumOf(const Board& board)
+{
+    BoardChecksum checksum{};
+    return board.computeChecksum(checksum);
+}
+
+// The bytes a peer receives: a fresh message over a copy of the payload.
+NetworkMessage received(const NetworkMessage& sent)
+{
+    return NetworkMessage(sent.getId(), 0, 0, sent.getData(), sent.getDataSize());
+}
+
+struct WireCase {
+    const char* what;
+    std::function<std::shared_ptr<BoardAction>()> make;
+    BoardActionCode code;
+    std::size_t fieldBits;
+    // Reads the fields after code and checksum and checks them against the board after the action.
+    std::function<void(const NetworkMessage&, const Board&)> checkFields;
+};
+
+} // namespace
+
+TEST(BoardActionTest, EveryActionIsSentFieldByFieldAndReadBackTheSame)
+{
+    tamsic::Signal<std::int32_t> lockSignal;
+    const std::vector<WireCase> cases = {
+        {"move", [] { return std::make_shared<BoardMoveAction>(true, -2, 3); }, BoardActionCode::Move, 65,
+         [](const NetworkMessage& m, const Board&) {
+             EXPECT_TRUE(m.readBool());
+             EXPECT_EQ(m.readInt32(), 3);
+             EXPECT_EQ(m.readInt32(), -2);
+         }},
+        {"explode", [] { return std::make_shared<BoardExplodeAction>(); }, BoardActionCode::Explode, 0, nullptr},
+        {"star", [] { return std::make_shared<StarElementAction>(true); }, BoardActionCode::StarElement, 33,
+         [](const NetworkMessage& m, const Board& board) {
+             EXPECT_TRUE(m.readBool());
+             const auto element = board.findElement(m.readInt32());
+             ASSERT_TRUE(element);
+             EXPECT_TRUE(element->isStar());
+         }},
+        {"star region", [] { return std::make_shared<StarGeneratorAction>(true, 1, 2, -1); },
+         BoardActionCode::StarGenerator, 97,
+         [](const NetworkMessage& m, const Board&) {
+             EXPECT_TRUE(m.readBool());
+             EXPECT_EQ(m.readInt32(), 1);
+             EXPECT_EQ(m.readInt32(), 2);
+             EXPECT_EQ(m.readInt32(), -1);
+         }},
+        {"lock", [&] { return std::make_shared<BoardLockedAction>(&lockSignal, 2); }, BoardActionCode::Locked, 32,
+         [](const NetworkMessage& m, const Board&) { EXPECT_EQ(m.readInt32(), 2); }},
+        {"fill", [] { return std::make_shared<BoardFillAction>(99u, 0.5f); }, BoardActionCode::Fill, 32,
+         [](const NetworkMessage& m, const Board&) { EXPECT_EQ(m.readFloat(), 0.5f); }},
+        {"clear stars", [] { return std::make_shared<ClearStarsAction>(); }, BoardActionCode::ClearStars, 0, nullptr},
+        {"poison", [] { return std::make_shared<PoisonElementAction>(); }, BoardActionCode::PoisonElement, 0, nullptr},
+    };
+
+    for (const WireCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto board = filledBoard(false);
+        auto serverBoard = filledBoard(true);
+        RecordingGameClient client;
+        Player player(L"P", 1, 0, false, false);
+        const auto action = c.make();
+        action->execute(*board, &client, &player, nullptr);
+
+        ASSERT_EQ(client.sent.size(), 1u);
+        EXPECT_EQ(client.reliabilities[0], 3);
+        const NetworkMessage& sent = client.sent[0];
+        EXPECT_EQ(sent.getId(), msg::Game_PlayerBoardAction);
+        EXPECT_EQ(sent.getDataSize(), (8 + 96 + c.fieldBits + 7) / 8);
+
+        sent.setReadPosition(0);
+        EXPECT_EQ(sent.readInt8(), static_cast<std::int8_t>(c.code));
+        EXPECT_EQ(BoardActionMessage::readChecksum(sent), checksumOf(*board));
+        if (c.checkFields)
+            c.checkFields(sent, *board);
+
+        const auto copy = BoardActionMessage::read(received(sent), *serverBoard);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->code(), c.code);
+        EXPECT_STREQ(copy->name(), action->name());
+        EXPECT_EQ(copy->getChecksum(), checksumOf(*board));
+        // Written again, the host's copy gives the client's fields bit for bit.
+        const NetworkMessage again = BoardActionMessage::write(*copy, copy->getChecksum());
+        ASSERT_EQ(again.getDataSize(), sent.getDataSize());
+        EXPECT_TRUE(std::equal(sent.getData(), sent.getData() + sent.getDataSize(), again.getData()));
+    }
+}
+
+TEST(BoardActionTest, MovesSlideByTheSignedAmountAndSettleBeforeSending)
+{
+    struct Case {
+        bool isRow;
+        std::int32_t amount;
+        std::int32_t index;
+        std::int32_t direction;
+        std::int32_t cells;
+    };
+    for (const Case c : {Case{true, -2, 3, Board::MOVE_LEFT, 2}, Case{true, 5, 0, Board::MOVE_RIGHT, 5},
+                         Case{false, 1, 4, Board::MOVE_DOWN, 1}, Case{false, -3, 5, Board::MOVE_UP, 3}}) {
+        auto board = filledBoard(false);
+        auto expected = filledBoard(false);
+        RecordingGameClient client;
+        BoardMoveAction(c.isRow, c.amount, c.index).execute(*board, &client, nullptr, nullptr);
+        ASSERT_TRUE(c.isRow ? expected->slideRow(c.index, c.direction, c.cells)
+                            : expected->slideColumn(c.index, c.direction, c.cells));
+        BoardTestAccess::settle(*expected);
+        EXPECT_FALSE(board->isActive());
+        EXPECT_EQ(BoardTestAccess::rows(*board), BoardTestAccess::rows(*expected));
+        ASSERT_EQ(client.sent.size(), 1u);
+    }
+}
+
+TEST(BoardActionTest, HostileFieldsAreDroppedBeforeTheyReachTheBoard)
+{
+    const auto header = [](std::int32_t code) {
+        NetworkMessage message(msg::Game_PlayerBoardAction);
+        message.writeInt8(code);
+        BoardActionMessage::writeChecksum(message, BoardChecksum{});
+        return message;
+    };
+    const auto move = [&](bool isRow, std::int32_t index, std::int32_t amount) {
+        NetworkMessage m = header(0);
+        m.writeBool(isRow);
+        m.writeInt32(index);
+        m.writeInt32(amount);
+        return m;
+    };
+    const auto region = [&](bool add, std::int32_t x, std::int32_t y, std::int32_t cell) {
+        NetworkMessage m = header(3);
+        m.writeBool(add);
+        m.writeInt32(x);
+        m.writeInt32(y);
+        m.writeInt32(cell);
+        return m;
+    };
+    const auto withInt = [&](std::int32_t code, std::int32_t value) {
+        NetworkMessage m = header(code);
+        m.writeInt32(value);
+        return m;
+    };
+    const auto fill = [&](float time) {
+        NetworkMessage m = header(5);
+        m.writeFloat(time);
+        return m;
+    };
+    const auto star = [&](std::int32_t id) {
+        NetworkMessage m = header(2);
+        m.writeBool(true);
+        m.writeInt32(id);
+        return m;
+    };
+    const auto truncated = [](const NetworkMessage& m, std::size_t bytes) {
+        return NetworkMessage(m.getId(), 0, 0, m.getData(), bytes);
+    };
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr std::int32_t minInt = std::numeric_limits<std::int32_t>::min();
+
+    struct Case {
+        const char* what;
+        NetworkMessage message;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"valid move", move(true, 5, -6), true},
+        {"row below the board", move(true, 6, 1), false},
+        {"negative column", move(false, -1, 1), false},
+        {"empty slide", move(true, 0, 0), false},
+        {"most negative amount", move(false, 0, minInt), false},
+        {"more than a turn", move(true, 0, 7), false},
+        {"move cut short", truncated(move(true, 1, 1), 21), false},
+        {"valid region", region(true, 4, 4, -1), true},
+        {"region past the edge", region(true, 5, 0, -1), false},
+        {"region far outside", region(true, std::numeric_limits<std::int32_t>::max(), 0, -1), false},
+        {"region end", region(false, -1, -1, -1), true},
+        {"completion", region(false, 2, 3, (3 << 8) | 4), true},
+        {"completion cell outside", region(false, 2, 3, (6 << 8) | 0), false},
+        {"completion cell row outside", region(false, 2, 3, (1 << 8) | 9), false},
+        {"negative cell", region(false, 2, 3, -5), false},
+        {"valid axis", withInt(4, 2), true},
+        {"unknown axis", withInt(4, 3), false},
+        {"negative axis", withInt(4, -1), false},
+        {"valid fill", fill(1.5f), true},
+        {"not a number", fill(std::nanf("")), false},
+        {"endless fill", fill(inf), false},
+        {"negative fill", fill(-1.0f), false},
+        {"valid star", star(17), true},
+        {"negative star id", star(-1), false},
+        {"unknown code", header(8), false},
+        {"negative code", header(-1), false},
+        {"checksum cut short", truncated(header(1), 12), false},
+        {"empty", NetworkMessage(msg::Game_PlayerBoardAction), false},
+    };
+
+    const auto board = filledBoard(true);
+    const BoardChecksum before = checksumOf(*board);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log(tamsic::util::LOG_WARNING);
+        const auto action = BoardActionMessage::read(received(c.message), *board);
+        EXPECT_EQ(action != nullptr, c.accepted);
+        EXPECT_EQ(log.lines.size(), c.accepted ? 0u : 1u);
+    }
+    EXPECT_EQ(checksumOf(*board), before);
+}
+
+TEST(BoardActionTest, FillOnTheHostUsesTheHostsSeed)
+{
+    auto client = filledBoard(false);
+    RecordingGameClient link;
+    BoardFillAction(77u, 0.0f).execute(*client, &link, nullptr, nullptr);
+
+    auto server = filledBoard(true);
+    server->setSeed(78u);
+    const auto copy = BoardActionMessage::read(received(link.sent[0]), *server);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(std::static_pointer_cast<BoardFillAction>(copy)->getSeed(), 78u);
+    EXPECT_EQ(copy->getChecksum().seed, 77u);
+}
+
+TEST(BoardActionTest, ChecksumMismatchesAreLoggedFieldByField)
+{
+    BoardChecksum server{};
+    server.blockCrc = 1;
+    server.starCrc = 2;
+    server.starRegionCrc = 3;
+    server.seed = 4;
+    struct Case {
+        std::function<void(BoardChecksum&)> change;
+        std::vector<std::wstring> expected;
+    };
+    const std::wstring tail = L", player: Anna";
+    const std::vector<Case> cases = {
+        {[](BoardChecksum&) {}, {}},
+        {[](BoardChecksum& c) { c.reserved = 9; }, {}},
+        {[](BoardChecksum& c) { c.blockCrc = 11; },
+         {L"BoardMoveAction::execute() - Client/Server board block element checksum mismatch! server: 1 - client: 11" + tail}},
+        {[](BoardChecksum& c) { c.starCrc = 12; },
+         {L"BoardMoveAction::execute() - Client/Server star block element checksum mismatch! server: 2 - client: 12" + tail}},
+        {[](BoardChecksum& c) { c.starRegionCrc = 13; },
+         {L"BoardMoveAction::execute() - Client/Server star region checksum mismatch! server: 3 - client: 13" + tail}},
+        {[](BoardChecksum& c) {
+             c.blockCrc = 11;
+             c.seed = 4000000000u;
+         },
+         {L"BoardMoveAction::execute() - Client/Server board block element checksum mismatch! server: 1 - client: 11" + tail,
+          L"BoardMoveAction::execute() - Client/Server random seeed mismatch! server: 4 - client: 4000000000" + tail}},
+    };
+    for (const Case& c : cases) {
+        BoardChecksum client = server;
+        c.change(client);
+        LogCapture log;
+        BoardAction::compareChecksums("BoardMoveAction", server, client, L"Anna");
+        ASSERT_EQ(log.lines.size(), c.expected.size());
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_NE(log.lines[i].find(c.expected[i]), std::wstring::npos) << log.lines[i];
+    }
+}
+
+TEST(BoardActionTest, TimedFillWithAnotherSeedDiffersOnlyInTheSeedUntilBlocksArrive)
+{
+    Player player(L"Anna", 1, 0, false, false);
+    auto client = std::make_unique<Board>(6, 6, 6, 0.0f, 0.15f, 10.0f, false, true);
+    auto server = std::make_unique<Board>(6, 6, 6, 0.0f, 0.15f, 10.0f, true, true);
+    RecordingGameClient link;
+    BoardFillAction(5u, 1.0f).execute(*client, &link, &player, nullptr);
+    const auto copy = BoardActionMessage::read(received(link.sent[0]), *server); // server seed is 0
+
+    LogCapture log(tamsic::util::LOG_ERROR);
+    copy->execute(*server, nullptr, &player, nullptr);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.contains(L"random seeed mismatch! server: 0 - client: 5, player: Anna"));
+}
+
+TEST(BoardActionTest, StarRequestWithoutAnEligibleCellChangesAndSendsNothing)
+{
+    auto board = std::make_unique<Board>(6, 6, 6, 0.0f, 0.15f, 10.0f, false, true);
+    BoardTestAccess::layout(*board, {"01PPPP", "PPPPPP", "PPPPPP", "PPPPPP", "PPPPPP", "PPPPPP"});
+    board->setStarRegion(0, 0, true);
+    board->addStar(board->getElement(1, 0)->getId(), true);
+    const BoardChecksum before = checksumOf(*board);
+
+    RecordingGameClient link;
+    StarElementAction(true).execute(*board, &link, nullptr, nullptr);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(checksumOf(*board), before);
+
+    // A removal finds the one star.
+    StarElementAction(false).execute(*board, &link, nullptr, nullptr);
+    EXPECT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(board->getNumStars(), 0);
+}
+
+} // namespace qv
