@@ -252,6 +252,36 @@ struct RawClient {
     std::vector<int> results;
 };
 
+TEST(SessionHandshake, RefusedConnectionsAreReportedAsJoinFailures)
+{
+    Session guarded(VERSION);
+    ASSERT_TRUE(guarded.create(L"Guarded", "secret", 4, 0, false, 0));
+    Peer wrongPassword;
+    ASSERT_TRUE(wrongPassword.session.join(loopback(guarded.getLocalAddress().port), "nope", L"Anna", false,
+        UNASSIGNED_NETWORK_ADDRESS));
+    const std::vector<std::function<void()>> pair{stepper(guarded), stepper(wrongPassword.session)};
+    ASSERT_TRUE(pumpUntil(pair, [&] { return !wrongPassword.failures.empty(); }));
+    EXPECT_EQ(wrongPassword.failures, std::vector<std::int32_t>{JOIN_INVALID_PASSWORD});
+    pumpFor(pair, 20); // the refused client closes before it goes
+
+    // One player: the host takes two connections, and both are taken.
+    Session small(VERSION);
+    ASSERT_TRUE(small.create(L"Small", "", 1, 0, false, 0));
+    const std::int32_t port = small.getLocalAddress().port;
+    RawClient first(port);
+    RawClient second(port);
+    std::vector<std::function<void()>> all{stepper(small), first.stepper(), second.stepper()};
+    ASSERT_TRUE(pumpUntil(all, [&] { return first.peer.isConnected(first.host) && second.peer.isConnected(second.host); }));
+    Peer third;
+    ASSERT_TRUE(third.join(port, L"Anna"));
+    all.push_back(stepper(third.session));
+    ASSERT_TRUE(pumpUntil(all, [&] { return !third.failures.empty(); }));
+    EXPECT_EQ(third.failures, std::vector<std::int32_t>{JOIN_SESSION_FULL});
+    pumpFor(all, 20);
+    first.close(all);
+    second.close(all);
+}
+
 TEST(SessionHostChecks, HandCraftedRequestsAreRefused)
 {
     Game game;
