@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace tamsic::network {
+class NetworkMC;
 class NetworkPeer;
 } // namespace tamsic::network
 
@@ -48,6 +49,8 @@ public:
     Signal<const network::NetworkMessage&> gameStarted;
     Signal<std::int32_t> joinFailed;
     Signal<std::int32_t> sessionClosed;
+    Signal<> masterServerConnectionFailed;
+    Signal<> masterServerConnectionLost;
 
     // Hosting and joining.
     bool create(const std::wstring& sessionName, const std::string& password, std::int32_t maxPlayers,
@@ -71,6 +74,7 @@ public:
     void removePlayer(const std::shared_ptr<SessionPlayer>& player);
     void setPropertiesCallback(PropertiesCallback callback);
     void updatePongMessage();
+    void registerPublicServer(const std::vector<network::NetworkAddress>& masterServers);
     void reset();
 
     void setAcceptingPlayers(bool accepting) { m_acceptingPlayers = accepting; }
@@ -110,6 +114,9 @@ private:
     void broadcast(const network::NetworkMessage& message, std::int32_t mode);
     void broadcastPlayerLeft(const network::NetworkAddress& address);
     void dropPlayer(const std::shared_ptr<SessionPlayer>& player, std::int32_t lostConnection);
+    void createMasterServerClient();
+    void updateMasterServerConnection(float seconds);
+    void updateMasterServerData();
     network::NetworkAddress getOwnExternalAddress() const;
 
     // Host handlers.
@@ -129,11 +136,13 @@ private:
     void onConnectionLost(const network::NetworkMessage& message);
     void onGameMessage(const network::NetworkMessage& message);
 
+    std::shared_ptr<network::NetworkMC> m_masterServerClient;
     std::shared_ptr<network::NetworkPeer> m_peer;
     // The peer of a session that was left or closed, finishing its goodbyes.
     std::shared_ptr<network::NetworkPeer> m_retiringPeer;
     float m_retiringTime = 0.0f;
     network::NetworkAddress m_hostAddress;
+    std::vector<network::NetworkAddress> m_masterServers;
     PlayerList m_players;
     GameMessageHandlers m_gameHandlers;
     PropertiesCallback m_propertiesCallback;
@@ -151,6 +160,7 @@ private:
     bool m_closed = false;
     bool m_connectToAllPlayers = false;
     bool m_acceptingPlayers = false;
+    float m_masterServerTimer = 0.0f;
     std::int32_t m_botCount = 0;
     Timer m_pongRefreshTimer;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/network/NetworkAddress.h"
 #include "engine/session/Session.h"
+#include "engine/session/SessionFinder.h"
 
 #include <chrono>
 #include <functional>
@@ -48,5 +49,30 @@ inline tamsic::network::NetworkAddress loopback(std::int32_t port)
 {
     return tamsic::network::NetworkAddress("127.0.0.1", port);
 }
+
+// A finder with what its signals said.
+struct Browser {
+    explicit Browser(std::uint32_t version = VERSION) : finder(version)
+    {
+        connections.push_back(finder.sessionFound.connect([this](const tamsic::session::SessionInfo& s) { found.push_back(s); }));
+        connections.push_back(finder.sessionUpdated.connect([this](const tamsic::session::SessionInfo& s) { updated.push_back(s); }));
+        connections.push_back(finder.sessionLost.connect([this](const tamsic::session::SessionInfo& s) { lost.push_back(s); }));
+        connections.push_back(finder.publicSessionsCleared.connect([this] { ++cleared; }));
+        connections.push_back(finder.publicSessionsUpdated.connect(
+            [this](const tamsic::session::SessionFinder::SessionList& list) { publicLists.push_back(list); }));
+    }
+    std::function<void()> stepper(float seconds = STEP)
+    {
+        return [this, seconds] { finder.update(seconds); };
+    }
+
+    tamsic::session::SessionFinder finder;
+    std::vector<tamsic::session::SessionInfo> found;
+    std::vector<tamsic::session::SessionInfo> updated;
+    std::vector<tamsic::session::SessionInfo> lost;
+    std::vector<tamsic::session::SessionFinder::SessionList> publicLists;
+    int cleared = 0;
+    tamsic::ConnectionList connections;
+};
 
 } // namespace sessiontest

@@ -1,0 +1,189 @@
+#include "SessionTestSupport.h"
+#include "support/LogCapture.h"
+
+#include "engine/network/NetworkMC.h"
+#include "engine/session/Session.h"
+#include "engine/session/SessionFinder.h"
+#include "platform/net/NetSettings.h"
+#include "tools/masterserver/MasterServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace tamsic::session;
+using namespace sessiontest;
+using tamsic::network::NetworkAddress;
+using tamsic::network::NetworkMC;
+
+namespace {
+
+// Session time runs fast for hosts here, so that their 10-second upkeep comes within a few steps.
+constexpr float HOST_STEP = 1.0f;
+constexpr float SEARCH_ROUND = 10.0f;
+
+struct MasterServer {
+    explicit MasterServer(std::optional<std::int32_t> buildVersion = 7)
+        : server(tools::MasterServer::Settings{0, buildVersion, 64})
+    {
+        started = server.start();
+    }
+    NetworkAddress address() const { return loopback(server.getPort()); }
+    std::size_t rowCount() const { return server.getGames().getRows().size(); }
+    std::function<void()> stepper() { return [this] { server.update(); }; }
+
+    tools::MasterServer server;
+    bool started = false;
+};
+
+// A port nobody answers on, and attempts to it that give up quickly.
+class DeadMasterServer {
+public:
+    DeadMasterServer() : m_timeout(platform::net::getConnectionTimeout())
+    {
+        MasterServer gone;
+        m_address = gone.address();
+        platform::net::setConnectionTimeout(300);
+    }
+    ~DeadMasterServer() { platform::net::setConnectionTimeout(m_timeout); }
+    const NetworkAddress& address() const { return m_address; }
+
+private:
+    std::uint32_t m_timeout;
+    NetworkAddress m_address;
+};
+
+} // namespace
+
+TEST(SessionPublic, HostRegisteredListedKeptAndLost)
+{
+    MasterServer master;
+    ASSERT_TRUE(master.started);
+    Session host(VERSION);
+    ASSERT_TRUE(host.create(L"Public \u00e9", "", 4, 0, false, master.server.getPort()));
+    host.setPropertiesCallback([](Session::Properties& properties) { properties["mode"] = "0"; });
+    host.registerPublicServer({master.address()});
+    const std::int32_t port = host.getLocalAddress().port;
+    const auto hostStep = [&host] { host.update(HOST_STEP); };
+
+    ASSERT_TRUE(pumpUntil({hostStep, master.stepper()}, [&] { return master.rowCount() == 1; }));
+
+    Browser browser;
+    browser.finder.setMasterServers({master.address()});
+    browser.finder.searchPublic(true);
+    const std::vector<std::function<void()>> all{hostStep, master.stepper(), browser.stepper()};
+    ASSERT_TRUE(pumpUntil(all, [&] { return !browser.publicLists.empty(); }));
+    ASSERT_EQ(browser.publicLists.back().size(), 1u);
+    const SessionInfo info = browser.publicLists.back()[0];
+    EXPECT_TRUE(info.isPublic);
+    EXPECT_EQ(info.host, "127.0.0.1");
+    EXPECT_EQ(info.port, port);
+    EXPECT_EQ(info.name, L"Public \u00e9");
+    EXPECT_EQ(info.maxNumPlayers, 4);
+    EXPECT_EQ(info.numPlayers, 0);
+    EXPECT_EQ(info.version, static_cast<std::int32_t>(VERSION));
+    EXPECT_EQ(info.properties.at("mode"), "0");
+    EXPECT_EQ(browser.found.size(), 1u);
+
+    // The next round lists it again: the same session, with its ping and age kept.
+    browser.finder.update(SEARCH_ROUND);
+    ASSERT_TRUE(pumpUntil(all, [&] { return browser.publicLists.size() == 2; }));
+    ASSERT_EQ(browser.publicLists.back().size(), 1u);
+    EXPECT_EQ(browser.found.size(), 1u);
+    EXPECT_TRUE(browser.lost.empty());
+    EXPECT_EQ(browser.finder.getBuildVersion(), 7);
+
+    // Once the host is gone its row goes, and the next list loses it.
+    host.reset();
+    ASSERT_TRUE(pumpUntil(all, [&] { return master.rowCount() == 0; }));
+    browser.finder.update(SEARCH_ROUND);
+    ASSERT_TRUE(pumpUntil(all, [&] { return browser.publicLists.size() == 3; }));
+    EXPECT_TRUE(browser.publicLists.back().empty());
+    ASSERT_EQ(browser.lost.size(), 1u);
+    EXPECT_EQ(browser.lost[0].port, port);
+}
+
+TEST(SessionPublic, RowsWithoutColumnsGetTheDefaultsAndOtherVersionsAreSkipped)
+{
+    MasterServer master;
+    ASSERT_TRUE(master.started);
+    const std::vector<NetworkMC::Row> rows = {
+        {{"maxNumPlayers", "6"}, {"port", "not a number"}},
+        {{"version", "5"}, {"name", "Other"}},
+    };
+    std::vector<std::unique_ptr<NetworkMC>> registrars;
+    std::vector<bool> accepted(rows.size(), false);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        registrars.push_back(std::make_unique<NetworkMC>(std::vector<NetworkAddress>{master.address()}));
+    const auto registrarsStep = [&] {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (registrars[i]->update() == NetworkMC::STATUS_ACCEPTED) {
+                registrars[i]->registerGame(rows[i]);
+                accepted[i] = true;
+            }
+        }
+    };
+    ASSERT_TRUE(pumpUntil({registrarsStep, master.stepper()}, [&] { return master.rowCount() == rows.size(); }));
+
+    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    Browser browser;
+    browser.finder.setMasterServers({master.address()});
+    browser.finder.searchPublic(true);
+    ASSERT_TRUE(pumpUntil({registrarsStep, master.stepper(), browser.stepper()},
+        [&] { return !browser.publicLists.empty(); }));
+    ASSERT_EQ(browser.publicLists.back().size(), 1u);
+    const SessionInfo& plain = browser.publicLists.back()[0];
+    EXPECT_EQ(plain.name, L"errorname");
+    EXPECT_EQ(plain.host, "127.0.0.1");
+    EXPECT_EQ(plain.port, -1);
+    EXPECT_EQ(plain.ping, 1000000);
+    EXPECT_EQ(plain.maxNumPlayers, 6);
+    EXPECT_EQ(plain.numPlayers, -1);
+    EXPECT_EQ(plain.version, 0);
+    EXPECT_EQ(plain.age, 0.0f);
+    EXPECT_EQ(plain.properties.at("address"), "127.0.0.1");
+
+    const auto warnings = log.at(tamsic::util::LOG_WARNING);
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                  L"SessionFinder - SessionFinder - Got server with wrong version: 5 and im version: 16777217"),
+        warnings.end());
+}
+
+TEST(SessionPublic, FailedMasterServerClientIsReplacedAndServerInfoAskedOncePerRound)
+{
+    Browser browser;
+    {
+        DeadMasterServer dead;
+        browser.finder.setMasterServers({dead.address()});
+        browser.finder.createMasterServerClient();
+        ASSERT_TRUE(pumpUntil({browser.stepper()}, [&] { return browser.cleared == 1; }));
+    }
+
+    // The failed client is gone: a new search reaches a master server that works.
+    MasterServer master(std::nullopt); // it knows no build version, so every round asks for it
+    ASSERT_TRUE(master.started);
+    browser.finder.setMasterServers({master.address()});
+    testsupport::LogCapture log(tamsic::util::LOG_TRACE);
+    browser.finder.searchPublic(true);
+    const std::vector<std::function<void()>> all{master.stepper(), browser.stepper()};
+    ASSERT_TRUE(pumpUntil(all, [&] { return !browser.publicLists.empty(); }));
+    pumpFor(all, 40);
+    const auto traces = log.at(tamsic::util::LOG_TRACE);
+    EXPECT_EQ(std::count(traces.begin(), traces.end(), L"NetworkMCImpl::update() - got server info table"), 1);
+}
+
+TEST(SessionPublic, HostReplacesAFailedMasterServerClient)
+{
+    DeadMasterServer dead;
+    Session host(VERSION);
+    ASSERT_TRUE(host.create(L"Public", "", 4, 0, false, 0));
+    int failures = 0;
+    const tamsic::Connection counting = host.masterServerConnectionFailed.connect([&failures] { ++failures; });
+    host.registerPublicServer({dead.address()});
+    // A second failure can only come from the new client made after the first.
+    ASSERT_TRUE(pumpUntil({stepper(host)}, [&] { return failures == 2; }));
+}
