@@ -1,16 +1,30 @@
 #include "game/match/GameNetBase.h"
 
 #include "engine/network/NetworkMessage.h"
+#include "engine/session/Session.h"
 #include "game/match/Player.h"
 
 namespace qv {
 
 using tamsic::network::NetworkMessage;
 
-GameNetBase::~GameNetBase() = default;
-
-void GameNetBase::update(float)
+GameNetBase::GameNetBase(std::uint32_t sessionVersion)
+    : m_session(std::make_shared<tamsic::session::Session>(sessionVersion))
 {
+}
+
+GameNetBase::~GameNetBase()
+{
+    // The connections to the players go before the players they point into.
+    m_playerConnections.clear();
+    m_connections.clear();
+    m_players.clear();
+    m_session.reset();
+}
+
+void GameNetBase::update(float dt)
+{
+    m_session->update(dt);
 }
 
 Player* GameNetBase::getPlayerById(std::uint8_t id) const

@@ -12,25 +12,32 @@ namespace tamsic::network {
 class NetworkMessage;
 }
 
+namespace tamsic::session {
+class Session;
+}
+
 namespace qv {
 
 class Player;
 
-// What the host's game server and a client's game client share: the match's players, the
-// connections made to their signals, lookups by id, globe slot and name, and the player record that
+// What the host's game server and a client's game client share: the engine session, the match's
+// players, the connections made to their signals, lookups by id, globe slot and name, and the player record that
 // travels in the join messages.
 class GameNetBase {
 public:
     // Both sides present this version in the join handshake.
     static constexpr std::uint32_t SESSION_VERSION = 0x01000001;
 
-    GameNetBase() = default;
+    explicit GameNetBase(std::uint32_t sessionVersion = SESSION_VERSION);
     virtual ~GameNetBase();
 
     GameNetBase(const GameNetBase&) = delete;
     GameNetBase& operator=(const GameNetBase&) = delete;
 
+    // Runs the session; the server and the client run theirs themselves in their own update.
     virtual void update(float dt);
+
+    const std::shared_ptr<tamsic::session::Session>& getSession() const { return m_session; }
 
     std::size_t getNumPlayers() const { return m_players.size(); }
     // The index must be below getNumPlayers().
@@ -48,6 +55,7 @@ public:
     static std::unique_ptr<Player> readPlayer(const tamsic::network::NetworkMessage& message);
 
 protected:
+    std::shared_ptr<tamsic::session::Session> m_session;
     std::vector<std::shared_ptr<Player>> m_players;
     tamsic::ConnectionList m_connections;
     // The connections made to each player's signals; erasing an entry releases them.

@@ -1,6 +1,7 @@
 #include "game/match/GameNetBase.h"
 
 #include "engine/network/NetworkMessage.h"
+#include "engine/session/Session.h"
 #include "game/match/Player.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,8 @@ TEST(GameNetBaseTest, LookupsFindTheFirstMatchOrNone)
     players.add(first);
     players.add(second);
 
+    ASSERT_TRUE(players.getSession());
+    EXPECT_EQ(players.getSession()->getVersion(), 0x01000001u);
     EXPECT_EQ(players.getNumPlayers(), 2u);
     EXPECT_EQ(players.getPlayerAt(1), second.get());
     EXPECT_EQ(players.getPlayerById(1), first.get());

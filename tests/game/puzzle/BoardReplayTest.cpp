@@ -1,9 +1,17 @@
 #include "BoardReplayScript.h"
 #include "LogCapture.h"
 
+#include "engine/network/NetworkAddress.h"
 #include "engine/network/NetworkMessage.h"
+#include "engine/session/Session.h"
+#include "game/match/GameMessages.h"
+#include "game/match/GameNetBase.h"
+#include "game/puzzle/BoardActionMessage.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 namespace qv {
 
@@ -28,6 +36,58 @@ TEST(BoardReplayTest, HostCopyFedOnlyTheSentActionsMatchesAtEveryStep)
     EXPECT_EQ(game.receivedCount(), game.sentCount());
     EXPECT_EQ(game.refusedCount(), 0u);
     EXPECT_TRUE(errors.lines.empty()) << tamsic::util::toNarrow(errors.lines.front());
+}
+
+namespace {
+
+// Updates both sessions until the condition holds; bounded, so a lost message fails instead of hanging.
+bool pumpUntil(tamsic::session::Session& host, tamsic::session::Session& client, const std::function<bool()>& done)
+{
+    for (int i = 0; i < 20000; ++i) {
+        host.update(BoardReplayScript::STEP);
+        client.update(BoardReplayScript::STEP);
+        if (done())
+            return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(BoardReplayTest, HostCopyMatchesThroughARealSessionOnLoopback)
+{
+    using tamsic::session::Session;
+    Session host(GameNetBase::SESSION_VERSION);
+    Session client(GameNetBase::SESSION_VERSION);
+    ASSERT_TRUE(host.create(L"Replay", "", 2, 0, false, 0));
+    ASSERT_TRUE(client.join(tamsic::network::NetworkAddress("127.0.0.1", host.getLocalAddress().port), "", L"Client",
+                            false, tamsic::network::UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(pumpUntil(host, client, [&] { return client.getLocalPlayer() != nullptr; }));
+
+    constexpr int TICKS = 3000; // most of a minute of play, every action over the wire
+    BoardReplayScript game(7, [&](const tamsic::network::NetworkMessage& message) {
+        client.sendGameMessageToHost(message, BoardActionMessage::RELIABILITY);
+    });
+    host.addMessageHandler(msg::Game_PlayerBoardAction,
+                           [&](const tamsic::network::NetworkMessage& message) { game.receive(message); });
+
+    LogCapture errors(tamsic::util::LOG_ERROR);
+    for (int tick = 0; tick < TICKS; ++tick) {
+        game.clientTick();
+        // The host steps its copy once everything sent in this tick has arrived.
+        ASSERT_TRUE(pumpUntil(host, client, [&] { return game.receivedCount() == game.sentCount(); }))
+            << "tick " << tick;
+        game.serverTick();
+        ASSERT_EQ(game.clientChecksum(), game.serverChecksum()) << "tick " << tick;
+    }
+    EXPECT_GT(game.sentCount(), 100u);
+    EXPECT_EQ(game.refusedCount(), 0u);
+    EXPECT_TRUE(errors.lines.empty()) << tamsic::util::toNarrow(errors.lines.front());
+
+    client.leave();
+    host.leave();
+    pumpUntil(host, client, [&] { return client.isIdle() && host.isIdle(); });
 }
 
 } // namespace qv
