@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -348,4 +349,34 @@ TEST(SessionInfo, PropertyAsNumberOrDefault)
     EXPECT_EQ(getSessionProperty(row, "half", -1), -1);
     EXPECT_EQ(getSessionProperty(row, "empty", -1), -1);
     EXPECT_EQ(getSessionProperty(row, "huge", -1), -1);
+}
+
+TEST(SessionReaders, RandomPayloadsAreReadSafely)
+{
+    std::mt19937 random(12345);
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 3000; ++i) {
+        bytes.resize(random() % 96);
+        for (std::uint8_t& byte : bytes)
+            byte = static_cast<std::uint8_t>(random());
+        // Small counts now and then, so that reads get past the first field.
+        if (bytes.size() >= 8 && i % 2 == 0)
+            bytes[1] = bytes[2] = bytes[3] = bytes[5] = bytes[6] = bytes[7] = 0;
+        const NetworkMessage message(ids::GAME_MESSAGE, 1, 2, bytes.data(), bytes.size());
+
+        JoinRequest request;
+        request.read(message);
+        JoinResponse response;
+        if (response.read(message)) {
+            EXPECT_LT(response.otherPlayers.size(), static_cast<std::size_t>(MAX_SESSION_PLAYERS));
+        }
+        if (const auto inner = unwrapGameMessage(message)) {
+            EXPECT_LE(inner->getDataSize(), bytes.size());
+        }
+        unwrapPlayerMessage(message);
+        PayloadReader reader(message);
+        std::uint32_t version = 0;
+        if (reader.readUInt32(version))
+            PongData().readAfterVersion(reader);
+    }
 }

@@ -1,8 +1,10 @@
 #include "SessionTestSupport.h"
+#include "support/LogCapture.h"
 
 #include "engine/network/HashString.h"
 #include "engine/network/NetworkPeer.h"
 #include "engine/session/JoinRequest.h"
+#include "engine/session/JoinResponse.h"
 #include "engine/session/JoinRules.h"
 #include "engine/session/Session.h"
 #include "engine/session/SessionMessageIds.h"
@@ -369,4 +371,55 @@ TEST(SessionHostChecks, LostConnectionOfAPlayerIsTold)
     EXPECT_EQ(game.host.left, (std::vector<std::pair<std::wstring, std::int32_t>>{{L"Raw", 1}}));
     EXPECT_EQ(watcher.left, (std::vector<std::pair<std::wstring, std::int32_t>>{{L"Raw", 0}}));
     EXPECT_EQ(game.host.session.getPlayers().size(), 1u);
+}
+
+TEST(SessionClientChecks, FakeHostSendsBadResponsesAndPlayerMessages)
+{
+    NetworkPeer fakeHost;
+    ASSERT_TRUE(fakeHost.initialize(4, 0, ""));
+    std::vector<NetworkAddress> requesters;
+    fakeHost.addMessageHandler(ids::PLAYER_JOIN_REQUEST, [&](const NetworkMessage& m) { requesters.push_back(m.getSender()); });
+    Peer client;
+    ASSERT_TRUE(client.join(fakeHost.getInternalAddress().port, L"Anna"));
+    const std::vector<std::function<void()>> all{[&] { fakeHost.update(); }, stepper(client.session)};
+    ASSERT_TRUE(pumpUntil(all, [&] { return requesters.size() == 1; }));
+    const NetworkAddress clientAddress = requesters[0];
+
+    // More players than the room holds: refused with a log line, and the client still waits.
+    testsupport::LogCapture log(tamsic::util::LOG_ERROR);
+    JoinResponse response;
+    response.player = {clientAddress, L"Anna", false};
+    response.maxPlayers = 2;
+    response.otherPlayers = {{loopback(9), L"Host", true}, {loopback(10), L"Ghost", false}};
+    fakeHost.sendMessage(clientAddress, response.toMessage(), Session::SEND_MODE);
+    ASSERT_TRUE(pumpUntil(all, [&] { return !log.at(tamsic::util::LOG_ERROR).empty(); }));
+    EXPECT_EQ(log.at(tamsic::util::LOG_ERROR)[0], L"Session::onPlayerJoinResponse() - ignored, malformed join response");
+    EXPECT_FALSE(client.isJoined());
+    EXPECT_TRUE(client.failures.empty());
+    EXPECT_FALSE(client.session.isClosed());
+
+    response.maxPlayers = 4;
+    fakeHost.sendMessage(clientAddress, response.toMessage(), Session::SEND_MODE);
+    ASSERT_TRUE(pumpUntil(all, [&] { return client.isJoined(); }));
+    EXPECT_EQ(client.joined, (std::vector<std::wstring>{L"Anna", L"Host", L"Ghost"}));
+    EXPECT_EQ(client.session.getHostPlayerAddress(), loopback(9));
+
+    // A player message reaches the local player with the wrapper's sender.
+    std::vector<std::pair<std::uint32_t, std::int32_t>> received;
+    NetworkAddress sender;
+    const tamsic::Connection listening = client.session.getLocalPlayer()->messageReceived.connect(
+        [&](const NetworkMessage& m) {
+            received.emplace_back(m.getId(), m.readInt32());
+            sender = m.getSender();
+        });
+    NetworkMessage playerMessage(ids::PLAYER_MESSAGE);
+    playerMessage.writeInt32(777);
+    playerMessage.writeInt32(42);
+    fakeHost.sendMessage(clientAddress, playerMessage, Session::SEND_MODE);
+    ASSERT_TRUE(pumpUntil(all, [&] { return !received.empty(); }));
+    EXPECT_EQ(received, (std::vector<std::pair<std::uint32_t, std::int32_t>>{{777u, 42}}));
+    EXPECT_EQ(sender, client.session.getHostAddress());
+
+    client.session.leave();
+    pumpFor(all, 20);
 }
