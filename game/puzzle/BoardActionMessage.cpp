@@ -24,6 +24,10 @@ using tamsic::network::NetworkMessage;
 
 namespace {
 
+// The game fills boards at once or over a few seconds. A longer fill is no fill the game makes: on
+// the host's copy it would only keep the board busy and hold back every later action of that player.
+constexpr float MAX_FILL_TIME = 60.0f;
+
 constexpr std::size_t HEADER_BITS = 8 + 8 * BoardActionMessage::CHECKSUM_BYTES;
 
 // The bits of each code's own fields, to refuse a message that is cut short before reading it.
@@ -107,8 +111,8 @@ std::shared_ptr<BoardAction> readLocked(const NetworkMessage& message, std::int3
 std::shared_ptr<BoardAction> readFill(const NetworkMessage& message, const Board& board, std::int32_t code)
 {
     const float fillTime = message.readFloat();
-    if (!std::isfinite(fillTime) || fillTime < 0.0f)
-        return refuse("fill time not a finite number of seconds", code);
+    if (!std::isfinite(fillTime) || fillTime < 0.0f || fillTime > MAX_FILL_TIME)
+        return refuse("fill time outside 0 to 60 seconds", code);
     return std::make_shared<BoardFillAction>(board.getSeed(), fillTime);
 }
 

@@ -27,7 +27,7 @@ public:
     // Rebuilds the action a client sent, carrying the client's checksum, for replay on the host's
     // copy of that board. A fill takes the host board's own seed. A message that is cut short, has an
     // unknown code or holds a value the board cannot take (a line or cell outside it, an empty or
-    // over-long slide, an unknown axis, a fill time that is not a finite number of seconds) yields
+    // over-long slide, an unknown axis, a fill time that is not a number of seconds from 0 to 60) yields
     // none, with one Warning line, so it never reaches the board.
     static std::shared_ptr<BoardAction> read(const tamsic::network::NetworkMessage& message, const Board& board);
 

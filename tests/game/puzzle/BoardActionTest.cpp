@@ -22,6 +22,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -225,6 +227,7 @@ TEST(BoardActionTest, HostileFieldsAreDroppedBeforeTheyReachTheBoard)
         {"not a number", fill(std::nanf("")), false},
         {"endless fill", fill(inf), false},
         {"negative fill", fill(-1.0f), false},
+        {"fill that never ends in practice", fill(1.0e30f), false},
         {"valid star", star(17), true},
         {"negative star id", star(-1), false},
         {"unknown code", header(8), false},
@@ -243,6 +246,32 @@ TEST(BoardActionTest, HostileFieldsAreDroppedBeforeTheyReachTheBoard)
         EXPECT_EQ(log.lines.size(), c.accepted ? 0u : 1u);
     }
     EXPECT_EQ(checksumOf(*board), before);
+}
+
+TEST(BoardActionTest, RandomBytesFromAPeerNeverBreakTheHostsBoard)
+{
+    std::mt19937 random(99);
+    auto board = filledBoard(true);
+    Player player(L"P", 1, 0, false, false);
+    LogCapture quiet(tamsic::util::LOG_FATAL);
+    int accepted = 0;
+    for (int i = 0; i < 5000; ++i) {
+        // A valid code now and then, so that the field checks see plenty of traffic too.
+        std::vector<std::uint8_t> bytes(random() % 30);
+        for (auto& byte : bytes)
+            byte = static_cast<std::uint8_t>(random());
+        if (!bytes.empty() && random() % 2 == 0)
+            bytes[0] = static_cast<std::uint8_t>(random() % 8);
+        const NetworkMessage message(msg::Game_PlayerBoardAction, 0, 0, bytes.data(), bytes.size());
+        const auto action = BoardActionMessage::read(message, *board);
+        if (!action)
+            continue;
+        ++accepted;
+        action->execute(*board, nullptr, &player, nullptr);
+        EXPECT_LT(BoardTestAccess::settle(*board, 5000), 5000); // the longest fill takes 3750 steps
+    }
+    EXPECT_GT(accepted, 100);
+    EXPECT_TRUE(BoardTestAccess::positionsConsistent(*board));
 }
 
 TEST(BoardActionTest, FillOnTheHostUsesTheHostsSeed)

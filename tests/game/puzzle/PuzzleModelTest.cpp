@@ -68,6 +68,19 @@ protected:
 
 } // namespace
 
+TEST_F(PuzzleModelTest, BoardSettingsTheBoardCannotRunWithFallBackToTheDefaults)
+{
+    LogCapture log(tamsic::util::LOG_WARNING);
+    model.init(0, -3, 0, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), true);
+    const auto board = model.getBoard();
+    EXPECT_EQ(board->getWidth(), 6);
+    EXPECT_EQ(board->getHeight(), 6);
+    EXPECT_EQ(board->getNumElementsToCombo(), 6);
+    EXPECT_EQ(board->getFallSpeed(), 0.15f);
+    EXPECT_EQ(board->getStarDuration(), 10.0f);
+    EXPECT_FALSE(log.lines.empty());
+}
+
 TEST_F(PuzzleModelTest, GestureBecomesOneMoveOfTheNetAmount)
 {
     fillAndSettle();
