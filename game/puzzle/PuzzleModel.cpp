@@ -45,26 +45,29 @@ void PuzzleModel::init(std::int32_t width, std::int32_t height, std::int32_t num
                        float starDuration, bool chainsEnabled)
 {
     GameClientLink* const gameClient = m_gameClientSource();
-    m_localPlayer = gameClient != nullptr ? gameClient->getLocalPlayer() : nullptr;
-
-    if (gameClient != nullptr) {
-        gameClient->addMessageHandler(msg::Game_PlayerBoardAddStars,
-                                      [this](const NetworkMessage& message) { onAddStars(message); });
-        gameClient->addMessageHandler(msg::Game_AddPoisonBlock,
-                                      [this](const NetworkMessage& message) { onAddPoisonBlock(message); });
-    }
-
     m_connections.clear();
+    m_queue.reset();
+    m_board.reset();
+    clearGesture();
+    m_lockAxis = LOCK_AXIS_NONE;
+    if (gameClient == nullptr) {
+        // Without a game client the board's actions could go nowhere; no board until a game exists.
+        m_localPlayer = nullptr;
+        log(LOG_ERROR, "PuzzleModel::init() - no game client");
+        return;
+    }
+    m_localPlayer = gameClient->getLocalPlayer();
+    gameClient->addMessageHandler(msg::Game_PlayerBoardAddStars,
+                                  [this](const NetworkMessage& message) { onAddStars(message); });
+    gameClient->addMessageHandler(msg::Game_AddPoisonBlock,
+                                  [this](const NetworkMessage& message) { onAddPoisonBlock(message); });
+
     if (m_localPlayer != nullptr)
         m_connections.push_back(m_localPlayer->resourceChanged.connect(this, &PuzzleModel::onPlayerResourceChanged));
 
-    m_queue.reset();
     m_board = std::make_shared<Board>(width, height, numElementsToCombo, 0.0f, fallSpeed, starDuration, false,
                                       chainsEnabled);
     m_queue = std::make_shared<BoardActionQueue>(*m_board, gameClient, m_localPlayer);
-
-    clearGesture();
-    m_lockAxis = LOCK_AXIS_NONE;
 }
 
 void PuzzleModel::reset()

@@ -79,6 +79,16 @@ TEST_F(PuzzleModelTest, BoardSettingsTheBoardCannotRunWithFallBackToTheDefaults)
     EXPECT_EQ(board->getFallSpeed(), 0.15f);
     EXPECT_EQ(board->getStarDuration(), 10.0f);
     EXPECT_FALSE(log.lines.empty());
+
+    // Between games there is no client to send to, and so no board.
+    hasClient = false;
+    model.init(6, 6, 6, 0.15f, 10.0f, true);
+    EXPECT_FALSE(model.getBoard());
+    EXPECT_TRUE(log.contains(L"PuzzleModel::init() - no game client"));
+    model.update(0.016f);
+    model.fillBoard(1, 0.0f);
+    model.explode();
+    EXPECT_FALSE(model.beginMove());
 }
 
 TEST_F(PuzzleModelTest, GestureBecomesOneMoveOfTheNetAmount)
