@@ -97,6 +97,16 @@ TEST(SessionPublic, HostRegisteredListedKeptAndLost)
     EXPECT_TRUE(browser.lost.empty());
     EXPECT_EQ(browser.finder.getBuildVersion(), 7);
 
+    // A player joins the listed host through the master server, which introduces the two.
+    Session joiner(VERSION);
+    ASSERT_TRUE(joiner.join(NetworkAddress(info.host, info.port), "", L"Far", false, master.address()));
+    std::vector<std::function<void()>> withJoiner = all;
+    withJoiner.push_back(stepper(joiner));
+    ASSERT_TRUE(pumpUntil(withJoiner, [&] { return joiner.getLocalPlayer() != nullptr; }));
+    EXPECT_EQ(joiner.getLocalPlayer()->getName(), L"Far");
+    joiner.leave();
+    ASSERT_TRUE(pumpUntil(withJoiner, [&] { return host.getPlayers().empty(); }));
+
     // Once the host is gone its row goes, and the next list loses it.
     host.reset();
     ASSERT_TRUE(pumpUntil(all, [&] { return master.rowCount() == 0; }));
