@@ -133,17 +133,15 @@ void SessionFinder::searchPublic(bool on)
     createPeer();
     // Running first, so that a client that cannot be made stops the search it belongs to.
     m_masterServerTimer.start();
-    connectMasterServer(m_masterServers);
+    connectMasterServer();
 }
 
-void SessionFinder::connectMasterServer(const std::vector<NetworkAddress>& masterServers)
+void SessionFinder::connectMasterServer()
 {
     m_listRequested = true;
     m_serverInfoRequested = false;
-    if (!m_masterServerClient) {
-        m_masterServers = masterServers;
+    if (!m_masterServerClient)
         makeMasterServerClient();
-    }
 }
 
 void SessionFinder::createPeer()
@@ -169,7 +167,7 @@ void SessionFinder::update(float seconds)
         m_masterServerTimer.update(seconds);
         if (m_masterServerTimer.isFinished()) {
             m_masterServerTimer.start();
-            connectMasterServer(m_masterServers);
+            connectMasterServer();
         }
     }
     if (m_lanTimer.isRunning()) {

@@ -53,7 +53,8 @@ public:
 private:
     void createPeer();
     void pingLan(std::int32_t port);
-    void connectMasterServer(const std::vector<network::NetworkAddress>& masterServers);
+    // Asks for a fresh list in this round, making a client when there is none.
+    void connectMasterServer();
     bool makeMasterServerClient();
     void dropMasterServerClient();
     void failPublicSearch();

@@ -50,27 +50,30 @@ inline tamsic::network::NetworkAddress loopback(std::int32_t port)
     return tamsic::network::NetworkAddress("127.0.0.1", port);
 }
 
+using tamsic::session::SessionFinder;
+using tamsic::session::SessionInfo;
+
 // A finder with what its signals said.
 struct Browser {
     explicit Browser(std::uint32_t version = VERSION) : finder(version)
     {
-        connections.push_back(finder.sessionFound.connect([this](const tamsic::session::SessionInfo& s) { found.push_back(s); }));
-        connections.push_back(finder.sessionUpdated.connect([this](const tamsic::session::SessionInfo& s) { updated.push_back(s); }));
-        connections.push_back(finder.sessionLost.connect([this](const tamsic::session::SessionInfo& s) { lost.push_back(s); }));
+        connections.push_back(finder.sessionFound.connect([this](const SessionInfo& s) { found.push_back(s); }));
+        connections.push_back(finder.sessionUpdated.connect([this](const SessionInfo& s) { updated.push_back(s); }));
+        connections.push_back(finder.sessionLost.connect([this](const SessionInfo& s) { lost.push_back(s); }));
         connections.push_back(finder.publicSessionsCleared.connect([this] { ++cleared; }));
         connections.push_back(finder.publicSessionsUpdated.connect(
-            [this](const tamsic::session::SessionFinder::SessionList& list) { publicLists.push_back(list); }));
+            [this](const SessionFinder::SessionList& list) { publicLists.push_back(list); }));
     }
     std::function<void()> stepper(float seconds = STEP)
     {
         return [this, seconds] { finder.update(seconds); };
     }
 
-    tamsic::session::SessionFinder finder;
-    std::vector<tamsic::session::SessionInfo> found;
-    std::vector<tamsic::session::SessionInfo> updated;
-    std::vector<tamsic::session::SessionInfo> lost;
-    std::vector<tamsic::session::SessionFinder::SessionList> publicLists;
+    SessionFinder finder;
+    std::vector<SessionInfo> found;
+    std::vector<SessionInfo> updated;
+    std::vector<SessionInfo> lost;
+    std::vector<SessionFinder::SessionList> publicLists;
     int cleared = 0;
     tamsic::ConnectionList connections;
 };
