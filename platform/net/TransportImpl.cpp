@@ -427,7 +427,9 @@ void TransportImpl::handleConnect(int index, std::uint32_t data)
     Slot& slot = m_slots[index];
     ENetPeer* peer = peerAt(index);
     if (slot.state == State::Connecting) {
-        std::vector<std::uint8_t> hello{HELLO};
+        std::vector<std::uint8_t> hello;
+        hello.reserve(3 + slot.password.size() + Endpoint::kWireSize);
+        hello.push_back(HELLO);
         appendU16(hello, static_cast<std::uint16_t>(slot.password.size()));
         hello.insert(hello.end(), slot.password.begin(), slot.password.end());
         appendEndpoint(hello, slot.remote);

@@ -1,0 +1,85 @@
+#include "platform/net/NetSettings.h"
+#include "platform/net/Transport.h"
+#include "platform/os/Clock.h"
+
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include <random>
+
+using platform::net::Packet;
+using platform::net::Transport;
+namespace PacketType = platform::net::PacketType;
+
+namespace {
+
+bool serviceUntil(std::initializer_list<Transport*> transports, const std::function<bool()>& done)
+{
+    const std::uint32_t start = platform::os::clockMilliseconds();
+    while (platform::os::clockMilliseconds() - start < 10000) {
+        for (Transport* transport : transports)
+            transport->service();
+        if (done())
+            return true;
+        platform::os::sleepMilliseconds(1);
+    }
+    return false;
+}
+
+} // namespace
+
+// Stray datagrams, including ones dressed as our offline traffic and plain ENet strangers, are
+// ignored; the transport still takes a proper connection afterwards.
+TEST(TransportTest, StrayDatagramsAndStrangersLeaveTheTransportWorking)
+{
+    platform::net::setConnectionTimeout(10000);
+    Transport host;
+    ASSERT_TRUE(host.startup(2, 0));
+    host.setMaximumIncomingConnections(2);
+    const std::uint16_t port = host.getInternalAddress().port;
+
+    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    ASSERT_NE(socket, ENET_SOCKET_NULL);
+    ENetAddress target{};
+    enet_address_set_host_ip(&target, "127.0.0.1");
+    target.port = port;
+    std::mt19937 random(3);
+    for (int round = 0; round < 3000; ++round) {
+        // Now and then one larger than any datagram the transport reads.
+        std::vector<std::uint8_t> datagram(round % 500 == 0 ? 6000 : random() % 64);
+        for (std::uint8_t& byte : datagram)
+            byte = static_cast<std::uint8_t>(random());
+        if (round % 2 == 0 && datagram.size() >= 5) {
+            const std::uint8_t header[] = {0xFF, 0xFF, 'Q', 'V', static_cast<std::uint8_t>(1 + round % 3)};
+            std::copy(std::begin(header), std::end(header), datagram.begin());
+        }
+        ENetBuffer buffer{datagram.data(), datagram.size()};
+        enet_socket_send(socket, &target, &buffer, 1);
+        if (round % 200 == 0)
+            host.service();
+    }
+    enet_socket_destroy(socket);
+
+    // An ENet client that does not speak our handshake gets no connection.
+    ENetHost* stranger = enet_host_create(nullptr, 1, 3, 0, 0);
+    ASSERT_NE(stranger, nullptr);
+    enet_host_connect(stranger, &target, 3, 0);
+
+    Transport client;
+    ASSERT_TRUE(client.startup(1, 0));
+    ASSERT_TRUE(client.connect("127.0.0.1", port, ""));
+    int incoming = 0;
+    bool accepted = false;
+    ASSERT_TRUE(serviceUntil({&host, &client}, [&] {
+        ENetEvent event;
+        while (enet_host_service(stranger, &event, 0) > 0) {
+        }
+        while (std::optional<Packet> packet = host.receive())
+            incoming += packet->fromTransport && packet->data[0] == PacketType::NEW_INCOMING_CONNECTION ? 1 : 0;
+        while (std::optional<Packet> packet = client.receive())
+            accepted = accepted || (packet->fromTransport && packet->data[0] == PacketType::CONNECTION_ACCEPTED);
+        return accepted && incoming == 1;
+    }));
+    EXPECT_EQ(host.numberOfConnections(), 1u);
+    enet_host_destroy(stranger);
+}
