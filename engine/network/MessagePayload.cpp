@@ -10,15 +10,26 @@ namespace {
 constexpr std::size_t kMaxPooledBuffers = 256;
 constexpr std::size_t kMaxPooledCapacity = 64 * 1024;
 
-std::vector<std::vector<std::uint8_t>>& pool()
+// Set once the thread's pool is gone, so messages that outlive it (held in static storage, say)
+// simply free their storage. A plain bool needs no destructor and stays readable to the end.
+thread_local bool t_poolGone = false;
+
+struct Pool {
+    std::vector<std::vector<std::uint8_t>> buffers;
+    ~Pool() { t_poolGone = true; }
+};
+
+Pool& pool()
 {
-    thread_local std::vector<std::vector<std::uint8_t>> buffers;
-    return buffers;
+    thread_local Pool instance;
+    return instance;
 }
 
 std::vector<std::uint8_t> takeBuffer()
 {
-    auto& buffers = pool();
+    if (t_poolGone)
+        return {};
+    auto& buffers = pool().buffers;
     if (buffers.empty())
         return {};
     std::vector<std::uint8_t> buffer = std::move(buffers.back());
@@ -28,7 +39,9 @@ std::vector<std::uint8_t> takeBuffer()
 
 void returnBuffer(std::vector<std::uint8_t> buffer)
 {
-    auto& buffers = pool();
+    if (t_poolGone)
+        return;
+    auto& buffers = pool().buffers;
     if (buffers.size() >= kMaxPooledBuffers || buffer.capacity() > kMaxPooledCapacity || buffer.capacity() == 0)
         return;
     buffers.push_back(std::move(buffer));
