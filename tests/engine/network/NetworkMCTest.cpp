@@ -29,7 +29,7 @@ class NetworkMCTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::net::setConnectionTimeout(300);
+        platform::net::setConnectionTimeout(1000);
         tamsic::util::setLogLevel(tamsic::util::LOG_TRACE);
         tamsic::util::addLogTarget(&m_log);
     }

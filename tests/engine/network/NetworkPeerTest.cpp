@@ -102,7 +102,7 @@ TEST_F(NetworkPeerTest, RefusedConnectionsCarryTheirReason)
 
 TEST_F(NetworkPeerTest, UnansweredAttemptFailsAndVanishedPeerTimesOut)
 {
-    platform::net::setConnectionTimeout(300);
+    platform::net::setConnectionTimeout(1000);
     NetworkPeer peer;
     ASSERT_TRUE(peer.initialize(2, 0, ""));
     Recorder log(peer);

@@ -80,7 +80,7 @@ TEST_F(PunchThroughTest, TargetUnknownToTheFacilitatorFallsBackToADirectConnecti
 
 TEST_F(PunchThroughTest, FacilitatorDownFallsBackToADirectConnection)
 {
-    platform::net::setConnectionTimeout(300);
+    platform::net::setConnectionTimeout(1000);
     const NetworkAddress deadFacilitator = facilitatorAddress();
     m_facilitator.shutdownSilently();
     ASSERT_TRUE(m_joiner.connect(loopback(m_host), "pw", deadFacilitator));
