@@ -1,2 +1,0 @@
-float4x4 matWorld;
-technique Main { pass P0 { } pass P1 { } }

@@ -1,1 +1,0 @@
-float4 colour; // no technique
