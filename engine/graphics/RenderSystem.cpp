@@ -310,9 +310,9 @@ void RenderSystem::getMultisampleTypes(std::vector<std::int32_t>& types) const
 
 void RenderSystem::setDisplayParameters(float first, float second, float third)
 {
-    m_impl->displayParameters = {first, second, third};
+    m_impl->setDisplayParameters({first, second, third});
 }
 
-const std::array<float, 3>& RenderSystem::getDisplayParameters() const { return m_impl->displayParameters; }
+const std::array<float, 3>& RenderSystem::getDisplayParameters() const { return m_impl->getDisplayParameters(); }
 
 } // namespace tamsic::graphics

@@ -55,7 +55,8 @@ public:
     std::shared_ptr<platform::gfx::EffectPool> getEffectPool() const { return m_deviceState->effectPool; }
     std::int32_t chooseDepthMultisample(std::int32_t wanted) const;
 
-    std::array<float, 3> displayParameters{};
+    void setDisplayParameters(const std::array<float, 3>& values) { m_displayParameters = values; }
+    const std::array<float, 3>& getDisplayParameters() const { return m_displayParameters; }
 
 private:
     void installCallbacks();
@@ -77,6 +78,7 @@ private:
     RenderMode m_mode;
     bool m_quit = false;
     std::unique_ptr<platform::gfx::Framework> m_framework;
+    std::array<float, 3> m_displayParameters{};
 };
 
 } // namespace tamsic::graphics
