@@ -48,7 +48,7 @@ WholeFileResult readWholeFile(const std::string& path, FileBuffer& buffer, std::
     size = getFileSize(handle);
     WholeFileResult result = WholeFileResult::Empty;
     if (size > 0) {
-        buffer = FileBuffer(new std::uint8_t[size]); // shared array, freed with its last holder
+        buffer = std::make_shared_for_overwrite<std::uint8_t[]>(size); // filled by the read below
         result = readExactly(handle, buffer.get(), size) ? WholeFileResult::Read : WholeFileResult::CannotRead;
     }
     closeFile(handle);

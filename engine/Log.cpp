@@ -83,8 +83,13 @@ void logMessage(std::int32_t level, const std::wstring& message)
 
 void logToFile(std::int32_t level, const std::string& topic, const std::wstring& message)
 {
-    std::string line = toNarrow(buildLine(level, message));
-    line.insert(line.size() - 1, "\r");
+    // Topic files are text files: every line break of the message reaches the disk as CR LF too.
+    std::string line;
+    for (const char c : toNarrow(buildLine(level, message))) {
+        if (c == '\n')
+            line += '\r';
+        line += c;
+    }
     std::ofstream file(topic + ".log", std::ios::binary | std::ios::app);
     if (!file)
         return;
