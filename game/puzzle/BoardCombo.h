@@ -1,18 +1,13 @@
 #pragma once
 
 #include "game/puzzle/BlockElement.h"
+#include "game/puzzle/ComboLine.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace qv {
-
-// A full row or column inside a combo; it multiplies the combo's score.
-struct ComboLine {
-    bool isRow = false;
-    std::int32_t index = 0; // the row's y or the column's x
-};
 
 // One exploded (or explodable) group: a value record handed to signals and to scoring.
 struct BoardCombo {

@@ -58,6 +58,10 @@ TEST(GameNetBaseTest, PlayerRecordRoundTrip)
     EXPECT_TRUE(copy->isHost());
     EXPECT_TRUE(copy->isBot());
     EXPECT_EQ(copy->getStateFlags(), 0x147);
+
+    // Ids come from a run-wide 8-bit counter, so the upper half must survive the signed byte too.
+    for (const std::uint8_t id : {std::uint8_t{128}, std::uint8_t{255}})
+        EXPECT_EQ(throughTheWire(Player(L"Late", id, 0, false, false))->getId(), id);
 }
 
 TEST(GameNetBaseTest, PlayerRecordLayout)
