@@ -83,13 +83,17 @@ void logMessage(std::int32_t level, const std::wstring& message)
 
 void logToFile(std::int32_t level, const std::string& topic, const std::wstring& message)
 {
-    // Topic files are text files: every line break of the message reaches the disk as CR LF too.
+    // Topic files are text files: every line break reaches the disk as CR LF. The closing one is
+    // added after the conversion, which zeroes everything from a character above 255 on.
+    std::wstring wide = buildLine(level, message);
+    wide.pop_back();
     std::string line;
-    for (const char c : toNarrow(buildLine(level, message))) {
+    for (const char c : toNarrow(wide)) {
         if (c == '\n')
             line += '\r';
         line += c;
     }
+    line += "\r\n";
     std::ofstream file(topic + ".log", std::ios::binary | std::ios::app);
     if (!file)
         return;

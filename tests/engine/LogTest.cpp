@@ -108,8 +108,10 @@ TEST_F(LogTest, TopicFilesAreAppendedNeverTruncated)
     std::remove("topic.log");
     logTopic(LOG_INFO, "topic", "first");
     logTopic(LOG_WARNING, "topic", "second\nand third");
-    EXPECT_EQ(readAll("topic.log"),
-              "[2008-3-7][9:5:3] Info - first\r\n[2008-3-7][9:5:3] Warning - second\r\nand third\r\n");
+    logTopic(LOG_ERROR, "topic", L"wide \u0100");
+    EXPECT_EQ(readAll("topic.log"), "[2008-3-7][9:5:3] Info - first\r\n"
+                                    "[2008-3-7][9:5:3] Warning - second\r\nand third\r\n"
+                                    "[2008-3-7][9:5:3] Error - wide " + std::string(1, '\0') + "\r\n");
 }
 
 TEST_F(LogTest, UnopenableLogFileThrows)
