@@ -63,11 +63,12 @@ bool NetworkMCImpl::connect(const NetworkAddress& host)
     return m_peer->connect(host.host, static_cast<std::uint16_t>(host.port), "");
 }
 
-std::optional<std::int32_t> NetworkMCImpl::handleEvent(std::uint8_t type)
+std::optional<std::int32_t> NetworkMCImpl::handleEvent(const platform::net::Packet& packet)
 {
-    switch (type) {
+    switch (packet.data[0]) {
     case PacketType::CONNECTION_ACCEPTED:
         log(LOG_DEBUG, L"NetworkMCImpl::update() - Connection accepted");
+        m_server = packet.sender;
         m_status = NetworkMC::STATUS_CONNECTED;
         return NetworkMC::STATUS_ACCEPTED;
     case PacketType::CONNECTION_ATTEMPT_FAILED:
@@ -100,7 +101,7 @@ std::int32_t NetworkMCImpl::update()
         if (packet->data.empty())
             continue;
         if (packet->fromTransport) {
-            if (const std::optional<std::int32_t> result = handleEvent(packet->data[0]))
+            if (const std::optional<std::int32_t> result = handleEvent(*packet))
                 return *result;
         } else if (packet->data[0] == DatabaseRequest::TABLE_REPLY) {
             gamesReceived = handleTable(packet->data) || gamesReceived;
@@ -219,12 +220,12 @@ void NetworkMCImpl::queryServerInfo() { send(DatabaseRequest::encodeQuery("Serve
 
 NetworkAddress NetworkMCImpl::getServerAddress() const
 {
-    return m_peer ? toNetworkAddress(m_peer->getAddressFromIndex(0)) : UNASSIGNED_NETWORK_ADDRESS;
+    return m_peer && m_peer->isConnected(m_server) ? toNetworkAddress(m_server) : UNASSIGNED_NETWORK_ADDRESS;
 }
 
 std::int32_t NetworkMCImpl::getPing() const
 {
-    return m_peer ? m_peer->getAveragePing(m_peer->getAddressFromIndex(0)) : -1;
+    return m_peer ? m_peer->getAveragePing(m_server) : -1;
 }
 
 } // namespace tamsic::network

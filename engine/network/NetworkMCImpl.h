@@ -34,11 +34,14 @@ private:
     void readServerInfo(const platform::net::DatabaseTable& table, int column);
     void readGames(const platform::net::DatabaseTable& table);
     // A status code to return at once, or nothing to go on with the next packet.
-    std::optional<std::int32_t> handleEvent(std::uint8_t type);
+    std::optional<std::int32_t> handleEvent(const platform::net::Packet& packet);
 
     std::vector<NetworkAddress> m_hosts;
     std::int32_t m_hostIndex = -1;
     std::unique_ptr<platform::net::Transport> m_peer;
+    // The master server that accepted us. A refused attempt may still hold the first connection slot
+    // while it closes, so the slot index does not say which connection is the server.
+    platform::net::Endpoint m_server = platform::net::UNASSIGNED_ENDPOINT;
     std::vector<NetworkMC::Row> m_games;
     std::int32_t m_status = NetworkMC::STATUS_NOT_CONNECTED;
     std::int32_t m_buildVersion = 0;

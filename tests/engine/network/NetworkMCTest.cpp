@@ -92,6 +92,25 @@ TEST_F(NetworkMCTest, FirstServerRefusesThenTheSecondAcceptsThenTheConnectionIsL
     EXPECT_EQ(client.update(), NetworkMC::STATUS_NOT_CONNECTED);
 }
 
+// A full server answers at once; the server that then accepts is the one to name and to measure.
+TEST_F(NetworkMCTest, AfterAFullServerTheAcceptingOneIsTheServerAddress)
+{
+    tools::MasterServer full({0, std::nullopt, 0});
+    tools::MasterServer open({0, std::nullopt, 4});
+    ASSERT_TRUE(full.start());
+    ASSERT_TRUE(open.start());
+    const NetworkAddress openAddress("127.0.0.1", open.getPort());
+    NetworkMC client({NetworkAddress("127.0.0.1", full.getPort()), openAddress});
+    ASSERT_TRUE(poll([&] {
+        full.update();
+        open.update();
+        return client.update() == NetworkMC::STATUS_CONNECTED;
+    }));
+    EXPECT_TRUE(m_log.has(L"NetworkMCImpl::update() - Connection failed, index 0, 127.0.0.1:"));
+    EXPECT_EQ(client.getServerAddress(), openAddress);
+    EXPECT_GE(client.getPing(), 0);
+}
+
 TEST_F(NetworkMCTest, AllServersRefusingReportsOnceThenStaysNotConnected)
 {
     EXPECT_THROW(NetworkMC({}), tamsic::util::Exception);
