@@ -236,6 +236,14 @@ void NetworkPeerImpl::handleFacilitatorPacket(const Packet& packet, int type, st
             carriedAddress(packet));
         fallBack(messages);
         return;
+    // A facilitator that is full or refuses our password cannot introduce us either; without this
+    // the join would wait for an introduction that never comes.
+    case PacketType::NO_FREE_INCOMING_CONNECTIONS:
+    case PacketType::INVALID_PASSWORD:
+        logTopic(LOG_DEBUG, kNat, L"[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect...",
+            packet.sender.toString());
+        fallBack(messages);
+        return;
     case PacketType::NAT_TARGET_NOT_CONNECTED:
         logTopic(LOG_DEBUG, kNat, L"[NAT] ID_NAT_TARGET_NOT_CONNECTED to: ", carriedAddress(packet),
             L". Aborting nat punchthrough. attempting direct connect...");

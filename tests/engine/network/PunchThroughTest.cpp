@@ -90,3 +90,14 @@ TEST_F(PunchThroughTest, FacilitatorDownFallsBackToADirectConnection)
     EXPECT_NE(natLog().find("[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect..."),
         std::string::npos);
 }
+
+TEST_F(PunchThroughTest, FacilitatorThatRefusesUsFallsBackToADirectConnection)
+{
+    m_facilitator.setMaximumIncomingConnections(0);
+    ASSERT_TRUE(m_joiner.connect(loopback(m_host), "pw", facilitatorAddress()));
+    ASSERT_TRUE(pump([&] { return m_joinerLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
+    EXPECT_EQ(m_joinerLog.last(CONNECTION_REQUEST_ACCEPTED_ID)->getSender(), loopback(m_host));
+    EXPECT_EQ(m_joinerLog.count(CONNECTION_REQUEST_FAILED_ID), 0);
+    EXPECT_NE(natLog().find("[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect..."),
+        std::string::npos);
+}
