@@ -1,3 +1,5 @@
+#include "support/LogCapture.h"
+
 #include "platform/net/DatabaseRequest.h"
 #include "platform/net/NetSettings.h"
 #include "platform/net/Transport.h"
@@ -90,4 +92,29 @@ TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
 
     client.closeConnection(serverEndpoint, true);
     ASSERT_TRUE(pumpUntil(server, {&client}, [&] { return server.getGames().getRows().empty(); }));
+}
+
+// Hosts broadcast their game frames to every connection, their facilitator included; only broken
+// requests are worth a warning.
+TEST(MasterServerTest, GameTrafficIsDroppedQuietlyAndBrokenRequestsAreWarnedAbout)
+{
+    platform::net::setConnectionTimeout(10000);
+    tools::MasterServer server({0, std::nullopt, 8});
+    ASSERT_TRUE(server.start());
+    Transport client;
+    ASSERT_TRUE(client.startup(1, 0));
+    ASSERT_TRUE(client.connect("127.0.0.1", server.getPort(), ""));
+    ASSERT_TRUE(pumpUntil(server, {&client}, [&] { return client.numberOfConnections() == 1; }));
+    const platform::net::Endpoint serverEndpoint = client.getAddressFromIndex(0);
+
+    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    const std::uint8_t gameFrame[] = {25, 1, 0, 0, 0, 90, 1, 2, 3, 4, 0, 0, 0, 0};
+    const std::uint8_t brokenQuery[] = {DatabaseRequest::QUERY_TABLE, 200};
+    for (int i = 0; i < 50; ++i)
+        client.send(gameFrame, sizeof gameFrame, Reliability::ReliableOrdered, 0, serverEndpoint, false);
+    client.send(brokenQuery, sizeof brokenQuery, Reliability::ReliableOrdered, 0, serverEndpoint, false);
+    ASSERT_TRUE(pumpUntil(server, {&client}, [&] { return !log.at(tamsic::util::LOG_WARNING).empty(); }));
+    const auto warnings = log.at(tamsic::util::LOG_WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind(L"Master server: malformed request of 2 bytes", 0), 0u);
 }

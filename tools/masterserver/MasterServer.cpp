@@ -14,6 +14,7 @@ using platform::net::DatabaseTable;
 using platform::net::Endpoint;
 using tamsic::util::LOG_DEBUG;
 using tamsic::util::LOG_INFO;
+using tamsic::util::LOG_TRACE;
 using tamsic::util::LOG_WARNING;
 using tamsic::util::log;
 using CellType = DatabaseTable::CellType;
@@ -75,6 +76,12 @@ void MasterServer::update()
 
 void MasterServer::handleRequest(const Endpoint& sender, const std::vector<std::uint8_t>& data)
 {
+    // A public host is connected to us as its facilitator, so its broadcasts to its players reach us
+    // too. They are no requests of ours and come at game rates: drop them without a warning each.
+    if (data.empty() || (data[0] != DatabaseRequest::QUERY_TABLE && data[0] != DatabaseRequest::UPDATE_ROW)) {
+        log(LOG_TRACE, L"Master server: ignored ", data.size(), L" bytes of other traffic from ", sender.toString());
+        return;
+    }
     DatabaseRequest request;
     if (!DatabaseRequest::decode(data.data(), data.size(), request)) {
         log(LOG_WARNING, L"Master server: malformed request of ", data.size(), L" bytes from ", sender.toString());
