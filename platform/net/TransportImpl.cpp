@@ -24,6 +24,8 @@ constexpr std::size_t kMaxSlots = 4000;
 constexpr std::size_t kMaxPacketSize = 2 * 1024 * 1024;
 constexpr int kMaxEventsPerService = 4096;
 constexpr std::size_t kMaxEarlyPackets = 256;
+// Far more than the game sends before a welcome, far less than 256 packets of the largest size.
+constexpr std::size_t kMaxEarlyBytes = 2 * kMaxPacketSize;
 constexpr std::size_t kMaxNatAttempts = 16;
 constexpr std::size_t kMaxPendingPongs = 16;
 constexpr std::uint32_t kPongReassemblyMs = 5000;
@@ -407,7 +409,8 @@ void TransportImpl::handleEvent(const ENetEvent& event)
             m_incoming.push_back(Packet{slot.remote, {data, data + length}, false});
         } else if (slot.state == State::AwaitingWelcome) {
             // A reliable stream must not lose a packet: a remote that floods us before welcoming us is dropped.
-            if (slot.early.size() < kMaxEarlyPackets) {
+            if (slot.early.size() < kMaxEarlyPackets && slot.earlyBytes + length <= kMaxEarlyBytes) {
+                slot.earlyBytes += length;
                 slot.early.push_back(Packet{slot.remote, {data, data + length}, false});
             } else {
                 queueEventWithEndpoint(slot.remote, PacketType::CONNECTION_ATTEMPT_FAILED, slot.remote);
@@ -485,6 +488,7 @@ void TransportImpl::handleControl(int index, const std::uint8_t* data, std::size
             for (Packet& packet : slot.early)
                 m_incoming.push_back(std::move(packet));
             slot.early.clear();
+            slot.earlyBytes = 0;
         }
         break;
     case REFUSE:

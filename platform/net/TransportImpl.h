@@ -63,6 +63,7 @@ private:
         std::string password;                  // outgoing: what we offer
         std::uint32_t since = 0;               // when the current state began
         std::vector<Packet> early;             // data that overtook the welcome on its own channel
+        std::size_t earlyBytes = 0;
     };
 
     struct NatAttempt {

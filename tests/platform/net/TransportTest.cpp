@@ -83,3 +83,38 @@ TEST(TransportTest, StrayDatagramsAndStrangersLeaveTheTransportWorking)
     EXPECT_EQ(host.numberOfConnections(), 1u);
     enet_host_destroy(stranger);
 }
+
+// A remote that floods us before it welcomes us is dropped long before its data could pile up.
+TEST(TransportTest, DataPilingUpBeforeTheWelcomeEndsTheAttempt)
+{
+    const std::uint32_t timeout = platform::net::getConnectionTimeout();
+    platform::net::setConnectionTimeout(60000); // the attempt must end for the flood, not for silence
+    ENetAddress any{};
+    any.host = ENET_HOST_ANY;
+    ENetHost* flooder = enet_host_create(&any, 1, 3, 0, 0);
+    ASSERT_NE(flooder, nullptr);
+    Transport client;
+    ASSERT_TRUE(client.startup(1, 0));
+    ASSERT_TRUE(client.connect("127.0.0.1", flooder->address.port, ""));
+
+    const std::vector<std::uint8_t> block(1536 * 1024, 0x5A);
+    bool flooded = false;
+    bool failed = false;
+    ASSERT_TRUE(serviceUntil({&client}, [&] {
+        ENetEvent event;
+        while (enet_host_service(flooder, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT && !flooded) {
+                for (int i = 0; i < 3; ++i)
+                    enet_peer_send(event.peer, 0, enet_packet_create(block.data(), block.size(), ENET_PACKET_FLAG_RELIABLE));
+                flooded = true;
+            } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                enet_packet_destroy(event.packet);
+            }
+        }
+        while (std::optional<Packet> packet = client.receive())
+            failed = failed || (packet->fromTransport && packet->data[0] == PacketType::CONNECTION_ATTEMPT_FAILED);
+        return failed;
+    }));
+    platform::net::setConnectionTimeout(timeout);
+    enet_host_destroy(flooder);
+}
