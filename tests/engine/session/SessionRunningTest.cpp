@@ -1,10 +1,13 @@
 #include "SessionTestSupport.h"
 
 #include "engine/network/HashString.h"
+#include "engine/network/NetworkMessageNames.h"
 #include "engine/session/Session.h"
+#include "platform/net/NetSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -260,4 +263,41 @@ TEST(SessionRunning, HostInAnotherProcess)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A host whose process dies says nothing: its client learns it from the timed-out connection, tells
+// its owner once with the loss reason and is idle after its next update.
+TEST(SessionRunning, ClientOfAHostThatDiesIsClosedWithTheTimeout)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        _exit(runHostProcess(fds[1]));
+    }
+    close(fds[1]);
+    std::int32_t port = 0;
+    const ssize_t got = read(fds[0], &port, sizeof port);
+    close(fds[0]);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof port));
+
+    const std::uint32_t timeout = platform::net::getConnectionTimeout();
+    platform::net::setConnectionTimeout(1000);
+    Member client;
+    const bool joining = client.session.join(loopback(port), "", L"Anna", false, UNASSIGNED_NETWORK_ADDRESS);
+    platform::net::setConnectionTimeout(timeout);
+    ASSERT_TRUE(joining);
+    const bool joined = pumpUntil({stepper(client.session)}, [&] { return client.session.getLocalPlayer() != nullptr; });
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(joined);
+
+    ASSERT_TRUE(pumpUntil({stepper(client.session)}, [&] { return !client.closed.empty(); }));
+    client.session.update(STEP);
+    EXPECT_EQ(client.closed, std::vector<std::int32_t>{tamsic::network::LOST_TIMED_OUT});
+    EXPECT_TRUE(client.session.isIdle());
+    EXPECT_TRUE(client.session.getPlayers().empty());
 }
