@@ -74,11 +74,11 @@ public:
     void setSeed(std::uint32_t seed) { m_seed = seed; }
     std::uint32_t getSeed() const { return m_seed; }
 
-    // Resets and fills the board from the seed in a serpentine from the bottom right, at once for a
+    // Resets and fills the board from its seed in a serpentine from the bottom right, at once for a
     // fill time of 0, else one element per fill step from update(). A fill time that is not finite
     // is refused (it would never end): false, board untouched.
     bool fill(float fillTime);
-    // Resets and fills the board from the seed at once, row by row.
+    // Resets and fills the board from its seed at once, row by row.
     void fillImmediately();
 
     // Empty outside the grid or for an empty cell.

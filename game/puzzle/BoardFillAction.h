@@ -5,7 +5,7 @@
 namespace qv {
 
 // Empties the board and fills it from a seed, at once (fill time 0) or one block per step over the
-// fill time. Only the fill time travels: the host fills with the seed it chose itself, and sees the
+// fill time. Only the fill time travels: the host fills with its own chosen seed, and sees the
 // client's seed only in the checksum.
 class BoardFillAction : public BoardAction {
 public:

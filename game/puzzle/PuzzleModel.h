@@ -54,7 +54,7 @@ public:
     bool endMove();
     void explode();
 
-    // The round's fill, with the seed and fill time the host announced.
+    // The round's fill, with the host's announced seed and fill time.
     void fillBoard(std::uint32_t seed, float fillTime);
 
     void onPlayerResourceChanged(Player& player, std::int32_t kind, std::int32_t delta);

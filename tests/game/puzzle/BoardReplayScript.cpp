@@ -133,7 +133,7 @@ void BoardReplayScript::receive(const NetworkMessage& message)
         return;
     }
     if (action->code() == BoardActionCode::Fill && !m_announcedSeeds.empty()) {
-        // The host fills with the seed it announced for that round.
+        // The host fills with its announced seed for that round.
         const auto fill = std::make_shared<BoardFillAction>(m_announcedSeeds.front(),
                                                             std::static_pointer_cast<BoardFillAction>(action)->getFillTime());
         m_announcedSeeds.pop_front();

@@ -53,7 +53,7 @@ private:
     PuzzleModel m_model;
     std::unique_ptr<Board> m_serverBoard;
     std::unique_ptr<BoardActionQueue> m_serverQueue;
-    // The seeds the host announced for the fills it has not yet seen arrive.
+    // Seeds announced for fills this copy has not seen yet.
     std::deque<std::uint32_t> m_announcedSeeds;
     std::size_t m_sent = 0;
     std::size_t m_received = 0;
