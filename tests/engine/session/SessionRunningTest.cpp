@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tamsic::session;
@@ -227,14 +228,18 @@ int runHostProcess(int portPipe)
     return 4;
 }
 
-} // namespace
-
-TEST(SessionRunning, HostInAnotherProcess)
+// Forks a process that hosts a session; gives its pid and port, or a pid of -1 when it did not start.
+std::pair<pid_t, std::int32_t> startHostProcess()
 {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    if (pipe(fds) != 0)
+        return {-1, 0};
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return {-1, 0};
+    }
     if (child == 0) {
         close(fds[0]);
         _exit(runHostProcess(fds[1]));
@@ -243,7 +248,16 @@ TEST(SessionRunning, HostInAnotherProcess)
     std::int32_t port = 0;
     const ssize_t got = read(fds[0], &port, sizeof port);
     close(fds[0]);
-    ASSERT_EQ(got, static_cast<ssize_t>(sizeof port));
+    return {child, got == static_cast<ssize_t>(sizeof port) ? port : 0};
+}
+
+} // namespace
+
+TEST(SessionRunning, HostInAnotherProcess)
+{
+    const auto [child, port] = startHostProcess();
+    ASSERT_GT(child, 0);
+    ASSERT_NE(port, 0);
 
     {
         Member client;
@@ -269,19 +283,9 @@ TEST(SessionRunning, HostInAnotherProcess)
 // its owner once with the loss reason and is idle after its next update.
 TEST(SessionRunning, ClientOfAHostThatDiesIsClosedWithTheTimeout)
 {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        _exit(runHostProcess(fds[1]));
-    }
-    close(fds[1]);
-    std::int32_t port = 0;
-    const ssize_t got = read(fds[0], &port, sizeof port);
-    close(fds[0]);
-    ASSERT_EQ(got, static_cast<ssize_t>(sizeof port));
+    const auto [child, port] = startHostProcess();
+    ASSERT_GT(child, 0);
+    ASSERT_NE(port, 0);
 
     const std::uint32_t timeout = platform::net::getConnectionTimeout();
     platform::net::setConnectionTimeout(1000);
