@@ -1,7 +1,7 @@
 #include "engine/InputSystem.h"
 
 #include "engine/InputSystemImpl.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "platform/input/Pads.h"
 
 #include <cmath>

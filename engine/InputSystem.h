@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/InputState.h"
-#include "engine/Signal.h"
+#include "engine/core/Signal.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Connection.h"
+#include "engine/core/Connection.h"
 #include "engine/InputState.h"
 
 #include <array>

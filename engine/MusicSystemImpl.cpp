@@ -1,6 +1,6 @@
 #include "engine/MusicSystemImpl.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/SoundSystem.h"
 #include "platform/audio/EventSystem.h"
 

@@ -1,6 +1,6 @@
 #include "engine/SoundSystemImpl.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <cmath>
 

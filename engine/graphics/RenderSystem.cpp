@@ -1,6 +1,6 @@
 #include "engine/graphics/RenderSystem.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/graphics/CubeTexture.h"
 #include "engine/graphics/DeviceErrorText.h"
 #include "engine/graphics/IndexBuffer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Signal.h"
+#include "engine/core/Signal.h"
 #include "engine/graphics/RenderMode.h"
 #include "engine/graphics/VertexElement.h"
 #include "platform/gfx/Types.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Exception.h"
+#include "engine/core/Exception.h"
 
 namespace tamsic::graphics {
 

@@ -1,6 +1,6 @@
 #include "engine/graphics/RenderSystemImpl.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/graphics/RenderStates.h"
 #include "engine/graphics/RenderSystemException.h"
 #include "engine/graphics/Texture2D.h"

@@ -1,7 +1,7 @@
 #include "engine/graphics/Shader.h"
 
-#include "engine/FileAccess.h"
-#include "engine/Log.h"
+#include "engine/core/FileAccess.h"
+#include "engine/core/Log.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/graphics/Texture2D.h"
 #include "platform/gfx/Device.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/Connection.h"
-#include "engine/Matrix4.h"
-#include "engine/Vector2.h"
-#include "engine/Vector3.h"
-#include "engine/Vector4.h"
+#include "engine/core/Connection.h"
+#include "engine/core/Matrix4.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+#include "engine/core/Vector4.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "engine/network/NetworkAddress.h"
 
-#include "engine/TextConversion.h"
+#include "engine/core/TextConversion.h"
 
 namespace tamsic::network {
 

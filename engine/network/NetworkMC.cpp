@@ -1,6 +1,6 @@
 #include "engine/network/NetworkMC.h"
 
-#include "engine/Exception.h"
+#include "engine/core/Exception.h"
 #include "engine/network/NetworkMCImpl.h"
 
 namespace tamsic::network {

@@ -1,7 +1,7 @@
 #include "engine/network/NetworkMCImpl.h"
 
-#include "engine/Exception.h"
-#include "engine/Log.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
 #include "engine/network/AddressConversion.h"
 #include "platform/net/DatabaseRequest.h"
 

@@ -1,6 +1,6 @@
 #include "engine/network/NetworkMessage.h"
 
-#include "engine/TextConversion.h"
+#include "engine/core/TextConversion.h"
 #include "engine/network/MessagePayload.h"
 
 #include <bit>

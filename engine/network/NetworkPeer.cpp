@@ -1,6 +1,6 @@
 #include "engine/network/NetworkPeer.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/network/NetworkMessageNames.h"
 #include "engine/network/NetworkPeerImpl.h"
 

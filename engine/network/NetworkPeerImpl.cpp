@@ -1,6 +1,6 @@
 #include "engine/network/NetworkPeerImpl.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/network/AddressConversion.h"
 #include "engine/network/MessageFrame.h"
 #include "engine/network/NetworkMessageNames.h"

@@ -1,8 +1,8 @@
 #include "engine/session/Session.h"
 
-#include "engine/Exception.h"
-#include "engine/Log.h"
-#include "engine/TextConversion.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/core/TextConversion.h"
 #include "engine/network/NetworkMC.h"
 #include "engine/network/NetworkMessageNames.h"
 #include "engine/network/NetworkPeer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Signal.h"
-#include "engine/Timer.h"
+#include "engine/core/Signal.h"
+#include "engine/core/Timer.h"
 #include "engine/network/NetworkAddress.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/SessionInfo.h"

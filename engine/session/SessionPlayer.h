@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Signal.h"
+#include "engine/core/Signal.h"
 #include "engine/network/NetworkAddress.h"
 #include "engine/network/NetworkMessage.h"
 

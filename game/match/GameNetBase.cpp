@@ -2,7 +2,7 @@
 
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
-#include "game/match/Player.h"
+#include "game/match/common/Player.h"
 
 namespace qv {
 

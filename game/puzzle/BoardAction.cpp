@@ -1,10 +1,10 @@
 #include "game/puzzle/BoardAction.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/match/GameClientLink.h"
-#include "game/match/Player.h"
-#include "game/puzzle/Board.h"
+#include "game/puzzle/GameClientLink.h"
+#include "game/match/common/Player.h"
+#include "game/puzzle/board/Board.h"
 #include "game/puzzle/BoardActionMessage.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/puzzle/BoardChecksum.h"
+#include "game/puzzle/board/BoardChecksum.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "game/puzzle/BoardExplodeAction.h"
 
-#include "game/puzzle/Board.h"
+#include "game/puzzle/board/Board.h"
 
 #include <vector>
 

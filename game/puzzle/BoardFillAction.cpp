@@ -1,8 +1,8 @@
 #include "game/puzzle/BoardFillAction.h"
 
 #include "engine/network/NetworkMessage.h"
-#include "game/match/ServerBoardHooks.h"
-#include "game/puzzle/Board.h"
+#include "game/puzzle/ServerBoardHooks.h"
+#include "game/puzzle/board/Board.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 #include "game/puzzle/BoardLockedAction.h"
 
 #include "engine/network/NetworkMessage.h"
-#include "game/match/ServerBoardHooks.h"
+#include "game/puzzle/ServerBoardHooks.h"
 
 namespace qv {
 

@@ -1,8 +1,8 @@
 #include "game/puzzle/BoardMoveAction.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/puzzle/Board.h"
+#include "game/puzzle/board/Board.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "game/puzzle/ClearStarsAction.h"
 
-#include "game/puzzle/Board.h"
+#include "game/puzzle/board/Board.h"
 
 namespace qv {
 

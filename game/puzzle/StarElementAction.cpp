@@ -1,10 +1,10 @@
 #include "game/puzzle/StarElementAction.h"
 
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/match/Player.h"
-#include "game/match/ServerBoardHooks.h"
-#include "game/puzzle/Board.h"
+#include "game/match/common/Player.h"
+#include "game/puzzle/ServerBoardHooks.h"
+#include "game/puzzle/board/Board.h"
 
 #include <utility>
 #include <vector>

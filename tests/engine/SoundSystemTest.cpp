@@ -1,5 +1,5 @@
-#include "engine/Log.h"
-#include "engine/LogTarget.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogTarget.h"
 #include "engine/MusicSystem.h"
 #include "engine/SoundSystem.h"
 #include "platform/audio/AudioMachine.h"

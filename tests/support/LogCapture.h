@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Log.h"
-#include "engine/LogTarget.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogTarget.h"
 
 #include <string>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "tools/masterserver/MasterServer.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "platform/os/Clock.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The master server and punch-through facilitator for public games, on one UDP port.
 
-#include "engine/Log.h"
-#include "engine/LogTarget.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogTarget.h"
 #include "platform/os/Clock.h"
 #include "tools/masterserver/MasterServer.h"
 

@@ -1,4 +1,4 @@
-#include "game/puzzle/Board.h"
+#include "game/puzzle/board/Board.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "engine/graphics/GraphicsTestSupport.h"
 
-#include "engine/FileAccess.h"
+#include "engine/core/FileAccess.h"
 #include "engine/graphics/BlendMode.h"
 #include "engine/graphics/CubeTexture.h"
 #include "engine/graphics/IndexBuffer.h"

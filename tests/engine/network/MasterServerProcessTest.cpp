@@ -1,7 +1,7 @@
 #include "ChildProcess.h"
 #include "NetTestSupport.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/network/NetworkMC.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "NetTestSupport.h"
 
-#include "engine/Exception.h"
-#include "engine/Log.h"
-#include "engine/LogTarget.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogTarget.h"
 #include "engine/network/NetworkMC.h"
 #include "platform/net/DatabaseRequest.h"
 #include "platform/net/Transport.h"

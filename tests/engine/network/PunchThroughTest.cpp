@@ -1,6 +1,6 @@
 #include "NetTestSupport.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "platform/net/Transport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/match/GameMessages.h"
+#include "game/match/common/GameMessages.h"
 
 #include "engine/network/HashString.h"
 

@@ -1,4 +1,4 @@
-#include "game/match/PlayerRecords.h"
+#include "game/match/common/PlayerRecords.h"
 
 #include <gtest/gtest.h>
 

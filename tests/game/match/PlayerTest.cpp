@@ -1,4 +1,4 @@
-#include "game/match/Player.h"
+#include "game/match/common/Player.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "LogCapture.h"
 #include "RecordingGameClient.h"
 
-#include "game/match/Player.h"
-#include "game/match/ServerBoardHooks.h"
-#include "game/puzzle/Board.h"
+#include "game/match/common/Player.h"
+#include "game/puzzle/ServerBoardHooks.h"
+#include "game/puzzle/board/Board.h"
 #include "game/puzzle/BoardActionMessage.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/BoardExplodeAction.h"

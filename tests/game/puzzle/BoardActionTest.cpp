@@ -3,9 +3,9 @@
 #include "RecordingGameClient.h"
 
 #include "engine/network/NetworkMessage.h"
-#include "game/match/GameMessages.h"
-#include "game/match/Player.h"
-#include "game/puzzle/Board.h"
+#include "game/match/common/GameMessages.h"
+#include "game/match/common/Player.h"
+#include "game/puzzle/board/Board.h"
 #include "game/puzzle/BoardActionMessage.h"
 #include "game/puzzle/BoardExplodeAction.h"
 #include "game/puzzle/BoardFillAction.h"

@@ -1,7 +1,7 @@
 #include "BoardTestAccess.h"
 
-#include "game/puzzle/Board.h"
-#include "game/puzzle/BoardChecksum.h"
+#include "game/puzzle/board/Board.h"
+#include "game/puzzle/board/BoardChecksum.h"
 
 #include <gtest/gtest.h>
 

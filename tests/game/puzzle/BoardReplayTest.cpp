@@ -4,7 +4,7 @@
 #include "engine/network/NetworkAddress.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
-#include "game/match/GameMessages.h"
+#include "game/match/common/GameMessages.h"
 #include "game/match/GameNetBase.h"
 #include "game/puzzle/BoardActionMessage.h"
 

@@ -1,7 +1,7 @@
-#include "engine/ConfigFile.h"
-#include "game/puzzle/Board.h"
-#include "game/puzzle/BoardScore.h"
-#include "game/puzzle/BoardScoreSettings.h"
+#include "engine/core/ConfigFile.h"
+#include "game/puzzle/board/Board.h"
+#include "game/puzzle/board/BoardScore.h"
+#include "game/puzzle/board/BoardScoreSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "BoardTestAccess.h"
 
-#include "game/puzzle/Board.h"
-#include "game/puzzle/BoardLock.h"
+#include "game/puzzle/board/Board.h"
+#include "game/puzzle/board/BoardLock.h"
 
 #include <gtest/gtest.h>
 

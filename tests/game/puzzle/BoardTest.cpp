@@ -1,9 +1,9 @@
 #include "BoardTestAccess.h"
 
-#include "engine/Log.h"
-#include "engine/LogTarget.h"
-#include "engine/Random.h"
-#include "game/puzzle/Board.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogTarget.h"
+#include "engine/core/Random.h"
+#include "game/puzzle/board/Board.h"
 
 #include <gtest/gtest.h>
 

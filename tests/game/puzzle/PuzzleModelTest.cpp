@@ -2,10 +2,10 @@
 #include "LogCapture.h"
 #include "RecordingGameClient.h"
 
-#include "game/abilities/ResourceAbilityType.h"
-#include "game/match/GameMessages.h"
-#include "game/match/Player.h"
-#include "game/puzzle/Board.h"
+#include "game/match/common/ResourceAbilityType.h"
+#include "game/match/common/GameMessages.h"
+#include "game/match/common/Player.h"
+#include "game/puzzle/board/Board.h"
 #include "game/puzzle/PuzzleModel.h"
 
 #include <gtest/gtest.h>

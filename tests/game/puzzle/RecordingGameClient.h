@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/network/NetworkMessage.h"
-#include "game/match/GameClientLink.h"
+#include "game/puzzle/GameClientLink.h"
 
 #include <cstdint>
 #include <map>

@@ -1,9 +1,0 @@
-#include "engine/Vector3.h"
-
-#include <cmath>
-
-namespace tamsic {
-
-float Vector3::length() const { return std::sqrt(lengthSquared()); }
-
-} // namespace tamsic

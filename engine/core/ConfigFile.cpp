@@ -1,0 +1,266 @@
+#include "engine/core/ConfigFile.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/LuaParser.h"
+#include "engine/core/StringUtil.h"
+#include "platform/os/FileSystem.h"
+
+#include <boost/lexical_cast.hpp>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+namespace tamsic {
+
+using platform::lua::LuaObject;
+using util::log;
+using util::LOG_ERROR;
+using util::LOG_TRACE;
+using util::LOG_WARNING;
+
+namespace {
+
+std::string quotedName(const std::string& name) { return "\"" + name + "\""; }
+
+std::string formatNumber(const char* format, double value)
+{
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), format, value);
+    return text.data();
+}
+
+// Lua reads "inf" or "nan" as an unset global, and "-nan" as an error that would stop the whole
+// file, so values that are not finite are written as expressions that give them back.
+std::string luaNumber(double value)
+{
+    if (std::isnan(value))
+        return "0/0";
+    if (std::isinf(value))
+        return value > 0 ? "1/0" : "-1/0";
+    return formatNumber("%.14g", value);
+}
+
+// A Lua string literal that reads back byte for byte. Bytes outside 32..126 without a letter
+// escape are written as three decimal digits, the form Lua 5.1 understands.
+std::string luaQuoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (byte) {
+        case 7: out += "\\a"; break;
+        case 8: out += "\\b"; break;
+        case 9: out += "\\t"; break;
+        case 10: out += "\\n"; break;
+        case 11: out += "\\v"; break;
+        case 12: out += "\\f"; break;
+        case 13: out += "\\r"; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default:
+            if (byte >= 32 && byte <= 126) {
+                out += c;
+            } else {
+                std::array<char, 8> escape{};
+                std::snprintf(escape.data(), escape.size(), "\\%03u", static_cast<unsigned>(byte));
+                out += escape.data();
+            }
+        }
+    }
+    return out + "\"";
+}
+
+bool isLuaName(const std::string& key)
+{
+    static const std::set<std::string> reserved = {"and",  "break", "do",       "else", "elseif", "end",
+                                                   "false", "for",  "function", "if",   "in",     "local",
+                                                   "nil",  "not",   "or",       "repeat", "return", "then",
+                                                   "true", "until", "while"};
+    if (key.empty() || (key[0] >= '0' && key[0] <= '9') || reserved.count(key) != 0)
+        return false;
+    for (const char c : key) {
+        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!word)
+            return false;
+    }
+    return true;
+}
+
+// The left side of an assignment; empty for a key that cannot be written. A bracketed key is not
+// a statement on its own in Lua, so keys that are not plain names go through the globals table,
+// which every configuration state offers as _G.
+std::string luaKey(const LuaObject& key)
+{
+    if (key.isNumber())
+        return "_G[" + formatNumber("%.16g", key.toNumber()) + "]";
+    if (!key.isString())
+        return {};
+    const std::string name = key.toString();
+    return isLuaName(name) ? name : "_G[" + luaQuoted(name) + "]";
+}
+
+// The right side of an assignment; empty for a value that is not saved.
+std::string luaValue(const LuaObject& value)
+{
+    switch (value.type()) {
+    case platform::lua::LuaType::Boolean:
+        return value.toBoolean() ? "true" : "false";
+    case platform::lua::LuaType::Number:
+        return luaNumber(value.toNumber());
+    case platform::lua::LuaType::String:
+        return luaQuoted(value.toString());
+    default:
+        return {};
+    }
+}
+
+template <typename T>
+bool convertText(const std::string& text, T& out)
+{
+    T value{};
+    if constexpr (std::is_same_v<T, std::string>) {
+        value = text;
+    } else if constexpr (std::is_same_v<T, std::wstring>) {
+        if (!util::tryLexicalCastWString(text, value))
+            return false;
+    } else if (!boost::conversion::try_lexical_convert(text, value)) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+template <typename T>
+std::string toText(const T& value)
+{
+    if constexpr (std::is_same_v<T, std::string>)
+        return value;
+    else
+        return boost::lexical_cast<std::string>(value);
+}
+
+void setLuaGlobal(platform::lua::LuaState& lua, const std::string& key, const std::string& value)
+{
+    lua.setGlobal(key, value);
+}
+void setLuaGlobal(platform::lua::LuaState& lua, const std::string& key, bool value) { lua.setGlobal(key, value); }
+void setLuaGlobal(platform::lua::LuaState& lua, const std::string& key, int value)
+{
+    lua.setGlobal(key, static_cast<double>(value));
+}
+void setLuaGlobal(platform::lua::LuaState& lua, const std::string& key, float value)
+{
+    lua.setGlobal(key, static_cast<double>(value));
+}
+void setLuaGlobal(platform::lua::LuaState& lua, const std::string& key, double value) { lua.setGlobal(key, value); }
+
+} // namespace
+
+ConfigFile::ConfigFile() { m_lua.setGlobal("_G", m_lua.globals()); }
+
+ConfigFile::ConfigFile(const std::string& name, bool quiet) : m_quiet(quiet)
+{
+    m_lua.setGlobal("_G", m_lua.globals());
+    if (!load(name))
+        log(LOG_ERROR, "ConfigFile::ConfigFile() - Error loading config file: ", quotedName(name));
+}
+
+bool ConfigFile::load(const std::string& name)
+{
+    m_name = name;
+    if (!LuaParser::loadFile(name, m_lua))
+        return false;
+
+    const LuaObject globals = m_lua.globals();
+    for (const auto& [key, value] : globals.entries()) {
+        if (value.isSame(globals))
+            continue;
+        if (!key.isString() && !key.isNumber()) {
+            if (!m_quiet)
+                log(LOG_WARNING, "ConfigFile::load() - Unable to read config value from: ", quotedName(m_name));
+            continue;
+        }
+        if (value.isBoolean()) {
+            m_values[key.toString()] = value.toBoolean() ? "1" : "0";
+        } else if (value.isNumber() || value.isString()) {
+            m_values[key.toString()] = value.toString();
+        } else if (!m_quiet) {
+            log(LOG_WARNING, "ConfigFile::load() - Unable to read config value from: ", quotedName(m_name),
+                " key: ", key.toString());
+        }
+    }
+    return true;
+}
+
+bool ConfigFile::save()
+{
+    log(LOG_TRACE, "ConfigFile::save() - saving file: ", quotedName(m_name));
+    std::string text;
+    for (const auto& [key, value] : m_lua.globals().entries()) {
+        const std::string left = luaKey(key);
+        const std::string right = luaValue(value);
+        if (left.empty() || right.empty())
+            continue;
+        text += left + " = " + right + "\r\n";
+    }
+    return platform::os::replaceFile(m_name, text.data(), text.size());
+}
+
+template <typename T>
+T ConfigFile::warnAndDefault(const std::string& key, const T& defaultValue) const
+{
+    if (!m_quiet)
+        log(LOG_WARNING, "Could not find config value: ", quotedName(key), " in config file: ", m_name,
+            " using default value: ", defaultValue);
+    return defaultValue;
+}
+
+template <typename T>
+T ConfigFile::getValue(const std::string& key, const T& defaultValue) const
+{
+    const auto found = m_values.find(key);
+    T value{};
+    if (found == m_values.end() || !convertText(found->second, value))
+        return warnAndDefault(key, defaultValue);
+    return value;
+}
+
+std::string ConfigFile::getValue(const std::string& key, const char* defaultValue) const
+{
+    return getValue<std::string>(key, defaultValue);
+}
+
+std::wstring ConfigFile::getValue(const std::string& key, const wchar_t* defaultValue) const
+{
+    return getValue<std::wstring>(key, defaultValue);
+}
+
+template <typename T>
+void ConfigFile::setValue(const std::string& key, const T& value)
+{
+    setLuaGlobal(m_lua, key, value);
+    try {
+        m_values[key] = toText(value);
+    } catch (const boost::bad_lexical_cast&) {
+        // A value without a text form leaves the entry as it was.
+    }
+}
+
+void ConfigFile::setValue(const std::string& key, const char* value) { setValue<std::string>(key, value); }
+
+template float ConfigFile::getValue<float>(const std::string&, const float&) const;
+template int ConfigFile::getValue<int>(const std::string&, const int&) const;
+template bool ConfigFile::getValue<bool>(const std::string&, const bool&) const;
+template double ConfigFile::getValue<double>(const std::string&, const double&) const;
+template std::string ConfigFile::getValue<std::string>(const std::string&, const std::string&) const;
+template std::wstring ConfigFile::getValue<std::wstring>(const std::string&, const std::wstring&) const;
+
+template void ConfigFile::setValue<std::string>(const std::string&, const std::string&);
+template void ConfigFile::setValue<bool>(const std::string&, const bool&);
+template void ConfigFile::setValue<int>(const std::string&, const int&);
+template void ConfigFile::setValue<float>(const std::string&, const float&);
+template void ConfigFile::setValue<double>(const std::string&, const double&);
+
+} // namespace tamsic

@@ -1,0 +1,123 @@
+#include "engine/core/Log.h"
+
+#include "engine/core/LogTarget.h"
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+namespace tamsic::util {
+
+namespace {
+
+std::int32_t g_threshold = LOG_TRACE;
+
+std::vector<LogTarget*>& targets()
+{
+    static std::vector<LogTarget*> list;
+    return list;
+}
+
+std::function<std::tm()>& clockSource()
+{
+    static std::function<std::tm()> clock;
+    return clock;
+}
+
+std::tm localNow()
+{
+    if (clockSource())
+        return clockSource()();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+std::wstring buildLine(std::int32_t level, const std::wstring& message)
+{
+    return toWide(logTimestamp()) + L" " + toWide(logLevelName(level)) + L" - " + message + L"\n";
+}
+
+} // namespace
+
+void setLogLevel(std::int32_t level)
+{
+    if (level < LOG_TRACE || level > LOG_FATAL)
+        return;
+    g_threshold = level;
+}
+
+std::int32_t getLogLevel() { return g_threshold; }
+
+bool isLogged(std::int32_t level) { return g_threshold <= level; }
+
+std::string logLevelName(std::int32_t level)
+{
+    static const char* const names[] = {"Trace", "Debug", "Info", "Warning", "Error", "Fatal"};
+    if (level < LOG_TRACE || level > LOG_FATAL)
+        return {};
+    return names[level];
+}
+
+std::string logTimestamp()
+{
+    const std::tm t = localNow();
+    return "[" + std::to_string(t.tm_year + 1900) + "-" + std::to_string(t.tm_mon + 1) + "-" +
+           std::to_string(t.tm_mday) + "][" + std::to_string(t.tm_hour) + ":" + std::to_string(t.tm_min) + ":" +
+           std::to_string(t.tm_sec) + "]";
+}
+
+void setLogClock(std::function<std::tm()> clock) { clockSource() = std::move(clock); }
+
+void logMessage(std::int32_t level, const std::wstring& message)
+{
+    if (targets().empty())
+        return;
+    const std::wstring line = buildLine(level, message);
+    // Copy first: a target may unregister itself while writing.
+    const std::vector<LogTarget*> current = targets();
+    for (LogTarget* target : current)
+        target->write(line, level);
+}
+
+void logToFile(std::int32_t level, const std::string& topic, const std::wstring& message)
+{
+    // Topic files are text files: every line break reaches the disk as CR LF. The closing one is
+    // added after the conversion, which zeroes everything from a character above 255 on.
+    std::wstring wide = buildLine(level, message);
+    wide.pop_back();
+    std::string line;
+    for (const char c : toNarrow(wide)) {
+        if (c == '\n')
+            line += '\r';
+        line += c;
+    }
+    line += "\r\n";
+    std::ofstream file(topic + ".log", std::ios::binary | std::ios::app);
+    if (!file)
+        return;
+    file.write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
+void addLogTarget(LogTarget* target)
+{
+    auto& list = targets();
+    if (std::find(list.begin(), list.end(), target) == list.end())
+        list.push_back(target);
+}
+
+void removeLogTarget(LogTarget* target)
+{
+    auto& list = targets();
+    list.erase(std::remove(list.begin(), list.end(), target), list.end());
+}
+
+std::wostringstream makeLogStream()
+{
+    std::wostringstream stream;
+    stream.precision(10);
+    return stream;
+}
+
+} // namespace tamsic::util

@@ -1,0 +1,9 @@
+#include "engine/core/Vector3.h"
+
+#include <cmath>
+
+namespace tamsic {
+
+float Vector3::length() const { return std::sqrt(lengthSquared()); }
+
+} // namespace tamsic

@@ -1,0 +1,161 @@
+#include "engine/core/ConfigFile.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+using namespace tamsic;
+using namespace tamsic::util;
+using testsupport::LogCapture;
+
+namespace {
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::wstring missingWarning(const std::string& key, const std::string& file, const std::wstring& shown)
+{
+    return L"Could not find config value: \"" + toWide(key) + L"\" in config file: " + toWide(file) +
+           L" using default value: " + shown;
+}
+
+} // namespace
+
+TEST(ConfigFileTest, TypedGettersConvertTheWholeTextOrWarnAndDefault)
+{
+    writeText("typed.cfg", "half = 0.5\nthree = 3\nflag = true\noff = false\nname = 'Ann'\nword = 'seven'\n");
+    LogCapture capture;
+    const ConfigFile config("typed.cfg");
+
+    EXPECT_EQ(config.getValue("half", 1.0f), 0.5f);
+    EXPECT_EQ(config.getValue("half", 1.0), 0.5);
+    EXPECT_EQ(config.getValue("three", 0), 3);
+    EXPECT_EQ(config.getValue("three", 0.0f), 3.0f);
+    EXPECT_TRUE(config.getValue("flag", false));
+    EXPECT_FALSE(config.getValue("off", true));
+    EXPECT_EQ(config.getValue("flag", "x"), "1");
+    EXPECT_EQ(config.getValue("name", L"x"), L"Ann");
+    EXPECT_EQ(config.getValue("three", std::string()), "3");
+    EXPECT_TRUE(capture.at(LOG_WARNING).empty());
+
+    EXPECT_EQ(config.getValue("half", 5), 5);            // 0.5 is no int
+    EXPECT_EQ(config.getValue("word", 5), 5);            // a word is no int
+    EXPECT_EQ(config.getValue("name", true), true);      // "Ann" is no bool
+    EXPECT_EQ(config.getValue("missing", 0.25f), 0.25f); // absent
+    EXPECT_EQ(config.getValue("missing", "fallback"), "fallback");
+    EXPECT_EQ(capture.at(LOG_WARNING), (std::vector<std::wstring>{
+                                           missingWarning("half", "typed.cfg", L"5"),
+                                           missingWarning("word", "typed.cfg", L"5"),
+                                           missingWarning("name", "typed.cfg", L"1"),
+                                           missingWarning("missing", "typed.cfg", L"0.25"),
+                                           missingWarning("missing", "typed.cfg", L"fallback"),
+                                       }));
+}
+
+TEST(ConfigFileTest, QuietFilesWarnAboutNothingAndTableValuesAreSkipped)
+{
+    writeText("tables.cfg", "size = 4\nlist = {1, 2}\n");
+    {
+        LogCapture capture;
+        const ConfigFile quiet("tables.cfg", true);
+        EXPECT_EQ(quiet.getValue("list", 7), 7);
+        EXPECT_EQ(quiet.getValue("size", 0), 4);
+        EXPECT_TRUE(capture.at(LOG_WARNING).empty());
+    }
+    LogCapture capture;
+    const ConfigFile loud("tables.cfg");
+    EXPECT_FALSE(loud.hasValue("list"));
+    EXPECT_EQ(capture.at(LOG_WARNING),
+              std::vector<std::wstring>{L"ConfigFile::load() - Unable to read config value from: \"tables.cfg\" key: list"});
+}
+
+TEST(ConfigFileTest, BadFilesKeepTheDefaultsAndWhatWasAlreadyRead)
+{
+    writeText("first.cfg", "kept = 1\n");
+    writeText("syntax.cfg", "kept = 2\nbroken = = 3\n");
+    writeText("raises.cfg", "kept = 3\nerror('stop')\n");
+    writeText("calls.cfg", "kept = 4\nprint('no libraries here')\n");
+    std::remove("nowhere.cfg");
+
+    LogCapture capture;
+    ConfigFile config("first.cfg");
+    for (const char* bad : {"syntax.cfg", "raises.cfg", "calls.cfg"}) {
+        EXPECT_FALSE(config.load(bad)) << bad;
+        EXPECT_EQ(config.getValue("kept", 0), 1) << bad;
+    }
+    ConfigFile fresh;
+    EXPECT_TRUE(fresh.load("nowhere.cfg")); // a missing file loads as empty
+    EXPECT_EQ(fresh.getName(), "nowhere.cfg");
+
+    capture.clear();
+    const ConfigFile broken("syntax.cfg");
+    EXPECT_EQ(broken.getValue("kept", 9), 9);
+    const auto errors = capture.at(LOG_ERROR);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind(L"LuaParser::loadFile() - Error loading file: \"syntax.cfg\" error:syntax.cfg:2:", 0), 0u);
+    EXPECT_EQ(errors[1], L"ConfigFile::ConfigFile() - Error loading config file: \"syntax.cfg\"");
+}
+
+TEST(ConfigFileTest, SaveThenLoadGivesBackEveryValue)
+{
+    std::string everyByte;
+    for (int byte = 0; byte < 256; ++byte)
+        everyByte += static_cast<char>(byte);
+    everyByte += "line one\r\nline two\\\"end\"";
+
+    std::remove("roundtrip.cfg");
+    {
+        ConfigFile config("roundtrip.cfg", true);
+        config.setValue("bytes", everyByte);
+        config.setValue("SoundSystemEnabled", true);
+        config.setValue("LogLevel", 4);
+        config.setValue("MouseSensitivity", 0.1f);
+        config.setValue("end", "reserved word");
+        config.setValue("with space", std::string("odd key"));
+        config.setValue("infinite", std::numeric_limits<float>::infinity());
+        config.setValue("notANumber", std::numeric_limits<double>::quiet_NaN());
+        EXPECT_EQ(config.getValue("bytes", std::string()), everyByte);
+        EXPECT_EQ(config.getValue("MouseSensitivity", std::string()), "0.100000001");
+        ASSERT_TRUE(config.save());
+    }
+
+    const std::string file = readAll("roundtrip.cfg");
+    EXPECT_NE(file.find("SoundSystemEnabled = true\r\n"), std::string::npos);
+    EXPECT_NE(file.find("LogLevel = 4\r\n"), std::string::npos);
+    EXPECT_NE(file.find("MouseSensitivity = 0.10000000149012\r\n"), std::string::npos);
+    EXPECT_NE(file.find("_G[\"end\"] = \"reserved word\"\r\n"), std::string::npos);
+    EXPECT_NE(file.find("_G[\"with space\"] = \"odd key\"\r\n"), std::string::npos);
+    EXPECT_EQ(file.find("_G ="), std::string::npos);
+    EXPECT_NE(file.find("bytes = \"\\000\\001"), std::string::npos);
+
+    LogCapture capture;
+    const ConfigFile loaded("roundtrip.cfg");
+    EXPECT_TRUE(capture.at(LOG_ERROR).empty());
+    EXPECT_TRUE(capture.at(LOG_WARNING).empty());
+    EXPECT_EQ(loaded.getValue("bytes", std::string()), everyByte);
+    EXPECT_TRUE(loaded.getValue("SoundSystemEnabled", false));
+    EXPECT_EQ(loaded.getValue("LogLevel", 0), 4);
+    EXPECT_EQ(loaded.getValue("MouseSensitivity", 0.0f), 0.1f);
+    EXPECT_EQ(loaded.getValue("end", std::string()), "reserved word");
+    EXPECT_EQ(loaded.getValue("with space", std::string()), "odd key");
+    EXPECT_TRUE(std::isinf(loaded.getValue("infinite", 0.0f)));
+    EXPECT_TRUE(std::isnan(loaded.getValue("notANumber", 0.0)));
+}
+
+TEST(ConfigFileTest, SaveFailsWhenTheFileCannotBeWritten)
+{
+    ConfigFile config("no_such_folder/settings.cfg", true);
+    config.setValue("a", 1);
+    EXPECT_FALSE(config.save());
+    ConfigFile unnamed;
+    EXPECT_FALSE(unnamed.save());
+}
