@@ -9,7 +9,12 @@ if(QV_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${QV_CCACHE})
 endif()
 
-add_compile_options(-Wall -Wextra)
+add_compile_options(-Wall -Wextra -Wshadow -Wconversion -Wold-style-cast -Wsuggest-override -Wduplicated-cond -Wlogical-op)
+
+option(QV_WERROR "Treat every warning of our own code as an error" OFF)
+if(QV_WERROR)
+    add_compile_options(-Werror)
+endif()
 
 if(QV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

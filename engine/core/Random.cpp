@@ -18,7 +18,7 @@ std::uint32_t g_cRandomState = 1;
 float unitDraw()
 {
     for (;;) {
-        const std::uint32_t x = generator()();
+        const auto x = static_cast<std::uint32_t>(generator()());
         const float u = static_cast<float>(static_cast<double>(x) * (1.0 / 4294967296.0));
         if (u < 1.0f)
             return u;
@@ -49,7 +49,7 @@ std::int64_t integerDraw(std::int64_t low, std::uint32_t range)
     }
 
     for (;;) {
-        const std::uint32_t x = generator()();
+        const auto x = static_cast<std::uint32_t>(generator()());
         if (x <= range)
             return low + x;
     }

@@ -81,10 +81,10 @@ TEST_F(InputSystemTest, FullScreenMotionIsScaledToTheReferenceScreen)
         ASSERT_EQ(m_moves.size(), 1u);
         EXPECT_EQ(m_moves[0].x, static_cast<int>(test.movedX));
         EXPECT_EQ(m_moves[0].y, static_cast<int>(test.movedY));
-        EXPECT_FLOAT_EQ(m_moves[0].dx, test.movedX / test.width);
-        EXPECT_FLOAT_EQ(m_moves[0].dy, test.movedY / test.height);
-        EXPECT_FLOAT_EQ(m_input->getMouseState().x, test.movedX / test.width);
-        EXPECT_FLOAT_EQ(m_input->getMouseState().y, test.movedY / test.height);
+        EXPECT_FLOAT_EQ(m_moves[0].dx, test.movedX / static_cast<float>(test.width));
+        EXPECT_FLOAT_EQ(m_moves[0].dy, test.movedY / static_cast<float>(test.height));
+        EXPECT_FLOAT_EQ(m_input->getMouseState().x, test.movedX / static_cast<float>(test.width));
+        EXPECT_FLOAT_EQ(m_input->getMouseState().y, test.movedY / static_cast<float>(test.height));
         // The system cursor goes back to the centre for the next step's motion.
         EXPECT_EQ(window().cursorX(), centreX);
         EXPECT_EQ(window().cursorY(), centreY);
@@ -93,7 +93,7 @@ TEST_F(InputSystemTest, FullScreenMotionIsScaledToTheReferenceScreen)
         window().injectMouseMove(centreX, centreY);
         window().injectMouseMove(centreX + 300, centreY);
         m_input->update(kStep);
-        EXPECT_FLOAT_EQ(m_input->getMouseState().x, test.movedX / test.width);
+        EXPECT_FLOAT_EQ(m_input->getMouseState().x, test.movedX / static_cast<float>(test.width));
 
         // No message, no motion.
         m_moves.clear();
@@ -236,7 +236,7 @@ TEST_F(InputSystemTest, UnpluggedPadIsFoundAgainWithinTheScanPeriod)
         ++steps;
     }
     EXPECT_EQ(connected, std::vector<int>{2});
-    EXPECT_LE(steps * kStep, 2.0f + kStep);
+    EXPECT_LE(static_cast<float>(steps) * kStep, 2.0f + kStep);
     EXPECT_TRUE(m_input->isPadConnected(2));
 }
 

@@ -124,7 +124,7 @@ const std::vector<Action>& recordedGame()
         board->setSeed(SEED);
         board->fill(0.0f);
         while (recorded.size() < 10000) {
-            const std::uint32_t roll = choice() % 100;
+            const auto roll = static_cast<std::uint32_t>(choice() % 100);
             const auto x = static_cast<std::int32_t>(choice() % 6);
             const auto y = static_cast<std::int32_t>(choice() % 6);
             Action action{Action::Move, choice() % 2 == 0, x, static_cast<std::int32_t>(choice() % 5) - 2};

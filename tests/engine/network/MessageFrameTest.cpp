@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <random>
 
 using namespace tamsic::network;
@@ -113,7 +114,7 @@ TEST(MessageFrameTest, TransportEventsBecomeMessagesWithTheirReasons)
 
 TEST(MessageFrameTest, RemoteBytesCannotPoseAsConnectionEvents)
 {
-    for (std::uint8_t type : {1, 14, 17, 19, 26}) {
+    for (const std::uint8_t type : std::initializer_list<std::uint8_t>{1, 14, 17, 19, 26}) {
         const std::optional<NetworkMessage> message = MessageFrame::read(remote({type, 0, 0, 0, 0, 0}), 1);
         ASSERT_TRUE(message);
         EXPECT_EQ(message->getId(), INVALID_MESSAGE_ID);

@@ -112,7 +112,7 @@ void BoardReplayScript::scriptStep()
         m_model.onAbilityStarted(ABILITY_PUZZLE_LOCK, 2, message);
     } else if (choice < 438) {
         // A new round: the host announces a seed and both sides fill from it.
-        const std::uint32_t seed = m_script();
+        const auto seed = static_cast<std::uint32_t>(m_script());
         m_announcedSeeds.push_back(seed);
         m_model.fillBoard(seed, roll(2) == 0 ? 0.0f : 0.4f);
     }
