@@ -66,7 +66,7 @@ std::optional<NetworkMessage> readPong(const Packet& packet, std::uint32_t local
         return std::nullopt;
     }
     tamsic::util::log(tamsic::util::LOG_TRACE, L"internal pong message, data size: ", size);
-    NetworkMessage message(PONG_ID, 0, 0, data.data() + 5, size);
+    NetworkMessage message(msg::Pong, 0, 0, data.data() + 5, size);
     message.writeInt32(static_cast<std::int32_t>(localTime - readU32(data.data() + 1)));
     return message;
 }
@@ -75,25 +75,25 @@ std::optional<NetworkMessage> readEvent(const Packet& packet)
 {
     switch (packet.data[0]) {
     case PacketType::UNCONNECTED_PING:
-        return eventMessage(PING_ID);
+        return eventMessage(msg::Ping);
     case PacketType::CONNECTION_ACCEPTED:
-        return eventMessage(CONNECTION_REQUEST_ACCEPTED_ID);
+        return eventMessage(msg::ConnectionRequestAccepted);
     case PacketType::CONNECTION_ATTEMPT_FAILED:
-        return eventMessage(CONNECTION_REQUEST_FAILED_ID, FAILED_CONNECTION_ATTEMPT);
+        return eventMessage(msg::ConnectionRequestFailed, FAILED_CONNECTION_ATTEMPT);
     case PacketType::NEW_INCOMING_CONNECTION:
-        return eventMessage(PEER_CONNECTED_ID);
+        return eventMessage(msg::PeerConnected);
     case PacketType::NO_FREE_INCOMING_CONNECTIONS:
-        return eventMessage(CONNECTION_REQUEST_FAILED_ID, FAILED_PEER_FULL);
+        return eventMessage(msg::ConnectionRequestFailed, FAILED_PEER_FULL);
     case PacketType::DISCONNECTION_NOTIFICATION:
-        return eventMessage(CONNECTION_LOST_ID, LOST_PEER_SHUT_DOWN);
+        return eventMessage(msg::ConnectionLost, LOST_PEER_SHUT_DOWN);
     case PacketType::CONNECTION_LOST:
-        return eventMessage(CONNECTION_LOST_ID, LOST_TIMED_OUT);
+        return eventMessage(msg::ConnectionLost, LOST_TIMED_OUT);
     case PacketType::INVALID_PASSWORD:
-        return eventMessage(CONNECTION_REQUEST_FAILED_ID, FAILED_INVALID_PASSWORD);
+        return eventMessage(msg::ConnectionRequestFailed, FAILED_INVALID_PASSWORD);
     case PacketType::NAT_TARGET_NOT_CONNECTED:
-        return eventMessage(CONNECTION_REQUEST_FAILED_ID, FAILED_NAT_TARGET_NOT_CONNECTED);
+        return eventMessage(msg::ConnectionRequestFailed, FAILED_NAT_TARGET_NOT_CONNECTED);
     case PacketType::NAT_TARGET_CONNECTION_LOST:
-        return eventMessage(CONNECTION_LOST_ID, LOST_NAT_TARGET);
+        return eventMessage(msg::ConnectionLost, LOST_NAT_TARGET);
     default:
         return std::nullopt;
     }
@@ -142,7 +142,7 @@ std::optional<NetworkMessage> MessageFrame::read(const Packet& packet, std::uint
     }
     if (!message) {
         tamsic::util::log(tamsic::util::LOG_FATAL, L"Invalid RakNet message type: ", type);
-        message = NetworkMessage(INVALID_MESSAGE_ID);
+        message = NetworkMessage(msg::InvalidMessage);
     }
     message->setSender(toNetworkAddress(packet.sender));
     return message;

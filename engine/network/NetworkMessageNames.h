@@ -1,19 +1,30 @@
 #pragma once
 
-#include "engine/network/HashString.h"
+#include "engine/network/MessageName.h"
 
+#include <array>
 #include <cstdint>
+
+// The messages the peer makes from connection events and unconnected traffic, each listed once;
+// the id constants (named as the messages) and the table of names and ids come from this list.
+#define TAMSIC_NETWORK_MESSAGES(X) \
+    X(InvalidMessage)              \
+    X(ConnectionRequestAccepted)   \
+    X(ConnectionRequestFailed)     \
+    X(PeerConnected)               \
+    X(ConnectionLost)              \
+    X(Pong)                        \
+    X(Ping)
 
 namespace tamsic::network {
 
-// Ids of the messages the peer makes from connection events and unconnected traffic.
-inline constexpr std::uint32_t INVALID_MESSAGE_ID = hashString("InvalidMessage");
-inline constexpr std::uint32_t CONNECTION_REQUEST_ACCEPTED_ID = hashString("ConnectionRequestAccepted");
-inline constexpr std::uint32_t CONNECTION_REQUEST_FAILED_ID = hashString("ConnectionRequestFailed");
-inline constexpr std::uint32_t PEER_CONNECTED_ID = hashString("PeerConnected");
-inline constexpr std::uint32_t CONNECTION_LOST_ID = hashString("ConnectionLost");
-inline constexpr std::uint32_t PONG_ID = hashString("Pong");
-inline constexpr std::uint32_t PING_ID = hashString("Ping");
+namespace msg {
+
+TAMSIC_NETWORK_MESSAGES(TAMSIC_MESSAGE_ID)
+
+inline constexpr std::array NETWORK_MESSAGES = {TAMSIC_NETWORK_MESSAGES(TAMSIC_MESSAGE_NAME)};
+
+} // namespace msg
 
 // Reasons carried as a 32-bit value by "ConnectionRequestFailed".
 inline constexpr std::int32_t FAILED_INVALID_PASSWORD = 0;

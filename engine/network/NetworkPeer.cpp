@@ -93,13 +93,13 @@ void NetworkPeer::logConnectionEvent(const NetworkMessage& message)
 {
     const std::uint32_t id = message.getId();
     const wchar_t* text = nullptr;
-    if (id == PEER_CONNECTED_ID)
+    if (id == msg::PeerConnected)
         text = L"NetworkPeer: A peer connected: ";
-    else if (id == CONNECTION_REQUEST_ACCEPTED_ID)
+    else if (id == msg::ConnectionRequestAccepted)
         text = L"NetworkPeer: Connection request accepted! Connection:";
-    else if (id == CONNECTION_REQUEST_FAILED_ID)
+    else if (id == msg::ConnectionRequestFailed)
         text = failureText(message.readInt32());
-    else if (id == CONNECTION_LOST_ID)
+    else if (id == msg::ConnectionLost)
         text = lossText(message.readInt32());
     if (text != nullptr)
         log(LOG_TRACE, text, message.getSender());

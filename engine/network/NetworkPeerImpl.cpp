@@ -214,7 +214,7 @@ std::vector<NetworkMessage> NetworkPeerImpl::receive()
             continue;
         }
         std::optional<NetworkMessage> message = MessageFrame::read(*packet, now);
-        if (message && message->getId() != INVALID_MESSAGE_ID)
+        if (message && message->getId() != msg::InvalidMessage)
             messages.push_back(*message);
     }
     return messages;
@@ -265,7 +265,7 @@ void NetworkPeerImpl::fallBack(std::vector<NetworkMessage>& messages)
     const NetworkAddress target(m_targetHost, m_targetPort);
     if (connect(target, m_targetPassword, UNASSIGNED_NETWORK_ADDRESS))
         return;
-    NetworkMessage failed(CONNECTION_REQUEST_FAILED_ID);
+    NetworkMessage failed(msg::ConnectionRequestFailed);
     failed.writeInt32(FAILED_CONNECTION_ATTEMPT);
     failed.setSender(target);
     messages.push_back(failed);

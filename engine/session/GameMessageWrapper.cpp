@@ -22,7 +22,7 @@ NetworkMessage makeInner(const NetworkMessage& wrapper, std::uint32_t id, const 
 
 NetworkMessage wrapGameMessage(const NetworkMessage& inner)
 {
-    NetworkMessage wrapper(ids::GAME_MESSAGE, 0, 0, nullptr, 0);
+    NetworkMessage wrapper(msg::Session_GameMessage, 0, 0, nullptr, 0);
     wrapper.writeInt32(static_cast<std::int32_t>(inner.getId()));
     const std::int32_t size = static_cast<std::int32_t>(inner.getDataSize());
     wrapper.writeInt32(size);

@@ -14,7 +14,7 @@ constexpr std::int32_t MAX_REQUEST_NAME_UNITS = 1 << 16;
 
 network::NetworkMessage JoinRequest::toMessage() const
 {
-    network::NetworkMessage message(ids::PLAYER_JOIN_REQUEST, 0, 0, nullptr, 0);
+    network::NetworkMessage message(msg::Session_PlayerJoinRequest, 0, 0, nullptr, 0);
     message.writeWString(name);
     message.writeBool(isHostPlayer);
     message.writeInt32(static_cast<std::int32_t>(version));

@@ -7,7 +7,7 @@ namespace tamsic::session {
 
 network::NetworkMessage JoinResponse::toMessage() const
 {
-    network::NetworkMessage message(ids::PLAYER_JOIN_RESPONSE, 0, 0, nullptr, 0);
+    network::NetworkMessage message(msg::Session_PlayerJoinResponse, 0, 0, nullptr, 0);
     message.writeInt8(static_cast<std::int8_t>(result));
     if (result != JOIN_ADMITTED)
         return message;

@@ -105,11 +105,11 @@ bool Session::create(const std::wstring& sessionName, const std::string& passwor
     }
 
     auto peer = std::make_shared<network::NetworkPeer>();
-    peer->addMessageHandler(ids::PLAYER_JOIN_REQUEST, route(*peer, &Session::onPlayerJoinRequest));
-    peer->addMessageHandler(ids::PLAYER_LEAVE_REQUEST, route(*peer, &Session::onPlayerLeaveRequest));
-    peer->addMessageHandler(network::CONNECTION_LOST_ID, route(*peer, &Session::onConnectionLost));
-    peer->addMessageHandler(ids::GAME_START_REQUEST, route(*peer, &Session::onGameStartRequest));
-    peer->addMessageHandler(ids::GAME_MESSAGE, route(*peer, &Session::onGameMessage));
+    peer->addMessageHandler(msg::Session_PlayerJoinRequest, route(*peer, &Session::onPlayerJoinRequest));
+    peer->addMessageHandler(msg::Session_PlayerLeaveRequest, route(*peer, &Session::onPlayerLeaveRequest));
+    peer->addMessageHandler(network::msg::ConnectionLost, route(*peer, &Session::onConnectionLost));
+    peer->addMessageHandler(msg::Session_GameStartRequest, route(*peer, &Session::onGameStartRequest));
+    peer->addMessageHandler(msg::Session_GameMessage, route(*peer, &Session::onGameMessage));
     if (!peer->initialize(maxPlayers + 1, port, password))
         return false;
 
@@ -144,16 +144,16 @@ bool Session::join(const NetworkAddress& host, const std::string& password, cons
     }
 
     auto peer = std::make_shared<network::NetworkPeer>();
-    peer->addMessageHandler(network::CONNECTION_REQUEST_ACCEPTED_ID, route(*peer, &Session::onConnectionRequestAccepted));
-    peer->addMessageHandler(network::CONNECTION_REQUEST_FAILED_ID, route(*peer, &Session::onConnectionRequestFailed));
-    peer->addMessageHandler(network::CONNECTION_LOST_ID, route(*peer, &Session::onConnectionLost));
-    peer->addMessageHandler(ids::PLAYER_JOIN_RESPONSE, route(*peer, &Session::onPlayerJoinResponse));
-    peer->addMessageHandler(ids::PLAYER_JOINED, route(*peer, &Session::onPlayerJoined));
-    peer->addMessageHandler(ids::PLAYER_MESSAGE, route(*peer, &Session::onPlayerMessage));
-    peer->addMessageHandler(ids::GAME_MESSAGE, route(*peer, &Session::onGameMessage));
-    peer->addMessageHandler(ids::PLAYER_LEFT, route(*peer, &Session::onPlayerLeft));
-    peer->addMessageHandler(ids::CLOSED, route(*peer, &Session::onSessionClosed));
-    peer->addMessageHandler(ids::GAME_STARTED, route(*peer, &Session::onGameStarted));
+    peer->addMessageHandler(network::msg::ConnectionRequestAccepted, route(*peer, &Session::onConnectionRequestAccepted));
+    peer->addMessageHandler(network::msg::ConnectionRequestFailed, route(*peer, &Session::onConnectionRequestFailed));
+    peer->addMessageHandler(network::msg::ConnectionLost, route(*peer, &Session::onConnectionLost));
+    peer->addMessageHandler(msg::Session_PlayerJoinResponse, route(*peer, &Session::onPlayerJoinResponse));
+    peer->addMessageHandler(msg::Session_PlayerJoined, route(*peer, &Session::onPlayerJoined));
+    peer->addMessageHandler(msg::Session_PlayerMessage, route(*peer, &Session::onPlayerMessage));
+    peer->addMessageHandler(msg::Session_GameMessage, route(*peer, &Session::onGameMessage));
+    peer->addMessageHandler(msg::Session_PlayerLeft, route(*peer, &Session::onPlayerLeft));
+    peer->addMessageHandler(msg::Session_Closed, route(*peer, &Session::onSessionClosed));
+    peer->addMessageHandler(msg::Session_GameStarted, route(*peer, &Session::onGameStarted));
     if (!peer->initialize(JOIN_CONNECTIONS, 0, password)) {
         log(LOG_ERROR, L"Session::join() - Unable to initilize network peer!");
         return false;
@@ -279,7 +279,7 @@ void Session::onPlayerJoinRequest(const NetworkMessage& message)
     send(sender, response.toMessage(), SEND_MODE);
 
     if (!response.otherPlayers.empty()) {
-        NetworkMessage joined = makeMessage(ids::PLAYER_JOINED);
+        NetworkMessage joined = makeMessage(msg::Session_PlayerJoined);
         writePlayer(*player, joined);
         broadcast(joined, SEND_MODE);
     }
@@ -511,18 +511,18 @@ void Session::leave()
     if (!m_peer)
         return;
     if (m_isHost) {
-        NetworkMessage closed = makeMessage(ids::CLOSED);
+        NetworkMessage closed = makeMessage(msg::Session_Closed);
         closed.writeInt8(0);
         broadcast(closed, SEND_MODE);
     } else {
-        send(m_hostAddress, makeMessage(ids::PLAYER_LEAVE_REQUEST), SEND_MODE);
+        send(m_hostAddress, makeMessage(msg::Session_PlayerLeaveRequest), SEND_MODE);
     }
     retirePeer();
 }
 
 void Session::broadcastPlayerLeft(const NetworkAddress& address)
 {
-    NetworkMessage left = makeMessage(ids::PLAYER_LEFT);
+    NetworkMessage left = makeMessage(msg::Session_PlayerLeft);
     left.writeString(address.host);
     left.writeInt32(address.port);
     broadcast(left, SEND_MODE);
@@ -616,7 +616,7 @@ void Session::onSessionClosed(const NetworkMessage& message)
 void Session::requestGameStart()
 {
     if (m_localPlayer && m_localPlayer == m_hostPlayer)
-        send(m_hostAddress, makeMessage(ids::GAME_START_REQUEST), SEND_MODE);
+        send(m_hostAddress, makeMessage(msg::Session_GameStartRequest), SEND_MODE);
 }
 
 void Session::onGameStartRequest(const NetworkMessage& message)
@@ -626,7 +626,7 @@ void Session::onGameStartRequest(const NetworkMessage& message)
         return;
     }
     log(LOG_INFO, L"Session::onGameStartRequest() - ", *m_hostPlayer, L" has requested to start the game!");
-    const NetworkMessage started = makeMessage(ids::GAME_STARTED);
+    const NetworkMessage started = makeMessage(msg::Session_GameStarted);
     broadcast(started, SEND_MODE);
     gameStarted.emit(started);
 }

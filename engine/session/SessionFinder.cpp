@@ -149,7 +149,7 @@ void SessionFinder::createPeer()
     if (m_peer)
         return;
     auto peer = std::make_shared<network::NetworkPeer>();
-    peer->addMessageHandler(network::PONG_ID, [this](const NetworkMessage& message) { onPong(message); });
+    peer->addMessageHandler(network::msg::Pong, [this](const NetworkMessage& message) { onPong(message); });
     if (!peer->initialize(FINDER_CONNECTIONS, 0, ""))
         return;
     m_peer = peer;

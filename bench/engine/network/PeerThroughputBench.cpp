@@ -37,7 +37,7 @@ void BM_PeerMessages(benchmark::State& state)
     int received = 0;
     bool connected = false;
     host.addMessageHandler(kBenchId, [&](const NetworkMessage&) { ++received; });
-    client.addMessageHandler(CONNECTION_REQUEST_ACCEPTED_ID, [&](const NetworkMessage&) { connected = true; });
+    client.addMessageHandler(msg::ConnectionRequestAccepted, [&](const NetworkMessage&) { connected = true; });
     const NetworkAddress hostAddress("127.0.0.1", host.getInternalAddress().port);
     client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS);
     for (int i = 0; i < 1000000 && !connected; ++i) {

@@ -29,7 +29,7 @@ TEST(MasterServerProcessTest, HostIsFoundThroughGamesAndJoinedThroughTheFacilita
     NetworkMC hostClient({masterServer});
     NetworkMC finder({masterServer});
     ASSERT_TRUE(pumpUntil({&host}, [&] {
-        return hostLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1 && hostClient.update() == NetworkMC::STATUS_CONNECTED
+        return hostLog.count(msg::ConnectionRequestAccepted) == 1 && hostClient.update() == NetworkMC::STATUS_CONNECTED
             && finder.update() == NetworkMC::STATUS_CONNECTED;
     }));
     const NetworkAddress hostSeen = host.getExternalAddressFor(masterServer);
@@ -57,9 +57,9 @@ TEST(MasterServerProcessTest, HostIsFoundThroughGamesAndJoinedThroughTheFacilita
     ASSERT_TRUE(pumpUntil({&host, &joiner}, [&] {
         hostClient.update();
         finder.update();
-        return joinerLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1 && hostLog.count(PEER_CONNECTED_ID) == 1;
+        return joinerLog.count(msg::ConnectionRequestAccepted) == 1 && hostLog.count(msg::PeerConnected) == 1;
     }));
-    EXPECT_EQ(joinerLog.last(CONNECTION_REQUEST_ACCEPTED_ID)->getSender(), target);
+    EXPECT_EQ(joinerLog.last(msg::ConnectionRequestAccepted)->getSender(), target);
     EXPECT_EQ(joiner.getConnectionIndex(masterServer), 0);
     EXPECT_EQ(joiner.getConnectionIndex(target), 1);
     const std::string natLog = readNatLog();

@@ -78,17 +78,17 @@ TEST(MessageFrameTest, TransportEventsBecomeMessagesWithTheirReasons)
         std::int32_t reason; // -1: empty payload
     };
     const Case cases[] = {
-        {1, PING_ID, -1},
-        {14, CONNECTION_REQUEST_ACCEPTED_ID, -1},
-        {15, CONNECTION_REQUEST_FAILED_ID, FAILED_CONNECTION_ATTEMPT},
-        {17, PEER_CONNECTED_ID, -1},
-        {18, CONNECTION_REQUEST_FAILED_ID, FAILED_PEER_FULL},
-        {19, CONNECTION_LOST_ID, LOST_PEER_SHUT_DOWN},
-        {20, CONNECTION_LOST_ID, LOST_TIMED_OUT},
-        {23, CONNECTION_REQUEST_FAILED_ID, FAILED_INVALID_PASSWORD},
-        {63, CONNECTION_REQUEST_FAILED_ID, FAILED_NAT_TARGET_NOT_CONNECTED},
-        {64, CONNECTION_LOST_ID, LOST_NAT_TARGET},
-        {16, INVALID_MESSAGE_ID, -1},
+        {1, msg::Ping, -1},
+        {14, msg::ConnectionRequestAccepted, -1},
+        {15, msg::ConnectionRequestFailed, FAILED_CONNECTION_ATTEMPT},
+        {17, msg::PeerConnected, -1},
+        {18, msg::ConnectionRequestFailed, FAILED_PEER_FULL},
+        {19, msg::ConnectionLost, LOST_PEER_SHUT_DOWN},
+        {20, msg::ConnectionLost, LOST_TIMED_OUT},
+        {23, msg::ConnectionRequestFailed, FAILED_INVALID_PASSWORD},
+        {63, msg::ConnectionRequestFailed, FAILED_NAT_TARGET_NOT_CONNECTED},
+        {64, msg::ConnectionLost, LOST_NAT_TARGET},
+        {16, msg::InvalidMessage, -1},
     };
     for (const Case& c : cases) {
         const std::optional<NetworkMessage> message = MessageFrame::read(event({c.type, 1, 2, 3, 4, 5, 6}), 1);
@@ -105,7 +105,7 @@ TEST(MessageFrameTest, TransportEventsBecomeMessagesWithTheirReasons)
     // Pong: the responder data, then the round trip from the echoed time.
     const std::optional<NetworkMessage> pong = MessageFrame::read(event({26, 100, 0, 0, 0, 7, 8}), 130);
     ASSERT_TRUE(pong);
-    EXPECT_EQ(pong->getId(), PONG_ID);
+    EXPECT_EQ(pong->getId(), msg::Pong);
     EXPECT_EQ(pong->getDataSize(), 6u);
     EXPECT_EQ(pong->readInt8(), 7);
     EXPECT_EQ(pong->readInt8(), 8);
@@ -117,7 +117,7 @@ TEST(MessageFrameTest, RemoteBytesCannotPoseAsConnectionEvents)
     for (const std::uint8_t type : std::initializer_list<std::uint8_t>{1, 14, 17, 19, 26}) {
         const std::optional<NetworkMessage> message = MessageFrame::read(remote({type, 0, 0, 0, 0, 0}), 1);
         ASSERT_TRUE(message);
-        EXPECT_EQ(message->getId(), INVALID_MESSAGE_ID);
+        EXPECT_EQ(message->getId(), msg::InvalidMessage);
     }
 }
 

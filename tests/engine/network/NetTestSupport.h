@@ -43,8 +43,8 @@ struct Recorder {
     explicit Recorder(NetworkPeer& peer, std::vector<std::uint32_t> ids = {})
     {
         using namespace tamsic::network;
-        for (std::uint32_t id : {CONNECTION_REQUEST_ACCEPTED_ID, CONNECTION_REQUEST_FAILED_ID, PEER_CONNECTED_ID,
-                 CONNECTION_LOST_ID, PONG_ID, PING_ID})
+        for (std::uint32_t id : {msg::ConnectionRequestAccepted, msg::ConnectionRequestFailed, msg::PeerConnected,
+                 msg::ConnectionLost, msg::Pong, msg::Ping})
             ids.push_back(id);
         for (std::uint32_t id : ids)
             peer.addMessageHandler(id, [this](const NetworkMessage& message) { messages.push_back(message); });

@@ -38,11 +38,11 @@ TEST_F(NetworkPeerTest, ConnectsExchangesAndDisconnectsCleanly)
 
     const NetworkAddress hostAddress = loopback(host);
     ASSERT_TRUE(client.connect(hostAddress, "secret", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(PEER_CONNECTED_ID) == 1 && clientLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
-    EXPECT_EQ(clientLog.last(CONNECTION_REQUEST_ACCEPTED_ID)->getSender(), hostAddress);
-    EXPECT_EQ(clientLog.last(CONNECTION_REQUEST_ACCEPTED_ID)->getSenderTime(), 0u);
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(msg::PeerConnected) == 1 && clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
+    EXPECT_EQ(clientLog.last(msg::ConnectionRequestAccepted)->getSender(), hostAddress);
+    EXPECT_EQ(clientLog.last(msg::ConnectionRequestAccepted)->getSenderTime(), 0u);
 
-    const NetworkAddress clientAddress = hostLog.last(PEER_CONNECTED_ID)->getSender();
+    const NetworkAddress clientAddress = hostLog.last(msg::PeerConnected)->getSender();
     EXPECT_EQ(clientAddress, NetworkAddress("127.0.0.1", client.getInternalAddress().port));
     EXPECT_TRUE(client.isConnected(hostAddress));
     EXPECT_EQ(client.getConnectionIndex(hostAddress), 0);
@@ -62,12 +62,12 @@ TEST_F(NetworkPeerTest, ConnectsExchangesAndDisconnectsCleanly)
     EXPECT_EQ(received->readString(), "hello");
     EXPECT_EQ(received->getSender(), clientAddress);
     EXPECT_NE(received->getReceiveTime(), 0u);
-    EXPECT_EQ(hostLog.count(PEER_CONNECTED_ID), 1);
+    EXPECT_EQ(hostLog.count(msg::PeerConnected), 1);
 
     client.disconnect(hostAddress);
     EXPECT_FALSE(client.isConnected(hostAddress));
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(CONNECTION_LOST_ID) == 1; }));
-    EXPECT_EQ(reasonOf(hostLog.last(CONNECTION_LOST_ID)), LOST_PEER_SHUT_DOWN);
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(msg::ConnectionLost) == 1; }));
+    EXPECT_EQ(reasonOf(hostLog.last(msg::ConnectionLost)), LOST_PEER_SHUT_DOWN);
     EXPECT_FALSE(client.sendMessage(hostAddress, chat, 3));
 }
 
@@ -82,8 +82,8 @@ TEST_F(NetworkPeerTest, RefusedConnectionsCarryTheirReason)
     ASSERT_TRUE(wrong.initialize(1, 0, ""));
     Recorder wrongLog(wrong);
     ASSERT_TRUE(wrong.connect(hostAddress, "guess", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil({&host, &wrong}, [&] { return wrongLog.count(CONNECTION_REQUEST_FAILED_ID) == 1; }));
-    EXPECT_EQ(reasonOf(wrongLog.last(CONNECTION_REQUEST_FAILED_ID)), FAILED_INVALID_PASSWORD);
+    ASSERT_TRUE(pumpUntil({&host, &wrong}, [&] { return wrongLog.count(msg::ConnectionRequestFailed) == 1; }));
+    EXPECT_EQ(reasonOf(wrongLog.last(msg::ConnectionRequestFailed)), FAILED_INVALID_PASSWORD);
 
     NetworkPeer first;
     NetworkPeer second;
@@ -92,11 +92,11 @@ TEST_F(NetworkPeerTest, RefusedConnectionsCarryTheirReason)
     Recorder firstLog(first);
     Recorder secondLog(second);
     ASSERT_TRUE(first.connect(hostAddress, "secret", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil({&host, &first}, [&] { return firstLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
+    ASSERT_TRUE(pumpUntil({&host, &first}, [&] { return firstLog.count(msg::ConnectionRequestAccepted) == 1; }));
     ASSERT_TRUE(second.connect(hostAddress, "secret", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil({&host, &first, &second}, [&] { return secondLog.count(CONNECTION_REQUEST_FAILED_ID) == 1; }));
-    EXPECT_EQ(reasonOf(secondLog.last(CONNECTION_REQUEST_FAILED_ID)), FAILED_PEER_FULL);
-    EXPECT_EQ(hostLog.count(PEER_CONNECTED_ID), 1);
+    ASSERT_TRUE(pumpUntil({&host, &first, &second}, [&] { return secondLog.count(msg::ConnectionRequestFailed) == 1; }));
+    EXPECT_EQ(reasonOf(secondLog.last(msg::ConnectionRequestFailed)), FAILED_PEER_FULL);
+    EXPECT_EQ(hostLog.count(msg::PeerConnected), 1);
     EXPECT_FALSE(wrong.isConnected(hostAddress));
 }
 
@@ -113,27 +113,27 @@ TEST_F(NetworkPeerTest, UnansweredAttemptFailsAndVanishedPeerTimesOut)
     const NetworkAddress silentAddress("127.0.0.1", silent.getInternalAddress().port);
     silent.shutdownSilently();
     ASSERT_TRUE(peer.connect(silentAddress, "", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil({&peer}, [&] { return log.count(CONNECTION_REQUEST_FAILED_ID) == 1; }));
-    EXPECT_EQ(reasonOf(log.last(CONNECTION_REQUEST_FAILED_ID)), FAILED_CONNECTION_ATTEMPT);
-    EXPECT_EQ(log.last(CONNECTION_REQUEST_FAILED_ID)->getSender(), silentAddress);
+    ASSERT_TRUE(pumpUntil({&peer}, [&] { return log.count(msg::ConnectionRequestFailed) == 1; }));
+    EXPECT_EQ(reasonOf(log.last(msg::ConnectionRequestFailed)), FAILED_CONNECTION_ATTEMPT);
+    EXPECT_EQ(log.last(msg::ConnectionRequestFailed)->getSender(), silentAddress);
 
     // A remote system that disappears without a word.
     auto remote = std::make_unique<NetworkPeer>();
     ASSERT_TRUE(remote->initialize(2, 0, ""));
     ASSERT_TRUE(remote->connect(loopback(peer), "", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil({&peer, remote.get()}, [&] { return log.count(PEER_CONNECTED_ID) == 1; }));
+    ASSERT_TRUE(pumpUntil({&peer, remote.get()}, [&] { return log.count(msg::PeerConnected) == 1; }));
     platform::net::Transport vanishing;
     ASSERT_TRUE(vanishing.startup(1, 0));
     ASSERT_TRUE(vanishing.connect("127.0.0.1", static_cast<std::uint16_t>(loopback(peer).port), ""));
     ASSERT_TRUE(pumpUntil({&peer}, [&] {
         vanishing.service();
-        return log.count(PEER_CONNECTED_ID) == 2;
+        return log.count(msg::PeerConnected) == 2;
     }));
-    const NetworkAddress vanishedAddress = log.last(PEER_CONNECTED_ID)->getSender();
+    const NetworkAddress vanishedAddress = log.last(msg::PeerConnected)->getSender();
     vanishing.shutdownSilently();
-    ASSERT_TRUE(pumpUntil({&peer, remote.get()}, [&] { return log.count(CONNECTION_LOST_ID) == 1; }));
-    EXPECT_EQ(reasonOf(log.last(CONNECTION_LOST_ID)), LOST_TIMED_OUT);
-    EXPECT_EQ(log.last(CONNECTION_LOST_ID)->getSender(), vanishedAddress);
+    ASSERT_TRUE(pumpUntil({&peer, remote.get()}, [&] { return log.count(msg::ConnectionLost) == 1; }));
+    EXPECT_EQ(reasonOf(log.last(msg::ConnectionLost)), LOST_TIMED_OUT);
+    EXPECT_EQ(log.last(msg::ConnectionLost)->getSender(), vanishedAddress);
     EXPECT_TRUE(peer.isConnected(NetworkAddress("127.0.0.1", remote->getInternalAddress().port)));
 }
 
@@ -148,7 +148,7 @@ TEST_F(NetworkPeerTest, TenThousandReliableOrderedMessagesArriveCompleteAndInOrd
     Recorder clientLog(client);
     const NetworkAddress hostAddress = loopback(host);
     ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
 
     constexpr int kCount = 10000;
     for (int i = 0; i < kCount; ++i) {
@@ -182,8 +182,8 @@ TEST_F(NetworkPeerTest, PongsCarryTheResponderDataAndTheRoundTrip)
     host.setPongMessage(tooLarge); // refused; the data above stays
 
     finder.ping(loopback(host));
-    ASSERT_TRUE(pumpUntil({&host, &finder}, [&] { return finderLog.count(PONG_ID) == 1; }));
-    const NetworkMessage* pong = finderLog.last(PONG_ID);
+    ASSERT_TRUE(pumpUntil({&host, &finder}, [&] { return finderLog.count(msg::Pong) == 1; }));
+    const NetworkMessage* pong = finderLog.last(msg::Pong);
     ASSERT_EQ(pong->getDataSize(), 8192u + 4u);
     for (int i = 0; i < 2048; ++i)
         ASSERT_EQ(pong->readInt32(), i);
@@ -191,26 +191,26 @@ TEST_F(NetworkPeerTest, PongsCarryTheResponderDataAndTheRoundTrip)
     EXPECT_GE(roundTrip, 0);
     EXPECT_LT(roundTrip, 10000);
     EXPECT_EQ(pong->getSender(), loopback(host));
-    EXPECT_EQ(hostLog.count(PING_ID), 1);
+    EXPECT_EQ(hostLog.count(msg::Ping), 1);
 
     // LAN discovery: the broadcast target reaches the host on loopback.
     finder.ping(NetworkAddress("255.255.255.255", loopback(host).port));
-    ASSERT_TRUE(pumpUntil({&host, &finder}, [&] { return finderLog.count(PONG_ID) == 2; }));
+    ASSERT_TRUE(pumpUntil({&host, &finder}, [&] { return finderLog.count(msg::Pong) == 2; }));
 
     // A host that takes no more connections stays silent.
     NetworkPeer player;
     ASSERT_TRUE(player.initialize(1, 0, ""));
     Recorder playerLog(player);
     ASSERT_TRUE(player.connect(loopback(host), "", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil({&host, &player}, [&] { return playerLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
+    ASSERT_TRUE(pumpUntil({&host, &player}, [&] { return playerLog.count(msg::ConnectionRequestAccepted) == 1; }));
     finder.ping(loopback(host));
-    ASSERT_TRUE(pumpUntil({&host, &finder, &player}, [&] { return hostLog.count(PING_ID) == 3; }));
+    ASSERT_TRUE(pumpUntil({&host, &finder, &player}, [&] { return hostLog.count(msg::Ping) == 3; }));
     // The host has seen the ping; a pong sent then would arrive long before a second ping is answered.
     player.disconnect(loopback(host));
-    ASSERT_TRUE(pumpUntil({&host, &player}, [&] { return hostLog.count(CONNECTION_LOST_ID) == 1; }));
+    ASSERT_TRUE(pumpUntil({&host, &player}, [&] { return hostLog.count(msg::ConnectionLost) == 1; }));
     finder.ping(loopback(host));
-    ASSERT_TRUE(pumpUntil({&host, &finder}, [&] { return finderLog.count(PONG_ID) == 3; }));
-    EXPECT_EQ(finderLog.count(PONG_ID), 3);
+    ASSERT_TRUE(pumpUntil({&host, &finder}, [&] { return finderLog.count(msg::Pong) == 3; }));
+    EXPECT_EQ(finderLog.count(msg::Pong), 3);
 }
 
 TEST_F(NetworkPeerTest, LaterHandlerReplacesEarlierAndUnhandledIdsAreDropped)
@@ -230,7 +230,7 @@ TEST_F(NetworkPeerTest, LaterHandlerReplacesEarlierAndUnhandledIdsAreDropped)
     host.addMessageHandler(kDone, [&](const NetworkMessage& m) { order.push_back(m.getId()); });
     const NetworkAddress hostAddress = loopback(host);
     ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
 
     for (std::uint32_t id : {kChat, kOther, kDone})
         ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(id), 3));

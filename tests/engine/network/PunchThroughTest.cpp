@@ -54,17 +54,17 @@ protected:
 TEST_F(PunchThroughTest, JoinerReachesHostThroughTheFacilitatorWithItsPassword)
 {
     ASSERT_TRUE(m_host.connect(facilitatorAddress(), "", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pump([&] { return m_hostLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
+    ASSERT_TRUE(pump([&] { return m_hostLog.count(msg::ConnectionRequestAccepted) == 1; }));
     const NetworkAddress hostSeen = m_host.getExternalAddressFor(facilitatorAddress());
     EXPECT_EQ(hostSeen, loopback(m_host));
 
     ASSERT_TRUE(m_joiner.connect(hostSeen, "pw", facilitatorAddress()));
     EXPECT_FALSE(m_joiner.connect(NetworkAddress("127.0.0.1", 9), "", facilitatorAddress()));
-    ASSERT_TRUE(pump([&] { return m_joinerLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
-    EXPECT_EQ(m_joinerLog.last(CONNECTION_REQUEST_ACCEPTED_ID)->getSender(), hostSeen);
+    ASSERT_TRUE(pump([&] { return m_joinerLog.count(msg::ConnectionRequestAccepted) == 1; }));
+    EXPECT_EQ(m_joinerLog.last(msg::ConnectionRequestAccepted)->getSender(), hostSeen);
     EXPECT_EQ(m_joiner.getConnectionIndex(facilitatorAddress()), 0);
     EXPECT_EQ(m_joiner.getConnectionIndex(hostSeen), 1);
-    EXPECT_EQ(m_joinerLog.count(CONNECTION_REQUEST_FAILED_ID), 0);
+    EXPECT_EQ(m_joinerLog.count(msg::ConnectionRequestFailed), 0);
     EXPECT_NE(natLog().find("[NAT] Connected to facilitator succeeded, attempting nat punchthrough"), std::string::npos);
     EXPECT_NE(natLog().find("already in connection attempt!"), std::string::npos);
 }
@@ -72,9 +72,9 @@ TEST_F(PunchThroughTest, JoinerReachesHostThroughTheFacilitatorWithItsPassword)
 TEST_F(PunchThroughTest, TargetUnknownToTheFacilitatorFallsBackToADirectConnection)
 {
     ASSERT_TRUE(m_joiner.connect(loopback(m_host), "pw", facilitatorAddress()));
-    ASSERT_TRUE(pump([&] { return m_joinerLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
-    EXPECT_EQ(m_joinerLog.last(CONNECTION_REQUEST_ACCEPTED_ID)->getSender(), loopback(m_host));
-    EXPECT_EQ(m_joinerLog.count(CONNECTION_REQUEST_FAILED_ID), 0);
+    ASSERT_TRUE(pump([&] { return m_joinerLog.count(msg::ConnectionRequestAccepted) == 1; }));
+    EXPECT_EQ(m_joinerLog.last(msg::ConnectionRequestAccepted)->getSender(), loopback(m_host));
+    EXPECT_EQ(m_joinerLog.count(msg::ConnectionRequestFailed), 0);
     EXPECT_NE(natLog().find("[NAT] ID_NAT_TARGET_NOT_CONNECTED to: 127.0.0.1:"), std::string::npos);
 }
 
@@ -84,8 +84,8 @@ TEST_F(PunchThroughTest, FacilitatorDownFallsBackToADirectConnection)
     const NetworkAddress deadFacilitator = facilitatorAddress();
     m_facilitator.shutdownSilently();
     ASSERT_TRUE(m_joiner.connect(loopback(m_host), "pw", deadFacilitator));
-    ASSERT_TRUE(pump([&] { return m_joinerLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
-    EXPECT_EQ(m_joinerLog.last(CONNECTION_REQUEST_ACCEPTED_ID)->getSender(), loopback(m_host));
+    ASSERT_TRUE(pump([&] { return m_joinerLog.count(msg::ConnectionRequestAccepted) == 1; }));
+    EXPECT_EQ(m_joinerLog.last(msg::ConnectionRequestAccepted)->getSender(), loopback(m_host));
     EXPECT_EQ(m_joiner.getConnectionIndex(loopback(m_host)), 0);
     EXPECT_NE(natLog().find("[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect..."),
         std::string::npos);
@@ -95,9 +95,9 @@ TEST_F(PunchThroughTest, FacilitatorThatRefusesUsFallsBackToADirectConnection)
 {
     m_facilitator.setMaximumIncomingConnections(0);
     ASSERT_TRUE(m_joiner.connect(loopback(m_host), "pw", facilitatorAddress()));
-    ASSERT_TRUE(pump([&] { return m_joinerLog.count(CONNECTION_REQUEST_ACCEPTED_ID) == 1; }));
-    EXPECT_EQ(m_joinerLog.last(CONNECTION_REQUEST_ACCEPTED_ID)->getSender(), loopback(m_host));
-    EXPECT_EQ(m_joinerLog.count(CONNECTION_REQUEST_FAILED_ID), 0);
+    ASSERT_TRUE(pump([&] { return m_joinerLog.count(msg::ConnectionRequestAccepted) == 1; }));
+    EXPECT_EQ(m_joinerLog.last(msg::ConnectionRequestAccepted)->getSender(), loopback(m_host));
+    EXPECT_EQ(m_joinerLog.count(msg::ConnectionRequestFailed), 0);
     EXPECT_NE(natLog().find("[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect..."),
         std::string::npos);
 }

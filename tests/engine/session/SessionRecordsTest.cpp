@@ -116,7 +116,7 @@ TEST(JoinMessages, RequestRoundTripAndTruncation)
     request.isHostPlayer = true;
     request.version = 0x01000001;
     const NetworkMessage sent = request.toMessage();
-    EXPECT_EQ(sent.getId(), ids::PLAYER_JOIN_REQUEST);
+    EXPECT_EQ(sent.getId(), msg::Session_PlayerJoinRequest);
 
     JoinRequest read;
     ASSERT_TRUE(read.read(received(sent)));
@@ -129,7 +129,7 @@ TEST(JoinMessages, RequestRoundTripAndTruncation)
         EXPECT_FALSE(JoinRequest().read(received(sent, keep))) << keep;
 
     // A name count far beyond the payload is refused before anything is allocated for it.
-    NetworkMessage absurd(ids::PLAYER_JOIN_REQUEST);
+    NetworkMessage absurd(msg::Session_PlayerJoinRequest);
     absurd.writeInt32(0x7FFFFFFF);
     absurd.writeInt32(0);
     EXPECT_FALSE(JoinRequest().read(received(absurd)));
@@ -167,7 +167,7 @@ TEST(JoinMessages, ResponseRoundTrip)
 TEST(JoinMessages, ResponsesOutsideTheRoomOrPayloadAreRefused)
 {
     const auto withCounts = [](std::int32_t maxPlayers, std::int32_t count, std::int32_t records) {
-        NetworkMessage m(ids::PLAYER_JOIN_RESPONSE);
+        NetworkMessage m(msg::Session_PlayerJoinResponse);
         m.writeInt8(JOIN_ADMITTED);
         m.writeBool(false);
         PlayerRecord{NetworkAddress("127.0.0.1", 5001), L"Bo", false}.write(m);
@@ -184,10 +184,10 @@ TEST(JoinMessages, ResponsesOutsideTheRoomOrPayloadAreRefused)
     EXPECT_FALSE(JoinResponse().read(received(withCounts(16, -1, 0)))) << "negative count";
     EXPECT_FALSE(JoinResponse().read(received(withCounts(16, 15, 2)))) << "fewer records than counted";
 
-    NetworkMessage unknownResult(ids::PLAYER_JOIN_RESPONSE);
+    NetworkMessage unknownResult(msg::Session_PlayerJoinResponse);
     unknownResult.writeInt8(8);
     EXPECT_FALSE(JoinResponse().read(received(unknownResult)));
-    EXPECT_FALSE(JoinResponse().read(received(NetworkMessage(ids::PLAYER_JOIN_RESPONSE))));
+    EXPECT_FALSE(JoinResponse().read(received(NetworkMessage(msg::Session_PlayerJoinResponse))));
 }
 
 TEST(GameMessageWrapping, InnerMessageTakesTheWrappersSenderAndTimes)
@@ -196,7 +196,7 @@ TEST(GameMessageWrapping, InnerMessageTakesTheWrappersSenderAndTimes)
     inner.writeInt32(-5);
     inner.writeBool(true);
     const NetworkMessage wrapper = wrapGameMessage(inner);
-    EXPECT_EQ(wrapper.getId(), ids::GAME_MESSAGE);
+    EXPECT_EQ(wrapper.getId(), msg::Session_GameMessage);
 
     const auto unwrapped = unwrapGameMessage(received(wrapper));
     ASSERT_TRUE(unwrapped);
@@ -227,7 +227,7 @@ TEST(GameMessageWrapping, MalformedWrappersAreRefused)
     for (std::size_t keep = 0; keep < wrapper.getDataSize(); ++keep)
         EXPECT_FALSE(unwrapGameMessage(received(wrapper, keep))) << keep;
 
-    NetworkMessage negative(ids::GAME_MESSAGE);
+    NetworkMessage negative(msg::Session_GameMessage);
     negative.writeInt32(7);
     negative.writeInt32(-4);
     EXPECT_FALSE(unwrapGameMessage(received(negative)));
@@ -235,7 +235,7 @@ TEST(GameMessageWrapping, MalformedWrappersAreRefused)
 
 TEST(GameMessageWrapping, PlayerMessageIsTheRestAfterTheId)
 {
-    NetworkMessage wrapper(ids::PLAYER_MESSAGE);
+    NetworkMessage wrapper(msg::Session_PlayerMessage);
     wrapper.writeInt32(99);
     wrapper.writeInt32(12345);
     const auto inner = unwrapPlayerMessage(received(wrapper));
@@ -244,7 +244,7 @@ TEST(GameMessageWrapping, PlayerMessageIsTheRestAfterTheId)
     EXPECT_EQ(inner->getDataSize(), 4u);
     EXPECT_EQ(inner->readInt32(), 12345);
 
-    NetworkMessage tooShort(ids::PLAYER_MESSAGE);
+    NetworkMessage tooShort(msg::Session_PlayerMessage);
     tooShort.writeInt16(1);
     EXPECT_FALSE(unwrapPlayerMessage(received(tooShort)));
 }
@@ -362,7 +362,7 @@ TEST(SessionReaders, RandomPayloadsAreReadSafely)
         // Small counts now and then, so that reads get past the first field.
         if (bytes.size() >= 8 && i % 2 == 0)
             bytes[1] = bytes[2] = bytes[3] = bytes[5] = bytes[6] = bytes[7] = 0;
-        const NetworkMessage message(ids::GAME_MESSAGE, 1, 2, bytes.data(), bytes.size());
+        const NetworkMessage message(msg::Session_GameMessage, 1, 2, bytes.data(), bytes.size());
 
         JoinRequest request;
         request.read(message);

@@ -226,7 +226,7 @@ TEST(SessionHandshake, ConnectionFailureIsReportedAsJoinFailure)
 struct RawClient {
     RawClient(std::int32_t hostPort) : host(loopback(hostPort))
     {
-        peer.addMessageHandler(ids::PLAYER_JOIN_RESPONSE, [this](const NetworkMessage& m) {
+        peer.addMessageHandler(msg::Session_PlayerJoinResponse, [this](const NetworkMessage& m) {
             results.push_back(static_cast<std::uint8_t>(m.readInt8()));
         });
         peer.initialize(4, 0, "");
@@ -306,7 +306,7 @@ TEST(SessionHostChecks, HandCraftedRequestsAreRefused)
     EXPECT_EQ(raw.results, (std::vector<int>{JOIN_NAME_IN_USE, JOIN_NAME_IN_USE}));
 
     // A truncated request gets no answer and changes nothing.
-    NetworkMessage truncated(ids::PLAYER_JOIN_REQUEST);
+    NetworkMessage truncated(msg::Session_PlayerJoinRequest);
     truncated.writeInt32(4);
     raw.send(truncated);
 
@@ -323,14 +323,14 @@ TEST(SessionHostChecks, HandCraftedRequestsAreRefused)
     const auto gameMessage = [](const wchar_t* text) {
         NetworkMessage inner(TO_HOST);
         inner.writeWString(text);
-        NetworkMessage wrapper(ids::GAME_MESSAGE);
+        NetworkMessage wrapper(msg::Session_GameMessage);
         wrapper.writeInt32(static_cast<std::int32_t>(TO_HOST));
         wrapper.writeBytes(inner.getData(), inner.getDataSize(), true);
         return wrapper;
     };
     stranger.send(gameMessage(L"from a stranger"));
     raw.send(gameMessage(L"from a player"));
-    raw.send(NetworkMessage(ids::GAME_START_REQUEST));
+    raw.send(NetworkMessage(msg::Session_GameStartRequest));
     pumpFor(all);
     EXPECT_EQ(hostMessages, std::vector<std::wstring>{L"from a player"});
     EXPECT_EQ(game.host.started, 0);
@@ -378,7 +378,7 @@ TEST(SessionClientChecks, FakeHostSendsBadResponsesAndPlayerMessages)
     NetworkPeer fakeHost;
     ASSERT_TRUE(fakeHost.initialize(4, 0, ""));
     std::vector<NetworkAddress> requesters;
-    fakeHost.addMessageHandler(ids::PLAYER_JOIN_REQUEST, [&](const NetworkMessage& m) { requesters.push_back(m.getSender()); });
+    fakeHost.addMessageHandler(msg::Session_PlayerJoinRequest, [&](const NetworkMessage& m) { requesters.push_back(m.getSender()); });
     Peer client;
     ASSERT_TRUE(client.join(fakeHost.getInternalAddress().port, L"Anna"));
     const std::vector<std::function<void()>> all{[&] { fakeHost.update(); }, stepper(client.session)};
@@ -412,7 +412,7 @@ TEST(SessionClientChecks, FakeHostSendsBadResponsesAndPlayerMessages)
             received.emplace_back(m.getId(), m.readInt32());
             sender = m.getSender();
         });
-    NetworkMessage playerMessage(ids::PLAYER_MESSAGE);
+    NetworkMessage playerMessage(msg::Session_PlayerMessage);
     playerMessage.writeInt32(777);
     playerMessage.writeInt32(42);
     fakeHost.sendMessage(clientAddress, playerMessage, Session::SEND_MODE);

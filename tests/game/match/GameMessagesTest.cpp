@@ -1,51 +1,84 @@
 #include "game/match/common/GameMessages.h"
 
 #include "engine/network/HashString.h"
+#include "engine/network/NetworkMessageNames.h"
+#include "engine/session/SessionMessageIds.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 using tamsic::network::hashString;
+using tamsic::network::MessageName;
 
+// The wire values of one message of each protocol, written out so a change to the hash or the
+// lists cannot pass unnoticed.
 static_assert(qv::msg::Game_PlayerJoinAccepted == 0xc50c2a2au);
+static_assert(tamsic::network::msg::ConnectionRequestAccepted == 0xbca8fe1bu);
+static_assert(tamsic::session::msg::Session_PlayerJoinRequest == 0x76eed88eu);
+
+namespace {
+
+struct Protocol {
+    std::string label;
+    std::span<const MessageName> messages;
+};
+
+std::vector<Protocol> allProtocols()
+{
+    return {
+        {"network", tamsic::network::msg::NETWORK_MESSAGES},
+        {"session", tamsic::session::msg::SESSION_MESSAGES},
+        {"game", qv::msg::GAME_MESSAGES},
+        {"deathmatch", qv::msg::DEATHMATCH_MESSAGES},
+        {"tutorial", qv::msg::TUTORIAL_MESSAGES},
+    };
+}
+
+} // namespace
 
 TEST(GameMessagesTest, EachIdIsTheHashOfItsExactName)
 {
+    for (const auto& protocol : allProtocols()) {
+        SCOPED_TRACE(protocol.label);
+        for (const auto& message : protocol.messages) {
+            SCOPED_TRACE(std::string(message.name));
+            EXPECT_EQ(message.id, hashString(message.name));
+        }
+    }
+    // The constants are those of the tables, spelled as the messages.
     EXPECT_EQ(qv::msg::Game_GameRoundCountDownStarted, hashString("Game_GameRoundCountDownStarted"));
     EXPECT_NE(qv::msg::Game_GameRoundCountDownStarted, hashString("Game_GameRoundCountdownStarted"));
     EXPECT_EQ(qv::msg::Puzzle_Boost_Restarted, hashString("Puzzle_Boost_Restarted"));
-    EXPECT_EQ(qv::msg::Tutorial_PauseTutorial, hashString("Tutorial_PauseTutorial"));
-    EXPECT_EQ(qv::msg::GAME_MESSAGE_NAMES.size(), 55u);
-    EXPECT_EQ(qv::msg::DEATHMATCH_MESSAGE_NAMES.size(), 4u);
-    EXPECT_EQ(qv::msg::TUTORIAL_MESSAGE_NAMES.size(), 3u);
+    EXPECT_EQ(tamsic::network::msg::Pong, hashString("Pong"));
+    EXPECT_EQ(tamsic::session::msg::Session_PlayerKicked, hashString("Session_PlayerKicked"));
 }
 
-TEST(GameMessagesTest, AllProtocolNamesGiveDistinctIds)
+TEST(GameMessagesTest, TablesHoldEveryMessageOnce)
 {
-    // The session and connection-event names share the id space with the game's names.
-    std::vector<std::string> names = {
-        "Session_Closed", "Session_GameMessage", "Session_GameStartRequest", "Session_GameStarted",
-        "Session_PlayerJoinRequest", "Session_PlayerJoinResponse", "Session_PlayerJoined",
-        "Session_PlayerKickRequest", "Session_PlayerKicked", "Session_PlayerLeaveRequest", "Session_PlayerLeft",
-        "Session_PlayerMessage", "Session_PlayerNameChange", "Session_PlayerNameChangeRequest",
-        "Session_PlayerReadyChange", "Session_PlayerReadyChangeRequest", "InvalidMessage",
-        "ConnectionRequestAccepted", "ConnectionRequestFailed", "PeerConnected", "ConnectionLost", "Pong", "Ping",
-    };
-    for (const auto name : qv::msg::GAME_MESSAGE_NAMES)
-        names.emplace_back(name);
-    for (const auto name : qv::msg::DEATHMATCH_MESSAGE_NAMES)
-        names.emplace_back(name);
-    for (const auto name : qv::msg::TUTORIAL_MESSAGE_NAMES)
-        names.emplace_back(name);
-    ASSERT_EQ(names.size(), 85u);
+    EXPECT_EQ(tamsic::network::msg::NETWORK_MESSAGES.size(), 7u);
+    EXPECT_EQ(tamsic::session::msg::SESSION_MESSAGES.size(), 16u);
+    EXPECT_EQ(qv::msg::GAME_MESSAGES.size(), 55u);
+    EXPECT_EQ(qv::msg::DEATHMATCH_MESSAGES.size(), 4u);
+    EXPECT_EQ(qv::msg::TUTORIAL_MESSAGES.size(), 3u);
+}
 
-    std::set<std::string> distinctNames(names.begin(), names.end());
+TEST(GameMessagesTest, AllProtocolsTogetherGiveDistinctNamesAndIds)
+{
+    // Every protocol's messages share one id space on the peer.
+    std::set<std::string> names;
     std::set<std::uint32_t> ids;
-    for (const auto& name : names)
-        ids.insert(hashString(name));
-    EXPECT_EQ(distinctNames.size(), 85u);
-    EXPECT_EQ(ids.size(), 85u);
+    std::size_t count = 0;
+    for (const auto& protocol : allProtocols()) {
+        for (const auto& message : protocol.messages) {
+            SCOPED_TRACE(protocol.label + " " + std::string(message.name));
+            EXPECT_TRUE(names.emplace(message.name).second);
+            EXPECT_TRUE(ids.insert(message.id).second);
+            ++count;
+        }
+    }
+    EXPECT_EQ(count, 85u);
 }
