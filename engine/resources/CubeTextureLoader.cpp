@@ -1,0 +1,25 @@
+#include "engine/resources/CubeTextureLoader.h"
+
+#include "engine/core/FileAccess.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/CubeTexture.h"
+#include "engine/graphics/RenderSystem.h"
+
+namespace tamsic {
+
+std::shared_ptr<graphics::CubeTexture> CubeTextureLoader::load(const std::string& path)
+{
+    util::FileBuffer bytes;
+    std::uint32_t size = 0;
+    if (!util::readFileToBuffer(path, bytes, size))
+        return nullptr;
+    std::shared_ptr<graphics::CubeTexture> texture = m_renderSystem->createCubeTexture(bytes.get(), size);
+    if (!texture) {
+        util::log(util::LOG_ERROR, "Could not load cube texture: ", path);
+        return nullptr;
+    }
+    texture->setFileName(path);
+    return texture;
+}
+
+} // namespace tamsic

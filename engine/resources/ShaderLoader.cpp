@@ -1,0 +1,25 @@
+#include "engine/resources/ShaderLoader.h"
+
+#include "engine/core/FileAccess.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/graphics/Shader.h"
+
+namespace tamsic {
+
+std::shared_ptr<graphics::Shader> ShaderLoader::load(const std::string& path)
+{
+    util::FileBuffer bytes;
+    std::uint32_t size = 0;
+    if (!util::readFileToBuffer(path, bytes, size))
+        return nullptr;
+    std::shared_ptr<graphics::Shader> shader = m_renderSystem->createShader(bytes.get(), size);
+    if (!shader) {
+        util::log(util::LOG_ERROR, "Could not load shader effect: ", path);
+        return nullptr;
+    }
+    shader->setFileName(path);
+    return shader;
+}
+
+} // namespace tamsic

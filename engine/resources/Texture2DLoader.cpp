@@ -1,0 +1,25 @@
+#include "engine/resources/Texture2DLoader.h"
+
+#include "engine/core/FileAccess.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/graphics/Texture2D.h"
+
+namespace tamsic {
+
+std::shared_ptr<graphics::Texture2D> Texture2DLoader::load(const std::string& path)
+{
+    util::FileBuffer bytes;
+    std::uint32_t size = 0;
+    if (!util::readFileToBuffer(path, bytes, size))
+        return nullptr;
+    std::shared_ptr<graphics::Texture2D> texture = m_renderSystem->createTexture2D(bytes.get(), size);
+    if (!texture) {
+        util::log(util::LOG_ERROR, "Could not load texture: ", path);
+        return nullptr;
+    }
+    texture->setFileName(path);
+    return texture;
+}
+
+} // namespace tamsic

@@ -1,0 +1,127 @@
+#include "engine/core/FileAccess.h"
+#include "engine/graphics/CubeTexture.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/graphics/Shader.h"
+#include "engine/graphics/Texture2D.h"
+#include "engine/resources/ResourceManager.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/HeadlessMachine.h"
+#include "support/GameDataFiles.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tamsic {
+namespace {
+
+using testsupport::LogCapture;
+using util::LOG_ERROR;
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    util::FileHandle handle = util::INVALID_FILE_HANDLE;
+    ASSERT_TRUE(util::openFile(path, util::FILE_MODE_WRITE, handle));
+    util::writeFile(handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    util::closeFile(handle);
+}
+
+std::string readBytes(const std::string& path)
+{
+    util::FileBuffer buffer;
+    std::uint32_t size = 0;
+    EXPECT_TRUE(util::readFileToBuffer(path, buffer, size));
+    return std::string(reinterpret_cast<const char*>(buffer.get()), size);
+}
+
+class ResourceManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::gfx::HeadlessMachine::reset();
+        testsupport::copyErrorResources();
+        graphics::RenderMode mode;
+        mode.width = 640;
+        mode.height = 480;
+        m_renderSystem = std::make_unique<graphics::RenderSystem>(mode);
+        m_manager = std::make_unique<ResourceManager>(*m_renderSystem);
+    }
+
+    void TearDown() override
+    {
+        m_manager.reset();
+        m_renderSystem.reset();
+        platform::gfx::HeadlessMachine::reset();
+    }
+
+    std::unique_ptr<graphics::RenderSystem> m_renderSystem;
+    std::unique_ptr<ResourceManager> m_manager;
+};
+
+TEST_F(ResourceManagerTest, TheShippedErrorResourcesLoad)
+{
+    const std::shared_ptr<graphics::Texture2D> errorTexture =
+        m_manager->getTexture2DFolder().get("error_texture.dds").lock();
+    ASSERT_NE(errorTexture, nullptr);
+    EXPECT_EQ(errorTexture->getFileName(), "data/textures/error_texture.dds");
+    EXPECT_EQ(errorTexture->getWidth(), 4u);
+
+    const std::shared_ptr<graphics::Shader> errorEffect = m_manager->getShaderFolder().get("error_effect.fx").lock();
+    ASSERT_NE(errorEffect, nullptr);
+    EXPECT_EQ(errorEffect->getFileName(), "data/shaders/error_effect.fx");
+    ASSERT_NE(errorEffect->getEffect(), nullptr);
+    EXPECT_EQ(errorEffect->getEffect()->passCount(), 1u);
+    EXPECT_EQ(m_manager->getModelFolder(), nullptr);
+}
+
+TEST_F(ResourceManagerTest, MissingOrBrokenFilesGiveTheErrorResourcesAndAreLoggedEveryTime)
+{
+    LogCapture log;
+    const std::shared_ptr<graphics::Texture2D> errorTexture =
+        m_manager->getTexture2DFolder().get("error_texture.dds").lock();
+    const std::shared_ptr<graphics::Shader> errorEffect = m_manager->getShaderFolder().get("error_effect.fx").lock();
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        log.clear();
+        EXPECT_EQ(m_manager->getTexture2DFolder().get("missing.dds").lock(), errorTexture);
+        EXPECT_EQ(m_manager->getShaderFolder().get("missing.fx").lock(), errorEffect);
+        EXPECT_TRUE(m_manager->getCubeTextureFolder().get("missing.dds").expired());
+        EXPECT_EQ(log.at(LOG_ERROR).size(), 3u); // the file layer's line for each
+    }
+
+    writeBytes("data/textures/broken.dds", "not an image");
+    writeBytes("data/textures/flat.dds", readBytes("data/textures/error_texture.dds"));
+    writeBytes("data/shaders/broken.fx", "float4 colour; // no technique");
+    log.clear();
+    EXPECT_EQ(m_manager->getTexture2DFolder().get("broken.dds").lock(), errorTexture);
+    EXPECT_TRUE(m_manager->getCubeTextureFolder().get("flat.dds").expired());
+    EXPECT_EQ(m_manager->getShaderFolder().get("broken.fx").lock(), errorEffect);
+    const std::vector<std::wstring> errors = log.at(LOG_ERROR);
+    for (const std::wstring line : {L"Could not load texture: data/textures/broken.dds",
+                                    L"Could not load cube texture: data/textures/flat.dds",
+                                    L"Could not load shader effect: data/shaders/broken.fx"}) {
+        EXPECT_NE(std::find(errors.begin(), errors.end(), line), errors.end()) << line;
+    }
+}
+
+TEST_F(ResourceManagerTest, ASubFolderNameIsLookedUpUnderThePrefixAndCachedAsGiven)
+{
+    writeBytes("data/textures/cities/wall.dds", readBytes("data/textures/error_texture.dds"));
+    ResourceFolder<graphics::Texture2D>& folder = m_manager->getTexture2DFolder();
+    const std::shared_ptr<graphics::Texture2D> wall = folder.get("cities/wall.dds").lock();
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->getFileName(), "data/textures/cities/wall.dds");
+    EXPECT_TRUE(folder.isCached("cities/wall.dds"));
+    EXPECT_EQ(folder.get("cities/wall.dds").lock(), wall);
+    EXPECT_NE(wall, folder.get("error_texture.dds").lock());
+}
+
+} // namespace
+} // namespace tamsic
