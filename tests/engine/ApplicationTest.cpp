@@ -1,7 +1,8 @@
+#include "support/LogCapture.h"
+
 #include "engine/Application.h"
 #include "engine/InputSystem.h"
 #include "engine/core/Log.h"
-#include "engine/core/LogTarget.h"
 #include "engine/MusicSystem.h"
 #include "engine/SoundSystem.h"
 #include "engine/graphics/RenderMode.h"
@@ -74,18 +75,6 @@ public:
     int m_frames = 0;
     float m_lastElapsedSeconds = -1.0f;
     float m_lastFactor = -1.0f;
-};
-
-struct RecordingTarget : util::LogTarget {
-    std::vector<std::wstring> lines;
-    void write(const std::wstring& line, std::int32_t) override { lines.push_back(line); }
-    int count(const std::wstring& text) const
-    {
-        int found = 0;
-        for (const auto& line : lines)
-            found += line.find(text) != std::wstring::npos ? 1 : 0;
-        return found;
-    }
 };
 
 class ApplicationTest : public ::testing::Test {
@@ -187,19 +176,21 @@ TEST_F(ApplicationTest, FramesPerSecondRollsOverOnlyPastOneSecond)
 
 TEST_F(ApplicationTest, WindowCloseEndsTheLoopAfterThatFrame)
 {
-    RecordingTarget log;
-    util::addLogTarget(&log);
-    m_game.m_advancePerFrame = 16;
-    m_game.getRenderSystem()->getWindowHandle()->injectClose();
-    m_game.run();
-    util::removeLogTarget(&log);
+    std::size_t quitting = 0;
+    {
+        testsupport::LogCapture log;
+        m_game.m_advancePerFrame = 16;
+        m_game.getRenderSystem()->getWindowHandle()->injectClose();
+        m_game.run();
+        quitting = log.count(util::LOG_INFO, L"Quitting application...");
+    }
 
     // The pass whose step pumped the close message still finishes its frame; then the loop ends.
     EXPECT_EQ(m_game.m_steps, 1);
     EXPECT_EQ(m_game.getPassCount(), 2);
     EXPECT_FALSE(m_game.isRunning());
     m_game.quit();
-    EXPECT_EQ(log.count(L"Info - Quitting application..."), 1);
+    EXPECT_EQ(quitting, 1u);
 }
 
 namespace {
@@ -220,14 +211,15 @@ public:
 TEST(ApplicationStartTest, AFailedGraphicsStartEndsStartUpWithTheReason)
 {
     platform::gfx::HeadlessMachine::current().failInit = true;
-    RecordingTarget log;
+    std::size_t reasons = 0;
     {
         BrokenScreenGame game;
-        util::addLogTarget(&log);
+        testsupport::LogCapture log;
         EXPECT_FALSE(game.initialize());
         EXPECT_EQ(game.getRenderSystem(), nullptr);
-        util::removeLogTarget(&log);
+        reasons = log.count(util::LOG_FATAL,
+            L"Could not initialize graphics system: Could not initialize Direct3D rendering system!");
     }
     platform::gfx::HeadlessMachine::reset();
-    EXPECT_EQ(log.count(L"Fatal - Could not initialize graphics system: Could not initialize Direct3D rendering system!"), 1);
+    EXPECT_EQ(reasons, 1u);
 }

@@ -1,5 +1,6 @@
+#include "support/LogCapture.h"
+
 #include "engine/core/Log.h"
-#include "engine/core/LogTarget.h"
 #include "engine/MusicSystem.h"
 #include "engine/SoundSystem.h"
 #include "platform/audio/AudioMachine.h"
@@ -18,11 +19,6 @@ namespace {
 const std::string kMedia = "data/sounds/";
 const std::string kProject = "master/QuarvelSoundProject.fev";
 const std::string kExplosion = "sfx/ingame/general/explosion";
-
-struct RecordingTarget : util::LogTarget {
-    std::vector<std::wstring> lines;
-    void write(const std::wstring& line, std::int32_t) override { lines.push_back(line); }
-};
 
 ProjectDefinition gameProject()
 {
@@ -49,28 +45,11 @@ protected:
         AudioMachine machine;
         machine.projectFiles[kMedia + kProject] = gameProject();
         setAudioMachine(machine);
-        util::setLogLevel(util::LOG_TRACE);
-        util::addLogTarget(&m_log);
     }
 
-    void TearDown() override
-    {
-        util::removeLogTarget(&m_log);
-        resetAudioMachine();
-    }
+    void TearDown() override { resetAudioMachine(); }
 
-    // The log lines that contain the text, so tests need not spell out the time stamp.
-    std::vector<std::wstring> linesWith(const std::wstring& text) const
-    {
-        std::vector<std::wstring> found;
-        for (const auto& line : m_log.lines) {
-            if (line.find(text) != std::wstring::npos)
-                found.push_back(line);
-        }
-        return found;
-    }
-
-    RecordingTarget m_log;
+    testsupport::LogCapture m_log;
 };
 
 float categoryVolume(SoundSystem& sound, const std::string& name)
@@ -118,14 +97,14 @@ TEST_F(SoundSystemTest, DisabledSoundTakesEveryCallAsAHarmlessNoOp)
     music.pause();
     music.promptCue(1);
     EXPECT_EQ(music.getMusicPlayer(), nullptr);
-    EXPECT_TRUE(linesWith(L"Error").empty());
+    EXPECT_TRUE(m_log.at(util::LOG_ERROR).empty());
 }
 
 TEST_F(SoundSystemTest, EventsAreFoundByPathWithOrWithoutLeadingSlash)
 {
     SoundSystem sound(kMedia, true);
     ASSERT_TRUE(sound.loadProject(kProject));
-    EXPECT_EQ(linesWith(L"Info - Loading sound project: master/QuarvelSoundProject.fev").size(), 1u);
+    EXPECT_EQ(m_log.count(util::LOG_INFO, L"Loading sound project: master/QuarvelSoundProject.fev"), 1u);
 
     SoundEvent first;
     SoundEvent second;
@@ -148,7 +127,7 @@ TEST_F(SoundSystemTest, EventsAreFoundByPathWithOrWithoutLeadingSlash)
     SoundEvent third(std::weak_ptr<Event>(), "kept");
     EXPECT_FALSE(sound.getEvent(kExplosion, third));
     EXPECT_EQ(third.getPath(), "kept");
-    EXPECT_TRUE(linesWith(L"Error").empty());
+    EXPECT_TRUE(m_log.at(util::LOG_ERROR).empty());
 
     // A stopped event fades out until the next update and can then be handed out again.
     first.stop();
@@ -165,25 +144,25 @@ TEST_F(SoundSystemTest, MissingNamesLogOncePerRequestAndFail)
 {
     SoundSystem sound(kMedia, true);
     EXPECT_FALSE(sound.loadProject("missing.fev"));
-    EXPECT_EQ(linesWith(L"Error - Could not load sound project: missing.fev: File not found.").size(), 1u);
+    EXPECT_EQ(m_log.count(util::LOG_ERROR, L"Could not load sound project: missing.fev: File not found."), 1u);
     ASSERT_TRUE(sound.loadProject(kProject));
 
     SoundEvent event;
     EXPECT_FALSE(sound.getEvent("sfx/nothing", event));
     EXPECT_FALSE(sound.getEvent("sfx/nothing", event));
-    EXPECT_EQ(linesWith(L"Error - Could not get sound event instance: sfx/nothing: ").size(), 2u);
+    EXPECT_EQ(m_log.count(util::LOG_ERROR, L"Could not get sound event instance: sfx/nothing: "), 2u);
     EXPECT_TRUE(event.isEmpty());
 
     EXPECT_FALSE(sound.setCategoryVolume("voices", 0.5f));
     EXPECT_FALSE(sound.fadeCategoryVolume("voices", 0.5f, 1.0f));
     sound.pauseCategory("voices");
-    EXPECT_EQ(linesWith(L"Error - Could not get sound event category: voices: ").size(), 3u);
+    EXPECT_EQ(m_log.count(util::LOG_ERROR, L"Could not get sound event category: voices: "), 3u);
 
     EXPECT_FALSE(sound.setReverbPreset("Cave"));
-    EXPECT_EQ(linesWith(L"Error - Could not find reverb preset: Cave: ").size(), 1u);
+    EXPECT_EQ(m_log.count(util::LOG_ERROR, L"Could not find reverb preset: Cave: "), 1u);
 
     sound.loadEventGroup("sfx/menu");
-    EXPECT_EQ(linesWith(L"Error - Could not load sound event group: sfx/menu: ").size(), 1u);
+    EXPECT_EQ(m_log.count(util::LOG_ERROR, L"Could not load sound event group: sfx/menu: "), 1u);
 }
 
 TEST_F(SoundSystemTest, NestedCategoriesCarryVolumeAndPauseToTheirEvents)
@@ -286,7 +265,7 @@ TEST_F(SoundSystemTest, MusicCuesBeginEndAndFollowPause)
     MusicCue kept;
     EXPECT_FALSE(music.getCue(99, kept));
     EXPECT_TRUE(kept.isEmpty());
-    EXPECT_EQ(linesWith(L"Error - Could not get music cue: 99: ").size(), 1u);
+    EXPECT_EQ(m_log.count(util::LOG_ERROR, L"Could not get music cue: 99: "), 1u);
 
     music.setParameterValue(7, 0.5f);
     music.setVolume(0.3f);
@@ -345,9 +324,9 @@ TEST_F(SoundSystemTest, StartUpAdaptsToTheMachineOrDisablesSound)
     stereoOnly.hardwareBuffersNeedStereo = true;
 
     const std::vector<MachineCase> cases = {
-        {"no event system", noEventSystem, false, L"Error - FMOD error: The sound output could not be started.. Sound and music will be disabled."},
-        {"old library", oldLibrary, false, L"Error - You are using an old version of FMOD 268296. This program requires 268297"},
-        {"no drivers", noDrivers, true, L"Error - No sound drivers found, sound and music will be disabled."},
+        {"no event system", noEventSystem, false, L"FMOD error: The sound output could not be started.. Sound and music will be disabled."},
+        {"old library", oldLibrary, false, L"You are using an old version of FMOD 268296. This program requires 268297"},
+        {"no drivers", noDrivers, true, L"No sound drivers found, sound and music will be disabled."},
         {"stereo only", stereoOnly, true, L""},
         {"emulated", withDriver({"Emulated", true, SpeakerMode::Quad}), true, L""},
         {"float format", withDriver({"SigmaTel High Definition Audio", false, SpeakerMode::Stereo}), true, L""},
@@ -358,11 +337,11 @@ TEST_F(SoundSystemTest, StartUpAdaptsToTheMachineOrDisablesSound)
         AudioMachine machine = test.machine;
         machine.projectFiles[kMedia + kProject] = gameProject();
         setAudioMachine(machine);
-        m_log.lines.clear();
+        m_log.clear();
 
         SoundSystem sound(kMedia, true);
         EXPECT_EQ(sound.isEnabled(), test.enabled);
-        const auto errors = linesWith(L"Error");
+        const auto errors = m_log.at(util::LOG_ERROR);
         if (std::wstring(test.errorLine).empty()) {
             EXPECT_TRUE(errors.empty());
         } else {
@@ -371,7 +350,7 @@ TEST_F(SoundSystemTest, StartUpAdaptsToTheMachineOrDisablesSound)
         }
         if (!test.enabled) {
             EXPECT_EQ(sound.getEventSystem(), nullptr);
-            EXPECT_EQ(linesWith(L"Could not initialize windows specific FMOD settings!").size(), std::string(test.name) == "old library" ? 1u : 0u);
+            EXPECT_EQ(m_log.count(L"Could not initialize windows specific FMOD settings!"), std::string(test.name) == "old library" ? 1u : 0u);
             continue;
         }
 

@@ -3,15 +3,24 @@
 #include "engine/core/Log.h"
 #include "engine/core/LogTarget.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace testsupport {
 
-// Records every log line (without time stamp) while it lives, at the threshold it was given.
+// Records every log line while it lives, with the threshold set to the one it was given and put back
+// afterwards. Lines are kept without their time stamp and level name: the level is kept apart.
 class LogCapture : public tamsic::util::LogTarget {
 public:
+    struct Line {
+        std::int32_t level;
+        std::wstring message;
+    };
+
     explicit LogCapture(std::int32_t threshold = tamsic::util::LOG_TRACE)
         : m_previous(tamsic::util::getLogLevel())
     {
@@ -33,26 +42,42 @@ public:
         std::wstring message = dash == std::wstring::npos ? line : line.substr(dash + 3);
         if (!message.empty() && message.back() == L'\n')
             message.pop_back();
-        m_lines.emplace_back(level, std::move(message));
+        m_lines.push_back({level, std::move(message)});
     }
 
-    const std::vector<std::pair<std::int32_t, std::wstring>>& lines() const { return m_lines; }
+    const std::vector<Line>& lines() const { return m_lines; }
+    bool empty() const { return m_lines.empty(); }
+    void clear() { m_lines.clear(); }
 
-    // The messages logged at exactly this level.
+    // The messages logged at exactly this level, in order.
     std::vector<std::wstring> at(std::int32_t level) const
     {
         std::vector<std::wstring> found;
-        for (const auto& [lineLevel, message] : m_lines)
-            if (lineLevel == level)
-                found.push_back(message);
+        for (const Line& line : m_lines)
+            if (line.level == level)
+                found.push_back(line.message);
         return found;
     }
 
-    void clear() { m_lines.clear(); }
+    // How many messages (of any level, or of the one level) contain the text.
+    std::size_t count(const std::wstring& text) const
+    {
+        return static_cast<std::size_t>(std::count_if(m_lines.begin(), m_lines.end(),
+            [&](const Line& line) { return line.message.find(text) != std::wstring::npos; }));
+    }
+    std::size_t count(std::int32_t level, const std::wstring& text) const
+    {
+        return static_cast<std::size_t>(std::count_if(m_lines.begin(), m_lines.end(), [&](const Line& line) {
+            return line.level == level && line.message.find(text) != std::wstring::npos;
+        }));
+    }
+
+    bool contains(const std::wstring& text) const { return count(text) > 0; }
+    bool contains(std::int32_t level, const std::wstring& text) const { return count(level, text) > 0; }
 
 private:
     std::int32_t m_previous;
-    std::vector<std::pair<std::int32_t, std::wstring>> m_lines;
+    std::vector<Line> m_lines;
 };
 
 } // namespace testsupport

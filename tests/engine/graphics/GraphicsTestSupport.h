@@ -1,13 +1,12 @@
 #pragma once
 
-#include "engine/core/Log.h"
-#include "engine/core/LogTarget.h"
+#include "support/LogCapture.h"
+
 #include "engine/graphics/RenderMode.h"
 #include "platform/gfx/HeadlessMachine.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -15,39 +14,7 @@
 
 namespace tamsic::graphics::test {
 
-// Collects every log line while it lives, with the threshold opened to Trace.
-class LogCapture : public util::LogTarget {
-public:
-    LogCapture() : m_previousLevel(util::getLogLevel())
-    {
-        util::setLogLevel(util::LOG_TRACE);
-        util::addLogTarget(this);
-    }
-    ~LogCapture() override
-    {
-        util::removeLogTarget(this);
-        util::setLogLevel(m_previousLevel);
-    }
-
-    void write(const std::wstring& line, std::int32_t level) override
-    {
-        m_lines.emplace_back(level, line);
-    }
-
-    // True when a line of the level contains the text.
-    bool has(std::int32_t level, const std::wstring& text) const
-    {
-        return std::any_of(m_lines.begin(), m_lines.end(), [&](const auto& line) {
-            return line.first == level && line.second.find(text) != std::wstring::npos;
-        });
-    }
-
-    void clear() { m_lines.clear(); }
-
-private:
-    std::int32_t m_previousLevel;
-    std::vector<std::pair<std::int32_t, std::wstring>> m_lines;
-};
+using testsupport::LogCapture;
 
 // Starts every test on the default headless machine.
 class GraphicsTest : public ::testing::Test {

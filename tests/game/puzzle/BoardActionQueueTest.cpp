@@ -1,6 +1,6 @@
 #include "BoardTestAccess.h"
-#include "LogCapture.h"
 #include "RecordingGameClient.h"
+#include "support/LogCapture.h"
 
 #include "game/match/common/Player.h"
 #include "game/puzzle/ServerBoardHooks.h"
@@ -132,14 +132,14 @@ TEST(BoardActionQueueTest, ClientQueueTurnsExpiredStarsIntoActionsAndTheHostsDoe
     EXPECT_TRUE(serverQueue.isEmpty()); // the host's board never times its stars out
 
     replay = BoardActionMessage::read(NetworkMessage(link.sent[1]), server);
-    LogCapture log(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture log(tamsic::util::LOG_ERROR);
     serverQueue.push(replay);
     serverQueue.run();
     EXPECT_EQ(server.getNumStars(), 0);
     EXPECT_EQ(hooks.calls.back(), "stop" + hooks.calls[0].substr(5));
     // The host's removal raises starRemoved, which its queue does not turn into anything.
     EXPECT_TRUE(serverQueue.isEmpty());
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST(BoardActionQueueTest, DisagreeingChecksumIsLoggedAndTheActionStillApplies)
@@ -157,10 +157,10 @@ TEST(BoardActionQueueTest, DisagreeingChecksumIsLoggedAndTheActionStillApplies)
     wrong.starCrc ^= 0x5555;
     lock->setChecksum(wrong);
 
-    LogCapture log(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture log(tamsic::util::LOG_ERROR);
     queue.push(lock);
     queue.run();
-    ASSERT_EQ(log.lines.size(), 1u);
+    ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.contains(L"BoardLockedAction::execute() - Client/Server star block element checksum mismatch!"));
     EXPECT_TRUE(log.contains(L"player: Anna"));
     EXPECT_EQ(hooks.calls, (std::vector<std::string>{"axis 1"}));

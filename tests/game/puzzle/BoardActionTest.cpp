@@ -1,6 +1,6 @@
 #include "BoardTestAccess.h"
-#include "LogCapture.h"
 #include "RecordingGameClient.h"
+#include "support/LogCapture.h"
 
 #include "engine/network/NetworkMessage.h"
 #include "game/match/common/GameMessages.h"
@@ -240,10 +240,10 @@ TEST(BoardActionTest, HostileFieldsAreDroppedBeforeTheyReachTheBoard)
     const BoardChecksum before = checksumOf(*board);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LogCapture log(tamsic::util::LOG_WARNING);
+        testsupport::LogCapture log(tamsic::util::LOG_WARNING);
         const auto action = BoardActionMessage::read(received(c.message), *board);
         EXPECT_EQ(action != nullptr, c.accepted);
-        EXPECT_EQ(log.lines.size(), c.accepted ? 0u : 1u);
+        EXPECT_EQ(log.lines().size(), c.accepted ? 0u : 1u);
     }
     EXPECT_EQ(checksumOf(*board), before);
 }
@@ -253,7 +253,7 @@ TEST(BoardActionTest, RandomBytesFromAPeerNeverBreakTheHostsBoard)
     std::mt19937 random(99);
     auto board = filledBoard(true);
     Player player(L"P", 1, 0, false, false);
-    LogCapture quiet(tamsic::util::LOG_FATAL);
+    testsupport::LogCapture quiet(tamsic::util::LOG_FATAL);
     int accepted = 0;
     for (int i = 0; i < 5000; ++i) {
         // A valid code now and then, so that the field checks see plenty of traffic too.
@@ -319,11 +319,11 @@ TEST(BoardActionTest, ChecksumMismatchesAreLoggedFieldByField)
     for (const Case& c : cases) {
         BoardChecksum client = server;
         c.change(client);
-        LogCapture log;
+        testsupport::LogCapture log;
         BoardAction::compareChecksums("BoardMoveAction", server, client, L"Anna");
-        ASSERT_EQ(log.lines.size(), c.expected.size());
+        ASSERT_EQ(log.lines().size(), c.expected.size());
         for (std::size_t i = 0; i < c.expected.size(); ++i)
-            EXPECT_NE(log.lines[i].find(c.expected[i]), std::wstring::npos) << log.lines[i];
+            EXPECT_NE(log.lines()[i].message.find(c.expected[i]), std::wstring::npos) << log.lines()[i].message;
     }
 }
 
@@ -336,9 +336,9 @@ TEST(BoardActionTest, TimedFillWithAnotherSeedDiffersOnlyInTheSeedUntilBlocksArr
     BoardFillAction(5u, 1.0f).execute(*client, &link, &player, nullptr);
     const auto copy = BoardActionMessage::read(received(link.sent[0]), *server); // server seed is 0
 
-    LogCapture log(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture log(tamsic::util::LOG_ERROR);
     copy->execute(*server, nullptr, &player, nullptr);
-    ASSERT_EQ(log.lines.size(), 1u);
+    ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.contains(L"random seeed mismatch! server: 0 - client: 5, player: Anna"));
 }
 

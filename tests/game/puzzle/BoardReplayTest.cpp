@@ -1,5 +1,6 @@
 #include "BoardReplayScript.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
+#include "support/Pump.h"
 
 #include "engine/network/NetworkAddress.h"
 #include "engine/network/NetworkMessage.h"
@@ -9,9 +10,6 @@
 #include "game/puzzle/BoardActionMessage.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <thread>
 
 namespace qv {
 
@@ -26,7 +24,7 @@ TEST(BoardReplayTest, HostCopyFedOnlyTheSentActionsMatchesAtEveryStep)
     });
     script = &game;
 
-    LogCapture errors(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture errors(tamsic::util::LOG_ERROR);
     for (int tick = 0; tick < TICKS; ++tick) {
         game.clientTick();
         game.serverTick();
@@ -35,22 +33,15 @@ TEST(BoardReplayTest, HostCopyFedOnlyTheSentActionsMatchesAtEveryStep)
     EXPECT_GT(game.sentCount(), 1000u);
     EXPECT_EQ(game.receivedCount(), game.sentCount());
     EXPECT_EQ(game.refusedCount(), 0u);
-    EXPECT_TRUE(errors.lines.empty()) << tamsic::util::toNarrow(errors.lines.front());
+    EXPECT_TRUE(errors.empty()) << tamsic::util::toNarrow(errors.lines().front().message);
 }
 
 namespace {
 
-// Updates both sessions until the condition holds; bounded, so a lost message fails instead of hanging.
-bool pumpUntil(tamsic::session::Session& host, tamsic::session::Session& client, const std::function<bool()>& done)
+// Each round steps the host's session, then the client's.
+testsupport::PumpSteps sessionSteps(tamsic::session::Session& host, tamsic::session::Session& client)
 {
-    for (int i = 0; i < 20000; ++i) {
-        host.update(BoardReplayScript::STEP);
-        client.update(BoardReplayScript::STEP);
-        if (done())
-            return true;
-        std::this_thread::yield();
-    }
-    return false;
+    return {[&host] { host.update(BoardReplayScript::STEP); }, [&client] { client.update(BoardReplayScript::STEP); }};
 }
 
 } // namespace
@@ -63,7 +54,8 @@ TEST(BoardReplayTest, HostCopyMatchesThroughARealSessionOnLoopback)
     ASSERT_TRUE(host.create(L"Replay", "", 2, 0, false, 0));
     ASSERT_TRUE(client.join(tamsic::network::NetworkAddress("127.0.0.1", host.getLocalAddress().port), "", L"Client",
                             false, tamsic::network::UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil(host, client, [&] { return client.getLocalPlayer() != nullptr; }));
+    const testsupport::PumpSteps sessions = sessionSteps(host, client);
+    ASSERT_TRUE(testsupport::pumpUntil(sessions, [&] { return client.getLocalPlayer() != nullptr; }));
 
     constexpr int TICKS = 3000; // most of a minute of play, every action over the wire
     BoardReplayScript game(7, [&](const tamsic::network::NetworkMessage& message) {
@@ -72,22 +64,22 @@ TEST(BoardReplayTest, HostCopyMatchesThroughARealSessionOnLoopback)
     host.addMessageHandler(msg::Game_PlayerBoardAction,
                            [&](const tamsic::network::NetworkMessage& message) { game.receive(message); });
 
-    LogCapture errors(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture errors(tamsic::util::LOG_ERROR);
     for (int tick = 0; tick < TICKS; ++tick) {
         game.clientTick();
         // The host steps its copy once everything sent in this tick has arrived.
-        ASSERT_TRUE(pumpUntil(host, client, [&] { return game.receivedCount() == game.sentCount(); }))
+        ASSERT_TRUE(testsupport::pumpUntil(sessions, [&] { return game.receivedCount() == game.sentCount(); }))
             << "tick " << tick;
         game.serverTick();
         ASSERT_EQ(game.clientChecksum(), game.serverChecksum()) << "tick " << tick;
     }
     EXPECT_GT(game.sentCount(), 100u);
     EXPECT_EQ(game.refusedCount(), 0u);
-    EXPECT_TRUE(errors.lines.empty()) << tamsic::util::toNarrow(errors.lines.front());
+    EXPECT_TRUE(errors.empty()) << tamsic::util::toNarrow(errors.lines().front().message);
 
     client.leave();
     host.leave();
-    pumpUntil(host, client, [&] { return client.isIdle() && host.isIdle(); });
+    testsupport::pumpUntil(sessions, [&] { return client.isIdle() && host.isIdle(); });
 }
 
 } // namespace qv

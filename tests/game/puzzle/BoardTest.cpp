@@ -1,7 +1,7 @@
 #include "BoardTestAccess.h"
+#include "support/LogCapture.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/LogTarget.h"
 #include "engine/core/Random.h"
 #include "game/puzzle/board/Board.h"
 
@@ -13,8 +13,6 @@
 
 namespace qv {
 namespace {
-
-using tamsic::util::LogTarget;
 
 std::vector<std::int32_t> kindSequence(std::uint32_t seed, int count)
 {
@@ -29,17 +27,6 @@ Board makeBoard(std::int32_t width = 6, std::int32_t height = 6, bool isServer =
 {
     return Board(width, height, 6, 0.0f, 0.15f, 10.0f, isServer, true);
 }
-
-struct RecordingTarget : LogTarget {
-    RecordingTarget() { tamsic::util::addLogTarget(this); }
-    ~RecordingTarget() override { tamsic::util::removeLogTarget(this); }
-    void write(const std::wstring& line, std::int32_t level) override
-    {
-        if (level == tamsic::util::LOG_WARNING)
-            lines.push_back(line);
-    }
-    std::vector<std::wstring> lines;
-};
 
 TEST(BoardTest, SerpentineFillPlacesTheSequenceFromTheBottomRight)
 {
@@ -199,23 +186,25 @@ TEST(BoardTest, SettingsTheBoardCannotRunWithFallBackToTheDefaults)
         {"infinite star duration", 6, 6, 6, 0.15f, inf, 6, 6, 6, 0.15f, 10.0f},
     };
     for (const SettingsCase& c : cases) {
-        RecordingTarget log;
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log(tamsic::util::LOG_WARNING);
         const Board board(c.width, c.height, c.combo, 0.0f, c.fallSpeed, c.starDuration, false, true);
-        EXPECT_EQ(board.getWidth(), c.expectWidth) << c.name;
-        EXPECT_EQ(board.getHeight(), c.expectHeight) << c.name;
-        EXPECT_EQ(board.getNumElementsToCombo(), c.expectCombo) << c.name;
-        EXPECT_EQ(board.getFallSpeed(), c.expectFallSpeed) << c.name;
-        EXPECT_EQ(board.getStarDuration(), c.expectStarDuration) << c.name;
-        ASSERT_EQ(log.lines.size(), 1u) << c.name;
-        EXPECT_NE(log.lines[0].find(L"Board::Board() - invalid"), std::wstring::npos) << c.name;
+        EXPECT_EQ(board.getWidth(), c.expectWidth);
+        EXPECT_EQ(board.getHeight(), c.expectHeight);
+        EXPECT_EQ(board.getNumElementsToCombo(), c.expectCombo);
+        EXPECT_EQ(board.getFallSpeed(), c.expectFallSpeed);
+        EXPECT_EQ(board.getStarDuration(), c.expectStarDuration);
+        const auto warnings = log.at(tamsic::util::LOG_WARNING);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(L"Board::Board() - invalid"), std::wstring::npos);
     }
 
-    RecordingTarget log;
+    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
     const Board extreme(256, 256, 1, 0.0f, 0.001f, 0.5f, false, true);
     EXPECT_EQ(extreme.getWidth(), 256);
     EXPECT_EQ(extreme.getHeight(), 256);
     EXPECT_EQ(extreme.getNumElementsToCombo(), 1);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.at(tamsic::util::LOG_WARNING).empty());
 }
 
 TEST(BoardTest, ResetKeepsSeedIdsAndPermanenceButEmptiesTheRest)

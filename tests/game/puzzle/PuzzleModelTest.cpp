@@ -1,6 +1,6 @@
 #include "BoardTestAccess.h"
-#include "LogCapture.h"
 #include "RecordingGameClient.h"
+#include "support/LogCapture.h"
 
 #include "game/match/common/ResourceAbilityType.h"
 #include "game/match/common/GameMessages.h"
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(PuzzleModelTest, BoardSettingsTheBoardCannotRunWithFallBackToTheDefaults)
 {
-    LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
     model.init(0, -3, 0, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), true);
     const auto board = model.getBoard();
     EXPECT_EQ(board->getWidth(), 6);
@@ -78,7 +78,7 @@ TEST_F(PuzzleModelTest, BoardSettingsTheBoardCannotRunWithFallBackToTheDefaults)
     EXPECT_EQ(board->getNumElementsToCombo(), 6);
     EXPECT_EQ(board->getFallSpeed(), 0.15f);
     EXPECT_EQ(board->getStarDuration(), 10.0f);
-    EXPECT_FALSE(log.lines.empty());
+    EXPECT_FALSE(log.empty());
 
     // Between games there is no client to send to, and so no board.
     hasClient = false;
@@ -128,7 +128,7 @@ TEST_F(PuzzleModelTest, GestureBecomesOneMoveOfTheNetAmount)
 
 TEST_F(PuzzleModelTest, GesturesAreRefusedInOrderWithTraceLines)
 {
-    LogCapture log;
+    testsupport::LogCapture log;
     player.setBoardLock(true, 1);
     EXPECT_FALSE(model.beginMove());
     EXPECT_TRUE(log.contains(L"m_localPlayer->isBoardLocked()"));
@@ -146,15 +146,15 @@ TEST_F(PuzzleModelTest, GesturesAreRefusedInOrderWithTraceLines)
     EXPECT_FALSE(model.endMove());
     EXPECT_FALSE(model.endMove());
 
-    log.lines.clear();
+    log.clear();
     model.moveColumn(1, Board::MOVE_DOWN);
     EXPECT_TRUE(log.contains(L"PuzzleModel::moveColumn() - something wrong: 0"));
 
     // Without a game client row steps are ignored without a word; column steps still count.
     hasClient = false;
-    log.lines.clear();
+    log.clear();
     model.moveRow(1, Board::MOVE_LEFT);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.empty());
     ASSERT_TRUE(model.beginMove());
     model.moveRow(1, Board::MOVE_LEFT);
     model.moveColumn(3, Board::MOVE_DOWN);
@@ -209,7 +209,7 @@ TEST_F(PuzzleModelTest, HostBoardMessagesBecomeActions)
 
     // A count beyond the board is cut to its cells, and the requests nobody can serve are dropped.
     client.sent.clear();
-    LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
     client.deliver(addStars(false, std::numeric_limits<std::int32_t>::max()));
     EXPECT_TRUE(log.contains(L"cut to the board's 36 cells"));
     tick();

@@ -1,6 +1,7 @@
+#include "support/Pump.h"
+
 #include "platform/net/NetSettings.h"
 #include "platform/net/Transport.h"
-#include "platform/os/Clock.h"
 
 #include <enet/enet.h>
 #include <gtest/gtest.h>
@@ -10,23 +11,6 @@
 using platform::net::Packet;
 using platform::net::Transport;
 namespace PacketType = platform::net::PacketType;
-
-namespace {
-
-bool serviceUntil(std::initializer_list<Transport*> transports, const std::function<bool()>& done)
-{
-    const std::uint32_t start = platform::os::clockMilliseconds();
-    while (platform::os::clockMilliseconds() - start < 10000) {
-        for (Transport* transport : transports)
-            transport->service();
-        if (done())
-            return true;
-        platform::os::sleepMilliseconds(1);
-    }
-    return false;
-}
-
-} // namespace
 
 // Stray datagrams, including ones dressed as our offline traffic and plain ENet strangers, are
 // ignored; the transport still takes a proper connection afterwards.
@@ -70,7 +54,7 @@ TEST(TransportTest, StrayDatagramsAndStrangersLeaveTheTransportWorking)
     ASSERT_TRUE(client.connect("127.0.0.1", port, ""));
     int incoming = 0;
     bool accepted = false;
-    ASSERT_TRUE(serviceUntil({&host, &client}, [&] {
+    ASSERT_TRUE(testsupport::pumpUntil({&host, &client}, [&] {
         ENetEvent event;
         while (enet_host_service(stranger, &event, 0) > 0) {
         }
@@ -100,7 +84,7 @@ TEST(TransportTest, DataPilingUpBeforeTheWelcomeEndsTheAttempt)
     const std::vector<std::uint8_t> block(1536 * 1024, 0x5A);
     bool flooded = false;
     bool failed = false;
-    ASSERT_TRUE(serviceUntil({&client}, [&] {
+    ASSERT_TRUE(testsupport::pumpUntil({&client}, [&] {
         ENetEvent event;
         while (enet_host_service(flooder, &event, 0) > 0) {
             if (event.type == ENET_EVENT_TYPE_CONNECT && !flooded) {

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <chrono>
+#include <concepts>
+#include <functional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+// The one bound on every wait for traffic in the tests: generous, so a slow machine still passes and
+// a lost message fails the test instead of hanging it.
+inline constexpr std::chrono::seconds PUMP_LIMIT{20};
+// The pause between two rounds, so waiting on a socket does not spin.
+inline constexpr std::chrono::milliseconds PUMP_REST{1};
+
+// One thing to give a turn each round: a callable, or a pointer to something with update() (a peer,
+// the master server) or service() (a bare transport).
+class PumpStep {
+public:
+    template <typename Callable>
+        requires std::invocable<Callable&> && (!std::is_pointer_v<Callable>)
+            && (!std::same_as<std::remove_cvref_t<Callable>, PumpStep>)
+    PumpStep(Callable step) : m_step(std::move(step))
+    {
+    }
+
+    template <typename Target>
+        requires requires(Target& target) { target.update(); }
+    PumpStep(Target* target) : m_step([target] { target->update(); })
+    {
+    }
+
+    template <typename Target>
+        requires requires(Target& target) { target.service(); } && (!requires(Target& target) { target.update(); })
+    PumpStep(Target* target) : m_step([target] { target->service(); })
+    {
+    }
+
+    void operator()() const { m_step(); }
+
+private:
+    std::function<void()> m_step;
+};
+
+using PumpSteps = std::vector<PumpStep>;
+
+// Gives every step a turn, round after round, until the condition holds; false once PUMP_LIMIT has passed.
+inline bool pumpUntil(const PumpSteps& steps, const std::function<bool()>& done)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + PUMP_LIMIT;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        for (const PumpStep& step : steps)
+            step();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(PUMP_REST);
+    }
+    return false;
+}
+
+template <typename Step>
+bool pumpUntil(const std::vector<Step>& steps, const std::function<bool()>& done)
+{
+    return pumpUntil(PumpSteps(steps.begin(), steps.end()), done);
+}
+
+// A fixed number of rounds, for traffic that must not arrive (its absence then means something) or
+// for goodbyes to be answered before the peers go.
+inline void pumpFor(const PumpSteps& steps, int rounds = 60)
+{
+    for (int round = 0; round < rounds; ++round) {
+        for (const PumpStep& step : steps)
+            step();
+        std::this_thread::sleep_for(PUMP_REST);
+    }
+}
+
+template <typename Step>
+void pumpFor(const std::vector<Step>& steps, int rounds = 60)
+{
+    pumpFor(PumpSteps(steps.begin(), steps.end()), rounds);
+}
+
+} // namespace testsupport
