@@ -1,0 +1,41 @@
+#include "platform/gui/Loader.h"
+
+#include "platform/gui/CommandHandler.h"
+#include "platform/gui/FileOpener.h"
+#include "platform/gui/FontLib.h"
+#include "platform/gui/FontMap.h"
+#include "platform/gui/MovieDef.h"
+#include "platform/gui/MovieParser.h"
+#include "platform/gui/Translator.h"
+
+#include <vector>
+
+namespace platform::gui {
+
+Loader::Loader() = default;
+Loader::~Loader() = default;
+
+std::shared_ptr<MovieDef> Loader::createMovie(const std::string& path, std::uint32_t loadFlags)
+{
+    (void)loadFlags;
+    m_lastError.clear();
+    std::vector<std::uint8_t> bytes;
+    if (!m_fileOpener || !m_fileOpener->openFile(path, MovieParser::MAX_FILE_BYTES, bytes)) {
+        m_lastError = "cannot open the file";
+        return nullptr;
+    }
+    MovieData data;
+    if (!MovieParser::parse(bytes, data, m_lastError))
+        return nullptr;
+    if (m_translator) {
+        for (auto& [name, text] : data.texts) {
+            std::u16string translated;
+            if (m_translator->translate(translated, text))
+                text = std::move(translated);
+        }
+    }
+    RenderConfig renderConfig = m_renderConfig ? *m_renderConfig : RenderConfig();
+    return std::make_shared<MovieDef>(path, std::move(data), m_commandHandler, std::move(renderConfig));
+}
+
+} // namespace platform::gui

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/gui/LoaderStates.h"
+#include "platform/gui/MovieData.h"
+
+#include <memory>
+#include <string>
+
+namespace platform::gui {
+
+class CommandHandler;
+class MovieView;
+
+// A loaded movie file: what it holds and the loader settings it was loaded with. Views of it play
+// independently.
+class MovieDef : public std::enable_shared_from_this<MovieDef> {
+public:
+    MovieDef(std::string path, MovieData data, std::shared_ptr<CommandHandler> commandHandler,
+             RenderConfig renderConfig);
+    MovieDef(const MovieDef&) = delete;
+    MovieDef& operator=(const MovieDef&) = delete;
+
+    std::int32_t getWidth() const { return m_data.width; }
+    std::int32_t getHeight() const { return m_data.height; }
+    float getFrameRate() const { return m_data.frameRate; }
+    std::int32_t getFrameCount() const { return m_data.frameCount; }
+    const std::string& getPath() const { return m_path; }
+    const MovieData& data() const { return m_data; }
+
+    // A new view at the first frame; initFirstFrame runs the first frame's commands at once.
+    std::shared_ptr<MovieView> createInstance(bool initFirstFrame);
+
+    const std::shared_ptr<CommandHandler>& commandHandler() const { return m_commandHandler; }
+    const RenderConfig& renderConfig() const { return m_renderConfig; }
+
+private:
+    std::string m_path;
+    MovieData m_data;
+    std::shared_ptr<CommandHandler> m_commandHandler;
+    RenderConfig m_renderConfig;
+};
+
+} // namespace platform::gui

@@ -1,0 +1,321 @@
+#include "platform/gui/MovieParser.h"
+
+#include "platform/gui/Utf.h"
+
+#include <zlib.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace platform::gui {
+
+namespace {
+
+const std::string_view SIGNATURE = "QVMOVIE 1";
+
+// Splits off the first blank-separated word of text; the rest keeps everything after one blank.
+std::string_view takeWord(std::string_view& text)
+{
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    return word;
+}
+
+bool readInt(std::string_view text, std::int32_t minimum, std::int32_t maximum, std::int32_t& value)
+{
+    std::int32_t parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size() || parsed < minimum || parsed > maximum)
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool readRate(std::string_view text, float& value)
+{
+    float parsed = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed) || parsed <= 0.0f ||
+        parsed > MovieParser::MAX_FRAME_RATE)
+        return false;
+    value = parsed;
+    return true;
+}
+
+// Moves line to the next line of text, without its line break; false at the end.
+bool nextLine(std::string_view& text, std::string_view& line)
+{
+    if (text.empty())
+        return false;
+    const std::size_t end = text.find('\n');
+    line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return true;
+}
+
+bool inflateBody(std::string_view compressed, std::size_t size, std::string& body)
+{
+    body.assign(size, '\0');
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    // One byte of room beyond the stated size shows a stream that inflates past it.
+    std::string spare(1, '\0');
+    stream.next_out = reinterpret_cast<Bytef*>(body.data());
+    stream.avail_out = static_cast<uInt>(size);
+    int result = inflate(&stream, Z_FINISH);
+    if (result == Z_BUF_ERROR && stream.avail_out == 0) {
+        stream.next_out = reinterpret_cast<Bytef*>(spare.data());
+        stream.avail_out = 1;
+        result = inflate(&stream, Z_FINISH);
+    }
+    const bool complete = result == Z_STREAM_END && stream.total_out == size;
+    inflateEnd(&stream);
+    return complete;
+}
+
+class BodyReader {
+public:
+    explicit BodyReader(MovieData& data) : m_data(data) {}
+
+    bool read(std::string_view body, std::string& error)
+    {
+        std::string_view line;
+        std::size_t number = 0;
+        while (nextLine(body, line)) {
+            ++number;
+            if (line.empty() || line.front() == '#')
+                continue;
+            if (++m_entries > MovieParser::MAX_ENTRIES) {
+                error = "too many entries";
+                return false;
+            }
+            if (!readLine(line)) {
+                error = "bad body line " + std::to_string(number);
+                return false;
+            }
+        }
+        return checkReferences(error);
+    }
+
+private:
+    bool readLine(std::string_view line)
+    {
+        const std::string_view keyword = takeWord(line);
+        if (keyword == "var")
+            return readNamed(line, [this](std::string name, std::string_view rest) {
+                m_data.variables[std::move(name)] = utf8ToUtf16(std::string(rest));
+                return true;
+            });
+        if (keyword == "text")
+            return readNamed(line, [this](std::string name, std::string_view rest) {
+                m_data.texts.emplace_back(std::move(name), utf8ToUtf16(std::string(rest)));
+                return true;
+            });
+        if (keyword == "method")
+            return readNamed(line, [this](std::string name, std::string_view rest) { return readMethod(name, rest); });
+        if (keyword == "set")
+            return readNamed(line, [this](std::string name, std::string_view rest) {
+                if (rest.empty() || rest.find(' ') != std::string_view::npos)
+                    return false;
+                m_sets.emplace_back(std::move(name), std::string(rest));
+                return true;
+            });
+        if (keyword == "send")
+            return readNamed(line, [this](std::string name, std::string_view rest) {
+                CommandDefinition command;
+                if (!readCommand(rest, command))
+                    return false;
+                m_sends.emplace_back(std::move(name), std::move(command));
+                return true;
+            });
+        if (keyword == "frame" || keyword == "key") {
+            const bool frame = keyword == "frame";
+            std::int32_t number = 0;
+            if (!readInt(takeWord(line), frame ? 1 : 0, frame ? m_data.frameCount : 255, number))
+                return false;
+            CommandDefinition command;
+            if (!readCommand(line, command))
+                return false;
+            (frame ? m_data.frameCommands : m_data.keyCommands).emplace(number, std::move(command));
+            return true;
+        }
+        if (keyword == "click") {
+            CommandDefinition command;
+            if (!readCommand(line, command))
+                return false;
+            m_data.clickCommands.push_back(std::move(command));
+            return true;
+        }
+        if (keyword == "font") {
+            if (line.empty())
+                return false;
+            m_data.fonts.emplace_back(line);
+            return true;
+        }
+        return false;
+    }
+
+    template <typename Handler>
+    static bool readNamed(std::string_view line, Handler handler)
+    {
+        const std::string_view name = takeWord(line);
+        return !name.empty() && handler(std::string(name), line);
+    }
+
+    static bool readCommand(std::string_view line, CommandDefinition& command)
+    {
+        const std::string_view name = takeWord(line);
+        if (name.empty())
+            return false;
+        command.command = std::string(name);
+        command.argument = std::string(line);
+        return true;
+    }
+
+    bool readMethod(const std::string& name, std::string_view rest)
+    {
+        MethodDefinition method;
+        const std::string_view kind = takeWord(rest);
+        if (kind == "nothing" && rest.empty()) {
+            method.returns = MethodDefinition::Returns::Nothing;
+        } else if (kind == "value") {
+            method.returns = MethodDefinition::Returns::Text;
+            method.value = utf8ToUtf16(std::string(rest));
+        } else if (kind == "variable" && !rest.empty() && rest.find(' ') == std::string_view::npos) {
+            method.returns = MethodDefinition::Returns::Variable;
+            method.variable = std::string(rest);
+        } else {
+            return false;
+        }
+        return m_data.methods.emplace(name, std::move(method)).second;
+    }
+
+    bool checkReferences(std::string& error)
+    {
+        for (auto& [method, variable] : m_sets) {
+            const auto found = m_data.methods.find(method);
+            if (found == m_data.methods.end() || m_data.variables.count(variable) == 0) {
+                error = "set names an undeclared method or variable";
+                return false;
+            }
+            found->second.setsVariable = variable;
+        }
+        for (auto& [method, command] : m_sends) {
+            const auto found = m_data.methods.find(method);
+            if (found == m_data.methods.end()) {
+                error = "send names an undeclared method";
+                return false;
+            }
+            found->second.sends.push_back(std::move(command));
+        }
+        for (const auto& [name, method] : m_data.methods) {
+            if (method.returns == MethodDefinition::Returns::Variable && m_data.variables.count(method.variable) == 0) {
+                error = "method " + name + " returns an undeclared variable";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    MovieData& m_data;
+    std::size_t m_entries = 0;
+    std::vector<std::pair<std::string, std::string>> m_sets;
+    std::vector<std::pair<std::string, CommandDefinition>> m_sends;
+};
+
+// Reads the header up to and including its body line; text is left at the body.
+bool readHeader(std::string_view& text, MovieData& data, bool& compressed, std::size_t& bodySize, std::string& error)
+{
+    std::string_view line;
+    if (!nextLine(text, line) || line != SIGNATURE) {
+        error = "not a movie file";
+        return false;
+    }
+    bool haveSize = false;
+    bool haveRate = false;
+    bool haveFrames = false;
+    while (nextLine(text, line)) {
+        const std::string_view keyword = takeWord(line);
+        bool good = false;
+        if (keyword == "size") {
+            const std::string_view width = takeWord(line);
+            good = readInt(width, 1, MovieParser::MAX_SIZE, data.width) &&
+                   readInt(line, 1, MovieParser::MAX_SIZE, data.height);
+            haveSize = true;
+        } else if (keyword == "rate") {
+            good = readRate(line, data.frameRate);
+            haveRate = true;
+        } else if (keyword == "frames") {
+            good = readInt(line, 1, MovieParser::MAX_FRAMES, data.frameCount);
+            haveFrames = true;
+        } else if (keyword == "visible") {
+            good = line == "0" || line == "1";
+            data.visible = line == "1";
+        } else if (keyword == "body") {
+            if (!haveSize || !haveRate || !haveFrames) {
+                error = "header lacks size, rate or frames";
+                return false;
+            }
+            const std::string_view kind = takeWord(line);
+            std::int32_t size = 0;
+            compressed = kind == "zlib";
+            if (kind == "text" && line.empty())
+                return true;
+            if (compressed && readInt(line, 0, static_cast<std::int32_t>(MovieParser::MAX_BODY_BYTES), size)) {
+                bodySize = static_cast<std::size_t>(size);
+                return true;
+            }
+            error = "bad body line";
+            return false;
+        }
+        if (!good) {
+            error = "bad header line";
+            return false;
+        }
+    }
+    error = "file cut short before its body";
+    return false;
+}
+
+} // namespace
+
+bool MovieParser::parse(const std::vector<std::uint8_t>& bytes, MovieData& data, std::string& error)
+{
+    if (bytes.size() > MAX_FILE_BYTES) {
+        error = "file too large";
+        return false;
+    }
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    MovieData parsed;
+    bool compressed = false;
+    std::size_t bodySize = 0;
+    if (!readHeader(text, parsed, compressed, bodySize, error))
+        return false;
+
+    std::string inflated;
+    if (compressed) {
+        if (!inflateBody(text, bodySize, inflated)) {
+            error = "body does not inflate to its stated size";
+            return false;
+        }
+        text = inflated;
+    }
+    if (text.find('\0') != std::string_view::npos) {
+        error = "body holds a zero byte";
+        return false;
+    }
+    if (!BodyReader(parsed).read(text, error))
+        return false;
+    data = std::move(parsed);
+    return true;
+}
+
+} // namespace platform::gui
