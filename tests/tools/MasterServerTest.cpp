@@ -1,9 +1,9 @@
 #include "support/LogCapture.h"
+#include "support/Pump.h"
 
 #include "platform/net/DatabaseRequest.h"
 #include "platform/net/NetSettings.h"
 #include "platform/net/Transport.h"
-#include "platform/os/Clock.h"
 #include "tools/masterserver/MasterServer.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +16,6 @@ using platform::net::Reliability;
 using platform::net::Transport;
 
 namespace {
-
-bool pumpUntil(tools::MasterServer& server, std::initializer_list<Transport*> clients, const std::function<bool()>& done)
-{
-    const std::uint32_t start = platform::os::clockMilliseconds();
-    while (platform::os::clockMilliseconds() - start < 10000) {
-        server.update();
-        for (Transport* client : clients)
-            client->service();
-        if (done())
-            return true;
-        platform::os::sleepMilliseconds(1);
-    }
-    return false;
-}
 
 std::optional<platform::net::Packet> nextData(Transport& client)
 {
@@ -50,7 +36,7 @@ TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
     Transport client;
     ASSERT_TRUE(client.startup(1, 0));
     ASSERT_TRUE(client.connect("127.0.0.1", server.getPort(), ""));
-    ASSERT_TRUE(pumpUntil(server, {&client}, [&] { return client.numberOfConnections() == 1; }));
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return client.numberOfConnections() == 1; }));
     const platform::net::Endpoint serverEndpoint = client.getAddressFromIndex(0);
 
     DatabaseRequest update;
@@ -81,7 +67,7 @@ TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
     client.send(query.data(), query.size(), Reliability::ReliableOrdered, 0, serverEndpoint, false);
 
     std::optional<platform::net::Packet> reply;
-    ASSERT_TRUE(pumpUntil(server, {&client}, [&] { return (reply = nextData(client)).has_value(); }));
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return (reply = nextData(client)).has_value(); }));
     DatabaseTable games;
     ASSERT_TRUE(DatabaseTable::deserialize(reply->data.data() + 1, reply->data.size() - 1, games));
     ASSERT_EQ(games.getRows().size(), 1u);
@@ -91,7 +77,7 @@ TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
     EXPECT_EQ(games.getRows()[0][0].bytes.size(), platform::net::Endpoint::kWireSize);
 
     client.closeConnection(serverEndpoint, true);
-    ASSERT_TRUE(pumpUntil(server, {&client}, [&] { return server.getGames().getRows().empty(); }));
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return server.getGames().getRows().empty(); }));
 }
 
 // Hosts broadcast their game frames to every connection, their facilitator included; only broken
@@ -104,7 +90,7 @@ TEST(MasterServerTest, GameTrafficIsDroppedQuietlyAndBrokenRequestsAreWarnedAbou
     Transport client;
     ASSERT_TRUE(client.startup(1, 0));
     ASSERT_TRUE(client.connect("127.0.0.1", server.getPort(), ""));
-    ASSERT_TRUE(pumpUntil(server, {&client}, [&] { return client.numberOfConnections() == 1; }));
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return client.numberOfConnections() == 1; }));
     const platform::net::Endpoint serverEndpoint = client.getAddressFromIndex(0);
 
     testsupport::LogCapture log(tamsic::util::LOG_WARNING);
@@ -113,7 +99,7 @@ TEST(MasterServerTest, GameTrafficIsDroppedQuietlyAndBrokenRequestsAreWarnedAbou
     for (int i = 0; i < 50; ++i)
         client.send(gameFrame, sizeof gameFrame, Reliability::ReliableOrdered, 0, serverEndpoint, false);
     client.send(brokenQuery, sizeof brokenQuery, Reliability::ReliableOrdered, 0, serverEndpoint, false);
-    ASSERT_TRUE(pumpUntil(server, {&client}, [&] { return !log.at(tamsic::util::LOG_WARNING).empty(); }));
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return !log.at(tamsic::util::LOG_WARNING).empty(); }));
     const auto warnings = log.at(tamsic::util::LOG_WARNING);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].rfind(L"Master server: malformed request of 2 bytes", 0), 0u);

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "support/Pump.h"
+
 #include "engine/network/NetworkMessageNames.h"
 #include "engine/network/NetworkPeer.h"
 #include "platform/net/NetSettings.h"
-#include "platform/os/Clock.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <initializer_list>
 #include <vector>
@@ -20,21 +20,7 @@ using tamsic::network::NetworkAddress;
 using tamsic::network::NetworkMessage;
 using tamsic::network::NetworkPeer;
 
-// Updates the peers until the condition holds; gives up after a generous bound so a broken
-// exchange fails the test instead of hanging it.
-inline bool pumpUntil(std::initializer_list<NetworkPeer*> peers, const std::function<bool()>& done,
-    std::uint32_t limitMs = 10000)
-{
-    const std::uint32_t start = platform::os::clockMilliseconds();
-    while (platform::os::clockMilliseconds() - start < limitMs) {
-        for (NetworkPeer* peer : peers)
-            peer->update();
-        if (done())
-            return true;
-        platform::os::sleepMilliseconds(1);
-    }
-    return false;
-}
+using testsupport::pumpUntil;
 
 // Keeps every connection event and every message of the given ids, in arrival order.
 struct Recorder {

@@ -1,8 +1,9 @@
 #include "NetTestSupport.h"
+#include "support/ConnectedMasterServerClient.h"
+#include "support/LogCapture.h"
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
-#include "engine/core/LogTarget.h"
 #include "engine/network/NetworkMC.h"
 #include "platform/net/DatabaseRequest.h"
 #include "platform/net/Transport.h"
@@ -19,32 +20,12 @@ using platform::net::DatabaseTable;
 
 namespace {
 
-struct LogCapture : tamsic::util::LogTarget {
-    std::wstring text;
-    void write(const std::wstring& line, std::int32_t) override { text += line; }
-    bool has(const std::wstring& part) const { return text.find(part) != std::wstring::npos; }
-};
-
 class NetworkMCTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::net::setConnectionTimeout(1000);
-        tamsic::util::setLogLevel(tamsic::util::LOG_TRACE);
-        tamsic::util::addLogTarget(&m_log);
-    }
+    void SetUp() override { platform::net::setConnectionTimeout(1000); }
 
-    void TearDown() override
-    {
-        tamsic::util::removeLogTarget(&m_log);
-        tamsic::util::setLogLevel(tamsic::util::LOG_INFO);
-    }
-
-    // Polls the client (and whatever else needs a turn) until the condition holds, within a bound.
-    static bool poll(const std::function<bool()>& step, std::uint32_t limitMs = 10000)
-    {
-        return pumpUntil({}, step, limitMs);
-    }
+    // Polls the client (and whatever else needs a turn) until the condition holds, within the pump's bound.
+    static bool poll(const std::function<bool()>& step) { return pumpUntil({}, step); }
 
     // A port with nobody behind it.
     static NetworkAddress deadAddress()
@@ -56,7 +37,7 @@ protected:
         return address;
     }
 
-    LogCapture m_log;
+    testsupport::LogCapture m_log;
 };
 
 } // namespace
@@ -79,8 +60,8 @@ TEST_F(NetworkMCTest, FirstServerRefusesThenTheSecondAcceptsThenTheConnectionIsL
         return code == NetworkMC::STATUS_CONNECTED;
     }));
     EXPECT_EQ(codes, (std::vector<std::int32_t>{0, 1, 4}));
-    EXPECT_TRUE(m_log.has(L"NetworkMCImpl::update() - Connection failed, index 0, 127.0.0.1:"));
-    EXPECT_TRUE(m_log.has(L"NetworkMCImpl::connectToNextHost() - Trying next server, index1"));
+    EXPECT_TRUE(m_log.contains(L"NetworkMCImpl::update() - Connection failed, index 0, 127.0.0.1:"));
+    EXPECT_TRUE(m_log.contains(L"NetworkMCImpl::connectToNextHost() - Trying next server, index1"));
     EXPECT_EQ(client.getServerAddress(), NetworkAddress("127.0.0.1", server->getPort()));
     EXPECT_GE(client.getPing(), 0);
 
@@ -106,7 +87,7 @@ TEST_F(NetworkMCTest, AfterAFullServerTheAcceptingOneIsTheServerAddress)
         open.update();
         return client.update() == NetworkMC::STATUS_CONNECTED;
     }));
-    EXPECT_TRUE(m_log.has(L"NetworkMCImpl::update() - Connection failed, index 0, 127.0.0.1:"));
+    EXPECT_TRUE(m_log.contains(L"NetworkMCImpl::update() - Connection failed, index 0, 127.0.0.1:"));
     EXPECT_EQ(client.getServerAddress(), openAddress);
     EXPECT_GE(client.getPing(), 0);
 }
@@ -121,24 +102,37 @@ TEST_F(NetworkMCTest, AllServersRefusingReportsOnceThenStaysNotConnected)
     ASSERT_TRUE(poll([&] { return (code = client.update()) != NetworkMC::STATUS_CONNECTING; }));
     EXPECT_EQ(code, NetworkMC::STATUS_ALL_FAILED);
     EXPECT_EQ(client.update(), NetworkMC::STATUS_NOT_CONNECTED);
-    EXPECT_TRUE(m_log.has(L"NetworkMCImpl::connectToNextHost() - no more servers to try"));
+    EXPECT_TRUE(m_log.contains(L"NetworkMCImpl::connectToNextHost() - no more servers to try"));
 }
 
-TEST_F(NetworkMCTest, RegisteredRowComesBackThroughTheGamesTable)
+namespace {
+
+// A host's client connected to a master server that knows build version 42, and a finder connected
+// to the same server.
+class NetworkMCGamesTest : public testsupport::ConnectedMasterServerClient {
+protected:
+    NetworkMCGamesTest() : ConnectedMasterServerClient({0, 42, 16}) {}
+
+    void SetUp() override
+    {
+        ConnectedMasterServerClient::SetUp();
+        ASSERT_TRUE(connect(m_finder));
+    }
+
+    NetworkMC m_finder{{m_master.address()}};
+};
+
+} // namespace
+
+TEST_F(NetworkMCGamesTest, RegisteredRowComesBackThroughTheGamesTable)
 {
-    tools::MasterServer server({0, 42, 16});
-    ASSERT_TRUE(server.start());
-    const NetworkAddress serverAddress("127.0.0.1", server.getPort());
-    NetworkMC host({serverAddress});
-    NetworkMC finder({serverAddress});
-    ASSERT_TRUE(poll([&] {
-        server.update();
-        return host.update() == NetworkMC::STATUS_CONNECTED && finder.update() == NetworkMC::STATUS_CONNECTED;
-    }));
+    tools::MasterServer& server = m_master.server;
+    NetworkMC& host = m_client;
+    NetworkMC& finder = m_finder;
 
     // Nobody registered yet: an empty table still counts as received.
     finder.queryGames();
-    ASSERT_TRUE(poll([&] {
+    ASSERT_TRUE(pumpUntil({}, [&] {
         server.update();
         return finder.update() == NetworkMC::STATUS_GAMES_RECEIVED;
     }));
@@ -146,7 +140,7 @@ TEST_F(NetworkMCTest, RegisteredRowComesBackThroughTheGamesTable)
 
     host.registerGame({{"name", "Evening game"}, {"port", "4242"}, {"motto", std::string(300, 'x')}});
     std::vector<NetworkMC::Row> games;
-    ASSERT_TRUE(poll([&] {
+    ASSERT_TRUE(pumpUntil({}, [&] {
         server.update();
         host.update();
         if (finder.update() == NetworkMC::STATUS_GAMES_RECEIVED)
@@ -164,7 +158,7 @@ TEST_F(NetworkMCTest, RegisteredRowComesBackThroughTheGamesTable)
     // Registering again updates the one row.
     host.registerGame({{"name", "Late game"}});
     finder.queryServerInfo();
-    ASSERT_TRUE(poll([&] {
+    ASSERT_TRUE(pumpUntil({}, [&] {
         server.update();
         host.update();
         finder.update();
@@ -212,8 +206,8 @@ TEST_F(NetworkMCTest, BrokenRepliesAreLoggedAndLeaveTheKnownValues)
         return client.update() == NetworkMC::STATUS_GAMES_RECEIVED;
     }));
     EXPECT_EQ(client.getBuildVersion(), 0);
-    EXPECT_TRUE(m_log.has(L"NetworkMCImpl::update() - server info table holds no build version"));
-    EXPECT_TRUE(m_log.has(L"NetworkMCImpl::update() - Deserialization of table failed."));
+    EXPECT_TRUE(m_log.contains(L"NetworkMCImpl::update() - server info table holds no build version"));
+    EXPECT_TRUE(m_log.contains(L"NetworkMCImpl::update() - Deserialization of table failed."));
     const std::vector<NetworkMC::Row> rows = client.getGames();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("name"), "good");

@@ -157,7 +157,7 @@ TEST_F(NetworkPeerTest, TenThousandReliableOrderedMessagesArriveCompleteAndInOrd
         message.writeString("payload");
         ASSERT_TRUE(client.sendMessage(hostAddress, message, 3));
     }
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return received.size() >= kCount; }, 60000));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return received.size() >= kCount; }));
     ASSERT_EQ(received.size(), static_cast<std::size_t>(kCount));
     for (int i = 0; i < kCount; ++i)
         ASSERT_EQ(received[i], i);

@@ -28,14 +28,14 @@ protected:
 
     void TearDown() override { tamsic::util::setLogLevel(tamsic::util::LOG_INFO); }
 
-    bool pump(const std::function<bool()>& done, std::uint32_t limitMs = 10000)
+    bool pump(const std::function<bool()>& done)
     {
         return pumpUntil({&m_host, &m_joiner}, [&] {
             m_facilitator.service();
             while (m_facilitator.receive()) {
             }
             return done();
-        }, limitMs);
+        });
     }
 
     NetworkAddress facilitatorAddress() const { return NetworkAddress("127.0.0.1", m_facilitator.getInternalAddress().port); }

@@ -1,5 +1,6 @@
 #include "SessionTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackMasterServer.h"
 
 #include "engine/network/NetworkMC.h"
 #include "engine/session/Session.h"
@@ -26,18 +27,12 @@ namespace {
 constexpr float HOST_STEP = 1.0f;
 constexpr float SEARCH_ROUND = 10.0f;
 
-struct MasterServer {
+// The master server the public tests register with and search.
+struct MasterServer : testsupport::LoopbackMasterServer {
     explicit MasterServer(std::optional<std::int32_t> buildVersion = 7)
-        : server(tools::MasterServer::Settings{0, buildVersion, 64})
+        : LoopbackMasterServer({0, buildVersion, 64})
     {
-        started = server.start();
     }
-    NetworkAddress address() const { return loopback(server.getPort()); }
-    std::size_t rowCount() const { return server.getGames().getRows().size(); }
-    std::function<void()> stepper() { return [this] { server.update(); }; }
-
-    tools::MasterServer server;
-    bool started = false;
 };
 
 // A port nobody answers on, and attempts to it that give up quickly.

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "support/Pump.h"
+
 #include "engine/network/NetworkAddress.h"
 #include "engine/session/Session.h"
 #include "engine/session/SessionFinder.h"
 
-#include <chrono>
 #include <functional>
-#include <initializer_list>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace sessiontest {
@@ -16,29 +15,8 @@ namespace sessiontest {
 constexpr std::uint32_t VERSION = 0x01000001;
 constexpr float STEP = 0.016f;
 
-// Steps every updater until the condition holds; bounded (about 5 s), so a lost message fails the
-// test instead of hanging it.
-inline bool pumpUntil(const std::vector<std::function<void()>>& updaters, const std::function<bool()>& done)
-{
-    for (int i = 0; i < 2500; ++i) {
-        for (const auto& update : updaters)
-            update();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
-
-// A few steps for traffic that must not arrive, so its absence means something.
-inline void pumpFor(const std::vector<std::function<void()>>& updaters, int steps = 60)
-{
-    for (int i = 0; i < steps; ++i) {
-        for (const auto& update : updaters)
-            update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
+using testsupport::pumpFor;
+using testsupport::pumpUntil;
 
 inline std::function<void()> stepper(tamsic::session::Session& session)
 {
