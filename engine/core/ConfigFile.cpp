@@ -170,7 +170,15 @@ ConfigFile::ConfigFile(const std::string& name, bool quiet) : m_quiet(quiet)
 bool ConfigFile::load(const std::string& name)
 {
     m_name = name;
-    if (!LuaParser::loadFile(name, m_lua))
+    // Saved files reach keys that are not plain names through _G, so it is the globals table while a
+    // file runs, whatever an earlier file or setter made of it; that value comes back afterwards
+    // unless the file assigns _G itself.
+    const LuaObject earlierG = m_lua.getGlobal("_G");
+    m_lua.setGlobal("_G", m_lua.globals());
+    const bool ran = LuaParser::loadFile(name, m_lua);
+    if (m_lua.getGlobal("_G").isSame(m_lua.globals()))
+        m_lua.setGlobal("_G", earlierG);
+    if (!ran)
         return false;
 
     const LuaObject globals = m_lua.globals();
@@ -198,13 +206,15 @@ bool ConfigFile::save()
 {
     log(LOG_TRACE, "ConfigFile::save() - saving file: ", quotedName(m_name));
     std::string text;
+    std::string globalsLine; // a value of its own in _G is written last, after every _G[...] line
     for (const auto& [key, value] : m_lua.globals().entries()) {
         const std::string left = luaKey(key);
         const std::string right = luaValue(value);
         if (left.empty() || right.empty())
             continue;
-        text += left + " = " + right + "\r\n";
+        (left == "_G" ? globalsLine : text) += left + " = " + right + "\r\n";
     }
+    text += globalsLine;
     return platform::os::replaceFile(m_name, text.data(), text.size());
 }
 

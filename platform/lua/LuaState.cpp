@@ -1,5 +1,6 @@
 #include "platform/lua/LuaState.h"
 
+#include "platform/lua/HexEscapes.h"
 #include "platform/lua/StateHandle.h"
 
 #include <new>
@@ -28,6 +29,36 @@ void openDefinitionLibraries(lua_State* L)
     }
 }
 
+// How often the budget is charged: often enough to stop soon, rarely enough to cost nothing.
+constexpr int BUDGET_STEP = 10'000;
+
+// The registry key under which a state keeps its handle, for the count hook.
+char g_handleKey = 0;
+
+StateHandle& handleOf(lua_State* L)
+{
+    lua_pushlightuserdata(L, &g_handleKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* handle = static_cast<StateHandle*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return *handle;
+}
+
+void chargeInstructions(lua_State* L, lua_Debug* where)
+{
+    StateHandle& handle = handleOf(L);
+    handle.instructionsLeft -= lua_gethookcount(L);
+    if (handle.instructionsLeft > 0)
+        return;
+    // From now on every instruction of this thread fails, so neither pcall nor a coroutine can
+    // carry the chunk on past its budget; new coroutines inherit the hook.
+    lua_sethook(L, chargeInstructions, LUA_MASKCOUNT, 1);
+    lua_getinfo(L, "Sl", where);
+    lua_pushfstring(L, "%s:%d: stopped after %d instructions", where->short_src, where->currentline,
+                    static_cast<int>(LuaState::INSTRUCTION_BUDGET));
+    lua_error(L);
+}
+
 } // namespace
 
 LuaState::LuaState(LuaLibraries libraries)
@@ -36,6 +67,9 @@ LuaState::LuaState(LuaLibraries libraries)
     if (L == nullptr)
         throw std::bad_alloc();
     m_state = std::make_shared<StateHandle>(L);
+    lua_pushlightuserdata(L, &g_handleKey);
+    lua_pushlightuserdata(L, m_state.get());
+    lua_rawset(L, LUA_REGISTRYINDEX);
     if (libraries == LuaLibraries::Definitions)
         openDefinitionLibraries(L);
 }
@@ -49,9 +83,14 @@ bool LuaState::runChunk(const char* bytes, std::size_t size, const std::string& 
         return false;
     }
     const std::string name = "@" + chunkName;
-    int status = luaL_loadbuffer(L, bytes, size, name.c_str());
-    if (status == 0)
+    const std::string source = rewriteHexEscapes({bytes, size});
+    int status = luaL_loadbuffer(L, source.data(), source.size(), name.c_str());
+    if (status == 0) {
+        m_state->instructionsLeft = INSTRUCTION_BUDGET;
+        lua_sethook(L, chargeInstructions, LUA_MASKCOUNT, BUDGET_STEP);
         status = lua_pcall(L, 0, 0, 0);
+        lua_sethook(L, nullptr, 0, 0);
+    }
     if (status == 0)
         return true;
     const char* message = lua_tostring(L, -1);

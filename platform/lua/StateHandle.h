@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
 #include <memory>
 
 namespace platform::lua::detail {
@@ -31,6 +32,8 @@ struct StateHandle : std::enable_shared_from_this<StateHandle> {
     }
 
     lua_State* const L;
+    // What the running chunk may still execute, shared by every coroutine of the state.
+    std::int64_t instructionsLeft = 0;
 };
 
 } // namespace platform::lua::detail

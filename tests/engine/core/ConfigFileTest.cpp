@@ -84,11 +84,12 @@ TEST(ConfigFileTest, BadFilesKeepTheDefaultsAndWhatWasAlreadyRead)
     writeText("syntax.cfg", "kept = 2\nbroken = = 3\n");
     writeText("raises.cfg", "kept = 3\nerror('stop')\n");
     writeText("calls.cfg", "kept = 4\nprint('no libraries here')\n");
+    writeText("endless.cfg", "kept = 5\nwhile true do end\n");
     std::remove("nowhere.cfg");
 
     LogCapture capture;
     ConfigFile config("first.cfg");
-    for (const char* bad : {"syntax.cfg", "raises.cfg", "calls.cfg"}) {
+    for (const char* bad : {"syntax.cfg", "raises.cfg", "calls.cfg", "endless.cfg"}) {
         EXPECT_FALSE(config.load(bad)) << bad;
         EXPECT_EQ(config.getValue("kept", 0), 1) << bad;
     }
@@ -103,6 +104,53 @@ TEST(ConfigFileTest, BadFilesKeepTheDefaultsAndWhatWasAlreadyRead)
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].rfind(L"LuaParser::loadFile() - Error loading file: \"syntax.cfg\" error:syntax.cfg:2:", 0), 0u);
     EXPECT_EQ(errors[1], L"ConfigFile::ConfigFile() - Error loading config file: \"syntax.cfg\"");
+
+    capture.clear();
+    const ConfigFile endless("endless.cfg");
+    EXPECT_EQ(endless.getValue("kept", 9), 9);
+    ASSERT_EQ(capture.at(LOG_ERROR).size(), 2u);
+    EXPECT_EQ(capture.at(LOG_ERROR)[0], L"LuaParser::loadFile() - Error loading file: \"endless.cfg\" "
+                                        L"error:endless.cfg:2: stopped after 50000000 instructions");
+}
+
+TEST(ConfigFileTest, HexEscapesReadBackAsTheirBytes)
+{
+    // The form other writers of this format use for bytes outside the printable range.
+    writeText("hex.cfg", "PlayerName = \"Ren\\xe9e \\x41\\x7F\\x00!\"\r\nPath = \"C:\\\\x41\"\r\n");
+    LogCapture capture;
+    const ConfigFile config("hex.cfg");
+    EXPECT_TRUE(capture.at(LOG_ERROR).empty());
+    EXPECT_EQ(config.getValue("PlayerName", std::string()), std::string("Ren\xe9" "e A\x7f" "\0!", 10));
+    EXPECT_EQ(config.getValue("Path", std::string()), "C:\\x41");
+}
+
+TEST(ConfigFileTest, AGlobalNamedGDoesNotHideTheKeysWrittenThroughIt)
+{
+    std::remove("shadowed.cfg");
+    {
+        ConfigFile config("shadowed.cfg", true);
+        config.setValue("_G", "a value of its own");
+        for (int i = 0; i < 20; ++i) // enough keys that some follow _G in any traversal order
+            config.setValue("key " + std::to_string(i), i);
+        ASSERT_TRUE(config.save());
+    }
+    const std::string file = readAll("shadowed.cfg");
+    const std::string last = "_G = \"a value of its own\"\r\n";
+    ASSERT_GE(file.size(), last.size());
+    EXPECT_EQ(file.substr(file.size() - last.size()), last);
+
+    writeText("more.cfg", "_G[\"more key\"] = 7\r\n");
+    LogCapture capture;
+    ConfigFile loaded("shadowed.cfg");
+    EXPECT_TRUE(capture.at(LOG_ERROR).empty());
+    EXPECT_EQ(loaded.getValue("key 19", -1), 19);
+    EXPECT_EQ(loaded.getValue("_G", std::string()), "a value of its own");
+    // A later file of the same object still reaches the globals through _G, and the value stays.
+    EXPECT_TRUE(loaded.load("more.cfg"));
+    EXPECT_EQ(loaded.getValue("more key", -1), 7);
+    EXPECT_EQ(loaded.getValue("_G", std::string()), "a value of its own");
+    ASSERT_TRUE(loaded.save());
+    EXPECT_EQ(readAll("more.cfg").find(last), readAll("more.cfg").size() - last.size());
 }
 
 TEST(ConfigFileTest, SaveThenLoadGivesBackEveryValue)

@@ -144,15 +144,19 @@ TEST_F(LuaParserTest, LoadFileReportsLuaErrorsButNotUnreadableFiles)
 {
     std::ofstream("broken.lua") << "a = 1\nb = = 2\n";
     std::ofstream("good.lua") << "loaded = 'yes'\n";
+    std::ofstream("endless.lua") << "loaded = 'no'\nrepeat until false\n";
     std::remove("absent.lua");
 
     EXPECT_FALSE(LuaParser::loadFile("broken.lua", m_state));
     EXPECT_TRUE(LuaParser::loadFile("absent.lua", m_state));
+    EXPECT_FALSE(LuaParser::loadFile("endless.lua", m_state));
     EXPECT_TRUE(LuaParser::loadFile("good.lua", m_state));
     EXPECT_EQ(m_state.getGlobal("loaded").toString(), "yes");
 
     const auto errors = m_log.at(LOG_ERROR);
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[2], L"LuaParser::loadFile() - Error loading file: \"endless.lua\" error:endless.lua:2: stopped "
+                         L"after 50000000 instructions");
     EXPECT_EQ(errors[0].rfind(L"LuaParser::loadFile() - Error loading file: \"broken.lua\" error:broken.lua:2:", 0), 0u)
         << toNarrow(errors[0]);
     EXPECT_EQ(errors[1], L"Could not create file buffer for file: absent.lua. Could not open file.");

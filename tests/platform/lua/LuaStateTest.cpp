@@ -72,3 +72,58 @@ TEST(LuaStateTest, TablesAreReadRawInTraversalOrderAndObjectsOutliveTheirState)
     EXPECT_EQ(list[1].toNumber(), 10.0);
     EXPECT_EQ(LuaObject()["x"].type(), LuaType::Nil);
 }
+
+TEST(LuaStateTest, HexEscapesInQuotedStringsGiveTheirByte)
+{
+    struct Case {
+        const char* chunk;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {R"(s = "caf\xe9")", "caf\xe9"},
+        {R"(s = 'A\x41\x4a\x4A')", "AAJJ"},
+        {R"(s = "\x00\xff")", std::string("\0\xff", 2)},
+        {R"(s = "\x411")", "A1"}, // always three decimal digits: the next digit stays a digit
+        {R"(s = "\\x41")", "\\x41"}, // an escaped backslash, then plain text
+        {R"(s = "\"\x41\'")", "\"A'"},
+        {R"(s = "\x4" .. "\xg1")", "x4xg1"}, // not two hex digits: Lua's own reading
+        {R"(s = [[\x41]] .. [==[]]"\x41]==])", "\\x41]]\"\\x41"}, // long strings take no escapes
+        {"s = \"a\\\n\\x41\"", "a\nA"}, // an escaped line break continues the string
+        {"-- it's \"\\x41\n s = '\\x42'", "B"}, // a quote in a comment opens no string
+        {"--[==[ \"\\x41\n ]] ]==] s = \"\\x43\"", "C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        LuaState state;
+        std::string error;
+        ASSERT_TRUE(state.runChunk(c.chunk, "escapes.lua", error)) << error;
+        EXPECT_EQ(state.getGlobal("s").toString(), c.expected);
+    }
+
+    LuaState state;
+    std::string error;
+    EXPECT_FALSE(state.runChunk("s = '\\x41'\n--[[ '\\x41' ]]\nt = 'open\n", "lines.lua", error));
+    EXPECT_EQ(error.rfind("lines.lua:3:", 0), 0u) << error; // line numbers do not move
+}
+
+TEST(LuaStateTest, ChunksThatNeverEndStopAtTheirBudget)
+{
+    const char* const endless[] = {
+        "while true do end",
+        "local function f() return f() end f()", // a tail call never grows the stack
+        "while true do pcall(function() while true do end end) end",
+        "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
+    };
+    LuaState state(LuaLibraries::Definitions);
+    for (const char* chunk : endless) {
+        SCOPED_TRACE(chunk);
+        std::string error;
+        EXPECT_FALSE(state.runChunk(chunk, "endless.lua", error));
+        EXPECT_NE(error.find("endless.lua:1: stopped after 50000000 instructions"), std::string::npos) << error;
+    }
+
+    // Every chunk has a budget of its own, far above real work.
+    std::string error;
+    EXPECT_TRUE(state.runChunk("n = 0 for i = 1, 1000000 do n = n + i end", "work.lua", error)) << error;
+    EXPECT_EQ(state.getGlobal("n").toNumber(), 500000500000.0);
+}
