@@ -90,8 +90,9 @@ TEST(ConfigFileTest, BadFilesKeepTheDefaultsAndWhatWasAlreadyRead)
     LogCapture capture;
     ConfigFile config("first.cfg");
     for (const char* bad : {"syntax.cfg", "raises.cfg", "calls.cfg", "endless.cfg"}) {
-        EXPECT_FALSE(config.load(bad)) << bad;
-        EXPECT_EQ(config.getValue("kept", 0), 1) << bad;
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(config.load(bad));
+        EXPECT_EQ(config.getValue("kept", 0), 1);
     }
     ConfigFile fresh;
     EXPECT_TRUE(fresh.load("nowhere.cfg")); // a missing file loads as empty

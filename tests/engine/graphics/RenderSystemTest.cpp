@@ -124,14 +124,15 @@ TEST_F(RenderSystemTest, FailedCreationFallsBackTo800x600AndThenThrows)
          "Could not create a valid Direct3D device!"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         HeadlessMachine::reset();
         HeadlessMachine::current().failCreateDeviceFromSettings = true;
         c.breakMachine(HeadlessMachine::current());
         try {
             RenderSystem renderSystem(fullscreen);
-            ADD_FAILURE() << c.name << ": no exception";
+            ADD_FAILURE() << "no exception";
         } catch (const RenderSystemException& e) {
-            EXPECT_STREQ(e.what(), c.message) << c.name;
+            EXPECT_STREQ(e.what(), c.message);
         }
     }
     EXPECT_TRUE(log.contains(util::LOG_ERROR, L"RenderSystem::setRenderMode() - Fallback creation (DXUTCreateDevice) FAILED"));

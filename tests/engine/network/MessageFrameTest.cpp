@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <random>
+#include <string>
 
 using namespace tamsic::network;
 using platform::net::Endpoint;
@@ -91,14 +92,15 @@ TEST(MessageFrameTest, TransportEventsBecomeMessagesWithTheirReasons)
         {16, msg::InvalidMessage, -1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("packet type " + std::to_string(int(c.type)));
         const std::optional<NetworkMessage> message = MessageFrame::read(event({c.type, 1, 2, 3, 4, 5, 6}), 1);
-        ASSERT_TRUE(message) << int(c.type);
-        EXPECT_EQ(message->getId(), c.id) << int(c.type);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->getId(), c.id);
         EXPECT_EQ(message->getSenderTime(), 0u);
         if (c.reason >= 0) {
-            EXPECT_EQ(message->readInt32(), c.reason) << int(c.type);
+            EXPECT_EQ(message->readInt32(), c.reason);
         } else {
-            EXPECT_EQ(message->getDataSize(), 0u) << int(c.type);
+            EXPECT_EQ(message->getDataSize(), 0u);
         }
     }
 

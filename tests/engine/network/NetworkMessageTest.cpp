@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 #include <vector>
 
 using namespace tamsic::network;
@@ -98,17 +99,18 @@ TEST(NetworkMessageTest, CountsBeyondThePayloadOrNegativeGiveEmptyResults)
         std::size_t positionAfter; // the count is given back when the read fails
     };
     for (const Case c : {Case{0x7FFFFFFF, 0}, Case{5, 0}, Case{-1, 32}, Case{0, 32}}) {
+        SCOPED_TRACE("count " + std::to_string(c.count));
         NetworkMessage message(1);
         message.writeInt32(c.count);
         message.writeInt32(0x41414141);
-        EXPECT_EQ(message.readString(), "") << c.count;
-        EXPECT_EQ(message.getReadPosition(), c.positionAfter) << c.count;
+        EXPECT_EQ(message.readString(), "");
+        EXPECT_EQ(message.getReadPosition(), c.positionAfter);
         message.setReadPosition(0);
-        EXPECT_TRUE(message.readBytes().empty()) << c.count;
+        EXPECT_TRUE(message.readBytes().empty());
         message.setReadPosition(0);
         // Three units would need six bytes; only four follow.
         if (c.count > 0) {
-            EXPECT_EQ(message.readWString(), L"") << c.count;
+            EXPECT_EQ(message.readWString(), L"");
         }
     }
 }

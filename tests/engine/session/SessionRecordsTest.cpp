@@ -67,9 +67,10 @@ TEST(JoinRules, DecisionTable)
         {"room before name", [](JoinCheck& c) { c.playerCount = 4; c.nameInUse = true; }, JOIN_SESSION_FULL},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         JoinCheck check = admissible();
         c.change(check);
-        EXPECT_EQ(decideJoin(check), c.expected) << c.what;
+        EXPECT_EQ(decideJoin(check), c.expected);
     }
 }
 

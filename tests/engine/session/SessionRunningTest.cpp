@@ -123,9 +123,10 @@ TEST(SessionRunning, HostOwnClientAndThreeRemoteClients)
     ASSERT_TRUE(pumpUntil(all, [&] { return clients[2]->received.size() == 2; }));
     pumpFor(all, 20);
     for (std::size_t i = 0; i < clients.size(); ++i) {
+        SCOPED_TRACE("client " + std::to_string(i));
         const std::vector<std::wstring> expected = i == 2 ? std::vector<std::wstring>{L"all", L"Cy only"}
                                                           : std::vector<std::wstring>{L"all"};
-        EXPECT_EQ(clients[i]->received, expected) << i;
+        EXPECT_EQ(clients[i]->received, expected);
     }
 
     // Only the host player starts the game.
@@ -157,9 +158,10 @@ TEST(SessionRunning, HostOwnClientAndThreeRemoteClients)
     }));
     pumpFor(all, 20);
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(clients[i]->closed, std::vector<std::int32_t>{0}) << i;
-        EXPECT_TRUE(clients[i]->session.isIdle()) << i;
-        EXPECT_TRUE(clients[i]->session.getPlayers().empty()) << i;
+        SCOPED_TRACE("client " + std::to_string(i));
+        EXPECT_EQ(clients[i]->closed, std::vector<std::int32_t>{0});
+        EXPECT_TRUE(clients[i]->session.isIdle());
+        EXPECT_TRUE(clients[i]->session.getPlayers().empty());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 namespace qv {
 namespace {
@@ -86,6 +87,7 @@ TEST(BoardDeterminismTest, CopiesDrivenAlikeStayEqualAndAMissedStepShows)
         chains += chain > 0 ? 1 : 0;
     });
     for (int i = 0; i < STEPS; ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
         const Script::Step step = script.next();
         const std::int32_t cell = offeredCell;
         BoardChecksum before;
@@ -95,12 +97,12 @@ TEST(BoardDeterminismTest, CopiesDrivenAlikeStayEqualAndAMissedStepShows)
         BoardChecksum a, b, c;
         client.computeChecksum(a);
         server.computeChecksum(b);
-        ASSERT_EQ(a, b) << "step " << i;
-        ASSERT_EQ(client.getNextElementId(), server.getNextElementId()) << "step " << i;
+        ASSERT_EQ(a, b);
+        ASSERT_EQ(client.getNextElementId(), server.getNextElementId());
 
         if (!skipped && i >= SKIPPED && !(a == before)) {
             skipped = true;
-            EXPECT_FALSE(missing.computeChecksum(c) == a) << "step " << i;
+            EXPECT_FALSE(missing.computeChecksum(c) == a);
             continue;
         }
         if (!skipped)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace qv {
 
 TEST(BoardReplayTest, HostCopyFedOnlyTheSentActionsMatchesAtEveryStep)
@@ -26,9 +28,10 @@ TEST(BoardReplayTest, HostCopyFedOnlyTheSentActionsMatchesAtEveryStep)
 
     testsupport::LogCapture errors(tamsic::util::LOG_ERROR);
     for (int tick = 0; tick < TICKS; ++tick) {
+        SCOPED_TRACE("tick " + std::to_string(tick));
         game.clientTick();
         game.serverTick();
-        ASSERT_EQ(game.clientChecksum(), game.serverChecksum()) << "tick " << tick;
+        ASSERT_EQ(game.clientChecksum(), game.serverChecksum());
     }
     EXPECT_GT(game.sentCount(), 1000u);
     EXPECT_EQ(game.receivedCount(), game.sentCount());
@@ -66,12 +69,12 @@ TEST(BoardReplayTest, HostCopyMatchesThroughARealSessionOnLoopback)
 
     testsupport::LogCapture errors(tamsic::util::LOG_ERROR);
     for (int tick = 0; tick < TICKS; ++tick) {
+        SCOPED_TRACE("tick " + std::to_string(tick));
         game.clientTick();
         // The host steps its copy once everything sent in this tick has arrived.
-        ASSERT_TRUE(testsupport::pumpUntil(sessions, [&] { return game.receivedCount() == game.sentCount(); }))
-            << "tick " << tick;
+        ASSERT_TRUE(testsupport::pumpUntil(sessions, [&] { return game.receivedCount() == game.sentCount(); }));
         game.serverTick();
-        ASSERT_EQ(game.clientChecksum(), game.serverChecksum()) << "tick " << tick;
+        ASSERT_EQ(game.clientChecksum(), game.serverChecksum());
     }
     EXPECT_GT(game.sentCount(), 100u);
     EXPECT_EQ(game.refusedCount(), 0u);

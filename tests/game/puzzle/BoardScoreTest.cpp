@@ -118,8 +118,9 @@ TEST_F(BoardScoreTest, ExplosionScoresUnderTheSettingsTables)
             {combo(BLOCK_ATTACK, 6), combo(BLOCK_ATTACK, 6)}, 0, {21, 0, 0, 0}},
     };
     for (const ScoreCase& c : cases) {
+        SCOPED_TRACE(c.name);
         loadRules(c.rules);
-        EXPECT_EQ(score(board, c.combos, c.chainStep), c.expected) << c.name;
+        EXPECT_EQ(score(board, c.combos, c.chainStep), c.expected);
     }
 }
 

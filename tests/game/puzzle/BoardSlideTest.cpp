@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 namespace qv {
 namespace {
@@ -47,24 +48,25 @@ TEST(BoardSlideTest, SlidesRotateTheLineWithWrapAroundInOneUpdate)
         {"column by its full height", false, 0, Board::MOVE_DOWN, 6, {0, 1, 2, 3, 4, 5}},
     };
     for (const SlideCase& c : cases) {
+        SCOPED_TRACE(c.name);
         Board board = makeBoard();
         BoardTestAccess::layout(board, DISTINCT);
         const auto before = c.isRow ? rowIds(board, c.index) : columnIds(board, c.index);
         const bool started = c.isRow ? board.slideRow(c.index, c.direction, c.amount)
                                      : board.slideColumn(c.index, c.direction, c.amount);
-        ASSERT_TRUE(started) << c.name;
-        EXPECT_TRUE(board.isActive()) << c.name;
-        EXPECT_TRUE(board.getElement(c.isRow ? 0 : c.index, c.isRow ? c.index : 0)->isMoving()) << c.name;
+        ASSERT_TRUE(started);
+        EXPECT_TRUE(board.isActive());
+        EXPECT_TRUE(board.getElement(c.isRow ? 0 : c.index, c.isRow ? c.index : 0)->isMoving());
         board.update(0.001f);
-        EXPECT_FALSE(board.isActive()) << c.name;
+        EXPECT_FALSE(board.isActive());
 
         const auto after = c.isRow ? rowIds(board, c.index) : columnIds(board, c.index);
         std::vector<std::int32_t> expected(6);
         for (std::size_t i = 0; i < 6; ++i)
             expected[i] = before[static_cast<std::size_t>(c.expectedOrder[i])];
-        EXPECT_EQ(after, expected) << c.name;
-        EXPECT_TRUE(BoardTestAccess::positionsConsistent(board)) << c.name;
-        EXPECT_FALSE(board.getElement(c.isRow ? 0 : c.index, c.isRow ? c.index : 0)->isMoving()) << c.name;
+        EXPECT_EQ(after, expected);
+        EXPECT_TRUE(BoardTestAccess::positionsConsistent(board));
+        EXPECT_FALSE(board.getElement(c.isRow ? 0 : c.index, c.isRow ? c.index : 0)->isMoving());
     }
 }
 
@@ -92,6 +94,7 @@ TEST(BoardSlideTest, BadSlideRequestsAreRefusedAndChangeNothing)
         {"column with an empty cell", false, 2, Board::MOVE_UP, 1},
     };
     for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
         Board board = makeBoard();
         auto layout = DISTINCT;
         layout[5][2] = '.';
@@ -100,12 +103,12 @@ TEST(BoardSlideTest, BadSlideRequestsAreRefusedAndChangeNothing)
         board.computeChecksum(before);
         const bool started = c.isRow ? board.slideRow(c.index, c.direction, c.amount)
                                      : board.slideColumn(c.index, c.direction, c.amount);
-        EXPECT_FALSE(started) << c.name;
-        EXPECT_FALSE(board.isActive()) << c.name;
+        EXPECT_FALSE(started);
+        EXPECT_FALSE(board.isActive());
         board.update(0.016f);
         BoardChecksum after;
-        EXPECT_EQ(board.computeChecksum(after), before) << c.name;
-        EXPECT_EQ(BoardTestAccess::rows(board), layout) << c.name;
+        EXPECT_EQ(board.computeChecksum(after), before);
+        EXPECT_EQ(BoardTestAccess::rows(board), layout);
     }
 
     Board board = makeBoard();
@@ -143,22 +146,23 @@ TEST(BoardSlideTest, CombosAndLineCombos)
             {{}, {}}},
     };
     for (const ComboCase& c : cases) {
+        SCOPED_TRACE(c.name);
         Board board = makeBoard(c.combo);
         BoardTestAccess::layout(board, c.layout);
-        EXPECT_EQ(board.hasCombo(), !c.sizes.empty()) << c.name;
+        EXPECT_EQ(board.hasCombo(), !c.sizes.empty());
         std::vector<BoardCombo> combos;
         board.collectCombos(combos);
-        ASSERT_EQ(combos.size(), c.sizes.size()) << c.name;
+        ASSERT_EQ(combos.size(), c.sizes.size());
         for (std::size_t i = 0; i < combos.size(); ++i) {
-            EXPECT_EQ(combos[i].size, c.sizes[i]) << c.name;
-            EXPECT_EQ(combos[i].chain, 0) << c.name;
-            EXPECT_EQ(combos[i].kind, combos[i].elements.front()->getKind()) << c.name;
+            EXPECT_EQ(combos[i].size, c.sizes[i]);
+            EXPECT_EQ(combos[i].chain, 0);
+            EXPECT_EQ(combos[i].kind, combos[i].elements.front()->getKind());
             std::vector<std::pair<bool, std::int32_t>> lines;
             for (const ComboLine& line : combos[i].lines)
                 lines.emplace_back(line.isRow, line.index);
-            EXPECT_EQ(lines, c.lines[i]) << c.name;
+            EXPECT_EQ(lines, c.lines[i]);
         }
-        EXPECT_EQ(BoardTestAccess::rows(board), c.layout) << c.name << ": collecting removes nothing";
+        EXPECT_EQ(BoardTestAccess::rows(board), c.layout) << "collecting removes nothing";
     }
 }
 
@@ -182,6 +186,7 @@ TEST(BoardSlideTest, LonePoisonJoinsTheFirstTouchingComboSizedGroup)
             {{0, 2}, {0, 3}}},
     };
     for (const PoisonCase& c : cases) {
+        SCOPED_TRACE(c.name);
         Board board = makeBoard();
         BoardTestAccess::layout(board, c.layout);
         std::size_t poison = 0;
@@ -190,16 +195,16 @@ TEST(BoardSlideTest, LonePoisonJoinsTheFirstTouchingComboSizedGroup)
                 const auto element = board.getElement(x, y);
                 if (element->getKind() != BLOCK_POISON)
                     continue;
-                ASSERT_LT(poison, c.groupOrigins.size()) << c.name;
+                ASSERT_LT(poison, c.groupOrigins.size());
                 const auto group = element->getGroup();
-                ASSERT_TRUE(group) << c.name;
-                EXPECT_EQ(group->back()->getKind(), BLOCK_POISON) << c.name;
-                EXPECT_EQ(group->front()->getX(), c.groupOrigins[poison].first) << c.name;
-                EXPECT_EQ(group->front()->getY(), c.groupOrigins[poison].second) << c.name;
+                ASSERT_TRUE(group);
+                EXPECT_EQ(group->back()->getKind(), BLOCK_POISON);
+                EXPECT_EQ(group->front()->getX(), c.groupOrigins[poison].first);
+                EXPECT_EQ(group->front()->getY(), c.groupOrigins[poison].second);
                 ++poison;
             }
         }
-        EXPECT_EQ(poison, c.groupOrigins.size()) << c.name;
+        EXPECT_EQ(poison, c.groupOrigins.size());
     }
 }
 
@@ -227,9 +232,10 @@ TEST(BoardSlideTest, LockAxisForbidsSlidesAlongItsAxisOnly)
     const LockCase cases[] = {{LOCK_AXIS_NONE, false, false, true}, {LOCK_AXIS_ROWS, true, false, true},
         {LOCK_AXIS_COLUMNS, false, true, true}, {3, false, false, false}, {-1, false, false, false}};
     for (const LockCase& c : cases) {
-        EXPECT_EQ(isSlideLocked(c.axis, true), c.rowLocked) << c.axis;
-        EXPECT_EQ(isSlideLocked(c.axis, false), c.columnLocked) << c.axis;
-        EXPECT_EQ(isValidLockAxis(c.axis), c.valid) << c.axis;
+        SCOPED_TRACE("axis " + std::to_string(c.axis));
+        EXPECT_EQ(isSlideLocked(c.axis, true), c.rowLocked);
+        EXPECT_EQ(isSlideLocked(c.axis, false), c.columnLocked);
+        EXPECT_EQ(isValidLockAxis(c.axis), c.valid);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 namespace qv {
 namespace {
@@ -50,6 +51,7 @@ TEST(BoardStarTest, PermanentStarsLastAMillionSeconds)
 TEST(BoardStarTest, ClientStarTimerReportsExpiryOnceAndServerNever)
 {
     for (const bool isServer : {false, true}) {
+        SCOPED_TRACE(isServer ? "server" : "client");
         Board board = makeBoard(isServer);
         BoardTestAccess::layout(board, REGION_LAYOUT);
         const auto element = board.getElement(4, 4);
@@ -59,7 +61,7 @@ TEST(BoardStarTest, ClientStarTimerReportsExpiryOnceAndServerNever)
             board.update(0.016f);
         const std::vector<std::string> expected =
             isServer ? std::vector<std::string>{} : std::vector<std::string>{"starRemoved " + std::to_string(element->getId())};
-        EXPECT_EQ(events.lines, expected) << isServer;
+        EXPECT_EQ(events.lines, expected);
         EXPECT_TRUE(element->isStar()) << "the star stays until its removal runs";
     }
 }
@@ -134,6 +136,7 @@ TEST(BoardStarTest, RegionCellFromAPeerIsAcceptedOnlyWhereAStarIsDue)
         {"complete region, free cell", "102213", true, Board::packCell(3, 3), false, true},
     };
     for (const CompleteCase& c : cases) {
+        SCOPED_TRACE(c.name);
         Board board = makeBoard();
         auto layout = REGION_LAYOUT;
         layout[3] = c.row3;
@@ -146,16 +149,16 @@ TEST(BoardStarTest, RegionCellFromAPeerIsAcceptedOnlyWhereAStarIsDue)
         board.computeChecksum(before);
         BoardEvents events(board);
 
-        EXPECT_EQ(board.completeStarRegion(c.packedCell, false), c.accepted) << c.name;
+        EXPECT_EQ(board.completeStarRegion(c.packedCell, false), c.accepted);
         BoardChecksum after;
         board.computeChecksum(after);
         if (!c.accepted) {
-            EXPECT_EQ(after, before) << c.name;
-            EXPECT_TRUE(events.lines.empty()) << c.name;
-            EXPECT_EQ(board.hasStarRegion(), c.setRegion) << c.name;
+            EXPECT_EQ(after, before);
+            EXPECT_TRUE(events.lines.empty());
+            EXPECT_EQ(board.hasStarRegion(), c.setRegion);
             continue;
         }
-        EXPECT_EQ(events.lines, (std::vector<std::string>{"regionCompleted 2 2 771", "starAdded"})) << c.name;
+        EXPECT_EQ(events.lines, (std::vector<std::string>{"regionCompleted 2 2 771", "starAdded"}));
         EXPECT_FALSE(board.hasStarRegion());
         EXPECT_TRUE(board.isStar(3, 3));
         EXPECT_TRUE(board.getElement(3, 3)->isStarTimerRunning());
@@ -166,6 +169,7 @@ TEST(BoardStarTest, RegionOriginsFarOffTheBoardNeverComplete)
 {
     for (const auto& [x, y] : std::vector<std::pair<std::int32_t, std::int32_t>>{
              {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {5, 5}, {-1, 3}, {3, 300}}) {
+        SCOPED_TRACE("origin " + std::to_string(x) + "," + std::to_string(y));
         Board board = makeBoard();
         BoardTestAccess::layout(board, std::vector<std::string>(6, "222222"));
         BoardEvents events(board);
@@ -173,8 +177,8 @@ TEST(BoardStarTest, RegionOriginsFarOffTheBoardNeverComplete)
         BoardChecksum checksum;
         board.computeChecksum(checksum);
         for (const std::int32_t cell : {Board::packCell(5, 5), Board::packCell(0, 0), INT_MAX, INT_MIN})
-            EXPECT_FALSE(board.completeStarRegion(cell, false)) << x << "," << y;
-        EXPECT_TRUE(events.lines.empty()) << x << "," << y;
+            EXPECT_FALSE(board.completeStarRegion(cell, false));
+        EXPECT_TRUE(events.lines.empty());
         EXPECT_EQ(board.getNumStars(), 0);
     }
 }

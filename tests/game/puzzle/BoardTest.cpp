@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 #include <limits>
+#include <string>
 
 namespace qv {
 namespace {
@@ -36,9 +37,10 @@ TEST(BoardTest, SerpentineFillPlacesTheSequenceFromTheBottomRight)
     const auto kinds = kindSequence(1234, 6);
     const std::pair<int, int> path[] = {{2, 1}, {1, 1}, {0, 1}, {0, 0}, {1, 0}, {2, 0}};
     for (std::size_t k = 0; k < 6; ++k) {
+        SCOPED_TRACE("cell " + std::to_string(k));
         const auto element = board.getElement(path[k].first, path[k].second);
         ASSERT_TRUE(element);
-        EXPECT_EQ(element->getKind(), kinds[k]) << k;
+        EXPECT_EQ(element->getKind(), kinds[k]);
         EXPECT_EQ(element->getId(), static_cast<std::int32_t>(k));
     }
 }
@@ -86,7 +88,8 @@ TEST(BoardTest, TimedFillPlacesOneElementPerStepAndEndsWithTheLast)
     EXPECT_TRUE(board.isActive());
     EXPECT_TRUE(events.lines.empty());
     for (int step = 1; step <= 36; ++step) {
-        EXPECT_TRUE(board.isActive()) << step;
+        SCOPED_TRACE("step " + std::to_string(step));
+        EXPECT_TRUE(board.isActive());
         board.update(0.25f);
         EXPECT_EQ(events.lines.size(), static_cast<std::size_t>(step));
     }
@@ -128,14 +131,17 @@ TEST(BoardTest, LookupsOutsideTheGridAreEmpty)
 {
     Board board = makeBoard();
     board.fill(0.0f);
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {6, 0}, {0, -1}, {0, 6}, {-7, 900}})
-        EXPECT_EQ(board.getElement(x, y), nullptr) << x << "," << y;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {6, 0}, {0, -1}, {0, 6}, {-7, 900}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_EQ(board.getElement(x, y), nullptr);
+    }
     EXPECT_FALSE(board.isStar(-1, -1));
 }
 
 TEST(BoardTest, ServerBoardRaisesFallingButNotAddedRemovedOrLanded)
 {
     for (const bool isServer : {false, true}) {
+        SCOPED_TRACE(isServer ? "server" : "client");
         Board board = makeBoard(6, 6, isServer);
         BoardEvents events(board);
         BoardTestAccess::layout(board, {"123123", "231231", "000000", "312312", "123123", "231231"});
@@ -148,12 +154,12 @@ TEST(BoardTest, ServerBoardRaisesFallingButNotAddedRemovedOrLanded)
         for (const std::string& line : events.lines)
             ++counts[line.substr(0, line.find(' '))];
         const int clientOnly = isServer ? 0 : 1;
-        EXPECT_EQ(counts["added"] > 0, clientOnly == 1) << isServer;
-        EXPECT_EQ(counts["removed"] > 0, clientOnly == 1) << isServer;
-        EXPECT_EQ(counts["landed"] > 0, clientOnly == 1) << isServer;
-        EXPECT_EQ(counts["falling"], 12) << isServer;
-        EXPECT_EQ(counts["exploded"], 1) << isServer;
-        EXPECT_EQ(counts["chainFinished"], 1) << isServer;
+        EXPECT_EQ(counts["added"] > 0, clientOnly == 1);
+        EXPECT_EQ(counts["removed"] > 0, clientOnly == 1);
+        EXPECT_EQ(counts["landed"] > 0, clientOnly == 1);
+        EXPECT_EQ(counts["falling"], 12);
+        EXPECT_EQ(counts["exploded"], 1);
+        EXPECT_EQ(counts["chainFinished"], 1);
     }
 }
 

@@ -75,10 +75,11 @@ TEST(ImageFileTest, HeadersGiveTheSizeOfEachKnownFormat)
         {"gif", gif, 5, 7},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ImageInfo info;
-        ASSERT_EQ(readImageInfo(c.bytes.data(), c.bytes.size(), info), Result::Ok) << c.name;
-        EXPECT_EQ(info.width, c.width) << c.name;
-        EXPECT_EQ(info.height, c.height) << c.name;
+        ASSERT_EQ(readImageInfo(c.bytes.data(), c.bytes.size(), info), Result::Ok);
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
     }
 }
 
