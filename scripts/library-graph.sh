@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Prints the link graph of our libraries, one line per library with the libraries it links directly,
+# lowest layer first (a library comes after everything it links). Fails when the graph has a cycle
+# or when the board core (qv_board) links, even through others, a library of the game (named qv_*).
+# It reads CMake's --graphviz output of a scratch configure of the source folder (default: this
+# checkout); the test suite runs it.
+set -euo pipefail
+source_dir=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cat > "$scratch/CMakeGraphVizOptions.cmake" <<'OPTIONS'
+set(GRAPHVIZ_EXECUTABLES FALSE)
+set(GRAPHVIZ_EXTERNAL_LIBS FALSE)
+set(GRAPHVIZ_GENERATE_PER_TARGET FALSE)
+set(GRAPHVIZ_GENERATE_DEPENDERS FALSE)
+OPTIONS
+if ! cmake -S "$source_dir" -B "$scratch" -G Ninja --graphviz="$scratch/graph.dot" > "$scratch/configure.log" 2>&1; then
+    cat "$scratch/configure.log" >&2
+    echo "library-graph: the configure step failed" >&2
+    exit 1
+fi
+
+awk '
+# "nodeN" [ label = "name", shape = ... ];   and   "nodeA" -> "nodeB" ...
+/^ *"node[0-9]+" \[ label = "/ {
+    id = $1; gsub(/"/, "", id)
+    name = $0; sub(/^[^=]*= "/, "", name); sub(/".*/, "", name)
+    names[id] = name; libraries[name] = 1
+    next
+}
+/^ *"node[0-9]+" -> "node[0-9]+"/ {
+    from = $1; to = $3; gsub(/"/, "", from); gsub(/"/, "", to)
+    edges[from] = edges[from] " " to
+    next
+}
+function sorted(list,    parts, n, i, j, t, out) {
+    n = split(list, parts, " ")
+    for (i = 2; i <= n; i++)
+        for (j = i; j > 1 && parts[j - 1] > parts[j]; j--) { t = parts[j]; parts[j] = parts[j - 1]; parts[j - 1] = t }
+    out = ""
+    for (i = 1; i <= n; i++) out = out (out == "" ? "" : " ") parts[i]
+    return out
+}
+END {
+    for (id in edges) {
+        n = split(edges[id], targets, " ")
+        for (i = 1; i <= n; i++) {
+            dependency = names[targets[i]]
+            if (index(" " links[names[id]] " ", " " dependency " ") == 0)
+                links[names[id]] = links[names[id]] " " dependency
+        }
+    }
+    # Layer by layer: a library is placed once everything it links is placed.
+    remaining = length(libraries)
+    while (remaining > 0) {
+        layer = ""
+        for (library in libraries) {
+            if (library in placed) continue
+            ready = 1
+            n = split(links[library], deps, " ")
+            for (i = 1; i <= n; i++) if (!(deps[i] in placed)) ready = 0
+            if (ready) layer = layer " " library
+        }
+        if (layer == "") {
+            # What is left links into a cycle; drop those nothing left links to, until only cycles remain.
+            for (library in libraries) if (!(library in placed)) left[library] = 1
+            do {
+                dropped = 0
+                for (library in left) linked[library] = 0
+                for (library in left) {
+                    n = split(links[library], deps, " ")
+                    for (i = 1; i <= n; i++) if (deps[i] in left) linked[deps[i]] = 1
+                }
+                for (library in left) if (!linked[library]) { delete left[library]; dropped = 1 }
+            } while (dropped)
+            for (library in left) stuck = stuck " " library
+            print "library-graph: these libraries link each other in a cycle:" sorted(stuck) > "/dev/stderr"
+            failed = 1
+            break
+        }
+        n = split(sorted(layer), members, " ")
+        for (i = 1; i <= n; i++) {
+            placed[members[i]] = 1
+            remaining--
+            print members[i] ":" (links[members[i]] == "" ? "" : " " sorted(links[members[i]]))
+        }
+    }
+    # Everything qv_board reaches, directly or through others.
+    if ("qv_board" in libraries) {
+        queue[1] = "qv_board"; head = 1; tail = 1; seen["qv_board"] = 1
+        while (head <= tail) {
+            n = split(links[queue[head++]], deps, " ")
+            for (i = 1; i <= n; i++) if (!(deps[i] in seen)) { seen[deps[i]] = 1; queue[++tail] = deps[i] }
+        }
+        for (library in seen)
+            if (library != "qv_board" && library ~ /^qv_/) game = game " " library
+        if (game != "") {
+            print "library-graph: the board core qv_board links game libraries:" sorted(game) > "/dev/stderr"
+            failed = 1
+        }
+    }
+    exit failed
+}' "$scratch/graph.dot"
