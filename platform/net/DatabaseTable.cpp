@@ -64,6 +64,15 @@ bool DatabaseTable::addColumn(const std::string& name, CellType type)
     return true;
 }
 
+void DatabaseTable::removeColumn(std::size_t index)
+{
+    if (index >= m_columns.size())
+        return;
+    m_columns.erase(m_columns.begin() + static_cast<long>(index));
+    for (Row& row : m_rows)
+        row.erase(row.begin() + static_cast<long>(index));
+}
+
 int DatabaseTable::columnIndex(const std::string& name) const
 {
     const auto found = std::find_if(m_columns.begin(), m_columns.end(), [&](const Column& c) { return c.name == name; });

@@ -36,6 +36,8 @@ public:
 
     // False for an empty or too long name, a duplicate, or too many columns.
     bool addColumn(const std::string& name, CellType type);
+    // Drops the column and its cell from every row.
+    void removeColumn(std::size_t index);
     int columnIndex(const std::string& name) const;
     const std::vector<Column>& getColumns() const { return m_columns; }
 

@@ -51,6 +51,8 @@ int Transport::getConnectionIndex(const Endpoint& remote) const { return m_impl-
 Endpoint Transport::getAddressFromIndex(int index) const { return m_impl->getAddressFromIndex(index); }
 std::uint32_t Transport::numberOfConnections() const { return m_impl->numberOfConnections(); }
 int Transport::getAveragePing(const Endpoint& remote) const { return m_impl->getAveragePing(remote); }
+std::size_t Transport::getQueuedBytes(const Endpoint& remote) const { return m_impl->getQueuedBytes(remote); }
+std::size_t Transport::getQueuedBytes() const { return m_impl->getQueuedBytes(); }
 Endpoint Transport::getInternalAddress() const { return m_impl->getInternalAddress(); }
 Endpoint Transport::getExternalAddress(const Endpoint& remote) const { return m_impl->getExternalAddress(remote); }
 

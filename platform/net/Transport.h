@@ -79,6 +79,11 @@ public:
     std::uint32_t numberOfConnections() const;
     // Mean round trip of a connection in milliseconds, or -1.
     int getAveragePing(const Endpoint& remote) const;
+    // Bytes of the packets sent to this connection that are still held: reliable ones until the remote
+    // acknowledged them, the others until they left. 0 for an unknown remote.
+    std::size_t getQueuedBytes(const Endpoint& remote) const;
+    // The same over every connection, broadcasts included.
+    std::size_t getQueuedBytes() const;
 
     // Our bound address (a local interface address when bound to all of them).
     Endpoint getInternalAddress() const;

@@ -77,6 +77,11 @@ int ENET_CALLBACK interceptDatagram(ENetHost*, ENetEvent*)
     return t_servicing != nullptr && t_servicing->interceptDatagram() ? 1 : 0;
 }
 
+void ENET_CALLBACK releaseCountedPacket(ENetPacket* packet)
+{
+    static_cast<TransportImpl*>(packet->userData)->onPacketReleased(packet);
+}
+
 void initializeEnet()
 {
     static std::once_flag once;
@@ -341,7 +346,7 @@ bool TransportImpl::send(const std::uint8_t* data, std::size_t length, Reliabili
         const int index = findSlot(remote, true);
         if (index < 0)
             return false;
-        ENetPacket* packet = enet_packet_create(data, length, flags);
+        ENetPacket* packet = makeCountedPacket(data, length, flags, index);
         if (packet == nullptr)
             return false;
         if (enet_peer_send(peerAt(index), channel, packet) < 0) {
@@ -351,7 +356,7 @@ bool TransportImpl::send(const std::uint8_t* data, std::size_t length, Reliabili
         return true;
     }
 
-    ENetPacket* packet = enet_packet_create(data, length, flags);
+    ENetPacket* packet = makeCountedPacket(data, length, flags, -1);
     if (packet == nullptr)
         return false;
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
@@ -361,6 +366,42 @@ bool TransportImpl::send(const std::uint8_t* data, std::size_t length, Reliabili
     if (packet->referenceCount == 0)
         enet_packet_destroy(packet);
     return true;
+}
+
+ENetPacket* TransportImpl::makeCountedPacket(const std::uint8_t* data, std::size_t length, std::uint32_t flags, int slot)
+{
+    ENetPacket* packet = enet_packet_create(data, length, flags);
+    if (packet == nullptr)
+        return nullptr;
+    packet->userData = this;
+    packet->freeCallback = &releaseCountedPacket;
+    m_counted.emplace(packet, slot);
+    m_queuedBytes += length;
+    if (slot >= 0)
+        m_slots[static_cast<std::size_t>(slot)].queuedBytes += length;
+    return packet;
+}
+
+void TransportImpl::onPacketReleased(const ENetPacket* packet)
+{
+    const auto counted = m_counted.find(packet);
+    if (counted == m_counted.end())
+        return;
+    const std::size_t length = packet->dataLength;
+    m_queuedBytes -= std::min(m_queuedBytes, length);
+    // ENet releases a peer's packets when it resets the peer, before the slot can be reused.
+    const int slot = counted->second;
+    if (slot >= 0 && static_cast<std::size_t>(slot) < m_slots.size()) {
+        std::size_t& queued = m_slots[static_cast<std::size_t>(slot)].queuedBytes;
+        queued -= std::min(queued, length);
+    }
+    m_counted.erase(counted);
+}
+
+std::size_t TransportImpl::getQueuedBytes(const Endpoint& remote) const
+{
+    const int index = isActive() ? findSlot(remote, true) : -1;
+    return index < 0 ? 0 : m_slots[static_cast<std::size_t>(index)].queuedBytes;
 }
 
 void TransportImpl::service()

@@ -3,11 +3,13 @@
 #include "platform/net/Transport.h"
 
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 struct _ENetHost;
 struct _ENetPeer;
 struct _ENetEvent;
+struct _ENetPacket;
 
 namespace platform::net {
 
@@ -46,11 +48,15 @@ public:
     Endpoint getAddressFromIndex(int index) const;
     std::uint32_t numberOfConnections() const;
     int getAveragePing(const Endpoint& remote) const;
+    std::size_t getQueuedBytes(const Endpoint& remote) const;
+    std::size_t getQueuedBytes() const { return m_queuedBytes; }
     Endpoint getInternalAddress() const;
     Endpoint getExternalAddress(const Endpoint& remote) const;
 
     // Called by ENet for every datagram; true when it was offline traffic of ours.
     bool interceptDatagram();
+    // Called by ENet when it lets go of a packet we sent.
+    void onPacketReleased(const _ENetPacket* packet);
 
 private:
     enum class State { Free, Connecting, AwaitingWelcome, AwaitingHello, Established, Closing };
@@ -64,6 +70,7 @@ private:
         std::uint32_t since = 0;               // when the current state began
         std::vector<Packet> early;             // data that overtook the welcome on its own channel
         std::size_t earlyBytes = 0;
+        std::size_t queuedBytes = 0;           // sent by the caller, still held by ENet
     };
 
     struct NatAttempt {
@@ -100,6 +107,8 @@ private:
     void close(int index, bool notify);
     void sendControl(int index, const std::vector<std::uint8_t>& message);
     void sendOffline(const Endpoint& to, const std::vector<std::uint8_t>& datagram);
+    // A packet of the caller's whose bytes count as queued to the slot (-1: a broadcast) until ENet releases it.
+    _ENetPacket* makeCountedPacket(const std::uint8_t* data, std::size_t length, std::uint32_t flags, int slot);
     void queueEvent(const Endpoint& sender, std::vector<std::uint8_t> data);
     void queueEvent(const Endpoint& sender, std::uint8_t type);
     void queueEventWithEndpoint(const Endpoint& sender, std::uint8_t type, const Endpoint& endpoint);
@@ -117,6 +126,8 @@ private:
     std::vector<NatAttempt> m_natAttempts;
     std::vector<PendingPong> m_pendingPongs;
     std::deque<Packet> m_incoming;
+    std::unordered_map<const _ENetPacket*, int> m_counted; // the slot each counted packet is queued to
+    std::size_t m_queuedBytes = 0;
 };
 
 } // namespace platform::net

@@ -102,3 +102,40 @@ TEST(TransportTest, DataPilingUpBeforeTheWelcomeEndsTheAttempt)
     platform::net::setConnectionTimeout(timeout);
     enet_host_destroy(flooder);
 }
+
+// What the caller sent is counted as queued until the remote acknowledged it, or until the connection
+// that holds it is dropped.
+TEST(TransportTest, QueuedBytesLastUntilAcknowledgedOrDropped)
+{
+    platform::net::setConnectionTimeout(10000);
+    Transport host;
+    ASSERT_TRUE(host.startup(2, 0));
+    host.setMaximumIncomingConnections(2);
+    Transport client;
+    ASSERT_TRUE(client.startup(1, 0));
+    ASSERT_TRUE(client.connect("127.0.0.1", host.getInternalAddress().port, ""));
+    ASSERT_TRUE(serviceUntil({&host, &client}, [&] { return host.numberOfConnections() == 1 && client.numberOfConnections() == 1; }));
+    const platform::net::Endpoint remote = host.getAddressFromIndex(0);
+
+    const std::vector<std::uint8_t> block(100000, 0x33);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(host.send(block.data(), block.size(), platform::net::Reliability::ReliableOrdered, 0, remote, false));
+    // The client does not service, so nothing can be acknowledged yet.
+    host.service();
+    EXPECT_EQ(host.getQueuedBytes(remote), 3 * block.size());
+    EXPECT_EQ(host.getQueuedBytes(), 3 * block.size());
+    EXPECT_EQ(host.getQueuedBytes(platform::net::UNASSIGNED_ENDPOINT), 0u);
+
+    std::size_t received = 0;
+    ASSERT_TRUE(serviceUntil({&host, &client}, [&] {
+        while (std::optional<Packet> packet = client.receive())
+            received += packet->fromTransport ? 0 : 1;
+        return received == 3 && host.getQueuedBytes() == 0;
+    }));
+    EXPECT_EQ(host.getQueuedBytes(remote), 0u);
+
+    ASSERT_TRUE(host.send(block.data(), block.size(), platform::net::Reliability::ReliableOrdered, 0, remote, false));
+    EXPECT_EQ(host.getQueuedBytes(), block.size());
+    host.closeConnection(remote, false);
+    EXPECT_EQ(host.getQueuedBytes(), 0u);
+}
