@@ -1,9 +1,11 @@
 #include "support/LogCapture.h"
 #include "support/Pump.h"
 
+#include "engine/core/TextConversion.h"
 #include "platform/net/DatabaseRequest.h"
 #include "platform/net/NetSettings.h"
 #include "platform/net/Transport.h"
+#include "platform/os/Clock.h"
 #include "tools/masterserver/MasterServer.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,14 @@ using platform::net::Reliability;
 using platform::net::Transport;
 
 namespace {
+
+tools::MasterServer::Settings smallServer()
+{
+    tools::MasterServer::Settings settings;
+    settings.buildVersion = 5;
+    settings.maxConnections = 8;
+    return settings;
+}
 
 std::optional<platform::net::Packet> nextData(Transport& client)
 {
@@ -31,7 +41,7 @@ std::optional<platform::net::Packet> nextData(Transport& client)
 TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
 {
     platform::net::setConnectionTimeout(10000);
-    tools::MasterServer server({0, std::nullopt, 8});
+    tools::MasterServer server(smallServer());
     ASSERT_TRUE(server.start());
     Transport client;
     ASSERT_TRUE(client.startup(1, 0));
@@ -85,7 +95,7 @@ TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
 TEST(MasterServerTest, GameTrafficIsDroppedQuietlyAndBrokenRequestsAreWarnedAbout)
 {
     platform::net::setConnectionTimeout(10000);
-    tools::MasterServer server({0, std::nullopt, 8});
+    tools::MasterServer server(smallServer());
     ASSERT_TRUE(server.start());
     Transport client;
     ASSERT_TRUE(client.startup(1, 0));
@@ -102,5 +112,214 @@ TEST(MasterServerTest, GameTrafficIsDroppedQuietlyAndBrokenRequestsAreWarnedAbou
     ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return !log.at(tamsic::util::LOG_WARNING).empty(); }));
     const auto warnings = log.at(tamsic::util::LOG_WARNING);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].rfind(L"Master server: malformed request of 2 bytes", 0), 0u);
+    EXPECT_EQ(warnings[0].rfind(L"Master server: refused 1 request from 127.0.0.1:", 0), 0u) << warnings[0];
+    EXPECT_NE(warnings[0].find(L", the last: malformed request"), std::wstring::npos) << warnings[0];
+}
+
+namespace {
+
+// A bare connection to the master server that sends whatever a test makes it send.
+struct RawClient {
+    Transport transport;
+    platform::net::Endpoint server;
+
+    void send(const std::vector<std::uint8_t>& data)
+    {
+        transport.send(data.data(), data.size(), Reliability::ReliableOrdered, 0, server, false);
+    }
+
+    void registerRow(const std::vector<DatabaseRequest::CellUpdate>& cells)
+    {
+        DatabaseRequest update;
+        update.kind = DatabaseRequest::UPDATE_ROW;
+        update.table = "Games";
+        update.cells = cells;
+        send(update.encode());
+    }
+
+    // The tables that came in since the last call.
+    std::vector<DatabaseTable> tables()
+    {
+        std::vector<DatabaseTable> found;
+        while (std::optional<platform::net::Packet> packet = nextData(transport)) {
+            DatabaseTable table;
+            if (packet->data[0] == DatabaseRequest::TABLE_REPLY && DatabaseTable::deserialize(packet->data.data() + 1, packet->data.size() - 1, table))
+                found.push_back(std::move(table));
+        }
+        return found;
+    }
+};
+
+std::unique_ptr<RawClient> connectClient(tools::MasterServer& server)
+{
+    auto client = std::make_unique<RawClient>();
+    if (!client->transport.startup(1, 0) || !client->transport.connect("127.0.0.1", server.getPort(), ""))
+        return nullptr;
+    if (!testsupport::pumpUntil({&server, &client->transport}, [&] { return client->transport.numberOfConnections() == 1; }))
+        return nullptr;
+    client->server = client->transport.getAddressFromIndex(0);
+    return client;
+}
+
+DatabaseRequest::CellUpdate textCell(const std::string& column, const std::string& value)
+{
+    return {{column, DatabaseTable::CellType::Text}, DatabaseTable::Cell::text(value)};
+}
+
+std::string cellText(const DatabaseTable& table, std::size_t row, const std::string& column)
+{
+    const int index = table.columnIndex(column);
+    if (index < 0)
+        return "<no column>";
+    return table.getRows()[row][static_cast<std::size_t>(index)].toString(table.getColumns()[static_cast<std::size_t>(index)].type);
+}
+
+} // namespace
+
+// A client that floods queries without reading the replies has one reply queued at a time, answered
+// again once after it has read it; and what is queued for all clients together stays in the budget,
+// later queries waiting their turn instead of piling up.
+TEST(MasterServerTest, QueryFloodQueuesOneReplyPerClientWithinTheBudget)
+{
+    platform::net::setConnectionTimeout(10000);
+    tools::MasterServer::Settings settings = smallServer();
+    settings.maxQueuedBytes = 1; // one reply in all at a time
+    tools::MasterServer server(settings);
+    ASSERT_TRUE(server.start());
+    auto flooder = connectClient(server);
+    auto honest = connectClient(server);
+    ASSERT_TRUE(flooder && honest);
+    flooder->registerRow({textCell("name", std::string(255, 'f'))});
+
+    const std::vector<std::uint8_t> query = DatabaseRequest::encodeQuery("Games");
+    for (int i = 0; i < 300; ++i)
+        flooder->send(query);
+    flooder->transport.service();
+    // The flooder does not service again, so it acknowledges nothing: its first reply stays queued.
+    std::size_t mostQueued = 0;
+    testsupport::pumpFor({&server, [&] { mostQueued = std::max(mostQueued, server.getQueuedBytes()); }}, 200);
+    EXPECT_GT(mostQueued, 255u);
+    EXPECT_LT(mostQueued, 1024u);
+
+    // The budget is spent on the flooder's reply, so an honest query waits for it to leave.
+    honest->send(DatabaseRequest::encodeQuery("ServerInfo"));
+    std::size_t honestReplies = 0;
+    testsupport::pumpFor({&server, &honest->transport, [&] { honestReplies += honest->tables().size(); }}, 200);
+    EXPECT_EQ(honestReplies, 0u);
+
+    // Once the flooder reads, the honest reply leaves, and the flooder's queries are answered once
+    // more at most: by a reply made after the last of them came.
+    std::vector<DatabaseTable> flooderTables;
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &flooder->transport, &honest->transport}, [&] {
+        for (DatabaseTable& table : flooder->tables())
+            flooderTables.push_back(std::move(table));
+        honestReplies += honest->tables().size();
+        return !flooderTables.empty() && honestReplies == 1 && server.getQueuedBytes() == 0;
+    }));
+    testsupport::pumpFor({&server, &flooder->transport, [&] {
+        for (DatabaseTable& table : flooder->tables())
+            flooderTables.push_back(std::move(table));
+    }}, 100);
+    EXPECT_LE(flooderTables.size(), 2u);
+    EXPECT_EQ(cellText(flooderTables.back(), 0, "name"), std::string(255, 'f'));
+}
+
+// Thousands of bad requests cost a counter each: a client's refusals make one log line a second at
+// most, with their count, and the client's good requests are still served.
+TEST(MasterServerTest, RefusalFloodIsCountedAndLoggedOnceASecond)
+{
+    platform::net::setConnectionTimeout(10000);
+    tools::MasterServer server(smallServer());
+    ASSERT_TRUE(server.start());
+    auto client = connectClient(server);
+    ASSERT_TRUE(client);
+    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+
+    DatabaseRequest serverInfoWrite;
+    serverInfoWrite.kind = DatabaseRequest::UPDATE_ROW;
+    serverInfoWrite.table = "ServerInfo";
+    const std::vector<std::vector<std::uint8_t>> bad = {
+        {DatabaseRequest::QUERY_TABLE, 200},
+        DatabaseRequest::encodeQuery("Players"),
+        serverInfoWrite.encode(),
+    };
+    constexpr int kRounds = 1500;
+    const std::uint32_t start = platform::os::clockMilliseconds();
+    for (int round = 0; round < kRounds; ++round) {
+        for (const std::vector<std::uint8_t>& request : bad)
+            client->send(request);
+        if (round % 50 == 0) {
+            client->transport.service();
+            server.update();
+            platform::os::sleepMilliseconds(1);
+        }
+    }
+    client->send(DatabaseRequest::encodeQuery("ServerInfo"));
+    std::size_t replies = 0;
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &client->transport}, [&] {
+        replies += client->tables().size();
+        return replies == 1;
+    }));
+    // Then wait for the line of the last second's refusals.
+    std::uint64_t counted = 0;
+    const auto countRefusals = [&] {
+        counted = 0;
+        for (const std::wstring& line : log.at(tamsic::util::LOG_WARNING)) {
+            const std::wstring prefix = L"Master server: refused ";
+            if (line.rfind(prefix, 0) == 0)
+                counted += std::stoul(line.substr(prefix.size()));
+        }
+        return counted == 3 * kRounds;
+    };
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &client->transport}, countRefusals));
+    const std::uint32_t seconds = (platform::os::clockMilliseconds() - start) / 1000;
+    const auto lines = log.at(tamsic::util::LOG_WARNING);
+    EXPECT_LE(lines.size(), seconds + 1);
+    EXPECT_NE(lines.back().find(L" requests from 127.0.0.1:"), std::wstring::npos) << lines.back();
+}
+
+// Columns the game writes keep the game's type whoever writes them first; other columns come and go
+// with the rows that hold them, a row holding only a few.
+TEST(MasterServerTest, SquattedColumnsNeitherBlankHonestRowsNorOutliveTheSquatter)
+{
+    platform::net::setConnectionTimeout(10000);
+    tools::MasterServer server(smallServer());
+    ASSERT_TRUE(server.start());
+    auto squatter = connectClient(server);
+    auto host = connectClient(server);
+    ASSERT_TRUE(squatter && host);
+    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    const std::size_t fixedColumns = server.getGames().getColumns().size();
+
+    std::vector<DatabaseRequest::CellUpdate> squat;
+    for (const char* name : {"name", "port", "numPlayers"})
+        squat.push_back({{name, DatabaseTable::CellType::Numeric}, DatabaseTable::Cell::numeric(1)});
+    for (int i = 0; i < 40; ++i)
+        squat.push_back(textCell("junk" + std::to_string(i), "x"));
+    squatter->registerRow(squat);
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &squatter->transport}, [&] { return !log.lines().empty(); }));
+    EXPECT_EQ(log.at(tamsic::util::LOG_WARNING)[0], L"Master server: refused 1 request from " + tamsic::util::toWide(squatter->transport.getExternalAddress(squatter->server).toString()) + L", the last: cell of the wrong type");
+    EXPECT_EQ(server.getGames().getColumns().size(), fixedColumns + tools::MasterServer::kMaxOtherColumnsPerRow);
+
+    host->registerRow({textCell("name", "Honest game"), textCell("port", "4567"), textCell("numPlayers", "3"), textCell("mapName", "Islands")});
+    host->send(DatabaseRequest::encodeQuery("Games"));
+    std::vector<DatabaseTable> tables;
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &host->transport, &squatter->transport}, [&] { return !(tables = host->tables()).empty(); }));
+    const DatabaseTable& games = tables.back();
+    ASSERT_EQ(games.getRows().size(), 2u);
+    for (const char* name : {"name", "port", "numPlayers"})
+        EXPECT_EQ(games.getColumns()[static_cast<std::size_t>(games.columnIndex(name))].type, DatabaseTable::CellType::Text) << name;
+    EXPECT_EQ(cellText(games, 1, "name"), "Honest game");
+    EXPECT_EQ(cellText(games, 1, "port"), "4567");
+    EXPECT_EQ(cellText(games, 1, "numPlayers"), "3");
+    EXPECT_EQ(cellText(games, 1, "mapName"), "Islands");
+    EXPECT_EQ(cellText(games, 0, "name"), "");
+
+    // The squatter's own columns leave with it; a column that only held its value, too.
+    squatter->transport.closeConnection(squatter->server, true);
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &squatter->transport, &host->transport}, [&] { return server.getGames().getRows().size() == 1; }));
+    EXPECT_EQ(server.getGames().getColumns().size(), fixedColumns + 1);
+    EXPECT_GE(server.getGames().columnIndex("mapName"), 0);
+    host->registerRow({{{"mapName", DatabaseTable::CellType::Text}, DatabaseTable::Cell{}}});
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &host->transport}, [&] { return server.getGames().getColumns().size() == fixedColumns; }));
 }

@@ -4,6 +4,7 @@
 #include "platform/os/Clock.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tools {
 
@@ -21,9 +22,16 @@ using CellType = DatabaseTable::CellType;
 
 // The server's own columns come first in "Games"; game columns may not start with this mark.
 constexpr char kOwnColumnMark = '_';
-constexpr int kAddressColumn = 0;
-constexpr int kUpdatedColumn = 1;
+constexpr std::size_t kAddressColumn = 0;
+constexpr std::size_t kUpdatedColumn = 1;
+constexpr std::size_t kRowIdColumn = 2;
 constexpr std::uint32_t kShutdownBlockMs = 1000;
+
+// What a public game writes into its row, all as text: the session's own values and those of the
+// game mode.
+constexpr std::array<const char*, 13> kGameColumns = {"ping", "port", "version", "name", "numPlayers",
+    "maxNumPlayers", "modifiers", "gameMode", "isSinglePlayerGame", "acceptingJoinRequests", "playerName",
+    "currentGameModeValue", "maxGameModeValue"};
 
 std::string endpointBytes(const Endpoint& endpoint)
 {
@@ -32,16 +40,43 @@ std::string endpointBytes(const Endpoint& endpoint)
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
+std::uint64_t clientKey(const Endpoint& endpoint) { return (std::uint64_t{endpoint.ip} << 16) | endpoint.port; }
+
 } // namespace
+
+std::wstring MasterServer::refusalText(Refusal reason)
+{
+    switch (reason) {
+    case Refusal::Malformed:
+        return L"malformed request";
+    case Refusal::UnknownTable:
+        return L"unknown table";
+    case Refusal::NotWritable:
+        return L"row update refused";
+    case Refusal::TableFull:
+        return L"games table full";
+    case Refusal::OwnColumn:
+        return L"write to a server column";
+    case Refusal::WrongType:
+        return L"cell of the wrong type";
+    case Refusal::TooManyColumns:
+        return L"too many columns";
+    }
+    return L"refused";
+}
 
 MasterServer::MasterServer(Settings settings) : m_settings(settings)
 {
     m_games.addColumn("_address", CellType::Binary);
     m_games.addColumn("_updated", CellType::Numeric);
     m_games.addColumn("_row", CellType::Numeric);
+    for (const char* name : kGameColumns)
+        m_games.addColumn(name, CellType::Text);
+    m_fixedColumns = m_games.getColumns().size();
     m_serverInfo.addColumn("BuildVersion", CellType::Numeric);
     if (m_settings.buildVersion)
         m_serverInfo.addRow()[0] = DatabaseTable::Cell::numeric(*m_settings.buildVersion);
+    m_serverInfoReply = DatabaseRequest::encodeReply(m_serverInfo, kMaxReplyBytes);
 }
 
 bool MasterServer::start()
@@ -66,44 +101,59 @@ void MasterServer::update()
         const std::uint8_t type = packet->data[0];
         if (type == platform::net::PacketType::NEW_INCOMING_CONNECTION) {
             log(LOG_DEBUG, L"Master server: connection from ", packet->sender.toString());
+            m_clients[clientKey(packet->sender)] = Client{};
         } else if (type == platform::net::PacketType::DISCONNECTION_NOTIFICATION
             || type == platform::net::PacketType::CONNECTION_LOST) {
             log(LOG_DEBUG, L"Master server: connection closed ", packet->sender.toString());
+            if (Client* client = findClient(packet->sender))
+                logRefusals(packet->sender, *client, false);
+            m_clients.erase(clientKey(packet->sender));
             removeRowsOf(packet->sender);
         }
     }
+    sendWaitingReplies();
+    for (auto& [key, client] : m_clients) {
+        if (client.refused > 0)
+            logRefusals(Endpoint{static_cast<std::uint32_t>(key >> 16), static_cast<std::uint16_t>(key)}, client, true);
+    }
+}
+
+MasterServer::Client* MasterServer::findClient(const Endpoint& sender)
+{
+    const auto found = m_clients.find(clientKey(sender));
+    return found == m_clients.end() ? nullptr : &found->second;
 }
 
 void MasterServer::handleRequest(const Endpoint& sender, const std::vector<std::uint8_t>& data)
 {
     // A public host is connected to us as its facilitator, so its broadcasts to its players reach us
-    // too. They are no requests of ours and come at game rates: drop them without a warning each.
+    // too. They are no requests of ours and come at game rates: drop them without counting them.
     if (data.empty() || (data[0] != DatabaseRequest::QUERY_TABLE && data[0] != DatabaseRequest::UPDATE_ROW)) {
         log(LOG_TRACE, L"Master server: ignored ", data.size(), L" bytes of other traffic from ", sender.toString());
         return;
     }
     DatabaseRequest request;
     if (!DatabaseRequest::decode(data.data(), data.size(), request)) {
-        log(LOG_WARNING, L"Master server: malformed request of ", data.size(), L" bytes from ", sender.toString());
+        refuse(sender, Refusal::Malformed);
         return;
     }
     const bool games = request.table == "Games";
-    const bool serverInfo = request.table == "ServerInfo";
-    if (!games && !serverInfo) {
-        log(LOG_WARNING, L"Master server: request for unknown table from ", sender.toString());
+    if (!games && request.table != "ServerInfo") {
+        refuse(sender, Refusal::UnknownTable);
         return;
     }
     if (request.kind == DatabaseRequest::QUERY_TABLE) {
-        const std::vector<std::uint8_t> reply = DatabaseRequest::encodeReply(games ? m_games : m_serverInfo, kMaxReplyBytes);
-        m_transport.send(reply.data(), reply.size(), platform::net::Reliability::ReliableOrdered, 0, sender, false);
+        wantReply(sender, games);
         return;
     }
     if (!games || request.mode != DatabaseRequest::UPDATE_OR_ADD_ROW) {
-        log(LOG_WARNING, L"Master server: refused a row update from ", sender.toString());
+        refuse(sender, Refusal::NotWritable);
         return;
     }
     updateGameRow(sender, request);
 }
+
+// ---- Rows and columns ----
 
 void MasterServer::updateGameRow(const Endpoint& sender, const DatabaseRequest& request)
 {
@@ -112,37 +162,159 @@ void MasterServer::updateGameRow(const Endpoint& sender, const DatabaseRequest& 
     auto row = std::find_if(rows.begin(), rows.end(), [&](const DatabaseTable::Row& r) { return r[kAddressColumn].bytes == address; });
     if (row == rows.end()) {
         if (rows.size() >= kMaxRows) {
-            log(LOG_WARNING, L"Master server: games table full, refused ", sender.toString());
+            refuse(sender, Refusal::TableFull);
             return;
         }
         DatabaseTable::Row& added = m_games.addRow();
         added[kAddressColumn] = DatabaseTable::Cell::text(address);
-        added[2] = DatabaseTable::Cell::numeric(m_nextRowId++);
+        added[kRowIdColumn] = DatabaseTable::Cell::numeric(m_nextRowId++);
         row = rows.end() - 1;
         log(LOG_INFO, L"Master server: game registered by ", sender.toString());
     }
     (*row)[kUpdatedColumn] = DatabaseTable::Cell::numeric(static_cast<std::int32_t>(platform::os::clockMilliseconds() / 1000));
+    m_gamesReplyValid = false;
 
+    // The good cells of a request are kept; one refusal is counted for the rest.
+    std::optional<Refusal> refused;
     for (const DatabaseRequest::CellUpdate& update : request.cells) {
-        const std::string& name = update.column.name;
-        if (name[0] == kOwnColumnMark || update.column.type == CellType::Binary)
-            continue;
-        int index = m_games.columnIndex(name);
-        if (index < 0 && m_games.getColumns().size() < 3 + kMaxGameColumns && m_games.addColumn(name, update.column.type))
-            index = m_games.columnIndex(name);
-        if (index < 0 || m_games.getColumns()[static_cast<std::size_t>(index)].type != update.column.type)
-            continue;
-        DatabaseTable::Cell cell = update.cell;
-        if (cell.bytes.size() > kMaxTextBytes)
-            cell.bytes.resize(kMaxTextBytes);
-        (*row)[static_cast<std::size_t>(index)] = std::move(cell);
+        if (const std::optional<Refusal> reason = updateCell(*row, update); reason && !refused)
+            refused = reason;
+    }
+    dropUnusedColumns();
+    if (refused)
+        refuse(sender, *refused);
+}
+
+std::optional<MasterServer::Refusal> MasterServer::updateCell(DatabaseTable::Row& row, const DatabaseRequest::CellUpdate& update)
+{
+    const std::string& name = update.column.name;
+    if (name[0] == kOwnColumnMark)
+        return Refusal::OwnColumn;
+    if (update.column.type == CellType::Binary)
+        return Refusal::WrongType;
+    int index = m_games.columnIndex(name);
+    if (index < 0) {
+        if (!update.cell.isSet)
+            return std::nullopt; // nothing to clear
+        const auto& columns = m_games.getColumns();
+        const auto usedByRow = std::count_if(row.begin() + static_cast<long>(m_fixedColumns), row.end(), [](const DatabaseTable::Cell& cell) { return cell.isSet; });
+        if (columns.size() >= m_fixedColumns + kMaxOtherColumns || static_cast<std::size_t>(usedByRow) >= kMaxOtherColumnsPerRow)
+            return Refusal::TooManyColumns;
+        if (!m_games.addColumn(name, update.column.type))
+            return Refusal::TooManyColumns;
+        index = static_cast<int>(columns.size()) - 1;
+    }
+    const std::size_t column = static_cast<std::size_t>(index);
+    if (m_games.getColumns()[column].type != update.column.type)
+        return Refusal::WrongType;
+    DatabaseTable::Cell cell = update.cell;
+    if (cell.bytes.size() > kMaxTextBytes)
+        cell.bytes.resize(kMaxTextBytes);
+    row[column] = std::move(cell);
+    return std::nullopt;
+}
+
+void MasterServer::dropUnusedColumns()
+{
+    const auto& rows = m_games.getRows();
+    for (std::size_t column = m_games.getColumns().size(); column-- > m_fixedColumns;) {
+        const bool used = std::any_of(rows.begin(), rows.end(), [&](const DatabaseTable::Row& row) { return row[column].isSet; });
+        if (!used)
+            m_games.removeColumn(column);
     }
 }
 
 void MasterServer::removeRowsOf(const Endpoint& sender)
 {
     const std::string address = endpointBytes(sender);
-    std::erase_if(m_games.getRows(), [&](const DatabaseTable::Row& row) { return row[kAddressColumn].bytes == address; });
+    if (std::erase_if(m_games.getRows(), [&](const DatabaseTable::Row& row) { return row[kAddressColumn].bytes == address; }) == 0)
+        return;
+    dropUnusedColumns();
+    m_gamesReplyValid = false;
+}
+
+// ---- Replies ----
+
+void MasterServer::wantReply(const Endpoint& sender, bool games)
+{
+    Client* client = findClient(sender);
+    if (client == nullptr)
+        return;
+    (games ? client->wantsGames : client->wantsServerInfo) = true;
+    if (!client->waiting) {
+        client->waiting = true;
+        m_waiting.push_back(sender);
+    }
+}
+
+const std::vector<std::uint8_t>& MasterServer::gamesReply()
+{
+    if (!m_gamesReplyValid) {
+        m_gamesReply = DatabaseRequest::encodeReply(m_games, kMaxReplyBytes);
+        m_gamesReplyValid = true;
+    }
+    return m_gamesReply;
+}
+
+// Oldest first; a connection whose last reply is still queued keeps its place until it has left.
+// When the budget is spent, everybody waits, so a later query never overtakes an earlier one.
+void MasterServer::sendWaitingReplies()
+{
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        Client* client = findClient(*it);
+        if (client == nullptr) {
+            it = m_waiting.erase(it);
+            continue;
+        }
+        if (!client->wantsGames && !client->wantsServerInfo) {
+            // Left over from an earlier connection of the same system.
+            client->waiting = false;
+            it = m_waiting.erase(it);
+            continue;
+        }
+        if (m_transport.getQueuedBytes(*it) > 0) {
+            ++it;
+            continue;
+        }
+        const bool games = client->wantsGames;
+        const std::vector<std::uint8_t>& reply = games ? gamesReply() : m_serverInfoReply;
+        const std::size_t queued = m_transport.getQueuedBytes();
+        if (queued > 0 && queued + reply.size() > m_settings.maxQueuedBytes)
+            return;
+        m_transport.send(reply.data(), reply.size(), platform::net::Reliability::ReliableOrdered, 0, *it, false);
+        (games ? client->wantsGames : client->wantsServerInfo) = false;
+        if (client->wantsGames || client->wantsServerInfo) {
+            ++it;
+            continue;
+        }
+        client->waiting = false;
+        it = m_waiting.erase(it);
+    }
+}
+
+// ---- Refusals ----
+
+void MasterServer::refuse(const Endpoint& sender, Refusal reason)
+{
+    Client* client = findClient(sender);
+    if (client == nullptr)
+        return;
+    ++client->refused;
+    client->lastRefusal = reason;
+    logRefusals(sender, *client, true);
+}
+
+// One line per connection at most every kRefusalLogIntervalMs, so a flood of bad requests costs a
+// counter each rather than a log line each.
+void MasterServer::logRefusals(const Endpoint& sender, Client& client, bool dueOnly)
+{
+    const std::uint32_t now = platform::os::clockMilliseconds();
+    if (client.refused == 0 || (dueOnly && client.lastLogged && now - *client.lastLogged < kRefusalLogIntervalMs))
+        return;
+    log(LOG_WARNING, L"Master server: refused ", client.refused, client.refused == 1 ? L" request" : L" requests", L" from ",
+        sender.toString(), L", the last: ", refusalText(client.lastRefusal));
+    client.refused = 0;
+    client.lastLogged = now;
 }
 
 } // namespace tools

@@ -1,14 +1,13 @@
 // The master server and punch-through facilitator for public games, on one UDP port.
 
 #include "engine/core/Log.h"
-#include "engine/core/LogTarget.h"
 #include "platform/os/Clock.h"
+#include "tools/masterserver/BufferedLogTarget.h"
 #include "tools/masterserver/MasterServer.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -18,10 +17,11 @@ volatile std::sig_atomic_t g_stop = 0;
 
 void onSignal(int) { g_stop = 1; }
 
-class StderrTarget : public tamsic::util::LogTarget {
-public:
-    void write(const std::wstring& line, std::int32_t) override { std::wcerr << line; }
-};
+void writeToStderr(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
 
 const char* const kUsage =
     "usage: quarvel-masterserver [--port N] [--build-version N] [--max-connections N] [--lifetime-seconds N]\n"
@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         }
     }
 
-    StderrTarget target;
+    tools::BufferedLogTarget target(writeToStderr, {});
     tamsic::util::addLogTarget(&target);
     tamsic::util::setLogLevel(tamsic::util::LOG_INFO);
     std::signal(SIGINT, onSignal);
@@ -82,9 +82,11 @@ int main(int argc, char** argv)
         if (lifetimeSeconds > 0 && platform::os::clockMilliseconds() - started >= static_cast<std::uint32_t>(lifetimeSeconds) * 1000u)
             break;
         server.update();
+        target.flushIfDue();
         platform::os::sleepMilliseconds(2);
     }
     server.stop();
     tamsic::util::removeLogTarget(&target);
+    target.flush();
     return 0;
 }
