@@ -114,7 +114,7 @@ TEST(TransportTest, QueuedBytesLastUntilAcknowledgedOrDropped)
     Transport client;
     ASSERT_TRUE(client.startup(1, 0));
     ASSERT_TRUE(client.connect("127.0.0.1", host.getInternalAddress().port, ""));
-    ASSERT_TRUE(serviceUntil({&host, &client}, [&] { return host.numberOfConnections() == 1 && client.numberOfConnections() == 1; }));
+    ASSERT_TRUE(testsupport::pumpUntil({&host, &client}, [&] { return host.numberOfConnections() == 1 && client.numberOfConnections() == 1; }));
     const platform::net::Endpoint remote = host.getAddressFromIndex(0);
 
     const std::vector<std::uint8_t> block(100000, 0x33);
@@ -127,7 +127,7 @@ TEST(TransportTest, QueuedBytesLastUntilAcknowledgedOrDropped)
     EXPECT_EQ(host.getQueuedBytes(platform::net::UNASSIGNED_ENDPOINT), 0u);
 
     std::size_t received = 0;
-    ASSERT_TRUE(serviceUntil({&host, &client}, [&] {
+    ASSERT_TRUE(testsupport::pumpUntil({&host, &client}, [&] {
         while (std::optional<Packet> packet = client.receive())
             received += packet->fromTransport ? 0 : 1;
         return received == 3 && host.getQueuedBytes() == 0;
