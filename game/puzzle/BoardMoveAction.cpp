@@ -28,8 +28,9 @@ void BoardMoveAction::execute(Board& board, GameClientLink* gameClient, Player* 
     // refuses anything longer than a line anyway.
     const std::int64_t magnitude = m_amount < 0 ? -static_cast<std::int64_t>(m_amount) : m_amount;
     const auto cells = static_cast<std::int32_t>(std::min<std::int64_t>(magnitude, INT32_MAX));
-    const bool slid = m_isRow ? board.slideRow(m_index, m_amount > 0 ? Board::MOVE_RIGHT : Board::MOVE_LEFT, cells)
-                              : board.slideColumn(m_index, m_amount > 0 ? Board::MOVE_DOWN : Board::MOVE_UP, cells);
+    const bool slid = m_isRow
+        ? board.slideRow(m_index, m_amount > 0 ? SlideDirection::Right : SlideDirection::Left, cells)
+        : board.slideColumn(m_index, m_amount > 0 ? SlideDirection::Down : SlideDirection::Up, cells);
     if (!slid) {
         tamsic::util::log(tamsic::util::LOG_WARNING, "BoardMoveAction::execute() - slide refused: row ", m_isRow,
                           ", index ", m_index, ", amount ", m_amount);

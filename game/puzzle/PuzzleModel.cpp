@@ -41,8 +41,7 @@ PuzzleModel::~PuzzleModel()
     m_board.reset();
 }
 
-void PuzzleModel::init(std::int32_t width, std::int32_t height, std::int32_t numElementsToCombo, float fallSpeed,
-                       float starDuration, bool chainsEnabled)
+void PuzzleModel::init(const BoardSettings& settings)
 {
     GameClientLink* const gameClient = m_gameClientSource();
     m_connections.clear();
@@ -65,8 +64,10 @@ void PuzzleModel::init(std::int32_t width, std::int32_t height, std::int32_t num
     if (m_localPlayer != nullptr)
         m_connections.push_back(m_localPlayer->resourceChanged.connect(this, &PuzzleModel::onPlayerResourceChanged));
 
-    m_board = std::make_shared<Board>(width, height, numElementsToCombo, 0.0f, fallSpeed, starDuration, false,
-                                      chainsEnabled);
+    BoardSettings clientBoard = settings;
+    clientBoard.moveStepTime = 0.0f;
+    clientBoard.isServer = false;
+    m_board = std::make_shared<Board>(clientBoard);
     m_queue = std::make_shared<BoardActionQueue>(*m_board, gameClient, m_localPlayer);
 }
 
@@ -126,7 +127,7 @@ bool PuzzleModel::beginMove()
     return true;
 }
 
-void PuzzleModel::moveRow(std::int32_t row, std::int32_t direction)
+void PuzzleModel::moveRow(std::int32_t row, SlideDirection direction)
 {
     if (m_gameClientSource() == nullptr)
         return;
@@ -134,9 +135,9 @@ void PuzzleModel::moveRow(std::int32_t row, std::int32_t direction)
         log(LOG_ERROR, "PuzzleModel::moveRow() - something wrong: ", static_cast<int>(m_isMoveActive));
         return;
     }
-    if (direction == Board::MOVE_LEFT)
+    if (direction == SlideDirection::Left)
         --m_gestureAmount;
-    else if (direction == Board::MOVE_RIGHT)
+    else if (direction == SlideDirection::Right)
         ++m_gestureAmount;
     else
         return;
@@ -144,15 +145,15 @@ void PuzzleModel::moveRow(std::int32_t row, std::int32_t direction)
     m_gestureIsRow = true;
 }
 
-void PuzzleModel::moveColumn(std::int32_t column, std::int32_t direction)
+void PuzzleModel::moveColumn(std::int32_t column, SlideDirection direction)
 {
     if (!m_isMoveActive) {
         log(LOG_ERROR, "PuzzleModel::moveColumn() - something wrong: ", static_cast<int>(m_isMoveActive));
         return;
     }
-    if (direction == Board::MOVE_UP)
+    if (direction == SlideDirection::Up)
         --m_gestureAmount;
-    else if (direction == Board::MOVE_DOWN)
+    else if (direction == SlideDirection::Down)
         ++m_gestureAmount;
     else
         return;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/Signal.h"
+#include "game/puzzle/board/BoardSettings.h"
+#include "game/puzzle/board/SlideDirection.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,9 +35,9 @@ public:
     PuzzleModel& operator=(const PuzzleModel&) = delete;
 
     // A fresh board and queue for a new game, with the game's board settings; actions still queued
-    // from the previous game are dropped.
-    void init(std::int32_t width, std::int32_t height, std::int32_t numElementsToCombo, float fallSpeed,
-              float starDuration, bool chainsEnabled);
+    // from the previous game are dropped. The board is the client's own whatever the settings say:
+    // not a server copy, and its slides complete in the first update.
+    void init(const BoardSettings& settings);
     void reset();
     void disconnectAll();
     void update(float dt);
@@ -46,11 +48,11 @@ public:
     std::int32_t getLockAxis() const { return m_lockAxis; }
     bool hasPendingActions() const;
 
-    // A gesture: begin, one-cell steps along rows (0 left, 1 right) or columns (2 up, 3 down), end.
+    // A gesture: begin, one-cell steps along rows (left, right) or columns (up, down), end.
     // The net number of steps becomes one move of the line touched last.
     bool beginMove();
-    void moveRow(std::int32_t row, std::int32_t direction);
-    void moveColumn(std::int32_t column, std::int32_t direction);
+    void moveRow(std::int32_t row, SlideDirection direction);
+    void moveColumn(std::int32_t column, SlideDirection direction);
     bool endMove();
     void explode();
 

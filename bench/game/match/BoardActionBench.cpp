@@ -22,6 +22,7 @@
 namespace {
 
 using qv::Board;
+using qv::SlideDirection;
 using tamsic::network::NetworkMessage;
 
 constexpr float STEP = 0.016f;
@@ -57,7 +58,7 @@ const std::vector<Recorder::Sent>& recordedMinute()
         player.setBoardLock(false, 0);
         recorder.player = &player;
         qv::PuzzleModel model([&] { return &recorder; });
-        model.init(6, 6, 4, 0.15f, 10.0f, true);
+        model.init({.numElementsToCombo = 4});
         model.fillBoard(ROUND_SEED, 0.0f);
         std::mt19937 script(7);
         for (recorder.tick = 0; recorder.tick < TICKS_PER_MINUTE; ++recorder.tick) {
@@ -69,9 +70,9 @@ const std::vector<Recorder::Sent>& recordedMinute()
                     const auto steps = 1 + static_cast<int>(script() % 3);
                     for (int i = 0; i < steps; ++i) {
                         if (script() % 2 == 0)
-                            model.moveRow(line, Board::MOVE_RIGHT);
+                            model.moveRow(line, SlideDirection::Right);
                         else
-                            model.moveColumn(line, Board::MOVE_DOWN);
+                            model.moveColumn(line, SlideDirection::Down);
                     }
                     model.endMove();
                 }
@@ -102,7 +103,7 @@ BENCHMARK(BM_EncodeBoardAction);
 
 void BM_DecodeBoardAction(benchmark::State& state)
 {
-    const Board board(6, 6, 6, 0.0f, 0.15f, 10.0f, true, true);
+    const Board board({.isServer = true});
     const NetworkMessage sent = qv::BoardActionMessage::write(qv::BoardMoveAction(true, -2, 3), qv::BoardChecksum{});
     const NetworkMessage message = arrived(sent);
     for (auto _ : state) {
@@ -116,7 +117,7 @@ BENCHMARK(BM_DecodeBoardAction);
 // One slide replayed on the host: decoded, queued, run, settled and compared.
 void BM_ReplayMoveAction(benchmark::State& state)
 {
-    Board board(6, 6, 6, 0.0f, 0.15f, 10.0f, true, true);
+    Board board({.isServer = true});
     board.setSeed(ROUND_SEED);
     board.fill(0.0f);
     qv::Player player(L"Bench", 1, 0, false, false);
@@ -140,7 +141,7 @@ void BM_HostReplayOfOneMinute(benchmark::State& state)
     double seconds = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        Board board(6, 6, 4, 0.0f, 0.15f, 10.0f, true, true);
+        Board board({.numElementsToCombo = 4, .isServer = true});
         board.setSeed(ROUND_SEED);
         qv::Player player(L"Bench", 1, 0, false, false);
         qv::BoardActionQueue queue(board, nullptr, &player);

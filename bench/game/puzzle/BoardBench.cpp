@@ -8,12 +8,14 @@
 namespace {
 
 using qv::Board;
+using qv::BoardSettings;
+using qv::SlideDirection;
 
 constexpr std::uint32_t SEED = 424242;
 
 std::unique_ptr<Board> makeBoard(std::int32_t numElementsToCombo = 6)
 {
-    return std::make_unique<Board>(6, 6, numElementsToCombo, 0.0f, 0.15f, 10.0f, true, true);
+    return std::make_unique<Board>(BoardSettings{.numElementsToCombo = numElementsToCombo, .isServer = true});
 }
 
 void settle(Board& board)
@@ -41,7 +43,7 @@ void BM_Slide(benchmark::State& state)
     board->fill(0.0f);
     std::int32_t row = 0;
     for (auto _ : state) {
-        board->slideRow(row, row % 2 == 0 ? Board::MOVE_LEFT : Board::MOVE_RIGHT, 1 + row % 5);
+        board->slideRow(row, row % 2 == 0 ? SlideDirection::Left : SlideDirection::Right, 1 + row % 5);
         board->update(0.001f);
         row = (row + 1) % 6;
     }
@@ -60,7 +62,7 @@ void BM_UpdateStepWithExplosionsAndFalls(benchmark::State& state)
         if (!board->isActive()) {
             std::vector<qv::BoardCombo> combos;
             if (!board->explodeCombos(combos)) {
-                board->slideColumn(line, Board::MOVE_DOWN, 1);
+                board->slideColumn(line, SlideDirection::Down, 1);
                 line = (line + 1) % 6;
             }
         }
@@ -99,9 +101,9 @@ void perform(Board& board, const Action& action)
         const bool forward = action.amount > 0;
         const std::int32_t cells = forward ? action.amount : -action.amount;
         if (action.isRow)
-            board.slideRow(action.index, forward ? Board::MOVE_RIGHT : Board::MOVE_LEFT, cells);
+            board.slideRow(action.index, forward ? SlideDirection::Right : SlideDirection::Left, cells);
         else
-            board.slideColumn(action.index, forward ? Board::MOVE_DOWN : Board::MOVE_UP, cells);
+            board.slideColumn(action.index, forward ? SlideDirection::Down : SlideDirection::Up, cells);
         while (board.isActive())
             board.update(0.001f);
         break;

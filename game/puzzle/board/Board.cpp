@@ -71,25 +71,25 @@ bool matchSameKindOrLonePoison(const Board& board, const BlockElement& element, 
     return group && group->size() == 1;
 }
 
-Board::Board(std::int32_t width, std::int32_t height, std::int32_t numElementsToCombo, float moveStepTime,
-    float fallSpeed, float starElementDuration, bool isServer, bool chainsEnabled)
-    : m_width(checkedSide("width", width, DEFAULT_WIDTH))
-    , m_height(checkedSide("height", height, DEFAULT_HEIGHT))
-    , m_numElementsToCombo(numElementsToCombo)
-    , m_moveStepTime(moveStepTime)
-    , m_fallSpeed(checkedPositive("fall speed", fallSpeed, MIN_FALL_SPEED, DEFAULT_FALL_SPEED))
-    , m_starElementDuration(checkedPositive("star duration", starElementDuration, 0.0f, DEFAULT_STAR_ELEMENT_DURATION))
-    , m_isServer(isServer)
-    , m_chainsEnabled(chainsEnabled)
+Board::Board(const BoardSettings& settings)
+    : m_width(checkedSide("width", settings.width, BoardSettings{}.width))
+    , m_height(checkedSide("height", settings.height, BoardSettings{}.height))
+    , m_numElementsToCombo(settings.numElementsToCombo)
+    , m_moveStepTime(settings.moveStepTime)
+    , m_fallSpeed(checkedPositive("fall speed", settings.fallSpeed, MIN_FALL_SPEED, BoardSettings{}.fallSpeed))
+    , m_starElementDuration(
+          checkedPositive("star duration", settings.starElementDuration, 0.0f, BoardSettings{}.starElementDuration))
+    , m_isServer(settings.isServer)
+    , m_chainsEnabled(settings.chainsEnabled)
 {
     if (m_numElementsToCombo < 1) {
-        log(LOG_WARNING, "Board::Board() - invalid number of elements to combo: ", numElementsToCombo,
-            ", using default: ", DEFAULT_NUM_ELEMENTS_TO_COMBO);
-        m_numElementsToCombo = DEFAULT_NUM_ELEMENTS_TO_COMBO;
+        log(LOG_WARNING, "Board::Board() - invalid number of elements to combo: ", settings.numElementsToCombo,
+            ", using default: ", BoardSettings{}.numElementsToCombo);
+        m_numElementsToCombo = BoardSettings{}.numElementsToCombo;
     }
     // A slide step that never comes would leave the board moving for ever.
     if (!std::isfinite(m_moveStepTime) || m_moveStepTime < 0.0f) {
-        log(LOG_WARNING, "Board::Board() - invalid move step time: ", moveStepTime, ", using: 0");
+        log(LOG_WARNING, "Board::Board() - invalid move step time: ", settings.moveStepTime, ", using: 0");
         m_moveStepTime = 0.0f;
     }
     const std::size_t cells = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
@@ -116,30 +116,15 @@ void Board::clear()
 void Board::reset()
 {
     clear();
-    m_fallTimer = 0.0f;
-    m_moveTimer = 0.0f;
-    m_moveColumn = -1;
-    m_moveRow = -1;
-    m_moveDirection = 0;
-    m_moveAmount = 0;
-    m_moveStepsDone = 0;
-    m_moveTotalTime = 0.0f;
-    m_moving = false;
-    m_falling = false;
-    m_refillPending = false;
+    m_slide = {};
+    m_fall = {};
+    m_chain = {};
+    m_fill = {.cursorX = m_width - 1, .cursorY = m_height - 1};
     m_kindSequence.clear();
     m_kindIndex = 0;
-    m_chainTimer = -1.0f;
     m_starRegionX = -1;
     m_starRegionY = -1;
-    m_chainCount = 0;
-    m_chainWaves.clear();
-    m_fillTimer = 0.0f;
-    m_filling = false;
     m_poisonPending = false;
-    m_fillCursorX = m_width - 1;
-    m_fillCursorY = m_height - 1;
-    m_fillDirection = -1;
 }
 
 // ---- filling ----
@@ -169,12 +154,12 @@ void Board::spawnElement(std::int32_t x, std::int32_t y, bool poison)
 
 void Board::stepFillCursor()
 {
-    const std::int32_t previous = m_fillCursorX;
-    m_fillCursorX += m_fillDirection;
-    if (m_fillCursorX < 0 || m_fillCursorX >= m_width) {
-        m_fillCursorX = previous;
-        m_fillCursorY -= 1;
-        m_fillDirection = -m_fillDirection;
+    const std::int32_t previous = m_fill.cursorX;
+    m_fill.cursorX += m_fill.direction;
+    if (m_fill.cursorX < 0 || m_fill.cursorX >= m_width) {
+        m_fill.cursorX = previous;
+        m_fill.cursorY -= 1;
+        m_fill.direction = -m_fill.direction;
     }
 }
 
@@ -188,13 +173,13 @@ bool Board::fill(float fillTime)
     generateKindSequence();
     if (fillTime == 0.0f) {
         for (std::size_t i = 0; i < m_grid.size(); ++i) {
-            spawnElement(m_fillCursorX, m_fillCursorY);
+            spawnElement(m_fill.cursorX, m_fill.cursorY);
             stepFillCursor();
         }
         updateGroups(true);
     } else {
-        m_filling = true;
-        m_fillStep = fillTime / static_cast<float>(m_height * m_width);
+        m_fill.filling = true;
+        m_fill.step = fillTime / static_cast<float>(m_height * m_width);
     }
     tamsic::util::seedRandomFromTime();
     return true;
@@ -213,14 +198,14 @@ void Board::fillImmediately()
 
 void Board::updateFill(float dt)
 {
-    m_fillTimer += dt;
-    while (m_fillStep <= m_fillTimer) {
-        spawnElement(m_fillCursorX, m_fillCursorY);
+    m_fill.timer += dt;
+    while (m_fill.step <= m_fill.timer) {
+        spawnElement(m_fill.cursorX, m_fill.cursorY);
         stepFillCursor();
-        m_fillTimer -= m_fillStep;
+        m_fill.timer -= m_fill.step;
         if (isFull()) {
-            m_fillTimer = 0.0f;
-            m_filling = false;
+            m_fill.timer = 0.0f;
+            m_fill.filling = false;
             updateGroups(true);
             return;
         }
@@ -253,11 +238,11 @@ bool Board::isFull() const
 
 void Board::update(float dt)
 {
-    if (m_filling) {
+    if (m_fill.filling) {
         updateFill(dt);
         return;
     }
-    if (m_moving)
+    if (m_slide.moving)
         updateMove(dt);
     else
         updateFalling(dt);
@@ -278,19 +263,19 @@ void Board::updateStarTimers(float dt)
 
 // ---- slides ----
 
-bool Board::slideRow(std::int32_t row, std::int32_t direction, std::int32_t amount)
+bool Board::slideRow(std::int32_t row, SlideDirection direction, std::int32_t amount)
 {
-    if (direction != MOVE_LEFT && direction != MOVE_RIGHT) {
-        log(LOG_WARNING, "Board::slideRow() - refused direction: ", direction);
+    if (direction != SlideDirection::Left && direction != SlideDirection::Right) {
+        log(LOG_WARNING, "Board::slideRow() - refused direction: ", static_cast<std::int32_t>(direction));
         return false;
     }
     return startSlide(true, row, direction, amount);
 }
 
-bool Board::slideColumn(std::int32_t column, std::int32_t direction, std::int32_t amount)
+bool Board::slideColumn(std::int32_t column, SlideDirection direction, std::int32_t amount)
 {
-    if (direction != MOVE_UP && direction != MOVE_DOWN) {
-        log(LOG_WARNING, "Board::slideColumn() - refused direction: ", direction);
+    if (direction != SlideDirection::Up && direction != SlideDirection::Down) {
+        log(LOG_WARNING, "Board::slideColumn() - refused direction: ", static_cast<std::int32_t>(direction));
         return false;
     }
     return startSlide(false, column, direction, amount);
@@ -306,9 +291,9 @@ std::vector<Board::ElementPtr> Board::lineElements(bool isRow, std::int32_t inde
     return line;
 }
 
-bool Board::startSlide(bool isRow, std::int32_t index, std::int32_t direction, std::int32_t amount)
+bool Board::startSlide(bool isRow, std::int32_t index, SlideDirection direction, std::int32_t amount)
 {
-    if (m_moving)
+    if (m_slide.moving)
         return false;
     const char* const method = isRow ? "Board::slideRow()" : "Board::slideColumn()";
     const std::int32_t lines = isRow ? m_height : m_width;
@@ -328,19 +313,19 @@ bool Board::startSlide(bool isRow, std::int32_t index, std::int32_t direction, s
         return false;
     }
 
-    m_moving = true;
     for (const ElementPtr& element : line) {
         element->setMoving(true);
         element->setMoveAmount(amount);
         element->setMoveOffset(static_cast<float>(amount) * m_moveStepTime);
     }
-    m_moveRow = isRow ? index : -1;
-    m_moveColumn = isRow ? -1 : index;
-    m_moveDirection = direction;
-    m_moveAmount = amount;
-    m_moveStepsDone = 0;
-    m_moveTimer = 0.0f;
-    m_moveTotalTime = m_moveStepTime * static_cast<float>(amount);
+    m_slide = {
+        .moving = true,
+        .column = isRow ? -1 : index,
+        .row = isRow ? index : -1,
+        .direction = direction,
+        .amount = amount,
+        .totalTime = m_moveStepTime * static_cast<float>(amount),
+    };
     return true;
 }
 
@@ -366,18 +351,17 @@ void Board::rotateLine(bool isRow, std::int32_t index, bool forward)
 
 void Board::updateMove(float dt)
 {
-    m_moveTimer += dt;
-    while (m_moveTimer >= m_moveStepTime) {
-        m_moveTimer -= m_moveStepTime;
-        switch (m_moveDirection) {
-        case MOVE_LEFT: rotateLine(true, m_moveRow, false); break;
-        case MOVE_RIGHT: rotateLine(true, m_moveRow, true); break;
-        case MOVE_UP: rotateLine(false, m_moveColumn, false); break;
-        case MOVE_DOWN: rotateLine(false, m_moveColumn, true); break;
-        default: break;
+    m_slide.timer += dt;
+    while (m_slide.timer >= m_moveStepTime) {
+        m_slide.timer -= m_moveStepTime;
+        switch (m_slide.direction) {
+        case SlideDirection::Left: rotateLine(true, m_slide.row, false); break;
+        case SlideDirection::Right: rotateLine(true, m_slide.row, true); break;
+        case SlideDirection::Up: rotateLine(false, m_slide.column, false); break;
+        case SlideDirection::Down: rotateLine(false, m_slide.column, true); break;
         }
-        m_moveStepsDone += 1;
-        if (m_moveStepsDone == m_moveAmount) {
+        m_slide.stepsDone += 1;
+        if (m_slide.stepsDone == m_slide.amount) {
             finishSlide();
             return;
         }
@@ -386,18 +370,12 @@ void Board::updateMove(float dt)
 
 void Board::finishSlide()
 {
-    const bool isRow = m_moveColumn == -1;
-    for (const ElementPtr& element : lineElements(isRow, isRow ? m_moveRow : m_moveColumn)) {
+    const bool isRow = m_slide.column == -1;
+    for (const ElementPtr& element : lineElements(isRow, isRow ? m_slide.row : m_slide.column)) {
         element->setMoving(false);
         element->setMoveOffset(0.0f);
     }
-    m_moveColumn = -1;
-    m_moveRow = -1;
-    m_moveDirection = 0;
-    m_moveAmount = 0;
-    m_moveStepsDone = 0;
-    m_moveTotalTime = 0.0f;
-    m_moving = false;
+    m_slide = {};
     updateGroups(true);
     checkStarRegion();
 }
@@ -497,7 +475,7 @@ void Board::collectCombos(ComboList& out) const
         combo.kind = group->front()->getKind();
         combo.size = static_cast<std::uint32_t>(group->size());
         combo.elements = *group;
-        combo.chain = m_chainCount;
+        combo.chain = m_chain.count;
         findLineCombos(combo);
         out.push_back(std::move(combo));
     }
@@ -559,7 +537,7 @@ bool Board::explodeCombos(ComboList& out)
         combo.kind = group->front()->getKind();
         combo.size = static_cast<std::uint32_t>(group->size());
         combo.elements = *group;
-        combo.chain = m_chainCount;
+        combo.chain = m_chain.count;
         // Lines are judged now, while this group's own cells are still filled.
         findLineCombos(combo);
         for (const ElementPtr& member : *group) {
@@ -567,40 +545,38 @@ bool Board::explodeCombos(ComboList& out)
                 elementRemoved.emit(member);
             m_grid[cellIndex(member->getX(), member->getY())].reset();
         }
-        m_fallTimer = 0.0f;
-        m_falling = true;
-        m_refillPending = false;
+        m_fall = {.falling = true};
         out.push_back(std::move(combo));
     }
     m_groups = std::move(kept);
     if (out.empty())
         return false;
-    m_chainWaves.push_back(out);
-    combosExploded.emit(out, m_chainCount);
+    m_chain.waves.push_back(out);
+    combosExploded.emit(out, m_chain.count);
     return true;
 }
 
 void Board::updateFalling(float dt)
 {
-    if (!m_falling)
+    if (!m_fall.falling)
         return;
-    m_fallTimer += dt;
-    if (m_chainTimer >= 0.0f) {
-        m_chainTimer += dt;
-        if (m_chainTimer >= 2.0f * m_fallSpeed) {
-            m_chainCount += 1;
-            m_chainTimer = -1.0f;
+    m_fall.timer += dt;
+    if (m_chain.timer >= 0.0f) {
+        m_chain.timer += dt;
+        if (m_chain.timer >= 2.0f * m_fallSpeed) {
+            m_chain.count += 1;
+            m_chain.timer = -1.0f;
             ComboList combos;
             explodeCombos(combos);
         }
         return;
     }
-    if (m_refillPending) {
+    if (m_fall.refillPending) {
         refill();
         return;
     }
-    while (m_fallTimer >= m_fallSpeed) {
-        m_fallTimer -= m_fallSpeed;
+    while (m_fall.timer >= m_fallSpeed) {
+        m_fall.timer -= m_fallSpeed;
         bool moved = false;
         fallStep(moved);
         if (!moved)
@@ -652,21 +628,18 @@ void Board::settle()
 {
     updateGroups(false);
     if (m_chainsEnabled && hasCombo()) {
-        m_chainTimer = 0.0f;
+        m_chain.timer = 0.0f;
         return;
     }
-    m_refillPending = true;
-    m_fallTimer = 0.0f;
+    m_fall.refillPending = true;
+    m_fall.timer = 0.0f;
 }
 
 void Board::refill()
 {
     // Handed over before the signal, so a slot that reaches back into the board sees a fresh chain.
-    const ChainWaves waves = std::move(m_chainWaves);
-    m_chainWaves.clear();
-    const std::int32_t chainCount = m_chainCount;
-    m_chainCount = 0;
-    chainFinished.emit(waves, chainCount);
+    const ChainState chain = std::exchange(m_chain, ChainState{});
+    chainFinished.emit(chain.waves, chain.count);
 
     for (std::int32_t y = 0; y < m_height; ++y) {
         for (std::int32_t x = 0; x < m_width; ++x) {
@@ -676,8 +649,7 @@ void Board::refill()
             spawnElement(x, y, std::exchange(m_poisonPending, false));
         }
     }
-    m_falling = false;
-    m_refillPending = false;
+    m_fall = {};
     updateGroups(true);
     checkStarRegion();
 }

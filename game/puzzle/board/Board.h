@@ -4,6 +4,8 @@
 #include "game/puzzle/board/BlockElement.h"
 #include "game/puzzle/board/BoardChecksum.h"
 #include "game/puzzle/board/BoardCombo.h"
+#include "game/puzzle/board/BoardSettings.h"
+#include "game/puzzle/board/SlideDirection.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,12 +36,6 @@ public:
     using ComboList = std::vector<BoardCombo>;
     using ChainWaves = std::vector<ComboList>;
 
-    // Slide directions.
-    static constexpr std::int32_t MOVE_LEFT = 0;
-    static constexpr std::int32_t MOVE_RIGHT = 1;
-    static constexpr std::int32_t MOVE_UP = 2;
-    static constexpr std::int32_t MOVE_DOWN = 3;
-
     // A packed cell is (x << 8) | y; the board's height therefore never exceeds 256 rows.
     static constexpr std::int32_t NO_CELL = -1;
     static constexpr std::int32_t MAX_SIDE = 256;
@@ -47,21 +43,14 @@ public:
     static constexpr std::int32_t KIND_SEQUENCE_LENGTH = 1000;
     static constexpr float PERMANENT_STAR_DURATION = 1.0e6f;
 
-    // Used in place of settings that a board cannot run with.
-    static constexpr std::int32_t DEFAULT_WIDTH = 6;
-    static constexpr std::int32_t DEFAULT_HEIGHT = 6;
-    static constexpr std::int32_t DEFAULT_NUM_ELEMENTS_TO_COMBO = 6;
-    static constexpr float DEFAULT_FALL_SPEED = 0.15f;
-    static constexpr float DEFAULT_STAR_ELEMENT_DURATION = 10.0f;
     // Below this the fall timer no longer shrinks by a fall step and the fall loop would spin.
     static constexpr float MIN_FALL_SPEED = 0.001f;
 
     static std::int32_t packCell(std::int32_t x, std::int32_t y) { return (x << 8) | y; }
 
     // Settings outside what the board can run with (they arrive from the host) are replaced by the
-    // defaults, each with a Warning line.
-    Board(std::int32_t width, std::int32_t height, std::int32_t numElementsToCombo, float moveStepTime,
-        float fallSpeed, float starElementDuration, bool isServer, bool chainsEnabled);
+    // defaults of BoardSettings, each with a Warning line.
+    explicit Board(const BoardSettings& settings);
     ~Board();
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
@@ -86,12 +75,12 @@ public:
     ElementPtr findElement(std::int32_t id) const;
 
     // Filling, moving, falling or refill pending: no action may start.
-    bool isActive() const { return m_filling || m_moving || m_falling || m_refillPending; }
+    bool isActive() const { return m_fill.filling || m_slide.moving || m_fall.falling || m_fall.refillPending; }
     bool isFull() const;
-    bool isFilling() const { return m_filling; }
-    bool isMoving() const { return m_moving; }
-    bool isFalling() const { return m_falling; }
-    bool isRefillPending() const { return m_refillPending; }
+    bool isFilling() const { return m_fill.filling; }
+    bool isMoving() const { return m_slide.moving; }
+    bool isFalling() const { return m_fall.falling; }
+    bool isRefillPending() const { return m_fall.refillPending; }
 
     std::int32_t getWidth() const { return m_width; }
     std::int32_t getHeight() const { return m_height; }
@@ -100,7 +89,7 @@ public:
     float getFallSpeed() const { return m_fallSpeed; }
     bool isServer() const { return m_isServer; }
     bool areChainsEnabled() const { return m_chainsEnabled; }
-    std::int32_t getChainCount() const { return m_chainCount; }
+    std::int32_t getChainCount() const { return m_chain.count; }
     std::int32_t getNextElementId() const { return m_nextElementId; }
     std::int32_t getKindIndex() const { return m_kindIndex; }
 
@@ -110,8 +99,8 @@ public:
     // Slides a whole line with wrap-around by amount cells (1 up to the line's length). Refused,
     // returning false with the board unchanged, while a slide runs, for a line outside the board, a
     // direction of the other axis, an amount outside 1..length, or a line holding an empty cell.
-    bool slideRow(std::int32_t row, std::int32_t direction, std::int32_t amount);
-    bool slideColumn(std::int32_t column, std::int32_t direction, std::int32_t amount);
+    bool slideRow(std::int32_t row, SlideDirection direction, std::int32_t amount);
+    bool slideColumn(std::int32_t column, SlideDirection direction, std::int32_t amount);
     void updateMove(float dt);
 
     // Rebuilds the group list; with absorbPoison, lone poison blocks join a touching combo-sized group.
@@ -188,7 +177,7 @@ private:
     void updateFill(float dt);
     void updateStarTimers(float dt);
 
-    bool startSlide(bool isRow, std::int32_t index, std::int32_t direction, std::int32_t amount);
+    bool startSlide(bool isRow, std::int32_t index, SlideDirection direction, std::int32_t amount);
     std::vector<ElementPtr> lineElements(bool isRow, std::int32_t index) const;
     void rotateLine(bool isRow, std::int32_t index, bool forward);
     void finishSlide();
@@ -207,40 +196,58 @@ private:
     float m_fallSpeed;
     float m_starElementDuration;
 
+    // A running slide; the line is the row when column is -1, else the column.
+    struct SlideState {
+        bool moving = false;
+        float timer = 0.0f;
+        std::int32_t column = -1;
+        std::int32_t row = -1;
+        SlideDirection direction = SlideDirection::Left;
+        std::int32_t amount = 0;
+        std::int32_t stepsDone = 0;
+        float totalTime = 0.0f;
+    };
+
+    // The falls after an explosion, up to the refill that ends them.
+    struct FallState {
+        bool falling = false;
+        bool refillPending = false;
+        float timer = 0.0f;
+    };
+
+    // The explosions of one move: the count numbers them (0 for the player's own), the timer runs
+    // while a chain explosion is due (-1 when none is), and the waves keep every explosion's combos.
+    struct ChainState {
+        std::int32_t count = 0;
+        float timer = -1.0f;
+        ChainWaves waves;
+    };
+
+    // A timed fill: one element per step at a cursor that runs a serpentine from the bottom right.
+    struct FillState {
+        bool filling = false;
+        float timer = 0.0f;
+        float step = 0.0f;
+        std::int32_t cursorX = 0;
+        std::int32_t cursorY = 0;
+        std::int32_t direction = -1;
+    };
+
     std::vector<GroupPtr> m_groups;
     std::vector<ElementPtr> m_grid;
     const bool m_isServer;
+    const bool m_chainsEnabled;
 
-    bool m_moving = false;
-    bool m_falling = false;
-    bool m_refillPending = false;
-    float m_fallTimer = 0.0f;
-    float m_moveTimer = 0.0f;
-
-    std::int32_t m_moveColumn = -1;
-    std::int32_t m_moveRow = -1;
-    std::int32_t m_moveDirection = 0;
-    std::int32_t m_moveAmount = 0;
-    std::int32_t m_moveStepsDone = 0;
-    float m_moveTotalTime = 0.0f;
+    SlideState m_slide;
+    FallState m_fall;
+    ChainState m_chain;
+    FillState m_fill;
 
     std::vector<std::int32_t> m_kindSequence;
     std::int32_t m_kindIndex = 0;
 
     std::int32_t m_starRegionX = -1;
     std::int32_t m_starRegionY = -1;
-
-    const bool m_chainsEnabled;
-    std::int32_t m_chainCount = 0;
-    float m_chainTimer = -1.0f;
-    ChainWaves m_chainWaves;
-
-    bool m_filling = false;
-    float m_fillTimer = 0.0f;
-    float m_fillStep = 0.0f;
-    std::int32_t m_fillCursorX = 0;
-    std::int32_t m_fillCursorY = 0;
-    std::int32_t m_fillDirection = -1;
 
     std::uint32_t m_seed = 0;
     std::int32_t m_nextElementId = 0;

@@ -1,5 +1,6 @@
 #include "BoardTestAccess.h"
 #include "RecordingGameClient.h"
+#include "support/DefaultBoard.h"
 #include "support/LogCapture.h"
 
 #include "game/match/common/Player.h"
@@ -49,7 +50,7 @@ public:
 
 TEST(BoardActionQueueTest, ActionsWaitForAnIdleBoardAndRunInOrder)
 {
-    Board board(6, 6, 6, 0.0f, 0.15f, 10.0f, false, true);
+    Board board = testsupport::makeDefaultBoard();
     RecordingGameClient client;
     Player player(L"P", 1, 0, false, false);
     BoardActionQueue queue(board, &client, &player);
@@ -79,7 +80,7 @@ TEST(BoardActionQueueTest, ActionsWaitForAnIdleBoardAndRunInOrder)
 
 TEST(BoardActionQueueTest, AnExplosionHoldsBackTheActionsBehindIt)
 {
-    Board board(4, 4, 3, 0.0f, 0.15f, 10.0f, false, false);
+    Board board({.width = 4, .height = 4, .numElementsToCombo = 3, .chainsEnabled = false});
     BoardTestAccess::layout(board, {"0123", "1230", "2301", "0001"});
     RecordingGameClient client;
     BoardActionQueue queue(board, &client, nullptr);
@@ -99,8 +100,8 @@ TEST(BoardActionQueueTest, AnExplosionHoldsBackTheActionsBehindIt)
 
 TEST(BoardActionQueueTest, ClientQueueTurnsExpiredStarsIntoActionsAndTheHostsDoesNot)
 {
-    Board client(6, 6, 6, 0.0f, 0.15f, 1.0f, false, true);
-    Board server(6, 6, 6, 0.0f, 0.15f, 1.0f, true, true);
+    Board client({.starElementDuration = 1.0f});
+    Board server({.starElementDuration = 1.0f, .isServer = true});
     for (Board* board : {&client, &server}) {
         board->setSeed(8);
         board->fill(0.0f);
@@ -144,7 +145,7 @@ TEST(BoardActionQueueTest, ClientQueueTurnsExpiredStarsIntoActionsAndTheHostsDoe
 
 TEST(BoardActionQueueTest, DisagreeingChecksumIsLoggedAndTheActionStillApplies)
 {
-    Board server(6, 6, 6, 0.0f, 0.15f, 10.0f, true, true);
+    Board server = testsupport::makeDefaultBoard(testsupport::BoardSide::Server);
     server.setSeed(8);
     server.fill(0.0f);
     Player player(L"Anna", 1, 0, false, false);

@@ -1,5 +1,6 @@
 #include "BoardTestAccess.h"
 #include "RecordingGameClient.h"
+#include "support/DefaultBoard.h"
 #include "support/LogCapture.h"
 
 #include "engine/network/NetworkMessage.h"
@@ -29,12 +30,13 @@ namespace qv {
 namespace {
 
 using tamsic::network::NetworkMessage;
+using testsupport::BoardSide;
 
 constexpr std::uint32_t SEED = 1234;
 
-std::unique_ptr<Board> filledBoard(bool isServer, std::uint32_t seed = SEED)
+std::unique_ptr<Board> filledBoard(BoardSide side, std::uint32_t seed = SEED)
 {
-    auto board = std::make_unique<Board>(6, 6, 6, 0.0f, 0.15f, 10.0f, isServer, true);
+    auto board = std::make_unique<Board>(testsupport::defaultBoardSettings(side));
     board->setSeed(seed);
     board->fill(0.0f);
     return board;
@@ -99,8 +101,8 @@ TEST(BoardActionTest, EveryActionIsSentFieldByFieldAndReadBackTheSame)
 
     for (const WireCase& c : cases) {
         SCOPED_TRACE(c.what);
-        auto board = filledBoard(false);
-        auto serverBoard = filledBoard(true);
+        auto board = filledBoard(BoardSide::Client);
+        auto serverBoard = filledBoard(BoardSide::Server);
         RecordingGameClient client;
         Player player(L"P", 1, 0, false, false);
         const auto action = c.make();
@@ -136,13 +138,13 @@ TEST(BoardActionTest, MovesSlideByTheSignedAmountAndSettleBeforeSending)
         bool isRow;
         std::int32_t amount;
         std::int32_t index;
-        std::int32_t direction;
+        SlideDirection direction;
         std::int32_t cells;
     };
-    for (const Case c : {Case{true, -2, 3, Board::MOVE_LEFT, 2}, Case{true, 5, 0, Board::MOVE_RIGHT, 5},
-                         Case{false, 1, 4, Board::MOVE_DOWN, 1}, Case{false, -3, 5, Board::MOVE_UP, 3}}) {
-        auto board = filledBoard(false);
-        auto expected = filledBoard(false);
+    for (const Case c : {Case{true, -2, 3, SlideDirection::Left, 2}, Case{true, 5, 0, SlideDirection::Right, 5},
+                         Case{false, 1, 4, SlideDirection::Down, 1}, Case{false, -3, 5, SlideDirection::Up, 3}}) {
+        auto board = filledBoard(BoardSide::Client);
+        auto expected = filledBoard(BoardSide::Client);
         RecordingGameClient client;
         BoardMoveAction(c.isRow, c.amount, c.index).execute(*board, &client, nullptr, nullptr);
         ASSERT_TRUE(c.isRow ? expected->slideRow(c.index, c.direction, c.cells)
@@ -236,7 +238,7 @@ TEST(BoardActionTest, HostileFieldsAreDroppedBeforeTheyReachTheBoard)
         {"empty", NetworkMessage(msg::Game_PlayerBoardAction), false},
     };
 
-    const auto board = filledBoard(true);
+    const auto board = filledBoard(BoardSide::Server);
     const BoardChecksum before = checksumOf(*board);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,7 +253,7 @@ TEST(BoardActionTest, HostileFieldsAreDroppedBeforeTheyReachTheBoard)
 TEST(BoardActionTest, RandomBytesFromAPeerNeverBreakTheHostsBoard)
 {
     std::mt19937 random(99);
-    auto board = filledBoard(true);
+    auto board = filledBoard(BoardSide::Server);
     Player player(L"P", 1, 0, false, false);
     testsupport::LogCapture quiet(tamsic::util::LOG_FATAL);
     int accepted = 0;
@@ -276,11 +278,11 @@ TEST(BoardActionTest, RandomBytesFromAPeerNeverBreakTheHostsBoard)
 
 TEST(BoardActionTest, FillOnTheHostUsesTheHostsSeed)
 {
-    auto client = filledBoard(false);
+    auto client = filledBoard(BoardSide::Client);
     RecordingGameClient link;
     BoardFillAction(77u, 0.0f).execute(*client, &link, nullptr, nullptr);
 
-    auto server = filledBoard(true);
+    auto server = filledBoard(BoardSide::Server);
     server->setSeed(78u);
     const auto copy = BoardActionMessage::read(received(link.sent[0]), *server);
     ASSERT_TRUE(copy);
@@ -330,8 +332,8 @@ TEST(BoardActionTest, ChecksumMismatchesAreLoggedFieldByField)
 TEST(BoardActionTest, TimedFillWithAnotherSeedDiffersOnlyInTheSeedUntilBlocksArrive)
 {
     Player player(L"Anna", 1, 0, false, false);
-    auto client = std::make_unique<Board>(6, 6, 6, 0.0f, 0.15f, 10.0f, false, true);
-    auto server = std::make_unique<Board>(6, 6, 6, 0.0f, 0.15f, 10.0f, true, true);
+    auto client = std::make_unique<Board>(testsupport::defaultBoardSettings());
+    auto server = std::make_unique<Board>(testsupport::defaultBoardSettings(BoardSide::Server));
     RecordingGameClient link;
     BoardFillAction(5u, 1.0f).execute(*client, &link, &player, nullptr);
     const auto copy = BoardActionMessage::read(received(link.sent[0]), *server); // server seed is 0
@@ -344,7 +346,7 @@ TEST(BoardActionTest, TimedFillWithAnotherSeedDiffersOnlyInTheSeedUntilBlocksArr
 
 TEST(BoardActionTest, StarRequestWithoutAnEligibleCellChangesAndSendsNothing)
 {
-    auto board = std::make_unique<Board>(6, 6, 6, 0.0f, 0.15f, 10.0f, false, true);
+    auto board = std::make_unique<Board>(testsupport::defaultBoardSettings());
     BoardTestAccess::layout(*board, {"01PPPP", "PPPPPP", "PPPPPP", "PPPPPP", "PPPPPP", "PPPPPP"});
     board->setStarRegion(0, 0, true);
     board->addStar(board->getElement(1, 0)->getId(), true);

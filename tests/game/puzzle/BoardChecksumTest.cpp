@@ -1,4 +1,5 @@
 #include "BoardTestAccess.h"
+#include "support/DefaultBoard.h"
 
 #include "game/puzzle/board/Board.h"
 #include "game/puzzle/board/BoardChecksum.h"
@@ -19,7 +20,7 @@ TEST(BoardChecksumTest, CrcMatchesTheCatalogueCheckValue)
 
 TEST(BoardChecksumTest, KnownBoardsGiveKnownCrcs)
 {
-    Board board(6, 6, 6, 0.0f, 0.15f, 10.0f, false, true);
+    Board board = testsupport::makeDefaultBoard();
     BoardChecksum empty;
     board.computeChecksum(empty);
     EXPECT_EQ(empty.blockCrc, 0x8135);
@@ -37,7 +38,7 @@ TEST(BoardChecksumTest, KnownBoardsGiveKnownCrcs)
 
 TEST(BoardChecksumTest, EachChangeMovesOnlyItsOwnField)
 {
-    Board board(6, 6, 6, 0.0f, 0.15f, 10.0f, false, true);
+    Board board = testsupport::makeDefaultBoard();
     BoardChecksum empty;
     board.computeChecksum(empty);
 

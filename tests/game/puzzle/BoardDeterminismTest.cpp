@@ -38,9 +38,9 @@ void apply(Board& board, const Script::Step& step, std::int32_t offeredCell)
     }
     std::vector<BoardCombo> combos;
     if (step.op < 50)
-        board.slideRow(step.a % 6, Board::MOVE_LEFT + step.b % 2, 1 + step.c % 6);
+        board.slideRow(step.a % 6, step.b % 2 == 0 ? SlideDirection::Left : SlideDirection::Right, 1 + step.c % 6);
     else if (step.op < 70)
-        board.slideColumn(step.a % 6, Board::MOVE_UP + step.b % 2, 1 + step.c % 6);
+        board.slideColumn(step.a % 6, step.b % 2 == 0 ? SlideDirection::Up : SlideDirection::Down, 1 + step.c % 6);
     else if (step.op < 82)
         board.explodeCombos(combos);
     else if (step.op < 86)
@@ -66,9 +66,9 @@ TEST(BoardDeterminismTest, CopiesDrivenAlikeStayEqualAndAMissedStepShows)
     constexpr int STEPS = 6000;
     constexpr int SKIPPED = 2500;
     // A client board, its server copy, and a server copy that misses one step.
-    Board client(6, 6, 4, 0.0f, 0.15f, 10.0f, false, true);
-    Board server(6, 6, 4, 0.0f, 0.15f, 10.0f, true, true);
-    Board missing(6, 6, 4, 0.0f, 0.15f, 10.0f, true, true);
+    Board client({.numElementsToCombo = 4});
+    Board server({.numElementsToCombo = 4, .isServer = true});
+    Board missing({.numElementsToCombo = 4, .isServer = true});
     for (Board* board : {&client, &server, &missing}) {
         board->setSeed(20261214);
         board->fill(0.0f);

@@ -12,7 +12,7 @@ const std::vector<std::string> CHAIN_LAYOUT = {"123", "000", "132", "123"};
 
 TEST(BoardFallTest, ElementsFallOneCellPerStepAndLandOnTheStackBelow)
 {
-    Board board(2, 4, 2, 0.0f, 0.15f, 10.0f, false, false);
+    Board board({.width = 2, .height = 4, .numElementsToCombo = 2, .chainsEnabled = false});
     // Ids run row by row: A = 0 and B = 4 in column 0, 1 and 5 in column 1.
     BoardTestAccess::layout(board, {"12", "00", "21", "33"});
     BoardEvents events(board);
@@ -38,7 +38,7 @@ TEST(BoardFallTest, ElementsFallOneCellPerStepAndLandOnTheStackBelow)
 
 TEST(BoardFallTest, WithoutChainsANewComboStaysForThePlayer)
 {
-    Board board(3, 4, 3, 0.0f, 0.15f, 10.0f, false, false);
+    Board board({.width = 3, .height = 4, .numElementsToCombo = 3, .chainsEnabled = false});
     BoardTestAccess::layout(board, CHAIN_LAYOUT);
     BoardEvents events(board);
     std::vector<BoardCombo> combos;
@@ -55,7 +55,7 @@ TEST(BoardFallTest, WithoutChainsANewComboStaysForThePlayer)
 
 TEST(BoardFallTest, ChainExplosionsCountUpAndAreReportedTogether)
 {
-    Board board(3, 4, 3, 0.0f, 0.15f, 10.0f, false, true);
+    Board board({.width = 3, .height = 4, .numElementsToCombo = 3});
     BoardTestAccess::layout(board, CHAIN_LAYOUT);
     BoardEvents events(board);
     std::vector<BoardCombo> combos;
@@ -80,7 +80,7 @@ TEST(BoardFallTest, ChainExplosionsCountUpAndAreReportedTogether)
 
 TEST(BoardFallTest, ChainDelayIsTwoFallStepsAfterTheSettle)
 {
-    Board board(3, 4, 3, 0.0f, 0.15f, 10.0f, false, true);
+    Board board({.width = 3, .height = 4, .numElementsToCombo = 3});
     BoardTestAccess::layout(board, CHAIN_LAYOUT);
     BoardEvents events(board);
     std::vector<BoardCombo> combos;
@@ -106,7 +106,7 @@ TEST(BoardFallTest, ChainDelayIsTwoFallStepsAfterTheSettle)
 
 TEST(BoardFallTest, QueuedPoisonTakesTheFirstHoleAndUsesUpItsSequenceEntry)
 {
-    Board board(3, 4, 3, 0.0f, 0.15f, 10.0f, false, false);
+    Board board({.width = 3, .height = 4, .numElementsToCombo = 3, .chainsEnabled = false});
     BoardTestAccess::layout(board, CHAIN_LAYOUT);
     board.queuePoisonElement();
     std::vector<BoardCombo> combos;
@@ -126,7 +126,7 @@ TEST(BoardFallTest, QueuedPoisonTakesTheFirstHoleAndUsesUpItsSequenceEntry)
 
 TEST(BoardFallTest, ChainComboLeavesTouchingPoisonBehind)
 {
-    Board board(3, 4, 3, 0.0f, 0.15f, 10.0f, false, true);
+    Board board({.width = 3, .height = 4, .numElementsToCombo = 3});
     BoardTestAccess::layout(board, {"123", "000", "132", "1P3"});
     BoardEvents events(board);
     std::vector<BoardCombo> combos;
@@ -140,7 +140,7 @@ TEST(BoardFallTest, ChainComboLeavesTouchingPoisonBehind)
 
 TEST(BoardFallTest, ExplosionWithoutComboChangesNothing)
 {
-    Board board(3, 4, 3, 0.0f, 0.15f, 10.0f, false, true);
+    Board board({.width = 3, .height = 4, .numElementsToCombo = 3});
     BoardTestAccess::layout(board, {"123", "231", "312", "123"});
     BoardEvents events(board);
     std::vector<BoardCombo> combos;

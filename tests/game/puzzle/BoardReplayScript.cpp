@@ -47,8 +47,10 @@ BoardReplayScript::BoardReplayScript(std::uint32_t scriptSeed, Transport transpo
       m_model([this] { return m_link.get(); })
 {
     m_clientPlayer.setBoardLock(false, 0);
-    m_model.init(SIZE, SIZE, 4, 0.15f, 3.0f, true);
-    m_serverBoard = std::make_unique<Board>(SIZE, SIZE, 4, 0.0f, 0.15f, 3.0f, true, true);
+    BoardSettings settings{.width = SIZE, .height = SIZE, .numElementsToCombo = 4, .starElementDuration = 3.0f};
+    m_model.init(settings);
+    settings.isServer = true;
+    m_serverBoard = std::make_unique<Board>(settings);
     m_serverQueue = std::make_unique<BoardActionQueue>(*m_serverBoard, nullptr, &m_serverPlayer);
     m_announcedSeeds.push_back(1);
     m_model.fillBoard(1, 0.0f);
@@ -76,9 +78,9 @@ void BoardReplayScript::scriptStep()
         const std::int32_t line = roll(SIZE);
         for (std::int32_t step = roll(5); step >= 0; --step) {
             if (rows)
-                m_model.moveRow(line, roll(2) == 0 ? Board::MOVE_LEFT : Board::MOVE_RIGHT);
+                m_model.moveRow(line, roll(2) == 0 ? SlideDirection::Left : SlideDirection::Right);
             else
-                m_model.moveColumn(line, roll(2) == 0 ? Board::MOVE_UP : Board::MOVE_DOWN);
+                m_model.moveColumn(line, roll(2) == 0 ? SlideDirection::Up : SlideDirection::Down);
         }
         m_model.endMove();
     } else if (choice < 400) {

@@ -1,3 +1,5 @@
+#include "support/DefaultBoard.h"
+
 #include "engine/core/ConfigFile.h"
 #include "game/puzzle/board/Board.h"
 #include "game/puzzle/board/BoardScore.h"
@@ -84,7 +86,7 @@ TEST_F(BoardScoreTest, RulesFileKeysAndDefaults)
 
 TEST_F(BoardScoreTest, ExplosionScoresUnderTheSettingsTables)
 {
-    const Board board(6, 6, 6, 0.0f, 0.15f, 10.0f, true, true);
+    const Board board = testsupport::makeDefaultBoard(testsupport::BoardSide::Server);
     const std::vector<std::pair<std::string, float>> example = {{"BoardElementMultiplierX6", 1.5f},
         {"BoardComboMultiplierX1", 1.0f}, {"BoardComboMultiplierX2", 2.0f}, {"BoardChainMultiplierX1", 1.0f}};
     struct ScoreCase {
@@ -128,7 +130,7 @@ TEST_F(BoardScoreTest, ClearingTheBoardPaysOnlyForThePlayersOwnExplosion)
 {
     loadRules({{"BoardElementMultiplierX4", 1.0f}, {"BoardComboMultiplierX1", 1.0f}, {"BoardChainMultiplierX1", 1.0f},
         {"BoardChainMultiplierX2", 1.0f}});
-    const Board board(2, 2, 4, 0.0f, 0.15f, 10.0f, true, true);
+    const Board board({.width = 2, .height = 2, .numElementsToCombo = 4, .isServer = true});
     EXPECT_EQ(score(board, {combo(BLOCK_ATTACK, 4)}, 0).attack, 2000);
     EXPECT_EQ(score(board, {combo(BLOCK_ATTACK, 4, 0, 0, 1)}, 1).attack, 400);
     EXPECT_EQ(score(board, {}, 0), (Resources{0, 0, 0, 0}));
@@ -137,7 +139,7 @@ TEST_F(BoardScoreTest, ClearingTheBoardPaysOnlyForThePlayersOwnExplosion)
 TEST_F(BoardScoreTest, ChainFactorScalesTheChainMultiplier)
 {
     loadRules({{"BoardElementMultiplierX6", 1.0f}, {"BoardComboMultiplierX1", 1.0f}, {"BoardChainMultiplierX3", 2.0f}});
-    const Board board(6, 6, 6, 0.0f, 0.15f, 10.0f, true, true);
+    const Board board = testsupport::makeDefaultBoard(testsupport::BoardSide::Server);
     EXPECT_EQ(score(board, {combo(BLOCK_ATTACK, 6, 0, 0, 2)}, 2, 1.5f).attack, 1800);
 }
 

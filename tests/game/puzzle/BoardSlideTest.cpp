@@ -1,4 +1,5 @@
 #include "BoardTestAccess.h"
+#include "support/DefaultBoard.h"
 
 #include "game/puzzle/board/Board.h"
 #include "game/puzzle/board/BoardLock.h"
@@ -12,8 +13,6 @@ namespace qv {
 namespace {
 
 const std::vector<std::string> DISTINCT = {"012301", "123012", "230123", "301230", "012301", "123012"};
-
-Board makeBoard(std::int32_t combo = 6) { return Board(6, 6, combo, 0.0f, 0.15f, 10.0f, false, true); }
 
 std::vector<std::int32_t> rowIds(const Board& board, std::int32_t y)
 {
@@ -34,22 +33,24 @@ std::vector<std::int32_t> columnIds(const Board& board, std::int32_t x)
 struct SlideCase {
     const char* name;
     bool isRow;
-    std::int32_t index, direction, amount;
+    std::int32_t index;
+    SlideDirection direction;
+    std::int32_t amount;
     std::vector<std::int32_t> expectedOrder; // positions of the line's original elements after the slide
 };
 
 TEST(BoardSlideTest, SlidesRotateTheLineWithWrapAroundInOneUpdate)
 {
     const SlideCase cases[] = {
-        {"row left by 2", true, 2, Board::MOVE_LEFT, 2, {2, 3, 4, 5, 0, 1}},
-        {"row right by 1", true, 0, Board::MOVE_RIGHT, 1, {5, 0, 1, 2, 3, 4}},
-        {"column up by 1", false, 3, Board::MOVE_UP, 1, {1, 2, 3, 4, 5, 0}},
-        {"column down by 5", false, 5, Board::MOVE_DOWN, 5, {1, 2, 3, 4, 5, 0}},
-        {"column by its full height", false, 0, Board::MOVE_DOWN, 6, {0, 1, 2, 3, 4, 5}},
+        {"row left by 2", true, 2, SlideDirection::Left, 2, {2, 3, 4, 5, 0, 1}},
+        {"row right by 1", true, 0, SlideDirection::Right, 1, {5, 0, 1, 2, 3, 4}},
+        {"column up by 1", false, 3, SlideDirection::Up, 1, {1, 2, 3, 4, 5, 0}},
+        {"column down by 5", false, 5, SlideDirection::Down, 5, {1, 2, 3, 4, 5, 0}},
+        {"column by its full height", false, 0, SlideDirection::Down, 6, {0, 1, 2, 3, 4, 5}},
     };
     for (const SlideCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Board board = makeBoard();
+        Board board = testsupport::makeDefaultBoard();
         BoardTestAccess::layout(board, DISTINCT);
         const auto before = c.isRow ? rowIds(board, c.index) : columnIds(board, c.index);
         const bool started = c.isRow ? board.slideRow(c.index, c.direction, c.amount)
@@ -75,27 +76,29 @@ TEST(BoardSlideTest, BadSlideRequestsAreRefusedAndChangeNothing)
     struct Refusal {
         const char* name;
         bool isRow;
-        std::int32_t index, direction, amount;
+        std::int32_t index;
+        SlideDirection direction;
+        std::int32_t amount;
     };
     const Refusal cases[] = {
-        {"row above the board", true, -1, Board::MOVE_LEFT, 1},
-        {"row below the board", true, 6, Board::MOVE_RIGHT, 1},
-        {"column outside the board", false, 6, Board::MOVE_UP, 1},
-        {"huge column", false, INT_MAX, Board::MOVE_DOWN, 1},
-        {"amount zero", true, 0, Board::MOVE_LEFT, 0},
-        {"negative amount", false, 0, Board::MOVE_UP, -1},
-        {"INT_MIN amount", true, 0, Board::MOVE_LEFT, INT_MIN},
-        {"more than one full turn", true, 0, Board::MOVE_RIGHT, 7},
-        {"huge amount", false, 0, Board::MOVE_DOWN, INT_MAX},
-        {"column direction for a row", true, 0, Board::MOVE_UP, 1},
-        {"row direction for a column", false, 0, Board::MOVE_RIGHT, 1},
-        {"unknown direction", true, 0, 9, 1},
-        {"line with an empty cell", true, 5, Board::MOVE_LEFT, 1},
-        {"column with an empty cell", false, 2, Board::MOVE_UP, 1},
+        {"row above the board", true, -1, SlideDirection::Left, 1},
+        {"row below the board", true, 6, SlideDirection::Right, 1},
+        {"column outside the board", false, 6, SlideDirection::Up, 1},
+        {"huge column", false, INT_MAX, SlideDirection::Down, 1},
+        {"amount zero", true, 0, SlideDirection::Left, 0},
+        {"negative amount", false, 0, SlideDirection::Up, -1},
+        {"INT_MIN amount", true, 0, SlideDirection::Left, INT_MIN},
+        {"more than one full turn", true, 0, SlideDirection::Right, 7},
+        {"huge amount", false, 0, SlideDirection::Down, INT_MAX},
+        {"column direction for a row", true, 0, SlideDirection::Up, 1},
+        {"row direction for a column", false, 0, SlideDirection::Right, 1},
+        {"unknown direction", true, 0, static_cast<SlideDirection>(9), 1},
+        {"line with an empty cell", true, 5, SlideDirection::Left, 1},
+        {"column with an empty cell", false, 2, SlideDirection::Up, 1},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
-        Board board = makeBoard();
+        Board board = testsupport::makeDefaultBoard();
         auto layout = DISTINCT;
         layout[5][2] = '.';
         BoardTestAccess::layout(board, layout);
@@ -111,10 +114,10 @@ TEST(BoardSlideTest, BadSlideRequestsAreRefusedAndChangeNothing)
         EXPECT_EQ(BoardTestAccess::rows(board), layout);
     }
 
-    Board board = makeBoard();
+    Board board = testsupport::makeDefaultBoard();
     BoardTestAccess::layout(board, DISTINCT);
-    ASSERT_TRUE(board.slideRow(0, Board::MOVE_LEFT, 1));
-    EXPECT_FALSE(board.slideColumn(0, Board::MOVE_UP, 1)) << "a slide is already running";
+    ASSERT_TRUE(board.slideRow(0, SlideDirection::Left, 1));
+    EXPECT_FALSE(board.slideColumn(0, SlideDirection::Up, 1)) << "a slide is already running";
     board.update(0.016f);
     EXPECT_FALSE(board.isActive());
 }
@@ -147,7 +150,7 @@ TEST(BoardSlideTest, CombosAndLineCombos)
     };
     for (const ComboCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Board board = makeBoard(c.combo);
+        Board board({.numElementsToCombo = c.combo});
         BoardTestAccess::layout(board, c.layout);
         EXPECT_EQ(board.hasCombo(), !c.sizes.empty());
         std::vector<BoardCombo> combos;
@@ -187,7 +190,7 @@ TEST(BoardSlideTest, LonePoisonJoinsTheFirstTouchingComboSizedGroup)
     };
     for (const PoisonCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Board board = makeBoard();
+        Board board = testsupport::makeDefaultBoard();
         BoardTestAccess::layout(board, c.layout);
         std::size_t poison = 0;
         for (std::int32_t y = 0; y < 6; ++y) {
@@ -210,10 +213,10 @@ TEST(BoardSlideTest, LonePoisonJoinsTheFirstTouchingComboSizedGroup)
 
 TEST(BoardSlideTest, SlideThatCompletesAComboRebuildsGroupsWithPoison)
 {
-    Board board = makeBoard();
+    Board board = testsupport::makeDefaultBoard();
     BoardTestAccess::layout(board, {"000001", "231230", "P12312", "123123", "231231", "312312"});
     EXPECT_FALSE(board.hasCombo());
-    ASSERT_TRUE(board.slideRow(1, Board::MOVE_RIGHT, 1)); // wraps the row's 0 under the top row's left end
+    ASSERT_TRUE(board.slideRow(1, SlideDirection::Right, 1)); // wraps the row's 0 under the top row's left end
     board.update(0.016f);
     std::vector<BoardCombo> combos;
     board.collectCombos(combos);

@@ -1,4 +1,5 @@
 #include "BoardTestAccess.h"
+#include "support/DefaultBoard.h"
 
 #include "game/puzzle/board/Board.h"
 
@@ -14,7 +15,13 @@ namespace {
 // one brings two boost blocks into its lower half.
 const std::vector<std::string> REGION_LAYOUT = {"013013", "130130", "302230", "310221", "013013", "130130"};
 
-Board makeBoard(bool isServer = false) { return Board(6, 6, 6, 0.0f, 0.15f, 0.5f, isServer, true); }
+// Stars short enough for a few update steps to expire them.
+Board makeBoard(testsupport::BoardSide side = testsupport::BoardSide::Client)
+{
+    BoardSettings settings = testsupport::defaultBoardSettings(side);
+    settings.starElementDuration = 0.5f;
+    return Board(settings);
+}
 
 TEST(BoardStarTest, AddingAStarTwiceNeitherRestartsItsTimerNorRaisesAgain)
 {
@@ -50,9 +57,10 @@ TEST(BoardStarTest, PermanentStarsLastAMillionSeconds)
 
 TEST(BoardStarTest, ClientStarTimerReportsExpiryOnceAndServerNever)
 {
-    for (const bool isServer : {false, true}) {
+    for (const auto side : {testsupport::BoardSide::Client, testsupport::BoardSide::Server}) {
+        const bool isServer = side == testsupport::BoardSide::Server;
         SCOPED_TRACE(isServer ? "server" : "client");
-        Board board = makeBoard(isServer);
+        Board board = makeBoard(side);
         BoardTestAccess::layout(board, REGION_LAYOUT);
         const auto element = board.getElement(4, 4);
         board.addStar(element->getId(), true);
@@ -75,7 +83,7 @@ TEST(BoardStarTest, RegionCompletesOnTheSlideThatFillsItWithOneKind)
     EXPECT_EQ(events.lines, std::vector<std::string>{"regionAdded 2 2"});
     EXPECT_TRUE(board.isStarRegionAt(2, 2));
 
-    ASSERT_TRUE(board.slideRow(3, Board::MOVE_LEFT, 1));
+    ASSERT_TRUE(board.slideRow(3, SlideDirection::Left, 1));
     board.update(0.016f);
     ASSERT_EQ(events.lines.size(), 2u);
     const std::vector<std::string> cells = {"regionCompleted 2 2 514", "regionCompleted 2 2 770",
@@ -185,7 +193,7 @@ TEST(BoardStarTest, RegionOriginsFarOffTheBoardNeverComplete)
 
 TEST(BoardStarTest, QuietCompletionRaisesNothingAndStopsTheStarTimer)
 {
-    Board board = makeBoard(true);
+    Board board = makeBoard(testsupport::BoardSide::Server);
     auto layout = REGION_LAYOUT;
     layout[3] = "102213";
     BoardTestAccess::layout(board, layout);

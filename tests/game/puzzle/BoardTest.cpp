@@ -1,4 +1,5 @@
 #include "BoardTestAccess.h"
+#include "support/DefaultBoard.h"
 #include "support/LogCapture.h"
 
 #include "engine/core/Log.h"
@@ -24,14 +25,10 @@ std::vector<std::int32_t> kindSequence(std::uint32_t seed, int count)
     return kinds;
 }
 
-Board makeBoard(std::int32_t width = 6, std::int32_t height = 6, bool isServer = false)
-{
-    return Board(width, height, 6, 0.0f, 0.15f, 10.0f, isServer, true);
-}
 
 TEST(BoardTest, SerpentineFillPlacesTheSequenceFromTheBottomRight)
 {
-    Board board = makeBoard(3, 2);
+    Board board({.width = 3, .height = 2});
     board.setSeed(1234);
     ASSERT_TRUE(board.fill(0.0f));
     const auto kinds = kindSequence(1234, 6);
@@ -47,9 +44,9 @@ TEST(BoardTest, SerpentineFillPlacesTheSequenceFromTheBottomRight)
 
 TEST(BoardTest, SameSeedGivesSameKindsAndIdsAndImmediateFillIsRowMajor)
 {
-    Board first = makeBoard();
-    Board second = makeBoard();
-    Board immediate = makeBoard();
+    Board first = testsupport::makeDefaultBoard();
+    Board second = testsupport::makeDefaultBoard();
+    Board immediate = testsupport::makeDefaultBoard();
     for (Board* board : {&first, &second, &immediate})
         board->setSeed(77);
     first.fill(0.0f);
@@ -81,7 +78,7 @@ TEST(BoardTest, SameSeedGivesSameKindsAndIdsAndImmediateFillIsRowMajor)
 
 TEST(BoardTest, TimedFillPlacesOneElementPerStepAndEndsWithTheLast)
 {
-    Board board = makeBoard();
+    Board board = testsupport::makeDefaultBoard();
     BoardEvents events(board);
     board.setSeed(5);
     ASSERT_TRUE(board.fill(9.0f)); // one element every 0.25 s
@@ -97,7 +94,7 @@ TEST(BoardTest, TimedFillPlacesOneElementPerStepAndEndsWithTheLast)
     EXPECT_TRUE(board.isFull());
     EXPECT_TRUE(board.getElement(0, 0)->getGroup());
 
-    Board instant = makeBoard();
+    Board instant = testsupport::makeDefaultBoard();
     instant.setSeed(5);
     instant.fill(0.0f);
     EXPECT_EQ(BoardTestAccess::rows(board), BoardTestAccess::rows(instant));
@@ -105,7 +102,7 @@ TEST(BoardTest, TimedFillPlacesOneElementPerStepAndEndsWithTheLast)
 
 TEST(BoardTest, NonFiniteFillTimeIsRefusedAndLeavesTheBoardAsItWas)
 {
-    Board board = makeBoard();
+    Board board = testsupport::makeDefaultBoard();
     board.setSeed(9);
     board.fill(0.0f);
     const auto before = BoardTestAccess::rows(board);
@@ -119,7 +116,7 @@ TEST(BoardTest, NonFiniteFillTimeIsRefusedAndLeavesTheBoardAsItWas)
 
 TEST(BoardTest, IdsKeepRisingAcrossFills)
 {
-    Board board = makeBoard();
+    Board board = testsupport::makeDefaultBoard();
     board.fill(0.0f);
     board.fill(0.0f);
     EXPECT_EQ(board.getNextElementId(), 72);
@@ -129,7 +126,7 @@ TEST(BoardTest, IdsKeepRisingAcrossFills)
 
 TEST(BoardTest, LookupsOutsideTheGridAreEmpty)
 {
-    Board board = makeBoard();
+    Board board = testsupport::makeDefaultBoard();
     board.fill(0.0f);
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {6, 0}, {0, -1}, {0, 6}, {-7, 900}}) {
         SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
@@ -140,9 +137,10 @@ TEST(BoardTest, LookupsOutsideTheGridAreEmpty)
 
 TEST(BoardTest, ServerBoardRaisesFallingButNotAddedRemovedOrLanded)
 {
-    for (const bool isServer : {false, true}) {
+    for (const auto side : {testsupport::BoardSide::Client, testsupport::BoardSide::Server}) {
+        const bool isServer = side == testsupport::BoardSide::Server;
         SCOPED_TRACE(isServer ? "server" : "client");
-        Board board = makeBoard(6, 6, isServer);
+        Board board = testsupport::makeDefaultBoard(side);
         BoardEvents events(board);
         BoardTestAccess::layout(board, {"123123", "231231", "000000", "312312", "123123", "231231"});
         std::vector<BoardCombo> combos;
@@ -194,7 +192,11 @@ TEST(BoardTest, SettingsTheBoardCannotRunWithFallBackToTheDefaults)
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::LogCapture log(tamsic::util::LOG_WARNING);
-        const Board board(c.width, c.height, c.combo, 0.0f, c.fallSpeed, c.starDuration, false, true);
+        const Board board({.width = c.width,
+            .height = c.height,
+            .numElementsToCombo = c.combo,
+            .fallSpeed = c.fallSpeed,
+            .starElementDuration = c.starDuration});
         EXPECT_EQ(board.getWidth(), c.expectWidth);
         EXPECT_EQ(board.getHeight(), c.expectHeight);
         EXPECT_EQ(board.getNumElementsToCombo(), c.expectCombo);
@@ -206,7 +208,8 @@ TEST(BoardTest, SettingsTheBoardCannotRunWithFallBackToTheDefaults)
     }
 
     testsupport::LogCapture log(tamsic::util::LOG_WARNING);
-    const Board extreme(256, 256, 1, 0.0f, 0.001f, 0.5f, false, true);
+    const Board extreme(
+        {.width = 256, .height = 256, .numElementsToCombo = 1, .fallSpeed = 0.001f, .starElementDuration = 0.5f});
     EXPECT_EQ(extreme.getWidth(), 256);
     EXPECT_EQ(extreme.getHeight(), 256);
     EXPECT_EQ(extreme.getNumElementsToCombo(), 1);
@@ -215,7 +218,7 @@ TEST(BoardTest, SettingsTheBoardCannotRunWithFallBackToTheDefaults)
 
 TEST(BoardTest, ResetKeepsSeedIdsAndPermanenceButEmptiesTheRest)
 {
-    Board board = makeBoard();
+    Board board = testsupport::makeDefaultBoard();
     board.setSeed(3);
     board.setStarsPermanent(true);
     board.fill(0.0f);

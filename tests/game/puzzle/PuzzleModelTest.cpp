@@ -25,7 +25,7 @@ protected:
     {
         client.localPlayer = &player;
         player.setBoardLock(false, 0);
-        model.init(6, 6, 6, 0.15f, 10.0f, true);
+        model.init(BoardSettings{});
     }
 
     void fillAndSettle(std::uint32_t seed = 21)
@@ -71,7 +71,11 @@ protected:
 TEST_F(PuzzleModelTest, BoardSettingsTheBoardCannotRunWithFallBackToTheDefaults)
 {
     testsupport::LogCapture log(tamsic::util::LOG_WARNING);
-    model.init(0, -3, 0, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), true);
+    model.init({.width = 0,
+        .height = -3,
+        .numElementsToCombo = 0,
+        .fallSpeed = std::numeric_limits<float>::quiet_NaN(),
+        .starElementDuration = std::numeric_limits<float>::infinity()});
     const auto board = model.getBoard();
     EXPECT_EQ(board->getWidth(), 6);
     EXPECT_EQ(board->getHeight(), 6);
@@ -82,7 +86,7 @@ TEST_F(PuzzleModelTest, BoardSettingsTheBoardCannotRunWithFallBackToTheDefaults)
 
     // Between games there is no client to send to, and so no board.
     hasClient = false;
-    model.init(6, 6, 6, 0.15f, 10.0f, true);
+    model.init(BoardSettings{});
     EXPECT_FALSE(model.getBoard());
     EXPECT_TRUE(log.contains(L"PuzzleModel::init() - no game client"));
     model.update(0.016f);
@@ -91,14 +95,24 @@ TEST_F(PuzzleModelTest, BoardSettingsTheBoardCannotRunWithFallBackToTheDefaults)
     EXPECT_FALSE(model.beginMove());
 }
 
+TEST_F(PuzzleModelTest, TheClientBoardIsNeverAServerCopyAndSlidesAtOnce)
+{
+    model.init({.width = 5, .moveStepTime = 2.0f, .isServer = true, .chainsEnabled = false});
+    const auto board = model.getBoard();
+    EXPECT_EQ(board->getWidth(), 5);
+    EXPECT_FALSE(board->areChainsEnabled());
+    EXPECT_FALSE(board->isServer());
+    EXPECT_EQ(board->getMoveStepTime(), 0.0f);
+}
+
 TEST_F(PuzzleModelTest, GestureBecomesOneMoveOfTheNetAmount)
 {
     fillAndSettle();
     ASSERT_TRUE(model.beginMove());
-    model.moveRow(2, Board::MOVE_RIGHT);
-    model.moveRow(2, Board::MOVE_RIGHT);
-    model.moveRow(2, Board::MOVE_LEFT);
-    model.moveRow(2, Board::MOVE_RIGHT);
+    model.moveRow(2, SlideDirection::Right);
+    model.moveRow(2, SlideDirection::Right);
+    model.moveRow(2, SlideDirection::Left);
+    model.moveRow(2, SlideDirection::Right);
     EXPECT_TRUE(model.endMove());
     tick();
 
@@ -111,12 +125,12 @@ TEST_F(PuzzleModelTest, GestureBecomesOneMoveOfTheNetAmount)
 
     // Steps that cancel out send nothing; the line touched last is the one that moves.
     ASSERT_TRUE(model.beginMove());
-    model.moveColumn(1, Board::MOVE_DOWN);
-    model.moveColumn(1, Board::MOVE_UP);
+    model.moveColumn(1, SlideDirection::Down);
+    model.moveColumn(1, SlideDirection::Up);
     EXPECT_FALSE(model.endMove());
     ASSERT_TRUE(model.beginMove());
-    model.moveRow(0, Board::MOVE_LEFT);
-    model.moveColumn(5, Board::MOVE_UP);
+    model.moveRow(0, SlideDirection::Left);
+    model.moveColumn(5, SlideDirection::Up);
     EXPECT_TRUE(model.endMove());
     tick();
     ASSERT_EQ(client.sent.size(), 2u);
@@ -147,17 +161,17 @@ TEST_F(PuzzleModelTest, GesturesAreRefusedInOrderWithTraceLines)
     EXPECT_FALSE(model.endMove());
 
     log.clear();
-    model.moveColumn(1, Board::MOVE_DOWN);
+    model.moveColumn(1, SlideDirection::Down);
     EXPECT_TRUE(log.contains(L"PuzzleModel::moveColumn() - something wrong: 0"));
 
     // Without a game client row steps are ignored without a word; column steps still count.
     hasClient = false;
     log.clear();
-    model.moveRow(1, Board::MOVE_LEFT);
+    model.moveRow(1, SlideDirection::Left);
     EXPECT_TRUE(log.empty());
     ASSERT_TRUE(model.beginMove());
-    model.moveRow(1, Board::MOVE_LEFT);
-    model.moveColumn(3, Board::MOVE_DOWN);
+    model.moveRow(1, SlideDirection::Left);
+    model.moveColumn(3, SlideDirection::Down);
     EXPECT_TRUE(model.endMove());
 }
 
