@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/network/AddressConversion.h"
+#include "engine/network/ConnectionReason.h"
 #include "engine/network/NetworkMessageNames.h"
 
 namespace tamsic::network {
@@ -25,10 +26,17 @@ std::uint32_t readU32(const std::uint8_t* in)
 
 NetworkMessage eventMessage(std::uint32_t id) { return NetworkMessage(id); }
 
-NetworkMessage eventMessage(std::uint32_t id, std::int32_t reason)
+NetworkMessage failureMessage(ConnectionFailure reason)
 {
-    NetworkMessage message(id);
-    message.writeInt32(reason);
+    NetworkMessage message(msg::ConnectionRequestFailed);
+    message.writeInt32(static_cast<std::int32_t>(reason));
+    return message;
+}
+
+NetworkMessage lossMessage(ConnectionLoss reason)
+{
+    NetworkMessage message(msg::ConnectionLost);
+    message.writeInt32(static_cast<std::int32_t>(reason));
     return message;
 }
 
@@ -79,21 +87,21 @@ std::optional<NetworkMessage> readEvent(const Packet& packet)
     case PacketType::CONNECTION_ACCEPTED:
         return eventMessage(msg::ConnectionRequestAccepted);
     case PacketType::CONNECTION_ATTEMPT_FAILED:
-        return eventMessage(msg::ConnectionRequestFailed, FAILED_CONNECTION_ATTEMPT);
+        return failureMessage(ConnectionFailure::ConnectionAttempt);
     case PacketType::NEW_INCOMING_CONNECTION:
         return eventMessage(msg::PeerConnected);
     case PacketType::NO_FREE_INCOMING_CONNECTIONS:
-        return eventMessage(msg::ConnectionRequestFailed, FAILED_PEER_FULL);
+        return failureMessage(ConnectionFailure::PeerFull);
     case PacketType::DISCONNECTION_NOTIFICATION:
-        return eventMessage(msg::ConnectionLost, LOST_PEER_SHUT_DOWN);
+        return lossMessage(ConnectionLoss::PeerShutDown);
     case PacketType::CONNECTION_LOST:
-        return eventMessage(msg::ConnectionLost, LOST_TIMED_OUT);
+        return lossMessage(ConnectionLoss::TimedOut);
     case PacketType::INVALID_PASSWORD:
-        return eventMessage(msg::ConnectionRequestFailed, FAILED_INVALID_PASSWORD);
+        return failureMessage(ConnectionFailure::InvalidPassword);
     case PacketType::NAT_TARGET_NOT_CONNECTED:
-        return eventMessage(msg::ConnectionRequestFailed, FAILED_NAT_TARGET_NOT_CONNECTED);
+        return failureMessage(ConnectionFailure::NatTargetNotConnected);
     case PacketType::NAT_TARGET_CONNECTION_LOST:
-        return eventMessage(msg::ConnectionLost, LOST_NAT_TARGET);
+        return lossMessage(ConnectionLoss::NatTarget);
     default:
         return std::nullopt;
     }

@@ -5,7 +5,7 @@
 
 namespace tamsic::network {
 
-NetworkMC::NetworkMC(const std::vector<NetworkAddress>& hosts) : m_impl(std::make_shared<NetworkMCImpl>(hosts))
+NetworkMC::NetworkMC(const std::vector<NetworkAddress>& hosts) : m_impl(std::make_unique<NetworkMCImpl>(hosts))
 {
     if (!m_impl->connectToNextHost())
         throw tamsic::util::Exception("ConnectionFailed");

@@ -50,7 +50,7 @@ public:
     std::int32_t getPing() const;
 
 private:
-    std::shared_ptr<NetworkMCImpl> m_impl;
+    std::unique_ptr<NetworkMCImpl> m_impl;
 };
 
 } // namespace tamsic::network

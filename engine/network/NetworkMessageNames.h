@@ -26,15 +26,4 @@ inline constexpr std::array NETWORK_MESSAGES = {TAMSIC_NETWORK_MESSAGES(TAMSIC_M
 
 } // namespace msg
 
-// Reasons carried as a 32-bit value by "ConnectionRequestFailed".
-inline constexpr std::int32_t FAILED_INVALID_PASSWORD = 0;
-inline constexpr std::int32_t FAILED_PEER_FULL = 1;
-inline constexpr std::int32_t FAILED_CONNECTION_ATTEMPT = 2;
-inline constexpr std::int32_t FAILED_NAT_TARGET_NOT_CONNECTED = 3;
-
-// Reasons carried as a 32-bit value by "ConnectionLost".
-inline constexpr std::int32_t LOST_PEER_SHUT_DOWN = 0;
-inline constexpr std::int32_t LOST_TIMED_OUT = 1;
-inline constexpr std::int32_t LOST_NAT_TARGET = 2;
-
 } // namespace tamsic::network

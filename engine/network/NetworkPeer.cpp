@@ -1,6 +1,7 @@
 #include "engine/network/NetworkPeer.h"
 
 #include "engine/core/Log.h"
+#include "engine/network/ConnectionReason.h"
 #include "engine/network/NetworkMessageNames.h"
 #include "engine/network/NetworkPeerImpl.h"
 
@@ -11,30 +12,9 @@ namespace {
 using tamsic::util::LOG_TRACE;
 using tamsic::util::log;
 
-const wchar_t* failureText(std::int32_t reason)
-{
-    switch (reason) {
-    case FAILED_INVALID_PASSWORD: return L"NetworkPeer: Connection request failed: Invalid password! Connection:";
-    case FAILED_PEER_FULL: return L"NetworkPeer: Connection request failed: Peer is full! Connection:";
-    case FAILED_CONNECTION_ATTEMPT: return L"NetworkPeer: Connection request failed: Connection failed! Connection:";
-    case FAILED_NAT_TARGET_NOT_CONNECTED: return L"NetworkPeer: NAT Punchthrough connection request failed!";
-    default: return nullptr;
-    }
-}
-
-const wchar_t* lossText(std::int32_t reason)
-{
-    switch (reason) {
-    case LOST_PEER_SHUT_DOWN: return L"NetworkPeer: Connection lost: Peer was shut down! Connection:";
-    case LOST_TIMED_OUT: return L"NetworkPeer: Connection lost: Connection timed out! Connection:";
-    case LOST_NAT_TARGET: return L"NetworkPeer: NAT Punchthrough connection lost!";
-    default: return nullptr;
-    }
-}
-
 } // namespace
 
-NetworkPeer::NetworkPeer() : m_impl(std::make_shared<NetworkPeerImpl>()) {}
+NetworkPeer::NetworkPeer() : m_impl(std::make_unique<NetworkPeerImpl>()) {}
 
 NetworkPeer::~NetworkPeer()
 {
@@ -53,12 +33,12 @@ bool NetworkPeer::connect(const NetworkAddress& target, const std::string& passw
     return m_impl->connect(target, password, facilitator);
 }
 
-bool NetworkPeer::sendMessage(const NetworkAddress& address, const NetworkMessage& message, std::int32_t mode)
+bool NetworkPeer::sendMessage(const NetworkAddress& address, const NetworkMessage& message, SendMode mode)
 {
     return m_impl->send(&address, message, mode);
 }
 
-bool NetworkPeer::broadcastMessage(const NetworkMessage& message, std::int32_t mode) { return m_impl->send(nullptr, message, mode); }
+bool NetworkPeer::broadcastMessage(const NetworkMessage& message, SendMode mode) { return m_impl->send(nullptr, message, mode); }
 
 void NetworkPeer::setPongMessage(const NetworkMessage& message) { m_impl->setPongData(message); }
 void NetworkPeer::ping(const NetworkAddress& address) { m_impl->ping(address); }
@@ -98,9 +78,9 @@ void NetworkPeer::logConnectionEvent(const NetworkMessage& message)
     else if (id == msg::ConnectionRequestAccepted)
         text = L"NetworkPeer: Connection request accepted! Connection:";
     else if (id == msg::ConnectionRequestFailed)
-        text = failureText(message.readInt32());
+        text = reasonText(static_cast<ConnectionFailure>(message.readInt32()));
     else if (id == msg::ConnectionLost)
-        text = lossText(message.readInt32());
+        text = reasonText(static_cast<ConnectionLoss>(message.readInt32()));
     if (text != nullptr)
         log(LOG_TRACE, text, message.getSender());
     message.setReadPosition(0);

@@ -2,6 +2,7 @@
 
 #include "engine/network/NetworkAddress.h"
 #include "engine/network/NetworkMessage.h"
+#include "engine/network/SendMode.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,8 +16,6 @@ class NetworkPeerImpl;
 
 // The engine's endpoint: listens and connects, sends each message as one frame, turns every packet and
 // connection event into a message and hands it to the one handler registered for its id.
-// Send modes: 0 unreliable, 1 unreliable sequenced, 2 reliable, 3 reliable ordered, 4 reliable
-// sequenced; any other value means 3.
 class NetworkPeer {
 public:
     using Handler = std::function<void(const NetworkMessage&)>;
@@ -32,8 +31,8 @@ public:
     // A direct connection, or through the facilitator when one is given (UNASSIGNED_NETWORK_ADDRESS: none).
     // True when an attempt was started or the target is already connected.
     bool connect(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator);
-    bool sendMessage(const NetworkAddress& address, const NetworkMessage& message, std::int32_t mode);
-    bool broadcastMessage(const NetworkMessage& message, std::int32_t mode);
+    bool sendMessage(const NetworkAddress& address, const NetworkMessage& message, SendMode mode);
+    bool broadcastMessage(const NetworkMessage& message, SendMode mode);
     // The message's payload becomes the data of our answers to unconnected pings.
     void setPongMessage(const NetworkMessage& message);
     // An unconnected ping, answered only by peers that accept connections; answers come as "Pong".
@@ -54,7 +53,7 @@ public:
     static void logConnectionEvent(const NetworkMessage& message);
 
 private:
-    std::shared_ptr<NetworkPeerImpl> m_impl;
+    std::unique_ptr<NetworkPeerImpl> m_impl;
     std::map<std::uint32_t, Handler> m_handlers;
     // Lets update() notice that a handler destroyed this peer.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

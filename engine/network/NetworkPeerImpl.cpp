@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/network/AddressConversion.h"
+#include "engine/network/ConnectionReason.h"
 #include "engine/network/MessageFrame.h"
 #include "engine/network/NetworkMessageNames.h"
 #include "platform/os/Clock.h"
@@ -12,7 +13,6 @@ namespace {
 
 using platform::net::Endpoint;
 using platform::net::Packet;
-using platform::net::Reliability;
 namespace PacketType = platform::net::PacketType;
 using tamsic::util::LOG_DEBUG;
 using tamsic::util::LOG_ERROR;
@@ -30,6 +30,12 @@ std::string carriedAddress(const Packet& packet)
     if (packet.data.size() < 1 + Endpoint::kWireSize)
         return "unknown";
     return Endpoint::readFrom(packet.data.data() + 1).toString();
+}
+
+// The unreliable modes share one ordering channel, so a lost or late packet never holds up the reliable stream.
+std::uint8_t channelFor(SendMode mode)
+{
+    return mode == SendMode::Unreliable || mode == SendMode::UnreliableSequenced ? 1 : 0;
 }
 
 void logPeerEvent(const Packet& packet, int type)
@@ -113,17 +119,9 @@ bool NetworkPeerImpl::connectFacilitator(const NetworkAddress& target, const std
     return false;
 }
 
-bool NetworkPeerImpl::send(const NetworkAddress* address, const NetworkMessage& message, std::int32_t mode)
+bool NetworkPeerImpl::send(const NetworkAddress* address, const NetworkMessage& message, SendMode mode)
 {
-    Reliability reliability = Reliability::ReliableOrdered;
-    std::uint8_t channel = 0;
-    switch (mode) {
-    case 0: reliability = Reliability::Unreliable; channel = 1; break;
-    case 1: reliability = Reliability::UnreliableSequenced; channel = 1; break;
-    case 2: reliability = Reliability::Reliable; break;
-    case 4: reliability = Reliability::ReliableSequenced; break;
-    default: break;
-    }
+    const std::uint8_t channel = channelFor(mode);
     const char* failure = address != nullptr ? "NetworkPeerImpl::sendMessage() failed: not connected to client!"
                                              : "NetworkPeerImpl::broadcastMessage() failed: unknown error!";
     // The receiver would drop it anyway; refusing here tells the caller.
@@ -137,7 +135,7 @@ bool NetworkPeerImpl::send(const NetworkAddress* address, const NetworkMessage& 
         return false;
     }
     const std::vector<std::uint8_t> frame = MessageFrame::write(message, platform::os::clockMilliseconds());
-    if (!m_transport.send(frame.data(), frame.size(), reliability, channel, endpoint, address == nullptr)) {
+    if (!m_transport.send(frame.data(), frame.size(), mode, channel, endpoint, address == nullptr)) {
         log(LOG_ERROR, failure);
         return false;
     }
@@ -266,7 +264,7 @@ void NetworkPeerImpl::fallBack(std::vector<NetworkMessage>& messages)
     if (connect(target, m_targetPassword, UNASSIGNED_NETWORK_ADDRESS))
         return;
     NetworkMessage failed(msg::ConnectionRequestFailed);
-    failed.writeInt32(FAILED_CONNECTION_ATTEMPT);
+    failed.writeInt32(static_cast<std::int32_t>(ConnectionFailure::ConnectionAttempt));
     failed.setSender(target);
     messages.push_back(failed);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/network/NetworkMessage.h"
+#include "engine/network/SendMode.h"
 #include "platform/net/Transport.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ class NetworkPeerImpl {
 public:
     bool initialize(std::int32_t maxConnections, std::int32_t port, const std::string& password);
     bool connect(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator);
-    bool send(const NetworkAddress* address, const NetworkMessage& message, std::int32_t mode);
+    bool send(const NetworkAddress* address, const NetworkMessage& message, SendMode mode);
     void setPongData(const NetworkMessage& message);
     void ping(const NetworkAddress& address);
     void disconnect(const NetworkAddress& address);

@@ -38,14 +38,14 @@ JoinResult decideJoin(const JoinCheck& check)
     return JOIN_ADMITTED;
 }
 
-JoinResult joinFailureForConnectionReason(std::int32_t reason)
+JoinResult joinFailureForConnectionReason(network::ConnectionFailure reason)
 {
     switch (reason) {
-    case 0:
+    case network::ConnectionFailure::InvalidPassword:
         return JOIN_INVALID_PASSWORD;
-    case 1:
+    case network::ConnectionFailure::PeerFull:
         return JOIN_SESSION_FULL;
-    case 3:
+    case network::ConnectionFailure::NatTargetNotConnected:
         return JOIN_NAT_FAILED;
     default:
         return JOIN_CONNECTION_FAILED;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/network/ConnectionReason.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -50,6 +52,6 @@ struct JoinCheck {
 JoinResult decideJoin(const JoinCheck& check);
 
 // Maps a refused connection's reason to the join failure code.
-JoinResult joinFailureForConnectionReason(std::int32_t reason);
+JoinResult joinFailureForConnectionReason(network::ConnectionFailure reason);
 
 } // namespace tamsic::session

@@ -1,14 +1,9 @@
 #include "engine/session/Session.h"
 
-#include "engine/core/Exception.h"
 #include "engine/core/Log.h"
-#include "engine/core/TextConversion.h"
 #include "engine/network/NetworkMC.h"
 #include "engine/network/NetworkMessageNames.h"
 #include "engine/network/NetworkPeer.h"
-#include "engine/session/GameMessageWrapper.h"
-#include "engine/session/JoinRequest.h"
-#include "engine/session/JoinResponse.h"
 #include "engine/session/JoinRules.h"
 #include "engine/session/PayloadReader.h"
 #include "engine/session/PlayerRecord.h"
@@ -20,7 +15,6 @@
 namespace tamsic::session {
 
 using network::NetworkAddress;
-using network::NetworkMC;
 using network::NetworkMessage;
 using network::UNASSIGNED_NETWORK_ADDRESS;
 using namespace tamsic::util;
@@ -28,18 +22,12 @@ using namespace tamsic::util;
 namespace {
 
 constexpr float PONG_REFRESH_SECONDS = 10.0f;
-constexpr float MASTER_SERVER_REFRESH_SECONDS = 10.0f;
 // A peer that is done is closed gracefully and released this long after: its closing notices and the
 // messages before them need the other side's answers, and a host and its own client share one thread,
 // so releasing it at once would block that thread until the release gives up.
 constexpr float PEER_RETIRE_SECONDS = 0.25f;
 // A joining peer: the host and, when every player connects to every other, up to 15 players and a facilitator.
 constexpr std::int32_t JOIN_CONNECTIONS = 17;
-
-NetworkMessage makeMessage(std::uint32_t id)
-{
-    return NetworkMessage(id, 0, 0, nullptr, 0);
-}
 
 bool isLoopback(const std::string& host)
 {
@@ -190,224 +178,6 @@ bool Session::isFromHost(const NetworkMessage& message) const
     return message.getSender() == m_hostAddress;
 }
 
-// ---- Host side of the handshake ----
-
-void Session::onPlayerJoinRequest(const NetworkMessage& message)
-{
-    if (!m_isHost)
-        return;
-    const NetworkAddress& sender = message.getSender();
-    JoinRequest request;
-    if (!request.read(message)) {
-        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - refused, malformed join request from ", sender);
-        return;
-    }
-    // One connection is one player: a repeated request would add ghost players that fill the room.
-    if (findPlayerByAddress(sender)) {
-        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - refused, ", sender, L" has already joined");
-        return;
-    }
-
-    const bool nameValid = isValidPlayerName(request.name);
-    std::wstring name = request.name;
-    if (nameValid)
-        name = findFreePlayerName(request.name, [this](const std::wstring& n) { return isPlayerNameInUse(n); });
-    if (nameValid)
-        log(LOG_INFO, L"Session::onPlayerJoinRequest() - A Player is requesting to join: [", name, L", ", sender, L"]");
-    else
-        log(LOG_INFO, L"Session::onPlayerJoinRequest() - A Player is requesting to join with an invalid name of ",
-            request.name.size(), L" characters: ", sender);
-    log(LOG_INFO, L"Session::onPlayerJoinRequest() - A Player is requesting to join: client version: ",
-        request.version, L", server version: ", m_version);
-
-    JoinCheck check;
-    check.clientVersion = request.version;
-    check.hostVersion = m_version;
-    check.acceptingPlayers = m_acceptingPlayers;
-    check.playerCount = static_cast<std::int32_t>(m_players.size());
-    check.botCount = m_botCount;
-    check.maxPlayers = m_maxPlayers;
-    check.nameValid = nameValid;
-    check.nameInUse = nameValid && isPlayerNameInUse(name);
-
-    JoinResponse response;
-    response.result = decideJoin(check);
-    switch (response.result) {
-    case JOIN_INVALID_VERSION:
-        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, invalid version");
-        break;
-    case JOIN_NOT_ACCEPTING:
-        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, not accepting players");
-        break;
-    case JOIN_SESSION_FULL:
-        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, session is full");
-        break;
-    case JOIN_NAME_IN_USE:
-        if (nameValid)
-            log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, player name is already in use");
-        else
-            log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, player name must have 1 to 18 characters");
-        break;
-    default:
-        break;
-    }
-    if (response.result != JOIN_ADMITTED) {
-        // The connection stays open; the refused client closes it.
-        send(sender, response.toMessage(), SEND_MODE);
-        return;
-    }
-
-    // The host role carries the game start, kicks and bots, so only this process's own client gets it.
-    bool isHostPlayer = request.isHostPlayer && !m_hostPlayer;
-    if (isHostPlayer && !isOwnClient(sender)) {
-        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - host player claim of ", sender,
-            L" refused, admitted as a normal player");
-        isHostPlayer = false;
-    }
-    auto player = std::make_shared<SessionPlayer>(this, name, sender, isHostPlayer);
-    m_players.push_back(player);
-    if (isHostPlayer)
-        m_hostPlayer = player;
-
-    response.connectToAllPlayers = m_connectToAllPlayers;
-    response.player = {player->getAddress(), player->getName(), player->isHost()};
-    response.maxPlayers = m_maxPlayers;
-    for (std::size_t i = 0; i + 1 < m_players.size(); ++i) {
-        const SessionPlayer& other = *m_players[i];
-        response.otherPlayers.push_back({other.getAddress(), other.getName(), other.isHost()});
-    }
-    send(sender, response.toMessage(), SEND_MODE);
-
-    if (!response.otherPlayers.empty()) {
-        NetworkMessage joined = makeMessage(msg::Session_PlayerJoined);
-        writePlayer(*player, joined);
-        broadcast(joined, SEND_MODE);
-    }
-    updatePongMessage();
-    playerJoined.emit(player);
-}
-
-// ---- Client side of the handshake ----
-
-void Session::onConnectionRequestAccepted(const NetworkMessage& message)
-{
-    const NetworkAddress& sender = message.getSender();
-    log(LOG_DEBUG, L"Session::onPlayerConnected() - sender: ", sender, L", server address :", m_hostAddress);
-    if (sender == m_facilitator) {
-        log(LOG_INFO, L"Connected to facilitator: ", m_facilitator);
-        return;
-    }
-    const std::int32_t index = m_peer->getConnectionIndex(sender);
-    if (index != 0 && index != 1) {
-        log(LOG_DEBUG, L"Session::onPlayerConnected() - ", getOwnExternalAddress(), L" connected to: ", sender);
-        return;
-    }
-    // After a punch-through this is the host's external address.
-    m_hostAddress = sender;
-    log(LOG_DEBUG, L"Session::onPlayerConnected() - Connected to server, sending session join request!");
-    JoinRequest request;
-    request.name = m_playerName;
-    request.isHostPlayer = m_isHostPlayer;
-    request.version = m_version;
-    send(m_hostAddress, request.toMessage(), SEND_MODE);
-}
-
-void Session::onConnectionRequestFailed(const NetworkMessage& message)
-{
-    const NetworkAddress& sender = message.getSender();
-    if (sender == m_facilitator)
-        return; // the peer falls back to a direct connection by itself
-    log(LOG_ERROR, L"Session::onPlayerConnectionFailed() - ", getOwnExternalAddress(), L" failed to connected to: ", sender);
-    PayloadReader reader(message);
-    std::int32_t reason = -1;
-    reader.readInt32(reason);
-    m_closed = true;
-    joinFailed.emit(joinFailureForConnectionReason(reason));
-}
-
-void Session::onPlayerJoinResponse(const NetworkMessage& message)
-{
-    if (m_isHost || !isFromHost(message))
-        return;
-    if (m_localPlayer) {
-        log(LOG_WARNING, L"Session::onPlayerJoinResponse() - ignored, already joined");
-        return;
-    }
-    JoinResponse response;
-    if (!response.read(message)) {
-        log(LOG_ERROR, L"Session::onPlayerJoinResponse() - ignored, malformed join response");
-        return;
-    }
-
-    if (response.result != JOIN_ADMITTED) {
-        switch (response.result) {
-        case JOIN_NAME_IN_USE:
-            log(LOG_ERROR, L"Session::onPlayerJoinResponse() - Join request failed, name already in use!");
-            break;
-        case JOIN_SESSION_FULL:
-            log(LOG_ERROR, L"Session::onPlayerJoinResponse() - Join request failed, session is full!");
-            break;
-        case JOIN_NOT_ACCEPTING:
-            log(LOG_ERROR, L"Session::onPlayerJoinResponse() - Join request failed, server is not accepting new players!");
-            break;
-        case JOIN_INVALID_VERSION:
-            log(LOG_ERROR, L"Session::onPlayerJoinResponse() - Join request failed, invalid version!");
-            break;
-        default:
-            break;
-        }
-        m_closed = true;
-        joinFailed.emit(response.result);
-        return;
-    }
-
-    m_connectToAllPlayers = response.connectToAllPlayers;
-    m_localPlayer = makePlayer(response.player);
-    if (m_localPlayer->isHost())
-        m_hostPlayer = m_localPlayer;
-    log(LOG_INFO, L"Session::onPlayerJoinResponse() - Join request successful: ", *m_localPlayer);
-    m_players.push_back(m_localPlayer);
-    playerJoined.emit(m_localPlayer);
-    m_maxPlayers = response.maxPlayers;
-
-    for (const PlayerRecord& record : response.otherPlayers) {
-        auto player = makePlayer(record);
-        log(LOG_INFO, L"Session::onPlayerJoinResponse() - Creating existing player: ", *player);
-        if (auto known = findPlayerByAddress(record.address)) {
-            if (record.isHost)
-                m_hostPlayer = known;
-            continue;
-        }
-        if (record.isHost)
-            m_hostPlayer = player;
-        m_players.push_back(player);
-        playerJoined.emit(player);
-        if (m_connectToAllPlayers && m_peer) {
-            log(LOG_INFO, L"Session::onPlayerJoinResponse() - ", *m_localPlayer, L" Connecting to existing player: ", *player);
-            m_peer->connect(player->getAddress(), m_password, m_hostAddress);
-        }
-    }
-}
-
-void Session::onPlayerJoined(const NetworkMessage& message)
-{
-    if (m_isHost || !m_localPlayer || !isFromHost(message))
-        return;
-    PayloadReader reader(message);
-    auto player = readPlayer(reader);
-    if (!player) {
-        log(LOG_WARNING, L"Session::onPlayerJoined() - ignored, malformed player record");
-        return;
-    }
-    if (findPlayerByAddress(player->getAddress()))
-        return;
-    log(LOG_INFO, L"Session::onPlayerJoined() - ", *m_localPlayer, L" A player has joined the session: ", *player);
-    m_players.push_back(player);
-    if (player->isHost())
-        m_hostPlayer = player;
-    playerJoined.emit(player);
-}
-
 // ---- Running session ----
 
 void Session::update(float seconds)
@@ -445,65 +215,15 @@ void Session::addMessageHandler(std::uint32_t id, MessageHandler handler)
     m_gameHandlers.add(id, std::move(handler));
 }
 
-bool Session::send(const NetworkAddress& to, const NetworkMessage& message, std::int32_t mode)
+bool Session::send(const NetworkAddress& to, const NetworkMessage& message, network::SendMode mode)
 {
     return m_peer && m_peer->sendMessage(to, message, mode);
 }
 
-void Session::broadcast(const NetworkMessage& message, std::int32_t mode)
+void Session::broadcast(const NetworkMessage& message, network::SendMode mode)
 {
     if (m_peer)
         m_peer->broadcastMessage(message, mode);
-}
-
-void Session::sendGameMessageToHost(const NetworkMessage& message, std::int32_t mode)
-{
-    send(m_hostAddress, wrapGameMessage(message), mode);
-}
-
-void Session::sendGameMessageToPlayer(const SessionPlayer& player, const NetworkMessage& message, std::int32_t mode)
-{
-    send(player.getAddress(), wrapGameMessage(message), mode);
-}
-
-void Session::broadcastGameMessage(const NetworkMessage& message, std::int32_t mode)
-{
-    broadcast(wrapGameMessage(message), mode);
-}
-
-void Session::onGameMessage(const NetworkMessage& message)
-{
-    const NetworkAddress& sender = message.getSender();
-    // Refused joiners keep their connection; only players may reach the game's handlers.
-    const bool known = findPlayerByAddress(sender) != nullptr || (!m_isHost && sender == m_hostAddress);
-    if (!known) {
-        log(LOG_WARNING, L"Session::onGameMessage() - dropped, ", sender, L" is not a player of this session");
-        return;
-    }
-    const auto inner = unwrapGameMessage(message);
-    if (!inner) {
-        log(LOG_WARNING, L"Session::onGameMessage() - dropped, malformed game message from ", sender);
-        return;
-    }
-    m_gameHandlers.dispatch(*inner);
-}
-
-void Session::onPlayerMessage(const NetworkMessage& message)
-{
-    if (m_isHost || !m_localPlayer || !isFromHost(message))
-        return;
-    const auto from = findPlayerByAddress(message.getSender());
-    if (from)
-        log(LOG_INFO, L"Session::onPlayerMessage() - Player ", *m_localPlayer, L" received a message from player: ", *from);
-    else
-        log(LOG_INFO, L"Session::onPlayerMessage() - Player ", *m_localPlayer, L" received a message from player: ",
-            message.getSender());
-    const auto inner = unwrapPlayerMessage(message);
-    if (!inner) {
-        log(LOG_WARNING, L"Session::onPlayerMessage() - dropped, malformed player message");
-        return;
-    }
-    m_localPlayer->messageReceived.emit(*inner);
 }
 
 void Session::leave()
@@ -511,18 +231,18 @@ void Session::leave()
     if (!m_peer)
         return;
     if (m_isHost) {
-        NetworkMessage closed = makeMessage(msg::Session_Closed);
+        NetworkMessage closed = NetworkMessage(msg::Session_Closed);
         closed.writeInt8(0);
         broadcast(closed, SEND_MODE);
     } else {
-        send(m_hostAddress, makeMessage(msg::Session_PlayerLeaveRequest), SEND_MODE);
+        send(m_hostAddress, NetworkMessage(msg::Session_PlayerLeaveRequest), SEND_MODE);
     }
     retirePeer();
 }
 
 void Session::broadcastPlayerLeft(const NetworkAddress& address)
 {
-    NetworkMessage left = makeMessage(msg::Session_PlayerLeft);
+    NetworkMessage left = NetworkMessage(msg::Session_PlayerLeft);
     left.writeString(address.host);
     left.writeInt32(address.port);
     broadcast(left, SEND_MODE);
@@ -616,7 +336,7 @@ void Session::onSessionClosed(const NetworkMessage& message)
 void Session::requestGameStart()
 {
     if (m_localPlayer && m_localPlayer == m_hostPlayer)
-        send(m_hostAddress, makeMessage(msg::Session_GameStartRequest), SEND_MODE);
+        send(m_hostAddress, NetworkMessage(msg::Session_GameStartRequest), SEND_MODE);
 }
 
 void Session::onGameStartRequest(const NetworkMessage& message)
@@ -626,7 +346,7 @@ void Session::onGameStartRequest(const NetworkMessage& message)
         return;
     }
     log(LOG_INFO, L"Session::onGameStartRequest() - ", *m_hostPlayer, L" has requested to start the game!");
-    const NetworkMessage started = makeMessage(msg::Session_GameStarted);
+    const NetworkMessage started = NetworkMessage(msg::Session_GameStarted);
     broadcast(started, SEND_MODE);
     gameStarted.emit(started);
 }
@@ -680,87 +400,6 @@ void Session::updatePongMessage()
     if (m_propertiesCallback)
         m_propertiesCallback(pong.properties);
     m_peer->setPongMessage(pong.toMessage());
-}
-
-// ---- Master server ----
-
-void Session::registerPublicServer(const std::vector<NetworkAddress>& masterServers)
-{
-    m_masterServers = masterServers;
-    createMasterServerClient();
-    m_masterServerTimer = 0.0f;
-}
-
-void Session::createMasterServerClient()
-{
-    m_masterServerClient.reset();
-    try {
-        m_masterServerClient = std::make_shared<NetworkMC>(m_masterServers);
-    } catch (const Exception& error) {
-        log(LOG_ERROR, L"Session::registerPublicServer: Could not setup master server connection ", std::string(error.what()));
-    }
-}
-
-void Session::updateMasterServerConnection(float seconds)
-{
-    if (!m_masterServerClient)
-        return;
-    switch (m_masterServerClient->update()) {
-    case NetworkMC::STATUS_ACCEPTED: {
-        log(LOG_DEBUG, L"Session::updateMasterServerConnection() - connected to master server, registering");
-        updateMasterServerData();
-        const NetworkAddress server = m_masterServerClient->getServerAddress();
-        if (server == UNASSIGNED_NETWORK_ADDRESS)
-            return;
-        m_facilitator.host = server.host;
-        if (m_facilitator == UNASSIGNED_NETWORK_ADDRESS || !m_peer)
-            return;
-        log(LOG_DEBUG, L"Session::create() - connecting to facilitator ", m_facilitator.host, L" ", m_facilitator.port);
-        m_peer->connect(m_facilitator, "", UNASSIGNED_NETWORK_ADDRESS);
-        return;
-    }
-    case NetworkMC::STATUS_CONNECTED:
-        m_masterServerTimer += seconds;
-        if (m_masterServerTimer > MASTER_SERVER_REFRESH_SECONDS) {
-            m_masterServerTimer = 0.0f;
-            updateMasterServerData();
-        }
-        return;
-    case NetworkMC::STATUS_ALL_FAILED:
-        log(LOG_DEBUG, L"Session::updateMasterServerConnection() - Master server connection failed,trying to reconnect");
-        masterServerConnectionFailed.emit();
-        createMasterServerClient();
-        return;
-    case NetworkMC::STATUS_LOST:
-        log(LOG_DEBUG, L"Session::updateMasterServerConnection() - Master server connection lost, trying to reconnect");
-        masterServerConnectionLost.emit();
-        createMasterServerClient();
-        return;
-    default:
-        return;
-    }
-}
-
-void Session::updateMasterServerData()
-{
-    if (!m_peer || !m_masterServerClient || !m_peer->isConnected(m_facilitator))
-        return;
-    Properties row;
-    if (m_propertiesCallback)
-        m_propertiesCallback(row);
-    const NetworkAddress external = m_peer->getExternalAddressFor(m_facilitator);
-    logTopic(LOG_DEBUG, "nat", L"Session::updateMasterServerData() - external ip: ", external);
-    row["ping"] = std::to_string(m_masterServerClient->getPing());
-    row["port"] = std::to_string(external.port);
-    row["version"] = std::to_string(m_version);
-    row["name"] = wideToUtf8(m_sessionName);
-    row["numPlayers"] = std::to_string(static_cast<std::int32_t>(m_players.size()) + m_botCount);
-    row["maxNumPlayers"] = std::to_string(m_maxPlayers);
-    try {
-        m_masterServerClient->registerGame(row);
-    } catch (const Exception& error) {
-        log(LOG_WARNING, L"Session::updateMasterServerData() - ", std::string(error.what()));
-    }
 }
 
 // ---- Lookups and records ----

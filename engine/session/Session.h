@@ -4,6 +4,7 @@
 #include "engine/core/Timer.h"
 #include "engine/network/NetworkAddress.h"
 #include "engine/network/NetworkMessage.h"
+#include "engine/network/SendMode.h"
 #include "engine/session/GameMessageHandlers.h"
 #include "engine/session/SessionPlayer.h"
 
@@ -36,7 +37,7 @@ public:
     using PlayerList = std::vector<std::shared_ptr<SessionPlayer>>;
 
     // Reliable and ordered: the send mode of every session message.
-    static constexpr std::int32_t SEND_MODE = 3;
+    static constexpr network::SendMode SEND_MODE = network::SendMode::ReliableOrdered;
 
     explicit Session(std::uint32_t version);
     ~Session();
@@ -47,7 +48,10 @@ public:
     // The player, and 0 when it left or was announced as left, 1 when its connection was lost.
     Signal<std::shared_ptr<SessionPlayer>, std::int32_t> playerLeft;
     Signal<const network::NetworkMessage&> gameStarted;
+    // A JoinResult: the host's refusal, or what a failed connection to it maps to.
     Signal<std::int32_t> joinFailed;
+    // The reason byte of the host's closing notice, or the network::ConnectionLoss value when the
+    // connection to the host ended without one.
     Signal<std::int32_t> sessionClosed;
     Signal<> masterServerConnectionFailed;
     Signal<> masterServerConnectionLost;
@@ -64,9 +68,9 @@ public:
     // Running the session.
     void update(float seconds);
     void addMessageHandler(std::uint32_t id, MessageHandler handler);
-    void sendGameMessageToHost(const network::NetworkMessage& message, std::int32_t mode);
-    void sendGameMessageToPlayer(const SessionPlayer& player, const network::NetworkMessage& message, std::int32_t mode);
-    void broadcastGameMessage(const network::NetworkMessage& message, std::int32_t mode);
+    void sendGameMessageToHost(const network::NetworkMessage& message, network::SendMode mode);
+    void sendGameMessageToPlayer(const SessionPlayer& player, const network::NetworkMessage& message, network::SendMode mode);
+    void broadcastGameMessage(const network::NetworkMessage& message, network::SendMode mode);
     void leave();
     void requestGameStart();
     void addBot();
@@ -110,8 +114,8 @@ private:
     void removeFromList(const std::shared_ptr<SessionPlayer>& player);
     bool isOwnClient(const network::NetworkAddress& sender) const;
     bool isFromHost(const network::NetworkMessage& message) const;
-    bool send(const network::NetworkAddress& to, const network::NetworkMessage& message, std::int32_t mode);
-    void broadcast(const network::NetworkMessage& message, std::int32_t mode);
+    bool send(const network::NetworkAddress& to, const network::NetworkMessage& message, network::SendMode mode);
+    void broadcast(const network::NetworkMessage& message, network::SendMode mode);
     void broadcastPlayerLeft(const network::NetworkAddress& address);
     void dropPlayer(const std::shared_ptr<SessionPlayer>& player, std::int32_t lostConnection);
     void createMasterServerClient();

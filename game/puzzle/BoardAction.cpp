@@ -35,7 +35,7 @@ void BoardAction::conclude(Board& board, GameClientLink* gameClient, const Playe
     BoardChecksum now{};
     board.computeChecksum(now);
     if (gameClient != nullptr) {
-        gameClient->send(BoardActionMessage::write(*this, now), BoardActionMessage::RELIABILITY);
+        gameClient->send(BoardActionMessage::write(*this, now), BoardActionMessage::SEND_MODE);
         return;
     }
     compareChecksums(name(), now, m_checksum, player != nullptr ? player->getName() : std::wstring());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/network/SendMode.h"
 #include "game/puzzle/board/BoardChecksum.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ class BoardAction;
 class BoardActionMessage {
 public:
     // Board actions travel reliable and ordered: the host must replay them in the client's order.
-    static constexpr std::int32_t RELIABILITY = 3;
+    static constexpr tamsic::network::SendMode SEND_MODE = tamsic::network::SendMode::ReliableOrdered;
     static constexpr std::size_t CHECKSUM_BYTES = 12;
 
     static tamsic::network::NetworkMessage write(const BoardAction& action, const BoardChecksum& checksum);

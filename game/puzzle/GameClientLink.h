@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/network/SendMode.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -19,8 +21,8 @@ public:
 
     virtual ~GameClientLink() = default;
 
-    // Sends a game message to the host; reliability 3 is reliable and ordered.
-    virtual void send(const tamsic::network::NetworkMessage& message, std::int32_t reliability) = 0;
+    // Sends a game message to the host.
+    virtual void send(const tamsic::network::NetworkMessage& message, tamsic::network::SendMode mode) = 0;
     // The local player, or none before it is known.
     virtual Player* getLocalPlayer() const = 0;
     // Calls the handler for every message with that id that arrives from the host, from the next

@@ -1,59 +1,365 @@
 #include "platform/net/Transport.h"
 
-#include "platform/net/TransportImpl.h"
+#include "platform/net/NetSettings.h"
+#include "platform/net/TransportWire.h"
+
+#include <enet/enet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
 
 namespace platform::net {
 
-Transport::Transport() : m_impl(std::make_unique<TransportImpl>()) {}
-Transport::~Transport() = default;
+using namespace wire;
 
-bool Transport::startup(std::uint32_t maxConnections, std::uint16_t port) { return m_impl->startup(maxConnections, port); }
-bool Transport::isActive() const { return m_impl->isActive(); }
-void Transport::shutdown(std::uint32_t blockMs) { m_impl->shutdown(blockMs); }
-void Transport::shutdownSilently() { m_impl->shutdownSilently(); }
-void Transport::setMaximumIncomingConnections(std::uint32_t count) { m_impl->setMaximumIncomingConnections(count); }
-void Transport::setIncomingPassword(const std::string& password) { m_impl->setIncomingPassword(password); }
-void Transport::setFacilitator(bool enabled) { m_impl->setFacilitator(enabled); }
+namespace {
+
+thread_local Transport* t_servicing = nullptr;
+
+// Points ENet's datagram hook at the transport being serviced for the length of one call.
+class ServiceScope {
+public:
+    explicit ServiceScope(Transport* transport) : m_previous(t_servicing) { t_servicing = transport; }
+    ~ServiceScope() { t_servicing = m_previous; }
+
+private:
+    Transport* m_previous;
+};
+
+int ENET_CALLBACK interceptOfflineDatagram(ENetHost*, ENetEvent*)
+{
+    return t_servicing != nullptr && t_servicing->interceptDatagram() ? 1 : 0;
+}
+
+void ENET_CALLBACK releaseCountedPacket(ENetPacket* packet)
+{
+    static_cast<Transport*>(packet->userData)->onPacketReleased(packet);
+}
+
+void initializeEnet()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (enet_initialize() == 0)
+            std::atexit(enet_deinitialize);
+    });
+}
+
+// The first running IPv4 interface that is not loopback, else loopback.
+std::uint32_t localInterfaceAddress()
+{
+    std::uint32_t found = 0x7F000001u;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return found;
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
+        if ((entry->ifa_flags & IFF_UP) == 0 || (entry->ifa_flags & IFF_LOOPBACK) != 0)
+            continue;
+        found = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr);
+        break;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+} // namespace
+
+Transport::Transport() { initializeEnet(); }
+
+Transport::~Transport()
+{
+    if (isActive())
+        shutdown(0);
+}
+
+bool Transport::startup(std::uint32_t maxConnections, std::uint16_t port)
+{
+    if (isActive())
+        return false;
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    const std::size_t slots = std::min<std::size_t>(std::size_t{maxConnections} + kSpareSlots, kMaxSlots);
+    m_host = enet_host_create(&address, slots, kChannels, 0, 0);
+    if (m_host == nullptr)
+        return false;
+    m_host->intercept = &interceptOfflineDatagram;
+    m_host->maximumPacketSize = kMaxPacketSize;
+    enet_socket_set_option(m_host->socket, ENET_SOCKOPT_BROADCAST, 1);
+    m_slots.assign(slots, Slot{});
+    m_maxConnections = maxConnections;
+    return true;
+}
+
+void Transport::shutdown(std::uint32_t blockMs)
+{
+    if (!isActive())
+        return;
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        const State state = m_slots[i].state;
+        if (state == State::Connecting)
+            enet_peer_reset(peerAt(static_cast<int>(i)));
+        else if (state != State::Free && state != State::Closing)
+            enet_peer_disconnect_later(peerAt(static_cast<int>(i)), kGracefulClose);
+    }
+    // Let queued reliable data and the disconnect notices leave, within the caller's bound.
+    const std::uint32_t start = now();
+    {
+        ServiceScope scope(this);
+        enet_host_flush(m_host);
+        for (;;) {
+            const bool busy = std::any_of(m_host->peers, m_host->peers + m_host->peerCount,
+                [](const ENetPeer& peer) { return peer.state != ENET_PEER_STATE_DISCONNECTED; });
+            if (!busy || now() - start >= blockMs)
+                break;
+            ENetEvent event;
+            if (enet_host_service(m_host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        }
+    }
+    shutdownSilently();
+}
+
+void Transport::shutdownSilently()
+{
+    if (m_host != nullptr)
+        enet_host_destroy(m_host);
+    m_host = nullptr;
+    m_slots.clear();
+    m_natAttempts.clear();
+    m_pendingPongs.clear();
+    m_incoming.clear();
+}
+
+int Transport::slotIndex(const ENetPeer* peer) const { return static_cast<int>(peer - m_host->peers); }
+
+ENetPeer* Transport::peerAt(int index) const { return &m_host->peers[index]; }
+
+int Transport::findSlot(const Endpoint& remote, bool establishedOnly) const
+{
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        const Slot& slot = m_slots[i];
+        if (slot.remote != remote)
+            continue;
+        if (slot.state == State::Established)
+            return static_cast<int>(i);
+        if (!establishedOnly && (slot.state == State::Connecting || slot.state == State::AwaitingWelcome))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void Transport::setPeerTimeouts(ENetPeer* peer) const
+{
+    const std::uint32_t timeout = getConnectionTimeout();
+    enet_peer_timeout(peer, 0, timeout, timeout);
+    enet_peer_ping_interval(peer, std::clamp<std::uint32_t>(timeout / 4, 50, ENET_PEER_PING_INTERVAL));
+}
+
+std::uint32_t Transport::establishedIncoming() const
+{
+    return static_cast<std::uint32_t>(std::count_if(m_slots.begin(), m_slots.end(),
+        [](const Slot& slot) { return slot.state == State::Established && !slot.outgoing; }));
+}
+
+std::uint32_t Transport::numberOfConnections() const
+{
+    return static_cast<std::uint32_t>(std::count_if(m_slots.begin(), m_slots.end(),
+        [](const Slot& slot) { return slot.state == State::Established; }));
+}
 
 bool Transport::connect(const std::string& host, std::uint16_t port, const std::string& password)
 {
-    return m_impl->connect(host, port, password);
+    Endpoint target;
+    if (!isActive() || !resolveEndpoint(host, port, target) || password.size() > kMaxPasswordLength)
+        return false;
+    if (findSlot(target, false) >= 0)
+        return true; // already connected or on the way
+    const auto busy = std::count_if(m_slots.begin(), m_slots.end(), [](const Slot& slot) {
+        return slot.state == State::Connecting || slot.state == State::AwaitingWelcome || slot.state == State::Established;
+    });
+    if (static_cast<std::uint32_t>(busy) >= m_maxConnections)
+        return false;
+    const ENetAddress address = toEnetAddress(target);
+    ENetPeer* peer = enet_host_connect(m_host, &address, kChannels, kProtocolMagic);
+    if (peer == nullptr)
+        return false;
+    setPeerTimeouts(peer);
+    Slot& slot = m_slots[slotIndex(peer)];
+    slot = Slot{};
+    slot.state = State::Connecting;
+    slot.outgoing = true;
+    slot.remote = target;
+    slot.password = password;
+    slot.since = now();
+    return true;
 }
 
 bool Transport::natConnect(const std::string& host, std::uint16_t port, const std::string& password, const Endpoint& facilitator)
 {
-    return m_impl->natConnect(host, port, password, facilitator);
+    Endpoint target;
+    const int index = isActive() ? findSlot(facilitator, true) : -1;
+    if (index < 0 || !resolveEndpoint(host, port, target) || password.size() > kMaxPasswordLength)
+        return false;
+    std::erase_if(m_natAttempts, [&](const NatAttempt& attempt) { return attempt.target == target; });
+    if (m_natAttempts.size() >= kMaxNatAttempts)
+        m_natAttempts.erase(m_natAttempts.begin());
+    m_natAttempts.push_back(NatAttempt{target, facilitator, password});
+    std::vector<std::uint8_t> request{PUNCH_REQUEST};
+    appendEndpoint(request, target);
+    sendControl(index, request);
+    return true;
 }
 
-void Transport::closeConnection(const Endpoint& remote, bool notify) { m_impl->closeConnection(remote, notify); }
+void Transport::closeConnection(const Endpoint& remote, bool notify)
+{
+    if (!isActive())
+        return;
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        const State state = m_slots[i].state;
+        if (m_slots[i].remote == remote && state != State::Free && state != State::Closing)
+            close(static_cast<int>(i), notify);
+    }
+}
 
 bool Transport::send(const std::uint8_t* data, std::size_t length, Reliability reliability, std::uint8_t channel,
     const Endpoint& remote, bool broadcast)
 {
-    return m_impl->send(data, length, reliability, channel, remote, broadcast);
+    if (!isActive() || channel >= Transport::kUserChannels || length > kMaxPacketSize)
+        return false;
+    enet_uint32 flags = ENET_PACKET_FLAG_RELIABLE;
+    if (reliability == Reliability::Unreliable)
+        flags = ENET_PACKET_FLAG_UNSEQUENCED;
+    else if (reliability == Reliability::UnreliableSequenced)
+        flags = 0;
+
+    if (!broadcast) {
+        const int index = findSlot(remote, true);
+        if (index < 0)
+            return false;
+        ENetPacket* packet = makeCountedPacket(data, length, flags, index);
+        if (packet == nullptr)
+            return false;
+        if (enet_peer_send(peerAt(index), channel, packet) < 0) {
+            enet_packet_destroy(packet);
+            return false;
+        }
+        return true;
+    }
+
+    ENetPacket* packet = makeCountedPacket(data, length, flags, -1);
+    if (packet == nullptr)
+        return false;
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i].state == State::Established)
+            enet_peer_send(peerAt(static_cast<int>(i)), channel, packet);
+    }
+    if (packet->referenceCount == 0)
+        enet_packet_destroy(packet);
+    return true;
 }
 
-void Transport::service() { m_impl->service(); }
-std::optional<Packet> Transport::receive() { return m_impl->receive(); }
-
-bool Transport::ping(const std::string& host, std::uint16_t port, bool onlyIfAccepting)
+ENetPacket* Transport::makeCountedPacket(const std::uint8_t* data, std::size_t length, std::uint32_t flags, int slot)
 {
-    return m_impl->ping(host, port, onlyIfAccepting);
+    ENetPacket* packet = enet_packet_create(data, length, flags);
+    if (packet == nullptr)
+        return nullptr;
+    packet->userData = this;
+    packet->freeCallback = &releaseCountedPacket;
+    m_counted.emplace(packet, slot);
+    m_queuedBytes += length;
+    if (slot >= 0)
+        m_slots[static_cast<std::size_t>(slot)].queuedBytes += length;
+    return packet;
 }
 
-bool Transport::setOfflinePingResponse(const std::uint8_t* data, std::size_t length)
+void Transport::onPacketReleased(const ENetPacket* packet)
 {
-    return m_impl->setOfflinePingResponse(data, length);
+    const auto counted = m_counted.find(packet);
+    if (counted == m_counted.end())
+        return;
+    const std::size_t length = packet->dataLength;
+    m_queuedBytes -= std::min(m_queuedBytes, length);
+    // ENet releases a peer's packets when it resets the peer, before the slot can be reused.
+    const int slot = counted->second;
+    if (slot >= 0 && static_cast<std::size_t>(slot) < m_slots.size()) {
+        std::size_t& queued = m_slots[static_cast<std::size_t>(slot)].queuedBytes;
+        queued -= std::min(queued, length);
+    }
+    m_counted.erase(counted);
 }
 
-bool Transport::isConnected(const Endpoint& remote) const { return m_impl->isConnected(remote); }
-int Transport::getConnectionIndex(const Endpoint& remote) const { return m_impl->getConnectionIndex(remote); }
-Endpoint Transport::getAddressFromIndex(int index) const { return m_impl->getAddressFromIndex(index); }
-std::uint32_t Transport::numberOfConnections() const { return m_impl->numberOfConnections(); }
-int Transport::getAveragePing(const Endpoint& remote) const { return m_impl->getAveragePing(remote); }
-std::size_t Transport::getQueuedBytes(const Endpoint& remote) const { return m_impl->getQueuedBytes(remote); }
-std::size_t Transport::getQueuedBytes() const { return m_impl->getQueuedBytes(); }
-Endpoint Transport::getInternalAddress() const { return m_impl->getInternalAddress(); }
-Endpoint Transport::getExternalAddress(const Endpoint& remote) const { return m_impl->getExternalAddress(remote); }
+std::size_t Transport::getQueuedBytes(const Endpoint& remote) const
+{
+    const int index = isActive() ? findSlot(remote, true) : -1;
+    return index < 0 ? 0 : m_slots[static_cast<std::size_t>(index)].queuedBytes;
+}
+
+void Transport::service()
+{
+    if (!isActive())
+        return;
+    ServiceScope scope(this);
+    ENetEvent event;
+    for (int i = 0; i < kMaxEventsPerService && isActive(); ++i) {
+        if (enet_host_service(m_host, &event, 0) <= 0)
+            break;
+        handleEvent(event);
+    }
+    if (!isActive())
+        return;
+    expireHandshakes();
+    enet_host_flush(m_host);
+}
+
+std::optional<Packet> Transport::receive()
+{
+    if (m_incoming.empty())
+        return std::nullopt;
+    Packet packet = std::move(m_incoming.front());
+    m_incoming.pop_front();
+    return packet;
+}
+bool Transport::isConnected(const Endpoint& remote) const { return isActive() && findSlot(remote, true) >= 0; }
+
+int Transport::getConnectionIndex(const Endpoint& remote) const { return isActive() ? findSlot(remote, true) : -1; }
+
+Endpoint Transport::getAddressFromIndex(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_slots.size() || m_slots[index].state != State::Established)
+        return UNASSIGNED_ENDPOINT;
+    return m_slots[index].remote;
+}
+
+int Transport::getAveragePing(const Endpoint& remote) const
+{
+    const int index = getConnectionIndex(remote);
+    return index < 0 ? -1 : static_cast<int>(peerAt(index)->roundTripTime);
+}
+
+Endpoint Transport::getInternalAddress() const
+{
+    if (!isActive())
+        return UNASSIGNED_ENDPOINT;
+    Endpoint bound = toEndpoint(m_host->address);
+    if (bound.ip == 0)
+        bound.ip = localInterfaceAddress();
+    return bound;
+}
+
+Endpoint Transport::getExternalAddress(const Endpoint& remote) const
+{
+    for (const Slot& slot : m_slots) {
+        if (slot.state == State::Established && (remote.isUnassigned() || slot.remote == remote))
+            return slot.seenAs;
+    }
+    return UNASSIGNED_ENDPOINT;
+}
 
 } // namespace platform::net

@@ -2,28 +2,29 @@
 
 #include "platform/net/Endpoint.h"
 #include "platform/net/Packet.h"
+#include "platform/net/Reliability.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+struct _ENetHost;
+struct _ENetPeer;
+struct _ENetEvent;
+struct _ENetPacket;
 
 namespace platform::net {
 
-class TransportImpl;
-
-// How a packet travels. Reliable kinds are delivered whole and in order per channel.
-enum class Reliability : std::uint8_t {
-    Unreliable = 0,
-    UnreliableSequenced = 1,
-    Reliable = 2,
-    ReliableOrdered = 3,
-    ReliableSequenced = 4,
-};
-
-// One UDP socket carrying connections (with an incoming password and a connection limit), offline
-// pings with the responder's data, LAN broadcast pings and punch-through introductions.
+// One UDP socket over ENet carrying connections (with an incoming password and a connection limit),
+// offline pings with the responder's data, LAN broadcast pings and punch-through introductions.
+// Every ENet connection first runs a short handshake on a channel of its own (password, connection
+// limit, each side's address as the other sees it); only then does it count as established and carry
+// the caller's packets. Offline traffic (pings, pongs, punch-through datagrams) shares the socket and
+// is picked out of the datagram stream before ENet sees it.
 // Single-threaded: everything happens inside the calls; service() does the network work.
 class Transport {
 public:
@@ -39,16 +40,16 @@ public:
 
     // Binds every local address on the port (0: any free port). False when the port cannot be bound.
     bool startup(std::uint32_t maxConnections, std::uint16_t port);
-    bool isActive() const;
+    bool isActive() const { return m_host != nullptr; }
     // Closes every connection with a notice, waiting up to blockMs for queued reliable data to leave.
     void shutdown(std::uint32_t blockMs);
     // Drops the socket without telling anybody, as a crashed or unplugged system would.
     void shutdownSilently();
 
-    void setMaximumIncomingConnections(std::uint32_t count);
-    void setIncomingPassword(const std::string& password);
+    void setMaximumIncomingConnections(std::uint32_t count) { m_maxIncoming = count; }
+    void setIncomingPassword(const std::string& password) { m_password = password; }
     // Lets this transport introduce connected systems to each other for punch-through.
-    void setFacilitator(bool enabled);
+    void setFacilitator(bool enabled) { m_facilitator = enabled; }
 
     // Starts an attempt; the outcome arrives as an event. False only when none could be started
     // (inactive, unresolvable host, no free slot).
@@ -83,15 +84,91 @@ public:
     // acknowledged them, the others until they left. 0 for an unknown remote.
     std::size_t getQueuedBytes(const Endpoint& remote) const;
     // The same over every connection, broadcasts included.
-    std::size_t getQueuedBytes() const;
+    std::size_t getQueuedBytes() const { return m_queuedBytes; }
 
     // Our bound address (a local interface address when bound to all of them).
     Endpoint getInternalAddress() const;
     // Our address as the remote system sees it (unassigned remote: the first connection), or unassigned.
     Endpoint getExternalAddress(const Endpoint& remote) const;
 
+    // Called from ENet's datagram hook for every datagram; true when it was offline traffic of ours.
+    bool interceptDatagram();
+    // Called by ENet when it lets go of a packet we sent.
+    void onPacketReleased(const _ENetPacket* packet);
+
 private:
-    std::unique_ptr<TransportImpl> m_impl;
+    enum class State { Free, Connecting, AwaitingWelcome, AwaitingHello, Established, Closing };
+
+    struct Slot {
+        State state = State::Free;
+        bool outgoing = false;
+        Endpoint remote;
+        Endpoint seenAs = UNASSIGNED_ENDPOINT; // our address as the remote sees it
+        std::string password;                  // outgoing: what we offer
+        std::uint32_t since = 0;               // when the current state began
+        std::vector<Packet> early;             // data that overtook the welcome on its own channel
+        std::size_t earlyBytes = 0;
+        std::size_t queuedBytes = 0;           // sent by the caller, still held by ENet
+    };
+
+    struct NatAttempt {
+        Endpoint target;
+        Endpoint facilitator;
+        std::string password;
+    };
+
+    struct PendingPong {
+        Endpoint from;
+        std::uint32_t pingTime = 0;
+        std::vector<std::uint8_t> data;
+        std::vector<bool> chunks;
+        std::size_t received = 0;
+        std::uint32_t started = 0;
+    };
+
+    int slotIndex(const _ENetPeer* peer) const;
+    _ENetPeer* peerAt(int index) const;
+    int findSlot(const Endpoint& remote, bool establishedOnly) const;
+    void setPeerTimeouts(_ENetPeer* peer) const;
+    std::uint32_t establishedIncoming() const;
+    // A packet of the caller's whose bytes count as queued to the slot (-1: a broadcast) until ENet releases it.
+    _ENetPacket* makeCountedPacket(const std::uint8_t* data, std::size_t length, std::uint32_t flags, int slot);
+
+    // Connections: the handshake, closing, and punch-through introductions (TransportConnections.cpp).
+    void handleEvent(const _ENetEvent& event);
+    void handleConnect(int index, std::uint32_t data);
+    void handleDisconnect(int index, std::uint32_t data);
+    void handleReceive(int index, std::uint8_t channel, const std::uint8_t* data, std::size_t length);
+    void handleControl(int index, const std::uint8_t* data, std::size_t length);
+    void handleHello(int index, const std::uint8_t* data, std::size_t length);
+    void handlePunchRequest(int index, const Endpoint& target);
+    void handlePunchGo(const Endpoint& target);
+    void expireHandshakes();
+    void refuse(int index, std::uint8_t reason);
+    void close(int index, bool notify);
+    void sendControl(int index, const std::vector<std::uint8_t>& message);
+    void queueEvent(const Endpoint& sender, std::vector<std::uint8_t> data);
+    void queueEvent(const Endpoint& sender, std::uint8_t type);
+    void queueEventWithEndpoint(const Endpoint& sender, std::uint8_t type, const Endpoint& endpoint);
+
+    // Offline traffic: pings, pongs and punch datagrams (TransportOffline.cpp).
+    void sendOffline(const Endpoint& to, const std::vector<std::uint8_t>& datagram);
+    void handleOfflinePing(const Endpoint& from, const std::uint8_t* data, std::size_t length);
+    void handleOfflinePong(const Endpoint& from, const std::uint8_t* data, std::size_t length);
+    void expirePendingPongs(std::uint32_t time);
+
+    _ENetHost* m_host = nullptr;
+    std::vector<Slot> m_slots;
+    std::uint32_t m_maxConnections = 0;
+    std::uint32_t m_maxIncoming = 0;
+    std::string m_password;
+    bool m_facilitator = false;
+    std::vector<std::uint8_t> m_pongData;
+    std::vector<NatAttempt> m_natAttempts;
+    std::vector<PendingPong> m_pendingPongs;
+    std::deque<Packet> m_incoming;
+    std::unordered_map<const _ENetPacket*, int> m_counted; // the slot each counted packet is queued to
+    std::size_t m_queuedBytes = 0;
 };
 
 } // namespace platform::net

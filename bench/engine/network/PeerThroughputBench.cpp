@@ -51,7 +51,7 @@ void BM_PeerMessages(benchmark::State& state)
     for (auto _ : state) {
         received = 0;
         for (int i = 0; i < kBatch; ++i)
-            client.sendMessage(hostAddress, makeMessage(i), 3);
+            client.sendMessage(hostAddress, makeMessage(i), SendMode::ReliableOrdered);
         for (int i = 0; i < 10000000 && received < kBatch; ++i) {
             client.update();
             host.update();

@@ -32,7 +32,7 @@ constexpr std::uint32_t ROUND_SEED = 4242;
 // Keeps the actions a client sends, each with the tick it was sent in.
 class Recorder : public qv::GameClientLink {
 public:
-    void send(const NetworkMessage& message, std::int32_t) override
+    void send(const NetworkMessage& message, tamsic::network::SendMode) override
     {
         sent.push_back({tick, std::vector<std::uint8_t>(message.getData(), message.getData() + message.getDataSize())});
     }

@@ -1,3 +1,4 @@
+#include "engine/network/ConnectionReason.h"
 #include "engine/network/HashString.h"
 #include "engine/network/MessageFrame.h"
 #include "engine/network/NetworkMessageNames.h"
@@ -81,14 +82,14 @@ TEST(MessageFrameTest, TransportEventsBecomeMessagesWithTheirReasons)
     const Case cases[] = {
         {1, msg::Ping, -1},
         {14, msg::ConnectionRequestAccepted, -1},
-        {15, msg::ConnectionRequestFailed, FAILED_CONNECTION_ATTEMPT},
+        {15, msg::ConnectionRequestFailed, static_cast<std::int32_t>(ConnectionFailure::ConnectionAttempt)},
         {17, msg::PeerConnected, -1},
-        {18, msg::ConnectionRequestFailed, FAILED_PEER_FULL},
-        {19, msg::ConnectionLost, LOST_PEER_SHUT_DOWN},
-        {20, msg::ConnectionLost, LOST_TIMED_OUT},
-        {23, msg::ConnectionRequestFailed, FAILED_INVALID_PASSWORD},
-        {63, msg::ConnectionRequestFailed, FAILED_NAT_TARGET_NOT_CONNECTED},
-        {64, msg::ConnectionLost, LOST_NAT_TARGET},
+        {18, msg::ConnectionRequestFailed, static_cast<std::int32_t>(ConnectionFailure::PeerFull)},
+        {19, msg::ConnectionLost, static_cast<std::int32_t>(ConnectionLoss::PeerShutDown)},
+        {20, msg::ConnectionLost, static_cast<std::int32_t>(ConnectionLoss::TimedOut)},
+        {23, msg::ConnectionRequestFailed, static_cast<std::int32_t>(ConnectionFailure::InvalidPassword)},
+        {63, msg::ConnectionRequestFailed, static_cast<std::int32_t>(ConnectionFailure::NatTargetNotConnected)},
+        {64, msg::ConnectionLost, static_cast<std::int32_t>(ConnectionLoss::NatTarget)},
         {16, msg::InvalidMessage, -1},
     };
     for (const Case& c : cases) {

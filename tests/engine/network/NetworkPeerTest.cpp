@@ -1,5 +1,6 @@
 #include "NetTestSupport.h"
 
+#include "engine/network/ConnectionReason.h"
 #include "engine/network/HashString.h"
 #include "platform/net/Transport.h"
 
@@ -23,7 +24,11 @@ protected:
     }
 };
 
-std::int32_t reasonOf(const NetworkMessage* message) { return message == nullptr ? -1 : message->readInt32(); }
+template <class Reason>
+Reason reasonOf(const NetworkMessage* message)
+{
+    return static_cast<Reason>(message == nullptr ? -1 : message->readInt32());
+}
 
 } // namespace
 
@@ -56,7 +61,7 @@ TEST_F(NetworkPeerTest, ConnectsExchangesAndDisconnectsCleanly)
 
     NetworkMessage chat(kChat);
     chat.writeString("hello");
-    ASSERT_TRUE(client.sendMessage(hostAddress, chat, 3));
+    ASSERT_TRUE(client.sendMessage(hostAddress, chat, SendMode::ReliableOrdered));
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(kChat) == 1; }));
     const NetworkMessage* received = hostLog.last(kChat);
     EXPECT_EQ(received->readString(), "hello");
@@ -67,8 +72,8 @@ TEST_F(NetworkPeerTest, ConnectsExchangesAndDisconnectsCleanly)
     client.disconnect(hostAddress);
     EXPECT_FALSE(client.isConnected(hostAddress));
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(msg::ConnectionLost) == 1; }));
-    EXPECT_EQ(reasonOf(hostLog.last(msg::ConnectionLost)), LOST_PEER_SHUT_DOWN);
-    EXPECT_FALSE(client.sendMessage(hostAddress, chat, 3));
+    EXPECT_EQ(reasonOf<ConnectionLoss>(hostLog.last(msg::ConnectionLost)), ConnectionLoss::PeerShutDown);
+    EXPECT_FALSE(client.sendMessage(hostAddress, chat, SendMode::ReliableOrdered));
 }
 
 TEST_F(NetworkPeerTest, RefusedConnectionsCarryTheirReason)
@@ -83,7 +88,7 @@ TEST_F(NetworkPeerTest, RefusedConnectionsCarryTheirReason)
     Recorder wrongLog(wrong);
     ASSERT_TRUE(wrong.connect(hostAddress, "guess", UNASSIGNED_NETWORK_ADDRESS));
     ASSERT_TRUE(pumpUntil({&host, &wrong}, [&] { return wrongLog.count(msg::ConnectionRequestFailed) == 1; }));
-    EXPECT_EQ(reasonOf(wrongLog.last(msg::ConnectionRequestFailed)), FAILED_INVALID_PASSWORD);
+    EXPECT_EQ(reasonOf<ConnectionFailure>(wrongLog.last(msg::ConnectionRequestFailed)), ConnectionFailure::InvalidPassword);
 
     NetworkPeer first;
     NetworkPeer second;
@@ -95,7 +100,7 @@ TEST_F(NetworkPeerTest, RefusedConnectionsCarryTheirReason)
     ASSERT_TRUE(pumpUntil({&host, &first}, [&] { return firstLog.count(msg::ConnectionRequestAccepted) == 1; }));
     ASSERT_TRUE(second.connect(hostAddress, "secret", UNASSIGNED_NETWORK_ADDRESS));
     ASSERT_TRUE(pumpUntil({&host, &first, &second}, [&] { return secondLog.count(msg::ConnectionRequestFailed) == 1; }));
-    EXPECT_EQ(reasonOf(secondLog.last(msg::ConnectionRequestFailed)), FAILED_PEER_FULL);
+    EXPECT_EQ(reasonOf<ConnectionFailure>(secondLog.last(msg::ConnectionRequestFailed)), ConnectionFailure::PeerFull);
     EXPECT_EQ(hostLog.count(msg::PeerConnected), 1);
     EXPECT_FALSE(wrong.isConnected(hostAddress));
 }
@@ -114,7 +119,7 @@ TEST_F(NetworkPeerTest, UnansweredAttemptFailsAndVanishedPeerTimesOut)
     silent.shutdownSilently();
     ASSERT_TRUE(peer.connect(silentAddress, "", UNASSIGNED_NETWORK_ADDRESS));
     ASSERT_TRUE(pumpUntil({&peer}, [&] { return log.count(msg::ConnectionRequestFailed) == 1; }));
-    EXPECT_EQ(reasonOf(log.last(msg::ConnectionRequestFailed)), FAILED_CONNECTION_ATTEMPT);
+    EXPECT_EQ(reasonOf<ConnectionFailure>(log.last(msg::ConnectionRequestFailed)), ConnectionFailure::ConnectionAttempt);
     EXPECT_EQ(log.last(msg::ConnectionRequestFailed)->getSender(), silentAddress);
 
     // A remote system that disappears without a word.
@@ -132,7 +137,7 @@ TEST_F(NetworkPeerTest, UnansweredAttemptFailsAndVanishedPeerTimesOut)
     const NetworkAddress vanishedAddress = log.last(msg::PeerConnected)->getSender();
     vanishing.shutdownSilently();
     ASSERT_TRUE(pumpUntil({&peer, remote.get()}, [&] { return log.count(msg::ConnectionLost) == 1; }));
-    EXPECT_EQ(reasonOf(log.last(msg::ConnectionLost)), LOST_TIMED_OUT);
+    EXPECT_EQ(reasonOf<ConnectionLoss>(log.last(msg::ConnectionLost)), ConnectionLoss::TimedOut);
     EXPECT_EQ(log.last(msg::ConnectionLost)->getSender(), vanishedAddress);
     EXPECT_TRUE(peer.isConnected(NetworkAddress("127.0.0.1", remote->getInternalAddress().port)));
 }
@@ -155,7 +160,7 @@ TEST_F(NetworkPeerTest, TenThousandReliableOrderedMessagesArriveCompleteAndInOrd
         NetworkMessage message(kChat);
         message.writeInt32(i);
         message.writeString("payload");
-        ASSERT_TRUE(client.sendMessage(hostAddress, message, 3));
+        ASSERT_TRUE(client.sendMessage(hostAddress, message, SendMode::ReliableOrdered));
     }
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return received.size() >= kCount; }));
     ASSERT_EQ(received.size(), static_cast<std::size_t>(kCount));
@@ -233,7 +238,7 @@ TEST_F(NetworkPeerTest, LaterHandlerReplacesEarlierAndUnhandledIdsAreDropped)
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
 
     for (std::uint32_t id : {kChat, kOther, kDone})
-        ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(id), 3));
+        ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(id), SendMode::ReliableOrdered));
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return order.size() == 2; }));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);

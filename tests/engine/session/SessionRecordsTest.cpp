@@ -79,8 +79,10 @@ TEST(JoinRules, FailureReasonMapping)
     const std::pair<std::int32_t, JoinResult> cases[] = {
         {0, JOIN_INVALID_PASSWORD}, {1, JOIN_SESSION_FULL}, {2, JOIN_CONNECTION_FAILED},
         {3, JOIN_NAT_FAILED}, {4, JOIN_CONNECTION_FAILED}, {-1, JOIN_CONNECTION_FAILED}};
-    for (const auto& [reason, code] : cases)
-        EXPECT_EQ(joinFailureForConnectionReason(reason), code) << reason;
+    for (const auto& [reason, code] : cases) {
+        SCOPED_TRACE(reason);
+        EXPECT_EQ(joinFailureForConnectionReason(static_cast<tamsic::network::ConnectionFailure>(reason)), code);
+    }
 }
 
 TEST(JoinRules, TakenNamesGetTheFirstFreeSuffixUpToTen)

@@ -1,5 +1,6 @@
 #include "SessionTestSupport.h"
 
+#include "engine/network/ConnectionReason.h"
 #include "engine/network/HashString.h"
 #include "engine/network/NetworkMessageNames.h"
 #include "engine/session/Session.h"
@@ -303,7 +304,7 @@ TEST(SessionRunning, ClientOfAHostThatDiesIsClosedWithTheTimeout)
 
     ASSERT_TRUE(pumpUntil({stepper(client.session)}, [&] { return !client.closed.empty(); }));
     client.session.update(STEP);
-    EXPECT_EQ(client.closed, std::vector<std::int32_t>{tamsic::network::LOST_TIMED_OUT});
+    EXPECT_EQ(client.closed, std::vector<std::int32_t>{static_cast<std::int32_t>(tamsic::network::ConnectionLoss::TimedOut)});
     EXPECT_TRUE(client.session.isIdle());
     EXPECT_TRUE(client.session.getPlayers().empty());
 }

@@ -109,7 +109,7 @@ TEST(BoardActionTest, EveryActionIsSentFieldByFieldAndReadBackTheSame)
         action->execute(*board, &client, &player, nullptr);
 
         ASSERT_EQ(client.sent.size(), 1u);
-        EXPECT_EQ(client.reliabilities[0], 3);
+        EXPECT_EQ(client.sendModes[0], tamsic::network::SendMode::ReliableOrdered);
         const NetworkMessage& sent = client.sent[0];
         EXPECT_EQ(sent.getId(), msg::Game_PlayerBoardAction);
         EXPECT_EQ(sent.getDataSize(), (8 + 96 + c.fieldBits + 7) / 8);

@@ -24,7 +24,7 @@ class BoardReplayScript::Link : public GameClientLink {
 public:
     explicit Link(BoardReplayScript& owner) : m_owner(owner) {}
 
-    void send(const NetworkMessage& message, std::int32_t) override
+    void send(const NetworkMessage& message, tamsic::network::SendMode) override
     {
         ++m_owner.m_sent;
         m_owner.m_transport(message);

@@ -62,7 +62,7 @@ TEST(BoardReplayTest, HostCopyMatchesThroughARealSessionOnLoopback)
 
     constexpr int TICKS = 3000; // most of a minute of play, every action over the wire
     BoardReplayScript game(7, [&](const tamsic::network::NetworkMessage& message) {
-        client.sendGameMessageToHost(message, BoardActionMessage::RELIABILITY);
+        client.sendGameMessageToHost(message, BoardActionMessage::SEND_MODE);
     });
     host.addMessageHandler(msg::Game_PlayerBoardAction,
                            [&](const tamsic::network::NetworkMessage& message) { game.receive(message); });

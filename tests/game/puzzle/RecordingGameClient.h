@@ -12,10 +12,10 @@ namespace qv {
 // A game client that keeps what it sends and lets a test play the host's messages.
 class RecordingGameClient : public GameClientLink {
 public:
-    void send(const tamsic::network::NetworkMessage& message, std::int32_t reliability) override
+    void send(const tamsic::network::NetworkMessage& message, tamsic::network::SendMode mode) override
     {
         sent.push_back(message);
-        reliabilities.push_back(reliability);
+        sendModes.push_back(mode);
     }
     Player* getLocalPlayer() const override { return localPlayer; }
     void addMessageHandler(std::uint32_t id, MessageHandler handler) override
@@ -32,7 +32,7 @@ public:
 
     Player* localPlayer = nullptr;
     std::vector<tamsic::network::NetworkMessage> sent;
-    std::vector<std::int32_t> reliabilities;
+    std::vector<tamsic::network::SendMode> sendModes;
     std::map<std::uint32_t, std::vector<MessageHandler>> handlers;
 };
 

@@ -1,0 +1,113 @@
+#include "engine/session/Session.h"
+
+#include "engine/core/Log.h"
+#include "engine/session/JoinRequest.h"
+#include "engine/session/JoinResponse.h"
+#include "engine/session/JoinRules.h"
+#include "engine/session/SessionMessageIds.h"
+
+// The host side of the join handshake: checking a request and admitting or refusing the player.
+
+namespace tamsic::session {
+
+using network::NetworkAddress;
+using network::NetworkMessage;
+using network::UNASSIGNED_NETWORK_ADDRESS;
+using namespace tamsic::util;
+
+void Session::onPlayerJoinRequest(const NetworkMessage& message)
+{
+    if (!m_isHost)
+        return;
+    const NetworkAddress& sender = message.getSender();
+    JoinRequest request;
+    if (!request.read(message)) {
+        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - refused, malformed join request from ", sender);
+        return;
+    }
+    // One connection is one player: a repeated request would add ghost players that fill the room.
+    if (findPlayerByAddress(sender)) {
+        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - refused, ", sender, L" has already joined");
+        return;
+    }
+
+    const bool nameValid = isValidPlayerName(request.name);
+    std::wstring name = request.name;
+    if (nameValid)
+        name = findFreePlayerName(request.name, [this](const std::wstring& n) { return isPlayerNameInUse(n); });
+    if (nameValid)
+        log(LOG_INFO, L"Session::onPlayerJoinRequest() - A Player is requesting to join: [", name, L", ", sender, L"]");
+    else
+        log(LOG_INFO, L"Session::onPlayerJoinRequest() - A Player is requesting to join with an invalid name of ",
+            request.name.size(), L" characters: ", sender);
+    log(LOG_INFO, L"Session::onPlayerJoinRequest() - A Player is requesting to join: client version: ",
+        request.version, L", server version: ", m_version);
+
+    JoinCheck check;
+    check.clientVersion = request.version;
+    check.hostVersion = m_version;
+    check.acceptingPlayers = m_acceptingPlayers;
+    check.playerCount = static_cast<std::int32_t>(m_players.size());
+    check.botCount = m_botCount;
+    check.maxPlayers = m_maxPlayers;
+    check.nameValid = nameValid;
+    check.nameInUse = nameValid && isPlayerNameInUse(name);
+
+    JoinResponse response;
+    response.result = decideJoin(check);
+    switch (response.result) {
+    case JOIN_INVALID_VERSION:
+        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, invalid version");
+        break;
+    case JOIN_NOT_ACCEPTING:
+        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, not accepting players");
+        break;
+    case JOIN_SESSION_FULL:
+        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, session is full");
+        break;
+    case JOIN_NAME_IN_USE:
+        if (nameValid)
+            log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, player name is already in use");
+        else
+            log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, player name must have 1 to 18 characters");
+        break;
+    default:
+        break;
+    }
+    if (response.result != JOIN_ADMITTED) {
+        // The connection stays open; the refused client closes it.
+        send(sender, response.toMessage(), SEND_MODE);
+        return;
+    }
+
+    // The host role carries the game start, kicks and bots, so only this process's own client gets it.
+    bool isHostPlayer = request.isHostPlayer && !m_hostPlayer;
+    if (isHostPlayer && !isOwnClient(sender)) {
+        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - host player claim of ", sender,
+            L" refused, admitted as a normal player");
+        isHostPlayer = false;
+    }
+    auto player = std::make_shared<SessionPlayer>(this, name, sender, isHostPlayer);
+    m_players.push_back(player);
+    if (isHostPlayer)
+        m_hostPlayer = player;
+
+    response.connectToAllPlayers = m_connectToAllPlayers;
+    response.player = {player->getAddress(), player->getName(), player->isHost()};
+    response.maxPlayers = m_maxPlayers;
+    for (std::size_t i = 0; i + 1 < m_players.size(); ++i) {
+        const SessionPlayer& other = *m_players[i];
+        response.otherPlayers.push_back({other.getAddress(), other.getName(), other.isHost()});
+    }
+    send(sender, response.toMessage(), SEND_MODE);
+
+    if (!response.otherPlayers.empty()) {
+        NetworkMessage joined = NetworkMessage(msg::Session_PlayerJoined);
+        writePlayer(*player, joined);
+        broadcast(joined, SEND_MODE);
+    }
+    updatePongMessage();
+    playerJoined.emit(player);
+}
+
+} // namespace tamsic::session

@@ -1,0 +1,103 @@
+#include "engine/session/Session.h"
+
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/core/TextConversion.h"
+#include "engine/network/NetworkMC.h"
+#include "engine/network/NetworkPeer.h"
+
+// A public game's upkeep on the master server: its row of the "Games" table and the facilitator connection.
+
+namespace tamsic::session {
+
+using network::NetworkAddress;
+using network::NetworkMC;
+using network::UNASSIGNED_NETWORK_ADDRESS;
+using namespace tamsic::util;
+
+namespace {
+
+constexpr float MASTER_SERVER_REFRESH_SECONDS = 10.0f;
+
+} // namespace
+
+void Session::registerPublicServer(const std::vector<NetworkAddress>& masterServers)
+{
+    m_masterServers = masterServers;
+    createMasterServerClient();
+    m_masterServerTimer = 0.0f;
+}
+
+void Session::createMasterServerClient()
+{
+    m_masterServerClient.reset();
+    try {
+        m_masterServerClient = std::make_shared<NetworkMC>(m_masterServers);
+    } catch (const Exception& error) {
+        log(LOG_ERROR, L"Session::registerPublicServer: Could not setup master server connection ", std::string(error.what()));
+    }
+}
+
+void Session::updateMasterServerConnection(float seconds)
+{
+    if (!m_masterServerClient)
+        return;
+    switch (m_masterServerClient->update()) {
+    case NetworkMC::STATUS_ACCEPTED: {
+        log(LOG_DEBUG, L"Session::updateMasterServerConnection() - connected to master server, registering");
+        updateMasterServerData();
+        const NetworkAddress server = m_masterServerClient->getServerAddress();
+        if (server == UNASSIGNED_NETWORK_ADDRESS)
+            return;
+        m_facilitator.host = server.host;
+        if (m_facilitator == UNASSIGNED_NETWORK_ADDRESS || !m_peer)
+            return;
+        log(LOG_DEBUG, L"Session::create() - connecting to facilitator ", m_facilitator.host, L" ", m_facilitator.port);
+        m_peer->connect(m_facilitator, "", UNASSIGNED_NETWORK_ADDRESS);
+        return;
+    }
+    case NetworkMC::STATUS_CONNECTED:
+        m_masterServerTimer += seconds;
+        if (m_masterServerTimer > MASTER_SERVER_REFRESH_SECONDS) {
+            m_masterServerTimer = 0.0f;
+            updateMasterServerData();
+        }
+        return;
+    case NetworkMC::STATUS_ALL_FAILED:
+        log(LOG_DEBUG, L"Session::updateMasterServerConnection() - Master server connection failed,trying to reconnect");
+        masterServerConnectionFailed.emit();
+        createMasterServerClient();
+        return;
+    case NetworkMC::STATUS_LOST:
+        log(LOG_DEBUG, L"Session::updateMasterServerConnection() - Master server connection lost, trying to reconnect");
+        masterServerConnectionLost.emit();
+        createMasterServerClient();
+        return;
+    default:
+        return;
+    }
+}
+
+void Session::updateMasterServerData()
+{
+    if (!m_peer || !m_masterServerClient || !m_peer->isConnected(m_facilitator))
+        return;
+    Properties row;
+    if (m_propertiesCallback)
+        m_propertiesCallback(row);
+    const NetworkAddress external = m_peer->getExternalAddressFor(m_facilitator);
+    logTopic(LOG_DEBUG, "nat", L"Session::updateMasterServerData() - external ip: ", external);
+    row["ping"] = std::to_string(m_masterServerClient->getPing());
+    row["port"] = std::to_string(external.port);
+    row["version"] = std::to_string(m_version);
+    row["name"] = wideToUtf8(m_sessionName);
+    row["numPlayers"] = std::to_string(static_cast<std::int32_t>(m_players.size()) + m_botCount);
+    row["maxNumPlayers"] = std::to_string(m_maxPlayers);
+    try {
+        m_masterServerClient->registerGame(row);
+    } catch (const Exception& error) {
+        log(LOG_WARNING, L"Session::updateMasterServerData() - ", std::string(error.what()));
+    }
+}
+
+} // namespace tamsic::session

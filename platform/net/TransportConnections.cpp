@@ -1,0 +1,274 @@
+#include "platform/net/Transport.h"
+
+#include "platform/net/NetSettings.h"
+#include "platform/net/TransportWire.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+
+namespace platform::net {
+
+using namespace wire;
+
+void Transport::handleEvent(const ENetEvent& event)
+{
+    const int index = slotIndex(event.peer);
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+        handleConnect(index, event.data);
+        break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+        handleDisconnect(index, event.data);
+        break;
+    case ENET_EVENT_TYPE_RECEIVE:
+        handleReceive(index, event.channelID, event.packet->data, event.packet->dataLength);
+        enet_packet_destroy(event.packet);
+        break;
+    case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+}
+
+void Transport::handleReceive(int index, std::uint8_t channel, const std::uint8_t* data, std::size_t length)
+{
+    Slot& slot = m_slots[index];
+    if (channel == kControlChannel && length > 0) {
+        handleControl(index, data, length);
+    } else if (slot.state == State::Established) {
+        m_incoming.push_back(Packet{slot.remote, {data, data + length}, false});
+    } else if (slot.state == State::AwaitingWelcome) {
+        // A reliable stream must not lose a packet: a remote that floods us before welcoming us is dropped.
+        if (slot.early.size() < kMaxEarlyPackets && slot.earlyBytes + length <= kMaxEarlyBytes) {
+            slot.earlyBytes += length;
+            slot.early.push_back(Packet{slot.remote, {data, data + length}, false});
+        } else {
+            queueEventWithEndpoint(slot.remote, PacketType::CONNECTION_ATTEMPT_FAILED, slot.remote);
+            close(index, false);
+        }
+    }
+}
+
+void Transport::handleConnect(int index, std::uint32_t data)
+{
+    Slot& slot = m_slots[index];
+    ENetPeer* peer = peerAt(index);
+    if (slot.state == State::Connecting) {
+        std::vector<std::uint8_t> hello;
+        hello.reserve(3 + slot.password.size() + Endpoint::kWireSize);
+        hello.push_back(HELLO);
+        appendU16(hello, static_cast<std::uint16_t>(slot.password.size()));
+        hello.insert(hello.end(), slot.password.begin(), slot.password.end());
+        appendEndpoint(hello, slot.remote);
+        sendControl(index, hello);
+        slot.state = State::AwaitingWelcome;
+        slot.since = now();
+        return;
+    }
+    if (data != kProtocolMagic) {
+        enet_peer_reset(peer);
+        slot = Slot{};
+        return;
+    }
+    slot = Slot{};
+    slot.state = State::AwaitingHello;
+    slot.remote = toEndpoint(peer->address);
+    slot.since = now();
+    setPeerTimeouts(peer);
+}
+
+void Transport::handleDisconnect(int index, std::uint32_t data)
+{
+    Slot& slot = m_slots[index];
+    switch (slot.state) {
+    case State::Connecting:
+    case State::AwaitingWelcome:
+        queueEventWithEndpoint(slot.remote, PacketType::CONNECTION_ATTEMPT_FAILED, slot.remote);
+        break;
+    case State::Established:
+        queueEvent(slot.remote, data == kGracefulClose ? PacketType::DISCONNECTION_NOTIFICATION : PacketType::CONNECTION_LOST);
+        break;
+    default:
+        break;
+    }
+    slot = Slot{};
+}
+
+void Transport::handleControl(int index, const std::uint8_t* data, std::size_t length)
+{
+    Slot& slot = m_slots[index];
+    const bool hasEndpoint = length >= 1 + Endpoint::kWireSize;
+    const Endpoint endpoint = hasEndpoint ? Endpoint::readFrom(data + 1) : UNASSIGNED_ENDPOINT;
+    switch (data[0]) {
+    case HELLO:
+        if (slot.state == State::AwaitingHello)
+            handleHello(index, data, length);
+        break;
+    case WELCOME:
+        if (slot.state == State::AwaitingWelcome && hasEndpoint) {
+            slot.seenAs = endpoint;
+            slot.state = State::Established;
+            queueEvent(slot.remote, PacketType::CONNECTION_ACCEPTED);
+            for (Packet& packet : slot.early)
+                m_incoming.push_back(std::move(packet));
+            slot.early.clear();
+            slot.earlyBytes = 0;
+        }
+        break;
+    case REFUSE:
+        if (slot.state == State::AwaitingWelcome && length >= 2) {
+            const std::uint8_t reason = data[1];
+            const std::uint8_t type = reason == REFUSE_PASSWORD ? PacketType::INVALID_PASSWORD
+                : reason == REFUSE_FULL                         ? PacketType::NO_FREE_INCOMING_CONNECTIONS
+                                                                : PacketType::ALREADY_CONNECTED;
+            queueEvent(slot.remote, type);
+            close(index, true);
+        }
+        break;
+    case PUNCH_REQUEST:
+        if (slot.state == State::Established && m_facilitator && hasEndpoint)
+            handlePunchRequest(index, endpoint);
+        break;
+    case PUNCH_NOT_CONNECTED:
+        if (slot.state == State::Established && hasEndpoint) {
+            const auto erased = std::erase_if(m_natAttempts, [&](const NatAttempt& attempt) {
+                return attempt.target == endpoint && attempt.facilitator == slot.remote;
+            });
+            if (erased > 0)
+                queueEventWithEndpoint(slot.remote, PacketType::NAT_TARGET_NOT_CONNECTED, endpoint);
+        }
+        break;
+    case PUNCH_INTRODUCE:
+        // Only a facilitator we dialled ourselves may make us send datagrams to a third party.
+        if (slot.state == State::Established && slot.outgoing && hasEndpoint) {
+            for (int i = 0; i < kPunchDatagrams; ++i)
+                sendOffline(endpoint, offlineHeader(OFFLINE_PUNCH));
+        }
+        break;
+    case PUNCH_GO:
+        if (slot.state == State::Established && hasEndpoint)
+            handlePunchGo(endpoint);
+        break;
+    default:
+        break;
+    }
+}
+
+void Transport::handleHello(int index, const std::uint8_t* data, std::size_t length)
+{
+    Slot& slot = m_slots[index];
+    if (length < 3 || length != 3 + std::size_t{readU16(data + 1)} + Endpoint::kWireSize) {
+        close(index, false);
+        return;
+    }
+    const std::size_t passwordLength = readU16(data + 1);
+    const std::string offered(reinterpret_cast<const char*>(data + 3), passwordLength);
+    const Endpoint dialled = Endpoint::readFrom(data + 3 + passwordLength);
+
+    const bool duplicate = std::any_of(m_slots.begin(), m_slots.end(),
+        [&](const Slot& other) { return &other != &slot && other.state == State::Established && other.remote == slot.remote; });
+    if (duplicate) {
+        refuse(index, REFUSE_ALREADY_CONNECTED);
+        return;
+    }
+    if (establishedIncoming() >= m_maxIncoming || numberOfConnections() >= m_maxConnections) {
+        refuse(index, REFUSE_FULL);
+        return;
+    }
+    // A transport without a password takes everybody, whatever they offer.
+    if (!m_password.empty() && offered != m_password) {
+        refuse(index, REFUSE_PASSWORD);
+        return;
+    }
+    slot.seenAs = dialled;
+    slot.state = State::Established;
+    std::vector<std::uint8_t> welcome{WELCOME};
+    appendEndpoint(welcome, slot.remote);
+    sendControl(index, welcome);
+    queueEvent(slot.remote, PacketType::NEW_INCOMING_CONNECTION);
+}
+
+void Transport::refuse(int index, std::uint8_t reason)
+{
+    sendControl(index, {REFUSE, reason});
+    close(index, true);
+}
+
+void Transport::handlePunchRequest(int index, const Endpoint& target)
+{
+    const int targetIndex = findSlot(target, true);
+    if (targetIndex < 0 || targetIndex == index) {
+        std::vector<std::uint8_t> reply{PUNCH_NOT_CONNECTED};
+        appendEndpoint(reply, target);
+        sendControl(index, reply);
+        return;
+    }
+    std::vector<std::uint8_t> introduce{PUNCH_INTRODUCE};
+    appendEndpoint(introduce, m_slots[index].remote);
+    sendControl(targetIndex, introduce);
+    std::vector<std::uint8_t> go{PUNCH_GO};
+    appendEndpoint(go, target);
+    sendControl(index, go);
+}
+
+void Transport::handlePunchGo(const Endpoint& target)
+{
+    const auto found = std::find_if(m_natAttempts.begin(), m_natAttempts.end(),
+        [&](const NatAttempt& attempt) { return attempt.target == target; });
+    if (found == m_natAttempts.end())
+        return;
+    const NatAttempt attempt = *found;
+    m_natAttempts.erase(found);
+    if (!connect(attempt.target.hostText(), attempt.target.port, attempt.password))
+        queueEventWithEndpoint(attempt.target, PacketType::CONNECTION_ATTEMPT_FAILED, attempt.target);
+}
+
+void Transport::expireHandshakes()
+{
+    const std::uint32_t timeout = getConnectionTimeout();
+    const std::uint32_t time = now();
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        Slot& slot = m_slots[i];
+        if (time - slot.since < timeout)
+            continue;
+        if (slot.state == State::AwaitingWelcome) {
+            queueEventWithEndpoint(slot.remote, PacketType::CONNECTION_ATTEMPT_FAILED, slot.remote);
+            close(static_cast<int>(i), false);
+        } else if (slot.state == State::AwaitingHello) {
+            close(static_cast<int>(i), false);
+        }
+    }
+    expirePendingPongs(time);
+}
+
+void Transport::sendControl(int index, const std::vector<std::uint8_t>& message)
+{
+    ENetPacket* packet = enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet != nullptr && enet_peer_send(peerAt(index), kControlChannel, packet) < 0)
+        enet_packet_destroy(packet);
+}
+void Transport::queueEvent(const Endpoint& sender, std::vector<std::uint8_t> data)
+{
+    m_incoming.push_back(Packet{sender, std::move(data), true});
+}
+
+void Transport::queueEvent(const Endpoint& sender, std::uint8_t type) { queueEvent(sender, std::vector<std::uint8_t>{type}); }
+
+void Transport::queueEventWithEndpoint(const Endpoint& sender, std::uint8_t type, const Endpoint& endpoint)
+{
+    std::vector<std::uint8_t> data{type};
+    appendEndpoint(data, endpoint);
+    queueEvent(sender, std::move(data));
+}
+void Transport::close(int index, bool notify)
+{
+    Slot& slot = m_slots[index];
+    if (notify && slot.state != State::Connecting) {
+        enet_peer_disconnect_later(peerAt(index), kGracefulClose);
+        slot.state = State::Closing;
+        return;
+    }
+    enet_peer_reset(peerAt(index));
+    slot = Slot{};
+}
+} // namespace platform::net

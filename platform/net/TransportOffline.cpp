@@ -1,0 +1,135 @@
+#include "platform/net/Transport.h"
+
+#include "platform/net/NetSettings.h"
+#include "platform/net/TransportWire.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+
+namespace platform::net {
+
+using namespace wire;
+
+void Transport::sendOffline(const Endpoint& to, const std::vector<std::uint8_t>& datagram)
+{
+    const ENetAddress address = toEnetAddress(to);
+    ENetBuffer buffer;
+    buffer.data = const_cast<std::uint8_t*>(datagram.data());
+    buffer.dataLength = datagram.size();
+    enet_socket_send(m_host->socket, &address, &buffer, 1);
+}
+bool Transport::ping(const std::string& host, std::uint16_t port, bool onlyIfAccepting)
+{
+    Endpoint target;
+    const std::string& address = host == "255.255.255.255" ? getBroadcastTarget() : host;
+    if (!isActive() || !resolveEndpoint(address, port, target))
+        return false;
+    std::vector<std::uint8_t> datagram = offlineHeader(OFFLINE_PING);
+    datagram.push_back(onlyIfAccepting ? 1 : 0);
+    appendU32(datagram, now());
+    sendOffline(target, datagram);
+    return true;
+}
+
+bool Transport::setOfflinePingResponse(const std::uint8_t* data, std::size_t length)
+{
+    if (length > Transport::kMaxPongData)
+        return false;
+    m_pongData.assign(data, data + length);
+    return true;
+}
+
+bool Transport::interceptDatagram()
+{
+    const std::uint8_t* data = m_host->receivedData;
+    const std::size_t length = m_host->receivedDataLength;
+    if (length < 5 || !std::equal(std::begin(kOfflineMagic), std::end(kOfflineMagic), data))
+        return false;
+    const Endpoint from = toEndpoint(m_host->receivedAddress);
+    if (data[4] == OFFLINE_PING)
+        handleOfflinePing(from, data + 5, length - 5);
+    else if (data[4] == OFFLINE_PONG)
+        handleOfflinePong(from, data + 5, length - 5);
+    return true;
+}
+
+void Transport::handleOfflinePing(const Endpoint& from, const std::uint8_t* data, std::size_t length)
+{
+    if (length < 5)
+        return;
+    queueEvent(from, PacketType::UNCONNECTED_PING);
+    const bool onlyIfAccepting = (data[0] & 1) != 0;
+    if (onlyIfAccepting && establishedIncoming() >= m_maxIncoming)
+        return;
+    const std::uint32_t pingTime = readU32(data + 1);
+    // Pongs go out in pieces that fit the receiver's datagram buffer.
+    const std::size_t total = m_pongData.size();
+    std::size_t offset = 0;
+    do {
+        const std::size_t chunk = std::min(kPongChunk, total - offset);
+        std::vector<std::uint8_t> datagram = offlineHeader(OFFLINE_PONG);
+        appendU32(datagram, pingTime);
+        appendU16(datagram, static_cast<std::uint16_t>(total));
+        appendU16(datagram, static_cast<std::uint16_t>(offset));
+        datagram.insert(datagram.end(), m_pongData.begin() + offset, m_pongData.begin() + offset + chunk);
+        sendOffline(from, datagram);
+        offset += chunk;
+    } while (offset < total);
+}
+
+void Transport::handleOfflinePong(const Endpoint& from, const std::uint8_t* data, std::size_t length)
+{
+    if (length < 8)
+        return;
+    const std::uint32_t pingTime = readU32(data);
+    const std::size_t total = readU16(data + 4);
+    const std::size_t offset = readU16(data + 6);
+    const std::size_t chunk = length - 8;
+    if (total > Transport::kMaxPongData || offset % kPongChunk != 0 || offset > total
+        || chunk != std::min(kPongChunk, total - offset) || (offset == total && total != 0))
+        return;
+
+    auto complete = [&](const std::uint8_t* bytes) {
+        std::vector<std::uint8_t> event{PacketType::UNCONNECTED_PONG};
+        appendU32(event, pingTime);
+        event.insert(event.end(), bytes, bytes + total);
+        queueEvent(from, std::move(event));
+    };
+    if (chunk == total) {
+        complete(data + 8);
+        return;
+    }
+
+    auto pending = std::find_if(m_pendingPongs.begin(), m_pendingPongs.end(),
+        [&](const PendingPong& pong) { return pong.from == from && pong.pingTime == pingTime && pong.data.size() == total; });
+    if (pending == m_pendingPongs.end()) {
+        if (m_pendingPongs.size() >= kMaxPendingPongs)
+            m_pendingPongs.erase(m_pendingPongs.begin());
+        PendingPong pong;
+        pong.from = from;
+        pong.pingTime = pingTime;
+        pong.data.assign(total, 0);
+        pong.chunks.assign((total + kPongChunk - 1) / kPongChunk, false);
+        pong.started = now();
+        m_pendingPongs.push_back(std::move(pong));
+        pending = m_pendingPongs.end() - 1;
+    }
+    const std::size_t piece = offset / kPongChunk;
+    if (pending->chunks[piece])
+        return;
+    pending->chunks[piece] = true;
+    std::copy(data + 8, data + 8 + chunk, pending->data.begin() + offset);
+    pending->received += chunk;
+    if (pending->received == total) {
+        const std::vector<std::uint8_t> bytes = std::move(pending->data);
+        m_pendingPongs.erase(pending);
+        complete(bytes.data());
+    }
+}
+void Transport::expirePendingPongs(std::uint32_t time)
+{
+    std::erase_if(m_pendingPongs, [&](const PendingPong& pong) { return time - pong.started >= kPongReassemblyMs; });
+}
+
+} // namespace platform::net

@@ -1,0 +1,111 @@
+#pragma once
+
+// Wire constants and byte helpers shared by the transport's source files; nothing outside
+// platform/net includes this.
+
+#include "platform/net/Endpoint.h"
+#include "platform/os/Clock.h"
+
+#include <enet/enet.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+namespace platform::net::wire {
+
+inline constexpr std::size_t kChannels = 3;
+inline constexpr std::uint8_t kControlChannel = 2;
+// Slots beyond the connection limit, so a full transport can still tell a newcomer that it is full.
+inline constexpr std::size_t kSpareSlots = 4;
+inline constexpr std::size_t kMaxSlots = 4000;
+inline constexpr std::size_t kMaxPacketSize = 2 * 1024 * 1024;
+inline constexpr int kMaxEventsPerService = 4096;
+inline constexpr std::size_t kMaxEarlyPackets = 256;
+// Far more than the game sends before a welcome, far less than 256 packets of the largest size.
+inline constexpr std::size_t kMaxEarlyBytes = 2 * kMaxPacketSize;
+inline constexpr std::size_t kMaxNatAttempts = 16;
+inline constexpr std::size_t kMaxPendingPongs = 16;
+inline constexpr std::uint32_t kPongReassemblyMs = 5000;
+inline constexpr std::size_t kPongChunk = 1024;
+inline constexpr int kPunchDatagrams = 3;
+inline constexpr std::size_t kMaxPasswordLength = 1024;
+
+// Sent with every ENet connect, so strangers speaking plain ENet are turned away at once.
+inline constexpr enet_uint32 kProtocolMagic = 0x51565431;
+// Carried by every disconnect we send: a disconnect without it is a timeout.
+inline constexpr enet_uint32 kGracefulClose = 0x51564459;
+
+// Handshake and punch-through messages on the control channel.
+enum Control : std::uint8_t {
+    HELLO = 1,              // u16 password length, password, the endpoint we dialled (6)
+    WELCOME = 2,            // the connector's endpoint as the acceptor sees it (6)
+    REFUSE = 3,             // u8 reason
+    PUNCH_REQUEST = 4,      // target endpoint (6)
+    PUNCH_NOT_CONNECTED = 5, // target endpoint (6)
+    PUNCH_INTRODUCE = 6,    // the other side's endpoint (6): open the way toward it
+    PUNCH_GO = 7,           // target endpoint (6): the target expects us now
+};
+
+enum RefuseReason : std::uint8_t { REFUSE_PASSWORD = 0, REFUSE_FULL = 1, REFUSE_ALREADY_CONNECTED = 2 };
+
+// Offline datagrams start with bytes no ENet datagram of ours can start with (ENet's compressed flag
+// and the connect peer id), then a type.
+inline constexpr std::uint8_t kOfflineMagic[4] = {0xFF, 0xFF, 'Q', 'V'};
+enum Offline : std::uint8_t {
+    OFFLINE_PING = 1,  // u8 flags (1: answer only while accepting), u32 time
+    OFFLINE_PONG = 2,  // u32 echoed time, u16 total data length, u16 offset, chunk
+    OFFLINE_PUNCH = 3, // nothing: it only opens the way through the sender's router
+};
+
+inline std::uint32_t now() { return platform::os::clockMilliseconds(); }
+
+inline Endpoint toEndpoint(const ENetAddress& address)
+{
+    return Endpoint{ENET_NET_TO_HOST_32(address.host), address.port};
+}
+
+inline ENetAddress toEnetAddress(const Endpoint& endpoint)
+{
+    ENetAddress address{};
+    address.host = ENET_HOST_TO_NET_32(endpoint.ip);
+    address.port = endpoint.port;
+    return address;
+}
+
+inline void appendEndpoint(std::vector<std::uint8_t>& out, const Endpoint& endpoint)
+{
+    std::uint8_t bytes[Endpoint::kWireSize];
+    endpoint.writeTo(bytes);
+    out.insert(out.end(), bytes, bytes + Endpoint::kWireSize);
+}
+
+inline void appendU32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+inline void appendU16(std::vector<std::uint8_t>& out, std::uint16_t value)
+{
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+inline std::uint32_t readU32(const std::uint8_t* in)
+{
+    return static_cast<std::uint32_t>(in[0]) | (static_cast<std::uint32_t>(in[1]) << 8)
+        | (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[3]) << 24);
+}
+
+inline std::uint16_t readU16(const std::uint8_t* in) { return static_cast<std::uint16_t>(in[0] | (in[1] << 8)); }
+
+inline std::vector<std::uint8_t> offlineHeader(std::uint8_t type)
+{
+    std::vector<std::uint8_t> datagram(std::begin(kOfflineMagic), std::end(kOfflineMagic));
+    datagram.push_back(type);
+    return datagram;
+}
+
+} // namespace platform::net::wire
