@@ -111,6 +111,7 @@ void Board::clear()
             elementRemoved.emit(element);
     }
     m_groups.clear();
+    m_spawnedGroups.clear();
 }
 
 void Board::reset()
@@ -145,8 +146,9 @@ void Board::spawnElement(std::int32_t x, std::int32_t y, bool poison)
     auto group = std::make_shared<BlockGroup>();
     auto element = std::make_shared<BlockElement>(group, m_nextElementId++, x, y, kind);
     group->push_back(element);
-    // The group list keeps a new element's own group alive until the next rebuild replaces it.
-    m_groups.push_back(std::move(group));
+    // A new element's own group lives until the next rebuild, outside the group list: a timed fill
+    // that let its blocks count as combos one by one could explode them and never fill the board.
+    m_spawnedGroups.push_back(std::move(group));
     m_grid[cellIndex(x, y)] = element;
     if (!m_isServer)
         elementAdded.emit(element);
@@ -203,7 +205,8 @@ void Board::updateFill(float dt)
         spawnElement(m_fill.cursorX, m_fill.cursorY);
         stepFillCursor();
         m_fill.timer -= m_fill.step;
-        if (isFull()) {
+        // The cursor leaves the board over the top row once it has visited every cell.
+        if (m_fill.cursorY < 0) {
             m_fill.timer = 0.0f;
             m_fill.filling = false;
             updateGroups(true);
@@ -337,13 +340,16 @@ void Board::rotateLine(bool isRow, std::int32_t index, bool forward)
         std::rotate(line.rbegin(), line.rbegin() + 1, line.rend());
     else
         std::rotate(line.begin(), line.begin() + 1, line.end());
+    // An explosion during the slide may have left holes in the line; they travel with it.
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(line.size()); ++i) {
         const ElementPtr& element = line[static_cast<std::size_t>(i)];
         if (isRow) {
-            element->setX(i);
+            if (element)
+                element->setX(i);
             m_grid[cellIndex(i, index)] = element;
         } else {
-            element->setY(i);
+            if (element)
+                element->setY(i);
             m_grid[cellIndex(index, i)] = element;
         }
     }
@@ -372,6 +378,8 @@ void Board::finishSlide()
 {
     const bool isRow = m_slide.column == -1;
     for (const ElementPtr& element : lineElements(isRow, isRow ? m_slide.row : m_slide.column)) {
+        if (!element)
+            continue;
         element->setMoving(false);
         element->setMoveOffset(0.0f);
     }
@@ -426,6 +434,7 @@ void Board::updateGroups(bool absorbPoison)
         group->clear();
 
     std::fill(m_visited.begin(), m_visited.end(), 0);
+    m_spawnedGroups.clear();
     std::vector<GroupPtr> groups;
     for (const ElementPtr& element : m_grid) {
         if (!element || m_visited[cellIndex(element->getX(), element->getY())] != 0)

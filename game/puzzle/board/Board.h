@@ -234,6 +234,8 @@ private:
     };
 
     std::vector<GroupPtr> m_groups;
+    // The own groups of elements spawned since the last rebuild; never combos, whatever their size.
+    std::vector<GroupPtr> m_spawnedGroups;
     std::vector<ElementPtr> m_grid;
     const bool m_isServer;
     const bool m_chainsEnabled;

@@ -226,6 +226,36 @@ TEST(BoardSlideTest, SlideThatCompletesAComboRebuildsGroupsWithPoison)
     EXPECT_EQ(combos[0].elements.back()->getKind(), BLOCK_POISON);
 }
 
+TEST(BoardSlideTest, ASlidePendingOverAnExplosionMovesTheLineWithItsHoles)
+{
+    struct Case {
+        const char* name;
+        bool isRow;
+        SlideDirection direction;
+        std::vector<std::string> afterSlide;
+    };
+    const Case cases[] = {
+        {"row", true, SlideDirection::Right, {"1..", "323"}},
+        {"column", false, SlideDirection::Down, {"3.1", ".23"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board board({.width = 3, .height = 2, .numElementsToCombo = 2});
+        BoardTestAccess::layout(board, {"001", "323"});
+        ASSERT_TRUE(c.isRow ? board.slideRow(0, c.direction, 1) : board.slideColumn(0, c.direction, 1));
+        std::vector<BoardCombo> combos;
+        ASSERT_TRUE(board.explodeCombos(combos)); // the two attack blocks leave the top row and column 0
+        board.update(0.016f);
+        EXPECT_FALSE(board.isMoving());
+        EXPECT_EQ(BoardTestAccess::rows(board), c.afterSlide);
+        EXPECT_TRUE(BoardTestAccess::positionsConsistent(board));
+        BoardTestAccess::settle(board);
+        EXPECT_FALSE(board.isActive());
+        EXPECT_TRUE(board.isFull());
+        EXPECT_TRUE(BoardTestAccess::positionsConsistent(board));
+    }
+}
+
 TEST(BoardSlideTest, LockAxisForbidsSlidesAlongItsAxisOnly)
 {
     struct LockCase {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <limits>
 #include <string>
@@ -98,6 +99,41 @@ TEST(BoardTest, TimedFillPlacesOneElementPerStepAndEndsWithTheLast)
     instant.setSeed(5);
     instant.fill(0.0f);
     EXPECT_EQ(BoardTestAccess::rows(board), BoardTestAccess::rows(instant));
+}
+
+TEST(BoardTest, TimedFillBlocksJoinTheGroupsOnlyAtTheEndAndTheFillStopsAtTheTopRow)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Board&)> interfere;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"an explosion finds no combo among the new blocks",
+            [](Board& board) {
+                std::vector<BoardCombo> combos;
+                EXPECT_FALSE(board.explodeCombos(combos));
+                EXPECT_FALSE(board.hasCombo());
+            },
+            {"00", "00"}},
+        {"a clear leaves the rest of the path to fill", [](Board& board) { board.clear(); }, {"00", "0."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Combos of one: every block would be a combo the moment it lands.
+        Board board({.width = 2, .height = 2, .numElementsToCombo = 1});
+        board.setSeed(5);
+        ASSERT_TRUE(board.fill(1.0f));
+        BoardTestAccess::setKindSequence(board, {0});
+        board.update(0.25f);
+        c.interfere(board);
+        // Three more blocks finish the path; a fourth step would place one above the top row.
+        for (int step = 0; step < 4; ++step)
+            board.update(0.25f);
+        EXPECT_FALSE(board.isActive());
+        EXPECT_EQ(BoardTestAccess::rows(board), c.rows);
+        EXPECT_TRUE(BoardTestAccess::positionsConsistent(board));
+    }
 }
 
 TEST(BoardTest, NonFiniteFillTimeIsRefusedAndLeavesTheBoardAsItWas)
