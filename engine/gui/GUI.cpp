@@ -1,0 +1,450 @@
+#include "engine/gui/GUI.h"
+
+#include "engine/InputSystem.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/graphics/Texture2D.h"
+#include "engine/gui/GUISystem.h"
+#include "platform/gfx/Device.h"
+#include "platform/gui/InputEvent.h"
+#include "platform/gui/MovieDef.h"
+#include "platform/gui/MovieView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamsic::gui {
+
+using platform::gui::EventType;
+using platform::gui::InputEvent;
+using platform::gui::Viewport;
+
+namespace {
+
+// The movie's scripts report no errors of their own: default flags (log child file names) plus
+// error suppression.
+constexpr std::uint32_t ACTION_CONTROL_FLAGS = 8 | 2;
+constexpr std::uint32_t VIEWPORT_FLAGS = Viewport::IS_RENDER_TEXTURE | Viewport::ALPHA_COMPOSITE;
+constexpr std::int32_t FIRST_FUNCTION_KEY = 112;
+
+Viewport readViewport(const platform::gui::MovieView& view)
+{
+    Viewport viewport;
+    view.getViewport(viewport);
+    return viewport;
+}
+
+std::int32_t truncated(float value) { return static_cast<std::int32_t>(value); }
+
+} // namespace
+
+GUI::GUI(std::string name, std::shared_ptr<platform::gui::MovieDef> definition, graphics::RenderSystem& renderSystem,
+         GUISystem* guiSystem, InputSystem* inputSystem, bool keepAspect)
+    : m_definition(std::move(definition)),
+      m_renderSystem(&renderSystem),
+      m_guiSystem(guiSystem),
+      m_inputSystem(inputSystem),
+      m_keepAspect(keepAspect),
+      m_name(std::move(name))
+{
+    setScreenSize(renderSystem.getRenderMode());
+    if (m_guiSystem != nullptr)
+        m_guiSystem->registerGUI(this);
+    m_aspectFactor = computeAspectFactor();
+
+    m_view = m_definition->createInstance(true);
+    m_view->setActionControl(ACTION_CONTROL_FLAGS);
+    m_view->setUserData(this);
+    m_view->setBackgroundAlpha(0.0f);
+    m_view->setBackgroundColor(1, 1, 1, 0);
+    m_view->enableMouseSupport(false);
+    m_visible = m_view->getVisible();
+
+    Viewport viewport = readViewport(*m_view);
+    viewport.bufferWidth = m_screenWidth;
+    viewport.bufferHeight = m_screenHeight;
+    viewport.flags = VIEWPORT_FLAGS;
+    m_view->setViewport(viewport);
+    setScale(1.0f);
+
+    if (m_inputSystem != nullptr) {
+        m_connections.push_back(m_inputSystem->mouseButtonDown.connect(this, &GUI::onMouseDown));
+        m_connections.push_back(m_inputSystem->mouseButtonUp.connect(this, &GUI::onMouseUp));
+        m_connections.push_back(m_inputSystem->mouseMoved.connect(this, &GUI::onMouseMove));
+        m_connections.push_back(m_inputSystem->keyDown.connect(this, &GUI::onKeyDown));
+        m_connections.push_back(m_inputSystem->keyUp.connect(this, &GUI::onKeyUp));
+        m_connections.push_back(m_inputSystem->charTyped.connect(this, &GUI::onCharacter));
+        m_connections.push_back(m_inputSystem->padButtonUp.connect(this, &GUI::onPadButtonUp));
+        m_connections.push_back(m_inputSystem->padButtonDown.connect(this, &GUI::onPadButtonDown));
+    }
+    m_connections.push_back(renderSystem.renderModeChanged.connect(this, &GUI::onScreenResized));
+}
+
+GUI::~GUI()
+{
+    if (m_guiSystem != nullptr)
+        m_guiSystem->unregisterGUI(this);
+    // A command the movie is still sending finds no GUI behind the view.
+    m_view->setUserData(nullptr);
+    m_view.reset();
+    m_definition.reset();
+    m_connections.clear();
+}
+
+void GUI::show()
+{
+    m_view->setVisible(true);
+    m_visible = true;
+    if (!m_inputEnabled || m_inputSystem == nullptr)
+        return;
+    const MouseState& mouse = m_inputSystem->getMouseState();
+    const Viewport viewport = readViewport(*m_view);
+    const std::int32_t x = truncated(mouse.x * static_cast<float>(m_screenWidth));
+    const std::int32_t y = truncated(mouse.y * static_cast<float>(m_screenHeight));
+    const std::uint32_t buttons = (mouse.left != 0 ? 1u : 0u) | (mouse.right != 0 ? 2u : 0u) | (mouse.middle != 0 ? 4u : 0u);
+    m_view->notifyMouseState(x - viewport.left, y - viewport.top, buttons);
+}
+
+void GUI::hide(bool hideMovie)
+{
+    m_visible = false;
+    if (hideMovie)
+        m_view->setVisible(false);
+}
+
+void GUI::restart() { m_view->restart(); }
+
+void GUI::pause() { m_view->setPause(true); }
+
+void GUI::enableMouseSupport() { m_view->enableMouseSupport(true); }
+
+void GUI::setScale(float scale)
+{
+    Viewport viewport = readViewport(*m_view);
+    const float screenWidth = static_cast<float>(m_screenWidth);
+    const float heightFactor = m_aspectFactor == 1.0f ? screenWidth : static_cast<float>(m_screenHeight);
+    viewport.width = truncated(static_cast<float>(m_definition->getWidth()) / REFERENCE_WIDTH * scale * screenWidth *
+                               m_aspectFactor);
+    viewport.height =
+        truncated(static_cast<float>(m_definition->getHeight()) / REFERENCE_WIDTH * scale * heightFactor);
+    m_view->setViewport(viewport);
+}
+
+void GUI::setPosition(float x, float y)
+{
+    Viewport viewport = readViewport(*m_view);
+    const float screenWidth = static_cast<float>(m_screenWidth);
+    const float screenHeight = static_cast<float>(m_screenHeight);
+    if (m_aspectFactor == 1.0f) {
+        viewport.left = truncated(screenWidth * x);
+        viewport.top = truncated(screenHeight * y);
+    } else {
+        viewport.left = truncated((x - 0.5f) * screenWidth * m_aspectFactor + screenWidth * 0.5f);
+        viewport.top = truncated((y - 0.5f) * screenHeight + screenHeight * 0.5f);
+    }
+    m_view->setViewport(viewport);
+    m_positionX = x;
+    m_positionY = y;
+}
+
+void GUI::setSize(float width, float height)
+{
+    Viewport viewport = readViewport(*m_view);
+    viewport.width = truncated(static_cast<float>(m_screenWidth) * m_aspectFactor * width);
+    viewport.height = truncated(static_cast<float>(m_screenHeight) * height);
+    m_view->setViewport(viewport);
+    setPosition(m_positionX, m_positionY);
+}
+
+float GUI::getWidth() const
+{
+    return static_cast<float>(readViewport(*m_view).width) / static_cast<float>(m_screenWidth) / m_aspectFactor;
+}
+
+float GUI::getHeight() const
+{
+    return static_cast<float>(readViewport(*m_view).height) / static_cast<float>(m_screenHeight);
+}
+
+bool GUI::invoke(const std::string& method, const std::string& format, const std::vector<platform::gui::Value>& values,
+                 std::wstring* result)
+{
+    std::optional<std::u16string> returned;
+    bool succeeded = m_view->invoke(method, format, values, returned);
+    if (succeeded && result != nullptr) {
+        succeeded = returned.has_value();
+        if (succeeded)
+            *result = util::fromUtf16(*returned);
+    }
+    if (!succeeded)
+        util::log(util::LOG_ERROR, "GUI::invokeMethod() - Failed to invoke method: ", method, " on gui: ", m_name);
+    return succeeded;
+}
+
+void GUI::render(float elapsed, graphics::Texture2D* target, bool keepViewportFlags, bool immediate)
+{
+    (void)elapsed;
+    if (!m_visible)
+        return;
+    if (!immediate) {
+        if (m_guiSystem != nullptr)
+            m_guiSystem->queueRender(this, target, keepViewportFlags);
+        return;
+    }
+    m_renderSystem->captureState();
+    renderMovie(target, keepViewportFlags);
+    m_renderSystem->applyState();
+}
+
+void GUI::renderMovie(graphics::Texture2D* target, bool keepViewportFlags)
+{
+    if (!m_visible)
+        return;
+    Viewport viewport = readViewport(*m_view);
+    if (target == nullptr) {
+        if (!keepViewportFlags) {
+            viewport.flags = 0;
+            m_view->setViewport(viewport);
+        }
+        m_view->display();
+        return;
+    }
+    platform::gfx::Device* device = m_renderSystem->getDevice();
+    if (device == nullptr)
+        return;
+    device->setDepthStencilSurface(nullptr);
+    m_renderSystem->setRenderTarget(target);
+    device->clear(platform::gfx::clear::TARGET, 0, 1.0f, 0);
+    const auto edge = static_cast<std::int32_t>(target->getWidth());
+    viewport.bufferWidth = edge;
+    viewport.bufferHeight = edge;
+    viewport.width = edge;
+    viewport.height = edge;
+    viewport.left = 0;
+    viewport.top = 0;
+    viewport.flags = VIEWPORT_FLAGS;
+    m_view->setViewport(viewport);
+    m_view->display();
+    m_renderSystem->setRenderTarget(nullptr);
+}
+
+void GUI::update(float dt, std::uint32_t catchUpFrames)
+{
+    if (m_frozen || !m_view->getVisible())
+        return;
+    m_accumulatedTime += dt;
+    if (m_timeToNextFrame <= m_accumulatedTime) {
+        const std::weak_ptr<bool> alive = m_alive;
+        const float timeToNextFrame = m_view->advance(m_accumulatedTime, catchUpFrames);
+        if (alive.expired())
+            return; // a command of this frame deleted the GUI
+        m_timeToNextFrame = timeToNextFrame;
+        m_accumulatedTime = 0.0f;
+    }
+    if (m_inputEnabled)
+        onPadSticks();
+}
+
+void GUI::pushInputEnabled(bool enabled)
+{
+    m_inputEnabledStack.push_back(m_inputEnabled);
+    m_inputEnabled = enabled;
+}
+
+void GUI::popInputEnabled()
+{
+    if (m_inputEnabledStack.empty())
+        return;
+    m_inputEnabled = m_inputEnabledStack.back();
+    m_inputEnabledStack.pop_back();
+}
+
+void GUI::blockCharacters(const std::string& characters)
+{
+    for (const char c : characters)
+        m_blockedCharacters.push_back(static_cast<unsigned char>(c));
+}
+
+std::int32_t GUI::padButtonToKey(std::int32_t button)
+{
+    switch (static_cast<PadButton>(button)) {
+    case PadButton::DPadUp: return KEY_UP;
+    case PadButton::DPadDown: return KEY_DOWN;
+    case PadButton::DPadLeft: return KEY_LEFT;
+    case PadButton::DPadRight: return KEY_RIGHT;
+    default: break;
+    }
+    const auto first = static_cast<std::int32_t>(PadButton::Start);
+    const auto last = static_cast<std::int32_t>(PadButton::Y);
+    if (button >= first && button <= last)
+        return FIRST_FUNCTION_KEY + button - first;
+    return 0;
+}
+
+void GUI::setScreenSize(const graphics::RenderMode& mode)
+{
+    m_screenWidth = static_cast<std::int32_t>(mode.width);
+    m_screenHeight = static_cast<std::int32_t>(mode.height);
+}
+
+float GUI::computeAspectFactor() const
+{
+    if (!m_keepAspect || m_screenWidth <= 0)
+        return 1.0f;
+    return static_cast<float>(m_screenHeight) / static_cast<float>(m_screenWidth);
+}
+
+bool GUI::acceptsPad(std::int32_t pad) const
+{
+    return std::find(m_acceptedPads.begin(), m_acceptedPads.end(), pad) != m_acceptedPads.end();
+}
+
+void GUI::sendKey(bool down, std::int32_t keyCode)
+{
+    InputEvent event;
+    event.type = down ? EventType::KeyDown : EventType::KeyUp;
+    event.keyCode = keyCode;
+    event.asciiCode = static_cast<std::uint8_t>(keyCode);
+    m_view->handleEvent(event);
+}
+
+void GUI::onMouseDown(int button, int x, int y, float, float)
+{
+    if (!acceptsInput())
+        return;
+    const Viewport viewport = readViewport(*m_view);
+    InputEvent event;
+    event.type = EventType::MouseDown;
+    event.x = x - viewport.left;
+    event.y = y - viewport.top;
+    event.button = button;
+    m_view->handleEvent(event);
+}
+
+void GUI::onMouseUp(int button, int x, int y, float, float)
+{
+    if (!acceptsInput())
+        return;
+    const Viewport viewport = readViewport(*m_view);
+    InputEvent event;
+    event.type = EventType::MouseUp;
+    event.x = x - viewport.left;
+    event.y = y - viewport.top;
+    event.button = button;
+    m_view->handleEvent(event);
+}
+
+void GUI::onMouseMove(int x, int y, float, float, float, float)
+{
+    if (!acceptsInput())
+        return;
+    const Viewport viewport = readViewport(*m_view);
+    InputEvent event;
+    event.type = EventType::MouseMove;
+    event.x = x - viewport.left;
+    event.y = y - viewport.top;
+    m_view->handleEvent(event);
+}
+
+void GUI::onKeyDown(int key)
+{
+    if (acceptsInput())
+        sendKey(true, key);
+}
+
+void GUI::onKeyUp(int key)
+{
+    if (acceptsInput())
+        sendKey(false, key);
+}
+
+void GUI::onCharacter(int code)
+{
+    if (!acceptsInput())
+        return;
+    const auto character = static_cast<std::uint32_t>(code);
+    if (std::find(m_blockedCharacters.begin(), m_blockedCharacters.end(), character) != m_blockedCharacters.end())
+        return;
+    InputEvent event;
+    event.type = EventType::Char;
+    event.wideCharacter = character;
+    m_view->handleEvent(event);
+}
+
+void GUI::onPadButtonDown(int pad, int button)
+{
+    if (acceptsInput() && acceptsPad(pad))
+        sendKey(true, padButtonToKey(button));
+}
+
+void GUI::onPadButtonUp(int pad, int button)
+{
+    if (acceptsInput() && acceptsPad(pad))
+        sendKey(false, padButtonToKey(button));
+}
+
+void GUI::onPadSticks()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    for (std::size_t i = 0; i < m_acceptedPads.size(); ++i) {
+        onPadStick(m_acceptedPads[i]);
+        if (alive.expired())
+            return;
+    }
+}
+
+void GUI::onPadStick(std::int32_t pad)
+{
+    PadState state;
+    if (m_inputSystem == nullptr || !m_inputSystem->isPadConnected(pad) || !m_inputSystem->getPadState(pad, state))
+        return;
+    const std::weak_ptr<bool> alive = m_alive;
+    stickToArrows(state.leftX, m_previousStickX, KEY_RIGHT, KEY_LEFT);
+    if (!alive.expired())
+        stickToArrows(state.leftY, m_previousStickY, KEY_UP, KEY_DOWN);
+}
+
+// One axis: an arrow goes down when the stick passes the threshold and up when it comes back. A
+// swing across the centre between two readings releases the old arrow before pressing the new one,
+// so every key-up names a key that is down.
+void GUI::stickToArrows(float deflection, float& memory, std::int32_t positiveKey, std::int32_t negativeKey)
+{
+    const auto keyFor = [&](float value) { return value >= 0.0f ? positiveKey : negativeKey; };
+    if (std::fabs(deflection) > STICK_THRESHOLD) {
+        const float previous = memory;
+        memory = deflection;
+        if (std::fabs(previous) < STICK_THRESHOLD) {
+            sendKey(true, keyFor(deflection));
+        } else if (keyFor(previous) != keyFor(deflection)) {
+            const std::weak_ptr<bool> alive = m_alive;
+            sendKey(false, keyFor(previous));
+            if (!alive.expired())
+                sendKey(true, keyFor(deflection));
+        }
+        return;
+    }
+    const float previous = memory;
+    memory = 0.0f;
+    if (std::fabs(previous) > STICK_THRESHOLD)
+        sendKey(false, keyFor(previous));
+}
+
+void GUI::onScreenResized(const graphics::RenderMode& mode)
+{
+    const float oldAspectFactor = m_aspectFactor;
+    setScreenSize(mode);
+    m_aspectFactor = computeAspectFactor();
+
+    Viewport viewport = readViewport(*m_view);
+    if (viewport.bufferWidth <= 0 || viewport.bufferHeight <= 0)
+        return;
+    const float widthFraction =
+        static_cast<float>(viewport.width) / (static_cast<float>(viewport.bufferWidth) * oldAspectFactor);
+    const float heightFraction = static_cast<float>(viewport.height) / static_cast<float>(viewport.bufferHeight);
+    viewport.bufferWidth = m_screenWidth;
+    viewport.bufferHeight = m_screenHeight;
+    m_view->setViewport(viewport);
+    setSize(widthFraction, heightFraction);
+}
+
+} // namespace tamsic::gui

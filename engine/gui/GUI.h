@@ -1,0 +1,177 @@
+#pragma once
+
+#include "engine/core/Signal.h"
+#include "engine/core/TextConversion.h"
+#include "engine/graphics/RenderMode.h"
+#include "platform/gui/Value.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::gui {
+class MovieDef;
+class MovieView;
+} // namespace platform::gui
+
+namespace tamsic {
+class InputSystem;
+}
+
+namespace tamsic::graphics {
+class RenderSystem;
+class Texture2D;
+} // namespace tamsic::graphics
+
+namespace tamsic::gui {
+
+class GUISystem;
+
+// One movie on screen: a menu, a HUD element, a popup, the intro or the loading screen. It places
+// and sizes the movie in fractions of the screen (movies are authored for a 1024-pixel-wide
+// reference), forwards mouse, keyboard, character and pad input to it, advances and draws it,
+// calls the movie's methods and hands the movie's commands to game code through commandSignal.
+// Made only by GUISystem::loadGUI; its owner deletes it.
+class GUI {
+public:
+    static constexpr float REFERENCE_WIDTH = 1024.0f;
+    static constexpr float STICK_THRESHOLD = 0.8f;
+    static constexpr std::int32_t KEY_LEFT = 37;
+    static constexpr std::int32_t KEY_UP = 38;
+    static constexpr std::int32_t KEY_RIGHT = 39;
+    static constexpr std::int32_t KEY_DOWN = 40;
+
+    // (sending GUI, command, argument), once for every command the movie sends.
+    Signal<GUI*, const std::string&, const std::string&> commandSignal;
+
+    // Registers with the GUI system (when there is one) and connects to the input system's and
+    // render system's signals; the input system may be absent.
+    GUI(std::string name, std::shared_ptr<platform::gui::MovieDef> definition, graphics::RenderSystem& renderSystem,
+        GUISystem* guiSystem, InputSystem* inputSystem, bool keepAspect);
+    ~GUI();
+    GUI(const GUI&) = delete;
+    GUI& operator=(const GUI&) = delete;
+
+    void show();
+    // False only clears the visible flag: the movie keeps advancing and gets stick arrows, but is
+    // neither drawn nor given mouse, key, character or pad-button input. True also hides the movie.
+    void hide(bool hideMovie);
+    bool isVisible() const { return m_visible; }
+    void restart();
+    void pause();
+    void enableMouseSupport();
+    void setFrozen(bool frozen) { m_frozen = frozen; }
+
+    void setScale(float scale);
+    void setPosition(float x, float y);
+    std::pair<float, float> getPosition() const { return {m_positionX, m_positionY}; }
+    void setSize(float width, float height);
+    float getWidth() const;
+    float getHeight() const;
+
+    // Calls a method of the movie; each value must match its conversion in the printf-style format
+    // ("%ls" wide text, "%s" narrow text, "%f" float or double, "%u" unsigned, "%d" int, "%b" bool).
+    // True when the call succeeded, whether or not the method returns anything; otherwise an Error
+    // line and false.
+    template <typename... Values>
+    bool invokeMethod(const std::string& method, const std::string& format, const Values&... values)
+    {
+        return invoke(method, format, {toValue(values)...}, nullptr);
+    }
+    // The same, for a method that returns text: false (and the Error line) also when none comes back.
+    template <typename... Values>
+    bool invokeMethodString(const std::string& method, std::wstring& result, const std::string& format,
+                            const Values&... values)
+    {
+        return invoke(method, format, {toValue(values)...}, &result);
+    }
+
+    // Does nothing while invisible. Not immediate: queued with the GUI system for its next queued
+    // render. Immediate: drawn now inside a saved device state. The time is not used.
+    void render(float elapsed, graphics::Texture2D* target, bool keepViewportFlags, bool immediate);
+    // Draws into the target texture (treated as square), or into the back buffer.
+    void renderMovie(graphics::Texture2D* target, bool keepViewportFlags);
+
+    // Advances the movie when its next frame is due, then turns the left stick into arrow keys.
+    void update(float dt, std::uint32_t catchUpFrames);
+
+    void pushInputEnabled(bool enabled);
+    // Restores the last pushed value; nothing happens on an empty stack.
+    void popInputEnabled();
+    bool isInputEnabled() const { return m_inputEnabled; }
+    // Characters (each byte one Latin-1 character) that never reach the movie.
+    void blockCharacters(const std::string& characters);
+
+    // The key code a pad button sends: the arrows for the pad, F1..F10 for Start..Y, else 0.
+    static std::int32_t padButtonToKey(std::int32_t button);
+
+    const std::string& getName() const { return m_name; }
+    platform::gui::MovieView& getMovieView() const { return *m_view; }
+
+    // Called by the GUI system when it goes first: this GUI no longer unregisters or queues.
+    void detachFromSystem() { m_guiSystem = nullptr; }
+
+private:
+    static platform::gui::Value toValue(const std::wstring& text) { return util::toUtf16(text); }
+    static platform::gui::Value toValue(const wchar_t* text) { return util::toUtf16(text); }
+    static platform::gui::Value toValue(const std::string& text) { return text; }
+    static platform::gui::Value toValue(const char* text) { return std::string(text); }
+    static platform::gui::Value toValue(float number) { return static_cast<double>(number); }
+    static platform::gui::Value toValue(double number) { return number; }
+    static platform::gui::Value toValue(std::int32_t number) { return number; }
+    static platform::gui::Value toValue(std::uint32_t number) { return number; }
+    static platform::gui::Value toValue(bool flag) { return flag; }
+
+    bool invoke(const std::string& method, const std::string& format, const std::vector<platform::gui::Value>& values,
+                std::wstring* result);
+    void setScreenSize(const graphics::RenderMode& mode);
+    float computeAspectFactor() const;
+    bool acceptsInput() const { return m_inputEnabled && m_visible; }
+    bool acceptsPad(std::int32_t pad) const;
+    void sendKey(bool down, std::int32_t keyCode);
+    void stickToArrows(float deflection, float& memory, std::int32_t positiveKey, std::int32_t negativeKey);
+
+    void onMouseDown(int button, int x, int y, float nx, float ny);
+    void onMouseUp(int button, int x, int y, float nx, float ny);
+    void onMouseMove(int x, int y, float nx, float ny, float dx, float dy);
+    void onKeyDown(int key);
+    void onKeyUp(int key);
+    void onCharacter(int code);
+    void onPadButtonDown(int pad, int button);
+    void onPadButtonUp(int pad, int button);
+    void onPadSticks();
+    void onPadStick(std::int32_t pad);
+    void onScreenResized(const graphics::RenderMode& mode);
+
+    std::shared_ptr<platform::gui::MovieDef> m_definition;
+    std::shared_ptr<platform::gui::MovieView> m_view;
+    graphics::RenderSystem* m_renderSystem;
+    GUISystem* m_guiSystem;
+    InputSystem* m_inputSystem;
+    ConnectionList m_connections;
+    std::int32_t m_screenWidth = 0;
+    std::int32_t m_screenHeight = 0;
+    bool m_inputEnabled = true;
+    std::deque<bool> m_inputEnabledStack;
+    float m_timeToNextFrame = 0.0f;
+    float m_accumulatedTime = 0.0f;
+    bool m_keepAspect;
+    float m_aspectFactor = 1.0f;
+    float m_previousStickX = 0.0f;
+    float m_previousStickY = 0.0f;
+    float m_positionX = 0.0f;
+    float m_positionY = 0.0f;
+    bool m_visible = false;
+    std::string m_name;
+    std::vector<std::int32_t> m_acceptedPads{0};
+    bool m_frozen = false;
+    std::vector<std::uint32_t> m_blockedCharacters;
+    // Lets update() notice that a command sent during the movie's advance deleted this GUI.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace tamsic::gui

@@ -1,0 +1,97 @@
+#include "engine/gui/GUISystem.h"
+
+#include "engine/core/Log.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISystemImpl.h"
+
+#include <algorithm>
+
+namespace tamsic::gui {
+
+GUISystem::GUISystem(graphics::RenderSystem& renderSystem, InputSystem* inputSystem, SoundSystem* soundSystem)
+    : m_renderSystem(&renderSystem),
+      m_impl(std::make_unique<GUISystemImpl>(renderSystem, *this, inputSystem, soundSystem))
+{
+}
+
+GUISystem::~GUISystem()
+{
+    m_impl.reset();
+    if (m_guis.empty())
+        return;
+    util::log(util::LOG_WARNING, "GUISystem, some gui's did not unregister (never deleted)");
+    // Their owners may still delete them later; they must not reach back into this system then.
+    for (GUI* gui : m_guis)
+        gui->detachFromSystem();
+}
+
+std::unique_ptr<GUI> GUISystem::loadGUI(const std::string& path, bool keepAspect)
+{
+    return m_impl->loadGUI(path, keepAspect);
+}
+
+void GUISystem::loadFontLibrary(const std::string& path) { m_impl->loadFontLibrary(path); }
+
+void GUISystem::mapFont(const std::string& movieFont, const std::string& libraryFont, float scale)
+{
+    m_impl->mapFont(movieFont, libraryFont, scale);
+}
+
+void GUISystem::setTranslationFile(const std::string& path) { m_impl->setTranslationFile(path); }
+
+void GUISystem::update(float dt)
+{
+    // A movie's command may delete any GUI, so walk a copy and skip the ones gone meanwhile.
+    const std::vector<GUI*> guis = m_guis;
+    for (GUI* gui : guis) {
+        if (std::find(m_guis.begin(), m_guis.end(), gui) != m_guis.end())
+            gui->update(dt, 1);
+    }
+}
+
+void GUISystem::queueRender(GUI* gui, graphics::Texture2D* target, bool keepViewportFlags)
+{
+    m_renderQueue.push_back({gui, target, keepViewportFlags});
+}
+
+void GUISystem::renderQueued(float elapsed)
+{
+    (void)elapsed;
+    m_renderSystem->captureState();
+    for (const QueueEntry& entry : m_renderQueue)
+        entry.gui->renderMovie(entry.target, entry.keepViewportFlags);
+    m_renderQueue.clear();
+    m_renderSystem->applyState();
+}
+
+void GUISystem::pushInputEnabled(bool enabled)
+{
+    for (GUI* gui : m_guis)
+        gui->pushInputEnabled(enabled);
+}
+
+void GUISystem::popInputEnabled()
+{
+    for (GUI* gui : m_guis)
+        gui->popInputEnabled();
+}
+
+void GUISystem::registerGUI(GUI* gui) { m_guis.push_back(gui); }
+
+void GUISystem::unregisterGUI(GUI* gui)
+{
+    const auto found = std::find(m_guis.begin(), m_guis.end(), gui);
+    if (found == m_guis.end())
+        return;
+    if (m_impl)
+        m_impl->forgetGUI(gui);
+    m_guis.erase(found);
+    std::erase_if(m_renderQueue, [gui](const QueueEntry& entry) { return entry.gui == gui; });
+}
+
+platform::gui::Loader& GUISystem::getLoader() const { return m_impl->getLoader(); }
+
+platform::gui::Renderer& GUISystem::getRenderer() const { return m_impl->getRenderer(); }
+
+} // namespace tamsic::gui

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::gui {
+class Loader;
+class Renderer;
+} // namespace platform::gui
+
+namespace tamsic {
+class InputSystem;
+class SoundSystem;
+} // namespace tamsic
+
+namespace tamsic::graphics {
+class RenderSystem;
+class Texture2D;
+} // namespace tamsic::graphics
+
+namespace tamsic::gui {
+
+class GUI;
+class GUISystemImpl;
+
+// The engine's movie layer: loads movies into GUIs, keeps the list of living GUIs, advances them
+// every step, draws the ones queued for the frame, translates their texts and plays the sounds
+// their "PlaySound" commands ask for. Created once by the application; the input and sound systems
+// may be absent.
+class GUISystem {
+public:
+    // Throws util::Exception when the movie renderer cannot be made or bound to the device.
+    GUISystem(graphics::RenderSystem& renderSystem, InputSystem* inputSystem, SoundSystem* soundSystem);
+    // GUIs still alive are left to their owners, detached from this system, with one Warning line.
+    ~GUISystem();
+    GUISystem(const GUISystem&) = delete;
+    GUISystem& operator=(const GUISystem&) = delete;
+
+    // Null, after an Error line, when the movie does not load. Movies live under "data/gui/".
+    std::unique_ptr<GUI> loadGUI(const std::string& path, bool keepAspect);
+    void loadFontLibrary(const std::string& path);
+    void mapFont(const std::string& movieFont, const std::string& libraryFont, float scale);
+    // Movies loaded afterwards take their texts from this file and a fresh font library.
+    void setTranslationFile(const std::string& path);
+
+    // Advances every registered GUI in registration order, one frame of catch-up each.
+    void update(float dt);
+    void queueRender(GUI* gui, graphics::Texture2D* target, bool keepViewportFlags);
+    // Draws the queued GUIs in queue order inside one saved device state and empties the queue.
+    void renderQueued(float elapsed);
+    void pushInputEnabled(bool enabled);
+    void popInputEnabled();
+
+    void registerGUI(GUI* gui);
+    // Forgets the GUI, its "PlaySound" connection and its queued renders; an unknown GUI changes nothing.
+    void unregisterGUI(GUI* gui);
+
+    const std::vector<GUI*>& getGUIs() const { return m_guis; }
+    platform::gui::Loader& getLoader() const;
+    platform::gui::Renderer& getRenderer() const;
+
+private:
+    struct QueueEntry {
+        GUI* gui;
+        graphics::Texture2D* target;
+        bool keepViewportFlags;
+    };
+
+    graphics::RenderSystem* m_renderSystem;
+    std::unique_ptr<GUISystemImpl> m_impl;
+    std::vector<GUI*> m_guis;
+    std::vector<QueueEntry> m_renderQueue;
+};
+
+} // namespace tamsic::gui

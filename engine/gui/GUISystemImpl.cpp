@@ -1,0 +1,187 @@
+#include "engine/gui/GUISystemImpl.h"
+
+#include "engine/SoundEvent.h"
+#include "engine/SoundSystem.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GuiFSCommandHandler.h"
+#include "engine/gui/GuiFileOpener.h"
+#include "engine/gui/GuiTranslator.h"
+#include "platform/gui/FontLib.h"
+#include "platform/gui/FontMap.h"
+#include "platform/gui/MovieDef.h"
+#include "platform/gui/Renderer.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace tamsic::gui {
+
+using util::log;
+using util::LOG_DEBUG;
+using util::LOG_ERROR;
+using util::LOG_TRACE;
+
+namespace {
+
+constexpr std::uint32_t RENDER_FLAGS = 16;
+constexpr std::uint32_t VIDEO_MODE_FLAGS = 1;
+constexpr std::uint32_t MAP_FONT_FLAGS = 4;
+constexpr std::uint32_t LOAD_FLAGS = 0;
+
+// A finite number written as the whole text; anything else is no number.
+bool readNumber(std::string_view text, float& value)
+{
+    float parsed = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+// Applies each "name:value" item of a ','-separated list; items without ':' or with a value that is
+// not a number are skipped.
+void applyParameters(const SoundEvent& event, std::string_view list)
+{
+    for (;;) {
+        const std::size_t comma = list.find(',');
+        const std::string_view item = list.substr(0, comma);
+        const std::size_t colon = item.find(':');
+        float value = 0.0f;
+        if (colon != std::string_view::npos && readNumber(item.substr(colon + 1), value))
+            event.setParameter(std::string(item.substr(0, colon)), value);
+        if (comma == std::string_view::npos)
+            return;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+} // namespace
+
+GUISystemImpl::GUISystemImpl(graphics::RenderSystem& renderSystem, GUISystem& guiSystem, InputSystem* inputSystem,
+                             SoundSystem* soundSystem)
+    : m_renderSystem(&renderSystem), m_guiSystem(&guiSystem), m_inputSystem(inputSystem), m_soundSystem(soundSystem)
+{
+    m_connections.push_back(renderSystem.deviceReset.connect(this, &GUISystemImpl::onResetRenderSystem));
+    m_connections.push_back(renderSystem.deviceLost.connect(this, &GUISystemImpl::onLostRenderSystem));
+    m_loader.getFontCacheManager().dynamicCacheEnabled = true;
+
+    m_fileOpener = std::make_shared<GuiFileOpener>();
+    m_loader.setFileOpener(m_fileOpener);
+    m_translator = std::make_shared<GuiTranslator>();
+    m_loader.setTranslator(m_translator);
+    m_fontMap = std::make_shared<platform::gui::FontMap>();
+    m_loader.setFontMap(m_fontMap);
+    m_imageCreator = std::make_shared<platform::gui::ImageCreator>();
+    m_imageCreator->keepImageData = true;
+    m_loader.setImageCreator(m_imageCreator);
+    m_renderer = createGUIRenderer(renderSystem);
+    m_renderConfig = std::make_shared<platform::gui::RenderConfig>();
+    m_renderConfig->renderer = m_renderer;
+    m_renderConfig->renderFlags = RENDER_FLAGS;
+    m_loader.setRenderConfig(m_renderConfig);
+    m_loader.setParseControl(std::make_shared<platform::gui::ParseControl>());
+    m_loader.setCommandHandler(std::make_shared<GuiFSCommandHandler>());
+}
+
+GUISystemImpl::~GUISystemImpl()
+{
+    m_connections.clear();
+    m_commandConnections.clear();
+    m_renderer->resetVideoMode();
+}
+
+std::unique_ptr<GUI> GUISystemImpl::loadGUI(const std::string& path, bool keepAspect)
+{
+    std::shared_ptr<platform::gui::MovieDef> definition = m_loader.createMovie(path, LOAD_FLAGS);
+    if (!definition) {
+        log(LOG_ERROR, "GUISystemImpl::loadGUI() - Could not load SWF file: ", path);
+        log(LOG_DEBUG, "GUISystemImpl::loadGUI() - ", path, ": ", m_loader.lastError());
+        return nullptr;
+    }
+    auto gui = std::make_unique<GUI>(path, std::move(definition), *m_renderSystem, m_guiSystem, m_inputSystem,
+                                     keepAspect);
+    m_commandConnections[gui.get()] = gui->commandSignal.connect(this, &GUISystemImpl::onGUICommand);
+    return gui;
+}
+
+void GUISystemImpl::loadFontLibrary(const std::string& path)
+{
+    m_fontLibraryFileName = path;
+    const std::shared_ptr<platform::gui::MovieDef> movie = m_loader.createMovie(path, LOAD_FLAGS);
+    if (!movie)
+        return;
+    m_fontLib = std::make_shared<platform::gui::FontLib>();
+    m_loader.setFontLib(m_fontLib);
+    m_fontLib->addFontsFrom(movie, true);
+}
+
+void GUISystemImpl::setTranslationFile(const std::string& path)
+{
+    m_loader.setTranslator(nullptr);
+    m_loader.setFontLib(nullptr);
+    m_fontLib.reset();
+    m_loader.setFontMap(m_fontMap);
+    m_translator = std::make_shared<GuiTranslator>();
+    m_loader.setTranslator(m_translator);
+    m_translator->load(path);
+    loadFontLibrary(m_fontLibraryFileName);
+}
+
+void GUISystemImpl::mapFont(const std::string& movieFont, const std::string& libraryFont, float scale)
+{
+    if (m_fontMap)
+        m_fontMap->mapFont(movieFont, libraryFont, MAP_FONT_FLAGS, scale);
+}
+
+void GUISystemImpl::onResetRenderSystem()
+{
+    log(LOG_TRACE, "GUISystemImpl::onResetRenderSystem() 1");
+    updateGUIRendererVideoMode(*m_renderer, *m_renderSystem);
+    log(LOG_TRACE, "GUISystemImpl::onResetRenderSystem() 2");
+}
+
+void GUISystemImpl::onLostRenderSystem()
+{
+    log(LOG_TRACE, "GUISystemImpl::onLostRenderSystem() 1");
+    m_renderer->resetVideoMode();
+    log(LOG_TRACE, "GUISystemImpl::onLostRenderSystem() 2");
+}
+
+void GUISystemImpl::onGUICommand(GUI* gui, const std::string& command, const std::string& argument)
+{
+    if (command != "PlaySound" || gui == nullptr || !gui->isVisible() || m_soundSystem == nullptr)
+        return;
+    const std::size_t comma = argument.find(',');
+    SoundEvent event;
+    if (!m_soundSystem->getEvent(argument.substr(0, comma), event))
+        return;
+    if (comma != std::string::npos)
+        applyParameters(event, std::string_view(argument).substr(comma + 1));
+    event.start();
+}
+
+std::shared_ptr<platform::gui::Renderer> GUISystemImpl::createGUIRenderer(graphics::RenderSystem& renderSystem)
+{
+    std::shared_ptr<platform::gui::Renderer> renderer = platform::gui::Renderer::create();
+    if (!renderer)
+        throw util::Exception("GUISystemImpl::createGUIRenderer() - Could not create the movie renderer");
+    if (!updateGUIRendererVideoMode(*renderer, renderSystem))
+        throw util::Exception("GUISystemImpl::createGUIRenderer() - Could not bind the movie renderer to the device");
+    return renderer;
+}
+
+bool GUISystemImpl::updateGUIRendererVideoMode(platform::gui::Renderer& renderer, graphics::RenderSystem& renderSystem)
+{
+    log(LOG_TRACE, "updateGUIRendererVideoMode() 1");
+    const bool bound = renderer.setDependentVideoMode(renderSystem.getDevice(), renderSystem.getPresentParameters(),
+                                                      VIDEO_MODE_FLAGS, renderSystem.getWindowHandle());
+    log(LOG_TRACE, "updateGUIRendererVideoMode() 2");
+    return bound;
+}
+
+} // namespace tamsic::gui

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/core/Connection.h"
+#include "platform/gui/Loader.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace platform::gui {
+class FontLib;
+class FontMap;
+class Renderer;
+} // namespace platform::gui
+
+namespace tamsic {
+class InputSystem;
+class SoundSystem;
+} // namespace tamsic
+
+namespace tamsic::graphics {
+class RenderSystem;
+}
+
+namespace tamsic::gui {
+
+class GUI;
+class GUISystem;
+class GuiFileOpener;
+class GuiTranslator;
+
+// The GUI system's workings over the movie player's loader: the program's loader states, movie and
+// font loading, translation, the renderer through device loss and reset, and "PlaySound".
+class GUISystemImpl {
+public:
+    // Throws util::Exception when the renderer cannot be made or bound to the device.
+    GUISystemImpl(graphics::RenderSystem& renderSystem, GUISystem& guiSystem, InputSystem* inputSystem,
+                  SoundSystem* soundSystem);
+    ~GUISystemImpl();
+    GUISystemImpl(const GUISystemImpl&) = delete;
+    GUISystemImpl& operator=(const GUISystemImpl&) = delete;
+
+    std::unique_ptr<GUI> loadGUI(const std::string& path, bool keepAspect);
+    void loadFontLibrary(const std::string& path);
+    void setTranslationFile(const std::string& path);
+    void mapFont(const std::string& movieFont, const std::string& libraryFont, float scale);
+    // Drops the GUI's "PlaySound" connection.
+    void forgetGUI(GUI* gui) { m_commandConnections.erase(gui); }
+
+    platform::gui::Loader& getLoader() { return m_loader; }
+    platform::gui::Renderer& getRenderer() const { return *m_renderer; }
+
+private:
+    void onResetRenderSystem();
+    void onLostRenderSystem();
+    void onGUICommand(GUI* gui, const std::string& command, const std::string& argument);
+
+    static std::shared_ptr<platform::gui::Renderer> createGUIRenderer(graphics::RenderSystem& renderSystem);
+    static bool updateGUIRendererVideoMode(platform::gui::Renderer& renderer, graphics::RenderSystem& renderSystem);
+
+    platform::gui::Loader m_loader;
+    std::shared_ptr<GuiFileOpener> m_fileOpener;
+    std::shared_ptr<platform::gui::ImageCreator> m_imageCreator;
+    std::shared_ptr<platform::gui::Renderer> m_renderer;
+    std::shared_ptr<platform::gui::RenderConfig> m_renderConfig;
+    std::shared_ptr<GuiTranslator> m_translator;
+    std::shared_ptr<platform::gui::FontMap> m_fontMap;
+    std::shared_ptr<platform::gui::FontLib> m_fontLib;
+    graphics::RenderSystem* m_renderSystem;
+    GUISystem* m_guiSystem;
+    InputSystem* m_inputSystem;
+    SoundSystem* m_soundSystem;
+    std::string m_fontLibraryFileName;
+    ConnectionList m_connections;
+    std::map<GUI*, Connection> m_commandConnections;
+};
+
+} // namespace tamsic::gui

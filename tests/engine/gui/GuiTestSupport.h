@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/InputSystem.h"
+#include "engine/SoundSystem.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISystem.h"
+#include "platform/audio/AudioMachine.h"
+#include "platform/gfx/HeadlessMachine.h"
+#include "platform/gui/GuiMachine.h"
+#include "platform/gui/InputEvent.h"
+#include "platform/gui/MovieView.h"
+#include "platform/input/PadMachine.h"
+#include "platform/os/FileSystem.h"
+#include "support/MovieFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace guitest {
+
+inline const std::string kClick = "sfx/ui/click";
+
+// A window of the given size with the input, sound and GUI systems over it; movies are written to
+// data/gui/ in the test's working folder.
+class GuiFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::os::createFolder("data/gui"));
+        platform::audio::ProjectDefinition project;
+        project.groups = {"sfx/ui"};
+        project.events = {platform::audio::EventDefinition{kClick, "master", 4, 1.0f, {"volume", "pitch"}}};
+        platform::audio::AudioMachine machine;
+        machine.projectFiles["data/sounds/master/Test.fev"] = project;
+        platform::audio::setAudioMachine(machine);
+    }
+
+    void TearDown() override
+    {
+        stop();
+        platform::input::padMachine::reset();
+        platform::gfx::HeadlessMachine::reset();
+        platform::audio::resetAudioMachine();
+        platform::gui::GuiMachine::reset();
+    }
+
+    void start(std::uint32_t width = 1280, std::uint32_t height = 1024)
+    {
+        tamsic::graphics::RenderMode mode;
+        mode.width = width;
+        mode.height = height;
+        m_render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
+        m_input = std::make_unique<tamsic::InputSystem>(*m_render);
+        m_sound = std::make_unique<tamsic::SoundSystem>("data/sounds/", true);
+        ASSERT_TRUE(m_sound->loadProject("master/Test.fev"));
+        m_guiSystem = std::make_unique<tamsic::gui::GUISystem>(*m_render, m_input.get(), m_sound.get());
+    }
+
+    // Releases the systems in the application's order: input, GUI, sound, render system.
+    void stop()
+    {
+        m_input.reset();
+        m_guiSystem.reset();
+        m_sound.reset();
+        m_render.reset();
+    }
+
+    std::unique_ptr<tamsic::gui::GUI> load(const std::string& name, const testsupport::MovieSpec& spec,
+                                           bool keepAspect = false)
+    {
+        testsupport::writeMovie("data/gui/" + name, spec);
+        return m_guiSystem->loadGUI("data/gui/" + name, keepAspect);
+    }
+
+    std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
+    std::unique_ptr<tamsic::InputSystem> m_input;
+    std::unique_ptr<tamsic::SoundSystem> m_sound;
+    std::unique_ptr<tamsic::gui::GUISystem> m_guiSystem;
+};
+
+} // namespace guitest
