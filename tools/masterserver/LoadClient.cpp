@@ -1,0 +1,242 @@
+#include "tools/masterserver/LoadClient.h"
+
+#include <algorithm>
+
+namespace tools {
+
+namespace {
+
+using platform::net::DatabaseRequest;
+using platform::net::DatabaseTable;
+using platform::net::Reliability;
+
+constexpr std::uint32_t kHostRefreshMs = 1000;
+constexpr std::uint32_t kFloodPeriodMs = 500; // a flooder reads (and acknowledges) this seldom
+constexpr int kFloodBurst = 100;
+constexpr int kMalformedPerStep = 3;
+const std::string kHonestPrefix = "honest-";
+
+DatabaseRequest::CellUpdate textCell(const std::string& column, const std::string& value)
+{
+    return {{column, DatabaseTable::CellType::Text}, DatabaseTable::Cell::text(value)};
+}
+
+DatabaseRequest::CellUpdate numberCell(const std::string& column, std::int32_t value)
+{
+    return {{column, DatabaseTable::CellType::Numeric}, DatabaseTable::Cell::numeric(value)};
+}
+
+} // namespace
+
+const char* LoadClient::roleName(Role role)
+{
+    switch (role) {
+    case Role::Host:
+        return "honest hosts";
+    case Role::Browser:
+        return "honest browsers";
+    case Role::QueryFlooder:
+        return "query flooders";
+    case Role::Malformed:
+        return "malformed senders";
+    case Role::RefusedWriter:
+        return "refused writers";
+    case Role::Dropper:
+        return "abrupt droppers";
+    }
+    return "clients";
+}
+
+LoadClient::LoadClient(Role role, int id, std::uint16_t serverPort)
+    : m_role(role), m_id(id), m_port(serverPort), m_random(static_cast<std::uint32_t>(id) * 7919u + 17u)
+{
+    connect();
+}
+
+std::vector<std::pair<std::string, std::string>> LoadClient::hostRow(int id)
+{
+    const std::string number = std::to_string(id);
+    return {{"name", kHonestPrefix + number}, {"port", std::to_string(20000 + id)}, {"version", "7"},
+        {"ping", std::to_string(id % 97)}, {"numPlayers", std::to_string(id % 6)}, {"maxNumPlayers", "6"},
+        {"modifiers", "0"}, {"gameMode", "0"}, {"isSinglePlayerGame", "0"}, {"acceptingJoinRequests", "1"},
+        {"playerName", "player " + number}, {"currentGameModeValue", "12.5"}, {"maxGameModeValue", "300"}};
+}
+
+std::size_t LoadClient::countCompleteHostRows(const DatabaseTable& games, Figures& figures)
+{
+    const int nameColumn = games.columnIndex("name");
+    if (nameColumn < 0)
+        return 0;
+    std::size_t complete = 0;
+    for (const DatabaseTable::Row& row : games.getRows()) {
+        const std::string name = row[static_cast<std::size_t>(nameColumn)].bytes;
+        if (name.rfind(kHonestPrefix, 0) != 0)
+            continue;
+        ++figures.honestRowsChecked;
+        const int id = std::atoi(name.c_str() + kHonestPrefix.size());
+        bool whole = true;
+        for (const auto& [column, value] : hostRow(id)) {
+            const int index = games.columnIndex(column);
+            whole = whole && index >= 0 && games.getColumns()[static_cast<std::size_t>(index)].type == DatabaseTable::CellType::Text
+                && row[static_cast<std::size_t>(index)].isSet && row[static_cast<std::size_t>(index)].bytes == value;
+        }
+        if (whole)
+            ++complete;
+        else
+            ++figures.incompleteHonestRows;
+    }
+    return complete;
+}
+
+std::uint32_t LoadClient::jitter(std::uint32_t low, std::uint32_t high)
+{
+    return low + static_cast<std::uint32_t>(m_random() % (high - low + 1));
+}
+
+void LoadClient::connect()
+{
+    m_transport = std::make_unique<platform::net::Transport>();
+    m_connected = false;
+    m_waitingSince.reset();
+    if (m_transport->startup(1, 0))
+        m_transport->connect("127.0.0.1", m_port, "");
+}
+
+void LoadClient::send(const std::vector<std::uint8_t>& data)
+{
+    m_transport->send(data.data(), data.size(), Reliability::ReliableOrdered, 0, m_server, false);
+}
+
+void LoadClient::sendRow(const std::vector<DatabaseRequest::CellUpdate>& cells, const std::string& table)
+{
+    DatabaseRequest update;
+    update.kind = DatabaseRequest::UPDATE_ROW;
+    update.table = table;
+    update.cells = cells;
+    send(update.encode());
+}
+
+void LoadClient::step(std::uint32_t now, Figures& figures)
+{
+    // A flooder reads seldom, so the server's replies to it stay unacknowledged for long.
+    if (m_role == Role::QueryFlooder && m_connected && now < m_nextService)
+        return;
+    m_nextService = now + kFloodPeriodMs;
+    m_transport->service();
+    handleArrivals(now, figures);
+    if (m_connected && !m_quiet)
+        act(now, figures);
+}
+
+void LoadClient::handleArrivals(std::uint32_t now, Figures& figures)
+{
+    namespace PacketType = platform::net::PacketType;
+    const bool honest = m_role == Role::Host || m_role == Role::Browser;
+    while (std::optional<platform::net::Packet> packet = m_transport->receive()) {
+        const std::uint8_t type = packet->data.empty() ? 0 : packet->data[0];
+        if (packet->fromTransport) {
+            if (type == PacketType::CONNECTION_ACCEPTED) {
+                m_connected = true;
+                m_server = packet->sender;
+                m_nextAction = now;
+                m_dropAt = now + jitter(300, 1500);
+            } else if (type == PacketType::DISCONNECTION_NOTIFICATION || type == PacketType::CONNECTION_LOST
+                || type == PacketType::CONNECTION_ATTEMPT_FAILED || type == PacketType::NO_FREE_INCOMING_CONNECTIONS) {
+                if (honest)
+                    ++figures.honestConnectionsLost;
+                connect();
+                return;
+            }
+            continue;
+        }
+        DatabaseTable table;
+        if (m_role != Role::Browser || type != DatabaseRequest::TABLE_REPLY || !m_waitingSince
+            || !DatabaseTable::deserialize(packet->data.data() + 1, packet->data.size() - 1, table))
+            continue;
+        ++figures.honestAnswers;
+        figures.longestWaitMs = std::max(figures.longestWaitMs, now - *m_waitingSince);
+        m_waitingSince.reset();
+        if (table.columnIndex("BuildVersion") < 0) {
+            countCompleteHostRows(table, figures);
+            m_lastGames = std::move(table);
+        }
+    }
+}
+
+bool LoadClient::queryNow(std::uint32_t now, Figures& figures)
+{
+    if (!m_connected || m_waitingSince)
+        return false;
+    send(DatabaseRequest::encodeQuery("Games"));
+    ++figures.honestQueries;
+    m_waitingSince = now;
+    return true;
+}
+
+void LoadClient::act(std::uint32_t now, Figures& figures)
+{
+    if (now < m_nextAction)
+        return;
+    switch (m_role) {
+    case Role::Host: {
+        std::vector<DatabaseRequest::CellUpdate> cells;
+        for (const auto& [column, value] : hostRow(m_id))
+            cells.push_back(textCell(column, value));
+        sendRow(cells);
+        m_nextAction = now + jitter(kHostRefreshMs / 2, kHostRefreshMs);
+        return;
+    }
+    case Role::Browser:
+        if (m_waitingSince)
+            return;
+        // One in five asks for the server information instead, as a browser does once per round.
+        send(DatabaseRequest::encodeQuery(++m_queries % 5 == 0 ? "ServerInfo" : "Games"));
+        ++figures.honestQueries;
+        m_waitingSince = now;
+        m_nextAction = now + jitter(50, 200);
+        return;
+    case Role::QueryFlooder:
+        for (int i = 0; i < kFloodBurst; ++i)
+            send(DatabaseRequest::encodeQuery(i % 2 == 0 ? "Games" : "ServerInfo"));
+        figures.floodedQueries += kFloodBurst;
+        return;
+    case Role::Malformed:
+        for (int i = 0; i < kMalformedPerStep; ++i) {
+            std::vector<std::uint8_t> junk(1 + m_random() % 40);
+            for (std::uint8_t& byte : junk)
+                byte = static_cast<std::uint8_t>(m_random());
+            junk[0] = m_random() % 2 == 0 ? DatabaseRequest::QUERY_TABLE : DatabaseRequest::UPDATE_ROW;
+            send(junk);
+        }
+        figures.malformedRequests += kMalformedPerStep;
+        m_nextAction = now + 10;
+        return;
+    case Role::RefusedWriter: {
+        // The game's columns as numbers, the server's own column, junk columns past a row's share,
+        // a write to "ServerInfo" and a query of a table that does not exist.
+        std::vector<DatabaseRequest::CellUpdate> squat = {numberCell("name", m_id), numberCell("port", 1), textCell("_address", "forged")};
+        for (int i = 0; i < 20; ++i)
+            squat.push_back(textCell("junk" + std::to_string(m_id) + "_" + std::to_string(i), std::string(255, 'j')));
+        sendRow(squat);
+        sendRow({numberCell("BuildVersion", 1)}, "ServerInfo");
+        send(DatabaseRequest::encodeQuery("Accounts"));
+        figures.refusedWrites += 3;
+        m_nextAction = now + jitter(20, 60);
+        return;
+    }
+    case Role::Dropper:
+        if (now >= m_dropAt) {
+            m_transport->shutdownSilently();
+            ++figures.abruptDisconnects;
+            connect();
+            return;
+        }
+        sendRow({textCell("name", "dropper-" + std::to_string(m_id)), textCell("port", "1")});
+        for (int i = 0; i < 20; ++i)
+            send(DatabaseRequest::encodeQuery("Games"));
+        m_nextAction = now + jitter(50, 150);
+        return;
+    }
+}
+
+} // namespace tools

@@ -1,0 +1,313 @@
+// Runs the master server as a child process against a few hundred loopback clients, some of them
+// hostile, and prints whether every honest query was answered, whether the honest rows stayed
+// complete, and how much memory the server took.
+
+#include "platform/os/Clock.h"
+#include "tools/masterserver/LoadClient.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using tools::LoadClient;
+using Role = LoadClient::Role;
+
+struct Options {
+    int clients = 300;
+    int seconds = 20;
+    long maxServerMb = 0; // 0: memory is reported, not checked
+    std::string server;
+};
+
+const char* const kUsage =
+    "usage: quarvel-masterserver-load [--clients N] [--seconds N] [--max-server-mb N] [--server PATH]\n"
+    "  --clients N        loopback clients, at least 12 (default 300): 3 in 10 honest hosts, 3 in 10 honest\n"
+    "                     browsers, the rest query flooders, malformed senders, refused writers and abrupt droppers\n"
+    "  --seconds N        how long the load lasts (default 20)\n"
+    "  --max-server-mb N  fail when the server's resident memory ever passes N MB (default: report only)\n"
+    "  --server PATH      the master server program (default: quarvel-masterserver beside this program)\n"
+    "Exits with 0 when every honest query was answered, every honest row came back complete, no honest\n"
+    "connection was lost and the memory stayed in its bound.\n";
+
+bool parseNumber(std::string_view text, long minimum, long maximum, long& value)
+{
+    const std::string copy(text);
+    char* end = nullptr;
+    value = std::strtol(copy.c_str(), &end, 10);
+    return !copy.empty() && end != nullptr && *end == '\0' && value >= minimum && value <= maximum;
+}
+
+std::string besideThisProgram(const std::string& name)
+{
+    std::array<char, 4096> path{};
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    std::string self = length > 0 ? std::string(path.data(), static_cast<std::size_t>(length)) : std::string();
+    const std::size_t slash = self.rfind('/');
+    return slash == std::string::npos ? name : self.substr(0, slash + 1) + name;
+}
+
+// The master server in a child process, its output read through pipes.
+class ServerProcess {
+public:
+    bool start(const std::string& program, int maxConnections)
+    {
+        int out[2];
+        int err[2];
+        if (pipe(out) != 0 || pipe(err) != 0)
+            return false;
+        m_pid = fork();
+        if (m_pid < 0)
+            return false;
+        if (m_pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            dup2(err[1], STDERR_FILENO);
+            close(out[0]);
+            close(err[0]);
+            const std::string connections = std::to_string(maxConnections);
+            execl(program.c_str(), program.c_str(), "--port", "0", "--build-version", "7", "--max-connections",
+                connections.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        close(err[1]);
+        m_out = out[0];
+        m_err = err[0];
+        fcntl(m_err, F_SETFL, O_NONBLOCK);
+        return readPort();
+    }
+
+    ~ServerProcess() { stop(); }
+
+    std::uint16_t getPort() const { return m_port; }
+
+    // Resident and peak resident memory in kB, from the kernel's view of the process.
+    std::pair<long, long> memoryKb() const
+    {
+        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+        long rss = 0;
+        long peak = 0;
+        std::string key;
+        while (status >> key) {
+            if (key == "VmRSS:")
+                status >> rss;
+            else if (key == "VmHWM:")
+                status >> peak;
+        }
+        return {rss, peak};
+    }
+
+    // Reads what the server logged so far, counting its lines and the refusals they report.
+    void readLog()
+    {
+        std::array<char, 65536> buffer{};
+        for (;;) {
+            const ssize_t got = read(m_err, buffer.data(), buffer.size());
+            if (got <= 0)
+                return;
+            m_pending.append(buffer.data(), static_cast<std::size_t>(got));
+            for (std::size_t end = m_pending.find('\n'); end != std::string::npos; end = m_pending.find('\n')) {
+                countLine(m_pending.substr(0, end));
+                m_pending.erase(0, end + 1);
+            }
+        }
+    }
+
+    void stop()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        fcntl(m_err, F_SETFL, 0);
+        readLog();
+        close(m_out);
+        close(m_err);
+        m_pid = -1;
+    }
+
+    std::uint64_t logLines = 0;
+    std::uint64_t refusalLines = 0;
+    std::uint64_t refusalsCounted = 0;
+    std::uint64_t mostInOneLine = 0;
+
+private:
+    bool readPort()
+    {
+        std::string line;
+        char c = 0;
+        while (read(m_out, &c, 1) == 1 && c != '\n')
+            line += c;
+        const std::string prefix = "listening on port ";
+        if (line.rfind(prefix, 0) != 0)
+            return false;
+        m_port = static_cast<std::uint16_t>(std::atoi(line.c_str() + prefix.size()));
+        return m_port != 0;
+    }
+
+    void countLine(const std::string& line)
+    {
+        ++logLines;
+        const std::string marker = "Master server: refused ";
+        const std::size_t at = line.find(marker);
+        if (at == std::string::npos)
+            return;
+        const std::uint64_t count = std::strtoull(line.c_str() + at + marker.size(), nullptr, 10);
+        ++refusalLines;
+        refusalsCounted += count;
+        mostInOneLine = std::max(mostInOneLine, count);
+    }
+
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+    std::uint16_t m_port = 0;
+    std::string m_pending;
+};
+
+Role roleFor(int index)
+{
+    // Out of every ten: three hosts, three browsers, one of each hostile kind.
+    constexpr std::array<Role, 10> kMix = {Role::Host, Role::Browser, Role::QueryFlooder, Role::Host, Role::Browser,
+        Role::Malformed, Role::Host, Role::Browser, Role::RefusedWriter, Role::Dropper};
+    return kMix[static_cast<std::size_t>(index) % kMix.size()];
+}
+
+void stepAll(std::vector<std::unique_ptr<LoadClient>>& clients, LoadClient::Figures& figures)
+{
+    const std::uint32_t now = platform::os::clockMilliseconds();
+    for (const auto& client : clients)
+        client->step(now, figures);
+}
+
+double megabytes(long kb) { return static_cast<double>(kb) / 1024.0; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    options.server = besideThisProgram("quarvel-masterserver");
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        long value = 0;
+        const bool hasValue = i + 1 < argc;
+        if (option == "--clients" && hasValue && parseNumber(argv[++i], 12, 1000, value)) {
+            options.clients = static_cast<int>(value);
+        } else if (option == "--seconds" && hasValue && parseNumber(argv[++i], 1, 3600, value)) {
+            options.seconds = static_cast<int>(value);
+        } else if (option == "--max-server-mb" && hasValue && parseNumber(argv[++i], 1, 1 << 20, value)) {
+            options.maxServerMb = value;
+        } else if (option == "--server" && hasValue) {
+            options.server = argv[++i];
+        } else {
+            std::fputs(kUsage, stderr);
+            return option == "--help" ? 0 : 2;
+        }
+    }
+
+    ServerProcess server;
+    // Dropped clients hold a slot until the server times them out.
+    if (!server.start(options.server, 3000)) {
+        std::fprintf(stderr, "could not start %s\n", options.server.c_str());
+        return 1;
+    }
+    platform::os::sleepMilliseconds(200);
+    const long startKb = server.memoryKb().first;
+
+    std::vector<std::unique_ptr<LoadClient>> clients;
+    std::array<int, 6> perRole{};
+    for (int i = 0; i < options.clients; ++i) {
+        clients.push_back(std::make_unique<LoadClient>(roleFor(i), i, server.getPort()));
+        ++perRole[static_cast<std::size_t>(roleFor(i))];
+    }
+
+    LoadClient::Figures figures;
+    std::vector<long> rssPerSecond;
+    const std::uint32_t started = platform::os::clockMilliseconds();
+    std::uint32_t nextSample = started;
+    while (platform::os::clockMilliseconds() - started < static_cast<std::uint32_t>(options.seconds) * 1000u) {
+        stepAll(clients, figures);
+        server.readLog();
+        if (platform::os::clockMilliseconds() >= nextSample) {
+            rssPerSecond.push_back(server.memoryKb().first);
+            nextSample += 1000;
+        }
+        platform::os::sleepMilliseconds(1);
+    }
+
+    // The hostile clients stop; every honest browser then asks once more, and every query still open
+    // must be answered within the drain time.
+    for (const auto& client : clients)
+        client->setQuiet(client->getRole() != Role::Host);
+    constexpr std::uint32_t kDrainMs = 15000;
+    const std::uint32_t drainStart = platform::os::clockMilliseconds();
+    bool finalAsked = false;
+    while (platform::os::clockMilliseconds() - drainStart < kDrainMs) {
+        stepAll(clients, figures);
+        server.readLog();
+        const auto waiting = std::count_if(clients.begin(), clients.end(), [](const auto& c) { return c->isWaiting(); });
+        if (waiting == 0 && !finalAsked) {
+            const std::uint32_t now = platform::os::clockMilliseconds();
+            for (const auto& client : clients) {
+                if (client->getRole() == Role::Browser)
+                    client->queryNow(now, figures);
+            }
+            finalAsked = true;
+        } else if (waiting == 0) {
+            break;
+        }
+        platform::os::sleepMilliseconds(1);
+    }
+    const auto [endKb, peakKb] = server.memoryKb();
+
+    std::size_t fewestComplete = static_cast<std::size_t>(perRole[static_cast<std::size_t>(Role::Host)]);
+    for (const auto& client : clients) {
+        if (client->getRole() == Role::Browser)
+            fewestComplete = std::min(fewestComplete, LoadClient::countCompleteHostRows(client->getLastGames(), figures));
+    }
+    clients.clear();
+    server.stop();
+
+    const int hosts = perRole[static_cast<std::size_t>(Role::Host)];
+    std::printf("clients: %d for %d s:", options.clients, options.seconds);
+    for (std::size_t role = 0; role < perRole.size(); ++role)
+        std::printf(" %d %s%s", perRole[role], LoadClient::roleName(static_cast<Role>(role)), role + 1 < perRole.size() ? "," : "\n");
+    std::printf("honest queries: %llu sent, %llu answered, longest wait %u ms; honest connections lost: %llu\n",
+        static_cast<unsigned long long>(figures.honestQueries), static_cast<unsigned long long>(figures.honestAnswers),
+        figures.longestWaitMs, static_cast<unsigned long long>(figures.honestConnectionsLost));
+    std::printf("honest rows: %zu of %d complete in every browser's last table; %llu honest rows checked in all replies, %llu incomplete\n",
+        fewestComplete, hosts, static_cast<unsigned long long>(figures.honestRowsChecked),
+        static_cast<unsigned long long>(figures.incompleteHonestRows));
+    std::printf("hostile: %llu flooded queries, %llu malformed requests, %llu refused writes and queries, %llu abrupt disconnects\n",
+        static_cast<unsigned long long>(figures.floodedQueries), static_cast<unsigned long long>(figures.malformedRequests),
+        static_cast<unsigned long long>(figures.refusedWrites), static_cast<unsigned long long>(figures.abruptDisconnects));
+    std::printf("server log: %llu lines, %llu of them refusal lines counting %llu refusals (at most %llu in one line)\n",
+        static_cast<unsigned long long>(server.logLines), static_cast<unsigned long long>(server.refusalLines),
+        static_cast<unsigned long long>(server.refusalsCounted), static_cast<unsigned long long>(server.mostInOneLine));
+    std::printf("server memory: %.1f MB at the start, %.1f MB peak, %.1f MB at the end; each second:", megabytes(startKb),
+        megabytes(peakKb), megabytes(endKb));
+    for (const long kb : rssPerSecond)
+        std::printf(" %.0f", megabytes(kb));
+    std::printf(" MB\n");
+
+    const bool answered = figures.honestAnswers == figures.honestQueries;
+    const bool complete = fewestComplete == static_cast<std::size_t>(hosts) && figures.incompleteHonestRows == 0;
+    const bool bounded = options.maxServerMb == 0 || megabytes(peakKb) <= static_cast<double>(options.maxServerMb);
+    const bool kept = figures.honestConnectionsLost == 0;
+    std::printf("%s\n", answered && complete && bounded && kept ? "PASS" : "FAIL");
+    return answered && complete && bounded && kept ? 0 : 1;
+}
