@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/core/FileAccess.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/scene/ModelLoader.h"
+#include "platform/gfx/HeadlessMachine.h"
+#include "support/GameDataFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace tamsic::scene::test {
+
+// A headless render system and a resource manager with its model folder, over the shipped error
+// texture and effect; textures and effects are written on demand.
+class SceneResourceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::gfx::HeadlessMachine::reset();
+        testsupport::copyErrorResources();
+        std::filesystem::create_directories("data/models");
+        graphics::RenderMode mode;
+        mode.width = 640;
+        mode.height = 480;
+        m_renderSystem = std::make_unique<graphics::RenderSystem>(mode);
+        m_resources = std::make_unique<ResourceManager>(*m_renderSystem);
+        ModelLoader::installFolder(*m_renderSystem, *m_resources);
+    }
+
+    void TearDown() override
+    {
+        m_resources.reset();
+        m_renderSystem.reset();
+        platform::gfx::HeadlessMachine::reset();
+    }
+
+    static void writeFile(const std::string& path, const std::string& bytes)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        util::FileHandle handle = util::INVALID_FILE_HANDLE;
+        ASSERT_TRUE(util::openFile(path, util::FILE_MODE_WRITE, handle));
+        util::writeFile(handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        util::closeFile(handle);
+    }
+
+    // A valid texture under "data/textures/": a copy of the error texture.
+    static void writeTexture(const std::string& name)
+    {
+        std::filesystem::create_directories("data/textures");
+        std::filesystem::copy_file("data/textures/error_texture.dds", "data/textures/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    static void writeEffect(const std::string& name)
+    {
+        writeFile("data/shaders/" + name, "float4 colorDiffuse;\ntechnique Main { pass P0 { } }\n");
+    }
+
+    std::unique_ptr<graphics::RenderSystem> m_renderSystem;
+    std::unique_ptr<ResourceManager> m_resources;
+};
+
+} // namespace tamsic::scene::test

@@ -1,0 +1,2 @@
+float4 colorDiffuse;
+technique Main { pass P0 { } }
