@@ -24,7 +24,7 @@ float deadZoned(float axis)
 InputSystem::InputSystem(graphics::RenderSystem& renderSystem)
 {
     util::log(util::LOG_INFO, "InputSystem::InputSystem()");
-    m_impl = std::make_shared<InputSystemImpl>(*this, renderSystem);
+    m_impl = std::make_unique<InputSystemImpl>(*this, renderSystem);
     m_impl->initializePads();
     for (int pad = 0; pad < platform::input::PAD_COUNT; ++pad)
         m_impl->setPadMotors(pad, 0.0f, 0.0f);

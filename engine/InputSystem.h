@@ -71,7 +71,7 @@ private:
     std::map<int, PadState> m_padStates;
     bool m_rumbleEnabled = true;
     std::array<std::uint8_t, KEY_COUNT> m_keyTable{};
-    std::shared_ptr<InputSystemImpl> m_impl;
+    std::unique_ptr<InputSystemImpl> m_impl;
     float m_padScanTimer = 0.0f;
 };
 

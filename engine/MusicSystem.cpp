@@ -4,7 +4,7 @@
 
 namespace tamsic {
 
-MusicSystem::MusicSystem(const SoundSystem& soundSystem) : m_impl(std::make_shared<MusicSystemImpl>(soundSystem)) {}
+MusicSystem::MusicSystem(const SoundSystem& soundSystem) : m_impl(std::make_unique<MusicSystemImpl>(soundSystem)) {}
 
 MusicSystem::~MusicSystem() = default;
 

@@ -35,7 +35,7 @@ public:
     platform::audio::MusicPlayer* getMusicPlayer() const;
 
 private:
-    std::shared_ptr<MusicSystemImpl> m_impl;
+    std::unique_ptr<MusicSystemImpl> m_impl;
 };
 
 } // namespace tamsic

@@ -5,7 +5,7 @@
 namespace tamsic {
 
 SoundSystem::SoundSystem(const std::string& mediaFolder, bool enabled)
-    : m_impl(std::make_shared<SoundSystemImpl>(mediaFolder, enabled))
+    : m_impl(std::make_unique<SoundSystemImpl>(mediaFolder, enabled))
 {
 }
 

@@ -44,7 +44,7 @@ public:
     platform::audio::EventSystem* getEventSystem() const;
 
 private:
-    std::shared_ptr<SoundSystemImpl> m_impl;
+    std::unique_ptr<SoundSystemImpl> m_impl;
 };
 
 } // namespace tamsic

@@ -5,7 +5,9 @@
 
 namespace tamsic::util {
 
-// The engine's one exception type: start-up and constructor failures carry their reason in it.
+// The base of the engine's exceptions: start-up and constructor failures carry their reason in it.
+// A subsystem that callers must tell apart derives its own (LogFileException below, the render
+// system's RenderSystemException); catching this type catches them all.
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : m_message(std::move(message)) {}
@@ -17,6 +19,7 @@ private:
     std::string m_message;
 };
 
+// A log file that cannot be opened.
 class LogFileException : public Exception {
 public:
     using Exception::Exception;

@@ -10,7 +10,8 @@ namespace tamsic::util {
 std::string toNarrow(const std::wstring& wide);
 std::wstring toWide(const std::string& narrow);
 
-// UTF-8 is used only for names exchanged with the master server. Invalid sequences decode to U+FFFD.
+// UTF-8 carries the names exchanged with the master server and wide file paths on disk. Invalid
+// sequences decode to U+FFFD.
 std::string wideToUtf8(const std::wstring& wide);
 std::wstring utf8ToWide(const std::string& utf8);
 

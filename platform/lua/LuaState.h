@@ -12,9 +12,9 @@ namespace platform::lua {
 enum class LuaLibraries {
     // Nothing opened: a chunk can only assign plain values (configuration files).
     None,
-    // The core functions without the chunk loaders (dofile, loadfile, load, loadstring), and the
-    // string library: enough for definition files, with no way to reach files, processes or the
-    // network.
+    // The core functions (coroutines among them, as in every Lua 5.1 core) without the chunk loaders
+    // (dofile, loadfile, load, loadstring), and the string library: enough for definition files,
+    // with no way to reach files, processes or the network.
     Definitions,
 };
 
