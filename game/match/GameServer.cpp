@@ -1,0 +1,524 @@
+#include "game/match/GameServer.h"
+
+#include "engine/core/ConfigFile.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/network/NetworkAddress.h"
+#include "engine/network/NetworkMessage.h"
+#include "engine/session/Session.h"
+#include "engine/session/SessionPlayer.h"
+#include "game/match/BaseGameModeServer.h"
+#include "game/match/ServerPlayer.h"
+#include "game/match/common/GameMessages.h"
+#include "game/puzzle/BoardActionMessage.h"
+#include "game/puzzle/BoardActionQueue.h"
+#include "game/puzzle/BoardFillAction.h"
+#include "game/puzzle/BoardLockedAction.h"
+#include "game/puzzle/BoardMoveAction.h"
+#include "game/puzzle/StarElementAction.h"
+#include "game/puzzle/StarGeneratorAction.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+using tamsic::network::NetworkAddress;
+using tamsic::network::NetworkMessage;
+using tamsic::session::SessionPlayer;
+using tamsic::util::log;
+using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_INFO;
+using tamsic::util::LOG_TRACE;
+using tamsic::util::LOG_WARNING;
+
+namespace {
+
+constexpr std::int32_t MASTER_SERVER_SLOTS = 4;
+constexpr std::size_t BOARD_BLOCK_BYTES = 24;
+
+// A client replays at the host's pace, so its actions wait here only for the network's delay. A
+// queue this long means a client flooding the host with actions.
+constexpr std::size_t MAX_QUEUED_BOARD_ACTIONS = 256;
+
+void putLittleEndian(std::array<std::uint8_t, BOARD_BLOCK_BYTES>& bytes, std::size_t at, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+ServerPlayer& asServerPlayer(Player& player)
+{
+    // Every player in a game server's list is one of its server players.
+    return static_cast<ServerPlayer&>(player);
+}
+
+} // namespace
+
+GameServer::GameServer(
+    const tamsic::ConfigFile& config, const Settings& settings, std::shared_ptr<BaseGameModeServer> gameMode)
+    : GameNetBase(SESSION_VERSION),
+      m_config(&config),
+      m_hostName(settings.hostName),
+      m_maxPlayers(settings.maxPlayers)
+{
+    m_session->addMessageHandler(
+        msg::Game_PlayerBoardAction, [this](const NetworkMessage& message) { onPlayerBoardAction(message); });
+    m_session->addMessageHandler(msg::Game_PlayerChangeCityRequest,
+        [this](const NetworkMessage& message) { onPlayerChangeCityRequest(message); });
+    m_session->addMessageHandler(msg::Game_PlayerChangeReadyRequest,
+        [this](const NetworkMessage& message) { onPlayerChangeReadyRequest(message); });
+    m_session->addMessageHandler(
+        msg::Game_PlayerKickRequest, [this](const NetworkMessage& message) { onPlayerKickRequest(message); });
+    m_connections.push_back(m_session->playerLeft.connect(this, &GameServer::onSessionPlayerLeft));
+    m_connections.push_back(m_session->gameStarted.connect(this, &GameServer::onSessionGameStarted));
+
+    const auto facilitatorPort = config.getValue("MasterServerNATPunchthroughPort", 0);
+    if (!m_session->create(
+            settings.gameName, settings.password, m_maxPlayers, settings.port, false, facilitatorPort)) {
+        log(LOG_ERROR, "GameServer::GameServer() - Unable to create server session");
+        throw tamsic::util::Exception("ServerStartFailed");
+    }
+    if (settings.isPublic)
+        registerMasterServers();
+
+    m_gameMode = std::move(gameMode);
+    if (!m_gameMode)
+        return;
+    m_gameMode->registerHandlers(*this);
+    m_gameMode->createStats();
+    m_gameMode->getGameSettings(m_gameSettings);
+}
+
+GameServer::~GameServer()
+{
+    m_gameMode.reset();
+    m_session->leave();
+    // The players' connections go before the players and the session they point into.
+    m_playerConnections.clear();
+    m_hostPlayer = nullptr;
+    m_players.clear();
+    m_session.reset();
+}
+
+void GameServer::registerMasterServers()
+{
+    std::vector<NetworkAddress> masterServers;
+    for (std::int32_t i = 0; i < MASTER_SERVER_SLOTS; ++i) {
+        const std::string number = std::to_string(i);
+        std::string address = m_config->getValue("MasterServerAddress" + number, "");
+        const auto port = m_config->getValue("MasterServerPort" + number, 0);
+        if (!address.empty())
+            masterServers.emplace_back(std::move(address), port);
+    }
+    m_session->registerPublicServer(masterServers);
+}
+
+// ---- update ----
+
+void GameServer::update(float dt)
+{
+    m_session->update(dt);
+    if (m_pendingStart) {
+        m_pendingStart = false;
+        if (m_gameMode)
+            m_gameMode->startGame();
+    }
+    if (m_paused)
+        return;
+
+    // A step may take players out of the list; the copy keeps the walk and each player valid.
+    const std::vector<std::shared_ptr<Player>> players = m_players;
+    if (m_gameMode && m_gameMode->isRoundLive() && m_gameMode->isRoundRunning())
+        for (const auto& player : players)
+            asServerPlayer(*player).update(dt);
+    for (const auto& player : players)
+        if (!player->isBot())
+            asServerPlayer(*player).updateServerBoard(dt);
+    if (m_gameMode)
+        m_gameMode->update(dt);
+}
+
+// ---- players ----
+
+bool GameServer::addPlayer(std::shared_ptr<ServerPlayer> player)
+{
+    if (getPlayerById(player->getId()) != nullptr) {
+        log(LOG_ERROR, "GameServer::addPlayer() - Player ", player->getName(), " already exists!");
+        return false;
+    }
+    if (m_hostPlayer == nullptr && player->isHost())
+        m_hostPlayer = player.get();
+
+    tamsic::ConnectionList& connections = m_playerConnections[player.get()];
+    connections.push_back(player->resourceChanged.connect(this, &GameServer::onPlayerResourceChanged));
+    connections.push_back(player->healthChanged.connect(this, &GameServer::onPlayerHealthChanged));
+    connections.push_back(player->shieldChanged.connect(this, &GameServer::onPlayerShieldChanged));
+    connections.push_back(player->damaged.connect(
+        [this](std::uint8_t attacker, std::uint8_t target, std::int32_t healthDamage, std::int32_t health,
+            std::int32_t shieldDamage,
+            std::int32_t shield) { damaged.emit(attacker, target, healthDamage, health, shieldDamage, shield); }));
+    connections.push_back(player->boardLockChanged.connect(this, &GameServer::onPlayerBoardLockChanged));
+    connections.push_back(player->stateChanged.connect(this, &GameServer::onPlayerStateChanged));
+    connections.push_back(player->readyChanged.connect(this, &GameServer::onPlayerReadyChanged));
+
+    ServerPlayer& added = *player;
+    m_players.push_back(std::move(player));
+    if (added.isBot())
+        m_session->addBot();
+
+    onPlayerHealthChanged(added, 0);
+    onPlayerShieldChanged(added, 0);
+    NetworkMessage joined(msg::Game_PlayerJoined);
+    writePlayer(added, joined);
+    send(joined, RELIABILITY);
+    return true;
+}
+
+void GameServer::sendJoinAccepted(const ServerPlayer& player)
+{
+    const auto connection = player.getConnection().lock();
+    if (!connection)
+        return;
+    NetworkMessage message(msg::Game_PlayerJoinAccepted);
+    writeGameSettings(m_gameSettings, message);
+    message.writeInt32(m_maxPlayers);
+    message.writeInt32(static_cast<std::int32_t>(m_players.size() + 1));
+    for (const auto& other : m_players)
+        writePlayer(*other, message);
+    writePlayer(player, message);
+    m_session->sendGameMessageToPlayer(*connection, message, RELIABILITY);
+}
+
+void GameServer::writeGameSettings(const GameSettingsRecord& record, NetworkMessage& message)
+{
+    message.writeInt8(static_cast<std::int8_t>(record.gameModeType));
+    message.writeInt32(record.modifiers);
+    message.writeBool(record.singlePlayerGame);
+    message.writeBool(record.hasBots);
+    message.writeInt32(record.settingValue);
+    message.writeInt32(static_cast<std::int32_t>(record.settingList.size()));
+    for (const std::int32_t entry : record.settingList)
+        message.writeInt32(entry);
+
+    std::array<std::uint8_t, BOARD_BLOCK_BYTES> block{};
+    putLittleEndian(block, 0, static_cast<std::uint32_t>(record.board.width));
+    putLittleEndian(block, 4, static_cast<std::uint32_t>(record.board.height));
+    putLittleEndian(block, 8, static_cast<std::uint32_t>(record.board.numElementsToCombo));
+    putLittleEndian(block, 12, std::bit_cast<std::uint32_t>(record.board.fallSpeed));
+    putLittleEndian(block, 16, std::bit_cast<std::uint32_t>(record.board.starElementDuration));
+    block[20] = record.board.chainsEnabled ? 1 : 0;
+    message.writeBytes(block.data(), block.size(), false);
+}
+
+ServerPlayer* GameServer::getPlayer(std::uint8_t id) const
+{
+    Player* const player = getPlayerById(id);
+    return player != nullptr ? &asServerPlayer(*player) : nullptr;
+}
+
+ServerPlayer* GameServer::getPlayerAt(std::size_t index) const
+{
+    return &asServerPlayer(*GameNetBase::getPlayerAt(index));
+}
+
+ServerPlayer* GameServer::getPlayerByConnection(const SessionPlayer* connection) const
+{
+    if (connection == nullptr)
+        return nullptr;
+    for (const auto& player : m_players) {
+        ServerPlayer& serverPlayer = asServerPlayer(*player);
+        if (serverPlayer.getConnection().lock().get() == connection)
+            return &serverPlayer;
+    }
+    return nullptr;
+}
+
+ServerPlayer* GameServer::getPlayerBySender(const NetworkMessage& message) const
+{
+    const auto sessionPlayer = m_session->findPlayerByAddress(message.getSender());
+    return getPlayerByConnection(sessionPlayer.get());
+}
+
+void GameServer::increaseMaxNumPlayers()
+{
+    if (m_maxPlayers < MAX_PLAYERS)
+        ++m_maxPlayers;
+    NetworkMessage message(msg::Game_MaxNumPlayersChanged);
+    message.writeInt32(m_maxPlayers);
+    send(message, RELIABILITY);
+}
+
+void GameServer::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    pausedChanged.emit(paused);
+}
+
+void GameServer::removeFromList(const ServerPlayer& player)
+{
+    m_playerConnections.erase(&player);
+    if (m_hostPlayer == &player)
+        m_hostPlayer = nullptr;
+    std::erase_if(m_players, [&player](const std::shared_ptr<Player>& p) { return p.get() == &player; });
+}
+
+// ---- sending ----
+
+void GameServer::send(const NetworkMessage& message, std::int32_t reliability, bool eachInTurn)
+{
+    if (!eachInTurn) {
+        m_session->broadcastGameMessage(message, reliability);
+        return;
+    }
+    for (const auto& player : m_players)
+        sendToPlayer(asServerPlayer(*player), message, reliability);
+}
+
+void GameServer::sendToPlayer(const ServerPlayer& player, const NetworkMessage& message, std::int32_t reliability)
+{
+    if (const auto connection = player.getConnection().lock())
+        m_session->sendGameMessageToPlayer(*connection, message, reliability);
+}
+
+// ---- client requests ----
+
+void GameServer::onPlayerBoardAction(const NetworkMessage& message)
+{
+    ServerPlayer* const sender = getPlayerBySender(message);
+    if (sender == nullptr) {
+        log(LOG_WARNING, "GameServer::onPlayerBoardAction() - board action from a sender who is not a player dropped");
+        return;
+    }
+    if (!m_gameMode || !m_gameMode->isRoundRunning()) {
+        log(LOG_WARNING, "GameServer::onPlayerBoardAction() - board action outside a running round dropped: ",
+            sender->getName());
+        return;
+    }
+    Board* const board = sender->getBoard();
+    if (board == nullptr) {
+        log(LOG_WARNING, "GameServer::onPlayerBoardAction() - board action for a player without a board dropped: ",
+            sender->getName());
+        return;
+    }
+    if (sender->getActionQueue()->size() >= MAX_QUEUED_BOARD_ACTIONS) {
+        log(LOG_WARNING, "GameServer::onPlayerBoardAction() - board action beyond the queue limit dropped: ",
+            sender->getName());
+        return;
+    }
+    // The reader refuses what the board cannot take, with its own line; the server player applies
+    // the match's rules to what it accepts.
+    const std::shared_ptr<BoardAction> action = BoardActionMessage::read(message, *board);
+    if (!action)
+        return;
+    const BoardChecksum& checksum = action->getChecksum();
+    switch (action->code()) {
+    case BoardActionCode::Move: {
+        const auto& move = static_cast<const BoardMoveAction&>(*action);
+        sender->moveBoard(move.isRow(), move.getIndex(), move.getAmount(), checksum);
+        break;
+    }
+    case BoardActionCode::Explode: sender->explodeBoard(checksum); break;
+    case BoardActionCode::StarElement: {
+        const auto& star = static_cast<const StarElementAction&>(*action);
+        sender->addStar(star.isAdd(), star.getElementId(), checksum);
+        break;
+    }
+    case BoardActionCode::StarGenerator: {
+        const auto& region = static_cast<const StarGeneratorAction&>(*action);
+        sender->addStarRegion(region.isAdd(), region.getX(), region.getY(), region.getPackedCell(), checksum);
+        break;
+    }
+    case BoardActionCode::Locked:
+        sender->lockBoardAxis(static_cast<const BoardLockedAction&>(*action).getAxis(), checksum);
+        break;
+    case BoardActionCode::Fill:
+        sender->fillBoard(static_cast<const BoardFillAction&>(*action).getFillTime(), checksum);
+        break;
+    case BoardActionCode::ClearStars: sender->clearStars(checksum); break;
+    case BoardActionCode::PoisonElement: sender->queuePoisonBlock(checksum); break;
+    }
+}
+
+ServerPlayer* GameServer::lobbySender(const NetworkMessage& message, const char* handler) const
+{
+    ServerPlayer* const sender = getPlayerBySender(message);
+    if (sender == nullptr) {
+        log(LOG_WARNING, "GameServer::", handler, "() - request from a sender who is not a player dropped");
+        return nullptr;
+    }
+    if (sender->getStateFlags() != PLAYER_STATE_IN_LOBBY) {
+        log(LOG_WARNING, "GameServer::", handler, "() - request outside the lobby dropped: ", sender->getName());
+        return nullptr;
+    }
+    if (message.getDataSize() == 0) {
+        log(LOG_WARNING, "GameServer::", handler, "() - empty request dropped: ", sender->getName());
+        return nullptr;
+    }
+    return sender;
+}
+
+void GameServer::onPlayerChangeReadyRequest(const NetworkMessage& message)
+{
+    ServerPlayer* const sender = lobbySender(message, "onPlayerChangeReadyRequest");
+    if (sender == nullptr)
+        return;
+    message.setReadPosition(0);
+    const bool ready = message.readBool();
+    if (ready != sender->isReady())
+        sender->setReady(ready);
+}
+
+void GameServer::onPlayerChangeCityRequest(const NetworkMessage& message)
+{
+    ServerPlayer* const sender = lobbySender(message, "onPlayerChangeCityRequest");
+    if (sender == nullptr)
+        return;
+    message.setReadPosition(0);
+    const std::int32_t city = message.readInt32();
+    if (message.getDataSize() < 4 || city == -1 || !m_gameMode || !m_gameMode->isSelectableCity(city)) {
+        log(LOG_WARNING, "GameServer::onPlayerChangeCityRequest() - city that cannot be picked dropped: ", city,
+            ", player: ", sender->getName());
+        return;
+    }
+    if (city == sender->getCity())
+        return;
+    sender->setCity(city);
+    NetworkMessage changed(msg::Game_PlayerChangedCity);
+    changed.writeInt8(static_cast<std::int8_t>(sender->getId()));
+    changed.writeInt32(city);
+    send(changed, RELIABILITY);
+}
+
+void GameServer::onPlayerKickRequest(const NetworkMessage& message)
+{
+    ServerPlayer* const sender = getPlayerBySender(message);
+    if (sender == nullptr) {
+        log(LOG_WARNING, "GameServer::onPlayerKickRequest() - request from a sender who is not a player dropped");
+        return;
+    }
+    if (sender != m_hostPlayer) {
+        log(LOG_TRACE,
+            "GameServer::onPlayerKickRequest() -  Invalid kick request, request from non host player.");
+        return;
+    }
+    message.setReadPosition(0);
+    const auto targetId = static_cast<std::uint8_t>(message.readInt8());
+    ServerPlayer* const target = message.getDataSize() >= 1 ? getPlayer(targetId) : nullptr;
+    if (target == nullptr) {
+        log(LOG_WARNING, "GameServer::onPlayerKickRequest() - kick of a player who is not in the game dropped: ",
+            static_cast<int>(targetId));
+        return;
+    }
+    // Held until the player is out of every list.
+    const std::shared_ptr<Player> keep = *std::find_if(
+        m_players.begin(), m_players.end(), [target](const std::shared_ptr<Player>& p) { return p.get() == target; });
+    m_playerConnections.erase(target);
+
+    NetworkMessage kicked(msg::Game_PlayerKicked);
+    kicked.writeInt8(static_cast<std::int8_t>(target->getId()));
+    const int id = target->getId();
+    if (target->isBot()) {
+        send(kicked, RELIABILITY);
+        if (m_gameMode)
+            m_gameMode->removePlayer(*target);
+        removeFromList(*target);
+        m_session->removeBot();
+        return;
+    }
+
+    log(LOG_INFO, "GameServer::onPlayerKickRequest() - kick: ", target->getName(), ", id: ", id);
+    send(kicked, RELIABILITY);
+    // His own connection, not a name lookup: it names exactly the session player he plays from.
+    if (const auto connection = target->getConnection().lock()) {
+        log(LOG_INFO, "GameServer::onPlayerKickRequest() - disconnecting: ", target->getName(), ", id: ", id);
+        if (m_gameMode)
+            m_gameMode->onPlayerLeft(connection, 0);
+        m_session->removePlayer(connection);
+    }
+    removeFromList(*target);
+}
+
+// ---- session signals ----
+
+void GameServer::onSessionPlayerLeft(std::shared_ptr<SessionPlayer> sessionPlayer, std::int32_t reason)
+{
+    ServerPlayer* const player = getPlayerByConnection(sessionPlayer.get());
+    if (player == nullptr)
+        return;
+    NetworkMessage left(msg::Game_PlayerLeft);
+    left.writeInt8(static_cast<std::int8_t>(player->getId()));
+    left.writeBool(reason == 1);
+    send(left, RELIABILITY);
+    removeFromList(*player);
+}
+
+void GameServer::onSessionGameStarted(const NetworkMessage&)
+{
+    if (!m_pendingStart && m_gameMode && m_gameMode->canStart() && !m_gameMode->isGameStarted())
+        m_pendingStart = true;
+}
+
+// ---- player signals ----
+
+void GameServer::onPlayerResourceChanged(Player& player, std::int32_t, std::int32_t)
+{
+    NetworkMessage message(msg::Game_PlayerResourceUpdate);
+    message.writeInt8(static_cast<std::int8_t>(player.getId()));
+    message.writeInt32(player.getResource(RESOURCE_ATTACK));
+    message.writeInt32(player.getResource(RESOURCE_BOOST));
+    message.writeInt32(player.getResource(RESOURCE_DEFENSE));
+    message.writeInt32(player.getResource(RESOURCE_DISRUPT));
+    send(message, RELIABILITY);
+}
+
+void GameServer::onPlayerHealthChanged(Player& player, std::int32_t)
+{
+    NetworkMessage message(msg::Game_PlayerHealthUpdate);
+    message.writeInt8(static_cast<std::int8_t>(player.getId()));
+    message.writeInt32(player.getHealth());
+    send(message, RELIABILITY);
+    if (player.isDead() && (player.getStateFlags() & PLAYER_STATE_IN_ROUND) != 0)
+        playerKilled.emit(asServerPlayer(player));
+}
+
+void GameServer::onPlayerShieldChanged(Player& player, std::int32_t)
+{
+    NetworkMessage message(msg::Game_PlayerShieldUpdate);
+    message.writeInt8(static_cast<std::int8_t>(player.getId()));
+    message.writeInt32(player.getMaxShield());
+    message.writeInt32(player.getShield());
+    send(message, RELIABILITY);
+}
+
+void GameServer::onPlayerBoardLockChanged(Player& player, bool locked, std::uint8_t axis)
+{
+    NetworkMessage message(locked ? msg::Game_PlayerLockBoard : msg::Game_PlayerUnlockBoard);
+    if (locked)
+        message.writeBool(axis != 0);
+    sendToPlayer(asServerPlayer(player), message, RELIABILITY);
+}
+
+void GameServer::onPlayerStateChanged(Player& player, std::int32_t flags)
+{
+    NetworkMessage message(msg::Game_PlayerStateUpdate);
+    message.writeInt8(static_cast<std::int8_t>(player.getId()));
+    message.writeInt32(flags);
+    send(message, RELIABILITY);
+}
+
+void GameServer::onPlayerReadyChanged(Player& player, bool ready)
+{
+    NetworkMessage message(msg::Game_PlayerChangedReady);
+    message.writeInt8(static_cast<std::int8_t>(player.getId()));
+    message.writeBool(ready);
+    send(message, RELIABILITY);
+    playerReadyChanged.emit(asServerPlayer(player));
+}
+
+} // namespace qv

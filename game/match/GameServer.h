@@ -1,0 +1,129 @@
+#pragma once
+
+#include "engine/core/Signal.h"
+#include "game/match/GameNetBase.h"
+#include "game/match/GameSettingsRecord.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tamsic {
+class ConfigFile;
+}
+
+namespace tamsic::network {
+class NetworkMessage;
+}
+
+namespace tamsic::session {
+class SessionPlayer;
+}
+
+namespace qv {
+
+class BaseGameModeServer;
+class ServerPlayer;
+
+// The host's side of one networked match. It hosts the session, keeps the server players, routes
+// each client's board actions to that client's server player, takes the lobby requests (city, ready,
+// kick), broadcasts every change of a player's values, and offers the sends the game mode, the game
+// systems and the abilities use to talk to the clients.
+class GameServer : public GameNetBase {
+public:
+    // Every message of the match goes reliable and ordered.
+    static constexpr std::int32_t RELIABILITY = 3;
+    static constexpr std::int32_t MAX_PLAYERS = 6;
+
+    // What the front end hosts: the session's name and password, the port (0: any free one), the
+    // player limit, and whether the game registers with the master servers.
+    struct Settings {
+        std::wstring gameName;
+        std::wstring hostName;
+        std::string password;
+        std::int32_t port = 0;
+        std::int32_t maxPlayers = MAX_PLAYERS;
+        bool isPublic = false;
+    };
+
+    // Creates the session as host and hands this server to the game mode. Throws
+    // tamsic::util::Exception "ServerStartFailed" when the session cannot be created. The
+    // configuration must outlive the server.
+    GameServer(const tamsic::ConfigFile& config, const Settings& settings, std::shared_ptr<BaseGameModeServer> gameMode);
+    ~GameServer() override;
+
+    // One fixed step: the session, a pending game start, then (unless paused) the players, the
+    // server boards and the game mode.
+    void update(float dt) override;
+
+    // Takes the player into the match and announces him. A player whose id is already in the list is
+    // refused (false, one Error line) and the server does not keep him.
+    bool addPlayer(std::shared_ptr<ServerPlayer> player);
+    // "Game_PlayerJoinAccepted" to a player who is not in the list yet: the settings, the player
+    // limit, every player's record and his own last.
+    void sendJoinAccepted(const ServerPlayer& player);
+    static void writeGameSettings(const GameSettingsRecord& record, tamsic::network::NetworkMessage& message);
+
+    ServerPlayer* getPlayer(std::uint8_t id) const;
+    // The index must be below getNumPlayers().
+    ServerPlayer* getPlayerAt(std::size_t index) const;
+    ServerPlayer* getHostPlayer() const { return m_hostPlayer; }
+    std::wstring getServerName() const { return m_hostName; }
+    const std::shared_ptr<BaseGameModeServer>& getGameMode() const { return m_gameMode; }
+    const GameSettingsRecord& getGameSettings() const { return m_gameSettings; }
+    std::int32_t getMaxNumPlayers() const { return m_maxPlayers; }
+    bool isPaused() const { return m_paused; }
+    // The player who plays from that session player; bots never match.
+    ServerPlayer* getPlayerByConnection(const tamsic::session::SessionPlayer* connection) const;
+    // The player who sent the message, or none for a sender who is not a player of the game.
+    ServerPlayer* getPlayerBySender(const tamsic::network::NetworkMessage& message) const;
+
+    // One more place, up to six; the limit is broadcast either way.
+    void increaseMaxNumPlayers();
+    void setPaused(bool paused);
+
+    // To every client at once, or to each player in turn.
+    void send(const tamsic::network::NetworkMessage& message, std::int32_t reliability, bool eachInTurn = false);
+    // Nothing for a bot or a player whose connection is gone.
+    void sendToPlayer(const ServerPlayer& player, const tamsic::network::NetworkMessage& message,
+        std::int32_t reliability);
+
+    // attacker id, target id, health damage, health, shield damage, shield
+    tamsic::Signal<std::uint8_t, std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t> damaged;
+    tamsic::Signal<ServerPlayer&> playerKilled;
+    tamsic::Signal<ServerPlayer&> playerReadyChanged;
+    tamsic::Signal<bool> pausedChanged;
+
+private:
+    void registerMasterServers();
+
+    void onPlayerBoardAction(const tamsic::network::NetworkMessage& message);
+    void onPlayerChangeReadyRequest(const tamsic::network::NetworkMessage& message);
+    void onPlayerChangeCityRequest(const tamsic::network::NetworkMessage& message);
+    void onPlayerKickRequest(const tamsic::network::NetworkMessage& message);
+    void onSessionPlayerLeft(std::shared_ptr<tamsic::session::SessionPlayer> player, std::int32_t reason);
+    void onSessionGameStarted(const tamsic::network::NetworkMessage& message);
+
+    void onPlayerResourceChanged(Player& player, std::int32_t kind, std::int32_t delta);
+    void onPlayerHealthChanged(Player& player, std::int32_t delta);
+    void onPlayerShieldChanged(Player& player, std::int32_t delta);
+    void onPlayerBoardLockChanged(Player& player, bool locked, std::uint8_t axis);
+    void onPlayerStateChanged(Player& player, std::int32_t flags);
+    void onPlayerReadyChanged(Player& player, bool ready);
+
+    // The sender of a lobby request, when he is a player in the lobby; else none, with one line.
+    ServerPlayer* lobbySender(const tamsic::network::NetworkMessage& message, const char* handler) const;
+    // Takes the player out of the list, his signal connections first.
+    void removeFromList(const ServerPlayer& player);
+
+    const tamsic::ConfigFile* m_config;
+    std::shared_ptr<BaseGameModeServer> m_gameMode;
+    std::wstring m_hostName;
+    std::int32_t m_maxPlayers;
+    GameSettingsRecord m_gameSettings;
+    bool m_pendingStart = false;
+    bool m_paused = false;
+    ServerPlayer* m_hostPlayer = nullptr;
+};
+
+} // namespace qv

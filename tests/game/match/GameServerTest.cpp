@@ -1,0 +1,417 @@
+#include "MatchTestSupport.h"
+
+#include "engine/core/Exception.h"
+#include "game/match/GameNetBase.h"
+#include "game/puzzle/BoardActionMessage.h"
+#include "game/puzzle/BoardActionQueue.h"
+#include "game/puzzle/BoardFillAction.h"
+#include "game/puzzle/BoardMoveAction.h"
+#include "game/puzzle/GameClientLink.h"
+#include "game/puzzle/board/Board.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+using namespace matchtest;
+using qv::GameServer;
+using qv::ServerPlayer;
+using tamsic::network::NetworkMessage;
+using testsupport::LogCapture;
+using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_TRACE;
+using tamsic::util::LOG_WARNING;
+
+namespace {
+
+bool contains(const std::vector<std::wstring>& lines, const std::wstring& part)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& l) { return l.find(part) != std::wstring::npos; });
+}
+
+// The game client's link to the host, reduced to its session.
+class SessionLink : public qv::GameClientLink {
+public:
+    explicit SessionLink(tamsic::session::Session& session) : m_session(session) {}
+    void send(const NetworkMessage& message, std::int32_t reliability) override
+    {
+        m_session.sendGameMessageToHost(message, reliability);
+    }
+    qv::Player* getLocalPlayer() const override { return nullptr; }
+    void addMessageHandler(std::uint32_t id, MessageHandler handler) override
+    {
+        m_session.addMessageHandler(id, std::move(handler));
+    }
+
+private:
+    tamsic::session::Session& m_session;
+};
+
+// A host with its own client (the host player) and a second client, both players of the game.
+class GameServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(own.join(host, L"Own", true));
+        ASSERT_TRUE(other.join(host, L"Other"));
+        ownPlayer = host.makePlayer(host.server.getSession()->findPlayerByName(L"Own"), L"Own", true);
+        otherPlayer = host.makePlayer(host.server.getSession()->findPlayerByName(L"Other"), L"Other");
+        ASSERT_TRUE(host.server.addPlayer(ownPlayer));
+        ASSERT_TRUE(host.server.addPlayer(otherPlayer));
+        ASSERT_TRUE(pumpUntil([&] { return other.names().size() >= 6; }));
+        own.received.clear();
+        other.received.clear();
+    }
+
+    testsupport::PumpSteps steps()
+    {
+        return {[this] { host.server.update(STEP); }, [this] { own.session.update(STEP); },
+            [this] { other.session.update(STEP); }};
+    }
+    bool pumpUntil(const std::function<bool()>& done) { return testsupport::pumpUntil(steps(), done); }
+    void pumpFor(int rounds = 40) { testsupport::pumpFor(steps(), rounds); }
+
+    void setLobby()
+    {
+        ownPlayer->setStateFlags(qv::PLAYER_STATE_IN_LOBBY);
+        otherPlayer->setStateFlags(qv::PLAYER_STATE_IN_LOBBY);
+    }
+
+    Host host;
+    Client own;
+    Client other;
+    std::shared_ptr<ServerPlayer> ownPlayer;
+    std::shared_ptr<ServerPlayer> otherPlayer;
+};
+
+} // namespace
+
+TEST(GameServerStartTest, ConstructionHandsTheServerToTheModeInOrder)
+{
+    auto mode = std::make_shared<TestGameMode>();
+    mode->settings.settingValue = 4;
+    Host host(mode);
+    EXPECT_EQ(mode->journal, (std::vector<std::string>{"registerHandlers", "createStats"}));
+    EXPECT_EQ(host.server.getGameSettings().settingValue, 4);
+    EXPECT_EQ(host.server.getServerName(), L"Host");
+    EXPECT_EQ(host.server.getHostPlayer(), nullptr);
+    EXPECT_GT(host.port(), 0);
+}
+
+TEST(GameServerStartTest, ASessionThatCannotBeCreatedThrowsServerStartFailed)
+{
+    LogCapture log;
+    tamsic::ConfigFile config;
+    GameServer::Settings settings = Host::settings();
+    settings.maxPlayers = 0;
+    try {
+        GameServer server(config, settings, std::make_shared<TestGameMode>());
+        FAIL() << "no exception";
+    } catch (const tamsic::util::Exception& error) {
+        EXPECT_STREQ(error.what(), "ServerStartFailed");
+    }
+    EXPECT_TRUE(contains(log.at(LOG_ERROR), L"GameServer::GameServer() - Unable to create server session"));
+}
+
+TEST(GameServerStartTest, PublicHostRegistersTheConfiguredMasterServersInOrder)
+{
+    LogCapture log;
+    tamsic::ConfigFile config;
+    // Slot 0 is empty and skipped; the first entry of the list is slot 1.
+    config.setValue("MasterServerAddress1", "127.0.0.2");
+    config.setValue("MasterServerPort1", 4001);
+    config.setValue("MasterServerAddress3", "127.0.0.3");
+    config.setValue("MasterServerPort3", 4003);
+    GameServer::Settings settings = Host::settings();
+    settings.isPublic = true;
+    GameServer server(config, settings, std::make_shared<TestGameMode>());
+    const auto trace = log.at(LOG_TRACE);
+    const auto connecting = std::find_if(trace.begin(), trace.end(),
+        [](const std::wstring& line) { return line.find(L"Connecting to") != std::wstring::npos; });
+    ASSERT_NE(connecting, trace.end());
+    EXPECT_NE(connecting->find(L"127.0.0.2"), std::wstring::npos) << std::string(connecting->begin(), connecting->end());
+    EXPECT_NE(connecting->find(L"4001"), std::wstring::npos);
+}
+
+TEST(GameServerJoinTest, AnnouncesNewPlayersAndAcceptsJoinsByteForByte)
+{
+    auto mode = std::make_shared<TestGameMode>();
+    mode->settings.gameModeType = qv::GAME_MODE_TUTORIAL;
+    mode->settings.modifiers = 0x201;
+    mode->settings.singlePlayerGame = true;
+    mode->settings.hasBots = false;
+    mode->settings.settingValue = 3;
+    mode->settings.settingList = {0, 1};
+    mode->settings.board = {6, 5, 4, 0.25f, 12.0f, true};
+    Host host(mode);
+    Client first;
+    Client second;
+    ASSERT_TRUE(first.join(host, L"First", true));
+    ASSERT_TRUE(second.join(host, L"Second"));
+    const testsupport::PumpSteps steps = {[&] { host.server.update(STEP); }, [&] { first.session.update(STEP); },
+        [&] { second.session.update(STEP); }};
+
+    // The first player of a game gets a count of 1 and only his own record.
+    auto firstPlayer = host.makePlayer(host.server.getSession()->findPlayerByName(L"First"), L"First", true);
+    host.server.sendJoinAccepted(*firstPlayer);
+    ASSERT_TRUE(host.server.addPlayer(firstPlayer));
+    EXPECT_EQ(host.server.getHostPlayer(), firstPlayer.get());
+    ASSERT_TRUE(testsupport::pumpUntil(steps, [&] { return first.received.size() >= 4; }));
+    EXPECT_EQ(first.names(), (std::vector<std::string_view>{"Game_PlayerJoinAccepted", "Game_PlayerHealthUpdate",
+                                 "Game_PlayerShieldUpdate", "Game_PlayerJoined"}));
+
+    auto secondPlayer = host.makePlayer(host.server.getSession()->findPlayerByName(L"Second"), L"Second");
+    host.server.sendJoinAccepted(*secondPlayer);
+    ASSERT_TRUE(testsupport::pumpUntil(steps, [&] { return second.last("Game_PlayerJoinAccepted") != nullptr; }));
+
+    // The expected message, written field by field with the board block as literal bytes.
+    NetworkMessage expected(qv::msg::Game_PlayerJoinAccepted);
+    expected.writeInt8(3);
+    expected.writeInt32(0x201);
+    expected.writeBool(true);
+    expected.writeBool(false);
+    expected.writeInt32(3);
+    expected.writeInt32(2);
+    expected.writeInt32(0);
+    expected.writeInt32(1);
+    const std::array<std::uint8_t, 24> block = {6, 0, 0, 0, 5, 0, 0, 0, 4, 0, 0, 0, 0x00, 0x00, 0x80, 0x3E, 0x00, 0x00,
+        0x40, 0x41, 1, 0, 0, 0};
+    expected.writeBytes(block.data(), block.size(), false);
+    expected.writeInt32(6);
+    expected.writeInt32(2);
+    qv::GameNetBase::writePlayer(*firstPlayer, expected);
+    qv::GameNetBase::writePlayer(*secondPlayer, expected);
+    const NetworkMessage& accepted = *second.last("Game_PlayerJoinAccepted");
+    ASSERT_EQ(accepted.getDataSize(), expected.getDataSize());
+    EXPECT_TRUE(std::equal(expected.getData(), expected.getData() + expected.getDataSize(), accepted.getData()));
+
+    // The others learn of a new player by his health, his shield, then the join.
+    first.received.clear();
+    ASSERT_TRUE(host.server.addPlayer(secondPlayer));
+    ASSERT_TRUE(testsupport::pumpUntil(steps, [&] { return first.received.size() >= 3; }));
+    EXPECT_EQ(first.names(), (std::vector<std::string_view>{"Game_PlayerHealthUpdate", "Game_PlayerShieldUpdate",
+                                 "Game_PlayerJoined"}));
+    const NetworkMessage& health = *first.last("Game_PlayerHealthUpdate");
+    EXPECT_EQ(static_cast<std::uint8_t>(health.readInt8()), secondPlayer->getId());
+    EXPECT_EQ(health.readInt32(), 100);
+    EXPECT_EQ(qv::GameNetBase::readPlayer(*first.last("Game_PlayerJoined"))->getName(), L"Second");
+
+    // A second add of a player already in the list is refused and announced to nobody.
+    LogCapture log;
+    first.received.clear();
+    EXPECT_FALSE(host.server.addPlayer(secondPlayer));
+    EXPECT_EQ(log.at(LOG_ERROR), (std::vector<std::wstring>{L"GameServer::addPlayer() - Player Second already exists!"}));
+    testsupport::pumpFor(steps, 40);
+    EXPECT_TRUE(first.received.empty());
+    EXPECT_EQ(host.server.getNumPlayers(), 2u);
+}
+
+TEST_F(GameServerTest, ReadyAndCityRequestsOnlyInTheLobby)
+{
+    const auto ready = [](bool value) { return [value](NetworkMessage& m) { m.writeBool(value); }; };
+    const auto city = [](std::int32_t value) { return [value](NetworkMessage& m) { m.writeInt32(value); }; };
+    std::vector<std::uint8_t> readyRaised;
+    auto connection = host.server.playerReadyChanged.connect([&](ServerPlayer& p) { readyRaised.push_back(p.getId()); });
+
+    // Outside the lobby (flags 0x41 are not exactly 0x40) both are dropped.
+    otherPlayer->setStateFlags(qv::PLAYER_STATE_IN_LOBBY | qv::PLAYER_STATE_MAY_USE_ABILITIES);
+    other.send(qv::msg::Game_PlayerChangeReadyRequest, ready(true));
+    other.send(qv::msg::Game_PlayerChangeCityRequest, city(3));
+    pumpFor();
+    EXPECT_FALSE(otherPlayer->isReady());
+    EXPECT_EQ(otherPlayer->getCity(), -1);
+
+    setLobby();
+    pumpFor();
+    own.received.clear();
+    // A ready request with the value he has changes nothing; a new one is broadcast.
+    other.send(qv::msg::Game_PlayerChangeReadyRequest, ready(false));
+    other.send(qv::msg::Game_PlayerChangeReadyRequest, ready(true));
+    // Cities: -1, one outside the mode's list, then a good one, then the same again.
+    for (const std::int32_t value : {-1, 8, 5, 5})
+        other.send(qv::msg::Game_PlayerChangeCityRequest, city(value));
+    ASSERT_TRUE(pumpUntil([&] { return own.last("Game_PlayerChangedCity") != nullptr; }));
+    pumpFor();
+    EXPECT_EQ(own.names(), (std::vector<std::string_view>{"Game_PlayerChangedReady", "Game_PlayerChangedCity"}));
+    EXPECT_TRUE(otherPlayer->isReady());
+    EXPECT_EQ(readyRaised, (std::vector<std::uint8_t>{otherPlayer->getId()}));
+    const NetworkMessage& changed = *own.last("Game_PlayerChangedCity");
+    EXPECT_EQ(static_cast<std::uint8_t>(changed.readInt8()), otherPlayer->getId());
+    EXPECT_EQ(changed.readInt32(), 5);
+    EXPECT_EQ(otherPlayer->getCity(), 5);
+}
+
+TEST_F(GameServerTest, RequestsFromStrangersAreDroppedWithOneLine)
+{
+    setLobby();
+    Client stranger;
+    ASSERT_TRUE(stranger.join(host, L"Stranger"));
+    testsupport::PumpSteps withStranger = steps();
+    withStranger.emplace_back([&] { stranger.session.update(STEP); });
+    testsupport::pumpFor(withStranger, 40);
+    own.received.clear();
+    LogCapture log(LOG_WARNING);
+    stranger.send(qv::msg::Game_PlayerChangeReadyRequest, [](NetworkMessage& m) { m.writeBool(true); });
+    stranger.send(qv::msg::Game_PlayerChangeCityRequest, [](NetworkMessage& m) { m.writeInt32(2); });
+    stranger.send(qv::msg::Game_PlayerKickRequest, [&](NetworkMessage& m) { m.writeInt8(otherPlayer->getId()); });
+    stranger.send(qv::msg::Game_PlayerBoardAction, [](NetworkMessage& m) { m.writeInt8(1); });
+    ASSERT_TRUE(testsupport::pumpUntil(withStranger, [&] { return log.lines().size() >= 4; }));
+    testsupport::pumpFor(withStranger, 40);
+    EXPECT_EQ(log.lines().size(), 4u);
+    for (const auto& [level, line] : log.lines())
+        EXPECT_NE(line.find(L"not a player"), std::wstring::npos) << std::string(line.begin(), line.end());
+    EXPECT_EQ(host.server.getNumPlayers(), 2u);
+    EXPECT_TRUE(own.received.empty());
+}
+
+TEST_F(GameServerTest, KicksOnlyFromTheHostPlayer)
+{
+    auto bot = std::make_shared<TestBot>(host.server, host.config, L"Bot");
+    ASSERT_TRUE(host.server.addPlayer(bot));
+    EXPECT_EQ(host.server.getSession()->getBotCount(), 1);
+    const auto kick = [](std::uint8_t id) { return [id](NetworkMessage& m) { m.writeInt8(id); }; };
+
+    LogCapture log;
+    other.send(qv::msg::Game_PlayerKickRequest, kick(bot->getId()));
+    ASSERT_TRUE(pumpUntil([&] {
+        return contains(log.at(LOG_TRACE), L"GameServer::onPlayerKickRequest() -  Invalid kick request, request from "
+                                           L"non host player.");
+    }));
+    EXPECT_EQ(host.server.getNumPlayers(), 3u);
+
+    // A bot: announced, handed to the mode, out of the list and the session's count.
+    own.received.clear();
+    own.send(qv::msg::Game_PlayerKickRequest, kick(bot->getId()));
+    ASSERT_TRUE(pumpUntil([&] { return own.last("Game_PlayerKicked") != nullptr; }));
+    EXPECT_EQ(static_cast<std::uint8_t>(own.last("Game_PlayerKicked")->readInt8()), bot->getId());
+    EXPECT_EQ(host.mode->removed, (std::vector<std::uint8_t>{bot->getId()}));
+    EXPECT_EQ(host.server.getPlayer(bot->getId()), nullptr);
+    EXPECT_EQ(host.server.getSession()->getBotCount(), 0);
+
+    // A human: announced, his session player leaves through the mode and the session.
+    own.received.clear();
+    own.send(qv::msg::Game_PlayerKickRequest, kick(otherPlayer->getId()));
+    ASSERT_TRUE(pumpUntil([&] { return own.last("Game_PlayerKicked") != nullptr; }));
+    EXPECT_EQ(host.mode->left, (std::vector<std::pair<std::wstring, std::int32_t>>{{L"Other", 0}}));
+    EXPECT_EQ(host.server.getSession()->findPlayerByName(L"Other"), nullptr);
+    EXPECT_EQ(host.server.getPlayer(otherPlayer->getId()), nullptr);
+    EXPECT_EQ(host.server.getNumPlayers(), 1u);
+
+    // A target who is not in the game: one line, nothing else.
+    log.clear();
+    own.send(qv::msg::Game_PlayerKickRequest, kick(200));
+    ASSERT_TRUE(pumpUntil([&] { return contains(log.at(LOG_WARNING), L"not in the game"); }));
+    EXPECT_EQ(host.server.getNumPlayers(), 1u);
+}
+
+TEST_F(GameServerTest, ALeavingPlayerIsAnnouncedAndTheHostReferenceCleared)
+{
+    own.session.leave();
+    ASSERT_TRUE(pumpUntil([&] { return other.last("Game_PlayerLeft") != nullptr; }));
+    const NetworkMessage& left = *other.last("Game_PlayerLeft");
+    EXPECT_EQ(static_cast<std::uint8_t>(left.readInt8()), ownPlayer->getId());
+    EXPECT_FALSE(left.readBool());
+    EXPECT_EQ(host.server.getNumPlayers(), 1u);
+    EXPECT_EQ(host.server.getHostPlayer(), nullptr);
+}
+
+TEST_F(GameServerTest, BoardActionsOnlyFromPlayersInARunningRound)
+{
+    // The client's side as the game client runs it: each action applies to its board and sends itself.
+    qv::Board clientBoard(6, 6, 6, 0.0f, 0.15f, 10.0f, false, true);
+    SessionLink link(other.session);
+    const auto fillClientBoard = [&](std::uint32_t seed) {
+        qv::BoardFillAction(seed, 0.0f).execute(clientBoard, &link, nullptr, nullptr);
+    };
+    qv::Board& serverBoard = *otherPlayer->getBoard();
+    serverBoard.setSeed(77);
+    otherPlayer->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
+
+    // Before the round runs the fill is dropped.
+    LogCapture log;
+    fillClientBoard(77);
+    ASSERT_TRUE(pumpUntil([&] { return contains(log.at(LOG_WARNING), L"outside a running round"); }));
+    EXPECT_FALSE(serverBoard.isFull());
+
+    // In the round the same fill and a slide replay on the server copy without a mismatch.
+    host.mode->onRoundStarted();
+    log.clear();
+    fillClientBoard(77);
+    ASSERT_TRUE(pumpUntil([&] { return serverBoard.isFull(); }));
+    qv::BoardMoveAction(true, 2, 1).execute(clientBoard, &link, nullptr, nullptr);
+    qv::BoardChecksum clientSum{};
+    clientBoard.computeChecksum(clientSum);
+    ASSERT_TRUE(pumpUntil([&] {
+        qv::BoardChecksum serverSum{};
+        serverBoard.computeChecksum(serverSum);
+        return otherPlayer->getActionQueue()->isEmpty() && serverSum.blockCrc == clientSum.blockCrc;
+    }));
+    EXPECT_TRUE(log.at(LOG_ERROR).empty());
+}
+
+TEST_F(GameServerTest, UpdateOrderPendingStartPauseAndPlayers)
+{
+    // The host player asks for the start through the session; the next update runs it before the
+    // mode's own update.
+    own.session.requestGameStart();
+    ASSERT_TRUE(pumpUntil([&] { return host.mode->isGameStarted(); }));
+    const auto& journal = host.mode->journal;
+    const auto started = std::find(journal.begin(), journal.end(), "startGame");
+    ASSERT_NE(started, journal.end());
+    ASSERT_NE(started + 1, journal.end());
+    EXPECT_EQ(*(started + 1), "update");
+
+    // Players are updated only while the round is live and running; boards always.
+    host.server.update(STEP);
+    EXPECT_EQ(otherPlayer->getIdleTime(qv::RESOURCE_ATTACK), 0.0f);
+    host.mode->startLiveRound();
+    host.server.update(STEP);
+    EXPECT_FLOAT_EQ(otherPlayer->getIdleTime(qv::RESOURCE_ATTACK), STEP);
+
+    // Paused: the session runs, nothing else.
+    std::vector<bool> pausedRaised;
+    auto connection = host.server.pausedChanged.connect([&](bool p) { pausedRaised.push_back(p); });
+    host.server.setPaused(true);
+    host.server.setPaused(true);
+    const std::size_t updates = host.mode->journal.size();
+    host.server.update(STEP);
+    EXPECT_EQ(host.mode->journal.size(), updates);
+    EXPECT_FLOAT_EQ(otherPlayer->getIdleTime(qv::RESOURCE_ATTACK), STEP);
+    host.server.setPaused(false);
+    EXPECT_EQ(pausedRaised, (std::vector<bool>{true, false}));
+}
+
+TEST_F(GameServerTest, PlayerChangesAreBroadcastAndKillsRaisedOnlyInTheRound)
+{
+    std::vector<std::uint8_t> killed;
+    auto connection = host.server.playerKilled.connect([&](ServerPlayer& p) { killed.push_back(p.getId()); });
+    otherPlayer->setResource(qv::RESOURCE_BOOST, 70);
+    otherPlayer->setHealth(0);
+    EXPECT_TRUE(killed.empty()) << "not in a round";
+    otherPlayer->setHealth(50);
+    otherPlayer->setStateFlags(qv::PLAYER_STATE_IN_ROUND);
+    otherPlayer->setHealth(0);
+    EXPECT_EQ(killed, (std::vector<std::uint8_t>{otherPlayer->getId()}));
+    host.server.increaseMaxNumPlayers();
+    ASSERT_TRUE(pumpUntil([&] { return own.last("Game_MaxNumPlayersChanged") != nullptr; }));
+    EXPECT_EQ(own.last("Game_MaxNumPlayersChanged")->readInt32(), 6) << "six stays six";
+
+    const NetworkMessage& resources = *own.last("Game_PlayerResourceUpdate");
+    EXPECT_EQ(static_cast<std::uint8_t>(resources.readInt8()), otherPlayer->getId());
+    EXPECT_EQ(resources.readInt32(), 0);  // attack
+    EXPECT_EQ(resources.readInt32(), 70); // boost
+    const NetworkMessage& state = *own.last("Game_PlayerStateUpdate");
+    state.readInt8();
+    EXPECT_EQ(state.readInt32(), qv::PLAYER_STATE_IN_ROUND);
+
+    // A board lock goes to its player alone.
+    other.received.clear();
+    own.received.clear();
+    otherPlayer->setBoardLock(true, 2);
+    otherPlayer->setBoardLock(false, 0);
+    ASSERT_TRUE(pumpUntil([&] { return other.last("Game_PlayerUnlockBoard") != nullptr; }));
+    EXPECT_TRUE(other.last("Game_PlayerLockBoard")->readBool());
+    EXPECT_EQ(own.last("Game_PlayerLockBoard"), nullptr);
+}

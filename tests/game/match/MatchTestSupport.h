@@ -1,0 +1,159 @@
+#pragma once
+
+#include "engine/core/ConfigFile.h"
+#include "engine/network/NetworkAddress.h"
+#include "engine/network/NetworkMessage.h"
+#include "engine/session/Session.h"
+#include "game/match/BaseGameModeServer.h"
+#include "game/match/GameServer.h"
+#include "game/match/GameSettingsRecord.h"
+#include "game/match/ServerPlayer.h"
+#include "game/match/common/GameMessages.h"
+#include "support/Pump.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace matchtest {
+
+constexpr float STEP = 0.016f;
+
+// The least a server game mode must be for the server: it records what the server asks of it and
+// lets the test drive the round cycle through the base operations.
+class TestGameMode : public qv::BaseGameModeServer {
+public:
+    TestGameMode() : BaseGameModeServer(false) {}
+
+    bool canStart() override { return true; }
+    void startGame() override
+    {
+        journal.push_back("startGame");
+        BaseGameModeServer::startGame();
+    }
+    void update(float dt) override
+    {
+        journal.push_back("update");
+        BaseGameModeServer::update(dt);
+    }
+    std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
+    void createStats() override { journal.push_back("createStats"); }
+    void registerHandlers(qv::GameServer& server) override
+    {
+        journal.push_back("registerHandlers");
+        BaseGameModeServer::registerHandlers(server);
+    }
+    void getGameSettings(qv::GameSettingsRecord& record) const override { record = settings; }
+    void removePlayer(qv::ServerPlayer& player) override { removed.push_back(player.getId()); }
+    void onPlayerLeft(const std::shared_ptr<tamsic::session::SessionPlayer>& player, std::int32_t reason) override
+    {
+        left.emplace_back(player->getName(), reason);
+    }
+    bool isSelectableCity(std::int32_t city) const override { return city >= 0 && city <= 7; }
+
+    // Round start to live play, as the round cycle does it.
+    void startLiveRound()
+    {
+        onRoundStarted();
+        onRoundCountdownFinished();
+    }
+
+    qv::GameSettingsRecord settings;
+    std::vector<std::string> journal;
+    std::vector<std::uint8_t> removed;
+    std::vector<std::pair<std::wstring, std::int32_t>> left;
+};
+
+// A game server on a free loopback port with the test game mode.
+struct Host {
+    Host() : Host(std::make_shared<TestGameMode>()) {}
+    explicit Host(std::shared_ptr<TestGameMode> gameMode)
+        : mode(gameMode), server(config, settings(), std::move(gameMode))
+    {
+    }
+
+    static qv::GameServer::Settings settings()
+    {
+        qv::GameServer::Settings s;
+        s.gameName = L"Test game";
+        s.hostName = L"Host";
+        return s;
+    }
+
+    std::int32_t port() const { return server.getSession()->getLocalAddress().port; }
+
+    std::shared_ptr<qv::ServerPlayer> makePlayer(const std::shared_ptr<tamsic::session::SessionPlayer>& connection,
+        const std::wstring& name, bool isHost = false)
+    {
+        return std::make_shared<qv::ServerPlayer>(server, config, connection, name, isHost, 0, qv::MatchBoardSettings{});
+    }
+
+    tamsic::ConfigFile config;
+    std::shared_ptr<TestGameMode> mode;
+    qv::GameServer server;
+};
+
+// A bot: a server player without a connection or a board.
+class TestBot : public qv::ServerPlayer {
+public:
+    TestBot(qv::GameServer& server, const tamsic::ConfigFile& config, std::wstring name)
+        : ServerPlayer(server, config, std::move(name), 1, true)
+    {
+    }
+};
+
+// A client session that records every game message the host sends it, in order.
+struct Client {
+    Client()
+    {
+        for (const auto& entry : qv::msg::GAME_MESSAGES)
+            session.addMessageHandler(entry.id, [this, entry](const tamsic::network::NetworkMessage& message) {
+                received.emplace_back(entry.name, message);
+            });
+    }
+
+    bool join(Host& host, const std::wstring& name, bool ownClient = false)
+    {
+        if (!session.join(tamsic::network::NetworkAddress("127.0.0.1", host.port()), "", name, ownClient,
+                tamsic::network::UNASSIGNED_NETWORK_ADDRESS))
+            return false;
+        if (ownClient)
+            host.server.getSession()->setOwnClientAddress(session.getLocalAddress());
+        return testsupport::pumpUntil(
+            {[&host] { host.server.update(STEP); }, [this] { session.update(STEP); }},
+            [&] { return host.server.getSession()->findPlayerByName(name) != nullptr && session.getLocalPlayer(); });
+    }
+
+    std::vector<std::string_view> names() const
+    {
+        std::vector<std::string_view> out;
+        for (const auto& [name, message] : received)
+            out.push_back(name);
+        return out;
+    }
+
+    // The last message of that name, with its read position at the start.
+    const tamsic::network::NetworkMessage* last(std::string_view name) const
+    {
+        for (auto it = received.rbegin(); it != received.rend(); ++it)
+            if (it->first == name) {
+                it->second.setReadPosition(0);
+                return &it->second;
+            }
+        return nullptr;
+    }
+
+    void send(std::uint32_t id, const std::function<void(tamsic::network::NetworkMessage&)>& write)
+    {
+        tamsic::network::NetworkMessage message(id);
+        write(message);
+        session.sendGameMessageToHost(message, tamsic::session::Session::SEND_MODE);
+    }
+
+    tamsic::session::Session session{qv::GameServer::SESSION_VERSION};
+    std::vector<std::pair<std::string_view, tamsic::network::NetworkMessage>> received;
+};
+
+} // namespace matchtest
