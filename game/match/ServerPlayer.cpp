@@ -8,7 +8,7 @@
 #include "game/match/AbilityReport.h"
 #include "game/match/AttackHitReport.h"
 #include "game/match/GameServer.h"
-#include "game/match/GameSettingsRecord.h"
+#include "game/puzzle/board/BoardSettings.h"
 #include "game/match/common/GameMessages.h"
 #include "game/match/common/ResourceAbilityType.h"
 #include "game/puzzle/BoardActionQueue.h"
@@ -87,6 +87,13 @@ std::int32_t saturatingAdd(std::int32_t a, std::int32_t b)
         sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+BoardSettings serverBoardSettings(BoardSettings settings)
+{
+    settings.moveStepTime = 0.0f;
+    settings.isServer = true;
+    return settings;
+}
+
 bool isResourceKind(std::int32_t kind)
 {
     return kind >= RESOURCE_ATTACK && kind <= RESOURCE_DISRUPT;
@@ -96,13 +103,12 @@ bool isResourceKind(std::int32_t kind)
 
 ServerPlayer::ServerPlayer(GameServer& server, const tamsic::ConfigFile& config,
     const std::shared_ptr<tamsic::session::SessionPlayer>& connection, std::wstring name, bool isHost,
-    std::int32_t globeSlot, const MatchBoardSettings& board)
+    std::int32_t globeSlot, const BoardSettings& board)
     : Player(std::move(name), acquirePlayerId(), globeSlot, isHost, false),
       m_server(&server),
       m_config(&config),
       m_connection(connection),
-      m_board(std::make_shared<Board>(board.width, board.height, board.numElementsToCombo, 0.0f, board.fallSpeed,
-          board.starElementDuration, true, board.chainsEnabled)),
+      m_board(std::make_shared<Board>(serverBoardSettings(board))),
       m_actionQueue(std::make_unique<BoardActionQueue>(*m_board, nullptr, this, this))
 {
     resetRoundState(static_cast<std::int32_t>(board.starElementDuration), 0);

@@ -35,7 +35,7 @@ class DPCMission;
 class GameServer;
 struct AbilityReport;
 struct AttackHitReport;
-struct MatchBoardSettings;
+struct BoardSettings;
 
 // The host's version of a match participant. For a human it owns the server copy of his board and
 // its action queue: every board action his client sends is checked against the lock and star rules,
@@ -54,11 +54,12 @@ public:
     // An attack-combo window closes when no attack on its target ended for this long.
     static constexpr float ATTACK_COMBO_WINDOW = 4.0f;
 
-    // A human player playing from that session player. Ids are the lowest not held by another
+    // A human player playing from that session player; his server board is built with the match's
+    // board settings as the host's copy, whose slides complete at once. Ids are the lowest not held by another
     // server player; the constructor throws when all 256 are taken.
     ServerPlayer(GameServer& server, const tamsic::ConfigFile& config,
         const std::shared_ptr<tamsic::session::SessionPlayer>& connection, std::wstring name, bool isHost,
-        std::int32_t globeSlot, const MatchBoardSettings& board);
+        std::int32_t globeSlot, const BoardSettings& board);
     ~ServerPlayer() override;
 
     // Health changes keep the regained-health and streak records.

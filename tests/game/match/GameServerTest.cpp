@@ -144,7 +144,11 @@ TEST(GameServerJoinTest, AnnouncesNewPlayersAndAcceptsJoinsByteForByte)
     mode->settings.hasBots = false;
     mode->settings.settingValue = 3;
     mode->settings.settingList = {0, 1};
-    mode->settings.board = {6, 5, 4, 0.25f, 12.0f, true};
+    mode->settings.board.width = 6;
+    mode->settings.board.height = 5;
+    mode->settings.board.numElementsToCombo = 4;
+    mode->settings.board.fallSpeed = 0.25f;
+    mode->settings.board.starElementDuration = 12.0f;
     Host host(mode);
     Client first;
     Client second;
@@ -320,7 +324,7 @@ TEST_F(GameServerTest, ALeavingPlayerIsAnnouncedAndTheHostReferenceCleared)
 TEST_F(GameServerTest, BoardActionsOnlyFromPlayersInARunningRound)
 {
     // The client's side as the game client runs it: each action applies to its board and sends itself.
-    qv::Board clientBoard(6, 6, 6, 0.0f, 0.15f, 10.0f, false, true);
+    qv::Board clientBoard(qv::BoardSettings{});
     SessionLink link(other.session);
     const auto fillClientBoard = [&](std::uint32_t seed) {
         qv::BoardFillAction(seed, 0.0f).execute(clientBoard, &link, nullptr, nullptr);

@@ -87,7 +87,7 @@ struct Host {
     std::shared_ptr<qv::ServerPlayer> makePlayer(const std::shared_ptr<tamsic::session::SessionPlayer>& connection,
         const std::wstring& name, bool isHost = false)
     {
-        return std::make_shared<qv::ServerPlayer>(server, config, connection, name, isHost, 0, qv::MatchBoardSettings{});
+        return std::make_shared<qv::ServerPlayer>(server, config, connection, name, isHost, 0, qv::BoardSettings{});
     }
 
     tamsic::ConfigFile config;
