@@ -174,7 +174,7 @@ bool GameServer::addPlayer(std::shared_ptr<ServerPlayer> player)
     onPlayerShieldChanged(added, 0);
     NetworkMessage joined(msg::Game_PlayerJoined);
     writePlayer(added, joined);
-    send(joined, RELIABILITY);
+    send(joined, SEND_MODE);
     return true;
 }
 
@@ -190,7 +190,7 @@ void GameServer::sendJoinAccepted(const ServerPlayer& player)
     for (const auto& other : m_players)
         writePlayer(*other, message);
     writePlayer(player, message);
-    m_session->sendGameMessageToPlayer(*connection, message, RELIABILITY);
+    m_session->sendGameMessageToPlayer(*connection, message, SEND_MODE);
 }
 
 void GameServer::writeGameSettings(const GameSettingsRecord& record, NetworkMessage& message)
@@ -249,7 +249,7 @@ void GameServer::increaseMaxNumPlayers()
         ++m_maxPlayers;
     NetworkMessage message(msg::Game_MaxNumPlayersChanged);
     message.writeInt32(m_maxPlayers);
-    send(message, RELIABILITY);
+    send(message, SEND_MODE);
 }
 
 void GameServer::setPaused(bool paused)
@@ -270,20 +270,20 @@ void GameServer::removeFromList(const ServerPlayer& player)
 
 // ---- sending ----
 
-void GameServer::send(const NetworkMessage& message, std::int32_t reliability, bool eachInTurn)
+void GameServer::send(const NetworkMessage& message, tamsic::network::SendMode mode, bool eachInTurn)
 {
     if (!eachInTurn) {
-        m_session->broadcastGameMessage(message, reliability);
+        m_session->broadcastGameMessage(message, mode);
         return;
     }
     for (const auto& player : m_players)
-        sendToPlayer(asServerPlayer(*player), message, reliability);
+        sendToPlayer(asServerPlayer(*player), message, mode);
 }
 
-void GameServer::sendToPlayer(const ServerPlayer& player, const NetworkMessage& message, std::int32_t reliability)
+void GameServer::sendToPlayer(const ServerPlayer& player, const NetworkMessage& message, tamsic::network::SendMode mode)
 {
     if (const auto connection = player.getConnection().lock())
-        m_session->sendGameMessageToPlayer(*connection, message, reliability);
+        m_session->sendGameMessageToPlayer(*connection, message, mode);
 }
 
 // ---- client requests ----
@@ -392,7 +392,7 @@ void GameServer::onPlayerChangeCityRequest(const NetworkMessage& message)
     NetworkMessage changed(msg::Game_PlayerChangedCity);
     changed.writeInt8(static_cast<std::int8_t>(sender->getId()));
     changed.writeInt32(city);
-    send(changed, RELIABILITY);
+    send(changed, SEND_MODE);
 }
 
 void GameServer::onPlayerKickRequest(const NetworkMessage& message)
@@ -424,7 +424,7 @@ void GameServer::onPlayerKickRequest(const NetworkMessage& message)
     kicked.writeInt8(static_cast<std::int8_t>(target->getId()));
     const int id = target->getId();
     if (target->isBot()) {
-        send(kicked, RELIABILITY);
+        send(kicked, SEND_MODE);
         if (m_gameMode)
             m_gameMode->removePlayer(*target);
         removeFromList(*target);
@@ -433,7 +433,7 @@ void GameServer::onPlayerKickRequest(const NetworkMessage& message)
     }
 
     log(LOG_INFO, "GameServer::onPlayerKickRequest() - kick: ", target->getName(), ", id: ", id);
-    send(kicked, RELIABILITY);
+    send(kicked, SEND_MODE);
     // His own connection, not a name lookup: it names exactly the session player he plays from.
     if (const auto connection = target->getConnection().lock()) {
         log(LOG_INFO, "GameServer::onPlayerKickRequest() - disconnecting: ", target->getName(), ", id: ", id);
@@ -454,7 +454,7 @@ void GameServer::onSessionPlayerLeft(std::shared_ptr<SessionPlayer> sessionPlaye
     NetworkMessage left(msg::Game_PlayerLeft);
     left.writeInt8(static_cast<std::int8_t>(player->getId()));
     left.writeBool(reason == 1);
-    send(left, RELIABILITY);
+    send(left, SEND_MODE);
     removeFromList(*player);
 }
 
@@ -474,7 +474,7 @@ void GameServer::onPlayerResourceChanged(Player& player, std::int32_t, std::int3
     message.writeInt32(player.getResource(RESOURCE_BOOST));
     message.writeInt32(player.getResource(RESOURCE_DEFENSE));
     message.writeInt32(player.getResource(RESOURCE_DISRUPT));
-    send(message, RELIABILITY);
+    send(message, SEND_MODE);
 }
 
 void GameServer::onPlayerHealthChanged(Player& player, std::int32_t)
@@ -482,7 +482,7 @@ void GameServer::onPlayerHealthChanged(Player& player, std::int32_t)
     NetworkMessage message(msg::Game_PlayerHealthUpdate);
     message.writeInt8(static_cast<std::int8_t>(player.getId()));
     message.writeInt32(player.getHealth());
-    send(message, RELIABILITY);
+    send(message, SEND_MODE);
     if (player.isDead() && (player.getStateFlags() & PLAYER_STATE_IN_ROUND) != 0)
         playerKilled.emit(asServerPlayer(player));
 }
@@ -493,7 +493,7 @@ void GameServer::onPlayerShieldChanged(Player& player, std::int32_t)
     message.writeInt8(static_cast<std::int8_t>(player.getId()));
     message.writeInt32(player.getMaxShield());
     message.writeInt32(player.getShield());
-    send(message, RELIABILITY);
+    send(message, SEND_MODE);
 }
 
 void GameServer::onPlayerBoardLockChanged(Player& player, bool locked, std::uint8_t axis)
@@ -501,7 +501,7 @@ void GameServer::onPlayerBoardLockChanged(Player& player, bool locked, std::uint
     NetworkMessage message(locked ? msg::Game_PlayerLockBoard : msg::Game_PlayerUnlockBoard);
     if (locked)
         message.writeBool(axis != 0);
-    sendToPlayer(asServerPlayer(player), message, RELIABILITY);
+    sendToPlayer(asServerPlayer(player), message, SEND_MODE);
 }
 
 void GameServer::onPlayerStateChanged(Player& player, std::int32_t flags)
@@ -509,7 +509,7 @@ void GameServer::onPlayerStateChanged(Player& player, std::int32_t flags)
     NetworkMessage message(msg::Game_PlayerStateUpdate);
     message.writeInt8(static_cast<std::int8_t>(player.getId()));
     message.writeInt32(flags);
-    send(message, RELIABILITY);
+    send(message, SEND_MODE);
 }
 
 void GameServer::onPlayerReadyChanged(Player& player, bool ready)
@@ -517,7 +517,7 @@ void GameServer::onPlayerReadyChanged(Player& player, bool ready)
     NetworkMessage message(msg::Game_PlayerChangedReady);
     message.writeInt8(static_cast<std::int8_t>(player.getId()));
     message.writeBool(ready);
-    send(message, RELIABILITY);
+    send(message, SEND_MODE);
     playerReadyChanged.emit(asServerPlayer(player));
 }
 

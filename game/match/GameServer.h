@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Signal.h"
+#include "engine/network/SendMode.h"
 #include "game/match/GameNetBase.h"
 #include "game/match/GameSettingsRecord.h"
 
@@ -32,7 +33,7 @@ class ServerPlayer;
 class GameServer : public GameNetBase {
 public:
     // Every message of the match goes reliable and ordered.
-    static constexpr std::int32_t RELIABILITY = 3;
+    static constexpr tamsic::network::SendMode SEND_MODE = tamsic::network::SendMode::ReliableOrdered;
     static constexpr std::int32_t MAX_PLAYERS = 6;
 
     // What the front end hosts: the session's name and password, the port (0: any free one), the
@@ -83,10 +84,10 @@ public:
     void setPaused(bool paused);
 
     // To every client at once, or to each player in turn.
-    void send(const tamsic::network::NetworkMessage& message, std::int32_t reliability, bool eachInTurn = false);
+    void send(const tamsic::network::NetworkMessage& message, tamsic::network::SendMode mode, bool eachInTurn = false);
     // Nothing for a bot or a player whose connection is gone.
     void sendToPlayer(const ServerPlayer& player, const tamsic::network::NetworkMessage& message,
-        std::int32_t reliability);
+        tamsic::network::SendMode mode);
 
     // attacker id, target id, health damage, health, shield damage, shield
     tamsic::Signal<std::uint8_t, std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t> damaged;

@@ -313,14 +313,14 @@ void ServerPlayer::sendBoardAddStars(std::int32_t count)
     NetworkMessage message(msg::Game_PlayerBoardAddStars);
     message.writeBool(false);
     message.writeInt32(count);
-    getServer().sendToPlayer(*this, message, GameServer::RELIABILITY);
+    getServer().sendToPlayer(*this, message, GameServer::SEND_MODE);
 }
 
 void ServerPlayer::sendBoardClearStars()
 {
     NetworkMessage message(msg::Game_PlayerBoardAddStars);
     message.writeBool(true);
-    getServer().sendToPlayer(*this, message, GameServer::RELIABILITY);
+    getServer().sendToPlayer(*this, message, GameServer::SEND_MODE);
 }
 
 void ServerPlayer::clearStarTimers()
@@ -690,7 +690,7 @@ void ServerPlayer::sendFoeUpdate(bool foeList, bool added, std::uint8_t id)
     message.writeBool(foeList);
     message.writeBool(added);
     message.writeInt8(static_cast<std::int8_t>(id));
-    getServer().sendToPlayer(*this, message, GameServer::RELIABILITY);
+    getServer().sendToPlayer(*this, message, GameServer::SEND_MODE);
 }
 
 void ServerPlayer::addFoe(std::uint8_t id)

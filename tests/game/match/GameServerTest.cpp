@@ -35,9 +35,9 @@ bool contains(const std::vector<std::wstring>& lines, const std::wstring& part)
 class SessionLink : public qv::GameClientLink {
 public:
     explicit SessionLink(tamsic::session::Session& session) : m_session(session) {}
-    void send(const NetworkMessage& message, std::int32_t reliability) override
+    void send(const NetworkMessage& message, tamsic::network::SendMode mode) override
     {
-        m_session.sendGameMessageToHost(message, reliability);
+        m_session.sendGameMessageToHost(message, mode);
     }
     qv::Player* getLocalPlayer() const override { return nullptr; }
     void addMessageHandler(std::uint32_t id, MessageHandler handler) override
