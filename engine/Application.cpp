@@ -18,8 +18,8 @@ using namespace tamsic::util;
 
 namespace {
 
-const char* const kMediaFolder = "data/sounds/";
-const char* const kMasterCategory = "master";
+const char* const MEDIA_FOLDER = "data/sounds/";
+const char* const MASTER_CATEGORY = "master";
 
 void reportStartFailure(const char* prefix, const std::exception& error)
 {
@@ -114,7 +114,7 @@ void Application::frame(float elapsedSeconds, float interpolationFactor)
         if (m_musicSystem != nullptr)
             m_musicSystem->resume();
         if (m_soundSystem != nullptr)
-            m_soundSystem->resumeCategory(kMasterCategory);
+            m_soundSystem->resumeCategory(MASTER_CATEGORY);
         m_renderSystem->beginScene();
         render(elapsedSeconds, interpolationFactor);
         m_renderSystem->endScene();
@@ -130,7 +130,7 @@ void Application::frame(float elapsedSeconds, float interpolationFactor)
         if (m_musicSystem != nullptr)
             m_musicSystem->pause();
         if (m_soundSystem != nullptr)
-            m_soundSystem->pauseCategory(kMasterCategory);
+            m_soundSystem->pauseCategory(MASTER_CATEGORY);
     }
 
     if (!m_renderSystem->present())
@@ -181,7 +181,7 @@ bool Application::createSoundSystem(bool enabled)
 {
     log(LOG_INFO, "Initializing sound system...");
     try {
-        m_soundSystem = std::make_shared<SoundSystem>(kMediaFolder, enabled);
+        m_soundSystem = std::make_shared<SoundSystem>(MEDIA_FOLDER, enabled);
         m_musicSystem = std::make_shared<MusicSystem>(*m_soundSystem);
         return true;
     } catch (const Exception& error) {

@@ -11,12 +11,12 @@ namespace tamsic {
 
 namespace {
 
-constexpr float kPadScanPeriod = 2.0f;
-constexpr float kDeadZone = 0.2f;
+constexpr float PAD_SCAN_PERIOD = 2.0f;
+constexpr float DEAD_ZONE = 0.2f;
 
 float deadZoned(float axis)
 {
-    return std::fabs(axis) < kDeadZone ? 0.0f : axis;
+    return std::fabs(axis) < DEAD_ZONE ? 0.0f : axis;
 }
 
 } // namespace
@@ -42,7 +42,7 @@ InputSystem::~InputSystem()
 void InputSystem::update(float dt)
 {
     m_padScanTimer += dt;
-    if (m_padScanTimer >= kPadScanPeriod) {
+    if (m_padScanTimer >= PAD_SCAN_PERIOD) {
         m_padScanTimer = 0.0f;
         m_impl->detectPads();
     }

@@ -18,11 +18,11 @@ using platform::input::PadStroke;
 namespace strokeFlag = platform::input::strokeFlag;
 
 // The reference screen the full-screen cursor speed was tuned on.
-constexpr float kReferenceWidth = 1280.0f;
-constexpr float kReferenceHeight = 1024.0f;
+constexpr float REFERENCE_WIDTH = 1280.0f;
+constexpr float REFERENCE_HEIGHT = 1024.0f;
 
 // Pad buttons 0..13 in button order, as bits of a reading.
-constexpr std::array<std::uint16_t, 14> kButtonBits = {
+constexpr std::array<std::uint16_t, 14> BUTTON_BITS = {
     platform::input::padBit::DPAD_UP,      platform::input::padBit::DPAD_DOWN,
     platform::input::padBit::DPAD_LEFT,    platform::input::padBit::DPAD_RIGHT,
     platform::input::padBit::START,        platform::input::padBit::BACK,
@@ -62,8 +62,8 @@ PadState toPadState(const PadReading& reading)
     state.rightY = reading.rightY / 32767.0f;
     state.leftTrigger = reading.leftTrigger / 255.0f;
     state.rightTrigger = reading.rightTrigger / 255.0f;
-    for (std::size_t button = 0; button < kButtonBits.size(); ++button)
-        state.buttons[button] = (reading.buttons & kButtonBits[button]) != 0;
+    for (std::size_t button = 0; button < BUTTON_BITS.size(); ++button)
+        state.buttons[button] = (reading.buttons & BUTTON_BITS[button]) != 0;
     state.buttons[static_cast<std::size_t>(PadButton::LeftTrigger)] = reading.leftTrigger != 0;
     state.buttons[static_cast<std::size_t>(PadButton::RightTrigger)] = reading.rightTrigger != 0;
     return state;
@@ -176,8 +176,8 @@ void InputSystemImpl::updateMouse(MouseState& state)
     if (arrived && m_renderSystem.getRenderMode().isFullscreen) {
         const int rx = static_cast<int>(static_cast<float>(m_rawX) - m_width / 2.0f);
         const int ry = static_cast<int>(static_cast<float>(m_rawY) - m_height / 2.0f);
-        const float mx = static_cast<float>(rx) * (m_width / kReferenceWidth) * m_mouseSettings.sensitivity;
-        const float my = static_cast<float>(ry) * (m_height / kReferenceHeight) * m_mouseSettings.sensitivity;
+        const float mx = static_cast<float>(rx) * (m_width / REFERENCE_WIDTH) * m_mouseSettings.sensitivity;
+        const float my = static_cast<float>(ry) * (m_height / REFERENCE_HEIGHT) * m_mouseSettings.sensitivity;
         m_cursorX += mx;
         m_cursorY += my;
         dx = mx * m_inverseWidth;

@@ -12,9 +12,9 @@ using platform::audio::errorText;
 
 namespace {
 
-constexpr std::uint32_t kRequiredLibraryVersion = 0x41809;
-constexpr std::int32_t kChannels = 64;
-constexpr std::size_t kDriverNameLength = 256;
+constexpr std::uint32_t REQUIRED_LIBRARY_VERSION = 0x41809;
+constexpr std::int32_t CHANNELS = 64;
+constexpr std::size_t DRIVER_NAME_LENGTH = 256;
 
 void logCategoryError(const std::string& name, Result result)
 {
@@ -67,8 +67,8 @@ bool SoundSystemImpl::initializeSoundLibrary()
         log(LOG_ERROR, "FMOD error: ", errorText(versionResult), ", stage: ", "GetVersion");
         return false;
     }
-    if (version < kRequiredLibraryVersion) {
-        log(LOG_ERROR, "You are using an old version of FMOD ", version, ". This program requires ", kRequiredLibraryVersion);
+    if (version < REQUIRED_LIBRARY_VERSION) {
+        log(LOG_ERROR, "You are using an old version of FMOD ", version, ". This program requires ", REQUIRED_LIBRARY_VERSION);
         return false;
     }
 
@@ -86,14 +86,14 @@ bool SoundSystemImpl::initializeSoundLibrary()
                 output->setDspBuffer(1024, 10);
         }
         std::string name;
-        if (output->getDriverName(0, name, kDriverNameLength) == Result::Ok && name.find("SigmaTel") != std::string::npos)
+        if (output->getDriverName(0, name, DRIVER_NAME_LENGTH) == Result::Ok && name.find("SigmaTel") != std::string::npos)
             output->setSoftwareFormat({48000, platform::audio::SampleFormat::PcmFloat, 0, platform::audio::Resampler::Linear});
     }
 
-    Result initResult = m_eventSystem->init(kChannels);
+    Result initResult = m_eventSystem->init(CHANNELS);
     if (initResult == Result::HardwareBufferFailed) {
         output->setSpeakerMode(platform::audio::SpeakerMode::Stereo);
-        initResult = m_eventSystem->init(kChannels);
+        initResult = m_eventSystem->init(CHANNELS);
     }
     if (initResult != Result::Ok) {
         log(LOG_ERROR, "FMOD error: ", errorText(initResult), ", stage: ", "System init");

@@ -99,10 +99,10 @@ void closeFile(FileHandle handle) { platform::os::closeFile(handle); }
 
 std::uint32_t getFileSize(FileHandle handle)
 {
-    constexpr std::uint32_t invalidSize = std::numeric_limits<std::uint32_t>::max();
+    constexpr std::uint32_t INVALID_SIZE = std::numeric_limits<std::uint32_t>::max();
     std::uint64_t size = 0;
-    if (!platform::os::getFileSize(handle, size) || size >= invalidSize) {
-        log(LOG_INFO, "Invalid file size: ", invalidSize);
+    if (!platform::os::getFileSize(handle, size) || size >= INVALID_SIZE) {
+        log(LOG_INFO, "Invalid file size: ", INVALID_SIZE);
         return 0;
     }
     return static_cast<std::uint32_t>(size);

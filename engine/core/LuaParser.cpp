@@ -17,7 +17,7 @@ using util::LOG_TRACE;
 namespace {
 
 // Written as the file format has it: an acute accent where the apostrophe belongs.
-const wchar_t* const kDoesNotContain = L" don\u00B4t contain ";
+const wchar_t* const DOES_NOT_CONTAIN = L" don\u00B4t contain ";
 
 // A required read's trouble is an Error and a failure; an optional one only a Debug note.
 template <typename... Parts>
@@ -67,7 +67,7 @@ bool readNumberList(const ListTexts& texts, const std::string& name, const LuaPa
                        " attribute");
     const auto entries = value.entries();
     if (entries.size() != count)
-        return trouble(required, texts.function, "Attribute: ", quoted(name), kDoesNotContain, count,
+        return trouble(required, texts.function, "Attribute: ", quoted(name), DOES_NOT_CONTAIN, count,
                        " elements, invalid format");
     for (std::size_t i = 0; i < count; ++i) {
         if (!entries[i].second.isNumber())

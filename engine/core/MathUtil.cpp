@@ -8,10 +8,10 @@ namespace tamsic::util {
 
 namespace {
 
-constexpr float kZeroLengthSquared = 1e-12f;
+constexpr float ZERO_LENGTH_SQUARED = 1e-12f;
 // Beyond this many periods stepping would crawl (or stall, once a period is below the float's
 // resolution), so the remainder is taken directly.
-constexpr float kMaxStepPeriods = 64.0f;
+constexpr float MAX_STEP_PERIODS = 64.0f;
 
 float determinant3(float a, float b, float c, float d, float e, float f, float g, float h, float i)
 {
@@ -30,7 +30,7 @@ float wrapToRange(float v, float low, float high)
         return low;
     const float period = high - low;
     if (v > high) {
-        if ((v - high) / period > kMaxStepPeriods) {
+        if ((v - high) / period > MAX_STEP_PERIODS) {
             const float rest = std::fmod(v - low, period);
             return rest == 0.0f ? high : low + rest;
         }
@@ -38,7 +38,7 @@ float wrapToRange(float v, float low, float high)
             v -= period;
     }
     if (v < low) {
-        if ((low - v) / period > kMaxStepPeriods) {
+        if ((low - v) / period > MAX_STEP_PERIODS) {
             const float rest = std::fmod(v - low, period);
             return rest == 0.0f ? low : high + rest;
         }
@@ -72,7 +72,7 @@ std::int32_t slotOffset(std::int32_t a, std::int32_t b)
 
 float slotAngle(std::int32_t slot) { return static_cast<float>(slot) * 1.0471976f; }
 
-bool isZeroLength(const Vector3& v) { return v.lengthSquared() < kZeroLengthSquared; }
+bool isZeroLength(const Vector3& v) { return v.lengthSquared() < ZERO_LENGTH_SQUARED; }
 
 Vector3 multiplyComponents(const Vector3& a, const Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 
@@ -100,7 +100,7 @@ void normalizeVec3(Vector3& v)
 Vector3 perpendicular(const Vector3& v)
 {
     const Vector3 first = crossProduct(v, {1.0f, 0.0f, 0.0f});
-    if (first.lengthSquared() >= kZeroLengthSquared)
+    if (first.lengthSquared() >= ZERO_LENGTH_SQUARED)
         return first;
     return crossProduct(v, {0.0f, 1.0f, 0.0f});
 }

@@ -6,15 +6,15 @@ namespace tamsic::util {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-constexpr char32_t kMaxCodePoint = 0x10FFFF;
+constexpr char32_t REPLACEMENT = 0xFFFD;
+constexpr char32_t MAX_CODE_POINT = 0x10FFFF;
 
 bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 void appendUtf8(std::string& out, char32_t c)
 {
-    if (c > kMaxCodePoint || isSurrogate(c))
-        c = kReplacement;
+    if (c > MAX_CODE_POINT || isSurrogate(c))
+        c = REPLACEMENT;
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -49,20 +49,20 @@ char32_t decodeUtf8(const std::string& in, std::size_t& pos)
     } else if ((lead & 0xF8) == 0xF0) {
         extra = 3, c = lead & 0x07, minimum = 0x10000;
     } else {
-        return kReplacement;
+        return REPLACEMENT;
     }
 
     const std::size_t start = pos;
     for (int i = 0; i < extra; ++i) {
         if (pos >= in.size() || (static_cast<std::uint8_t>(in[pos]) & 0xC0) != 0x80) {
             pos = start;
-            return kReplacement;
+            return REPLACEMENT;
         }
         c = (c << 6) | (static_cast<std::uint8_t>(in[pos++]) & 0x3F);
     }
-    if (c < minimum || c > kMaxCodePoint || isSurrogate(c)) {
+    if (c < minimum || c > MAX_CODE_POINT || isSurrogate(c)) {
         pos = start;
-        return kReplacement;
+        return REPLACEMENT;
     }
     return c;
 }
@@ -114,8 +114,8 @@ std::u16string toUtf16(const std::wstring& wide)
     out.reserve(wide.size());
     for (const wchar_t w : wide) {
         char32_t c = static_cast<char32_t>(w);
-        if (c > kMaxCodePoint || isSurrogate(c))
-            c = kReplacement;
+        if (c > MAX_CODE_POINT || isSurrogate(c))
+            c = REPLACEMENT;
         if (c < 0x10000) {
             out += static_cast<char16_t>(c);
             continue;
@@ -140,7 +140,7 @@ std::wstring fromUtf16(const std::u16string& units)
             out += static_cast<wchar_t>(c);
             ++i;
         } else if (isSurrogate(u)) {
-            out += static_cast<wchar_t>(kReplacement);
+            out += static_cast<wchar_t>(REPLACEMENT);
         } else {
             out += static_cast<wchar_t>(u);
         }

@@ -8,7 +8,7 @@ namespace platform::audio {
 
 namespace {
 
-const std::string kMasterCategory = "master";
+const std::string MASTER_CATEGORY = "master";
 
 } // namespace
 
@@ -22,7 +22,7 @@ Result EventSystem::create(std::unique_ptr<EventSystem>& system)
 
 EventSystem::EventSystem()
 {
-    m_categories.emplace(kMasterCategory, std::make_shared<EventCategory>(kMasterCategory, std::weak_ptr<EventCategory>()));
+    m_categories.emplace(MASTER_CATEGORY, std::make_shared<EventCategory>(MASTER_CATEGORY, std::weak_ptr<EventCategory>()));
 }
 
 Result EventSystem::getOutputSystem(OutputSystem*& output)
@@ -65,12 +65,12 @@ std::shared_ptr<EventCategory> EventSystem::addCategory(const std::string& path)
 {
     const std::string name = normalizePath(path);
     if (name.empty())
-        return m_categories.at(kMasterCategory);
+        return m_categories.at(MASTER_CATEGORY);
     const auto found = m_categories.find(name);
     if (found != m_categories.end())
         return found->second;
     const auto slash = name.rfind('/');
-    const auto parent = slash == std::string::npos ? m_categories.at(kMasterCategory) : addCategory(name.substr(0, slash));
+    const auto parent = slash == std::string::npos ? m_categories.at(MASTER_CATEGORY) : addCategory(name.substr(0, slash));
     auto category = std::make_shared<EventCategory>(name, parent);
     m_categories.emplace(name, category);
     return category;

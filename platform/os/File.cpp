@@ -12,8 +12,8 @@ namespace {
 // Share modes live as shared locks on two bytes far beyond any real file end: a handle with
 // write access holds the first, a handle that refuses writers holds the second. Locks belong
 // to the open file description, so they vanish when the handle is closed.
-constexpr off_t kWriterMark = 0x7FFFFFFFFFFFFF00;
-constexpr off_t kNoWritersMark = kWriterMark + 1;
+constexpr off_t WRITER_MARK = 0x7FFFFFFFFFFFFF00;
+constexpr off_t NO_WRITERS_MARK = WRITER_MARK + 1;
 
 struct flock lockOn(off_t offset, short type)
 {
@@ -76,14 +76,14 @@ FileHandle openFile(const std::string& path, FileAccess access, FileShare share)
 
     const bool writes = access != FileAccess::Read;
     const bool refusesWriters = share == FileShare::Read;
-    if ((writes && isMarkHeld(fd, kNoWritersMark)) || (refusesWriters && isMarkHeld(fd, kWriterMark))) {
+    if ((writes && isMarkHeld(fd, NO_WRITERS_MARK)) || (refusesWriters && isMarkHeld(fd, WRITER_MARK))) {
         ::close(fd);
         return INVALID_FILE_HANDLE;
     }
     if (writes)
-        holdMark(fd, kWriterMark);
+        holdMark(fd, WRITER_MARK);
     if (refusesWriters)
-        holdMark(fd, kNoWritersMark);
+        holdMark(fd, NO_WRITERS_MARK);
 
     // Truncate only once the open is certain to succeed.
     if (access == FileAccess::Write && ftruncate(fd, 0) != 0) {
