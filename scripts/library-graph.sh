@@ -75,8 +75,7 @@ END {
                 for (library in left) if (!linked[library]) { delete left[library]; dropped = 1 }
             } while (dropped)
             for (library in left) stuck = stuck " " library
-            print "library-graph: these libraries link each other in a cycle:" sorted(stuck) > "/dev/stderr"
-            failed = 1
+            problems = problems "library-graph: these libraries link each other in a cycle: " sorted(stuck) "\n"
             break
         }
         n = split(sorted(layer), members, " ")
@@ -96,9 +95,12 @@ END {
         for (library in seen)
             if (library != "qv_board" && library ~ /^qv_/) game = game " " library
         if (game != "") {
-            print "library-graph: the board core qv_board links game libraries:" sorted(game) > "/dev/stderr"
-            failed = 1
+            problems = problems "library-graph: the board core qv_board links game libraries: " sorted(game) "\n"
         }
     }
-    exit failed
+    if (problems == "")
+        exit 0
+    fflush()
+    printf "%s", problems > "/dev/stderr"
+    exit 1
 }' "$scratch/graph.dot"
