@@ -274,10 +274,20 @@ TEST_F(GUITest, UpdateAdvancesWhenTheNextFrameIsDue)
     for (int i = 0; i < 10; ++i)
         gui->update(kStep, 1);
     gui->setFrozen(false);
+    EXPECT_EQ(view.advances().size(), 2u);
+
+    // Paused: still advanced, but the movie stays on its frame.
+    const std::int32_t frame = view.currentFrame();
+    gui->pause();
+    for (int i = 0; i < 10; ++i)
+        gui->update(kStep, 1);
+    EXPECT_GT(view.advances().size(), 2u);
+    EXPECT_EQ(view.currentFrame(), frame);
+    view.clearRecords();
     gui->hide(true);
     for (int i = 0; i < 10; ++i)
         gui->update(kStep, 1);
-    EXPECT_EQ(view.advances().size(), 2u);
+    EXPECT_TRUE(view.advances().empty());
 }
 
 TEST_F(GUITest, MethodCallsCarryTheirValuesAndSucceedWithoutAResult)

@@ -277,7 +277,7 @@ TEST_F(MoviePlayerTest, InputAndTestsMakeTheMovieSendCommands)
 {
     MovieSpec spec;
     spec.body = kBody;
-    const auto view = load(spec);
+    auto view = load(spec);
     InputEvent key;
     key.type = EventType::KeyDown;
     key.keyCode = 13;
@@ -296,7 +296,7 @@ TEST_F(MoviePlayerTest, InputAndTestsMakeTheMovieSendCommands)
     std::shared_ptr<MovieView> owner = view;
     const std::weak_ptr<MovieView> watch = view;
     m_handler->onCommand = [&owner](MovieView&) { owner.reset(); };
-    const_cast<std::shared_ptr<MovieView>&>(view).reset();
+    view.reset();
     owner->handleEvent(click);
     EXPECT_TRUE(watch.expired());
 }
