@@ -1,0 +1,284 @@
+#include "MatchTestSupport.h"
+
+#include "engine/core/Exception.h"
+#include "game/puzzle/BoardActionQueue.h"
+#include "game/puzzle/board/Board.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <list>
+
+using namespace matchtest;
+using qv::ServerPlayer;
+using testsupport::LogCapture;
+using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_WARNING;
+
+namespace {
+
+std::size_t countContaining(const std::vector<std::wstring>& lines, const std::wstring& part)
+{
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::wstring& l) { return l.find(part) != std::wstring::npos; }));
+}
+
+// One human player on a host with no clients, his board filled for a round with a 10-s star duration.
+class ServerPlayerCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        player = host.makePlayer(nullptr, L"P");
+        board().setSeed(1234);
+        player->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
+        player->fillBoard(0.0f, checksum());
+        step();
+        ASSERT_TRUE(board().isFull());
+    }
+
+    qv::Board& board() { return *player->getBoard(); }
+    qv::BoardActionQueue& queue() { return *player->getActionQueue(); }
+    // The server board's own checksum, so that a replay reports no mismatch.
+    qv::BoardChecksum checksum()
+    {
+        qv::BoardChecksum sum{};
+        board().computeChecksum(sum);
+        return sum;
+    }
+    void step(float dt = STEP) { player->updateServerBoard(dt); }
+    std::int32_t elementId(std::int32_t x, std::int32_t y) { return board().getElement(x, y)->getId(); }
+    // The client confirms a lock on that axis, as the puzzle-lock handshake does.
+    void confirmLock(std::int32_t axis)
+    {
+        player->startPuzzleLockResponseTimer();
+        player->lockBoardAxis(axis, checksum());
+        step();
+    }
+
+    Host host;
+    std::shared_ptr<ServerPlayer> player;
+};
+
+} // namespace
+
+TEST_F(ServerPlayerCheckTest, LockAxisBreachTable)
+{
+    struct Case {
+        const char* name;
+        std::int32_t axis;
+        bool checkOn;
+        bool rowSlide;
+        bool breach;
+    };
+    const Case cases[] = {
+        {"columns locked, row slide", 2, true, true, false},
+        {"columns locked, column slide", 2, true, false, true},
+        {"rows locked, row slide", 1, true, true, true},
+        {"rows locked, column slide", 1, true, false, false},
+        {"axis set, check off", 2, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host caseHost;
+        player = caseHost.makePlayer(nullptr, L"P");
+        player->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
+        confirmLock(c.axis);
+        if (!c.checkOn)
+            player->disablePuzzleLockCheckActive();
+        EXPECT_EQ(player->isLockCheckActive(), c.checkOn);
+
+        LogCapture log(LOG_ERROR);
+        // Queued actions wait for an unfilled board, so the queue shows what was accepted.
+        player->moveBoard(c.rowSlide, 0, 1, checksum());
+        EXPECT_EQ(player->isCheater(), c.breach);
+        EXPECT_EQ(queue().size(), c.breach ? 0u : 1u) << "the breaking slide is not queued";
+        EXPECT_EQ(countContaining(log.at(LOG_ERROR), L"PUZZLE LOCK BREACH! CHEATER P"), c.breach ? 1u : 0u);
+        player.reset();
+    }
+}
+
+TEST_F(ServerPlayerCheckTest, AnUnlockedAxisNeverAnswersAPendingLock)
+{
+    LogCapture log(LOG_WARNING);
+    player->startPuzzleLockResponseTimer();
+    // Axis 0 from the client is dropped, and the replay hook does not take it as a confirmation.
+    player->lockBoardAxis(0, checksum());
+    EXPECT_TRUE(queue().isEmpty());
+    EXPECT_EQ(countContaining(log.at(LOG_WARNING), L"axis 0 while a lock awaits confirmation"), 1u);
+    player->setBoardLockAxis(0);
+    EXPECT_TRUE(player->isLockResponseTimerRunning());
+    EXPECT_FALSE(player->isLockCheckActive());
+
+    // A locked axis confirms: the timer stops and the check is on.
+    player->lockBoardAxis(1, checksum());
+    step();
+    EXPECT_FALSE(player->isLockResponseTimerRunning());
+    EXPECT_TRUE(player->isLockCheckActive());
+
+    // With no lock pending, axis 0 is the client's unlock: it stops nothing and leaves the check.
+    player->lockBoardAxis(0, checksum());
+    step();
+    EXPECT_EQ(player->getLockAxis(), 0);
+    EXPECT_TRUE(player->isLockCheckActive());
+}
+
+TEST_F(ServerPlayerCheckTest, OnlyTheFillTheHostExpectsIsTaken)
+{
+    LogCapture log(LOG_WARNING);
+    // The round's fill has been taken; a second one would wipe the star timers and the lock check.
+    player->sendBoardAddStars(1);
+    player->addStar(true, elementId(0, 0), checksum());
+    step();
+    confirmLock(2);
+    ASSERT_EQ(player->getNumStarTimers(), 1u);
+    player->fillBoard(0.0f, checksum());
+    EXPECT_TRUE(queue().isEmpty());
+    EXPECT_EQ(countContaining(log.at(LOG_WARNING), L"board fill the host did not ask for"), 1u);
+    EXPECT_EQ(player->getNumStarTimers(), 1u);
+    EXPECT_TRUE(player->isLockCheckActive());
+
+    // The next round expects one fill again.
+    player->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
+    player->fillBoard(0.0f, checksum());
+    EXPECT_EQ(queue().size(), 1u);
+}
+
+TEST_F(ServerPlayerCheckTest, StarQueueCounterAllowsOnlyTheStarsTheHostSent)
+{
+    player->sendBoardAddStars(3);
+    for (std::int32_t x = 0; x < 3; ++x) {
+        player->addStar(true, elementId(x, 0), checksum());
+        // Removals are never counted.
+        player->addStar(false, elementId(x, 0), checksum());
+    }
+    EXPECT_FALSE(player->isCheater());
+    EXPECT_EQ(queue().size(), 6u);
+
+    LogCapture log(LOG_ERROR);
+    player->addStar(true, elementId(3, 0), checksum());
+    EXPECT_TRUE(player->isCheater());
+    EXPECT_EQ(queue().size(), 6u);
+    EXPECT_EQ(log.at(LOG_ERROR), (std::vector<std::wstring>{L"STAR QUEUE COUNTER! CHEATER P"}));
+}
+
+TEST_F(ServerPlayerCheckTest, CheatTimersMakeACheaterOnTheStepThatPassesTheirTime)
+{
+    // A 10-s star not reported gone: more than 25 s.
+    player->sendBoardAddStars(1);
+    player->addStar(true, elementId(2, 2), checksum());
+    step(0.5f);
+    ASSERT_EQ(player->getNumStarTimers(), 1u);
+    for (int i = 1; i < 50; ++i)
+        step(0.5f);
+    EXPECT_FALSE(player->isCheater()) << "25 s is not beyond the grace";
+    LogCapture log(LOG_ERROR);
+    step(0.5f);
+    EXPECT_TRUE(player->isCheater());
+    EXPECT_EQ(player->getNumStarTimers(), 0u);
+    EXPECT_EQ(log.at(LOG_ERROR), (std::vector<std::wstring>{L"STAR TIMER BREACH! CHEATER P"}));
+
+    // A lock never confirmed: 15 s.
+    auto other = host.makePlayer(nullptr, L"Q");
+    other->startPuzzleLockResponseTimer();
+    for (int i = 1; i < 30; ++i)
+        other->updateServerBoard(0.5f);
+    EXPECT_FALSE(other->isCheater());
+    log.clear();
+    other->updateServerBoard(0.5f);
+    EXPECT_TRUE(other->isCheater());
+    EXPECT_FALSE(other->isLockResponseTimerRunning());
+    EXPECT_EQ(log.at(LOG_ERROR), (std::vector<std::wstring>{L"PUZZLE LOCK TIMER BREACH! CHEATER Q"}));
+}
+
+TEST_F(ServerPlayerCheckTest, EveryActionOfACheaterIsDroppedWithItsLine)
+{
+    player->addStar(true, elementId(0, 0), checksum());
+    ASSERT_TRUE(player->isCheater());
+    const qv::BoardChecksum sum = checksum();
+    const std::vector<std::pair<const wchar_t*, std::function<void()>>> operations = {
+        {L"moveBoard", [&] { player->moveBoard(true, 0, 1, sum); }},
+        {L"addStar", [&] { player->addStar(false, 0, sum); }},
+        {L"clearStars", [&] { player->clearStars(sum); }},
+        {L"fillBoard", [&] { player->fillBoard(0.0f, sum); }},
+        {L"queuePoisonBlock", [&] { player->queuePoisonBlock(sum); }},
+        {L"addStarRegion", [&] { player->addStarRegion(false, -1, -1, -1, sum); }},
+        {L"explodeBoard", [&] { player->explodeBoard(sum); }},
+        {L"lockBoardAxis", [&] { player->lockBoardAxis(1, sum); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        SCOPED_TRACE(std::string(name, name + std::wcslen(name)));
+        LogCapture log(LOG_ERROR);
+        operation();
+        EXPECT_EQ(log.at(LOG_ERROR), (std::vector<std::wstring>{std::wstring(L"ServerPlayer::") + name +
+                                                                   L"() - cheater: P"}));
+    }
+    EXPECT_TRUE(queue().isEmpty());
+
+    // A bot has no board: its actions get the no-board line.
+    TestBot bot(host.server, host.config, L"Bot");
+    LogCapture log(LOG_ERROR);
+    bot.explodeBoard(sum);
+    EXPECT_EQ(log.at(LOG_ERROR), (std::vector<std::wstring>{L"ServerPlayer::explodeBoard() - no board exists: Bot"}));
+}
+
+TEST_F(ServerPlayerCheckTest, StarRegionsOnlyWhereTheHostPlacedThem)
+{
+    LogCapture log(LOG_WARNING);
+    player->expectStarRegion(1, 1);
+    player->addStarRegion(true, 2, 2, -1, checksum());
+    EXPECT_TRUE(queue().isEmpty());
+    player->addStarRegion(true, 1, 1, -1, checksum());
+    EXPECT_EQ(queue().size(), 1u);
+    // Each placement is taken once.
+    player->addStarRegion(true, 1, 1, -1, checksum());
+    EXPECT_EQ(queue().size(), 1u);
+
+    // A completion elsewhere is dropped; the one of the placed region is taken, and so is a plain
+    // removal, which earns nothing.
+    player->addStarRegion(false, 0, 0, qv::Board::packCell(0, 0), checksum());
+    EXPECT_EQ(queue().size(), 1u);
+    player->addStarRegion(false, 1, 1, qv::Board::packCell(1, 1), checksum());
+    player->addStarRegion(false, -1, -1, -1, checksum());
+    EXPECT_EQ(queue().size(), 3u);
+    EXPECT_EQ(countContaining(log.at(LOG_WARNING), L"the host did not place"), 3u);
+    EXPECT_FALSE(player->isCheater());
+}
+
+TEST_F(ServerPlayerCheckTest, ChecksumMismatchesAreOnlyLogged)
+{
+    qv::BoardChecksum wrong = checksum();
+    wrong.blockCrc ^= 1;
+    LogCapture log(LOG_ERROR);
+    player->explodeBoard(wrong);
+    step();
+    EXPECT_EQ(countContaining(log.at(LOG_ERROR), L"board block element checksum mismatch"), 1u);
+    EXPECT_FALSE(player->isCheater());
+}
+
+TEST(ServerPlayerIdTest, TheLowestFreeIdIsGivenAndAllInUseThrows)
+{
+    Host host;
+    std::list<TestBot> bots;
+    bots.emplace_back(host.server, host.config, L"A");
+    bots.emplace_back(host.server, host.config, L"B");
+    const std::uint8_t first = bots.front().getId();
+    bots.pop_front();
+    bots.emplace_back(host.server, host.config, L"C");
+    EXPECT_EQ(bots.back().getId(), first) << "a freed id is used again";
+
+    // Ids stay unique however many players a run makes; with all 256 held, no player is made.
+    try {
+        for (int i = 0; i < 300; ++i)
+            bots.emplace_back(host.server, host.config, L"X");
+        FAIL() << "no exception";
+    } catch (const tamsic::util::Exception&) {
+    }
+    EXPECT_EQ(bots.size(), 256u);
+    std::vector<bool> seen(256, false);
+    for (const TestBot& bot : bots) {
+        EXPECT_FALSE(seen[bot.getId()]);
+        seen[bot.getId()] = true;
+    }
+}
