@@ -67,6 +67,8 @@ void NetworkPeer::update()
         if (alive.expired() || !*alive.lock())
             return;
     }
+    // What the handlers sent (replies above all) leaves now rather than a whole step later.
+    m_impl->flush();
 }
 
 void NetworkPeer::logConnectionEvent(const NetworkMessage& message)

@@ -47,7 +47,8 @@ public:
 
     // One handler per id: a later registration replaces the earlier one.
     void addMessageHandler(std::uint32_t id, Handler handler);
-    // Receives everything pending and calls the handlers in arrival order; once per fixed step.
+    // Receives everything pending, calls the handlers in arrival order, then sends what they queued;
+    // once per fixed step.
     void update();
 
     static void logConnectionEvent(const NetworkMessage& message);

@@ -25,6 +25,8 @@ public:
     NetworkAddress getInternalAddress() const;
     NetworkAddress getExternalAddress(const NetworkAddress* remote) const;
     void shutdown();
+    // Puts everything queued so far on the wire.
+    void flush() { m_transport.flush(); }
 
     // Everything that arrived since the last call, as messages in arrival order.
     std::vector<NetworkMessage> receive();

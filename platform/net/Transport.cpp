@@ -318,6 +318,12 @@ void Transport::service()
     enet_host_flush(m_host);
 }
 
+void Transport::flush()
+{
+    if (isActive())
+        enet_host_flush(m_host);
+}
+
 std::optional<Packet> Transport::receive()
 {
     if (m_incoming.empty())

@@ -66,6 +66,8 @@ public:
     // Does the pending network work and queues what arrived; receive() then hands it out in order.
     void service();
     std::optional<Packet> receive();
+    // Sends what was queued since the last service() without waiting for the next one.
+    void flush();
 
     // An offline ping; "255.255.255.255" goes to the broadcast target setting. With onlyIfAccepting
     // only systems that take more incoming connections answer.

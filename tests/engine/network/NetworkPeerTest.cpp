@@ -245,6 +245,29 @@ TEST_F(NetworkPeerTest, LaterHandlerReplacesEarlierAndUnhandledIdsAreDropped)
     EXPECT_EQ(order, (std::vector<std::uint32_t>{kChat, kDone}));
 }
 
+// A reply sent from a handler leaves with the update that ran the handler: the client gets it while
+// the host is never updated again.
+TEST_F(NetworkPeerTest, RepliesFromHandlersLeaveWithinTheSameUpdate)
+{
+    NetworkPeer host;
+    NetworkPeer client;
+    ASSERT_TRUE(host.initialize(2, 0, ""));
+    ASSERT_TRUE(client.initialize(2, 0, ""));
+    Recorder clientLog(client, {kChat});
+    int requests = 0;
+    host.addMessageHandler(kChat, [&](const NetworkMessage& request) {
+        ++requests;
+        host.sendMessage(request.getSender(), NetworkMessage(kChat), SendMode::ReliableOrdered);
+    });
+    const NetworkAddress hostAddress = loopback(host);
+    ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
+
+    ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(kChat), SendMode::ReliableOrdered));
+    ASSERT_TRUE(pumpUntil({&client, &host}, [&] { return requests == 1; }));
+    ASSERT_TRUE(pumpUntil({&client}, [&] { return clientLog.count(kChat) == 1; }));
+}
+
 TEST_F(NetworkPeerTest, InitializeFailsOnABusyPortAndBadArguments)
 {
     NetworkPeer first;
