@@ -122,6 +122,13 @@ void Transport::shutdown(std::uint32_t blockMs)
             if (enet_host_service(m_host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
                 enet_packet_destroy(event.packet);
         }
+        // A remote that has not acknowledged everything within the bound still gets the notice, rather
+        // than waiting for a timeout; what it has not taken yet is dropped with the connection.
+        for (ENetPeer* peer = m_host->peers; peer != m_host->peers + m_host->peerCount; ++peer) {
+            if (peer->state == ENET_PEER_STATE_CONNECTED || peer->state == ENET_PEER_STATE_DISCONNECT_LATER)
+                enet_peer_disconnect(peer, kGracefulClose);
+        }
+        enet_host_flush(m_host);
     }
     shutdownSilently();
 }

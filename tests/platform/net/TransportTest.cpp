@@ -139,3 +139,35 @@ TEST(TransportTest, QueuedBytesLastUntilAcknowledgedOrDropped)
     host.closeConnection(remote, false);
     EXPECT_EQ(host.getQueuedBytes(), 0u);
 }
+
+// A remote that has not acknowledged what we sent when the shutdown bound runs out still learns that
+// we closed, instead of waiting for its timeout.
+TEST(TransportTest, ShutdownTellsARemoteThatIsBehindThatWeClosed)
+{
+    platform::net::setConnectionTimeout(10000);
+    Transport host;
+    ASSERT_TRUE(host.startup(2, 0));
+    host.setMaximumIncomingConnections(2);
+    Transport client;
+    ASSERT_TRUE(client.startup(1, 0));
+    ASSERT_TRUE(client.connect("127.0.0.1", host.getInternalAddress().port, ""));
+    ASSERT_TRUE(testsupport::pumpUntil({&host, &client}, [&] { return host.numberOfConnections() == 1 && client.numberOfConnections() == 1; }));
+    while (host.receive()) {
+    }
+
+    const std::vector<std::uint8_t> block(1000, 0x21);
+    ASSERT_TRUE(client.send(block.data(), block.size(), platform::net::Reliability::ReliableOrdered, 0,
+        client.getAddressFromIndex(0), false));
+    // The host is not serviced while the client shuts down, so nothing gets acknowledged in time.
+    client.shutdown(50);
+
+    std::optional<std::uint8_t> event;
+    ASSERT_TRUE(testsupport::pumpUntil({&host}, [&] {
+        while (std::optional<Packet> packet = host.receive()) {
+            if (packet->fromTransport)
+                event = packet->data[0];
+        }
+        return event.has_value();
+    }));
+    EXPECT_EQ(*event, PacketType::DISCONNECTION_NOTIFICATION);
+}
