@@ -323,3 +323,33 @@ TEST(MasterServerTest, SquattedColumnsNeitherBlankHonestRowsNorOutliveTheSquatte
     host->registerRow({{{"mapName", DatabaseTable::CellType::Text}, DatabaseTable::Cell{}}});
     ASSERT_TRUE(testsupport::pumpUntil({&server, &host->transport}, [&] { return server.getGames().getColumns().size() == fixedColumns; }));
 }
+
+// However much a client writes, its row keeps to its share of a reply, so a full table of such rows
+// still goes out whole and no honest row is left out of it.
+TEST(MasterServerTest, ARowNeverOutgrowsItsShareOfAReply)
+{
+    platform::net::setConnectionTimeout(10000);
+    tools::MasterServer server(smallServer());
+    ASSERT_TRUE(server.start());
+    auto client = connectClient(server);
+    ASSERT_TRUE(client);
+    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+
+    std::vector<DatabaseRequest::CellUpdate> fat;
+    for (const char* name : {"name", "playerName", "port", "version", "ping", "numPlayers", "maxNumPlayers", "gameMode"})
+        fat.push_back(textCell(name, std::string(255, 'v')));
+    client->registerRow(fat);
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &client->transport}, [&] { return !log.lines().empty(); }));
+    const std::wstring line = log.at(tamsic::util::LOG_WARNING).at(0);
+    EXPECT_NE(line.find(L", the last: row too large"), std::wstring::npos) << line;
+
+    DatabaseTable games = server.getGames();
+    ASSERT_EQ(games.getRows().size(), 1u);
+    EXPECT_EQ(cellText(games, 0, "name"), std::string(255, 'v'));
+    std::vector<std::uint8_t> full;
+    games.serialize(full);
+    games.getRows().clear();
+    std::vector<std::uint8_t> header;
+    games.serialize(header);
+    EXPECT_LE((full.size() - header.size()) * tools::MasterServer::kMaxRows + header.size(), tools::MasterServer::kMaxReplyBytes);
+}

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace tools {
 
@@ -32,6 +33,29 @@ constexpr std::uint32_t kShutdownBlockMs = 1000;
 constexpr std::array<const char*, 13> kGameColumns = {"ping", "port", "version", "name", "numPlayers",
     "maxNumPlayers", "modifiers", "gameMode", "isSinglePlayerGame", "acceptingJoinRequests", "playerName",
     "currentGameModeValue", "maxGameModeValue"};
+
+// A reply holds every row whatever the rows hold: a row's encoding, counting one byte for each column
+// the table could have, stays within its share of the reply.
+constexpr std::size_t kMostColumns = 3 + kGameColumns.size() + MasterServer::kMaxOtherColumns;
+constexpr std::size_t kMostHeaderBytes = 2 + kMostColumns * (1 + DatabaseTable::kMaxColumnName + 1) + 4;
+constexpr std::size_t kMaxRowBytes = (MasterServer::kMaxReplyBytes - kMostHeaderBytes) / MasterServer::kMaxRows;
+static_assert(kMaxRowBytes >= 800, "room for a game's row with long names");
+
+std::size_t cellBytes(CellType type, const DatabaseTable::Cell& cell)
+{
+    if (!cell.isSet)
+        return 1;
+    return type == CellType::Numeric ? 1 + 4 : 1 + 2 + cell.bytes.size();
+}
+
+std::size_t rowBytes(const DatabaseTable& table, const DatabaseTable::Row& row)
+{
+    const auto& columns = table.getColumns();
+    std::size_t bytes = kMostColumns - columns.size();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        bytes += cellBytes(columns[i].type, row[i]);
+    return bytes;
+}
 
 std::string endpointBytes(const Endpoint& endpoint)
 {
@@ -61,6 +85,8 @@ std::wstring MasterServer::refusalText(Refusal reason)
         return L"cell of the wrong type";
     case Refusal::TooManyColumns:
         return L"too many columns";
+    case Refusal::RowTooLarge:
+        return L"row too large";
     }
     return L"refused";
 }
@@ -210,7 +236,11 @@ std::optional<MasterServer::Refusal> MasterServer::updateCell(DatabaseTable::Row
     DatabaseTable::Cell cell = update.cell;
     if (cell.bytes.size() > kMaxTextBytes)
         cell.bytes.resize(kMaxTextBytes);
-    row[column] = std::move(cell);
+    DatabaseTable::Cell previous = std::exchange(row[column], std::move(cell));
+    if (rowBytes(m_games, row) > kMaxRowBytes) {
+        row[column] = std::move(previous);
+        return Refusal::RowTooLarge;
+    }
     return std::nullopt;
 }
 

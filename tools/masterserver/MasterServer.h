@@ -20,8 +20,8 @@ namespace tools {
 // Anyone may connect, so nothing a connection does makes the server hold more than a bound: one
 // reply per connection is queued at a time (queries that come meanwhile are answered once, by a
 // reply made after them), the replies queued to all connections stay under a budget, refusals are
-// counted and logged at most once a second per connection, and a row holds a bounded number of
-// cells. The columns the game writes keep the type the game writes them with; other columns last
+// counted and logged at most once a second per connection, and a row holds no more than its share
+// of a reply, so a reply always carries every row. The columns the game writes keep the type the game writes them with; other columns last
 // only as long as some row has a value in them.
 class MasterServer {
 public:
@@ -42,6 +42,7 @@ public:
         OwnColumn,
         WrongType,
         TooManyColumns,
+        RowTooLarge,
     };
     static std::wstring refusalText(Refusal reason);
 
