@@ -12,11 +12,6 @@
 #include "game/match/common/GameMessages.h"
 #include "game/puzzle/BoardActionMessage.h"
 #include "game/puzzle/BoardActionQueue.h"
-#include "game/puzzle/BoardFillAction.h"
-#include "game/puzzle/BoardLockedAction.h"
-#include "game/puzzle/BoardMoveAction.h"
-#include "game/puzzle/StarElementAction.h"
-#include "game/puzzle/StarGeneratorAction.h"
 
 #include <algorithm>
 #include <array>
@@ -316,33 +311,7 @@ void GameServer::onPlayerBoardAction(const NetworkMessage& message)
     const std::shared_ptr<BoardAction> action = BoardActionMessage::read(message, *board);
     if (!action)
         return;
-    const BoardChecksum& checksum = action->getChecksum();
-    switch (action->code()) {
-    case BoardActionCode::Move: {
-        const auto& move = static_cast<const BoardMoveAction&>(*action);
-        sender->moveBoard(move.isRow(), move.getIndex(), move.getAmount(), checksum);
-        break;
-    }
-    case BoardActionCode::Explode: sender->explodeBoard(checksum); break;
-    case BoardActionCode::StarElement: {
-        const auto& star = static_cast<const StarElementAction&>(*action);
-        sender->addStar(star.isAdd(), star.getElementId(), checksum);
-        break;
-    }
-    case BoardActionCode::StarGenerator: {
-        const auto& region = static_cast<const StarGeneratorAction&>(*action);
-        sender->addStarRegion(region.isAdd(), region.getX(), region.getY(), region.getPackedCell(), checksum);
-        break;
-    }
-    case BoardActionCode::Locked:
-        sender->lockBoardAxis(static_cast<const BoardLockedAction&>(*action).getAxis(), checksum);
-        break;
-    case BoardActionCode::Fill:
-        sender->fillBoard(static_cast<const BoardFillAction&>(*action).getFillTime(), checksum);
-        break;
-    case BoardActionCode::ClearStars: sender->clearStars(checksum); break;
-    case BoardActionCode::PoisonElement: sender->queuePoisonBlock(checksum); break;
-    }
+    sender->receiveBoardAction(*action);
 }
 
 ServerPlayer* GameServer::lobbySender(const NetworkMessage& message, const char* handler) const

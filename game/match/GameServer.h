@@ -50,7 +50,8 @@ public:
     // Creates the session as host and hands this server to the game mode. Throws
     // tamsic::util::Exception "ServerStartFailed" when the session cannot be created. The
     // configuration must outlive the server.
-    GameServer(const tamsic::ConfigFile& config, const Settings& settings, std::shared_ptr<BaseGameModeServer> gameMode);
+    GameServer(
+        const tamsic::ConfigFile& config, const Settings& settings, std::shared_ptr<BaseGameModeServer> gameMode);
     ~GameServer() override;
 
     // One fixed step: the session, a pending game start, then (unless paused) the players, the

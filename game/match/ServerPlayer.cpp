@@ -162,6 +162,35 @@ void ServerPlayer::markCheater(const char* breach)
     log(LOG_ERROR, breach, getName());
 }
 
+void ServerPlayer::receiveBoardAction(const BoardAction& action)
+{
+    const BoardChecksum& checksum = action.getChecksum();
+    switch (action.code()) {
+    case BoardActionCode::Move: {
+        const auto& move = static_cast<const BoardMoveAction&>(action);
+        moveBoard(move.isRow(), move.getIndex(), move.getAmount(), checksum);
+        break;
+    }
+    case BoardActionCode::Explode: explodeBoard(checksum); break;
+    case BoardActionCode::StarElement: {
+        const auto& star = static_cast<const StarElementAction&>(action);
+        addStar(star.isAdd(), star.getElementId(), checksum);
+        break;
+    }
+    case BoardActionCode::StarGenerator: {
+        const auto& region = static_cast<const StarGeneratorAction&>(action);
+        addStarRegion(region.isAdd(), region.getX(), region.getY(), region.getPackedCell(), checksum);
+        break;
+    }
+    case BoardActionCode::Locked:
+        lockBoardAxis(static_cast<const BoardLockedAction&>(action).getAxis(), checksum);
+        break;
+    case BoardActionCode::Fill: fillBoard(static_cast<const BoardFillAction&>(action).getFillTime(), checksum); break;
+    case BoardActionCode::ClearStars: clearStars(checksum); break;
+    case BoardActionCode::PoisonElement: queuePoisonBlock(checksum); break;
+    }
+}
+
 void ServerPlayer::moveBoard(bool isRow, std::int32_t index, std::int32_t amount, const BoardChecksum& checksum)
 {
     if (!mayQueue("moveBoard"))

@@ -74,6 +74,10 @@ public:
     Board* getBoard() const { return m_board.get(); }
     BoardActionQueue* getActionQueue() const { return m_actionQueue.get(); }
 
+    // A board action his client sent, as the action reader rebuilt it: goes to the checked operation
+    // of its kind with the reader's fields.
+    void receiveBoardAction(const BoardAction& action);
+
     // The checked board operations: each refuses the action of a cheater, of a player without a
     // board, and one that breaks its rule, else queues it for replay with the client's checksum.
     // Slide fields come in wire order: the line's index, then the signed amount.
@@ -82,7 +86,8 @@ public:
     void clearStars(const BoardChecksum& checksum);
     void fillBoard(float fillTime, const BoardChecksum& checksum);
     void queuePoisonBlock(const BoardChecksum& checksum);
-    void addStarRegion(bool add, std::int32_t x, std::int32_t y, std::int32_t packedCell, const BoardChecksum& checksum);
+    void addStarRegion(
+        bool add, std::int32_t x, std::int32_t y, std::int32_t packedCell, const BoardChecksum& checksum);
     void explodeBoard(const BoardChecksum& checksum);
     void lockBoardAxis(std::int32_t axis, const BoardChecksum& checksum);
 

@@ -57,7 +57,10 @@ public:
     bool canStart() override { return true; }
     std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
     void createStats() override {}
-    void connect(tamsic::Signal<>& signal, std::function<void()> slot) { m_connections.push_back(signal.connect(slot)); }
+    void connect(tamsic::Signal<>& signal, std::function<void()> slot)
+    {
+        m_connections.push_back(signal.connect(std::move(slot)));
+    }
 };
 
 struct Flags {

@@ -28,7 +28,8 @@ namespace {
 
 bool contains(const std::vector<std::wstring>& lines, const std::wstring& part)
 {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& l) { return l.find(part) != std::wstring::npos; });
+    return std::any_of(
+        lines.begin(), lines.end(), [&](const std::wstring& l) { return l.find(part) != std::wstring::npos; });
 }
 
 // The game client's link to the host, reduced to its session.
@@ -131,7 +132,7 @@ TEST(GameServerStartTest, PublicHostRegistersTheConfiguredMasterServersInOrder)
     const auto connecting = std::find_if(trace.begin(), trace.end(),
         [](const std::wstring& line) { return line.find(L"Connecting to") != std::wstring::npos; });
     ASSERT_NE(connecting, trace.end());
-    EXPECT_NE(connecting->find(L"127.0.0.2"), std::wstring::npos) << std::string(connecting->begin(), connecting->end());
+    EXPECT_NE(connecting->find(L"127.0.0.2"), std::wstring::npos);
     EXPECT_NE(connecting->find(L"4001"), std::wstring::npos);
 }
 
@@ -206,7 +207,8 @@ TEST(GameServerJoinTest, AnnouncesNewPlayersAndAcceptsJoinsByteForByte)
     LogCapture log;
     first.received.clear();
     EXPECT_FALSE(host.server.addPlayer(secondPlayer));
-    EXPECT_EQ(log.at(LOG_ERROR), (std::vector<std::wstring>{L"GameServer::addPlayer() - Player Second already exists!"}));
+    EXPECT_EQ(
+        log.at(LOG_ERROR), (std::vector<std::wstring>{L"GameServer::addPlayer() - Player Second already exists!"}));
     testsupport::pumpFor(steps, 40);
     EXPECT_TRUE(first.received.empty());
     EXPECT_EQ(host.server.getNumPlayers(), 2u);
@@ -217,7 +219,8 @@ TEST_F(GameServerTest, ReadyAndCityRequestsOnlyInTheLobby)
     const auto ready = [](bool value) { return [value](NetworkMessage& m) { m.writeBool(value); }; };
     const auto city = [](std::int32_t value) { return [value](NetworkMessage& m) { m.writeInt32(value); }; };
     std::vector<std::uint8_t> readyRaised;
-    auto connection = host.server.playerReadyChanged.connect([&](ServerPlayer& p) { readyRaised.push_back(p.getId()); });
+    auto connection =
+        host.server.playerReadyChanged.connect([&](ServerPlayer& p) { readyRaised.push_back(p.getId()); });
 
     // Outside the lobby (flags 0x41 are not exactly 0x40) both are dropped.
     otherPlayer->setStateFlags(qv::PLAYER_STATE_IN_LOBBY | qv::PLAYER_STATE_MAY_USE_ABILITIES);

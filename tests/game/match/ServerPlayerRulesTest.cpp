@@ -53,8 +53,9 @@ protected:
             std::fill(table->begin(), table->end(), 1.0f);
         player = host.makePlayer(nullptr, L"P");
         player->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
-        connection = player->damaged.connect([this](std::uint8_t attacker, std::uint8_t target, std::int32_t healthDamage,
-                                                 std::int32_t health, std::int32_t shieldDamage, std::int32_t shield) {
+        connection = player->damaged.connect([this](std::uint8_t attacker, std::uint8_t target,
+                                                 std::int32_t healthDamage, std::int32_t health,
+                                                 std::int32_t shieldDamage, std::int32_t shield) {
             damages.emplace_back(attacker, target, healthDamage, health, shieldDamage, shield);
         });
     }
@@ -86,7 +87,8 @@ protected:
 TEST_F(ServerPlayerRulesTest, ExplosionsEarnResourcesOnlyWithAnActiveBoard)
 {
     int raised = 0;
-    auto counted = player->combosExploded.connect([&](ServerPlayer&, const ServerPlayer::ComboList&, std::int32_t) { ++raised; });
+    auto counted = player->combosExploded.connect(
+        [&](ServerPlayer&, const ServerPlayer::ComboList&, std::int32_t) { ++raised; });
     const ServerPlayer::ComboList combos = {makeCombo(qv::RESOURCE_ATTACK, 6, 0, 1), makeCombo(qv::RESOURCE_ATTACK, 7)};
 
     player->setStateFlags(qv::PLAYER_STATE_MAY_USE_ABILITIES);
@@ -118,7 +120,8 @@ TEST_F(ServerPlayerRulesTest, AFullBoardClearAndTheWizChainFactor)
         auto other = host.makePlayer(nullptr, L"C");
         other->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
         other->setCity(city);
-        const ServerPlayer::ComboList chain = {makeCombo(qv::RESOURCE_DISRUPT, 7, 2), makeCombo(qv::RESOURCE_DISRUPT, 6, 2)};
+        const ServerPlayer::ComboList chain = {
+            makeCombo(qv::RESOURCE_DISRUPT, 7, 2), makeCombo(qv::RESOURCE_DISRUPT, 6, 2)};
         other->onBoardCombo(chain, 2);
         std::int32_t attack = 0, boost = 0, disrupt = 0, defense = 0;
         qv::computeBoardResources(*other->getBoard(), chain, 2, city == 2 ? 0.15f : 1.0f, 1.0f, attack, boost,
