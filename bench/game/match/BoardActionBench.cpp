@@ -1,3 +1,5 @@
+#include "engine/core/Log.h"
+#include "engine/core/LogTarget.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/puzzle/GameClientLink.h"
 #include "game/match/common/GameMessages.h"
@@ -17,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -114,23 +117,69 @@ void BM_DecodeBoardAction(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeBoardAction);
 
-// One slide replayed on the host: decoded, queued, run, settled and compared.
+// Counts the Error lines logged while it lives: a replay whose checksums disagree logs one per field.
+class ErrorLineCounter : public tamsic::util::LogTarget {
+public:
+    ErrorLineCounter() { tamsic::util::addLogTarget(this); }
+    ~ErrorLineCounter() override { tamsic::util::removeLogTarget(this); }
+    ErrorLineCounter(const ErrorLineCounter&) = delete;
+    ErrorLineCounter& operator=(const ErrorLineCounter&) = delete;
+    void write(const std::wstring&, std::int32_t level) override { count += level == tamsic::util::LOG_ERROR ? 1 : 0; }
+    std::int64_t count = 0;
+};
+
+// One slide replayed on the host: decoded, queued, run, settled and compared with the checksum the
+// client sent, beside the same slide made straight on a board; the ratio is the action path's cost
+// over the bare slide. Six slides of a 6-wide row by one cell bring it back, so the client's six
+// messages, each with the checksum its board had after the slide, replay in a cycle.
 void BM_ReplayMoveAction(benchmark::State& state)
 {
-    Board board({.isServer = true});
-    board.setSeed(ROUND_SEED);
-    board.fill(0.0f);
+    constexpr std::int32_t ROW = 2;
     qv::Player player(L"Bench", 1, 0, false, false);
-    qv::BoardActionQueue queue(board, nullptr, &player);
-    const NetworkMessage message = arrived(
-        qv::BoardActionMessage::write(qv::BoardMoveAction(true, 1, 2), qv::BoardChecksum{}));
-    for (auto _ : state) {
-        queue.push(qv::BoardActionMessage::read(message, board));
-        queue.run();
+    Recorder client;
+    client.player = &player;
+    Board clientBoard(qv::BoardSettings{});
+    clientBoard.setSeed(ROUND_SEED);
+    clientBoard.fill(0.0f);
+    for (std::int32_t i = 0; i < clientBoard.getWidth(); ++i)
+        qv::BoardMoveAction(true, 1, ROW).execute(clientBoard, &client, &player, nullptr);
+    std::vector<NetworkMessage> messages;
+    for (const Recorder::Sent& sent : client.sent)
+        messages.emplace_back(qv::msg::Game_PlayerBoardAction, 0, 0, sent.bytes.data(), sent.bytes.size());
+
+    Board board({.isServer = true});
+    Board bare({.isServer = true});
+    for (Board* host : {&board, &bare}) {
+        host->setSeed(ROUND_SEED);
+        host->fill(0.0f);
     }
+    qv::BoardActionQueue queue(board, nullptr, &player);
+    const ErrorLineCounter errors;
+    double replaySeconds = 0.0;
+    double bareSeconds = 0.0;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        queue.push(qv::BoardActionMessage::read(messages[next], board));
+        queue.run();
+        const auto replayed = std::chrono::steady_clock::now();
+        bare.slideRow(ROW, SlideDirection::Right, 1);
+        while (bare.isActive())
+            bare.update(0.001f);
+        const auto slid = std::chrono::steady_clock::now();
+        replaySeconds += std::chrono::duration<double>(replayed - start).count();
+        bareSeconds += std::chrono::duration<double>(slid - replayed).count();
+        state.SetIterationTime(std::chrono::duration<double>(replayed - start).count());
+        next = (next + 1) % messages.size();
+    }
+    if (errors.count != 0)
+        state.SkipWithError("the replayed checksums disagree with the client's");
     state.SetItemsProcessed(state.iterations());
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["bare_slide_ns"] = bareSeconds / iterations * 1e9;
+    state.counters["ratio_to_bare_slide"] = bareSeconds > 0.0 ? replaySeconds / bareSeconds : 0.0;
 }
-BENCHMARK(BM_ReplayMoveAction);
+BENCHMARK(BM_ReplayMoveAction)->UseManualTime();
 
 // The host's whole cost for one player over a minute of play: every action he sent decoded, queued
 // and replayed, and his board stepped 3750 times. The step share is that cost spread over the

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -72,6 +73,63 @@ void BM_UpdateStepWithExplosionsAndFalls(benchmark::State& state)
     state.SetItemsProcessed(steps);
 }
 BENCHMARK(BM_UpdateStepWithExplosionsAndFalls);
+
+// A player's move on a board of the given side and the settling after it: one slide by a cell, then,
+// when the board holds a combo, the explosion with its falls, chains and refill.
+class MovingBoard {
+public:
+    explicit MovingBoard(std::int32_t side)
+        : m_board(BoardSettings{.width = side, .height = side, .numElementsToCombo = 4, .isServer = true})
+    {
+        m_board.setSeed(SEED);
+        m_board.fill(0.0f);
+    }
+
+    void move()
+    {
+        const std::int32_t side = m_board.getWidth();
+        if (m_line % 2 == 0)
+            m_board.slideRow(m_line / 2 % side, SlideDirection::Right, 1);
+        else
+            m_board.slideColumn(m_line / 2 % side, SlideDirection::Down, 1);
+        ++m_line;
+        settle(m_board);
+        std::vector<qv::BoardCombo> combos;
+        if (m_board.explodeCombos(combos))
+            settle(m_board);
+    }
+
+private:
+    Board m_board;
+    std::int32_t m_line = 0;
+};
+
+// Growth with the board's size: each iteration makes one move on the board of the benchmark's side
+// and one on a 6 x 6 board; the figure is the large board's, the ratio its cost over the small one's,
+// beside the ratio of their cells.
+void BM_MoveOnBoardOfSide(benchmark::State& state)
+{
+    const auto side = static_cast<std::int32_t>(state.range(0));
+    MovingBoard board(side);
+    MovingBoard small(6);
+    double seconds = 0.0;
+    double smallSeconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        board.move();
+        const auto moved = std::chrono::steady_clock::now();
+        small.move();
+        const auto smallMoved = std::chrono::steady_clock::now();
+        seconds += std::chrono::duration<double>(moved - start).count();
+        smallSeconds += std::chrono::duration<double>(smallMoved - moved).count();
+        state.SetIterationTime(std::chrono::duration<double>(moved - start).count());
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["6x6_us"] = smallSeconds / iterations * 1e6;
+    state.counters["ratio_to_6x6"] = smallSeconds > 0.0 ? seconds / smallSeconds : 0.0;
+    state.counters["cells_ratio"] = static_cast<double>(side * side) / 36.0;
+}
+BENCHMARK(BM_MoveOnBoardOfSide)->Arg(6)->Arg(16)->Arg(64)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_Checksum(benchmark::State& state)
 {
