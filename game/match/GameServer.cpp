@@ -11,7 +11,6 @@
 #include "game/match/ServerPlayer.h"
 #include "game/match/common/GameMessages.h"
 #include "game/puzzle/BoardActionMessage.h"
-#include "game/puzzle/BoardActionQueue.h"
 
 #include <algorithm>
 #include <array>
@@ -34,10 +33,6 @@ namespace {
 
 constexpr std::int32_t MASTER_SERVER_SLOTS = 4;
 constexpr std::size_t BOARD_BLOCK_BYTES = 24;
-
-// A client replays at the host's pace, so its actions wait here only for the network's delay. A
-// queue this long means a client flooding the host with actions.
-constexpr std::size_t MAX_QUEUED_BOARD_ACTIONS = 256;
 
 void putLittleEndian(std::array<std::uint8_t, BOARD_BLOCK_BYTES>& bytes, std::size_t at, std::uint32_t value)
 {
@@ -298,11 +293,6 @@ void GameServer::onPlayerBoardAction(const NetworkMessage& message)
     Board* const board = sender->getBoard();
     if (board == nullptr) {
         log(LOG_WARNING, "GameServer::onPlayerBoardAction() - board action for a player without a board dropped: ",
-            sender->getName());
-        return;
-    }
-    if (sender->getActionQueue()->size() >= MAX_QUEUED_BOARD_ACTIONS) {
-        log(LOG_WARNING, "GameServer::onPlayerBoardAction() - board action beyond the queue limit dropped: ",
             sender->getName());
         return;
     }

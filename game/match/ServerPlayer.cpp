@@ -164,6 +164,11 @@ void ServerPlayer::markCheater(const char* breach)
 
 void ServerPlayer::receiveBoardAction(const BoardAction& action)
 {
+    if (m_actionQueue && m_actionQueue->size() >= MAX_QUEUED_ACTIONS) {
+        log(LOG_WARNING, "ServerPlayer::receiveBoardAction() - board action beyond the queue limit dropped: ",
+            getName());
+        return;
+    }
     const BoardChecksum& checksum = action.getChecksum();
     switch (action.code()) {
     case BoardActionCode::Move: {

@@ -74,8 +74,12 @@ public:
     Board* getBoard() const { return m_board.get(); }
     BoardActionQueue* getActionQueue() const { return m_actionQueue.get(); }
 
+    // Actions his client replays run at the host's pace, so they wait in the queue only for the
+    // network's delay; beyond this many waiting, a client is flooding the host.
+    static constexpr std::size_t MAX_QUEUED_ACTIONS = 256;
+
     // A board action his client sent, as the action reader rebuilt it: goes to the checked operation
-    // of its kind with the reader's fields.
+    // of its kind with the reader's fields. Dropped with one line while MAX_QUEUED_ACTIONS wait.
     void receiveBoardAction(const BoardAction& action);
 
     // The checked board operations: each refuses the action of a cheater, of a player without a

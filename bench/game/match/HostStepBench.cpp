@@ -191,6 +191,8 @@ void BM_HostStepOfSixPlayerRound(benchmark::State& state)
 {
     double host = 0.0;
     double bare = 0.0;
+    s_refusedPlayers = 0;
+    s_resourcesEarned = 0;
     for (auto _ : state) {
         host += hostMinute();
         bare += bareMinute();

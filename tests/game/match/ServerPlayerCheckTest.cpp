@@ -2,6 +2,7 @@
 
 #include "engine/core/Exception.h"
 #include "game/puzzle/BoardActionQueue.h"
+#include "game/puzzle/BoardExplodeAction.h"
 #include "game/puzzle/board/Board.h"
 #include "support/LogCapture.h"
 
@@ -255,6 +256,18 @@ TEST_F(ServerPlayerCheckTest, ChecksumMismatchesAreOnlyLogged)
     step();
     EXPECT_EQ(countContaining(log.at(LOG_ERROR), L"board block element checksum mismatch"), 1u);
     EXPECT_FALSE(player->isCheater());
+}
+
+TEST_F(ServerPlayerCheckTest, AFloodingClientCannotGrowTheQueueWithoutBound)
+{
+    LogCapture log(LOG_WARNING);
+    const qv::BoardExplodeAction explode;
+    for (std::size_t i = 0; i < ServerPlayer::MAX_QUEUED_ACTIONS + 10; ++i)
+        player->receiveBoardAction(explode);
+    EXPECT_EQ(queue().size(), ServerPlayer::MAX_QUEUED_ACTIONS);
+    EXPECT_EQ(countContaining(log.at(LOG_WARNING), L"beyond the queue limit"), 10u);
+    step();
+    EXPECT_LT(queue().size(), ServerPlayer::MAX_QUEUED_ACTIONS) << "the queue drains at the host's pace";
 }
 
 TEST(ServerPlayerIdTest, TheLowestFreeIdIsGivenAndAllInUseThrows)
