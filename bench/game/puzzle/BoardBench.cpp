@@ -75,15 +75,21 @@ void BM_UpdateStepWithExplosionsAndFalls(benchmark::State& state)
 BENCHMARK(BM_UpdateStepWithExplosionsAndFalls);
 
 // A player's move on a board of the given side and the settling after it: one slide by a cell, then,
-// when the board holds a combo, the explosion with its falls, chains and refill.
+// when the board holds a combo, the explosion with its falls, chains and refill. Combos of three keep
+// even a 6 x 6 board exploding on most moves. It counts the combos exploded, chains included: a larger
+// board explodes more of them in one move, and more than its share of cells, as its falls chain more.
 class MovingBoard {
 public:
     explicit MovingBoard(std::int32_t side)
-        : m_board(BoardSettings{.width = side, .height = side, .numElementsToCombo = 4, .isServer = true})
+        : m_board(BoardSettings{.width = side, .height = side, .numElementsToCombo = 3, .isServer = true})
+        , m_counting(m_board.combosExploded.connect(
+              [this](const Board::ComboList& combos, std::int32_t) { m_combos += combos.size(); }))
     {
         m_board.setSeed(SEED);
         m_board.fill(0.0f);
     }
+
+    std::size_t combosExploded() const { return m_combos; }
 
     void move()
     {
@@ -101,12 +107,14 @@ public:
 
 private:
     Board m_board;
+    std::size_t m_combos = 0;
+    tamsic::Connection m_counting;
     std::int32_t m_line = 0;
 };
 
 // Growth with the board's size: each iteration makes one move on the board of the benchmark's side
 // and one on a 6 x 6 board; the figure is the large board's, the ratio its cost over the small one's,
-// beside the ratio of their cells.
+// beside the ratio of their cells and the combos each exploded per move.
 void BM_MoveOnBoardOfSide(benchmark::State& state)
 {
     const auto side = static_cast<std::int32_t>(state.range(0));
@@ -128,6 +136,8 @@ void BM_MoveOnBoardOfSide(benchmark::State& state)
     state.counters["6x6_us"] = smallSeconds / iterations * 1e6;
     state.counters["ratio_to_6x6"] = smallSeconds > 0.0 ? seconds / smallSeconds : 0.0;
     state.counters["cells_ratio"] = static_cast<double>(side * side) / 36.0;
+    state.counters["combos_per_move"] = static_cast<double>(board.combosExploded()) / iterations;
+    state.counters["6x6_combos_per_move"] = static_cast<double>(small.combosExploded()) / iterations;
 }
 BENCHMARK(BM_MoveOnBoardOfSide)->Arg(6)->Arg(16)->Arg(64)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
