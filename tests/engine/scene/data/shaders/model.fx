@@ -1,2 +1,0 @@
-float4 colorDiffuse;
-technique Main { pass P0 { } }
