@@ -1,4 +1,3 @@
-#include "engine/core/FileAccess.h"
 #include "engine/graphics/CubeTexture.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/graphics/Shader.h"
@@ -12,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,20 +23,10 @@ using util::LOG_ERROR;
 
 void writeBytes(const std::string& path, const std::string& bytes)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    util::FileHandle handle = util::INVALID_FILE_HANDLE;
-    ASSERT_TRUE(util::openFile(path, util::FILE_MODE_WRITE, handle));
-    util::writeFile(handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    util::closeFile(handle);
+    ASSERT_TRUE(testsupport::writeDataFile(path, bytes));
 }
 
-std::string readBytes(const std::string& path)
-{
-    util::FileBuffer buffer;
-    std::uint32_t size = 0;
-    EXPECT_TRUE(util::readFileToBuffer(path, buffer, size));
-    return std::string(reinterpret_cast<const char*>(buffer.get()), size);
-}
+std::string readBytes(const std::string& path) { return testsupport::readDataFile(path); }
 
 class ResourceManagerTest : public ::testing::Test {
 protected:

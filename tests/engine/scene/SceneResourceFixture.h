@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/core/FileAccess.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/ModelLoader.h"
@@ -41,19 +40,13 @@ protected:
 
     static void writeFile(const std::string& path, const std::string& bytes)
     {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        util::FileHandle handle = util::INVALID_FILE_HANDLE;
-        ASSERT_TRUE(util::openFile(path, util::FILE_MODE_WRITE, handle));
-        util::writeFile(handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        util::closeFile(handle);
+        ASSERT_TRUE(testsupport::writeDataFile(path, bytes));
     }
 
     // A valid texture under "data/textures/": a copy of the error texture.
     static void writeTexture(const std::string& name)
     {
-        std::filesystem::create_directories("data/textures");
-        std::filesystem::copy_file("data/textures/error_texture.dds", "data/textures/" + name,
-                                   std::filesystem::copy_options::overwrite_existing);
+        writeFile("data/textures/" + name, testsupport::readDataFile("data/textures/error_texture.dds"));
     }
 
     static void writeEffect(const std::string& name)
