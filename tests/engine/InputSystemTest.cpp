@@ -64,7 +64,7 @@ protected:
 
 } // namespace
 
-TEST_F(InputSystemTest, FullScreenMotionIsScaledToTheReferenceScreen)
+TEST_F(InputSystemTest, FullScreenMotionIsScaledAndRecentredAndItsEchoMovesNothing)
 {
     struct Case {
         std::uint32_t width, height;

@@ -116,20 +116,61 @@ TEST_F(SoundSystemTest, EventsAreFoundByPathWithOrWithoutLeadingSlash)
     ASSERT_EQ(instances.size(), 2u);
     EXPECT_TRUE(instances[0]->isPlaying());
     EXPECT_TRUE(instances[1]->isPlaying());
+}
+
+// The explosion has two instances; these tests start both through the system first.
+TEST_F(SoundSystemTest, AParameterReachesTheEventsInstanceAndAnUnknownOneIsNotFound)
+{
+    SoundSystem sound(kMedia, true);
+    ASSERT_TRUE(sound.loadProject(kProject));
+    SoundEvent first;
+    SoundEvent second;
+    ASSERT_TRUE(sound.getEvent(kExplosion, first));
+    first.start();
+    ASSERT_TRUE(sound.getEvent(kExplosion, second));
+    second.start();
+    const auto instances = sound.getEventSystem()->getInstances(kExplosion);
+    ASSERT_EQ(instances.size(), 2u);
 
     EXPECT_EQ(first.setParameter("intensity", 0.75f), Result::Ok);
     EXPECT_EQ(first.setParameter("missing", 1.0f), Result::NotFound);
     float intensity = 0.0f;
     ASSERT_EQ(instances[0]->getParameterValue("intensity", intensity), Result::Ok);
     EXPECT_EQ(intensity, 0.75f);
+}
 
-    // Both instances busy: the event's own rule refuses a third, without a log line.
+TEST_F(SoundSystemTest, WithEveryInstanceBusyAnotherIsRefusedWithoutALogLine)
+{
+    SoundSystem sound(kMedia, true);
+    ASSERT_TRUE(sound.loadProject(kProject));
+    SoundEvent first;
+    SoundEvent second;
+    ASSERT_TRUE(sound.getEvent(kExplosion, first));
+    first.start();
+    ASSERT_TRUE(sound.getEvent(kExplosion, second));
+    second.start();
+
+    // The event's own rule refuses a third, and the handle given keeps what it held.
     SoundEvent third(std::weak_ptr<Event>(), "kept");
     EXPECT_FALSE(sound.getEvent(kExplosion, third));
     EXPECT_EQ(third.getPath(), "kept");
     EXPECT_TRUE(m_log.at(util::LOG_ERROR).empty());
+}
 
-    // A stopped event fades out until the next update and can then be handed out again.
+TEST_F(SoundSystemTest, AStoppedEventFadesOutUntilTheNextUpdateAndIsThenHandedOutAgain)
+{
+    SoundSystem sound(kMedia, true);
+    ASSERT_TRUE(sound.loadProject(kProject));
+    SoundEvent first;
+    SoundEvent second;
+    ASSERT_TRUE(sound.getEvent(kExplosion, first));
+    first.start();
+    ASSERT_TRUE(sound.getEvent(kExplosion, second));
+    second.start();
+    const auto instances = sound.getEventSystem()->getInstances(kExplosion);
+    ASSERT_EQ(instances.size(), 2u);
+
+    SoundEvent third;
     first.stop();
     EXPECT_EQ(instances[0]->getState(), Event::State::Stopping);
     EXPECT_FALSE(sound.getEvent(kExplosion, third));

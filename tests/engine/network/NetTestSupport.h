@@ -20,6 +20,7 @@ using tamsic::network::NetworkAddress;
 using tamsic::network::NetworkMessage;
 using tamsic::network::NetworkPeer;
 
+using testsupport::pumpFor;
 using testsupport::pumpUntil;
 
 // Keeps every connection event and every message of the given ids, in arrival order.

@@ -197,25 +197,42 @@ TEST_F(NetworkPeerTest, PongsCarryTheResponderDataAndTheRoundTrip)
     EXPECT_LT(roundTrip, 10000);
     EXPECT_EQ(pong->getSender(), loopback(host));
     EXPECT_EQ(hostLog.count(msg::Ping), 1);
+}
 
-    // LAN discovery: the broadcast target reaches the host on loopback.
+// LAN discovery: the broadcast target reaches the host on loopback.
+TEST_F(NetworkPeerTest, ABroadcastPingReachesTheHostOnLoopback)
+{
+    NetworkPeer host;
+    NetworkPeer finder;
+    ASSERT_TRUE(host.initialize(1, 0, ""));
+    ASSERT_TRUE(finder.initialize(4, 0, ""));
+    Recorder finderLog(finder);
     finder.ping(NetworkAddress("255.255.255.255", loopback(host).port));
-    ASSERT_TRUE(pumpUntil({&host, &finder}, [&] { return finderLog.count(msg::Pong) == 2; }));
+    ASSERT_TRUE(pumpUntil({&host, &finder}, [&] { return finderLog.count(msg::Pong) == 1; }));
+}
 
-    // A host that takes no more connections stays silent.
+TEST_F(NetworkPeerTest, AHostThatTakesNoMoreConnectionsLeavesPingsUnanswered)
+{
+    NetworkPeer host;
+    NetworkPeer finder;
     NetworkPeer player;
+    ASSERT_TRUE(host.initialize(1, 0, ""));
+    ASSERT_TRUE(finder.initialize(4, 0, ""));
     ASSERT_TRUE(player.initialize(1, 0, ""));
+    Recorder hostLog(host);
+    Recorder finderLog(finder);
     Recorder playerLog(player);
     ASSERT_TRUE(player.connect(loopback(host), "", UNASSIGNED_NETWORK_ADDRESS));
     ASSERT_TRUE(pumpUntil({&host, &player}, [&] { return playerLog.count(msg::ConnectionRequestAccepted) == 1; }));
     finder.ping(loopback(host));
-    ASSERT_TRUE(pumpUntil({&host, &finder, &player}, [&] { return hostLog.count(msg::Ping) == 3; }));
+    ASSERT_TRUE(pumpUntil({&host, &finder, &player}, [&] { return hostLog.count(msg::Ping) == 1; }));
     // The host has seen the ping; a pong sent then would arrive long before a second ping is answered.
     player.disconnect(loopback(host));
     ASSERT_TRUE(pumpUntil({&host, &player}, [&] { return hostLog.count(msg::ConnectionLost) == 1; }));
     finder.ping(loopback(host));
-    ASSERT_TRUE(pumpUntil({&host, &finder}, [&] { return finderLog.count(msg::Pong) == 3; }));
-    EXPECT_EQ(finderLog.count(msg::Pong), 3);
+    ASSERT_TRUE(pumpUntil({&host, &finder}, [&] { return finderLog.count(msg::Pong) == 1; }));
+    pumpFor({&host, &finder}, 20); // a pong to the first ping would have come by now as well
+    EXPECT_EQ(finderLog.count(msg::Pong), 1);
 }
 
 TEST_F(NetworkPeerTest, LaterHandlerReplacesEarlierAndUnhandledIdsAreDropped)

@@ -62,107 +62,130 @@ struct Member {
 
 } // namespace
 
-TEST(SessionRunning, HostOwnClientAndThreeRemoteClients)
-{
-    Member host;
-    ASSERT_TRUE(host.session.create(L"Game", "", 6, 0, false, 0));
-    const std::int32_t port = host.session.getLocalAddress().port;
+// A host whose own client ("Own") joined first, then three remote clients: all joined and each
+// knowing the other three before the test starts.
+class SessionRunningFour : public ::testing::Test {
+protected:
     struct FromClient {
         std::wstring text;
         NetworkAddress sender;
         std::uint32_t senderTime;
         std::uint32_t receiveTime;
     };
-    std::vector<FromClient> atHost;
-    host.session.addMessageHandler(TO_HOST, [&](const NetworkMessage& m) {
-        atHost.push_back({m.readWString(), m.getSender(), m.getSenderTime(), m.getReceiveTime()});
-    });
 
-    std::vector<std::unique_ptr<Member>> clients;
-    std::vector<std::function<void()>> all{stepper(host.session)};
-    const std::wstring names[] = {L"Own", L"Bo", L"Cy", L"Di"};
-    for (const std::wstring& name : names) {
-        clients.push_back(std::make_unique<Member>());
-        Member& client = *clients.back();
-        all.push_back(stepper(client.session));
-        const bool own = clients.size() == 1;
-        ASSERT_TRUE(client.session.join(loopback(port), "", name, true, UNASSIGNED_NETWORK_ADDRESS));
-        if (own)
-            host.session.setOwnClientAddress(client.session.getLocalAddress());
-        ASSERT_TRUE(pumpUntil(all, [&] { return client.session.getLocalPlayer() != nullptr; }));
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_host.session.create(L"Game", "", 6, 0, false, 0));
+        const std::int32_t port = m_host.session.getLocalAddress().port;
+        m_host.session.addMessageHandler(TO_HOST, [this](const NetworkMessage& m) {
+            m_atHost.push_back({m.readWString(), m.getSender(), m.getSenderTime(), m.getReceiveTime()});
+        });
+        m_all.push_back(stepper(m_host.session));
+        for (const wchar_t* name : NAMES) {
+            m_clients.push_back(std::make_unique<Member>());
+            Member& client = *m_clients.back();
+            m_all.push_back(stepper(client.session));
+            const bool own = m_clients.size() == 1;
+            ASSERT_TRUE(client.session.join(loopback(port), "", name, true, UNASSIGNED_NETWORK_ADDRESS));
+            if (own)
+                m_host.session.setOwnClientAddress(client.session.getLocalAddress());
+            ASSERT_TRUE(pumpUntil(m_all, [&] { return client.session.getLocalPlayer() != nullptr; }));
+        }
+        ASSERT_TRUE(pumpUntil(m_all, [this] {
+            for (const auto& c : m_clients)
+                if (c->session.getPlayers().size() != 4)
+                    return false;
+            return true;
+        }));
     }
-    Member& own = *clients[0];
-    ASSERT_TRUE(pumpUntil(all, [&] {
-        for (const auto& c : clients)
-            if (c->session.getPlayers().size() != 4)
-                return false;
-        return true;
-    }));
-    // The first joiner got an empty list; the others' joins reached it one by one.
-    EXPECT_EQ(own.joined, (std::vector<std::wstring>{L"Own", L"Bo", L"Cy", L"Di"}));
-    EXPECT_EQ(clients[1]->joined, (std::vector<std::wstring>{L"Bo", L"Own", L"Cy", L"Di"}));
-    EXPECT_TRUE(own.session.getLocalPlayer()->isHost());
-    EXPECT_EQ(host.session.getHostPlayer(), host.session.findPlayerByName(L"Own"));
-    for (const auto& c : clients)
-        EXPECT_EQ(c->session.getHostPlayerAddress(), host.session.findPlayerByName(L"Own")->getAddress());
 
-    // Clients to the host: each message carries its sender's address and the wrapper's times.
-    for (std::size_t i = 1; i < clients.size(); ++i)
-        clients[i]->session.sendGameMessageToHost(textMessage(TO_HOST, names[i]), Session::SEND_MODE);
-    ASSERT_TRUE(pumpUntil(all, [&] { return atHost.size() == 3; }));
-    for (const FromClient& message : atHost) {
-        const auto player = host.session.findPlayerByName(message.text);
+    Member& own() { return *m_clients[0]; }
+
+    static constexpr const wchar_t* NAMES[] = {L"Own", L"Bo", L"Cy", L"Di"};
+    Member m_host;
+    std::vector<std::unique_ptr<Member>> m_clients;
+    testsupport::PumpSteps m_all;
+    std::vector<FromClient> m_atHost;
+};
+
+TEST_F(SessionRunningFour, JoinsReachEveryClientInOrderAndTheOwnClientHoldsTheHostPlayer)
+{
+    // The first joiner got an empty list; the others' joins reached it one by one.
+    EXPECT_EQ(own().joined, (std::vector<std::wstring>{L"Own", L"Bo", L"Cy", L"Di"}));
+    EXPECT_EQ(m_clients[1]->joined, (std::vector<std::wstring>{L"Bo", L"Own", L"Cy", L"Di"}));
+    EXPECT_TRUE(own().session.getLocalPlayer()->isHost());
+    EXPECT_EQ(m_host.session.getHostPlayer(), m_host.session.findPlayerByName(L"Own"));
+    for (const auto& c : m_clients)
+        EXPECT_EQ(c->session.getHostPlayerAddress(), m_host.session.findPlayerByName(L"Own")->getAddress());
+}
+
+TEST_F(SessionRunningFour, ClientMessagesReachTheHostWithTheirSenderAndTimes)
+{
+    for (std::size_t i = 1; i < m_clients.size(); ++i)
+        m_clients[i]->session.sendGameMessageToHost(textMessage(TO_HOST, NAMES[i]), Session::SEND_MODE);
+    ASSERT_TRUE(pumpUntil(m_all, [&] { return m_atHost.size() == 3; }));
+    for (const FromClient& message : m_atHost) {
+        const auto player = m_host.session.findPlayerByName(message.text);
         ASSERT_TRUE(player);
         EXPECT_EQ(message.sender, player->getAddress());
         EXPECT_NE(message.receiveTime, 0u);
     }
+}
 
-    // The host to everybody, then to one player.
-    host.session.broadcastGameMessage(textMessage(TO_CLIENTS, L"all"), Session::SEND_MODE);
-    host.session.sendGameMessageToPlayer(*host.session.findPlayerByName(L"Cy"), textMessage(TO_CLIENTS, L"Cy only"),
+TEST_F(SessionRunningFour, HostMessagesReachEverybodyOrOnlyTheirAddressee)
+{
+    m_host.session.broadcastGameMessage(textMessage(TO_CLIENTS, L"all"), Session::SEND_MODE);
+    m_host.session.sendGameMessageToPlayer(*m_host.session.findPlayerByName(L"Cy"), textMessage(TO_CLIENTS, L"Cy only"),
         Session::SEND_MODE);
-    ASSERT_TRUE(pumpUntil(all, [&] { return clients[2]->received.size() == 2; }));
-    pumpFor(all, 20);
-    for (std::size_t i = 0; i < clients.size(); ++i) {
+    ASSERT_TRUE(pumpUntil(m_all, [&] { return m_clients[2]->received.size() == 2; }));
+    pumpFor(m_all, 20);
+    for (std::size_t i = 0; i < m_clients.size(); ++i) {
         SCOPED_TRACE("client " + std::to_string(i));
         const std::vector<std::wstring> expected = i == 2 ? std::vector<std::wstring>{L"all", L"Cy only"}
                                                           : std::vector<std::wstring>{L"all"};
-        EXPECT_EQ(clients[i]->received, expected);
+        EXPECT_EQ(m_clients[i]->received, expected);
     }
+}
 
-    // Only the host player starts the game.
-    clients[1]->session.requestGameStart();
-    pumpFor(all, 20);
-    EXPECT_EQ(host.started, 0);
-    own.session.requestGameStart();
-    ASSERT_TRUE(pumpUntil(all, [&] {
-        for (const auto& c : clients)
+TEST_F(SessionRunningFour, OnlyTheHostPlayerStartsTheGame)
+{
+    m_clients[1]->session.requestGameStart();
+    pumpFor(m_all, 20);
+    EXPECT_EQ(m_host.started, 0);
+    own().session.requestGameStart();
+    ASSERT_TRUE(pumpUntil(m_all, [&] {
+        for (const auto& c : m_clients)
             if (c->started != 1)
                 return false;
-        return host.started == 1;
+        return m_host.started == 1;
     }));
+}
 
-    // A player leaves: the host and every other client are told.
-    clients[3]->session.leave();
-    ASSERT_TRUE(pumpUntil(all, [&] { return own.left.size() == 1 && clients[1]->left.size() == 1; }));
-    EXPECT_EQ(host.left, (std::vector<std::pair<std::wstring, std::int32_t>>{{L"Di", 0}}));
-    EXPECT_EQ(own.left, (std::vector<std::pair<std::wstring, std::int32_t>>{{L"Di", 0}}));
-    EXPECT_EQ(host.session.getPlayers().size(), 3u);
+TEST_F(SessionRunningFour, ALeavingPlayerIsAnnouncedToTheHostAndEveryClient)
+{
+    m_clients[3]->session.leave();
+    ASSERT_TRUE(pumpUntil(m_all, [&] { return own().left.size() == 1 && m_clients[1]->left.size() == 1; }));
+    EXPECT_EQ(m_host.left, (std::vector<std::pair<std::wstring, std::int32_t>>{{L"Di", 0}}));
+    EXPECT_EQ(own().left, (std::vector<std::pair<std::wstring, std::int32_t>>{{L"Di", 0}}));
+    EXPECT_EQ(m_host.session.getPlayers().size(), 3u);
+}
 
-    // The host closes the session: each client hears it once and is idle after its next update.
-    host.session.leave();
-    ASSERT_TRUE(pumpUntil(all, [&] {
-        for (std::size_t i = 0; i < 3; ++i)
-            if (clients[i]->session.isClosed() == false && !clients[i]->session.isIdle())
+// Each client hears the close once and is idle after its next update.
+TEST_F(SessionRunningFour, ClosingTheSessionClosesEveryClientOnce)
+{
+    m_host.session.leave();
+    ASSERT_TRUE(pumpUntil(m_all, [&] {
+        for (const auto& c : m_clients)
+            if (c->session.isClosed() == false && !c->session.isIdle())
                 return false;
         return true;
     }));
-    pumpFor(all, 20);
-    for (std::size_t i = 0; i < 3; ++i) {
+    pumpFor(m_all, 20);
+    for (std::size_t i = 0; i < m_clients.size(); ++i) {
         SCOPED_TRACE("client " + std::to_string(i));
-        EXPECT_EQ(clients[i]->closed, std::vector<std::int32_t>{0});
-        EXPECT_TRUE(clients[i]->session.isIdle());
-        EXPECT_TRUE(clients[i]->session.getPlayers().empty());
+        EXPECT_EQ(m_clients[i]->closed, std::vector<std::int32_t>{0});
+        EXPECT_TRUE(m_clients[i]->session.isIdle());
+        EXPECT_TRUE(m_clients[i]->session.getPlayers().empty());
     }
 }
 
@@ -221,14 +244,11 @@ int runHostProcess(int portPipe)
             host.sendGameMessageToPlayer(*player, textMessage(ECHO, L"echo " + m.readWString()), Session::SEND_MODE);
     });
     bool hadPlayer = false;
-    for (int i = 0; i < 5000; ++i) {
-        host.update(STEP);
+    const bool cameAndWent = pumpUntil({stepper(host)}, [&] {
         hadPlayer = hadPlayer || !host.getPlayers().empty();
-        if (hadPlayer && host.getPlayers().empty())
-            return 0;
-        usleep(2000);
-    }
-    return 4;
+        return hadPlayer && host.getPlayers().empty();
+    });
+    return cameAndWent ? 0 : 4;
 }
 
 // Forks a process that hosts a session; gives its pid and port, or a pid of -1 when it did not start.

@@ -102,7 +102,7 @@ struct Game {
 
 } // namespace
 
-TEST(SessionHandshake, OutcomesTable)
+TEST(SessionHandshake, JoinersAreAdmittedWithNameAndHostRoleOrRefusedWithTheReason)
 {
     // One host (version 5, room for 6) and a row per joiner, in order; each row may change the host first.
     struct Row {
@@ -373,7 +373,7 @@ TEST(SessionHostChecks, LostConnectionOfAPlayerIsTold)
     EXPECT_EQ(game.host.session.getPlayers().size(), 1u);
 }
 
-TEST(SessionClientChecks, FakeHostSendsBadResponsesAndPlayerMessages)
+TEST(SessionClientChecks, OversizedJoinResponseIsIgnoredUntilAGoodOneAndPlayerMessagesReachTheLocalPlayer)
 {
     NetworkPeer fakeHost;
     ASSERT_TRUE(fakeHost.initialize(4, 0, ""));

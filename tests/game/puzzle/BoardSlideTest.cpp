@@ -130,7 +130,7 @@ struct ComboCase {
     std::vector<std::vector<std::pair<bool, std::int32_t>>> lines;
 };
 
-TEST(BoardSlideTest, CombosAndLineCombos)
+TEST(BoardSlideTest, CombosAreFoundWithTheirSizesAndFullLinesAndCollectingRemovesNothing)
 {
     const ComboCase cases[] = {
         {"full row with none of its kind beside it",

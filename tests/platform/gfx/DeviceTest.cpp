@@ -115,7 +115,7 @@ TEST(ImageFileTest, CubeAndFlatTexturesOnlyFromTheirKindOfFile)
     EXPECT_EQ(createTextureFromFileInMemory(*device, cube.data(), cube.size(), texture), Result::InvalidData);
 }
 
-TEST(EffectTest, PassesOfTheFirstTechniqueAreCountedFromTheText)
+TEST(EffectTest, PassesOfTheFirstTechniqueAreCountedAndBrokenTextIsRefused)
 {
     const std::shared_ptr<Device> device = makeDevice();
     const std::string text = "float4x4 matWorld; // technique in a comment\n"
@@ -131,10 +131,10 @@ TEST(EffectTest, PassesOfTheFirstTechniqueAreCountedFromTheText)
     EXPECT_EQ(effect->text(), text);
 
     for (const std::string broken : {"float4 colour;", "technique T { pass P {"}) {
+        SCOPED_TRACE(broken);
         EXPECT_EQ(Effect::create(*device, reinterpret_cast<const std::uint8_t*>(broken.data()), broken.size(), 0,
                                  nullptr, effect, errors),
-                  Result::InvalidData)
-            << broken;
+                  Result::InvalidData);
         EXPECT_FALSE(errors.empty());
     }
 }
