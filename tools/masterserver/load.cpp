@@ -37,7 +37,7 @@ const char* const kUsage =
     "  --clients N        loopback clients, at least 12 (default 300): 3 in 10 honest hosts, 3 in 10 honest\n"
     "                     browsers, the rest query flooders, malformed senders, refused writers and abrupt droppers\n"
     "  --seconds N        how long the load lasts (default 20)\n"
-    "  --max-server-mb N  fail when the server's resident memory ever passes N MB (default: report only)\n"
+    "  --max-server-mb N  fail, and stop the run, when the server's resident memory passes N MB (default: report only)\n"
     "  --server PATH      the master server program (default: quarvel-masterserver beside this program)\n"
     "Exits with 0 when every honest query was answered, every honest row came back complete, no honest\n"
     "connection was lost and the memory stayed in its bound.\n";
@@ -245,6 +245,9 @@ int main(int argc, char** argv)
         if (platform::os::clockMilliseconds() >= nextSample) {
             rssPerSecond.push_back(server.memoryKb().first);
             nextSample += 1000;
+            // A server past its bound is stopped at once rather than left to take the machine.
+            if (options.maxServerMb > 0 && megabytes(rssPerSecond.back()) > static_cast<double>(options.maxServerMb))
+                break;
         }
         platform::os::sleepMilliseconds(1);
     }
