@@ -44,7 +44,7 @@ JoinCheck admissible()
 
 } // namespace
 
-TEST(JoinRules, DecisionTable)
+TEST(JoinRules, EachRuleGivesItsDecisionAndTheEarlierRuleWins)
 {
     struct Case {
         const char* what;

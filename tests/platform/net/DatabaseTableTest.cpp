@@ -4,20 +4,39 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 using platform::net::DatabaseRequest;
 using platform::net::DatabaseTable;
 
-TEST(DatabaseTableTest, TablesAndRequestsRoundTrip)
+namespace {
+
+// Two columns and two rows, the second row left unset.
+DatabaseTable twoRowTable()
+{
+    DatabaseTable table;
+    table.addColumn("BuildVersion", DatabaseTable::CellType::Numeric);
+    table.addColumn("name", DatabaseTable::CellType::Text);
+    table.addRow() = {DatabaseTable::Cell::numeric(-7), DatabaseTable::Cell::text("x")};
+    table.addRow();
+    return table;
+}
+
+} // namespace
+
+TEST(DatabaseTableTest, AColumnWithATakenOrTooLongNameIsRefused)
 {
     DatabaseTable table;
     ASSERT_TRUE(table.addColumn("BuildVersion", DatabaseTable::CellType::Numeric));
     ASSERT_TRUE(table.addColumn("name", DatabaseTable::CellType::Text));
     EXPECT_FALSE(table.addColumn("name", DatabaseTable::CellType::Text));
     EXPECT_FALSE(table.addColumn(std::string(32, 'n'), DatabaseTable::CellType::Text));
-    table.addRow() = {DatabaseTable::Cell::numeric(-7), DatabaseTable::Cell::text("x")};
-    table.addRow();
+}
 
+TEST(DatabaseTableTest, ATableRoundTripsWithItsUnsetCells)
+{
+    const DatabaseTable table = twoRowTable();
     std::vector<std::uint8_t> bytes;
     table.serialize(bytes);
     DatabaseTable copy;
@@ -26,13 +45,22 @@ TEST(DatabaseTableTest, TablesAndRequestsRoundTrip)
     EXPECT_EQ(copy.getRows()[0][0].number, -7);
     EXPECT_EQ(copy.getRows()[0][1].toString(DatabaseTable::CellType::Text), "x");
     EXPECT_FALSE(copy.getRows()[1][1].isSet);
+}
 
-    // A size bound keeps whole rows only.
+TEST(DatabaseTableTest, ASizeBoundKeepsWholeRowsOnly)
+{
+    const DatabaseTable table = twoRowTable();
+    std::vector<std::uint8_t> bytes;
+    table.serialize(bytes);
     std::vector<std::uint8_t> bounded;
     table.serialize(bounded, bytes.size() - 1);
+    DatabaseTable copy;
     ASSERT_TRUE(DatabaseTable::deserialize(bounded.data(), bounded.size(), copy));
     EXPECT_EQ(copy.getRows().size(), 1u);
+}
 
+TEST(DatabaseTableTest, ARowUpdateRequestRoundTrips)
+{
     DatabaseRequest update;
     update.kind = DatabaseRequest::UPDATE_ROW;
     update.table = "Games";
