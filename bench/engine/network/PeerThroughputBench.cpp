@@ -1,109 +1,397 @@
-// Messages per second through two peers on loopback, next to bare ENet carrying the same bytes, so
-// the cost of the network layer shows as a ratio of the two figures.
+// The peer beside bare ENet carrying the same frames, on loopback in one thread: message rate with a
+// window of messages in flight, allocations per message on each side, and the round trip of a
+// ping-pong at a low rate. Both sides run the same loop (send up to the window, service each host
+// until it has no event, flush), each pair interleaved several times, and the ratio is printed per size.
 
 #include "engine/network/HashString.h"
 #include "engine/network/MessageFrame.h"
 #include "engine/network/NetworkMessageNames.h"
 #include "engine/network/NetworkPeer.h"
+#include "platform/os/Clock.h"
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
-#include <memory>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <vector>
 
 using namespace tamsic::network;
 
 namespace {
 
-constexpr int kBatch = 1000;
+// Every allocation of the process: operator new below, and ENet's own through its callbacks.
+std::atomic<std::uint64_t> g_allocations{0};
+
+void* countedMalloc(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* memory = countedMalloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
+constexpr int kMessages = 10000;
+constexpr int kWindow = 512;
+constexpr int kPings = 200;
 const std::uint32_t kBenchId = hashString("Bench_Message");
 
-NetworkMessage makeMessage(int sequence)
+void useCountingEnetAllocator()
 {
-    NetworkMessage message(kBenchId);
-    message.writeInt32(sequence);
-    message.writeBool(true);
-    message.writeFloat(1.5f);
-    message.writeString("payload of a typical size");
-    return message;
+    static const bool done = [] {
+        ENetCallbacks callbacks{};
+        callbacks.malloc = &countedMalloc;
+        callbacks.free = &std::free;
+        return enet_initialize_with_callbacks(ENET_VERSION, &callbacks) == 0;
+    }();
+    (void)done;
 }
 
-void BM_PeerMessages(benchmark::State& state)
+std::uint32_t readSequence(const std::uint8_t* payload)
 {
-    NetworkPeer host;
-    NetworkPeer client;
-    host.initialize(2, 0, "");
-    client.initialize(2, 0, "");
-    int received = 0;
-    bool connected = false;
-    host.addMessageHandler(kBenchId, [&](const NetworkMessage&) { ++received; });
-    client.addMessageHandler(msg::ConnectionRequestAccepted, [&](const NetworkMessage&) { connected = true; });
-    const NetworkAddress hostAddress("127.0.0.1", host.getInternalAddress().port);
-    client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS);
-    for (int i = 0; i < 1000000 && !connected; ++i) {
-        host.update();
-        client.update();
-    }
-    if (!connected) {
-        state.SkipWithError("peers did not connect");
-        return;
-    }
-    for (auto _ : state) {
-        received = 0;
-        for (int i = 0; i < kBatch; ++i)
-            client.sendMessage(hostAddress, makeMessage(i), SendMode::ReliableOrdered);
-        for (int i = 0; i < 10000000 && received < kBatch; ++i) {
-            client.update();
-            host.update();
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    std::uint32_t sequence = 0;
+    std::memcpy(&sequence, payload, sizeof sequence);
+    return sequence;
 }
-BENCHMARK(BM_PeerMessages)->Unit(benchmark::kMillisecond);
 
-// The same frames as raw reliable packets between two ENet hosts, with nothing of ours around them.
-void BM_BareEnetMessages(benchmark::State& state)
+// What one run of one side measured.
+struct Run {
+    double seconds = 0.0;
+    std::uint64_t sendAllocations = 0;
+    std::uint64_t receiveAllocations = 0;
+    bool ordered = true;
+};
+
+class AllocationScope {
+public:
+    explicit AllocationScope(std::uint64_t& total) : m_total(total), m_start(g_allocations.load()) {}
+    ~AllocationScope() { m_total += g_allocations.load() - m_start; }
+
+private:
+    std::uint64_t& m_total;
+    std::uint64_t m_start;
+};
+
+double now()
 {
-    enet_initialize();
-    ENetAddress any{ENET_HOST_ANY, 0};
-    ENetHost* server = enet_host_create(&any, 2, 2, 0, 0);
-    ENetHost* clientHost = enet_host_create(nullptr, 1, 2, 0, 0);
-    ENetAddress target{};
-    enet_address_set_host_ip(&target, "127.0.0.1");
-    target.port = server->address.port;
-    ENetPeer* peer = enet_host_connect(clientHost, &target, 2, 0);
-    ENetEvent event;
-    bool connected = false;
-    for (int i = 0; i < 1000000 && !connected; ++i) {
-        enet_host_service(server, &event, 0);
-        if (enet_host_service(clientHost, &event, 0) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
-            connected = true;
-    }
-    if (!connected) {
-        state.SkipWithError("hosts did not connect");
-        return;
-    }
-    std::vector<std::vector<std::uint8_t>> frames;
-    for (int i = 0; i < kBatch; ++i)
-        frames.push_back(MessageFrame::write(makeMessage(i), 0));
-    for (auto _ : state) {
-        int received = 0;
-        for (const auto& frame : frames)
-            enet_peer_send(peer, 0, enet_packet_create(frame.data(), frame.size(), ENET_PACKET_FLAG_RELIABLE));
-        for (int i = 0; i < 10000000 && received < kBatch; ++i) {
-            enet_host_service(clientHost, &event, 0);
-            while (enet_host_service(server, &event, 0) > 0) {
-                if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                    ++received;
-                    enet_packet_destroy(event.packet);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- Bare ENet: the frame written straight into the packet ----
+
+class BarePair {
+public:
+    BarePair()
+    {
+        useCountingEnetAllocator();
+        ENetAddress any{ENET_HOST_ANY, 0};
+        m_receiver = enet_host_create(&any, 2, 2, 0, 0);
+        m_sender = enet_host_create(nullptr, 1, 2, 0, 0);
+        ENetAddress target{};
+        enet_address_set_host_ip(&target, "127.0.0.1");
+        target.port = m_receiver->address.port;
+        m_peer = enet_host_connect(m_sender, &target, 2, 0);
+        bool senderUp = false;
+        bool receiverUp = false;
+        ENetEvent event;
+        for (int i = 0; i < 100000 && !(senderUp && receiverUp); ++i) {
+            while (enet_host_service(m_sender, &event, 0) > 0)
+                senderUp = senderUp || event.type == ENET_EVENT_TYPE_CONNECT;
+            while (enet_host_service(m_receiver, &event, 0) > 0) {
+                if (event.type == ENET_EVENT_TYPE_CONNECT) {
+                    receiverUp = true;
+                    m_back = event.peer;
                 }
             }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        m_connected = senderUp && receiverUp;
+    }
+    ~BarePair()
+    {
+        enet_host_destroy(m_sender);
+        enet_host_destroy(m_receiver);
+    }
+    bool connected() const { return m_connected; }
+
+    static ENetPacket* frame(std::uint32_t sequence, const std::vector<std::uint8_t>& payload)
+    {
+        const std::size_t size = MessageFrame::kHeaderSize + payload.size();
+        ENetPacket* packet = enet_packet_create(nullptr, size, ENET_PACKET_FLAG_RELIABLE);
+        std::uint8_t* out = packet->data;
+        const std::uint32_t time = platform::os::clockMilliseconds();
+        const auto length = static_cast<std::uint32_t>(payload.size());
+        out[0] = 25;
+        std::memcpy(out + 1, &time, 4);
+        out[5] = MessageFrame::GAME_MESSAGE;
+        std::memcpy(out + 6, &kBenchId, 4);
+        std::memcpy(out + 10, &length, 4);
+        std::memcpy(out + MessageFrame::kHeaderSize, payload.data(), payload.size());
+        std::memcpy(out + MessageFrame::kHeaderSize, &sequence, 4);
+        return packet;
+    }
+
+    Run stream(std::size_t payloadSize)
+    {
+        std::vector<std::uint8_t> payload(payloadSize, 0x5A);
+        Run run;
+        std::uint32_t sent = 0;
+        std::uint32_t received = 0;
+        const double start = now();
+        while (received < kMessages) {
+            {
+                AllocationScope counted(run.sendAllocations);
+                for (; sent < kMessages && sent - received < kWindow; ++sent)
+                    enet_peer_send(m_peer, 0, frame(sent, payload));
+                serviceUntilIdle(m_sender, nullptr);
+            }
+            AllocationScope counted(run.receiveAllocations);
+            serviceUntilIdle(m_receiver, [&](const ENetPacket& packet) {
+                run.ordered = run.ordered && readSequence(packet.data + MessageFrame::kHeaderSize) == received;
+                ++received;
+            });
+        }
+        run.seconds = now() - start;
+        return run;
+    }
+
+    // Microseconds from sending a small frame until its echo is back, kPings times at a low rate.
+    std::vector<double> pingPong()
+    {
+        const std::vector<std::uint8_t> payload(16, 0x11);
+        std::vector<double> times;
+        for (int i = 0; i < kPings; ++i) {
+            const double start = now();
+            enet_peer_send(m_peer, 0, frame(static_cast<std::uint32_t>(i), payload));
+            enet_host_flush(m_sender);
+            bool back = false;
+            while (!back) {
+                serviceUntilIdle(m_receiver, [&](const ENetPacket&) {
+                    enet_peer_send(m_back, 0, frame(static_cast<std::uint32_t>(i), payload));
+                });
+                serviceUntilIdle(m_sender, [&](const ENetPacket&) { back = true; });
+            }
+            times.push_back((now() - start) * 1e6);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return times;
+    }
+
+private:
+    template <typename OnPacket>
+    static void serviceUntilIdle(ENetHost* host, OnPacket onPacket)
+    {
+        ENetEvent event;
+        while (enet_host_service(host, &event, 0) > 0) {
+            if (event.type != ENET_EVENT_TYPE_RECEIVE)
+                continue;
+            if constexpr (!std::is_same_v<OnPacket, std::nullptr_t>)
+                onPacket(*event.packet);
+            enet_packet_destroy(event.packet);
+        }
+        enet_host_flush(host);
+    }
+
+    ENetHost* m_sender = nullptr;
+    ENetHost* m_receiver = nullptr;
+    ENetPeer* m_peer = nullptr;
+    ENetPeer* m_back = nullptr;
+    bool m_connected = false;
+};
+
+// ---- The peer: a message per send, a handler per message ----
+
+class PeerPair {
+public:
+    PeerPair()
+    {
+        useCountingEnetAllocator();
+        m_receiver.initialize(2, 0, "");
+        m_sender.initialize(2, 0, "");
+        bool accepted = false;
+        m_sender.addMessageHandler(msg::ConnectionRequestAccepted, [&](const NetworkMessage&) { accepted = true; });
+        m_receiver.addMessageHandler(msg::PeerConnected, [this](const NetworkMessage& m) { m_back = m.getSender(); });
+        m_target = NetworkAddress("127.0.0.1", m_receiver.getInternalAddress().port);
+        m_sender.connect(m_target, "", UNASSIGNED_NETWORK_ADDRESS);
+        for (int i = 0; i < 100000 && !(accepted && m_back.port != 0); ++i) {
+            m_sender.update();
+            m_receiver.update();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        m_connected = accepted && m_back.port != 0;
+    }
+    bool connected() const { return m_connected; }
+
+    static NetworkMessage message(std::uint32_t sequence, std::vector<std::uint8_t>& payload)
+    {
+        std::memcpy(payload.data(), &sequence, 4);
+        NetworkMessage message(kBenchId);
+        message.writeBytes(payload.data(), payload.size(), false);
+        return message;
+    }
+
+    Run stream(std::size_t payloadSize)
+    {
+        std::vector<std::uint8_t> payload(payloadSize, 0x5A);
+        Run run;
+        std::uint32_t sent = 0;
+        std::uint32_t received = 0;
+        m_receiver.addMessageHandler(kBenchId, [&](const NetworkMessage& m) {
+            run.ordered = run.ordered && m.getDataSize() == payloadSize && readSequence(m.getData()) == received;
+            ++received;
+        });
+        const double start = now();
+        while (received < kMessages) {
+            {
+                AllocationScope counted(run.sendAllocations);
+                for (; sent < kMessages && sent - received < kWindow; ++sent)
+                    m_sender.sendMessage(m_target, message(sent, payload), SendMode::ReliableOrdered);
+                m_sender.update();
+            }
+            AllocationScope counted(run.receiveAllocations);
+            m_receiver.update();
+        }
+        run.seconds = now() - start;
+        return run;
+    }
+
+    std::vector<double> pingPong()
+    {
+        std::vector<std::uint8_t> payload(16, 0x11);
+        std::vector<double> times;
+        bool back = false;
+        m_receiver.addMessageHandler(kBenchId, [&](const NetworkMessage& m) {
+            m_receiver.sendMessage(m.getSender(), message(0, payload), SendMode::ReliableOrdered);
+        });
+        m_sender.addMessageHandler(kBenchId, [&](const NetworkMessage&) { back = true; });
+        for (int i = 0; i < kPings; ++i) {
+            back = false;
+            const double start = now();
+            m_sender.sendMessage(m_target, message(static_cast<std::uint32_t>(i), payload), SendMode::ReliableOrdered);
+            m_sender.update();
+            while (!back) {
+                m_receiver.update();
+                m_sender.update();
+            }
+            times.push_back((now() - start) * 1e6);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return times;
+    }
+
+private:
+    NetworkPeer m_sender;
+    NetworkPeer m_receiver;
+    NetworkAddress m_target;
+    NetworkAddress m_back;
+    bool m_connected = false;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double percentile99(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * 99 / 100)];
+}
+
+// One iteration: a bare run and a peer run of the same traffic, the side that goes first alternating.
+void BM_PeerVersusBareEnet(benchmark::State& state)
+{
+    const auto payloadSize = static_cast<std::size_t>(state.range(0));
+    BarePair bare;
+    PeerPair peer;
+    if (!bare.connected() || !peer.connected()) {
+        state.SkipWithError("loopback connections did not come up");
+        return;
+    }
+    std::vector<double> bareRates;
+    std::vector<double> peerRates;
+    Run bareTotal;
+    Run peerTotal;
+    bool peerFirst = false;
+    for (auto _ : state) {
+        const Run first = peerFirst ? peer.stream(payloadSize) : bare.stream(payloadSize);
+        const Run second = peerFirst ? bare.stream(payloadSize) : peer.stream(payloadSize);
+        const Run& bareRun = peerFirst ? second : first;
+        const Run& peerRun = peerFirst ? first : second;
+        peerFirst = !peerFirst;
+        if (!bareRun.ordered || !peerRun.ordered) {
+            state.SkipWithError("messages arrived out of order");
+            return;
+        }
+        bareRates.push_back(kMessages / bareRun.seconds);
+        peerRates.push_back(kMessages / peerRun.seconds);
+        for (auto [total, run] : {std::pair{&bareTotal, &bareRun}, std::pair{&peerTotal, &peerRun}}) {
+            total->sendAllocations += run->sendAllocations;
+            total->receiveAllocations += run->receiveAllocations;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-    enet_host_destroy(clientHost);
-    enet_host_destroy(server);
+    const double messages = static_cast<double>(state.iterations()) * kMessages;
+    const double ratio = median(peerRates) / median(bareRates);
+    state.counters["bare_msg_per_s"] = median(bareRates);
+    state.counters["peer_msg_per_s"] = median(peerRates);
+    state.counters["ratio"] = ratio;
+    state.counters["bare_send_allocs"] = static_cast<double>(bareTotal.sendAllocations) / messages;
+    state.counters["peer_send_allocs"] = static_cast<double>(peerTotal.sendAllocations) / messages;
+    state.counters["bare_recv_allocs"] = static_cast<double>(bareTotal.receiveAllocations) / messages;
+    state.counters["peer_recv_allocs"] = static_cast<double>(peerTotal.receiveAllocations) / messages;
+    std::printf("payload %5zu B: peer / bare ENet = %.2f (%.0f / %.0f messages/s); allocations per message: "
+                "send %.1f / %.1f, receive %.1f / %.1f\n",
+        payloadSize, ratio, median(peerRates), median(bareRates), state.counters["peer_send_allocs"].value,
+        state.counters["bare_send_allocs"].value, state.counters["peer_recv_allocs"].value,
+        state.counters["bare_recv_allocs"].value);
 }
-BENCHMARK(BM_BareEnetMessages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerVersusBareEnet)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+// Round trips of a 16-byte message answered from the receiving side, one every millisecond or so.
+void BM_PingPongRoundTrip(benchmark::State& state)
+{
+    BarePair bare;
+    PeerPair peer;
+    if (!bare.connected() || !peer.connected()) {
+        state.SkipWithError("loopback connections did not come up");
+        return;
+    }
+    std::vector<double> bareTimes;
+    std::vector<double> peerTimes;
+    for (auto _ : state) {
+        const std::vector<double> b = bare.pingPong();
+        const std::vector<double> p = peer.pingPong();
+        bareTimes.insert(bareTimes.end(), b.begin(), b.end());
+        peerTimes.insert(peerTimes.end(), p.begin(), p.end());
+    }
+    state.counters["bare_rtt_median_us"] = median(bareTimes);
+    state.counters["bare_rtt_p99_us"] = percentile99(bareTimes);
+    state.counters["peer_rtt_median_us"] = median(peerTimes);
+    state.counters["peer_rtt_p99_us"] = percentile99(peerTimes);
+    std::printf("ping-pong round trip: peer median %.1f us, p99 %.1f us; bare ENet median %.1f us, p99 %.1f us\n",
+        median(peerTimes), percentile99(peerTimes), median(bareTimes), percentile99(bareTimes));
+}
+BENCHMARK(BM_PingPongRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
