@@ -14,13 +14,23 @@ std::vector<std::uint8_t> BitStream::releaseStorage()
     std::vector<std::uint8_t> storage = std::move(m_bytes);
     storage.clear();
     m_bytes.clear();
+    m_view = nullptr;
     m_bitsWritten = 0;
     m_readPosition = 0;
     return storage;
 }
 
+void BitStream::own()
+{
+    if (m_view == nullptr)
+        return;
+    m_bytes.assign(m_view, m_view + getByteSize());
+    m_view = nullptr;
+}
+
 void BitStream::writeBit(bool bit)
 {
+    own();
     const std::size_t offset = m_bitsWritten % 8;
     if (offset == 0)
         m_bytes.push_back(0);
@@ -31,6 +41,7 @@ void BitStream::writeBit(bool bit)
 
 void BitStream::writeByte(std::uint8_t byte)
 {
+    own();
     const std::size_t offset = m_bitsWritten % 8;
     if (offset == 0) {
         m_bytes.push_back(byte);
@@ -45,6 +56,7 @@ void BitStream::writeBytes(const std::uint8_t* data, std::size_t count)
 {
     if (count == 0)
         return;
+    own();
     if (m_bitsWritten % 8 == 0) {
         m_bytes.insert(m_bytes.end(), data, data + count);
         m_bitsWritten += count * 8;
@@ -56,7 +68,16 @@ void BitStream::writeBytes(const std::uint8_t* data, std::size_t count)
 
 void BitStream::assign(const std::uint8_t* data, std::size_t count)
 {
+    m_view = nullptr;
     m_bytes.assign(data, data + count);
+    m_bitsWritten = count * 8;
+    m_readPosition = 0;
+}
+
+void BitStream::view(const std::uint8_t* data, std::size_t count)
+{
+    m_bytes.clear();
+    m_view = count > 0 ? data : nullptr;
     m_bitsWritten = count * 8;
     m_readPosition = 0;
 }
@@ -66,7 +87,7 @@ bool BitStream::readBit(bool& bit)
     bit = false;
     if (getBitsLeft() < 1)
         return false;
-    bit = (m_bytes[m_readPosition / 8] & (0x80u >> (m_readPosition % 8))) != 0;
+    bit = (getData()[m_readPosition / 8] & (0x80u >> (m_readPosition % 8))) != 0;
     ++m_readPosition;
     return true;
 }
@@ -78,10 +99,11 @@ bool BitStream::readByte(std::uint8_t& byte)
         return false;
     const std::size_t index = m_readPosition / 8;
     const std::size_t offset = m_readPosition % 8;
+    const std::uint8_t* bytes = getData();
     if (offset == 0)
-        byte = m_bytes[index];
+        byte = bytes[index];
     else
-        byte = static_cast<std::uint8_t>((m_bytes[index] << offset) | (m_bytes[index + 1] >> (8 - offset)));
+        byte = static_cast<std::uint8_t>((bytes[index] << offset) | (bytes[index + 1] >> (8 - offset)));
     m_readPosition += 8;
     return true;
 }
@@ -95,7 +117,7 @@ bool BitStream::readBytes(std::uint8_t* out, std::size_t count)
     }
     if (m_readPosition % 8 == 0) {
         if (count > 0)
-            std::memcpy(out, m_bytes.data() + m_readPosition / 8, count);
+            std::memcpy(out, getData() + m_readPosition / 8, count);
         m_readPosition += count * 8;
         return true;
     }

@@ -25,18 +25,25 @@ public:
     bool readByte(std::uint8_t& byte);
     bool readBytes(std::uint8_t* out, std::size_t count);
 
-    // Appends a copy of whole bytes as written bits (used for received payloads).
+    // Replaces the contents with a copy of whole bytes as written bits.
     void assign(const std::uint8_t* data, std::size_t count);
+    // Replaces the contents with bytes kept elsewhere, read in place (a received payload); the owner
+    // keeps them alive for as long as the stream uses them. A write first copies them into the stream.
+    void view(const std::uint8_t* data, std::size_t count);
 
     std::size_t getBitsWritten() const { return m_bitsWritten; }
     std::size_t getBitsLeft() const { return m_bitsWritten > m_readPosition ? m_bitsWritten - m_readPosition : 0; }
     std::size_t getReadPosition() const { return m_readPosition; }
     void setReadPosition(std::size_t bit) { m_readPosition = bit; }
     std::size_t getByteSize() const { return (m_bitsWritten + 7) / 8; }
-    const std::uint8_t* getData() const { return m_bytes.data(); }
+    const std::uint8_t* getData() const { return m_view != nullptr ? m_view : m_bytes.data(); }
 
 private:
+    // Makes a viewed stream its own before a write.
+    void own();
+
     std::vector<std::uint8_t> m_bytes;
+    const std::uint8_t* m_view = nullptr;
     std::size_t m_bitsWritten = 0;
     std::size_t m_readPosition = 0;
 };

@@ -5,6 +5,8 @@
 #include "engine/network/ConnectionReason.h"
 #include "engine/network/NetworkMessageNames.h"
 
+#include <cstring>
+
 namespace tamsic::network {
 
 namespace {
@@ -12,10 +14,10 @@ namespace {
 using platform::net::Packet;
 namespace PacketType = platform::net::PacketType;
 
-void appendU32(std::vector<std::uint8_t>& out, std::uint32_t value)
+void writeU32(std::uint8_t* out, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 std::uint32_t readU32(const std::uint8_t* in)
@@ -40,9 +42,9 @@ NetworkMessage lossMessage(ConnectionLoss reason)
     return message;
 }
 
-std::optional<NetworkMessage> readGameFrame(const Packet& packet, std::uint32_t localTime)
+std::optional<NetworkMessage> readGameFrame(Packet& packet, std::uint32_t localTime)
 {
-    const std::vector<std::uint8_t>& data = packet.data;
+    const platform::net::PacketBytes& data = packet.data;
     if (data.size() < MessageFrame::kHeaderSize) {
         tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a truncated frame of ", data.size(),
             L" bytes from ", toNetworkAddress(packet.sender));
@@ -56,13 +58,15 @@ std::optional<NetworkMessage> readGameFrame(const Packet& packet, std::uint32_t 
             L" (", available, L" bytes present) from ", toNetworkAddress(packet.sender));
         return std::nullopt;
     }
-    return NetworkMessage(readU32(data.data() + 6), readU32(data.data() + 1), localTime,
-        data.data() + MessageFrame::kHeaderSize, static_cast<std::size_t>(length));
+    const std::uint32_t id = readU32(data.data() + 6);
+    const std::uint32_t senderTime = readU32(data.data() + 1);
+    return NetworkMessage(id, senderTime, localTime, std::move(packet.data), MessageFrame::kHeaderSize,
+        static_cast<std::size_t>(length));
 }
 
 std::optional<NetworkMessage> readPong(const Packet& packet, std::uint32_t localTime)
 {
-    const std::vector<std::uint8_t>& data = packet.data;
+    const platform::net::PacketBytes& data = packet.data;
     if (data.size() < 5) {
         tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a truncated pong from ", toNetworkAddress(packet.sender));
         return std::nullopt;
@@ -111,19 +115,24 @@ std::optional<NetworkMessage> readEvent(const Packet& packet)
 
 std::vector<std::uint8_t> MessageFrame::write(const NetworkMessage& message, std::uint32_t senderTime)
 {
-    const std::size_t size = message.getDataSize();
-    std::vector<std::uint8_t> frame;
-    frame.reserve(kHeaderSize + size);
-    frame.push_back(PacketType::TIMESTAMP);
-    appendU32(frame, senderTime);
-    frame.push_back(GAME_MESSAGE);
-    appendU32(frame, message.getId());
-    appendU32(frame, static_cast<std::uint32_t>(size));
-    frame.insert(frame.end(), message.getData(), message.getData() + size);
+    std::vector<std::uint8_t> frame(frameSize(message));
+    writeTo(frame.data(), message, senderTime);
     return frame;
 }
 
-int MessageFrame::packetType(const std::vector<std::uint8_t>& data)
+void MessageFrame::writeTo(std::uint8_t* out, const NetworkMessage& message, std::uint32_t senderTime)
+{
+    const std::size_t size = message.getDataSize();
+    out[0] = PacketType::TIMESTAMP;
+    writeU32(out + 1, senderTime);
+    out[5] = GAME_MESSAGE;
+    writeU32(out + 6, message.getId());
+    writeU32(out + 10, static_cast<std::uint32_t>(size));
+    if (size > 0)
+        std::memcpy(out + kHeaderSize, message.getData(), size);
+}
+
+int MessageFrame::packetType(const platform::net::PacketBytes& data)
 {
     if (data.empty())
         return -1;
@@ -132,7 +141,7 @@ int MessageFrame::packetType(const std::vector<std::uint8_t>& data)
     return data[0];
 }
 
-std::optional<NetworkMessage> MessageFrame::read(const Packet& packet, std::uint32_t localTime)
+std::optional<NetworkMessage> MessageFrame::read(Packet packet, std::uint32_t localTime)
 {
     const int type = packetType(packet.data);
     std::optional<NetworkMessage> message;
@@ -152,7 +161,7 @@ std::optional<NetworkMessage> MessageFrame::read(const Packet& packet, std::uint
         tamsic::util::log(tamsic::util::LOG_FATAL, L"Invalid RakNet message type: ", type);
         message = NetworkMessage(msg::InvalidMessage);
     }
-    message->setSender(toNetworkAddress(packet.sender));
+    message->setSender(packet.sender);
     return message;
 }
 

@@ -19,13 +19,17 @@ public:
     static constexpr std::size_t kMaxPongData = 8192;
 
     static std::vector<std::uint8_t> write(const NetworkMessage& message, std::uint32_t senderTime);
+    static std::size_t frameSize(const NetworkMessage& message) { return kHeaderSize + message.getDataSize(); }
+    // Writes the frame into frameSize(message) bytes at out.
+    static void writeTo(std::uint8_t* out, const NetworkMessage& message, std::uint32_t senderTime);
 
     // The message a packet stands for, with the packet's sender; an "InvalidMessage" for unknown
-    // types; nothing for a frame or pong that breaks its size limits (logged and dropped).
-    static std::optional<NetworkMessage> read(const platform::net::Packet& packet, std::uint32_t localTime);
+    // types; nothing for a frame or pong that breaks its size limits (logged and dropped). A game
+    // message keeps the packet and reads its payload in place.
+    static std::optional<NetworkMessage> read(platform::net::Packet packet, std::uint32_t localTime);
 
     // The packet type: the first byte, or the one after the time stamp of a framed packet; -1 if empty.
-    static int packetType(const std::vector<std::uint8_t>& data);
+    static int packetType(const platform::net::PacketBytes& data);
 };
 
 } // namespace tamsic::network

@@ -56,4 +56,10 @@ MessagePayload::~MessagePayload()
     returnBuffer(m_stream.releaseStorage());
 }
 
+void MessagePayload::adopt(platform::net::PacketBytes bytes, std::size_t offset, std::size_t length)
+{
+    m_source = std::move(bytes);
+    m_stream.view(m_source.data() + offset, length);
+}
+
 } // namespace tamsic::network

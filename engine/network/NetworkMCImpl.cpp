@@ -112,7 +112,7 @@ std::int32_t NetworkMCImpl::update()
     return gamesReceived ? NetworkMC::STATUS_GAMES_RECEIVED : m_status;
 }
 
-bool NetworkMCImpl::handleTable(const std::vector<std::uint8_t>& data)
+bool NetworkMCImpl::handleTable(const platform::net::PacketBytes& data)
 {
     log(LOG_TRACE, L"NetworkMCImpl::update() - Incoming table:");
     DatabaseTable table;

@@ -30,7 +30,7 @@ private:
     void requireConnected() const;
     void send(const std::vector<std::uint8_t>& request);
     // Returns true when the table was the games table.
-    bool handleTable(const std::vector<std::uint8_t>& data);
+    bool handleTable(const platform::net::PacketBytes& data);
     void readServerInfo(const platform::net::DatabaseTable& table, int column);
     void readGames(const platform::net::DatabaseTable& table);
     // A status code to return at once, or nothing to go on with the next packet.

@@ -1,6 +1,7 @@
 #include "engine/network/NetworkMessage.h"
 
 #include "engine/core/TextConversion.h"
+#include "engine/network/AddressConversion.h"
 #include "engine/network/MessagePayload.h"
 
 #include <bit>
@@ -17,6 +18,37 @@ NetworkMessage::NetworkMessage(std::uint32_t id, std::uint32_t senderTime, std::
 {
     if (data != nullptr && length > 0)
         m_payload->getStream().assign(data, length);
+}
+
+NetworkMessage::NetworkMessage(std::uint32_t id, std::uint32_t senderTime, std::uint32_t receiveTime,
+    platform::net::PacketBytes bytes, std::size_t offset, std::size_t length)
+    : m_payload(std::make_shared<MessagePayload>())
+    , m_id(id)
+    , m_senderTime(senderTime)
+    , m_receiveTime(receiveTime)
+{
+    m_payload->adopt(std::move(bytes), offset, length);
+}
+
+const NetworkAddress& NetworkMessage::getSender() const
+{
+    if (m_senderPending) {
+        m_sender = toNetworkAddress(m_senderEndpoint);
+        m_senderPending = false;
+    }
+    return m_sender;
+}
+
+void NetworkMessage::setSender(const NetworkAddress& sender)
+{
+    m_sender = sender;
+    m_senderPending = false;
+}
+
+void NetworkMessage::setSender(const platform::net::Endpoint& sender)
+{
+    m_senderEndpoint = sender;
+    m_senderPending = true;
 }
 
 std::size_t NetworkMessage::getDataSize() const { return m_payload->getStream().getByteSize(); }

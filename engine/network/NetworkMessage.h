@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/network/NetworkAddress.h"
+#include "platform/net/Endpoint.h"
+#include "platform/net/PacketBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +22,15 @@ public:
     // With data and length > 0 the payload starts as a copy of those bytes; otherwise it is empty.
     explicit NetworkMessage(std::uint32_t id = 0, std::uint32_t senderTime = 0, std::uint32_t receiveTime = 0,
         const std::uint8_t* data = nullptr, std::size_t length = 0);
+    // The payload is length bytes at offset of a received packet, read in place; the message keeps the packet.
+    NetworkMessage(std::uint32_t id, std::uint32_t senderTime, std::uint32_t receiveTime, platform::net::PacketBytes bytes,
+        std::size_t offset, std::size_t length);
 
     std::uint32_t getId() const { return m_id; }
-    const NetworkAddress& getSender() const { return m_sender; }
-    void setSender(const NetworkAddress& sender) { m_sender = sender; }
+    // The sender's text is made on the first ask: most messages are handled without it.
+    const NetworkAddress& getSender() const;
+    void setSender(const NetworkAddress& sender);
+    void setSender(const platform::net::Endpoint& sender);
     std::uint32_t getSenderTime() const { return m_senderTime; }
     std::uint32_t getReceiveTime() const { return m_receiveTime; }
 
@@ -64,7 +71,9 @@ private:
 
     std::shared_ptr<MessagePayload> m_payload;
     std::uint32_t m_id;
-    NetworkAddress m_sender;
+    mutable NetworkAddress m_sender;
+    platform::net::Endpoint m_senderEndpoint;
+    mutable bool m_senderPending = false;
     std::uint32_t m_senderTime;
     std::uint32_t m_receiveTime;
 };

@@ -49,7 +49,10 @@ NetworkAddress NetworkPeer::getInternalAddress() const { return m_impl->getInter
 NetworkAddress NetworkPeer::getExternalAddress() const { return m_impl->getExternalAddress(nullptr); }
 NetworkAddress NetworkPeer::getExternalAddressFor(const NetworkAddress& address) const { return m_impl->getExternalAddress(&address); }
 
-void NetworkPeer::addMessageHandler(std::uint32_t id, Handler handler) { m_handlers[id] = std::move(handler); }
+void NetworkPeer::addMessageHandler(std::uint32_t id, Handler handler)
+{
+    m_handlers[id] = std::make_shared<const Handler>(std::move(handler));
+}
 
 void NetworkPeer::update()
 {
@@ -61,9 +64,8 @@ void NetworkPeer::update()
             log(LOG_TRACE, L"NetworkPeer: no handler for message ", message.getId(), L" from ", message.getSender());
             continue;
         }
-        // A copy, so a handler may replace its own registration while it runs.
-        const Handler handler = found->second;
-        handler(message);
+        const std::shared_ptr<const Handler> handler = found->second;
+        (*handler)(message);
         if (alive.expired() || !*alive.lock())
             return;
     }

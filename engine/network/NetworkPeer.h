@@ -55,7 +55,8 @@ public:
 
 private:
     std::unique_ptr<NetworkPeerImpl> m_impl;
-    std::map<std::uint32_t, Handler> m_handlers;
+    // Shared, so a handler may replace its own registration while it runs.
+    std::map<std::uint32_t, std::shared_ptr<const Handler>> m_handlers;
     // Lets update() notice that a handler destroyed this peer.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -23,6 +23,8 @@ using tamsic::util::logTopic;
 
 const std::string kNat = "nat";
 constexpr std::uint32_t kShutdownBlockMs = 1000;
+// Far more texts than a session sends to; past it the remembered ones are dropped and looked up again.
+constexpr std::size_t kMaxResolvedAddresses = 256;
 
 // The endpoint an event packet names after its type byte, as text.
 std::string carriedAddress(const Packet& packet)
@@ -130,16 +132,43 @@ bool NetworkPeerImpl::send(const NetworkAddress* address, const NetworkMessage& 
         return false;
     }
     Endpoint endpoint = platform::net::UNASSIGNED_ENDPOINT;
-    if (address != nullptr && !toEndpoint(*address, endpoint)) {
+    if (address != nullptr && !resolve(*address, endpoint)) {
         log(LOG_ERROR, failure);
         return false;
     }
-    const std::vector<std::uint8_t> frame = MessageFrame::write(message, platform::os::clockMilliseconds());
-    if (!m_transport.send(frame.data(), frame.size(), mode, channel, endpoint, address == nullptr)) {
+    // The frame is written straight into the transport's packet.
+    platform::net::OutgoingPacket packet = m_transport.makePacket(MessageFrame::frameSize(message), mode);
+    if (packet)
+        MessageFrame::writeTo(packet.data(), message, platform::os::clockMilliseconds());
+    if (!m_transport.send(std::move(packet), channel, endpoint, address == nullptr)) {
+        if (address != nullptr)
+            m_resolved.erase(*address);
         log(LOG_ERROR, failure);
         return false;
     }
     return true;
+}
+
+bool NetworkPeerImpl::resolve(const NetworkAddress& address, Endpoint& out)
+{
+    const auto known = m_resolved.find(address);
+    if (known != m_resolved.end()) {
+        out = known->second;
+        return true;
+    }
+    if (!toEndpoint(address, out))
+        return false;
+    if (m_transport.isConnected(out)) {
+        if (m_resolved.size() >= kMaxResolvedAddresses)
+            m_resolved.clear();
+        m_resolved.emplace(address, out);
+    }
+    return true;
+}
+
+void NetworkPeerImpl::forget(const Endpoint& endpoint)
+{
+    std::erase_if(m_resolved, [&](const auto& entry) { return entry.second == endpoint; });
 }
 
 void NetworkPeerImpl::setPongData(const NetworkMessage& message)
@@ -159,7 +188,10 @@ void NetworkPeerImpl::ping(const NetworkAddress& address)
 void NetworkPeerImpl::disconnect(const NetworkAddress& address)
 {
     Endpoint endpoint;
-    if (toEndpoint(address, endpoint) && m_transport.isConnected(endpoint))
+    if (!toEndpoint(address, endpoint))
+        return;
+    forget(endpoint);
+    if (m_transport.isConnected(endpoint))
         m_transport.closeConnection(endpoint, true);
 }
 
@@ -198,8 +230,11 @@ std::vector<NetworkMessage> NetworkPeerImpl::receive()
     const std::uint32_t now = platform::os::clockMilliseconds();
     while (std::optional<Packet> packet = m_transport.receive()) {
         const int type = MessageFrame::packetType(packet->data);
-        if (packet->fromTransport)
+        if (packet->fromTransport) {
             logPeerEvent(*packet, type);
+            if (type == PacketType::CONNECTION_LOST || type == PacketType::DISCONNECTION_NOTIFICATION)
+                forget(packet->sender);
+        }
         const bool fromFacilitator = !m_facilitator.isUnassigned() && packet->sender == m_facilitator;
         if (fromFacilitator) {
             logTopic(LOG_DEBUG, kNat, L"got packet from facilitator...", packet->sender.toString(),
@@ -211,9 +246,9 @@ std::vector<NetworkMessage> NetworkPeerImpl::receive()
             handleFacilitatorPacket(*packet, type, messages);
             continue;
         }
-        std::optional<NetworkMessage> message = MessageFrame::read(*packet, now);
+        std::optional<NetworkMessage> message = MessageFrame::read(std::move(*packet), now);
         if (message && message->getId() != msg::InvalidMessage)
-            messages.push_back(*message);
+            messages.push_back(std::move(*message));
     }
     return messages;
 }

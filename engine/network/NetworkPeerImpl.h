@@ -5,6 +5,7 @@
 #include "platform/net/Transport.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ public:
     std::vector<NetworkMessage> receive();
 
 private:
+    // Host text and port to the endpoint of an established connection, looked up once per connection
+    // rather than on every send; false when the text names no address.
+    bool resolve(const NetworkAddress& address, platform::net::Endpoint& out);
+    void forget(const platform::net::Endpoint& endpoint);
     bool connectFacilitator(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator);
     void handleFacilitatorPacket(const platform::net::Packet& packet, int type, std::vector<NetworkMessage>& messages);
     // Clears the attempt and connects to the target directly; when that cannot even start, the
@@ -39,6 +44,7 @@ private:
     void fallBack(std::vector<NetworkMessage>& messages);
 
     platform::net::Transport m_transport;
+    std::map<NetworkAddress, platform::net::Endpoint> m_resolved;
     bool m_facilitatorAttempt = false;
     platform::net::Endpoint m_facilitator = platform::net::UNASSIGNED_ENDPOINT;
     std::string m_targetHost;

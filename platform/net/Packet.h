@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/net/Endpoint.h"
+#include "platform/net/PacketBytes.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace platform::net {
 
@@ -12,7 +12,7 @@ namespace platform::net {
 // remote system cannot fake one.
 struct Packet {
     Endpoint sender;
-    std::vector<std::uint8_t> data;
+    PacketBytes data;
     bool fromTransport = false;
 };
 

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 
@@ -33,11 +34,6 @@ private:
 int ENET_CALLBACK interceptOfflineDatagram(ENetHost*, ENetEvent*)
 {
     return t_servicing != nullptr && t_servicing->interceptDatagram() ? 1 : 0;
-}
-
-void ENET_CALLBACK releaseCountedPacket(ENetPacket* packet)
-{
-    static_cast<Transport*>(packet->userData)->onPacketReleased(packet);
 }
 
 void initializeEnet()
@@ -92,7 +88,11 @@ bool Transport::startup(std::uint32_t maxConnections, std::uint16_t port)
     m_host->intercept = &interceptOfflineDatagram;
     m_host->maximumPacketSize = kMaxPacketSize;
     enet_socket_set_option(m_host->socket, ENET_SOCKOPT_BROADCAST, 1);
-    m_slots.assign(slots, Slot{});
+    m_slots.clear();
+    m_slots.resize(slots);
+    m_queueCounters.assign(slots + 1, QueueCounter{this, -1});
+    for (std::size_t i = 0; i < slots; ++i)
+        m_queueCounters[i].slot = static_cast<int>(i);
     m_maxConnections = maxConnections;
     return true;
 }
@@ -139,9 +139,12 @@ void Transport::shutdownSilently()
         enet_host_destroy(m_host);
     m_host = nullptr;
     m_slots.clear();
+    m_queueCounters.clear();
+    m_lastFound = -1;
     m_natAttempts.clear();
     m_pendingPongs.clear();
     m_incoming.clear();
+    m_incomingHead = 0;
 }
 
 int Transport::slotIndex(const ENetPeer* peer) const { return static_cast<int>(peer - m_host->peers); }
@@ -150,12 +153,20 @@ ENetPeer* Transport::peerAt(int index) const { return &m_host->peers[index]; }
 
 int Transport::findSlot(const Endpoint& remote, bool establishedOnly) const
 {
+    // At most one established connection per remote, so the last one found answers most searches.
+    if (establishedOnly && m_lastFound >= 0 && static_cast<std::size_t>(m_lastFound) < m_slots.size()) {
+        const Slot& last = m_slots[static_cast<std::size_t>(m_lastFound)];
+        if (last.state == State::Established && last.remote == remote)
+            return m_lastFound;
+    }
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         const Slot& slot = m_slots[i];
         if (slot.remote != remote)
             continue;
-        if (slot.state == State::Established)
-            return static_cast<int>(i);
+        if (slot.state == State::Established) {
+            m_lastFound = static_cast<int>(i);
+            return m_lastFound;
+        }
         if (!establishedOnly && (slot.state == State::Connecting || slot.state == State::AwaitingWelcome))
             return static_cast<int>(i);
     }
@@ -238,68 +249,78 @@ void Transport::closeConnection(const Endpoint& remote, bool notify)
 bool Transport::send(const std::uint8_t* data, std::size_t length, Reliability reliability, std::uint8_t channel,
     const Endpoint& remote, bool broadcast)
 {
-    if (!isActive() || channel >= Transport::kUserChannels || length > kMaxPacketSize)
+    OutgoingPacket packet = makePacket(length, reliability);
+    if (!packet)
         return false;
+    if (length > 0)
+        std::memcpy(packet.data(), data, length);
+    return send(std::move(packet), channel, remote, broadcast);
+}
+
+OutgoingPacket Transport::makePacket(std::size_t length, Reliability reliability) const
+{
+    if (!isActive() || length > kMaxPacketSize)
+        return OutgoingPacket();
     enet_uint32 flags = ENET_PACKET_FLAG_RELIABLE;
     if (reliability == Reliability::Unreliable)
         flags = ENET_PACKET_FLAG_UNSEQUENCED;
     else if (reliability == Reliability::UnreliableSequenced)
         flags = 0;
+    return OutgoingPacket(enet_packet_create(nullptr, length, flags));
+}
 
+bool Transport::send(OutgoingPacket packet, std::uint8_t channel, const Endpoint& remote, bool broadcast)
+{
+    if (!packet || !isActive() || channel >= Transport::kUserChannels)
+        return false;
     if (!broadcast) {
         const int index = findSlot(remote, true);
         if (index < 0)
             return false;
-        ENetPacket* packet = makeCountedPacket(data, length, flags, index);
-        if (packet == nullptr)
-            return false;
-        if (enet_peer_send(peerAt(index), channel, packet) < 0) {
-            enet_packet_destroy(packet);
+        ENetPacket* sent = packet.release();
+        countQueued(sent, index);
+        if (enet_peer_send(peerAt(index), channel, sent) < 0) {
+            enet_packet_destroy(sent);
             return false;
         }
         return true;
     }
 
-    ENetPacket* packet = makeCountedPacket(data, length, flags, -1);
-    if (packet == nullptr)
-        return false;
+    ENetPacket* sent = packet.release();
+    countQueued(sent, -1);
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         if (m_slots[i].state == State::Established)
-            enet_peer_send(peerAt(static_cast<int>(i)), channel, packet);
+            enet_peer_send(peerAt(static_cast<int>(i)), channel, sent);
     }
-    if (packet->referenceCount == 0)
-        enet_packet_destroy(packet);
+    if (sent->referenceCount == 0)
+        enet_packet_destroy(sent);
     return true;
 }
 
-ENetPacket* Transport::makeCountedPacket(const std::uint8_t* data, std::size_t length, std::uint32_t flags, int slot)
+void Transport::countQueued(ENetPacket* packet, int slot)
 {
-    ENetPacket* packet = enet_packet_create(data, length, flags);
-    if (packet == nullptr)
-        return nullptr;
-    packet->userData = this;
-    packet->freeCallback = &releaseCountedPacket;
-    m_counted.emplace(packet, slot);
-    m_queuedBytes += length;
+    QueueCounter& counter = slot >= 0 ? m_queueCounters[static_cast<std::size_t>(slot)] : m_queueCounters.back();
+    packet->userData = &counter;
+    packet->freeCallback = &Transport::releaseCounted;
+    m_queuedBytes += packet->dataLength;
     if (slot >= 0)
-        m_slots[static_cast<std::size_t>(slot)].queuedBytes += length;
-    return packet;
+        m_slots[static_cast<std::size_t>(slot)].queuedBytes += packet->dataLength;
 }
 
-void Transport::onPacketReleased(const ENetPacket* packet)
+void Transport::releaseCounted(ENetPacket* packet)
 {
-    const auto counted = m_counted.find(packet);
-    if (counted == m_counted.end())
-        return;
-    const std::size_t length = packet->dataLength;
+    const auto* counter = static_cast<const QueueCounter*>(packet->userData);
+    counter->owner->onPacketReleased(counter->slot, packet->dataLength);
+}
+
+void Transport::onPacketReleased(int slot, std::size_t length)
+{
     m_queuedBytes -= std::min(m_queuedBytes, length);
     // ENet releases a peer's packets when it resets the peer, before the slot can be reused.
-    const int slot = counted->second;
     if (slot >= 0 && static_cast<std::size_t>(slot) < m_slots.size()) {
         std::size_t& queued = m_slots[static_cast<std::size_t>(slot)].queuedBytes;
         queued -= std::min(queued, length);
     }
-    m_counted.erase(counted);
 }
 
 std::size_t Transport::getQueuedBytes(const Endpoint& remote) const
@@ -333,10 +354,17 @@ void Transport::flush()
 
 std::optional<Packet> Transport::receive()
 {
-    if (m_incoming.empty())
+    if (m_incomingHead == m_incoming.size()) {
+        m_incoming.clear();
+        m_incomingHead = 0;
         return std::nullopt;
-    Packet packet = std::move(m_incoming.front());
-    m_incoming.pop_front();
+    }
+    Packet packet = std::move(m_incoming[m_incomingHead++]);
+    // A caller that stops part way each time still lets the handed-out entries go.
+    if (m_incomingHead >= kCompactIncomingAt && m_incomingHead * 2 >= m_incoming.size()) {
+        m_incoming.erase(m_incoming.begin(), m_incoming.begin() + static_cast<std::ptrdiff_t>(m_incomingHead));
+        m_incomingHead = 0;
+    }
     return packet;
 }
 bool Transport::isConnected(const Endpoint& remote) const { return isActive() && findSlot(remote, true) >= 0; }

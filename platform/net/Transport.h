@@ -1,15 +1,14 @@
 #pragma once
 
 #include "platform/net/Endpoint.h"
+#include "platform/net/OutgoingPacket.h"
 #include "platform/net/Packet.h"
 #include "platform/net/Reliability.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 struct _ENetHost;
@@ -62,6 +61,10 @@ public:
     // To one established connection, or (broadcast) to every one. False when nothing could be sent.
     bool send(const std::uint8_t* data, std::size_t length, Reliability reliability, std::uint8_t channel,
         const Endpoint& remote, bool broadcast);
+    // A packet of length bytes for the caller to fill and hand to send(); empty when inactive or above
+    // the packet size limit.
+    OutgoingPacket makePacket(std::size_t length, Reliability reliability) const;
+    bool send(OutgoingPacket packet, std::uint8_t channel, const Endpoint& remote, bool broadcast);
 
     // Does the pending network work and queues what arrived; receive() then hands it out in order.
     void service();
@@ -95,8 +98,6 @@ public:
 
     // Called from ENet's datagram hook for every datagram; true when it was offline traffic of ours.
     bool interceptDatagram();
-    // Called by ENet when it lets go of a packet we sent.
-    void onPacketReleased(const _ENetPacket* packet);
 
 private:
     enum class State { Free, Connecting, AwaitingWelcome, AwaitingHello, Established, Closing };
@@ -133,14 +134,17 @@ private:
     int findSlot(const Endpoint& remote, bool establishedOnly) const;
     void setPeerTimeouts(_ENetPeer* peer) const;
     std::uint32_t establishedIncoming() const;
-    // A packet of the caller's whose bytes count as queued to the slot (-1: a broadcast) until ENet releases it.
-    _ENetPacket* makeCountedPacket(const std::uint8_t* data, std::size_t length, std::uint32_t flags, int slot);
+    // From here on the packet's bytes count as queued to the slot (-1: a broadcast) until ENet releases it.
+    void countQueued(_ENetPacket* packet, int slot);
+    // ENet's release hook of a counted packet.
+    static void releaseCounted(_ENetPacket* packet);
+    void onPacketReleased(int slot, std::size_t length);
 
     // Connections: the handshake, closing, and punch-through introductions (TransportConnections.cpp).
     void handleEvent(const _ENetEvent& event);
     void handleConnect(int index, std::uint32_t data);
     void handleDisconnect(int index, std::uint32_t data);
-    void handleReceive(int index, std::uint8_t channel, const std::uint8_t* data, std::size_t length);
+    void handleReceive(int index, std::uint8_t channel, _ENetPacket* packet);
     void handleControl(int index, const std::uint8_t* data, std::size_t length);
     void handleHello(int index, const std::uint8_t* data, std::size_t length);
     void handlePunchRequest(int index, const Endpoint& target);
@@ -168,9 +172,19 @@ private:
     std::vector<std::uint8_t> m_pongData;
     std::vector<NatAttempt> m_natAttempts;
     std::vector<PendingPong> m_pendingPongs;
-    std::deque<Packet> m_incoming;
-    std::unordered_map<const _ENetPacket*, int> m_counted; // the slot each counted packet is queued to
+    // Handed out from m_incomingHead on; emptied (its capacity kept) once all is handed out.
+    std::vector<Packet> m_incoming;
+    std::size_t m_incomingHead = 0;
+    // What a counted packet carries to tell its release where it was queued: one per slot, the last
+    // for broadcasts. Sized at startup, so the addresses hold until the ENet host is gone.
+    struct QueueCounter {
+        Transport* owner = nullptr;
+        int slot = -1;
+    };
+    std::vector<QueueCounter> m_queueCounters;
     std::size_t m_queuedBytes = 0;
+    // The slot the last search found established, tried first by the next one.
+    mutable int m_lastFound = -1;
 };
 
 } // namespace platform::net

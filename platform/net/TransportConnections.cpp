@@ -22,26 +22,28 @@ void Transport::handleEvent(const ENetEvent& event)
         handleDisconnect(index, event.data);
         break;
     case ENET_EVENT_TYPE_RECEIVE:
-        handleReceive(index, event.channelID, event.packet->data, event.packet->dataLength);
-        enet_packet_destroy(event.packet);
+        handleReceive(index, event.channelID, event.packet);
         break;
     case ENET_EVENT_TYPE_NONE:
         break;
     }
 }
 
-void Transport::handleReceive(int index, std::uint8_t channel, const std::uint8_t* data, std::size_t length)
+void Transport::handleReceive(int index, std::uint8_t channel, ENetPacket* packet)
 {
+    // Ours from here on: the caller's data is handed up in ENet's own buffer, without a copy.
+    PacketBytes bytes = PacketBytes::adopt(packet);
     Slot& slot = m_slots[index];
-    if (channel == kControlChannel && length > 0) {
-        handleControl(index, data, length);
+    if (channel == kControlChannel && !bytes.empty()) {
+        handleControl(index, bytes.data(), bytes.size());
     } else if (slot.state == State::Established) {
-        m_incoming.push_back(Packet{slot.remote, {data, data + length}, false});
+        m_incoming.push_back(Packet{slot.remote, std::move(bytes), false});
     } else if (slot.state == State::AwaitingWelcome) {
         // A reliable stream must not lose a packet: a remote that floods us before welcoming us is dropped.
+        const std::size_t length = bytes.size();
         if (slot.early.size() < kMaxEarlyPackets && slot.earlyBytes + length <= kMaxEarlyBytes) {
             slot.earlyBytes += length;
-            slot.early.push_back(Packet{slot.remote, {data, data + length}, false});
+            slot.early.push_back(Packet{slot.remote, std::move(bytes), false});
         } else {
             queueEventWithEndpoint(slot.remote, PacketType::CONNECTION_ATTEMPT_FAILED, slot.remote);
             close(index, false);

@@ -22,6 +22,7 @@ inline constexpr std::size_t kSpareSlots = 4;
 inline constexpr std::size_t kMaxSlots = 4000;
 inline constexpr std::size_t kMaxPacketSize = 2 * 1024 * 1024;
 inline constexpr int kMaxEventsPerService = 4096;
+inline constexpr std::size_t kCompactIncomingAt = 1024;
 inline constexpr std::size_t kMaxEarlyPackets = 256;
 // Far more than the game sends before a welcome, far less than 256 packets of the largest size.
 inline constexpr std::size_t kMaxEarlyBytes = 2 * kMaxPacketSize;

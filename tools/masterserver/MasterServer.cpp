@@ -150,7 +150,7 @@ MasterServer::Client* MasterServer::findClient(const Endpoint& sender)
     return found == m_clients.end() ? nullptr : &found->second;
 }
 
-void MasterServer::handleRequest(const Endpoint& sender, const std::vector<std::uint8_t>& data)
+void MasterServer::handleRequest(const Endpoint& sender, const platform::net::PacketBytes& data)
 {
     // A public host is connected to us as its facilitator, so its broadcasts to its players reach us
     // too. They are no requests of ours and come at game rates: drop them without counting them.

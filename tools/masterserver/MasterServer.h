@@ -75,7 +75,7 @@ private:
         bool waiting = false; // in m_waiting
     };
 
-    void handleRequest(const platform::net::Endpoint& sender, const std::vector<std::uint8_t>& data);
+    void handleRequest(const platform::net::Endpoint& sender, const platform::net::PacketBytes& data);
     void updateGameRow(const platform::net::Endpoint& sender, const platform::net::DatabaseRequest& request);
     std::optional<Refusal> updateCell(platform::net::DatabaseTable::Row& row, const platform::net::DatabaseRequest::CellUpdate& update);
     void dropUnusedColumns();
