@@ -168,7 +168,7 @@ TEST_F(GpuResourceTest, BoundBuffersDrawWithTheirStrideAndCounts)
     EXPECT_EQ(draws[1].indexBuffer, indices->getBuffer());
 }
 
-TEST_F(GpuResourceTest, ShaderParametersFollowTheirRules)
+TEST_F(GpuResourceTest, ShaderParametersFollowTheirRulesAndPassesCommitWithoutSavingState)
 {
     const std::shared_ptr<Shader> shader = loadShader("parameters.fx", EFFECT_TEXT);
     ASSERT_NE(shader, nullptr);
@@ -205,7 +205,7 @@ TEST_F(GpuResourceTest, ShaderParametersFollowTheirRules)
     EXPECT_FALSE(effect.isActive());
 }
 
-TEST_F(GpuResourceTest, FileResourcesAreReloadedWhenTheDeviceIsCreatedAgain)
+TEST_F(GpuResourceTest, ALossKeepsResourcesAndARecreationReloadsFilesButNotRenderTargets)
 {
     LogCapture log;
     const std::shared_ptr<Shader> shader = loadShader("reload.fx", EFFECT_TEXT);

@@ -284,42 +284,76 @@ TEST(SessionHandshake, RefusedConnectionsAreReportedAsJoinFailures)
     second.close(all);
 }
 
-TEST(SessionHostChecks, HandCraftedRequestsAreRefused)
+// A host, a raw client that speaks the session's messages by hand and a stranger that never asks to
+// join, both connected before the test starts.
+class SessionHostRawRequests : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_game.created);
+        m_game.host.session.addMessageHandler(TO_HOST,
+            [this](const NetworkMessage& m) { m_hostMessages.push_back(m.readWString()); });
+        ASSERT_TRUE(pumpUntil(m_all, [this] {
+            return m_raw.peer.isConnected(m_raw.host) && m_stranger.peer.isConnected(m_stranger.host);
+        }));
+    }
+
+    void TearDown() override
+    {
+        m_raw.close(m_all);
+        m_stranger.close(m_all);
+    }
+
+    // The raw client asks to join as "Raw" and is admitted.
+    void joinRaw()
+    {
+        m_raw.requestJoin(L"Raw");
+        ASSERT_TRUE(pumpUntil(m_all, [this] { return !m_raw.results.empty(); }));
+        ASSERT_EQ(m_raw.results, std::vector<int>{JOIN_ADMITTED});
+    }
+
+    Session& host() { return m_game.host.session; }
+
+    Game m_game;
+    RawClient m_raw{m_game.port};
+    RawClient m_stranger{m_game.port};
+    const std::vector<std::function<void()>> m_all{stepper(m_game.host.session), m_raw.stepper(), m_stranger.stepper()};
+    std::vector<std::wstring> m_hostMessages;
+};
+
+TEST_F(SessionHostRawRequests, NamesOutsideOneToEighteenCharactersAreRefused)
 {
-    Game game;
-    ASSERT_TRUE(game.created);
-    Session& host = game.host.session;
-    std::vector<std::wstring> hostMessages;
-    host.addMessageHandler(TO_HOST, [&](const NetworkMessage& m) { hostMessages.push_back(m.readWString()); });
+    m_raw.requestJoin(L"");
+    m_raw.requestJoin(std::wstring(1000, L'x'));
+    ASSERT_TRUE(pumpUntil(m_all, [&] { return m_raw.results.size() == 2; }));
+    EXPECT_EQ(m_raw.results, (std::vector<int>{JOIN_NAME_IN_USE, JOIN_NAME_IN_USE}));
+    EXPECT_TRUE(host().getPlayers().empty());
+}
 
-    RawClient raw(game.port);
-    RawClient stranger(game.port);
-    const std::vector<std::function<void()>> all{stepper(host), raw.stepper(), stranger.stepper()};
-    ASSERT_TRUE(pumpUntil(all, [&] {
-        return raw.peer.isConnected(raw.host) && stranger.peer.isConnected(stranger.host);
-    }));
-
-    // Names outside 1..18 characters are refused by the host too.
-    raw.requestJoin(L"");
-    raw.requestJoin(std::wstring(1000, L'x'));
-    ASSERT_TRUE(pumpUntil(all, [&] { return raw.results.size() == 2; }));
-    EXPECT_EQ(raw.results, (std::vector<int>{JOIN_NAME_IN_USE, JOIN_NAME_IN_USE}));
-
-    // A truncated request gets no answer and changes nothing.
+TEST_F(SessionHostRawRequests, ATruncatedJoinRequestGetsNoAnswerAndChangesNothing)
+{
     NetworkMessage truncated(msg::Session_PlayerJoinRequest);
     truncated.writeInt32(4);
-    raw.send(truncated);
+    m_raw.send(truncated);
+    pumpFor(m_all);
+    EXPECT_TRUE(m_raw.results.empty());
+    EXPECT_TRUE(host().getPlayers().empty());
+}
 
-    // A remote claim to the host role is admitted as a normal player; a second request is ignored.
-    raw.requestJoin(L"Raw", true);
-    raw.requestJoin(L"Raw", true);
-    pumpFor(all);
-    EXPECT_EQ(raw.results, (std::vector<int>{JOIN_NAME_IN_USE, JOIN_NAME_IN_USE, JOIN_ADMITTED}));
-    ASSERT_EQ(host.getPlayers().size(), 1u);
-    EXPECT_FALSE(host.getPlayers()[0]->isHost());
-    EXPECT_FALSE(host.getHostPlayer());
+TEST_F(SessionHostRawRequests, ARemoteClaimToTheHostRoleIsAdmittedOnceAsANormalPlayer)
+{
+    m_raw.requestJoin(L"Raw", true);
+    m_raw.requestJoin(L"Raw", true);
+    pumpFor(m_all);
+    EXPECT_EQ(m_raw.results, std::vector<int>{JOIN_ADMITTED});
+    ASSERT_EQ(host().getPlayers().size(), 1u);
+    EXPECT_FALSE(host().getPlayers()[0]->isHost());
+    EXPECT_FALSE(host().getHostPlayer());
+}
 
-    // Game messages only from players; the game start only from the host player.
+TEST_F(SessionHostRawRequests, GameMessagesComeOnlyFromPlayersAndTheGameStartOnlyFromTheHostPlayer)
+{
+    ASSERT_NO_FATAL_FAILURE(joinRaw());
     const auto gameMessage = [](const wchar_t* text) {
         NetworkMessage inner(TO_HOST);
         inner.writeWString(text);
@@ -328,17 +362,20 @@ TEST(SessionHostChecks, HandCraftedRequestsAreRefused)
         wrapper.writeBytes(inner.getData(), inner.getDataSize(), true);
         return wrapper;
     };
-    stranger.send(gameMessage(L"from a stranger"));
-    raw.send(gameMessage(L"from a player"));
-    raw.send(NetworkMessage(msg::Session_GameStartRequest));
-    pumpFor(all);
-    EXPECT_EQ(hostMessages, std::vector<std::wstring>{L"from a player"});
-    EXPECT_EQ(game.host.started, 0);
+    m_stranger.send(gameMessage(L"from a stranger"));
+    m_raw.send(gameMessage(L"from a player"));
+    m_raw.send(NetworkMessage(msg::Session_GameStartRequest));
+    pumpFor(m_all);
+    EXPECT_EQ(m_hostMessages, std::vector<std::wstring>{L"from a player"});
+    EXPECT_EQ(m_game.host.started, 0);
+}
 
-    // A refused joiner that drops its connection changes nothing.
+TEST_F(SessionHostRawRequests, ARefusedJoinerThatDropsItsConnectionChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(joinRaw());
     {
-        RawClient refused(game.port);
-        std::vector<std::function<void()>> withRefused = all;
+        RawClient refused(m_game.port);
+        std::vector<std::function<void()>> withRefused = m_all;
         withRefused.push_back(refused.stepper());
         ASSERT_TRUE(pumpUntil(withRefused, [&] { return refused.peer.isConnected(refused.host); }));
         refused.requestJoin(L"Late", false, 4);
@@ -346,11 +383,9 @@ TEST(SessionHostChecks, HandCraftedRequestsAreRefused)
         EXPECT_EQ(refused.results, std::vector<int>{JOIN_INVALID_VERSION});
         refused.close(withRefused);
     }
-    pumpFor(all);
-    EXPECT_EQ(host.getPlayers().size(), 1u);
-    EXPECT_TRUE(game.host.left.empty());
-    raw.close(all);
-    stranger.close(all);
+    pumpFor(m_all);
+    EXPECT_EQ(host().getPlayers().size(), 1u);
+    EXPECT_TRUE(m_game.host.left.empty());
 }
 
 TEST(SessionHostChecks, LostConnectionOfAPlayerIsTold)
