@@ -1,5 +1,6 @@
 #include "engine/network/MessagePayload.h"
 
+#include <new>
 #include <vector>
 
 namespace tamsic::network {
@@ -9,6 +10,7 @@ namespace {
 // Bounds on what the pool keeps, so one huge message or a burst of messages does not pin memory.
 constexpr std::size_t kMaxPooledBuffers = 256;
 constexpr std::size_t kMaxPooledCapacity = 64 * 1024;
+constexpr std::size_t kMaxPooledBlocks = 1024;
 
 // Set once the thread's pool is gone, so messages that outlive it (held in static storage, say)
 // simply free their storage. A plain bool needs no destructor and stays readable to the end.
@@ -16,7 +18,16 @@ thread_local bool t_poolGone = false;
 
 struct Pool {
     std::vector<std::vector<std::uint8_t>> buffers;
-    ~Pool() { t_poolGone = true; }
+    // Blocks that held a payload with its shared count; all of one size.
+    std::vector<void*> blocks;
+    std::size_t blockSize = 0;
+
+    ~Pool()
+    {
+        for (void* block : blocks)
+            ::operator delete(block);
+        t_poolGone = true;
+    }
 };
 
 Pool& pool()
@@ -47,7 +58,61 @@ void returnBuffer(std::vector<std::uint8_t> buffer)
     buffers.push_back(std::move(buffer));
 }
 
+void* takeBlock(std::size_t size)
+{
+    if (!t_poolGone) {
+        Pool& shared = pool();
+        if (shared.blockSize == size && !shared.blocks.empty()) {
+            void* block = shared.blocks.back();
+            shared.blocks.pop_back();
+            return block;
+        }
+    }
+    return ::operator new(size);
+}
+
+void returnBlock(void* block, std::size_t size)
+{
+    if (!t_poolGone) {
+        Pool& shared = pool();
+        if (shared.blockSize == 0)
+            shared.blockSize = size;
+        if (shared.blockSize == size && shared.blocks.size() < kMaxPooledBlocks) {
+            shared.blocks.push_back(block);
+            return;
+        }
+    }
+    ::operator delete(block);
+}
+
+// Hands allocate_shared the thread's pooled blocks, so a message's payload and its count cost no
+// allocation once the pool is warm.
+template <typename T>
+struct BlockAllocator {
+    using value_type = T;
+
+    BlockAllocator() = default;
+    template <typename U>
+    BlockAllocator(const BlockAllocator<U>&)
+    {
+    }
+
+    T* allocate(std::size_t count) { return static_cast<T*>(takeBlock(count * sizeof(T))); }
+    void deallocate(T* block, std::size_t count) { returnBlock(block, count * sizeof(T)); }
+
+    template <typename U>
+    bool operator==(const BlockAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
 } // namespace
+
+std::shared_ptr<MessagePayload> MessagePayload::make()
+{
+    return std::allocate_shared<MessagePayload>(BlockAllocator<MessagePayload>());
+}
 
 MessagePayload::MessagePayload() : m_stream(takeBuffer()) {}
 

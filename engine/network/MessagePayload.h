@@ -3,6 +3,8 @@
 #include "engine/network/BitStream.h"
 #include "platform/net/PacketBytes.h"
 
+#include <memory>
+
 namespace tamsic::network {
 
 // The bit stream behind one message and all its copies. Its storage comes from a pool kept per thread
@@ -11,6 +13,9 @@ namespace tamsic::network {
 // came in instead, without a copy.
 class MessagePayload {
 public:
+    // A payload whose memory, with its shared count, comes from the thread's pool as well.
+    static std::shared_ptr<MessagePayload> make();
+
     MessagePayload();
     ~MessagePayload();
 

@@ -57,20 +57,26 @@ void NetworkPeer::addMessageHandler(std::uint32_t id, Handler handler)
 void NetworkPeer::update()
 {
     const std::weak_ptr<bool> alive = m_alive;
-    for (const NetworkMessage& message : m_impl->receive()) {
-        logConnectionEvent(message);
-        const auto found = m_handlers.find(message.getId());
-        if (found == m_handlers.end()) {
-            log(LOG_TRACE, L"NetworkPeer: no handler for message ", message.getId(), L" from ", message.getSender());
-            continue;
-        }
-        const std::shared_ptr<const Handler> handler = found->second;
-        (*handler)(message);
-        if (alive.expired() || !*alive.lock())
-            return;
-    }
+    const bool stillHere = m_impl->receive([this, &alive](const NetworkMessage& message) {
+        dispatch(message);
+        return !alive.expired() && *alive.lock();
+    });
+    if (!stillHere)
+        return;
     // What the handlers sent (replies above all) leaves now rather than a whole step later.
     m_impl->flush();
+}
+
+void NetworkPeer::dispatch(const NetworkMessage& message)
+{
+    logConnectionEvent(message);
+    const auto found = m_handlers.find(message.getId());
+    if (found == m_handlers.end()) {
+        log(LOG_TRACE, L"NetworkPeer: no handler for message ", message.getId(), L" from ", message.getSender());
+        return;
+    }
+    const std::shared_ptr<const Handler> handler = found->second;
+    (*handler)(message);
 }
 
 void NetworkPeer::logConnectionEvent(const NetworkMessage& message)

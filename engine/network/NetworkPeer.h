@@ -54,6 +54,8 @@ public:
     static void logConnectionEvent(const NetworkMessage& message);
 
 private:
+    void dispatch(const NetworkMessage& message);
+
     std::unique_ptr<NetworkPeerImpl> m_impl;
     // Shared, so a handler may replace its own registration while it runs.
     std::map<std::uint32_t, std::shared_ptr<const Handler>> m_handlers;

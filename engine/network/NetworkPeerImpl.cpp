@@ -223,34 +223,36 @@ void NetworkPeerImpl::shutdown()
         m_transport.shutdown(kShutdownBlockMs);
 }
 
-std::vector<NetworkMessage> NetworkPeerImpl::receive()
+bool NetworkPeerImpl::receive(const std::function<bool(const NetworkMessage&)>& onMessage)
 {
-    std::vector<NetworkMessage> messages;
-    m_transport.service();
-    const std::uint32_t now = platform::os::clockMilliseconds();
-    while (std::optional<Packet> packet = m_transport.receive()) {
-        const int type = MessageFrame::packetType(packet->data);
-        if (packet->fromTransport) {
-            logPeerEvent(*packet, type);
+    return m_transport.service([this, &onMessage](Packet&& packet) {
+        const int type = MessageFrame::packetType(packet.data);
+        if (packet.fromTransport) {
+            logPeerEvent(packet, type);
             if (type == PacketType::CONNECTION_LOST || type == PacketType::DISCONNECTION_NOTIFICATION)
-                forget(packet->sender);
+                forget(packet.sender);
         }
-        const bool fromFacilitator = !m_facilitator.isUnassigned() && packet->sender == m_facilitator;
+        const bool fromFacilitator = !m_facilitator.isUnassigned() && packet.sender == m_facilitator;
         if (fromFacilitator) {
-            logTopic(LOG_DEBUG, kNat, L"got packet from facilitator...", packet->sender.toString(),
+            logTopic(LOG_DEBUG, kNat, L"got packet from facilitator...", packet.sender.toString(),
                 L", stored facilitator address:", m_facilitator.toString());
         }
         // Connection events about the facilitator belong to the punch-through while it runs; what the
         // facilitator sends as a peer of its own still reaches the handlers.
-        if (fromFacilitator && m_facilitatorAttempt && packet->fromTransport) {
-            handleFacilitatorPacket(*packet, type, messages);
-            continue;
+        if (fromFacilitator && m_facilitatorAttempt && packet.fromTransport) {
+            std::vector<NetworkMessage> made;
+            handleFacilitatorPacket(packet, type, made);
+            for (const NetworkMessage& message : made) {
+                if (!onMessage(message))
+                    return false;
+            }
+            return true;
         }
-        std::optional<NetworkMessage> message = MessageFrame::read(std::move(*packet), now);
-        if (message && message->getId() != msg::InvalidMessage)
-            messages.push_back(std::move(*message));
-    }
-    return messages;
+        const std::optional<NetworkMessage> message = MessageFrame::read(std::move(packet), platform::os::clockMilliseconds());
+        if (!message || message->getId() == msg::InvalidMessage)
+            return true;
+        return onMessage(*message);
+    });
 }
 
 void NetworkPeerImpl::handleFacilitatorPacket(const Packet& packet, int type, std::vector<NetworkMessage>& messages)

@@ -5,6 +5,7 @@
 #include "platform/net/Transport.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,8 +30,10 @@ public:
     // Puts everything queued so far on the wire.
     void flush() { m_transport.flush(); }
 
-    // Everything that arrived since the last call, as messages in arrival order.
-    std::vector<NetworkMessage> receive();
+    // Does the network work and hands every message that arrived to onMessage, in arrival order, as
+    // soon as it is read. When onMessage returns false the call returns at once without touching this
+    // object again (the handler may have destroyed it), and gives false.
+    bool receive(const std::function<bool(const NetworkMessage&)>& onMessage);
 
 private:
     // Host text and port to the endpoint of an established connection, looked up once per connection

@@ -346,6 +346,39 @@ void Transport::service()
     enet_host_flush(m_host);
 }
 
+bool Transport::service(const std::function<bool(Packet&&)>& onPacket)
+{
+    if (!deliverQueued(onPacket))
+        return false;
+    if (!isActive())
+        return true;
+    {
+        ServiceScope scope(this);
+        ENetEvent event;
+        for (int i = 0; i < kMaxEventsPerService && isActive(); ++i) {
+            if (enet_host_service(m_host, &event, 0) <= 0)
+                break;
+            handleEvent(event);
+            if (!deliverQueued(onPacket))
+                return false;
+        }
+        if (!isActive())
+            return true;
+        expireHandshakes();
+        enet_host_flush(m_host);
+    }
+    return deliverQueued(onPacket);
+}
+
+bool Transport::deliverQueued(const std::function<bool(Packet&&)>& onPacket)
+{
+    while (std::optional<Packet> packet = receive()) {
+        if (!onPacket(std::move(*packet)))
+            return false;
+    }
+    return true;
+}
+
 void Transport::flush()
 {
     if (isActive())

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,10 @@ public:
     // Does the pending network work and queues what arrived; receive() then hands it out in order.
     void service();
     std::optional<Packet> receive();
+    // The same network work, handing each packet to onPacket as soon as it is ready, so the bytes are
+    // handled while they are still warm. When onPacket returns false the call returns at once without
+    // touching the transport again (the handler may have destroyed it), and gives false.
+    bool service(const std::function<bool(Packet&&)>& onPacket);
     // Sends what was queued since the last service() without waiting for the next one.
     void flush();
 
@@ -162,6 +167,9 @@ private:
     void handleOfflinePing(const Endpoint& from, const std::uint8_t* data, std::size_t length);
     void handleOfflinePong(const Endpoint& from, const std::uint8_t* data, std::size_t length);
     void expirePendingPongs(std::uint32_t time);
+
+    // Hands out everything queued, in order; false as soon as onPacket does.
+    bool deliverQueued(const std::function<bool(Packet&&)>& onPacket);
 
     _ENetHost* m_host = nullptr;
     std::vector<Slot> m_slots;

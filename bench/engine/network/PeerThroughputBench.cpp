@@ -37,6 +37,9 @@ void* countedMalloc(std::size_t size)
 
 } // namespace
 
+// The replacements pair malloc with free themselves; the compiler cannot see that through them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size)
 {
     if (void* memory = countedMalloc(size == 0 ? 1 : size))
