@@ -119,52 +119,60 @@ protected:
         ASSERT_TRUE(connect(m_finder));
     }
 
+    // The host registers the row; the finder asks for the "Games" table until the row is in it.
+    std::vector<NetworkMC::Row> registerAndFind(const NetworkMC::Row& row)
+    {
+        m_client.registerGame(row);
+        std::vector<NetworkMC::Row> games;
+        const bool found = pumpUntil({m_master.stepper(), &m_client}, [&] {
+            if (m_finder.update() == NetworkMC::STATUS_GAMES_RECEIVED)
+                games = m_finder.getGames();
+            if (games.empty())
+                m_finder.queryGames();
+            return !games.empty();
+        });
+        EXPECT_TRUE(found);
+        return games;
+    }
+
     NetworkMC m_finder{{m_master.address()}};
 };
 
 } // namespace
 
-TEST_F(NetworkMCGamesTest, RegisteredRowComesBackThroughTheGamesTable)
+TEST_F(NetworkMCGamesTest, AnEmptyGamesTableStillCountsAsReceived)
 {
-    tools::MasterServer& server = m_master.server;
-    NetworkMC& host = m_client;
-    NetworkMC& finder = m_finder;
+    m_finder.queryGames();
+    ASSERT_TRUE(pumpUntil({m_master.stepper()}, [&] { return m_finder.update() == NetworkMC::STATUS_GAMES_RECEIVED; }));
+    EXPECT_TRUE(m_finder.getGames().empty());
+}
 
-    // Nobody registered yet: an empty table still counts as received.
-    finder.queryGames();
-    ASSERT_TRUE(pumpUntil({}, [&] {
-        server.update();
-        return finder.update() == NetworkMC::STATUS_GAMES_RECEIVED;
-    }));
-    EXPECT_TRUE(finder.getGames().empty());
-
-    host.registerGame({{"name", "Evening game"}, {"port", "4242"}, {"motto", std::string(300, 'x')}});
-    std::vector<NetworkMC::Row> games;
-    ASSERT_TRUE(pumpUntil({}, [&] {
-        server.update();
-        host.update();
-        if (finder.update() == NetworkMC::STATUS_GAMES_RECEIVED)
-            games = finder.getGames();
-        if (games.empty())
-            finder.queryGames();
-        return !games.empty();
-    }));
+TEST_F(NetworkMCGamesTest, ARegisteredRowComesBackWithItsTextsCutAndItsAddress)
+{
+    const std::vector<NetworkMC::Row> games =
+        registerAndFind({{"name", "Evening game"}, {"port", "4242"}, {"motto", std::string(300, 'x')}});
     ASSERT_EQ(games.size(), 1u);
-    EXPECT_EQ(games[0]["name"], "Evening game");
-    EXPECT_EQ(games[0]["port"], "4242");
-    EXPECT_EQ(games[0]["motto"], std::string(255, 'x'));
-    EXPECT_EQ(games[0]["address"], "127.0.0.1");
+    EXPECT_EQ(games[0].at("name"), "Evening game");
+    EXPECT_EQ(games[0].at("port"), "4242");
+    EXPECT_EQ(games[0].at("motto"), std::string(255, 'x'));
+    EXPECT_EQ(games[0].at("address"), "127.0.0.1");
+}
 
-    // Registering again updates the one row.
-    host.registerGame({{"name", "Late game"}});
-    finder.queryServerInfo();
-    ASSERT_TRUE(pumpUntil({}, [&] {
-        server.update();
-        host.update();
-        finder.update();
-        return finder.getBuildVersion() == 42 && server.getGames().getRows().size() == 1
-            && server.getGames().getRows()[0][static_cast<std::size_t>(server.getGames().columnIndex("name"))].bytes == "Late game";
+TEST_F(NetworkMCGamesTest, RegisteringAgainUpdatesTheOneRow)
+{
+    ASSERT_EQ(registerAndFind({{"name", "Evening game"}}).size(), 1u);
+    m_client.registerGame({{"name", "Late game"}});
+    const platform::net::DatabaseTable& rows = m_master.server.getGames();
+    ASSERT_TRUE(pumpUntil({m_master.stepper(), &m_client}, [&] {
+        return rows.getRows().size() == 1
+            && rows.getRows()[0][static_cast<std::size_t>(rows.columnIndex("name"))].bytes == "Late game";
     }));
+}
+
+TEST_F(NetworkMCGamesTest, TheServerInfoTableGivesTheBuildVersion)
+{
+    m_finder.queryServerInfo();
+    ASSERT_TRUE(pumpUntil({m_master.stepper(), &m_finder}, [&] { return m_finder.getBuildVersion() == 42; }));
 }
 
 // A stand-in server that answers with whatever bytes the test gives it.
