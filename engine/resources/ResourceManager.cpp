@@ -30,4 +30,9 @@ void ResourceManager::setModelFolder(std::unique_ptr<ResourceFolder<scene::Model
     m_modelFolder = std::move(folder);
 }
 
+void ResourceManager::setParticleSystemFolder(std::unique_ptr<ResourceFolder<graphics::ParticleSystem>> folder)
+{
+    m_particleSystemFolder = std::move(folder);
+}
+
 } // namespace tamsic

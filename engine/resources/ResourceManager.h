@@ -8,6 +8,7 @@ namespace tamsic::graphics {
 class CubeTexture;
 class RenderSystem;
 class Shader;
+class ParticleSystem;
 class Texture2D;
 } // namespace tamsic::graphics
 
@@ -19,7 +20,8 @@ namespace tamsic {
 
 // One resource folder per asset kind, each with its path prefix and loader. Missing 2-D textures and
 // effects come back as "error_texture.dds" and "error_effect.fx". The model folder is installed by
-// the scene library (ModelLoader::installFolder), which builds on this one.
+// the scene library (ModelLoader::installFolder), and the particle-system folder by the particle
+// library (ParticleSystemLoader::installFolder), both of which build on this one.
 class ResourceManager {
 public:
     // Builds the 2-D texture folder (then its error texture), the cube texture folder and the shader
@@ -35,12 +37,16 @@ public:
     // Null until a model folder is installed.
     ResourceFolder<scene::Model>* getModelFolder() const { return m_modelFolder.get(); }
     void setModelFolder(std::unique_ptr<ResourceFolder<scene::Model>> folder);
+    // Null until a particle-system folder is installed.
+    ResourceFolder<graphics::ParticleSystem>* getParticleSystemFolder() const { return m_particleSystemFolder.get(); }
+    void setParticleSystemFolder(std::unique_ptr<ResourceFolder<graphics::ParticleSystem>> folder);
 
 private:
     std::unique_ptr<ResourceFolder<graphics::Texture2D>> m_texture2DFolder;
     std::unique_ptr<ResourceFolder<graphics::CubeTexture>> m_cubeTextureFolder;
     std::unique_ptr<ResourceFolder<graphics::Shader>> m_shaderFolder;
     std::unique_ptr<ResourceFolder<scene::Model>> m_modelFolder;
+    std::unique_ptr<ResourceFolder<graphics::ParticleSystem>> m_particleSystemFolder;
 };
 
 } // namespace tamsic

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "engine/core/Matrix4.h"
+#include "engine/core/Vector3.h"
+
+namespace tamsic::graphics {
+
+// The camera position in world space of a view matrix: minus its translation row expressed through
+// its rotation part.
+Vector3 getEyePosition(const Matrix4& view);
+
+} // namespace tamsic::graphics

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/particles/ParticleEmitter.h"
+
+namespace tamsic::graphics {
+
+// Emits from a box of "width", "height" and "depth" (1 each) centred on the settings' position.
+class BoxEmitter : public ParticleEmitter {
+public:
+    BoxEmitter(const EmitterSettings& settings, const ParticleParameters& parameters);
+
+    std::unique_ptr<ParticleEmitter> clone() const override;
+
+protected:
+    Vector3 shapeOffset() override;
+
+private:
+    Vector3 m_halfSize;
+};
+
+} // namespace tamsic::graphics

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/particles/ParticleEmitter.h"
+
+namespace tamsic::graphics {
+
+// Emits from a ring in the emitter's XZ plane between "innerRadius" (0) and "outerRadius" (1).
+class DiscEmitter : public ParticleEmitter {
+public:
+    DiscEmitter(const EmitterSettings& settings, const ParticleParameters& parameters);
+
+    std::unique_ptr<ParticleEmitter> clone() const override;
+
+protected:
+    Vector3 shapeOffset() override;
+
+private:
+    float m_innerRadius;
+    float m_outerRadius;
+};
+
+} // namespace tamsic::graphics

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/particles/Particle.h"
+
+#include <span>
+
+namespace tamsic::graphics {
+
+class ParticleEmitter;
+
+// Changes an emitter's live particles once per fixed step.
+class ParticleAffector {
+public:
+    ParticleAffector() = default;
+    virtual ~ParticleAffector() = default;
+    ParticleAffector(const ParticleAffector&) = delete;
+    ParticleAffector& operator=(const ParticleAffector&) = delete;
+
+    virtual void apply(const ParticleEmitter& emitter, std::span<Particle> particles, float dt) = 0;
+};
+
+} // namespace tamsic::graphics

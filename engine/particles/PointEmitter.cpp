@@ -1,0 +1,15 @@
+#include "engine/particles/PointEmitter.h"
+
+namespace tamsic::graphics {
+
+PointEmitter::PointEmitter(const EmitterSettings& settings, const ParticleParameters& parameters)
+    : ParticleEmitter(settings)
+{
+    static_cast<void>(parameters);
+}
+
+std::unique_ptr<ParticleEmitter> PointEmitter::clone() const { return std::make_unique<PointEmitter>(*this); }
+
+Vector3 PointEmitter::shapeOffset() { return getSettings().position; }
+
+} // namespace tamsic::graphics

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/particles/ParticleEmitter.h"
+
+namespace tamsic::graphics {
+
+// Emits from one point: the settings' position.
+class PointEmitter : public ParticleEmitter {
+public:
+    PointEmitter(const EmitterSettings& settings, const ParticleParameters& parameters);
+
+    std::unique_ptr<ParticleEmitter> clone() const override;
+
+protected:
+    Vector3 shapeOffset() override;
+};
+
+} // namespace tamsic::graphics
