@@ -109,12 +109,12 @@ struct BlockAllocator {
 
 } // namespace
 
-std::shared_ptr<MessagePayload> MessagePayload::make()
+std::shared_ptr<MessagePayload> MessagePayload::make(bool forWriting)
 {
-    return std::allocate_shared<MessagePayload>(BlockAllocator<MessagePayload>());
+    return std::allocate_shared<MessagePayload>(BlockAllocator<MessagePayload>(), forWriting);
 }
 
-MessagePayload::MessagePayload() : m_stream(takeBuffer()) {}
+MessagePayload::MessagePayload(bool forWriting) : m_stream(forWriting ? takeBuffer() : std::vector<std::uint8_t>()) {}
 
 MessagePayload::~MessagePayload()
 {

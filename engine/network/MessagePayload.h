@@ -13,10 +13,11 @@ namespace tamsic::network {
 // came in instead, without a copy.
 class MessagePayload {
 public:
-    // A payload whose memory, with its shared count, comes from the thread's pool as well.
-    static std::shared_ptr<MessagePayload> make();
+    // A payload whose memory, with its shared count, comes from the thread's pool as well. One that
+    // will read a received packet in place takes no buffer to write into.
+    static std::shared_ptr<MessagePayload> make(bool forWriting = true);
 
-    MessagePayload();
+    explicit MessagePayload(bool forWriting = true);
     ~MessagePayload();
 
     MessagePayload(const MessagePayload&) = delete;

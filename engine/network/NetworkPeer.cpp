@@ -59,7 +59,8 @@ void NetworkPeer::update()
     const std::weak_ptr<bool> alive = m_alive;
     const bool stillHere = m_impl->receive([this, &alive](const NetworkMessage& message) {
         dispatch(message);
-        return !alive.expired() && *alive.lock();
+        // A handler that destroyed this peer has returned by now, so the flag is gone with it.
+        return !alive.expired();
     });
     if (!stillHere)
         return;

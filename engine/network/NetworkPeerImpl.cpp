@@ -141,8 +141,10 @@ bool NetworkPeerImpl::send(const NetworkAddress* address, const NetworkMessage& 
     if (packet)
         MessageFrame::writeTo(packet.data(), message, platform::os::clockMilliseconds());
     if (!m_transport.send(std::move(packet), channel, endpoint, address == nullptr)) {
-        if (address != nullptr)
+        if (address != nullptr) {
+            m_lastResolved = m_resolved.end();
             m_resolved.erase(*address);
+        }
         log(LOG_ERROR, failure);
         return false;
     }
@@ -151,8 +153,14 @@ bool NetworkPeerImpl::send(const NetworkAddress* address, const NetworkMessage& 
 
 bool NetworkPeerImpl::resolve(const NetworkAddress& address, Endpoint& out)
 {
+    // Most sends in a row go to the same connection.
+    if (m_lastResolved != m_resolved.end() && m_lastResolved->first == address) {
+        out = m_lastResolved->second;
+        return true;
+    }
     const auto known = m_resolved.find(address);
     if (known != m_resolved.end()) {
+        m_lastResolved = known;
         out = known->second;
         return true;
     }
@@ -161,13 +169,14 @@ bool NetworkPeerImpl::resolve(const NetworkAddress& address, Endpoint& out)
     if (m_transport.isConnected(out)) {
         if (m_resolved.size() >= kMaxResolvedAddresses)
             m_resolved.clear();
-        m_resolved.emplace(address, out);
+        m_lastResolved = m_resolved.emplace(address, out).first;
     }
     return true;
 }
 
 void NetworkPeerImpl::forget(const Endpoint& endpoint)
 {
+    m_lastResolved = m_resolved.end();
     std::erase_if(m_resolved, [&](const auto& entry) { return entry.second == endpoint; });
 }
 
@@ -225,7 +234,9 @@ void NetworkPeerImpl::shutdown()
 
 bool NetworkPeerImpl::receive(const std::function<bool(const NetworkMessage&)>& onMessage)
 {
-    return m_transport.service([this, &onMessage](Packet&& packet) {
+    // One receive time for the step, as the frames of one step arrive together.
+    const std::uint32_t now = platform::os::clockMilliseconds();
+    return m_transport.service([this, &onMessage, now](Packet&& packet) {
         const int type = MessageFrame::packetType(packet.data);
         if (packet.fromTransport) {
             logPeerEvent(packet, type);
@@ -248,7 +259,7 @@ bool NetworkPeerImpl::receive(const std::function<bool(const NetworkMessage&)>& 
             }
             return true;
         }
-        const std::optional<NetworkMessage> message = MessageFrame::read(std::move(packet), platform::os::clockMilliseconds());
+        const std::optional<NetworkMessage> message = MessageFrame::read(std::move(packet), now);
         if (!message || message->getId() == msg::InvalidMessage)
             return true;
         return onMessage(*message);

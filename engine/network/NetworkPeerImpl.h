@@ -48,6 +48,7 @@ private:
 
     platform::net::Transport m_transport;
     std::map<NetworkAddress, platform::net::Endpoint> m_resolved;
+    std::map<NetworkAddress, platform::net::Endpoint>::const_iterator m_lastResolved = m_resolved.end();
     bool m_facilitatorAttempt = false;
     platform::net::Endpoint m_facilitator = platform::net::UNASSIGNED_ENDPOINT;
     std::string m_targetHost;

@@ -11,20 +11,11 @@ PacketBytes::PacketBytes(std::vector<std::uint8_t> bytes)
 {
 }
 
-PacketBytes::~PacketBytes() { release(); }
-
-PacketBytes::PacketBytes(PacketBytes&& other) noexcept
-    : m_packet(std::exchange(other.m_packet, nullptr))
-    , m_bytes(std::move(other.m_bytes))
-    , m_data(std::exchange(other.m_data, nullptr))
-    , m_size(std::exchange(other.m_size, 0))
-{
-}
-
 PacketBytes& PacketBytes::operator=(PacketBytes&& other) noexcept
 {
     if (this != &other) {
-        release();
+        if (m_packet != nullptr)
+            release();
         m_packet = std::exchange(other.m_packet, nullptr);
         m_bytes = std::move(other.m_bytes);
         m_data = std::exchange(other.m_data, nullptr);
@@ -44,10 +35,8 @@ PacketBytes PacketBytes::adopt(ENetPacket* packet)
 
 void PacketBytes::release()
 {
-    if (m_packet != nullptr)
-        enet_packet_destroy(m_packet);
+    enet_packet_destroy(m_packet);
     m_packet = nullptr;
-    m_bytes.clear();
     m_data = nullptr;
     m_size = 0;
 }

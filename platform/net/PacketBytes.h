@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct _ENetPacket;
@@ -14,9 +15,20 @@ class PacketBytes {
 public:
     PacketBytes() = default;
     PacketBytes(std::vector<std::uint8_t> bytes);
-    ~PacketBytes();
+    // Inline, as a packet is moved several times on its way up.
+    ~PacketBytes()
+    {
+        if (m_packet != nullptr)
+            release();
+    }
 
-    PacketBytes(PacketBytes&& other) noexcept;
+    PacketBytes(PacketBytes&& other) noexcept
+        : m_packet(std::exchange(other.m_packet, nullptr))
+        , m_bytes(std::move(other.m_bytes))
+        , m_data(std::exchange(other.m_data, nullptr))
+        , m_size(std::exchange(other.m_size, 0))
+    {
+    }
     PacketBytes& operator=(PacketBytes&& other) noexcept;
     PacketBytes(const PacketBytes&) = delete;
     PacketBytes& operator=(const PacketBytes&) = delete;
@@ -32,6 +44,7 @@ public:
     const std::uint8_t* end() const { return m_data + m_size; }
 
 private:
+    // Lets go of an adopted packet.
     void release();
 
     _ENetPacket* m_packet = nullptr;

@@ -334,6 +334,9 @@ void BM_PeerVersusBareEnet(benchmark::State& state)
     }
     std::vector<double> bareRates;
     std::vector<double> peerRates;
+    // Each pair runs back to back, so the load of a shared machine weighs on both alike; the median of
+    // the pairs' ratios is the figure that holds up when that load changes between pairs.
+    std::vector<double> pairRatios;
     Run bareTotal;
     Run peerTotal;
     bool peerFirst = false;
@@ -349,13 +352,14 @@ void BM_PeerVersusBareEnet(benchmark::State& state)
         }
         bareRates.push_back(kMessages / bareRun.seconds);
         peerRates.push_back(kMessages / peerRun.seconds);
+        pairRatios.push_back(bareRun.seconds / peerRun.seconds);
         for (auto [total, run] : {std::pair{&bareTotal, &bareRun}, std::pair{&peerTotal, &peerRun}}) {
             total->sendAllocations += run->sendAllocations;
             total->receiveAllocations += run->receiveAllocations;
         }
     }
     const double messages = static_cast<double>(state.iterations()) * kMessages;
-    const double ratio = median(peerRates) / median(bareRates);
+    const double ratio = median(pairRatios);
     state.counters["bare_msg_per_s"] = median(bareRates);
     state.counters["peer_msg_per_s"] = median(peerRates);
     state.counters["ratio"] = ratio;
@@ -369,7 +373,7 @@ void BM_PeerVersusBareEnet(benchmark::State& state)
         state.counters["bare_send_allocs"].value, state.counters["peer_recv_allocs"].value,
         state.counters["bare_recv_allocs"].value);
 }
-BENCHMARK(BM_PeerVersusBareEnet)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerVersusBareEnet)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 // Round trips of a 16-byte message answered from the receiving side, one every millisecond or so.
 void BM_PingPongRoundTrip(benchmark::State& state)
