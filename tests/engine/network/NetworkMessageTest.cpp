@@ -142,6 +142,37 @@ TEST(NetworkMessageTest, ReceivedBytesStartAtReadPositionZero)
     EXPECT_EQ(NetworkMessage(3, 0, 0, data, 0).getDataSize(), 0u);
 }
 
+// A received message reads its packet in place; writing to it first takes a copy, so the packet's
+// bytes stay as they came and the message reads on past them.
+TEST(NetworkMessageTest, ReceivedPacketIsReadInPlaceAndCopiedOnWrite)
+{
+    platform::net::PacketBytes packet(std::vector<std::uint8_t>{0xEE, 0xEE, 0x80, 0x05, 0x00, 0x00, 0x00, 0xEE});
+    const std::uint8_t* bytes = packet.data();
+    NetworkMessage message(3, 100, 200, std::move(packet), 2, 5);
+    EXPECT_EQ(message.getData(), bytes + 2);
+    EXPECT_EQ(message.getDataSize(), 5u);
+    EXPECT_TRUE(message.readBool());
+    message.setReadPosition(8);
+    EXPECT_EQ(message.readInt32(), 5);
+
+    message.writeInt8(0x42);
+    EXPECT_NE(message.getData(), bytes + 2);
+    EXPECT_EQ(message.getDataSize(), 6u);
+    EXPECT_EQ(message.readInt8(), 0x42);
+    message.setReadPosition(8);
+    EXPECT_EQ(message.readInt32(), 5);
+}
+
+// The sender's text is made from the endpoint on the first ask; a text set later wins.
+TEST(NetworkMessageTest, SenderTextComesFromTheEndpointOnDemand)
+{
+    NetworkMessage message(3);
+    message.setSender(platform::net::Endpoint{0x7F000001u, 4000});
+    EXPECT_EQ(message.getSender(), NetworkAddress("127.0.0.1", 4000));
+    message.setSender(NetworkAddress("localhost", 1));
+    EXPECT_EQ(message.getSender(), NetworkAddress("localhost", 1));
+}
+
 TEST(NetworkMessageTest, HashStringCheckValues)
 {
     EXPECT_EQ(hashString("Ping"), 0x4A7A907Cu);

@@ -285,6 +285,67 @@ TEST_F(NetworkPeerTest, RepliesFromHandlersLeaveWithinTheSameUpdate)
     ASSERT_TRUE(pumpUntil({&client}, [&] { return clientLog.count(kChat) == 1; }));
 }
 
+// A received message keeps the packet it reads from, so it stays whole after both peers are gone.
+TEST_F(NetworkPeerTest, ReceivedMessagesOutliveThePeers)
+{
+    std::vector<NetworkMessage> kept;
+    {
+        NetworkPeer host;
+        NetworkPeer client;
+        ASSERT_TRUE(host.initialize(2, 0, ""));
+        ASSERT_TRUE(client.initialize(2, 0, ""));
+        Recorder hostLog(host, {kChat});
+        Recorder clientLog(client);
+        const NetworkAddress hostAddress = loopback(host);
+        ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
+        ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
+        for (int i = 0; i < 3; ++i) {
+            NetworkMessage chat(kChat);
+            chat.writeInt32(i);
+            chat.writeString(std::string(300, static_cast<char>('a' + i)));
+            ASSERT_TRUE(client.sendMessage(hostAddress, chat, SendMode::ReliableOrdered));
+        }
+        ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(kChat) == 3; }));
+        for (const NetworkMessage& message : hostLog.messages) {
+            if (message.getId() == kChat)
+                kept.push_back(message);
+        }
+    }
+    ASSERT_EQ(kept.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        kept[static_cast<std::size_t>(i)].setReadPosition(0);
+        EXPECT_EQ(kept[static_cast<std::size_t>(i)].readInt32(), i);
+        EXPECT_EQ(kept[static_cast<std::size_t>(i)].readString(), std::string(300, static_cast<char>('a' + i)));
+    }
+}
+
+// An address is looked up once per connection: once the connection is lost sends fail, and they
+// reach the host again over the next connection to the same address.
+TEST_F(NetworkPeerTest, SendsFollowTheConnectionThroughLossAndReconnection)
+{
+    NetworkPeer host;
+    NetworkPeer client;
+    ASSERT_TRUE(host.initialize(2, 0, ""));
+    ASSERT_TRUE(client.initialize(2, 0, ""));
+    Recorder hostLog(host, {kChat});
+    Recorder clientLog(client);
+    const NetworkAddress hostAddress = loopback(host);
+    ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(msg::PeerConnected) == 1 && clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
+    ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(kChat), SendMode::ReliableOrdered));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(kChat) == 1; }));
+
+    host.disconnect(hostLog.last(msg::PeerConnected)->getSender());
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionLost) == 1; }));
+    EXPECT_FALSE(client.sendMessage(hostAddress, NetworkMessage(kChat), SendMode::ReliableOrdered));
+
+    ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 2; }));
+    ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(kChat), SendMode::ReliableOrdered));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(kChat) == 2; }));
+}
+
 TEST_F(NetworkPeerTest, InitializeFailsOnABusyPortAndBadArguments)
 {
     NetworkPeer first;
