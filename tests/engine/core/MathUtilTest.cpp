@@ -49,21 +49,28 @@ TEST(MathUtilTest, WrapToRangeStepsByWholePeriodsAndAlwaysEnds)
     EXPECT_TRUE(huge >= 0.0f && huge <= 1.0f);
 }
 
-TEST(MathUtilTest, ScalarHelpers)
+TEST(MathUtilTest, SlotOffsetIsTheSignedWayRoundTheSixSlots)
 {
     const struct {
         std::int32_t a, b, expected;
     } slots[] = {{0, 5, -1}, {5, 0, 1}, {0, 3, 3}, {4, 1, -3}, {2, 2, 0}};
     for (const auto& s : slots)
         EXPECT_EQ(slotOffset(s.a, s.b), s.expected) << s.a << " to " << s.b;
+    EXPECT_FLOAT_EQ(slotAngle(3), kPi);
+}
 
+TEST(MathUtilTest, HalvesRoundAwayFromZero)
+{
     EXPECT_EQ(roundHalfAway(2.5f), 3.0f);
     EXPECT_EQ(roundHalfAway(-2.5f), -3.0f);
     EXPECT_EQ(roundHalfAway(2.4f), 2.0f);
     EXPECT_EQ(roundHalfAway(-0.4f), 0.0f);
+}
+
+TEST(MathUtilTest, SmoothStepAndClampKeepTheirMidAndEnd)
+{
     EXPECT_EQ(smoothStep(0.5f), 0.5f);
     EXPECT_EQ(clamp(5.0f, 0.0f, 1.0f), 1.0f);
-    EXPECT_FLOAT_EQ(slotAngle(3), kPi);
 }
 
 TEST(MathUtilTest, VectorsAndRotationsAgree)

@@ -276,7 +276,7 @@ std::pair<pid_t, std::int32_t> startHostProcess()
 
 } // namespace
 
-TEST(SessionRunning, HostInAnotherProcess)
+TEST(SessionRunning, AHostInAnotherProcessAdmitsAndEchoesAndEndsOnceItsPlayerLeft)
 {
     const auto [child, port] = startHostProcess();
     ASSERT_GT(child, 0);

@@ -179,7 +179,7 @@ TEST(SessionHandshake, NamesAreRenamedUpToTenThenRefused)
     EXPECT_TRUE(game.clients[0]->session.findPlayerByName(L"Anna(10)"));
 }
 
-TEST(SessionHandshake, JoinArgumentsAndLocalhost)
+TEST(SessionHandshake, BadJoinArgumentsAreRefusedAndLeaveTheSessionIdle)
 {
     Session session(VERSION);
     EXPECT_FALSE(session.join(UNASSIGNED_NETWORK_ADDRESS, "", L"Anna", false, UNASSIGNED_NETWORK_ADDRESS));
@@ -187,12 +187,20 @@ TEST(SessionHandshake, JoinArgumentsAndLocalhost)
     EXPECT_FALSE(session.join(loopback(1000), "", L"", false, UNASSIGNED_NETWORK_ADDRESS));
     EXPECT_FALSE(session.join(loopback(1000), "", std::wstring(19, L'x'), false, UNASSIGNED_NETWORK_ADDRESS));
     EXPECT_TRUE(session.isIdle());
+}
+
+TEST(SessionHandshake, BadCreateArgumentsAreRefusedAndLeaveTheSessionIdle)
+{
+    Session session(VERSION);
     EXPECT_FALSE(session.create(L"", "", 4, 0, false, 0));
     EXPECT_FALSE(session.create(std::wstring(33, L'x'), "", 4, 0, false, 0));
     EXPECT_FALSE(session.create(L"Game", "", 0, 0, false, 0));
     EXPECT_FALSE(session.create(L"Game", "", 17, 0, false, 0));
     EXPECT_TRUE(session.isIdle());
+}
 
+TEST(SessionHandshake, AJoinToLocalhostGoesToLoopback)
+{
     Game game;
     ASSERT_TRUE(game.created);
     game.clients.push_back(std::make_unique<Peer>());
