@@ -1,12 +1,37 @@
 #include "game/abilities/ResourceAbility.h"
 
+#include "engine/network/NetworkMessage.h"
+#include "game/abilities/AbilityTypes.h"
+#include "game/abilities/ResourceAbilitySystemServer.h"
+#include "game/match/GameServer.h"
+#include "game/match/ServerPlayer.h"
+
 namespace qv {
 
-ResourceAbility::ResourceAbility(std::int32_t instanceId, std::int32_t type, std::int32_t resourceKind,
-                                 std::uint8_t senderId, std::uint8_t targetId)
-    : m_instanceId(instanceId), m_type(type), m_resourceKind(resourceKind), m_senderId(senderId), m_targetId(targetId)
+ResourceAbility::ResourceAbility(ResourceAbilitySystemServer& system, std::int32_t type, std::int32_t instanceId,
+    std::uint8_t senderId, std::uint8_t targetId, float duration, std::int32_t resourceKind, std::int32_t cost,
+    std::int32_t level)
+    : m_instanceId(instanceId), m_system(&system), m_type(type), m_resourceKind(resourceKind), m_senderId(senderId),
+      m_targetId(targetId), m_duration(duration), m_cost(cost), m_level(level)
 {
 }
+
+void ResourceAbility::sendStartedTo(ServerPlayer&, const AbilityList&) {}
+
+void ResourceAbility::addMissileProgress(std::map<std::uint16_t, float>&) const {}
+
+AbilityReport ResourceAbility::makeReport() const
+{
+    AbilityReport report;
+    report.type = m_type;
+    report.resourceKind = m_resourceKind;
+    report.senderId = m_senderId;
+    report.targetId = m_targetId;
+    fillReport(report);
+    return report;
+}
+
+void ResourceAbility::fillReport(AbilityReport&) const {}
 
 std::uint8_t* ResourceAbility::getSenderId(std::uint8_t& out) const
 {
@@ -18,6 +43,60 @@ std::uint8_t* ResourceAbility::getTargetId(std::uint8_t& out) const
 {
     out = m_targetId;
     return &out;
+}
+
+GameServer& ResourceAbility::getServer() const
+{
+    return m_system->getGameServer();
+}
+
+ServerPlayer* ResourceAbility::getSenderPlayer() const
+{
+    return getServer().getPlayer(m_senderId);
+}
+
+ServerPlayer* ResourceAbility::getTargetPlayer() const
+{
+    return getServer().getPlayer(m_targetId);
+}
+
+bool ResourceAbility::isAlive(const ServerPlayer* player)
+{
+    return player != nullptr && !player->isDead();
+}
+
+bool ResourceAbility::debitResource(ServerPlayer& sender) const
+{
+    const std::int32_t amount = sender.getResource(m_resourceKind);
+    if (amount < m_level * RESOURCE_PER_LEVEL || amount < m_cost)
+        return false;
+    sender.setResource(m_resourceKind, amount - m_cost);
+    return true;
+}
+
+tamsic::network::NetworkMessage ResourceAbility::makeMessage(std::uint32_t messageId) const
+{
+    tamsic::network::NetworkMessage message(messageId);
+    message.writeInt8(m_type);
+    message.writeInt8(m_resourceKind);
+    message.writeInt32(m_instanceId);
+    return message;
+}
+
+void ResourceAbility::broadcast(const tamsic::network::NetworkMessage& message) const
+{
+    getServer().send(message, GameServer::SEND_MODE);
+}
+
+void ResourceAbility::sendToTarget(const tamsic::network::NetworkMessage& message) const
+{
+    if (const ServerPlayer* target = getTargetPlayer())
+        sendTo(*target, message);
+}
+
+void ResourceAbility::sendTo(const ServerPlayer& player, const tamsic::network::NetworkMessage& message) const
+{
+    getServer().sendToPlayer(player, message, GameServer::SEND_MODE);
 }
 
 } // namespace qv

@@ -10,6 +10,7 @@
 #include "game/match/GameServer.h"
 #include "game/puzzle/board/BoardSettings.h"
 #include "game/match/common/GameMessages.h"
+#include "game/match/common/CityId.h"
 #include "game/match/common/ResourceAbilityType.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/BoardExplodeAction.h"
@@ -37,10 +38,6 @@ using tamsic::util::LOG_TRACE;
 using tamsic::util::LOG_WARNING;
 
 namespace {
-
-constexpr std::int32_t CITY_FOLLY_ROGER = 0;
-constexpr std::int32_t CITY_THE_WIZ = 2;
-constexpr std::int32_t CITY_ROBOT_FACTORY = 6;
 
 // Record indices.
 constexpr std::int32_t RECORD_BIGGEST_TRANSFORM = 0;

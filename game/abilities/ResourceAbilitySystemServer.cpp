@@ -1,0 +1,217 @@
+#include "game/abilities/ResourceAbilitySystemServer.h"
+
+#include "engine/core/Log.h"
+#include "engine/network/NetworkMessage.h"
+#include "engine/session/Session.h"
+#include "game/abilities/AbilityIds.h"
+#include "game/abilities/AbilityTypes.h"
+#include "game/match/GameServer.h"
+#include "game/match/ServerPlayer.h"
+#include "game/match/common/GameMessages.h"
+
+#include <cmath>
+#include <map>
+
+namespace qv {
+
+using tamsic::network::NetworkMessage;
+using tamsic::util::log;
+using tamsic::util::LOG_DEBUG;
+using tamsic::util::LOG_WARNING;
+
+namespace {
+
+// Target id and kind, one byte each.
+constexpr std::size_t REQUEST_BITS = 16;
+
+bool holds(const Player& player, std::int32_t flag)
+{
+    return (player.getStateFlags() & flag) != 0;
+}
+
+} // namespace
+
+ResourceAbilitySystemServer::ResourceAbilitySystemServer(
+    GameServer& server, const tamsic::ConfigFile& rules, float damageMultiplier, bool modifierFlag)
+    : GameSystemServer(server), m_damageMultiplier(damageMultiplier), m_modifierFlag(modifierFlag),
+      m_handlerToken(std::make_shared<ResourceAbilitySystemServer*>(this))
+{
+    m_settings.read(rules);
+    if (!std::isfinite(m_damageMultiplier)) {
+        log(LOG_WARNING, "ResourceAbilitySystemServer - damage multiplier is not a finite number, using 1");
+        m_damageMultiplier = 1.0f;
+    }
+    const std::weak_ptr<ResourceAbilitySystemServer*> token = m_handlerToken;
+    server.getSession()->addMessageHandler(msg::Game_PlayerResourceAbilityRequest, [token](const NetworkMessage& m) {
+        if (const auto system = token.lock())
+            (*system)->onResourceAbilityRequest(m);
+    });
+}
+
+ResourceAbilitySystemServer::~ResourceAbilitySystemServer() = default;
+
+void ResourceAbilitySystemServer::onResourceAbilityRequest(const NetworkMessage& message)
+{
+    if (!isRunning() || !isActive())
+        return;
+    ServerPlayer* const sender = getServer().getPlayerBySender(message);
+    if (sender == nullptr || !holds(*sender, PLAYER_STATE_MAY_USE_ABILITIES))
+        return;
+    message.setReadPosition(0);
+    if (message.getDataSize() * 8 < REQUEST_BITS) {
+        log(LOG_DEBUG, "ResourceAbilitySystemServer::onResourceAbilityRequest() - short request from player ",
+            static_cast<int>(sender->getId()));
+        return;
+    }
+    const auto targetId = static_cast<std::uint8_t>(message.readInt8());
+    const ServerPlayer* const target = getServer().getPlayer(targetId);
+    if (target == nullptr)
+        return;
+    const bool lateJoinerOnHimself = target == sender && holds(*sender, PLAYER_STATE_LATE_JOINER);
+    if (!holds(*target, PLAYER_STATE_TARGETABLE) && !lateJoinerOnHimself)
+        return;
+    const std::int32_t kind = message.readInt8();
+    if (!canUseAbility(sender->getId(), targetId))
+        return;
+    useAbility(sender->getId(), targetId, kind);
+}
+
+bool ResourceAbilitySystemServer::canUseAbility(std::uint8_t senderId, std::uint8_t targetId) const
+{
+    const ServerPlayer* const sender = getServer().getPlayer(senderId);
+    const ServerPlayer* const target = getServer().getPlayer(targetId);
+    if (sender == nullptr || target == nullptr)
+        return false;
+    if (holds(*sender, PLAYER_STATE_MAY_USE_ABILITIES) && holds(*target, PLAYER_STATE_TARGETABLE))
+        return true;
+    return sender == target && holds(*sender, PLAYER_STATE_LATE_JOINER);
+}
+
+void ResourceAbilitySystemServer::requestAbility(std::uint8_t senderId, std::uint8_t targetId, std::int32_t kind)
+{
+    if (canUseAbility(senderId, targetId))
+        useAbility(senderId, targetId, kind);
+}
+
+void ResourceAbilitySystemServer::useAbility(std::uint8_t senderId, std::uint8_t targetId, std::int32_t kind)
+{
+    ServerPlayer* const sender = getServer().getPlayer(senderId);
+    if (sender == nullptr || getServer().getPlayer(targetId) == nullptr)
+        return;
+    // Boost and Defense act on their user: the menu and the bots aim them at him.
+    if ((kind == RESOURCE_BOOST || kind == RESOURCE_DEFENSE) && senderId != targetId)
+        return;
+    const std::int32_t level = resourceLevel(sender->getResource(kind));
+    if (level < 1 || level > MAX_ABILITY_LEVEL)
+        return;
+    const std::shared_ptr<ResourceAbility> ability = createAbility(senderId, targetId, kind, level);
+    if (ability == nullptr || !ability->start(m_abilities))
+        return;
+    m_abilities.push_back(ability);
+    abilityStarted.emit(ability, ability->getType());
+    if (ServerPlayer* const user = getServer().getPlayer(senderId))
+        user->onResourceAbilityUsed(ability->makeReport());
+}
+
+std::shared_ptr<ResourceAbility> ResourceAbilitySystemServer::createAbility(
+    std::uint8_t, std::uint8_t, std::int32_t resourceKind, std::int32_t level)
+{
+    if (abilityTypeOf(resourceKind, level) < 0)
+        return nullptr;
+    return nullptr;
+}
+
+void ResourceAbilitySystemServer::update(float dt)
+{
+    GameSystemServer::update(dt);
+    if (isActive()) {
+        // Indexed, and each ability held through its calls: an impact may end the round and with it
+        // empty the list under this walk.
+        for (std::size_t i = 0; i < m_abilities.size() && isActive(); ++i) {
+            const std::shared_ptr<ResourceAbility> ability = m_abilities[i];
+            if (ability->isFinished() || ability->update(dt, m_abilities))
+                continue;
+            if (!ability->isFinished())
+                endAbility(ability);
+        }
+    }
+    std::erase_if(m_abilities, [](const auto& ability) { return ability->isFinished(); });
+    sendMissileProgress();
+}
+
+void ResourceAbilitySystemServer::endAbility(const std::shared_ptr<ResourceAbility>& ability)
+{
+    ability->stop(m_abilities);
+    abilityEnded.emit(ability, ability->getType());
+    if (ServerPlayer* const user = getServer().getPlayer(ability->getSender()))
+        user->onAbilityEvent(ability->makeReport());
+}
+
+void ResourceAbilitySystemServer::sendMissileProgress()
+{
+    std::map<std::uint16_t, float> progress;
+    for (const auto& ability : m_abilities)
+        ability->addMissileProgress(progress);
+    NetworkMessage message(msg::Game_MissileSystemUpdate);
+    message.writeInt16(static_cast<std::int32_t>(progress.size()));
+    for (const auto& [id, fraction] : progress) {
+        message.writeInt16(id);
+        message.writeFloat(fraction);
+    }
+    getServer().send(message, GameServer::SEND_MODE);
+}
+
+void ResourceAbilitySystemServer::stop()
+{
+    GameSystemServer::stop();
+    stopAllAbilities();
+}
+
+void ResourceAbilitySystemServer::stopAllAbilities()
+{
+    // Taken out first, so that nothing an ending ability sets off walks or changes this list.
+    AbilityList ending;
+    ending.swap(m_abilities);
+    for (const auto& ability : ending)
+        if (!ability->isFinished())
+            endAbility(ability);
+}
+
+void ResourceAbilitySystemServer::sendActiveAbilitiesTo(ServerPlayer& player)
+{
+    const AbilityList snapshot = m_abilities;
+    for (const auto& ability : snapshot)
+        if (!ability->isFinished())
+            ability->sendStartedTo(player, m_abilities);
+}
+
+bool ResourceAbilitySystemServer::isAbilityActiveOn(std::uint8_t targetId, std::int32_t type) const
+{
+    for (const auto& ability : m_abilities)
+        if (ability->getTarget() == targetId && ability->getType() == type)
+            return true;
+    return false;
+}
+
+void ResourceAbilitySystemServer::getAbilitiesTargeting(
+    std::uint8_t playerId, AbilityList& out, bool excludeSelfCast) const
+{
+    for (const auto& ability : m_abilities)
+        if (ability->getTarget() == playerId && !(excludeSelfCast && ability->getSender() == playerId))
+            out.push_back(ability);
+}
+
+void ResourceAbilitySystemServer::getAbilitiesFrom(
+    std::uint8_t playerId, AbilityList& out, bool excludeSelfTargeted) const
+{
+    for (const auto& ability : m_abilities)
+        if (ability->getSender() == playerId && !(excludeSelfTargeted && ability->getTarget() == playerId))
+            out.push_back(ability);
+}
+
+void ResourceAbilitySystemServer::getActiveAbilities(AbilityList& out) const
+{
+    out.insert(out.end(), m_abilities.begin(), m_abilities.end());
+}
+
+} // namespace qv
