@@ -116,7 +116,7 @@ TEST_F(LuaParserTest, VectorsAndColoursNeedExactlyTheirCountOfNumbers)
               std::vector<std::wstring>{L"LuaParser::readColorAttribute() - Could not find required color attribute: \"missing\""});
 }
 
-TEST_F(LuaParserTest, TableParametersAndStringTables)
+TEST_F(LuaParserTest, StringAndParameterTablesAreReadAndOtherValuesRefusedWithALogLine)
 {
     std::string error;
     ASSERT_TRUE(m_state.runChunk("p = {a = 1, b = 'x', c = {}}  bad = {a = 1, b = true}  s = {'one', 2, {}}",

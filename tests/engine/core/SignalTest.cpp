@@ -19,7 +19,7 @@ TEST(SignalTest, MostRecentlyConnectedSlotIsCalledFirst)
     EXPECT_EQ(order, "B1A1");
 }
 
-TEST(SignalTest, MemberFunctionSlots)
+TEST(SignalTest, AMemberFunctionSlotIsCalledOnItsObject)
 {
     struct Counter {
         int total = 0;

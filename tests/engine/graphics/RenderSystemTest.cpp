@@ -170,7 +170,7 @@ TEST_F(RenderSystemTest, ModeRequestsAreReadBackFromTheDevice)
     EXPECT_EQ(empty.getRenderMode().width, 640u);
 }
 
-TEST_F(RenderSystemTest, ResolutionAndMultisampleListsForTheOptions)
+TEST_F(RenderSystemTest, OptionListsHoldEveryResolutionAndMultisampleAndDepthSurfacesTakeTheLastNotAbove)
 {
     RenderSystem renderSystem(windowedMode(1024, 768));
     std::vector<std::pair<std::uint32_t, std::uint32_t>> resolutions{{1024, 768}};
@@ -185,9 +185,10 @@ TEST_F(RenderSystemTest, ResolutionAndMultisampleListsForTheOptions)
     // The depth surface takes the last listed type not above the wanted one.
     const std::pair<std::int32_t, std::int32_t> picks[] = {{0, 0}, {1, 0}, {2, 2}, {3, 2}, {7, 4}, {16, 8}};
     for (const auto& [wanted, chosen] : picks) {
+        SCOPED_TRACE("wanted " + std::to_string(wanted));
         std::shared_ptr<platform::gfx::Surface> surface;
         ASSERT_TRUE(renderSystem.createDepthStencilSurface(512, 256, wanted, surface));
-        EXPECT_EQ(surface->desc().multisampleType, chosen) << wanted;
+        EXPECT_EQ(surface->desc().multisampleType, chosen);
         EXPECT_EQ(surface->desc().format, platform::gfx::Format::D24S8);
     }
 }

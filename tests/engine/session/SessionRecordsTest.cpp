@@ -74,7 +74,7 @@ TEST(JoinRules, EachRuleGivesItsDecisionAndTheEarlierRuleWins)
     }
 }
 
-TEST(JoinRules, FailureReasonMapping)
+TEST(JoinRules, EachConnectionFailureMapsToItsJoinResult)
 {
     const std::pair<std::int32_t, JoinResult> cases[] = {
         {0, JOIN_INVALID_PASSWORD}, {1, JOIN_SESSION_FULL}, {2, JOIN_CONNECTION_FAILED},
@@ -104,7 +104,7 @@ TEST(JoinRules, TakenNamesGetTheFirstFreeSuffixUpToTen)
     EXPECT_TRUE(inUse(findFreePlayerName(L"Anna", inUse)));
 }
 
-TEST(JoinRules, PlayerNameLimits)
+TEST(JoinRules, PlayerNamesHaveOneToEighteenCharacters)
 {
     EXPECT_FALSE(isValidPlayerName(L""));
     EXPECT_TRUE(isValidPlayerName(L"A"));
@@ -112,7 +112,7 @@ TEST(JoinRules, PlayerNameLimits)
     EXPECT_FALSE(isValidPlayerName(std::wstring(19, L'x')));
 }
 
-TEST(JoinMessages, RequestRoundTripAndTruncation)
+TEST(JoinMessages, ARequestRoundTripsAndCutOrOversizedRequestsAreRefused)
 {
     JoinRequest request;
     request.name = L"Anna \u00e9\U0001F600";
@@ -138,7 +138,7 @@ TEST(JoinMessages, RequestRoundTripAndTruncation)
     EXPECT_FALSE(JoinRequest().read(received(absurd)));
 }
 
-TEST(JoinMessages, ResponseRoundTrip)
+TEST(JoinMessages, AResponseRoundTripsAndARefusalIsItsResultByteAlone)
 {
     JoinResponse response;
     response.connectToAllPlayers = true;

@@ -61,7 +61,7 @@ private:
     BoardScoreSettings m_saved;
 };
 
-TEST_F(BoardScoreTest, RulesFileKeysAndDefaults)
+TEST_F(BoardScoreTest, TheRulesFileSetsItsKeysAndTheRestKeepTheirDefaults)
 {
     {
         std::ofstream file("gameRules.cfg");
