@@ -6,6 +6,7 @@
 #include "engine/particles/ParticleCreator.h"
 #include "engine/particles/ParticleSystemLoader.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/scene/ModelLoader.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessMachine.h"
 #include "support/GameDataFiles.h"
@@ -112,7 +113,7 @@ inline std::string systemLua(const std::vector<std::string>& emitters, const std
     return text + " }\n";
 }
 
-// A headless render system and a resource manager with the particle-system folder and the engine's
+// A headless render system and a resource manager with the model and particle-system folders and the engine's
 // emitter and affector creators.
 class ParticleResourceTest : public ::testing::Test {
 protected:
@@ -126,6 +127,7 @@ protected:
         mode.height = 480;
         m_renderSystem = std::make_unique<RenderSystem>(mode);
         m_resources = std::make_unique<ResourceManager>(*m_renderSystem);
+        scene::ModelLoader::installFolder(*m_renderSystem, *m_resources);
         registerParticleCreators(m_emitterCreators, m_affectorCreators);
         m_loader = ParticleSystemLoader::installFolder(*m_resources);
         m_loader->setEmitterCreators(&m_emitterCreators);

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "engine/SoundEvent.h"
+#include "engine/core/Matrix4.h"
+#include "engine/particles/EffectDef.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tamsic {
+class ResourceManager;
+class SoundSystem;
+} // namespace tamsic
+
+namespace tamsic::graphics {
+class ParticleSystemEngine;
+class RenderSystem;
+} // namespace tamsic::graphics
+
+namespace tamsic::scene {
+
+class AnimationState;
+class Entity;
+class ModelEntity;
+class ParticleSystemEntity;
+
+// One running instance of an effect definition: particle systems, sound events and an optional
+// animated model under one root entity, each switched on and off inside its time window after a
+// start delay, until the effect's duration is over.
+class Effect {
+public:
+    struct ParticleSystemEntry {
+        float startTime = 0.0f;
+        float endTime = 0.0f;
+        bool started = false;
+        std::shared_ptr<ParticleSystemEntity> entity;
+    };
+
+    struct SoundEntry {
+        float startTime = 0.0f;
+        float endTime = -1.0f; // negative: until the effect ends
+        bool started = false;
+        SoundEvent event;
+        std::string path;
+    };
+
+    Effect(graphics::RenderSystem& renderSystem, graphics::ParticleSystemEngine& particleEngine,
+           ResourceManager& resources, SoundSystem& soundSystem, const EffectDef& definition);
+    ~Effect();
+    Effect(const Effect&) = delete;
+    Effect& operator=(const Effect&) = delete;
+
+    // Stops whatever runs and plays again after the start delay.
+    void start();
+    // Silences the emitters and sounds; with remove the particle systems also leave the engine.
+    void stop(bool remove);
+    // Once per fixed step.
+    void update(float dt);
+    // Once per fixed step before update: the entities keep their previous transforms.
+    void preUpdate();
+    void render(float elapsed, float alpha, const Matrix4& view, const Matrix4& projection);
+
+    bool isPlaying() const { return m_playing; }
+    bool isStopped() const { return m_stopped; }
+    bool isArmed() const { return m_armed; }
+    float getTime() const { return m_time; }
+    const std::shared_ptr<Entity>& getRootEntity() const { return m_rootEntity; }
+    const std::shared_ptr<ModelEntity>& getModelEntity() const { return m_modelEntity; }
+    const std::vector<ParticleSystemEntry>& getParticleSystemEntries() const { return m_particleSystems; }
+    const std::vector<SoundEntry>& getSoundEntries() const { return m_sounds; }
+
+private:
+    void addParticleSystems(const EffectDef& definition);
+    void startSound(SoundEntry& entry);
+
+    graphics::RenderSystem* m_renderSystem;
+    graphics::ParticleSystemEngine* m_particleEngine;
+    ResourceManager* m_resources;
+    SoundSystem* m_soundSystem;
+    float m_duration;
+    float m_time = 0.0f;
+    float m_startDelay;
+    bool m_armed = false;
+    bool m_playing = false;
+    bool m_stopped = false;
+    std::vector<ParticleSystemEntry> m_particleSystems;
+    std::vector<SoundEntry> m_sounds;
+    std::shared_ptr<Entity> m_rootEntity;
+    std::shared_ptr<ModelEntity> m_modelEntity;
+    std::shared_ptr<AnimationState> m_animationState;
+};
+
+} // namespace tamsic::scene

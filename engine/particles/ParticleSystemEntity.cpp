@@ -1,0 +1,27 @@
+#include "engine/particles/ParticleSystemEntity.h"
+
+#include "engine/particles/ParticleEmitter.h"
+#include "engine/particles/ParticleSystem.h"
+
+namespace tamsic::scene {
+
+ParticleSystemEntity::ParticleSystemEntity(graphics::RenderSystem& renderSystem,
+                                           std::shared_ptr<graphics::ParticleSystem> system)
+    : m_renderSystem(&renderSystem), m_particleSystem(std::move(system))
+{
+    m_connections.push_back(parentChanged.connect([this](const std::shared_ptr<Entity>&) { updateEmitters(); }));
+    m_connections.push_back(transformChanged.connect(this, &ParticleSystemEntity::updateEmitters));
+}
+
+ParticleSystemEntity::~ParticleSystemEntity() { m_connections.clear(); }
+
+void ParticleSystemEntity::updateEmitters()
+{
+    for (const std::shared_ptr<graphics::ParticleEmitter>& emitter : m_particleSystem->getEmitters()) {
+        emitter->setPosition(getWorldPosition());
+        emitter->setOrientation(getWorldOrientation());
+        emitter->setScale(getWorldScale());
+    }
+}
+
+} // namespace tamsic::scene
