@@ -232,8 +232,8 @@ TEST_F(EffectTest, StopWithRemoveTakesTheSystemsOutUntilTheirNextWindow)
 
 TEST_F(EffectTest, BonesOfTheModelOrTheRoot)
 {
-    std::filesystem::create_directories("data/models");
-    ASSERT_TRUE(testsupport::ModelLibWriter().model(sampleModel()).save("data/models/rig.bpm"));
+    const std::vector<std::uint8_t> model = testsupport::writeModelLib(sampleModel());
+    writeTextFile("data/models/rig.bpm", std::string(model.begin(), model.end()));
     EffectDef def = timeline();
     def.particleSystems = {{"a", "spark.ps", 0.0f, 1.0f, "hand"},
                            {"b", "spark.ps", 0.0f, 1.0f, "tail"},

@@ -124,9 +124,7 @@ TEST_F(ParticleSystemEngineTest, ActiveListScaleAndRemoval)
 
 TEST_F(ParticleSystemEngineTest, MaterialFileKeepsWhatItReadBeforeABadEntry)
 {
-    writeTextFile("data/textures/spark.dds", "");
-    std::filesystem::copy_file("data/textures/error_texture.dds", "data/textures/spark.dds",
-                               std::filesystem::copy_options::overwrite_existing);
+    writeTextFile("data/textures/spark.dds", testsupport::readDataFile("data/textures/error_texture.dds"));
     writeTextFile("materials.psm",
                   "materials = { { textureFile = 'spark.dds', alphaBlendEnable = true, srcBlend = BLEND_ONE, "
                   "destBlend = BLEND_ONE, zEnable = true, zWriteEnable = false, capacity = 64 }, "

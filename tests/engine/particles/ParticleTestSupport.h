@@ -24,15 +24,10 @@ namespace tamsic::graphics::test {
 
 using testsupport::LogCapture;
 
+// Written whole and renamed into place: tests of one binary run side by side in one folder.
 inline void writeTextFile(const std::string& path, const std::string& text)
 {
-    const std::filesystem::path target(path);
-    if (target.has_parent_path())
-        std::filesystem::create_directories(target.parent_path());
-    util::FileHandle handle = util::INVALID_FILE_HANDLE;
-    ASSERT_TRUE(util::openFile(path, util::FILE_MODE_WRITE, handle));
-    util::writeFile(handle, text.data(), static_cast<std::uint32_t>(text.size()));
-    util::closeFile(handle);
+    ASSERT_TRUE(testsupport::writeDataFile(path, text));
 }
 
 // An emitter that emits for ever at 10 particles a second from the origin, straight up, particles

@@ -40,10 +40,14 @@ Vector3 translationOf(const Matrix4& m) { return {m(3, 0), m(3, 1), m(3, 2)}; }
 
 class ModelEntityTest : public SceneResourceTest {
 protected:
+    // Under a name of the test's own: the tests of this binary run side by side in one folder.
     std::shared_ptr<ModelEntity> entityOf(const ModelData& data)
     {
-        EXPECT_TRUE(testsupport::ModelLibWriter().model(data).save("data/models/entity.bpm"));
-        return createModelEntity("entity.bpm", *m_renderSystem, *m_resources, true);
+        const std::string name =
+            std::string("entity_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bpm";
+        const std::vector<std::uint8_t> bytes = testsupport::writeModelLib(data);
+        writeFile("data/models/" + name, std::string(bytes.begin(), bytes.end()));
+        return createModelEntity(name, *m_renderSystem, *m_resources, true);
     }
 
     Vector3 armPosition(const ModelEntity& entity) const
@@ -128,18 +132,21 @@ TEST_F(ModelEntityTest, AttachedEntitiesFollowTheirBone)
 
 TEST_F(ModelEntityTest, RenderSetsParametersThenMaterialThenCallbackThenDrawsEveryPass)
 {
-    writeFile("data/shaders/model.fx", "float4 colorDiffuse;\ntechnique Main { pass P0 { } pass P1 { } }\n");
-    writeEffect("plain.fx");
-    writeTexture("stone.dds");
-    writeTexture("override.dds");
+    writeFile("data/shaders/entity_two_passes.fx", "float4 colorDiffuse;\ntechnique Main { pass P0 { } pass P1 { } }\n");
+    writeEffect("entity_plain.fx");
+    writeTexture("entity_stone.dds");
+    writeTexture("entity_override.dds");
     ModelData data = sampleModel();
+    data.meshes[0].material.effectFile = "entity_two_passes.fx";
+    data.meshes[0].material.textureFiles = {"entity_stone.dds"};
+    data.meshes[1].material.effectFile = "entity_plain.fx";
     MeshRecord empty = data.meshes[0]; // no indices: it has no index buffer to draw with
     empty.indices.clear();
     data.meshes.push_back(empty);
     const std::shared_ptr<ModelEntity> entity = entityOf(data);
     ASSERT_NE(entity, nullptr);
     const std::shared_ptr<graphics::Texture2D> override =
-        m_resources->getTexture2DFolder().get("override.dds").lock();
+        m_resources->getTexture2DFolder().get("entity_override.dds").lock();
 
     struct Seen {
         bool matrices;
