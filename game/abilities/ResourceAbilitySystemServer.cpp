@@ -5,6 +5,12 @@
 #include "engine/session/Session.h"
 #include "game/abilities/AbilityIds.h"
 #include "game/abilities/AbilityTypes.h"
+#include "game/abilities/MissileAbility.h"
+#include "game/abilities/MissileDefenseAbility.h"
+#include "game/abilities/MissileReflectorAbility.h"
+#include "game/abilities/MissileZapperAbility.h"
+#include "game/abilities/MonsterMissileAbility.h"
+#include "game/abilities/TripleMissileAbility.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
 #include "game/match/common/GameMessages.h"
@@ -114,11 +120,43 @@ void ResourceAbilitySystemServer::useAbility(std::uint8_t senderId, std::uint8_t
 }
 
 std::shared_ptr<ResourceAbility> ResourceAbilitySystemServer::createAbility(
-    std::uint8_t, std::uint8_t, std::int32_t resourceKind, std::int32_t level)
+    std::uint8_t senderId, std::uint8_t targetId, std::int32_t resourceKind, std::int32_t level)
 {
-    if (abilityTypeOf(resourceKind, level) < 0)
+    const std::int32_t type = abilityTypeOf(resourceKind, level);
+    if (type < 0)
         return nullptr;
-    return nullptr;
+    const AbilitySettings& s = m_settings;
+    MissileParams params;
+    if (resourceKind == RESOURCE_ATTACK) {
+        const ServerPlayer* const sender = getServer().getPlayer(senderId);
+        const float foeFactor = sender != nullptr && sender->isFoe(targetId) ? s.foeDamageBonusFactor : 1.0f;
+        params = s.missileParams(level, m_damageMultiplier);
+        params.damage = static_cast<std::int32_t>(static_cast<float>(params.damage) * foeFactor);
+    }
+    ResourceAbilitySystemServer& system = *this;
+    const std::int32_t id = AbilityIds::nextInstanceId();
+    switch (type) {
+    case ABILITY_MISSILE:
+        return std::make_shared<MissileAbility>(
+            system, id, s.missileCost, senderId, targetId, s.missileTravelTime, params);
+    case ABILITY_TRIPLE_MISSILE:
+        return std::make_shared<TripleMissileAbility>(system, id, s.tripleMissileCost, senderId, targetId,
+            s.tripleMissileTravelTime, params, s.tripleMissileSplitUpDistance);
+    case ABILITY_MONSTER_MISSILE:
+        return std::make_shared<MonsterMissileAbility>(system, id, s.monsterMissileCost, senderId, targetId,
+            s.monsterMissileTravelTime, params, s.citySkillMonsterMansionTravelTimeModifier,
+            s.citySkillMonsterMansionDamageModifier);
+    case ABILITY_MISSILE_DEFENSE:
+        return std::make_shared<MissileDefenseAbility>(system, id, senderId, targetId, s.missileDefenseCost,
+            s.missileDefenseTravelTime, s.missileDefenseCrashedTravelTime);
+    case ABILITY_MISSILE_ZAPPER:
+        return std::make_shared<MissileZapperAbility>(system, id, senderId, targetId, s.missileZapperCost);
+    case ABILITY_MISSILE_REFLECTOR:
+        return std::make_shared<MissileReflectorAbility>(system, id, senderId, targetId, s.missileReflectorCost);
+    default:
+        // Spent on nothing yet: the boost and disrupt abilities are not built.
+        return nullptr;
+    }
 }
 
 void ResourceAbilitySystemServer::update(float dt)

@@ -1,4 +1,5 @@
 #include "game/abilities/ResourceAbilitySystemServer.h"
+#include "game/match/common/ResourceAbilityType.h"
 #include "game/match/MatchTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -97,4 +98,78 @@ TEST(ResourceAbilitySystemServer, BadSettingsTakeTheirDefaultsWithAWarning)
     EXPECT_EQ(log.count(L"MissileTravelTime is not above 0"), 1u);
     EXPECT_EQ(log.count(L"MissileMinTravelTime is above MissileMaxTravelTime"), 1u);
     EXPECT_EQ(log.count(L"CitySkillHotLavaMaxDamageHealthLeft leaves no health range"), 1u);
+}
+
+TEST(ResourceAbilitySystemServer, RequestsFromAClientGiveTheTypeTheDebitAndTheStartedMessage)
+{
+    AbilityHost fixture;
+    auto bob = fixture.host.makePlayer(nullptr, L"Bob");
+    fixture.host.server.addPlayer(bob);
+    qv::ServerPlayer& ann = *fixture.player;
+    enum class Aim { Bob, Self };
+    const struct {
+        const char* name;
+        std::int32_t annFlags;
+        std::int32_t bobFlags;
+        bool running;
+        bool annDead;
+        Aim aim;
+        std::int32_t kind;
+        std::int32_t amount;
+        std::int32_t type; // -1: nothing starts and nothing is debited
+        std::int32_t left;
+    } rows[] = {
+        {"not running", 7, 7, false, false, Aim::Bob, qv::RESOURCE_ATTACK, 2000, -1, 2000},
+        {"no flag 1", 6, 7, true, false, Aim::Bob, qv::RESOURCE_ATTACK, 2000, -1, 2000},
+        {"dead sender", 7, 7, true, true, Aim::Bob, qv::RESOURCE_ATTACK, 2000, -1, 2000},
+        {"untargetable target", 7, 5, true, false, Aim::Bob, qv::RESOURCE_ATTACK, 2000, -1, 2000},
+        {"late joiner defends himself", 0x205, 7, true, false, Aim::Self, qv::RESOURCE_DEFENSE, 2000, 6, 1000},
+        {"late joiner is nobody's target", 7, 0x205, true, false, Aim::Bob, qv::RESOURCE_ATTACK, 2000, -1, 2000},
+        {"kind 4", 7, 7, true, false, Aim::Bob, 4, 6000, -1, 6000},
+        {"attack 1999", 7, 7, true, false, Aim::Bob, qv::RESOURCE_ATTACK, 1999, -1, 1999},
+        {"attack 2000", 7, 7, true, false, Aim::Bob, qv::RESOURCE_ATTACK, 2000, 0, 1000},
+        {"attack 4000", 7, 7, true, false, Aim::Bob, qv::RESOURCE_ATTACK, 4000, 1, 2000},
+        {"attack 6000", 7, 7, true, false, Aim::Bob, qv::RESOURCE_ATTACK, 6000, 2, 3000},
+        {"attack on himself with flag 2", 7, 7, true, false, Aim::Self, qv::RESOURCE_ATTACK, 2000, 0, 1000},
+        {"defense 4000", 7, 7, true, false, Aim::Self, qv::RESOURCE_DEFENSE, 4000, 7, 1000},
+        {"defense 6000", 7, 7, true, false, Aim::Self, qv::RESOURCE_DEFENSE, 6000, 8, 4000},
+        {"defense aimed at another", 7, 7, true, false, Aim::Bob, qv::RESOURCE_DEFENSE, 2000, -1, 2000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fixture.system->stopAllAbilities();
+        fixture.system->activate();
+        if (row.running)
+            fixture.system->setRunning();
+        ann.setHealth(row.annDead ? 0 : 100);
+        ann.setStateFlags(row.annFlags);
+        bob->setStateFlags(row.bobFlags);
+        bob->setHealth(100);
+        if (row.kind >= 0 && row.kind < 4)
+            ann.setResource(row.kind, row.amount);
+        fixture.pump(5);
+        fixture.client.received.clear();
+        const std::uint8_t target = row.aim == Aim::Bob ? bob->getId() : ann.getId();
+        fixture.client.send(qv::msg::Game_PlayerResourceAbilityRequest, [&](auto& m) {
+            m.writeInt8(target);
+            m.writeInt8(row.kind);
+        });
+        fixture.pump(10);
+        if (row.kind >= 0 && row.kind < 4) {
+            EXPECT_EQ(ann.getResource(row.kind), row.left);
+        }
+        const auto* started = fixture.client.last("Game_PlayerResourceAbilityStarted");
+        if (row.type < 0) {
+            EXPECT_EQ(started, nullptr);
+            continue;
+        }
+        ASSERT_NE(started, nullptr);
+        EXPECT_EQ(started->readInt8(), row.type);
+        EXPECT_EQ(started->readInt8(), row.kind);
+        started->readInt32();
+        EXPECT_EQ(static_cast<std::uint8_t>(started->readInt8()), ann.getId());
+        if (row.type != qv::ABILITY_MISSILE_REFLECTOR) {
+            EXPECT_EQ(static_cast<std::uint8_t>(started->readInt8()), row.type == 6 ? ann.getId() : target);
+        }
+    }
 }

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "game/abilities/AbilitySettings.h"
+#include "game/abilities/AbilityTypes.h"
+#include "game/abilities/MissileState.h"
+#include "game/abilities/ResourceAbility.h"
+
+#include <cstdint>
+#include <map>
+#include <utility>
+
+namespace qv {
+
+// An ability that flies missiles: the attack missiles and the missile defence's interceptor. It owns
+// the missiles of one use from launch to impact (travel times, speed changes, the reflect window,
+// boosts, zaps and defence hits) and the damage at impact; every change reaches the clients as a
+// missile update.
+class BaseMissileAbility : public ResourceAbility {
+public:
+    BaseMissileAbility(ResourceAbilitySystemServer& system, std::int32_t type, std::int32_t resourceKind,
+        std::int32_t instanceId, std::int32_t level, std::int32_t cost, std::uint8_t senderId, std::uint8_t targetId,
+        float travelTime, const MissileParams& params);
+
+    bool update(float seconds, AbilityList& abilities) override;
+    void stop(AbilityList& abilities) override;
+    void addMissileProgress(std::map<std::uint16_t, float>& out) const override;
+
+    // (missiles boosted, of those the ones whose strength now equals the hits allowed)
+    virtual std::pair<std::int32_t, std::int32_t> boostMissiles(std::int32_t count);
+    virtual void boostMissile(std::uint16_t id);
+    // -1 unboosts every missile.
+    virtual void unboostMissile(std::int32_t id);
+    virtual bool reflect();
+    virtual void onMissileDefenseHit();
+    virtual void zap();
+    // The missile a defence may chase, or -1.
+    virtual std::int32_t getReflectableMissile() const;
+    virtual void onMissileImpact(MissileState& missile, AbilityList& abilities);
+
+    std::uint16_t launchMissile(std::uint8_t reversed, std::uint8_t interceptorWithoutTarget, float curveScale);
+    // Seconds until the missile lands; 0 for one not in flight.
+    float getRemainingTime(std::uint16_t id) const;
+    // Multiplies the travel time (within the minimum and maximum) and keeps the fraction flown.
+    void setMissileSpeed(std::uint16_t id, float factor);
+    bool reflectMissile(std::uint16_t id, bool force);
+    void killMissile(MissileState& missile, AbilityList& abilities);
+
+    void sendMissileLaunchedTo(const ServerPlayer& player, const MissileState& missile) const;
+    void setMissilesPaused(bool paused);
+    void resendMissiles();
+
+    float getTimeToImpact() const;
+    bool hasBoostedMissile() const;
+    bool hasBeenZapped() const;
+    bool isPerfectHit() const { return m_perfectHit; }
+    std::uint8_t getOriginalTargetId() const { return m_firstTarget; }
+    // The city a missile flies to: the first target, or the first sender while it flies reversed.
+    std::uint8_t getMissileDestination(const MissileState& missile) const;
+    bool isMissileBoosted(std::uint16_t id) const;
+    bool isMissileArmed(std::uint16_t id) const;
+    bool isMissileReversed(std::uint16_t id) const;
+    void weakenMissile(std::uint16_t id);
+    std::int32_t getDamageDealt() const { return m_damageDealt; }
+    std::int32_t getDamage() const { return m_damage; }
+    float getGangFactor() const { return m_gangFactor; }
+    bool isSwallowed() const { return m_swallowed; }
+    std::size_t getNumMissiles() const { return m_missiles.size(); }
+    const std::map<std::uint16_t, MissileState>& getMissiles() const { return m_missiles; }
+
+protected:
+    // The steps every attack start shares: live players, the debit, the gang factor and the
+    // announcement. False leaves nothing flying.
+    bool startAttack(AbilityList& abilities);
+    void fillReport(AbilityReport& report) const override;
+
+    // The fields after the common ones of each update kind.
+    virtual void writeMissileLaunched(const MissileState& missile, tamsic::network::NetworkMessage& message) const;
+    virtual void writeMissileChanged(const MissileState& missile, tamsic::network::NetworkMessage& message) const;
+    virtual void writeMissileRemoved(const MissileState& missile, tamsic::network::NetworkMessage& message) const;
+
+    tamsic::network::NetworkMessage makeMissileUpdate(MissileUpdateKind kind, const MissileState& missile) const;
+    void sendMissileChanged(MissileState& missile, bool force);
+    void sendMissileRemoved(const MissileState& missile);
+
+    void setDamage(std::int32_t damage) { m_damage = damage; }
+    void setPerfectHit(bool perfectHit) { m_perfectHit = perfectHit; }
+    float getCurveExponent() const { return m_params.curveExponent; }
+    std::int32_t getHitsAllowed() const { return m_params.hitsAllowed; }
+    const MissileParams& getParams() const { return m_params; }
+    // Speeds every missile up by the perfect-hit modifier when the reflecting player's city sends
+    // missiles back as perfect hits.
+    void applyReflectorCityRule(std::uint8_t reflectorId);
+    void swapSenderAndTarget();
+    // A boosted missile loses its boost; another takes a hit and is destroyed at the hits allowed.
+    void defenseHit(MissileState& missile);
+    void setSwallowed() { m_swallowed = true; }
+
+    std::map<std::uint16_t, MissileState> m_missiles;
+
+private:
+
+    MissileParams m_params;
+    std::int32_t m_damage;
+    float m_gangFactor = 1.0f;
+    bool m_swallowed = false;
+    bool m_perfectHit = false;
+    std::uint8_t m_firstSender;
+    std::uint8_t m_firstTarget;
+    std::int32_t m_damageDealt = 0;
+};
+
+} // namespace qv

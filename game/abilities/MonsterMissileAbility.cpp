@@ -1,0 +1,57 @@
+#include "game/abilities/MonsterMissileAbility.h"
+
+#include "game/abilities/ResourceAbilitySystemServer.h"
+#include "game/match/GameServer.h"
+#include "game/match/ServerPlayer.h"
+#include "game/match/common/CityId.h"
+
+#include <algorithm>
+
+namespace qv {
+
+MonsterMissileAbility::MonsterMissileAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
+    std::int32_t cost, std::uint8_t senderId, std::uint8_t targetId, float travelTime, const MissileParams& params,
+    float mansionTravelTimeModifier, float mansionDamageModifier)
+    : BaseMissileAbility(system, ABILITY_MONSTER_MISSILE, RESOURCE_ATTACK, instanceId, 3, cost, senderId, targetId,
+          travelTime, params),
+      m_travelTimeModifier(mansionTravelTimeModifier)
+{
+    const ServerPlayer* const sender = getSenderPlayer();
+    if (sender == nullptr || sender->getCity() != CITY_MONSTER_MANSION)
+        return;
+    setDuration(getDuration() / m_travelTimeModifier);
+    const auto damage = static_cast<std::int32_t>(static_cast<float>(getDamage()) * mansionDamageModifier + 0.5f);
+    m_bonusDamage = damage - getDamage();
+    setDamage(damage);
+}
+
+bool MonsterMissileAbility::start(AbilityList& abilities)
+{
+    if (!startAttack(abilities))
+        return false;
+    launchMissile(0, 0, 1.0f);
+    return true;
+}
+
+void MonsterMissileAbility::sendStartedTo(ServerPlayer& player, const AbilityList&)
+{
+    for (const auto& [id, missile] : m_missiles)
+        sendMissileLaunchedTo(player, missile);
+}
+
+void MonsterMissileAbility::zap()
+{
+    BaseMissileAbility::zap();
+    const ServerPlayer* const sender = getSenderPlayer();
+    if (sender == nullptr || sender->getCity() != CITY_MONSTER_MANSION)
+        return;
+    for (auto& [id, missile] : m_missiles)
+        setMissileSpeed(id, m_travelTimeModifier);
+    // The bonus goes once: further zaps must not eat into the base damage.
+    if (!m_bonusRemoved) {
+        m_bonusRemoved = true;
+        setDamage(std::max(getDamage() - m_bonusDamage, 0));
+    }
+}
+
+} // namespace qv
