@@ -1,0 +1,113 @@
+#pragma once
+
+#include "engine/core/Connection.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+#include <string>
+
+namespace tamsic::network {
+class NetworkMessage;
+}
+
+namespace qv {
+
+class GameServer;
+class Player;
+class ServerPlayer;
+
+// One player's result of the current round.
+struct PlayerRecord {
+    std::wstring name = L"InvalidName";
+    std::int32_t city = -1;
+    // 1 is the best place; -1 until the round's results give him one.
+    std::int32_t place = -1;
+    std::int32_t reservedA = 0;
+    std::int32_t reservedB = -1;
+    // Takes part in the round: set when he declares himself ready.
+    bool active = false;
+    // Not on the wire: every record read from it is waiting.
+    bool waiting = true;
+};
+
+// Two score values per player; the bots pick the highest-scoring target by them.
+struct ScorePair {
+    std::int32_t first = -1;
+    std::int32_t second = 0;
+};
+
+// The round statistics of a match. The host's object keeps one record per player, listens to the
+// game server's kills and damage, computes the places when the round ends and writes everything
+// into the round-end message; a client's object (no owner) only reads that message.
+class BaseGameModeStats {
+public:
+    // At most this many records travel in one statistics block: the players a game can hold.
+    static constexpr std::int32_t MAX_RECORDS = 6;
+
+    // With an owner, the owner's kill and damage signals reach this object.
+    explicit BaseGameModeStats(GameServer* owner);
+    virtual ~BaseGameModeStats();
+
+    BaseGameModeStats(const BaseGameModeStats&) = delete;
+    BaseGameModeStats& operator=(const BaseGameModeStats&) = delete;
+
+    virtual void startGame(std::int32_t rounds);
+    virtual void endGame() {}
+    virtual void startRound();
+    // Host only: stores every recorded player's current city.
+    virtual void endRound();
+    // Computes the round's results first, then writes the statistics block.
+    virtual void write(tamsic::network::NetworkMessage& message);
+    // Reads a statistics block. A block whose record count the payload or a game cannot hold is
+    // refused whole: false, one Error line, nothing changed.
+    virtual bool read(const tamsic::network::NetworkMessage& message);
+    virtual void addPlayer(const Player& player);
+    virtual void removePlayer(const Player& player);
+    virtual void onPlayerReady(const Player& player);
+    virtual void calculateRoundResults() {}
+    virtual void writePlayerRecord(std::uint8_t id, tamsic::network::NetworkMessage& message);
+    virtual void readPlayerRecord(std::uint8_t id, const tamsic::network::NetworkMessage& message);
+    virtual void writePlayerScore(std::uint8_t id, tamsic::network::NetworkMessage& message);
+    virtual void readPlayerScore(std::uint8_t id, const tamsic::network::NetworkMessage& message);
+    virtual void onPlayerKilled(ServerPlayer&) {}
+    // attacker id, target id, health damage, health after the hit, shield damage, shield after it
+    virtual void onPlayerDamaged(std::uint8_t, std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t)
+    {
+    }
+
+    // False when the id has none.
+    bool getPlayerRecord(std::uint8_t id, PlayerRecord& record) const;
+    bool getPlayerScore(std::uint8_t id, ScorePair& score) const;
+
+    std::int32_t getRounds() const { return m_rounds; }
+    std::int32_t getRoundCount() const { return m_roundCount; }
+    bool isGameActive() const { return m_gameActive; }
+    bool isRoundEnded() const { return m_roundEnded; }
+    std::size_t getNumRecords() const { return m_records.size(); }
+
+protected:
+    GameServer* getOwner() const { return m_owner; }
+    // The record of that id, made when it has none.
+    PlayerRecord& record(std::uint8_t id) { return m_records[id]; }
+    const std::map<std::uint8_t, PlayerRecord>& records() const { return m_records; }
+    void setHeader(std::int32_t roundCount, std::int32_t rounds)
+    {
+        m_roundCount = roundCount;
+        m_rounds = rounds;
+    }
+    // The fewest bits one entry of the block takes; the reader bounds the record count by it.
+    virtual std::size_t minEntryBits() const;
+
+private:
+    GameServer* m_owner;
+    std::map<std::uint8_t, PlayerRecord> m_records;
+    std::map<std::uint8_t, ScorePair> m_scores;
+    std::int32_t m_rounds = 0;
+    std::int32_t m_roundCount = 0;
+    bool m_gameActive = false;
+    bool m_roundEnded = false;
+    tamsic::ConnectionList m_connections;
+};
+
+} // namespace qv

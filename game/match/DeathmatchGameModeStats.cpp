@@ -1,0 +1,235 @@
+#include "game/match/DeathmatchGameModeStats.h"
+
+#include "engine/core/Log.h"
+#include "engine/network/NetworkMessage.h"
+#include "game/match/GameServer.h"
+#include "game/match/ServerPlayer.h"
+
+#include <algorithm>
+
+namespace qv {
+
+using tamsic::network::NetworkMessage;
+using tamsic::util::log;
+using tamsic::util::LOG_TRACE;
+
+namespace {
+
+// Kills, deaths, two floats, the winner bit and the sudden-death kills.
+constexpr std::size_t DEATHMATCH_RECORD_BITS = 2 * 32 + 2 * 32 + 1 + 32;
+
+struct RankingEntry {
+    std::uint8_t id;
+    DeathmatchRecord figures;
+};
+
+bool sameFigures(const DeathmatchRecord& a, const DeathmatchRecord& b)
+{
+    return a.kills == b.kills && a.deaths == b.deaths && a.longestLife == b.longestLife
+        && a.longestTimeDead == b.longestTimeDead;
+}
+
+bool ranksBefore(const RankingEntry& a, const RankingEntry& b)
+{
+    if (a.figures.kills != b.figures.kills)
+        return a.figures.kills > b.figures.kills;
+    if (a.figures.deaths != b.figures.deaths)
+        return a.figures.deaths < b.figures.deaths;
+    if (a.figures.longestLife != b.figures.longestLife)
+        return a.figures.longestLife > b.figures.longestLife;
+    return a.figures.longestTimeDead < b.figures.longestTimeDead;
+}
+
+bool inRound(const Player& player)
+{
+    return (player.getStateFlags() & PLAYER_STATE_IN_ROUND) != 0;
+}
+
+} // namespace
+
+void DeathmatchGameModeStats::startRound()
+{
+    DefaultGameModeStats::startRound();
+    m_timeUp = false;
+    m_suddenDeath = false;
+    m_deathmatchRecords.clear();
+    if (GameServer* const owner = getOwner())
+        for (std::size_t i = 0; i < owner->getNumPlayers(); ++i)
+            m_deathmatchRecords[owner->getPlayerAt(i)->getId()] = DeathmatchRecord{};
+    m_suddenDeathOrder.clear();
+}
+
+void DeathmatchGameModeStats::write(NetworkMessage& message)
+{
+    DefaultGameModeStats::write(message);
+    message.writeBool(m_suddenDeath);
+}
+
+bool DeathmatchGameModeStats::read(const NetworkMessage& message)
+{
+    if (!DefaultGameModeStats::read(message))
+        return false;
+    m_suddenDeath = message.readBool();
+    return true;
+}
+
+void DeathmatchGameModeStats::addPlayer(const Player& player)
+{
+    DefaultGameModeStats::addPlayer(player);
+    m_deathmatchRecords[player.getId()] = DeathmatchRecord{};
+}
+
+void DeathmatchGameModeStats::removePlayer(const Player& player)
+{
+    DefaultGameModeStats::removePlayer(player);
+    m_deathmatchRecords.erase(player.getId());
+    std::erase(m_suddenDeathOrder, player.getId());
+}
+
+void DeathmatchGameModeStats::onPlayerReady(const Player& player)
+{
+    if (isRoundEnded() || m_timeUp)
+        return;
+    if (records().count(player.getId()) == 0)
+        return;
+    PlayerRecord& entry = record(player.getId());
+    entry.active = true;
+    entry.waiting = false;
+}
+
+void DeathmatchGameModeStats::writePlayerRecord(std::uint8_t id, NetworkMessage& message)
+{
+    DefaultGameModeStats::writePlayerRecord(id, message);
+    const DeathmatchRecord& figures = m_deathmatchRecords[id];
+    message.writeInt32(figures.kills);
+    message.writeInt32(figures.deaths);
+    message.writeFloat(figures.longestLife);
+    message.writeFloat(figures.longestTimeDead);
+    message.writeBool(figures.suddenDeathWinner);
+    message.writeInt32(figures.suddenDeathKills);
+}
+
+void DeathmatchGameModeStats::readPlayerRecord(std::uint8_t id, const NetworkMessage& message)
+{
+    DefaultGameModeStats::readPlayerRecord(id, message);
+    DeathmatchRecord& figures = m_deathmatchRecords[id];
+    figures.kills = message.readInt32();
+    figures.deaths = message.readInt32();
+    figures.longestLife = message.readFloat();
+    figures.longestTimeDead = message.readFloat();
+    figures.suddenDeathWinner = message.readBool();
+    figures.suddenDeathKills = message.readInt32();
+}
+
+void DeathmatchGameModeStats::onPlayerDamaged(std::uint8_t attackerId, std::uint8_t targetId,
+    std::int32_t healthDamage, std::int32_t health, std::int32_t, std::int32_t)
+{
+    GameServer* const owner = getOwner();
+    if (owner == nullptr)
+        return;
+    const ServerPlayer* const attacker = owner->getPlayer(attackerId);
+    const ServerPlayer* const target = owner->getPlayer(targetId);
+    if (attacker == nullptr || target == nullptr || !inRound(*attacker) || !inRound(*target))
+        return;
+    if (healthDamage <= 0 || health >= 1)
+        return;
+
+    if (m_suddenDeath) {
+        if (target->isInSuddenDeath())
+            m_suddenDeathOrder.push_back(targetId);
+        ++m_deathmatchRecords[attackerId].suddenDeathKills;
+        return;
+    }
+    ++m_deathmatchRecords[attackerId].kills;
+    DeathmatchRecord& victim = m_deathmatchRecords[targetId];
+    ++victim.deaths;
+    fold(m_aliveTime[targetId], victim.longestLife);
+}
+
+void DeathmatchGameModeStats::update(float dt)
+{
+    GameServer* const owner = getOwner();
+    if (owner == nullptr)
+        return;
+    for (std::size_t i = 0; i < owner->getNumPlayers(); ++i) {
+        const ServerPlayer* const player = owner->getPlayerAt(i);
+        (player->isDead() ? m_deadTime : m_aliveTime)[player->getId()] += dt;
+    }
+}
+
+void DeathmatchGameModeStats::onPlayerRespawned(const Player& player)
+{
+    fold(m_deadTime[player.getId()], m_deathmatchRecords[player.getId()].longestTimeDead);
+}
+
+bool DeathmatchGameModeStats::getPlayerStats(std::uint8_t id, DeathmatchRecord& stats) const
+{
+    const auto found = m_deathmatchRecords.find(id);
+    if (found == m_deathmatchRecords.end())
+        return false;
+    stats = found->second;
+    return true;
+}
+
+void DeathmatchGameModeStats::fold(float& running, float& longest)
+{
+    longest = std::max(longest, running);
+    running = 0.0f;
+}
+
+void DeathmatchGameModeStats::calculateRoundResults()
+{
+    DefaultGameModeStats::calculateRoundResults();
+    for (auto& [id, figures] : m_deathmatchRecords) {
+        fold(m_aliveTime[id], figures.longestLife);
+        fold(m_deadTime[id], figures.longestTimeDead);
+    }
+    calculateRoundStats();
+}
+
+void DeathmatchGameModeStats::calculateRoundStats()
+{
+    GameServer* const owner = getOwner();
+    if (owner == nullptr)
+        return;
+
+    std::vector<RankingEntry> ranking;
+    for (auto& [id, figures] : m_deathmatchRecords) {
+        const ServerPlayer* const player = owner->getPlayer(id);
+        if (player == nullptr)
+            continue;
+        if (!player->isInSuddenDeath()) {
+            ranking.push_back({id, figures});
+            continue;
+        }
+        if (m_suddenDeath && !player->isDead()) {
+            log(LOG_TRACE, "DeathmatchGameModeStats::calculateRoundStats() - playerId: ", static_cast<int>(id),
+                "is SD winner");
+            m_suddenDeathOrder.push_back(id);
+            figures.suddenDeathWinner = true;
+        }
+    }
+
+    std::int32_t place = 0;
+    for (auto it = m_suddenDeathOrder.rbegin(); it != m_suddenDeathOrder.rend(); ++it)
+        if (records().count(*it) != 0)
+            record(*it).place = ++place;
+    place = static_cast<std::int32_t>(m_suddenDeathOrder.size());
+
+    std::sort(ranking.begin(), ranking.end(), ranksBefore);
+    for (std::size_t i = 0; i < ranking.size(); ++i) {
+        if (i == 0 || !sameFigures(ranking[i].figures, ranking[i - 1].figures))
+            ++place;
+        if (records().count(ranking[i].id) != 0)
+            record(ranking[i].id).place = place;
+        log(LOG_TRACE, "DeathmatchGameModeStats::calculateRoundStats() - playerId: ",
+            static_cast<int>(ranking[i].id), " place: ", place);
+    }
+}
+
+std::size_t DeathmatchGameModeStats::minEntryBits() const
+{
+    return DefaultGameModeStats::minEntryBits() + DEATHMATCH_RECORD_BITS;
+}
+
+} // namespace qv

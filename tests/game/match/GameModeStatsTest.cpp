@@ -1,0 +1,290 @@
+#include "MatchTestSupport.h"
+
+#include "game/match/BaseGameModeStats.h"
+#include "game/match/DeathmatchGameModeStats.h"
+#include "game/match/DefaultGameModeStats.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+using namespace matchtest;
+using qv::DeathmatchGameModeStats;
+using qv::DeathmatchRecord;
+using qv::PlayerRecord;
+using qv::ScorePair;
+using tamsic::network::NetworkMessage;
+using testsupport::LogCapture;
+
+namespace {
+
+constexpr std::int32_t IN_ROUND = qv::PLAYER_STATE_IN_ROUND;
+
+// A host whose players are bots named A, B, C ... in the round, with Deathmatch statistics owned
+// by the server.
+struct StatsHost {
+    explicit StatsHost(int players)
+    {
+        for (int i = 0; i < players; ++i) {
+            auto bot = std::make_shared<TestBot>(host.server, host.config, std::wstring(1, wchar_t(L'A' + i)));
+            host.server.addPlayer(bot);
+            bots.push_back(bot);
+            stats.addPlayer(*bot);
+        }
+        stats.startGame(3);
+        stats.startRound();
+        for (const auto& bot : bots)
+            bot->setStateFlags(IN_ROUND);
+    }
+
+    std::uint8_t id(int index) const { return bots[static_cast<std::size_t>(index)]->getId(); }
+    // A hit through the server's signal, with the target's health after it.
+    void hit(int attacker, int target, std::int32_t healthDamage, std::int32_t health)
+    {
+        bots[static_cast<std::size_t>(target)]->setHealth(health);
+        host.server.damaged.emit(id(attacker), id(target), healthDamage, health, 0, 0);
+    }
+    void kill(int attacker, int target) { hit(attacker, target, 100, 0); }
+    std::int32_t place(int index) const
+    {
+        PlayerRecord record;
+        EXPECT_TRUE(stats.getPlayerRecord(id(index), record));
+        return record.place;
+    }
+    DeathmatchRecord figures(int index) const
+    {
+        DeathmatchRecord record;
+        EXPECT_TRUE(stats.getPlayerStats(id(index), record));
+        return record;
+    }
+    std::vector<std::int32_t> places() const
+    {
+        std::vector<std::int32_t> out;
+        for (std::size_t i = 0; i < bots.size(); ++i)
+            out.push_back(place(static_cast<int>(i)));
+        return out;
+    }
+
+    Host host;
+    std::vector<std::shared_ptr<TestBot>> bots;
+    DeathmatchGameModeStats stats{&host.server};
+};
+
+} // namespace
+
+TEST(GameModeStatsTest, PlacesAsOneTable)
+{
+    struct Case {
+        const char* name;
+        int players;
+        std::function<void(StatsHost&)> play;
+        std::vector<std::int32_t> places;
+    };
+    const std::vector<Case> cases = {
+        {"equal figures share a place, the next different one gets the next", 3,
+            [](StatsHost& h) {
+                h.kill(0, 2);
+                h.bots[2]->setHealth(100);
+                h.kill(1, 2);
+                h.bots[2]->setHealth(100);
+            },
+            {1, 1, 2}},
+        {"more kills beat fewer deaths", 3,
+            [](StatsHost& h) {
+                h.kill(0, 2);
+                h.bots[2]->setHealth(100);
+                for (int i = 0; i < 2; ++i) {
+                    h.kill(2, 0);
+                    h.bots[0]->setHealth(100);
+                }
+            },
+            {2, 3, 1}},
+        {"at equal kills the longer life comes first", 2,
+            [](StatsHost& h) {
+                h.stats.update(1.0f);
+                h.kill(0, 1);
+                h.bots[1]->setHealth(100);
+                h.stats.update(2.0f);
+                h.kill(1, 0);
+                h.bots[0]->setHealth(100);
+            },
+            {1, 2}},
+        {"sudden death: survivor 1, last eliminated 2, the dead one -1, the rest from 3", 4,
+            [](StatsHost& h) {
+                h.kill(3, 0);
+                for (int i = 0; i < 3; ++i)
+                    h.bots[static_cast<std::size_t>(i)]->setInSuddenDeath(true);
+                h.stats.setSuddenDeath();
+                h.kill(2, 1);
+            },
+            {-1, 2, 1, 3}},
+        {"a sudden-death player neither eliminated nor alive keeps -1", 2,
+            [](StatsHost& h) {
+                h.bots[0]->setInSuddenDeath(true);
+                h.stats.setSuddenDeath();
+                h.bots[0]->setHealth(0);
+            },
+            {-1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatsHost h(c.players);
+        c.play(h);
+        NetworkMessage block;
+        h.stats.endRound();
+        h.stats.write(block);
+        EXPECT_EQ(h.places(), c.places);
+    }
+}
+
+TEST(GameModeStatsTest, OnlyKillingBlowsCountAndSuddenDeathKillsApart)
+{
+    StatsHost h(2);
+    h.hit(0, 1, 30, 70);
+    h.hit(0, 1, 0, 0);
+    EXPECT_EQ(h.figures(0).kills, 0);
+    EXPECT_EQ(h.figures(1).deaths, 0);
+
+    h.bots[1]->setHealth(100);
+    h.kill(0, 1);
+    EXPECT_EQ(h.figures(0).kills, 1);
+    EXPECT_EQ(h.figures(1).deaths, 1);
+
+    h.bots[1]->setHealth(100);
+    h.bots[1]->setInSuddenDeath(true);
+    h.stats.setSuddenDeath();
+    h.kill(0, 1);
+    EXPECT_EQ(h.figures(0).kills, 1);
+    EXPECT_EQ(h.figures(1).deaths, 1);
+    EXPECT_EQ(h.figures(0).suddenDeathKills, 1);
+
+    // A player outside the round neither kills nor dies.
+    h.bots[1]->setStateFlags(qv::PLAYER_STATE_IN_LOBBY);
+    h.kill(0, 1);
+    EXPECT_EQ(h.figures(0).suddenDeathKills, 1);
+}
+
+TEST(GameModeStatsTest, ReadinessCountsOnlyWhileTheRoundRunsAndTimeIsLeft)
+{
+    StatsHost h(2);
+    PlayerRecord record;
+    h.stats.startRound();
+    h.stats.setTimeUp();
+    ASSERT_TRUE(h.stats.getPlayerRecord(h.id(0), record));
+    EXPECT_TRUE(record.active); // the round start marks everyone
+    h.bots.push_back(std::make_shared<TestBot>(h.host.server, h.host.config, L"Late"));
+    h.stats.addPlayer(*h.bots.back());
+    h.stats.onPlayerReady(*h.bots.back());
+    ASSERT_TRUE(h.stats.getPlayerRecord(h.bots.back()->getId(), record));
+    EXPECT_FALSE(record.active);
+
+    qv::DefaultGameModeStats plain(nullptr);
+    plain.addPlayer(*h.bots.back());
+    plain.startRound();
+    plain.endRound();
+    plain.addPlayer(*h.bots[0]);
+    plain.onPlayerReady(*h.bots[0]);
+    ASSERT_TRUE(plain.getPlayerRecord(h.bots[0]->getId(), record));
+    EXPECT_FALSE(record.active);
+}
+
+TEST(GameModeStatsTest, TheBlockReadsBackIdenticallyOnTheClient)
+{
+    StatsHost h(3);
+    h.bots[1]->setCity(4);
+    h.stats.update(1.5f);
+    h.kill(0, 1);
+    h.stats.update(0.5f);
+    h.stats.onPlayerRespawned(*h.bots[1]);
+    h.bots[1]->setHealth(100);
+    h.stats.endRound();
+    NetworkMessage block;
+    h.stats.write(block);
+
+    DeathmatchGameModeStats client(nullptr);
+    block.setReadPosition(0);
+    ASSERT_TRUE(client.read(block));
+    EXPECT_EQ(client.getRoundCount(), 1);
+    EXPECT_EQ(client.getRounds(), 3);
+    EXPECT_FALSE(client.wasSuddenDeath());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        PlayerRecord sent;
+        PlayerRecord got;
+        ASSERT_TRUE(h.stats.getPlayerRecord(h.id(i), sent));
+        ASSERT_TRUE(client.getPlayerRecord(h.id(i), got));
+        EXPECT_EQ(got.name, sent.name);
+        EXPECT_EQ(got.city, sent.city);
+        EXPECT_EQ(got.place, sent.place);
+        EXPECT_EQ(got.reservedA, sent.reservedA);
+        EXPECT_EQ(got.reservedB, sent.reservedB);
+        EXPECT_EQ(got.active, sent.active);
+        EXPECT_FALSE(sent.waiting);
+        EXPECT_TRUE(got.waiting);
+        DeathmatchRecord sentFigures = h.figures(i);
+        DeathmatchRecord gotFigures;
+        ASSERT_TRUE(client.getPlayerStats(h.id(i), gotFigures));
+        EXPECT_EQ(gotFigures.kills, sentFigures.kills);
+        EXPECT_EQ(gotFigures.deaths, sentFigures.deaths);
+        EXPECT_EQ(gotFigures.longestLife, sentFigures.longestLife);
+        EXPECT_EQ(gotFigures.longestTimeDead, sentFigures.longestTimeDead);
+        ScorePair score;
+        ASSERT_TRUE(client.getPlayerScore(h.id(i), score));
+        EXPECT_EQ(score.first, -1);
+        EXPECT_TRUE(client.hasPlayerRecord(h.id(i)));
+    }
+    PlayerRecord record;
+    ASSERT_TRUE(client.getPlayerRecord(h.id(1), record));
+    EXPECT_EQ(record.city, 4);
+    DeathmatchRecord victim;
+    ASSERT_TRUE(client.getPlayerStats(h.id(1), victim));
+    EXPECT_FLOAT_EQ(victim.longestLife, 1.5f);
+    EXPECT_FLOAT_EQ(victim.longestTimeDead, 0.5f);
+    EXPECT_EQ(h.places(), (std::vector<std::int32_t>{1, 3, 2}));
+}
+
+TEST(GameModeStatsTest, ABlockWithMoreRecordsThanThePayloadOrAGameHoldsIsRefusedWhole)
+{
+    StatsHost h(2);
+    NetworkMessage good;
+    h.stats.write(good);
+    DeathmatchGameModeStats client(nullptr);
+    good.setReadPosition(0);
+    ASSERT_TRUE(client.read(good));
+
+    for (const std::int32_t count : {-1, 7, 1000000, 3}) {
+        SCOPED_TRACE(count);
+        NetworkMessage hostile;
+        hostile.writeInt32(9);
+        hostile.writeInt32(9);
+        hostile.writeInt32(count);
+        hostile.writeInt8(200); // one short entry, far fewer than the count claims
+        LogCapture log;
+        EXPECT_FALSE(client.read(hostile));
+        EXPECT_EQ(log.count(tamsic::util::LOG_ERROR, L"statistics block"), 1u);
+        EXPECT_EQ(client.getRoundCount(), 1);
+        EXPECT_EQ(client.getNumRecords(), 2u);
+    }
+}
+
+TEST(GameModeStatsTest, OnePlayerUpdateAndRemoval)
+{
+    StatsHost h(2);
+    NetworkMessage update;
+    h.stats.writePlayerUpdate(h.id(1), update);
+    qv::DefaultGameModeStats client(nullptr);
+    update.setReadPosition(0);
+    client.readPlayerUpdate(update);
+    EXPECT_TRUE(client.hasPlayerRecord(h.id(1)));
+    EXPECT_FALSE(client.hasPlayerRecord(h.id(0)));
+    EXPECT_EQ(client.getRoundCount(), 1);
+
+    h.stats.removePlayer(*h.bots[1]);
+    PlayerRecord record;
+    EXPECT_FALSE(h.stats.getPlayerRecord(h.id(1), record));
+    DeathmatchRecord figures;
+    EXPECT_FALSE(h.stats.getPlayerStats(h.id(1), figures));
+    EXPECT_FALSE(h.stats.hasPlayerRecord(h.id(1)));
+}
