@@ -80,6 +80,8 @@ GameServer::GameServer(
         return;
     m_gameMode->registerHandlers(*this);
     m_gameMode->createStats();
+    // After the handlers and before any bot: the bots are given what the systems provide.
+    m_gameMode->createGameSystems();
     m_gameMode->getGameSettings(m_gameSettings);
 }
 

@@ -22,28 +22,42 @@ namespace matchtest {
 constexpr float STEP = 0.016f;
 
 // The least a server game mode must be for the server: it records what the server asks of it and
-// lets the test drive the round cycle through the base operations.
+// lets the test drive the round cycle through the common game-mode operations alone; the lobby and
+// the round rules of the host's modes stay out of its way.
 class TestGameMode : public qv::BaseGameModeServer {
 public:
-    TestGameMode() : BaseGameModeServer(false) {}
+    TestGameMode() : BaseGameModeServer(rules(), 1, false, 0) {}
+
+    static const tamsic::ConfigFile& rules()
+    {
+        static const tamsic::ConfigFile empty;
+        return empty;
+    }
 
     bool canStart() override { return true; }
     void startGame() override
     {
         journal.push_back("startGame");
-        BaseGameModeServer::startGame();
+        GameMode::startGame();
     }
     void update(float dt) override
     {
         journal.push_back("update");
-        BaseGameModeServer::update(dt);
+        GameMode::update(dt);
     }
+    void endGame() override { GameMode::endGame(); }
+    void onRoundStarted() override { GameMode::onRoundStarted(); }
+    void onRoundEnded() override { GameMode::onRoundEnded(); }
+    void startRoundCountdown() override { GameMode::startRoundCountdown(); }
+    void onRoundCountdownFinished() override { GameMode::onRoundCountdownFinished(); }
     std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
     void createStats() override { journal.push_back("createStats"); }
     void registerHandlers(qv::GameServer& server) override
     {
         journal.push_back("registerHandlers");
         BaseGameModeServer::registerHandlers(server);
+        // No joins, leaves, kills or ready changes reach the base's rules: the test plays them.
+        m_connections.clear();
     }
     void getGameSettings(qv::GameSettingsRecord& record) const override { record = settings; }
     void removePlayer(qv::ServerPlayer& player) override { removed.push_back(player.getId()); }
@@ -56,8 +70,8 @@ public:
     // Round start to live play, as the round cycle does it.
     void startLiveRound()
     {
-        onRoundStarted();
-        onRoundCountdownFinished();
+        GameMode::onRoundStarted();
+        GameMode::onRoundCountdownFinished();
     }
 
     qv::GameSettingsRecord settings;
