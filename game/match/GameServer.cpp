@@ -87,6 +87,8 @@ GameServer::GameServer(
 
 GameServer::~GameServer()
 {
+    // Others may still hold the mode; the session must not call into it once the server is gone.
+    m_session->setPropertiesCallback({});
     m_gameMode.reset();
     m_session->leave();
     // The players' connections go before the players and the session they point into.

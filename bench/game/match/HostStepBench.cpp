@@ -102,8 +102,18 @@ NetworkMessage arrived(const Sent& sent)
 // A live, running round and nothing else: what the host's step costs without any mode rules.
 class LiveRound : public qv::BaseGameModeServer {
 public:
-    LiveRound() : BaseGameModeServer(false) {}
+    LiveRound() : BaseGameModeServer(rules(), 1, false, 0) {}
+    static const tamsic::ConfigFile& rules()
+    {
+        static const tamsic::ConfigFile empty;
+        return empty;
+    }
     bool canStart() override { return true; }
+    // The common round-cycle steps only: no countdowns, no round end, no lobby.
+    void startGame() override { GameMode::startGame(); }
+    void onRoundStarted() override { GameMode::onRoundStarted(); }
+    void onRoundCountdownFinished() override { GameMode::onRoundCountdownFinished(); }
+    void update(float dt) override { GameMode::update(dt); }
     std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
     void createStats() override {}
     void getGameSettings(qv::GameSettingsRecord& record) const override { record.board = BOARD; }

@@ -159,14 +159,14 @@ std::size_t count(const Client& client, std::string_view name)
 }
 
 // The spectate codes a client was sent, in order (-1 arrives as 255).
-std::vector<int> spectateCodes(const Client& client)
+std::vector<int> spectateCodes(const Client& client, std::uint8_t type = qv::GAME_MODE_DEATHMATCH)
 {
     std::vector<int> codes;
     for (const auto& [name, message] : client.received) {
         if (name != "Game_SpectateStateUpdate")
             continue;
         message.setReadPosition(0);
-        EXPECT_EQ(static_cast<std::uint8_t>(message.readInt8()), 0);
+        EXPECT_EQ(static_cast<std::uint8_t>(message.readInt8()), type);
         EXPECT_EQ(message.readInt32(), 0x5);
         message.readFloat();
         message.readInt8();
@@ -519,4 +519,36 @@ TEST(MatchFlowTest, AHostRestartShowsTheOthersCodeTenAndEndsTheGame)
     const std::vector<int> ownCodes = spectateCodes(own);
     EXPECT_EQ(std::count(ownCodes.begin(), ownCodes.end(), 10), 0);
     EXPECT_FALSE(match.mode->hasHostRestarted());
+}
+
+TEST(MatchFlowTest, ASinglePlayerGameWaitsInItsPostGameForTheHost)
+{
+    Match match(2, 6, true, quickTiming(), qv::GAME_MODE_TUTORIAL);
+    Client own;
+    ASSERT_TRUE(match.join(own, L"Own", true));
+    match.mode->addBots(1, 0);
+    ServerPlayer* const bot = match.server.getPlayerAt(1);
+    ASSERT_TRUE(match.startGame(own));
+    bot->setHealth(0);
+    ASSERT_TRUE(match.pumpToPhase(MatchPhase::PostGame));
+    match.pumpFor(100);
+    EXPECT_EQ(match.mode->getPhase(), MatchPhase::PostGame);
+    EXPECT_EQ(count(own, "Game_PostGameUpdate"), 0u);
+    const NetworkMessage* postGame = own.last("Game_PostGameStarted");
+    ASSERT_NE(postGame, nullptr);
+    EXPECT_EQ(postGame->readFloat(), 0.0f);
+
+    // The host's client asks for the next round, and after the last one for a new game.
+    own.send(qv::msg::Game_GameRoundStartRequest, [](NetworkMessage&) {});
+    ASSERT_TRUE(match.pumpUntil([&] { return match.mode->getRoundsPlayed() == 2 && match.mode->isRoundLive(); }));
+    EXPECT_EQ(count(own, "Game_GameRoundStarted"), 2u);
+    bot->setHealth(0);
+    ASSERT_TRUE(match.pumpToPhase(MatchPhase::PostGame));
+    EXPECT_EQ(count(own, "Game_GameEnded"), 1u);
+    own.send(qv::msg::Game_GameRoundStartRequest, [](NetworkMessage&) {});
+    ASSERT_TRUE(match.pumpUntil([&] { return own.last("Game_GameRestarted") != nullptr; }));
+    match.pumpFor(10);
+    EXPECT_EQ(count(own, "Game_GameEnded"), 1u);
+    // A single-player lobby is always shown as full; the host gets no lobby-state updates.
+    EXPECT_EQ(spectateCodes(own, qv::GAME_MODE_TUTORIAL), (std::vector<int>{2, 255, 255, 255, 2}));
 }
