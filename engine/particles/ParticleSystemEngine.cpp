@@ -1,5 +1,6 @@
 #include "engine/particles/ParticleSystemEngine.h"
 
+#include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/RenderStates.h"
 #include "engine/graphics/RenderSystem.h"
@@ -17,6 +18,9 @@ using util::LOG_WARNING;
 ParticleSystemEngine::ParticleSystemEngine(RenderSystem& renderSystem) : m_renderSystem(&renderSystem)
 {
     createVertexDeclaration();
+    // Without its declaration no particle could ever be drawn on this device.
+    if (!m_vertexDeclaration && renderSystem.getDevice() != nullptr)
+        throw util::Exception("Could not create the particle vertex declaration");
     m_connections.push_back(renderSystem.deviceCreated.connect(this, &ParticleSystemEngine::createVertexDeclaration));
     m_connections.push_back(
         renderSystem.deviceDestroyed.connect(this, &ParticleSystemEngine::releaseVertexDeclaration));

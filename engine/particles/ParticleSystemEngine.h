@@ -20,6 +20,7 @@ class VertexDeclaration;
 // systems, advanced every fixed step and drawn, grouped by material in name order, every frame.
 class ParticleSystemEngine {
 public:
+    // Throws util::Exception when the device cannot make the particle vertex declaration.
     explicit ParticleSystemEngine(RenderSystem& renderSystem);
     ~ParticleSystemEngine();
     ParticleSystemEngine(const ParticleSystemEngine&) = delete;

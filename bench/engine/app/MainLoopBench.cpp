@@ -1,4 +1,4 @@
-#include "engine/Application.h"
+#include "engine/app/Application.h"
 #include "engine/InputSystem.h"
 #include "engine/SoundSystem.h"
 #include "engine/graphics/RenderMode.h"

@@ -1,6 +1,6 @@
 #include "support/LogCapture.h"
 
-#include "engine/Application.h"
+#include "engine/app/Application.h"
 #include "engine/InputSystem.h"
 #include "engine/core/Log.h"
 #include "engine/MusicSystem.h"

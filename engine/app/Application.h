@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/particles/ParticleCreator.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,14 +11,20 @@ class LogFile;
 }
 
 namespace tamsic::graphics {
+class ParticleSystemEngine;
 class RenderSystem;
 struct RenderMode;
 } // namespace tamsic::graphics
+
+namespace tamsic::gui {
+class GUISystem;
+}
 
 namespace tamsic {
 
 class InputSystem;
 class MusicSystem;
+class ResourceManager;
 class SoundSystem;
 
 // The engine's application: it owns the engine systems for the whole run and drives one game clock of
@@ -49,6 +57,11 @@ public:
     const std::shared_ptr<InputSystem>& getInputSystem() const { return m_inputSystem; }
     const std::shared_ptr<SoundSystem>& getSoundSystem() const { return m_soundSystem; }
     const std::shared_ptr<MusicSystem>& getMusicSystem() const { return m_musicSystem; }
+    gui::GUISystem* getGUISystem() const { return m_guiSystem.get(); }
+    graphics::ParticleSystemEngine* getParticleSystemEngine() const { return m_particleSystemEngine.get(); }
+    ResourceManager* getResourceManager() const { return m_resourceManager.get(); }
+    const graphics::EmitterCreatorRegistry* getEmitterCreators() const { return m_emitterCreators.get(); }
+    const graphics::AffectorCreatorRegistry* getAffectorCreators() const { return m_affectorCreators.get(); }
 
     std::int32_t getFramesPerSecond() const { return m_framesPerSecond; }
     std::int32_t getPassCount() const { return m_passCount; }
@@ -68,6 +81,10 @@ protected:
     virtual bool createGraphicsSystem(const graphics::RenderMode& mode);
     virtual bool createInputSystem();
     virtual bool createSoundSystem(bool enabled);
+    virtual bool createGUISystem();
+    virtual bool createParticleSystemEngine();
+    // The resource manager, the particle creators and the particle-system folder ("data/particles/").
+    virtual bool createResourceManager();
 
     // One pass of the loop: the steps the banked time allows, then one frame. run() repeats it.
     void runPass();
@@ -80,6 +97,11 @@ private:
     std::shared_ptr<SoundSystem> m_soundSystem;
     std::shared_ptr<MusicSystem> m_musicSystem;
     std::unique_ptr<graphics::RenderSystem> m_renderSystem;
+    std::unique_ptr<gui::GUISystem> m_guiSystem;
+    std::unique_ptr<graphics::ParticleSystemEngine> m_particleSystemEngine;
+    std::unique_ptr<graphics::EmitterCreatorRegistry> m_emitterCreators;
+    std::unique_ptr<graphics::AffectorCreatorRegistry> m_affectorCreators;
+    std::unique_ptr<ResourceManager> m_resourceManager;
     std::shared_ptr<util::LogFile> m_logFile;
     std::int32_t m_framesPerSecond = 0;
     std::int32_t m_framesThisSecond = 0;

@@ -1,4 +1,11 @@
-#include "engine/Application.h"
+#include "engine/app/Application.h"
+
+#include "engine/app/MessageBox.h"
+#include "engine/gui/GUISystem.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/particles/ParticleSystemEngine.h"
+#include "engine/particles/ParticleSystemLoader.h"
+#include "engine/resources/ResourceManager.h"
 
 #include "engine/core/Exception.h"
 #include "engine/core/FileAccess.h"
@@ -21,9 +28,13 @@ namespace {
 const char* const MEDIA_FOLDER = "data/sounds/";
 const char* const MASTER_CATEGORY = "master";
 
+const char* const ERROR_CAPTION = "Initialization error";
+
+// The Fatal line, then the same text in an error box.
 void reportStartFailure(const char* prefix, const std::exception& error)
 {
     log(LOG_FATAL, prefix, error.what());
+    showErrorBox(std::string(prefix) + error.what(), ERROR_CAPTION);
 }
 
 } // namespace
@@ -42,6 +53,11 @@ Application::~Application()
 {
     endTimerPeriod();
     m_inputSystem.reset();
+    m_guiSystem.reset();
+    m_particleSystemEngine.reset();
+    m_emitterCreators.reset();
+    m_affectorCreators.reset();
+    m_resourceManager.reset();
     m_renderSystem.reset();
     m_logFile.reset();
     m_musicSystem.reset();
@@ -189,6 +205,49 @@ bool Application::createSoundSystem(bool enabled)
         reportStartFailure("Could not initialize sound system: ", error);
         return false;
     }
+}
+
+bool Application::createGUISystem()
+{
+    log(LOG_INFO, "Initializing GUI system...");
+    if (m_renderSystem == nullptr)
+        return false;
+    try {
+        m_guiSystem = std::make_unique<gui::GUISystem>(*m_renderSystem, m_inputSystem.get(), m_soundSystem.get());
+        return true;
+    } catch (const Exception& error) {
+        reportStartFailure("Could not initialize GUI system: ", error);
+        return false;
+    }
+}
+
+bool Application::createParticleSystemEngine()
+{
+    log(LOG_INFO, "Initializing particle system engine...");
+    if (m_renderSystem == nullptr)
+        return false;
+    try {
+        m_particleSystemEngine = std::make_unique<graphics::ParticleSystemEngine>(*m_renderSystem);
+        return true;
+    } catch (const Exception& error) {
+        log(LOG_FATAL, "Could not initialize particle system engine: ", error.what());
+        return false;
+    }
+}
+
+bool Application::createResourceManager()
+{
+    if (m_renderSystem == nullptr)
+        return false;
+    m_resourceManager = std::make_unique<ResourceManager>(*m_renderSystem);
+    m_emitterCreators = std::make_unique<graphics::EmitterCreatorRegistry>();
+    m_affectorCreators = std::make_unique<graphics::AffectorCreatorRegistry>();
+    graphics::registerParticleCreators(*m_emitterCreators, *m_affectorCreators);
+    const std::shared_ptr<graphics::ParticleSystemLoader> loader =
+        graphics::ParticleSystemLoader::installFolder(*m_resourceManager);
+    loader->setEmitterCreators(m_emitterCreators.get());
+    loader->setAffectorCreators(m_affectorCreators.get());
+    return true;
 }
 
 } // namespace tamsic
