@@ -72,11 +72,17 @@ BaseGameModeServer::Timing quickTiming()
 // A host with the flow mode and any number of clients, each with its own session.
 struct Match {
     explicit Match(std::int32_t rounds = 2, std::int32_t maxPlayers = 3, bool singlePlayer = false,
-        BaseGameModeServer::Timing timing = quickTiming(), std::uint8_t type = 0)
-        : mode(std::make_shared<FlowMode>(rules, rounds, singlePlayer, type)),
+        BaseGameModeServer::Timing timing = quickTiming(), std::uint8_t type = 0, std::int32_t startShield = 100)
+        : mode(std::make_shared<FlowMode>(withStartShield(rules, startShield), rounds, singlePlayer, type)),
           server(rules, settings(maxPlayers), mode)
     {
         mode->setTiming(timing);
+    }
+
+    static const tamsic::ConfigFile& withStartShield(tamsic::ConfigFile& config, std::int32_t startShield)
+    {
+        config.setValue("StartShield", startShield);
+        return config;
     }
 
     static qv::GameServer::Settings settings(std::int32_t maxPlayers)
@@ -551,4 +557,25 @@ TEST(MatchFlowTest, ASinglePlayerGameWaitsInItsPostGameForTheHost)
     EXPECT_EQ(count(own, "Game_GameEnded"), 1u);
     // A single-player lobby is always shown as full; the host gets no lobby-state updates.
     EXPECT_EQ(spectateCodes(own, qv::GAME_MODE_TUTORIAL), (std::vector<int>{2, 255, 255, 255, 2}));
+}
+
+TEST(MatchFlowTest, TheStartShieldComesBackOnceAfterADelayInTheRound)
+{
+    for (const std::int32_t startShield : {0, 50}) {
+        SCOPED_TRACE(startShield);
+        Match match(2, 3, false, quickTiming(), qv::GAME_MODE_DEATHMATCH, startShield);
+        Client own;
+        Client other;
+        ASSERT_TRUE(match.join(own, L"Own", true));
+        ASSERT_TRUE(match.join(other, L"Other"));
+        ASSERT_TRUE(match.startGame(own));
+        ServerPlayer* const player = match.player(L"Other");
+        EXPECT_EQ(player->getShield(), startShield);
+        // Well within the shortest delay: the shield is raised again later, once.
+        player->setShield(10);
+        // Steps enough for the longest delay, 3.5 seconds of play.
+        match.pumpFor(240);
+        EXPECT_EQ(player->getShield(), startShield == 0 ? 10 : startShield);
+        EXPECT_EQ(player->getMaxShield(), 100);
+    }
 }
