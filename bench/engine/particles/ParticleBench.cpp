@@ -66,6 +66,7 @@ void particleStepUnderAllAffectors(benchmark::State& state)
 {
     constexpr std::int32_t PARTICLES = 10000;
     const std::shared_ptr<PointEmitter> bare = fullEmitter(PARTICLES);
+    secondsPerStep(*bare, 5); // warm-up
     const double baseline = secondsPerStep(*bare, 50);
 
     const std::shared_ptr<PointEmitter> emitter = fullEmitter(PARTICLES);
@@ -113,6 +114,8 @@ void fullMaterialFrame(benchmark::State& state)
     renderer.addEmitter(fullEmitter(CAPACITY));
 
     constexpr int BASELINE_FILLS = 50;
+    for (int i = 0; i < 5; ++i) // the first fills touch the buffer's pages for the first time
+        renderer.fillVertices(0.5f);
     const auto baselineStart = std::chrono::steady_clock::now();
     for (int i = 0; i < BASELINE_FILLS; ++i)
         renderer.fillVertices(0.5f);
