@@ -5,6 +5,8 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/abilities/AbilityIds.h"
+#include "game/abilities/BlackHoleAbility.h"
+#include "game/abilities/PowerUpAbility.h"
 #include "game/match/AttackHitReport.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
@@ -36,17 +38,43 @@ bool BaseMissileAbility::startAttack(AbilityList& abilities)
     const ServerPlayer* const target = getTargetPlayer();
     if (!isAlive(sender) || !isAlive(target) || !debitResource(*sender))
         return false;
-    std::set<std::uint8_t> others;
-    for (const auto& ability : abilities)
-        if (isAttackMissileType(ability->getType()) && ability->getTarget() == getTarget()
-            && ability->getSender() != getSender())
-            others.insert(ability->getSender());
-    m_gangFactor = std::pow(0.5f, static_cast<float>(others.size()));
+    const std::uint8_t chosenTarget = getTarget();
+    if (!swallowIntoBlackHole(abilities)) {
+        std::set<std::uint8_t> others;
+        for (const auto& ability : abilities)
+            if (isAttackMissileType(ability->getType()) && ability->getTarget() == getTarget()
+                && ability->getSender() != getSender())
+                others.insert(ability->getSender());
+        m_gangFactor = std::pow(0.5f, static_cast<float>(others.size()));
+        // Only a charge actually used makes a perfect hit; a spent power-up leaves the roll alone.
+        for (const auto& ability : abilities)
+            if (ability->getType() == ABILITY_POWER_UP && ability->getSender() == getSender()) {
+                if (static_cast<PowerUpAbility&>(*ability).useAttackCharge())
+                    m_perfectHit = true;
+                break;
+            }
+    }
     NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityStarted);
     message.writeInt8(getSender());
-    message.writeInt8(getTarget());
+    message.writeInt8(chosenTarget);
     broadcast(message);
     return true;
+}
+
+bool BaseMissileAbility::swallowIntoBlackHole(const AbilityList& abilities)
+{
+    for (const auto& ability : abilities) {
+        if (ability->getType() != ABILITY_BLACK_HOLE || ability->getTarget() != getSender())
+            continue;
+        auto& hole = static_cast<BlackHoleAbility&>(*ability);
+        if (!hole.hasRoom())
+            continue;
+        setTarget(getSender());
+        m_swallowed = true;
+        hole.swallowMissile(getType());
+        return true;
+    }
+    return false;
 }
 
 std::uint16_t BaseMissileAbility::launchMissile(
@@ -144,8 +172,12 @@ void BaseMissileAbility::addMissileProgress(std::map<std::uint16_t, float>& out)
 
 void BaseMissileAbility::onMissileImpact(MissileState& missile, AbilityList& abilities)
 {
-    if (m_swallowed)
+    if (m_swallowed) {
+        for (const auto& ability : abilities)
+            if (ability->getType() == ABILITY_BLACK_HOLE && ability->getTarget() == getSender())
+                static_cast<BlackHoleAbility&>(*ability).onMissileArrived(getType());
         return;
+    }
     if (missile.strength > 0)
         killMissile(missile, abilities);
 }
@@ -155,7 +187,7 @@ std::uint8_t BaseMissileAbility::getMissileDestination(const MissileState& missi
     return missile.state.reversed != 0 ? m_firstSender : m_firstTarget;
 }
 
-void BaseMissileAbility::killMissile(MissileState& missile, AbilityList&)
+void BaseMissileAbility::killMissile(MissileState& missile, AbilityList& abilities)
 {
     // Each missile hits the city it flies to, even when only some of an ability's missiles were
     // sent back; the attacker is the city at the other end.
@@ -171,7 +203,12 @@ void BaseMissileAbility::killMissile(MissileState& missile, AbilityList&)
         log(LOG_TRACE, "BaseMissileAbility::killMissile() - removing missile damage, state flags: ", flags);
         return;
     }
-    const float defenseFactor = 1.0f;
+    float defenseFactor = 1.0f;
+    for (const auto& ability : abilities)
+        if (ability->getType() == ABILITY_POWER_UP && ability->getTarget() == targetId) {
+            defenseFactor = static_cast<PowerUpAbility&>(*ability).useDefenseCharge();
+            break;
+        }
     float damage = static_cast<float>(m_damage);
     if (m_perfectHit)
         damage *= m_params.perfectHitDamageFactor;

@@ -72,6 +72,8 @@ protected:
     // announcement. False leaves nothing flying.
     bool startAttack(AbilityList& abilities);
     void fillReport(AbilityReport& report) const override;
+    // A black hole on the sender with room takes the missiles: they fly back at him and do nothing.
+    bool swallowIntoBlackHole(const AbilityList& abilities);
 
     // The fields after the common ones of each update kind.
     virtual void writeMissileLaunched(const MissileState& missile, tamsic::network::NetworkMessage& message) const;

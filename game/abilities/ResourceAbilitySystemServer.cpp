@@ -5,11 +5,17 @@
 #include "engine/session/Session.h"
 #include "game/abilities/AbilityIds.h"
 #include "game/abilities/AbilityTypes.h"
+#include "game/abilities/BlackHoleAbility.h"
 #include "game/abilities/MissileAbility.h"
+#include "game/abilities/MissileBoostAbility.h"
 #include "game/abilities/MissileDefenseAbility.h"
 #include "game/abilities/MissileReflectorAbility.h"
 #include "game/abilities/MissileZapperAbility.h"
 #include "game/abilities/MonsterMissileAbility.h"
+#include "game/abilities/PowerUpAbility.h"
+#include "game/abilities/PuzzleLockAbility.h"
+#include "game/abilities/RadarJamAbility.h"
+#include "game/abilities/StarGeneratorAbility.h"
 #include "game/abilities/TripleMissileAbility.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
@@ -153,9 +159,23 @@ std::shared_ptr<ResourceAbility> ResourceAbilitySystemServer::createAbility(
         return std::make_shared<MissileZapperAbility>(system, id, senderId, targetId, s.missileZapperCost);
     case ABILITY_MISSILE_REFLECTOR:
         return std::make_shared<MissileReflectorAbility>(system, id, senderId, targetId, s.missileReflectorCost);
+    case ABILITY_STAR_GENERATOR:
+        return std::make_shared<StarGeneratorAbility>(
+            system, id, senderId, targetId, s.starGeneratorCost, s.starGeneratorDuration);
+    case ABILITY_MISSILE_BOOST:
+        return std::make_shared<MissileBoostAbility>(
+            system, id, senderId, targetId, s.missileBoostCost, s.missileBoostNumBoosts);
+    case ABILITY_POWER_UP:
+        return std::make_shared<PowerUpAbility>(system, id, senderId, targetId, s.powerUpDuration, s.powerUpCost,
+            s.powerUpNumUses, s.powerUpDefenseFactor);
+    case ABILITY_RADAR_JAM:
+        return std::make_shared<RadarJamAbility>(system, id, senderId, targetId, s.radarJamCost, s.radarJamDuration);
+    case ABILITY_PUZZLE_LOCK:
+        return std::make_shared<PuzzleLockAbility>(system, id, senderId, targetId, s.puzzleLockCost,
+            s.puzzleLockAxisChangeTime, s.puzzleLockMinComboUnlockSize, s.puzzleLockMaxComboUnlockSize);
     default:
-        // Spent on nothing yet: the boost and disrupt abilities are not built.
-        return nullptr;
+        return std::make_shared<BlackHoleAbility>(
+            system, id, senderId, targetId, s.blackHoleCost, s.blackHoleDuration, s.blackHoleNumHits);
     }
 }
 

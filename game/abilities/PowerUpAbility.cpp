@@ -1,0 +1,93 @@
+#include "game/abilities/PowerUpAbility.h"
+
+#include "engine/network/NetworkMessage.h"
+#include "game/match/ServerPlayer.h"
+#include "game/match/common/GameMessages.h"
+#include "game/match/common/Player.h"
+#include "game/match/common/ResourceAbilityType.h"
+
+namespace qv {
+
+PowerUpAbility::PowerUpAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId, std::uint8_t senderId,
+    std::uint8_t targetId, float duration, std::int32_t cost, std::int32_t numUses, float defenseFactor)
+    : ResourceAbility(system, ABILITY_POWER_UP, instanceId, senderId, targetId, duration, RESOURCE_BOOST, cost, 3),
+      m_numUses(numUses), m_chargesLeft(numUses), m_defenseFactor(defenseFactor)
+{
+}
+
+bool PowerUpAbility::start(AbilityList& abilities)
+{
+    ServerPlayer* const sender = getSenderPlayer();
+    if (!isAlive(sender) || getTargetPlayer() == nullptr || !debitResource(*sender))
+        return false;
+    for (const auto& ability : abilities) {
+        if (ability->getType() != ABILITY_POWER_UP || ability->getTarget() != getTarget())
+            continue;
+        auto& running = static_cast<PowerUpAbility&>(*ability);
+        running.setElapsed(0.0f);
+        ++running.m_refreshCount;
+        running.m_chargesLeft = running.m_numUses;
+        tamsic::network::NetworkMessage message = running.makeMessage(msg::Game_PlayerResourceAbilityUpdate);
+        message.writeInt8(running.getSender());
+        message.writeInt8(running.getTarget());
+        running.broadcast(message);
+        return false;
+    }
+    broadcast(makeStarted());
+    return true;
+}
+
+tamsic::network::NetworkMessage PowerUpAbility::makeStarted() const
+{
+    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityStarted);
+    message.writeInt8(getSender());
+    message.writeInt8(getTarget());
+    message.writeFloat(getDuration());
+    return message;
+}
+
+bool PowerUpAbility::update(float seconds, AbilityList&)
+{
+    if (!isAlive(getTargetPlayer()))
+        return false;
+    addElapsed(seconds);
+    return getElapsed() < getDuration() && m_chargesLeft > 0;
+}
+
+void PowerUpAbility::stop(AbilityList&)
+{
+    markFinished();
+    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityEnded);
+    message.writeInt8(getTarget());
+    broadcast(message);
+}
+
+void PowerUpAbility::sendStartedTo(ServerPlayer& player, const AbilityList&)
+{
+    sendTo(player, makeStarted());
+}
+
+bool PowerUpAbility::useAttackCharge()
+{
+    if (m_chargesLeft <= 0)
+        return false;
+    --m_chargesLeft;
+    ++m_usedCharges;
+    return true;
+}
+
+float PowerUpAbility::useDefenseCharge()
+{
+    if (m_chargesLeft <= 0)
+        return 1.0f;
+    --m_chargesLeft;
+    ++m_usedCharges;
+    return m_defenseFactor;
+}
+
+void PowerUpAbility::fillReport(AbilityReport& report) const
+{
+    report.count = m_refreshCount;
+}
+
+} // namespace qv
