@@ -144,6 +144,9 @@ bool BaseMissileAbility::update(float seconds, AbilityList& abilities)
             missile.state.elapsed += seconds;
         if (missile.state.elapsed >= missile.state.travelTime) {
             onMissileImpact(missile, abilities);
+            // The impact ended the round: the stop has already removed every missile.
+            if (isFinished())
+                return false;
             sendMissileRemoved(missile);
             it = m_missiles.erase(it);
             continue;
@@ -212,7 +215,7 @@ void BaseMissileAbility::killMissile(MissileState& missile, AbilityList& abiliti
     float damage = static_cast<float>(m_damage);
     if (m_perfectHit)
         damage *= m_params.perfectHitDamageFactor;
-    ServerPlayer* const sender = getServer().getPlayer(attackerId);
+    ServerPlayer* sender = getServer().getPlayer(attackerId);
     if (sender != nullptr && sender->getCity() == CITY_HOT_LAVA) {
         const float strength = static_cast<float>(sender->getHealth() + sender->getShield());
         const float m = std::min(strength / (200.0f - 100.0f * m_params.hotLavaHealthLeft), 1.0f);
@@ -224,8 +227,11 @@ void BaseMissileAbility::killMissile(MissileState& missile, AbilityList& abiliti
     const auto amount = std::isfinite(scaled) ? static_cast<std::int32_t>(std::clamp(scaled, 0.0f, 1.0e9f)) : 0;
     const std::int32_t healthBefore = target->getHealth();
     const std::int32_t shieldBefore = target->getShield();
+    // The damage may end the round, which stops this ability and drops its missiles: from here on
+    // only locals are safe until the stop is ruled out.
     target->applyDamage(attackerId, amount);
-    MissileImpactRecord& record = missile.impact;
+    MissileImpactRecord record;
+    sender = getServer().getPlayer(attackerId);
     record.hit = 1;
     record.killed = healthBefore > 0 && target->getHealth() == 0 ? 1 : 0;
     if (record.killed != 0 && sender != nullptr && sender->isFoe(target->getId()))
@@ -236,6 +242,8 @@ void BaseMissileAbility::killMissile(MissileState& missile, AbilityList& abiliti
     else if (healthBefore > 0)
         record.damage = healthBefore - target->getHealth();
     record.perfectHit = m_perfectHit ? 1 : 0;
+    if (!isFinished())
+        missile.impact = record;
     m_damageDealt += record.damage;
     if (sender != nullptr) {
         AttackHitReport report;

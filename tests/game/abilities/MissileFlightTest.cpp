@@ -173,3 +173,66 @@ TEST(MissileFlight, ATripleMissileReflectedInPartHitsEachCityItsMissilesFlyTo)
     EXPECT_EQ(bob.getHealth(), 100 - 2 * 15);
     EXPECT_EQ(ann.getHealth(), 100 - 15);
 }
+
+TEST(MissileFlight, AnImpactThatEndsTheRoundStopsEveryAbilityOnce)
+{
+    AbilityHost fixture("MissileTravelTime = 3\n");
+    auto& ann = fixture.addPlayer(L"Ann");
+    auto& bob = fixture.addPlayer(L"Bob");
+    bob.setShield(0);
+    bob.setHealth(5);
+    auto missile = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 2000);
+    auto later = fixture.missiles(bob, ann, qv::RESOURCE_ATTACK, 2000);
+    ASSERT_NE(later, nullptr);
+    later->setMissilesPaused(true);
+    std::vector<std::int32_t> ended;
+    auto endedConnection = fixture.system->abilityEnded.connect(
+        [&ended](std::shared_ptr<qv::ResourceAbility> ability, std::int32_t) { ended.push_back(ability->m_instanceId); });
+    // The round ends inside the impact, as a game mode does when the last rival dies.
+    auto diedConnection = bob.died.connect([&fixture](qv::Player&) { fixture.system->stop(); });
+    fixture.run(4.0f);
+    EXPECT_TRUE(bob.isDead());
+    EXPECT_EQ(ended, (std::vector<std::int32_t>{missile->m_instanceId, later->m_instanceId}));
+    qv::ResourceAbility::AbilityList left;
+    fixture.system->getActiveAbilities(left);
+    EXPECT_TRUE(left.empty());
+}
+
+TEST(MissileFlight, ALateJoinerIsSentEveryMissileInFlight)
+{
+    AbilityHost fixture;
+    matchtest::Client client;
+    ASSERT_TRUE(client.join(fixture.host, L"Late"));
+    auto late = fixture.host.makePlayer(fixture.host.server.getSession()->findPlayerByName(L"Late"), L"Late");
+    fixture.host.server.addPlayer(late);
+    auto& ann = fixture.addPlayer(L"Ann");
+    auto& bob = fixture.addPlayer(L"Bob");
+    auto triple = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 4000);
+    auto pump = [&] {
+        for (int i = 0; i < 10; ++i) {
+            fixture.host.server.update(matchtest::STEP);
+            client.session.update(matchtest::STEP);
+        }
+    };
+    pump();
+    client.received.clear();
+    fixture.system->sendActiveAbilitiesTo(*late);
+    pump();
+    std::vector<std::uint16_t> ids;
+    for (const auto& [name, message] : client.received) {
+        if (name != "Game_PlayerResourceAbilityUpdate")
+            continue;
+        message.setReadPosition(0);
+        EXPECT_EQ(message.readInt8(), qv::ABILITY_TRIPLE_MISSILE);
+        message.readInt8();
+        EXPECT_EQ(message.readInt32(), triple->m_instanceId);
+        EXPECT_EQ(message.readInt8(), static_cast<std::int8_t>(qv::MissileUpdateKind::Launched));
+        message.readInt8();
+        message.readInt8();
+        ids.push_back(static_cast<std::uint16_t>(message.readInt16()));
+    }
+    std::vector<std::uint16_t> expected;
+    for (const auto& [id, missile] : triple->getMissiles())
+        expected.push_back(id);
+    EXPECT_EQ(ids, expected);
+}
