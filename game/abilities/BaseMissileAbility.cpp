@@ -29,7 +29,10 @@ BaseMissileAbility::BaseMissileAbility(ResourceAbilitySystemServer& system, std:
     : ResourceAbility(system, type, instanceId, senderId, targetId, travelTime, resourceKind, cost, level),
       m_params(params), m_damage(params.damage), m_firstSender(senderId), m_firstTarget(targetId)
 {
-    m_perfectHit = tamsic::util::randomFloat(0.0f, 1.0f) <= m_params.perfectHitChance;
+    // A chance of 0 never hits, even on a draw of exactly 0: the interceptor's params have no
+    // perfect-hit speed-up to divide by.
+    const float roll = tamsic::util::randomFloat(0.0f, 1.0f);
+    m_perfectHit = m_params.perfectHitChance > 0.0f && roll <= m_params.perfectHitChance;
 }
 
 bool BaseMissileAbility::startAttack(AbilityList& abilities)
