@@ -77,12 +77,12 @@ TEST(ResourceAbilitySystemServer, SendsAnEmptyMissileUpdateEveryStepAndDropsBadR
 TEST(ResourceAbilitySystemServer, BadSettingsTakeTheirDefaultsWithAWarning)
 {
     {
-        std::ofstream("rules.cfg") << "MissileCost = -5\nMissileTravelTime = 0\nMissileMinTravelTime = 70\n"
+        std::ofstream("BadSettingsRules.cfg") << "MissileCost = -5\nMissileTravelTime = 0\nMissileMinTravelTime = 70\n"
                                       "CitySkillHotLavaMaxDamageHealthLeft = 2\nPuzzleLockMinComboUnlockSize = 6\n"
                                       "PuzzleLockMaxComboUnlockSize = 6\nMissileDamage = 30\n";
     }
     tamsic::ConfigFile rules;
-    ASSERT_TRUE(rules.load("rules.cfg"));
+    ASSERT_TRUE(rules.load("BadSettingsRules.cfg"));
     testsupport::LogCapture log(tamsic::util::LOG_WARNING);
     qv::AbilitySettings settings;
     settings.read(rules);

@@ -6,6 +6,8 @@
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/match/MatchTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <memory>
 #include <string>
@@ -19,12 +21,16 @@ struct AbilityHost {
     explicit AbilityHost(const std::string& rulesText = "")
     {
         tamsic::util::seedRandom(7);
+        // One file per fixture: the tests of this binary run side by side in one folder.
+        static int fixtures = 0;
+        const std::string path = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "."
+            + std::to_string(fixtures++) + ".cfg";
         {
-            std::ofstream("abilityRules.cfg") << "MissilePerfectHitChance = 0\nTripleMissilePerfectHitChance = 0\n"
-                                                 "MonsterMissilePerfectHitChance = 0\n"
-                                              << rulesText;
+            std::ofstream(path) << "MissilePerfectHitChance = 0\nTripleMissilePerfectHitChance = 0\n"
+                                   "MonsterMissilePerfectHitChance = 0\n"
+                                << rulesText;
         }
-        rules.load("abilityRules.cfg");
+        rules.load(path);
         system = std::make_unique<qv::ResourceAbilitySystemServer>(host.server, rules, 1.0f, false);
         system->activate();
         system->setRunning();
