@@ -3,6 +3,7 @@
 // complete, and how much memory the server took.
 
 #include "platform/os/Clock.h"
+#include "tools/masterserver/CommandLine.h"
 #include "tools/masterserver/LoadClient.h"
 
 #include <fcntl.h>
@@ -22,6 +23,8 @@
 
 namespace {
 
+using tools::parseNumber;
+
 using tools::LoadClient;
 using Role = LoadClient::Role;
 
@@ -32,7 +35,7 @@ struct Options {
     std::string server;
 };
 
-const char* const kUsage =
+const char* const USAGE =
     "usage: quarvel-masterserver-load [--clients N] [--seconds N] [--max-server-mb N] [--server PATH]\n"
     "  --clients N        loopback clients, at least 12 (default 300): 3 in 10 honest hosts, 3 in 10 honest\n"
     "                     browsers, the rest query flooders, malformed senders, refused writers and abrupt droppers\n"
@@ -41,14 +44,6 @@ const char* const kUsage =
     "  --server PATH      the master server program (default: quarvel-masterserver beside this program)\n"
     "Exits with 0 when every honest query was answered, every honest row came back complete, no honest\n"
     "connection was lost and the memory stayed in its bound.\n";
-
-bool parseNumber(std::string_view text, long minimum, long maximum, long& value)
-{
-    const std::string copy(text);
-    char* end = nullptr;
-    value = std::strtol(copy.c_str(), &end, 10);
-    return !copy.empty() && end != nullptr && *end == '\0' && value >= minimum && value <= maximum;
-}
 
 std::string besideThisProgram(const std::string& name)
 {
@@ -214,7 +209,7 @@ int main(int argc, char** argv)
         } else if (option == "--server" && hasValue) {
             options.server = argv[++i];
         } else {
-            std::fputs(kUsage, stderr);
+            std::fputs(USAGE, stderr);
             return option == "--help" ? 0 : 2;
         }
     }

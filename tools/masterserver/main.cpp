@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "platform/os/Clock.h"
 #include "tools/masterserver/BufferedLogTarget.h"
+#include "tools/masterserver/CommandLine.h"
 #include "tools/masterserver/MasterServer.h"
 
 #include <csignal>
@@ -12,6 +13,8 @@
 #include <string_view>
 
 namespace {
+
+using tools::parseNumber;
 
 volatile std::sig_atomic_t g_stop = 0;
 
@@ -23,21 +26,13 @@ void writeToStderr(std::string_view text)
     std::fflush(stderr);
 }
 
-const char* const kUsage =
+const char* const USAGE =
     "usage: quarvel-masterserver [--port N] [--build-version N] [--max-connections N] [--lifetime-seconds N]\n"
     "  --port N               UDP port for the tables and the facilitator (0: any free port; default 0)\n"
     "  --build-version N      the \"BuildVersion\" row of \"ServerInfo\" (none by default)\n"
     "  --max-connections N    connections served at once (default 256)\n"
     "  --lifetime-seconds N   stop by itself after N seconds (default: run until signalled)\n"
     "The chosen port is printed as \"listening on port N\".\n";
-
-bool parseNumber(std::string_view text, long minimum, long maximum, long& value)
-{
-    const std::string copy(text);
-    char* end = nullptr;
-    value = std::strtol(copy.c_str(), &end, 10);
-    return !copy.empty() && end != nullptr && *end == '\0' && value >= minimum && value <= maximum;
-}
 
 } // namespace
 
@@ -58,7 +53,7 @@ int main(int argc, char** argv)
         } else if (option == "--lifetime-seconds" && hasValue && parseNumber(argv[++i], 1, 86400 * 365, value)) {
             lifetimeSeconds = value;
         } else {
-            std::fputs(kUsage, stderr);
+            std::fputs(USAGE, stderr);
             return option == "--help" ? 0 : 2;
         }
     }

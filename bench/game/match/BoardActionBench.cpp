@@ -1,3 +1,4 @@
+#include "bench/game/match/RecordedPlay.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogTarget.h"
 #include "engine/network/NetworkMessage.h"
@@ -28,62 +29,16 @@ using qv::Board;
 using qv::SlideDirection;
 using tamsic::network::NetworkMessage;
 
-constexpr float STEP = 0.016f;
-constexpr int TICKS_PER_MINUTE = 3750; // 60 s of 16 ms steps
-constexpr std::uint32_t ROUND_SEED = 4242;
+using bench::ActionRecorder;
+using bench::ROUND_SEED;
+using bench::SentAction;
+using bench::STEP;
+using bench::TICKS_PER_MINUTE;
 
-// Keeps the actions a client sends, each with the tick it was sent in.
-class Recorder : public qv::GameClientLink {
-public:
-    void send(const NetworkMessage& message, tamsic::network::SendMode) override
-    {
-        sent.push_back({tick, std::vector<std::uint8_t>(message.getData(), message.getData() + message.getDataSize())});
-    }
-    qv::Player* getLocalPlayer() const override { return player; }
-    void addMessageHandler(std::uint32_t, MessageHandler) override {}
-
-    // Kept as bytes: the recording outlives the benchmarks, and messages must not outlive their pool.
-    struct Sent {
-        int tick;
-        std::vector<std::uint8_t> bytes;
-    };
-    std::vector<Sent> sent;
-    qv::Player* player = nullptr;
-    int tick = 0;
-};
-
-// A minute of brisk play on a 6 x 6 board: a slide or an explosion attempt about every 0.3 s.
-const std::vector<Recorder::Sent>& recordedMinute()
+// A minute of brisk play on a 6 x 6 board.
+const std::vector<SentAction>& recordedMinute()
 {
-    static const std::vector<Recorder::Sent> minute = [] {
-        Recorder recorder;
-        qv::Player player(L"Bench", 1, 0, false, false);
-        player.setBoardLock(false, 0);
-        recorder.player = &player;
-        qv::PuzzleModel model([&] { return &recorder; });
-        model.init({.numElementsToCombo = 4});
-        model.fillBoard(ROUND_SEED, 0.0f);
-        std::mt19937 script(7);
-        for (recorder.tick = 0; recorder.tick < TICKS_PER_MINUTE; ++recorder.tick) {
-            if (recorder.tick % 20 == 0) {
-                if (script() % 3 == 0) {
-                    model.explode();
-                } else if (model.beginMove()) {
-                    const auto line = static_cast<std::int32_t>(script() % 6);
-                    const auto steps = 1 + static_cast<int>(script() % 3);
-                    for (int i = 0; i < steps; ++i) {
-                        if (script() % 2 == 0)
-                            model.moveRow(line, SlideDirection::Right);
-                        else
-                            model.moveColumn(line, SlideDirection::Down);
-                    }
-                    model.endMove();
-                }
-            }
-            model.update(STEP);
-        }
-        return recorder.sent;
-    }();
+    static const std::vector<SentAction> minute = bench::recordMinuteOfPlay({.numElementsToCombo = 4}, 7, 3);
     return minute;
 }
 
@@ -136,7 +91,7 @@ void BM_ReplayMoveAction(benchmark::State& state)
 {
     constexpr std::int32_t ROW = 2;
     qv::Player player(L"Bench", 1, 0, false, false);
-    Recorder client;
+    ActionRecorder client;
     client.player = &player;
     Board clientBoard(qv::BoardSettings{});
     clientBoard.setSeed(ROUND_SEED);
@@ -144,7 +99,7 @@ void BM_ReplayMoveAction(benchmark::State& state)
     for (std::int32_t i = 0; i < clientBoard.getWidth(); ++i)
         qv::BoardMoveAction(true, 1, ROW).execute(clientBoard, &client, &player, nullptr);
     std::vector<NetworkMessage> messages;
-    for (const Recorder::Sent& sent : client.sent)
+    for (const SentAction& sent : client.sent)
         messages.emplace_back(qv::msg::Game_PlayerBoardAction, 0, 0, sent.bytes.data(), sent.bytes.size());
 
     Board board({.isServer = true});

@@ -1,3 +1,4 @@
+#include "bench/game/match/RecordedPlay.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/match/BaseGameModeServer.h"
@@ -24,60 +25,18 @@ namespace {
 
 using tamsic::network::NetworkMessage;
 
-constexpr float STEP = 0.016f;
+using bench::ROUND_SEED;
+using bench::STEP;
+using Sent = bench::SentAction;
+
 constexpr int PLAYERS = 6;
-constexpr int TICKS = 3750; // a minute of 16 ms steps
-constexpr std::uint32_t ROUND_SEED = 4242;
+constexpr int TICKS = bench::TICKS_PER_MINUTE;
 const qv::BoardSettings BOARD{.numElementsToCombo = 4};
 
-struct Sent {
-    int tick;
-    std::vector<std::uint8_t> bytes;
-};
-
-// Keeps the board actions one client sends, each with its tick.
-class Recorder : public qv::GameClientLink {
-public:
-    void send(const NetworkMessage& message, tamsic::network::SendMode) override
-    {
-        sent.push_back({tick, std::vector<std::uint8_t>(message.getData(), message.getData() + message.getDataSize())});
-    }
-    qv::Player* getLocalPlayer() const override { return player; }
-    void addMessageHandler(std::uint32_t, MessageHandler) override {}
-
-    std::vector<Sent> sent;
-    qv::Player* player = nullptr;
-    int tick = 0;
-};
-
-// A minute of brisk play by one player (a slide or an explosion about every 0.3 s), each player's
-// script from its own seed.
+// A minute of brisk play by one player, each player's script from its own seed.
 std::vector<Sent> recordMinute(std::uint32_t scriptSeed)
 {
-    Recorder recorder;
-    qv::Player player(L"Bench", 1, 0, false, false);
-    player.setBoardLock(false, 0);
-    recorder.player = &player;
-    qv::PuzzleModel model([&] { return &recorder; });
-    model.init(BOARD);
-    model.fillBoard(ROUND_SEED, 0.0f);
-    std::mt19937 script(scriptSeed);
-    for (recorder.tick = 0; recorder.tick < TICKS; ++recorder.tick) {
-        if (recorder.tick % 20 == 0) {
-            if (script() % 3 == 0) {
-                model.explode();
-            } else if (model.beginMove()) {
-                const auto line = static_cast<std::int32_t>(script() % 6);
-                if (script() % 2 == 0)
-                    model.moveRow(line, qv::SlideDirection::Right);
-                else
-                    model.moveColumn(line, qv::SlideDirection::Down);
-                model.endMove();
-            }
-        }
-        model.update(STEP);
-    }
-    return recorder.sent;
+    return bench::recordMinuteOfPlay(BOARD, scriptSeed, 1);
 }
 
 const std::vector<std::vector<Sent>>& recordedRound()
