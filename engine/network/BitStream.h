@@ -14,6 +14,8 @@ public:
     BitStream() = default;
     explicit BitStream(std::vector<std::uint8_t> storage);
 
+    // Whether the stream holds byte storage of its own worth handing back.
+    bool hasStorage() const { return m_bytes.capacity() != 0; }
     // Hands the byte storage back (emptied, capacity kept) so it can be reused.
     std::vector<std::uint8_t> releaseStorage();
 

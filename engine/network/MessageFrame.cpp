@@ -60,8 +60,10 @@ std::optional<NetworkMessage> readGameFrame(Packet& packet, std::uint32_t localT
     }
     const std::uint32_t id = readU32(data.data() + 6);
     const std::uint32_t senderTime = readU32(data.data() + 1);
-    return NetworkMessage(id, senderTime, localTime, std::move(packet.data), MessageFrame::kHeaderSize,
-        static_cast<std::size_t>(length));
+    std::optional<NetworkMessage> message(std::in_place, id, senderTime, localTime, std::move(packet.data),
+        MessageFrame::kHeaderSize, static_cast<std::size_t>(length));
+    message->setSender(packet.sender);
+    return message;
 }
 
 std::optional<NetworkMessage> readPong(const Packet& packet, std::uint32_t localTime)
@@ -141,16 +143,15 @@ int MessageFrame::packetType(const platform::net::PacketBytes& data)
     return data[0];
 }
 
-std::optional<NetworkMessage> MessageFrame::read(Packet packet, std::uint32_t localTime)
+std::optional<NetworkMessage> MessageFrame::read(Packet&& packet, std::uint32_t localTime)
 {
     const int type = packetType(packet.data);
-    std::optional<NetworkMessage> message;
     // Connection events come only from the transport itself; from a remote system only frames count.
-    if (!packet.fromTransport && type == GAME_MESSAGE && packet.data[0] == PacketType::TIMESTAMP) {
-        message = readGameFrame(packet, localTime);
-        if (!message)
-            return std::nullopt;
-    } else if (packet.fromTransport && type == PacketType::UNCONNECTED_PONG) {
+    // Frames, by far the most, are made in place.
+    if (!packet.fromTransport && type == GAME_MESSAGE && packet.data[0] == PacketType::TIMESTAMP)
+        return readGameFrame(packet, localTime);
+    std::optional<NetworkMessage> message;
+    if (packet.fromTransport && type == PacketType::UNCONNECTED_PONG) {
         message = readPong(packet, localTime);
         if (!message)
             return std::nullopt;

@@ -26,7 +26,7 @@ public:
     // The message a packet stands for, with the packet's sender; an "InvalidMessage" for unknown
     // types; nothing for a frame or pong that breaks its size limits (logged and dropped). A game
     // message keeps the packet and reads its payload in place.
-    static std::optional<NetworkMessage> read(platform::net::Packet packet, std::uint32_t localTime);
+    static std::optional<NetworkMessage> read(platform::net::Packet&& packet, std::uint32_t localTime);
 
     // The packet type: the first byte, or the one after the time stamp of a framed packet; -1 if empty.
     static int packetType(const platform::net::PacketBytes& data);

@@ -1,5 +1,6 @@
 #include "engine/network/MessagePayload.h"
 
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -18,7 +19,7 @@ thread_local bool t_poolGone = false;
 
 struct Pool {
     std::vector<std::vector<std::uint8_t>> buffers;
-    // Blocks that held a payload with its shared count; all of one size.
+    // Blocks that held a payload; all of one size.
     std::vector<void*> blocks;
     std::size_t blockSize = 0;
 
@@ -85,43 +86,39 @@ void returnBlock(void* block, std::size_t size)
     ::operator delete(block);
 }
 
-// Hands allocate_shared the thread's pooled blocks, so a message's payload and its count cost no
-// allocation once the pool is warm.
-template <typename T>
-struct BlockAllocator {
-    using value_type = T;
-
-    BlockAllocator() = default;
-    template <typename U>
-    BlockAllocator(const BlockAllocator<U>&)
-    {
-    }
-
-    T* allocate(std::size_t count) { return static_cast<T*>(takeBlock(count * sizeof(T))); }
-    void deallocate(T* block, std::size_t count) { returnBlock(block, count * sizeof(T)); }
-
-    template <typename U>
-    bool operator==(const BlockAllocator<U>&) const
-    {
-        return true;
-    }
-};
-
 } // namespace
 
-std::shared_ptr<MessagePayload> MessagePayload::make(bool forWriting)
+MessagePayload::Ref MessagePayload::make(bool forWriting)
 {
-    return std::allocate_shared<MessagePayload>(BlockAllocator<MessagePayload>(), forWriting);
+    void* block = takeBlock(sizeof(MessagePayload));
+    try {
+        return Ref(std::construct_at(static_cast<MessagePayload*>(block), forWriting));
+    } catch (...) {
+        returnBlock(block, sizeof(MessagePayload));
+        throw;
+    }
 }
 
-MessagePayload::MessagePayload(bool forWriting) : m_stream(forWriting ? takeBuffer() : std::vector<std::uint8_t>()) {}
+void MessagePayload::destroy(MessagePayload* payload)
+{
+    std::destroy_at(payload);
+    returnBlock(payload, sizeof(MessagePayload));
+}
+
+MessagePayload::MessagePayload(bool forWriting)
+{
+    if (forWriting)
+        m_stream = BitStream(takeBuffer());
+}
 
 MessagePayload::~MessagePayload()
 {
-    returnBuffer(m_stream.releaseStorage());
+    // A received payload read in place has none (unless it was written to).
+    if (m_stream.hasStorage())
+        returnBuffer(m_stream.releaseStorage());
 }
 
-void MessagePayload::adopt(platform::net::PacketBytes bytes, std::size_t offset, std::size_t length)
+void MessagePayload::adopt(platform::net::PacketBytes&& bytes, std::size_t offset, std::size_t length)
 {
     m_source = std::move(bytes);
     m_stream.view(m_source.data() + offset, length);

@@ -3,7 +3,8 @@
 #include "engine/network/BitStream.h"
 #include "platform/net/PacketBytes.h"
 
-#include <memory>
+#include <cstdint>
+#include <utility>
 
 namespace tamsic::network {
 
@@ -13,9 +14,41 @@ namespace tamsic::network {
 // came in instead, without a copy.
 class MessagePayload {
 public:
-    // A payload whose memory, with its shared count, comes from the thread's pool as well. One that
-    // will read a received packet in place takes no buffer to write into.
-    static std::shared_ptr<MessagePayload> make(bool forWriting = true);
+    // Shares one payload among a message and its copies. The count is a plain integer: a message and
+    // its copies stay on the thread that made them, as the pool they come from does.
+    class Ref {
+    public:
+        Ref() = default;
+        Ref(const Ref& other) : m_payload(other.m_payload)
+        {
+            if (m_payload != nullptr)
+                ++m_payload->m_holders;
+        }
+        Ref(Ref&& other) noexcept : m_payload(std::exchange(other.m_payload, nullptr)) {}
+        Ref& operator=(Ref other) noexcept
+        {
+            std::swap(m_payload, other.m_payload);
+            return *this;
+        }
+        ~Ref()
+        {
+            if (m_payload != nullptr && --m_payload->m_holders == 0)
+                destroy(m_payload);
+        }
+
+        MessagePayload* operator->() const { return m_payload; }
+        MessagePayload& operator*() const { return *m_payload; }
+
+    private:
+        friend class MessagePayload;
+        explicit Ref(MessagePayload* payload) : m_payload(payload) { ++m_payload->m_holders; }
+
+        MessagePayload* m_payload = nullptr;
+    };
+
+    // A payload whose memory comes from the thread's pool as well. One that will read a received
+    // packet in place takes no buffer to write into.
+    static Ref make(bool forWriting = true);
 
     explicit MessagePayload(bool forWriting = true);
     ~MessagePayload();
@@ -27,11 +60,15 @@ public:
     const BitStream& getStream() const { return m_stream; }
 
     // The stream reads length bytes at offset of a received packet in place, and keeps the packet.
-    void adopt(platform::net::PacketBytes bytes, std::size_t offset, std::size_t length);
+    void adopt(platform::net::PacketBytes&& bytes, std::size_t offset, std::size_t length);
 
 private:
+    // Ends the payload and gives its memory back to the pool.
+    static void destroy(MessagePayload* payload);
+
     BitStream m_stream;
     platform::net::PacketBytes m_source;
+    std::uint32_t m_holders = 0;
 };
 
 } // namespace tamsic::network

@@ -21,7 +21,7 @@ NetworkMessage::NetworkMessage(std::uint32_t id, std::uint32_t senderTime, std::
 }
 
 NetworkMessage::NetworkMessage(std::uint32_t id, std::uint32_t senderTime, std::uint32_t receiveTime,
-    platform::net::PacketBytes bytes, std::size_t offset, std::size_t length)
+    platform::net::PacketBytes&& bytes, std::size_t offset, std::size_t length)
     : m_payload(MessagePayload::make(false))
     , m_id(id)
     , m_senderTime(senderTime)
@@ -32,11 +32,12 @@ NetworkMessage::NetworkMessage(std::uint32_t id, std::uint32_t senderTime, std::
 
 const NetworkAddress& NetworkMessage::getSender() const
 {
+    static const NetworkAddress kNoSender;
     if (m_senderPending) {
         m_sender = toNetworkAddress(m_senderEndpoint);
         m_senderPending = false;
     }
-    return m_sender;
+    return m_sender ? *m_sender : kNoSender;
 }
 
 void NetworkMessage::setSender(const NetworkAddress& sender)

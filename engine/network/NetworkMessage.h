@@ -1,18 +1,17 @@
 #pragma once
 
+#include "engine/network/MessagePayload.h"
 #include "engine/network/NetworkAddress.h"
 #include "platform/net/Endpoint.h"
 #include "platform/net/PacketBytes.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tamsic::network {
-
-class MessagePayload;
 
 // One message between two processes: an id (the hash of its name), the sender, two time stamps and a
 // payload of typed values packed without alignment. Copies share one payload, and with it one read
@@ -23,7 +22,7 @@ public:
     explicit NetworkMessage(std::uint32_t id = 0, std::uint32_t senderTime = 0, std::uint32_t receiveTime = 0,
         const std::uint8_t* data = nullptr, std::size_t length = 0);
     // The payload is length bytes at offset of a received packet, read in place; the message keeps the packet.
-    NetworkMessage(std::uint32_t id, std::uint32_t senderTime, std::uint32_t receiveTime, platform::net::PacketBytes bytes,
+    NetworkMessage(std::uint32_t id, std::uint32_t senderTime, std::uint32_t receiveTime, platform::net::PacketBytes&& bytes,
         std::size_t offset, std::size_t length);
 
     std::uint32_t getId() const { return m_id; }
@@ -69,9 +68,10 @@ private:
     // Reads a 32-bit count of units of unitBytes each; positive only when that many bytes are left.
     std::int32_t readCount(std::size_t unitBytes) const;
 
-    std::shared_ptr<MessagePayload> m_payload;
+    MessagePayload::Ref m_payload;
     std::uint32_t m_id;
-    mutable NetworkAddress m_sender;
+    // Empty until a sender is set or its text asked for, so a message handled without it makes no text.
+    mutable std::optional<NetworkAddress> m_sender;
     platform::net::Endpoint m_senderEndpoint;
     mutable bool m_senderPending = false;
     std::uint32_t m_senderTime;

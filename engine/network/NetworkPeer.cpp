@@ -18,8 +18,13 @@ NetworkPeer::NetworkPeer() : m_impl(std::make_unique<NetworkPeerImpl>()) {}
 
 NetworkPeer::~NetworkPeer()
 {
-    *m_alive = false;
+    m_dispatch->alive = false;
     m_impl->shutdown();
+    // A handler that destroys the peer is still running: it stays until update() is done with it.
+    if (m_dispatch->depth > 0) {
+        for (auto& entry : m_handlers)
+            m_dispatch->retired.push_back(std::move(entry.second));
+    }
     m_handlers.clear();
 }
 
@@ -51,16 +56,29 @@ NetworkAddress NetworkPeer::getExternalAddressFor(const NetworkAddress& address)
 
 void NetworkPeer::addMessageHandler(std::uint32_t id, Handler handler)
 {
-    m_handlers[id] = std::make_shared<const Handler>(std::move(handler));
+    std::unique_ptr<const Handler>& slot = m_handlers[id];
+    // A handler may replace its own registration while it runs.
+    if (slot != nullptr && m_dispatch->depth > 0)
+        m_dispatch->retired.push_back(std::move(slot));
+    slot = std::make_unique<const Handler>(std::move(handler));
 }
 
 void NetworkPeer::update()
 {
-    const std::weak_ptr<bool> alive = m_alive;
-    const bool stillHere = m_impl->receive([this, &alive](const NetworkMessage& message) {
+    // Held for the whole call, so it outlives a handler that destroys this peer.
+    const std::shared_ptr<DispatchState> state = m_dispatch;
+    struct Depth {
+        DispatchState& m_state;
+        explicit Depth(DispatchState& dispatching) : m_state(dispatching) { ++m_state.depth; }
+        ~Depth()
+        {
+            if (--m_state.depth == 0)
+                m_state.retired.clear();
+        }
+    } depth(*state);
+    const bool stillHere = m_impl->receive([this, &state](const NetworkMessage& message) {
         dispatch(message);
-        // A handler that destroyed this peer has returned by now, so the flag is gone with it.
-        return !alive.expired();
+        return state->alive;
     });
     if (!stillHere)
         return;
@@ -76,8 +94,8 @@ void NetworkPeer::dispatch(const NetworkMessage& message)
         log(LOG_TRACE, L"NetworkPeer: no handler for message ", message.getId(), L" from ", message.getSender());
         return;
     }
-    const std::shared_ptr<const Handler> handler = found->second;
-    (*handler)(message);
+    // Replacing or dropping it while it runs retires it rather than destroying it.
+    (*found->second)(message);
 }
 
 void NetworkPeer::logConnectionEvent(const NetworkMessage& message)
@@ -92,8 +110,10 @@ void NetworkPeer::logConnectionEvent(const NetworkMessage& message)
         text = reasonText(static_cast<ConnectionFailure>(message.readInt32()));
     else if (id == msg::ConnectionLost)
         text = reasonText(static_cast<ConnectionLoss>(message.readInt32()));
-    if (text != nullptr)
-        log(LOG_TRACE, text, message.getSender());
+    if (text == nullptr)
+        return;
+    log(LOG_TRACE, text, message.getSender());
+    // The handler reads the reason again.
     message.setReadPosition(0);
 }
 

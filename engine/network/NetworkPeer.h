@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tamsic::network {
 
@@ -54,13 +55,19 @@ public:
     static void logConnectionEvent(const NetworkMessage& message);
 
 private:
+    // What update() keeps of the peer while handlers run: whether a handler destroyed it, and the
+    // handlers replaced or dropped meanwhile, kept until none of them can still be running.
+    struct DispatchState {
+        bool alive = true;
+        int depth = 0;
+        std::vector<std::unique_ptr<const Handler>> retired;
+    };
+
     void dispatch(const NetworkMessage& message);
 
     std::unique_ptr<NetworkPeerImpl> m_impl;
-    // Shared, so a handler may replace its own registration while it runs.
-    std::map<std::uint32_t, std::shared_ptr<const Handler>> m_handlers;
-    // Lets update() notice that a handler destroyed this peer.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::map<std::uint32_t, std::unique_ptr<const Handler>> m_handlers;
+    std::shared_ptr<DispatchState> m_dispatch = std::make_shared<DispatchState>();
 };
 
 } // namespace tamsic::network

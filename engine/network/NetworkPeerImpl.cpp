@@ -232,11 +232,11 @@ void NetworkPeerImpl::shutdown()
         m_transport.shutdown(kShutdownBlockMs);
 }
 
-bool NetworkPeerImpl::receive(const std::function<bool(const NetworkMessage&)>& onMessage)
+bool NetworkPeerImpl::receive(MessageCallback onMessage)
 {
     // One receive time for the step, as the frames of one step arrive together.
     const std::uint32_t now = platform::os::clockMilliseconds();
-    return m_transport.service([this, &onMessage, now](Packet&& packet) {
+    return m_transport.service([this, onMessage, now](Packet&& packet) {
         const int type = MessageFrame::packetType(packet.data);
         if (packet.fromTransport) {
             logPeerEvent(packet, type);

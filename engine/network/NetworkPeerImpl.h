@@ -5,7 +5,6 @@
 #include "platform/net/Transport.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,7 +32,8 @@ public:
     // Does the network work and hands every message that arrived to onMessage, in arrival order, as
     // soon as it is read. When onMessage returns false the call returns at once without touching this
     // object again (the handler may have destroyed it), and gives false.
-    bool receive(const std::function<bool(const NetworkMessage&)>& onMessage);
+    using MessageCallback = platform::net::CallbackRef<bool(const NetworkMessage&)>;
+    bool receive(MessageCallback onMessage);
 
 private:
     // Host text and port to the endpoint of an established connection, looked up once per connection

@@ -346,7 +346,7 @@ void Transport::service()
     enet_host_flush(m_host);
 }
 
-bool Transport::service(const std::function<bool(Packet&&)>& onPacket)
+bool Transport::service(PacketCallback onPacket)
 {
     if (!deliverQueued(onPacket))
         return false;
@@ -358,6 +358,12 @@ bool Transport::service(const std::function<bool(Packet&&)>& onPacket)
         for (int i = 0; i < kMaxEventsPerService && isActive(); ++i) {
             if (enet_host_service(m_host, &event, 0) <= 0)
                 break;
+            if (const int slot = directDataSlot(event); slot >= 0) {
+                // The common case needs no trip through the queue.
+                if (!onPacket(Packet{m_slots[static_cast<std::size_t>(slot)].remote, PacketBytes::adopt(event.packet), false}))
+                    return false;
+                continue;
+            }
             handleEvent(event);
             if (!deliverQueued(onPacket))
                 return false;
@@ -370,7 +376,15 @@ bool Transport::service(const std::function<bool(Packet&&)>& onPacket)
     return deliverQueued(onPacket);
 }
 
-bool Transport::deliverQueued(const std::function<bool(Packet&&)>& onPacket)
+int Transport::directDataSlot(const ENetEvent& event) const
+{
+    if (event.type != ENET_EVENT_TYPE_RECEIVE || event.channelID == kControlChannel || m_incomingHead != m_incoming.size())
+        return -1;
+    const int index = slotIndex(event.peer);
+    return m_slots[static_cast<std::size_t>(index)].state == State::Established ? index : -1;
+}
+
+bool Transport::deliverQueued(PacketCallback onPacket)
 {
     while (std::optional<Packet> packet = receive()) {
         if (!onPacket(std::move(*packet)))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/CallbackRef.h"
 #include "platform/net/Endpoint.h"
 #include "platform/net/OutgoingPacket.h"
 #include "platform/net/Packet.h"
@@ -7,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,7 +73,9 @@ public:
     // The same network work, handing each packet to onPacket as soon as it is ready, so the bytes are
     // handled while they are still warm. When onPacket returns false the call returns at once without
     // touching the transport again (the handler may have destroyed it), and gives false.
-    bool service(const std::function<bool(Packet&&)>& onPacket);
+    // A connection's data that arrives while nothing is queued goes to onPacket straight from ENet's event.
+    using PacketCallback = CallbackRef<bool(Packet&&)>;
+    bool service(PacketCallback onPacket);
     // Sends what was queued since the last service() without waiting for the next one.
     void flush();
 
@@ -169,7 +171,10 @@ private:
     void expirePendingPongs(std::uint32_t time);
 
     // Hands out everything queued, in order; false as soon as onPacket does.
-    bool deliverQueued(const std::function<bool(Packet&&)>& onPacket);
+    bool deliverQueued(PacketCallback onPacket);
+    // The established connection's data packet an event carries, when it may bypass the queue (nothing
+    // queued ahead of it); otherwise -1.
+    int directDataSlot(const _ENetEvent& event) const;
 
     _ENetHost* m_host = nullptr;
     std::vector<Slot> m_slots;

@@ -1,7 +1,8 @@
 // The peer beside bare ENet carrying the same frames, on loopback in one thread: message rate with a
 // window of messages in flight, allocations per message on each side, and the round trip of a
 // ping-pong at a low rate. Both sides run the same loop (send up to the window, service each host
-// until it has no event, flush), each pair interleaved several times, and the ratio is printed per size.
+// until it has no event, flush), each pair interleaved several times, and the ratio is printed per size,
+// from wall-clock time and from the thread's processor time (which a busy machine disturbs far less).
 
 #include "engine/network/HashString.h"
 #include "engine/network/MessageFrame.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <new>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 using namespace tamsic::network;
@@ -80,6 +82,8 @@ std::uint32_t readSequence(const std::uint8_t* payload)
 // What one run of one side measured.
 struct Run {
     double seconds = 0.0;
+    // The thread's processor time: what the run cost, without the time other processes took the core.
+    double cpuSeconds = 0.0;
     std::uint64_t sendAllocations = 0;
     std::uint64_t receiveAllocations = 0;
     bool ordered = true;
@@ -98,6 +102,13 @@ private:
 double now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double threadCpuNow()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
 }
 
 // ---- Bare ENet: the frame written straight into the packet ----
@@ -161,6 +172,7 @@ public:
         std::uint32_t sent = 0;
         std::uint32_t received = 0;
         const double start = now();
+        const double cpuStart = threadCpuNow();
         while (received < kMessages) {
             {
                 AllocationScope counted(run.sendAllocations);
@@ -175,6 +187,7 @@ public:
             });
         }
         run.seconds = now() - start;
+        run.cpuSeconds = threadCpuNow() - cpuStart;
         return run;
     }
 
@@ -264,6 +277,7 @@ public:
             ++received;
         });
         const double start = now();
+        const double cpuStart = threadCpuNow();
         while (received < kMessages) {
             {
                 AllocationScope counted(run.sendAllocations);
@@ -275,6 +289,7 @@ public:
             m_receiver.update();
         }
         run.seconds = now() - start;
+        run.cpuSeconds = threadCpuNow() - cpuStart;
         return run;
     }
 
@@ -337,6 +352,8 @@ void BM_PeerVersusBareEnet(benchmark::State& state)
     // Each pair runs back to back, so the load of a shared machine weighs on both alike; the median of
     // the pairs' ratios is the figure that holds up when that load changes between pairs.
     std::vector<double> pairRatios;
+    // The same from each side's processor time, which a busy machine disturbs far less.
+    std::vector<double> pairCpuRatios;
     Run bareTotal;
     Run peerTotal;
     bool peerFirst = false;
@@ -353,6 +370,7 @@ void BM_PeerVersusBareEnet(benchmark::State& state)
         bareRates.push_back(kMessages / bareRun.seconds);
         peerRates.push_back(kMessages / peerRun.seconds);
         pairRatios.push_back(bareRun.seconds / peerRun.seconds);
+        pairCpuRatios.push_back(bareRun.cpuSeconds / peerRun.cpuSeconds);
         for (auto [total, run] : {std::pair{&bareTotal, &bareRun}, std::pair{&peerTotal, &peerRun}}) {
             total->sendAllocations += run->sendAllocations;
             total->receiveAllocations += run->receiveAllocations;
@@ -363,17 +381,19 @@ void BM_PeerVersusBareEnet(benchmark::State& state)
     state.counters["bare_msg_per_s"] = median(bareRates);
     state.counters["peer_msg_per_s"] = median(peerRates);
     state.counters["ratio"] = ratio;
+    state.counters["cpu_ratio"] = median(pairCpuRatios);
     state.counters["bare_send_allocs"] = static_cast<double>(bareTotal.sendAllocations) / messages;
     state.counters["peer_send_allocs"] = static_cast<double>(peerTotal.sendAllocations) / messages;
     state.counters["bare_recv_allocs"] = static_cast<double>(bareTotal.receiveAllocations) / messages;
     state.counters["peer_recv_allocs"] = static_cast<double>(peerTotal.receiveAllocations) / messages;
-    std::printf("payload %5zu B: peer / bare ENet = %.2f (%.0f / %.0f messages/s); allocations per message: "
-                "send %.1f / %.1f, receive %.1f / %.1f\n",
-        payloadSize, ratio, median(peerRates), median(bareRates), state.counters["peer_send_allocs"].value,
+    std::printf("payload %5zu B: peer / bare ENet = %.2f (%.0f / %.0f messages/s), by processor time %.2f; "
+                "allocations per message: send %.1f / %.1f, receive %.1f / %.1f\n",
+        payloadSize, ratio, median(peerRates), median(bareRates), state.counters["cpu_ratio"].value,
+        state.counters["peer_send_allocs"].value,
         state.counters["bare_send_allocs"].value, state.counters["peer_recv_allocs"].value,
         state.counters["bare_recv_allocs"].value);
 }
-BENCHMARK(BM_PeerVersusBareEnet)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerVersusBareEnet)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // Round trips of a 16-byte message answered from the receiving side, one every millisecond or so.
 void BM_PingPongRoundTrip(benchmark::State& state)

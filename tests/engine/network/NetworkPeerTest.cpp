@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <string>
+#include <thread>
 
 using namespace tamsic::network;
 using namespace nettest;
@@ -260,6 +263,42 @@ TEST_F(NetworkPeerTest, LaterHandlerReplacesEarlierAndUnhandledIdsAreDropped)
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
     EXPECT_EQ(order, (std::vector<std::uint32_t>{kChat, kDone}));
+}
+
+// A running handler stays whole when it replaces its own registration or destroys its peer: it
+// goes on using what it captured (heap text, so a freed handler shows under the address sanitizer).
+TEST_F(NetworkPeerTest, AHandlerMayReplaceItselfOrDestroyItsPeerWhileItRuns)
+{
+    auto host = std::make_unique<NetworkPeer>();
+    NetworkPeer client;
+    ASSERT_TRUE(host->initialize(2, 0, ""));
+    ASSERT_TRUE(client.initialize(2, 0, ""));
+    Recorder clientLog(client);
+    std::vector<std::string> seen;
+    const std::string first(64, 'a');
+    const std::string second(64, 'b');
+    host->addMessageHandler(kChat, [&, text = first](const NetworkMessage&) {
+        host->addMessageHandler(kChat, [&, text2 = second](const NetworkMessage&) {
+            host.reset();
+            seen.push_back(text2);
+        });
+        seen.push_back(text);
+    });
+    const NetworkAddress hostAddress = loopback(*host);
+    ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(pumpUntil({host.get(), &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(kChat), SendMode::ReliableOrdered));
+    client.update();
+    for (int i = 0; i < 2000 && host != nullptr; ++i) {
+        host->update();
+        client.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(host, nullptr);
+    // The third message went with the peer the second handler destroyed.
+    EXPECT_EQ(seen, (std::vector<std::string>{first, second}));
 }
 
 // A reply sent from a handler leaves with the update that ran the handler: the client gets it while
