@@ -93,6 +93,17 @@ bool PayloadReader::readAddress(network::NetworkAddress& address)
     return true;
 }
 
+bool PayloadReader::readBytes(void* out, std::size_t count)
+{
+    if (getBitsLeft() < count * 8)
+        return false;
+    m_message.setReadPosition(m_position);
+    if (!m_message.readRaw(out, count))
+        return false;
+    m_position += count * 8;
+    return true;
+}
+
 bool PayloadReader::readBlock(std::vector<std::uint8_t>& bytes)
 {
     std::int32_t length = 0;

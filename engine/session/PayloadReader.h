@@ -25,6 +25,8 @@ public:
     bool readString(std::string& value, std::int32_t maxBytes);
     bool readWString(std::wstring& value, std::int32_t maxUnits);
     bool readAddress(network::NetworkAddress& address);
+    // Exactly count raw bytes, without a length before them.
+    bool readBytes(void* out, std::size_t count);
     // A 32-bit length, then that many bytes.
     bool readBlock(std::vector<std::uint8_t>& bytes);
 

@@ -1,6 +1,7 @@
 #include "game/match/GameNetBase.h"
 
 #include "engine/network/NetworkMessage.h"
+#include "engine/session/PayloadReader.h"
 #include "engine/session/Session.h"
 #include "game/match/common/Player.h"
 
@@ -69,34 +70,75 @@ void GameNetBase::writePlayer(const Player& player, NetworkMessage& message)
     message.writeInt32(player.getStateFlags());
 }
 
+namespace {
+
+// One player record as it travels, before it becomes a player.
+struct PlayerFields {
+    std::wstring name;
+    std::uint8_t id = 0;
+    std::int32_t globeSlot = 0;
+    std::int32_t city = 0;
+    bool ready = false;
+    std::int32_t health = 0;
+    std::int32_t shield = 0;
+    std::int32_t attack = 0;
+    std::int32_t boost = 0;
+    std::int32_t defense = 0;
+    std::int32_t disrupt = 0;
+    bool isHost = false;
+    bool isBot = false;
+    std::int32_t stateFlags = 0;
+};
+
+std::unique_ptr<Player> makePlayer(PlayerFields fields)
+{
+    auto player = std::make_unique<Player>(
+        std::move(fields.name), fields.id, fields.globeSlot, fields.isHost, fields.isBot);
+    player->setCity(fields.city);
+    player->setHealth(fields.health);
+    player->setShield(fields.shield);
+    player->setReady(fields.ready);
+    player->setStateFlags(fields.stateFlags);
+    player->setResource(RESOURCE_ATTACK, fields.attack);
+    player->setResource(RESOURCE_BOOST, fields.boost);
+    player->setResource(RESOURCE_DEFENSE, fields.defense);
+    player->setResource(RESOURCE_DISRUPT, fields.disrupt);
+    return player;
+}
+
+} // namespace
+
 std::unique_ptr<Player> GameNetBase::readPlayer(const NetworkMessage& message)
 {
-    std::wstring name = message.readWString();
-    const auto id = static_cast<std::uint8_t>(message.readInt8());
-    const std::int32_t globeSlot = message.readInt32();
-    const std::int32_t city = message.readInt32();
-    const bool ready = message.readBool();
-    const std::int32_t health = message.readInt32();
-    const std::int32_t shield = message.readInt32();
-    const std::int32_t attack = message.readInt32();
-    const std::int32_t boost = message.readInt32();
-    const std::int32_t defense = message.readInt32();
-    const std::int32_t disrupt = message.readInt32();
-    const bool isHost = message.readBool();
-    const bool isBot = message.readBool();
-    const std::int32_t stateFlags = message.readInt32();
+    PlayerFields fields;
+    fields.name = message.readWString();
+    fields.id = static_cast<std::uint8_t>(message.readInt8());
+    fields.globeSlot = message.readInt32();
+    fields.city = message.readInt32();
+    fields.ready = message.readBool();
+    fields.health = message.readInt32();
+    fields.shield = message.readInt32();
+    fields.attack = message.readInt32();
+    fields.boost = message.readInt32();
+    fields.defense = message.readInt32();
+    fields.disrupt = message.readInt32();
+    fields.isHost = message.readBool();
+    fields.isBot = message.readBool();
+    fields.stateFlags = message.readInt32();
+    return makePlayer(std::move(fields));
+}
 
-    auto player = std::make_unique<Player>(std::move(name), id, globeSlot, isHost, isBot);
-    player->setCity(city);
-    player->setHealth(health);
-    player->setShield(shield);
-    player->setReady(ready);
-    player->setStateFlags(stateFlags);
-    player->setResource(RESOURCE_ATTACK, attack);
-    player->setResource(RESOURCE_BOOST, boost);
-    player->setResource(RESOURCE_DEFENSE, defense);
-    player->setResource(RESOURCE_DISRUPT, disrupt);
-    return player;
+std::unique_ptr<Player> GameNetBase::readPlayer(tamsic::session::PayloadReader& reader)
+{
+    PlayerFields f;
+    const bool complete = reader.readWString(f.name, MAX_RECORD_NAME_UNITS) && reader.readUInt8(f.id)
+        && reader.readInt32(f.globeSlot) && reader.readInt32(f.city) && reader.readBool(f.ready)
+        && reader.readInt32(f.health) && reader.readInt32(f.shield) && reader.readInt32(f.attack)
+        && reader.readInt32(f.boost) && reader.readInt32(f.defense) && reader.readInt32(f.disrupt)
+        && reader.readBool(f.isHost) && reader.readBool(f.isBot) && reader.readInt32(f.stateFlags);
+    if (!complete)
+        return nullptr;
+    return makePlayer(std::move(f));
 }
 
 } // namespace qv

@@ -13,6 +13,7 @@ class NetworkMessage;
 }
 
 namespace tamsic::session {
+class PayloadReader;
 class Session;
 }
 
@@ -53,6 +54,10 @@ public:
     // A new player from a record; the setters clamp what the record holds. Max shield, the immortal
     // word and the board lock are not carried and keep their initial values.
     static std::unique_ptr<Player> readPlayer(const tamsic::network::NetworkMessage& message);
+    // The same record from a peer's payload: none when it is cut short or its name is longer than
+    // MAX_RECORD_NAME_UNITS.
+    static std::unique_ptr<Player> readPlayer(tamsic::session::PayloadReader& reader);
+    static constexpr std::int32_t MAX_RECORD_NAME_UNITS = 64;
 
 protected:
     std::shared_ptr<tamsic::session::Session> m_session;

@@ -49,6 +49,7 @@ void PuzzleModel::init(const BoardSettings& settings)
     m_board.reset();
     clearGesture();
     m_lockAxis = LOCK_AXIS_NONE;
+    m_gameClient = gameClient;
     if (gameClient == nullptr) {
         // Without a game client the board's actions could go nowhere; no board until a game exists.
         m_localPlayer = nullptr;
@@ -82,9 +83,29 @@ void PuzzleModel::disconnectAll()
     m_connections.clear();
 }
 
+bool PuzzleModel::isClientCurrent() const
+{
+    return m_gameClient != nullptr && m_gameClientSource() == m_gameClient;
+}
+
+bool PuzzleModel::dropIfClientGone()
+{
+    if (isClientCurrent())
+        return false;
+    if (m_gameClient != nullptr)
+        log(LOG_TRACE, "PuzzleModel - game client gone, board and queued actions dropped");
+    m_connections.clear();
+    m_queue.reset();
+    m_board.reset();
+    m_localPlayer = nullptr;
+    m_gameClient = nullptr;
+    clearGesture();
+    return true;
+}
+
 void PuzzleModel::update(float dt)
 {
-    if (!m_board)
+    if (dropIfClientGone() || !m_board)
         return;
     m_board->update(dt);
     m_queue->run();
@@ -92,7 +113,7 @@ void PuzzleModel::update(float dt)
 
 bool PuzzleModel::isBoardLocked() const
 {
-    return m_localPlayer == nullptr || m_localPlayer->isBoardLocked();
+    return !isClientCurrent() || m_localPlayer == nullptr || m_localPlayer->isBoardLocked();
 }
 
 bool PuzzleModel::hasPendingActions() const
@@ -163,7 +184,7 @@ void PuzzleModel::moveColumn(std::int32_t column, SlideDirection direction)
 
 bool PuzzleModel::endMove()
 {
-    if (!m_isMoveActive)
+    if (dropIfClientGone() || !m_isMoveActive)
         return false;
     const bool moved = m_gestureAmount != 0 && m_queue;
     if (moved)
@@ -174,7 +195,7 @@ bool PuzzleModel::endMove()
 
 void PuzzleModel::explode()
 {
-    if (!m_board || m_board->isActive() || isBoardLocked() || m_isMoveActive || !m_queue->isEmpty() ||
+    if (dropIfClientGone() || !m_board || m_board->isActive() || isBoardLocked() || m_isMoveActive || !m_queue->isEmpty() ||
         !m_board->hasCombo())
         return;
     m_queue->push(std::make_shared<BoardExplodeAction>());
@@ -182,7 +203,7 @@ void PuzzleModel::explode()
 
 void PuzzleModel::fillBoard(std::uint32_t seed, float fillTime)
 {
-    if (!m_queue)
+    if (dropIfClientGone() || !m_queue)
         return;
     m_queue->push(std::make_shared<BoardFillAction>(seed, fillTime));
     if (m_localPlayer != nullptr && !m_localPlayer->isInDPC())

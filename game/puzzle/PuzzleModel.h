@@ -43,7 +43,7 @@ public:
     void update(float dt);
 
     std::shared_ptr<Board> getBoard() const { return m_board; }
-    // The local player's between-rounds freeze; true while there is no local player.
+    // The local player's between-rounds freeze; true while there is no local player or game client.
     bool isBoardLocked() const;
     std::int32_t getLockAxis() const { return m_lockAxis; }
     bool hasPendingActions() const;
@@ -73,6 +73,10 @@ public:
 
 private:
     void clearGesture();
+    // Once the game client the board was made for is gone, its board, queue and local player go
+    // too: they point into that client. True when they are gone (or never were).
+    bool dropIfClientGone();
+    bool isClientCurrent() const;
     void raiseResourcesChanged();
     void lockBoard(const tamsic::network::NetworkMessage& message);
     void updateBoardLock(const tamsic::network::NetworkMessage& message);
@@ -88,6 +92,8 @@ private:
     bool m_gestureIsRow = false;
     bool m_isMoveActive = false;
     Player* m_localPlayer = nullptr;
+    // The client the board and queue were made for.
+    GameClientLink* m_gameClient = nullptr;
     tamsic::ConnectionList m_connections;
     std::shared_ptr<BoardActionQueue> m_queue;
     std::int32_t m_lockAxis = 0;
