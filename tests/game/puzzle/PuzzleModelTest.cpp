@@ -164,15 +164,15 @@ TEST_F(PuzzleModelTest, GesturesAreRefusedInOrderWithTraceLines)
     model.moveColumn(1, SlideDirection::Down);
     EXPECT_TRUE(log.contains(L"PuzzleModel::moveColumn() - something wrong: 0"));
 
-    // Without a game client row steps are ignored without a word; column steps still count.
+    // Without a game client row steps are ignored without a word, and once its game client is gone
+    // the board with its queue goes too: no gesture starts or ends any more.
     hasClient = false;
     log.clear();
     model.moveRow(1, SlideDirection::Left);
     EXPECT_TRUE(log.empty());
-    ASSERT_TRUE(model.beginMove());
-    model.moveRow(1, SlideDirection::Left);
-    model.moveColumn(3, SlideDirection::Down);
-    EXPECT_TRUE(model.endMove());
+    EXPECT_FALSE(model.beginMove());
+    EXPECT_FALSE(model.endMove());
+    EXPECT_EQ(model.getBoard(), nullptr);
 }
 
 TEST_F(PuzzleModelTest, ExplodeOnlyOnAnIdleUnlockedBoardWithAComboAndNothingQueued)
