@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/core/Connection.h"
+#include "engine/core/Signal.h"
+
+#include <cstdint>
+
+namespace qv {
+
+class PuzzleControlContext;
+class PuzzleModel;
+
+// What the locked axis of the puzzle-lock ability covers.
+constexpr std::int32_t LOCKED_AXIS_NONE = 0;
+constexpr std::int32_t LOCKED_AXIS_ROWS = 1;
+constexpr std::int32_t LOCKED_AXIS_COLUMNS = 2;
+
+// The base of the controllers that let the local player play his board. It keeps the grabbed line,
+// the drag axis, the slide offset in cells, the selected cell, the locked axis and the input gates,
+// and turns a finished slide into whole-cell moves on the puzzle model. Every way a gesture can end
+// (release, reset, input switched off, a lock change, a controller switch) goes through applyMove,
+// so the model's beginMove and endMove always pair.
+class PuzzleController {
+public:
+    // Controller types.
+    static constexpr std::int32_t TYPE_GAME_PAD = 1;
+    static constexpr std::int32_t TYPE_MOUSE = 2;
+
+    // The context and the model must outlive the controller.
+    PuzzleController(PuzzleControlContext& context, PuzzleModel& model);
+    virtual ~PuzzleController();
+
+    PuzzleController(const PuzzleController&) = delete;
+    PuzzleController& operator=(const PuzzleController&) = delete;
+
+    virtual void reset();
+    virtual void activate();
+    virtual void deactivate();
+    virtual void update(float dt);
+    virtual bool isCursorOverBoard() const = 0;
+    virtual std::int32_t getType() const = 0;
+    virtual bool isGamePad() const { return false; }
+    virtual void applyMove();
+    virtual float getLastOffset() const = 0;
+    virtual float getOffset() const = 0;
+
+    void enableInput();
+    void disableInput(bool hideCursor);
+    void setLockedAxis(std::int32_t axis);
+    std::int32_t getLockedAxis() const { return m_lockedAxis; }
+    bool isGrabbed() const { return m_grabbed; }
+    bool isColumnDragActive() const { return m_grabbed && m_columnDrag; }
+    bool isRowDragActive() const { return m_grabbed && m_rowDrag; }
+    std::int32_t getSelectedColumn() const { return m_selectedColumn; }
+    std::int32_t getSelectedRow() const { return m_selectedRow; }
+    bool isInputDisabled() const { return m_inputDisabled; }
+    bool isCursorHidden() const { return m_cursorHidden; }
+    // The offset wrapped into [0, length of the dragged line); 0 without a board.
+    float getWrappedOffset() const;
+
+    tamsic::Signal<> grabbed;
+    tamsic::Signal<float, float> moveReleased; // last offset, offset
+    tamsic::Signal<std::int32_t, bool> lineSelected; // index, isRow
+    tamsic::Signal<bool, bool> dragDirection; // positive, play sound
+    tamsic::Signal<bool, float, float> snap; // animate, from, to
+    tamsic::Signal<std::int32_t, std::int32_t> selectionMoved; // column, row
+    tamsic::Signal<> lockedMoveRejected;
+    tamsic::Signal<> cellCrossed;
+
+protected:
+    // Marks the selected cell as grabbed, with no axis yet.
+    void grab();
+    // Chooses the drag axis of the grab once: on a locked axis without a gesture on the model, else
+    // only when the model opens one. False when the model refused.
+    bool chooseAxis(bool isRow);
+    bool isAxisLocked(bool isRow) const;
+    bool isDraggedAxisLocked() const;
+    // The gates every input event passes: input on, board not locked, game input on.
+    bool isInputOpen() const;
+    // The length of the dragged line, or 0 without a board or an axis.
+    std::int32_t getDraggedLength() const;
+
+    PuzzleControlContext* m_context;
+    PuzzleModel* m_model;
+    bool m_grabbed = false;
+    bool m_columnDrag = false;
+    bool m_rowDrag = false;
+    std::int32_t m_selectedColumn = 0;
+    std::int32_t m_selectedRow = 0;
+    float m_offset = 0.0f;
+    bool m_inputDisabled = false;
+    bool m_cursorHidden = false;
+    std::int32_t m_lockedAxis = LOCKED_AXIS_NONE;
+    tamsic::ConnectionList m_connections;
+};
+
+} // namespace qv
