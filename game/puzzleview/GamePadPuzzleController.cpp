@@ -1,0 +1,277 @@
+#include "game/puzzleview/GamePadPuzzleController.h"
+
+#include "engine/InputState.h"
+#include "engine/InputSystem.h"
+#include "engine/core/Log.h"
+#include "game/puzzle/PuzzleModel.h"
+#include "game/puzzle/board/Board.h"
+#include "game/puzzleview/ControllerSetting.h"
+#include "game/puzzleview/PuzzleControlContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+constexpr int BUTTON_UP = static_cast<int>(tamsic::PadButton::DPadUp);
+constexpr int BUTTON_DOWN = static_cast<int>(tamsic::PadButton::DPadDown);
+constexpr int BUTTON_LEFT = static_cast<int>(tamsic::PadButton::DPadLeft);
+constexpr int BUTTON_RIGHT = static_cast<int>(tamsic::PadButton::DPadRight);
+constexpr int BUTTON_A = static_cast<int>(tamsic::PadButton::A);
+constexpr int BUTTON_B = static_cast<int>(tamsic::PadButton::B);
+constexpr int BUTTON_X = static_cast<int>(tamsic::PadButton::X);
+
+GamePadPuzzleController::Settings readSettings(const tamsic::ConfigFile& rules)
+{
+    const GamePadPuzzleController::Settings d;
+    GamePadPuzzleController::Settings s;
+    s.maxMoveSpeed = readControllerSetting(rules, "BoardGamePadRowMaxMoveSpeed", d.maxMoveSpeed, SettingRange::Positive);
+    s.minMoveSpeed = readControllerSetting(rules, "BoardGamePadRowMinMoveSpeed", d.minMoveSpeed, SettingRange::Positive);
+    s.moveRampTime =
+        readControllerSetting(rules, "BoardGamePadRowMoveAcceleration", d.moveRampTime, SettingRange::Positive);
+    s.selectionMoveTime =
+        readControllerSetting(rules, "BoardGamePadSelectionMoveTime", d.selectionMoveTime, SettingRange::Positive);
+    s.firstMoveDelayFactor = readControllerSetting(
+        rules, "BoardGamePadFirstMoveDelayFactor", d.firstMoveDelayFactor, SettingRange::NotNegative);
+    s.lockedMaxMovement = readControllerSetting(
+        rules, "BoardGamePadRowLockedMaxMovement", d.lockedMaxMovement, SettingRange::NotNegative);
+    return s;
+}
+
+// Wraps a line index into 0..count-1.
+std::int32_t wrapIndex(std::int32_t index, std::int32_t count)
+{
+    return ((index % count) + count) % count;
+}
+
+} // namespace
+
+GamePadPuzzleController::GamePadPuzzleController(PuzzleControlContext& context, PuzzleModel& model)
+    : PuzzleController(context, model), m_settings(readSettings(context.getRules()))
+{
+    tamsic::util::log(tamsic::util::LOG_TRACE, "GamePadPuzzleController::GamePadPuzzleController() - Max ",
+        m_settings.maxMoveSpeed, " Min ", m_settings.minMoveSpeed);
+    GamePadPuzzleController::reset();
+}
+
+GamePadPuzzleController::~GamePadPuzzleController()
+{
+    deactivate();
+}
+
+void GamePadPuzzleController::reset()
+{
+    PuzzleController::reset();
+    std::fill(std::begin(m_held), std::end(m_held), false);
+    m_slideTime = 0.0f;
+    m_snapBase = 0.0f;
+    m_lastOffset = 0.0f;
+    m_repeatTimer = m_settings.selectionMoveTime;
+}
+
+void GamePadPuzzleController::activate()
+{
+    PuzzleController::activate();
+    tamsic::InputSystem& input = m_context->getInputSystem();
+    m_connections.push_back(input.padButtonDown.connect(this, &GamePadPuzzleController::onButtonDown));
+    m_connections.push_back(input.padButtonUp.connect(this, &GamePadPuzzleController::onButtonUp));
+}
+
+void GamePadPuzzleController::applyMove()
+{
+    PuzzleController::applyMove();
+    m_repeatTimer = m_settings.selectionMoveTime;
+}
+
+float GamePadPuzzleController::getOffset() const
+{
+    if (m_offset > 0.0f && m_offset < 1.0f)
+        return 1.0f;
+    if (m_offset < 0.0f && m_offset > -1.0f)
+        return -1.0f;
+    return std::round(m_offset);
+}
+
+bool GamePadPuzzleController::isPadHolding(int button) const
+{
+    tamsic::PadState state;
+    return m_context->getInputSystem().getPadState(PAD, state) && state.isDown(static_cast<tamsic::PadButton>(button));
+}
+
+void GamePadPuzzleController::moveSelection(std::int32_t columns, std::int32_t rows)
+{
+    const auto board = m_model->getBoard();
+    if (!board)
+        return;
+    m_selectedColumn = wrapIndex(m_selectedColumn + columns, board->getWidth());
+    m_selectedRow = wrapIndex(m_selectedRow + rows, board->getHeight());
+    selectionMoved.emit(m_selectedColumn, m_selectedRow);
+}
+
+void GamePadPuzzleController::onButtonDown(int pad, int button)
+{
+    const auto board = m_model->getBoard();
+    if (pad != PAD || !board || !isInputOpen() || board->isActive())
+        return;
+    const float firstRepeat = m_settings.selectionMoveTime * (1.0f - m_settings.firstMoveDelayFactor);
+    if (button == BUTTON_UP || button == BUTTON_DOWN) {
+        const bool up = button == BUTTON_UP;
+        m_held[up ? UP : DOWN] = true;
+        if (m_grabbed) {
+            startSlide(false, up);
+        } else {
+            moveSelection(0, up ? -1 : 1);
+            m_repeatTimer = firstRepeat;
+        }
+    } else if (button == BUTTON_LEFT || button == BUTTON_RIGHT) {
+        const bool left = button == BUTTON_LEFT;
+        m_held[left ? LEFT : RIGHT] = true;
+        if (m_grabbed) {
+            startSlide(true, left);
+        } else {
+            moveSelection(left ? -1 : 1, 0);
+            m_repeatTimer = firstRepeat;
+        }
+    } else if (button == BUTTON_A) {
+        if (m_grabbed || m_rowDrag || m_columnDrag)
+            return;
+        grab();
+        // Only a direction the pad holds now: one released while input was off must not slide.
+        const struct {
+            Direction direction;
+            int button;
+            bool isRow;
+            bool negative;
+        } order[] = {{UP, BUTTON_UP, false, true}, {DOWN, BUTTON_DOWN, false, false}, {LEFT, BUTTON_LEFT, true, true},
+            {RIGHT, BUTTON_RIGHT, true, false}};
+        for (const auto& entry : order) {
+            if (!m_held[entry.direction])
+                continue;
+            if (!isPadHolding(entry.button)) {
+                m_held[entry.direction] = false;
+                continue;
+            }
+            startSlide(entry.isRow, entry.negative);
+            break;
+        }
+    } else if ((button == BUTTON_B || button == BUTTON_X) && !m_grabbed) {
+        m_model->explode();
+    }
+}
+
+void GamePadPuzzleController::startSlide(bool isRow, bool negative)
+{
+    bool& otherDrag = isRow ? m_columnDrag : m_rowDrag;
+    bool& thisDrag = isRow ? m_rowDrag : m_columnDrag;
+    if (otherDrag && isAxisLocked(!isRow)) {
+        // A locked line is given up for the other axis; the grab goes on.
+        applyMove();
+        m_rowDrag = false;
+        m_columnDrag = false;
+        m_grabbed = true;
+        grabbed.emit();
+    }
+    if (otherDrag)
+        return;
+    if (!thisDrag && !chooseAxis(isRow))
+        return;
+    m_slideTime = 0.0f;
+    if (isAxisLocked(isRow)) {
+        lockedMoveRejected.emit();
+        return;
+    }
+    dragDirection.emit(!negative, true);
+    advanceSlide(negative, FIRST_NUDGE_SECONDS);
+}
+
+void GamePadPuzzleController::advanceSlide(bool negative, float dt)
+{
+    m_slideTime += dt;
+    const float p = std::clamp(m_slideTime / m_settings.moveRampTime, 0.0f, 1.0f);
+    const float speed = (1.0f - p) * m_settings.minMoveSpeed + p * m_settings.maxMoveSpeed;
+    m_offset += negative ? -speed * dt : speed * dt;
+    if (isDraggedAxisLocked())
+        m_offset = std::clamp(m_offset, -m_settings.lockedMaxMovement, m_settings.lockedMaxMovement);
+}
+
+void GamePadPuzzleController::update(float dt)
+{
+    tamsic::InputSystem& input = m_context->getInputSystem();
+    if (!input.isPadConnected(PAD) || !m_model->getBoard())
+        return;
+    m_repeatTimer += dt;
+    tamsic::PadState state;
+    if (!input.getPadState(PAD, state) || !m_context->isGameInputEnabled() || m_cursorHidden || m_inputDisabled
+        || m_model->isBoardLocked())
+        return;
+    const bool up = state.isDown(tamsic::PadButton::DPadUp);
+    const bool down = state.isDown(tamsic::PadButton::DPadDown);
+    const bool left = state.isDown(tamsic::PadButton::DPadLeft);
+    const bool right = state.isDown(tamsic::PadButton::DPadRight);
+    if (m_grabbed) {
+        const bool positive = m_columnDrag ? down : m_rowDrag && right;
+        const bool negative = m_columnDrag ? up : m_rowDrag && left;
+        if (positive)
+            advanceSlide(false, dt);
+        if (negative)
+            advanceSlide(true, dt);
+        return;
+    }
+    if (m_repeatTimer < m_settings.selectionMoveTime)
+        return;
+    if (down || up) {
+        m_repeatTimer = 0.0f;
+        moveSelection(0, down ? 1 : -1);
+    }
+    if (right || left) {
+        m_repeatTimer = 0.0f;
+        moveSelection(right ? 1 : -1, 0);
+    }
+}
+
+void GamePadPuzzleController::releaseDirection(bool isRow, bool positiveHeld, bool negativeHeld)
+{
+    m_lastOffset = m_offset;
+    if (isAxisLocked(isRow)) {
+        m_offset = 0.0f;
+        m_snapBase = 0.0f;
+        snap.emit(false, 0.0f, 0.0f);
+        return;
+    }
+    // A press that moved less than half a cell still moves one whole cell its way.
+    const float travelled = std::fabs(m_offset - m_snapBase);
+    if (positiveHeld && travelled < 0.5f)
+        m_offset = std::ceil(m_offset);
+    if (negativeHeld && travelled < 0.5f)
+        m_offset = std::floor(m_offset);
+    m_offset = std::round(m_offset);
+    m_snapBase = m_offset;
+    snap.emit(true, m_lastOffset, m_offset);
+}
+
+void GamePadPuzzleController::onButtonUp(int pad, int button)
+{
+    if (pad != PAD || !m_context->isGameInputEnabled() || m_inputDisabled || m_model->isBoardLocked())
+        return;
+    if (button == BUTTON_A) {
+        if (m_grabbed) {
+            m_lastOffset = m_offset;
+            applyMove();
+            m_snapBase = 0.0f;
+        }
+        return;
+    }
+    if (button == BUTTON_UP || button == BUTTON_DOWN) {
+        if (m_columnDrag)
+            releaseDirection(false, m_held[DOWN], m_held[UP]);
+        m_held[button == BUTTON_UP ? UP : DOWN] = false;
+    } else if (button == BUTTON_LEFT || button == BUTTON_RIGHT) {
+        if (m_rowDrag)
+            releaseDirection(true, m_held[RIGHT], m_held[LEFT]);
+        m_held[button == BUTTON_LEFT ? LEFT : RIGHT] = false;
+    }
+}
+
+} // namespace qv
