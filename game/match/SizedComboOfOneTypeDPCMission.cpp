@@ -1,0 +1,27 @@
+#include "game/match/SizedComboOfOneTypeDPCMission.h"
+
+#include "game/match/ServerPlayer.h"
+
+#include <algorithm>
+
+namespace qv {
+
+SizedComboOfOneTypeDPCMission::SizedComboOfOneTypeDPCMission(std::int32_t value, std::int32_t resourceType, GameServer& server, float countdownDuration)
+    : DPCMission(DPCMT_SIZED_COMBO_OF_ONE_TYPE, value, resourceType, server, countdownDuration)
+{
+}
+
+void SizedComboOfOneTypeDPCMission::onPlayerCombo(ServerPlayer& player, const ComboList& combos, std::int32_t chainStep)
+{
+    DPCMission::onPlayerCombo(player, combos, chainStep);
+    if (!mayCount(player))
+        return;
+    const bool allOfKind = std::all_of(
+        combos.begin(), combos.end(), [this](const BoardCombo& combo) { return combo.kind == getResourceType(); });
+    const bool done = chainStep == 0 && allOfKind && static_cast<std::int32_t>(combos.size()) >= getValue();
+    sendPlayerCombo(player, combos, chainStep, done, false, false, false, -1);
+    if (done)
+        onMissionComplete(player.getId());
+}
+
+} // namespace qv
