@@ -45,14 +45,14 @@ NetworkMessage lossMessage(ConnectionLoss reason)
 std::optional<NetworkMessage> readGameFrame(Packet& packet, std::uint32_t localTime)
 {
     const platform::net::PacketBytes& data = packet.data;
-    if (data.size() < MessageFrame::kHeaderSize) {
+    if (data.size() < MessageFrame::HEADER_SIZE) {
         tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a truncated frame of ", data.size(),
             L" bytes from ", toNetworkAddress(packet.sender));
         return std::nullopt;
     }
     const auto length = static_cast<std::int32_t>(readU32(data.data() + 10));
-    const std::size_t available = data.size() - MessageFrame::kHeaderSize;
-    if (length < 0 || static_cast<std::size_t>(length) > MessageFrame::kMaxPayload
+    const std::size_t available = data.size() - MessageFrame::HEADER_SIZE;
+    if (length < 0 || static_cast<std::size_t>(length) > MessageFrame::MAX_PAYLOAD
         || static_cast<std::size_t>(length) > available) {
         tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a frame with payload length ", length,
             L" (", available, L" bytes present) from ", toNetworkAddress(packet.sender));
@@ -61,7 +61,7 @@ std::optional<NetworkMessage> readGameFrame(Packet& packet, std::uint32_t localT
     const std::uint32_t id = readU32(data.data() + 6);
     const std::uint32_t senderTime = readU32(data.data() + 1);
     std::optional<NetworkMessage> message(std::in_place, id, senderTime, localTime, std::move(packet.data),
-        MessageFrame::kHeaderSize, static_cast<std::size_t>(length));
+        MessageFrame::HEADER_SIZE, static_cast<std::size_t>(length));
     message->setSender(packet.sender);
     return message;
 }
@@ -74,7 +74,7 @@ std::optional<NetworkMessage> readPong(const Packet& packet, std::uint32_t local
         return std::nullopt;
     }
     const std::size_t size = data.size() - 5;
-    if (size > MessageFrame::kMaxPongData) {
+    if (size > MessageFrame::MAX_PONG_DATA) {
         tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a pong with ", size, L" bytes of data from ",
             toNetworkAddress(packet.sender));
         return std::nullopt;
@@ -131,7 +131,7 @@ void MessageFrame::writeTo(std::uint8_t* out, const NetworkMessage& message, std
     writeU32(out + 6, message.getId());
     writeU32(out + 10, static_cast<std::uint32_t>(size));
     if (size > 0)
-        std::memcpy(out + kHeaderSize, message.getData(), size);
+        std::memcpy(out + HEADER_SIZE, message.getData(), size);
 }
 
 int MessageFrame::packetType(const platform::net::PacketBytes& data)

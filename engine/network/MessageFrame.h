@@ -14,12 +14,12 @@ namespace tamsic::network {
 class MessageFrame {
 public:
     static constexpr std::uint8_t GAME_MESSAGE = 90;
-    static constexpr std::size_t kHeaderSize = 14;
-    static constexpr std::size_t kMaxPayload = 262144;
-    static constexpr std::size_t kMaxPongData = 8192;
+    static constexpr std::size_t HEADER_SIZE = 14;
+    static constexpr std::size_t MAX_PAYLOAD = 262144;
+    static constexpr std::size_t MAX_PONG_DATA = 8192;
 
     static std::vector<std::uint8_t> write(const NetworkMessage& message, std::uint32_t senderTime);
-    static std::size_t frameSize(const NetworkMessage& message) { return kHeaderSize + message.getDataSize(); }
+    static std::size_t frameSize(const NetworkMessage& message) { return HEADER_SIZE + message.getDataSize(); }
     // Writes the frame into frameSize(message) bytes at out.
     static void writeTo(std::uint8_t* out, const NetworkMessage& message, std::uint32_t senderTime);
 

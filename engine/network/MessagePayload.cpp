@@ -9,9 +9,9 @@ namespace tamsic::network {
 namespace {
 
 // Bounds on what the pool keeps, so one huge message or a burst of messages does not pin memory.
-constexpr std::size_t kMaxPooledBuffers = 256;
-constexpr std::size_t kMaxPooledCapacity = 64 * 1024;
-constexpr std::size_t kMaxPooledBlocks = 1024;
+constexpr std::size_t MAX_POOLED_BUFFERS = 256;
+constexpr std::size_t MAX_POOLED_CAPACITY = 64 * 1024;
+constexpr std::size_t MAX_POOLED_BLOCKS = 1024;
 
 // Set once the thread's pool is gone, so messages that outlive it (held in static storage, say)
 // simply free their storage. A plain bool needs no destructor and stays readable to the end.
@@ -54,7 +54,7 @@ void returnBuffer(std::vector<std::uint8_t> buffer)
     if (t_poolGone)
         return;
     auto& buffers = pool().buffers;
-    if (buffers.size() >= kMaxPooledBuffers || buffer.capacity() > kMaxPooledCapacity || buffer.capacity() == 0)
+    if (buffers.size() >= MAX_POOLED_BUFFERS || buffer.capacity() > MAX_POOLED_CAPACITY || buffer.capacity() == 0)
         return;
     buffers.push_back(std::move(buffer));
 }
@@ -78,7 +78,7 @@ void returnBlock(void* block, std::size_t size)
         Pool& shared = pool();
         if (shared.blockSize == 0)
             shared.blockSize = size;
-        if (shared.blockSize == size && shared.blocks.size() < kMaxPooledBlocks) {
+        if (shared.blockSize == size && shared.blocks.size() < MAX_POOLED_BLOCKS) {
             shared.blocks.push_back(block);
             return;
         }

@@ -18,10 +18,10 @@ using tamsic::util::LOG_TRACE;
 using tamsic::util::LOG_WARNING;
 using tamsic::util::log;
 
-constexpr std::size_t kMaxValueLength = 255;
-constexpr std::uint32_t kShutdownBlockMs = 1000;
+constexpr std::size_t MAX_VALUE_LENGTH = 255;
+constexpr std::uint32_t SHUTDOWN_BLOCK_MS = 1000;
 // The first columns of "Games" are the server's own; the first holds the registering system.
-constexpr std::size_t kFirstGameColumn = 3;
+constexpr std::size_t FIRST_GAME_COLUMN = 3;
 
 } // namespace
 
@@ -30,7 +30,7 @@ NetworkMCImpl::NetworkMCImpl(std::vector<NetworkAddress> hosts) : m_hosts(std::m
 NetworkMCImpl::~NetworkMCImpl()
 {
     if (m_peer && m_peer->isActive())
-        m_peer->shutdown(kShutdownBlockMs);
+        m_peer->shutdown(SHUTDOWN_BLOCK_MS);
 }
 
 bool NetworkMCImpl::connectToNextHost()
@@ -151,19 +151,19 @@ void NetworkMCImpl::readGames(const DatabaseTable& table)
         if (row.empty())
             continue;
         NetworkMC::Row entry;
-        for (std::size_t i = kFirstGameColumn; i < columns.size(); ++i) {
+        for (std::size_t i = FIRST_GAME_COLUMN; i < columns.size(); ++i) {
             if (!row[i].isSet)
                 continue;
             std::string value = row[i].toString(columns[i].type);
-            if (value.size() > kMaxValueLength) {
+            if (value.size() > MAX_VALUE_LENGTH) {
                 log(LOG_WARNING, L"NetworkMCImpl::update() - String to long ", columns[i].name);
-                value.resize(kMaxValueLength);
+                value.resize(MAX_VALUE_LENGTH);
             }
             log(LOG_TRACE, L"NetworkMCImpl::update() - name: ", columns[i].name, L" = ", value);
             entry[columns[i].name] = std::move(value);
         }
         const DatabaseTable::Cell& address = row[0];
-        if (!address.isSet || address.bytes.size() < Endpoint::kWireSize) {
+        if (!address.isSet || address.bytes.size() < Endpoint::WIRE_SIZE) {
             log(LOG_WARNING, L"NetworkMCImpl::update() - row without a server address skipped");
             continue;
         }
@@ -194,15 +194,15 @@ void NetworkMCImpl::registerGame(const NetworkMC::Row& columns)
     request.table = "Games";
     request.mode = DatabaseRequest::UPDATE_OR_ADD_ROW;
     for (const auto& [key, value] : columns) {
-        if (key.empty() || request.cells.size() >= DatabaseRequest::kMaxCells)
+        if (key.empty() || request.cells.size() >= DatabaseRequest::MAX_CELLS)
             continue;
         DatabaseRequest::CellUpdate update;
-        update.column.name = key.substr(0, DatabaseTable::kMaxColumnName);
+        update.column.name = key.substr(0, DatabaseTable::MAX_COLUMN_NAME);
         update.column.type = DatabaseTable::CellType::Text;
         update.cell = DatabaseTable::Cell::text(value);
-        if (value.size() > kMaxValueLength) {
+        if (value.size() > MAX_VALUE_LENGTH) {
             log(LOG_TRACE, L"NetworkMCImpl: String to long ", key);
-            update.cell.bytes.resize(kMaxValueLength);
+            update.cell.bytes.resize(MAX_VALUE_LENGTH);
         }
         request.cells.push_back(std::move(update));
     }

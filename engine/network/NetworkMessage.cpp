@@ -32,12 +32,12 @@ NetworkMessage::NetworkMessage(std::uint32_t id, std::uint32_t senderTime, std::
 
 const NetworkAddress& NetworkMessage::getSender() const
 {
-    static const NetworkAddress kNoSender;
+    static const NetworkAddress NO_SENDER;
     if (m_senderPending) {
         m_sender = toNetworkAddress(m_senderEndpoint);
         m_senderPending = false;
     }
-    return m_sender ? *m_sender : kNoSender;
+    return m_sender ? *m_sender : NO_SENDER;
 }
 
 void NetworkMessage::setSender(const NetworkAddress& sender)

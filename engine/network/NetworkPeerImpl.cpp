@@ -21,15 +21,15 @@ using tamsic::util::LOG_WARNING;
 using tamsic::util::log;
 using tamsic::util::logTopic;
 
-const std::string kNat = "nat";
-constexpr std::uint32_t kShutdownBlockMs = 1000;
+const std::string NAT = "nat";
+constexpr std::uint32_t SHUTDOWN_BLOCK_MS = 1000;
 // Far more texts than a session sends to; past it the remembered ones are dropped and looked up again.
-constexpr std::size_t kMaxResolvedAddresses = 256;
+constexpr std::size_t MAX_RESOLVED_ADDRESSES = 256;
 
 // The endpoint an event packet names after its type byte, as text.
 std::string carriedAddress(const Packet& packet)
 {
-    if (packet.data.size() < 1 + Endpoint::kWireSize)
+    if (packet.data.size() < 1 + Endpoint::WIRE_SIZE)
         return "unknown";
     return Endpoint::readFrom(packet.data.data() + 1).toString();
 }
@@ -51,7 +51,7 @@ void logPeerEvent(const Packet& packet, int type)
     case PacketType::CONNECTION_LOST: text = "[PEER] ID_CONNECTION_LOST:"; break;
     default: return;
     }
-    logTopic(LOG_TRACE, kNat, text, packet.sender.toString());
+    logTopic(LOG_TRACE, NAT, text, packet.sender.toString());
 }
 
 } // namespace
@@ -72,7 +72,7 @@ bool NetworkPeerImpl::initialize(std::int32_t maxConnections, std::int32_t port,
 
 bool NetworkPeerImpl::connect(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator)
 {
-    logTopic(LOG_DEBUG, kNat, L"[NAT] NetworkPeerImpl::connect(): ", target, L", facilitator: ", facilitator);
+    logTopic(LOG_DEBUG, NAT, L"[NAT] NetworkPeerImpl::connect(): ", target, L", facilitator: ", facilitator);
     if (isConnected(target))
         return true;
     const bool validPort = target.port >= 0 && target.port <= 0xFFFF;
@@ -82,19 +82,19 @@ bool NetworkPeerImpl::connect(const NetworkAddress& target, const std::string& p
         log(LOG_ERROR, L"NetworkPeerImpl::connect() failed: invalid parameters!");
         return false;
     }
-    logTopic(LOG_DEBUG, kNat, L"[NAT] NetworkPeerImpl::connect() - 2");
+    logTopic(LOG_DEBUG, NAT, L"[NAT] NetworkPeerImpl::connect() - 2");
     return true;
 }
 
 bool NetworkPeerImpl::connectFacilitator(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator)
 {
     if (m_facilitatorAttempt) {
-        logTopic(tamsic::util::LOG_ERROR, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() - already in connection attempt!");
+        logTopic(tamsic::util::LOG_ERROR, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - already in connection attempt!");
         return false;
     }
     Endpoint facilitatorEndpoint;
     if (!toEndpoint(facilitator, facilitatorEndpoint)) {
-        logTopic(LOG_ERROR, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() failed: invalid parameters 2!");
+        logTopic(LOG_ERROR, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() failed: invalid parameters 2!");
         return false;
     }
     m_facilitator = facilitatorEndpoint;
@@ -102,22 +102,22 @@ bool NetworkPeerImpl::connectFacilitator(const NetworkAddress& target, const std
     m_targetPort = static_cast<std::uint16_t>(target.port);
     // Kept with the target: the punch-through request and the direct fallback need it too.
     m_targetPassword = password;
-    logTopic(LOG_DEBUG, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() - starting connection attempt: ", target);
+    logTopic(LOG_DEBUG, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - starting connection attempt: ", target);
 
     if (m_transport.isConnected(m_facilitator)) {
-        logTopic(LOG_DEBUG, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() - already connected to facilitator, connecting directly!");
+        logTopic(LOG_DEBUG, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - already connected to facilitator, connecting directly!");
         if (m_transport.natConnect(m_targetHost, m_targetPort, m_targetPassword, m_facilitator))
             return true;
         m_facilitatorAttempt = false;
-        logTopic(LOG_ERROR, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters 1!");
+        logTopic(LOG_ERROR, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters 1!");
         return false;
     }
-    logTopic(LOG_DEBUG, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() - need to connect to facilitator first: ", facilitator);
+    logTopic(LOG_DEBUG, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - need to connect to facilitator first: ", facilitator);
     m_facilitatorAttempt = true;
     if (m_transport.connect(facilitatorEndpoint.hostText(), facilitatorEndpoint.port, password))
         return true;
     m_facilitatorAttempt = false;
-    logTopic(LOG_ERROR, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() failed: invalid parameters 2!");
+    logTopic(LOG_ERROR, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() failed: invalid parameters 2!");
     return false;
 }
 
@@ -127,7 +127,7 @@ bool NetworkPeerImpl::send(const NetworkAddress* address, const NetworkMessage& 
     const char* failure = address != nullptr ? "NetworkPeerImpl::sendMessage() failed: not connected to client!"
                                              : "NetworkPeerImpl::broadcastMessage() failed: unknown error!";
     // The receiver would drop it anyway; refusing here tells the caller.
-    if (message.getDataSize() > MessageFrame::kMaxPayload) {
+    if (message.getDataSize() > MessageFrame::MAX_PAYLOAD) {
         log(LOG_ERROR, L"NetworkPeer: message of ", message.getDataSize(), L" bytes is over the frame limit");
         return false;
     }
@@ -167,7 +167,7 @@ bool NetworkPeerImpl::resolve(const NetworkAddress& address, Endpoint& out)
     if (!toEndpoint(address, out))
         return false;
     if (m_transport.isConnected(out)) {
-        if (m_resolved.size() >= kMaxResolvedAddresses)
+        if (m_resolved.size() >= MAX_RESOLVED_ADDRESSES)
             m_resolved.clear();
         m_lastResolved = m_resolved.emplace(address, out).first;
     }
@@ -184,7 +184,7 @@ void NetworkPeerImpl::setPongData(const NetworkMessage& message)
 {
     const std::size_t size = message.getDataSize();
     log(LOG_TRACE, L"NetworkPeerImp::setPongMessage() - data size: ", size);
-    if (size > MessageFrame::kMaxPongData || !m_transport.setOfflinePingResponse(message.getData(), size))
+    if (size > MessageFrame::MAX_PONG_DATA || !m_transport.setOfflinePingResponse(message.getData(), size))
         log(LOG_ERROR, L"NetworkPeer: pong data of ", size, L" bytes is over the limit; the previous data stays");
 }
 
@@ -229,7 +229,7 @@ NetworkAddress NetworkPeerImpl::getExternalAddress(const NetworkAddress* remote)
 void NetworkPeerImpl::shutdown()
 {
     if (m_transport.isActive())
-        m_transport.shutdown(kShutdownBlockMs);
+        m_transport.shutdown(SHUTDOWN_BLOCK_MS);
 }
 
 bool NetworkPeerImpl::receive(MessageCallback onMessage)
@@ -245,7 +245,7 @@ bool NetworkPeerImpl::receive(MessageCallback onMessage)
         }
         const bool fromFacilitator = !m_facilitator.isUnassigned() && packet.sender == m_facilitator;
         if (fromFacilitator) {
-            logTopic(LOG_DEBUG, kNat, L"got packet from facilitator...", packet.sender.toString(),
+            logTopic(LOG_DEBUG, NAT, L"got packet from facilitator...", packet.sender.toString(),
                 L", stored facilitator address:", m_facilitator.toString());
         }
         // Connection events about the facilitator belong to the punch-through while it runs; what the
@@ -271,14 +271,14 @@ void NetworkPeerImpl::handleFacilitatorPacket(const Packet& packet, int type, st
     switch (type) {
     case PacketType::CONNECTION_ACCEPTED:
     case PacketType::ALREADY_CONNECTED:
-        logTopic(LOG_DEBUG, kNat, L"[NAT] Connected to facilitator succeeded, attempting nat punchthrough");
+        logTopic(LOG_DEBUG, NAT, L"[NAT] Connected to facilitator succeeded, attempting nat punchthrough");
         if (m_transport.natConnect(m_targetHost, m_targetPort, m_targetPassword, m_facilitator))
             return;
-        logTopic(LOG_ERROR, kNat, L"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters!");
+        logTopic(LOG_ERROR, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters!");
         fallBack(messages);
         return;
     case PacketType::CONNECTION_ATTEMPT_FAILED:
-        logTopic(LOG_DEBUG, kNat, L"[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect...",
+        logTopic(LOG_DEBUG, NAT, L"[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect...",
             carriedAddress(packet));
         fallBack(messages);
         return;
@@ -286,17 +286,17 @@ void NetworkPeerImpl::handleFacilitatorPacket(const Packet& packet, int type, st
     // the join would wait for an introduction that never comes.
     case PacketType::NO_FREE_INCOMING_CONNECTIONS:
     case PacketType::INVALID_PASSWORD:
-        logTopic(LOG_DEBUG, kNat, L"[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect...",
+        logTopic(LOG_DEBUG, NAT, L"[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect...",
             packet.sender.toString());
         fallBack(messages);
         return;
     case PacketType::NAT_TARGET_NOT_CONNECTED:
-        logTopic(LOG_DEBUG, kNat, L"[NAT] ID_NAT_TARGET_NOT_CONNECTED to: ", carriedAddress(packet),
+        logTopic(LOG_DEBUG, NAT, L"[NAT] ID_NAT_TARGET_NOT_CONNECTED to: ", carriedAddress(packet),
             L". Aborting nat punchthrough. attempting direct connect...");
         fallBack(messages);
         return;
     case PacketType::NAT_TARGET_CONNECTION_LOST:
-        logTopic(LOG_DEBUG, kNat, L"[NAT] ID_NAT_TARGET_CONNECTION_LOST to: ", carriedAddress(packet),
+        logTopic(LOG_DEBUG, NAT, L"[NAT] ID_NAT_TARGET_CONNECTION_LOST to: ", carriedAddress(packet),
             L". Aborting nat punchthrough. attempting direct connect...");
         fallBack(messages);
         return;

@@ -26,7 +26,7 @@ bool DatabaseRequest::decode(const std::uint8_t* data, std::size_t length, Datab
     if (length < 1 || (data[0] != QUERY_TABLE && data[0] != UPDATE_ROW))
         return false;
     out.kind = *in++;
-    if (!DatabaseTable::readName(in, end, kMaxTableName, out.table))
+    if (!DatabaseTable::readName(in, end, MAX_TABLE_NAME, out.table))
         return false;
     if (out.kind == QUERY_TABLE)
         return in == end;
@@ -34,11 +34,11 @@ bool DatabaseRequest::decode(const std::uint8_t* data, std::size_t length, Datab
         return false;
     out.mode = *in++;
     const std::size_t count = *in++;
-    if (count > kMaxCells)
+    if (count > MAX_CELLS)
         return false;
     for (std::size_t i = 0; i < count; ++i) {
         CellUpdate update;
-        if (!DatabaseTable::readName(in, end, DatabaseTable::kMaxColumnName, update.column.name) || end - in < 1 || *in > 2)
+        if (!DatabaseTable::readName(in, end, DatabaseTable::MAX_COLUMN_NAME, update.column.name) || end - in < 1 || *in > 2)
             return false;
         update.column.type = static_cast<DatabaseTable::CellType>(*in++);
         if (!DatabaseTable::readCell(in, end, update.column.type, update.cell))

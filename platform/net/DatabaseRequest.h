@@ -17,8 +17,8 @@ public:
     static constexpr std::uint8_t TABLE_REPLY = 71;
     static constexpr std::uint8_t UPDATE_ROW = 72;
     static constexpr std::uint8_t UPDATE_OR_ADD_ROW = 1;
-    static constexpr std::size_t kMaxTableName = 31;
-    static constexpr std::size_t kMaxCells = 64;
+    static constexpr std::size_t MAX_TABLE_NAME = 31;
+    static constexpr std::size_t MAX_CELLS = 64;
 
     struct CellUpdate {
         DatabaseTable::Column column;

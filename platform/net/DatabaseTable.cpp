@@ -56,7 +56,7 @@ std::string DatabaseTable::Cell::toString(CellType type) const
 
 bool DatabaseTable::addColumn(const std::string& name, CellType type)
 {
-    if (name.empty() || name.size() > kMaxColumnName || m_columns.size() >= kMaxColumns || columnIndex(name) >= 0)
+    if (name.empty() || name.size() > MAX_COLUMN_NAME || m_columns.size() >= MAX_COLUMNS || columnIndex(name) >= 0)
         return false;
     m_columns.push_back(Column{name, type});
     for (Row& row : m_rows)
@@ -110,7 +110,7 @@ void DatabaseTable::writeCell(std::vector<std::uint8_t>& out, CellType type, con
         appendU32(out, static_cast<std::uint32_t>(cell.number));
         return;
     }
-    const std::size_t length = std::min(cell.bytes.size(), kMaxCellBytes);
+    const std::size_t length = std::min(cell.bytes.size(), MAX_CELL_BYTES);
     appendU16(out, length);
     out.insert(out.end(), cell.bytes.begin(), cell.bytes.begin() + static_cast<long>(length));
 }
@@ -170,12 +170,12 @@ bool DatabaseTable::deserialize(const std::uint8_t* data, std::size_t length, Da
     const std::uint8_t* in = data;
     const std::uint8_t* end = data + length;
     std::size_t columnCount = 0;
-    if (!readU16(in, end, columnCount) || columnCount > kMaxColumns)
+    if (!readU16(in, end, columnCount) || columnCount > MAX_COLUMNS)
         return false;
     for (std::size_t i = 0; i < columnCount; ++i) {
         std::string name;
         std::uint8_t type = 0;
-        if (!readName(in, end, kMaxColumnName, name) || !readU8(in, end, type) || type > 2)
+        if (!readName(in, end, MAX_COLUMN_NAME, name) || !readU8(in, end, type) || type > 2)
             return false;
         if (!out.addColumn(name, static_cast<CellType>(type)))
             return false;

@@ -13,7 +13,7 @@ public:
     enum class CellType : std::uint8_t { Numeric = 0, Text = 1, Binary = 2 };
 
     struct Column {
-        std::string name; // at most kMaxColumnName bytes
+        std::string name; // at most MAX_COLUMN_NAME bytes
         CellType type = CellType::Text;
     };
 
@@ -30,9 +30,9 @@ public:
 
     using Row = std::vector<Cell>;
 
-    static constexpr std::size_t kMaxColumnName = 31;
-    static constexpr std::size_t kMaxColumns = 256;
-    static constexpr std::size_t kMaxCellBytes = 0xFFFF;
+    static constexpr std::size_t MAX_COLUMN_NAME = 31;
+    static constexpr std::size_t MAX_COLUMNS = 256;
+    static constexpr std::size_t MAX_CELL_BYTES = 0xFFFF;
 
     // False for an empty or too long name, a duplicate, or too many columns.
     bool addColumn(const std::string& name, CellType type);

@@ -18,7 +18,7 @@ struct Endpoint {
     bool isUnassigned() const;
 
     // Six bytes: the address in network order, then the port little-endian.
-    static constexpr std::size_t kWireSize = 6;
+    static constexpr std::size_t WIRE_SIZE = 6;
     void writeTo(std::uint8_t* out) const;
     static Endpoint readFrom(const std::uint8_t* in);
 };

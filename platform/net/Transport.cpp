@@ -81,12 +81,12 @@ bool Transport::startup(std::uint32_t maxConnections, std::uint16_t port)
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = port;
-    const std::size_t slots = std::min<std::size_t>(std::size_t{maxConnections} + kSpareSlots, kMaxSlots);
-    m_host = enet_host_create(&address, slots, kChannels, 0, 0);
+    const std::size_t slots = std::min<std::size_t>(std::size_t{maxConnections} + SPARE_SLOTS, MAX_SLOTS);
+    m_host = enet_host_create(&address, slots, CHANNELS, 0, 0);
     if (m_host == nullptr)
         return false;
     m_host->intercept = &interceptOfflineDatagram;
-    m_host->maximumPacketSize = kMaxPacketSize;
+    m_host->maximumPacketSize = MAX_PACKET_SIZE;
     enet_socket_set_option(m_host->socket, ENET_SOCKOPT_BROADCAST, 1);
     m_slots.clear();
     m_slots.resize(slots);
@@ -106,7 +106,7 @@ void Transport::shutdown(std::uint32_t blockMs)
         if (state == State::Connecting)
             enet_peer_reset(peerAt(static_cast<int>(i)));
         else if (state != State::Free && state != State::Closing)
-            enet_peer_disconnect_later(peerAt(static_cast<int>(i)), kGracefulClose);
+            enet_peer_disconnect_later(peerAt(static_cast<int>(i)), GRACEFUL_CLOSE);
     }
     // Let queued reliable data and the disconnect notices leave, within the caller's bound.
     const std::uint32_t start = now();
@@ -126,7 +126,7 @@ void Transport::shutdown(std::uint32_t blockMs)
         // than waiting for a timeout; what it has not taken yet is dropped with the connection.
         for (ENetPeer* peer = m_host->peers; peer != m_host->peers + m_host->peerCount; ++peer) {
             if (peer->state == ENET_PEER_STATE_CONNECTED || peer->state == ENET_PEER_STATE_DISCONNECT_LATER)
-                enet_peer_disconnect(peer, kGracefulClose);
+                enet_peer_disconnect(peer, GRACEFUL_CLOSE);
         }
         enet_host_flush(m_host);
     }
@@ -195,7 +195,7 @@ std::uint32_t Transport::numberOfConnections() const
 bool Transport::connect(const std::string& host, std::uint16_t port, const std::string& password)
 {
     Endpoint target;
-    if (!isActive() || !resolveEndpoint(host, port, target) || password.size() > kMaxPasswordLength)
+    if (!isActive() || !resolveEndpoint(host, port, target) || password.size() > MAX_PASSWORD_LENGTH)
         return false;
     if (findSlot(target, false) >= 0)
         return true; // already connected or on the way
@@ -205,7 +205,7 @@ bool Transport::connect(const std::string& host, std::uint16_t port, const std::
     if (static_cast<std::uint32_t>(busy) >= m_maxConnections)
         return false;
     const ENetAddress address = toEnetAddress(target);
-    ENetPeer* peer = enet_host_connect(m_host, &address, kChannels, kProtocolMagic);
+    ENetPeer* peer = enet_host_connect(m_host, &address, CHANNELS, PROTOCOL_MAGIC);
     if (peer == nullptr)
         return false;
     setPeerTimeouts(peer);
@@ -223,10 +223,10 @@ bool Transport::natConnect(const std::string& host, std::uint16_t port, const st
 {
     Endpoint target;
     const int index = isActive() ? findSlot(facilitator, true) : -1;
-    if (index < 0 || !resolveEndpoint(host, port, target) || password.size() > kMaxPasswordLength)
+    if (index < 0 || !resolveEndpoint(host, port, target) || password.size() > MAX_PASSWORD_LENGTH)
         return false;
     std::erase_if(m_natAttempts, [&](const NatAttempt& attempt) { return attempt.target == target; });
-    if (m_natAttempts.size() >= kMaxNatAttempts)
+    if (m_natAttempts.size() >= MAX_NAT_ATTEMPTS)
         m_natAttempts.erase(m_natAttempts.begin());
     m_natAttempts.push_back(NatAttempt{target, facilitator, password});
     std::vector<std::uint8_t> request{PUNCH_REQUEST};
@@ -259,7 +259,7 @@ bool Transport::send(const std::uint8_t* data, std::size_t length, Reliability r
 
 OutgoingPacket Transport::makePacket(std::size_t length, Reliability reliability) const
 {
-    if (!isActive() || length > kMaxPacketSize)
+    if (!isActive() || length > MAX_PACKET_SIZE)
         return OutgoingPacket();
     enet_uint32 flags = ENET_PACKET_FLAG_RELIABLE;
     if (reliability == Reliability::Unreliable)
@@ -271,7 +271,7 @@ OutgoingPacket Transport::makePacket(std::size_t length, Reliability reliability
 
 bool Transport::send(OutgoingPacket packet, std::uint8_t channel, const Endpoint& remote, bool broadcast)
 {
-    if (!packet || !isActive() || channel >= Transport::kUserChannels)
+    if (!packet || !isActive() || channel >= Transport::USER_CHANNELS)
         return false;
     if (!broadcast) {
         const int index = findSlot(remote, true);
@@ -335,7 +335,7 @@ void Transport::service()
         return;
     ServiceScope scope(this);
     ENetEvent event;
-    for (int i = 0; i < kMaxEventsPerService && isActive(); ++i) {
+    for (int i = 0; i < MAX_EVENTS_PER_SERVICE && isActive(); ++i) {
         if (enet_host_service(m_host, &event, 0) <= 0)
             break;
         handleEvent(event);
@@ -355,7 +355,7 @@ bool Transport::service(PacketCallback onPacket)
     {
         ServiceScope scope(this);
         ENetEvent event;
-        for (int i = 0; i < kMaxEventsPerService && isActive(); ++i) {
+        for (int i = 0; i < MAX_EVENTS_PER_SERVICE && isActive(); ++i) {
             if (enet_host_service(m_host, &event, 0) <= 0)
                 break;
             if (const int slot = directDataSlot(event); slot >= 0) {
@@ -378,7 +378,7 @@ bool Transport::service(PacketCallback onPacket)
 
 int Transport::directDataSlot(const ENetEvent& event) const
 {
-    if (event.type != ENET_EVENT_TYPE_RECEIVE || event.channelID == kControlChannel || m_incomingHead != m_incoming.size())
+    if (event.type != ENET_EVENT_TYPE_RECEIVE || event.channelID == CONTROL_CHANNEL || m_incomingHead != m_incoming.size())
         return -1;
     const int index = slotIndex(event.peer);
     return m_slots[static_cast<std::size_t>(index)].state == State::Established ? index : -1;
@@ -408,7 +408,7 @@ std::optional<Packet> Transport::receive()
     }
     Packet packet = std::move(m_incoming[m_incomingHead++]);
     // A caller that stops part way each time still lets the handed-out entries go.
-    if (m_incomingHead >= kCompactIncomingAt && m_incomingHead * 2 >= m_incoming.size()) {
+    if (m_incomingHead >= COMPACT_INCOMING_AT && m_incomingHead * 2 >= m_incoming.size()) {
         m_incoming.erase(m_incoming.begin(), m_incoming.begin() + static_cast<std::ptrdiff_t>(m_incomingHead));
         m_incomingHead = 0;
     }

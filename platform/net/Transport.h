@@ -29,8 +29,8 @@ namespace platform::net {
 class Transport {
 public:
     // Ordering channels a caller may use; the transport keeps one more for itself.
-    static constexpr std::uint8_t kUserChannels = 2;
-    static constexpr std::size_t kMaxPongData = 8192;
+    static constexpr std::uint8_t USER_CHANNELS = 2;
+    static constexpr std::size_t MAX_PONG_DATA = 8192;
 
     Transport();
     ~Transport();
@@ -82,7 +82,7 @@ public:
     // An offline ping; "255.255.255.255" goes to the broadcast target setting. With onlyIfAccepting
     // only systems that take more incoming connections answer.
     bool ping(const std::string& host, std::uint16_t port, bool onlyIfAccepting);
-    // The responder data of our pongs; false (and the old data kept) above kMaxPongData bytes.
+    // The responder data of our pongs; false (and the old data kept) above MAX_PONG_DATA bytes.
     bool setOfflinePingResponse(const std::uint8_t* data, std::size_t length);
 
     bool isConnected(const Endpoint& remote) const;

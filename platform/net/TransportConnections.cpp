@@ -34,14 +34,14 @@ void Transport::handleReceive(int index, std::uint8_t channel, ENetPacket* packe
     // Ours from here on: the caller's data is handed up in ENet's own buffer, without a copy.
     PacketBytes bytes = PacketBytes::adopt(packet);
     Slot& slot = m_slots[index];
-    if (channel == kControlChannel && !bytes.empty()) {
+    if (channel == CONTROL_CHANNEL && !bytes.empty()) {
         handleControl(index, bytes.data(), bytes.size());
     } else if (slot.state == State::Established) {
         m_incoming.push_back(Packet{slot.remote, std::move(bytes), false});
     } else if (slot.state == State::AwaitingWelcome) {
         // A reliable stream must not lose a packet: a remote that floods us before welcoming us is dropped.
         const std::size_t length = bytes.size();
-        if (slot.early.size() < kMaxEarlyPackets && slot.earlyBytes + length <= kMaxEarlyBytes) {
+        if (slot.early.size() < MAX_EARLY_PACKETS && slot.earlyBytes + length <= MAX_EARLY_BYTES) {
             slot.earlyBytes += length;
             slot.early.push_back(Packet{slot.remote, std::move(bytes), false});
         } else {
@@ -57,7 +57,7 @@ void Transport::handleConnect(int index, std::uint32_t data)
     ENetPeer* peer = peerAt(index);
     if (slot.state == State::Connecting) {
         std::vector<std::uint8_t> hello;
-        hello.reserve(3 + slot.password.size() + Endpoint::kWireSize);
+        hello.reserve(3 + slot.password.size() + Endpoint::WIRE_SIZE);
         hello.push_back(HELLO);
         appendU16(hello, static_cast<std::uint16_t>(slot.password.size()));
         hello.insert(hello.end(), slot.password.begin(), slot.password.end());
@@ -67,7 +67,7 @@ void Transport::handleConnect(int index, std::uint32_t data)
         slot.since = now();
         return;
     }
-    if (data != kProtocolMagic) {
+    if (data != PROTOCOL_MAGIC) {
         enet_peer_reset(peer);
         slot = Slot{};
         return;
@@ -88,7 +88,7 @@ void Transport::handleDisconnect(int index, std::uint32_t data)
         queueEventWithEndpoint(slot.remote, PacketType::CONNECTION_ATTEMPT_FAILED, slot.remote);
         break;
     case State::Established:
-        queueEvent(slot.remote, data == kGracefulClose ? PacketType::DISCONNECTION_NOTIFICATION : PacketType::CONNECTION_LOST);
+        queueEvent(slot.remote, data == GRACEFUL_CLOSE ? PacketType::DISCONNECTION_NOTIFICATION : PacketType::CONNECTION_LOST);
         break;
     default:
         break;
@@ -99,7 +99,7 @@ void Transport::handleDisconnect(int index, std::uint32_t data)
 void Transport::handleControl(int index, const std::uint8_t* data, std::size_t length)
 {
     Slot& slot = m_slots[index];
-    const bool hasEndpoint = length >= 1 + Endpoint::kWireSize;
+    const bool hasEndpoint = length >= 1 + Endpoint::WIRE_SIZE;
     const Endpoint endpoint = hasEndpoint ? Endpoint::readFrom(data + 1) : UNASSIGNED_ENDPOINT;
     switch (data[0]) {
     case HELLO:
@@ -143,7 +143,7 @@ void Transport::handleControl(int index, const std::uint8_t* data, std::size_t l
     case PUNCH_INTRODUCE:
         // Only a facilitator we dialled ourselves may make us send datagrams to a third party.
         if (slot.state == State::Established && slot.outgoing && hasEndpoint) {
-            for (int i = 0; i < kPunchDatagrams; ++i)
+            for (int i = 0; i < PUNCH_DATAGRAMS; ++i)
                 sendOffline(endpoint, offlineHeader(OFFLINE_PUNCH));
         }
         break;
@@ -159,7 +159,7 @@ void Transport::handleControl(int index, const std::uint8_t* data, std::size_t l
 void Transport::handleHello(int index, const std::uint8_t* data, std::size_t length)
 {
     Slot& slot = m_slots[index];
-    if (length < 3 || length != 3 + std::size_t{readU16(data + 1)} + Endpoint::kWireSize) {
+    if (length < 3 || length != 3 + std::size_t{readU16(data + 1)} + Endpoint::WIRE_SIZE) {
         close(index, false);
         return;
     }
@@ -246,7 +246,7 @@ void Transport::expireHandshakes()
 void Transport::sendControl(int index, const std::vector<std::uint8_t>& message)
 {
     ENetPacket* packet = enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (packet != nullptr && enet_peer_send(peerAt(index), kControlChannel, packet) < 0)
+    if (packet != nullptr && enet_peer_send(peerAt(index), CONTROL_CHANNEL, packet) < 0)
         enet_packet_destroy(packet);
 }
 void Transport::queueEvent(const Endpoint& sender, std::vector<std::uint8_t> data)
@@ -266,7 +266,7 @@ void Transport::close(int index, bool notify)
 {
     Slot& slot = m_slots[index];
     if (notify && slot.state != State::Connecting) {
-        enet_peer_disconnect_later(peerAt(index), kGracefulClose);
+        enet_peer_disconnect_later(peerAt(index), GRACEFUL_CLOSE);
         slot.state = State::Closing;
         return;
     }

@@ -34,7 +34,7 @@ bool Transport::ping(const std::string& host, std::uint16_t port, bool onlyIfAcc
 
 bool Transport::setOfflinePingResponse(const std::uint8_t* data, std::size_t length)
 {
-    if (length > Transport::kMaxPongData)
+    if (length > Transport::MAX_PONG_DATA)
         return false;
     m_pongData.assign(data, data + length);
     return true;
@@ -44,7 +44,7 @@ bool Transport::interceptDatagram()
 {
     const std::uint8_t* data = m_host->receivedData;
     const std::size_t length = m_host->receivedDataLength;
-    if (length < 5 || !std::equal(std::begin(kOfflineMagic), std::end(kOfflineMagic), data))
+    if (length < 5 || !std::equal(std::begin(OFFLINE_MAGIC), std::end(OFFLINE_MAGIC), data))
         return false;
     const Endpoint from = toEndpoint(m_host->receivedAddress);
     if (data[4] == OFFLINE_PING)
@@ -67,7 +67,7 @@ void Transport::handleOfflinePing(const Endpoint& from, const std::uint8_t* data
     const std::size_t total = m_pongData.size();
     std::size_t offset = 0;
     do {
-        const std::size_t chunk = std::min(kPongChunk, total - offset);
+        const std::size_t chunk = std::min(PONG_CHUNK, total - offset);
         std::vector<std::uint8_t> datagram = offlineHeader(OFFLINE_PONG);
         appendU32(datagram, pingTime);
         appendU16(datagram, static_cast<std::uint16_t>(total));
@@ -86,8 +86,8 @@ void Transport::handleOfflinePong(const Endpoint& from, const std::uint8_t* data
     const std::size_t total = readU16(data + 4);
     const std::size_t offset = readU16(data + 6);
     const std::size_t chunk = length - 8;
-    if (total > Transport::kMaxPongData || offset % kPongChunk != 0 || offset > total
-        || chunk != std::min(kPongChunk, total - offset) || (offset == total && total != 0))
+    if (total > Transport::MAX_PONG_DATA || offset % PONG_CHUNK != 0 || offset > total
+        || chunk != std::min(PONG_CHUNK, total - offset) || (offset == total && total != 0))
         return;
 
     auto complete = [&](const std::uint8_t* bytes) {
@@ -104,18 +104,18 @@ void Transport::handleOfflinePong(const Endpoint& from, const std::uint8_t* data
     auto pending = std::find_if(m_pendingPongs.begin(), m_pendingPongs.end(),
         [&](const PendingPong& pong) { return pong.from == from && pong.pingTime == pingTime && pong.data.size() == total; });
     if (pending == m_pendingPongs.end()) {
-        if (m_pendingPongs.size() >= kMaxPendingPongs)
+        if (m_pendingPongs.size() >= MAX_PENDING_PONGS)
             m_pendingPongs.erase(m_pendingPongs.begin());
         PendingPong pong;
         pong.from = from;
         pong.pingTime = pingTime;
         pong.data.assign(total, 0);
-        pong.chunks.assign((total + kPongChunk - 1) / kPongChunk, false);
+        pong.chunks.assign((total + PONG_CHUNK - 1) / PONG_CHUNK, false);
         pong.started = now();
         m_pendingPongs.push_back(std::move(pong));
         pending = m_pendingPongs.end() - 1;
     }
-    const std::size_t piece = offset / kPongChunk;
+    const std::size_t piece = offset / PONG_CHUNK;
     if (pending->chunks[piece])
         return;
     pending->chunks[piece] = true;
@@ -129,7 +129,7 @@ void Transport::handleOfflinePong(const Endpoint& from, const std::uint8_t* data
 }
 void Transport::expirePendingPongs(std::uint32_t time)
 {
-    std::erase_if(m_pendingPongs, [&](const PendingPong& pong) { return time - pong.started >= kPongReassemblyMs; });
+    std::erase_if(m_pendingPongs, [&](const PendingPong& pong) { return time - pong.started >= PONG_REASSEMBLY_MS; });
 }
 
 } // namespace platform::net

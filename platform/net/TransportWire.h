@@ -15,28 +15,28 @@
 
 namespace platform::net::wire {
 
-inline constexpr std::size_t kChannels = 3;
-inline constexpr std::uint8_t kControlChannel = 2;
+inline constexpr std::size_t CHANNELS = 3;
+inline constexpr std::uint8_t CONTROL_CHANNEL = 2;
 // Slots beyond the connection limit, so a full transport can still tell a newcomer that it is full.
-inline constexpr std::size_t kSpareSlots = 4;
-inline constexpr std::size_t kMaxSlots = 4000;
-inline constexpr std::size_t kMaxPacketSize = 2 * 1024 * 1024;
-inline constexpr int kMaxEventsPerService = 4096;
-inline constexpr std::size_t kCompactIncomingAt = 1024;
-inline constexpr std::size_t kMaxEarlyPackets = 256;
+inline constexpr std::size_t SPARE_SLOTS = 4;
+inline constexpr std::size_t MAX_SLOTS = 4000;
+inline constexpr std::size_t MAX_PACKET_SIZE = 2 * 1024 * 1024;
+inline constexpr int MAX_EVENTS_PER_SERVICE = 4096;
+inline constexpr std::size_t COMPACT_INCOMING_AT = 1024;
+inline constexpr std::size_t MAX_EARLY_PACKETS = 256;
 // Far more than the game sends before a welcome, far less than 256 packets of the largest size.
-inline constexpr std::size_t kMaxEarlyBytes = 2 * kMaxPacketSize;
-inline constexpr std::size_t kMaxNatAttempts = 16;
-inline constexpr std::size_t kMaxPendingPongs = 16;
-inline constexpr std::uint32_t kPongReassemblyMs = 5000;
-inline constexpr std::size_t kPongChunk = 1024;
-inline constexpr int kPunchDatagrams = 3;
-inline constexpr std::size_t kMaxPasswordLength = 1024;
+inline constexpr std::size_t MAX_EARLY_BYTES = 2 * MAX_PACKET_SIZE;
+inline constexpr std::size_t MAX_NAT_ATTEMPTS = 16;
+inline constexpr std::size_t MAX_PENDING_PONGS = 16;
+inline constexpr std::uint32_t PONG_REASSEMBLY_MS = 5000;
+inline constexpr std::size_t PONG_CHUNK = 1024;
+inline constexpr int PUNCH_DATAGRAMS = 3;
+inline constexpr std::size_t MAX_PASSWORD_LENGTH = 1024;
 
 // Sent with every ENet connect, so strangers speaking plain ENet are turned away at once.
-inline constexpr enet_uint32 kProtocolMagic = 0x51565431;
+inline constexpr enet_uint32 PROTOCOL_MAGIC = 0x51565431;
 // Carried by every disconnect we send: a disconnect without it is a timeout.
-inline constexpr enet_uint32 kGracefulClose = 0x51564459;
+inline constexpr enet_uint32 GRACEFUL_CLOSE = 0x51564459;
 
 // Handshake and punch-through messages on the control channel.
 enum Control : std::uint8_t {
@@ -53,7 +53,7 @@ enum RefuseReason : std::uint8_t { REFUSE_PASSWORD = 0, REFUSE_FULL = 1, REFUSE_
 
 // Offline datagrams start with bytes no ENet datagram of ours can start with (ENet's compressed flag
 // and the connect peer id), then a type.
-inline constexpr std::uint8_t kOfflineMagic[4] = {0xFF, 0xFF, 'Q', 'V'};
+inline constexpr std::uint8_t OFFLINE_MAGIC[4] = {0xFF, 0xFF, 'Q', 'V'};
 enum Offline : std::uint8_t {
     OFFLINE_PING = 1,  // u8 flags (1: answer only while accepting), u32 time
     OFFLINE_PONG = 2,  // u32 echoed time, u16 total data length, u16 offset, chunk
@@ -77,9 +77,9 @@ inline ENetAddress toEnetAddress(const Endpoint& endpoint)
 
 inline void appendEndpoint(std::vector<std::uint8_t>& out, const Endpoint& endpoint)
 {
-    std::uint8_t bytes[Endpoint::kWireSize];
+    std::uint8_t bytes[Endpoint::WIRE_SIZE];
     endpoint.writeTo(bytes);
-    out.insert(out.end(), bytes, bytes + Endpoint::kWireSize);
+    out.insert(out.end(), bytes, bytes + Endpoint::WIRE_SIZE);
 }
 
 inline void appendU32(std::vector<std::uint8_t>& out, std::uint32_t value)
@@ -104,7 +104,7 @@ inline std::uint16_t readU16(const std::uint8_t* in) { return static_cast<std::u
 
 inline std::vector<std::uint8_t> offlineHeader(std::uint8_t type)
 {
-    std::vector<std::uint8_t> datagram(std::begin(kOfflineMagic), std::end(kOfflineMagic));
+    std::vector<std::uint8_t> datagram(std::begin(OFFLINE_MAGIC), std::end(OFFLINE_MAGIC));
     datagram.push_back(type);
     return datagram;
 }

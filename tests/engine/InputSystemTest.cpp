@@ -14,7 +14,7 @@ using namespace platform::input;
 
 namespace {
 
-constexpr float kStep = 0.016f;
+constexpr float STEP = 0.016f;
 
 struct Moved {
     int x, y;
@@ -76,7 +76,7 @@ TEST_F(InputSystemTest, FullScreenMotionIsScaledAndRecentredAndItsEchoMovesNothi
         const int centreX = static_cast<int>(test.width / 2);
         const int centreY = static_cast<int>(test.height / 2);
         window().injectMouseMove(centreX + 10, centreY + 10);
-        m_input->update(kStep);
+        m_input->update(STEP);
 
         ASSERT_EQ(m_moves.size(), 1u);
         EXPECT_EQ(m_moves[0].x, static_cast<int>(test.movedX));
@@ -92,12 +92,12 @@ TEST_F(InputSystemTest, FullScreenMotionIsScaledAndRecentredAndItsEchoMovesNothi
         // The echo of that re-centring hides the rest of its pump.
         window().injectMouseMove(centreX, centreY);
         window().injectMouseMove(centreX + 300, centreY);
-        m_input->update(kStep);
+        m_input->update(STEP);
         EXPECT_FLOAT_EQ(m_input->getMouseState().x, test.movedX / static_cast<float>(test.width));
 
         // No message, no motion.
         m_moves.clear();
-        m_input->update(kStep);
+        m_input->update(STEP);
         EXPECT_TRUE(m_moves.empty());
         TearDown();
     }
@@ -108,7 +108,7 @@ TEST_F(InputSystemTest, WindowedCursorTakesTheLastPositionAndStaysInside)
     start(800, 600, false);
     window().injectMouseMove(100, 50);
     window().injectMouseMove(200, 150);
-    m_input->update(kStep);
+    m_input->update(STEP);
     ASSERT_EQ(m_moves.size(), 1u);
     EXPECT_EQ(m_moves[0].x, 200);
     EXPECT_EQ(m_moves[0].y, 150);
@@ -117,7 +117,7 @@ TEST_F(InputSystemTest, WindowedCursorTakesTheLastPositionAndStaysInside)
     EXPECT_FLOAT_EQ(m_moves[0].dy, 0.25f);
 
     window().injectMouseMove(900, 10);
-    m_input->update(kStep);
+    m_input->update(STEP);
     EXPECT_EQ(m_moves.back().x, 800);
     EXPECT_EQ(m_input->getMouseState().x, 1.0f);
 
@@ -126,12 +126,12 @@ TEST_F(InputSystemTest, WindowedCursorTakesTheLastPositionAndStaysInside)
         clicks.push_back({float(button), float(x), float(y), nx, ny});
     }));
     window().injectMouseButton(1, true, 5, 5);
-    m_input->update(kStep);
+    m_input->update(STEP);
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0], (std::vector<float>{1.0f, 800.0f, 10.0f, 1.0f, 10.0f / 600.0f}));
     EXPECT_EQ(m_input->getMouseState().right, 1);
     window().injectMouseButton(1, false, 5, 5);
-    m_input->update(kStep);
+    m_input->update(STEP);
     EXPECT_EQ(m_input->getMouseState().right, 0);
 }
 
@@ -149,7 +149,7 @@ TEST_F(InputSystemTest, HeldKeyIsPressedOnceAndDownOnEveryRepeat)
     window().injectKeyDown('A');
     window().injectKeyDown('A');
     window().injectCharacter('a');
-    m_input->update(kStep);
+    m_input->update(STEP);
     EXPECT_EQ(pressed, std::vector<int>{'A'});
     EXPECT_EQ(down, (std::vector<int>{'A', 'A', 'A'}));
     EXPECT_TRUE(up.empty());
@@ -157,7 +157,7 @@ TEST_F(InputSystemTest, HeldKeyIsPressedOnceAndDownOnEveryRepeat)
     EXPECT_TRUE(m_input->isKeyDown('A'));
 
     window().injectKeyUp('A');
-    m_input->update(kStep);
+    m_input->update(STEP);
     EXPECT_EQ(up, std::vector<int>{'A'});
     EXPECT_FALSE(m_input->isKeyDown('A'));
 }
@@ -191,7 +191,7 @@ TEST_F(InputSystemTest, PadButtonsComeFromStrokesAndTriggersFromTheState)
     padMachine::setReading(1, PadReading{padBit::A, 0, 0, 6554, 6226, 0, -32767});
     padMachine::queueStroke(1, {PadKey::A, strokeFlag::DOWN});
     padMachine::queueStroke(1, {PadKey::A, strokeFlag::DOWN | strokeFlag::REPEAT});
-    m_input->update(kStep);
+    m_input->update(STEP);
     EXPECT_EQ(m_padEvents, (std::vector<PadEvent>{{1, int(PadButton::A), true}}));
     for (int pad = 0; pad < 4; ++pad)
         EXPECT_TRUE(m_input->getPadState(pad, state)) << pad;
@@ -205,9 +205,9 @@ TEST_F(InputSystemTest, PadButtonsComeFromStrokesAndTriggersFromTheState)
     m_padEvents.clear();
     padMachine::queueStroke(1, {PadKey::LeftTrigger, strokeFlag::DOWN});
     padMachine::setReading(1, PadReading{0, 128, 0, 0, 0, 0, 0});
-    m_input->update(kStep); // the trigger stroke ends this step's draining
+    m_input->update(STEP); // the trigger stroke ends this step's draining
     EXPECT_TRUE(m_padEvents.empty());
-    m_input->update(kStep);
+    m_input->update(STEP);
     EXPECT_EQ(m_padEvents, (std::vector<PadEvent>{{1, int(PadButton::A), false}, {1, int(PadButton::LeftTrigger), true}}));
 }
 
@@ -218,25 +218,25 @@ TEST_F(InputSystemTest, UnpluggedPadIsFoundAgainWithinTheScanPeriod)
     std::vector<int> connected, disconnected;
     m_connections.push_back(m_input->padConnected.connect([&](int pad) { connected.push_back(pad); }));
     m_connections.push_back(m_input->padDisconnected.connect([&](int pad) { disconnected.push_back(pad); }));
-    m_input->update(kStep);
+    m_input->update(STEP);
 
     padMachine::unplug(2);
-    m_input->update(kStep);
+    m_input->update(STEP);
     EXPECT_EQ(disconnected, std::vector<int>{2});
     EXPECT_FALSE(m_input->isPadConnected(2));
     PadState state;
     EXPECT_FALSE(m_input->getPadState(2, state));
-    m_input->update(kStep);
+    m_input->update(STEP);
     EXPECT_TRUE(m_input->getPadState(2, state));
 
     padMachine::plug(2);
     int steps = 0;
     while (connected.empty() && steps < 200) {
-        m_input->update(kStep);
+        m_input->update(STEP);
         ++steps;
     }
     EXPECT_EQ(connected, std::vector<int>{2});
-    EXPECT_LE(static_cast<float>(steps) * kStep, 2.0f + kStep);
+    EXPECT_LE(static_cast<float>(steps) * STEP, 2.0f + STEP);
     EXPECT_TRUE(m_input->isPadConnected(2));
 }
 

@@ -16,9 +16,9 @@ using namespace platform::audio;
 
 namespace {
 
-const std::string kMedia = "data/sounds/";
-const std::string kProject = "master/QuarvelSoundProject.fev";
-const std::string kExplosion = "sfx/ingame/general/explosion";
+const std::string MEDIA = "data/sounds/";
+const std::string PROJECT = "master/QuarvelSoundProject.fev";
+const std::string EXPLOSION = "sfx/ingame/general/explosion";
 
 ProjectDefinition gameProject()
 {
@@ -26,7 +26,7 @@ ProjectDefinition gameProject()
     project.groups = {"sfx/ingame/general"};
     project.categories = {"music", "sfx/ingame"};
     project.events = {
-        EventDefinition{kExplosion, "sfx/ingame", 2, 1.0f, {"intensity"}},
+        EventDefinition{EXPLOSION, "sfx/ingame", 2, 1.0f, {"intensity"}},
         EventDefinition{"music/menu", "music", 1, 1.0f, {}},
     };
     ReverbProperties space;
@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         AudioMachine machine;
-        machine.projectFiles[kMedia + kProject] = gameProject();
+        machine.projectFiles[MEDIA + PROJECT] = gameProject();
         setAudioMachine(machine);
     }
 
@@ -63,14 +63,14 @@ float categoryVolume(SoundSystem& sound, const std::string& name)
 
 TEST_F(SoundSystemTest, DisabledSoundTakesEveryCallAsAHarmlessNoOp)
 {
-    SoundSystem sound(kMedia, false);
+    SoundSystem sound(MEDIA, false);
     EXPECT_EQ(sound.getEventSystem(), nullptr);
-    EXPECT_TRUE(sound.loadProject(kProject));
+    EXPECT_TRUE(sound.loadProject(PROJECT));
 
     SoundEvent event;
-    ASSERT_TRUE(sound.getEvent(kExplosion, event));
+    ASSERT_TRUE(sound.getEvent(EXPLOSION, event));
     EXPECT_TRUE(event.isEmpty());
-    EXPECT_EQ(event.getPath(), kExplosion);
+    EXPECT_EQ(event.getPath(), EXPLOSION);
     event.start();
     event.setVolume(0.5f);
     event.stop();
@@ -102,17 +102,17 @@ TEST_F(SoundSystemTest, DisabledSoundTakesEveryCallAsAHarmlessNoOp)
 
 TEST_F(SoundSystemTest, EventsAreFoundByPathWithOrWithoutLeadingSlash)
 {
-    SoundSystem sound(kMedia, true);
-    ASSERT_TRUE(sound.loadProject(kProject));
+    SoundSystem sound(MEDIA, true);
+    ASSERT_TRUE(sound.loadProject(PROJECT));
     EXPECT_EQ(m_log.count(util::LOG_INFO, L"Loading sound project: master/QuarvelSoundProject.fev"), 1u);
 
     SoundEvent first;
     SoundEvent second;
-    ASSERT_TRUE(sound.getEvent(kExplosion, first));
+    ASSERT_TRUE(sound.getEvent(EXPLOSION, first));
     first.start();
-    ASSERT_TRUE(sound.getEvent("/" + kExplosion, second));
+    ASSERT_TRUE(sound.getEvent("/" + EXPLOSION, second));
     second.start();
-    const auto instances = sound.getEventSystem()->getInstances(kExplosion);
+    const auto instances = sound.getEventSystem()->getInstances(EXPLOSION);
     ASSERT_EQ(instances.size(), 2u);
     EXPECT_TRUE(instances[0]->isPlaying());
     EXPECT_TRUE(instances[1]->isPlaying());
@@ -121,15 +121,15 @@ TEST_F(SoundSystemTest, EventsAreFoundByPathWithOrWithoutLeadingSlash)
 // The explosion has two instances; these tests start both through the system first.
 TEST_F(SoundSystemTest, AParameterReachesTheEventsInstanceAndAnUnknownOneIsNotFound)
 {
-    SoundSystem sound(kMedia, true);
-    ASSERT_TRUE(sound.loadProject(kProject));
+    SoundSystem sound(MEDIA, true);
+    ASSERT_TRUE(sound.loadProject(PROJECT));
     SoundEvent first;
     SoundEvent second;
-    ASSERT_TRUE(sound.getEvent(kExplosion, first));
+    ASSERT_TRUE(sound.getEvent(EXPLOSION, first));
     first.start();
-    ASSERT_TRUE(sound.getEvent(kExplosion, second));
+    ASSERT_TRUE(sound.getEvent(EXPLOSION, second));
     second.start();
-    const auto instances = sound.getEventSystem()->getInstances(kExplosion);
+    const auto instances = sound.getEventSystem()->getInstances(EXPLOSION);
     ASSERT_EQ(instances.size(), 2u);
 
     EXPECT_EQ(first.setParameter("intensity", 0.75f), Result::Ok);
@@ -141,52 +141,52 @@ TEST_F(SoundSystemTest, AParameterReachesTheEventsInstanceAndAnUnknownOneIsNotFo
 
 TEST_F(SoundSystemTest, WithEveryInstanceBusyAnotherIsRefusedWithoutALogLine)
 {
-    SoundSystem sound(kMedia, true);
-    ASSERT_TRUE(sound.loadProject(kProject));
+    SoundSystem sound(MEDIA, true);
+    ASSERT_TRUE(sound.loadProject(PROJECT));
     SoundEvent first;
     SoundEvent second;
-    ASSERT_TRUE(sound.getEvent(kExplosion, first));
+    ASSERT_TRUE(sound.getEvent(EXPLOSION, first));
     first.start();
-    ASSERT_TRUE(sound.getEvent(kExplosion, second));
+    ASSERT_TRUE(sound.getEvent(EXPLOSION, second));
     second.start();
 
     // The event's own rule refuses a third, and the handle given keeps what it held.
     SoundEvent third(std::weak_ptr<Event>(), "kept");
-    EXPECT_FALSE(sound.getEvent(kExplosion, third));
+    EXPECT_FALSE(sound.getEvent(EXPLOSION, third));
     EXPECT_EQ(third.getPath(), "kept");
     EXPECT_TRUE(m_log.at(util::LOG_ERROR).empty());
 }
 
 TEST_F(SoundSystemTest, AStoppedEventFadesOutUntilTheNextUpdateAndIsThenHandedOutAgain)
 {
-    SoundSystem sound(kMedia, true);
-    ASSERT_TRUE(sound.loadProject(kProject));
+    SoundSystem sound(MEDIA, true);
+    ASSERT_TRUE(sound.loadProject(PROJECT));
     SoundEvent first;
     SoundEvent second;
-    ASSERT_TRUE(sound.getEvent(kExplosion, first));
+    ASSERT_TRUE(sound.getEvent(EXPLOSION, first));
     first.start();
-    ASSERT_TRUE(sound.getEvent(kExplosion, second));
+    ASSERT_TRUE(sound.getEvent(EXPLOSION, second));
     second.start();
-    const auto instances = sound.getEventSystem()->getInstances(kExplosion);
+    const auto instances = sound.getEventSystem()->getInstances(EXPLOSION);
     ASSERT_EQ(instances.size(), 2u);
 
     SoundEvent third;
     first.stop();
     EXPECT_EQ(instances[0]->getState(), Event::State::Stopping);
-    EXPECT_FALSE(sound.getEvent(kExplosion, third));
+    EXPECT_FALSE(sound.getEvent(EXPLOSION, third));
     sound.update(0.016f);
     EXPECT_EQ(instances[0]->getState(), Event::State::Idle);
-    ASSERT_TRUE(sound.getEvent(kExplosion, third));
+    ASSERT_TRUE(sound.getEvent(EXPLOSION, third));
     third.start();
     EXPECT_EQ(instances[0]->getStartCount(), 2);
 }
 
 TEST_F(SoundSystemTest, MissingNamesLogOncePerRequestAndFail)
 {
-    SoundSystem sound(kMedia, true);
+    SoundSystem sound(MEDIA, true);
     EXPECT_FALSE(sound.loadProject("missing.fev"));
     EXPECT_EQ(m_log.count(util::LOG_ERROR, L"Could not load sound project: missing.fev: File not found."), 1u);
-    ASSERT_TRUE(sound.loadProject(kProject));
+    ASSERT_TRUE(sound.loadProject(PROJECT));
 
     SoundEvent event;
     EXPECT_FALSE(sound.getEvent("sfx/nothing", event));
@@ -208,8 +208,8 @@ TEST_F(SoundSystemTest, MissingNamesLogOncePerRequestAndFail)
 
 TEST_F(SoundSystemTest, NestedCategoriesCarryVolumeAndPauseToTheirEvents)
 {
-    SoundSystem sound(kMedia, true);
-    ASSERT_TRUE(sound.loadProject(kProject));
+    SoundSystem sound(MEDIA, true);
+    ASSERT_TRUE(sound.loadProject(PROJECT));
     sound.loadEventGroup("/sfx/ingame/general");
     EventGroup* group = nullptr;
     ASSERT_EQ(sound.getEventSystem()->getGroup("sfx/ingame/general", false, group), Result::Ok);
@@ -217,10 +217,10 @@ TEST_F(SoundSystemTest, NestedCategoriesCarryVolumeAndPauseToTheirEvents)
     EXPECT_TRUE(group->isCachingEvents());
 
     SoundEvent event;
-    ASSERT_TRUE(sound.getEvent(kExplosion, event));
+    ASSERT_TRUE(sound.getEvent(EXPLOSION, event));
     event.start();
     event.setVolume(0.5f);
-    const auto instance = sound.getEventSystem()->getInstances(kExplosion).at(0);
+    const auto instance = sound.getEventSystem()->getInstances(EXPLOSION).at(0);
 
     ASSERT_TRUE(sound.setCategoryVolume("sfx", 0.5f));
     EXPECT_FLOAT_EQ(categoryVolume(sound, "sfx"), 0.5f);
@@ -238,8 +238,8 @@ TEST_F(SoundSystemTest, NestedCategoriesCarryVolumeAndPauseToTheirEvents)
 
 TEST_F(SoundSystemTest, FadesRunInStepsAndEndExactlyOnTheTarget)
 {
-    SoundSystem sound(kMedia, true);
-    ASSERT_TRUE(sound.loadProject(kProject));
+    SoundSystem sound(MEDIA, true);
+    ASSERT_TRUE(sound.loadProject(PROJECT));
     ASSERT_TRUE(sound.fadeCategoryVolume("music", 0.0f, 2.0f));
     sound.update(0.016f);
     EXPECT_FLOAT_EQ(categoryVolume(sound, "music"), 0.992f);
@@ -264,8 +264,8 @@ TEST_F(SoundSystemTest, FadesRunInStepsAndEndExactlyOnTheTarget)
 TEST_F(SoundSystemTest, FadeWithoutDurationSetsTheVolumeAtOnce)
 {
     for (const float duration : {0.0f, -1.0f}) {
-        SoundSystem sound(kMedia, true);
-        ASSERT_TRUE(sound.loadProject(kProject));
+        SoundSystem sound(MEDIA, true);
+        ASSERT_TRUE(sound.loadProject(PROJECT));
         ASSERT_TRUE(sound.fadeCategoryVolume("music", 0.0f, 2.0f));
         sound.update(0.016f);
         ASSERT_TRUE(sound.fadeCategoryVolume("music", 0.25f, duration));
@@ -277,8 +277,8 @@ TEST_F(SoundSystemTest, FadeWithoutDurationSetsTheVolumeAtOnce)
 
 TEST_F(SoundSystemTest, ReverbPresetsApplyAndTheStartingRoomComesBack)
 {
-    SoundSystem sound(kMedia, true);
-    ASSERT_TRUE(sound.loadProject(kProject));
+    SoundSystem sound(MEDIA, true);
+    ASSERT_TRUE(sound.loadProject(PROJECT));
     const ReverbProperties start = sound.getEventSystem()->getReverbProperties();
     ASSERT_TRUE(sound.setReverbPreset("Space"));
     EXPECT_EQ(sound.getEventSystem()->getReverbProperties().decayTime, 7.5f);
@@ -288,8 +288,8 @@ TEST_F(SoundSystemTest, ReverbPresetsApplyAndTheStartingRoomComesBack)
 
 TEST_F(SoundSystemTest, MusicCuesBeginEndAndFollowPause)
 {
-    SoundSystem sound(kMedia, true);
-    ASSERT_TRUE(sound.loadProject(kProject));
+    SoundSystem sound(MEDIA, true);
+    ASSERT_TRUE(sound.loadProject(PROJECT));
     MusicSystem music(sound);
     MusicPlayer* const player = music.getMusicPlayer();
     ASSERT_NE(player, nullptr);
@@ -324,9 +324,9 @@ TEST_F(SoundSystemTest, HandlesOutlivingTheSoundSystemStayHarmless)
 {
     SoundEvent event;
     {
-        SoundSystem sound(kMedia, true);
-        ASSERT_TRUE(sound.loadProject(kProject));
-        ASSERT_TRUE(sound.getEvent(kExplosion, event));
+        SoundSystem sound(MEDIA, true);
+        ASSERT_TRUE(sound.loadProject(PROJECT));
+        ASSERT_TRUE(sound.getEvent(EXPLOSION, event));
         EXPECT_FALSE(event.isEmpty());
     }
     EXPECT_TRUE(event.isEmpty());
@@ -376,11 +376,11 @@ TEST_F(SoundSystemTest, StartUpAdaptsToTheMachineOrDisablesSound)
     for (const MachineCase& test : cases) {
         SCOPED_TRACE(test.name);
         AudioMachine machine = test.machine;
-        machine.projectFiles[kMedia + kProject] = gameProject();
+        machine.projectFiles[MEDIA + PROJECT] = gameProject();
         setAudioMachine(machine);
         m_log.clear();
 
-        SoundSystem sound(kMedia, true);
+        SoundSystem sound(MEDIA, true);
         EXPECT_EQ(sound.isEnabled(), test.enabled);
         const auto errors = m_log.at(util::LOG_ERROR);
         if (std::wstring(test.errorLine).empty()) {
@@ -398,12 +398,12 @@ TEST_F(SoundSystemTest, StartUpAdaptsToTheMachineOrDisablesSound)
         // Wherever sound starts, events play (silently without drivers).
         EventSystem* const events = sound.getEventSystem();
         EXPECT_EQ(events->getChannelCount(), 64);
-        EXPECT_EQ(events->getMediaPath(), kMedia);
-        ASSERT_TRUE(sound.loadProject(kProject));
+        EXPECT_EQ(events->getMediaPath(), MEDIA);
+        ASSERT_TRUE(sound.loadProject(PROJECT));
         SoundEvent event;
-        ASSERT_TRUE(sound.getEvent(kExplosion, event));
+        ASSERT_TRUE(sound.getEvent(EXPLOSION, event));
         event.start();
-        EXPECT_TRUE(events->getInstances(kExplosion).at(0)->isPlaying());
+        EXPECT_TRUE(events->getInstances(EXPLOSION).at(0)->isPlaying());
 
         OutputSystem* output = nullptr;
         ASSERT_EQ(events->getOutputSystem(output), Result::Ok);

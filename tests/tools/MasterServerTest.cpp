@@ -84,7 +84,7 @@ TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
     const int name = games.columnIndex("name");
     ASSERT_GE(name, 3);
     EXPECT_EQ(games.getRows()[0][static_cast<std::size_t>(name)].bytes, std::string(255, 'n'));
-    EXPECT_EQ(games.getRows()[0][0].bytes.size(), platform::net::Endpoint::kWireSize);
+    EXPECT_EQ(games.getRows()[0][0].bytes.size(), platform::net::Endpoint::WIRE_SIZE);
 
     client.closeConnection(serverEndpoint, true);
     ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return server.getGames().getRows().empty(); }));
@@ -243,9 +243,9 @@ TEST(MasterServerTest, RefusalFloodIsCountedAndLoggedOnceASecond)
         DatabaseRequest::encodeQuery("Players"),
         serverInfoWrite.encode(),
     };
-    constexpr int kRounds = 1500;
+    constexpr int ROUNDS = 1500;
     const std::uint32_t start = platform::os::clockMilliseconds();
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < ROUNDS; ++round) {
         for (const std::vector<std::uint8_t>& request : bad)
             client->send(request);
         if (round % 50 == 0) {
@@ -269,7 +269,7 @@ TEST(MasterServerTest, RefusalFloodIsCountedAndLoggedOnceASecond)
             if (line.rfind(prefix, 0) == 0)
                 counted += std::stoul(line.substr(prefix.size()));
         }
-        return counted == 3 * kRounds;
+        return counted == 3 * ROUNDS;
     };
     ASSERT_TRUE(testsupport::pumpUntil({&server, &client->transport}, countRefusals));
     const std::uint32_t seconds = (platform::os::clockMilliseconds() - start) / 1000;
@@ -299,7 +299,7 @@ TEST(MasterServerTest, SquattedColumnsNeitherBlankHonestRowsNorOutliveTheSquatte
     squatter->registerRow(squat);
     ASSERT_TRUE(testsupport::pumpUntil({&server, &squatter->transport}, [&] { return !log.lines().empty(); }));
     EXPECT_EQ(log.at(tamsic::util::LOG_WARNING)[0], L"Master server: refused 1 request from " + tamsic::util::toWide(squatter->transport.getExternalAddress(squatter->server).toString()) + L", the last: cell of the wrong type");
-    EXPECT_EQ(server.getGames().getColumns().size(), fixedColumns + tools::MasterServer::kMaxOtherColumnsPerRow);
+    EXPECT_EQ(server.getGames().getColumns().size(), fixedColumns + tools::MasterServer::MAX_OTHER_COLUMNS_PER_ROW);
 
     host->registerRow({textCell("name", "Honest game"), textCell("port", "4567"), textCell("numPlayers", "3"), textCell("mapName", "Islands")});
     host->send(DatabaseRequest::encodeQuery("Games"));
@@ -351,5 +351,5 @@ TEST(MasterServerTest, ARowNeverOutgrowsItsShareOfAReply)
     games.getRows().clear();
     std::vector<std::uint8_t> header;
     games.serialize(header);
-    EXPECT_LE((full.size() - header.size()) * tools::MasterServer::kMaxRows + header.size(), tools::MasterServer::kMaxReplyBytes);
+    EXPECT_LE((full.size() - header.size()) * tools::MasterServer::MAX_ROWS + header.size(), tools::MasterServer::MAX_REPLY_BYTES);
 }

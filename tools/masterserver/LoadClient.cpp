@@ -10,11 +10,11 @@ using platform::net::DatabaseRequest;
 using platform::net::DatabaseTable;
 using platform::net::Reliability;
 
-constexpr std::uint32_t kHostRefreshMs = 1000;
-constexpr std::uint32_t kFloodPeriodMs = 500; // a flooder reads (and acknowledges) this seldom
-constexpr int kFloodBurst = 100;
-constexpr int kMalformedPerStep = 3;
-const std::string kHonestPrefix = "honest-";
+constexpr std::uint32_t HOST_REFRESH_MS = 1000;
+constexpr std::uint32_t FLOOD_PERIOD_MS = 500; // a flooder reads (and acknowledges) this seldom
+constexpr int FLOOD_BURST = 100;
+constexpr int MALFORMED_PER_STEP = 3;
+const std::string HONEST_PREFIX = "honest-";
 
 DatabaseRequest::CellUpdate textCell(const std::string& column, const std::string& value)
 {
@@ -56,7 +56,7 @@ LoadClient::LoadClient(Role role, int id, std::uint16_t serverPort)
 std::vector<std::pair<std::string, std::string>> LoadClient::hostRow(int id)
 {
     const std::string number = std::to_string(id);
-    return {{"name", kHonestPrefix + number}, {"port", std::to_string(20000 + id)}, {"version", "7"},
+    return {{"name", HONEST_PREFIX + number}, {"port", std::to_string(20000 + id)}, {"version", "7"},
         {"ping", std::to_string(id % 97)}, {"numPlayers", std::to_string(id % 6)}, {"maxNumPlayers", "6"},
         {"modifiers", "0"}, {"gameMode", "0"}, {"isSinglePlayerGame", "0"}, {"acceptingJoinRequests", "1"},
         {"playerName", "player " + number}, {"currentGameModeValue", "12.5"}, {"maxGameModeValue", "300"}};
@@ -70,10 +70,10 @@ std::size_t LoadClient::countCompleteHostRows(const DatabaseTable& games, Figure
     std::size_t complete = 0;
     for (const DatabaseTable::Row& row : games.getRows()) {
         const std::string name = row[static_cast<std::size_t>(nameColumn)].bytes;
-        if (name.rfind(kHonestPrefix, 0) != 0)
+        if (name.rfind(HONEST_PREFIX, 0) != 0)
             continue;
         ++figures.honestRowsChecked;
-        const int id = std::atoi(name.c_str() + kHonestPrefix.size());
+        const int id = std::atoi(name.c_str() + HONEST_PREFIX.size());
         bool whole = true;
         for (const auto& [column, value] : hostRow(id)) {
             const int index = games.columnIndex(column);
@@ -121,7 +121,7 @@ void LoadClient::step(std::uint32_t now, Figures& figures)
     // A flooder reads seldom, so the server's replies to it stay unacknowledged for long.
     if (m_role == Role::QueryFlooder && m_connected && now < m_nextService)
         return;
-    m_nextService = now + kFloodPeriodMs;
+    m_nextService = now + FLOOD_PERIOD_MS;
     m_transport->service();
     handleArrivals(now, figures);
     if (m_connected && !m_quiet)
@@ -183,7 +183,7 @@ void LoadClient::act(std::uint32_t now, Figures& figures)
         for (const auto& [column, value] : hostRow(m_id))
             cells.push_back(textCell(column, value));
         sendRow(cells);
-        m_nextAction = now + jitter(kHostRefreshMs / 2, kHostRefreshMs);
+        m_nextAction = now + jitter(HOST_REFRESH_MS / 2, HOST_REFRESH_MS);
         return;
     }
     case Role::Browser:
@@ -196,19 +196,19 @@ void LoadClient::act(std::uint32_t now, Figures& figures)
         m_nextAction = now + jitter(50, 200);
         return;
     case Role::QueryFlooder:
-        for (int i = 0; i < kFloodBurst; ++i)
+        for (int i = 0; i < FLOOD_BURST; ++i)
             send(DatabaseRequest::encodeQuery(i % 2 == 0 ? "Games" : "ServerInfo"));
-        figures.floodedQueries += kFloodBurst;
+        figures.floodedQueries += FLOOD_BURST;
         return;
     case Role::Malformed:
-        for (int i = 0; i < kMalformedPerStep; ++i) {
+        for (int i = 0; i < MALFORMED_PER_STEP; ++i) {
             std::vector<std::uint8_t> junk(1 + m_random() % 40);
             for (std::uint8_t& byte : junk)
                 byte = static_cast<std::uint8_t>(m_random());
             junk[0] = m_random() % 2 == 0 ? DatabaseRequest::QUERY_TABLE : DatabaseRequest::UPDATE_ROW;
             send(junk);
         }
-        figures.malformedRequests += kMalformedPerStep;
+        figures.malformedRequests += MALFORMED_PER_STEP;
         m_nextAction = now + 10;
         return;
     case Role::RefusedWriter: {

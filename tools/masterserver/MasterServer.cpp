@@ -22,24 +22,24 @@ using tamsic::util::log;
 using CellType = DatabaseTable::CellType;
 
 // The server's own columns come first in "Games"; game columns may not start with this mark.
-constexpr char kOwnColumnMark = '_';
-constexpr std::size_t kAddressColumn = 0;
-constexpr std::size_t kUpdatedColumn = 1;
-constexpr std::size_t kRowIdColumn = 2;
-constexpr std::uint32_t kShutdownBlockMs = 1000;
+constexpr char OWN_COLUMN_MARK = '_';
+constexpr std::size_t ADDRESS_COLUMN = 0;
+constexpr std::size_t UPDATED_COLUMN = 1;
+constexpr std::size_t ROW_ID_COLUMN = 2;
+constexpr std::uint32_t SHUTDOWN_BLOCK_MS = 1000;
 
 // What a public game writes into its row, all as text: the session's own values and those of the
 // game mode.
-constexpr std::array<const char*, 13> kGameColumns = {"ping", "port", "version", "name", "numPlayers",
+constexpr std::array<const char*, 13> GAME_COLUMNS = {"ping", "port", "version", "name", "numPlayers",
     "maxNumPlayers", "modifiers", "gameMode", "isSinglePlayerGame", "acceptingJoinRequests", "playerName",
     "currentGameModeValue", "maxGameModeValue"};
 
 // A reply holds every row whatever the rows hold: a row's encoding, counting one byte for each column
 // the table could have, stays within its share of the reply.
-constexpr std::size_t kMostColumns = 3 + kGameColumns.size() + MasterServer::kMaxOtherColumns;
-constexpr std::size_t kMostHeaderBytes = 2 + kMostColumns * (1 + DatabaseTable::kMaxColumnName + 1) + 4;
-constexpr std::size_t kMaxRowBytes = (MasterServer::kMaxReplyBytes - kMostHeaderBytes) / MasterServer::kMaxRows;
-static_assert(kMaxRowBytes >= 800, "room for a game's row with long names");
+constexpr std::size_t MOST_COLUMNS = 3 + GAME_COLUMNS.size() + MasterServer::MAX_OTHER_COLUMNS;
+constexpr std::size_t MOST_HEADER_BYTES = 2 + MOST_COLUMNS * (1 + DatabaseTable::MAX_COLUMN_NAME + 1) + 4;
+constexpr std::size_t MAX_ROW_BYTES = (MasterServer::MAX_REPLY_BYTES - MOST_HEADER_BYTES) / MasterServer::MAX_ROWS;
+static_assert(MAX_ROW_BYTES >= 800, "room for a game's row with long names");
 
 std::size_t cellBytes(CellType type, const DatabaseTable::Cell& cell)
 {
@@ -51,7 +51,7 @@ std::size_t cellBytes(CellType type, const DatabaseTable::Cell& cell)
 std::size_t rowBytes(const DatabaseTable& table, const DatabaseTable::Row& row)
 {
     const auto& columns = table.getColumns();
-    std::size_t bytes = kMostColumns - columns.size();
+    std::size_t bytes = MOST_COLUMNS - columns.size();
     for (std::size_t i = 0; i < columns.size(); ++i)
         bytes += cellBytes(columns[i].type, row[i]);
     return bytes;
@@ -59,7 +59,7 @@ std::size_t rowBytes(const DatabaseTable& table, const DatabaseTable::Row& row)
 
 std::string endpointBytes(const Endpoint& endpoint)
 {
-    std::uint8_t bytes[Endpoint::kWireSize];
+    std::uint8_t bytes[Endpoint::WIRE_SIZE];
     endpoint.writeTo(bytes);
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
@@ -96,13 +96,13 @@ MasterServer::MasterServer(Settings settings) : m_settings(settings)
     m_games.addColumn("_address", CellType::Binary);
     m_games.addColumn("_updated", CellType::Numeric);
     m_games.addColumn("_row", CellType::Numeric);
-    for (const char* name : kGameColumns)
+    for (const char* name : GAME_COLUMNS)
         m_games.addColumn(name, CellType::Text);
     m_fixedColumns = m_games.getColumns().size();
     m_serverInfo.addColumn("BuildVersion", CellType::Numeric);
     if (m_settings.buildVersion)
         m_serverInfo.addRow()[0] = DatabaseTable::Cell::numeric(*m_settings.buildVersion);
-    m_serverInfoReply = DatabaseRequest::encodeReply(m_serverInfo, kMaxReplyBytes);
+    m_serverInfoReply = DatabaseRequest::encodeReply(m_serverInfo, MAX_REPLY_BYTES);
 }
 
 bool MasterServer::start()
@@ -114,7 +114,7 @@ bool MasterServer::start()
 
 std::uint16_t MasterServer::getPort() const { return m_transport.getInternalAddress().port; }
 
-void MasterServer::stop() { m_transport.shutdown(kShutdownBlockMs); }
+void MasterServer::stop() { m_transport.shutdown(SHUTDOWN_BLOCK_MS); }
 
 void MasterServer::update()
 {
@@ -185,19 +185,19 @@ void MasterServer::updateGameRow(const Endpoint& sender, const DatabaseRequest& 
 {
     const std::string address = endpointBytes(sender);
     auto& rows = m_games.getRows();
-    auto row = std::find_if(rows.begin(), rows.end(), [&](const DatabaseTable::Row& r) { return r[kAddressColumn].bytes == address; });
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const DatabaseTable::Row& r) { return r[ADDRESS_COLUMN].bytes == address; });
     if (row == rows.end()) {
-        if (rows.size() >= kMaxRows) {
+        if (rows.size() >= MAX_ROWS) {
             refuse(sender, Refusal::TableFull);
             return;
         }
         DatabaseTable::Row& added = m_games.addRow();
-        added[kAddressColumn] = DatabaseTable::Cell::text(address);
-        added[kRowIdColumn] = DatabaseTable::Cell::numeric(m_nextRowId++);
+        added[ADDRESS_COLUMN] = DatabaseTable::Cell::text(address);
+        added[ROW_ID_COLUMN] = DatabaseTable::Cell::numeric(m_nextRowId++);
         row = rows.end() - 1;
         log(LOG_INFO, L"Master server: game registered by ", sender.toString());
     }
-    (*row)[kUpdatedColumn] = DatabaseTable::Cell::numeric(static_cast<std::int32_t>(platform::os::clockMilliseconds() / 1000));
+    (*row)[UPDATED_COLUMN] = DatabaseTable::Cell::numeric(static_cast<std::int32_t>(platform::os::clockMilliseconds() / 1000));
     m_gamesReplyValid = false;
 
     // The good cells of a request are kept; one refusal is counted for the rest.
@@ -214,7 +214,7 @@ void MasterServer::updateGameRow(const Endpoint& sender, const DatabaseRequest& 
 std::optional<MasterServer::Refusal> MasterServer::updateCell(DatabaseTable::Row& row, const DatabaseRequest::CellUpdate& update)
 {
     const std::string& name = update.column.name;
-    if (name[0] == kOwnColumnMark)
+    if (name[0] == OWN_COLUMN_MARK)
         return Refusal::OwnColumn;
     if (update.column.type == CellType::Binary)
         return Refusal::WrongType;
@@ -224,7 +224,7 @@ std::optional<MasterServer::Refusal> MasterServer::updateCell(DatabaseTable::Row
             return std::nullopt; // nothing to clear
         const auto& columns = m_games.getColumns();
         const auto usedByRow = std::count_if(row.begin() + static_cast<long>(m_fixedColumns), row.end(), [](const DatabaseTable::Cell& cell) { return cell.isSet; });
-        if (columns.size() >= m_fixedColumns + kMaxOtherColumns || static_cast<std::size_t>(usedByRow) >= kMaxOtherColumnsPerRow)
+        if (columns.size() >= m_fixedColumns + MAX_OTHER_COLUMNS || static_cast<std::size_t>(usedByRow) >= MAX_OTHER_COLUMNS_PER_ROW)
             return Refusal::TooManyColumns;
         if (!m_games.addColumn(name, update.column.type))
             return Refusal::TooManyColumns;
@@ -234,10 +234,10 @@ std::optional<MasterServer::Refusal> MasterServer::updateCell(DatabaseTable::Row
     if (m_games.getColumns()[column].type != update.column.type)
         return Refusal::WrongType;
     DatabaseTable::Cell cell = update.cell;
-    if (cell.bytes.size() > kMaxTextBytes)
-        cell.bytes.resize(kMaxTextBytes);
+    if (cell.bytes.size() > MAX_TEXT_BYTES)
+        cell.bytes.resize(MAX_TEXT_BYTES);
     DatabaseTable::Cell previous = std::exchange(row[column], std::move(cell));
-    if (rowBytes(m_games, row) > kMaxRowBytes) {
+    if (rowBytes(m_games, row) > MAX_ROW_BYTES) {
         row[column] = std::move(previous);
         return Refusal::RowTooLarge;
     }
@@ -257,7 +257,7 @@ void MasterServer::dropUnusedColumns()
 void MasterServer::removeRowsOf(const Endpoint& sender)
 {
     const std::string address = endpointBytes(sender);
-    if (std::erase_if(m_games.getRows(), [&](const DatabaseTable::Row& row) { return row[kAddressColumn].bytes == address; }) == 0)
+    if (std::erase_if(m_games.getRows(), [&](const DatabaseTable::Row& row) { return row[ADDRESS_COLUMN].bytes == address; }) == 0)
         return;
     dropUnusedColumns();
     m_gamesReplyValid = false;
@@ -280,7 +280,7 @@ void MasterServer::wantReply(const Endpoint& sender, bool games)
 const std::vector<std::uint8_t>& MasterServer::gamesReply()
 {
     if (!m_gamesReplyValid) {
-        m_gamesReply = DatabaseRequest::encodeReply(m_games, kMaxReplyBytes);
+        m_gamesReply = DatabaseRequest::encodeReply(m_games, MAX_REPLY_BYTES);
         m_gamesReplyValid = true;
     }
     return m_gamesReply;
@@ -334,12 +334,12 @@ void MasterServer::refuse(const Endpoint& sender, Refusal reason)
     logRefusals(sender, *client, true);
 }
 
-// One line per connection at most every kRefusalLogIntervalMs, so a flood of bad requests costs a
+// One line per connection at most every REFUSAL_LOG_INTERVAL_MS, so a flood of bad requests costs a
 // counter each rather than a log line each.
 void MasterServer::logRefusals(const Endpoint& sender, Client& client, bool dueOnly)
 {
     const std::uint32_t now = platform::os::clockMilliseconds();
-    if (client.refused == 0 || (dueOnly && client.lastLogged && now - *client.lastLogged < kRefusalLogIntervalMs))
+    if (client.refused == 0 || (dueOnly && client.lastLogged && now - *client.lastLogged < REFUSAL_LOG_INTERVAL_MS))
         return;
     log(LOG_WARNING, L"Master server: refused ", client.refused, client.refused == 1 ? L" request" : L" requests", L" from ",
         sender.toString(), L", the last: ", refusalText(client.lastRefusal));

@@ -46,13 +46,13 @@ public:
     };
     static std::wstring refusalText(Refusal reason);
 
-    static constexpr std::size_t kMaxRows = 1024;
+    static constexpr std::size_t MAX_ROWS = 1024;
     // Columns beyond the game's own: in all, and with a value in any one row.
-    static constexpr std::size_t kMaxOtherColumns = 48;
-    static constexpr std::size_t kMaxOtherColumnsPerRow = 8;
-    static constexpr std::size_t kMaxTextBytes = 255;
-    static constexpr std::size_t kMaxReplyBytes = 1024 * 1024;
-    static constexpr std::uint32_t kRefusalLogIntervalMs = 1000;
+    static constexpr std::size_t MAX_OTHER_COLUMNS = 48;
+    static constexpr std::size_t MAX_OTHER_COLUMNS_PER_ROW = 8;
+    static constexpr std::size_t MAX_TEXT_BYTES = 255;
+    static constexpr std::size_t MAX_REPLY_BYTES = 1024 * 1024;
+    static constexpr std::uint32_t REFUSAL_LOG_INTERVAL_MS = 1000;
 
     explicit MasterServer(Settings settings);
 

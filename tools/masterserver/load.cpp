@@ -176,9 +176,9 @@ private:
 Role roleFor(int index)
 {
     // Out of every ten: three hosts, three browsers, one of each hostile kind.
-    constexpr std::array<Role, 10> kMix = {Role::Host, Role::Browser, Role::QueryFlooder, Role::Host, Role::Browser,
+    constexpr std::array<Role, 10> MIX = {Role::Host, Role::Browser, Role::QueryFlooder, Role::Host, Role::Browser,
         Role::Malformed, Role::Host, Role::Browser, Role::RefusedWriter, Role::Dropper};
-    return kMix[static_cast<std::size_t>(index) % kMix.size()];
+    return MIX[static_cast<std::size_t>(index) % MIX.size()];
 }
 
 void stepAll(std::vector<std::unique_ptr<LoadClient>>& clients, LoadClient::Figures& figures)
@@ -251,10 +251,10 @@ int main(int argc, char** argv)
     // must be answered within the drain time.
     for (const auto& client : clients)
         client->setQuiet(client->getRole() != Role::Host);
-    constexpr std::uint32_t kDrainMs = 15000;
+    constexpr std::uint32_t DRAIN_MS = 15000;
     const std::uint32_t drainStart = platform::os::clockMilliseconds();
     bool finalAsked = false;
-    while (platform::os::clockMilliseconds() - drainStart < kDrainMs) {
+    while (platform::os::clockMilliseconds() - drainStart < DRAIN_MS) {
         stepAll(clients, figures);
         server.readLog();
         const auto waiting = std::count_if(clients.begin(), clients.end(), [](const auto& c) { return c->isWaiting(); });

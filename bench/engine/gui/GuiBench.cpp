@@ -20,11 +20,11 @@ namespace {
 using namespace tamsic;
 using namespace tamsic::gui;
 
-constexpr int kMovies = 20;
-constexpr int kDrawn = 10;
+constexpr int MOVIES = 20;
+constexpr int DRAWN = 10;
 
 // A HUD-like movie: a few variables and methods, a command every few frames.
-const std::string kMovie = "QVMOVIE 1\nsize 512 256\nrate 30\nframes 60\nvisible 1\nbody text\n"
+const std::string MOVIE = "QVMOVIE 1\nsize 512 256\nrate 30\nframes 60\nvisible 1\nbody text\n"
                            "var name nobody\nvar health 100\n"
                            "method AddChatMessage nothing\nset AddChatMessage name\n"
                            "method UpdateHealth nothing\nset UpdateHealth health\n"
@@ -37,7 +37,7 @@ public:
         : m_folder(std::filesystem::temp_directory_path() / ("quarvel-gui-bench-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(m_folder);
-        std::ofstream(m_folder / "Hud.gfx", std::ios::binary) << kMovie;
+        std::ofstream(m_folder / "Hud.gfx", std::ios::binary) << MOVIE;
     }
     ~MovieFolder() { std::filesystem::remove_all(m_folder); }
     MovieFolder(const MovieFolder&) = delete;
@@ -78,7 +78,7 @@ void guiStepAndFrame(benchmark::State& state)
 {
     MovieFolder folder;
     GuiWorld world;
-    for (int i = 0; i < kMovies; ++i) {
+    for (int i = 0; i < MOVIES; ++i) {
         world.guis.push_back(world.system->loadGUI(folder.moviePath(), true));
         if (!world.guis.back()) {
             state.SkipWithError("the movie did not load");
@@ -89,7 +89,7 @@ void guiStepAndFrame(benchmark::State& state)
     for (auto _ : state) {
         world.system->update(0.016f);
         world.render->beginScene();
-        for (int i = 0; i < kDrawn; ++i)
+        for (int i = 0; i < DRAWN; ++i)
             world.guis[static_cast<std::size_t>(i)]->render(0.016f, nullptr, false, false);
         world.system->renderQueued(0.016f);
         world.render->endScene();
@@ -115,12 +115,12 @@ void invokeTwoWideStrings(benchmark::State& state)
     const std::wstring name = L"Player One";
     const std::wstring text = L"good game, well played";
 
-    constexpr int kBaselineCalls = 20000;
+    constexpr int BASELINE_CALLS = 20000;
     const std::vector<platform::gui::Value> values{std::u16string(u"Player One"),
                                                    std::u16string(u"good game, well played")};
     std::optional<std::u16string> result;
     const auto baselineStart = std::chrono::steady_clock::now();
-    for (int i = 0; i < kBaselineCalls; ++i)
+    for (int i = 0; i < BASELINE_CALLS; ++i)
         benchmark::DoNotOptimize(gui->getMovieView().invoke("AddChatMessage", "%ls, %ls", values, result));
     const std::chrono::duration<double> baseline = std::chrono::steady_clock::now() - baselineStart;
 
@@ -129,7 +129,7 @@ void invokeTwoWideStrings(benchmark::State& state)
         benchmark::DoNotOptimize(gui->invokeMethod("AddChatMessage", "%ls, %ls", name, text));
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     const double perCall = spent.count() / static_cast<double>(state.iterations());
-    state.counters["RatioToBareView"] = perCall / (baseline.count() / kBaselineCalls);
+    state.counters["RatioToBareView"] = perCall / (baseline.count() / BASELINE_CALLS);
 }
 BENCHMARK(invokeTwoWideStrings);
 

@@ -56,10 +56,10 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 
 namespace {
 
-constexpr int kMessages = 10000;
-constexpr int kWindow = 512;
-constexpr int kPings = 200;
-const std::uint32_t kBenchId = hashString("Bench_Message");
+constexpr int MESSAGES = 10000;
+constexpr int WINDOW = 512;
+constexpr int PINGS = 200;
+const std::uint32_t BENCH_ID = hashString("Bench_Message");
 
 void useCountingEnetAllocator()
 {
@@ -150,7 +150,7 @@ public:
 
     static ENetPacket* frame(std::uint32_t sequence, const std::vector<std::uint8_t>& payload)
     {
-        const std::size_t size = MessageFrame::kHeaderSize + payload.size();
+        const std::size_t size = MessageFrame::HEADER_SIZE + payload.size();
         ENetPacket* packet = enet_packet_create(nullptr, size, ENET_PACKET_FLAG_RELIABLE);
         std::uint8_t* out = packet->data;
         const std::uint32_t time = platform::os::clockMilliseconds();
@@ -158,10 +158,10 @@ public:
         out[0] = 25;
         std::memcpy(out + 1, &time, 4);
         out[5] = MessageFrame::GAME_MESSAGE;
-        std::memcpy(out + 6, &kBenchId, 4);
+        std::memcpy(out + 6, &BENCH_ID, 4);
         std::memcpy(out + 10, &length, 4);
-        std::memcpy(out + MessageFrame::kHeaderSize, payload.data(), payload.size());
-        std::memcpy(out + MessageFrame::kHeaderSize, &sequence, 4);
+        std::memcpy(out + MessageFrame::HEADER_SIZE, payload.data(), payload.size());
+        std::memcpy(out + MessageFrame::HEADER_SIZE, &sequence, 4);
         return packet;
     }
 
@@ -173,16 +173,16 @@ public:
         std::uint32_t received = 0;
         const double start = now();
         const double cpuStart = threadCpuNow();
-        while (received < kMessages) {
+        while (received < MESSAGES) {
             {
                 AllocationScope counted(run.sendAllocations);
-                for (; sent < kMessages && sent - received < kWindow; ++sent)
+                for (; sent < MESSAGES && sent - received < WINDOW; ++sent)
                     enet_peer_send(m_peer, 0, frame(sent, payload));
                 serviceUntilIdle(m_sender, nullptr);
             }
             AllocationScope counted(run.receiveAllocations);
             serviceUntilIdle(m_receiver, [&](const ENetPacket& packet) {
-                run.ordered = run.ordered && readSequence(packet.data + MessageFrame::kHeaderSize) == received;
+                run.ordered = run.ordered && readSequence(packet.data + MessageFrame::HEADER_SIZE) == received;
                 ++received;
             });
         }
@@ -191,12 +191,12 @@ public:
         return run;
     }
 
-    // Microseconds from sending a small frame until its echo is back, kPings times at a low rate.
+    // Microseconds from sending a small frame until its echo is back, PINGS times at a low rate.
     std::vector<double> pingPong()
     {
         const std::vector<std::uint8_t> payload(16, 0x11);
         std::vector<double> times;
-        for (int i = 0; i < kPings; ++i) {
+        for (int i = 0; i < PINGS; ++i) {
             const double start = now();
             enet_peer_send(m_peer, 0, frame(static_cast<std::uint32_t>(i), payload));
             enet_host_flush(m_sender);
@@ -261,7 +261,7 @@ public:
     static NetworkMessage message(std::uint32_t sequence, std::vector<std::uint8_t>& payload)
     {
         std::memcpy(payload.data(), &sequence, 4);
-        NetworkMessage message(kBenchId);
+        NetworkMessage message(BENCH_ID);
         message.writeBytes(payload.data(), payload.size(), false);
         return message;
     }
@@ -272,16 +272,16 @@ public:
         Run run;
         std::uint32_t sent = 0;
         std::uint32_t received = 0;
-        m_receiver.addMessageHandler(kBenchId, [&](const NetworkMessage& m) {
+        m_receiver.addMessageHandler(BENCH_ID, [&](const NetworkMessage& m) {
             run.ordered = run.ordered && m.getDataSize() == payloadSize && readSequence(m.getData()) == received;
             ++received;
         });
         const double start = now();
         const double cpuStart = threadCpuNow();
-        while (received < kMessages) {
+        while (received < MESSAGES) {
             {
                 AllocationScope counted(run.sendAllocations);
-                for (; sent < kMessages && sent - received < kWindow; ++sent)
+                for (; sent < MESSAGES && sent - received < WINDOW; ++sent)
                     m_sender.sendMessage(m_target, message(sent, payload), SendMode::ReliableOrdered);
                 m_sender.update();
             }
@@ -298,11 +298,11 @@ public:
         std::vector<std::uint8_t> payload(16, 0x11);
         std::vector<double> times;
         bool back = false;
-        m_receiver.addMessageHandler(kBenchId, [&](const NetworkMessage& m) {
+        m_receiver.addMessageHandler(BENCH_ID, [&](const NetworkMessage& m) {
             m_receiver.sendMessage(m.getSender(), message(0, payload), SendMode::ReliableOrdered);
         });
-        m_sender.addMessageHandler(kBenchId, [&](const NetworkMessage&) { back = true; });
-        for (int i = 0; i < kPings; ++i) {
+        m_sender.addMessageHandler(BENCH_ID, [&](const NetworkMessage&) { back = true; });
+        for (int i = 0; i < PINGS; ++i) {
             back = false;
             const double start = now();
             m_sender.sendMessage(m_target, message(static_cast<std::uint32_t>(i), payload), SendMode::ReliableOrdered);
@@ -367,8 +367,8 @@ void BM_PeerVersusBareEnet(benchmark::State& state)
             state.SkipWithError("messages arrived out of order");
             return;
         }
-        bareRates.push_back(kMessages / bareRun.seconds);
-        peerRates.push_back(kMessages / peerRun.seconds);
+        bareRates.push_back(MESSAGES / bareRun.seconds);
+        peerRates.push_back(MESSAGES / peerRun.seconds);
         pairRatios.push_back(bareRun.seconds / peerRun.seconds);
         pairCpuRatios.push_back(bareRun.cpuSeconds / peerRun.cpuSeconds);
         for (auto [total, run] : {std::pair{&bareTotal, &bareRun}, std::pair{&peerTotal, &peerRun}}) {
@@ -376,7 +376,7 @@ void BM_PeerVersusBareEnet(benchmark::State& state)
             total->receiveAllocations += run->receiveAllocations;
         }
     }
-    const double messages = static_cast<double>(state.iterations()) * kMessages;
+    const double messages = static_cast<double>(state.iterations()) * MESSAGES;
     const double ratio = median(pairRatios);
     state.counters["bare_msg_per_s"] = median(bareRates);
     state.counters["peer_msg_per_s"] = median(peerRates);

@@ -10,7 +10,7 @@ using namespace tamsic::util;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float PI = 3.14159265f;
 
 void expectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-5f)
 {
@@ -56,7 +56,7 @@ TEST(MathUtilTest, SlotOffsetIsTheSignedWayRoundTheSixSlots)
     } slots[] = {{0, 5, -1}, {5, 0, 1}, {0, 3, 3}, {4, 1, -3}, {2, 2, 0}};
     for (const auto& s : slots)
         EXPECT_EQ(slotOffset(s.a, s.b), s.expected) << s.a << " to " << s.b;
-    EXPECT_FLOAT_EQ(slotAngle(3), kPi);
+    EXPECT_FLOAT_EQ(slotAngle(3), PI);
 }
 
 TEST(MathUtilTest, HalvesRoundAwayFromZero)
@@ -83,14 +83,14 @@ TEST(MathUtilTest, VectorsAndRotationsAgree)
     expectNear(crossNormalized({2, 0, 0}, {0, 3, 0}), {0, 0, 1});
     EXPECT_EQ(toVector3(toVector3d({1.5f, -2, 3})), (Vector3{1.5f, -2, 3}));
 
-    const Quaternion quarterTurnZ = quaternionFromAxisAngle({0, 0, 1}, kPi / 2);
+    const Quaternion quarterTurnZ = quaternionFromAxisAngle({0, 0, 1}, PI / 2);
     expectNear(rotateVector(quarterTurnZ, {1, 0, 0}), {0, 1, 0});
 
     const Quaternion rotations[] = {
         quarterTurnZ,
-        quaternionFromAxisAngle({1, 0, 0}, kPi), // each 180-degree turn takes another branch
-        quaternionFromAxisAngle({0, 1, 0}, kPi),
-        quaternionFromAxisAngle({0, 0, 1}, kPi),
+        quaternionFromAxisAngle({1, 0, 0}, PI), // each 180-degree turn takes another branch
+        quaternionFromAxisAngle({0, 1, 0}, PI),
+        quaternionFromAxisAngle({0, 0, 1}, PI),
         quaternionFromAxisAngle({0.6f, 0, 0.8f}, 2.5f),
     };
     for (const Quaternion& q : rotations) {
@@ -103,12 +103,12 @@ TEST(MathUtilTest, VectorsAndRotationsAgree)
 TEST(MathUtilTest, SlerpTakesTheShorterArcAndStaysFinite)
 {
     const Quaternion identity;
-    const Quaternion quarter = quaternionFromAxisAngle({0, 0, 1}, kPi / 2);
-    expectSameRotation(slerpQuaternion(identity, quarter, 0.5f, 1e-4f), quaternionFromAxisAngle({0, 0, 1}, kPi / 4));
+    const Quaternion quarter = quaternionFromAxisAngle({0, 0, 1}, PI / 2);
+    expectSameRotation(slerpQuaternion(identity, quarter, 0.5f, 1e-4f), quaternionFromAxisAngle({0, 0, 1}, PI / 4));
 
     const Quaternion negated{-quarter.x, -quarter.y, -quarter.z, -quarter.w};
     const Quaternion half = slerpQuaternion(identity, negated, 0.5f, 1e-4f);
-    expectSameRotation(half, quaternionFromAxisAngle({0, 0, 1}, kPi / 4));
+    expectSameRotation(half, quaternionFromAxisAngle({0, 0, 1}, PI / 4));
     EXPECT_GT(half.w, 0.0f);
 
     const Quaternion almost{0, 0, 1e-6f, 1.0000001f}; // dot with identity just above 1

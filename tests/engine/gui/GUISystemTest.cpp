@@ -25,7 +25,7 @@ class GUISystemTest : public guitest::GuiFixture {
 protected:
     std::shared_ptr<platform::audio::Event> clickInstance() const
     {
-        const auto instances = m_sound->getEventSystem()->getInstances(guitest::kClick);
+        const auto instances = m_sound->getEventSystem()->getInstances(guitest::CLICK);
         return instances.empty() ? nullptr : instances.front();
     }
 
@@ -40,13 +40,13 @@ protected:
     std::int32_t clickStarts() const
     {
         std::int32_t starts = 0;
-        for (const auto& instance : m_sound->getEventSystem()->getInstances(guitest::kClick))
+        for (const auto& instance : m_sound->getEventSystem()->getInstances(guitest::CLICK))
             starts += instance->getStartCount();
         return starts;
     }
 };
 
-const std::wstring kLoadFailure = L"GUISystemImpl::loadGUI() - Could not load SWF file: ";
+const std::wstring LOAD_FAILURE = L"GUISystemImpl::loadGUI() - Could not load SWF file: ";
 
 } // namespace
 
@@ -68,10 +68,10 @@ TEST_F(GUISystemTest, MoviesThatDoNotLoadGiveTheErrorLineAndNoGUI)
         testsupport::writeTextFile(std::string("data/gui/") + name, text);
         EXPECT_EQ(m_guiSystem->loadGUI(std::string("data/gui/") + name, false), nullptr);
         ASSERT_FALSE(log.lines().empty());
-        EXPECT_EQ(log.lines().back().message, kLoadFailure + L"data/gui/" + util::toWide(name));
+        EXPECT_EQ(log.lines().back().message, LOAD_FAILURE + L"data/gui/" + util::toWide(name));
     }
     EXPECT_EQ(m_guiSystem->loadGUI("data/gui/Missing.gfx", false), nullptr);
-    EXPECT_EQ(log.lines().back().message, kLoadFailure + L"data/gui/Missing.gfx");
+    EXPECT_EQ(log.lines().back().message, LOAD_FAILURE + L"data/gui/Missing.gfx");
     EXPECT_TRUE(m_guiSystem->getGUIs().empty());
 
     MovieSpec packed;
@@ -135,32 +135,32 @@ TEST_F(GUISystemTest, PlaySoundStartsTheEventWithItsValidParameters)
     const auto gui = load("Sounds.gfx", MovieSpec{});
     platform::gui::MovieView& view = gui->getMovieView();
 
-    view.sendCommand("PlaySound", guitest::kClick);
+    view.sendCommand("PlaySound", guitest::CLICK);
     EXPECT_EQ(clickStarts(), 1);
 
     gui->hide(false);
-    view.sendCommand("PlaySound", guitest::kClick);
+    view.sendCommand("PlaySound", guitest::CLICK);
     EXPECT_EQ(clickStarts(), 1);
     gui->show();
 
-    view.sendCommand("Other", guitest::kClick);
+    view.sendCommand("Other", guitest::CLICK);
     view.sendCommand("PlaySound", "sfx/ui/missing");
     view.sendCommand("PlaySound", "");
     EXPECT_EQ(clickStarts(), 1);
 
     // The instance that played goes back to the pool, so the next sound takes it again.
-    for (const auto& instance : m_sound->getEventSystem()->getInstances(guitest::kClick))
+    for (const auto& instance : m_sound->getEventSystem()->getInstances(guitest::CLICK))
         instance->stop();
     m_sound->update(0.016f);
     const float volumeBefore = parameter("volume");
-    view.sendCommand("PlaySound", guitest::kClick + ",volume:loud,pitch:0.5");
+    view.sendCommand("PlaySound", guitest::CLICK + ",volume:loud,pitch:0.5");
     EXPECT_EQ(clickStarts(), 2);
     EXPECT_EQ(parameter("pitch"), 0.5f);
     EXPECT_TRUE(volumeBefore == parameter("volume") || (std::isnan(volumeBefore) && std::isnan(parameter("volume"))));
 
     clickInstance()->stop();
     m_sound->update(0.016f);
-    view.sendCommand("PlaySound", guitest::kClick + ",pitch:nan,volume,volume:inf,:3,pitch:0.25,");
+    view.sendCommand("PlaySound", guitest::CLICK + ",pitch:nan,volume,volume:inf,:3,pitch:0.25,");
     EXPECT_EQ(clickStarts(), 3);
     EXPECT_EQ(parameter("pitch"), 0.25f);
 }
@@ -290,7 +290,7 @@ TEST_F(GUISystemTest, AGUIOutlivingItsSystemIsLeftWithAWarningAndStaysSafe)
                   (std::vector<std::wstring>{L"GUISystem, some gui's did not unregister (never deleted)"}));
     }
     gui->render(0.0f, nullptr, false, false);
-    gui->getMovieView().sendCommand("PlaySound", guitest::kClick);
+    gui->getMovieView().sendCommand("PlaySound", guitest::CLICK);
     EXPECT_EQ(clickStarts(), 0);
     gui.reset();
 }
@@ -317,5 +317,5 @@ TEST_F(GUISystemTest, CreationThrowsWhenTheMovieRendererCannotBeMade)
     ASSERT_NE(gui, nullptr);
     gui->show();
     gui->update(0.016f, 1);
-    gui->getMovieView().sendCommand("PlaySound", guitest::kClick);
+    gui->getMovieView().sendCommand("PlaySound", guitest::CLICK);
 }

@@ -18,9 +18,9 @@ using testsupport::MovieSpec;
 
 namespace {
 
-constexpr float kStep = 0.016f;
+constexpr float STEP = 0.016f;
 
-const std::string kBody = "var name nobody\n"
+const std::string BODY = "var name nobody\n"
                           "method SetName nothing\n"
                           "set SetName name\n"
                           "method GetName variable name\n"
@@ -228,9 +228,9 @@ TEST_F(GUITest, TheStickSendsArrowsAndASwingReleasesTheOldArrowFirst)
         reading.leftX = static_cast<std::int16_t>(x * 32767.0f);
         reading.leftY = static_cast<std::int16_t>(y * 32767.0f);
         platform::input::padMachine::setReading(0, reading);
-        m_input->update(kStep);
+        m_input->update(STEP);
         view.clearRecords();
-        gui->update(kStep, 1);
+        gui->update(STEP, 1);
         return view.events();
     };
     using Events = std::vector<InputEvent>;
@@ -247,7 +247,7 @@ TEST_F(GUITest, TheStickSendsArrowsAndASwingReleasesTheOldArrowFirst)
     gui->hide(false);
     EXPECT_EQ(stick(0.0f, 0.0f), (Events{keyEvent(EventType::KeyUp, 40)}));
     for (int i = 0; i < 4; ++i)
-        gui->update(kStep, 1);
+        gui->update(STEP, 1);
     EXPECT_FALSE(view.advances().empty());
     // Input off: no stick.
     gui->pushInputEnabled(false);
@@ -261,18 +261,18 @@ TEST_F(GUITest, UpdateAdvancesWhenTheNextFrameIsDue)
     spec.rate = 20.0f; // a frame every 50 ms
     const auto gui = load("Update.gfx", spec);
     platform::gui::MovieView& view = gui->getMovieView();
-    gui->update(kStep, 1); // the first call advances: 34 ms left to the next frame
-    gui->update(kStep, 1);
-    gui->update(kStep, 1);
+    gui->update(STEP, 1); // the first call advances: 34 ms left to the next frame
+    gui->update(STEP, 1);
+    gui->update(STEP, 1);
     EXPECT_EQ(view.advances().size(), 1u);
-    gui->update(kStep, 1);
+    gui->update(STEP, 1);
     ASSERT_EQ(view.advances().size(), 2u);
-    EXPECT_NEAR(view.advances()[1].deltaTime, 3 * kStep, 1e-5f);
+    EXPECT_NEAR(view.advances()[1].deltaTime, 3 * STEP, 1e-5f);
     EXPECT_EQ(view.advances()[1].catchUpFrames, 1u);
 
     gui->setFrozen(true);
     for (int i = 0; i < 10; ++i)
-        gui->update(kStep, 1);
+        gui->update(STEP, 1);
     gui->setFrozen(false);
     EXPECT_EQ(view.advances().size(), 2u);
 
@@ -280,13 +280,13 @@ TEST_F(GUITest, UpdateAdvancesWhenTheNextFrameIsDue)
     const std::int32_t frame = view.currentFrame();
     gui->pause();
     for (int i = 0; i < 10; ++i)
-        gui->update(kStep, 1);
+        gui->update(STEP, 1);
     EXPECT_GT(view.advances().size(), 2u);
     EXPECT_EQ(view.currentFrame(), frame);
     view.clearRecords();
     gui->hide(true);
     for (int i = 0; i < 10; ++i)
-        gui->update(kStep, 1);
+        gui->update(STEP, 1);
     EXPECT_TRUE(view.advances().empty());
 }
 
@@ -294,7 +294,7 @@ TEST_F(GUITest, MethodCallsCarryTheirValuesAndSucceedWithoutAResult)
 {
     start();
     MovieSpec spec;
-    spec.body = kBody;
+    spec.body = BODY;
     const auto gui = load("Calls.gfx", spec);
     testsupport::LogCapture log(util::LOG_ERROR);
     const auto& calls = gui->getMovieView().methodCalls();

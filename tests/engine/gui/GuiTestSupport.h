@@ -21,7 +21,7 @@
 
 namespace guitest {
 
-inline const std::string kClick = "sfx/ui/click";
+inline const std::string CLICK = "sfx/ui/click";
 
 // A window of the given size with the input, sound and GUI systems over it; movies are written to
 // data/gui/ in the test's working folder.
@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(platform::os::createFolder("data/gui"));
         platform::audio::ProjectDefinition project;
         project.groups = {"sfx/ui"};
-        project.events = {platform::audio::EventDefinition{kClick, "master", 4, 1.0f, {"volume", "pitch"}}};
+        project.events = {platform::audio::EventDefinition{CLICK, "master", 4, 1.0f, {"volume", "pitch"}}};
         platform::audio::AudioMachine machine;
         machine.projectFiles["data/sounds/master/Test.fev"] = project;
         platform::audio::setAudioMachine(machine);

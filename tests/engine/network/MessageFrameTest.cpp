@@ -15,10 +15,10 @@ using platform::net::Packet;
 
 namespace {
 
-const Endpoint kSender{0x7F000001u, 4000};
+const Endpoint SENDER{0x7F000001u, 4000};
 
-Packet remote(std::vector<std::uint8_t> data) { return Packet{kSender, std::move(data), false}; }
-Packet event(std::vector<std::uint8_t> data) { return Packet{kSender, std::move(data), true}; }
+Packet remote(std::vector<std::uint8_t> data) { return Packet{SENDER, std::move(data), false}; }
+Packet event(std::vector<std::uint8_t> data) { return Packet{SENDER, std::move(data), true}; }
 
 std::vector<std::uint8_t> frameWithLength(std::int32_t length, std::size_t payloadBytes)
 {
@@ -153,7 +153,7 @@ TEST(MessageFrameTest, RandomAndTruncatedPacketsAreReadSafely)
             for (std::size_t n = random() % 64; n > 0; --n)
                 data.push_back(static_cast<std::uint8_t>(random()));
         }
-        const std::optional<NetworkMessage> message = MessageFrame::read(Packet{kSender, data, round % 2 == 0}, 1);
+        const std::optional<NetworkMessage> message = MessageFrame::read(Packet{SENDER, data, round % 2 == 0}, 1);
         if (!message)
             continue;
         ASSERT_LE(message->getDataSize(), data.size() + 4); // a pong gains its round trip

@@ -16,7 +16,7 @@ using namespace nettest;
 
 namespace {
 
-const std::uint32_t kChat = hashString("Test_Chat");
+const std::uint32_t CHAT = hashString("Test_Chat");
 
 class NetworkPeerTest : public ::testing::Test {
 protected:
@@ -41,7 +41,7 @@ TEST_F(NetworkPeerTest, ConnectsExchangesAndDisconnectsCleanly)
     NetworkPeer client;
     ASSERT_TRUE(host.initialize(4, 0, "secret"));
     ASSERT_TRUE(client.initialize(4, 0, ""));
-    Recorder hostLog(host, {kChat});
+    Recorder hostLog(host, {CHAT});
     Recorder clientLog(client);
 
     const NetworkAddress hostAddress = loopback(host);
@@ -62,11 +62,11 @@ TEST_F(NetworkPeerTest, ConnectsExchangesAndDisconnectsCleanly)
     // Already connected: true, and nothing new reaches the host.
     EXPECT_TRUE(client.connect(hostAddress, "secret", UNASSIGNED_NETWORK_ADDRESS));
 
-    NetworkMessage chat(kChat);
+    NetworkMessage chat(CHAT);
     chat.writeString("hello");
     ASSERT_TRUE(client.sendMessage(hostAddress, chat, SendMode::ReliableOrdered));
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(kChat) == 1; }));
-    const NetworkMessage* received = hostLog.last(kChat);
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(CHAT) == 1; }));
+    const NetworkMessage* received = hostLog.last(CHAT);
     EXPECT_EQ(received->readString(), "hello");
     EXPECT_EQ(received->getSender(), clientAddress);
     EXPECT_NE(received->getReceiveTime(), 0u);
@@ -152,22 +152,22 @@ TEST_F(NetworkPeerTest, TenThousandReliableOrderedMessagesArriveCompleteAndInOrd
     ASSERT_TRUE(host.initialize(2, 0, ""));
     ASSERT_TRUE(client.initialize(2, 0, ""));
     std::vector<std::int32_t> received;
-    host.addMessageHandler(kChat, [&](const NetworkMessage& message) { received.push_back(message.readInt32()); });
+    host.addMessageHandler(CHAT, [&](const NetworkMessage& message) { received.push_back(message.readInt32()); });
     Recorder clientLog(client);
     const NetworkAddress hostAddress = loopback(host);
     ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
 
-    constexpr int kCount = 10000;
-    for (int i = 0; i < kCount; ++i) {
-        NetworkMessage message(kChat);
+    constexpr int COUNT = 10000;
+    for (int i = 0; i < COUNT; ++i) {
+        NetworkMessage message(CHAT);
         message.writeInt32(i);
         message.writeString("payload");
         ASSERT_TRUE(client.sendMessage(hostAddress, message, SendMode::ReliableOrdered));
     }
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return received.size() >= kCount; }));
-    ASSERT_EQ(received.size(), static_cast<std::size_t>(kCount));
-    for (int i = 0; i < kCount; ++i)
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return received.size() >= COUNT; }));
+    ASSERT_EQ(received.size(), static_cast<std::size_t>(COUNT));
+    for (int i = 0; i < COUNT; ++i)
         ASSERT_EQ(received[i], i);
 }
 
@@ -248,21 +248,21 @@ TEST_F(NetworkPeerTest, LaterHandlerReplacesEarlierAndUnhandledIdsAreDropped)
     int first = 0;
     int second = 0;
     std::vector<std::uint32_t> order;
-    const std::uint32_t kOther = hashString("Test_Other");
-    const std::uint32_t kDone = hashString("Test_Done");
-    host.addMessageHandler(kChat, [&](const NetworkMessage&) { ++first; });
-    host.addMessageHandler(kChat, [&](const NetworkMessage& m) { ++second; order.push_back(m.getId()); });
-    host.addMessageHandler(kDone, [&](const NetworkMessage& m) { order.push_back(m.getId()); });
+    const std::uint32_t OTHER = hashString("Test_Other");
+    const std::uint32_t DONE = hashString("Test_Done");
+    host.addMessageHandler(CHAT, [&](const NetworkMessage&) { ++first; });
+    host.addMessageHandler(CHAT, [&](const NetworkMessage& m) { ++second; order.push_back(m.getId()); });
+    host.addMessageHandler(DONE, [&](const NetworkMessage& m) { order.push_back(m.getId()); });
     const NetworkAddress hostAddress = loopback(host);
     ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
 
-    for (std::uint32_t id : {kChat, kOther, kDone})
+    for (std::uint32_t id : {CHAT, OTHER, DONE})
         ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(id), SendMode::ReliableOrdered));
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return order.size() == 2; }));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
-    EXPECT_EQ(order, (std::vector<std::uint32_t>{kChat, kDone}));
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{CHAT, DONE}));
 }
 
 // A running handler stays whole when it replaces its own registration or destroys its peer: it
@@ -277,8 +277,8 @@ TEST_F(NetworkPeerTest, AHandlerMayReplaceItselfOrDestroyItsPeerWhileItRuns)
     std::vector<std::string> seen;
     const std::string first(64, 'a');
     const std::string second(64, 'b');
-    host->addMessageHandler(kChat, [&, text = first](const NetworkMessage&) {
-        host->addMessageHandler(kChat, [&, text2 = second](const NetworkMessage&) {
+    host->addMessageHandler(CHAT, [&, text = first](const NetworkMessage&) {
+        host->addMessageHandler(CHAT, [&, text2 = second](const NetworkMessage&) {
             host.reset();
             seen.push_back(text2);
         });
@@ -289,7 +289,7 @@ TEST_F(NetworkPeerTest, AHandlerMayReplaceItselfOrDestroyItsPeerWhileItRuns)
     ASSERT_TRUE(pumpUntil({host.get(), &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
 
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(kChat), SendMode::ReliableOrdered));
+        ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(CHAT), SendMode::ReliableOrdered));
     client.update();
     for (int i = 0; i < 2000 && host != nullptr; ++i) {
         host->update();
@@ -309,19 +309,19 @@ TEST_F(NetworkPeerTest, RepliesFromHandlersLeaveWithinTheSameUpdate)
     NetworkPeer client;
     ASSERT_TRUE(host.initialize(2, 0, ""));
     ASSERT_TRUE(client.initialize(2, 0, ""));
-    Recorder clientLog(client, {kChat});
+    Recorder clientLog(client, {CHAT});
     int requests = 0;
-    host.addMessageHandler(kChat, [&](const NetworkMessage& request) {
+    host.addMessageHandler(CHAT, [&](const NetworkMessage& request) {
         ++requests;
-        host.sendMessage(request.getSender(), NetworkMessage(kChat), SendMode::ReliableOrdered);
+        host.sendMessage(request.getSender(), NetworkMessage(CHAT), SendMode::ReliableOrdered);
     });
     const NetworkAddress hostAddress = loopback(host);
     ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
 
-    ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(kChat), SendMode::ReliableOrdered));
+    ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(CHAT), SendMode::ReliableOrdered));
     ASSERT_TRUE(pumpUntil({&client, &host}, [&] { return requests == 1; }));
-    ASSERT_TRUE(pumpUntil({&client}, [&] { return clientLog.count(kChat) == 1; }));
+    ASSERT_TRUE(pumpUntil({&client}, [&] { return clientLog.count(CHAT) == 1; }));
 }
 
 // A received message keeps the packet it reads from, so it stays whole after both peers are gone.
@@ -333,20 +333,20 @@ TEST_F(NetworkPeerTest, ReceivedMessagesOutliveThePeers)
         NetworkPeer client;
         ASSERT_TRUE(host.initialize(2, 0, ""));
         ASSERT_TRUE(client.initialize(2, 0, ""));
-        Recorder hostLog(host, {kChat});
+        Recorder hostLog(host, {CHAT});
         Recorder clientLog(client);
         const NetworkAddress hostAddress = loopback(host);
         ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
         ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
         for (int i = 0; i < 3; ++i) {
-            NetworkMessage chat(kChat);
+            NetworkMessage chat(CHAT);
             chat.writeInt32(i);
             chat.writeString(std::string(300, static_cast<char>('a' + i)));
             ASSERT_TRUE(client.sendMessage(hostAddress, chat, SendMode::ReliableOrdered));
         }
-        ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(kChat) == 3; }));
+        ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(CHAT) == 3; }));
         for (const NetworkMessage& message : hostLog.messages) {
-            if (message.getId() == kChat)
+            if (message.getId() == CHAT)
                 kept.push_back(message);
         }
     }
@@ -367,22 +367,22 @@ TEST_F(NetworkPeerTest, SendsFollowTheConnectionThroughLossAndReconnection)
     NetworkPeer client;
     ASSERT_TRUE(host.initialize(2, 0, ""));
     ASSERT_TRUE(client.initialize(2, 0, ""));
-    Recorder hostLog(host, {kChat});
+    Recorder hostLog(host, {CHAT});
     Recorder clientLog(client);
     const NetworkAddress hostAddress = loopback(host);
     ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(msg::PeerConnected) == 1 && clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
-    ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(kChat), SendMode::ReliableOrdered));
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(kChat) == 1; }));
+    ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(CHAT), SendMode::ReliableOrdered));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(CHAT) == 1; }));
 
     host.disconnect(hostLog.last(msg::PeerConnected)->getSender());
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionLost) == 1; }));
-    EXPECT_FALSE(client.sendMessage(hostAddress, NetworkMessage(kChat), SendMode::ReliableOrdered));
+    EXPECT_FALSE(client.sendMessage(hostAddress, NetworkMessage(CHAT), SendMode::ReliableOrdered));
 
     ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 2; }));
-    ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(kChat), SendMode::ReliableOrdered));
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(kChat) == 2; }));
+    ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(CHAT), SendMode::ReliableOrdered));
+    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(CHAT) == 2; }));
 }
 
 TEST_F(NetworkPeerTest, InitializeFailsOnABusyPortAndBadArguments)

@@ -21,7 +21,7 @@ using testsupport::MovieSpec;
 
 namespace {
 
-const std::string kBody = "var name nobody\n"
+const std::string BODY = "var name nobody\n"
                           "var score 0\n"
                           "text title $Title\n"
                           "text plain Zażółć\n"
@@ -103,7 +103,7 @@ TEST_F(MoviePlayerTest, PlainAndCompressedBodiesLoadTheSameMovie)
     for (const bool compressed : {false, true}) {
         SCOPED_TRACE(compressed);
         MovieSpec spec;
-        spec.body = kBody;
+        spec.body = BODY;
         spec.compressed = compressed;
         spec.visible = false;
         const auto view = load(spec);
@@ -178,7 +178,7 @@ TEST_F(MoviePlayerTest, BadFilesAreRefusedWithAReason)
 TEST_F(MoviePlayerTest, TextsGoThroughTheTranslatorOfTheirLoad)
 {
     MovieSpec spec;
-    spec.body = kBody;
+    spec.body = BODY;
     EXPECT_EQ(load(spec)->getText("title"), u"$Title");
     m_loader.setTranslator(std::make_shared<PrefixTranslator>());
     const auto view = load(spec);
@@ -190,7 +190,7 @@ TEST_F(MoviePlayerTest, TextsGoThroughTheTranslatorOfTheirLoad)
 TEST_F(MoviePlayerTest, MethodCallsCheckTheirFormatAndAnswerAsDeclared)
 {
     MovieSpec spec;
-    spec.body = kBody;
+    spec.body = BODY;
     const auto view = load(spec);
     std::optional<std::u16string> result;
 
@@ -244,7 +244,7 @@ TEST_F(MoviePlayerTest, MethodCallsCheckTheirFormatAndAnswerAsDeclared)
 TEST_F(MoviePlayerTest, PlaybackRunsFrameCommandsWithinTheCatchUpLimit)
 {
     MovieSpec spec;
-    spec.body = kBody;
+    spec.body = BODY;
     spec.rate = 10.0f;
     spec.frames = 3;
     const auto view = load(spec);
@@ -276,7 +276,7 @@ TEST_F(MoviePlayerTest, PlaybackRunsFrameCommandsWithinTheCatchUpLimit)
 TEST_F(MoviePlayerTest, InputAndTestsMakeTheMovieSendCommands)
 {
     MovieSpec spec;
-    spec.body = kBody;
+    spec.body = BODY;
     auto view = load(spec);
     InputEvent key;
     key.type = EventType::KeyDown;
