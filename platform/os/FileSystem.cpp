@@ -105,6 +105,12 @@ bool createFolder(const std::string& path)
     return isFolder(path);
 }
 
+bool pathExists(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && ::lstat(path.c_str(), &info) == 0;
+}
+
 bool isFile(const std::string& path)
 {
     struct stat info {};

@@ -27,6 +27,8 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries);
 // Creates the folder and any missing parents; true when the folder exists afterwards.
 bool createFolder(const std::string& path);
 
+// True when anything stands at the path (a file, folder, link, pipe or device).
+bool pathExists(const std::string& path);
 bool isFile(const std::string& path);
 bool isFolder(const std::string& path);
 

@@ -18,6 +18,12 @@ float PlayerRecords::getRecord(std::int32_t index) const
     return m_values[static_cast<std::size_t>(index)];
 }
 
+void PlayerRecords::merge(const PlayerRecords& other)
+{
+    for (std::int32_t index = 0; index < RECORD_COUNT; ++index)
+        setRecord(index, other.getRecord(index));
+}
+
 void PlayerRecords::reset()
 {
     if (!m_disabled)

@@ -16,6 +16,8 @@ public:
     void setRecord(std::int32_t index, float value);
     // 0 while disabled or for an index outside 0..19.
     float getRecord(std::int32_t index) const;
+    // Takes every record the other set beats this one with; a disabled other set reads as zeros.
+    void merge(const PlayerRecords& other);
     void reset();
 
     void setDisabled(bool disabled) { m_disabled = disabled; }

@@ -26,6 +26,34 @@ TEST(PlayerRecordsTest, KeepsTheLargestValueAndIgnoresBadIndices)
     EXPECT_EQ(records.getRecord(3), 0.0f);
 }
 
+TEST(PlayerRecordsTest, MergeTakesTheBetterValuesUnlessEitherSetIsDisabled)
+{
+    PlayerRecords mine;
+    mine.setRecord(0, 4.0f);
+    mine.setRecord(1, 9.0f);
+    PlayerRecords round;
+    round.setRecord(0, 6.0f);
+    round.setRecord(1, 3.0f);
+    round.setRecord(19, 2.0f);
+
+    mine.merge(round);
+    EXPECT_EQ(mine.getRecord(0), 6.0f);
+    EXPECT_EQ(mine.getRecord(1), 9.0f);
+    EXPECT_EQ(mine.getRecord(19), 2.0f);
+
+    PlayerRecords better;
+    better.setRecord(0, 100.0f);
+    better.setDisabled(true);
+    mine.merge(better); // a disabled set offers only zeros
+    EXPECT_EQ(mine.getRecord(0), 6.0f);
+
+    better.setDisabled(false);
+    mine.setDisabled(true);
+    mine.merge(better); // a disabled set takes nothing
+    mine.setDisabled(false);
+    EXPECT_EQ(mine.getRecord(0), 6.0f);
+}
+
 TEST(PlayerRecordsTest, RecordNames)
 {
     EXPECT_EQ(PlayerRecords::getRecordName(0), L"Biggest transform");

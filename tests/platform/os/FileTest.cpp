@@ -130,8 +130,11 @@ TEST(FileSystemTest, ReplaceMoveListAndDelete)
     ASSERT_TRUE(moveFile("tree/b.txt", "tree/a.txt"));
     EXPECT_FALSE(isFile("tree/b.txt"));
     EXPECT_EQ(readAll("tree/a.txt"), "new text");
+    EXPECT_TRUE(pathExists("tree/a.txt"));
+    EXPECT_TRUE(pathExists("tree/deep"));
     EXPECT_TRUE(deleteFile("tree/a.txt"));
     EXPECT_FALSE(deleteFile("tree/a.txt"));
+    EXPECT_FALSE(pathExists("tree/a.txt"));
     EXPECT_FALSE(moveFile("tree/missing", "tree/x"));
     EXPECT_FALSE(listFolder("no_such_folder", entries));
     EXPECT_FALSE(replaceFile("no_such_folder/file", "x", 1));

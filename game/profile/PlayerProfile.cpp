@@ -1,0 +1,51 @@
+#include "game/profile/PlayerProfile.h"
+
+#include <utility>
+
+namespace qv {
+
+PlayerProfile::PlayerProfile() : PlayerProfile(L"Unnamed player", 0) {}
+
+PlayerProfile::PlayerProfile(std::wstring name, std::int32_t language)
+    : m_name(std::move(name)), m_gameName(m_name + L"'s game"), m_language(language)
+{
+}
+
+void PlayerProfile::addPlayTime(std::int32_t seconds)
+{
+    if (m_statisticsEnabled)
+        m_playTime += seconds;
+}
+
+void PlayerProfile::addRoundsPlayed(std::int32_t rounds)
+{
+    if (m_statisticsEnabled)
+        m_roundsPlayed += rounds;
+}
+
+void PlayerProfile::addRoundsWon(std::int32_t rounds)
+{
+    if (m_statisticsEnabled)
+        m_roundsWon += rounds;
+}
+
+void PlayerProfile::addCityPlayed(std::int32_t city, std::int32_t rounds)
+{
+    if (m_statisticsEnabled && isValidCity(city))
+        m_cityPlayCounts[static_cast<std::size_t>(city)] += rounds;
+}
+
+std::int32_t PlayerProfile::getCityPlayCount(std::int32_t city) const
+{
+    return isValidCity(city) ? m_cityPlayCounts[static_cast<std::size_t>(city)] : 0;
+}
+
+void PlayerProfile::updateBestPair(std::int32_t major, std::int32_t minor)
+{
+    if (major > m_bestMajor || (major == m_bestMajor && minor > m_bestMinor)) {
+        m_bestMajor = major;
+        m_bestMinor = minor;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,449 @@
+#include "game/profile/PlayerProfileFiles.h"
+
+#include "engine/core/Log.h"
+#include "platform/os/File.h"
+#include "platform/os/FileSystem.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <locale>
+#include <stdexcept>
+
+namespace qv {
+
+using tamsic::util::log;
+using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_TRACE;
+using tamsic::util::LOG_WARNING;
+
+namespace {
+
+constexpr std::uint32_t PROFILE_MAGIC = 0x0000ABCD;
+constexpr std::uint32_t PROFILE_VERSION = 5;
+constexpr std::int32_t LAST_NAME_NUMBER = 1000;
+// A valid profile is a few hundred bytes; anything far larger is not one and is not read into memory.
+constexpr std::uint64_t MAX_PROFILE_FILE_SIZE = 64 * 1024;
+const std::string PROFILE_EXTENSION = ".profile";
+
+const std::locale& textLocale()
+{
+    static const std::locale locale = [] {
+        try {
+            return std::locale("C.UTF-8");
+        } catch (const std::runtime_error&) {
+            return std::locale::classic();
+        }
+    }();
+    return locale;
+}
+
+std::wstring widePath(const std::string& path) { return tamsic::util::utf8ToWide(path); }
+
+std::string joinPath(const std::string& folder, const std::wstring& fileName)
+{
+    return folder + "/" + tamsic::util::wideToUtf8(fileName);
+}
+
+// Little-endian fields appended to a byte buffer.
+class ProfileWriter {
+public:
+    void u32(std::uint32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            m_bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+    void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
+    void f32(float value) { u32(std::bit_cast<std::uint32_t>(value)); }
+    // The code-unit count, then the units.
+    void text(const std::wstring& text)
+    {
+        std::vector<std::uint16_t> units;
+        for (const wchar_t c : text) {
+            const auto point = static_cast<std::uint32_t>(c);
+            if (point < 0x10000) {
+                units.push_back(static_cast<std::uint16_t>(point));
+            } else {
+                units.push_back(static_cast<std::uint16_t>(0xD800 + ((point - 0x10000) >> 10)));
+                units.push_back(static_cast<std::uint16_t>(0xDC00 + ((point - 0x10000) & 0x3FF)));
+            }
+        }
+        u32(static_cast<std::uint32_t>(units.size()));
+        for (const std::uint16_t unit : units) {
+            m_bytes.push_back(static_cast<std::uint8_t>(unit));
+            m_bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+        }
+    }
+    const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+};
+
+// Little-endian fields read from a byte buffer; every read fails past the end.
+class ProfileReader {
+public:
+    explicit ProfileReader(const std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
+
+    bool u32(std::uint32_t& value)
+    {
+        if (m_bytes.size() - m_position < 4)
+            return false;
+        value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = (value << 8) | m_bytes[m_position + static_cast<std::size_t>(i)];
+        m_position += 4;
+        return true;
+    }
+    bool i32(std::int32_t& value)
+    {
+        std::uint32_t raw = 0;
+        if (!u32(raw))
+            return false;
+        value = static_cast<std::int32_t>(raw);
+        return true;
+    }
+    bool f32(float& value)
+    {
+        std::uint32_t raw = 0;
+        if (!u32(raw))
+            return false;
+        value = std::bit_cast<float>(raw);
+        return true;
+    }
+    // A count of UTF-16 code units, then the units; false when they run past the end. A lone
+    // surrogate cannot be held as wide text and is stored as U+FFFF so the name check refuses it.
+    bool text(std::wstring& text)
+    {
+        std::uint32_t count = 0;
+        if (!u32(count) || (m_bytes.size() - m_position) / 2 < count)
+            return false;
+        std::vector<std::uint16_t> units(count);
+        for (std::uint16_t& unit : units) {
+            unit = static_cast<std::uint16_t>(m_bytes[m_position] | (m_bytes[m_position + 1] << 8));
+            m_position += 2;
+        }
+        text.clear();
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const std::uint32_t unit = units[i];
+            const bool high = unit >= 0xD800 && unit < 0xDC00;
+            const bool pairs = high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000;
+            if (pairs) {
+                text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00u)));
+                ++i;
+            } else if (unit >= 0xD800 && unit < 0xE000) {
+                text.push_back(static_cast<wchar_t>(0xD800)); // refused by isStorableName
+            } else {
+                text.push_back(static_cast<wchar_t>(unit));
+            }
+        }
+        return true;
+    }
+
+private:
+    const std::vector<std::uint8_t>& m_bytes;
+    std::size_t m_position = 0;
+};
+
+enum class LoadResult { Loaded, CannotOpen, CannotRead, TooLarge };
+
+// Reads a regular file whole; pipes, devices and folders are refused before they are opened, so
+// nothing blocks.
+LoadResult loadFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
+    if (!platform::os::isFile(path))
+        return LoadResult::CannotOpen;
+    const platform::os::FileHandle handle =
+        platform::os::openFile(path, platform::os::FileAccess::Read, platform::os::FileShare::Read);
+    if (handle == platform::os::INVALID_FILE_HANDLE)
+        return LoadResult::CannotOpen;
+    std::uint64_t size = 0;
+    LoadResult result = LoadResult::Loaded;
+    if (!platform::os::getFileSize(handle, size)) {
+        result = LoadResult::CannotRead;
+    } else if (size > MAX_PROFILE_FILE_SIZE) {
+        result = LoadResult::TooLarge;
+    } else {
+        bytes.resize(static_cast<std::size_t>(size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const std::size_t read = platform::os::readFile(handle, bytes.data() + done, bytes.size() - done);
+            if (read == 0)
+                break;
+            done += read;
+        }
+        if (done != bytes.size())
+            result = LoadResult::CannotRead;
+    }
+    platform::os::closeFile(handle);
+    return result;
+}
+
+bool isValidPlayerName(const std::wstring& name)
+{
+    return checkPlayerName(name, PLAYER_NAME_MAX_LENGTH) == 0 && isStorableName(name);
+}
+
+std::wstring sanitizedFileStem(const std::wstring& name)
+{
+    std::wstring stem = name;
+    std::replace_if(
+        stem.begin(), stem.end(), [](wchar_t c) { return std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos; },
+        L'_');
+    return stem;
+}
+
+// Removes the file; true when nothing stands at the path afterwards.
+bool removeFile(const std::string& path) { return platform::os::deleteFile(path) || !platform::os::pathExists(path); }
+
+} // namespace
+
+std::int32_t checkPlayerName(const std::wstring& name, std::size_t maxLength)
+{
+    const std::locale& locale = textLocale();
+    if (name.size() < 2)
+        return 1;
+    if (name.size() > maxLength)
+        return 2;
+    if (std::isspace(name.front(), locale) || std::isspace(name.back(), locale))
+        return 3;
+    if (name.find(L'\n') != std::wstring::npos)
+        return 4;
+    if (std::none_of(name.begin(), name.end(), [&locale](wchar_t c) { return std::isalpha(c, locale); }))
+        return 5;
+    return 0;
+}
+
+bool isStorableName(const std::wstring& name)
+{
+    return std::none_of(name.begin(), name.end(), [](wchar_t c) {
+        const auto point = static_cast<std::uint32_t>(c);
+        return point < 0x20 || (point >= 0x7F && point < 0xA0) || (point >= 0xD800 && point < 0xE000) || point > 0x10FFFF;
+    });
+}
+
+std::wstring intToWString(std::int32_t value) { return std::to_wstring(value); }
+
+std::string getProfileFolder()
+{
+    const std::string folder = platform::os::userFolder();
+    return platform::os::isFolder(folder) ? folder : std::string();
+}
+
+bool writePlayerProfile(const std::string& path, const PlayerProfile& profile)
+{
+    log(LOG_TRACE, L"Writing player profile file: ", widePath(path));
+    ProfileWriter writer;
+    writer.u32(PROFILE_MAGIC);
+    writer.u32(PROFILE_VERSION);
+    writer.text(profile.getName());
+    writer.i32(profile.getLanguage());
+    writer.i32(profile.getPlayTime());
+    writer.i32(profile.getRoundsPlayed());
+    writer.i32(profile.getRoundsWon());
+    writer.i32(profile.getBestMajor());
+    writer.i32(profile.getBestMinor());
+    for (std::int32_t city = 0; city < PlayerProfile::CITY_COUNT; ++city)
+        writer.i32(profile.getCityPlayCount(city));
+    for (std::int32_t index = 0; index < PlayerRecords::RECORD_COUNT; ++index)
+        writer.f32(profile.getRecords().getRecord(index));
+    writer.text(profile.getGameName());
+
+    if (!platform::os::replaceFile(path, writer.bytes().data(), writer.bytes().size())) {
+        log(LOG_ERROR, L"Could not open player profile file for writing: ", widePath(path));
+        return false;
+    }
+    return true;
+}
+
+bool readPlayerProfile(const std::string& path, PlayerProfile& profile)
+{
+    log(LOG_TRACE, L"Parsing player profile file: ", widePath(path));
+    std::vector<std::uint8_t> bytes;
+    switch (loadFile(path, bytes)) {
+    case LoadResult::Loaded:
+        break;
+    case LoadResult::CannotOpen:
+        log(LOG_ERROR, L"Could not open player profile file for reading: ", widePath(path));
+        return false;
+    case LoadResult::CannotRead:
+        log(LOG_ERROR, L"Could not read player profile file: ", widePath(path));
+        return false;
+    case LoadResult::TooLarge:
+        log(LOG_ERROR, L"Profile file is not a valid profile file: ", widePath(path));
+        return false;
+    }
+
+    ProfileReader reader(bytes);
+    std::uint32_t magic = 0;
+    if (!reader.u32(magic) || magic != PROFILE_MAGIC) {
+        log(LOG_ERROR, L"Profile file is not a valid profile file: ", widePath(path));
+        return false;
+    }
+    std::uint32_t version = 0;
+    if (!reader.u32(version)) {
+        log(LOG_ERROR, L"Profile file is not a valid profile file: ", widePath(path));
+        return false;
+    }
+    if (version != PROFILE_VERSION) {
+        log(LOG_ERROR, L"Profile file is not correct version, file version: ", version, L", required version: ",
+            PROFILE_VERSION, L". File: ", widePath(path));
+        return false;
+    }
+
+    std::wstring name;
+    std::int32_t language = 0;
+    std::int32_t playTime = 0;
+    std::int32_t roundsPlayed = 0;
+    std::int32_t roundsWon = 0;
+    std::int32_t bestMajor = 0;
+    std::int32_t bestMinor = 0;
+    std::array<std::int32_t, PlayerProfile::CITY_COUNT> cities{};
+    std::array<float, PlayerRecords::RECORD_COUNT> records{};
+    std::wstring gameName;
+    const bool complete = [&] {
+        if (!reader.text(name) || !reader.i32(language) || !reader.i32(playTime) || !reader.i32(roundsPlayed)
+            || !reader.i32(roundsWon) || !reader.i32(bestMajor) || !reader.i32(bestMinor))
+            return false;
+        for (std::int32_t& count : cities)
+            if (!reader.i32(count))
+                return false;
+        for (float& record : records)
+            if (!reader.f32(record))
+                return false;
+        return reader.text(gameName);
+    }();
+    if (!complete) {
+        log(LOG_ERROR, L"Profile file is not a valid profile file: ", widePath(path));
+        return false;
+    }
+    if (!isValidPlayerName(name)) {
+        log(LOG_ERROR, L"Profile name is not valid: ", name);
+        return false;
+    }
+
+    PlayerProfile loaded(name, language);
+    loaded.addPlayTime(playTime);
+    loaded.addRoundsPlayed(roundsPlayed);
+    loaded.addRoundsWon(roundsWon);
+    loaded.updateBestPair(bestMajor, bestMinor);
+    for (std::int32_t city = 0; city < PlayerProfile::CITY_COUNT; ++city)
+        loaded.addCityPlayed(city, cities[static_cast<std::size_t>(city)]);
+    for (std::int32_t index = 0; index < PlayerRecords::RECORD_COUNT; ++index)
+        loaded.getRecords().setRecord(index, records[static_cast<std::size_t>(index)]);
+    if (checkPlayerName(gameName, GAME_NAME_MAX_LENGTH) == 0 && isStorableName(gameName))
+        loaded.setGameName(gameName);
+    else
+        log(LOG_WARNING, L"Profile hosted-game name is not valid, using the default: ", loaded.getGameName());
+    profile = std::move(loaded);
+    return true;
+}
+
+bool savePlayerProfile(const std::string& folder, PlayerProfile& profile)
+{
+    log(LOG_TRACE, L"Writing player profile: ", profile.getName());
+    if (folder.empty())
+        return false;
+    // The name becomes a file name and is read back through the name check.
+    if (!isStorableName(profile.getName())) {
+        log(LOG_ERROR, L"Profile name is not valid: ", profile.getName());
+        return false;
+    }
+    if (!profile.getFileName().empty())
+        return writePlayerProfile(joinPath(folder, profile.getFileName()), profile);
+
+    const std::wstring stem = sanitizedFileStem(profile.getName());
+    std::wstring fileName = stem + L".profile";
+    for (std::int32_t number = 2; platform::os::pathExists(joinPath(folder, fileName)); ++number) {
+        if (number > LAST_NAME_NUMBER) {
+            log(LOG_ERROR, L"No free player profile file name for: ", profile.getName());
+            return false;
+        }
+        fileName = stem + intToWString(number) + L".profile";
+    }
+    if (!writePlayerProfile(joinPath(folder, fileName), profile))
+        return false;
+    profile.setFileName(fileName);
+    return true;
+}
+
+bool savePlayerProfile(PlayerProfile& profile) { return savePlayerProfile(getProfileFolder(), profile); }
+
+bool replacePlayerProfile(const std::string& folder, PlayerProfile& profile)
+{
+    if (folder.empty())
+        return false;
+    const std::wstring oldFileName = profile.getFileName();
+    profile.setFileName({});
+    if (!savePlayerProfile(folder, profile)) {
+        profile.setFileName(oldFileName);
+        return false;
+    }
+    if (oldFileName.empty() || oldFileName == profile.getFileName())
+        return true;
+
+    const std::string oldPath = joinPath(folder, oldFileName);
+    const std::string newPath = joinPath(folder, profile.getFileName());
+    log(LOG_TRACE, L"Replacing: ", widePath(oldPath), L", with: ", widePath(newPath));
+    if (!removeFile(oldPath)) {
+        log(LOG_ERROR, L"Could not replace old profile file: ", widePath(oldPath), L", with: ", widePath(newPath));
+        platform::os::deleteFile(newPath);
+        profile.setFileName(oldFileName);
+        return false;
+    }
+    return true;
+}
+
+bool replacePlayerProfile(PlayerProfile& profile) { return replacePlayerProfile(getProfileFolder(), profile); }
+
+bool deletePlayerProfile(const std::string& folder, PlayerProfile& profile)
+{
+    // Without the folder or a file name there is no file to leave behind.
+    if (folder.empty() || profile.getFileName().empty())
+        return true;
+    const std::string path = joinPath(folder, profile.getFileName());
+    if (!removeFile(path)) {
+        log(LOG_ERROR, L"Could not delete player profile file: ", widePath(path));
+        return false;
+    }
+    profile.setFileName({});
+    return true;
+}
+
+bool deletePlayerProfile(PlayerProfile& profile) { return deletePlayerProfile(getProfileFolder(), profile); }
+
+void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<PlayerProfile>>& profiles)
+{
+    log(LOG_TRACE, L"Reading player profiles...");
+    std::vector<platform::os::FolderEntry> entries;
+    if (folder.empty() || !platform::os::listFolder(folder, entries))
+        return;
+    for (const platform::os::FolderEntry& entry : entries) {
+        // Only names ending in the extension: a file being written beside a profile carries it
+        // inside its name.
+        if (entry.isFolder || !entry.name.ends_with(PROFILE_EXTENSION))
+            continue;
+        const std::wstring fileName = tamsic::util::utf8ToWide(entry.name);
+        if (tamsic::util::wideToUtf8(fileName) != entry.name) {
+            log(LOG_ERROR, L"Could not open player profile file for reading: ", fileName);
+            continue; // it could never be saved back under its own name
+        }
+        auto profile = std::make_shared<PlayerProfile>();
+        if (!readPlayerProfile(folder + "/" + entry.name, *profile))
+            continue;
+        const bool known = std::any_of(profiles.begin(), profiles.end(), [&profile](const auto& other) {
+            return other->getName() == profile->getName();
+        });
+        if (known)
+            continue;
+        profile->setFileName(fileName);
+        profiles.push_back(std::move(profile));
+    }
+}
+
+void loadPlayerProfiles(std::vector<std::shared_ptr<PlayerProfile>>& profiles)
+{
+    loadPlayerProfiles(getProfileFolder(), profiles);
+}
+
+} // namespace qv
