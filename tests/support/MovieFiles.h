@@ -11,7 +11,7 @@
 namespace testsupport {
 
 // A movie file in the player's text format, for tests that write their own movies.
-struct MovieSpec {
+struct MovieSource {
     std::int32_t width = 512;
     std::int32_t height = 256;
     float rate = 25.0f;
@@ -33,23 +33,23 @@ inline std::string zlibCompress(const std::string& text)
 }
 
 // The header lines up to, not including, the body line.
-inline std::string movieHeader(const MovieSpec& spec)
+inline std::string movieHeader(const MovieSource& source)
 {
-    std::string rate = std::to_string(spec.rate);
-    return "QVMOVIE 1\nsize " + std::to_string(spec.width) + " " + std::to_string(spec.height) + "\nrate " + rate +
-           "\nframes " + std::to_string(spec.frames) + "\nvisible " + (spec.visible ? "1" : "0") + "\n";
+    std::string rate = std::to_string(source.rate);
+    return "QVMOVIE 1\nsize " + std::to_string(source.width) + " " + std::to_string(source.height) + "\nrate " + rate +
+           "\nframes " + std::to_string(source.frames) + "\nvisible " + (source.visible ? "1" : "0") + "\n";
 }
 
-inline std::string movieText(const MovieSpec& spec)
+inline std::string movieText(const MovieSource& source)
 {
-    if (!spec.compressed)
-        return movieHeader(spec) + "body text\n" + spec.body;
-    return movieHeader(spec) + "body zlib " + std::to_string(spec.body.size()) + "\n" + zlibCompress(spec.body);
+    if (!source.compressed)
+        return movieHeader(source) + "body text\n" + source.body;
+    return movieHeader(source) + "body zlib " + std::to_string(source.body.size()) + "\n" + zlibCompress(source.body);
 }
 
-inline std::vector<std::uint8_t> movieBytes(const MovieSpec& spec)
+inline std::vector<std::uint8_t> movieBytes(const MovieSource& source)
 {
-    const std::string text = movieText(spec);
+    const std::string text = movieText(source);
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
@@ -61,6 +61,6 @@ inline void writeTextFile(const std::string& path, const std::string& text)
         throw std::runtime_error("cannot write " + path);
 }
 
-inline void writeMovie(const std::string& path, const MovieSpec& spec) { writeTextFile(path, movieText(spec)); }
+inline void writeMovie(const std::string& path, const MovieSource& source) { writeTextFile(path, movieText(source)); }
 
 } // namespace testsupport

@@ -17,7 +17,7 @@
 
 using namespace tamsic;
 using namespace tamsic::gui;
-using testsupport::MovieSpec;
+using testsupport::MovieSource;
 
 namespace {
 
@@ -53,7 +53,7 @@ const std::wstring LOAD_FAILURE = L"GUISystemImpl::loadGUI() - Could not load SW
 TEST_F(GUISystemTest, MoviesThatDoNotLoadGiveTheErrorLineAndNoGUI)
 {
     start();
-    const std::string header = testsupport::movieHeader(MovieSpec());
+    const std::string header = testsupport::movieHeader(MovieSource());
     const std::pair<const char*, std::string> files[] = {
         {"Garbage.gfx", "GIF89a\x01\x02garbage"},
         {"Short.gfx", header.substr(0, 20)},
@@ -74,7 +74,7 @@ TEST_F(GUISystemTest, MoviesThatDoNotLoadGiveTheErrorLineAndNoGUI)
     EXPECT_EQ(log.lines().back().message, LOAD_FAILURE + L"data/gui/Missing.gfx");
     EXPECT_TRUE(m_guiSystem->getGUIs().empty());
 
-    MovieSpec packed;
+    MovieSource packed;
     packed.compressed = true;
     packed.body = "var a 1\n";
     const auto gui = load("Packed.gfx", packed);
@@ -87,13 +87,13 @@ TEST_F(GUISystemTest, TextsAreTranslatedTokenByToken)
     start();
     testsupport::writeTextFile("translate_pl.lang", "Title = \"Tytuł gry\"\nPlay = \"Graj\"\nQuote = \"$Play\"\n");
     m_guiSystem->setTranslationFile("translate_pl.lang");
-    MovieSpec spec;
-    spec.body = "text tagged $Title<br>$Play\n"
+    MovieSource source;
+    source.body = "text tagged $Title<br>$Play\n"
                 "text end Press $Play\n"
                 "text plain No tokens here\n"
                 "text missing $Nope and $Play\n"
                 "text twice $Quote $Play\n";
-    const auto gui = load("Menu.gfx", spec);
+    const auto gui = load("Menu.gfx", source);
     ASSERT_NE(gui, nullptr);
     const platform::gui::MovieView& view = gui->getMovieView();
     EXPECT_EQ(view.getText("tagged"), u"Tytuł gry<br>Graj");
@@ -123,16 +123,16 @@ TEST_F(GUISystemTest, ATranslationFileThatIsNotLuaLeavesTheTokens)
     EXPECT_NE(std::find(errors.begin(), errors.end(),
                         L"ConfigFile::ConfigFile() - Error loading config file: \"translate_xx.lang\""),
               errors.end());
-    MovieSpec spec;
-    spec.body = "text title $Title\n";
-    const auto gui = load("Menu.gfx", spec);
+    MovieSource source;
+    source.body = "text title $Title\n";
+    const auto gui = load("Menu.gfx", source);
     EXPECT_EQ(gui->getMovieView().getText("title"), u"$Title");
 }
 
 TEST_F(GUISystemTest, PlaySoundStartsTheEventWithItsValidParameters)
 {
     start();
-    const auto gui = load("Sounds.gfx", MovieSpec{});
+    const auto gui = load("Sounds.gfx", MovieSource{});
     platform::gui::MovieView& view = gui->getMovieView();
 
     view.sendCommand("PlaySound", guitest::CLICK);
@@ -168,9 +168,9 @@ TEST_F(GUISystemTest, PlaySoundStartsTheEventWithItsValidParameters)
 TEST_F(GUISystemTest, QueuedMoviesAreDrawnInOrderInsideOneSavedDeviceState)
 {
     start();
-    auto first = load("First.gfx", MovieSpec{});
-    auto second = load("Second.gfx", MovieSpec{});
-    auto dropped = load("Dropped.gfx", MovieSpec{});
+    auto first = load("First.gfx", MovieSource{});
+    auto second = load("Second.gfx", MovieSource{});
+    auto dropped = load("Dropped.gfx", MovieSource{});
     platform::gui::Renderer& renderer = m_guiSystem->getRenderer();
     platform::gfx::Device& device = *m_render->getDevice();
     renderer.clearRecords();
@@ -219,7 +219,7 @@ TEST_F(GUISystemTest, TheRendererFollowsDeviceLossAndReset)
 TEST_F(GUISystemTest, FontsComeFromTheFontMovieAndAreReloadedWithANewLanguage)
 {
     start();
-    MovieSpec fonts;
+    MovieSource fonts;
     fonts.body = "font Teen\nfont AlphaFridgeMagnets \n";
     testsupport::writeMovie("data/gui/fonts_en.gfx", fonts);
     platform::gui::Loader& loader = m_guiSystem->getLoader();
@@ -256,12 +256,12 @@ TEST_F(GUISystemTest, FontsComeFromTheFontMovieAndAreReloadedWithANewLanguage)
 TEST_F(GUISystemTest, GUIsRegisterInOrderAndMayDeleteEachOtherFromACommand)
 {
     start();
-    MovieSpec closing;
+    MovieSource closing;
     closing.rate = 100.0f;
     closing.frames = 2;
     closing.body = "frame 2 Close\n";
     std::unique_ptr<GUI> first = load("First.gfx", closing);
-    std::unique_ptr<GUI> second = load("Second.gfx", MovieSpec{});
+    std::unique_ptr<GUI> second = load("Second.gfx", MovieSource{});
     std::unique_ptr<GUI> third = load("Third.gfx", closing);
     EXPECT_EQ(m_guiSystem->getGUIs(), (std::vector<GUI*>{first.get(), second.get(), third.get()}));
 
@@ -282,7 +282,7 @@ TEST_F(GUISystemTest, GUIsRegisterInOrderAndMayDeleteEachOtherFromACommand)
 TEST_F(GUISystemTest, AGUIOutlivingItsSystemIsLeftWithAWarningAndStaysSafe)
 {
     start();
-    std::unique_ptr<GUI> gui = load("Late.gfx", MovieSpec{});
+    std::unique_ptr<GUI> gui = load("Late.gfx", MovieSource{});
     {
         testsupport::LogCapture log(util::LOG_WARNING);
         m_guiSystem.reset();
@@ -312,7 +312,7 @@ TEST_F(GUISystemTest, CreationThrowsWhenTheMovieRendererCannotBeMade)
     // Without input and sound systems a GUI still loads and plays; "PlaySound" does nothing.
     platform::gui::GuiMachine::reset();
     GUISystem system(render, nullptr, nullptr);
-    testsupport::writeMovie("data/gui/Bare.gfx", MovieSpec{});
+    testsupport::writeMovie("data/gui/Bare.gfx", MovieSource{});
     std::unique_ptr<GUI> gui = system.loadGUI("data/gui/Bare.gfx", true);
     ASSERT_NE(gui, nullptr);
     gui->show();

@@ -14,7 +14,7 @@ using namespace tamsic::gui;
 using platform::gui::EventType;
 using platform::gui::InputEvent;
 using platform::gui::Viewport;
-using testsupport::MovieSpec;
+using testsupport::MovieSource;
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST_F(GUITest, LayoutFollowsTheScreenAndTheAspectChoice)
         SCOPED_TRACE(std::to_string(test.screenWidth) + "x" + std::to_string(test.screenHeight) +
                      (test.keepAspect ? " keep" : ""));
         start(test.screenWidth, test.screenHeight);
-        auto gui = load("Layout.gfx", MovieSpec{}, test.keepAspect);
+        auto gui = load("Layout.gfx", MovieSource{}, test.keepAspect);
         ASSERT_NE(gui, nullptr);
         Viewport viewport = viewportOf(*gui);
         EXPECT_EQ(viewport.bufferWidth, static_cast<std::int32_t>(test.screenWidth));
@@ -92,7 +92,7 @@ TEST_F(GUITest, LayoutFollowsTheScreenAndTheAspectChoice)
 TEST_F(GUITest, AResizeKeepsTheFractionsOfTheScreen)
 {
     start(1280, 1024);
-    const auto gui = load("Resize.gfx", MovieSpec{}, true);
+    const auto gui = load("Resize.gfx", MovieSource{}, true);
     gui->setSize(0.5f, 0.25f);
     gui->setPosition(0.25f, 0.5f);
     m_render->renderModeChanged.emit(graphics::RenderMode{1600, 1200});
@@ -110,7 +110,7 @@ TEST_F(GUITest, AResizeKeepsTheFractionsOfTheScreen)
 TEST_F(GUITest, InputReachesTheMovieOnlyWhenVisibleAndEnabled)
 {
     start();
-    const auto gui = load("Input.gfx", MovieSpec{});
+    const auto gui = load("Input.gfx", MovieSource{});
     gui->setPosition(0.25f, 0.5f);
     platform::gui::MovieView& view = gui->getMovieView();
     const auto sendAll = [this] {
@@ -176,7 +176,7 @@ TEST_F(GUITest, InputReachesTheMovieOnlyWhenVisibleAndEnabled)
 TEST_F(GUITest, ShowTellsTheMovieWhereTheMouseIs)
 {
     start();
-    const auto gui = load("Show.gfx", MovieSpec{});
+    const auto gui = load("Show.gfx", MovieSource{});
     gui->setPosition(0.25f, 0.5f);
     gui->hide(true);
     EXPECT_FALSE(gui->getMovieView().getVisible());
@@ -193,7 +193,7 @@ TEST_F(GUITest, ShowTellsTheMovieWhereTheMouseIs)
 TEST_F(GUITest, BlockedCharactersAreTakenAsLatin1)
 {
     start();
-    const auto gui = load("Chars.gfx", MovieSpec{});
+    const auto gui = load("Chars.gfx", MovieSource{});
     gui->blockCharacters("a\xE9"); // 'a' and e acute
     for (const int code : {int{'a'}, 0xE9, int{'b'}, 0xE8})
         m_input->charTyped.emit(code);
@@ -221,7 +221,7 @@ TEST_F(GUITest, TheStickSendsArrowsAndASwingReleasesTheOldArrowFirst)
 {
     platform::input::padMachine::plug(0);
     start();
-    const auto gui = load("Stick.gfx", MovieSpec{});
+    const auto gui = load("Stick.gfx", MovieSource{});
     platform::gui::MovieView& view = gui->getMovieView();
     const auto stick = [&](float x, float y) {
         platform::input::PadReading reading;
@@ -257,9 +257,9 @@ TEST_F(GUITest, TheStickSendsArrowsAndASwingReleasesTheOldArrowFirst)
 TEST_F(GUITest, UpdateAdvancesWhenTheNextFrameIsDue)
 {
     start();
-    MovieSpec spec;
-    spec.rate = 20.0f; // a frame every 50 ms
-    const auto gui = load("Update.gfx", spec);
+    MovieSource source;
+    source.rate = 20.0f; // a frame every 50 ms
+    const auto gui = load("Update.gfx", source);
     platform::gui::MovieView& view = gui->getMovieView();
     gui->update(STEP, 1); // the first call advances: 34 ms left to the next frame
     gui->update(STEP, 1);
@@ -293,9 +293,9 @@ TEST_F(GUITest, UpdateAdvancesWhenTheNextFrameIsDue)
 TEST_F(GUITest, MethodCallsCarryTheirValuesAndSucceedWithoutAResult)
 {
     start();
-    MovieSpec spec;
-    spec.body = BODY;
-    const auto gui = load("Calls.gfx", spec);
+    MovieSource source;
+    source.body = BODY;
+    const auto gui = load("Calls.gfx", source);
     testsupport::LogCapture log(util::LOG_ERROR);
     const auto& calls = gui->getMovieView().methodCalls();
 
@@ -332,7 +332,7 @@ TEST_F(GUITest, MethodCallsCarryTheirValuesAndSucceedWithoutAResult)
 TEST_F(GUITest, ACommandReachesEverySlot)
 {
     start();
-    const auto gui = load("Commands.gfx", MovieSpec{});
+    const auto gui = load("Commands.gfx", MovieSource{});
     std::vector<std::string> received;
     ConnectionList connections;
     for (const char* slot : {"first", "second"}) {
@@ -350,7 +350,7 @@ TEST_F(GUITest, ACommandReachesEverySlot)
 TEST_F(GUITest, ImmediateRenderDrawsIntoTheBackBufferOrATargetTexture)
 {
     start();
-    const auto gui = load("Render.gfx", MovieSpec{});
+    const auto gui = load("Render.gfx", MovieSource{});
     platform::gui::Renderer& renderer = m_guiSystem->getRenderer();
     platform::gfx::Device& device = *m_render->getDevice();
     std::shared_ptr<platform::gfx::Surface> backBuffer;

@@ -68,10 +68,10 @@ protected:
         m_render.reset();
     }
 
-    std::unique_ptr<tamsic::gui::GUI> load(const std::string& name, const testsupport::MovieSpec& spec,
+    std::unique_ptr<tamsic::gui::GUI> load(const std::string& name, const testsupport::MovieSource& source,
                                            bool keepAspect = false)
     {
-        testsupport::writeMovie("data/gui/" + name, spec);
+        testsupport::writeMovie("data/gui/" + name, source);
         return m_guiSystem->loadGUI("data/gui/" + name, keepAspect);
     }
 

@@ -17,7 +17,7 @@
 #include <map>
 
 using namespace platform::gui;
-using testsupport::MovieSpec;
+using testsupport::MovieSource;
 
 namespace {
 
@@ -84,9 +84,9 @@ protected:
         m_loader.setCommandHandler(m_handler);
     }
 
-    std::shared_ptr<MovieView> load(const MovieSpec& spec)
+    std::shared_ptr<MovieView> load(const MovieSource& source)
     {
-        m_opener->files["data/gui/Test.gfx"] = testsupport::movieBytes(spec);
+        m_opener->files["data/gui/Test.gfx"] = testsupport::movieBytes(source);
         const std::shared_ptr<MovieDef> movie = m_loader.createMovie("data/gui/Test.gfx", 0);
         return movie ? movie->createInstance(true) : nullptr;
     }
@@ -102,11 +102,11 @@ TEST_F(MoviePlayerTest, PlainAndCompressedBodiesLoadTheSameMovie)
 {
     for (const bool compressed : {false, true}) {
         SCOPED_TRACE(compressed);
-        MovieSpec spec;
-        spec.body = BODY;
-        spec.compressed = compressed;
-        spec.visible = false;
-        const auto view = load(spec);
+        MovieSource source;
+        source.body = BODY;
+        source.compressed = compressed;
+        source.visible = false;
+        const auto view = load(source);
         ASSERT_NE(view, nullptr) << m_loader.lastError();
         const MovieDef& movie = view->definition();
         EXPECT_EQ(movie.getWidth(), 512);
@@ -122,7 +122,7 @@ TEST_F(MoviePlayerTest, PlainAndCompressedBodiesLoadTheSameMovie)
 
 TEST_F(MoviePlayerTest, BadFilesAreRefusedWithAReason)
 {
-    const std::string header = testsupport::movieHeader(MovieSpec());
+    const std::string header = testsupport::movieHeader(MovieSource());
     const std::string body = "var a 1\n";
     const std::string packed = testsupport::zlibCompress(body);
     struct Case {
@@ -177,11 +177,11 @@ TEST_F(MoviePlayerTest, BadFilesAreRefusedWithAReason)
 
 TEST_F(MoviePlayerTest, TextsGoThroughTheTranslatorOfTheirLoad)
 {
-    MovieSpec spec;
-    spec.body = BODY;
-    EXPECT_EQ(load(spec)->getText("title"), u"$Title");
+    MovieSource source;
+    source.body = BODY;
+    EXPECT_EQ(load(source)->getText("title"), u"$Title");
     m_loader.setTranslator(std::make_shared<PrefixTranslator>());
-    const auto view = load(spec);
+    const auto view = load(source);
     EXPECT_EQ(view->getText("title"), u"<Title>");
     EXPECT_EQ(view->getText("plain"), u"Zażółć");
     EXPECT_EQ(view->getText("missing"), std::nullopt);
@@ -189,9 +189,9 @@ TEST_F(MoviePlayerTest, TextsGoThroughTheTranslatorOfTheirLoad)
 
 TEST_F(MoviePlayerTest, MethodCallsCheckTheirFormatAndAnswerAsDeclared)
 {
-    MovieSpec spec;
-    spec.body = BODY;
-    const auto view = load(spec);
+    MovieSource source;
+    source.body = BODY;
+    const auto view = load(source);
     std::optional<std::u16string> result;
 
     struct Case {
@@ -243,11 +243,11 @@ TEST_F(MoviePlayerTest, MethodCallsCheckTheirFormatAndAnswerAsDeclared)
 
 TEST_F(MoviePlayerTest, PlaybackRunsFrameCommandsWithinTheCatchUpLimit)
 {
-    MovieSpec spec;
-    spec.body = BODY;
-    spec.rate = 10.0f;
-    spec.frames = 3;
-    const auto view = load(spec);
+    MovieSource source;
+    source.body = BODY;
+    source.rate = 10.0f;
+    source.frames = 3;
+    const auto view = load(source);
     using Sent = std::vector<std::pair<std::string, std::string>>;
 
     EXPECT_NEAR(view->advance(0.05f, 1), 0.05f, 1e-5f);
@@ -275,9 +275,9 @@ TEST_F(MoviePlayerTest, PlaybackRunsFrameCommandsWithinTheCatchUpLimit)
 
 TEST_F(MoviePlayerTest, InputAndTestsMakeTheMovieSendCommands)
 {
-    MovieSpec spec;
-    spec.body = BODY;
-    auto view = load(spec);
+    MovieSource source;
+    source.body = BODY;
+    auto view = load(source);
     InputEvent key;
     key.type = EventType::KeyDown;
     key.keyCode = 13;
@@ -309,8 +309,8 @@ TEST_F(MoviePlayerTest, RendererDrawsOnTheDeviceBetweenVideoModes)
     auto config = std::make_shared<RenderConfig>();
     config->renderer = renderer;
     m_loader.setRenderConfig(config);
-    MovieSpec spec;
-    const auto view = load(spec);
+    MovieSource source;
+    const auto view = load(source);
 
     EXPECT_FALSE(renderer->setDependentVideoMode(nullptr, {}, 1, nullptr));
     view->display();
