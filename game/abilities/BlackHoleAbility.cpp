@@ -28,10 +28,7 @@ bool BlackHoleAbility::start(AbilityList& abilities)
         running.m_arrived = 0;
         running.m_reserved = running.m_inFlight;
         running.m_full = false;
-        tamsic::network::NetworkMessage message = running.makeMessage(msg::Game_PlayerResourceAbilityUpdate);
-        message.writeInt8(running.getSender());
-        message.writeInt8(running.getTarget());
-        running.broadcast(message);
+        running.broadcastRestarted();
         return false;
     }
     broadcast(makeStarted());
@@ -40,11 +37,7 @@ bool BlackHoleAbility::start(AbilityList& abilities)
 
 tamsic::network::NetworkMessage BlackHoleAbility::makeStarted() const
 {
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityStarted);
-    message.writeInt8(getSender());
-    message.writeInt8(getTarget());
-    message.writeFloat(getDuration());
-    return message;
+    return makeTimedStarted();
 }
 
 void BlackHoleAbility::swallowMissile(std::int32_t type)

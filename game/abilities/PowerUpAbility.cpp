@@ -27,10 +27,7 @@ bool PowerUpAbility::start(AbilityList& abilities)
         running.setElapsed(0.0f);
         ++running.m_refreshCount;
         running.m_chargesLeft = running.m_numUses;
-        tamsic::network::NetworkMessage message = running.makeMessage(msg::Game_PlayerResourceAbilityUpdate);
-        message.writeInt8(running.getSender());
-        message.writeInt8(running.getTarget());
-        running.broadcast(message);
+        running.broadcastRestarted();
         return false;
     }
     broadcast(makeStarted());
@@ -39,11 +36,7 @@ bool PowerUpAbility::start(AbilityList& abilities)
 
 tamsic::network::NetworkMessage PowerUpAbility::makeStarted() const
 {
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityStarted);
-    message.writeInt8(getSender());
-    message.writeInt8(getTarget());
-    message.writeFloat(getDuration());
-    return message;
+    return makeTimedStarted();
 }
 
 bool PowerUpAbility::update(float seconds, AbilityList&)

@@ -30,10 +30,7 @@ bool RadarJamAbility::start(AbilityList& abilities)
             continue;
         auto& running = static_cast<RadarJamAbility&>(*ability);
         running.setElapsed(0.0f);
-        tamsic::network::NetworkMessage message = running.makeMessage(msg::Game_PlayerResourceAbilityUpdate);
-        message.writeInt8(running.getSender());
-        message.writeInt8(running.getTarget());
-        running.broadcast(message);
+        running.broadcastRestarted();
         return false;
     }
     m_systemConnections.push_back(getSystem().abilityStarted.connect(this, &RadarJamAbility::onAbilityStarted));
@@ -44,11 +41,7 @@ bool RadarJamAbility::start(AbilityList& abilities)
 
 tamsic::network::NetworkMessage RadarJamAbility::makeStarted() const
 {
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityStarted);
-    message.writeInt8(getSender());
-    message.writeInt8(getTarget());
-    message.writeFloat(getDuration());
-    return message;
+    return makeTimedStarted();
 }
 
 bool RadarJamAbility::update(float seconds, AbilityList&)

@@ -5,6 +5,7 @@
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
+#include "game/match/common/GameMessages.h"
 
 namespace qv {
 
@@ -86,6 +87,23 @@ tamsic::network::NetworkMessage ResourceAbility::makeMessage(std::uint32_t messa
 void ResourceAbility::broadcast(const tamsic::network::NetworkMessage& message) const
 {
     getServer().send(message, GameServer::SEND_MODE);
+}
+
+tamsic::network::NetworkMessage ResourceAbility::makeTimedStarted() const
+{
+    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityStarted);
+    message.writeInt8(getSender());
+    message.writeInt8(getTarget());
+    message.writeFloat(getDuration());
+    return message;
+}
+
+void ResourceAbility::broadcastRestarted() const
+{
+    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityUpdate);
+    message.writeInt8(getSender());
+    message.writeInt8(getTarget());
+    broadcast(message);
 }
 
 void ResourceAbility::sendToTarget(const tamsic::network::NetworkMessage& message) const

@@ -81,6 +81,10 @@ protected:
     // A message of this ability that starts with its type, kind and instance id.
     tamsic::network::NetworkMessage makeMessage(std::uint32_t messageId) const;
     void broadcast(const tamsic::network::NetworkMessage& message) const;
+    // The Started message of an ability that only runs for its time: sender, target and duration.
+    tamsic::network::NetworkMessage makeTimedStarted() const;
+    // Tells every client that a second use restarted this running ability.
+    void broadcastRestarted() const;
     // Nothing for a player who is gone.
     void sendToTarget(const tamsic::network::NetworkMessage& message) const;
     void sendTo(const ServerPlayer& player, const tamsic::network::NetworkMessage& message) const;
