@@ -1,8 +1,7 @@
 #pragma once
 
 #include "engine/core/Matrix4.h"
-
-#include <cstdint>
+#include "game/context/CursorType.h"
 
 namespace tamsic {
 class ConfigFile;
@@ -10,14 +9,6 @@ class InputSystem;
 } // namespace tamsic
 
 namespace qv {
-
-// Cursor shapes the puzzle controls ask for.
-enum class CursorType : std::int32_t {
-    Normal = 1,
-    RowGrab = 2,
-    RowRelease = 3,
-    Aim = 4,
-};
 
 // What the puzzle controllers need of the running game: the rules file, the input system, the
 // game-input gate, the camera and the cursor. The game context provides it; tests script it.

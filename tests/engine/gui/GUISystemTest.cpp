@@ -1,4 +1,4 @@
-#include "GuiTestSupport.h"
+#include "support/GuiFixture.h"
 
 #include "engine/core/Exception.h"
 #include "engine/gui/GuiTranslator.h"

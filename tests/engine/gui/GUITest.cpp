@@ -1,4 +1,4 @@
-#include "GuiTestSupport.h"
+#include "support/GuiFixture.h"
 
 #include "engine/graphics/Texture2D.h"
 #include "platform/gfx/Device.h"

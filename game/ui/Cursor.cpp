@@ -1,0 +1,95 @@
+#include "game/ui/Cursor.h"
+
+#include "engine/InputSystem.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/graphics/Texture2D.h"
+#include "engine/resources/ResourceManager.h"
+#include "platform/gfx/Sprite.h"
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+struct ImageFile {
+    CursorType type;
+    const char* fileName;
+    float hotSpotX;
+    float hotSpotY;
+};
+
+constexpr ImageFile IMAGE_FILES[] = {
+    {CursorType::Normal, "cursor_normal.dds", 4.0f, 4.0f},
+    {CursorType::RowGrab, "cursor_row_grab.dds", 32.0f, 32.0f},
+    {CursorType::RowRelease, "cursor_row_release.dds", 32.0f, 32.0f},
+    {CursorType::Aim, "cursor_aim.dds", 32.0f, 32.0f},
+};
+
+constexpr std::uint32_t WHITE = 0xFFFFFFFF;
+
+} // namespace
+
+Cursor::Cursor(tamsic::graphics::RenderSystem& renderSystem, tamsic::ResourceManager& resourceManager,
+               tamsic::InputSystem& inputSystem)
+    : m_renderSystem(&renderSystem), m_inputSystem(&inputSystem)
+{
+    m_connections.push_back(renderSystem.deviceLost.connect(this, &Cursor::onDeviceLost));
+    m_connections.push_back(renderSystem.deviceReset.connect(this, &Cursor::onDeviceReset));
+    for (const ImageFile& file : IMAGE_FILES)
+        m_images[file.type] =
+            CursorImage{resourceManager.getTexture2DFolder().get(file.fileName), file.hotSpotX, file.hotSpotY};
+    m_sprite = renderSystem.createSprite();
+}
+
+Cursor::~Cursor() = default;
+
+void Cursor::update()
+{
+    const tamsic::MouseState& mouse = m_inputSystem->getMouseState();
+    m_positionX = mouse.x;
+    m_positionY = mouse.y;
+}
+
+void Cursor::preUpdate()
+{
+    m_previousPositionX = m_positionX;
+    m_previousPositionY = m_positionY;
+}
+
+void Cursor::render(float alpha)
+{
+    if (!m_sprite)
+        return;
+    const auto image = m_images.find(m_type);
+    if (image == m_images.end())
+        return;
+    const std::shared_ptr<tamsic::graphics::Texture2D> texture = image->second.texture.lock();
+    if (!texture || !texture->getTexture())
+        return;
+
+    const float x = m_previousPositionX + alpha * (m_positionX - m_previousPositionX);
+    const float y = m_previousPositionY + alpha * (m_positionY - m_previousPositionY);
+    const tamsic::graphics::RenderMode& mode = m_renderSystem->getRenderMode();
+    const float width = static_cast<float>(mode.width);
+    const float height = static_cast<float>(mode.height);
+    const float scale = height / REFERENCE_HEIGHT;
+    // Whole pixels before and after the hot spot, so the image never lands between pixels.
+    const float pixelX = std::trunc(std::trunc(width * x) - image->second.hotSpotX * scale);
+    const float pixelY = std::trunc(std::trunc(height * y) - image->second.hotSpotY * scale);
+
+    platform::gfx::Matrix transform;
+    transform.m = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 1, 0, pixelX, pixelY, 0, 1};
+    if (platform::gfx::failed(m_sprite->begin(platform::gfx::Sprite::ALPHA_BLEND)))
+        return;
+    m_sprite->setTransform(transform);
+    m_sprite->draw(texture->getTexture(), nullptr, nullptr, nullptr, WHITE);
+    m_sprite->end();
+}
+
+void Cursor::onDeviceLost() { m_sprite.reset(); }
+
+// Also runs after the device was made anew, so the sprite always belongs to the current device.
+void Cursor::onDeviceReset() { m_sprite = m_renderSystem->createSprite(); }
+
+} // namespace qv
