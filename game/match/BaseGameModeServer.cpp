@@ -542,9 +542,11 @@ void BaseGameModeServer::drawBoardSeed()
     settings.starElementDuration = m_roundStarDuration;
     settings.isServer = true;
     Board scratch(settings);
-    // A seed whose boards, filled either way, start without a ready combo. A clock that has not
-    // moved since the last try gives the next seed instead of the same one again.
-    std::uint32_t seed = m_seedClock();
+    // A seed whose boards, filled either way, start without a ready combo. While the clock has not
+    // moved since its last reading the seeds count on from the last one tried, so a stopped clock
+    // never sends the search back to a seed it already refused.
+    std::uint32_t reading = m_seedClock();
+    std::uint32_t seed = reading;
     for (;;) {
         setBoardSeed(seed);
         scratch.setSeed(seed);
@@ -555,7 +557,8 @@ void BaseGameModeServer::drawBoardSeed()
                 return;
         }
         const std::uint32_t next = m_seedClock();
-        seed = next != seed ? next : seed + 1;
+        seed = next != reading ? next : seed + 1;
+        reading = next;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "game/match/BaseGameModeServer.h"
 #include "game/match/BotServerPlayer.h"
 #include "game/match/DefaultGameModeStats.h"
+#include "game/puzzle/board/Board.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -578,4 +579,30 @@ TEST(MatchFlowTest, TheStartShieldComesBackOnceAfterADelayInTheRound)
         EXPECT_EQ(player->getShield(), startShield == 0 ? 10 : startShield);
         EXPECT_EQ(player->getMaxShield(), 100);
     }
+}
+
+TEST(MatchFlowTest, AStoppedSeedClockStillFindsASeedWithoutAReadyCombo)
+{
+    // The first seed whose board, filled at once, holds a combo: the clock stops on it.
+    qv::BoardSettings board;
+    board.isServer = true;
+    std::uint32_t stopped = 1;
+    for (;; ++stopped) {
+        qv::Board scratch(board);
+        scratch.setSeed(stopped);
+        scratch.fillImmediately();
+        if (scratch.hasCombo())
+            break;
+    }
+    Match match;
+    match.mode->setSeedClock([stopped] { return stopped; });
+    Client own;
+    ASSERT_TRUE(match.join(own, L"Own", true));
+    match.mode->addBots(1, 0);
+    ASSERT_TRUE(match.startGame(own));
+    EXPECT_GT(match.mode->getBoardSeed(), stopped);
+    qv::Board dealt(board);
+    dealt.setSeed(match.mode->getBoardSeed());
+    dealt.fillImmediately();
+    EXPECT_FALSE(dealt.hasCombo());
 }
