@@ -91,6 +91,7 @@ struct AbilitySettings {
 
     // Reads every key in the rules' order and applies the corrections above.
     void read(const tamsic::ConfigFile& rules);
+    bool operator==(const AbilitySettings&) const = default;
     // The record of an attack level (1 to 3), before the damage is set at use.
     MissileParams missileParams(std::int32_t level, float damageMultiplier) const;
 };

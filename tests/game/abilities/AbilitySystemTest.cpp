@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <memory>
+#include <string>
 
 using matchtest::Client;
 using matchtest::Host;
@@ -98,6 +99,17 @@ TEST(ResourceAbilitySystemServer, BadSettingsTakeTheirDefaultsWithAWarning)
     EXPECT_EQ(log.count(L"MissileTravelTime is not above 0"), 1u);
     EXPECT_EQ(log.count(L"MissileMinTravelTime is above MissileMaxTravelTime"), 1u);
     EXPECT_EQ(log.count(L"CitySkillHotLavaMaxDamageHealthLeft leaves no health range"), 1u);
+}
+
+TEST(ResourceAbilitySystemServer, TheShippedRulesHoldEveryAbilitySettingAtItsDefault)
+{
+    tamsic::ConfigFile rules;
+    ASSERT_TRUE(rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg"));
+    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    qv::AbilitySettings settings;
+    settings.read(rules);
+    EXPECT_TRUE(log.empty()) << "a key is missing or refused";
+    EXPECT_TRUE(settings == qv::AbilitySettings{});
 }
 
 TEST(ResourceAbilitySystemServer, RequestsFromAClientGiveTheTypeTheDebitAndTheStartedMessage)
