@@ -1,0 +1,18 @@
+#include "game/abilityvisuals/AbilityClientContext.h"
+
+#include "engine/SoundEvent.h"
+#include "engine/SoundSystem.h"
+
+namespace qv {
+
+void playSound(const AbilityClientContext& context, const std::string& path)
+{
+    tamsic::SoundSystem* const sound = context.getSoundSystem();
+    if (sound == nullptr)
+        return;
+    tamsic::SoundEvent event;
+    if (sound->getEvent(path, event))
+        event.start();
+}
+
+} // namespace qv

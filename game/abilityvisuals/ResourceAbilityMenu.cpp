@@ -1,0 +1,375 @@
+#include "game/abilityvisuals/ResourceAbilityMenu.h"
+
+#include "engine/SoundEvent.h"
+#include "engine/SoundSystem.h"
+#include "engine/core/ConfigFile.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISystem.h"
+#include "engine/network/NetworkMessage.h"
+#include "game/abilities/AbilityTypes.h"
+#include "game/abilityvisuals/AbilityClientContext.h"
+#include "game/match/common/GameMessages.h"
+#include "game/match/common/Player.h"
+#include "game/puzzleview/PuzzleController.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace qv {
+namespace {
+
+constexpr float PI = std::numbers::pi_v<float>;
+
+// The four levels in the movie's order: Attack, Boost, Disrupt, Defense.
+constexpr std::array<std::int32_t, 4> STAR_KINDS = {RESOURCE_ATTACK, RESOURCE_BOOST, RESOURCE_DISRUPT, RESOURCE_DEFENSE};
+
+std::int32_t starLevel(std::int32_t amount)
+{
+    return static_cast<std::int32_t>(static_cast<float>(amount) / 6000.0f * 3.0f);
+}
+
+void playWithParameter(const AbilityClientContext& context, const std::string& path, const std::string& parameter,
+                       float value)
+{
+    tamsic::SoundSystem* const sound = context.getSoundSystem();
+    tamsic::SoundEvent event;
+    if (sound == nullptr || !sound->getEvent(path, event))
+        return;
+    event.setParameter(parameter, value);
+    event.start();
+}
+
+} // namespace
+
+float readRulesTime(const tamsic::ConfigFile& rules, const std::string& key, float defaultValue)
+{
+    const float value = rules.getValue(key, defaultValue);
+    if (std::isfinite(value) && value > 0.0f)
+        return value;
+    tamsic::util::log(tamsic::util::LOG_WARNING, L"Game rule ", tamsic::util::toWide(key),
+                      L" must be above 0, using default value: ", defaultValue);
+    return defaultValue;
+}
+
+ResourceAbilityMenu::ResourceAbilityMenu(AbilityClientContext& context, PuzzleController* controller,
+                                         const AbilityMenuSettings& settings, std::uint8_t flippedButtons,
+                                         std::uint8_t padFlag)
+    : m_context(context),
+      m_controller(controller),
+      m_settings(settings),
+      m_flippedButtons(flippedButtons),
+      m_padFlag(padFlag)
+{
+    m_moveDelay.reset(settings.cameraMoveDelay);
+    m_slideTimer.reset(settings.radarSlideTime);
+    loadMovies();
+}
+
+ResourceAbilityMenu::~ResourceAbilityMenu() { m_connections.clear(); }
+
+float ResourceAbilityMenu::islandAngle(std::int32_t island)
+{
+    return static_cast<float>(island) / static_cast<float>(ISLANDS) * 2.0f * PI - PI / 2.0f;
+}
+
+void ResourceAbilityMenu::loadMovies()
+{
+    tamsic::gui::GUISystem* const gui = m_context.getGuiSystem();
+    for (std::int32_t i = 0; i < ISLANDS; ++i) {
+        std::shared_ptr<tamsic::gui::GUI> movie;
+        if (gui != nullptr)
+            movie = gui->loadGUI(MOVIE, true);
+        if (!movie) {
+            tamsic::util::log(tamsic::util::LOG_ERROR, L"Resource ability menu without its movie for island ", i);
+            continue;
+        }
+        const float angle = islandAngle(i);
+        movie->setScale(m_settings.guiScale);
+        movie->setPosition(std::cos(angle) * m_settings.guiOffset + 0.5f - movie->getWidth() / 2.0f,
+                           std::sin(angle) * m_settings.guiOffset + 0.5f - movie->getHeight() / 2.0f);
+        movie->hide(true);
+        movie->pause();
+        m_movies[static_cast<std::size_t>(i)] = std::move(movie);
+    }
+}
+
+void ResourceAbilityMenu::render(float elapsed)
+{
+    for (const auto& movie : m_movies)
+        if (movie)
+            movie->render(elapsed, nullptr, false, false);
+}
+
+void ResourceAbilityMenu::hideAll()
+{
+    for (const auto& movie : m_movies)
+        if (movie)
+            movie->hide(true);
+}
+
+void ResourceAbilityMenu::activate()
+{
+    m_connections.clear();
+    if (Player* const local = m_context.getLocalPlayer()) {
+        m_connections.push_back(local->resourceChanged.connect(this, &ResourceAbilityMenu::onResourcesChanged));
+        onResourcesChanged(*local, RESOURCE_ATTACK, 0);
+    }
+    for (const auto& movie : m_movies)
+        if (movie)
+            m_connections.push_back(movie->commandSignal.connect(this, &ResourceAbilityMenu::onMenuCommand));
+    m_choicePending = false;
+}
+
+void ResourceAbilityMenu::stop()
+{
+    m_cameraElapsed = 0.0f;
+    m_selectedSlot = -1;
+    m_cameraMoving = false;
+    m_moveDelay.stop();
+    m_cameraCurrent = {};
+    m_choicePending = false;
+    hideAll();
+    m_connections.clear();
+}
+
+void ResourceAbilityMenu::update(float dt)
+{
+    updateCamera(dt);
+    if (m_slideTimer.isRunning() && !m_slideTimer.isFinished())
+        m_slideTimer.update(dt);
+}
+
+float ResourceAbilityMenu::getSlideFactor() const
+{
+    float f = 0.0f;
+    if (m_slideTimer.isRunning()) {
+        f = m_slideTimer.getElapsed() / m_slideTimer.getDuration();
+        if (m_slideClosing)
+            f = 1.0f - f;
+    }
+    return tamsic::util::clamp(f, 0.0f, 1.0f);
+}
+
+std::int32_t ResourceAbilityMenu::localIsland() const
+{
+    const Player* const local = m_context.getLocalPlayer();
+    return local != nullptr ? m_context.getIslandIndex(local->getGlobeSlot()) : -1;
+}
+
+bool ResourceAbilityMenu::isReachable(const Player& player) const
+{
+    if (player.isDead())
+        return false;
+    if ((player.getStateFlags() & PLAYER_STATE_TARGETABLE) != 0)
+        return true;
+    return &player == m_context.getLocalPlayer() && (player.getStateFlags() & PLAYER_STATE_LATE_JOINER) != 0;
+}
+
+bool ResourceAbilityMenu::mayAct(const Player* local) const
+{
+    return local != nullptr && !local->isDead() && (local->getStateFlags() & PLAYER_STATE_MAY_USE_ABILITIES) != 0;
+}
+
+void ResourceAbilityMenu::closeMenu(std::int32_t island, bool wasSelf)
+{
+    if (island < 0 || island >= ISLANDS)
+        return;
+    const auto& movie = m_movies[static_cast<std::size_t>(island)];
+    if (!movie)
+        return;
+    movie->invokeMethod("HideStrategyMenu", "%d, %d, %d", wasSelf ? 1 : 0, static_cast<std::int32_t>(m_flippedButtons),
+                        static_cast<std::int32_t>(m_padFlag));
+    movie->hide(true);
+}
+
+void ResourceAbilityMenu::showMenu(std::int32_t index, bool isSelf)
+{
+    const auto& movie = m_movies[static_cast<std::size_t>(index)];
+    if (!movie)
+        return;
+    movie->show();
+    movie->invokeMethod("ShowStrategyMenu", "%d, %d, %d", isSelf ? 1 : 0, static_cast<std::int32_t>(m_flippedButtons),
+                        static_cast<std::int32_t>(m_padFlag));
+    movie->invokeMethod("UpdateStarLevels", "%d, %d, %d, %d, %d", m_starLevels[0], m_starLevels[1], m_starLevels[2],
+                        m_starLevels[3], static_cast<std::int32_t>(m_padFlag));
+}
+
+void ResourceAbilityMenu::select(std::int32_t index, bool moveCamera)
+{
+    Player* const local = m_context.getLocalPlayer();
+    Player* const selected = m_selectedSlot == -1 ? nullptr : m_context.getPlayerByGlobeSlot(m_selectedSlot);
+    const std::int32_t selectedIsland = m_selectedSlot == -1 ? -1 : m_context.getIslandIndex(m_selectedSlot);
+    const bool selectedIsLocal = selected != nullptr && selected == local;
+
+    if (index < 0 || index >= ISLANDS) {
+        if (m_selectedSlot != -1) {
+            closeMenu(selectedIsland, selectedIsLocal);
+            m_selectedSlot = -1;
+            if (moveCamera)
+                resetCamera();
+        }
+        return;
+    }
+
+    Player* const pointed = m_context.getPlayerByGlobeSlot(m_context.getGlobeSlot(index));
+    const auto& movie = m_movies[static_cast<std::size_t>(index)];
+    const bool movieVisible = movie && movie->isVisible();
+    if (pointed != nullptr && selected == pointed && !isReachable(*pointed) && movieVisible) {
+        closeMenu(selectedIsland, selectedIsLocal);
+        return;
+    }
+    if (pointed != nullptr && mayAct(local)) {
+        const bool reachable = isReachable(*pointed);
+        const bool isSelf = pointed == local;
+        if (selected == nullptr) {
+            if (reachable) {
+                showMenu(index, isSelf);
+                playSound(m_context, "global/sfx/strategy/ResourceAbilityMenuOpen");
+            }
+            m_selectedSlot = pointed->getGlobeSlot();
+            if (moveCamera)
+                this->moveCamera(index);
+        } else if (selected == pointed) {
+            if (!movieVisible && reachable) {
+                showMenu(index, isSelf);
+                playWithParameter(m_context, "global/sfx/strategy/ResourceAbilityMenuOver", "Location",
+                                  static_cast<float>(index));
+            }
+        } else {
+            closeMenu(selectedIsland, selectedIsLocal);
+            if (reachable) {
+                showMenu(index, isSelf);
+                playWithParameter(m_context, "global/sfx/strategy/ResourceAbilityMenuOver", "Location",
+                                  static_cast<float>(index));
+            }
+            m_selectedSlot = pointed->getGlobeSlot();
+            if (moveCamera)
+                this->moveCamera(index);
+        }
+        return;
+    }
+    if (selected != nullptr) {
+        closeMenu(selectedIsland, selectedIsLocal);
+        m_selectedSlot = -1;
+        if (moveCamera)
+            resetCamera();
+    }
+}
+
+void ResourceAbilityMenu::moveCamera(std::int32_t index)
+{
+    const std::int32_t previous = m_selectedIsland;
+    m_selectedIsland = index;
+    const std::int32_t own = localIsland();
+    if (own != -1 && index == own) {
+        m_slideTimer.reset(m_settings.radarSlideTime);
+        m_slideTimer.start();
+        m_slideClosing = false;
+    } else if (own != -1 && previous == own) {
+        m_slideTimer.reset(m_settings.radarSlideTime);
+        m_slideTimer.start();
+        m_slideClosing = true;
+    } else {
+        m_slideTimer.stop();
+        m_slideClosing = false;
+    }
+    m_cameraElapsed = 0.0f;
+    m_cameraMoving = true;
+    m_moveDelay.start();
+    m_cameraStart = m_cameraCurrent;
+    const float angle = static_cast<float>(index) * PI / 3.0f;
+    m_cameraTarget = {std::sin(angle) * m_settings.cameraRotateAmount, std::cos(angle) * m_settings.cameraRotateAmount,
+                      m_settings.cameraZoomAmount};
+}
+
+void ResourceAbilityMenu::resetCamera()
+{
+    const std::int32_t own = localIsland();
+    if (own != -1 && m_selectedIsland == own) {
+        m_slideTimer.reset(m_settings.radarSlideTime);
+        m_slideTimer.start();
+        m_slideClosing = true;
+    } else {
+        m_slideTimer.stop();
+        m_slideClosing = false;
+    }
+    m_cameraElapsed = 0.0f;
+    m_selectedIsland = -1;
+    m_cameraMoving = true;
+    m_moveDelay.stop();
+    m_cameraStart = m_cameraCurrent;
+    m_cameraTarget = {0.0f, 0.0f, 1.0f};
+}
+
+void ResourceAbilityMenu::updateCamera(float dt)
+{
+    if (!m_cameraMoving)
+        return;
+    if (m_moveDelay.isRunning()) {
+        m_moveDelay.update(dt);
+        if (!m_moveDelay.isFinished())
+            return;
+        m_moveDelay.stop();
+    }
+    m_cameraElapsed += dt;
+    const float t = m_cameraElapsed / m_settings.cameraRotateTime;
+    m_cameraCurrent = m_cameraStart + (m_cameraTarget - m_cameraStart) * tamsic::util::smoothStep(std::min(t, 1.0f));
+    if (t >= 1.0f) {
+        m_cameraCurrent = m_cameraTarget;
+        m_cameraMoving = false;
+        m_cameraElapsed = 0.0f;
+    }
+    tamsic::Matrix4 view;
+    tamsic::util::makeLookAtMatrix(view, m_cameraCurrent, {0.0f, 0.0f, m_context.getGlobePosition().z}, {0.0f, 1.0f, 0.0f},
+                                   false);
+    m_context.setViewMatrix(view);
+}
+
+void ResourceAbilityMenu::onResourcesChanged(Player& player, std::int32_t kind, std::int32_t delta)
+{
+    for (std::size_t i = 0; i < STAR_KINDS.size(); ++i)
+        m_starLevels[i] = starLevel(player.getResource(STAR_KINDS[i]));
+    for (const auto& movie : m_movies)
+        if (movie)
+            movie->invokeMethod("UpdateStarLevels", "%d, %d, %d, %d, %d", m_starLevels[0], m_starLevels[1],
+                                m_starLevels[2], m_starLevels[3], static_cast<std::int32_t>(m_padFlag));
+    if (&player != m_context.getLocalPlayer() || kind < 0 || kind > RESOURCE_DISRUPT)
+        return;
+    const std::int32_t amount = player.getResource(kind);
+    const std::int32_t level = starLevel(amount);
+    if (starLevel(amount - delta) < level)
+        playWithParameter(m_context, "global/sfx/puzzle/ResourceLevelReached", "Level", static_cast<float>(level));
+}
+
+void ResourceAbilityMenu::onMenuCommand(tamsic::gui::GUI*, const std::string& command, const std::string&)
+{
+    const Player* const local = m_context.getLocalPlayer();
+    if (local == nullptr || local->isDead() || m_selectedSlot == -1)
+        return;
+    const Player* const target = m_context.getPlayerByGlobeSlot(m_selectedSlot);
+    if (target == nullptr)
+        return;
+    const bool onSelf = target == local;
+    std::int32_t kind = -1;
+    if (command == "Attack" && !onSelf)
+        kind = RESOURCE_ATTACK;
+    else if (command == "Boost" && onSelf)
+        kind = RESOURCE_BOOST;
+    else if (command == "Disrupt" && !onSelf)
+        kind = RESOURCE_DISRUPT;
+    else if (command == "Defense" && onSelf)
+        kind = RESOURCE_DEFENSE;
+    if (kind == -1)
+        return;
+    tamsic::network::NetworkMessage request(msg::Game_PlayerResourceAbilityRequest);
+    request.writeInt8(target->getId());
+    request.writeInt8(kind);
+    m_context.sendToHost(request);
+    if (m_controller != nullptr)
+        m_controller->disableInput(local->getBoardLockAxis() != 0);
+    m_choicePending = true;
+}
+
+} // namespace qv

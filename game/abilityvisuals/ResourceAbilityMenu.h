@@ -1,0 +1,122 @@
+#pragma once
+
+#include "engine/core/Connection.h"
+#include "engine/core/Timer.h"
+#include "engine/core/Vector3.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tamsic {
+class ConfigFile;
+}
+
+namespace tamsic::gui {
+class GUI;
+}
+
+namespace qv {
+
+class AbilityClientContext;
+class Player;
+class PuzzleController;
+
+// How a menu variant moves the camera and lays out its movies; read from the game rules.
+struct AbilityMenuSettings {
+    float cameraZoomAmount = 0.0f;
+    float cameraRotateAmount = 0.0f;
+    float cameraRotateTime = 0.0f;
+    float cameraMoveDelay = 0.0f;
+    float radarSlideTime = 0.1f;
+    float guiScale = 1.0f;
+    float guiOffset = 0.3f;
+};
+
+// A time from the rules that must be above 0 (it divides): otherwise the default, with a Warning.
+float readRulesTime(const tamsic::ConfigFile& rules, const std::string& key, float defaultValue);
+
+// How the local player spends his resources: six small copies of one movie in a ring round the
+// screen's centre, one per island. Pointing at one selects the player on that island, opens his
+// menu and swings the camera towards him; the movie's command ("Attack", "Boost", "Disrupt",
+// "Defense") becomes a request to the host. The variants point with the left stick or the mouse.
+class ResourceAbilityMenu {
+public:
+    static constexpr const char* MOVIE = "data/gui/ResourceAbilityMenuPC.gfx";
+    static constexpr std::int32_t ISLANDS = 6;
+
+    virtual ~ResourceAbilityMenu();
+
+    ResourceAbilityMenu(const ResourceAbilityMenu&) = delete;
+    ResourceAbilityMenu& operator=(const ResourceAbilityMenu&) = delete;
+
+    virtual void update(float dt);
+    void render(float elapsed);
+    virtual void activate();
+    void stop();
+
+    // A player is selected or a request waits for its button's release.
+    bool isOpen() const { return m_selectedSlot != -1 || m_choicePending; }
+    void hideAll();
+    // 0 with the radar in, 1 with it fully out of the way.
+    float getSlideFactor() const;
+
+    // Index -1 points at nothing.
+    void select(std::int32_t index, bool moveCamera);
+    void onMenuCommand(tamsic::gui::GUI* movie, const std::string& command, const std::string& argument);
+    void onResourcesChanged(Player& player, std::int32_t kind, std::int32_t delta);
+
+    std::int32_t getSelectedSlot() const { return m_selectedSlot; }
+    std::int32_t getSelectedIsland() const { return m_selectedIsland; }
+    bool isChoicePending() const { return m_choicePending; }
+    bool isCameraMoving() const { return m_cameraMoving; }
+    const tamsic::Vector3& getCameraPosition() const { return m_cameraCurrent; }
+    const tamsic::Vector3& getCameraTarget() const { return m_cameraTarget; }
+    tamsic::gui::GUI* getMovie(std::int32_t island) const { return m_movies[static_cast<std::size_t>(island)].get(); }
+    const std::array<std::int32_t, 4>& getStarLevels() const { return m_starLevels; }
+
+protected:
+    ResourceAbilityMenu(AbilityClientContext& context, PuzzleController* controller, const AbilityMenuSettings& settings,
+                        std::uint8_t flippedButtons, std::uint8_t padFlag);
+
+    AbilityClientContext& getContext() const { return m_context; }
+    PuzzleController* getController() const { return m_controller; }
+    void releasePendingChoice() { m_choicePending = false; }
+    void setFlippedButtons(std::uint8_t flipped) { m_flippedButtons = flipped; }
+    // The screen-fraction angle of island i: the first at the top, then clockwise.
+    static float islandAngle(std::int32_t island);
+    tamsic::ConnectionList m_connections;
+
+private:
+    void loadMovies();
+    void showMenu(std::int32_t index, bool isSelf);
+    void closeMenu(std::int32_t island, bool wasSelf);
+    void moveCamera(std::int32_t index);
+    void resetCamera();
+    void updateCamera(float dt);
+    std::int32_t localIsland() const;
+    bool isReachable(const Player& player) const;
+    bool mayAct(const Player* local) const;
+
+    AbilityClientContext& m_context;
+    PuzzleController* m_controller;
+    AbilityMenuSettings m_settings;
+    std::array<std::shared_ptr<tamsic::gui::GUI>, ISLANDS> m_movies;
+    std::int32_t m_selectedSlot = -1;
+    std::int32_t m_selectedIsland = -1;
+    bool m_choicePending = false;
+    std::uint8_t m_flippedButtons = 0;
+    std::uint8_t m_padFlag = 0;
+    std::array<std::int32_t, 4> m_starLevels{};
+    bool m_cameraMoving = false;
+    float m_cameraElapsed = 0.0f;
+    tamsic::Vector3 m_cameraStart;
+    tamsic::Vector3 m_cameraCurrent;
+    tamsic::Vector3 m_cameraTarget;
+    tamsic::Timer m_moveDelay;
+    tamsic::Timer m_slideTimer;
+    bool m_slideClosing = false;
+};
+
+} // namespace qv

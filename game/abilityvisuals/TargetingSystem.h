@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/SoundEvent.h"
+#include "engine/core/Connection.h"
+#include "engine/core/Timer.h"
+#include "game/abilityvisuals/AbilityMessageReader.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tamsic::gui {
+class GUI;
+}
+
+namespace qv {
+
+class AbilityClientContext;
+class Player;
+
+// One missile on the radar.
+struct RadarEntry {
+    std::int32_t missileId = 0;
+    bool reflectable = false;
+    bool paused = false;
+    // Seconds waited so far for a Sly Sub launcher's delay; -1 when not waiting.
+    float delayCounter = -1.0f;
+    std::uint8_t senderId = 0;
+    std::uint8_t targetId = 0;
+    tamsic::Timer progress;
+};
+
+// The local player's radar of incoming missiles: a full-screen movie listing every missile flying at
+// him with its progress, which of them can be reflected, a warning when one is announced, and whether
+// his radar is jammed. It only shows; every rule is the host's.
+class TargetingSystem {
+public:
+    static constexpr const char* MOVIE = "data/gui/TargetingSystem.gfx";
+    // The city whose skill hides its missiles from the radar for a while.
+    static constexpr std::int32_t SLY_SUB_CITY = 4;
+
+    explicit TargetingSystem(AbilityClientContext& context);
+    ~TargetingSystem();
+
+    TargetingSystem(const TargetingSystem&) = delete;
+    TargetingSystem& operator=(const TargetingSystem&) = delete;
+
+    // Each reads the message after its head itself.
+    void onAbilityStarted(AbilityMessageReader& reader);
+    void onAbilityUpdate(AbilityMessageReader& reader);
+    void onAbilityEnded(AbilityMessageReader& reader);
+
+    // The slide factor is the ability menu's (0 closed to 1 open).
+    void update(float dt, float slideFactor);
+    void render(float elapsed);
+    void show();
+    void hide();
+    void setFrozen(bool frozen);
+    void stop();
+    void clear();
+
+    bool hasMovie() const { return m_movie != nullptr; }
+    tamsic::gui::GUI* getMovie() const { return m_movie.get(); }
+    bool isJammed() const { return m_jammed; }
+    float getSlySubDelay() const { return m_slySubDelay; }
+    float getSlidePosition() const { return m_slidePosition; }
+    const std::map<std::int32_t, RadarEntry>& getEntries() const { return m_entries; }
+
+private:
+    void readSlidePosition();
+    void onResourcesChanged(Player& player, std::int32_t kind, std::int32_t delta);
+    void onRadarJam(AbilityMessageReader& reader, bool renewed);
+    void onMissileLaunched(std::int32_t type, std::int32_t instance, const MissileUpdate& update);
+    void onMissileChanged(std::int32_t type, std::int32_t instance, const MissileUpdate& update);
+    void onMissileRemoved(std::int32_t type, std::int32_t instance, const MissileUpdate& update);
+    RadarEntry makeEntry(const MissileUpdate& update);
+    void addMissile(const RadarEntry& entry, bool announce);
+    void sendProgress(const RadarEntry& entry);
+    void removeMissile(std::int32_t missileId);
+    Player* livingLocalPlayer() const;
+    std::int32_t defenseAmount() const;
+    void startJam();
+    void stopJam();
+
+    AbilityClientContext& m_context;
+    std::shared_ptr<tamsic::gui::GUI> m_movie;
+    std::map<std::int32_t, RadarEntry> m_entries;
+    std::map<std::int32_t, std::vector<RadarEntry>> m_heldParts;
+    tamsic::SoundEvent m_jamSound;
+    bool m_jammed = false;
+    float m_slySubDelay = 2.0f;
+    float m_slidePosition = 0.0f;
+    tamsic::ConnectionList m_connections;
+};
+
+} // namespace qv
