@@ -101,6 +101,7 @@ void Transport::shutdown(std::uint32_t blockMs)
 {
     if (!isActive())
         return;
+    wakeRestingPeers(true);
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         const State state = m_slots[i].state;
         if (state == State::Connecting)
@@ -206,6 +207,11 @@ bool Transport::connect(const std::string& host, std::uint16_t port, const std::
         return false;
     const ENetAddress address = toEnetAddress(target);
     ENetPeer* peer = enet_host_connect(m_host, &address, CHANNELS, PROTOCOL_MAGIC);
+    if (peer == nullptr) {
+        // Every free peer is resting: a late close is less likely than a refused connection is sure.
+        wakeRestingPeers(true);
+        peer = enet_host_connect(m_host, &address, CHANNELS, PROTOCOL_MAGIC);
+    }
     if (peer == nullptr)
         return false;
     setPeerTimeouts(peer);
@@ -416,13 +422,27 @@ std::optional<Packet> Transport::receive()
 }
 bool Transport::isConnected(const Endpoint& remote) const { return isActive() && findSlot(remote, true) >= 0; }
 
-int Transport::getConnectionIndex(const Endpoint& remote) const { return isActive() ? findSlot(remote, true) : -1; }
+// Connection indexes count the slots in use only, so a peer resting after a closed connection does not
+// move the connections after it.
+int Transport::getConnectionIndex(const Endpoint& remote) const
+{
+    const int slot = isActive() ? findSlot(remote, true) : -1;
+    if (slot < 0)
+        return -1;
+    return static_cast<int>(std::count_if(m_slots.begin(), m_slots.begin() + slot,
+        [](const Slot& other) { return other.state != State::Free; }));
+}
 
 Endpoint Transport::getAddressFromIndex(int index) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_slots.size() || m_slots[index].state != State::Established)
-        return UNASSIGNED_ENDPOINT;
-    return m_slots[index].remote;
+    int inUse = 0;
+    for (const Slot& slot : m_slots) {
+        if (slot.state == State::Free)
+            continue;
+        if (inUse++ == index)
+            return slot.state == State::Established ? slot.remote : UNASSIGNED_ENDPOINT;
+    }
+    return UNASSIGNED_ENDPOINT;
 }
 
 int Transport::getAveragePing(const Endpoint& remote) const

@@ -86,7 +86,7 @@ public:
     bool setOfflinePingResponse(const std::uint8_t* data, std::size_t length);
 
     bool isConnected(const Endpoint& remote) const;
-    // The slot of an established connection, or -1.
+    // The position of an established connection among the connections in use, or -1.
     int getConnectionIndex(const Endpoint& remote) const;
     Endpoint getAddressFromIndex(int index) const;
     std::uint32_t numberOfConnections() const;
@@ -119,6 +119,7 @@ private:
         std::vector<Packet> early;             // data that overtook the welcome on its own channel
         std::size_t earlyBytes = 0;
         std::size_t queuedBytes = 0;           // sent by the caller, still held by ENet
+        bool resting = false;                  // free, its ENet peer kept out of use since `since`
     };
 
     struct NatAttempt {
@@ -157,6 +158,10 @@ private:
     void handlePunchRequest(int index, const Endpoint& target);
     void handlePunchGo(const Endpoint& target);
     void expireHandshakes();
+    // Frees a slot whose ENet peer has been reset; a peer we dialled on is kept out of use for a while.
+    void release(int index);
+    // Returns resting peers to use: those rested long enough, or every one of them.
+    void wakeRestingPeers(bool all);
     void refuse(int index, std::uint8_t reason);
     void close(int index, bool notify);
     void sendControl(int index, const std::vector<std::uint8_t>& message);

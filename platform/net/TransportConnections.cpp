@@ -93,7 +93,7 @@ void Transport::handleDisconnect(int index, std::uint32_t data)
     default:
         break;
     }
-    slot = Slot{};
+    release(index);
 }
 
 void Transport::handleControl(int index, const std::uint8_t* data, std::size_t length)
@@ -227,6 +227,7 @@ void Transport::handlePunchGo(const Endpoint& target)
 
 void Transport::expireHandshakes()
 {
+    wakeRestingPeers(false);
     const std::uint32_t timeout = getConnectionTimeout();
     const std::uint32_t time = now();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
@@ -271,6 +272,33 @@ void Transport::close(int index, bool notify)
         return;
     }
     enet_peer_reset(peerAt(index));
+    release(index);
+}
+
+void Transport::release(int index)
+{
+    Slot& slot = m_slots[static_cast<std::size_t>(index)];
+    const bool dialled = slot.outgoing;
     slot = Slot{};
+    // Only a peer we dial on takes a late copy for a new session: one that accepts learns the session at once.
+    if (!dialled)
+        return;
+    // ENet neither dials on, accepts on nor reads for a zombie peer that is not waiting to be dispatched,
+    // which a reset peer is not; the state is ours to set back.
+    peerAt(index)->state = ENET_PEER_STATE_ZOMBIE;
+    slot.resting = true;
+    slot.since = now();
+}
+
+void Transport::wakeRestingPeers(bool all)
+{
+    const std::uint32_t time = now();
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        Slot& slot = m_slots[i];
+        if (!slot.resting || (!all && time - slot.since < PEER_REST_MS))
+            continue;
+        peerAt(static_cast<int>(i))->state = ENET_PEER_STATE_DISCONNECTED;
+        slot.resting = false;
+    }
 }
 } // namespace platform::net

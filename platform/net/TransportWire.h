@@ -32,6 +32,10 @@ inline constexpr std::uint32_t PONG_REASSEMBLY_MS = 5000;
 inline constexpr std::size_t PONG_CHUNK = 1024;
 inline constexpr int PUNCH_DATAGRAMS = 3;
 inline constexpr std::size_t MAX_PASSWORD_LENGTH = 1024;
+// How long a freed ENet peer we dialled on rests before it is used again. A remote resends its close
+// until it hears our acknowledgement, and ENet lets such a late copy through to a peer that is dialling
+// anew (its session is not agreed yet), which would end the new attempt at once.
+inline constexpr std::uint32_t PEER_REST_MS = 2000;
 
 // Sent with every ENet connect, so strangers speaking plain ENet are turned away at once.
 inline constexpr enet_uint32 PROTOCOL_MAGIC = 0x51565431;

@@ -103,6 +103,115 @@ TEST(TransportTest, DataPilingUpBeforeTheWelcomeEndsTheAttempt)
     enet_host_destroy(flooder);
 }
 
+namespace {
+
+// A remote on a bare socket: it reads the client's connect datagrams and sends ENet commands by hand.
+class HandMadeRemote {
+public:
+    HandMadeRemote()
+    {
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        m_socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+        if (m_socket != ENET_SOCKET_NULL && enet_socket_bind(m_socket, &address) == 0)
+            enet_socket_get_address(m_socket, &m_address);
+    }
+    ~HandMadeRemote() { closeSocket(); }
+
+    std::uint16_t port() const { return m_address.port; }
+    void closeSocket()
+    {
+        if (m_socket != ENET_SOCKET_NULL)
+            enet_socket_destroy(m_socket);
+        m_socket = ENET_SOCKET_NULL;
+    }
+
+    // The peer a connect datagram dials on: after the header with its send time and the command header
+    // comes the id the client expects replies on.
+    bool readConnect(Transport& client, std::uint16_t& peer)
+    {
+        return testsupport::pumpUntil({&client}, [&] {
+            std::uint8_t datagram[1500];
+            ENetBuffer in{datagram, sizeof(datagram)};
+            enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
+            if (enet_socket_wait(m_socket, &wait, 0) != 0 || (wait & ENET_SOCKET_WAIT_RECEIVE) == 0)
+                return false;
+            if (enet_socket_receive(m_socket, &m_client, &in, 1) < 10
+                || (datagram[4] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
+                return false;
+            peer = static_cast<std::uint16_t>((datagram[8] << 8) | datagram[9]);
+            return true;
+        });
+    }
+
+    // A graceful close for the peer, as a host sends (and resends) it.
+    void sendClose(std::uint16_t peer)
+    {
+        const std::uint32_t close = 0x51564459;
+        std::uint8_t datagram[] = {static_cast<std::uint8_t>(peer >> 8), static_cast<std::uint8_t>(peer & 0xFF),
+            ENET_PROTOCOL_COMMAND_DISCONNECT, 0xFF, 0, 1, static_cast<std::uint8_t>(close >> 24),
+            static_cast<std::uint8_t>(close >> 16), static_cast<std::uint8_t>(close >> 8), static_cast<std::uint8_t>(close)};
+        ENetBuffer out{datagram, sizeof(datagram)};
+        enet_socket_send(m_socket, &m_client, &out, 1);
+    }
+
+private:
+    ENetSocket m_socket = ENET_SOCKET_NULL;
+    ENetAddress m_address{};
+    ENetAddress m_client{};
+};
+
+bool transportEvent(Transport& transport, std::uint8_t type)
+{
+    bool seen = false;
+    while (std::optional<Packet> packet = transport.receive())
+        seen = seen || (packet->fromTransport && packet->data[0] == type);
+    return seen;
+}
+
+} // namespace
+
+// A remote resends its close until it hears the acknowledgement. Dialling it again at once must not put the
+// new attempt on the peer the late copy is addressed to.
+TEST(TransportTest, ALateCloseFromTheLastConnectionDoesNotEndTheNextAttempt)
+{
+    platform::net::setConnectionTimeout(10000);
+    HandMadeRemote remote;
+    ASSERT_NE(remote.port(), 0);
+    Transport client;
+    ASSERT_TRUE(client.startup(1, 0));
+
+    ASSERT_TRUE(client.connect("127.0.0.1", remote.port(), ""));
+    std::uint16_t first = 0;
+    ASSERT_TRUE(remote.readConnect(client, first));
+    remote.sendClose(first);
+    ASSERT_TRUE(testsupport::pumpUntil({&client}, [&] { return transportEvent(client, PacketType::CONNECTION_ATTEMPT_FAILED); }));
+
+    ASSERT_TRUE(client.connect("127.0.0.1", remote.port(), ""));
+    std::uint16_t second = 0;
+    ASSERT_TRUE(remote.readConnect(client, second));
+    EXPECT_NE(second, first);
+    remote.sendClose(first);
+    remote.closeSocket();
+
+    // The remote is back on the same port and takes the connection.
+    Transport host;
+    ASSERT_TRUE(host.startup(2, remote.port()));
+    host.setMaximumIncomingConnections(2);
+    bool accepted = false;
+    bool failed = false;
+    ASSERT_TRUE(testsupport::pumpUntil({&host, &client}, [&] {
+        transportEvent(host, PacketType::NEW_INCOMING_CONNECTION);
+        while (std::optional<Packet> packet = client.receive()) {
+            accepted = accepted || (packet->fromTransport && packet->data[0] == PacketType::CONNECTION_ACCEPTED);
+            failed = failed || (packet->fromTransport && packet->data[0] == PacketType::CONNECTION_ATTEMPT_FAILED);
+        }
+        return accepted || failed;
+    }));
+    EXPECT_TRUE(accepted);
+    EXPECT_FALSE(failed);
+}
+
 // What the caller sent is counted as queued until the remote acknowledged it, or until the connection
 // that holds it is dropped.
 TEST(TransportTest, QueuedBytesLastUntilAcknowledgedOrDropped)
