@@ -181,7 +181,7 @@ TEST_F(ModelTest, MissingEffectsAndTexturesDrawWithTheErrorResources)
     ASSERT_EQ(textures.size(), 3u);
     for (const auto& texture : textures)
         EXPECT_EQ(texture.lock()->getFileName(), "data/textures/error_texture.dds");
-    EXPECT_EQ(log.at(LOG_ERROR).size(), 4u); // the file layer's line for each
+    EXPECT_EQ(log.count(LOG_ERROR, L"absent"), 4u); // the file layer's line for each absent file
 }
 
 TEST_F(ModelTest, ARecreatedDeviceKeepsMeshesAndMaterialsAndRefillsTheBuffers)
