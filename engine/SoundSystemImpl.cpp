@@ -110,7 +110,11 @@ bool SoundSystemImpl::loadProject(const std::string& path)
     std::shared_ptr<platform::audio::Project> project;
     const Result result = m_eventSystem->load(path, project);
     if (result != Result::Ok) {
-        log(LOG_ERROR, "Could not load sound project: ", path, ": ", errorText(result));
+        if (result == Result::InvalidFile)
+            log(LOG_ERROR, "Could not load sound project: ", path, ": ", errorText(result), " (",
+                m_eventSystem->getLastLoadError(), ")");
+        else
+            log(LOG_ERROR, "Could not load sound project: ", path, ": ", errorText(result));
         return false;
     }
     m_project = project;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the game in release mode and starts it from the project folder, where its data lives.
+# Builds the game in release mode and starts it in build/run, a working directory that links to the
+# project's data. Ctrl-C or SIGTERM closes the game's window, which ends it in order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,9 +10,12 @@ build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF
 cmake --build "$build" -j "$(nproc)"
 
-game="$build/game/frontend/quarvel"
-if [ ! -x "$game" ]; then
-    echo "The game's entry point is not built yet: the engine and game libraries build, but nothing runs them." >&2
-    exit 1
-fi
-exec "$game" "$@"
+game="$PWD/$build/game/frontend/quarvel"
+# The game reads "gameRules.cfg" and "data/" from its working directory and writes its log there, so it
+# runs in a folder of the build that links to the project's data.
+run=build/run
+mkdir -p "$run"
+ln -sfn "$PWD/data" "$run/data"
+ln -sfn "$PWD/data/gameRules.cfg" "$run/gameRules.cfg"
+cd "$run"
+exec "$game"

@@ -23,6 +23,8 @@ const char* errorText(Result result)
         return "The sound output could not be started.";
     case Result::Unavailable:
         return "The requested feature is not available.";
+    case Result::InvalidFile:
+        return "The file is not a valid sound project.";
     }
     return "Unknown error.";
 }

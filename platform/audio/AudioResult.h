@@ -13,6 +13,7 @@ enum class Result {
     HardwareBufferFailed,
     OutputFailed,
     Unavailable,
+    InvalidFile,
 };
 
 const char* errorText(Result result);

@@ -1,6 +1,7 @@
 #include "platform/audio/EventSystem.h"
 
 #include "platform/audio/AudioMachine.h"
+#include "platform/audio/ProjectFileParser.h"
 
 #include <algorithm>
 
@@ -80,17 +81,30 @@ Result EventSystem::load(const std::string& fileName, std::shared_ptr<Project>& 
 {
     if (!isInitialized())
         return Result::NotInitialized;
+    m_lastLoadError.clear();
+    // A machine that lists the file stands in for the disk; otherwise the file is read.
+    ProjectDefinition definition;
     const auto& files = audioMachine().projectFiles;
     const auto found = files.find(m_mediaPath + fileName);
-    if (found == files.end())
-        return Result::FileNotFound;
+    if (found != files.end()) {
+        definition = found->second;
+    } else {
+        switch (ProjectFileParser::parseFile(m_mediaPath + fileName, definition, m_lastLoadError)) {
+        case ProjectFileParser::FileResult::Ok:
+            break;
+        case ProjectFileParser::FileResult::FileNotFound:
+            return Result::FileNotFound;
+        case ProjectFileParser::FileResult::InvalidFile:
+            return Result::InvalidFile;
+        }
+    }
 
-    for (const auto& category : found->second.categories)
+    for (const auto& category : definition.categories)
         addCategory(category);
-    project = std::make_shared<Project>(fileName, found->second,
-        [this](const std::string& path) { return std::weak_ptr<EventCategory>(addCategory(path)); });
     if (m_music != nullptr)
-        m_music->addCues(found->second.musicCues, found->second.musicParameters);
+        m_music->addCues(definition.musicCues, definition.musicParameters);
+    project = std::make_shared<Project>(fileName, std::move(definition),
+        [this](const std::string& path) { return std::weak_ptr<EventCategory>(addCategory(path)); });
     m_projects.push_back(project);
     return Result::Ok;
 }

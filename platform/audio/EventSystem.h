@@ -32,7 +32,9 @@ public:
     Result setMediaPath(const std::string& path);
     Result update();
 
+    // The file below the media path; InvalidFile when it is no sound project (the reason is kept).
     Result load(const std::string& fileName, std::shared_ptr<Project>& project);
+    const std::string& getLastLoadError() const { return m_lastLoadError; }
     Result unload(const std::shared_ptr<Project>& project);
 
     Result getEvent(const std::string& path, std::shared_ptr<Event>& event);
@@ -60,6 +62,7 @@ private:
     std::int32_t m_initAttempts = 0;
     std::int32_t m_updateCount = 0;
     std::string m_mediaPath;
+    std::string m_lastLoadError;
     ReverbProperties m_reverb;
     std::map<std::string, std::shared_ptr<EventCategory>> m_categories;
     std::vector<std::shared_ptr<Project>> m_projects;

@@ -1,5 +1,7 @@
 #include "platform/gfx/Window.h"
 
+#include "platform/gfx/CloseSignals.h"
+
 namespace platform::gfx {
 
 void Window::setClientSize(std::uint32_t width, std::uint32_t height)
@@ -28,6 +30,8 @@ void Window::postQuitMessage(std::int32_t exitCode)
 
 bool Window::peekMessage(WindowMessage& message, bool remove)
 {
+    if (takeCloseRequest())
+        postMessage(WindowMessage{MessageType::Close, 0, 0});
     if (m_queue.empty())
         return false;
     message = m_queue.front();

@@ -1,0 +1,321 @@
+#include "game/frontend/QuarvelGame.h"
+
+#include "engine/InputSystem.h"
+#include "engine/SoundSystem.h"
+#include "engine/core/ConfigFile.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/graphics/RenderMode.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISystem.h"
+#include "engine/particles/LoadParticleMaterials.h"
+#include "engine/resources/ResourceFolder.h"
+#include "engine/resources/ResourceManager.h"
+#include "game/context/ApplySettings.h"
+#include "game/context/GameContext.h"
+#include "game/context/Language.h"
+#include "game/frontend/IntroState.h"
+#include "game/frontend/PlayState.h"
+#include "game/frontend/Version.h"
+#include "platform/os/FileSystem.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace qv {
+
+using tamsic::ConfigFile;
+using tamsic::util::log;
+using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_FATAL;
+using tamsic::util::LOG_INFO;
+using tamsic::util::LOG_TRACE;
+
+namespace {
+
+const char* const LOADING_FADE_STARTED = "LoadingSecuenseFadeStarted";
+const char* const LOADING_COMPLETE = "LoadingSecuenseComplete";
+
+QuarvelGame::StateFactory defaultStateFactory()
+{
+    QuarvelGame::StateFactory factory;
+    factory.makePlayState = [](GameContext& context) { return std::make_unique<PlayState>(context); };
+    factory.makeIntroState = [](GameState& next, GameContext& context) {
+        return std::make_unique<IntroState>(next, context);
+    };
+    return factory;
+}
+
+// A mouse-feel value of the rules: finite, and never below the floor that keeps the cursor moving.
+float mouseFeel(const ConfigFile& rules, const std::string& key, float defaultValue)
+{
+    return std::max(getFiniteValue(rules, key, defaultValue), QuarvelGame::MIN_MOUSE_FEEL);
+}
+
+} // namespace
+
+QuarvelGame::QuarvelGame() : QuarvelGame(defaultStateFactory()) {}
+
+QuarvelGame::QuarvelGame(StateFactory factory) : m_stateFactory(std::move(factory)) {}
+
+QuarvelGame::~QuarvelGame()
+{
+    for (tamsic::Connection& connection : m_connections)
+        connection.release();
+    if (m_userSettingsFile) {
+        saveUserSettings(*m_userSettingsFile, m_userSettings);
+        if (!m_userSettingsFile->save())
+            log(LOG_ERROR, "Could not save user settings to: ", m_userSettingsFile->getName());
+    }
+    m_currentState = nullptr;
+    m_introState.reset();
+    m_playState.reset();
+    m_connections.clear();
+    m_userSettings.m_displayResolutions.clear();
+    m_loadingScreen.reset();
+    m_userSettingsFile.reset();
+    m_gameRules.reset();
+    m_context.reset();
+}
+
+bool QuarvelGame::onInitialize()
+{
+    tamsic::util::setLogLevel(LOG_INFO);
+    tamsic::util::seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    readSettings();
+    tamsic::util::setLogLevel(m_userSettingsFile->getValue<std::int32_t>("LogLevel", LOG_ERROR));
+    log(LOG_INFO, "Version: ", getVersionString(), " ", NETWORK_VERSION);
+
+    if (!initializeGraphicsSystem())
+        return false;
+    if (!createInputSystem())
+        return false;
+    // Without a pad there is nothing but the mouse to play with, whatever the file chose.
+    if (!getInputSystem()->isPadConnected(0))
+        m_userSettings.m_mouseControllerDisabled = false;
+    setMouseFeel();
+
+    if (!createSoundSystem(m_userSettingsFile->getValue<bool>("SoundSystemEnabled", true)))
+        return false;
+    if (!createGUISystem() || !createParticleSystemEngine() || !createResourceManager())
+        return false;
+
+    loadFonts();
+    getGUISystem()->setTranslationFile(translationFilePath(readLanguageCode(*m_userSettingsFile)));
+    if (!getSoundSystem()->loadProject(SOUND_PROJECT))
+        return false;
+    getSoundSystem()->loadEventGroup(SOUND_EVENT_GROUP);
+    loadLoadingScreen();
+    tamsic::graphics::loadParticleMaterials(PARTICLE_MATERIALS, *getResourceManager(), *getParticleSystemEngine());
+
+    createContext();
+    applyInputSettings(*m_context);
+    applySoundSettings(*m_context);
+    applyRenderSettings(*m_context);
+    readRenderSettings(*m_context);
+    return createStates();
+}
+
+void QuarvelGame::readSettings()
+{
+    m_gameRules = std::make_shared<ConfigFile>(GAME_RULES_FILE_NAME, false);
+    m_userSettingsFile = std::make_shared<ConfigFile>();
+    std::string folder;
+    if (getUserFolder(folder)) {
+        const std::string path = folder + "/" + USER_SETTINGS_FILE_NAME;
+        log(LOG_INFO, "Reading user settings from: ", path);
+        if (!m_userSettingsFile->load(path)) {
+            log(LOG_INFO, "Could not read settings from: ", path, ", falling back to default settings");
+            // A fresh file: nothing of the part of the broken one that ran may come along.
+            m_userSettingsFile = std::make_shared<ConfigFile>();
+            m_userSettingsFile->load(USER_SETTINGS_FILE_NAME);
+        }
+    } else {
+        m_userSettingsFile->load(USER_SETTINGS_FILE_NAME);
+    }
+    loadUserSettings(*m_userSettingsFile, m_userSettings);
+    if (platform::os::isFile(GAME_RULES_FILE_NAME))
+        clampMouseSensitivity(*m_gameRules, m_userSettings);
+}
+
+bool QuarvelGame::initializeGraphicsSystem()
+{
+    tamsic::graphics::RenderMode mode;
+    toRenderMode(m_userSettings, mode);
+    if (!createGraphicsSystem(mode)) {
+        log(LOG_ERROR, "QuarvelGame::initializeGraphicsSystem() - failed");
+        return false;
+    }
+    tamsic::graphics::RenderSystem& renderSystem = *getRenderSystem();
+    copyRenderSettings(m_userSettings, renderSystem);
+    m_connections.push_back(renderSystem.renderModeChanged.connect(
+        [this](const tamsic::graphics::RenderMode&) { onRenderModeChanged(); }));
+    renderSystem.getDisplayResolutions(m_userSettings.m_displayResolutions);
+    return true;
+}
+
+void QuarvelGame::onRenderModeChanged()
+{
+    log(LOG_TRACE, "QuarvelGame::onRenderModeChanged()");
+    copyRenderSettings(m_userSettings, *getRenderSystem());
+}
+
+void QuarvelGame::setMouseFeel()
+{
+    tamsic::MouseSettings mouse = getInputSystem()->getMouseSettings();
+    mouse.moveScale = mouseFeel(*m_gameRules, "MouseMoveScale", 20.0f);
+    mouse.acceleration = mouseFeel(*m_gameRules, "MouseMoveAcceleration", 5.0f);
+    mouse.accelerationScale = mouseFeel(*m_gameRules, "MouseMoveAccelerationScale", 1.5f);
+    getInputSystem()->setMouseSettings(mouse);
+}
+
+void QuarvelGame::loadFonts()
+{
+    tamsic::gui::GUISystem& gui = *getGUISystem();
+    gui.loadFontLibrary(FONT_LIBRARY);
+    gui.mapFont("$Body", "Teen", 1.0f);
+    gui.mapFont("$Body_1", "AlphaFridgeMagnets ", 1.0f);
+}
+
+void QuarvelGame::loadLoadingScreen()
+{
+    m_loadingScreen = getGUISystem()->loadGUI(LOADING_SCREEN_MOVIE, false);
+    if (!m_loadingScreen)
+        return;
+    m_loadingScreen->setPosition(0.5f - m_loadingScreen->getWidth() / 2.0f,
+                                 0.5f - m_loadingScreen->getHeight() / 2.0f);
+    m_loadingScreen->hide(true);
+    m_connections.push_back(m_loadingScreen->commandSignal.connect(this, &QuarvelGame::onLoadingSequenceEvent));
+}
+
+void QuarvelGame::createContext()
+{
+    GameContext::Systems systems;
+    systems.game = this;
+    systems.renderSystem = getRenderSystem();
+    systems.inputSystem = getInputSystem().get();
+    systems.soundSystem = getSoundSystem().get();
+    systems.musicSystem = getMusicSystem().get();
+    systems.guiSystem = getGUISystem();
+    systems.particleSystemEngine = getParticleSystemEngine();
+    systems.resourceManager = getResourceManager();
+    systems.gameRules = m_gameRules.get();
+    systems.userSettingsFile = m_userSettingsFile.get();
+    systems.userSettings = &m_userSettings;
+    m_context = std::make_shared<GameContext>(systems);
+    m_context->m_sharedEffectState = getResourceManager()->getShaderFolder().get(SHARED_STATE_EFFECT);
+}
+
+bool QuarvelGame::createStates()
+{
+    try {
+        m_playState = m_stateFactory.makePlayState(*m_context);
+        m_introState = m_stateFactory.makeIntroState(*m_playState, *m_context);
+        m_currentState = m_introState.get();
+        m_currentState->enter();
+    } catch (const tamsic::util::Exception&) {
+        return false;
+    }
+    return true;
+}
+
+void QuarvelGame::update(float dt)
+{
+    if (getSoundSystem())
+        getSoundSystem()->update(dt);
+    if (getInputSystem())
+        getInputSystem()->update(dt);
+    updateGui(dt);
+    updateState(dt);
+}
+
+void QuarvelGame::updateGui(float dt)
+{
+    if (getGUISystem() != nullptr)
+        getGUISystem()->update(dt);
+}
+
+void QuarvelGame::preUpdate()
+{
+    if (m_currentState != nullptr)
+        m_currentState->preUpdate();
+}
+
+void QuarvelGame::render(float elapsedSeconds, float interpolationFactor)
+{
+    if (m_loadingScreenActive)
+        getRenderSystem()->clear(true, true, false);
+    if (m_currentState != nullptr)
+        m_currentState->render(elapsedSeconds, interpolationFactor);
+    if (m_loadingScreen)
+        m_loadingScreen->render(elapsedSeconds, nullptr, false, true);
+}
+
+void QuarvelGame::updateState(float dt)
+{
+    if (m_currentState == nullptr)
+        return;
+    GameState* const next = m_loadingScreenActive ? m_playState.get() : m_currentState->update(dt);
+    if (next == nullptr) {
+        m_currentState->exit();
+        quit();
+        return;
+    }
+    if (next == m_currentState)
+        return;
+    m_currentState->exit();
+
+    const bool leavingIntro = next == m_playState.get() && m_currentState == m_introState.get();
+    if (leavingIntro && m_loadingScreen && getRenderSystem()->canRender())
+        drawLoadingFrame();
+
+    if (!next->enter()) {
+        log(LOG_FATAL, "Could not change game state!");
+        quit();
+        return;
+    }
+    if (leavingIntro) {
+        if (m_loadingScreen) {
+            m_loadingScreen->show();
+            m_loadingScreenActive = true;
+        } else {
+            // Without the loading movie nothing else would ever bring the menu up.
+            m_playState->showMenu();
+        }
+    }
+    m_currentState = next;
+}
+
+void QuarvelGame::drawLoadingFrame()
+{
+    tamsic::graphics::RenderSystem& renderSystem = *getRenderSystem();
+    m_loadingScreen->show();
+    renderSystem.clear(true, true, false);
+    renderSystem.beginScene();
+    m_loadingScreen->render(0.0f, nullptr, false, true);
+    renderSystem.endScene();
+    renderSystem.present();
+    m_loadingScreen->hide(true);
+}
+
+void QuarvelGame::onLoadingSequenceEvent(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument)
+{
+    (void)gui;
+    (void)argument;
+    if (command == LOADING_FADE_STARTED) {
+        m_loadingScreenActive = false;
+        return;
+    }
+    if (command != LOADING_COMPLETE)
+        return;
+    // The fade may never have been reported; the play state must not stay frozen then.
+    m_loadingScreenActive = false;
+    if (m_loadingScreen)
+        m_loadingScreen->hide(true);
+    if (m_playState)
+        m_playState->showMenu();
+}
+
+} // namespace qv

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace qv {
+
+class QuarvelGame;
+
+// The program: one instance at a time, the game started and run, every failure on standard error and
+// in the log. 0 after an orderly end or when another instance is running; 1 when the game could not
+// start or ended on an error.
+int runGame();
+
+// The same with the game object the function makes (tests start games of their own).
+int runGame(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame);
+
+} // namespace qv

@@ -1,0 +1,246 @@
+#include "game/context/UserSettings.h"
+
+#include "engine/core/ConfigFile.h"
+#include "engine/graphics/RenderMode.h"
+#include "game/context/Language.h"
+#include "support/LogCapture.h"
+#include "support/TempWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using tamsic::ConfigFile;
+using tamsic::util::LOG_WARNING;
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::trunc) << text;
+}
+
+// A settings file holding exactly the text.
+qv::UserSettings loadFrom(const std::string& text)
+{
+    writeFile("settings.cfg", text);
+    ConfigFile file;
+    EXPECT_TRUE(file.load("settings.cfg"));
+    qv::UserSettings settings;
+    qv::loadUserSettings(file, settings);
+    return settings;
+}
+
+class UserSettingsTest : public ::testing::Test {
+protected:
+    testsupport::TempWorkspace m_workspace;
+    testsupport::LogCapture m_log;
+};
+
+TEST_F(UserSettingsTest, ReadingAnyFileReplacesTheConstructorValuesWithTheFileDefaults)
+{
+    const qv::UserSettings constructed;
+    EXPECT_EQ(constructed.m_graphicsQuality, 2);
+    EXPECT_TRUE(constructed.m_vsyncEnabled);
+    EXPECT_EQ(constructed.m_mouseSensitivity, 1.0f);
+
+    const qv::UserSettings settings = loadFrom("");
+    EXPECT_EQ(settings.m_screenWidth, 1280);
+    EXPECT_EQ(settings.m_screenHeight, 1024);
+    EXPECT_TRUE(settings.m_fullscreen);
+    EXPECT_EQ(settings.m_graphicsQuality, 1);
+    EXPECT_FALSE(settings.m_vsyncEnabled);
+    EXPECT_EQ(settings.m_mouseSensitivity, 1.25f);
+    EXPECT_FALSE(settings.m_mouseControllerDisabled);
+    EXPECT_TRUE(settings.m_gamePadRumbleEnabled);
+    EXPECT_FALSE(settings.m_flippedMouseButtons);
+    EXPECT_EQ(settings.m_soundVolume, 1.0f);
+    EXPECT_EQ(settings.m_musicVolume, 1.0f);
+    // Every missing key says so.
+    EXPECT_EQ(m_log.at(LOG_WARNING).size(), 12u);
+}
+
+TEST_F(UserSettingsTest, ValuesTheGameCannotUseGiveTheDefault)
+{
+    struct Case {
+        const char* text;
+        bool warns;
+        std::int32_t width, height, quality, samples;
+        float sound, music, sensitivity;
+    };
+    const Case cases[] = {
+        {"ScreenWidth = 1600 ScreenHeight = 900", false, 1600, 900, 1, 0, 1.0f, 1.0f, 1.25f},
+        {"ScreenWidth = 639", true, 1280, 1024, 1, 0, 1.0f, 1.0f, 1.25f},
+        {"ScreenWidth = 16385", true, 1280, 1024, 1, 0, 1.0f, 1.0f, 1.25f},
+        {"ScreenHeight = 479", true, 1280, 1024, 1, 0, 1.0f, 1.0f, 1.25f},
+        {"ScreenWidth = 640 ScreenHeight = 16384", false, 640, 16384, 1, 0, 1.0f, 1.0f, 1.25f},
+        {"GraphicsQuality = 3", true, 1280, 1024, 1, 0, 1.0f, 1.0f, 1.25f},
+        {"GraphicsQuality = -1", true, 1280, 1024, 1, 0, 1.0f, 1.0f, 1.25f},
+        {"GraphicsQuality = 0", false, 1280, 1024, 0, 0, 1.0f, 1.0f, 1.25f},
+        {"GraphicsMultiSampleLevel = 1", false, 1280, 1024, 1, 2, 1.0f, 1.0f, 1.25f},
+        {"GraphicsMultiSampleLevel = 16", false, 1280, 1024, 1, 16, 1.0f, 1.0f, 1.25f},
+        {"GraphicsMultiSampleLevel = 17", true, 1280, 1024, 1, 0, 1.0f, 1.0f, 1.25f},
+        {"GraphicsMultiSampleLevel = -2", true, 1280, 1024, 1, 0, 1.0f, 1.0f, 1.25f},
+        {"SoundVolume = 1.5 MusicVolume = -0.5", false, 1280, 1024, 1, 0, 1.0f, 0.0f, 1.25f},
+        {"SoundVolume = 0/0", true, 1280, 1024, 1, 0, 1.0f, 1.0f, 1.25f},
+        {"MusicVolume = -1/0", true, 1280, 1024, 1, 0, 1.0f, 1.0f, 1.25f},
+        {"MouseSensitivity = 1/0", true, 1280, 1024, 1, 0, 1.0f, 1.0f, 1.25f},
+        {"MouseSensitivity = 2.5", false, 1280, 1024, 1, 0, 1.0f, 1.0f, 2.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // Every other key is present, so the only Warning can come from the value under test.
+        const std::string complete = std::string("ScreenWidth = 1280 ScreenHeight = 1024 ScreenFullscreen = 1 "
+                                                 "GraphicsVSyncEnabled = 0 GraphicsQuality = 1 "
+                                                 "GraphicsMultiSampleLevel = 0 SoundVolume = 1 MusicVolume = 1 "
+                                                 "MouseControllerEnable = 1 GamePadRumbleEnable = 1 "
+                                                 "MouseSensitivity = 1.25 FlippedMouseButtons = 0\n") +
+                                     c.text;
+        m_log.clear();
+        const qv::UserSettings settings = loadFrom(complete);
+        EXPECT_EQ(!m_log.at(LOG_WARNING).empty(), c.warns);
+        EXPECT_EQ(settings.m_screenWidth, c.width);
+        EXPECT_EQ(settings.m_screenHeight, c.height);
+        EXPECT_EQ(settings.m_graphicsQuality, c.quality);
+        EXPECT_EQ(settings.m_multiSampleLevel, c.samples);
+        EXPECT_EQ(settings.m_soundVolume, c.sound);
+        EXPECT_EQ(settings.m_musicVolume, c.music);
+        EXPECT_EQ(settings.m_mouseSensitivity, c.sensitivity);
+    }
+}
+
+TEST_F(UserSettingsTest, SensitivityIsLimitedByTheRules)
+{
+    struct Case {
+        const char* rules;
+        float sensitivity;
+        float expected;
+    };
+    const Case cases[] = {
+        {"", 9.0f, 3.5f},
+        {"", 0.2f, 0.5f},
+        {"", 2.0f, 2.0f},
+        {"MouseMinSensitivity = 0", 0.05f, 0.1f},
+        {"MouseMinSensitivity = 20", 30.0f, 10.0f},
+        {"MouseMinSensitivity = 2 MouseMaxSensitivity = 1", 5.0f, 2.0f},
+        {"MouseMaxSensitivity = 50", 30.0f, 10.0f},
+        {"MouseMinSensitivity = 0/0 MouseMaxSensitivity = 1/0", 9.0f, 3.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rules);
+        writeFile("rules.cfg", c.rules);
+        const ConfigFile rules("rules.cfg", true);
+        qv::UserSettings settings;
+        settings.m_mouseSensitivity = c.sensitivity;
+        qv::clampMouseSensitivity(rules, settings);
+        EXPECT_FLOAT_EQ(settings.m_mouseSensitivity, c.expected);
+    }
+}
+
+TEST_F(UserSettingsTest, SavingWritesEveryKeyAndKeepsTheOthers)
+{
+    writeFile("settings.cfg", "GraphicsMultiSampleLevel = 1\nLanguage = \"de\"\nMouseControllerEnable = 0\n");
+    ConfigFile file;
+    ASSERT_TRUE(file.load("settings.cfg"));
+    qv::UserSettings settings;
+    qv::loadUserSettings(file, settings);
+    EXPECT_TRUE(settings.m_mouseControllerDisabled);
+    settings.m_soundVolume = 0.25f;
+    qv::saveUserSettings(file, settings);
+    ASSERT_TRUE(file.save());
+
+    ConfigFile saved("settings.cfg", true);
+    EXPECT_EQ(saved.getValue<std::int32_t>("GraphicsMultiSampleLevel", -1), 2);
+    EXPECT_EQ(saved.getValue<std::int32_t>("LogLevel", -1), 4);
+    EXPECT_EQ(saved.getValue<std::string>("SoundSystemEnabled", ""), "1");
+    EXPECT_EQ(saved.getValue<std::string>("MouseControllerEnable", ""), "0");
+    EXPECT_EQ(saved.getValue<std::string>("Language", ""), "de");
+    EXPECT_EQ(saved.getValue<float>("SoundVolume", -1.0f), 0.25f);
+    for (const char* key : {"ScreenWidth", "ScreenHeight", "ScreenFullscreen", "GraphicsVSyncEnabled", "GraphicsQuality",
+                            "MusicVolume", "GamePadRumbleEnable", "MouseSensitivity", "FlippedMouseButtons"})
+        EXPECT_TRUE(saved.hasValue(key)) << key;
+}
+
+TEST_F(UserSettingsTest, TheRenderModeCarriesTheScreenChoices)
+{
+    qv::UserSettings settings;
+    settings.m_screenWidth = 800;
+    settings.m_screenHeight = 600;
+    settings.m_fullscreen = false;
+    settings.m_multiSampleLevel = 4;
+    settings.m_vsyncEnabled = false;
+    tamsic::graphics::RenderMode mode;
+    mode.cursorVisibleInFullscreen = true;
+    qv::toRenderMode(settings, mode);
+    EXPECT_EQ(mode.width, 800u);
+    EXPECT_EQ(mode.height, 600u);
+    EXPECT_FALSE(mode.isFullscreen);
+    EXPECT_EQ(mode.multisampleLevel, 4);
+    EXPECT_FALSE(mode.cursorVisibleInFullscreen);
+    EXPECT_EQ(mode.title, L"Quarvel");
+    EXPECT_FALSE(mode.vsyncEnabled);
+}
+
+TEST_F(UserSettingsTest, TheUserFolderCountsOnlyWhenItExists)
+{
+    std::string path = "untouched";
+    ASSERT_TRUE(qv::getUserFolder(path));
+    EXPECT_EQ(path, m_workspace.userFolder().string());
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+
+    // A documents folder that is a file: the user folder cannot be made, and nothing claims it was.
+    writeFile("documents-file", "");
+    {
+        const testsupport::ScopedEnv documents("XDG_DOCUMENTS_DIR", (m_workspace.work() / "documents-file").c_str());
+        path = "untouched";
+        EXPECT_FALSE(qv::getUserFolder(path));
+        EXPECT_EQ(path, "untouched");
+    }
+
+    // A path far beyond 260 characters is used whole.
+    const std::string deep = (m_workspace.work() / std::string(200, 'a') / std::string(200, 'b')).string();
+    const testsupport::ScopedEnv documents("XDG_DOCUMENTS_DIR", deep.c_str());
+    ASSERT_TRUE(qv::getUserFolder(path));
+    EXPECT_EQ(path, deep + "/Quarvel");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+TEST_F(UserSettingsTest, OnlyTheEightLanguageCodesAreTaken)
+{
+    const char* codes[] = {"sv", "en", "de", "es", "it", "fr", "pl", "su"};
+    for (std::int32_t index = 1; index <= 8; ++index) {
+        EXPECT_EQ(qv::languageCodeToIndex(codes[index - 1]), index);
+        EXPECT_EQ(qv::languageIndexToCode(index), codes[index - 1]);
+    }
+    EXPECT_EQ(qv::languageCodeToIndex("EN"), 0);
+    EXPECT_EQ(qv::languageCodeToIndex(""), 0);
+    EXPECT_EQ(qv::languageIndexToCode(0), "en");
+    EXPECT_EQ(qv::languageIndexToCode(9), "en");
+
+    struct Case {
+        const char* text;
+        const char* code;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"Language = \"fr\"", "fr", false},
+        {"", "en", false},
+        {"Language = \"../../../etc/passwd\\0\"", "en", true},
+        {"Language = \"en/../../x\"", "en", true},
+        {"Language = 7", "en", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeFile("language.cfg", c.text);
+        const ConfigFile file("language.cfg", true);
+        m_log.clear();
+        EXPECT_EQ(qv::readLanguageCode(file), c.code);
+        EXPECT_EQ(!m_log.at(LOG_WARNING).empty(), c.warns);
+    }
+    EXPECT_EQ(qv::translationFilePath("pl"), "data/localization/translate_pl.lang");
+}
+
+} // namespace
