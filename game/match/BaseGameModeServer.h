@@ -129,6 +129,12 @@ public:
     virtual void sendSpectateStates();
     // A session player left or was kicked; reason 0 left on request, 1 connection lost.
     virtual void onPlayerLeft(const std::shared_ptr<tamsic::session::SessionPlayer>& player, std::int32_t reason);
+    // A dead player asks to enter his dead-puzzler challenge, as a client does by message and a bot's
+    // driver by call; the modes with a challenge decide. Nothing here.
+    virtual void enterDPC(ServerPlayer&) {}
+    // Only the modes with sudden death or a match-end wait have them; bots hold back during both.
+    virtual bool isSuddenDeath() const { return false; }
+    virtual bool isMatchEndTimerRunning() const { return false; }
     // Whether a player may pick this city in the lobby.
     virtual bool isSelectableCity(std::int32_t city) const = 0;
 
@@ -164,6 +170,15 @@ protected:
 
     std::int32_t getStartHealth() const { return m_startHealth; }
     std::int32_t getStartShield() const { return m_startShield; }
+    // attack, boost, defense, disrupt
+    const std::array<std::int32_t, 4>& getStartResources() const { return m_startResources; }
+    // The modes' own start values, set in their constructors (before the game systems are created).
+    void setStartHealth(std::int32_t health) { m_startHealth = health; }
+    void setStartShield(std::int32_t shield) { m_startShield = shield; }
+    // Every player's round countdown ends without its end being run.
+    void clearPlayerCountdowns() { m_playerCountdowns.clear(); }
+    // The server's players in list order; none before registerHandlers.
+    std::vector<ServerPlayer*> players() const;
 
 private:
     using SessionPlayerRef = std::weak_ptr<tamsic::session::SessionPlayer>;
@@ -183,7 +198,6 @@ private:
     void updatePlayerCountdowns(float dt);
     // The sender is the host player's client.
     bool isFromHost(const tamsic::network::NetworkMessage& message) const;
-    std::vector<ServerPlayer*> players() const;
     void send(const tamsic::network::NetworkMessage& message, std::int32_t level) const;
 
     MatchPhase m_phase = MatchPhase::Lobby;

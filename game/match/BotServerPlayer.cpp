@@ -18,4 +18,11 @@ void BotServerPlayer::resetState()
     clearStarTimers();
 }
 
+// A bot without a scripted driver has nothing to pass them to.
+void BotServerPlayer::setTargetPlayer(std::uint8_t) {}
+
+void BotServerPlayer::setFiringEnabled(bool) {}
+
+void BotServerPlayer::fireMissile() {}
+
 } // namespace qv

@@ -19,6 +19,11 @@ public:
     // Board locked, state flags cleared and its simulated star timers gone: a fresh round.
     void resetState() override;
 
+    // The tutorial's hooks, passed to the driver.
+    virtual void setTargetPlayer(std::uint8_t playerId);
+    virtual void setFiringEnabled(bool enabled);
+    virtual void fireMissile();
+
     std::int32_t getDifficulty() const { return m_difficulty; }
     bool isTutorialBot() const { return m_tutorial; }
     const tamsic::ConfigFile& getAISettings() const { return *m_aiSettings; }

@@ -150,6 +150,8 @@ public:
     void addDPCScore(std::int32_t points) { m_dpcScore += points; }
     std::int32_t getDPCScore() const { return m_dpcScore; }
     const PlayerRecords& getRoundRecords() const { return m_roundRecords; }
+    // A game that counts towards nothing (the tutorial) keeps no records.
+    void setRoundRecordsDisabled(bool disabled) { m_roundRecords.setDisabled(disabled); }
     void setModifiers(std::int32_t bits) { m_modifiers = bits; }
     std::int32_t getModifiers() const { return m_modifiers; }
 

@@ -38,10 +38,11 @@ inline constexpr float STEP = 0.016f;
 inline constexpr int TICKS_PER_MINUTE = 3750; // 60 s of 16 ms steps
 inline constexpr std::uint32_t ROUND_SEED = 4242;
 
-// A minute of brisk play by one client: a gesture about every 0.3 s, a third of them explosion
-// attempts, the rest moves of one line by 1 to maxSlides cells, all drawn from scriptSeed.
+// A minute of brisk play by one client on a board filled from roundSeed: a gesture about every 0.3 s,
+// a third of them explosion attempts, the rest moves of one line by 1 to maxSlides cells, all drawn
+// from scriptSeed.
 inline std::vector<SentAction> recordMinuteOfPlay(const qv::BoardSettings& board, std::uint32_t scriptSeed,
-                                                  std::uint32_t maxSlides)
+                                                  std::uint32_t maxSlides, std::uint32_t roundSeed = ROUND_SEED)
 {
     ActionRecorder recorder;
     qv::Player player(L"Bench", 1, 0, false, false);
@@ -49,7 +50,7 @@ inline std::vector<SentAction> recordMinuteOfPlay(const qv::BoardSettings& board
     recorder.player = &player;
     qv::PuzzleModel model([&] { return &recorder; });
     model.init(board);
-    model.fillBoard(ROUND_SEED, 0.0f);
+    model.fillBoard(roundSeed, 0.0f);
     std::mt19937 script(scriptSeed);
     for (recorder.tick = 0; recorder.tick < TICKS_PER_MINUTE; ++recorder.tick) {
         if (recorder.tick % 20 == 0) {
