@@ -83,7 +83,8 @@ qv::ServerPlayer* alivePlayer(const std::vector<std::shared_ptr<qv::ServerPlayer
 double playGame(double& gameSeconds)
 {
     auto mode = std::make_shared<qv::DeathmatchGameModeServer>(rules(), MATCH_TIME, false, 0);
-    mode->setSeedClock([] { return bench::ROUND_SEED; });
+    // A clock that moves, as the host's does, from a fixed start: the same seeds every run.
+    mode->setSeedClock([next = bench::ROUND_SEED]() mutable { return next++; });
     mode->setMissionGroup(missionGroup());
     qv::GameServer::Settings settings;
     settings.gameName = L"Bench";

@@ -108,6 +108,7 @@ std::size_t respawnsOf(const Client& client, std::uint8_t id)
 
 TEST(DeathmatchGameModeServerTest, ATimedMatchFromLobbyToGameEndAndARestart)
 {
+    testsupport::LogCapture log;
     Deathmatch dm(40.0f, {}, 1);
     ASSERT_TRUE(dm.start());
     DeathmatchGameModeServer& mode = *dm.match.mode;
@@ -216,6 +217,10 @@ TEST(DeathmatchGameModeServerTest, ATimedMatchFromLobbyToGameEndAndARestart)
     EXPECT_TRUE(mode.isDPCOpen());
     EXPECT_EQ(mode.getKills(a->getId()), 0);
     EXPECT_FALSE(a->isInSuddenDeath());
+
+    // The shipped rules hold every key the host read on the way.
+    for (const std::wstring& line : log.at(tamsic::util::LOG_WARNING))
+        EXPECT_EQ(line.find(L"gameRules.cfg"), std::wstring::npos) << line;
 }
 
 TEST(DeathmatchGameModeServerTest, OnlyTheInvitedDeadEnterTheChallengeAndOnlyOnce)
