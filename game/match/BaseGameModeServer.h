@@ -137,6 +137,9 @@ public:
     virtual bool isMatchEndTimerRunning() const { return false; }
     // Whether a player may pick this city in the lobby.
     virtual bool isSelectableCity(std::int32_t city) const = 0;
+    // The server that owns the mode is going; the mode may outlive it, so whatever would reach the
+    // server later (on its own destruction too) goes now.
+    virtual void releaseServer() {}
 
     void resetPlayer(ServerPlayer& player, std::int32_t attack, std::int32_t boost, std::int32_t defense,
         std::int32_t disrupt, std::int32_t health, std::int32_t shield, std::int32_t stateFlags);

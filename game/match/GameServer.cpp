@@ -89,6 +89,8 @@ GameServer::~GameServer()
 {
     // Others may still hold the mode; the session must not call into it once the server is gone.
     m_session->setPropertiesCallback({});
+    if (m_gameMode)
+        m_gameMode->releaseServer();
     m_gameMode.reset();
     m_session->leave();
     // The players' connections go before the players and the session they point into.

@@ -55,9 +55,15 @@ DefaultGameModeServer::DefaultGameModeServer(
 
 DefaultGameModeServer::~DefaultGameModeServer()
 {
-    // The server may be gone already: the mission goes without telling anybody.
     m_missionConnections.clear();
     m_mission.reset();
+}
+
+void DefaultGameModeServer::releaseServer()
+{
+    m_missionConnections.clear();
+    m_mission.reset();
+    m_nextMissionTimer.stop();
 }
 
 void DefaultGameModeServer::readRules()

@@ -60,6 +60,8 @@ public:
     void onPlayerJoinedInPostGame(ServerPlayer& player) override;
     void onPlayerKilled(ServerPlayer& player) override;
     bool isSelectableCity(std::int32_t city) const override;
+    // Missions tell the clients when they go, so they go while the server is there.
+    void releaseServer() override;
 
     // Drains the percentage of the full scale, shield first, never taking health below the minimum.
     static void drainPlayer(ServerPlayer& player, float percent, std::int32_t minHealth);

@@ -166,3 +166,26 @@ TEST(DefaultGameModeServerTest, WithoutMissionsTheDeadStillEnterTheChallenge)
     third.send(qv::msg::Game_DPChallengeStartedClient, [](NetworkMessage&) {});
     EXPECT_TRUE(match.pumpUntil([&] { return match.player(L"Third")->isInDPC(); }));
 }
+
+TEST(DefaultGameModeServerTest, AModeThatOutlivesItsServerLetsItsMissionGoWhileTheServerIsThere)
+{
+    qv::DPCMissionDef stars;
+    stars.name = "stars";
+    stars.missionType = qv::DPCMT_ALL_STARS;
+    stars.weight = 1.0f;
+    stars.parameters = {{"minValue", "3"}, {"maxValue", "3"}, {"fillBoardChance", "0"}};
+    std::shared_ptr<PlainMode> kept;
+    {
+        ModeMatch<PlainMode> match(shippedRules(), 3, 1, 0);
+        match.mode->setMissionGroup({stars});
+        Client own;
+        Client other;
+        ASSERT_TRUE(match.join(own, L"Own", true));
+        ASSERT_TRUE(match.join(other, L"Other"));
+        ASSERT_TRUE(match.startGame(own));
+        ASSERT_NE(match.mode->getCurrentMission(), nullptr);
+        kept = match.mode;
+    }
+    // The server is gone; the mode (kept elsewhere) holds no mission that would still reach it.
+    EXPECT_EQ(kept->getCurrentMission(), nullptr);
+}
