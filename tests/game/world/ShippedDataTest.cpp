@@ -1,0 +1,92 @@
+#include "CityTestSupport.h"
+
+#include "engine/gui/GUISystem.h"
+#include "engine/particles/EffectDefParser.h"
+#include "engine/particles/ParticleSystem.h"
+#include "game/world/SpaceDefParser.h"
+#include "platform/gui/MovieDef.h"
+
+#include <filesystem>
+#include <set>
+
+namespace worldtest {
+namespace {
+
+using tamsic::util::LOG_ERROR;
+
+// Copies every file of the project's data folder under the sub-folder into the working folder.
+std::vector<std::string> copyShipped(const std::string& folder, const std::string& extension)
+{
+    std::vector<std::string> names;
+    const std::filesystem::path source = std::filesystem::path(QV_SOURCE_DIR) / "data" / folder;
+    for (const auto& entry : std::filesystem::directory_iterator(source))
+        if (entry.path().extension() == extension) {
+            const std::string relative = "data/" + folder + "/" + entry.path().filename().string();
+            EXPECT_TRUE(testsupport::copyGameDataFile(relative));
+            names.push_back(entry.path().filename().string());
+        }
+    return names;
+}
+
+class ShippedDataTest : public WorldTest {};
+
+TEST_F(ShippedDataTest, EveryWorldFileReads)
+{
+    const std::vector<std::string> locations = copyShipped("locations", ".loc");
+    const std::vector<std::string> effects = copyShipped("effects", ".pe");
+    const std::vector<std::string> systems = copyShipped("particles", ".ps");
+    const std::vector<std::string> spaces = copyShipped("spaces", ".spa");
+
+    std::set<std::string> effectFiles(fixedEffectFiles().begin(), fixedEffectFiles().end());
+    effectFiles.insert("star_rain.pe");
+    std::set<std::string> particleFiles{"dpc_dead_city_halo.ps"};
+    for (const int id : precachedCityIds()) {
+        SCOPED_TRACE(id);
+        qv::CityDef city;
+        ASSERT_TRUE(qv::CityDefParser::parseCityDef(qv::cityDefFileName(id), city));
+        for (const qv::EffectAttachmentDef& attachment : city.m_effects)
+            effectFiles.insert(attachment.m_effectFile);
+    }
+    for (const std::string space : {"spaceDef_2.spa", "spaceDef_low.spa", "spaceDef_menu.spa"}) {
+        SCOPED_TRACE(space);
+        qv::SpaceDef def;
+        ASSERT_TRUE(qv::SpaceDefParser::parseSpaceDef("data/spaces/" + space, def));
+        for (const qv::EffectAttachmentDef& attachment : def.m_effects)
+            effectFiles.insert(attachment.m_effectFile);
+    }
+    for (const std::string& file : effectFiles) {
+        SCOPED_TRACE(file);
+        tamsic::scene::EffectDef def;
+        ASSERT_TRUE(tamsic::scene::EffectDefParser::parseEffectDef("data/effects/" + file, def));
+        for (const auto& system : def.particleSystems)
+            particleFiles.insert(system.particleSystem);
+    }
+    for (const std::string& file : particleFiles)
+        EXPECT_NE(m_resources->getParticleSystemFolder()->get(file).lock(), nullptr) << file;
+    EXPECT_TRUE(m_log.at(LOG_ERROR).empty());
+}
+
+TEST_F(ShippedDataTest, ThePanelMovieAnswersEveryMethodAndSendsItsCommands)
+{
+    const auto hud = m_gui->loadGUI("data/gui/CityInfo.gfx", false);
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->isVisible());
+    const platform::gui::MovieData& data = hud->getMovieView().definition().data();
+    std::set<std::string> methods;
+    std::set<std::string> commands;
+    for (const auto& [name, method] : data.methods) {
+        methods.insert(name);
+        for (const auto& send : method.sends)
+            commands.insert(send.command);
+    }
+    EXPECT_EQ(methods, (std::set<std::string>{"SetPlayerName", "SetHealth", "SetShield", "UpdateHealth",
+                                              "RepairHealth", "UpdateShield", "RepairShield", "SetContender", "SetFoe",
+                                              "SuddenDeathEnabled", "ShowDPCLOI", "IncreaseDPCScore",
+                                              "DecreaseDPCScore", "ResetDPCScore", "UpdateKillScore", "UpdateDPCTime",
+                                              "FlipLOI"}));
+    EXPECT_EQ(commands, (std::set<std::string>{"StartDPCResourceSound", "StopDPCResourceSound",
+                                               "UpdateDPCResourceSound"}));
+}
+
+} // namespace
+} // namespace worldtest
