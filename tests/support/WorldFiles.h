@@ -12,19 +12,19 @@
 // benchmarks that make their own small worlds.
 namespace testsupport::world {
 
-struct ClipSpec {
+struct ClipShape {
     std::string name;
     float length = 1.0f;
 };
 
 // A model with one triangle drawn with the given shader, a chain of bones and the clips.
-struct ModelSpec {
-    std::vector<ClipSpec> clips;
+struct ModelShape {
+    std::vector<ClipShape> clips;
     std::vector<std::string> bones{"root"};
     std::string shader = "world.fx";
 };
 
-inline tamsic::scene::ModelData modelData(const std::string& name, const ModelSpec& spec)
+inline tamsic::scene::ModelData modelData(const std::string& name, const ModelShape& shape)
 {
     using namespace tamsic::scene;
     ModelData data;
@@ -40,20 +40,20 @@ inline tamsic::scene::ModelData modelData(const std::string& name, const ModelSp
     MeshRecord mesh;
     mesh.indices = {0, 1, 2};
     mesh.material.name = name;
-    mesh.material.effectFile = spec.shader;
+    mesh.material.effectFile = shape.shader;
     data.meshes = {mesh};
-    for (std::size_t b = 0; b < spec.bones.size(); ++b) {
+    for (std::size_t b = 0; b < shape.bones.size(); ++b) {
         BoneRecord bone;
-        bone.name = spec.bones[b];
+        bone.name = shape.bones[b];
         bone.parentIndex = static_cast<std::int32_t>(b) - 1;
         bone.boneId = static_cast<std::int32_t>(b);
         data.bones.push_back(bone);
     }
-    for (const ClipSpec& clip : spec.clips) {
+    for (const ClipShape& clip : shape.clips) {
         AnimationRecord animation;
         animation.name = clip.name;
         animation.length = clip.length;
-        animation.tracks.resize(spec.bones.size());
+        animation.tracks.resize(shape.bones.size());
         for (AnimationTrackRecord& track : animation.tracks) {
             track.times = {0.0f, clip.length};
             track.keys = {tamsic::Matrix4{}, tamsic::Matrix4{}};
@@ -69,9 +69,9 @@ inline void writeFile(const std::string& path, const std::string& text)
         throw std::runtime_error("cannot write " + path);
 }
 
-inline void writeModel(const std::string& name, const ModelSpec& spec)
+inline void writeModel(const std::string& name, const ModelShape& shape)
 {
-    const std::vector<std::uint8_t> bytes = testsupport::writeModelLib(modelData(name, spec));
+    const std::vector<std::uint8_t> bytes = testsupport::writeModelLib(modelData(name, shape));
     writeFile("data/models/" + name, std::string(bytes.begin(), bytes.end()));
 }
 
@@ -123,9 +123,9 @@ inline const std::vector<std::string>& shieldModelNames()
 }
 
 // Every city state clip of the small test cities, one second each.
-inline std::vector<ClipSpec> cityClips(bool withIdle2)
+inline std::vector<ClipShape> cityClips(bool withIdle2)
 {
-    std::vector<ClipSpec> clips;
+    std::vector<ClipShape> clips;
     for (const char* name : {"idle0", "idle1", "hit0", "hit1", "transition0", "transition1", "random0", "win", "lose",
                              "ghosttransition", "talk"})
         clips.push_back({name, 1.0f});
