@@ -3,6 +3,8 @@
 #include "engine/gui/GUISystem.h"
 #include "engine/particles/EffectDefParser.h"
 #include "engine/particles/ParticleSystem.h"
+#include "game/world/GameView.h"
+#include "game/world/Globe.h"
 #include "game/world/SpaceDefParser.h"
 #include "platform/gui/MovieDef.h"
 
@@ -86,6 +88,46 @@ TEST_F(ShippedDataTest, ThePanelMovieAnswersEveryMethodAndSendsItsCommands)
                                               "FlipLOI"}));
     EXPECT_EQ(commands, (std::set<std::string>{"StartDPCResourceSound", "StopDPCResourceSound",
                                                "UpdateDPCResourceSound"}));
+}
+
+TEST_F(ShippedDataTest, TheShippedWorldBuildsWithoutAnError)
+{
+    for (const char* folder : {"locations", "effects", "particles", "spaces"})
+        copyShipped(folder, folder == std::string("locations") ? ".loc"
+                            : folder == std::string("effects")  ? ".pe"
+                            : folder == std::string("particles") ? ".ps"
+                                                                 : ".spa");
+    copyShipped("models", ".bpm");
+    copyShipped("shaders", ".fx");
+    copyShipped("textures", ".dds");
+    {
+        qv::GameView view(*m_context);
+        view.precacheContent();
+        for (const char* space : {"data/spaces/spaceDef_2.spa", "data/spaces/spaceDef_menu.spa",
+                                  "data/spaces/spaceDef_low.spa"})
+            EXPECT_TRUE(view.precacheSpace(space)) << space;
+        for (const char* folder : {"data/models", "data/locations", "data/effects", "data/particles"})
+            std::filesystem::remove_all(folder);
+        std::vector<std::unique_ptr<qv::Player>> players;
+        for (int slot = 0; slot < 6; ++slot) {
+            players.push_back(std::make_unique<qv::Player>(L"P", static_cast<std::uint8_t>(slot), slot, false, false));
+            players.back()->setCity(precachedCityIds()[static_cast<std::size_t>(slot)]);
+            view.getGlobe()->addCity(*players.back());
+            ASSERT_NE(view.getGlobe()->getCity(static_cast<unsigned>(slot)), nullptr) << slot;
+        }
+        EXPECT_TRUE(view.setSpace("data/spaces/spaceDef_2.spa"));
+        for (int i = 0; i < 200; ++i) {
+            view.preTick();
+            view.update(0.016f);
+            drawsOf([&] {
+                view.renderSpace(0.016f, 0.5f);
+                view.renderGlobe(0.016f, 0.5f);
+                view.renderCityShields(0.016f, 0.5f);
+            });
+        }
+        view.getGlobe()->clearCities();
+    }
+    EXPECT_TRUE(m_log.at(LOG_ERROR).empty()) << errors();
 }
 
 } // namespace
