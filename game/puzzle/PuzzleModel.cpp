@@ -116,6 +116,11 @@ bool PuzzleModel::isBoardLocked() const
     return !isClientCurrent() || m_localPlayer == nullptr || m_localPlayer->isBoardLocked();
 }
 
+Player* PuzzleModel::getLocalPlayer() const
+{
+    return isClientCurrent() ? m_localPlayer : nullptr;
+}
+
 bool PuzzleModel::hasPendingActions() const
 {
     return m_queue && !m_queue->isEmpty();

@@ -46,6 +46,8 @@ public:
     // The local player's between-rounds freeze; true while there is no local player or game client.
     bool isBoardLocked() const;
     std::int32_t getLockAxis() const { return m_lockAxis; }
+    // The local player the board was made for, while its game client is current; else none.
+    Player* getLocalPlayer() const;
     bool hasPendingActions() const;
 
     // A gesture: begin, one-cell steps along rows (left, right) or columns (up, down), end.

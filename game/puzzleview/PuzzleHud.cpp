@@ -1,0 +1,153 @@
+#include "game/puzzleview/PuzzleHud.h"
+
+#include "engine/core/MathUtil.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISystem.h"
+#include "engine/scene/Projection.h"
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+constexpr float LAYOUT_FIELD_OF_VIEW = 0.7853982f;
+constexpr float LAYOUT_NEAR = 1.0f;
+constexpr float LAYOUT_FAR = 4000.0f;
+constexpr float FEEDBACK_TOP = 0.3f;
+
+std::unique_ptr<tamsic::gui::GUI> load(tamsic::gui::GUISystem* guiSystem, const char* path)
+{
+    return guiSystem ? guiSystem->loadGUI(path, false) : nullptr;
+}
+
+void placeFeedback(tamsic::gui::GUI* movie)
+{
+    if (!movie)
+        return;
+    movie->setScale(1.0f);
+    movie->setPosition(0.5f - movie->getWidth() / 2.0f, FEEDBACK_TOP);
+    movie->show();
+}
+
+} // namespace
+
+PuzzleHud::PuzzleHud(tamsic::gui::GUISystem* guiSystem)
+    : m_resourceBar(load(guiSystem, "data/gui/ResourceBar.gfx")),
+      m_comboSize(load(guiSystem, "data/gui/SetComboSize.gfx")),
+      m_chainCombo(load(guiSystem, "data/gui/ChainCombo.gfx"))
+{
+    placeFeedback(m_comboSize.get());
+    placeFeedback(m_chainCombo.get());
+}
+
+PuzzleHud::~PuzzleHud() = default;
+
+void PuzzleHud::showResources(std::int32_t attack, std::int32_t boost, std::int32_t defense, std::int32_t disrupt,
+                              bool dpcLook, float decreaseScoreTime)
+{
+    if (!m_resourceBar)
+        return;
+    if (dpcLook) {
+        m_resourceBar->invokeMethod("ResourceUpdateDPC", "%d, %f", attack, decreaseScoreTime);
+        return;
+    }
+    m_resourceBar->invokeMethod("ResourceUpdate", "%s, %d", "attack", attack);
+    m_resourceBar->invokeMethod("ResourceUpdate", "%s, %d", "boost", boost);
+    m_resourceBar->invokeMethod("ResourceUpdate", "%s, %d", "defense", defense);
+    m_resourceBar->invokeMethod("ResourceUpdate", "%s, %d", "disrupt", disrupt);
+}
+
+void PuzzleHud::fadeOutResourceBar(float time)
+{
+    if (m_resourceBarFaded || !std::isfinite(time))
+        return;
+    if (m_resourceBar)
+        m_resourceBar->invokeMethod("FadeResourceBar", "%d, %f", 1, time);
+    m_resourceBarFaded = true;
+}
+
+void PuzzleHud::fadeInResourceBar(float time)
+{
+    if (!m_resourceBarFaded || !std::isfinite(time))
+        return;
+    if (m_resourceBar)
+        m_resourceBar->invokeMethod("FadeResourceBar", "%d, %f", 0, time);
+    m_resourceBarFaded = false;
+}
+
+void PuzzleHud::setNumMissileBoostsLeft(std::int32_t count)
+{
+    if (m_resourceBar)
+        m_resourceBar->invokeMethod("SetNumMissileBoostsLeft", "%d", count);
+}
+
+void PuzzleHud::showBoardCleared()
+{
+    if (m_chainCombo)
+        m_chainCombo->invokeMethod("AddBoardCleared", "");
+}
+
+void PuzzleHud::showCombos(std::int32_t comboCount, std::int32_t chain, bool lineCombo)
+{
+    const std::int32_t line = lineCombo ? 1 : 0;
+    if (chain == 0) {
+        if (m_comboSize)
+            m_comboSize->invokeMethod("pushComboElement", "%d,%d", comboCount, line);
+        return;
+    }
+    if (!m_chainCombo)
+        return;
+    if (chain == 1)
+        m_chainCombo->invokeMethod("ResetChain", "");
+    m_chainCombo->invokeMethod("AddChain", "%d", line);
+}
+
+void PuzzleHud::layoutResourceBar(const BoardRect& board, const tamsic::Matrix4& view)
+{
+    if (!m_resourceBar || !std::isfinite(board.halfWidth) || !std::isfinite(board.top))
+        return;
+    tamsic::Matrix4 projection;
+    tamsic::scene::makePerspectiveFov(projection, LAYOUT_FIELD_OF_VIEW, 1.0f, LAYOUT_NEAR, LAYOUT_FAR, true, true);
+    tamsic::Vector2 left;
+    tamsic::Vector2 right;
+    if (!tamsic::util::worldToScreen(1.0f, 1.0f, {-board.halfWidth, board.top, board.depth}, view, projection, left) ||
+        !tamsic::util::worldToScreen(1.0f, 1.0f, {board.halfWidth, board.top, board.depth}, view, projection, right))
+        return;
+    const float width = right.x - left.x;
+    const float height = BAR_HEIGHT_PER_WIDTH * width;
+    // Corners behind the camera land on the screen mirrored: no board to stand on.
+    if (!std::isfinite(width) || !std::isfinite(height) || width <= 0.0f)
+        return;
+    m_resourceBar->setSize(width, height);
+    m_resourceBar->setPosition(left.x, left.y - height);
+}
+
+void PuzzleHud::render()
+{
+    for (tamsic::gui::GUI* movie : {m_resourceBar.get(), m_comboSize.get(), m_chainCombo.get()})
+        if (movie)
+            movie->render(0.0f, nullptr, false, true);
+}
+
+void PuzzleHud::setFrozen(bool frozen)
+{
+    for (tamsic::gui::GUI* movie : {m_resourceBar.get(), m_comboSize.get(), m_chainCombo.get()})
+        if (movie)
+            movie->setFrozen(frozen);
+}
+
+void PuzzleHud::restartAll()
+{
+    for (tamsic::gui::GUI* movie : {m_resourceBar.get(), m_comboSize.get(), m_chainCombo.get()})
+        if (movie)
+            movie->restart();
+}
+
+void PuzzleHud::restartResourceBar()
+{
+    if (m_resourceBar)
+        m_resourceBar->restart();
+}
+
+} // namespace qv

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/core/Matrix4.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace tamsic::gui {
+class GUI;
+class GUISystem;
+} // namespace tamsic::gui
+
+namespace qv {
+
+// Where the board stands in the world, for laying the resource bar on its top edge.
+struct BoardRect {
+    float halfWidth = 0.0f;  // W * s / 2
+    float top = 0.0f;        // H * s / 2 + o
+    float depth = -160.0f;
+};
+
+// The three movies over the puzzle board: the resource bar (resource amounts, or the dead-puzzler
+// score, and the missile boosts left), the combo-size feedback of a first explosion and the chain
+// feedback of chained explosions and board clears. A movie that did not load is skipped quietly (the
+// GUI system has logged it).
+class PuzzleHud {
+public:
+    static constexpr float BAR_HEIGHT_PER_WIDTH = 0.36585367f;
+
+    explicit PuzzleHud(tamsic::gui::GUISystem* guiSystem);
+    ~PuzzleHud();
+
+    PuzzleHud(const PuzzleHud&) = delete;
+    PuzzleHud& operator=(const PuzzleHud&) = delete;
+
+    // The four amounts in the signal's order; the dead-puzzler look shows the first as its score.
+    void showResources(std::int32_t attack, std::int32_t boost, std::int32_t defense, std::int32_t disrupt,
+                       bool dpcLook, float decreaseScoreTime);
+    void fadeOutResourceBar(float time);
+    void fadeInResourceBar(float time);
+    void resetFade() { m_resourceBarFaded = false; }
+    bool isResourceBarFaded() const { return m_resourceBarFaded; }
+    void setNumMissileBoostsLeft(std::int32_t count);
+    void showBoardCleared();
+    // One explosion: the combo-size movie for the player's own, the chain movie for a chain step.
+    void showCombos(std::int32_t comboCount, std::int32_t chain, bool lineCombo);
+    // Stands the bar on the board's top edge, as wide as the board; nothing when a corner does not
+    // project or the numbers are not finite.
+    void layoutResourceBar(const BoardRect& board, const tamsic::Matrix4& view);
+    void render();
+    void setFrozen(bool frozen);
+    void restartAll();
+    void restartResourceBar();
+
+    tamsic::gui::GUI* getResourceBar() const { return m_resourceBar.get(); }
+    tamsic::gui::GUI* getComboSize() const { return m_comboSize.get(); }
+    tamsic::gui::GUI* getChainCombo() const { return m_chainCombo.get(); }
+
+private:
+    std::unique_ptr<tamsic::gui::GUI> m_resourceBar;
+    std::unique_ptr<tamsic::gui::GUI> m_comboSize;
+    std::unique_ptr<tamsic::gui::GUI> m_chainCombo;
+    bool m_resourceBarFaded = false;
+};
+
+} // namespace qv

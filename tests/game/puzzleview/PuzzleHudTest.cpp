@@ -1,0 +1,198 @@
+#include "ViewTestSupport.h"
+
+#include "game/match/common/Player.h"
+#include "game/puzzle/RecordingGameClient.h"
+#include "game/puzzle/board/Board.h"
+#include "game/puzzleview/PuzzleView.h"
+#include "platform/gfx/Device.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+using qv::PuzzleView;
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class PuzzleHudTest : public ::testing::Test {
+public:
+    void start()
+    {
+        m_player.setCity(0);
+        m_client.localPlayer = &m_player;
+        m_view = std::make_unique<PuzzleView>(m_model, *m_systems->context);
+        m_model.init(qv::BoardSettings{});
+        m_view->attachBoard();
+        m_view->onRoundStarted();
+        m_view->setVisible(true);
+        clearCalls();
+    }
+
+    void TearDown() override
+    {
+        m_view.reset();
+        m_systems.reset();
+        m_scratch.reset();
+    }
+
+    void clearCalls()
+    {
+        for (tamsic::gui::GUI* movie : movies())
+            if (movie)
+                movie->getMovieView().clearRecords();
+    }
+
+    std::vector<tamsic::gui::GUI*> movies()
+    {
+        qv::PuzzleHud& hud = m_view->getHud();
+        return {hud.getResourceBar(), hud.getComboSize(), hud.getChainCombo()};
+    }
+
+    void explode(std::int32_t combos, std::int32_t chain, bool line)
+    {
+        qv::Board::ComboList list(static_cast<std::size_t>(combos));
+        for (qv::BoardCombo& combo : list) {
+            combo.size = 6;
+            combo.chain = chain;
+        }
+        if (line)
+            list.front().lines = {{true, 1}};
+        m_model.getBoard()->combosExploded.emit(list, chain);
+    }
+
+    testsupport::LogCapture m_log;
+    std::unique_ptr<viewtest::ScratchFolder> m_scratch;
+    std::unique_ptr<viewtest::ViewSystems> m_systems = std::make_unique<viewtest::ViewSystems>();
+    qv::Player m_player{L"Me", 1, 0, false, false};
+    qv::RecordingGameClient m_client;
+    qv::PuzzleModel m_model{[this]() -> qv::GameClientLink* { return &m_client; }};
+    std::unique_ptr<PuzzleView> m_view;
+};
+
+} // namespace
+
+TEST_F(PuzzleHudTest, EachViewOperationCallsItsMovies)
+{
+    const struct {
+        const char* name;
+        std::function<void(PuzzleHudTest&)> act;
+        Calls resourceBar;
+        Calls comboSize;
+        Calls chainCombo;
+    } cases[] = {
+        {"first explosion, three combos and a line", [](PuzzleHudTest& t) { t.explode(3, 0, true); }, {},
+         {"pushComboElement(3, 1)"}, {}},
+        {"first explosion without a line", [](PuzzleHudTest& t) { t.explode(1, 0, false); }, {},
+         {"pushComboElement(1, 0)"}, {}},
+        {"first chain step", [](PuzzleHudTest& t) { t.explode(1, 1, true); }, {}, {}, {"ResetChain()", "AddChain(1)"}},
+        {"second chain step", [](PuzzleHudTest& t) { t.explode(2, 2, false); }, {}, {}, {"AddChain(0)"}},
+        {"board clear", [](PuzzleHudTest& t) { t.explode(6, 0, true); }, {}, {}, {"AddBoardCleared()"}},
+        {"resources, normal look", [](PuzzleHudTest& t) { t.m_view->onResourcesChanged(10, 20, 30, 40); },
+         {"ResourceUpdate(attack, 10)", "ResourceUpdate(boost, 20)", "ResourceUpdate(defense, 30)",
+          "ResourceUpdate(disrupt, 40)"},
+         {}, {}},
+        {"resources, dead-puzzler look",
+         [](PuzzleHudTest& t) {
+             t.m_systems->rules.setValue("DPCDecreaseLOIScoreTime", 2.5f);
+             t.m_view->activateDPC();
+             t.m_view->onResourcesChanged(10, 20, 30, 40);
+         },
+         {"ResourceUpdateDPC(10, 2.5)"}, {}, {}},
+        {"dead-puzzler score time below 0",
+         [](PuzzleHudTest& t) {
+             t.m_systems->rules.setValue("DPCDecreaseLOIScoreTime", -1.0f);
+             t.m_view->activateDPC();
+             t.m_view->onResourcesChanged(7, 0, 0, 0);
+         },
+         {"ResourceUpdateDPC(7, 3)"}, {}, {}},
+        {"the resources come back after the dead-puzzler look",
+         [](PuzzleHudTest& t) {
+             t.m_player.setResource(qv::RESOURCE_ATTACK, 1);
+             t.m_player.setResource(qv::RESOURCE_DEFENSE, 2);
+             t.m_player.setResource(qv::RESOURCE_BOOST, 3);
+             t.m_player.setResource(qv::RESOURCE_DISRUPT, 4);
+             t.m_view->activateDPC();
+             t.clearCalls();
+             t.m_view->deactivateDPC();
+         },
+         {"ResourceUpdate(attack, 1)", "ResourceUpdate(boost, 3)", "ResourceUpdate(defense, 2)",
+          "ResourceUpdate(disrupt, 4)"},
+         {}, {}},
+        {"fade out twice, in twice",
+         [](PuzzleHudTest& t) {
+             t.m_view->fadeOutResourceBar(0.5f);
+             t.m_view->fadeOutResourceBar(0.5f);
+             t.m_view->fadeInResourceBar(1.5f);
+             t.m_view->fadeInResourceBar(1.5f);
+         },
+         {"FadeResourceBar(1, 0.5)", "FadeResourceBar(0, 1.5)"}, {}, {}},
+        {"missile boosts", [](PuzzleHudTest& t) { t.m_view->setNumMissileBoostsLeft(3); },
+         {"SetNumMissileBoostsLeft(3)"}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        start();
+        c.act(*this);
+        EXPECT_EQ(viewtest::movieCalls(m_view->getHud().getResourceBar()), c.resourceBar) << c.name;
+        EXPECT_EQ(viewtest::movieCalls(m_view->getHud().getComboSize()), c.comboSize) << c.name;
+        EXPECT_EQ(viewtest::movieCalls(m_view->getHud().getChainCombo()), c.chainCombo) << c.name;
+        for (tamsic::gui::GUI* movie : movies())
+            for (const auto& call : movie->getMovieView().methodCalls())
+                EXPECT_TRUE(call.succeeded) << c.name << ": " << call.method;
+        m_view.reset();
+    }
+    EXPECT_TRUE(m_log.at(tamsic::util::LOG_ERROR).empty()) << viewtest::joinedLines(m_log.at(tamsic::util::LOG_ERROR));
+}
+
+TEST_F(PuzzleHudTest, TheResourceBarStandsOnTheBoardsTopEdgeAtEveryRenderMode)
+{
+    start();
+    const auto expectLaidOut = [this](float cameraX) {
+        const float half = 160.0f * std::tan(0.7853982f / 2.0f);
+        const float left = ((-19.5f - cameraX) / half + 1.0f) / 2.0f;
+        const float right = ((19.5f - cameraX) / half + 1.0f) / 2.0f;
+        const float top = 1.0f - ((19.5f - 5.0f) / half + 1.0f) / 2.0f;
+        const tamsic::gui::GUI& bar = *m_view->getHud().getResourceBar();
+        EXPECT_NEAR(bar.getWidth(), right - left, 2e-3f);
+        EXPECT_NEAR(bar.getHeight(), 0.36585367f * (right - left), 2e-3f);
+        EXPECT_NEAR(bar.getPosition().first, left, 2e-3f);
+        EXPECT_NEAR(bar.getPosition().second, top - 0.36585367f * (right - left), 2e-3f);
+    };
+    m_view->renderHud();
+    expectLaidOut(0.0f);
+
+    // The camera moves 4 units right; a new render mode lays the bar out again.
+    m_systems->context->m_viewMatrix(3, 0) = -4.0f;
+    tamsic::graphics::RenderMode mode = m_systems->render->getRenderMode();
+    mode.width = 800;
+    mode.height = 600;
+    ASSERT_TRUE(m_systems->render->setRenderMode(mode));
+    expectLaidOut(4.0f);
+
+    // A camera that cannot see the board leaves the bar where it was.
+    m_systems->context->m_viewMatrix(3, 2) = 1000.0f;
+    m_view->layoutResourceBar();
+    expectLaidOut(4.0f);
+}
+
+TEST_F(PuzzleHudTest, AMissingMovieIsSkipped)
+{
+    m_systems.reset();
+    m_scratch = std::make_unique<viewtest::ScratchFolder>("missing-movies");
+    m_systems = std::make_unique<viewtest::ViewSystems>();
+    std::filesystem::remove("data/gui/SetComboSize.gfx");
+    testsupport::writeDataFile("data/gui/ChainCombo.gfx", "QVMOVIE 1\nsize 0 0\n");
+    start();
+    EXPECT_TRUE(m_view->getHud().getResourceBar());
+    EXPECT_FALSE(m_view->getHud().getComboSize());
+    EXPECT_FALSE(m_view->getHud().getChainCombo());
+    EXPECT_GE(m_log.at(tamsic::util::LOG_ERROR).size(), 2u);
+    explode(2, 0, false);
+    explode(2, 1, false);
+    explode(6, 0, false);
+    m_view->renderHud();
+    EXPECT_TRUE(viewtest::movieCalls(m_view->getHud().getResourceBar()).empty());
+}
