@@ -1,15 +1,32 @@
 #pragma once
 
+#include "engine/SoundEvent.h"
+#include "engine/core/Connection.h"
 #include "game/frontend/GameState.h"
+
+#include <memory>
+#include <string>
+
+namespace tamsic::gui {
+class GUI;
+}
 
 namespace qv {
 
 class GameContext;
 
-// The state the game starts in. It hands over to its next state at its first update.
+// The state the game starts in: it plays the intro movie centred on the screen with the sound the
+// movie asks for, and hands over to its next state once the movie says it has ended or the player
+// presses a key, a mouse button or a button of the first game pad.
 class IntroState : public GameState {
 public:
+    static constexpr const char* MOVIE_PATH = "data/gui/Intro.gfx";
+
+    // Without the movie the intro is over at once: the first update hands over.
     IntroState(GameState& nextState, GameContext& context);
+    ~IntroState() override;
+    IntroState(const IntroState&) = delete;
+    IntroState& operator=(const IntroState&) = delete;
 
     bool enter() override;
     void exit() override;
@@ -18,8 +35,19 @@ public:
     void render(float elapsed, float alpha) override;
 
 private:
-    GameState& m_nextState;
-    GameContext& m_context;
+    void onGuiCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
+    void onKey(int key);
+    void onButton(int button, int x, int y, float nx, float ny);
+    void onPad(int pad, int button);
+    void endIntro();
+    void playIntroSound(const std::string& argument);
+
+    GameState* m_nextState;
+    std::unique_ptr<tamsic::gui::GUI> m_introMovie;
+    GameContext* m_context;
+    tamsic::ConnectionList m_connections;
+    bool m_introEnded = true;
+    tamsic::SoundEvent m_introSound;
 };
 
 } // namespace qv
