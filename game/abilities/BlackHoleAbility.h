@@ -22,6 +22,8 @@ public:
     bool isFull() const { return m_full; }
     std::int32_t getInFlight() const { return m_inFlight; }
     std::int32_t getReserved() const { return m_reserved; }
+    std::int32_t getArrived() const { return m_arrived; }
+    std::int32_t getCapacity() const { return m_capacity; }
 
 protected:
     void fillReport(AbilityReport& report) const override;

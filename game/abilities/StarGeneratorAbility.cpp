@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/network/NetworkMessage.h"
+#include "game/match/BotServerPlayer.h"
 #include "game/match/ServerPlayer.h"
 #include "game/match/common/GameMessages.h"
 #include "game/match/common/Player.h"
@@ -52,6 +53,11 @@ bool StarGeneratorAbility::start(AbilityList& abilities)
         return false;
     }
     sender->setResource(getResourceKind(), amount - getCost());
+    // A bot has no board to show a region on: it keeps one more star to use while it lives.
+    if (auto* const bot = dynamic_cast<BotServerPlayer*>(target)) {
+        bot->addStarTimers(1);
+        return false;
+    }
     Board* const board = target->getBoard();
     if (board == nullptr) {
         log(LOG_TRACE, "StarGeneratorAbility::start() - abort: no board");

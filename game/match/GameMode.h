@@ -43,6 +43,7 @@ public:
     virtual void createStats() = 0;
 
     void addGameSystem(std::shared_ptr<GameSystem> system);
+    const std::vector<std::shared_ptr<GameSystem>>& getGameSystems() const { return m_gameSystems; }
     // The round was found over and ends on the next update; the systems stop working now.
     void setRoundOverPending();
 

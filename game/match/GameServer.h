@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tamsic {
 class ConfigFile;
@@ -24,6 +25,7 @@ class SessionPlayer;
 namespace qv {
 
 class BaseGameModeServer;
+class BotControllerFactory;
 class ServerPlayer;
 
 // The host's side of one networked match. It hosts the session, keeps the server players, routes
@@ -75,6 +77,9 @@ public:
     const GameSettingsRecord& getGameSettings() const { return m_gameSettings; }
     std::int32_t getMaxNumPlayers() const { return m_maxPlayers; }
     bool isPaused() const { return m_paused; }
+    // The maker of the bots' drivers; bots that join before it is installed keep none.
+    void setBotControllerFactory(std::shared_ptr<BotControllerFactory> factory) { m_botControllers = std::move(factory); }
+    const std::shared_ptr<BotControllerFactory>& getBotControllerFactory() const { return m_botControllers; }
     // The player who plays from that session player; bots never match.
     ServerPlayer* getPlayerByConnection(const tamsic::session::SessionPlayer* connection) const;
     // The player who sent the message, or none for a sender who is not a player of the game.
@@ -126,6 +131,7 @@ private:
     bool m_pendingStart = false;
     bool m_paused = false;
     ServerPlayer* m_hostPlayer = nullptr;
+    std::shared_ptr<BotControllerFactory> m_botControllers;
 };
 
 } // namespace qv

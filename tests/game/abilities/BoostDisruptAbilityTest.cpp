@@ -6,6 +6,7 @@
 #include "game/abilities/RadarJamAbility.h"
 #include "game/abilities/StarGeneratorAbility.h"
 #include "game/abilities/TripleMissileAbility.h"
+#include "game/match/BotServerPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,18 @@ TEST(BoostAbilities, AStarGeneratorPlacesOneRegionAndASecondRestartsIt)
     EXPECT_EQ(fixture.use(ann, ann, qv::RESOURCE_BOOST, 2000), nullptr);
     EXPECT_FLOAT_EQ(star->getElapsed(), 0.0f);
     EXPECT_EQ(ann.getResource(qv::RESOURCE_BOOST), 1000);
+}
+
+TEST(BoostAbilities, AStarGeneratorGivesABotOneMoreStarToUseInstead)
+{
+    AbilityHost fixture;
+    tamsic::ConfigFile ai;
+    auto bot = std::make_shared<qv::BotServerPlayer>(fixture.host.server, fixture.rules, ai, L"Bot", 1, 0, false);
+    bot->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
+    fixture.host.server.addPlayer(bot);
+    EXPECT_EQ(fixture.use(*bot, *bot, qv::RESOURCE_BOOST, 2000), nullptr);
+    EXPECT_EQ(bot->getNumPendingStars(), 1u);
+    EXPECT_EQ(bot->getResource(qv::RESOURCE_BOOST), 1000);
 }
 
 TEST(DisruptAbilities, BlackHolesSwallowWhatFitsAndWaitForIt)
