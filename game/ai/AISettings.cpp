@@ -1,0 +1,72 @@
+#include "game/ai/AISettings.h"
+
+#include "engine/core/ConfigFile.h"
+#include "engine/core/Log.h"
+
+#include <cmath>
+
+namespace qv::aisettings {
+
+namespace {
+
+template <typename T>
+T refuse(const tamsic::ConfigFile& config, const std::string& key, T value, T defaultValue, const char* why)
+{
+    tamsic::util::log(tamsic::util::LOG_WARNING, "AI settings ", config.getName(), ": ", key, " = ", value, " ", why,
+        ", using ", defaultValue);
+    return defaultValue;
+}
+
+template <typename T>
+T checked(const tamsic::ConfigFile& config, const std::string& key, T value, T defaultValue, bool nonNegative)
+{
+    if (!std::isfinite(value))
+        return refuse(config, key, value, defaultValue, "is not a finite number");
+    if (nonNegative && value < 0)
+        return refuse(config, key, value, defaultValue, "is below zero");
+    return value;
+}
+
+} // namespace
+
+float readFloat(const tamsic::ConfigFile& config, const std::string& key, float defaultValue)
+{
+    return checked(config, key, config.getValue(key, defaultValue), defaultValue, false);
+}
+
+float readNonNegative(const tamsic::ConfigFile& config, const std::string& key, float defaultValue)
+{
+    return checked(config, key, config.getValue(key, defaultValue), defaultValue, true);
+}
+
+float readReal(const tamsic::ConfigFile& config, const std::string& key, float defaultValue)
+{
+    const double value = config.getValue(key, static_cast<double>(defaultValue));
+    return static_cast<float>(checked(config, key, value, static_cast<double>(defaultValue), false));
+}
+
+float readNonNegativeReal(const tamsic::ConfigFile& config, const std::string& key, float defaultValue)
+{
+    const double value = config.getValue(key, static_cast<double>(defaultValue));
+    return static_cast<float>(checked(config, key, value, static_cast<double>(defaultValue), true));
+}
+
+std::int32_t readCount(const tamsic::ConfigFile& config, const std::string& key, std::int32_t defaultValue)
+{
+    const std::int32_t value = config.getValue(key, defaultValue);
+    if (value < 0)
+        return refuse(config, key, value, defaultValue, "is below zero");
+    return value;
+}
+
+std::int32_t readInt(const tamsic::ConfigFile& config, const std::string& key, std::int32_t defaultValue)
+{
+    return config.getValue(key, defaultValue);
+}
+
+bool readBool(const tamsic::ConfigFile& config, const std::string& key, bool defaultValue)
+{
+    return config.getValue(key, defaultValue);
+}
+
+} // namespace qv::aisettings

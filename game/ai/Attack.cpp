@@ -1,0 +1,22 @@
+#include "game/ai/Attack.h"
+
+#include "game/ai/AILog.h"
+#include "game/match/BotServerPlayer.h"
+#include "game/match/GameServer.h"
+#include "game/match/common/Player.h"
+
+namespace qv {
+
+AIStateResult Attack::enter()
+{
+    aiLog("Attack: enter");
+    if (getBot().getResource(RESOURCE_ATTACK) <= 1999)
+        return AIStateResult::Failed;
+    const Player* const target = getBot().getGameServer().getPlayerById(getTarget());
+    if (target == nullptr || target->isDead())
+        return AIStateResult::Failed;
+    use("AttackDelay", getTarget(), RESOURCE_ATTACK);
+    return AIStateResult::Running;
+}
+
+} // namespace qv

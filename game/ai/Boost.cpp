@@ -1,0 +1,18 @@
+#include "game/ai/Boost.h"
+
+#include "game/ai/AILog.h"
+#include "game/match/BotServerPlayer.h"
+#include "game/match/common/Player.h"
+
+namespace qv {
+
+AIStateResult Boost::enter()
+{
+    aiLog("Boost: enter");
+    if (getBot().getResource(RESOURCE_BOOST) < 2000)
+        return AIStateResult::Failed;
+    use("BoostDelay", getBot().getId(), RESOURCE_BOOST);
+    return AIStateResult::Running;
+}
+
+} // namespace qv

@@ -1,0 +1,35 @@
+#include "game/ai/BoostMissile.h"
+
+#include "game/abilities/BaseMissileAbility.h"
+#include "game/ai/AILog.h"
+#include "game/ai/AISettings.h"
+#include "game/match/BotServerPlayer.h"
+#include "game/match/common/Player.h"
+#include "game/match/common/ResourceAbilityType.h"
+
+namespace qv {
+
+float BoostMissile::heuristic()
+{
+    if (isOn(botId(), ABILITY_MISSILE_BOOST))
+        return -1.0f;
+    float h = isOn(botId(), ABILITY_POWER_UP) ? 0.2f : 0.0f;
+    for (const auto& ability : abilitiesFromBot()) {
+        if (!isMissileAbilityType(*ability))
+            continue;
+        const auto* const missile = dynamic_cast<const BaseMissileAbility*>(ability.get());
+        if (missile != nullptr && !missile->hasBoostedMissile())
+            h += 0.2f;
+    }
+    h += static_cast<float>(amount(RESOURCE_ATTACK)) / 18000.0f;
+    return scale("BoostMissile", false) * h;
+}
+
+AIStateResult BoostMissile::plan()
+{
+    queuePuzzle(RESOURCE_BOOST, 4000);
+    queueUse("Boost");
+    return AIStateResult::Running;
+}
+
+} // namespace qv

@@ -1,0 +1,44 @@
+#include "game/ai/BoostPower.h"
+
+#include "game/abilities/BaseMissileAbility.h"
+#include "game/ai/AILog.h"
+#include "game/ai/AISettings.h"
+#include "game/match/BotServerPlayer.h"
+#include "game/match/common/Player.h"
+#include "game/match/common/ResourceAbilityType.h"
+
+namespace qv {
+
+AIStateResult BoostPower::enter()
+{
+    aiLog("BoostPower: enter");
+    return AIStateResult::Running;
+}
+
+float BoostPower::heuristic()
+{
+    if (isOn(botId(), ABILITY_POWER_UP))
+        return -1.0f;
+    const BotServerPlayer& bot = getBot();
+    const tamsic::ConfigFile& ai = getAISettings();
+    float h = static_cast<float>(bot.getHealth()) < aisettings::readFloat(ai, "PowerBoostHealthLevel", 20.0f) ? 0.2f
+                                                                                                              : 0.0f;
+    h += 0.15f * static_cast<float>(bot.getFoes().size()) + 0.1f * static_cast<float>(bot.getContenders().size());
+    for (const auto& ability : abilitiesAt(botId()))
+        h += isMissileAbilityType(*ability) ? 0.1f : 0.0f;
+    if (static_cast<float>(amount(RESOURCE_ATTACK)) >= aisettings::readFloat(ai, "PowerBoostAttackResources", 4000.0f))
+        h += 0.25f;
+    if (amount(RESOURCE_BOOST) == 6000)
+        h += 0.2f;
+    aiLog("BoostPower heuristic: ", h);
+    return scale("BoostPower", false) * h;
+}
+
+AIStateResult BoostPower::plan()
+{
+    queuePuzzle(RESOURCE_BOOST, 6000);
+    queueUse("Boost");
+    return AIStateResult::Running;
+}
+
+} // namespace qv

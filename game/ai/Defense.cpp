@@ -1,0 +1,22 @@
+#include "game/ai/Defense.h"
+
+#include "game/ai/AILog.h"
+#include "game/match/BotServerPlayer.h"
+#include "game/match/common/Player.h"
+
+namespace qv {
+
+AIStateResult Defense::enter()
+{
+    aiLog("Defense: enter");
+    if (getBot().getResource(RESOURCE_DEFENSE) <= 1999)
+        return AIStateResult::Failed;
+    if (!isUnderAttack()) {
+        aiLog("Defense: Not under attack anymore, aborting");
+        return AIStateResult::Failed;
+    }
+    use("DefenseDelay", getBot().getId(), RESOURCE_DEFENSE);
+    return AIStateResult::Running;
+}
+
+} // namespace qv

@@ -1,0 +1,41 @@
+#include "game/ai/DefenseMissile.h"
+
+#include "game/abilities/BaseMissileAbility.h"
+#include "game/ai/AILog.h"
+#include "game/ai/AISettings.h"
+#include "game/match/BotServerPlayer.h"
+#include "game/match/common/Player.h"
+#include "game/match/common/ResourceAbilityType.h"
+#include "game/abilities/TripleMissileAbility.h"
+
+namespace qv {
+
+float DefenseMissile::heuristic()
+{
+    if (amount(RESOURCE_DEFENSE) >= 4000)
+        return -1.0f;
+    const tamsic::ConfigFile& ai = getAISettings();
+    float h = 0.0f;
+    if (missingForLevel(RESOURCE_DEFENSE, 1) < aisettings::readInt(ai, "DefenseMissileResourceEffort", 1000))
+        h = aisettings::readReal(ai, "DefenseMissileEffortBonus", 0.5f);
+    const auto missile = findIncomingMissile();
+    if (missile && !missile->hasBoostedMissile()) {
+        const auto* const triple = dynamic_cast<const TripleMissileAbility*>(missile.get());
+        if (triple != nullptr && !triple->hasSplit())
+            h += 1.5f;
+        else if (missile->getType() == ABILITY_MISSILE)
+            h += 1.0f;
+        else if (missile->getType() == ABILITY_MONSTER_MISSILE)
+            h += 0.2f;
+    }
+    return scale("DefenseMissile", true) * h;
+}
+
+AIStateResult DefenseMissile::plan()
+{
+    queuePuzzle(RESOURCE_DEFENSE, 2000);
+    queueUse("Defense");
+    return AIStateResult::Running;
+}
+
+} // namespace qv

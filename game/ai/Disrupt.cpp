@@ -1,0 +1,15 @@
+#include "game/ai/Disrupt.h"
+
+#include "game/ai/AILog.h"
+#include "game/match/common/Player.h"
+
+namespace qv {
+
+AIStateResult Disrupt::enter()
+{
+    aiLog("Disrupt: enter");
+    use("DisruptDelay", getTarget(), RESOURCE_DISRUPT);
+    return AIStateResult::Running;
+}
+
+} // namespace qv

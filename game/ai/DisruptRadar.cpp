@@ -1,0 +1,45 @@
+#include "game/ai/DisruptRadar.h"
+
+#include "game/abilities/BaseMissileAbility.h"
+#include "game/ai/AILog.h"
+#include "game/ai/AISettings.h"
+#include "game/match/BotServerPlayer.h"
+#include "game/match/common/Player.h"
+#include "game/match/common/ResourceAbilityType.h"
+#include <algorithm>
+
+namespace qv {
+
+AIStateResult DisruptRadar::enter()
+{
+    aiLog("DisruptRadar: enter");
+    return AIStateResult::Running;
+}
+
+float DisruptRadar::heuristic()
+{
+    if (amount(RESOURCE_DISRUPT) >= 4000)
+        return -1.0f;
+    float h = 0.0f;
+    for (const auto& ability : abilitiesAt(getTarget())) {
+        if (!isMissileAbilityType(*ability))
+            continue;
+        if (isFoe(getTarget()))
+            h += 0.6f;
+        else if (isContender(getTarget()))
+            h += 0.4f;
+    }
+    h += static_cast<float>(amount(RESOURCE_ATTACK)) / 18000.0f;
+    if (isOn(getTarget(), ABILITY_RADAR_JAM))
+        h = std::max(0.0f, h - 0.2f);
+    return scale("DisruptRadar", false) * h + base("DisruptRadar");
+}
+
+AIStateResult DisruptRadar::plan()
+{
+    queuePuzzle(RESOURCE_DISRUPT, 2000);
+    queueUse("Disrupt", getTarget());
+    return AIStateResult::Running;
+}
+
+} // namespace qv

@@ -1,0 +1,47 @@
+#include "game/ai/FireMonsterMissile.h"
+
+#include "game/abilities/BaseMissileAbility.h"
+#include "game/ai/AILog.h"
+#include "game/ai/AISettings.h"
+#include "game/match/BotServerPlayer.h"
+#include "game/match/common/Player.h"
+#include "game/match/common/ResourceAbilityType.h"
+
+namespace qv {
+
+AIStateResult FireMonsterMissile::enter()
+{
+    aiLog("FireMonsterMissile: enter");
+    return AIStateResult::Running;
+}
+
+float FireMonsterMissile::heuristic()
+{
+    if (targetPlayer() == nullptr)
+        return -1.0f;
+    float h = 0.0f;
+    if (isTargetBelow(damageRule("MonsterMissileDamage")))
+        h = 0.3f;
+    if (isTargetBelow(50))
+        h += 0.1f;
+    if (isFoe(getTarget()))
+        h += 0.2f;
+    if (isOn(getTarget(), ABILITY_POWER_UP))
+        h -= 0.1f;
+    for (const auto& ability : abilitiesAt(botId())) {
+        if (ability->getType() == ABILITY_BLACK_HOLE)
+            h += 0.2f;
+        else if (ability->getType() == ABILITY_MISSILE_BOOST)
+            h += 0.1f;
+    }
+    return scale("FireMonsterMissile", true) * h;
+}
+
+AIStateResult FireMonsterMissile::plan()
+{
+    queuePuzzle(RESOURCE_ATTACK, 6000);
+    queueUse("Attack", getTarget());
+    return AIStateResult::Running;
+}
+
+} // namespace qv

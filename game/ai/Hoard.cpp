@@ -1,0 +1,49 @@
+#include "game/ai/Hoard.h"
+
+#include "game/abilities/BaseMissileAbility.h"
+#include "game/ai/AILog.h"
+#include "game/ai/AISettings.h"
+#include "game/match/BotServerPlayer.h"
+#include "game/match/common/Player.h"
+#include "game/match/common/ResourceAbilityType.h"
+#include "game/abilities/ResourceAbilitySystemServer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+float Hoard::heuristic()
+{
+    const tamsic::ConfigFile& ai = getAISettings();
+    const std::int32_t total = amount(RESOURCE_ATTACK) + amount(RESOURCE_DEFENSE) + amount(RESOURCE_BOOST)
+        + amount(RESOURCE_DISRUPT);
+    const float q = std::floor(static_cast<float>(total) / 18000.0f);
+    if (aisettings::readFloat(ai, "HoardMaxResources", 0.1f) < q)
+        return -1.0f;
+    float h = 0.0f;
+    ResourceAbility::AbilityList atBot;
+    getAbilitySystem().getAbilitiesTargeting(botId(), atBot, true);
+    const bool threatened = std::any_of(atBot.begin(), atBot.end(), [](const auto& ability) {
+        return isMissileAbilityType(*ability) || ability->getResourceKind() == RESOURCE_DISRUPT;
+    });
+    if (!threatened)
+        h = 0.25f;
+    if (static_cast<std::int32_t>(getBot().getFoes().size()) <= aisettings::readInt(ai, "HoardMaxFoes", 3))
+        h += 0.25f;
+    if (getBot().getBotPlayTime() < aisettings::readFloat(ai, "HoardStartTime", 30.0f))
+        h += 0.75f;
+    return scale("Hoard", true) * h;
+}
+
+AIStateResult Hoard::plan()
+{
+    aiLog("Hoarding!");
+    queuePuzzle(RESOURCE_ATTACK, 6000);
+    queuePuzzle(RESOURCE_DEFENSE, 6000);
+    queuePuzzle(RESOURCE_BOOST, 6000);
+    queuePuzzle(RESOURCE_DISRUPT, 6000);
+    return AIStateResult::Running;
+}
+
+} // namespace qv

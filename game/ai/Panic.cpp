@@ -1,0 +1,58 @@
+#include "game/ai/Panic.h"
+
+#include "game/abilities/BaseMissileAbility.h"
+#include "game/ai/AILog.h"
+#include "game/ai/AISettings.h"
+#include "game/match/BotServerPlayer.h"
+#include "game/match/common/Player.h"
+#include "game/match/common/ResourceAbilityType.h"
+#include <cmath>
+
+namespace qv {
+
+AIStateResult Panic::enter()
+{
+    aiLog("Panic: enter..PANIC!!!");
+    return AIStateResult::Running;
+}
+
+float Panic::heuristic()
+{
+    const tamsic::ConfigFile& ai = getAISettings();
+    float h = 0.0f;
+    if (getBot().getHealth() <= aisettings::readInt(ai, "PanicHealth", 25)) {
+        h = 1.0f;
+        const auto missile = findIncomingMissile();
+        const float soon = std::trunc(aisettings::readFloat(ai, "PanicTimeToImpact", 2.0f));
+        if (missile && missile->getTimeToImpact() < soon)
+            h += 0.5f;
+    }
+    return scale("Panic", true) * h;
+}
+
+AIStateResult Panic::plan()
+{
+    const auto missile = findIncomingMissile();
+    bool queued = false;
+    if (missingForLevel(RESOURCE_ATTACK, 1) == 0 && missile) {
+        queueUse("Attack", missile->getSender());
+        queued = true;
+    }
+    if (missingForLevel(RESOURCE_DISRUPT, 1) == 0 && missile) {
+        queueUse("Disrupt", missile->getSender());
+        queued = true;
+    }
+    if (missingForLevel(RESOURCE_BOOST, 1) == 0) {
+        queueUse("Boost");
+        queued = true;
+    }
+    if (missingForLevel(RESOURCE_DEFENSE, 3) == 0)
+        queueUse("DefenseReflect");
+    else if (amount(RESOURCE_DEFENSE) >= 2000)
+        queueUse("Defense");
+    else if (!queued)
+        return AIStateResult::Failed;
+    return AIStateResult::Running;
+}
+
+} // namespace qv
