@@ -19,6 +19,8 @@
 #include "game/frontend/IntroState.h"
 #include "game/frontend/PlayState.h"
 #include "game/frontend/Version.h"
+#include "game/ui/Cursor.h"
+#include "game/ui/PopupSystem.h"
 #include "platform/os/FileSystem.h"
 
 #include <algorithm>
@@ -206,6 +208,8 @@ void QuarvelGame::createContext()
     systems.userSettings = &m_userSettings;
     m_context = std::make_shared<GameContext>(systems);
     m_context->m_sharedEffectState = getResourceManager()->getShaderFolder().get(SHARED_STATE_EFFECT);
+    m_context->m_cursor = std::make_shared<Cursor>(*getRenderSystem(), *getResourceManager(), *getInputSystem());
+    m_context->m_popupSystem = std::make_shared<PopupSystem>(*getGUISystem(), *m_context);
 }
 
 bool QuarvelGame::createStates()
@@ -227,6 +231,8 @@ void QuarvelGame::update(float dt)
         getSoundSystem()->update(dt);
     if (getInputSystem())
         getInputSystem()->update(dt);
+    if (m_context && m_context->m_cursor)
+        m_context->m_cursor->update();
     updateGui(dt);
     updateState(dt);
 }
@@ -241,6 +247,8 @@ void QuarvelGame::preUpdate()
 {
     if (m_currentState != nullptr)
         m_currentState->preUpdate();
+    if (m_context && m_context->m_cursor)
+        m_context->m_cursor->preUpdate();
 }
 
 void QuarvelGame::render(float elapsedSeconds, float interpolationFactor)
@@ -251,6 +259,9 @@ void QuarvelGame::render(float elapsedSeconds, float interpolationFactor)
         m_currentState->render(elapsedSeconds, interpolationFactor);
     if (m_loadingScreen)
         m_loadingScreen->render(elapsedSeconds, nullptr, false, true);
+    // Last, so the cursor is drawn over everything.
+    if (m_context && m_context->m_cursor)
+        m_context->m_cursor->render(interpolationFactor);
 }
 
 void QuarvelGame::updateState(float dt)

@@ -80,6 +80,8 @@ TEST_F(FrontEndTest, StartUpBringsTheSystemsUpInOrderAndEntersTheIntro)
     EXPECT_EQ(context->m_userSettingsFile, game->getUserSettingsFile());
     EXPECT_EQ(context->m_userSettings, &game->getUserSettings());
     EXPECT_FALSE(context->m_sharedEffectState.expired());
+    EXPECT_NE(context->m_cursor, nullptr);
+    EXPECT_NE(context->m_popupSystem, nullptr);
 
     ASSERT_NE(game->getLoadingScreen(), nullptr);
     EXPECT_FALSE(game->getLoadingScreen()->isVisible());
