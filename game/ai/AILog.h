@@ -5,10 +5,10 @@
 namespace qv {
 
 // The bots' own log: the "ai" topic file, written only while the threshold is Trace.
-template <typename... Parts>
-void aiLog(const Parts&... parts)
+template <typename... Args>
+void aiLog(const Args&... args)
 {
-    tamsic::util::logTopic(tamsic::util::LOG_TRACE, "ai", parts...);
+    tamsic::util::logTopic(tamsic::util::LOG_TRACE, "ai", args...);
 }
 
 } // namespace qv

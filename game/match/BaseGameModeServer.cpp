@@ -542,9 +542,9 @@ void BaseGameModeServer::drawBoardSeed()
     settings.starElementDuration = m_roundStarDuration;
     settings.isServer = true;
     Board scratch(settings);
-    // A seed whose boards, filled either way, start without a ready combo. While the clock has not
-    // moved since its last reading the seeds count on from the last one tried, so a stopped clock
-    // never sends the search back to a seed it already refused.
+    // A seed whose boards, filled either way, start without a ready combo. Each refused seed is followed
+    // by the next number up while the clock stands still, so a stopped clock never brings the search
+    // back to a seed it already refused.
     std::uint32_t reading = m_seedClock();
     std::uint32_t seed = reading;
     for (;;) {

@@ -28,11 +28,11 @@ std::string quoted(const std::string& text)
 }
 
 // One Error line naming the file and the entry.
-template <typename... Parts>
-bool badEntry(const std::string& path, const std::string& name, const Parts&... parts)
+template <typename... Args>
+bool badEntry(const std::string& path, const std::string& name, const Args&... args)
 {
     log(LOG_ERROR, "DPCMissionParser::readMissions() - mission ", quoted(name), " in file ", quoted(path), ": ",
-        parts...);
+        args...);
     return false;
 }
 
