@@ -2,12 +2,18 @@
 
 #include "engine/gui/GUISystem.h"
 #include "engine/particles/EffectDefParser.h"
+#include "engine/particles/ParticleMaterialDef.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/particles/ParticleSystemDef.h"
+#include "engine/particles/ParticleSystemParser.h"
 #include "game/world/GameView.h"
 #include "game/world/Globe.h"
 #include "game/world/SpaceDefParser.h"
+#include "platform/audio/ProjectDefinition.h"
+#include "platform/audio/ProjectFileParser.h"
 #include "platform/gui/MovieDef.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -65,7 +71,51 @@ TEST_F(ShippedDataTest, EveryWorldFileReads)
     }
     for (const std::string& file : particleFiles)
         EXPECT_NE(m_resources->getParticleSystemFolder()->get(file).lock(), nullptr) << file;
+
+    // The game's material file holds every material these systems draw with.
+    std::vector<tamsic::graphics::ParticleMaterialDef> materials;
+    ASSERT_TRUE(tamsic::graphics::ParticleSystemParser::parseParticleMaterial(
+        std::string(QV_SOURCE_DIR) + "/data/particles/particle_materials.psm", materials));
+    std::set<std::string> materialNames;
+    for (const auto& material : materials) {
+        materialNames.insert(material.name);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(QV_SOURCE_DIR) / "data/textures" / material.textureFile))
+            << material.textureFile;
+    }
+    for (const std::string& file : particleFiles) {
+        tamsic::graphics::ParticleSystemDef system;
+        ASSERT_TRUE(tamsic::graphics::ParticleSystemParser::parseParticleSystem("data/particles/" + file, system));
+        for (const auto& emitter : system.emitters)
+            EXPECT_EQ(materialNames.count(emitter.settings.materialName), 1u) << file << ": " << emitter.settings.materialName;
+    }
     EXPECT_TRUE(m_log.at(LOG_ERROR).empty());
+}
+
+TEST_F(ShippedDataTest, TheSoundProjectHoldsEveryWorldEventWithItsParameters)
+{
+    platform::audio::ProjectDefinition project;
+    std::string error;
+    ASSERT_EQ(platform::audio::ProjectFileParser::parseFile(
+                  std::string(QV_SOURCE_DIR) + "/data/sounds/master/QuarvelSoundProject.fev", project, error),
+              platform::audio::ProjectFileParser::FileResult::Ok)
+        << error;
+    const struct {
+        std::string path;
+        std::vector<std::string> parameters;
+    } events[] = {
+        {SHIELD_UP, {}},
+        {SHIELD_DOWN, {}},
+        {LOCATION_DEATH, {"Location"}},
+        {FILL_RESOURCES, {"Intensity"}},
+    };
+    for (const auto& expected : events) {
+        const auto found = std::find_if(project.events.begin(), project.events.end(),
+                                        [&](const platform::audio::EventDefinition& e) { return e.path == expected.path; });
+        ASSERT_NE(found, project.events.end()) << expected.path;
+        EXPECT_EQ(found->parameters, expected.parameters) << expected.path;
+        // A dome or city of each of six players may sound at once.
+        EXPECT_GE(found->maxInstances, expected.path == FILL_RESOURCES ? 1 : 6) << expected.path;
+    }
 }
 
 TEST_F(ShippedDataTest, ThePanelMovieAnswersEveryMethodAndSendsItsCommands)
