@@ -1,0 +1,423 @@
+#include "game/frontend/OptionsView.h"
+
+#include "engine/InputSystem.h"
+#include "engine/SoundSystem.h"
+#include "engine/core/ConfigFile.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/core/StringUtil.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISystem.h"
+#include "game/context/ApplySettings.h"
+#include "game/context/GameContext.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace qv {
+
+using tamsic::util::log;
+using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_TRACE;
+using tamsic::util::LOG_WARNING;
+
+namespace {
+
+// The whole text as a finite decimal number; anything else is no value.
+std::optional<float> readFiniteFloat(const std::string& text)
+{
+    float value = 0.0f;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::int32_t flag(bool value) { return value ? 1 : 0; }
+
+} // namespace
+
+bool parseBoolText(const std::string& text, bool& value)
+{
+    if (text == "1" || text == "true") {
+        value = true;
+        return true;
+    }
+    if (text == "0" || text == "false") {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+std::int32_t findDisplayResolution(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& resolutions,
+                                   std::int32_t width, std::int32_t height)
+{
+    std::int32_t best = -1;
+    std::int64_t bestScore = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t i = 0; i < resolutions.size(); ++i) {
+        const std::int64_t score = std::max<std::int64_t>(std::int64_t{width} - resolutions[i].first, 0) +
+                                   std::max<std::int64_t>(std::int64_t{height} - resolutions[i].second, 0);
+        if (score < bestScore) {
+            bestScore = score;
+            best = static_cast<std::int32_t>(i);
+        }
+    }
+    return best;
+}
+
+OptionsView::OptionsView(GameContext& context, bool inGame) : m_context(&context), m_inGame(inGame)
+{
+    if (context.m_guiSystem != nullptr)
+        m_movie = context.m_guiSystem->loadGUI(MOVIE_PATH, false);
+    if (!m_movie)
+        throw tamsic::util::Exception(std::string("OptionsView::OptionsView() - Unable to load gui: ") + MOVIE_PATH);
+    m_movie->setSize(1.0f, 1.0f);
+    m_movie->pause();
+    m_movie->hide(true);
+
+    m_connections.push_back(m_movie->commandSignal.connect(this, &OptionsView::onCommand));
+    if (context.m_renderSystem != nullptr)
+        m_connections.push_back(context.m_renderSystem->renderModeChanged.connect(this, &OptionsView::onRenderModeChanged));
+
+    if (context.m_gameRules != nullptr) {
+        m_minSensitivity =
+            std::clamp(getFiniteValue(*context.m_gameRules, "MouseMinSensitivity", 0.5f), 0.1f, 10.0f);
+        m_maxSensitivity =
+            std::clamp(getFiniteValue(*context.m_gameRules, "MouseMaxSensitivity", 3.5f), m_minSensitivity, 10.0f);
+    }
+}
+
+OptionsView::~OptionsView() = default;
+
+void OptionsView::show()
+{
+    pushModes(*m_context->m_userSettings);
+    m_movie->show();
+    // The pause menu has switched every other movie's input off.
+    if (m_inGame && !m_inputPushed) {
+        m_movie->pushInputEnabled(true);
+        m_inputPushed = true;
+    }
+    m_showConnections.clear();
+    m_showConnections.push_back(m_context->m_graphicsSettingsChanged.connect(this, &OptionsView::onSettingsChanged));
+    m_showConnections.push_back(m_context->m_inputSettingsChanged.connect(this, &OptionsView::onSettingsChanged));
+}
+
+void OptionsView::hide()
+{
+    restoreVolumes();
+    popInput();
+    m_movie->hide(true);
+    m_showConnections.clear();
+}
+
+bool OptionsView::isVisible() const { return m_movie->isVisible(); }
+
+void OptionsView::render(float elapsed) { m_movie->render(elapsed, nullptr, false, false); }
+
+void OptionsView::popInput()
+{
+    if (!m_inputPushed)
+        return;
+    m_movie->popInputEnabled();
+    m_inputPushed = false;
+}
+
+void OptionsView::onRenderModeChanged(const tamsic::graphics::RenderMode&)
+{
+    readRenderSettings(*m_context);
+    m_context->m_graphicsSettingsChanged.emit();
+}
+
+void OptionsView::onSettingsChanged() { pushValues(*m_context->m_userSettings); }
+
+void OptionsView::pushModes(const UserSettings& settings)
+{
+    const UserSettings source = settings;
+    m_movie->restart();
+    m_resolutionSent = false;
+    for (const auto& [width, height] : source.m_displayResolutions)
+        m_movie->invokeMethod("AddValidResolution", "%d, %d", static_cast<std::int32_t>(width),
+                              static_cast<std::int32_t>(height));
+    pushValues(source);
+
+    std::vector<std::int32_t> levels;
+    if (m_context->m_renderSystem != nullptr)
+        m_context->m_renderSystem->getMultisampleTypes(levels);
+    std::int32_t current = -1;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        m_movie->invokeMethod("AddValidAALevel", "%d", levels[i]);
+        if (current == -1 && levels[i] == source.m_multiSampleLevel)
+            current = static_cast<std::int32_t>(i);
+    }
+    if (current != -1)
+        m_movie->invokeMethod("SetCurrentAA", "%d", current);
+    m_movie->invokeMethod("ShowOptions", "%d", flag(m_inGame));
+}
+
+float OptionsView::sensitivityFraction(float sensitivity) const
+{
+    // A range of no width has nothing to place the value in.
+    if (m_maxSensitivity <= m_minSensitivity)
+        return 0.0f;
+    return (std::clamp(sensitivity, m_minSensitivity, m_maxSensitivity) - m_minSensitivity) /
+           (m_maxSensitivity - m_minSensitivity);
+}
+
+void OptionsView::pushValues(const UserSettings& settings)
+{
+    m_settings = settings;
+    const float fraction = sensitivityFraction(m_settings.m_mouseSensitivity);
+    log(LOG_TRACE, "giving sensitivity to gui ", fraction);
+    const bool padConnected = m_context->m_inputSystem != nullptr && m_context->m_inputSystem->isPadConnected(0);
+    m_movie->invokeMethod("SetValues", "%d, %d, %d, %d, %f, %f, %d, %d, %f, %f, %d, %d", m_settings.m_graphicsQuality,
+                          flag(m_settings.m_fullscreen), std::int32_t{-1}, flag(m_settings.m_vsyncEnabled),
+                          m_settings.m_soundVolume, m_settings.m_musicVolume,
+                          flag(m_settings.m_mouseControllerDisabled), flag(m_settings.m_gamePadRumbleEnabled),
+                          fraction, m_settings.m_displayValue1, flag(m_settings.m_flippedMouseButtons),
+                          flag(padConnected));
+
+    log(LOG_TRACE, "Current resolution: ", m_settings.m_screenWidth, "x", m_settings.m_screenHeight);
+    const std::int32_t index =
+        findDisplayResolution(m_settings.m_displayResolutions, m_settings.m_screenWidth, m_settings.m_screenHeight);
+    if (index == -1 || m_resolutionSent)
+        return;
+    const auto& [width, height] = m_settings.m_displayResolutions[static_cast<std::size_t>(index)];
+    log(LOG_TRACE, "Current resolution ", index, " ", width, " ", height);
+    m_movie->invokeMethod("SetCurrentResolution", "%d", index);
+    m_resolutionSent = true;
+}
+
+void OptionsView::onCommand(tamsic::gui::GUI*, const std::string& command, const std::string& argument)
+{
+    if (command == "Back") {
+        popInput();
+        // The sound page may have faded the game's sound out and left its test sounds playing.
+        restoreVolumes();
+        m_movie->hide(true);
+        m_closed.emit();
+    } else if (command == "EnableRumble") {
+        log(LOG_TRACE, "VibrationEnabled: ", argument);
+        setBool(argument, m_settings.m_gamePadRumbleEnabled, "Could not set rumble enabled");
+    } else if (command == "FlipMouse") {
+        log(LOG_TRACE, "Flip mouse: ", argument);
+        setBool(argument, m_settings.m_flippedMouseButtons, "Could not set flip mouse");
+    } else if (command == "SfxVolume") {
+        setVolume(argument, m_settings.m_soundVolume, "Could not set sfx volume", "got sfx vol ");
+        playTestSfx(m_settings.m_soundVolume);
+    } else if (command == "MusicVolume") {
+        setVolume(argument, m_settings.m_musicVolume, "Could not set music volume", "got music vol ");
+        playTestMusic(m_settings.m_musicVolume);
+    } else if (command == "GraphicsQuality") {
+        log(LOG_TRACE, "GraphicsQuality: ", argument);
+        setGraphicsQuality(argument);
+    } else if (command == "WindowMode") {
+        log(LOG_TRACE, "WindowMode: ", argument);
+        setBool(argument, m_settings.m_fullscreen, "Could not set fullscreen mode");
+    } else if (command == "Vsync") {
+        log(LOG_TRACE, "Vsync: ", argument);
+        setBool(argument, m_settings.m_vsyncEnabled, "Could not set vsync mode");
+    } else if (command == "AA") {
+        log(LOG_TRACE, "AA: ", argument);
+        setMultiSampleLevel(argument);
+    } else if (command == "InputType") {
+        log(LOG_TRACE, "InputType: ", argument);
+        setBool(argument, m_settings.m_mouseControllerDisabled, "Could not change input between mouse and gamepad");
+    } else if (command == "MouseSensitivity") {
+        log(LOG_TRACE, "MouseSensitivity: ", argument);
+        setMouseSensitivity(argument);
+    } else if (command == "Filtering") {
+        log(LOG_TRACE, "Filtering: ", argument);
+    } else if (command == "Resolution") {
+        setResolution(argument);
+    } else if (command == "EndGraphics") {
+        applyGraphics();
+    } else if (command == "EndAudio") {
+        applyAudio();
+    } else if (command == "EndInput") {
+        applyInput();
+    } else if (command == "Cancel") {
+        restoreVolumes();
+        log(LOG_TRACE, "Canceling changes...");
+        pushModes(*m_context->m_userSettings);
+    } else if (command == "SoundOptionsActive") {
+        fadeOutSound();
+    } else {
+        log(LOG_TRACE, command, ": ", argument);
+    }
+}
+
+void OptionsView::setBool(const std::string& argument, bool& member, const char* failure)
+{
+    if (!parseBoolText(argument, member))
+        log(LOG_WARNING, failure);
+}
+
+void OptionsView::setVolume(const std::string& argument, float& member, const char* failure, const char* traceText)
+{
+    if (const std::optional<float> value = readFiniteFloat(argument))
+        member = std::clamp(*value, 0.0f, 1.0f);
+    else
+        log(LOG_WARNING, failure);
+    log(LOG_TRACE, traceText, argument, " ", member);
+}
+
+void OptionsView::setGraphicsQuality(const std::string& argument)
+{
+    std::int32_t quality = -1;
+    if (!tamsic::util::tryLexicalCastInt(argument, quality) || quality < 0 || quality > MAX_GRAPHICS_QUALITY) {
+        log(LOG_WARNING, "Could not set graphics quality");
+        return;
+    }
+    m_settings.m_graphicsQuality = quality;
+}
+
+// Only a level the device offers, which the movie was given, can make a device.
+void OptionsView::setMultiSampleLevel(const std::string& argument)
+{
+    std::vector<std::int32_t> levels;
+    if (m_context->m_renderSystem != nullptr)
+        m_context->m_renderSystem->getMultisampleTypes(levels);
+    std::int32_t level = 0;
+    if (!tamsic::util::tryLexicalCastInt(argument, level) ||
+        std::find(levels.begin(), levels.end(), level) == levels.end()) {
+        log(LOG_WARNING, "Could not set anti-alias mode");
+        return;
+    }
+    m_settings.m_multiSampleLevel = level;
+}
+
+void OptionsView::setMouseSensitivity(const std::string& argument)
+{
+    const std::optional<float> fraction = readFiniteFloat(argument);
+    const float value = fraction ? (1.0f - *fraction) * m_minSensitivity + *fraction * m_maxSensitivity : 0.0f;
+    if (!fraction || !std::isfinite(value)) {
+        log(LOG_WARNING, "Could not set MouseSensitivity");
+        return;
+    }
+    m_settings.m_mouseSensitivity = value;
+}
+
+// Width and height are taken together, and only as one of the listed display resolutions.
+void OptionsView::setResolution(const std::string& argument)
+{
+    const std::string::size_type comma = argument.find(',');
+    if (comma == std::string::npos)
+        return;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    const bool read = tamsic::util::tryLexicalCastInt(argument.substr(0, comma), width) &&
+                      tamsic::util::tryLexicalCastInt(argument.substr(comma + 1), height);
+    const auto& listed = m_settings.m_displayResolutions;
+    const bool offered = read && std::any_of(listed.begin(), listed.end(), [&](const auto& resolution) {
+        return std::int64_t{resolution.first} == width && std::int64_t{resolution.second} == height;
+    });
+    if (!offered) {
+        log(LOG_WARNING, "Could not get resolution from gui: ", argument);
+        return;
+    }
+    m_settings.m_screenWidth = width;
+    m_settings.m_screenHeight = height;
+}
+
+// A mode the device refuses must not stay in the live settings: the exit would write it to the
+// file, and every later start would ask for it again.
+void OptionsView::applyGraphics()
+{
+    log(LOG_TRACE, "Applying graphics options...");
+    UserSettings& live = *m_context->m_userSettings;
+    const UserSettings previous = live;
+    live = m_settings;
+    try {
+        if (applyRenderSettings(*m_context))
+            m_context->m_graphicsSettingsChanged.emit();
+    } catch (const tamsic::util::Exception& error) {
+        live = previous;
+        readRenderSettings(*m_context);
+        log(LOG_ERROR, "OptionsView::onCommand() - graphics options not applied: ", error.what());
+        pushModes(live);
+        return;
+    }
+    save();
+}
+
+void OptionsView::applyAudio()
+{
+    log(LOG_TRACE, "Applying sound options...");
+    *m_context->m_userSettings = m_settings;
+    restoreVolumes();
+    m_context->m_soundSettingsChanged.emit();
+    save();
+}
+
+void OptionsView::applyInput()
+{
+    log(LOG_TRACE, "Applying input options...");
+    *m_context->m_userSettings = m_settings;
+    applyInputSettings(*m_context);
+    save();
+}
+
+void OptionsView::save()
+{
+    tamsic::ConfigFile* const file = m_context->m_userSettingsFile;
+    if (file == nullptr)
+        return;
+    saveUserSettings(*file, *m_context->m_userSettings);
+    if (!file->save())
+        log(LOG_ERROR, "Could not save user settings to: ", file->getName());
+}
+
+void OptionsView::fadeOutSound()
+{
+    if (tamsic::SoundSystem* sound = m_context->m_soundSystem) {
+        sound->fadeCategoryVolume("sfx", 0.0f, FADE_SECONDS);
+        sound->fadeCategoryVolume("music", 0.0f, FADE_SECONDS);
+    }
+}
+
+void OptionsView::playTestSfx(float volume)
+{
+    tamsic::SoundSystem* const sound = m_context->m_soundSystem;
+    if (sound == nullptr)
+        return;
+    sound->setCategoryVolume("testSfx", volume);
+    tamsic::SoundEvent event;
+    if (sound->getEvent(TEST_SFX_EVENT, event)) {
+        m_testSfx = event;
+        m_testSfx.start();
+    }
+}
+
+void OptionsView::playTestMusic(float volume)
+{
+    tamsic::SoundSystem* const sound = m_context->m_soundSystem;
+    if (sound == nullptr)
+        return;
+    sound->setCategoryVolume("testMusic", volume);
+    tamsic::SoundEvent event;
+    if (sound->getEvent(TEST_MUSIC_EVENT, event)) {
+        m_testMusic = event;
+        m_testMusic.start();
+    }
+}
+
+void OptionsView::restoreVolumes()
+{
+    const UserSettings& live = *m_context->m_userSettings;
+    if (tamsic::SoundSystem* sound = m_context->m_soundSystem) {
+        sound->fadeCategoryVolume("music", live.m_musicVolume * (m_inGame ? IN_GAME_MUSIC_FACTOR : 1.0f),
+                                  FADE_SECONDS);
+        sound->fadeCategoryVolume("sfx", live.m_soundVolume, FADE_SECONDS);
+    }
+    m_testMusic.stop();
+    m_testSfx.stop();
+}
+
+} // namespace qv

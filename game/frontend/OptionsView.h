@@ -1,0 +1,103 @@
+#pragma once
+
+#include "engine/SoundEvent.h"
+#include "engine/core/Connection.h"
+#include "engine/core/Signal.h"
+#include "game/context/UserSettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tamsic::gui {
+class GUI;
+}
+
+namespace tamsic::graphics {
+struct RenderMode;
+}
+
+namespace qv {
+
+class GameContext;
+
+// "0" or "1", else "true" or "false"; false, with value untouched, for any other text.
+bool parseBoolText(const std::string& text, bool& value);
+
+// The index of the entry that needs the least shrinking of width and height (the first of equal
+// ones), -1 for an empty list.
+std::int32_t findDisplayResolution(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& resolutions,
+                                   std::int32_t width, std::int32_t height);
+
+// The options screen over its movie: graphics, sound and input pages. It edits a working copy of the
+// user settings; each page's End command makes the copy live, applies that page's group and writes
+// the settings file at once. While the sound page is open the game's own sound is faded out and two
+// test sounds play at the volumes the player drags.
+class OptionsView {
+public:
+    static constexpr const char* MOVIE_PATH = "data/gui/Options.gfx";
+    static constexpr const char* TEST_SFX_EVENT = "/global/test/testSfx";
+    static constexpr const char* TEST_MUSIC_EVENT = "/global/test/testMusic";
+    static constexpr float FADE_SECONDS = 1.0f;
+    // The pause menu keeps the music at this part of its volume.
+    static constexpr float IN_GAME_MUSIC_FACTOR = 0.25f;
+
+    // Raised by the movie's "Back".
+    tamsic::Signal<> m_closed;
+
+    // Throws tamsic::util::Exception when the movie does not load.
+    OptionsView(GameContext& context, bool inGame);
+    ~OptionsView();
+    OptionsView(const OptionsView&) = delete;
+    OptionsView& operator=(const OptionsView&) = delete;
+
+    void show();
+    void hide();
+    bool isVisible() const;
+    void render(float elapsed);
+
+private:
+    void onCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
+    void onRenderModeChanged(const tamsic::graphics::RenderMode& mode);
+    void onSettingsChanged();
+    // Gives back the input flag show pushed in game, once.
+    void popInput();
+
+    void pushModes(const UserSettings& settings);
+    void pushValues(const UserSettings& settings);
+    float sensitivityFraction(float sensitivity) const;
+
+    void setBool(const std::string& argument, bool& member, const char* failure);
+    void setVolume(const std::string& argument, float& member, const char* failure, const char* traceText);
+    void setGraphicsQuality(const std::string& argument);
+    void setMultiSampleLevel(const std::string& argument);
+    void setMouseSensitivity(const std::string& argument);
+    void setResolution(const std::string& argument);
+
+    void applyGraphics();
+    void applyAudio();
+    void applyInput();
+    void save();
+
+    void fadeOutSound();
+    void playTestSfx(float volume);
+    void playTestMusic(float volume);
+    void restoreVolumes();
+
+    GameContext* m_context;
+    tamsic::ConnectionList m_connections;
+    tamsic::ConnectionList m_showConnections;
+    bool m_inGame;
+    UserSettings m_settings;
+    std::shared_ptr<tamsic::gui::GUI> m_movie;
+    float m_minSensitivity = 0.5f;
+    float m_maxSensitivity = 3.5f;
+    bool m_resolutionSent = false;
+    bool m_inputPushed = false;
+    tamsic::SoundEvent m_testSfx;
+    tamsic::SoundEvent m_testMusic;
+};
+
+} // namespace qv

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/core/Connection.h"
+#include "engine/core/Signal.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tamsic::gui {
+class GUI;
+}
+
+namespace qv {
+
+class GameContext;
+class OptionsView;
+
+// The in-game menu: resume, quit, the options screen and, for the host, kicking a player or adding a
+// bot. While it is open the in-game effects and the music play at a quarter, the game's own input
+// and every other movie's input are off, and a single-player game this program hosts is paused;
+// closing gives each back once.
+class PauseMenu {
+public:
+    static constexpr const char* MOVIE_PATH = "data/gui/PauseMenu.gfx";
+    static constexpr std::size_t NAME_SLOTS = 5;
+    static constexpr float DUCK_FACTOR = 0.25f;
+    static constexpr float FADE_SECONDS = 1.0f;
+
+    // Raised by the movie's "QuitGame" while the menu is still open.
+    tamsic::Signal<> m_quitGame;
+
+    // Needs the context's game client. Throws tamsic::util::Exception without it or when a movie does
+    // not load.
+    PauseMenu(GameContext& context, bool singlePlayer, std::int32_t gameModeType);
+    // Closes the menu first, so nothing it took stays taken.
+    ~PauseMenu();
+    PauseMenu(const PauseMenu&) = delete;
+    PauseMenu& operator=(const PauseMenu&) = delete;
+
+    void show();
+    void hide();
+    bool isOpen() const;
+    bool isMenuVisible() const;
+    bool isOptionsVisible() const;
+    void render(float elapsed);
+    void update(float dt);
+    void setAddAIEnabled(bool enabled);
+
+private:
+    void onCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
+    void onOptionsClosed();
+    void updateOpponents(bool restart);
+    std::int32_t getPlayerRank() const;
+    bool isLocalHost() const;
+    void kickPlayer();
+    void addBot(const std::string& argument);
+    void duckSound();
+    void restoreSound();
+    void setServerPaused(bool paused);
+
+    GameContext* m_context;
+    tamsic::ConnectionList m_clientConnections;
+    tamsic::ConnectionList m_connections;
+    std::shared_ptr<tamsic::gui::GUI> m_movie;
+    std::shared_ptr<OptionsView> m_options;
+    std::int32_t m_gameModeType;
+    bool m_singlePlayer;
+    bool m_opponentsChanged = false;
+    bool m_addAIEnabled = false;
+};
+
+} // namespace qv
