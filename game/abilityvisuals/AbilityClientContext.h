@@ -14,8 +14,14 @@ namespace tamsic {
 class ConfigFile;
 class InputSystem;
 class MusicSystem;
+class ResourceManager;
 class SoundSystem;
 } // namespace tamsic
+
+namespace tamsic::graphics {
+class ParticleSystemEngine;
+class RenderSystem;
+} // namespace tamsic::graphics
 
 namespace tamsic::gui {
 class GUISystem;
@@ -49,6 +55,10 @@ public:
     virtual tamsic::SoundSystem* getSoundSystem() const = 0;
     virtual tamsic::MusicSystem* getMusicSystem() const = 0;
     virtual tamsic::gui::GUISystem* getGuiSystem() const = 0;
+    // What the missiles are drawn with; without all three no missile is shown.
+    virtual tamsic::graphics::RenderSystem* getRenderSystem() const = 0;
+    virtual tamsic::graphics::ParticleSystemEngine* getParticleEngine() const = 0;
+    virtual tamsic::ResourceManager* getResourceManager() const = 0;
 
     // The user's control settings, and the signal raised after they were applied.
     virtual bool isMouseControllerDisabled() const = 0;

@@ -84,6 +84,21 @@ void MissileVisualizerManager::onAbilityEnded(AbilityMessageReader& reader)
         m_jammed = false;
 }
 
+void MissileVisualizerManager::onAbilityUpdate(AbilityMessageReader& reader)
+{
+    MissileUpdate update;
+    if (!readMissileUpdate(reader, update))
+        return;
+    if (update.kind == MissileUpdateKind::Removed)
+        onMissileRemoved(update);
+}
+
+void MissileVisualizerManager::update(float) {}
+
+void MissileVisualizerManager::preUpdate() {}
+
+void MissileVisualizerManager::render(float, float) {}
+
 void MissileVisualizerManager::onMissileRemoved(const MissileUpdate& update)
 {
     const Player* const local = m_context.getLocalPlayer();

@@ -32,11 +32,19 @@ public:
     MissileVisualizerManager(const MissileVisualizerManager&) = delete;
     MissileVisualizerManager& operator=(const MissileVisualizerManager&) = delete;
 
+    // Missile, triple missile, monster missile and interceptor updates; an update that does not read
+    // is dropped with an Error line.
+    void onAbilityUpdate(AbilityMessageReader& reader);
     // Radar jams only.
     void onAbilityStarted(AbilityMessageReader& reader);
     void onAbilityEnded(AbilityMessageReader& reader);
     // A missile's removal, read from the message.
     void onMissileRemoved(const MissileUpdate& update);
+
+    // Every frame, with the ability client's other visuals.
+    void update(float dt);
+    void preUpdate();
+    void render(float elapsed, float alpha);
 
     // Every frame: runs the rumble curves while the user's settings allow rumble (pad control with
     // rumble on) and stills the motors at once when they stop allowing it.

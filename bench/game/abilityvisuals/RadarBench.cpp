@@ -53,6 +53,9 @@ public:
     tamsic::SoundSystem* getSoundSystem() const override { return m_sound.get(); }
     tamsic::MusicSystem* getMusicSystem() const override { return nullptr; }
     tamsic::gui::GUISystem* getGuiSystem() const override { return m_gui.get(); }
+    tamsic::graphics::RenderSystem* getRenderSystem() const override { return nullptr; }
+    tamsic::graphics::ParticleSystemEngine* getParticleEngine() const override { return nullptr; }
+    tamsic::ResourceManager* getResourceManager() const override { return nullptr; }
     bool isMouseControllerDisabled() const override { return false; }
     bool isGamePadRumbleEnabled() const override { return false; }
     std::int32_t getFlippedMouseButtons() const override { return 0; }

@@ -8,8 +8,17 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
 #include "engine/network/NetworkMessage.h"
+#include "engine/particles/ParticleCreator.h"
+#include "engine/particles/ParticleSystemEngine.h"
+#include "engine/particles/ParticleSystemLoader.h"
+#include "engine/resources/ResourceManager.h"
 #include "engine/scene/Entity.h"
+#include "engine/scene/ModelLoader.h"
+#include "game/abilities/AbilityTypes.h"
+#include "game/abilities/MissileState.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
+#include "game/match/common/GameMessages.h"
+#include "game/match/common/ResourceAbilityType.h"
 #include "game/match/common/Player.h"
 #include "platform/audio/AudioMachine.h"
 #include "platform/audio/Event.h"
@@ -19,6 +28,7 @@
 #include "platform/gui/MovieView.h"
 #include "platform/input/PadMachine.h"
 #include "platform/os/FileSystem.h"
+#include "tests/support/GameDataFiles.h"
 #include "tests/support/OwnTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +53,16 @@ inline const std::vector<std::string>& abilitySounds()
     return sounds;
 }
 
+// The sounds of missiles, with the parameters they are played with.
+inline const std::vector<std::string>& missileSounds()
+{
+    static const std::vector<std::string> sounds = {
+        "global/sfx/rsa/Missile", "global/sfx/rsa/MissileDefense", "global/sfx/rsa/BlackHoleSucksMissile",
+        "global/sfx/rsa/MissileShieldSpawn", "global/sfx/rsa/MissileShieldDestroyed", "global/sfx/rsa/MissileImpact",
+        "global/sfx/rsa/MissileDefenseImpact", "global/sfx/strategy/PerfectHit"};
+    return sounds;
+}
+
 // The engine systems a client's ability presentation runs on, headless, with a scripted match: its
 // players, the local player, the globe's islands and the messages sent to the host.
 class AbilityFixture : public ::testing::Test, public qv::AbilityClientContext {
@@ -55,6 +75,9 @@ protected:
         for (const std::string& path : abilitySounds())
             project.events.push_back(platform::audio::EventDefinition{
                 path, "master", 16, 1.0f, {"RelativeTime", "RelativeLocation", "Location", "Level"}});
+        for (const std::string& path : missileSounds())
+            project.events.push_back(platform::audio::EventDefinition{
+                path, "master", 64, 1.0f, {"TripleMissile", "Countered", "Panning", "Distance"}});
         platform::audio::AudioMachine machine;
         machine.projectFiles["data/sounds/master/Abilities.fev"] = project;
         platform::audio::setAudioMachine(machine);
@@ -67,10 +90,20 @@ protected:
         ASSERT_TRUE(m_sound->loadProject("master/Abilities.fev"));
         m_music = std::make_unique<tamsic::MusicSystem>(*m_sound);
         m_guiSystem = std::make_unique<tamsic::gui::GUISystem>(*m_render, m_input.get(), m_sound.get());
+        testsupport::copyErrorResources();
+        m_resources = std::make_unique<tamsic::ResourceManager>(*m_render);
+        tamsic::scene::ModelLoader::installFolder(*m_render, *m_resources);
+        tamsic::graphics::registerParticleCreators(m_emitterCreators, m_affectorCreators);
+        auto loader = tamsic::graphics::ParticleSystemLoader::installFolder(*m_resources);
+        loader->setEmitterCreators(&m_emitterCreators);
+        loader->setAffectorCreators(&m_affectorCreators);
+        m_particles = std::make_unique<tamsic::graphics::ParticleSystemEngine>(*m_render);
     }
 
     void TearDown() override
     {
+        m_particles.reset();
+        m_resources.reset();
         m_input.reset();
         m_guiSystem.reset();
         m_music.reset();
@@ -114,6 +147,9 @@ protected:
     tamsic::SoundSystem* getSoundSystem() const override { return m_sound.get(); }
     tamsic::MusicSystem* getMusicSystem() const override { return m_music.get(); }
     tamsic::gui::GUISystem* getGuiSystem() const override { return m_guiSystem.get(); }
+    tamsic::graphics::RenderSystem* getRenderSystem() const override { return m_render.get(); }
+    tamsic::graphics::ParticleSystemEngine* getParticleEngine() const override { return m_particles.get(); }
+    tamsic::ResourceManager* getResourceManager() const override { return m_resources.get(); }
     bool isMouseControllerDisabled() const override { return m_mouseControllerDisabled; }
     bool isGamePadRumbleEnabled() const override { return m_rumbleEnabled; }
     std::int32_t getFlippedMouseButtons() const override { return m_flippedMouseButtons; }
@@ -164,6 +200,10 @@ protected:
     std::unique_ptr<tamsic::SoundSystem> m_sound;
     std::unique_ptr<tamsic::MusicSystem> m_music;
     std::unique_ptr<tamsic::gui::GUISystem> m_guiSystem;
+    std::unique_ptr<tamsic::ResourceManager> m_resources;
+    tamsic::graphics::EmitterCreatorRegistry m_emitterCreators;
+    tamsic::graphics::AffectorCreatorRegistry m_affectorCreators;
+    std::unique_ptr<tamsic::graphics::ParticleSystemEngine> m_particles;
     tamsic::ConfigFile m_rules;
     bool m_mouseControllerDisabled = false;
     bool m_rumbleEnabled = true;
@@ -180,5 +220,47 @@ protected:
     std::vector<std::pair<std::uint8_t, std::int32_t>> m_cityHits;
     std::vector<std::uint8_t> m_killEffects;
 };
+
+// An ability message from the host with its common head, ready for the fields of its type.
+inline tamsic::network::NetworkMessage abilityMessage(std::uint32_t id, std::int32_t type, std::int32_t instance,
+                                                     std::int32_t kind = 0)
+{
+    tamsic::network::NetworkMessage message(id);
+    message.writeInt8(type);
+    message.writeInt8(kind);
+    message.writeInt32(instance);
+    return message;
+}
+
+inline qv::MissileStateBlock flight(float travelTime, float elapsed)
+{
+    qv::MissileStateBlock state;
+    state.travelTime = travelTime;
+    state.elapsed = elapsed;
+    state.curveScale = 1.0f;
+    state.curveExponent = 1.0f;
+    return state;
+}
+
+// A missile update; extra is a triple's breakup on a change.
+inline tamsic::network::NetworkMessage missileUpdate(std::int32_t type, std::int32_t instance, qv::MissileUpdateKind kind,
+                                                    std::uint8_t sender, std::uint8_t target, std::uint16_t id,
+                                                    const qv::MissileStateBlock& state, bool extra = false,
+                                                    const qv::MissileImpactRecord& impact = {}, bool swallowed = false)
+{
+    tamsic::network::NetworkMessage message =
+        abilityMessage(qv::msg::Game_PlayerResourceAbilityUpdate, type, instance);
+    message.writeInt8(static_cast<std::int32_t>(kind));
+    message.writeInt8(sender);
+    message.writeInt8(target);
+    message.writeInt16(id);
+    qv::writeMissileBlock(message, state);
+    if (kind == qv::MissileUpdateKind::Removed)
+        qv::writeImpactRecord(message, impact);
+    message.writeBool(swallowed);
+    if (kind == qv::MissileUpdateKind::Changed && type == qv::ABILITY_TRIPLE_MISSILE)
+        message.writeBool(extra);
+    return message;
+}
 
 } // namespace abilitytest

@@ -2,6 +2,7 @@
 
 #include "platform/input/PadMachine.h"
 #include "tests/game/abilityvisuals/AbilityTestContext.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,28 @@ TEST_F(MissileVisualizerManagerTest, ASwallowedMissileNamesItsLaunchersSlot)
     m_manager->onMissileRemoved(update);
     EXPECT_EQ(slots, (std::vector<std::int32_t>{3}));
     EXPECT_TRUE(m_cityHits.empty());
+}
+
+TEST_F(MissileVisualizerManagerTest, AHostsRemovalReachesTheCityAndACutOneIsDroppedWithItsLine)
+{
+    MissileImpactRecord impact;
+    impact.hit = 1;
+    impact.damage = 7;
+    const tamsic::network::NetworkMessage removed = abilitytest::missileUpdate(
+        ABILITY_MISSILE, 4, MissileUpdateKind::Removed, 2, 1, 9, abilitytest::flight(25.0f, 25.0f), false, impact);
+    AbilityMessageReader reader(removed);
+    m_manager->onAbilityUpdate(reader);
+    EXPECT_EQ(m_cityHits, (std::vector<std::pair<std::uint8_t, std::int32_t>>{{1, 7}}));
+
+    tamsic::network::NetworkMessage cut =
+        abilitytest::abilityMessage(msg::Game_PlayerResourceAbilityUpdate, ABILITY_MISSILE, 4);
+    cut.writeInt8(2);
+    cut.writeInt8(2);
+    testsupport::LogCapture log;
+    AbilityMessageReader cutReader(cut);
+    m_manager->onAbilityUpdate(cutReader);
+    EXPECT_EQ(m_cityHits.size(), 1u);
+    EXPECT_TRUE(log.contains(tamsic::util::LOG_ERROR, L"dropped"));
 }
 
 } // namespace

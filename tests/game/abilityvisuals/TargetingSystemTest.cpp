@@ -15,41 +15,9 @@ namespace {
 
 using tamsic::network::NetworkMessage;
 
-NetworkMessage abilityMessage(std::uint32_t id, std::int32_t type, std::int32_t instance)
-{
-    NetworkMessage message(id);
-    message.writeInt8(type);
-    message.writeInt8(0);
-    message.writeInt32(instance);
-    return message;
-}
-
-MissileStateBlock flight(float travelTime, float elapsed)
-{
-    MissileStateBlock state;
-    state.travelTime = travelTime;
-    state.elapsed = elapsed;
-    state.curveScale = 1.0f;
-    state.curveExponent = 1.0f;
-    return state;
-}
-
-NetworkMessage missileUpdate(std::int32_t type, std::int32_t instance, MissileUpdateKind kind, std::uint8_t sender,
-                             std::uint8_t target, std::uint16_t id, const MissileStateBlock& state, bool extra = false)
-{
-    NetworkMessage message = abilityMessage(msg::Game_PlayerResourceAbilityUpdate, type, instance);
-    message.writeInt8(static_cast<std::int32_t>(kind));
-    message.writeInt8(sender);
-    message.writeInt8(target);
-    message.writeInt16(id);
-    writeMissileBlock(message, state);
-    if (kind == MissileUpdateKind::Removed)
-        writeImpactRecord(message, MissileImpactRecord{});
-    message.writeBool(false);
-    if (kind == MissileUpdateKind::Changed && type == ABILITY_TRIPLE_MISSILE)
-        message.writeBool(extra);
-    return message;
-}
+using abilitytest::abilityMessage;
+using abilitytest::flight;
+using abilitytest::missileUpdate;
 
 class TargetingSystemTest : public abilitytest::AbilityFixture {
 protected:
