@@ -1,0 +1,215 @@
+#include "game/client/systems/DPCHud.h"
+
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISystem.h"
+#include "game/context/GameContext.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr float RESPAWN_TIMER_SCALE = 0.6f;
+constexpr float RESPAWN_TIMER_LOW = 0.105f;
+constexpr float RESPAWN_TIMER_HIGH = 0.72f;
+constexpr std::uint32_t RESPAWN_TIMER_DUE_SECONDS = 10;
+
+std::unique_ptr<tamsic::gui::GUI> load(tamsic::gui::GUISystem* guiSystem, const char* path)
+{
+    return guiSystem ? guiSystem->loadGUI(path, false) : nullptr;
+}
+
+std::int32_t byteValue(std::int32_t value) { return std::clamp(value, 0, 255); }
+
+} // namespace
+
+DPCHud::DPCHud(GameContext& context)
+    : m_challenges(load(context.m_guiSystem, "data/gui/DPCChallenges.gfx")),
+      m_missionTimer(load(context.m_guiSystem, "data/gui/DPCChallengesTimer.gfx")),
+      m_respawnTimer(load(context.m_guiSystem, "data/gui/DPCDeathMatchRespawnTimer.gfx"))
+{
+    for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get()}) {
+        if (!movie)
+            continue;
+        movie->setScale(1.0f);
+        movie->hide(true);
+    }
+    if (m_respawnTimer) {
+        m_respawnTimer->setScale(RESPAWN_TIMER_SCALE);
+        placeRespawnTimer(false);
+        m_respawnTimer->pause();
+        m_respawnTimer->hide(true);
+    }
+}
+
+DPCHud::~DPCHud() = default;
+
+void DPCHud::render(float)
+{
+    for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get(), m_respawnTimer.get()})
+        if (movie)
+            movie->render(0.0f, nullptr, false, true);
+}
+
+void DPCHud::update(float dt)
+{
+    if (m_queue.empty() && !m_spacing)
+        return;
+    m_bank += dt;
+    while (m_bank > COMBO_SPACING && !m_queue.empty()) {
+        m_bank -= COMBO_SPACING;
+        const ComboEntry entry = m_queue.front();
+        m_queue.pop_front();
+        addComboTransformation(entry.count, 0, entry.flag1, entry.flag2, entry.value);
+    }
+    if (m_queue.empty() && m_bank > COMBO_SPACING)
+        m_spacing = false;
+}
+
+void DPCHud::setMission(std::int32_t type, std::int32_t value1, std::int32_t value2)
+{
+    if (m_challenges)
+        m_challenges->invokeMethod("SetDPCMission", "%d, %d, %d", type, value1, value2);
+    m_missionCleared = false;
+    if (m_missionTimer)
+        m_missionTimer->restart();
+}
+
+void DPCHud::missionCompleted(std::int32_t island)
+{
+    if (island != 0)
+        return;
+    if (!m_missionCleared) {
+        if (m_challenges)
+            m_challenges->invokeMethod("ClearDPCMission", "");
+        m_missionCleared = true;
+    }
+    if (m_missionTimer)
+        m_missionTimer->invokeMethod("ClearDPCMission", "%d", -1);
+}
+
+void DPCHud::missionEnded()
+{
+    if (!m_missionCleared && m_challenges)
+        m_challenges->invokeMethod("ClearDPCMission", "");
+    if (m_missionTimer)
+        m_missionTimer->invokeMethod("ClearDPCMission", "%d", -1);
+}
+
+void DPCHud::updateMissionTimer(std::int32_t seconds)
+{
+    if (m_missionTimer)
+        m_missionTimer->invokeMethod("UpdateDPCTimer", "%d", seconds);
+}
+
+void DPCHud::updateRespawnTimer(std::int32_t seconds)
+{
+    // A negative count is no countdown at all.
+    m_respawnTimerDue = static_cast<std::uint32_t>(seconds) <= RESPAWN_TIMER_DUE_SECONDS;
+    if (m_respawnTimer)
+        m_respawnTimer->invokeMethod("UpdateRespawnTimer", "%d", seconds);
+    if (m_respawnTimerDue && m_missionTimer)
+        m_missionTimer->hide(true);
+}
+
+void DPCHud::placeRespawnTimer(bool high)
+{
+    if (m_respawnTimer)
+        m_respawnTimer->setPosition(0.5f - m_respawnTimer->getWidth() / 2.0f,
+                                    high ? RESPAWN_TIMER_HIGH : RESPAWN_TIMER_LOW);
+}
+
+void DPCHud::showRespawnTimerAt(bool high)
+{
+    placeRespawnTimer(high);
+    if (m_respawnTimerDue)
+        showRespawnTimer();
+}
+
+void DPCHud::showRespawnTimer()
+{
+    if (m_respawnTimer)
+        m_respawnTimer->show();
+}
+
+void DPCHud::hideRespawnTimer()
+{
+    if (m_respawnTimer)
+        m_respawnTimer->hide(true);
+}
+
+void DPCHud::showChallenges()
+{
+    for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get()})
+        if (movie)
+            movie->show();
+}
+
+void DPCHud::hideAll()
+{
+    for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get(), m_respawnTimer.get()})
+        if (movie)
+            movie->hide(true);
+}
+
+void DPCHud::addComboTransformation(std::int32_t count, std::int32_t a, std::int32_t b, std::int32_t c,
+                                    std::int32_t value)
+{
+    if (m_challenges)
+        m_challenges->invokeMethod("AddComboTransformation", "%d, %d, %d, %d, %d", byteValue(count), byteValue(a),
+                                   byteValue(b), byteValue(c), value);
+}
+
+void DPCHud::emptyComboList()
+{
+    if (m_challenges)
+        m_challenges->invokeMethod("EmptyDPCComboList", "");
+    m_queue.clear();
+    m_bank = 0.0f;
+    // The list on screen is empty again, so the next entry has nothing to wait for.
+    m_spacing = false;
+}
+
+bool DPCHud::post(const ComboEntry& entry, bool immediate)
+{
+    if (!immediate && (!m_queue.empty() || m_spacing)) {
+        queue(entry);
+        return false;
+    }
+    send(entry, immediate);
+    return true;
+}
+
+void DPCHud::send(const ComboEntry& entry, bool immediate)
+{
+    addComboTransformation(entry.count, immediate ? 1 : 0, entry.flag1, entry.flag2, entry.value);
+    // A send starts the spacing: whatever follows waits half a second.
+    m_bank = 0.0f;
+    m_spacing = true;
+}
+
+void DPCHud::onPlayerCombo(std::int32_t total, std::int32_t first, std::int32_t second, bool d, bool e, bool f,
+                           bool g, bool h, std::int32_t value)
+{
+    if (value > 0) {
+        post({second, 0, 1, value}, d);
+    } else if (f) {
+        post({second, 0, 1, -1}, d);
+    } else if (h && first > 0) {
+        const bool firstSent = post({first, 1, 0, -1}, e);
+        total -= first;
+        if (total > 0) {
+            if (!d && (e || !m_queue.empty() || firstSent))
+                queue({total, 0, 0, -1});
+            else
+                send({total, 0, 0, -1}, d);
+        }
+    } else if (total > 0) {
+        post({total, 0, 0, -1}, d);
+    }
+    if (g)
+        emptyComboList();
+}
+
+} // namespace qv

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+namespace tamsic::gui {
+class GUI;
+}
+
+namespace qv {
+
+class GameContext;
+
+// The local player's dead-puzzler challenge on screen: the mission with its completion, its countdown,
+// the combo transformations that feed it, and the deathmatch's respawn countdown. Combo
+// transformations are spaced half a second apart so each one can be read. A movie that did not load
+// is skipped (the GUI system has logged it).
+class DPCHud {
+public:
+    static constexpr float COMBO_SPACING = 0.5f;
+
+    explicit DPCHud(GameContext& context);
+    ~DPCHud();
+
+    DPCHud(const DPCHud&) = delete;
+    DPCHud& operator=(const DPCHud&) = delete;
+
+    void render(float alpha);
+    void update(float dt);
+
+    void setGameModeType(std::int32_t type) { m_gameModeType = type; }
+    std::int32_t getGameModeType() const { return m_gameModeType; }
+
+    void setMission(std::int32_t type, std::int32_t value1, std::int32_t value2);
+    // island is the completing player's island; only the local player's own (0) shows.
+    void missionCompleted(std::int32_t island);
+    void missionEnded();
+    void updateMissionTimer(std::int32_t seconds);
+    void updateRespawnTimer(std::int32_t seconds);
+    void placeRespawnTimer(bool high);
+    void showRespawnTimerAt(bool high);
+    void showRespawnTimer();
+    void hideRespawnTimer();
+    void showChallenges();
+    void hideAll();
+    // count, a, b and c reach the movie as 0..255.
+    void addComboTransformation(std::int32_t count, std::int32_t a, std::int32_t b, std::int32_t c,
+                                std::int32_t value);
+    void emptyComboList();
+    // The fields of a player-combo message in wire order.
+    void onPlayerCombo(std::int32_t total, std::int32_t first, std::int32_t second, bool d, bool e, bool f, bool g,
+                       bool h, std::int32_t value);
+
+    std::size_t getQueuedCombos() const { return m_queue.size(); }
+    tamsic::gui::GUI* getChallenges() const { return m_challenges.get(); }
+    tamsic::gui::GUI* getMissionTimer() const { return m_missionTimer.get(); }
+    tamsic::gui::GUI* getRespawnTimer() const { return m_respawnTimer.get(); }
+
+private:
+    struct ComboEntry {
+        std::int32_t count = 0;
+        std::uint8_t flag1 = 0;
+        std::uint8_t flag2 = 0;
+        std::int32_t value = 0;
+    };
+
+    // Sends at once when asked to or when nothing waits and the last send is half a second past;
+    // otherwise the entry waits its turn. True when it was sent.
+    bool post(const ComboEntry& entry, bool immediate);
+    void send(const ComboEntry& entry, bool immediate);
+    void queue(const ComboEntry& entry) { m_queue.push_back(entry); }
+
+    std::unique_ptr<tamsic::gui::GUI> m_challenges;
+    std::unique_ptr<tamsic::gui::GUI> m_missionTimer;
+    std::unique_ptr<tamsic::gui::GUI> m_respawnTimer;
+    std::deque<ComboEntry> m_queue;
+    // Time banked towards the next send, counted from the last one.
+    float m_bank = 0.0f;
+    // A send happened less than the spacing ago, so the next entry waits.
+    bool m_spacing = false;
+    std::int32_t m_gameModeType = 0;
+    bool m_missionCleared = false;
+    bool m_respawnTimerDue = false;
+};
+
+} // namespace qv

@@ -1,0 +1,262 @@
+#include "game/client/systems/DPCHud.h"
+
+#include "engine/gui/GUI.h"
+#include "support/LogCapture.h"
+#include "support/MovieCalls.h"
+#include "support/OwnTestFolder.h"
+#include "support/WorldSystems.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using qv::DPCHud;
+using testsupport::movieCalls;
+using Calls = std::vector<std::string>;
+
+namespace {
+
+const char* const MOVIES[] = {"data/gui/DPCChallenges.gfx", "data/gui/DPCChallengesTimer.gfx",
+                              "data/gui/DPCDeathMatchRespawnTimer.gfx"};
+
+class DPCHudTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* movie : MOVIES)
+            testsupport::copyGameDataFile(movie);
+        m_systems = std::make_unique<testsupport::world::WorldSystems>();
+        m_hud = std::make_unique<DPCHud>(*m_systems->m_context);
+    }
+
+    void TearDown() override
+    {
+        m_hud.reset();
+        m_systems.reset();
+    }
+
+    Calls challenges() const { return movieCalls(m_hud->getChallenges()); }
+
+    void clearCalls() const
+    {
+        for (tamsic::gui::GUI* movie : {m_hud->getChallenges(), m_hud->getMissionTimer(), m_hud->getRespawnTimer()})
+            testsupport::clearMovieCalls(movie);
+    }
+
+    // Every method call so far succeeded against the shipped movies.
+    void expectCallsAccepted() const
+    {
+        for (tamsic::gui::GUI* movie : {m_hud->getChallenges(), m_hud->getMissionTimer(), m_hud->getRespawnTimer()})
+            for (const auto& call : movie->getMovieView().methodCalls())
+                EXPECT_TRUE(call.succeeded) << call.method;
+    }
+
+    testsupport::OwnTestFolder m_folder;
+    testsupport::LogCapture m_log;
+    std::unique_ptr<testsupport::world::WorldSystems> m_systems;
+    std::unique_ptr<DPCHud> m_hud;
+};
+
+struct Combo {
+    std::int32_t total, first, second;
+    bool d, e, f, g, h;
+    std::int32_t value;
+};
+
+void send(DPCHud& hud, const Combo& c)
+{
+    hud.onPlayerCombo(c.total, c.first, c.second, c.d, c.e, c.f, c.g, c.h, c.value);
+}
+
+} // namespace
+
+TEST_F(DPCHudTest, StartsWithEveryMovieHiddenAndTheRespawnTimerPausedLowAndSmall)
+{
+    ASSERT_TRUE(m_hud->getChallenges() && m_hud->getMissionTimer() && m_hud->getRespawnTimer());
+    for (tamsic::gui::GUI* movie : {m_hud->getChallenges(), m_hud->getMissionTimer(), m_hud->getRespawnTimer()})
+        EXPECT_FALSE(movie->isVisible());
+    const tamsic::gui::GUI& respawn = *m_hud->getRespawnTimer();
+    EXPECT_TRUE(respawn.getMovieView().isPaused());
+    // Authored 400 wide for a 1024-wide screen, at 0.6.
+    EXPECT_NEAR(respawn.getWidth(), 400.0f / 1024.0f * 0.6f, 2e-3f);
+    EXPECT_NEAR(respawn.getPosition().first, 0.5f - respawn.getWidth() / 2.0f, 1e-3f);
+    EXPECT_NEAR(respawn.getPosition().second, 0.105f, 1e-3f);
+    m_hud->placeRespawnTimer(true);
+    EXPECT_NEAR(respawn.getPosition().second, 0.72f, 1e-3f);
+    EXPECT_TRUE(m_log.at(tamsic::util::LOG_ERROR).empty());
+}
+
+TEST_F(DPCHudTest, APlayerComboTakesItsBranchAndSendsOrQueuesItsEntries)
+{
+    // Each case starts on an empty queue with the spacing free; "later" lists what leaves after one
+    // more second.
+    const struct {
+        const char* name;
+        bool busy; // an entry was sent just before, so the spacing holds
+        Combo combo;
+        Calls now;
+        Calls later;
+    } cases[] = {
+        {"a value: second with the value", false, {9, 2, 4, false, false, false, false, false, 30},
+         {"AddComboTransformation(4, 0, 0, 1, 30)"}, {}},
+        {"a value while busy waits", true, {9, 2, 4, false, false, false, false, false, 30}, {},
+         {"AddComboTransformation(4, 0, 0, 1, 30)"}},
+        {"a value sent at once while busy", true, {9, 2, 4, true, false, false, false, false, 30},
+         {"AddComboTransformation(4, 1, 0, 1, 30)"}, {}},
+        {"f: second without value", false, {9, 2, 4, false, false, true, false, true, 0},
+         {"AddComboTransformation(4, 0, 0, 1, -1)"}, {}},
+        {"h: first, then the rest queued", false, {9, 2, 4, false, false, false, false, true, 0},
+         {"AddComboTransformation(2, 0, 1, 0, -1)"}, {"AddComboTransformation(7, 0, 0, 0, -1)"}},
+        {"h with e: first at once, rest queued", true, {9, 2, 4, false, true, false, false, true, 0},
+         {"AddComboTransformation(2, 1, 1, 0, -1)"}, {"AddComboTransformation(7, 0, 0, 0, -1)"}},
+        {"h with d: both at once", true, {9, 2, 4, true, false, false, false, true, 0},
+         {"AddComboTransformation(7, 1, 0, 0, -1)"}, {"AddComboTransformation(2, 0, 1, 0, -1)"}},
+        {"h with nothing left after first", false, {2, 2, 4, false, false, false, false, true, 0},
+         {"AddComboTransformation(2, 0, 1, 0, -1)"}, {}},
+        {"h without first falls to the total", false, {5, 0, 4, false, false, false, false, true, 0},
+         {"AddComboTransformation(5, 0, 0, 0, -1)"}, {}},
+        {"the total", false, {5, 0, 4, false, false, false, false, false, 0},
+         {"AddComboTransformation(5, 0, 0, 0, -1)"}, {}},
+        {"nothing to show", false, {0, 0, 4, false, false, false, false, false, 0}, {}, {}},
+        {"g empties the list last", false, {5, 0, 4, false, false, false, true, false, 0},
+         {"AddComboTransformation(5, 0, 0, 0, -1)", "EmptyDPCComboList()"}, {}},
+        {"g drops what the combo queued", false, {9, 2, 4, false, false, false, true, true, 0},
+         {"AddComboTransformation(2, 0, 1, 0, -1)", "EmptyDPCComboList()"}, {}},
+        {"counts beyond a byte are clamped", false, {400, 300, -3, false, false, false, false, true, 0},
+         {"AddComboTransformation(255, 0, 1, 0, -1)"}, {"AddComboTransformation(100, 0, 0, 0, -1)"}},
+    };
+    for (const auto& c : cases) {
+        m_hud->emptyComboList();
+        if (c.busy)
+            send(*m_hud, {1, 0, 0, true, false, false, false, false, 0});
+        clearCalls();
+        send(*m_hud, c.combo);
+        EXPECT_EQ(challenges(), c.now) << c.name;
+        clearCalls();
+        m_hud->update(1.0f);
+        EXPECT_EQ(challenges(), c.later) << c.name;
+    }
+    expectCallsAccepted();
+}
+
+TEST_F(DPCHudTest, QueuedCombosLeaveHalfASecondApartOverLongAndShortSteps)
+{
+    const Combo plain{3, 0, 0, false, false, false, false, false, 0};
+    // Two in one step: the first at once, the second half a second later.
+    send(*m_hud, plain);
+    send(*m_hud, {4, 0, 0, false, false, false, false, false, 0});
+    EXPECT_EQ(challenges().size(), 1u);
+    m_hud->update(0.25f);
+    m_hud->update(0.25f);
+    EXPECT_EQ(challenges().size(), 1u);
+    m_hud->update(0.125f);
+    EXPECT_EQ(challenges(), (Calls{"AddComboTransformation(3, 0, 0, 0, -1)", "AddComboTransformation(4, 0, 0, 0, -1)"}));
+
+    // Three waiting; one long step sends two and banks the remainder towards the third.
+    clearCalls();
+    for (std::int32_t count : {5, 6, 7})
+        send(*m_hud, {count, 0, 0, false, false, false, false, false, 0});
+    EXPECT_TRUE(challenges().empty());
+    m_hud->update(1.25f);
+    EXPECT_EQ(challenges().size(), 2u);
+    m_hud->update(0.125f);
+    EXPECT_EQ(challenges().size(), 2u);
+    m_hud->update(0.25f);
+    EXPECT_EQ(challenges(), (Calls{"AddComboTransformation(5, 0, 0, 0, -1)", "AddComboTransformation(6, 0, 0, 0, -1)",
+                                   "AddComboTransformation(7, 0, 0, 0, -1)"}));
+
+    // Once the last send is half a second past, a new combo goes at once.
+    clearCalls();
+    m_hud->update(0.5f);
+    send(*m_hud, plain);
+    EXPECT_EQ(challenges().size(), 1u);
+}
+
+TEST_F(DPCHudTest, EmptyingTheComboListDropsWhatWaits)
+{
+    for (std::int32_t count : {1, 2, 3})
+        send(*m_hud, {count, 0, 0, false, false, false, false, false, 0});
+    EXPECT_EQ(m_hud->getQueuedCombos(), 2u);
+    m_hud->emptyComboList();
+    EXPECT_EQ(m_hud->getQueuedCombos(), 0u);
+    for (int step = 0; step < 10; ++step)
+        m_hud->update(0.5f);
+    EXPECT_EQ(challenges(), (Calls{"AddComboTransformation(1, 0, 0, 0, -1)", "EmptyDPCComboList()"}));
+    // The emptied list takes the next combo at once.
+    send(*m_hud, {8, 0, 0, false, false, false, false, false, 0});
+    EXPECT_EQ(challenges().back(), "AddComboTransformation(8, 0, 0, 0, -1)");
+}
+
+TEST_F(DPCHudTest, TheMissionIsSetClearedOnceAndEnded)
+{
+    tamsic::gui::GUI& timer = *m_hud->getMissionTimer();
+    m_hud->setMission(2, 40, 1);
+    m_hud->updateMissionTimer(25);
+    m_hud->missionCompleted(3);
+    EXPECT_EQ(challenges(), (Calls{"SetDPCMission(2, 40, 1)"}));
+    EXPECT_EQ(movieCalls(&timer), (Calls{"UpdateDPCTimer(25)"}));
+
+    m_hud->missionCompleted(0);
+    m_hud->missionCompleted(0);
+    m_hud->missionEnded();
+    EXPECT_EQ(challenges(), (Calls{"SetDPCMission(2, 40, 1)", "ClearDPCMission()"}));
+    EXPECT_EQ(movieCalls(&timer), (Calls{"UpdateDPCTimer(25)", "ClearDPCMission(-1)", "ClearDPCMission(-1)",
+                                         "ClearDPCMission(-1)"}));
+
+    // A new mission is not cleared yet, so its end clears it on screen.
+    clearCalls();
+    m_hud->setMission(1, 5, 0);
+    m_hud->missionEnded();
+    EXPECT_EQ(challenges(), (Calls{"SetDPCMission(1, 5, 0)", "ClearDPCMission()"}));
+    expectCallsAccepted();
+}
+
+TEST_F(DPCHudTest, TheRespawnTimerIsDueFromTenSecondsDown)
+{
+    const struct {
+        std::int32_t seconds;
+        bool due;
+    } cases[] = {{-1, false}, {11, false}, {10, true}, {0, true}};
+    for (const auto& c : cases) {
+        m_hud->hideAll();
+        m_hud->showChallenges();
+        clearCalls();
+        m_hud->updateRespawnTimer(c.seconds);
+        EXPECT_EQ(movieCalls(m_hud->getRespawnTimer()), (Calls{"UpdateRespawnTimer(" + std::to_string(c.seconds) + ")"}));
+        EXPECT_EQ(m_hud->getMissionTimer()->isVisible(), !c.due) << c.seconds;
+        EXPECT_TRUE(m_hud->getChallenges()->isVisible());
+        m_hud->showRespawnTimerAt(true);
+        EXPECT_EQ(m_hud->getRespawnTimer()->isVisible(), c.due) << c.seconds;
+        EXPECT_NEAR(m_hud->getRespawnTimer()->getPosition().second, 0.72f, 1e-3f);
+    }
+    m_hud->hideRespawnTimer();
+    EXPECT_FALSE(m_hud->getRespawnTimer()->isVisible());
+    m_hud->showRespawnTimer();
+    EXPECT_TRUE(m_hud->getRespawnTimer()->isVisible());
+    expectCallsAccepted();
+}
+
+TEST_F(DPCHudTest, AMissingMovieIsSkipped)
+{
+    m_hud.reset();
+    std::filesystem::remove("data/gui/DPCChallenges.gfx");
+    std::filesystem::remove("data/gui/DPCDeathMatchRespawnTimer.gfx");
+    m_log.clear();
+    m_hud = std::make_unique<DPCHud>(*m_systems->m_context);
+    EXPECT_FALSE(m_hud->getChallenges());
+    EXPECT_FALSE(m_hud->getRespawnTimer());
+    ASSERT_TRUE(m_hud->getMissionTimer());
+    EXPECT_EQ(m_log.at(tamsic::util::LOG_ERROR).size(), 2u);
+    send(*m_hud, {3, 0, 0, false, false, false, true, false, 0});
+    m_hud->setMission(1, 2, 3);
+    m_hud->missionCompleted(0);
+    m_hud->updateRespawnTimer(5);
+    m_hud->showRespawnTimerAt(false);
+    m_hud->showChallenges();
+    m_hud->render(1.0f);
+    EXPECT_EQ(movieCalls(m_hud->getMissionTimer()), (Calls{"ClearDPCMission(-1)"}));
+}
