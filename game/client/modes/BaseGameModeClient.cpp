@@ -1,0 +1,1102 @@
+#include "game/client/modes/BaseGameModeClient.h"
+
+#include "engine/MusicSystem.h"
+#include "engine/SoundSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Random.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISystem.h"
+#include "engine/network/NetworkMessage.h"
+#include "game/client/GameClient.h"
+#include "game/client/modes/HostMessageReader.h"
+#include "game/client/modes/InGameMenu.h"
+#include "game/context/CursorType.h"
+#include "game/context/GameContext.h"
+#include "game/context/UserSettings.h"
+#include "game/match/BaseGameModeStats.h"
+#include "game/match/GameSystemClient.h"
+#include "game/match/common/GameMessages.h"
+#include "game/match/common/Player.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/profile/PlayerProfileFiles.h"
+#include "game/puzzle/PuzzleModel.h"
+#include "game/puzzleview/PuzzleController.h"
+#include "game/puzzleview/PuzzleView.h"
+#include "game/ui/Cursor.h"
+#include "game/world/City.h"
+#include "game/world/CityModelAnimationController.h"
+#include "game/world/GameView.h"
+#include "game/world/Globe.h"
+#include "platform/os/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace qv {
+
+using tamsic::Quaternion;
+using tamsic::Vector3;
+using tamsic::gui::GUI;
+using tamsic::network::NetworkMessage;
+using tamsic::util::log;
+using tamsic::util::LOG_DEBUG;
+using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_TRACE;
+
+namespace {
+
+const Vector3 ROUND_OVER_EYE{0.0f, 20.0f, -120.0f};
+const Vector3 ROUND_OVER_LOOK_AT{0.0f, 70.0f, -200.0f};
+const Vector3 OVERVIEW_EYE{0.0f, 0.0f, 1.0f};
+constexpr float SLERP_THRESHOLD = 0.0001f;
+constexpr std::int32_t PROFILE_RECORD_COUNT = PlayerRecords::RECORD_COUNT;
+constexpr std::int32_t MAX_GAME_MODE_TYPE = 3;
+
+// Status codes of the chat's status lines.
+constexpr std::int32_t STATUS_JOINED = 0;
+constexpr std::int32_t STATUS_LEFT = 1;
+constexpr std::int32_t STATUS_KICKED = 2;
+constexpr std::int32_t STATUS_CONNECTION_LOST = 4;
+constexpr std::int32_t STATUS_BOT_JOINED = 5;
+
+bool isVisible(const std::shared_ptr<GUI>& movie) { return movie && movie->isVisible(); }
+
+// The number the countdown shows after that much of it has run: 5 at the start, 4 after one second,
+// down to 0 at its end.
+std::int32_t countdownNumber(float elapsed)
+{
+    return 4 - static_cast<std::int32_t>(std::floor(elapsed - 1.0f));
+}
+
+} // namespace
+
+BaseGameModeClient::BaseGameModeClient(GameContext& context, GameView& gameView, PuzzleModel& puzzleModel,
+    PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
+    PlayerProfile* profile)
+    : GameMode(settings.singlePlayerGame), m_context(&context), m_gameView(&gameView), m_puzzleModel(&puzzleModel),
+      m_controller(controller), m_puzzleView(&puzzleView), m_profile(profile), m_settings(settings),
+      m_locations(settings.settingList), m_clock(platform::os::clockMilliseconds)
+{
+    // Facing along -z from the origin.
+    m_currentRotation = lookAtRotation(Vector3{}, Vector3{0.0f, 0.0f, -1.0f});
+    registerHandlers();
+    loadMovies();
+}
+
+BaseGameModeClient::~BaseGameModeClient()
+{
+    *m_alive = false;
+    if (m_profile && m_roundStartTime >= 0) {
+        addPlayTime();
+        saveProfile();
+    }
+    m_menuMusic.stop();
+    m_lobbyMusic.stop();
+    resetMusic();
+    m_puzzleModel->disconnectAll();
+    m_puzzleView->clearBlocksNow();
+    if (m_controller)
+        m_controller->deactivate();
+    restoreReverb();
+    setSfxGeneralVolume(1.0f);
+    tellCursorMenuVisible(true);
+    m_roundSound.stop();
+    m_playerConnections.clear();
+    m_connections.clear();
+    m_pauseMenu.reset();
+}
+
+// ---- construction ----
+
+void BaseGameModeClient::handleMessage(std::uint32_t id, std::function<void(const NetworkMessage&)> handler)
+{
+    GameClient* const client = getClient();
+    if (client == nullptr)
+        return;
+    client->addMessageHandler(id, [alive = std::weak_ptr<bool>(m_alive), handler = std::move(handler)](
+                                      const NetworkMessage& message) {
+        const auto living = alive.lock();
+        if (living && *living)
+            handler(message);
+    });
+}
+
+void BaseGameModeClient::registerHandlers()
+{
+    handleMessage(msg::Game_GameRoundStarted, [this](const NetworkMessage& message) {
+        HostMessageReader reader(message);
+        const auto seed = static_cast<std::uint32_t>(reader.readInt32());
+        const bool joining = reader.readBool();
+        if (!reader.check("BaseGameModeClient::onRoundStarted()"))
+            return;
+        setBoardSeed(seed);
+        m_joiningRunningRound = joining;
+        onRoundStarted();
+    });
+    handleMessage(msg::Game_GameRoundEnded, [this](const NetworkMessage& message) {
+        message.setReadPosition(0);
+        if (getStats() && !getStats()->read(message)) {
+            log(LOG_ERROR, "BaseGameModeClient::onRoundEnded() - dropped round results that do not read");
+            return;
+        }
+        onRoundEnded();
+    });
+    handleMessage(msg::Game_GameRoundCountDownStarted, [this](const NetworkMessage&) { onRoundCountdownStarted(); });
+    handleMessage(msg::Game_GameEnded, [this](const NetworkMessage&) { onGameEnded(); });
+    handleMessage(msg::Game_GameRestarted, [this](const NetworkMessage&) { onGameRestarted(); });
+    handleMessage(msg::Game_ChatMessage, [this](const NetworkMessage& message) { onChatMessage(message); });
+    handleMessage(msg::Game_RoundProfileStats, [this](const NetworkMessage& message) { onRoundProfileStats(message); });
+    handleMessage(
+        msg::Game_SpectateStateUpdate, [this](const NetworkMessage& message) { onSpectateStateUpdate(message); });
+}
+
+std::shared_ptr<GUI> BaseGameModeClient::loadMovie(const std::string& path) const
+{
+    if (m_context->m_guiSystem == nullptr)
+        return nullptr;
+    return std::shared_ptr<GUI>(m_context->m_guiSystem->loadGUI(path, false));
+}
+
+void BaseGameModeClient::connectCommands(
+    const std::shared_ptr<GUI>& movie, std::function<void(GUI*, const std::string&, const std::string&)> handler)
+{
+    if (movie)
+        m_connections.push_back(movie->commandSignal.connect(std::move(handler)));
+}
+
+void BaseGameModeClient::loadMovies()
+{
+    const auto onCommand = [this](GUI* movie, const std::string& command, const std::string& argument) {
+        onGuiCommand(movie, command, argument);
+    };
+    m_countdownMovie = loadMovie("data/gui/SetCountDownTime.gfx");
+    if (m_countdownMovie) {
+        m_countdownMovie->setSize(1.0f, 1.0f);
+        m_countdownMovie->show();
+        connectCommands(m_countdownMovie, onCommand);
+    }
+    m_chatMovie = loadMovie("data/gui/Chat.gfx");
+    if (m_chatMovie) {
+        m_chatMovie->setPosition(0.0f, 1.0f - m_chatMovie->getHeight());
+        m_chatMovie->show();
+        m_chatMovie->pause();
+        m_chatMovie->blockCharacters("<>$");
+        connectCommands(m_chatMovie, onCommand);
+        if (isSinglePlayerGame())
+            m_chatMovie->hide(true);
+    }
+    m_lobbyMovie = loadMovie("data/gui/GameLobbyMenu.gfx");
+    if (m_lobbyMovie) {
+        m_lobbyMovie->setSize(1.0f, 1.0f);
+        m_lobbyMovie->restart();
+        m_lobbyMovie->hide(true);
+        m_lobbyMovie->pause();
+        connectCommands(m_lobbyMovie, onCommand);
+    }
+    m_spectateMovie = loadMovie("data/gui/Spectate.gfx");
+    if (m_spectateMovie) {
+        m_spectateMovie->setPosition(1.0f - m_spectateMovie->getWidth(), 0.917f);
+        m_spectateMovie->hide(true);
+    }
+    m_spectateQuickmenu = loadMovie("data/gui/SpectateQuickmenu.gfx");
+    if (m_spectateQuickmenu) {
+        m_spectateQuickmenu->setPosition(0.0f, 0.0f);
+        m_spectateQuickmenu->hide(true);
+        m_spectateQuickmenu->setScale(0.75f);
+    }
+}
+
+void BaseGameModeClient::onJoined(const GameSettingsRecord& settings)
+{
+    m_settings = settings;
+    m_puzzleModel->init(settings.board);
+    m_puzzleView->attachBoard();
+    createGameSystems();
+    createStats();
+    if (GameClient* const client = getClient()) {
+        for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
+            onPlayerJoined(*client->getPlayerAt(i));
+        m_connections.push_back(client->playerAdded.connect([this](Player& player) { onPlayerJoined(player); }));
+        m_connections.push_back(client->playerRemoved.connect(
+            [this](Player& player, bool kicked, bool lost) { onPlayerLeft(player, kicked, lost); }));
+        m_connections.push_back(client->gameStarted.connect([this] { onGameStarted(); }));
+        send(NetworkMessage(msg::Game_PlayerFullyConnected));
+    }
+    if (m_menuFactory) {
+        m_pauseMenu = m_menuFactory(*m_context, isSinglePlayerGame(), getGameModeType());
+        if (m_pauseMenu) {
+            m_pauseMenu->hide();
+            m_connections.push_back(m_pauseMenu->quitGame.connect([this] { m_leave = true; }));
+        }
+    }
+}
+
+// ---- helpers ----
+
+GameClient* BaseGameModeClient::getClient() const { return m_context->m_gameClient.get(); }
+
+Player* BaseGameModeClient::getLocalPlayer() const
+{
+    GameClient* const client = getClient();
+    return client ? client->getLocalPlayer() : nullptr;
+}
+
+Globe* BaseGameModeClient::getGlobe() const { return m_gameView->getGlobe().get(); }
+
+City* BaseGameModeClient::getCityOfPlayer(const Player& player) const
+{
+    Globe* const globe = getGlobe();
+    return globe ? globe->getCityOfPlayer(player.getId()) : nullptr;
+}
+
+bool BaseGameModeClient::isLocalPlayer(const Player& player) const { return getLocalPlayer() == &player; }
+
+bool BaseGameModeClient::localPlayerHas(std::int32_t flag) const
+{
+    const Player* const local = getLocalPlayer();
+    return local && (local->getStateFlags() & flag) != 0;
+}
+
+std::int32_t BaseGameModeClient::islandIndexOf(const Player& player) const
+{
+    Globe* const globe = getGlobe();
+    return globe ? globe->getIslandIndex(player.getGlobeSlot()) : player.getGlobeSlot();
+}
+
+void BaseGameModeClient::send(const NetworkMessage& message) const
+{
+    if (GameClient* const client = getClient())
+        client->send(message, GameClient::SEND_MODE);
+}
+
+void BaseGameModeClient::addClientSystem(std::shared_ptr<GameSystemClient> system)
+{
+    m_clientSystems.push_back(system);
+    addGameSystem(std::move(system));
+}
+
+void BaseGameModeClient::playSound(const std::string& path) const
+{
+    tamsic::SoundEvent event;
+    startSound(path, event);
+}
+
+void BaseGameModeClient::startSound(const std::string& path, tamsic::SoundEvent& event) const
+{
+    if (m_context->m_soundSystem && m_context->m_soundSystem->getEvent(path, event))
+        event.start();
+}
+
+void BaseGameModeClient::promptMusicCue(std::int32_t cue) const
+{
+    if (m_context->m_musicSystem)
+        m_context->m_musicSystem->promptCue(cue);
+}
+
+void BaseGameModeClient::resetMusic() const
+{
+    if (m_context->m_musicSystem)
+        m_context->m_musicSystem->reset();
+}
+
+void BaseGameModeClient::setCursorType(std::int32_t type) const
+{
+    if (m_context->m_cursor)
+        m_context->m_cursor->setType(static_cast<CursorType>(type));
+}
+
+void BaseGameModeClient::tellCursorMenuVisible(bool visible) const
+{
+    Cursor* const cursor = m_context->m_cursor.get();
+    if (cursor == nullptr)
+        return;
+    if (visible && cursor->getType() == CursorType::Hidden)
+        cursor->setType(CursorType::Normal);
+    else if (!visible)
+        cursor->setType(CursorType::Hidden);
+}
+
+void BaseGameModeClient::setSfxGeneralVolume(float volume) const
+{
+    if (m_context->m_soundSystem)
+        m_context->m_soundSystem->setCategoryVolume("sfx/ingame/general", volume);
+}
+
+void BaseGameModeClient::restoreReverb() const
+{
+    if (m_context->m_soundSystem)
+        m_context->m_soundSystem->restoreReverb();
+}
+
+void BaseGameModeClient::showCityHuds() const
+{
+    if (Globe* const globe = getGlobe())
+        globe->showCityHuds();
+}
+
+void BaseGameModeClient::hideCityHuds() const
+{
+    if (Globe* const globe = getGlobe())
+        globe->hideCityHuds();
+}
+
+void BaseGameModeClient::fillLocalBoard(float fillTime) { m_puzzleModel->fillBoard(getBoardSeed(), fillTime); }
+
+void BaseGameModeClient::resetPuzzle()
+{
+    resetController();
+    m_puzzleModel->reset();
+    m_puzzleView->reset();
+}
+
+void BaseGameModeClient::resetController()
+{
+    if (m_controller)
+        m_controller->reset();
+}
+
+std::wstring BaseGameModeClient::stripMarkup(const std::wstring& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (const wchar_t c : text)
+        if (std::wstring_view(MOVIE_MARKUP_CHARACTERS).find(c) == std::wstring_view::npos)
+            out.push_back(c);
+    return out;
+}
+
+// ---- operations the play state calls ----
+
+void BaseGameModeClient::setPuzzleController(PuzzleController* controller)
+{
+    m_controller = controller;
+    onPuzzleControllerSet(controller);
+    if (m_controller)
+        m_controller->activate();
+}
+
+void BaseGameModeClient::openPauseMenu()
+{
+    if (m_pauseMenu && !m_pauseMenu->isOpen())
+        m_pauseMenu->show();
+}
+
+void BaseGameModeClient::togglePauseMenu()
+{
+    if (!m_pauseMenu)
+        return;
+    if (m_pauseMenu->isOpen())
+        m_pauseMenu->hide();
+    else
+        m_pauseMenu->show();
+}
+
+bool BaseGameModeClient::isPauseMenuOpen() const
+{
+    return m_pauseMenu && m_pauseMenu->isOpen() && isSinglePlayerGame();
+}
+
+void BaseGameModeClient::renderPauseMenu(float elapsed)
+{
+    if (m_pauseMenu)
+        m_pauseMenu->render(elapsed);
+}
+
+void BaseGameModeClient::renderSpectateQuickmenu(float elapsed)
+{
+    if (isVisible(m_spectateQuickmenu))
+        m_spectateQuickmenu->render(elapsed, nullptr, false, false);
+}
+
+void BaseGameModeClient::renderSystemsHud(float alpha)
+{
+    for (const auto& system : m_clientSystems)
+        system->renderHud(alpha);
+}
+
+// ---- the round cycle ----
+
+void BaseGameModeClient::onGameStarted() { GameMode::startGame(); }
+
+void BaseGameModeClient::onGameEnded() { GameMode::endGame(); }
+
+void BaseGameModeClient::onRoundStarted()
+{
+    GameMode::onRoundStarted();
+    startCameraRoundStartSlide();
+    m_winLoseMusicWanted = true;
+    m_menuMusic.stop();
+    m_lobbyMusic.stop();
+    m_puzzleModel->reset();
+    m_puzzleView->onRoundStarted();
+    resetController();
+    m_puzzleView->disableSpawnSound();
+    if (!m_joiningRunningRound) {
+        if (GameClient* const client = getClient()) {
+            for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
+                City* const city = getCityOfPlayer(*client->getPlayerAt(i));
+                if (city == nullptr)
+                    continue;
+                log(LOG_TRACE, "BaseGameModeClient::onRoundStarted() - city->resetTombstoneTransform()");
+                city->hideSuddenDeath();
+                city->hideDPCLoi();
+                city->stopGhostTransform();
+                city->resetTombstoneTransform();
+                city->resetDPCScore();
+                if (city->getAnimationController())
+                    city->getAnimationController()->resetState(false);
+            }
+        }
+    }
+    m_roundSound.stop();
+}
+
+void BaseGameModeClient::onRoundEnded()
+{
+    GameMode::onRoundEnded();
+    if (GameClient* const client = getClient())
+        for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
+            if (City* const city = getCityOfPlayer(*client->getPlayerAt(i)))
+                city->hideSuddenDeath();
+    if (localPlayerHas(PLAYER_STATE_IN_ROUND)) {
+        if (m_lobbyMovie)
+            m_lobbyMovie->hide(true);
+        resetController();
+        restoreReverb();
+        setSfxGeneralVolume(1.0f);
+        m_puzzleModel->reset();
+        if (Globe* const globe = getGlobe())
+            globe->hideFog();
+        m_puzzleView->reset();
+    }
+    Player* const local = getLocalPlayer();
+    if (m_profile == nullptr || m_roundStartTime < 0 || local == nullptr || !getStats())
+        return;
+    PlayerRecord record;
+    if (!getStats()->getPlayerRecord(local->getId(), record))
+        return;
+    addPlayTime();
+    m_profile->addRoundsPlayed(1);
+    if (record.place == 1)
+        m_profile->addRoundsWon(1);
+    m_profile->addCityPlayed(local->getCity(), 1);
+    saveProfile();
+}
+
+void BaseGameModeClient::addPlayTime()
+{
+    const std::uint32_t now = m_clock();
+    const std::uint32_t elapsed = now - static_cast<std::uint32_t>(m_roundStartTime);
+    m_profile->addPlayTime(static_cast<std::int32_t>(elapsed / 1000u));
+    m_roundStartTime = -1;
+}
+
+void BaseGameModeClient::saveProfile() const
+{
+    if (m_profile)
+        savePlayerProfile(*m_profile);
+}
+
+void BaseGameModeClient::onRoundCountdownStarted()
+{
+    GameMode::startRoundCountdown();
+    if (m_lobbyMovie)
+        m_lobbyMovie->hide(true);
+    startCameraRoundStartSlide();
+    m_countdownTimer.start();
+    if (m_countdownMovie) {
+        m_countdownMovie->invokeMethod("SetGameMode", "%d", static_cast<std::int32_t>(getGameModeType()));
+        m_countdownMovie->invokeMethod("SetCountDownTime", "%d", 4);
+    }
+    m_puzzleView->setVisible(true);
+}
+
+void BaseGameModeClient::updateRoundCountdown(float dt)
+{
+    if (!m_countdownTimer.isRunning())
+        return;
+    const std::int32_t before = countdownNumber(m_countdownTimer.getElapsed());
+    m_countdownTimer.update(dt);
+    const std::int32_t after = countdownNumber(m_countdownTimer.getElapsed());
+    if (before != after) {
+        // The board is filled from the timer, so a missing countdown movie leaves no player without one.
+        if (after == 4) {
+            log(LOG_TRACE, "BaseGameModeClient::updateRoundCountdown() - filling board");
+            fillLocalBoard(BOARD_FILL_TIME);
+            playSound("global/sfx/puzzle/BlockSpawnInit");
+        }
+        if (m_countdownMovie)
+            m_countdownMovie->invokeMethod("SetCountDownTime", "%d", after);
+    }
+    if (m_countdownTimer.isFinished()) {
+        m_countdownTimer.stop();
+        onRoundCountdownFinished();
+    }
+}
+
+void BaseGameModeClient::onRoundCountdownFinished()
+{
+    GameMode::onRoundCountdownFinished();
+    if (m_context->m_musicSystem) {
+        m_context->m_musicSystem->setParameterValue(3, static_cast<float>(tamsic::util::randomInt(0, 3)));
+        m_context->m_musicSystem->setParameterValue(2, 0.0f);
+    }
+    promptMusicCue(m_musicCue);
+    m_puzzleView->enableSpawnSound();
+    m_puzzleView->fadeOutResourceBar(1.0f);
+    if (m_profile)
+        m_roundStartTime = m_clock();
+}
+
+void BaseGameModeClient::onGameRestarted()
+{
+    m_roundSound.stop();
+    m_returnToLobby = true;
+    startCameraRoundStartSlide();
+    m_menuMusic.stop();
+    if (GameClient* const client = getClient()) {
+        for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
+            if (City* const city = getCityOfPlayer(*client->getPlayerAt(i))) {
+                city->hideDPCLoi();
+                city->hideSuddenDeath();
+                city->clearLatePlayer();
+            }
+        }
+    }
+    m_puzzleView->setVisible(false);
+}
+
+void BaseGameModeClient::onPostGameStarted(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    reader.readFloat();
+    if (!reader.check("BaseGameModeClient::onPostGameStarted()"))
+        return;
+    if (localPlayerHas(PLAYER_STATE_ROUND_RECORD)) {
+        if (m_lobbyMovie)
+            m_lobbyMovie->hide(true);
+        m_menuMusic.stop();
+        startSound("global/music/MenuMusic", m_menuMusic);
+    }
+    if (GameClient* const client = getClient())
+        for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
+            if (City* const city = getCityOfPlayer(*client->getPlayerAt(i)))
+                city->hideSuddenDeath();
+}
+
+void BaseGameModeClient::onPostGameUpdate(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    const float remaining = reader.readFloat();
+    if (!reader.check("BaseGameModeClient::onPostGameUpdate()"))
+        return;
+    if (!isSinglePlayerGame() && m_spectateMovie)
+        m_spectateMovie->invokeMethod("SetTimer", "%f", std::ceil(remaining));
+}
+
+// ---- players ----
+
+void BaseGameModeClient::onPlayerJoined(Player& player)
+{
+    log(LOG_TRACE, "BaseGameModeClient::onPlayerJoined() - Player: ", player.getName());
+    if (player.getCity() != -1) {
+        if (Globe* const globe = getGlobe())
+            globe->onPlayerJoined(player);
+        tamsic::ConnectionList& connections = m_playerConnections[&player];
+        connections.push_back(player.died.connect([this](Player& p) { onPlayerKilled(p); }));
+        connections.push_back(player.readyChanged.connect([this](Player& p, bool ready) { updatePlayerReady(p, ready); }));
+        connections.push_back(player.cityChanged.connect([this](Player& p) { onPlayerChangedCity(p); }));
+    }
+    onPlayerChangedCity(player);
+    if (isLocalPlayer(player) && m_lobbyMovie) {
+        m_lobbyMovie->show();
+        onLobbyState();
+        m_lobbyMusic.stop();
+        startSound("/global/music/LobbyMusic", m_lobbyMusic);
+        if (GameClient* const client = getClient()) {
+            for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
+                Player& other = *client->getPlayerAt(i);
+                City* const city = getCityOfPlayer(other);
+                if (city == nullptr || !other.isDead())
+                    continue;
+                log(LOG_TRACE, "BaseGameModeClient::onPlayerJoined() - startTombstoneTransform: ", other.getName());
+                city->startTombstoneTransform(0.0f);
+                if (other.isInSuddenDeath())
+                    city->showSuddenDeath();
+            }
+        }
+    }
+    addStatusMessage(player, player.isBot() ? STATUS_BOT_JOINED : STATUS_JOINED);
+    if (canStart() && !isTutorial() && m_lobbyMovie)
+        m_lobbyMovie->invokeMethod("ActivateStartButton", "%d", 1);
+}
+
+void BaseGameModeClient::onPlayerLeft(Player& player, bool kicked, bool connectionLost)
+{
+    m_playerConnections.erase(&player);
+    if (Globe* const globe = getGlobe())
+        globe->removeCity(player);
+    if (isLocalPlayer(player))
+        resetMusic();
+    if (m_lobbyMovie)
+        m_lobbyMovie->invokeMethod("SetPlayerReady", "%d, %d", islandIndexOf(player), 0);
+    addStatusMessage(player, connectionLost ? STATUS_CONNECTION_LOST : kicked ? STATUS_KICKED : STATUS_LEFT);
+    m_checkStartButton = true;
+}
+
+void BaseGameModeClient::onPlayerChangedCity(Player& player)
+{
+    Globe* const globe = getGlobe();
+    if (globe == nullptr)
+        return;
+    globe->addCity(player);
+    City* const city = globe->getCityOfPlayer(player.getId());
+    if (city && !isLocalPlayer(player)
+        && (localPlayerHas(PLAYER_STATE_IN_ROUND) || localPlayerHas(PLAYER_STATE_ROUND_RECORD))
+        && (player.getStateFlags() & PLAYER_STATE_IN_LOBBY) != 0)
+        city->setLatePlayer();
+}
+
+void BaseGameModeClient::onPlayerKilled(Player& player)
+{
+    if (!isLocalPlayer(player))
+        return;
+    resetPuzzle();
+}
+
+void BaseGameModeClient::updatePlayerReady(Player& player, bool ready)
+{
+    if (m_lobbyMovie)
+        m_lobbyMovie->invokeMethod("SetPlayerReady", "%d, %d", islandIndexOf(player), ready ? 1 : 0);
+}
+
+void BaseGameModeClient::addStatusMessage(const Player& player, std::int32_t code)
+{
+    if (m_chatMovie)
+        m_chatMovie->invokeMethod("AddStatusMessage", "%ls, %d", stripMarkup(player.getName()), code);
+}
+
+void BaseGameModeClient::onLobbyState()
+{
+    if (!m_lobbyMovie)
+        return;
+    m_lobbyMovie->restart();
+    for (const std::int32_t location : m_locations)
+        m_lobbyMovie->invokeMethod("AddLocation", "%d", location);
+    if (const Player* const local = getLocalPlayer()) {
+        m_lobbyMovie->invokeMethod("IsHost", "%d", local->isHost() ? 1 : 0);
+        m_lobbyMovie->invokeMethod("SetActiveLocation", "%d", local->getCity());
+    }
+    if (GameClient* const client = getClient())
+        for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
+            const Player& player = *client->getPlayerAt(i);
+            m_lobbyMovie->invokeMethod("SetPlayerReady", "%d, %d", islandIndexOf(player), player.isReady() ? 1 : 0);
+        }
+    m_lobbyMovie->invokeMethod("SetGameMode", "%d, %d", static_cast<std::int32_t>(getGameModeType()),
+        isSinglePlayerGame() ? 1 : 0);
+    m_lobbyMovie->invokeMethod("ActivateStartButton", "%d", canStart() && !isTutorial() ? 1 : 0);
+}
+
+// ---- messages and movie commands ----
+
+void BaseGameModeClient::onGuiCommand(GUI* movie, const std::string& command, const std::string& argument)
+{
+    if (movie != nullptr && movie == m_lobbyMovie.get()) {
+        if (!movie->isVisible())
+            return;
+        if (command == "ChangeLocation") {
+            std::int32_t location = 0;
+            try {
+                std::size_t used = 0;
+                location = std::stoi(argument, &used);
+                if (used != argument.size())
+                    return;
+            } catch (const std::exception&) {
+                return;
+            }
+            NetworkMessage request(msg::Game_PlayerChangeCityRequest);
+            request.writeInt32(location - 1);
+            send(request);
+        } else if (command == "StartGame") {
+            if (canStart())
+                if (GameClient* const client = getClient())
+                    client->requestGameStart();
+        } else if (command == "Disconnect") {
+            m_leave = true;
+        } else if (command == "Ready" || command == "UnReady") {
+            NetworkMessage request(msg::Game_PlayerChangeReadyRequest);
+            request.writeBool(command == "Ready");
+            send(request);
+        }
+        return;
+    }
+    if (movie != nullptr && movie == m_chatMovie.get() && command == "Send") {
+        std::wstring text;
+        if (!m_chatMovie->invokeMethodString("GetLatestMessage", text, ""))
+            return;
+        if (text.empty())
+            return;
+        NetworkMessage chat(msg::Game_ChatMessage);
+        chat.writeWString(text);
+        send(chat);
+    }
+}
+
+void BaseGameModeClient::onChatMessage(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    const std::uint8_t senderId = reader.readUInt8();
+    const std::wstring text = stripMarkup(reader.readWString());
+    if (!reader.check("BaseGameModeClient::onChatMessage()"))
+        return;
+    GameClient* const client = getClient();
+    const Player* const sender = client ? client->getPlayerById(senderId) : nullptr;
+    if (text.empty() || !m_chatMovie || sender == nullptr)
+        return;
+    m_chatMovie->invokeMethod("AddChatMessage", "%ls, %ls", stripMarkup(sender->getName()), text);
+}
+
+void BaseGameModeClient::onRoundProfileStats(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    PlayerRecords round;
+    for (std::int32_t i = 0; i < PROFILE_RECORD_COUNT; ++i) {
+        const float value = reader.readFloat();
+        // A record is a count or a length: one below zero is as broken as one that is not finite.
+        if (reader.isValid() && value < 0.0f) {
+            log(LOG_ERROR, "BaseGameModeClient::onRoundProfileStats() - dropped a record below 0");
+            return;
+        }
+        round.setRecord(i, value);
+    }
+    if (!reader.check("BaseGameModeClient::onRoundProfileStats()") || m_profile == nullptr)
+        return;
+    m_recordsBefore = m_profile->getRecords();
+    m_profile->getRecords().merge(round);
+    saveProfile();
+    if (!tamsic::util::isLogged(LOG_TRACE))
+        return;
+    log(LOG_TRACE, "== Global record stats ==");
+    for (std::int32_t i = 0; i < PROFILE_RECORD_COUNT; ++i)
+        log(LOG_TRACE, PlayerRecords::getRecordName(i), L": ", m_profile->getRecords().getRecord(i));
+    log(LOG_TRACE, "== Round record stats ==");
+    for (std::int32_t i = 0; i < PROFILE_RECORD_COUNT; ++i)
+        log(LOG_TRACE, PlayerRecords::getRecordName(i), L": ", round.getRecord(i));
+}
+
+void BaseGameModeClient::onSpectateStateUpdate(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    const std::int32_t type = reader.readUInt8();
+    const std::int32_t modifiers = reader.readInt32();
+    const float time = reader.readFloat();
+    const std::int32_t limit = reader.readInt8();
+    std::int32_t code = reader.readInt8();
+    if (!reader.check("BaseGameModeClient::onSpectateStateUpdate()"))
+        return;
+    if (type > MAX_GAME_MODE_TYPE || code < NO_SPECTATE_CODE || code > MAX_SPECTATE_CODE || time < 0.0f) {
+        log(LOG_ERROR, "BaseGameModeClient::onSpectateStateUpdate() - dropped a state out of range");
+        return;
+    }
+    log(LOG_TRACE, "BaseGameModeClient::onSpectateStateUpdate() - got modifiers ", modifiers);
+    if (code == NO_SPECTATE_CODE) {
+        if (m_spectateMovie)
+            m_spectateMovie->hide(true);
+        if (m_spectateQuickmenu)
+            m_spectateQuickmenu->hide(true);
+        m_spectateCode = code;
+        return;
+    }
+    const Player* const local = getLocalPlayer();
+    if (code == 0 && local && local->isHost())
+        code = 1;
+    const bool textOnly = code == 2 || (code >= 9 && code <= 12);
+    if (!textOnly && m_spectateQuickmenu) {
+        m_spectateQuickmenu->restart();
+        m_spectateQuickmenu->show();
+        m_spectateQuickmenu->invokeMethod("SetSpectateGuiState", "%d, %d, %d, %d", type,
+            static_cast<std::int32_t>(std::floor(time)), limit, modifiers);
+    }
+    if (m_spectateMovie) {
+        m_spectateMovie->restart();
+        m_spectateMovie->show();
+        m_spectateMovie->invokeMethod("SetSpectateText", "%d", code);
+    }
+    m_spectateCode = code;
+}
+
+// ---- the step ----
+
+bool BaseGameModeClient::updateClient(float dt)
+{
+    if (m_checkStartButton) {
+        m_checkStartButton = false;
+        if (!canStart() && !isTutorial() && m_lobbyMovie)
+            m_lobbyMovie->invokeMethod("ActivateStartButton", "%d", 0);
+    }
+    tellCursorMenuVisible(isMenuVisible());
+    updateAddBotOption();
+    if (m_pauseMenu)
+        m_pauseMenu->update(dt);
+    const bool paused = isPauseMenuOpen();
+    if (paused != m_lastPaused) {
+        m_lastPaused = paused;
+        onPauseChanged(paused);
+    }
+    updateSpectateQuickmenu();
+    if (paused)
+        return false;
+    GameMode::update(dt);
+    updateRoundCountdown(dt);
+    if (GameClient* const client = getClient()) {
+        for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
+            const Player& player = *client->getPlayerAt(i);
+            if ((player.getStateFlags() & (PLAYER_STATE_IN_ROUND | PLAYER_STATE_ROUND_RECORD)) != 0)
+                if (City* const city = getCityOfPlayer(player))
+                    city->clearLatePlayer();
+        }
+    }
+    updatePuzzleController(dt);
+    m_puzzleModel->update(dt);
+    m_puzzleView->update(dt);
+    updateWinLoseMusic(dt);
+    updateCamera(dt);
+    return m_leave;
+}
+
+void BaseGameModeClient::updateAddBotOption()
+{
+    const Player* const local = getLocalPlayer();
+    GameClient* const client = getClient();
+    if (!m_pauseMenu || local == nullptr || !local->isHost() || client == nullptr)
+        return;
+    const auto players = static_cast<std::int32_t>(client->getNumPlayers());
+    const std::int32_t limit = isSinglePlayerGame() ? 4 : client->getMaxNumPlayers();
+    m_pauseMenu->setAddAIEnabled(players < limit);
+}
+
+void BaseGameModeClient::updateSpectateQuickmenu()
+{
+    if (!m_spectateQuickmenu || !m_pauseMenu || !m_lobbyMovie || isSinglePlayerGame())
+        return;
+    const bool idle = (m_spectateCode == NO_SPECTATE_CODE || m_spectateCode == 11 || m_spectateCode == 12)
+        && !m_lobbyMovie->isVisible();
+    const bool menuVisible = m_pauseMenu->isMenuVisible();
+    const bool optionsVisible = m_pauseMenu->isOptionsVisible();
+    if (m_spectateQuickmenu->isVisible() && ((!menuVisible && idle) || optionsVisible))
+        m_spectateQuickmenu->hide(true);
+    else if (menuVisible && !optionsVisible && !m_spectateQuickmenu->isVisible())
+        m_spectateQuickmenu->show();
+}
+
+void BaseGameModeClient::updatePuzzleController(float dt)
+{
+    const Player* const local = getLocalPlayer();
+    if (!isRoundRunning() || m_controller == nullptr || local == nullptr
+        || (local->getStateFlags() & PLAYER_STATE_IN_ROUND) == 0)
+        return;
+    const std::uint8_t axis = local->getBoardLockAxis();
+    if (axis == 0 && isPuzzleInputEnabled())
+        m_controller->enableInput();
+    else
+        m_controller->disableInput(axis != 0);
+    m_controller->update(dt);
+}
+
+void BaseGameModeClient::updateWinLoseMusic(float dt)
+{
+    if (m_winLoseMusicTimer < 0.0f)
+        return;
+    m_winLoseMusicTimer += dt;
+    if (m_winLoseMusicTimer < WIN_LOSE_MUSIC_DELAY)
+        return;
+    PlayerRecord record;
+    const Player* const local = getLocalPlayer();
+    const bool won = local && getStats() && getStats()->getPlayerRecord(local->getId(), record) && record.place == 1;
+    if (m_winLoseMusicWanted) {
+        m_winLoseMusic.stop();
+        startSound(won ? "global/music/Win" : "/global/music/Lose", m_winLoseMusic);
+    }
+    m_winLoseMusicTimer = -1.0f;
+    startCameraGameRoundOverSlide();
+}
+
+void BaseGameModeClient::preTick()
+{
+    for (const auto& system : m_clientSystems)
+        system->preTick();
+    m_puzzleView->preUpdate();
+}
+
+void BaseGameModeClient::render(float alpha, float elapsed)
+{
+    for (const auto& system : m_clientSystems)
+        system->render(alpha, elapsed);
+    m_puzzleView->render(elapsed, isPauseMenuOpen() ? 0.0f : alpha);
+}
+
+void BaseGameModeClient::renderHud(float)
+{
+    m_puzzleView->renderHud();
+    const auto draw = [](const std::shared_ptr<GUI>& movie) {
+        if (isVisible(movie))
+            movie->render(0.0f, nullptr, false, false);
+    };
+    draw(m_countdownMovie);
+    draw(m_chatMovie);
+    if (!(m_pauseMenu && m_pauseMenu->isOpen()))
+        draw(m_lobbyMovie);
+    draw(m_spectateMovie);
+}
+
+void BaseGameModeClient::onPauseChanged(bool paused)
+{
+    if (m_countdownMovie)
+        m_countdownMovie->setFrozen(paused);
+    m_puzzleView->setHudFrozen(paused);
+    onFreezeSystems(paused);
+    if (GameClient* const client = getClient())
+        for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
+            if (City* const city = getCityOfPlayer(*client->getPlayerAt(i)))
+                city->setPaused(paused);
+}
+
+bool BaseGameModeClient::isMenuVisible() const
+{
+    const UserSettings* const settings = m_context->m_userSettings;
+    const bool mouseControl = settings == nullptr || !settings->m_mouseControllerDisabled;
+    return mouseControl || isVisible(m_lobbyMovie) || (m_pauseMenu && m_pauseMenu->isOpen());
+}
+
+// ---- the camera ----
+
+float BaseGameModeClient::slideCurve(float progress)
+{
+    const float p = std::clamp(progress, 0.0f, 1.0f);
+    return std::min(1.0f, p * p * (3.0f - 2.0f * p));
+}
+
+Quaternion BaseGameModeClient::lookAtRotation(const Vector3& eye, const Vector3& target)
+{
+    Vector3 forward = target - eye;
+    if (tamsic::util::isZeroLength(forward))
+        return Quaternion{};
+    tamsic::util::normalizeVec3(forward);
+    Vector3 up{0.0f, 1.0f, 0.0f};
+    // Straight up or down the world's up gives no side: take the world axis least along the view.
+    if (std::abs(forward.dot(up)) > 0.999f)
+        up = std::abs(forward.x) < std::abs(forward.z) ? Vector3{1.0f, 0.0f, 0.0f} : Vector3{0.0f, 0.0f, 1.0f};
+    const Vector3 side = tamsic::util::crossNormalized(up, forward);
+    const Vector3 trueUp = tamsic::util::crossProduct(forward, side);
+    Quaternion rotation = tamsic::util::quaternionFromMatrix(tamsic::util::matrixFromAxes(side, trueUp, forward));
+    tamsic::util::normalizeQuaternion(rotation);
+    // The axes stand in the matrix's columns; for row vectors that is the inverse rotation.
+    return Quaternion{-rotation.x, -rotation.y, -rotation.z, rotation.w};
+}
+
+void BaseGameModeClient::startSlide(const Vector3& eye, const Vector3& lookAt)
+{
+    m_startEye = m_currentEye;
+    m_targetEye = eye;
+    m_lookAt = lookAt;
+    m_startRotation = m_currentRotation;
+    m_targetRotation = lookAtRotation(eye, lookAt);
+    m_lookAlongRotation = true;
+    m_slideProgress = 0.0f;
+    m_slideTimer.reset(CAMERA_SLIDE_TIME);
+    m_slideTimer.start();
+}
+
+void BaseGameModeClient::startCameraGameRoundOverSlide()
+{
+    startSlide(ROUND_OVER_EYE, ROUND_OVER_LOOK_AT);
+    m_atRoundOverView = true;
+    m_roundOverSlide = true;
+    m_roundStartSlide = false;
+    m_returnToLobby = false;
+    hideCityHuds();
+    m_puzzleView->fadeInResourceBar(0.5f);
+}
+
+void BaseGameModeClient::startCameraRoundStartSlide()
+{
+    if (!m_atRoundOverView)
+        return;
+    Globe* const globe = getGlobe();
+    startSlide(OVERVIEW_EYE, Vector3{0.0f, 0.0f, globe ? globe->getPosition().z : -1.0f});
+    m_atRoundOverView = false;
+    m_roundStartSlide = true;
+    m_roundOverSlide = false;
+    hideCityHuds();
+}
+
+void BaseGameModeClient::startCameraSuddenDeathSlide()
+{
+    m_atRoundOverView = false;
+    clearSlideMarks();
+    m_slideTimer.stop();
+    m_slideProgress = 0.0f;
+    m_currentEye = OVERVIEW_EYE;
+    m_targetEye = OVERVIEW_EYE;
+    m_lookAt = Vector3{0.0f, 0.0f, -1.0f};
+    m_currentRotation = lookAtRotation(m_currentEye, m_lookAt);
+    m_targetRotation = m_currentRotation;
+    m_lookAlongRotation = false;
+    applyCameraView();
+}
+
+void BaseGameModeClient::clearSlideMarks()
+{
+    m_roundOverSlide = false;
+    m_roundStartSlide = false;
+    m_returnToLobby = false;
+}
+
+void BaseGameModeClient::updateCamera(float dt)
+{
+    if (!m_slideTimer.isRunning())
+        return;
+    m_slideTimer.update(dt);
+    m_slideProgress = m_slideTimer.getProgress();
+    const float t = slideCurve(m_slideProgress);
+    m_currentEye = tamsic::util::lerpVec3(m_startEye, m_targetEye, t);
+    m_currentRotation = tamsic::util::slerpQuaternion(m_startRotation, m_targetRotation, t, SLERP_THRESHOLD);
+    if (m_slideTimer.isFinished()) {
+        m_currentEye = m_targetEye;
+        m_currentRotation = m_targetRotation;
+        m_slideProgress = 0.0f;
+        m_slideTimer.stop();
+        onCameraSlideFinished();
+        clearSlideMarks();
+    }
+    applyCameraView();
+}
+
+void BaseGameModeClient::applyCameraView()
+{
+    Vector3 lookAt = m_lookAt;
+    if (m_lookAlongRotation) {
+        lookAt = m_currentEye + tamsic::util::rotateVector(m_currentRotation, Vector3{0.0f, 0.0f, 1.0f});
+        lookAt.x = 0.0f;
+    }
+    tamsic::util::makeLookAtMatrix(m_context->m_viewMatrix, m_currentEye, lookAt, Vector3{0.0f, 1.0f, 0.0f}, false);
+}
+
+void BaseGameModeClient::onCameraSlideFinished()
+{
+    if (!m_atRoundOverView)
+        showCityHuds();
+    if (!m_returnToLobby)
+        return;
+    m_returnToLobby = false;
+    if (!m_lobbyMovie)
+        return;
+    m_lobbyMovie->show();
+    onLobbyState();
+    m_lobbyMusic.stop();
+    startSound("/global/music/LobbyMusic", m_lobbyMusic);
+}
+
+} // namespace qv

@@ -1,0 +1,258 @@
+#pragma once
+
+#include "engine/SoundEvent.h"
+#include "engine/core/Connection.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Timer.h"
+#include "engine/core/Vector3.h"
+#include "game/match/GameMode.h"
+#include "game/match/GameSettingsRecord.h"
+#include "game/match/common/PlayerRecords.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tamsic::gui {
+class GUI;
+}
+
+namespace tamsic::network {
+class NetworkMessage;
+}
+
+namespace qv {
+
+class City;
+class GameClient;
+class GameContext;
+class GameSystemClient;
+class GameView;
+class Globe;
+class InGameMenu;
+class Player;
+class PlayerProfile;
+class PuzzleController;
+class PuzzleModel;
+class PuzzleView;
+
+// The client half of a game mode: turns the host's round messages into what the local player sees
+// and hears. It owns the lobby, countdown, chat and spectate movies, drives the in-game menu, slides
+// the camera between the globe overview and the round-over view, keeps the local puzzle model, view
+// and controls in step with the round, records the profile's play statistics and runs the match's
+// client game systems. Everything from the host is read with checks: a cut message, a float that is
+// not finite or a code outside its range is dropped with one line and moves no movie.
+class BaseGameModeClient : public GameMode {
+public:
+    static constexpr float COUNTDOWN_TIME = 5.0f;
+    static constexpr float BOARD_FILL_TIME = 2.5f;
+    static constexpr float WIN_LOSE_MUSIC_DELAY = 2.0f;
+    static constexpr float CAMERA_SLIDE_TIME = 2.0f;
+    static constexpr std::int32_t MUSIC_CUE = 1;
+    static constexpr std::int32_t NO_SPECTATE_CODE = -1;
+    // The largest spectate code the host sends.
+    static constexpr std::int32_t MAX_SPECTATE_CODE = 12;
+    // Characters a movie would read as markup; stripped from every text the host sends.
+    static constexpr const wchar_t* MOVIE_MARKUP_CHARACTERS = L"<>$";
+
+    using Clock = std::function<std::uint32_t()>;
+    using MenuFactory = std::function<std::shared_ptr<InGameMenu>(GameContext&, bool singlePlayer, std::uint8_t type)>;
+
+    BaseGameModeClient(GameContext& context, GameView& gameView, PuzzleModel& puzzleModel,
+        PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
+        PlayerProfile* profile);
+    ~BaseGameModeClient() override;
+
+    // Called by the play state right after construction.
+    void onJoined(const GameSettingsRecord& settings);
+
+    // The in-game menu comes from the front end; set before onJoined (none: the game has no menu).
+    void setMenuFactory(MenuFactory factory) { m_menuFactory = std::move(factory); }
+    // Milliseconds of the clock the play time is measured on; the monotonic clock unless set.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    // The per-step update; true once the player leaves the game.
+    virtual bool updateClient(float dt);
+    virtual void preTick();
+    virtual void render(float alpha, float elapsed);
+    virtual void renderHud(float alpha);
+
+    void setPuzzleController(PuzzleController* controller);
+    void openPauseMenu();
+    void togglePauseMenu();
+    // The game is paused: the menu is open in a single-player game.
+    bool isPauseMenuOpen() const;
+    void renderPauseMenu(float elapsed);
+    void renderSpectateQuickmenu(float elapsed);
+    void renderSystemsHud(float alpha);
+    void startCameraSuddenDeathSlide();
+
+    // Virtual operations of every client mode.
+    virtual void onGameStarted();
+    virtual void onGameEnded();
+    void onRoundStarted() override;
+    void onRoundEnded() override;
+    virtual void onRoundCountdownStarted();
+    void onRoundCountdownFinished() override;
+    virtual void createGameSystems() {}
+    virtual void onPauseChanged(bool paused);
+    virtual void onGameRestarted();
+    virtual void updateRoundCountdown(float dt);
+    virtual void onPlayerJoined(Player& player);
+    virtual void onPlayerLeft(Player& player, bool kicked, bool connectionLost);
+    virtual void onPlayerKilled(Player& player);
+    virtual void onSpectateStateUpdate(const tamsic::network::NetworkMessage& message);
+    virtual void onPlayerChangedCity(Player& player);
+    virtual void onPostGameStarted(const tamsic::network::NetworkMessage& message);
+    virtual void onPostGameUpdate(const tamsic::network::NetworkMessage& message);
+    virtual void updateCamera(float dt);
+    virtual void startCameraGameRoundOverSlide();
+    virtual void startCameraRoundStartSlide();
+    virtual void onCameraSlideFinished();
+    virtual bool isMenuVisible() const;
+
+    // The eased slide progress: p²(3 − 2p) of the clamped progress.
+    static float slideCurve(float progress);
+    // The rotation that turns +z to look from the eye at the target with the world's up kept up.
+    static tamsic::Quaternion lookAtRotation(const tamsic::Vector3& eye, const tamsic::Vector3& target);
+    // The text with every movie markup character taken out.
+    static std::wstring stripMarkup(const std::wstring& text);
+
+    // For the play state, the subclasses and the tests.
+    bool isLeaving() const { return m_leave; }
+    std::int32_t getSpectateCode() const { return m_spectateCode; }
+    bool isAtRoundOverView() const { return m_atRoundOverView; }
+    bool isCameraSliding() const { return m_slideTimer.isRunning(); }
+    const tamsic::Vector3& getCameraEye() const { return m_currentEye; }
+    const tamsic::Quaternion& getCameraRotation() const { return m_currentRotation; }
+    const std::shared_ptr<tamsic::gui::GUI>& getCountdownMovie() const { return m_countdownMovie; }
+    const std::shared_ptr<tamsic::gui::GUI>& getChatMovie() const { return m_chatMovie; }
+    const std::shared_ptr<tamsic::gui::GUI>& getLobbyMovie() const { return m_lobbyMovie; }
+    const std::shared_ptr<tamsic::gui::GUI>& getSpectateMovie() const { return m_spectateMovie; }
+    const std::shared_ptr<tamsic::gui::GUI>& getSpectateQuickmenu() const { return m_spectateQuickmenu; }
+    const std::shared_ptr<InGameMenu>& getPauseMenu() const { return m_pauseMenu; }
+    const PlayerRecords& getRecordsBeforeRound() const { return m_recordsBefore; }
+
+protected:
+    GameClient* getClient() const;
+    Player* getLocalPlayer() const;
+    Globe* getGlobe() const;
+    City* getCityOfPlayer(const Player& player) const;
+    bool isLocalPlayer(const Player& player) const;
+    // The local player exists and carries the state flag.
+    bool localPlayerHas(std::int32_t flag) const;
+    std::int32_t islandIndexOf(const Player& player) const;
+    bool isTutorial() const { return getGameModeType() == GAME_MODE_TUTORIAL; }
+
+    // Registers a handler for a host message on the game client; it is dropped with the mode.
+    void handleMessage(std::uint32_t id, std::function<void(const tamsic::network::NetworkMessage&)> handler);
+    void send(const tamsic::network::NetworkMessage& message) const;
+    void addClientSystem(std::shared_ptr<GameSystemClient> system);
+
+    std::shared_ptr<tamsic::gui::GUI> loadMovie(const std::string& path) const;
+    void connectCommands(const std::shared_ptr<tamsic::gui::GUI>& movie,
+        std::function<void(tamsic::gui::GUI*, const std::string&, const std::string&)> handler);
+    void playSound(const std::string& path) const;
+    void startSound(const std::string& path, tamsic::SoundEvent& event) const;
+    void promptMusicCue(std::int32_t cue) const;
+    void resetMusic() const;
+    void setCursorType(std::int32_t type) const;
+    // A visible menu needs the pointer; without one the pointer is left to whoever owns the input.
+    void tellCursorMenuVisible(bool visible) const;
+    // Hooks for the layer that owns the ability system: the controller it drives, its movies frozen.
+    virtual void onPuzzleControllerSet(PuzzleController*) {}
+    virtual void onFreezeSystems(bool) {}
+    void setSfxGeneralVolume(float volume) const;
+    void restoreReverb() const;
+    void showCityHuds() const;
+    void hideCityHuds() const;
+    void fillLocalBoard(float fillTime);
+    void resetPuzzle();
+    void resetController();
+
+    void addStatusMessage(const Player& player, std::int32_t code);
+    void onLobbyState();
+    void updatePlayerReady(Player& player, bool ready);
+    virtual void onGuiCommand(tamsic::gui::GUI* movie, const std::string& command, const std::string& argument);
+    void onChatMessage(const tamsic::network::NetworkMessage& message);
+    void onRoundProfileStats(const tamsic::network::NetworkMessage& message);
+
+    // Slide progress in 0..1 of the running slide.
+    float getSlideProgress() const { return m_slideProgress; }
+    bool isRoundOverSlide() const { return m_roundOverSlide; }
+    bool isRoundStartSlide() const { return m_roundStartSlide; }
+    void clearSlideMarks();
+
+    GameContext* m_context;
+    GameView* m_gameView;
+    PuzzleModel* m_puzzleModel;
+    PuzzleController* m_controller;
+    PuzzleView* m_puzzleView;
+    PlayerProfile* m_profile;
+    GameSettingsRecord m_settings;
+    std::vector<std::int32_t> m_locations;
+
+    std::shared_ptr<tamsic::gui::GUI> m_countdownMovie;
+    std::shared_ptr<tamsic::gui::GUI> m_chatMovie;
+    std::shared_ptr<tamsic::gui::GUI> m_lobbyMovie;
+    std::shared_ptr<tamsic::gui::GUI> m_spectateMovie;
+    std::shared_ptr<tamsic::gui::GUI> m_spectateQuickmenu;
+    std::shared_ptr<InGameMenu> m_pauseMenu;
+
+    tamsic::SoundEvent m_roundSound;
+    tamsic::SoundEvent m_winLoseMusic;
+    tamsic::SoundEvent m_menuMusic;
+    tamsic::SoundEvent m_lobbyMusic;
+    std::int32_t m_musicCue = MUSIC_CUE;
+
+    bool m_checkStartButton = false;
+    bool m_lastPaused = false;
+    std::int32_t m_spectateCode = NO_SPECTATE_CODE;
+
+    tamsic::Timer m_countdownTimer{COUNTDOWN_TIME};
+    bool m_joiningRunningRound = false;
+    float m_winLoseMusicTimer = -1.0f;
+    bool m_winLoseMusicWanted = false;
+
+    std::int64_t m_roundStartTime = -1;
+    PlayerRecords m_recordsBefore;
+    bool m_leave = false;
+
+private:
+    void registerHandlers();
+    void loadMovies();
+    void updateAddBotOption();
+    void updateSpectateQuickmenu();
+    void updatePuzzleController(float dt);
+    void updateWinLoseMusic(float dt);
+    void applyCameraView();
+    void startSlide(const tamsic::Vector3& eye, const tamsic::Vector3& lookAt);
+    void addPlayTime();
+    void saveProfile() const;
+
+    std::vector<std::shared_ptr<GameSystemClient>> m_clientSystems;
+    std::map<const Player*, tamsic::ConnectionList> m_playerConnections;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    MenuFactory m_menuFactory;
+    Clock m_clock;
+
+    bool m_atRoundOverView = false;
+    bool m_returnToLobby = false;
+    bool m_roundOverSlide = false;
+    bool m_roundStartSlide = false;
+    tamsic::Timer m_slideTimer{CAMERA_SLIDE_TIME};
+    float m_slideProgress = 0.0f;
+    tamsic::Vector3 m_startEye{};
+    tamsic::Vector3 m_currentEye{};
+    tamsic::Vector3 m_targetEye{};
+    tamsic::Vector3 m_lookAt{};
+    tamsic::Quaternion m_startRotation{};
+    tamsic::Quaternion m_currentRotation{};
+    tamsic::Quaternion m_targetRotation{};
+    bool m_lookAlongRotation = false;
+};
+
+} // namespace qv

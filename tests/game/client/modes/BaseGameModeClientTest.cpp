@@ -1,0 +1,425 @@
+#include "ClientModeFixture.h"
+
+#include "engine/core/MathUtil.h"
+#include "game/client/modes/InGameMenu.h"
+#include "game/match/DefaultGameModeStats.h"
+#include "game/match/common/GameMessages.h"
+#include "game/match/common/Player.h"
+#include "game/profile/PlayerProfileFiles.h"
+#include "game/puzzle/board/Board.h"
+#include "support/LoopbackMatch.h"
+#include "support/MovieFiles.h"
+
+#include <cmath>
+#include <limits>
+
+namespace clientmodetest {
+namespace {
+
+using qv::BaseGameModeClient;
+using tamsic::network::NetworkMessage;
+
+// The base layer alone, with the statistics the loopback host writes.
+class PlainClientMode : public BaseGameModeClient {
+public:
+    using BaseGameModeClient::BaseGameModeClient;
+    bool canStart() override { return getLocalPlayer() != nullptr; }
+    std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
+    void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(nullptr)); }
+};
+
+// An in-game menu that opens and closes as it is told.
+class ScriptedMenu : public qv::InGameMenu {
+public:
+    void show() override { m_open = true; }
+    void hide() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    bool isMenuVisible() const override { return m_open; }
+    bool isOptionsVisible() const override { return false; }
+    void update(float) override { ++updates; }
+    void render(float) override {}
+    void setAddAIEnabled(bool enabled) override { addAIEnabled = enabled; }
+
+    int updates = 0;
+    bool addAIEnabled = false;
+
+private:
+    bool m_open = false;
+};
+
+class BaseGameModeClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_systems = std::make_unique<ClientSystems>();
+        m_match = std::make_unique<testsupport::LoopbackMatch<>>([](tamsic::ConfigFile&) {});
+        m_profile.setName(L"Own");
+    }
+    void TearDown() override
+    {
+        m_own.reset();
+        m_systems->context->m_gameClient.reset();
+        m_match.reset();
+        m_systems.reset();
+    }
+
+    // The host's own player joins from this process's game client, with its mode.
+    void join(bool singlePlayer = false, bool countdownMovie = true)
+    {
+        if (!countdownMovie)
+            std::filesystem::remove("data/gui/SetCountDownTime.gfx");
+        m_own = std::make_unique<JoinedClient<PlainClientMode>>(*m_systems, m_match->server, L"Own", true,
+            [this, singlePlayer](const qv::GameSettingsRecord& record) {
+                qv::GameSettingsRecord settings = record;
+                settings.singlePlayerGame = singlePlayer;
+                auto mode = std::make_unique<PlainClientMode>(*m_systems->context, *m_systems->gameView,
+                    *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, settings, &m_profile);
+                mode->setClock([this] { return m_clockMs; });
+                mode->setMenuFactory([this](qv::GameContext&, bool, std::uint8_t) {
+                    m_menu = std::make_shared<ScriptedMenu>();
+                    return m_menu;
+                });
+                return mode;
+            });
+        ASSERT_TRUE(pumpUntil([&] { return m_own->mode && m_match->player(L"Own") && m_own->client->getLocalPlayer(); }));
+    }
+
+    // The host, the other players' clients, then this process's client.
+    bool pumpUntil(const std::function<bool()>& done)
+    {
+        return m_match->pumpUntil(done, {[this] { m_own->step(); }});
+    }
+    void pumpFor(int rounds) { testsupport::pumpFor(m_match->steps({[this] { m_own->step(); }}), rounds); }
+    // Lines of the client modes at Error level.
+    std::size_t modeErrors() const { return m_log.count(tamsic::util::LOG_ERROR, L"GameModeClient"); }
+
+    // A message from the host to every client.
+    void hostSends(std::uint32_t id, const std::function<void(NetworkMessage&)>& write)
+    {
+        NetworkMessage message(id);
+        write(message);
+        m_match->server.send(message, qv::GameServer::SEND_MODE);
+    }
+
+    // Readies the host player and starts the game: the round starts on the client.
+    void startGame()
+    {
+        NetworkMessage ready(qv::msg::Game_PlayerChangeReadyRequest);
+        ready.writeBool(true);
+        m_own->client->send(ready, qv::GameClient::SEND_MODE);
+        ASSERT_TRUE(pumpUntil([&] { return m_match->player(L"Own")->isReady(); }));
+        m_own->client->requestGameStart();
+        ASSERT_TRUE(pumpUntil([&] { return mode().isRoundLive(); }));
+    }
+
+    PlainClientMode& mode() const { return *m_own->mode; }
+    tamsic::gui::GUI& movie(const std::shared_ptr<tamsic::gui::GUI>& m) const { return *m; }
+
+    std::unique_ptr<ClientSystems> m_systems;
+    std::unique_ptr<testsupport::LoopbackMatch<>> m_match;
+    std::unique_ptr<JoinedClient<PlainClientMode>> m_own;
+    std::shared_ptr<ScriptedMenu> m_menu;
+    qv::PlayerProfile m_profile;
+    std::uint32_t m_clockMs = 1000;
+    testsupport::LogCapture m_log;
+};
+
+TEST(BaseGameModeClientMath, TheSlideEasesAndTheLookAtRotationLooksAtTheTarget)
+{
+    EXPECT_FLOAT_EQ(BaseGameModeClient::slideCurve(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(BaseGameModeClient::slideCurve(0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(BaseGameModeClient::slideCurve(1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(BaseGameModeClient::slideCurve(1.5f), 1.0f);
+    EXPECT_NEAR(BaseGameModeClient::slideCurve(0.25f), 0.15625f, 1e-6f);
+
+    const struct {
+        tamsic::Vector3 eye;
+        tamsic::Vector3 target;
+    } views[] = {{{0, 0, 1}, {0, 0, -400}}, {{0, 20, -120}, {0, 70, -200}}, {{0, 0, 0}, {0, 10, 0}}, {{3, 1, 2}, {-5, 4, 9}}};
+    for (const auto& view : views) {
+        const tamsic::Quaternion q = BaseGameModeClient::lookAtRotation(view.eye, view.target);
+        tamsic::Vector3 expected = view.target - view.eye;
+        tamsic::util::normalizeVec3(expected);
+        const tamsic::Vector3 forward = tamsic::util::rotateVector(q, {0, 0, 1});
+        EXPECT_NEAR(forward.x, expected.x, 1e-4f);
+        EXPECT_NEAR(forward.y, expected.y, 1e-4f);
+        EXPECT_NEAR(forward.z, expected.z, 1e-4f);
+    }
+    EXPECT_EQ(BaseGameModeClient::stripMarkup(L"<b>a$b</b> c"), L"bab/b c");
+}
+
+TEST_F(BaseGameModeClientTest, JoiningFillsTheLobbyAndReportsTheClientFullyConnected)
+{
+    join();
+    const auto lobby = mode().getLobbyMovie();
+    ASSERT_TRUE(lobby);
+    EXPECT_TRUE(lobby->isVisible());
+    std::vector<std::string> calls = callsOf(*lobby);
+    const auto firstOther = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.rfind("AddLocation ", 0) != 0;
+    });
+    EXPECT_NE(firstOther, calls.begin());
+    const auto lastFill = std::find(calls.rbegin(), calls.rend(), "IsHost 1").base() - 1;
+    EXPECT_EQ(std::vector<std::string>(lastFill, calls.end()),
+              (std::vector<std::string>{"IsHost 1", "SetActiveLocation 0", "SetPlayerReady 0, 0", "SetGameMode 0, 0",
+                                        "ActivateStartButton 1", "ActivateStartButton 1"}));
+    EXPECT_GT(m_systems->starts("global/music/LobbyMusic"), 0);
+    EXPECT_TRUE(pumpUntil([&] { return m_match->server.getHostPlayer() != nullptr; }));
+    EXPECT_EQ(modeErrors(), 0u);
+}
+
+TEST_F(BaseGameModeClientTest, TheCountdownShowsFourTwiceFillsTheBoardAndGoesLiveInTheStepOfItsZero)
+{
+    join();
+    const auto countdown = mode().getCountdownMovie();
+    ASSERT_TRUE(countdown);
+    clearCalls(*countdown);
+    startGame();
+    EXPECT_EQ(callsOf(*countdown), (std::vector<std::string>{"SetGameMode 0", "SetCountDownTime 4", "SetCountDownTime 4",
+                                                            "SetCountDownTime 3", "SetCountDownTime 2",
+                                                            "SetCountDownTime 1", "SetCountDownTime 0"}));
+    EXPECT_TRUE(m_systems->puzzleModel->getBoard()->isFull() || m_systems->puzzleModel->getBoard()->isActive());
+    EXPECT_EQ(m_systems->starts("global/sfx/puzzle/BlockSpawnInit"), 1);
+    EXPECT_EQ(m_systems->playedCues(), std::vector<std::int32_t>{1});
+    // Before the first round the camera stays where it was put.
+    EXPECT_FALSE(mode().isCameraSliding());
+}
+
+TEST_F(BaseGameModeClientTest, WithoutTheCountdownMovieTheBoardIsStillFilledAndTheRoundGoesLive)
+{
+    join(false, false);
+    EXPECT_FALSE(mode().getCountdownMovie());
+    startGame();
+    EXPECT_EQ(m_systems->starts("global/sfx/puzzle/BlockSpawnInit"), 1);
+    EXPECT_TRUE(pumpUntil([&] { return m_systems->puzzleModel->getBoard()->isFull(); }));
+}
+
+TEST_F(BaseGameModeClientTest, ChatGoesToTheHostAndBackWithMarkupStrippedFromWhatTheHostSends)
+{
+    // The line the player typed: the chat movie blocks the markup characters of its own input.
+    testsupport::writeMovie("data/gui/Chat.gfx",
+        {1024, 160, 30.0f, 1, true,
+         "method AddChatMessage nothing\nmethod AddStatusMessage nothing\nmethod GetLatestMessage value hello all\n"});
+    join();
+    const auto chat = mode().getChatMovie();
+    ASSERT_TRUE(chat);
+    chat->getMovieView().sendCommand("Send", "");
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto calls = callsOf(*chat);
+        return std::find(calls.begin(), calls.end(), "AddChatMessage Own, hello all") != calls.end();
+    }));
+    clearCalls(*chat);
+    const std::uint8_t ownId = m_own->client->getLocalPlayer()->getId();
+    hostSends(qv::msg::Game_ChatMessage, [&](NetworkMessage& m) {
+        m.writeInt8(ownId);
+        m.writeWString(L"<font size='99'>$hi</font>");
+    });
+    hostSends(qv::msg::Game_ChatMessage, [&](NetworkMessage& m) {
+        m.writeInt8(77); // nobody
+        m.writeWString(L"ghost");
+    });
+    hostSends(qv::msg::Game_ChatMessage, [&](NetworkMessage& m) { m.writeInt8(ownId); });
+    pumpFor(30);
+    EXPECT_EQ(callsOf(*chat), (std::vector<std::string>{"AddChatMessage Own, font size='99'hi/font"}));
+    EXPECT_EQ(modeErrors(), 1u);
+}
+
+TEST_F(BaseGameModeClientTest, SpectateCodesShowTheirMovies)
+{
+    join();
+    const auto text = mode().getSpectateMovie();
+    const auto quick = mode().getSpectateQuickmenu();
+    ASSERT_TRUE(text && quick);
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        std::int32_t code;
+        float time;
+        bool textShown;
+        bool quickShown;
+        std::int32_t shownCode;
+    } cases[] = {
+        {0, 7.9f, true, true, 1}, // the host sees 1
+        {2, 7.9f, true, false, 2},
+        {9, 7.9f, true, false, 9},
+        {10, 7.9f, true, false, 10},
+        {11, 7.9f, true, false, 11},
+        {12, 7.9f, true, false, 12},
+        {3, 7.9f, true, true, 3},
+        {-1, 7.9f, false, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        text->hide(true);
+        quick->hide(true);
+        clearCalls(*text);
+        clearCalls(*quick);
+        hostSends(qv::msg::Game_SpectateStateUpdate, [&](NetworkMessage& m) {
+            m.writeInt8(0);
+            m.writeInt32(5);
+            m.writeFloat(c.time);
+            m.writeInt8(6);
+            m.writeInt8(c.code);
+        });
+        ASSERT_TRUE(pumpUntil([&] { return mode().getSpectateCode() == c.shownCode; }));
+        EXPECT_EQ(text->isVisible(), c.textShown);
+        EXPECT_EQ(quick->isVisible(), c.quickShown);
+        if (c.textShown) {
+            EXPECT_EQ(callsOf(*text), std::vector<std::string>{"SetSpectateText " + std::to_string(c.shownCode)});
+        }
+        if (c.quickShown) {
+            EXPECT_EQ(callsOf(*quick), std::vector<std::string>{"SetSpectateGuiState 0, 7, 6, 5"});
+        }
+    }
+    // Out of range or not finite: dropped with one line each, no movie moved.
+    clearCalls(*text);
+    for (const auto& [code, time] : std::vector<std::pair<std::int32_t, float>>{{13, 1.0f}, {-2, 1.0f}, {4, inf}})
+        hostSends(qv::msg::Game_SpectateStateUpdate, [&](NetworkMessage& m) {
+            m.writeInt8(0);
+            m.writeInt32(0);
+            m.writeFloat(time);
+            m.writeInt8(6);
+            m.writeInt8(code);
+        });
+    hostSends(qv::msg::Game_SpectateStateUpdate, [&](NetworkMessage& m) { m.writeInt8(0); });
+    pumpFor(30);
+    EXPECT_TRUE(callsOf(*text).empty());
+    EXPECT_EQ(mode().getSpectateCode(), -1);
+    EXPECT_EQ(modeErrors(), 4u);
+}
+
+TEST_F(BaseGameModeClientTest, LobbyCommandsReachTheHostOnlyWhileTheLobbyIsShown)
+{
+    join();
+    const auto lobby = mode().getLobbyMovie();
+    ASSERT_TRUE(lobby && lobby->isVisible());
+    lobby->getMovieView().sendCommand("ChangeLocation", "3");
+    ASSERT_TRUE(pumpUntil([&] { return m_match->player(L"Own")->getCity() == 2; }));
+    for (const char* argument : {"x", "4x", ""})
+        lobby->getMovieView().sendCommand("ChangeLocation", argument);
+    lobby->getMovieView().sendCommand("Ready", "");
+    ASSERT_TRUE(pumpUntil([&] { return m_match->player(L"Own")->isReady(); }));
+    EXPECT_EQ(m_match->player(L"Own")->getCity(), 2);
+    lobby->hide(true);
+    lobby->getMovieView().sendCommand("UnReady", "");
+    lobby->getMovieView().sendCommand("Disconnect", "");
+    pumpFor(30);
+    EXPECT_TRUE(m_match->player(L"Own")->isReady());
+    EXPECT_FALSE(m_own->leaving);
+    lobby->show();
+    lobby->getMovieView().sendCommand("Disconnect", "");
+    m_own->step();
+    EXPECT_TRUE(m_own->leaving);
+}
+
+TEST_F(BaseGameModeClientTest, RoundProfileRecordsMergeAsMaximaAndBrokenOnesAreDropped)
+{
+    join();
+    m_profile.getRecords().setRecord(0, 10.0f);
+    m_profile.getRecords().setRecord(1, 50.0f);
+    const auto sendRecords = [&](float first, float second) {
+        hostSends(qv::msg::Game_RoundProfileStats, [&](NetworkMessage& m) {
+            m.writeFloat(first);
+            m.writeFloat(second);
+            for (int i = 2; i < 20; ++i)
+                m.writeFloat(static_cast<float>(i));
+        });
+    };
+    sendRecords(30.0f, 20.0f);
+    ASSERT_TRUE(pumpUntil([&] { return m_profile.getRecords().getRecord(0) == 30.0f; }));
+    EXPECT_EQ(m_profile.getRecords().getRecord(1), 50.0f);
+    EXPECT_EQ(m_profile.getRecords().getRecord(19), 19.0f);
+    EXPECT_EQ(mode().getRecordsBeforeRound().getRecord(0), 10.0f);
+    for (const float broken : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1.0f})
+        sendRecords(broken, 99.0f);
+    hostSends(qv::msg::Game_RoundProfileStats, [&](NetworkMessage& m) { m.writeFloat(1000.0f); });
+    pumpFor(40);
+    EXPECT_EQ(m_profile.getRecords().getRecord(0), 30.0f);
+    EXPECT_EQ(m_profile.getRecords().getRecord(1), 50.0f);
+    EXPECT_EQ(modeErrors(), 4u);
+}
+
+TEST_F(BaseGameModeClientTest, ARoundPlayedCountsTimeRoundsAndCityInTheProfile)
+{
+    join();
+    testsupport::LoopbackClient* const guest = m_match->join(L"Guest");
+    ASSERT_NE(guest, nullptr);
+    guest->send(qv::msg::Game_PlayerChangeReadyRequest, [](NetworkMessage& m) { m.writeBool(true); });
+    startGame();
+    m_clockMs += 12500;
+    // The last but one player leaves: the round is over.
+    guest->leave();
+    ASSERT_TRUE(pumpUntil([&] { return mode().isRoundEndingOrEnded(); }));
+    EXPECT_EQ(m_profile.getPlayTime(), 12);
+    EXPECT_EQ(m_profile.getRoundsPlayed(), 1);
+    EXPECT_EQ(m_profile.getCityPlayCount(m_own->client->getLocalPlayer()->getCity()), 1);
+}
+
+TEST_F(BaseGameModeClientTest, ASinglePlayerPauseStopsEverythingAndAMultiplayerMenuDoesNot)
+{
+    join(true);
+    ASSERT_TRUE(m_menu);
+    m_own->client->send(NetworkMessage(qv::msg::Game_PlayerChangeReadyRequest), qv::GameClient::SEND_MODE);
+    m_menu->show();
+    EXPECT_TRUE(mode().isPauseMenuOpen());
+    mode().onRoundCountdownStarted();
+    const auto countdown = mode().getCountdownMovie();
+    clearCalls(*countdown);
+    for (int i = 0; i < 400; ++i)
+        EXPECT_FALSE(mode().updateClient(STEP));
+    EXPECT_TRUE(callsOf(*countdown).empty());
+    EXPECT_FALSE(mode().isRoundLive());
+    mode().togglePauseMenu();
+    EXPECT_FALSE(mode().isPauseMenuOpen());
+    for (int i = 0; i < 400 && !mode().isRoundLive(); ++i)
+        mode().updateClient(STEP);
+    EXPECT_TRUE(mode().isRoundLive());
+}
+
+TEST_F(BaseGameModeClientTest, TheCameraSlidesOutAtTheRoundEndAndBackOnRestartThenShowsTheLobby)
+{
+    join();
+    const tamsic::Matrix4 before = m_systems->context->m_viewMatrix;
+    mode().startCameraRoundStartSlide();
+    mode().updateClient(STEP);
+    EXPECT_FALSE(mode().isCameraSliding());
+    EXPECT_EQ(m_systems->context->m_viewMatrix, before);
+
+    mode().startCameraGameRoundOverSlide();
+    EXPECT_TRUE(mode().isAtRoundOverView());
+    for (int i = 0; i < 62; ++i)
+        mode().updateClient(STEP);
+    EXPECT_TRUE(mode().isCameraSliding());
+    const tamsic::Vector3 middle = mode().getCameraEye();
+    EXPECT_NEAR(middle.y, 10.0f, 0.5f);
+    for (int i = 0; i < 80; ++i)
+        mode().updateClient(STEP);
+    EXPECT_FALSE(mode().isCameraSliding());
+    EXPECT_EQ(mode().getCameraEye(), (tamsic::Vector3{0.0f, 20.0f, -120.0f}));
+    EXPECT_NE(m_systems->context->m_viewMatrix, before);
+
+    mode().getLobbyMovie()->hide(true);
+    mode().onGameRestarted();
+    EXPECT_TRUE(mode().isCameraSliding());
+    for (int i = 0; i < 130; ++i)
+        mode().updateClient(STEP);
+    EXPECT_FALSE(mode().isCameraSliding());
+    EXPECT_EQ(mode().getCameraEye(), (tamsic::Vector3{0.0f, 0.0f, 1.0f}));
+    EXPECT_TRUE(mode().getLobbyMovie()->isVisible());
+}
+
+TEST_F(BaseGameModeClientTest, TheLocalPlayerKickedMidRoundLeavesAModeThatStillSteps)
+{
+    join();
+    startGame();
+    const std::uint8_t ownId = m_own->client->getLocalPlayer()->getId();
+    hostSends(qv::msg::Game_PlayerKicked, [&](NetworkMessage& m) { m.writeInt8(ownId); });
+    ASSERT_TRUE(pumpUntil([&] { return m_own->client->getLocalPlayer() == nullptr; }));
+    for (int i = 0; i < 200; ++i)
+        mode().updateClient(STEP);
+    mode().onRoundEnded();
+    mode().onGameRestarted();
+    EXPECT_FALSE(mode().isLeaving());
+}
+
+} // namespace
+} // namespace clientmodetest

@@ -1,0 +1,259 @@
+#pragma once
+
+#include "engine/InputSystem.h"
+#include "engine/MusicSystem.h"
+#include "engine/SoundSystem.h"
+#include "engine/core/ConfigFile.h"
+#include "engine/core/Log.h"
+#include "engine/core/TextConversion.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISystem.h"
+#include "engine/particles/LoadParticleMaterials.h"
+#include "engine/particles/ParticleCreator.h"
+#include "engine/particles/ParticleSystemEngine.h"
+#include "engine/particles/ParticleSystemLoader.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/scene/ModelLoader.h"
+#include "engine/scene/Projection.h"
+#include "engine/session/Session.h"
+#include "game/client/GameClient.h"
+#include "game/client/modes/BaseGameModeClient.h"
+#include "game/context/GameContext.h"
+#include "game/context/UserSettings.h"
+#include "game/match/GameServer.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/puzzle/PuzzleModel.h"
+#include "game/puzzleview/PuzzleView.h"
+#include "game/world/GameView.h"
+#include "platform/audio/AudioMachine.h"
+#include "platform/audio/Event.h"
+#include "platform/audio/EventSystem.h"
+#include "platform/audio/MusicPlayer.h"
+#include "platform/gfx/HeadlessMachine.h"
+#include "platform/gui/GuiMachine.h"
+#include "platform/gui/MovieView.h"
+#include "platform/gui/Value.h"
+#include "platform/input/PadMachine.h"
+#include "support/GameDataFiles.h"
+#include "support/LogCapture.h"
+#include "support/Pump.h"
+#include "support/TempWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace clientmodetest {
+
+inline constexpr float STEP = 0.016f;
+
+// Copies the project's data folder into the working directory, where the engine looks.
+inline void copyShippedData()
+{
+    const std::filesystem::path source = std::filesystem::path(QV_SOURCE_DIR) / "data";
+    std::filesystem::copy(source, "data", std::filesystem::copy_options::recursive);
+}
+
+// The engine systems a client's match runs on, headless, over the shipped data in a workspace of the
+// test's own (its home too, where profiles are saved): the shipped sound project with its music, the
+// shipped rules, the game context, the game view with the precached cities, the local puzzle model
+// and its view.
+class ClientSystems {
+public:
+    ClientSystems()
+    {
+        workspace = std::make_unique<testsupport::TempWorkspace>();
+        copyShippedData();
+        platform::gfx::HeadlessMachine::reset();
+        platform::gui::GuiMachine::reset();
+        platform::audio::resetAudioMachine();
+        tamsic::graphics::RenderMode mode;
+        mode.width = 1280;
+        mode.height = 1024;
+        render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
+        input = std::make_unique<tamsic::InputSystem>(*render);
+        sound = std::make_unique<tamsic::SoundSystem>("data/sounds/", true);
+        if (!sound->loadProject("master/QuarvelSoundProject.fev"))
+            throw std::runtime_error("the shipped sound project did not load");
+        music = std::make_unique<tamsic::MusicSystem>(*sound);
+        resources = std::make_unique<tamsic::ResourceManager>(*render);
+        tamsic::scene::ModelLoader::installFolder(*render, *resources);
+        tamsic::graphics::registerParticleCreators(emitterCreators, affectorCreators);
+        particleLoader = tamsic::graphics::ParticleSystemLoader::installFolder(*resources);
+        particleLoader->setEmitterCreators(&emitterCreators);
+        particleLoader->setAffectorCreators(&affectorCreators);
+        particles = std::make_unique<tamsic::graphics::ParticleSystemEngine>(*render);
+        tamsic::graphics::loadParticleMaterials("data/particles/particle_materials.psm", *resources, *particles);
+        tamsic::graphics::loadParticleMaterials("data/particles/puzzle.psm", *resources, *particles);
+        gui = std::make_unique<tamsic::gui::GUISystem>(*render, input.get(), sound.get());
+        rules.load("data/gameRules.cfg");
+
+        qv::GameContext::Systems systems;
+        systems.renderSystem = render.get();
+        systems.inputSystem = input.get();
+        systems.soundSystem = sound.get();
+        systems.musicSystem = music.get();
+        systems.guiSystem = gui.get();
+        systems.particleSystemEngine = particles.get();
+        systems.resourceManager = resources.get();
+        systems.gameRules = &rules;
+        systems.userSettings = &userSettings;
+        context = std::make_unique<qv::GameContext>(systems);
+        tamsic::scene::makePerspectiveFov(context->m_projectionMatrix, 0.7853982f, 1.0f, 1.0f, 4000.0f, true, true);
+        gameView = std::make_unique<qv::GameView>(*context);
+        gameView->precacheContent();
+        puzzleModel = std::make_unique<qv::PuzzleModel>(
+            [this]() -> qv::GameClientLink* { return context ? context->m_gameClient.get() : nullptr; });
+        puzzleView = std::make_unique<qv::PuzzleView>(*puzzleModel, *context);
+    }
+
+    ~ClientSystems()
+    {
+        puzzleView.reset();
+        puzzleModel.reset();
+        gameView.reset();
+        context.reset();
+        gui.reset();
+        particles.reset();
+        particleLoader.reset();
+        resources.reset();
+        music.reset();
+        sound.reset();
+        input.reset();
+        render.reset();
+        platform::input::padMachine::reset();
+        platform::gfx::HeadlessMachine::reset();
+        platform::audio::resetAudioMachine();
+        platform::gui::GuiMachine::reset();
+        workspace.reset();
+    }
+
+    ClientSystems(const ClientSystems&) = delete;
+    ClientSystems& operator=(const ClientSystems&) = delete;
+
+    // How often the event was started since the project was loaded.
+    int starts(const std::string& path) const
+    {
+        int count = 0;
+        for (const auto& instance : sound->getEventSystem()->getInstances(path))
+            count += instance->getStartCount();
+        return count;
+    }
+    std::vector<std::int32_t> playedCues() const { return music->getMusicPlayer()->getPlayedCues(); }
+
+    std::unique_ptr<testsupport::TempWorkspace> workspace;
+    qv::UserSettings userSettings;
+    tamsic::ConfigFile rules;
+    std::unique_ptr<tamsic::graphics::RenderSystem> render;
+    std::unique_ptr<tamsic::InputSystem> input;
+    std::unique_ptr<tamsic::SoundSystem> sound;
+    std::unique_ptr<tamsic::MusicSystem> music;
+    std::unique_ptr<tamsic::ResourceManager> resources;
+    tamsic::graphics::EmitterCreatorRegistry emitterCreators;
+    tamsic::graphics::AffectorCreatorRegistry affectorCreators;
+    std::shared_ptr<tamsic::graphics::ParticleSystemLoader> particleLoader;
+    std::unique_ptr<tamsic::graphics::ParticleSystemEngine> particles;
+    std::unique_ptr<tamsic::gui::GUISystem> gui;
+    std::unique_ptr<qv::GameContext> context;
+    std::unique_ptr<qv::GameView> gameView;
+    std::unique_ptr<qv::PuzzleModel> puzzleModel;
+    std::unique_ptr<qv::PuzzleView> puzzleView;
+};
+
+// A movie argument as the tests write it: numbers plainly, texts as UTF-8.
+inline std::string valueText(const platform::gui::Value& value)
+{
+    struct Visitor {
+        std::string operator()(bool flag) const { return flag ? "true" : "false"; }
+        std::string operator()(std::int32_t number) const { return std::to_string(number); }
+        std::string operator()(std::uint32_t number) const { return std::to_string(number); }
+        std::string operator()(double number) const
+        {
+            std::ostringstream out;
+            out << number;
+            return out.str();
+        }
+        std::string operator()(const std::string& text) const { return text; }
+        std::string operator()(const std::u16string& text) const
+        {
+            return tamsic::util::toNarrow(tamsic::util::fromUtf16(text));
+        }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+// The names of the movie's calls so far, each with its arguments as text, in order.
+inline std::vector<std::string> callsOf(const tamsic::gui::GUI& movie)
+{
+    std::vector<std::string> calls;
+    for (const auto& call : movie.getMovieView().methodCalls()) {
+        std::string text = call.method;
+        for (std::size_t i = 0; i < call.arguments.size(); ++i)
+            text += (i == 0 ? " " : ", ") + valueText(call.arguments[i]);
+        calls.push_back(text);
+    }
+    return calls;
+}
+
+inline void clearCalls(const tamsic::gui::GUI& movie) { movie.getMovieView().clearRecords(); }
+
+// A game client of the host on 127.0.0.1 joined into the match, with the client mode the play
+// state would make for it once the join is accepted.
+template <typename Mode>
+class JoinedClient {
+public:
+    using ModeFactory = std::function<std::unique_ptr<Mode>(const qv::GameSettingsRecord&)>;
+
+    JoinedClient(ClientSystems& systems, qv::GameServer& server, const std::wstring& name, bool isHostPlayer,
+                 ModeFactory factory)
+        : m_systems(systems)
+    {
+        qv::GameClient::Settings settings;
+        settings.host = "127.0.0.1";
+        settings.port = server.getSession()->getLocalAddress().port;
+        settings.playerName = name;
+        settings.isHostPlayer = isHostPlayer;
+        systems.context->m_gameClient = std::make_shared<qv::GameClient>(settings);
+        client = systems.context->m_gameClient.get();
+        if (isHostPlayer)
+            server.getSession()->setOwnClientAddress(client->getSession()->getLocalAddress());
+        m_connections.push_back(client->joinAccepted.connect([this, factory](const qv::GameSettingsRecord& record) {
+            mode = factory(record);
+            mode->onJoined(record);
+        }));
+    }
+    ~JoinedClient() { m_connections.clear(); }
+
+    JoinedClient(const JoinedClient&) = delete;
+    JoinedClient& operator=(const JoinedClient&) = delete;
+
+    // One client step as the play state runs it.
+    void step(float dt = STEP)
+    {
+        if (mode)
+            mode->preTick();
+        client->update(dt);
+        if (mode) {
+            leaving = mode->updateClient(dt) || leaving;
+            mode->render(0.5f, dt);
+            mode->renderHud(0.5f);
+        }
+    }
+
+    qv::GameClient* client = nullptr;
+    std::unique_ptr<Mode> mode;
+    bool leaving = false;
+
+private:
+    ClientSystems& m_systems;
+    tamsic::ConnectionList m_connections;
+};
+
+} // namespace clientmodetest
