@@ -218,7 +218,11 @@ void BaseGameModeClient::onJoined(const GameSettingsRecord& settings)
     if (GameClient* const client = getClient()) {
         for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
             onPlayerJoined(*client->getPlayerAt(i));
-        m_connections.push_back(client->playerAdded.connect([this](Player& player) { onPlayerJoined(player); }));
+        // The accept announces every player it listed once more: each joins once.
+        m_connections.push_back(client->playerAdded.connect([this](Player& player) {
+            if (m_joinedPlayers.count(&player) == 0)
+                onPlayerJoined(player);
+        }));
         m_connections.push_back(client->playerRemoved.connect(
             [this](Player& player, bool kicked, bool lost) { onPlayerLeft(player, kicked, lost); }));
         m_connections.push_back(client->gameStarted.connect([this] { onGameStarted(); }));
@@ -600,6 +604,7 @@ void BaseGameModeClient::onPostGameUpdate(const NetworkMessage& message)
 
 void BaseGameModeClient::onPlayerJoined(Player& player)
 {
+    m_joinedPlayers.insert(&player);
     log(LOG_TRACE, "BaseGameModeClient::onPlayerJoined() - Player: ", player.getName());
     if (player.getCity() != -1) {
         if (Globe* const globe = getGlobe())
@@ -636,6 +641,7 @@ void BaseGameModeClient::onPlayerJoined(Player& player)
 void BaseGameModeClient::onPlayerLeft(Player& player, bool kicked, bool connectionLost)
 {
     m_playerConnections.erase(&player);
+    m_joinedPlayers.erase(&player);
     if (Globe* const globe = getGlobe())
         globe->removeCity(player);
     if (isLocalPlayer(player))

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,6 +236,7 @@ private:
 
     std::vector<std::shared_ptr<GameSystemClient>> m_clientSystems;
     std::map<const Player*, tamsic::ConnectionList> m_playerConnections;
+    std::set<const Player*> m_joinedPlayers;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     MenuFactory m_menuFactory;
     Clock m_clock;

@@ -7,9 +7,17 @@
 
 namespace qv {
 
-HostMessageReader::HostMessageReader(const tamsic::network::NetworkMessage& message) : m_message(message)
+HostMessageReader::HostMessageReader(const tamsic::network::NetworkMessage& message, std::size_t startBit)
+    : m_message(message)
 {
-    m_message.setReadPosition(0);
+    m_message.setReadPosition(startBit);
+}
+
+std::size_t HostMessageReader::getBitsLeft() const
+{
+    const std::size_t size = m_message.getDataSize() * 8;
+    const std::size_t position = m_message.getReadPosition();
+    return position < size ? size - position : 0;
 }
 
 bool HostMessageReader::advanced(std::size_t before)

@@ -15,7 +15,8 @@ namespace qv {
 // every read after it, so a handler reads all its fields and then asks once whether they were there.
 class HostMessageReader {
 public:
-    explicit HostMessageReader(const tamsic::network::NetworkMessage& message);
+    // Reads from the start of the payload, or from the given bit when another reader went first.
+    explicit HostMessageReader(const tamsic::network::NetworkMessage& message, std::size_t startBit = 0);
 
     std::int32_t readInt8();
     std::uint8_t readUInt8();
@@ -26,6 +27,7 @@ public:
     std::wstring readWString();
 
     bool isValid() const { return m_valid; }
+    std::size_t getBitsLeft() const;
     // False with one Error line naming the handler when a read failed.
     bool check(const char* handler) const;
 

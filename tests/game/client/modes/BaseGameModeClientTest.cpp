@@ -163,6 +163,7 @@ TEST_F(BaseGameModeClientTest, JoiningFillsTheLobbyAndReportsTheClientFullyConne
     EXPECT_EQ(std::vector<std::string>(lastFill, calls.end()),
               (std::vector<std::string>{"IsHost 1", "SetActiveLocation 0", "SetPlayerReady 0, 0", "SetGameMode 0, 0",
                                         "ActivateStartButton 1", "ActivateStartButton 1"}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "IsHost 1"), 1);
     EXPECT_GT(m_systems->starts("global/music/LobbyMusic"), 0);
     EXPECT_TRUE(pumpUntil([&] { return m_match->server.getHostPlayer() != nullptr; }));
     EXPECT_EQ(modeErrors(), 0u);

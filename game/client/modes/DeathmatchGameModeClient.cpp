@@ -1,0 +1,481 @@
+#include "game/client/modes/DeathmatchGameModeClient.h"
+
+#include "engine/core/Log.h"
+#include "engine/gui/GUI.h"
+#include "engine/network/NetworkMessage.h"
+#include "game/client/GameClient.h"
+#include "game/client/modes/HostMessageReader.h"
+#include "game/client/systems/DPCHud.h"
+#include "game/match/DeathmatchGameModeStats.h"
+#include "game/match/common/GameMessages.h"
+#include "game/match/common/Player.h"
+#include "game/puzzle/PuzzleModel.h"
+#include "game/puzzleview/PuzzleView.h"
+#include "game/world/City.h"
+#include "game/world/CityModelAnimationController.h"
+
+#include <sstream>
+
+namespace qv {
+
+using tamsic::gui::GUI;
+using tamsic::network::NetworkMessage;
+using tamsic::util::log;
+using tamsic::util::LOG_DEBUG;
+using tamsic::util::LOG_TRACE;
+
+namespace {
+
+bool isVisible(const std::shared_ptr<GUI>& movie) { return movie && movie->isVisible(); }
+
+void hide(const std::shared_ptr<GUI>& movie)
+{
+    if (movie)
+        movie->hide(true);
+}
+
+} // namespace
+
+DeathmatchGameModeClient::DeathmatchGameModeClient(GameContext& context, GameView& gameView,
+    PuzzleModel& puzzleModel, PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
+    PlayerProfile* profile)
+    : DefaultGameModeClient(context, gameView, puzzleModel, controller, puzzleView, settings, profile)
+{
+    m_dpcResourceAwardEnabled = false;
+    m_resultsEnabled = false;
+    m_showDPCPanel = false;
+    const auto handle = [this](std::uint32_t id, void (DeathmatchGameModeClient::*handler)(const NetworkMessage&)) {
+        handleMessage(id, [this, handler](const NetworkMessage& message) { (this->*handler)(message); });
+    };
+    handle(msg::Game_DeathmatchTimerStarted, &DeathmatchGameModeClient::onDeathmatchTimerStarted);
+    handle(msg::Game_DeathmatchPlayerRespawned, &DeathmatchGameModeClient::onDeathmatchPlayerRespawned);
+    handle(msg::Game_DeathmatchPlayerKill, &DeathmatchGameModeClient::onDeathmatchPlayerKill);
+    handle(msg::Game_DeathmatchAutorespawnTimerUpdate, &DeathmatchGameModeClient::onAutorespawnTimerUpdate);
+
+    m_counterMovie = loadMovie("data/gui/DeathmatchCounter.gfx");
+    if (m_counterMovie) {
+        m_counterMovie->setPosition(1.0f - m_counterMovie->getWidth(), 0.0f);
+        m_counterMovie->hide(true);
+    }
+    m_timeUpMovie = loadMovie("data/gui/DeathmatchTimeUp.gfx");
+    if (m_timeUpMovie) {
+        m_timeUpMovie->setSize(1.0f, 1.0f);
+        m_timeUpMovie->hide(true);
+    }
+    if (m_suddenDeathMovie) {
+        connectCommands(m_suddenDeathMovie, [this](GUI*, const std::string& command, const std::string&) {
+            onSuddenDeathGUICommand(command);
+        });
+        m_suddenDeathMovie->invokeMethod("SetTransitionType", "%d", 1);
+    }
+    if (m_howToMovie)
+        m_howToMovie->invokeMethod("ChooseDPCText", "%d", 2);
+    m_scoreBoard = loadMovie("data/gui/ScoreBoard_deathmatch.gfx");
+    if (m_scoreBoard) {
+        m_scoreBoard->setSize(1.0f, 1.0f);
+        m_scoreBoard->pause();
+        m_scoreBoard->hide(true);
+        connectCommands(m_scoreBoard, [this](GUI*, const std::string& command, const std::string&) {
+            onScoreBoardCommand(command);
+        });
+    }
+}
+
+DeathmatchGameModeClient::~DeathmatchGameModeClient()
+{
+    m_pendingCityResets.clear();
+}
+
+bool DeathmatchGameModeClient::canStart()
+{
+    if (getLocalPlayer() != nullptr)
+        return true;
+    log(LOG_DEBUG, "DeathmatchGameModeClient::canStart() - unable to start, no local player");
+    return false;
+}
+
+void DeathmatchGameModeClient::createStats() { setStats(std::make_shared<DeathmatchGameModeStats>(nullptr)); }
+
+std::int32_t DeathmatchGameModeClient::roundForBoard(float value) { return static_cast<std::int32_t>(value + 0.5f); }
+
+bool DeathmatchGameModeClient::isMenuVisible() const
+{
+    return DefaultGameModeClient::isMenuVisible() || isVisible(m_scoreBoard);
+}
+
+void DeathmatchGameModeClient::renderHud(float alpha)
+{
+    const auto draw = [](const std::shared_ptr<GUI>& movie) {
+        if (isVisible(movie))
+            movie->render(0.0f, nullptr, false, false);
+    };
+    draw(m_counterMovie);
+    draw(m_timeUpMovie);
+    draw(m_scoreBoard);
+    DefaultGameModeClient::renderHud(alpha);
+}
+
+// ---- host messages ----
+
+void DeathmatchGameModeClient::onDeathmatchTimerStarted(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    reader.readBool();
+    const float seconds = reader.readFloat();
+    if (!reader.check("DeathmatchGameModeClient::onDeathmatchTimerStarted()"))
+        return;
+    if (seconds < 0.0f) {
+        tamsic::util::log(tamsic::util::LOG_ERROR, "DeathmatchGameModeClient::onDeathmatchTimerStarted() - dropped ",
+            seconds, " seconds");
+        return;
+    }
+    if (m_counterMovie) {
+        if (seconds == 0.0f) {
+            m_counterMovie->hide(true);
+        } else {
+            if (!m_counterMovie->isVisible())
+                m_counterMovie->restart();
+            m_counterMovie->invokeMethod("UpdateDeathmatchTimer", "%f", seconds);
+            m_counterMovie->show();
+        }
+    }
+    if (seconds != 0.0f || !localPlayerHas(PLAYER_STATE_IN_ROUND))
+        return;
+    m_timeUp = true;
+    resetMusic();
+    hide(m_howToMovie);
+    playSound("global/sfx/gui/TimeUp");
+    if (m_timeUpMovie) {
+        m_timeUpMovie->restart();
+        m_timeUpMovie->invokeMethod("SetDeathmatchTimeUp", "");
+        m_timeUpMovie->show();
+    }
+}
+
+void DeathmatchGameModeClient::onDeathmatchPlayerKill(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    const std::uint8_t id = reader.readUInt8();
+    const std::int32_t kills = reader.readInt32();
+    if (!reader.check("DeathmatchGameModeClient::onDeathmatchPlayerKill()"))
+        return;
+    GameClient* const client = getClient();
+    Player* const player = client ? client->getPlayerById(id) : nullptr;
+    City* const city = player ? cityOf(*player) : nullptr;
+    if (city && (player->getStateFlags() & PLAYER_STATE_IN_ROUND) != 0)
+        city->updateKillScore(kills);
+}
+
+void DeathmatchGameModeClient::onAutorespawnTimerUpdate(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    const std::int32_t seconds = reader.readInt32();
+    if (!reader.check("DeathmatchGameModeClient::onAutorespawnTimerUpdate()") || !m_dpcHud)
+        return;
+    if (seconds >= 0 && seconds <= AUTORESPAWN_SHOWN_FROM && !isCameraSliding())
+        m_dpcHud->showRespawnTimer();
+    m_dpcHud->updateRespawnTimer(seconds);
+}
+
+void DeathmatchGameModeClient::onDeathmatchPlayerRespawned(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    const std::uint8_t id = reader.readUInt8();
+    if (!reader.check("DeathmatchGameModeClient::onDeathmatchPlayerRespawned()"))
+        return;
+    const Player* const local = getLocalPlayer();
+    if (local == nullptr || local->getId() != id) {
+        tamsic::Timer reset(0.0f);
+        reset.start();
+        m_pendingCityResets[id] = reset;
+        return;
+    }
+    if (m_dpcHud) {
+        m_dpcHud->updateRespawnTimer(-1);
+        m_dpcHud->hideAll();
+    }
+    hide(m_howToMovie);
+    hide(m_resultsMovie);
+    m_puzzleView->disableSpawnSound();
+    resetPuzzle();
+    fillLocalBoard(BOARD_FILL_TIME);
+    if (m_desaturationActive) {
+        // Back before he entered the challenge's board: no slide out and in.
+        deactivateDPCEffects();
+        m_respawnPauseTimer.start();
+        if (City* const city = localCity())
+            city->playSpawnEffect(true);
+    } else {
+        m_respawning = true;
+        startCameraGameRoundOverSlide();
+    }
+    m_resultsTimer = -1.0f;
+    m_desaturationActive = false;
+}
+
+// ---- the round ----
+
+void DeathmatchGameModeClient::onRoundStarted()
+{
+    DefaultGameModeClient::onRoundStarted();
+    m_resultsEnabled = false;
+    m_timeUp = false;
+    if (m_dpcHud)
+        m_dpcHud->updateRespawnTimer(-1);
+    hide(m_scoreBoard);
+    if (m_suddenDeathMovie) {
+        m_suddenDeathMovie->restart();
+        m_suddenDeathMovie->hide(true);
+        m_suddenDeathMovie->invokeMethod("SetTransitionType", "%d", 1);
+    }
+}
+
+void DeathmatchGameModeClient::onRoundEnded()
+{
+    log(LOG_TRACE, "DeathmatchGameModeClient::onRoundEnded()");
+    if (!localPlayerHas(PLAYER_STATE_IN_ROUND))
+        return;
+    DefaultGameModeClient::onRoundEnded();
+    m_winLoseMusicTimer = 0.0f;
+    m_respawning = false;
+    m_resultsEnabled = true;
+    m_timeUp = true;
+    log(LOG_TRACE, "DeathmatchGameModeClient::onRoundEnded() -  m_gameRoundOverTimer = 0.0f");
+    m_respawnPauseTimer.stop();
+    m_pendingCityResets.clear();
+    auto* const stats = dynamic_cast<DeathmatchGameModeStats*>(getStats().get());
+    GameClient* const client = getClient();
+    if (!m_scoreBoard || stats == nullptr || client == nullptr)
+        return;
+    m_scoreBoard->invokeMethod("ClearScoreBoard", "");
+    for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
+        const Player& player = *client->getPlayerAt(i);
+        PlayerRecord record;
+        DeathmatchRecord values;
+        if (!stats->getPlayerRecord(player.getId(), record) || !record.active)
+            continue;
+        stats->getPlayerStats(player.getId(), values);
+        const std::wstring name = stripMarkup(player.getName());
+        const std::int32_t longestLife = roundForBoard(values.longestLife);
+        const std::int32_t longestDead = roundForBoard(values.longestTimeDead);
+        const std::int32_t winner = values.suddenDeathWinner ? 1 : 0;
+        const std::int32_t isLocal = isLocalPlayer(player) ? 1 : 0;
+        std::wostringstream line;
+        line << record.reservedA << L", " << record.place << L", " << name << L", " << values.kills << L", "
+             << values.deaths << L", " << longestLife << L", " << longestDead << L", " << winner << L", " << isLocal
+             << L", " << values.suddenDeathKills;
+        log(LOG_TRACE, "DeathmatchGameModeClient::onRoundEnded() AddPlayer: ", line.str());
+        m_scoreBoard->invokeMethod("AddPlayer", "%d, %d, %ls, %d, %d, %d, %d, %d, %d, %d", record.reservedA,
+            record.place, name, values.kills, values.deaths, longestLife, longestDead, winner, isLocal,
+            values.suddenDeathKills);
+    }
+}
+
+bool DeathmatchGameModeClient::updateClient(float dt)
+{
+    if (!isPauseMenuOpen()) {
+        if (isRoundRunning() && m_respawnPauseTimer.isRunning()) {
+            m_respawnPauseTimer.update(dt);
+            if (m_respawnPauseTimer.isFinished()) {
+                m_respawning = true;
+                m_respawnPauseTimer.stop();
+                startCameraRoundStartSlide();
+            }
+        }
+        for (auto it = m_pendingCityResets.begin(); it != m_pendingCityResets.end();) {
+            it->second.update(dt);
+            if (!it->second.isFinished()) {
+                ++it;
+                continue;
+            }
+            const std::uint8_t id = it->first;
+            it = m_pendingCityResets.erase(it);
+            resetCity(id);
+        }
+    }
+    return DefaultGameModeClient::updateClient(dt);
+}
+
+void DeathmatchGameModeClient::resetCity(std::uint8_t playerId)
+{
+    GameClient* const client = getClient();
+    Player* const player = client ? client->getPlayerById(playerId) : nullptr;
+    City* const city = player ? cityOf(*player) : nullptr;
+    if (city == nullptr)
+        return;
+    city->hideDPCLoi();
+    city->stopGhostTransform();
+    city->resetTombstoneTransform();
+    city->playSpawnEffect(true);
+    if (city->getAnimationController())
+        city->getAnimationController()->resetState(false);
+}
+
+void DeathmatchGameModeClient::onPlayerKilled(Player& player)
+{
+    if (!isSuddenDeathStarted()) {
+        DefaultGameModeClient::onPlayerKilled(player);
+        return;
+    }
+    BaseGameModeClient::onPlayerKilled(player);
+    if (City* const city = cityOf(player)) {
+        log(LOG_TRACE, "DeathmatchGameModeClient::onPlayerKilled() - startTombstoneTransform: ", player.getName());
+        city->hideSuddenDeath();
+    }
+}
+
+void DeathmatchGameModeClient::onSuddenDeathStarted(const NetworkMessage& message)
+{
+    DefaultGameModeClient::onSuddenDeathStarted(message);
+    if (localPlayerHas(PLAYER_STATE_IN_ROUND)) {
+        if (!localPlayerHas(PLAYER_STATE_SUDDEN_DEATH)) {
+            resetMusic();
+            promptMusicCue(SUDDEN_DEATH_CUE);
+        }
+        m_resultsTimer = -1.0f;
+        m_desaturationActive = false;
+        hide(m_howToMovie);
+        hide(m_resultsMovie);
+        hide(m_counterMovie);
+        hide(m_timeUpMovie);
+    }
+    if (!localPlayerHas(PLAYER_STATE_IN_LOBBY))
+        return;
+    if (GameClient* const client = getClient())
+        for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
+            const Player& player = *client->getPlayerAt(i);
+            if (player.isInSuddenDeath()) {
+                tamsic::Timer reset(0.0f);
+                reset.start();
+                m_pendingCityResets[player.getId()] = reset;
+            }
+        }
+}
+
+void DeathmatchGameModeClient::onSuddenDeathGUICommand(const std::string& command)
+{
+    if (command == "TransitionComplete") {
+        send(NetworkMessage(msg::Game_SuddenDeathStartedClient));
+        return;
+    }
+    if (command != "SwitchGraphics")
+        return;
+    log(LOG_TRACE, "DeathmatchGameModeClient::onSuddenDeathGUICommand() - SwitchGraphics, deactivateDPCEffects");
+    deactivateDPCEffects();
+    const bool localInSuddenDeath = localPlayerHas(PLAYER_STATE_SUDDEN_DEATH);
+    if (localInSuddenDeath)
+        m_puzzleView->fadeOutResourceBar(1.0f);
+    else
+        m_puzzleView->fadeInResourceBar(1.0f);
+    m_respawnPauseTimer.stop();
+    startCameraSuddenDeathSlide();
+    log(LOG_TRACE, "DeathmatchGameModeClient::onSuddenDeathGUICommand() - showing lois");
+    showCityHuds();
+    resetController();
+    m_puzzleModel->reset();
+    m_puzzleView->reset();
+    m_puzzleView->setVisible(true);
+    fillLocalBoard(0.0f);
+    if (m_dpcHud)
+        m_dpcHud->hideRespawnTimer();
+    if (localInSuddenDeath)
+        return;
+    GameClient* const client = getClient();
+    if (client == nullptr)
+        return;
+    for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
+        const Player& player = *client->getPlayerAt(i);
+        City* const city = cityOf(player);
+        if (city == nullptr)
+            continue;
+        city->hideDPCLoi();
+        if (player.isInSuddenDeath())
+            continue;
+        city->stopGhostTransform();
+        log(LOG_TRACE, "DeathmatchGameModeClient::onSuddenDeathGUICommand() - startTombstoneTransform: ",
+            player.getName());
+        city->startTombstoneTransform(0.0f);
+    }
+}
+
+void DeathmatchGameModeClient::onScoreBoardCommand(const std::string& command)
+{
+    if (command != "Continue")
+        return;
+    clearSlideMarks();
+    m_leave = true;
+}
+
+void DeathmatchGameModeClient::onPostGameStarted(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    reader.readFloat();
+    if (!reader.check("DeathmatchGameModeClient::onPostGameStarted()"))
+        return;
+    DefaultGameModeClient::onPostGameStarted(message);
+    hide(m_counterMovie);
+    hide(m_timeUpMovie);
+    if (GameClient* const client = getClient())
+        for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
+            if (City* const city = cityOf(*client->getPlayerAt(i)))
+                city->updateKillScore(-1);
+    if (!localPlayerHas(PLAYER_STATE_ROUND_RECORD) || !m_scoreBoard)
+        return;
+    auto* const stats = dynamic_cast<DeathmatchGameModeStats*>(getStats().get());
+    const Player* const local = getLocalPlayer();
+    m_scoreBoard->show();
+    m_scoreBoard->invokeMethod("ShowScoreBoard", "%d, %d, %d", local && local->isHost() ? 1 : 0,
+        stats && stats->wasSuddenDeath() ? 1 : 0, isSinglePlayerGame() ? 1 : 0);
+}
+
+void DeathmatchGameModeClient::onGameRestarted()
+{
+    DefaultGameModeClient::onGameRestarted();
+    if (GameClient* const client = getClient())
+        for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
+            if (City* const city = cityOf(*client->getPlayerAt(i)))
+                city->updateKillScore(-1);
+    hide(m_scoreBoard);
+    m_timeUp = false;
+}
+
+// ---- the camera ----
+
+void DeathmatchGameModeClient::startCameraGameRoundOverSlide()
+{
+    DefaultGameModeClient::startCameraGameRoundOverSlide();
+    if (m_dpcHud)
+        m_dpcHud->hideRespawnTimer();
+}
+
+void DeathmatchGameModeClient::startCameraRoundStartSlide()
+{
+    BaseGameModeClient::startCameraRoundStartSlide();
+    if (m_dpcHud)
+        m_dpcHud->hideRespawnTimer();
+}
+
+void DeathmatchGameModeClient::onCameraSlideFinished()
+{
+    const bool afterRoundOver = isRoundOverSlide();
+    const bool afterRoundStart = isRoundStartSlide();
+    DefaultGameModeClient::onCameraSlideFinished();
+    if (afterRoundOver && m_respawning && isRoundRunning()) {
+        deactivateDPCEffects();
+        m_respawnPauseTimer.start();
+        if (City* const city = localCity())
+            city->playSpawnEffect(true);
+    }
+    if (afterRoundStart && m_respawning) {
+        m_respawning = false;
+        m_puzzleView->fadeOutResourceBar(1.0f);
+        if (!m_timeUp) {
+            resetMusic();
+            promptMusicCue(RESPAWN_CUE);
+        }
+    }
+    if (m_dpcHud && (afterRoundOver || afterRoundStart))
+        m_dpcHud->showRespawnTimerAt(afterRoundOver);
+}
+
+} // namespace qv

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/core/Timer.h"
+#include "game/client/modes/DefaultGameModeClient.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace qv {
+
+// The client of the timed deathmatch: the match timer's counter, the time-up announcement, the way
+// back from the dead-puzzler challenge to the board on a respawn, the kill scores on the cities, the
+// sudden-death transition and the score board that closes the round.
+class DeathmatchGameModeClient : public DefaultGameModeClient {
+public:
+    static constexpr float RESPAWN_PAUSE_TIME = 2.0f;
+    static constexpr std::int32_t AUTORESPAWN_SHOWN_FROM = 10;
+    static constexpr std::int32_t RESPAWN_CUE = 6;
+    static constexpr std::int32_t SUDDEN_DEATH_CUE = 9;
+
+    DeathmatchGameModeClient(GameContext& context, GameView& gameView, PuzzleModel& puzzleModel,
+        PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
+        PlayerProfile* profile);
+    ~DeathmatchGameModeClient() override;
+
+    bool canStart() override;
+    std::uint8_t getGameModeType() const override { return GAME_MODE_DEATHMATCH; }
+    void createStats() override;
+    bool updateClient(float dt) override;
+    void renderHud(float alpha) override;
+    void onRoundStarted() override;
+    void onRoundEnded() override;
+    void onGameRestarted() override;
+    void onPlayerKilled(Player& player) override;
+    void onPostGameStarted(const tamsic::network::NetworkMessage& message) override;
+    void startCameraGameRoundOverSlide() override;
+    void startCameraRoundStartSlide() override;
+    void onCameraSlideFinished() override;
+    bool isMenuVisible() const override;
+    void onSuddenDeathStarted(const tamsic::network::NetworkMessage& message) override;
+
+    void onDeathmatchTimerStarted(const tamsic::network::NetworkMessage& message);
+    void onDeathmatchPlayerRespawned(const tamsic::network::NetworkMessage& message);
+    void onDeathmatchPlayerKill(const tamsic::network::NetworkMessage& message);
+    void onAutorespawnTimerUpdate(const tamsic::network::NetworkMessage& message);
+
+    // A float as the score board shows it: x + 0.5 truncated.
+    static std::int32_t roundForBoard(float value);
+
+    const std::shared_ptr<tamsic::gui::GUI>& getCounterMovie() const { return m_counterMovie; }
+    const std::shared_ptr<tamsic::gui::GUI>& getTimeUpMovie() const { return m_timeUpMovie; }
+    const std::shared_ptr<tamsic::gui::GUI>& getScoreBoard() const { return m_scoreBoard; }
+    bool isTimeUp() const { return m_timeUp; }
+    bool isRespawning() const { return m_respawning; }
+    bool isRespawnPauseRunning() const { return m_respawnPauseTimer.isRunning(); }
+    std::size_t getPendingCityResets() const { return m_pendingCityResets.size(); }
+
+private:
+    void onSuddenDeathGUICommand(const std::string& command);
+    void onScoreBoardCommand(const std::string& command);
+    void resetCity(std::uint8_t playerId);
+
+    std::shared_ptr<tamsic::gui::GUI> m_counterMovie;
+    std::shared_ptr<tamsic::gui::GUI> m_timeUpMovie;
+    std::shared_ptr<tamsic::gui::GUI> m_scoreBoard;
+    bool m_timeUp = false;
+    bool m_respawning = false;
+    tamsic::Timer m_respawnPauseTimer{RESPAWN_PAUSE_TIME};
+    std::map<std::uint8_t, tamsic::Timer> m_pendingCityResets;
+};
+
+} // namespace qv

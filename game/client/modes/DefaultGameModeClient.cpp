@@ -1,0 +1,739 @@
+#include "game/client/modes/DefaultGameModeClient.h"
+
+#include "engine/MusicSystem.h"
+#include "engine/SoundSystem.h"
+#include "engine/core/ConfigFile.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/graphics/Shader.h"
+#include "engine/gui/GUI.h"
+#include "engine/network/NetworkMessage.h"
+#include "game/client/GameClient.h"
+#include "game/client/modes/HostMessageReader.h"
+#include "game/client/systems/DPCHud.h"
+#include "game/context/GameContext.h"
+#include "game/match/BaseGameModeStats.h"
+#include "game/match/DefaultGameModeStats.h"
+#include "game/match/common/GameMessages.h"
+#include "game/match/common/Player.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/puzzle/PuzzleModel.h"
+#include "game/puzzleview/PuzzleController.h"
+#include "game/puzzleview/PuzzleView.h"
+#include "game/world/City.h"
+#include "game/world/CityModelAnimationController.h"
+#include "game/world/GameView.h"
+#include "game/world/Globe.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace qv {
+
+using tamsic::gui::GUI;
+using tamsic::network::NetworkMessage;
+using tamsic::util::log;
+using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_TRACE;
+
+namespace {
+
+constexpr float GHOST_TRANSFORM_TIME = 2.0f;
+constexpr float TOMBSTONE_TRANSFORM_TIME = 6.0f;
+constexpr std::int32_t CITY_STATE_DYING = 7;
+constexpr std::int32_t CITY_STATE_WINNER = 17;
+constexpr std::int32_t CURSOR_NORMAL = 1;
+// Mission types, combo sizes and flags the challenge's messages carry fit these bounds.
+constexpr std::int32_t MAX_MISSION_TYPE = 255;
+
+bool isVisible(const std::shared_ptr<GUI>& movie) { return movie && movie->isVisible(); }
+
+void hide(const std::shared_ptr<GUI>& movie)
+{
+    if (movie)
+        movie->hide(true);
+}
+
+} // namespace
+
+DefaultGameModeClient::DefaultGameModeClient(GameContext& context, GameView& gameView, PuzzleModel& puzzleModel,
+    PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings, PlayerProfile* profile)
+    : BaseGameModeClient(context, gameView, puzzleModel, controller, puzzleView, settings, profile)
+{
+    const auto handle = [this](std::uint32_t id, void (DefaultGameModeClient::*handler)(const NetworkMessage&)) {
+        handleMessage(id, [this, handler](const NetworkMessage& message) { (this->*handler)(message); });
+    };
+    handle(msg::Game_PostGameStarted, &DefaultGameModeClient::onPostGameStarted);
+    handle(msg::Game_PostGameUpdate, &DefaultGameModeClient::onPostGameUpdate);
+    handle(msg::Game_DPChallengeStarted, &DefaultGameModeClient::onDPChallengeStarted);
+    handle(msg::Game_DPChallengeMissionStarted, &DefaultGameModeClient::onDPCMissionStarted);
+    handle(msg::Game_DPChallengeMissionCompleted, &DefaultGameModeClient::onDPCMissionCompleted);
+    handle(msg::Game_DPChallengeMissionEnded, &DefaultGameModeClient::onDPCMissionEnded);
+    handle(msg::Game_DPChallengeMissionPlayerCombo, &DefaultGameModeClient::onDPCMissionPlayerCombo);
+    handle(msg::Game_DPChallengeResourceAwardStarted, &DefaultGameModeClient::onDPCResourceAwardStarted);
+    handle(msg::Game_DPChallengeEndWaitOver, &DefaultGameModeClient::onDPCEndWaitOver);
+    handle(msg::Game_DPChallengeStartedClient, &DefaultGameModeClient::onDPChallengeStartedClient);
+    handle(msg::Game_DPChallengeCountdownUpdate, &DefaultGameModeClient::onDPCCountdownUpdate);
+    handle(msg::Game_SuddenDeathStarted, &DefaultGameModeClient::onSuddenDeathStarted);
+
+    m_resultsMovie = loadMovie("data/gui/ResultsScreen.gfx");
+    if (m_resultsMovie) {
+        m_resultsMovie->setSize(1.0f, 1.0f);
+        m_resultsMovie->pause();
+        m_resultsMovie->hide(true);
+        connectCommands(m_resultsMovie, [this](GUI*, const std::string& command, const std::string&) {
+            onResultsCommand(command);
+        });
+    }
+    m_resourceBarFadeInTime = readRule("DPCResourceBarFadeInTime", 1.0f, 0.1f);
+    m_decreaseLOIScoreTime = readRule("DPCDecreaseLOIScoreTime", 3.0f, 0.0f);
+    m_howToMovie = loadMovie("data/gui/HowToDPC.gfx");
+    if (m_howToMovie) {
+        m_howToMovie->setSize(1.0f, 1.0f);
+        m_howToMovie->pause();
+        m_howToMovie->hide(true);
+        connectCommands(m_howToMovie, [this](GUI*, const std::string& command, const std::string&) {
+            onHowToDPCCommand(command);
+        });
+    }
+    m_dpcHud = std::make_shared<DPCHud>(context);
+    m_suddenDeathMovie = loadMovie("data/gui/SuddenDeathText.gfx");
+    if (m_suddenDeathMovie) {
+        m_suddenDeathMovie->invokeMethod("SetTransitionType", "%d", 0);
+        m_suddenDeathMovie->setSize(1.0f, 1.0f);
+        m_suddenDeathMovie->hide(true);
+    }
+    if (context.m_musicSystem)
+        context.m_musicSystem->getCue(LOW_HEALTH_CUE, m_lowHealthCue);
+}
+
+DefaultGameModeClient::~DefaultGameModeClient()
+{
+    if (m_dpcEnabled)
+        setDesat(0.0f);
+}
+
+float DefaultGameModeClient::readRule(const char* key, float defaultValue, float minimum) const
+{
+    const tamsic::ConfigFile* const rules = m_context->m_gameRules;
+    const float value = rules ? rules->getValue(key, defaultValue) : defaultValue;
+    return std::isfinite(value) ? std::max(value, minimum) : defaultValue;
+}
+
+City* DefaultGameModeClient::localCity() const
+{
+    const Player* const local = getLocalPlayer();
+    return local ? getCityOfPlayer(*local) : nullptr;
+}
+
+void DefaultGameModeClient::setDesat(float value) const
+{
+    if (const auto shader = m_context->m_sharedEffectState.lock())
+        shader->setFloat("Desat", value);
+}
+
+// ---- systems ----
+
+void DefaultGameModeClient::createGameSystems()
+{
+    m_dpcHud->setGameModeType(static_cast<std::int32_t>(getGameModeType()));
+}
+
+bool DefaultGameModeClient::isMenuVisible() const
+{
+    return BaseGameModeClient::isMenuVisible() || isVisible(m_howToMovie);
+}
+
+void DefaultGameModeClient::renderHud(float alpha)
+{
+    BaseGameModeClient::renderHud(alpha);
+    const auto draw = [](const std::shared_ptr<GUI>& movie) {
+        if (isVisible(movie))
+            movie->render(0.0f, nullptr, false, false);
+    };
+    draw(m_howToMovie);
+    if (m_dpcHud)
+        m_dpcHud->render(alpha);
+    draw(m_suddenDeathMovie);
+    draw(m_resultsMovie);
+}
+
+// ---- players ----
+
+void DefaultGameModeClient::onPlayerJoined(Player& player)
+{
+    BaseGameModeClient::onPlayerJoined(player);
+    if (isLocalPlayer(player)) {
+        m_connections.push_back(
+            player.healthChanged.connect([this](Player& p, std::int32_t delta) { onPlayerHealthChanged(p, delta); }));
+        m_connections.push_back(
+            player.shieldChanged.connect([this](Player& p, std::int32_t delta) { onPlayerShieldChanged(p, delta); }));
+        m_connections.push_back(player.resourceChanged.connect(
+            [this](Player& p, std::int32_t kind, std::int32_t delta) { onPlayerResourceChanged(p, kind, delta); }));
+    }
+    if (isAtRoundOverView())
+        hideCityHuds();
+}
+
+void DefaultGameModeClient::onPlayerKilled(Player& player)
+{
+    BaseGameModeClient::onPlayerKilled(player);
+    City* const city = cityOf(player);
+    if (city)
+        city->hideSuddenDeath();
+    const Player* const local = getLocalPlayer();
+    if (local == nullptr)
+        return;
+    if (local != &player) {
+        if (city == nullptr)
+            return;
+        if (local->isDead()) {
+            log(LOG_TRACE, "DefaultGameModeClient::onPlayerKilled() - starting ghost transform for player: ",
+                player.getName());
+            city->startGhostTransform(true, GHOST_TRANSFORM_TIME);
+        } else {
+            log(LOG_TRACE, "DefaultGameModeClient::onPlayerKilled - startTombstoneTransform: ", player.getName());
+            city->startTombstoneTransform(TOMBSTONE_TRANSFORM_TIME);
+            if (city->getAnimationController())
+                city->getAnimationController()->setStateAll(CITY_STATE_DYING);
+        }
+        return;
+    }
+    resetMusic();
+}
+
+bool DefaultGameModeClient::isLocalCueMoment(const Player& player) const
+{
+    return isLocalPlayer(player) && localPlayerHas(PLAYER_STATE_IN_ROUND) && !isTutorial()
+        && !(m_suddenDeathEnabled && player.isInSuddenDeath());
+}
+
+void DefaultGameModeClient::onPlayerHealthChanged(Player& player, std::int32_t delta)
+{
+    if (delta == 0 || !isLocalCueMoment(player) || m_lowHealthCue.isEmpty())
+        return;
+    const std::int32_t now = player.getHealth();
+    const std::int32_t before = now - delta;
+    if (now < LOW_HEALTH && before >= LOW_HEALTH && now > 0 && !m_lowHealthCue.isActive())
+        m_lowHealthCue.begin();
+    else if (now >= LOW_HEALTH && before < LOW_HEALTH)
+        m_lowHealthCue.end();
+}
+
+void DefaultGameModeClient::onPlayerShieldChanged(Player& player, std::int32_t delta)
+{
+    if (delta == 0 || !isLocalCueMoment(player))
+        return;
+    if (delta < 0 && player.getShield() == 0)
+        promptMusicCue(SHIELD_LOST_CUE);
+}
+
+void DefaultGameModeClient::onPlayerResourceChanged(Player& player, std::int32_t, std::int32_t delta)
+{
+    if (delta == 0 || !isLocalCueMoment(player))
+        return;
+    if (!m_dpcEnabled || !m_resourceAwardStarted)
+        return;
+    m_resourceAwardStarted = false;
+    if (GameClient* const client = getClient())
+        for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
+            const Player& other = *client->getPlayerAt(i);
+            if (other.isInDPC())
+                if (City* const city = cityOf(other))
+                    city->decreaseDPCScore(m_decreaseLOIScoreTime);
+        }
+}
+
+// ---- the round ----
+
+void DefaultGameModeClient::onRoundStarted()
+{
+    if (m_fadeInPending) {
+        m_fadeInPending = false;
+        m_fadeOutPending = true;
+    }
+    m_resultsShownThisRound = false;
+    BaseGameModeClient::onRoundStarted();
+    if (m_dpcEnabled) {
+        m_dpcEndWaitTimer = -1.0f;
+        m_resourceAwardStarted = false;
+        hide(m_howToMovie);
+    }
+    m_resultsTimer = -1.0f;
+    hide(m_resultsMovie);
+    if (m_suddenDeathMovie) {
+        m_suddenDeathMovie->hide(true);
+        m_suddenDeathMovie->invokeMethod("SetTransitionType", "%d", 0);
+    }
+    m_suddenDeathStarted = false;
+}
+
+void DefaultGameModeClient::onRoundEnded()
+{
+    log(LOG_TRACE, "DefaultGameModeClient::onRoundEnded()");
+    const bool wasInRound = localPlayerHas(PLAYER_STATE_IN_ROUND);
+    BaseGameModeClient::onRoundEnded();
+    setCursorType(CURSOR_NORMAL);
+    if (wasInRound) {
+        if (m_dpcEnabled) {
+            hide(m_howToMovie);
+            if (m_dpcHud) {
+                m_dpcHud->emptyComboList();
+                m_dpcHud->hideAll();
+            }
+            if (m_desaturationActive) {
+                setDesat(1.0f);
+                m_desaturationActive = false;
+            }
+            if (localPlayerHas(PLAYER_STATE_IN_DPC) && m_dpcResourceAwardEnabled) {
+                log(LOG_TRACE, "DefaultGameModeClient::onRoundEnded() - starting resource award");
+                m_dpcEndWaitTimer = 0.0f;
+            }
+        }
+        if (m_dpcEndWaitTimer < 0.0f) {
+            log(LOG_TRACE, "DefaultGameModeClient::onRoundEnded() - starting round over timer");
+            m_winLoseMusicTimer = 0.0f;
+        }
+        if (m_suddenDeathEnabled && m_suddenDeathMovie) {
+            m_suddenDeathMovie->restart();
+            m_suddenDeathMovie->hide(true);
+        }
+        resetMusic();
+        m_resourceAwardStarted = false;
+        log(LOG_TRACE, "DefaultGameModeClient::onRoundEnded() - stop");
+    }
+    GameClient* const client = getClient();
+    if (!getStats() || client == nullptr)
+        return;
+    for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
+        Player& player = *client->getPlayerAt(i);
+        PlayerRecord record;
+        if (!getStats()->getPlayerRecord(player.getId(), record) || record.place != 1)
+            continue;
+        if (City* const city = cityOf(player))
+            if (city->getAnimationController())
+                city->getAnimationController()->setStateAll(CITY_STATE_WINNER);
+        if (isLocalPlayer(player)) {
+            m_roundSound.stop();
+            startSound("global/sfx/gui/Fireworks", m_roundSound);
+        }
+    }
+}
+
+bool DefaultGameModeClient::updateClient(float dt)
+{
+    if (isPauseMenuOpen())
+        return BaseGameModeClient::updateClient(dt);
+    if (m_resultsTimer >= 0.0f) {
+        m_resultsTimer += dt;
+        if (m_resultsTimer >= RESULTS_TIME) {
+            m_resultsTimer = -1.0f;
+            hide(m_resultsMovie);
+            showPendingHowToDPC();
+        }
+    }
+    if (m_dpcHud)
+        m_dpcHud->update(dt);
+    if (m_dpcEnabled && m_dpcEndWaitTimer >= 0.0f) {
+        m_dpcEndWaitTimer += dt;
+        const float wait = readRule("DPCEndedWaitTime", 2.5f, 1.0f);
+        if (m_dpcEndWaitTimer >= m_decreaseLOIScoreTime + m_resourceBarFadeInTime + std::max(wait, 1.0f)) {
+            m_winLoseMusicWanted = false;
+            m_dpcEndWaitTimer = -1.0f;
+            m_winLoseMusicTimer = 0.0f;
+        }
+    }
+    return BaseGameModeClient::updateClient(dt);
+}
+
+void DefaultGameModeClient::onGameRestarted()
+{
+    BaseGameModeClient::onGameRestarted();
+    if (m_fadeInPending) {
+        m_fadeInPending = false;
+        m_fadeOutPending = true;
+    }
+    deactivateDPCEffects();
+}
+
+void DefaultGameModeClient::deactivateDPCEffects()
+{
+    if (Globe* const globe = getGlobe())
+        globe->hideFog();
+    restoreReverb();
+    setSfxGeneralVolume(1.0f);
+    m_puzzleView->deactivateDPC();
+    if (GameClient* const client = getClient()) {
+        for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
+            Player& player = *client->getPlayerAt(i);
+            City* const city = cityOf(player);
+            if (city == nullptr)
+                continue;
+            city->hideDPCLoi();
+            city->stopGhostTransform();
+            if (player.isDead()) {
+                log(LOG_TRACE, "DefaultGameModeClient::deactivateDPCEffects() - startTombstoneTransform: ",
+                    player.getName());
+                city->startTombstoneTransform(0.0f);
+            } else {
+                city->resetTombstoneTransform();
+                if (city->getAnimationController())
+                    city->getAnimationController()->resetState(false);
+            }
+        }
+    }
+    if (m_dpcHud)
+        m_dpcHud->hideAll();
+    setDesat(0.0f);
+    log(LOG_TRACE, "DefaultGameModeClient::deactivateDPCEffects()");
+}
+
+void DefaultGameModeClient::onPostGameStarted(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    reader.readFloat();
+    if (!reader.check("DefaultGameModeClient::onPostGameStarted()"))
+        return;
+    BaseGameModeClient::onPostGameStarted(message);
+    if (!localPlayerHas(PLAYER_STATE_ROUND_RECORD))
+        return;
+    log(LOG_TRACE, "DefaultGameModeClient::onPostGameStarted() - local player is ready");
+    hide(m_lobbyMovie);
+    hide(m_howToMovie);
+    hide(m_resultsMovie);
+    if (m_dpcHud)
+        m_dpcHud->hideAll();
+    hide(m_suddenDeathMovie);
+}
+
+void DefaultGameModeClient::onSuddenDeathStarted(const NetworkMessage&)
+{
+    if (localPlayerHas(PLAYER_STATE_IN_ROUND)) {
+        if (m_suddenDeathMovie)
+            m_suddenDeathMovie->show();
+        if (localPlayerHas(PLAYER_STATE_SUDDEN_DEATH)) {
+            resetMusic();
+            promptMusicCue(SUDDEN_DEATH_CUE);
+        }
+    }
+    if (GameClient* const client = getClient())
+        for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
+            const Player& player = *client->getPlayerAt(i);
+            if (player.isInSuddenDeath())
+                if (City* const city = cityOf(player))
+                    city->showSuddenDeath();
+        }
+    m_suddenDeathStarted = true;
+}
+
+// ---- the camera ----
+
+void DefaultGameModeClient::startCameraGameRoundOverSlide()
+{
+    BaseGameModeClient::startCameraGameRoundOverSlide();
+    if (isRoundOverSlide() && m_dpcEnabled && m_desaturationActive) {
+        log(LOG_TRACE, "DefaultGameModeClient::startCameraGameRoundOverSlide() - desat on");
+        m_fadeInPending = true;
+    }
+}
+
+void DefaultGameModeClient::updateCamera(float dt)
+{
+    const bool roundOverSlide = isCameraSliding() && isRoundOverSlide();
+    BaseGameModeClient::updateCamera(dt);
+    if (!m_dpcEnabled)
+        return;
+    const float t = slideCurve(isCameraSliding() ? getSlideProgress() : 1.0f);
+    if (roundOverSlide && m_desaturationActive)
+        setDesat(t);
+    else if (m_fadeOutPending)
+        setDesat(1.0f - t);
+}
+
+void DefaultGameModeClient::onCameraSlideFinished()
+{
+    const bool afterRoundOver = isRoundOverSlide();
+    const bool afterRoundStart = isRoundStartSlide();
+    BaseGameModeClient::onCameraSlideFinished();
+    m_fadeOutPending = false;
+    const Player* const local = getLocalPlayer();
+    if (afterRoundOver) {
+        if (m_resultsMovie && local && !local->isInDPC() && m_desaturationActive) {
+            if (m_resultsEnabled && !m_joiningRunningRound) {
+                if (!m_resultsShownThisRound) {
+                    showResults();
+                    m_resultsTimer = 0.0f;
+                    m_winLoseMusicWanted = false;
+                }
+            } else if (m_howToMovie) {
+                m_howToMovie->show();
+            }
+        } else if (local && m_resultsEnabled && getStats() && m_resultsMovie && !m_resultsShownThisRound) {
+            showResults();
+        }
+    }
+    if (afterRoundStart) {
+        if (m_dpcEnabled && m_desaturationActive) {
+            m_desaturationActive = false;
+            if (m_showDPCPanel)
+                if (City* const city = localCity())
+                    city->showDPCLoi();
+            send(NetworkMessage(msg::Game_DPChallengeStartedClient));
+        }
+        if (m_dpcEnabled && !m_desaturationActive && m_dpcHud && isRoundRunning()) {
+            m_puzzleView->enableSpawnSound();
+            m_dpcHud->showChallenges();
+        }
+    }
+}
+
+// ---- results ----
+
+void DefaultGameModeClient::showResults()
+{
+    const Player* const local = getLocalPlayer();
+    if (!m_resultsMovie || local == nullptr)
+        return;
+    PlayerRecord record;
+    const bool valid = getStats() && getStats()->getPlayerRecord(local->getId(), record);
+    m_resultsMovie->restart();
+    if (valid && m_profile)
+        updateProfileRoundRecordsGUI(record.place);
+    m_resultsMovie->show();
+    m_resultsShownThisRound = true;
+}
+
+std::vector<std::pair<std::int32_t, float>> DefaultGameModeClient::brokenRecords(
+    const PlayerRecords& before, const PlayerRecords& after)
+{
+    std::vector<std::pair<std::int32_t, float>> pairs;
+    for (std::int32_t i = 0; i < PlayerRecords::RECORD_COUNT; ++i)
+        if (after.getRecord(i) > before.getRecord(i))
+            pairs.emplace_back(i, after.getRecord(i));
+    // The C library's shuffle: from the back, each place swapped with one drawn at or before it.
+    if (pairs.size() > 1)
+        for (std::size_t i = pairs.size() - 1; i > 0; --i)
+            std::swap(pairs[i], pairs[static_cast<std::size_t>(tamsic::util::cRandom()) % (i + 1)]);
+    while (pairs.size() < 3)
+        pairs.emplace_back(-1, 0.0f);
+    return pairs;
+}
+
+void DefaultGameModeClient::updateProfileRoundRecordsGUI(std::int32_t place)
+{
+    const auto pairs = brokenRecords(m_recordsBefore, m_profile->getRecords());
+    m_resultsMovie->invokeMethod("SetGameMode", "%d", static_cast<std::int32_t>(getGameModeType()));
+    std::wostringstream values;
+    values << place;
+    for (std::size_t i = 0; i < 3; ++i)
+        values << L", " << pairs[i].first << L", " << pairs[i].second;
+    log(LOG_TRACE, "DefaultGameModeClient::updateProfileRoundRecordsGUI() - SetResults(", values.str(), ")");
+    m_resultsMovie->invokeMethod("SetResults", "%d, %d, %f, %d, %f, %d, %f", place, pairs[0].first, pairs[0].second,
+        pairs[1].first, pairs[1].second, pairs[2].first, pairs[2].second);
+}
+
+void DefaultGameModeClient::onResultsCommand(const std::string& command)
+{
+    if (command != "Continue")
+        return;
+    m_resultsTimer = -1.0f;
+    hide(m_resultsMovie);
+    showPendingHowToDPC();
+}
+
+// ---- the dead-puzzler challenge ----
+
+void DefaultGameModeClient::showPendingHowToDPC()
+{
+    if (m_dpcEnabled && m_desaturationActive && m_howToMovie)
+        m_howToMovie->show();
+}
+
+void DefaultGameModeClient::onHowToDPCCommand(const std::string& command)
+{
+    if (command == "StartDPC")
+        startDPC();
+}
+
+void DefaultGameModeClient::onDPChallengeStarted(const NetworkMessage& message)
+{
+    message.setReadPosition(0);
+    if (auto* stats = dynamic_cast<DefaultGameModeStats*>(getStats().get()))
+        stats->readPlayerUpdate(message);
+    HostMessageReader reader(message, message.getReadPosition());
+    const std::int32_t count = reader.readInt32();
+    if (!reader.check("DefaultGameModeClient::onDPChallengeStarted()"))
+        return;
+    // Each entry is a byte and four: a count beyond the players or the payload is a broken message.
+    GameClient* const client = getClient();
+    const std::size_t entryBits = 5 * 8;
+    if (count < 0 || count > MAX_DPC_ENTRIES || static_cast<std::size_t>(count) * entryBits > reader.getBitsLeft()) {
+        log(LOG_ERROR, "DefaultGameModeClient::onDPChallengeStarted() - dropped ", count, " entries");
+        return;
+    }
+    std::vector<std::pair<std::uint8_t, std::int32_t>> entries;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint8_t id = reader.readUInt8();
+        entries.emplace_back(id, reader.readInt32());
+    }
+    if (!reader.check("DefaultGameModeClient::onDPChallengeStarted()") || !m_dpcEnabled)
+        return;
+    for (const auto& [id, score] : entries) {
+        Player* const player = client ? client->getPlayerById(id) : nullptr;
+        if (City* const city = player ? cityOf(*player) : nullptr) {
+            city->resetDPCScore();
+            city->increaseDPCScore(score);
+        }
+    }
+    joinDPC();
+}
+
+void DefaultGameModeClient::joinDPC()
+{
+    m_winLoseMusicTimer = 0.0f;
+    m_desaturationActive = true;
+    setCursorType(CURSOR_NORMAL);
+    const Player* const local = getLocalPlayer();
+    if (City* const city = localCity()) {
+        log(LOG_TRACE, "DefaultGameModeClient::joinDPC() - starting ghost transform for player: ", local->getName());
+        city->startGhostTransform(true, GHOST_TRANSFORM_TIME);
+    }
+    hide(m_lobbyMovie);
+}
+
+void DefaultGameModeClient::startDPC()
+{
+    hide(m_howToMovie);
+    if (Globe* const globe = getGlobe())
+        globe->showFog();
+    if (GameClient* const client = getClient())
+        for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
+            activatePlayerDPCState(*client->getPlayerAt(i));
+    startCameraRoundStartSlide();
+    playSound("global/sfx/puzzle/BlockSpawnInit");
+    m_puzzleView->setVisible(true);
+    m_puzzleView->activateDPC();
+    m_puzzleView->disableSpawnSound();
+    resetPuzzle();
+    log(LOG_TRACE, "DefaultGameModeClient::onDPCHowtoCommand() - filling board");
+    fillLocalBoard(BOARD_FILL_TIME);
+    playSound("global/sfx/dpc/DeadPuzzlersIntro");
+    if (m_context->m_soundSystem && !m_context->m_soundSystem->setReverbPreset("DeadPuzzlersReverb"))
+        log(LOG_ERROR, "DefaultGameModeClient::onDPCHowtoCommand() - Unknown error while enabling reverb");
+    setSfxGeneralVolume(0.5f);
+}
+
+void DefaultGameModeClient::activatePlayerDPCState(Player& player)
+{
+    if (!player.isDead())
+        return;
+    City* const city = cityOf(player);
+    if (city == nullptr)
+        return;
+    if (!isLocalPlayer(player)) {
+        city->resetTombstoneTransform();
+        log(LOG_TRACE, "DefaultGameModeClient::activatePlayerDPCState() - starting ghost transform for player: ",
+            player.getName());
+        city->startGhostTransform(true, 0.0f);
+    }
+    if (city->getAnimationController())
+        city->getAnimationController()->startGhostTransition();
+    if (m_showDPCPanel)
+        city->showDPCLoi();
+}
+
+void DefaultGameModeClient::onDPCMissionStarted(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    const std::int32_t type = reader.readInt16();
+    const std::int32_t first = reader.readInt32();
+    const std::int32_t second = reader.readInt16();
+    if (!reader.check("DefaultGameModeClient::onDPCMissionStarted()"))
+        return;
+    if (type < 0 || type > MAX_MISSION_TYPE) {
+        log(LOG_ERROR, "DefaultGameModeClient::onDPCMissionStarted() - dropped mission type ", type);
+        return;
+    }
+    if (!m_dpcHud)
+        return;
+    m_missionType = type;
+    m_dpcHud->setMission(type, first, second);
+    m_dpcHud->emptyComboList();
+}
+
+void DefaultGameModeClient::onDPCMissionCompleted(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    const std::uint8_t id = reader.readUInt8();
+    const std::int32_t score = reader.readInt32();
+    if (!reader.check("DefaultGameModeClient::onDPCMissionCompleted()"))
+        return;
+    GameClient* const client = getClient();
+    Player* const player = client ? client->getPlayerById(id) : nullptr;
+    City* const city = player ? cityOf(*player) : nullptr;
+    if (city == nullptr || !m_dpcHud)
+        return;
+    m_dpcHud->missionCompleted(islandIndexOf(*player));
+    city->increaseDPCScore(score);
+    if (isLocalPlayer(*player) && player->isInDPC()) {
+        playSound("global/sfx/dpc/WinMission");
+        m_missionCompleted = true;
+    }
+}
+
+void DefaultGameModeClient::onDPCMissionEnded(const NetworkMessage&)
+{
+    if (isRoundRunning() && !m_missionCompleted && localPlayerHas(PLAYER_STATE_IN_DPC))
+        playSound("global/sfx/dpc/LoseMission");
+    if (m_dpcHud)
+        m_dpcHud->missionEnded();
+    m_missionCompleted = false;
+}
+
+void DefaultGameModeClient::onDPCMissionPlayerCombo(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    const std::int32_t a = reader.readInt32();
+    const std::int32_t b = reader.readInt32();
+    const std::int32_t c = reader.readInt32();
+    bool flags[5] = {};
+    for (bool& flag : flags)
+        flag = reader.readBool();
+    const std::int32_t last = reader.readInt32();
+    if (!reader.check("DefaultGameModeClient::onDPCMissionPlayerCombo()") || !m_dpcHud)
+        return;
+    m_dpcHud->onPlayerCombo(a, b, c, flags[0], flags[1], flags[2], flags[3], flags[4], last);
+}
+
+void DefaultGameModeClient::onDPCResourceAwardStarted(const NetworkMessage&) { m_resourceAwardStarted = true; }
+
+void DefaultGameModeClient::onDPCEndWaitOver(const NetworkMessage&)
+{
+    m_puzzleView->fadeOutResourceBar(m_resourceBarFadeInTime);
+}
+
+void DefaultGameModeClient::onDPChallengeStartedClient(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    const std::uint8_t id = reader.readUInt8();
+    if (!reader.check("DefaultGameModeClient::onDPChallengeStartedClient()"))
+        return;
+    GameClient* const client = getClient();
+    Player* const player = client ? client->getPlayerById(id) : nullptr;
+    const Player* const local = getLocalPlayer();
+    if (player && local && local->isDead() && player != local)
+        activatePlayerDPCState(*player);
+}
+
+void DefaultGameModeClient::onDPCCountdownUpdate(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    const std::int32_t seconds = reader.readInt32();
+    if (!reader.check("DefaultGameModeClient::onDPCCountdownUpdate()"))
+        return;
+    if (m_dpcHud && localPlayerHas(PLAYER_STATE_IN_DPC))
+        m_dpcHud->updateMissionTimer(seconds);
+}
+
+} // namespace qv

@@ -1,0 +1,280 @@
+#include "ClientModeFixture.h"
+
+#include "game/ai/AIBotControllerFactory.h"
+#include "game/client/modes/DeathmatchGameModeClient.h"
+#include "game/client/systems/DPCHud.h"
+#include "game/match/common/GameMessages.h"
+#include "game/match/common/Player.h"
+#include "game/modes/DeathmatchGameModeServer.h"
+#include "game/match/DeathmatchGameModeStats.h"
+#include "game/match/ServerPlayer.h"
+
+#include <limits>
+
+#include "engine/core/Random.h"
+
+#include <algorithm>
+
+namespace clientmodetest {
+namespace {
+
+using qv::DeathmatchGameModeClient;
+using tamsic::network::NetworkMessage;
+
+bool contains(const std::vector<std::string>& calls, const std::string& call)
+{
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// The shipped deathmatch on 127.0.0.1 with a short match and a bot of the AI's factory, and the host's
+// own client with its deathmatch mode as the play state makes it.
+class DeathmatchGameModeClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_systems = std::make_unique<ClientSystems>();
+        m_rules.load("data/gameRules.cfg");
+        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, 6.0f, false, 0);
+        qv::GameServer::Settings settings;
+        settings.gameName = L"Deathmatch";
+        settings.hostName = L"Own";
+        m_server = std::make_unique<qv::GameServer>(m_rules, settings, m_mode);
+        qv::BaseGameModeServer::Timing timing;
+        timing.postGame = 1.0f;
+        m_mode->setTiming(timing);
+        qv::installBotControllers(*m_server);
+        m_own = std::make_unique<JoinedClient<DeathmatchGameModeClient>>(*m_systems, *m_server, L"Own", true,
+            [this](const qv::GameSettingsRecord& record) {
+                return std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->gameView,
+                    *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, record, &m_profile);
+            });
+        ASSERT_TRUE(pumpUntil([&] { return m_own->mode && m_own->client->getLocalPlayer() && m_server->getHostPlayer(); }));
+    }
+    void TearDown() override
+    {
+        m_own.reset();
+        m_systems->context->m_gameClient.reset();
+        m_server.reset();
+        m_mode.reset();
+        m_systems.reset();
+    }
+
+    bool pumpUntil(const std::function<bool()>& done)
+    {
+        return testsupport::pumpUntil({[this] { m_server->update(STEP); }, [this] { m_own->step(); }}, done);
+    }
+    void hostSends(std::uint32_t id, const std::function<void(NetworkMessage&)>& write)
+    {
+        NetworkMessage message(id);
+        write(message);
+        m_server->send(message, qv::GameServer::SEND_MODE);
+    }
+    DeathmatchGameModeClient& mode() const { return *m_own->mode; }
+    std::size_t modeErrors() const { return m_log.count(tamsic::util::LOG_ERROR, L"GameModeClient"); }
+
+    void startWithABot()
+    {
+        m_mode->addBots(1, 0);
+        ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 2; }));
+        NetworkMessage ready(qv::msg::Game_PlayerChangeReadyRequest);
+        ready.writeBool(true);
+        m_own->client->send(ready, qv::GameClient::SEND_MODE);
+        ASSERT_TRUE(pumpUntil([&] { return m_server->getHostPlayer()->isReady(); }));
+        m_own->client->requestGameStart();
+    }
+
+    tamsic::ConfigFile m_rules;
+    std::unique_ptr<ClientSystems> m_systems;
+    std::shared_ptr<qv::DeathmatchGameModeServer> m_mode;
+    std::unique_ptr<qv::GameServer> m_server;
+    std::unique_ptr<JoinedClient<DeathmatchGameModeClient>> m_own;
+    qv::PlayerProfile m_profile;
+    testsupport::LogCapture m_log;
+};
+
+TEST_F(DeathmatchGameModeClientTest, AShortMatchAgainstABotRunsFromTheLobbyToTheTimeUp)
+{
+    const auto countdown = mode().getCountdownMovie();
+    const auto counter = mode().getCounterMovie();
+    const auto timeUp = mode().getTimeUpMovie();
+    ASSERT_TRUE(countdown && counter && timeUp);
+    EXPECT_TRUE(mode().getLobbyMovie()->isVisible());
+    clearCalls(*countdown);
+    startWithABot();
+    ASSERT_TRUE(pumpUntil([&] { return mode().isRoundLive(); }));
+    EXPECT_EQ(callsOf(*countdown), (std::vector<std::string>{"SetGameMode 0", "SetCountDownTime 4", "SetCountDownTime 4",
+                                                            "SetCountDownTime 3", "SetCountDownTime 2",
+                                                            "SetCountDownTime 1", "SetCountDownTime 0"}));
+    EXPECT_FALSE(mode().getLobbyMovie()->isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return counter->isVisible(); }));
+    EXPECT_EQ(callsOf(*counter).back().rfind("UpdateDeathmatchTimer ", 0), 0u);
+    // Nobody scores in six seconds: time is up with a tie, and sudden death follows.
+    ASSERT_TRUE(pumpUntil([&] { return mode().isTimeUp(); }));
+    EXPECT_EQ(m_systems->starts("global/sfx/gui/TimeUp"), 1);
+    EXPECT_TRUE(contains(callsOf(*timeUp), "SetDeathmatchTimeUp"));
+    EXPECT_FALSE(counter->isVisible());
+    EXPECT_EQ(modeErrors(), 0u);
+}
+
+TEST_F(DeathmatchGameModeClientTest, TimerAutorespawnAndScoreBoardTables)
+{
+    const auto counter = mode().getCounterMovie();
+    const auto respawn = mode().getDPCHud()->getRespawnTimer();
+    ASSERT_TRUE(counter && respawn);
+    qv::Player& local = *m_own->client->getLocalPlayer();
+    // The local player dead in the challenge (not in the round): time 0 hides the counter, no jingle.
+    local.setStateFlags(qv::PLAYER_STATE_IN_DPC);
+    NetworkMessage running(qv::msg::Game_DeathmatchTimerStarted);
+    running.writeBool(true);
+    running.writeFloat(42.0f);
+    mode().onDeathmatchTimerStarted(running);
+    EXPECT_TRUE(counter->isVisible());
+    NetworkMessage over(qv::msg::Game_DeathmatchTimerStarted);
+    over.writeBool(false);
+    over.writeFloat(0.0f);
+    mode().onDeathmatchTimerStarted(over);
+    EXPECT_FALSE(counter->isVisible());
+    EXPECT_FALSE(mode().isTimeUp());
+    EXPECT_EQ(m_systems->starts("global/sfx/gui/TimeUp"), 0);
+
+    const struct {
+        std::int32_t seconds;
+        bool shown;
+    } autorespawn[] = {{11, false}, {10, true}, {0, true}, {-1, false}};
+    for (const auto& c : autorespawn) {
+        SCOPED_TRACE(c.seconds);
+        mode().getDPCHud()->hideRespawnTimer();
+        NetworkMessage update(qv::msg::Game_DeathmatchAutorespawnTimerUpdate);
+        update.writeInt32(c.seconds);
+        mode().onAutorespawnTimerUpdate(update);
+        EXPECT_EQ(respawn->isVisible(), c.shown);
+    }
+
+    const struct {
+        float value;
+        std::int32_t shown;
+    } rounding[] = {{0.0f, 0}, {2.49f, 2}, {2.5f, 3}, {7.9f, 8}};
+    for (const auto& c : rounding)
+        EXPECT_EQ(DeathmatchGameModeClient::roundForBoard(c.value), c.shown) << c.value;
+
+    // Cut or broken messages: one line each, nothing moves.
+    const auto before = callsOf(*counter).size();
+    mode().onDeathmatchTimerStarted(NetworkMessage(qv::msg::Game_DeathmatchTimerStarted));
+    NetworkMessage notFinite(qv::msg::Game_DeathmatchTimerStarted);
+    notFinite.writeBool(true);
+    notFinite.writeFloat(std::numeric_limits<float>::quiet_NaN());
+    mode().onDeathmatchTimerStarted(notFinite);
+    mode().onDeathmatchPlayerKill(NetworkMessage(qv::msg::Game_DeathmatchPlayerKill));
+    EXPECT_EQ(callsOf(*counter).size(), before);
+    EXPECT_EQ(modeErrors(), 3u);
+}
+
+TEST_F(DeathmatchGameModeClientTest, TheScoreBoardsContinueLeavesTheGame)
+{
+    const auto board = mode().getScoreBoard();
+    ASSERT_TRUE(board);
+    board->show();
+    EXPECT_TRUE(mode().isMenuVisible());
+    board->getMovieView().sendCommand("Continue", "");
+    m_own->step();
+    EXPECT_TRUE(m_own->leaving);
+}
+
+TEST_F(DeathmatchGameModeClientTest, ARespawnBeforeTheChallengeBoardComesBackWithoutASlide)
+{
+    startWithABot();
+    ASSERT_TRUE(pumpUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
+    const std::uint8_t ownId = m_own->client->getLocalPlayer()->getId();
+    // Dead, told of the challenge, not yet on its board: the respawn puts him straight back.
+    qv::DeathmatchGameModeStats stats(nullptr);
+    stats.addPlayer(*m_own->client->getLocalPlayer());
+    hostSends(qv::msg::Game_DPChallengeStarted, [&](NetworkMessage& m) {
+        stats.writePlayerUpdate(ownId, m);
+        m.writeInt32(1);
+        m.writeInt8(ownId);
+        m.writeInt32(40);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return mode().isDesaturationActive() || modeErrors() > 0; }));
+    hostSends(qv::msg::Game_DeathmatchPlayerRespawned, [&](NetworkMessage& m) { m.writeInt8(ownId); });
+    ASSERT_TRUE(pumpUntil([&] { return !mode().isDesaturationActive(); }));
+    EXPECT_TRUE(mode().isRespawnPauseRunning());
+    EXPECT_FALSE(mode().isRespawning());
+}
+
+} // namespace
+} // namespace clientmodetest
+
+namespace clientmodetest {
+namespace {
+
+TEST_F(DeathmatchGameModeClientTest, LowHealthAndShieldCuesFollowTheLocalPlayersChanges)
+{
+    qv::Player& local = *m_own->client->getLocalPlayer();
+    local.setStateFlags(qv::PLAYER_STATE_IN_ROUND);
+    local.setHealth(40);
+    const struct {
+        std::int32_t health;
+        bool active;
+    } steps[] = {{32, true}, {20, true}, {35, false}, {40, false}, {0, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.health);
+        local.setHealth(step.health);
+        EXPECT_EQ(mode().isLowHealthCueActive(), step.active);
+    }
+    const auto shieldCues = [&] {
+        const auto cues = m_systems->playedCues();
+        return std::count(cues.begin(), cues.end(), qv::DefaultGameModeClient::SHIELD_LOST_CUE);
+    };
+    local.setShield(50);
+    local.setShield(20);
+    EXPECT_EQ(shieldCues(), 0);
+    local.setShield(0);
+    EXPECT_EQ(shieldCues(), 1);
+    local.setShield(10);
+    EXPECT_EQ(shieldCues(), 1);
+}
+
+TEST_F(DeathmatchGameModeClientTest, AChallengeStartWithMoreEntriesThanPlayersOrPayloadIsDropped)
+{
+    const std::uint8_t ownId = m_own->client->getLocalPlayer()->getId();
+    qv::DeathmatchGameModeStats stats(nullptr);
+    stats.addPlayer(*m_own->client->getLocalPlayer());
+    for (const std::int32_t count : {1000, 7, 2, -1}) {
+        NetworkMessage started(qv::msg::Game_DPChallengeStarted);
+        stats.writePlayerUpdate(ownId, started);
+        started.writeInt32(count);
+        started.writeInt8(ownId);
+        started.writeInt32(40);
+        mode().onDPChallengeStarted(started);
+    }
+    EXPECT_FALSE(mode().isDesaturationActive());
+    EXPECT_EQ(modeErrors(), 4u);
+}
+
+TEST(DefaultGameModeClientRecords, TheResultsShowTheBrokenRecordsShuffledAndFilledToThree)
+{
+    qv::PlayerRecords before;
+    qv::PlayerRecords after;
+    auto pairs = qv::DefaultGameModeClient::brokenRecords(before, after);
+    EXPECT_EQ(pairs, (std::vector<std::pair<std::int32_t, float>>{{-1, 0.0f}, {-1, 0.0f}, {-1, 0.0f}}));
+    before.setRecord(3, 5.0f);
+    after.setRecord(3, 5.0f);
+    after.setRecord(7, 9.0f);
+    pairs = qv::DefaultGameModeClient::brokenRecords(before, after);
+    EXPECT_EQ(pairs, (std::vector<std::pair<std::int32_t, float>>{{7, 9.0f}, {-1, 0.0f}, {-1, 0.0f}}));
+    for (std::int32_t i = 0; i < 5; ++i)
+        after.setRecord(i + 10, static_cast<float>(i + 1));
+    tamsic::util::seedCRandom(1);
+    pairs = qv::DefaultGameModeClient::brokenRecords(before, after);
+    ASSERT_EQ(pairs.size(), 6u);
+    std::vector<std::int32_t> indices;
+    for (const auto& pair : pairs)
+        indices.push_back(pair.first);
+    std::sort(indices.begin(), indices.end());
+    EXPECT_EQ(indices, (std::vector<std::int32_t>{7, 10, 11, 12, 13, 14}));
+    tamsic::util::seedCRandom(1);
+    EXPECT_EQ(qv::DefaultGameModeClient::brokenRecords(before, after), pairs);
+}
+
+} // namespace
+} // namespace clientmodetest
