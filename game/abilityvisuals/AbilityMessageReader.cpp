@@ -142,6 +142,8 @@ bool readMissileUpdate(AbilityMessageReader& reader, MissileUpdate& update)
     if (kind > static_cast<std::uint8_t>(MissileUpdateKind::Removed))
         return refuse(reader, "unknown update kind");
     update.kind = static_cast<MissileUpdateKind>(kind);
+    update.type = reader.getType();
+    update.instanceId = reader.getInstanceId();
     reader.readUInt8(update.senderId);
     reader.readUInt8(update.targetId);
     reader.readUInt16(update.missileId);

@@ -50,6 +50,8 @@ private:
 struct MissileUpdate {
     static constexpr std::uint16_t NO_CHASED_MISSILE = 0xFFFF;
 
+    std::int32_t type = 0;       // the ability's type and instance, from the head
+    std::int32_t instanceId = 0;
     MissileUpdateKind kind = MissileUpdateKind::Launched;
     std::uint8_t senderId = 0;
     std::uint8_t targetId = 0;

@@ -45,13 +45,17 @@ float MissileFlight::progressAt(float t) const
 
 float MissileFlight::getCurveFraction() const
 {
-    const float q = progressAt(0.0f);
-    return (1.0f - q) * m_curveStart + q * m_curveEnd;
+    return curveFractionAt(progressAt(0.0f));
 }
 
-void MissileFlight::advance(float dt)
+float MissileFlight::curveFractionAt(float progress) const
 {
-    if (m_shown.paused == 0 && !m_impacted)
+    return (1.0f - progress) * m_curveStart + progress * m_curveEnd;
+}
+
+void MissileFlight::advance(float dt, bool evenWhenPaused)
+{
+    if ((m_shown.paused == 0 || evenWhenPaused) && !m_impacted)
         m_elapsed += dt;
 }
 

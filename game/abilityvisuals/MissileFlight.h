@@ -12,16 +12,20 @@ public:
     // The stretch of the curve between the launching city and the target city (fractions of its length).
     void launch(const MissileStateBlock& state, float curveStart, float curveEnd);
     void applyState(const MissileStateBlock& state);
-    // The clock runs while the missile is not paused and has not hit.
-    void advance(float dt);
+    // The clock runs while the missile is not paused and has not hit; an interceptor's runs on while
+    // paused.
+    void advance(float dt, bool evenWhenPaused = false);
     void impact() { m_impacted = true; }
 
     // The progress 0..1 along the flight after t more seconds (reversed flights count down).
     float progressAt(float t) const;
     // The fraction of the curve's length the missile stands at now.
     float getCurveFraction() const;
+    // The fraction of the curve's length at that progress along the flight.
+    float curveFractionAt(float progress) const;
 
     float getElapsed() const { return m_elapsed; }
+    bool isImpacted() const { return m_impacted; }
     const MissileStateBlock& getShownState() const { return m_shown; }
 
 private:

@@ -2,18 +2,28 @@
 
 #include "engine/InputSystem.h"
 #include "engine/MusicSystem.h"
+#include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
+#include "game/abilityvisuals/MissileDefenseVisualizer.h"
+#include "game/abilityvisuals/MissilePools.h"
+#include "game/abilityvisuals/MissileVisualizer.h"
+#include "game/abilityvisuals/TripleMissileVisualizer.h"
 #include "game/match/common/Player.h"
 #include "game/match/common/ResourceAbilityType.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 namespace qv {
 namespace {
 
+using tamsic::util::log;
+
 constexpr std::int32_t PAD = 0;
+constexpr std::size_t TRIPLE_PARTS = 3;
 
 } // namespace
 
@@ -49,6 +59,195 @@ MissileVisualizerManager::MissileVisualizerManager(AbilityClientContext& context
 
 MissileVisualizerManager::~MissileVisualizerManager() { clear(); }
 
+std::shared_ptr<MissileVisualizer> MissileVisualizerManager::findVisual(std::uint16_t missileId) const
+{
+    // A visual still exploding has had its removal; a new missile may fly under the same id.
+    for (const auto& visual : m_visuals)
+        if (visual->getMissileId() == missileId && !visual->isImpacted())
+            return visual;
+    return nullptr;
+}
+
+std::size_t MissileVisualizerManager::getWaitingTripleParts() const
+{
+    std::size_t count = 0;
+    for (const auto& [instance, parts] : m_tripleParts)
+        count += parts.size();
+    return count;
+}
+
+void MissileVisualizerManager::onAbilityUpdate(AbilityMessageReader& reader)
+{
+    if (!isMissileType(reader.getType()))
+        return;
+    MissileUpdate update;
+    if (!readMissileUpdate(reader, update))
+        return;
+    switch (update.kind) {
+    case MissileUpdateKind::Launched:
+        onMissileLaunched(update);
+        break;
+    case MissileUpdateKind::Changed:
+        onMissileChanged(update);
+        break;
+    case MissileUpdateKind::Removed:
+        onMissileRemoved(update);
+        break;
+    }
+}
+
+bool MissileVisualizerManager::targetsLocalPlayer(const MissileVisualizer& visual) const
+{
+    const Player* const local = m_context.getLocalPlayer();
+    return local != nullptr && local->getId() == visual.getTargetId();
+}
+
+bool MissileVisualizerManager::launchVisual(const std::shared_ptr<MissileVisualizer>& visual,
+                                            const MissileUpdate& update, std::int32_t launcherIsland,
+                                            std::int32_t targetIsland, const Player* sender, const Player* target,
+                                            std::int32_t variant)
+{
+    MissileStateBlock state = update.state;
+    state.elapsed = std::clamp(state.elapsed, 0.0f, state.travelTime);
+    try {
+        visual->launch(state, launcherIsland, targetIsland, update.swallowed, sender, target, variant);
+    } catch (const std::runtime_error& error) {
+        log(tamsic::util::LOG_WARNING, "Missile ", update.missileId, " not shown: ", error.what());
+        return false;
+    }
+    if (m_jammed && visual->getType() != ABILITY_MISSILE_DEFENSE && targetsLocalPlayer(*visual))
+        visual->setJammedDisplay(true);
+    m_visuals.push_back(visual);
+    return true;
+}
+
+void MissileVisualizerManager::onMissileLaunched(const MissileUpdate& update)
+{
+    const Player* sender = m_context.getPlayerById(update.senderId);
+    const Player* target = m_context.getPlayerById(update.targetId);
+    if (sender == nullptr || target == nullptr)
+        return;
+    const Player* const local = m_context.getLocalPlayer();
+    const bool involvesLocal = local != nullptr && (local == sender || local == target);
+    if (findVisual(update.missileId))
+        return;
+    std::int32_t launcherIsland = m_context.getIslandIndex(sender->getGlobeSlot());
+    std::int32_t targetIsland = m_context.getIslandIndex(target->getGlobeSlot());
+    switch (update.type) {
+    case ABILITY_MISSILE_DEFENSE: {
+        auto visual = std::make_shared<MissileDefenseVisualizer>(m_context, update.senderId, update.targetId,
+                                                                 update.missileId, involvesLocal);
+        std::int32_t variant = -1;
+        // The chased id is meaningless for an interceptor without a target, and 65535 is a real id.
+        if (update.state.interceptorWithoutTarget == 0) {
+            if (const auto chased = findVisual(update.chasedMissileId)) {
+                variant = chased->getCurveVariant();
+                visual->setTarget(chased);
+            }
+        }
+        if (update.state.reversed != 0) {
+            std::swap(launcherIsland, targetIsland);
+            std::swap(sender, target);
+        }
+        launchVisual(visual, update, launcherIsland, targetIsland, sender, target, variant);
+        break;
+    }
+    case ABILITY_TRIPLE_MISSILE: {
+        auto& parts = m_tripleParts[update.instanceId];
+        const bool known = std::any_of(parts.begin(), parts.end(),
+                                       [&](const auto& part) { return part->getMissileId() == update.missileId; });
+        if (known)
+            return;
+        // Parts only wait for the rest; more triples waiting than a pool holds could never be shown.
+        if (parts.empty() && m_tripleParts.size() > MissilePools::SETS_PER_POOL) {
+            m_tripleParts.erase(update.instanceId);
+            log(tamsic::util::LOG_WARNING, "Triple missile ", update.instanceId, " not shown: too many waiting");
+            return;
+        }
+        parts.push_back(std::make_shared<TripleMissileVisualizer>(m_context, update.senderId, update.targetId,
+                                                                  update.missileId, involvesLocal,
+                                                                  static_cast<std::int32_t>(parts.size())));
+        if (parts.size() == TRIPLE_PARTS) {
+            launchTripleParts(parts, update, launcherIsland, targetIsland, sender, target);
+            m_tripleParts.erase(update.instanceId);
+        }
+        break;
+    }
+    case ABILITY_MISSILE:
+    case ABILITY_MONSTER_MISSILE:
+        launchVisual(std::make_shared<MissileVisualizer>(m_context, update.type, update.senderId, update.targetId,
+                                                         update.missileId, involvesLocal),
+                     update, launcherIsland, targetIsland, sender, target, -1);
+        break;
+    default:
+        break;
+    }
+}
+
+void MissileVisualizerManager::launchTripleParts(std::vector<std::shared_ptr<TripleMissileVisualizer>>& parts,
+                                                 const MissileUpdate& update, std::int32_t launcherIsland,
+                                                 std::int32_t targetIsland, const Player* sender,
+                                                 const Player* target)
+{
+    // Every part flies the curve the first one chose; a part that fails has given its set back.
+    std::int32_t variant = -1;
+    for (const auto& part : parts) {
+        if (launchVisual(part, update, launcherIsland, targetIsland, sender, target, variant) && variant < 0)
+            variant = part->getCurveVariant();
+    }
+}
+
+void MissileVisualizerManager::onMissileChanged(const MissileUpdate& update)
+{
+    const std::shared_ptr<MissileVisualizer> visual = findVisual(update.missileId);
+    if (!visual)
+        return;
+    if (auto* const triple = dynamic_cast<TripleMissileVisualizer*>(visual.get()))
+        triple->applyState(update.state, update.breakup);
+    else
+        visual->applyState(update.state);
+}
+
+void MissileVisualizerManager::update(float dt)
+{
+    for (const auto& visual : m_visuals)
+        visual->update(dt);
+    std::erase_if(m_visuals, [](const std::shared_ptr<MissileVisualizer>& visual) {
+        if (!visual->isDone())
+            return false;
+        visual->returnToPool();
+        return true;
+    });
+    if (!m_jammed)
+        return;
+    // A missile the jammed local player reflected is his own again.
+    const Player* const local = m_context.getLocalPlayer();
+    for (const auto& visual : m_visuals)
+        if (local != nullptr && visual->getSenderId() == local->getId())
+            visual->setJammedDisplay(false);
+}
+
+void MissileVisualizerManager::preUpdate()
+{
+    for (const auto& visual : m_visuals)
+        visual->preUpdate();
+}
+
+void MissileVisualizerManager::render(float elapsed, float alpha)
+{
+    const tamsic::Matrix4 view = m_context.getViewMatrix();
+    const tamsic::Matrix4 projection = m_context.getProjectionMatrix();
+    for (const auto& visual : m_visuals)
+        visual->render(elapsed, alpha, view, projection);
+}
+
+void MissileVisualizerManager::setJammedDisplays(bool jammed)
+{
+    for (const auto& visual : m_visuals)
+        if (targetsLocalPlayer(*visual))
+            visual->setJammedDisplay(jammed);
+}
+
 tamsic::MusicCue MissileVisualizerManager::killCue() const
 {
     tamsic::MusicCue cue;
@@ -67,8 +266,10 @@ void MissileVisualizerManager::onAbilityStarted(AbilityMessageReader& reader)
     if (!reader.readUInt8(sender) || !reader.readUInt8(target))
         return;
     const Player* const local = m_context.getLocalPlayer();
-    if (local != nullptr && local->getId() == target)
-        m_jammed = true;
+    if (local == nullptr || local->getId() != target)
+        return;
+    m_jammed = true;
+    setJammedDisplays(true);
 }
 
 void MissileVisualizerManager::onAbilityEnded(AbilityMessageReader& reader)
@@ -80,27 +281,18 @@ void MissileVisualizerManager::onAbilityEnded(AbilityMessageReader& reader)
     if (!reader.readUInt8(target))
         return;
     const Player* const local = m_context.getLocalPlayer();
-    if (local != nullptr && local->getId() == target)
-        m_jammed = false;
-}
-
-void MissileVisualizerManager::onAbilityUpdate(AbilityMessageReader& reader)
-{
-    MissileUpdate update;
-    if (!readMissileUpdate(reader, update))
+    if (local == nullptr || local->getId() != target)
         return;
-    if (update.kind == MissileUpdateKind::Removed)
-        onMissileRemoved(update);
+    m_jammed = false;
+    setJammedDisplays(false);
 }
-
-void MissileVisualizerManager::update(float) {}
-
-void MissileVisualizerManager::preUpdate() {}
-
-void MissileVisualizerManager::render(float, float) {}
 
 void MissileVisualizerManager::onMissileRemoved(const MissileUpdate& update)
 {
+    if (const std::shared_ptr<MissileVisualizer> visual = findVisual(update.missileId))
+        visual->impact(update.impact);
+    if (update.type == ABILITY_TRIPLE_MISSILE)
+        m_tripleParts.erase(update.instanceId);
     const Player* const local = m_context.getLocalPlayer();
     const MissileImpactRecord& impact = update.impact;
     const bool targetCity = m_context.getCityNode(update.targetId) != nullptr;
@@ -186,6 +378,10 @@ void MissileVisualizerManager::onLocalKill()
 
 void MissileVisualizerManager::clear()
 {
+    for (const auto& visual : m_visuals)
+        visual->returnToPool();
+    m_visuals.clear();
+    m_tripleParts.clear();
     m_jammed = false;
     m_cueBegun = false;
 }

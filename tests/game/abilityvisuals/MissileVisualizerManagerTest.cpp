@@ -1,7 +1,11 @@
 #include "game/abilityvisuals/MissileVisualizerManager.h"
 
+#include "engine/network/NetworkMessage.h"
+#include "game/abilityvisuals/MissileDefenseVisualizer.h"
+#include "game/abilityvisuals/MissileVisualizer.h"
+#include "game/match/common/GameMessages.h"
 #include "platform/input/PadMachine.h"
-#include "tests/game/abilityvisuals/AbilityTestContext.h"
+#include "tests/game/abilityvisuals/MissileFixture.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +38,12 @@ TEST(MissileRumble, CurvesGiveTheirMotorValuesAndEnd)
     }
 }
 
-class MissileVisualizerManagerTest : public abilitytest::AbilityFixture {
+class MissileVisualizerManagerTest : public abilitytest::MissileFixture {
 protected:
     void SetUp() override
     {
         platform::input::padMachine::plug(0); // before the input system looks for pads
-        AbilityFixture::SetUp();
+        MissileFixture::SetUp();
         addPlayer(1, 0);
         addPlayer(2, 3);
         m_localId = 1;
@@ -47,6 +51,12 @@ protected:
         m_cityNodes[2] = std::make_shared<tamsic::scene::Entity>();
         m_mouseControllerDisabled = true;
         m_manager = std::make_unique<MissileVisualizerManager>(*this);
+    }
+
+    void TearDown() override
+    {
+        m_manager.reset(); // its visuals give their sets back while the engine systems are there
+        MissileFixture::TearDown();
     }
 
     static MissileUpdate removal(std::uint8_t sender, std::uint8_t target, bool killed, bool shieldBroken = false)
@@ -62,8 +72,131 @@ protected:
         return update;
     }
 
+    static MissileUpdate launch(std::int32_t type, std::uint8_t sender, std::uint8_t target, std::uint16_t id,
+                                float travelTime = 10.0f, std::int32_t instance = 7)
+    {
+        MissileUpdate update;
+        update.type = type;
+        update.instanceId = instance;
+        update.kind = MissileUpdateKind::Launched;
+        update.senderId = sender;
+        update.targetId = target;
+        update.missileId = id;
+        update.state.travelTime = travelTime;
+        update.state.curveScale = 1.0f;
+        update.state.curveExponent = 1.0f;
+        return update;
+    }
+
     std::unique_ptr<MissileVisualizerManager> m_manager;
 };
+
+TEST_F(MissileVisualizerManagerTest, ATripleMissileShowsOnceItsThirdPartIsAnnouncedAllOnOneCurve)
+{
+    m_manager->onMissileLaunched(launch(ABILITY_TRIPLE_MISSILE, 2, 1, 50));
+    m_manager->onMissileLaunched(launch(ABILITY_TRIPLE_MISSILE, 2, 1, 51));
+    m_manager->onMissileLaunched(launch(ABILITY_TRIPLE_MISSILE, 2, 1, 51));
+    EXPECT_TRUE(m_manager->getVisuals().empty());
+    EXPECT_EQ(m_manager->getWaitingTripleParts(), 2u);
+    m_manager->onMissileLaunched(launch(ABILITY_TRIPLE_MISSILE, 2, 1, 52));
+    ASSERT_EQ(m_manager->getVisuals().size(), 3u);
+    EXPECT_EQ(m_manager->getWaitingTripleParts(), 0u);
+    const std::int32_t variant = m_manager->getVisuals()[0]->getCurveVariant();
+    EXPECT_GE(variant, 0);
+    for (const auto& part : m_manager->getVisuals())
+        EXPECT_EQ(part->getCurveVariant(), variant);
+    for (std::int32_t part = 0; part < 3; ++part)
+        EXPECT_EQ(MissilePools::shared().available(ABILITY_TRIPLE_MISSILE, part), m_setsPerPool - 1);
+}
+
+TEST_F(MissileVisualizerManagerTest, PartsThatCannotLaunchGiveTheirSetsBackAndShowNothing)
+{
+    AttackCurves::shared().loadCurves("nowhere/");
+    testsupport::LogCapture log;
+    for (std::uint16_t id = 50; id < 53; ++id)
+        m_manager->onMissileLaunched(launch(ABILITY_TRIPLE_MISSILE, 2, 1, id));
+    AttackCurves::shared().loadCurves("data/curves/");
+    EXPECT_TRUE(m_manager->getVisuals().empty());
+    EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"Could not find a valid missile curve!"), 3u);
+    EXPECT_TRUE(poolsFull(m_setsPerPool));
+}
+
+TEST_F(MissileVisualizerManagerTest, AnInterceptorMeetsTheMissileItChasesAndOneWithoutATargetChasesNothing)
+{
+    m_manager->onMissileLaunched(launch(ABILITY_MISSILE, 2, 1, 40));
+    MissileUpdate interceptor = launch(ABILITY_MISSILE_DEFENSE, 1, 2, 41, 4.0f);
+    interceptor.state.reversed = 1;
+    interceptor.chasedMissileId = 40;
+    m_manager->onMissileLaunched(interceptor);
+    ASSERT_EQ(m_manager->getVisuals().size(), 2u);
+    const auto& missile = *m_manager->getVisuals()[0];
+    const auto& chaser = dynamic_cast<const MissileDefenseVisualizer&>(*m_manager->getVisuals()[1]);
+    EXPECT_EQ(chaser.getCurveVariant(), missile.getCurveVariant());
+    EXPECT_NEAR(chaser.getProgressScale(), 0.6f, 1e-5f);
+    for (int step = 0; step < 250; ++step)
+        m_manager->update(0.016f);
+    EXPECT_NEAR((chaser.getWorldPosition() - missile.getWorldPosition()).length(), 0.0f, 0.05f);
+
+    // 65535 both marks "no missile to chase" and is a missile's id.
+    m_manager->onMissileLaunched(launch(ABILITY_MISSILE, 2, 1, 0xFFFF));
+    MissileUpdate blind = launch(ABILITY_MISSILE_DEFENSE, 1, 2, 42, 4.0f);
+    blind.state.interceptorWithoutTarget = 1;
+    m_manager->onMissileLaunched(blind);
+    const auto& unaimed = dynamic_cast<const MissileDefenseVisualizer&>(*m_manager->findVisual(42));
+    EXPECT_EQ(unaimed.getCurveVariant(), -1);
+    EXPECT_FLOAT_EQ(unaimed.getProgressScale(), 1.0f);
+}
+
+TEST_F(MissileVisualizerManagerTest, TheLocalPlayersRadarJamDarkensHisIncomingMissilesUntilHeReflectsThem)
+{
+    m_manager->onMissileLaunched(launch(ABILITY_MISSILE, 2, 1, 40));
+    tamsic::network::NetworkMessage started(msg::Game_PlayerResourceAbilityStarted);
+    started.writeInt8(ABILITY_RADAR_JAM);
+    started.writeInt8(0);
+    started.writeInt32(9);
+    started.writeInt8(2);
+    started.writeInt8(1);
+    AbilityMessageReader jam(started);
+    m_manager->onAbilityStarted(jam);
+    m_manager->onMissileLaunched(launch(ABILITY_MISSILE, 2, 1, 41));
+    m_manager->onMissileLaunched(launch(ABILITY_MISSILE, 1, 2, 42));
+    EXPECT_TRUE(m_manager->findVisual(40)->isJammedDisplay());
+    EXPECT_TRUE(m_manager->findVisual(41)->isJammedDisplay());
+    EXPECT_FALSE(m_manager->findVisual(42)->isJammedDisplay());
+
+    MissileUpdate reflected = launch(ABILITY_MISSILE, 2, 1, 41);
+    reflected.kind = MissileUpdateKind::Changed;
+    reflected.state.reversed = 1;
+    m_manager->onMissileChanged(reflected);
+    m_manager->update(0.016f);
+    EXPECT_FALSE(m_manager->findVisual(41)->isJammedDisplay());
+    EXPECT_TRUE(m_manager->findVisual(40)->isJammedDisplay());
+
+    tamsic::network::NetworkMessage ended(msg::Game_PlayerResourceAbilityEnded);
+    ended.writeInt8(ABILITY_RADAR_JAM);
+    ended.writeInt8(0);
+    ended.writeInt32(9);
+    ended.writeInt8(1);
+    AbilityMessageReader over(ended);
+    m_manager->onAbilityEnded(over);
+    EXPECT_FALSE(m_manager->findVisual(40)->isJammedDisplay());
+}
+
+TEST_F(MissileVisualizerManagerTest, ARemovedMissileExplodesAndItsSetGoesBackOnceDone)
+{
+    m_manager->onMissileLaunched(launch(ABILITY_MONSTER_MISSILE, 2, 1, 40));
+    m_manager->onMissileLaunched(launch(ABILITY_MONSTER_MISSILE, 2, 1, 40));
+    ASSERT_EQ(m_manager->getVisuals().size(), 1u);
+    EXPECT_EQ(MissilePools::shared().available(ABILITY_MONSTER_MISSILE, 0), m_setsPerPool - 1);
+    MissileUpdate removed = removal(2, 1, false);
+    removed.missileId = 40;
+    m_manager->onMissileRemoved(removed);
+    EXPECT_TRUE(m_manager->getVisuals()[0]->isImpacted());
+    EXPECT_EQ(starts("global/sfx/rsa/MissileImpact"), 1);
+    m_manager->update(MissileVisualizer::DONE_AFTER_IMPACT);
+    EXPECT_TRUE(m_manager->getVisuals().empty());
+    EXPECT_TRUE(poolsFull(m_setsPerPool));
+}
 
 TEST_F(MissileVisualizerManagerTest, AHitOnTheLocalPlayerShakesPadZeroUntilTheCurveEnds)
 {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace tamsic::scene {
+class Effect;
+class ModelEntity;
+class ParticleSystemEntity;
+} // namespace tamsic::scene
+
+namespace qv {
+
+// Everything one missile on screen is drawn with, built once and attached to the main model's bones;
+// the pool owns it between flights and a missile visual holds it during one. The main model and the
+// exhaust are always there, the rest only when its file loaded.
+struct MissileModelSet {
+    std::shared_ptr<tamsic::scene::ModelEntity> mainModel;
+    std::shared_ptr<tamsic::scene::ModelEntity> shieldModel;
+    std::shared_ptr<tamsic::scene::ModelEntity> zapperModel;
+    std::shared_ptr<tamsic::scene::ParticleSystemEntity> exhaust;
+    std::shared_ptr<tamsic::scene::ParticleSystemEntity> perfectHitParticles;
+    std::shared_ptr<tamsic::scene::ParticleSystemEntity> shieldFlashes;
+    std::shared_ptr<tamsic::scene::ParticleSystemEntity> damageParticles;
+    std::shared_ptr<tamsic::scene::Effect> explosion;
+    std::shared_ptr<tamsic::scene::Effect> zapperHit;
+    std::shared_ptr<tamsic::scene::Effect> upgraded;
+};
+
+} // namespace qv

@@ -1,0 +1,33 @@
+#include "game/abilityvisuals/TripleMissileVisualizer.h"
+
+#include "engine/scene/AnimationState.h"
+#include "game/match/common/ResourceAbilityType.h"
+
+namespace qv {
+
+TripleMissileVisualizer::TripleMissileVisualizer(AbilityClientContext& context, std::uint8_t senderId,
+                                                 std::uint8_t targetId, std::uint16_t missileId,
+                                                 bool involvesLocalPlayer, std::int32_t partIndex)
+    : MissileVisualizer(context, ABILITY_TRIPLE_MISSILE, partIndex, senderId, targetId, missileId, involvesLocalPlayer),
+      m_partIndex(partIndex)
+{
+}
+
+void TripleMissileVisualizer::applyState(const MissileStateBlock& state, bool breakup)
+{
+    MissileVisualizer::applyState(state);
+    if (!breakup || m_brokenUp || !getModelSet())
+        return;
+    m_brokenUp = true;
+    playMainClip("breakup", false);
+}
+
+void TripleMissileVisualizer::update(float dt)
+{
+    MissileVisualizer::update(dt);
+    const auto& clip = getMainAnimation();
+    if (clip && clip->hasEnded())
+        playMainClip("idle2", true);
+}
+
+} // namespace qv
