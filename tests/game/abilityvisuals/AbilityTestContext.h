@@ -17,6 +17,7 @@
 #include "game/abilities/AbilityTypes.h"
 #include "game/abilities/MissileState.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
+#include "game/abilityvisuals/MissileVisualizerManager.h"
 #include "game/match/common/GameMessages.h"
 #include "game/match/common/ResourceAbilityType.h"
 #include "game/match/common/Player.h"
@@ -78,6 +79,7 @@ protected:
         for (const std::string& path : missileSounds())
             project.events.push_back(platform::audio::EventDefinition{
                 path, "master", 64, 1.0f, {"TripleMissile", "Countered", "Panning", "Distance"}});
+        project.musicCues = {qv::MissileVisualizerManager::KILL_CUE};
         platform::audio::AudioMachine machine;
         machine.projectFiles["data/sounds/master/Abilities.fev"] = project;
         platform::audio::setAudioMachine(machine);
