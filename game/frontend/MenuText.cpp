@@ -1,0 +1,69 @@
+#include "game/frontend/MenuText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cwctype>
+
+namespace qv::menutext {
+
+std::vector<std::string> split(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    std::string::size_type start = 0;
+    while (true) {
+        const std::string::size_type comma = text.find(',', start);
+        pieces.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos)
+            return pieces;
+        start = comma + 1;
+    }
+}
+
+std::optional<std::int32_t> readInt(const std::string& text)
+{
+    std::int32_t value = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<bool> readBool(const std::string& text)
+{
+    if (text == "1" || text == "true")
+        return true;
+    if (text == "0" || text == "false")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<float> readFiniteFloat(const std::string& text)
+{
+    float value = 0.0f;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::wstring cleanTypedName(const std::wstring& name)
+{
+    const auto isSpace = [](wchar_t c) { return std::iswspace(static_cast<std::wint_t>(c)) != 0; };
+    const auto first = std::find_if_not(name.begin(), name.end(), isSpace);
+    const auto last = std::find_if_not(name.rbegin(), std::make_reverse_iterator(first), isSpace).base();
+    std::wstring cleaned(first, last);
+    std::erase_if(cleaned, [](wchar_t c) { return c == L'\n' || c == L'\r'; });
+    return cleaned;
+}
+
+std::wstring stripBlockedCharacters(const std::wstring& text)
+{
+    std::wstring stripped = text;
+    std::erase_if(stripped, [](wchar_t c) { return c == L'<' || c == L'>' || c == L'$'; });
+    return stripped;
+}
+
+} // namespace qv::menutext

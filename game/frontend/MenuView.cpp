@@ -1,0 +1,377 @@
+#include "game/frontend/MenuView.h"
+
+#include "engine/InputSystem.h"
+#include "engine/SoundSystem.h"
+#include "engine/core/ConfigFile.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISystem.h"
+#include "game/context/GameContext.h"
+#include "game/context/Language.h"
+#include "game/context/UserSettings.h"
+#include "game/frontend/MenuText.h"
+#include "game/frontend/OptionsView.h"
+#include "game/frontend/Version.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/profile/PlayerProfileFiles.h"
+#include "platform/os/FileSystem.h"
+
+namespace qv {
+
+using tamsic::gui::GUI;
+using tamsic::util::log;
+using tamsic::util::LOG_ERROR;
+
+namespace {
+
+const char* const LOGO_MOVIE = "data/gui/MainMenuLogo.gfx";
+const char* const MAIN_MENU_MOVIE = "data/gui/MainMenu.gfx";
+const char* const HOW_TO_MOVIE = "data/gui/HowTo.gfx";
+const char* const PROFILE_MOVIE = "data/gui/ProfileMenu.gfx";
+const char* const SINGLEPLAYER_MOVIE = "data/gui/GameCreationSinglePlayer.gfx";
+const char* const TUTORIAL_MOVIE = "data/gui/Tutorial.gfx";
+const char* const CREDITS_MOVIE = "data/gui/Credits.gfx";
+const char* const POISON_PERIL_HOVER = "global/sfx/gui/PoisonPerilIconHover";
+const char* const SOLO_BRAWL_HOVER = "global/sfx/gui/SoloBrawlIconHover";
+
+constexpr std::int32_t DEATHMATCH = 0;
+constexpr std::int32_t TUTORIAL = 3;
+
+} // namespace
+
+MenuView::MenuView(GameContext& context) : m_multiplayerView(context, *this), m_context(&context)
+{
+    if (!loadGUIs())
+        throw tamsic::util::Exception("MenuView::MenuView() - Unable to load guis, see log for errors!");
+    const std::string code = context.m_userSettingsFile != nullptr
+                                 ? context.m_userSettingsFile->getValue("Language", DEFAULT_LANGUAGE_CODE)
+                                 : std::string(DEFAULT_LANGUAGE_CODE);
+    m_language = languageCodeToIndex(code);
+    m_optionsView = std::make_shared<OptionsView>(context, false);
+    m_commandConnections.push_back(m_optionsView->m_closed.connect([this] { showMainMenu(); }));
+    if (tamsic::InputSystem* input = context.m_inputSystem) {
+        m_inputConnections.push_back(input->mouseButtonDown.connect(this, &MenuView::onCreditsMouseDown));
+        m_inputConnections.push_back(input->keyUp.connect(this, &MenuView::onCreditsKeyUp));
+        m_inputConnections.push_back(input->padButtonUp.connect(this, &MenuView::onCreditsPadButtonUp));
+    }
+    m_multiplayerView.setAutoMatchState(MultiplayerView::AutoMatchState::Idle);
+    loadPlayerProfiles(m_profiles);
+    loadDefaultPlayerNames();
+}
+
+MenuView::~MenuView()
+{
+    m_menuSound.stop();
+    m_menuMusic.stop();
+    m_creditsMusic.stop();
+    m_inputConnections.clear();
+    m_commandConnections.clear();
+}
+
+std::shared_ptr<GUI> MenuView::loadMovie(const std::string& path, Handler handler)
+{
+    std::shared_ptr<GUI> movie;
+    if (m_context->m_guiSystem != nullptr)
+        movie = m_context->m_guiSystem->loadGUI(path, false);
+    if (!movie) {
+        log(LOG_ERROR, "MenuView::loadGUIs() - Unable to load gui: ", path);
+        return nullptr;
+    }
+    if (handler != nullptr)
+        m_commandConnections.push_back(movie->commandSignal.connect(this, handler));
+    return movie;
+}
+
+bool MenuView::loadGUIs()
+{
+    m_logoMovie = loadMovie(LOGO_MOVIE, nullptr);
+    if (!m_logoMovie)
+        return false;
+    m_logoMovie->setSize(1.0f, 1.0f);
+    m_logoMovie->hide(true);
+
+    m_mainMenuMovie = loadMovie(MAIN_MENU_MOVIE, &MenuView::onMainMenuCommand);
+    if (!m_mainMenuMovie)
+        return false;
+    m_mainMenuMovie->setPosition(0.0f, 1.0f - m_mainMenuMovie->getHeight());
+    m_mainMenuMovie->pause();
+    m_mainMenuMovie->hide(true);
+
+    const std::pair<std::shared_ptr<GUI>*, std::pair<const char*, Handler>> fullScreen[] = {
+        {&m_howToMovie, {HOW_TO_MOVIE, &MenuView::onHowToCommand}},
+        {&m_profileMovie, {PROFILE_MOVIE, &MenuView::onProfileMenuCommand}},
+        {&m_singleplayerMovie, {SINGLEPLAYER_MOVIE, &MenuView::onSingleplayerMenuCommand}},
+        {&m_tutorialMovie, {TUTORIAL_MOVIE, &MenuView::onTutorialMenuCommand}},
+        {&m_creditsMovie, {CREDITS_MOVIE, &MenuView::onCreditsCommand}},
+    };
+    for (const auto& [handle, movie] : fullScreen) {
+        *handle = loadMovie(movie.first, movie.second);
+        if (!*handle)
+            return false;
+        (*handle)->setSize(1.0f, 1.0f);
+        (*handle)->pause();
+        (*handle)->hide(true);
+        if (*handle == m_profileMovie)
+            m_profileMovie->blockCharacters("<>$");
+    }
+    return true;
+}
+
+void MenuView::loadDefaultPlayerNames()
+{
+    for (std::int32_t index = 1; index <= LANGUAGE_COUNT; ++index) {
+        // Only the languages that ship have a file; the others have no default name.
+        const std::string path = translationFilePath(languageIndexToCode(index));
+        tamsic::ConfigFile translation;
+        if (platform::os::isFile(path) && translation.load(path))
+            m_defaultPlayerNames[index] =
+                translation.getValue<std::wstring>(DEFAULT_NAME_KEY, tamsic::util::toWide(DEFAULT_NAME_KEY));
+    }
+}
+
+void MenuView::setLanguage(std::int32_t index)
+{
+    const std::string code = languageIndexToCode(index);
+    if (m_context->m_userSettingsFile != nullptr)
+        m_context->m_userSettingsFile->setValue("Language", code);
+    if (m_context->m_guiSystem != nullptr)
+        m_context->m_guiSystem->setTranslationFile(translationFilePath(code));
+}
+
+void MenuView::refreshProfileMenu(std::int32_t index)
+{
+    m_language = index;
+    setLanguage(index);
+    m_profileMovie->restart();
+    m_profileMovie->invokeMethod("SetLanguage", "%d", index);
+    for (const auto& profile : m_profiles)
+        addProfileRow(*profile);
+}
+
+void MenuView::updateProfileTexts()
+{
+    m_mainMenuMovie->restart();
+    m_mainMenuMovie->invokeMethod("SetProfileName", "%ls", getSelectedProfileName());
+    m_logoMovie->restart();
+    m_logoMovie->invokeMethod("SetBuildText", "%ls", L"Version: " + getVersionString());
+}
+
+void MenuView::showMainMenu()
+{
+    updateProfileTexts();
+    m_mainMenuMovie->show();
+    m_logoMovie->show();
+}
+
+void MenuView::showRestarted(GUI& gui)
+{
+    gui.restart();
+    gui.show();
+}
+
+void MenuView::hideAll()
+{
+    m_multiplayerView.hide();
+    for (const auto& movie : {m_logoMovie, m_mainMenuMovie, m_howToMovie, m_profileMovie, m_singleplayerMovie,
+                              m_tutorialMovie, m_creditsMovie})
+        movie->hide(true);
+    m_optionsView->hide();
+}
+
+void MenuView::show()
+{
+    hideAll();
+    bool mainMenu = false;
+    switch (m_screen) {
+    case Screen::ProfileMenu:
+        refreshProfileMenu(m_language);
+        m_profileMovie->show();
+        break;
+    case Screen::SingleplayerCreation:
+        m_singleplayerMovie->show();
+        break;
+    case Screen::MultiplayerHost:
+        m_multiplayerView.showHostGameScreen();
+        break;
+    case Screen::ServerList:
+        m_multiplayerView.showServerList();
+        break;
+    case Screen::MultiplayerMenu:
+        m_multiplayerView.showMultiplayerMenu();
+        break;
+    case Screen::TutorialMenu:
+        showRestarted(*m_tutorialMovie);
+        break;
+    default:
+        mainMenu = true;
+        showMainMenu();
+        break;
+    }
+    playMusic(m_menuMusic, mainMenu ? THEME_MUSIC : MENU_MUSIC);
+}
+
+void MenuView::playMusic(tamsic::SoundEvent& handle, const std::string& path)
+{
+    handle.stop();
+    handle = tamsic::SoundEvent();
+    if (m_context->m_soundSystem != nullptr && m_context->m_soundSystem->getEvent(path, handle) && !handle.isEmpty())
+        handle.start();
+}
+
+void MenuView::update(float dt) { m_multiplayerView.update(dt); }
+
+void MenuView::render(float alpha)
+{
+    m_multiplayerView.render(alpha);
+    for (const auto& movie :
+         {m_logoMovie, m_mainMenuMovie, m_profileMovie, m_howToMovie, m_creditsMovie, m_singleplayerMovie})
+        movie->render(alpha, nullptr, false, false);
+    m_optionsView->render(alpha);
+    m_tutorialMovie->render(alpha, nullptr, false, false);
+}
+
+void MenuView::stopMusic() { m_menuMusic.stop(); }
+
+std::shared_ptr<PlayerProfile> MenuView::getSelectedProfile() const
+{
+    if (!isProfileIndex(m_selectedProfile))
+        return nullptr;
+    return m_profiles[static_cast<std::size_t>(m_selectedProfile)];
+}
+
+std::wstring MenuView::getSelectedProfileName() const
+{
+    const std::shared_ptr<PlayerProfile> profile = getSelectedProfile();
+    return profile ? profile->getName() : std::wstring();
+}
+
+void MenuView::resetAfterGame() { m_multiplayerView.setAutoMatchState(MultiplayerView::AutoMatchState::Idle); }
+
+void MenuView::hideMainMenu()
+{
+    m_logoMovie->hide(true);
+    m_mainMenuMovie->hide(true);
+}
+
+void MenuView::onMainMenuCommand(GUI*, const std::string& command, const std::string&)
+{
+    if (command == "Singleplayer") {
+        hideMainMenu();
+        showRestarted(*m_singleplayerMovie);
+        m_screen = Screen::SingleplayerCreation;
+    } else if (command == "Multiplayer") {
+        hideMainMenu();
+        m_multiplayerView.showMultiplayerMenu();
+    } else if (command == "Tutorial") {
+        hideMainMenu();
+        showRestarted(*m_tutorialMovie);
+        m_screen = Screen::TutorialMenu;
+    } else if (command == "Howto") {
+        hideMainMenu();
+        showRestarted(*m_howToMovie);
+        m_screen = Screen::HowTo;
+    } else if (command == "Options") {
+        hideMainMenu();
+        m_optionsView->show();
+        m_screen = Screen::MainMenu;
+    } else if (command == "Credits") {
+        stopMusic();
+        hideMainMenu();
+        showRestarted(*m_creditsMovie);
+        playMusic(m_creditsMusic, CREDITS_MUSIC);
+    } else if (command == "Quit") {
+        hideMainMenu();
+        stopMusic();
+        m_quitRequested.emit(false);
+    } else if (command == "FadeMainMenuLogo") {
+        m_logoMovie->invokeMethod("FadeMainMenuLogo", "");
+    } else if (command == "ProfileMenu") {
+        // Back to the first screen, where another profile can be chosen.
+        hideMainMenu();
+        m_screen = Screen::ProfileMenu;
+        show();
+    }
+}
+
+void MenuView::onSingleplayerMenuCommand(GUI*, const std::string& command, const std::string& argument)
+{
+    if (command == "Back") {
+        m_singleplayerMovie->hide(true);
+        showMainMenu();
+    } else if (command == "StartHoverSound") {
+        const std::int32_t icon = menutext::readInt(argument).value_or(-1);
+        m_menuSound.stop();
+        m_menuSound = tamsic::SoundEvent();
+        if (m_context->m_soundSystem != nullptr
+            && m_context->m_soundSystem->getEvent(icon == 1 ? POISON_PERIL_HOVER : SOLO_BRAWL_HOVER, m_menuSound))
+            m_menuSound.start();
+    } else if (command == "StopHoverSound") {
+        m_menuSound.stop();
+    } else if (command == "HostGame") {
+        stopMusic();
+        m_startSingleplayerGame.emit(DEATHMATCH, 0, 5, 3, 0, 0);
+        m_menuSound.stop();
+    }
+}
+
+void MenuView::onTutorialMenuCommand(GUI*, const std::string& command, const std::string&)
+{
+    if (command == "Back") {
+        m_tutorialMovie->hide(true);
+        showMainMenu();
+    } else if (command == "TutorialBasics" || command == "TutorialAbilityEncyclopedia") {
+        stopMusic();
+        m_tutorialMovie->hide(true);
+        m_startSingleplayerGame.emit(TUTORIAL, 0, command == "TutorialBasics" ? 0 : 1, 1, 0, 0);
+    }
+}
+
+void MenuView::onHowToCommand(GUI*, const std::string& command, const std::string& argument)
+{
+    if (command == "Back") {
+        m_menuSound.stop();
+        m_howToMovie->hide(true);
+        showMainMenu();
+    } else if (command == "SetControls") {
+        std::int32_t scheme = 0;
+        if (const UserSettings* settings = m_context->m_userSettings) {
+            if (settings->m_mouseControllerDisabled)
+                scheme = 2;
+            else if (settings->m_flippedMouseButtons)
+                scheme = 1;
+        }
+        m_howToMovie->invokeMethod("SetControls" + argument, "%d", scheme);
+    }
+}
+
+void MenuView::onCreditsCommand(GUI*, const std::string& command, const std::string&)
+{
+    if (command != "Back")
+        return;
+    m_creditsMovie->hide(true);
+    playMusic(m_menuMusic, THEME_MUSIC);
+    showMainMenu();
+}
+
+void MenuView::closeCredits()
+{
+    if (!m_creditsMovie->isVisible())
+        return;
+    m_creditsMovie->hide(true);
+    m_creditsMusic.stop();
+    playMusic(m_menuMusic, THEME_MUSIC);
+    showMainMenu();
+}
+
+void MenuView::onCreditsMouseDown(int, int, int, float, float) { closeCredits(); }
+
+void MenuView::onCreditsKeyUp(int) { closeCredits(); }
+
+void MenuView::onCreditsPadButtonUp(int pad, int)
+{
+    if (pad == 0)
+        closeCredits();
+}
+
+} // namespace qv

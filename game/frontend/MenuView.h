@@ -1,0 +1,149 @@
+#pragma once
+
+#include "engine/SoundEvent.h"
+#include "engine/core/Connection.h"
+#include "engine/core/Signal.h"
+#include "game/frontend/MultiplayerView.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tamsic::gui {
+class GUI;
+}
+
+namespace qv {
+
+class GameContext;
+class OptionsView;
+class PlayerProfile;
+
+// The menus the player sees between games: the logo and main menu, the profile menu, single-player
+// game creation, the tutorial menu, the how-to pages and the credits, with the multiplayer menus it
+// owns and the menu music. The player's choices reach the play state through three signals.
+class MenuView {
+public:
+    // The screen show() brings back after a game or at start.
+    enum class Screen : std::int32_t {
+        ProfileMenu = 0,
+        MainMenu = 1,
+        SingleplayerCreation = 2,
+        MultiplayerHost = 3,
+        ServerList = 4,
+        MultiplayerMenu = 5,
+        TutorialMenu = 6,
+        HowTo = 7
+    };
+
+    static constexpr const char* THEME_MUSIC = "global/music/ThemeMusic";
+    static constexpr const char* MENU_MUSIC = "global/music/MenuMusic";
+    static constexpr const char* CREDITS_MUSIC = "global/music/Credits";
+    static constexpr const char* DEFAULT_NAME_KEY = "ProfileMenu_Player";
+
+    // Throws tamsic::util::Exception when a movie or the session finder cannot be made.
+    explicit MenuView(GameContext& context);
+    ~MenuView();
+    MenuView(const MenuView&) = delete;
+    MenuView& operator=(const MenuView&) = delete;
+
+    // (game-mode type, modifiers, round minutes or tutorial chapter, bots of the three kinds)
+    tamsic::Signal<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>
+        m_startSingleplayerGame;
+    tamsic::Signal<> m_menuRequested;
+    // True: after the play state's quit delay; false: at its next update.
+    tamsic::Signal<bool> m_quitRequested;
+
+    void show();
+    void hideAll();
+    void update(float dt);
+    void render(float alpha);
+    void stopMusic();
+    Screen getCurrentScreen() const { return m_screen; }
+    void setScreen(Screen screen) { m_screen = screen; }
+    std::shared_ptr<PlayerProfile> getSelectedProfile() const;
+    std::wstring getSelectedProfileName() const;
+    void resetAfterGame();
+
+    // Restarts the main menu and the logo with their texts and shows them.
+    void showMainMenu();
+    void updateProfileTexts();
+    void setLanguage(std::int32_t index);
+    void refreshProfileMenu(std::int32_t index);
+
+    MultiplayerView& getMultiplayerView() { return m_multiplayerView; }
+    const std::vector<std::shared_ptr<PlayerProfile>>& getProfiles() const { return m_profiles; }
+    std::int32_t getSelectedProfileIndex() const { return m_selectedProfile; }
+    std::int32_t getLanguage() const { return m_language; }
+    const std::map<std::int32_t, std::wstring>& getDefaultPlayerNames() const { return m_defaultPlayerNames; }
+
+    tamsic::gui::GUI& getLogoMovie() const { return *m_logoMovie; }
+    tamsic::gui::GUI& getMainMenuMovie() const { return *m_mainMenuMovie; }
+    tamsic::gui::GUI& getHowToMovie() const { return *m_howToMovie; }
+    tamsic::gui::GUI& getProfileMovie() const { return *m_profileMovie; }
+    tamsic::gui::GUI& getSingleplayerMovie() const { return *m_singleplayerMovie; }
+    tamsic::gui::GUI& getTutorialMovie() const { return *m_tutorialMovie; }
+    tamsic::gui::GUI& getCreditsMovie() const { return *m_creditsMovie; }
+    OptionsView& getOptionsView() const { return *m_optionsView; }
+
+private:
+    using Handler = void (MenuView::*)(tamsic::gui::GUI*, const std::string&, const std::string&);
+
+    bool loadGUIs();
+    std::shared_ptr<tamsic::gui::GUI> loadMovie(const std::string& path, Handler handler);
+    void loadDefaultPlayerNames();
+    void playMusic(tamsic::SoundEvent& handle, const std::string& path);
+
+    void onMainMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
+    void onHowToCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
+    void onSingleplayerMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
+    void onTutorialMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
+    void onCreditsCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
+    void hideMainMenu();
+    void showRestarted(tamsic::gui::GUI& gui);
+    void closeCredits();
+    void onCreditsMouseDown(int button, int x, int y, float nx, float ny);
+    void onCreditsKeyUp(int key);
+    void onCreditsPadButtonUp(int pad, int button);
+
+    // The profile menu.
+    void onProfileMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
+    void chooseProfile(const std::string& argument);
+    void removeProfile(const std::string& argument);
+    void onRemoveProfileConfirmed(std::int32_t response);
+    void addProfile(tamsic::gui::GUI& gui, const std::string& argument);
+    void editProfile(tamsic::gui::GUI& gui, const std::string& argument);
+    void setProfileLanguage(const std::string& argument);
+    void showEditMenu(std::int32_t index);
+    void addProfileRow(const PlayerProfile& profile);
+    bool isDefaultPlayerName(const std::wstring& name) const;
+    bool isProfileIndex(std::int32_t index) const;
+    // A refused name: its popup and its Error line; false for a name that passes.
+    bool refuseName(const std::wstring& name, const std::string& prefix);
+
+    MultiplayerView m_multiplayerView;
+    GameContext* m_context;
+    tamsic::ConnectionList m_commandConnections;
+    tamsic::ConnectionList m_inputConnections;
+    tamsic::SoundEvent m_menuMusic;
+    tamsic::SoundEvent m_creditsMusic;
+    std::vector<std::shared_ptr<PlayerProfile>> m_profiles;
+    std::int32_t m_selectedProfile = -1;
+    std::int32_t m_profilePendingRemoval = -1;
+    std::shared_ptr<tamsic::gui::GUI> m_logoMovie;
+    std::shared_ptr<tamsic::gui::GUI> m_mainMenuMovie;
+    std::shared_ptr<tamsic::gui::GUI> m_howToMovie;
+    std::shared_ptr<tamsic::gui::GUI> m_profileMovie;
+    std::shared_ptr<tamsic::gui::GUI> m_singleplayerMovie;
+    std::shared_ptr<tamsic::gui::GUI> m_tutorialMovie;
+    std::shared_ptr<tamsic::gui::GUI> m_creditsMovie;
+    std::shared_ptr<OptionsView> m_optionsView;
+    Screen m_screen = Screen::ProfileMenu;
+    std::map<std::int32_t, std::wstring> m_defaultPlayerNames;
+    tamsic::SoundEvent m_menuSound;
+    std::int32_t m_language = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,271 @@
+// The profile menu of MenuView: choosing, adding, editing and removing player profiles.
+#include "game/frontend/MenuView.h"
+
+#include "engine/core/Log.h"
+#include "engine/gui/GUI.h"
+#include "game/context/GameContext.h"
+#include "game/frontend/MenuText.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/profile/PlayerProfileFiles.h"
+#include "game/ui/PopupSystem.h"
+
+#include <algorithm>
+
+namespace qv {
+
+using tamsic::gui::GUI;
+using tamsic::util::log;
+using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_TRACE;
+
+namespace {
+
+enum Popup : int {
+    POPUP_NAME_TOO_SHORT = 12,
+    POPUP_NAME_TOO_LONG = 13,
+    POPUP_NAME_NO_LETTERS = 14,
+    POPUP_NAME_TAKEN = 15,
+    POPUP_CONFIRM_REMOVAL = 16,
+    POPUP_DEFAULT_NAME = 26
+};
+
+} // namespace
+
+bool MenuView::isProfileIndex(std::int32_t index) const
+{
+    return index >= 0 && index < static_cast<std::int32_t>(m_profiles.size());
+}
+
+bool MenuView::isDefaultPlayerName(const std::wstring& name) const
+{
+    return std::any_of(m_defaultPlayerNames.begin(), m_defaultPlayerNames.end(),
+                       [&name](const auto& entry) { return entry.second == name; });
+}
+
+bool MenuView::refuseName(const std::wstring& name, const std::string& prefix)
+{
+    int popup = 0;
+    const char* reason = "";
+    switch (checkPlayerName(name, PLAYER_NAME_MAX_LENGTH)) {
+    case 0:
+        break;
+    case 1:
+        popup = POPUP_NAME_TOO_SHORT;
+        reason = ". Name too short.";
+        break;
+    case 2:
+        popup = POPUP_NAME_TOO_LONG;
+        reason = ". Name too long.";
+        break;
+    case 5:
+        popup = POPUP_NAME_NO_LETTERS;
+        reason = ". No letters.";
+        break;
+    default:
+        return true;
+    }
+    if (popup == 0 && isDefaultPlayerName(name)) {
+        popup = POPUP_DEFAULT_NAME;
+        reason = ". Name is not changed";
+    }
+    if (popup == 0)
+        return false;
+    if (m_context->m_popupSystem)
+        m_context->m_popupSystem->show(popup, {});
+    // The untouched default name reads the same from both commands.
+    log(LOG_ERROR, popup == POPUP_DEFAULT_NAME ? std::string("Cannot add profile: ") : prefix, name, reason);
+    return true;
+}
+
+void MenuView::onProfileMenuCommand(GUI* gui, const std::string& command, const std::string& argument)
+{
+    GUI& sender = gui != nullptr ? *gui : *m_profileMovie;
+    if (command == "ProfileChoosen") {
+        chooseProfile(argument);
+    } else if (command == "RemoveProfile") {
+        removeProfile(argument);
+    } else if (command == "AddProfile") {
+        addProfile(sender, argument);
+    } else if (command == "EnterEditMenu") {
+        log(LOG_TRACE, "EnterEditMenu");
+        if (const std::optional<std::int32_t> index = menutext::readInt(argument))
+            showEditMenu(*index);
+    } else if (command == "EditProfile") {
+        editProfile(sender, argument);
+    } else if (command == "SetLanguage") {
+        setProfileLanguage(argument);
+    } else if (command == "Quit") {
+        m_profileMovie->hide(true);
+        stopMusic();
+        m_quitRequested.emit(false);
+    }
+}
+
+void MenuView::chooseProfile(const std::string& argument)
+{
+    log(LOG_TRACE, "Choose profile ", argument);
+    const std::vector<std::string> parts = menutext::split(argument);
+    if (parts.size() != 2)
+        return;
+    const std::optional<std::int32_t> index = menutext::readInt(parts[0]);
+    if (!index) {
+        log(LOG_ERROR, "Invalid choose profile gui command: not a number: \"", parts[0], "\"");
+        return;
+    }
+    if (!isProfileIndex(*index))
+        return;
+    m_selectedProfile = *index;
+    m_profileMovie->hide(true);
+    showMainMenu();
+    playMusic(m_menuMusic, THEME_MUSIC);
+}
+
+void MenuView::removeProfile(const std::string& argument)
+{
+    log(LOG_TRACE, "Removing profile: ", argument);
+    const std::optional<std::int32_t> index = menutext::readInt(argument);
+    if (!index)
+        return;
+    m_profilePendingRemoval = *index;
+    if (isProfileIndex(*index) && m_context->m_popupSystem)
+        m_context->m_popupSystem->show(POPUP_CONFIRM_REMOVAL, [this](PopupSystem::Response response) {
+            onRemoveProfileConfirmed(static_cast<std::int32_t>(response));
+        });
+}
+
+void MenuView::onRemoveProfileConfirmed(std::int32_t response)
+{
+    // The list may have changed while the popup was up: the index must still name a profile.
+    if (response != static_cast<std::int32_t>(PopupSystem::Response::Ok) || !isProfileIndex(m_profilePendingRemoval))
+        return;
+    const std::int32_t removed = m_profilePendingRemoval;
+    const std::shared_ptr<PlayerProfile> profile = m_profiles[static_cast<std::size_t>(removed)];
+    const std::wstring name = profile->getName();
+    deletePlayerProfile(*profile);
+    m_profiles.erase(m_profiles.begin() + removed);
+    // The selection follows its own profile, and goes with it.
+    if (m_selectedProfile == removed)
+        m_selectedProfile = -1;
+    else if (m_selectedProfile > removed)
+        --m_selectedProfile;
+    m_profileMovie->invokeMethod("RemoveProfile", "%ls", name);
+    m_profilePendingRemoval = -1;
+}
+
+void MenuView::addProfile(GUI& gui, const std::string& argument)
+{
+    log(LOG_TRACE, "AddProfile");
+    std::wstring typed;
+    if (!gui.invokeMethodString("GetProfileName", typed, ""))
+        return;
+    const std::wstring name = menutext::cleanTypedName(typed);
+    if (refuseName(name, "Cannot add profile: "))
+        return;
+    log(LOG_TRACE, "Adding profile: ", name);
+    const std::int32_t language = menutext::readInt(argument).value_or(0);
+    if (language == 0) {
+        log(LOG_ERROR, "Cannot add profile: ", name, ". Invalid country");
+        return;
+    }
+    const bool taken = std::any_of(m_profiles.begin(), m_profiles.end(),
+                                   [&name](const auto& profile) { return profile->getName() == name; });
+    if (taken) {
+        if (m_context->m_popupSystem)
+            m_context->m_popupSystem->show(POPUP_NAME_TAKEN, {});
+        log(LOG_ERROR, "Cannot add profile: ", name, ". It already exists...");
+        return;
+    }
+    auto profile = std::make_shared<PlayerProfile>(name, language);
+    if (!savePlayerProfile(*profile))
+        return;
+    m_profiles.push_back(profile);
+    addProfileRow(*profile);
+    showEditMenu(static_cast<std::int32_t>(m_profiles.size()) - 1);
+}
+
+void MenuView::showEditMenu(std::int32_t index)
+{
+    if (!isProfileIndex(index))
+        return;
+    refreshProfileMenu(m_profiles[static_cast<std::size_t>(index)]->getLanguage());
+    m_profileMovie->invokeMethod("ShowEditMenu", "%d", index);
+}
+
+void MenuView::editProfile(GUI& gui, const std::string& argument)
+{
+    log(LOG_TRACE, "Changing profile details: ", argument);
+    const std::vector<std::string> parts = menutext::split(argument);
+    if (parts.size() != 3)
+        return;
+    const std::optional<std::int32_t> index = menutext::readInt(parts[0]);
+    if (!index)
+        return;
+    const std::int32_t oldLanguage = menutext::readInt(parts[1]).value_or(0);
+    std::wstring typed;
+    if (!gui.invokeMethodString("GetProfileName", typed, ""))
+        return;
+    const std::wstring name = menutext::cleanTypedName(typed);
+    const std::int32_t newLanguage = menutext::readInt(parts[2]).value_or(0);
+    if (*index == static_cast<std::int32_t>(m_profiles.size())) {
+        log(LOG_ERROR, "Cannot change profile: ", *index, ". Old profile does not exist.");
+        return;
+    }
+    if (!isProfileIndex(*index))
+        return;
+    if (refuseName(name, "Cannot edit profile: "))
+        return;
+    gui.invokeMethod("DeSpawnCreateMenu", "");
+    if (newLanguage == 0) {
+        log(LOG_ERROR, "Cannot change profile: ", 0, ". Invalid language.");
+        return;
+    }
+    PlayerProfile& profile = *m_profiles[static_cast<std::size_t>(*index)];
+    const std::wstring currentName = profile.getName();
+    const bool taken = name != currentName && std::any_of(m_profiles.begin(), m_profiles.end(), [&name](const auto& p) {
+                           return p->getName() == name;
+                       });
+    if (taken) {
+        if (m_context->m_popupSystem)
+            m_context->m_popupSystem->show(POPUP_NAME_TAKEN, {});
+        log(LOG_ERROR, "Cannot change profile: ", currentName, ". New name already taken.");
+        return;
+    }
+    profile.setName(name);
+    profile.setLanguage(newLanguage);
+    if (!replacePlayerProfile(profile)) {
+        profile.setName(currentName);
+        profile.setLanguage(oldLanguage);
+        return;
+    }
+    gui.invokeMethod("EditProfileFunction", "");
+    refreshProfileMenu(newLanguage);
+    gui.invokeMethod("ShowEditMenu", "%d", *index);
+}
+
+void MenuView::setProfileLanguage(const std::string& argument)
+{
+    std::wstring typed;
+    if (!m_profileMovie->invokeMethodString("GetProfileName", typed, ""))
+        return;
+    const std::vector<std::string> parts = menutext::split(argument);
+    if (parts.size() != 3)
+        return;
+    const std::int32_t language = menutext::readInt(parts[0]).value_or(0);
+    refreshProfileMenu(language);
+    const std::int32_t value = menutext::readInt(parts[1]).value_or(-1);
+    const bool flag = menutext::readBool(parts[2]).value_or(false);
+    std::wstring name = typed;
+    if (isDefaultPlayerName(typed)) {
+        const auto found = m_defaultPlayerNames.find(language);
+        name = found != m_defaultPlayerNames.end() ? found->second : std::wstring();
+    }
+    m_profileMovie->invokeMethod("ResetProfileMenu", "%d, %d, %ls", flag ? 1 : 0, value, name);
+    m_profileMovie->invokeMethod("SetLanguage", "%d", language);
+}
+
+void MenuView::addProfileRow(const PlayerProfile& profile)
+{
+    m_profileMovie->invokeMethod("AddProfile", "%ls, %d", profile.getName(), profile.getLanguage());
+}
+
+} // namespace qv

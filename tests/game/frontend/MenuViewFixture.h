@@ -1,0 +1,190 @@
+#pragma once
+
+#include "engine/InputSystem.h"
+#include "engine/SoundSystem.h"
+#include "engine/core/ConfigFile.h"
+#include "engine/core/TextConversion.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISystem.h"
+#include "game/context/GameContext.h"
+#include "game/context/UserSettings.h"
+#include "game/frontend/MenuView.h"
+#include "game/ui/PopupSystem.h"
+#include "platform/audio/AudioMachine.h"
+#include "platform/audio/Event.h"
+#include "platform/audio/EventSystem.h"
+#include "platform/gfx/HeadlessMachine.h"
+#include "platform/gui/GuiMachine.h"
+#include "platform/gui/MovieView.h"
+#include "platform/input/PadMachine.h"
+#include "platform/net/NetSettings.h"
+#include "platform/os/FileSystem.h"
+#include "support/GameDataFiles.h"
+#include "support/LogCapture.h"
+#include "support/TempWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace menutest {
+
+inline constexpr float STEP = 1.0f / 60.0f;
+
+inline const std::vector<std::string> MENU_MOVIES = {
+    "data/gui/MainMenuLogo.gfx", "data/gui/MainMenu.gfx", "data/gui/HowTo.gfx", "data/gui/ProfileMenu.gfx",
+    "data/gui/GameCreationSinglePlayer.gfx", "data/gui/Tutorial.gfx", "data/gui/Credits.gfx",
+    "data/gui/GameCreationMultiPlayer.gfx", "data/gui/MultiPlayerOptions.gfx", "data/gui/ServerList.gfx",
+    "data/gui/AutoMatchMenu.gfx", "data/gui/Options.gfx"};
+
+inline const std::vector<std::string> MENU_SOUNDS = {
+    qv::MenuView::THEME_MUSIC, qv::MenuView::MENU_MUSIC, qv::MenuView::CREDITS_MUSIC,
+    "global/sfx/gui/PoisonPerilIconHover", "global/sfx/gui/SoloBrawlIconHover"};
+
+// The engine systems the menus run on, over the headless device, sound library and movie player, in
+// a workspace of the test's own with the shipped movies, texts and rules; the game context with its
+// popup system over them. The menu itself is made by the test (its constructor may throw).
+class MenuFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::net::setBroadcastTarget("127.255.255.255");
+        for (const std::string& movie : MENU_MOVIES)
+            ASSERT_TRUE(testsupport::copyGameDataFile(movie)) << movie;
+        ASSERT_TRUE(testsupport::copyGameDataFile("data/gui/InfoBox.gfx"));
+        ASSERT_TRUE(testsupport::copyGameDataFile("data/localization/translate_en.lang"));
+        ASSERT_TRUE(platform::os::createFolder("home/Documents") || platform::os::isFolder("home/Documents"));
+        ASSERT_TRUE(platform::os::createFolder(platform::os::userFolder()));
+        ASSERT_TRUE(m_rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg"));
+
+        platform::audio::ProjectDefinition project;
+        project.groups = {"global/music", "global/sfx/gui"};
+        for (const std::string& sound : MENU_SOUNDS)
+            project.events.push_back({sound, "master", 32, 1.0f, {}});
+        platform::audio::AudioMachine machine;
+        machine.projectFiles["data/sounds/master/Menus.fev"] = project;
+        platform::audio::setAudioMachine(machine);
+
+        tamsic::graphics::RenderMode mode;
+        mode.width = 1024;
+        mode.height = 768;
+        m_render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
+        m_input = std::make_unique<tamsic::InputSystem>(*m_render);
+        m_sound = std::make_unique<tamsic::SoundSystem>("data/sounds/", true);
+        ASSERT_TRUE(m_sound->loadProject("master/Menus.fev"));
+        m_gui = std::make_unique<tamsic::gui::GUISystem>(*m_render, m_input.get(), m_sound.get());
+
+        qv::GameContext::Systems systems;
+        systems.renderSystem = m_render.get();
+        systems.inputSystem = m_input.get();
+        systems.soundSystem = m_sound.get();
+        systems.guiSystem = m_gui.get();
+        systems.gameRules = &m_rules;
+        systems.userSettingsFile = &m_userSettingsFile;
+        systems.userSettings = &m_userSettings;
+        m_context = std::make_unique<qv::GameContext>(systems);
+        m_context->m_popupSystem = std::make_shared<qv::PopupSystem>(*m_gui, *m_context);
+    }
+
+    void TearDown() override
+    {
+        m_menu.reset();
+        m_context.reset();
+        m_gui.reset();
+        m_sound.reset();
+        m_input.reset();
+        m_render.reset();
+        platform::input::padMachine::reset();
+        platform::gfx::HeadlessMachine::reset();
+        platform::audio::resetAudioMachine();
+        platform::gui::GuiMachine::reset();
+    }
+
+    qv::MenuView& makeMenu()
+    {
+        m_menu = std::make_unique<qv::MenuView>(*m_context);
+        return *m_menu;
+    }
+
+    static void send(tamsic::gui::GUI& movie, const std::string& command, const std::string& argument = "")
+    {
+        movie.getMovieView().sendCommand(command, argument);
+    }
+
+    // The arguments of every call of the method, oldest first, as the movie joined them.
+    static std::vector<std::string> calls(const tamsic::gui::GUI& movie, const std::string& method)
+    {
+        std::vector<std::string> found;
+        for (const auto& call : movie.getMovieView().methodCalls())
+            if (call.method == method)
+                found.push_back(call.succeeded ? join(call.arguments) : "failed");
+        return found;
+    }
+
+    static std::string join(const std::vector<platform::gui::Value>& values)
+    {
+        std::string text;
+        for (const platform::gui::Value& value : values) {
+            if (!text.empty())
+                text += ",";
+            text += tamsic::util::wideToUtf8(tamsic::util::fromUtf16(platform::gui::valueText(value)));
+        }
+        return text;
+    }
+
+    tamsic::gui::GUI& infoBox() const
+    {
+        for (tamsic::gui::GUI* gui : m_gui->getGUIs())
+            if (gui->getName().find("InfoBox") != std::string::npos)
+                return *gui;
+        throw std::runtime_error("no info box");
+    }
+
+    // The popup on screen after the popup system's next step; 0 for none.
+    int currentPopup()
+    {
+        m_context->m_popupSystem->update(STEP);
+        if (!m_context->m_popupSystem->isShowing())
+            return 0;
+        return std::stoi(tamsic::util::wideToUtf8(tamsic::util::fromUtf16(infoBox().getMovieView().getVariable("screen").value_or(u"0"))));
+    }
+
+    // Answers the popup on screen ("Ok" or "Cancel") and returns the next one, 0 for none.
+    int answerPopup(const std::string& answer)
+    {
+        send(infoBox(), answer);
+        return currentPopup();
+    }
+
+    void closeAllPopups()
+    {
+        while (currentPopup() != 0)
+            m_context->m_popupSystem->closeCurrent();
+    }
+
+    bool isPlaying(const std::string& event) const
+    {
+        for (const auto& instance : m_sound->getEventSystem()->getInstances(event))
+            if (instance->isPlaying())
+                return true;
+        return false;
+    }
+
+    testsupport::TempWorkspace m_workspace;
+    testsupport::LogCapture m_log{tamsic::util::LOG_TRACE};
+    tamsic::ConfigFile m_rules;
+    tamsic::ConfigFile m_userSettingsFile;
+    qv::UserSettings m_userSettings;
+    std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
+    std::unique_ptr<tamsic::InputSystem> m_input;
+    std::unique_ptr<tamsic::SoundSystem> m_sound;
+    std::unique_ptr<tamsic::gui::GUISystem> m_gui;
+    std::unique_ptr<qv::GameContext> m_context;
+    std::unique_ptr<qv::MenuView> m_menu;
+};
+
+} // namespace menutest

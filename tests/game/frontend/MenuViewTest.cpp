@@ -1,0 +1,288 @@
+#include "game/frontend/MenuView.h"
+
+#include "MenuViewFixture.h"
+#include "engine/core/Exception.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/profile/PlayerProfileFiles.h"
+#include "platform/os/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using menutest::MenuFixture;
+using qv::MenuView;
+using Screen = qv::MenuView::Screen;
+
+class MenuViewTest : public MenuFixture {
+protected:
+    MenuView& makeWatchedMenu()
+    {
+        MenuView& menu = makeMenu();
+        m_connections.push_back(menu.m_startSingleplayerGame.connect(
+            [this](std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e, std::int32_t f) {
+                m_started.push_back({a, b, c, d, e, f});
+            }));
+        m_connections.push_back(menu.m_quitRequested.connect([this](bool delayed) { m_quits.push_back(delayed); }));
+        return menu;
+    }
+
+    // Types the name into the profile menu and sends the command.
+    void typeAndSend(const std::wstring& name, const std::string& command, const std::string& argument)
+    {
+        m_menu->getProfileMovie().invokeMethod("EnterProfileName", "%ls", name);
+        send(m_menu->getProfileMovie(), command, argument);
+    }
+
+    void addProfiles(const std::vector<std::wstring>& names)
+    {
+        for (const std::wstring& name : names) {
+            typeAndSend(name, "AddProfile", "2");
+            ASSERT_EQ(m_menu->getProfiles().back()->getName(), name);
+        }
+    }
+
+    tamsic::ConnectionList m_connections;
+    std::vector<std::vector<std::int32_t>> m_started;
+    std::vector<bool> m_quits;
+};
+
+TEST_F(MenuViewTest, AMissingMovieStopsTheMenu)
+{
+    ASSERT_TRUE(std::filesystem::remove("data/gui/Tutorial.gfx"));
+    EXPECT_THROW(makeMenu(), tamsic::util::Exception);
+    EXPECT_TRUE(m_log.contains(tamsic::util::LOG_ERROR, L"MenuView::loadGUIs() - Unable to load gui: data/gui/Tutorial.gfx"));
+}
+
+TEST_F(MenuViewTest, FirstShowIsTheProfileMenuAndChoosingOneGoesToTheMainMenu)
+{
+    MenuView& menu = makeWatchedMenu();
+    EXPECT_EQ(menu.getSelectedProfileName(), L"");
+    EXPECT_EQ(menu.getDefaultPlayerNames().at(2), L"Player");
+    menu.show();
+    EXPECT_TRUE(menu.getProfileMovie().isVisible());
+    EXPECT_TRUE(isPlaying(MenuView::MENU_MUSIC));
+    addProfiles({L"Ann"});
+    send(menu.getProfileMovie(), "ProfileChoosen", "0,0");
+    EXPECT_EQ(menu.getSelectedProfileName(), L"Ann");
+    EXPECT_FALSE(menu.getProfileMovie().isVisible());
+    EXPECT_TRUE(menu.getMainMenuMovie().isVisible());
+    EXPECT_TRUE(menu.getLogoMovie().isVisible());
+    EXPECT_EQ(calls(menu.getMainMenuMovie(), "SetProfileName").back(), "Ann");
+    EXPECT_EQ(calls(menu.getLogoMovie(), "SetBuildText").back(), "Version: 1.0.0");
+    EXPECT_TRUE(isPlaying(MenuView::THEME_MUSIC));
+    EXPECT_FALSE(isPlaying(MenuView::MENU_MUSIC));
+}
+
+TEST_F(MenuViewTest, MainMenuCommandsLeadToTheirScreens)
+{
+    struct Case {
+        const char* command;
+        Screen screen;
+        tamsic::gui::GUI& (MenuView::*movie)() const; // shown afterwards; null: none of the menu's own
+        const char* music;                            // playing afterwards; null: none
+        bool quits;
+    };
+    const Case cases[] = {
+        {"Singleplayer", Screen::SingleplayerCreation, &MenuView::getSingleplayerMovie, MenuView::THEME_MUSIC, false},
+        {"Tutorial", Screen::TutorialMenu, &MenuView::getTutorialMovie, MenuView::THEME_MUSIC, false},
+        {"Howto", Screen::HowTo, &MenuView::getHowToMovie, MenuView::THEME_MUSIC, false},
+        {"Credits", Screen::MainMenu, &MenuView::getCreditsMovie, MenuView::CREDITS_MUSIC, false},
+        {"Multiplayer", Screen::MainMenu, nullptr, MenuView::THEME_MUSIC, false},
+        {"Options", Screen::MainMenu, nullptr, MenuView::THEME_MUSIC, false},
+        {"Quit", Screen::MainMenu, nullptr, nullptr, true},
+        {"ProfileMenu", Screen::ProfileMenu, &MenuView::getProfileMovie, MenuView::MENU_MUSIC, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        m_menu.reset();
+        m_quits.clear();
+        MenuView& menu = makeWatchedMenu();
+        menu.setScreen(Screen::MainMenu);
+        menu.show();
+        ASSERT_TRUE(isPlaying(MenuView::THEME_MUSIC));
+        send(menu.getMainMenuMovie(), c.command);
+        EXPECT_FALSE(menu.getMainMenuMovie().isVisible());
+        EXPECT_EQ(menu.getCurrentScreen(), c.screen);
+        if (c.movie != nullptr) {
+            EXPECT_TRUE((menu.*c.movie)().isVisible());
+        }
+        EXPECT_EQ(menu.getMultiplayerView().getMenuMovie().isVisible(), std::string(c.command) == "Multiplayer");
+        EXPECT_EQ(menu.getOptionsView().isVisible(), std::string(c.command) == "Options");
+        for (const char* music : {MenuView::THEME_MUSIC, MenuView::MENU_MUSIC, MenuView::CREDITS_MUSIC})
+            EXPECT_EQ(isPlaying(music), c.music != nullptr && std::string(music) == c.music) << music;
+        EXPECT_EQ(m_quits, c.quits ? std::vector<bool>{false} : std::vector<bool>{});
+    }
+}
+
+TEST_F(MenuViewTest, GamesStartWithTheirFixedSettingsAndHowToReturnsToTheMainMenu)
+{
+    MenuView& menu = makeWatchedMenu();
+    menu.setScreen(Screen::MainMenu);
+    menu.show();
+    send(menu.getMainMenuMovie(), "Singleplayer");
+    send(menu.getSingleplayerMovie(), "StartHoverSound", "x");
+    EXPECT_TRUE(isPlaying("global/sfx/gui/SoloBrawlIconHover"));
+    send(menu.getSingleplayerMovie(), "StartHoverSound", "1");
+    EXPECT_TRUE(isPlaying("global/sfx/gui/PoisonPerilIconHover"));
+    send(menu.getSingleplayerMovie(), "HostGame", "2,1,9");
+    send(menu.getTutorialMovie(), "TutorialBasics");
+    send(menu.getTutorialMovie(), "TutorialAbilityEncyclopedia");
+    EXPECT_EQ(m_started, (std::vector<std::vector<std::int32_t>>{{0, 0, 5, 3, 0, 0}, {3, 0, 0, 1, 0, 0}, {3, 0, 1, 1, 0, 0}}));
+    EXPECT_FALSE(isPlaying(MenuView::THEME_MUSIC));
+    EXPECT_FALSE(isPlaying("global/sfx/gui/PoisonPerilIconHover"));
+
+    // The how-to pages come back as the main menu after a game, with its music.
+    m_userSettings.m_mouseControllerDisabled = true;
+    send(menu.getMainMenuMovie(), "Howto");
+    send(menu.getHowToMovie(), "SetControls", "");
+    EXPECT_EQ(calls(menu.getHowToMovie(), "SetControls").back(), "2");
+    menu.show();
+    EXPECT_TRUE(menu.getMainMenuMovie().isVisible());
+    EXPECT_FALSE(menu.getHowToMovie().isVisible());
+    EXPECT_TRUE(isPlaying(MenuView::THEME_MUSIC));
+}
+
+TEST_F(MenuViewTest, ClosingTheOptionsReturnsToTheMainMenuAndSoDoesTheNextShow)
+{
+    MenuView& menu = makeWatchedMenu();
+    menu.setScreen(Screen::MainMenu);
+    menu.show();
+    send(menu.getMainMenuMovie(), "Options");
+    ASSERT_TRUE(menu.getOptionsView().isVisible());
+    for (tamsic::gui::GUI* gui : m_gui->getGUIs())
+        if (gui->getName().find("Options.gfx") != std::string::npos)
+            send(*gui, "Back");
+    EXPECT_FALSE(menu.getOptionsView().isVisible());
+    EXPECT_TRUE(menu.getMainMenuMovie().isVisible());
+    menu.show();
+    EXPECT_EQ(menu.getCurrentScreen(), Screen::MainMenu);
+    EXPECT_TRUE(menu.getMainMenuMovie().isVisible());
+}
+
+TEST_F(MenuViewTest, CreditsCloseOnInputOfTheFirstPadOnly)
+{
+    MenuView& menu = makeWatchedMenu();
+    menu.setScreen(Screen::MainMenu);
+    menu.show();
+    send(menu.getMainMenuMovie(), "Credits");
+    m_input->padButtonUp.emit(2, 0);
+    EXPECT_TRUE(menu.getCreditsMovie().isVisible());
+    m_input->padButtonUp.emit(0, 0);
+    EXPECT_FALSE(menu.getCreditsMovie().isVisible());
+    EXPECT_TRUE(menu.getMainMenuMovie().isVisible());
+    EXPECT_FALSE(isPlaying(MenuView::CREDITS_MUSIC));
+    EXPECT_TRUE(isPlaying(MenuView::THEME_MUSIC));
+    // Not visible: input changes nothing.
+    m_input->keyUp.emit(27);
+    EXPECT_TRUE(menu.getMainMenuMovie().isVisible());
+}
+
+TEST_F(MenuViewTest, ProfileNamesAreCheckedWithPopupsAndErrorLines)
+{
+    ASSERT_TRUE(testsupport::writeDataFile("data/localization/translate_de.lang", "ProfileMenu_Player = \"Spieler\"\n"));
+    MenuView& menu = makeWatchedMenu();
+    menu.show();
+    addProfiles({L"Ann"});
+    struct Case {
+        const wchar_t* typed;
+        const char* command;
+        const char* argument;
+        int popup; // 0: accepted
+        const wchar_t* error;
+    };
+    const Case cases[] = {
+        {L" Bea\r\n", "AddProfile", "2", 0, nullptr},
+        {L"Fifteen15Letter", "AddProfile", "2", 0, nullptr},
+        {L"Sixteen16Letters", "AddProfile", "2", 13, L"Cannot add profile: Sixteen16Letters. Name too long."},
+        {L"C", "AddProfile", "2", 12, L"Cannot add profile: C. Name too short."},
+        {L"1234", "AddProfile", "2", 14, L"Cannot add profile: 1234. No letters."},
+        {L"Player", "AddProfile", "2", 26, L"Cannot add profile: Player. Name is not changed"},
+        {L"Spieler", "AddProfile", "2", 26, L"Cannot add profile: Spieler. Name is not changed"},
+        {L"Ann", "AddProfile", "2", 15, L"Cannot add profile: Ann. It already exists..."},
+        {L"ann", "AddProfile", "2", 0, nullptr},
+        {L"Dan", "AddProfile", "x", 0, L"Cannot add profile: Dan. Invalid country"},
+        {L"Bea", "EditProfile", "0,2,3", 15, L"Cannot change profile: Ann. New name already taken."},
+        {L"X", "EditProfile", "0,2,3", 12, L"Cannot edit profile: X. Name too short."},
+        {L"Player", "EditProfile", "0,2,3", 26, L"Cannot add profile: Player. Name is not changed"},
+        {L"Ann", "EditProfile", "0,2,0", 0, L"Cannot change profile: 0. Invalid language."},
+        {L"Ann", "EditProfile", "4,2,3", 0, L"Cannot change profile: 4. Old profile does not exist."},
+        {L"Ann", "EditProfile", "0,2,3", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.argument);
+        m_log.clear();
+        typeAndSend(c.typed, c.command, c.argument);
+        EXPECT_EQ(currentPopup(), c.popup);
+        closeAllPopups();
+        const std::vector<std::wstring> errors = c.error != nullptr ? std::vector<std::wstring>{c.error}
+                                                                     : std::vector<std::wstring>{};
+        EXPECT_EQ(m_log.at(tamsic::util::LOG_ERROR), errors);
+    }
+    std::vector<std::wstring> names;
+    for (const auto& profile : menu.getProfiles())
+        names.push_back(profile->getName());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Ann", L"Bea", L"Fifteen15Letter", L"ann"}));
+    // Renaming to its own name with another language switches the game to it.
+    EXPECT_EQ(menu.getProfiles()[0]->getLanguage(), 3);
+    EXPECT_EQ(menu.getLanguage(), 3);
+    EXPECT_EQ(m_userSettingsFile.getValue("Language", ""), "de");
+
+    // A profile made in this run is read back by the next.
+    m_menu.reset();
+    EXPECT_EQ(makeMenu().getProfiles().size(), 4u);
+}
+
+TEST_F(MenuViewTest, ConfirmedRemovalKeepsTheSelectionOnItsProfile)
+{
+    MenuView& menu = makeWatchedMenu();
+    menu.show();
+    addProfiles({L"Ann", L"Bea", L"Cid"});
+    send(menu.getProfileMovie(), "ProfileChoosen", "2,0");
+    ASSERT_EQ(menu.getSelectedProfileName(), L"Cid");
+
+    // Cancel keeps the profile and its file.
+    send(menu.getProfileMovie(), "RemoveProfile", "0");
+    ASSERT_EQ(currentPopup(), 16);
+    EXPECT_EQ(answerPopup("Cancel"), 0);
+    ASSERT_EQ(menu.getProfiles().size(), 3u);
+
+    // Removing one before it moves the selection down with its profile.
+    send(menu.getProfileMovie(), "RemoveProfile", "0");
+    ASSERT_EQ(currentPopup(), 16);
+    EXPECT_EQ(answerPopup("Ok"), 0);
+    ASSERT_EQ(menu.getProfiles().size(), 2u);
+    EXPECT_EQ(menu.getSelectedProfileName(), L"Cid");
+    EXPECT_EQ(calls(menu.getProfileMovie(), "RemoveProfile").back(), "Ann");
+
+    // Removing the selected one leaves none selected.
+    send(menu.getProfileMovie(), "RemoveProfile", "1");
+    ASSERT_EQ(currentPopup(), 16);
+    EXPECT_EQ(answerPopup("Ok"), 0);
+    EXPECT_EQ(menu.getSelectedProfile(), nullptr);
+    EXPECT_EQ(menu.getSelectedProfileName(), L"");
+
+    // An index that names no profile asks nothing.
+    send(menu.getProfileMovie(), "RemoveProfile", "5");
+    EXPECT_EQ(currentPopup(), 0);
+    m_menu.reset();
+    EXPECT_EQ(makeMenu().getProfiles().size(), 1u);
+}
+
+TEST_F(MenuViewTest, ChangingTheLanguageKeepsAnUntouchedDefaultName)
+{
+    MenuView& menu = makeWatchedMenu();
+    menu.show();
+    menu.getProfileMovie().invokeMethod("EnterProfileName", "%ls", std::wstring(L"Player"));
+    send(menu.getProfileMovie(), "SetLanguage", "1,4,1");
+    // Only English ships: Swedish has no default name of its own.
+    EXPECT_EQ(calls(menu.getProfileMovie(), "ResetProfileMenu").back(), "1,4,");
+    EXPECT_EQ(calls(menu.getProfileMovie(), "SetLanguage").back(), "1");
+    EXPECT_EQ(m_userSettingsFile.getValue("Language", ""), "sv");
+}
+
+} // namespace
