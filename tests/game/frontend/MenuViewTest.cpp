@@ -2,6 +2,7 @@
 
 #include "MenuViewFixture.h"
 #include "engine/core/Exception.h"
+#include "game/frontend/OptionsView.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/PlayerProfileFiles.h"
 #include "platform/os/FileSystem.h"
