@@ -1,0 +1,392 @@
+#include "game/client/modes/TutorialGameModeClient.h"
+
+#include "engine/InputSystem.h"
+#include "engine/MusicSystem.h"
+#include "engine/SoundSystem.h"
+#include "engine/core/Log.h"
+#include "engine/gui/GUI.h"
+#include "engine/network/NetworkMessage.h"
+#include "game/client/GameClient.h"
+#include "game/client/modes/HostMessageReader.h"
+#include "game/context/GameContext.h"
+#include "game/context/UserSettings.h"
+#include "game/match/DefaultGameModeStats.h"
+#include "game/match/common/GameMessages.h"
+#include "game/match/common/Player.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/puzzle/PuzzleModel.h"
+#include "game/puzzle/board/Board.h"
+#include "game/puzzleview/PuzzleController.h"
+#include "game/world/City.h"
+#include "game/world/CityModelAnimationController.h"
+
+namespace qv {
+
+using tamsic::gui::GUI;
+using tamsic::network::NetworkMessage;
+using tamsic::util::log;
+using tamsic::util::LOG_ERROR;
+
+namespace {
+
+constexpr std::int32_t ABILITY_TYPE_COUNT = 12;
+// The host's report codes and the steps they lead to.
+constexpr std::int32_t CODE_FIRST_USE = 0;
+constexpr std::int32_t CODE_STEP_14 = 1;
+constexpr std::int32_t CODE_BOT_KILLED = 2;
+constexpr std::int32_t CODE_BOT_KILLED_SHOWN = 3;
+
+bool isVisible(const std::shared_ptr<GUI>& movie) { return movie && movie->isVisible(); }
+
+} // namespace
+
+TutorialGameModeClient::TutorialGameModeClient(GameContext& context, GameView& gameView, PuzzleModel& puzzleModel,
+    PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings, PlayerProfile* profile,
+    bool abilityPart)
+    : DefaultGameModeClient(context, gameView, puzzleModel, controller, puzzleView, settings, profile),
+      m_abilityPart(abilityPart)
+{
+    if (m_profile)
+        m_profile->disableStatsRecording();
+    if (!context.m_soundSystem || !context.m_soundSystem->getEvent("/global/sfx/gui/RobotTalk", m_robotTalk))
+        log(LOG_ERROR, "Tutorial - Unable to load sound: /global/sfx/gui/RobotTalk");
+    handleMessage(msg::Tutorial_ContinueTutorial, [this](const NetworkMessage& m) { onContinueTutorial(m); });
+    handleMessage(msg::Tutorial_PauseTutorial, [this](const NetworkMessage& m) { onPauseTutorial(m); });
+    handleMessage(msg::Tutorial_StateUpdate, [this](const NetworkMessage& m) { onTutorialStateUpdate(m); });
+    loadGUIs();
+    setTutorialState(0);
+}
+
+TutorialGameModeClient::~TutorialGameModeClient()
+{
+    if (m_talking) {
+        if (City* const city = botCity())
+            if (city->getAnimationController())
+                city->getAnimationController()->resetState(false);
+        m_robotTalk.stop();
+    }
+    // The tutorial's rounds are not the player's statistics; his own games count again.
+    if (m_profile)
+        m_profile->enableStatsRecording();
+}
+
+bool TutorialGameModeClient::canStart()
+{
+    GameClient* const client = getClient();
+    return getLocalPlayer() != nullptr && client && client->getNumPlayers() == 1;
+}
+
+void TutorialGameModeClient::createStats() { setStats(std::make_shared<DefaultGameModeStats>(nullptr)); }
+
+std::int32_t TutorialGameModeClient::abilityTypeToGuiIndex(std::int32_t type)
+{
+    if (type < 0 || type >= ABILITY_TYPE_COUNT)
+        return -1;
+    return (type + 9) % ABILITY_TYPE_COUNT;
+}
+
+City* TutorialGameModeClient::botCity() const
+{
+    GameClient* const client = getClient();
+    Player* const bot = client && m_botId != NO_BOT ? client->getPlayerById(m_botId) : nullptr;
+    return bot ? cityOf(*bot) : nullptr;
+}
+
+void TutorialGameModeClient::loadGUIs()
+{
+    const UserSettings* const settings = m_context->m_userSettings;
+    const bool padControl = settings && settings->m_mouseControllerDisabled && m_context->m_inputSystem
+        && m_context->m_inputSystem->isPadConnected(0);
+    m_controllerType = padControl ? 2 : (settings && settings->m_flippedMouseButtons ? 1 : 0);
+    const auto onCommand = [this](GUI* movie, const std::string& command, const std::string&) {
+        onTutorialCommand(movie, command);
+    };
+    m_basicsMovie = loadMovie("data/gui/TutorialBasics.gfx");
+    m_encyclopediaMovie = loadMovie("data/gui/TutorialAbilityEncyclopedia.gfx");
+    m_progressMovie = loadMovie("data/gui/TutorialAbilityEncyclopediaProgressFeedback.gfx");
+    for (const auto& movie : {m_basicsMovie, m_encyclopediaMovie}) {
+        if (!movie)
+            continue;
+        movie->setSize(1.0f, 1.0f);
+        movie->pause();
+        connectCommands(movie, onCommand);
+        movie->invokeMethod("Controller", "%d", m_controllerType);
+        movie->hide(true);
+    }
+    if (m_progressMovie) {
+        m_progressMovie->setSize(1.0f, 1.0f);
+        m_progressMovie->hide(true);
+    }
+    m_speechBubble = m_abilityPart ? m_encyclopediaMovie.get() : m_basicsMovie.get();
+}
+
+void TutorialGameModeClient::showEncyclopedia()
+{
+    if (!m_encyclopediaMovie)
+        return;
+    m_encyclopediaMovie->restart();
+    m_encyclopediaMovie->invokeMethod("Controller", "%d", m_controllerType);
+    m_encyclopediaMovie->show();
+}
+
+void TutorialGameModeClient::setTutorialState(std::int32_t step)
+{
+    m_step = step;
+    NetworkMessage report(msg::Tutorial_StateUpdate);
+    report.writeInt32(step);
+    send(report);
+    switch (step) {
+    case 1:
+        if (m_basicsMovie) {
+            m_basicsMovie->invokeMethod("StartTutorialBasics", "");
+            m_basicsMovie->show();
+        }
+        break;
+    case 10:
+        m_starStepTimer.start();
+        break;
+    case 12:
+        showEncyclopedia();
+        if (m_encyclopediaMovie)
+            m_encyclopediaMovie->invokeMethod("StartTutorialAbilityEncyclopedia", "");
+        if (const auto board = m_puzzleModel->getBoard())
+            board->setStarsPermanent(false);
+        if (m_progressMovie)
+            m_progressMovie->show();
+        break;
+    case 14:
+        m_step14Reached = true;
+        showEncyclopedia();
+        if (m_encyclopediaMovie)
+            m_encyclopediaMovie->invokeMethod("SetTutorialAbilityEncyclopedia", "%d", 12);
+        break;
+    case 16:
+        m_encyclopediaEnded = true;
+        showEncyclopedia();
+        if (m_encyclopediaMovie)
+            m_encyclopediaMovie->invokeMethod("EndTutorialAbilityEncyclopedia", "");
+        break;
+    default:
+        break;
+    }
+}
+
+void TutorialGameModeClient::onTutorialCommand(GUI* movie, const std::string& command)
+{
+    if (command == "StartRobotTalk") {
+        startRobotTalk();
+        return;
+    }
+    if (command == "StopRobotTalk") {
+        stopRobotTalk();
+        return;
+    }
+    if (movie != nullptr && movie == m_basicsMovie.get()) {
+        if (command == "Stopped") {
+            setTutorialState(m_step + 1);
+        } else if (command == "Quit") {
+            m_leave = true;
+        } else if (command == "AbilitesTutorial") {
+            m_abilityPart = true;
+            m_basicsMovie->hide(true);
+            m_speechBubble = m_encyclopediaMovie.get();
+            setTutorialState(12);
+        } else if (command == "Blackscreen") {
+            m_blackscreenTimer.start();
+        } else if (command == "ChangeName") {
+            if (City* const city = botCity())
+                city->updatePlayerName(L"Orvin");
+        }
+        return;
+    }
+    if (movie == nullptr || movie != m_encyclopediaMovie.get() || command != "Ok")
+        return;
+    if (m_step == 13 && m_abilityCompleted) {
+        m_abilityCompleted = false;
+        setTutorialState(14);
+    } else if ((m_step == 13 || m_step == 14) && m_botKilled && !m_encyclopediaEnded) {
+        setTutorialState(16);
+    } else {
+        setTutorialState(13);
+        m_encyclopediaMovie->hide(true);
+        send(NetworkMessage(msg::Tutorial_ContinueTutorial));
+    }
+}
+
+void TutorialGameModeClient::onContinueTutorial(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    const bool redo = reader.readBool();
+    if (!reader.check("TutorialGameModeClient::onContinueTutorial()") || m_abilityPart)
+        return;
+    redoTutorialBasic(redo);
+}
+
+void TutorialGameModeClient::onPauseTutorial(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    const bool paused = reader.readBool();
+    if (!reader.check("TutorialGameModeClient::onPauseTutorial()"))
+        return;
+    m_pausedByServer = paused;
+}
+
+void TutorialGameModeClient::onTutorialStateUpdate(const NetworkMessage& message)
+{
+    HostMessageReader reader(message);
+    const std::int32_t code = reader.readInt32();
+    if (!reader.check("TutorialGameModeClient::onTutorialStateUpdate()") || !m_abilityPart)
+        return;
+    switch (code) {
+    case CODE_FIRST_USE: {
+        const std::int32_t type = reader.readInt32();
+        const bool completed = reader.readBool();
+        if (!reader.check("TutorialGameModeClient::onTutorialStateUpdate()"))
+            return;
+        if (type != -1 && abilityTypeToGuiIndex(type) < 0) {
+            log(LOG_ERROR, "TutorialGameModeClient::onTutorialStateUpdate() - dropped ability type ", type);
+            return;
+        }
+        if (completed && !m_step14Reached)
+            m_abilityCompleted = true;
+        showEncyclopedia();
+        const std::int32_t index = abilityTypeToGuiIndex(type);
+        if (type != -1 && m_encyclopediaMovie)
+            m_encyclopediaMovie->invokeMethod("SetTutorialAbilityEncyclopedia", "%d", index);
+        if (m_progressMovie)
+            m_progressMovie->invokeMethod("AddCompletedAbility", "%d", index);
+        break;
+    }
+    case CODE_STEP_14:
+        setTutorialState(14);
+        break;
+    case CODE_BOT_KILLED:
+        m_botKilled = true;
+        break;
+    case CODE_BOT_KILLED_SHOWN:
+        showEncyclopedia();
+        if (m_encyclopediaMovie)
+            m_encyclopediaMovie->invokeMethod("BotKilled", "");
+        break;
+    default:
+        log(LOG_ERROR, "TutorialGameModeClient::onTutorialStateUpdate() - dropped code ", code);
+        break;
+    }
+}
+
+void TutorialGameModeClient::redoTutorialBasic(bool redo)
+{
+    if (!m_basicsMovie)
+        return;
+    if (redo) {
+        setTutorialState(m_step - 1);
+        m_basicsMovie->invokeMethod("RedoTutorialBasic", "");
+    } else {
+        m_basicsMovie->invokeMethod("ContinueTutorialBasics", "%d", m_attackResource);
+    }
+}
+
+void TutorialGameModeClient::startRobotTalk()
+{
+    if (m_talking)
+        return;
+    m_robotTalk.start();
+    if (City* const city = botCity())
+        if (city->getAnimationController())
+            city->getAnimationController()->playNamedAnimation("talkytalk", true);
+    m_talking = true;
+}
+
+void TutorialGameModeClient::stopRobotTalk()
+{
+    if (!m_talking)
+        return;
+    if (City* const city = botCity())
+        if (city->getAnimationController())
+            city->getAnimationController()->resetState(false);
+    m_robotTalk.stop();
+    m_talking = false;
+}
+
+void TutorialGameModeClient::onRoundCountdownFinished()
+{
+    DefaultGameModeClient::onRoundCountdownFinished();
+    m_musicCue = TUTORIAL_MUSIC_CUE;
+    resetMusic();
+    promptMusicCue(TUTORIAL_MUSIC_CUE);
+    setTutorialState(m_abilityPart ? 12 : 1);
+}
+
+bool TutorialGameModeClient::updateClient(float dt)
+{
+    const bool paused = isPauseMenuOpen();
+    if (!paused && m_speechBubble && m_speechBubble->isVisible())
+        m_speechBubble->invokeMethod("UpdateSpeechBubble", "%f", dt);
+    if (m_pausedByServer && !paused) {
+        if (m_controller)
+            m_controller->update(dt);
+        return m_leave;
+    }
+    if (paused)
+        return BaseGameModeClient::updateClient(dt);
+    if (!m_abilityPart && getLocalPlayer() != nullptr) {
+        m_blackscreenTimer.update(dt);
+        if (m_blackscreenTimer.isRunning() && m_blackscreenTimer.isFinished()) {
+            m_blackscreenTimer.stop();
+            redoTutorialBasic(false);
+        }
+        m_starStepTimer.update(dt);
+        if (m_starStepTimer.isRunning() && m_starStepTimer.isFinished()) {
+            m_starStepTimer.stop();
+            m_explosionsHeld = false;
+        }
+    }
+    return DefaultGameModeClient::updateClient(dt);
+}
+
+void TutorialGameModeClient::renderHud(float alpha)
+{
+    DefaultGameModeClient::renderHud(alpha);
+    for (const auto& movie : {m_progressMovie, m_encyclopediaMovie})
+        if (isVisible(movie))
+            movie->render(0.0f, nullptr, false, false);
+}
+
+void TutorialGameModeClient::onPauseChanged(bool paused)
+{
+    if (paused) {
+        m_wasTalkingWhenPaused = m_talking;
+        if (m_talking)
+            stopRobotTalk();
+    } else if (m_wasTalkingWhenPaused) {
+        startRobotTalk();
+    }
+    BaseGameModeClient::onPauseChanged(paused);
+}
+
+void TutorialGameModeClient::onPlayerJoined(Player& player)
+{
+    DefaultGameModeClient::onPlayerJoined(player);
+    if (isLocalPlayer(player)) {
+        if (const auto board = m_puzzleModel->getBoard()) {
+            board->setStarsPermanent(true);
+            m_connections.push_back(board->starAdded.connect([this] { onStarAdded(); }));
+        }
+    } else if (player.isBot()) {
+        m_botId = player.getId();
+    }
+}
+
+void TutorialGameModeClient::onStarAdded()
+{
+    if (m_step == 9)
+        m_explosionsHeld = true;
+}
+
+void TutorialGameModeClient::onPlayerResourceChanged(Player& player, std::int32_t kind, std::int32_t)
+{
+    if (kind == RESOURCE_ATTACK)
+        m_attackResource = player.getResource(RESOURCE_ATTACK);
+}
+
+} // namespace qv
