@@ -50,7 +50,11 @@ inline const std::vector<std::string>& abilitySounds()
         "global/sfx/strategy/ResourceAbilityMenuOpen", "global/sfx/strategy/ResourceAbilityMenuOver",
         "global/sfx/puzzle/ResourceLevelReached", "/global/sfx/rsa/StarGeneratorActivated",
         "/global/sfx/rsa/StarGeneratorTransformed", "/global/sfx/rsa/StarGeneratorOver",
-        "/global/sfx/rsa/MissileZapper", "/global/sfx/gui/DisruptThunder"};
+        "/global/sfx/rsa/MissileZapper", "/global/sfx/gui/DisruptThunder",
+        "global/sfx/rsa/BlackHoleUsed", "/global/sfx/rsa/BlackHoleActive", "/global/sfx/rsa/BlackHoleOver",
+        "global/sfx/rsa/ReflectorUsed", "global/sfx/rsa/PowerUpUsed", "global/sfx/rsa/PowerUpOver",
+        "global/sfx/rsa/PuzzleLockUsed", "/global/sfx/rsa/PuzzleLockActivated", "/global/sfx/rsa/PuzzleLockSolved",
+        "/global/sfx/rsa/PuzzleLockTimeOver"};
     return sounds;
 }
 
@@ -62,6 +66,19 @@ inline const std::vector<std::string>& missileSounds()
         "global/sfx/rsa/MissileShieldSpawn", "global/sfx/rsa/MissileShieldDestroyed", "global/sfx/rsa/MissileImpact",
         "global/sfx/rsa/MissileDefenseImpact", "global/sfx/strategy/PerfectHit"};
     return sounds;
+}
+
+// The shipped files the ability visuals load: their models, shaders, effects, particle systems and the
+// puzzle-lock icon.
+inline void copyAbilityVisualData()
+{
+    for (const char* file :
+         {"data/models/black_hole_spiral.bpm", "data/models/black_hole_stars.bpm", "data/models/power_up.bpm",
+          "data/models/puzzle_lock.bpm", "data/models/radar_jam.bpm", "data/models/missile_reflector.bpm",
+          "data/shaders/model.fx", "data/shaders/reflector.fx", "data/effects/reflector.pe",
+          "data/effects/disrupt_effect.pe", "data/particles/reflector_sparks.ps", "data/particles/disrupt_thunder.ps",
+          "data/gui/PuzzleLock.gfx"})
+        testsupport::copyGameDataFile(file);
 }
 
 // The engine systems a client's ability presentation runs on, headless, with a scripted match: its
@@ -80,6 +97,7 @@ protected:
             project.events.push_back(platform::audio::EventDefinition{
                 path, "master", 64, 1.0f, {"TripleMissile", "Countered", "Panning", "Distance"}});
         project.musicCues = {qv::MissileVisualizerManager::KILL_CUE};
+        project.musicParameters = {2};
         platform::audio::AudioMachine machine;
         machine.projectFiles["data/sounds/master/Abilities.fev"] = project;
         platform::audio::setAudioMachine(machine);
@@ -158,7 +176,7 @@ protected:
     tamsic::Signal<>& inputSettingsChanged() override { return m_inputSettingsChanged; }
     bool isGameInputEnabled() const override { return m_gameInputEnabled; }
     tamsic::Matrix4 getViewMatrix() const override { return m_view; }
-    tamsic::Matrix4 getProjectionMatrix() const override { return {}; }
+    tamsic::Matrix4 getProjectionMatrix() const override { return m_projection; }
     void setViewMatrix(const tamsic::Matrix4& view) override { m_view = view; }
     void showAimCursor() override { ++m_aimCursors; }
     qv::Player* getLocalPlayer() const override { return getPlayerById(m_localId); }
@@ -213,6 +231,7 @@ protected:
     tamsic::Signal<> m_inputSettingsChanged;
     bool m_gameInputEnabled = true;
     tamsic::Matrix4 m_view{};
+    tamsic::Matrix4 m_projection{};
     std::int32_t m_aimCursors = 0;
     std::vector<std::unique_ptr<qv::Player>> m_players;
     std::uint8_t m_localId = 0;

@@ -1,0 +1,144 @@
+#include "game/abilityvisuals/BlackHoleAbilityVisualizer.h"
+
+#include "engine/SoundSystem.h"
+#include "engine/scene/Entity.h"
+#include "engine/scene/ModelEntity.h"
+#include "game/abilityvisuals/AbilityClientContext.h"
+#include "game/abilityvisuals/AbilityModelPart.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t SPIRAL = 0;
+constexpr std::size_t STARS = 1;
+const tamsic::Vector3 SPIN_AXIS{0.0f, 0.0f, -1.0f};
+
+AbilityPool<AbilityModelPart>& pool()
+{
+    static AbilityPool<AbilityModelPart> parts;
+    return parts;
+}
+
+} // namespace
+
+void BlackHoleAbilityVisualizer::loadResources(AbilityClientContext& context)
+{
+    AbilityModelPart::fillPool(pool(), context, {"black_hole_spiral.bpm", "black_hole_stars.bpm"}, POOL_SIZE);
+}
+
+void BlackHoleAbilityVisualizer::releaseResources() { pool().clear(); }
+
+std::size_t BlackHoleAbilityVisualizer::getPoolSize() { return pool().size(); }
+
+BlackHoleAbilityVisualizer::BlackHoleAbilityVisualizer(AbilityClientContext& context, std::int32_t instanceId,
+                                                       std::shared_ptr<tamsic::scene::Entity> city, bool targetIsLocal,
+                                                       bool usedByLocal)
+    : m_context(context), m_instanceId(instanceId), m_city(std::move(city)),
+      m_node(std::make_shared<tamsic::scene::Entity>()), m_part(pool().take()), m_targetIsLocal(targetIsLocal)
+{
+    m_node->setParent(m_city);
+    m_node->translate({0.0f, 29.0f, -35.0f}, tamsic::scene::TransformSpace::Local);
+    if (m_part) {
+        m_part->setState(AbilityModelPart::STATE_STARTING);
+        m_part->attach(m_node);
+        m_part->play("create", false);
+    }
+    if (usedByLocal)
+        playSound(m_context, "global/sfx/rsa/BlackHoleUsed");
+    startActiveSound();
+}
+
+BlackHoleAbilityVisualizer::~BlackHoleAbilityVisualizer()
+{
+    stopActiveSound();
+    if (m_part) {
+        m_part->attach(nullptr);
+        pool().give(m_part);
+    }
+    m_node->setParent(nullptr);
+}
+
+void BlackHoleAbilityVisualizer::startActiveSound()
+{
+    if (!m_targetIsLocal)
+        return;
+    // A restart would otherwise lose the running event, which then plays on with nothing to stop it.
+    stopActiveSound();
+    if (tamsic::SoundSystem* const sound = m_context.getSoundSystem())
+        if (sound->getEvent("/global/sfx/rsa/BlackHoleActive", m_activeSound))
+            m_activeSound.start();
+}
+
+void BlackHoleAbilityVisualizer::stopActiveSound()
+{
+    if (!m_activeSound.isEmpty())
+        m_activeSound.stop();
+    m_activeSound = tamsic::SoundEvent();
+}
+
+void BlackHoleAbilityVisualizer::restart(bool usedByLocal)
+{
+    if (m_part) {
+        m_part->setState(AbilityModelPart::STATE_STARTING);
+        m_part->play("create", false);
+    }
+    if (usedByLocal) {
+        playSound(m_context, "global/sfx/strategy/ResourceAbilityUsed");
+        playSound(m_context, "global/sfx/rsa/BlackHoleUsed");
+    }
+    startActiveSound();
+}
+
+void BlackHoleAbilityVisualizer::onMissileSwallowed()
+{
+    if (!m_part || m_part->getState() == AbilityModelPart::STATE_DYING)
+        return;
+    m_part->setState(AbilityModelPart::STATE_ENDING);
+    m_part->play("hit", false);
+}
+
+void BlackHoleAbilityVisualizer::end()
+{
+    stopActiveSound();
+    if (m_targetIsLocal)
+        playSound(m_context, "/global/sfx/rsa/BlackHoleOver");
+    if (!m_part) {
+        m_done = true;
+        return;
+    }
+    m_part->setState(AbilityModelPart::STATE_DYING);
+    m_part->play("death", false);
+    if (!m_part->hasClip(SPIRAL, "death")) {
+        m_part->finish();
+        m_done = true;
+    }
+}
+
+void BlackHoleAbilityVisualizer::update(float dt)
+{
+    if (!m_part)
+        return;
+    m_part->advance(dt);
+    m_part->getModel(SPIRAL)->rotate(SPIN_AXIS, 0.1f * dt, tamsic::scene::TransformSpace::Local);
+    m_part->getModel(STARS)->rotate(SPIN_AXIS, 0.2f * dt, tamsic::scene::TransformSpace::Local);
+    if (m_part->getState() == AbilityModelPart::STATE_DYING && m_part->hasEnded(SPIRAL)) {
+        m_part->finish();
+        m_done = true;
+    }
+}
+
+void BlackHoleAbilityVisualizer::preUpdate()
+{
+    m_node->update();
+    if (m_part)
+        m_part->preUpdate();
+}
+
+void BlackHoleAbilityVisualizer::render(float elapsed, float alpha, const tamsic::Matrix4& view,
+                                        const tamsic::Matrix4& projection)
+{
+    if (m_part)
+        m_part->render(elapsed, alpha, view, projection);
+}
+
+} // namespace qv

@@ -1,0 +1,97 @@
+#include "game/abilityvisuals/MissileReflectorAbilityVisualizer.h"
+
+#include "engine/graphics/Shader.h"
+#include "engine/particles/Effect.h"
+#include "engine/particles/EffectDefParser.h"
+#include "engine/scene/Entity.h"
+#include "engine/scene/Material.h"
+#include "engine/scene/ModelEntity.h"
+#include "engine/scene/ModelMesh.h"
+#include "game/abilityvisuals/AbilityClientContext.h"
+#include "game/abilityvisuals/AbilityPool.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace qv {
+namespace {
+
+AbilityPool<tamsic::scene::Effect>& pool()
+{
+    static AbilityPool<tamsic::scene::Effect> effects;
+    return effects;
+}
+
+} // namespace
+
+void MissileReflectorAbilityVisualizer::loadResources(AbilityClientContext& context)
+{
+    tamsic::graphics::RenderSystem* const render = context.getRenderSystem();
+    tamsic::graphics::ParticleSystemEngine* const particles = context.getParticleEngine();
+    tamsic::ResourceManager* const resources = context.getResourceManager();
+    tamsic::SoundSystem* const sound = context.getSoundSystem();
+    if (render == nullptr || particles == nullptr || resources == nullptr || sound == nullptr)
+        return;
+    tamsic::scene::EffectDef definition;
+    if (!tamsic::scene::EffectDefParser::parseEffectDef(EFFECT, definition))
+        return;
+    for (std::size_t i = 0; i < POOL_SIZE; ++i)
+        pool().give(std::make_shared<tamsic::scene::Effect>(*render, *particles, *resources, *sound, definition));
+}
+
+void MissileReflectorAbilityVisualizer::releaseResources() { pool().clear(); }
+
+std::size_t MissileReflectorAbilityVisualizer::getPoolSize() { return pool().size(); }
+
+float MissileReflectorAbilityVisualizer::alphaAt(float t) { return 1.0f - std::clamp((t - 0.2f) / 0.2f, 0.0f, 1.0f); }
+
+MissileReflectorAbilityVisualizer::MissileReflectorAbilityVisualizer(AbilityClientContext& context,
+                                                                     std::int32_t instanceId,
+                                                                     const std::shared_ptr<tamsic::scene::Entity>& city,
+                                                                     bool usedByLocal)
+    : m_context(context), m_instanceId(instanceId), m_effect(pool().take())
+{
+    if (!m_effect)
+        throw std::runtime_error("Missile reflector ability visualizer pool empty!");
+    if (const auto& model = m_effect->getModelEntity())
+        model->setMeshCallback(
+            [this](const std::shared_ptr<tamsic::scene::Entity>&,
+                   const std::shared_ptr<tamsic::scene::ModelMesh>& mesh) { onMeshRender(mesh); });
+    m_effect->getRootEntity()->setParent(city);
+    m_effect->start();
+    m_effect->preUpdate();
+    if (usedByLocal)
+        playSound(m_context, "global/sfx/rsa/ReflectorUsed");
+}
+
+MissileReflectorAbilityVisualizer::~MissileReflectorAbilityVisualizer()
+{
+    m_effect->stop(true);
+    if (const auto& model = m_effect->getModelEntity())
+        model->clearMeshCallback();
+    m_effect->getRootEntity()->setParent(nullptr);
+    pool().give(m_effect);
+}
+
+void MissileReflectorAbilityVisualizer::onMeshRender(const std::shared_ptr<tamsic::scene::ModelMesh>& mesh) const
+{
+    if (const std::shared_ptr<tamsic::graphics::Shader> shader = mesh->getMaterial().getEffect().lock())
+        shader->setFloat("reflectorAlphaAmount", alphaAt(m_effect->getTime()));
+}
+
+void MissileReflectorAbilityVisualizer::update(float dt)
+{
+    m_effect->update(dt);
+    if (m_effect->isStopped())
+        m_done = true;
+}
+
+void MissileReflectorAbilityVisualizer::preUpdate() { m_effect->preUpdate(); }
+
+void MissileReflectorAbilityVisualizer::render(float elapsed, float alpha, const tamsic::Matrix4& view,
+                                               const tamsic::Matrix4& projection)
+{
+    m_effect->render(elapsed, alpha, view, projection);
+}
+
+} // namespace qv

@@ -1,0 +1,82 @@
+#include "game/abilityvisuals/RadarJamAbilityVisualizer.h"
+
+#include "engine/scene/Entity.h"
+#include "game/abilityvisuals/AbilityModelPart.h"
+
+namespace qv {
+namespace {
+
+AbilityPool<AbilityModelPart>& pool()
+{
+    static AbilityPool<AbilityModelPart> parts;
+    return parts;
+}
+
+} // namespace
+
+void RadarJamAbilityVisualizer::loadResources(AbilityClientContext& context)
+{
+    AbilityModelPart::fillPool(pool(), context, {"radar_jam.bpm"}, POOL_SIZE);
+}
+
+void RadarJamAbilityVisualizer::releaseResources() { pool().clear(); }
+
+std::size_t RadarJamAbilityVisualizer::getPoolSize() { return pool().size(); }
+
+RadarJamAbilityVisualizer::RadarJamAbilityVisualizer(AbilityClientContext&, std::int32_t instanceId,
+                                                     const std::shared_ptr<tamsic::scene::Entity>& city)
+    : m_instanceId(instanceId), m_part(pool().take())
+{
+    if (!m_part)
+        return;
+    m_part->attach(city);
+    m_part->setState(AbilityModelPart::STATE_STARTING);
+    m_part->play("start", false);
+}
+
+RadarJamAbilityVisualizer::~RadarJamAbilityVisualizer()
+{
+    if (!m_part)
+        return;
+    m_part->attach(nullptr);
+    pool().give(m_part);
+}
+
+void RadarJamAbilityVisualizer::end()
+{
+    if (!m_part) {
+        m_done = true;
+        return;
+    }
+    m_part->setState(AbilityModelPart::STATE_ENDING);
+    m_part->play("end", false);
+}
+
+void RadarJamAbilityVisualizer::update(float dt)
+{
+    if (!m_part)
+        return;
+    m_part->advance(dt);
+    if (m_part->getState() == AbilityModelPart::STATE_STARTING && m_part->hasEnded()) {
+        m_part->setState(AbilityModelPart::STATE_IDLE);
+        m_part->play("idle", true);
+    } else if (m_part->getState() == AbilityModelPart::STATE_ENDING && m_part->hasEnded()) {
+        m_part->finish();
+        m_done = true;
+    }
+}
+
+void RadarJamAbilityVisualizer::preUpdate()
+{
+    if (m_part)
+        m_part->preUpdate();
+}
+
+void RadarJamAbilityVisualizer::render(float elapsed, float alpha, const tamsic::Matrix4& view,
+                                       const tamsic::Matrix4& projection)
+{
+    if (m_part)
+        m_part->render(elapsed, alpha, view, projection);
+}
+
+} // namespace qv
