@@ -21,6 +21,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace testsupport::world {
 
@@ -32,9 +33,10 @@ const std::string FILL_RESOURCES = "global/sfx/dpc/FillResources";
 // The engine systems a world runs on, over the headless device, sound library and movie player, in
 // the working folder, with the game context over them: a sound project with the world's events, the
 // "spark" particle material, and empty game rules. Made and released in the application's order.
+// Systems above the world name the further events they play.
 class WorldSystems {
 public:
-    WorldSystems()
+    explicit WorldSystems(const std::vector<std::string>& moreEvents = {})
     {
         platform::gfx::HeadlessMachine::reset();
         copyErrorResources();
@@ -44,6 +46,8 @@ public:
                           {SHIELD_DOWN, "master", 8, 1.0f, {}},
                           {LOCATION_DEATH, "master", 8, 1.0f, {"Location"}},
                           {FILL_RESOURCES, "master", 8, 1.0f, {"Intensity"}}};
+        for (const std::string& path : moreEvents)
+            project.events.push_back({path, "master", 8, 1.0f, {}});
         platform::audio::AudioMachine machine;
         machine.projectFiles["data/sounds/master/World.fev"] = project;
         platform::audio::setAudioMachine(machine);

@@ -1,0 +1,136 @@
+#include "game/client/systems/FoeSystemClient.h"
+
+#include "engine/core/Log.h"
+#include "engine/network/NetworkMessage.h"
+#include "engine/session/PayloadReader.h"
+#include "game/client/GameClient.h"
+#include "game/client/systems/FoeRepairVisual.h"
+#include "game/context/GameContext.h"
+#include "game/match/common/GameMessages.h"
+#include "game/world/City.h"
+#include "game/world/Globe.h"
+
+namespace qv {
+
+using tamsic::network::NetworkMessage;
+using tamsic::session::PayloadReader;
+using tamsic::util::log;
+using tamsic::util::LOG_WARNING;
+
+FoeSystemClient::FoeSystemClient(GameContext& context, Globe& globe)
+    : GameSystemClient(*context.m_gameClient), m_context(&context), m_globe(&globe),
+      m_handlerToken(std::make_shared<FoeSystemClient*>(this))
+{
+    for (std::size_t i = 0; i < VISUAL_COUNT; ++i)
+        m_pool.push_back(std::make_shared<FoeRepairVisual>(context));
+    const std::weak_ptr<FoeSystemClient*> token = m_handlerToken;
+    getClient().addMessageHandler(msg::Game_FoeRepairBonusStarted, [token](const NetworkMessage& message) {
+        if (const auto system = token.lock())
+            (*system)->onFoeRepairBonusStarted(message);
+    });
+    getClient().addMessageHandler(msg::Game_PlayerFoeUpdate, [token](const NetworkMessage& message) {
+        if (const auto system = token.lock())
+            (*system)->onPlayerFoeUpdate(message);
+    });
+}
+
+// The borrowed effects go back to the shared pool.
+FoeSystemClient::~FoeSystemClient()
+{
+    clearVisuals();
+}
+
+void FoeSystemClient::stop()
+{
+    GameSystemClient::stop();
+    clearVisuals();
+}
+
+void FoeSystemClient::update(float dt)
+{
+    GameSystemClient::update(dt);
+    for (auto it = m_active.begin(); it != m_active.end();) {
+        FoeRepairVisual& visual = *it->second;
+        visual.update(dt);
+        if (!visual.isDone()) {
+            ++it;
+            continue;
+        }
+        visual.stop();
+        m_pool.push_back(it->second);
+        it = m_active.erase(it);
+    }
+}
+
+void FoeSystemClient::preTick()
+{
+    for (const auto& [id, visual] : m_active)
+        visual->preTick();
+}
+
+void FoeSystemClient::render(float alpha, float elapsed)
+{
+    for (const auto& [id, visual] : m_active)
+        visual->render(elapsed, alpha);
+}
+
+void FoeSystemClient::clearVisuals()
+{
+    for (auto& [id, visual] : m_active) {
+        visual->reset();
+        m_pool.push_back(visual);
+    }
+    m_active.clear();
+}
+
+City* FoeSystemClient::findCity(std::uint8_t playerId, const char* handler) const
+{
+    if (getClient().getPlayerById(playerId) == nullptr) {
+        log(LOG_WARNING, "FoeSystemClient::", handler, "() - unknown player ", static_cast<int>(playerId),
+            ", message dropped");
+        return nullptr;
+    }
+    return m_globe->getCityOfPlayer(playerId);
+}
+
+void FoeSystemClient::onPlayerFoeUpdate(const NetworkMessage& message)
+{
+    if (getClient().getLocalPlayer() == nullptr)
+        return;
+    PayloadReader reader(message);
+    bool foe = false;
+    bool on = false;
+    std::uint8_t playerId = 0;
+    if (!reader.readBool(foe) || !reader.readBool(on) || !reader.readUInt8(playerId)) {
+        log(LOG_WARNING, "FoeSystemClient::onPlayerFoeUpdate() - short message dropped");
+        return;
+    }
+    if (playerId == NO_PLAYER)
+        return;
+    City* const city = findCity(playerId, "onPlayerFoeUpdate");
+    if (city == nullptr)
+        return;
+    if (foe)
+        on ? city->showFoe() : city->hideFoe();
+    else
+        on ? city->showContender() : city->hideContender();
+}
+
+void FoeSystemClient::onFoeRepairBonusStarted(const NetworkMessage& message)
+{
+    PayloadReader reader(message);
+    std::uint8_t playerId = 0;
+    if (!reader.readUInt8(playerId)) {
+        log(LOG_WARNING, "FoeSystemClient::onFoeRepairBonusStarted() - short message dropped");
+        return;
+    }
+    City* const city = findCity(playerId, "onFoeRepairBonusStarted");
+    if (city == nullptr || m_pool.empty() || m_active.count(playerId) != 0)
+        return;
+    std::shared_ptr<FoeRepairVisual> visual = m_pool.front();
+    m_pool.pop_front();
+    visual->start(city->getNode(), true);
+    m_active.emplace(playerId, std::move(visual));
+}
+
+} // namespace qv
