@@ -1,0 +1,68 @@
+#include "engine/particles/ParticleMaterialDef.h"
+#include "engine/particles/ParticleSystemDef.h"
+#include "engine/particles/ParticleSystemParser.h"
+#include "engine/scene/ModelEntity.h"
+#include "game/client/systems/FoeRepairVisualizer.h"
+#include "game/client/systems/RepairEffect.h"
+#include "platform/audio/ProjectDefinition.h"
+#include "platform/audio/ProjectFileParser.h"
+#include "support/LogCapture.h"
+#include "support/OwnTestFolder.h"
+#include "support/WorldSystems.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace {
+
+using qv::FoeRepairVisualizer;
+
+TEST(ShippedRepairData, TheRepairFilesBuildTheWholePoolAndTheSoundProjectHoldsTheRepair)
+{
+    testsupport::OwnTestFolder folder;
+    testsupport::LogCapture log;
+    for (const char* file : {"data/models/repair.bpm", "data/particles/repair_particle_system.ps",
+                             "data/shaders/world_halo.fx"})
+        ASSERT_TRUE(testsupport::copyGameDataFile(file)) << file;
+    {
+        testsupport::world::WorldSystems systems;
+        FoeRepairVisualizer::createPools(*systems.m_context);
+        EXPECT_EQ(FoeRepairVisualizer::getPoolSize(), FoeRepairVisualizer::POOL_SIZE);
+        const std::shared_ptr<qv::RepairEffect> effect = FoeRepairVisualizer::take();
+        ASSERT_TRUE(effect);
+        EXPECT_TRUE(effect->getModel()->getAnimationState("healing"));
+        FoeRepairVisualizer::giveBack(effect);
+        FoeRepairVisualizer::releasePools();
+    }
+    EXPECT_TRUE(log.at(tamsic::util::LOG_ERROR).empty());
+
+    // The particles draw with a material the game ships.
+    std::vector<tamsic::graphics::ParticleMaterialDef> materials;
+    ASSERT_TRUE(tamsic::graphics::ParticleSystemParser::parseParticleMaterial(
+        std::string(QV_SOURCE_DIR) + "/data/particles/particle_materials.psm", materials));
+    std::set<std::string> names;
+    for (const auto& material : materials)
+        names.insert(material.name);
+    tamsic::graphics::ParticleSystemDef system;
+    ASSERT_TRUE(tamsic::graphics::ParticleSystemParser::parseParticleSystem("data/particles/repair_particle_system.ps",
+                                                                             system));
+    for (const auto& emitter : system.emitters)
+        EXPECT_EQ(names.count(emitter.settings.materialName), 1u) << emitter.settings.materialName;
+
+    platform::audio::ProjectDefinition project;
+    std::string error;
+    ASSERT_EQ(platform::audio::ProjectFileParser::parseFile(
+                  std::string(QV_SOURCE_DIR) + "/data/sounds/master/QuarvelSoundProject.fev", project, error),
+              platform::audio::ProjectFileParser::FileResult::Ok)
+        << error;
+    const auto repair = std::find_if(project.events.begin(), project.events.end(),
+                                     [](const auto& event) { return event.path == "global/sfx/rsa/Repair"; });
+    ASSERT_NE(repair, project.events.end());
+    // Six repairs may play at once.
+    EXPECT_GE(repair->maxInstances, 6);
+}
+
+} // namespace
