@@ -1,33 +1,498 @@
 #include "game/frontend/PlayState.h"
 
+#include "engine/InputSystem.h"
+#include "engine/app/MessageBox.h"
+#include "engine/core/ConfigFile.h"
+#include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/particles/ParticleSystemEngine.h"
+#include "engine/session/Session.h"
+#include "game/ai/AIStateFactory.h"
+#include "game/client/GameClient.h"
+#include "game/context/ApplySettings.h"
+#include "game/context/GameContext.h"
+#include "game/context/UserSettings.h"
+#include "game/frontend/GameContextControls.h"
+#include "game/frontend/MenuView.h"
+#include "game/frontend/QuarvelGame.h"
+#include "game/match/GameServer.h"
+#include "game/match/common/Player.h"
+#include "game/modes/DeathmatchGameModeServer.h"
+#include "game/modes/TutorialGameModeServer.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/profile/PlayerProfileFiles.h"
+#include "game/puzzle/PuzzleModel.h"
+#include "game/puzzle/board/BoardScoreSettings.h"
+#include "game/puzzleview/GamePadPuzzleController.h"
+#include "game/puzzleview/MousePuzzleController.h"
+#include "game/puzzleview/PuzzleView.h"
+#include "game/ui/Cursor.h"
+#include "game/ui/PopupSystem.h"
+#include "game/world/GameView.h"
+
+#include <cstdlib>
+#include <ctime>
 
 namespace qv {
 
+using tamsic::network::NetworkAddress;
+using tamsic::network::UNASSIGNED_NETWORK_ADDRESS;
+using tamsic::util::log;
+using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_INFO;
+using tamsic::util::LOG_TRACE;
+using tamsic::util::LOG_WARNING;
+
+namespace {
+
+constexpr float IMMEDIATE_QUIT = 999.0f;
+constexpr std::int32_t DEATHMATCH = 0;
+constexpr std::int32_t TUTORIAL = 3;
+constexpr std::int32_t DEFAULT_LAN_PORT = 29992;
+constexpr std::int32_t DEFAULT_PUBLIC_PORT = 29991;
+
+enum Popup : int {
+    POPUP_CONNECTION_LOST = 7,
+    POPUP_HOST_CLOSED = 8,
+    POPUP_HOST_SILENT = 9,
+    POPUP_KICKED = 10,
+    POPUP_PAD_LOST = 24,
+    POPUP_SERVER_FAILED = 25
+};
+
+} // namespace
+
 PlayState::PlayState(GameContext& context) : m_context(context) {}
 
-bool PlayState::enter() { return true; }
+PlayState::~PlayState()
+{
+    m_connections.clear();
+    m_menuConnections.clear();
+    m_clientConnections.clear();
+    releaseScreenTargets();
+    shutdownWorldTransition();
+    m_quadVertexDeclaration.reset();
+    m_quadVertexBuffer.reset();
+    m_quadEffect.reset();
+    m_menuView.reset();
+    m_puzzleView.reset();
+    m_puzzleController.reset();
+    m_puzzleModel.reset();
+    m_gameView.reset();
+}
 
-void PlayState::exit() {}
+bool PlayState::enter()
+{
+    connectSystems();
+    resetCamera();
+    if (m_context.m_gameRules != nullptr)
+        loadBoardScoreSettings(*m_context.m_gameRules);
+
+    m_gameView = std::make_shared<GameView>(m_context);
+    m_gameView->precacheContent();
+    for (const char* space : {GAME_SPACE, MENU_SPACE, LOW_SPACE})
+        m_gameView->precacheSpace(space);
+
+    registerAIStates();
+    m_controls = std::make_shared<GameContextControls>(m_context);
+    m_puzzleModel = std::make_shared<PuzzleModel>([this]() -> GameClientLink* { return m_context.m_gameClient.get(); });
+    m_puzzleView = std::make_shared<PuzzleView>(*m_puzzleModel, m_context);
+
+    try {
+        m_menuView = std::make_shared<MenuView>(m_context);
+        connectMenu();
+    } catch (const tamsic::util::Exception& error) {
+        log(LOG_ERROR, error.what());
+        tamsic::showErrorBox(error.what(), "Initialization error");
+        throw;
+    }
+
+    createFullscreenQuad();
+    if (m_context.m_gameRules != nullptr)
+        m_debugAbilitiesEnabled = m_context.m_gameRules->getValue<bool>("DebugAbilitiesEnabled", false);
+    m_gameView->setSpace(MENU_SPACE);
+    if (m_context.m_game != nullptr)
+        m_context.m_game->resetFrameTimer();
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    return true;
+}
+
+void PlayState::connectSystems()
+{
+    m_connections.clear();
+    m_connections.push_back(m_context.m_soundSettingsChanged.connect([] {}));
+    m_connections.push_back(m_context.m_graphicsSettingsChanged.connect(this, &PlayState::onGraphicsSettingsChanged));
+    m_connections.push_back(m_context.m_inputSettingsChanged.connect(this, &PlayState::onInputSettingsChanged));
+    if (tamsic::InputSystem* input = m_context.m_inputSystem) {
+        m_connections.push_back(input->mouseButtonDown.connect([](int, int, int, float, float) {}));
+        m_connections.push_back(input->keyUp.connect([this](int key) { onKeyUp(static_cast<std::uint32_t>(key)); }));
+        m_connections.push_back(input->padButtonUp.connect(this, &PlayState::onPadButtonUp));
+        m_connections.push_back(input->padConnected.connect(this, &PlayState::onPadConnected));
+        m_connections.push_back(input->padDisconnected.connect(this, &PlayState::onPadDisconnected));
+    }
+    if (tamsic::graphics::RenderSystem* render = m_context.m_renderSystem) {
+        m_connections.push_back(render->deviceCreated.connect(this, &PlayState::onDeviceCreated));
+        m_connections.push_back(render->deviceDestroyed.connect(this, &PlayState::onDeviceDestroyed));
+        m_connections.push_back(render->deviceReset.connect(this, &PlayState::onDeviceReset));
+        m_connections.push_back(render->deviceLost.connect(this, &PlayState::onDeviceLost));
+        m_connections.push_back(render->renderModeChanged.connect(this, &PlayState::onRenderModeChanged));
+    }
+}
+
+void PlayState::connectMenu()
+{
+    m_menuConnections.clear();
+    MultiplayerView& multiplayer = m_menuView->getMultiplayerView();
+    m_menuConnections.push_back(multiplayer.m_joinGame.connect(this, &PlayState::joinGame));
+    m_menuConnections.push_back(m_menuView->m_quitRequested.connect(this, &PlayState::quit));
+    m_menuConnections.push_back(m_menuView->m_menuRequested.connect(this, &PlayState::requestMenu));
+    m_menuConnections.push_back(multiplayer.m_returnToMenu.connect(this, &PlayState::setReturnToMenu));
+    m_menuConnections.push_back(m_menuView->m_startSingleplayerGame.connect(this, &PlayState::onStartSingleplayerGame));
+    m_menuConnections.push_back(multiplayer.m_startMultiplayerGame.connect(this, &PlayState::onStartMultiplayerGame));
+}
+
+void PlayState::exit()
+{
+    if (m_menuView)
+        m_menuView->stopMusic();
+}
+
+void PlayState::preUpdate()
+{
+    if (m_gameView)
+        m_gameView->preTick();
+    if (m_context.m_particleSystemEngine != nullptr)
+        m_context.m_particleSystemEngine->storePreviousPositions();
+    m_previousApplicationTime = m_applicationTime;
+}
 
 GameState* PlayState::update(float dt)
 {
-    (void)dt;
+    if (m_context.m_popupSystem)
+        m_context.m_popupSystem->update(dt);
+    if (m_gameView)
+        m_gameView->update(dt);
+    if (!m_quitting && m_menuView)
+        m_menuView->update(dt);
+    if (m_context.m_cursor)
+        m_context.m_cursor->setType(CursorType::Normal);
+    if (m_context.m_gameClient)
+        m_context.m_gameClient->update(dt);
+    if (m_context.m_gameServer)
+        m_context.m_gameServer->update(dt);
+
+    if (m_quitting) {
+        m_quitTimer += dt;
+        if (m_quitTimer >= QUIT_DELAY)
+            return nullptr;
+    }
+    if (m_menuRequested)
+        endGame();
+    if (m_joinAccepted) {
+        m_joinAccepted = false;
+        onJoinAccepted();
+    }
+    if (m_context.m_particleSystemEngine != nullptr)
+        m_context.m_particleSystemEngine->update(dt);
+    m_applicationTime += dt;
     return this;
 }
 
-void PlayState::preUpdate() {}
-
-void PlayState::render(float elapsed, float alpha)
+void PlayState::endGame()
 {
-    (void)elapsed;
-    (void)alpha;
+    m_menuRequested = false;
+    resetCamera();
+    if (m_worldTransitionActive)
+        shutdownWorldTransition();
+    m_context.m_gameClient.reset();
+    m_context.m_gameServer.reset();
+    m_clientConnections.clear();
+    if (!m_returnToMenu)
+        return;
+    if (m_gameView) {
+        m_gameView->resetWorld();
+        m_gameView->setSpace(MENU_SPACE);
+    }
+    m_inGame = 0;
+    if (m_menuView) {
+        m_menuView->show();
+        m_menuView->resetAfterGame();
+    }
 }
 
 void PlayState::showMenu()
 {
-    tamsic::util::log(tamsic::util::LOG_TRACE, "PlayState::showMenu()");
+    log(LOG_TRACE, "PlayState::showMenu()");
     ++m_showMenuCount;
+    if (m_menuView)
+        m_menuView->show();
+}
+
+void PlayState::quit(bool delayed)
+{
+    m_quitting = true;
+    m_quitTimer = delayed ? 0.0f : IMMEDIATE_QUIT;
+}
+
+void PlayState::showPopup(int popup)
+{
+    if (m_context.m_popupSystem)
+        m_context.m_popupSystem->show(popup, {});
+}
+
+void PlayState::onStartSingleplayerGame(std::int32_t type, std::int32_t modifiers, std::int32_t value,
+                                        std::int32_t easy, std::int32_t medium, std::int32_t hard)
+{
+    if (!m_menuView || m_context.m_gameRules == nullptr)
+        return;
+    const std::wstring playerName = m_menuView->getSelectedProfileName();
+    if (playerName.empty())
+        return;
+    const std::int32_t playerLimit = 1 + easy + medium + hard;
+    m_gameModeType = type;
+    const tamsic::ConfigFile& rules = *m_context.m_gameRules;
+    std::shared_ptr<BaseGameModeServer> mode;
+    if (type == DEATHMATCH) {
+        mode = std::make_shared<DeathmatchGameModeServer>(rules, static_cast<float>(value) * 60.0f, true, modifiers);
+    } else if (type == TUTORIAL) {
+        m_tutorialFlag = value == 1;
+        // One round: the tutorial ends with its lesson.
+        mode = std::make_shared<TutorialGameModeServer>(rules, 1, m_tutorialFlag);
+    } else {
+        log(LOG_ERROR, "PlayState::onStartSingleplayerGame() - Unable to create game, ", "unknown game mode type: ", type);
+        return;
+    }
+    mode->setMatchSettings(easy, medium, hard);
+    GameServer::Settings settings;
+    settings.gameName = playerName + L"'s game";
+    settings.hostName = playerName;
+    settings.port = 0;
+    settings.maxPlayers = playerLimit;
+    settings.isPublic = false;
+    try {
+        m_context.m_gameServer = std::make_shared<GameServer>(rules, settings, mode);
+    } catch (const tamsic::util::Exception&) {
+        showPopup(POPUP_SERVER_FAILED);
+        return;
+    }
+    createGameClient("localhost", m_context.m_gameServer->getSession()->getLocalAddress().port,
+                     UNASSIGNED_NETWORK_ADDRESS);
+}
+
+void PlayState::onStartMultiplayerGame(std::int32_t type, std::int32_t modifiers, std::int32_t maxPlayers,
+                                       std::int32_t fillWithBots, std::int32_t botKind, std::int32_t roundMinutes,
+                                       bool isPublic)
+{
+    if (!m_menuView || m_context.m_gameRules == nullptr)
+        return;
+    const std::shared_ptr<PlayerProfile> profile = m_menuView->getSelectedProfile();
+    if (!profile || checkPlayerName(profile->getGameName(), GAME_NAME_MAX_LENGTH) != 0)
+        return;
+    m_gameModeType = type;
+    std::int32_t bots[3] = {0, 0, 0};
+    if (fillWithBots != 0 && botKind >= 0 && botKind < 3)
+        bots[botKind] = 5;
+    if (type != DEATHMATCH) {
+        log(LOG_ERROR, "PlayState::onStartMultiplayerGame() - Unable to create game, ", "unknown game mode type: ", type);
+        return;
+    }
+    const tamsic::ConfigFile& rules = *m_context.m_gameRules;
+    auto mode = std::make_shared<DeathmatchGameModeServer>(
+        rules, static_cast<float>(roundMinutes) * 60.0f, false, modifiers);
+    mode->setMatchSettings(bots[0], bots[1], bots[2]);
+    GameServer::Settings settings;
+    settings.gameName = profile->getGameName();
+    settings.hostName = profile->getName();
+    settings.port = isPublic ? rules.getValue<std::int32_t>("PublicServerPort", DEFAULT_PUBLIC_PORT)
+                             : rules.getValue<std::int32_t>("LanServerPort", DEFAULT_LAN_PORT);
+    settings.maxPlayers = maxPlayers;
+    settings.isPublic = isPublic;
+    try {
+        m_context.m_gameServer = std::make_shared<GameServer>(rules, settings, mode);
+    } catch (const tamsic::util::Exception&) {
+        showPopup(POPUP_SERVER_FAILED);
+        return;
+    }
+    createGameClient("localhost", settings.port, UNASSIGNED_NETWORK_ADDRESS);
+}
+
+void PlayState::joinGame(const NetworkAddress& host, const NetworkAddress& facilitator)
+{
+    log(LOG_INFO, "Join game: ", host.host, ":", host.port);
+    createGameClient(host.host, host.port, facilitator);
+}
+
+void PlayState::createGameClient(const std::string& host, std::int32_t port, const NetworkAddress& facilitator)
+{
+    const std::wstring playerName = m_menuView ? m_menuView->getSelectedProfileName() : std::wstring();
+    if (playerName.empty())
+        return;
+    GameClient::Settings settings;
+    settings.host = host;
+    settings.port = port;
+    settings.facilitator = facilitator;
+    settings.playerName = playerName;
+    settings.isHostPlayer = true;
+    m_context.m_gameClient.reset();
+    m_context.m_gameClient = std::make_shared<GameClient>(settings);
+    m_clientConnections.clear();
+    GameClient& client = *m_context.m_gameClient;
+    m_clientConnections.push_back(client.joinAccepted.connect(this, &PlayState::onClientJoinAccepted));
+    m_clientConnections.push_back(client.joinFailed.connect(this, &PlayState::onJoinFailed));
+    m_clientConnections.push_back(client.disconnected.connect(this, &PlayState::onServerDisconnected));
+    m_clientConnections.push_back(client.gameStarted.connect(this, &PlayState::onGameStarted));
+    m_clientConnections.push_back(client.playerRemoved.connect(this, &PlayState::onPlayerRemoved));
+}
+
+void PlayState::onClientJoinAccepted(const GameSettingsRecord& settings)
+{
+    m_gameSettings = settings;
+    m_gameModeType = settings.gameModeType;
+    m_joinAccepted = true;
+}
+
+void PlayState::onJoinAccepted()
+{
+    log(LOG_INFO, "PlayState::onJoinAccepted()");
+    if (m_gameModeType != DEATHMATCH && m_gameModeType != TUTORIAL) {
+        log(LOG_ERROR, "Unable to create game mode with type: ", m_gameModeType);
+        m_menuRequested = true;
+        return;
+    }
+    if (m_menuView) {
+        m_menuView->stopMusic();
+        m_menuView->hideAll();
+    }
+    m_inGame = 1;
+    onGraphicsSettingsChanged();
+    setPuzzleController(usePadControl());
+    if (m_context.m_game != nullptr)
+        m_context.m_game->resetFrameTimer();
+}
+
+void PlayState::onJoinFailed(std::int32_t)
+{
+    log(LOG_INFO, "PlayState::onJoinFailed() - disconnecting...");
+    m_menuRequested = true;
+}
+
+void PlayState::onServerDisconnected(std::int32_t reason)
+{
+    log(LOG_WARNING, "PlayState::onServerDisconnected() - reason: ", reason);
+    if (m_menuRequested)
+        return;
+    showPopup(reason == 1 ? POPUP_HOST_CLOSED : reason == 2 ? POPUP_HOST_SILENT : POPUP_CONNECTION_LOST);
+    m_menuRequested = true;
+}
+
+void PlayState::onGameStarted() { log(LOG_TRACE, "PlayState::onGameStarted()"); }
+
+void PlayState::onPlayerRemoved(Player& player, bool kicked, bool)
+{
+    const GameClient* client = m_context.m_gameClient.get();
+    if (client == nullptr || client->getLocalPlayer() != &player || !kicked)
+        return;
+    showPopup(POPUP_KICKED);
+    m_menuRequested = true;
+}
+
+bool PlayState::usePadControl() const
+{
+    const bool padChosen = m_context.m_userSettings != nullptr && m_context.m_userSettings->m_mouseControllerDisabled;
+    return padChosen && m_context.m_inputSystem != nullptr && m_context.m_inputSystem->isPadConnected(0);
+}
+
+void PlayState::setPuzzleController(bool usePad)
+{
+    if (!m_puzzleModel || !m_controls)
+        return;
+    std::int32_t axis = 0;
+    if (m_puzzleController) {
+        axis = m_puzzleController->getLockedAxis();
+        m_puzzleController->applyMove();
+    }
+    if (usePad)
+        m_puzzleController = std::make_shared<GamePadPuzzleController>(*m_controls, *m_puzzleModel);
+    else
+        m_puzzleController = std::make_shared<MousePuzzleController>(*m_controls, *m_puzzleModel);
+    m_puzzleController->setLockedAxis(axis);
+    if (m_puzzleView) {
+        m_puzzleView->setController(m_puzzleController.get());
+        m_puzzleView->updateArrows();
+        m_puzzleView->onBoardLockChanged(axis);
+    }
+}
+
+void PlayState::onKeyUp(std::uint32_t key)
+{
+    (void)key;
+}
+
+void PlayState::onPadButtonUp(int pad, int button)
+{
+    if (pad != 0 || m_inGame != 1)
+        return;
+    if (button == PAD_BUTTON_LEAVE)
+        m_menuRequested = true;
+}
+
+void PlayState::onPadDisconnected(int pad)
+{
+    if (pad != 0)
+        return;
+    if (m_context.m_userSettings != nullptr && m_context.m_userSettings->m_mouseControllerDisabled
+        && m_context.m_popupSystem) {
+        m_padPopup = m_context.m_popupSystem->show(POPUP_PAD_LOST, [this](PopupSystem::Response response) {
+            onPadPopupClosed(static_cast<std::int32_t>(response));
+        });
+    }
+    applyInputSettings(m_context);
+}
+
+void PlayState::onPadConnected(int pad)
+{
+    if (pad != 0)
+        return;
+    if (m_context.m_userSettings != nullptr && m_context.m_userSettings->m_mouseControllerDisabled && m_padPopup != -1
+        && m_context.m_popupSystem)
+        m_context.m_popupSystem->dismiss(m_padPopup);
+    applyInputSettings(m_context);
+}
+
+void PlayState::onPadPopupClosed(std::int32_t answer)
+{
+    if (answer != static_cast<std::int32_t>(PopupSystem::Response::Ok))
+        return;
+    m_padPopup = -1;
+    if (m_context.m_userSettings != nullptr)
+        m_context.m_userSettings->m_mouseControllerDisabled = false;
+    applyInputSettings(m_context);
+    if (m_inGame == 1 && m_gameModeType == TUTORIAL)
+        m_menuRequested = true;
+    if (m_menuView && m_menuView->getCurrentScreen() == MenuView::Screen::HowTo)
+        m_menuView->show();
+}
+
+void PlayState::onInputSettingsChanged() { setPuzzleController(usePadControl()); }
+
+void PlayState::onGraphicsSettingsChanged()
+{
+    const std::int32_t quality = m_context.m_userSettings != nullptr ? m_context.m_userSettings->m_graphicsQuality : 2;
+    if (m_context.m_particleSystemEngine != nullptr) {
+        if (quality == 0)
+            m_context.m_particleSystemEngine->setEmissionRateScale(0.33f);
+        else if (quality == 1)
+            m_context.m_particleSystemEngine->setEmissionRateScale(0.66f);
+        else if (quality == 2)
+            m_context.m_particleSystemEngine->setEmissionRateScale(1.0f);
+    }
+    if (m_inGame != 1 || !m_gameView)
+        return;
+    if (quality == 0)
+        m_gameView->setSpace(LOW_SPACE);
+    else if (quality == 1 || quality == 2)
+        m_gameView->setSpace(GAME_SPACE);
 }
 
 } // namespace qv

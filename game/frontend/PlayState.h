@@ -1,19 +1,58 @@
 #pragma once
 
+#include "engine/core/Connection.h"
+#include "engine/network/NetworkAddress.h"
 #include "game/frontend/GameState.h"
+#include "game/match/GameSettingsRecord.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform::gfx {
+class Surface;
+}
+
+namespace tamsic::graphics {
+struct RenderMode;
+class Shader;
+class Texture2D;
+class VertexBuffer;
+class VertexDeclaration;
+} // namespace tamsic::graphics
 
 namespace qv {
 
 class GameContext;
+class GameView;
+class MenuView;
+class Player;
+class PuzzleController;
+class PuzzleModel;
+class PuzzleView;
+class GameContextControls;
 
-// The state the game spends its run in, after the intro: the menus over the world and the games
-// themselves. For now it stays until the program ends and only counts the calls that bring up the
-// menus.
+// The state the game spends its run in, after the intro: the menus over the animated backdrop, and
+// every game, hosted or joined, over the globe. It builds what menus and games share on its first
+// enter, hosts and joins games for the menus, ends a game on request, on a failed join, a lost
+// connection or a kick, and ends the program after a quit request. It draws the world, then the 2-D
+// layer through an off-screen texture and a full-screen quad.
 class PlayState : public GameState {
 public:
+    static constexpr float QUIT_DELAY = 2.5f;
+    static constexpr std::int32_t ESCAPE_KEY = 27;
+    static constexpr std::int32_t PAD_BUTTON_PAUSE = 4;
+    static constexpr std::int32_t PAD_BUTTON_LEAVE = 5;
+    static constexpr const char* MENU_SPACE = "data/spaces/spaceDef_menu.spa";
+    static constexpr const char* GAME_SPACE = "data/spaces/spaceDef_2.spa";
+    static constexpr const char* LOW_SPACE = "data/spaces/spaceDef_low.spa";
+    static constexpr const char* QUAD_EFFECT = "fullscreen_quad.fx";
+    static constexpr const char* TRANSITION_EFFECT = "world_transition.fx";
+
     explicit PlayState(GameContext& context);
+    ~PlayState() override;
+    PlayState(const PlayState&) = delete;
+    PlayState& operator=(const PlayState&) = delete;
 
     bool enter() override;
     void exit() override;
@@ -21,14 +60,109 @@ public:
     void preUpdate() override;
     void render(float elapsed, float alpha) override;
 
-    // Brings up the main menu once the loading sequence is over.
+    // Brings up the menus once the loading sequence is over.
     void showMenu();
     std::int32_t getShowMenuCount() const { return m_showMenuCount; }
+
+    // The menus' requests.
+    void onStartSingleplayerGame(std::int32_t type, std::int32_t modifiers, std::int32_t value, std::int32_t easy,
+                                 std::int32_t medium, std::int32_t hard);
+    void onStartMultiplayerGame(std::int32_t type, std::int32_t modifiers, std::int32_t maxPlayers,
+                                std::int32_t fillWithBots, std::int32_t botKind, std::int32_t roundMinutes,
+                                bool isPublic);
+    void joinGame(const tamsic::network::NetworkAddress& host, const tamsic::network::NetworkAddress& facilitator);
+    void requestMenu() { m_menuRequested = true; }
+    void setReturnToMenu(bool returnToMenu) { m_returnToMenu = returnToMenu; }
+    void quit(bool delayed);
+
+    MenuView* getMenuView() const { return m_menuView.get(); }
+    GameView* getGameView() const { return m_gameView.get(); }
+    bool isInGame() const { return m_inGame != 0; }
+    bool isMenuRequested() const { return m_menuRequested; }
+    bool isQuitting() const { return m_quitting; }
+    std::int32_t getPadPopup() const { return m_padPopup; }
+    PuzzleController* getPuzzleController() const { return m_puzzleController.get(); }
+
+    // The drawing side.
+    void resetCamera();
+    void onRenderModeChanged(const tamsic::graphics::RenderMode& mode);
+    void createFullscreenQuad();
+    void setupWorldTransition();
+    void shutdownWorldTransition();
+    bool isWorldTransitionActive() const { return m_worldTransitionActive; }
+    const std::shared_ptr<tamsic::graphics::Texture2D>& getLayerTexture() const { return m_layerTexture; }
+    const std::shared_ptr<platform::gfx::Surface>& getDepthSurface() const { return m_depthSurface; }
 
 protected:
     GameContext& m_context;
 
 private:
+    void connectSystems();
+    void connectMenu();
+    void endGame();
+    void createGameClient(const std::string& host, std::int32_t port,
+                          const tamsic::network::NetworkAddress& facilitator);
+    void onClientJoinAccepted(const GameSettingsRecord& settings);
+    void onJoinAccepted();
+    void onJoinFailed(std::int32_t reason);
+    void onServerDisconnected(std::int32_t reason);
+    void onGameStarted();
+    void onPlayerRemoved(Player& player, bool kicked, bool connectionLost);
+    void showPopup(int popup);
+
+    bool usePadControl() const;
+    void setPuzzleController(bool usePad);
+    void onKeyUp(std::uint32_t key);
+    void onPadButtonUp(int pad, int button);
+    void onPadConnected(int pad);
+    void onPadDisconnected(int pad);
+    void onPadPopupClosed(std::int32_t answer);
+    void onInputSettingsChanged();
+    void onGraphicsSettingsChanged();
+
+    void renderScene(float elapsed, float alpha, tamsic::graphics::Texture2D* target);
+    void setCompositeParameters(float alpha);
+    void drawFullscreenQuad(tamsic::graphics::Shader& effect);
+    void onDeviceCreated();
+    void onDeviceDestroyed();
+    void onDeviceReset();
+    void onDeviceLost();
+    void releaseScreenTargets();
+
+    bool m_quitting = false;
+    bool m_menuRequested = false;
+    float m_quitTimer = 0.0f;
+    tamsic::ConnectionList m_connections;
+    tamsic::ConnectionList m_menuConnections;
+    tamsic::ConnectionList m_clientConnections;
+    std::int32_t m_inGame = 0;
+    std::shared_ptr<GameView> m_gameView;
+
+    std::shared_ptr<platform::gfx::Surface> m_depthSurface;
+    std::shared_ptr<tamsic::graphics::Texture2D> m_layerTexture;
+    std::shared_ptr<tamsic::graphics::VertexBuffer> m_quadVertexBuffer;
+    std::shared_ptr<tamsic::graphics::VertexDeclaration> m_quadVertexDeclaration;
+    std::shared_ptr<tamsic::graphics::Shader> m_quadEffect;
+    bool m_worldTransitionPending = false;
+    bool m_worldTransitionActive = false;
+    std::shared_ptr<tamsic::graphics::Texture2D> m_worldTransitionTarget;
+    std::shared_ptr<tamsic::graphics::Shader> m_worldTransitionEffect;
+    float m_applicationTime = 0.0f;
+    float m_previousApplicationTime = 0.0f;
+    bool m_gammaCorrect = true;
+
+    std::shared_ptr<MenuView> m_menuView;
+    std::int32_t m_gameModeType = 0;
+    bool m_debugAbilitiesEnabled = false;
+    std::shared_ptr<GameContextControls> m_controls;
+    std::shared_ptr<PuzzleModel> m_puzzleModel;
+    std::shared_ptr<PuzzleController> m_puzzleController;
+    std::shared_ptr<PuzzleView> m_puzzleView;
+    GameSettingsRecord m_gameSettings;
+    bool m_joinAccepted = false;
+    bool m_returnToMenu = true;
+    std::int32_t m_padPopup = -1;
+    bool m_tutorialFlag = false;
     std::int32_t m_showMenuCount = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/particles/LoadParticleMaterials.h"
 #include "engine/resources/ResourceFolder.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/scene/ModelLoader.h"
 #include "game/context/ApplySettings.h"
 #include "game/context/GameContext.h"
 #include "game/context/Language.h"
@@ -103,6 +104,8 @@ bool QuarvelGame::onInitialize()
         return false;
     if (!createGUISystem() || !createParticleSystemEngine() || !createResourceManager())
         return false;
+    // The world's models (globe, cities, shields) come from the model folder.
+    tamsic::scene::ModelLoader::installFolder(*getRenderSystem(), *getResourceManager());
 
     loadFonts();
     getGUISystem()->setTranslationFile(translationFilePath(readLanguageCode(*m_userSettingsFile)));

@@ -121,6 +121,14 @@ TEST(InstanceLockTest, WithoutARuntimeFolderTheLockLivesInAFolderOfTheUsersOwn)
 // The game as the README's command starts it: its own process in a prepared working directory.
 class GameProcessTest : public FrontEndTest {
 protected:
+    // The play state reads the world and the menus: the game gets the whole shipped data folder.
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directory_symlink(std::filesystem::path(QV_SOURCE_DIR) / "data", "data");
+    }
+
     void TearDown() override
     {
         for (const pid_t child : m_children) {

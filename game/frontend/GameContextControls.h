@@ -1,0 +1,28 @@
+#pragma once
+
+#include "game/puzzleview/PuzzleControlContext.h"
+
+namespace qv {
+
+class GameContext;
+
+// What the puzzle controllers need of the running game, taken from the game context: the rules, the
+// input system, the game-input gate, the camera and the cursor.
+class GameContextControls : public PuzzleControlContext {
+public:
+    // The context must hold the rules file and the input system.
+    explicit GameContextControls(GameContext& context);
+
+    const tamsic::ConfigFile& getRules() const override;
+    tamsic::InputSystem& getInputSystem() const override;
+    bool isGameInputEnabled() const override;
+    tamsic::Matrix4 getViewMatrix() const override;
+    tamsic::Matrix4 getProjectionMatrix() const override;
+    CursorType getCursorType() const override;
+    void setCursorType(CursorType type) override;
+
+private:
+    GameContext* m_context;
+};
+
+} // namespace qv

@@ -1,0 +1,305 @@
+#include "game/frontend/PlayState.h"
+
+#include "FrontEndFixture.h"
+#include "engine/InputSystem.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISystem.h"
+#include "game/client/GameClient.h"
+#include "game/context/GameContext.h"
+#include "game/context/UserSettings.h"
+#include "game/frontend/MenuView.h"
+#include "game/match/common/Player.h"
+#include "game/ui/PopupSystem.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/Framework.h"
+#include "platform/gui/MovieView.h"
+#include "platform/net/NetSettings.h"
+#include "platform/os/FileSystem.h"
+#include "support/Pump.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using frontendtest::FrontEndTest;
+using frontendtest::ScriptedIntro;
+using frontendtest::TestGame;
+using qv::MenuView;
+using qv::PlayState;
+
+// The shipped game over the headless backends, with an intro that hands over at once: the play state
+// is entered for real, behind the loading movie, and the menus come up when that movie ends.
+class PlayStateTest : public FrontEndTest {
+protected:
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        platform::net::setBroadcastTarget("127.255.255.255");
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directory_symlink(std::filesystem::path(QV_SOURCE_DIR) / "data", "data");
+        ASSERT_TRUE(platform::os::createFolder("home/Documents"));
+        ASSERT_TRUE(platform::os::createFolder(platform::os::userFolder()));
+    }
+
+    void TearDown() override
+    {
+        m_game.reset();
+        FrontEndTest::TearDown();
+    }
+
+    void startGame()
+    {
+        qv::QuarvelGame::StateFactory factory;
+        factory.makePlayState = [](qv::GameContext& context) { return std::make_unique<PlayState>(context); };
+        factory.makeIntroState = [this](qv::GameState& next, qv::GameContext&) {
+            auto intro = std::make_unique<ScriptedIntro>(m_script);
+            intro->stay = false;
+            intro->next = &next;
+            return intro;
+        };
+        m_game = std::make_unique<TestGame>(factory);
+        ASSERT_TRUE(m_game->initialize());
+        for (int i = 0; i < 600 && play().getShowMenuCount() == 0; ++i)
+            m_game->step();
+        ASSERT_EQ(play().getShowMenuCount(), 1);
+        ASSERT_NE(play().getMenuView(), nullptr);
+    }
+
+    PlayState& play() const { return *m_game->getPlayState(); }
+    MenuView& menu() const { return *play().getMenuView(); }
+    qv::GameContext& context() const { return *m_game->getContext(); }
+
+    static void send(tamsic::gui::GUI& movie, const std::string& command, const std::string& argument = "")
+    {
+        movie.getMovieView().sendCommand(command, argument);
+    }
+
+    // A profile made and chosen through the profile menu.
+    void chooseProfile(const std::wstring& name)
+    {
+        menu().getProfileMovie().invokeMethod("EnterProfileName", "%ls", name);
+        send(menu().getProfileMovie(), "AddProfile", "2");
+        send(menu().getProfileMovie(), "ProfileChoosen", std::to_string(menu().getProfiles().size() - 1) + ",0");
+        ASSERT_EQ(menu().getSelectedProfileName(), name);
+    }
+
+    int currentPopup()
+    {
+        qv::PopupSystem& popups = *context().m_popupSystem;
+        popups.update(tamsic::Application::STEP_SECONDS);
+        if (!popups.isShowing())
+            return 0;
+        for (tamsic::gui::GUI* gui : context().m_guiSystem->getGUIs())
+            if (gui->getName().find("InfoBox") != std::string::npos)
+                return std::stoi(tamsic::util::wideToUtf8(
+                    tamsic::util::fromUtf16(gui->getMovieView().getVariable("screen").value_or(u"0"))));
+        return -1;
+    }
+
+    void answerPopup(const std::string& answer)
+    {
+        for (tamsic::gui::GUI* gui : context().m_guiSystem->getGUIs())
+            if (gui->getName().find("InfoBox") != std::string::npos)
+                send(*gui, answer);
+    }
+
+    // Hosts a single-player game against three bots and steps until the host has let the player in.
+    void hostSingleplayerGame()
+    {
+        chooseProfile(L"Host");
+        send(menu().getMainMenuMovie(), "Singleplayer");
+        send(menu().getSingleplayerMovie(), "HostGame", "0");
+        ASSERT_NE(context().m_gameServer, nullptr);
+        ASSERT_NE(context().m_gameClient, nullptr);
+        ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [this] { return play().isInGame(); }));
+    }
+
+    std::unique_ptr<TestGame> m_game;
+};
+
+TEST_F(PlayStateTest, QuitEndsTheRunAtTheNextStepOrAfterTheDelay)
+{
+    for (const bool delayed : {false, true}) {
+        SCOPED_TRACE(delayed);
+        startGame();
+        const std::int32_t before = m_game->getPassCount();
+        if (delayed)
+            play().quit(true);
+        else
+            send(menu().getProfileMovie(), "Quit");
+        m_game->runScripted();
+        const float seconds = static_cast<float>(m_game->getPassCount() - before) * tamsic::Application::STEP_SECONDS;
+        if (delayed)
+            EXPECT_NEAR(seconds, PlayState::QUIT_DELAY, 3 * tamsic::Application::STEP_SECONDS);
+        else
+            EXPECT_LE(seconds, 2 * tamsic::Application::STEP_SECONDS);
+        m_game.reset();
+    }
+}
+
+TEST_F(PlayStateTest, OnlyTheFirstOfAJoinFailureAndALostConnectionIsShown)
+{
+    startGame();
+    chooseProfile(L"Joiner");
+    struct Case {
+        std::int32_t failure; // -1: none before the loss
+        std::int32_t reason;
+        int popup;
+    };
+    for (const Case& c : {Case{2, 1, 0}, Case{-1, 1, 8}, Case{-1, 2, 9}, Case{-1, 0, 7}, Case{-1, 5, 7}}) {
+        SCOPED_TRACE(c.reason);
+        play().joinGame({"127.0.0.1", 9}, tamsic::network::UNASSIGNED_NETWORK_ADDRESS);
+        ASSERT_NE(context().m_gameClient, nullptr);
+        if (c.failure >= 0)
+            context().m_gameClient->joinFailed.emit(c.failure);
+        context().m_gameClient->disconnected.emit(c.reason);
+        EXPECT_TRUE(play().isMenuRequested());
+        EXPECT_EQ(currentPopup(), c.popup);
+        if (c.popup != 0)
+            answerPopup("Ok");
+        m_game->step();
+        EXPECT_FALSE(play().isMenuRequested());
+        EXPECT_EQ(context().m_gameClient, nullptr);
+    }
+}
+
+TEST_F(PlayStateTest, AHostedGameAgainstBotsTakesThePlayerInAndPadFiveLeavesIt)
+{
+    startGame();
+    // Before a game, Escape and the pad's buttons do nothing here.
+    context().m_inputSystem->keyUp.emit(PlayState::ESCAPE_KEY);
+    context().m_inputSystem->padButtonUp.emit(0, PlayState::PAD_BUTTON_LEAVE);
+    EXPECT_FALSE(play().isMenuRequested());
+
+    hostSingleplayerGame();
+    EXPECT_FALSE(menu().getSingleplayerMovie().isVisible());
+    EXPECT_NE(play().getPuzzleController(), nullptr);
+    context().m_inputSystem->padButtonUp.emit(1, PlayState::PAD_BUTTON_LEAVE);
+    EXPECT_FALSE(play().isMenuRequested());
+    context().m_inputSystem->padButtonUp.emit(0, PlayState::PAD_BUTTON_LEAVE);
+    EXPECT_TRUE(play().isMenuRequested());
+    m_game->step();
+    EXPECT_FALSE(play().isInGame());
+    EXPECT_EQ(context().m_gameServer, nullptr);
+    // The screen the game was started from comes back.
+    EXPECT_TRUE(menu().getSingleplayerMovie().isVisible());
+}
+
+TEST_F(PlayStateTest, AKickedPlayerIsToldAndTakenBackToTheMenus)
+{
+    startGame();
+    hostSingleplayerGame();
+    qv::Player* local = context().m_gameClient->getLocalPlayer();
+    ASSERT_NE(local, nullptr);
+    context().m_gameClient->playerRemoved.emit(*local, false, true);
+    EXPECT_FALSE(play().isMenuRequested());
+    context().m_gameClient->playerRemoved.emit(*local, true, false);
+    EXPECT_TRUE(play().isMenuRequested());
+    EXPECT_EQ(currentPopup(), 10);
+}
+
+TEST_F(PlayStateTest, ALostPadAsksOnlyWhenThePadPlays)
+{
+    startGame();
+    for (const bool padControl : {false, true}) {
+        SCOPED_TRACE(padControl);
+        context().m_userSettings->m_mouseControllerDisabled = padControl;
+        context().m_inputSystem->padDisconnected.emit(1);
+        EXPECT_EQ(currentPopup(), 0);
+        context().m_inputSystem->padDisconnected.emit(0);
+        EXPECT_EQ(currentPopup(), padControl ? 24 : 0);
+        EXPECT_EQ(play().getPadPopup() != -1, padControl);
+    }
+    // Plugged back in: the popup goes unanswered and the pad stays in charge.
+    context().m_inputSystem->padConnected.emit(0);
+    EXPECT_EQ(currentPopup(), 0);
+    EXPECT_TRUE(context().m_userSettings->m_mouseControllerDisabled);
+
+    // Answered with Ok: the mouse takes over.
+    context().m_inputSystem->padDisconnected.emit(0);
+    ASSERT_EQ(currentPopup(), 24);
+    answerPopup("Ok");
+    EXPECT_EQ(play().getPadPopup(), -1);
+    EXPECT_FALSE(context().m_userSettings->m_mouseControllerDisabled);
+}
+
+TEST_F(PlayStateTest, TheFrameDrawsTheWorldThenCompositesTheLayerOverIt)
+{
+    startGame();
+    platform::gfx::Device& device = *context().m_renderSystem->getDevice();
+    tamsic::graphics::RenderSystem& render = *context().m_renderSystem;
+    device.clearRecords();
+    render.beginScene();
+    play().render(0.0f, 0.5f);
+    render.endScene();
+    const auto& draws = device.draws();
+    ASSERT_FALSE(draws.empty());
+    const platform::gfx::DrawCall& quad = draws.back();
+    ASSERT_NE(quad.effect, nullptr);
+    EXPECT_NE(quad.effect->text().find("technique Composite"), std::string::npos);
+    EXPECT_EQ(quad.primitiveCount, 2u);
+    std::shared_ptr<platform::gfx::Surface> backBuffer;
+    device.getBackBuffer(0, backBuffer);
+    EXPECT_EQ(quad.renderTarget, backBuffer);
+    // The world comes first, into the back buffer; the quad alone reads the layer.
+    for (std::size_t i = 0; i + 1 < draws.size(); ++i)
+        EXPECT_EQ(draws[i].effect == quad.effect, false) << i;
+    EXPECT_NE(draws.front().effect, nullptr);
+
+    // While a world transition runs between its ends the frame is not drawn.
+    play().setupWorldTransition();
+    context().m_worldTransitionProgress = 0.5f;
+    device.clearRecords();
+    render.beginScene();
+    play().render(0.0f, 0.5f);
+    EXPECT_TRUE(device.draws().empty());
+    context().m_worldTransitionProgress = 1.0f;
+    play().render(0.0f, 0.5f);
+    render.endScene();
+    EXPECT_FALSE(device.draws().empty());
+}
+
+TEST_F(PlayStateTest, DeviceLossResetAndRecreationKeepOneSetOfScreenTargets)
+{
+    startGame();
+    tamsic::graphics::RenderSystem& render = *context().m_renderSystem;
+    platform::gfx::Framework& framework = render.getFramework();
+    play().setupWorldTransition();
+    // The targets of one device generation: each must be gone once the next are made.
+    struct Targets {
+        std::weak_ptr<tamsic::graphics::Texture2D> layer;
+    };
+    const auto take = [this] { return Targets{play().getLayerTexture()}; };
+    const auto expectReleased = [](const Targets& old) {
+        EXPECT_TRUE(old.layer.expired());
+    };
+    Targets first = take();
+    ASSERT_FALSE(first.layer.expired());
+    ASSERT_NE(play().getDepthSurface(), nullptr);
+
+    // The loss is told with the reset that follows it: the targets are made again, the transition too.
+    framework.loseDevice();
+    render.present();
+    framework.restoreDevice();
+    render.present();
+    EXPECT_NE(play().getLayerTexture(), nullptr);
+    EXPECT_NE(play().getDepthSurface(), nullptr);
+    EXPECT_TRUE(play().isWorldTransitionActive());
+    expectReleased(first);
+
+    // A new device: its creation and its first reset leave one set of targets.
+    Targets second = take();
+    ASSERT_EQ(framework.recreateDevice(), platform::gfx::Result::Ok);
+    render.present();
+    EXPECT_NE(play().getLayerTexture(), nullptr);
+    EXPECT_NE(play().getDepthSurface(), nullptr);
+    expectReleased(second);
+    m_game->step();
+}
+
+} // namespace
