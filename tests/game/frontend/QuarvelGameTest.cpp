@@ -5,6 +5,8 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
+#include "engine/particles/ParticleSystemEngine.h"
+#include "engine/particles/ParticleSystemParser.h"
 #include "platform/gfx/Device.h"
 #include "game/context/GameContext.h"
 #include "game/frontend/Version.h"
@@ -82,6 +84,22 @@ TEST_F(FrontEndTest, StartUpBringsTheSystemsUpInOrderAndEntersTheIntro)
     EXPECT_FALSE(context->m_sharedEffectState.expired());
     EXPECT_NE(context->m_cursor, nullptr);
     EXPECT_NE(context->m_popupSystem, nullptr);
+    // Every particle system the game ships draws with a material the start has loaded, the puzzle
+    // board's bursts as well as the world's.
+    std::size_t emitters = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QV_SOURCE_DIR) / "data/particles")) {
+        if (entry.path().extension() != ".ps")
+            continue;
+        tamsic::graphics::ParticleSystemDef system;
+        ASSERT_TRUE(tamsic::graphics::ParticleSystemParser::parseParticleSystem(entry.path().string(), system))
+            << entry.path();
+        for (const auto& emitter : system.emitters) {
+            ++emitters;
+            EXPECT_NE(game->getParticleSystemEngine()->getMaterial(emitter.settings.materialName), nullptr)
+                << entry.path().filename() << ": " << emitter.settings.materialName;
+        }
+    }
+    EXPECT_GT(emitters, 0u);
 
     ASSERT_NE(game->getLoadingScreen(), nullptr);
     EXPECT_FALSE(game->getLoadingScreen()->isVisible());

@@ -91,7 +91,6 @@ public:
         particleLoader->setAffectorCreators(&affectorCreators);
         particles = std::make_unique<tamsic::graphics::ParticleSystemEngine>(*render);
         tamsic::graphics::loadParticleMaterials("data/particles/particle_materials.psm", *resources, *particles);
-        tamsic::graphics::loadParticleMaterials("data/particles/puzzle.psm", *resources, *particles);
         gui = std::make_unique<tamsic::gui::GUISystem>(*render, input.get(), sound.get());
         rules.load("data/gameRules.cfg");
 
