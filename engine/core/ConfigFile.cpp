@@ -191,7 +191,7 @@ bool ConfigFile::load(const std::string& name)
             continue;
         }
         if (value.isBoolean()) {
-            m_values[key.toString()] = value.toBoolean() ? "1" : "0";
+            m_values[key.toString()] = std::string(1, value.toBoolean() ? '1' : '0');
         } else if (value.isNumber() || value.isString()) {
             m_values[key.toString()] = value.toString();
         } else if (!m_quiet) {

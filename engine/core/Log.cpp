@@ -3,6 +3,8 @@
 #include "engine/core/LogTarget.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <fstream>
 #include <vector>
 
@@ -63,9 +65,10 @@ std::string logLevelName(std::int32_t level)
 std::string logTimestamp()
 {
     const std::tm t = localNow();
-    return "[" + std::to_string(t.tm_year + 1900) + "-" + std::to_string(t.tm_mon + 1) + "-" +
-           std::to_string(t.tm_mday) + "][" + std::to_string(t.tm_hour) + ":" + std::to_string(t.tm_min) + ":" +
-           std::to_string(t.tm_sec) + "]";
+    std::array<char, 96> stamp{};
+    std::snprintf(stamp.data(), stamp.size(), "[%d-%d-%d][%d:%d:%d]", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    return stamp.data();
 }
 
 void setLogClock(std::function<std::tm()> clock) { clockSource() = std::move(clock); }

@@ -38,7 +38,9 @@ int longBracketLevel(std::string_view source, std::size_t pos)
 // end of the source when it is never closed (Lua then reports the chunk).
 std::size_t longBracketEnd(std::string_view source, std::size_t pos, int level)
 {
-    const std::string close = "]" + std::string(static_cast<std::size_t>(level), '=') + "]";
+    std::string close(static_cast<std::size_t>(level) + 2, '=');
+    close.front() = ']';
+    close.back() = ']';
     const std::size_t found = source.find(close, pos + static_cast<std::size_t>(level) + 2);
     return found == std::string_view::npos ? source.size() : found + close.size();
 }
