@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/LuaParser.h"
+#include "game/abilities/EffectAttachmentParser.h"
 #include "platform/lua/LuaState.h"
 
 #include <algorithm>
@@ -105,37 +106,12 @@ bool CityDefParser::readModels(const LuaObject& table, std::map<std::string, Cit
 
 bool CityDefParser::readEffects(const LuaObject& table, std::vector<EffectAttachmentDef>& out)
 {
-    log(LOG_TRACE, "CityDefParser::readEffects()");
-    for (const auto& [key, value] : table.entries()) {
-        if (!value.isTable())
-            continue;
-        if (!isConvertibleKey(key)) {
-            log(LOG_ERROR, "CityDefParser::readEffects() - Invalid value key in table object, key not convertable to "
-                           "string!");
-            return false;
-        }
-        EffectAttachmentDef effect;
-        effect.m_name = key.toString();
-        if (!LuaParser::readAttribute("effectFile", value, effect.m_effectFile, true))
-            return false;
-        if (effect.m_effectFile.empty()) {
-            log(LOG_ERROR, "CityDefParser::readEffects() - No effectFile specified!");
-            return false;
-        }
-        if (!LuaParser::readAttribute("skeleton", value, effect.m_skeleton, true))
-            return false;
-        if (effect.m_skeleton.empty()) {
-            log(LOG_ERROR, "CityDefParser::readEffects() - No skeleton specified!");
-            return false;
-        }
-        if (!LuaParser::readAttribute("bone", value, effect.m_bone, false))
-            return false;
-        const LuaObject clips = value["animationClips"];
-        if (clips.isTable() && !LuaParser::readStringTable(clips, effect.m_animationClips))
-            return false;
-        out.push_back(std::move(effect));
-    }
-    return true;
+    return EffectAttachmentParser::readEffects(table, out, {
+        "CityDefParser::readEffects()",
+        "CityDefParser::readEffects() - Invalid value key in table object, key not convertable to string!",
+        "CityDefParser::readEffects() - No effectFile specified!",
+        "CityDefParser::readEffects() - No skeleton specified!",
+    });
 }
 
 } // namespace qv
