@@ -136,9 +136,9 @@ TEST_F(PuzzleHudTest, EachViewOperationCallsItsMovies)
     for (const auto& c : cases) {
         start();
         c.act(*this);
-        EXPECT_EQ(viewtest::movieCalls(m_view->getHud().getResourceBar()), c.resourceBar) << c.name;
-        EXPECT_EQ(viewtest::movieCalls(m_view->getHud().getComboSize()), c.comboSize) << c.name;
-        EXPECT_EQ(viewtest::movieCalls(m_view->getHud().getChainCombo()), c.chainCombo) << c.name;
+        EXPECT_EQ(testsupport::movieCalls(m_view->getHud().getResourceBar()), c.resourceBar) << c.name;
+        EXPECT_EQ(testsupport::movieCalls(m_view->getHud().getComboSize()), c.comboSize) << c.name;
+        EXPECT_EQ(testsupport::movieCalls(m_view->getHud().getChainCombo()), c.chainCombo) << c.name;
         for (tamsic::gui::GUI* movie : movies())
             for (const auto& call : movie->getMovieView().methodCalls())
                 EXPECT_TRUE(call.succeeded) << c.name << ": " << call.method;
@@ -194,5 +194,5 @@ TEST_F(PuzzleHudTest, AMissingMovieIsSkipped)
     explode(2, 1, false);
     explode(6, 0, false);
     m_view->renderHud();
-    EXPECT_TRUE(viewtest::movieCalls(m_view->getHud().getResourceBar()).empty());
+    EXPECT_TRUE(testsupport::movieCalls(m_view->getHud().getResourceBar()).empty());
 }

@@ -303,8 +303,8 @@ TEST_F(PuzzleViewTest, ABoardClearGivesOnlyTheClearSoundAndTheHudCall)
     std::vector<std::string> started = m_systems.startedEvents();
     std::erase_if(started, [&](const std::string& e) { return std::count(before.begin(), before.end(), e) != 0; });
     EXPECT_EQ(started, std::vector<std::string>{"global/sfx/puzzle/BoardClear"});
-    EXPECT_EQ(viewtest::movieCalls(m_view->getHud().getChainCombo()), std::vector<std::string>{"AddBoardCleared()"});
-    EXPECT_TRUE(viewtest::movieCalls(m_view->getHud().getComboSize()).empty());
+    EXPECT_EQ(testsupport::movieCalls(m_view->getHud().getChainCombo()), std::vector<std::string>{"AddBoardCleared()"});
+    EXPECT_TRUE(testsupport::movieCalls(m_view->getHud().getComboSize()).empty());
     EXPECT_TRUE(m_view->getCurrentSet()->particlesInFlight.empty());
     EXPECT_EQ(m_view->getActiveLineComboCount(), 0u);
 }

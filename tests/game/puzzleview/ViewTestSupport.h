@@ -24,10 +24,10 @@
 #include "platform/gfx/HeadlessMachine.h"
 #include "platform/gui/GuiMachine.h"
 #include "platform/gui/MovieView.h"
-#include "platform/gui/Value.h"
 #include "platform/input/PadMachine.h"
 #include "support/GameDataFiles.h"
 #include "support/LogCapture.h"
+#include "support/MovieCalls.h"
 
 #include <unistd.h>
 
@@ -213,25 +213,6 @@ inline std::string joinedLines(const std::vector<std::wstring>& lines)
         text += "\n";
     }
     return text;
-}
-
-// The calls a movie received, as "method(arguments)", arguments joined by ", ".
-inline std::vector<std::string> movieCalls(const tamsic::gui::GUI* movie)
-{
-    std::vector<std::string> calls;
-    if (!movie)
-        return calls;
-    for (const auto& call : movie->getMovieView().methodCalls()) {
-        std::string text = call.method + "(";
-        for (std::size_t i = 0; i < call.arguments.size(); ++i)
-        {
-            text += i ? ", " : "";
-            for (const char16_t c : platform::gui::valueText(call.arguments[i]))
-                text += static_cast<char>(c);
-        }
-        calls.push_back(text + ")");
-    }
-    return calls;
 }
 
 // A controller the test moves by hand: grab, drag axis, offset, selection and type.
