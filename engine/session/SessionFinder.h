@@ -36,6 +36,7 @@ public:
     Signal<const SessionInfo&> sessionUpdated;
 
     void setLanPort(std::int32_t port) { m_lanPort = port; }
+    std::int32_t getLanPort() const { return m_lanPort; }
     void setLanSearchDelay(float seconds);
     void setMasterServerSearchDelay(float seconds);
     void setMasterServers(const std::vector<network::NetworkAddress>& masterServers);

@@ -189,8 +189,8 @@ void MultiplayerView::readSettings()
         if (!address.empty())
             m_masterServers.emplace_back(address, port);
     }
-    m_punchthroughPort = rules->getValue<std::int32_t>("MasterServerNATPunchthroughPort", DEFAULT_PUNCHTHROUGH_PORT);
-    m_sessionFinder->setLanPort(rules->getValue<std::int32_t>("LanServerPort", DEFAULT_LAN_PORT));
+    m_punchthroughPort = readPunchthroughPort(*rules);
+    m_sessionFinder->setLanPort(readLanServerPort(*rules));
     m_sessionFinder->setMasterServers(m_masterServers);
     m_sessionFinder->setLanSearchDelay(rules->getValue<float>("LanSearchDelay", 3.0f));
     m_sessionFinder->setMasterServerSearchDelay(rules->getValue<float>("MasterServerSearchDelay", 10.0f));

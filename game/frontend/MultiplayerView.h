@@ -5,6 +5,7 @@
 #include "engine/core/Timer.h"
 #include "engine/network/NetworkAddress.h"
 #include "engine/session/SessionInfo.h"
+#include "game/match/common/GamePorts.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,8 +33,6 @@ class MenuView;
 class MultiplayerView {
 public:
     static constexpr float AUTO_MATCH_PING_WAIT = 4.0f;
-    static constexpr std::int32_t DEFAULT_LAN_PORT = 29992;
-    static constexpr std::int32_t DEFAULT_PUNCHTHROUGH_PORT = 1338;
     static constexpr std::int32_t LOST_GAME_BARS = 6;
 
     enum class AutoMatchState : std::int32_t { Idle = 0, WaitingForList, WaitingForPings, TryNext, Joining };

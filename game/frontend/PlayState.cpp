@@ -17,6 +17,7 @@
 #include "game/frontend/MenuView.h"
 #include "game/frontend/QuarvelGame.h"
 #include "game/match/GameServer.h"
+#include "game/match/common/GamePorts.h"
 #include "game/match/common/Player.h"
 #include "game/modes/DeathmatchGameModeServer.h"
 #include "game/modes/TutorialGameModeServer.h"
@@ -49,7 +50,6 @@ namespace {
 constexpr float IMMEDIATE_QUIT = 999.0f;
 constexpr std::int32_t DEATHMATCH = 0;
 constexpr std::int32_t TUTORIAL = 3;
-constexpr std::int32_t DEFAULT_LAN_PORT = 29992;
 constexpr std::int32_t DEFAULT_PUBLIC_PORT = 29991;
 
 enum Popup : int {
@@ -305,7 +305,7 @@ void PlayState::onStartMultiplayerGame(std::int32_t type, std::int32_t modifiers
     settings.gameName = profile->getGameName();
     settings.hostName = profile->getName();
     settings.port = isPublic ? rules.getValue<std::int32_t>("PublicServerPort", DEFAULT_PUBLIC_PORT)
-                             : rules.getValue<std::int32_t>("LanServerPort", DEFAULT_LAN_PORT);
+                             : readLanServerPort(rules);
     settings.maxPlayers = maxPlayers;
     settings.isPublic = isPublic;
     try {

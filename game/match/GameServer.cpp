@@ -10,6 +10,7 @@
 #include "game/match/BaseGameModeServer.h"
 #include "game/match/ServerPlayer.h"
 #include "game/match/common/GameMessages.h"
+#include "game/match/common/GamePorts.h"
 #include "game/puzzle/BoardActionMessage.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ GameServer::GameServer(
     m_connections.push_back(m_session->playerLeft.connect(this, &GameServer::onSessionPlayerLeft));
     m_connections.push_back(m_session->gameStarted.connect(this, &GameServer::onSessionGameStarted));
 
-    const auto facilitatorPort = config.getValue("MasterServerNATPunchthroughPort", 0);
+    const std::int32_t facilitatorPort = readPunchthroughPort(config);
     if (!m_session->create(
             settings.gameName, settings.password, m_maxPlayers, settings.port, false, facilitatorPort)) {
         log(LOG_ERROR, "GameServer::GameServer() - Unable to create server session");

@@ -3,9 +3,12 @@
 #include "MenuViewFixture.h"
 #include "engine/network/NetworkPeer.h"
 #include "engine/session/PongData.h"
+#include "engine/session/Session.h"
 #include "engine/session/SessionFinder.h"
 #include "game/client/GameClient.h"
 #include "game/frontend/Version.h"
+#include "game/match/GameServer.h"
+#include "game/match/common/GamePorts.h"
 #include "support/LoopbackMasterServer.h"
 #include "support/Pump.h"
 
@@ -247,6 +250,41 @@ TEST_F(MultiplayerViewTest, AutoMatchWithNothingToFindEndsAfterThePingWait)
     EXPECT_TRUE(view.getMenuMovie().isInputEnabled());
     EXPECT_EQ(currentPopup(), 11);
     EXPECT_TRUE(m_joins.empty());
+}
+
+// Rules without the two ports: the host, the LAN search and the join read the same default each, so a
+// game hosted that way is found and reached by players whose rules lack them too.
+TEST_F(MultiplayerViewTest, HostSearchAndJoinAgreeOnThePortsTheRulesLack)
+{
+    tamsic::ConfigFile noPorts;
+    ASSERT_FALSE(noPorts.hasValue(qv::LAN_SERVER_PORT_KEY));
+    qv::GameContext::Systems systems;
+    systems.renderSystem = m_render.get();
+    systems.inputSystem = m_input.get();
+    systems.soundSystem = m_sound.get();
+    systems.guiSystem = m_gui.get();
+    systems.gameRules = &noPorts;
+    systems.userSettingsFile = &m_userSettingsFile;
+    systems.userSettings = &m_userSettings;
+    qv::GameContext context(systems);
+    context.m_popupSystem = m_context->m_popupSystem;
+    MultiplayerView view(context, makeMenu());
+    EXPECT_EQ(view.getSessionFinder().getLanPort(), qv::DEFAULT_LAN_SERVER_PORT);
+
+    std::vector<NetworkAddress> facilitators;
+    const tamsic::Connection joined = view.m_joinGame.connect(
+        [&facilitators](const NetworkAddress&, const NetworkAddress& facilitator) { facilitators.push_back(facilitator); });
+    send(view.getMenuMovie(), "JoinGame");
+    ASSERT_TRUE(view.isShowingInternetGames());
+    send(view.getServerListMovie(), "JoinGame", "127.0.0.1,4000");
+    ASSERT_EQ(facilitators.size(), 1u);
+    EXPECT_EQ(facilitators[0].port, qv::DEFAULT_PUNCHTHROUGH_PORT);
+
+    qv::GameServer::Settings settings;
+    settings.gameName = L"Ports";
+    settings.hostName = L"Host";
+    const qv::GameServer server(noPorts, settings, nullptr);
+    EXPECT_EQ(server.getSession()->getFacilitator().port, qv::DEFAULT_PUNCHTHROUGH_PORT);
 }
 
 TEST_F(MultiplayerViewTest, AutoMatchJoinsALanGameFoundByTheSearchAndGivesUpWhenItFails)
