@@ -5,10 +5,13 @@
 #include "game/frontend/OptionsView.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/PlayerProfileFiles.h"
+#include "platform/audio/ProjectDefinition.h"
+#include "platform/audio/ProjectFileParser.h"
 #include "platform/os/FileSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,6 +54,21 @@ protected:
     std::vector<std::vector<std::int32_t>> m_started;
     std::vector<bool> m_quits;
 };
+
+// The menus' music and hover sounds are in the project the game ships, not only in the fixture's own.
+TEST(MenuViewShippedSounds, TheSoundProjectHoldsEverySoundTheMenusPlay)
+{
+    platform::audio::ProjectDefinition project;
+    std::string error;
+    ASSERT_EQ(platform::audio::ProjectFileParser::parseFile(
+                  std::string(QV_SOURCE_DIR) + "/data/sounds/master/QuarvelSoundProject.fev", project, error),
+              platform::audio::ProjectFileParser::FileResult::Ok)
+        << error;
+    for (const std::string& sound : menutest::MENU_SOUNDS)
+        EXPECT_TRUE(std::any_of(project.events.begin(), project.events.end(),
+                                [&sound](const platform::audio::EventDefinition& event) { return event.path == sound; }))
+            << sound;
+}
 
 TEST_F(MenuViewTest, AMissingMovieStopsTheMenu)
 {

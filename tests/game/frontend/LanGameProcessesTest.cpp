@@ -1,0 +1,252 @@
+#include "driver/MovieScript.h"
+
+#include "support/GameDataFiles.h"
+#include "support/LoopbackMasterServer.h"
+#include "support/Pump.h"
+#include "support/TempWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using qvdriver::ScriptLine;
+
+TEST(MovieScriptTest, LinesAreReadOrRefusedWithTheirNumber)
+{
+    const qvdriver::MovieScript script = qvdriver::parseMovieScript(
+        "# the host\n\nlimit 30\nspeed 4\nwait steps 10\nwait shown MainMenu.gfx\n"
+        "wait call ServerList.gfx AddGame Host's game\nwait log A player has left\n"
+        "send ServerList.gfx JoinGame $1,$2\ncall ProfileMenu.gfx EnterProfileName Two Words\nkey 27\npad 5\n");
+    ASSERT_EQ(script.error, "");
+    ASSERT_EQ(script.lines.size(), 10u);
+    EXPECT_EQ(script.lines[0].kind, ScriptLine::Kind::Limit);
+    EXPECT_EQ(script.lines[0].lineNumber, 3);
+    EXPECT_EQ(script.lines[1].number, 4);
+    EXPECT_EQ(script.lines[4].movie, "ServerList.gfx");
+    EXPECT_EQ(script.lines[4].name, "AddGame");
+    EXPECT_EQ(script.lines[4].text, "Host's game");
+    EXPECT_EQ(script.lines[5].text, "A player has left");
+    EXPECT_EQ(script.lines[7].text, "Two Words");
+    EXPECT_EQ(script.lines[9].kind, ScriptLine::Kind::Pad);
+
+    const std::pair<const char*, const char*> faults[] = {
+        {"wait steps 1\njump 3\n", "line 2: unknown line: jump 3"},
+        {"limit 0\n", "line 1: limit takes one number from 1 to 600"},
+        {"limit 601\n", "line 1: limit takes one number from 1 to 600"},
+        {"speed 2x\n", "line 1: speed takes one number from 1 to 16"},
+        {"wait steps -1\n", "line 1: wait steps takes one number from 0 to 1000000"},
+        {"wait shown\n", "line 1: wait shown takes a movie"},
+        {"wait call ServerList.gfx\n", "line 1: wait call takes a movie, a method and maybe a text"},
+        {"wait forever\n", "line 1: unknown wait: wait forever"},
+        {"send MainMenu.gfx\n", "line 1: send takes a movie, a name and maybe a text"},
+        {"key\n", "line 1: key takes one number from 0 to 255"},
+    };
+    for (const auto& [text, error] : faults) {
+        const qvdriver::MovieScript refused = qvdriver::parseMovieScript(text);
+        EXPECT_EQ(refused.error.substr(0, std::string(error).size()), error) << text;
+        EXPECT_TRUE(refused.lines.empty()) << text;
+    }
+}
+
+// A UDP port nothing on loopback uses right now.
+std::int32_t freeUdpPort()
+{
+    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0
+        || ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (socket >= 0)
+            ::close(socket);
+        return 0;
+    }
+    ::close(socket);
+    return ntohs(address.sin_port);
+}
+
+// Two scripted games, each in its own folder with its own user folder, runtime folder and copy of the
+// rules; both are killed when the test ends, however it ends.
+class LanGameProcessesTest : public ::testing::Test {
+protected:
+    struct Game {
+        fs::path folder;
+        pid_t pid = -1;
+        int exitCode = -1;
+    };
+
+    void TearDown() override
+    {
+        for (Game* game : {&m_host, &m_joiner}) {
+            if (game->pid <= 0)
+                continue;
+            ::kill(game->pid, SIGKILL);
+            ::waitpid(game->pid, nullptr, 0);
+        }
+    }
+
+    // The folder the game runs in: the project's data, the rules with the LAN port and the loopback
+    // master server, a user folder whose settings log down to Info lines, and the script.
+    void prepare(Game& game, const std::string& name, std::int32_t lanPort, const std::string& script)
+    {
+        game.folder = m_workspace.root() / name;
+        fs::create_directories(game.folder / "home" / "Documents" / "Quarvel");
+        fs::create_directories(game.folder / "run");
+        fs::create_directory_symlink(fs::path(QV_SOURCE_DIR) / "data", game.folder / "data");
+        std::string rules = testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg");
+        const std::pair<std::string, std::string> settings[] = {{"LanServerPort", std::to_string(lanPort)},
+            {"MasterServerAddress0", "\"127.0.0.1\""}, {"MasterServerPort0", std::to_string(m_master.address().port)}};
+        for (const auto& [key, value] : settings) {
+            const std::string changed = std::regex_replace(rules, std::regex("\n" + key + " = [^\n]*\n"),
+                                                           "\n" + key + " = " + value + "\n");
+            ASSERT_NE(changed, rules) << key;
+            rules = changed;
+        }
+        ASSERT_TRUE(testsupport::writeDataFile((game.folder / "gameRules.cfg").string(), rules));
+        ASSERT_TRUE(testsupport::writeDataFile(
+            (game.folder / "home" / "Documents" / "Quarvel" / "userSettings.cfg").string(), "LogLevel = 2\n"));
+        ASSERT_TRUE(testsupport::writeDataFile((game.folder / "script.txt").string(), script));
+    }
+
+    void start(Game& game)
+    {
+        const std::string home = (game.folder / "home").string();
+        const std::string documents = (game.folder / "home" / "Documents").string();
+        const std::string runtime = (game.folder / "run").string();
+        const std::string out = (game.folder / "out.txt").string();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::chdir(game.folder.c_str()) != 0)
+                ::_exit(126);
+            ::setenv("HOME", home.c_str(), 1);
+            ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(file, 1);
+            ::dup2(file, 2);
+            ::execl(QV_SCRIPTED_GAME_PROGRAM, QV_SCRIPTED_GAME_PROGRAM, "script.txt", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        game.pid = child;
+    }
+
+    // True once the game has ended, within the pump's limit; the master server answers meanwhile.
+    bool hasEnded(Game& game)
+    {
+        return testsupport::pumpUntil({m_master.stepper()}, [&game] {
+            int status = 0;
+            if (::waitpid(game.pid, &status, WNOHANG) != game.pid)
+                return false;
+            game.pid = -1;
+            game.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return true;
+        });
+    }
+
+    static std::string read(const Game& game, const std::string& file)
+    {
+        return testsupport::readDataFile((game.folder / file).string());
+    }
+
+    // Everything a game wrote, for a failure's message.
+    static std::string report(const Game& game)
+    {
+        return "--- " + game.folder.filename().string() + " out:\n" + read(game, "out.txt") + "--- log:\n"
+               + read(game, "tamsic.log");
+    }
+
+    static std::vector<std::string> errorLines(const Game& game)
+    {
+        std::vector<std::string> errors;
+        const std::string log = read(game, "tamsic.log");
+        std::size_t at = 0;
+        while (at < log.size()) {
+            const std::size_t end = std::min(log.find('\n', at), log.size());
+            const std::string line = log.substr(at, end - at);
+            if (line.find("] Error - ") != std::string::npos || line.find("] Fatal - ") != std::string::npos)
+                errors.push_back(line);
+            at = end + 1;
+        }
+        return errors;
+    }
+
+    testsupport::TempWorkspace m_workspace;
+    testsupport::LoopbackMasterServer m_master;
+    Game m_host;
+    Game m_joiner;
+};
+
+// The head of both scripts: a profile of that name made and chosen, then the multiplayer menu.
+std::string profileAndMultiplayer(const std::string& name)
+{
+    return "limit 20\nspeed 4\n"
+           "wait shown ProfileMenu.gfx\n"
+           "call ProfileMenu.gfx EnterProfileName " + name + "\n"
+           "send ProfileMenu.gfx AddProfile 2\n"
+           "send ProfileMenu.gfx ProfileChoosen 0,0\n"
+           "wait shown MainMenu.gfx\n"
+           "send MainMenu.gfx Multiplayer\n"
+           "wait shown MultiPlayerOptions.gfx\n";
+}
+
+TEST_F(LanGameProcessesTest, OneHostsOnTheLanTheOtherFindsJoinsAndLeavesIt)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::int32_t lanPort = freeUdpPort();
+    ASSERT_GT(lanPort, 0);
+    prepare(m_host, "host", lanPort,
+            profileAndMultiplayer("Host") +
+                "send MultiPlayerOptions.gfx CreateGame\n"
+                "wait shown GameCreationMultiPlayer.gfx\n"
+                "send GameCreationMultiPlayer.gfx HostGame true\n"
+                "wait log PlayState::onJoinAccepted()\n"
+                "wait log A player wants to leave the session\n"
+                "wait log A player has left the session\n"
+                "pad 5\n"
+                "wait shown GameCreationMultiPlayer.gfx\n");
+    prepare(m_joiner, "joiner", lanPort,
+            profileAndMultiplayer("Joiner") +
+                "send MultiPlayerOptions.gfx JoinGame\n"
+                "wait shown ServerList.gfx\n"
+                "send ServerList.gfx ToggleOnlineOffline\n"
+                "wait call ServerList.gfx AddGame Host's game\n"
+                "send ServerList.gfx JoinGame $1,$2\n"
+                "wait log PlayState::onJoinAccepted()\n"
+                "wait steps 60\n"
+                "pad 5\n"
+                "wait shown ServerList.gfx\n");
+    if (HasFatalFailure())
+        return;
+    start(m_host);
+    start(m_joiner);
+
+    ASSERT_TRUE(hasEnded(m_joiner)) << report(m_joiner) << report(m_host);
+    EXPECT_EQ(m_joiner.exitCode, 0) << report(m_joiner);
+    ASSERT_TRUE(hasEnded(m_host)) << report(m_host);
+    EXPECT_EQ(m_host.exitCode, 0) << report(m_host);
+
+    // The joiner found the game at the host's LAN port on loopback.
+    EXPECT_NE(read(m_joiner, "movieCalls.log").find("ServerList.gfx AddGame(127.0.0.1, " + std::to_string(lanPort)),
+              std::string::npos)
+        << read(m_joiner, "movieCalls.log");
+    EXPECT_EQ(errorLines(m_host), std::vector<std::string>{}) << report(m_host);
+    EXPECT_EQ(errorLines(m_joiner), std::vector<std::string>{}) << report(m_joiner);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+#include "MovieScript.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace qvdriver {
+
+namespace {
+
+constexpr std::int32_t MAX_LIMIT_SECONDS = 600;
+constexpr std::int32_t MAX_SPEED = 16;
+constexpr std::int32_t MAX_WAIT_STEPS = 1000000;
+
+// The line's words: the first `count` split at blanks, the rest of the line (trimmed) as one last word.
+std::vector<std::string> splitWords(const std::string& line, std::size_t count)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (words.size() < count) {
+        at = line.find_first_not_of(" \t", at);
+        if (at == std::string::npos)
+            return words;
+        const std::size_t end = line.find_first_of(" \t", at);
+        words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end;
+        if (at == std::string::npos)
+            return words;
+    }
+    const std::size_t first = line.find_first_not_of(" \t", at);
+    if (first != std::string::npos)
+        words.push_back(line.substr(first, line.find_last_not_of(" \t\r") + 1 - first));
+    return words;
+}
+
+bool readNumber(const std::string& word, std::int32_t low, std::int32_t high, std::int32_t& number)
+{
+    const char* end = word.data() + word.size();
+    const auto [stop, error] = std::from_chars(word.data(), end, number);
+    return error == std::errc() && stop == end && number >= low && number <= high;
+}
+
+// Fills the line from its words; an error text when they do not fit its kind.
+std::string readLine(const std::vector<std::string>& words, ScriptLine& line)
+{
+    const std::string& verb = words[0];
+    const auto arity = [&words](std::size_t least, std::size_t most) {
+        return words.size() >= least && words.size() <= most;
+    };
+    using Kind = ScriptLine::Kind;
+    if (verb == "limit" || verb == "speed" || verb == "key" || verb == "pad") {
+        const bool isLimit = verb == "limit";
+        const bool isSpeed = verb == "speed";
+        line.kind = isLimit ? Kind::Limit : isSpeed ? Kind::Speed : verb == "key" ? Kind::Key : Kind::Pad;
+        const std::int32_t high = isLimit ? MAX_LIMIT_SECONDS : isSpeed ? MAX_SPEED : 255;
+        if (!arity(2, 2) || !readNumber(words[1], isLimit || isSpeed ? 1 : 0, high, line.number))
+            return verb + " takes one number from " + (isLimit || isSpeed ? "1" : "0") + " to " + std::to_string(high);
+        return {};
+    }
+    if (verb == "send" || verb == "call") {
+        line.kind = verb == "send" ? Kind::Send : Kind::Call;
+        if (!arity(3, 4))
+            return verb + " takes a movie, a name and maybe a text";
+        line.movie = words[1];
+        line.name = words[2];
+        line.text = words.size() > 3 ? words[3] : std::string();
+        return {};
+    }
+    if (verb != "wait" || words.size() < 2)
+        return "unknown line";
+    const std::string& what = words[1];
+    if (what == "steps") {
+        line.kind = Kind::WaitSteps;
+        if (!arity(3, 3) || !readNumber(words[2], 0, MAX_WAIT_STEPS, line.number))
+            return "wait steps takes one number from 0 to " + std::to_string(MAX_WAIT_STEPS);
+    } else if (what == "shown") {
+        line.kind = Kind::WaitShown;
+        if (!arity(3, 3))
+            return "wait shown takes a movie";
+        line.movie = words[2];
+    } else if (what == "call") {
+        line.kind = Kind::WaitCall;
+        if (!arity(4, 5))
+            return "wait call takes a movie, a method and maybe a text";
+        line.movie = words[2];
+        line.name = words[3];
+        line.text = words.size() > 4 ? words[4] : std::string();
+    } else if (what == "log") {
+        line.kind = Kind::WaitLog;
+        if (!arity(3, 3))
+            return "wait log takes a text";
+        line.text = words[2];
+    } else {
+        return "unknown wait";
+    }
+    return {};
+}
+
+// How many words a line's verb splits before the rest is one text.
+std::size_t splitCount(const std::string& line)
+{
+    const std::vector<std::string> head = splitWords(line, 2);
+    if (head.empty())
+        return 0;
+    if (head[0] == "send" || head[0] == "call")
+        return 3;
+    if (head[0] == "wait" && head.size() > 1)
+        return head[1] == "call" ? 4 : head[1] == "log" ? 2 : 3;
+    return 2;
+}
+
+} // namespace
+
+MovieScript parseMovieScript(const std::string& text)
+{
+    MovieScript script;
+    std::istringstream input(text);
+    std::string source;
+    std::int32_t number = 0;
+    while (std::getline(input, source)) {
+        ++number;
+        if (!source.empty() && source.back() == '\r')
+            source.pop_back();
+        const std::vector<std::string> words = splitWords(source, splitCount(source));
+        if (words.empty() || words[0].front() == '#')
+            continue;
+        ScriptLine line;
+        line.lineNumber = number;
+        line.source = source;
+        const std::string error = readLine(words, line);
+        if (!error.empty()) {
+            script.error = "line " + std::to_string(number) + ": " + error + ": " + source;
+            script.lines.clear();
+            return script;
+        }
+        script.lines.push_back(std::move(line));
+    }
+    return script;
+}
+
+} // namespace qvdriver

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qvdriver {
+
+// A script of what the player does to the game's movies, one line each, run in order; empty lines and
+// lines starting with '#' are skipped:
+//   limit <seconds>                      the wall-clock bound of every wait from here on (default 20)
+//   speed <factor>                       game time runs this many times faster than the wall clock (1..16)
+//   wait steps <n>                       n game steps
+//   wait shown <movie>                   until the movie is visible
+//   wait call <movie> <method> [<text>]  until the movie is asked for the method (its arguments holding
+//                                        the text), after the call the previous such wait matched
+//   wait log <text>                      until a log line holds the text, after the previous one matched
+//   send <movie> <command> [<argument>]  the movie sends the command (once the movie exists)
+//   call <movie> <method> [<text>]       the method of the movie is called with the text (once it exists)
+//   key <code>                           a key is released
+//   pad <button>                         a button of pad 0 is released
+// Movies are named by their file name ("ServerList.gfx"). In an argument or text, $1 to $9 stand for
+// the arguments of the call the last "wait call" matched. The run ends in order after the last line.
+struct ScriptLine {
+    enum class Kind { Limit, Speed, WaitSteps, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad };
+
+    Kind kind = Kind::WaitSteps;
+    std::int32_t number = 0;
+    std::string movie;
+    std::string name;
+    std::string text;
+    std::int32_t lineNumber = 0;
+    std::string source;
+};
+
+struct MovieScript {
+    std::vector<ScriptLine> lines;
+    // Empty when the whole text was read; else the first fault with its line number.
+    std::string error;
+};
+
+MovieScript parseMovieScript(const std::string& text);
+
+} // namespace qvdriver

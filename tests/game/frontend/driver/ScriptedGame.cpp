@@ -1,0 +1,233 @@
+#include "ScriptedGame.h"
+
+#include "engine/InputSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/TextConversion.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISystem.h"
+#include "platform/gui/MovieView.h"
+#include "platform/os/Clock.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace qvdriver {
+
+using tamsic::util::log;
+using tamsic::util::LOG_ERROR;
+
+namespace {
+
+// Bounds what a long run keeps for its waits to look through.
+constexpr std::size_t MAX_KEPT_EVENTS = 100000;
+
+std::string fileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+std::string narrow(const std::u16string& text) { return tamsic::util::wideToUtf8(tamsic::util::fromUtf16(text)); }
+
+template <typename T>
+void keepBounded(std::vector<T>& kept, std::size_t& seen)
+{
+    if (kept.size() <= MAX_KEPT_EVENTS)
+        return;
+    const std::size_t dropped = kept.size() - MAX_KEPT_EVENTS;
+    kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(dropped));
+    seen = seen > dropped ? seen - dropped : 0;
+}
+
+} // namespace
+
+ScriptedGame::ScriptedGame(MovieScript script, ScriptOutcome& outcome)
+    : m_script(std::move(script)), m_outcome(outcome), m_journal("movieCalls.log", std::ios::trunc)
+{
+    m_outcome = ScriptOutcome::Running;
+    tamsic::util::addLogTarget(this);
+    // The bounds and the clock at the head of the script hold from the start.
+    while (m_next < m_script.lines.size() && (m_script.lines[m_next].kind == ScriptLine::Kind::Limit
+                                              || m_script.lines[m_next].kind == ScriptLine::Kind::Speed))
+        runLine(m_script.lines[m_next++]);
+    startLine();
+}
+
+ScriptedGame::~ScriptedGame()
+{
+    tamsic::util::removeLogTarget(this);
+    if (m_outcome == ScriptOutcome::Running)
+        m_outcome = ScriptOutcome::GameEnded;
+}
+
+void ScriptedGame::write(const std::wstring& line, std::int32_t)
+{
+    m_logLines.push_back(tamsic::util::wideToUtf8(line));
+    keepBounded(m_logLines, m_logLinesSeen);
+}
+
+void ScriptedGame::update(float dt)
+{
+    QuarvelGame::update(dt);
+    recordCalls();
+    if (m_outcome != ScriptOutcome::Running)
+        return;
+    while (m_next < m_script.lines.size() && runLine(m_script.lines[m_next])) {
+        ++m_next;
+        startLine();
+    }
+    if (m_next == m_script.lines.size()) {
+        m_outcome = ScriptOutcome::Done;
+        quit();
+        return;
+    }
+    if (std::chrono::steady_clock::now() > m_deadline)
+        fail(ScriptOutcome::OutOfTime, "ran out of time");
+}
+
+void ScriptedGame::startLine()
+{
+    m_stepsWaited = 0;
+    m_deadline = std::chrono::steady_clock::now() + m_limit;
+}
+
+void ScriptedGame::recordCalls()
+{
+    if (getGUISystem() == nullptr)
+        return;
+    for (tamsic::gui::GUI* gui : getGUISystem()->getGUIs()) {
+        platform::gui::MovieView& view = gui->getMovieView();
+        const std::string movie = fileNameOf(gui->getName());
+        for (const auto& call : view.methodCalls()) {
+            Event event{movie, call.method, {}};
+            m_journal << movie << ' ' << call.method << '(';
+            for (const platform::gui::Value& value : call.arguments) {
+                event.arguments.push_back(narrow(platform::gui::valueText(value)));
+                m_journal << (event.arguments.size() > 1 ? ", " : "") << event.arguments.back();
+            }
+            m_journal << ")\n";
+            m_calls.push_back(std::move(event));
+        }
+        view.clearRecords();
+    }
+    m_journal.flush();
+    keepBounded(m_calls, m_callsSeen);
+}
+
+bool ScriptedGame::runLine(const ScriptLine& line)
+{
+    using Kind = ScriptLine::Kind;
+    switch (line.kind) {
+    case Kind::Limit:
+        m_limit = std::chrono::seconds(line.number);
+        return true;
+    case Kind::Speed: {
+        const std::uint32_t start = platform::os::clockMilliseconds();
+        const auto factor = static_cast<std::uint32_t>(line.number);
+        setClock([start, factor] { return (platform::os::clockMilliseconds() - start) * factor; });
+        return true;
+    }
+    case Kind::WaitSteps:
+        return m_stepsWaited++ >= line.number;
+    case Kind::WaitShown: {
+        const tamsic::gui::GUI* movie = findMovie(line.movie);
+        return movie != nullptr && movie->isVisible();
+    }
+    case Kind::WaitCall:
+        return findCall(line);
+    case Kind::WaitLog:
+        return findLogLine(line);
+    case Kind::Send:
+    case Kind::Call: {
+        tamsic::gui::GUI* movie = findMovie(line.movie);
+        if (movie == nullptr)
+            return false;
+        const std::string text = substitute(line.text);
+        if (line.kind == Kind::Send)
+            movie->getMovieView().sendCommand(line.name, text);
+        else if (text.empty())
+            movie->invokeMethod(line.name, "");
+        else
+            movie->invokeMethod(line.name, "%ls", tamsic::util::toWide(text));
+        return true;
+    }
+    case Kind::Key:
+        getInputSystem()->keyUp.emit(line.number);
+        return true;
+    case Kind::Pad:
+        getInputSystem()->padButtonUp.emit(0, line.number);
+        return true;
+    }
+    return true;
+}
+
+bool ScriptedGame::findCall(const ScriptLine& line)
+{
+    for (; m_callsSeen < m_calls.size(); ++m_callsSeen) {
+        const Event& call = m_calls[m_callsSeen];
+        if (call.movie != line.movie || call.method != line.name)
+            continue;
+        std::string joined;
+        for (const std::string& argument : call.arguments)
+            joined += (joined.empty() ? "" : ",") + argument;
+        if (joined.find(substitute(line.text)) == std::string::npos)
+            continue;
+        m_matchedArguments = call.arguments;
+        ++m_callsSeen;
+        return true;
+    }
+    return false;
+}
+
+bool ScriptedGame::findLogLine(const ScriptLine& line)
+{
+    const std::string text = substitute(line.text);
+    for (; m_logLinesSeen < m_logLines.size(); ++m_logLinesSeen) {
+        if (m_logLines[m_logLinesSeen].find(text) != std::string::npos) {
+            ++m_logLinesSeen;
+            return true;
+        }
+    }
+    return false;
+}
+
+tamsic::gui::GUI* ScriptedGame::findMovie(const std::string& fileName) const
+{
+    if (getGUISystem() == nullptr)
+        return nullptr;
+    tamsic::gui::GUI* found = nullptr;
+    // A visible one first: some movies are loaded more than once.
+    for (tamsic::gui::GUI* gui : getGUISystem()->getGUIs()) {
+        if (fileNameOf(gui->getName()) != fileName)
+            continue;
+        if (gui->isVisible())
+            return gui;
+        if (found == nullptr)
+            found = gui;
+    }
+    return found;
+}
+
+std::string ScriptedGame::substitute(const std::string& text) const
+{
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool isReference = text[i] == '$' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9';
+        if (!isReference) {
+            result += text[i];
+            continue;
+        }
+        const auto index = static_cast<std::size_t>(text[++i] - '1');
+        if (index < m_matchedArguments.size())
+            result += m_matchedArguments[index];
+    }
+    return result;
+}
+
+void ScriptedGame::fail(ScriptOutcome outcome, const std::string& why)
+{
+    const ScriptLine& line = m_script.lines[m_next];
+    const std::string text = "Script line " + std::to_string(line.lineNumber) + " " + why + ": " + line.source;
+    log(LOG_ERROR, text);
+    std::cerr << text << std::endl;
+    m_outcome = outcome;
+    quit();
+}
+
+} // namespace qvdriver

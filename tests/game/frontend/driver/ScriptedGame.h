@@ -1,0 +1,63 @@
+#pragma once
+
+#include "MovieScript.h"
+
+#include "engine/core/LogTarget.h"
+#include "game/frontend/QuarvelGame.h"
+
+#include <chrono>
+#include <cstddef>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace qvdriver {
+
+// How a scripted run ended, beyond the game's own exit code.
+enum class ScriptOutcome { Running, Done, OutOfTime, GameEnded };
+
+// The shipped game whose player follows a movie script: after each game step the next lines run as
+// far as their waits allow. Every movie call is written to "movieCalls.log" in the working directory.
+// A wait that outlasts its limit ends the run with an Error line; so does the game ending before the
+// last line.
+class ScriptedGame : public qv::QuarvelGame, private tamsic::util::LogTarget {
+public:
+    ScriptedGame(MovieScript script, ScriptOutcome& outcome);
+    ~ScriptedGame() override;
+
+protected:
+    void update(float dt) override;
+
+private:
+    struct Event {
+        std::string movie;
+        std::string method;
+        std::vector<std::string> arguments;
+    };
+
+    void write(const std::wstring& line, std::int32_t level) override;
+    void recordCalls();
+    // True when the current line is done and the next may run.
+    bool runLine(const ScriptLine& line);
+    bool findCall(const ScriptLine& line);
+    bool findLogLine(const ScriptLine& line);
+    tamsic::gui::GUI* findMovie(const std::string& fileName) const;
+    std::string substitute(const std::string& text) const;
+    void startLine();
+    void fail(ScriptOutcome outcome, const std::string& why);
+
+    MovieScript m_script;
+    ScriptOutcome& m_outcome;
+    std::size_t m_next = 0;
+    std::int32_t m_stepsWaited = 0;
+    std::chrono::seconds m_limit{20};
+    std::chrono::steady_clock::time_point m_deadline;
+    std::vector<Event> m_calls;
+    std::size_t m_callsSeen = 0;
+    std::vector<std::string> m_matchedArguments;
+    std::vector<std::string> m_logLines;
+    std::size_t m_logLinesSeen = 0;
+    std::ofstream m_journal;
+};
+
+} // namespace qvdriver
