@@ -15,6 +15,7 @@
 #include "game/abilityvisuals/BlackHoleAbilityVisualizer.h"
 #include "game/abilityvisuals/GamepadResourceAbilityMenu.h"
 #include "game/abilityvisuals/MissileReflectorAbilityVisualizer.h"
+#include "game/abilityvisuals/MissileVisualizer.h"
 #include "game/abilityvisuals/MissileVisualizerManager.h"
 #include "game/abilityvisuals/MouseResourceAbilityMenu.h"
 #include "game/abilityvisuals/PowerUpAbilityVisualizer.h"
@@ -122,6 +123,12 @@ ResourceAbilitySystemClient::~ResourceAbilitySystemClient()
 
 void ResourceAbilitySystemClient::loadResources(AbilityClientContext& context)
 {
+    // Without the cities' definitions no missile can fly; every other visual still can.
+    try {
+        MissileVisualizer::loadResources(context);
+    } catch (const std::runtime_error& error) {
+        tamsic::util::log(tamsic::util::LOG_ERROR, L"ResourceAbilitySystemClient: no missile is shown: ", error.what());
+    }
     PuzzleLockAbilityVisualizer::loadResources(context);
     MissileReflectorAbilityVisualizer::loadResources(context);
     BlackHoleAbilityVisualizer::loadResources(context);
@@ -142,6 +149,7 @@ void ResourceAbilitySystemClient::loadResources(AbilityClientContext& context)
 
 void ResourceAbilitySystemClient::releaseResources()
 {
+    MissileVisualizer::releaseResources();
     PuzzleLockAbilityVisualizer::releaseResources();
     MissileReflectorAbilityVisualizer::releaseResources();
     BlackHoleAbilityVisualizer::releaseResources();

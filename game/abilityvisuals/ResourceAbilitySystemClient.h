@@ -49,7 +49,9 @@ public:
                                 PuzzleController* controller, PuzzleView* view, std::int32_t gameModeType);
     ~ResourceAbilitySystemClient() override;
 
-    // The shared pools of every visual, for the whole run.
+    // The shared pools of every visual and missile, for the whole run; loading needs only the engine
+    // systems and the rules, never a game. Cities' definitions that do not parse leave the missiles
+    // without pools (one Error line) and the rest loads. Release before the engine systems go.
     static void loadResources(AbilityClientContext& context);
     static void releaseResources();
     static std::size_t getDisruptPoolSize();

@@ -17,7 +17,17 @@
 #include "engine/scene/ModelLoader.h"
 #include "engine/scene/Projection.h"
 #include "engine/session/Session.h"
+#include "game/match/common/ResourceAbilityType.h"
+#include "game/abilityvisuals/BlackHoleAbilityVisualizer.h"
+#include "game/abilityvisuals/MissilePools.h"
+#include "game/abilityvisuals/MissileReflectorAbilityVisualizer.h"
+#include "game/abilityvisuals/PowerUpAbilityVisualizer.h"
+#include "game/abilityvisuals/PuzzleLockAbilityVisualizer.h"
+#include "game/abilityvisuals/RadarJamAbilityVisualizer.h"
+#include "game/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/GameClient.h"
+#include "game/client/modes/ClientModeResources.h"
+#include "game/client/systems/FoeRepairVisualizer.h"
 #include "game/client/modes/BaseGameModeClient.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
@@ -164,6 +174,51 @@ public:
     std::unique_ptr<qv::GameView> gameView;
     std::unique_ptr<qv::PuzzleModel> puzzleModel;
     std::unique_ptr<qv::PuzzleView> puzzleView;
+};
+
+// One shared pool of the client modes' systems: what it holds now and what it holds when nothing
+// is lent out.
+struct SharedPool {
+    std::string name;
+    std::size_t available = 0;
+    std::size_t full = 0;
+};
+
+// Every pool the client modes' systems lend from, as the run's resources load them.
+inline std::vector<SharedPool> sharedPools()
+{
+    using qv::MissilePools;
+    const MissilePools& missiles = MissilePools::shared();
+    const auto missile = [&](const char* name, std::int32_t type, std::int32_t part) {
+        return SharedPool{name, missiles.available(type, part), MissilePools::SETS_PER_POOL};
+    };
+    return {
+        missile("missile", qv::ABILITY_MISSILE, 0),
+        missile("triple missile 1", qv::ABILITY_TRIPLE_MISSILE, 0),
+        missile("triple missile 2", qv::ABILITY_TRIPLE_MISSILE, 1),
+        missile("triple missile 3", qv::ABILITY_TRIPLE_MISSILE, 2),
+        missile("monster missile", qv::ABILITY_MONSTER_MISSILE, 0),
+        missile("missile defense", qv::ABILITY_MISSILE_DEFENSE, 0),
+        {"puzzle lock", qv::PuzzleLockAbilityVisualizer::getPoolSize(), qv::PuzzleLockAbilityVisualizer::POOL_SIZE},
+        {"reflector", qv::MissileReflectorAbilityVisualizer::getPoolSize(),
+         qv::MissileReflectorAbilityVisualizer::POOL_SIZE},
+        {"black hole", qv::BlackHoleAbilityVisualizer::getPoolSize(), qv::BlackHoleAbilityVisualizer::POOL_SIZE},
+        {"radar jam", qv::RadarJamAbilityVisualizer::getPoolSize(), qv::RadarJamAbilityVisualizer::POOL_SIZE},
+        {"power up", qv::PowerUpAbilityVisualizer::getPoolSize(), qv::PowerUpAbilityVisualizer::POOL_SIZE},
+        {"disrupt thunder", qv::ResourceAbilitySystemClient::getDisruptPoolSize(),
+         qv::ResourceAbilitySystemClient::DISRUPT_POOL_SIZE},
+        {"foe repair", qv::FoeRepairVisualizer::getPoolSize(), qv::FoeRepairVisualizer::POOL_SIZE},
+    };
+}
+
+// The run's shared pools, loaded as the play state loads them and released when the test is done
+// with them, before the engine systems go.
+class LoadedResources {
+public:
+    explicit LoadedResources(qv::GameContext& context) { qv::ClientModeResources::load(context); }
+    ~LoadedResources() { qv::ClientModeResources::release(); }
+    LoadedResources(const LoadedResources&) = delete;
+    LoadedResources& operator=(const LoadedResources&) = delete;
 };
 
 // A movie argument as the tests write it: numbers plainly, texts as UTF-8.
