@@ -1,53 +1,63 @@
 #include "engine/network/BitStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tamsic::network {
 
-BitStream::BitStream(std::vector<std::uint8_t> storage) : m_bytes(std::move(storage))
+namespace {
+
+// Enough for most messages in one step, so a fresh stream rarely grows twice.
+constexpr std::size_t MIN_CAPACITY = 64;
+
+} // namespace
+
+void BitStream::grow(std::size_t bytes, std::size_t keep)
 {
-    m_bytes.clear();
+    const std::size_t capacity = std::max({bytes, MIN_CAPACITY, m_capacity * 2});
+    std::unique_ptr<std::uint8_t[]> storage = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    if (keep > 0)
+        std::memcpy(storage.get(), m_storage.get(), keep);
+    m_storage = std::move(storage);
+    m_capacity = capacity;
 }
 
-std::vector<std::uint8_t> BitStream::releaseStorage()
+void BitStream::prepareWrite(std::size_t extra)
 {
-    std::vector<std::uint8_t> storage = std::move(m_bytes);
-    storage.clear();
-    m_bytes.clear();
-    m_view = nullptr;
-    m_bitsWritten = 0;
-    m_readPosition = 0;
-    return storage;
-}
-
-void BitStream::own()
-{
-    if (m_view == nullptr)
+    const std::size_t size = getByteSize();
+    if (m_view == nullptr) {
+        if (size + extra > m_capacity)
+            grow(size + extra, size);
         return;
-    m_bytes.assign(m_view, m_view + getByteSize());
+    }
+    if (size + extra > m_capacity)
+        grow(size + extra, 0);
+    std::memcpy(m_storage.get(), m_view, size);
     m_view = nullptr;
 }
 
 void BitStream::writeBit(bool bit)
 {
-    own();
+    prepareWrite(1);
     const std::size_t offset = m_bitsWritten % 8;
+    std::uint8_t& last = m_storage[m_bitsWritten / 8];
     if (offset == 0)
-        m_bytes.push_back(0);
+        last = 0;
     if (bit)
-        m_bytes.back() |= static_cast<std::uint8_t>(0x80u >> offset);
+        last |= static_cast<std::uint8_t>(0x80u >> offset);
     ++m_bitsWritten;
 }
 
 void BitStream::writeByte(std::uint8_t byte)
 {
-    own();
+    prepareWrite(1);
     const std::size_t offset = m_bitsWritten % 8;
+    const std::size_t index = m_bitsWritten / 8;
     if (offset == 0) {
-        m_bytes.push_back(byte);
+        m_storage[index] = byte;
     } else {
-        m_bytes.back() |= static_cast<std::uint8_t>(byte >> offset);
-        m_bytes.push_back(static_cast<std::uint8_t>(byte << (8 - offset)));
+        m_storage[index] |= static_cast<std::uint8_t>(byte >> offset);
+        m_storage[index + 1] = static_cast<std::uint8_t>(byte << (8 - offset));
     }
     m_bitsWritten += 8;
 }
@@ -56,30 +66,22 @@ void BitStream::writeBytes(const std::uint8_t* data, std::size_t count)
 {
     if (count == 0)
         return;
-    own();
-    if (m_bitsWritten % 8 == 0) {
-        m_bytes.insert(m_bytes.end(), data, data + count);
-        m_bitsWritten += count * 8;
+    if (m_bitsWritten % 8 != 0) {
+        for (std::size_t i = 0; i < count; ++i)
+            writeByte(data[i]);
         return;
     }
-    for (std::size_t i = 0; i < count; ++i)
-        writeByte(data[i]);
+    prepareWrite(count);
+    std::memcpy(m_storage.get() + m_bitsWritten / 8, data, count);
+    m_bitsWritten += count * 8;
 }
 
 void BitStream::assign(const std::uint8_t* data, std::size_t count)
 {
     m_view = nullptr;
-    m_bytes.assign(data, data + count);
-    m_bitsWritten = count * 8;
+    m_bitsWritten = 0;
     m_readPosition = 0;
-}
-
-void BitStream::view(const std::uint8_t* data, std::size_t count)
-{
-    m_bytes.clear();
-    m_view = count > 0 ? data : nullptr;
-    m_bitsWritten = count * 8;
-    m_readPosition = 0;
+    writeBytes(data, count);
 }
 
 bool BitStream::readBit(bool& bit)

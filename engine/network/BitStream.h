@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace tamsic::network {
 
@@ -12,12 +12,21 @@ namespace tamsic::network {
 class BitStream {
 public:
     BitStream() = default;
-    explicit BitStream(std::vector<std::uint8_t> storage);
 
-    // Whether the stream holds byte storage of its own worth handing back.
-    bool hasStorage() const { return m_bytes.capacity() != 0; }
-    // Hands the byte storage back (emptied, capacity kept) so it can be reused.
-    std::vector<std::uint8_t> releaseStorage();
+    // Empties the stream for its next use. Storage of up to keepCapacity bytes stays, so a reused
+    // stream writes without allocating; larger storage is let go.
+    void clear(std::size_t keepCapacity)
+    {
+        if (m_capacity > keepCapacity) {
+            m_storage.reset();
+            m_capacity = 0;
+        }
+        m_view = nullptr;
+        m_bitsWritten = 0;
+        m_readPosition = 0;
+    }
+    // Bytes the stream can hold before it grows.
+    std::size_t getCapacity() const { return m_capacity; }
 
     void writeBit(bool bit);
     void writeByte(std::uint8_t byte);
@@ -31,20 +40,28 @@ public:
     void assign(const std::uint8_t* data, std::size_t count);
     // Replaces the contents with bytes kept elsewhere, read in place (a received payload); the owner
     // keeps them alive for as long as the stream uses them. A write first copies them into the stream.
-    void view(const std::uint8_t* data, std::size_t count);
+    void view(const std::uint8_t* data, std::size_t count)
+    {
+        m_view = count > 0 ? data : nullptr;
+        m_bitsWritten = count * 8;
+        m_readPosition = 0;
+    }
 
     std::size_t getBitsWritten() const { return m_bitsWritten; }
     std::size_t getBitsLeft() const { return m_bitsWritten > m_readPosition ? m_bitsWritten - m_readPosition : 0; }
     std::size_t getReadPosition() const { return m_readPosition; }
     void setReadPosition(std::size_t bit) { m_readPosition = bit; }
     std::size_t getByteSize() const { return (m_bitsWritten + 7) / 8; }
-    const std::uint8_t* getData() const { return m_view != nullptr ? m_view : m_bytes.data(); }
+    const std::uint8_t* getData() const { return m_view != nullptr ? m_view : m_storage.get(); }
 
 private:
-    // Makes a viewed stream its own before a write.
-    void own();
+    // Makes a viewed stream its own, with room for at least extra more bytes.
+    void prepareWrite(std::size_t extra);
+    // Storage for at least bytes bytes, keeping the first `keep` of the current contents.
+    void grow(std::size_t bytes, std::size_t keep);
 
-    std::vector<std::uint8_t> m_bytes;
+    std::unique_ptr<std::uint8_t[]> m_storage;
+    std::size_t m_capacity = 0;
     const std::uint8_t* m_view = nullptr;
     std::size_t m_bitsWritten = 0;
     std::size_t m_readPosition = 0;

@@ -1,127 +1,98 @@
 #include "engine/network/MessagePayload.h"
 
-#include <memory>
-#include <new>
-#include <vector>
+#include <algorithm>
 
 namespace tamsic::network {
 
 namespace {
 
-// Bounds on what the pool keeps, so one huge message or a burst of messages does not pin memory.
-constexpr std::size_t MAX_POOLED_BUFFERS = 256;
-constexpr std::size_t MAX_POOLED_CAPACITY = 64 * 1024;
-constexpr std::size_t MAX_POOLED_BLOCKS = 1024;
-
-// Set once the thread's pool is gone, so messages that outlive it (held in static storage, say)
-// simply free their storage. A plain bool needs no destructor and stays readable to the end.
-thread_local bool t_poolGone = false;
-
-struct Pool {
-    std::vector<std::vector<std::uint8_t>> buffers;
-    // Blocks that held a payload; all of one size.
-    std::vector<void*> blocks;
-    std::size_t blockSize = 0;
-
-    ~Pool()
-    {
-        for (void* block : blocks)
-            ::operator delete(block);
-        t_poolGone = true;
-    }
-};
-
-Pool& pool()
-{
-    thread_local Pool instance;
-    return instance;
-}
-
-std::vector<std::uint8_t> takeBuffer()
-{
-    if (t_poolGone)
-        return {};
-    auto& buffers = pool().buffers;
-    if (buffers.empty())
-        return {};
-    std::vector<std::uint8_t> buffer = std::move(buffers.back());
-    buffers.pop_back();
-    return buffer;
-}
-
-void returnBuffer(std::vector<std::uint8_t> buffer)
-{
-    if (t_poolGone)
-        return;
-    auto& buffers = pool().buffers;
-    if (buffers.size() >= MAX_POOLED_BUFFERS || buffer.capacity() > MAX_POOLED_CAPACITY || buffer.capacity() == 0)
-        return;
-    buffers.push_back(std::move(buffer));
-}
-
-void* takeBlock(std::size_t size)
-{
-    if (!t_poolGone) {
-        Pool& shared = pool();
-        if (shared.blockSize == size && !shared.blocks.empty()) {
-            void* block = shared.blocks.back();
-            shared.blocks.pop_back();
-            return block;
-        }
-    }
-    return ::operator new(size);
-}
-
-void returnBlock(void* block, std::size_t size)
-{
-    if (!t_poolGone) {
-        Pool& shared = pool();
-        if (shared.blockSize == 0)
-            shared.blockSize = size;
-        if (shared.blockSize == size && shared.blocks.size() < MAX_POOLED_BLOCKS) {
-            shared.blocks.push_back(block);
-            return;
-        }
-    }
-    ::operator delete(block);
-}
+// Bounds on what the free list keeps, so one huge message or a burst of messages does not pin memory.
+constexpr std::size_t MAX_FREE_PAYLOADS = 1024;
+constexpr std::size_t MAX_KEPT_CAPACITY = 64 * 1024;
+constexpr std::size_t MAX_KEPT_BYTES = 16 * 1024 * 1024;
 
 } // namespace
 
-MessagePayload::Ref MessagePayload::make(bool forWriting)
-{
-    void* block = takeBlock(sizeof(MessagePayload));
-    try {
-        return Ref(std::construct_at(static_cast<MessagePayload*>(block), forWriting));
-    } catch (...) {
-        returnBlock(block, sizeof(MessagePayload));
-        throw;
+// The thread's free payloads, linked through the payloads themselves. The list is the sole owner of
+// the payloads on it; a payload in use is owned by the messages holding it (MessagePayload::Ref).
+// Its state is plain data read straight from thread storage; the one object with a destructor,
+// which deletes what is left when the thread ends, is touched once, when the list is first used.
+class PayloadFreeList {
+public:
+    static MessagePayload* take()
+    {
+        MessagePayload* payload = t_head;
+        if (payload == nullptr)
+            return nullptr;
+        t_head = payload->m_nextFree;
+        payload->m_nextFree = nullptr;
+        --t_count;
+        t_keptBytes -= payload->m_stream.getCapacity();
+        return payload;
     }
+
+    // False when the list cannot take it; the caller deletes it then.
+    static bool give(MessagePayload* payload)
+    {
+        if (t_gone || t_count >= MAX_FREE_PAYLOADS)
+            return false;
+        if (!t_cleanupSet)
+            setCleanup();
+        BitStream& stream = payload->m_stream;
+        const std::size_t room = std::min(MAX_KEPT_CAPACITY, MAX_KEPT_BYTES - t_keptBytes);
+        stream.clear(room);
+        t_keptBytes += stream.getCapacity();
+        payload->m_nextFree = t_head;
+        t_head = payload;
+        ++t_count;
+        return true;
+    }
+
+private:
+    struct Cleanup {
+        ~Cleanup()
+        {
+            t_gone = true;
+            while (MessagePayload* payload = take())
+                delete payload;
+        }
+    };
+
+    static void setCleanup()
+    {
+        thread_local Cleanup cleanup;
+        (void)cleanup;
+        t_cleanupSet = true;
+    }
+
+    static thread_local MessagePayload* t_head;
+    static thread_local std::size_t t_count;
+    static thread_local std::size_t t_keptBytes;
+    static thread_local bool t_cleanupSet;
+    // Set once the thread's list is gone, so payloads that outlive it (messages held in static
+    // storage, say) are simply deleted.
+    static thread_local bool t_gone;
+};
+
+thread_local MessagePayload* PayloadFreeList::t_head = nullptr;
+thread_local std::size_t PayloadFreeList::t_count = 0;
+thread_local std::size_t PayloadFreeList::t_keptBytes = 0;
+thread_local bool PayloadFreeList::t_cleanupSet = false;
+thread_local bool PayloadFreeList::t_gone = false;
+
+MessagePayload::Ref MessagePayload::make()
+{
+    if (MessagePayload* payload = PayloadFreeList::take())
+        return Ref(payload);
+    return Ref(new MessagePayload());
 }
 
-void MessagePayload::destroy(MessagePayload* payload)
+void MessagePayload::recycle(MessagePayload* payload)
 {
-    std::destroy_at(payload);
-    returnBlock(payload, sizeof(MessagePayload));
-}
-
-MessagePayload::MessagePayload(bool forWriting)
-{
-    if (forWriting)
-        m_stream = BitStream(takeBuffer());
-}
-
-MessagePayload::~MessagePayload()
-{
-    // A received payload read in place has none (unless it was written to).
-    if (m_stream.hasStorage())
-        returnBuffer(m_stream.releaseStorage());
-}
-
-void MessagePayload::adopt(platform::net::PacketBytes&& bytes, std::size_t offset, std::size_t length)
-{
-    m_source = std::move(bytes);
-    m_stream.view(m_source.data() + offset, length);
+    // The packet goes back to the transport now, not when the payload is next used.
+    payload->m_source.reset();
+    if (!PayloadFreeList::give(payload))
+        delete payload;
 }
 
 } // namespace tamsic::network

@@ -22,7 +22,7 @@ NetworkMessage::NetworkMessage(std::uint32_t id, std::uint32_t senderTime, std::
 
 NetworkMessage::NetworkMessage(std::uint32_t id, std::uint32_t senderTime, std::uint32_t receiveTime,
     platform::net::PacketBytes&& bytes, std::size_t offset, std::size_t length)
-    : m_payload(MessagePayload::make(false))
+    : m_payload(MessagePayload::make())
     , m_id(id)
     , m_senderTime(senderTime)
     , m_receiveTime(receiveTime)

@@ -3,6 +3,8 @@
 // ping-pong at a low rate. Both sides run the same loop (send up to the window, service each host
 // until it has no event, flush), each pair interleaved several times, and the ratio is printed per size,
 // from wall-clock time and from the thread's processor time (which a busy machine disturbs far less).
+// Each side's run stays a function of its own, so an instruction profile (callgrind's toggle-collect
+// on BarePair::stream and PeerPair::stream) counts the two sides apart.
 
 #include "engine/network/HashString.h"
 #include "engine/network/MessageFrame.h"
@@ -165,7 +167,7 @@ public:
         return packet;
     }
 
-    Run stream(std::size_t payloadSize)
+    [[gnu::noinline]] Run stream(std::size_t payloadSize)
     {
         std::vector<std::uint8_t> payload(payloadSize, 0x5A);
         Run run;
@@ -266,7 +268,7 @@ public:
         return message;
     }
 
-    Run stream(std::size_t payloadSize)
+    [[gnu::noinline]] Run stream(std::size_t payloadSize)
     {
         std::vector<std::uint8_t> payload(payloadSize, 0x5A);
         Run run;

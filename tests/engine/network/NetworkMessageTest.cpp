@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,6 +162,65 @@ TEST(NetworkMessageTest, ReceivedPacketIsReadInPlaceAndCopiedOnWrite)
     EXPECT_EQ(message.readInt8(), 0x42);
     message.setReadPosition(8);
     EXPECT_EQ(message.readInt32(), 5);
+}
+
+// Payloads are reused once their last message is gone: whatever the last use was, the next message
+// starts empty, writes its own bytes and reads nothing of the old ones.
+TEST(NetworkMessageTest, AReusedPayloadStartsEmpty)
+{
+    const std::vector<std::uint8_t> large(100000, 0xAB);
+    const std::vector<std::function<void()>> lastUses = {
+        [&] { NetworkMessage(1).writeBytes(large.data(), large.size(), false); },
+        [] { NetworkMessage(1).writeInt32(-1); },
+        [] {
+            NetworkMessage odd(1);
+            odd.writeBool(true);
+            odd.readBool();
+        },
+        [] { NetworkMessage(1, 0, 0, platform::net::PacketBytes(std::vector<std::uint8_t>(40, 0xFF)), 0, 40); },
+    };
+    for (std::size_t i = 0; i < lastUses.size(); ++i) {
+        SCOPED_TRACE("last use " + std::to_string(i));
+        lastUses[i]();
+        NetworkMessage message(2);
+        EXPECT_EQ(message.getDataSize(), 0u);
+        EXPECT_EQ(message.getReadPosition(), 0u);
+        EXPECT_EQ(message.readInt8(), 0);
+        message.writeBool(true);
+        message.writeInt32(0x12345678);
+        EXPECT_EQ(bytesOf(message), (std::vector<std::uint8_t>{0xBC, 0x2B, 0x1A, 0x09, 0x00}));
+    }
+}
+
+// Writes past the room a payload has keep what came before, aligned or not, written or received.
+TEST(NetworkMessageTest, GrowingPayloadsKeepTheirContents)
+{
+    std::vector<std::uint8_t> pattern(300);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    for (const bool oddBit : {false, true}) {
+        SCOPED_TRACE(oddBit ? "after one bit" : "aligned");
+        NetworkMessage message(1);
+        if (oddBit)
+            message.writeBool(true);
+        for (std::size_t i = 0; i < pattern.size(); i += 60)
+            message.writeBytes(pattern.data() + i, 60, false);
+        message.writeInt8(0x5A);
+        EXPECT_EQ(message.getDataSize(), pattern.size() + 1 + (oddBit ? 1 : 0));
+        if (oddBit) {
+            EXPECT_TRUE(message.readBool());
+        }
+        std::vector<std::uint8_t> read(pattern.size());
+        EXPECT_TRUE(message.readRaw(read.data(), read.size()));
+        EXPECT_EQ(read, pattern);
+        EXPECT_EQ(message.readInt8(), 0x5A);
+    }
+
+    NetworkMessage received(1, 0, 0, platform::net::PacketBytes(std::vector<std::uint8_t>(pattern)), 0, pattern.size());
+    received.writeBytes(pattern.data(), pattern.size(), false);
+    std::vector<std::uint8_t> twice = pattern;
+    twice.insert(twice.end(), pattern.begin(), pattern.end());
+    EXPECT_EQ(bytesOf(received), twice);
 }
 
 // The sender's text is made from the endpoint on the first ask; a text set later wins.
