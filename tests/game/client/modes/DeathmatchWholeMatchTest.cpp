@@ -1,0 +1,430 @@
+#include "ClientModeFixture.h"
+
+#include "engine/graphics/Shader.h"
+#include "game/client/modes/DeathmatchGameModeClient.h"
+#include "game/client/systems/DPCHud.h"
+#include "game/match/DPCMission.h"
+#include "game/match/DPCMissionDef.h"
+#include "game/match/ServerPlayer.h"
+#include "game/match/common/GameMessages.h"
+#include "game/match/common/Player.h"
+#include "game/modes/DeathmatchGameModeServer.h"
+#include "game/puzzle/board/SlideDirection.h"
+#include "game/world/City.h"
+#include "game/world/Globe.h"
+#include "platform/gfx/Effect.h"
+#include "support/BoardMoves.h"
+#include "support/LoopbackMatch.h"
+#include "support/MovieFiles.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace clientmodetest {
+namespace {
+
+using qv::DeathmatchGameModeClient;
+using tamsic::gui::GUI;
+
+// A '*' in the pattern stands for any run of characters.
+bool globMatch(const std::string& pattern, const std::string& text)
+{
+    std::size_t p = 0;
+    std::size_t t = 0;
+    std::size_t star = std::string::npos;
+    std::size_t resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+// What a client's screen went through, step by step: every call the watched movies received and
+// every time one was shown or hidden, as "movie: Method(args)", "movie shown" and "movie hidden",
+// with the test's own marks between them. A movie is looked up each step, so one that is rebuilt
+// (a city's panel) is followed from its first call.
+class MovieTimeline {
+public:
+    using Source = std::function<const GUI*()>;
+    struct Entry {
+        int step;
+        std::string text;
+    };
+
+    // Calls of the periodic methods are kept only when another method came between.
+    void watch(std::string name, Source source, std::set<std::string> periodic = {})
+    {
+        Watched watched;
+        watched.name = std::move(name);
+        watched.source = std::move(source);
+        watched.periodic = std::move(periodic);
+        m_watched.push_back(std::move(watched));
+    }
+
+    void collect(int step)
+    {
+        for (Watched& watched : m_watched) {
+            const GUI* const movie = watched.source();
+            if (movie != watched.movie) {
+                watched.movie = movie;
+                watched.seen = 0;
+                watched.visible = false;
+                watched.lastMethod.clear();
+            }
+            if (movie == nullptr)
+                continue;
+            const auto& calls = movie->getMovieView().methodCalls();
+            for (; watched.seen < calls.size(); ++watched.seen) {
+                const auto& call = calls[watched.seen];
+                const bool repeat = watched.periodic.count(call.method) != 0 && call.method == watched.lastMethod;
+                watched.lastMethod = call.method;
+                if (!repeat)
+                    mark(step, watched.name + ": " + callText(call));
+            }
+            if (movie->isVisible() != watched.visible) {
+                watched.visible = movie->isVisible();
+                mark(step, watched.name + (watched.visible ? " shown" : " hidden"));
+            }
+        }
+    }
+
+    void mark(int step, std::string text) { m_entries.push_back({step, std::move(text)}); }
+
+    // The first entry from that position on that matches the pattern; npos when none does.
+    std::size_t find(const std::string& pattern, std::size_t from = 0) const
+    {
+        for (std::size_t i = from; i < m_entries.size(); ++i)
+            if (globMatch(pattern, m_entries[i].text))
+                return i;
+        return std::string::npos;
+    }
+    bool contains(const std::string& pattern, std::size_t from = 0) const
+    {
+        return find(pattern, from) != std::string::npos;
+    }
+    std::size_t count(const std::string& pattern) const
+    {
+        return static_cast<std::size_t>(std::count_if(
+            m_entries.begin(), m_entries.end(), [&](const Entry& entry) { return globMatch(pattern, entry.text); }));
+    }
+
+    // The patterns match entries in that order (others may come between), from that position on;
+    // the first pattern that does not, or an empty text when all do.
+    std::string firstOutOfOrder(const std::vector<std::string>& patterns, std::size_t from = 0) const
+    {
+        std::size_t at = from;
+        for (const std::string& pattern : patterns) {
+            const std::size_t found = find(pattern, at);
+            if (found == std::string::npos)
+                return pattern;
+            at = found + 1;
+        }
+        return {};
+    }
+
+    int stepOf(std::size_t index) const { return index < m_entries.size() ? m_entries[index].step : -1; }
+    std::size_t size() const { return m_entries.size(); }
+
+    std::string dump(std::size_t from = 0) const
+    {
+        std::ostringstream out;
+        for (std::size_t i = from; i < m_entries.size(); ++i)
+            out << m_entries[i].step << "  " << m_entries[i].text << "\n";
+        return out.str();
+    }
+
+private:
+    struct Watched {
+        std::string name;
+        Source source;
+        std::set<std::string> periodic;
+        const GUI* movie = nullptr;
+        std::size_t seen = 0;
+        bool visible = false;
+        std::string lastMethod;
+    };
+
+    static std::string callText(const platform::gui::MovieView::MethodCall& call)
+    {
+        std::string text = call.method + "(";
+        for (std::size_t i = 0; i < call.arguments.size(); ++i)
+            text += (i ? ", " : "") + valueText(call.arguments[i]);
+        return text + ")";
+    }
+
+    std::vector<Watched> m_watched;
+    std::vector<Entry> m_entries;
+};
+
+// One value of the shared effect's "Desat" as a step left it, and whether the camera was sliding.
+struct DesatSample {
+    int step;
+    float value;
+    bool sliding;
+};
+
+// The shipped deathmatch hosted on 127.0.0.1 with a short match, a mission group of one easy mission
+// and a bot that plays no abilities (so every death is one the test deals), and the host player's own
+// client with its deathmatch mode, views and the shipped movies, as the play state runs them.
+class DeathmatchWholeMatchTest : public ::testing::Test {
+protected:
+    static constexpr float MATCH_TIME = 25.0f;
+
+    void SetUp() override
+    {
+        m_systems = std::make_unique<ClientSystems>();
+        m_desatEffect = m_systems->resources->getShaderFolder().get("dummy_shared_state.fx").lock();
+        ASSERT_TRUE(m_desatEffect);
+        m_systems->context->m_sharedEffectState = m_desatEffect;
+        typeIntoChat("hello all");
+        m_rules.load("data/gameRules.cfg");
+        m_host = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, MATCH_TIME, false, 0);
+        qv::GameServer::Settings settings;
+        settings.gameName = L"Deathmatch";
+        settings.hostName = L"Own";
+        m_server = std::make_unique<qv::GameServer>(m_rules, settings, m_host);
+        qv::BaseGameModeServer::Timing timing;
+        timing.roundRecord = 1.0f;
+        timing.postGame = 1.0f;
+        m_host->setTiming(timing);
+        m_host->setMissionGroup({oneComboMission()});
+        m_host->setSeedClock([] { return 20261214u; });
+    }
+    void TearDown() override
+    {
+        m_own.reset();
+        m_systems->context->m_gameClient.reset();
+        m_others.clear();
+        m_server.reset();
+        m_host.reset();
+        m_desatEffect.reset();
+        m_systems.reset();
+    }
+
+    // The player's typed line, as the chat movie's text field hands it over.
+    static void typeIntoChat(const std::string& line)
+    {
+        std::ifstream in("data/gui/Chat.gfx", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string field = "method GetLatestMessage variable latestMessage";
+        const std::size_t at = text.find(field);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, field.size(), "method GetLatestMessage value " + line);
+        testsupport::writeTextFile("data/gui/Chat.gfx", text);
+    }
+
+    // Any one combo completes it.
+    static qv::DPCMissionDef oneComboMission()
+    {
+        qv::DPCMissionDef combo;
+        combo.name = "one_combo";
+        combo.missionType = qv::DPCMT_RANDOM_COMBO;
+        combo.weight = 1.0f;
+        combo.parameters = {{"minValue", "1"}, {"maxValue", "1"}, {"fillBoardChance", "0"}};
+        return combo;
+    }
+
+    void joinOwn(bool isHostPlayer = true)
+    {
+        m_own = std::make_unique<JoinedClient<DeathmatchGameModeClient>>(*m_systems, *m_server, L"Own", isHostPlayer,
+            [this](const qv::GameSettingsRecord& record) {
+                auto mode = std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->gameView,
+                    *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, record, &m_profile);
+                watchMovies(*mode);
+                return mode;
+            });
+        ASSERT_TRUE(stepUntil([&] { return m_own->mode && m_own->client->getLocalPlayer(); }));
+    }
+
+    void watchMovies(const DeathmatchGameModeClient& mode)
+    {
+        const auto of = [](const std::shared_ptr<GUI>& movie) { return [movie] { return movie.get(); }; };
+        m_timeline.watch("lobby", of(mode.getLobbyMovie()));
+        m_timeline.watch("chat", of(mode.getChatMovie()));
+        m_timeline.watch("countdown", of(mode.getCountdownMovie()));
+        m_timeline.watch("spectate", of(mode.getSpectateMovie()));
+        m_timeline.watch("quickmenu", of(mode.getSpectateQuickmenu()));
+        m_timeline.watch("counter", of(mode.getCounterMovie()), {"UpdateDeathmatchTimer"});
+        m_timeline.watch("timeup", of(mode.getTimeUpMovie()));
+        m_timeline.watch("howto", of(mode.getHowToMovie()));
+        m_timeline.watch("results", of(mode.getResultsMovie()));
+        m_timeline.watch("suddendeath", of(mode.getSuddenDeathMovie()));
+        m_timeline.watch("scoreboard", of(mode.getScoreBoard()));
+        const std::shared_ptr<qv::DPCHud> hud = mode.getDPCHud();
+        m_timeline.watch("challenges", [hud] { return hud->getChallenges(); });
+        m_timeline.watch("missiontimer", [hud] { return hud->getMissionTimer(); });
+        m_timeline.watch("respawntimer", [hud] { return hud->getRespawnTimer(); }, {"UpdateRespawnTimer"});
+    }
+
+    // A city's panel on Own's globe, followed as the globe rebuilds the city.
+    void watchCity(const std::string& name, std::uint8_t playerId)
+    {
+        m_timeline.watch(name, [this, playerId]() -> const GUI* {
+            const auto& globe = m_systems->gameView->getGlobe();
+            qv::City* const city = globe ? globe->getCityOfPlayer(playerId) : nullptr;
+            return city ? city->getHud().get() : nullptr;
+        }, {"UpdateHealth", "UpdateShield", "UpdateResources"});
+    }
+
+    // One step of the host, of every other client, then of Own's client as the play state runs it;
+    // the clock moves by dt for all of them.
+    void step(float dt = STEP)
+    {
+        m_server->update(dt);
+        for (auto& other : m_others)
+            other->update(dt);
+        if (m_own)
+            m_own->step(dt);
+        ++m_step;
+        m_timeline.collect(m_step);
+        observe();
+    }
+
+    bool stepUntil(const std::function<bool()>& done, float dt = STEP)
+    {
+        return testsupport::pumpUntil({[this, dt] { step(dt); }}, done);
+    }
+    void stepFor(int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+            step();
+    }
+
+    // The marks of what no movie shows: the round going live, the effect's desaturation.
+    void observe()
+    {
+        if (!m_own || !m_own->mode)
+            return;
+        const bool live = m_own->mode->isRoundLive();
+        if (live != m_live) {
+            m_live = live;
+            m_timeline.mark(m_step, live ? "round live" : "round not live");
+        }
+        const auto* value = m_desatEffect->getEffect()->parameter("Desat");
+        const float desat = value ? std::get<float>(*value) : 0.0f;
+        if (m_desat.empty() || m_desat.back().value != desat)
+            m_desat.push_back({m_step, desat, m_own->mode->isCameraSliding()});
+    }
+
+    DeathmatchGameModeClient& mode() const { return *m_own->mode; }
+    qv::GameClient& client() const { return *m_own->client; }
+    qv::Player& local() const { return *m_own->client->getLocalPlayer(); }
+    qv::ServerPlayer& onHost(std::uint8_t id) const { return *m_server->getPlayer(id); }
+    GUI& lobby() const { return *mode().getLobbyMovie(); }
+
+    // The player of the client's list that is not Own.
+    qv::Player* otherPlayer() const
+    {
+        for (std::size_t i = 0; i < client().getNumPlayers(); ++i)
+            if (client().getPlayerAt(i) != &local())
+                return client().getPlayerAt(i);
+        return nullptr;
+    }
+
+    // A combo played on Own's board as the player would: a slide that makes one, then the explosion.
+    bool playCombo()
+    {
+        const auto board = m_systems->puzzleModel->getBoard();
+        const auto slide = testsupport::findComboSlide(*board);
+        if (!slide || !m_systems->puzzleModel->beginMove())
+            return false;
+        const std::int32_t steps = std::abs(slide->amount);
+        for (std::int32_t i = 0; i < steps; ++i) {
+            if (slide->isRow)
+                m_systems->puzzleModel->moveRow(
+                    slide->index, slide->amount > 0 ? qv::SlideDirection::Right : qv::SlideDirection::Left);
+            else
+                m_systems->puzzleModel->moveColumn(
+                    slide->index, slide->amount > 0 ? qv::SlideDirection::Down : qv::SlideDirection::Up);
+        }
+        if (!m_systems->puzzleModel->endMove())
+            return false;
+        m_systems->puzzleModel->explode();
+        return true;
+    }
+
+    bool boardPlayable() const
+    {
+        const auto board = m_systems->puzzleModel->getBoard();
+        return board && board->isFull() && !board->isActive() && !m_systems->puzzleModel->hasPendingActions()
+            && !m_systems->puzzleModel->isBoardLocked();
+    }
+
+    // Every Error line so far, one a line.
+    std::string errorLines() const
+    {
+        std::string lines;
+        for (const auto& line : m_log.lines())
+            if (line.level == tamsic::util::LOG_ERROR)
+                lines += tamsic::util::toNarrow(line.message) + "\n";
+        return lines;
+    }
+
+    testsupport::LogCapture m_log;
+    std::unique_ptr<ClientSystems> m_systems;
+    std::shared_ptr<tamsic::graphics::Shader> m_desatEffect;
+    tamsic::ConfigFile m_rules;
+    std::shared_ptr<qv::DeathmatchGameModeServer> m_host;
+    std::unique_ptr<qv::GameServer> m_server;
+    std::vector<std::unique_ptr<testsupport::LoopbackClient>> m_others;
+    std::unique_ptr<JoinedClient<DeathmatchGameModeClient>> m_own;
+    qv::PlayerProfile m_profile;
+    MovieTimeline m_timeline;
+    std::vector<DesatSample> m_desat;
+    int m_step = 0;
+    bool m_live = false;
+};
+
+TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
+{
+    joinOwn();
+    const std::uint8_t ownId = local().getId();
+    m_host->addBots(1, 0);
+    ASSERT_TRUE(stepUntil([&] { return client().getNumPlayers() == 2; }));
+    const qv::Player& bot = *otherPlayer();
+    const std::uint8_t botId = bot.getId();
+    const std::string botName = tamsic::util::toNarrow(bot.getName());
+    watchCity("owncity", ownId);
+    watchCity("botcity", botId);
+
+    // The lobby: a city, ready, a line to everyone, and the start.
+    lobby().getMovieView().sendCommand("ChangeLocation", "2");
+    ASSERT_TRUE(stepUntil([&] { return local().getCity() == 1; }));
+    lobby().getMovieView().sendCommand("Ready", "");
+    ASSERT_TRUE(stepUntil([&] { return onHost(ownId).isReady() && local().isReady(); }));
+    mode().getChatMovie()->getMovieView().sendCommand("Send", "");
+    ASSERT_TRUE(stepUntil([&] { return m_timeline.contains("chat: AddChatMessage(Own, hello all)"); }));
+    lobby().getMovieView().sendCommand("StartGame", "");
+    ASSERT_TRUE(stepUntil([&] { return mode().isRoundLive(); }));
+    EXPECT_EQ(m_timeline.firstOutOfOrder({"lobby: AddLocation(*", "lobby: IsHost(1)", "lobby: SetActiveLocation(0)",
+                  "lobby: SetPlayerReady(0, 0)", "lobby: SetGameMode(0, 0)", "lobby: ActivateStartButton(1)",
+                  "lobby shown", "chat: AddStatusMessage(" + botName + ", 5)", "lobby: SetPlayerReady(0, 1)",
+                  "chat: AddChatMessage(Own, hello all)", "lobby hidden", "countdown: SetGameMode(0)",
+                  "countdown: SetCountDownTime(4)", "countdown: SetCountDownTime(4)", "countdown: SetCountDownTime(3)",
+                  "countdown: SetCountDownTime(2)", "countdown: SetCountDownTime(1)", "countdown: SetCountDownTime(0)",
+                  "round live"}),
+        "")
+        << m_timeline.dump();
+    EXPECT_EQ(m_timeline.stepOf(m_timeline.find("countdown: SetCountDownTime(0)")),
+        m_timeline.stepOf(m_timeline.find("round live")));
+    EXPECT_EQ(m_timeline.count("countdown: SetCountDownTime(4)"), 2u);
+    EXPECT_EQ(onHost(ownId).getCity(), 1);
+    EXPECT_EQ(errorLines(), "");
+}
+
+} // namespace
+} // namespace clientmodetest
