@@ -113,7 +113,7 @@ void PauseMenu::setAddAIEnabled(bool enabled)
 void PauseMenu::onCommand(tamsic::gui::GUI*, const std::string& command, const std::string& argument)
 {
     if (command == "QuitGame") {
-        m_quitGame.emit();
+        quitGame.emit();
         hide();
     } else if (command == "ResumeGame") {
         hide();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Connection.h"
-#include "engine/core/Signal.h"
+#include "game/client/modes/InGameMenu.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,33 +20,31 @@ class OptionsView;
 // The in-game menu: resume, quit, the options screen and, for the host, kicking a player or adding a
 // bot. While it is open the in-game effects and the music play at a quarter, the game's own input
 // and every other movie's input are off, and a single-player game this program hosts is paused;
-// closing gives each back once.
-class PauseMenu {
+// closing gives each back once. Its quit signal is raised by the movie's "QuitGame" while the menu is
+// still open.
+class PauseMenu final : public InGameMenu {
 public:
     static constexpr const char* MOVIE_PATH = "data/gui/PauseMenu.gfx";
     static constexpr std::size_t NAME_SLOTS = 5;
     static constexpr float DUCK_FACTOR = 0.25f;
     static constexpr float FADE_SECONDS = 1.0f;
 
-    // Raised by the movie's "QuitGame" while the menu is still open.
-    tamsic::Signal<> m_quitGame;
-
     // Needs the context's game client. Throws tamsic::util::Exception without it or when a movie does
     // not load.
     PauseMenu(GameContext& context, bool singlePlayer, std::int32_t gameModeType);
     // Closes the menu first, so nothing it took stays taken.
-    ~PauseMenu();
+    ~PauseMenu() override;
     PauseMenu(const PauseMenu&) = delete;
     PauseMenu& operator=(const PauseMenu&) = delete;
 
-    void show();
-    void hide();
-    bool isOpen() const;
-    bool isMenuVisible() const;
-    bool isOptionsVisible() const;
-    void render(float elapsed);
-    void update(float dt);
-    void setAddAIEnabled(bool enabled);
+    void show() override;
+    void hide() override;
+    bool isOpen() const override;
+    bool isMenuVisible() const override;
+    bool isOptionsVisible() const override;
+    void render(float elapsed) override;
+    void update(float dt) override;
+    void setAddAIEnabled(bool enabled) override;
 
 private:
     void onCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);

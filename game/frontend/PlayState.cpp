@@ -9,12 +9,17 @@
 #include "engine/particles/ParticleSystemEngine.h"
 #include "engine/session/Session.h"
 #include "game/ai/AIStateFactory.h"
+#include "game/ai/AIBotControllerFactory.h"
 #include "game/client/GameClient.h"
+#include "game/client/modes/ClientModeResources.h"
+#include "game/client/modes/DeathmatchGameModeClient.h"
+#include "game/client/modes/TutorialGameModeClient.h"
 #include "game/context/ApplySettings.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
 #include "game/frontend/GameContextControls.h"
 #include "game/frontend/MenuView.h"
+#include "game/frontend/PauseMenu.h"
 #include "game/frontend/QuarvelGame.h"
 #include "game/match/GameServer.h"
 #include "game/match/common/GamePorts.h"
@@ -34,6 +39,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <stdexcept>
 
 namespace qv {
 
@@ -41,6 +47,7 @@ using tamsic::network::NetworkAddress;
 using tamsic::network::UNASSIGNED_NETWORK_ADDRESS;
 using tamsic::util::log;
 using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_FATAL;
 using tamsic::util::LOG_INFO;
 using tamsic::util::LOG_TRACE;
 using tamsic::util::LOG_WARNING;
@@ -70,6 +77,10 @@ PlayState::~PlayState()
     m_connections.clear();
     m_menuConnections.clear();
     m_clientConnections.clear();
+    m_gameMode.reset();
+    m_gameProfile.reset();
+    if (m_resourcesLoaded)
+        ClientModeResources::release();
     releaseScreenTargets();
     shutdownWorldTransition();
     m_quadVertexDeclaration.reset();
@@ -93,6 +104,14 @@ bool PlayState::enter()
     m_gameView->precacheContent();
     for (const char* space : {GAME_SPACE, MENU_SPACE, LOW_SPACE})
         m_gameView->precacheSpace(space);
+
+    try {
+        ClientModeResources::load(m_context);
+        m_resourcesLoaded = true;
+    } catch (const std::runtime_error& error) {
+        log(LOG_FATAL, error.what());
+        return false;
+    }
 
     registerAIStates();
     m_controls = std::make_shared<GameContextControls>(m_context);
@@ -160,6 +179,8 @@ void PlayState::exit()
 
 void PlayState::preUpdate()
 {
+    if (m_gameMode)
+        m_gameMode->preTick();
     if (m_gameView)
         m_gameView->preTick();
     if (m_context.m_particleSystemEngine != nullptr)
@@ -169,9 +190,10 @@ void PlayState::preUpdate()
 
 GameState* PlayState::update(float dt)
 {
+    const bool paused = m_gameMode && m_gameMode->isPauseMenuOpen();
     if (m_context.m_popupSystem)
         m_context.m_popupSystem->update(dt);
-    if (m_gameView)
+    if (!paused && m_gameView)
         m_gameView->update(dt);
     if (!m_quitting && m_menuView)
         m_menuView->update(dt);
@@ -193,7 +215,9 @@ GameState* PlayState::update(float dt)
         m_joinAccepted = false;
         onJoinAccepted();
     }
-    if (m_context.m_particleSystemEngine != nullptr)
+    if (m_gameMode && m_gameMode->updateClient(dt))
+        m_menuRequested = true;
+    if (!paused && !isTutorialPaused() && m_context.m_particleSystemEngine != nullptr)
         m_context.m_particleSystemEngine->update(dt);
     m_applicationTime += dt;
     return this;
@@ -205,6 +229,8 @@ void PlayState::endGame()
     resetCamera();
     if (m_worldTransitionActive)
         shutdownWorldTransition();
+    m_gameMode.reset();
+    m_gameProfile.reset();
     m_context.m_gameClient.reset();
     m_context.m_gameServer.reset();
     m_clientConnections.clear();
@@ -276,6 +302,7 @@ void PlayState::onStartSingleplayerGame(std::int32_t type, std::int32_t modifier
         showPopup(POPUP_SERVER_FAILED);
         return;
     }
+    installBotControllers(*m_context.m_gameServer);
     createGameClient("localhost", m_context.m_gameServer->getSession()->getLocalAddress().port,
                      UNASSIGNED_NETWORK_ADDRESS);
 }
@@ -314,6 +341,7 @@ void PlayState::onStartMultiplayerGame(std::int32_t type, std::int32_t modifiers
         showPopup(POPUP_SERVER_FAILED);
         return;
     }
+    installBotControllers(*m_context.m_gameServer);
     createGameClient("localhost", settings.port, UNASSIGNED_NETWORK_ADDRESS);
 }
 
@@ -355,8 +383,11 @@ void PlayState::onClientJoinAccepted(const GameSettingsRecord& settings)
 void PlayState::onJoinAccepted()
 {
     log(LOG_INFO, "PlayState::onJoinAccepted()");
-    if (m_gameModeType != DEATHMATCH && m_gameModeType != TUTORIAL) {
+    m_gameProfile = m_menuView ? m_menuView->getSelectedProfile() : nullptr;
+    m_gameMode = createGameMode(m_gameProfile.get());
+    if (!m_gameMode) {
         log(LOG_ERROR, "Unable to create game mode with type: ", m_gameModeType);
+        m_gameProfile.reset();
         m_menuRequested = true;
         return;
     }
@@ -364,11 +395,52 @@ void PlayState::onJoinAccepted()
         m_menuView->stopMusic();
         m_menuView->hideAll();
     }
+    m_gameMode->setMenuFactory(&PlayState::createPauseMenu);
+    m_gameMode->onJoined(m_gameSettings);
     m_inGame = 1;
     onGraphicsSettingsChanged();
     setPuzzleController(usePadControl());
     if (m_context.m_game != nullptr)
         m_context.m_game->resetFrameTimer();
+}
+
+std::shared_ptr<BaseGameModeClient> PlayState::createGameMode(PlayerProfile* profile)
+{
+    if (!m_gameView || !m_puzzleModel || !m_puzzleView)
+        return nullptr;
+    if (m_gameModeType == DEATHMATCH)
+        return std::make_shared<DeathmatchGameModeClient>(m_context, *m_gameView, *m_puzzleModel,
+            m_puzzleController.get(), *m_puzzleView, m_gameSettings, profile);
+    if (m_gameModeType == TUTORIAL)
+        return std::make_shared<TutorialGameModeClient>(m_context, *m_gameView, *m_puzzleModel,
+            m_puzzleController.get(), *m_puzzleView, m_gameSettings, profile, m_tutorialFlag);
+    return nullptr;
+}
+
+std::shared_ptr<InGameMenu> PlayState::createPauseMenu(GameContext& context, bool singlePlayer, std::uint8_t type)
+{
+    try {
+        return std::make_shared<PauseMenu>(context, singlePlayer, type);
+    } catch (const tamsic::util::Exception& error) {
+        // The game goes on without its menu; Escape then has nothing to open.
+        log(LOG_ERROR, error.what());
+        return nullptr;
+    }
+}
+
+bool PlayState::isTutorialPaused() const
+{
+    const auto* tutorial = dynamic_cast<const TutorialGameModeClient*>(m_gameMode.get());
+    return tutorial != nullptr && tutorial->isTutorialPaused();
+}
+
+bool PlayState::isPopupShowing() const { return m_context.m_popupSystem && m_context.m_popupSystem->isShowing(); }
+
+void PlayState::togglePauseMenu()
+{
+    if (m_inGame != 1 || !m_gameMode || isPopupShowing())
+        return;
+    m_gameMode->togglePauseMenu();
 }
 
 void PlayState::onJoinFailed(std::int32_t)
@@ -412,6 +484,8 @@ void PlayState::setPuzzleController(bool usePad)
         axis = m_puzzleController->getLockedAxis();
         m_puzzleController->applyMove();
     }
+    // The old controller stays alive until the view and the mode have let go of it.
+    const std::shared_ptr<PuzzleController> previous = m_puzzleController;
     if (usePad)
         m_puzzleController = std::make_shared<GamePadPuzzleController>(*m_controls, *m_puzzleModel);
     else
@@ -422,11 +496,14 @@ void PlayState::setPuzzleController(bool usePad)
         m_puzzleView->updateArrows();
         m_puzzleView->onBoardLockChanged(axis);
     }
+    if (m_gameMode)
+        m_gameMode->setPuzzleController(m_puzzleController.get());
 }
 
 void PlayState::onKeyUp(std::uint32_t key)
 {
-    (void)key;
+    if (key == ESCAPE_KEY)
+        togglePauseMenu();
 }
 
 void PlayState::onPadButtonUp(int pad, int button)
@@ -435,6 +512,8 @@ void PlayState::onPadButtonUp(int pad, int button)
         return;
     if (button == PAD_BUTTON_LEAVE)
         m_menuRequested = true;
+    else if (button == PAD_BUTTON_PAUSE)
+        togglePauseMenu();
 }
 
 void PlayState::onPadDisconnected(int pad)
@@ -443,6 +522,8 @@ void PlayState::onPadDisconnected(int pad)
         return;
     if (m_context.m_userSettings != nullptr && m_context.m_userSettings->m_mouseControllerDisabled
         && m_context.m_popupSystem) {
+        if (m_gameMode)
+            m_gameMode->openPauseMenu();
         m_padPopup = m_context.m_popupSystem->show(POPUP_PAD_LOST, [this](PopupSystem::Response response) {
             onPadPopupClosed(static_cast<std::int32_t>(response));
         });
@@ -468,7 +549,7 @@ void PlayState::onPadPopupClosed(std::int32_t answer)
     if (m_context.m_userSettings != nullptr)
         m_context.m_userSettings->m_mouseControllerDisabled = false;
     applyInputSettings(m_context);
-    if (m_inGame == 1 && m_gameModeType == TUTORIAL)
+    if (m_gameMode && m_gameModeType == TUTORIAL)
         m_menuRequested = true;
     if (m_menuView && m_menuView->getCurrentScreen() == MenuView::Screen::HowTo)
         m_menuView->show();

@@ -23,10 +23,13 @@ class VertexDeclaration;
 
 namespace qv {
 
+class BaseGameModeClient;
 class GameContext;
 class GameView;
+class InGameMenu;
 class MenuView;
 class Player;
+class PlayerProfile;
 class PuzzleController;
 class PuzzleModel;
 class PuzzleView;
@@ -82,6 +85,7 @@ public:
     bool isQuitting() const { return m_quitting; }
     std::int32_t getPadPopup() const { return m_padPopup; }
     PuzzleController* getPuzzleController() const { return m_puzzleController.get(); }
+    BaseGameModeClient* getGameMode() const { return m_gameMode.get(); }
 
     // The drawing side.
     void resetCamera();
@@ -104,6 +108,12 @@ private:
                           const tamsic::network::NetworkAddress& facilitator);
     void onClientJoinAccepted(const GameSettingsRecord& settings);
     void onJoinAccepted();
+    std::shared_ptr<BaseGameModeClient> createGameMode(PlayerProfile* profile);
+    static std::shared_ptr<InGameMenu> createPauseMenu(GameContext& context, bool singlePlayer, std::uint8_t type);
+    bool isTutorialPaused() const;
+    // A popup waits for its answer: the pause menu must not take the input it holds.
+    bool isPopupShowing() const;
+    void togglePauseMenu();
     void onJoinFailed(std::int32_t reason);
     void onServerDisconnected(std::int32_t reason);
     void onGameStarted();
@@ -137,6 +147,10 @@ private:
     tamsic::ConnectionList m_clientConnections;
     std::int32_t m_inGame = 0;
     std::shared_ptr<GameView> m_gameView;
+    std::shared_ptr<BaseGameModeClient> m_gameMode;
+    // The profile the current game records its play into; kept for as long as the mode lives.
+    std::shared_ptr<PlayerProfile> m_gameProfile;
+    bool m_resourcesLoaded = false;
 
     std::shared_ptr<platform::gfx::Surface> m_depthSurface;
     std::shared_ptr<tamsic::graphics::Texture2D> m_layerTexture;

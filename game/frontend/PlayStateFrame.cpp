@@ -16,6 +16,7 @@
 #include "engine/particles/ParticleSystemEngine.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/Projection.h"
+#include "game/client/modes/BaseGameModeClient.h"
 #include "game/context/GameContext.h"
 #include "game/frontend/MenuView.h"
 #include "game/ui/PopupSystem.h"
@@ -184,6 +185,8 @@ void PlayState::renderScene(float elapsed, float alpha, tamsic::graphics::Textur
         m_gameView->renderSpace(elapsed, alpha);
         if (m_inGame != 0) {
             m_gameView->renderGlobe(elapsed, alpha);
+            if (m_gameMode)
+                m_gameMode->render(alpha, elapsed);
             m_gameView->renderCityShields(elapsed, alpha);
         }
     }
@@ -200,6 +203,12 @@ void PlayState::renderScene(float elapsed, float alpha, tamsic::graphics::Textur
     }
     if (m_gameView)
         m_gameView->renderCityHuds(elapsed);
+    if (m_gameMode) {
+        m_gameMode->renderHud(elapsed);
+        m_gameMode->renderSystemsHud(elapsed);
+        m_gameMode->renderPauseMenu(elapsed);
+        m_gameMode->renderSpectateQuickmenu(elapsed);
+    }
     if (m_menuView)
         m_menuView->render(elapsed);
     if (m_context.m_popupSystem)

@@ -6,6 +6,8 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
 #include "game/client/GameClient.h"
+#include "game/client/modes/DeathmatchGameModeClient.h"
+#include "game/client/modes/InGameMenu.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
 #include "game/frontend/MenuView.h"
@@ -18,6 +20,7 @@
 #include "platform/net/NetSettings.h"
 #include "platform/os/FileSystem.h"
 #include "support/Pump.h"
+#include "engine/core/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +303,119 @@ TEST_F(PlayStateTest, DeviceLossResetAndRecreationKeepOneSetOfScreenTargets)
     EXPECT_NE(play().getDepthSurface(), nullptr);
     expectReleased(second);
     m_game->step();
+}
+
+TEST_F(PlayStateTest, TheAnnouncedDeathmatchRunsItsClientModeInTheFrameUntilTheGameEnds)
+{
+    startGame();
+    hostSingleplayerGame();
+    auto* mode = dynamic_cast<qv::DeathmatchGameModeClient*>(play().getGameMode());
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(mode->getPauseMenu(), nullptr);
+    const std::shared_ptr<tamsic::gui::GUI> lobby = mode->getLobbyMovie();
+    ASSERT_TRUE(lobby && lobby->isVisible());
+    m_log.clear();
+    // The mode's 2-D layer is drawn under the composite quad, and the hidden menus are not.
+    const std::uint32_t lobbyShown = lobby->getMovieView().displayCount();
+    const std::uint32_t menuShown = menu().getSingleplayerMovie().getMovieView().displayCount();
+    platform::gfx::Device& device = *context().m_renderSystem->getDevice();
+    device.clearRecords();
+    context().m_renderSystem->beginScene();
+    play().render(0.0f, 0.5f);
+    context().m_renderSystem->endScene();
+    EXPECT_GT(lobby->getMovieView().displayCount(), lobbyShown);
+    EXPECT_EQ(menu().getSingleplayerMovie().getMovieView().displayCount(), menuShown);
+    ASSERT_FALSE(device.draws().empty());
+    EXPECT_NE(device.draws().back().effect->text().find("technique Composite"), std::string::npos);
+
+    // The lobby's own way out ends the game at the next steps.
+    lobby->getMovieView().sendCommand("Disconnect", "");
+    m_game->step();
+    m_game->step();
+    EXPECT_EQ(play().getGameMode(), nullptr);
+    EXPECT_FALSE(play().isInGame());
+    EXPECT_EQ(context().m_gameClient, nullptr);
+    EXPECT_EQ(context().m_gameServer, nullptr);
+    EXPECT_EQ(m_log.count(tamsic::util::LOG_ERROR, L""), 0u);
+}
+
+TEST_F(PlayStateTest, EscapeAndPadStartTogglePauseOnlyInGameAndNeverOverAPopup)
+{
+    startGame();
+    hostSingleplayerGame();
+    qv::BaseGameModeClient& mode = *play().getGameMode();
+    const auto escape = [this] { context().m_inputSystem->keyUp.emit(PlayState::ESCAPE_KEY); };
+    const auto start = [this] { context().m_inputSystem->padButtonUp.emit(0, PlayState::PAD_BUTTON_PAUSE); };
+    const auto otherPadStart = [this] { context().m_inputSystem->padButtonUp.emit(1, PlayState::PAD_BUTTON_PAUSE); };
+    const auto otherKey = [this] { context().m_inputSystem->keyUp.emit(13); };
+    const struct {
+        const char* name;
+        std::function<void()> press;
+        bool toggles;
+    } cases[] = {{"escape", escape, true}, {"pad start", start, true}, {"pad 1 start", otherPadStart, false},
+                 {"enter", otherKey, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.press();
+        EXPECT_EQ(mode.isPauseMenuOpen(), c.toggles);
+        c.press();
+        EXPECT_FALSE(mode.isPauseMenuOpen());
+    }
+    // A popup holds the input until it is answered: the pause menu must not take it over.
+    context().m_popupSystem->show(7, {});
+    ASSERT_EQ(currentPopup(), 7);
+    escape();
+    start();
+    EXPECT_FALSE(mode.isPauseMenuOpen());
+    answerPopup("Ok");
+    EXPECT_EQ(currentPopup(), 0);
+    escape();
+    EXPECT_TRUE(mode.isPauseMenuOpen());
+}
+
+TEST_F(PlayStateTest, AnAnnouncedTypeWithoutAClientModeTakesThePlayerBackToTheMenus)
+{
+    startGame();
+    chooseProfile(L"Joiner");
+    play().joinGame({"127.0.0.1", 9}, tamsic::network::UNASSIGNED_NETWORK_ADDRESS);
+    ASSERT_NE(context().m_gameClient, nullptr);
+    qv::GameSettingsRecord settings;
+    settings.gameModeType = 7;
+    context().m_gameClient->joinAccepted.emit(settings);
+    m_game->step();
+    EXPECT_EQ(m_log.count(tamsic::util::LOG_ERROR, L"Unable to create game mode with type: 7"), 1u);
+    EXPECT_EQ(play().getGameMode(), nullptr);
+    EXPECT_FALSE(play().isInGame());
+    m_game->step();
+    EXPECT_EQ(context().m_gameClient, nullptr);
+    EXPECT_TRUE(menu().getProfileMovie().isVisible() || menu().getMainMenuMovie().isVisible());
+}
+
+TEST_F(PlayStateTest, AMissingMenuMovieIsLoggedShownAndEndsTheRunInOrder)
+{
+    // A data folder of our own, without one of the menus' movies.
+    std::filesystem::remove("data");
+    std::filesystem::copy(std::filesystem::path(QV_SOURCE_DIR) / "data", "data",
+                          std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(std::filesystem::remove("data/gui/Credits.gfx"));
+    qv::QuarvelGame::StateFactory factory;
+    factory.makePlayState = [](qv::GameContext& context) { return std::make_unique<PlayState>(context); };
+    factory.makeIntroState = [this](qv::GameState& next, qv::GameContext&) {
+        auto intro = std::make_unique<ScriptedIntro>(m_script);
+        intro->stay = false;
+        intro->next = &next;
+        return intro;
+    };
+    m_game = std::make_unique<TestGame>(factory);
+    ASSERT_TRUE(m_game->initialize());
+    EXPECT_THROW(m_game->runScripted(), tamsic::util::Exception);
+    EXPECT_TRUE(m_log.contains(tamsic::util::LOG_ERROR, L"Unable to load gui: data/gui/Credits.gfx"));
+    // The menus' exception, logged with its text and shown in the box.
+    const std::wstring failure = L"MenuView::MenuView() - Unable to load guis, see log for errors!";
+    EXPECT_EQ(m_log.count(tamsic::util::LOG_ERROR, failure), 1u);
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{"Initialization error: " + tamsic::util::wideToUtf8(failure)}));
+    m_game.reset();
+    EXPECT_TRUE(std::filesystem::exists(m_workspace.userFolder() / "userSettings.cfg"));
 }
 
 } // namespace
