@@ -61,6 +61,8 @@ public:
 protected:
     void setStats(std::shared_ptr<BaseGameModeStats> stats) { m_stats = std::move(stats); }
     void setBoardSeed(std::uint32_t seed) { m_boardSeed = seed; }
+    // For a mode whose systems lean on parts of its own that go before the base does.
+    void releaseGameSystems() { m_gameSystems.clear(); }
 
     // Every connection the mode makes to a signal; kept until the mode is destroyed.
     tamsic::ConnectionList m_connections;

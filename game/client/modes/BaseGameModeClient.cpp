@@ -281,6 +281,12 @@ void BaseGameModeClient::addClientSystem(std::shared_ptr<GameSystemClient> syste
     addGameSystem(std::move(system));
 }
 
+void BaseGameModeClient::releaseClientSystems()
+{
+    m_clientSystems.clear();
+    releaseGameSystems();
+}
+
 void BaseGameModeClient::playSound(const std::string& path) const
 {
     tamsic::SoundEvent event;

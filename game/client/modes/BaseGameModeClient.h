@@ -152,6 +152,7 @@ protected:
     void handleMessage(std::uint32_t id, std::function<void(const tamsic::network::NetworkMessage&)> handler);
     void send(const tamsic::network::NetworkMessage& message) const;
     void addClientSystem(std::shared_ptr<GameSystemClient> system);
+    void releaseClientSystems();
 
     std::shared_ptr<tamsic::gui::GUI> loadMovie(const std::string& path) const;
     void connectCommands(const std::shared_ptr<tamsic::gui::GUI>& movie,

@@ -8,9 +8,14 @@
 #include "engine/graphics/Shader.h"
 #include "engine/gui/GUI.h"
 #include "engine/network/NetworkMessage.h"
+#include "game/abilityvisuals/ResourceAbilitySystemClient.h"
+#include "game/abilityvisuals/TargetingSystem.h"
 #include "game/client/GameClient.h"
+#include "game/client/modes/GameAbilityClientContext.h"
 #include "game/client/modes/HostMessageReader.h"
 #include "game/client/systems/DPCHud.h"
+#include "game/client/systems/FoeSystemClient.h"
+#include "game/client/systems/StarRainSystemClient.h"
 #include "game/context/GameContext.h"
 #include "game/match/BaseGameModeStats.h"
 #include "game/match/DefaultGameModeStats.h"
@@ -112,6 +117,9 @@ DefaultGameModeClient::~DefaultGameModeClient()
 {
     if (m_dpcEnabled)
         setDesat(0.0f);
+    m_abilitySystem.reset();
+    releaseClientSystems();
+    m_abilityContext.reset();
 }
 
 float DefaultGameModeClient::readRule(const char* key, float defaultValue, float minimum) const
@@ -137,8 +145,44 @@ void DefaultGameModeClient::setDesat(float value) const
 
 void DefaultGameModeClient::createGameSystems()
 {
-    m_dpcHud->setGameModeType(static_cast<std::int32_t>(getGameModeType()));
+    const std::int32_t type = static_cast<std::int32_t>(getGameModeType());
+    GameClient* const client = getClient();
+    if (client != nullptr) {
+        m_abilityContext = std::make_unique<GameAbilityClientContext>(*m_context, m_gameView);
+        m_abilitySystem = std::make_shared<ResourceAbilitySystemClient>(
+            *m_abilityContext, *client, *m_puzzleModel, m_controller, m_puzzleView, type);
+        addClientSystem(m_abilitySystem);
+        addClientSystem(std::make_shared<StarRainSystemClient>(*m_context, m_gameView->getStarRainEffect()));
+        if (Globe* const globe = getGlobe())
+            addClientSystem(std::make_shared<FoeSystemClient>(*m_context, *globe));
+    }
+    m_dpcHud->setGameModeType(type);
 }
+
+void DefaultGameModeClient::onPuzzleControllerSet(PuzzleController* controller)
+{
+    if (m_abilitySystem)
+        m_abilitySystem->setPuzzleController(controller);
+}
+
+void DefaultGameModeClient::onFreezeSystems(bool frozen)
+{
+    if (m_abilitySystem)
+        m_abilitySystem->setGuiFrozen(frozen);
+}
+
+void DefaultGameModeClient::setRadarVisible(bool visible) const
+{
+    const std::shared_ptr<TargetingSystem> radar = m_abilitySystem ? m_abilitySystem->getTargetingSystem() : nullptr;
+    if (!radar)
+        return;
+    if (visible)
+        radar->show();
+    else
+        radar->hide();
+}
+
+bool DefaultGameModeClient::isPuzzleInputEnabled() { return !(m_abilitySystem && m_abilitySystem->isMenuOpen()); }
 
 bool DefaultGameModeClient::isMenuVisible() const
 {
@@ -436,6 +480,7 @@ void DefaultGameModeClient::startCameraGameRoundOverSlide()
         log(LOG_TRACE, "DefaultGameModeClient::startCameraGameRoundOverSlide() - desat on");
         m_fadeInPending = true;
     }
+    setRadarVisible(false);
 }
 
 void DefaultGameModeClient::updateCamera(float dt)
@@ -485,6 +530,7 @@ void DefaultGameModeClient::onCameraSlideFinished()
             m_puzzleView->enableSpawnSound();
             m_dpcHud->showChallenges();
         }
+        setRadarVisible(true);
     }
 }
 

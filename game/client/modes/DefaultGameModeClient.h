@@ -12,8 +12,11 @@
 namespace qv {
 
 class DPCHud;
+class GameAbilityClientContext;
+class ResourceAbilitySystemClient;
 
-// The layer every playable client mode shares: the round's results screen with the profile's broken records, the client side of the
+// The layer every playable client mode shares: the match's client game systems (abilities, star rain,
+// foes), the round's results screen with the profile's broken records, the client side of the
 // dead-puzzler challenge (ghost look, how-to movie, challenge board, missions, its HUD and the
 // world's desaturation), the sudden-death announcement, the low-health music and the shield-lost cue.
 class DefaultGameModeClient : public BaseGameModeClient {
@@ -44,6 +47,7 @@ public:
     void startCameraGameRoundOverSlide() override;
     void onCameraSlideFinished() override;
     bool isMenuVisible() const override;
+    bool isPuzzleInputEnabled() override;
 
     virtual void showPendingHowToDPC();
     virtual void onDPChallengeStarted(const tamsic::network::NetworkMessage& message);
@@ -69,6 +73,8 @@ public:
     const std::shared_ptr<tamsic::gui::GUI>& getHowToMovie() const { return m_howToMovie; }
     const std::shared_ptr<tamsic::gui::GUI>& getSuddenDeathMovie() const { return m_suddenDeathMovie; }
     const std::shared_ptr<DPCHud>& getDPCHud() const { return m_dpcHud; }
+    // None until the mode has joined a game.
+    const std::shared_ptr<ResourceAbilitySystemClient>& getAbilitySystem() const { return m_abilitySystem; }
     bool isDesaturationActive() const { return m_desaturationActive; }
     bool isLowHealthCueActive() const { return !m_lowHealthCue.isEmpty() && m_lowHealthCue.isActive(); }
     float getResultsTimer() const { return m_resultsTimer; }
@@ -85,6 +91,9 @@ protected:
     void setDesat(float value) const;
     void onResultsCommand(const std::string& command);
     void onHowToDPCCommand(const std::string& command);
+    void onPuzzleControllerSet(PuzzleController* controller) override;
+    void onFreezeSystems(bool frozen) override;
+    void setRadarVisible(bool visible) const;
     // The player's city, or none: a lookup may find nothing and is skipped then.
     City* cityOf(const Player& player) const { return getCityOfPlayer(player); }
     City* localCity() const;
@@ -93,6 +102,9 @@ protected:
     std::shared_ptr<tamsic::gui::GUI> m_howToMovie;
     std::shared_ptr<tamsic::gui::GUI> m_suddenDeathMovie;
     std::shared_ptr<DPCHud> m_dpcHud;
+    // The ability system's view of the game; it lives as long as the systems, which go first.
+    std::unique_ptr<GameAbilityClientContext> m_abilityContext;
+    std::shared_ptr<ResourceAbilitySystemClient> m_abilitySystem;
 
     bool m_dpcEnabled = true;
     bool m_dpcResourceAwardEnabled = true;

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/gui/GUI.h"
 #include "engine/network/NetworkMessage.h"
+#include "game/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/GameClient.h"
 #include "game/client/modes/HostMessageReader.h"
 #include "game/context/GameContext.h"
@@ -228,6 +229,8 @@ void TutorialGameModeClient::onPauseTutorial(const NetworkMessage& message)
     const bool paused = reader.readBool();
     if (!reader.check("TutorialGameModeClient::onPauseTutorial()"))
         return;
+    if (m_abilitySystem)
+        m_abilitySystem->setMenuBlocked(paused);
     m_pausedByServer = paused;
 }
 

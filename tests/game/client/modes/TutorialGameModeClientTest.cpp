@@ -182,5 +182,17 @@ TEST_F(TutorialGameModeClientTest, ReportsInTheBasicsAreIgnored)
     EXPECT_TRUE(callsOf(*encyclopedia).empty());
 }
 
+TEST_F(TutorialGameModeClientTest, TheHostsPauseBlocksTheAbilityMenuUntilItsResume)
+{
+    join(true);
+    start();
+    // The encyclopedia's first page holds the game; its "Ok" has the host go on.
+    ASSERT_TRUE(pumpUntil([&] { return mode().isTutorialPaused(); }));
+    EXPECT_TRUE(mode().getAbilitySystem()->isMenuBlocked());
+    mode().getEncyclopediaMovie()->getMovieView().sendCommand("Ok", "");
+    ASSERT_TRUE(pumpUntil([&] { return !mode().isTutorialPaused(); }));
+    EXPECT_FALSE(mode().getAbilitySystem()->isMenuBlocked());
+}
+
 } // namespace
 } // namespace clientmodetest

@@ -1,0 +1,146 @@
+#include "ClientModeFixture.h"
+
+#include "game/abilityvisuals/MouseResourceAbilityMenu.h"
+#include "game/abilityvisuals/TargetingSystem.h"
+#include "game/ai/AIBotControllerFactory.h"
+#include "game/client/modes/DeathmatchGameModeClient.h"
+#include "game/client/systems/DPCHud.h"
+#include "game/client/systems/FoeSystemClient.h"
+#include "game/client/systems/StarRainSystemClient.h"
+#include "game/frontend/GameContextControls.h"
+#include "game/match/common/GameMessages.h"
+#include "game/match/ServerPlayer.h"
+#include "game/modes/DeathmatchGameModeServer.h"
+#include "game/puzzleview/MousePuzzleController.h"
+
+#include <functional>
+
+namespace clientmodetest {
+namespace {
+
+using qv::DeathmatchGameModeClient;
+using tamsic::network::NetworkMessage;
+
+// The shipped deathmatch on 127.0.0.1 with the run's shared pools loaded, and the host's own client
+// with its deathmatch mode and the mouse controller the play state hands it.
+class ClientModeSystemsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_systems = std::make_unique<ClientSystems>();
+        m_resources = std::make_unique<LoadedResources>(*m_systems->context);
+        m_rules.load("data/gameRules.cfg");
+        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, 120.0f, false, 0);
+        qv::GameServer::Settings settings;
+        settings.gameName = L"Deathmatch";
+        settings.hostName = L"Own";
+        m_server = std::make_unique<qv::GameServer>(m_rules, settings, m_mode);
+        qv::installBotControllers(*m_server);
+        m_controls = std::make_unique<qv::GameContextControls>(*m_systems->context);
+        m_controller = std::make_unique<qv::MousePuzzleController>(*m_controls, *m_systems->puzzleModel);
+        m_own = std::make_unique<JoinedClient<DeathmatchGameModeClient>>(*m_systems, *m_server, L"Own", true,
+            [this](const qv::GameSettingsRecord& record) {
+                return std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->gameView,
+                    *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, record, &m_profile);
+            });
+        ASSERT_TRUE(pumpUntil([&] { return m_own->mode && m_own->client->getLocalPlayer() && m_server->getHostPlayer(); }));
+    }
+    void TearDown() override
+    {
+        m_own.reset();
+        m_controller.reset();
+        m_controls.reset();
+        m_systems->context->m_gameClient.reset();
+        m_server.reset();
+        m_mode.reset();
+        m_resources.reset();
+        m_systems.reset();
+    }
+
+    bool pumpUntil(const std::function<bool()>& done)
+    {
+        return testsupport::pumpUntil({[this] { m_server->update(STEP); }, [this] { m_own->step(); }}, done);
+    }
+    DeathmatchGameModeClient& mode() const { return *m_own->mode; }
+    qv::ResourceAbilitySystemClient& abilities() const { return *mode().getAbilitySystem(); }
+    tamsic::gui::GUI& radar() const { return *abilities().getTargetingSystem()->getMovie(); }
+
+    void startWithABot()
+    {
+        m_mode->addBots(1, 0);
+        ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 2; }));
+        NetworkMessage ready(qv::msg::Game_PlayerChangeReadyRequest);
+        ready.writeBool(true);
+        m_own->client->send(ready, qv::GameClient::SEND_MODE);
+        ASSERT_TRUE(pumpUntil([&] { return m_server->getHostPlayer()->isReady(); }));
+        m_own->client->requestGameStart();
+        ASSERT_TRUE(pumpUntil([&] { return mode().isRoundLive(); }));
+    }
+
+    tamsic::ConfigFile m_rules;
+    std::unique_ptr<ClientSystems> m_systems;
+    std::unique_ptr<LoadedResources> m_resources;
+    std::shared_ptr<qv::DeathmatchGameModeServer> m_mode;
+    std::unique_ptr<qv::GameServer> m_server;
+    std::unique_ptr<qv::GameContextControls> m_controls;
+    std::unique_ptr<qv::MousePuzzleController> m_controller;
+    std::unique_ptr<JoinedClient<DeathmatchGameModeClient>> m_own;
+    qv::PlayerProfile m_profile;
+    testsupport::LogCapture m_log;
+};
+
+TEST_F(ClientModeSystemsTest, JoiningCreatesTheAbilityStarRainAndFoeSystemsInThatOrder)
+{
+    const auto& systems = mode().getGameSystems();
+    ASSERT_EQ(systems.size(), 3u);
+    EXPECT_EQ(systems[0], mode().getAbilitySystem());
+    EXPECT_NE(std::dynamic_pointer_cast<qv::StarRainSystemClient>(systems[1]), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<qv::FoeSystemClient>(systems[2]), nullptr);
+    EXPECT_EQ(mode().getDPCHud()->getGameModeType(), 0);
+    // Until the round goes live the radar is not up.
+    EXPECT_FALSE(radar().isVisible());
+
+    startWithABot();
+    EXPECT_TRUE(radar().isVisible());
+    EXPECT_TRUE(m_log.at(tamsic::util::LOG_ERROR).empty());
+}
+
+TEST_F(ClientModeSystemsTest, TheAbilitySystemFollowsTheControllerThePauseAndTheCamera)
+{
+    startWithABot();
+    // A controller handed over mid-round gets a menu of its own.
+    const auto before = abilities().getMenu();
+    mode().setPuzzleController(m_controller.get());
+    EXPECT_NE(abilities().getMenu(), before);
+    EXPECT_NE(std::dynamic_pointer_cast<qv::MouseResourceAbilityMenu>(abilities().getMenu()), nullptr);
+
+    // A pause holds the radar's movie; the resume lets it run again.
+    const auto advances = [&] { return radar().getMovieView().advances().size(); };
+    mode().onPauseChanged(true);
+    const std::size_t frozenAt = advances();
+    m_systems->gui->update(1.0f);
+    EXPECT_EQ(advances(), frozenAt);
+    mode().onPauseChanged(false);
+    m_systems->gui->update(1.0f);
+    EXPECT_GT(advances(), frozenAt);
+
+    // The round-over view takes the radar away; the slide back into a round brings it back.
+    mode().startCameraGameRoundOverSlide();
+    EXPECT_FALSE(radar().isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return !mode().isCameraSliding(); }));
+    EXPECT_FALSE(radar().isVisible());
+    mode().startCameraRoundStartSlide();
+    ASSERT_TRUE(pumpUntil([&] { return !mode().isCameraSliding(); }));
+    EXPECT_TRUE(radar().isVisible());
+}
+
+TEST_F(ClientModeSystemsTest, TheModeGoesBeforeTheEngineAndLeavesEveryPoolFull)
+{
+    startWithABot();
+    m_own->mode.reset();
+    for (const SharedPool& pool : sharedPools())
+        EXPECT_EQ(pool.available, pool.full) << pool.name;
+}
+
+} // namespace
+} // namespace clientmodetest
