@@ -1,6 +1,9 @@
 #include "ClientModeFixture.h"
 
+#include "game/abilityvisuals/MissileVisualizer.h"
+#include "game/abilityvisuals/MissileVisualizerManager.h"
 #include "game/abilityvisuals/MouseResourceAbilityMenu.h"
+#include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/abilityvisuals/TargetingSystem.h"
 #include "game/ai/AIBotControllerFactory.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
@@ -12,8 +15,12 @@
 #include "game/match/ServerPlayer.h"
 #include "game/modes/DeathmatchGameModeServer.h"
 #include "game/puzzleview/MousePuzzleController.h"
+#include "game/world/Globe.h"
+#include "platform/gfx/Window.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace clientmodetest {
 namespace {
@@ -30,6 +37,8 @@ protected:
         m_systems = std::make_unique<ClientSystems>();
         m_resources = std::make_unique<LoadedResources>(*m_systems->context);
         m_rules.load("data/gameRules.cfg");
+        m_rules.setValue("StartResourcesAttack", 2000);
+        m_rules.setValue("MissileTravelTime", 3.0f);
         m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, 120.0f, false, 0);
         qv::GameServer::Settings settings;
         settings.gameName = L"Deathmatch";
@@ -40,8 +49,10 @@ protected:
         m_controller = std::make_unique<qv::MousePuzzleController>(*m_controls, *m_systems->puzzleModel);
         m_own = std::make_unique<JoinedClient<DeathmatchGameModeClient>>(*m_systems, *m_server, L"Own", true,
             [this](const qv::GameSettingsRecord& record) {
-                return std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->gameView,
+                auto mode = std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->gameView,
                     *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, record, &m_profile);
+                mode->setClock([this] { return m_milliseconds; });
+                return mode;
             });
         ASSERT_TRUE(pumpUntil([&] { return m_own->mode && m_own->client->getLocalPlayer() && m_server->getHostPlayer(); }));
     }
@@ -57,18 +68,25 @@ protected:
         m_systems.reset();
     }
 
+    // The play state's frame: the input, then the client; the clock moves one step.
     bool pumpUntil(const std::function<bool()>& done)
     {
-        return testsupport::pumpUntil({[this] { m_server->update(STEP); }, [this] { m_own->step(); }}, done);
+        return testsupport::pumpUntil({[this] { m_server->update(STEP); },
+                                          [this] {
+                                              m_milliseconds += static_cast<std::uint32_t>(STEP * 1000.0f);
+                                              m_systems->input->update(STEP);
+                                              m_own->step();
+                                          }},
+            done);
     }
     DeathmatchGameModeClient& mode() const { return *m_own->mode; }
     qv::ResourceAbilitySystemClient& abilities() const { return *mode().getAbilitySystem(); }
     tamsic::gui::GUI& radar() const { return *abilities().getTargetingSystem()->getMovie(); }
 
-    void startWithABot()
+    void startWithBots(std::int32_t bots = 1)
     {
-        m_mode->addBots(1, 0);
-        ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 2; }));
+        m_mode->addBots(bots, 0);
+        ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == static_cast<std::size_t>(bots) + 1; }));
         NetworkMessage ready(qv::msg::Game_PlayerChangeReadyRequest);
         ready.writeBool(true);
         m_own->client->send(ready, qv::GameClient::SEND_MODE);
@@ -87,6 +105,7 @@ protected:
     std::unique_ptr<JoinedClient<DeathmatchGameModeClient>> m_own;
     qv::PlayerProfile m_profile;
     testsupport::LogCapture m_log;
+    std::uint32_t m_milliseconds = 0;
 };
 
 TEST_F(ClientModeSystemsTest, JoiningCreatesTheAbilityStarRainAndFoeSystemsInThatOrder)
@@ -100,14 +119,14 @@ TEST_F(ClientModeSystemsTest, JoiningCreatesTheAbilityStarRainAndFoeSystemsInTha
     // Until the round goes live the radar is not up.
     EXPECT_FALSE(radar().isVisible());
 
-    startWithABot();
+    startWithBots();
     EXPECT_TRUE(radar().isVisible());
     EXPECT_TRUE(m_log.at(tamsic::util::LOG_ERROR).empty());
 }
 
 TEST_F(ClientModeSystemsTest, TheAbilitySystemFollowsTheControllerThePauseAndTheCamera)
 {
-    startWithABot();
+    startWithBots();
     // A controller handed over mid-round gets a menu of its own.
     const auto before = abilities().getMenu();
     mode().setPuzzleController(m_controller.get());
@@ -134,9 +153,76 @@ TEST_F(ClientModeSystemsTest, TheAbilitySystemFollowsTheControllerThePauseAndThe
     EXPECT_TRUE(radar().isVisible());
 }
 
+TEST_F(ClientModeSystemsTest, TheMouseOnABotsIslandAttacksAndTheBotsMissilesReachRadarAndCity)
+{
+    startWithBots(2);
+    mode().setPuzzleController(m_controller.get());
+    qv::GameClient& client = *m_own->client;
+    const qv::Player& local = *client.getLocalPlayer();
+    const qv::Player* bot = nullptr;
+    for (std::size_t i = 0; i < client.getNumPlayers() && bot == nullptr; ++i)
+        if (client.getPlayerAt(i) != &local)
+            bot = client.getPlayerAt(i);
+    ASSERT_NE(bot, nullptr);
+    const auto menu = std::dynamic_pointer_cast<qv::MouseResourceAbilityMenu>(abilities().getMenu());
+    ASSERT_TRUE(menu);
+    const std::int32_t island = m_systems->gameView->getGlobe()->getIslandIndex(bot->getGlobeSlot());
+    std::optional<tamsic::Vector2> point;
+    for (float y = 0.0f; y <= 1.0f && !point; y += 0.01f)
+        for (float x = 0.0f; x <= 1.0f && !point; x += 0.01f)
+            if (menu->islandAt(x, y) == island)
+                point = tamsic::Vector2{x, y};
+    ASSERT_TRUE(point);
+
+    // The mouse on the bot's island opens its menu and holds the board; the movie sends "Attack".
+    const tamsic::graphics::RenderMode& screen = m_systems->render->getRenderMode();
+    m_systems->render->getWindowHandle()->injectMouseMove(static_cast<std::int32_t>(point->x * static_cast<float>(screen.width)),
+        static_cast<std::int32_t>(point->y * static_cast<float>(screen.height)));
+    ASSERT_TRUE(pumpUntil([&] { return menu->getSelectedIsland() == island && menu->isOpen(); }));
+    EXPECT_FALSE(mode().isPuzzleInputEnabled());
+    menu->getMovie(island)->getMovieView().sendCommand("Attack", "");
+
+    // The host launches; the missile flies from the local city to the bot's and hits.
+    const auto& missiles = abilities().getMissileVisualizerManager()->getVisuals();
+    const auto launchedBy = [&](std::uint8_t id) {
+        const auto found = std::find_if(missiles.begin(), missiles.end(),
+            [id](const auto& missile) { return missile->getSenderId() == id; });
+        return found == missiles.end() ? nullptr : *found;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return launchedBy(local.getId()) != nullptr; }));
+    const auto missile = launchedBy(local.getId());
+    EXPECT_EQ(missile->getTargetId(), bot->getId());
+    const tamsic::Vector3 launched = missile->getWorldPosition();
+    ASSERT_TRUE(pumpUntil([&] { return missile->isImpacted(); }));
+    EXPECT_GT((missile->getWorldPosition() - launched).length(), 1.0f);
+    EXPECT_GE(m_systems->starts("global/sfx/rsa/MissileImpact"), 1);
+
+    // The bots spend on the local player: their missiles come up on the radar and hit his city.
+    for (std::size_t i = 0; i < client.getNumPlayers(); ++i)
+        if (client.getPlayerAt(i) != &local)
+            m_mode->getAbilitySystem()->requestAbility(client.getPlayerAt(i)->getId(), local.getId(), 0);
+    const auto onRadar = [&] {
+        const auto calls = callsOf(radar());
+        return std::any_of(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("AddMissile", 0) == 0; });
+    };
+    bool hitLocal = false;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& flying : missiles)
+            hitLocal = hitLocal || (flying->getTargetId() == local.getId() && flying->isImpacted());
+        return hitLocal && onRadar();
+    }));
+
+    // Every missile done and back: every pool is full again, and nothing went wrong on the way.
+    ASSERT_TRUE(pumpUntil([&] { return missiles.empty(); }));
+    for (const SharedPool& pool : sharedPools())
+        EXPECT_EQ(pool.available, pool.full) << pool.name;
+    for (const auto& line : m_log.at(tamsic::util::LOG_ERROR))
+        ADD_FAILURE() << tamsic::util::toNarrow(line);
+}
+
 TEST_F(ClientModeSystemsTest, TheModeGoesBeforeTheEngineAndLeavesEveryPoolFull)
 {
-    startWithABot();
+    startWithBots();
     m_own->mode.reset();
     for (const SharedPool& pool : sharedPools())
         EXPECT_EQ(pool.available, pool.full) << pool.name;

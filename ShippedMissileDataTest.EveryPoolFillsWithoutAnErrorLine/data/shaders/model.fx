@@ -1,0 +1,33 @@
+// The generated models' effect: the first texture, lit by nothing, skinned by nothing.
+
+float4x4 matWorldViewProj;
+texture diffuseTexture;
+
+sampler diffuseSampler = sampler_state { Texture = <diffuseTexture>; };
+
+struct VertexOut {
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+};
+
+VertexOut vsMain(float4 position : POSITION, float2 uv : TEXCOORD0)
+{
+    VertexOut output;
+    output.position = mul(position, matWorldViewProj);
+    output.uv = uv;
+    return output;
+}
+
+float4 psMain(float2 uv : TEXCOORD0) : COLOR
+{
+    return tex2D(diffuseSampler, uv);
+}
+
+technique Textured
+{
+    pass P0
+    {
+        VertexShader = compile vs_2_0 vsMain();
+        PixelShader = compile ps_2_0 psMain();
+    }
+}

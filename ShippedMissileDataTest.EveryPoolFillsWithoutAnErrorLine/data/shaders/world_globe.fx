@@ -1,0 +1,39 @@
+// The globe and its island ring: the cloud texture scrolls with the globe time.
+
+float4x4 matWorldViewProj;
+float4x4 matWorld;
+texture texDiffuse;
+sampler diffuseSampler = sampler_state { Texture = <texDiffuse>; };
+
+struct VertexOut
+{
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+};
+
+VertexOut vsMain(float4 position : POSITION, float2 uv : TEXCOORD0)
+{
+    VertexOut result;
+    result.position = mul(position, matWorldViewProj);
+    result.uv = uv;
+    return result;
+}
+
+float time;
+float speedX;
+float speedY;
+
+float4 psMain(float2 uv : TEXCOORD0) : COLOR
+{
+    float2 scrolled = uv + float2(speedX, speedY) * time;
+    return tex2D(diffuseSampler, scrolled);
+}
+
+technique Globe
+{
+    pass P0
+    {
+        VertexShader = compile vs_2_0 vsMain();
+        PixelShader = compile ps_2_0 psMain();
+    }
+}

@@ -1,0 +1,41 @@
+// The shield dome: it flashes when hit and fades as it dies.
+
+float4x4 matWorldViewProj;
+float4x4 matWorld;
+texture texDiffuse;
+sampler diffuseSampler = sampler_state { Texture = <texDiffuse>; };
+
+struct VertexOut
+{
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+};
+
+VertexOut vsMain(float4 position : POSITION, float2 uv : TEXCOORD0)
+{
+    VertexOut result;
+    result.position = mul(position, matWorldViewProj);
+    result.uv = uv;
+    return result;
+}
+
+float time;
+float alphaAmount;
+float hitFactor;
+
+float4 psMain(float2 uv : TEXCOORD0) : COLOR
+{
+    float4 colour = tex2D(diffuseSampler, uv + float2(0.0f, time * 0.05f));
+    colour.rgb += hitFactor;
+    colour.a *= alphaAmount;
+    return colour;
+}
+
+technique Shield
+{
+    pass P0
+    {
+        VertexShader = compile vs_2_0 vsMain();
+        PixelShader = compile ps_2_0 psMain();
+    }
+}
