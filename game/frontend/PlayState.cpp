@@ -364,6 +364,10 @@ void PlayState::createGameClient(const std::string& host, std::int32_t port, con
     settings.isHostPlayer = true;
     m_context.m_gameClient.reset();
     m_context.m_gameClient = std::make_shared<GameClient>(settings);
+    // Only this process's own client may become the host player of the game it hosts.
+    if (m_context.m_gameServer)
+        m_context.m_gameServer->getSession()->setOwnClientAddress(
+            m_context.m_gameClient->getSession()->getLocalAddress());
     m_clientConnections.clear();
     GameClient& client = *m_context.m_gameClient;
     m_clientConnections.push_back(client.joinAccepted.connect(this, &PlayState::onClientJoinAccepted));

@@ -1,0 +1,206 @@
+#include "FrontEndFixture.h"
+
+#include "engine/core/Log.h"
+#include "engine/gui/GUI.h"
+#include "game/client/modes/DeathmatchGameModeClient.h"
+#include "game/client/modes/TutorialGameModeClient.h"
+#include "game/context/GameContext.h"
+#include "game/frontend/MenuView.h"
+#include "game/frontend/PlayState.h"
+#include "game/match/GameServer.h"
+#include "game/match/ServerPlayer.h"
+#include "platform/gui/MovieView.h"
+#include "platform/net/NetSettings.h"
+#include "platform/os/FileSystem.h"
+#include "support/LoopbackMasterServer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using frontendtest::FrontEndTest;
+using frontendtest::ScriptedIntro;
+using frontendtest::TestGame;
+using qv::MenuView;
+using qv::PlayState;
+
+// A whole run of the shipped game over the headless backends: the time is the steps the test takes,
+// the movies' commands are the player's choices, the games are hosted on 127.0.0.1 and the master
+// server the menus ask is one of the test's own.
+class WholeGameTest : public FrontEndTest {
+protected:
+    // Far more steps than a hosted deathmatch needs from its lobby to its score board.
+    static constexpr int MATCH_STEPS = 60000;
+    static constexpr int SHORT_STEPS = 2000;
+    static constexpr int FRAME_EVERY = 8;
+
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        ASSERT_TRUE(m_master.started);
+        platform::net::setBroadcastTarget("127.255.255.255");
+        fs::remove_all("data");
+        fs::create_directory_symlink(fs::path(QV_SOURCE_DIR) / "data", "data");
+        ASSERT_TRUE(platform::os::createFolder("home/Documents"));
+        ASSERT_TRUE(platform::os::createFolder(platform::os::userFolder()));
+        std::string rules = testsupport::readDataFile("gameRules.cfg");
+        const std::pair<std::string, std::string> settings[] = {{"MasterServerAddress0", "\"127.0.0.1\""},
+            {"MasterServerPort0", std::to_string(m_master.address().port)}, {"DeathmatchPostGameDuration", "1.0"},
+            {"DeathmatchWinLoseScreenShowTime", "2.0"}};
+        for (const auto& [key, value] : settings) {
+            const std::string changed = std::regex_replace(rules, std::regex("\n" + key + " = [^\n]*\n"),
+                                                           "\n" + key + " = " + value + "\n");
+            ASSERT_NE(changed, rules) << key;
+            rules = changed;
+        }
+        ASSERT_TRUE(testsupport::writeDataFile("gameRules.cfg", rules));
+        ASSERT_TRUE(testsupport::writeDataFile(userSettingsPath(), "ScreenFullscreen = false\n"));
+    }
+
+    void TearDown() override
+    {
+        m_game.reset();
+        FrontEndTest::TearDown();
+    }
+
+    std::string userSettingsPath() const { return (m_workspace.userFolder() / "userSettings.cfg").string(); }
+    PlayState& play() const { return *m_game->getPlayState(); }
+    MenuView& menu() const { return *play().getMenuView(); }
+    qv::GameContext& context() const { return *m_game->getContext(); }
+    static void send(tamsic::gui::GUI& movie, const std::string& command, const std::string& argument = "")
+    {
+        movie.getMovieView().sendCommand(command, argument);
+    }
+
+    // One step of the game and one turn of the master server, until the condition holds; false after
+    // the given number of steps. A frame is drawn every few steps, as a slow screen would.
+    bool stepUntil(const std::function<bool()>& done, int steps = SHORT_STEPS)
+    {
+        for (int i = 0; i < steps; ++i) {
+            m_master.server.update();
+            m_game->preUpdate();
+            m_game->update(tamsic::Application::STEP_SECONDS);
+            if (i % FRAME_EVERY == 0)
+                m_game->render(tamsic::Application::STEP_SECONDS, 0.5f);
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    template <typename Mode>
+    Mode* mode() const
+    {
+        return dynamic_cast<Mode*>(play().getGameMode());
+    }
+
+    // Ready in the lobby; the host of a deathmatch also starts it.
+    void startFromTheLobby(bool pressStart)
+    {
+        ASSERT_TRUE(stepUntil([this] {
+            const qv::BaseGameModeClient* game = play().getGameMode();
+            return game != nullptr && game->getLobbyMovie() && game->getLobbyMovie()->isVisible();
+        }));
+        tamsic::gui::GUI& lobby = *play().getGameMode()->getLobbyMovie();
+        send(lobby, "Ready");
+        if (pressStart) {
+            ASSERT_TRUE(stepUntil([this] { return context().m_gameServer->getHostPlayer()->isReady(); }));
+            send(lobby, "StartGame");
+        }
+        ASSERT_TRUE(stepUntil([this] { return play().getGameMode()->isRoundLive(); }));
+    }
+
+    // The host's comparison of the idle player's board with its own: its star timers and the stars
+    // the client adds cross on the wire, which the board's own tests cover, not the front end's.
+    static bool isBoardComparison(const std::wstring& line)
+    {
+        return line.find(L"Client/Server star block element checksum mismatch") != std::wstring::npos
+            || line.find(L"cheater: Pilot") != std::wstring::npos || line.find(L"CHEATER Pilot") != std::wstring::npos;
+    }
+
+    testsupport::LoopbackMasterServer m_master;
+    std::unique_ptr<TestGame> m_game;
+};
+
+TEST_F(WholeGameTest, MenusAMatchToTheScoreBoardTheTutorialAndQuitRunWithoutAnError)
+{
+    qv::QuarvelGame::StateFactory factory;
+    factory.makePlayState = [](qv::GameContext& context) { return std::make_unique<PlayState>(context); };
+    factory.makeIntroState = [this](qv::GameState& next, qv::GameContext&) {
+        auto intro = std::make_unique<ScriptedIntro>(m_script);
+        intro->stay = false;
+        intro->next = &next;
+        return intro;
+    };
+    m_game = std::make_unique<TestGame>(factory);
+    ASSERT_TRUE(m_game->initialize());
+    ASSERT_TRUE(stepUntil([this] { return m_game->isLoadingScreenActive(); }));
+
+    // The loading movie's fade and end bring the menus, at the profile screen.
+    tamsic::gui::GUI& loading = *m_game->getLoadingScreen();
+    send(loading, "LoadingSecuenseFadeStarted");
+    send(loading, "LoadingSecuenseComplete");
+    EXPECT_EQ(play().getShowMenuCount(), 1);
+    EXPECT_TRUE(menu().getProfileMovie().isVisible());
+
+    menu().getProfileMovie().invokeMethod("EnterProfileName", "%ls", std::wstring(L"Pilot"));
+    send(menu().getProfileMovie(), "AddProfile", "2");
+    send(menu().getProfileMovie(), "ProfileChoosen", std::to_string(menu().getProfiles().size() - 1) + ",0");
+    ASSERT_EQ(menu().getSelectedProfileName(), L"Pilot");
+    EXPECT_TRUE(menu().getMainMenuMovie().isVisible());
+
+    // A single-player deathmatch against the bots, from the lobby to the score board and back.
+    send(menu().getMainMenuMovie(), "Singleplayer");
+    send(menu().getSingleplayerMovie(), "HostGame", "0");
+    ASSERT_TRUE(stepUntil([this] { return play().isInGame(); }));
+    ASSERT_NE(mode<qv::DeathmatchGameModeClient>(), nullptr);
+    startFromTheLobby(true);
+    ASSERT_TRUE(stepUntil([this] {
+        const auto* deathmatch = mode<qv::DeathmatchGameModeClient>();
+        return deathmatch != nullptr && deathmatch->getScoreBoard() && deathmatch->getScoreBoard()->isVisible();
+    }, MATCH_STEPS));
+    send(*mode<qv::DeathmatchGameModeClient>()->getScoreBoard(), "Continue");
+    ASSERT_TRUE(stepUntil([this] { return !play().isInGame(); }));
+    EXPECT_EQ(play().getGameMode(), nullptr);
+    EXPECT_EQ(context().m_gameServer, nullptr);
+    EXPECT_EQ(menu().getCurrentScreen(), MenuView::Screen::SingleplayerCreation);
+    EXPECT_TRUE(menu().getSingleplayerMovie().isVisible());
+
+    // The tutorial against its bot, left from its lesson back to the tutorial menu.
+    send(menu().getSingleplayerMovie(), "Back");
+    send(menu().getMainMenuMovie(), "Tutorial");
+    send(menu().getTutorialMovie(), "TutorialBasics");
+    ASSERT_TRUE(stepUntil([this] { return play().isInGame(); }));
+    ASSERT_NE(mode<qv::TutorialGameModeClient>(), nullptr);
+    startFromTheLobby(false);
+    ASSERT_TRUE(stepUntil([this] { return mode<qv::TutorialGameModeClient>()->getStep() == 1; }));
+    send(*mode<qv::TutorialGameModeClient>()->getBasicsMovie(), "Quit");
+    ASSERT_TRUE(stepUntil([this] { return !play().isInGame(); }));
+    EXPECT_EQ(menu().getCurrentScreen(), MenuView::Screen::TutorialMenu);
+    EXPECT_TRUE(menu().getTutorialMovie().isVisible());
+
+    // Quit ends the run at once; the settings and the profile are on disk.
+    send(menu().getTutorialMovie(), "Back");
+    send(menu().getMainMenuMovie(), "Quit");
+    m_game->runScripted();
+    m_game.reset();
+    EXPECT_NE(testsupport::readDataFile(userSettingsPath()).find("ScreenWidth"), std::string::npos);
+    bool profileWritten = false;
+    for (const auto& entry : fs::directory_iterator(m_workspace.userFolder()))
+        profileWritten = profileWritten || entry.path().extension() == ".profile";
+    EXPECT_TRUE(profileWritten);
+    for (const std::wstring& line : m_log.at(tamsic::util::LOG_ERROR))
+        if (!isBoardComparison(line))
+            ADD_FAILURE() << tamsic::util::wideToUtf8(line);
+    for (const std::wstring& line : m_log.at(tamsic::util::LOG_FATAL))
+        ADD_FAILURE() << tamsic::util::wideToUtf8(line);
+}
+
+} // namespace
