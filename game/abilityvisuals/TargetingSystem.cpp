@@ -8,6 +8,7 @@
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/match/common/Player.h"
 #include "game/match/common/ResourceAbilityType.h"
+#include "game/puzzleview/ControllerSetting.h"
 
 namespace qv {
 
@@ -20,7 +21,8 @@ TargetingSystem::TargetingSystem(AbilityClientContext& context) : m_context(cont
         m_movie->setSize(1.0f, 1.0f);
         m_movie->hide(false);
     }
-    m_slySubDelay = context.getRules().getValue("CitySkillSlySubTargetingSystemDelayTime", 2.0f);
+    m_slySubDelay = readControllerSetting(context.getRules(), "CitySkillSlySubTargetingSystemDelayTime",
+                                          DEFAULT_SLY_SUB_DELAY, SettingRange::Positive);
     m_connections.push_back(context.inputSettingsChanged().connect([this] { readSlidePosition(); }));
     if (Player* const local = context.getLocalPlayer())
         m_connections.push_back(local->resourceChanged.connect(this, &TargetingSystem::onResourcesChanged));

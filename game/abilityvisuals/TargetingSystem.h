@@ -39,6 +39,8 @@ public:
     static constexpr const char* MOVIE = "data/gui/TargetingSystem.gfx";
     // The city whose skill hides its missiles from the radar for a while.
     static constexpr std::int32_t SLY_SUB_CITY = 4;
+    // How long the radar keeps a Sly Sub missile back when the rules do not say.
+    static constexpr float DEFAULT_SLY_SUB_DELAY = 2.0f;
 
     explicit TargetingSystem(AbilityClientContext& context);
     ~TargetingSystem();
@@ -89,7 +91,7 @@ private:
     std::map<std::int32_t, std::vector<RadarEntry>> m_heldParts;
     tamsic::SoundEvent m_jamSound;
     bool m_jammed = false;
-    float m_slySubDelay = 2.0f;
+    float m_slySubDelay = DEFAULT_SLY_SUB_DELAY;
     float m_slidePosition = 0.0f;
     tamsic::ConnectionList m_connections;
 };

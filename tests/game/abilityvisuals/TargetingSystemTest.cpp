@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace qv {
 namespace {
@@ -90,6 +91,28 @@ TEST_F(TargetingSystemTest, AMissileFromASlySubCityAppearsAfterTheDelayWithItsWa
     m_radar->update(0.2f, 0.0f);
     EXPECT_EQ(countCalls("AddMissile"), 1);
     EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 1);
+}
+
+TEST_F(TargetingSystemTest, TheSlySubDelayIsTheRulesKeyAndNotAboveZeroGivesTheDefaultWithAWarning)
+{
+    EXPECT_FLOAT_EQ(m_radar->getSlySubDelay(), TargetingSystem::DEFAULT_SLY_SUB_DELAY);
+    const struct {
+        float value;
+        float delay;
+        std::size_t warnings;
+    } cases[] = {
+        {3.0f, 3.0f, 0},
+        {0.0f, 2.0f, 1},
+        {-1.0f, 2.0f, 1},
+        {std::numeric_limits<float>::infinity(), 2.0f, 1},
+    };
+    for (const auto& c : cases) {
+        testsupport::LogCapture log;
+        m_rules.setValue("CitySkillSlySubTargetingSystemDelayTime", c.value);
+        const TargetingSystem radar(*this);
+        EXPECT_FLOAT_EQ(radar.getSlySubDelay(), c.delay) << c.value;
+        EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"CitySkillSlySubTargetingSystemDelayTime"), c.warnings) << c.value;
+    }
 }
 
 TEST_F(TargetingSystemTest, UnderARadarJamMissilesAreAddedWithoutWarning)
