@@ -6,6 +6,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
+#include "game/abilityvisuals/MissilePools.h"
 #include "game/match/common/Player.h"
 #include "game/match/common/ResourceAbilityType.h"
 #include "game/puzzleview/ControllerSetting.h"
@@ -178,7 +179,12 @@ void TargetingSystem::onMissileLaunched(std::int32_t type, std::int32_t instance
         return;
     RadarEntry entry = makeEntry(update);
     if (type == ABILITY_TRIPLE_MISSILE) {
-        // The first two parts wait for the breakup; the third is the one blip shown until then.
+        // The first two parts wait for the breakup; the third is the one blip shown until then. More
+        // triples waiting than a pool holds could never fly: the host's word alone does not grow the table.
+        if (m_heldParts.count(instance) == 0 && m_heldParts.size() >= MissilePools::SETS_PER_POOL) {
+            tamsic::util::log(tamsic::util::LOG_WARNING, "Triple missile ", instance, " not on the radar: too many waiting");
+            return;
+        }
         std::vector<RadarEntry>& held = m_heldParts[instance];
         if (held.size() < 2) {
             held.push_back(entry);

@@ -1,5 +1,6 @@
 #include "game/abilityvisuals/TargetingSystem.h"
 
+#include "game/abilityvisuals/MissilePools.h"
 #include "game/match/common/GameMessages.h"
 #include "game/match/common/ResourceAbilityType.h"
 #include "tests/game/abilityvisuals/AbilityTestContext.h"
@@ -154,6 +155,24 @@ TEST_F(TargetingSystemTest, ATripleMissileShowsOneBlipUntilItBreaksUp)
     EXPECT_EQ(added, (std::vector<std::int32_t>{50, 51}));
     EXPECT_EQ(m_radar->getEntries().size(), 3u);
     EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 2);
+}
+
+TEST_F(TargetingSystemTest, TriplesWaitingForTheirBreakupAreBoundedByThePool)
+{
+    testsupport::LogCapture log;
+    const auto firstPart = [&](std::int32_t instance) {
+        update(missileUpdate(ABILITY_TRIPLE_MISSILE, instance, MissileUpdateKind::Launched, 3, 1,
+                             static_cast<std::uint16_t>(instance), flight(10.0f, 0.0f)));
+    };
+    const auto pool = static_cast<std::int32_t>(MissilePools::SETS_PER_POOL);
+    for (std::int32_t instance = 0; instance <= pool; ++instance)
+        firstPart(instance);
+    EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"Triple missile " + std::to_wstring(pool)), 1u);
+    // A triple already waiting still takes its parts.
+    update(missileUpdate(ABILITY_TRIPLE_MISSILE, 0, MissileUpdateKind::Launched, 3, 1, 1000, flight(10.0f, 0.0f)));
+    update(missileUpdate(ABILITY_TRIPLE_MISSILE, 0, MissileUpdateKind::Launched, 3, 1, 1001, flight(10.0f, 0.0f)));
+    EXPECT_EQ(m_radar->getEntries().count(1001), 1u);
+    EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"Triple missile "), 1u);
 }
 
 TEST_F(TargetingSystemTest, ReflectionsBringMissilesOnAndOffTheRadar)
