@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace qv {
@@ -78,6 +79,18 @@ protected:
 
     void deliver(const NetworkMessage& message) { m_handlers.at(message.getId())(message); }
 
+    // What the radar had been told to take off when a missile's hit reached a city.
+    void onCityMissileHit(std::uint8_t id, std::int32_t damage) override
+    {
+        AbilityFixture::onCityMissileHit(id, damage);
+        m_radarRemovalsAtHits.push_back(radarRemovals());
+    }
+    std::ptrdiff_t radarRemovals() const
+    {
+        const auto names = calls(*m_system->getTargetingSystem()->getMovie());
+        return std::count(names.begin(), names.end(), "RemoveMissile");
+    }
+
     NetworkMessage update(std::int32_t type, std::int32_t kind, std::int32_t instance)
     {
         return abilityMessage(msg::Game_PlayerResourceAbilityUpdate, type, instance, kind);
@@ -95,6 +108,7 @@ protected:
     PuzzleModel m_model{[]() -> GameClientLink* { return nullptr; }};
     std::unique_ptr<GameClient> m_client;
     std::unique_ptr<ResourceAbilitySystemClient> m_system;
+    std::vector<std::ptrdiff_t> m_radarRemovalsAtHits;
 };
 
 TEST_F(ResourceAbilitySystemClientTest, EachStartedTypeReadsItsOwnLayout)
@@ -308,6 +322,22 @@ TEST_F(ResourceAbilitySystemClientTest, EveryNeighbourReadsTheMessageFromItsOwnF
     deliver(abilitytest::missileUpdate(ABILITY_MISSILE, 2, MissileUpdateKind::Removed, 2, 3, 5,
                                        abilitytest::flight(25.0f, 25.0f), false, impact));
     EXPECT_EQ(m_cityHits, (std::vector<std::pair<std::uint8_t, std::int32_t>>{{3, 9}}));
+}
+
+TEST_F(ResourceAbilitySystemClientTest, AMissileUpdateReachesTheMissilesBeforeTheRadar)
+{
+    // A hit on the local player: the city takes it while his radar still shows the missile.
+    deliver(abilitytest::missileUpdate(ABILITY_MISSILE, 2, MissileUpdateKind::Launched, 2, 1, 5,
+                                       abilitytest::flight(25.0f, 0.0f)));
+    ASSERT_EQ(m_system->getTargetingSystem()->getEntries().count(5), 1u);
+    MissileImpactRecord impact;
+    impact.hit = 1;
+    impact.damage = 9;
+    deliver(abilitytest::missileUpdate(ABILITY_MISSILE, 2, MissileUpdateKind::Removed, 2, 1, 5,
+                                       abilitytest::flight(25.0f, 25.0f), false, impact));
+    EXPECT_EQ(m_cityHits, (std::vector<std::pair<std::uint8_t, std::int32_t>>{{1, 9}}));
+    EXPECT_EQ(m_radarRemovalsAtHits, (std::vector<std::ptrdiff_t>{0}));
+    EXPECT_EQ(radarRemovals(), 1);
 }
 
 TEST_F(ResourceAbilitySystemClientTest, ASwallowedMissileShakesTheBlackHoleOfItsLaunchersCity)
