@@ -392,6 +392,8 @@ void DeathmatchGameModeServer::updateSuddenDeathStart(float dt)
                 if ((player->getStateFlags() & PLAYER_STATE_IN_ROUND) == 0)
                     continue;
                 player->setInDPC(false);
+                // Every client of the round fills its board afresh as the sudden-death graphics switch.
+                player->expectBoardFill();
                 for (const std::int32_t kind : {RESOURCE_ATTACK, RESOURCE_BOOST, RESOURCE_DEFENSE, RESOURCE_DISRUPT})
                     player->setResource(kind, 0);
                 if (!player->isInSuddenDeath()) {
@@ -487,6 +489,8 @@ void DeathmatchGameModeServer::respawnPlayer(std::uint8_t id)
     player->setHealth(getStartHealth());
     player->setInDPC(false);
     player->setBoardLock(true, 1);
+    // His client fills his board again as he comes back to it.
+    player->expectBoardFill();
     if (DeathmatchGameModeStats* const stats = deathmatchStats())
         stats->onPlayerRespawned(*player);
     tamsic::Timer countdown(RESPAWN_COUNTDOWN);

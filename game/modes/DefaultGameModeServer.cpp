@@ -234,6 +234,8 @@ void DefaultGameModeServer::sendDPChallengeStarted(ServerPlayer& player)
     }
     getServer()->sendToPlayer(player, started, GameServer::SEND_MODE);
     m_dpcInvited.insert(player.getId());
+    // His client fills a fresh board as he starts the challenge.
+    player.expectBoardFill();
 }
 
 void DefaultGameModeServer::onDPChallengeStartedClient(const NetworkMessage& message)

@@ -4,6 +4,8 @@
 #include "game/match/DPCMission.h"
 #include "game/match/DeathmatchGameModeStats.h"
 #include "game/modes/DeathmatchGameModeServer.h"
+#include "game/puzzle/BoardActionQueue.h"
+#include "game/puzzle/board/Board.h"
 #include "game/puzzle/board/BoardScoreSettings.h"
 #include "support/LogCapture.h"
 
@@ -345,6 +347,46 @@ TEST(DeathmatchGameModeServerTest, SuddenDeathEndsWithOneOrNoPlayerLeft)
     dm.b->setHealth(0);
     EXPECT_TRUE(mode.isRoundOver());
     ASSERT_TRUE(dm.match.advanceUntil(1.0f, [&] { return mode.getPhase() == MatchPhase::RoundRecord; }));
+}
+
+TEST(DeathmatchGameModeServerTest, TheHostTakesTheBoardFillsItsClientsMakeForTheChallengeTheRespawnAndSuddenDeath)
+{
+    Deathmatch dm(20.0f);
+    ASSERT_TRUE(dm.start());
+    // A fill of the client's board reaches the player's queue, or is dropped.
+    const auto fillTaken = [](ServerPlayer* player) {
+        const std::size_t queued = player->getActionQueue()->size();
+        qv::BoardChecksum sum{};
+        player->getBoard()->computeChecksum(sum);
+        player->fillBoard(2.5f, sum);
+        return player->getActionQueue()->size() == queued + 1;
+    };
+    // The round's own fill, then nothing more until the host asks for one.
+    for (ServerPlayer* const player : {dm.a, dm.b}) {
+        EXPECT_TRUE(fillTaken(player));
+        EXPECT_FALSE(fillTaken(player));
+    }
+    const struct {
+        const char* moment;
+        std::function<void()> happen;
+        std::vector<ServerPlayer*> filling;
+    } moments[] = {
+        {"invited to the challenge", [&] { dm.kill(dm.a, dm.b); }, {dm.a}},
+        {"respawned", [&] { dm.match.mode->respawnPlayer(dm.a->getId()); }, {dm.a}},
+        {"sudden death", [&] {
+             dm.kill(dm.b, dm.a);
+             ASSERT_TRUE(dm.match.advanceUntil(40.0f, [&] { return dm.match.mode->isSuddenDeath(); }));
+         }, {dm.a, dm.b}},
+    };
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.moment);
+        moment.happen();
+        for (ServerPlayer* const player : moment.filling) {
+            EXPECT_TRUE(fillTaken(player));
+            EXPECT_FALSE(fillTaken(player));
+        }
+        dm.match.advance(STEP);
+    }
 }
 
 TEST(DeathmatchGameModeServerTest, SessionValuesAndTheBotsSettings)

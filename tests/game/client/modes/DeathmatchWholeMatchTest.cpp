@@ -314,10 +314,21 @@ protected:
             m_live = live;
             m_timeline.mark(m_step, live ? "round live" : "round not live");
         }
+        const bool sliding = m_own->mode->isCameraSliding();
+        if (sliding != m_sliding) {
+            m_sliding = sliding;
+            const bool out = m_own->mode->isAtRoundOverView();
+            m_timeline.mark(m_step, sliding ? (out ? "camera slides out" : "camera slides in") : "camera still");
+        }
+        const bool respawning = m_own->mode->isRespawning() || m_own->mode->isRespawnPauseRunning();
+        if (respawning != m_respawning) {
+            m_respawning = respawning;
+            m_timeline.mark(m_step, respawning ? "respawning" : "respawned");
+        }
         const auto* value = m_desatEffect->getEffect()->parameter("Desat");
         const float desat = value ? std::get<float>(*value) : 0.0f;
         if (m_desat.empty() || m_desat.back().value != desat)
-            m_desat.push_back({m_step, desat, m_own->mode->isCameraSliding()});
+            m_desat.push_back({m_step, desat, sliding});
     }
 
     DeathmatchGameModeClient& mode() const { return *m_own->mode; }
@@ -351,10 +362,12 @@ protected:
                 m_systems->puzzleModel->moveColumn(
                     slide->index, slide->amount > 0 ? qv::SlideDirection::Down : qv::SlideDirection::Up);
         }
-        if (!m_systems->puzzleModel->endMove())
+        if (!m_systems->puzzleModel->endMove() || !stepUntil([&] { return boardPlayable(); }))
+            return false;
+        if (!board->hasCombo())
             return false;
         m_systems->puzzleModel->explode();
-        return true;
+        return m_systems->puzzleModel->hasPendingActions();
     }
 
     bool boardPlayable() const
@@ -362,6 +375,28 @@ protected:
         const auto board = m_systems->puzzleModel->getBoard();
         return board && board->isFull() && !board->isActive() && !m_systems->puzzleModel->hasPendingActions()
             && !m_systems->puzzleModel->isBoardLocked();
+    }
+
+    // The first change of "Desat" from that step on starts a slide that takes it up to 1 in ever larger
+    // values, while the camera slides; what does not hold, or an empty text.
+    std::string desatRiseWithSlide(int fromStep) const
+    {
+        auto sample = std::find_if(m_desat.begin(), m_desat.end(),
+            [&](const DesatSample& s) { return s.step > fromStep && s.value > 0.0f; });
+        if (sample == m_desat.end())
+            return "Desat never rose";
+        float last = 0.0f;
+        int values = 0;
+        for (; sample != m_desat.end() && last < 1.0f; ++sample, ++values) {
+            if (sample->value <= last)
+                return "Desat fell to " + std::to_string(sample->value) + " at step " + std::to_string(sample->step);
+            if (!sample->sliding && sample->value < 1.0f)
+                return "Desat moved without a slide at step " + std::to_string(sample->step);
+            last = sample->value;
+        }
+        if (last != 1.0f)
+            return "Desat stopped at " + std::to_string(last);
+        return values > 10 ? "" : "Desat jumped";
     }
 
     // Every Error line so far, one a line.
@@ -387,6 +422,8 @@ protected:
     std::vector<DesatSample> m_desat;
     int m_step = 0;
     bool m_live = false;
+    bool m_sliding = false;
+    bool m_respawning = false;
 };
 
 TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
@@ -423,6 +460,35 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
         m_timeline.stepOf(m_timeline.find("round live")));
     EXPECT_EQ(m_timeline.count("countdown: SetCountDownTime(4)"), 2u);
     EXPECT_EQ(onHost(ownId).getCity(), 1);
+
+    // The bot destroys Own's city: a kill for the bot, and the dead-puzzler challenge for Own.
+    const std::size_t killed = m_timeline.size();
+    onHost(ownId).applyDamage(botId, 1000);
+    ASSERT_TRUE(stepUntil([&] { return mode().getHowToMovie()->isVisible(); }));
+    EXPECT_TRUE(mode().isAtRoundOverView());
+    mode().getHowToMovie()->getMovieView().sendCommand("StartDPC", "");
+    ASSERT_TRUE(stepUntil([&] { return onHost(ownId).isInDPC() && boardPlayable(); }));
+    ASSERT_TRUE(playCombo());
+    ASSERT_TRUE(stepUntil([&] { return m_systems->starts("global/sfx/dpc/WinMission") == 1; }));
+    // Completed, he is respawned at once: out of the challenge's view, a pause, and back to his board.
+    ASSERT_TRUE(stepUntil([&] { return !mode().isRespawning() && !mode().isCameraSliding() && mode().isRoundLive()
+                                       && !mode().isRespawnPauseRunning() && m_timeline.contains("respawned", killed); }));
+    // A step's marks follow the movie calls it made.
+    EXPECT_EQ(m_timeline.firstOutOfOrder({"botcity: UpdateKillScore(1)", "camera slides out", "howto shown",
+                  "camera still", "howto hidden", "camera slides in", "challenges shown", "camera still",
+                  "challenges: AddComboTransformation(*", "challenges: ClearDPCMission()",
+                  "missiontimer: UpdateDPCTimer(10)", "owncity: IncreaseDPCScore(10)", "camera slides out",
+                  "respawning", "camera still", "camera slides in", "camera still", "respawned"},
+                  killed),
+        "")
+        << m_timeline.dump(killed);
+    // The world loses its colour with the slide out to the challenge, and gets it back on the respawn.
+    EXPECT_EQ(desatRiseWithSlide(m_timeline.stepOf(killed)), "");
+    EXPECT_EQ(m_desat.back().value, 0.0f);
+    EXPECT_LT(m_timeline.find("challenges: SetDPCMission(3, 1, *"), killed);
+    EXPECT_EQ(m_systems->starts("global/sfx/dpc/DeadPuzzlersIntro"), 1);
+    EXPECT_FALSE(mode().isDesaturationActive());
+    EXPECT_EQ(m_systems->playedCues().back(), DeathmatchGameModeClient::RESPAWN_CUE);
     EXPECT_EQ(errorLines(), "");
 }
 
