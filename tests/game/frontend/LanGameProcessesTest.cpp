@@ -205,7 +205,7 @@ std::string profileAndMultiplayer(const std::string& name)
            "wait shown MultiPlayerOptions.gfx\n";
 }
 
-TEST_F(LanGameProcessesTest, OneHostsOnTheLanTheOtherFindsJoinsAndLeavesIt)
+TEST_F(LanGameProcessesTest, OneHostsOnTheLanTheOtherFindsJoinsPlaysARoundAndLeavesIt)
 {
     ASSERT_TRUE(m_master.started);
     const std::int32_t lanPort = freeUdpPort();
@@ -216,6 +216,12 @@ TEST_F(LanGameProcessesTest, OneHostsOnTheLanTheOtherFindsJoinsAndLeavesIt)
                 "wait shown GameCreationMultiPlayer.gfx\n"
                 "send GameCreationMultiPlayer.gfx HostGame true\n"
                 "wait log PlayState::onJoinAccepted()\n"
+                // The joiner's ready reaches the host's lobby; then the host is ready and starts.
+                "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
+                "send GameLobbyMenu.gfx Ready\n"
+                "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
+                "send GameLobbyMenu.gfx StartGame\n"
+                "wait call SetCountDownTime.gfx SetCountDownTime 0\n"
                 "wait log A player wants to leave the session\n"
                 "wait log A player has left the session\n"
                 "pad 5\n"
@@ -228,6 +234,12 @@ TEST_F(LanGameProcessesTest, OneHostsOnTheLanTheOtherFindsJoinsAndLeavesIt)
                 "wait call ServerList.gfx AddGame Host's game\n"
                 "send ServerList.gfx JoinGame $1,$2\n"
                 "wait log PlayState::onJoinAccepted()\n"
+                // Ready in the lobby; the host's ready comes after its own, then the host's start.
+                "wait shown GameLobbyMenu.gfx\n"
+                "send GameLobbyMenu.gfx Ready\n"
+                "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
+                "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
+                "wait call SetCountDownTime.gfx SetCountDownTime 0\n"
                 "wait steps 60\n"
                 "pad 5\n"
                 "wait shown ServerList.gfx\n");
@@ -245,6 +257,10 @@ TEST_F(LanGameProcessesTest, OneHostsOnTheLanTheOtherFindsJoinsAndLeavesIt)
     EXPECT_NE(read(m_joiner, "movieCalls.log").find("ServerList.gfx AddGame(127.0.0.1, " + std::to_string(lanPort)),
               std::string::npos)
         << read(m_joiner, "movieCalls.log");
+    // Both counted the round in to its start.
+    for (const Game* game : {&m_host, &m_joiner})
+        EXPECT_NE(read(*game, "movieCalls.log").find("SetCountDownTime.gfx SetCountDownTime(0)"), std::string::npos)
+            << report(*game);
     EXPECT_EQ(errorLines(m_host), std::vector<std::string>{}) << report(m_host);
     EXPECT_EQ(errorLines(m_joiner), std::vector<std::string>{}) << report(m_joiner);
 }
