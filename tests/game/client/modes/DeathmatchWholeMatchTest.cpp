@@ -1,9 +1,12 @@
 #include "ClientModeFixture.h"
 
 #include "engine/graphics/Shader.h"
+#include "engine/particles/Effect.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/client/systems/DPCHud.h"
+#include "game/client/systems/StarRainSystemClient.h"
 #include "game/match/DPCMission.h"
+#include "game/match/BaseGameModeServer.h"
 #include "game/match/DPCMissionDef.h"
 #include "game/match/ServerPlayer.h"
 #include "game/match/common/GameMessages.h"
@@ -183,6 +186,9 @@ struct DesatSample {
 class DeathmatchWholeMatchTest : public ::testing::Test {
 protected:
     static constexpr float MATCH_TIME = 25.0f;
+    static constexpr float STAR_RAIN_INTERVAL = 15.0f;
+    // The step of the waits in which the client only watches the match time run out.
+    static constexpr float LONG_STEP = 0.05f;
 
     void SetUp() override
     {
@@ -192,14 +198,16 @@ protected:
         m_systems->context->m_sharedEffectState = m_desatEffect;
         typeIntoChat("hello all");
         m_rules.load("data/gameRules.cfg");
+        m_rules.setValue("StarRainInterval", STAR_RAIN_INTERVAL);
         m_host = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, MATCH_TIME, false, 0);
         qv::GameServer::Settings settings;
         settings.gameName = L"Deathmatch";
         settings.hostName = L"Own";
         m_server = std::make_unique<qv::GameServer>(m_rules, settings, m_host);
         qv::BaseGameModeServer::Timing timing;
-        timing.roundRecord = 1.0f;
-        timing.postGame = 1.0f;
+        // Long enough for the win and the slide to the round-over view before the post game.
+        timing.roundRecord = 5.0f;
+        timing.postGame = 2.0f;
         m_host->setTiming(timing);
         m_host->setMissionGroup({oneComboMission()});
         m_host->setSeedClock([] { return 20261214u; });
@@ -274,6 +282,8 @@ protected:
     void watchCity(const std::string& name, std::uint8_t playerId)
     {
         m_timeline.watch(name, [this, playerId]() -> const GUI* {
+            if (!m_own)
+                return nullptr;
             const auto& globe = m_systems->gameView->getGlobe();
             qv::City* const city = globe ? globe->getCityOfPlayer(playerId) : nullptr;
             return city ? city->getHud().get() : nullptr;
@@ -320,6 +330,11 @@ protected:
             const bool out = m_own->mode->isAtRoundOverView();
             m_timeline.mark(m_step, sliding ? (out ? "camera slides out" : "camera slides in") : "camera still");
         }
+        const bool raining = starRainPlaying();
+        if (raining != m_raining) {
+            m_raining = raining;
+            m_timeline.mark(m_step, raining ? "star rain" : "star rain over");
+        }
         const bool respawning = m_own->mode->isRespawning() || m_own->mode->isRespawnPauseRunning();
         if (respawning != m_respawning) {
             m_respawning = respawning;
@@ -329,6 +344,14 @@ protected:
         const float desat = value ? std::get<float>(*value) : 0.0f;
         if (m_desat.empty() || m_desat.back().value != desat)
             m_desat.push_back({m_step, desat, sliding});
+    }
+
+    bool starRainPlaying() const
+    {
+        for (const auto& system : m_own->mode->getGameSystems())
+            if (const auto rain = std::dynamic_pointer_cast<qv::StarRainSystemClient>(system))
+                return rain->getEffect() && rain->getEffect()->isPlaying();
+        return false;
     }
 
     DeathmatchGameModeClient& mode() const { return *m_own->mode; }
@@ -424,6 +447,7 @@ protected:
     bool m_live = false;
     bool m_sliding = false;
     bool m_respawning = false;
+    bool m_raining = false;
 };
 
 TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
@@ -489,6 +513,81 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
     EXPECT_EQ(m_systems->starts("global/sfx/dpc/DeadPuzzlersIntro"), 1);
     EXPECT_FALSE(mode().isDesaturationActive());
     EXPECT_EQ(m_systems->playedCues().back(), DeathmatchGameModeClient::RESPAWN_CUE);
+
+    // Own destroys the bot's city: one kill each when the match time runs out, so sudden death
+    // settles it; the star rain falls on the way.
+    const std::size_t even = m_timeline.size();
+    onHost(botId).applyDamage(ownId, 1000);
+    ASSERT_TRUE(stepUntil([&] { return mode().getSuddenDeathMovie()->isVisible(); }, LONG_STEP));
+    // The transition movie switches the graphics, then reports itself complete to the host.
+    mode().getSuddenDeathMovie()->getMovieView().sendCommand("SwitchGraphics", "");
+    mode().getSuddenDeathMovie()->getMovieView().sendCommand("TransitionComplete", "");
+    ASSERT_TRUE(stepUntil([&] { return m_timeline.contains("botcity: SetFoe(1)", even)
+                                       && onHost(ownId).getBoardLockAxis() == 0 && boardPlayable(); }));
+    EXPECT_EQ(m_systems->starts("global/sfx/gui/TimeUp"), 1);
+
+    // Own wins sudden death: the score board, the win, the round-over view with the results, the post
+    // game and the restart back to the lobby.
+    const std::size_t won = m_timeline.size();
+    onHost(botId).applyDamage(ownId, 1000);
+    ASSERT_TRUE(stepUntil([&] { return m_timeline.contains("lobby shown", won) && !mode().isCameraSliding(); }));
+    EXPECT_EQ(m_timeline.firstOutOfOrder({"owncity: UpdateKillScore(1)", "star rain", "counter hidden",
+                  "timeup: SetDeathmatchTimeUp()", "timeup shown", "suddendeath shown", "botcity: SetFoe(1)"},
+                  even),
+        "")
+        << m_timeline.dump(even);
+    EXPECT_EQ(m_timeline.firstOutOfOrder({"scoreboard: ClearScoreBoard()", "scoreboard: AddPlayer(*", "scoreboard: AddPlayer(*",
+                  "camera slides out", "results: SetGameMode(0)", "results: SetResults(1, *", "results shown",
+                  "camera still", "scoreboard: ShowScoreBoard(1, 1, 0)", "scoreboard shown", "scoreboard hidden",
+                  "camera slides in", "lobby: IsHost(1)", "lobby: ActivateStartButton(1)", "lobby shown", "camera still"},
+                  won),
+        "")
+        << m_timeline.dump(won);
+    // place 1, one kill, one death, the sudden death won, the local player, one kill in sudden death
+    EXPECT_TRUE(m_timeline.contains("scoreboard: AddPlayer(*, 1, Own, 1, 1, *, *, 1, 1, 1)", won));
+    EXPECT_EQ(m_systems->starts("global/music/Win"), 1);
+    // The loss is his death's, as he went to the challenge.
+    EXPECT_EQ(m_systems->starts("global/music/Lose"), 1);
+    EXPECT_EQ(m_profile.getRoundsPlayed(), 1);
+    EXPECT_EQ(m_profile.getRoundsWon(), 1);
+
+    // The leave: the lobby's "Disconnect", and the host sees him go.
+    lobby().getMovieView().sendCommand("Disconnect", "");
+    step();
+    EXPECT_TRUE(m_own->leaving);
+    m_own.reset();
+    qv::GameClient& leaving = *m_systems->context->m_gameClient;
+    leaving.getSession()->leave();
+    EXPECT_TRUE(stepUntil([&] {
+        leaving.update(STEP);
+        return m_server->getPlayer(ownId) == nullptr;
+    }));
+    m_systems->context->m_gameClient.reset();
+    m_systems->gameView->resetWorld();
+    EXPECT_EQ(errorLines(), "");
+}
+
+TEST_F(DeathmatchWholeMatchTest, AClientJoiningWhileTheRoundRunsGetsTheSpectateMovies)
+{
+    // The host player plays from a client of his own, with a bot; Own comes in during their round.
+    m_others.push_back(
+        std::make_unique<testsupport::LoopbackClient>(m_server->getSession()->getLocalAddress().port, L"Host", true));
+    testsupport::LoopbackClient& host = *m_others.back();
+    m_server->getSession()->setOwnClientAddress(host.client()->getSession()->getLocalAddress());
+    ASSERT_TRUE(stepUntil([&] { return host.localPlayer() != nullptr && m_server->getHostPlayer() != nullptr; }));
+    m_host->addBots(1, 0);
+    host.send(qv::msg::Game_PlayerChangeReadyRequest, [](tamsic::network::NetworkMessage& m) { m.writeBool(true); });
+    ASSERT_TRUE(stepUntil([&] { return m_server->getHostPlayer()->isReady() && m_server->getNumPlayers() == 2; }));
+    host.client()->requestGameStart();
+    ASSERT_TRUE(stepUntil([&] { return m_host->isRoundLive() && m_host->isRoundRunning(); }));
+
+    joinOwn(false);
+    ASSERT_TRUE(stepUntil([&] { return mode().getSpectateMovie()->isVisible(); }));
+    const auto joinedTimerRunning = std::to_string(static_cast<std::int32_t>(qv::SpectateState::JoinedTimerRunning));
+    EXPECT_TRUE(m_timeline.contains("spectate: SetSpectateText(" + joinedTimerRunning + ")")) << m_timeline.dump();
+    EXPECT_TRUE(m_timeline.contains("quickmenu: SetSpectateGuiState(0, *, 6, 0)")) << m_timeline.dump();
+    EXPECT_TRUE(mode().getSpectateQuickmenu()->isVisible());
+    EXPECT_FALSE(mode().isRoundLive());
     EXPECT_EQ(errorLines(), "");
 }
 
