@@ -62,7 +62,7 @@ void BitStream::writeByte(std::uint8_t byte)
     m_bitsWritten += 8;
 }
 
-void BitStream::writeBytes(const std::uint8_t* data, std::size_t count)
+void BitStream::writeBytesGrowing(const std::uint8_t* data, std::size_t count)
 {
     if (count == 0)
         return;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace tamsic::network {
@@ -30,7 +31,17 @@ public:
 
     void writeBit(bool bit);
     void writeByte(std::uint8_t byte);
-    void writeBytes(const std::uint8_t* data, std::size_t count);
+    // Whole bytes at a byte boundary into room already there (most writes of a message) stay inline.
+    void writeBytes(const std::uint8_t* data, std::size_t count)
+    {
+        if (m_view == nullptr && m_bitsWritten % 8 == 0 && count <= m_capacity - m_bitsWritten / 8) {
+            if (count > 0)
+                std::memcpy(m_storage.get() + m_bitsWritten / 8, data, count);
+            m_bitsWritten += count * 8;
+            return;
+        }
+        writeBytesGrowing(data, count);
+    }
 
     bool readBit(bool& bit);
     bool readByte(std::uint8_t& byte);
@@ -55,6 +66,7 @@ public:
     const std::uint8_t* getData() const { return m_view != nullptr ? m_view : m_storage.get(); }
 
 private:
+    void writeBytesGrowing(const std::uint8_t* data, std::size_t count);
     // Makes a viewed stream its own, with room for at least extra more bytes.
     void prepareWrite(std::size_t extra);
     // Storage for at least bytes bytes, keeping the first `keep` of the current contents.

@@ -42,28 +42,37 @@ NetworkMessage lossMessage(ConnectionLoss reason)
     return message;
 }
 
-std::optional<NetworkMessage> readGameFrame(Packet& packet, std::uint32_t localTime)
+[[gnu::cold, gnu::noinline]] void logTruncatedFrame(const Packet& packet)
+{
+    tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a truncated frame of ", packet.data.size(),
+        L" bytes from ", toNetworkAddress(packet.sender));
+}
+
+[[gnu::cold, gnu::noinline]] void logBadLength(const Packet& packet, std::int32_t length, std::size_t available)
+{
+    tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a frame with payload length ", length,
+        L" (", available, L" bytes present) from ", toNetworkAddress(packet.sender));
+}
+
+// Made in out, the caller's return value, so the message is built once where it ends up.
+void readGameFrame(Packet& packet, std::uint32_t localTime, std::optional<NetworkMessage>& out)
 {
     const platform::net::PacketBytes& data = packet.data;
     if (data.size() < MessageFrame::HEADER_SIZE) {
-        tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a truncated frame of ", data.size(),
-            L" bytes from ", toNetworkAddress(packet.sender));
-        return std::nullopt;
+        logTruncatedFrame(packet);
+        return;
     }
     const auto length = static_cast<std::int32_t>(readU32(data.data() + 10));
     const std::size_t available = data.size() - MessageFrame::HEADER_SIZE;
     if (length < 0 || static_cast<std::size_t>(length) > MessageFrame::MAX_PAYLOAD
         || static_cast<std::size_t>(length) > available) {
-        tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a frame with payload length ", length,
-            L" (", available, L" bytes present) from ", toNetworkAddress(packet.sender));
-        return std::nullopt;
+        logBadLength(packet, length, available);
+        return;
     }
     const std::uint32_t id = readU32(data.data() + 6);
     const std::uint32_t senderTime = readU32(data.data() + 1);
-    std::optional<NetworkMessage> message(std::in_place, id, senderTime, localTime, std::move(packet.data),
-        MessageFrame::HEADER_SIZE, static_cast<std::size_t>(length));
-    message->setSender(packet.sender);
-    return message;
+    out.emplace(id, senderTime, localTime, std::move(packet.data), MessageFrame::HEADER_SIZE, static_cast<std::size_t>(length));
+    out->setSender(packet.sender);
 }
 
 std::optional<NetworkMessage> readPong(const Packet& packet, std::uint32_t localTime)
@@ -134,22 +143,21 @@ void MessageFrame::writeTo(std::uint8_t* out, const NetworkMessage& message, std
         std::memcpy(out + HEADER_SIZE, message.getData(), size);
 }
 
-int MessageFrame::packetType(const platform::net::PacketBytes& data)
-{
-    if (data.empty())
-        return -1;
-    if (data[0] == PacketType::TIMESTAMP && data.size() > 5)
-        return data[5];
-    return data[0];
-}
-
 std::optional<NetworkMessage> MessageFrame::read(Packet&& packet, std::uint32_t localTime)
 {
-    const int type = packetType(packet.data);
     // Connection events come only from the transport itself; from a remote system only frames count.
     // Frames, by far the most, are made in place.
-    if (!packet.fromTransport && type == GAME_MESSAGE && packet.data[0] == PacketType::TIMESTAMP)
-        return readGameFrame(packet, localTime);
+    std::optional<NetworkMessage> message;
+    if (!packet.fromTransport && packetType(packet.data) == GAME_MESSAGE && packet.data[0] == PacketType::TIMESTAMP)
+        readGameFrame(packet, localTime, message);
+    else
+        message = readOther(packet, localTime);
+    return message;
+}
+
+std::optional<NetworkMessage> MessageFrame::readOther(const Packet& packet, std::uint32_t localTime)
+{
+    const int type = packetType(packet.data);
     std::optional<NetworkMessage> message;
     if (packet.fromTransport && type == PacketType::UNCONNECTED_PONG) {
         message = readPong(packet, localTime);

@@ -29,7 +29,18 @@ public:
     static std::optional<NetworkMessage> read(platform::net::Packet&& packet, std::uint32_t localTime);
 
     // The packet type: the first byte, or the one after the time stamp of a framed packet; -1 if empty.
-    static int packetType(const platform::net::PacketBytes& data);
+    static int packetType(const platform::net::PacketBytes& data)
+    {
+        if (data.empty())
+            return -1;
+        if (data[0] == platform::net::PacketType::TIMESTAMP && data.size() > 5)
+            return data[5];
+        return data[0];
+    }
+
+private:
+    // Everything but a game frame: transport events, pongs and what is neither.
+    [[gnu::noinline]] static std::optional<NetworkMessage> readOther(const platform::net::Packet& packet, std::uint32_t localTime);
 };
 
 } // namespace tamsic::network

@@ -46,16 +46,6 @@ void NetworkMessage::setSender(const NetworkAddress& sender)
     m_senderPending = false;
 }
 
-void NetworkMessage::setSender(const platform::net::Endpoint& sender)
-{
-    m_senderEndpoint = sender;
-    m_senderPending = true;
-}
-
-std::size_t NetworkMessage::getDataSize() const { return m_payload->getStream().getByteSize(); }
-
-const std::uint8_t* NetworkMessage::getData() const { return m_payload->getStream().getData(); }
-
 void NetworkMessage::setReadPosition(std::size_t bitOffset) const { m_payload->getStream().setReadPosition(bitOffset); }
 
 std::size_t NetworkMessage::getReadPosition() const { return m_payload->getStream().getReadPosition(); }
@@ -96,14 +86,6 @@ void NetworkMessage::writeWString(const std::wstring& text)
     writeInt32(static_cast<std::int32_t>(units.size()));
     for (const char16_t unit : units)
         writeUInt(2, unit);
-}
-
-void NetworkMessage::writeBytes(const void* data, std::size_t length, bool withLength)
-{
-    if (withLength)
-        writeInt32(static_cast<std::int32_t>(length));
-    if (length > 0)
-        m_payload->getStream().writeBytes(static_cast<const std::uint8_t*>(data), length);
 }
 
 void NetworkMessage::writeAddress(const NetworkAddress& address)

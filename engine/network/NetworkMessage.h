@@ -29,12 +29,17 @@ public:
     // The sender's text is made on the first ask: most messages are handled without it.
     const NetworkAddress& getSender() const;
     void setSender(const NetworkAddress& sender);
-    void setSender(const platform::net::Endpoint& sender);
+    void setSender(const platform::net::Endpoint& sender)
+    {
+        m_senderEndpoint = sender;
+        m_senderPending = true;
+    }
     std::uint32_t getSenderTime() const { return m_senderTime; }
     std::uint32_t getReceiveTime() const { return m_receiveTime; }
 
-    std::size_t getDataSize() const;
-    const std::uint8_t* getData() const;
+    // Inline, as they are asked of every message sent and received.
+    std::size_t getDataSize() const { return m_payload->getStream().getByteSize(); }
+    const std::uint8_t* getData() const { return m_payload->getStream().getData(); }
     void setReadPosition(std::size_t bitOffset) const;
     std::size_t getReadPosition() const;
 
@@ -45,7 +50,12 @@ public:
     void writeBool(bool value);
     void writeString(const std::string& text);
     void writeWString(const std::wstring& text);
-    void writeBytes(const void* data, std::size_t length, bool withLength);
+    void writeBytes(const void* data, std::size_t length, bool withLength)
+    {
+        if (withLength)
+            writeInt32(static_cast<std::int32_t>(length));
+        m_payload->getStream().writeBytes(static_cast<const std::uint8_t*>(data), length);
+    }
     void writeAddress(const NetworkAddress& address);
 
     std::int8_t readInt8() const;

@@ -123,38 +123,45 @@ bool NetworkPeerImpl::connectFacilitator(const NetworkAddress& target, const std
 
 bool NetworkPeerImpl::send(const NetworkAddress* address, const NetworkMessage& message, SendMode mode)
 {
-    const std::uint8_t channel = channelFor(mode);
-    const char* failure = address != nullptr ? "NetworkPeerImpl::sendMessage() failed: not connected to client!"
-                                             : "NetworkPeerImpl::broadcastMessage() failed: unknown error!";
+    const std::size_t size = message.getDataSize();
     // The receiver would drop it anyway; refusing here tells the caller.
-    if (message.getDataSize() > MessageFrame::MAX_PAYLOAD) {
-        log(LOG_ERROR, L"NetworkPeer: message of ", message.getDataSize(), L" bytes is over the frame limit");
-        return false;
-    }
+    if (size > MessageFrame::MAX_PAYLOAD)
+        return refuseOversized(size);
     Endpoint endpoint = platform::net::UNASSIGNED_ENDPOINT;
-    if (address != nullptr && !resolve(*address, endpoint)) {
-        log(LOG_ERROR, failure);
-        return false;
-    }
+    if (address != nullptr && !resolve(*address, endpoint))
+        return sendFailed(address);
     // The frame is written straight into the transport's packet.
-    platform::net::OutgoingPacket packet = m_transport.makePacket(MessageFrame::frameSize(message), mode);
+    platform::net::OutgoingPacket packet = m_transport.makePacket(MessageFrame::HEADER_SIZE + size, mode);
     if (packet)
         MessageFrame::writeTo(packet.data(), message, platform::os::clockMilliseconds());
-    if (!m_transport.send(std::move(packet), channel, endpoint, address == nullptr)) {
+    if (!m_transport.send(std::move(packet), channelFor(mode), endpoint, address == nullptr)) {
         if (address != nullptr) {
             m_lastResolved = m_resolved.end();
             m_resolved.erase(*address);
         }
-        log(LOG_ERROR, failure);
-        return false;
+        return sendFailed(address);
     }
     return true;
 }
 
+bool NetworkPeerImpl::refuseOversized(std::size_t size)
+{
+    log(LOG_ERROR, L"NetworkPeer: message of ", size, L" bytes is over the frame limit");
+    return false;
+}
+
+bool NetworkPeerImpl::sendFailed(const NetworkAddress* address)
+{
+    log(LOG_ERROR, address != nullptr ? "NetworkPeerImpl::sendMessage() failed: not connected to client!"
+                                      : "NetworkPeerImpl::broadcastMessage() failed: unknown error!");
+    return false;
+}
+
 bool NetworkPeerImpl::resolve(const NetworkAddress& address, Endpoint& out)
 {
-    // Most sends in a row go to the same connection.
-    if (m_lastResolved != m_resolved.end() && m_lastResolved->first == address) {
+    // Most sends in a row go to the same connection; the port differs first when it is another one.
+    if (m_lastResolved != m_resolved.end() && m_lastResolved->first.port == address.port
+        && m_lastResolved->first.host == address.host) {
         out = m_lastResolved->second;
         return true;
     }
@@ -237,33 +244,46 @@ bool NetworkPeerImpl::receive(MessageCallback onMessage)
     // One receive time for the step, as the frames of one step arrive together.
     const std::uint32_t now = platform::os::clockMilliseconds();
     return m_transport.service([this, onMessage, now](Packet&& packet) {
-        const int type = MessageFrame::packetType(packet.data);
-        if (packet.fromTransport) {
-            logPeerEvent(packet, type);
-            if (type == PacketType::CONNECTION_LOST || type == PacketType::DISCONNECTION_NOTIFICATION)
-                forget(packet.sender);
-        }
-        const bool fromFacilitator = !m_facilitator.isUnassigned() && packet.sender == m_facilitator;
-        if (fromFacilitator) {
-            logTopic(LOG_DEBUG, NAT, L"got packet from facilitator...", packet.sender.toString(),
-                L", stored facilitator address:", m_facilitator.toString());
-        }
-        // Connection events about the facilitator belong to the punch-through while it runs; what the
-        // facilitator sends as a peer of its own still reaches the handlers.
-        if (fromFacilitator && m_facilitatorAttempt && packet.fromTransport) {
-            std::vector<NetworkMessage> made;
-            handleFacilitatorPacket(packet, type, made);
-            for (const NetworkMessage& message : made) {
-                if (!onMessage(message))
-                    return false;
-            }
-            return true;
-        }
-        const std::optional<NetworkMessage> message = MessageFrame::read(std::move(packet), now);
-        if (!message || message->getId() == msg::InvalidMessage)
-            return true;
-        return onMessage(*message);
+        // A connected system's frame, by far the most common packet, takes the short way.
+        if (packet.fromTransport || (!m_facilitator.isUnassigned() && packet.sender == m_facilitator))
+            return receiveEventOrFacilitator(std::move(packet), now, onMessage);
+        return deliver(std::move(packet), now, onMessage);
     });
+}
+
+bool NetworkPeerImpl::deliver(Packet&& packet, std::uint32_t now, MessageCallback onMessage)
+{
+    const std::optional<NetworkMessage> message = MessageFrame::read(std::move(packet), now);
+    if (!message || message->getId() == msg::InvalidMessage)
+        return true;
+    return onMessage(*message);
+}
+
+bool NetworkPeerImpl::receiveEventOrFacilitator(Packet&& packet, std::uint32_t now, MessageCallback onMessage)
+{
+    const int type = MessageFrame::packetType(packet.data);
+    if (packet.fromTransport) {
+        logPeerEvent(packet, type);
+        if (type == PacketType::CONNECTION_LOST || type == PacketType::DISCONNECTION_NOTIFICATION)
+            forget(packet.sender);
+    }
+    const bool fromFacilitator = !m_facilitator.isUnassigned() && packet.sender == m_facilitator;
+    if (fromFacilitator) {
+        logTopic(LOG_DEBUG, NAT, L"got packet from facilitator...", packet.sender.toString(),
+            L", stored facilitator address:", m_facilitator.toString());
+    }
+    // Connection events about the facilitator belong to the punch-through while it runs; what the
+    // facilitator sends as a peer of its own still reaches the handlers.
+    if (fromFacilitator && m_facilitatorAttempt && packet.fromTransport) {
+        std::vector<NetworkMessage> made;
+        handleFacilitatorPacket(packet, type, made);
+        for (const NetworkMessage& message : made) {
+            if (!onMessage(message))
+                return false;
+        }
+        return true;
+    }
+    return deliver(std::move(packet), now, onMessage);
 }
 
 void NetworkPeerImpl::handleFacilitatorPacket(const Packet& packet, int type, std::vector<NetworkMessage>& messages)

@@ -40,6 +40,13 @@ private:
     // rather than on every send; false when the text names no address.
     bool resolve(const NetworkAddress& address, platform::net::Endpoint& out);
     void forget(const platform::net::Endpoint& endpoint);
+    // The failures of send(), logged out of its way.
+    [[gnu::cold]] static bool refuseOversized(std::size_t size);
+    [[gnu::cold]] static bool sendFailed(const NetworkAddress* address);
+    // A packet as a message to onMessage (if it makes one); false when onMessage gives false.
+    bool deliver(platform::net::Packet&& packet, std::uint32_t now, MessageCallback onMessage);
+    // Transport events and whatever the facilitator sends: logged, and the punch-through's first.
+    [[gnu::noinline]] bool receiveEventOrFacilitator(platform::net::Packet&& packet, std::uint32_t now, MessageCallback onMessage);
     bool connectFacilitator(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator);
     void handleFacilitatorPacket(const platform::net::Packet& packet, int type, std::vector<NetworkMessage>& messages);
     // Clears the attempt and connects to the target directly; when that cannot even start, the

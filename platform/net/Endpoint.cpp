@@ -19,8 +19,6 @@ std::string Endpoint::hostText() const
 
 std::string Endpoint::toString() const { return hostText() + ":" + std::to_string(port); }
 
-bool Endpoint::isUnassigned() const { return *this == UNASSIGNED_ENDPOINT; }
-
 void Endpoint::writeTo(std::uint8_t* out) const
 {
     out[0] = static_cast<std::uint8_t>(ip >> 24);

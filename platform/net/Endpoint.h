@@ -25,6 +25,9 @@ struct Endpoint {
 
 inline constexpr Endpoint UNASSIGNED_ENDPOINT{};
 
+// Asked of every packet that arrives, so it stays inline.
+inline bool Endpoint::isUnassigned() const { return *this == UNASSIGNED_ENDPOINT; }
+
 // Dotted text or a host name (resolved by the system); false when it names no IPv4 address.
 bool resolveEndpoint(const std::string& host, std::uint16_t port, Endpoint& out);
 

@@ -272,7 +272,10 @@ OutgoingPacket Transport::makePacket(std::size_t length, Reliability reliability
         flags = ENET_PACKET_FLAG_UNSEQUENCED;
     else if (reliability == Reliability::UnreliableSequenced)
         flags = 0;
-    return OutgoingPacket(enet_packet_create(nullptr, length, flags));
+    ENetPacket* packet = enet_packet_create(nullptr, length, flags);
+    if (packet == nullptr)
+        return OutgoingPacket();
+    return OutgoingPacket(packet, packet->data, packet->dataLength);
 }
 
 bool Transport::send(OutgoingPacket packet, std::uint8_t channel, const Endpoint& remote, bool broadcast)
