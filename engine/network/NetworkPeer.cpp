@@ -26,6 +26,7 @@ NetworkPeer::~NetworkPeer()
             m_dispatch->retired.push_back(std::move(entry.second));
     }
     m_handlers.clear();
+    m_lastHandler = nullptr;
 }
 
 bool NetworkPeer::initialize(std::int32_t maxConnections, std::int32_t port, const std::string& password)
@@ -61,6 +62,7 @@ void NetworkPeer::addMessageHandler(std::uint32_t id, Handler handler)
     if (slot != nullptr && m_dispatch->depth > 0)
         m_dispatch->retired.push_back(std::move(slot));
     slot = std::make_unique<const Handler>(std::move(handler));
+    m_lastHandler = nullptr;
 }
 
 void NetworkPeer::update()
@@ -89,13 +91,25 @@ void NetworkPeer::update()
 void NetworkPeer::dispatch(const NetworkMessage& message)
 {
     logConnectionEvent(message);
-    const auto found = m_handlers.find(message.getId());
-    if (found == m_handlers.end()) {
+    const Handler* handler = findHandler(message.getId());
+    if (handler == nullptr) {
         log(LOG_TRACE, L"NetworkPeer: no handler for message ", message.getId(), L" from ", message.getSender());
         return;
     }
     // Replacing or dropping it while it runs retires it rather than destroying it.
-    (*found->second)(message);
+    (*handler)(message);
+}
+
+const NetworkPeer::Handler* NetworkPeer::findHandler(std::uint32_t id)
+{
+    if (m_lastHandler != nullptr && m_lastHandlerId == id)
+        return m_lastHandler;
+    const auto found = m_handlers.find(id);
+    if (found == m_handlers.end())
+        return nullptr;
+    m_lastHandlerId = id;
+    m_lastHandler = found->second.get();
+    return m_lastHandler;
 }
 
 void NetworkPeer::logConnectionEvent(const NetworkMessage& message)

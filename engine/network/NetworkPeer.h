@@ -64,9 +64,15 @@ private:
     };
 
     void dispatch(const NetworkMessage& message);
+    // The handler for id, or null; the last one found is tried first, as a stream of messages mostly
+    // carries one id after another.
+    const Handler* findHandler(std::uint32_t id);
 
     std::unique_ptr<NetworkPeerImpl> m_impl;
     std::map<std::uint32_t, std::unique_ptr<const Handler>> m_handlers;
+    // Forgotten whenever a handler is registered, so it never names a replaced one.
+    std::uint32_t m_lastHandlerId = 0;
+    const Handler* m_lastHandler = nullptr;
     std::shared_ptr<DispatchState> m_dispatch = std::make_shared<DispatchState>();
 };
 

@@ -61,6 +61,9 @@ namespace {
 constexpr int MESSAGES = 10000;
 constexpr int WINDOW = 512;
 constexpr int PINGS = 200;
+// Loopback loses nothing a reliable stream needs, but a run still ends by itself if it ever stalls.
+constexpr double STREAM_GIVE_UP_SECONDS = 60.0;
+constexpr double PING_GIVE_UP_SECONDS = 2.0;
 const std::uint32_t BENCH_ID = hashString("Bench_Message");
 
 void useCountingEnetAllocator()
@@ -89,6 +92,7 @@ struct Run {
     std::uint64_t sendAllocations = 0;
     std::uint64_t receiveAllocations = 0;
     bool ordered = true;
+    bool complete = false;
 };
 
 class AllocationScope {
@@ -175,7 +179,7 @@ public:
         std::uint32_t received = 0;
         const double start = now();
         const double cpuStart = threadCpuNow();
-        while (received < MESSAGES) {
+        while (received < MESSAGES && now() - start < STREAM_GIVE_UP_SECONDS) {
             {
                 AllocationScope counted(run.sendAllocations);
                 for (; sent < MESSAGES && sent - received < WINDOW; ++sent)
@@ -190,6 +194,7 @@ public:
         }
         run.seconds = now() - start;
         run.cpuSeconds = threadCpuNow() - cpuStart;
+        run.complete = received == MESSAGES;
         return run;
     }
 
@@ -203,12 +208,14 @@ public:
             enet_peer_send(m_peer, 0, frame(static_cast<std::uint32_t>(i), payload));
             enet_host_flush(m_sender);
             bool back = false;
-            while (!back) {
+            while (!back && now() - start < PING_GIVE_UP_SECONDS) {
                 serviceUntilIdle(m_receiver, [&](const ENetPacket&) {
                     enet_peer_send(m_back, 0, frame(static_cast<std::uint32_t>(i), payload));
                 });
                 serviceUntilIdle(m_sender, [&](const ENetPacket&) { back = true; });
             }
+            if (!back)
+                break;
             times.push_back((now() - start) * 1e6);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -280,7 +287,7 @@ public:
         });
         const double start = now();
         const double cpuStart = threadCpuNow();
-        while (received < MESSAGES) {
+        while (received < MESSAGES && now() - start < STREAM_GIVE_UP_SECONDS) {
             {
                 AllocationScope counted(run.sendAllocations);
                 for (; sent < MESSAGES && sent - received < WINDOW; ++sent)
@@ -292,6 +299,7 @@ public:
         }
         run.seconds = now() - start;
         run.cpuSeconds = threadCpuNow() - cpuStart;
+        run.complete = received == MESSAGES;
         return run;
     }
 
@@ -309,10 +317,12 @@ public:
             const double start = now();
             m_sender.sendMessage(m_target, message(static_cast<std::uint32_t>(i), payload), SendMode::ReliableOrdered);
             m_sender.update();
-            while (!back) {
+            while (!back && now() - start < PING_GIVE_UP_SECONDS) {
                 m_receiver.update();
                 m_sender.update();
             }
+            if (!back)
+                break;
             times.push_back((now() - start) * 1e6);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -365,6 +375,10 @@ void BM_PeerVersusBareEnet(benchmark::State& state)
         const Run& bareRun = peerFirst ? second : first;
         const Run& peerRun = peerFirst ? first : second;
         peerFirst = !peerFirst;
+        if (!bareRun.complete || !peerRun.complete) {
+            state.SkipWithError("a run stalled before every message arrived");
+            return;
+        }
         if (!bareRun.ordered || !peerRun.ordered) {
             state.SkipWithError("messages arrived out of order");
             return;
@@ -411,6 +425,10 @@ void BM_PingPongRoundTrip(benchmark::State& state)
     for (auto _ : state) {
         const std::vector<double> b = bare.pingPong();
         const std::vector<double> p = peer.pingPong();
+        if (b.size() < static_cast<std::size_t>(PINGS) || p.size() < static_cast<std::size_t>(PINGS)) {
+            state.SkipWithError("a ping was not answered");
+            return;
+        }
         bareTimes.insert(bareTimes.end(), b.begin(), b.end());
         peerTimes.insert(peerTimes.end(), p.begin(), p.end());
     }
