@@ -31,10 +31,14 @@ function(qv_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# qv_test(<target> [DEPS <targets>...])
-# Builds every .cpp file of the calling tests folder into one GoogleTest binary and registers its tests.
+# qv_test(<target> [TIMEOUT <seconds>] [DEPS <targets>...])
+# Builds every .cpp file of the calling tests folder into one GoogleTest binary and registers its tests,
+# each bounded by the timeout (120 s unless given).
 function(qv_test name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
     find_package(GTest REQUIRED)
     include(GoogleTest)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -44,7 +48,7 @@ function(qv_test name)
     set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
     file(MAKE_DIRECTORY ${workdir})
     gtest_discover_tests(${name} WORKING_DIRECTORY ${workdir} DISCOVERY_MODE PRE_TEST
-        PROPERTIES TIMEOUT 120)
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # qv_bench(<target> [DEPS <targets>...])

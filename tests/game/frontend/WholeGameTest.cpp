@@ -39,7 +39,7 @@ protected:
     // Far more steps than a hosted deathmatch needs from its lobby to its score board.
     static constexpr int MATCH_STEPS = 60000;
     static constexpr int SHORT_STEPS = 2000;
-    static constexpr int FRAME_EVERY = 8;
+    static constexpr int FRAME_EVERY = 16;
 
     void SetUp() override
     {
@@ -117,14 +117,6 @@ protected:
         ASSERT_TRUE(stepUntil([this] { return play().getGameMode()->isRoundLive(); }));
     }
 
-    // The host's comparison of the idle player's board with its own: its star timers and the stars
-    // the client adds cross on the wire, which the board's own tests cover, not the front end's.
-    static bool isBoardComparison(const std::wstring& line)
-    {
-        return line.find(L"Client/Server star block element checksum mismatch") != std::wstring::npos
-            || line.find(L"cheater: Pilot") != std::wstring::npos || line.find(L"CHEATER Pilot") != std::wstring::npos;
-    }
-
     testsupport::LoopbackMasterServer m_master;
     std::unique_ptr<TestGame> m_game;
 };
@@ -197,8 +189,7 @@ TEST_F(WholeGameTest, MenusAMatchToTheScoreBoardTheTutorialAndQuitRunWithoutAnEr
         profileWritten = profileWritten || entry.path().extension() == ".profile";
     EXPECT_TRUE(profileWritten);
     for (const std::wstring& line : m_log.at(tamsic::util::LOG_ERROR))
-        if (!isBoardComparison(line))
-            ADD_FAILURE() << tamsic::util::wideToUtf8(line);
+        ADD_FAILURE() << tamsic::util::wideToUtf8(line);
     for (const std::wstring& line : m_log.at(tamsic::util::LOG_FATAL))
         ADD_FAILURE() << tamsic::util::wideToUtf8(line);
 }
