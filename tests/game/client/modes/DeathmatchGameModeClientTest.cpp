@@ -149,6 +149,12 @@ TEST_F(DeathmatchGameModeClientTest, TimerAutorespawnAndScoreBoardTables)
         mode().onAutorespawnTimerUpdate(update);
         EXPECT_EQ(respawn->isVisible(), c.shown);
     }
+    // While the camera slides the countdown stays hidden; the slide's end shows it in its place.
+    mode().startCameraGameRoundOverSlide();
+    NetworkMessage sliding(qv::msg::Game_DeathmatchAutorespawnTimerUpdate);
+    sliding.writeInt32(10);
+    mode().onAutorespawnTimerUpdate(sliding);
+    EXPECT_FALSE(respawn->isVisible());
 
     const struct {
         float value;

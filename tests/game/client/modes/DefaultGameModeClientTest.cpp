@@ -1,0 +1,145 @@
+#include "ClientModeFixture.h"
+
+#include "game/client/modes/DefaultGameModeClient.h"
+#include "game/match/DefaultGameModeStats.h"
+#include "game/match/common/GameMessages.h"
+#include "game/match/common/Player.h"
+#include "support/LoopbackMatch.h"
+
+namespace clientmodetest {
+namespace {
+
+using qv::DefaultGameModeClient;
+using tamsic::network::NetworkMessage;
+
+// The shared layer alone, with the results screen on as every mode but the deathmatch has it.
+class PlainDefaultMode : public DefaultGameModeClient {
+public:
+    using DefaultGameModeClient::DefaultGameModeClient;
+    bool canStart() override { return getLocalPlayer() != nullptr; }
+    std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
+    void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(nullptr)); }
+};
+
+// The host's own client joined into the loopback match, its Default-layer mode driven step by step
+// with a clock the test advances.
+class DefaultGameModeClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_systems = std::make_unique<ClientSystems>();
+        m_match = std::make_unique<testsupport::LoopbackMatch<>>([](tamsic::ConfigFile&) {});
+        m_own = std::make_unique<JoinedClient<PlainDefaultMode>>(*m_systems, m_match->server, L"Own", true,
+            [this](const qv::GameSettingsRecord& record) {
+                return std::make_unique<PlainDefaultMode>(*m_systems->context, *m_systems->gameView,
+                    *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, record, &m_profile);
+            });
+        ASSERT_TRUE(m_match->pumpUntil([&] { return m_own->mode && m_own->client->getLocalPlayer(); },
+            {[this] { m_own->step(); }}));
+    }
+    void TearDown() override
+    {
+        m_own.reset();
+        m_systems->context->m_gameClient.reset();
+        m_match.reset();
+        m_systems.reset();
+    }
+
+    PlainDefaultMode& mode() const { return *m_own->mode; }
+    qv::Player& local() const { return *m_own->client->getLocalPlayer(); }
+
+    // The host tells the dead local player of his challenge.
+    void enterChallenge()
+    {
+        qv::DefaultGameModeStats stats(nullptr);
+        stats.addPlayer(local());
+        NetworkMessage started(qv::msg::Game_DPChallengeStarted);
+        stats.writePlayerUpdate(local().getId(), started);
+        started.writeInt32(0);
+        mode().onDPChallengeStarted(started);
+    }
+
+    // Steps of the mode alone until the condition holds; the seconds that took, or -1 past the limit.
+    float secondsUntil(const std::function<bool()>& done, float limit = 20.0f)
+    {
+        for (float elapsed = 0.0f; elapsed < limit; elapsed += STEP) {
+            if (done())
+                return elapsed;
+            mode().updateClient(STEP);
+        }
+        return -1.0f;
+    }
+
+    std::unique_ptr<ClientSystems> m_systems;
+    std::unique_ptr<testsupport::LoopbackMatch<>> m_match;
+    std::unique_ptr<JoinedClient<PlainDefaultMode>> m_own;
+    qv::PlayerProfile m_profile;
+};
+
+TEST_F(DefaultGameModeClientTest, TheResultsAfterADeathCloseAtTenSecondsAsOnContinueAndTheHowToFollows)
+{
+    const auto results = mode().getResultsMovie();
+    const auto howTo = mode().getHowToMovie();
+    ASSERT_TRUE(results && howTo);
+    const struct {
+        const char* close;
+        bool byContinue;
+    } cases[] = {{"by itself", false}, {"by Continue", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.close);
+        mode().onRoundStarted();
+        ASSERT_GE(secondsUntil([&] { return !mode().isCameraSliding(); }), 0.0f);
+        enterChallenge();
+        // Two seconds to the slide out, two for the slide: then the results, with their timer.
+        const float shown = secondsUntil([&] { return results->isVisible(); });
+        EXPECT_NEAR(shown, 4.0f, 0.1f);
+        EXPECT_FALSE(howTo->isVisible());
+        EXPECT_EQ(mode().getResultsTimer(), 0.0f);
+        if (c.byContinue) {
+            results->getMovieView().sendCommand("Continue", "");
+        } else {
+            EXPECT_NEAR(secondsUntil([&] { return !results->isVisible(); }), DefaultGameModeClient::RESULTS_TIME, 0.1f);
+        }
+        EXPECT_FALSE(results->isVisible());
+        EXPECT_TRUE(howTo->isVisible());
+        EXPECT_EQ(mode().getResultsTimer(), -1.0f);
+        const auto calls = callsOf(*results);
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "SetGameMode 0"), calls.end());
+    }
+}
+
+// The round ends for a local player in the round: the seconds until the camera slides out to the
+// round-over view, and whether a win or loss jingle played.
+struct RoundOverCase {
+    const char* what;
+    std::int32_t flags;
+    float slideAfter;
+    int jingles;
+};
+
+TEST_F(DefaultGameModeClientTest, InTheChallengeTheRoundOverViewWaitsForTheAwardAndComesWithoutMusic)
+{
+    const float rules = 3.0f + 1.0f + 2.5f; // DPCDecreaseLOIScoreTime, DPCResourceBarFadeInTime, DPCEndedWaitTime
+    const RoundOverCase cases[] = {
+        {"playing", qv::PLAYER_STATE_IN_ROUND, qv::BaseGameModeClient::WIN_LOSE_MUSIC_DELAY, 1},
+        {"in the challenge", qv::PLAYER_STATE_IN_ROUND | qv::PLAYER_STATE_IN_DPC,
+            rules + qv::BaseGameModeClient::WIN_LOSE_MUSIC_DELAY, 0},
+    };
+    const auto jingles = [&] {
+        return m_systems->starts("global/music/Win") + m_systems->starts("global/music/Lose");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mode().onRoundStarted();
+        ASSERT_GE(secondsUntil([&] { return !mode().isCameraSliding(); }), 0.0f);
+        const int before = jingles();
+        local().setStateFlags(c.flags);
+        mode().onRoundEnded();
+        EXPECT_EQ(mode().getDPCEndWaitTimer() >= 0.0f, (c.flags & qv::PLAYER_STATE_IN_DPC) != 0);
+        EXPECT_NEAR(secondsUntil([&] { return mode().isAtRoundOverView(); }), c.slideAfter, 0.05f);
+        EXPECT_EQ(jingles() - before, c.jingles);
+    }
+}
+
+} // namespace
+} // namespace clientmodetest
