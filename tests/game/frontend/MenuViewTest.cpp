@@ -5,13 +5,11 @@
 #include "game/frontend/OptionsView.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/PlayerProfileFiles.h"
-#include "platform/audio/ProjectDefinition.h"
-#include "platform/audio/ProjectFileParser.h"
 #include "platform/os/FileSystem.h"
+#include "support/ShippedSoundProject.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,15 +57,9 @@ protected:
 TEST(MenuViewShippedSounds, TheSoundProjectHoldsEverySoundTheMenusPlay)
 {
     platform::audio::ProjectDefinition project;
-    std::string error;
-    ASSERT_EQ(platform::audio::ProjectFileParser::parseFile(
-                  std::string(QV_SOURCE_DIR) + "/data/sounds/master/QuarvelSoundProject.fev", project, error),
-              platform::audio::ProjectFileParser::FileResult::Ok)
-        << error;
+    ASSERT_TRUE(testsupport::readShippedSoundProject(project));
     for (const std::string& sound : menutest::MENU_SOUNDS)
-        EXPECT_TRUE(std::any_of(project.events.begin(), project.events.end(),
-                                [&sound](const platform::audio::EventDefinition& event) { return event.path == sound; }))
-            << sound;
+        EXPECT_NE(testsupport::findSoundEvent(project, sound), nullptr) << sound;
 }
 
 TEST_F(MenuViewTest, AMissingMovieStopsTheMenu)

@@ -1,52 +1,20 @@
 #include "ViewTestSupport.h"
 
-#include "platform/audio/ProjectDefinition.h"
-#include "platform/audio/ProjectFileParser.h"
+#include "support/ShippedSoundProject.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace {
 
-// Every sound event path written in the view's sources, with the parameter a call sets next to it
-// (`playSound(path, "Chain", ...)`); a leading slash is dropped as the sound system does.
-std::map<std::string, std::set<std::string>> eventsInViewSources()
-{
-    const std::regex literal(R"re("/?(global/sfx/[A-Za-z0-9_/]+)"(\s*,\s*"([A-Za-z]+)")?)re");
-    std::map<std::string, std::set<std::string>> events;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QV_SOURCE_DIR) / "game/puzzleview")) {
-        std::ifstream file(entry.path());
-        std::stringstream text;
-        text << file.rdbuf();
-        const std::string source = text.str();
-        for (auto match = std::sregex_iterator(source.begin(), source.end(), literal); match != std::sregex_iterator();
-             ++match) {
-            auto& parameters = events[(*match)[1].str()];
-            if ((*match)[3].matched)
-                parameters.insert((*match)[3].str());
-        }
-    }
-    return events;
-}
-
 TEST(PuzzleViewShippedSounds, TheSoundProjectHoldsEveryEventTheViewPlaysWithItsParameters)
 {
     platform::audio::ProjectDefinition project;
-    std::string error;
-    ASSERT_EQ(platform::audio::ProjectFileParser::parseFile(
-                  std::string(QV_SOURCE_DIR) + "/data/sounds/master/QuarvelSoundProject.fev", project, error),
-              platform::audio::ProjectFileParser::FileResult::Ok)
-        << error;
+    ASSERT_TRUE(testsupport::readShippedSoundProject(project));
 
-    const auto events = eventsInViewSources();
+    const auto events = testsupport::soundEventsInSources("game/puzzleview");
     // The scan finds exactly the events the view's tests play, so it cannot quietly find nothing.
     std::set<std::string> paths;
     for (const auto& [path, parameters] : events)
@@ -55,9 +23,8 @@ TEST(PuzzleViewShippedSounds, TheSoundProjectHoldsEveryEventTheViewPlaysWithItsP
     EXPECT_EQ(paths, std::set<std::string>(tested.begin(), tested.end()));
 
     for (const auto& [path, parameters] : events) {
-        const auto found = std::find_if(project.events.begin(), project.events.end(),
-                                        [&](const platform::audio::EventDefinition& e) { return e.path == path; });
-        ASSERT_NE(found, project.events.end()) << path;
+        const platform::audio::EventDefinition* found = testsupport::findSoundEvent(project, path);
+        ASSERT_NE(found, nullptr) << path;
         EXPECT_EQ(std::set<std::string>(found->parameters.begin(), found->parameters.end()), parameters) << path;
         // The player's effects volume and the pause menu's ducking reach every board sound.
         EXPECT_EQ(found->category, "sfx/ingame") << path;

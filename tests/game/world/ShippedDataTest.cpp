@@ -9,11 +9,9 @@
 #include "game/world/GameView.h"
 #include "game/world/Globe.h"
 #include "game/world/SpaceDefParser.h"
-#include "platform/audio/ProjectDefinition.h"
-#include "platform/audio/ProjectFileParser.h"
 #include "platform/gui/MovieDef.h"
+#include "support/ShippedSoundProject.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -94,11 +92,7 @@ TEST_F(ShippedDataTest, EveryWorldFileReads)
 TEST_F(ShippedDataTest, TheSoundProjectHoldsEveryWorldEventWithItsParameters)
 {
     platform::audio::ProjectDefinition project;
-    std::string error;
-    ASSERT_EQ(platform::audio::ProjectFileParser::parseFile(
-                  std::string(QV_SOURCE_DIR) + "/data/sounds/master/QuarvelSoundProject.fev", project, error),
-              platform::audio::ProjectFileParser::FileResult::Ok)
-        << error;
+    ASSERT_TRUE(testsupport::readShippedSoundProject(project));
     const struct {
         std::string path;
         std::vector<std::string> parameters;
@@ -109,9 +103,8 @@ TEST_F(ShippedDataTest, TheSoundProjectHoldsEveryWorldEventWithItsParameters)
         {FILL_RESOURCES, {"Intensity"}},
     };
     for (const auto& expected : events) {
-        const auto found = std::find_if(project.events.begin(), project.events.end(),
-                                        [&](const platform::audio::EventDefinition& e) { return e.path == expected.path; });
-        ASSERT_NE(found, project.events.end()) << expected.path;
+        const platform::audio::EventDefinition* found = testsupport::findSoundEvent(project, expected.path);
+        ASSERT_NE(found, nullptr) << expected.path;
         EXPECT_EQ(found->parameters, expected.parameters) << expected.path;
         // A dome or city of each of six players may sound at once.
         EXPECT_GE(found->maxInstances, expected.path == FILL_RESOURCES ? 1 : 6) << expected.path;

@@ -4,15 +4,13 @@
 #include "engine/scene/ModelEntity.h"
 #include "game/client/systems/FoeRepairVisualizer.h"
 #include "game/client/systems/RepairEffect.h"
-#include "platform/audio/ProjectDefinition.h"
-#include "platform/audio/ProjectFileParser.h"
 #include "support/LogCapture.h"
 #include "support/OwnTestFolder.h"
+#include "support/ShippedSoundProject.h"
 #include "support/WorldSystems.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <set>
 #include <string>
 
@@ -53,14 +51,9 @@ TEST(ShippedRepairData, TheRepairFilesBuildTheWholePoolAndTheSoundProjectHoldsTh
         EXPECT_EQ(names.count(emitter.settings.materialName), 1u) << emitter.settings.materialName;
 
     platform::audio::ProjectDefinition project;
-    std::string error;
-    ASSERT_EQ(platform::audio::ProjectFileParser::parseFile(
-                  std::string(QV_SOURCE_DIR) + "/data/sounds/master/QuarvelSoundProject.fev", project, error),
-              platform::audio::ProjectFileParser::FileResult::Ok)
-        << error;
-    const auto repair = std::find_if(project.events.begin(), project.events.end(),
-                                     [](const auto& event) { return event.path == "global/sfx/rsa/Repair"; });
-    ASSERT_NE(repair, project.events.end());
+    ASSERT_TRUE(testsupport::readShippedSoundProject(project));
+    const platform::audio::EventDefinition* repair = testsupport::findSoundEvent(project, "global/sfx/rsa/Repair");
+    ASSERT_NE(repair, nullptr);
     // Six repairs may play at once.
     EXPECT_GE(repair->maxInstances, 6);
 }
