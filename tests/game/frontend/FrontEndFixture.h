@@ -200,6 +200,20 @@ protected:
         return std::make_unique<TestGame>(factory);
     }
 
+    // A game with the real play state, reached through a scripted intro that passes straight on.
+    std::unique_ptr<TestGame> makePlayingGame()
+    {
+        qv::QuarvelGame::StateFactory factory;
+        factory.makePlayState = [](qv::GameContext& context) { return std::make_unique<qv::PlayState>(context); };
+        factory.makeIntroState = [this](qv::GameState& next, qv::GameContext&) {
+            auto intro = std::make_unique<ScriptedIntro>(m_script);
+            intro->stay = false;
+            intro->next = &next;
+            return intro;
+        };
+        return std::make_unique<TestGame>(factory);
+    }
+
     testsupport::TempWorkspace m_workspace;
     testsupport::LogCapture m_log{tamsic::util::LOG_TRACE};
     std::vector<std::string> m_boxes;

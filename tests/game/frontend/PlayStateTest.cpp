@@ -57,15 +57,7 @@ protected:
 
     void startGame()
     {
-        qv::QuarvelGame::StateFactory factory;
-        factory.makePlayState = [](qv::GameContext& context) { return std::make_unique<PlayState>(context); };
-        factory.makeIntroState = [this](qv::GameState& next, qv::GameContext&) {
-            auto intro = std::make_unique<ScriptedIntro>(m_script);
-            intro->stay = false;
-            intro->next = &next;
-            return intro;
-        };
-        m_game = std::make_unique<TestGame>(factory);
+        m_game = makePlayingGame();
         ASSERT_TRUE(m_game->initialize());
         for (int i = 0; i < 600 && play().getShowMenuCount() == 0; ++i)
             m_game->step();
@@ -398,15 +390,7 @@ TEST_F(PlayStateTest, AMissingMenuMovieIsLoggedShownAndEndsTheRunInOrder)
     std::filesystem::copy(std::filesystem::path(QV_SOURCE_DIR) / "data", "data",
                           std::filesystem::copy_options::recursive);
     ASSERT_TRUE(std::filesystem::remove("data/gui/Credits.gfx"));
-    qv::QuarvelGame::StateFactory factory;
-    factory.makePlayState = [](qv::GameContext& context) { return std::make_unique<PlayState>(context); };
-    factory.makeIntroState = [this](qv::GameState& next, qv::GameContext&) {
-        auto intro = std::make_unique<ScriptedIntro>(m_script);
-        intro->stay = false;
-        intro->next = &next;
-        return intro;
-    };
-    m_game = std::make_unique<TestGame>(factory);
+    m_game = makePlayingGame();
     ASSERT_TRUE(m_game->initialize());
     EXPECT_THROW(m_game->runScripted(), tamsic::util::Exception);
     EXPECT_TRUE(m_log.contains(tamsic::util::LOG_ERROR, L"Unable to load gui: data/gui/Credits.gfx"));

@@ -123,15 +123,7 @@ protected:
 
 TEST_F(WholeGameTest, MenusAMatchToTheScoreBoardTheTutorialAndQuitRunWithoutAnError)
 {
-    qv::QuarvelGame::StateFactory factory;
-    factory.makePlayState = [](qv::GameContext& context) { return std::make_unique<PlayState>(context); };
-    factory.makeIntroState = [this](qv::GameState& next, qv::GameContext&) {
-        auto intro = std::make_unique<ScriptedIntro>(m_script);
-        intro->stay = false;
-        intro->next = &next;
-        return intro;
-    };
-    m_game = std::make_unique<TestGame>(factory);
+    m_game = makePlayingGame();
     ASSERT_TRUE(m_game->initialize());
     ASSERT_TRUE(stepUntil([this] { return m_game->isLoadingScreenActive(); }));
 
