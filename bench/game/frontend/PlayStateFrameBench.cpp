@@ -11,11 +11,11 @@
 #include "game/match/ServerPlayer.h"
 #include "platform/gui/MovieView.h"
 #include "platform/os/FileSystem.h"
+#include "support/StepBench.h"
 #include "support/TempWorkspace.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -131,19 +131,7 @@ void BM_PlayStateFrame(benchmark::State& state)
         state.SkipWithError("the round did not go live");
         return;
     }
-    double total = 0.0;
-    std::int64_t steps = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        run.step();
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        total += elapsed;
-        ++steps;
-    }
-    const double perStep = steps > 0 ? total / static_cast<double>(steps) : 0.0;
-    state.counters["us_per_step"] = perStep * 1e6;
-    state.counters["share_of_16ms_step"] = perStep / STEP;
+    testsupport::timeSteps(state, STEP, [&run] { run.step(); });
 }
 BENCHMARK(BM_PlayStateFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 

@@ -5,10 +5,9 @@
 #include "game/match/ServerPlayer.h"
 #include "game/match/common/GameMessages.h"
 #include "game/modes/DeathmatchGameModeServer.h"
+#include "support/StepBench.h"
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 namespace {
 
@@ -85,20 +84,7 @@ void BM_ClientModeStep(benchmark::State& state)
         state.SkipWithError("the round did not go live");
         return;
     }
-    double total = 0.0;
-    std::int64_t steps = 0;
-    for (auto _ : state) {
-        round.hostStep();
-        const auto start = std::chrono::steady_clock::now();
-        round.clientStep();
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        total += elapsed;
-        ++steps;
-    }
-    const double perStep = steps > 0 ? total / static_cast<double>(steps) : 0.0;
-    state.counters["us_per_step"] = perStep * 1e6;
-    state.counters["share_of_16ms_step"] = perStep / STEP;
+    testsupport::timeSteps(state, STEP, [&round] { round.clientStep(); }, [&round] { round.hostStep(); });
 }
 BENCHMARK(BM_ClientModeStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
