@@ -2,13 +2,13 @@
 
 #include "engine/graphics/Shader.h"
 #include "engine/particles/Effect.h"
-#include "engine/particles/EffectDefParser.h"
 #include "engine/scene/Entity.h"
 #include "engine/scene/Material.h"
 #include "engine/scene/ModelEntity.h"
 #include "engine/scene/ModelMesh.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/AbilityPool.h"
+#include "game/abilityvisuals/EffectPool.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -26,17 +26,7 @@ AbilityPool<tamsic::scene::Effect>& pool()
 
 void MissileReflectorAbilityVisualizer::loadResources(AbilityClientContext& context)
 {
-    tamsic::graphics::RenderSystem* const render = context.getRenderSystem();
-    tamsic::graphics::ParticleSystemEngine* const particles = context.getParticleEngine();
-    tamsic::ResourceManager* const resources = context.getResourceManager();
-    tamsic::SoundSystem* const sound = context.getSoundSystem();
-    if (render == nullptr || particles == nullptr || resources == nullptr || sound == nullptr)
-        return;
-    tamsic::scene::EffectDef definition;
-    if (!tamsic::scene::EffectDefParser::parseEffectDef(EFFECT, definition))
-        return;
-    for (std::size_t i = 0; i < POOL_SIZE; ++i)
-        pool().give(std::make_shared<tamsic::scene::Effect>(*render, *particles, *resources, *sound, definition));
+    fillEffectPool(pool(), context, EFFECT, POOL_SIZE);
 }
 
 void MissileReflectorAbilityVisualizer::releaseResources() { pool().clear(); }

@@ -6,13 +6,13 @@
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/particles/Effect.h"
-#include "engine/particles/EffectDefParser.h"
 #include "engine/scene/Entity.h"
 #include "game/abilities/AbilityTypes.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/AbilityMessageReader.h"
 #include "game/abilityvisuals/AbilityPool.h"
 #include "game/abilityvisuals/BlackHoleAbilityVisualizer.h"
+#include "game/abilityvisuals/EffectPool.h"
 #include "game/abilityvisuals/GamepadResourceAbilityMenu.h"
 #include "game/abilityvisuals/MissileReflectorAbilityVisualizer.h"
 #include "game/abilityvisuals/MissileVisualizer.h"
@@ -134,17 +134,7 @@ void ResourceAbilitySystemClient::loadResources(AbilityClientContext& context)
     BlackHoleAbilityVisualizer::loadResources(context);
     RadarJamAbilityVisualizer::loadResources(context);
     PowerUpAbilityVisualizer::loadResources(context);
-    tamsic::graphics::RenderSystem* const render = context.getRenderSystem();
-    tamsic::graphics::ParticleSystemEngine* const particles = context.getParticleEngine();
-    tamsic::ResourceManager* const resources = context.getResourceManager();
-    tamsic::SoundSystem* const sound = context.getSoundSystem();
-    if (render == nullptr || particles == nullptr || resources == nullptr || sound == nullptr)
-        return;
-    tamsic::scene::EffectDef definition;
-    if (!tamsic::scene::EffectDefParser::parseEffectDef(DISRUPT_EFFECT, definition))
-        return;
-    for (std::size_t i = 0; i < DISRUPT_POOL_SIZE; ++i)
-        disruptPool().give(std::make_shared<tamsic::scene::Effect>(*render, *particles, *resources, *sound, definition));
+    fillEffectPool(disruptPool(), context, DISRUPT_EFFECT, DISRUPT_POOL_SIZE);
 }
 
 void ResourceAbilitySystemClient::releaseResources()
