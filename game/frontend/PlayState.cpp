@@ -21,7 +21,6 @@
 #include "game/frontend/MenuView.h"
 #include "game/frontend/PauseMenu.h"
 #include "game/frontend/QuarvelGame.h"
-#include "game/match/GameServer.h"
 #include "game/match/common/GamePorts.h"
 #include "game/match/common/Player.h"
 #include "game/modes/DeathmatchGameModeServer.h"
@@ -296,15 +295,7 @@ void PlayState::onStartSingleplayerGame(std::int32_t type, std::int32_t modifier
     settings.port = 0;
     settings.maxPlayers = playerLimit;
     settings.isPublic = false;
-    try {
-        m_context.m_gameServer = std::make_shared<GameServer>(rules, settings, mode);
-    } catch (const tamsic::util::Exception&) {
-        showPopup(POPUP_SERVER_FAILED);
-        return;
-    }
-    installBotControllers(*m_context.m_gameServer);
-    createGameClient("localhost", m_context.m_gameServer->getSession()->getLocalAddress().port,
-                     UNASSIGNED_NETWORK_ADDRESS);
+    hostGame(rules, settings, mode);
 }
 
 void PlayState::onStartMultiplayerGame(std::int32_t type, std::int32_t modifiers, std::int32_t maxPlayers,
@@ -335,6 +326,13 @@ void PlayState::onStartMultiplayerGame(std::int32_t type, std::int32_t modifiers
                              : readLanServerPort(rules);
     settings.maxPlayers = maxPlayers;
     settings.isPublic = isPublic;
+    hostGame(rules, settings, mode);
+}
+
+// The hosting player joins his own server like anyone else, on the port the server actually bound.
+void PlayState::hostGame(const tamsic::ConfigFile& rules, const GameServer::Settings& settings,
+                         const std::shared_ptr<BaseGameModeServer>& mode)
+{
     try {
         m_context.m_gameServer = std::make_shared<GameServer>(rules, settings, mode);
     } catch (const tamsic::util::Exception&) {
@@ -342,7 +340,8 @@ void PlayState::onStartMultiplayerGame(std::int32_t type, std::int32_t modifiers
         return;
     }
     installBotControllers(*m_context.m_gameServer);
-    createGameClient("localhost", settings.port, UNASSIGNED_NETWORK_ADDRESS);
+    createGameClient("localhost", m_context.m_gameServer->getSession()->getLocalAddress().port,
+                     UNASSIGNED_NETWORK_ADDRESS);
 }
 
 void PlayState::joinGame(const NetworkAddress& host, const NetworkAddress& facilitator)

@@ -3,6 +3,7 @@
 #include "engine/core/Connection.h"
 #include "engine/network/NetworkAddress.h"
 #include "game/frontend/GameState.h"
+#include "game/match/GameServer.h"
 #include "game/match/GameSettingsRecord.h"
 
 #include <cstdint>
@@ -24,6 +25,7 @@ class VertexDeclaration;
 namespace qv {
 
 class BaseGameModeClient;
+class BaseGameModeServer;
 class GameContext;
 class GameView;
 class InGameMenu;
@@ -104,6 +106,8 @@ private:
     void connectSystems();
     void connectMenu();
     void endGame();
+    void hostGame(const tamsic::ConfigFile& rules, const GameServer::Settings& settings,
+                  const std::shared_ptr<BaseGameModeServer>& mode);
     void createGameClient(const std::string& host, std::int32_t port,
                           const tamsic::network::NetworkAddress& facilitator);
     void onClientJoinAccepted(const GameSettingsRecord& settings);
