@@ -58,6 +58,10 @@ GUI::GUI(std::string name, std::shared_ptr<platform::gui::MovieDef> definition, 
     m_view->setBackgroundAlpha(0.0f);
     m_view->setBackgroundColor(1, 1, 1, 0);
     m_view->enableMouseSupport(false);
+    platform::gui::MovieView::NavigationKeys keys;
+    keys.press.push_back(padButtonToKey(static_cast<std::int32_t>(PadButton::A)));
+    keys.back.push_back(padButtonToKey(static_cast<std::int32_t>(PadButton::B)));
+    m_view->setNavigationKeys(std::move(keys));
     m_visible = m_view->getVisible();
 
     Viewport viewport = readViewport(*m_view);

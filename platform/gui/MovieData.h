@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/gui/CommandDefinition.h"
+#include "platform/gui/Element.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -7,14 +10,6 @@
 #include <vector>
 
 namespace platform::gui {
-
-// A command a movie sends to the program: its name and its argument text.
-struct CommandDefinition {
-    std::string command;
-    std::string argument;
-
-    bool operator==(const CommandDefinition& other) const = default;
-};
 
 // A method a movie answers: what a call returns, the variable it sets to its arguments' text and
 // the commands it sends.
@@ -25,11 +20,15 @@ struct MethodDefinition {
     std::u16string value;     // Returns::Text
     std::string variable;     // Returns::Variable
     std::string setsVariable; // empty: sets nothing
+    std::vector<std::string> argumentVariables; // each argument to its variable; empty names skip one
+    std::string keyedPrefix;  // the variable prefix+first argument gets the other arguments
+    std::vector<RowAction> rowActions;
     std::vector<CommandDefinition> sends;
 };
 
 // Everything a movie file holds, texts already through the translator.
 struct MovieData {
+    std::int32_t version = 1; // 2 adds the elements, row actions and argument variables
     std::int32_t width = 0;
     std::int32_t height = 0;
     float frameRate = 0.0f;
@@ -42,6 +41,7 @@ struct MovieData {
     std::multimap<std::int32_t, CommandDefinition> keyCommands;   // by key code, on key-down
     std::vector<CommandDefinition> clickCommands;                 // on every mouse-down
     std::vector<std::string> fonts;                               // the fonts a font movie offers
+    std::vector<ElementDefinition> elements;                      // parents before their children
 };
 
 } // namespace platform::gui

@@ -1,5 +1,6 @@
 #include "platform/gui/MovieParser.h"
 
+#include "platform/gui/ElementReader.h"
 #include "platform/gui/Utf.h"
 
 #include <zlib.h>
@@ -7,13 +8,14 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace platform::gui {
 
 namespace {
 
-const std::string_view SIGNATURE = "QVMOVIE 1";
+const std::string_view SIGNATURE = "QVMOVIE ";
 
 // Splits off the first blank-separated word of text; the rest keeps everything after one blank.
 std::string_view takeWord(std::string_view& text)
@@ -97,18 +99,48 @@ public:
                 error = "too many entries";
                 return false;
             }
-            if (!readLine(line)) {
-                error = "bad body line " + std::to_string(number);
+            std::string reason;
+            if (!readLine(line, number, reason)) {
+                error = "bad body line " + std::to_string(number) + (reason.empty() ? "" : ": " + reason);
                 return false;
             }
         }
-        return checkReferences(error);
+        return checkReferences(error) && checkElements(error);
     }
 
 private:
-    bool readLine(std::string_view line)
+    bool readLine(std::string_view line, std::size_t lineNumber, std::string& reason)
     {
         const std::string_view keyword = takeWord(line);
+        if (m_data.version >= 2) {
+            if (const std::optional<ElementKind> kind = ElementReader::kindOf(keyword)) {
+                ElementDefinition element;
+                if (!ElementReader::read(*kind, line, m_data.elements, m_data.width, m_data.height, element, reason))
+                    return false;
+                m_data.elements.push_back(std::move(element));
+                m_elementLines.push_back(lineNumber);
+                return true;
+            }
+            if (keyword == "rows")
+                return readRows(line);
+            if (keyword == "args")
+                return readNamed(line, [this](std::string name, std::string_view rest) {
+                    std::vector<std::string> variables;
+                    while (!rest.empty() && variables.size() < 32)
+                        variables.emplace_back(takeWord(rest));
+                    if (!rest.empty() || variables.empty())
+                        return false;
+                    m_arguments.emplace_back(std::move(name), std::move(variables));
+                    return true;
+                });
+            if (keyword == "keyed")
+                return readNamed(line, [this](std::string name, std::string_view rest) {
+                    if (rest.empty() || rest.find(' ') != std::string_view::npos)
+                        return false;
+                    m_keyed.emplace_back(std::move(name), std::string(rest));
+                    return true;
+                });
+        }
         if (keyword == "var")
             return readNamed(line, [this](std::string name, std::string_view rest) {
                 m_data.variables[std::move(name)] = utf8ToUtf16(std::string(rest));
@@ -138,13 +170,13 @@ private:
             });
         if (keyword == "frame" || keyword == "key") {
             const bool frame = keyword == "frame";
-            std::int32_t number = 0;
-            if (!readInt(takeWord(line), frame ? 1 : 0, frame ? m_data.frameCount : 255, number))
+            std::int32_t code = 0;
+            if (!readInt(takeWord(line), frame ? 1 : 0, frame ? m_data.frameCount : 255, code))
                 return false;
             CommandDefinition command;
             if (!readCommand(line, command))
                 return false;
-            (frame ? m_data.frameCommands : m_data.keyCommands).emplace(number, std::move(command));
+            (frame ? m_data.frameCommands : m_data.keyCommands).emplace(code, std::move(command));
             return true;
         }
         if (keyword == "click") {
@@ -161,6 +193,29 @@ private:
             return true;
         }
         return false;
+    }
+
+    // rows <method> <list> add|change|remove|clear
+    bool readRows(std::string_view line)
+    {
+        const std::string_view method = takeWord(line);
+        const std::string_view list = takeWord(line);
+        RowAction action;
+        action.list = std::string(list);
+        if (line == "add")
+            action.kind = RowAction::Kind::Add;
+        else if (line == "change")
+            action.kind = RowAction::Kind::Change;
+        else if (line == "remove")
+            action.kind = RowAction::Kind::Remove;
+        else if (line == "clear")
+            action.kind = RowAction::Kind::Clear;
+        else
+            return false;
+        if (method.empty() || list.empty())
+            return false;
+        m_rows.emplace_back(std::string(method), std::move(action));
+        return true;
     }
 
     template <typename Handler>
@@ -216,6 +271,36 @@ private:
             }
             found->second.sends.push_back(std::move(command));
         }
+        for (auto& [method, variables] : m_arguments) {
+            const auto found = m_data.methods.find(method);
+            for (const std::string& variable : variables) {
+                if (variable != "-" && m_data.variables.count(variable) == 0) {
+                    error = "args of " + method + " names the undeclared variable " + variable;
+                    return false;
+                }
+            }
+            if (found == m_data.methods.end()) {
+                error = "args names the undeclared method " + method;
+                return false;
+            }
+            found->second.argumentVariables = std::move(variables);
+        }
+        for (auto& [method, prefix] : m_keyed) {
+            const auto found = m_data.methods.find(method);
+            if (found == m_data.methods.end()) {
+                error = "keyed names the undeclared method " + method;
+                return false;
+            }
+            found->second.keyedPrefix = std::move(prefix);
+        }
+        for (auto& [method, action] : m_rows) {
+            const auto found = m_data.methods.find(method);
+            if (found == m_data.methods.end() || !isList(action.list)) {
+                error = "rows names an undeclared method or list: " + method + " " + action.list;
+                return false;
+            }
+            found->second.rowActions.push_back(std::move(action));
+        }
         for (const auto& [name, method] : m_data.methods) {
             if (method.returns == MethodDefinition::Returns::Variable && m_data.variables.count(method.variable) == 0) {
                 error = "method " + name + " returns an undeclared variable";
@@ -225,8 +310,66 @@ private:
         return true;
     }
 
+    bool isList(const std::string& id) const
+    {
+        for (const ElementDefinition& element : m_data.elements) {
+            if (element.id == id)
+                return element.kind == ElementKind::List;
+        }
+        return false;
+    }
+
+    bool hasText(const std::string& name) const
+    {
+        for (const auto& [textName, text] : m_data.texts) {
+            if (textName == name)
+                return true;
+        }
+        return false;
+    }
+
+    // A text name may hold one "{variable}", which must be declared; a plain name must be a text.
+    bool textKnown(const std::string& name) const
+    {
+        const std::size_t open = name.find('{');
+        if (open == std::string::npos)
+            return hasText(name);
+        const std::size_t close = name.find('}', open);
+        return close != std::string::npos && m_data.variables.count(name.substr(open + 1, close - open - 1)) != 0 &&
+               name.find('{', close) == std::string::npos;
+    }
+
+    bool checkElements(std::string& error) const
+    {
+        for (std::size_t i = 0; i < m_data.elements.size(); ++i) {
+            const ElementDefinition& element = m_data.elements[i];
+            std::string fault;
+            if (!element.text.empty() && !textKnown(element.text))
+                fault = "the text " + element.text + " is not declared";
+            else if (!element.variable.empty() && m_data.variables.count(element.variable) == 0)
+                fault = "the variable " + element.variable + " is not declared";
+            else if (!element.showVariable.empty() && m_data.variables.count(element.showVariable) == 0)
+                fault = "the variable " + element.showVariable + " is not declared";
+            else if (element.kind == ElementKind::Field && element.variable.empty())
+                fault = "a field needs var=";
+            else if (element.kind == ElementKind::Bar && element.variable.empty())
+                fault = "a bar needs var=";
+            else if (element.kind == ElementKind::Button && element.command.command.empty())
+                fault = "a button needs send=";
+            if (!fault.empty()) {
+                error = "bad body line " + std::to_string(m_elementLines[i]) + ": " + fault;
+                return false;
+            }
+        }
+        return true;
+    }
+
     MovieData& m_data;
     std::size_t m_entries = 0;
+    std::vector<std::size_t> m_elementLines;
+    std::vector<std::pair<std::string, std::vector<std::string>>> m_arguments;
+    std::vector<std::pair<std::string, std::string>> m_keyed;
+    std::vector<std::pair<std::string, RowAction>> m_rows;
     std::vector<std::pair<std::string, std::string>> m_sets;
     std::vector<std::pair<std::string, CommandDefinition>> m_sends;
 };
@@ -235,7 +378,8 @@ private:
 bool readHeader(std::string_view& text, MovieData& data, bool& compressed, std::size_t& bodySize, std::string& error)
 {
     std::string_view line;
-    if (!nextLine(text, line) || line != SIGNATURE) {
+    if (!nextLine(text, line) || !line.starts_with(SIGNATURE) ||
+        !readInt(line.substr(SIGNATURE.size()), 1, MovieParser::VERSION, data.version)) {
         error = "not a movie file";
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/gui/MovieData.h"
 
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,7 +12,7 @@ namespace platform::gui {
 
 // Reads the movie file format:
 //
-//   QVMOVIE 1                      signature and version, the first line
+//   QVMOVIE <1|2>                  signature and version, the first line
 //   size <width> <height>          authored size in pixels (1..8192), required
 //   rate <frames per second>       (0..240], required
 //   frames <count>                 1..100000, required
@@ -31,6 +32,14 @@ namespace platform::gui {
 //   click <command> [<argument>]
 //   font <name>                    the rest of the line, blanks included
 //
+// Version 2 adds what a movie draws and how calls reach it:
+//
+//   panel|label|button|bar|list|field <id> <x> <y> <w> <h> [<key>=<value>]...   (see ElementReader)
+//   rows <method> <list> add|change|remove|clear   what a call does to a list's rows
+//   args <method> <var|->...       each argument of a call to its variable ('-' skips one)
+//   keyed <method> <prefix>        a call sets the variable <prefix><first argument>, when declared,
+//                                  to its other arguments joined by ", "
+//
 // Anything else, a count or size out of range, or a reference to an undeclared method or variable
 // fails the whole file.
 class MovieParser {
@@ -41,6 +50,7 @@ public:
     static constexpr std::int32_t MAX_SIZE = 8192;
     static constexpr std::int32_t MAX_FRAMES = 100000;
     static constexpr float MAX_FRAME_RATE = 240.0f;
+    static constexpr std::int32_t VERSION = 2;
 
     // False with the reason in error; data is complete only on true. Texts are not translated here.
     static bool parse(const std::vector<std::uint8_t>& bytes, MovieData& data, std::string& error);

@@ -3,6 +3,7 @@
 #include "platform/gui/CommandHandler.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/Renderer.h"
+#include "platform/gui/Utf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,16 +19,26 @@ void keepRecent(std::vector<Record>& records)
         records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(records.size() / 2));
 }
 
-std::u16string joinedText(const std::vector<Value>& arguments)
+std::u16string joinedText(const std::vector<Value>& arguments, std::size_t first)
 {
     std::u16string text;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (i != 0)
+    for (std::size_t i = first; i < arguments.size(); ++i) {
+        if (i != first)
             text += u", ";
         text += valueText(arguments[i]);
     }
     return text;
 }
+
+std::u16string cellText(const Value& value)
+{
+    std::u16string text = valueText(value);
+    if (text.size() > MovieView::MAX_CELL_LENGTH)
+        text.resize(MovieView::MAX_CELL_LENGTH);
+    return text;
+}
+
+const std::deque<MovieView::Row> NO_ROWS;
 
 } // namespace
 
@@ -43,6 +54,12 @@ MovieView::MovieView(std::shared_ptr<MovieDef> definition)
 void MovieView::restart()
 {
     m_variables = m_definition->data().variables;
+    m_rows.clear();
+    m_hovered.reset();
+    m_focused.reset();
+    m_pressed.reset();
+    m_pressedRow.reset();
+    m_selectedRow.reset();
     m_frameTime = 0.0f;
     enterFrame(1);
 }
@@ -90,13 +107,288 @@ void MovieView::handleEvent(const InputEvent& event)
     m_events.push_back(event);
     const MovieData& data = m_definition->data();
     if (event.type == EventType::KeyDown) {
-        const auto [first, last] = data.keyCommands.equal_range(event.keyCode);
-        for (auto command = first; command != last; ++command)
-            sendCommand(command->second.command, command->second.argument);
-    } else if (event.type == EventType::MouseDown) {
-        for (const CommandDefinition& command : data.clickCommands)
-            sendCommand(command.command, command.argument);
+        handleKey(event.keyCode);
+    } else if (event.type == EventType::Char) {
+        handleCharacter(event.wideCharacter);
+    } else {
+        if (event.type == EventType::MouseDown) {
+            for (const CommandDefinition& command : data.clickCommands)
+                sendCommand(command.command, command.argument);
+        }
+        handleMouse(event);
     }
+}
+
+bool MovieView::runKeyCommands(std::int32_t keyCode)
+{
+    const auto [first, last] = m_definition->data().keyCommands.equal_range(keyCode);
+    for (auto command = first; command != last; ++command)
+        sendCommand(command->second.command, command->second.argument);
+    return first != last;
+}
+
+bool MovieView::contains(const std::vector<std::int32_t>& keys, std::int32_t key)
+{
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// The movie's own key commands come first; keys it has none for move the focus, press the focused
+// element, edit the focused field or go back.
+void MovieView::handleKey(std::int32_t keyCode)
+{
+    if (runKeyCommands(keyCode))
+        return;
+    if (keyCode == KEY_BACKSPACE) {
+        if (const std::optional<std::size_t> field = editedField()) {
+            std::u16string& text = m_variables[m_definition->data().elements[*field].variable];
+            if (!text.empty()) {
+                // A trailing surrogate pair goes as one character.
+                const bool pair = text.size() >= 2 && text.back() >= 0xDC00 && text.back() <= 0xDFFF;
+                text.resize(text.size() - (pair ? 2 : 1));
+            }
+        }
+        return;
+    }
+    if (keyCode >= KEY_LEFT && keyCode <= KEY_DOWN) {
+        moveFocus(keyCode);
+        return;
+    }
+    if (contains(m_navigationKeys.press, keyCode)) {
+        if (m_focused && isShown(*m_focused))
+            activate(*m_focused, m_selectedRow);
+        return;
+    }
+    if (contains(m_navigationKeys.back, keyCode) && keyCode != KEY_ESCAPE)
+        runKeyCommands(KEY_ESCAPE);
+}
+
+void MovieView::handleCharacter(std::uint32_t character)
+{
+    // Control characters come as keys; a field takes printable ones only.
+    if (character < 0x20 || character == 0x7F || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+        return;
+    const std::optional<std::size_t> field = editedField();
+    if (!field)
+        return;
+    const ElementDefinition& element = m_definition->data().elements[*field];
+    std::u16string& text = m_variables[element.variable];
+    const std::size_t units = character > 0xFFFF ? 2 : 1;
+    if (text.size() + units > element.maxLength)
+        return;
+    if (units == 2) {
+        const std::uint32_t offset = character - 0x10000;
+        text += static_cast<char16_t>(0xD800 + (offset >> 10));
+        text += static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+    } else {
+        text += static_cast<char16_t>(character);
+    }
+}
+
+// The focused field, else the only field shown.
+std::optional<std::size_t> MovieView::editedField() const
+{
+    const std::vector<ElementDefinition>& elements = m_definition->data().elements;
+    if (m_focused && elements[*m_focused].kind == ElementKind::Field && isShown(*m_focused))
+        return m_focused;
+    std::optional<std::size_t> only;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].kind != ElementKind::Field || !isShown(i))
+            continue;
+        if (only)
+            return std::nullopt;
+        only = i;
+    }
+    return only;
+}
+
+// A press is a button-down and a button-up of the left button over the same element (and row).
+void MovieView::handleMouse(const InputEvent& event)
+{
+    const Hit hit = hitTest(static_cast<float>(event.x), static_cast<float>(event.y));
+    m_hovered = hit.element;
+    if (hit.element && m_definition->data().elements[*hit.element].kind == ElementKind::List)
+        m_selectedRow = hit.row;
+    if (event.button != 0)
+        return;
+    if (event.type == EventType::MouseDown) {
+        m_pressed = hit.element;
+        m_pressedRow = hit.row;
+        if (hit.element)
+            m_focused = hit.element;
+    } else if (event.type == EventType::MouseUp) {
+        const bool same = m_pressed && hit.element == m_pressed && hit.row == m_pressedRow;
+        m_pressed.reset();
+        m_pressedRow.reset();
+        if (same)
+            activate(*hit.element, hit.row);
+    }
+}
+
+MovieView::Hit MovieView::hitTest(float x, float y) const
+{
+    const std::vector<ElementDefinition>& elements = m_definition->data().elements;
+    const std::vector<PixelRect> rects = layout();
+    // The last drawn is on top.
+    for (std::size_t i = elements.size(); i-- > 0;) {
+        if (!elements[i].focusable() || !isShown(i) || !rects[i].contains(x, y))
+            continue;
+        Hit hit{i, std::nullopt};
+        if (elements[i].kind == ElementKind::List) {
+            const float rowHeight = static_cast<float>(elements[i].rowHeight) *
+                                    MovieLayout::scale(m_definition->data(), static_cast<float>(m_viewport.width),
+                                                       static_cast<float>(m_viewport.height));
+            if (rowHeight <= 0.0f)
+                return {};
+            const auto row = firstShownRow(i, rects[i]) + static_cast<std::size_t>((y - rects[i].y) / rowHeight);
+            if (row >= rows(elements[i].id).size())
+                return {};
+            hit.row = row;
+        }
+        return hit;
+    }
+    return {};
+}
+
+// Spatial: the nearest shown focusable element whose centre lies that way, weighing sideways
+// distance double and preferring those within 45 degrees. Up and down walk a focused list's rows
+// first.
+void MovieView::moveFocus(std::int32_t keyCode)
+{
+    const std::vector<ElementDefinition>& elements = m_definition->data().elements;
+    const bool vertical = keyCode == KEY_UP || keyCode == KEY_DOWN;
+    const float sign = keyCode == KEY_UP || keyCode == KEY_LEFT ? -1.0f : 1.0f;
+    if (m_focused && vertical && elements[*m_focused].kind == ElementKind::List) {
+        const std::size_t count = rows(elements[*m_focused].id).size();
+        const std::size_t row = m_selectedRow.value_or(0);
+        if (sign > 0 && m_selectedRow && row + 1 < count) {
+            m_selectedRow = row + 1;
+            return;
+        }
+        if (sign < 0 && row > 0 && row < count) {
+            m_selectedRow = row - 1;
+            return;
+        }
+    }
+    const std::vector<PixelRect> rects = layout();
+    std::optional<std::size_t> best;
+    bool bestInCone = false;
+    float bestScore = 0.0f;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (!elements[i].focusable() || !isShown(i) || (m_focused && i == *m_focused))
+            continue;
+        if (!m_focused || !isShown(*m_focused)) {
+            best = i;
+            break;
+        }
+        const PixelRect& from = rects[*m_focused];
+        const float along = (vertical ? rects[i].centreY() - from.centreY() : rects[i].centreX() - from.centreX()) * sign;
+        const float across = std::fabs(vertical ? rects[i].centreX() - from.centreX() : rects[i].centreY() - from.centreY());
+        if (along <= 0.5f)
+            continue;
+        // Within 45 degrees of the direction beats anything further aside.
+        const bool inCone = across <= along;
+        const float score = along + 2.0f * across;
+        if (!best || (inCone && !bestInCone) || (inCone == bestInCone && score < bestScore)) {
+            best = i;
+            bestInCone = inCone;
+            bestScore = score;
+        }
+    }
+    if (!best)
+        return;
+    m_focused = best;
+    m_selectedRow.reset();
+    if (elements[*best].kind == ElementKind::List && !rows(elements[*best].id).empty())
+        m_selectedRow = sign > 0 || !vertical ? 0 : rows(elements[*best].id).size() - 1;
+}
+
+void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
+{
+    const ElementDefinition& definition = m_definition->data().elements[element];
+    m_focused = element;
+    if (definition.kind == ElementKind::Button) {
+        sendCommand(definition.command.command, definition.command.argument);
+        return;
+    }
+    if (definition.kind != ElementKind::List || definition.command.command.empty() || !row)
+        return;
+    const std::deque<Row>& listRows = rows(definition.id);
+    if (*row >= listRows.size())
+        return;
+    std::u16string argument;
+    for (std::size_t i = 0; i < definition.commandColumns.size(); ++i) {
+        const std::uint32_t column = definition.commandColumns[i];
+        if (i != 0)
+            argument += u',';
+        if (column < (*row < listRows.size() ? listRows[*row].size() : 0))
+            argument += listRows[*row][column];
+    }
+    sendCommand(definition.command.command,
+                definition.commandColumns.empty() ? definition.command.argument : utf16ToUtf8(argument));
+}
+
+std::vector<PixelRect> MovieView::layout() const
+{
+    return MovieLayout::place(m_definition->data(), static_cast<float>(m_viewport.width),
+                              static_cast<float>(m_viewport.height));
+}
+
+bool MovieView::isShown(std::size_t element) const
+{
+    const std::vector<ElementDefinition>& elements = m_definition->data().elements;
+    for (auto index = static_cast<std::int32_t>(element); index >= 0;
+         index = elements[static_cast<std::size_t>(index)].parent) {
+        const ElementDefinition& definition = elements[static_cast<std::size_t>(index)];
+        if (definition.showVariable.empty())
+            continue;
+        const auto found = m_variables.find(definition.showVariable);
+        const std::u16string value = found == m_variables.end() ? std::u16string() : found->second;
+        const bool shown = definition.showValue ? value == *definition.showValue : !value.empty() && value != u"0";
+        if (!shown)
+            return false;
+    }
+    return true;
+}
+
+std::u16string MovieView::elementText(std::size_t element) const
+{
+    const ElementDefinition& definition = m_definition->data().elements[element];
+    std::u16string shown;
+    if (!definition.text.empty()) {
+        std::string name = definition.text;
+        const std::size_t open = name.find('{');
+        const std::size_t close = name.find('}', open == std::string::npos ? 0 : open);
+        if (open != std::string::npos && close != std::string::npos) {
+            const std::optional<std::u16string> value = getVariable(name.substr(open + 1, close - open - 1));
+            name = name.substr(0, open) + utf16ToUtf8(value.value_or(u"")) + name.substr(close + 1);
+        }
+        shown = getText(name).value_or(u"");
+    }
+    if (!definition.variable.empty()) {
+        if (!shown.empty())
+            shown += u' ';
+        shown += getVariable(definition.variable).value_or(u"");
+    }
+    return shown;
+}
+
+const std::deque<MovieView::Row>& MovieView::rows(const std::string& list) const
+{
+    const auto found = m_rows.find(list);
+    return found == m_rows.end() ? NO_ROWS : found->second;
+}
+
+std::size_t MovieView::firstShownRow(std::size_t element, const PixelRect& rect) const
+{
+    const ElementDefinition& definition = m_definition->data().elements[element];
+    const std::size_t count = rows(definition.id).size();
+    if (!definition.tail || definition.rowHeight <= 0)
+        return 0;
+    const float rowHeight = static_cast<float>(definition.rowHeight) *
+                            MovieLayout::scale(m_definition->data(), static_cast<float>(m_viewport.width),
+                                               static_cast<float>(m_viewport.height));
+    const auto fitting = rowHeight > 0.0f ? static_cast<std::size_t>(rect.height / rowHeight) : count;
+    return count > fitting ? count - fitting : 0;
 }
 
 void MovieView::notifyMouseState(std::int32_t x, std::int32_t y, std::uint32_t buttons)
@@ -118,8 +410,7 @@ bool MovieView::invoke(const std::string& method, const std::string& format, con
     m_methodCalls.back().succeeded = true;
 
     const MethodDefinition& definition = found->second;
-    if (!definition.setsVariable.empty())
-        m_variables[definition.setsVariable] = joinedText(arguments);
+    applyCall(definition, arguments);
     if (definition.returns == MethodDefinition::Returns::Text)
         result = definition.value;
     else if (definition.returns == MethodDefinition::Returns::Variable)
@@ -127,6 +418,58 @@ bool MovieView::invoke(const std::string& method, const std::string& format, con
     for (const CommandDefinition& command : definition.sends)
         sendCommand(command.command, command.argument);
     return true;
+}
+
+void MovieView::applyCall(const MethodDefinition& definition, const std::vector<Value>& arguments)
+{
+    if (!definition.setsVariable.empty())
+        m_variables[definition.setsVariable] = joinedText(arguments, 0);
+    for (std::size_t i = 0; i < definition.argumentVariables.size() && i < arguments.size(); ++i) {
+        if (definition.argumentVariables[i] != "-")
+            m_variables[definition.argumentVariables[i]] = valueText(arguments[i]);
+    }
+    if (!definition.keyedPrefix.empty() && !arguments.empty()) {
+        // Only declared variables: the arguments cannot grow the movie's state.
+        const auto found = m_variables.find(definition.keyedPrefix + utf16ToUtf8(valueText(arguments[0])));
+        if (found != m_variables.end())
+            found->second = joinedText(arguments, 1);
+    }
+    for (const RowAction& action : definition.rowActions)
+        applyRows(action, arguments);
+}
+
+void MovieView::applyRows(const RowAction& action, const std::vector<Value>& arguments)
+{
+    std::deque<Row>& listRows = m_rows[action.list];
+    const std::u16string key = arguments.empty() ? std::u16string() : cellText(arguments[0]);
+    const auto matches = [&key](const Row& row) { return !row.empty() && row[0] == key; };
+    if (action.kind == RowAction::Kind::Clear) {
+        listRows.clear();
+        return;
+    }
+    if (action.kind == RowAction::Kind::Remove) {
+        std::erase_if(listRows, matches);
+        return;
+    }
+    Row row;
+    for (const Value& argument : arguments)
+        row.push_back(cellText(argument));
+    if (action.kind == RowAction::Kind::Change) {
+        const auto found = std::find_if(listRows.begin(), listRows.end(), matches);
+        if (found != listRows.end()) {
+            *found = std::move(row);
+            return;
+        }
+    }
+    std::uint32_t maxRows = 1;
+    for (const ElementDefinition& element : m_definition->data().elements) {
+        if (element.id == action.list)
+            maxRows = element.maxRows;
+    }
+    // A list that keeps growing drops its oldest rows.
+    while (listRows.size() >= maxRows)
+        listRows.pop_front();
+    listRows.push_back(std::move(row));
 }
 
 void MovieView::display()

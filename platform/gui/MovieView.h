@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/gui/InputEvent.h"
+#include "platform/gui/MovieLayout.h"
 #include "platform/gui/Value.h"
 #include "platform/gui/Viewport.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,7 +43,24 @@ public:
         std::uint32_t catchUpFrames = 0;
     };
 
+    // The keys that press the focused element and the keys that act as Escape when the movie has no
+    // command of its own for them (the program adds its pad buttons).
+    struct NavigationKeys {
+        std::vector<std::int32_t> press{KEY_ENTER};
+        std::vector<std::int32_t> back{KEY_ESCAPE};
+    };
+
+    using Row = std::vector<std::u16string>;
+
     static constexpr std::size_t MAX_RECORDS = 4096;
+    static constexpr std::size_t MAX_CELL_LENGTH = 512;
+    static constexpr std::int32_t KEY_BACKSPACE = 8;
+    static constexpr std::int32_t KEY_ENTER = 13;
+    static constexpr std::int32_t KEY_ESCAPE = 27;
+    static constexpr std::int32_t KEY_LEFT = 37;
+    static constexpr std::int32_t KEY_UP = 38;
+    static constexpr std::int32_t KEY_RIGHT = 39;
+    static constexpr std::int32_t KEY_DOWN = 40;
 
     explicit MovieView(std::shared_ptr<MovieDef> definition);
     MovieView(const MovieView&) = delete;
@@ -85,6 +104,24 @@ public:
     // Sends a command to the program as the movie would (tests use it to send any command).
     void sendCommand(const std::string& command, const std::string& argument);
 
+    void setNavigationKeys(NavigationKeys keys) { m_navigationKeys = std::move(keys); }
+
+    // The elements placed in the current viewport, in the order of the movie's elements.
+    std::vector<PixelRect> layout() const;
+    // Whether the element and every parent of it are shown by their show= variables.
+    bool isShown(std::size_t element) const;
+    // What a label, button or field shows: its text (with "{variable}" filled in) and its variable.
+    std::u16string elementText(std::size_t element) const;
+    // A list's rows, oldest first; empty for anything else.
+    const std::deque<Row>& rows(const std::string& list) const;
+    std::optional<std::size_t> hoveredElement() const { return m_hovered; }
+    std::optional<std::size_t> focusedElement() const { return m_focused; }
+    std::optional<std::size_t> pressedElement() const { return m_pressed; }
+    // The row a hovered or focused list has under the mouse or selected.
+    std::optional<std::size_t> selectedRow() const { return m_selectedRow; }
+    // The first row a list shows.
+    std::size_t firstShownRow(std::size_t element, const PixelRect& rect) const;
+
     std::int32_t currentFrame() const { return m_frame; }
     // The variable's current value; empty when the movie has no such variable.
     std::optional<std::u16string> getVariable(const std::string& name) const;
@@ -101,7 +138,25 @@ public:
     void clearRecords();
 
 private:
+    struct Hit {
+        std::optional<std::size_t> element;
+        std::optional<std::size_t> row;
+
+        bool operator==(const Hit& other) const = default;
+    };
+
     void enterFrame(std::int32_t frame);
+    void applyCall(const MethodDefinition& definition, const std::vector<Value>& arguments);
+    void applyRows(const RowAction& action, const std::vector<Value>& arguments);
+    bool runKeyCommands(std::int32_t keyCode);
+    void handleKey(std::int32_t keyCode);
+    void handleCharacter(std::uint32_t character);
+    void handleMouse(const InputEvent& event);
+    Hit hitTest(float x, float y) const;
+    void moveFocus(std::int32_t keyCode);
+    void activate(std::size_t element, std::optional<std::size_t> row);
+    std::optional<std::size_t> editedField() const;
+    static bool contains(const std::vector<std::int32_t>& keys, std::int32_t key);
 
     std::shared_ptr<MovieDef> m_definition;
     std::map<std::string, std::u16string> m_variables;
@@ -121,6 +176,13 @@ private:
     std::vector<MethodCall> m_methodCalls;
     std::vector<Advance> m_advances;
     std::vector<std::pair<std::string, std::string>> m_sentCommands;
+    std::map<std::string, std::deque<Row>> m_rows;
+    NavigationKeys m_navigationKeys;
+    std::optional<std::size_t> m_hovered;
+    std::optional<std::size_t> m_focused;
+    std::optional<std::size_t> m_pressed;
+    std::optional<std::size_t> m_pressedRow;
+    std::optional<std::size_t> m_selectedRow;
 };
 
 } // namespace platform::gui

@@ -19,6 +19,7 @@ struct MovieSource {
     bool visible = true;
     std::string body; // body lines, each ending in '\n'
     bool compressed = false;
+    std::int32_t version = 1;
 };
 
 inline std::string zlibCompress(const std::string& text)
@@ -36,7 +37,7 @@ inline std::string zlibCompress(const std::string& text)
 inline std::string movieHeader(const MovieSource& source)
 {
     std::string rate = std::to_string(source.rate);
-    return "QVMOVIE 1\nsize " + std::to_string(source.width) + " " + std::to_string(source.height) + "\nrate " + rate +
+    return "QVMOVIE " + std::to_string(source.version) + "\nsize " + std::to_string(source.width) + " " + std::to_string(source.height) + "\nrate " + rate +
            "\nframes " + std::to_string(source.frames) + "\nvisible " + (source.visible ? "1" : "0") + "\n";
 }
 

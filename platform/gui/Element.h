@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/gui/CommandDefinition.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::gui {
+
+// What a movie element is.
+enum class ElementKind { Panel, Label, Button, Bar, List, Field };
+
+// Where along one axis: text alignment, and the edge an element keeps its distance to when the
+// movie is drawn at another aspect than it was authored for.
+enum class Edge { Start, Centre, End };
+
+// One column a list row shows: the row's argument at an offset, as text or as signal bars (0..4).
+struct ListColumn {
+    std::uint32_t argument = 0;
+    std::int32_t offset = 0;
+    bool signalBars = false;
+
+    bool operator==(const ListColumn& other) const = default;
+};
+
+// One drawn element of a movie, in the movie's authored units relative to its parent (or the
+// movie). Only the fields of its kind are used.
+struct ElementDefinition {
+    ElementKind kind = ElementKind::Panel;
+    std::string id;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t parent = -1; // the parent element's index; -1: placed on the movie itself
+    Edge anchorX = Edge::Start;
+    Edge anchorY = Edge::Start;
+    std::uint32_t color = 0xFFFFFFFF; // ARGB fill
+    std::uint32_t ink = 0xFFFFFFFF;   // ARGB text
+    std::string text;                 // a text name; "{variable}" inside is replaced by its value
+    std::string variable;             // the variable shown, filled or edited
+    std::string font = "$Body";
+    std::int32_t fontSize = 20;
+    Edge align = Edge::Start;
+    CommandDefinition command;        // a button's, or a list's for its chosen row
+    std::vector<std::uint32_t> commandColumns; // a list row's arguments that make the command's argument
+    double maximum = 1.0;             // a bar's full value
+    std::int32_t rowHeight = 24;
+    std::uint32_t maxRows = 64;
+    bool tail = false;                // a list shows its newest rows when they do not all fit
+    std::vector<ListColumn> columns;
+    std::uint32_t maxLength = 16;     // a field's characters
+    std::string showVariable;         // empty: always shown
+    std::optional<std::u16string> showValue; // shown when the variable equals it; else when not "" or "0"
+
+    bool focusable() const { return kind == ElementKind::Button || kind == ElementKind::Field ||
+                                    (kind == ElementKind::List && !command.command.empty()); }
+};
+
+// What a method call does to a list: adds a row of its arguments, changes the row whose first
+// argument matches (or adds it), removes the rows whose first argument matches, or clears it.
+struct RowAction {
+    enum class Kind { Add, Change, Remove, Clear };
+
+    std::string list;
+    Kind kind = Kind::Add;
+};
+
+} // namespace platform::gui

@@ -1,0 +1,302 @@
+#include "platform/gui/ElementReader.h"
+
+#include "platform/gui/Utf.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace platform::gui {
+
+namespace {
+
+std::string_view takeWord(std::string_view& text)
+{
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    return word;
+}
+
+bool readInt(std::string_view text, std::int64_t minimum, std::int64_t maximum, std::int64_t& value)
+{
+    std::int64_t parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || parsed < minimum ||
+        parsed > maximum)
+        return false;
+    value = parsed;
+    return true;
+}
+
+template <typename Integer>
+bool readBounded(std::string_view text, std::int64_t minimum, std::int64_t maximum, Integer& value)
+{
+    std::int64_t parsed = 0;
+    if (!readInt(text, minimum, maximum, parsed))
+        return false;
+    value = static_cast<Integer>(parsed);
+    return true;
+}
+
+// RRGGBB (opaque) or RRGGBBAA, to ARGB.
+bool readColor(std::string_view text, std::uint32_t& color)
+{
+    if (text.size() != 6 && text.size() != 8)
+        return false;
+    std::uint32_t parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed, 16);
+    if (error != std::errc() || end != text.data() + text.size())
+        return false;
+    color = text.size() == 6 ? 0xFF000000u | parsed : (parsed >> 8) | (parsed & 0xFFu) << 24;
+    return true;
+}
+
+bool readEdge(char letter, std::string_view letters, Edge& edge)
+{
+    const std::size_t at = letters.find(letter);
+    if (at == std::string_view::npos)
+        return false;
+    edge = static_cast<Edge>(at);
+    return true;
+}
+
+// "<argument>@<offset>"
+bool readColumn(std::string_view text, bool signalBars, ListColumn& column)
+{
+    const std::size_t at = text.find('@');
+    if (at == std::string_view::npos)
+        return false;
+    column.signalBars = signalBars;
+    return readBounded(text.substr(0, at), 0, 31, column.argument) &&
+           readBounded(text.substr(at + 1), 0, 8192, column.offset);
+}
+
+template <typename Item, typename Reader>
+bool readList(std::string_view text, std::vector<Item>& items, Reader reader)
+{
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        Item item{};
+        if (items.size() >= ElementReader::MAX_COLUMNS || !reader(text.substr(0, comma), item))
+            return false;
+        items.push_back(item);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    }
+    return !items.empty();
+}
+
+bool isName(std::string_view text) { return !text.empty() && text.find('=') == std::string_view::npos; }
+
+class OptionReader {
+public:
+    OptionReader(ElementDefinition& element, const std::vector<ElementDefinition>& elements)
+        : m_element(element), m_elements(elements)
+    {
+    }
+
+    bool read(std::string_view key, std::string_view value, std::string& reason)
+    {
+        ElementDefinition& e = m_element;
+        if (key == "parent")
+            return readParent(value, reason);
+        if (key == "anchor")
+            return value.size() == 2 && readEdge(value[0], "lcr", e.anchorX) && readEdge(value[1], "tmb", e.anchorY);
+        if (key == "color")
+            return readColor(value, e.color);
+        if (key == "ink")
+            return readColor(value, e.ink);
+        if (key == "text")
+            return assignName(value, e.text);
+        if (key == "var")
+            return assignName(value, e.variable);
+        if (key == "font")
+            return assignName(value, e.font);
+        if (key == "size")
+            return readBounded(value, ElementReader::MIN_FONT_SIZE, ElementReader::MAX_FONT_SIZE, e.fontSize);
+        if (key == "align")
+            return readAlign(value);
+        if (key == "send")
+            return assignName(value, e.command.command);
+        if (key == "arg") {
+            e.command.argument = std::string(value);
+            return !value.empty();
+        }
+        if (key == "max")
+            return readMaximum(value);
+        if (key == "row")
+            return readBounded(value, 4, 512, e.rowHeight);
+        if (key == "rows")
+            return readBounded(value, 1, ElementReader::MAX_LIST_ROWS, e.maxRows);
+        if (key == "tail")
+            return readFlag(value, e.tail);
+        if (key == "cols" || key == "bars")
+            return readList(value, e.columns, [bars = key == "bars"](std::string_view item, ListColumn& column) {
+                return readColumn(item, bars, column);
+            });
+        if (key == "argcols")
+            return readList(value, e.commandColumns, [](std::string_view item, std::uint32_t& column) {
+                return readBounded(item, 0, 31, column);
+            });
+        if (key == "length")
+            return readBounded(value, 1, ElementReader::MAX_FIELD_LENGTH, e.maxLength);
+        if (key == "show")
+            return readShow(value);
+        reason = "unknown key " + std::string(key);
+        return false;
+    }
+
+private:
+    static bool assignName(std::string_view value, std::string& name)
+    {
+        name = std::string(value);
+        return !value.empty();
+    }
+
+    static bool readFlag(std::string_view value, bool& flag)
+    {
+        flag = value == "1";
+        return value == "0" || value == "1";
+    }
+
+    bool readParent(std::string_view value, std::string& reason)
+    {
+        for (std::size_t i = 0; i < m_elements.size(); ++i) {
+            if (m_elements[i].id == value) {
+                m_element.parent = static_cast<std::int32_t>(i);
+                return true;
+            }
+        }
+        reason = "parent " + std::string(value) + " is not declared before";
+        return false;
+    }
+
+    bool readAlign(std::string_view value)
+    {
+        if (value == "left")
+            m_element.align = Edge::Start;
+        else if (value == "center")
+            m_element.align = Edge::Centre;
+        else if (value == "right")
+            m_element.align = Edge::End;
+        else
+            return false;
+        return true;
+    }
+
+    bool readMaximum(std::string_view value)
+    {
+        double parsed = 0.0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+        if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(parsed) || parsed <= 0.0)
+            return false;
+        m_element.maximum = parsed;
+        return true;
+    }
+
+    bool readShow(std::string_view value)
+    {
+        const std::size_t equals = value.find('=');
+        m_element.showVariable = std::string(value.substr(0, equals));
+        if (equals != std::string_view::npos)
+            m_element.showValue = utf8ToUtf16(std::string(value.substr(equals + 1)));
+        return !m_element.showVariable.empty();
+    }
+
+    ElementDefinition& m_element;
+    const std::vector<ElementDefinition>& m_elements;
+};
+
+struct Box {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+};
+
+// The element's top-left corner on the movie, and its nesting depth.
+Box absoluteCorner(const ElementDefinition& element, const std::vector<ElementDefinition>& elements,
+                   std::uint32_t& depth)
+{
+    Box corner{element.x, element.y};
+    depth = 0;
+    for (std::int32_t parent = element.parent; parent >= 0; parent = elements[static_cast<std::size_t>(parent)].parent) {
+        corner.x += elements[static_cast<std::size_t>(parent)].x;
+        corner.y += elements[static_cast<std::size_t>(parent)].y;
+        ++depth;
+    }
+    return corner;
+}
+
+} // namespace
+
+std::optional<ElementKind> ElementReader::kindOf(std::string_view keyword)
+{
+    if (keyword == "panel")
+        return ElementKind::Panel;
+    if (keyword == "label")
+        return ElementKind::Label;
+    if (keyword == "button")
+        return ElementKind::Button;
+    if (keyword == "bar")
+        return ElementKind::Bar;
+    if (keyword == "list")
+        return ElementKind::List;
+    if (keyword == "field")
+        return ElementKind::Field;
+    return std::nullopt;
+}
+
+bool ElementReader::read(ElementKind kind, std::string_view line, const std::vector<ElementDefinition>& elements,
+                         std::int32_t movieWidth, std::int32_t movieHeight, ElementDefinition& element,
+                         std::string& reason)
+{
+    if (elements.size() >= MAX_ELEMENTS) {
+        reason = "too many elements";
+        return false;
+    }
+    element = ElementDefinition();
+    element.kind = kind;
+    element.id = std::string(takeWord(line));
+    if (!isName(element.id)) {
+        reason = "an element needs an id";
+        return false;
+    }
+    for (const ElementDefinition& other : elements) {
+        if (other.id == element.id) {
+            reason = "element " + element.id + " is declared twice";
+            return false;
+        }
+    }
+    constexpr std::int64_t LIMIT = 8192;
+    if (!readBounded(takeWord(line), -LIMIT, LIMIT, element.x) || !readBounded(takeWord(line), -LIMIT, LIMIT, element.y) ||
+        !readBounded(takeWord(line), 0, LIMIT, element.width) || !readBounded(takeWord(line), 0, LIMIT, element.height)) {
+        reason = "an element needs x, y, width and height within -8192..8192";
+        return false;
+    }
+    OptionReader options(element, elements);
+    while (!line.empty()) {
+        const std::string_view option = takeWord(line);
+        const std::size_t equals = option.find('=');
+        if (equals == std::string_view::npos) {
+            reason = "option " + std::string(option) + " is not <key>=<value>";
+            return false;
+        }
+        if (!options.read(option.substr(0, equals), option.substr(equals + 1), reason)) {
+            if (reason.empty())
+                reason = "bad value in " + std::string(option);
+            return false;
+        }
+    }
+    std::uint32_t depth = 0;
+    const Box corner = absoluteCorner(element, elements, depth);
+    if (depth >= MAX_DEPTH) {
+        reason = "elements nest deeper than " + std::to_string(MAX_DEPTH);
+        return false;
+    }
+    if (corner.x >= movieWidth || corner.y >= movieHeight || corner.x + element.width <= 0 ||
+        corner.y + element.height <= 0) {
+        reason = "element " + element.id + " lies outside the movie";
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform::gui

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/gui/Element.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::gui {
+
+// Reads one element line of a movie body:
+//
+//   <kind> <id> <x> <y> <width> <height> [<key>=<value>]...
+//
+// kind: panel, label, button, bar, list or field. Keys: parent=<id> (an element declared before),
+// anchor=<l|c|r><t|m|b>, color= and ink=<RRGGBB or RRGGBBAA>, text=<text name>, var=<variable>,
+// font=<name>, size=<4..128>, align=<left|center|right>, send=<command>, arg=<argument>,
+// max=<number above 0>, row=<4..512>, rows=<1..MAX_LIST_ROWS>, tail=<0|1>,
+// cols=<argument>@<offset>[,...], bars=<argument>@<offset>, argcols=<argument>[,...],
+// length=<1..MAX_FIELD_LENGTH>, show=<variable> or show=<variable>=<value>.
+// Names are checked against the movie's variables and texts once the whole body is read.
+class ElementReader {
+public:
+    static constexpr std::size_t MAX_ELEMENTS = 512;
+    static constexpr std::uint32_t MAX_DEPTH = 8;
+    static constexpr std::uint32_t MAX_LIST_ROWS = 256;
+    static constexpr std::uint32_t MAX_FIELD_LENGTH = 256;
+    static constexpr std::size_t MAX_COLUMNS = 16;
+    static constexpr std::int32_t MIN_FONT_SIZE = 4;
+    static constexpr std::int32_t MAX_FONT_SIZE = 128;
+
+    static std::optional<ElementKind> kindOf(std::string_view keyword);
+
+    // False with the reason; elements are the ones read so far, the movie's size bounds placement.
+    static bool read(ElementKind kind, std::string_view line, const std::vector<ElementDefinition>& elements,
+                     std::int32_t movieWidth, std::int32_t movieHeight, ElementDefinition& element,
+                     std::string& reason);
+};
+
+} // namespace platform::gui

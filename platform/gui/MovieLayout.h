@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/gui/MovieData.h"
+
+#include <vector>
+
+namespace platform::gui {
+
+// A rectangle in viewport pixels.
+struct PixelRect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+
+    bool contains(float px, float py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+    float centreX() const { return x + width * 0.5f; }
+    float centreY() const { return y + height * 0.5f; }
+};
+
+// Places a movie's elements in a viewport. The movie is scaled uniformly to fit; an element on the
+// movie keeps its distance to the edge it is anchored to (or to the centre), so a movie drawn at
+// another aspect than it was authored for spreads out instead of stretching. Children follow their
+// parent's corner.
+class MovieLayout {
+public:
+    // The authored-unit to pixel factor.
+    static float scale(const MovieData& data, float width, float height);
+    // One rectangle per element, in the order of data.elements.
+    static std::vector<PixelRect> place(const MovieData& data, float width, float height);
+};
+
+} // namespace platform::gui

@@ -1,0 +1,426 @@
+#include "platform/gui/CommandHandler.h"
+#include "platform/gui/ElementReader.h"
+#include "platform/gui/MovieDef.h"
+#include "platform/gui/MovieParser.h"
+#include "platform/gui/MovieView.h"
+#include "support/MovieFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::gui;
+using testsupport::MovieSource;
+
+namespace {
+
+using Sent = std::vector<std::pair<std::string, std::string>>;
+
+class Recorder : public CommandHandler {
+public:
+    void callback(MovieView&, const std::string& command, const std::string& argument) override
+    {
+        received.emplace_back(command, argument);
+    }
+    Sent received;
+};
+
+// A menu of two buttons side by side and one below, a name field, a list of games and a bar.
+const std::string MENU = "var name Player\n"
+                         "var power 5\n"
+                         "var screen 1\n"
+                         "text Play $Play\n"
+                         "text Quit $Quit\n"
+                         "text Title1 First\n"
+                         "text Title2 Second\n"
+                         "method AddGame nothing\n"
+                         "method UpdateGame nothing\n"
+                         "method ClearGames nothing\n"
+                         "method RemoveGame nothing\n"
+                         "rows AddGame games add\n"
+                         "rows UpdateGame games change\n"
+                         "rows ClearGames games clear\n"
+                         "rows RemoveGame games remove\n"
+                         "panel back 0 0 400 300 color=102030CC\n"
+                         "label title 10 10 380 30 parent=back text=Title{screen} size=24 align=center\n"
+                         "button play 20 50 100 40 parent=back text=Play send=Start arg=now\n"
+                         "button quit 200 50 100 40 parent=back text=Quit send=Quit\n"
+                         "field name 20 110 200 30 parent=back var=name length=8\n"
+                         "list games 20 150 300 100 parent=back row=25 rows=5 cols=0@0,2@150 bars=3@250 "
+                         "send=JoinGame argcols=0,1\n"
+                         "bar power 20 260 300 20 parent=back var=power max=10 color=40C040\n";
+
+class MovieElementsTest : public ::testing::Test {
+protected:
+    std::shared_ptr<MovieView> load(const std::string& body, std::int32_t width = 400, std::int32_t height = 300)
+    {
+        MovieSource source;
+        source.version = 2;
+        source.width = width;
+        source.height = height;
+        source.body = body;
+        MovieData data;
+        std::string error;
+        const std::vector<std::uint8_t> bytes = testsupport::movieBytes(source);
+        if (!MovieParser::parse(bytes, data, error)) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        auto movie = std::make_shared<MovieDef>("Test.gfx", std::move(data), m_recorder, RenderConfig());
+        auto view = movie->createInstance(true);
+        Viewport viewport;
+        viewport.width = width;
+        viewport.height = height;
+        view->setViewport(viewport);
+        return view;
+    }
+
+    static void mouse(MovieView& view, EventType type, std::int32_t x, std::int32_t y, std::int32_t button = 0)
+    {
+        InputEvent event;
+        event.type = type;
+        event.x = x;
+        event.y = y;
+        event.button = button;
+        view.handleEvent(event);
+    }
+
+    static void click(MovieView& view, std::int32_t x, std::int32_t y)
+    {
+        mouse(view, EventType::MouseDown, x, y);
+        mouse(view, EventType::MouseUp, x, y);
+    }
+
+    static void key(MovieView& view, std::int32_t code)
+    {
+        InputEvent event;
+        event.type = EventType::KeyDown;
+        event.keyCode = code;
+        view.handleEvent(event);
+    }
+
+    static void character(MovieView& view, std::uint32_t code)
+    {
+        InputEvent event;
+        event.type = EventType::Char;
+        event.wideCharacter = code;
+        view.handleEvent(event);
+    }
+
+    std::shared_ptr<Recorder> m_recorder = std::make_shared<Recorder>();
+};
+
+std::size_t indexOf(const MovieView& view, const std::string& id)
+{
+    const auto& elements = view.definition().data().elements;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].id == id)
+            return i;
+    }
+    throw std::out_of_range(id);
+}
+
+std::string nested(std::size_t depth)
+{
+    std::string lines = "panel p0 0 0 100 100\n";
+    for (std::size_t i = 1; i <= depth; ++i)
+        lines += "panel p" + std::to_string(i) + " 1 1 50 50 parent=p" + std::to_string(i - 1) + "\n";
+    return lines;
+}
+
+} // namespace
+
+TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
+{
+    struct Case {
+        const char* line;
+        bool good;
+    };
+    const std::string declarations = "var v 0\ntext t $T\nmethod M nothing\n"; // lines 1-3
+    const Case cases[] = {
+        {"panel p 0 0 10 10", true},
+        {"panel p -5 -5 10 10 color=FF000080 anchor=rb", true},
+        {"label l 0 0 100 20 text=t var=v font=$Body_1 size=32 align=right ink=FFFFFF", true},
+        {"label l 0 0 100 20 text=x{v}", true},
+        {"button b 0 0 100 20 text=t send=Go arg=1,2", true},
+        {"bar b 0 0 100 20 var=v max=12.5", true},
+        {"list l 0 0 100 100 row=20 rows=256 tail=1 cols=0@0,1@40 bars=2@80 send=Join argcols=0,1", true},
+        {"field f 0 0 100 20 var=v length=256 show=v=1", true},
+        {"panel p 0 0 10 10 show=v", true},
+        {"panel p 0 0 10", false},
+        {"panel 0 0 10 10", false},
+        {"panel p 0 0 -10 10", false},
+        {"panel p 0 0 99999 10", false},
+        {"panel p 0 0 10 10 color=red", false},
+        {"panel p 0 0 10 10 color=12345", false},
+        {"panel p 0 0 10 10 wobble=1", false},
+        {"panel p 0 0 10 10 anchor=xx", false},
+        {"panel p 0 0 10 10 parent=nothing", false},
+        {"panel p 0 0 10 10 oops", false},
+        {"panel p 5000 10 10 10", false},
+        {"panel p -50 0 10 10", false},
+        {"label l 0 0 10 10 text=missing", false},
+        {"label l 0 0 10 10 text=a{missing}", false},
+        {"label l 0 0 10 10 var=missing", false},
+        {"label l 0 0 10 10 size=1000", false},
+        {"panel p 0 0 10 10 show=missing", false},
+        {"bar b 0 0 10 10 var=v max=0", false},
+        {"bar b 0 0 10 10 var=v max=nan", false},
+        {"bar b 0 0 10 10", false},
+        {"button b 0 0 10 10 text=t", false},
+        {"field f 0 0 10 10", false},
+        {"field f 0 0 10 10 var=v length=100000", false},
+        {"list l 0 0 10 10 rows=100000", false},
+        {"list l 0 0 10 10 cols=0", false},
+        {"list l 0 0 10 10 cols=0@0,1@1,2@2,3@3,4@4,5@5,6@6,7@7,8@8,9@9,10@10,11@11,12@12,13@13,14@14,15@15,16@16",
+         false},
+        {"rows M nolist add", false},
+        {"rows Missing l add", false},
+        {"args M v - v", true},
+        {"args M v missing", false},
+        {"args Missing v", false},
+        {"keyed M v", true},
+        {"keyed Missing v", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.line);
+        MovieSource source;
+        source.version = 2;
+        source.width = 200;
+        source.height = 100;
+        source.body = declarations + test.line + "\n";
+        MovieData data;
+        std::string error;
+        EXPECT_EQ(MovieParser::parse(testsupport::movieBytes(source), data, error), test.good) << error;
+        if (test.good)
+            continue;
+        if (error.starts_with("bad body line")) {
+            EXPECT_TRUE(error.starts_with("bad body line 4")) << error;
+        } else {
+            EXPECT_NE(error.find(" M"), std::string::npos) << error; // a call line names its method
+        }
+    }
+}
+
+TEST_F(MovieElementsTest, HostileLayoutsAreRefusedAndVersionOneKeepsItsLines)
+{
+    std::string many;
+    for (std::size_t i = 0; i <= ElementReader::MAX_ELEMENTS; ++i)
+        many += "panel p" + std::to_string(i) + " 0 0 5 5\n";
+    struct Case {
+        const char* what;
+        std::int32_t version;
+        std::string body;
+        bool good;
+    };
+    const Case cases[] = {
+        {"nesting at the bound", 2, nested(ElementReader::MAX_DEPTH - 1), true},
+        {"nesting past the bound", 2, nested(ElementReader::MAX_DEPTH), false},
+        {"too many elements", 2, many, false},
+        {"a child pushed outside by its parents", 2, nested(3) + "panel far 300 0 5 5 parent=p3\n", false},
+        {"elements in a version-1 movie", 1, "panel p 0 0 10 10\n", false},
+        {"row actions in a version-1 movie", 1, "method M nothing\nargs M -\n", false},
+        {"an unknown version", 3, "", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        MovieSource source;
+        source.version = test.version;
+        source.width = 200;
+        source.height = 100;
+        source.body = test.body;
+        MovieData data;
+        std::string error;
+        EXPECT_EQ(MovieParser::parse(testsupport::movieBytes(source), data, error), test.good) << error;
+        EXPECT_EQ(error.empty(), test.good);
+    }
+}
+
+TEST_F(MovieElementsTest, ListsKeepEveryRowUpToTheirBound)
+{
+    const auto view = load(MENU);
+    ASSERT_NE(view, nullptr);
+    std::optional<std::u16string> result;
+    for (const char* host : {"10.0.0.1", "10.0.0.2", "10.0.0.3"})
+        ASSERT_TRUE(view->invoke("AddGame", "%s,%d,%ls,%d", {std::string(host), 29992, std::u16string(u"Spiel é"), 3},
+                                 result));
+    EXPECT_TRUE(view->invoke("UpdateGame", "%s,%d,%ls,%d", {std::string("10.0.0.2"), 29992, std::u16string(u"Renamed"), 1},
+                             result));
+    EXPECT_TRUE(view->invoke("UpdateGame", "%s,%d,%ls,%d", {std::string("10.0.0.9"), 1, std::u16string(u"New"), 4}, result));
+    const auto& rows = view->rows("games");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (MovieView::Row{u"10.0.0.1", u"29992", u"Spiel é", u"3"}));
+    EXPECT_EQ(rows[1][2], u"Renamed");
+    EXPECT_EQ(rows[3][0], u"10.0.0.9");
+    EXPECT_TRUE(view->invoke("RemoveGame", "%s", {std::string("10.0.0.1")}, result));
+    EXPECT_EQ(rows.size(), 3u);
+
+    // A list that keeps growing keeps its newest rows; clearing empties it; a restart forgets them.
+    for (std::int32_t i = 0; i < 1000; ++i)
+        view->invoke("AddGame", "%d", {i}, result);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows.back()[0], u"999");
+    EXPECT_EQ(rows.front()[0], u"995");
+    const std::string huge(100000, 'x');
+    view->invoke("AddGame", "%s", {huge}, result);
+    EXPECT_EQ(rows.back()[0].size(), MovieView::MAX_CELL_LENGTH);
+    view->invoke("ClearGames", "", {}, result);
+    EXPECT_TRUE(view->rows("games").empty());
+    view->invoke("AddGame", "%d", {1}, result);
+    view->restart();
+    EXPECT_TRUE(view->rows("games").empty());
+    EXPECT_TRUE(view->rows("no such list").empty());
+}
+
+TEST_F(MovieElementsTest, CallsFillVariablesByArgumentAndByKey)
+{
+    const auto view = load("var attack 0\nvar boost 0\nvar res.attack 0\nvar res.defense 0\n"
+                           "method SetValues nothing\nargs SetValues attack - boost\n"
+                           "method ResourceUpdate nothing\nkeyed ResourceUpdate res.\n");
+    ASSERT_NE(view, nullptr);
+    std::optional<std::u16string> result;
+    ASSERT_TRUE(view->invoke("SetValues", "%d, %d, %f", {3, 4, 2.5}, result));
+    EXPECT_EQ(view->getVariable("attack"), u"3");
+    EXPECT_EQ(view->getVariable("boost"), u"2.5");
+    ASSERT_TRUE(view->invoke("ResourceUpdate", "%s, %d", {std::string("attack"), 7}, result));
+    ASSERT_TRUE(view->invoke("ResourceUpdate", "%s, %d", {std::string("unknown"), 9}, result));
+    EXPECT_EQ(view->getVariable("res.attack"), u"7");
+    EXPECT_EQ(view->getVariable("res.unknown"), std::nullopt);
+    EXPECT_EQ(view->methodCalls().size(), 3u);
+}
+
+TEST_F(MovieElementsTest, AClickPressesTheButtonUnderTheMouseOnly)
+{
+    const auto view = load(MENU + "click Anywhere\n");
+    ASSERT_NE(view, nullptr);
+    click(*view, 60, 70);  // on play
+    click(*view, 250, 70); // on quit
+    click(*view, 380, 20); // on the panel only
+    mouse(*view, EventType::MouseDown, 60, 70);
+    mouse(*view, EventType::MouseUp, 250, 70); // pressed on play, released on quit
+    mouse(*view, EventType::MouseDown, 60, 70, 1);
+    mouse(*view, EventType::MouseUp, 60, 70, 1); // the right button presses nothing
+    EXPECT_EQ(m_recorder->received, (Sent{{"Anywhere", ""},
+                                          {"Start", "now"},
+                                          {"Anywhere", ""},
+                                          {"Quit", ""},
+                                          {"Anywhere", ""},
+                                          {"Anywhere", ""},
+                                          {"Anywhere", ""}}));
+    mouse(*view, EventType::MouseMove, 250, 70);
+    EXPECT_EQ(view->hoveredElement(), indexOf(*view, "quit"));
+    mouse(*view, EventType::MouseMove, 5, 5);
+    EXPECT_EQ(view->hoveredElement(), std::nullopt);
+    EXPECT_EQ(view->events().size(), 12u);
+
+    // A list row sends the list's command with the row's chosen arguments.
+    std::optional<std::u16string> result;
+    view->invoke("AddGame", "%s,%d,%ls,%d", {std::string("10.0.0.1"), 29992, std::u16string(u"One"), 3}, result);
+    view->invoke("AddGame", "%s,%d,%ls,%d", {std::string("10.0.0.2"), 29993, std::u16string(u"Two"), 2}, result);
+    m_recorder->received.clear();
+    click(*view, 100, 180); // the second row (rows from y 150, 25 high)
+    click(*view, 100, 230); // below the rows
+    EXPECT_EQ(m_recorder->received, (Sent{{"Anywhere", ""}, {"JoinGame", "10.0.0.2,29993"}, {"Anywhere", ""}}));
+
+    // Hidden elements take no clicks.
+    const auto hidden = load("var open 0\nbutton b 0 0 100 100 send=Go show=open\n");
+    m_recorder->received.clear();
+    click(*hidden, 10, 10);
+    EXPECT_TRUE(m_recorder->received.empty());
+}
+
+TEST_F(MovieElementsTest, KeysAndPadMoveTheFocusAndPress)
+{
+    const auto view = load(MENU + "key 27 Back\n");
+    ASSERT_NE(view, nullptr);
+    MovieView::NavigationKeys keys;
+    keys.press.push_back(118);
+    keys.back.push_back(119);
+    view->setNavigationKeys(keys);
+    key(*view, MovieView::KEY_DOWN); // nothing focused yet: the first focusable
+    EXPECT_EQ(view->focusedElement(), indexOf(*view, "play"));
+    key(*view, MovieView::KEY_RIGHT);
+    EXPECT_EQ(view->focusedElement(), indexOf(*view, "quit"));
+    key(*view, MovieView::KEY_RIGHT); // nothing further right
+    EXPECT_EQ(view->focusedElement(), indexOf(*view, "quit"));
+    key(*view, 118);
+    key(*view, MovieView::KEY_LEFT);
+    key(*view, MovieView::KEY_ENTER);
+    key(*view, MovieView::KEY_DOWN);
+    EXPECT_EQ(view->focusedElement(), indexOf(*view, "name"));
+    key(*view, 119); // pad B acts as Escape
+    EXPECT_EQ(m_recorder->received, (Sent{{"Quit", ""}, {"Start", "now"}, {"Back", ""}}));
+
+    // Up and down walk a list's rows before leaving it.
+    std::optional<std::u16string> result;
+    for (const char* host : {"a", "b"})
+        view->invoke("AddGame", "%s,%d", {std::string(host), 1}, result);
+    key(*view, MovieView::KEY_DOWN);
+    EXPECT_EQ(view->focusedElement(), indexOf(*view, "games"));
+    key(*view, MovieView::KEY_DOWN);
+    EXPECT_EQ(view->selectedRow(), 1u);
+    m_recorder->received.clear();
+    key(*view, MovieView::KEY_ENTER);
+    EXPECT_EQ(m_recorder->received, (Sent{{"JoinGame", "b,1"}}));
+    key(*view, MovieView::KEY_UP);
+    key(*view, MovieView::KEY_UP);
+    EXPECT_EQ(view->focusedElement(), indexOf(*view, "name"));
+
+    // A movie's own command for a key wins over navigation.
+    const auto own = load("button b 0 0 100 100 send=Pressed\nkey 13 Own\n");
+    key(*own, MovieView::KEY_DOWN);
+    m_recorder->received.clear();
+    key(*own, MovieView::KEY_ENTER);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Own", ""}}));
+}
+
+TEST_F(MovieElementsTest, AFieldTakesCharactersUpToItsLength)
+{
+    const auto view = load(MENU);
+    ASSERT_NE(view, nullptr);
+    key(*view, MovieView::KEY_BACKSPACE); // the only field edits without focus
+    for (const std::uint32_t c : {U'é', U'\r', U'\x7f', U'ß', U'\x08'})
+        character(*view, c);
+    EXPECT_EQ(view->getVariable("name"), u"Playeéß");
+    for (const std::uint32_t c : {U'1', U'2', U'3', U'4'})
+        character(*view, c);
+    EXPECT_EQ(view->getVariable("name"), u"Playeéß1"); // eight characters at most
+    for (int i = 0; i < 3; ++i)
+        key(*view, MovieView::KEY_BACKSPACE);
+    character(*view, 0x1F600);
+    EXPECT_EQ(view->getVariable("name"), u"Playe\U0001F600");
+    key(*view, MovieView::KEY_BACKSPACE);
+    EXPECT_EQ(view->getVariable("name"), u"Playe");
+    std::optional<std::u16string> unused;
+    EXPECT_EQ(view->elementText(indexOf(*view, "title")), u"First");
+}
+
+TEST_F(MovieElementsTest, AnchorsKeepElementsAtTheirEdgeAtAnyAspect)
+{
+    const auto view = load("panel left 0 0 100 50 anchor=lt\n"
+                           "panel middle 350 125 100 50 anchor=cm\n"
+                           "panel right 700 250 100 50 anchor=rb\n"
+                           "panel child 10 10 20 20 parent=right\n",
+                           800, 300);
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        std::int32_t width;
+        std::int32_t height;
+    };
+    for (const Case size : {Case{1600, 600}, Case{1280, 720}, Case{1024, 768}}) {
+        SCOPED_TRACE(size.width);
+        Viewport viewport;
+        viewport.width = size.width;
+        viewport.height = size.height;
+        view->setViewport(viewport);
+        const std::vector<PixelRect> rects = view->layout();
+        const auto width = static_cast<float>(size.width);
+        const auto height = static_cast<float>(size.height);
+        const float scale = std::min(width / 800.0f, height / 300.0f);
+        EXPECT_FLOAT_EQ(rects[0].x, 0.0f);
+        EXPECT_FLOAT_EQ(rects[0].width, 100.0f * scale);
+        EXPECT_FLOAT_EQ(rects[1].centreX(), width / 2.0f);
+        EXPECT_FLOAT_EQ(rects[1].centreY(), height / 2.0f);
+        EXPECT_FLOAT_EQ(rects[2].x + rects[2].width, width);
+        EXPECT_FLOAT_EQ(rects[2].y + rects[2].height, height);
+        EXPECT_FLOAT_EQ(rects[3].x, rects[2].x + 10.0f * scale);
+    }
+}
