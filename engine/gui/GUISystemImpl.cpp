@@ -31,6 +31,9 @@ constexpr std::uint32_t RENDER_FLAGS = 16;
 constexpr std::uint32_t VIDEO_MODE_FLAGS = 1;
 constexpr std::uint32_t MAP_FONT_FLAGS = 4;
 constexpr std::uint32_t LOAD_FLAGS = 0;
+// The font library's fonts and the files they draw with.
+constexpr const char* BODY_FONT = "Teen";
+constexpr const char* TITLE_FONT = "AlphaFridgeMagnets ";
 
 // A finite number written as the whole text; anything else is no number.
 bool readNumber(std::string_view text, float& value)
@@ -80,6 +83,11 @@ GUISystemImpl::GUISystemImpl(graphics::RenderSystem& renderSystem, GUISystem& gu
     m_imageCreator->keepImageData = true;
     m_loader.setImageCreator(m_imageCreator);
     m_renderer = createGUIRenderer(renderSystem);
+    platform::gui::FontShelf& fonts = m_renderer->fonts();
+    fonts.setFontMap(m_fontMap);
+    fonts.setFontFile(BODY_FONT, platform::gui::FontShelf::DEFAULT_FONT_FILE);
+    fonts.setFontFile(TITLE_FONT, platform::gui::FontShelf::BOLD_FONT_FILE);
+    fonts.setErrorReporter([](const std::string& error) { log(LOG_ERROR, "GUISystemImpl - ", error); });
     m_renderConfig = std::make_shared<platform::gui::RenderConfig>();
     m_renderConfig->renderer = m_renderer;
     m_renderConfig->renderFlags = RENDER_FLAGS;

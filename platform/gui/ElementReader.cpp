@@ -225,6 +225,23 @@ Box absoluteCorner(const ElementDefinition& element, const std::vector<ElementDe
     return corner;
 }
 
+// The palette an element starts with; color= and ink= override it.
+void applyKindLook(ElementDefinition& element)
+{
+    element.ink = 0xFFF0F4F8;
+    switch (element.kind) {
+    case ElementKind::Panel: element.color = 0xD0141E2C; break;
+    case ElementKind::Label: element.color = 0; break;
+    case ElementKind::Button:
+        element.color = 0xFF24466E;
+        element.align = Edge::Centre;
+        break;
+    case ElementKind::Bar: element.color = 0xFF3FA7E0; break;
+    case ElementKind::List: element.color = 0xFF5BD45B; break;
+    case ElementKind::Field: element.color = 0xFF5A6E88; break;
+    }
+}
+
 } // namespace
 
 std::optional<ElementKind> ElementReader::kindOf(std::string_view keyword)
@@ -254,6 +271,7 @@ bool ElementReader::read(ElementKind kind, std::string_view line, const std::vec
     }
     element = ElementDefinition();
     element.kind = kind;
+    applyKindLook(element);
     element.id = std::string(takeWord(line));
     if (!isName(element.id)) {
         reason = "an element needs an id";

@@ -476,7 +476,7 @@ void MovieView::display()
 {
     ++m_displayCount;
     if (const std::shared_ptr<Renderer>& renderer = m_definition->renderConfig().renderer)
-        renderer->display(m_definition->getPath(), m_viewport);
+        renderer->display(*this);
 }
 
 void MovieView::sendCommand(const std::string& command, const std::string& argument)

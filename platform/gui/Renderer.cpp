@@ -1,7 +1,13 @@
 #include "platform/gui/Renderer.h"
 
 #include "platform/gfx/Device.h"
+#include "platform/gfx/ImageFile.h"
+#include "platform/gfx/Sprite.h"
+#include "platform/gui/DdsImage.h"
+#include "platform/gui/GlyphAtlas.h"
 #include "platform/gui/GuiMachine.h"
+#include "platform/gui/MovieDef.h"
+#include "platform/gui/MovieView.h"
 
 #include <algorithm>
 
@@ -22,6 +28,27 @@ void keepRecent(std::vector<Record>& records)
 
 std::uint32_t clampedPixels(std::int32_t value) { return static_cast<std::uint32_t>(std::max(value, 0)); }
 
+std::shared_ptr<gfx::GpuTexture> textureFromPixels(gfx::Device& device, std::uint32_t width, std::uint32_t height,
+                                                   const std::vector<std::uint32_t>& pixels)
+{
+    const std::vector<std::uint8_t> file = writeDds(width, height, pixels);
+    std::shared_ptr<gfx::GpuTexture> texture;
+    if (gfx::failed(gfx::createTextureFromFileInMemory(device, file.data(), file.size(), texture)))
+        return nullptr;
+    return texture;
+}
+
+// Scales the sprite's source rectangle to the area and moves it there.
+gfx::Matrix placement(const PixelRect& area, float sourceWidth, float sourceHeight)
+{
+    gfx::Matrix matrix;
+    matrix.m[0] = area.width / sourceWidth;
+    matrix.m[5] = area.height / sourceHeight;
+    matrix.m[12] = area.x;
+    matrix.m[13] = area.y;
+    return matrix;
+}
+
 } // namespace
 
 std::shared_ptr<Renderer> Renderer::create()
@@ -37,16 +64,21 @@ bool Renderer::setDependentVideoMode(gfx::Device* device, const gfx::PresentPara
     (void)window; // the headless device draws into no window
     keepRecent(m_calls);
     m_calls.push_back(Call::SetDependentVideoMode);
-    m_buffer.reset();
-    m_device.reset();
+    resetVideoModeResources();
     if (device == nullptr)
         return false;
     std::shared_ptr<gfx::GpuBuffer> buffer;
     if (gfx::failed(device->createVertexBuffer(VERTEX_STRIDE * QUAD_VERTICES, gfx::usage::DYNAMIC | gfx::usage::WRITE_ONLY,
                                                gfx::Pool::Default, buffer)))
         return false;
+    std::shared_ptr<gfx::Sprite> sprite;
+    std::shared_ptr<gfx::GpuTexture> white = textureFromPixels(*device, 1, 1, {0xFFFFFFFFu});
+    if (!white || gfx::failed(gfx::Sprite::create(*device, sprite)))
+        return false;
     m_device = device->weak_from_this();
     m_buffer = std::move(buffer);
+    m_white = std::move(white);
+    m_sprite = std::move(sprite);
     m_parameters = parameters;
     m_flags = flags;
     return true;
@@ -56,14 +88,24 @@ void Renderer::resetVideoMode()
 {
     keepRecent(m_calls);
     m_calls.push_back(Call::ResetVideoMode);
+    resetVideoModeResources();
+}
+
+void Renderer::resetVideoModeResources()
+{
+    m_atlasTextures.clear();
+    m_sprite.reset();
+    m_white.reset();
     m_buffer.reset();
     m_device.reset();
 }
 
-void Renderer::display(const std::string& movie, const Viewport& viewport)
+void Renderer::display(const MovieView& view)
 {
     keepRecent(m_displays);
-    Display record{movie, viewport, nullptr, nullptr, false};
+    Viewport viewport;
+    view.getViewport(viewport);
+    Display record{view.definition().getPath(), viewport, nullptr, nullptr, false, 0};
     const std::shared_ptr<gfx::Device> device = m_device.lock();
     if (device && m_buffer) {
         device->getRenderTarget(0, record.renderTarget);
@@ -79,14 +121,64 @@ void Renderer::display(const std::string& movie, const Viewport& viewport)
         record.drawn = gfx::succeeded(device->drawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2));
         // The device keeps no hold on the renderer's buffer, so a reset can release it.
         device->setStreamSource(0, nullptr, 0, 0);
+        if (record.drawn) {
+            m_lastQuads = m_painter.paint(view);
+            record.quads = m_lastQuads.size();
+            drawQuads(*device, viewport);
+        }
     }
     m_displays.push_back(std::move(record));
+}
+
+// Sprites are placed in render-target pixels, so they draw with the viewport on the whole buffer.
+void Renderer::drawQuads(gfx::Device& device, const Viewport& viewport)
+{
+    if (m_lastQuads.empty())
+        return;
+    gfx::Viewport whole;
+    whole.width = clampedPixels(viewport.bufferWidth);
+    whole.height = clampedPixels(viewport.bufferHeight);
+    device.setViewport(whole);
+    if (gfx::failed(m_sprite->begin(gfx::Sprite::ALPHA_BLEND)))
+        return;
+    for (const Quad& quad : m_lastQuads) {
+        if (quad.kind == Quad::Kind::Fill) {
+            const gfx::Rect source{0, 0, 1, 1};
+            m_sprite->setTransform(placement(quad.area, 1.0f, 1.0f));
+            m_sprite->draw(m_white, &source, nullptr, nullptr, quad.color);
+            continue;
+        }
+        const std::shared_ptr<gfx::GpuTexture> texture = atlasTexture(device, *quad.atlas);
+        if (!texture)
+            continue;
+        const gfx::Rect source{quad.sourceX, quad.sourceY, quad.sourceX + quad.sourceWidth, quad.sourceY + quad.sourceHeight};
+        m_sprite->setTransform(placement(quad.area, static_cast<float>(quad.sourceWidth), static_cast<float>(quad.sourceHeight)));
+        m_sprite->draw(texture, &source, nullptr, nullptr, quad.color);
+    }
+    m_sprite->end();
+}
+
+// The atlas as a texture of white texels with the glyphs' coverage as alpha, made again once the
+// atlas has new glyphs.
+std::shared_ptr<gfx::GpuTexture> Renderer::atlasTexture(gfx::Device& device, GlyphAtlas& atlas)
+{
+    AtlasTexture& entry = m_atlasTextures[&atlas];
+    if (entry.texture && entry.revision == atlas.revision())
+        return entry.texture;
+    std::vector<std::uint32_t> pixels(atlas.coverage().size());
+    std::transform(atlas.coverage().begin(), atlas.coverage().end(), pixels.begin(),
+                   [](std::uint8_t alpha) { return static_cast<std::uint32_t>(alpha) << 24 | 0x00FFFFFFu; });
+    const auto side = static_cast<std::uint32_t>(GlyphAtlas::SIDE);
+    entry.texture = textureFromPixels(device, side, side, pixels);
+    entry.revision = atlas.revision();
+    return entry.texture;
 }
 
 void Renderer::clearRecords()
 {
     m_calls.clear();
     m_displays.clear();
+    m_lastQuads.clear();
 }
 
 } // namespace platform::gui

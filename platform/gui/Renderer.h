@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/gfx/Types.h"
+#include "platform/gui/FontShelf.h"
+#include "platform/gui/MoviePainter.h"
 #include "platform/gui/Viewport.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,15 +14,21 @@
 namespace platform::gfx {
 class Device;
 class GpuBuffer;
+class GpuTexture;
+class Sprite;
 class Surface;
 class Window;
 } // namespace platform::gfx
 
 namespace platform::gui {
 
-// Draws movies on the 3-D device. It holds device resources only between setDependentVideoMode
-// and resetVideoMode, so the program calls resetVideoMode when the device is lost and
-// setDependentVideoMode again after the reset. Every call and every movie drawn is recorded.
+class MovieView;
+
+// Draws movies on the 3-D device: the movie's background quad, then its elements as sprites, fills
+// from a white texel and text from each font's glyph atlas, both tinted. It holds device resources
+// only between setDependentVideoMode and resetVideoMode, so the program calls resetVideoMode when
+// the device is lost and setDependentVideoMode again after the reset. Every call and every movie
+// drawn is recorded, with the quads of the last one.
 class Renderer {
 public:
     enum class Call { SetDependentVideoMode, ResetVideoMode };
@@ -30,6 +39,7 @@ public:
         std::shared_ptr<gfx::Surface> renderTarget;
         std::shared_ptr<gfx::Surface> depthStencil;
         bool drawn = false; // false without a video mode or outside a scene
+        std::size_t quads = 0;
     };
 
     static constexpr std::size_t MAX_RECORDS = 4096;
@@ -48,7 +58,11 @@ public:
     void resetVideoMode();
     bool hasVideoMode() const { return m_buffer != nullptr; }
 
-    void display(const std::string& movie, const Viewport& viewport);
+    void display(const MovieView& view);
+
+    FontShelf& fonts() { return m_fonts; }
+    // The quads of the last movie drawn with a video mode, in render-target pixels.
+    const std::vector<Quad>& lastQuads() const { return m_lastQuads; }
 
     const std::vector<Call>& calls() const { return m_calls; }
     const std::vector<Display>& displays() const { return m_displays; }
@@ -57,8 +71,23 @@ public:
     void clearRecords();
 
 private:
+    void resetVideoModeResources();
+    std::shared_ptr<gfx::GpuTexture> atlasTexture(gfx::Device& device, GlyphAtlas& atlas);
+    void drawQuads(gfx::Device& device, const Viewport& viewport);
+
+    struct AtlasTexture {
+        std::uint32_t revision = 0;
+        std::shared_ptr<gfx::GpuTexture> texture;
+    };
+
     std::weak_ptr<gfx::Device> m_device;
     std::shared_ptr<gfx::GpuBuffer> m_buffer;
+    std::shared_ptr<gfx::GpuTexture> m_white;
+    std::shared_ptr<gfx::Sprite> m_sprite;
+    std::map<const GlyphAtlas*, AtlasTexture> m_atlasTextures;
+    FontShelf m_fonts;
+    MoviePainter m_painter{m_fonts};
+    std::vector<Quad> m_lastQuads;
     gfx::PresentParameters m_parameters;
     std::uint32_t m_flags = 0;
     std::vector<Call> m_calls;

@@ -1,0 +1,289 @@
+#include "platform/gui/MoviePainter.h"
+
+#include "platform/gui/FontShelf.h"
+#include "platform/gui/GlyphAtlas.h"
+#include "platform/gui/MovieDef.h"
+#include "platform/gui/MovieView.h"
+#include "platform/gui/Utf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace platform::gui {
+
+namespace {
+
+constexpr std::uint32_t TRACK_COLOR = 0x80101418;
+constexpr std::uint32_t FIELD_COLOR = 0xFF0B1119;
+constexpr std::uint32_t ROW_SHADE = 0x18FFFFFF;
+constexpr std::uint32_t ROW_SELECTED = 0x60F2B233;
+constexpr std::uint32_t BAR_OFF = 0x50FFFFFF;
+constexpr std::int32_t SIGNAL_BARS = 4;
+
+std::u32string toCodePoints(const std::u16string& text)
+{
+    std::u32string points;
+    points.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            points += static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            points += static_cast<char32_t>(unit);
+        }
+    }
+    return points;
+}
+
+// Moves each colour channel a share of the way to white (positive) or black (negative).
+std::uint32_t shade(std::uint32_t color, float share)
+{
+    std::uint32_t result = color & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const auto channel = static_cast<float>((color >> shift) & 0xFFu);
+        const float target = share >= 0.0f ? 255.0f : 0.0f;
+        const float mixed = channel + (target - channel) * std::fabs(share);
+        result |= static_cast<std::uint32_t>(std::clamp(mixed, 0.0f, 255.0f)) << shift;
+    }
+    return result;
+}
+
+double leadingNumber(const std::u16string& text)
+{
+    const std::string narrow = utf16ToUtf8(text);
+    const double value = std::strtod(narrow.c_str(), nullptr);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+} // namespace
+
+std::vector<Quad> MoviePainter::paint(const MovieView& view)
+{
+    m_quads.clear();
+    Viewport viewport;
+    view.getViewport(viewport);
+    const MovieData& data = view.definition().data();
+    const float scale = MovieLayout::scale(data, static_cast<float>(viewport.width), static_cast<float>(viewport.height));
+    std::vector<PixelRect> rects = view.layout();
+    for (std::size_t i = 0; i < rects.size() && !full(); ++i) {
+        if (!view.isShown(i))
+            continue;
+        PixelRect area = rects[i];
+        area.x += static_cast<float>(viewport.left);
+        area.y += static_cast<float>(viewport.top);
+        m_element = static_cast<std::int32_t>(i);
+        paintElement(view, i, area, scale);
+    }
+    if (m_quads.size() > MAX_QUADS)
+        m_quads.resize(MAX_QUADS);
+    return std::move(m_quads);
+}
+
+void MoviePainter::paintElement(const MovieView& view, std::size_t index, const PixelRect& area, float scale)
+{
+    const ElementDefinition& element = view.definition().data().elements[index];
+    Text text;
+    text.font = element.font;
+    text.pixelSize = static_cast<float>(element.fontSize) * scale;
+    text.color = element.ink;
+    text.align = element.align;
+    const bool focused = view.focusedElement() == index;
+    const bool hovered = view.hoveredElement() == index;
+    switch (element.kind) {
+    case ElementKind::Panel:
+        fill(area, element.color);
+        return;
+    case ElementKind::Label:
+        text.characters = toCodePoints(view.elementText(index));
+        text.wrap = true;
+        write(area, text);
+        return;
+    case ElementKind::Button: {
+        const bool pressed = view.pressedElement() == index && hovered;
+        fill(area, pressed ? shade(element.color, -0.3f) : hovered || focused ? shade(element.color, 0.18f) : element.color);
+        if (focused)
+            frame(area, std::max(2.0f * scale, 1.0f), FOCUS_COLOR);
+        text.characters = toCodePoints(view.elementText(index));
+        write(area, text);
+        return;
+    }
+    case ElementKind::Bar: {
+        fill(area, TRACK_COLOR);
+        const double value = leadingNumber(view.getVariable(element.variable).value_or(u""));
+        const auto share = static_cast<float>(std::clamp(value / element.maximum, 0.0, 1.0));
+        PixelRect filled = area;
+        filled.width *= share;
+        fill(filled, element.color);
+        return;
+    }
+    case ElementKind::List:
+        paintList(view, index, area, scale);
+        return;
+    case ElementKind::Field: {
+        fill(area, FIELD_COLOR);
+        frame(area, std::max(scale, 1.0f), focused ? FOCUS_COLOR : element.color);
+        PixelRect inner = area;
+        inner.x += 6.0f * scale;
+        inner.width -= 12.0f * scale;
+        text.characters = toCodePoints(view.getVariable(element.variable).value_or(u""));
+        text.caret = focused;
+        write(inner, text);
+        return;
+    }
+    }
+}
+
+void MoviePainter::paintList(const MovieView& view, std::size_t index, const PixelRect& area, float scale)
+{
+    const ElementDefinition& element = view.definition().data().elements[index];
+    const std::deque<MovieView::Row>& rows = view.rows(element.id);
+    const float rowHeight = static_cast<float>(element.rowHeight) * scale;
+    if (rowHeight <= 0.0f)
+        return;
+    const std::size_t first = view.firstShownRow(index, area);
+    const bool chosen = view.focusedElement() == index || view.hoveredElement() == index;
+    for (std::size_t row = first; row < rows.size() && !full(); ++row) {
+        PixelRect line{area.x, area.y + static_cast<float>(row - first) * rowHeight, area.width, rowHeight};
+        if (line.y + rowHeight > area.y + area.height + 0.5f)
+            break;
+        if (chosen && view.selectedRow() == row)
+            fill(line, ROW_SELECTED);
+        else if (row % 2 == 1)
+            fill(line, ROW_SHADE);
+        for (std::size_t c = 0; c < element.columns.size(); ++c) {
+            const ListColumn& column = element.columns[c];
+            if (column.argument >= rows[row].size())
+                continue;
+            const float start = static_cast<float>(column.offset) * scale;
+            const float end = c + 1 < element.columns.size() ? static_cast<float>(element.columns[c + 1].offset) * scale
+                                                            : area.width;
+            PixelRect cell{line.x + start + 4.0f * scale, line.y, std::max(end - start - 8.0f * scale, 0.0f), rowHeight};
+            if (column.signalBars) {
+                signalBars(cell, rows[row][column.argument], element.color);
+                continue;
+            }
+            Text text;
+            text.characters = toCodePoints(rows[row][column.argument]);
+            text.font = element.font;
+            text.pixelSize = static_cast<float>(element.fontSize) * scale;
+            text.color = element.ink;
+            write(cell, text);
+        }
+    }
+}
+
+void MoviePainter::signalBars(const PixelRect& cell, const std::u16string& value, std::uint32_t color)
+{
+    const auto lit = static_cast<std::int32_t>(std::clamp(leadingNumber(value), 0.0, static_cast<double>(SIGNAL_BARS)));
+    const float width = cell.height * 0.16f;
+    for (std::int32_t bar = 0; bar < SIGNAL_BARS; ++bar) {
+        const float height = cell.height * 0.2f * static_cast<float>(bar + 1);
+        PixelRect area{cell.x + static_cast<float>(bar) * width * 1.5f, cell.y + cell.height * 0.9f - height, width, height};
+        fill(area, bar < lit ? color : BAR_OFF);
+    }
+}
+
+void MoviePainter::fill(const PixelRect& area, std::uint32_t color)
+{
+    if (full() || area.width <= 0.0f || area.height <= 0.0f || (color >> 24) == 0)
+        return;
+    Quad quad;
+    quad.area = area;
+    quad.color = color;
+    quad.element = m_element;
+    m_quads.push_back(quad);
+}
+
+void MoviePainter::frame(const PixelRect& area, float thickness, std::uint32_t color)
+{
+    fill({area.x, area.y, area.width, thickness}, color);
+    fill({area.x, area.y + area.height - thickness, area.width, thickness}, color);
+    fill({area.x, area.y, thickness, area.height}, color);
+    fill({area.x + area.width - thickness, area.y, thickness, area.height}, color);
+}
+
+// Lays the text out in lines that fit the width (breaking at blanks when wrapping), centres the
+// lines vertically and aligns each; lines past the area's height are dropped.
+void MoviePainter::write(const PixelRect& area, const Text& text)
+{
+    float fontScale = 1.0f;
+    if (text.characters.empty() && !text.caret)
+        return;
+    GlyphAtlas* atlas = m_fonts.atlasFor(text.font, fontScale);
+    if (atlas == nullptr)
+        return;
+    const auto size = static_cast<std::int32_t>(std::lround(text.pixelSize * fontScale));
+    const auto advance = [&](char32_t c) {
+        const GlyphAtlas::Glyph* glyph = atlas->glyph(c, size);
+        return glyph != nullptr ? glyph->advance : 0.0f;
+    };
+    std::vector<std::u32string> lines(1);
+    float lineWidth = 0.0f;
+    std::size_t lastBlank = std::u32string::npos;
+    for (const char32_t c : text.characters) {
+        if (c == U'\n') {
+            lines.emplace_back();
+            lineWidth = 0.0f;
+            lastBlank = std::u32string::npos;
+            continue;
+        }
+        std::u32string& line = lines.back();
+        line += c;
+        lineWidth += advance(c);
+        if (c == U' ')
+            lastBlank = line.size() - 1;
+        if (text.wrap && lineWidth > area.width && lastBlank != std::u32string::npos) {
+            std::u32string rest = line.substr(lastBlank + 1);
+            line.resize(lastBlank);
+            lineWidth = 0.0f;
+            for (const char32_t moved : rest)
+                lineWidth += advance(moved);
+            lines.push_back(std::move(rest));
+            lastBlank = std::u32string::npos;
+        }
+    }
+    const auto lineHeight = static_cast<float>(atlas->lineHeight(size));
+    const auto ascender = static_cast<float>(atlas->ascender(size));
+    const auto fitting = std::max<std::size_t>(static_cast<std::size_t>(area.height / std::max(lineHeight, 1.0f)), 1);
+    lines.resize(std::min(lines.size(), fitting));
+    float top = area.y + (area.height - lineHeight * static_cast<float>(lines.size())) * 0.5f;
+    for (const std::u32string& line : lines) {
+        float width = 0.0f;
+        for (const char32_t c : line)
+            width += advance(c);
+        float pen = area.x;
+        if (text.align == Edge::Centre)
+            pen += (area.width - width) * 0.5f;
+        else if (text.align == Edge::End)
+            pen += area.width - width;
+        const float baseline = std::round(top + ascender);
+        for (const char32_t c : line) {
+            const GlyphAtlas::Glyph* glyph = atlas->glyph(c, size);
+            if (glyph == nullptr || full())
+                continue;
+            if (glyph->width > 0 && glyph->height > 0 && pen + glyph->advance <= area.x + area.width + 1.0f) {
+                Quad quad;
+                quad.kind = Quad::Kind::Glyph;
+                quad.area = {std::round(pen) + static_cast<float>(glyph->left), baseline - static_cast<float>(glyph->top),
+                             static_cast<float>(glyph->width), static_cast<float>(glyph->height)};
+                quad.sourceX = glyph->x;
+                quad.sourceY = glyph->y;
+                quad.sourceWidth = glyph->width;
+                quad.sourceHeight = glyph->height;
+                quad.color = text.color;
+                quad.atlas = atlas;
+                quad.character = c;
+                quad.element = m_element;
+                m_quads.push_back(quad);
+            }
+            pen += glyph->advance;
+        }
+        if (text.caret && &line == &lines.back())
+            fill({pen + 1.0f, top + lineHeight * 0.15f, std::max(lineHeight * 0.08f, 1.0f), lineHeight * 0.7f}, text.color);
+        top += lineHeight;
+    }
+}
+
+} // namespace platform::gui

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/gui/MovieLayout.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::gui {
+
+class FontShelf;
+class GlyphAtlas;
+class MovieView;
+
+// One textured rectangle of a drawn movie: a fill (a white texel scaled and tinted) or a glyph
+// cut from a font atlas and tinted.
+struct Quad {
+    enum class Kind { Fill, Glyph };
+
+    Kind kind = Kind::Fill;
+    PixelRect area;            // render-target pixels
+    std::int32_t sourceX = 0;  // glyphs: the glyph's place in the atlas
+    std::int32_t sourceY = 0;
+    std::int32_t sourceWidth = 0;
+    std::int32_t sourceHeight = 0;
+    std::uint32_t color = 0;   // ARGB
+    GlyphAtlas* atlas = nullptr;
+    char32_t character = 0;
+    std::int32_t element = -1; // the element that drew it
+};
+
+// Turns a movie's shown elements into quads, in element order (parents under their children).
+// Panels fill, labels write their text (wrapped at blanks, "\n" breaks a line), buttons fill and
+// write and show hover, press and focus, bars fill their share of the maximum, lists write the rows
+// that fit with signal bars where asked, fields write their text with a caret while in focus.
+class MoviePainter {
+public:
+    static constexpr std::size_t MAX_QUADS = 20000;
+    static constexpr std::uint32_t FOCUS_COLOR = 0xFFF2B233;
+
+    explicit MoviePainter(FontShelf& fonts) : m_fonts(fonts) {}
+
+    std::vector<Quad> paint(const MovieView& view);
+
+private:
+    struct Text {
+        std::u32string characters;
+        std::string font;
+        float pixelSize = 0.0f;
+        std::uint32_t color = 0;
+        Edge align = Edge::Start;
+        bool wrap = false;
+        bool caret = false;
+    };
+
+    void fill(const PixelRect& area, std::uint32_t color);
+    void frame(const PixelRect& area, float thickness, std::uint32_t color);
+    void write(const PixelRect& area, const Text& text);
+    void paintElement(const MovieView& view, std::size_t index, const PixelRect& area, float scale);
+    void paintList(const MovieView& view, std::size_t index, const PixelRect& area, float scale);
+    void signalBars(const PixelRect& cell, const std::u16string& value, std::uint32_t color);
+    bool full() const { return m_quads.size() >= MAX_QUADS; }
+
+    FontShelf& m_fonts;
+    std::vector<Quad> m_quads;
+    std::int32_t m_element = -1;
+};
+
+} // namespace platform::gui

@@ -1,0 +1,248 @@
+#include "platform/gfx/Device.h"
+#include "platform/gfx/GpuTexture.h"
+#include "platform/gui/FontMap.h"
+#include "platform/gui/FontShelf.h"
+#include "platform/gui/GlyphAtlas.h"
+#include "platform/gui/MovieDef.h"
+#include "platform/gui/MovieParser.h"
+#include "platform/gui/MovieView.h"
+#include "platform/gui/Renderer.h"
+#include "support/MovieFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace platform::gui;
+using platform::gfx::DrawCall;
+
+namespace {
+
+const std::string SCREEN = "var name Zoë\n"
+                           "var power 25\n"
+                           "text Title Été à Kraków\n"
+                           "text Go Go\n"
+                           "panel back 0 0 400 200 color=10203080\n"
+                           "label title 10 10 380 40 parent=back text=Title size=24\n"
+                           "button go 100 100 200 50 text=Go send=Go color=204060\n"
+                           "bar power 0 180 400 20 var=power max=100 color=40C040\n"
+                           "field name 10 60 200 30 var=name\n";
+
+class MovieDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_renderer->setDependentVideoMode(m_device.get(), {}, 1, nullptr));
+        ASSERT_EQ(m_device->beginScene(), platform::gfx::Result::Ok);
+    }
+
+    std::shared_ptr<MovieView> load(const std::string& body)
+    {
+        testsupport::MovieSource source;
+        source.version = 2;
+        source.width = 400;
+        source.height = 200;
+        source.body = body;
+        MovieData data;
+        std::string error;
+        if (!MovieParser::parse(testsupport::movieBytes(source), data, error)) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        RenderConfig config;
+        config.renderer = m_renderer;
+        auto view = std::make_shared<MovieDef>("Screen.gfx", std::move(data), nullptr, config)->createInstance(true);
+        // Drawn at twice its size, 50 pixels in and 20 down.
+        Viewport viewport;
+        viewport.bufferWidth = 1280;
+        viewport.bufferHeight = 720;
+        viewport.left = 50;
+        viewport.top = 20;
+        viewport.width = 800;
+        viewport.height = 400;
+        view->setViewport(viewport);
+        return view;
+    }
+
+    std::vector<Quad> quadsOf(const MovieView& view, const std::string& id, Quad::Kind kind) const
+    {
+        const auto& elements = view.definition().data().elements;
+        std::vector<Quad> found;
+        for (const Quad& quad : m_renderer->lastQuads()) {
+            if (quad.kind == kind && elements[static_cast<std::size_t>(quad.element)].id == id)
+                found.push_back(quad);
+        }
+        return found;
+    }
+
+    std::shared_ptr<platform::gfx::Device> m_device =
+        std::make_shared<platform::gfx::Device>(1, platform::gfx::DeviceSettings{}, platform::gfx::DeviceCaps{});
+    std::shared_ptr<Renderer> m_renderer = Renderer::create();
+};
+
+std::u32string charactersOf(const std::vector<Quad>& quads)
+{
+    std::u32string text;
+    for (const Quad& quad : quads)
+        text += quad.character;
+    return text;
+}
+
+} // namespace
+
+TEST(GlyphAtlasTest, AccentedLettersFromTranslatedTextRasterise)
+{
+    std::string error;
+    const auto atlas = GlyphAtlas::open(FontShelf::DEFAULT_FONT_FILE, error);
+    ASSERT_NE(atlas, nullptr) << error;
+    const std::u16string text = u"ÀÉÎõüçñŻłßœ€";
+    for (const char16_t c : text) {
+        SCOPED_TRACE(static_cast<int>(c));
+        const GlyphAtlas::Glyph* glyph = atlas->glyph(c, 24);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_GT(glyph->width, 0);
+        EXPECT_GT(glyph->advance, 0.0f);
+        std::uint32_t ink = 0;
+        for (std::int32_t y = glyph->y; y < glyph->y + glyph->height; ++y) {
+            for (std::int32_t x = glyph->x; x < glyph->x + glyph->width; ++x)
+                ink += atlas->coverage()[static_cast<std::size_t>(y * GlyphAtlas::SIDE + x)];
+        }
+        EXPECT_GT(ink, 0u);
+    }
+    // A glyph asked for again is the same one; another size is another.
+    const std::size_t count = atlas->glyphCount();
+    EXPECT_EQ(atlas->glyph(u'É', 24), atlas->glyph(u'É', 24));
+    EXPECT_NE(atlas->glyph(u'É', 40), atlas->glyph(u'É', 24));
+    EXPECT_EQ(atlas->glyphCount(), count + 1);
+
+    EXPECT_EQ(GlyphAtlas::open("/nonexistent/font.ttf", error), nullptr);
+    EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
+}
+
+TEST_F(MovieDrawingTest, ElementsDrawAsQuadsInTheirPlaceOnTheDevice)
+{
+    const auto view = load(SCREEN);
+    ASSERT_NE(view, nullptr);
+    view->display();
+    ASSERT_EQ(m_renderer->displays().size(), 1u);
+    EXPECT_EQ(m_renderer->displays()[0].quads, m_renderer->lastQuads().size());
+
+    // The label writes every letter of its translated text, left to right, inside its place.
+    const std::vector<Quad> title = quadsOf(*view, "title", Quad::Kind::Glyph);
+    EXPECT_EQ(charactersOf(title), U"ÉtéàKraków");
+    for (std::size_t i = 0; i < title.size(); ++i) {
+        EXPECT_GE(title[i].area.x, 50.0f + 20.0f);
+        EXPECT_LE(title[i].area.x + title[i].area.width, 50.0f + 20.0f + 760.0f);
+        EXPECT_GE(title[i].area.y, 20.0f + 20.0f);
+        EXPECT_LE(title[i].area.y + title[i].area.height, 20.0f + 20.0f + 80.0f);
+        EXPECT_EQ(title[i].color, 0xFFF0F4F8u);
+        if (i > 0) {
+            EXPECT_GT(title[i].area.x, title[i - 1].area.x);
+        }
+    }
+
+    // The button's rectangle, scaled and moved with the viewport, and its centred text.
+    const std::vector<Quad> button = quadsOf(*view, "go", Quad::Kind::Fill);
+    ASSERT_EQ(button.size(), 1u);
+    EXPECT_FLOAT_EQ(button[0].area.x, 250.0f);
+    EXPECT_FLOAT_EQ(button[0].area.y, 220.0f);
+    EXPECT_FLOAT_EQ(button[0].area.width, 400.0f);
+    EXPECT_FLOAT_EQ(button[0].area.height, 100.0f);
+    EXPECT_EQ(button[0].color, 0xFF204060u);
+    const std::vector<Quad> label = quadsOf(*view, "go", Quad::Kind::Glyph);
+    ASSERT_EQ(charactersOf(label), U"Go");
+    const float middle = (label.front().area.x + label.back().area.x + label.back().area.width) / 2.0f;
+    EXPECT_NEAR(middle, 450.0f, 4.0f);
+
+    // The bar fills its share; the field writes its variable.
+    const std::vector<Quad> bar = quadsOf(*view, "power", Quad::Kind::Fill);
+    ASSERT_EQ(bar.size(), 2u);
+    EXPECT_FLOAT_EQ(bar[1].area.width, 200.0f);
+    EXPECT_EQ(charactersOf(quadsOf(*view, "name", Quad::Kind::Glyph)), U"Zoë");
+
+    // On the device: the background quad, then one sprite per quad, each glyph from the atlas.
+    const auto& draws = m_device->draws();
+    ASSERT_EQ(draws.size(), 1u + m_renderer->lastQuads().size());
+    EXPECT_EQ(draws[0].kind, DrawCall::Kind::Primitive);
+    EXPECT_TRUE(std::all_of(draws.begin() + 1, draws.end(), [](const DrawCall& d) { return d.kind == DrawCall::Kind::Sprite; }));
+    const DrawCall& firstGlyph = draws[1 + static_cast<std::size_t>(std::find_if(m_renderer->lastQuads().begin(),
+                                                                                m_renderer->lastQuads().end(),
+                                                                                [](const Quad& q) { return q.kind == Quad::Kind::Glyph; }) -
+                                                                   m_renderer->lastQuads().begin())];
+    ASSERT_NE(firstGlyph.texture, nullptr);
+    platform::gfx::SurfaceDesc atlas;
+    firstGlyph.texture->getLevelDesc(0, atlas);
+    EXPECT_EQ(atlas.width, static_cast<std::uint32_t>(GlyphAtlas::SIDE));
+    platform::gfx::SurfaceDesc white;
+    draws[1].texture->getLevelDesc(0, white);
+    EXPECT_EQ(white.width, 1u);
+    EXPECT_FLOAT_EQ(draws[1].transform.m[12], 50.0f);
+
+    // A reset lets every texture go.
+    m_device->clearRecords();
+    m_renderer->clearRecords();
+    m_renderer->resetVideoMode();
+    EXPECT_EQ(m_device->liveResourceCount(platform::gfx::Pool::Managed), 0u);
+}
+
+TEST_F(MovieDrawingTest, FocusHoverAndRowsShowOnScreen)
+{
+    const auto view = load("var online 1\nmethod AddGame nothing\nrows AddGame games add\n"
+                           "button a 0 0 100 40 send=A\n"
+                           "list games 0 50 400 100 row=25 rows=256 cols=2@0 bars=3@300 send=Join argcols=0,1\n");
+    ASSERT_NE(view, nullptr);
+    InputEvent down;
+    down.type = EventType::KeyDown;
+    down.keyCode = MovieView::KEY_DOWN;
+    view->handleEvent(down);
+    std::optional<std::u16string> result;
+    for (std::int32_t i = 0; i < 300; ++i)
+        view->invoke("AddGame", "%s,%d,%ls,%d", {std::string("h"), i, std::u16string(u"Partie n°") + u"1", i % 5}, result);
+    view->display();
+    // Focus is a frame of four edges around the button.
+    EXPECT_EQ(quadsOf(*view, "a", Quad::Kind::Fill).size(), 5u);
+    // Four rows fit: each writes its name and shows four signal bars.
+    const std::vector<Quad> glyphs = quadsOf(*view, "games", Quad::Kind::Glyph);
+    EXPECT_EQ(charactersOf(glyphs), U"Partien°1Partien°1Partien°1Partien°1");
+    const std::size_t fills = quadsOf(*view, "games", Quad::Kind::Fill).size();
+    EXPECT_EQ(fills, 4u * 4u + 2u); // bars and the shade of every second row
+    EXPECT_EQ(view->rows("games").size(), 256u);
+}
+
+TEST_F(MovieDrawingTest, AMissingFontFileIsReportedOnceAndItsTextSkipped)
+{
+    std::vector<std::string> errors;
+    m_renderer->fonts().setErrorReporter([&errors](const std::string& error) { errors.push_back(error); });
+    auto fontMap = std::make_shared<FontMap>();
+    fontMap->mapFont("$Body", "Teen", 0, 1.0f);
+    m_renderer->fonts().setFontMap(fontMap);
+    m_renderer->fonts().setFontFile("Teen", "/nonexistent/Teen.ttf");
+    const auto view = load(SCREEN);
+    ASSERT_NE(view, nullptr);
+    view->display();
+    view->display();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("/nonexistent/Teen.ttf"), std::string::npos);
+    EXPECT_TRUE(quadsOf(*view, "title", Quad::Kind::Glyph).empty());
+    EXPECT_EQ(quadsOf(*view, "go", Quad::Kind::Fill).size(), 1u);
+}
+
+TEST_F(MovieDrawingTest, LongTextWrapsAndStaysInsideItsLabel)
+{
+    std::string words;
+    for (int i = 0; i < 5000; ++i)
+        words += "mot ";
+    const auto view = load("text Long " + words + "\nlabel long 0 0 200 60 text=Long size=16\n");
+    ASSERT_NE(view, nullptr);
+    view->display();
+    const std::vector<Quad> glyphs = quadsOf(*view, "long", Quad::Kind::Glyph);
+    ASSERT_FALSE(glyphs.empty());
+    EXPECT_LT(glyphs.size(), 400u);
+    float lastY = 0.0f;
+    for (const Quad& glyph : glyphs) {
+        EXPECT_LE(glyph.area.x + glyph.area.width, 50.0f + 400.0f + 1.0f);
+        EXPECT_LE(glyph.area.y + glyph.area.height, 20.0f + 120.0f + 1.0f);
+        lastY = std::max(lastY, glyph.area.y);
+    }
+    EXPECT_GT(lastY, glyphs.front().area.y); // more than one line
+}
