@@ -45,6 +45,9 @@ struct ElementDefinition {
     std::int32_t fontSize = 20;
     Edge align = Edge::Start;
     CommandDefinition command;        // a button's, or a list's for its chosen row
+    std::string argumentVariable;     // a button's argument is this variable's value instead
+    std::string setsVariable;         // a button sets this variable to setsValue when pressed
+    std::u16string setsValue;
     std::vector<std::uint32_t> commandColumns; // a list row's arguments that make the command's argument
     double maximum = 1.0;             // a bar's full value
     std::int32_t rowHeight = 24;
@@ -58,6 +61,9 @@ struct ElementDefinition {
     bool focusable() const { return kind == ElementKind::Button || kind == ElementKind::Field ||
                                     (kind == ElementKind::List && !command.command.empty()); }
 };
+
+// In a list's argument columns, the row's number from 0.
+constexpr std::uint32_t ROW_NUMBER_COLUMN = 0xFFFFFFFFu;
 
 // What a method call does to a list: adds a row of its arguments, changes the row whose first
 // argument matches (or adds it), removes the rows whose first argument matches, or clears it.

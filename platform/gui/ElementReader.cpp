@@ -135,8 +135,17 @@ public:
             });
         if (key == "argcols")
             return readList(value, e.commandColumns, [](std::string_view item, std::uint32_t& column) {
-                return readBounded(item, 0, 31, column);
+                column = ROW_NUMBER_COLUMN;
+                return item == "#" || readBounded(item, 0, 31, column);
             });
+        if (key == "argvar")
+            return assignName(value, e.argumentVariable);
+        if (key == "sets") {
+            const std::size_t equals = value.find('=');
+            e.setsVariable = std::string(value.substr(0, equals));
+            e.setsValue = equals == std::string_view::npos ? u"1" : utf8ToUtf16(std::string(value.substr(equals + 1)));
+            return !e.setsVariable.empty();
+        }
         if (key == "length")
             return readBounded(value, 1, ElementReader::MAX_FIELD_LENGTH, e.maxLength);
         if (key == "show")

@@ -19,8 +19,10 @@ namespace platform::gui {
 // anchor=<l|c|r><t|m|b>, color= and ink=<RRGGBB or RRGGBBAA>, text=<text name>, var=<variable>,
 // font=<name>, size=<4..128>, align=<left|center|right>, send=<command>, arg=<argument>,
 // max=<number above 0>, row=<4..512>, rows=<1..MAX_LIST_ROWS>, tail=<0|1>,
-// cols=<argument>@<offset>[,...], bars=<argument>@<offset>, argcols=<argument>[,...],
-// length=<1..MAX_FIELD_LENGTH>, show=<variable> or show=<variable>=<value>.
+// cols=<argument>@<offset>[,...], bars=<argument>@<offset>, argcols=<argument or # for the row's
+// number>[,...], argvar=<variable> (a button's argument), sets=<variable>[=<value>] (what a button
+// sets when pressed, 1 unless given), length=<1..MAX_FIELD_LENGTH>, show=<variable> or
+// show=<variable>=<value>.
 // Names are checked against the movie's variables and texts once the whole body is read.
 class ElementReader {
 public:

@@ -354,8 +354,13 @@ private:
                 fault = "a field needs var=";
             else if (element.kind == ElementKind::Bar && element.variable.empty())
                 fault = "a bar needs var=";
-            else if (element.kind == ElementKind::Button && element.command.command.empty())
-                fault = "a button needs send=";
+            else if (element.kind == ElementKind::Button && element.command.command.empty() &&
+                     element.setsVariable.empty())
+                fault = "a button needs send= or sets=";
+            else if (!element.argumentVariable.empty() && m_data.variables.count(element.argumentVariable) == 0)
+                fault = "the variable " + element.argumentVariable + " is not declared";
+            else if (!element.setsVariable.empty() && m_data.variables.count(element.setsVariable) == 0)
+                fault = "the variable " + element.setsVariable + " is not declared";
             if (!fault.empty()) {
                 error = "bad body line " + std::to_string(m_elementLines[i]) + ": " + fault;
                 return false;

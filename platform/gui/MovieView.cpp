@@ -307,7 +307,14 @@ void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
     const ElementDefinition& definition = m_definition->data().elements[element];
     m_focused = element;
     if (definition.kind == ElementKind::Button) {
-        sendCommand(definition.command.command, definition.command.argument);
+        if (!definition.setsVariable.empty())
+            m_variables[definition.setsVariable] = definition.setsValue;
+        if (definition.command.command.empty())
+            return;
+        const std::string argument = definition.argumentVariable.empty()
+                                         ? definition.command.argument
+                                         : utf16ToUtf8(getVariable(definition.argumentVariable).value_or(u""));
+        sendCommand(definition.command.command, argument);
         return;
     }
     if (definition.kind != ElementKind::List || definition.command.command.empty() || !row)
@@ -320,7 +327,9 @@ void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
         const std::uint32_t column = definition.commandColumns[i];
         if (i != 0)
             argument += u',';
-        if (column < (*row < listRows.size() ? listRows[*row].size() : 0))
+        if (column == ROW_NUMBER_COLUMN)
+            argument += utf8ToUtf16(std::to_string(*row));
+        else if (column < listRows[*row].size())
             argument += listRows[*row][column];
     }
     sendCommand(definition.command.command,

@@ -141,8 +141,11 @@ TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
         {"label l 0 0 100 20 text=t var=v font=$Body_1 size=32 align=right ink=FFFFFF", true},
         {"label l 0 0 100 20 text=x{v}", true},
         {"button b 0 0 100 20 text=t send=Go arg=1,2", true},
+        {"button b 0 0 100 20 sets=v=2 send=Go argvar=v", true},
+        {"button b 0 0 100 20 sets=missing", false},
+        {"button b 0 0 100 20 send=Go argvar=missing", false},
         {"bar b 0 0 100 20 var=v max=12.5", true},
-        {"list l 0 0 100 100 row=20 rows=256 tail=1 cols=0@0,1@40 bars=2@80 send=Join argcols=0,1", true},
+        {"list l 0 0 100 100 row=20 rows=256 tail=1 cols=0@0,1@40 bars=2@80 send=Join argcols=#,0,1", true},
         {"field f 0 0 100 20 var=v length=256 show=v=1", true},
         {"panel p 0 0 10 10 show=v", true},
         {"panel p 0 0 10", false},
@@ -320,11 +323,21 @@ TEST_F(MovieElementsTest, AClickPressesTheButtonUnderTheMouseOnly)
     click(*view, 100, 230); // below the rows
     EXPECT_EQ(m_recorder->received, (Sent{{"Anywhere", ""}, {"JoinGame", "10.0.0.2,29993"}, {"Anywhere", ""}}));
 
-    // Hidden elements take no clicks.
-    const auto hidden = load("var open 0\nbutton b 0 0 100 100 send=Go show=open\n");
+    // Hidden elements take no clicks; a button may open them, and send a variable as its argument.
+    const auto hidden = load("var open 0\nvar language 3\nmethod AddProfile nothing\nrows AddProfile names add\n"
+                             "button b 0 0 100 100 send=Go argvar=language show=open\n"
+                             "button opener 0 150 100 50 sets=open\n"
+                             "list names 200 0 200 100 row=50 cols=0@0 send=Choose argcols=#,0\n");
     m_recorder->received.clear();
     click(*hidden, 10, 10);
     EXPECT_TRUE(m_recorder->received.empty());
+    click(*hidden, 10, 160);
+    EXPECT_EQ(hidden->getVariable("open"), u"1");
+    click(*hidden, 10, 10);
+    hidden->invoke("AddProfile", "%ls", {std::u16string(u"Ana")}, result);
+    hidden->invoke("AddProfile", "%ls", {std::u16string(u"Bo")}, result);
+    click(*hidden, 250, 60);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Go", "3"}, {"Choose", "1,Bo"}}));
 }
 
 TEST_F(MovieElementsTest, KeysAndPadMoveTheFocusAndPress)
