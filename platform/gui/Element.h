@@ -47,7 +47,7 @@ struct ElementDefinition {
     CommandDefinition command;        // a button's, or a list's for its chosen row
     std::string argumentVariable;     // a button's argument is this variable's value instead
     std::string setsVariable;         // a button sets this variable to setsValue when pressed
-    std::u16string setsValue;
+    std::u16string setsValue;         // "$<variable>": that variable's value
     std::vector<std::uint32_t> commandColumns; // a list row's arguments that make the command's argument
     double maximum = 1.0;             // a bar's full value
     std::int32_t rowHeight = 24;
@@ -55,8 +55,11 @@ struct ElementDefinition {
     bool tail = false;                // a list shows its newest rows when they do not all fit
     std::vector<ListColumn> columns;
     std::uint32_t maxLength = 16;     // a field's characters
-    std::string showVariable;         // empty: always shown
-    std::optional<std::u16string> showValue; // shown when the variable equals it; else when not "" or "0"
+    std::string showVariable;         // empty: always shown; "#<list>": the list's row count
+    std::vector<std::u16string> showValues; // shown when the value is one of them (none: not "" or "0")
+    bool showNegated = false;         // shown when the value is none of them
+    std::string countList;            // a label also shows this list's row count
+    std::int32_t clearKey = -1;       // a field empties once this key's commands have run
 
     bool focusable() const { return kind == ElementKind::Button || kind == ElementKind::Field ||
                                     (kind == ElementKind::List && !command.command.empty()); }

@@ -150,6 +150,10 @@ public:
             return readBounded(value, 1, ElementReader::MAX_FIELD_LENGTH, e.maxLength);
         if (key == "show")
             return readShow(value);
+        if (key == "count")
+            return assignName(value, e.countList);
+        if (key == "clear")
+            return readBounded(value, 0, 255, e.clearKey);
         reason = "unknown key " + std::string(key);
         return false;
     }
@@ -202,12 +206,26 @@ private:
         return true;
     }
 
+    // <variable>, <variable>=<value>[|<value>]... or <variable>!=<value>[|<value>]...
     bool readShow(std::string_view value)
     {
         const std::size_t equals = value.find('=');
-        m_element.showVariable = std::string(value.substr(0, equals));
-        if (equals != std::string_view::npos)
-            m_element.showValue = utf8ToUtf16(std::string(value.substr(equals + 1)));
+        std::string_view name = value.substr(0, equals);
+        if (equals != std::string_view::npos && name.ends_with('!')) {
+            m_element.showNegated = true;
+            name.remove_suffix(1);
+        }
+        m_element.showVariable = std::string(name);
+        if (equals != std::string_view::npos) {
+            std::string_view values = value.substr(equals + 1);
+            while (m_element.showValues.size() < ElementReader::MAX_COLUMNS) {
+                const std::size_t bar = values.find('|');
+                m_element.showValues.push_back(utf8ToUtf16(std::string(values.substr(0, bar))));
+                if (bar == std::string_view::npos)
+                    break;
+                values.remove_prefix(bar + 1);
+            }
+        }
         return !m_element.showVariable.empty();
     }
 

@@ -21,8 +21,10 @@ namespace platform::gui {
 // max=<number above 0>, row=<4..512>, rows=<1..MAX_LIST_ROWS>, tail=<0|1>,
 // cols=<argument>@<offset>[,...], bars=<argument>@<offset>, argcols=<argument or # for the row's
 // number>[,...], argvar=<variable> (a button's argument), sets=<variable>[=<value>] (what a button
-// sets when pressed, 1 unless given), length=<1..MAX_FIELD_LENGTH>, show=<variable> or
-// show=<variable>=<value>.
+// sets when pressed, 1 unless given; $<variable> copies that variable), length=<1..MAX_FIELD_LENGTH>,
+// clear=<key code> (a field empties after the movie's commands for that key), count=<list> (a label
+// shows the list's row count), show=<variable>, show=<variable>=<value>[|<value>]... or
+// show=<variable>!=<value>[|<value>]... (a variable "#<list>" is the list's row count).
 // Names are checked against the movie's variables and texts once the whole body is read.
 class ElementReader {
 public:

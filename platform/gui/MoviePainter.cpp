@@ -142,6 +142,8 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
     const float rowHeight = static_cast<float>(element.rowHeight) * scale;
     if (rowHeight <= 0.0f)
         return;
+    if (element.columns.empty())
+        return; // a list that only counts
     const std::size_t first = view.firstShownRow(index, area);
     const bool chosen = view.focusedElement() == index || view.hoveredElement() == index;
     for (std::size_t row = first; row < rows.size() && !full(); ++row) {
@@ -165,7 +167,8 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
                 continue;
             }
             Text text;
-            text.characters = toCodePoints(rows[row][column.argument]);
+            const std::u16string prefix = c == 0 && !element.text.empty() ? view.getText(element.text).value_or(u"") + u" " : u"";
+            text.characters = toCodePoints(prefix + rows[row][column.argument]);
             text.font = element.font;
             text.pixelSize = static_cast<float>(element.fontSize) * scale;
             text.color = element.ink;

@@ -348,8 +348,13 @@ private:
                 fault = "the text " + element.text + " is not declared";
             else if (!element.variable.empty() && m_data.variables.count(element.variable) == 0)
                 fault = "the variable " + element.variable + " is not declared";
-            else if (!element.showVariable.empty() && m_data.variables.count(element.showVariable) == 0)
+            else if (!element.showVariable.empty() && !element.showVariable.starts_with('#') &&
+                     m_data.variables.count(element.showVariable) == 0)
                 fault = "the variable " + element.showVariable + " is not declared";
+            else if (element.showVariable.starts_with('#') && !isList(element.showVariable.substr(1)))
+                fault = "the list " + element.showVariable.substr(1) + " is not declared";
+            else if (!element.countList.empty() && !isList(element.countList))
+                fault = "the list " + element.countList + " is not declared";
             else if (element.kind == ElementKind::Field && element.variable.empty())
                 fault = "a field needs var=";
             else if (element.kind == ElementKind::Bar && element.variable.empty())
@@ -361,6 +366,9 @@ private:
                 fault = "the variable " + element.argumentVariable + " is not declared";
             else if (!element.setsVariable.empty() && m_data.variables.count(element.setsVariable) == 0)
                 fault = "the variable " + element.setsVariable + " is not declared";
+            else if (element.setsValue.starts_with(u'$') &&
+                     m_data.variables.count(utf16ToUtf8(element.setsValue.substr(1))) == 0)
+                fault = "the variable " + utf16ToUtf8(element.setsValue.substr(1)) + " is not declared";
             if (!fault.empty()) {
                 error = "bad body line " + std::to_string(m_elementLines[i]) + ": " + fault;
                 return false;

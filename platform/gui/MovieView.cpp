@@ -136,8 +136,15 @@ bool MovieView::contains(const std::vector<std::int32_t>& keys, std::int32_t key
 // element, edit the focused field or go back.
 void MovieView::handleKey(std::int32_t keyCode)
 {
-    if (runKeyCommands(keyCode))
+    if (runKeyCommands(keyCode)) {
+        // A field that was sent empties, ready for the next line.
+        const std::vector<ElementDefinition>& elements = m_definition->data().elements;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            if (elements[i].kind == ElementKind::Field && elements[i].clearKey == keyCode && isShown(i))
+                m_variables[elements[i].variable].clear();
+        }
         return;
+    }
     if (keyCode == KEY_BACKSPACE) {
         if (const std::optional<std::size_t> field = editedField()) {
             std::u16string& text = m_variables[m_definition->data().elements[*field].variable];
@@ -307,8 +314,12 @@ void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
     const ElementDefinition& definition = m_definition->data().elements[element];
     m_focused = element;
     if (definition.kind == ElementKind::Button) {
-        if (!definition.setsVariable.empty())
-            m_variables[definition.setsVariable] = definition.setsValue;
+        if (!definition.setsVariable.empty()) {
+            m_variables[definition.setsVariable] =
+                definition.setsValue.starts_with(u'$')
+                    ? getVariable(utf16ToUtf8(definition.setsValue.substr(1))).value_or(u"")
+                    : definition.setsValue;
+        }
         if (definition.command.command.empty())
             return;
         const std::string argument = definition.argumentVariable.empty()
@@ -350,10 +361,16 @@ bool MovieView::isShown(std::size_t element) const
         const ElementDefinition& definition = elements[static_cast<std::size_t>(index)];
         if (definition.showVariable.empty())
             continue;
-        const auto found = m_variables.find(definition.showVariable);
-        const std::u16string value = found == m_variables.end() ? std::u16string() : found->second;
-        const bool shown = definition.showValue ? value == *definition.showValue : !value.empty() && value != u"0";
-        if (!shown)
+        std::u16string value;
+        if (definition.showVariable.starts_with('#')) {
+            value = utf8ToUtf16(std::to_string(rows(definition.showVariable.substr(1)).size()));
+        } else if (const auto found = m_variables.find(definition.showVariable); found != m_variables.end()) {
+            value = found->second;
+        }
+        const std::vector<std::u16string>& values = definition.showValues;
+        const bool matches = values.empty() ? !value.empty() && value != u"0"
+                                            : std::find(values.begin(), values.end(), value) != values.end();
+        if (matches == definition.showNegated)
             return false;
     }
     return true;
@@ -377,6 +394,11 @@ std::u16string MovieView::elementText(std::size_t element) const
         if (!shown.empty())
             shown += u' ';
         shown += getVariable(definition.variable).value_or(u"");
+    }
+    if (!definition.countList.empty()) {
+        if (!shown.empty())
+            shown += u' ';
+        shown += utf8ToUtf16(std::to_string(rows(definition.countList).size()));
     }
     return shown;
 }

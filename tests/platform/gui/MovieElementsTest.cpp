@@ -437,3 +437,52 @@ TEST_F(MovieElementsTest, AnchorsKeepElementsAtTheirEdgeAtAnyAspect)
         EXPECT_FLOAT_EQ(rects[3].x, rects[2].x + 10.0f * scale);
     }
 }
+
+TEST_F(MovieElementsTest, ShowConditionsCountsAndSentFieldsFollowTheMovieState)
+{
+    const auto view = load("var screen 0\nvar line\nvar pick\nvar name Ana\n"
+                           "method Show nothing\nset Show screen\n"
+                           "method AddChain nothing\nmethod ResetChain nothing\n"
+                           "rows AddChain chain add\nrows ResetChain chain clear\n"
+                           "list chain 0 0 1 1 rows=32\n"
+                           "panel pair 0 0 10 10 show=screen=16|31\n"
+                           "panel single 0 0 10 10 show=screen!=16|31|18\n"
+                           "label chained 0 20 100 20 count=chain show=#chain!=0|1\n"
+                           "field line 0 50 200 20 var=line clear=13\n"
+                           "button kick 0 80 100 20 var=name sets=pick=$name send=Kick\n"
+                           "key 13 Send\n");
+    ASSERT_NE(view, nullptr);
+    const std::size_t pair = indexOf(*view, "pair");
+    const std::size_t single = indexOf(*view, "single");
+    const std::size_t chained = indexOf(*view, "chained");
+    std::optional<std::u16string> result;
+    struct Case {
+        std::int32_t screen;
+        bool pairShown;
+        bool singleShown;
+    };
+    for (const Case test : {Case{16, true, false}, Case{31, true, false}, Case{18, false, false}, Case{2, false, true}}) {
+        SCOPED_TRACE(test.screen);
+        view->invoke("Show", "%d", {test.screen}, result);
+        EXPECT_EQ(view->isShown(pair), test.pairShown);
+        EXPECT_EQ(view->isShown(single), test.singleShown);
+    }
+    view->invoke("AddChain", "%d", {0}, result);
+    EXPECT_FALSE(view->isShown(chained));
+    view->invoke("AddChain", "%d", {1}, result);
+    view->invoke("AddChain", "%d", {0}, result);
+    EXPECT_TRUE(view->isShown(chained));
+    EXPECT_EQ(view->elementText(chained), u"3");
+    view->invoke("ResetChain", "", {}, result);
+    EXPECT_FALSE(view->isShown(chained));
+
+    for (const char32_t c : U"hi")
+        if (c != 0)
+            character(*view, c);
+    EXPECT_EQ(view->getVariable("line"), u"hi");
+    key(*view, MovieView::KEY_ENTER); // the movie sends the line, then the field empties
+    EXPECT_EQ(view->getVariable("line"), u"");
+    click(*view, 10, 85);
+    EXPECT_EQ(view->getVariable("pick"), u"Ana");
+    EXPECT_EQ(m_recorder->received, (Sent{{"Send", ""}, {"Kick", ""}}));
+}
