@@ -49,6 +49,7 @@ struct ElementDefinition {
     std::string setsVariable;         // a button sets this variable to setsValue when pressed
     std::u16string setsValue;         // "$<variable>": that variable's value
     std::vector<std::uint32_t> commandColumns; // a list row's arguments that make the command's argument
+    std::vector<std::int32_t> commandAdds;     // added to each of those that is a whole number
     double maximum = 1.0;             // a bar's full value
     std::int32_t rowHeight = 24;
     std::uint32_t maxRows = 64;

@@ -133,11 +133,27 @@ public:
             return readList(value, e.columns, [bars = key == "bars"](std::string_view item, ListColumn& column) {
                 return readColumn(item, bars, column);
             });
-        if (key == "argcols")
-            return readList(value, e.commandColumns, [](std::string_view item, std::uint32_t& column) {
-                column = ROW_NUMBER_COLUMN;
-                return item == "#" || readBounded(item, 0, 31, column);
-            });
+        if (key == "argcols") {
+            std::vector<std::string_view> items;
+            if (!readList(value, items, [](std::string_view item, std::string_view& out) {
+                    out = item;
+                    return true;
+                }))
+                return false;
+            for (std::string_view item : items) {
+                const std::size_t plus = item.find('+');
+                std::int32_t add = 0;
+                if (plus != std::string_view::npos && !readBounded(item.substr(plus + 1), -1000, 1000, add))
+                    return false;
+                item = item.substr(0, plus);
+                std::uint32_t column = ROW_NUMBER_COLUMN;
+                if (item != "#" && !readBounded(item, 0, 31, column))
+                    return false;
+                e.commandColumns.push_back(column);
+                e.commandAdds.push_back(add);
+            }
+            return true;
+        }
         if (key == "argvar")
             return assignName(value, e.argumentVariable);
         if (key == "sets") {

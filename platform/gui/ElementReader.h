@@ -20,7 +20,7 @@ namespace platform::gui {
 // font=<name>, size=<4..128>, align=<left|center|right>, send=<command>, arg=<argument>,
 // max=<number above 0>, row=<4..512>, rows=<1..MAX_LIST_ROWS>, tail=<0|1>,
 // cols=<argument>@<offset>[,...], bars=<argument>@<offset>, argcols=<argument or # for the row's
-// number>[,...], argvar=<variable> (a button's argument), sets=<variable>[=<value>] (what a button
+// number from 0>[+<n> added to a whole number][,...], argvar=<variable> (a button's argument), sets=<variable>[=<value>] (what a button
 // sets when pressed, 1 unless given; $<variable> copies that variable), length=<1..MAX_FIELD_LENGTH>,
 // clear=<key code> (a field empties after the movie's commands for that key), count=<list> (a label
 // shows the list's row count), show=<variable>, show=<variable>=<value>[|<value>]... or

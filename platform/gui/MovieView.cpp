@@ -6,6 +6,8 @@
 #include "platform/gui/Utf.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cmath>
 
 namespace platform::gui {
@@ -39,6 +41,20 @@ std::u16string cellText(const Value& value)
 }
 
 const std::deque<MovieView::Row> NO_ROWS;
+
+// A whole number with the amount added; other text as it is.
+std::u16string withAdded(const std::u16string& cell, std::int32_t amount)
+{
+    if (amount == 0)
+        return cell;
+    const std::string text = utf16ToUtf8(cell);
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || number > INT32_MAX ||
+        number < INT32_MIN)
+        return cell;
+    return utf8ToUtf16(std::to_string(number + amount));
+}
 
 } // namespace
 
@@ -338,10 +354,12 @@ void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
         const std::uint32_t column = definition.commandColumns[i];
         if (i != 0)
             argument += u',';
+        std::u16string cell;
         if (column == ROW_NUMBER_COLUMN)
-            argument += utf8ToUtf16(std::to_string(*row));
+            cell = utf8ToUtf16(std::to_string(*row));
         else if (column < listRows[*row].size())
-            argument += listRows[*row][column];
+            cell = listRows[*row][column];
+        argument += withAdded(cell, definition.commandAdds[i]);
     }
     sendCommand(definition.command.command,
                 definition.commandColumns.empty() ? definition.command.argument : utf16ToUtf8(argument));

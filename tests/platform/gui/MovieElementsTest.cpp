@@ -145,7 +145,8 @@ TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
         {"button b 0 0 100 20 sets=missing", false},
         {"button b 0 0 100 20 send=Go argvar=missing", false},
         {"bar b 0 0 100 20 var=v max=12.5", true},
-        {"list l 0 0 100 100 row=20 rows=256 tail=1 cols=0@0,1@40 bars=2@80 send=Join argcols=#,0,1", true},
+        {"list l 0 0 100 100 row=20 rows=256 tail=1 cols=0@0,1@40 bars=2@80 send=Join argcols=#,0,1+1", true},
+        {"list l 0 0 100 100 cols=0@0 send=Join argcols=0+x", false},
         {"field f 0 0 100 20 var=v length=256 show=v=1", true},
         {"panel p 0 0 10 10 show=v", true},
         {"panel p 0 0 10", false},
@@ -338,6 +339,12 @@ TEST_F(MovieElementsTest, AClickPressesTheButtonUnderTheMouseOnly)
     hidden->invoke("AddProfile", "%ls", {std::u16string(u"Bo")}, result);
     click(*hidden, 250, 60);
     EXPECT_EQ(m_recorder->received, (Sent{{"Go", "3"}, {"Choose", "1,Bo"}}));
+    const auto cities = load("method AddLocation nothing\nrows AddLocation cities add\n"
+                             "list cities 0 0 200 100 row=50 cols=0@0 send=ChangeLocation argcols=0+1,#+1\n");
+    cities->invoke("AddLocation", "%d", {8}, result);
+    m_recorder->received.clear();
+    click(*cities, 10, 10);
+    EXPECT_EQ(m_recorder->received, (Sent{{"ChangeLocation", "9,1"}}));
 }
 
 TEST_F(MovieElementsTest, KeysAndPadMoveTheFocusAndPress)
