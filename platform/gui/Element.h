@@ -16,11 +16,14 @@ enum class ElementKind { Panel, Label, Button, Bar, List, Field };
 // movie is drawn at another aspect than it was authored for.
 enum class Edge { Start, Centre, End };
 
-// One column a list row shows: the row's argument at an offset, as text or as signal bars (0..4).
+// One column a list row shows: the row's argument at an offset, as text, as signal bars (0..4) or as
+// a meter filled by its share (0..1).
 struct ListColumn {
+    enum class Look { Text, SignalBars, Meter };
+
     std::uint32_t argument = 0;
     std::int32_t offset = 0;
-    bool signalBars = false;
+    Look look = Look::Text;
 
     bool operator==(const ListColumn& other) const = default;
 };

@@ -61,12 +61,12 @@ bool readEdge(char letter, std::string_view letters, Edge& edge)
 }
 
 // "<argument>@<offset>"
-bool readColumn(std::string_view text, bool signalBars, ListColumn& column)
+bool readColumn(std::string_view text, ListColumn::Look look, ListColumn& column)
 {
     const std::size_t at = text.find('@');
     if (at == std::string_view::npos)
         return false;
-    column.signalBars = signalBars;
+    column.look = look;
     return readBounded(text.substr(0, at), 0, 31, column.argument) &&
            readBounded(text.substr(at + 1), 0, 8192, column.offset);
 }
@@ -129,10 +129,13 @@ public:
             return readBounded(value, 1, ElementReader::MAX_LIST_ROWS, e.maxRows);
         if (key == "tail")
             return readFlag(value, e.tail);
-        if (key == "cols" || key == "bars")
-            return readList(value, e.columns, [bars = key == "bars"](std::string_view item, ListColumn& column) {
-                return readColumn(item, bars, column);
-            });
+        if (key == "cols" || key == "bars" || key == "meters") {
+            const ListColumn::Look look = key == "cols"   ? ListColumn::Look::Text
+                                          : key == "bars" ? ListColumn::Look::SignalBars
+                                                          : ListColumn::Look::Meter;
+            return readList(value, e.columns,
+                            [look](std::string_view item, ListColumn& column) { return readColumn(item, look, column); });
+        }
         if (key == "argcols") {
             std::vector<std::string_view> items;
             if (!readList(value, items, [](std::string_view item, std::string_view& out) {

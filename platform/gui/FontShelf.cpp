@@ -36,4 +36,16 @@ GlyphAtlas* FontShelf::atlasFor(const std::string& movieFont, float& scale)
     return m_atlases.emplace(path, std::move(atlas)).first->second.get();
 }
 
+bool FontShelf::clearOverflowed()
+{
+    bool cleared = false;
+    for (auto& [path, atlas] : m_atlases) {
+        if (atlas->overflowed()) {
+            atlas->clear();
+            cleared = true;
+        }
+    }
+    return cleared;
+}
+
 } // namespace platform::gui

@@ -35,6 +35,8 @@ public:
     // does not open.
     GlyphAtlas* atlasFor(const std::string& movieFont, float& scale);
     const std::set<std::string>& failedFiles() const { return m_failed; }
+    // Clears every atlas that ran out of room; true when one did.
+    bool clearOverflowed();
 
 private:
     std::shared_ptr<FontMap> m_fontMap;

@@ -97,15 +97,19 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(char32_t character, std::int32_t pixe
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     const auto width = static_cast<std::int32_t>(bitmap.width);
     const auto height = static_cast<std::int32_t>(bitmap.rows);
-    if (width + PADDING > SIDE || height + PADDING > SIDE)
+    if (width + PADDING > SIDE || height + PADDING > SIDE) {
+        m_overflowed = true;
         return nullptr;
+    }
     if (m_shelfX + width + PADDING > SIDE) {
         m_shelfY += m_shelfHeight + PADDING;
         m_shelfX = 0;
         m_shelfHeight = 0;
     }
-    if (m_shelfY + height + PADDING > SIDE)
+    if (m_shelfY + height + PADDING > SIDE) {
+        m_overflowed = true;
         return nullptr;
+    }
 
     Glyph glyph;
     glyph.x = m_shelfX;
@@ -133,6 +137,7 @@ void GlyphAtlas::clear()
     m_shelfX = 0;
     m_shelfY = 0;
     m_shelfHeight = 0;
+    m_overflowed = false;
     ++m_revision;
 }
 

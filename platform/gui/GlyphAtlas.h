@@ -10,7 +10,8 @@
 namespace platform::gui {
 
 // The glyphs of one font file rasterised by FreeType into one coverage image, packed in shelves
-// as they are first asked for. A full atlas gives no more glyphs until it is cleared.
+// as they are first asked for. A full atlas gives no more glyphs until it is cleared; the renderer
+// clears it and draws again, so only the glyphs in use come back.
 class GlyphAtlas {
 public:
     struct Glyph {
@@ -25,7 +26,7 @@ public:
 
     static constexpr std::int32_t SIDE = 1024;
     static constexpr std::int32_t MIN_PIXEL_SIZE = 4;
-    static constexpr std::int32_t MAX_PIXEL_SIZE = 160;
+    static constexpr std::int32_t MAX_PIXEL_SIZE = 320;
 
     // Null with the reason when FreeType cannot open the file as a font.
     static std::unique_ptr<GlyphAtlas> open(const std::string& fontFile, std::string& error);
@@ -45,6 +46,8 @@ public:
     // Counts up whenever glyphs are added, so a texture made from the coverage knows it is behind.
     std::uint32_t revision() const { return m_revision; }
     std::size_t glyphCount() const { return m_glyphs.size(); }
+    // Whether a glyph found no room since the last clear.
+    bool overflowed() const { return m_overflowed; }
     void clear();
 
 private:
@@ -61,6 +64,7 @@ private:
     std::int32_t m_shelfHeight = 0;
     std::int32_t m_currentSize = 0;
     std::uint32_t m_revision = 0;
+    bool m_overflowed = false;
 };
 
 } // namespace platform::gui

@@ -61,6 +61,15 @@ double leadingNumber(const std::u16string& text)
 
 std::vector<Quad> MoviePainter::paint(const MovieView& view)
 {
+    std::vector<Quad> quads = paintOnce(view);
+    // A glyph atlas that filled up starts empty, and the movie is drawn again from it.
+    if (m_fonts.clearOverflowed())
+        quads = paintOnce(view);
+    return quads;
+}
+
+std::vector<Quad> MoviePainter::paintOnce(const MovieView& view)
+{
     m_quads.clear();
     Viewport viewport;
     view.getViewport(viewport);
@@ -162,8 +171,15 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
             const float end = c + 1 < element.columns.size() ? static_cast<float>(element.columns[c + 1].offset) * scale
                                                             : area.width;
             PixelRect cell{line.x + start + 4.0f * scale, line.y, std::max(end - start - 8.0f * scale, 0.0f), rowHeight};
-            if (column.signalBars) {
+            if (column.look == ListColumn::Look::SignalBars) {
                 signalBars(cell, rows[row][column.argument], element.color);
+                continue;
+            }
+            if (column.look == ListColumn::Look::Meter) {
+                const PixelRect track{cell.x, cell.y + cell.height * 0.3f, cell.width, cell.height * 0.4f};
+                fill(track, TRACK_COLOR);
+                const auto share = static_cast<float>(std::clamp(leadingNumber(rows[row][column.argument]), 0.0, 1.0));
+                fill({track.x, track.y, track.width * share, track.height}, element.color);
                 continue;
             }
             Text text;

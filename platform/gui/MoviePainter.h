@@ -54,6 +54,7 @@ private:
         bool caret = false;
     };
 
+    std::vector<Quad> paintOnce(const MovieView& view);
     void fill(const PixelRect& area, std::uint32_t color);
     void frame(const PixelRect& area, float thickness, std::uint32_t color);
     void write(const PixelRect& area, const Text& text);

@@ -165,6 +165,7 @@ TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
         {"label l 0 0 10 10 text=a{missing}", false},
         {"label l 0 0 10 10 var=missing", false},
         {"label l 0 0 10 10 size=1000", false},
+        {"label l 0 0 10 10 size=256", true},
         {"panel p 0 0 10 10 show=missing", false},
         {"bar b 0 0 10 10 var=v max=0", false},
         {"bar b 0 0 10 10 var=v max=nan", false},
