@@ -61,6 +61,14 @@ TEST_F(GUISystemTest, MoviesThatDoNotLoadGiveTheErrorLineAndNoGUI)
         {"Many.gfx", "QVMOVIE 1\nsize 5 5\nrate 25\nframes 2000000000\nbody text\n"},
         {"Broken.gfx", header + "body zlib 100\n" + testsupport::zlibCompress("var a 1\n").substr(0, 6)},
         {"Bloated.gfx", header + "body zlib 3\n" + testsupport::zlibCompress("var a 1\n")},
+        {"Far.gfx", "QVMOVIE 2\nsize 5 5\nrate 25\nframes 1\nbody text\npanel p 9000 0 5 5\n"},
+        {"Deep.gfx", "QVMOVIE 2\nsize 50 50\nrate 25\nframes 1\nbody text\n" + [] {
+             std::string lines = "panel p0 0 0 5 5\n";
+             for (int i = 1; i < 20; ++i)
+                 lines += "panel p" + std::to_string(i) + " 0 0 5 5 parent=p" + std::to_string(i - 1) + "\n";
+             return lines;
+         }()},
+        {"Rows.gfx", "QVMOVIE 2\nsize 5 5\nrate 25\nframes 1\nbody text\nlist l 0 0 5 5 rows=99999999\n"},
     };
     testsupport::LogCapture log(util::LOG_ERROR);
     for (const auto& [name, text] : files) {
