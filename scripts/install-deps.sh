@@ -6,6 +6,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     liblua5.1-0-dev libboost-dev zlib1g-dev libjpeg-dev libenet-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libsdl2-dev libepoxy-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
 )
 
 missing=()
