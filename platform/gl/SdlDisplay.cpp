@@ -95,10 +95,16 @@ std::shared_ptr<SdlDisplay> SdlDisplay::open(Outcome& outcome, std::string& reas
     outcome = Outcome::NoDisplay;
     // Interrupt and termination keep closing the game the way it always did, not through SDL.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    // Without a driver asked for, a machine with neither an X nor a Wayland display has nothing to
+    // open; asking SDL would only have its drivers complain on standard error.
+    if ((asked == nullptr || *asked == '\0') && SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+        reason = "no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return nullptr;
+    }
     if (!startVideo(reason))
         return nullptr;
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver != nullptr && std::strcmp(driver, "offscreen") == 0 &&
         (asked == nullptr || std::strstr(asked, "offscreen") == nullptr)) {
         reason = "no display to open (SDL found only its offscreen video driver)";
