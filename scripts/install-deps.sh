@@ -7,6 +7,7 @@ packages=(
     liblua5.1-0-dev libboost-dev zlib1g-dev libjpeg-dev libenet-dev
     libfreetype-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
+    libsdl2-dev libepoxy-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
 )
 
 missing=()

@@ -13,3 +13,27 @@ technique Dummy
     {
     }
 }
+
+/*[glsl common]
+uniform mat4 matView;
+uniform mat4 matProj;
+uniform mat4 matViewProj;
+uniform vec3 vecEye;
+uniform float fTime;
+[/glsl]*/
+/*[glsl vertex P0]
+// Draws nothing: every vertex lands on one point.
+void main()
+{
+    gl_Position = vec4(0.0, 0.0, 0.0, 1.0);
+    gl_Position = qvClipFromD3D(gl_Position);
+}
+[/glsl]*/
+/*[glsl fragment P0]
+layout(location = 0) out vec4 fragColor;
+
+void main()
+{
+    fragColor = vec4(0.0);
+}
+[/glsl]*/

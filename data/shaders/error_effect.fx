@@ -20,3 +20,24 @@ technique Error
         PixelShader = compile ps_2_0 psMain();
     }
 }
+
+/*[glsl common]
+uniform mat4 matWorldViewProj;
+[/glsl]*/
+/*[glsl vertex P0]
+layout(location = 0) in vec4 position;
+
+void main()
+{
+    gl_Position = matWorldViewProj * position;
+    gl_Position = qvClipFromD3D(gl_Position);
+}
+[/glsl]*/
+/*[glsl fragment P0]
+layout(location = 0) out vec4 fragColor;
+
+void main()
+{
+    fragColor = vec4(1.0, 0.0, 1.0, 1.0);
+}
+[/glsl]*/

@@ -43,3 +43,39 @@ technique Block
         PixelShader = compile ps_2_0 psMain();
     }
 }
+
+/*[glsl common]
+uniform mat4 matWorldViewProj;
+uniform sampler2D diffuseTexture;
+uniform bool DPCStarAlpha = false;
+uniform bool inCombo = false;
+uniform float DPCPoisonHighlight = 0.0;
+uniform vec3 colorTint = vec3(0.2, 1.0, 0.2);
+[/glsl]*/
+/*[glsl vertex P0]
+layout(location = 0) in vec4 position;
+layout(location = 7) in vec2 uv;
+out vec2 vUv;
+
+void main()
+{
+    gl_Position = matWorldViewProj * position;
+    vUv = uv;
+    gl_Position = qvClipFromD3D(gl_Position);
+}
+[/glsl]*/
+/*[glsl fragment P0]
+in vec2 vUv;
+layout(location = 0) out vec4 fragColor;
+
+void main()
+{
+    vec4 colour = texture(diffuseTexture, vUv);
+    if (inCombo)
+        colour.rgb *= 1.25;
+    colour.rgb = mix(colour.rgb, colorTint, DPCPoisonHighlight * 0.5);
+    if (DPCStarAlpha)
+        colour.a *= 0.5;
+    fragColor = colour;
+}
+[/glsl]*/

@@ -37,3 +37,32 @@ technique Textured
         PixelShader = compile ps_2_0 psMain();
     }
 }
+
+/*[glsl common]
+uniform mat4 matWorldViewProj;
+uniform sampler2D diffuseTexture;
+uniform float reflectorAlphaAmount = 1.0;
+[/glsl]*/
+/*[glsl vertex P0]
+layout(location = 0) in vec4 position;
+layout(location = 7) in vec2 uv;
+out vec2 vUv;
+
+void main()
+{
+    gl_Position = matWorldViewProj * position;
+    vUv = uv;
+    gl_Position = qvClipFromD3D(gl_Position);
+}
+[/glsl]*/
+/*[glsl fragment P0]
+in vec2 vUv;
+layout(location = 0) out vec4 fragColor;
+
+void main()
+{
+    vec4 colour = texture(diffuseTexture, vUv);
+    colour.a *= reflectorAlphaAmount;
+    fragColor = colour;
+}
+[/glsl]*/

@@ -46,3 +46,43 @@ technique City
         PixelShader = compile ps_2_0 psMain();
     }
 }
+
+/*[glsl common]
+uniform mat4 matWorldViewProj;
+uniform mat4 matWorld;
+uniform sampler2D texDiffuse;
+uniform float time;
+uniform bool latePlayer;
+uniform float lockFactor;
+uniform float spawnAmount;
+uniform float ghostAmount;
+uniform float blinkAmount;
+uniform float tombstoneAlphaAmount;
+[/glsl]*/
+/*[glsl vertex P0]
+layout(location = 0) in vec4 position;
+layout(location = 7) in vec2 uv;
+out vec2 vUv;
+
+void main()
+{
+    gl_Position = matWorldViewProj * position;
+    vUv = uv;
+    gl_Position = qvClipFromD3D(gl_Position);
+}
+[/glsl]*/
+/*[glsl fragment P0]
+in vec2 vUv;
+layout(location = 0) out vec4 fragColor;
+
+void main()
+{
+    vec4 colour = texture(texDiffuse, vUv);
+    colour.rgb = mix(colour.rgb, vec3(0.6, 0.8, 1.0), ghostAmount);
+    colour.rgb += max(blinkAmount, 0.0) * 0.3;
+    if (latePlayer)
+        colour.rgb *= 0.7;
+    colour.a *= spawnAmount * tombstoneAlphaAmount * (1.0 - 0.5 * ghostAmount);
+    fragColor = colour;
+}
+[/glsl]*/

@@ -37,3 +37,34 @@ technique Globe
         PixelShader = compile ps_2_0 psMain();
     }
 }
+
+/*[glsl common]
+uniform mat4 matWorldViewProj;
+uniform mat4 matWorld;
+uniform sampler2D texDiffuse;
+uniform float time;
+uniform float speedX;
+uniform float speedY;
+[/glsl]*/
+/*[glsl vertex P0]
+layout(location = 0) in vec4 position;
+layout(location = 7) in vec2 uv;
+out vec2 vUv;
+
+void main()
+{
+    gl_Position = matWorldViewProj * position;
+    vUv = uv;
+    gl_Position = qvClipFromD3D(gl_Position);
+}
+[/glsl]*/
+/*[glsl fragment P0]
+in vec2 vUv;
+layout(location = 0) out vec4 fragColor;
+
+void main()
+{
+    vec2 scrolled = vUv + vec2(speedX, speedY) * time;
+    fragColor = texture(texDiffuse, scrolled);
+}
+[/glsl]*/

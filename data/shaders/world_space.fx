@@ -34,3 +34,31 @@ technique Space
         PixelShader = compile ps_2_0 psMain();
     }
 }
+
+/*[glsl common]
+uniform mat4 matWorldViewProj;
+uniform mat4 matWorld;
+uniform sampler2D texDiffuse;
+uniform float time;
+[/glsl]*/
+/*[glsl vertex P0]
+layout(location = 0) in vec4 position;
+layout(location = 7) in vec2 uv;
+out vec2 vUv;
+
+void main()
+{
+    gl_Position = matWorldViewProj * position;
+    vUv = uv;
+    gl_Position = qvClipFromD3D(gl_Position);
+}
+[/glsl]*/
+/*[glsl fragment P0]
+in vec2 vUv;
+layout(location = 0) out vec4 fragColor;
+
+void main()
+{
+    fragColor = texture(texDiffuse, vUv + vec2(time * 0.001, 0.0));
+}
+[/glsl]*/

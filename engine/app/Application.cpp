@@ -116,6 +116,8 @@ void Application::runPass()
         factor = 1.0f;
     if (factor < 0.0f)
         factor = 0.0f;
+    if (m_fixedInterpolationFactor)
+        factor = *m_fixedInterpolationFactor;
     m_interpolationFactor = factor;
     frame(elapsedSeconds, factor);
     m_renderTime = static_cast<std::int32_t>(now() - renderStart);

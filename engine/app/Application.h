@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tamsic::util {
 class LogFile;
@@ -52,6 +53,9 @@ public:
     void resetFrameTimer();
     // Replaces the system clock (tests); an empty function restores it.
     void setClock(Clock clock);
+    // Every frame is drawn at this point between the last two steps instead of the clock's (runs that
+    // must draw the same frames every time); nothing restores the clock's.
+    void setFixedInterpolationFactor(std::optional<float> factor) { m_fixedInterpolationFactor = factor; }
 
     graphics::RenderSystem* getRenderSystem() const { return m_renderSystem.get(); }
     const std::shared_ptr<InputSystem>& getInputSystem() const { return m_inputSystem; }
@@ -112,6 +116,7 @@ private:
     std::int32_t m_millisecondsThisSecond = 0;
     bool m_running = false;
     float m_interpolationFactor = 0.0f;
+    std::optional<float> m_fixedInterpolationFactor;
     std::int32_t m_accumulator = 0;
     std::uint32_t m_lastTime = 0;
     Clock m_clock;

@@ -14,6 +14,7 @@ std::mt19937& generator()
 }
 
 std::uint32_t g_cRandomState = 1;
+std::optional<std::uint32_t> g_fixedClockSeed;
 
 float unitDraw()
 {
@@ -57,7 +58,14 @@ std::int64_t integerDraw(std::int64_t low, std::uint32_t range)
 
 } // namespace
 
-void seedRandomFromTime() { seedRandom(static_cast<std::uint32_t>(std::time(nullptr))); }
+std::uint32_t clockSeed()
+{
+    return g_fixedClockSeed ? *g_fixedClockSeed : static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+void setFixedClockSeed(std::optional<std::uint32_t> seed) { g_fixedClockSeed = seed; }
+
+void seedRandomFromTime() { seedRandom(clockSeed()); }
 
 void seedRandom(std::uint32_t seed) { generator().seed(seed); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace tamsic::util {
 
@@ -8,6 +9,11 @@ namespace tamsic::util {
 // calls draws the same numbers, whatever its platform or standard library.
 void seedRandomFromTime();
 void seedRandom(std::uint32_t seed);
+
+// The seed the clock gives now: the time in seconds, or the fixed seed while one is set (runs that
+// must draw the same frames every time).
+std::uint32_t clockSeed();
+void setFixedClockSeed(std::optional<std::uint32_t> seed);
 
 // A float in [min, max) of the two bounds; equal bounds return that bound without drawing.
 float randomFloat(float a, float b);

@@ -50,6 +50,7 @@ public:
     Signal<int, int> mouseMoved;                   // x, y in client pixels
     Signal<int, int, int> mouseButtonUp;           // button (0 left, 1 right, 2 middle), x, y
     Signal<int, int, int> mouseButtonDown;
+    Signal<int> mouseWheel;                        // the wheel's turn, 120 a notch, positive away from the user
     Signal<std::uint32_t> keyUp;                   // key code
     Signal<std::uint32_t> keyDown;                 // key code, auto-repeat included
     Signal<std::uint32_t> charTyped;               // character code

@@ -211,6 +211,7 @@ gfx::Result RenderSystemImpl::onCreateDevice(gfx::Device& device)
 {
     util::log(LOG_TRACE, "RenderSystem::onCreateDevice() - creating device");
     m_device = &device;
+    device.setProblemReporter([](const std::string& problem) { util::log(LOG_ERROR, "Render device: ", problem); });
     m_renderStates.reset();
     m_renderStates = std::make_unique<RenderStates>(device);
     const bool changed = updateRenderMode();
@@ -299,6 +300,9 @@ std::int64_t RenderSystemImpl::onWindowMessage(const gfx::WindowMessage& message
         break;
     case gfx::MessageType::MiddleButtonUp:
         m_owner.mouseButtonUp.emit(2, x, y);
+        break;
+    case gfx::MessageType::MouseWheel:
+        m_owner.mouseWheel.emit(static_cast<int>(static_cast<std::int64_t>(message.wParam)));
         break;
     default:
         break;

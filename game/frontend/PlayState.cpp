@@ -5,6 +5,7 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/particles/ParticleSystemEngine.h"
 #include "engine/session/Session.h"
@@ -37,7 +38,6 @@
 #include "game/world/GameView.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <stdexcept>
 
 namespace qv {
@@ -132,7 +132,7 @@ bool PlayState::enter()
     m_gameView->setSpace(MENU_SPACE);
     if (m_context.m_game != nullptr)
         m_context.m_game->resetFrameTimer();
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(tamsic::util::clockSeed());
     return true;
 }
 

@@ -25,7 +25,6 @@
 #include "platform/os/FileSystem.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace qv {
 
@@ -86,7 +85,7 @@ QuarvelGame::~QuarvelGame()
 bool QuarvelGame::onInitialize()
 {
     tamsic::util::setLogLevel(LOG_INFO);
-    tamsic::util::seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    tamsic::util::seedRandomFromTime();
     readSettings();
     tamsic::util::setLogLevel(m_userSettingsFile->getValue<std::int32_t>("LogLevel", LOG_ERROR));
     log(LOG_INFO, "Version: ", getVersionString(), " ", NETWORK_VERSION);

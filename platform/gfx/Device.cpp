@@ -18,10 +18,19 @@ bool isEnd(const VertexElementDesc& element) { return element.stream == 0xFF; }
 
 } // namespace
 
-Device::Device(std::uint32_t serial, const DeviceSettings& settings, const DeviceCaps& caps)
-    : m_serial(serial), m_settings(settings), m_caps(caps)
+Device::Device(std::uint32_t serial, const DeviceSettings& settings, const DeviceCaps& caps,
+               std::unique_ptr<RenderBackend> backend)
+    : m_serial(serial), m_settings(settings), m_caps(caps), m_backend(std::move(backend))
 {
     makeBackBuffers();
+}
+
+Device::~Device() = default;
+
+void Device::report(const std::string& problem) const
+{
+    if (m_problemReporter && !problem.empty())
+        m_problemReporter(problem);
 }
 
 void Device::makeBackBuffers()
@@ -45,6 +54,11 @@ void Device::makeBackBuffers()
     }
     m_depthStencil = m_autoDepthStencil;
     m_state.viewport = Viewport{0, 0, colour.width, colour.height, 0.0f, 1.0f};
+    if (m_backend) {
+        std::string problem;
+        if (failed(m_backend->attachBackBuffer(*m_backBuffer, m_autoDepthStencil.get(), problem)))
+            report(problem);
+    }
 }
 
 Result Device::testCooperativeLevel() const
@@ -130,8 +144,17 @@ Result Device::createTexture(std::uint32_t width, std::uint32_t height, std::uin
         return Result::InvalidCall;
     if ((usage & usage::RENDER_TARGET) != 0 && pool != Pool::Default)
         return Result::InvalidCall;
-    out = std::make_shared<GpuTexture>(m_serial, GpuTexture::Kind::Texture2D, width, height, levels, usage, format,
-                                       pool);
+    auto texture = std::make_shared<GpuTexture>(m_serial, GpuTexture::Kind::Texture2D, width, height, levels, usage,
+                                                format, pool);
+    if (m_backend) {
+        std::string problem;
+        const Result made = m_backend->onTextureCreated(*texture, problem);
+        if (failed(made)) {
+            report(problem);
+            return made;
+        }
+    }
+    out = std::move(texture);
     track(out);
     return Result::Ok;
 }
@@ -144,7 +167,17 @@ Result Device::createCubeTexture(std::uint32_t edge, std::uint32_t levels, std::
         return failure;
     if (edge == 0)
         return Result::InvalidCall;
-    out = std::make_shared<GpuTexture>(m_serial, GpuTexture::Kind::Cube, edge, edge, levels, usage, format, pool);
+    auto texture = std::make_shared<GpuTexture>(m_serial, GpuTexture::Kind::Cube, edge, edge, levels, usage, format,
+                                                pool);
+    if (m_backend) {
+        std::string problem;
+        const Result made = m_backend->onTextureCreated(*texture, problem);
+        if (failed(made)) {
+            report(problem);
+            return made;
+        }
+    }
+    out = std::move(texture);
     track(out);
     return Result::Ok;
 }
@@ -167,7 +200,16 @@ Result Device::createDepthStencilSurface(std::uint32_t width, std::uint32_t heig
     desc.multisampleType = multisampleType;
     desc.width = width;
     desc.height = height;
-    out = std::make_shared<Surface>(m_serial, desc);
+    auto surface = std::make_shared<Surface>(m_serial, desc);
+    if (m_backend) {
+        std::string problem;
+        const Result made = m_backend->onDepthStencilCreated(*surface, problem);
+        if (failed(made)) {
+            report(problem);
+            return made;
+        }
+    }
+    out = std::move(surface);
     track(out);
     return Result::Ok;
 }
@@ -206,6 +248,8 @@ Result Device::clear(std::uint32_t flags, std::uint32_t color, float z, std::uin
     if ((flags & (clear::ZBUFFER | clear::STENCIL)) != 0 && !m_depthStencil)
         return Result::InvalidCall;
     m_clears.push_back(ClearCall{flags, color, z, stencil, m_renderTarget});
+    if (m_backend)
+        m_backend->clear(*this, flags, color, z, stencil);
     return Result::Ok;
 }
 
@@ -216,6 +260,8 @@ Result Device::present()
     if (m_inScene)
         return Result::InvalidCall;
     ++m_presentCount;
+    if (m_backend)
+        m_backend->present(*this);
     trimRecords();
     return Result::Ok;
 }
@@ -239,7 +285,6 @@ Result Device::setViewport(const Viewport& viewport)
 
 Result Device::drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount)
 {
-    (void)startVertex;
     if (!m_inScene || !m_state.streamSource)
         return Result::InvalidCall;
     DrawCall draw;
@@ -253,15 +298,15 @@ Result Device::drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std:
     draw.effect = m_activeEffect;
     draw.pass = m_activePass;
     m_draws.push_back(std::move(draw));
+    if (m_backend)
+        m_backend->draw(*this, DrawRequest{type, false, 0, startVertex, 0, primitiveCount});
     return Result::Ok;
 }
 
 Result Device::drawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t minIndex,
                                     std::uint32_t vertexCount, std::uint32_t startIndex, std::uint32_t primitiveCount)
 {
-    (void)baseVertex;
     (void)minIndex;
-    (void)startIndex;
     if (!m_inScene || !m_state.streamSource || !m_state.indices)
         return Result::InvalidCall;
     DrawCall draw;
@@ -277,7 +322,39 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex,
     draw.effect = m_activeEffect;
     draw.pass = m_activePass;
     m_draws.push_back(std::move(draw));
+    if (m_backend)
+        m_backend->draw(*this, DrawRequest{type, true, baseVertex, 0, startIndex, primitiveCount});
     return Result::Ok;
+}
+
+void Device::drawSprite(const SpriteRequest& request)
+{
+    recordSpriteDraw(request.texture, request.transform);
+    if (m_backend)
+        m_backend->drawSprite(*this, request);
+}
+
+Result Device::loadImage(GpuTexture& texture, const std::uint8_t* bytes, std::size_t size)
+{
+    if (!m_backend)
+        return Result::Ok;
+    std::string problem;
+    const Result result = m_backend->loadImage(texture, bytes, size, problem);
+    if (failed(result))
+        report(problem);
+    return result;
+}
+
+Result Device::buildEffect(Effect& effect, std::string& problem)
+{
+    if (!m_backend)
+        return Result::Ok;
+    return m_backend->onEffectCreated(effect, problem);
+}
+
+bool Device::readFrame(Image& out) const
+{
+    return m_backend && m_backend->readFrame(out);
 }
 
 void Device::recordSpriteDraw(std::shared_ptr<GpuTexture> texture, const Matrix& transform)
@@ -415,6 +492,14 @@ Result Device::reset(const PresentParameters& parameters)
 {
     if (m_condition == Condition::Lost)
         return Result::DeviceLost;
+    if (m_backend) {
+        std::string problem;
+        const Result result = m_backend->reset(parameters, problem);
+        if (failed(result)) {
+            report(problem);
+            return result;
+        }
+    }
     m_settings.presentParameters = parameters;
     m_state = DeviceState{};
     m_inScene = false;

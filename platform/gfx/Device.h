@@ -2,11 +2,14 @@
 
 #include "platform/gfx/DeviceState.h"
 #include "platform/gfx/DrawCall.h"
+#include "platform/gfx/RenderBackend.h"
 #include "platform/gfx/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace platform::gfx {
@@ -19,13 +22,19 @@ class Resource;
 class StateBlock;
 class Surface;
 
-// The headless 3-D device: creates objects in memory, keeps render states and bindings, and records
-// clears, draws and presents so tests can read what a frame did. Created and reset by the Framework.
+// The 3-D device: creates objects in memory, keeps render states and bindings, and records clears,
+// draws and presents so tests can read what a frame did. A drawing backend, when it has one, gets
+// every object, clear, draw and present as well; without one the device draws nothing (headless).
+// Created and reset by the Framework.
 class Device : public std::enable_shared_from_this<Device> {
 public:
     enum class Condition { Operational, Lost, NotReset };
+    // Hears of what the backend could not do (a shader that does not build, an image it cannot read).
+    using ProblemReporter = std::function<void(const std::string& problem)>;
 
-    Device(std::uint32_t serial, const DeviceSettings& settings, const DeviceCaps& caps);
+    Device(std::uint32_t serial, const DeviceSettings& settings, const DeviceCaps& caps,
+           std::unique_ptr<RenderBackend> backend = nullptr);
+    ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
@@ -87,6 +96,22 @@ public:
     // Used by effects and sprites so draws record which pass drew them.
     void setActiveEffect(std::shared_ptr<const Effect> effect, std::uint32_t pass);
     void recordSpriteDraw(std::shared_ptr<GpuTexture> texture, const Matrix& transform);
+    // Records the sprite and has the backend draw it.
+    void drawSprite(const SpriteRequest& request);
+    // The pixels of a texture made from an image file, and the programs of a new effect, made by
+    // the backend; without a backend both succeed at once.
+    Result loadImage(GpuTexture& texture, const std::uint8_t* bytes, std::size_t size);
+    Result buildEffect(Effect& effect, std::string& problem);
+
+    RenderBackend* backend() const { return m_backend.get(); }
+    void setProblemReporter(ProblemReporter reporter) { m_problemReporter = std::move(reporter); }
+    // The frame last presented; false without a backend that draws.
+    bool readFrame(Image& out) const;
+
+    const std::shared_ptr<Surface>& currentRenderTarget() const { return m_renderTarget; }
+    const std::shared_ptr<Surface>& currentDepthStencil() const { return m_depthStencil; }
+    const std::shared_ptr<const Effect>& activeEffect() const { return m_activeEffect; }
+    std::uint32_t activePass() const { return m_activePass; }
     bool isInScene() const { return m_inScene; }
 
     const DeviceState& state() const { return m_state; }
@@ -116,6 +141,7 @@ private:
     void trimRecords();
     void track(const std::shared_ptr<Resource>& resource);
     void makeBackBuffers();
+    void report(const std::string& problem) const;
 
     std::uint32_t m_serial;
     DeviceSettings m_settings;
@@ -137,6 +163,8 @@ private:
     std::vector<std::pair<RenderState, std::uint32_t>> m_renderStateLog;
     std::vector<std::weak_ptr<Resource>> m_resources;
     std::optional<Result> m_nextCreationFailure;
+    std::unique_ptr<RenderBackend> m_backend;
+    ProblemReporter m_problemReporter;
 };
 
 } // namespace platform::gfx

@@ -107,8 +107,12 @@ Result Effect::create(Device& device, const std::uint8_t* bytes, std::size_t siz
     const std::optional<std::uint32_t> passes = countFirstTechniquePasses(text, errors);
     if (!passes)
         return Result::InvalidData;
-    out = std::make_shared<Effect>(device.serial(), device.weak_from_this(), std::move(text), *passes, flags,
-                                   std::move(pool));
+    auto effect = std::make_shared<Effect>(device.serial(), device.weak_from_this(), std::move(text), *passes, flags,
+                                           std::move(pool));
+    const Result built = device.buildEffect(*effect, errors);
+    if (failed(built))
+        return built;
+    out = std::move(effect);
     return Result::Ok;
 }
 
@@ -212,8 +216,13 @@ Result Effect::onResetDevice()
 
 Result Effect::cloneEffect(Device& device, std::shared_ptr<Effect>& out) const
 {
-    out = std::make_shared<Effect>(device.serial(), device.weak_from_this(), m_text, m_passCount, m_flags, m_pool);
-    out->m_parameters = m_parameters;
+    auto copy = std::make_shared<Effect>(device.serial(), device.weak_from_this(), m_text, m_passCount, m_flags, m_pool);
+    copy->m_parameters = m_parameters;
+    std::string problem;
+    const Result built = device.buildEffect(*copy, problem);
+    if (failed(built))
+        return built;
+    out = std::move(copy);
     return Result::Ok;
 }
 

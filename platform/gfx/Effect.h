@@ -24,7 +24,7 @@ public:
     using Value = std::variant<bool, float, Vector4, Matrix, std::vector<Matrix>, std::shared_ptr<GpuTexture>>;
 
     // Fails with InvalidData and a message in errors when the text holds no technique with braces
-    // that close.
+    // that close, or when the device's backend cannot build its programs.
     static Result create(Device& device, const std::uint8_t* bytes, std::size_t size, std::uint32_t flags,
                          std::shared_ptr<EffectPool> pool, std::shared_ptr<Effect>& out, std::string& errors);
 
@@ -58,6 +58,7 @@ public:
     std::uint32_t creationFlags() const { return m_flags; }
     const std::shared_ptr<EffectPool>& pool() const { return m_pool; }
     const Value* parameter(const std::string& name) const;
+    const std::map<std::string, Value>& parameters() const { return m_parameters; }
     bool isLost() const { return m_lost; }
     bool isActive() const { return m_active; }
     std::uint32_t lastBeginFlags() const { return m_lastBeginFlags; }

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessMachine.h"
+#include "platform/gfx/NativeDisplay.h"
 #include "platform/gfx/Window.h"
 
 #include <algorithm>
@@ -51,6 +52,14 @@ std::int32_t closestMultisample(const std::vector<std::int32_t>& types, std::int
         }
     }
     return best;
+}
+
+// The display's modes when the program draws on screen, else the headless machine's.
+std::vector<DisplayMode> availableModes()
+{
+    if (const NativeDisplay* display = NativeDisplay::current())
+        return display->displayModes();
+    return HeadlessMachine::current().displayModes;
 }
 
 } // namespace
@@ -105,6 +114,12 @@ Result Framework::createWindow(const std::wstring& title, std::int32_t x, std::i
     m_window = std::make_unique<Window>(title);
     m_window->setClientSize(DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT);
     m_window->setProcedure([this](const WindowMessage& message) { return windowProcedure(message); });
+    if (NativeDisplay* display = NativeDisplay::current()) {
+        if (failed(display->openWindow(*m_window, m_lastProblem))) {
+            m_window.reset();
+            return Result::Fail;
+        }
+    }
     return Result::Ok;
 }
 
@@ -127,10 +142,26 @@ std::int64_t Framework::windowProcedure(const WindowMessage& message)
         if (m_escapeHotkey && message.wParam == 27)
             m_window->injectClose();
         break;
+    case MessageType::Size:
+        onWindowResized(static_cast<std::uint32_t>(message.wParam), static_cast<std::uint32_t>(message.lParam));
+        break;
     default:
         break;
     }
     return 0;
+}
+
+void Framework::onWindowResized(std::uint32_t width, std::uint32_t height)
+{
+    const PresentParameters& current = m_settings.presentParameters;
+    if (!m_device || !current.windowed || width == 0 || height == 0 ||
+        (width == current.backBufferWidth && height == current.backBufferHeight))
+        return;
+    // A window the user resized gets a back buffer of its size through the mode change path.
+    DeviceSettings resized = m_settings;
+    resized.presentParameters.backBufferWidth = width;
+    resized.presentParameters.backBufferHeight = height;
+    createDeviceFromSettings(resized, true, true);
 }
 
 bool Framework::isAcceptable(const DeviceSettings& settings) const
@@ -159,8 +190,8 @@ Result Framework::findValidDeviceSettings(DeviceSettings& settings, const MatchO
         parameters.windowed = true;
 
     if (!parameters.windowed && match.resolution != MatchType::PreserveInput) {
-        const DisplayMode* mode = closestMode(machine.displayModes, parameters.backBufferWidth,
-                                              parameters.backBufferHeight);
+        const std::vector<DisplayMode> modes = availableModes();
+        const DisplayMode* mode = closestMode(modes, parameters.backBufferWidth, parameters.backBufferHeight);
         if (mode == nullptr)
             return Result::NotAvailable;
         parameters.backBufferWidth = mode->width;
@@ -207,7 +238,7 @@ Result Framework::createDeviceFromSettings(const DeviceSettings& settings, bool 
     const PresentParameters& parameters = settings.presentParameters;
     if (parameters.backBufferWidth == 0 || parameters.backBufferHeight == 0)
         return Result::InvalidCall;
-    if (!parameters.windowed && !hasMode(machine.displayModes, parameters.backBufferWidth, parameters.backBufferHeight))
+    if (!parameters.windowed && !hasMode(availableModes(), parameters.backBufferWidth, parameters.backBufferHeight))
         return Result::InvalidCall;
     const auto& types = machine.multisampleTypes;
     if (std::find(types.begin(), types.end(), parameters.multisampleType) == types.end())
@@ -265,8 +296,14 @@ Result Framework::createDevice(bool windowed, std::uint32_t suggestedWidth, std:
 
 Result Framework::createEnvironment(const DeviceSettings& settings)
 {
+    std::unique_ptr<RenderBackend> backend;
+    if (NativeDisplay* display = NativeDisplay::current()) {
+        backend = display->createBackend(settings, m_lastProblem);
+        if (!backend)
+            return Result::NotAvailable;
+    }
     m_settings = settings;
-    m_device = std::make_shared<Device>(m_nextSerial++, settings, HeadlessMachine::current().caps);
+    m_device = std::make_shared<Device>(m_nextSerial++, settings, HeadlessMachine::current().caps, std::move(backend));
     m_deviceLost = false;
     m_window->setClientSize(settings.presentParameters.backBufferWidth, settings.presentParameters.backBufferHeight);
 
@@ -389,7 +426,7 @@ std::vector<DisplayMode> Framework::displayModes() const
 {
     if (!m_initialized)
         return {};
-    return HeadlessMachine::current().displayModes;
+    return availableModes();
 }
 
 std::vector<std::int32_t> Framework::multisampleTypes() const

@@ -79,6 +79,8 @@ public:
     bool clipsCursorInFullscreen() const { return m_clipCursorInFullscreen; }
     bool hotkeysEnabled() const { return m_altEnterHotkey || m_escapeHotkey || m_pauseHotkey; }
     std::int32_t exitCode() const { return m_exitCode; }
+    // Why the display last refused a window or a device.
+    const std::string& lastProblem() const { return m_lastProblem; }
 
     // Device loss for tests: the device goes lost (presents fail, nothing can render) ...
     void loseDevice();
@@ -95,6 +97,7 @@ private:
     void cleanupEnvironment();
     bool isAcceptable(const DeviceSettings& settings) const;
     std::int64_t windowProcedure(const WindowMessage& message);
+    void onWindowResized(std::uint32_t width, std::uint32_t height);
 
     DeviceAcceptableCallback m_acceptable;
     ModifySettingsCallback m_modifySettings;
@@ -120,6 +123,7 @@ private:
     std::unique_ptr<Window> m_window;
     std::shared_ptr<Device> m_device;
     DeviceSettings m_settings;
+    std::string m_lastProblem;
 };
 
 } // namespace platform::gfx

@@ -27,6 +27,7 @@ Result GpuBuffer::unlock()
     if (!m_locked)
         return Result::InvalidCall;
     m_locked = false;
+    ++m_revision;
     return Result::Ok;
 }
 

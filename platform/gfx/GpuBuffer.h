@@ -26,6 +26,8 @@ public:
     std::uint32_t lockCount() const { return m_lockCount; }
     std::uint32_t lastLockFlags() const { return m_lastLockFlags; }
     const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
+    // Counts unlocks: a drawing backend uploads the bytes again when it changed.
+    std::uint32_t revision() const { return m_revision; }
 
 private:
     Kind m_kind;
@@ -35,6 +37,7 @@ private:
     bool m_locked = false;
     std::uint32_t m_lockCount = 0;
     std::uint32_t m_lastLockFlags = 0;
+    std::uint32_t m_revision = 0;
 };
 
 } // namespace platform::gfx

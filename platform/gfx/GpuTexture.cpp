@@ -49,8 +49,10 @@ Result GpuTexture::getSurfaceLevel(std::uint32_t level, std::shared_ptr<Surface>
         surface = std::make_shared<Surface>(deviceSerial(), desc);
         return Result::Ok;
     }
-    if (!m_topSurface)
+    if (!m_topSurface) {
         m_topSurface = std::make_shared<Surface>(deviceSerial(), desc);
+        m_topSurface->setBackendObject(backendObject());
+    }
     surface = m_topSurface;
     return Result::Ok;
 }

@@ -163,7 +163,16 @@ Result createTextureFromFileInMemory(Device& device, const std::uint8_t* bytes, 
         return result;
     if (info.isCube)
         return Result::InvalidData;
-    return device.createTexture(info.width, info.height, info.mipLevels, 0, info.format, Pool::Managed, out);
+    std::shared_ptr<GpuTexture> texture;
+    const Result made = device.createTexture(info.width, info.height, info.mipLevels, 0, info.format, Pool::Managed,
+                                             texture);
+    if (failed(made))
+        return made;
+    const Result loaded = device.loadImage(*texture, bytes, size);
+    if (failed(loaded))
+        return loaded;
+    out = std::move(texture);
+    return Result::Ok;
 }
 
 Result createCubeTextureFromFileInMemory(Device& device, const std::uint8_t* bytes, std::size_t size,

@@ -27,7 +27,8 @@ struct ImageInfo {
 // with a size of 0 or beyond the largest texture.
 Result readImageInfo(const std::uint8_t* bytes, std::size_t size, ImageInfo& info);
 
-// A managed 2-D texture of the image's size; a cube DDS is refused.
+// A managed 2-D texture of the image's size; a cube DDS is refused. A device that draws also reads
+// the pixels and refuses a file it cannot decode.
 Result createTextureFromFileInMemory(Device& device, const std::uint8_t* bytes, std::size_t size,
                                      std::shared_ptr<GpuTexture>& out);
 

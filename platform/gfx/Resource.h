@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/gfx/BackendObject.h"
 #include "platform/gfx/Types.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace platform::gfx {
 
@@ -18,9 +20,14 @@ public:
     std::uint32_t deviceSerial() const { return m_deviceSerial; }
     Pool pool() const { return m_pool; }
 
+    // What the drawing backend keeps for the object; shared by a texture and its top surface.
+    const std::shared_ptr<BackendObject>& backendObject() const { return m_backendObject; }
+    void setBackendObject(std::shared_ptr<BackendObject> object) { m_backendObject = std::move(object); }
+
 private:
     std::uint32_t m_deviceSerial;
     Pool m_pool;
+    std::shared_ptr<BackendObject> m_backendObject;
 };
 
 } // namespace platform::gfx

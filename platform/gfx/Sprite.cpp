@@ -28,14 +28,21 @@ Result Sprite::setTransform(const Matrix& transform)
 Result Sprite::draw(std::shared_ptr<GpuTexture> texture, const Rect* source, const Vector4* center,
                     const Vector4* position, std::uint32_t color)
 {
-    (void)source;
-    (void)center;
-    (void)position;
-    (void)color;
     const std::shared_ptr<Device> device = m_device.lock();
     if (!m_begun || !texture || !device || !device->isInScene())
         return Result::InvalidCall;
-    device->recordSpriteDraw(std::move(texture), m_transform);
+    SpriteRequest request;
+    request.texture = std::move(texture);
+    request.transform = m_transform;
+    if (source != nullptr)
+        request.source = *source;
+    if (center != nullptr)
+        request.center = *center;
+    if (position != nullptr)
+        request.position = *position;
+    request.color = color;
+    request.alphaBlend = (m_lastBeginFlags & ALPHA_BLEND) != 0;
+    device->drawSprite(request);
     return Result::Ok;
 }
 

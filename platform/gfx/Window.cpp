@@ -30,6 +30,8 @@ void Window::postQuitMessage(std::int32_t exitCode)
 
 bool Window::peekMessage(WindowMessage& message, bool remove)
 {
+    if (m_eventSource)
+        m_eventSource(*this);
     if (takeCloseRequest())
         postMessage(WindowMessage{MessageType::Close, 0, 0});
     if (m_queue.empty())

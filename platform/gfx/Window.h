@@ -38,6 +38,8 @@ public:
     void translateMessage(const WindowMessage& message);
     std::int64_t dispatchMessage(const WindowMessage& message);
     void setProcedure(Procedure procedure) { m_procedure = std::move(procedure); }
+    // Called before each look at the queue so a real display can post what its system reported.
+    void setEventSource(std::function<void(Window&)> source) { m_eventSource = std::move(source); }
     std::size_t pendingMessageCount() const { return m_queue.size(); }
 
     // Foreground and active: a window in the background gets no input worth acting on.
@@ -78,6 +80,7 @@ private:
     std::array<bool, 256> m_keysDown{};
     std::deque<WindowMessage> m_queue;
     Procedure m_procedure;
+    std::function<void(Window&)> m_eventSource;
 };
 
 } // namespace platform::gfx

@@ -21,6 +21,8 @@ enum class MessageType : std::uint32_t {
     RightButtonUp,
     MiddleButtonDown,
     MiddleButtonUp,
+    MouseWheel,     // wParam: the wheel's turn, 120 a notch, positive away from the user; lParam: position
+    Size,           // wParam: new client width, lParam: new client height
 };
 
 struct WindowMessage {

@@ -1,7 +1,25 @@
 #include "game/frontend/RunGame.h"
+#include "platform/gl/DrawingSide.h"
 
-// The command line is not read: everything the game needs comes from its files.
-int main()
+#include <cstring>
+#include <iostream>
+
+// Everything the game needs comes from its files; the command line only chooses the drawing side:
+// a window when a display can be opened, or headless (--headless) with nothing drawn.
+int main(int argc, char** argv)
 {
-    return qv::runGame();
+    bool headless = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--headless") == 0) {
+            headless = true;
+            continue;
+        }
+        std::cerr << "usage: quarvel [--headless]" << std::endl;
+        return 64;
+    }
+    if (platform::gl::chooseDrawingSide(headless, std::cerr) == platform::gl::DrawingSide::Unusable)
+        return 1;
+    const int code = qv::runGame();
+    platform::gl::releaseDrawingSide();
+    return code;
 }

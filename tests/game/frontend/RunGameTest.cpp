@@ -138,7 +138,10 @@ protected:
         FrontEndTest::TearDown();
     }
 
-    pid_t start(const std::string& name)
+    // The environment changes of a start: a null value removes the variable.
+    using Environment = std::vector<std::pair<const char*, const char*>>;
+
+    pid_t start(const std::string& name, const char* option = nullptr, const Environment& environment = {})
     {
         const std::string out = name + ".out";
         const pid_t child = ::fork();
@@ -146,7 +149,9 @@ protected:
             const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(file, 1);
             ::dup2(file, 2);
-            ::execl(QV_GAME_PROGRAM, QV_GAME_PROGRAM, static_cast<char*>(nullptr));
+            for (const auto& [variable, value] : environment)
+                value == nullptr ? ::unsetenv(variable) : ::setenv(variable, value, 1);
+            ::execl(QV_GAME_PROGRAM, QV_GAME_PROGRAM, option, static_cast<char*>(nullptr));
             ::_exit(127);
         }
         m_children.push_back(child);
@@ -190,6 +195,47 @@ TEST_F(GameProcessTest, ASecondInstanceLeavesAndTerminationEndsTheFirstInOrder)
                             "GamePadRumbleEnable", "MouseSensitivity", "FlippedMouseButtons", "LogLevel",
                             "SoundSystemEnabled"})
         EXPECT_TRUE(saved.hasValue(key)) << key;
+}
+
+TEST_F(GameProcessTest, TheDrawingSideIsChosenAtStartAndSaidOnStandardError)
+{
+    struct Case {
+        const char* name;
+        const char* option;
+        Environment environment;
+        const char* line; // on standard error; null: no line about the side
+        int exitCode;     // 0: runs until terminated
+    };
+    const Case cases[] = {
+        {"asked", "--headless", {{"SDL_VIDEODRIVER", "offscreen"}},
+         "Quarvel runs headless: --headless was given", 0},
+        {"nodisplay", nullptr, {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}},
+         "Quarvel runs headless: no display to open", 0},
+        {"oldgl", nullptr, {{"SDL_VIDEODRIVER", "offscreen"}, {"MESA_GL_VERSION_OVERRIDE", "3.0"}},
+         "Quarvel cannot draw: OpenGL 3.3 core profile is not available", 1},
+        {"screen", nullptr, {{"SDL_VIDEODRIVER", "offscreen"}}, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("tamsic.log");
+        const pid_t game = start(c.name, c.option, c.environment);
+        const std::string out = std::string(c.name) + ".out";
+        if (c.exitCode != 0) {
+            EXPECT_EQ(waitFor(game), c.exitCode);
+            EXPECT_TRUE(fileHas(out, c.line)) << testsupport::readDataFile(out);
+            continue;
+        }
+        ASSERT_TRUE(testsupport::pumpUntil(testsupport::PumpSteps{},
+                                           [] { return fileHas("tamsic.log", "Initializing application."); }));
+        // Termination still ends the game in order when SDL runs its window.
+        ASSERT_EQ(::kill(game, SIGTERM), 0);
+        EXPECT_EQ(waitFor(game), 0);
+        const std::string said = testsupport::readDataFile(out);
+        if (c.line != nullptr)
+            EXPECT_TRUE(fileHas(out, c.line)) << said;
+        else
+            EXPECT_EQ(said.find("Quarvel"), std::string::npos) << said;
+    }
 }
 
 } // namespace

@@ -89,6 +89,24 @@ TEST_F(FrameworkTest, DeviceEventsComeInTheFrameworkOrder)
     EXPECT_EQ(m_framework.getDevice(), nullptr);
 }
 
+TEST_F(FrameworkTest, AResizedWindowGoesThroughTheResetPathToABackBufferOfItsSize)
+{
+    ASSERT_EQ(m_framework.createDeviceFromSettings(windowed(640, 480), false, true), Result::Ok);
+    takeEvents();
+    const std::uint32_t serial = m_framework.getDevice()->serial();
+    m_framework.getWindow()->postMessage(WindowMessage{MessageType::Size, 1000, 700});
+    pump();
+    EXPECT_EQ(takeEvents(), (std::vector<std::string>{"lost", "reset 1000"}));
+    EXPECT_EQ(m_framework.getDevice()->serial(), serial);
+    EXPECT_EQ(m_framework.getBackBufferSurfaceDesc().height, 700u);
+
+    // The same size again, a size of 0 (minimised) or a full-screen device: nothing to do.
+    m_framework.getWindow()->postMessage(WindowMessage{MessageType::Size, 1000, 700});
+    m_framework.getWindow()->postMessage(WindowMessage{MessageType::Size, 0, 0});
+    pump();
+    EXPECT_TRUE(takeEvents().empty());
+}
+
 TEST_F(FrameworkTest, LostDeviceIsResetOnlyOnceItCanBe)
 {
     ASSERT_EQ(m_framework.createDeviceFromSettings(windowed(640, 480), false, true), Result::Ok);

@@ -1,5 +1,7 @@
 #include "MovieScript.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <sstream>
 
@@ -54,6 +56,17 @@ std::string readLine(const std::vector<std::string>& words, ScriptLine& line)
         const std::int32_t high = isLimit ? MAX_LIMIT_SECONDS : isSpeed ? MAX_SPEED : 255;
         if (!arity(2, 2) || !readNumber(words[1], isLimit || isSpeed ? 1 : 0, high, line.number))
             return verb + " takes one number from " + (isLimit || isSpeed ? "1" : "0") + " to " + std::to_string(high);
+        return {};
+    }
+    if (verb == "shot") {
+        line.kind = Kind::Shot;
+        const bool named = arity(2, 2) && words[1].size() <= 64 &&
+                           std::all_of(words[1].begin(), words[1].end(), [](char c) {
+                               return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_';
+                           });
+        if (!named)
+            return "shot takes a name of letters, digits, '-' and '_'";
+        line.name = words[1];
         return {};
     }
     if (verb == "send" || verb == "call") {

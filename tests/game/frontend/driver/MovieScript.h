@@ -19,10 +19,12 @@ namespace qvdriver {
 //   call <movie> <method> [<text>]       the method of the movie is called with the text (once it exists)
 //   key <code>                           a key is released
 //   pad <button>                         a button of pad 0 is released
+//   shot <name>                          the frame presented last is written to <name>.png (letters,
+//                                        digits, '-' and '_'); the run must draw (--screen)
 // Movies are named by their file name ("ServerList.gfx"). In an argument or text, $1 to $9 stand for
 // the arguments of the call the last "wait call" matched. The run ends in order after the last line.
 struct ScriptLine {
-    enum class Kind { Limit, Speed, WaitSteps, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad };
+    enum class Kind { Limit, Speed, WaitSteps, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad, Shot };
 
     Kind kind = Kind::WaitSteps;
     std::int32_t number = 0;

@@ -4,12 +4,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/TextConversion.h"
 #include "engine/gui/GUI.h"
+#include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUISystem.h"
+#include "platform/gfx/Device.h"
+#include "platform/gl/PngFile.h"
 #include "platform/gui/MovieView.h"
 #include "platform/os/Clock.h"
 
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 namespace qvdriver {
 
@@ -64,21 +68,52 @@ void ScriptedGame::write(const std::wstring& line, std::int32_t)
 
 void ScriptedGame::update(float dt)
 {
+    // The steps banked for this pass wait for the shot, so it shows the game at its line.
+    if (!m_pendingShot.empty())
+        return;
     QuarvelGame::update(dt);
     recordCalls();
     if (m_outcome != ScriptOutcome::Running)
         return;
-    while (m_next < m_script.lines.size() && runLine(m_script.lines[m_next])) {
+    while (m_pendingShot.empty() && m_next < m_script.lines.size() && runLine(m_script.lines[m_next])) {
         ++m_next;
         startLine();
     }
-    if (m_next == m_script.lines.size()) {
+    if (m_next == m_script.lines.size() && m_pendingShot.empty()) {
         m_outcome = ScriptOutcome::Done;
         quit();
         return;
     }
     if (std::chrono::steady_clock::now() > m_deadline)
         fail(ScriptOutcome::OutOfTime, "ran out of time");
+}
+
+void ScriptedGame::render(float elapsedSeconds, float interpolationFactor)
+{
+    QuarvelGame::render(elapsedSeconds, interpolationFactor);
+    if (!m_pendingShot.empty())
+        takeShot();
+}
+
+void ScriptedGame::takeShot()
+{
+    const std::string name = std::exchange(m_pendingShot, std::string());
+    platform::gfx::Device* device = getRenderSystem() == nullptr ? nullptr : getRenderSystem()->getDevice();
+    platform::gfx::Image frame;
+    if (device == nullptr || !device->readFrame(frame)) {
+        log(LOG_ERROR, "Shot ", name, ": no frame drawn to take (quarvel-scripted draws with --screen)");
+        std::cerr << "shot " << name << ": no frame drawn to take (run with --screen)" << std::endl;
+        m_outcome = ScriptOutcome::ShotFailed;
+        quit();
+        return;
+    }
+    std::string problem;
+    if (!platform::gl::writePng(name + ".png", frame, problem)) {
+        log(LOG_ERROR, "Shot ", name, ": ", problem);
+        std::cerr << "shot " << name << ": " << problem << std::endl;
+        m_outcome = ScriptOutcome::ShotFailed;
+        quit();
+    }
 }
 
 void ScriptedGame::startLine()
@@ -152,6 +187,9 @@ bool ScriptedGame::runLine(const ScriptLine& line)
         return true;
     case Kind::Pad:
         getInputSystem()->padButtonUp.emit(0, line.number);
+        return true;
+    case Kind::Shot:
+        m_pendingShot = line.name;
         return true;
     }
     return true;

@@ -14,12 +14,12 @@
 namespace qvdriver {
 
 // How a scripted run ended, beyond the game's own exit code.
-enum class ScriptOutcome { Running, Done, OutOfTime, GameEnded };
+enum class ScriptOutcome { Running, Done, OutOfTime, GameEnded, ShotFailed };
 
 // The shipped game whose player follows a movie script: after each game step the next lines run as
 // far as their waits allow. Every movie call is written to "movieCalls.log" in the working directory.
 // A wait that outlasts its limit ends the run with an Error line; so does the game ending before the
-// last line.
+// last line. A shot holds the game still from its line to the end of the next frame, which it writes.
 class ScriptedGame : public qv::QuarvelGame, private tamsic::util::LogTarget {
 public:
     ScriptedGame(MovieScript script, ScriptOutcome& outcome);
@@ -27,6 +27,7 @@ public:
 
 protected:
     void update(float dt) override;
+    void render(float elapsedSeconds, float interpolationFactor) override;
 
 private:
     struct Event {
@@ -45,6 +46,7 @@ private:
     std::string substitute(const std::string& text) const;
     void startLine();
     void fail(ScriptOutcome outcome, const std::string& why);
+    void takeShot();
 
     MovieScript m_script;
     ScriptOutcome& m_outcome;
@@ -58,6 +60,8 @@ private:
     std::vector<std::string> m_logLines;
     std::size_t m_logLinesSeen = 0;
     std::ofstream m_journal;
+    // The name of the shot the next frame is for; the game holds still until it is drawn.
+    std::string m_pendingShot;
 };
 
 } // namespace qvdriver

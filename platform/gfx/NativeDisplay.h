@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/gfx/RenderBackend.h"
+#include "platform/gfx/Types.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::gfx {
+
+class Window;
+
+// A real display under the framework: it shows the game window, feeds that window's message queue
+// from the system's events and makes the drawing backend of every device. The program installs one
+// at start when it draws on screen; without one the framework stays headless. Process-wide.
+class NativeDisplay {
+public:
+    NativeDisplay() = default;
+    virtual ~NativeDisplay() = default;
+    NativeDisplay(const NativeDisplay&) = delete;
+    NativeDisplay& operator=(const NativeDisplay&) = delete;
+
+    // Shows the window with its title; its message queue is fed from now on.
+    virtual Result openWindow(Window& window, std::string& problem) = 0;
+    // The full-screen modes of the display, smallest first.
+    virtual std::vector<DisplayMode> displayModes() const = 0;
+    // The backend of a new device; the window takes the settings' size, mode and vertical sync.
+    virtual std::unique_ptr<RenderBackend> createBackend(const DeviceSettings& settings, std::string& problem) = 0;
+
+    // Null makes the framework headless again.
+    static void install(std::shared_ptr<NativeDisplay> display);
+    static NativeDisplay* current();
+};
+
+} // namespace platform::gfx

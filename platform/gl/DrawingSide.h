@@ -1,0 +1,21 @@
+#pragma once
+
+#include <ostream>
+
+namespace platform::gl {
+
+enum class DrawingSide {
+    Screen,   // an SDL window drawn through OpenGL is installed under the framework
+    Headless, // nothing installed: the framework records and draws nothing
+    Unusable, // a display whose OpenGL cannot draw the game: the program ends with status 1
+};
+
+// Chosen once at start. The screen when a display opens with OpenGL 3.3 core, unless headless is
+// asked for; otherwise one line on the error stream says that the program runs headless and why,
+// or (Unusable) why it cannot draw.
+DrawingSide chooseDrawingSide(bool headlessAsked, std::ostream& errors);
+
+// Closes the window and gives up the display, before the program returns from main.
+void releaseDrawingSide();
+
+} // namespace platform::gl

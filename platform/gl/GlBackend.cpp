@@ -1,0 +1,626 @@
+#include "platform/gl/GlBackend.h"
+
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/EffectSource.h"
+#include "platform/gfx/GpuBuffer.h"
+#include "platform/gfx/GpuTexture.h"
+#include "platform/gfx/GpuVertexDeclaration.h"
+#include "platform/gfx/Surface.h"
+#include "platform/gfx/VertexAttributeSlot.h"
+#include "platform/gl/GlBuffer.h"
+#include "platform/gl/GlDepthBuffer.h"
+#include "platform/gl/GlEffect.h"
+#include "platform/gl/GlProgram.h"
+#include "platform/gl/GlTexture.h"
+#include "platform/gl/ImageDecoder.h"
+
+#include <algorithm>
+
+namespace platform::gl {
+
+namespace {
+
+using gfx::RenderState;
+
+constexpr std::uint32_t ATTRIBUTE_SLOTS = 15;
+
+// A vertex of the sprite quad: D3D clip position and texture coordinates.
+struct SpriteVertex {
+    float x, y, u, v;
+};
+
+const gfx::EffectPassSource& spritePass()
+{
+    static const gfx::EffectPassSource pass{
+        "sprite",
+        R"(layout(location = 0) in vec2 qvPosition;
+layout(location = 7) in vec2 qvTexCoord;
+out vec2 uv;
+void main()
+{
+    uv = qvTexCoord;
+    gl_Position = qvClipFromD3D(vec4(qvPosition, 0.0, 1.0));
+}
+)",
+        R"(uniform sampler2D spriteTexture;
+uniform vec4 spriteColor;
+in vec2 uv;
+out vec4 colour;
+void main()
+{
+    colour = texture(spriteTexture, uv) * spriteColor;
+}
+)",
+        {}};
+    return pass;
+}
+
+std::uint32_t stateDefault(RenderState state)
+{
+    switch (state) {
+    case RenderState::ZEnable:
+    case RenderState::ZWriteEnable:
+        return 1;
+    case RenderState::CullMode:
+        return static_cast<std::uint32_t>(gfx::CullMode::CounterClockwise);
+    case RenderState::SourceBlend:
+        return static_cast<std::uint32_t>(gfx::BlendFactor::One);
+    case RenderState::DestinationBlend:
+        return static_cast<std::uint32_t>(gfx::BlendFactor::Zero);
+    default:
+        return 0;
+    }
+}
+
+GLenum glBlendFactor(std::uint32_t factor)
+{
+    switch (static_cast<gfx::BlendFactor>(factor)) {
+    case gfx::BlendFactor::Zero: return GL_ZERO;
+    case gfx::BlendFactor::One: return GL_ONE;
+    case gfx::BlendFactor::SourceColor: return GL_SRC_COLOR;
+    case gfx::BlendFactor::InverseSourceColor: return GL_ONE_MINUS_SRC_COLOR;
+    case gfx::BlendFactor::SourceAlpha: return GL_SRC_ALPHA;
+    case gfx::BlendFactor::InverseSourceAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case gfx::BlendFactor::DestinationAlpha: return GL_DST_ALPHA;
+    case gfx::BlendFactor::InverseDestinationAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case gfx::BlendFactor::DestinationColor: return GL_DST_COLOR;
+    case gfx::BlendFactor::InverseDestinationColor: return GL_ONE_MINUS_DST_COLOR;
+    case gfx::BlendFactor::SourceAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
+    case gfx::BlendFactor::BothSourceAlpha: return GL_SRC_ALPHA;
+    case gfx::BlendFactor::BothInverseSourceAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case gfx::BlendFactor::BlendFactor: return GL_CONSTANT_COLOR;
+    case gfx::BlendFactor::InverseBlendFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
+    case gfx::BlendFactor::SourceColor2: return GL_SRC1_COLOR;
+    case gfx::BlendFactor::InverseSourceColor2: return GL_ONE_MINUS_SRC1_COLOR;
+    }
+    return GL_ONE;
+}
+
+GLenum glPrimitive(gfx::PrimitiveType type)
+{
+    switch (type) {
+    case gfx::PrimitiveType::PointList: return GL_POINTS;
+    case gfx::PrimitiveType::LineList: return GL_LINES;
+    case gfx::PrimitiveType::LineStrip: return GL_LINE_STRIP;
+    case gfx::PrimitiveType::TriangleList: return GL_TRIANGLES;
+    case gfx::PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case gfx::PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+    }
+    return GL_POINTS;
+}
+
+GLsizei vertexCountOf(gfx::PrimitiveType type, std::uint32_t primitives)
+{
+    switch (type) {
+    case gfx::PrimitiveType::PointList: return static_cast<GLsizei>(primitives);
+    case gfx::PrimitiveType::LineList: return static_cast<GLsizei>(primitives * 2);
+    case gfx::PrimitiveType::LineStrip: return static_cast<GLsizei>(primitives + 1);
+    case gfx::PrimitiveType::TriangleList: return static_cast<GLsizei>(primitives * 3);
+    case gfx::PrimitiveType::TriangleStrip:
+    case gfx::PrimitiveType::TriangleFan: return static_cast<GLsizei>(primitives + 2);
+    }
+    return 0;
+}
+
+GLint componentCount(gfx::DeclarationType type)
+{
+    switch (type) {
+    case gfx::DeclarationType::Float1: return 1;
+    case gfx::DeclarationType::Float2: return 2;
+    case gfx::DeclarationType::Float3: return 3;
+    case gfx::DeclarationType::Float4: return 4;
+    case gfx::DeclarationType::Unused: return 0;
+    }
+    return 0;
+}
+
+template <typename Object>
+Object* backendOf(const gfx::Resource& resource)
+{
+    return dynamic_cast<Object*>(resource.backendObject().get());
+}
+
+const void* byteOffset(std::size_t offset) { return reinterpret_cast<const void*>(offset); }
+
+void setTextureSampling(GLenum target, bool mipmapped, bool repeat)
+{
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+}
+
+} // namespace
+
+GlBackend::GlBackend(std::shared_ptr<GlWindow> window, GlContextWatch context)
+    : m_window(std::move(window)), m_context(std::move(context))
+{
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    m_maxTextureSize = static_cast<std::uint32_t>(size);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &size);
+    m_maxRenderbufferSize = static_cast<std::uint32_t>(size);
+    glGenVertexArrays(1, &m_vertexArray);
+    glBindVertexArray(m_vertexArray);
+    glGenBuffers(1, &m_spriteBuffer);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glDepthFunc(GL_LEQUAL);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    buildSpriteProgram();
+}
+
+GlBackend::~GlBackend()
+{
+    if (m_context.expired())
+        return;
+    glDeleteBuffers(1, &m_spriteBuffer);
+    glDeleteVertexArrays(1, &m_vertexArray);
+}
+
+void GlBackend::buildSpriteProgram()
+{
+    std::string errors;
+    m_spriteProgram = GlProgram::build(spritePass(), m_context, errors);
+}
+
+gfx::Result GlBackend::attachBackBuffer(gfx::Surface& colour, gfx::Surface* depth, std::string& problem)
+{
+    const gfx::SurfaceDesc& desc = colour.desc();
+    if (desc.width == 0 || desc.height == 0 || desc.width > m_maxRenderbufferSize ||
+        desc.height > m_maxRenderbufferSize) {
+        problem = "back buffer " + std::to_string(desc.width) + " x " + std::to_string(desc.height) +
+                  " is beyond the GL limit of " + std::to_string(m_maxRenderbufferSize);
+        return gfx::Result::InvalidCall;
+    }
+    auto texture = std::make_shared<GlTexture>(m_context, GL_TEXTURE_2D, desc.width, desc.height);
+    glBindTexture(GL_TEXTURE_2D, texture->name());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    setTextureSampling(GL_TEXTURE_2D, false, false);
+    GLuint frameBuffer = 0;
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name(), 0);
+    texture->setFrameBuffer(frameBuffer);
+    colour.setBackendObject(texture);
+    m_backBuffer = texture;
+    if (depth != nullptr)
+        return onDepthStencilCreated(*depth, problem);
+    return gfx::Result::Ok;
+}
+
+gfx::Result GlBackend::onTextureCreated(gfx::GpuTexture& texture, std::string& problem)
+{
+    gfx::SurfaceDesc desc;
+    texture.getLevelDesc(0, desc);
+    const bool renderTarget = (texture.usage() & gfx::usage::RENDER_TARGET) != 0;
+    const std::uint32_t limit = renderTarget ? std::min(m_maxTextureSize, m_maxRenderbufferSize) : m_maxTextureSize;
+    if (desc.width > limit || desc.height > limit) {
+        problem = std::string(renderTarget ? "render target " : "texture ") + std::to_string(desc.width) + " x " +
+                  std::to_string(desc.height) + " is larger than the GL limit of " + std::to_string(limit);
+        return gfx::Result::InvalidCall;
+    }
+    const bool cube = texture.kind() == gfx::GpuTexture::Kind::Cube;
+    const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    auto made = std::make_shared<GlTexture>(m_context, target, desc.width, desc.height);
+    glBindTexture(target, made->name());
+    if (cube) {
+        // Faces start black; no shipped picture fills a cube.
+        const std::vector<std::uint8_t> black(static_cast<std::size_t>(desc.width) * desc.height * 4, 0);
+        for (GLenum face = 0; face < 6; ++face)
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, static_cast<GLsizei>(desc.width),
+                         static_cast<GLsizei>(desc.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
+        setTextureSampling(target, false, false);
+    } else if (renderTarget) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height),
+                     0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        setTextureSampling(target, false, false);
+        GLuint frameBuffer = 0;
+        glGenFramebuffers(1, &frameBuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, made->name(), 0);
+        made->setFrameBuffer(frameBuffer);
+    }
+    texture.setBackendObject(std::move(made));
+    return gfx::Result::Ok;
+}
+
+gfx::Result GlBackend::loadImage(gfx::GpuTexture& texture, const std::uint8_t* bytes, std::size_t size,
+                                 std::string& problem)
+{
+    GlTexture* made = backendOf<GlTexture>(texture);
+    gfx::Image image;
+    if (made == nullptr || made->target() != GL_TEXTURE_2D) {
+        problem = "texture: no GL texture to fill";
+        return gfx::Result::InvalidCall;
+    }
+    if (!decodeImage(bytes, size, image, problem)) {
+        problem = "texture: " + problem;
+        return gfx::Result::InvalidData;
+    }
+    glBindTexture(GL_TEXTURE_2D, made->name());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    const bool mipmapped = texture.levelCount() > 1;
+    if (mipmapped)
+        glGenerateMipmap(GL_TEXTURE_2D);
+    setTextureSampling(GL_TEXTURE_2D, mipmapped, true);
+    return gfx::Result::Ok;
+}
+
+gfx::Result GlBackend::onDepthStencilCreated(gfx::Surface& surface, std::string& problem)
+{
+    const gfx::SurfaceDesc& desc = surface.desc();
+    if (desc.width > m_maxRenderbufferSize || desc.height > m_maxRenderbufferSize) {
+        problem = "depth surface " + std::to_string(desc.width) + " x " + std::to_string(desc.height) +
+                  " is larger than the GL limit of " + std::to_string(m_maxRenderbufferSize);
+        return gfx::Result::InvalidCall;
+    }
+    const bool stencil = desc.format != gfx::Format::D16;
+    auto depth = std::make_shared<GlDepthBuffer>(m_context, m_nextDepthSerial++, stencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth->name());
+    glRenderbufferStorage(GL_RENDERBUFFER, stencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
+                          static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height));
+    surface.setBackendObject(std::move(depth));
+    return gfx::Result::Ok;
+}
+
+gfx::Result GlBackend::onEffectCreated(gfx::Effect& effect, std::string& problem)
+{
+    gfx::EffectSource source;
+    if (!gfx::EffectSource::parse(effect.text(), source, problem))
+        return gfx::Result::InvalidData;
+    std::unique_ptr<GlEffect> built = GlEffect::build(source, m_context, problem);
+    if (!built)
+        return gfx::Result::InvalidData;
+    effect.setBackendObject(std::move(built));
+    return gfx::Result::Ok;
+}
+
+bool GlBackend::bindTarget(const gfx::Device& device)
+{
+    const std::shared_ptr<gfx::Surface>& target = device.currentRenderTarget();
+    GlTexture* colour = target ? backendOf<GlTexture>(*target) : nullptr;
+    if (colour == nullptr || colour->frameBuffer() == 0)
+        return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, colour->frameBuffer());
+    const std::shared_ptr<gfx::Surface>& depthSurface = device.currentDepthStencil();
+    GlDepthBuffer* depth = depthSurface ? backendOf<GlDepthBuffer>(*depthSurface) : nullptr;
+    const std::uint64_t wanted = depth == nullptr ? 0 : depth->serial();
+    if (colour->attachedDepth() != wanted) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        if (depth != nullptr)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                                      depth->hasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                      GL_RENDERBUFFER, depth->name());
+        colour->setAttachedDepth(wanted);
+        ++m_frame.stateChanges;
+    }
+    return true;
+}
+
+void GlBackend::applyViewport(const gfx::Viewport& viewport)
+{
+    // Rows count from the top in every target, so D3D's top-left rectangle is GL's as it stands.
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
+               static_cast<GLsizei>(viewport.height));
+    glDepthRange(viewport.minZ, viewport.maxZ);
+}
+
+void GlBackend::applyScissor(const gfx::DeviceState& state, bool enabled)
+{
+    if (!enabled)
+        return;
+    const gfx::Rect& rect = state.scissorRect;
+    glScissor(rect.left, rect.top, std::max(0, rect.right - rect.left), std::max(0, rect.bottom - rect.top));
+}
+
+void GlBackend::setState(RenderState state, std::uint32_t value)
+{
+    const auto index = static_cast<std::size_t>(state);
+    if (index >= m_cache.renderStates.size())
+        return;
+    if (m_cache.known[index] && m_cache.renderStates[index] == value)
+        return;
+    m_cache.known[index] = true;
+    m_cache.renderStates[index] = value;
+    ++m_frame.stateChanges;
+    switch (state) {
+    case RenderState::ZEnable:
+        value != 0 ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        break;
+    case RenderState::ZWriteEnable:
+        glDepthMask(value != 0 ? GL_TRUE : GL_FALSE);
+        break;
+    case RenderState::CullMode:
+        // The image is kept top row first, so what the viewer sees turning clockwise GL counts as
+        // counter-clockwise: D3D's clockwise culling keeps GL's clockwise faces in front.
+        if (value == static_cast<std::uint32_t>(gfx::CullMode::None)) {
+            glDisable(GL_CULL_FACE);
+            break;
+        }
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(value == static_cast<std::uint32_t>(gfx::CullMode::Clockwise) ? GL_CW : GL_CCW);
+        break;
+    case RenderState::AlphaBlendEnable:
+        value != 0 ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        break;
+    case RenderState::SourceBlend:
+    case RenderState::DestinationBlend:
+        glBlendFunc(glBlendFactor(m_cache.known[static_cast<std::size_t>(RenderState::SourceBlend)]
+                                      ? m_cache.renderStates[static_cast<std::size_t>(RenderState::SourceBlend)]
+                                      : stateDefault(RenderState::SourceBlend)),
+                    glBlendFactor(m_cache.known[static_cast<std::size_t>(RenderState::DestinationBlend)]
+                                      ? m_cache.renderStates[static_cast<std::size_t>(RenderState::DestinationBlend)]
+                                      : stateDefault(RenderState::DestinationBlend)));
+        break;
+    case RenderState::ScissorTestEnable:
+        value != 0 ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+        break;
+    case RenderState::PointSpriteEnable:
+    case RenderState::Lighting:
+    case RenderState::LocalViewer:
+        // Point sprites take their size and coordinates from the shaders; there is no fixed lighting.
+        break;
+    }
+}
+
+void GlBackend::applyStates(const gfx::DeviceState& state,
+                            const std::vector<std::pair<RenderState, std::uint32_t>>& pass)
+{
+    static constexpr RenderState DRAWN[] = {RenderState::ZEnable,          RenderState::ZWriteEnable,
+                                            RenderState::CullMode,         RenderState::AlphaBlendEnable,
+                                            RenderState::SourceBlend,      RenderState::DestinationBlend,
+                                            RenderState::ScissorTestEnable};
+    for (const RenderState which : DRAWN) {
+        std::uint32_t value = stateDefault(which);
+        if (const auto found = state.renderStates.find(which); found != state.renderStates.end())
+            value = found->second;
+        // The pass block's states win over the device's while the pass is open.
+        for (const auto& [passState, passValue] : pass) {
+            if (passState == which)
+                value = passValue;
+        }
+        setState(which, value);
+    }
+    applyScissor(state, m_cache.renderStates[static_cast<std::size_t>(RenderState::ScissorTestEnable)] != 0);
+}
+
+void GlBackend::uploadBuffer(gfx::GpuBuffer& buffer, GLenum target)
+{
+    if (!buffer.backendObject())
+        buffer.setBackendObject(std::make_shared<GlBuffer>(m_context));
+    auto* object = backendOf<GlBuffer>(buffer);
+    glBindBuffer(target, object->name());
+    // A locked buffer is being written: its last upload stands until it is unlocked.
+    if (object->uploaded(buffer.revision()) || buffer.isLocked())
+        return;
+    glBufferData(target, static_cast<GLsizeiptr>(buffer.bytes().size()), buffer.bytes().data(),
+                 (buffer.usage() & gfx::usage::DYNAMIC) != 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    object->markUploaded(buffer.revision());
+}
+
+bool GlBackend::bindVertices(const gfx::DeviceState& state, std::int32_t baseVertex)
+{
+    (void)baseVertex;
+    if (!state.streamSource || !state.vertexDeclaration)
+        return false;
+    uploadBuffer(*state.streamSource, GL_ARRAY_BUFFER);
+    std::array<bool, ATTRIBUTE_SLOTS> used{};
+    for (const gfx::VertexElementDesc& element : state.vertexDeclaration->elements()) {
+        const std::optional<std::uint32_t> slot = gfx::vertexAttributeSlot(element.usage, element.usageIndex);
+        const GLint components = componentCount(element.type);
+        if (!slot || components == 0 || element.stream != 0)
+            continue;
+        used[*slot] = true;
+        glEnableVertexAttribArray(*slot);
+        glVertexAttribPointer(*slot, components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(state.streamStride),
+                              byteOffset(state.streamOffset + element.offset));
+    }
+    for (std::uint32_t slot = 0; slot < ATTRIBUTE_SLOTS; ++slot) {
+        if (!used[slot])
+            glDisableVertexAttribArray(slot);
+    }
+    return true;
+}
+
+bool GlBackend::bindTexture(const std::shared_ptr<gfx::GpuTexture>& texture, GLenum samplerType, GLint unit)
+{
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    const GlTexture* made = texture ? backendOf<GlTexture>(*texture) : nullptr;
+    const GLenum target = samplerType == GL_SAMPLER_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    if (made == nullptr || made->target() != target) {
+        glBindTexture(target, 0);
+        return false;
+    }
+    glBindTexture(target, made->name());
+    return true;
+}
+
+void GlBackend::clear(const gfx::Device& device, std::uint32_t flags, std::uint32_t color, float z,
+                      std::uint32_t stencil)
+{
+    if (!bindTarget(device))
+        return;
+    const gfx::Viewport& viewport = device.state().viewport;
+    applyViewport(viewport);
+    // A clear covers the viewport whatever the scissor and write states say.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
+              static_cast<GLsizei>(viewport.height));
+    m_cache.known[static_cast<std::size_t>(RenderState::ScissorTestEnable)] = false;
+    GLbitfield mask = 0;
+    if ((flags & gfx::clear::TARGET) != 0) {
+        glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
+                     static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>((color >> 24) & 0xFF) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & gfx::clear::ZBUFFER) != 0) {
+        glDepthMask(GL_TRUE);
+        m_cache.known[static_cast<std::size_t>(RenderState::ZWriteEnable)] = false;
+        glClearDepth(static_cast<double>(z));
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & gfx::clear::STENCIL) != 0) {
+        glClearStencil(static_cast<GLint>(stencil));
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(mask);
+}
+
+void GlBackend::draw(const gfx::Device& device, const gfx::DrawRequest& request)
+{
+    const std::shared_ptr<const gfx::Effect>& effect = device.activeEffect();
+    const GlEffect* made = effect ? backendOf<GlEffect>(*effect) : nullptr;
+    const GlProgram* program = made == nullptr ? nullptr : made->program(device.activePass());
+    const gfx::DeviceState& state = device.state();
+    if (program == nullptr || !bindTarget(device) || !bindVertices(state, request.baseVertex)) {
+        ++m_frame.skippedDraws;
+        return;
+    }
+    applyViewport(state.viewport);
+    applyStates(state, made->states(device.activePass()));
+    glUseProgram(program->name());
+    program->setValues(effect->parameters(),
+                       [this](const std::shared_ptr<gfx::GpuTexture>& texture, GLenum type, GLint unit) {
+                           return bindTexture(texture, type, unit);
+                       });
+    const GLenum mode = glPrimitive(request.type);
+    const GLsizei count = vertexCountOf(request.type, request.primitiveCount);
+    if (request.indexed) {
+        if (!state.indices) {
+            ++m_frame.skippedDraws;
+            return;
+        }
+        uploadBuffer(*state.indices, GL_ELEMENT_ARRAY_BUFFER);
+        glDrawElementsBaseVertex(mode, count, GL_UNSIGNED_SHORT, byteOffset(request.startIndex * 2u),
+                                 request.baseVertex);
+    } else {
+        glDrawArrays(mode, static_cast<GLint>(request.startVertex), count);
+    }
+    ++m_frame.drawCalls;
+}
+
+void GlBackend::drawSprite(const gfx::Device& device, const gfx::SpriteRequest& request)
+{
+    const GlTexture* texture = request.texture ? backendOf<GlTexture>(*request.texture) : nullptr;
+    if (texture == nullptr || !m_spriteProgram || !bindTarget(device))
+        return;
+    const gfx::SurfaceDesc& targetDesc = device.currentRenderTarget()->desc();
+    const float targetWidth = static_cast<float>(targetDesc.width);
+    const float targetHeight = static_cast<float>(targetDesc.height);
+    const gfx::Rect source = request.source.value_or(
+        gfx::Rect{0, 0, static_cast<std::int32_t>(texture->width()), static_cast<std::int32_t>(texture->height())});
+    const gfx::Vector4 center = request.center.value_or(gfx::Vector4{});
+    const gfx::Vector4 position = request.position.value_or(gfx::Vector4{});
+    const auto& m = request.transform.m;
+    const float width = static_cast<float>(source.right - source.left);
+    const float height = static_cast<float>(source.bottom - source.top);
+    std::array<SpriteVertex, 4> quad{};
+    const float corners[4][2] = {{0, 0}, {width, 0}, {0, height}, {width, height}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const float x = corners[i][0] - center.x + position.x;
+        const float y = corners[i][1] - center.y + position.y;
+        const float px = x * m[0] + y * m[4] + m[12];
+        const float py = x * m[1] + y * m[5] + m[13];
+        quad[i] = SpriteVertex{2.0f * px / targetWidth - 1.0f, 1.0f - 2.0f * py / targetHeight,
+                               (static_cast<float>(source.left) + corners[i][0]) / static_cast<float>(texture->width()),
+                               (static_cast<float>(source.top) + corners[i][1]) / static_cast<float>(texture->height())};
+    }
+    glViewport(0, 0, static_cast<GLsizei>(targetDesc.width), static_cast<GLsizei>(targetDesc.height));
+    setState(RenderState::ZEnable, 0);
+    setState(RenderState::CullMode, static_cast<std::uint32_t>(gfx::CullMode::None));
+    setState(RenderState::ScissorTestEnable, 0);
+    setState(RenderState::AlphaBlendEnable, request.alphaBlend ? 1 : 0);
+    setState(RenderState::SourceBlend, static_cast<std::uint32_t>(gfx::BlendFactor::SourceAlpha));
+    setState(RenderState::DestinationBlend, static_cast<std::uint32_t>(gfx::BlendFactor::InverseSourceAlpha));
+    glUseProgram(m_spriteProgram->name());
+    const std::uint32_t c = request.color;
+    m_spriteProgram->setValue("spriteColor", gfx::Vector4{static_cast<float>((c >> 16) & 0xFF) / 255.0f,
+                                                          static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+                                                          static_cast<float>(c & 0xFF) / 255.0f,
+                                                          static_cast<float>((c >> 24) & 0xFF) / 255.0f});
+    bindTexture(request.texture, GL_SAMPLER_2D, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, m_spriteBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad.data(), GL_STREAM_DRAW);
+    for (std::uint32_t slot = 0; slot < ATTRIBUTE_SLOTS; ++slot)
+        glDisableVertexAttribArray(slot);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), byteOffset(0));
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), byteOffset(2 * sizeof(float)));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++m_frame.drawCalls;
+}
+
+void GlBackend::present(const gfx::Device& device)
+{
+    (void)device;
+    if (m_backBuffer) {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        m_window->drawableSize(width, height);
+        glDisable(GL_SCISSOR_TEST);
+        m_cache.known[static_cast<std::size_t>(RenderState::ScissorTestEnable)] = false;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->frameBuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const bool scaled = width != m_backBuffer->width() || height != m_backBuffer->height();
+        // The back buffer's first row is the top: flipped into the window, whose first row is the bottom.
+        glBlitFramebuffer(0, 0, static_cast<GLint>(m_backBuffer->width()), static_cast<GLint>(m_backBuffer->height()), 0,
+                          static_cast<GLint>(height), static_cast<GLint>(width), 0, GL_COLOR_BUFFER_BIT,
+                          scaled ? GL_LINEAR : GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    m_window->swap();
+    m_lastFrame = m_frame;
+    m_frame = GlFrameStats{};
+}
+
+gfx::Result GlBackend::reset(const gfx::PresentParameters& parameters, std::string& problem)
+{
+    return m_window->applyMode(parameters, problem) ? gfx::Result::Ok : gfx::Result::InvalidCall;
+}
+
+bool GlBackend::readFrame(gfx::Image& out)
+{
+    if (!m_backBuffer)
+        return false;
+    gfx::Image image;
+    image.width = m_backBuffer->width();
+    image.height = m_backBuffer->height();
+    image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->frameBuffer());
+    glReadPixels(0, 0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // A presented frame is opaque whatever the blending left in its alpha.
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4)
+        image.rgba[i] = 255;
+    out = std::move(image);
+    return true;
+}
+
+} // namespace platform::gl

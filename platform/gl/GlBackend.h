@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/gfx/RenderBackend.h"
+#include "platform/gl/GlContextLife.h"
+#include "platform/gl/GlWindow.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace platform::gfx {
+class GpuBuffer;
+struct DeviceState;
+} // namespace platform::gfx
+
+namespace platform::gl {
+
+class GlProgram;
+class GlTexture;
+
+// Counts of one frame, for benchmarks.
+struct GlFrameStats {
+    std::uint32_t drawCalls = 0;
+    std::uint32_t stateChanges = 0;
+    std::uint32_t skippedDraws = 0; // draws with no effect pass open: nothing to draw them with
+};
+
+// The OpenGL 3.3 core side of the device. Every target, the back buffer too, is a frame buffer
+// object whose first row is the image's top, as the code's D3D conventions mean it; viewports and
+// scissor rectangles keep their top-left coordinates, and present blits the back buffer upside
+// down into the window. Draws use the open effect pass's program; sprites use one of their own.
+class GlBackend : public gfx::RenderBackend {
+public:
+    GlBackend(std::shared_ptr<GlWindow> window, GlContextWatch context);
+    ~GlBackend() override;
+
+    gfx::Result attachBackBuffer(gfx::Surface& colour, gfx::Surface* depth, std::string& problem) override;
+    gfx::Result onTextureCreated(gfx::GpuTexture& texture, std::string& problem) override;
+    gfx::Result loadImage(gfx::GpuTexture& texture, const std::uint8_t* bytes, std::size_t size,
+                          std::string& problem) override;
+    gfx::Result onDepthStencilCreated(gfx::Surface& surface, std::string& problem) override;
+    gfx::Result onEffectCreated(gfx::Effect& effect, std::string& problem) override;
+
+    void clear(const gfx::Device& device, std::uint32_t flags, std::uint32_t color, float z,
+               std::uint32_t stencil) override;
+    void draw(const gfx::Device& device, const gfx::DrawRequest& request) override;
+    void drawSprite(const gfx::Device& device, const gfx::SpriteRequest& request) override;
+    void present(const gfx::Device& device) override;
+    gfx::Result reset(const gfx::PresentParameters& parameters, std::string& problem) override;
+    bool readFrame(gfx::Image& out) override;
+
+    // The counts of the frame presented last.
+    const GlFrameStats& lastFrameStats() const { return m_lastFrame; }
+    std::uint32_t maxTextureSize() const { return m_maxTextureSize; }
+
+private:
+    // The GL states a draw depends on, as last set, so unchanged ones are not sent again.
+    struct StateCache {
+        std::array<std::uint32_t, 10> renderStates{};
+        std::array<bool, 10> known{};
+    };
+
+    bool bindTarget(const gfx::Device& device);
+    void applyViewport(const gfx::Viewport& viewport);
+    void applyStates(const gfx::DeviceState& state, const std::vector<std::pair<gfx::RenderState, std::uint32_t>>& pass);
+    void setState(gfx::RenderState state, std::uint32_t value);
+    void applyScissor(const gfx::DeviceState& state, bool enabled);
+    bool bindVertices(const gfx::DeviceState& state, std::int32_t baseVertex);
+    bool bindTexture(const std::shared_ptr<gfx::GpuTexture>& texture, GLenum samplerType, GLint unit);
+    void buildSpriteProgram();
+    void uploadBuffer(gfx::GpuBuffer& buffer, GLenum target);
+
+    std::shared_ptr<GlWindow> m_window;
+    GlContextWatch m_context;
+    GLuint m_vertexArray = 0;
+    GLuint m_spriteBuffer = 0;
+    std::unique_ptr<GlProgram> m_spriteProgram;
+    std::shared_ptr<GlTexture> m_backBuffer;
+    std::uint64_t m_nextDepthSerial = 1;
+    std::uint32_t m_maxTextureSize = 0;
+    std::uint32_t m_maxRenderbufferSize = 0;
+    StateCache m_cache;
+    GlFrameStats m_frame;
+    GlFrameStats m_lastFrame;
+};
+
+} // namespace platform::gl

@@ -1,0 +1,325 @@
+#include "platform/gl/SdlDisplay.h"
+
+#include "platform/gfx/HeadlessMachine.h"
+#include "platform/gfx/Window.h"
+#include "platform/gl/GlBackend.h"
+#include "platform/gl/SdlKeys.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::gl {
+
+namespace {
+
+constexpr int REQUIRED_GL_VERSION = 33;
+constexpr std::int32_t WHEEL_NOTCH = 120;
+
+std::string utf8(const std::wstring& text)
+{
+    std::string out;
+    for (const wchar_t wide : text) {
+        const auto c = static_cast<std::uint32_t>(wide);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Code points of UTF-8 text; a malformed byte stands for itself.
+std::wstring wide(const char* text)
+{
+    std::wstring out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        std::uint32_t c = *p++;
+        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (more > 0)
+            c &= (0x3Fu >> more);
+        for (; more > 0 && (*p & 0xC0) == 0x80; --more)
+            c = (c << 6) | (*p++ & 0x3Fu);
+        out += static_cast<wchar_t>(c);
+    }
+    return out;
+}
+
+std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// SDL's video part and the GL driver stay loaded for the rest of the process once started: GL
+// drivers keep allocations that unloading them would strand, and a later display reuses both.
+bool startVideo(std::string& reason)
+{
+    static bool started = false;
+    if (started)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        reason = sdlError("SDL cannot open a display");
+        return false;
+    }
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        reason = sdlError("SDL cannot load OpenGL");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    started = true;
+    return true;
+}
+
+void closeVideo(SDL_Window* window, SDL_GLContext context)
+{
+    if (context != nullptr)
+        SDL_GL_DeleteContext(context);
+    if (window != nullptr)
+        SDL_DestroyWindow(window);
+}
+
+} // namespace
+
+std::shared_ptr<SdlDisplay> SdlDisplay::open(Outcome& outcome, std::string& reason)
+{
+    outcome = Outcome::NoDisplay;
+    // Interrupt and termination keep closing the game the way it always did, not through SDL.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    // Without a driver asked for, a machine with neither an X nor a Wayland display has nothing to
+    // open; asking SDL would only have its drivers complain on standard error.
+    if ((asked == nullptr || *asked == '\0') && SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+        reason = "no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return nullptr;
+    }
+    if (!startVideo(reason))
+        return nullptr;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "offscreen") == 0 &&
+        (asked == nullptr || std::strstr(asked, "offscreen") == nullptr)) {
+        reason = "no display to open (SDL found only its offscreen video driver)";
+        return nullptr;
+    }
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_Window* window = SDL_CreateWindow("Quarvel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) {
+        reason = sdlError("SDL cannot create a window");
+        return nullptr;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        outcome = Outcome::Unusable;
+        reason = sdlError("OpenGL 3.3 core profile is not available");
+        closeVideo(window, nullptr);
+        return nullptr;
+    }
+    const int version = epoxy_gl_version();
+    if (version < REQUIRED_GL_VERSION || !epoxy_is_desktop_gl()) {
+        outcome = Outcome::Unusable;
+        reason = "OpenGL 3.3 core profile is needed; the driver offers " + std::to_string(version / 10) + "." +
+                 std::to_string(version % 10);
+        closeVideo(window, context);
+        return nullptr;
+    }
+    outcome = Outcome::Opened;
+    return std::make_shared<SdlDisplay>(window, context);
+}
+
+SdlDisplay::SdlDisplay(SDL_Window* window, SDL_GLContext context)
+    : m_window(window), m_context(context), m_life(std::make_shared<const bool>(true))
+{
+}
+
+SdlDisplay::~SdlDisplay()
+{
+    // GL objects still held by someone skip their deletion from now on.
+    m_life.reset();
+    closeVideo(m_window, m_context);
+}
+
+gfx::Result SdlDisplay::openWindow(gfx::Window& window, std::string& problem)
+{
+    (void)problem;
+    SDL_SetWindowTitle(m_window, utf8(window.title()).c_str());
+    SDL_ShowWindow(m_window);
+    std::weak_ptr<SdlDisplay> self = weak_from_this();
+    window.setEventSource([self](gfx::Window& target) {
+        if (const std::shared_ptr<SdlDisplay> display = self.lock())
+            display->pumpEvents(target);
+    });
+    return gfx::Result::Ok;
+}
+
+std::vector<gfx::DisplayMode> SdlDisplay::displayModes() const
+{
+    std::vector<gfx::DisplayMode> modes;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
+            continue;
+        modes.push_back(gfx::DisplayMode{static_cast<std::uint32_t>(mode.w), static_cast<std::uint32_t>(mode.h),
+                                         static_cast<std::uint32_t>(std::max(mode.refresh_rate, 0)),
+                                         gfx::Format::X8R8G8B8});
+    }
+    if (modes.empty())
+        return gfx::HeadlessMachine::current().displayModes;
+    std::sort(modes.begin(), modes.end(), [](const gfx::DisplayMode& a, const gfx::DisplayMode& b) {
+        return a.width != b.width ? a.width < b.width : a.height < b.height;
+    });
+    return modes;
+}
+
+std::unique_ptr<gfx::RenderBackend> SdlDisplay::createBackend(const gfx::DeviceSettings& settings,
+                                                              std::string& problem)
+{
+    if (!applyMode(settings.presentParameters, problem))
+        return nullptr;
+    return std::make_unique<GlBackend>(shared_from_this(), m_life);
+}
+
+bool SdlDisplay::applyMode(const gfx::PresentParameters& parameters, std::string& problem)
+{
+    const int width = static_cast<int>(parameters.backBufferWidth);
+    const int height = static_cast<int>(parameters.backBufferHeight);
+    if (width <= 0 || height <= 0) {
+        problem = "window size " + std::to_string(width) + " x " + std::to_string(height);
+        return false;
+    }
+    m_backBufferWidth = parameters.backBufferWidth;
+    m_backBufferHeight = parameters.backBufferHeight;
+    if (parameters.windowed) {
+        SDL_SetWindowFullscreen(m_window, 0);
+        SDL_SetWindowSize(m_window, width, height);
+    } else {
+        SDL_DisplayMode wanted{};
+        wanted.w = width;
+        wanted.h = height;
+        SDL_DisplayMode closest{};
+        if (SDL_GetClosestDisplayMode(0, &wanted, &closest) != nullptr)
+            SDL_SetWindowDisplayMode(m_window, &closest);
+        SDL_SetWindowSize(m_window, width, height);
+        if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) != 0) {
+            problem = sdlError("full screen");
+            return false;
+        }
+    }
+    // Not every driver lets vertical sync change; the game runs either way.
+    SDL_GL_SetSwapInterval(parameters.presentationInterval == gfx::PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    return true;
+}
+
+void SdlDisplay::swap()
+{
+    SDL_GL_SwapWindow(m_window);
+}
+
+void SdlDisplay::drawableSize(std::uint32_t& width, std::uint32_t& height) const
+{
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    width = static_cast<std::uint32_t>(std::max(w, 1));
+    height = static_cast<std::uint32_t>(std::max(h, 1));
+}
+
+std::int32_t SdlDisplay::toBackBufferX(std::int32_t x) const
+{
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    if (w <= 0 || m_backBufferWidth == 0)
+        return x;
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(x) * m_backBufferWidth / w);
+}
+
+std::int32_t SdlDisplay::toBackBufferY(std::int32_t y) const
+{
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    if (h <= 0 || m_backBufferHeight == 0)
+        return y;
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(y) * m_backBufferHeight / h);
+}
+
+void SdlDisplay::pumpEvents(gfx::Window& window)
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0)
+        postEvent(window, event);
+}
+
+void SdlDisplay::postEvent(gfx::Window& window, const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        window.injectClose();
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (const std::optional<std::uint32_t> code = gameKeyCode(event.key.keysym.sym))
+            event.type == SDL_KEYDOWN ? window.injectKeyDown(*code) : window.injectKeyUp(*code);
+        break;
+    case SDL_TEXTINPUT:
+        window.injectText(wide(event.text.text));
+        break;
+    case SDL_MOUSEMOTION:
+        window.injectMouseMove(toBackBufferX(event.motion.x), toBackBufferY(event.motion.y));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const int button = event.button.button == SDL_BUTTON_LEFT    ? 0
+                           : event.button.button == SDL_BUTTON_RIGHT ? 1
+                           : event.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                      : -1;
+        window.injectMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN, toBackBufferX(event.button.x),
+                                 toBackBufferY(event.button.y));
+        break;
+    }
+    case SDL_MOUSEWHEEL:
+        window.postMessage(gfx::WindowMessage{gfx::MessageType::MouseWheel,
+                                              static_cast<std::uint64_t>(static_cast<std::int64_t>(event.wheel.y) * WHEEL_NOTCH),
+                                              gfx::packPosition(window.cursorX(), window.cursorY())});
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            window.setForeground(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            window.setForeground(false);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            window.postMessage(gfx::WindowMessage{gfx::MessageType::Size, static_cast<std::uint64_t>(event.window.data1),
+                                                  static_cast<std::int64_t>(event.window.data2)});
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            window.injectClose();
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace platform::gl

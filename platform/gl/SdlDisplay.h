@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/gfx/NativeDisplay.h"
+#include "platform/gl/GlContextLife.h"
+#include "platform/gl/GlWindow.h"
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <string>
+
+namespace platform::gfx {
+class Window;
+}
+
+namespace platform::gl {
+
+// The screen through SDL: one window with an OpenGL 3.3 core context, shown when the framework
+// opens its window, its events posted to that window's message queue. SDL's video part is started
+// for it alone and stopped with it.
+class SdlDisplay : public gfx::NativeDisplay, public GlWindow, public std::enable_shared_from_this<SdlDisplay> {
+public:
+    enum class Outcome {
+        Opened,
+        NoDisplay,   // no display to draw on: the program runs headless
+        Unusable,    // a display without OpenGL 3.3 core: the program cannot draw and ends
+    };
+
+    // The display, or nothing with the outcome and its reason. SDL's "offscreen" driver counts as a
+    // display only when SDL_VIDEODRIVER asks for it, so a machine without a screen runs headless.
+    static std::shared_ptr<SdlDisplay> open(Outcome& outcome, std::string& reason);
+
+    ~SdlDisplay() override;
+
+    gfx::Result openWindow(gfx::Window& window, std::string& problem) override;
+    std::vector<gfx::DisplayMode> displayModes() const override;
+    std::unique_ptr<gfx::RenderBackend> createBackend(const gfx::DeviceSettings& settings, std::string& problem) override;
+
+    bool applyMode(const gfx::PresentParameters& parameters, std::string& problem) override;
+    void swap() override;
+    void drawableSize(std::uint32_t& width, std::uint32_t& height) const override;
+
+    // Posts the SDL events that came since the last call to the window's queue.
+    void pumpEvents(gfx::Window& window);
+
+    SDL_Window* window() const { return m_window; }
+    GlContextWatch context() const { return m_life; }
+
+    SdlDisplay(SDL_Window* window, SDL_GLContext context);
+
+private:
+    void postEvent(gfx::Window& window, const SDL_Event& event);
+    std::int32_t toBackBufferX(std::int32_t x) const;
+    std::int32_t toBackBufferY(std::int32_t y) const;
+
+    SDL_Window* m_window;
+    SDL_GLContext m_context;
+    GlContextLife m_life;
+    std::uint32_t m_backBufferWidth = 0;
+    std::uint32_t m_backBufferHeight = 0;
+};
+
+} // namespace platform::gl

@@ -1,0 +1,301 @@
+#include "GlDeviceFixture.h"
+
+#include "platform/gfx/GpuTexture.h"
+#include "platform/gfx/ImageFile.h"
+#include "platform/gfx/Surface.h"
+
+#include <cmath>
+
+using namespace platform::gfx;
+
+namespace {
+
+// One colour through a row-vector transform, as the game's effects write it.
+const char* const SOLID = R"(float4x4 transform;
+float4 colour;
+technique Solid { pass P0 { } }
+/*[glsl common]
+uniform mat4 transform;
+uniform vec4 colour;
+[/glsl]*/
+/*[glsl vertex P0]
+layout(location = 0) in vec3 position;
+void main()
+{
+    gl_Position = transform * vec4(position, 1.0);
+    gl_Position = qvClipFromD3D(gl_Position);
+}
+[/glsl]*/
+/*[glsl fragment P0]
+out vec4 result;
+void main() { result = colour; }
+[/glsl]*/
+)";
+
+// Shows a texture over the quad it is drawn on.
+const char* const TEXTURED = R"(texture picture;
+technique Textured { pass P0 { CullMode = None; } }
+/*[glsl vertex P0]
+layout(location = 0) in vec3 position;
+layout(location = 7) in vec2 texCoord;
+out vec2 uv;
+void main()
+{
+    uv = texCoord;
+    gl_Position = qvClipFromD3D(vec4(position, 1.0));
+}
+[/glsl]*/
+/*[glsl fragment P0]
+uniform sampler2D picture;
+in vec2 uv;
+out vec4 result;
+void main() { result = texture(picture, uv); }
+[/glsl]*/
+)";
+
+const Vector4 RED{1, 0, 0, 1};
+const Vector4 GREEN{0, 1, 0, 1};
+
+Matrix translation(float x, float y, float z)
+{
+    Matrix m;
+    m.m[12] = x;
+    m.m[13] = y;
+    m.m[14] = z;
+    return m;
+}
+
+// Left-handed perspective as the game builds it: depth 0 at the near plane, 1 at the far one.
+Matrix perspectiveLh(float fovY, float aspect, float nearZ, float farZ)
+{
+    const float ys = 1.0f / std::tan(fovY / 2.0f);
+    Matrix m;
+    m.m = {ys / aspect, 0, 0, 0, 0, ys, 0, 0, 0, 0, farZ / (farZ - nearZ), 1, 0, 0, -nearZ * farZ / (farZ - nearZ), 0};
+    return m;
+}
+
+// The top-left quarter's upper-left half, turning clockwise on screen.
+const std::vector<float> TOP_LEFT_TRIANGLE{-1, 1, 0, 0, 1, 0, -1, 0, 0};
+const std::vector<float> TOP_LEFT_TRIANGLE_REVERSED{-1, 1, 0, -1, 0, 0, 0, 1, 0};
+
+bool isColour(const Image& image, std::uint32_t x, std::uint32_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    const std::uint8_t* p = image.pixel(x, y);
+    return p[0] == r && p[1] == g && p[2] == b;
+}
+
+} // namespace
+
+class GlDeviceTest : public GlDeviceFixture {
+protected:
+    std::shared_ptr<Effect> solid()
+    {
+        std::shared_ptr<Effect> effect;
+        std::string errors;
+        EXPECT_EQ(makeEffect(SOLID, effect, errors), Result::Ok) << errors;
+        return effect;
+    }
+
+    void beginFrame()
+    {
+        m_device->beginScene();
+        m_device->clear(clear::TARGET | clear::ZBUFFER, 0xFF000000, 1.0f, 0);
+    }
+
+    void endFrame()
+    {
+        m_device->endScene();
+        ASSERT_EQ(m_device->present(), Result::Ok);
+    }
+};
+
+TEST_F(GlDeviceTest, ARowVectorTranslationMovesAKnownTriangleWhereTheCodeMeansIt)
+{
+    const auto effect = solid();
+    ASSERT_TRUE(effect);
+    m_device->setRenderState(RenderState::CullMode, static_cast<std::uint32_t>(CullMode::None));
+    effect->setMatrix("transform", translation(1.0f, 0.0f, 0.0f));
+    effect->setVector("colour", RED);
+    beginFrame();
+    drawWith(*effect, TOP_LEFT_TRIANGLE);
+    endFrame();
+
+    const Image image = frame();
+    ASSERT_EQ(image.width, SIZE);
+    // Moved right by half the screen: the top-right quarter's upper-left half, nothing elsewhere.
+    EXPECT_TRUE(isColour(image, 34, 2, 255, 0, 0)) << rgb(image, 34, 2);
+    EXPECT_TRUE(isColour(image, 50, 12, 255, 0, 0)) << rgb(image, 50, 12);
+    EXPECT_TRUE(isColour(image, 62, 30, 0, 0, 0)) << rgb(image, 62, 30);
+    EXPECT_TRUE(isColour(image, 2, 2, 0, 0, 0)) << rgb(image, 2, 2);
+    EXPECT_TRUE(isColour(image, 34, 40, 0, 0, 0)) << rgb(image, 34, 40);
+}
+
+TEST_F(GlDeviceTest, CullModesRemoveTheFacesTheyNameByTheirTurnOnScreen)
+{
+    struct Case {
+        CullMode mode;
+        bool reversed;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {CullMode::None, false, true},          {CullMode::None, true, true},
+        {CullMode::Clockwise, false, false},    {CullMode::Clockwise, true, true},
+        {CullMode::CounterClockwise, false, true}, {CullMode::CounterClockwise, true, false},
+    };
+    const auto effect = solid();
+    ASSERT_TRUE(effect);
+    effect->setMatrix("transform", Matrix{});
+    effect->setVector("colour", GREEN);
+    for (const Case& c : cases) {
+        m_device->setRenderState(RenderState::CullMode, static_cast<std::uint32_t>(c.mode));
+        beginFrame();
+        drawWith(*effect, c.reversed ? TOP_LEFT_TRIANGLE_REVERSED : TOP_LEFT_TRIANGLE);
+        endFrame();
+        const Image image = frame();
+        EXPECT_EQ(isColour(image, 4, 4, 0, 255, 0), c.drawn)
+            << "cull mode " << static_cast<int>(c.mode) << (c.reversed ? " reversed" : " clockwise") << ": "
+            << rgb(image, 4, 4);
+    }
+}
+
+TEST_F(GlDeviceTest, ALeftHandedProjectionKeepsTheNearerTriangleInFrontWhateverTheOrder)
+{
+    const auto effect = solid();
+    ASSERT_TRUE(effect);
+    m_device->setRenderState(RenderState::CullMode, static_cast<std::uint32_t>(CullMode::None));
+    m_device->setRenderState(RenderState::ZEnable, 1);
+    m_device->setRenderState(RenderState::ZWriteEnable, 1);
+    const Matrix projection = perspectiveLh(1.5f, 1.0f, 1.0f, 100.0f);
+    // A big triangle around the view axis at a given distance (larger z is farther, left-handed).
+    const auto triangleAt = [](float z) { return std::vector<float>{-5, 5, z, 5, 5, z, 0, -5, z}; };
+    for (const bool nearFirst : {true, false}) {
+        beginFrame();
+        effect->setMatrix("transform", projection);
+        effect->setVector("colour", nearFirst ? RED : GREEN);
+        drawWith(*effect, triangleAt(nearFirst ? 3.0f : 30.0f));
+        effect->setVector("colour", nearFirst ? GREEN : RED);
+        drawWith(*effect, triangleAt(nearFirst ? 30.0f : 3.0f));
+        endFrame();
+        const Image image = frame();
+        EXPECT_TRUE(isColour(image, 32, 32, 255, 0, 0)) << (nearFirst ? "near first: " : "far first: ")
+                                                        << rgb(image, 32, 32);
+    }
+}
+
+TEST_F(GlDeviceTest, ViewportsAndScissorRectanglesCountFromTheTopLeft)
+{
+    const auto effect = solid();
+    ASSERT_TRUE(effect);
+    m_device->setRenderState(RenderState::CullMode, static_cast<std::uint32_t>(CullMode::None));
+    effect->setMatrix("transform", Matrix{});
+    const std::vector<float> screen{-1, 1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0, -1, -1, 0};
+
+    beginFrame();
+    m_device->setViewport(Viewport{0, 0, SIZE / 2, SIZE / 2, 0.0f, 1.0f});
+    effect->setVector("colour", RED);
+    drawWith(*effect, screen);
+    m_device->setViewport(Viewport{0, 0, SIZE, SIZE, 0.0f, 1.0f});
+    m_device->setRenderState(RenderState::ScissorTestEnable, 1);
+    m_device->setScissorRect(Rect{48, 48, 64, 64});
+    effect->setVector("colour", GREEN);
+    drawWith(*effect, screen);
+    m_device->setRenderState(RenderState::ScissorTestEnable, 0);
+    endFrame();
+
+    const Image image = frame();
+    EXPECT_TRUE(isColour(image, 2, 2, 255, 0, 0)) << rgb(image, 2, 2);
+    EXPECT_TRUE(isColour(image, 30, 30, 255, 0, 0)) << rgb(image, 30, 30);
+    EXPECT_TRUE(isColour(image, 2, 40, 0, 0, 0)) << rgb(image, 2, 40);
+    EXPECT_TRUE(isColour(image, 40, 2, 0, 0, 0)) << rgb(image, 40, 2);
+    EXPECT_TRUE(isColour(image, 60, 60, 0, 255, 0)) << rgb(image, 60, 60);
+    EXPECT_TRUE(isColour(image, 40, 40, 0, 0, 0)) << rgb(image, 40, 40);
+}
+
+TEST_F(GlDeviceTest, ARenderTargetTextureIsSampledTheWayItWasDrawn)
+{
+    const auto effect = solid();
+    std::shared_ptr<Effect> textured;
+    std::string errors;
+    ASSERT_EQ(makeEffect(TEXTURED, textured, errors), Result::Ok) << errors;
+    std::shared_ptr<GpuTexture> target;
+    ASSERT_EQ(m_device->createTexture(SIZE, SIZE, 1, usage::RENDER_TARGET, Format::A8R8G8B8, Pool::Default, target),
+              Result::Ok);
+    std::shared_ptr<Surface> targetSurface;
+    ASSERT_EQ(target->getSurfaceLevel(0, targetSurface), Result::Ok);
+    std::shared_ptr<Surface> backBuffer;
+    m_device->getBackBuffer(0, backBuffer);
+    m_device->setRenderState(RenderState::CullMode, static_cast<std::uint32_t>(CullMode::None));
+
+    m_device->beginScene();
+    m_device->setRenderTarget(0, targetSurface);
+    m_device->clear(clear::TARGET, 0xFF0000FF, 1.0f, 0);
+    effect->setMatrix("transform", Matrix{});
+    effect->setVector("colour", RED);
+    drawWith(*effect, TOP_LEFT_TRIANGLE);
+    m_device->setRenderTarget(0, backBuffer);
+    m_device->clear(clear::TARGET, 0xFF000000, 1.0f, 0);
+    textured->setTexture("picture", target);
+    drawWith(*textured, {-1, 1, 0, 0, 0, 1, 1, 0, 1, 0, -1, -1, 0, 0, 1, 1, 1, 0, 1, 0, 1, -1, 0, 1, 1, -1, -1, 0, 0, 1},
+             true);
+    m_device->endScene();
+    ASSERT_EQ(m_device->present(), Result::Ok);
+
+    const Image image = frame();
+    EXPECT_TRUE(isColour(image, 4, 4, 255, 0, 0)) << rgb(image, 4, 4);
+    EXPECT_TRUE(isColour(image, 4, 60, 0, 0, 255)) << rgb(image, 4, 60);
+    EXPECT_TRUE(isColour(image, 60, 4, 0, 0, 255)) << rgb(image, 60, 4);
+}
+
+TEST_F(GlDeviceTest, BadInputGivesAReportedRefusalAndNeverACrash)
+{
+    // A shader that does not compile: the effect is refused with the compiler's message.
+    std::string broken = SOLID;
+    broken.replace(broken.find("result = colour;"), 16, "result = colour +;");
+    std::shared_ptr<Effect> effect;
+    std::string errors;
+    EXPECT_EQ(makeEffect(broken, effect, errors), Result::InvalidData);
+    EXPECT_FALSE(effect);
+    EXPECT_NE(errors.find("fragment shader"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("error"), std::string::npos) << errors;
+
+    // Render targets beyond the GL limit are refused and reported; size 0 never reaches GL.
+    const std::uint32_t limit = m_backend->maxTextureSize();
+    std::shared_ptr<GpuTexture> target;
+    EXPECT_EQ(m_device->createTexture(limit + 1, 16, 1, usage::RENDER_TARGET, Format::A8R8G8B8, Pool::Default, target),
+              Result::InvalidCall);
+    EXPECT_EQ(m_device->createTexture(0, 16, 1, usage::RENDER_TARGET, Format::A8R8G8B8, Pool::Default, target),
+              Result::InvalidCall);
+    EXPECT_FALSE(target);
+    ASSERT_EQ(m_problems.size(), 1u);
+    EXPECT_NE(m_problems[0].find("larger than the GL limit"), std::string::npos) << m_problems[0];
+
+    // Texture files cut short or with sizes their bytes cannot hold are refused with a reason.
+    std::vector<std::uint8_t> dds(128 + 4 * 4 * 4, 0xFF);
+    std::memcpy(dds.data(), "DDS ", 4);
+    const auto put32 = [&dds](std::size_t at, std::uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i)
+            dds[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put32(4, 124);
+    put32(12, 4);
+    put32(16, 4);
+    put32(28, 1);
+    put32(80, 0x41);
+    put32(88, 32);
+    put32(92, 0xFF0000);
+    put32(96, 0xFF00);
+    put32(100, 0xFF);
+    put32(104, 0xFF000000);
+    put32(112, 0);
+    std::shared_ptr<GpuTexture> texture;
+    ASSERT_EQ(createTextureFromFileInMemory(*m_device, dds.data(), dds.size(), texture), Result::Ok);
+    const std::vector<std::uint8_t> cut(dds.begin(), dds.end() - 8);
+    texture.reset();
+    EXPECT_EQ(createTextureFromFileInMemory(*m_device, cut.data(), cut.size(), texture), Result::InvalidData);
+    put32(12, 4000);
+    put32(16, 4000);
+    EXPECT_EQ(createTextureFromFileInMemory(*m_device, dds.data(), dds.size(), texture), Result::InvalidData);
+    EXPECT_FALSE(texture);
+    ASSERT_EQ(m_problems.size(), 3u);
+    EXPECT_NE(m_problems[1].find("cut short"), std::string::npos) << m_problems[1];
+}
