@@ -210,6 +210,8 @@ void GUI::renderMovie(graphics::Texture2D* target, bool keepViewportFlags)
             viewport.flags = 0;
             m_view->setViewport(viewport);
         }
+        m_inputScaleX = 1.0f;
+        m_inputScaleY = 1.0f;
         m_view->display();
         return;
     }
@@ -228,6 +230,11 @@ void GUI::renderMovie(graphics::Texture2D* target, bool keepViewportFlags)
     viewport.top = 0;
     viewport.flags = VIEWPORT_FLAGS;
     m_view->setViewport(viewport);
+    // The target is stretched over the screen, so the mouse is scaled into it.
+    if (m_screenWidth > 0 && m_screenHeight > 0) {
+        m_inputScaleX = static_cast<float>(edge) / static_cast<float>(m_screenWidth);
+        m_inputScaleY = static_cast<float>(edge) / static_cast<float>(m_screenHeight);
+    }
     m_view->display();
     m_renderSystem->setRenderTarget(nullptr);
 }
@@ -312,42 +319,33 @@ void GUI::sendKey(bool down, std::int32_t keyCode)
     m_view->handleEvent(event);
 }
 
-void GUI::onMouseDown(int button, int x, int y, float, float)
+void GUI::sendMouse(EventType type, int button, int x, int y)
 {
-    if (!acceptsInput())
-        return;
     const Viewport viewport = readViewport(*m_view);
     InputEvent event;
-    event.type = EventType::MouseDown;
-    event.x = x - viewport.left;
-    event.y = y - viewport.top;
+    event.type = type;
+    event.x = truncated(static_cast<float>(x) * m_inputScaleX) - viewport.left;
+    event.y = truncated(static_cast<float>(y) * m_inputScaleY) - viewport.top;
     event.button = button;
     m_view->handleEvent(event);
+}
+
+void GUI::onMouseDown(int button, int x, int y, float, float)
+{
+    if (acceptsInput())
+        sendMouse(EventType::MouseDown, button, x, y);
 }
 
 void GUI::onMouseUp(int button, int x, int y, float, float)
 {
-    if (!acceptsInput())
-        return;
-    const Viewport viewport = readViewport(*m_view);
-    InputEvent event;
-    event.type = EventType::MouseUp;
-    event.x = x - viewport.left;
-    event.y = y - viewport.top;
-    event.button = button;
-    m_view->handleEvent(event);
+    if (acceptsInput())
+        sendMouse(EventType::MouseUp, button, x, y);
 }
 
 void GUI::onMouseMove(int x, int y, float, float, float, float)
 {
-    if (!acceptsInput())
-        return;
-    const Viewport viewport = readViewport(*m_view);
-    InputEvent event;
-    event.type = EventType::MouseMove;
-    event.x = x - viewport.left;
-    event.y = y - viewport.top;
-    m_view->handleEvent(event);
+    if (acceptsInput())
+        sendMouse(EventType::MouseMove, 0, x, y);
 }
 
 void GUI::onKeyDown(int key)

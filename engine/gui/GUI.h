@@ -16,6 +16,7 @@
 namespace platform::gui {
 class MovieDef;
 class MovieView;
+enum class EventType : std::int32_t;
 } // namespace platform::gui
 
 namespace tamsic {
@@ -109,6 +110,11 @@ public:
     // The key code a pad button sends: the arrows for the pad, F1..F10 for Start..Y, else 0.
     static std::int32_t padButtonToKey(std::int32_t button);
 
+    // Screen pixels to the pixels of the space the movie was last drawn in (a render target's
+    // differ from the screen's), the factors its mouse input is scaled by.
+    float inputScaleX() const { return m_inputScaleX; }
+    float inputScaleY() const { return m_inputScaleY; }
+
     const std::string& getName() const { return m_name; }
     platform::gui::MovieView& getMovieView() const { return *m_view; }
 
@@ -133,6 +139,7 @@ private:
     bool acceptsInput() const { return m_inputEnabled && m_visible; }
     bool acceptsPad(std::int32_t pad) const;
     void sendKey(bool down, std::int32_t keyCode);
+    void sendMouse(platform::gui::EventType type, int button, int x, int y);
     void stickToArrows(float deflection, float& memory, std::int32_t positiveKey, std::int32_t negativeKey);
 
     void onMouseDown(int button, int x, int y, float nx, float ny);
@@ -169,6 +176,8 @@ private:
     std::string m_name;
     std::vector<std::int32_t> m_acceptedPads{0};
     bool m_frozen = false;
+    float m_inputScaleX = 1.0f;
+    float m_inputScaleY = 1.0f;
     std::vector<std::uint32_t> m_blockedCharacters;
     // Lets update() notice that a command sent during the movie's advance deleted this GUI.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -389,6 +389,15 @@ TEST_F(GUITest, ImmediateRenderDrawsIntoTheBackBufferOrATargetTexture)
     device.getRenderTarget(0, restored);
     EXPECT_EQ(restored, backBuffer);
 
+    // The target is stretched over the screen, so the mouse is scaled into it.
+    const graphics::RenderMode mode = m_render->getRenderMode();
+    EXPECT_FLOAT_EQ(gui->inputScaleX(), 256.0f / static_cast<float>(mode.width));
+    gui->getMovieView().clearRecords();
+    m_input->mouseButtonDown.emit(0, static_cast<int>(mode.width / 2), static_cast<int>(mode.height / 2), 0.0f, 0.0f);
+    ASSERT_EQ(gui->getMovieView().events().size(), 1u);
+    EXPECT_EQ(gui->getMovieView().events()[0].x, 128);
+    EXPECT_EQ(gui->getMovieView().events()[0].y, 128);
+
     gui->hide(false);
     gui->render(0.0f, nullptr, false, true);
     gui->render(0.0f, nullptr, false, false);
