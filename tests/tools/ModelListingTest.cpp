@@ -85,11 +85,12 @@ TEST(ModelListing, AFaultNamesItsLine)
         {"model a.bpm pyramid 1\n", "line 1: shape \"pyramid\" is none of quad, box, sphere, cylinder, cone, torus"},
         {"model a.bpm sphere 1 2 8\n", "line 1: segments \"2\" is outside 3..128"},
         {"model a.bpm sphere 1 8\n", "line 1: missing rings"},
-        {"model a.bpm torus 1 0.2 8 8 9\n", "line 1: unexpected \"9\" after the shape"},
+        {"model a.bpm torus 1 0.2 8 8 9\n", "line 1: expected \"model <file.bpm> <shape> [at <x> <y> <z>] [facing <axis>] [colour <rrggbb>]\""},
         {"model a.bpm cone 1 inf 8\n", "line 1: height \"inf\" is not a number above 0"},
         {"model a.bpm quad 1\npart box 1 at 0 nan 0\n", "line 2: coordinate \"nan\" is not a finite number"},
         {"model a.bpm quad 1\npart box 1 on arm\n", "line 2: part names a bone that is not listed before it: arm"},
-        {"model a.bpm quad 1\npart box 1 at 0 0\n", "line 2: expected \"part <shape> [at <x> <y> <z>] [on <bone>] [colour <rrggbb>]\""},
+        {"model a.bpm quad 1\npart box 1 at 0 0\n", "line 2: expected \"part <shape> [at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>]\""},
+        {"model a.bpm quad 1\npart cone 1 1 8 facing up\n", "line 2: axis \"up\" is none of +x, -x, +y, -y, +z, -z"},
         {"model a.bpm quad 1\ncolour red\n", "line 2: colour \"red\" is not six hexadecimal digits"},
         {"image a.dds noise 100 000000 ffffff 1\n", "line 1: size \"100\" is not a power of two"},
         {"image a.dds noise 1024 000000 ffffff 1\n", "line 1: size \"1024\" is outside 4..512"},
@@ -152,7 +153,8 @@ TEST(ModelListing, CommittedDataMatchesTheListing)
 // are outside), normals are of unit length, and no index leaves the model.
 TEST(ModelListing, EveryShapeFacesOutwardsWithUnitNormals)
 {
-    for (const char* shape : {"quad 2", "box 2", "sphere 1 16 8", "cylinder 1 2 12", "cone 1 2 12", "torus 1 0.3 16 8"}) {
+    for (const char* shape : {"quad 2", "box 2", "sphere 1 16 8", "cylinder 1 2 12", "cone 1 2 12", "torus 1 0.3 16 8",
+                              "cone 1 2 12 facing -z", "cylinder 1 2 12 facing +x at 3 0 0", "cone 1 2 12 facing -y"}) {
         const std::optional<ModelListing> listing = parse(std::string("model a.bpm ") + shape + "\n");
         ASSERT_TRUE(listing) << shape;
         const ModelData& model = listing->getModels().front();
@@ -209,6 +211,12 @@ TEST(ModelListing, PartsAreMovedBoundToTheirBoneAndShareAMeshPerColour)
         highest = std::max(highest, vertex.position.y);
     }
     EXPECT_NEAR(highest, 2.4f, 1e-4f);
+    const std::optional<ModelListing> nose = parse("model nose.bpm cone 1 2 8 facing -z\n");
+    ASSERT_TRUE(nose);
+    float front = 0.0f;
+    for (const tamsic::scene::VertexRecord& vertex : nose->getModels().front().vertices)
+        front = std::min(front, vertex.position.z);
+    EXPECT_NEAR(front, -1.0f, 1e-4f);
     for (const std::uint16_t index : tower.meshes[2].indices) {
         EXPECT_EQ(tower.vertices[index].influences.front().boneIndex, 0);
         EXPECT_NEAR(tower.vertices[index].position.x, 2.0f, 0.25f + 1e-4f);

@@ -78,26 +78,6 @@ void setColour(tamsic::scene::MaterialRecord& material, const tamsic::Color& col
     material.ambient = colour;
 }
 
-ModelData startModel(const std::vector<std::string>& words)
-{
-    if (words.size() < 3)
-        throw ListingFault("expected \"model <file.bpm> <shape>\"");
-    ModelData data;
-    data.version = tamsic::scene::MODEL_LIB_VERSION;
-    data.name = words[1];
-    data.meshes.resize(1);
-    data.meshes.front().material.name = words[1].substr(0, words[1].find('.'));
-    data.meshes.front().material.effectFile = "model.fx";
-    setColour(data.meshes.front().material, {1.0f, 1.0f, 1.0f, 1.0f});
-    data.meshes.front().material.specular = {0.0f, 0.0f, 0.0f, 1.0f};
-    std::size_t at = 2;
-    const Shape shape = readShape(words, at);
-    if (at != words.size())
-        throw ListingFault("unexpected \"" + words[at] + "\" after the shape");
-    shape.append(data, 0, {}, 0);
-    return data;
-}
-
 // The mesh that draws in the given colour: the first mesh when no colour is given, else one whose
 // material has that colour, made from the first mesh's material when there is none yet.
 std::size_t meshOfColour(ModelData& data, const std::optional<tamsic::Color>& colour)
@@ -123,31 +103,94 @@ std::int32_t boneNamed(const ModelData& data, const std::string& name)
     throw ListingFault("part names a bone that is not listed before it: " + name);
 }
 
+// Where a shape goes: "[at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>]" from
+// words[at] on.
+struct Placement {
+    tamsic::Vector3 offset;
+    std::string facing = "+y";
+    std::int32_t bone = 0;
+    std::optional<tamsic::Color> colour;
+};
+
+// Turns a shape's +y axis to the named one; each turn is a rotation, so faces keep their winding.
+tamsic::Vector3 turnedTo(const std::string& facing, const tamsic::Vector3& v)
+{
+    if (facing == "-y")
+        return {v.x, -v.y, -v.z};
+    if (facing == "+z")
+        return {v.x, -v.z, v.y};
+    if (facing == "-z")
+        return {v.x, v.z, -v.y};
+    if (facing == "+x")
+        return {v.y, -v.x, v.z};
+    if (facing == "-x")
+        return {-v.y, v.x, v.z};
+    return v;
+}
+
+void appendPlaced(ModelData& data, const Shape& shape, std::size_t mesh, const Placement& placement)
+{
+    const std::size_t first = data.vertices.size();
+    shape.append(data, mesh, {}, placement.bone);
+    for (std::size_t i = first; i < data.vertices.size(); ++i) {
+        tamsic::scene::VertexRecord& vertex = data.vertices[i];
+        vertex.position = turnedTo(placement.facing, vertex.position) + placement.offset;
+        vertex.normal = turnedTo(placement.facing, vertex.normal);
+    }
+}
+
+Placement readPlacement(const ModelData& data, const std::vector<std::string>& words, std::size_t at, const char* usage)
+{
+    Placement placement;
+    while (at < words.size()) {
+        const std::string& option = words[at];
+        if (option == "at" && at + 3 < words.size()) {
+            placement.offset = {coordinate(words[at + 1]), coordinate(words[at + 2]), coordinate(words[at + 3])};
+            at += 4;
+        } else if (option == "facing" && at + 1 < words.size()) {
+            placement.facing = words[at + 1];
+            if (placement.facing != "+x" && placement.facing != "-x" && placement.facing != "+y"
+                && placement.facing != "-y" && placement.facing != "+z" && placement.facing != "-z")
+                throw ListingFault("axis \"" + placement.facing + "\" is none of +x, -x, +y, -y, +z, -z");
+            at += 2;
+        } else if (option == "on" && at + 1 < words.size()) {
+            placement.bone = boneNamed(data, words[at + 1]);
+            at += 2;
+        } else if (option == "colour" && at + 1 < words.size()) {
+            placement.colour = readColour(words[at + 1]);
+            at += 2;
+        } else {
+            throw ListingFault(std::string("expected \"") + usage + "\"");
+        }
+    }
+    return placement;
+}
+
 void addPart(ModelData& data, const std::vector<std::string>& words)
 {
     std::size_t at = 1;
     const Shape shape = readShape(words, at);
-    tamsic::Vector3 offset;
-    std::int32_t bone = 0;
-    std::optional<tamsic::Color> colour;
-    while (at < words.size()) {
-        const std::string& option = words[at];
-        if (option == "at" && at + 3 < words.size()) {
-            offset = {coordinate(words[at + 1]), coordinate(words[at + 2]), coordinate(words[at + 3])};
-            at += 4;
-        } else if (option == "on" && at + 1 < words.size()) {
-            bone = boneNamed(data, words[at + 1]);
-            at += 2;
-        } else if (option == "colour" && at + 1 < words.size()) {
-            colour = readColour(words[at + 1]);
-            at += 2;
-        } else {
-            break;
-        }
-    }
-    if (at != words.size())
-        throw ListingFault("expected \"part <shape> [at <x> <y> <z>] [on <bone>] [colour <rrggbb>]\"");
-    shape.append(data, meshOfColour(data, colour), offset, bone);
+    const Placement placement = readPlacement(data, words, at, "part <shape> [at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>]");
+    appendPlaced(data, shape, meshOfColour(data, placement.colour), placement);
+}
+
+ModelData startModel(const std::vector<std::string>& words)
+{
+    if (words.size() < 3)
+        throw ListingFault("expected \"model <file.bpm> <shape>\"");
+    ModelData data;
+    data.version = tamsic::scene::MODEL_LIB_VERSION;
+    data.name = words[1];
+    data.meshes.resize(1);
+    data.meshes.front().material.name = words[1].substr(0, words[1].find('.'));
+    data.meshes.front().material.effectFile = "model.fx";
+    data.meshes.front().material.specular = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::size_t at = 2;
+    const Shape shape = readShape(words, at);
+    const Placement placement = readPlacement(data, words, at, "model <file.bpm> <shape> [at <x> <y> <z>] [facing <axis>] [colour <rrggbb>]");
+    setColour(data.meshes.front().material, placement.colour.value_or(tamsic::Color{1.0f, 1.0f, 1.0f, 1.0f}));
+    appendPlaced(data, shape, 0, placement);
+    return data;
 }
 
 void addBone(ModelData& data, const std::vector<std::string>& words)

@@ -13,10 +13,12 @@ namespace tools {
 // The game's generated data as one listing file names it: models built from shapes (with bones,
 // clips and material colours) and textures.
 //
-//   model <file.bpm> <shape>           starts a model with one shape (see Shape for the shapes)
-//   part <shape> [at <x> <y> <z>] [on <bone>] [colour <rrggbb>]
-//                                      adds a shape, moved, bound to an earlier bone, in a colour of
-//                                      its own (parts of one colour share a mesh)
+//   model <file.bpm> <shape> [at <x> <y> <z>] [facing <axis>] [colour <rrggbb>]
+//                                      starts a model with one shape (see Shape for the shapes)
+//   part <shape> [at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>]
+//                                      adds a shape, moved, its +y axis turned to +x, -x, +y, -y,
+//                                      +z or -z, bound to an earlier bone, in a colour of its own
+//                                      (parts of one colour share a mesh)
 //   colour <rrggbb>                    the model's colour (its first mesh's diffuse and ambient)
 //   effect <file.fx>                   its materials' effect under data/shaders/ (default "model.fx")
 //   texture <file.dds>                 a texture of its materials under data/textures/, in order
