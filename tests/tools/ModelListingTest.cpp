@@ -1,11 +1,12 @@
 #include "engine/scene/ModelLibReader.h"
 #include "engine/scene/ModelLibWriter.h"
 #include "support/GameDataFiles.h"
-#include "tools/modelgen/FlatTexture.h"
 #include "tools/modelgen/ModelListing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 
 using tamsic::scene::ModelData;
@@ -70,9 +71,7 @@ TEST(ModelListing, ModelsReadBackWithTheirBonesClipsAndMaterial)
     ASSERT_EQ(flag.bones.size(), 1u);
     EXPECT_EQ(flag.bones[0].name, "root");
     ASSERT_EQ(listing->getImages().size(), 1u);
-    EXPECT_EQ(listing->getImages()[0].red, 0xFF);
-    EXPECT_EQ(listing->getImages()[0].green, 0x80);
-    EXPECT_EQ(listing->getImages()[0].blue, 0x00);
+    EXPECT_EQ(listing->getImages()[0].first(), (tools::TextureRecipe::Colour{0xFF, 0x80, 0x00}));
 }
 
 TEST(ModelListing, AFaultNamesItsLine)
@@ -83,10 +82,26 @@ TEST(ModelListing, AFaultNamesItsLine)
     } cases[] = {
         {"clip idle 1\n", "line 1: clip comes before any model"},
         {"model a.bpm quad 1\nwobble\n", "line 2: unknown directive \"wobble\""},
-        {"model a.bpm sphere 1\n", "line 1: shape \"sphere\" is neither quad nor box"},
+        {"model a.bpm pyramid 1\n", "line 1: shape \"pyramid\" is none of quad, box, sphere, cylinder, cone, torus"},
+        {"model a.bpm sphere 1 2 8\n", "line 1: segments \"2\" is outside 3..128"},
+        {"model a.bpm sphere 1 8\n", "line 1: missing rings"},
+        {"model a.bpm torus 1 0.2 8 8 9\n", "line 1: expected \"model <file.bpm> <shape> [at <x> <y> <z>] [facing <axis>] [colour <rrggbb>]\""},
+        {"model a.bpm cone 1 inf 8\n", "line 1: height \"inf\" is not a number above 0"},
+        {"model a.bpm quad 1\npart box 1 at 0 nan 0\n", "line 2: coordinate \"nan\" is not a finite number"},
+        {"model a.bpm quad 1\npart box 1 on arm\n", "line 2: part names a bone that is not listed before it: arm"},
+        {"model a.bpm quad 1\npart box 1 at 0 0\n", "line 2: expected \"part <shape> [at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>]\""},
+        {"model a.bpm quad 1\npart cone 1 1 8 facing up\n", "line 2: axis \"up\" is none of +x, -x, +y, -y, +z, -z"},
+        {"model a.bpm quad 1\ncolour red\n", "line 2: colour \"red\" is not six hexadecimal digits"},
+        {"image a.dds noise 100 000000 ffffff 1\n", "line 1: size \"100\" is not a power of two"},
+        {"image a.dds noise 1024 000000 ffffff 1\n", "line 1: size \"1024\" is outside 4..512"},
+        {"image a.dds stars 64 000000 ffffff 0 1\n", "line 1: count \"0\" is outside 1..4096"},
+        {"image a.dds mark 64 000000 ffffff moon\n", "line 1: symbol \"moon\" is none of circle, square, triangle, diamond, cross, star, drop, skull"},
+        {"image a.dds plasma 64\n", "line 1: image kind \"plasma\" is none of noise, gradient, rings, stars, disc, mark"},
+        {"image a.dds disc 64\n", "line 1: expected \"image <file.dds> disc <size> <rrggbb>\""},
         {"model a.bpm quad 0\n", "line 1: size \"0\" is not a number above 0"},
         {"model a.bpm quad nan\n", "line 1: size \"nan\" is not a number above 0"},
-        {"model a.bpm quad\n", "line 1: expected \"model <file.bpm> quad|box <size>\""},
+        {"model a.bpm quad\n", "line 1: missing size"},
+        {"model a.bpm\n", "line 1: expected \"model <file.bpm> <shape>\""},
         {"model ../a.bpm quad 1\n", "line 1: file \"../a.bpm\" is not a plain name ending in .bpm"},
         {"model a.dds quad 1\n", "line 1: file \"a.dds\" is not a plain name ending in .bpm"},
         {"model a.bpm quad 1\nmodel a.bpm box 1\n", "line 2: file a.bpm is listed twice"},
@@ -104,7 +119,7 @@ TEST(ModelListing, AFaultNamesItsLine)
 
 TEST(ModelListing, FlatTextureIsAFourByFourTextureOfOneColour)
 {
-    const std::vector<std::uint8_t> bytes = tools::writeFlatTexture(0x10, 0x20, 0x30);
+    const std::vector<std::uint8_t> bytes = tools::TextureRecipe::read("flat.dds", {"102030"}).writeDds();
     ASSERT_EQ(bytes.size(), 128u + 64u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "DDS ");
     for (std::size_t pixel = 128; pixel < bytes.size(); pixel += 4)
@@ -126,10 +141,131 @@ TEST(ModelListing, CommittedDataMatchesTheListing)
                   std::string(expected.begin(), expected.end()))
             << model.name << ": run the models target";
     }
-    for (const ModelListing::Image& image : listing->getImages()) {
-        const std::vector<std::uint8_t> expected = tools::writeFlatTexture(image.red, image.green, image.blue);
-        EXPECT_EQ(testsupport::readDataFile((source / "data/textures" / image.file).string()),
+    for (const tools::TextureRecipe& image : listing->getImages()) {
+        const std::vector<std::uint8_t> expected = image.writeDds();
+        EXPECT_EQ(testsupport::readDataFile((source / "data/textures" / image.file()).string()),
                   std::string(expected.begin(), expected.end()))
-            << image.file << ": run the models target";
+            << image.file() << ": run the models target";
     }
+}
+
+// Every triangle of every shape faces the way its vertices' normals say (so the clockwise front faces
+// are outside), normals are of unit length, and no index leaves the model.
+TEST(ModelListing, EveryShapeFacesOutwardsWithUnitNormals)
+{
+    for (const char* shape : {"quad 2", "box 2", "sphere 1 16 8", "cylinder 1 2 12", "cone 1 2 12", "torus 1 0.3 16 8",
+                              "cone 1 2 12 facing -z", "cylinder 1 2 12 facing +x at 3 0 0", "cone 1 2 12 facing -y"}) {
+        const std::optional<ModelListing> listing = parse(std::string("model a.bpm ") + shape + "\n");
+        ASSERT_TRUE(listing) << shape;
+        const ModelData& model = listing->getModels().front();
+        const std::vector<std::uint16_t>& indices = model.meshes.front().indices;
+        ASSERT_FALSE(indices.empty()) << shape;
+        ASSERT_EQ(indices.size() % 3, 0u) << shape;
+        for (const tamsic::scene::VertexRecord& vertex : model.vertices)
+            EXPECT_NEAR(vertex.normal.length(), 1.0f, 1e-4f) << shape;
+        std::size_t degenerate = 0;
+        for (std::size_t i = 0; i < indices.size(); i += 3) {
+            ASSERT_LT(std::max({indices[i], indices[i + 1], indices[i + 2]}), model.vertices.size()) << shape;
+            const tamsic::Vector3 a = model.vertices[indices[i]].position;
+            const tamsic::Vector3 b = model.vertices[indices[i + 1]].position;
+            const tamsic::Vector3 c = model.vertices[indices[i + 2]].position;
+            const tamsic::Vector3 u = b - a;
+            const tamsic::Vector3 v = c - a;
+            const tamsic::Vector3 face{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+            if (face.length() < 1e-6f) {
+                ++degenerate; // the poles of a sphere and the tip of a cone
+                continue;
+            }
+            const tamsic::Vector3 normal = model.vertices[indices[i]].normal + model.vertices[indices[i + 1]].normal
+                                           + model.vertices[indices[i + 2]].normal;
+            EXPECT_GT(face.dot(normal), 0.0f) << shape << " triangle " << i / 3;
+        }
+        EXPECT_LT(degenerate, indices.size() / 6) << shape;
+    }
+}
+
+TEST(ModelListing, PartsAreMovedBoundToTheirBoneAndShareAMeshPerColour)
+{
+    const std::optional<ModelListing> listing = parse("model tower.bpm cylinder 1 2 8\n"
+                                                      "colour 808080\n"
+                                                      "bone base\n"
+                                                      "bone top base\n"
+                                                      "part cone 1 1 8 at 0 1.5 0 on top colour ff0000\n"
+                                                      "part sphere 0.2 6 4 at 0 2.2 0 on top colour ff0000\n"
+                                                      "part box 0.5 at 2 0 0 colour 0000ff\n"
+                                                      "effect world_city.fx\n"
+                                                      "clip spin 1\n");
+    ASSERT_TRUE(listing);
+    const ModelData& tower = listing->getModels().front();
+    ASSERT_EQ(tower.meshes.size(), 3u);
+    EXPECT_EQ(tower.meshes[0].material.diffuse, (tamsic::Color{128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f}));
+    EXPECT_EQ(tower.meshes[1].material.diffuse, (tamsic::Color{1.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(tower.meshes[1].material.ambient, tower.meshes[1].material.diffuse);
+    EXPECT_EQ(tower.meshes[2].material.diffuse, (tamsic::Color{0.0f, 0.0f, 1.0f, 1.0f}));
+    for (const tamsic::scene::MeshRecord& mesh : tower.meshes)
+        EXPECT_EQ(mesh.material.effectFile, "world_city.fx");
+    float highest = 0.0f;
+    for (const std::uint16_t index : tower.meshes[1].indices) {
+        const tamsic::scene::VertexRecord& vertex = tower.vertices[index];
+        EXPECT_EQ(vertex.influences, (std::vector<tamsic::scene::VertexInfluence>{{1.0f, 1}}));
+        highest = std::max(highest, vertex.position.y);
+    }
+    EXPECT_NEAR(highest, 2.4f, 1e-4f);
+    const std::optional<ModelListing> nose = parse("model nose.bpm cone 1 2 8 facing -z\n");
+    ASSERT_TRUE(nose);
+    float front = 0.0f;
+    for (const tamsic::scene::VertexRecord& vertex : nose->getModels().front().vertices)
+        front = std::min(front, vertex.position.z);
+    EXPECT_NEAR(front, -1.0f, 1e-4f);
+    for (const std::uint16_t index : tower.meshes[2].indices) {
+        EXPECT_EQ(tower.vertices[index].influences.front().boneIndex, 0);
+        EXPECT_NEAR(tower.vertices[index].position.x, 2.0f, 0.25f + 1e-4f);
+    }
+    ModelData readBack;
+    const std::vector<std::uint8_t> bytes = tamsic::scene::writeModelLib(tower);
+    ASSERT_TRUE(tamsic::scene::readModelLib(bytes.data(), bytes.size(), readBack));
+    EXPECT_EQ(readBack, tower);
+}
+
+namespace {
+
+std::array<std::uint8_t, 4> pixelOf(const std::vector<std::uint8_t>& pixels, std::uint32_t size, std::uint32_t x,
+                                    std::uint32_t y)
+{
+    const std::size_t at = (static_cast<std::size_t>(y) * size + x) * 4;
+    return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+}
+
+} // namespace
+
+TEST(ModelListing, GeneratedTexturesHaveTheirSizeAndShape)
+{
+    using tools::TextureRecipe;
+    const auto recipe = [](std::vector<std::string> words) { return TextureRecipe::read("t.dds", words); };
+
+    const TextureRecipe disc = recipe({"disc", "32", "ffffff"});
+    const std::vector<std::uint8_t> discPixels = disc.pixels();
+    ASSERT_EQ(discPixels.size(), 32u * 32u * 4u);
+    EXPECT_GT(pixelOf(discPixels, 32, 16, 16)[3], 240);
+    EXPECT_EQ(pixelOf(discPixels, 32, 0, 0)[3], 0);
+    EXPECT_EQ(disc.writeDds().size(), 128u + discPixels.size());
+
+    // A mark keeps its tile colour in the corners and shows its symbol's colour in the middle.
+    const std::vector<std::uint8_t> mark = recipe({"mark", "64", "200000", "ffffff", "circle"}).pixels();
+    EXPECT_EQ(pixelOf(mark, 64, 32, 32), (std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(pixelOf(mark, 64, 12, 52), (std::array<std::uint8_t, 4>{0x00, 0x00, 0x20, 0xFF}));
+    EXPECT_NE(recipe({"mark", "64", "200000", "ffffff", "triangle"}).pixels(), mark);
+
+    const std::vector<std::uint8_t> gradient = recipe({"gradient", "16", "000000", "ffffff"}).pixels();
+    EXPECT_LT(pixelOf(gradient, 16, 3, 0)[0], pixelOf(gradient, 16, 3, 15)[0]);
+
+    // The same seed gives the same picture, another seed another one.
+    EXPECT_EQ(recipe({"noise", "32", "000000", "ffffff", "7"}).pixels(), recipe({"noise", "32", "000000", "ffffff", "7"}).pixels());
+    EXPECT_NE(recipe({"noise", "32", "000000", "ffffff", "7"}).pixels(), recipe({"noise", "32", "000000", "ffffff", "8"}).pixels());
+    const std::vector<std::uint8_t> sky = recipe({"stars", "64", "000000", "ffffff", "40", "3"}).pixels();
+    std::size_t lit = 0;
+    for (std::size_t i = 0; i < sky.size(); i += 4)
+        lit += sky[i] > 0 ? 1 : 0;
+    EXPECT_GE(lit, 30u);
+    EXPECT_LE(lit, 40u * 5u);
 }

@@ -1,19 +1,18 @@
 #include "tools/modelgen/ModelListing.h"
 
+#include "tools/modelgen/Shape.h"
+
 #include <cmath>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
 namespace tools {
 
-using tamsic::Matrix4;
-using tamsic::Vector2;
-using tamsic::Vector3;
 using tamsic::scene::AnimationRecord;
 using tamsic::scene::BoneRecord;
 using tamsic::scene::ModelData;
-using tamsic::scene::VertexRecord;
 
 namespace {
 
@@ -36,58 +35,161 @@ float positiveNumber(const std::string& word, const char* what)
     return value;
 }
 
+float coordinate(const std::string& word)
+{
+    std::size_t used = 0;
+    float value = 0.0f;
+    try {
+        value = std::stof(word, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != word.size() || !std::isfinite(value))
+        throw ListingFault("coordinate \"" + word + "\" is not a finite number");
+    return value;
+}
+
 void expectWords(const std::vector<std::string>& words, std::size_t least, std::size_t most, const char* usage)
 {
     if (words.size() < least || words.size() > most)
         throw ListingFault(std::string("expected \"") + usage + "\"");
 }
 
-void addQuad(ModelData& data, const std::vector<Vector3>& corners, const Vector3& normal)
+Shape readShape(const std::vector<std::string>& words, std::size_t& at)
 {
-    const std::uint16_t first = static_cast<std::uint16_t>(data.vertices.size());
-    const std::vector<Vector2> uvs = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
-    for (std::size_t i = 0; i < 4; ++i) {
-        VertexRecord vertex;
-        vertex.position = corners[i];
-        vertex.normal = normal;
-        vertex.textureCoordinates = {uvs[i]};
-        vertex.influences = {{1.0f, 0}};
-        data.vertices.push_back(vertex);
+    try {
+        return Shape::read(words, at);
+    } catch (const std::invalid_argument& fault) {
+        throw ListingFault(fault.what());
     }
-    for (const int corner : {0, 1, 2, 0, 2, 3})
-        data.meshes.front().indices.push_back(static_cast<std::uint16_t>(first + corner));
 }
 
-void addGeometry(ModelData& data, const std::string& shape, float size)
+tamsic::Color readColour(const std::string& hex)
 {
-    const float h = size / 2.0f;
-    if (shape == "quad") {
-        addQuad(data, {{-h, -h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f}, {-h, h, 0.0f}}, {0.0f, 0.0f, 1.0f});
-        return;
+    if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        throw ListingFault("colour \"" + hex + "\" is not six hexadecimal digits");
+    const auto channel = [&](std::size_t at) { return static_cast<float>(std::stoi(hex.substr(at, 2), nullptr, 16)) / 255.0f; };
+    return {channel(0), channel(2), channel(4), 1.0f};
+}
+
+void setColour(tamsic::scene::MaterialRecord& material, const tamsic::Color& colour)
+{
+    material.diffuse = colour;
+    material.ambient = colour;
+}
+
+// The mesh that draws in the given colour: the first mesh when no colour is given, else one whose
+// material has that colour, made from the first mesh's material when there is none yet.
+std::size_t meshOfColour(ModelData& data, const std::optional<tamsic::Color>& colour)
+{
+    if (!colour)
+        return 0;
+    for (std::size_t i = 0; i < data.meshes.size(); ++i)
+        if (data.meshes[i].material.diffuse == *colour)
+            return i;
+    tamsic::scene::MeshRecord mesh;
+    mesh.material = data.meshes.front().material;
+    mesh.material.name += "_" + std::to_string(data.meshes.size());
+    setColour(mesh.material, *colour);
+    data.meshes.push_back(mesh);
+    return data.meshes.size() - 1;
+}
+
+std::int32_t boneNamed(const ModelData& data, const std::string& name)
+{
+    for (std::size_t i = 0; i < data.bones.size(); ++i)
+        if (data.bones[i].name == name)
+            return static_cast<std::int32_t>(i);
+    throw ListingFault("part names a bone that is not listed before it: " + name);
+}
+
+// Where a shape goes: "[at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>]" from
+// words[at] on.
+struct Placement {
+    tamsic::Vector3 offset;
+    std::string facing = "+y";
+    std::int32_t bone = 0;
+    std::optional<tamsic::Color> colour;
+};
+
+// Turns a shape's +y axis to the named one; each turn is a rotation, so faces keep their winding.
+tamsic::Vector3 turnedTo(const std::string& facing, const tamsic::Vector3& v)
+{
+    if (facing == "-y")
+        return {v.x, -v.y, -v.z};
+    if (facing == "+z")
+        return {v.x, -v.z, v.y};
+    if (facing == "-z")
+        return {v.x, v.z, -v.y};
+    if (facing == "+x")
+        return {v.y, -v.x, v.z};
+    if (facing == "-x")
+        return {-v.y, v.x, v.z};
+    return v;
+}
+
+void appendPlaced(ModelData& data, const Shape& shape, std::size_t mesh, const Placement& placement)
+{
+    const std::size_t first = data.vertices.size();
+    shape.append(data, mesh, {}, placement.bone);
+    for (std::size_t i = first; i < data.vertices.size(); ++i) {
+        tamsic::scene::VertexRecord& vertex = data.vertices[i];
+        vertex.position = turnedTo(placement.facing, vertex.position) + placement.offset;
+        vertex.normal = turnedTo(placement.facing, vertex.normal);
     }
-    if (shape != "box")
-        throw ListingFault("shape \"" + shape + "\" is neither quad nor box");
-    addQuad(data, {{-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}}, {0.0f, 0.0f, 1.0f});
-    addQuad(data, {{h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}}, {0.0f, 0.0f, -1.0f});
-    addQuad(data, {{h, -h, h}, {h, -h, -h}, {h, h, -h}, {h, h, h}}, {1.0f, 0.0f, 0.0f});
-    addQuad(data, {{-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}}, {-1.0f, 0.0f, 0.0f});
-    addQuad(data, {{-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h}}, {0.0f, 1.0f, 0.0f});
-    addQuad(data, {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}}, {0.0f, -1.0f, 0.0f});
+}
+
+Placement readPlacement(const ModelData& data, const std::vector<std::string>& words, std::size_t at, const char* usage)
+{
+    Placement placement;
+    while (at < words.size()) {
+        const std::string& option = words[at];
+        if (option == "at" && at + 3 < words.size()) {
+            placement.offset = {coordinate(words[at + 1]), coordinate(words[at + 2]), coordinate(words[at + 3])};
+            at += 4;
+        } else if (option == "facing" && at + 1 < words.size()) {
+            placement.facing = words[at + 1];
+            if (placement.facing != "+x" && placement.facing != "-x" && placement.facing != "+y"
+                && placement.facing != "-y" && placement.facing != "+z" && placement.facing != "-z")
+                throw ListingFault("axis \"" + placement.facing + "\" is none of +x, -x, +y, -y, +z, -z");
+            at += 2;
+        } else if (option == "on" && at + 1 < words.size()) {
+            placement.bone = boneNamed(data, words[at + 1]);
+            at += 2;
+        } else if (option == "colour" && at + 1 < words.size()) {
+            placement.colour = readColour(words[at + 1]);
+            at += 2;
+        } else {
+            throw ListingFault(std::string("expected \"") + usage + "\"");
+        }
+    }
+    return placement;
+}
+
+void addPart(ModelData& data, const std::vector<std::string>& words)
+{
+    std::size_t at = 1;
+    const Shape shape = readShape(words, at);
+    const Placement placement = readPlacement(data, words, at, "part <shape> [at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>]");
+    appendPlaced(data, shape, meshOfColour(data, placement.colour), placement);
 }
 
 ModelData startModel(const std::vector<std::string>& words)
 {
-    expectWords(words, 4, 4, "model <file.bpm> quad|box <size>");
+    if (words.size() < 3)
+        throw ListingFault("expected \"model <file.bpm> <shape>\"");
     ModelData data;
     data.version = tamsic::scene::MODEL_LIB_VERSION;
     data.name = words[1];
     data.meshes.resize(1);
     data.meshes.front().material.name = words[1].substr(0, words[1].find('.'));
     data.meshes.front().material.effectFile = "model.fx";
-    data.meshes.front().material.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
-    data.meshes.front().material.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
     data.meshes.front().material.specular = {0.0f, 0.0f, 0.0f, 1.0f};
-    addGeometry(data, words[2], positiveNumber(words[3], "size"));
+    std::size_t at = 2;
+    const Shape shape = readShape(words, at);
+    const Placement placement = readPlacement(data, words, at, "model <file.bpm> <shape> [at <x> <y> <z>] [facing <axis>] [colour <rrggbb>]");
+    setColour(data.meshes.front().material, placement.colour.value_or(tamsic::Color{1.0f, 1.0f, 1.0f, 1.0f}));
+    appendPlaced(data, shape, 0, placement);
     return data;
 }
 
@@ -130,20 +232,6 @@ void addClip(ModelData& data, const std::vector<std::string>& words)
     data.animations.push_back(clip);
 }
 
-std::uint8_t colourByte(const std::string& hex, std::size_t at)
-{
-    return static_cast<std::uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16));
-}
-
-ModelListing::Image readImage(const std::vector<std::string>& words)
-{
-    expectWords(words, 3, 3, "image <file.dds> <rrggbb>");
-    const std::string& hex = words[2];
-    if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        throw ListingFault("colour \"" + hex + "\" is not six hexadecimal digits");
-    return {words[1], colourByte(hex, 0), colourByte(hex, 2), colourByte(hex, 4)};
-}
-
 std::vector<std::string> splitWords(const std::string& line)
 {
     std::istringstream stream(line.substr(0, line.find('#')));
@@ -151,6 +239,17 @@ std::vector<std::string> splitWords(const std::string& line)
     for (std::string word; stream >> word;)
         words.push_back(word);
     return words;
+}
+
+TextureRecipe readImage(const std::vector<std::string>& words)
+{
+    if (words.size() < 3)
+        throw ListingFault("expected \"image <file.dds> <rrggbb>\" or a generated kind");
+    try {
+        return TextureRecipe::read(words[1], std::vector<std::string>(words.begin() + 2, words.end()));
+    } catch (const std::invalid_argument& fault) {
+        throw ListingFault(fault.what());
+    }
 }
 
 // A file name is written where the tool is told, so it may not climb out of its folder.
@@ -189,17 +288,25 @@ std::optional<ModelListing> ModelListing::parse(const std::string& text, std::st
                     listing.m_images.push_back(readImage(words));
                 continue;
             }
-            if (directive != "effect" && directive != "texture" && directive != "bone" && directive != "clip")
+            if (directive != "effect" && directive != "texture" && directive != "bone" && directive != "clip"
+                && directive != "part" && directive != "colour")
                 throw ListingFault("unknown directive \"" + directive + "\"");
             if (listing.m_models.empty())
                 throw ListingFault(directive + " comes before any model");
             ModelData& model = listing.m_models.back();
             if (directive == "effect") {
                 expectWords(words, 2, 2, "effect <file.fx>");
-                model.meshes.front().material.effectFile = words[1];
+                for (tamsic::scene::MeshRecord& mesh : model.meshes)
+                    mesh.material.effectFile = words[1];
             } else if (directive == "texture") {
                 expectWords(words, 2, 2, "texture <file.dds>");
-                model.meshes.front().material.textureFiles.push_back(words[1]);
+                for (tamsic::scene::MeshRecord& mesh : model.meshes)
+                    mesh.material.textureFiles.push_back(words[1]);
+            } else if (directive == "colour") {
+                expectWords(words, 2, 2, "colour <rrggbb>");
+                setColour(model.meshes.front().material, readColour(words[1]));
+            } else if (directive == "part") {
+                addPart(model, words);
             } else if (directive == "bone") {
                 addBone(model, words);
             } else {

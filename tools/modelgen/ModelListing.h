@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/ModelData.h"
+#include "tools/modelgen/TextureRecipe.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,36 +10,35 @@
 
 namespace tools {
 
-// The game's generated data as one listing file names it: models (a quad or a box each, with bones
-// and clips) and flat-colour textures.
+// The game's generated data as one listing file names it: models built from shapes (with bones,
+// clips and material colours) and textures.
 //
-//   model <file.bpm> quad|box <size>   starts a model; a quad lies in the x-y plane facing +z
-//   effect <file.fx>                   its material's effect under data/shaders/ (default "model.fx")
-//   texture <file.dds>                 a texture of its material under data/textures/, in order
+//   model <file.bpm> <shape> [at <x> <y> <z>] [facing <axis>] [colour <rrggbb>]
+//                                      starts a model with one shape (see Shape for the shapes)
+//   part <shape> [at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>]
+//                                      adds a shape, moved, its +y axis turned to +x, -x, +y, -y,
+//                                      +z or -z, bound to an earlier bone, in a colour of its own
+//                                      (parts of one colour share a mesh)
+//   colour <rrggbb>                    the model's colour (its first mesh's diffuse and ambient)
+//   effect <file.fx>                   its materials' effect under data/shaders/ (default "model.fx")
+//   texture <file.dds>                 a texture of its materials under data/textures/, in order
 //   bone <name> [<parent>]             a bone; the parent is an earlier bone; none listed: one "root"
 //   clip <name> <seconds>              an animation keying every bone at its start and end
-//   image <file.dds> <rrggbb>          a 4 x 4 texture of one colour
+//   image <file.dds> <recipe>          a texture (see TextureRecipe for the recipes)
 //
 // Words are separated by blanks; "#" starts a comment.
 class ModelListing {
 public:
-    struct Image {
-        std::string file;
-        std::uint8_t red = 0;
-        std::uint8_t green = 0;
-        std::uint8_t blue = 0;
-    };
-
     // The listing, or nothing with the first fault in `error` as "line N: reason".
     static std::optional<ModelListing> parse(const std::string& text, std::string& error);
 
     // The model files in listing order, each named by its file.
     const std::vector<tamsic::scene::ModelData>& getModels() const { return m_models; }
-    const std::vector<Image>& getImages() const { return m_images; }
+    const std::vector<TextureRecipe>& getImages() const { return m_images; }
 
 private:
     std::vector<tamsic::scene::ModelData> m_models;
-    std::vector<Image> m_images;
+    std::vector<TextureRecipe> m_images;
 };
 
 } // namespace tools

@@ -1,7 +1,6 @@
 // quarvel-modelgen <listing> <data folder>: writes every model of the listing to <data folder>/models/
 // and every image to <data folder>/textures/. Nothing is written when the listing has a fault.
 #include "engine/scene/ModelLibWriter.h"
-#include "tools/modelgen/FlatTexture.h"
 #include "tools/modelgen/ModelListing.h"
 
 #include <filesystem>
@@ -49,9 +48,8 @@ int main(int argc, char** argv)
     bool written = true;
     for (const tamsic::scene::ModelData& model : listing->getModels())
         written = writeBytes(models / model.name, tamsic::scene::writeModelLib(model)) && written;
-    for (const tools::ModelListing::Image& image : listing->getImages())
-        written = writeBytes(textures / image.file, tools::writeFlatTexture(image.red, image.green, image.blue))
-                  && written;
+    for (const tools::TextureRecipe& image : listing->getImages())
+        written = writeBytes(textures / image.file(), image.writeDds()) && written;
     std::cout << "wrote " << listing->getModels().size() << " models and " << listing->getImages().size()
               << " textures\n";
     return written ? 0 : 1;

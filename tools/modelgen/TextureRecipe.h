@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// A square texture the generator draws, from the words after an "image <file.dds>" line:
+//
+//   <rrggbb>                                   4 x 4 of one colour
+//   noise <size> <rrggbb> <rrggbb> <seed>      smooth fractal noise between two colours
+//   gradient <size> <rrggbb> <rrggbb>          top to bottom
+//   rings <size> <rrggbb> <rrggbb> <count>     concentric soft rings of the second colour on the first
+//   stars <size> <rrggbb> <rrggbb> <count> <seed>  a sky of the first colour with stars of the second
+//   disc <size> <rrggbb>                       a soft round spot fading to transparent (particles)
+//   mark <size> <rrggbb> <rrggbb> <symbol>     a tile of the first colour with a bevel and a light
+//                                              symbol of the second: circle, square, triangle, diamond,
+//                                              cross, star, drop or skull
+//
+// Sizes are powers of two from 4 to 512. The same recipe always gives the same pixels.
+class TextureRecipe {
+public:
+    enum class Kind { Flat, Noise, Gradient, Rings, Stars, Disc, Mark };
+    enum class Symbol { Circle, Square, Triangle, Diamond, Cross, Star, Drop, Skull };
+
+    struct Colour {
+        std::uint8_t red = 0;
+        std::uint8_t green = 0;
+        std::uint8_t blue = 0;
+        bool operator==(const Colour&) const = default;
+    };
+
+    // Throws std::invalid_argument with the reason when the words make no recipe.
+    static TextureRecipe read(std::string file, const std::vector<std::string>& words);
+
+    const std::string& file() const { return m_file; }
+    Kind kind() const { return m_kind; }
+    std::uint32_t size() const { return m_size; }
+    const Colour& first() const { return m_first; }
+
+    // Rows from the top, four bytes a pixel in blue, green, red, alpha order.
+    std::vector<std::uint8_t> pixels() const;
+    // The texture as an uncompressed 32-bit DDS file with alpha and one level.
+    std::vector<std::uint8_t> writeDds() const;
+
+private:
+    std::uint32_t pixelAt(float x, float y) const;
+    float symbolCoverage(float x, float y) const;
+
+    std::string m_file;
+    Kind m_kind = Kind::Flat;
+    std::uint32_t m_size = 4;
+    Colour m_first;
+    Colour m_second;
+    std::uint32_t m_count = 0;
+    std::uint32_t m_seed = 0;
+    Symbol m_symbol = Symbol::Circle;
+};
+
+} // namespace tools
