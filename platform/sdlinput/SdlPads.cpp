@@ -182,11 +182,11 @@ bool SdlPads::takeNewControllers()
         const std::int32_t instance = SDL_JoystickGetDeviceInstanceID(device);
         if (instance < 0 || isTaken(instance) || std::find(m_refused.begin(), m_refused.end(), instance) != m_refused.end())
             continue;
-        const auto free = std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& slot) { return !slot.controller; });
-        if (free == m_slots.end())
+        const auto freeSlot = std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& slot) { return !slot.controller; });
+        if (freeSlot == m_slots.end())
             return opened; // a fifth controller waits until a pad is free
-        openController(device, *free);
-        opened = opened || free->controller != nullptr;
+        openController(device, *freeSlot);
+        opened = opened || freeSlot->controller != nullptr;
     }
     return opened;
 }
