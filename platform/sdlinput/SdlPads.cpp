@@ -69,6 +69,9 @@ SdlPads::SdlPads(SdlPadSettings settings) : m_settings(std::move(settings))
 {
     for (Slot& slot : m_slots)
         slot.strokes = input::StrokeQueue(m_settings.repeat);
+    // SDL's events would otherwise catch interrupt and termination signals left at their default and
+    // turn them into a quit event nobody reads; the pads leave the process's signals as they are.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         warn(std::string("Game controllers are not available: ") + SDL_GetError());
         return;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,4 +258,17 @@ TEST_F(SdlPadsTest, AControllerThatFailsToOpenIsOneWarningAndTheOthersPlay)
     m_pads->poll();
     EXPECT_EQ(attempts, 2);
     EXPECT_EQ(m_warnings.size(), 2u);
+}
+
+TEST_F(SdlPadsTest, TheProcesssSignalsAreLeftAsTheyAre)
+{
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &before), 0);
+    ASSERT_EQ(before.sa_handler, SIG_DFL);
+    start();
+    struct sigaction during {};
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &during), 0);
+    EXPECT_EQ(during.sa_handler, SIG_DFL);
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &during), 0);
+    EXPECT_EQ(during.sa_handler, SIG_DFL);
 }
