@@ -41,6 +41,7 @@ InputSystem::~InputSystem()
 
 void InputSystem::update(float dt)
 {
+    platform::input::pollPads();
     m_padScanTimer += dt;
     if (m_padScanTimer >= PAD_SCAN_PERIOD) {
         m_padScanTimer = 0.0f;

@@ -4,20 +4,33 @@
 #include "engine/core/Log.h"
 #include "game/frontend/QuarvelGame.h"
 #include "platform/gfx/CloseSignals.h"
+#include "platform/input/PadDriverScope.h"
 #include "platform/os/InstanceLock.h"
+#include "platform/sdlinput/SdlPads.h"
 
 #include <exception>
 #include <iostream>
+#include <optional>
 
 namespace qv {
 
 using tamsic::util::log;
 using tamsic::util::LOG_FATAL;
+using tamsic::util::LOG_WARNING;
 
 namespace {
 
 const char* const INSTANCE_LOCK_NAME = "QuarvelMutex";
 const char* const CAPTION = "Quarvel";
+
+enum class PadSource { Headless, GameControllers };
+
+platform::sdlinput::SdlPadSettings padSettings()
+{
+    platform::sdlinput::SdlPadSettings settings;
+    settings.warn = [](const std::string& line) { log(LOG_WARNING, line); };
+    return settings;
+}
 
 // Runs the game it is given; the game object, and with it the log, outlives every report below.
 int runInstance(QuarvelGame& game)
@@ -39,14 +52,7 @@ int runInstance(QuarvelGame& game)
     return 1;
 }
 
-} // namespace
-
-int runGame()
-{
-    return runGame([] { return std::make_unique<QuarvelGame>(); });
-}
-
-int runGame(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame)
+int runWith(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame, PadSource pads)
 {
     // Checked before the game object exists, so a running instance's log is left alone.
     const platform::os::InstanceLock lock(INSTANCE_LOCK_NAME);
@@ -65,11 +71,31 @@ int runGame(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame)
     platform::gfx::installCloseSignalHandlers();
     try {
         const std::unique_ptr<QuarvelGame> game = makeGame();
+        // The controllers come after the game, so what they warn about reaches its log, and go
+        // before it, their rumble stopped.
+        std::optional<platform::sdlinput::SdlPads> controllers;
+        std::optional<platform::input::PadDriverScope> controllerScope;
+        if (pads == PadSource::GameControllers) {
+            controllers.emplace(padSettings());
+            controllerScope.emplace(*controllers);
+        }
         return runInstance(*game);
     } catch (const std::exception& error) {
         std::cerr << "Quarvel could not start: " << error.what() << std::endl;
     }
     return 1;
+}
+
+} // namespace
+
+int runGame()
+{
+    return runWith([] { return std::make_unique<QuarvelGame>(); }, PadSource::GameControllers);
+}
+
+int runGame(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame)
+{
+    return runWith(makeGame, PadSource::Headless);
 }
 
 } // namespace qv

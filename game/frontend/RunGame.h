@@ -7,12 +7,13 @@ namespace qv {
 
 class QuarvelGame;
 
-// The program: one instance at a time, the game started and run, every failure on standard error and
-// in the log. 0 after an orderly end or when another instance is running; 1 when the game could not
-// start or ended on an error.
+// The program: one instance at a time, the game started and run on the SDL game controllers as its
+// pads, every failure on standard error and in the log. 0 after an orderly end or when another
+// instance is running; 1 when the game could not start or ended on an error.
 int runGame();
 
-// The same with the game object the function makes (tests start games of their own).
+// The same with the game object the function makes, on the headless pads (tests start games of
+// their own and script the pads).
 int runGame(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame);
 
 } // namespace qv

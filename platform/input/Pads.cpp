@@ -1,3 +1,5 @@
+#include "platform/input/InstalledPadDriver.h"
+#include "platform/input/PadDriver.h"
 #include "platform/input/PadMachine.h"
 #include "platform/input/Pads.h"
 
@@ -35,13 +37,31 @@ HeadlessPad* findPad(std::int32_t pad)
 
 } // namespace
 
+PadDriver*& installedPadDriver()
+{
+    static PadDriver* driver = nullptr;
+    return driver;
+}
+
 void enablePads(bool enabled)
 {
-    machine().enabled = enabled;
+    if (PadDriver* const driver = installedPadDriver())
+        driver->enable(enabled);
+    else
+        machine().enabled = enabled;
+}
+
+void pollPads()
+{
+    // The headless machine is always up to date: tests change it directly.
+    if (PadDriver* const driver = installedPadDriver())
+        driver->poll();
 }
 
 PadResult readPad(std::int32_t pad, PadReading& reading)
 {
+    if (PadDriver* const driver = installedPadDriver())
+        return driver->read(pad, reading);
     HeadlessPad* const found = findPad(pad);
     if (found == nullptr)
         return PadResult::BadPad;
@@ -54,6 +74,8 @@ PadResult readPad(std::int32_t pad, PadReading& reading)
 
 PadResult readPadStroke(std::int32_t pad, PadStroke& stroke)
 {
+    if (PadDriver* const driver = installedPadDriver())
+        return driver->readStroke(pad, stroke);
     HeadlessPad* const found = findPad(pad);
     if (found == nullptr)
         return PadResult::BadPad;
@@ -68,6 +90,8 @@ PadResult readPadStroke(std::int32_t pad, PadStroke& stroke)
 
 PadResult setPadMotors(std::int32_t pad, std::uint16_t leftSpeed, std::uint16_t rightSpeed)
 {
+    if (PadDriver* const driver = installedPadDriver())
+        return driver->setMotors(pad, leftSpeed, rightSpeed);
     HeadlessPad* const found = findPad(pad);
     if (found == nullptr)
         return PadResult::BadPad;

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 // The game-pad interface: up to four pads, read by polling their state and draining their queue of
-// button strokes, with two rumble motors each. Headless: the pads are what tests plug in and script
-// through PadMachine.h.
+// button strokes, with two rumble motors each. Headless unless a driver is installed (PadDriver.h,
+// PadDriverScope.h): the headless pads are what tests plug in and script through PadMachine.h.
 namespace platform::input {
 
 constexpr std::int32_t PAD_COUNT = 4;
@@ -77,6 +77,8 @@ struct PadStroke {
 enum class PadResult { Ok, Empty, NotConnected, BadPad };
 
 void enablePads(bool enabled);
+// Brings the pads up to date; the engine calls it once a step before reading them.
+void pollPads();
 PadResult readPad(std::int32_t pad, PadReading& reading);
 // Empty when the pad is there and has no stroke waiting.
 PadResult readPadStroke(std::int32_t pad, PadStroke& stroke);

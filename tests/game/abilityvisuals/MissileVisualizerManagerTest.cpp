@@ -6,6 +6,7 @@
 #include "game/match/common/GameMessages.h"
 #include "platform/input/PadMachine.h"
 #include "tests/game/abilityvisuals/MissileFixture.h"
+#include "tests/support/GameControllers.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,24 @@ TEST_F(MissileVisualizerManagerTest, AHitOnTheLocalPlayerShakesPadZeroUntilTheCu
     m_manager->updateRumble(0.3f);
     EXPECT_EQ(m_manager->getRumbleCount(), 0u);
     EXPECT_EQ(platform::input::padMachine::motors(0).right, 0);
+}
+
+// The same hit with an SDL game controller as pad 0: the rumble reaches the controller's motors.
+class MissileRumbleOnAControllerTest : public MissileVisualizerManagerTest {
+protected:
+    testsupport::GameControllers m_controllers;
+};
+
+TEST_F(MissileRumbleOnAControllerTest, AHitOnTheLocalPlayerShakesTheController)
+{
+    ASSERT_TRUE(m_input->isPadConnected(0));
+    m_manager->onMissileRemoved(removal(2, 1, false));
+    m_manager->updateRumble(0.25f);
+    const testsupport::VirtualPad::Rumble shaking = m_controllers.pad().lastRumble();
+    EXPECT_NEAR(shaking.high / 65535.0f, 0.3536f, 1e-3f);
+    m_manager->updateRumble(0.3f);
+    EXPECT_EQ(m_controllers.pad().lastRumble(), (testsupport::VirtualPad::Rumble{0, 0}));
+    EXPECT_TRUE(m_controllers.warnings().empty());
 }
 
 TEST_F(MissileVisualizerManagerTest, AKillOfTheLocalPlayerSwellsWithABump)

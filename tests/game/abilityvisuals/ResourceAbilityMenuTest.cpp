@@ -4,6 +4,7 @@
 #include "engine/gui/GUI.h"
 #include "game/match/common/GameMessages.h"
 #include "tests/game/abilityvisuals/AbilityTestContext.h"
+#include "tests/support/GameControllers.h"
 #include "tests/support/GameDataFiles.h"
 #include "tests/support/LogCapture.h"
 
@@ -162,6 +163,49 @@ TEST_F(ResourceAbilityMenuTest, AChoiceKeepsTheMenuOpenUntilItsButtonIsReleased)
     EXPECT_TRUE(m_menu->isOpen());
     m_input->padButtonUp.emit(0, 10);
     EXPECT_FALSE(m_menu->isOpen());
+}
+
+// The menu on an SDL game controller as pad 0: its stick opens another player's menu, its A button
+// attacks him, and the menu stays until A is released.
+class AbilityMenuOnAControllerTest : public ResourceAbilityMenuTest {
+protected:
+    void step()
+    {
+        m_input->update(0.016f);
+        m_menu->update(0.016f);
+    }
+
+    testsupport::GameControllers m_controllers;
+};
+
+TEST_F(AbilityMenuOnAControllerTest, TheStickOpensAPlayersMenuAndAAttacksHim)
+{
+    ASSERT_TRUE(m_input->isPadConnected(0));
+    testsupport::VirtualPad& pad = m_controllers.pad();
+    // Island 1 lies 60 degrees clockwise of straight up; SDL's vertical axis grows downwards.
+    pad.setAxis(SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(std::sin(std::numbers::pi / 3.0) * 32767.0));
+    pad.setAxis(SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(-std::cos(std::numbers::pi / 3.0) * 32767.0));
+    step();
+    EXPECT_EQ(m_menu->getSelectedIsland(), 1);
+    EXPECT_EQ(movieCalls(1), (std::vector<std::string>{"ShowStrategyMenu", "UpdateStarLevels"}));
+
+    pad.press(SDL_CONTROLLER_BUTTON_A);
+    step();
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_sent.front().getId(), msg::Game_PlayerResourceAbilityRequest);
+    ASSERT_EQ(m_sent.front().getDataSize(), 2u);
+    EXPECT_EQ(m_sent.front().getData()[0], 2); // player 2, on island 1
+    EXPECT_EQ(m_sent.front().getData()[1], 0); // attack
+
+    // The stick let go with A still held: the choice keeps the menu open until A comes up.
+    pad.setAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    pad.setAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    step();
+    EXPECT_TRUE(m_menu->isOpen());
+    pad.release(SDL_CONTROLLER_BUTTON_A);
+    step();
+    EXPECT_FALSE(m_menu->isOpen());
+    EXPECT_EQ(m_sent.size(), 1u);
 }
 
 TEST_F(ResourceAbilityMenuTest, StarLevelsRiseWithASoundAndFallWithout)

@@ -11,6 +11,7 @@
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
 #include "game/frontend/MenuView.h"
+#include "game/frontend/OptionsView.h"
 #include "game/match/common/Player.h"
 #include "game/ui/PopupSystem.h"
 #include "platform/gfx/Device.h"
@@ -19,12 +20,14 @@
 #include "platform/gui/MovieView.h"
 #include "platform/net/NetSettings.h"
 #include "platform/os/FileSystem.h"
+#include "support/GameControllers.h"
 #include "support/Pump.h"
 #include "engine/core/Exception.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -221,6 +224,61 @@ TEST_F(PlayStateTest, ALostPadAsksOnlyWhenThePadPlays)
     answerPopup("Ok");
     EXPECT_EQ(play().getPadPopup(), -1);
     EXPECT_FALSE(context().m_userSettings->m_mouseControllerDisabled);
+}
+
+// The game on an SDL game controller as pad 0, plugged in before it starts.
+class PlayStateOnAControllerTest : public PlayStateTest {
+protected:
+    tamsic::gui::GUI& movieNamed(const std::string& name)
+    {
+        for (tamsic::gui::GUI* gui : context().m_guiSystem->getGUIs())
+            if (gui->getName() == name)
+                return *gui;
+        throw std::runtime_error("no movie " + name);
+    }
+
+    void click(SDL_GameControllerButton button)
+    {
+        m_controllers.pad().press(button);
+        m_game->step();
+        m_controllers.pad().release(button);
+        m_game->step();
+    }
+
+    testsupport::GameControllers m_controllers;
+};
+
+TEST_F(PlayStateOnAControllerTest, ItsButtonsPlayTheMenusAndItsPlugsReachTheGame)
+{
+    startGame();
+    ASSERT_TRUE(context().m_inputSystem->isPadConnected(0));
+    chooseProfile(L"Pad");
+    send(menu().getMainMenuMovie(), "Options");
+    ASSERT_TRUE(menu().getOptionsView().isVisible());
+    platform::gui::MovieView& options = movieNamed("data/gui/Options.gfx").getMovieView();
+    options.clearRecords();
+    click(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    ASSERT_EQ(options.events().size(), 2u);
+    EXPECT_EQ(options.events()[0].type, platform::gui::EventType::KeyDown);
+    EXPECT_EQ(options.events()[0].keyCode, 40);
+    EXPECT_EQ(options.events()[1].type, platform::gui::EventType::KeyUp);
+    click(SDL_CONTROLLER_BUTTON_B); // the options' way back
+    EXPECT_FALSE(menu().getOptionsView().isVisible());
+    EXPECT_EQ(menu().getCurrentScreen(), MenuView::Screen::MainMenu);
+
+    // Pulled out while the pad plays: the lost-pad popup. A controller plugged in takes pad 0 at the
+    // next look for pads, and the popup goes.
+    context().m_userSettings->m_mouseControllerDisabled = true;
+    m_controllers.pad().unplug();
+    m_game->step();
+    EXPECT_FALSE(context().m_inputSystem->isPadConnected(0));
+    EXPECT_EQ(currentPopup(), 24);
+    testsupport::VirtualPad again;
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }},
+                                       [this] { return context().m_inputSystem->isPadConnected(0); }));
+    EXPECT_EQ(currentPopup(), 0);
+    EXPECT_TRUE(context().m_userSettings->m_mouseControllerDisabled);
+    EXPECT_TRUE(m_controllers.warnings().empty());
 }
 
 TEST_F(PlayStateTest, TheFrameDrawsTheWorldThenCompositesTheLayerOverIt)
