@@ -16,14 +16,20 @@ if [ ! -f "$ninja_log" ]; then
     exit 1
 fi
 
-# Ninja appends every build to its log and a build's lines come in the order its steps ended, so the
-# last build starts after the last line whose end time is lower than the one before it.
+# Ninja appends every build to its log and a build's lines come in the order its steps ended, so a
+# build starts after a line whose end time is lower than the one before it. The last build that
+# compiled or linked something is shown, not a later one that only checked the source folders.
 last_build=$(mktemp)
 trap 'rm -f "$last_build"' EXIT
 awk -F'\t' '
+    function keep(    i) { if (!real) return; m = n; for (i = 1; i <= n; ++i) kept[i] = lines[i] }
     /^#/ { next }
-    { if (n > 0 && $2 + 0 < previous) n = 0; previous = $2 + 0; lines[++n] = $0 }
-    END { for (i = 1; i <= n; ++i) print lines[i] }
+    {
+        if (n > 0 && $2 + 0 < previous) { keep(); n = 0; real = 0 }
+        previous = $2 + 0; lines[++n] = $0
+        if ($4 !~ /(verify_globs|build\.ninja)$/) real = 1
+    }
+    END { keep(); for (i = 1; i <= m; ++i) print kept[i] }
 ' "$ninja_log" >"$last_build"
 
 seconds() { awk '{ printf "%8.1f s", $1 / 1000 }'; }
@@ -64,6 +70,10 @@ for kind in compile link; do
         done
 done
 
+if [ -f "$build/phase-times.txt" ]; then
+    echo "last scripts/test.sh: $(cat "$build/phase-times.txt")"
+fi
+
 echo
 if [ ! -f "$test_log" ]; then
     echo "tests: no $test_log; run the tests first (scripts/test.sh)"
@@ -87,12 +97,6 @@ awk -v top="$top" '
         for (t in byTest) printf "test\t%.2f\t%s\n", byTest[t], t > "/dev/stderr"
     }
 ' "$test_log" 2>"$last_build.steps"
-
-start_s=$(date -d "$(sed -n 's/^Start testing: //p' "$test_log" | head -n 1)" +%s 2>/dev/null || echo "")
-end_s=$(date -d "$(sed -n 's/^End testing: //p' "$test_log" | tail -n 1)" +%s 2>/dev/null || echo "")
-if [ -n "$start_s" ] && [ -n "$end_s" ]; then
-    echo "tests wall: $((end_s - start_s)) s"
-fi
 
 for kind in binary test; do
     label=tests

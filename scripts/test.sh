@@ -23,5 +23,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=$?
-echo "build $((built - started)) s, tests $((SECONDS - built)) s (scripts/test-times.sh shows where they went)"
+echo "build $((built - started)) s, tests $((SECONDS - built)) s" | tee "$build/phase-times.txt"
+echo "scripts/test-times.sh shows where the time went"
 exit "$status"
