@@ -9,6 +9,17 @@ if(QV_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${QV_CCACHE})
 endif()
 
+# lld links the test binaries, with their debug information and sanitizer runtime, several times faster
+# than the default linker.
+find_program(QV_LLD ld.lld)
+if(QV_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld QV_LINKER_LLD)
+    if(QV_LINKER_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
 add_compile_options(-Wall -Wextra -Wshadow -Wconversion -Wold-style-cast -Wsuggest-override -Wduplicated-cond -Wlogical-op)
 
 option(QV_WERROR "Treat every warning of our own code as an error" OFF)

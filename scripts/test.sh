@@ -6,11 +6,23 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# The compiler cache stays in ccache's own folder, outside the clone (~/.cache/ccache unless configured),
+# so a later run, even of a fresh clone at another path, compiles only what changed: paths below the
+# clone are hashed relative to it, and the build folder's own path not at all.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+
 jobs=$(nproc)
 build=build/test
+started=$SECONDS
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON
 cmake --build "$build" -j "$jobs"
+built=$SECONDS
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=$?
+echo "build $((built - started)) s, tests $((SECONDS - built)) s" | tee "$build/phase-times.txt"
+echo "scripts/test-times.sh shows where the time went"
+exit "$status"
