@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    liblua5.1-0-dev libboost-dev zlib1g-dev libjpeg-dev libenet-dev
+    liblua5.1-0-dev libboost-dev zlib1g-dev libjpeg-dev libenet-dev libsdl2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -3,9 +3,11 @@
 #include "engine/app/MessageBox.h"
 #include "engine/core/Log.h"
 #include "game/frontend/QuarvelGame.h"
+#include "platform/audio/AudioMachine.h"
 #include "platform/gfx/CloseSignals.h"
 #include "platform/os/InstanceLock.h"
 
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 
@@ -18,6 +20,20 @@ namespace {
 
 const char* const INSTANCE_LOCK_NAME = "QuarvelMutex";
 const char* const CAPTION = "Quarvel";
+// Names a WAV file the run writes its sound into, following game time, instead of playing it.
+const char* const SOUND_FILE_VARIABLE = "QUARVEL_SOUND_FILE";
+
+void selectSoundOutput(platform::audio::AudioOutputTarget target)
+{
+    platform::audio::AudioMachine machine = platform::audio::audioMachine();
+    machine.output = target;
+    const char* const file = std::getenv(SOUND_FILE_VARIABLE);
+    if (file != nullptr && *file != '\0') {
+        machine.output = platform::audio::AudioOutputTarget::File;
+        machine.outputFile = file;
+    }
+    platform::audio::setAudioMachine(std::move(machine));
+}
 
 // Runs the game it is given; the game object, and with it the log, outlives every report below.
 int runInstance(QuarvelGame& game)
@@ -43,6 +59,7 @@ int runInstance(QuarvelGame& game)
 
 int runGame()
 {
+    selectSoundOutput(platform::audio::AudioOutputTarget::Device);
     return runGame([] { return std::make_unique<QuarvelGame>(); });
 }
 
@@ -63,6 +80,7 @@ int runGame(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame)
     }
 
     platform::gfx::installCloseSignalHandlers();
+    selectSoundOutput(platform::audio::audioMachine().output);
     try {
         const std::unique_ptr<QuarvelGame> game = makeGame();
         return runInstance(*game);

@@ -35,6 +35,17 @@ float sampleAt(const SoundBuffer& sound, double position, std::size_t channel)
     return a + (b - a) * t;
 }
 
+// Straight up to the knee, then bent so that nothing goes past full scale.
+float softClip(float sample)
+{
+    constexpr float KNEE = 0.75f;
+    const float size = std::abs(sample);
+    if (size <= KNEE)
+        return sample;
+    const float bent = KNEE + (1.0f - KNEE) * std::tanh((size - KNEE) / (1.0f - KNEE));
+    return std::copysign(bent, sample);
+}
+
 } // namespace
 
 Mixer::Mixer() : m_send(BLOCK_FRAMES, 0.0f)
@@ -75,8 +86,21 @@ void Mixer::makeRoom(const VoiceRequest& request)
     }
 }
 
+void Mixer::shareLoudness()
+{
+    for (Voice& voice : m_voices) {
+        if (voice.stopping)
+            continue;
+        const auto sounding = std::count_if(m_voices.begin(), m_voices.end(), [&voice](const Voice& other) {
+            return other.request.event == voice.request.event && !other.stopping;
+        });
+        voice.share = 1.0f / std::sqrt(static_cast<float>(sounding));
+    }
+}
+
 void Mixer::apply(const MixState& state)
 {
+    const std::uint64_t firstNew = m_age + 1;
     for (Voice& voice : m_voices)
         voice.seen = false;
     for (const VoiceRequest& request : state.voices) {
@@ -92,7 +116,6 @@ void Mixer::apply(const MixState& state)
             Voice added;
             added.request = request;
             added.age = ++m_age;
-            panGains(request.paused ? 0.0f : request.gain, request.pan, added.left, added.right);
             m_voices.push_back(std::move(added));
             voice = &m_voices.back();
         }
@@ -105,6 +128,12 @@ void Mixer::apply(const MixState& state)
     for (Voice& voice : m_voices) {
         if (!voice.seen)
             voice.stopping = true;
+    }
+    shareLoudness();
+    // A new voice begins at its own level at once; its sound's envelope makes the start.
+    for (Voice& voice : m_voices) {
+        if (voice.age >= firstNew)
+            panGains(voice.request.paused ? 0.0f : voice.request.gain * voice.share, voice.request.pan, voice.left, voice.right);
     }
 
     const MusicRequest& music = state.music;
@@ -160,6 +189,8 @@ void Mixer::renderBlock(float* out, std::size_t frames)
     for (MusicVoice& music : m_music)
         renderMusic(music, out, frames);
     std::erase_if(m_music, [](const MusicVoice& music) { return music.stopping && music.fade <= 0.0f; });
+    for (std::size_t i = 0; i < 2 * frames; ++i)
+        out[i] = softClip(out[i]);
 }
 
 void Mixer::renderVoice(Voice& voice, float* out, std::size_t frames)
@@ -167,7 +198,7 @@ void Mixer::renderVoice(Voice& voice, float* out, std::size_t frames)
     const VoiceRequest& request = voice.request;
     float left = 0.0f;
     float right = 0.0f;
-    panGains(request.paused ? 0.0f : request.gain, request.pan, left, right);
+    panGains(request.paused ? 0.0f : request.gain * voice.share, request.pan, left, right);
     const float leftStep = (left - voice.left) / static_cast<float>(frames);
     const float rightStep = (right - voice.right) / static_cast<float>(frames);
     // A paused voice keeps its place once its gain has slid to nothing.

@@ -12,6 +12,9 @@ namespace platform::audio {
 
 // Mixes the voices of the states it is given into stereo float frames. It is driven from one thread
 // only (the audio thread, or the game thread for a file); gains move smoothly from block to block.
+// The voices of one event share its loudness (each at 1/sqrt of their number), so a crowd of them
+// started together, a board's blocks all landing at once, does not add up to a roar; what still goes
+// past full scale is bent back softly.
 class Mixer {
 public:
     static constexpr float STOP_FADE_SECONDS = 0.05f;
@@ -34,6 +37,7 @@ private:
         float left = 0.0f;  // the gains reached at the end of the last block
         float right = 0.0f;
         float fade = 1.0f;
+        float share = 1.0f; // of the event's loudness
         bool stopping = false;
         bool finished = false;
         bool seen = false; // named by the state being applied
@@ -48,6 +52,7 @@ private:
     };
 
     Voice* findVoice(std::uint64_t instance);
+    void shareLoudness();
     void makeRoom(const VoiceRequest& request);
     void renderBlock(float* out, std::size_t frames);
     void renderVoice(Voice& voice, float* out, std::size_t frames);

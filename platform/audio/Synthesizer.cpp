@@ -10,6 +10,7 @@ namespace {
 
 constexpr float RATE = static_cast<float>(MIX_RATE);
 constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
+constexpr std::size_t FILTER_UPDATE_FRAMES = 16;
 
 // Deterministic white noise in -1..1.
 class Noise {
@@ -97,20 +98,26 @@ void addTone(const ToneLayer& layer, std::uint32_t seed, const Placement& place)
     const float lowpassTo = layer.lowpassToHz > 0.0f ? layer.lowpassToHz : layer.lowpassHz;
     const float lowSweep = layer.lowpassHz > 0.0f ? std::log(lowpassTo / layer.lowpassHz) : 0.0f;
     const float highCoefficient = layer.highpassHz > 0.0f ? onePoleCoefficient(layer.highpassHz) : 0.0f;
+    // Sweeps are exponential: the step and the cut-off grow by a fixed factor each frame.
+    const double stepGrowth = std::exp(static_cast<double>(sweep) / static_cast<double>(frames));
+    double step = layer.fromHz / RATE;
     float phase = 0.0f;
     float low1 = 0.0f;
     float low2 = 0.0f;
     float highState = 0.0f;
+    float coefficient = 0.0f;
     for (std::size_t i = 0; i < frames; ++i) {
         const float t = static_cast<float>(i) / RATE;
-        const float progress = t / layer.length;
-        const float step = layer.fromHz * std::exp(sweep * progress) / RATE;
-        float sample = oscillator(layer.waveform, phase, step, noise);
-        phase += step;
+        const auto stepNow = static_cast<float>(step);
+        float sample = oscillator(layer.waveform, phase, stepNow, noise);
+        phase += stepNow;
         phase -= std::floor(phase);
+        step *= stepGrowth;
         if (layer.lowpassHz > 0.0f) {
+            // The cut-off moves slowly enough to be set again every few frames only.
+            if (i % FILTER_UPDATE_FRAMES == 0)
+                coefficient = onePoleCoefficient(layer.lowpassHz * std::exp(lowSweep * t / layer.length));
             // Two poles, so a falling cut-off is heard as a falling colour, not only a softer level.
-            const float coefficient = onePoleCoefficient(layer.lowpassHz * std::exp(lowSweep * progress));
             low1 += coefficient * (sample - low1);
             low2 += coefficient * (low1 - low2);
             sample = low2;

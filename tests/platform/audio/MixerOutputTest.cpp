@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -237,9 +238,11 @@ TEST_F(MixerOutputTest, AnEventsMaxBoundsItsVoices)
     const std::size_t restarted = step(1);
     step(10);
     const WavFile wav = finish();
-    EXPECT_NEAR(wav.sample(both + STEP_FRAMES / 2, 0), 0.4f, 0.02f);
-    EXPECT_LT(wav.peak(restarted, restarted + 400), 0.42f);
-    EXPECT_GT(wav.peak(restarted, restarted + 400), 0.38f);
+    // Two voices of one event share its loudness: each at 1/sqrt(2) of the pulse's 0.2; three would
+    // sound at 3/sqrt(3).
+    const float two = 2.0f * 0.2f / std::sqrt(2.0f);
+    EXPECT_NEAR(wav.sample(both + STEP_FRAMES / 2, 0), two, 0.01f);
+    EXPECT_NEAR(wav.peak(restarted, restarted + 400), two, 0.015f);
 }
 
 TEST_F(MixerOutputTest, AOneShotEndsWithItsSoundAndFreesItsInstance)
