@@ -40,6 +40,8 @@ SoundSystemImpl::SoundSystemImpl(const std::string& mediaFolder, bool enabled) :
         m_enabled = false;
         return;
     }
+    if (!m_eventSystem->getOutputError().empty())
+        log(LOG_WARNING, "Sound output could not start (", m_eventSystem->getOutputError(), "); the game goes on silent.");
     m_eventSystem->setMediaPath(mediaFolder);
     m_eventSystem->getReverbProperties(m_savedReverb);
 }
@@ -118,6 +120,17 @@ bool SoundSystemImpl::loadProject(const std::string& path)
         return false;
     }
     m_project = project;
+    switch (m_eventSystem->getLastBankResult()) {
+    case Result::Ok:
+        break;
+    case Result::FileNotFound:
+        log(LOG_WARNING, "No sound bank for sound project: ", path, " (", m_eventSystem->getLastBankError(),
+            "); its events are silent.");
+        break;
+    default:
+        log(LOG_ERROR, "Could not load sound bank: ", m_eventSystem->getLastBankError(), "; the sound project's events are silent.");
+        break;
+    }
     return true;
 }
 
@@ -228,8 +241,8 @@ void SoundSystemImpl::update(float dt)
 {
     if (!m_enabled)
         return;
-    m_eventSystem->update();
     updateFades(dt);
+    m_eventSystem->update(dt);
 }
 
 void SoundSystemImpl::updateFades(float dt)

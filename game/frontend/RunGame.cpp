@@ -3,11 +3,13 @@
 #include "engine/app/MessageBox.h"
 #include "engine/core/Log.h"
 #include "game/frontend/QuarvelGame.h"
+#include "platform/audio/AudioMachine.h"
 #include "platform/gfx/CloseSignals.h"
 #include "platform/input/PadDriverScope.h"
 #include "platform/os/InstanceLock.h"
 #include "platform/sdlinput/SdlPads.h"
 
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -22,6 +24,20 @@ namespace {
 
 const char* const INSTANCE_LOCK_NAME = "QuarvelMutex";
 const char* const CAPTION = "Quarvel";
+// Names a WAV file the run writes its sound into, following game time, instead of playing it.
+const char* const SOUND_FILE_VARIABLE = "QUARVEL_SOUND_FILE";
+
+void selectSoundOutput(platform::audio::AudioOutputTarget target)
+{
+    platform::audio::AudioMachine machine = platform::audio::audioMachine();
+    machine.output = target;
+    const char* const file = std::getenv(SOUND_FILE_VARIABLE);
+    if (file != nullptr && *file != '\0') {
+        machine.output = platform::audio::AudioOutputTarget::File;
+        machine.outputFile = file;
+    }
+    platform::audio::setAudioMachine(std::move(machine));
+}
 
 enum class PadSource { Headless, GameControllers };
 
@@ -69,6 +85,7 @@ int runWith(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame, PadSo
     }
 
     platform::gfx::installCloseSignalHandlers();
+    selectSoundOutput(platform::audio::audioMachine().output);
     try {
         const std::unique_ptr<QuarvelGame> game = makeGame();
         // The controllers come after the game, so what they warn about reaches its log, and go
@@ -90,6 +107,7 @@ int runWith(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame, PadSo
 
 int runGame()
 {
+    selectSoundOutput(platform::audio::AudioOutputTarget::Device);
     return runWith([] { return std::make_unique<QuarvelGame>(); }, PadSource::GameControllers);
 }
 

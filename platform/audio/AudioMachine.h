@@ -11,6 +11,10 @@ namespace platform::audio {
 
 enum class SpeakerMode { Raw, Mono, Stereo, Quad, Surround, FivePointOne, SevenPointOne };
 
+// Where the event system's mix goes: nowhere (the headless library, which only keeps settings), the
+// sound device, or a WAV file that follows the game time of the updates.
+enum class AudioOutputTarget { Silent, Device, File };
+
 struct AudioDriver {
     std::string name;
     bool emulated = false;
@@ -27,6 +31,8 @@ struct AudioMachine {
     bool hardwareBuffersNeedStereo = false;
     std::vector<AudioDriver> drivers{AudioDriver{"Headless output"}};
     std::map<std::string, ProjectDefinition> projectFiles; // by the full path given to the loader
+    AudioOutputTarget output = AudioOutputTarget::Silent;
+    std::string outputFile; // the WAV file of AudioOutputTarget::File
 };
 
 const AudioMachine& audioMachine();

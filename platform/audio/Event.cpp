@@ -1,12 +1,19 @@
 #include "platform/audio/Event.h"
 
+#include <atomic>
 #include <cmath>
 #include <utility>
 
 namespace platform::audio {
 
+namespace {
+
+std::atomic<std::uint64_t> nextSerial{1};
+
+} // namespace
+
 Event::Event(const EventDefinition& definition, std::weak_ptr<EventCategory> category)
-    : m_path(definition.path), m_category(std::move(category)), m_volume(definition.volume)
+    : m_path(definition.path), m_category(std::move(category)), m_volume(definition.volume), m_serial(nextSerial++)
 {
     for (const auto& name : definition.parameters)
         m_parameters.emplace(name, 0.0f);

@@ -30,6 +30,8 @@ public:
     bool isPlaying() const { return m_state == State::Playing; }
     bool isFree() const { return m_state == State::Idle; }
     std::int32_t getStartCount() const { return m_startCount; }
+    // Unique among every instance made in this process, so the mixer never takes one for another.
+    std::uint64_t getSerial() const { return m_serial; }
     float getVolume() const { return m_volume; }
     bool isPaused() const;
     float getAudibleVolume() const;
@@ -44,6 +46,7 @@ private:
     State m_state = State::Idle;
     float m_volume;
     std::int32_t m_startCount = 0;
+    std::uint64_t m_serial;
 };
 
 } // namespace platform::audio

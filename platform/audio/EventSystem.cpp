@@ -1,9 +1,12 @@
 #include "platform/audio/EventSystem.h"
 
 #include "platform/audio/AudioMachine.h"
+#include "platform/audio/DeviceAudioOutput.h"
+#include "platform/audio/FileAudioOutput.h"
 #include "platform/audio/ProjectFileParser.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::audio {
 
@@ -43,7 +46,43 @@ Result EventSystem::init(std::int32_t maxChannels)
     m_channels = maxChannels;
     if (audioMachine().hasMusic)
         m_music = std::make_shared<MusicPlayer>();
+    if (hardwareOutput && m_mix == nullptr)
+        openOutput();
     return Result::Ok;
+}
+
+void EventSystem::openOutput()
+{
+    m_outputError.clear();
+    std::unique_ptr<AudioOutput> output;
+    switch (audioMachine().output) {
+    case AudioOutputTarget::Silent:
+        return;
+    case AudioOutputTarget::Device:
+        output = DeviceAudioOutput::open(m_output.getDspBufferLength(), m_outputError);
+        break;
+    case AudioOutputTarget::File:
+        output = FileAudioOutput::open(audioMachine().outputFile, m_outputError);
+        break;
+    }
+    if (output != nullptr)
+        m_mix = std::make_unique<MixBuilder>(std::move(output));
+}
+
+void EventSystem::loadBank(const Project& project, const std::string& fileName)
+{
+    m_lastBankResult = Result::Ok;
+    m_lastBankError.clear();
+    if (m_mix == nullptr)
+        return;
+    const std::string projectPath = m_mediaPath + fileName;
+    const std::size_t slash = projectPath.rfind('/');
+    const std::size_t dot = projectPath.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string bankPath = (hasExtension ? projectPath.substr(0, dot) : projectPath) + ".bank";
+    m_lastBankResult = m_mix->loadBank(project, bankPath, m_lastBankError);
+    if (m_lastBankResult != Result::Ok)
+        m_lastBankError = bankPath + ": " + m_lastBankError;
 }
 
 Result EventSystem::setMediaPath(const std::string& path)
@@ -52,13 +91,19 @@ Result EventSystem::setMediaPath(const std::string& path)
     return Result::Ok;
 }
 
-Result EventSystem::update()
+Result EventSystem::update(float elapsedSeconds)
 {
     if (!isInitialized())
         return Result::NotInitialized;
     ++m_updateCount;
     for (const auto& project : m_projects)
         project->finishFadeOuts();
+    if (m_mix != nullptr) {
+        const auto music = m_categories.find("music");
+        const EventCategory* const musicCategory = music != m_categories.end() ? music->second.get() : nullptr;
+        m_mix->update(MixBuilder::Scene{m_projects, m_music.get(), musicCategory, m_reverb},
+                      std::isfinite(elapsedSeconds) ? std::max(0.0f, elapsedSeconds) : 0.0f);
+    }
     return Result::Ok;
 }
 
@@ -106,6 +151,7 @@ Result EventSystem::load(const std::string& fileName, std::shared_ptr<Project>& 
     project = std::make_shared<Project>(fileName, std::move(definition),
         [this](const std::string& path) { return std::weak_ptr<EventCategory>(addCategory(path)); });
     m_projects.push_back(project);
+    loadBank(*project, fileName);
     return Result::Ok;
 }
 
@@ -114,6 +160,8 @@ Result EventSystem::unload(const std::shared_ptr<Project>& project)
     const auto found = std::find(m_projects.begin(), m_projects.end(), project);
     if (found == m_projects.end())
         return Result::InvalidParameter;
+    if (m_mix != nullptr)
+        m_mix->forget(*project);
     m_projects.erase(found);
     return Result::Ok;
 }

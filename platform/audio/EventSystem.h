@@ -4,6 +4,7 @@
 #include "platform/audio/Event.h"
 #include "platform/audio/EventCategory.h"
 #include "platform/audio/EventGroup.h"
+#include "platform/audio/MixBuilder.h"
 #include "platform/audio/MusicPlayer.h"
 #include "platform/audio/OutputSystem.h"
 #include "platform/audio/Project.h"
@@ -17,8 +18,12 @@
 
 namespace platform::audio {
 
-// The headless event sound library: it mixes nothing and keeps every setting, so what a caller
-// did can be read back. Paths of events and groups are searched in every loaded project.
+// The event sound library. It keeps every setting, so what a caller did can be read back; paths of
+// events and groups are searched in every loaded project. Headless (the machine's output Silent, or
+// the output type NoSound) it mixes nothing. Otherwise init opens the machine's output, the sound device
+// or a WAV file, and each project's sounds are synthesized from the bank beside it (the project's
+// file name with ".bank" in place of its extension); an output that does not open leaves the system
+// silent with the reason kept, and so does a bank that is missing or refused for the events of its project.
 class EventSystem {
 public:
     static Result create(std::unique_ptr<EventSystem>& system);
@@ -30,11 +35,15 @@ public:
     Result getOutputSystem(OutputSystem*& output);
     Result init(std::int32_t maxChannels);
     Result setMediaPath(const std::string& path);
-    Result update();
+    // Hands the events' state to the mixer; a file output mixes the game time that passed.
+    Result update(float elapsedSeconds = 0.0f);
 
     // The file below the media path; InvalidFile when it is no sound project (the reason is kept).
     Result load(const std::string& fileName, std::shared_ptr<Project>& project);
     const std::string& getLastLoadError() const { return m_lastLoadError; }
+    // How the last load read its project's bank: Ok, FileNotFound or InvalidFile with the reason.
+    Result getLastBankResult() const { return m_lastBankResult; }
+    const std::string& getLastBankError() const { return m_lastBankError; }
     Result unload(const std::shared_ptr<Project>& project);
 
     Result getEvent(const std::string& path, std::shared_ptr<Event>& event);
@@ -46,6 +55,9 @@ public:
     Result getMusicPlayer(std::shared_ptr<MusicPlayer>& player);
 
     bool isInitialized() const { return m_channels > 0; }
+    bool isMixing() const { return m_mix != nullptr; }
+    // Why the machine's output did not open at init; empty when it did or none was asked for.
+    const std::string& getOutputError() const { return m_outputError; }
     std::int32_t getChannelCount() const { return m_channels; }
     std::int32_t getInitAttempts() const { return m_initAttempts; }
     const std::string& getMediaPath() const { return m_mediaPath; }
@@ -56,6 +68,8 @@ public:
 
 private:
     std::shared_ptr<EventCategory> addCategory(const std::string& path);
+    void openOutput();
+    void loadBank(const Project& project, const std::string& fileName);
 
     OutputSystem m_output;
     std::int32_t m_channels = 0;
@@ -67,6 +81,10 @@ private:
     std::map<std::string, std::shared_ptr<EventCategory>> m_categories;
     std::vector<std::shared_ptr<Project>> m_projects;
     std::shared_ptr<MusicPlayer> m_music;
+    std::string m_outputError;
+    Result m_lastBankResult = Result::Ok;
+    std::string m_lastBankError;
+    std::unique_ptr<MixBuilder> m_mix; // declared last: the output stops before the projects go
 };
 
 } // namespace platform::audio

@@ -23,7 +23,7 @@ Result MusicPlayer::promptCue(std::int32_t cueId)
 {
     if (!hasCue(cueId))
         return Result::NotFound;
-    m_playedCues.push_back(cueId);
+    onCueBegun(cueId);
     return Result::Ok;
 }
 
@@ -49,6 +49,7 @@ Result MusicPlayer::setVolume(float volume)
 Result MusicPlayer::reset()
 {
     m_playedCues.clear();
+    m_currentCue = -1;
     for (auto& [id, value] : m_parameters)
         value = 0.0f;
     return Result::Ok;

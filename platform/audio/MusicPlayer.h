@@ -29,13 +29,25 @@ public:
     float getVolume() const { return m_volume; }
     bool isPaused() const { return m_paused; }
     bool hasCue(std::int32_t cueId) const { return m_cues.count(cueId) != 0; }
+    // The cue sounding now: the last one begun, until it ends or the player is reset; -1 for none.
+    std::int32_t getCurrentCue() const { return m_currentCue; }
 
-    void onCueBegun(std::int32_t cueId) { m_playedCues.push_back(cueId); }
+    void onCueBegun(std::int32_t cueId)
+    {
+        m_playedCues.push_back(cueId);
+        m_currentCue = cueId;
+    }
+    void onCueEnded(std::int32_t cueId)
+    {
+        if (m_currentCue == cueId)
+            m_currentCue = -1;
+    }
 
 private:
     std::set<std::int32_t> m_cues;
     std::map<std::int32_t, float> m_parameters;
     std::vector<std::int32_t> m_playedCues;
+    std::int32_t m_currentCue = -1;
     float m_volume = 1.0f;
     bool m_paused = false;
 };

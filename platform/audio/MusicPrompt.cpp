@@ -23,6 +23,8 @@ Result MusicPrompt::begin()
 
 Result MusicPrompt::end()
 {
+    if (const auto player = m_player.lock(); player != nullptr && m_active)
+        player->onCueEnded(m_cueId);
     m_active = false;
     return Result::Ok;
 }

@@ -68,6 +68,14 @@ std::vector<std::shared_ptr<Event>> Project::getInstances(const std::string& pat
     return found == m_events.end() ? std::vector<std::shared_ptr<Event>>{} : found->second.instances;
 }
 
+void Project::forEachInstance(const std::function<void(const EventDefinition&, Event&)>& visit) const
+{
+    for (const auto& [path, pool] : m_events) {
+        for (const auto& instance : pool.instances)
+            visit(*pool.definition, *instance);
+    }
+}
+
 void Project::finishFadeOuts()
 {
     for (auto& [path, pool] : m_events) {

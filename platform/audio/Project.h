@@ -34,6 +34,7 @@ public:
     std::vector<std::shared_ptr<Event>> getInstances(const std::string& path) const;
 
     void finishFadeOuts();
+    void forEachInstance(const std::function<void(const EventDefinition&, Event&)>& visit) const;
 
 private:
     struct EventPool {

@@ -1,9 +1,8 @@
 #include "platform/audio/ProjectFileParser.h"
 
-#include <charconv>
+#include "platform/audio/ParseText.h"
+
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -14,40 +13,6 @@ namespace {
 
 const char* const SIGNATURE = "QVSOUND";
 const char* const VERSION = "1";
-
-std::vector<std::string> words(const std::string& line)
-{
-    std::istringstream stream(line);
-    std::vector<std::string> out;
-    for (std::string word; stream >> word;)
-        out.push_back(word);
-    return out;
-}
-
-bool toFloat(const std::string& text, float& value)
-{
-    const char* end = text.data() + text.size();
-    const auto [last, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && last == end && std::isfinite(value);
-}
-
-bool toInt(const std::string& text, std::int32_t& value)
-{
-    const char* end = text.data() + text.size();
-    const auto [last, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && last == end;
-}
-
-// "key=value" split at the first '='.
-bool splitAttribute(const std::string& word, std::string& key, std::string& value)
-{
-    const std::size_t equals = word.find('=');
-    if (equals == std::string::npos || equals == 0 || equals + 1 == word.size())
-        return false;
-    key = word.substr(0, equals);
-    value = word.substr(equals + 1);
-    return true;
-}
 
 class Reader {
 public:
@@ -87,7 +52,7 @@ private:
     static std::string number(const std::vector<std::string>& line, std::vector<std::int32_t>& into)
     {
         std::int32_t value = 0;
-        if (line.size() != 2 || !toInt(line[1], value))
+        if (line.size() != 2 || !parseInt(line[1], value))
             return line[0] + " takes one integer";
         into.push_back(value);
         return {};
@@ -109,11 +74,11 @@ private:
             if (key == "category") {
                 event.category = value;
             } else if (key == "max") {
-                if (!toInt(value, event.maxInstances) || event.maxInstances < 1 ||
+                if (!parseInt(value, event.maxInstances) || event.maxInstances < 1 ||
                     event.maxInstances > ProjectFileParser::MAX_INSTANCES)
                     return "max must be 1.." + std::to_string(ProjectFileParser::MAX_INSTANCES);
             } else if (key == "volume") {
-                if (!toFloat(value, event.volume) || event.volume < 0.0f || event.volume > 1.0f)
+                if (!parseFiniteFloat(value, event.volume) || event.volume < 0.0f || event.volume > 1.0f)
                     return "volume must be 0..1";
             } else if (key == "parameter") {
                 event.parameters.push_back(value);
@@ -140,7 +105,7 @@ private:
             float* const field = reverbField(properties, key);
             if (field == nullptr)
                 return "unknown reverb attribute \"" + key + "\"";
-            if (!toFloat(value, *field))
+            if (!parseFiniteFloat(value, *field))
                 return "reverb " + key + " is no finite number";
         }
         m_definition.reverbPresets[line[1]] = properties;
@@ -190,7 +155,7 @@ bool ProjectFileParser::parse(const std::string& text, ProjectDefinition& defini
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        const std::vector<std::string> parts = words(line);
+        const std::vector<std::string> parts = splitWords(line);
         if (!signed_) {
             if (parts.size() != 2 || parts[0] != SIGNATURE || parts[1] != VERSION) {
                 error = "line 1: not a sound project (expected \"QVSOUND 1\")";
@@ -218,16 +183,8 @@ bool ProjectFileParser::parse(const std::string& text, ProjectDefinition& defini
 ProjectFileParser::FileResult ProjectFileParser::parseFile(const std::string& path, ProjectDefinition& definition,
                                                            std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot open " + path;
-        return FileResult::FileNotFound;
-    }
     std::string text;
-    text.resize(MAX_FILE_BYTES + 1);
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    if (file.bad()) {
+    if (!readTextFile(path, MAX_FILE_BYTES, text)) {
         error = "cannot read " + path;
         return FileResult::FileNotFound;
     }

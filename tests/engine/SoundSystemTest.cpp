@@ -1,6 +1,7 @@
 #include "support/LogCapture.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/TextConversion.h"
 #include "engine/MusicSystem.h"
 #include "engine/SoundSystem.h"
 #include "platform/audio/AudioMachine.h"
@@ -8,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -424,4 +428,60 @@ TEST_F(SoundSystemTest, StartUpAdaptsToTheMachineOrDisablesSound)
             EXPECT_EQ(output->getSoftwareFormat().format, SampleFormat::PcmFloat);
         }
     }
+}
+
+// Sound never stops the game: an output that does not open, a bank that is missing or refused, is one
+// line in the log, and every call goes on working on a silent mix.
+TEST_F(SoundSystemTest, AnOutputOrBankThatFailsIsOneLineAndTheGameGoesOnSilent)
+{
+    std::filesystem::create_directories(MEDIA + "master");
+    const std::string bank = MEDIA + "master/QuarvelSoundProject.bank";
+    const char* const previousDriver = std::getenv("SDL_AUDIODRIVER");
+    const std::string keptDriver = previousDriver != nullptr ? previousDriver : "";
+    setenv("SDL_AUDIODRIVER", "qv-no-such-driver", 1);
+    const struct {
+        const char* name;
+        AudioOutputTarget output;
+        const char* bankText; // null: no bank file
+        std::int32_t level;
+        std::wstring line;
+    } cases[] = {
+        {"no device", AudioOutputTarget::Device, nullptr, util::LOG_WARNING, L"Sound output could not start (the audio"},
+        {"no bank", AudioOutputTarget::File, nullptr, util::LOG_WARNING, L"No sound bank for sound project: " + util::utf8ToWide(PROJECT)},
+        {"unknown event", AudioOutputTarget::File, "QVBANK 1\nsound sfx/elsewhere\ntone sine length=1\n", util::LOG_ERROR,
+         L"Could not load sound bank: " + util::utf8ToWide(bank) + L": line 2: no event \"sfx/elsewhere\" in the project"},
+        {"impossible recipe", AudioOutputTarget::File, "QVBANK 1\nsound music/menu\ntone sine length=1 level=-3\n",
+         util::LOG_ERROR, L"Could not load sound bank: " + util::utf8ToWide(bank) + L": line 3: level must be 0..1"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove(bank);
+        if (test.bankText != nullptr)
+            std::ofstream(bank) << test.bankText;
+        AudioMachine machine = audioMachine();
+        machine.output = test.output;
+        machine.outputFile = "sound-system.wav";
+        setAudioMachine(machine);
+        m_log.clear();
+        {
+            SoundSystem sound(MEDIA, true);
+            EXPECT_TRUE(sound.isEnabled());
+            EXPECT_TRUE(sound.loadProject(PROJECT));
+            SoundEvent event;
+            ASSERT_TRUE(sound.getEvent(EXPLOSION, event));
+            event.start();
+            sound.update(0.016f);
+        }
+        std::size_t problems = 0;
+        for (const auto& line : m_log.lines())
+            problems += line.level == util::LOG_WARNING || line.level == util::LOG_ERROR ? 1 : 0;
+        EXPECT_EQ(problems, 1u);
+        ASSERT_EQ(m_log.at(test.level).size(), 1u);
+        EXPECT_EQ(m_log.at(test.level)[0].rfind(test.line, 0), 0u) << util::wideToUtf8(m_log.at(test.level)[0]);
+    }
+    std::filesystem::remove(bank);
+    if (previousDriver != nullptr)
+        setenv("SDL_AUDIODRIVER", keptDriver.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }

@@ -78,6 +78,8 @@ public:
     std::filesystem::path work() const { return m_root / "work"; }
     std::filesystem::path home() const { return m_root / "home"; }
     std::filesystem::path runtime() const { return m_root / "run"; }
+    // The working directory the test began in, which outlives the workspace (for outputs to keep).
+    const std::filesystem::path& startFolder() const { return m_previous; }
     // Where the game keeps user settings and profiles in this workspace.
     std::filesystem::path userFolder() const { return m_root / "home" / "Documents" / "Quarvel"; }
 

@@ -9,10 +9,12 @@
 #include "game/frontend/PlayState.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
+#include "platform/audio/AudioMachine.h"
 #include "platform/gui/MovieView.h"
 #include "platform/net/NetSettings.h"
 #include "platform/os/FileSystem.h"
 #include "support/LoopbackMasterServer.h"
+#include "support/WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,7 @@ protected:
     bool stepUntil(const std::function<bool()>& done, int steps = SHORT_STEPS)
     {
         for (int i = 0; i < steps; ++i) {
+            ++m_steps;
             m_master.server.update();
             m_game->preUpdate();
             m_game->update(tamsic::Application::STEP_SECONDS);
@@ -117,8 +120,22 @@ protected:
         ASSERT_TRUE(stepUntil([this] { return play().getGameMode()->isRoundLive(); }));
     }
 
+    // From the loading screen to the main menu with a new profile.
+    void enterTheMenus()
+    {
+        ASSERT_TRUE(stepUntil([this] { return m_game->isLoadingScreenActive(); }));
+        tamsic::gui::GUI& loading = *m_game->getLoadingScreen();
+        send(loading, "LoadingSecuenseFadeStarted");
+        send(loading, "LoadingSecuenseComplete");
+        menu().getProfileMovie().invokeMethod("EnterProfileName", "%ls", std::wstring(L"Pilot"));
+        send(menu().getProfileMovie(), "AddProfile", "2");
+        send(menu().getProfileMovie(), "ProfileChoosen", std::to_string(menu().getProfiles().size() - 1) + ",0");
+        ASSERT_TRUE(menu().getMainMenuMovie().isVisible());
+    }
+
     testsupport::LoopbackMasterServer m_master;
     std::unique_ptr<TestGame> m_game;
+    std::size_t m_steps = 0; // game steps taken, each 16 ms of sound in a mix file
 };
 
 TEST_F(WholeGameTest, MenusAMatchToTheScoreBoardTheTutorialAndQuitRunWithoutAnError)
@@ -183,6 +200,39 @@ TEST_F(WholeGameTest, MenusAMatchToTheScoreBoardTheTutorialAndQuitRunWithoutAnEr
     for (const std::wstring& line : m_log.at(tamsic::util::LOG_ERROR))
         ADD_FAILURE() << tamsic::util::wideToUtf8(line);
     for (const std::wstring& line : m_log.at(tamsic::util::LOG_FATAL))
+        ADD_FAILURE() << tamsic::util::wideToUtf8(line);
+}
+
+// A single-player deathmatch with its sound mixed into a file that follows game time (the file stays in
+// the test binary's working directory to listen to): the round is heard from its start, every second of it.
+TEST_F(WholeGameTest, ASinglePlayerMatchIsHeardInItsMixFile)
+{
+    constexpr int ROUND_STEPS = 1250; // 20 s of the round
+    constexpr std::size_t STEP_FRAMES = 768;
+    const std::string mixFile = (m_workspace.startFolder() / "singlePlayerMatch.wav").string();
+    platform::audio::AudioMachine machine = platform::audio::audioMachine();
+    machine.output = platform::audio::AudioOutputTarget::File;
+    machine.outputFile = mixFile;
+    platform::audio::setAudioMachine(machine);
+
+    m_game = makePlayingGame();
+    ASSERT_TRUE(m_game->initialize());
+    enterTheMenus();
+    send(menu().getMainMenuMovie(), "Singleplayer");
+    send(menu().getSingleplayerMovie(), "HostGame", "0");
+    ASSERT_TRUE(stepUntil([this] { return play().isInGame(); }));
+    startFromTheLobby(true);
+    const std::size_t roundStart = m_steps * STEP_FRAMES;
+    EXPECT_FALSE(stepUntil([] { return false; }, ROUND_STEPS));
+    const std::size_t roundEnd = m_steps * STEP_FRAMES;
+    m_game.reset(); // closes the file
+
+    const testsupport::WavFile wav(mixFile);
+    ASSERT_EQ(wav.frames(), m_steps * STEP_FRAMES);
+    for (std::size_t second = roundStart; second + 48000 <= roundEnd; second += 48000)
+        EXPECT_GT(wav.rms(second, second + 48000), 0.01) << "silent at " << (second - roundStart) / 48000 << " s into the round";
+    EXPECT_LT(wav.peak(roundStart, roundEnd), 1.0f) << "the mix clips";
+    for (const std::wstring& line : m_log.at(tamsic::util::LOG_ERROR))
         ADD_FAILURE() << tamsic::util::wideToUtf8(line);
 }
 
