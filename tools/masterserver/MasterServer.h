@@ -67,7 +67,7 @@ public:
     static constexpr std::uint32_t REFUSAL_LOG_INTERVAL_MS = 1000;
     // A connection that asks this many times its bound more in one second is closed: reading and
     // refusing what it sends would still cost us for every request.
-    static constexpr std::uint32_t FLOOD_CLOSE_FACTOR = 2;
+    static constexpr std::uint32_t FLOOD_CLOSE_FACTOR = 10;
 
     explicit MasterServer(Settings settings);
 
