@@ -5,7 +5,10 @@
 #include "engine/network/ConnectionReason.h"
 #include "engine/network/MessageFrame.h"
 #include "engine/network/NetworkMessageNames.h"
+#include "platform/net/NetSettings.h"
 #include "platform/os/Clock.h"
+
+#include <algorithm>
 
 namespace tamsic::network {
 
@@ -102,11 +105,12 @@ bool NetworkPeerImpl::connectFacilitator(const NetworkAddress& target, const std
     m_targetPort = static_cast<std::uint16_t>(target.port);
     // Kept with the target: the punch-through request and the direct fallback need it too.
     m_targetPassword = password;
+    m_attemptStarted = platform::os::clockMilliseconds();
     logTopic(LOG_DEBUG, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - starting connection attempt: ", target);
 
     if (m_transport.isConnected(m_facilitator)) {
         logTopic(LOG_DEBUG, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - already connected to facilitator, connecting directly!");
-        if (m_transport.natConnect(m_targetHost, m_targetPort, m_targetPassword, m_facilitator))
+        if (m_transport.natConnect(m_targetHost, m_targetPort, m_targetPassword, m_facilitator, remainingAttemptMs()))
             return true;
         m_facilitatorAttempt = false;
         logTopic(LOG_ERROR, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters 1!");
@@ -114,11 +118,19 @@ bool NetworkPeerImpl::connectFacilitator(const NetworkAddress& target, const std
     }
     logTopic(LOG_DEBUG, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - need to connect to facilitator first: ", facilitator);
     m_facilitatorAttempt = true;
-    if (m_transport.connect(facilitatorEndpoint.hostText(), facilitatorEndpoint.port, password))
+    // Half the time for the facilitator, so that a silent one leaves the direct attempt the other half.
+    if (m_transport.connect(facilitatorEndpoint.hostText(), facilitatorEndpoint.port, password, std::max<std::uint32_t>(remainingAttemptMs() / 2, 1)))
         return true;
     m_facilitatorAttempt = false;
     logTopic(LOG_ERROR, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() failed: invalid parameters 2!");
     return false;
+}
+
+std::uint32_t NetworkPeerImpl::remainingAttemptMs() const
+{
+    const std::uint32_t timeout = platform::net::getConnectionTimeout();
+    const std::uint32_t elapsed = platform::os::clockMilliseconds() - m_attemptStarted;
+    return std::max<std::uint32_t>(timeout - std::min(timeout, elapsed), 1);
 }
 
 bool NetworkPeerImpl::send(const NetworkAddress* address, const NetworkMessage& message, SendMode mode)
@@ -292,7 +304,7 @@ void NetworkPeerImpl::handleFacilitatorPacket(const Packet& packet, int type, st
     case PacketType::CONNECTION_ACCEPTED:
     case PacketType::ALREADY_CONNECTED:
         logTopic(LOG_DEBUG, NAT, L"[NAT] Connected to facilitator succeeded, attempting nat punchthrough");
-        if (m_transport.natConnect(m_targetHost, m_targetPort, m_targetPassword, m_facilitator))
+        if (m_transport.natConnect(m_targetHost, m_targetPort, m_targetPassword, m_facilitator, remainingAttemptMs()))
             return;
         logTopic(LOG_ERROR, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters!");
         fallBack(messages);
@@ -329,8 +341,9 @@ void NetworkPeerImpl::fallBack(std::vector<NetworkMessage>& messages)
 {
     m_facilitatorAttempt = false;
     const NetworkAddress target(m_targetHost, m_targetPort);
-    if (connect(target, m_targetPassword, UNASSIGNED_NETWORK_ADDRESS))
+    if (m_transport.connect(m_targetHost, m_targetPort, m_targetPassword, remainingAttemptMs()))
         return;
+    log(LOG_ERROR, L"NetworkPeerImpl::connect() failed: invalid parameters!");
     NetworkMessage failed(msg::ConnectionRequestFailed);
     failed.writeInt32(static_cast<std::int32_t>(ConnectionFailure::ConnectionAttempt));
     failed.setSender(target);

@@ -48,6 +48,9 @@ private:
     // Transport events and whatever the facilitator sends: logged, and the punch-through's first.
     [[gnu::noinline]] bool receiveEventOrFacilitator(platform::net::Packet&& packet, std::uint32_t now, MessageCallback onMessage);
     bool connectFacilitator(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator);
+    // What is left of the connection timeout for the join that began at m_attemptStarted: the whole
+    // join, through the facilitator or not, gives up within one connection timeout.
+    std::uint32_t remainingAttemptMs() const;
     void handleFacilitatorPacket(const platform::net::Packet& packet, int type, std::vector<NetworkMessage>& messages);
     // Clears the attempt and connects to the target directly; when that cannot even start, the
     // caller learns it as a failed connection to the target.
@@ -61,6 +64,7 @@ private:
     std::string m_targetHost;
     std::uint16_t m_targetPort = 0;
     std::string m_targetPassword;
+    std::uint32_t m_attemptStarted = 0;
 };
 
 } // namespace tamsic::network

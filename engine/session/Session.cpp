@@ -98,6 +98,8 @@ bool Session::create(const std::wstring& sessionName, const std::string& passwor
     peer->addMessageHandler(network::msg::ConnectionLost, route(*peer, &Session::onConnectionLost));
     peer->addMessageHandler(msg::Session_GameStartRequest, route(*peer, &Session::onGameStartRequest));
     peer->addMessageHandler(msg::Session_GameMessage, route(*peer, &Session::onGameMessage));
+    peer->addMessageHandler(network::msg::ConnectionRequestAccepted, route(*peer, &Session::onFacilitatorConnected));
+    peer->addMessageHandler(network::msg::ConnectionRequestFailed, route(*peer, &Session::onFacilitatorConnectionFailed));
     if (!peer->initialize(maxPlayers + 1, port, password))
         return false;
 
@@ -234,7 +236,8 @@ void Session::leave()
         NetworkMessage closed = NetworkMessage(msg::Session_Closed);
         closed.writeInt8(0);
         broadcast(closed, SEND_MODE);
-    } else {
+    } else if (m_peer->isConnected(m_hostAddress)) {
+        // A join that never reached the host has nobody to take its leave of.
         send(m_hostAddress, NetworkMessage(msg::Session_PlayerLeaveRequest), SEND_MODE);
     }
     retirePeer();
@@ -418,6 +421,8 @@ void Session::reset()
     m_facilitator = UNASSIGNED_NETWORK_ADDRESS;
     m_ownClientAddress = UNASSIGNED_NETWORK_ADDRESS;
     m_masterServerTimer = 0.0f;
+    m_facilitatorDialling = false;
+    m_facilitatorFailureReported = false;
     m_maxPlayers = MAX_SESSION_PLAYERS;
     m_isHost = false;
     m_isHostPlayer = false;
@@ -464,7 +469,11 @@ NetworkAddress Session::getLocalAddress() const
 
 NetworkAddress Session::getOwnExternalAddress() const
 {
-    return m_peer ? m_peer->getExternalAddress() : UNASSIGNED_NETWORK_ADDRESS;
+    if (!m_peer)
+        return UNASSIGNED_NETWORK_ADDRESS;
+    // Until a connection is made nobody has told us how we are seen: our own address is what we know.
+    const NetworkAddress external = m_peer->getExternalAddress();
+    return external != UNASSIGNED_NETWORK_ADDRESS ? external : m_peer->getInternalAddress();
 }
 
 void Session::writePlayer(const SessionPlayer& player, NetworkMessage& message) const

@@ -120,6 +120,9 @@ private:
     void dropPlayer(const std::shared_ptr<SessionPlayer>& player, std::int32_t lostConnection);
     void createMasterServerClient();
     void updateMasterServerConnection(float seconds);
+    // Host: dials the master server's punch-through facilitator, unless connected or already dialling.
+    void connectFacilitator();
+    void reportFacilitatorUnreachable();
     void updateMasterServerData();
     network::NetworkAddress getOwnExternalAddress() const;
 
@@ -127,6 +130,9 @@ private:
     void onPlayerJoinRequest(const network::NetworkMessage& message);
     void onPlayerLeaveRequest(const network::NetworkMessage& message);
     void onGameStartRequest(const network::NetworkMessage& message);
+    // Host handlers of its own connection to the facilitator.
+    void onFacilitatorConnected(const network::NetworkMessage& message);
+    void onFacilitatorConnectionFailed(const network::NetworkMessage& message);
     // Client handlers.
     void onConnectionRequestAccepted(const network::NetworkMessage& message);
     void onConnectionRequestFailed(const network::NetworkMessage& message);
@@ -165,6 +171,9 @@ private:
     bool m_connectToAllPlayers = false;
     bool m_acceptingPlayers = false;
     float m_masterServerTimer = 0.0f;
+    bool m_facilitatorDialling = false;
+    // A facilitator that stays out of reach is reported once, not at every attempt.
+    bool m_facilitatorFailureReported = false;
     std::int32_t m_botCount = 0;
     Timer m_pongRefreshTimer;
 };

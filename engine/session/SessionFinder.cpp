@@ -76,7 +76,8 @@ void SessionFinder::setMasterServers(const std::vector<NetworkAddress>& masterSe
 
 void SessionFinder::createMasterServerClient()
 {
-    if (!m_masterServerClient)
+    // Without a master server there is nobody to dial; the Internet search says so when it is asked for.
+    if (!m_masterServerClient && !m_masterServers.empty())
         makeMasterServerClient();
 }
 
@@ -195,6 +196,7 @@ void SessionFinder::updateMasterServerClient()
     switch (m_masterServerClient->update()) {
     case NetworkMC::STATUS_ACCEPTED:
         log(LOG_DEBUG, L"SessionFinder - Connected to master server");
+        m_facilitator = m_masterServerClient->getServerAddress();
         return;
     case NetworkMC::STATUS_ALL_FAILED:
     case NetworkMC::STATUS_LOST:
@@ -365,9 +367,5 @@ void SessionFinder::clearSessions()
     m_lanSessions.clear();
 }
 
-NetworkAddress SessionFinder::getFacilitatorAddress() const
-{
-    return m_masterServerClient ? m_masterServerClient->getServerAddress() : UNASSIGNED_NETWORK_ADDRESS;
-}
 
 } // namespace tamsic::session

@@ -48,7 +48,9 @@ public:
     const SessionList& getPublicSessions() const { return m_publicSessions; }
     const SessionList& getLanSessions() const { return m_lanSessions; }
     void clearSessions();
-    network::NetworkAddress getFacilitatorAddress() const;
+    // The master server last connected to, which also introduces players to its public games; it
+    // stays known after the finder has let that connection go.
+    network::NetworkAddress getFacilitatorAddress() const { return m_facilitator; }
     std::int32_t getBuildVersion() const { return m_buildVersion; }
 
 private:
@@ -74,6 +76,7 @@ private:
     float m_pingTimer = 0.0f;
     const std::uint32_t m_version;
     std::vector<network::NetworkAddress> m_masterServers;
+    network::NetworkAddress m_facilitator = network::UNASSIGNED_NETWORK_ADDRESS;
     std::int32_t m_lanPort = -1;
     std::int32_t m_buildVersion = 0;
     SessionList m_publicSessions;

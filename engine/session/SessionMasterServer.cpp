@@ -24,8 +24,14 @@ constexpr float MASTER_SERVER_REFRESH_SECONDS = 10.0f;
 void Session::registerPublicServer(const std::vector<NetworkAddress>& masterServers)
 {
     m_masterServers = masterServers;
-    createMasterServerClient();
     m_masterServerTimer = 0.0f;
+    if (m_masterServers.empty()) {
+        // Nothing to dial: the game is open to those who know its address, but it is listed nowhere.
+        m_masterServerClient.reset();
+        log(LOG_WARNING, L"Session::registerPublicServer() - no master server is set: the game is not listed");
+        return;
+    }
+    createMasterServerClient();
 }
 
 void Session::createMasterServerClient()
@@ -50,16 +56,15 @@ void Session::updateMasterServerConnection(float seconds)
         if (server == UNASSIGNED_NETWORK_ADDRESS)
             return;
         m_facilitator.host = server.host;
-        if (m_facilitator == UNASSIGNED_NETWORK_ADDRESS || !m_peer)
-            return;
-        log(LOG_DEBUG, L"Session::create() - connecting to facilitator ", m_facilitator.host, L" ", m_facilitator.port);
-        m_peer->connect(m_facilitator, "", UNASSIGNED_NETWORK_ADDRESS);
+        connectFacilitator();
         return;
     }
     case NetworkMC::STATUS_CONNECTED:
         m_masterServerTimer += seconds;
         if (m_masterServerTimer > MASTER_SERVER_REFRESH_SECONDS) {
             m_masterServerTimer = 0.0f;
+            // The row is written only while the facilitator knows us; one that was out of reach is tried again.
+            connectFacilitator();
             updateMasterServerData();
         }
         return;
@@ -76,6 +81,44 @@ void Session::updateMasterServerConnection(float seconds)
     default:
         return;
     }
+}
+
+void Session::connectFacilitator()
+{
+    if (m_facilitator == UNASSIGNED_NETWORK_ADDRESS || !m_peer || m_facilitatorDialling || m_peer->isConnected(m_facilitator))
+        return;
+    log(LOG_DEBUG, L"Session::create() - connecting to facilitator ", m_facilitator.host, L" ", m_facilitator.port);
+    m_facilitatorDialling = m_peer->connect(m_facilitator, "", UNASSIGNED_NETWORK_ADDRESS);
+    if (!m_facilitatorDialling)
+        reportFacilitatorUnreachable();
+}
+
+void Session::onFacilitatorConnected(const network::NetworkMessage& message)
+{
+    if (message.getSender() != m_facilitator)
+        return;
+    m_facilitatorDialling = false;
+    m_facilitatorFailureReported = false;
+    log(LOG_INFO, L"Connected to facilitator: ", m_facilitator);
+    // Listed at once rather than at the next upkeep.
+    updateMasterServerData();
+}
+
+void Session::onFacilitatorConnectionFailed(const network::NetworkMessage& message)
+{
+    if (message.getSender() != m_facilitator)
+        return;
+    m_facilitatorDialling = false;
+    reportFacilitatorUnreachable();
+}
+
+void Session::reportFacilitatorUnreachable()
+{
+    const std::int32_t level = m_facilitatorFailureReported ? LOG_DEBUG : LOG_WARNING;
+    m_facilitatorFailureReported = true;
+    log(level, L"Session - the punch-through facilitator at ", m_facilitator,
+        L" cannot be reached: the game is listed on the master server once it is (the master server's address with "
+        L"the punch-through port of the game rules)");
 }
 
 void Session::updateMasterServerData()

@@ -74,13 +74,19 @@ Transport::~Transport()
         shutdown(0);
 }
 
-bool Transport::startup(std::uint32_t maxConnections, std::uint16_t port)
+bool Transport::startup(std::uint32_t maxConnections, std::uint16_t port, const std::string& bindAddress)
 {
     if (isActive())
         return false;
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = port;
+    if (!bindAddress.empty()) {
+        Endpoint bound;
+        if (!resolveEndpoint(bindAddress, port, bound))
+            return false;
+        address = toEnetAddress(bound);
+    }
     const std::size_t slots = std::min<std::size_t>(std::size_t{maxConnections} + SPARE_SLOTS, MAX_SLOTS);
     m_host = enet_host_create(&address, slots, CHANNELS, 0, 0);
     if (m_host == nullptr)
@@ -174,9 +180,8 @@ int Transport::findSlot(const Endpoint& remote, bool establishedOnly) const
     return -1;
 }
 
-void Transport::setPeerTimeouts(ENetPeer* peer) const
+void Transport::setPeerTimeouts(ENetPeer* peer, std::uint32_t timeout)
 {
-    const std::uint32_t timeout = getConnectionTimeout();
     enet_peer_timeout(peer, 0, timeout, timeout);
     enet_peer_ping_interval(peer, std::clamp<std::uint32_t>(timeout / 4, 50, ENET_PEER_PING_INTERVAL));
 }
@@ -193,7 +198,7 @@ std::uint32_t Transport::numberOfConnections() const
         [](const Slot& slot) { return slot.state == State::Established; }));
 }
 
-bool Transport::connect(const std::string& host, std::uint16_t port, const std::string& password)
+bool Transport::connect(const std::string& host, std::uint16_t port, const std::string& password, std::uint32_t attemptMs)
 {
     Endpoint target;
     if (!isActive() || !resolveEndpoint(host, port, target) || password.size() > MAX_PASSWORD_LENGTH)
@@ -214,7 +219,8 @@ bool Transport::connect(const std::string& host, std::uint16_t port, const std::
     }
     if (peer == nullptr)
         return false;
-    setPeerTimeouts(peer);
+    const std::uint32_t timeout = attemptMs > 0 ? attemptMs : getConnectionTimeout();
+    setPeerTimeouts(peer, timeout);
     Slot& slot = m_slots[slotIndex(peer)];
     slot = Slot{};
     slot.state = State::Connecting;
@@ -222,10 +228,13 @@ bool Transport::connect(const std::string& host, std::uint16_t port, const std::
     slot.remote = target;
     slot.password = password;
     slot.since = now();
+    slot.attemptStarted = slot.since;
+    slot.attemptMs = timeout;
     return true;
 }
 
-bool Transport::natConnect(const std::string& host, std::uint16_t port, const std::string& password, const Endpoint& facilitator)
+bool Transport::natConnect(const std::string& host, std::uint16_t port, const std::string& password, const Endpoint& facilitator,
+    std::uint32_t attemptMs)
 {
     Endpoint target;
     const int index = isActive() ? findSlot(facilitator, true) : -1;
@@ -234,7 +243,7 @@ bool Transport::natConnect(const std::string& host, std::uint16_t port, const st
     std::erase_if(m_natAttempts, [&](const NatAttempt& attempt) { return attempt.target == target; });
     if (m_natAttempts.size() >= MAX_NAT_ATTEMPTS)
         m_natAttempts.erase(m_natAttempts.begin());
-    m_natAttempts.push_back(NatAttempt{target, facilitator, password});
+    m_natAttempts.push_back(NatAttempt{target, facilitator, password, attemptMs});
     std::vector<std::uint8_t> request{PUNCH_REQUEST};
     appendEndpoint(request, target);
     sendControl(index, request);
@@ -344,8 +353,9 @@ void Transport::service()
         return;
     ServiceScope scope(this);
     ENetEvent event;
+    std::uint32_t datagramBudget = MAX_DATAGRAMS_PER_SERVICE;
     for (int i = 0; i < MAX_EVENTS_PER_SERVICE && isActive(); ++i) {
-        if (enet_host_service(m_host, &event, 0) <= 0)
+        if (serviceEnet(event, datagramBudget) <= 0)
             break;
         handleEvent(event);
     }
@@ -364,8 +374,9 @@ bool Transport::service(PacketCallback onPacket)
     {
         ServiceScope scope(this);
         ENetEvent event;
+        std::uint32_t datagramBudget = MAX_DATAGRAMS_PER_SERVICE;
         for (int i = 0; i < MAX_EVENTS_PER_SERVICE && isActive(); ++i) {
-            if (enet_host_service(m_host, &event, 0) <= 0)
+            if (serviceEnet(event, datagramBudget) <= 0)
                 break;
             if (const int slot = directDataSlot(event); slot >= 0) {
                 // The common case needs no trip through the queue.
@@ -383,6 +394,18 @@ bool Transport::service(PacketCallback onPacket)
         enet_host_flush(m_host);
     }
     return deliverQueued(onPacket);
+}
+
+int Transport::serviceEnet(ENetEvent& event, std::uint32_t& datagramBudget)
+{
+    for (;;) {
+        const enet_uint32 before = m_host->totalReceivedPackets;
+        const int result = enet_host_service(m_host, &event, 0);
+        const enet_uint32 read = m_host->totalReceivedPackets - before;
+        datagramBudget -= std::min(datagramBudget, read);
+        if (result != 0 || read < ENET_RECEIVE_BATCH || datagramBudget == 0)
+            return result;
+    }
 }
 
 int Transport::directDataSlot(const ENetEvent& event) const

@@ -38,8 +38,9 @@ public:
     Transport(const Transport&) = delete;
     Transport& operator=(const Transport&) = delete;
 
-    // Binds every local address on the port (0: any free port). False when the port cannot be bound.
-    bool startup(std::uint32_t maxConnections, std::uint16_t port);
+    // Binds the port (0: any free port) on every local address, or on the one given in dotted form.
+    // False when the port cannot be bound there.
+    bool startup(std::uint32_t maxConnections, std::uint16_t port, const std::string& bindAddress = {});
     bool isActive() const { return m_host != nullptr; }
     // Closes every connection with a notice, waiting up to blockMs for queued reliable data to leave.
     void shutdown(std::uint32_t blockMs);
@@ -52,11 +53,14 @@ public:
     void setFacilitator(bool enabled) { m_facilitator = enabled; }
 
     // Starts an attempt; the outcome arrives as an event. False only when none could be started
-    // (inactive, unresolvable host, no free slot).
-    bool connect(const std::string& host, std::uint16_t port, const std::string& password);
+    // (inactive, unresolvable host, no free slot). The attempt fails once attemptMs have passed
+    // without an answer (0: the connection timeout); the connection it makes keeps the connection timeout.
+    bool connect(const std::string& host, std::uint16_t port, const std::string& password, std::uint32_t attemptMs = 0);
     // Asks the connected facilitator to introduce us to the target, then connects to it with the
-    // password. False when the facilitator is not connected or the target cannot be resolved.
-    bool natConnect(const std::string& host, std::uint16_t port, const std::string& password, const Endpoint& facilitator);
+    // password within attemptMs, as connect() does. False when the facilitator is not connected or
+    // the target cannot be resolved.
+    bool natConnect(const std::string& host, std::uint16_t port, const std::string& password, const Endpoint& facilitator,
+        std::uint32_t attemptMs = 0);
     void closeConnection(const Endpoint& remote, bool notify);
 
     // To one established connection, or (broadcast) to every one. False when nothing could be sent.
@@ -103,7 +107,8 @@ public:
     // Our address as the remote system sees it (unassigned remote: the first connection), or unassigned.
     Endpoint getExternalAddress(const Endpoint& remote) const;
 
-    // Called from ENet's datagram hook for every datagram; true when it was offline traffic of ours.
+    // Called from ENet's datagram hook for every datagram; true when it was offline traffic of ours, or
+    // junk that ENet would drop anyway (then it is dropped here, before any work).
     bool interceptDatagram();
 
 private:
@@ -116,6 +121,8 @@ private:
         Endpoint seenAs = UNASSIGNED_ENDPOINT; // our address as the remote sees it
         std::string password;                  // outgoing: what we offer
         std::uint32_t since = 0;               // when the current state began
+        std::uint32_t attemptStarted = 0;      // outgoing: when we dialled
+        std::uint32_t attemptMs = 0;           // outgoing: how long the attempt may take
         std::vector<Packet> early;             // data that overtook the welcome on its own channel
         std::size_t earlyBytes = 0;
         std::size_t queuedBytes = 0;           // sent by the caller, still held by ENet
@@ -126,6 +133,7 @@ private:
         Endpoint target;
         Endpoint facilitator;
         std::string password;
+        std::uint32_t attemptMs = 0;
     };
 
     struct PendingPong {
@@ -140,7 +148,7 @@ private:
     int slotIndex(const _ENetPeer* peer) const;
     _ENetPeer* peerAt(int index) const;
     int findSlot(const Endpoint& remote, bool establishedOnly) const;
-    void setPeerTimeouts(_ENetPeer* peer) const;
+    static void setPeerTimeouts(_ENetPeer* peer, std::uint32_t timeoutMs);
     std::uint32_t establishedIncoming() const;
     // From here on the packet's bytes count as queued to the slot (-1: a broadcast) until ENet releases it.
     void countQueued(_ENetPacket* packet, int slot);
@@ -174,6 +182,13 @@ private:
     void handleOfflinePing(const Endpoint& from, const std::uint8_t* data, std::size_t length);
     void handleOfflinePong(const Endpoint& from, const std::uint8_t* data, std::size_t length);
     void expirePendingPongs(std::uint32_t time);
+    bool isForEnet(const std::uint8_t* data, std::size_t length) const;
+    // False once this second's pongs are spent.
+    bool takePongBudget();
+    // One ENet service call that goes on reading while whole batches of datagrams arrive, within the
+    // budget: ENet reads one batch a call and reports nothing after a batch of junk, which would leave
+    // the traffic behind it waiting for the next step.
+    int serviceEnet(_ENetEvent& event, std::uint32_t& datagramBudget);
 
     // Hands out everything queued, in order; false as soon as onPacket does.
     bool deliverQueued(PacketCallback onPacket);
@@ -190,6 +205,8 @@ private:
     std::vector<std::uint8_t> m_pongData;
     std::vector<NatAttempt> m_natAttempts;
     std::vector<PendingPong> m_pendingPongs;
+    std::uint32_t m_pongSecond = 0;
+    std::uint32_t m_pongsThisSecond = 0;
     // Handed out from m_incomingHead on; emptied (its capacity kept) once all is handed out.
     std::vector<Packet> m_incoming;
     std::size_t m_incomingHead = 0;

@@ -76,7 +76,7 @@ void Transport::handleConnect(int index, std::uint32_t data)
     slot.state = State::AwaitingHello;
     slot.remote = toEndpoint(peer->address);
     slot.since = now();
-    setPeerTimeouts(peer);
+    setPeerTimeouts(peer, getConnectionTimeout());
 }
 
 void Transport::handleDisconnect(int index, std::uint32_t data)
@@ -110,6 +110,8 @@ void Transport::handleControl(int index, const std::uint8_t* data, std::size_t l
         if (slot.state == State::AwaitingWelcome && hasEndpoint) {
             slot.seenAs = endpoint;
             slot.state = State::Established;
+            // The attempt's own bound ends here: an established connection is lost after the connection timeout.
+            setPeerTimeouts(peerAt(index), getConnectionTimeout());
             queueEvent(slot.remote, PacketType::CONNECTION_ACCEPTED);
             for (Packet& packet : slot.early)
                 m_incoming.push_back(std::move(packet));
@@ -221,7 +223,7 @@ void Transport::handlePunchGo(const Endpoint& target)
         return;
     const NatAttempt attempt = *found;
     m_natAttempts.erase(found);
-    if (!connect(attempt.target.hostText(), attempt.target.port, attempt.password))
+    if (!connect(attempt.target.hostText(), attempt.target.port, attempt.password, attempt.attemptMs))
         queueEventWithEndpoint(attempt.target, PacketType::CONNECTION_ATTEMPT_FAILED, attempt.target);
 }
 
@@ -232,6 +234,11 @@ void Transport::expireHandshakes()
     const std::uint32_t time = now();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         Slot& slot = m_slots[i];
+        if (slot.state == State::AwaitingWelcome && time - slot.attemptStarted >= slot.attemptMs) {
+            queueEventWithEndpoint(slot.remote, PacketType::CONNECTION_ATTEMPT_FAILED, slot.remote);
+            close(static_cast<int>(i), false);
+            continue;
+        }
         if (time - slot.since < timeout)
             continue;
         if (slot.state == State::AwaitingWelcome) {

@@ -45,7 +45,7 @@ bool Transport::interceptDatagram()
     const std::uint8_t* data = m_host->receivedData;
     const std::size_t length = m_host->receivedDataLength;
     if (length < 5 || !std::equal(std::begin(OFFLINE_MAGIC), std::end(OFFLINE_MAGIC), data))
-        return false;
+        return !isForEnet(data, length);
     const Endpoint from = toEndpoint(m_host->receivedAddress);
     if (data[4] == OFFLINE_PING)
         handleOfflinePing(from, data + 5, length - 5);
@@ -54,9 +54,49 @@ bool Transport::interceptDatagram()
     return true;
 }
 
+// The checks ENet makes of a datagram's header before it does anything with it, made here so that junk
+// costs no more than a look at its first bytes: a connect to nobody in particular, or a datagram for one
+// of our peers from that peer's address and session.
+bool Transport::isForEnet(const std::uint8_t* data, std::size_t length) const
+{
+    if (length < 2)
+        return false;
+    const std::uint16_t header = static_cast<std::uint16_t>((data[0] << 8) | data[1]);
+    const std::size_t headerSize = (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? 4 : 2;
+    const auto peerId = static_cast<std::uint16_t>(header & ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    if (peerId == ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+        return length >= headerSize + sizeof(ENetProtocolConnect)
+            && (data[headerSize] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+    }
+    if (peerId >= m_host->peerCount)
+        return false;
+    const ENetPeer& peer = m_host->peers[peerId];
+    if (peer.state == ENET_PEER_STATE_DISCONNECTED || peer.state == ENET_PEER_STATE_ZOMBIE)
+        return false;
+    const ENetAddress& from = m_host->receivedAddress;
+    if ((from.host != peer.address.host || from.port != peer.address.port) && peer.address.host != ENET_HOST_BROADCAST)
+        return false;
+    const auto session = static_cast<enet_uint8>((header & ENET_PROTOCOL_HEADER_SESSION_MASK) >> ENET_PROTOCOL_HEADER_SESSION_SHIFT);
+    return peer.outgoingPeerID >= ENET_PROTOCOL_MAXIMUM_PEER_ID || session == peer.incomingSessionID;
+}
+
+bool Transport::takePongBudget()
+{
+    const std::uint32_t second = now() / 1000;
+    if (second != m_pongSecond) {
+        m_pongSecond = second;
+        m_pongsThisSecond = 0;
+    }
+    if (m_pongsThisSecond >= MAX_PONGS_PER_SECOND)
+        return false;
+    ++m_pongsThisSecond;
+    return true;
+}
+
 void Transport::handleOfflinePing(const Endpoint& from, const std::uint8_t* data, std::size_t length)
 {
-    if (length < 5)
+    // Pongs are far larger than pings: a flood of pings must not make us a flood of pongs.
+    if (length < 5 || !takePongBudget())
         return;
     queueEvent(from, PacketType::UNCONNECTED_PING);
     const bool onlyIfAccepting = (data[0] & 1) != 0;

@@ -22,6 +22,12 @@ inline constexpr std::size_t SPARE_SLOTS = 4;
 inline constexpr std::size_t MAX_SLOTS = 4000;
 inline constexpr std::size_t MAX_PACKET_SIZE = 2 * 1024 * 1024;
 inline constexpr int MAX_EVENTS_PER_SERVICE = 4096;
+// ENet reads at most this many datagrams in one service call.
+inline constexpr std::uint32_t ENET_RECEIVE_BATCH = 256;
+// What one service() reads at most, junk included: far more than a step of a flooded port brings.
+inline constexpr std::uint32_t MAX_DATAGRAMS_PER_SERVICE = 64 * 1024;
+// Pongs sent in one second at most, to everybody together: browsers ping a few times a second.
+inline constexpr std::uint32_t MAX_PONGS_PER_SECOND = 256;
 inline constexpr std::size_t COMPACT_INCOMING_AT = 1024;
 inline constexpr std::size_t MAX_EARLY_PACKETS = 256;
 // Far more than the game sends before a welcome, far less than 256 packets of the largest size.

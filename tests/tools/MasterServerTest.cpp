@@ -353,3 +353,39 @@ TEST(MasterServerTest, ARowNeverOutgrowsItsShareOfAReply)
     games.serialize(header);
     EXPECT_LE((full.size() - header.size()) * tools::MasterServer::MAX_ROWS + header.size(), tools::MasterServer::MAX_REPLY_BYTES);
 }
+
+// A connection that asks without pause gets its bound's worth of queries a second answered (one reply
+// for all that came meanwhile) and the rest refused, counted in the once-a-second line.
+TEST(MasterServerTest, QueriesOverAConnectionsBoundAreRefusedAndCounted)
+{
+    platform::net::setConnectionTimeout(10000);
+    tools::MasterServer::Settings settings = smallServer();
+    settings.maxRequestsPerSecond = 10;
+    tools::MasterServer server(settings);
+    ASSERT_TRUE(server.start());
+    Transport client;
+    ASSERT_TRUE(client.startup(1, 0));
+    ASSERT_TRUE(client.connect("127.0.0.1", server.getPort(), ""));
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return client.numberOfConnections() == 1; }));
+    const platform::net::Endpoint serverEndpoint = client.getAddressFromIndex(0);
+
+    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    const std::vector<std::uint8_t> query = DatabaseRequest::encodeQuery("Games");
+    constexpr int QUERIES = 60;
+    // One burst, well inside one second: ten are taken, fifty refused.
+    for (int i = 0; i < QUERIES; ++i)
+        client.send(query.data(), query.size(), Reliability::ReliableOrdered, 0, serverEndpoint, false);
+    std::size_t replies = 0;
+    std::uint64_t refused = 0;
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] {
+        while (nextData(client))
+            ++replies;
+        refused = 0;
+        for (const std::wstring& line : log.at(tamsic::util::LOG_WARNING))
+            refused += std::stoul(line.substr(std::wstring(L"Master server: refused ").size()));
+        return replies >= 1 && refused == QUERIES - 10;
+    }));
+    EXPECT_NE(log.at(tamsic::util::LOG_WARNING).back().find(L", the last: too many requests"), std::wstring::npos);
+    EXPECT_LE(log.at(tamsic::util::LOG_WARNING).size(), 2u);
+    EXPECT_LE(replies, 2u);
+}

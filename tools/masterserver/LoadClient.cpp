@@ -14,6 +14,8 @@ constexpr std::uint32_t HOST_REFRESH_MS = 1000;
 constexpr std::uint32_t FLOOD_PERIOD_MS = 500; // a flooder reads (and acknowledges) this seldom
 constexpr int FLOOD_BURST = 100;
 constexpr int MALFORMED_PER_STEP = 3;
+constexpr int TABLE_FLOOD_BURST = 8; // queries a table flooder sends at each of its steps
+constexpr std::uint32_t ANSWER_GOAL_MS = 1000;
 const std::string HONEST_PREFIX = "honest-";
 
 DatabaseRequest::CellUpdate textCell(const std::string& column, const std::string& value)
@@ -43,6 +45,8 @@ const char* LoadClient::roleName(Role role)
         return "refused writers";
     case Role::Dropper:
         return "abrupt droppers";
+    case Role::TableFlooder:
+        return "table flooders";
     }
     return "clients";
 }
@@ -149,11 +153,17 @@ void LoadClient::handleArrivals(std::uint32_t now, Figures& figures)
             }
             continue;
         }
+        if (m_role == Role::TableFlooder) {
+            figures.tableFloodReplies += type == DatabaseRequest::TABLE_REPLY ? 1 : 0;
+            continue;
+        }
         DatabaseTable table;
         if (m_role != Role::Browser || type != DatabaseRequest::TABLE_REPLY || !m_waitingSince
             || !DatabaseTable::deserialize(packet->data.data() + 1, packet->data.size() - 1, table))
             continue;
         ++figures.honestAnswers;
+        if (now - *m_waitingSince <= ANSWER_GOAL_MS)
+            ++figures.honestAnswersWithinSecond;
         figures.longestWaitMs = std::max(figures.longestWaitMs, now - *m_waitingSince);
         m_waitingSince.reset();
         if (table.columnIndex("BuildVersion") < 0) {
@@ -224,6 +234,11 @@ void LoadClient::act(std::uint32_t now, Figures& figures)
         m_nextAction = now + jitter(20, 60);
         return;
     }
+    case Role::TableFlooder:
+        for (int i = 0; i < TABLE_FLOOD_BURST; ++i)
+            send(DatabaseRequest::encodeQuery("Games"));
+        figures.tableFloodQueries += TABLE_FLOOD_BURST;
+        return;
     case Role::Dropper:
         if (now >= m_dropAt) {
             m_transport->shutdownSilently();

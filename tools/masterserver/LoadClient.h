@@ -17,16 +17,21 @@ namespace tools {
 // One simulated client of the master-server load program. Honest hosts keep a row up to date; honest
 // browsers ask for the tables one query at a time and check every honest row in the replies. The
 // hostile kinds flood queries without reading the replies, send malformed requests, write what the
-// server must refuse, or vanish without a goodbye and come back.
+// server must refuse, or vanish without a goodbye and come back. A table flooder reads every reply at
+// once and asks for the whole "Games" table again and again without pause.
 class LoadClient {
 public:
-    enum class Role : std::uint8_t { Host, Browser, QueryFlooder, Malformed, RefusedWriter, Dropper };
+    enum class Role : std::uint8_t { Host, Browser, QueryFlooder, Malformed, RefusedWriter, Dropper, TableFlooder };
+    static constexpr std::size_t ROLES = 7;
     static const char* roleName(Role role);
 
     // What all clients saw, added up.
     struct Figures {
         std::uint64_t honestQueries = 0;
         std::uint64_t honestAnswers = 0;
+        std::uint64_t honestAnswersWithinSecond = 0;
+        std::uint64_t tableFloodQueries = 0;
+        std::uint64_t tableFloodReplies = 0;
         std::uint32_t longestWaitMs = 0;
         std::uint64_t honestRowsChecked = 0;
         std::uint64_t incompleteHonestRows = 0;

@@ -87,6 +87,8 @@ std::wstring MasterServer::refusalText(Refusal reason)
         return L"too many columns";
     case Refusal::RowTooLarge:
         return L"row too large";
+    case Refusal::TooManyRequests:
+        return L"too many requests";
     }
     return L"refused";
 }
@@ -109,7 +111,7 @@ bool MasterServer::start()
 {
     m_transport.setMaximumIncomingConnections(m_settings.maxConnections);
     m_transport.setFacilitator(true);
-    return m_transport.startup(m_settings.maxConnections, m_settings.port);
+    return m_transport.startup(m_settings.maxConnections, m_settings.port, m_settings.bindAddress);
 }
 
 std::uint16_t MasterServer::getPort() const { return m_transport.getInternalAddress().port; }
@@ -168,15 +170,49 @@ void MasterServer::handleRequest(const Endpoint& sender, const platform::net::Pa
         refuse(sender, Refusal::UnknownTable);
         return;
     }
-    if (request.kind == DatabaseRequest::QUERY_TABLE) {
-        wantReply(sender, games);
-        return;
-    }
-    if (!games || request.mode != DatabaseRequest::UPDATE_OR_ADD_ROW) {
+    if (request.kind == DatabaseRequest::UPDATE_ROW && (!games || request.mode != DatabaseRequest::UPDATE_OR_ADD_ROW)) {
         refuse(sender, Refusal::NotWritable);
         return;
     }
-    updateGameRow(sender, request);
+    // Only the requests that make us work count against the bound; the others are refused anyway.
+    // What is still on its way from a connection we closed is dropped.
+    Client* client = findClient(sender);
+    if (client == nullptr)
+        return;
+    if (!withinRequestRate(*client, platform::os::clockMilliseconds())) {
+        refuse(sender, Refusal::TooManyRequests);
+        if (++client->overBoundInWindow >= FLOOD_CLOSE_FACTOR * m_settings.maxRequestsPerSecond)
+            closeFlooder(sender, *client);
+        return;
+    }
+    if (request.kind == DatabaseRequest::QUERY_TABLE)
+        wantReply(sender, games);
+    else
+        updateGameRow(sender, request);
+}
+
+void MasterServer::closeFlooder(const Endpoint& sender, Client& client)
+{
+    log(LOG_WARNING, L"Master server: closing ", sender.toString(), L", ", client.overBoundInWindow,
+        L" requests over its bound in a second");
+    logRefusals(sender, client, false);
+    m_transport.closeConnection(sender, true);
+    // A connection we close is not reported closed to us: it goes from the tables here.
+    m_clients.erase(clientKey(sender));
+    removeRowsOf(sender);
+}
+
+bool MasterServer::withinRequestRate(Client& client, std::uint32_t now) const
+{
+    if (now - client.requestWindowStart >= 1000) {
+        client.requestWindowStart = now;
+        client.requestsInWindow = 0;
+        client.overBoundInWindow = 0;
+    }
+    if (client.requestsInWindow >= m_settings.maxRequestsPerSecond)
+        return false;
+    ++client.requestsInWindow;
+    return true;
 }
 
 // ---- Rows and columns ----

@@ -20,17 +20,28 @@ namespace tools {
 // Anyone may connect, so nothing a connection does makes the server hold more than a bound: one
 // reply per connection is queued at a time (queries that come meanwhile are answered once, by a
 // reply made after them), the replies queued to all connections stay under a budget, refusals are
-// counted and logged at most once a second per connection, and a row holds no more than its share
+// counted and logged at most once a second per connection, each connection's requests are bounded
+// per second (the ones over the bound are refused and counted alike; a connection far over it is
+// closed), and a row holds no more than its share
 // of a reply, so a reply always carries every row. The columns the game writes keep the type the game writes them with; other columns last
 // only as long as some row has a value in them.
 class MasterServer {
 public:
+    // The port the tool serves on unless told otherwise: the port the shipped game rules name for the
+    // master server and for its punch-through facilitator alike.
+    static constexpr std::uint16_t DEFAULT_PORT = 1338;
+
     struct Settings {
         std::uint16_t port = 0;
         std::optional<std::int32_t> buildVersion; // no row in "ServerInfo" without it
         std::uint32_t maxConnections = 256;
         // Replies wait while the transport holds more than this for all connections together.
         std::size_t maxQueuedBytes = 16 * 1024 * 1024;
+        // Queries and row updates one connection may make in a second; the rest of that second's are
+        // refused. A game writes its row every ten seconds and a browser asks a few times a search.
+        std::uint32_t maxRequestsPerSecond = 50;
+        // The local address to serve on, dotted; every local address when empty.
+        std::string bindAddress = {};
     };
 
     // Why a request was turned down, in the refusal log line.
@@ -43,6 +54,7 @@ public:
         WrongType,
         TooManyColumns,
         RowTooLarge,
+        TooManyRequests,
     };
     static std::wstring refusalText(Refusal reason);
 
@@ -53,6 +65,9 @@ public:
     static constexpr std::size_t MAX_TEXT_BYTES = 255;
     static constexpr std::size_t MAX_REPLY_BYTES = 1024 * 1024;
     static constexpr std::uint32_t REFUSAL_LOG_INTERVAL_MS = 1000;
+    // A connection that asks this many times its bound more in one second is closed: reading and
+    // refusing what it sends would still cost us for every request.
+    static constexpr std::uint32_t FLOOD_CLOSE_FACTOR = 10;
 
     explicit MasterServer(Settings settings);
 
@@ -73,9 +88,15 @@ private:
         bool wantsGames = false;
         bool wantsServerInfo = false;
         bool waiting = false; // in m_waiting
+        std::uint32_t requestWindowStart = 0;
+        std::uint32_t requestsInWindow = 0;
+        std::uint32_t overBoundInWindow = 0;
     };
 
     void handleRequest(const platform::net::Endpoint& sender, const platform::net::PacketBytes& data);
+    // Counts a request against the connection's bound for this second; false when it is over.
+    bool withinRequestRate(Client& client, std::uint32_t now) const;
+    void closeFlooder(const platform::net::Endpoint& sender, Client& client);
     void updateGameRow(const platform::net::Endpoint& sender, const platform::net::DatabaseRequest& request);
     std::optional<Refusal> updateCell(platform::net::DatabaseTable::Row& row, const platform::net::DatabaseRequest::CellUpdate& update);
     void dropUnusedColumns();

@@ -33,17 +33,24 @@ struct Options {
     int seconds = 20;
     long maxServerMb = 0; // 0: memory is reported, not checked
     std::string server;
+    int tableFlooders = 0;
+    int processes = 4;
 };
 
 const char* const USAGE =
     "usage: quarvel-masterserver-load [--clients N] [--seconds N] [--max-server-mb N] [--server PATH]\n"
+    "                                  [--table-flooders N] [--processes N]\n"
     "  --clients N        loopback clients, at least 12 (default 300): 3 in 10 honest hosts, 3 in 10 honest\n"
     "                     browsers, the rest query flooders, malformed senders, refused writers and abrupt droppers\n"
     "  --seconds N        how long the load lasts (default 20)\n"
     "  --max-server-mb N  fail, and stop the run, when the server's resident memory passes N MB (default: report only)\n"
     "  --server PATH      the master server program (default: quarvel-masterserver beside this program)\n"
+    "  --table-flooders N clients more that read every reply and ask for the whole table without pause\n"
+    "                     (default 0), run in processes of their own so that this program is not the bottleneck\n"
+    "  --processes N      the processes the table flooders are spread over (default 4)\n"
     "Exits with 0 when every honest query was answered, every honest row came back complete, no honest\n"
-    "connection was lost and the memory stayed in its bound.\n";
+    "connection was lost and the memory stayed in its bound; with table flooders, also when at least 99 %\n"
+    "of the honest queries were answered within a second.\n";
 
 std::string besideThisProgram(const std::string& name)
 {
@@ -190,6 +197,27 @@ void stepAll(std::vector<std::unique_ptr<LoadClient>>& clients, LoadClient::Figu
 
 double megabytes(long kb) { return static_cast<double>(kb) / 1024.0; }
 
+// A process of table flooders: they run for the given time, print what they did and end the process.
+[[noreturn]] void runTableFlooders(int first, int count, int seconds, std::uint16_t port)
+{
+    std::vector<std::unique_ptr<LoadClient>> flooders;
+    for (int i = 0; i < count; ++i)
+        flooders.push_back(std::make_unique<LoadClient>(Role::TableFlooder, first + i, port));
+    LoadClient::Figures figures;
+    const std::uint32_t started = platform::os::clockMilliseconds();
+    while (platform::os::clockMilliseconds() - started < static_cast<std::uint32_t>(seconds) * 1000u) {
+        stepAll(flooders, figures);
+        platform::os::sleepMilliseconds(1);
+    }
+    const auto connected = std::count_if(flooders.begin(), flooders.end(), [](const auto& f) { return f->isConnected(); });
+    std::printf("table flooders %d-%d: %llu queries sent, %llu replies read, %ld connected at the end\n", first,
+        first + count - 1, static_cast<unsigned long long>(figures.tableFloodQueries),
+        static_cast<unsigned long long>(figures.tableFloodReplies), static_cast<long>(connected));
+    std::fflush(stdout);
+    flooders.clear();
+    _exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,6 +236,10 @@ int main(int argc, char** argv)
             options.maxServerMb = value;
         } else if (option == "--server" && hasValue) {
             options.server = argv[++i];
+        } else if (option == "--table-flooders" && hasValue && parseNumber(argv[++i], 0, 1000, value)) {
+            options.tableFlooders = static_cast<int>(value);
+        } else if (option == "--processes" && hasValue && parseNumber(argv[++i], 1, 32, value)) {
+            options.processes = static_cast<int>(value);
         } else {
             std::fputs(USAGE, stderr);
             return option == "--help" ? 0 : 2;
@@ -223,8 +255,21 @@ int main(int argc, char** argv)
     platform::os::sleepMilliseconds(200);
     const long startKb = server.memoryKb().first;
 
+    std::vector<pid_t> flooderProcesses;
+    const int processes = std::min(options.processes, std::max(options.tableFlooders, 1));
+    for (int p = 0, first = options.clients; options.tableFlooders > 0 && p < processes; ++p) {
+        const int count = options.tableFlooders / processes + (p < options.tableFlooders % processes ? 1 : 0);
+        std::fflush(stdout);
+        const pid_t pid = fork();
+        if (pid == 0)
+            runTableFlooders(first, count, options.seconds, server.getPort());
+        if (pid > 0)
+            flooderProcesses.push_back(pid);
+        first += count;
+    }
+
     std::vector<std::unique_ptr<LoadClient>> clients;
-    std::array<int, 6> perRole{};
+    std::array<int, LoadClient::ROLES> perRole{};
     for (int i = 0; i < options.clients; ++i) {
         clients.push_back(std::make_unique<LoadClient>(roleFor(i), i, server.getPort()));
         ++perRole[static_cast<std::size_t>(roleFor(i))];
@@ -245,6 +290,11 @@ int main(int argc, char** argv)
                 break;
         }
         platform::os::sleepMilliseconds(1);
+    }
+
+    for (const pid_t pid : flooderProcesses) {
+        int status = 0;
+        waitpid(pid, &status, 0);
     }
 
     // The hostile clients stop; every honest browser then asks once more, and every query still open
@@ -282,11 +332,17 @@ int main(int argc, char** argv)
 
     const int hosts = perRole[static_cast<std::size_t>(Role::Host)];
     std::printf("clients: %d for %d s:", options.clients, options.seconds);
+    perRole[static_cast<std::size_t>(Role::TableFlooder)] = options.tableFlooders;
     for (std::size_t role = 0; role < perRole.size(); ++role)
         std::printf(" %d %s%s", perRole[role], LoadClient::roleName(static_cast<Role>(role)), role + 1 < perRole.size() ? "," : "\n");
     std::printf("honest queries: %llu sent, %llu answered, longest wait %u ms; honest connections lost: %llu\n",
         static_cast<unsigned long long>(figures.honestQueries), static_cast<unsigned long long>(figures.honestAnswers),
         figures.longestWaitMs, static_cast<unsigned long long>(figures.honestConnectionsLost));
+    const double withinSecond = figures.honestQueries == 0 ? 100.0
+        : 100.0 * static_cast<double>(figures.honestAnswersWithinSecond) / static_cast<double>(figures.honestQueries);
+    std::printf("honest queries answered within 1 s: %llu of %llu (%.2f %%)\n",
+        static_cast<unsigned long long>(figures.honestAnswersWithinSecond), static_cast<unsigned long long>(figures.honestQueries),
+        withinSecond);
     std::printf("honest rows: %zu of %d complete in every browser's last table; %llu honest rows checked in all replies, %llu incomplete\n",
         fewestComplete, hosts, static_cast<unsigned long long>(figures.honestRowsChecked),
         static_cast<unsigned long long>(figures.incompleteHonestRows));
@@ -301,11 +357,20 @@ int main(int argc, char** argv)
     for (const long kb : rssPerSecond)
         std::printf(" %.0f", megabytes(kb));
     std::printf(" MB\n");
+    // Flat memory: the last quarter of the run holds no more than the second quarter did.
+    if (rssPerSecond.size() >= 8) {
+        const auto quarter = static_cast<std::ptrdiff_t>(rssPerSecond.size() / 4);
+        const long second = *std::max_element(rssPerSecond.begin() + quarter, rssPerSecond.begin() + 2 * quarter);
+        const long last = *std::max_element(rssPerSecond.end() - quarter, rssPerSecond.end());
+        std::printf("server memory growth from the second quarter to the last: %.1f MB\n", megabytes(last - second));
+    }
 
     const bool answered = figures.honestAnswers == figures.honestQueries;
     const bool complete = fewestComplete == static_cast<std::size_t>(hosts) && figures.incompleteHonestRows == 0;
     const bool bounded = options.maxServerMb == 0 || megabytes(peakKb) <= static_cast<double>(options.maxServerMb);
     const bool kept = figures.honestConnectionsLost == 0;
-    std::printf("%s\n", answered && complete && bounded && kept ? "PASS" : "FAIL");
-    return answered && complete && bounded && kept ? 0 : 1;
+    const bool prompt = options.tableFlooders == 0 || withinSecond >= 99.0;
+    const bool passed = answered && complete && bounded && kept && prompt;
+    std::printf("%s\n", passed ? "PASS" : "FAIL");
+    return passed ? 0 : 1;
 }

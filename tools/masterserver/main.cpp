@@ -28,7 +28,8 @@ void writeToStderr(std::string_view text)
 
 const char* const USAGE =
     "usage: quarvel-masterserver [--port N] [--build-version N] [--max-connections N] [--lifetime-seconds N]\n"
-    "  --port N               UDP port for the tables and the facilitator (0: any free port; default 0)\n"
+    "  --port N               UDP port for the tables and the facilitator (0: any free port; default 1338,\n"
+    "                         the master-server and punch-through port of the shipped game rules)\n"
     "  --build-version N      the \"BuildVersion\" row of \"ServerInfo\" (none by default)\n"
     "  --max-connections N    connections served at once (default 256)\n"
     "  --lifetime-seconds N   stop by itself after N seconds (default: run until signalled)\n"
@@ -39,6 +40,7 @@ const char* const USAGE =
 int main(int argc, char** argv)
 {
     tools::MasterServer::Settings settings;
+    settings.port = tools::MasterServer::DEFAULT_PORT;
     long lifetimeSeconds = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];

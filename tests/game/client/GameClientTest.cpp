@@ -1,5 +1,6 @@
 #include "game/client/GameClient.h"
 
+#include "engine/core/TextConversion.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
 #include "game/match/GameServer.h"
@@ -10,10 +11,13 @@
 #include "game/puzzle/PuzzleModel.h"
 #include "support/LogCapture.h"
 #include "support/Pump.h"
+#include "platform/net/NetSettings.h"
+#include "platform/net/Transport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -446,6 +450,68 @@ TEST(GameClientJoinTest, AJoinThatCannotStartFailsOnceOnTheFirstUpdate)
                   }),
         1);
     EXPECT_EQ(client.getLocalPlayer(), nullptr);
+}
+
+namespace {
+
+// A loopback port nobody answers on: bound once, then let go.
+std::int32_t closedPort()
+{
+    platform::net::Transport gone;
+    gone.startup(1, 0);
+    return gone.getInternalAddress().port;
+}
+
+} // namespace
+
+// A join to a port nobody answers gives up within one connection timeout, through a facilitator or
+// not, names the joiner's own address, and sends nothing on the connection that was never made.
+TEST(GameClientJoinTest, AJoinToAClosedPortGivesUpWithinTheConnectionTimeout)
+{
+    constexpr std::uint32_t TIMEOUT_MS = 1500;
+    struct TimeoutSetting {
+        TimeoutSetting() { platform::net::setConnectionTimeout(TIMEOUT_MS); }
+        ~TimeoutSetting() { platform::net::setConnectionTimeout(previous); }
+        const std::uint32_t previous = platform::net::getConnectionTimeout();
+    } const setting;
+    struct Case {
+        const char* what;
+        tamsic::network::NetworkAddress facilitator;
+    };
+    const std::vector<Case> cases{
+        {"direct", tamsic::network::UNASSIGNED_NETWORK_ADDRESS},
+        {"through a silent facilitator", {"127.0.0.1", closedPort()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        const auto started = std::chrono::steady_clock::now();
+        {
+            GameClient::Settings settings;
+            settings.host = "127.0.0.1";
+            settings.port = closedPort();
+            settings.facilitator = c.facilitator;
+            settings.playerName = L"Joiner";
+            GameClient client(settings);
+            SignalLog signals(client);
+            ASSERT_TRUE(testsupport::pumpUntil({[&] { client.update(STEP); }}, [&] { return !signals.lines.empty(); }));
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            EXPECT_EQ(signals.lines, (std::vector<std::wstring>{L"joinFailed 5"}));
+            // One step of slack beyond the timeout for a busy machine, far below a second attempt.
+            EXPECT_LT(waited.count(), TIMEOUT_MS + 700);
+        }
+        std::size_t failedLines = 0;
+        for (const auto& line : log.lines()) {
+            EXPECT_EQ(line.message.find(L"sendMessage() failed"), std::wstring::npos) << tamsic::util::toNarrow(line.message);
+            if (line.message.find(L" failed to connected to: 127.0.0.1:") == std::wstring::npos)
+                continue;
+            ++failedLines;
+            // The joiner's own address, not the unassigned one.
+            EXPECT_EQ(line.message.find(L"255.255.255.255"), std::wstring::npos) << tamsic::util::toNarrow(line.message);
+            EXPECT_EQ(line.message.find(L"65536"), std::wstring::npos) << tamsic::util::toNarrow(line.message);
+        }
+        EXPECT_EQ(failedLines, 1u);
+    }
 }
 
 namespace {
