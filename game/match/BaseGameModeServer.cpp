@@ -259,6 +259,7 @@ void BaseGameModeServer::onPlayerFullyConnected(const NetworkMessage& message)
     }
     const std::shared_ptr<ServerPlayer> player = found->second;
     onPlayerJoined(player);
+    // A join that failed on the server leaves no place held either.
     m_queuedPlayers.erase(sessionPlayer);
 }
 
@@ -271,6 +272,9 @@ void BaseGameModeServer::onPlayerJoined(const std::shared_ptr<ServerPlayer>& pla
             log(LOG_ERROR, "BaseGameModeServer::onPlayerJoined() - Queued player not found, player unable to join.");
             return;
         }
+        // Out of the queue before anything counts the players: the modes add their bots while joining, and
+        // a player counted both queued and joined would take a bot's place.
+        m_queuedPlayers.erase(found);
     }
     player->setStateFlags(PLAYER_STATE_IN_LOBBY);
     player->setHealth(m_startHealth);

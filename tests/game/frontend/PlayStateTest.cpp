@@ -11,6 +11,8 @@
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
 #include "game/frontend/MenuView.h"
+#include "game/match/GameServer.h"
+#include "game/match/ServerPlayer.h"
 #include "game/match/common/Player.h"
 #include "game/ui/PopupSystem.h"
 #include "platform/gfx/Device.h"
@@ -183,6 +185,22 @@ TEST_F(PlayStateTest, AHostedGameAgainstBotsTakesThePlayerInAndPadFiveLeavesIt)
     EXPECT_EQ(context().m_gameServer, nullptr);
     // The screen the game was started from comes back.
     EXPECT_TRUE(menu().getSingleplayerMovie().isVisible());
+}
+
+TEST_F(PlayStateTest, TheSingleplayerGameOfTheMenusStartsWithEveryBotItAsksFor)
+{
+    startGame();
+    hostSingleplayerGame();
+    const qv::GameServer& server = *context().m_gameServer;
+    // The host takes the player in once his client reports it is fully connected.
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [&server] { return server.getNumPlayers() > 0; }));
+    std::size_t bots = 0;
+    for (std::size_t i = 0; i < server.getNumPlayers(); ++i)
+        if (server.getPlayerAt(i)->isBot())
+            ++bots;
+    // The menu's game is one against three bots of the first kind.
+    EXPECT_EQ(bots, 3u);
+    EXPECT_EQ(server.getNumPlayers(), 4u);
 }
 
 TEST_F(PlayStateTest, AKickedPlayerIsToldAndTakenBackToTheMenus)

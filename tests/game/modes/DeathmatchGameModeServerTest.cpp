@@ -1,6 +1,7 @@
 #include "ModesTestSupport.h"
 
 #include "engine/core/ConfigFile.h"
+#include "game/match/BotServerPlayer.h"
 #include "game/match/DPCMission.h"
 #include "game/match/DeathmatchGameModeStats.h"
 #include "game/modes/DeathmatchGameModeServer.h"
@@ -10,6 +11,10 @@
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
 
 using namespace modestest;
 using qv::DeathmatchGameModeServer;
@@ -404,3 +409,40 @@ TEST(DeathmatchGameModeServerTest, SessionValuesAndTheBotsSettings)
     EXPECT_EQ(&dm.match.mode->getBotConfig(7), &dm.match.mode->getBotConfig(0));
     EXPECT_NE(&dm.match.mode->getBotConfig(1), &dm.match.mode->getBotConfig(2));
 }
+
+// Every bot the game was set up with takes part, whether a single player's game gets them when he
+// joins or a hosted game fills up with them at its start, and whatever the human players number.
+TEST(DeathmatchGameModeServerTest, TheGameStartsWithExactlyTheBotsItWasSetUpWith)
+{
+    struct Case {
+        bool singlePlayer;
+        std::int32_t maxPlayers;
+        std::array<std::int32_t, 3> bots;
+        std::int32_t humans;
+        std::array<std::int32_t, 3> expected;
+    };
+    for (const Case& c : {Case{true, 2, {1, 0, 0}, 1, {1, 0, 0}}, Case{true, 4, {3, 0, 0}, 1, {3, 0, 0}},
+             Case{true, 6, {5, 0, 0}, 1, {5, 0, 0}}, Case{true, 6, {1, 2, 2}, 1, {1, 2, 2}},
+             Case{true, 4, {0, 0, 3}, 1, {0, 0, 3}}, Case{false, 6, {5, 0, 0}, 1, {5, 0, 0}},
+             Case{false, 6, {0, 5, 0}, 2, {0, 4, 0}}, Case{false, 4, {0, 0, 5}, 3, {0, 0, 1}}}) {
+        SCOPED_TRACE(testing::Message() << "single " << c.singlePlayer << ", max " << c.maxPlayers << ", humans "
+                                        << c.humans << ", bots " << c.bots[0] << c.bots[1] << c.bots[2]);
+        LoadedRules loaded({});
+        ModeMatch<DeathmatchGameModeServer> match(loaded.config, c.maxPlayers, 60.0f, c.singlePlayer, 0);
+        match.mode->setMatchSettings(c.bots[0], c.bots[1], c.bots[2]);
+        std::vector<std::unique_ptr<Client>> clients;
+        for (std::int32_t i = 0; i < c.humans; ++i) {
+            clients.push_back(std::make_unique<Client>());
+            ASSERT_TRUE(match.join(*clients.back(), L"Human" + std::to_wstring(i), i == 0));
+        }
+        if (!c.singlePlayer) {
+            ASSERT_TRUE(match.startGame(*clients.front()));
+        }
+        std::array<std::int32_t, 3> bots{};
+        for (std::size_t i = 0; i < match.server.getNumPlayers(); ++i)
+            if (const auto* bot = dynamic_cast<const qv::BotServerPlayer*>(match.server.getPlayerAt(i)))
+                ++bots[static_cast<std::size_t>(bot->getDifficulty())];
+        EXPECT_EQ(bots, c.expected);
+    }
+}
+
