@@ -149,15 +149,15 @@ void BaseGameModeServer::registerHandlers(GameServer& server)
     m_connections.push_back(server.playerKilled.connect(this, &BaseGameModeServer::onPlayerKilled));
     m_connections.push_back(server.damaged.connect(this, &BaseGameModeServer::onPlayerDamaged));
     m_connections.push_back(server.playerReadyChanged.connect(this, &BaseGameModeServer::onPlayerReadyChanged));
-    session->addMessageHandler(msg::Game_GameRoundStartRequest,
+    server.addMessageHandler(msg::Game_GameRoundStartRequest,
         [this](const NetworkMessage& message) { onGameRoundStartRequest(message); });
-    session->addMessageHandler(
+    server.addMessageHandler(
         msg::Game_GameRestartRequest, [this](const NetworkMessage& message) { onGameRestartRequest(message); });
-    session->addMessageHandler(
+    server.addMessageHandler(
         msg::Game_PlayerFullyConnected, [this](const NetworkMessage& message) { onPlayerFullyConnected(message); });
-    session->addMessageHandler(
+    server.addMessageHandler(
         msg::Game_ChatMessage, [this](const NetworkMessage& message) { onChatMessage(message); });
-    session->addMessageHandler(
+    server.addMessageHandler(
         msg::Game_AddBotInGame, [this](const NetworkMessage& message) { onAddBotInGame(message); });
 }
 

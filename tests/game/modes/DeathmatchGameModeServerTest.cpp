@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -253,7 +255,9 @@ TEST(DeathmatchGameModeServerTest, OnlyTheInvitedDeadEnterTheChallengeAndOnlyOnc
     dm.match.pumpFor(30);
     EXPECT_EQ(count(dm.own, "Game_DPChallengeStartedClient"), 1u);
     EXPECT_EQ(mission->getNumParticipants(), 1);
-    EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"DefaultGameModeServer::enterDPC() - entry refused"), 3u);
+    // The living player's refusal and the first of the repeated answer; the second is counted against
+    // the same connection within its second.
+    EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"DefaultGameModeServer::enterDPC() - entry refused"), 2u);
 
     // A respawned player may not enter again without a new death.
     mission->onMissionComplete(dm.b->getId());
@@ -446,3 +450,59 @@ TEST(DeathmatchGameModeServerTest, TheGameStartsWithExactlyTheBotsItWasSetUpWith
     }
 }
 
+// A joined client that floods the host with requests it may not make (a restart and a round start
+// from a player who is not the host, board actions outside a round) gets at most one line a second
+// for each, and every one of them is still counted: on the lines that go through and once he is gone.
+TEST(DeathmatchGameModeServerTest, AFloodOfBadRequestsFromOneClientIsLoggedOnceASecondWithItsCount)
+{
+    Deathmatch dm;
+    ASSERT_TRUE(dm.match.join(dm.own, L"Own", true));
+    ASSERT_TRUE(dm.match.join(dm.other, L"Other"));
+    testsupport::LogCapture log;
+    constexpr int FLOOD = 150;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < FLOOD; ++i) {
+        dm.other.send(qv::msg::Game_GameRestartRequest, [](NetworkMessage&) {});
+        dm.other.send(qv::msg::Game_GameRoundStartRequest, [](NetworkMessage&) {});
+        dm.other.send(qv::msg::Game_PlayerBoardAction, [](NetworkMessage& m) { m.writeInt32(7); });
+    }
+    // The ready request comes after the flood on the same ordered channel.
+    dm.match.ready(dm.other);
+    ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.match.player(L"Other")->isReady(); }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const std::vector<std::wstring> reasons = {
+        L"BaseGameModeServer::onGameRestartRequest() - invalid request, player is not host.",
+        L"BaseGameModeServer::onGameRoundStartRequest() - invalid request, player is not host.",
+        L"GameServer::onPlayerBoardAction() - board action outside a running round dropped",
+    };
+    const auto linesOf = [&log](const std::wstring& reason) {
+        std::vector<std::wstring> found;
+        for (const auto& line : log.lines())
+            if (line.message.starts_with(reason))
+                found.push_back(line.message);
+        return found;
+    };
+    for (const std::wstring& reason : reasons) {
+        SCOPED_TRACE(tamsic::util::wideToUtf8(reason));
+        EXPECT_GE(linesOf(reason).size(), 1u);
+        EXPECT_LE(static_cast<double>(linesOf(reason).size()), 1.0 + std::ceil(seconds));
+    }
+
+    // Once he is gone, what was held back is told: the lines written and the counts add up to the flood.
+    dm.other.session.leave();
+    ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.match.player(L"Other") == nullptr; }));
+    for (const std::wstring& reason : reasons) {
+        SCOPED_TRACE(tamsic::util::wideToUtf8(reason));
+        std::size_t total = 0;
+        for (const std::wstring& line : linesOf(reason)) {
+            if (const std::size_t before = line.find(L" (", reason.size()); before != std::wstring::npos)
+                total += 1 + std::stoul(line.substr(before + 2));
+            else if (const std::size_t counted = line.find(L" - ", reason.size()); counted != std::wstring::npos)
+                total += std::stoul(line.substr(counted + 3));
+            else
+                ++total;
+        }
+        EXPECT_EQ(total, static_cast<std::size_t>(FLOOD));
+    }
+}
