@@ -412,7 +412,8 @@ bool deletePlayerProfile(const std::string& folder, PlayerProfile& profile)
 
 bool deletePlayerProfile(PlayerProfile& profile) { return deletePlayerProfile(getProfileFolder(), profile); }
 
-void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<PlayerProfile>>& profiles)
+void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<PlayerProfile>>& profiles,
+    std::vector<std::wstring>* unreadable)
 {
     log(LOG_TRACE, L"Reading player profiles...");
     std::vector<platform::os::FolderEntry> entries;
@@ -429,8 +430,12 @@ void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<P
             continue; // it could never be saved back under its own name
         }
         auto profile = std::make_shared<PlayerProfile>();
-        if (!readPlayerProfile(folder + "/" + entry.name, *profile))
+        if (!readPlayerProfile(folder + "/" + entry.name, *profile)) {
+            if (unreadable != nullptr)
+                unreadable->push_back(
+                    tamsic::util::utf8ToWide(entry.name.substr(0, entry.name.size() - PROFILE_EXTENSION.size())));
             continue;
+        }
         const bool known = std::any_of(profiles.begin(), profiles.end(), [&profile](const auto& other) {
             return other->getName() == profile->getName();
         });
@@ -441,9 +446,9 @@ void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<P
     }
 }
 
-void loadPlayerProfiles(std::vector<std::shared_ptr<PlayerProfile>>& profiles)
+void loadPlayerProfiles(std::vector<std::shared_ptr<PlayerProfile>>& profiles, std::vector<std::wstring>* unreadable)
 {
-    loadPlayerProfiles(getProfileFolder(), profiles);
+    loadPlayerProfiles(getProfileFolder(), profiles, unreadable);
 }
 
 } // namespace qv

@@ -51,8 +51,11 @@ bool deletePlayerProfile(const std::string& folder, PlayerProfile& profile);
 bool deletePlayerProfile(PlayerProfile& profile);
 
 // Appends every readable ".profile" file of the folder, in name order; of two files with the same
-// player name, the first stays.
-void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<PlayerProfile>>& profiles);
-void loadPlayerProfiles(std::vector<std::shared_ptr<PlayerProfile>>& profiles);
+// player name, the first stays. The names (file names without the extension) of the files that are
+// there but cannot be read go to `unreadable` when it is given; the files are left as they are.
+void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<PlayerProfile>>& profiles,
+    std::vector<std::wstring>* unreadable = nullptr);
+void loadPlayerProfiles(
+    std::vector<std::shared_ptr<PlayerProfile>>& profiles, std::vector<std::wstring>* unreadable = nullptr);
 
 } // namespace qv

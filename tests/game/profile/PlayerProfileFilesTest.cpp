@@ -335,8 +335,12 @@ TEST_F(ProfileFilesTest, LoadReadsEveryProfileOnceAndSkipsTheRest)
 
     LogCapture log;
     std::vector<std::shared_ptr<PlayerProfile>> profiles;
-    loadPlayerProfiles(m_folder, profiles);
+    std::vector<std::wstring> unreadable;
+    loadPlayerProfiles(m_folder, profiles, &unreadable);
     ASSERT_EQ(profiles.size(), 2u);
+    // The profiles that are there but cannot be read are named, and their files stay.
+    EXPECT_EQ(unreadable, (std::vector<std::wstring>{L"a", L"pipe"}));
+    EXPECT_EQ(readBytes(path("a.profile")), (Bytes{1, 2, 3}));
     EXPECT_EQ(profiles[0]->getName(), L"Ann");
     EXPECT_EQ(profiles[0]->getRoundsWon(), 1);
     EXPECT_EQ(profiles[0]->getFileName(), L"b.profile");
@@ -348,3 +352,4 @@ TEST_F(ProfileFilesTest, LoadReadsEveryProfileOnceAndSkipsTheRest)
     loadPlayerProfiles("", none);
     EXPECT_TRUE(none.empty());
 }
+
