@@ -3,9 +3,11 @@
 #include "engine/app/MessageBox.h"
 #include "engine/core/Log.h"
 #include "game/frontend/QuarvelGame.h"
+#include "game/profile/PlayerProfileFiles.h"
 #include "platform/gfx/CloseSignals.h"
 #include "platform/os/InstanceLock.h"
 
+#include <ctime>
 #include <exception>
 #include <iostream>
 
@@ -62,9 +64,13 @@ int runGame(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame)
         return 1;
     }
 
+    // Anything an earlier instance left half-written is older than this moment.
+    const std::time_t instanceStart = std::time(nullptr);
     platform::gfx::installCloseSignalHandlers();
     try {
         const std::unique_ptr<QuarvelGame> game = makeGame();
+        // With the game's log open, so what goes is on record.
+        removeLeftoverProfileSaves(instanceStart);
         return runInstance(*game);
     } catch (const std::exception& error) {
         std::cerr << "Quarvel could not start: " << error.what() << std::endl;

@@ -5,6 +5,8 @@
 #include "platform/os/FileSystem.h"
 
 #include <algorithm>
+#include <optional>
+#include <unistd.h>
 #include <bit>
 #include <cstring>
 #include <locale>
@@ -14,6 +16,7 @@ namespace qv {
 
 using tamsic::util::log;
 using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_INFO;
 using tamsic::util::LOG_TRACE;
 using tamsic::util::LOG_WARNING;
 
@@ -444,6 +447,36 @@ void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<P
         profile->setFileName(fileName);
         profiles.push_back(std::move(profile));
     }
+}
+
+std::size_t removeLeftoverProfileSaves(const std::string& folder, std::time_t instanceStart)
+{
+    std::vector<platform::os::FolderEntry> entries;
+    if (folder.empty() || !platform::os::listFolder(folder, entries))
+        return 0;
+    std::size_t removed = 0;
+    for (const platform::os::FolderEntry& entry : entries) {
+        const std::optional<platform::os::TemporaryName> temporary = platform::os::parseTemporaryName(entry.name);
+        if (entry.isFolder || !temporary || !temporary->target.ends_with(PROFILE_EXTENSION)
+            || temporary->process == static_cast<long>(getpid()))
+            continue;
+        const std::string path = folder + "/" + entry.name;
+        const std::optional<std::time_t> changed = platform::os::regularFileTime(path);
+        if (!changed || *changed >= instanceStart)
+            continue;
+        if (!platform::os::deleteFile(path)) {
+            log(LOG_WARNING, L"Could not remove an unfinished profile save: ", widePath(path));
+            continue;
+        }
+        log(LOG_INFO, L"Removed an unfinished profile save: ", widePath(path));
+        ++removed;
+    }
+    return removed;
+}
+
+std::size_t removeLeftoverProfileSaves(std::time_t instanceStart)
+{
+    return removeLeftoverProfileSaves(getProfileFolder(), instanceStart);
 }
 
 void loadPlayerProfiles(std::vector<std::shared_ptr<PlayerProfile>>& profiles, std::vector<std::wstring>* unreadable)

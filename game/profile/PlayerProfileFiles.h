@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,12 @@ bool replacePlayerProfile(PlayerProfile& profile);
 // True when the file is gone afterwards (a missing file counts), and the file name is cleared.
 bool deletePlayerProfile(const std::string& folder, PlayerProfile& profile);
 bool deletePlayerProfile(PlayerProfile& profile);
+
+// Removes what profile saves that were killed half-way left in the folder: the temporary files written
+// beside ".profile" files, made by another process than this one and last changed before the instance
+// started. Nothing else is touched, no link is followed. Returns how many were removed.
+std::size_t removeLeftoverProfileSaves(const std::string& folder, std::time_t instanceStart);
+std::size_t removeLeftoverProfileSaves(std::time_t instanceStart);
 
 // Appends every readable ".profile" file of the folder, in name order; of two files with the same
 // player name, the first stays. The names (file names without the extension) of the files that are
