@@ -17,6 +17,7 @@
 #include "engine/graphics/RenderSystem.h"
 #include "platform/os/Clock.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace tamsic {
@@ -70,9 +71,10 @@ bool Application::initialize()
     return onInitialize();
 }
 
-void Application::setClock(Clock clock)
+void Application::setClock(Clock clock, Sleep sleep)
 {
     m_clock = std::move(clock);
+    m_sleep = std::move(sleep);
 }
 
 std::uint32_t Application::now() const
@@ -84,8 +86,24 @@ void Application::run()
 {
     m_running = true;
     m_lastTime = now();
-    while (m_running)
+    while (m_running) {
         runPass();
+        if (m_running)
+            waitForNextStep();
+    }
+}
+
+void Application::waitForNextStep()
+{
+    const auto sincePass = static_cast<std::int32_t>(now() - m_lastTime);
+    const std::int32_t due = STEP_MILLISECONDS - m_accumulator - std::max(sincePass, 0);
+    m_lastWait = std::max(due, 0);
+    if (m_lastWait == 0)
+        return;
+    if (!m_clock)
+        platform::os::sleepMilliseconds(static_cast<std::uint32_t>(m_lastWait));
+    else if (m_sleep)
+        m_sleep(static_cast<std::uint32_t>(m_lastWait));
 }
 
 void Application::runPass()

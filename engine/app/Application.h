@@ -35,6 +35,8 @@ class Application {
 public:
     // Milliseconds of a 32-bit wrapping clock; only differences between readings count.
     using Clock = std::function<std::uint32_t()>;
+    // Gives up the processor for the milliseconds given, on the clock's time.
+    using Sleep = std::function<void(std::uint32_t milliseconds)>;
 
     static constexpr std::int32_t STEP_MILLISECONDS = 16;
     static constexpr float STEP_SECONDS = 0.016f;
@@ -51,8 +53,10 @@ public:
     void quit();
     // Forgets the time since the last pass, so a long load is not caught up in steps.
     void resetFrameTimer();
-    // Replaces the system clock (tests); an empty function restores it.
-    void setClock(Clock clock);
+    // Replaces the system clock and the wait for the next step that goes with it (tests and tools). A
+    // clock without a wait never waits: its time does not pass while the loop sleeps. An empty clock
+    // restores the system's clock and its sleep.
+    void setClock(Clock clock, Sleep sleep = {});
     // Every frame is drawn at this point between the last two steps instead of the clock's (runs that
     // must draw the same frames every time); nothing restores the clock's.
     void setFixedInterpolationFactor(std::optional<float> factor) { m_fixedInterpolationFactor = factor; }
@@ -73,6 +77,8 @@ public:
     std::int32_t getUpdateTime() const { return m_updateTime; }
     std::int32_t getRenderTime() const { return m_renderTime; }
     std::int32_t getBankedMilliseconds() const { return m_accumulator; }
+    // The milliseconds run() last waited for the next step after a pass (0: none, it was behind).
+    std::int32_t getLastWait() const { return m_lastWait; }
     float getInterpolationFactor() const { return m_interpolationFactor; }
     bool isRunning() const { return m_running; }
 
@@ -95,6 +101,8 @@ protected:
 
 private:
     void frame(float elapsedSeconds, float interpolationFactor);
+    // After a pass, gives the processor up until the next step is due; a loop that is behind goes on.
+    void waitForNextStep();
     std::uint32_t now() const;
 
     std::shared_ptr<InputSystem> m_inputSystem;
@@ -119,7 +127,9 @@ private:
     std::optional<float> m_fixedInterpolationFactor;
     std::int32_t m_accumulator = 0;
     std::uint32_t m_lastTime = 0;
+    std::int32_t m_lastWait = 0;
     Clock m_clock;
+    Sleep m_sleep;
 };
 
 } // namespace tamsic

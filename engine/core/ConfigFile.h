@@ -40,7 +40,11 @@ public:
     void setValue(const std::string& key, const char* value);
 
     const std::string& getName() const { return m_name; }
+    // The file the next save writes, for a configuration that was not loaded from it (a first start).
+    void setName(const std::string& name) { m_name = name; }
     bool isQuiet() const { return m_quiet; }
+    // A quiet configuration gives its defaults for missing or unusable values without a warning.
+    void setQuiet(bool quiet) { m_quiet = quiet; }
     bool hasValue(const std::string& key) const { return m_values.count(key) != 0; }
 
 private:

@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/LogLimiter.h"
 #include "engine/core/LogTarget.h"
 
 #include <algorithm>
@@ -77,7 +78,10 @@ void logMessage(std::int32_t level, const std::wstring& message)
 {
     if (targets().empty())
         return;
-    const std::wstring line = buildLine(level, message);
+    std::wstring text = message;
+    if (!LogLimiter::admit(level, text))
+        return;
+    const std::wstring line = buildLine(level, text);
     // Copy first: a target may unregister itself while writing.
     const std::vector<LogTarget*> current = targets();
     for (LogTarget* target : current)

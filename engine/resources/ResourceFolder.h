@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -13,8 +14,9 @@ namespace tamsic {
 
 // The resources of one kind, cached by name under a path prefix. A name is loaded once, on first
 // use, and kept until the folder is destroyed; users hold weak references and check them before use.
-// A failed load is not cached: the next request tries the file again. Folders with an error resource
-// hand it out in place of what could not be loaded.
+// A name that failed is remembered as failed: later requests get the folder's error resource (or
+// nothing) without trying the file again, until the name is loaded again on purpose. Folders with an
+// error resource hand it out in place of what could not be loaded.
 template <typename Resource>
 class ResourceFolder {
 public:
@@ -29,22 +31,29 @@ public:
     // Loads the name and falls back to it from then on; it stays alive through its cache entry.
     void setErrorResource(const std::string& name) { m_errorResource = load(name); }
 
-    // Loads the name (again, when it is cached) and caches the result under the name as given.
+    // Loads the name (again, when it is cached or failed before) and caches the result under the name
+    // as given; a failure is remembered.
     std::weak_ptr<Resource> load(const std::string& name)
     {
         std::shared_ptr<Resource> resource = loadFile(name);
-        if (!resource)
+        if (!resource) {
+            m_failed.insert(name);
             return m_errorResource;
+        }
+        m_failed.erase(name);
         m_cache[name] = resource;
         return resource;
     }
 
-    // The cached resource of the name, loading it on first use.
+    // The cached resource of the name, loading it on first use; a name that failed gives the error
+    // resource at once.
     std::weak_ptr<Resource> get(const std::string& name)
     {
         const auto found = m_cache.find(name);
         if (found != m_cache.end())
             return found->second;
+        if (m_failed.count(name) != 0)
+            return m_errorResource;
         return load(name);
     }
 
@@ -59,6 +68,7 @@ public:
     }
 
     bool isCached(const std::string& name) const { return m_cache.count(name) != 0; }
+    bool hasFailed(const std::string& name) const { return m_failed.count(name) != 0; }
     std::size_t getCachedCount() const { return m_cache.size(); }
 
 private:
@@ -73,6 +83,7 @@ private:
     }
 
     std::map<std::string, std::shared_ptr<Resource>> m_cache;
+    std::set<std::string> m_failed;
     std::shared_ptr<ResourceLoader<Resource>> m_loader;
     std::weak_ptr<Resource> m_errorResource;
     std::string m_prefix;

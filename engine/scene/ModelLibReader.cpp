@@ -256,18 +256,24 @@ void checkLinks(const ModelData& data)
 
 } // namespace
 
-bool readModelLib(const std::uint8_t* bytes, std::size_t size, ModelData& data)
+bool readModelLib(const std::uint8_t* bytes, std::size_t size, ModelData& data, std::string* why)
 {
+    // The caller that asks why tells it in its own line; otherwise the reader logs it.
+    const auto refused = [why](const std::string& reason) {
+        if (why != nullptr)
+            *why = reason;
+        else
+            util::log(LOG_ERROR, reason);
+        return false;
+    };
     ModelData read;
     try {
         Cursor in(bytes, size);
         in.u32("file header");
         read.version = in.u32("version");
-        if (read.version != MODEL_LIB_VERSION) {
-            util::log(LOG_ERROR, "Model exported with version: ", read.version,
-                      " required modellib version: ", MODEL_LIB_VERSION);
-            return false;
-        }
+        if (read.version != MODEL_LIB_VERSION)
+            return refused("Model exported with version: " + std::to_string(read.version)
+                + " required modellib version: " + std::to_string(MODEL_LIB_VERSION));
         read.name = in.string("model name");
         read.geometryless = in.byte("geometry-less flag");
         read.vertices.resize(in.count("vertex count", VERTEX_SIZE, false));
@@ -280,14 +286,13 @@ bool readModelLib(const std::uint8_t* bytes, std::size_t size, ModelData& data)
         read.animations = readAnimations(in);
         checkLinks(read);
     } catch (const Refusal& refusal) {
-        util::log(LOG_ERROR, "Model file refused: ", refusal.reason);
-        return false;
+        return refused("Model file refused: " + refusal.reason);
     }
     data = std::move(read);
     return true;
 }
 
-bool readModelLib(util::FileHandle file, ModelData& data)
+bool readModelLib(util::FileHandle file, ModelData& data, std::string* why)
 {
     const std::uint32_t size = util::getFileSize(file);
     std::vector<std::uint8_t> bytes(size);
@@ -298,7 +303,7 @@ bool readModelLib(util::FileHandle file, ModelData& data)
             break;
         filled += read;
     }
-    return readModelLib(bytes.data(), filled, data);
+    return readModelLib(bytes.data(), filled, data, why);
 }
 
 } // namespace tamsic::scene

@@ -8,6 +8,8 @@
 #include "engine/scene/ModelData.h"
 #include "engine/scene/ModelLibReader.h"
 
+#include <string>
+
 namespace tamsic::scene {
 
 using util::LOG_ERROR;
@@ -27,10 +29,12 @@ std::shared_ptr<Model> ModelLoader::load(const std::string& path)
         return nullptr;
     }
     ModelData data;
-    const bool read = readModelLib(file, data);
+    std::string why;
+    const bool read = readModelLib(file, data, &why);
     util::closeFile(file);
     if (!read) {
-        util::log(LOG_ERROR, "Could not read model file :", path);
+        // One line for the file, with the reader's reason.
+        util::log(LOG_ERROR, "Could not read model file :", path, "; ", why);
         return nullptr;
     }
     try {

@@ -54,7 +54,7 @@ ResourceAbilitySystemServer::ResourceAbilitySystemServer(
         m_damageMultiplier = 1.0f;
     }
     const std::weak_ptr<ResourceAbilitySystemServer*> token = m_handlerToken;
-    server.getSession()->addMessageHandler(msg::Game_PlayerResourceAbilityRequest, [token](const NetworkMessage& m) {
+    server.addMessageHandler(msg::Game_PlayerResourceAbilityRequest, [token](const NetworkMessage& m) {
         if (const auto system = token.lock())
             (*system)->onResourceAbilityRequest(m);
     });

@@ -15,6 +15,7 @@
 #include "game/frontend/Version.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/PlayerProfileFiles.h"
+#include "game/ui/PopupSystem.h"
 #include "platform/os/FileSystem.h"
 
 namespace qv {
@@ -35,6 +36,7 @@ const char* const CREDITS_MOVIE = "data/gui/Credits.gfx";
 const char* const POISON_PERIL_HOVER = "global/sfx/gui/PoisonPerilIconHover";
 const char* const SOLO_BRAWL_HOVER = "global/sfx/gui/SoloBrawlIconHover";
 
+constexpr int POPUP_PROFILE_UNREADABLE = 27;
 constexpr std::int32_t DEATHMATCH = 0;
 constexpr std::int32_t TUTORIAL = 3;
 
@@ -56,7 +58,11 @@ MenuView::MenuView(GameContext& context) : m_multiplayerView(context, *this), m_
         m_inputConnections.push_back(input->padButtonUp.connect(this, &MenuView::onCreditsPadButtonUp));
     }
     m_multiplayerView.setAutoMatchState(MultiplayerView::AutoMatchState::Idle);
-    loadPlayerProfiles(m_profiles);
+    loadPlayerProfiles(m_profiles, &m_unreadableProfiles);
+    // The player is told once of each profile he will not find; its file stays for him to look at.
+    if (m_context->m_popupSystem)
+        for (const std::wstring& name : m_unreadableProfiles)
+            m_context->m_popupSystem->show(POPUP_PROFILE_UNREADABLE, {}, name);
     loadDefaultPlayerNames();
 }
 

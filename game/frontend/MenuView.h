@@ -75,6 +75,8 @@ public:
 
     MultiplayerView& getMultiplayerView() { return m_multiplayerView; }
     const std::vector<std::shared_ptr<PlayerProfile>>& getProfiles() const { return m_profiles; }
+    // The profiles whose files are there but could not be read: their names stay taken.
+    const std::vector<std::wstring>& getUnreadableProfiles() const { return m_unreadableProfiles; }
     std::int32_t getSelectedProfileIndex() const { return m_selectedProfile; }
     std::int32_t getLanguage() const { return m_language; }
     const std::map<std::int32_t, std::wstring>& getDefaultPlayerNames() const { return m_defaultPlayerNames; }
@@ -122,6 +124,8 @@ private:
     bool isProfileIndex(std::int32_t index) const;
     // A refused name: its popup and its Error line; false for a name that passes.
     bool refuseName(const std::wstring& name, const std::string& prefix);
+    // A profile, readable or not, already has the name.
+    bool isProfileNameTaken(const std::wstring& name) const;
 
     MultiplayerView m_multiplayerView;
     GameContext* m_context;
@@ -130,6 +134,7 @@ private:
     tamsic::SoundEvent m_menuMusic;
     tamsic::SoundEvent m_creditsMusic;
     std::vector<std::shared_ptr<PlayerProfile>> m_profiles;
+    std::vector<std::wstring> m_unreadableProfiles;
     std::int32_t m_selectedProfile = -1;
     std::int32_t m_profilePendingRemoval = -1;
     std::shared_ptr<tamsic::gui::GUI> m_logoMovie;

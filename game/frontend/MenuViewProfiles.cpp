@@ -152,6 +152,12 @@ void MenuView::onRemoveProfileConfirmed(std::int32_t response)
     m_profilePendingRemoval = -1;
 }
 
+bool MenuView::isProfileNameTaken(const std::wstring& name) const
+{
+    return std::any_of(m_profiles.begin(), m_profiles.end(), [&name](const auto& profile) { return profile->getName() == name; })
+        || std::find(m_unreadableProfiles.begin(), m_unreadableProfiles.end(), name) != m_unreadableProfiles.end();
+}
+
 void MenuView::addProfile(GUI& gui, const std::string& argument)
 {
     log(LOG_TRACE, "AddProfile");
@@ -167,9 +173,7 @@ void MenuView::addProfile(GUI& gui, const std::string& argument)
         log(LOG_ERROR, "Cannot add profile: ", name, ". Invalid country");
         return;
     }
-    const bool taken = std::any_of(m_profiles.begin(), m_profiles.end(),
-                                   [&name](const auto& profile) { return profile->getName() == name; });
-    if (taken) {
+    if (isProfileNameTaken(name)) {
         if (m_context->m_popupSystem)
             m_context->m_popupSystem->show(POPUP_NAME_TAKEN, {});
         log(LOG_ERROR, "Cannot add profile: ", name, ". It already exists...");
@@ -221,10 +225,7 @@ void MenuView::editProfile(GUI& gui, const std::string& argument)
     }
     PlayerProfile& profile = *m_profiles[static_cast<std::size_t>(*index)];
     const std::wstring currentName = profile.getName();
-    const bool taken = name != currentName && std::any_of(m_profiles.begin(), m_profiles.end(), [&name](const auto& p) {
-                           return p->getName() == name;
-                       });
-    if (taken) {
+    if (name != currentName && isProfileNameTaken(name)) {
         if (m_context->m_popupSystem)
             m_context->m_popupSystem->show(POPUP_NAME_TAKEN, {});
         log(LOG_ERROR, "Cannot change profile: ", currentName, ". New name already taken.");

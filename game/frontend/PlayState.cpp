@@ -59,6 +59,8 @@ constexpr std::int32_t TUTORIAL = 3;
 constexpr std::int32_t DEFAULT_PUBLIC_PORT = 29991;
 
 enum Popup : int {
+    // The failed join's popup: the game cannot be played.
+    POPUP_CANNOT_JOIN = 5,
     POPUP_CONNECTION_LOST = 7,
     POPUP_HOST_CLOSED = 8,
     POPUP_HOST_SILENT = 9,
@@ -391,6 +393,17 @@ void PlayState::onJoinAccepted()
     if (!m_gameMode) {
         log(LOG_ERROR, "Unable to create game mode with type: ", m_gameModeType);
         m_gameProfile.reset();
+        m_menuRequested = true;
+        return;
+    }
+    if (!m_gameMode->getMissingMovies().empty()) {
+        // Without every movie of its flow the game could stop on a screen with no way on: it is left
+        // as a failed join is.
+        log(LOG_ERROR, "PlayState::onJoinAccepted() - the game cannot be played without ",
+            m_gameMode->getMissingMovies().front());
+        m_gameMode.reset();
+        m_gameProfile.reset();
+        showPopup(POPUP_CANNOT_JOIN);
         m_menuRequested = true;
         return;
     }

@@ -122,22 +122,33 @@ bool QuarvelGame::onInitialize()
     return createStates();
 }
 
+bool QuarvelGame::readSettingsFile(const std::string& path)
+{
+    m_userSettingsFile = std::make_shared<ConfigFile>();
+    if (platform::os::pathExists(path))
+        return m_userSettingsFile->load(path);
+    // No file yet is the first start: the defaults, without a word about the keys a new file lacks,
+    // written to the file at exit.
+    log(LOG_INFO, "No user settings at: ", path, " yet, starting with the default settings");
+    m_userSettingsFile->setName(path);
+    m_userSettingsFile->setQuiet(true);
+    return true;
+}
+
 void QuarvelGame::readSettings()
 {
     m_gameRules = std::make_shared<ConfigFile>(GAME_RULES_FILE_NAME, false);
-    m_userSettingsFile = std::make_shared<ConfigFile>();
     std::string folder;
     if (getUserFolder(folder)) {
         const std::string path = folder + "/" + USER_SETTINGS_FILE_NAME;
         log(LOG_INFO, "Reading user settings from: ", path);
-        if (!m_userSettingsFile->load(path)) {
+        if (!readSettingsFile(path)) {
             log(LOG_INFO, "Could not read settings from: ", path, ", falling back to default settings");
             // A fresh file: nothing of the part of the broken one that ran may come along.
-            m_userSettingsFile = std::make_shared<ConfigFile>();
-            m_userSettingsFile->load(USER_SETTINGS_FILE_NAME);
+            readSettingsFile(USER_SETTINGS_FILE_NAME);
         }
     } else {
-        m_userSettingsFile->load(USER_SETTINGS_FILE_NAME);
+        readSettingsFile(USER_SETTINGS_FILE_NAME);
     }
     loadUserSettings(*m_userSettingsFile, m_userSettings);
     if (platform::os::isFile(GAME_RULES_FILE_NAME))

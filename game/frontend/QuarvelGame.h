@@ -70,6 +70,8 @@ protected:
     bool initializeGraphicsSystem();
     void onRenderModeChanged();
     void readSettings();
+    // A new settings file read from the path; false when the file is there but does not run.
+    bool readSettingsFile(const std::string& path);
 
 private:
     void setMouseFeel();

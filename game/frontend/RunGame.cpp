@@ -4,12 +4,14 @@
 #include "engine/core/Log.h"
 #include "game/frontend/QuarvelGame.h"
 #include "platform/audio/AudioMachine.h"
+#include "game/profile/PlayerProfileFiles.h"
 #include "platform/gfx/CloseSignals.h"
 #include "platform/input/PadDriverScope.h"
 #include "platform/os/InstanceLock.h"
 #include "platform/sdlinput/SdlPads.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -84,6 +86,8 @@ int runWith(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame, PadSo
         return 1;
     }
 
+    // Anything an earlier instance left half-written is older than this moment.
+    const std::time_t instanceStart = std::time(nullptr);
     platform::gfx::installCloseSignalHandlers();
     selectSoundOutput(platform::audio::audioMachine().output);
     try {
@@ -96,6 +100,8 @@ int runWith(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame, PadSo
             controllers.emplace(padSettings());
             controllerScope.emplace(*controllers);
         }
+        // With the game's log open, so what goes is on record.
+        removeLeftoverProfileSaves(instanceStart);
         return runInstance(*game);
     } catch (const std::exception& error) {
         std::cerr << "Quarvel could not start: " << error.what() << std::endl;

@@ -149,15 +149,15 @@ void BaseGameModeServer::registerHandlers(GameServer& server)
     m_connections.push_back(server.playerKilled.connect(this, &BaseGameModeServer::onPlayerKilled));
     m_connections.push_back(server.damaged.connect(this, &BaseGameModeServer::onPlayerDamaged));
     m_connections.push_back(server.playerReadyChanged.connect(this, &BaseGameModeServer::onPlayerReadyChanged));
-    session->addMessageHandler(msg::Game_GameRoundStartRequest,
+    server.addMessageHandler(msg::Game_GameRoundStartRequest,
         [this](const NetworkMessage& message) { onGameRoundStartRequest(message); });
-    session->addMessageHandler(
+    server.addMessageHandler(
         msg::Game_GameRestartRequest, [this](const NetworkMessage& message) { onGameRestartRequest(message); });
-    session->addMessageHandler(
+    server.addMessageHandler(
         msg::Game_PlayerFullyConnected, [this](const NetworkMessage& message) { onPlayerFullyConnected(message); });
-    session->addMessageHandler(
+    server.addMessageHandler(
         msg::Game_ChatMessage, [this](const NetworkMessage& message) { onChatMessage(message); });
-    session->addMessageHandler(
+    server.addMessageHandler(
         msg::Game_AddBotInGame, [this](const NetworkMessage& message) { onAddBotInGame(message); });
 }
 
@@ -259,6 +259,7 @@ void BaseGameModeServer::onPlayerFullyConnected(const NetworkMessage& message)
     }
     const std::shared_ptr<ServerPlayer> player = found->second;
     onPlayerJoined(player);
+    // A join that failed on the server leaves no place held either.
     m_queuedPlayers.erase(sessionPlayer);
 }
 
@@ -271,6 +272,9 @@ void BaseGameModeServer::onPlayerJoined(const std::shared_ptr<ServerPlayer>& pla
             log(LOG_ERROR, "BaseGameModeServer::onPlayerJoined() - Queued player not found, player unable to join.");
             return;
         }
+        // Out of the queue before anything counts the players: the modes add their bots while joining, and
+        // a player counted both queued and joined would take a bot's place.
+        m_queuedPlayers.erase(found);
     }
     player->setStateFlags(PLAYER_STATE_IN_LOBBY);
     player->setHealth(m_startHealth);

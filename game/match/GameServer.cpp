@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ void putLittleEndian(std::array<std::uint8_t, BOARD_BLOCK_BYTES>& bytes, std::si
         bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+// A connection as the log limiter names it.
+std::wstring connectionName(const tamsic::network::NetworkAddress& address)
+{
+    std::wostringstream name;
+    name << address;
+    return name.str();
+}
+
 ServerPlayer& asServerPlayer(Player& player)
 {
     // Every player in a game server's list is one of its server players.
@@ -56,13 +65,13 @@ GameServer::GameServer(
       m_hostName(settings.hostName),
       m_maxPlayers(settings.maxPlayers)
 {
-    m_session->addMessageHandler(
+    addMessageHandler(
         msg::Game_PlayerBoardAction, [this](const NetworkMessage& message) { onPlayerBoardAction(message); });
-    m_session->addMessageHandler(msg::Game_PlayerChangeCityRequest,
+    addMessageHandler(msg::Game_PlayerChangeCityRequest,
         [this](const NetworkMessage& message) { onPlayerChangeCityRequest(message); });
-    m_session->addMessageHandler(msg::Game_PlayerChangeReadyRequest,
+    addMessageHandler(msg::Game_PlayerChangeReadyRequest,
         [this](const NetworkMessage& message) { onPlayerChangeReadyRequest(message); });
-    m_session->addMessageHandler(
+    addMessageHandler(
         msg::Game_PlayerKickRequest, [this](const NetworkMessage& message) { onPlayerKickRequest(message); });
     m_connections.push_back(m_session->playerLeft.connect(this, &GameServer::onSessionPlayerLeft));
     m_connections.push_back(m_session->gameStarted.connect(this, &GameServer::onSessionGameStarted));
@@ -116,9 +125,19 @@ void GameServer::registerMasterServers()
 
 // ---- update ----
 
+void GameServer::addMessageHandler(
+    std::uint32_t id, std::function<void(const tamsic::network::NetworkMessage&)> handler)
+{
+    m_session->addMessageHandler(id, [this, handler = std::move(handler)](const NetworkMessage& message) {
+        const auto scope = m_logLimiter.scope(connectionName(message.getSender()));
+        handler(message);
+    });
+}
+
 void GameServer::update(float dt)
 {
     m_session->update(dt);
+    m_logLimiter.flushDue();
     if (m_pendingStart) {
         m_pendingStart = false;
         if (m_gameMode)
@@ -132,9 +151,15 @@ void GameServer::update(float dt)
     if (m_gameMode && m_gameMode->isRoundLive() && m_gameMode->isRoundRunning())
         for (const auto& player : players)
             asServerPlayer(*player).update(dt);
-    for (const auto& player : players)
-        if (!player->isBot())
-            asServerPlayer(*player).updateServerBoard(dt);
+    for (const auto& player : players) {
+        if (player->isBot())
+            continue;
+        // The board actions a client sent are run here: what they make the host log counts against him.
+        ServerPlayer& client = asServerPlayer(*player);
+        const auto connection = client.getConnection().lock();
+        const auto scope = m_logLimiter.scope(connection ? connectionName(connection->getAddress()) : std::wstring());
+        client.updateServerBoard(dt);
+    }
     if (m_gameMode)
         m_gameMode->update(dt);
 }
@@ -414,6 +439,8 @@ void GameServer::onPlayerKickRequest(const NetworkMessage& message)
 
 void GameServer::onSessionPlayerLeft(std::shared_ptr<SessionPlayer> sessionPlayer, std::int32_t reason)
 {
+    if (sessionPlayer)
+        m_logLimiter.release(connectionName(sessionPlayer->getAddress()));
     ServerPlayer* const player = getPlayerByConnection(sessionPlayer.get());
     if (player == nullptr)
         return;

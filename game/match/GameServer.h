@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/core/LogLimiter.h"
 #include "engine/core/Signal.h"
 #include "engine/network/SendMode.h"
 #include "game/match/GameNetBase.h"
 #include "game/match/GameSettingsRecord.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,6 +57,10 @@ public:
     GameServer(
         const tamsic::ConfigFile& config, const Settings& settings, std::shared_ptr<BaseGameModeServer> gameMode);
     ~GameServer() override;
+
+    // Takes one kind of message from the players. Every line the handler logs counts against the
+    // sender's connection in the server's log limiter: a client cannot make the host log without bound.
+    void addMessageHandler(std::uint32_t id, std::function<void(const tamsic::network::NetworkMessage&)> handler);
 
     // One fixed step: the session, a pending game start, then (unless paused) the players, the
     // server boards and the game mode.
@@ -132,6 +138,8 @@ private:
     bool m_paused = false;
     ServerPlayer* m_hostPlayer = nullptr;
     std::shared_ptr<BotControllerFactory> m_botControllers;
+    // Before the session goes, so what it still counts is logged first.
+    tamsic::util::LogLimiter m_logLimiter;
 };
 
 } // namespace qv

@@ -85,7 +85,7 @@ void DeathmatchGameModeServer::createStats()
 void DeathmatchGameModeServer::registerHandlers(GameServer& server)
 {
     DefaultGameModeServer::registerHandlers(server);
-    server.getSession()->addMessageHandler(msg::Game_SuddenDeathStartedClient,
+    server.addMessageHandler(msg::Game_SuddenDeathStartedClient,
         [this](const NetworkMessage& message) { onSuddenDeathStartedClient(message); });
 }
 

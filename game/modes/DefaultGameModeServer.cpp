@@ -97,7 +97,7 @@ bool DefaultGameModeServer::isSelectableCity(std::int32_t city) const
 void DefaultGameModeServer::registerHandlers(GameServer& server)
 {
     BaseGameModeServer::registerHandlers(server);
-    server.getSession()->addMessageHandler(msg::Game_DPChallengeStartedClient,
+    server.addMessageHandler(msg::Game_DPChallengeStartedClient,
         [this](const NetworkMessage& message) { onDPChallengeStartedClient(message); });
 }
 

@@ -75,10 +75,9 @@ void TutorialGameModeServer::createStats()
 void TutorialGameModeServer::registerHandlers(GameServer& server)
 {
     DefaultGameModeServer::registerHandlers(server);
-    const auto& session = server.getSession();
-    session->addMessageHandler(
+    server.addMessageHandler(
         msg::Tutorial_StateUpdate, [this](const NetworkMessage& message) { onTutorialStateUpdate(message); });
-    session->addMessageHandler(
+    server.addMessageHandler(
         msg::Tutorial_ContinueTutorial, [this](const NetworkMessage& message) { onTutorialContinue(message); });
     m_connections.push_back(server.pausedChanged.connect(this, &TutorialGameModeServer::onPausedChanged));
 }

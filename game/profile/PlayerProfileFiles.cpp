@@ -5,6 +5,8 @@
 #include "platform/os/FileSystem.h"
 
 #include <algorithm>
+#include <optional>
+#include <unistd.h>
 #include <bit>
 #include <cstring>
 #include <locale>
@@ -14,6 +16,7 @@ namespace qv {
 
 using tamsic::util::log;
 using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_INFO;
 using tamsic::util::LOG_TRACE;
 using tamsic::util::LOG_WARNING;
 
@@ -412,7 +415,8 @@ bool deletePlayerProfile(const std::string& folder, PlayerProfile& profile)
 
 bool deletePlayerProfile(PlayerProfile& profile) { return deletePlayerProfile(getProfileFolder(), profile); }
 
-void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<PlayerProfile>>& profiles)
+void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<PlayerProfile>>& profiles,
+    std::vector<std::wstring>* unreadable)
 {
     log(LOG_TRACE, L"Reading player profiles...");
     std::vector<platform::os::FolderEntry> entries;
@@ -429,8 +433,12 @@ void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<P
             continue; // it could never be saved back under its own name
         }
         auto profile = std::make_shared<PlayerProfile>();
-        if (!readPlayerProfile(folder + "/" + entry.name, *profile))
+        if (!readPlayerProfile(folder + "/" + entry.name, *profile)) {
+            if (unreadable != nullptr)
+                unreadable->push_back(
+                    tamsic::util::utf8ToWide(entry.name.substr(0, entry.name.size() - PROFILE_EXTENSION.size())));
             continue;
+        }
         const bool known = std::any_of(profiles.begin(), profiles.end(), [&profile](const auto& other) {
             return other->getName() == profile->getName();
         });
@@ -441,9 +449,39 @@ void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<P
     }
 }
 
-void loadPlayerProfiles(std::vector<std::shared_ptr<PlayerProfile>>& profiles)
+std::size_t removeLeftoverProfileSaves(const std::string& folder, std::time_t instanceStart)
 {
-    loadPlayerProfiles(getProfileFolder(), profiles);
+    std::vector<platform::os::FolderEntry> entries;
+    if (folder.empty() || !platform::os::listFolder(folder, entries))
+        return 0;
+    std::size_t removed = 0;
+    for (const platform::os::FolderEntry& entry : entries) {
+        const std::optional<platform::os::TemporaryName> temporary = platform::os::parseTemporaryName(entry.name);
+        if (entry.isFolder || !temporary || !temporary->target.ends_with(PROFILE_EXTENSION)
+            || temporary->process == static_cast<long>(getpid()))
+            continue;
+        const std::string path = folder + "/" + entry.name;
+        const std::optional<std::time_t> changed = platform::os::regularFileTime(path);
+        if (!changed || *changed >= instanceStart)
+            continue;
+        if (!platform::os::deleteFile(path)) {
+            log(LOG_WARNING, L"Could not remove an unfinished profile save: ", widePath(path));
+            continue;
+        }
+        log(LOG_INFO, L"Removed an unfinished profile save: ", widePath(path));
+        ++removed;
+    }
+    return removed;
+}
+
+std::size_t removeLeftoverProfileSaves(std::time_t instanceStart)
+{
+    return removeLeftoverProfileSaves(getProfileFolder(), instanceStart);
+}
+
+void loadPlayerProfiles(std::vector<std::shared_ptr<PlayerProfile>>& profiles, std::vector<std::wstring>* unreadable)
+{
+    loadPlayerProfiles(getProfileFolder(), profiles, unreadable);
 }
 
 } // namespace qv

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,9 +51,18 @@ bool replacePlayerProfile(PlayerProfile& profile);
 bool deletePlayerProfile(const std::string& folder, PlayerProfile& profile);
 bool deletePlayerProfile(PlayerProfile& profile);
 
+// Removes what profile saves that were killed half-way left in the folder: the temporary files written
+// beside ".profile" files, made by another process than this one and last changed before the instance
+// started. Nothing else is touched, no link is followed. Returns how many were removed.
+std::size_t removeLeftoverProfileSaves(const std::string& folder, std::time_t instanceStart);
+std::size_t removeLeftoverProfileSaves(std::time_t instanceStart);
+
 // Appends every readable ".profile" file of the folder, in name order; of two files with the same
-// player name, the first stays.
-void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<PlayerProfile>>& profiles);
-void loadPlayerProfiles(std::vector<std::shared_ptr<PlayerProfile>>& profiles);
+// player name, the first stays. The names (file names without the extension) of the files that are
+// there but cannot be read go to `unreadable` when it is given; the files are left as they are.
+void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<PlayerProfile>>& profiles,
+    std::vector<std::wstring>* unreadable = nullptr);
+void loadPlayerProfiles(
+    std::vector<std::shared_ptr<PlayerProfile>>& profiles, std::vector<std::wstring>* unreadable = nullptr);
 
 } // namespace qv

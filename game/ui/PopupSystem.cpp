@@ -50,12 +50,13 @@ PopupSystem::~PopupSystem()
     m_movie.reset();
 }
 
-int PopupSystem::show(int popupNumber, ResponseCallback callback)
+int PopupSystem::show(int popupNumber, ResponseCallback callback, std::wstring argument)
 {
     if (!m_movie)
         return NO_HANDLE;
     const int handle = m_nextHandle++;
-    m_queue.push_back(std::make_shared<Request>(Request{handle, popupNumber, std::move(callback)}));
+    m_queue.push_back(
+        std::make_shared<Request>(Request{handle, popupNumber, std::move(callback), std::move(argument)}));
     return handle;
 }
 
@@ -66,6 +67,8 @@ void PopupSystem::update(float)
     m_current = m_queue.front();
     m_queue.pop_front();
     m_movie->restart();
+    if (!m_current->argument.empty())
+        m_movie->invokeMethod("SetInfoArgument", "%ls", m_current->argument);
     m_movie->invokeMethod("ShowInfoScreen", "%d", static_cast<std::int32_t>(m_current->popupNumber));
     m_movie->show();
     m_context->pushGameInputDisabled();

@@ -36,8 +36,9 @@ public:
     PopupSystem& operator=(const PopupSystem&) = delete;
 
     // Queues the popup and returns its handle (0, 1, 2 ... in call order); it comes on screen at an
-    // update. Without the movie: NO_HANDLE, and the callback is dropped unrun.
-    int show(int popupNumber, ResponseCallback callback);
+    // update, with the argument (a name the screen shows) when one is given. Without the movie:
+    // NO_HANDLE, and the callback is dropped unrun.
+    int show(int popupNumber, ResponseCallback callback, std::wstring argument = {});
     // Brings the oldest queued popup on screen when none is shown; at most one per call.
     void update(float dt);
     void render(float elapsed);
@@ -53,6 +54,7 @@ private:
         int handle;
         int popupNumber;
         ResponseCallback callback;
+        std::wstring argument;
     };
 
     void onGuiCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);

@@ -65,6 +65,31 @@ bool replaceFile(const std::string& path, const void* bytes, std::size_t count)
     return true;
 }
 
+std::optional<TemporaryName> parseTemporaryName(const std::string& name)
+{
+    const std::size_t marker = name.rfind(".tmp");
+    if (marker == std::string::npos || marker == 0)
+        return std::nullopt;
+    const std::string numbers = name.substr(marker + 4);
+    const std::size_t separator = numbers.find('_');
+    const auto isNumber = [](const std::string& text) {
+        return !text.empty() && text.size() <= 18
+            && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (separator == std::string::npos || !isNumber(numbers.substr(0, separator))
+        || !isNumber(numbers.substr(separator + 1)))
+        return std::nullopt;
+    return TemporaryName{name.substr(0, marker), std::stol(numbers.substr(0, separator))};
+}
+
+std::optional<std::time_t> regularFileTime(const std::string& path)
+{
+    struct stat status {};
+    if (path.empty() || ::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return status.st_mtime;
+}
+
 bool moveFile(const std::string& from, const std::string& to)
 {
     return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,17 @@ struct FolderEntry {
 // Writes the bytes to a new file beside the target and renames it over the target, so a crash
 // or a full disk leaves either the old or the new content, never a mix.
 bool replaceFile(const std::string& path, const void* bytes, std::size_t count);
+
+// What a temporary file of replaceFile, "<target>.tmp<pid>_<n>", was made for and by which process.
+struct TemporaryName {
+    std::string target;
+    long process = 0;
+};
+// The target and process of a temporary file's name; nothing for any other name.
+std::optional<TemporaryName> parseTemporaryName(const std::string& name);
+
+// The last change of a regular file, the link itself not followed; nothing for anything else.
+std::optional<std::time_t> regularFileTime(const std::string& path);
 
 // Renames a file or folder, replacing an existing file at the destination.
 bool moveFile(const std::string& from, const std::string& to);

@@ -152,11 +152,14 @@ void BaseGameModeClient::registerHandlers()
         msg::Game_SpectateStateUpdate, [this](const NetworkMessage& message) { onSpectateStateUpdate(message); });
 }
 
-std::shared_ptr<GUI> BaseGameModeClient::loadMovie(const std::string& path) const
+std::shared_ptr<GUI> BaseGameModeClient::loadMovie(const std::string& path)
 {
     if (m_context->m_guiSystem == nullptr)
         return nullptr;
-    return std::shared_ptr<GUI>(m_context->m_guiSystem->loadGUI(path, false));
+    std::shared_ptr<GUI> movie(m_context->m_guiSystem->loadGUI(path, false));
+    if (!movie)
+        noteMissingMovie(path);
+    return movie;
 }
 
 void BaseGameModeClient::connectCommands(

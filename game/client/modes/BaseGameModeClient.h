@@ -136,6 +136,8 @@ public:
     const std::shared_ptr<tamsic::gui::GUI>& getSpectateQuickmenu() const { return m_spectateQuickmenu; }
     const std::shared_ptr<InGameMenu>& getPauseMenu() const { return m_pauseMenu; }
     const PlayerRecords& getRecordsBeforeRound() const { return m_recordsBefore; }
+    // The movies of the mode's flow that did not load; a mode with any is not played.
+    const std::vector<std::string>& getMissingMovies() const { return m_missingMovies; }
 
 protected:
     GameClient* getClient() const;
@@ -154,7 +156,9 @@ protected:
     void addClientSystem(std::shared_ptr<GameSystemClient> system);
     void releaseClientSystems();
 
-    std::shared_ptr<tamsic::gui::GUI> loadMovie(const std::string& path) const;
+    // A movie the mode's flow needs; one that does not load is noted as missing.
+    std::shared_ptr<tamsic::gui::GUI> loadMovie(const std::string& path);
+    void noteMissingMovie(const std::string& path) { m_missingMovies.push_back(path); }
     void connectCommands(const std::shared_ptr<tamsic::gui::GUI>& movie,
         std::function<void(tamsic::gui::GUI*, const std::string&, const std::string&)> handler);
     void playSound(const std::string& path) const;
@@ -235,6 +239,7 @@ private:
     void addPlayTime();
     void saveProfile() const;
 
+    std::vector<std::string> m_missingMovies;
     std::vector<std::shared_ptr<GameSystemClient>> m_clientSystems;
     std::map<const Player*, tamsic::ConnectionList> m_playerConnections;
     std::set<const Player*> m_joinedPlayers;

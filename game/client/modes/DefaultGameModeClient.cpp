@@ -103,6 +103,8 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, GameView& gam
         });
     }
     m_dpcHud = std::make_shared<DPCHud>(context);
+    for (const std::string& path : m_dpcHud->getMissingMovies())
+        noteMissingMovie(path);
     m_suddenDeathMovie = loadMovie("data/gui/SuddenDeathText.gfx");
     if (m_suddenDeathMovie) {
         m_suddenDeathMovie->invokeMethod("SetTransitionType", "%d", 0);

@@ -5,6 +5,7 @@
 #include "game/context/GameContext.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -14,6 +15,10 @@ constexpr float RESPAWN_TIMER_SCALE = 0.6f;
 constexpr float RESPAWN_TIMER_LOW = 0.105f;
 constexpr float RESPAWN_TIMER_HIGH = 0.72f;
 constexpr std::uint32_t RESPAWN_TIMER_DUE_SECONDS = 10;
+
+const char* const CHALLENGES_MOVIE = "data/gui/DPCChallenges.gfx";
+const char* const MISSION_TIMER_MOVIE = "data/gui/DPCChallengesTimer.gfx";
+const char* const RESPAWN_TIMER_MOVIE = "data/gui/DPCDeathMatchRespawnTimer.gfx";
 
 std::unique_ptr<tamsic::gui::GUI> load(tamsic::gui::GUISystem* guiSystem, const char* path)
 {
@@ -25,10 +30,15 @@ std::int32_t byteValue(std::int32_t value) { return std::clamp(value, 0, 255); }
 } // namespace
 
 DPCHud::DPCHud(GameContext& context)
-    : m_challenges(load(context.m_guiSystem, "data/gui/DPCChallenges.gfx")),
-      m_missionTimer(load(context.m_guiSystem, "data/gui/DPCChallengesTimer.gfx")),
-      m_respawnTimer(load(context.m_guiSystem, "data/gui/DPCDeathMatchRespawnTimer.gfx"))
+    : m_challenges(load(context.m_guiSystem, CHALLENGES_MOVIE)),
+      m_missionTimer(load(context.m_guiSystem, MISSION_TIMER_MOVIE)),
+      m_respawnTimer(load(context.m_guiSystem, RESPAWN_TIMER_MOVIE))
 {
+    if (context.m_guiSystem != nullptr)
+        for (const auto& [movie, path] : {std::pair{m_challenges.get(), CHALLENGES_MOVIE},
+                 std::pair{m_missionTimer.get(), MISSION_TIMER_MOVIE}, std::pair{m_respawnTimer.get(), RESPAWN_TIMER_MOVIE}})
+            if (movie == nullptr)
+                m_missingMovies.emplace_back(path);
     for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get()}) {
         if (!movie)
             continue;

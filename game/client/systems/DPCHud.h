@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tamsic::gui {
 class GUI;
@@ -56,6 +58,8 @@ public:
     tamsic::gui::GUI* getChallenges() const { return m_challenges.get(); }
     tamsic::gui::GUI* getMissionTimer() const { return m_missionTimer.get(); }
     tamsic::gui::GUI* getRespawnTimer() const { return m_respawnTimer.get(); }
+    // The paths of the movies that did not load (none without a GUI system).
+    const std::vector<std::string>& getMissingMovies() const { return m_missingMovies; }
 
 private:
     struct ComboEntry {
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<tamsic::gui::GUI> m_challenges;
     std::unique_ptr<tamsic::gui::GUI> m_missionTimer;
     std::unique_ptr<tamsic::gui::GUI> m_respawnTimer;
+    std::vector<std::string> m_missingMovies;
     std::deque<ComboEntry> m_queue;
     // Time banked towards the next send, counted from the last one.
     float m_bank = 0.0f;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace tamsic;
@@ -45,7 +47,7 @@ public:
         EXPECT_EQ(dt, 0.016f);
         getSoundSystem()->update(dt);
         getInputSystem()->update(dt);
-        if (m_steps > 10000)
+        if (m_steps > 10000 || m_steps == m_quitAtStep)
             quit(); // a runaway loop ends the test instead of hanging it
     }
 
@@ -55,6 +57,8 @@ public:
         m_lastElapsedSeconds = elapsedSeconds;
         m_lastFactor = factor;
         m_now += m_advancePerFrame;
+        if (m_onFrame)
+            m_onFrame();
     }
 
     // One pass after the clock moved on by the given milliseconds; returns the steps it ran.
@@ -70,6 +74,8 @@ public:
 
     std::uint32_t m_now = 1000;
     std::uint32_t m_advancePerFrame = 0;
+    std::function<void()> m_onFrame;
+    int m_quitAtStep = -1;
     int m_preUpdates = 0;
     int m_steps = 0;
     int m_frames = 0;
@@ -191,6 +197,63 @@ TEST_F(ApplicationTest, WindowCloseEndsTheLoopAfterThatFrame)
     EXPECT_FALSE(m_game.isRunning());
     m_game.quit();
     EXPECT_EQ(quitting, 1u);
+}
+
+namespace {
+
+struct LoopCase {
+    std::vector<std::uint32_t> frameMilliseconds; // the last one repeats
+    std::vector<std::uint32_t> waits;
+    std::vector<int> stepsPerPass;
+};
+
+// Runs the loop to its seventh step with frames as long as the case says.
+void runLoop(const LoopCase& test)
+{
+    CountingGame game;
+    ASSERT_TRUE(game.initialize());
+    std::vector<std::uint32_t> waits;
+    std::vector<int> stepsPerPass;
+    int stepsBefore = 0;
+    game.setClock([&game] { return game.m_now; },
+        [&](std::uint32_t milliseconds) {
+            waits.push_back(milliseconds);
+            game.m_now += milliseconds;
+        });
+    game.m_advancePerFrame = test.frameMilliseconds.front();
+    // Each frame notes the steps its pass ran and sets how long the next frame takes.
+    game.m_onFrame = [&] {
+        stepsPerPass.push_back(game.m_steps - stepsBefore);
+        stepsBefore = game.m_steps;
+        game.m_advancePerFrame = test.frameMilliseconds[std::min(stepsPerPass.size(), test.frameMilliseconds.size() - 1)];
+    };
+    game.m_quitAtStep = 7;
+    game.resetFrameTimer();
+    game.run();
+    EXPECT_EQ(waits, test.waits);
+    EXPECT_EQ(stepsPerPass, test.stepsPerPass);
+    EXPECT_LT(game.getBankedMilliseconds(), Application::STEP_MILLISECONDS);
+}
+
+} // namespace
+
+// The loop gives the processor up between steps: after each pass it waits until the next step is due,
+// on the clock's own time, and a pass that fell behind catches up without waiting.
+TEST(ApplicationLoopTest, TheLoopWaitsForTheNextStepAndCatchesUpWithoutWaitingWhenBehind)
+{
+    const std::vector<LoopCase> cases = {
+        // Quick frames: the rest of each step is waited, and each pass finds one step due.
+        {{5}, {11, 11, 11, 11, 11, 11, 11}, {0, 1, 1, 1, 1, 1, 1, 1}},
+        // Frames slower than a step: never a wait, and the steps keep up with the clock.
+        {{40}, {}, {0, 2, 3, 2}},
+        // One slow frame: caught up without waiting, then the waits come back, shortened by what was banked.
+        {{5, 60, 5}, {11, 10, 11}, {0, 1, 3, 1, 1, 1}},
+    };
+    for (const LoopCase& test : cases) {
+        SCOPED_TRACE(test.frameMilliseconds.size());
+        runLoop(test);
+        platform::gfx::HeadlessMachine::reset();
+    }
 }
 
 namespace {

@@ -69,36 +69,50 @@ TEST_F(ResourceFolderTest, AResourceIsLoadedOnceAndCachedUnderTheNameAsGiven)
     EXPECT_EQ(m_folder.getCachedCount(), 1u);
 }
 
-TEST_F(ResourceFolderTest, AFailedLoadIsNotCachedAndIsTriedAgain)
+// A name that failed is not tried again for every use: it gives the error resource (or nothing) with
+// no more lines, until it is loaded again on purpose.
+TEST_F(ResourceFolderTest, AFailedLoadIsRememberedUntilTheNameIsLoadedAgain)
 {
     LogCapture log;
     m_loader->missing = {"data/things/gone.dds", "data/things/error.dds"};
-    EXPECT_TRUE(m_folder.get("gone.dds").expired());
-    EXPECT_TRUE(m_folder.get("gone.dds").expired());
-    EXPECT_EQ(log.at(LOG_ERROR).size(), 2u);
+    for (int use = 0; use < 160; ++use)
+        EXPECT_TRUE(m_folder.get("gone.dds").expired());
+    EXPECT_EQ(log.at(LOG_ERROR).size(), 1u);
+    EXPECT_EQ(m_loader->requests, std::vector<std::string>{"data/things/gone.dds"});
     EXPECT_FALSE(m_folder.isCached("gone.dds"));
+    EXPECT_TRUE(m_folder.hasFailed("gone.dds"));
     EXPECT_EQ(m_folder.createInstance("gone.dds"), nullptr);
 
     // An error resource that itself fails to load leaves nothing to fall back to.
     m_folder.setErrorResource("error.dds");
     EXPECT_TRUE(m_folder.get("gone.dds").expired());
 
+    // Once there is an error resource, the failed name gives it, still without trying the file.
     m_loader->missing.erase("data/things/error.dds");
     m_folder.setErrorResource("error.dds");
     const std::shared_ptr<Asset> error = m_folder.get("error.dds").lock();
     ASSERT_NE(error, nullptr);
     log.clear();
-    EXPECT_EQ(m_folder.get("gone.dds").lock(), error);
-    EXPECT_EQ(m_folder.get("gone.dds").lock(), error);
-    EXPECT_EQ(log.at(LOG_ERROR).size(), 2u);
+    m_loader->requests.clear();
+    for (int use = 0; use < 160; ++use)
+        EXPECT_EQ(m_folder.get("gone.dds").lock(), error);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(m_loader->requests.empty());
     EXPECT_FALSE(m_folder.isCached("gone.dds"));
     // A failed instance is the error resource itself, not an instance of it.
     EXPECT_EQ(m_folder.createInstance("gone.dds"), error);
     EXPECT_EQ(m_loader->instances, 0);
 
-    // Once the file is there it loads.
+    // A load on purpose tries the file again: still missing, one line more; once it is there, it loads.
+    EXPECT_EQ(m_folder.load("gone.dds").lock(), error);
+    EXPECT_EQ(log.at(LOG_ERROR).size(), 1u);
     m_loader->missing.clear();
-    EXPECT_NE(m_folder.get("gone.dds").lock(), error);
+    EXPECT_EQ(m_folder.get("gone.dds").lock(), error);
+    const std::shared_ptr<Asset> loaded = m_folder.load("gone.dds").lock();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, error);
+    EXPECT_FALSE(m_folder.hasFailed("gone.dds"));
+    EXPECT_EQ(m_folder.get("gone.dds").lock(), loaded);
 }
 
 TEST_F(ResourceFolderTest, NamesThatLeaveTheFolderAreRefusedLikeMissingFiles)

@@ -68,7 +68,7 @@ TEST_F(ResourceManagerTest, TheShippedErrorResourcesLoad)
     EXPECT_EQ(m_manager->getModelFolder(), nullptr);
 }
 
-TEST_F(ResourceManagerTest, MissingOrBrokenFilesGiveTheErrorResourcesAndAreLoggedEveryTime)
+TEST_F(ResourceManagerTest, MissingOrBrokenFilesGiveTheErrorResourcesAndAreLoggedOnce)
 {
     LogCapture log;
     const std::shared_ptr<graphics::Texture2D> errorTexture =
@@ -81,7 +81,8 @@ TEST_F(ResourceManagerTest, MissingOrBrokenFilesGiveTheErrorResourcesAndAreLogge
         EXPECT_EQ(m_manager->getTexture2DFolder().get("missing.dds").lock(), errorTexture);
         EXPECT_EQ(m_manager->getShaderFolder().get("missing.fx").lock(), errorEffect);
         EXPECT_TRUE(m_manager->getCubeTextureFolder().get("missing.dds").expired());
-        EXPECT_EQ(log.at(LOG_ERROR).size(), 3u); // the file layer's line for each
+        // The file layer's line for each, the first time only: a failed name is not read again.
+        EXPECT_EQ(log.at(LOG_ERROR).size(), attempt == 0 ? 3u : 0u);
     }
 
     writeBytes("data/textures/broken.dds", "not an image");

@@ -29,6 +29,7 @@ namespace {
 namespace gfx = platform::gfx;
 using testsupport::LogCapture;
 using util::LOG_ERROR;
+using util::LOG_WARNING;
 
 TEST(ModelVerticesTest, TextureSetsAndTheFourStrongestInfluencesAreLaidOut)
 {
@@ -254,7 +255,8 @@ TEST_F(ModelLoaderTest, AModelFileIsLoadedOnceAndInstancesAreClones)
     EXPECT_EQ(models().getCachedCount(), 1u);
 }
 
-TEST_F(ModelLoaderTest, AMissingOrBrokenModelIsEmptyAndLoggedEveryTime)
+// A missing or broken model is logged once, in one line naming the file, and not tried again.
+TEST_F(ModelLoaderTest, AMissingOrBrokenModelIsEmptyAndLoggedOnceInOneLine)
 {
     LogCapture log;
     ModelData oldVersion = sampleModel();
@@ -266,30 +268,26 @@ TEST_F(ModelLoaderTest, AMissingOrBrokenModelIsEmptyAndLoggedEveryTime)
 
     const struct {
         const char* name;
-        std::vector<std::wstring> errors;
+        std::wstring error; // the line, or its start when it ends with the reader's reason
     } cases[] = {
-        {"missing.bpm", {L"Could not load model:data/models/missing.bpm; Unable to open file!"}},
+        {"missing.bpm", L"Could not load model:data/models/missing.bpm; Unable to open file!"},
         {"old.bpm",
-         {L"Model exported with version: 6 required modellib version: 7", L"Could not read model file :data/models/old.bpm"}},
-        {"../models/old.bpm", {L"Refusing resource name outside its folder: data/models/../models/old.bpm"}},
+         L"Could not read model file :data/models/old.bpm; Model exported with version: 6 required modellib version: 7"},
+        {"cut.bpm", L"Could not read model file :data/models/cut.bpm; Model file refused: "},
+        {"../models/old.bpm", L"Refusing resource name outside its folder: data/models/../models/old.bpm"},
     };
     for (const auto& c : cases) {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            SCOPED_TRACE(std::string(c.name) + " attempt " + std::to_string(attempt));
-            log.clear();
+        SCOPED_TRACE(c.name);
+        log.clear();
+        for (int use = 0; use < 160; ++use) {
             EXPECT_TRUE(models().get(c.name).expired());
             EXPECT_EQ(models().createInstance(c.name), nullptr);
-            const std::vector<std::wstring> errors = log.at(LOG_ERROR);
-            ASSERT_EQ(errors.size(), 2 * c.errors.size()); // the get, then the instance
-            EXPECT_EQ(std::vector(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(c.errors.size())),
-                      c.errors);
         }
+        const std::vector<std::wstring> errors = log.at(LOG_ERROR);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
+        EXPECT_TRUE(log.at(LOG_WARNING).empty());
     }
-    log.clear();
-    EXPECT_TRUE(models().get("cut.bpm").expired());
-    ASSERT_EQ(log.at(LOG_ERROR).size(), 2u);
-    EXPECT_EQ(log.at(LOG_ERROR)[0].rfind(L"Model file refused: ", 0), 0u);
-    EXPECT_EQ(log.at(LOG_ERROR)[1], L"Could not read model file :data/models/cut.bpm");
     EXPECT_EQ(models().getCachedCount(), 0u);
 }
 

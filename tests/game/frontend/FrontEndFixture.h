@@ -31,7 +31,7 @@ inline void copyFrontEndData()
                              "data/gui/fonts_en.gfx", "data/gui/IntroLoadingScreen.gfx",
                              "data/localization/translate_en.lang", "data/sounds/master/QuarvelSoundProject.fev",
                              "data/particles/particle_materials.psm", "data/textures/world_glow_particle.dds",
-                             "data/textures/puzzle_resource_particle.dds",
+                             "data/textures/puzzle_resource_particle.dds", "data/textures/missile_particle.dds",
                              "data/gui/InfoBox.gfx",
                              "data/textures/cursor_normal.dds", "data/textures/cursor_row_grab.dds",
                              "data/textures/cursor_row_release.dds", "data/textures/cursor_aim.dds"})

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,38 @@ TEST_F(MenuViewTest, ProfileNamesAreCheckedWithPopupsAndErrorLines)
     // A profile made in this run is read back by the next.
     m_menu.reset();
     EXPECT_EQ(makeMenu().getProfiles().size(), 4u);
+}
+
+// A profile whose file cannot be read is not lost without a word: the player is told once, by name,
+// the file stays as it was, and the name is not offered as free.
+TEST_F(MenuViewTest, AnUnreadableProfileIsToldOnceKeptAndItsNameStaysTaken)
+{
+    const std::filesystem::path folder = platform::os::userFolder();
+    const std::string garbage = "not a profile at all";
+    ASSERT_TRUE(testsupport::writeDataFile((folder / "Broken.profile").string(), garbage));
+    {
+        qv::PlayerProfile good(L"Good", 2);
+        ASSERT_TRUE(qv::savePlayerProfile(folder.string(), good));
+    }
+    MenuView& menu = makeWatchedMenu();
+    menu.show();
+    EXPECT_EQ(menu.getUnreadableProfiles(), std::vector<std::wstring>{L"Broken"});
+    ASSERT_EQ(menu.getProfiles().size(), 1u);
+    EXPECT_EQ(currentPopup(), 27);
+    EXPECT_EQ(infoBox().getMovieView().getVariable("argument"), std::optional<std::u16string>(u"Broken"));
+    EXPECT_EQ(answerPopup("Ok"), 0);
+
+    m_log.clear();
+    typeAndSend(L"Broken", "AddProfile", "2");
+    EXPECT_EQ(currentPopup(), 15);
+    closeAllPopups();
+    EXPECT_EQ(m_log.at(tamsic::util::LOG_ERROR), std::vector<std::wstring>{L"Cannot add profile: Broken. It already exists..."});
+    typeAndSend(L"Broken", "EditProfile", "0,2,2");
+    EXPECT_EQ(currentPopup(), 15);
+    closeAllPopups();
+    EXPECT_EQ(menu.getProfiles()[0]->getName(), L"Good");
+    EXPECT_EQ(testsupport::readDataFile((folder / "Broken.profile").string()), garbage);
+    EXPECT_EQ(menu.getProfiles().size(), 1u);
 }
 
 TEST_F(MenuViewTest, ConfirmedRemovalKeepsTheSelectionOnItsProfile)

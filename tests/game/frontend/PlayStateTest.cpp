@@ -12,6 +12,8 @@
 #include "game/context/UserSettings.h"
 #include "game/frontend/MenuView.h"
 #include "game/frontend/OptionsView.h"
+#include "game/match/GameServer.h"
+#include "game/match/ServerPlayer.h"
 #include "game/match/common/Player.h"
 #include "game/ui/PopupSystem.h"
 #include "platform/gfx/Device.h"
@@ -186,6 +188,22 @@ TEST_F(PlayStateTest, AHostedGameAgainstBotsTakesThePlayerInAndPadFiveLeavesIt)
     EXPECT_EQ(context().m_gameServer, nullptr);
     // The screen the game was started from comes back.
     EXPECT_TRUE(menu().getSingleplayerMovie().isVisible());
+}
+
+TEST_F(PlayStateTest, TheSingleplayerGameOfTheMenusStartsWithEveryBotItAsksFor)
+{
+    startGame();
+    hostSingleplayerGame();
+    const qv::GameServer& server = *context().m_gameServer;
+    // The host takes the player in once his client reports it is fully connected.
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [&server] { return server.getNumPlayers() > 0; }));
+    std::size_t bots = 0;
+    for (std::size_t i = 0; i < server.getNumPlayers(); ++i)
+        if (server.getPlayerAt(i)->isBot())
+            ++bots;
+    // The menu's game is one against three bots of the first kind.
+    EXPECT_EQ(bots, 3u);
+    EXPECT_EQ(server.getNumPlayers(), 4u);
 }
 
 TEST_F(PlayStateTest, AKickedPlayerIsToldAndTakenBackToTheMenus)
@@ -439,6 +457,55 @@ TEST_F(PlayStateTest, AnAnnouncedTypeWithoutAClientModeTakesThePlayerBackToTheMe
     m_game->step();
     EXPECT_EQ(context().m_gameClient, nullptr);
     EXPECT_TRUE(menu().getProfileMovie().isVisible() || menu().getMainMenuMovie().isVisible());
+}
+
+// A game whose flow lacks a movie is never entered: the player is told he cannot play, as after a
+// failed join, and is back at the menus, each time and for every movie of the client's modes.
+TEST_F(PlayStateTest, AGameWithoutOneOfItsMoviesIsLeftWithTheFailedJoinsPopup)
+{
+    std::filesystem::remove("data");
+    std::filesystem::copy(std::filesystem::path(QV_SOURCE_DIR) / "data", "data",
+                          std::filesystem::copy_options::recursive);
+    startGame();
+    chooseProfile(L"Tester");
+    struct Case {
+        const char* movie;
+        bool tutorial;
+    };
+    const Case cases[] = {
+        {"SetCountDownTime", false}, {"Chat", false}, {"GameLobbyMenu", false}, {"Spectate", false},
+        {"SpectateQuickmenu", false}, {"ResultsScreen", false}, {"HowToDPC", false}, {"SuddenDeathText", false},
+        {"DeathmatchCounter", false}, {"DeathmatchTimeUp", false}, {"ScoreBoard_deathmatch", false},
+        {"DPCChallenges", false}, {"DPCChallengesTimer", false}, {"DPCDeathMatchRespawnTimer", false},
+        {"TutorialBasics", true}, {"TutorialAbilityEncyclopedia", true},
+        {"TutorialAbilityEncyclopediaProgressFeedback", true}, {"SetCountDownTime", true}, {"ResultsScreen", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.movie);
+        const std::string path = std::string("data/gui/") + c.movie + ".gfx";
+        std::filesystem::rename(path, path + ".away");
+        m_log.clear();
+        if (c.tutorial) {
+            send(menu().getMainMenuMovie(), "Tutorial");
+            send(menu().getTutorialMovie(), "TutorialBasics");
+        } else {
+            send(menu().getMainMenuMovie(), "Singleplayer");
+            send(menu().getSingleplayerMovie(), "HostGame", "0");
+        }
+        ASSERT_TRUE(testsupport::pumpUntil(
+            {[this] { m_game->step(); }}, [this] { return play().isMenuRequested() || play().isInGame(); }));
+        EXPECT_FALSE(play().isInGame());
+        EXPECT_EQ(play().getGameMode(), nullptr);
+        EXPECT_TRUE(m_log.contains(tamsic::util::LOG_ERROR, L"the game cannot be played without " + tamsic::util::utf8ToWide(path)));
+        EXPECT_EQ(currentPopup(), 5);
+        answerPopup("Ok");
+        m_game->step();
+        EXPECT_EQ(context().m_gameClient, nullptr);
+        EXPECT_EQ(context().m_gameServer, nullptr);
+        EXPECT_TRUE(menu().getMainMenuMovie().isVisible() || menu().getSingleplayerMovie().isVisible()
+            || menu().getTutorialMovie().isVisible());
+        std::filesystem::rename(path + ".away", path);
+    }
 }
 
 TEST_F(PlayStateTest, AMissingMenuMovieIsLoggedShownAndEndsTheRunInOrder)

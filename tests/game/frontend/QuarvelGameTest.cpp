@@ -108,9 +108,40 @@ TEST_F(FrontEndTest, StartUpBringsTheSystemsUpInOrderAndEntersTheIntro)
     EXPECT_EQ(m_script.journal, (std::vector<std::string>{"intro.enter"}));
     // The first run of this workspace reads the per-user file, which is not there yet.
     EXPECT_EQ(game->getUserSettingsFile()->getName(), (m_workspace.userFolder() / "userSettings.cfg").string());
-    // The shipped data all loads: the only Error is the settings file that is not there yet.
-    for (const std::wstring& line : m_log.at(LOG_ERROR))
-        EXPECT_NE(line.find(L"Could not create file buffer for file: "), std::wstring::npos) << line;
+    // The shipped data all loads, and a settings file that is not there yet is the normal first start:
+    // no Error, and no Warning for the keys it lacks.
+    EXPECT_EQ(m_log.at(LOG_ERROR), std::vector<std::wstring>{});
+    EXPECT_TRUE(m_log.contains(tamsic::util::LOG_INFO, L"No user settings at: "));
+    for (const std::wstring& line : m_log.at(tamsic::util::LOG_WARNING))
+        EXPECT_EQ(line.find(L"userSettings.cfg"), std::wstring::npos) << line;
+}
+
+// After the first start has written the settings file, a normal start reads it without an Error; a
+// file that is there but cannot be read is the one Error, and the game goes on with the defaults.
+TEST_F(FrontEndTest, OnlyASettingsFileThatIsThereButCannotBeReadIsAnError)
+{
+    const std::filesystem::path file = m_workspace.userFolder() / "userSettings.cfg";
+    {
+        const auto first = makeScriptedGame();
+        ASSERT_TRUE(first->initialize());
+    }
+    ASSERT_TRUE(std::filesystem::exists(file));
+    m_log.clear();
+    {
+        const auto normal = makeScriptedGame();
+        ASSERT_TRUE(normal->initialize());
+    }
+    EXPECT_EQ(m_log.at(LOG_ERROR), std::vector<std::wstring>{});
+
+    ASSERT_TRUE(testsupport::writeDataFile(file.string(), "ScreenWidth = = broken"));
+    m_log.clear();
+    {
+        const auto broken = makeScriptedGame();
+        ASSERT_TRUE(broken->initialize());
+        EXPECT_EQ(broken->getUserSettings().m_screenWidth, 1280);
+    }
+    ASSERT_EQ(m_log.at(LOG_ERROR).size(), 1u);
+    EXPECT_NE(m_log.at(LOG_ERROR)[0].find(L"userSettings.cfg"), std::wstring::npos) << m_log.at(LOG_ERROR)[0];
 }
 
 TEST_F(FrontEndTest, AnyFailedStartStepEndsTheStartQuietly)

@@ -393,7 +393,8 @@ TEST(MatchFlowTest, BotsCountPlayersStillConnectingAndTakeNamesFromTheirPools)
         queued.send(qv::msg::Game_AddBotInGame, [difficulty](NetworkMessage& m) { m.writeInt32(difficulty); });
     }
     match.pumpFor(30);
-    EXPECT_EQ(log.count(LOG_ERROR, L"onAddBotInGame() - invalid request, player is not host."), 4u);
+    // The queued player's four refusals: the first line, the rest counted against his connection.
+    EXPECT_EQ(log.count(LOG_ERROR, L"onAddBotInGame() - invalid request, player is not host."), 1u);
     // Room for one bot only: the queued player keeps his place.
     ASSERT_EQ(match.server.getNumPlayers(), 2u);
     ServerPlayer* const bot = match.server.getPlayerAt(1);

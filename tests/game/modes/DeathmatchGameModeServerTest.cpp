@@ -1,6 +1,7 @@
 #include "ModesTestSupport.h"
 
 #include "engine/core/ConfigFile.h"
+#include "game/match/BotServerPlayer.h"
 #include "game/match/DPCMission.h"
 #include "game/match/DeathmatchGameModeStats.h"
 #include "game/modes/DeathmatchGameModeServer.h"
@@ -10,6 +11,12 @@
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace modestest;
 using qv::DeathmatchGameModeServer;
@@ -248,7 +255,9 @@ TEST(DeathmatchGameModeServerTest, OnlyTheInvitedDeadEnterTheChallengeAndOnlyOnc
     dm.match.pumpFor(30);
     EXPECT_EQ(count(dm.own, "Game_DPChallengeStartedClient"), 1u);
     EXPECT_EQ(mission->getNumParticipants(), 1);
-    EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"DefaultGameModeServer::enterDPC() - entry refused"), 3u);
+    // The living player's refusal and the first of the repeated answer; the second is counted against
+    // the same connection within its second.
+    EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"DefaultGameModeServer::enterDPC() - entry refused"), 2u);
 
     // A respawned player may not enter again without a new death.
     mission->onMissionComplete(dm.b->getId());
@@ -403,4 +412,97 @@ TEST(DeathmatchGameModeServerTest, SessionValuesAndTheBotsSettings)
     EXPECT_GT(std::stof(values["currentGameModeValue"]), 0.9f);
     EXPECT_EQ(&dm.match.mode->getBotConfig(7), &dm.match.mode->getBotConfig(0));
     EXPECT_NE(&dm.match.mode->getBotConfig(1), &dm.match.mode->getBotConfig(2));
+}
+
+// Every bot the game was set up with takes part, whether a single player's game gets them when he
+// joins or a hosted game fills up with them at its start, and whatever the human players number.
+TEST(DeathmatchGameModeServerTest, TheGameStartsWithExactlyTheBotsItWasSetUpWith)
+{
+    struct Case {
+        bool singlePlayer;
+        std::int32_t maxPlayers;
+        std::array<std::int32_t, 3> bots;
+        std::int32_t humans;
+        std::array<std::int32_t, 3> expected;
+    };
+    for (const Case& c : {Case{true, 2, {1, 0, 0}, 1, {1, 0, 0}}, Case{true, 4, {3, 0, 0}, 1, {3, 0, 0}},
+             Case{true, 6, {5, 0, 0}, 1, {5, 0, 0}}, Case{true, 6, {1, 2, 2}, 1, {1, 2, 2}},
+             Case{true, 4, {0, 0, 3}, 1, {0, 0, 3}}, Case{false, 6, {5, 0, 0}, 1, {5, 0, 0}},
+             Case{false, 6, {0, 5, 0}, 2, {0, 4, 0}}, Case{false, 4, {0, 0, 5}, 3, {0, 0, 1}}}) {
+        SCOPED_TRACE(testing::Message() << "single " << c.singlePlayer << ", max " << c.maxPlayers << ", humans "
+                                        << c.humans << ", bots " << c.bots[0] << c.bots[1] << c.bots[2]);
+        LoadedRules loaded({});
+        ModeMatch<DeathmatchGameModeServer> match(loaded.config, c.maxPlayers, 60.0f, c.singlePlayer, 0);
+        match.mode->setMatchSettings(c.bots[0], c.bots[1], c.bots[2]);
+        std::vector<std::unique_ptr<Client>> clients;
+        for (std::int32_t i = 0; i < c.humans; ++i) {
+            clients.push_back(std::make_unique<Client>());
+            ASSERT_TRUE(match.join(*clients.back(), L"Human" + std::to_wstring(i), i == 0));
+        }
+        if (!c.singlePlayer) {
+            ASSERT_TRUE(match.startGame(*clients.front()));
+        }
+        std::array<std::int32_t, 3> bots{};
+        for (std::size_t i = 0; i < match.server.getNumPlayers(); ++i)
+            if (const auto* bot = dynamic_cast<const qv::BotServerPlayer*>(match.server.getPlayerAt(i)))
+                ++bots[static_cast<std::size_t>(bot->getDifficulty())];
+        EXPECT_EQ(bots, c.expected);
+    }
+}
+
+// A joined client that floods the host with requests it may not make (a restart and a round start
+// from a player who is not the host, board actions outside a round) gets at most one line a second
+// for each, and every one of them is still counted: on the lines that go through and once he is gone.
+TEST(DeathmatchGameModeServerTest, AFloodOfBadRequestsFromOneClientIsLoggedOnceASecondWithItsCount)
+{
+    Deathmatch dm;
+    ASSERT_TRUE(dm.match.join(dm.own, L"Own", true));
+    ASSERT_TRUE(dm.match.join(dm.other, L"Other"));
+    testsupport::LogCapture log;
+    constexpr int FLOOD = 150;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < FLOOD; ++i) {
+        dm.other.send(qv::msg::Game_GameRestartRequest, [](NetworkMessage&) {});
+        dm.other.send(qv::msg::Game_GameRoundStartRequest, [](NetworkMessage&) {});
+        dm.other.send(qv::msg::Game_PlayerBoardAction, [](NetworkMessage& m) { m.writeInt32(7); });
+    }
+    // The ready request comes after the flood on the same ordered channel.
+    dm.match.ready(dm.other);
+    ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.match.player(L"Other")->isReady(); }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const std::vector<std::wstring> reasons = {
+        L"BaseGameModeServer::onGameRestartRequest() - invalid request, player is not host.",
+        L"BaseGameModeServer::onGameRoundStartRequest() - invalid request, player is not host.",
+        L"GameServer::onPlayerBoardAction() - board action outside a running round dropped",
+    };
+    const auto linesOf = [&log](const std::wstring& reason) {
+        std::vector<std::wstring> found;
+        for (const auto& line : log.lines())
+            if (line.message.starts_with(reason))
+                found.push_back(line.message);
+        return found;
+    };
+    for (const std::wstring& reason : reasons) {
+        SCOPED_TRACE(tamsic::util::wideToUtf8(reason));
+        EXPECT_GE(linesOf(reason).size(), 1u);
+        EXPECT_LE(static_cast<double>(linesOf(reason).size()), 1.0 + std::ceil(seconds));
+    }
+
+    // Once he is gone, what was held back is told: the lines written and the counts add up to the flood.
+    dm.other.session.leave();
+    ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.match.player(L"Other") == nullptr; }));
+    for (const std::wstring& reason : reasons) {
+        SCOPED_TRACE(tamsic::util::wideToUtf8(reason));
+        std::size_t total = 0;
+        for (const std::wstring& line : linesOf(reason)) {
+            if (const std::size_t before = line.find(L" (", reason.size()); before != std::wstring::npos)
+                total += 1 + std::stoul(line.substr(before + 2));
+            else if (const std::size_t counted = line.find(L" - ", reason.size()); counted != std::wstring::npos)
+                total += std::stoul(line.substr(counted + 3));
+            else
+                ++total;
+        }
+        EXPECT_EQ(total, static_cast<std::size_t>(FLOOD));
+    }
 }

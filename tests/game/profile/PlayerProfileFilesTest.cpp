@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qv;
 using tamsic::util::LOG_ERROR;
@@ -335,8 +338,12 @@ TEST_F(ProfileFilesTest, LoadReadsEveryProfileOnceAndSkipsTheRest)
 
     LogCapture log;
     std::vector<std::shared_ptr<PlayerProfile>> profiles;
-    loadPlayerProfiles(m_folder, profiles);
+    std::vector<std::wstring> unreadable;
+    loadPlayerProfiles(m_folder, profiles, &unreadable);
     ASSERT_EQ(profiles.size(), 2u);
+    // The profiles that are there but cannot be read are named, and their files stay.
+    EXPECT_EQ(unreadable, (std::vector<std::wstring>{L"a", L"pipe"}));
+    EXPECT_EQ(readBytes(path("a.profile")), (Bytes{1, 2, 3}));
     EXPECT_EQ(profiles[0]->getName(), L"Ann");
     EXPECT_EQ(profiles[0]->getRoundsWon(), 1);
     EXPECT_EQ(profiles[0]->getFileName(), L"b.profile");
@@ -347,4 +354,47 @@ TEST_F(ProfileFilesTest, LoadReadsEveryProfileOnceAndSkipsTheRest)
     std::vector<std::shared_ptr<PlayerProfile>> none;
     loadPlayerProfiles("", none);
     EXPECT_TRUE(none.empty());
+}
+
+// A save killed half-way leaves its temporary file beside the profile. At the next start those of
+// earlier instances go; this instance's own, newer ones, and every other file stay.
+TEST_F(ProfileFilesTest, LeftoverSavesOfEarlierInstancesAreRemovedAndNothingElse)
+{
+    const std::time_t start = std::time(nullptr);
+    const std::string own = std::to_string(getpid());
+    const auto age = [this](const std::string& name, std::time_t when) {
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
+    };
+    const std::vector<std::string> gone = {"Ann.profile.tmp999999_0", "Bob.profile.tmp1_17"};
+    const std::vector<std::string> kept = {"Ann.profile", "Ann.profile.tmp" + own + "_0", "Cy.profile.tmp999999_1",
+        "notes.tmp1_2", "userSettings.cfg.tmp1_0", "Ann.profile.tmp12", "Ann.profile.tmp1_2x", "Ann.profile.tmpx_1",
+        ".profile.tmp1_1x", "Ann.profile.tmp_1"};
+    for (const std::string& name : gone)
+        writeBytes(path(name), {1});
+    for (const std::string& name : kept)
+        writeBytes(path(name), {1});
+    for (const std::string& name : gone)
+        age(name, start - 60);
+    for (const std::string& name : kept)
+        age(name, start - 60);
+    age("Cy.profile.tmp999999_1", start + 1); // written since this instance started
+    // A folder and a link with such names, the link's target an old file of the same pattern elsewhere.
+    ASSERT_TRUE(platform::os::createFolder(path("Dir.profile.tmp1_1")));
+    const std::string outside = m_folder + "_outside.profile.tmp1_1";
+    writeBytes(outside, {1});
+    std::filesystem::create_symlink(std::filesystem::absolute(outside), path("Link.profile.tmp1_1"));
+    age("Link.profile.tmp1_1", start - 60);
+
+    LogCapture log;
+    EXPECT_EQ(removeLeftoverProfileSaves(m_folder, start), gone.size());
+    std::vector<std::string> left = kept;
+    left.push_back("Dir.profile.tmp1_1");
+    left.push_back("Link.profile.tmp1_1");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(fileNames(), left);
+    EXPECT_TRUE(std::filesystem::exists(outside));
+    std::filesystem::remove(outside);
+    EXPECT_EQ(log.at(tamsic::util::LOG_INFO).size(), gone.size());
+    EXPECT_TRUE(log.at(LOG_ERROR).empty());
 }

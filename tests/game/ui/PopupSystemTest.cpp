@@ -267,7 +267,7 @@ TEST_F(PopupSystemTest, TheShippedInfoBoxHasAScreenForEveryNumberAndAnswersByKey
     ASSERT_TRUE(testsupport::copyGameDataFile("data/localization/translate_en.lang"));
     m_guiSystem->setTranslationFile("data/localization/translate_en.lang");
     m_popups = std::make_unique<PopupSystem>(*m_guiSystem, *m_context);
-    for (const int number : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 25, 26, 31}) {
+    for (const int number : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 25, 26, 27, 31}) {
         SCOPED_TRACE(number);
         for (const char* part : {"Title", "Text", "Buttons"}) {
             const std::optional<std::u16string> text =
@@ -276,6 +276,13 @@ TEST_F(PopupSystemTest, TheShippedInfoBoxHasAScreenForEveryNumberAndAnswersByKey
             EXPECT_EQ(text->find(u'$'), std::u16string::npos); // translated
         }
     }
+
+    // A popup given a name hands it to the movie before its screen comes up.
+    m_popups->show(27, {}, L"Broken");
+    m_popups->update(STEP);
+    EXPECT_EQ(screen(), u"27");
+    EXPECT_EQ(infoBox().getMovieView().getVariable("argument"), std::optional<std::u16string>(u"Broken"));
+    m_popups->closeCurrent();
 
     std::vector<Response> answers;
     m_popups->show(16, noting(answers));

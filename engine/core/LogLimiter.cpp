@@ -1,0 +1,129 @@
+#include "engine/core/LogLimiter.h"
+
+#include "engine/core/Log.h"
+#include "platform/os/Clock.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace tamsic::util {
+
+namespace {
+
+// The innermost open scope of this thread.
+thread_local LogLimiter::Scope* t_scope = nullptr;
+
+// Lines of reasons beyond a source's share are counted under this one.
+const wchar_t* const OTHER_REASONS = L"other lines";
+const std::size_t MAX_REASON_LENGTH = 120;
+
+// The writer and what went wrong, without the values a line ends with: "Class::method() - text: value"
+// gives "Class::method() - text".
+std::wstring reasonOf(const std::wstring& message)
+{
+    const std::size_t dash = message.find(L" - ");
+    const std::size_t end = dash == std::wstring::npos ? dash : message.find(L": ", dash + 3);
+    return message.substr(0, std::min(end, MAX_REASON_LENGTH));
+}
+
+} // namespace
+
+LogLimiter::Scope::Scope(LogLimiter& limiter, std::wstring source)
+    : m_limiter(&limiter), m_source(std::move(source)), m_outer(t_scope)
+{
+    t_scope = this;
+}
+
+LogLimiter::Scope::~Scope() { t_scope = m_outer; }
+
+LogLimiter::LogLimiter(Clock clock) : m_clock(std::move(clock)) {}
+
+LogLimiter::~LogLimiter()
+{
+    // Whatever was counted is told before the limiter goes.
+    while (!m_sources.empty())
+        release(m_sources.begin()->first);
+}
+
+LogLimiter::Scope LogLimiter::scope(std::wstring source)
+{
+    return Scope(*this, std::move(source));
+}
+
+std::uint32_t LogLimiter::now() const { return m_clock ? m_clock() : platform::os::clockMilliseconds(); }
+
+bool LogLimiter::admit(std::int32_t level, std::wstring& message)
+{
+    Scope* const scope = t_scope;
+    if (scope == nullptr)
+        return true;
+    // The count lines the limiter writes itself are never limited.
+    t_scope = nullptr;
+    const bool admitted = scope->m_limiter->admitLine(*scope, level, message);
+    t_scope = scope;
+    return admitted;
+}
+
+bool LogLimiter::admitLine(const Scope& scope, std::int32_t level, std::wstring& message)
+{
+    Source& source = m_sources[scope.m_source];
+    std::wstring key = reasonOf(message);
+    if (source.count(key) == 0 && source.size() >= MAX_REASONS)
+        key = OTHER_REASONS;
+    const std::uint32_t time = now();
+    const auto [found, added] = source.try_emplace(key);
+    Reason& reason = found->second;
+    reason.level = std::max(reason.level, level);
+    if (!added && time - reason.lastWritten < INTERVAL_MILLISECONDS) {
+        ++reason.dropped;
+        return false;
+    }
+    if (reason.dropped > 0)
+        message += L" (" + std::to_wstring(reason.dropped) + L" more like it from " + scope.m_source
+            + L" dropped before)";
+    reason.lastWritten = time;
+    reason.dropped = 0;
+    reason.level = level;
+    return true;
+}
+
+void LogLimiter::writeDropped(const std::wstring& source, const std::wstring& reason, const Reason& counts)
+{
+    Scope* const scope = t_scope;
+    t_scope = nullptr;
+    log(counts.level, reason, L" - ", counts.dropped, counts.dropped == 1 ? L" line" : L" lines", L" from ",
+        source, L" dropped");
+    t_scope = scope;
+}
+
+void LogLimiter::flushDue()
+{
+    const std::uint32_t time = now();
+    for (auto source = m_sources.begin(); source != m_sources.end();) {
+        Source& reasons = source->second;
+        for (auto reason = reasons.begin(); reason != reasons.end();) {
+            if (time - reason->second.lastWritten < INTERVAL_MILLISECONDS) {
+                ++reason;
+                continue;
+            }
+            if (reason->second.dropped > 0)
+                writeDropped(source->first, reason->first, reason->second);
+            reason = reasons.erase(reason);
+        }
+        source = reasons.empty() ? m_sources.erase(source) : std::next(source);
+    }
+}
+
+void LogLimiter::release(const std::wstring& source)
+{
+    const auto found = m_sources.find(source);
+    if (found == m_sources.end())
+        return;
+    for (const auto& [reason, counts] : found->second)
+        if (counts.dropped > 0)
+            writeDropped(source, reason, counts);
+    m_sources.erase(found);
+}
+
+} // namespace tamsic::util

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace tamsic::util {
+
+// Bounds the lines outside sources (the connections of a server) can make the log write. Lines logged
+// on this thread while a source's scope is open count against that source: per source and reason
+// (the line's text without the values after its first ": " past the " - " that follows the writer's
+// name) at most one line goes through
+// each second; the others are counted, and the count is told on the next line of that reason, by
+// flushDue() once its second is over, and by release() when the source leaves. Each source keeps at
+// most MAX_REASONS reasons; lines of any further reason share one.
+class LogLimiter {
+public:
+    // Milliseconds of a wrapping clock; only differences count.
+    using Clock = std::function<std::uint32_t()>;
+
+    static constexpr std::uint32_t INTERVAL_MILLISECONDS = 1000;
+    static constexpr std::size_t MAX_REASONS = 16;
+
+    // Without a clock, the system's monotonic clock.
+    explicit LogLimiter(Clock clock = {});
+    ~LogLimiter();
+    LogLimiter(const LogLimiter&) = delete;
+    LogLimiter& operator=(const LogLimiter&) = delete;
+
+    // Lines this thread logs while it lives count against the source, named as the count lines name it.
+    class Scope {
+    public:
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        friend class LogLimiter;
+        Scope(LogLimiter& limiter, std::wstring source);
+
+        LogLimiter* m_limiter;
+        std::wstring m_source;
+        Scope* m_outer;
+    };
+
+    Scope scope(std::wstring source);
+
+    // Logs the counts of the sources whose second is over, then drops the reasons that have nothing left.
+    void flushDue();
+    // Logs what is still counted for the source and forgets it.
+    void release(const std::wstring& source);
+
+    // The line about to be logged on this thread: false drops it; it may be amended with a count.
+    // Lines outside any scope pass as they are.
+    static bool admit(std::int32_t level, std::wstring& message);
+
+private:
+    struct Reason {
+        std::int32_t level = 0;
+        std::uint32_t lastWritten = 0;
+        std::uint32_t dropped = 0;
+    };
+    // A source's reasons.
+    using Source = std::map<std::wstring, Reason>;
+
+    bool admitLine(const Scope& scope, std::int32_t level, std::wstring& message);
+    static void writeDropped(const std::wstring& source, const std::wstring& reason, const Reason& counts);
+    std::uint32_t now() const;
+
+    Clock m_clock;
+    std::map<std::wstring, Source> m_sources;
+};
+
+} // namespace tamsic::util

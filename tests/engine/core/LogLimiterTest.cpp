@@ -1,0 +1,105 @@
+#include "engine/core/LogLimiter.h"
+
+#include "engine/core/Log.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tamsic::util;
+
+namespace {
+
+class LogLimiterTest : public ::testing::Test {
+protected:
+    std::uint32_t m_now = 5000;
+    LogLimiter m_limiter{[this] { return m_now; }};
+    testsupport::LogCapture m_log;
+
+    void flood(const std::wstring& source, const std::wstring& line, int times)
+    {
+        const auto scope = m_limiter.scope(source);
+        for (int i = 0; i < times; ++i)
+            log(LOG_ERROR, line, i);
+    }
+};
+
+} // namespace
+
+TEST_F(LogLimiterTest, OneLineASecondPerSourceAndReasonWithTheCountOfTheRest)
+{
+    flood(L"a", L"Server::onRequest() - bad request: ", 100);
+    flood(L"a", L"Server::onOther() - bad other: ", 100);
+    flood(L"b", L"Server::onRequest() - bad request: ", 100);
+    // The first of each source and reason, as it was written.
+    EXPECT_EQ(m_log.at(LOG_ERROR), (std::vector<std::wstring>{L"Server::onRequest() - bad request: 0",
+                                       L"Server::onOther() - bad other: 0", L"Server::onRequest() - bad request: 0"}));
+
+    // Within the second nothing more; after it, the next line tells what was dropped.
+    m_log.clear();
+    m_now += LogLimiter::INTERVAL_MILLISECONDS - 1;
+    flood(L"a", L"Server::onRequest() - bad request: ", 1);
+    EXPECT_TRUE(m_log.empty());
+    m_now += 1;
+    flood(L"a", L"Server::onRequest() - bad request: ", 3);
+    EXPECT_EQ(m_log.at(LOG_ERROR),
+        (std::vector<std::wstring>{L"Server::onRequest() - bad request: 0 (100 more like it from a dropped before)"}));
+
+    // A second on, the counts still held are told once; a reason with nothing dropped says nothing.
+    m_log.clear();
+    m_now += LogLimiter::INTERVAL_MILLISECONDS;
+    m_limiter.flushDue();
+    EXPECT_EQ(m_log.at(LOG_ERROR), (std::vector<std::wstring>{L"Server::onOther() - bad other - 99 lines from a dropped",
+                                       L"Server::onRequest() - bad request - 2 lines from a dropped",
+                                       L"Server::onRequest() - bad request - 99 lines from b dropped"}));
+    m_log.clear();
+    m_limiter.flushDue();
+    EXPECT_TRUE(m_log.empty());
+}
+
+TEST_F(LogLimiterTest, ALeavingSourceHasItsCountsToldAndLinesOutsideAScopePass)
+{
+    flood(L"gone", L"Server::onRequest() - bad request: ", 10);
+    {
+        const auto scope = m_limiter.scope(L"gone");
+        log(LOG_WARNING, L"Server::onChat() - chat dropped");
+        log(LOG_WARNING, L"Server::onChat() - chat dropped");
+    }
+    for (int i = 0; i < 3; ++i)
+        log(LOG_ERROR, L"Server::onRequest() - bad request: ", i);
+    EXPECT_EQ(m_log.at(LOG_ERROR).size(), 1u + 3u);
+    m_log.clear();
+    m_limiter.release(L"gone");
+    m_limiter.release(L"gone");
+    EXPECT_EQ(m_log.at(LOG_ERROR), (std::vector<std::wstring>{L"Server::onRequest() - bad request - 9 lines from gone dropped"}));
+    EXPECT_EQ(m_log.at(LOG_WARNING), (std::vector<std::wstring>{L"Server::onChat() - chat dropped - 1 line from gone dropped"}));
+    // Gone is gone: its next line is its first again.
+    m_log.clear();
+    flood(L"gone", L"Server::onRequest() - bad request: ", 1);
+    EXPECT_EQ(m_log.lines().size(), 1u);
+}
+
+TEST_F(LogLimiterTest, ReasonsBeyondASourcesShareShareOneAndTheLimiterTellsWhatItHeldWhenItGoes)
+{
+    std::uint32_t now = 0;
+    {
+        LogLimiter limiter([&now] { return now; });
+        const auto scope = limiter.scope(L"wild");
+        for (std::size_t i = 0; i < LogLimiter::MAX_REASONS + 50; ++i)
+            for (int twice = 0; twice < 2; ++twice)
+                log(LOG_WARNING, L"Server::onName() - unknown name '", i, L"' dropped");
+        // Each reason within the share once; of all beyond it, one line.
+        EXPECT_EQ(m_log.lines().size(), LogLimiter::MAX_REASONS + 1);
+        m_log.clear();
+    }
+    std::size_t held = 0;
+    for (const auto& line : m_log.lines()) {
+        const std::size_t count = line.message.rfind(L" - ");
+        ASSERT_NE(count, std::wstring::npos) << line.message;
+        held += std::stoul(line.message.substr(count + 3));
+    }
+    // Every line of the flood was written or counted.
+    EXPECT_EQ(held + LogLimiter::MAX_REASONS + 1, 2 * (LogLimiter::MAX_REASONS + 50));
+}
