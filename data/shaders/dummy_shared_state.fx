@@ -6,6 +6,9 @@ shared float4x4 matProj;
 shared float4x4 matViewProj;
 shared float3 vecEye;
 shared float fTime;
+// The world's desaturation while the local player is out (0: full colour, 1: grey); the world's effects
+// read it.
+shared float Desat = 0.0f;
 
 technique Dummy
 {
@@ -20,6 +23,7 @@ uniform mat4 matProj;
 uniform mat4 matViewProj;
 uniform vec3 vecEye;
 uniform float fTime;
+uniform float Desat = 0.0;
 [/glsl]*/
 /*[glsl vertex P0]
 // Draws nothing: every vertex lands on one point.

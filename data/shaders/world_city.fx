@@ -1,22 +1,29 @@
-// City models, tombstones and emblems: spawn and ghost ramps, the late joiner's blink and the tombstone fade.
+// City models, tombstones and emblems: spawn and ghost ramps, the late joiner's blink and the tombstone
+// fade. The city also sets the model's clip time (time) and lockFactor, which nothing here reads yet.
 
-float4x4 matWorldViewProj;
+// What the engine hands every model's effect: the transforms, the eye, the skeleton's matrices (bone
+// offset times pose, one per bone, 55 at most), the mesh's material and its first texture.
 float4x4 matWorld;
-texture texDiffuse;
-sampler diffuseSampler = sampler_state { Texture = <texDiffuse>; };
+float4x4 matView;
+float4x4 matViewProjection;
+float4x4 matWorldViewProj;
+float3 vecEye;
+bool useSkinning;
+float4x4 skinnedMatricesVS20[55];
+float4 colorAmbient;
+float4 colorDiffuse;
+float4 colorSpecular;
+float shininess;
+texture tex0;
 
-struct VertexOut
-{
-    float4 position : POSITION;
-    float2 uv : TEXCOORD0;
-};
+sampler diffuseSampler = sampler_state { Texture = <tex0>; };
 
-VertexOut vsMain(float4 position : POSITION, float2 uv : TEXCOORD0)
+// The world's desaturation while the local player is out (0: full colour, 1: grey).
+shared float Desat = 0.0f;
+
+float3 desaturated(float3 rgb)
 {
-    VertexOut result;
-    result.position = mul(position, matWorldViewProj);
-    result.uv = uv;
-    return result;
+    return lerp(rgb, dot(rgb, float3(0.299f, 0.587f, 0.114f)).xxx, saturate(Desat));
 }
 
 float time;
@@ -27,14 +34,48 @@ float ghostAmount;
 float blinkAmount;
 float tombstoneAlphaAmount;
 
+struct VertexIn
+{
+    float4 position : POSITION;
+    float4 blendWeights : BLENDWEIGHT;
+    float4 blendIndices : BLENDINDICES;
+    float2 uv : TEXCOORD0;
+};
+
+struct VertexOut
+{
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+};
+
+// The position the skeleton's pose puts the vertex at, in model space; the weights sum to 1.
+float4 skinnedPosition(VertexIn input)
+{
+    if (!useSkinning)
+        return input.position;
+    float4 position = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        position += input.blendWeights[i] * mul(input.position, skinnedMatricesVS20[clamp((int)input.blendIndices[i], 0, 54)]);
+    return position;
+}
+
+VertexOut vsMain(VertexIn input)
+{
+    VertexOut output;
+    output.position = mul(skinnedPosition(input), matWorldViewProj);
+    output.uv = input.uv;
+    return output;
+}
+
 float4 psMain(float2 uv : TEXCOORD0) : COLOR
 {
-    float4 colour = tex2D(diffuseSampler, uv);
+    float4 colour = tex2D(diffuseSampler, uv) * colorDiffuse;
     colour.rgb = lerp(colour.rgb, float3(0.6f, 0.8f, 1.0f), ghostAmount);
     colour.rgb += max(blinkAmount, 0.0f) * 0.3f;
     if (latePlayer)
         colour.rgb *= 0.7f;
     colour.a *= spawnAmount * tombstoneAlphaAmount * (1.0f - 0.5f * ghostAmount);
+    colour.rgb = desaturated(colour.rgb);
     return colour;
 }
 
@@ -48,9 +89,26 @@ technique City
 }
 
 /*[glsl common]
-uniform mat4 matWorldViewProj;
 uniform mat4 matWorld;
-uniform sampler2D texDiffuse;
+uniform mat4 matView;
+uniform mat4 matViewProjection;
+uniform mat4 matWorldViewProj;
+uniform vec3 vecEye;
+uniform bool useSkinning;
+uniform mat4 skinnedMatricesVS20[55];
+uniform vec4 colorAmbient;
+uniform vec4 colorDiffuse;
+uniform vec4 colorSpecular;
+uniform float shininess;
+uniform sampler2D tex0;
+
+uniform float Desat = 0.0;
+
+vec3 desaturated(vec3 rgb)
+{
+    return mix(rgb, vec3(dot(rgb, vec3(0.299, 0.587, 0.114))), clamp(Desat, 0.0, 1.0));
+}
+
 uniform float time;
 uniform bool latePlayer;
 uniform float lockFactor;
@@ -61,12 +119,25 @@ uniform float tombstoneAlphaAmount;
 [/glsl]*/
 /*[glsl vertex P0]
 layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 blendWeights;
+layout(location = 2) in vec4 blendIndices;
 layout(location = 7) in vec2 uv;
 out vec2 vUv;
 
+// The position the skeleton's pose puts the vertex at, in model space; the weights sum to 1.
+vec4 skinnedPosition()
+{
+    if (!useSkinning)
+        return position;
+    vec4 result = vec4(0.0);
+    for (int i = 0; i < 4; ++i)
+        result += blendWeights[i] * (skinnedMatricesVS20[clamp(int(blendIndices[i]), 0, 54)] * position);
+    return result;
+}
+
 void main()
 {
-    gl_Position = matWorldViewProj * position;
+    gl_Position = matWorldViewProj * skinnedPosition();
     vUv = uv;
     gl_Position = qvClipFromD3D(gl_Position);
 }
@@ -77,12 +148,13 @@ layout(location = 0) out vec4 fragColor;
 
 void main()
 {
-    vec4 colour = texture(texDiffuse, vUv);
+    vec4 colour = texture(tex0, vUv) * colorDiffuse;
     colour.rgb = mix(colour.rgb, vec3(0.6, 0.8, 1.0), ghostAmount);
     colour.rgb += max(blinkAmount, 0.0) * 0.3;
     if (latePlayer)
         colour.rgb *= 0.7;
     colour.a *= spawnAmount * tombstoneAlphaAmount * (1.0 - 0.5 * ghostAmount);
+    colour.rgb = desaturated(colour.rgb);
     fragColor = colour;
 }
 [/glsl]*/

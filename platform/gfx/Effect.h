@@ -58,6 +58,8 @@ public:
     std::uint32_t creationFlags() const { return m_flags; }
     const std::shared_ptr<EffectPool>& pool() const { return m_pool; }
     const Value* parameter(const std::string& name) const;
+    // The names of every parameter set so far, in name order.
+    std::vector<std::string> parameterNames() const;
     bool isLost() const { return m_lost; }
     bool isActive() const { return m_active; }
     std::uint32_t lastBeginFlags() const { return m_lastBeginFlags; }
