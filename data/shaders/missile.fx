@@ -1,9 +1,32 @@
 // Missiles, their shields and zapper flashes: darkened when the flight is none of the local player's
 // business, or hidden from him by a radar jam or a Sly Sub launch.
 
+// What the engine hands every model's effect: the transforms, the eye, the skeleton's matrices (bone
+// offset times pose, one per bone, 55 at most), the mesh's material and its first texture.
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matViewProjection;
 float4x4 matWorldViewProj;
-texture texDiffuse;
-sampler diffuseSampler = sampler_state { Texture = <texDiffuse>; };
+float3 vecEye;
+bool useSkinning;
+float4x4 skinnedMatricesVS20[55];
+float4 colorAmbient;
+float4 colorDiffuse;
+float4 colorSpecular;
+float shininess;
+texture tex0;
+
+sampler diffuseSampler = sampler_state { Texture = <tex0>; };
+
+float darkenAmount;
+
+struct VertexIn
+{
+    float4 position : POSITION;
+    float4 blendWeights : BLENDWEIGHT;
+    float4 blendIndices : BLENDINDICES;
+    float2 uv : TEXCOORD0;
+};
 
 struct VertexOut
 {
@@ -11,19 +34,28 @@ struct VertexOut
     float2 uv : TEXCOORD0;
 };
 
-VertexOut vsMain(float4 position : POSITION, float2 uv : TEXCOORD0)
+// The position the skeleton's pose puts the vertex at, in model space; the weights sum to 1.
+float4 skinnedPosition(VertexIn input)
 {
-    VertexOut result;
-    result.position = mul(position, matWorldViewProj);
-    result.uv = uv;
-    return result;
+    if (!useSkinning)
+        return input.position;
+    float4 position = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        position += input.blendWeights[i] * mul(input.position, skinnedMatricesVS20[clamp((int)input.blendIndices[i], 0, 54)]);
+    return position;
 }
 
-float darkenAmount;
+VertexOut vsMain(VertexIn input)
+{
+    VertexOut output;
+    output.position = mul(skinnedPosition(input), matWorldViewProj);
+    output.uv = input.uv;
+    return output;
+}
 
 float4 psMain(float2 uv : TEXCOORD0) : COLOR
 {
-    float4 colour = tex2D(diffuseSampler, uv);
+    float4 colour = tex2D(diffuseSampler, uv) * colorDiffuse;
     colour.rgb *= 1.0f - 0.75f * saturate(darkenAmount);
     return colour;
 }
@@ -38,18 +70,42 @@ technique Missile
 }
 
 /*[glsl common]
+uniform mat4 matWorld;
+uniform mat4 matView;
+uniform mat4 matViewProjection;
 uniform mat4 matWorldViewProj;
-uniform sampler2D texDiffuse;
+uniform vec3 vecEye;
+uniform bool useSkinning;
+uniform mat4 skinnedMatricesVS20[55];
+uniform vec4 colorAmbient;
+uniform vec4 colorDiffuse;
+uniform vec4 colorSpecular;
+uniform float shininess;
+uniform sampler2D tex0;
+
 uniform float darkenAmount;
 [/glsl]*/
 /*[glsl vertex P0]
 layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 blendWeights;
+layout(location = 2) in vec4 blendIndices;
 layout(location = 7) in vec2 uv;
 out vec2 vUv;
 
+// The position the skeleton's pose puts the vertex at, in model space; the weights sum to 1.
+vec4 skinnedPosition()
+{
+    if (!useSkinning)
+        return position;
+    vec4 result = vec4(0.0);
+    for (int i = 0; i < 4; ++i)
+        result += blendWeights[i] * (skinnedMatricesVS20[clamp(int(blendIndices[i]), 0, 54)] * position);
+    return result;
+}
+
 void main()
 {
-    gl_Position = matWorldViewProj * position;
+    gl_Position = matWorldViewProj * skinnedPosition();
     vUv = uv;
     gl_Position = qvClipFromD3D(gl_Position);
 }
@@ -60,7 +116,7 @@ layout(location = 0) out vec4 fragColor;
 
 void main()
 {
-    vec4 colour = texture(texDiffuse, vUv);
+    vec4 colour = texture(tex0, vUv) * colorDiffuse;
     colour.rgb *= 1.0 - 0.75 * clamp(darkenAmount, 0.0, 1.0);
     fragColor = colour;
 }

@@ -1,32 +1,100 @@
 // The globe and its island ring: the cloud texture scrolls with the globe time.
 
-float4x4 matWorldViewProj;
+// What the engine hands every model's effect: the transforms, the eye, the skeleton's matrices (bone
+// offset times pose, one per bone, 55 at most), the mesh's material and its first texture.
 float4x4 matWorld;
-texture texDiffuse;
-sampler diffuseSampler = sampler_state { Texture = <texDiffuse>; };
+float4x4 matView;
+float4x4 matViewProjection;
+float4x4 matWorldViewProj;
+float3 vecEye;
+bool useSkinning;
+float4x4 skinnedMatricesVS20[55];
+float4 colorAmbient;
+float4 colorDiffuse;
+float4 colorSpecular;
+float shininess;
+texture tex0;
 
-struct VertexOut
-{
-    float4 position : POSITION;
-    float2 uv : TEXCOORD0;
-};
+sampler diffuseSampler = sampler_state { Texture = <tex0>; };
 
-VertexOut vsMain(float4 position : POSITION, float2 uv : TEXCOORD0)
+// The sun and the light around (from the effects' shared state).
+shared float3 lightDirection = float3(-0.3f, -0.5f, -0.81f);
+shared float4 lightColor = float4(0.65f, 0.65f, 0.65f, 1.0f);
+shared float4 ambientLight = float4(0.45f, 0.45f, 0.45f, 1.0f);
+
+// The world's desaturation while the local player is out (0: full colour, 1: grey).
+shared float Desat = 0.0f;
+
+float3 desaturated(float3 rgb)
 {
-    VertexOut result;
-    result.position = mul(position, matWorldViewProj);
-    result.uv = uv;
-    return result;
+    return lerp(rgb, dot(rgb, float3(0.299f, 0.587f, 0.114f)).xxx, saturate(Desat));
 }
 
 float time;
 float speedX;
 float speedY;
 
-float4 psMain(float2 uv : TEXCOORD0) : COLOR
+struct VertexIn
+{
+    float4 position : POSITION;
+    float3 normal : NORMAL;
+    float4 blendWeights : BLENDWEIGHT;
+    float4 blendIndices : BLENDINDICES;
+    float2 uv : TEXCOORD0;
+};
+
+struct VertexOut
+{
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+    float3 normal : TEXCOORD1;
+    float3 world : TEXCOORD2;
+};
+
+// A point (w 1) or a direction (w 0) where the skeleton's pose puts it, in model space; the weights sum
+// to 1.
+float4 skinned(float4 value, VertexIn input)
+{
+    if (!useSkinning)
+        return value;
+    float4 result = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        result += input.blendWeights[i] * mul(value, skinnedMatricesVS20[clamp((int)input.blendIndices[i], 0, 54)]);
+    return result;
+}
+
+VertexOut vsMain(VertexIn input)
+{
+    VertexOut output;
+    float4 position = skinned(input.position, input);
+    output.position = mul(position, matWorldViewProj);
+    output.uv = input.uv;
+    output.normal = mul(skinned(float4(input.normal, 0.0f), input), matWorld).xyz;
+    output.world = mul(position, matWorld).xyz;
+    return output;
+}
+
+// The texel in the sun and the ambient light, by the material's colours; the alpha is the texel's times
+// the diffuse colour's.
+float4 lit(float4 texel, float3 normal, float3 world)
+{
+    float3 n = normalize(normal);
+    float3 toLight = -normalize(lightDirection);
+    float3 light = colorAmbient.rgb * ambientLight.rgb + colorDiffuse.rgb * lightColor.rgb * max(dot(n, toLight), 0.0f);
+    float3 specular = 0.0f;
+    if (shininess > 0.0f) {
+        float3 halfway = normalize(toLight + normalize(vecEye - world));
+        specular = colorSpecular.rgb * lightColor.rgb * pow(max(dot(n, halfway), 0.0f), shininess);
+    }
+    return float4(texel.rgb * min(light, 1.0f) + specular, texel.a * colorDiffuse.a);
+}
+
+float4 psMain(float2 uv : TEXCOORD0, float3 normal : TEXCOORD1, float3 world : TEXCOORD2) : COLOR
 {
     float2 scrolled = uv + float2(speedX, speedY) * time;
-    return tex2D(diffuseSampler, scrolled);
+    float4 colour = lit(tex2D(diffuseSampler, scrolled), normal, world);
+    colour.rgb = desaturated(colour.rgb);
+    return colour;
 }
 
 technique Globe
@@ -39,32 +107,92 @@ technique Globe
 }
 
 /*[glsl common]
-uniform mat4 matWorldViewProj;
 uniform mat4 matWorld;
-uniform sampler2D texDiffuse;
+uniform mat4 matView;
+uniform mat4 matViewProjection;
+uniform mat4 matWorldViewProj;
+uniform vec3 vecEye;
+uniform bool useSkinning;
+uniform mat4 skinnedMatricesVS20[55];
+uniform vec4 colorAmbient;
+uniform vec4 colorDiffuse;
+uniform vec4 colorSpecular;
+uniform float shininess;
+uniform sampler2D tex0;
+
+uniform vec3 lightDirection = vec3(-0.3, -0.5, -0.81);
+uniform vec4 lightColor = vec4(0.65, 0.65, 0.65, 1.0);
+uniform vec4 ambientLight = vec4(0.45, 0.45, 0.45, 1.0);
+
+uniform float Desat = 0.0;
+
+vec3 desaturated(vec3 rgb)
+{
+    return mix(rgb, vec3(dot(rgb, vec3(0.299, 0.587, 0.114))), clamp(Desat, 0.0, 1.0));
+}
+
 uniform float time;
 uniform float speedX;
 uniform float speedY;
 [/glsl]*/
 /*[glsl vertex P0]
 layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 blendWeights;
+layout(location = 2) in vec4 blendIndices;
+layout(location = 3) in vec3 normal;
 layout(location = 7) in vec2 uv;
 out vec2 vUv;
+out vec3 vNormal;
+out vec3 vWorld;
+
+// A point (w 1) or a direction (w 0) where the skeleton's pose puts it, in model space; the weights sum
+// to 1.
+vec4 skinned(vec4 value)
+{
+    if (!useSkinning)
+        return value;
+    vec4 result = vec4(0.0);
+    for (int i = 0; i < 4; ++i)
+        result += blendWeights[i] * (skinnedMatricesVS20[clamp(int(blendIndices[i]), 0, 54)] * value);
+    return result;
+}
 
 void main()
 {
-    gl_Position = matWorldViewProj * position;
+    vec4 posed = skinned(position);
+    gl_Position = matWorldViewProj * posed;
     vUv = uv;
+    vNormal = (matWorld * skinned(vec4(normal, 0.0))).xyz;
+    vWorld = (matWorld * posed).xyz;
     gl_Position = qvClipFromD3D(gl_Position);
 }
 [/glsl]*/
 /*[glsl fragment P0]
 in vec2 vUv;
+in vec3 vNormal;
+in vec3 vWorld;
 layout(location = 0) out vec4 fragColor;
+
+// The texel in the sun and the ambient light, by the material's colours; the alpha is the texel's times
+// the diffuse colour's.
+vec4 lit(vec4 texel)
+{
+    vec3 n = normalize(vNormal);
+    vec3 toLight = -normalize(lightDirection);
+    vec3 light = colorAmbient.rgb * ambientLight.rgb + colorDiffuse.rgb * lightColor.rgb * max(dot(n, toLight), 0.0);
+    vec3 specular = vec3(0.0);
+    if (shininess > 0.0) {
+        vec3 halfway = normalize(toLight + normalize(vecEye - vWorld));
+        specular = colorSpecular.rgb * lightColor.rgb * pow(max(dot(n, halfway), 0.0), shininess);
+    }
+    return vec4(texel.rgb * min(light, vec3(1.0)) + specular, texel.a * colorDiffuse.a);
+}
 
 void main()
 {
     vec2 scrolled = vUv + vec2(speedX, speedY) * time;
-    fragColor = texture(texDiffuse, scrolled);
+    vec4 colour = lit(texture(tex0, scrolled));
+    colour.rgb = desaturated(colour.rgb);
+    fragColor = colour;
 }
 [/glsl]*/

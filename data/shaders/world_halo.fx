@@ -1,9 +1,37 @@
-// The halo over a dead city.
+// The halo over a dead city, and the repair visual over a healed one.
 
-float4x4 matWorldViewProj;
+// What the engine hands every model's effect: the transforms, the eye, the skeleton's matrices (bone
+// offset times pose, one per bone, 55 at most), the mesh's material and its first texture.
 float4x4 matWorld;
-texture texDiffuse;
-sampler diffuseSampler = sampler_state { Texture = <texDiffuse>; };
+float4x4 matView;
+float4x4 matViewProjection;
+float4x4 matWorldViewProj;
+float3 vecEye;
+bool useSkinning;
+float4x4 skinnedMatricesVS20[55];
+float4 colorAmbient;
+float4 colorDiffuse;
+float4 colorSpecular;
+float shininess;
+texture tex0;
+
+sampler diffuseSampler = sampler_state { Texture = <tex0>; };
+
+// The world's desaturation while the local player is out (0: full colour, 1: grey).
+shared float Desat = 0.0f;
+
+float3 desaturated(float3 rgb)
+{
+    return lerp(rgb, dot(rgb, float3(0.299f, 0.587f, 0.114f)).xxx, saturate(Desat));
+}
+
+struct VertexIn
+{
+    float4 position : POSITION;
+    float4 blendWeights : BLENDWEIGHT;
+    float4 blendIndices : BLENDINDICES;
+    float2 uv : TEXCOORD0;
+};
 
 struct VertexOut
 {
@@ -11,18 +39,30 @@ struct VertexOut
     float2 uv : TEXCOORD0;
 };
 
-VertexOut vsMain(float4 position : POSITION, float2 uv : TEXCOORD0)
+// The position the skeleton's pose puts the vertex at, in model space; the weights sum to 1.
+float4 skinnedPosition(VertexIn input)
 {
-    VertexOut result;
-    result.position = mul(position, matWorldViewProj);
-    result.uv = uv;
-    return result;
+    if (!useSkinning)
+        return input.position;
+    float4 position = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        position += input.blendWeights[i] * mul(input.position, skinnedMatricesVS20[clamp((int)input.blendIndices[i], 0, 54)]);
+    return position;
 }
 
+VertexOut vsMain(VertexIn input)
+{
+    VertexOut output;
+    output.position = mul(skinnedPosition(input), matWorldViewProj);
+    output.uv = input.uv;
+    return output;
+}
 
 float4 psMain(float2 uv : TEXCOORD0) : COLOR
 {
-    return tex2D(diffuseSampler, uv);
+    float4 colour = tex2D(diffuseSampler, uv) * colorDiffuse;
+    colour.rgb = desaturated(colour.rgb);
+    return colour;
 }
 
 technique Halo
@@ -35,18 +75,47 @@ technique Halo
 }
 
 /*[glsl common]
-uniform mat4 matWorldViewProj;
 uniform mat4 matWorld;
-uniform sampler2D texDiffuse;
+uniform mat4 matView;
+uniform mat4 matViewProjection;
+uniform mat4 matWorldViewProj;
+uniform vec3 vecEye;
+uniform bool useSkinning;
+uniform mat4 skinnedMatricesVS20[55];
+uniform vec4 colorAmbient;
+uniform vec4 colorDiffuse;
+uniform vec4 colorSpecular;
+uniform float shininess;
+uniform sampler2D tex0;
+
+uniform float Desat = 0.0;
+
+vec3 desaturated(vec3 rgb)
+{
+    return mix(rgb, vec3(dot(rgb, vec3(0.299, 0.587, 0.114))), clamp(Desat, 0.0, 1.0));
+}
 [/glsl]*/
 /*[glsl vertex P0]
 layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 blendWeights;
+layout(location = 2) in vec4 blendIndices;
 layout(location = 7) in vec2 uv;
 out vec2 vUv;
 
+// The position the skeleton's pose puts the vertex at, in model space; the weights sum to 1.
+vec4 skinnedPosition()
+{
+    if (!useSkinning)
+        return position;
+    vec4 result = vec4(0.0);
+    for (int i = 0; i < 4; ++i)
+        result += blendWeights[i] * (skinnedMatricesVS20[clamp(int(blendIndices[i]), 0, 54)] * position);
+    return result;
+}
+
 void main()
 {
-    gl_Position = matWorldViewProj * position;
+    gl_Position = matWorldViewProj * skinnedPosition();
     vUv = uv;
     gl_Position = qvClipFromD3D(gl_Position);
 }
@@ -57,6 +126,8 @@ layout(location = 0) out vec4 fragColor;
 
 void main()
 {
-    fragColor = texture(texDiffuse, vUv);
+    vec4 colour = texture(tex0, vUv) * colorDiffuse;
+    colour.rgb = desaturated(colour.rgb);
+    fragColor = colour;
 }
 [/glsl]*/

@@ -65,6 +65,8 @@ std::uint32_t clockSeed()
 
 void setFixedClockSeed(std::optional<std::uint32_t> seed) { g_fixedClockSeed = seed; }
 
+std::optional<std::uint32_t> fixedClockSeed() { return g_fixedClockSeed; }
+
 void seedRandomFromTime() { seedRandom(clockSeed()); }
 
 void seedRandom(std::uint32_t seed) { generator().seed(seed); }

@@ -14,6 +14,7 @@ void seedRandom(std::uint32_t seed);
 // must draw the same frames every time).
 std::uint32_t clockSeed();
 void setFixedClockSeed(std::optional<std::uint32_t> seed);
+std::optional<std::uint32_t> fixedClockSeed();
 
 // A float in [min, max) of the two bounds; equal bounds return that bound without drawing.
 float randomFloat(float a, float b);

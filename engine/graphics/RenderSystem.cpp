@@ -224,7 +224,8 @@ std::shared_ptr<CubeTexture> RenderSystem::createCubeTexture(const std::uint8_t*
     return std::make_shared<CubeTexture>(*this, std::move(texture));
 }
 
-std::shared_ptr<gfx::Effect> RenderSystem::createEffectFromMemory(const std::uint8_t* bytes, std::size_t size)
+std::shared_ptr<gfx::Effect> RenderSystem::createEffectFromMemory(const std::uint8_t* bytes, std::size_t size,
+                                                                  const std::string& fileName)
 {
     gfx::Device* device = getDevice();
     std::shared_ptr<gfx::Effect> effect;
@@ -235,16 +236,20 @@ std::shared_ptr<gfx::Effect> RenderSystem::createEffectFromMemory(const std::uin
                                                 errors);
     if (gfx::succeeded(result))
         return effect;
-    if (!errors.empty())
+    if (!fileName.empty())
+        util::log(LOG_ERROR, "Could not load shader effect: ", fileName, ": ",
+                  errors.empty() ? std::string("device error") : errors);
+    else if (!errors.empty())
         util::log(LOG_ERROR, "Could not create shader effect: ", errors);
     else
         logFailure("Could not create shader effect:", result);
     return nullptr;
 }
 
-std::shared_ptr<Shader> RenderSystem::createShader(const std::uint8_t* bytes, std::size_t size)
+std::shared_ptr<Shader> RenderSystem::createShader(const std::uint8_t* bytes, std::size_t size,
+                                                   const std::string& fileName)
 {
-    std::shared_ptr<gfx::Effect> effect = createEffectFromMemory(bytes, size);
+    std::shared_ptr<gfx::Effect> effect = createEffectFromMemory(bytes, size, fileName);
     if (!effect)
         return nullptr;
     return std::make_shared<Shader>(*this, std::move(effect));

@@ -96,8 +96,11 @@ public:
     std::shared_ptr<platform::gfx::GpuTexture> createCubeTextureFromMemory(const std::uint8_t* bytes,
                                                                            std::size_t size);
     std::shared_ptr<CubeTexture> createCubeTexture(const std::uint8_t* bytes, std::size_t size);
-    std::shared_ptr<platform::gfx::Effect> createEffectFromMemory(const std::uint8_t* bytes, std::size_t size);
-    std::shared_ptr<Shader> createShader(const std::uint8_t* bytes, std::size_t size);
+    // A failure is one Error line, naming the file when one is given and saying why (the effect
+    // text's fault or the shader compiler's message).
+    std::shared_ptr<platform::gfx::Effect> createEffectFromMemory(const std::uint8_t* bytes, std::size_t size,
+                                                                  const std::string& fileName = {});
+    std::shared_ptr<Shader> createShader(const std::uint8_t* bytes, std::size_t size, const std::string& fileName = {});
     std::shared_ptr<Texture2D> createRenderTargetTexture(std::uint32_t width, std::uint32_t height);
     // Multisample: below 2 none, else the last listed type not above the wanted one.
     bool createDepthStencilSurface(std::uint32_t width, std::uint32_t height, std::int32_t multisampleType,

@@ -13,11 +13,10 @@ std::shared_ptr<graphics::Shader> ShaderLoader::load(const std::string& path)
     std::uint32_t size = 0;
     if (!util::readFileToBuffer(path, bytes, size))
         return nullptr;
-    std::shared_ptr<graphics::Shader> shader = m_renderSystem->createShader(bytes.get(), size);
-    if (!shader) {
-        util::log(util::LOG_ERROR, "Could not load shader effect: ", path);
+    // A refusal is logged once, with the path and the reason.
+    std::shared_ptr<graphics::Shader> shader = m_renderSystem->createShader(bytes.get(), size, path);
+    if (!shader)
         return nullptr;
-    }
     shader->setFileName(path);
     return shader;
 }

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 
 namespace qv {
 
@@ -59,6 +58,14 @@ std::uint32_t steadyMilliseconds()
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
+// The board seeds' clock: the steady milliseconds, or the fixed clock seed of a run that must come
+// out the same every time.
+std::uint32_t boardSeedClock()
+{
+    const std::optional<std::uint32_t> fixed = tamsic::util::fixedClockSeed();
+    return fixed ? *fixed : steadyMilliseconds();
+}
+
 } // namespace
 
 BaseGameModeServer::BaseGameModeServer(
@@ -68,11 +75,11 @@ BaseGameModeServer::BaseGameModeServer(
       m_numRounds(std::max(numRounds, 1)),
       m_settingValue(0),
       m_modifiers(modifiers),
-      m_seedClock(steadyMilliseconds)
+      m_seedClock(boardSeedClock)
 {
     readRules();
     // Only the easy names are shuffled; the others keep the order of their numbers.
-    tamsic::util::seedCRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    tamsic::util::seedCRandom(tamsic::util::clockSeed());
     auto& easy = m_botNames[BotServerPlayer::DIFFICULTY_EASY];
     for (std::size_t i = easy.size(); i > 1; --i) {
         const auto j = static_cast<std::size_t>(tamsic::util::cRandom()) % i;

@@ -232,4 +232,13 @@ const Effect::Value* Effect::parameter(const std::string& name) const
     return found == m_parameters.end() ? nullptr : &found->second;
 }
 
+std::vector<std::string> Effect::parameterNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(m_parameters.size());
+    for (const auto& [name, value] : m_parameters)
+        names.push_back(name);
+    return names;
+}
+
 } // namespace platform::gfx

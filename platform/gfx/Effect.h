@@ -59,6 +59,8 @@ public:
     const std::shared_ptr<EffectPool>& pool() const { return m_pool; }
     const Value* parameter(const std::string& name) const;
     const std::map<std::string, Value>& parameters() const { return m_parameters; }
+    // The names of every parameter set so far, in name order.
+    std::vector<std::string> parameterNames() const;
     bool isLost() const { return m_lost; }
     bool isActive() const { return m_active; }
     std::uint32_t lastBeginFlags() const { return m_lastBeginFlags; }

@@ -370,6 +370,7 @@ public:
     }
 
     std::vector<std::string> parameters;
+    std::vector<std::string> sharedParameters;
     std::vector<HlslPass> passes;
 
 private:
@@ -483,8 +484,10 @@ private:
     {
         const std::size_t line = currentLine();
         bool isStatic = false;
+        bool isShared = false;
         while (!atEnd() && peek().kind == TokenKind::Word && isModifier(peek().text)) {
             isStatic = isStatic || peek().text == "static";
+            isShared = isShared || peek().text == "shared";
             ++m_position;
         }
         if (atEnd() || peek().kind != TokenKind::Word)
@@ -500,7 +503,7 @@ private:
             ++m_position;
             if (peekIs("("))
                 return function();
-            if (!isStatic && !isSampler && !addParameter(name))
+            if (!isStatic && !isSampler && !addParameter(name, isShared))
                 return false;
             if (peekIs("[") && !skipGroup())
                 return false;
@@ -526,11 +529,13 @@ private:
         }
     }
 
-    bool addParameter(const Token& name)
+    bool addParameter(const Token& name, bool isShared)
     {
         if (std::find(parameters.begin(), parameters.end(), name.text) != parameters.end())
             return fail(name.line, "parameter " + name.text + " is declared twice");
         parameters.push_back(name.text);
+        if (isShared)
+            sharedParameters.push_back(name.text);
         return true;
     }
 
@@ -698,6 +703,7 @@ bool EffectSource::parse(const std::string& text, EffectSource& out, std::string
                                                                      + ", which is no pass of the first technique"));
         }
         out.parameters = reader.parameters;
+        out.sharedParameters = reader.sharedParameters;
     }
     if (messages.empty())
         return true;

@@ -25,6 +25,9 @@ struct EffectPassSource {
 struct EffectSource {
     std::vector<EffectPassSource> passes;
     std::vector<std::string> parameters;
+    // Those of the parameters declared "shared": one value for every effect of the pool that declares
+    // the name shared, whichever effect it is set on.
+    std::vector<std::string> sharedParameters;
 
     // Fails with a message naming the line when a section is malformed or a pass of the first
     // technique has no GLSL.

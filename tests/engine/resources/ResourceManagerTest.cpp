@@ -95,7 +95,7 @@ TEST_F(ResourceManagerTest, MissingOrBrokenFilesGiveTheErrorResourcesAndAreLogge
     const std::vector<std::wstring> errors = log.at(LOG_ERROR);
     for (const std::wstring line : {L"Could not load texture: data/textures/broken.dds",
                                     L"Could not load cube texture: data/textures/flat.dds",
-                                    L"Could not load shader effect: data/shaders/broken.fx"}) {
+                                    L"Could not load shader effect: data/shaders/broken.fx: effect: no technique found"}) {
         EXPECT_NE(std::find(errors.begin(), errors.end(), line), errors.end()) << line;
     }
 }

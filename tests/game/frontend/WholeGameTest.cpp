@@ -1,6 +1,8 @@
 #include "FrontEndFixture.h"
 
 #include "engine/core/Log.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/graphics/Shader.h"
 #include "engine/gui/GUI.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/client/modes/TutorialGameModeClient.h"
@@ -10,6 +12,9 @@
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
 #include "platform/audio/AudioMachine.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/EffectSource.h"
 #include "platform/gui/MovieView.h"
 #include "platform/net/NetSettings.h"
 #include "platform/os/FileSystem.h"
@@ -18,9 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 
 namespace {
@@ -68,6 +76,7 @@ protected:
 
     void TearDown() override
     {
+        m_drawnEffects.clear();
         m_game.reset();
         FrontEndTest::TearDown();
     }
@@ -91,7 +100,7 @@ protected:
             m_game->preUpdate();
             m_game->update(tamsic::Application::STEP_SECONDS);
             if (i % FRAME_EVERY == 0)
-                m_game->render(tamsic::Application::STEP_SECONDS, 0.5f);
+                drawFrame();
             if (done())
                 return true;
         }
@@ -133,9 +142,63 @@ protected:
         ASSERT_TRUE(menu().getMainMenuMovie().isVisible());
     }
 
+    // A frame inside a scene, as the main loop draws it; the effects it drew with are kept, with the
+    // parameters the run sets on them later.
+    void drawFrame()
+    {
+        tamsic::graphics::RenderSystem& render = *m_game->getRenderSystem();
+        render.beginScene();
+        m_game->render(tamsic::Application::STEP_SECONDS, 0.5f);
+        render.endScene();
+        platform::gfx::Device* const device = render.getDevice();
+        if (device == nullptr)
+            return;
+        for (const platform::gfx::DrawCall& draw : device->draws())
+            if (draw.effect)
+                m_drawnEffects.insert(draw.effect);
+        device->clearRecords();
+    }
+
+    // The shipped effect files by their text.
+    static std::map<std::string, std::string> shippedEffectFiles()
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "data" / "shaders"))
+            files[testsupport::readDataFile(entry.path().string())] = entry.path().filename().string();
+        return files;
+    }
+
+    // Each parameter the run set on an effect must be one the effect declares, or the value set is not
+    // the value drawn with; the names of the effects checked are returned.
+    std::set<std::string> expectEveryParameterSetIsDeclared() const
+    {
+        const std::map<std::string, std::string> files = shippedEffectFiles();
+        std::set<std::shared_ptr<const platform::gfx::Effect>> effects = m_drawnEffects;
+        if (const auto shared = context().m_sharedEffectState.lock())
+            effects.insert(shared->getEffect());
+        std::set<std::string> checked;
+        for (const std::shared_ptr<const platform::gfx::Effect>& effect : effects) {
+            const auto file = files.find(effect->text());
+            const std::string name = file == files.end() ? "an effect that is not shipped" : file->second;
+            platform::gfx::EffectSource source;
+            std::string errors;
+            if (!platform::gfx::EffectSource::parse(effect->text(), source, errors)) {
+                ADD_FAILURE() << name << ": " << errors;
+                continue;
+            }
+            checked.insert(name);
+            for (const std::string& parameter : effect->parameterNames())
+                EXPECT_NE(std::find(source.parameters.begin(), source.parameters.end(), parameter),
+                          source.parameters.end())
+                    << name << " does not declare " << parameter << ", which the game sets";
+        }
+        return checked;
+    }
+
     testsupport::LoopbackMasterServer m_master;
     std::unique_ptr<TestGame> m_game;
     std::size_t m_steps = 0; // game steps taken, each 16 ms of sound in a mix file
+    std::set<std::shared_ptr<const platform::gfx::Effect>> m_drawnEffects;
 };
 
 TEST_F(WholeGameTest, MenusAMatchToTheScoreBoardTheTutorialAndQuitRunWithoutAnError)
@@ -186,6 +249,13 @@ TEST_F(WholeGameTest, MenusAMatchToTheScoreBoardTheTutorialAndQuitRunWithoutAnEr
     ASSERT_TRUE(stepUntil([this] { return !play().isInGame(); }));
     EXPECT_EQ(menu().getCurrentScreen(), MenuView::Screen::TutorialMenu);
     EXPECT_TRUE(menu().getTutorialMovie().isVisible());
+
+    // The run drew the world, the boards, the missiles, the particles and the 2-D layer: every parameter the
+    // game set on one of their effects is one the effect declares, so the value set is the value drawn with.
+    const std::set<std::string> checked = expectEveryParameterSetIsDeclared();
+    for (const char* drawn : {"fullscreen_quad.fx", "world_space.fx", "world_globe.fx", "world_city.fx",
+                              "world_sky.fx", "puzzle_block.fx", "default_particle.fx", "dummy_shared_state.fx"})
+        EXPECT_EQ(checked.count(drawn), 1u) << drawn << " was not checked";
 
     // Quit ends the run at once; the settings and the profile are on disk.
     send(menu().getTutorialMovie(), "Back");

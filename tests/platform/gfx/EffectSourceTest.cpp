@@ -18,6 +18,7 @@ static const float PI = 3.14159f;
 float3 colorTint = float3(0.2f, 1.0f, 0.2f), colorOther;
 bool useIt = false;
 matrix<float, 4, 4> matExtra;
+uniform shared float sharedToo = 0.0f;
 struct VertexOut { float4 position : POSITION; };
 float4 helper(float4 v) : POSITION;
 float4 vsMain(float4 position : POSITION) : POSITION { return mul(position, matViewProj); }
@@ -66,7 +67,9 @@ TEST(EffectSourceTest, ReadsThePassesTheirStatesAndStagesAndEveryDeclaredParamet
     EXPECT_EQ(errors, "");
 
     EXPECT_EQ(source.parameters,
-              (std::vector<std::string>{"matViewProj", "bones", "tex0", "colorTint", "colorOther", "useIt", "matExtra"}));
+              (std::vector<std::string>{"matViewProj", "bones", "tex0", "colorTint", "colorOther", "useIt", "matExtra",
+                                        "sharedToo"}));
+    EXPECT_EQ(source.sharedParameters, (std::vector<std::string>{"matViewProj", "sharedToo"}));
 
     ASSERT_EQ(source.passes.size(), 2u);
     const EffectPassSource& first = source.passes[0];
@@ -157,10 +160,12 @@ TEST(EffectSourceTest, RefusesMalformedSectionsAndPassesWithoutGlslNamingTheLine
     for (const BadCase& bad : cases) {
         EffectSource source;
         source.parameters = {"left over"};
+        source.sharedParameters = {"left over"};
         std::string errors;
         EXPECT_FALSE(EffectSource::parse(bad.text, source, errors)) << bad.what;
         EXPECT_EQ(errors, bad.message) << bad.what;
-        EXPECT_TRUE(source.passes.empty() && source.parameters.empty()) << bad.what << ": nothing half-read is handed back";
+        EXPECT_TRUE(source.passes.empty() && source.parameters.empty() && source.sharedParameters.empty())
+            << bad.what << ": nothing half-read is handed back";
     }
 }
 

@@ -1,0 +1,90 @@
+#include "BenchGameRun.h"
+
+#include "engine/graphics/RenderSystem.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/NativeDisplay.h"
+#include "platform/gl/GlBackend.h"
+#include "platform/gl/SdlDisplay.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using qvbench::BenchGameRun;
+
+constexpr int BASELINE_FRAMES = 60;
+
+// Milliseconds a frame of the running game takes to draw and present, the same state every frame.
+double timeFrames(BenchGameRun& run, int frames)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i)
+        run.frame();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+// One frame of a live six-player single-player deathmatch drawn through OpenGL (Mesa's software
+// renderer under SDL's offscreen driver in CI) against the same frame on the headless device, which
+// records the calls and draws nothing: both times, their ratio, and the GL side's draw calls and state
+// changes per frame.
+void BM_GlFrameAgainstHeadless(benchmark::State& state)
+{
+    double headless = 0.0;
+    {
+        BenchGameRun run;
+        if (!run.live) {
+            state.SkipWithError("the headless round did not go live");
+            return;
+        }
+        headless = timeFrames(run, BASELINE_FRAMES);
+    }
+
+    platform::gl::SdlDisplay::Outcome outcome{};
+    std::string reason;
+    std::shared_ptr<platform::gl::SdlDisplay> display = platform::gl::SdlDisplay::open(outcome, reason);
+    if (!display) {
+        state.SkipWithError(("no GL display (SDL_VIDEODRIVER=offscreen draws without a screen): " + reason).c_str());
+        return;
+    }
+    platform::gfx::NativeDisplay::install(display);
+    double gl = 0.0;
+    platform::gl::GlFrameStats stats;
+    {
+        BenchGameRun run;
+        if (!run.live) {
+            platform::gfx::NativeDisplay::install(nullptr);
+            state.SkipWithError("the GL round did not go live");
+            return;
+        }
+        double total = 0.0;
+        int frames = 0;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            run.frame();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            state.SetIterationTime(seconds);
+            total += seconds * 1000.0;
+            ++frames;
+        }
+        gl = frames > 0 ? total / frames : 0.0;
+        platform::gfx::Device* device = run.game().getRenderSystem()->getDevice();
+        if (const auto* backend = device == nullptr ? nullptr : dynamic_cast<const platform::gl::GlBackend*>(device->backend()))
+            stats = backend->lastFrameStats();
+    }
+    platform::gfx::NativeDisplay::install(nullptr);
+
+    const double ratio = headless > 0.0 ? gl / headless : 0.0;
+    state.counters["headless_ms"] = headless;
+    state.counters["gl_ms"] = gl;
+    state.counters["gl_per_headless"] = ratio;
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["state_changes"] = stats.stateChanges;
+    std::printf("GL frame %.2f ms, headless frame %.2f ms, ratio %.2f; %u draw calls and %u state changes a frame\n",
+                gl, headless, ratio, stats.drawCalls, stats.stateChanges);
+}
+BENCHMARK(BM_GlFrameAgainstHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+} // namespace

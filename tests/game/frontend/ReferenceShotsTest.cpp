@@ -1,0 +1,139 @@
+#include "support/GameDataFiles.h"
+#include "support/LoopbackMasterServer.h"
+#include "support/Pump.h"
+#include "support/ReferenceFrame.h"
+#include "support/TempWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path REFERENCES = fs::path(QV_SOURCE_DIR) / "tests" / "game" / "frontend" / "references";
+
+// The real game driven by quarvel-scripted, drawing through OpenGL in software under SDL's offscreen
+// driver at 640 x 480, deterministic where it can be: a fixed seed and interpolation factor. Its
+// shots are compared with the committed references.
+class ReferenceShotsTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    void prepare(const std::string& script)
+    {
+        m_folder = m_workspace.root() / "game";
+        fs::create_directories(m_folder / "home" / "Documents" / "Quarvel");
+        fs::create_directories(m_folder / "run");
+        fs::create_directory_symlink(fs::path(QV_SOURCE_DIR) / "data", m_folder / "data");
+        // Nothing leaves the loopback network: the master server is a local one.
+        std::string rules = testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg");
+        const std::pair<std::string, std::string> settings[] = {{"MasterServerAddress0", "\"127.0.0.1\""},
+                                                                {"MasterServerPort0", std::to_string(m_master.address().port)}};
+        for (const auto& [key, value] : settings)
+            rules = std::regex_replace(rules, std::regex("\n" + key + " = [^\n]*\n"), "\n" + key + " = " + value + "\n");
+        ASSERT_TRUE(testsupport::writeDataFile((m_folder / "gameRules.cfg").string(), rules));
+        ASSERT_TRUE(testsupport::writeDataFile((m_folder / "home" / "Documents" / "Quarvel" / "userSettings.cfg").string(),
+                                               "ScreenWidth = 640\nScreenHeight = 480\nScreenFullscreen = false\n"
+                                               "GraphicsVSyncEnabled = false\nLogLevel = 2\n"));
+        ASSERT_TRUE(testsupport::writeDataFile((m_folder / "script.txt").string(), script));
+    }
+
+    // The exit code of the scripted run; -1 when it did not end in time.
+    int run()
+    {
+        const std::string home = (m_folder / "home").string();
+        const std::string documents = (m_folder / "home" / "Documents").string();
+        const std::string runtime = (m_folder / "run").string();
+        const std::string out = (m_folder / "out.txt").string();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            if (::chdir(m_folder.c_str()) != 0)
+                ::_exit(126);
+            ::setenv("HOME", home.c_str(), 1);
+            ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(file, 1);
+            ::dup2(file, 2);
+            ::execl(QV_SCRIPTED_GAME_PROGRAM, QV_SCRIPTED_GAME_PROGRAM, "--screen", "--seed", "1234",
+                    "--interpolation", "0.5", "script.txt", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Software drawing is slow: the run gets several of the pump's bounds, and its script has its own.
+        constexpr int BOUNDS = 10;
+        int exitCode = -1;
+        for (int bound = 0; bound < BOUNDS && m_pid > 0; ++bound) {
+            testsupport::pumpUntil({m_master.stepper()}, [this, &exitCode] {
+                int status = 0;
+                if (::waitpid(m_pid, &status, WNOHANG) != m_pid)
+                    return false;
+                m_pid = -1;
+                exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return true;
+            });
+        }
+        return exitCode;
+    }
+
+    std::string report() const
+    {
+        return "--- out:\n" + testsupport::readDataFile((m_folder / "out.txt").string()) + "--- log:\n" +
+               testsupport::readDataFile((m_folder / "tamsic.log").string());
+    }
+
+    void expectShot(const std::string& name, const testsupport::FrameTolerance& tolerance = {})
+    {
+        EXPECT_TRUE(testsupport::matchesReference(m_folder / (name + ".png"), REFERENCES / (name + ".png"),
+                                                  QV_TEST_OUTPUT_DIR, tolerance));
+    }
+
+    testsupport::TempWorkspace m_workspace;
+    testsupport::LoopbackMasterServer m_master;
+    fs::path m_folder;
+    pid_t m_pid = -1;
+};
+
+// A profile made and chosen, a single-player deathmatch against five bots hosted from the menus,
+// readied and started from its lobby, and its round counted in.
+const char* const INTO_A_SIX_PLAYER_ROUND = "limit 120\n"
+                                            "wait shown ProfileMenu.gfx\n"
+                                            "call ProfileMenu.gfx EnterProfileName Pilot\n"
+                                            "send ProfileMenu.gfx AddProfile 2\n"
+                                            "send ProfileMenu.gfx ProfileChoosen 0,0\n"
+                                            "wait shown MainMenu.gfx\n"
+                                            "send MainMenu.gfx Singleplayer\n"
+                                            "send GameCreationSinglePlayer.gfx HostGame 0\n"
+                                            "wait shown GameLobbyMenu.gfx\n"
+                                            "send GameLobbyMenu.gfx Ready\n"
+                                            "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
+                                            "send GameLobbyMenu.gfx StartGame\n"
+                                            "wait call SetCountDownTime.gfx SetCountDownTime 0\n";
+
+TEST_F(ReferenceShotsTest, TheLocalBoardOfASixPlayerMatchAsItsRoundStarts)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare(std::string(INTO_A_SIX_PLAYER_ROUND) + "wait steps 30\nshot match_board\n");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("match_board");
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#include "GlDeviceFixture.h"
+
+#include "platform/gl/GlEffect.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace platform::gfx;
+
+namespace {
+
+std::string readText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+// Every shipped effect builds under Mesa: each pass of its first technique compiles and links in a
+// 3.3 core context, with one program per pass.
+TEST_F(GlDeviceFixture, EveryShippedEffectCompilesAndLinks)
+{
+    const std::filesystem::path folder = std::filesystem::path(QV_SOURCE_DIR) / "data" / "shaders";
+    std::size_t checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".fx")
+            continue;
+        ++checked;
+        std::shared_ptr<Effect> effect;
+        std::string errors;
+        EXPECT_EQ(makeEffect(readText(entry.path()), effect, errors), Result::Ok)
+            << entry.path().filename() << ": " << errors;
+        if (!effect)
+            continue;
+        const auto* built = dynamic_cast<const platform::gl::GlEffect*>(effect->backendObject().get());
+        ASSERT_NE(built, nullptr) << entry.path().filename();
+        EXPECT_EQ(built->passCount(), effect->passCount()) << entry.path().filename();
+    }
+    EXPECT_EQ(checked, 15u);
+}
