@@ -2,6 +2,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
 #include "game/client/modes/BaseGameModeClient.h"
 #include "game/context/GameContext.h"
