@@ -38,7 +38,7 @@ constexpr float NEAR_PLANE = 1.0f;
 constexpr float FAR_PLANE = 4000.0f;
 constexpr std::uint32_t QUAD_VERTICES = 6;
 constexpr std::uint32_t QUAD_VERTEX_SIZE = 12;
-constexpr std::int32_t TRIANGLE_LIST = 4;
+constexpr std::int32_t TRIANGLE_LIST = 3; // the render system's numbering
 
 // Two triangles over the whole screen, in clip space at depth 0.
 constexpr std::array<float, QUAD_VERTICES * 3> QUAD = {

@@ -74,11 +74,14 @@ TEST_F(ParticleSystemEngineTest, ATypeWithoutCreatorGivesNoSystem)
         {"system's affector", systemLua({EmitterLua().text()}, "{ { affectorType = 'Gust' } }"),
          L"Could not find particle affector creator: Gust"},
     };
-    for (const Case& c : cases) {
+    // One file per case: a name that failed is not read again.
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        writeTextFile("data/particles/bad.ps", c.text);
+        const std::string file = "bad" + std::to_string(i) + ".ps";
+        writeTextFile("data/particles/" + file, c.text);
         LogCapture log;
-        EXPECT_EQ(instance("bad.ps"), nullptr);
+        EXPECT_EQ(instance(file), nullptr);
         EXPECT_TRUE(log.contains(util::LOG_ERROR, c.line));
     }
     writeTextFile("data/particles/broken.ps", "particleSystem = { emitters = { { emitterType = 'Point' } } }");

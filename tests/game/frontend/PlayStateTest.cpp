@@ -313,6 +313,8 @@ TEST_F(PlayStateTest, TheFrameDrawsTheWorldThenCompositesTheLayerOverIt)
     const platform::gfx::DrawCall& quad = draws.back();
     ASSERT_NE(quad.effect, nullptr);
     EXPECT_NE(quad.effect->text().find("technique Composite"), std::string::npos);
+    // Two separate triangles over the screen; as a strip the six vertices would cover only half of it.
+    EXPECT_EQ(quad.type, platform::gfx::PrimitiveType::TriangleList);
     EXPECT_EQ(quad.primitiveCount, 2u);
     std::shared_ptr<platform::gfx::Surface> backBuffer;
     device.getBackBuffer(0, backBuffer);

@@ -202,6 +202,8 @@ TEST_F(GlobeTest, PrecacheFailures)
         EXPECT_STREQ(error.what(), "Could not load globe model!");
     }
     writeModel("globe.bpm", {{{"spin", 4.0f}}, {"root"}, "globe.fx"});
+    // A name that failed stays failed until it is loaded on purpose.
+    ASSERT_FALSE(m_resources->getModelFolder()->load("globe.bpm").expired());
 
     // A location that is not Lua stops the whole precache with one line.
     writeFile("data/locations/location_2.loc", "city = {");

@@ -1,3 +1,4 @@
+#include "support/OwnTestFolder.h"
 #include "support/WavFile.h"
 
 #include "platform/audio/AudioMachine.h"
@@ -50,8 +51,11 @@ ProjectDefinition project()
     return definition;
 }
 
+// Each test mixes into files of its own folder, so tests running side by side never share a file.
 class MixerOutputTest : public ::testing::Test {
 protected:
+    testsupport::OwnTestFolder m_folder;
+
     void SetUp() override
     {
         fs::remove(WAV);
