@@ -10,8 +10,8 @@ namespace tamsic::util {
 void seedRandomFromTime();
 void seedRandom(std::uint32_t seed);
 
-// The seed the clock gives now: the time in seconds, or the fixed seed while one is set (runs that
-// must draw the same frames every time).
+// What a generator seeded from the clock starts from: the current time in seconds, or the fixed
+// value while one is set, so a run that must draw the same frames every time repeats itself.
 std::uint32_t clockSeed();
 void setFixedClockSeed(std::optional<std::uint32_t> seed);
 std::optional<std::uint32_t> fixedClockSeed();

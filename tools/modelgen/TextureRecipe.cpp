@@ -73,7 +73,7 @@ TextureRecipe::Symbol readSymbol(const std::string& word)
     throw std::invalid_argument("symbol \"" + word + "\" is none of circle, square, triangle, diamond, cross, star, drop, skull");
 }
 
-// A well-mixed 32-bit hash, so lattice values and star places follow only from the seed.
+// A well-mixed 32-bit hash: the noise lattice and where the stars fall depend on the recipe alone.
 std::uint32_t hash(std::uint32_t a, std::uint32_t b, std::uint32_t c)
 {
     std::uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u ^ (c + 0x165667B1u) * 0xC2B2AE3Du;
