@@ -1,3 +1,5 @@
+#include "BenchGameRun.h"
+
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/gui/GUI.h"
@@ -24,20 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
-
-// Hands over to the play state at its first update.
-class HandOver : public qv::GameState {
-public:
-    explicit HandOver(qv::GameState& next) : m_next(next) {}
-    bool enter() override { return true; }
-    void exit() override {}
-    qv::GameState* update(float) override { return &m_next; }
-    void preUpdate() override {}
-    void render(float, float) override {}
-
-private:
-    qv::GameState& m_next;
-};
 
 // The shipped game on its real main loop and clock, ended after the real time it is given.
 class LoopGame : public qv::QuarvelGame {
@@ -136,7 +124,7 @@ void BM_IdleMenuLoop(benchmark::State& state)
     platform::os::createFolder(platform::os::userFolder());
     qv::QuarvelGame::StateFactory factory;
     factory.makePlayState = [](qv::GameContext& context) { return std::make_unique<qv::PlayState>(context); };
-    factory.makeIntroState = [](qv::GameState& next, qv::GameContext&) { return std::make_unique<HandOver>(next); };
+    factory.makeIntroState = [](qv::GameState& next, qv::GameContext&) { return std::make_unique<qvbench::HandOver>(next); };
     LoopGame game(factory);
     bool atMenu = game.initialize();
     for (int i = 0; atMenu && i < 3000 && !game.isLoadingScreenActive(); ++i)
