@@ -94,6 +94,7 @@ bool Transport::startup(std::uint32_t maxConnections, std::uint16_t port, const 
     m_host->intercept = &interceptOfflineDatagram;
     m_host->maximumPacketSize = MAX_PACKET_SIZE;
     enet_socket_set_option(m_host->socket, ENET_SOCKOPT_BROADCAST, 1);
+    enet_socket_set_option(m_host->socket, ENET_SOCKOPT_RCVBUF, RECEIVE_BUFFER_BYTES);
     m_slots.clear();
     m_slots.resize(slots);
     m_queueCounters.assign(slots + 1, QueueCounter{this, -1});
@@ -429,6 +430,14 @@ void Transport::flush()
 {
     if (isActive())
         enet_host_flush(m_host);
+}
+
+void Transport::waitForTraffic(std::uint32_t timeoutMs) const
+{
+    if (!isActive())
+        return;
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
+    enet_socket_wait(m_host->socket, &condition, timeoutMs);
 }
 
 std::optional<Packet> Transport::receive()

@@ -82,6 +82,9 @@ public:
     bool service(PacketCallback onPacket);
     // Sends what was queued since the last service() without waiting for the next one.
     void flush();
+    // Waits until a datagram can be read or timeoutMs passed, so a program with nothing else to do
+    // neither spins nor sleeps through traffic. Returns at once when inactive.
+    void waitForTraffic(std::uint32_t timeoutMs) const;
 
     // An offline ping; "255.255.255.255" goes to the broadcast target setting. With onlyIfAccepting
     // only systems that take more incoming connections answer.

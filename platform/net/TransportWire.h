@@ -26,6 +26,10 @@ inline constexpr int MAX_EVENTS_PER_SERVICE = 4096;
 inline constexpr std::uint32_t ENET_RECEIVE_BATCH = 256;
 // What one service() reads at most, junk included: far more than a step of a flooded port brings.
 inline constexpr std::uint32_t MAX_DATAGRAMS_PER_SERVICE = 64 * 1024;
+// The socket's receive buffer: room for a burst of datagrams that arrives while a busy pass has not
+// read the socket yet, so a flood does not push out the honest peers' datagrams. The kernel caps it
+// at its own maximum.
+inline constexpr int RECEIVE_BUFFER_BYTES = 4 * 1024 * 1024;
 // Pongs sent in one second at most, to everybody together: browsers ping a few times a second.
 inline constexpr std::uint32_t MAX_PONGS_PER_SECOND = 256;
 inline constexpr std::size_t COMPACT_INCOMING_AT = 1024;

@@ -74,6 +74,8 @@ public:
     bool start();
     std::uint16_t getPort() const;
     void update();
+    // Blocks until a datagram arrives or timeoutMs passed.
+    void waitForTraffic(std::uint32_t timeoutMs) const { m_transport.waitForTraffic(timeoutMs); }
     void stop();
 
     const platform::net::DatabaseTable& getGames() const { return m_games; }

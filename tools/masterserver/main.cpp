@@ -80,7 +80,9 @@ int main(int argc, char** argv)
             break;
         server.update();
         target.flushIfDue();
-        platform::os::sleepMilliseconds(2);
+        // Wakes for the next datagram rather than sleeping a fixed time: under load a sleeping
+        // server lets the socket overflow and honest datagrams are the ones that get lost.
+        server.waitForTraffic(2);
     }
     server.stop();
     tamsic::util::removeLogTarget(&target);

@@ -6,6 +6,7 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 
 using platform::net::Packet;
@@ -279,4 +280,32 @@ TEST(TransportTest, ShutdownTellsARemoteThatIsBehindThatWeClosed)
         return event.has_value();
     }));
     EXPECT_EQ(*event, PacketType::DISCONNECTION_NOTIFICATION);
+}
+
+// A program with nothing else to do waits on the socket: the wait ends with the datagram that arrives,
+// not after its timeout, and an inactive transport does not wait at all.
+TEST(TransportTest, WaitingForTrafficEndsWhenADatagramArrives)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr std::uint32_t LONG_WAIT_MS = 20000;
+
+    Transport idle;
+    auto started = Clock::now();
+    idle.waitForTraffic(LONG_WAIT_MS);
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(LONG_WAIT_MS / 2));
+
+    Transport host;
+    ASSERT_TRUE(host.startup(1, 0));
+    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    ASSERT_NE(socket, ENET_SOCKET_NULL);
+    ENetAddress target{};
+    enet_address_set_host_ip(&target, "127.0.0.1");
+    target.port = host.getInternalAddress().port;
+    std::uint8_t datagram[4] = {1, 2, 3, 4};
+    ENetBuffer buffer{datagram, sizeof datagram};
+    ASSERT_EQ(enet_socket_send(socket, &target, &buffer, 1), static_cast<int>(sizeof datagram));
+    started = Clock::now();
+    host.waitForTraffic(LONG_WAIT_MS);
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(LONG_WAIT_MS / 2));
+    enet_socket_destroy(socket);
 }
