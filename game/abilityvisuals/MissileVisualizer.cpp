@@ -1,6 +1,6 @@
 #include "game/abilityvisuals/MissileVisualizer.h"
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/MathUtil.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/graphics/Shader.h"

@@ -1,7 +1,7 @@
 #include "game/abilityvisuals/MissileVisualizerManager.h"
 
-#include "engine/InputSystem.h"
-#include "engine/MusicSystem.h"
+#include "engine/media/InputSystem.h"
+#include "engine/media/MusicSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
 #include "game/abilityvisuals/AbilityClientContext.h"

@@ -1,7 +1,7 @@
 #include "game/abilityvisuals/ResourceAbilityMenu.h"
 
-#include "engine/SoundEvent.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundEvent.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"

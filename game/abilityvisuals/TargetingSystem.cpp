@@ -1,6 +1,6 @@
 #include "game/abilityvisuals/TargetingSystem.h"
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
 #include "engine/gui/GUI.h"

@@ -1,6 +1,6 @@
 #include "game/frontend/PauseMenu.h"
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtil.h"

@@ -1,6 +1,6 @@
 #include "game/frontend/PlayState.h"
 
-#include "engine/InputSystem.h"
+#include "engine/media/InputSystem.h"
 #include "engine/app/MessageBox.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Exception.h"

@@ -1,6 +1,6 @@
 #include "game/puzzleview/GfxBlockElement.h"
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/particles/Effect.h"

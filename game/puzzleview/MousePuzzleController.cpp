@@ -1,6 +1,6 @@
 #include "game/puzzleview/MousePuzzleController.h"
 
-#include "engine/InputSystem.h"
+#include "engine/media/InputSystem.h"
 #include "engine/core/MathUtil.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/puzzle/board/Board.h"

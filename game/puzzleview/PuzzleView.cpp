@@ -1,6 +1,6 @@
 #include "game/puzzleview/PuzzleView.h"
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"

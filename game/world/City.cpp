@@ -1,6 +1,6 @@
 #include "game/world/City.h"
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/graphics/Shader.h"
 #include "engine/gui/GUI.h"

@@ -1,7 +1,7 @@
 #include "game/client/modes/BaseGameModeClient.h"
 
-#include "engine/MusicSystem.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/MusicSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Random.h"

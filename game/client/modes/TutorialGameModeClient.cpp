@@ -1,8 +1,8 @@
 #include "game/client/modes/TutorialGameModeClient.h"
 
-#include "engine/InputSystem.h"
-#include "engine/MusicSystem.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/InputSystem.h"
+#include "engine/media/MusicSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/Log.h"
 #include "engine/gui/GUI.h"
 #include "engine/network/NetworkMessage.h"

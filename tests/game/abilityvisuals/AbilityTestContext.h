@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/InputSystem.h"
-#include "engine/MusicSystem.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/InputSystem.h"
+#include "engine/media/MusicSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"

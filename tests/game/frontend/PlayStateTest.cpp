@@ -1,7 +1,7 @@
 #include "game/frontend/PlayState.h"
 
 #include "FrontEndFixture.h"
-#include "engine/InputSystem.h"
+#include "engine/media/InputSystem.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InputSystem.h"
+#include "engine/media/InputSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/MathUtil.h"
 #include "engine/graphics/RenderSystem.h"

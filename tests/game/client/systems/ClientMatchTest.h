@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/client/GameClient.h"
 #include "game/match/common/GameMessages.h"

@@ -1,7 +1,7 @@
-#include "engine/MusicSystemImpl.h"
+#include "engine/media/MusicSystemImpl.h"
 
 #include "engine/core/Log.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "platform/audio/EventSystem.h"
 
 namespace tamsic {

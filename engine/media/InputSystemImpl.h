@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Connection.h"
-#include "engine/InputState.h"
+#include "engine/media/InputState.h"
 
 #include <array>
 #include <cstdint>

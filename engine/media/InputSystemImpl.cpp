@@ -1,6 +1,6 @@
-#include "engine/InputSystemImpl.h"
+#include "engine/media/InputSystemImpl.h"
 
-#include "engine/InputSystem.h"
+#include "engine/media/InputSystem.h"
 #include "engine/graphics/RenderSystem.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Pads.h"

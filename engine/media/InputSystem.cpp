@@ -1,6 +1,6 @@
-#include "engine/InputSystem.h"
+#include "engine/media/InputSystem.h"
 
-#include "engine/InputSystemImpl.h"
+#include "engine/media/InputSystemImpl.h"
 #include "engine/core/Log.h"
 #include "platform/input/Pads.h"
 

@@ -1,6 +1,6 @@
-#include "engine/MusicSystem.h"
+#include "engine/media/MusicSystem.h"
 
-#include "engine/MusicSystemImpl.h"
+#include "engine/media/MusicSystemImpl.h"
 
 namespace tamsic {
 

@@ -1,4 +1,4 @@
-#include "engine/MusicCue.h"
+#include "engine/media/MusicCue.h"
 
 #include "platform/audio/MusicPrompt.h"
 

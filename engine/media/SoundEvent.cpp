@@ -1,4 +1,4 @@
-#include "engine/SoundEvent.h"
+#include "engine/media/SoundEvent.h"
 
 #include "platform/audio/Event.h"
 

@@ -1,4 +1,4 @@
-#include "engine/SoundSystemImpl.h"
+#include "engine/media/SoundSystemImpl.h"
 
 #include "engine/core/Log.h"
 

@@ -1,6 +1,6 @@
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 
-#include "engine/SoundSystemImpl.h"
+#include "engine/media/SoundSystemImpl.h"
 
 namespace tamsic {
 

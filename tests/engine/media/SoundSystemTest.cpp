@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/TextConversion.h"
-#include "engine/MusicSystem.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/MusicSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "platform/audio/AudioMachine.h"
 #include "platform/audio/EventSystem.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InputState.h"
+#include "engine/media/InputState.h"
 #include "engine/core/Signal.h"
 
 #include <array>
