@@ -15,8 +15,8 @@
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/AttackCurves.h"
 #include "game/abilityvisuals/MissilePools.h"
-#include "game/match/common/Player.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityType.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -9,8 +9,8 @@
 #include "game/abilityvisuals/MissilePools.h"
 #include "game/abilityvisuals/MissileVisualizer.h"
 #include "game/abilityvisuals/TripleMissileVisualizer.h"
-#include "game/match/common/Player.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityType.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "engine/media/InputSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/puzzleview/PuzzleController.h"
 
 #include <cmath>

@@ -10,8 +10,8 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/abilities/AbilityTypes.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
 #include "game/puzzleview/PuzzleController.h"
 
 #include <cmath>

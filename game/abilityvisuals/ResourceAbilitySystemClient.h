@@ -2,7 +2,7 @@
 
 #include "engine/media/SoundEvent.h"
 #include "engine/core/Connection.h"
-#include "game/match/GameSystemClient.h"
+#include "game/shared/GameSystemClient.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include "engine/gui/GUISystem.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/MissilePools.h"
-#include "game/match/common/Player.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "game/puzzleview/ControllerSetting.h"
 
 namespace qv {

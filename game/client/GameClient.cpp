@@ -4,8 +4,8 @@
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/PayloadReader.h"
 #include "engine/session/Session.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
 
 #include <algorithm>
 #include <array>

@@ -11,10 +11,10 @@
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
 #include "game/frontend/OptionsView.h"
-#include "game/match/GameMode.h"
+#include "game/shared/GameMode.h"
 #include "game/match/GameServer.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
 
 #include <array>
 

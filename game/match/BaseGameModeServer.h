@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Timer.h"
-#include "game/match/GameMode.h"
+#include "game/shared/GameMode.h"
 #include "game/puzzle/board/BoardSettings.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/puzzle/GameClientLink.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/board/Board.h"
 #include "game/puzzle/BoardActionMessage.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 #include "game/puzzle/board/Board.h"
 #include "game/puzzle/BoardExplodeAction.h"
 #include "game/puzzle/BoardFillAction.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/ServerBoardHooks.h"
 #include "game/puzzle/board/Board.h"
 

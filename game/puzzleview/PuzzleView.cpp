@@ -16,7 +16,7 @@
 #include "engine/scene/Model.h"
 #include "engine/scene/ModelEntity.h"
 #include "game/context/GameContext.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/puzzle/board/Board.h"
 #include "game/puzzleview/ComboPreview.h"

@@ -10,7 +10,7 @@
 #include "engine/scene/ModelEntity.h"
 #include "game/client/GameClient.h"
 #include "game/context/GameContext.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/world/CityModelAnimationController.h"
 #include "game/world/CityPrecache.h"
 #include "game/world/CityShield.h"

@@ -6,7 +6,7 @@
 #include "engine/scene/AnimationState.h"
 #include "engine/scene/ModelEntity.h"
 #include "game/abilities/CityDef.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/world/City.h"
 
 #include <array>

@@ -12,7 +12,7 @@
 #include "game/abilities/CityDefParser.h"
 #include "game/client/GameClient.h"
 #include "game/context/GameContext.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/world/City.h"
 #include "game/world/CityShield.h"
 #include "game/world/WorldResources.h"

@@ -14,9 +14,9 @@
 #include "engine/scene/ModelLoader.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/AbilityMessageReader.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "tests/support/GameDataFiles.h"
 
 #include <filesystem>

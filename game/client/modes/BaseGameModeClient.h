@@ -5,9 +5,9 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Vector3.h"
-#include "game/match/GameMode.h"
-#include "game/match/GameSettingsRecord.h"
-#include "game/match/common/PlayerRecords.h"
+#include "game/shared/GameMode.h"
+#include "game/shared/GameSettingsRecord.h"
+#include "game/shared/PlayerRecords.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "game/context/CursorType.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/ui/Cursor.h"
 #include "game/world/City.h"
 #include "game/world/GameView.h"

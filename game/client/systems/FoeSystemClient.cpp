@@ -6,7 +6,7 @@
 #include "game/client/GameClient.h"
 #include "game/client/systems/FoeRepairVisual.h"
 #include "game/context/GameContext.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 #include "game/world/City.h"
 #include "game/world/Globe.h"
 

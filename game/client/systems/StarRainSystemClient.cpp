@@ -4,7 +4,7 @@
 #include "engine/particles/Effect.h"
 #include "game/client/GameClient.h"
 #include "game/context/GameContext.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 
 namespace qv {
 

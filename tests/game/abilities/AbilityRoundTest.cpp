@@ -1,7 +1,7 @@
 #include "engine/core/Random.h"
 #include "game/abilities/PuzzleLockAbility.h"
 #include "game/abilities/StarGeneratorAbility.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "game/puzzle/board/BoardLock.h"
 #include "support/BoardMoves.h"
 #include "support/LogCapture.h"

@@ -1,6 +1,6 @@
 #include "engine/core/Random.h"
 #include "game/abilities/PuzzleLockAbility.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "game/puzzle/board/BoardLock.h"
 #include "game/puzzle/board/BoardScoreSettings.h"
 #include "game/puzzleview/ControllerTestSupport.h"

@@ -8,7 +8,7 @@
 #include "game/client/GameClient.h"
 #include "game/frontend/Version.h"
 #include "game/match/GameServer.h"
-#include "game/match/common/GamePorts.h"
+#include "game/shared/GamePorts.h"
 #include "support/LoopbackMasterServer.h"
 #include "support/Pump.h"
 

@@ -14,7 +14,7 @@
 #include "game/frontend/OptionsView.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/ui/PopupSystem.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"

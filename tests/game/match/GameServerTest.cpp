@@ -1,7 +1,7 @@
 #include "MatchTestSupport.h"
 
 #include "engine/core/Exception.h"
-#include "game/match/GameNetBase.h"
+#include "game/shared/GameNetBase.h"
 #include "game/puzzle/BoardActionMessage.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/BoardFillAction.h"

@@ -2,7 +2,7 @@
 
 #include "game/match/AbilityReport.h"
 #include "game/match/AttackHitReport.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "game/puzzle/board/Board.h"
 #include "game/puzzle/board/BoardScore.h"
 #include "game/puzzle/board/BoardScoreSettings.h"

@@ -3,7 +3,7 @@
 #include "support/DefaultBoard.h"
 #include "support/LogCapture.h"
 
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/ServerBoardHooks.h"
 #include "game/puzzle/board/Board.h"
 #include "game/puzzle/BoardActionMessage.h"

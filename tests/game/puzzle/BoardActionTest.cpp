@@ -4,8 +4,8 @@
 #include "support/LogCapture.h"
 
 #include "engine/network/NetworkMessage.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/board/Board.h"
 #include "game/puzzle/BoardActionMessage.h"
 #include "game/puzzle/BoardExplodeAction.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/puzzle/GameClientLink.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/board/Board.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/PuzzleModel.h"

@@ -4,7 +4,7 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/core/MathUtil.h"
 #include "engine/graphics/RenderSystem.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/puzzle/RecordingGameClient.h"
 #include "game/puzzleview/PuzzleControlContext.h"

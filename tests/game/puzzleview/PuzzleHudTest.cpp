@@ -1,6 +1,6 @@
 #include "ViewTestSupport.h"
 
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/RecordingGameClient.h"
 #include "game/puzzle/board/Board.h"
 #include "game/puzzleview/PuzzleView.h"

@@ -6,7 +6,7 @@
 #include "engine/scene/Model.h"
 #include "engine/scene/ModelEntity.h"
 #include "engine/scene/ModelMesh.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/RecordingGameClient.h"
 #include "game/puzzle/board/Board.h"
 #include "game/puzzleview/ComboPreview.h"

@@ -17,7 +17,7 @@
 #include "engine/scene/ModelLoader.h"
 #include "engine/scene/Projection.h"
 #include "engine/session/Session.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "game/abilityvisuals/BlackHoleAbilityVisualizer.h"
 #include "game/abilityvisuals/MissilePools.h"
 #include "game/abilityvisuals/MissileReflectorAbilityVisualizer.h"

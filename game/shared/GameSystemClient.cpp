@@ -1,4 +1,4 @@
-#include "game/match/GameSystemClient.h"
+#include "game/shared/GameSystemClient.h"
 
 namespace qv {
 

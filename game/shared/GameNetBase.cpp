@@ -1,9 +1,9 @@
-#include "game/match/GameNetBase.h"
+#include "game/shared/GameNetBase.h"
 
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/PayloadReader.h"
 #include "engine/session/Session.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 
 #include "engine/network/HashString.h"
 #include "engine/network/NetworkMessageNames.h"

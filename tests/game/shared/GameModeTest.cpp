@@ -1,6 +1,6 @@
-#include "game/match/GameMode.h"
-#include "game/match/GameSystem.h"
-#include "game/match/GameSystemClient.h"
+#include "game/shared/GameMode.h"
+#include "game/shared/GameSystem.h"
+#include "game/shared/GameSystemClient.h"
 
 #include "engine/core/Signal.h"
 

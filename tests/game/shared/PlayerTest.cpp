@@ -1,4 +1,4 @@
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/match/GameSystem.h"
+#include "game/shared/GameSystem.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "game/match/common/GamePorts.h"
+#include "game/shared/GamePorts.h"
 
 #include "engine/core/ConfigFile.h"
 

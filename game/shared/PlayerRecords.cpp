@@ -1,4 +1,4 @@
-#include "game/match/common/PlayerRecords.h"
+#include "game/shared/PlayerRecords.h"
 
 namespace qv {
 
