@@ -11,7 +11,7 @@
 #include "engine/session/Session.h"
 #include "game/ai/AIStateFactory.h"
 #include "game/ai/AIBotControllerFactory.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/client/modes/ClientModeResources.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/client/modes/TutorialGameModeClient.h"

@@ -8,7 +8,7 @@
 #include "engine/particles/Effect.h"
 #include "engine/scene/AnimationState.h"
 #include "engine/scene/ModelEntity.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/context/GameContext.h"
 #include "game/shared/Player.h"
 #include "game/world/CityModelAnimationController.h"

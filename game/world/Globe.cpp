@@ -10,7 +10,7 @@
 #include "engine/scene/AnimationState.h"
 #include "engine/scene/ModelEntity.h"
 #include "game/abilities/CityDefParser.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/context/GameContext.h"
 #include "game/shared/Player.h"
 #include "game/world/City.h"

@@ -6,7 +6,7 @@
 #include "engine/core/Signal.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/match/BaseGameModeServer.h"
 #include "game/match/DefaultGameModeStats.h"
 #include "game/match/GameServer.h"

@@ -8,7 +8,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/client/modes/HostMessageReader.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/context/CursorType.h"

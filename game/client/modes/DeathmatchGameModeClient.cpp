@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/gui/GUI.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/client/modes/HostMessageReader.h"
 #include "game/client/systems/DPCHud.h"
 #include "game/match/DeathmatchGameModeStats.h"

@@ -10,7 +10,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/abilityvisuals/TargetingSystem.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/client/modes/GameAbilityClientContext.h"
 #include "game/client/modes/HostMessageReader.h"
 #include "game/client/systems/DPCHud.h"

@@ -1,7 +1,7 @@
 #include "game/client/modes/GameAbilityClientContext.h"
 
 #include "engine/core/ConfigFile.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/context/CursorType.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"

@@ -7,7 +7,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/abilityvisuals/ResourceAbilitySystemClient.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/client/modes/HostMessageReader.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"

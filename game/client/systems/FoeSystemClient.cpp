@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/PayloadReader.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/client/systems/FoeRepairVisual.h"
 #include "game/context/GameContext.h"
 #include "game/shared/GameMessages.h"

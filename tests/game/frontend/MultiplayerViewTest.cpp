@@ -5,7 +5,7 @@
 #include "engine/session/PongData.h"
 #include "engine/session/Session.h"
 #include "engine/session/SessionFinder.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/frontend/Version.h"
 #include "game/match/GameServer.h"
 #include "game/shared/GamePorts.h"

@@ -5,7 +5,7 @@
 #include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/context/GameContext.h"

@@ -25,7 +25,7 @@
 #include "game/abilityvisuals/PuzzleLockAbilityVisualizer.h"
 #include "game/abilityvisuals/RadarJamAbilityVisualizer.h"
 #include "game/abilityvisuals/ResourceAbilitySystemClient.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/client/modes/ClientModeResources.h"
 #include "game/client/systems/FoeRepairVisualizer.h"
 #include "game/client/modes/BaseGameModeClient.h"

@@ -2,7 +2,7 @@
 
 #include "engine/media/SoundSystem.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/shared/GameMessages.h"
 #include "game/world/City.h"
 #include "game/world/Globe.h"

@@ -1,4 +1,4 @@
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"

@@ -1,7 +1,7 @@
 // An Internet game set up the way the README says: the shipped game rules with only the master
 // server's address set, and the master-server tool on its default port.
 
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 
 #include "engine/core/ConfigFile.h"
 #include "engine/core/TextConversion.h"
