@@ -9,7 +9,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/AnimationState.h"
 #include "engine/scene/ModelEntity.h"
-#include "game/abilities/CityDefParser.h"
+#include "game/cities/CityDefParser.h"
 #include "game/client/core/GameClient.h"
 #include "game/context/GameContext.h"
 #include "game/shared/Player.h"

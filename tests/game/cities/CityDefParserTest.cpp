@@ -1,4 +1,4 @@
-#include "game/abilities/CityDefParser.h"
+#include "game/cities/CityDefParser.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/abilities/EffectAttachmentParser.h"
+#include "game/cities/EffectAttachmentParser.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/LuaParser.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/abilities/CityDef.h"
+#include "game/cities/CityDef.h"
 #include "platform/lua/LuaObject.h"
 
 #include <map>

@@ -1,8 +1,8 @@
-#include "game/abilities/CityDefParser.h"
+#include "game/cities/CityDefParser.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/LuaParser.h"
-#include "game/abilities/EffectAttachmentParser.h"
+#include "game/cities/EffectAttachmentParser.h"
 #include "platform/lua/LuaState.h"
 
 #include <algorithm>
