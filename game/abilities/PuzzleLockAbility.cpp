@@ -6,7 +6,7 @@
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/shared/ResourceAbilityType.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/shared/ResourceAbilityType.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <utility>
 #include <vector>

@@ -29,7 +29,7 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/PlayerProfileFiles.h"
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzle/board/BoardScoreSettings.h"
+#include "game/board/BoardScoreSettings.h"
 #include "game/puzzleview/GamePadPuzzleController.h"
 #include "game/puzzleview/MousePuzzleController.h"
 #include "game/puzzleview/PuzzleView.h"

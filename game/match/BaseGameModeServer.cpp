@@ -13,7 +13,7 @@
 #include "game/shared/GameSettingsRecord.h"
 #include "game/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include "engine/core/Timer.h"
 #include "game/shared/GameMode.h"
-#include "game/puzzle/board/BoardSettings.h"
+#include "game/board/BoardSettings.h"
 
 #include <array>
 #include <cstdint>

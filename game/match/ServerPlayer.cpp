@@ -8,7 +8,7 @@
 #include "game/match/AbilityReport.h"
 #include "game/match/AttackHitReport.h"
 #include "game/match/GameServer.h"
-#include "game/puzzle/board/BoardSettings.h"
+#include "game/board/BoardSettings.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/CityId.h"
 #include "game/shared/ResourceAbilityType.h"
@@ -21,8 +21,8 @@
 #include "game/puzzle/PoisonElementAction.h"
 #include "game/puzzle/StarElementAction.h"
 #include "game/puzzle/StarGeneratorAction.h"
-#include "game/puzzle/board/Board.h"
-#include "game/puzzle/board/BoardScore.h"
+#include "game/board/Board.h"
+#include "game/board/BoardScore.h"
 
 #include <algorithm>
 #include <array>

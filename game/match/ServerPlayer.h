@@ -6,8 +6,8 @@
 #include "game/shared/Player.h"
 #include "game/shared/PlayerRecords.h"
 #include "game/puzzle/ServerBoardHooks.h"
-#include "game/puzzle/board/BoardChecksum.h"
-#include "game/puzzle/board/BoardCombo.h"
+#include "game/board/BoardChecksum.h"
+#include "game/board/BoardCombo.h"
 
 #include <array>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <algorithm>
 

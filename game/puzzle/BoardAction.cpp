@@ -4,7 +4,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/puzzle/GameClientLink.h"
 #include "game/shared/Player.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "game/puzzle/BoardActionMessage.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/shared/Player.h"
 #include "game/puzzle/ServerBoardHooks.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <utility>
 #include <vector>

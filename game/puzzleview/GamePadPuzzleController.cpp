@@ -4,7 +4,7 @@
 #include "engine/media/InputSystem.h"
 #include "engine/core/Log.h"
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "game/puzzleview/ControllerSetting.h"
 #include "game/puzzleview/PuzzleControlContext.h"
 

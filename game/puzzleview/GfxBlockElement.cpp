@@ -13,7 +13,7 @@
 #include "engine/scene/ModelEntity.h"
 #include "engine/scene/ModelMesh.h"
 #include "game/context/GameContext.h"
-#include "game/puzzle/board/BlockElement.h"
+#include "game/board/BlockElement.h"
 
 #include <array>
 

@@ -18,7 +18,7 @@
 #include "game/context/GameContext.h"
 #include "game/shared/Player.h"
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "game/puzzleview/ComboPreview.h"
 #include "game/puzzleview/ControllerSetting.h"
 #include "game/puzzleview/GfxBlockElement.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/puzzle/board/BoardSettings.h"
+#include "game/board/BoardSettings.h"
 
 #include <cstdint>
 #include <vector>

@@ -16,7 +16,7 @@
 #include "game/shared/Player.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <cstdint>
 #include <functional>

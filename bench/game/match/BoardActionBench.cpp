@@ -5,7 +5,7 @@
 #include "game/puzzle/GameClientLink.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "game/puzzle/BoardAction.h"
 #include "game/puzzle/BoardActionMessage.h"
 #include "game/puzzle/BoardActionQueue.h"

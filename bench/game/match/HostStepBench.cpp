@@ -11,7 +11,7 @@
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/GameClientLink.h"
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "game/shared/Player.h"
 #include "game/puzzle/GameClientLink.h"
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzle/board/BoardSettings.h"
+#include "game/board/BoardSettings.h"
 
 #include <cstdint>
 #include <random>

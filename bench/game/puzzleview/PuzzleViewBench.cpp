@@ -5,7 +5,7 @@
 
 #include "game/shared/Player.h"
 #include "game/puzzle/RecordingGameClient.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "game/puzzleview/PuzzleView.h"
 
 #include <benchmark/benchmark.h>

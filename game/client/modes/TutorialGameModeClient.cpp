@@ -16,7 +16,7 @@
 #include "game/shared/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "game/puzzleview/PuzzleController.h"
 #include "game/world/City.h"
 #include "game/world/CityModelAnimationController.h"

@@ -2,7 +2,7 @@
 #include "game/abilities/PuzzleLockAbility.h"
 #include "game/abilities/StarGeneratorAbility.h"
 #include "game/shared/ResourceAbilityType.h"
-#include "game/puzzle/board/BoardLock.h"
+#include "game/board/BoardLock.h"
 #include "support/BoardMoves.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackAbilityMode.h"

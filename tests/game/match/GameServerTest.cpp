@@ -7,7 +7,7 @@
 #include "game/puzzle/BoardFillAction.h"
 #include "game/puzzle/BoardMoveAction.h"
 #include "game/puzzle/GameClientLink.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "BoardTestAccess.h"
+#include "game/board/BoardTestAccess.h"
 #include "RecordingGameClient.h"
 #include "support/DefaultBoard.h"
 #include "support/LogCapture.h"
 
 #include "game/shared/Player.h"
 #include "game/puzzle/ServerBoardHooks.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "game/puzzle/BoardActionMessage.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/BoardExplodeAction.h"

@@ -2,7 +2,7 @@
 
 #include "game/puzzle/GameClientLink.h"
 #include "game/shared/Player.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/PuzzleModel.h"
 

@@ -8,7 +8,7 @@
 #include "engine/scene/ModelMesh.h"
 #include "game/shared/Player.h"
 #include "game/puzzle/RecordingGameClient.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "game/puzzleview/ComboPreview.h"
 #include "game/puzzleview/GfxBlockElement.h"
 #include "game/puzzleview/PuzzleView.h"

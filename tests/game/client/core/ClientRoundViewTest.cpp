@@ -1,6 +1,6 @@
 #include "engine/core/MathUtil.h"
 #include "engine/core/Random.h"
-#include "game/puzzle/board/BoardScoreSettings.h"
+#include "game/board/BoardScoreSettings.h"
 #include "game/puzzleview/GfxBlockElement.h"
 #include "game/puzzleview/MousePuzzleController.h"
 #include "game/puzzleview/PuzzleView.h"

@@ -6,7 +6,7 @@
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/profile/PlayerProfileFiles.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "support/LoopbackMatch.h"
 #include "support/MovieFiles.h"
 

@@ -12,7 +12,7 @@
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/modes/DeathmatchGameModeServer.h"
-#include "game/puzzle/board/SlideDirection.h"
+#include "game/board/SlideDirection.h"
 #include "game/world/City.h"
 #include "game/world/Globe.h"
 #include "platform/gfx/Effect.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <string>
 #include <vector>

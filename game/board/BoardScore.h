@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/puzzle/board/BoardCombo.h"
+#include "game/board/BoardCombo.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"

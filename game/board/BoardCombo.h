@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/puzzle/board/BlockElement.h"
-#include "game/puzzle/board/ComboLine.h"
+#include "game/board/BlockElement.h"
+#include "game/board/ComboLine.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "BoardTestAccess.h"
 #include "support/DefaultBoard.h"
 
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <gtest/gtest.h>
 

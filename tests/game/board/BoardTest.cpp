@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <gtest/gtest.h>
 

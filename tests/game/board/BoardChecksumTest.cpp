@@ -1,8 +1,8 @@
 #include "BoardTestAccess.h"
 #include "support/DefaultBoard.h"
 
-#include "game/puzzle/board/Board.h"
-#include "game/puzzle/board/BoardChecksum.h"
+#include "game/board/Board.h"
+#include "game/board/BoardChecksum.h"
 
 #include <gtest/gtest.h>
 

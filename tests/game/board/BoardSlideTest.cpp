@@ -1,8 +1,8 @@
 #include "BoardTestAccess.h"
 #include "support/DefaultBoard.h"
 
-#include "game/puzzle/board/Board.h"
-#include "game/puzzle/board/BoardLock.h"
+#include "game/board/Board.h"
+#include "game/board/BoardLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/puzzle/board/BoardChecksum.h"
+#include "game/board/BoardChecksum.h"
 
 #include <boost/crc.hpp>
 

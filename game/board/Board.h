@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/core/Signal.h"
-#include "game/puzzle/board/BlockElement.h"
-#include "game/puzzle/board/BoardChecksum.h"
-#include "game/puzzle/board/BoardCombo.h"
-#include "game/puzzle/board/BoardSettings.h"
-#include "game/puzzle/board/SlideDirection.h"
+#include "game/board/BlockElement.h"
+#include "game/board/BoardChecksum.h"
+#include "game/board/BoardCombo.h"
+#include "game/board/BoardSettings.h"
+#include "game/board/SlideDirection.h"
 
 #include <cstdint>
 #include <memory>

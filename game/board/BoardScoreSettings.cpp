@@ -1,4 +1,4 @@
-#include "game/puzzle/board/BoardScoreSettings.h"
+#include "game/board/BoardScoreSettings.h"
 
 #include "engine/core/ConfigFile.h"
 

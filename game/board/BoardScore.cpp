@@ -1,7 +1,7 @@
-#include "game/puzzle/board/BoardScore.h"
+#include "game/board/BoardScore.h"
 
-#include "game/puzzle/board/Board.h"
-#include "game/puzzle/board/BoardScoreSettings.h"
+#include "game/board/Board.h"
+#include "game/board/BoardScoreSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "support/DefaultBoard.h"
 
 #include "engine/core/ConfigFile.h"
-#include "game/puzzle/board/Board.h"
-#include "game/puzzle/board/BoardScore.h"
-#include "game/puzzle/board/BoardScoreSettings.h"
+#include "game/board/Board.h"
+#include "game/board/BoardScore.h"
+#include "game/board/BoardScoreSettings.h"
 
 #include <gtest/gtest.h>
 

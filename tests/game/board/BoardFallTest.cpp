@@ -1,6 +1,6 @@
 #include "BoardTestAccess.h"
 
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <gtest/gtest.h>
 
