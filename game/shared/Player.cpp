@@ -22,7 +22,7 @@ void Player::setHealth(std::int32_t value)
 {
     if (m_immortal == 1 && value < 1)
         value = 1;
-    value = std::max(std::min(value, PLAYER_MAX_HEALTH), 0);
+    value = std::clamp(value, 0, PLAYER_MAX_HEALTH);
 
     const std::int32_t delta = value - m_health;
     if (delta != 0) {
