@@ -9,11 +9,11 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/FileAccess.h"
-#include "engine/InputSystem.h"
+#include "engine/media/InputSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogFile.h"
-#include "engine/MusicSystem.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/MusicSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/graphics/RenderSystem.h"
 #include "platform/os/Clock.h"
 

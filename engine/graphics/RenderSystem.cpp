@@ -30,7 +30,9 @@ using util::LOG_TRACE;
 
 namespace {
 
-constexpr std::uint32_t EFFECT_FLAGS = 0x8010; // highest optimisation, column-major matrices
+// Kept on every effect as its creation flags and read back from it; the GL side compiles and lays out
+// matrices the same whatever they say.
+constexpr std::uint32_t EFFECT_FLAGS = 0x8010;
 
 void logFailure(const char* text, gfx::Result result)
 {

@@ -1,6 +1,6 @@
 #include "engine/gui/GUI.h"
 
-#include "engine/InputSystem.h"
+#include "engine/media/InputSystem.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/graphics/Texture2D.h"

@@ -1,7 +1,7 @@
 #include "engine/gui/GUISystemImpl.h"
 
-#include "engine/SoundEvent.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundEvent.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/RenderSystem.h"

@@ -1,6 +1,6 @@
 #include "engine/particles/Effect.h"
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/ParticleSystemEngine.h"
 #include "engine/particles/ParticleSystemEntity.h"

@@ -1,6 +1,6 @@
 #include "game/abilities/AbilityTypes.h"
 
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 
 namespace qv {
 

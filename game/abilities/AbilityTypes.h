@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/ResourceAbilityType.h"
 
 #include <cstdint>
 

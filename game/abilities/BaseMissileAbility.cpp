@@ -10,8 +10,8 @@
 #include "game/match/AttackHitReport.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/CityId.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/CityId.h"
+#include "game/shared/GameMessages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 
 #include <algorithm>
 #include <limits>

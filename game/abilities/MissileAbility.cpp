@@ -1,6 +1,6 @@
 #include "game/abilities/MissileAbility.h"
 
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 
 namespace qv {
 

@@ -4,8 +4,8 @@
 #include "game/abilities/BaseMissileAbility.h"
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
 
 #include <algorithm>
 

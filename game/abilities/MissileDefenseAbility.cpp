@@ -3,8 +3,8 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/abilities/TripleMissileAbility.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
 
 #include <algorithm>
 #include <vector>

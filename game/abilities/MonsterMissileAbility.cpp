@@ -3,7 +3,7 @@
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/CityId.h"
+#include "game/shared/CityId.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include "engine/network/NetworkMessage.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityType.h"
 
 namespace qv {
 

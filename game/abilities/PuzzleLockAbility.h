@@ -2,7 +2,7 @@
 
 #include "engine/core/Connection.h"
 #include "game/abilities/ResourceAbility.h"
-#include "game/puzzle/board/BoardCombo.h"
+#include "game/board/BoardCombo.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 
 namespace qv {
 

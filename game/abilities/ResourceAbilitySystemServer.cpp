@@ -19,7 +19,7 @@
 #include "game/abilities/TripleMissileAbility.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 
 #include <cmath>
 #include <map>

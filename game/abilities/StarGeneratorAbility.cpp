@@ -5,10 +5,10 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/match/BotServerPlayer.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
-#include "game/match/common/ResourceAbilityType.h"
-#include "game/puzzle/board/Board.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityType.h"
+#include "game/board/Board.h"
 
 #include <utility>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "game/abilities/TripleMissileAbility.h"
 
 #include "engine/network/NetworkMessage.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 
 namespace qv {
 

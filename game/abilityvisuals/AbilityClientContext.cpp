@@ -1,7 +1,7 @@
 #include "game/abilityvisuals/AbilityClientContext.h"
 
-#include "engine/SoundEvent.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundEvent.h"
+#include "engine/media/SoundSystem.h"
 
 namespace qv {
 

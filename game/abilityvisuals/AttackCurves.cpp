@@ -2,7 +2,7 @@
 
 #include "engine/core/MathUtil.h"
 #include "engine/core/Random.h"
-#include "game/abilities/CityDefParser.h"
+#include "game/cities/CityDefParser.h"
 
 #include <cstdlib>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "game/abilityvisuals/BlackHoleAbilityVisualizer.h"
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/scene/Entity.h"
 #include "engine/scene/ModelEntity.h"
 #include "game/abilityvisuals/AbilityClientContext.h"

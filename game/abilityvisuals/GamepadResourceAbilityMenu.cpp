@@ -1,7 +1,7 @@
 #include "game/abilityvisuals/GamepadResourceAbilityMenu.h"
 
-#include "engine/InputState.h"
-#include "engine/InputSystem.h"
+#include "engine/media/InputState.h"
+#include "engine/media/InputSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 

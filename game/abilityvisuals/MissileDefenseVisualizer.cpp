@@ -1,6 +1,6 @@
 #include "game/abilityvisuals/MissileDefenseVisualizer.h"
 
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/ResourceAbilityType.h"
 
 #include <algorithm>
 

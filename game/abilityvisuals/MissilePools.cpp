@@ -8,7 +8,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/ModelEntity.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "game/puzzleview/ControllerSetting.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "game/abilityvisuals/MissileVisualizer.h"
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/MathUtil.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/graphics/Shader.h"
@@ -15,8 +15,8 @@
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/AttackCurves.h"
 #include "game/abilityvisuals/MissilePools.h"
-#include "game/match/common/Player.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityType.h"
 
 #include <cmath>
 #include <stdexcept>

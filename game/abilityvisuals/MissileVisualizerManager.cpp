@@ -1,7 +1,7 @@
 #include "game/abilityvisuals/MissileVisualizerManager.h"
 
-#include "engine/InputSystem.h"
-#include "engine/MusicSystem.h"
+#include "engine/media/InputSystem.h"
+#include "engine/media/MusicSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
@@ -9,8 +9,8 @@
 #include "game/abilityvisuals/MissilePools.h"
 #include "game/abilityvisuals/MissileVisualizer.h"
 #include "game/abilityvisuals/TripleMissileVisualizer.h"
-#include "game/match/common/Player.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityType.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MusicCue.h"
+#include "engine/media/MusicCue.h"
 #include "engine/core/Signal.h"
 #include "game/abilityvisuals/AbilityMessageReader.h"
 

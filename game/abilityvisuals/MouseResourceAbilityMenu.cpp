@@ -1,10 +1,10 @@
 #include "game/abilityvisuals/MouseResourceAbilityMenu.h"
 
-#include "engine/InputState.h"
-#include "engine/InputSystem.h"
+#include "engine/media/InputState.h"
+#include "engine/media/InputSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/puzzleview/PuzzleController.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "game/abilityvisuals/ResourceAbilityMenu.h"
 
-#include "engine/SoundEvent.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundEvent.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
@@ -10,8 +10,8 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/abilities/AbilityTypes.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
 #include "game/puzzleview/PuzzleController.h"
 
 #include <cmath>

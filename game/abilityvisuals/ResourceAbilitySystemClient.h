@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/SoundEvent.h"
+#include "engine/media/SoundEvent.h"
 #include "engine/core/Connection.h"
-#include "game/match/GameSystemClient.h"
+#include "game/shared/GameSystemClient.h"
 
 #include <cstddef>
 #include <cstdint>

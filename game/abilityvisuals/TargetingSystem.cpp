@@ -1,14 +1,14 @@
 #include "game/abilityvisuals/TargetingSystem.h"
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/MissilePools.h"
-#include "game/match/common/Player.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "game/puzzleview/ControllerSetting.h"
 
 namespace qv {

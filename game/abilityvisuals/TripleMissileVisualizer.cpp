@@ -1,7 +1,7 @@
 #include "game/abilityvisuals/TripleMissileVisualizer.h"
 
 #include "engine/scene/AnimationState.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/ResourceAbilityType.h"
 
 namespace qv {
 

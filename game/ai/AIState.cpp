@@ -9,7 +9,7 @@
 #include "game/ai/NetworkBotController.h"
 #include "game/match/BotServerPlayer.h"
 #include "game/match/GameServer.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/ResourceAbilityType.h"
 
 #include <cmath>
 #include <utility>

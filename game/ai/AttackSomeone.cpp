@@ -7,7 +7,7 @@
 #include "game/match/BaseGameModeStats.h"
 #include "game/match/BotServerPlayer.h"
 #include "game/match/GameServer.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 
 #include <functional>
 

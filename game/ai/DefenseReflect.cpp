@@ -5,8 +5,8 @@
 #include "game/abilities/TripleMissileAbility.h"
 #include "game/ai/AILog.h"
 #include "game/ai/AISettings.h"
-#include "game/match/common/Player.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityType.h"
 
 #include <algorithm>
 

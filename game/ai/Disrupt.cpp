@@ -1,7 +1,7 @@
 #include "game/ai/Disrupt.h"
 
 #include "game/ai/AILog.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include "game/ai/AILog.h"
 #include "game/match/BotServerPlayer.h"
 #include "game/match/GameServer.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "game/ai/AILog.h"
 #include "game/ai/AISettings.h"
 #include "game/match/BotServerPlayer.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/ResourceAbilityType.h"
 
 #include <algorithm>
 

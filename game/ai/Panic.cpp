@@ -4,8 +4,8 @@
 #include "game/ai/AILog.h"
 #include "game/ai/AISettings.h"
 #include "game/match/BotServerPlayer.h"
-#include "game/match/common/Player.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityType.h"
 #include <cmath>
 
 namespace qv {

@@ -1,8 +1,8 @@
 #include "game/context/ApplySettings.h"
 
-#include "engine/InputSystem.h"
-#include "engine/MusicSystem.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/InputSystem.h"
+#include "engine/media/MusicSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/Exception.h"
 #include "engine/graphics/RenderMode.h"
 #include "engine/graphics/RenderSystem.h"

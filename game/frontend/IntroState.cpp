@@ -1,7 +1,7 @@
 #include "game/frontend/IntroState.h"
 
-#include "engine/InputSystem.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/InputSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
 #include "game/context/GameContext.h"

@@ -1,7 +1,7 @@
 #include "game/frontend/MenuView.h"
 
-#include "engine/InputSystem.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/InputSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"

@@ -8,7 +8,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
 #include "engine/session/SessionFinder.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/context/GameContext.h"
 #include "game/frontend/MenuText.h"
 #include "game/frontend/MenuView.h"

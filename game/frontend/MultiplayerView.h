@@ -5,7 +5,7 @@
 #include "engine/core/Timer.h"
 #include "engine/network/NetworkAddress.h"
 #include "engine/session/SessionInfo.h"
-#include "game/match/common/GamePorts.h"
+#include "game/shared/GamePorts.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,20 +1,20 @@
 #include "game/frontend/PauseMenu.h"
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtil.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
 #include "game/frontend/OptionsView.h"
-#include "game/match/GameMode.h"
+#include "game/shared/GameMode.h"
 #include "game/match/GameServer.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include "engine/network/NetworkAddress.h"
 #include "game/frontend/GameState.h"
 #include "game/match/GameServer.h"
-#include "game/match/GameSettingsRecord.h"
+#include "game/shared/GameSettingsRecord.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/match/GameNetBase.h"
+#include "game/shared/GameNetBase.h"
 
 #include <cstdint>
 #include <string>

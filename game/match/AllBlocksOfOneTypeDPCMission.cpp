@@ -1,7 +1,7 @@
 #include "game/match/AllBlocksOfOneTypeDPCMission.h"
 
 #include "game/match/ServerPlayer.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/match/ServerPlayer.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <algorithm>
 

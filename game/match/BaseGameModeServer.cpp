@@ -10,10 +10,10 @@
 #include "game/match/BaseGameModeStats.h"
 #include "game/match/BotServerPlayer.h"
 #include "game/match/GameServer.h"
-#include "game/match/GameSettingsRecord.h"
+#include "game/shared/GameSettingsRecord.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
-#include "game/puzzle/board/Board.h"
+#include "game/shared/GameMessages.h"
+#include "game/board/Board.h"
 
 #include <algorithm>
 #include <chrono>
@@ -686,9 +686,7 @@ void BaseGameModeServer::update(float dt)
             m_roundCountdown.stop();
             onRoundCountdownFinished();
         }
-    } else if (isRoundOverPending()) {
-        onRoundEnded();
-    } else if (!isRoundEndingOrEnded() && isRoundOver()) {
+    } else if (isRoundOverPending() || (!isRoundEndingOrEnded() && isRoundOver())) {
         onRoundEnded();
     }
     updateStartShield(dt);

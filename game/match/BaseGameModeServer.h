@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/Timer.h"
-#include "game/match/GameMode.h"
-#include "game/puzzle/board/BoardSettings.h"
+#include "game/shared/GameMode.h"
+#include "game/board/BoardSettings.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 
 #include <algorithm>
 #include <array>

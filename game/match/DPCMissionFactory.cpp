@@ -18,7 +18,7 @@
 #include "game/match/SizedComboDPCMission.h"
 #include "game/match/SizedComboOfOneTypeDPCMission.h"
 #include "game/match/SkullsAndBonesDPCMission.h"
-#include "game/puzzle/board/BlockElement.h"
+#include "game/board/BlockElement.h"
 
 #include <boost/lexical_cast.hpp>
 

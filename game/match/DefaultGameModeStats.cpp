@@ -1,7 +1,7 @@
 #include "game/match/DefaultGameModeStats.h"
 
 #include "engine/network/NetworkMessage.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 
 namespace qv {
 

@@ -9,8 +9,8 @@
 #include "engine/session/SessionPlayer.h"
 #include "game/match/BaseGameModeServer.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/GamePorts.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/GamePorts.h"
 #include "game/puzzle/BoardActionMessage.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "engine/core/LogLimiter.h"
 #include "engine/core/Signal.h"
 #include "engine/network/SendMode.h"
-#include "game/match/GameNetBase.h"
-#include "game/match/GameSettingsRecord.h"
+#include "game/shared/GameNetBase.h"
+#include "game/shared/GameSettingsRecord.h"
 
 #include <cstdint>
 #include <functional>

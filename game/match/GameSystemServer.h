@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/match/GameSystem.h"
+#include "game/shared/GameSystem.h"
 
 namespace qv {
 

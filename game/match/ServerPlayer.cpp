@@ -8,10 +8,10 @@
 #include "game/match/AbilityReport.h"
 #include "game/match/AttackHitReport.h"
 #include "game/match/GameServer.h"
-#include "game/puzzle/board/BoardSettings.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/CityId.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/board/BoardSettings.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/CityId.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/BoardExplodeAction.h"
 #include "game/puzzle/BoardFillAction.h"
@@ -21,8 +21,8 @@
 #include "game/puzzle/PoisonElementAction.h"
 #include "game/puzzle/StarElementAction.h"
 #include "game/puzzle/StarGeneratorAction.h"
-#include "game/puzzle/board/Board.h"
-#include "game/puzzle/board/BoardScore.h"
+#include "game/board/Board.h"
+#include "game/board/BoardScore.h"
 
 #include <algorithm>
 #include <array>

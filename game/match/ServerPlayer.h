@@ -3,11 +3,11 @@
 #include "engine/core/Connection.h"
 #include "engine/core/Signal.h"
 #include "engine/core/Timer.h"
-#include "game/match/common/Player.h"
-#include "game/match/common/PlayerRecords.h"
+#include "game/shared/Player.h"
+#include "game/shared/PlayerRecords.h"
 #include "game/puzzle/ServerBoardHooks.h"
-#include "game/puzzle/board/BoardChecksum.h"
-#include "game/puzzle/board/BoardCombo.h"
+#include "game/board/BoardChecksum.h"
+#include "game/board/BoardCombo.h"
 
 #include <array>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "game/match/DeathmatchGameModeStats.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
 #include "game/match/StarRainSystemServer.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 #include "game/match/DefaultGameModeStats.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
-#include "game/puzzle/board/Board.h"
+#include "game/shared/GameMessages.h"
+#include "game/board/Board.h"
 
 #include <algorithm>
 

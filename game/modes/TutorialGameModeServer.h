@@ -3,7 +3,7 @@
 #include "engine/core/Connection.h"
 #include "engine/core/Timer.h"
 #include "game/modes/DefaultGameModeServer.h"
-#include "game/puzzle/board/BoardCombo.h"
+#include "game/board/BoardCombo.h"
 
 #include <array>
 #include <cstdint>

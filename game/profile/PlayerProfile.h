@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/match/common/PlayerRecords.h"
+#include "game/shared/PlayerRecords.h"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/puzzle/GameClientLink.h"
-#include "game/match/common/Player.h"
-#include "game/puzzle/board/Board.h"
+#include "game/shared/Player.h"
+#include "game/board/Board.h"
 #include "game/puzzle/BoardActionMessage.h"
 
 namespace qv {

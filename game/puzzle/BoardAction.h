@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/puzzle/board/BoardChecksum.h"
+#include "game/board/BoardChecksum.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/network/SendMode.h"
-#include "game/puzzle/board/BoardChecksum.h"
+#include "game/board/BoardChecksum.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "game/puzzle/BoardActionQueue.h"
 
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "game/puzzle/BoardAction.h"
 #include "game/puzzle/StarElementAction.h"
 #include "game/puzzle/StarGeneratorAction.h"

@@ -1,6 +1,6 @@
 #include "game/puzzle/BoardExplodeAction.h"
 
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "engine/network/NetworkMessage.h"
 #include "game/puzzle/ServerBoardHooks.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "game/puzzle/PoisonElementAction.h"
 
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 namespace qv {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/Signal.h"
-#include "game/puzzle/board/BoardSettings.h"
-#include "game/puzzle/board/SlideDirection.h"
+#include "game/board/BoardSettings.h"
+#include "game/board/SlideDirection.h"
 
 #include <cstdint>
 #include <functional>

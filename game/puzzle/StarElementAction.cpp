@@ -2,9 +2,9 @@
 
 #include "engine/core/Random.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/ServerBoardHooks.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <utility>
 #include <vector>

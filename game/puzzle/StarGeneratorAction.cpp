@@ -1,7 +1,7 @@
 #include "game/puzzle/StarGeneratorAction.h"
 
 #include "engine/network/NetworkMessage.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 namespace qv {
 

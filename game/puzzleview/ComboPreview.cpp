@@ -1,6 +1,6 @@
 #include "game/puzzleview/ComboPreview.h"
 
-#include "game/puzzle/board/BlockElement.h"
+#include "game/board/BlockElement.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #include "game/puzzleview/GamePadPuzzleController.h"
 
-#include "engine/InputState.h"
-#include "engine/InputSystem.h"
+#include "engine/media/InputState.h"
+#include "engine/media/InputSystem.h"
 #include "engine/core/Log.h"
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "game/puzzleview/ControllerSetting.h"
 #include "game/puzzleview/PuzzleControlContext.h"
 

@@ -1,6 +1,6 @@
 #include "game/puzzleview/GfxBlockElement.h"
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/particles/Effect.h"
@@ -13,7 +13,7 @@
 #include "engine/scene/ModelEntity.h"
 #include "engine/scene/ModelMesh.h"
 #include "game/context/GameContext.h"
-#include "game/puzzle/board/BlockElement.h"
+#include "game/board/BlockElement.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 #include "game/puzzleview/MousePuzzleController.h"
 
-#include "engine/InputSystem.h"
+#include "engine/media/InputSystem.h"
 #include "engine/core/MathUtil.h"
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "game/puzzleview/ControllerSetting.h"
 #include "game/puzzleview/PuzzleControlContext.h"
 

@@ -1,7 +1,7 @@
 #include "game/puzzleview/PuzzleController.h"
 
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "game/puzzleview/PuzzleControlContext.h"
 
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "engine/particles/Effect.h"
 #include "engine/scene/AnimationState.h"
 #include "engine/scene/ModelEntity.h"
-#include "game/abilities/CityDef.h"
-#include "game/match/common/Player.h"
+#include "game/cities/CityDef.h"
+#include "game/shared/Player.h"
 #include "game/world/City.h"
 
 #include <array>

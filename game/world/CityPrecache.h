@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/particles/EffectDef.h"
-#include "game/abilities/CityDef.h"
+#include "game/cities/CityDef.h"
 
 #include <utility>
 #include <vector>

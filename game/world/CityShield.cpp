@@ -1,7 +1,7 @@
 #include "game/world/CityShield.h"
 
-#include "engine/SoundEvent.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundEvent.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/graphics/Shader.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/AnimationState.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/LuaParser.h"
-#include "game/abilities/EffectAttachmentParser.h"
+#include "game/cities/EffectAttachmentParser.h"
 #include "platform/lua/LuaState.h"
 
 #include <cmath>

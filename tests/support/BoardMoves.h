@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/puzzle/board/BlockElement.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/BlockElement.h"
+#include "game/board/Board.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/puzzle/board/Board.h"
-#include "game/puzzle/board/BoardSettings.h"
+#include "game/board/Board.h"
+#include "game/board/BoardSettings.h"
 
 namespace testsupport {
 

@@ -6,17 +6,17 @@
 #include "engine/core/Signal.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/match/BaseGameModeServer.h"
 #include "game/match/DefaultGameModeStats.h"
 #include "game/match/GameServer.h"
-#include "game/match/GameSettingsRecord.h"
+#include "game/shared/GameSettingsRecord.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <cstdint>
 #include <functional>

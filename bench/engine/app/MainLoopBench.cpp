@@ -1,6 +1,6 @@
 #include "engine/app/Application.h"
-#include "engine/InputSystem.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/InputSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/graphics/RenderMode.h"
 #include "engine/graphics/RenderSystem.h"
 

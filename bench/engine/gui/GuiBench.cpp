@@ -1,4 +1,4 @@
-#include "engine/InputSystem.h"
+#include "engine/media/InputSystem.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"

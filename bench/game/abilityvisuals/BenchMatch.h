@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/InputSystem.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/InputSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUISystem.h"
@@ -14,9 +14,9 @@
 #include "engine/scene/ModelLoader.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/AbilityMessageReader.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "tests/support/GameDataFiles.h"
 
 #include <filesystem>

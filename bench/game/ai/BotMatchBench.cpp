@@ -5,10 +5,10 @@
 #include "game/ai/AIBotControllerFactory.h"
 #include "game/match/BaseGameModeServer.h"
 #include "game/match/BotServerPlayer.h"
-#include "game/match/GameMode.h"
+#include "game/shared/GameMode.h"
 #include "game/match/GameServer.h"
-#include "game/match/GameSettingsRecord.h"
-#include "game/match/common/Player.h"
+#include "game/shared/GameSettingsRecord.h"
+#include "game/shared/Player.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,15 +3,15 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/match/BaseGameModeServer.h"
 #include "game/match/GameServer.h"
-#include "game/match/GameSettingsRecord.h"
+#include "game/shared/GameSettingsRecord.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/BoardActionMessage.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/GameClientLink.h"
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <benchmark/benchmark.h>
 

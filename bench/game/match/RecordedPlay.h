@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/network/NetworkMessage.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/GameClientLink.h"
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzle/board/BoardSettings.h"
+#include "game/board/BoardSettings.h"
 
 #include <cstdint>
 #include <random>

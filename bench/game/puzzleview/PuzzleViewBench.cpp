@@ -3,9 +3,9 @@
 // frame, in milliseconds against the same 16 ms.
 #include "tests/game/puzzleview/ViewTestSupport.h"
 
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/RecordingGameClient.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "game/puzzleview/PuzzleView.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 #include "engine/gui/GUISystem.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/world/City.h"
 #include "game/world/GameView.h"
 #include "game/world/Globe.h"

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/SoundEvent.h"
+#include "engine/media/SoundEvent.h"
 #include "engine/core/Connection.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Vector3.h"
-#include "game/match/GameMode.h"
-#include "game/match/GameSettingsRecord.h"
-#include "game/match/common/PlayerRecords.h"
+#include "game/shared/GameMode.h"
+#include "game/shared/GameSettingsRecord.h"
+#include "game/shared/PlayerRecords.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MusicCue.h"
+#include "engine/media/MusicCue.h"
 #include "game/client/modes/BaseGameModeClient.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "game/client/modes/GameAbilityClientContext.h"
 
 #include "engine/core/ConfigFile.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/context/CursorType.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/ui/Cursor.h"
 #include "game/world/City.h"
 #include "game/world/GameView.h"

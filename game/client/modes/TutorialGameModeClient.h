@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SoundEvent.h"
+#include "engine/media/SoundEvent.h"
 #include "engine/core/Timer.h"
 #include "game/client/modes/DefaultGameModeClient.h"
 

@@ -1,6 +1,6 @@
 #include "game/client/systems/FoeRepairVisual.h"
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "game/client/systems/FoeRepairVisualizer.h"
 #include "game/client/systems/RepairEffect.h"
 #include "game/context/GameContext.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SoundEvent.h"
+#include "engine/media/SoundEvent.h"
 
 #include <memory>
 

@@ -3,10 +3,10 @@
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/PayloadReader.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/client/systems/FoeRepairVisual.h"
 #include "game/context/GameContext.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 #include "game/world/City.h"
 #include "game/world/Globe.h"
 

@@ -2,9 +2,9 @@
 
 #include "engine/network/NetworkMessage.h"
 #include "engine/particles/Effect.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/context/GameContext.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 
 namespace qv {
 

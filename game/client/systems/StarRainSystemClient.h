@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/match/GameSystemClient.h"
+#include "game/shared/GameSystemClient.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #include "support/LogCapture.h"
 
 #include "engine/app/Application.h"
-#include "engine/InputSystem.h"
+#include "engine/media/InputSystem.h"
 #include "engine/core/Log.h"
-#include "engine/MusicSystem.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/MusicSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/graphics/RenderMode.h"
 #include "engine/graphics/RenderSystem.h"
 #include "platform/audio/EventSystem.h"

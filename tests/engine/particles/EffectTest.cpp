@@ -1,6 +1,6 @@
 #include "ParticleTestSupport.h"
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/Random.h"
 #include "engine/particles/Effect.h"
 #include "engine/particles/EffectDefParser.h"

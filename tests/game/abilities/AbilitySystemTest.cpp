@@ -1,5 +1,5 @@
 #include "game/abilities/ResourceAbilitySystemServer.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "game/match/MatchTestSupport.h"
 #include "support/LogCapture.h"
 

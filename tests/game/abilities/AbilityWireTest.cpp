@@ -2,7 +2,7 @@
 #include "game/abilities/AbilityIds.h"
 #include "game/abilities/AbilityTypes.h"
 #include "game/abilities/MissileState.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "AbilityTestSupport.h"
 #include "game/abilities/MonsterMissileAbility.h"
 #include "game/abilities/TripleMissileAbility.h"
-#include "game/match/common/CityId.h"
+#include "game/shared/CityId.h"
 
 #include <gtest/gtest.h>
 

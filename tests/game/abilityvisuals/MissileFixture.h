@@ -5,7 +5,7 @@
 #include "engine/scene/ModelEntity.h"
 #include "game/abilityvisuals/AttackCurves.h"
 #include "game/abilityvisuals/MissilePools.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "tests/game/abilityvisuals/AbilityTestContext.h"
 
 #include <filesystem>

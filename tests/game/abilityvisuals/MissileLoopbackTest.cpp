@@ -3,7 +3,7 @@
 #include "game/abilityvisuals/MissileVisualizerManager.h"
 #include "game/abilityvisuals/MouseResourceAbilityMenu.h"
 #include "game/abilityvisuals/TargetingSystem.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 #include "game/puzzleview/MousePuzzleController.h"
 #include "game/puzzleview/PuzzleControlContext.h"
 #include "platform/gfx/Window.h"

@@ -3,7 +3,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/abilityvisuals/MissileDefenseVisualizer.h"
 #include "game/abilityvisuals/MissileVisualizer.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 #include "platform/input/PadMachine.h"
 #include "tests/game/abilityvisuals/MissileFixture.h"
 #include "tests/support/GameControllers.h"

@@ -2,7 +2,7 @@
 #include "game/abilityvisuals/MouseResourceAbilityMenu.h"
 
 #include "engine/gui/GUI.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 #include "tests/game/abilityvisuals/AbilityTestContext.h"
 #include "tests/support/GameControllers.h"
 #include "tests/support/GameDataFiles.h"

@@ -10,7 +10,7 @@
 #include "game/abilityvisuals/RadarJamAbilityVisualizer.h"
 #include "game/abilityvisuals/ResourceAbilityMenu.h"
 #include "game/abilityvisuals/TargetingSystem.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "platform/audio/MusicPlayer.h"
 #include "tests/game/abilityvisuals/AbilityTestContext.h"

@@ -1,8 +1,8 @@
 #include "game/abilityvisuals/TargetingSystem.h"
 
 #include "game/abilityvisuals/MissilePools.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "tests/game/abilityvisuals/AbilityTestContext.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MovieFiles.h"

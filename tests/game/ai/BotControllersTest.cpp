@@ -2,7 +2,7 @@
 #include "game/abilities/PuzzleLockAbility.h"
 #include "game/ai/TutorialBotController.h"
 #include "game/match/DPCMission.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/ResourceAbilityType.h"
 
 #include <gtest/gtest.h>
 

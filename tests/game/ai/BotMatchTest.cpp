@@ -3,7 +3,7 @@
 #include "game/abilities/ResourceAbility.h"
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/ai/AIBotControllerFactory.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 #include "game/modes/DeathmatchGameModeServer.h"
 #include "support/GameDataFiles.h"
 #include "support/LogCapture.h"

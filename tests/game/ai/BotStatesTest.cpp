@@ -2,7 +2,7 @@
 #include "game/abilities/PuzzleLockAbility.h"
 #include "engine/core/Exception.h"
 #include "game/ai/Puzzle.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

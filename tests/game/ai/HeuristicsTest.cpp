@@ -1,5 +1,5 @@
 #include "AITestSupport.h"
-#include "game/match/common/ResourceAbilityType.h"
+#include "game/shared/ResourceAbilityType.h"
 
 #include <gtest/gtest.h>
 

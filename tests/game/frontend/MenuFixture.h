@@ -2,7 +2,7 @@
 
 #include "FrontEndFixture.h"
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
 #include "game/context/GameContext.h"

@@ -5,10 +5,10 @@
 #include "engine/session/PongData.h"
 #include "engine/session/Session.h"
 #include "engine/session/SessionFinder.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/frontend/Version.h"
 #include "game/match/GameServer.h"
-#include "game/match/common/GamePorts.h"
+#include "game/shared/GamePorts.h"
 #include "support/LoopbackMasterServer.h"
 #include "support/Pump.h"
 

@@ -1,6 +1,6 @@
 #include "MenuFixture.h"
 
-#include "engine/InputSystem.h"
+#include "engine/media/InputSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/TextConversion.h"
 #include "engine/graphics/RenderSystem.h"

@@ -1,7 +1,7 @@
 #include "FrontEndFixture.h"
 
-#include "engine/InputSystem.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/InputSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"

@@ -15,8 +15,8 @@
 #include "game/match/SizedComboDPCMission.h"
 #include "game/match/SizedComboOfOneTypeDPCMission.h"
 #include "game/match/SkullsAndBonesDPCMission.h"
-#include "game/puzzle/BoardTestAccess.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/BoardTestAccess.h"
+#include "game/board/Board.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

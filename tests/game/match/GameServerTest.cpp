@@ -1,13 +1,13 @@
 #include "MatchTestSupport.h"
 
 #include "engine/core/Exception.h"
-#include "game/match/GameNetBase.h"
+#include "game/shared/GameNetBase.h"
 #include "game/puzzle/BoardActionMessage.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/BoardFillAction.h"
 #include "game/puzzle/BoardMoveAction.h"
 #include "game/puzzle/GameClientLink.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

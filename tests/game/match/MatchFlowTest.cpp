@@ -4,7 +4,7 @@
 #include "game/match/BaseGameModeServer.h"
 #include "game/match/BotServerPlayer.h"
 #include "game/match/DefaultGameModeStats.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

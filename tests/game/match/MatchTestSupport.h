@@ -6,9 +6,9 @@
 #include "engine/session/Session.h"
 #include "game/match/BaseGameModeServer.h"
 #include "game/match/GameServer.h"
-#include "game/match/GameSettingsRecord.h"
+#include "game/shared/GameSettingsRecord.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 #include "support/Pump.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "engine/core/Exception.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/BoardExplodeAction.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 
 #include "game/match/AbilityReport.h"
 #include "game/match/AttackHitReport.h"
-#include "game/match/common/ResourceAbilityType.h"
-#include "game/puzzle/board/Board.h"
-#include "game/puzzle/board/BoardScore.h"
-#include "game/puzzle/board/BoardScoreSettings.h"
+#include "game/shared/ResourceAbilityType.h"
+#include "game/board/Board.h"
+#include "game/board/BoardScore.h"
+#include "game/board/BoardScoreSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "game/match/DeathmatchGameModeStats.h"
 #include "game/modes/DeathmatchGameModeServer.h"
 #include "game/puzzle/BoardActionQueue.h"
-#include "game/puzzle/board/Board.h"
-#include "game/puzzle/board/BoardScoreSettings.h"
+#include "game/board/Board.h"
+#include "game/board/BoardScoreSettings.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

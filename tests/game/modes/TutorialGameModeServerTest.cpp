@@ -3,7 +3,7 @@
 #include "engine/core/ConfigFile.h"
 #include "game/match/BotServerPlayer.h"
 #include "game/modes/TutorialGameModeServer.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 
 #include <gtest/gtest.h>
 

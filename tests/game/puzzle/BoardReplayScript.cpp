@@ -1,8 +1,8 @@
 #include "BoardReplayScript.h"
 
 #include "engine/network/NetworkMessage.h"
-#include "game/match/common/ResourceAbilityType.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/ResourceAbilityType.h"
+#include "game/shared/GameMessages.h"
 #include "game/puzzle/BoardAction.h"
 #include "game/puzzle/BoardActionMessage.h"
 #include "game/puzzle/BoardFillAction.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "game/puzzle/GameClientLink.h"
-#include "game/match/common/Player.h"
-#include "game/puzzle/board/Board.h"
+#include "game/shared/Player.h"
+#include "game/board/Board.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/PuzzleModel.h"
 

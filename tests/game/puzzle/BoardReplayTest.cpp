@@ -5,8 +5,8 @@
 #include "engine/network/NetworkAddress.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/GameNetBase.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/GameNetBase.h"
 #include "game/puzzle/BoardActionMessage.h"
 
 #include <gtest/gtest.h>

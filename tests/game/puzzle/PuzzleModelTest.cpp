@@ -1,11 +1,11 @@
-#include "BoardTestAccess.h"
+#include "game/board/BoardTestAccess.h"
 #include "RecordingGameClient.h"
 #include "support/LogCapture.h"
 
-#include "game/match/common/ResourceAbilityType.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
-#include "game/puzzle/board/Board.h"
+#include "game/shared/ResourceAbilityType.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
+#include "game/board/Board.h"
 #include "game/puzzle/PuzzleModel.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/puzzle/board/BlockElement.h"
+#include "game/board/BlockElement.h"
 #include "game/puzzleview/ComboPreview.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/InputSystem.h"
+#include "engine/media/InputSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/MathUtil.h"
 #include "engine/graphics/RenderSystem.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/puzzle/RecordingGameClient.h"
 #include "game/puzzleview/PuzzleControlContext.h"

@@ -8,7 +8,7 @@
 #include "engine/scene/Model.h"
 #include "engine/scene/ModelEntity.h"
 #include "engine/scene/ModelMesh.h"
-#include "game/puzzle/board/BlockElement.h"
+#include "game/board/BlockElement.h"
 #include "engine/scene/ModelLibWriter.h"
 #include "game/puzzleview/GfxBlockElement.h"
 #include "platform/gfx/Effect.h"

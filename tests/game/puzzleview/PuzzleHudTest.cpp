@@ -1,8 +1,8 @@
 #include "ViewTestSupport.h"
 
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "game/puzzle/RecordingGameClient.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "game/puzzleview/PuzzleView.h"
 #include "platform/gfx/Device.h"
 

@@ -2,8 +2,8 @@
 
 #include "ControllerTestSupport.h"
 
-#include "engine/InputSystem.h"
-#include "engine/SoundSystem.h"
+#include "engine/media/InputSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/MathUtil.h"
 #include "engine/graphics/RenderSystem.h"

@@ -1,6 +1,6 @@
 #include "game/ui/Cursor.h"
 
-#include "engine/InputSystem.h"
+#include "engine/media/InputSystem.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/resources/ResourceManager.h"

@@ -3,7 +3,7 @@
 #include "WorldTestSupport.h"
 
 #include "engine/particles/EffectDefParser.h"
-#include "game/abilities/CityDefParser.h"
+#include "game/cities/CityDefParser.h"
 #include "game/world/CityPrecache.h"
 
 namespace worldtest {

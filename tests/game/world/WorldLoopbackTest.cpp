@@ -1,7 +1,7 @@
 #include "CityTestSupport.h"
 
 #include "engine/session/Session.h"
-#include "game/client/GameClient.h"
+#include "game/client/core/GameClient.h"
 #include "game/match/BotServerPlayer.h"
 #include "game/match/MatchTestSupport.h"
 #include "game/world/City.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/gui/GUI.h"
-#include "game/match/common/Player.h"
+#include "game/shared/Player.h"
 #include "platform/audio/Event.h"
 #include "platform/audio/EventSystem.h"
 #include "platform/gfx/Device.h"

@@ -3,7 +3,7 @@
 #include "game/ai/AIBotControllerFactory.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/match/ServerPlayer.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 #include "game/modes/DeathmatchGameModeServer.h"
 #include "support/StepBench.h"
 

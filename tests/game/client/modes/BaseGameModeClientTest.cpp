@@ -3,10 +3,10 @@
 #include "engine/core/MathUtil.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/match/DefaultGameModeStats.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
 #include "game/profile/PlayerProfileFiles.h"
-#include "game/puzzle/board/Board.h"
+#include "game/board/Board.h"
 #include "support/LoopbackMatch.h"
 #include "support/MovieFiles.h"
 

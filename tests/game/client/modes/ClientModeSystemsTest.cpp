@@ -11,7 +11,7 @@
 #include "game/client/systems/FoeSystemClient.h"
 #include "game/client/systems/StarRainSystemClient.h"
 #include "game/frontend/GameContextControls.h"
-#include "game/match/common/GameMessages.h"
+#include "game/shared/GameMessages.h"
 #include "game/match/ServerPlayer.h"
 #include "game/modes/DeathmatchGameModeServer.h"
 #include "game/puzzleview/MousePuzzleController.h"

@@ -2,8 +2,8 @@
 
 #include "game/client/modes/DefaultGameModeClient.h"
 #include "game/match/DefaultGameModeStats.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
 #include "support/LoopbackMatch.h"
 
 namespace clientmodetest {

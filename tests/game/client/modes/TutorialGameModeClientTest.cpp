@@ -2,8 +2,8 @@
 
 #include "game/ai/AIBotControllerFactory.h"
 #include "game/client/modes/TutorialGameModeClient.h"
-#include "game/match/common/GameMessages.h"
-#include "game/match/common/Player.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
 #include "game/match/ServerPlayer.h"
 #include "game/modes/TutorialGameModeServer.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/SoundSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/client/GameClient.h"
-#include "game/match/common/GameMessages.h"
+#include "game/client/core/GameClient.h"
+#include "game/shared/GameMessages.h"
 #include "game/world/City.h"
 #include "game/world/Globe.h"
 #include "platform/audio/Event.h"

@@ -1,6 +1,6 @@
 #include "ScriptedGame.h"
 
-#include "engine/InputSystem.h"
+#include "engine/media/InputSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/TextConversion.h"
 #include "engine/gui/GUI.h"

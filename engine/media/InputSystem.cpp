@@ -1,0 +1,125 @@
+#include "engine/media/InputSystem.h"
+
+#include "engine/media/InputSystemImpl.h"
+#include "engine/core/Log.h"
+#include "platform/input/Pads.h"
+
+#include <cmath>
+#include <utility>
+
+namespace tamsic {
+
+namespace {
+
+constexpr float PAD_SCAN_PERIOD = 2.0f;
+constexpr float DEAD_ZONE = 0.2f;
+
+float deadZoned(float axis)
+{
+    return std::fabs(axis) < DEAD_ZONE ? 0.0f : axis;
+}
+
+} // namespace
+
+InputSystem::InputSystem(graphics::RenderSystem& renderSystem)
+{
+    util::log(util::LOG_INFO, "InputSystem::InputSystem()");
+    m_impl = std::make_unique<InputSystemImpl>(*this, renderSystem);
+    m_impl->initializePads();
+    for (int pad = 0; pad < platform::input::PAD_COUNT; ++pad)
+        m_impl->setPadMotors(pad, 0.0f, 0.0f);
+}
+
+InputSystem::~InputSystem()
+{
+    m_padStates.clear();
+    // A pad left rumbling would keep shaking after the game is gone, whatever the setting.
+    for (int pad = 0; pad < platform::input::PAD_COUNT; ++pad)
+        m_impl->setPadMotors(pad, 0.0f, 0.0f);
+    m_impl.reset();
+}
+
+void InputSystem::update(float dt)
+{
+    platform::input::pollPads();
+    m_padScanTimer += dt;
+    if (m_padScanTimer >= PAD_SCAN_PERIOD) {
+        m_padScanTimer = 0.0f;
+        m_impl->detectPads();
+    }
+    m_impl->pumpMessages();
+    m_impl->updateMouse(m_mouseState);
+    m_keyTable = m_impl->getKeys();
+    updatePads();
+}
+
+void InputSystem::updatePads()
+{
+    for (int pad = 0; pad < platform::input::PAD_COUNT; ++pad) {
+        PadState state = m_padStates[pad];
+        if (!m_impl->readPad(pad, state))
+            continue; // removed: its entry comes back zeroed next step
+        applyDeadZone(state);
+        m_padStates[pad] = state;
+        m_impl->processPadButtons(pad);
+    }
+}
+
+void InputSystem::applyDeadZone(PadState& state)
+{
+    state.leftX = deadZoned(state.leftX);
+    state.leftY = deadZoned(state.leftY);
+    state.rightX = deadZoned(state.rightX);
+    state.rightY = deadZoned(state.rightY);
+}
+
+bool InputSystem::isKeyDown(int key) const
+{
+    return key >= 0 && key < KEY_COUNT && m_keyTable[static_cast<std::size_t>(key)] != 0;
+}
+
+bool InputSystem::getPadState(int pad, PadState& state) const
+{
+    const auto found = m_padStates.find(pad);
+    if (found == m_padStates.end())
+        return false;
+    state = found->second;
+    return true;
+}
+
+bool InputSystem::isPadConnected(int pad) const
+{
+    return m_impl->isPadConnected(pad);
+}
+
+void InputSystem::setPadVibration(int pad, float left, float right)
+{
+    if (!m_rumbleEnabled)
+        return;
+    const auto clamped = [](float speed) { return speed > 1.0f ? 1.0f : (speed > 0.0f ? speed : 0.0f); };
+    m_impl->setPadMotors(pad, clamped(left), clamped(right));
+}
+
+void InputSystem::setMouseSettings(const MouseSettings& settings)
+{
+    m_impl->mouseSettings() = settings;
+}
+
+const MouseSettings& InputSystem::getMouseSettings() const
+{
+    return std::as_const(*m_impl).mouseSettings();
+}
+
+void InputSystem::onPadConnected(int pad)
+{
+    m_padStates[pad] = PadState{};
+    padConnected.emit(pad);
+}
+
+void InputSystem::onPadRemoved(int pad)
+{
+    m_padStates.erase(pad);
+    padDisconnected.emit(pad);
+}
+
+} // namespace tamsic

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/media/InputState.h"
+#include "engine/core/Signal.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace tamsic::graphics {
+class RenderSystem;
+}
+
+namespace tamsic {
+
+class InputSystemImpl;
+
+// Keyboard, mouse and game pads gathered once per fixed step. Keys and mouse come from the window
+// messages the render system turns into signals; pads are polled. Everything is published as state
+// and as the signals below, raised inside update().
+class InputSystem {
+public:
+    // button, x, y (cursor pixels), nx, ny (cursor as fractions of the window)
+    Signal<int, int, int, float, float> mouseButtonDown;
+    Signal<int, int, int, float, float> mouseButtonUp;
+    // x, y, nx, ny, dx, dy
+    Signal<int, int, float, float, float, float> mouseMoved;
+    // pad, button (PadButton)
+    Signal<int, int> padButtonDown;
+    Signal<int, int> padButtonUp;
+    Signal<int> padConnected;
+    Signal<int> padDisconnected;
+    // key code: pressed on the first key-down, down on every one (auto-repeat too), up on release
+    Signal<int> keyPressed;
+    Signal<int> keyDown;
+    Signal<int> keyUp;
+    Signal<int> charTyped;
+
+    explicit InputSystem(graphics::RenderSystem& renderSystem);
+    ~InputSystem();
+    InputSystem(const InputSystem&) = delete;
+    InputSystem& operator=(const InputSystem&) = delete;
+
+    void update(float dt);
+
+    const MouseState& getMouseState() const { return m_mouseState; }
+    bool isKeyDown(int key) const;
+    const std::array<std::uint8_t, KEY_COUNT>& getKeyTable() const { return m_keyTable; }
+
+    bool getPadState(int pad, PadState& state) const;
+    bool isPadConnected(int pad) const;
+    // Speeds are clamped to 0..1; nothing happens while rumble is disabled.
+    void setPadVibration(int pad, float left, float right);
+    void setRumbleEnabled(bool enabled) { m_rumbleEnabled = enabled; }
+    bool isRumbleEnabled() const { return m_rumbleEnabled; }
+
+    void setMouseSettings(const MouseSettings& settings);
+    const MouseSettings& getMouseSettings() const;
+
+    // Stick axes closer to the centre than 0.2 read 0, each axis on its own.
+    static void applyDeadZone(PadState& state);
+
+    void onPadConnected(int pad);
+    void onPadRemoved(int pad);
+
+private:
+    void updatePads();
+
+    MouseState m_mouseState;
+    std::map<int, PadState> m_padStates;
+    bool m_rumbleEnabled = true;
+    std::array<std::uint8_t, KEY_COUNT> m_keyTable{};
+    std::unique_ptr<InputSystemImpl> m_impl;
+    float m_padScanTimer = 0.0f;
+};
+
+} // namespace tamsic

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/core/Connection.h"
+#include "engine/media/InputState.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tamsic::graphics {
+class RenderSystem;
+struct RenderMode;
+} // namespace tamsic::graphics
+
+namespace tamsic {
+
+class InputSystem;
+
+// The input system's link to the window and the pads: it follows the render system's window
+// signals, keeps the virtual cursor and talks to the pad interface.
+class InputSystemImpl {
+public:
+    InputSystemImpl(InputSystem& owner, graphics::RenderSystem& renderSystem);
+    InputSystemImpl(const InputSystemImpl&) = delete;
+    InputSystemImpl& operator=(const InputSystemImpl&) = delete;
+
+    void onRenderModeChanged(const graphics::RenderMode& mode);
+    void onMouseMove(int x, int y);
+    void onMouseButtonDown(int button, int x, int y);
+    void onMouseButtonUp(int button, int x, int y);
+    void onKeyDown(std::uint32_t key);
+    void onKeyUp(std::uint32_t key);
+    void onChar(std::uint32_t code);
+
+    void pumpMessages();
+    void updateMouse(MouseState& state);
+    const std::array<std::uint8_t, KEY_COUNT>& getKeys() const { return m_keys; }
+
+    void initializePads();
+    void detectPads();
+    // Reads a connected pad into the state; false when the pad stopped answering and was removed.
+    bool readPad(int pad, PadState& state);
+    void processPadButtons(int pad);
+    void setPadMotors(int pad, float left, float right);
+    bool isPadConnected(int pad) const;
+
+    MouseSettings& mouseSettings() { return m_mouseSettings; }
+    const MouseSettings& mouseSettings() const { return m_mouseSettings; }
+
+private:
+    struct ButtonChange {
+        PadButton button;
+        std::uint16_t flags;
+    };
+
+    std::optional<ButtonChange> pollPadButton(int pad);
+    void removePad(int pad);
+    void centreSystemCursor();
+    bool setMouseButton(int button, std::uint8_t down);
+
+    InputSystem& m_owner;
+    std::array<std::uint8_t, KEY_COUNT> m_keys{};
+    float m_normalizedX = 0.0f;
+    float m_normalizedY = 0.0f;
+    std::array<std::uint8_t, 3> m_mouseButtons{};
+    float m_inverseWidth = 0.0f;
+    float m_inverseHeight = 0.0f;
+    float m_cursorX = 0.0f;
+    float m_cursorY = 0.0f;
+    float m_width = 0.0f;
+    float m_height = 0.0f;
+    std::vector<int> m_connectedPads;
+    ConnectionList m_connections;
+    graphics::RenderSystem& m_renderSystem;
+    std::array<std::uint16_t, 4> m_padButtons{};
+    int m_rawX = 0;
+    int m_rawY = 0;
+    MouseSettings m_mouseSettings;
+};
+
+} // namespace tamsic

@@ -1,0 +1,73 @@
+#include "engine/media/MusicSystemImpl.h"
+
+#include "engine/core/Log.h"
+#include "engine/media/SoundSystem.h"
+#include "platform/audio/EventSystem.h"
+
+namespace tamsic {
+
+using namespace tamsic::util;
+using platform::audio::Result;
+using platform::audio::errorText;
+
+MusicSystemImpl::MusicSystemImpl(const SoundSystem& soundSystem)
+{
+    platform::audio::EventSystem* const eventSystem = soundSystem.getEventSystem();
+    if (eventSystem == nullptr)
+        return;
+    const Result result = eventSystem->getMusicPlayer(m_player);
+    if (result != Result::Ok) {
+        log(LOG_ERROR, "Could not get FMOD music system: ", errorText(result));
+        m_player.reset();
+    }
+}
+
+bool MusicSystemImpl::getCue(std::int32_t cueId, MusicCue& cue)
+{
+    if (m_player == nullptr) {
+        cue = MusicCue();
+        return false;
+    }
+    std::shared_ptr<platform::audio::MusicPrompt> prompt;
+    const Result result = m_player->prepareCue(cueId, prompt);
+    if (result == Result::EventFailed)
+        return false;
+    if (result != Result::Ok) {
+        log(LOG_ERROR, "Could not get music cue: ", cueId, ": ", errorText(result));
+        return false;
+    }
+    cue = MusicCue(prompt);
+    return true;
+}
+
+void MusicSystemImpl::promptCue(std::int32_t cueId)
+{
+    if (m_player != nullptr)
+        m_player->promptCue(cueId);
+}
+
+void MusicSystemImpl::setParameterValue(std::int32_t parameterId, float value)
+{
+    if (m_player != nullptr)
+        m_player->setParameterValue(parameterId, value);
+}
+
+void MusicSystemImpl::setVolume(float volume)
+{
+    if (m_player != nullptr)
+        m_player->setVolume(volume);
+}
+
+void MusicSystemImpl::reset()
+{
+    if (m_player != nullptr)
+        m_player->reset();
+}
+
+void MusicSystemImpl::setPaused(bool paused)
+{
+    if (m_player != nullptr)
+        m_player->setPaused(paused);
+}
+
+} // namespace tamsic

@@ -1,0 +1,51 @@
+#include "game/cities/EffectAttachmentParser.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/LuaParser.h"
+
+#include <utility>
+
+namespace qv {
+
+using platform::lua::LuaObject;
+using tamsic::LuaParser;
+using tamsic::util::log;
+using tamsic::util::LOG_ERROR;
+using tamsic::util::LOG_TRACE;
+
+bool EffectAttachmentParser::readEffects(const LuaObject& table, std::vector<EffectAttachmentDef>& out,
+                                         const LogTexts& texts)
+{
+    log(LOG_TRACE, texts.reading);
+    for (const auto& [key, value] : table.entries()) {
+        if (!value.isTable())
+            continue;
+        if (!key.isString() && !key.isNumber()) {
+            log(LOG_ERROR, texts.invalidKey);
+            return false;
+        }
+        EffectAttachmentDef effect;
+        effect.m_name = key.toString();
+        if (!LuaParser::readAttribute("effectFile", value, effect.m_effectFile, true))
+            return false;
+        if (effect.m_effectFile.empty()) {
+            log(LOG_ERROR, texts.noEffectFile);
+            return false;
+        }
+        if (!LuaParser::readAttribute("skeleton", value, effect.m_skeleton, true))
+            return false;
+        if (effect.m_skeleton.empty()) {
+            log(LOG_ERROR, texts.noSkeleton);
+            return false;
+        }
+        if (!LuaParser::readAttribute("bone", value, effect.m_bone, false))
+            return false;
+        const LuaObject clips = value["animationClips"];
+        if (clips.isTable() && !LuaParser::readStringTable(clips, effect.m_animationClips))
+            return false;
+        out.push_back(std::move(effect));
+    }
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,614 @@
+#include "game/client/core/GameClient.h"
+
+#include "engine/core/TextConversion.h"
+#include "engine/network/NetworkMessage.h"
+#include "engine/session/Session.h"
+#include "game/match/GameServer.h"
+#include "game/match/MatchTestSupport.h"
+#include "game/match/ServerPlayer.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
+#include "game/puzzle/PuzzleModel.h"
+#include "support/LogCapture.h"
+#include "support/Pump.h"
+#include "platform/net/NetSettings.h"
+#include "platform/net/Transport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using matchtest::Host;
+using matchtest::STEP;
+using qv::GameClient;
+using qv::Player;
+using qv::ServerPlayer;
+using tamsic::network::NetworkMessage;
+using testsupport::LogCapture;
+using tamsic::util::LOG_WARNING;
+
+namespace {
+
+// A bot of the host in a chosen globe slot.
+class Bot : public ServerPlayer {
+public:
+    Bot(qv::GameServer& server, const tamsic::ConfigFile& config, std::wstring name, std::int32_t globeSlot)
+        : ServerPlayer(server, config, std::move(name), globeSlot, true)
+    {
+    }
+};
+
+// Every signal of one client, as one line each, in order.
+struct SignalLog {
+    explicit SignalLog(GameClient& client)
+    {
+        connections.push_back(client.joinAccepted.connect([this](const qv::GameSettingsRecord& record) {
+            settings = record;
+            lines.push_back(L"joinAccepted");
+        }));
+        connections.push_back(client.playerAdded.connect([this](Player& p) { lines.push_back(L"added " + p.getName()); }));
+        connections.push_back(client.playerRemoved.connect([this](Player& p, bool kicked, bool lost) {
+            lines.push_back(L"removed " + p.getName() + (kicked ? L" kicked" : L"") + (lost ? L" lost" : L""));
+        }));
+        connections.push_back(client.gameStarted.connect([this] { lines.push_back(L"gameStarted"); }));
+        connections.push_back(client.joinFailed.connect(
+            [this](std::int32_t reason) { lines.push_back(L"joinFailed " + std::to_wstring(reason)); }));
+        connections.push_back(client.disconnected.connect(
+            [this](std::int32_t reason) { lines.push_back(L"disconnected " + std::to_wstring(reason)); }));
+    }
+
+    std::vector<std::wstring> lines;
+    qv::GameSettingsRecord settings;
+    tamsic::ConnectionList connections;
+};
+
+qv::GameSettingsRecord testSettings()
+{
+    qv::GameSettingsRecord record;
+    record.gameModeType = qv::GAME_MODE_TUTORIAL;
+    record.modifiers = 0x41;
+    record.singlePlayerGame = false;
+    record.hasBots = true;
+    record.settingValue = 9;
+    record.settingList = {3, 1, 4};
+    record.board.width = 7;
+    record.board.height = 5;
+    record.board.numElementsToCombo = 4;
+    record.board.fallSpeed = 0.25f;
+    record.board.starElementDuration = 12.5f;
+    record.board.chainsEnabled = false;
+    return record;
+}
+
+// A host with a bot, its own client (the host player) and a second client, all joined.
+class GameClientTest : public ::testing::Test {
+protected:
+    GameClientTest() : mode(std::make_shared<matchtest::TestGameMode>())
+    {
+        mode->settings = testSettings();
+        host = std::make_unique<Host>(mode);
+    }
+
+    void SetUp() override
+    {
+        own = connect(L"Own", true);
+        other = connect(L"Other", false);
+        ownLog = std::make_unique<SignalLog>(*own);
+        otherLog = std::make_unique<SignalLog>(*other);
+
+        // Announced before either client is accepted: both drop it.
+        bot = std::make_shared<Bot>(host->server, host->config, L"Bot", 2);
+        ASSERT_TRUE(host->server.addPlayer(bot));
+        ownPlayer = makePlayer(L"Own", true, 0);
+        host->server.sendJoinAccepted(*ownPlayer);
+        ASSERT_TRUE(host->server.addPlayer(ownPlayer));
+        otherPlayer = makePlayer(L"Other", false, 1);
+        host->server.sendJoinAccepted(*otherPlayer);
+        ASSERT_TRUE(host->server.addPlayer(otherPlayer));
+        ASSERT_TRUE(pumpUntil([&] { return own->getNumPlayers() == 3 && other->getNumPlayers() == 3; }));
+    }
+
+    std::unique_ptr<GameClient> connect(const std::wstring& name, bool isHostPlayer)
+    {
+        GameClient::Settings settings;
+        settings.host = "127.0.0.1";
+        settings.port = host->port();
+        settings.playerName = name;
+        settings.isHostPlayer = isHostPlayer;
+        auto client = std::make_unique<GameClient>(settings);
+        if (isHostPlayer)
+            host->server.getSession()->setOwnClientAddress(client->getSession()->getLocalAddress());
+        GameClient& joining = *client;
+        EXPECT_TRUE(testsupport::pumpUntil({[this] { host->server.update(STEP); }, [&joining] { joining.update(STEP); }},
+            [&] { return host->server.getSession()->findPlayerByName(name) != nullptr; }));
+        return client;
+    }
+
+    std::shared_ptr<ServerPlayer> makePlayer(const std::wstring& name, bool isHost, std::int32_t globeSlot)
+    {
+        return std::make_shared<ServerPlayer>(host->server, host->config,
+            host->server.getSession()->findPlayerByName(name), name, isHost, globeSlot, qv::BoardSettings{});
+    }
+
+    testsupport::PumpSteps steps()
+    {
+        return {[this] { host->server.update(STEP); }, [this] {
+                    if (own)
+                        own->update(STEP);
+                },
+            [this] {
+                if (other)
+                    other->update(STEP);
+            }};
+    }
+    bool pumpUntil(const std::function<bool()>& done) { return testsupport::pumpUntil(steps(), done); }
+
+    // Sends a message from the host to every client, then a fence behind it, and waits for the fence.
+    void deliver(const NetworkMessage& message)
+    {
+        host->server.send(message, GameServer::SEND_MODE);
+        NetworkMessage fence(qv::msg::Game_PlayerStateUpdate);
+        fence.writeInt8(static_cast<std::int8_t>(bot->getId()));
+        fence.writeInt32(++fenceValue);
+        host->server.send(fence, GameServer::SEND_MODE);
+        ASSERT_TRUE(pumpUntil([&] {
+            return own->getPlayerById(bot->getId())->getStateFlags() == fenceValue
+                && other->getPlayerById(bot->getId())->getStateFlags() == fenceValue;
+        }));
+    }
+
+    using GameServer = qv::GameServer;
+
+    std::shared_ptr<matchtest::TestGameMode> mode;
+    std::unique_ptr<Host> host;
+    std::unique_ptr<GameClient> own;
+    std::unique_ptr<GameClient> other;
+    std::unique_ptr<SignalLog> ownLog;
+    std::unique_ptr<SignalLog> otherLog;
+    std::shared_ptr<Bot> bot;
+    std::shared_ptr<ServerPlayer> ownPlayer;
+    std::shared_ptr<ServerPlayer> otherPlayer;
+    std::int32_t fenceValue = 0x1000;
+};
+
+// Everything the clients' records say, for comparing before and after a message.
+std::vector<std::int32_t> snapshot(const GameClient& client)
+{
+    std::vector<std::int32_t> values{static_cast<std::int32_t>(client.getNumPlayers()), client.getMaxNumPlayers()};
+    for (std::size_t i = 0; i < client.getNumPlayers(); ++i) {
+        const Player& p = *client.getPlayerAt(i);
+        values.insert(values.end(), {p.getId(), p.getGlobeSlot(), p.getCity(), p.isReady(), p.getHealth(),
+                                        p.getShield(), p.getMaxShield(), p.getResource(0), p.getResource(1),
+                                        p.getResource(2), p.getResource(3), p.isBoardLocked(), p.getBoardLockAxis()});
+    }
+    return values;
+}
+
+} // namespace
+
+TEST_F(GameClientTest, JoinKeepsTheSettingsAndAnnouncesTheLocalPlayerFirst)
+{
+    // The bot's announcement before the accept raised nothing; the accept lists the players in the
+    // host's order with the newcomer last.
+    EXPECT_EQ(ownLog->lines, (std::vector<std::wstring>{L"joinAccepted", L"added Own", L"added Bot", L"added Other"}));
+    EXPECT_EQ(otherLog->lines, (std::vector<std::wstring>{L"joinAccepted", L"added Other", L"added Own", L"added Bot"}));
+    const qv::GameSettingsRecord expected = testSettings();
+    const qv::GameSettingsRecord& got = otherLog->settings;
+    EXPECT_EQ(got.gameModeType, expected.gameModeType);
+    EXPECT_EQ(got.modifiers, expected.modifiers);
+    EXPECT_EQ(got.singlePlayerGame, expected.singlePlayerGame);
+    EXPECT_EQ(got.hasBots, expected.hasBots);
+    EXPECT_EQ(got.settingValue, expected.settingValue);
+    EXPECT_EQ(got.settingList, expected.settingList);
+    EXPECT_EQ(got.board.width, 7);
+    EXPECT_EQ(got.board.height, 5);
+    EXPECT_EQ(got.board.numElementsToCombo, 4);
+    EXPECT_EQ(got.board.fallSpeed, 0.25f);
+    EXPECT_EQ(got.board.starElementDuration, 12.5f);
+    EXPECT_FALSE(got.board.chainsEnabled);
+
+    ASSERT_NE(own->getLocalPlayer(), nullptr);
+    EXPECT_EQ(own->getLocalPlayer()->getName(), L"Own");
+    EXPECT_TRUE(own->getLocalPlayer()->isHost());
+    EXPECT_EQ(other->getLocalPlayer()->getName(), L"Other");
+    EXPECT_EQ(other->getMaxNumPlayers(), GameServer::MAX_PLAYERS);
+    EXPECT_EQ(other->getPlayerById(bot->getId())->getGlobeSlot(), 2);
+    EXPECT_TRUE(other->getPlayerById(bot->getId())->isBot());
+}
+
+TEST_F(GameClientTest, PlayerMessagesUpdateTheRecords)
+{
+    const auto id = static_cast<std::int8_t>(otherPlayer->getId());
+    struct Case {
+        const char* what;
+        std::uint32_t messageId;
+        std::function<void(NetworkMessage&)> write;
+        std::function<bool(const Player&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"resources as kinds 0, 2, 1, 3", qv::msg::Game_PlayerResourceUpdate,
+            [&](NetworkMessage& m) {
+                m.writeInt8(id);
+                for (const std::int32_t v : {10, 20, 30, 40})
+                    m.writeInt32(v);
+            },
+            [](const Player& p) {
+                return p.getResource(qv::RESOURCE_ATTACK) == 10 && p.getResource(qv::RESOURCE_BOOST) == 20
+                    && p.getResource(qv::RESOURCE_DEFENSE) == 30 && p.getResource(qv::RESOURCE_DISRUPT) == 40;
+            }},
+        {"health", qv::msg::Game_PlayerHealthUpdate,
+            [&](NetworkMessage& m) {
+                m.writeInt8(id);
+                m.writeInt32(55);
+            },
+            [](const Player& p) { return p.getHealth() == 55; }},
+        {"shield after its ceiling", qv::msg::Game_PlayerShieldUpdate,
+            [&](NetworkMessage& m) {
+                m.writeInt8(id);
+                m.writeInt32(150);
+                m.writeInt32(120);
+            },
+            [](const Player& p) { return p.getMaxShield() == 150 && p.getShield() == 120; }},
+        {"state flags", qv::msg::Game_PlayerStateUpdate,
+            [&](NetworkMessage& m) {
+                m.writeInt8(id);
+                m.writeInt32(0x104);
+            },
+            [](const Player& p) { return p.getStateFlags() == 0x104; }},
+        {"a bot's city", qv::msg::Game_PlayerChangedCity,
+            [&](NetworkMessage& m) {
+                m.writeInt8(id);
+                m.writeInt32(11);
+            },
+            [](const Player& p) { return p.getCity() == 11; }},
+        {"ready", qv::msg::Game_PlayerChangedReady,
+            [&](NetworkMessage& m) {
+                m.writeInt8(id);
+                m.writeBool(true);
+            },
+            [](const Player& p) { return p.isReady(); }},
+        {"lock on the local player", qv::msg::Game_PlayerLockBoard, [](NetworkMessage& m) { m.writeBool(true); },
+            [](const Player& p) { return p.isBoardLocked() && p.getBoardLockAxis() == 1; }},
+        {"unlock on the local player", qv::msg::Game_PlayerUnlockBoard, [](NetworkMessage&) {},
+            [](const Player& p) { return !p.isBoardLocked() && p.getBoardLockAxis() == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NetworkMessage message(c.messageId);
+        c.write(message);
+        deliver(message);
+        EXPECT_TRUE(c.check(*other->getPlayerById(otherPlayer->getId())));
+        EXPECT_TRUE(c.check(*other->getLocalPlayer()));
+    }
+    // The lock messages only ever touch each client's own player.
+    EXPECT_EQ(own->getPlayerById(otherPlayer->getId())->getBoardLockAxis(), 1);
+
+    NetworkMessage limit(qv::msg::Game_MaxNumPlayersChanged);
+    limit.writeInt32(4);
+    deliver(limit);
+    EXPECT_EQ(other->getMaxNumPlayers(), 4);
+}
+
+TEST_F(GameClientTest, BadPlayerMessagesChangeNothing)
+{
+    const auto id = static_cast<std::int8_t>(otherPlayer->getId());
+    struct Case {
+        const char* what;
+        std::uint32_t messageId;
+        std::function<void(NetworkMessage&)> write;
+        std::size_t warnings;
+    };
+    const std::vector<Case> cases = {
+        {"unknown id", qv::msg::Game_PlayerHealthUpdate,
+            [](NetworkMessage& m) {
+                m.writeInt8(99);
+                m.writeInt32(1);
+            },
+            0},
+        {"cut health update", qv::msg::Game_PlayerHealthUpdate, [&](NetworkMessage& m) { m.writeInt8(id); }, 1},
+        {"cut resource update", qv::msg::Game_PlayerResourceUpdate,
+            [&](NetworkMessage& m) {
+                m.writeInt8(id);
+                m.writeInt32(5);
+            },
+            1},
+        {"cut shield update", qv::msg::Game_PlayerShieldUpdate,
+            [&](NetworkMessage& m) {
+                m.writeInt8(id);
+                m.writeInt32(100);
+            },
+            1},
+        {"negative maximum shield", qv::msg::Game_PlayerShieldUpdate,
+            [&](NetworkMessage& m) {
+                m.writeInt8(id);
+                m.writeInt32(-1);
+                m.writeInt32(0);
+            },
+            1},
+        {"city 12", qv::msg::Game_PlayerChangedCity,
+            [&](NetworkMessage& m) {
+                m.writeInt8(id);
+                m.writeInt32(12);
+            },
+            1},
+        {"city -2", qv::msg::Game_PlayerChangedCity,
+            [&](NetworkMessage& m) {
+                m.writeInt8(id);
+                m.writeInt32(-2);
+            },
+            1},
+        {"cut leave", qv::msg::Game_PlayerLeft, [&](NetworkMessage& m) { m.writeInt8(id); }, 1},
+        {"empty kick", qv::msg::Game_PlayerKicked, [](NetworkMessage&) {}, 1},
+        {"empty lock", qv::msg::Game_PlayerLockBoard, [](NetworkMessage&) {}, 1},
+        {"limit 0", qv::msg::Game_MaxNumPlayersChanged, [](NetworkMessage& m) { m.writeInt32(0); }, 1},
+        {"limit 7", qv::msg::Game_MaxNumPlayersChanged, [](NetworkMessage& m) { m.writeInt32(7); }, 1},
+        {"a player announced again", qv::msg::Game_PlayerJoined,
+            [&](NetworkMessage& m) { qv::GameNetBase::writePlayer(*bot, m); }, 0},
+        {"a second accept", qv::msg::Game_PlayerJoinAccepted,
+            [&](NetworkMessage& m) {
+                GameServer::writeGameSettings(testSettings(), m);
+                m.writeInt32(6);
+                m.writeInt32(1);
+                qv::GameNetBase::writePlayer(*bot, m);
+            },
+            1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = snapshot(*other);
+        const auto lockBefore = other->getLocalPlayer()->isBoardLocked();
+        LogCapture log(LOG_WARNING);
+        NetworkMessage message(c.messageId);
+        c.write(message);
+        deliver(message);
+        // The fence itself changes the bot's flags on purpose; nothing else may change.
+        EXPECT_EQ(snapshot(*other), before);
+        EXPECT_EQ(other->getLocalPlayer()->isBoardLocked(), lockBefore);
+        EXPECT_EQ(log.at(LOG_WARNING).size(), c.warnings * 2); // one line on each client
+    }
+    EXPECT_EQ(otherLog->lines.size(), 4u);
+}
+
+TEST_F(GameClientTest, KicksOfAnotherPlayerAndOfTheLocalOne)
+{
+    Player* const otherLocal = other->getLocalPlayer();
+    own->sendKickRequest(bot->getId());
+    ASSERT_TRUE(pumpUntil([&] { return own->getNumPlayers() == 2 && other->getNumPlayers() == 2; }));
+    EXPECT_EQ(ownLog->lines.back(), L"removed Bot kicked");
+    EXPECT_EQ(otherLog->lines.back(), L"removed Bot kicked");
+
+    own->sendKickRequest(otherPlayer->getId());
+    ASSERT_TRUE(pumpUntil([&] { return own->getNumPlayers() == 1 && other->getNumPlayers() == 1; }));
+    EXPECT_EQ(ownLog->lines.back(), L"removed Other kicked");
+    EXPECT_EQ(otherLog->lines.back(), L"removed Other kicked");
+    // The kicked client has no local player any more, and its record stays readable for whoever took it.
+    EXPECT_EQ(other->getLocalPlayer(), nullptr);
+    EXPECT_EQ(otherLocal->getName(), L"Other");
+    EXPECT_EQ(own->getPlayerAt(0)->getName(), L"Own");
+}
+
+TEST_F(GameClientTest, ALeavingClientIsRemovedFromTheOthers)
+{
+    other.reset();
+    ASSERT_TRUE(pumpUntil([&] { return own->getNumPlayers() == 2; }));
+    // Whether the host saw a closed or a lost connection depends on how far the goodbye got.
+    EXPECT_EQ(ownLog->lines.back().rfind(L"removed Other", 0), 0u);
+    EXPECT_EQ(ownLog->lines.back().find(L"kicked"), std::wstring::npos);
+    EXPECT_EQ(own->getPlayerById(otherPlayer->getId()), nullptr);
+}
+
+TEST_F(GameClientTest, TheLocalRecordOutlivesItsRemovalAndTheModelDropsAGoneClient)
+{
+    qv::PuzzleModel model([this]() -> qv::GameClientLink* { return other.get(); });
+    model.init(qv::BoardSettings{});
+    model.fillBoard(7, 0.5f);
+    ASSERT_TRUE(model.hasPendingActions());
+    Player* const record = other->getLocalPlayer();
+    NetworkMessage kicked(qv::msg::Game_PlayerKicked);
+    kicked.writeInt8(static_cast<std::int8_t>(otherPlayer->getId()));
+    deliver(kicked);
+    EXPECT_EQ(other->getLocalPlayer(), nullptr);
+
+    // Lock messages without a local player do nothing; the record the model took is still there.
+    NetworkMessage lock(qv::msg::Game_PlayerLockBoard);
+    lock.writeBool(false);
+    deliver(lock);
+    EXPECT_TRUE(own->getLocalPlayer()->isBoardLocked());
+    EXPECT_EQ(own->getLocalPlayer()->getBoardLockAxis(), 0);
+    EXPECT_EQ(record->getBoardLockAxis(), 1);
+    EXPECT_TRUE(model.isBoardLocked());
+
+    // The game ends with actions still queued: the model lets go of the board and the queue.
+    other.reset();
+    otherLog.reset();
+    model.update(STEP);
+    EXPECT_EQ(model.getBoard(), nullptr);
+    EXPECT_FALSE(model.hasPendingActions());
+    EXPECT_TRUE(model.isBoardLocked());
+}
+
+TEST(GameClientJoinTest, AJoinThatCannotStartFailsOnceOnTheFirstUpdate)
+{
+    LogCapture log;
+    GameClient::Settings settings;
+    settings.playerName = L"Nobody";
+    GameClient client(settings);
+    SignalLog signals(client);
+    EXPECT_TRUE(signals.lines.empty());
+    client.update(STEP);
+    client.update(STEP);
+    EXPECT_EQ(signals.lines, (std::vector<std::wstring>{L"joinFailed 5"}));
+    const auto errors = log.at(tamsic::util::LOG_ERROR);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                  [](const std::wstring& line) {
+                      return line.starts_with(L"GameClient::GameClient() - Unable to join network address: ");
+                  }),
+        1);
+    EXPECT_EQ(client.getLocalPlayer(), nullptr);
+}
+
+namespace {
+
+// A loopback port nobody answers on: bound once, then let go.
+std::int32_t closedPort()
+{
+    platform::net::Transport gone;
+    gone.startup(1, 0);
+    return gone.getInternalAddress().port;
+}
+
+} // namespace
+
+// A join to a port nobody answers gives up within one connection timeout, through a facilitator or
+// not, names the joiner's own address, and sends nothing on the connection that was never made.
+TEST(GameClientJoinTest, AJoinToAClosedPortGivesUpWithinTheConnectionTimeout)
+{
+    constexpr std::uint32_t TIMEOUT_MS = 1500;
+    struct TimeoutSetting {
+        TimeoutSetting() { platform::net::setConnectionTimeout(TIMEOUT_MS); }
+        ~TimeoutSetting() { platform::net::setConnectionTimeout(previous); }
+        const std::uint32_t previous = platform::net::getConnectionTimeout();
+    } const setting;
+    struct Case {
+        const char* what;
+        tamsic::network::NetworkAddress facilitator;
+    };
+    const std::vector<Case> cases{
+        {"direct", tamsic::network::UNASSIGNED_NETWORK_ADDRESS},
+        {"through a silent facilitator", {"127.0.0.1", closedPort()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        const auto started = std::chrono::steady_clock::now();
+        {
+            GameClient::Settings settings;
+            settings.host = "127.0.0.1";
+            settings.port = closedPort();
+            settings.facilitator = c.facilitator;
+            settings.playerName = L"Joiner";
+            GameClient client(settings);
+            SignalLog signals(client);
+            ASSERT_TRUE(testsupport::pumpUntil({[&] { client.update(STEP); }}, [&] { return !signals.lines.empty(); }));
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            EXPECT_EQ(signals.lines, (std::vector<std::wstring>{L"joinFailed 5"}));
+            // One step of slack beyond the timeout for a busy machine, far below a second attempt.
+            EXPECT_LT(waited.count(), TIMEOUT_MS + 700);
+        }
+        std::size_t failedLines = 0;
+        for (const auto& line : log.lines()) {
+            EXPECT_EQ(line.message.find(L"sendMessage() failed"), std::wstring::npos) << tamsic::util::toNarrow(line.message);
+            if (line.message.find(L" failed to connected to: 127.0.0.1:") == std::wstring::npos)
+                continue;
+            ++failedLines;
+            // The joiner's own address, not the unassigned one.
+            EXPECT_EQ(line.message.find(L"255.255.255.255"), std::wstring::npos) << tamsic::util::toNarrow(line.message);
+            EXPECT_EQ(line.message.find(L"65536"), std::wstring::npos) << tamsic::util::toNarrow(line.message);
+        }
+        EXPECT_EQ(failedLines, 1u);
+    }
+}
+
+namespace {
+
+struct Record {
+    std::wstring name;
+    std::int32_t id;
+    std::int32_t slot;
+    std::int32_t city = -1;
+};
+
+void writeRecord(NetworkMessage& m, const Record& r)
+{
+    m.writeWString(r.name);
+    m.writeInt8(static_cast<std::int8_t>(r.id));
+    m.writeInt32(r.slot);
+    m.writeInt32(r.city);
+    m.writeBool(false);
+    for (const std::int32_t v : {100, 0, 0, 0, 0, 0})
+        m.writeInt32(v);
+    m.writeBool(false);
+    m.writeBool(false);
+    m.writeInt32(0);
+}
+
+} // namespace
+
+TEST_F(GameClientTest, AcceptsWithBadCountsOrRecordsAreDropped)
+{
+    auto third = connect(L"Third", false);
+    SignalLog thirdLog(*third);
+    const auto connection = host->server.getSession()->findPlayerByName(L"Third");
+    std::int32_t fence = 0;
+    const auto sendToThird = [&](const NetworkMessage& message) {
+        host->server.getSession()->sendGameMessageToPlayer(*connection, message, GameServer::SEND_MODE);
+        NetworkMessage limit(qv::msg::Game_MaxNumPlayersChanged);
+        fence = fence % GameServer::MAX_PLAYERS + 1;
+        limit.writeInt32(fence);
+        host->server.getSession()->sendGameMessageToPlayer(*connection, limit, GameServer::SEND_MODE);
+        const std::int32_t expected = fence;
+        return testsupport::pumpUntil({[this] { host->server.update(STEP); }, [&] { third->update(STEP); }},
+            [&] { return third->getMaxNumPlayers() == expected; });
+    };
+    const auto accept = [](std::int32_t limit, std::int32_t count, const std::vector<Record>& records,
+                            std::int32_t locations = 0) {
+        NetworkMessage m(qv::msg::Game_PlayerJoinAccepted);
+        if (locations != 0) {
+            // A location count that claims more than the payload holds.
+            m.writeInt8(0);
+            m.writeInt32(0);
+            m.writeBool(false);
+            m.writeBool(false);
+            m.writeInt32(0);
+            m.writeInt32(locations);
+            return m;
+        }
+        const qv::GameSettingsRecord settings = testSettings();
+        GameServer::writeGameSettings(settings, m);
+        m.writeInt32(limit);
+        m.writeInt32(count);
+        for (const Record& r : records)
+            writeRecord(m, r);
+        return m;
+    };
+    struct Case {
+        const char* what;
+        NetworkMessage message;
+    };
+    const std::vector<Case> cases = {
+        {"no players", accept(6, 0, {})},
+        {"more players than the limit", accept(2, 3, {{L"A", 1, 0}, {L"B", 2, 1}, {L"C", 3, 2}})},
+        {"a huge player count", accept(6, 0x40000000, {{L"A", 1, 0}})},
+        {"a negative player count", accept(6, -1, {{L"A", 1, 0}})},
+        {"limit 0", accept(0, 1, {{L"A", 1, 0}})},
+        {"limit 7", accept(7, 1, {{L"A", 1, 0}})},
+        {"a huge location count", accept(6, 1, {}, 0x7fffffff)},
+        {"fewer records than counted", accept(6, 2, {{L"A", 1, 0}})},
+        {"globe slot 6", accept(6, 1, {{L"A", 1, 6}})},
+        {"globe slot -1", accept(6, 1, {{L"A", 1, -1}})},
+        {"a globe slot taken twice", accept(6, 2, {{L"A", 1, 3}, {L"B", 2, 3}})},
+        {"an id repeated", accept(6, 2, {{L"A", 1, 0}, {L"B", 1, 1}})},
+        {"city 12", accept(6, 1, {{L"A", 1, 0, 12}})},
+        {"city -2", accept(6, 1, {{L"A", 1, 0, -2}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log(LOG_WARNING);
+        ASSERT_TRUE(sendToThird(c.message));
+        EXPECT_EQ(third->getNumPlayers(), 0u);
+        EXPECT_EQ(third->getLocalPlayer(), nullptr);
+        EXPECT_EQ(log.at(LOG_WARNING).size(), 1u);
+    }
+    EXPECT_TRUE(thirdLog.lines.empty());
+
+    // Bots' cities 10 and 11 are valid; the local player is the last record.
+    ASSERT_TRUE(sendToThird(accept(6, 2, {{L"A", 1, 0, 11}, {L"B", 2, 5, 10}})));
+    ASSERT_NE(third->getLocalPlayer(), nullptr);
+    EXPECT_EQ(third->getLocalPlayer()->getName(), L"B");
+    EXPECT_EQ(thirdLog.lines, (std::vector<std::wstring>{L"joinAccepted", L"added B", L"added A"}));
+}

@@ -1,0 +1,147 @@
+#include "game/shared/GameNetBase.h"
+
+#include "engine/network/NetworkMessage.h"
+#include "engine/session/Session.h"
+#include "game/shared/Player.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using qv::GameNetBase;
+using qv::Player;
+using tamsic::network::NetworkMessage;
+
+namespace {
+
+// Round trips a record through the bytes a peer would receive.
+std::unique_ptr<Player> throughTheWire(const Player& player)
+{
+    NetworkMessage out(1);
+    GameNetBase::writePlayer(player, out);
+    const NetworkMessage in(1, 0, 0, out.getData(), out.getDataSize());
+    return GameNetBase::readPlayer(in);
+}
+
+class PlayerList : public GameNetBase {
+public:
+    void add(std::shared_ptr<Player> player) { m_players.push_back(std::move(player)); }
+};
+
+} // namespace
+
+TEST(GameNetBaseTest, PlayerRecordRoundTrip)
+{
+    Player player(L"Zo\u00eb \U0001F600", 7, 4, true, true);
+    player.setCity(3);
+    player.setReady(true);
+    player.setHealth(55);
+    player.setShield(25);
+    player.setResource(qv::RESOURCE_ATTACK, 10);
+    player.setResource(qv::RESOURCE_DEFENSE, 20);
+    player.setResource(qv::RESOURCE_BOOST, 30);
+    player.setResource(qv::RESOURCE_DISRUPT, 40);
+    player.setStateFlags(0x147);
+
+    const auto copy = throughTheWire(player);
+    EXPECT_EQ(copy->getName(), player.getName());
+    EXPECT_EQ(copy->getId(), 7);
+    EXPECT_EQ(copy->getGlobeSlot(), 4);
+    EXPECT_EQ(copy->getCity(), 3);
+    EXPECT_TRUE(copy->isReady());
+    EXPECT_EQ(copy->getHealth(), 55);
+    EXPECT_EQ(copy->getShield(), 25);
+    EXPECT_EQ(copy->getResource(qv::RESOURCE_ATTACK), 10);
+    EXPECT_EQ(copy->getResource(qv::RESOURCE_DEFENSE), 20);
+    EXPECT_EQ(copy->getResource(qv::RESOURCE_BOOST), 30);
+    EXPECT_EQ(copy->getResource(qv::RESOURCE_DISRUPT), 40);
+    EXPECT_TRUE(copy->isHost());
+    EXPECT_TRUE(copy->isBot());
+    EXPECT_EQ(copy->getStateFlags(), 0x147);
+
+    // Ids come from a run-wide 8-bit counter, so the upper half must survive the signed byte too.
+    for (const std::uint8_t id : {std::uint8_t{128}, std::uint8_t{255}})
+        EXPECT_EQ(throughTheWire(Player(L"Late", id, 0, false, false))->getId(), id);
+}
+
+TEST(GameNetBaseTest, PlayerRecordLayout)
+{
+    Player player(L"A", 9, 1, false, false);
+    player.setResource(qv::RESOURCE_ATTACK, 10);
+    player.setResource(qv::RESOURCE_DEFENSE, 20);
+    player.setResource(qv::RESOURCE_BOOST, 30);
+    player.setResource(qv::RESOURCE_DISRUPT, 40);
+    NetworkMessage message(1);
+    GameNetBase::writePlayer(player, message);
+
+    EXPECT_EQ(message.readWString(), L"A");
+    EXPECT_EQ(message.readInt8(), 9);
+    EXPECT_EQ(message.readInt32(), 1);  // globe slot
+    EXPECT_EQ(message.readInt32(), -1); // city
+    EXPECT_FALSE(message.readBool());
+    EXPECT_EQ(message.readInt32(), 100); // health
+    EXPECT_EQ(message.readInt32(), 0);   // shield
+    EXPECT_EQ(message.readInt32(), 10);  // attack, boost, defense, disrupt
+    EXPECT_EQ(message.readInt32(), 30);
+    EXPECT_EQ(message.readInt32(), 20);
+    EXPECT_EQ(message.readInt32(), 40);
+    EXPECT_FALSE(message.readBool());
+    EXPECT_FALSE(message.readBool());
+    EXPECT_EQ(message.readInt32(), 0);
+    // name (count and one unit), id, nine 32-bit fields and three single bits, padded to bytes.
+    EXPECT_EQ(message.getDataSize(), (48u + 8u + 32u * 9u + 3u + 7u) / 8u);
+}
+
+TEST(GameNetBaseTest, ReadPlayerClampsAndKeepsTheRecordFlagsOfADeadPlayer)
+{
+    NetworkMessage message(1);
+    message.writeWString(L"B");
+    message.writeInt8(2);
+    message.writeInt32(0);
+    message.writeInt32(1);
+    message.writeBool(false);
+    message.writeInt32(0);    // health 0: the death step runs before the flags are set
+    message.writeInt32(900);  // shield over its ceiling
+    message.writeInt32(9000); // attack over the limit
+    message.writeInt32(-5);   // boost below zero
+    message.writeInt32(1);
+    message.writeInt32(2);
+    message.writeBool(false);
+    message.writeBool(false);
+    message.writeInt32(0x107);
+
+    const auto player = GameNetBase::readPlayer(message);
+    EXPECT_TRUE(player->isDead());
+    EXPECT_EQ(player->getStateFlags(), 0x107);
+    EXPECT_EQ(player->getShield(), 100);
+    EXPECT_EQ(player->getResource(qv::RESOURCE_ATTACK), 6000);
+    EXPECT_EQ(player->getResource(qv::RESOURCE_BOOST), 0);
+    EXPECT_TRUE(player->isBoardLocked());
+
+    // A record cut short reads as zeros rather than anything left over.
+    const NetworkMessage empty(1);
+    const auto blank = GameNetBase::readPlayer(empty);
+    EXPECT_EQ(blank->getName(), L"");
+    EXPECT_EQ(blank->getId(), 0);
+    EXPECT_TRUE(blank->isDead());
+}
+
+TEST(GameNetBaseTest, LookupsFindTheFirstMatchOrNone)
+{
+    PlayerList players;
+    auto first = std::make_shared<Player>(L"A", 1, 0, true, false);
+    auto second = std::make_shared<Player>(L"B", 1, 3, false, true);
+    players.add(first);
+    players.add(second);
+
+    ASSERT_TRUE(players.getSession());
+    EXPECT_EQ(players.getSession()->getVersion(), 0x01000001u);
+    EXPECT_EQ(players.getNumPlayers(), 2u);
+    EXPECT_EQ(players.getPlayerAt(1), second.get());
+    EXPECT_EQ(players.getPlayerById(1), first.get());
+    EXPECT_EQ(players.getPlayerById(2), nullptr);
+    EXPECT_EQ(players.getPlayerByGlobeSlot(3), second.get());
+    EXPECT_EQ(players.getPlayerByGlobeSlot(5), nullptr);
+    EXPECT_EQ(players.getPlayerByName(L"B"), second.get());
+    EXPECT_EQ(players.getPlayerByName(L"b"), nullptr);
+}
