@@ -36,10 +36,10 @@ void hide(const std::shared_ptr<GUI>& movie)
 
 } // namespace
 
-DeathmatchGameModeClient::DeathmatchGameModeClient(GameContext& context, GameView& gameView,
-    PuzzleModel& puzzleModel, PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
+DeathmatchGameModeClient::DeathmatchGameModeClient(GameContext& context, ClientModeResources& resources,
+    GameView& gameView, PuzzleModel& puzzleModel, PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
     PlayerProfile* profile)
-    : DefaultGameModeClient(context, gameView, puzzleModel, controller, puzzleView, settings, profile)
+    : DefaultGameModeClient(context, resources, gameView, puzzleModel, controller, puzzleView, settings, profile)
 {
     m_dpcResourceAwardEnabled = false;
     m_resultsEnabled = false;
