@@ -63,6 +63,60 @@ TEST(MovieScriptTest, LinesAreReadOrRefusedWithTheirNumber)
     }
 }
 
+TEST(MovieScriptTest, MouseLinesAreReadOrRefusedWithTheirNumber)
+{
+    using Action = ScriptLine::MouseAction;
+    using Button = ScriptLine::MouseButton;
+    const qvdriver::MovieScript script = qvdriver::parseMovieScript(
+        "mouse move 320 240\nmouse down left\nmouse move 400 250 8\nmouse up right\n"
+        "# a whole slide\nmouse drag right 16383 0 12\n");
+    ASSERT_EQ(script.error, "");
+    ASSERT_EQ(script.lines.size(), 5u);
+    struct Expected {
+        Action action;
+        Button button;
+        std::int32_t x, y, steps, lineNumber;
+    };
+    const Expected expected[] = {{Action::Move, Button::Left, 320, 240, 0, 1},
+                                 {Action::Down, Button::Left, 0, 0, 0, 2},
+                                 {Action::Move, Button::Left, 400, 250, 8, 3},
+                                 {Action::Up, Button::Right, 0, 0, 0, 4},
+                                 {Action::Drag, Button::Right, 16383, 0, 12, 6}};
+    for (std::size_t i = 0; i < script.lines.size(); ++i) {
+        const ScriptLine& line = script.lines[i];
+        EXPECT_EQ(line.kind, ScriptLine::Kind::Mouse) << i;
+        EXPECT_EQ(line.mouseAction, expected[i].action) << i;
+        EXPECT_EQ(line.mouseButton, expected[i].button) << i;
+        EXPECT_EQ(line.x, expected[i].x) << i;
+        EXPECT_EQ(line.y, expected[i].y) << i;
+        EXPECT_EQ(line.number, expected[i].steps) << i;
+        EXPECT_EQ(line.lineNumber, expected[i].lineNumber) << i;
+    }
+
+    const std::pair<const char*, const char*> faults[] = {
+        {"mouse move 1 2\nmouse\n", "line 2: mouse takes move, down, up or drag"},
+        {"mouse wiggle\n", "line 1: mouse takes move, down, up or drag"},
+        {"mouse move 10\n", "line 1: mouse move takes a pixel from 0 to 16383"},
+        {"mouse move -1 10\n", "line 1: mouse move takes a pixel from 0 to 16383"},
+        {"mouse move 10 16384\n", "line 1: mouse move takes a pixel from 0 to 16383"},
+        {"mouse move 10 10 0\n", "line 1: mouse move takes a pixel from 0 to 16383 and maybe steps from 1 to 10000"},
+        {"mouse move 10 10 5 5\n", "line 1: mouse move takes a pixel"},
+        {"mouse move 1e2 10\n", "line 1: mouse move takes a pixel"},
+        {"mouse down\n", "line 1: mouse down takes left or right"},
+        {"mouse up middle\n", "line 1: mouse up takes left or right"},
+        {"mouse down left now\n", "line 1: mouse down takes left or right"},
+        {"mouse drag left 10 10\n", "line 1: mouse drag takes left or right, a pixel from 0 to 16383 and steps"},
+        {"mouse drag up 10 10 4\n", "line 1: mouse drag takes left or right"},
+        {"mouse drag left 10 10 10001\n", "line 1: mouse drag takes left or right"},
+        {"mouse drag left 10 10 4 more words here\n", "line 1: mouse drag takes left or right"},
+    };
+    for (const auto& [text, error] : faults) {
+        const qvdriver::MovieScript refused = qvdriver::parseMovieScript(text);
+        EXPECT_EQ(refused.error.substr(0, std::string(error).size()), error) << text;
+        EXPECT_TRUE(refused.lines.empty()) << text;
+    }
+}
+
 // A UDP port nothing on loopback uses right now.
 std::int32_t freeUdpPort()
 {
