@@ -31,9 +31,10 @@ TEST(MovieScriptTest, LinesAreReadOrRefusedWithTheirNumber)
     const qvdriver::MovieScript script = qvdriver::parseMovieScript(
         "# the host\n\nlimit 30\nspeed 4\nwait steps 10\nwait shown MainMenu.gfx\n"
         "wait call ServerList.gfx AddGame Host's game\nwait log A player has left\n"
-        "send ServerList.gfx JoinGame $1,$2\ncall ProfileMenu.gfx EnterProfileName Two Words\nkey 27\npad 5\n");
+        "send ServerList.gfx JoinGame $1,$2\ncall ProfileMenu.gfx EnterProfileName Two Words\nkey 27\npad 5\n"
+        "hide SetCountDownTime.gfx\n");
     ASSERT_EQ(script.error, "");
-    ASSERT_EQ(script.lines.size(), 10u);
+    ASSERT_EQ(script.lines.size(), 11u);
     EXPECT_EQ(script.lines[0].kind, ScriptLine::Kind::Limit);
     EXPECT_EQ(script.lines[0].lineNumber, 3);
     EXPECT_EQ(script.lines[1].number, 4);
@@ -43,6 +44,8 @@ TEST(MovieScriptTest, LinesAreReadOrRefusedWithTheirNumber)
     EXPECT_EQ(script.lines[5].text, "A player has left");
     EXPECT_EQ(script.lines[7].text, "Two Words");
     EXPECT_EQ(script.lines[9].kind, ScriptLine::Kind::Pad);
+    EXPECT_EQ(script.lines[10].kind, ScriptLine::Kind::Hide);
+    EXPECT_EQ(script.lines[10].movie, "SetCountDownTime.gfx");
 
     const std::pair<const char*, const char*> faults[] = {
         {"wait steps 1\njump 3\n", "line 2: unknown line: jump 3"},
@@ -55,6 +58,8 @@ TEST(MovieScriptTest, LinesAreReadOrRefusedWithTheirNumber)
         {"wait forever\n", "line 1: unknown wait: wait forever"},
         {"send MainMenu.gfx\n", "line 1: send takes a movie, a name and maybe a text"},
         {"key\n", "line 1: key takes one number from 0 to 255"},
+        {"hide\n", "line 1: hide takes a movie"},
+        {"hide A.gfx B.gfx\n", "line 1: hide takes a movie"},
     };
     for (const auto& [text, error] : faults) {
         const qvdriver::MovieScript refused = qvdriver::parseMovieScript(text);

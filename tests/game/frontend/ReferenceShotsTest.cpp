@@ -136,4 +136,55 @@ TEST_F(ReferenceShotsTest, TheLocalBoardOfASixPlayerMatchAsItsRoundStarts)
     expectShot("match_board");
 }
 
+// The menus' backdrop with the pointer moved onto it; then a single-player match (the local player and
+// three bots) whose globe and cities are shot as the round is brought in, before the board rises, and whose board is shot while a row is
+// dragged half a cell and again as the group of blue blocks that the slide joins explodes. The round's
+// title and the resource bar lie over the board and are hidden for the board's shots.
+TEST_F(ReferenceShotsTest, TheMenuBackdropTheGlobeOfAMatchAndItsBoardWhileASlideIsDraggedAndAComboExplodes)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare("limit 120\n"
+            "wait shown ProfileMenu.gfx\n"
+            "call ProfileMenu.gfx EnterProfileName Pilot\n"
+            "send ProfileMenu.gfx AddProfile 2\n"
+            "send ProfileMenu.gfx ProfileChoosen 0,0\n"
+            "wait shown MainMenu.gfx\n"
+            "mouse move 420 300\n"
+            "wait steps 20\n"
+            "shot menu_backdrop\n"
+            "send MainMenu.gfx Singleplayer\n"
+            "send GameCreationSinglePlayer.gfx HostGame 0\n"
+            "wait shown GameLobbyMenu.gfx\n"
+            "send GameLobbyMenu.gfx Ready\n"
+            "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
+            "send GameLobbyMenu.gfx StartGame\n"
+            "wait steps 20\n"
+            "shot match_globe\n"
+            "wait call SetCountDownTime.gfx SetCountDownTime 0\n"
+            "hide SetCountDownTime.gfx\n"
+            "hide ResourceBar.gfx\n"
+            "wait steps 30\n"
+            // The fifth row (red, blue, yellow, red, blue, red) slides right by one cell, so its blue
+            // joins the blues above and below it into a group of nine.
+            "mouse move 285 292\n"
+            "wait steps 3\n"
+            "mouse down left\n"
+            "mouse move 297 292 4\n"
+            "wait steps 8\n"
+            "shot board_drag\n"
+            "mouse move 309 292 4\n"
+            "wait steps 8\n"
+            "mouse up left\n"
+            "wait steps 30\n"
+            "mouse down right\n"
+            "mouse up right\n"
+            "wait steps 2\n"
+            "shot board_combo\n");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    for (const char* shot : {"menu_backdrop", "match_globe", "board_drag", "board_combo"})
+        expectShot(shot);
+}
+
 } // namespace

@@ -114,6 +114,13 @@ std::string readLine(const std::vector<std::string>& words, ScriptLine& line)
     }
     if (verb == "mouse")
         return readMouseLine(words, line);
+    if (verb == "hide") {
+        line.kind = Kind::Hide;
+        if (!arity(2, 2) || words[1].find_first_of(" \t") != std::string::npos)
+            return "hide takes a movie";
+        line.movie = words[1];
+        return {};
+    }
     if (verb == "send" || verb == "call") {
         line.kind = verb == "send" ? Kind::Send : Kind::Call;
         if (!arity(3, 4))

@@ -23,12 +23,14 @@ namespace qvdriver {
 //                                        moves over that many game steps
 //   mouse down|up left|right             a button is pressed or released where the pointer is
 //   mouse drag left|right <x> <y> <steps>  pressed where the pointer is, moved over the steps, released
+//   hide <movie>                         the movie is hidden (once it exists), so a shot shows what is
+//                                        behind it
 //   shot <name>                          the frame presented last is written to <name>.png (letters,
 //                                        digits, '-' and '_'); the run must draw (--screen)
 // Movies are named by their file name ("ServerList.gfx"). In an argument or text, $1 to $9 stand for
 // the arguments of the call the last "wait call" matched. The run ends in order after the last line.
 struct ScriptLine {
-    enum class Kind { Limit, Speed, WaitSteps, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad, Shot, Mouse };
+    enum class Kind { Limit, Speed, WaitSteps, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad, Shot, Mouse, Hide };
     enum class MouseAction { Move, Down, Up, Drag };
     enum class MouseButton { Left, Right };
 

@@ -195,6 +195,13 @@ bool ScriptedGame::runLine(const ScriptLine& line)
         return true;
     case Kind::Mouse:
         return runMouseLine(line);
+    case Kind::Hide: {
+        tamsic::gui::GUI* movie = findMovie(line.movie);
+        if (movie == nullptr)
+            return false;
+        movie->hide(true);
+        return true;
+    }
     }
     return true;
 }
