@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,7 +36,10 @@ protected:
         }
     }
 
-    void prepare(const std::string& script)
+    using RuleSettings = std::vector<std::pair<std::string, std::string>>;
+
+    // The script and the shipped rules with the loopback master server and the given settings changed.
+    void prepare(const std::string& script, const RuleSettings& changedRules = {})
     {
         m_folder = m_workspace.root() / "game";
         fs::create_directories(m_folder / "home" / "Documents" / "Quarvel");
@@ -43,10 +47,14 @@ protected:
         fs::create_directory_symlink(fs::path(QV_SOURCE_DIR) / "data", m_folder / "data");
         // Nothing leaves the loopback network: the master server is a local one.
         std::string rules = testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg");
-        const std::pair<std::string, std::string> settings[] = {{"MasterServerAddress0", "\"127.0.0.1\""},
-                                                                {"MasterServerPort0", std::to_string(m_master.address().port)}};
-        for (const auto& [key, value] : settings)
-            rules = std::regex_replace(rules, std::regex("\n" + key + " = [^\n]*\n"), "\n" + key + " = " + value + "\n");
+        RuleSettings settings = {{"MasterServerAddress0", "\"127.0.0.1\""},
+                                 {"MasterServerPort0", std::to_string(m_master.address().port)}};
+        settings.insert(settings.end(), changedRules.begin(), changedRules.end());
+        for (const auto& [key, value] : settings) {
+            const std::regex line("\n" + key + " = [^\n]*\n");
+            ASSERT_TRUE(std::regex_search(rules, line)) << key << " is no setting of the shipped rules";
+            rules = std::regex_replace(rules, line, "\n" + key + " = " + value + "\n");
+        }
         ASSERT_TRUE(testsupport::writeDataFile((m_folder / "gameRules.cfg").string(), rules));
         ASSERT_TRUE(testsupport::writeDataFile((m_folder / "home" / "Documents" / "Quarvel" / "userSettings.cfg").string(),
                                                "ScreenWidth = 640\nScreenHeight = 480\nScreenFullscreen = false\n"
@@ -134,6 +142,82 @@ TEST_F(ReferenceShotsTest, TheLocalBoardOfASixPlayerMatchAsItsRoundStarts)
         return;
     ASSERT_EQ(run(), 0) << report();
     expectShot("match_board");
+}
+
+// The menus' backdrop with the pointer moved onto it; then a single-player match (the local player and
+// three bots) whose globe and cities are shot as the round is brought in, before the board rises, and whose board is shot while a row is
+// dragged half a cell and again as the group of blue blocks that the slide joins explodes. The round's
+// title and the resource bar lie over the board and are hidden for the board's shots.
+TEST_F(ReferenceShotsTest, TheMenuBackdropTheGlobeOfAMatchAndItsBoardWhileASlideIsDraggedAndAComboExplodes)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare("limit 120\n"
+            "speed 4\n"
+            "wait shown ProfileMenu.gfx\n"
+            "call ProfileMenu.gfx EnterProfileName Pilot\n"
+            "send ProfileMenu.gfx AddProfile 2\n"
+            "send ProfileMenu.gfx ProfileChoosen 0,0\n"
+            "wait shown MainMenu.gfx\n"
+            "mouse move 420 300\n"
+            "wait steps 20\n"
+            "shot menu_backdrop\n"
+            "send MainMenu.gfx Singleplayer\n"
+            "send GameCreationSinglePlayer.gfx HostGame 0\n"
+            "wait shown GameLobbyMenu.gfx\n"
+            "send GameLobbyMenu.gfx Ready\n"
+            "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
+            "send GameLobbyMenu.gfx StartGame\n"
+            "wait steps 20\n"
+            "shot match_globe\n"
+            "wait call SetCountDownTime.gfx SetCountDownTime 0\n"
+            "hide SetCountDownTime.gfx\n"
+            "hide ResourceBar.gfx\n"
+            "wait steps 30\n"
+            // The fifth row (red, blue, yellow, red, blue, red) slides right by one cell, so its blue
+            // joins the blues above and below it into a group of nine.
+            "mouse move 285 292\n"
+            "wait steps 3\n"
+            "mouse down left\n"
+            "mouse move 297 292 4\n"
+            "wait steps 8\n"
+            "shot board_drag\n"
+            "mouse move 309 292 4\n"
+            "wait steps 8\n"
+            "mouse up left\n"
+            "wait steps 30\n"
+            "mouse down right\n"
+            "mouse up right\n"
+            "wait steps 2\n"
+            "shot board_combo\n");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    for (const char* shot : {"menu_backdrop", "match_globe", "board_drag", "board_combo"})
+        expectShot(shot);
+}
+
+// Every player of a single-player match starts with enough attack resources for one missile; the local
+// player points at the top island and attacks, and the bots fire as their turns come. The shot is taken
+// while the missiles are on their way between the cities, with the pointer moved off the globe.
+TEST_F(ReferenceShotsTest, MissilesInFlightBetweenTheCitiesOfAMatch)
+{
+    ASSERT_TRUE(m_master.started);
+    // The game runs four times faster than the wall clock: the missiles take a while on their way.
+    prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
+                                                   "hide ResourceBar.gfx\n"
+                                                   "wait steps 30\n"
+                                                   "mouse move 320 96\n"
+                                                   "wait steps 10\n"
+                                                   "send ResourceAbilityMenuPC.gfx Attack\n"
+                                                   "wait steps 5\n"
+                                                   "mouse move 600 440\n"
+                                                   "wait steps 1000\n"
+                                                   "shot missiles_in_flight\n",
+            {{"StartResourcesAttack", "2000"}});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("missiles_in_flight");
 }
 
 } // namespace
