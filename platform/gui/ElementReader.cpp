@@ -115,6 +115,8 @@ public:
             return readBounded(value, ElementReader::MIN_FONT_SIZE, ElementReader::MAX_FONT_SIZE, e.fontSize);
         if (key == "align")
             return readAlign(value);
+        if (key == "format")
+            return readFormat(value);
         if (key == "send")
             return assignName(value, e.command.command);
         if (key == "arg") {
@@ -213,6 +215,22 @@ private:
         else
             return false;
         return true;
+    }
+
+    // auto, clock or a count of decimals 0..6
+    bool readFormat(std::string_view value)
+    {
+        NumberFormat& format = m_element.format;
+        if (value == "auto") {
+            format = NumberFormat();
+            return true;
+        }
+        if (value == "clock") {
+            format.style = NumberFormat::Style::Clock;
+            return true;
+        }
+        format.style = NumberFormat::Style::Fixed;
+        return readBounded(value, 0, ElementReader::MAX_DECIMALS, format.decimals);
     }
 
     bool readMaximum(std::string_view value)

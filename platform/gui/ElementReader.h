@@ -17,7 +17,8 @@ namespace platform::gui {
 //
 // kind: panel, label, button, bar, list or field. Keys: parent=<id> (an element declared before),
 // anchor=<l|c|r><t|m|b>, color= and ink=<RRGGBB or RRGGBBAA>, text=<text name>, var=<variable>,
-// font=<name>, size=<4..256>, align=<left|center|right>, send=<command>, arg=<argument>,
+// font=<name>, size=<4..256>, align=<left|center|right>, format=<auto|clock|0..MAX_DECIMALS> (how a
+// variable holding a number shows: see NumberFormat; a count is fixed decimals), send=<command>, arg=<argument>,
 // max=<number above 0>, row=<4..512>, rows=<1..MAX_LIST_ROWS>, tail=<0|1>,
 // cols=<argument>@<offset>[,...], bars= and meters=<argument>@<offset>[,...], argcols=<argument or # for the row's
 // number from 0>[+<n> added to a whole number][,...], argvar=<variable> (a button's argument), sets=<variable>[=<value>] (what a button
@@ -35,6 +36,7 @@ public:
     static constexpr std::size_t MAX_COLUMNS = 16;
     static constexpr std::int32_t MIN_FONT_SIZE = 4;
     static constexpr std::int32_t MAX_FONT_SIZE = 256;
+    static constexpr std::uint32_t MAX_DECIMALS = 6;
 
     static std::optional<ElementKind> kindOf(std::string_view keyword);
 
