@@ -75,6 +75,8 @@ struct ElementDefinition {
     std::string showVariable;         // empty: always shown; "#<list>": the list's row count
     std::vector<std::u16string> showValues; // shown when the value is one of them (none: not "" or "0")
     bool showNegated = false;         // shown when the value is none of them
+    std::uint32_t holdFrames = 0;     // not 0: shown only for this many of the movie's frames after
+                                      // its show variable was set
     std::string countList;            // a label also shows this list's row count
     std::int32_t clearKey = -1;       // a field empties once this key's commands have run
 

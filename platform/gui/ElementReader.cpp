@@ -171,6 +171,8 @@ public:
             return readBounded(value, 1, ElementReader::MAX_FIELD_LENGTH, e.maxLength);
         if (key == "show")
             return readShow(value);
+        if (key == "hold")
+            return readBounded(value, 1, ElementReader::MAX_HOLD_FRAMES, e.holdFrames);
         if (key == "count")
             return assignName(value, e.countList);
         if (key == "clear")
@@ -369,6 +371,10 @@ bool ElementReader::read(ElementKind kind, std::string_view line, const std::vec
     }
     std::uint32_t depth = 0;
     const Box corner = absoluteCorner(element, elements, depth);
+    if (element.holdFrames > 0 && (element.showVariable.empty() || element.showVariable.starts_with('#'))) {
+        reason = "element " + element.id + " holds without a show variable";
+        return false;
+    }
     if (depth >= MAX_DEPTH) {
         reason = "elements nest deeper than " + std::to_string(MAX_DEPTH);
         return false;

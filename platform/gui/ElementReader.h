@@ -25,7 +25,9 @@ namespace platform::gui {
 // sets when pressed, 1 unless given; $<variable> copies that variable), length=<1..MAX_FIELD_LENGTH>,
 // clear=<key code> (a field empties after the movie's commands for that key), count=<list> (a label
 // shows the list's row count), show=<variable>, show=<variable>=<value>[|<value>]... or
-// show=<variable>!=<value>[|<value>]... (a variable "#<list>" is the list's row count).
+// show=<variable>!=<value>[|<value>]... (a variable "#<list>" is the list's row count),
+// hold=<1..MAX_HOLD_FRAMES> (shown only for that many of the movie's frames after the show variable
+// was last set, as a "Go!" that goes by itself).
 // Names are checked against the movie's variables and texts once the whole body is read.
 class ElementReader {
 public:
@@ -37,6 +39,7 @@ public:
     static constexpr std::int32_t MIN_FONT_SIZE = 4;
     static constexpr std::int32_t MAX_FONT_SIZE = 256;
     static constexpr std::uint32_t MAX_DECIMALS = 6;
+    static constexpr std::uint32_t MAX_HOLD_FRAMES = 3600;
 
     static std::optional<ElementKind> kindOf(std::string_view keyword);
 

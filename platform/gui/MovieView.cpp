@@ -59,7 +59,8 @@ std::u16string withAdded(const std::u16string& cell, std::int32_t amount)
 } // namespace
 
 MovieView::MovieView(std::shared_ptr<MovieDef> definition)
-    : m_definition(std::move(definition)), m_variables(m_definition->data().variables), m_visible(m_definition->data().visible)
+    : m_definition(std::move(definition)), m_variables(m_definition->data().variables),
+      m_heldFrames(m_definition->data().elements.size(), 0u), m_visible(m_definition->data().visible)
 {
     m_viewport.bufferWidth = m_definition->getWidth();
     m_viewport.bufferHeight = m_definition->getHeight();
@@ -71,6 +72,7 @@ void MovieView::restart()
 {
     m_variables = m_definition->data().variables;
     m_numericVariables.clear();
+    std::fill(m_heldFrames.begin(), m_heldFrames.end(), 0u);
     m_rows.clear();
     m_hovered.reset();
     m_focused.reset();
@@ -112,6 +114,8 @@ float MovieView::advance(float deltaTime, std::uint32_t catchUpFrames)
 void MovieView::enterFrame(std::int32_t frame)
 {
     m_frame = frame;
+    for (std::uint32_t& held : m_heldFrames)
+        held = held < UINT32_MAX ? held + 1 : held;
     const auto [first, last] = m_definition->data().frameCommands.equal_range(frame);
     for (auto command = first; command != last; ++command)
         sendCommand(command->second.command, command->second.argument);
@@ -392,6 +396,8 @@ bool MovieView::isShown(std::size_t element) const
                                             : std::find(values.begin(), values.end(), value) != values.end();
         if (matches == definition.showNegated)
             return false;
+        if (definition.holdFrames > 0 && m_heldFrames[static_cast<std::size_t>(index)] >= definition.holdFrames)
+            return false;
     }
     return true;
 }
@@ -542,6 +548,12 @@ void MovieView::sendCommand(const std::string& command, const std::string& argum
 void MovieView::assignVariable(const std::string& name, std::u16string text, bool numeric)
 {
     m_variables[name] = std::move(text);
+    // An element that holds shows afresh from each setting of its variable.
+    const std::vector<ElementDefinition>& elements = m_definition->data().elements;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].holdFrames > 0 && elements[i].showVariable == name)
+            m_heldFrames[i] = 0;
+    }
     if (numeric)
         m_numericVariables.insert(name);
     else

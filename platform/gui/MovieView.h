@@ -166,6 +166,8 @@ private:
     std::shared_ptr<MovieDef> m_definition;
     std::map<std::string, std::u16string> m_variables;
     std::set<std::string> m_numericVariables;
+    // Per element: the movie's frames entered since its show variable was last set.
+    std::vector<std::uint32_t> m_heldFrames;
     Viewport m_viewport;
     void* m_userData = nullptr;
     bool m_visible;

@@ -22,11 +22,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -203,9 +207,10 @@ protected:
         }
     }
 
-    void prepare(const std::string& script, std::int32_t lanPort = 0)
+    // The run's own folder under the workspace, with its script and settings.
+    void prepare(const std::string& script, std::int32_t lanPort = 0, const std::string& folder = "game")
     {
-        m_folder = m_workspace.root() / "game";
+        m_folder = m_workspace.root() / folder;
         fs::create_directories(m_folder / "home" / "Documents" / "Quarvel");
         fs::create_directories(m_folder / "run");
         fs::create_directory_symlink(fs::path(QV_SOURCE_DIR) / "data", m_folder / "data");
@@ -397,6 +402,112 @@ TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLine)
         return;
     ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
     expectShot("lobby");
+}
+
+// The round under way: the HUD over the board, the radar with the first missile that comes at the
+// player's city, and the city panels round the globe.
+TEST_F(ReferenceShotsTest, AMatchWithTheHudTheRadarHoldingAMissileAndTheCityPanels)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare(std::string(INTO_A_SIX_PLAYER_ROUND) +
+            "limit 60\nwait call TargetingSystem.gfx AddMissile\nwait steps 20\nshot match_hud\n");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("match_hud");
+}
+
+// Each movie's calls in the order it got them, without the ones the script itself made.
+std::map<std::string, std::vector<std::string>> callsByMovie(const std::string& journal,
+                                                            const std::vector<std::string>& scripted)
+{
+    std::map<std::string, std::vector<std::string>> calls;
+    std::istringstream lines(journal);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string::npos || std::find(scripted.begin(), scripted.end(), line) != scripted.end())
+            continue;
+        calls[line.substr(0, blank)].push_back(line.substr(blank + 1));
+    }
+    return calls;
+}
+
+// A single-player match reached and a move played with the window's events only (clicks, Backspace,
+// typed characters and a drag on the board) gets the same movie calls, movie by movie, as the same
+// run made through the movies' commands, and ends on the same frame.
+TEST_F(ReferenceShotsTest, ARunPlayedThroughTheWindowMakesTheCallsOfTheRunMadeWithCommands)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::string move = "wait call SetCountDownTime.gfx SetCountDownTime 0\nshot before_move\n"
+                             "mouse move 262 200\nwait steps 1\nmouse drag left 308 200 10\n"
+                             "wait steps 60\nshot after_move\n";
+    std::string window = "limit 30\nwait shown ProfileMenu.gfx\nwait steps 10\n";
+    window += click(241, 407) + "wait steps 2\n" + click(270, 340);
+    for (int i = 0; i < 6; ++i)
+        window += "press 8\n";
+    window += "text Pilot\n" + click(412, 340) + "wait call ProfileMenu.gfx AddProfile Pilot\nwait steps 2\n" +
+              click(320, 125);
+    window += "wait shown MainMenu.gfx\nwait steps 2\n" + click(75, 420);
+    window += "wait shown GameCreationSinglePlayer.gfx\nwait steps 2\n" + click(242, 347);
+    window += "wait shown GameLobbyMenu.gfx\nwait steps 2\n" + click(141, 332);
+    window += "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n" + click(379, 332) + move;
+    const std::string commands = "limit 30\nwait shown ProfileMenu.gfx\n"
+                                 "call ProfileMenu.gfx EnterProfileName Pilot\n"
+                                 "send ProfileMenu.gfx AddProfile 2\n"
+                                 "send ProfileMenu.gfx ProfileChoosen 0,0\n"
+                                 "wait shown MainMenu.gfx\nsend MainMenu.gfx Singleplayer\n"
+                                 "wait shown GameCreationSinglePlayer.gfx\n"
+                                 "send GameCreationSinglePlayer.gfx HostGame 0,0,5,3,0,0\n"
+                                 "wait shown GameLobbyMenu.gfx\nsend GameLobbyMenu.gfx Ready\n"
+                                 "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
+                                 "send GameLobbyMenu.gfx StartGame\n" + move;
+
+    prepare(commands, 0, "commands");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    const fs::path commandsFolder = m_folder;
+    prepare(window, 0, "window");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+
+    const auto byCommands = callsByMovie(testsupport::readDataFile((commandsFolder / "movieCalls.log").string()),
+                                         {"ProfileMenu.gfx EnterProfileName(Pilot)"});
+    const auto byWindow = callsByMovie(testsupport::readDataFile((m_folder / "movieCalls.log").string()), {});
+    ASSERT_TRUE(byWindow.contains("SetCountDownTime.gfx"));
+    std::set<std::string> movies;
+    for (const auto* calls : {&byWindow, &byCommands})
+        for (const auto& [movie, list] : *calls)
+            movies.insert(movie);
+    for (const std::string& movie : movies) {
+        const auto calls = [&movie](const std::map<std::string, std::vector<std::string>>& all) {
+            const auto found = all.find(movie);
+            return found == all.end() ? std::vector<std::string>() : found->second;
+        };
+        std::vector<std::string> windowCalls = calls(byWindow);
+        std::vector<std::string> commandCalls = calls(byCommands);
+        // The match timer is told the time left as the host's steps arrive, however long the run
+        // lasts: its calls agree as far as both runs got.
+        if (movie == "DeathmatchCounter.gfx") {
+            const std::size_t common = std::min(windowCalls.size(), commandCalls.size());
+            windowCalls.resize(common);
+            commandCalls.resize(common);
+        }
+        const auto [fromWindow, fromCommands] =
+            std::mismatch(windowCalls.begin(), windowCalls.end(), commandCalls.begin(), commandCalls.end());
+        EXPECT_TRUE(fromWindow == windowCalls.end() && fromCommands == commandCalls.end())
+            << movie << " call " << (fromWindow - windowCalls.begin()) << " of " << windowCalls.size() << " and "
+            << commandCalls.size() << ": " << (fromWindow == windowCalls.end() ? "(none)" : *fromWindow) << " by the window, "
+            << (fromCommands == commandCalls.end() ? "(none)" : *fromCommands) << " by commands";
+    }
+    // The drag moved a row of the board: the frame after it differs from the one before, and both
+    // runs end on the same frame.
+    EXPECT_FALSE(testsupport::matchesReference(m_folder / "after_move.png", m_folder / "before_move.png",
+                                               QV_TEST_OUTPUT_DIR));
+    EXPECT_TRUE(testsupport::matchesReference(m_folder / "after_move.png", commandsFolder / "after_move.png",
+                                              QV_TEST_OUTPUT_DIR));
 }
 
 } // namespace

@@ -175,6 +175,11 @@ TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
         {"label l 0 0 10 10 var=v format=7", false},
         {"label l 0 0 10 10 var=v format=-1", false},
         {"label l 0 0 10 10 var=v format=%d", false},
+        {"label l 0 0 10 10 text=t show=v=0 hold=45", true},
+        {"label l 0 0 10 10 text=t hold=45", false},
+        {"label l 0 0 10 10 text=t show=#l hold=45", false},
+        {"label l 0 0 10 10 text=t show=v hold=0", false},
+        {"label l 0 0 10 10 text=t show=v hold=3601", false},
         {"panel p 0 0 10 10 show=missing", false},
         {"bar b 0 0 10 10 var=v max=0", false},
         {"bar b 0 0 10 10 var=v max=nan", false},
@@ -349,6 +354,37 @@ TEST_F(MovieElementsTest, LabelsShowNumbersInTheirFormat)
     ASSERT_TRUE(view->invoke("Set", "%f", {1.9999}, result));
     EXPECT_EQ(view->getVariable("value"), u"1.9999");
     EXPECT_EQ(view->elementText(4), u"Second");
+}
+
+// An element that holds shows for its frames after each setting of its show variable, as a "Go!"
+// that goes by itself; a new setting brings it back, a restart starts it afresh.
+TEST_F(MovieElementsTest, AHoldingElementGoesByItselfAfterItsFrames)
+{
+    const auto view = load("var seconds 4\ntext Go Go!\nmethod Set nothing\nset Set seconds\n"
+                           "label go 0 0 100 20 text=Go show=seconds=0 hold=3\n"
+                           "panel back 0 0 100 100 show=seconds=0 hold=2\n"
+                           "label inside 0 0 50 20 parent=back text=Go\n");
+    ASSERT_NE(view, nullptr);
+    const float frame = 1.0f / 25.0f;
+    std::optional<std::u16string> result;
+    EXPECT_FALSE(view->isShown(0));
+    ASSERT_TRUE(view->invoke("Set", "%d", {0}, result));
+    struct Step {
+        bool go;
+        bool inside;
+    };
+    for (const Step expected : {Step{true, true}, Step{true, true}, Step{true, false}, Step{false, false},
+                                Step{false, false}}) {
+        EXPECT_EQ(view->isShown(0), expected.go);
+        EXPECT_EQ(view->isShown(2), expected.inside); // a child goes with its parent
+        view->advance(frame, 1);
+    }
+    ASSERT_TRUE(view->invoke("Set", "%d", {0}, result));
+    EXPECT_TRUE(view->isShown(0));
+    ASSERT_TRUE(view->invoke("Set", "%d", {1}, result));
+    EXPECT_FALSE(view->isShown(0));
+    view->restart();
+    EXPECT_FALSE(view->isShown(0));
 }
 
 TEST_F(MovieElementsTest, AClickPressesTheButtonUnderTheMouseOnly)
