@@ -377,7 +377,9 @@ TEST_F(ReferenceShotsTest, TheServerListHoldingThreeLanGames)
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run({[&games] { games.update(); }}), 0) << report();
-    expectShot("server_list");
+    // The signal bars show each game's measured round trip, which a busy machine stretches: the
+    // budget takes in the bars of the three rows.
+    expectShot("server_list", {24, 1500});
 }
 
 // A LAN game with five bots in its lobby, found and joined as the sixth player, who says hello in
