@@ -1,5 +1,6 @@
 #include "driver/MovieScript.h"
 
+#include "support/FreeUdpPort.h"
 #include "support/GameDataFiles.h"
 #include "support/LoopbackMasterServer.h"
 #include "support/Pump.h"
@@ -68,6 +69,31 @@ TEST(MovieScriptTest, LinesAreReadOrRefusedWithTheirNumber)
     }
 }
 
+// Typed text keeps its inner blanks and its UTF-8; a press is a key code like a key line's.
+TEST(MovieScriptTest, PressAndTextLinesAreReadOrRefused)
+{
+    const qvdriver::MovieScript script = qvdriver::parseMovieScript("press 13\ntext  J\u00e9r\u00f4me and  Ann \ntext x\n");
+    ASSERT_EQ(script.error, "");
+    ASSERT_EQ(script.lines.size(), 3u);
+    EXPECT_EQ(script.lines[0].kind, ScriptLine::Kind::Press);
+    EXPECT_EQ(script.lines[0].number, 13);
+    EXPECT_EQ(script.lines[1].kind, ScriptLine::Kind::Text);
+    EXPECT_EQ(script.lines[1].text, "J\u00e9r\u00f4me and  Ann");
+    EXPECT_EQ(script.lines[2].text, "x");
+
+    const std::pair<std::string, const char*> faults[] = {
+        {"press\n", "line 1: press takes one number from 0 to 255"},
+        {"press 256\n", "line 1: press takes one number from 0 to 255"},
+        {"wait steps 1\ntext\n", "line 2: text takes up to 256 bytes of characters"},
+        {"text " + std::string(257, 'a') + "\n", "line 1: text takes up to 256 bytes of characters"},
+    };
+    for (const auto& [text, error] : faults) {
+        const qvdriver::MovieScript refused = qvdriver::parseMovieScript(text);
+        EXPECT_EQ(refused.error.substr(0, std::string(error).size()), error) << text;
+        EXPECT_TRUE(refused.lines.empty()) << text;
+    }
+}
+
 TEST(MovieScriptTest, MouseLinesAreReadOrRefusedWithTheirNumber)
 {
     using Action = ScriptLine::MouseAction;
@@ -123,23 +149,6 @@ TEST(MovieScriptTest, MouseLinesAreReadOrRefusedWithTheirNumber)
 }
 
 // A UDP port nothing on loopback uses right now.
-std::int32_t freeUdpPort()
-{
-    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0
-        || ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (socket >= 0)
-            ::close(socket);
-        return 0;
-    }
-    ::close(socket);
-    return ntohs(address.sin_port);
-}
-
 // Two scripted games, each in its own folder with its own user folder, runtime folder and copy of the
 // rules; both are killed when the test ends, however it ends.
 class LanGameProcessesTest : public ::testing::Test {
@@ -267,7 +276,7 @@ std::string profileAndMultiplayer(const std::string& name)
 TEST_F(LanGameProcessesTest, OneHostsOnTheLanTheOtherFindsJoinsPlaysARoundAndLeavesIt)
 {
     ASSERT_TRUE(m_master.started);
-    const std::int32_t lanPort = freeUdpPort();
+    const std::int32_t lanPort = testsupport::freeUdpPort();
     ASSERT_GT(lanPort, 0);
     prepare(m_host, "host", lanPort,
             profileAndMultiplayer("Host") +

@@ -12,6 +12,7 @@ namespace {
 constexpr std::int32_t MAX_LIMIT_SECONDS = 600;
 constexpr std::int32_t MAX_SPEED = 16;
 constexpr std::int32_t MAX_WAIT_STEPS = 1000000;
+constexpr std::size_t MAX_TEXT_BYTES = 256;
 // Window messages carry a pixel in 16 bits; no window of the game comes near this.
 constexpr std::int32_t MAX_PIXEL = 16383;
 constexpr std::int32_t MAX_MOUSE_STEPS = 10000;
@@ -92,10 +93,11 @@ std::string readLine(const std::vector<std::string>& words, ScriptLine& line)
         return words.size() >= least && words.size() <= most;
     };
     using Kind = ScriptLine::Kind;
-    if (verb == "limit" || verb == "speed" || verb == "key" || verb == "pad") {
+    if (verb == "limit" || verb == "speed" || verb == "key" || verb == "pad" || verb == "press") {
         const bool isLimit = verb == "limit";
         const bool isSpeed = verb == "speed";
-        line.kind = isLimit ? Kind::Limit : isSpeed ? Kind::Speed : verb == "key" ? Kind::Key : Kind::Pad;
+        line.kind = isLimit ? Kind::Limit : isSpeed ? Kind::Speed : verb == "key" ? Kind::Key
+                                                    : verb == "pad" ? Kind::Pad : Kind::Press;
         const std::int32_t high = isLimit ? MAX_LIMIT_SECONDS : isSpeed ? MAX_SPEED : 255;
         if (!arity(2, 2) || !readNumber(words[1], isLimit || isSpeed ? 1 : 0, high, line.number))
             return verb + " takes one number from " + (isLimit || isSpeed ? "1" : "0") + " to " + std::to_string(high);
@@ -119,6 +121,13 @@ std::string readLine(const std::vector<std::string>& words, ScriptLine& line)
         if (!arity(2, 2) || words[1].find_first_of(" \t") != std::string::npos)
             return "hide takes a movie";
         line.movie = words[1];
+        return {};
+    }
+    if (verb == "text") {
+        line.kind = Kind::Text;
+        if (!arity(2, 2) || words[1].size() > MAX_TEXT_BYTES)
+            return "text takes up to " + std::to_string(MAX_TEXT_BYTES) + " bytes of characters";
+        line.text = words[1];
         return {};
     }
     if (verb == "send" || verb == "call") {
@@ -168,6 +177,8 @@ std::size_t splitCount(const std::string& line)
         return 0;
     if (head[0] == "send" || head[0] == "call")
         return 3;
+    if (head[0] == "text")
+        return 1;
     // Every word of a mouse line is its own; one past the longest leaves extra words to be refused.
     if (head[0] == "mouse")
         return 7;

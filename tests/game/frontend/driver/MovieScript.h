@@ -19,6 +19,9 @@ namespace qvdriver {
 //   call <movie> <method> [<text>]       the method of the movie is called with the text (once it exists)
 //   key <code>                           a key is released
 //   pad <button>                         a button of pad 0 is released
+//   press <code>                         a key is pressed and released through the window's queue
+//   text <characters>                    the characters (UTF-8, the rest of the line) are typed as the
+//                                        window's text input delivers them
 //   mouse move <x> <y> [<steps>]         the pointer moves to the window pixel, at once or in even
 //                                        moves over that many game steps
 //   mouse down|up left|right             a button is pressed or released where the pointer is
@@ -30,7 +33,7 @@ namespace qvdriver {
 // Movies are named by their file name ("ServerList.gfx"). In an argument or text, $1 to $9 stand for
 // the arguments of the call the last "wait call" matched. The run ends in order after the last line.
 struct ScriptLine {
-    enum class Kind { Limit, Speed, WaitSteps, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad, Shot, Mouse, Hide };
+    enum class Kind { Limit, Speed, WaitSteps, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad, Press, Text, Shot, Mouse, Hide };
     enum class MouseAction { Move, Down, Up, Drag };
     enum class MouseButton { Left, Right };
 

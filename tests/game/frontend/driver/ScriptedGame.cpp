@@ -202,7 +202,28 @@ bool ScriptedGame::runLine(const ScriptLine& line)
         movie->hide(true);
         return true;
     }
+    case Kind::Press:
+    case Kind::Text:
+        return runWindowLine(line);
     }
+    return true;
+}
+
+bool ScriptedGame::runWindowLine(const ScriptLine& line)
+{
+    // The window's own queue, which the display's key and text input events fill in a real run.
+    platform::gfx::Window* window = getRenderSystem() == nullptr ? nullptr : getRenderSystem()->getWindowHandle();
+    if (window == nullptr) {
+        fail(ScriptOutcome::GameEnded, "has no window to type into");
+        return false;
+    }
+    if (line.kind == ScriptLine::Kind::Text) {
+        window->injectText(tamsic::util::utf8ToWide(line.text));
+        return true;
+    }
+    const auto key = static_cast<std::uint32_t>(line.number);
+    window->injectKeyDown(key);
+    window->injectKeyUp(key);
     return true;
 }
 

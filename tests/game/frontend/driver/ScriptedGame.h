@@ -49,6 +49,8 @@ private:
     void takeShot();
     // True when the mouse line is done; a line over steps moves the pointer once a step.
     bool runMouseLine(const ScriptLine& line);
+    // A key pressed and released, or characters typed, through the window.
+    bool runWindowLine(const ScriptLine& line);
 
     MovieScript m_script;
     ScriptOutcome& m_outcome;
