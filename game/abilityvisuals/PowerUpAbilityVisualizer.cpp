@@ -32,8 +32,8 @@ void PowerUpAbilityVisualizer::releaseResources() { pool().clear(); }
 std::size_t PowerUpAbilityVisualizer::getPoolSize() { return pool().size(); }
 
 PowerUpAbilityVisualizer::PowerUpAbilityVisualizer(AbilityClientContext& context, std::int32_t instanceId,
-                                                   std::shared_ptr<tamsic::scene::Entity> city, bool ownerIsLocal,
-                                                   bool usedByLocal)
+                                                   const std::shared_ptr<tamsic::scene::Entity>& city,
+                                                   bool ownerIsLocal, bool usedByLocal)
     : m_context(context), m_instanceId(instanceId), m_node(std::make_shared<tamsic::scene::Entity>()),
       m_part(pool().take()), m_ownerIsLocal(ownerIsLocal)
 {

@@ -22,7 +22,7 @@ public:
     static constexpr std::size_t POOL_SIZE = 6;
 
     PowerUpAbilityVisualizer(AbilityClientContext& context, std::int32_t instanceId,
-                             std::shared_ptr<tamsic::scene::Entity> city, bool ownerIsLocal, bool usedByLocal);
+                             const std::shared_ptr<tamsic::scene::Entity>& city, bool ownerIsLocal, bool usedByLocal);
     ~PowerUpAbilityVisualizer();
 
     PowerUpAbilityVisualizer(const PowerUpAbilityVisualizer&) = delete;

@@ -686,9 +686,7 @@ void BaseGameModeServer::update(float dt)
             m_roundCountdown.stop();
             onRoundCountdownFinished();
         }
-    } else if (isRoundOverPending()) {
-        onRoundEnded();
-    } else if (!isRoundEndingOrEnded() && isRoundOver()) {
+    } else if (isRoundOverPending() || (!isRoundEndingOrEnded() && isRoundOver())) {
         onRoundEnded();
     }
     updateStartShield(dt);
