@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every library, test and benchmark under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then runs every test with CTest.
+# runs every test with CTest, then clang-tidy's checks over the libraries and programs. Arguments go to
+# CTest; a run narrowed by them skips clang-tidy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=$?
-echo "build $((built - started)) s, tests $((SECONDS - built)) s" | tee "$build/phase-times.txt"
+tested=$SECONDS
+if [ $# -eq 0 ]; then
+    bash scripts/clang-tidy.sh "$build" || status=1
+fi
+echo "build $((built - started)) s, tests $((tested - built)) s, clang-tidy $((SECONDS - tested)) s" \
+    | tee "$build/phase-times.txt"
 echo "scripts/test-times.sh shows where the time went"
 exit "$status"

@@ -21,7 +21,7 @@ void PowerUpAbilityVisualizer::fillPool(AbilityPool<AbilityModelPart>& pool, con
 
 PowerUpAbilityVisualizer::PowerUpAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools,
                                                    std::int32_t instanceId,
-                                                   std::shared_ptr<tamsic::scene::Entity> city, bool ownerIsLocal,
+                                                   const std::shared_ptr<tamsic::scene::Entity>& city, bool ownerIsLocal,
                                                    bool usedByLocal)
     : m_context(context), m_instanceId(instanceId), m_node(std::make_shared<tamsic::scene::Entity>()),
       m_part(pools.powerUps().take()), m_ownerIsLocal(ownerIsLocal)

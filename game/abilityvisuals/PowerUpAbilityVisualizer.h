@@ -25,7 +25,7 @@ public:
 
     // The visual leases its part from the pools, which outlive it.
     PowerUpAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools, std::int32_t instanceId,
-                             std::shared_ptr<tamsic::scene::Entity> city, bool ownerIsLocal, bool usedByLocal);
+                             const std::shared_ptr<tamsic::scene::Entity>& city, bool ownerIsLocal, bool usedByLocal);
     ~PowerUpAbilityVisualizer();
 
     PowerUpAbilityVisualizer(const PowerUpAbilityVisualizer&) = delete;

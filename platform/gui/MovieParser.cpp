@@ -152,7 +152,7 @@ private:
                 return true;
             });
         if (keyword == "method")
-            return readNamed(line, [this](std::string name, std::string_view rest) { return readMethod(name, rest); });
+            return readNamed(line, [this](const std::string& name, std::string_view rest) { return readMethod(name, rest); });
         if (keyword == "set")
             return readNamed(line, [this](std::string name, std::string_view rest) {
                 if (rest.empty() || rest.find(' ') != std::string_view::npos)
@@ -275,7 +275,8 @@ private:
             const auto found = m_data.methods.find(method);
             for (const std::string& variable : variables) {
                 if (variable != "-" && m_data.variables.count(variable) == 0) {
-                    error = "args of " + method + " names the undeclared variable " + variable;
+                    error = "args of " + method;
+                    error.append(" names the undeclared variable ").append(variable);
                     return false;
                 }
             }

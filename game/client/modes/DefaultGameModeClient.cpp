@@ -618,7 +618,7 @@ void DefaultGameModeClient::onDPChallengeStarted(const NetworkMessage& message)
         return;
     // Each entry is a byte and four: a count beyond the players or the payload is a broken message.
     GameClient* const client = getClient();
-    const std::size_t entryBits = 5 * 8;
+    const std::size_t entryBits = std::size_t{5} * 8;
     if (count < 0 || count > MAX_DPC_ENTRIES || static_cast<std::size_t>(count) * entryBits > reader.getBitsLeft()) {
         log(LOG_ERROR, "DefaultGameModeClient::onDPChallengeStarted() - dropped ", count, " entries");
         return;

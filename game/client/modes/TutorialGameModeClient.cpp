@@ -331,7 +331,7 @@ bool TutorialGameModeClient::updateClient(float dt)
         return m_leave;
     }
     if (paused)
-        return BaseGameModeClient::updateClient(dt);
+        return DefaultGameModeClient::updateClient(dt);
     if (!m_abilityPart && getLocalPlayer() != nullptr) {
         m_blackscreenTimer.update(dt);
         if (m_blackscreenTimer.isRunning() && m_blackscreenTimer.isFinished()) {
