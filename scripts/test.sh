@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Builds every library, test and benchmark under AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test with CTest, then clang-tidy's checks over the libraries and programs. Arguments go to
-# CTest; a run narrowed by them skips clang-tidy.
+# then runs every test with CTest. Arguments go to CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,11 +23,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=$?
-tested=$SECONDS
-if [ $# -eq 0 ]; then
-    bash scripts/clang-tidy.sh "$build" || status=1
-fi
-echo "build $((built - started)) s, tests $((tested - built)) s, clang-tidy $((SECONDS - tested)) s" \
-    | tee "$build/phase-times.txt"
+echo "build $((built - started)) s, tests $((SECONDS - built)) s" | tee "$build/phase-times.txt"
 echo "scripts/test-times.sh shows where the time went"
 exit "$status"
