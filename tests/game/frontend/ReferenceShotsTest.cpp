@@ -393,6 +393,7 @@ TEST_F(ReferenceShotsTest, MissilesInFlightBetweenTheCitiesOfAMatch)
         return;
     ASSERT_EQ(run(), 0) << report();
     expectShot("missiles_in_flight");
+}
 
 // A click where the pointer was moved a step before: the game's cursor follows the window's pointer
 // once a step, and a button goes where the cursor is.
