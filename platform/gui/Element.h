@@ -94,6 +94,8 @@ struct RowAction {
 
     std::string list;
     Kind kind = Kind::Add;
+    // How many leading cells name a row for change and remove (a host and its port, say).
+    std::size_t keyCells = 1;
 };
 
 } // namespace platform::gui

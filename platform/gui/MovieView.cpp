@@ -498,8 +498,12 @@ void MovieView::applyCall(const MethodDefinition& definition, const std::vector<
 void MovieView::applyRows(const RowAction& action, const std::vector<Value>& arguments)
 {
     std::deque<Row>& listRows = m_rows[action.list];
-    const std::u16string key = arguments.empty() ? std::u16string() : cellText(arguments[0]);
-    const auto matches = [&key](const Row& row) { return !row.empty() && row[0] == key; };
+    Row key;
+    for (std::size_t cell = 0; cell < std::min(action.keyCells, arguments.size()); ++cell)
+        key.push_back(cellText(arguments[cell]));
+    const auto matches = [&key](const Row& row) {
+        return !key.empty() && row.size() >= key.size() && std::equal(key.begin(), key.end(), row.begin());
+    };
     if (action.kind == RowAction::Kind::Clear) {
         listRows.clear();
         return;

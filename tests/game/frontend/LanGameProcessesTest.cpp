@@ -236,7 +236,7 @@ protected:
     static std::string report(const Game& game)
     {
         return "--- " + game.folder.filename().string() + " out:\n" + read(game, "out.txt") + "--- log:\n"
-               + read(game, "tamsic.log");
+               + read(game, "tamsic.log") + "--- movie calls:\n" + read(game, "movieCalls.log");
     }
 
     static std::vector<std::string> errorLines(const Game& game)

@@ -37,10 +37,12 @@ const std::string MENU = "var name Player\n"
                          "method UpdateGame nothing\n"
                          "method ClearGames nothing\n"
                          "method RemoveGame nothing\n"
+                         "method UpdateGameAt nothing\n"
                          "rows AddGame games add\n"
                          "rows UpdateGame games change\n"
                          "rows ClearGames games clear\n"
                          "rows RemoveGame games remove\n"
+                         "rows UpdateGameAt games change key=2\n"
                          "panel back 0 0 400 300 color=102030CC\n"
                          "label title 10 10 380 30 parent=back text=Title{screen} size=24 align=center\n"
                          "button play 20 50 100 40 parent=back text=Play send=Start arg=now\n"
@@ -136,7 +138,7 @@ TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
         const char* line;
         bool good;
     };
-    const std::string declarations = "var v 0\ntext t $T\nmethod M nothing\n"; // lines 1-3
+    const std::string declarations = "var v 0\ntext t $T\nmethod M nothing\nlist games 0 0 10 10\n"; // lines 1-4
     const Case cases[] = {
         {"panel p 0 0 10 10", true},
         {"panel p -5 -5 10 10 color=FF000080 anchor=rb", true},
@@ -193,6 +195,10 @@ TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
          false},
         {"rows M nolist add", false},
         {"rows Missing l add", false},
+        {"rows M games change key=2", true},
+        {"rows M games remove key=0", false},
+        {"rows M games change key=x", false},
+        {"rows M games add at-once", false},
         {"args M v - v", true},
         {"args M v missing", false},
         {"args Missing v", false},
@@ -212,7 +218,7 @@ TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
         if (test.good)
             continue;
         if (error.starts_with("bad body line")) {
-            EXPECT_TRUE(error.starts_with("bad body line 4")) << error;
+            EXPECT_TRUE(error.starts_with("bad body line 5")) << error;
         } else {
             EXPECT_NE(error.find(" M"), std::string::npos) << error; // a call line names its method
         }
@@ -271,6 +277,13 @@ TEST_F(MovieElementsTest, ListsKeepEveryRowUpToTheirBound)
     EXPECT_EQ(rows[3][0], u"10.0.0.9");
     EXPECT_TRUE(view->invoke("RemoveGame", "%s", {std::string("10.0.0.1")}, result));
     EXPECT_EQ(rows.size(), 3u);
+
+    // Keyed by host and port, a second game of one host gets a row of its own and each changes its own.
+    for (const std::int32_t port : {29992, 29993, 29993})
+        view->invoke("UpdateGameAt", "%s,%d,%ls,%d", {std::string("10.0.0.2"), port, std::u16string(u"Port"), port}, result);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (MovieView::Row{u"10.0.0.2", u"29992", u"Port", u"29992"}));
+    EXPECT_EQ(rows[3], (MovieView::Row{u"10.0.0.2", u"29993", u"Port", u"29993"}));
 
     // A list that keeps growing keeps its newest rows; clearing empties it; a restart forgets them.
     for (std::int32_t i = 0; i < 1000; ++i)
