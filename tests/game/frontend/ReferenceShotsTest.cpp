@@ -465,8 +465,10 @@ TEST_F(ReferenceShotsTest, TheServerListHoldingThreeLanGames)
 }
 
 // A LAN game with five bots in its lobby, found and joined as the sixth player, who says hello in
-// the chat: typed characters and Enter.
-TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLine)
+// the chat: typed characters and Enter. Then the globe of that six-player match with its six cities,
+// the lobby, the chat and the spectator's notes hidden. (A single-player match holds at most four
+// players: the local one and the single-player menu's three bots.)
+TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLineAndTheGlobeOfTheirMatch)
 {
     ASSERT_TRUE(m_master.started);
     const std::int32_t lanPort = testsupport::freeUdpPort();
@@ -480,12 +482,17 @@ TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLine)
                 "wait call DeathmatchCounter.gfx UpdateDeathmatchTimer\n"
                 "text hello everyone\npress 13\n"
                 "wait call Chat.gfx AddChatMessage hello everyone\n"
-                "wait steps 20\nshot lobby\n",
+                "wait steps 20\nshot lobby\n"
+                "hide GameLobbyMenu.gfx\nhide Chat.gfx\nhide Spectate.gfx\nhide SpectateQuickmenu.gfx\n"
+                "wait steps 10\nshot six_player_globe\n",
             {{"LanServerPort", std::to_string(lanPort)}});
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
-    expectShot("lobby");
+    for (const char* shot : {"lobby", "six_player_globe"}) {
+        SCOPED_TRACE(shot);
+        expectShot(shot);
+    }
 }
 
 // The round under way: the HUD over the board, the radar with the first missile that comes at the
