@@ -65,6 +65,7 @@ technique BlackHole
         SrcBlend = SrcAlpha;
         DestBlend = InvSrcAlpha;
         ZWriteEnable = false;
+        CullMode = None;
         VertexShader = compile vs_2_0 vsMain();
         PixelShader = compile ps_2_0 psMain();
     }
