@@ -395,6 +395,29 @@ TEST_F(ReferenceShotsTest, MissilesInFlightBetweenTheCitiesOfAMatch)
     expectShot("missiles_in_flight");
 }
 
+// Every player of a single-player match starts with disrupt resources for a black hole; the local
+// player points at a rival's menu in the ring of ability menus (Ada's) and sends Disrupt. The shot
+// shows the black hole turning over her city, with the pointer moved off the globe.
+TEST_F(ReferenceShotsTest, ABlackHoleOverARivalsCity)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
+                                                   "hide ResourceBar.gfx\n"
+                                                   "wait steps 30\n"
+                                                   "mouse move 486 168\n"
+                                                   "wait steps 10\n"
+                                                   "send ResourceAbilityMenuPC.gfx Disrupt\n"
+                                                   "wait steps 5\n"
+                                                   "mouse move 600 440\n"
+                                                   "wait steps 60\n"
+                                                   "shot black_hole\n",
+            {{"StartResourcesDisrupt", "6000"}});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("black_hole");
+}
+
 // A click where the pointer was moved a step before: the game's cursor follows the window's pointer
 // once a step, and a button goes where the cursor is.
 std::string click(int x, int y)
