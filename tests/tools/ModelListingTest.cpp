@@ -96,7 +96,8 @@ TEST(ModelListing, AFaultNamesItsLine)
         {"image a.dds noise 1024 000000 ffffff 1\n", "line 1: size \"1024\" is outside 4..512"},
         {"image a.dds stars 64 000000 ffffff 0 1\n", "line 1: count \"0\" is outside 1..4096"},
         {"image a.dds mark 64 000000 ffffff moon\n", "line 1: symbol \"moon\" is none of circle, square, triangle, diamond, cross, star, drop, skull"},
-        {"image a.dds plasma 64\n", "line 1: image kind \"plasma\" is none of noise, gradient, rings, stars, disc, mark"},
+        {"image a.dds plasma 64\n", "line 1: image kind \"plasma\" is none of noise, gradient, rings, stars, disc, vortex, swirl, mark"},
+        {"image a.dds vortex 64 000000 ffffff 0\n", "line 1: arms \"0\" is outside 1..16"},
         {"image a.dds disc 64\n", "line 1: expected \"image <file.dds> disc <size> <rrggbb>\""},
         {"model a.bpm quad 0\n", "line 1: size \"0\" is not a number above 0"},
         {"model a.bpm quad nan\n", "line 1: size \"nan\" is not a number above 0"},
@@ -249,6 +250,30 @@ TEST(ModelListing, GeneratedTexturesHaveTheirSizeAndShape)
     EXPECT_GT(pixelOf(discPixels, 32, 16, 16)[3], 240);
     EXPECT_EQ(pixelOf(discPixels, 32, 0, 0)[3], 0);
     EXPECT_EQ(disc.writeDds().size(), 128u + discPixels.size());
+
+    // A vortex: its core opaque in the first colour, its rim bright in the second, its corners clear;
+    // the arms make the ring between rim and edge uneven.
+    const std::vector<std::uint8_t> vortex = recipe({"vortex", "64", "000000", "ffffff", "3"}).pixels();
+    EXPECT_EQ(pixelOf(vortex, 64, 32, 32), (std::array<std::uint8_t, 4>{0x00, 0x00, 0x00, 0xFF}));
+    EXPECT_GT(pixelOf(vortex, 64, 32, 42)[0], 200);
+    EXPECT_GT(pixelOf(vortex, 64, 32, 42)[3], 200);
+    EXPECT_EQ(pixelOf(vortex, 64, 0, 0)[3], 0);
+    std::uint8_t faintest = 255;
+    std::uint8_t brightest = 0;
+    for (std::uint32_t x = 0; x < 64; ++x) {
+        faintest = std::min(faintest, pixelOf(vortex, 64, x, 52)[3]);
+        brightest = std::max(brightest, pixelOf(vortex, 64, x, 52)[3]);
+    }
+    EXPECT_GT(brightest - faintest, 60);
+    // A swirl is those arms alone, in its one colour: clear in the middle and the corners, and where
+    // the vortex's rim has faded it lines up with the vortex's arms.
+    const std::vector<std::uint8_t> swirl = recipe({"swirl", "64", "ffd8a0", "3"}).pixels();
+    EXPECT_EQ(pixelOf(swirl, 64, 32, 32)[3], 0);
+    EXPECT_EQ(pixelOf(swirl, 64, 0, 0)[3], 0);
+    for (std::uint32_t x = 0; x < 64; ++x)
+        EXPECT_EQ(pixelOf(swirl, 64, x, 52)[3], pixelOf(vortex, 64, x, 52)[3]) << x;
+    const std::array<std::uint8_t, 4> armPixel = pixelOf(swirl, 64, 32, 52);
+    EXPECT_EQ((std::array<std::uint8_t, 3>{armPixel[0], armPixel[1], armPixel[2]}), (std::array<std::uint8_t, 3>{0xA0, 0xD8, 0xFF}));
 
     // A mark keeps its tile colour in the corners and shows its symbol's colour in the middle.
     const std::vector<std::uint8_t> mark = recipe({"mark", "64", "200000", "ffffff", "circle"}).pixels();

@@ -136,6 +136,23 @@ bool insideCircle(float x, float y, float cx, float cy, float radius)
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) < radius * radius;
 }
 
+// r is 1 at the middle of each edge of the texture.
+float radiusFromMiddle(float x, float y) { return std::sqrt((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f)) * 2.0f; }
+
+// A vortex's opaque core ends at this radius and its rim glows this wide just outside it.
+constexpr float VORTEX_CORE = 0.3f;
+constexpr float VORTEX_RIM = 0.07f;
+
+// Arms that wind out from the core and fade towards the edge: 0 inside the core and beyond the edge.
+float spiralArms(float x, float y, std::uint32_t count)
+{
+    constexpr float TWIST = 3.0f * PI;
+    const float r = radiusFromMiddle(x, y);
+    const float wave = 0.5f + 0.5f * std::cos(static_cast<float>(count) * std::atan2(y - 0.5f, x - 0.5f) + TWIST * r);
+    const float outward = r < VORTEX_CORE ? 0.0f : std::clamp((1.0f - r) / (1.0f - VORTEX_CORE), 0.0f, 1.0f);
+    return wave * wave * outward;
+}
+
 } // namespace
 
 TextureRecipe TextureRecipe::read(std::string file, const std::vector<std::string>& words)
@@ -168,16 +185,24 @@ TextureRecipe TextureRecipe::read(std::string file, const std::vector<std::strin
     } else if (kind == "disc") {
         expectCount(words, 3, "disc <size> <rrggbb>");
         recipe.m_kind = Kind::Disc;
+    } else if (kind == "vortex") {
+        expectCount(words, 5, "vortex <size> <rrggbb> <rrggbb> <arms>");
+        recipe.m_kind = Kind::Vortex;
+        recipe.m_count = readWhole(words[4], "arms", 1, 16);
+    } else if (kind == "swirl") {
+        expectCount(words, 4, "swirl <size> <rrggbb> <arms>");
+        recipe.m_kind = Kind::Swirl;
+        recipe.m_count = readWhole(words[3], "arms", 1, 16);
     } else if (kind == "mark") {
         expectCount(words, 5, "mark <size> <rrggbb> <rrggbb> <symbol>");
         recipe.m_kind = Kind::Mark;
         recipe.m_symbol = readSymbol(words[4]);
     } else {
-        throw std::invalid_argument("image kind \"" + kind + "\" is none of noise, gradient, rings, stars, disc, mark");
+        throw std::invalid_argument("image kind \"" + kind + "\" is none of noise, gradient, rings, stars, disc, vortex, swirl, mark");
     }
     recipe.m_size = readSize(words[1]);
     recipe.m_first = readColour(words[2]);
-    if (words.size() > 3)
+    if (words.size() > 3 && recipe.m_kind != Kind::Swirl)
         recipe.m_second = readColour(words[3]);
     return recipe;
 }
@@ -248,6 +273,15 @@ std::uint32_t TextureRecipe::pixelAt(float x, float y) const
                 cover += symbolCoverage((x + dx) * 2.0f - 1.0f, (y + dy) * 2.0f - 1.0f) * 0.25f;
         return packed(mix(tile, m_second, cover), 1.0f);
     }
+    case Kind::Vortex: {
+        const float r = radiusFromMiddle(x, y);
+        if (r < VORTEX_CORE)
+            return packed(m_first, 1.0f);
+        const float rim = std::exp(-((r - VORTEX_CORE) / VORTEX_RIM) * ((r - VORTEX_CORE) / VORTEX_RIM));
+        const float arms = spiralArms(x, y, m_count);
+        return packed(mix(m_first, m_second, std::clamp(rim + arms, 0.0f, 1.0f)), std::clamp(rim + arms * 1.2f, 0.0f, 1.0f));
+    }
+    case Kind::Swirl: return packed(m_first, std::clamp(spiralArms(x, y, m_count) * 1.2f, 0.0f, 1.0f));
     case Kind::Stars: break;
     }
     return packed(m_first, 1.0f);

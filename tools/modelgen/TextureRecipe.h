@@ -14,6 +14,10 @@ namespace tools {
 //   rings <size> <rrggbb> <rrggbb> <count>     concentric soft rings of the second colour on the first
 //   stars <size> <rrggbb> <rrggbb> <count> <seed>  a sky of the first colour with stars of the second
 //   disc <size> <rrggbb>                       a soft round spot fading to transparent (particles)
+//   vortex <size> <rrggbb> <rrggbb> <arms>     an opaque core of the first colour inside a bright rim,
+//                                              with spiral arms of the second colour that wind out
+//                                              and fade to transparent at the edge (a black hole)
+//   swirl <size> <rrggbb> <arms>               the vortex's arms alone, on transparent, its middle clear
 //   mark <size> <rrggbb> <rrggbb> <symbol>     a tile of the first colour with a bevel and a light
 //                                              symbol of the second: circle, square, triangle, diamond,
 //                                              cross, star, drop or skull
@@ -21,7 +25,7 @@ namespace tools {
 // Sizes are powers of two from 4 to 512. The same recipe always gives the same pixels.
 class TextureRecipe {
 public:
-    enum class Kind { Flat, Noise, Gradient, Rings, Stars, Disc, Mark };
+    enum class Kind { Flat, Noise, Gradient, Rings, Stars, Disc, Mark, Vortex, Swirl };
     enum class Symbol { Circle, Square, Triangle, Diamond, Cross, Star, Drop, Skull };
 
     struct Colour {

@@ -75,7 +75,8 @@ inline void copyAbilityVisualData()
     for (const char* file :
          {"data/models/black_hole_spiral.bpm", "data/models/black_hole_stars.bpm", "data/models/power_up.bpm",
           "data/models/puzzle_lock.bpm", "data/models/radar_jam.bpm", "data/models/missile_reflector.bpm",
-          "data/shaders/model.fx", "data/shaders/reflector.fx", "data/effects/reflector.pe",
+          "data/shaders/model.fx", "data/shaders/reflector.fx", "data/shaders/black_hole.fx",
+          "data/textures/black_hole_spiral.dds", "data/textures/black_hole_stars.dds", "data/effects/reflector.pe",
           "data/effects/disrupt_effect.pe", "data/particles/reflector_sparks.ps", "data/particles/disrupt_thunder.ps",
           "data/gui/PuzzleLock.gfx"})
         testsupport::copyGameDataFile(file);

@@ -396,6 +396,29 @@ TEST_F(ReferenceShotsTest, MissilesInFlightBetweenTheCitiesOfAMatch)
     expectShot("missiles_in_flight");
 }
 
+// Every player of a single-player match starts with disrupt resources for a black hole; the local
+// player points at a rival's menu in the ring of ability menus (Ada's) and sends Disrupt. The shot
+// shows the black hole turning over her city, with the pointer moved off the globe.
+TEST_F(ReferenceShotsTest, ABlackHoleOverARivalsCity)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
+                                                   "hide ResourceBar.gfx\n"
+                                                   "wait steps 30\n"
+                                                   "mouse move 486 168\n"
+                                                   "wait steps 10\n"
+                                                   "send ResourceAbilityMenuPC.gfx Disrupt\n"
+                                                   "wait steps 5\n"
+                                                   "mouse move 600 440\n"
+                                                   "wait steps 60\n"
+                                                   "shot black_hole\n",
+            {{"StartResourcesDisrupt", "6000"}});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("black_hole");
+}
+
 // A click where the pointer was moved a step before: the game's cursor follows the window's pointer
 // once a step, and a button goes where the cursor is.
 std::string click(int x, int y)
@@ -466,8 +489,10 @@ TEST_F(ReferenceShotsTest, TheServerListHoldingThreeLanGames)
 }
 
 // A LAN game with five bots in its lobby, found and joined as the sixth player, who says hello in
-// the chat: typed characters and Enter.
-TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLine)
+// the chat: typed characters and Enter. Then the globe of that six-player match with its six cities,
+// the lobby, the chat and the spectator's notes hidden. (A single-player match holds at most four
+// players: the local one and the single-player menu's three bots.)
+TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLineAndTheGlobeOfTheirMatch)
 {
     ASSERT_TRUE(m_master.started);
     const std::int32_t lanPort = testsupport::freeUdpPort();
@@ -481,14 +506,19 @@ TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLine)
                 "wait call DeathmatchCounter.gfx UpdateDeathmatchTimer\n"
                 "text hello everyone\npress 13\n"
                 "wait call Chat.gfx AddChatMessage hello everyone\n"
-                "wait steps 20\nshot lobby\n",
+                "wait steps 20\nshot lobby\n"
+                "hide GameLobbyMenu.gfx\nhide Chat.gfx\nhide Spectate.gfx\nhide SpectateQuickmenu.gfx\n"
+                "wait steps 10\nshot six_player_globe\n",
             {{"LanServerPort", std::to_string(lanPort)}});
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
-    // The stars behind the lobby have turned as far as the join took, which a busy machine stretches:
-    // the budget takes in their moved pixels, not a changed row or label.
-    expectShot("lobby", {24, 1500});
+    // The stars behind the lobby and the globe have turned as far as the join took, which a busy
+    // machine stretches: the budget takes in their moved pixels, not a changed row, label or city.
+    for (const char* shot : {"lobby", "six_player_globe"}) {
+        SCOPED_TRACE(shot);
+        expectShot(shot, {24, 1500});
+    }
 }
 
 // The round under way: the HUD over the board, the radar with the first missile that comes at the

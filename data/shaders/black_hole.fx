@@ -1,0 +1,123 @@
+// A black hole over a city: the first texture over what lies behind, by its alpha, so its dark core
+// hides the city and its arms fade out at the edge. It writes no depth: its layers turn through each other.
+
+// What the engine hands every model's effect: the transforms, the eye, the skeleton's matrices (bone
+// offset times pose, one per bone, 55 at most), the mesh's material and its first texture.
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matViewProjection;
+float4x4 matWorldViewProj;
+float3 vecEye;
+bool useSkinning;
+float4x4 skinnedMatricesVS20[55];
+float4 colorAmbient;
+float4 colorDiffuse;
+float4 colorSpecular;
+float shininess;
+texture tex0;
+
+sampler diffuseSampler = sampler_state { Texture = <tex0>; };
+
+struct VertexIn
+{
+    float4 position : POSITION;
+    float4 blendWeights : BLENDWEIGHT;
+    float4 blendIndices : BLENDINDICES;
+    float2 uv : TEXCOORD0;
+};
+
+struct VertexOut
+{
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+};
+
+// The position the skeleton's pose puts the vertex at, in model space; the weights sum to 1.
+float4 skinnedPosition(VertexIn input)
+{
+    if (!useSkinning)
+        return input.position;
+    float4 position = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        position += input.blendWeights[i] * mul(input.position, skinnedMatricesVS20[clamp((int)input.blendIndices[i], 0, 54)]);
+    return position;
+}
+
+VertexOut vsMain(VertexIn input)
+{
+    VertexOut output;
+    output.position = mul(skinnedPosition(input), matWorldViewProj);
+    output.uv = input.uv;
+    return output;
+}
+
+float4 psMain(float2 uv : TEXCOORD0) : COLOR
+{
+    float4 colour = tex2D(diffuseSampler, uv) * colorDiffuse;
+    return colour;
+}
+
+technique BlackHole
+{
+    pass P0
+    {
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+        ZWriteEnable = false;
+        CullMode = None;
+        VertexShader = compile vs_2_0 vsMain();
+        PixelShader = compile ps_2_0 psMain();
+    }
+}
+
+/*[glsl common]
+uniform mat4 matWorld;
+uniform mat4 matView;
+uniform mat4 matViewProjection;
+uniform mat4 matWorldViewProj;
+uniform vec3 vecEye;
+uniform bool useSkinning;
+uniform mat4 skinnedMatricesVS20[55];
+uniform vec4 colorAmbient;
+uniform vec4 colorDiffuse;
+uniform vec4 colorSpecular;
+uniform float shininess;
+uniform sampler2D tex0;
+
+[/glsl]*/
+/*[glsl vertex P0]
+layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 blendWeights;
+layout(location = 2) in vec4 blendIndices;
+layout(location = 7) in vec2 uv;
+out vec2 vUv;
+
+// The position the skeleton's pose puts the vertex at, in model space; the weights sum to 1.
+vec4 skinnedPosition()
+{
+    if (!useSkinning)
+        return position;
+    vec4 result = vec4(0.0);
+    for (int i = 0; i < 4; ++i)
+        result += blendWeights[i] * (skinnedMatricesVS20[clamp(int(blendIndices[i]), 0, 54)] * position);
+    return result;
+}
+
+void main()
+{
+    gl_Position = matWorldViewProj * skinnedPosition();
+    vUv = uv;
+    gl_Position = qvClipFromD3D(gl_Position);
+}
+[/glsl]*/
+/*[glsl fragment P0]
+in vec2 vUv;
+layout(location = 0) out vec4 fragColor;
+
+void main()
+{
+    vec4 colour = texture(tex0, vUv) * colorDiffuse;
+    fragColor = colour;
+}
+[/glsl]*/
