@@ -831,7 +831,9 @@ void BaseGameModeClient::onSpectateStateUpdate(const NetworkMessage& message)
         return;
     }
     log(LOG_TRACE, "BaseGameModeClient::onSpectateStateUpdate() - got modifiers ", modifiers);
-    if (code == NO_SPECTATE_CODE) {
+    // A single-player game has nobody to wait for and nothing to watch: its lobby (which the host
+    // reports as full) and its rounds show no spectate line.
+    if (code == NO_SPECTATE_CODE || isSinglePlayerGame()) {
         if (m_spectateMovie)
             m_spectateMovie->hide(true);
         if (m_spectateQuickmenu)

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 
 using namespace platform::gui;
@@ -43,6 +45,20 @@ std::vector<std::string> shippedMovies()
     std::sort(names.begin(), names.end());
     return names;
 }
+
+class English : public Translator {
+public:
+    std::uint32_t getCaps() const override { return 0; }
+    bool translate(std::u16string& result, const std::u16string& key) override
+    {
+        const auto found = texts.find(key);
+        if (found == texts.end())
+            return false;
+        result = found->second;
+        return true;
+    }
+    std::map<std::u16string, std::u16string> texts = englishTexts();
+};
 
 MovieData parsed(const std::string& name)
 {
@@ -81,19 +97,7 @@ TEST(ShippedMoviesTest, EveryMovieLaysOutItsElementsWithEnglishTexts)
 // letter of every shown text lands on the screen: nothing cut, nothing off the edges.
 TEST(ShippedMoviesTest, EveryTextFitsAtBothAspects)
 {
-    class English : public Translator {
-    public:
-        std::uint32_t getCaps() const override { return 0; }
-        bool translate(std::u16string& result, const std::u16string& key) override
-        {
-            const auto found = texts.find(key);
-            if (found == texts.end())
-                return false;
-            result = found->second;
-            return true;
-        }
-        std::map<std::u16string, std::u16string> texts = englishTexts();
-    } english;
+    English english;
 
     auto device = std::make_shared<platform::gfx::Device>(1, platform::gfx::DeviceSettings{}, platform::gfx::DeviceCaps{});
     auto renderer = Renderer::create();
@@ -152,6 +156,76 @@ TEST(ShippedMoviesTest, EveryTextFitsAtBothAspects)
                     EXPECT_EQ(glyphs[static_cast<std::int32_t>(i)], letters) << elements[i].id;
                 }
             }
+        }
+    }
+}
+
+// What the game's calls make a movie show: an element's text while it is shown, nothing while it is
+// hidden, and never a call's raw arguments.
+TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
+{
+    English english;
+    struct Call {
+        std::string method;
+        std::string format;
+        std::vector<Value> arguments;
+    };
+    struct Case {
+        std::string movie;
+        std::vector<Call> calls;
+        std::string element;
+        std::optional<std::u16string> shown; // none: hidden
+    };
+    const std::u16string start = english.texts.at(u"$Gui_StartGame");
+    std::vector<Case> cases = {
+        // Only the host may start the game, and only once it can start.
+        {"GameLobbyMenu.gfx", {{"IsHost", "%d", {1}}, {"ActivateStartButton", "%d", {1}}}, "start", start},
+        {"GameLobbyMenu.gfx", {{"IsHost", "%d", {0}}, {"ActivateStartButton", "%d", {1}}}, "start", std::nullopt},
+        {"GameLobbyMenu.gfx", {{"IsHost", "%d", {1}}, {"ActivateStartButton", "%d", {0}}}, "start", std::nullopt},
+        {"GameLobbyMenu.gfx",
+         {{"IsHost", "%d", {1}}, {"ActivateStartButton", "%d", {1}}, {"IsHost", "%d", {0}}},
+         "start",
+         std::nullopt},
+        // The seconds to the next round show only while one is coming.
+        {"Spectate.gfx", {{"SetSpectateText", "%d", {5}}, {"SetTimer", "%f", {4.0}}}, "next", u"Next round in 4"},
+        {"Spectate.gfx", {{"SetSpectateText", "%d", {11}}, {"SetTimer", "%f", {9.0}}}, "next", u"Next round in 9"},
+        {"Spectate.gfx", {{"SetSpectateText", "%d", {2}}, {"SetTimer", "%f", {4.0}}}, "next", std::nullopt},
+        {"Spectate.gfx", {{"SetSpectateText", "%d", {12}}, {"SetTimer", "%f", {4.0}}}, "next", std::nullopt},
+        // The quick menu names the mode, the time left and the player limit.
+        {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {0, 291, 6, 512}}}, "mode", u"Deathmatch"},
+        {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {0, 291, 6, 512}}}, "time",
+         u"Time left 4:51"},
+        {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {0, 291, 6, 512}}}, "limit",
+         u"Players at most: 6"},
+        {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {3, 0, 1, 0}}}, "mode", u"Tutorial"},
+        {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {3, 0, 1, 0}}}, "time", std::nullopt},
+    };
+    // Every code the game shows has a line of its own (1 is the host's own lobby).
+    for (const std::int32_t code : {0, 1, 2, 5, 6, 7, 8, 10, 11, 12}) {
+        const auto text = english.texts.find(u"$Gui_Spectate" + utf8ToUtf16(std::to_string(code)));
+        ASSERT_NE(text, english.texts.end()) << code;
+        cases.push_back({"Spectate.gfx", {{"SetSpectateText", "%d", {code}}}, "why", text->second});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.movie + " " + c.element + " after " + c.calls.back().method);
+        MovieData data = parsed(c.movie);
+        for (auto& [textName, text] : data.texts)
+            english.translate(text, std::u16string(text));
+        const auto definition = std::make_shared<MovieDef>(c.movie, std::move(data), nullptr, RenderConfig{});
+        const auto view = definition->createInstance(true);
+        for (const Call& call : c.calls) {
+            std::optional<std::u16string> result;
+            ASSERT_TRUE(view->invoke(call.method, call.format, call.arguments, result)) << call.method;
+        }
+        const auto& elements = definition->data().elements;
+        const auto element = std::find_if(elements.begin(), elements.end(),
+                                          [&](const ElementDefinition& e) { return e.id == c.element; });
+        ASSERT_NE(element, elements.end());
+        const auto index = static_cast<std::size_t>(element - elements.begin());
+        EXPECT_EQ(view->isShown(index), c.shown.has_value());
+        if (c.shown) {
+            EXPECT_EQ(utf16ToUtf8(view->elementText(index)), utf16ToUtf8(*c.shown));
         }
     }
 }

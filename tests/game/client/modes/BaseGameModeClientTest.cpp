@@ -332,6 +332,35 @@ TEST_F(BaseGameModeClientTest, SpectateCodesShowTheirMovies)
     EXPECT_EQ(modeErrors(), 4u);
 }
 
+// The host reports a single-player lobby as full, and such a game's rounds leave nobody watching: no
+// spectate line or quick menu shows, whatever the code.
+TEST_F(BaseGameModeClientTest, ASinglePlayerGameShowsNoSpectateMovie)
+{
+    join(true);
+    const auto text = mode().getSpectateMovie();
+    const auto quick = mode().getSpectateQuickmenu();
+    ASSERT_TRUE(text && quick);
+    clearCalls(*text);
+    clearCalls(*quick);
+    for (const std::int32_t code : {2, 0, 5, 11, 12, -1}) {
+        SCOPED_TRACE(code);
+        hostSends(qv::msg::Game_SpectateStateUpdate, [&](NetworkMessage& m) {
+            m.writeInt8(0);
+            m.writeInt32(0);
+            m.writeFloat(3.0f);
+            m.writeInt8(6);
+            m.writeInt8(code);
+        });
+        ASSERT_TRUE(pumpUntil([&] { return mode().getSpectateCode() == code; }));
+        for (int i = 0; i < 3; ++i)
+            mode().updateClient(STEP);
+        EXPECT_FALSE(text->isVisible());
+        EXPECT_FALSE(quick->isVisible());
+    }
+    EXPECT_TRUE(callsOf(*text).empty());
+    EXPECT_TRUE(callsOf(*quick).empty());
+}
+
 TEST_F(BaseGameModeClientTest, LobbyCommandsReachTheHostOnlyWhileTheLobbyIsShown)
 {
     join();

@@ -17,6 +17,9 @@
 #include "game/puzzleview/MousePuzzleController.h"
 #include "game/world/Globe.h"
 #include "platform/gfx/Window.h"
+#include "platform/gui/MovieDef.h"
+#include "platform/gui/MovieLayout.h"
+#include "platform/gui/MovieView.h"
 
 #include <algorithm>
 #include <functional>
@@ -121,6 +124,61 @@ TEST_F(ClientModeSystemsTest, JoiningCreatesTheAbilityStarRainAndFoeSystemsInTha
     startWithBots();
     EXPECT_TRUE(radar().isVisible());
     EXPECT_TRUE(m_log.at(tamsic::util::LOG_ERROR).empty());
+}
+
+// Where an element of a movie lands on the screen, in pixels.
+platform::gui::PixelRect onScreen(const tamsic::gui::GUI& movie, const std::string& id)
+{
+    const platform::gui::MovieView& view = movie.getMovieView();
+    platform::gui::Viewport viewport;
+    view.getViewport(viewport);
+    const auto& elements = view.definition().data().elements;
+    const auto found = std::find_if(elements.begin(), elements.end(),
+                                    [&](const platform::gui::ElementDefinition& element) { return element.id == id; });
+    if (found == elements.end()) {
+        ADD_FAILURE() << "no element " << id;
+        return {};
+    }
+    platform::gui::PixelRect rect = view.layout()[static_cast<std::size_t>(found - elements.begin())];
+    rect.x += static_cast<float>(viewport.left);
+    rect.y += static_cast<float>(viewport.top);
+    return rect;
+}
+
+bool overlap(const platform::gui::PixelRect& a, const platform::gui::PixelRect& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The match timer in the top right corner and the radar never cover each other, on the screen the
+// match started with and after a change to any other aspect.
+TEST_F(ClientModeSystemsTest, TheRadarAndTheMatchTimerStayApartAtEveryAspect)
+{
+    startWithBots();
+    const auto counter = mode().getCounterMovie();
+    ASSERT_TRUE(counter);
+    const struct {
+        std::uint32_t width;
+        std::uint32_t height;
+    } screens[] = {{1280, 1024}, {640, 480}, {1024, 768}, {1440, 900}, {1280, 720}, {1920, 1080}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        tamsic::graphics::RenderMode renderMode = m_systems->render->getRenderMode();
+        if (renderMode.width != screen.width || renderMode.height != screen.height) {
+            renderMode.width = screen.width;
+            renderMode.height = screen.height;
+            ASSERT_TRUE(m_systems->render->setRenderMode(renderMode));
+        }
+        ASSERT_TRUE(pumpUntil([] { return true; }));
+        const platform::gui::PixelRect timer = onScreen(*counter, "back");
+        const platform::gui::PixelRect incoming = onScreen(radar(), "radar");
+        EXPECT_FALSE(overlap(timer, incoming)) << "timer at " << timer.x << "," << timer.y << " " << timer.width << "x"
+                                               << timer.height << ", radar at " << incoming.x << "," << incoming.y
+                                               << " " << incoming.width << "x" << incoming.height;
+        EXPECT_GE(incoming.x, 0.0f);
+        EXPECT_LE(incoming.x + incoming.width, static_cast<float>(screen.width));
+        EXPECT_LE(timer.x + timer.width, static_cast<float>(screen.width) + 1.0f);
+    }
 }
 
 TEST_F(ClientModeSystemsTest, TheAbilitySystemFollowsTheControllerThePauseAndTheCamera)
