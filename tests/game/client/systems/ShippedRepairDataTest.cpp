@@ -27,7 +27,7 @@ TEST(ShippedRepairData, TheRepairFilesBuildTheWholePoolAndTheSoundProjectHoldsTh
         ASSERT_TRUE(testsupport::copyGameDataFile(file)) << file;
     {
         testsupport::world::WorldSystems systems;
-        FoeRepairVisualizer::createPools(*systems.m_context);
+        FoeRepairVisualizer::createPools(*systems.context);
         EXPECT_EQ(FoeRepairVisualizer::getPoolSize(), FoeRepairVisualizer::POOL_SIZE);
         const std::shared_ptr<qv::RepairEffect> effect = FoeRepairVisualizer::take();
         ASSERT_TRUE(effect);
