@@ -9,6 +9,7 @@
 #include "game/shared/GameSettingsRecord.h"
 #include "game/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
+#include "support/MatchHost.h"
 #include "support/Pump.h"
 
 #include <memory>
@@ -80,33 +81,26 @@ public:
     std::vector<std::pair<std::wstring, std::int32_t>> left;
 };
 
+// The configuration of a test's host, made before it and gone after it.
+struct HostConfig {
+    tamsic::ConfigFile config;
+};
+
 // A game server on a free loopback port with the test game mode.
-struct Host {
+struct Host : HostConfig, testsupport::MatchHost<TestGameMode> {
     Host() : Host(std::make_shared<TestGameMode>()) {}
     explicit Host(std::shared_ptr<TestGameMode> gameMode)
-        : mode(gameMode), server(config, settings(), std::move(gameMode))
+        : MatchHost(config, std::move(gameMode), settings())
     {
     }
 
-    static qv::GameServer::Settings settings()
-    {
-        qv::GameServer::Settings s;
-        s.gameName = L"Test game";
-        s.hostName = L"Host";
-        return s;
-    }
-
-    std::int32_t port() const { return server.getSession()->getLocalAddress().port; }
+    static qv::GameServer::Settings settings() { return named(L"Test game", L"Host"); }
 
     std::shared_ptr<qv::ServerPlayer> makePlayer(const std::shared_ptr<tamsic::session::SessionPlayer>& connection,
         const std::wstring& name, bool isHost = false)
     {
         return std::make_shared<qv::ServerPlayer>(server, config, connection, name, isHost, 0, qv::BoardSettings{});
     }
-
-    tamsic::ConfigFile config;
-    std::shared_ptr<TestGameMode> mode;
-    qv::GameServer server;
 };
 
 // A bot: a server player without a connection or a board.

@@ -32,18 +32,21 @@ inline void copyModeDataFiles()
 // A host running a mode of the test's choice, with its clients on loopback. The host's steps run
 // without pause, so the match's clock moves as fast as the host can step it.
 template <typename Mode>
-struct ModeMatch {
+struct ModeMatch : testsupport::MatchHost<Mode> {
+    using testsupport::MatchHost<Mode>::mode;
+    using testsupport::MatchHost<Mode>::server;
+    using testsupport::MatchHost<Mode>::player;
+
     template <typename... Args>
     explicit ModeMatch(const tamsic::ConfigFile& rules, std::int32_t maxPlayers, Args&&... args)
-        : mode(std::make_shared<Mode>(rules, std::forward<Args>(args)...)), server(rules, settings(maxPlayers), mode)
+        : testsupport::MatchHost<Mode>(rules, std::make_shared<Mode>(rules, std::forward<Args>(args)...),
+                                       settings(maxPlayers))
     {
     }
 
     static qv::GameServer::Settings settings(std::int32_t maxPlayers)
     {
-        qv::GameServer::Settings s;
-        s.gameName = L"Modes";
-        s.hostName = L"Own";
+        qv::GameServer::Settings s = testsupport::MatchHost<Mode>::named(L"Modes", L"Own");
         s.maxPlayers = maxPlayers;
         return s;
     }
@@ -91,7 +94,7 @@ struct ModeMatch {
                     client.received.emplace_back(entry.name, message);
                 });
         if (!client.session.join(
-                tamsic::network::NetworkAddress("127.0.0.1", server.getSession()->getLocalAddress().port), "", name,
+                tamsic::network::NetworkAddress("127.0.0.1", this->port()), "", name,
                 own, tamsic::network::UNASSIGNED_NETWORK_ADDRESS))
             return false;
         if (own)
@@ -100,14 +103,6 @@ struct ModeMatch {
             return false;
         client.send(qv::msg::Game_PlayerFullyConnected, [](tamsic::network::NetworkMessage&) {});
         return pumpUntil([&] { return player(name) != nullptr; });
-    }
-
-    qv::ServerPlayer* player(const std::wstring& name) const
-    {
-        for (std::size_t i = 0; i < server.getNumPlayers(); ++i)
-            if (server.getPlayerAt(i)->getName() == name)
-                return server.getPlayerAt(i);
-        return nullptr;
     }
 
     void ready(Client& client)
@@ -125,8 +120,6 @@ struct ModeMatch {
         return advanceUntil(30.0f, [&] { return mode->isRoundLive() && mode->isRoundRunning(); });
     }
 
-    std::shared_ptr<Mode> mode;
-    qv::GameServer server;
     std::vector<Client*> clients;
 };
 
