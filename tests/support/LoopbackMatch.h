@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/MatchHost.h"
 #include "support/Pump.h"
 
 #include "engine/core/ConfigFile.h"
@@ -160,16 +161,26 @@ private:
     tamsic::ConnectionList m_connections;
 };
 
+// The rules of a loopback match, made before its host and gone after it.
+struct MatchRules {
+    tamsic::ConfigFile rules;
+};
+
 // The host with its game mode (LoopbackGameMode or a mode derived from it that adds game systems)
 // on a free loopback port, and the clients that joined it. The rules are the test's: it fills them
 // before the mode reads them.
 template <typename Mode = LoopbackGameMode>
-class LoopbackMatch {
+class LoopbackMatch : public MatchRules, public MatchHost<Mode> {
 public:
     using RulesSetup = std::function<void(tamsic::ConfigFile&)>;
+    using MatchHost<Mode>::mode;
+    using MatchHost<Mode>::server;
+    using MatchHost<Mode>::port;
+    using MatchHost<Mode>::player;
 
     explicit LoopbackMatch(const RulesSetup& setup = {})
-        : mode(std::make_shared<Mode>(prepare(rules, setup))), server(rules, settings(), mode)
+        : MatchHost<Mode>(rules, std::make_shared<Mode>(prepare(rules, setup)),
+                          MatchHost<Mode>::named(L"Loopback", L"Host"))
     {
     }
     ~LoopbackMatch()
@@ -182,8 +193,6 @@ public:
 
     LoopbackMatch(const LoopbackMatch&) = delete;
     LoopbackMatch& operator=(const LoopbackMatch&) = delete;
-
-    std::int32_t port() const { return server.getSession()->getLocalAddress().port; }
 
     // A client joins and enters the match; none when the host never takes him in. The first to
     // join as host player may start the game.
@@ -214,15 +223,6 @@ public:
                     return false;
             return true;
         });
-    }
-
-    // The host's player of that name, or none.
-    qv::ServerPlayer* player(const std::wstring& name) const
-    {
-        for (std::size_t i = 0; i < server.getNumPlayers(); ++i)
-            if (server.getPlayerAt(i)->getName() == name)
-                return server.getPlayerAt(i);
-        return nullptr;
     }
 
     // The host's step, then each client's; more steps (input, controllers) may follow.
@@ -259,9 +259,6 @@ public:
         });
     }
 
-    tamsic::ConfigFile rules;
-    std::shared_ptr<Mode> mode;
-    qv::GameServer server;
     std::vector<std::unique_ptr<LoopbackClient>> clients;
 
 private:
@@ -270,13 +267,6 @@ private:
         if (setup)
             setup(rules);
         return rules;
-    }
-    static qv::GameServer::Settings settings()
-    {
-        qv::GameServer::Settings s;
-        s.gameName = L"Loopback";
-        s.hostName = L"Host";
-        return s;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "support/LogCapture.h"
 #include "support/Pump.h"
+#include "support/RawMasterServerClient.h"
 
 #include "engine/core/TextConversion.h"
 #include "platform/net/DatabaseRequest.h"
@@ -27,15 +28,6 @@ tools::MasterServer::Settings smallServer()
     return settings;
 }
 
-std::optional<platform::net::Packet> nextData(Transport& client)
-{
-    while (std::optional<platform::net::Packet> packet = client.receive()) {
-        if (!packet->fromTransport)
-            return packet;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
@@ -43,11 +35,10 @@ TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
     platform::net::setConnectionTimeout(10000);
     tools::MasterServer server(smallServer());
     ASSERT_TRUE(server.start());
-    Transport client;
-    ASSERT_TRUE(client.startup(1, 0));
-    ASSERT_TRUE(client.connect("127.0.0.1", server.getPort(), ""));
-    ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return client.numberOfConnections() == 1; }));
-    const platform::net::Endpoint serverEndpoint = client.getAddressFromIndex(0);
+    testsupport::RawMasterServerClient raw;
+    ASSERT_TRUE(raw.connect(server));
+    Transport& client = raw.transport;
+    const platform::net::Endpoint serverEndpoint = raw.server;
 
     DatabaseRequest update;
     update.kind = DatabaseRequest::UPDATE_ROW;
@@ -77,7 +68,7 @@ TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
     client.send(query.data(), query.size(), Reliability::ReliableOrdered, 0, serverEndpoint, false);
 
     std::optional<platform::net::Packet> reply;
-    ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return (reply = nextData(client)).has_value(); }));
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return (reply = testsupport::nextData(client)).has_value(); }));
     DatabaseTable games;
     ASSERT_TRUE(DatabaseTable::deserialize(reply->data.data() + 1, reply->data.size() - 1, games));
     ASSERT_EQ(games.getRows().size(), 1u);
@@ -97,11 +88,10 @@ TEST(MasterServerTest, GameTrafficIsDroppedQuietlyAndBrokenRequestsAreWarnedAbou
     platform::net::setConnectionTimeout(10000);
     tools::MasterServer server(smallServer());
     ASSERT_TRUE(server.start());
-    Transport client;
-    ASSERT_TRUE(client.startup(1, 0));
-    ASSERT_TRUE(client.connect("127.0.0.1", server.getPort(), ""));
-    ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return client.numberOfConnections() == 1; }));
-    const platform::net::Endpoint serverEndpoint = client.getAddressFromIndex(0);
+    testsupport::RawMasterServerClient raw;
+    ASSERT_TRUE(raw.connect(server));
+    Transport& client = raw.transport;
+    const platform::net::Endpoint serverEndpoint = raw.server;
 
     testsupport::LogCapture log(tamsic::util::LOG_WARNING);
     const std::uint8_t gameFrame[] = {25, 1, 0, 0, 0, 90, 1, 2, 3, 4, 0, 0, 0, 0};
@@ -118,47 +108,12 @@ TEST(MasterServerTest, GameTrafficIsDroppedQuietlyAndBrokenRequestsAreWarnedAbou
 
 namespace {
 
-// A bare connection to the master server that sends whatever a test makes it send.
-struct RawClient {
-    Transport transport;
-    platform::net::Endpoint server;
-
-    void send(const std::vector<std::uint8_t>& data)
-    {
-        transport.send(data.data(), data.size(), Reliability::ReliableOrdered, 0, server, false);
-    }
-
-    void registerRow(const std::vector<DatabaseRequest::CellUpdate>& cells)
-    {
-        DatabaseRequest update;
-        update.kind = DatabaseRequest::UPDATE_ROW;
-        update.table = "Games";
-        update.cells = cells;
-        send(update.encode());
-    }
-
-    // The tables that came in since the last call.
-    std::vector<DatabaseTable> tables()
-    {
-        std::vector<DatabaseTable> found;
-        while (std::optional<platform::net::Packet> packet = nextData(transport)) {
-            DatabaseTable table;
-            if (packet->data[0] == DatabaseRequest::TABLE_REPLY && DatabaseTable::deserialize(packet->data.data() + 1, packet->data.size() - 1, table))
-                found.push_back(std::move(table));
-        }
-        return found;
-    }
-};
+using RawClient = testsupport::RawMasterServerClient;
 
 std::unique_ptr<RawClient> connectClient(tools::MasterServer& server)
 {
     auto client = std::make_unique<RawClient>();
-    if (!client->transport.startup(1, 0) || !client->transport.connect("127.0.0.1", server.getPort(), ""))
-        return nullptr;
-    if (!testsupport::pumpUntil({&server, &client->transport}, [&] { return client->transport.numberOfConnections() == 1; }))
-        return nullptr;
-    client->server = client->transport.getAddressFromIndex(0);
-    return client;
+    return client->connect(server) ? std::move(client) : nullptr;
 }
 
 DatabaseRequest::CellUpdate textCell(const std::string& column, const std::string& value)
@@ -411,11 +366,10 @@ TEST(MasterServerTest, QueriesOverAConnectionsBoundAreRefusedAndCounted)
     settings.maxRequestsPerSecond = 10;
     tools::MasterServer server(settings);
     ASSERT_TRUE(server.start());
-    Transport client;
-    ASSERT_TRUE(client.startup(1, 0));
-    ASSERT_TRUE(client.connect("127.0.0.1", server.getPort(), ""));
-    ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return client.numberOfConnections() == 1; }));
-    const platform::net::Endpoint serverEndpoint = client.getAddressFromIndex(0);
+    testsupport::RawMasterServerClient raw;
+    ASSERT_TRUE(raw.connect(server));
+    Transport& client = raw.transport;
+    const platform::net::Endpoint serverEndpoint = raw.server;
 
     testsupport::LogCapture log(tamsic::util::LOG_WARNING);
     const std::vector<std::uint8_t> query = DatabaseRequest::encodeQuery("Games");
@@ -426,7 +380,7 @@ TEST(MasterServerTest, QueriesOverAConnectionsBoundAreRefusedAndCounted)
     std::size_t replies = 0;
     std::uint64_t refused = 0;
     ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] {
-        while (nextData(client))
+        while (testsupport::nextData(client))
             ++replies;
         refused = 0;
         for (const std::wstring& line : log.at(tamsic::util::LOG_WARNING))

@@ -41,7 +41,7 @@ public:
                   "b = { modelFile = 'stars.bpm', animationClips = { idle0 = { animationClip = 'flash', "
                   "playBackSpeed = 0.5, looped = true } } }, c = { modelFile = 'stars.bpm' } } }\n");
         m_systems = std::make_unique<WorldSystems>();
-        m_view = std::make_unique<qv::GameView>(*m_systems->m_context);
+        m_view = std::make_unique<qv::GameView>(*m_systems->context);
         m_view->precacheContent();
         m_view->setSpace("data/spaces/bench.spa");
     }
@@ -84,7 +84,7 @@ public:
         m_view->renderGlobe(STEP, 0.5f);
         m_view->renderCityShields(STEP, 0.5f);
         m_view->renderCityHuds(STEP);
-        m_systems->m_gui->renderQueued(STEP);
+        m_systems->gui->renderQueued(STEP);
     }
 
     qv::GameView& view() const { return *m_view; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/PeerRecorder.h"
 #include "support/Pump.h"
 
 #include "engine/network/NetworkMessageNames.h"
@@ -11,8 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <initializer_list>
-#include <vector>
 
 namespace nettest {
 
@@ -23,40 +22,7 @@ using tamsic::network::NetworkPeer;
 using testsupport::pumpFor;
 using testsupport::pumpUntil;
 
-// Keeps every connection event and every message of the given ids, in arrival order.
-struct Recorder {
-    std::vector<NetworkMessage> messages;
-
-    explicit Recorder(NetworkPeer& peer, std::vector<std::uint32_t> ids = {})
-    {
-        using namespace tamsic::network;
-        for (std::uint32_t id : {msg::ConnectionRequestAccepted, msg::ConnectionRequestFailed, msg::PeerConnected,
-                 msg::ConnectionLost, msg::Pong, msg::Ping})
-            ids.push_back(id);
-        for (std::uint32_t id : ids)
-            peer.addMessageHandler(id, [this](const NetworkMessage& message) { messages.push_back(message); });
-    }
-
-    int count(std::uint32_t id) const
-    {
-        int n = 0;
-        for (const NetworkMessage& message : messages)
-            n += message.getId() == id ? 1 : 0;
-        return n;
-    }
-
-    // The last message of the id; its read position is reset so each look starts at the top.
-    const NetworkMessage* last(std::uint32_t id) const
-    {
-        for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
-            if (it->getId() == id) {
-                it->setReadPosition(0);
-                return &*it;
-            }
-        }
-        return nullptr;
-    }
-};
+using Recorder = testsupport::PeerRecorder;
 
 // Topic logs land in the working directory; each test gets a directory of its own so tests running
 // side by side do not read each other's lines.

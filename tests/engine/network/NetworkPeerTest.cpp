@@ -1,4 +1,5 @@
 #include "NetTestSupport.h"
+#include "support/LoopbackPeerPair.h"
 
 #include "engine/network/ConnectionReason.h"
 #include "engine/network/HashString.h"
@@ -13,6 +14,7 @@
 
 using namespace tamsic::network;
 using namespace nettest;
+using testsupport::LoopbackPeerPair;
 
 namespace {
 
@@ -37,16 +39,21 @@ Reason reasonOf(const NetworkMessage* message)
 
 TEST_F(NetworkPeerTest, ConnectsExchangesAndDisconnectsCleanly)
 {
-    NetworkPeer host;
-    NetworkPeer client;
-    ASSERT_TRUE(host.initialize(4, 0, "secret"));
-    ASSERT_TRUE(client.initialize(4, 0, ""));
-    Recorder hostLog(host, {CHAT});
-    Recorder clientLog(client);
+    LoopbackPeerPair::Settings settings;
+    settings.maxConnections = 4;
+    settings.hostPassword = "secret";
+    settings.hostRecords = {CHAT};
+    LoopbackPeerPair pair(settings);
+    ASSERT_TRUE(pair.initialized());
+    NetworkPeer& host = pair.host;
+    NetworkPeer& client = pair.client;
+    const Recorder& hostLog = pair.hostLog;
+    const Recorder& clientLog = pair.clientLog;
 
-    const NetworkAddress hostAddress = loopback(host);
-    ASSERT_TRUE(client.connect(hostAddress, "secret", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(msg::PeerConnected) == 1 && clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
+    const NetworkAddress hostAddress = pair.hostAddress;
+    ASSERT_TRUE(pair.connect("secret"));
+    EXPECT_EQ(hostLog.count(msg::PeerConnected), 1);
+    EXPECT_EQ(clientLog.count(msg::ConnectionRequestAccepted), 1);
     EXPECT_EQ(clientLog.last(msg::ConnectionRequestAccepted)->getSender(), hostAddress);
     EXPECT_EQ(clientLog.last(msg::ConnectionRequestAccepted)->getSenderTime(), 0u);
 
@@ -147,16 +154,12 @@ TEST_F(NetworkPeerTest, UnansweredAttemptFailsAndVanishedPeerTimesOut)
 
 TEST_F(NetworkPeerTest, TenThousandReliableOrderedMessagesArriveCompleteAndInOrder)
 {
-    NetworkPeer host;
-    NetworkPeer client;
-    ASSERT_TRUE(host.initialize(2, 0, ""));
-    ASSERT_TRUE(client.initialize(2, 0, ""));
+    LoopbackPeerPair pair;
     std::vector<std::int32_t> received;
-    host.addMessageHandler(CHAT, [&](const NetworkMessage& message) { received.push_back(message.readInt32()); });
-    Recorder clientLog(client);
-    const NetworkAddress hostAddress = loopback(host);
-    ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
+    pair.host.addMessageHandler(CHAT, [&](const NetworkMessage& message) { received.push_back(message.readInt32()); });
+    ASSERT_TRUE(pair.connect());
+    NetworkPeer& client = pair.client;
+    const NetworkAddress hostAddress = pair.hostAddress;
 
     constexpr int COUNT = 10000;
     for (int i = 0; i < COUNT; ++i) {
@@ -165,7 +168,7 @@ TEST_F(NetworkPeerTest, TenThousandReliableOrderedMessagesArriveCompleteAndInOrd
         message.writeString("payload");
         ASSERT_TRUE(client.sendMessage(hostAddress, message, SendMode::ReliableOrdered));
     }
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return received.size() >= COUNT; }));
+    ASSERT_TRUE(pumpUntil(pair.steps(), [&] { return received.size() >= COUNT; }));
     ASSERT_EQ(received.size(), static_cast<std::size_t>(COUNT));
     for (int i = 0; i < COUNT; ++i)
         ASSERT_EQ(received[static_cast<std::size_t>(i)], i);
@@ -240,11 +243,8 @@ TEST_F(NetworkPeerTest, AHostThatTakesNoMoreConnectionsLeavesPingsUnanswered)
 
 TEST_F(NetworkPeerTest, LaterHandlerReplacesEarlierAndUnhandledIdsAreDropped)
 {
-    NetworkPeer host;
-    NetworkPeer client;
-    ASSERT_TRUE(host.initialize(2, 0, ""));
-    ASSERT_TRUE(client.initialize(2, 0, ""));
-    Recorder clientLog(client);
+    LoopbackPeerPair pair;
+    NetworkPeer& host = pair.host;
     int first = 0;
     int second = 0;
     std::vector<std::uint32_t> order;
@@ -253,13 +253,11 @@ TEST_F(NetworkPeerTest, LaterHandlerReplacesEarlierAndUnhandledIdsAreDropped)
     host.addMessageHandler(CHAT, [&](const NetworkMessage&) { ++first; });
     host.addMessageHandler(CHAT, [&](const NetworkMessage& m) { ++second; order.push_back(m.getId()); });
     host.addMessageHandler(DONE, [&](const NetworkMessage& m) { order.push_back(m.getId()); });
-    const NetworkAddress hostAddress = loopback(host);
-    ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
+    ASSERT_TRUE(pair.connect());
 
     for (std::uint32_t id : {CHAT, OTHER, DONE})
-        ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(id), SendMode::ReliableOrdered));
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return order.size() == 2; }));
+        ASSERT_TRUE(pair.client.sendMessage(pair.hostAddress, NetworkMessage(id), SendMode::ReliableOrdered));
+    ASSERT_TRUE(pumpUntil(pair.steps(), [&] { return order.size() == 2; }));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
     EXPECT_EQ(order, (std::vector<std::uint32_t>{CHAT, DONE}));
@@ -305,21 +303,20 @@ TEST_F(NetworkPeerTest, AHandlerMayReplaceItselfOrDestroyItsPeerWhileItRuns)
 // the host is never updated again.
 TEST_F(NetworkPeerTest, RepliesFromHandlersLeaveWithinTheSameUpdate)
 {
-    NetworkPeer host;
-    NetworkPeer client;
-    ASSERT_TRUE(host.initialize(2, 0, ""));
-    ASSERT_TRUE(client.initialize(2, 0, ""));
-    Recorder clientLog(client, {CHAT});
+    LoopbackPeerPair::Settings settings;
+    settings.clientRecords = {CHAT};
+    LoopbackPeerPair pair(settings);
+    NetworkPeer& host = pair.host;
+    NetworkPeer& client = pair.client;
+    const Recorder& clientLog = pair.clientLog;
     int requests = 0;
     host.addMessageHandler(CHAT, [&](const NetworkMessage& request) {
         ++requests;
         host.sendMessage(request.getSender(), NetworkMessage(CHAT), SendMode::ReliableOrdered);
     });
-    const NetworkAddress hostAddress = loopback(host);
-    ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
+    ASSERT_TRUE(pair.connect());
 
-    ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(CHAT), SendMode::ReliableOrdered));
+    ASSERT_TRUE(client.sendMessage(pair.hostAddress, NetworkMessage(CHAT), SendMode::ReliableOrdered));
     ASSERT_TRUE(pumpUntil({&client, &host}, [&] { return requests == 1; }));
     ASSERT_TRUE(pumpUntil({&client}, [&] { return clientLog.count(CHAT) == 1; }));
 }
@@ -329,23 +326,18 @@ TEST_F(NetworkPeerTest, ReceivedMessagesOutliveThePeers)
 {
     std::vector<NetworkMessage> kept;
     {
-        NetworkPeer host;
-        NetworkPeer client;
-        ASSERT_TRUE(host.initialize(2, 0, ""));
-        ASSERT_TRUE(client.initialize(2, 0, ""));
-        Recorder hostLog(host, {CHAT});
-        Recorder clientLog(client);
-        const NetworkAddress hostAddress = loopback(host);
-        ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
-        ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
+        LoopbackPeerPair::Settings settings;
+        settings.hostRecords = {CHAT};
+        LoopbackPeerPair pair(settings);
+        ASSERT_TRUE(pair.connect());
         for (int i = 0; i < 3; ++i) {
             NetworkMessage chat(CHAT);
             chat.writeInt32(i);
             chat.writeString(std::string(300, static_cast<char>('a' + i)));
-            ASSERT_TRUE(client.sendMessage(hostAddress, chat, SendMode::ReliableOrdered));
+            ASSERT_TRUE(pair.client.sendMessage(pair.hostAddress, chat, SendMode::ReliableOrdered));
         }
-        ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(CHAT) == 3; }));
-        for (const NetworkMessage& message : hostLog.messages) {
+        ASSERT_TRUE(pumpUntil(pair.steps(), [&] { return pair.hostLog.count(CHAT) == 3; }));
+        for (const NetworkMessage& message : pair.hostLog.messages) {
             if (message.getId() == CHAT)
                 kept.push_back(message);
         }
@@ -363,15 +355,15 @@ TEST_F(NetworkPeerTest, ReceivedMessagesOutliveThePeers)
 // reach the host again over the next connection to the same address.
 TEST_F(NetworkPeerTest, SendsFollowTheConnectionThroughLossAndReconnection)
 {
-    NetworkPeer host;
-    NetworkPeer client;
-    ASSERT_TRUE(host.initialize(2, 0, ""));
-    ASSERT_TRUE(client.initialize(2, 0, ""));
-    Recorder hostLog(host, {CHAT});
-    Recorder clientLog(client);
-    const NetworkAddress hostAddress = loopback(host);
-    ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(msg::PeerConnected) == 1 && clientLog.count(msg::ConnectionRequestAccepted) == 1; }));
+    LoopbackPeerPair::Settings settings;
+    settings.hostRecords = {CHAT};
+    LoopbackPeerPair pair(settings);
+    NetworkPeer& host = pair.host;
+    NetworkPeer& client = pair.client;
+    const Recorder& hostLog = pair.hostLog;
+    const Recorder& clientLog = pair.clientLog;
+    const NetworkAddress hostAddress = pair.hostAddress;
+    ASSERT_TRUE(pair.connect());
     ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(CHAT), SendMode::ReliableOrdered));
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(CHAT) == 1; }));
 
@@ -379,8 +371,8 @@ TEST_F(NetworkPeerTest, SendsFollowTheConnectionThroughLossAndReconnection)
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionLost) == 1; }));
     EXPECT_FALSE(client.sendMessage(hostAddress, NetworkMessage(CHAT), SendMode::ReliableOrdered));
 
-    ASSERT_TRUE(client.connect(hostAddress, "", UNASSIGNED_NETWORK_ADDRESS));
-    ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return clientLog.count(msg::ConnectionRequestAccepted) == 2; }));
+    ASSERT_TRUE(pair.connect());
+    EXPECT_EQ(clientLog.count(msg::ConnectionRequestAccepted), 2);
     ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(CHAT), SendMode::ReliableOrdered));
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return hostLog.count(CHAT) == 2; }));
 }

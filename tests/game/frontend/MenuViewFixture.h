@@ -1,25 +1,15 @@
 #pragma once
 
-#include "engine/media/InputSystem.h"
-#include "engine/media/SoundSystem.h"
-#include "engine/core/ConfigFile.h"
 #include "engine/core/TextConversion.h"
-#include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
-#include "engine/gui/GUISystem.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
 #include "game/frontend/MenuView.h"
 #include "game/ui/PopupSystem.h"
-#include "platform/audio/AudioMachine.h"
-#include "platform/audio/Event.h"
-#include "platform/audio/EventSystem.h"
-#include "platform/gfx/HeadlessMachine.h"
-#include "platform/gui/GuiMachine.h"
 #include "platform/gui/MovieView.h"
-#include "platform/input/PadMachine.h"
 #include "platform/net/NetSettings.h"
 #include "platform/os/FileSystem.h"
+#include "support/EngineStack.h"
 #include "support/GameDataFiles.h"
 #include "support/LogCapture.h"
 #include "support/TempWorkspace.h"
@@ -59,49 +49,31 @@ protected:
         ASSERT_TRUE(testsupport::copyGameDataFile("data/localization/translate_en.lang"));
         ASSERT_TRUE(platform::os::createFolder("home/Documents") || platform::os::isFolder("home/Documents"));
         ASSERT_TRUE(platform::os::createFolder(platform::os::userFolder()));
-        ASSERT_TRUE(m_rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg"));
 
         platform::audio::ProjectDefinition project;
         project.groups = {"global/music", "global/sfx/gui"};
         for (const std::string& sound : MENU_SOUNDS)
             project.events.push_back({sound, "master", 32, 1.0f, {}});
-        platform::audio::AudioMachine machine;
-        machine.projectFiles["data/sounds/master/Menus.fev"] = project;
-        platform::audio::setAudioMachine(machine);
-
-        tamsic::graphics::RenderMode mode;
-        mode.width = 1024;
-        mode.height = 768;
-        m_render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
-        m_input = std::make_unique<tamsic::InputSystem>(*m_render);
-        m_sound = std::make_unique<tamsic::SoundSystem>("data/sounds/", true);
-        ASSERT_TRUE(m_sound->loadProject("master/Menus.fev"));
-        m_gui = std::make_unique<tamsic::gui::GUISystem>(*m_render, m_input.get(), m_sound.get());
-
-        qv::GameContext::Systems systems;
-        systems.renderSystem = m_render.get();
-        systems.inputSystem = m_input.get();
-        systems.soundSystem = m_sound.get();
-        systems.guiSystem = m_gui.get();
-        systems.gameRules = &m_rules;
-        systems.userSettingsFile = &m_userSettingsFile;
-        systems.userSettings = &m_userSettings;
-        m_context = std::make_unique<qv::GameContext>(systems);
+        testsupport::EngineStack::Settings settings;
+        settings.soundProject = "master/Menus.fev";
+        settings.soundDefinition = project;
+        settings.rulesFile = std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg";
+        settings.userSettingsFile = &m_userSettingsFile;
+        settings.userSettings = &m_userSettings;
+        m_engine = std::make_unique<testsupport::EngineStack>(settings);
+        m_rules = &m_engine->rules;
+        m_render = m_engine->render.get();
+        m_input = m_engine->input.get();
+        m_sound = m_engine->sound.get();
+        m_gui = m_engine->gui.get();
+        m_context = m_engine->context.get();
         m_context->m_popupSystem = std::make_shared<qv::PopupSystem>(*m_gui, *m_context);
     }
 
     void TearDown() override
     {
         m_menu.reset();
-        m_context.reset();
-        m_gui.reset();
-        m_sound.reset();
-        m_input.reset();
-        m_render.reset();
-        platform::input::padMachine::reset();
-        platform::gfx::HeadlessMachine::reset();
-        platform::audio::resetAudioMachine();
-        platform::gui::GuiMachine::reset();
+        m_engine.reset();
     }
 
     qv::MenuView& makeMenu()
@@ -166,24 +138,20 @@ protected:
             m_context->m_popupSystem->closeCurrent();
     }
 
-    bool isPlaying(const std::string& event) const
-    {
-        for (const auto& instance : m_sound->getEventSystem()->getInstances(event))
-            if (instance->isPlaying())
-                return true;
-        return false;
-    }
+    bool isPlaying(const std::string& event) const { return m_engine->isPlaying(event); }
 
     testsupport::TempWorkspace m_workspace;
     testsupport::LogCapture m_log{tamsic::util::LOG_TRACE};
-    tamsic::ConfigFile m_rules;
     tamsic::ConfigFile m_userSettingsFile;
     qv::UserSettings m_userSettings;
-    std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
-    std::unique_ptr<tamsic::InputSystem> m_input;
-    std::unique_ptr<tamsic::SoundSystem> m_sound;
-    std::unique_ptr<tamsic::gui::GUISystem> m_gui;
-    std::unique_ptr<qv::GameContext> m_context;
+    std::unique_ptr<testsupport::EngineStack> m_engine;
+    // The stack's systems, by the names the tests use.
+    tamsic::ConfigFile* m_rules = nullptr;
+    tamsic::graphics::RenderSystem* m_render = nullptr;
+    tamsic::InputSystem* m_input = nullptr;
+    tamsic::SoundSystem* m_sound = nullptr;
+    tamsic::gui::GUISystem* m_gui = nullptr;
+    qv::GameContext* m_context = nullptr;
     std::unique_ptr<qv::MenuView> m_menu;
 };
 

@@ -293,10 +293,10 @@ TEST_F(MultiplayerViewTest, HostSearchAndJoinAgreeOnThePortsTheRulesLack)
     noPorts.setValue("MasterServerAddress0", std::string("127.0.0.1"));
     noPorts.setValue("MasterServerPort0", static_cast<std::int32_t>(master.address().port));
     qv::GameContext::Systems systems;
-    systems.renderSystem = m_render.get();
-    systems.inputSystem = m_input.get();
-    systems.soundSystem = m_sound.get();
-    systems.guiSystem = m_gui.get();
+    systems.renderSystem = m_render;
+    systems.inputSystem = m_input;
+    systems.soundSystem = m_sound;
+    systems.guiSystem = m_gui;
     systems.gameRules = &noPorts;
     systems.userSettingsFile = &m_userSettingsFile;
     systems.userSettings = &m_userSettings;
@@ -335,7 +335,7 @@ TEST_F(MultiplayerViewTest, AutoMatchJoinsALanGameFoundByTheSearchAndGivesUpWhen
     pong.numPlayers = 2;
     pong.properties["acceptingJoinRequests"] = "1";
     responder.setPongMessage(pong.toMessage());
-    m_rules.setValue("LanServerPort", responder.getInternalAddress().port);
+    m_rules->setValue("LanServerPort", responder.getInternalAddress().port);
 
     MultiplayerView& view = makeView();
     send(view.getMenuMovie(), "AutoMatch");
@@ -362,9 +362,9 @@ TEST_F(MultiplayerViewTest, AnInternetJoinGoesThroughTheMasterServerThatAnswered
 {
     testsupport::LoopbackMasterServer master;
     ASSERT_TRUE(master.started);
-    m_rules.setValue("MasterServerAddress0", std::string("127.0.0.1"));
-    m_rules.setValue("MasterServerPort0", static_cast<std::int32_t>(master.address().port));
-    m_rules.setValue("MasterServerNATPunchthroughPort", 4242);
+    m_rules->setValue("MasterServerAddress0", std::string("127.0.0.1"));
+    m_rules->setValue("MasterServerPort0", static_cast<std::int32_t>(master.address().port));
+    m_rules->setValue("MasterServerNATPunchthroughPort", 4242);
     MultiplayerView& view = makeView();
     send(view.getMenuMovie(), "JoinGame");
     ASSERT_TRUE(testsupport::pumpUntil({master.stepper(), [this] { m_menu->update(STEP); }}, [&view] {
@@ -381,13 +381,13 @@ TEST_F(MultiplayerViewTest, NewerVersionOfferOpensOnlyWebAddresses)
     settings.buildVersion = (1 << 24) | (1 << 16); // 1.1.0
     testsupport::LoopbackMasterServer master(settings);
     ASSERT_TRUE(master.started);
-    m_rules.setValue("MasterServerAddress0", std::string("127.0.0.1"));
-    m_rules.setValue("MasterServerPort0", static_cast<std::int32_t>(master.address().port));
+    m_rules->setValue("MasterServerAddress0", std::string("127.0.0.1"));
+    m_rules->setValue("MasterServerPort0", static_cast<std::int32_t>(master.address().port));
     const std::pair<std::string, bool> cases[] = {
         {"", false}, {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"https://example.org/patch", true}};
     for (const auto& [address, opens] : cases) {
         SCOPED_TRACE(address);
-        m_rules.setValue("DownloadPatchAddress", address);
+        m_rules->setValue("DownloadPatchAddress", address);
         MultiplayerView& view = makeView();
         std::vector<std::string> opened;
         view.setAddressOpener([&opened](const std::string& url) {

@@ -70,12 +70,17 @@ BaseGameModeServer::Timing quickTiming()
     return timing;
 }
 
+// The rules of a flow match, made before its host and gone after it.
+struct FlowRules {
+    tamsic::ConfigFile rules;
+};
+
 // A host with the flow mode and any number of clients, each with its own session.
-struct Match {
+struct Match : FlowRules, SessionMatch<FlowMode> {
     explicit Match(std::int32_t rounds = 2, std::int32_t maxPlayers = 3, bool singlePlayer = false,
         BaseGameModeServer::Timing timing = quickTiming(), std::uint8_t type = 0, std::int32_t startShield = 100)
-        : mode(std::make_shared<FlowMode>(withStartShield(rules, startShield), rounds, singlePlayer, type)),
-          server(rules, settings(maxPlayers), mode)
+        : SessionMatch(rules, std::make_shared<FlowMode>(withStartShield(rules, startShield), rounds, singlePlayer, type),
+              settings(maxPlayers))
     {
         mode->setTiming(timing);
     }
@@ -88,75 +93,18 @@ struct Match {
 
     static qv::GameServer::Settings settings(std::int32_t maxPlayers)
     {
-        qv::GameServer::Settings s;
-        s.gameName = L"Flow";
-        s.hostName = L"H\u00f6st";
+        qv::GameServer::Settings s = named(L"Flow", L"H\u00f6st");
         s.maxPlayers = maxPlayers;
         return s;
     }
 
-    testsupport::PumpSteps steps()
-    {
-        testsupport::PumpSteps out{[this] { server.update(STEP); }};
-        for (Client* client : clients)
-            out.emplace_back([client] { client->session.update(STEP); });
-        return out;
-    }
-    bool pumpUntil(const std::function<bool()>& done) { return testsupport::pumpUntil(steps(), done); }
-    void pumpFor(int rounds) { testsupport::pumpFor(steps(), rounds); }
-
-    // Into the session only: the host queues him and accepts the join.
-    bool connect(Client& client, const std::wstring& name, bool own = false)
-    {
-        clients.push_back(&client);
-        if (!client.session.join(tamsic::network::NetworkAddress("127.0.0.1", server.getSession()->getLocalAddress().port),
-                "", name, own, tamsic::network::UNASSIGNED_NETWORK_ADDRESS))
-            return false;
-        if (own)
-            server.getSession()->setOwnClientAddress(client.session.getLocalAddress());
-        return pumpUntil([&] { return client.last("Game_PlayerJoinAccepted") != nullptr; });
-    }
-    // The client has set up its game: he enters the match.
-    bool fullyConnect(Client& client, const std::wstring& name)
-    {
-        client.send(qv::msg::Game_PlayerFullyConnected, [](NetworkMessage&) {});
-        return pumpUntil([&] { return player(name) != nullptr; });
-    }
-    bool join(Client& client, const std::wstring& name, bool own = false)
-    {
-        return connect(client, name, own) && fullyConnect(client, name);
-    }
     // Still pumped afterwards: his goodbye must leave his side.
     void leave(Client& client) { client.session.leave(); }
 
-    ServerPlayer* player(const std::wstring& name) const
-    {
-        for (std::size_t i = 0; i < server.getNumPlayers(); ++i)
-            if (server.getPlayerAt(i)->getName() == name)
-                return server.getPlayerAt(i);
-        return nullptr;
-    }
-    void ready(Client& client, bool on = true)
-    {
-        client.send(qv::msg::Game_PlayerChangeReadyRequest, [on](NetworkMessage& m) { m.writeBool(on); });
-    }
-    bool startGame(Client& own)
-    {
-        ready(own);
-        if (!pumpUntil([&] { return server.getHostPlayer() && server.getHostPlayer()->isReady(); }))
-            return false;
-        own.session.requestGameStart();
-        return pumpUntil([&] { return mode->isRoundLive() && mode->isRoundRunning(); });
-    }
     bool pumpToPhase(MatchPhase phase)
     {
         return pumpUntil([&] { return mode->getPhase() == phase; });
     }
-
-    tamsic::ConfigFile rules;
-    std::shared_ptr<FlowMode> mode;
-    qv::GameServer server;
-    std::vector<Client*> clients;
 };
 
 std::size_t count(const Client& client, std::string_view name)

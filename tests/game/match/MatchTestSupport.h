@@ -9,8 +9,10 @@
 #include "game/shared/GameSettingsRecord.h"
 #include "game/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
+#include "support/MatchHost.h"
 #include "support/Pump.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,33 +82,26 @@ public:
     std::vector<std::pair<std::wstring, std::int32_t>> left;
 };
 
+// The configuration of a test's host, made before it and gone after it.
+struct HostConfig {
+    tamsic::ConfigFile config;
+};
+
 // A game server on a free loopback port with the test game mode.
-struct Host {
+struct Host : HostConfig, testsupport::MatchHost<TestGameMode> {
     Host() : Host(std::make_shared<TestGameMode>()) {}
     explicit Host(std::shared_ptr<TestGameMode> gameMode)
-        : mode(gameMode), server(config, settings(), std::move(gameMode))
+        : MatchHost(config, std::move(gameMode), settings())
     {
     }
 
-    static qv::GameServer::Settings settings()
-    {
-        qv::GameServer::Settings s;
-        s.gameName = L"Test game";
-        s.hostName = L"Host";
-        return s;
-    }
-
-    std::int32_t port() const { return server.getSession()->getLocalAddress().port; }
+    static qv::GameServer::Settings settings() { return named(L"Test game", L"Host"); }
 
     std::shared_ptr<qv::ServerPlayer> makePlayer(const std::shared_ptr<tamsic::session::SessionPlayer>& connection,
         const std::wstring& name, bool isHost = false)
     {
         return std::make_shared<qv::ServerPlayer>(server, config, connection, name, isHost, 0, qv::BoardSettings{});
     }
-
-    tamsic::ConfigFile config;
-    std::shared_ptr<TestGameMode> mode;
-    qv::GameServer server;
 };
 
 // A bot: a server player without a connection or a board.
@@ -168,6 +163,69 @@ struct Client {
 
     tamsic::session::Session session{qv::GameServer::SESSION_VERSION};
     std::vector<std::pair<std::string_view, tamsic::network::NetworkMessage>> received;
+};
+
+// A host with clients on raw sessions, each joined the way the game's client joins: the session
+// first, then the player enters once his side reports itself fully connected.
+template <typename Mode>
+struct SessionMatch : testsupport::MatchHost<Mode> {
+    using testsupport::MatchHost<Mode>::MatchHost;
+    using testsupport::MatchHost<Mode>::mode;
+    using testsupport::MatchHost<Mode>::server;
+    using testsupport::MatchHost<Mode>::player;
+
+    testsupport::PumpSteps steps()
+    {
+        testsupport::PumpSteps out{[this] { server.update(STEP); }};
+        for (Client* client : clients)
+            out.emplace_back([client] { client->session.update(STEP); });
+        return out;
+    }
+    bool pumpUntil(const std::function<bool()>& done) { return testsupport::pumpUntil(steps(), done); }
+    void pumpFor(int rounds) { testsupport::pumpFor(steps(), rounds); }
+
+    // Into the session only: the host queues him and accepts the join.
+    bool connect(Client& client, const std::wstring& name, bool own = false)
+    {
+        clients.push_back(&client);
+        if (!client.session.join(tamsic::network::NetworkAddress("127.0.0.1", this->port()), "", name, own,
+                tamsic::network::UNASSIGNED_NETWORK_ADDRESS))
+            return false;
+        if (own)
+            server.getSession()->setOwnClientAddress(client.session.getLocalAddress());
+        return pumpUntil([&] { return client.last("Game_PlayerJoinAccepted") != nullptr; });
+    }
+    // The client has set up its game: he enters the match.
+    bool fullyConnect(Client& client, const std::wstring& name)
+    {
+        client.send(qv::msg::Game_PlayerFullyConnected, [](tamsic::network::NetworkMessage&) {});
+        return pumpUntil([&] { return player(name) != nullptr; });
+    }
+    bool join(Client& client, const std::wstring& name, bool own = false)
+    {
+        return connect(client, name, own) && fullyConnect(client, name);
+    }
+
+    void ready(Client& client, bool on = true)
+    {
+        client.send(qv::msg::Game_PlayerChangeReadyRequest, [on](tamsic::network::NetworkMessage& m) { m.writeBool(on); });
+    }
+    // The host readies and asks for the start; false when the host never has him ready.
+    bool requestStart(Client& own)
+    {
+        ready(own);
+        if (!pumpUntil([&] { return server.getHostPlayer() && server.getHostPlayer()->isReady(); }))
+            return false;
+        own.session.requestGameStart();
+        return true;
+    }
+    // The host readies and starts; true once the round is live.
+    bool startGame(Client& own)
+    {
+        return requestStart(own) && pumpUntil([&] { return mode->isRoundLive() && mode->isRoundRunning(); });
+    }
+
+    std::vector<Client*> clients;
 };
 
 } // namespace matchtest

@@ -32,31 +32,25 @@ inline void copyModeDataFiles()
 // A host running a mode of the test's choice, with its clients on loopback. The host's steps run
 // without pause, so the match's clock moves as fast as the host can step it.
 template <typename Mode>
-struct ModeMatch {
+struct ModeMatch : matchtest::SessionMatch<Mode> {
+    using Base = matchtest::SessionMatch<Mode>;
+    using Base::clients;
+    using Base::mode;
+    using Base::server;
+
     template <typename... Args>
     explicit ModeMatch(const tamsic::ConfigFile& rules, std::int32_t maxPlayers, Args&&... args)
-        : mode(std::make_shared<Mode>(rules, std::forward<Args>(args)...)), server(rules, settings(maxPlayers), mode)
+        : Base(rules, std::make_shared<Mode>(rules, std::forward<Args>(args)...), settings(maxPlayers))
     {
     }
 
     static qv::GameServer::Settings settings(std::int32_t maxPlayers)
     {
-        qv::GameServer::Settings s;
-        s.gameName = L"Modes";
-        s.hostName = L"Own";
+        qv::GameServer::Settings s = Base::named(L"Modes", L"Own");
         s.maxPlayers = maxPlayers;
         return s;
     }
 
-    testsupport::PumpSteps steps()
-    {
-        testsupport::PumpSteps out{[this] { server.update(STEP); }};
-        for (Client* client : clients)
-            out.emplace_back([client] { client->session.update(STEP); });
-        return out;
-    }
-    bool pumpUntil(const std::function<bool()>& done) { return testsupport::pumpUntil(steps(), done); }
-    void pumpFor(int rounds) { testsupport::pumpFor(steps(), rounds); }
     // Game time: the host steps the seconds given, the clients keep up.
     void advance(float seconds)
     {
@@ -81,7 +75,6 @@ struct ModeMatch {
 
     bool join(Client& client, const std::wstring& name, bool own = false)
     {
-        clients.push_back(&client);
         // The modes' own messages are recorded as well.
         for (const std::span<const tamsic::network::MessageName> list :
             {std::span<const tamsic::network::MessageName>(qv::msg::DEATHMATCH_MESSAGES),
@@ -90,44 +83,15 @@ struct ModeMatch {
                 client.session.addMessageHandler(entry.id, [&client, entry](const tamsic::network::NetworkMessage& message) {
                     client.received.emplace_back(entry.name, message);
                 });
-        if (!client.session.join(
-                tamsic::network::NetworkAddress("127.0.0.1", server.getSession()->getLocalAddress().port), "", name,
-                own, tamsic::network::UNASSIGNED_NETWORK_ADDRESS))
-            return false;
-        if (own)
-            server.getSession()->setOwnClientAddress(client.session.getLocalAddress());
-        if (!pumpUntil([&] { return client.last("Game_PlayerJoinAccepted") != nullptr; }))
-            return false;
-        client.send(qv::msg::Game_PlayerFullyConnected, [](tamsic::network::NetworkMessage&) {});
-        return pumpUntil([&] { return player(name) != nullptr; });
-    }
-
-    qv::ServerPlayer* player(const std::wstring& name) const
-    {
-        for (std::size_t i = 0; i < server.getNumPlayers(); ++i)
-            if (server.getPlayerAt(i)->getName() == name)
-                return server.getPlayerAt(i);
-        return nullptr;
-    }
-
-    void ready(Client& client)
-    {
-        client.send(qv::msg::Game_PlayerChangeReadyRequest, [](tamsic::network::NetworkMessage& m) { m.writeBool(true); });
+        return Base::join(client, name, own);
     }
 
     // The host readies and starts; true once the round is live.
     bool startGame(Client& own)
     {
-        ready(own);
-        if (!pumpUntil([&] { return server.getHostPlayer() && server.getHostPlayer()->isReady(); }))
-            return false;
-        own.session.requestGameStart();
-        return advanceUntil(30.0f, [&] { return mode->isRoundLive() && mode->isRoundRunning(); });
+        return this->requestStart(own)
+            && advanceUntil(30.0f, [&] { return mode->isRoundLive() && mode->isRoundRunning(); });
     }
-
-    std::shared_ptr<Mode> mode;
-    qv::GameServer server;
-    std::vector<Client*> clients;
 };
 
 inline std::size_t count(const Client& client, std::string_view name)

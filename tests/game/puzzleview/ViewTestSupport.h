@@ -2,29 +2,13 @@
 
 #include "ControllerTestSupport.h"
 
-#include "engine/media/InputSystem.h"
-#include "engine/media/SoundSystem.h"
-#include "engine/core/ConfigFile.h"
 #include "engine/core/MathUtil.h"
-#include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
-#include "engine/gui/GUISystem.h"
-#include "engine/particles/LoadParticleMaterials.h"
-#include "engine/particles/ParticleCreator.h"
-#include "engine/particles/ParticleSystemEngine.h"
-#include "engine/particles/ParticleSystemLoader.h"
-#include "engine/resources/ResourceManager.h"
-#include "engine/scene/ModelLoader.h"
-#include "engine/scene/Projection.h"
 #include "game/context/GameContext.h"
 #include "game/puzzleview/PuzzleController.h"
 #include "platform/audio/AudioMachine.h"
-#include "platform/audio/Event.h"
-#include "platform/audio/EventSystem.h"
-#include "platform/gfx/HeadlessMachine.h"
-#include "platform/gui/GuiMachine.h"
 #include "platform/gui/MovieView.h"
-#include "platform/input/PadMachine.h"
+#include "support/EngineStack.h"
 #include "support/GameDataFiles.h"
 #include "support/LogCapture.h"
 #include "support/MovieCalls.h"
@@ -38,7 +22,6 @@
 
 namespace viewtest {
 
-const std::string SOUND_MEDIA = "data/sounds/";
 const std::string SOUND_PROJECT = "master/PuzzleViewTest.fev";
 
 // Every event the puzzle view and its block visuals play, as the sound designer would name them.
@@ -96,79 +79,12 @@ private:
     std::filesystem::path m_folder;
 };
 
-// The engine systems a puzzle view runs on, all headless, over the game's own data files: a 1200 x 1200
-// window, a camera at the origin looking down -z at the board, a sound project with every event of the
-// view, and the game context pointing at them.
-class ViewSystems {
+// The engine stack a puzzle view runs on, over the game's own data files: a 1200 x 1200 window, a
+// camera at the origin looking down -z at the board, a sound project with every event of the view,
+// and empty game rules.
+class ViewSystems : public testsupport::EngineStack {
 public:
-    explicit ViewSystems(bool copyData = true)
-    {
-        platform::gfx::HeadlessMachine::reset();
-        platform::gui::GuiMachine::reset();
-        if (copyData)
-            copyViewData();
-        testsupport::copyErrorResources();
-        platform::audio::AudioMachine machine;
-        platform::audio::ProjectDefinition project;
-        project.categories = {"sfx"};
-        for (const std::string& path : viewSoundEvents())
-            project.events.push_back({path, "sfx", 64, 1.0f, {"Chain", "ComboSize"}});
-        machine.projectFiles[SOUND_MEDIA + SOUND_PROJECT] = project;
-        platform::audio::setAudioMachine(machine);
-
-        tamsic::graphics::RenderMode mode;
-        mode.width = 1200;
-        mode.height = 1200;
-        render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
-        input = std::make_unique<tamsic::InputSystem>(*render);
-        sound = std::make_unique<tamsic::SoundSystem>(SOUND_MEDIA, true);
-        sound->loadProject(SOUND_PROJECT);
-        resources = std::make_unique<tamsic::ResourceManager>(*render);
-        tamsic::scene::ModelLoader::installFolder(*render, *resources);
-        tamsic::graphics::registerParticleCreators(emitterCreators, affectorCreators);
-        particleLoader = tamsic::graphics::ParticleSystemLoader::installFolder(*resources);
-        particleLoader->setEmitterCreators(&emitterCreators);
-        particleLoader->setAffectorCreators(&affectorCreators);
-        particles = std::make_unique<tamsic::graphics::ParticleSystemEngine>(*render);
-        tamsic::graphics::loadParticleMaterials("data/particles/particle_materials.psm", *resources, *particles);
-        gui = std::make_unique<tamsic::gui::GUISystem>(*render, input.get(), sound.get());
-
-        qv::GameContext::Systems systems;
-        systems.renderSystem = render.get();
-        systems.inputSystem = input.get();
-        systems.soundSystem = sound.get();
-        systems.guiSystem = gui.get();
-        systems.particleSystemEngine = particles.get();
-        systems.resourceManager = resources.get();
-        systems.gameRules = &rules;
-        context = std::make_unique<qv::GameContext>(systems);
-        tamsic::scene::makePerspectiveFov(context->m_projectionMatrix, 0.7853982f, 1.0f, 1.0f, 4000.0f, true, true);
-    }
-
-    ~ViewSystems()
-    {
-        context.reset();
-        gui.reset();
-        particles.reset();
-        particleLoader.reset();
-        resources.reset();
-        sound.reset();
-        input.reset();
-        render.reset();
-        platform::input::padMachine::reset();
-        platform::gfx::HeadlessMachine::reset();
-        platform::audio::resetAudioMachine();
-        platform::gui::GuiMachine::reset();
-    }
-
-    // How often the event was started since the project was loaded.
-    int starts(const std::string& path) const
-    {
-        int count = 0;
-        for (const auto& instance : sound->getEventSystem()->getInstances(path))
-            count += instance->getStartCount();
-        return count;
-    }
+    explicit ViewSystems(bool copyData = true) : EngineStack(settings(copyData)) {}
 
     // The events started at least once, by path.
     std::vector<std::string> startedEvents() const
@@ -180,27 +96,24 @@ public:
         return started;
     }
 
-    // The last value a started instance of the event got for the parameter, or -1.
-    float parameter(const std::string& path, const std::string& name) const
+private:
+    static Settings settings(bool copyData)
     {
-        float value = -1.0f;
-        for (const auto& instance : sound->getEventSystem()->getInstances(path))
-            if (instance->getStartCount() > 0)
-                instance->getParameterValue(name, value);
-        return value;
+        if (copyData)
+            copyViewData();
+        platform::audio::ProjectDefinition project;
+        project.categories = {"sfx"};
+        for (const std::string& path : viewSoundEvents())
+            project.events.push_back({path, "sfx", 64, 1.0f, {"Chain", "ComboSize"}});
+        Settings s;
+        s.width = 1200;
+        s.height = 1200;
+        s.soundProject = SOUND_PROJECT;
+        s.soundDefinition = project;
+        s.scene = Scene::ShippedMaterials;
+        s.perspective = true;
+        return s;
     }
-
-    tamsic::ConfigFile rules;
-    std::unique_ptr<tamsic::graphics::RenderSystem> render;
-    std::unique_ptr<tamsic::InputSystem> input;
-    std::unique_ptr<tamsic::SoundSystem> sound;
-    std::unique_ptr<tamsic::ResourceManager> resources;
-    tamsic::graphics::EmitterCreatorRegistry emitterCreators;
-    tamsic::graphics::AffectorCreatorRegistry affectorCreators;
-    std::shared_ptr<tamsic::graphics::ParticleSystemLoader> particleLoader;
-    std::unique_ptr<tamsic::graphics::ParticleSystemEngine> particles;
-    std::unique_ptr<tamsic::gui::GUISystem> gui;
-    std::unique_ptr<qv::GameContext> context;
 };
 
 // Log lines joined for a failure message (their characters narrowed, which the game's lines are).

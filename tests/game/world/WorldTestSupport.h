@@ -41,13 +41,13 @@ protected:
         std::filesystem::create_directories("data/models");
         tamsic::util::seedRandom(7);
         m_systems = std::make_unique<WorldSystems>();
-        m_render = m_systems->m_render.get();
-        m_sound = m_systems->m_sound.get();
-        m_resources = m_systems->m_resources.get();
-        m_particles = m_systems->m_particles.get();
-        m_gui = m_systems->m_gui.get();
-        m_rules = m_systems->m_rules.get();
-        m_context = m_systems->m_context.get();
+        m_render = m_systems->render.get();
+        m_sound = m_systems->sound.get();
+        m_resources = m_systems->resources.get();
+        m_particles = m_systems->particles.get();
+        m_gui = m_systems->gui.get();
+        m_rules = &m_systems->rules;
+        m_context = m_systems->context.get();
     }
 
     void TearDown() override
@@ -74,21 +74,11 @@ protected:
     }
 
     // Every start of the event so far.
-    int soundStarts(const std::string& path) const
-    {
-        int starts = 0;
-        for (const auto& event : m_sound->getEventSystem()->getInstances(path))
-            starts += event->getStartCount();
-        return starts;
-    }
+    int soundStarts(const std::string& path) const { return m_systems->starts(path); }
 
     float soundParameter(const std::string& path, const std::string& name) const
     {
-        float value = -1.0f;
-        for (const auto& event : m_sound->getEventSystem()->getInstances(path))
-            if (event->getStartCount() > 0)
-                event->getParameterValue(name, value);
-        return value;
+        return m_systems->parameter(path, name);
     }
 
     // The Error lines so far, one a line, for failure messages.

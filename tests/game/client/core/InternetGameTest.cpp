@@ -14,6 +14,7 @@
 #include "support/LogCapture.h"
 #include "support/LoopbackMasterServer.h"
 #include "support/LoopbackMatch.h"
+#include "support/MatchHost.h"
 #include "support/Pump.h"
 
 #include <gtest/gtest.h>
@@ -62,23 +63,18 @@ std::vector<NetworkAddress> masterServersOf(const tamsic::ConfigFile& rules)
 }
 
 // A public game hosted with the rules, and the steps that keep it and a master server going.
-struct PublicHost {
+struct PublicHost : testsupport::MatchHost<testsupport::LoopbackGameMode> {
     explicit PublicHost(const tamsic::ConfigFile& rules)
-        : mode(std::make_shared<testsupport::LoopbackGameMode>(rules)), server(rules, settings(), mode)
+        : MatchHost(rules, std::make_shared<testsupport::LoopbackGameMode>(rules), settings())
     {
     }
 
     static qv::GameServer::Settings settings()
     {
-        qv::GameServer::Settings s;
-        s.gameName = L"Internet game";
-        s.hostName = L"Host";
+        qv::GameServer::Settings s = named(L"Internet game", L"Host");
         s.isPublic = true;
         return s;
     }
-
-    std::shared_ptr<testsupport::LoopbackGameMode> mode;
-    qv::GameServer server;
 };
 
 bool mentions(const LogCapture& log, std::int32_t level, const std::wstring& part)

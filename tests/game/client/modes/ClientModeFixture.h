@@ -1,21 +1,8 @@
 #pragma once
 
-#include "engine/media/InputSystem.h"
-#include "engine/media/MusicSystem.h"
-#include "engine/media/SoundSystem.h"
-#include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/TextConversion.h"
-#include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
-#include "engine/gui/GUISystem.h"
-#include "engine/particles/LoadParticleMaterials.h"
-#include "engine/particles/ParticleCreator.h"
-#include "engine/particles/ParticleSystemEngine.h"
-#include "engine/particles/ParticleSystemLoader.h"
-#include "engine/resources/ResourceManager.h"
-#include "engine/scene/ModelLoader.h"
-#include "engine/scene/Projection.h"
 #include "engine/session/Session.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "game/abilityvisuals/BlackHoleAbilityVisualizer.h"
@@ -36,16 +23,10 @@
 #include "game/puzzle/PuzzleModel.h"
 #include "game/puzzleview/PuzzleView.h"
 #include "game/world/GameView.h"
-#include "platform/audio/AudioMachine.h"
-#include "platform/audio/Event.h"
-#include "platform/audio/EventSystem.h"
 #include "platform/audio/MusicPlayer.h"
-#include "platform/gfx/HeadlessMachine.h"
-#include "platform/gui/GuiMachine.h"
 #include "platform/gui/MovieView.h"
 #include "platform/gui/Value.h"
-#include "platform/input/PadMachine.h"
-#include "support/GameDataFiles.h"
+#include "support/EngineStack.h"
 #include "support/LogCapture.h"
 #include "support/Pump.h"
 #include "support/TempWorkspace.h"
@@ -64,58 +45,28 @@ namespace clientmodetest {
 
 inline constexpr float STEP = 0.016f;
 
-// Copies the project's data folder into the working directory, where the engine looks.
-inline void copyShippedData()
-{
-    const std::filesystem::path source = std::filesystem::path(QV_SOURCE_DIR) / "data";
-    std::filesystem::copy(source, "data", std::filesystem::copy_options::recursive);
-}
-
-// The engine systems a client's match runs on, headless, over the shipped data in a workspace of the
-// test's own (its home too, where profiles are saved): the shipped sound project with its music, the
-// shipped rules, the game context, the game view with the precached cities, the local puzzle model
-// and its view.
-class ClientSystems {
+// A workspace of the test's own (its home too, where profiles are saved) with the project's data
+// folder copied in, where the engine looks, and the player's settings; made before the engine stack
+// and gone after it.
+class ClientHome {
 public:
-    ClientSystems()
+    ClientHome() : workspace(std::make_unique<testsupport::TempWorkspace>())
     {
-        workspace = std::make_unique<testsupport::TempWorkspace>();
-        copyShippedData();
-        platform::gfx::HeadlessMachine::reset();
-        platform::gui::GuiMachine::reset();
-        platform::audio::resetAudioMachine();
-        tamsic::graphics::RenderMode mode;
-        mode.width = 1280;
-        mode.height = 1024;
-        render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
-        input = std::make_unique<tamsic::InputSystem>(*render);
-        sound = std::make_unique<tamsic::SoundSystem>("data/sounds/", true);
-        if (!sound->loadProject("master/QuarvelSoundProject.fev"))
-            throw std::runtime_error("the shipped sound project did not load");
-        music = std::make_unique<tamsic::MusicSystem>(*sound);
-        resources = std::make_unique<tamsic::ResourceManager>(*render);
-        tamsic::scene::ModelLoader::installFolder(*render, *resources);
-        tamsic::graphics::registerParticleCreators(emitterCreators, affectorCreators);
-        particleLoader = tamsic::graphics::ParticleSystemLoader::installFolder(*resources);
-        particleLoader->setEmitterCreators(&emitterCreators);
-        particleLoader->setAffectorCreators(&affectorCreators);
-        particles = std::make_unique<tamsic::graphics::ParticleSystemEngine>(*render);
-        tamsic::graphics::loadParticleMaterials("data/particles/particle_materials.psm", *resources, *particles);
-        gui = std::make_unique<tamsic::gui::GUISystem>(*render, input.get(), sound.get());
-        rules.load("data/gameRules.cfg");
+        const std::filesystem::path source = std::filesystem::path(QV_SOURCE_DIR) / "data";
+        std::filesystem::copy(source, "data", std::filesystem::copy_options::recursive);
+    }
 
-        qv::GameContext::Systems systems;
-        systems.renderSystem = render.get();
-        systems.inputSystem = input.get();
-        systems.soundSystem = sound.get();
-        systems.musicSystem = music.get();
-        systems.guiSystem = gui.get();
-        systems.particleSystemEngine = particles.get();
-        systems.resourceManager = resources.get();
-        systems.gameRules = &rules;
-        systems.userSettings = &userSettings;
-        context = std::make_unique<qv::GameContext>(systems);
-        tamsic::scene::makePerspectiveFov(context->m_projectionMatrix, 0.7853982f, 1.0f, 1.0f, 4000.0f, true, true);
+    std::unique_ptr<testsupport::TempWorkspace> workspace;
+    qv::UserSettings userSettings;
+};
+
+// The engine stack a client's match runs on, over the shipped data in a workspace of the test's own:
+// the shipped sound project with its music, the shipped rules, the game context, the game view with
+// the precached cities, the local puzzle model and its view.
+class ClientSystems : public ClientHome, public testsupport::EngineStack {
+public:
+    ClientSystems() : EngineStack(settings(userSettings))
+    {
         gameView = std::make_unique<qv::GameView>(*context);
         gameView->precacheContent();
         puzzleModel = std::make_unique<qv::PuzzleModel>(
@@ -130,58 +81,37 @@ public:
         puzzleView.reset();
         puzzleModel.reset();
         gameView.reset();
-        context.reset();
-        gui.reset();
-        particles.reset();
-        particleLoader.reset();
-        resources.reset();
-        music.reset();
-        sound.reset();
-        input.reset();
-        render.reset();
-        platform::input::padMachine::reset();
-        platform::gfx::HeadlessMachine::reset();
-        platform::audio::resetAudioMachine();
-        platform::gui::GuiMachine::reset();
-        workspace.reset();
     }
 
     ClientSystems(const ClientSystems&) = delete;
     ClientSystems& operator=(const ClientSystems&) = delete;
 
-    // How often the event was started since the project was loaded.
-    int starts(const std::string& path) const
-    {
-        int count = 0;
-        for (const auto& instance : sound->getEventSystem()->getInstances(path))
-            count += instance->getStartCount();
-        return count;
-    }
     std::vector<std::int32_t> playedCues() const { return music->getMusicPlayer()->getPlayedCues(); }
 
     // The run's pools, loaded as the play state loads them; no mode may be leasing from the old ones.
     void loadPools() { pools = std::make_unique<qv::ClientModeResources>(*context); }
 
-    std::unique_ptr<testsupport::TempWorkspace> workspace;
-    qv::UserSettings userSettings;
-    tamsic::ConfigFile rules;
-    std::unique_ptr<tamsic::graphics::RenderSystem> render;
-    std::unique_ptr<tamsic::InputSystem> input;
-    std::unique_ptr<tamsic::SoundSystem> sound;
-    std::unique_ptr<tamsic::MusicSystem> music;
-    std::unique_ptr<tamsic::ResourceManager> resources;
-    tamsic::graphics::EmitterCreatorRegistry emitterCreators;
-    tamsic::graphics::AffectorCreatorRegistry affectorCreators;
-    std::shared_ptr<tamsic::graphics::ParticleSystemLoader> particleLoader;
-    std::unique_ptr<tamsic::graphics::ParticleSystemEngine> particles;
-    std::unique_ptr<tamsic::gui::GUISystem> gui;
-    std::unique_ptr<qv::GameContext> context;
     std::unique_ptr<qv::GameView> gameView;
     std::unique_ptr<qv::PuzzleModel> puzzleModel;
     std::unique_ptr<qv::PuzzleView> puzzleView;
     // The pools the modes lease from: empty until a test loads the shipped ones. Every mode goes
     // before them, and they go before the engine systems.
     std::unique_ptr<qv::ClientModeResources> pools;
+
+private:
+    static Settings settings(qv::UserSettings& userSettings)
+    {
+        Settings s;
+        s.width = 1280;
+        s.height = 1024;
+        s.soundProject = "master/QuarvelSoundProject.fev";
+        s.music = true;
+        s.scene = Scene::ShippedMaterials;
+        s.rulesFile = "data/gameRules.cfg";
+        s.userSettings = &userSettings;
+        s.perspective = true;
+        return s;
+    }
 };
 
 // One shared pool of the client modes' systems: what it holds now and what it holds when nothing

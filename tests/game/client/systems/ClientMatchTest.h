@@ -44,7 +44,7 @@ protected:
         if (m_repairFiles.particles)
             writeParticleSystem("repair_particle_system.ps");
         m_systems = std::make_unique<WorldSystems>(std::vector<std::string>{REPAIR_SOUND});
-        m_context = m_systems->m_context.get();
+        m_context = m_systems->context.get();
         m_globe = std::make_unique<qv::Globe>(*m_context);
         m_globe->precacheCities();
         for (int city = 2; city <= 5; ++city)
@@ -100,13 +100,7 @@ protected:
     qv::City* cityOf(std::uint8_t id) const { return m_globe->getCityOfPlayer(id); }
     qv::ServerPlayer& hostSideOfOwn() const { return *m_match->player(L"Own"); }
 
-    int soundStarts(const std::string& path) const
-    {
-        int starts = 0;
-        for (const auto& event : m_systems->m_sound->getEventSystem()->getInstances(path))
-            starts += event->getStartCount();
-        return starts;
-    }
+    int soundStarts(const std::string& path) const { return m_systems->starts(path); }
 
     std::vector<std::string> warnings() const
     {

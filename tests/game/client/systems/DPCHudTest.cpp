@@ -30,7 +30,7 @@ protected:
         for (const char* movie : MOVIES)
             testsupport::copyGameDataFile(movie);
         m_systems = std::make_unique<testsupport::world::WorldSystems>();
-        m_hud = std::make_unique<DPCHud>(*m_systems->m_context);
+        m_hud = std::make_unique<DPCHud>(*m_systems->context);
     }
 
     void TearDown() override
@@ -246,7 +246,7 @@ TEST_F(DPCHudTest, AMissingMovieIsSkipped)
     std::filesystem::remove("data/gui/DPCChallenges.gfx");
     std::filesystem::remove("data/gui/DPCDeathMatchRespawnTimer.gfx");
     m_log.clear();
-    m_hud = std::make_unique<DPCHud>(*m_systems->m_context);
+    m_hud = std::make_unique<DPCHud>(*m_systems->context);
     EXPECT_FALSE(m_hud->getChallenges());
     EXPECT_FALSE(m_hud->getRespawnTimer());
     ASSERT_TRUE(m_hud->getMissionTimer());

@@ -52,7 +52,7 @@ protected:
     // How often the particle engine lists the system.
     std::size_t listings(const std::shared_ptr<qv::RepairEffect>& effect) const
     {
-        const auto& active = m_systems->m_particles->getActiveSystems();
+        const auto& active = m_systems->particles->getActiveSystems();
         return static_cast<std::size_t>(std::count(active.begin(), active.end(), effect->getParticleSystem()));
     }
 
@@ -166,7 +166,7 @@ TEST_F(FoeSystemClientTest, StoppingMidVisualCutsTheEffectAndTheNextStartListsIt
     EXPECT_FALSE(effect->isRunning());
     for (const auto& emitter : effect->getParticleSystem()->getEmitters())
         EXPECT_FALSE(emitter->isActive());
-    for (const auto& event : m_systems->m_sound->getEventSystem()->getInstances(REPAIR_SOUND))
+    for (const auto& event : m_systems->sound->getEventSystem()->getInstances(REPAIR_SOUND))
         EXPECT_FALSE(event->isPlaying());
 
     // Every effect is lent once more; the one that was cut is listed once, like the others.

@@ -27,7 +27,7 @@ TEST(ShippedRepairData, TheRepairFilesBuildTheWholePoolAndTheSoundProjectHoldsTh
         ASSERT_TRUE(testsupport::copyGameDataFile(file)) << file;
     {
         testsupport::world::WorldSystems systems;
-        FoeRepairVisualizer repairs(*systems.m_context);
+        FoeRepairVisualizer repairs(*systems.context);
         EXPECT_EQ(repairs.getPoolSize(), FoeRepairVisualizer::POOL_SIZE);
         const FoeRepairVisualizer::Lease effect = repairs.take();
         ASSERT_TRUE(effect);

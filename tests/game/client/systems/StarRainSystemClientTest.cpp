@@ -34,7 +34,7 @@ protected:
     bool rainListed() const
     {
         for (const auto& entry : m_rain->getEffect()->getParticleSystemEntries())
-            if (m_systems->m_particles->hasParticleSystem(entry.entity->getParticleSystem()))
+            if (m_systems->particles->hasParticleSystem(entry.entity->getParticleSystem()))
                 return true;
         return false;
     }
