@@ -7,7 +7,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
 #include "engine/session/SessionPlayer.h"
-#include "game/match/BaseGameModeStats.h"
+#include "game/shared/BaseGameModeStats.h"
 #include "game/match/BotServerPlayer.h"
 #include "game/match/GameServer.h"
 #include "game/shared/GameSettingsRecord.h"

@@ -10,7 +10,7 @@
 #include "game/match/DPCMission.h"
 #include "game/match/DPCMissionFactory.h"
 #include "game/match/DPCMissionParser.h"
-#include "game/match/DefaultGameModeStats.h"
+#include "game/shared/DefaultGameModeStats.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
 #include "game/match/StarRainSystemServer.h"

@@ -2,7 +2,7 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/abilities/ResourceAbilitySystemServer.h"
-#include "game/match/BaseGameModeStats.h"
+#include "game/shared/BaseGameModeStats.h"
 #include "game/match/DPCMissionParser.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"

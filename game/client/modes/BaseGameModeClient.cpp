@@ -14,7 +14,7 @@
 #include "game/context/CursorType.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
-#include "game/match/BaseGameModeStats.h"
+#include "game/shared/BaseGameModeStats.h"
 #include "game/shared/GameSystemClient.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/match/DefaultGameModeStats.h"
+#include "game/shared/DefaultGameModeStats.h"
 
 #include <map>
 #include <vector>
