@@ -50,7 +50,8 @@ DefaultGameModeServer::DefaultGameModeServer(
 {
     readRules();
     // A group that fails to parse is left empty: no mission can be made, the challenge still opens.
-    DPCMissionParser::parseDPCMissionDef(MISSION_GROUP_FILE, m_missionGroup);
+    // The parser names the file and the bad entry, so there is nothing left to do here.
+    static_cast<void>(DPCMissionParser::parseDPCMissionDef(MISSION_GROUP_FILE, m_missionGroup));
 }
 
 DefaultGameModeServer::~DefaultGameModeServer()

@@ -69,7 +69,7 @@ public:
     virtual void write(tamsic::network::NetworkMessage& message);
     // Reads a statistics block. A block whose record count the payload or a game cannot hold is
     // refused whole: false, one Error line, nothing changed.
-    virtual bool read(const tamsic::network::NetworkMessage& message);
+    [[nodiscard]] virtual bool read(const tamsic::network::NetworkMessage& message);
     virtual void addPlayer(const Player& player);
     virtual void removePlayer(const Player& player);
     virtual void onPlayerReady(const Player& player);

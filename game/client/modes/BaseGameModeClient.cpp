@@ -508,8 +508,10 @@ void BaseGameModeClient::addPlayTime()
 
 void BaseGameModeClient::saveProfile() const
 {
+    // A failed save names its file where it fails, and a game without a per-user folder keeps its
+    // profile for the run only: there is nothing more to do here.
     if (m_profile)
-        savePlayerProfile(*m_profile);
+        static_cast<void>(savePlayerProfile(*m_profile));
 }
 
 void BaseGameModeClient::onRoundCountdownStarted()

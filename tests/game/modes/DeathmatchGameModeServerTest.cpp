@@ -49,7 +49,7 @@ struct LoadedRules {
     explicit LoadedRules(const std::function<void(tamsic::ConfigFile&)>& change)
     {
         copyModeDataFiles();
-        config.load("data/gameRules.cfg");
+        EXPECT_TRUE(config.load("data/gameRules.cfg"));
         if (change)
             change(config);
         qv::loadBoardScoreSettings(config);

@@ -33,6 +33,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,9 @@ public:
         render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
         input = std::make_unique<tamsic::InputSystem>(*render);
         sound = std::make_unique<tamsic::SoundSystem>(SOUND_MEDIA, true);
-        sound->loadProject(SOUND_PROJECT);
+        // The benchmarks share this fixture, so a failure is thrown rather than expected.
+        if (!sound->loadProject(SOUND_PROJECT))
+            throw std::runtime_error("the test sound project does not load");
         resources = std::make_unique<tamsic::ResourceManager>(*render);
         tamsic::scene::ModelLoader::installFolder(*render, *resources);
         tamsic::graphics::registerParticleCreators(emitterCreators, affectorCreators);

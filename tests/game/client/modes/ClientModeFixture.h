@@ -54,6 +54,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -102,7 +103,9 @@ public:
         particles = std::make_unique<tamsic::graphics::ParticleSystemEngine>(*render);
         tamsic::graphics::loadParticleMaterials("data/particles/particle_materials.psm", *resources, *particles);
         gui = std::make_unique<tamsic::gui::GUISystem>(*render, input.get(), sound.get());
-        rules.load("data/gameRules.cfg");
+        // The benchmarks share this fixture, so a failure is thrown rather than expected.
+        if (!rules.load("data/gameRules.cfg"))
+            throw std::runtime_error("the shipped game rules do not load");
 
         qv::GameContext::Systems systems;
         systems.renderSystem = render.get();

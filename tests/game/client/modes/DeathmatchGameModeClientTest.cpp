@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         m_systems = std::make_unique<ClientSystems>();
-        m_rules.load("data/gameRules.cfg");
+        EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
         m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, 6.0f, false, 0);
         qv::GameServer::Settings settings;
         settings.gameName = L"Deathmatch";
