@@ -20,7 +20,18 @@ if(QV_LLD)
     endif()
 endif()
 
-add_compile_options(-Wall -Wextra -Wshadow -Wconversion -Wold-style-cast -Wsuggest-override -Wduplicated-cond -Wlogical-op)
+add_compile_options(-Wall -Wextra -Wshadow -Wconversion -Wold-style-cast -Wsuggest-override)
+
+# Some warnings exist in one compiler only (GCC's -Wduplicated-cond and -Wlogical-op); each is added
+# where the compiler knows it, so the same tree builds with warnings as errors under GCC and clang.
+include(CheckCXXCompilerFlag)
+foreach(flag IN ITEMS -Wduplicated-cond -Wlogical-op)
+    string(MAKE_C_IDENTIFIER "QV_CXX_ACCEPTS${flag}" accepted)
+    check_cxx_compiler_flag(${flag} ${accepted})
+    if(${accepted})
+        add_compile_options(${flag})
+    endif()
+endforeach()
 
 option(QV_WERROR "Treat every warning of our own code as an error" OFF)
 if(QV_WERROR)

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build pkg-config ccache lld
+    g++ cmake ninja-build pkg-config ccache lld clang clang-tidy
     liblua5.1-0-dev libboost-dev zlib1g-dev libjpeg-dev libenet-dev
     libfreetype-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds every library, test and benchmark under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then runs every test with CTest.
+# then runs every test with CTest. Arguments go to CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

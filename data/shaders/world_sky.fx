@@ -77,6 +77,11 @@ technique Sky
     {
         VertexShader = compile vs_2_0 vsMain();
         PixelShader = compile ps_2_0 psMain();
+        // Glows and clouds over the globe light what lies behind them and hide nothing.
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = One;
+        ZWriteEnable = false;
     }
 }
 

@@ -212,7 +212,8 @@ bool ConfigFile::save()
         const std::string right = luaValue(value);
         if (left.empty() || right.empty())
             continue;
-        (left == "_G" ? globalsLine : text) += left + " = " + right + "\r\n";
+        std::string& out = left == "_G" ? globalsLine : text;
+        out.append(left).append(" = ").append(right).append("\r\n");
     }
     text += globalsLine;
     return platform::os::replaceFile(m_name, text.data(), text.size());

@@ -16,8 +16,8 @@ struct Matrix4 {
     constexpr explicit Matrix4(const std::array<float, 16>& values) : m(values) {}
 
     // Element of row r and column c, both counted from 0.
-    constexpr float& operator()(int r, int c) { return m[static_cast<std::size_t>(r * 4 + c)]; }
-    constexpr float operator()(int r, int c) const { return m[static_cast<std::size_t>(r * 4 + c)]; }
+    constexpr float& operator()(int r, int c) { return m[static_cast<std::size_t>(r) * 4 + static_cast<std::size_t>(c)]; }
+    constexpr float operator()(int r, int c) const { return m[static_cast<std::size_t>(r) * 4 + static_cast<std::size_t>(c)]; }
 
     constexpr bool operator==(const Matrix4&) const = default;
 };

@@ -32,7 +32,7 @@ std::int64_t integerDraw(std::int64_t low, std::uint32_t range)
     if (range == 0)
         return low;
     if (range == 0xFFFFFFFFu)
-        return low + generator()();
+        return low + static_cast<std::int64_t>(generator()());
 
     const std::uint64_t n = static_cast<std::uint64_t>(range) + 1;
     if (0xFFFFFFFFu / range > 4) {

@@ -73,6 +73,7 @@ std::string toNarrow(const std::wstring& wide)
 {
     std::string narrow(wide.size(), '\0');
     for (std::size_t i = 0; i < wide.size(); ++i) {
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): a wchar_t holds a whole code point, not a signed char
         const auto c = static_cast<std::uint32_t>(wide[i]);
         if (c > 255)
             break;

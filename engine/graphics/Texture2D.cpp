@@ -27,6 +27,14 @@ std::uint32_t Texture2D::getWidth() const
     return desc.width;
 }
 
+std::uint32_t Texture2D::getHeight() const
+{
+    platform::gfx::SurfaceDesc desc;
+    if (!m_texture || platform::gfx::failed(m_texture->getLevelDesc(0, desc)))
+        return 0;
+    return desc.height;
+}
+
 void Texture2D::unload()
 {
     util::log(LOG_TRACE, "unloading texture2d: ", m_fileName);

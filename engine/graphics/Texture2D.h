@@ -23,8 +23,9 @@ public:
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
 
-    // Width of the top mip level; 0 while unloaded.
+    // Width and height of the top mip level; 0 while unloaded.
     std::uint32_t getWidth() const;
+    std::uint32_t getHeight() const;
     bool reload();
     void unload();
     void onDeviceCreated();

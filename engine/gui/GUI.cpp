@@ -221,19 +221,22 @@ void GUI::renderMovie(graphics::Texture2D* target, bool keepViewportFlags)
     device->setDepthStencilSurface(nullptr);
     m_renderSystem->setRenderTarget(target);
     device->clear(platform::gfx::clear::TARGET, 0, 1.0f, 0);
-    const auto edge = static_cast<std::int32_t>(target->getWidth());
-    viewport.bufferWidth = edge;
-    viewport.bufferHeight = edge;
-    viewport.width = edge;
-    viewport.height = edge;
+    // The movie fills the target at the target's own aspect, so it lays out (anchors, uniform scale)
+    // for the shape it is shown in and its text keeps its proportions.
+    const auto width = static_cast<std::int32_t>(target->getWidth());
+    const auto height = static_cast<std::int32_t>(target->getHeight());
+    viewport.bufferWidth = width;
+    viewport.bufferHeight = height;
+    viewport.width = width;
+    viewport.height = height;
     viewport.left = 0;
     viewport.top = 0;
     viewport.flags = VIEWPORT_FLAGS;
     m_view->setViewport(viewport);
     // The target is stretched over the screen, so the mouse is scaled into it.
     if (m_screenWidth > 0 && m_screenHeight > 0) {
-        m_inputScaleX = static_cast<float>(edge) / static_cast<float>(m_screenWidth);
-        m_inputScaleY = static_cast<float>(edge) / static_cast<float>(m_screenHeight);
+        m_inputScaleX = static_cast<float>(width) / static_cast<float>(m_screenWidth);
+        m_inputScaleY = static_cast<float>(height) / static_cast<float>(m_screenHeight);
     }
     m_view->display();
     m_renderSystem->setRenderTarget(nullptr);

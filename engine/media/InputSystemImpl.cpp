@@ -56,12 +56,12 @@ std::optional<PadButton> buttonOfStroke(PadKey key)
 PadState toPadState(const PadReading& reading)
 {
     PadState state;
-    state.leftX = reading.leftX / 32767.0f;
-    state.leftY = reading.leftY / 32767.0f;
-    state.rightX = reading.rightX / 32767.0f;
-    state.rightY = reading.rightY / 32767.0f;
-    state.leftTrigger = reading.leftTrigger / 255.0f;
-    state.rightTrigger = reading.rightTrigger / 255.0f;
+    state.leftX = static_cast<float>(reading.leftX) / 32767.0f;
+    state.leftY = static_cast<float>(reading.leftY) / 32767.0f;
+    state.rightX = static_cast<float>(reading.rightX) / 32767.0f;
+    state.rightY = static_cast<float>(reading.rightY) / 32767.0f;
+    state.leftTrigger = static_cast<float>(reading.leftTrigger) / 255.0f;
+    state.rightTrigger = static_cast<float>(reading.rightTrigger) / 255.0f;
     for (std::size_t button = 0; button < BUTTON_BITS.size(); ++button)
         state.buttons[button] = (reading.buttons & BUTTON_BITS[button]) != 0;
     state.buttons[static_cast<std::size_t>(PadButton::LeftTrigger)] = reading.leftTrigger != 0;

@@ -116,8 +116,8 @@ private:
 
     // Bounds on what the free list keeps, so one huge message or a burst of messages does not pin memory.
     static constexpr std::size_t MAX_FREE_PAYLOADS = 1024;
-    static constexpr std::size_t MAX_KEPT_CAPACITY = 64 * 1024;
-    static constexpr std::size_t MAX_KEPT_BYTES = 16 * 1024 * 1024;
+    static constexpr std::size_t MAX_KEPT_CAPACITY = std::size_t{64} * 1024;
+    static constexpr std::size_t MAX_KEPT_BYTES = std::size_t{16} * 1024 * 1024;
 
     static inline thread_local MessagePayload* t_freeHead = nullptr;
     static inline thread_local std::size_t t_freeCount = 0;

@@ -49,7 +49,7 @@ void ParticleRenderer::createBuffers()
     auto* const indices = static_cast<std::uint16_t*>(data);
     for (std::uint32_t quad = 0; quad < m_capacity; ++quad)
         for (std::size_t i = 0; i < QUAD_INDICES.size(); ++i)
-            indices[quad * 6 + i] = static_cast<std::uint16_t>(quad * 4 + QUAD_INDICES[i]);
+            indices[std::size_t{quad} * 6 + i] = static_cast<std::uint16_t>(quad * 4 + QUAD_INDICES[i]);
     m_indexBuffer->unlock();
 }
 

@@ -18,7 +18,7 @@ Bone::Bone(std::string name, std::int32_t id, const std::shared_ptr<Bone>& paren
 }
 
 Bone::Bone(const Bone& source)
-    : std::enable_shared_from_this<Bone>(),
+    : std::enable_shared_from_this<Bone>(source),
       m_offsetMatrix(source.m_offsetMatrix),
       m_localMatrix(source.m_localMatrix),
       m_poseMatrix(source.m_poseMatrix),

@@ -19,9 +19,9 @@ using util::LOG_ERROR;
 constexpr std::size_t STRING_SIZE = 4;
 constexpr std::size_t MATRIX_SIZE = 64;
 constexpr std::size_t VERTEX_SIZE = 12 + 12 + 4 + 4;
-constexpr std::size_t MATERIAL_SIZE = STRING_SIZE * 2 + 16 * 3 + 4 + 4;
+constexpr std::size_t MATERIAL_SIZE = STRING_SIZE * 2 + std::size_t{16} * 3 + 4 + 4;
 constexpr std::size_t MESH_SIZE = 4 + MATERIAL_SIZE;
-constexpr std::size_t BONE_SIZE = STRING_SIZE + MATRIX_SIZE * 2 + 4 * 3;
+constexpr std::size_t BONE_SIZE = STRING_SIZE + MATRIX_SIZE * 2 + std::size_t{4} * 3;
 constexpr std::size_t ANIMATION_SIZE = STRING_SIZE + 4 + 4;
 constexpr std::size_t KEY_SIZE = 4 + MATRIX_SIZE;
 

@@ -21,6 +21,7 @@ void GameMessageHandlers::dispatch(const network::NetworkMessage& message) const
     const auto [first, last] = m_active.equal_range(message.getId());
     for (auto it = first; it != last; ++it) {
         // Copies share the payload; each handler still reads it from the start.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy's read position is its own
         network::NetworkMessage shared(message);
         shared.setReadPosition(0);
         it->second(shared);

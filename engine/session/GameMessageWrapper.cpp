@@ -13,7 +13,7 @@ namespace {
 
 NetworkMessage makeInner(const NetworkMessage& wrapper, std::uint32_t id, const std::uint8_t* data, std::int32_t length)
 {
-    NetworkMessage inner(id, wrapper.getSenderTime(), wrapper.getReceiveTime(), data, length);
+    NetworkMessage inner(id, wrapper.getSenderTime(), wrapper.getReceiveTime(), data, static_cast<std::size_t>(length));
     inner.setSender(wrapper.getSender());
     return inner;
 }
@@ -27,7 +27,7 @@ NetworkMessage wrapGameMessage(const NetworkMessage& inner)
     const std::int32_t size = static_cast<std::int32_t>(inner.getDataSize());
     wrapper.writeInt32(size);
     if (size > 0)
-        wrapper.writeBytes(inner.getData(), size, false);
+        wrapper.writeBytes(inner.getData(), static_cast<std::size_t>(size), false);
     return wrapper;
 }
 

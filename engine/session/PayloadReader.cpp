@@ -115,7 +115,7 @@ bool PayloadReader::readBlock(std::vector<std::uint8_t>& bytes)
     m_message.readInt32();
     bytes.resize(static_cast<std::size_t>(length));
     if (length > 0)
-        m_message.readRaw(bytes.data(), length);
+        m_message.readRaw(bytes.data(), static_cast<std::size_t>(length));
     m_position += bits;
     return true;
 }

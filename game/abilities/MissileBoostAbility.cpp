@@ -64,13 +64,13 @@ void MissileBoostAbility::boostMissilesInFlight(const AbilityList& abilities)
     }
 }
 
-void MissileBoostAbility::onAbilityStarted(std::shared_ptr<ResourceAbility> ability, std::int32_t type)
+void MissileBoostAbility::onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
 {
     if (m_boostsRemaining > 0 && isAttackMissileType(type) && ability->getSender() == getTarget())
         boost(*ability);
 }
 
-void MissileBoostAbility::onAbilityEnded(std::shared_ptr<ResourceAbility> ability, std::int32_t type)
+void MissileBoostAbility::onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
 {
     if (isAttackMissileType(type))
         m_boostedAbilities.erase(ability->m_instanceId);

@@ -6,6 +6,7 @@
 #include "game/shared/CityId.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv {
 
@@ -20,7 +21,7 @@ MonsterMissileAbility::MonsterMissileAbility(ResourceAbilitySystemServer& system
     if (sender == nullptr || sender->getCity() != CITY_MONSTER_MANSION)
         return;
     setDuration(getDuration() / m_travelTimeModifier);
-    const auto damage = static_cast<std::int32_t>(static_cast<float>(getDamage()) * mansionDamageModifier + 0.5f);
+    const auto damage = static_cast<std::int32_t>(std::lround(static_cast<float>(getDamage()) * mansionDamageModifier));
     m_bonusDamage = damage - getDamage();
     setDamage(damage);
 }

@@ -64,7 +64,7 @@ void RadarJamAbility::sendStartedTo(ServerPlayer& player, const AbilityList&)
     sendTo(player, makeStarted());
 }
 
-void RadarJamAbility::onAbilityStarted(std::shared_ptr<ResourceAbility> ability, std::int32_t type)
+void RadarJamAbility::onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
 {
     if (type != ABILITY_MISSILE_REFLECTOR || ability->getSender() != getTarget())
         return;
@@ -74,7 +74,7 @@ void RadarJamAbility::onAbilityStarted(std::shared_ptr<ResourceAbility> ability,
     }
 }
 
-void RadarJamAbility::onAbilityEnded(std::shared_ptr<ResourceAbility> ability, std::int32_t type)
+void RadarJamAbility::onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
 {
     if (!isAttackMissileType(type) || ability->getSender() != getSender())
         return;

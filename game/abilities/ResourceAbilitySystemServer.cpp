@@ -82,6 +82,7 @@ void ResourceAbilitySystemServer::onResourceAbilityRequest(const NetworkMessage&
     const bool lateJoinerOnHimself = target == sender && holds(*sender, PLAYER_STATE_LATE_JOINER);
     if (!holds(*target, PLAYER_STATE_TARGETABLE) && !lateJoinerOnHimself)
         return;
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): the field is a signed byte on the wire
     const std::int32_t kind = message.readInt8();
     if (!canUseAbility(sender->getId(), targetId))
         return;

@@ -40,7 +40,7 @@ void AbilityModelPart::fillPool(AbilityPool<AbilityModelPart>& pool, const Abili
         std::shared_ptr<AbilityModelPart> part = create(context, modelNames);
         if (!part)
             return;
-        pool.give(std::move(part));
+        pool.add(std::move(part));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/scene/ModelEntity.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/AbilityModelPart.h"
+#include "game/abilityvisuals/AbilityVisualPools.h"
 
 namespace qv {
 namespace {
@@ -13,28 +14,19 @@ constexpr std::size_t SPIRAL = 0;
 constexpr std::size_t STARS = 1;
 const tamsic::Vector3 SPIN_AXIS{0.0f, 0.0f, -1.0f};
 
-AbilityPool<AbilityModelPart>& pool()
-{
-    static AbilityPool<AbilityModelPart> parts;
-    return parts;
-}
-
 } // namespace
 
-void BlackHoleAbilityVisualizer::loadResources(AbilityClientContext& context)
+void BlackHoleAbilityVisualizer::fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context)
 {
-    AbilityModelPart::fillPool(pool(), context, {"black_hole_spiral.bpm", "black_hole_stars.bpm"}, POOL_SIZE);
+    AbilityModelPart::fillPool(pool, context, {"black_hole_spiral.bpm", "black_hole_stars.bpm"}, POOL_SIZE);
 }
 
-void BlackHoleAbilityVisualizer::releaseResources() { pool().clear(); }
-
-std::size_t BlackHoleAbilityVisualizer::getPoolSize() { return pool().size(); }
-
-BlackHoleAbilityVisualizer::BlackHoleAbilityVisualizer(AbilityClientContext& context, std::int32_t instanceId,
+BlackHoleAbilityVisualizer::BlackHoleAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools,
+                                                       std::int32_t instanceId,
                                                        std::shared_ptr<tamsic::scene::Entity> city, bool targetIsLocal,
                                                        bool usedByLocal)
     : m_context(context), m_instanceId(instanceId), m_city(std::move(city)),
-      m_node(std::make_shared<tamsic::scene::Entity>()), m_part(pool().take()), m_targetIsLocal(targetIsLocal)
+      m_node(std::make_shared<tamsic::scene::Entity>()), m_part(pools.blackHoles().take()), m_targetIsLocal(targetIsLocal)
 {
     m_node->setParent(m_city);
     m_node->translate({0.0f, 29.0f, -35.0f}, tamsic::scene::TransformSpace::Local);
@@ -51,10 +43,8 @@ BlackHoleAbilityVisualizer::BlackHoleAbilityVisualizer(AbilityClientContext& con
 BlackHoleAbilityVisualizer::~BlackHoleAbilityVisualizer()
 {
     stopActiveSound();
-    if (m_part) {
+    if (m_part)
         m_part->attach(nullptr);
-        pool().give(m_part);
-    }
     m_node->setParent(nullptr);
 }
 

@@ -2,6 +2,8 @@
 
 #include "engine/media/SoundEvent.h"
 #include "engine/core/Matrix4.h"
+#include "game/abilityvisuals/AbilityModelPart.h"
+#include "game/abilityvisuals/AbilityPool.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +15,7 @@ class Entity;
 namespace qv {
 
 class AbilityClientContext;
-class AbilityModelPart;
+class AbilityVisualPools;
 
 // A black hole over the city of the player it works on: a spiral and a ring of stars turning, which
 // react to each missile it swallows and collapse when it ends. The target hears it for as long as it
@@ -22,16 +24,16 @@ class BlackHoleAbilityVisualizer {
 public:
     static constexpr std::size_t POOL_SIZE = 6;
 
-    BlackHoleAbilityVisualizer(AbilityClientContext& context, std::int32_t instanceId,
+    // The visual leases its part from the pools, which outlive it.
+    BlackHoleAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools, std::int32_t instanceId,
                                std::shared_ptr<tamsic::scene::Entity> city, bool targetIsLocal, bool usedByLocal);
     ~BlackHoleAbilityVisualizer();
 
     BlackHoleAbilityVisualizer(const BlackHoleAbilityVisualizer&) = delete;
     BlackHoleAbilityVisualizer& operator=(const BlackHoleAbilityVisualizer&) = delete;
 
-    static void loadResources(AbilityClientContext& context);
-    static void releaseResources();
-    static std::size_t getPoolSize();
+    // Fills the pool with this visual's parts, as many as it holds.
+    static void fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context);
 
     void restart(bool usedByLocal);
     void onMissileSwallowed();
@@ -44,7 +46,7 @@ public:
     std::int32_t getInstanceId() const { return m_instanceId; }
     const std::shared_ptr<tamsic::scene::Entity>& getCity() const { return m_city; }
     bool isDone() const { return m_done; }
-    const std::shared_ptr<AbilityModelPart>& getPart() const { return m_part; }
+    const std::shared_ptr<AbilityModelPart>& getPart() const { return m_part.item(); }
 
 private:
     void startActiveSound();
@@ -54,7 +56,7 @@ private:
     std::int32_t m_instanceId;
     std::shared_ptr<tamsic::scene::Entity> m_city;
     std::shared_ptr<tamsic::scene::Entity> m_node;
-    std::shared_ptr<AbilityModelPart> m_part;
+    AbilityPool<AbilityModelPart>::Lease m_part;
     bool m_targetIsLocal;
     tamsic::SoundEvent m_activeSound;
     bool m_done = false;

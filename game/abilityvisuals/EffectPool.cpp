@@ -21,7 +21,7 @@ void fillEffectPool(AbilityPool<tamsic::scene::Effect>& pool, const AbilityClien
     if (!tamsic::scene::EffectDefParser::parseEffectDef(file, definition))
         return;
     for (std::size_t i = 0; i < count; ++i)
-        pool.give(std::make_shared<tamsic::scene::Effect>(*render, *particles, *resources, *sound, definition));
+        pool.add(std::make_shared<tamsic::scene::Effect>(*render, *particles, *resources, *sound, definition));
 }
 
 } // namespace qv

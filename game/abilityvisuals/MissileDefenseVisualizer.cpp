@@ -6,10 +6,10 @@
 
 namespace qv {
 
-MissileDefenseVisualizer::MissileDefenseVisualizer(AbilityClientContext& context, std::uint8_t senderId,
-                                                   std::uint8_t targetId, std::uint16_t missileId,
-                                                   bool involvesLocalPlayer)
-    : MissileVisualizer(context, ABILITY_MISSILE_DEFENSE, senderId, targetId, missileId, involvesLocalPlayer)
+MissileDefenseVisualizer::MissileDefenseVisualizer(AbilityClientContext& context, MissilePools& pools,
+                                                   std::uint8_t senderId, std::uint8_t targetId,
+                                                   std::uint16_t missileId, bool involvesLocalPlayer)
+    : MissileVisualizer(context, pools, ABILITY_MISSILE_DEFENSE, senderId, targetId, missileId, involvesLocalPlayer)
 {
 }
 

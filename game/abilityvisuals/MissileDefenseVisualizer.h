@@ -11,8 +11,8 @@ namespace qv {
 // be then; without one it flies one of the interceptors' own curves. Its clock runs on while paused.
 class MissileDefenseVisualizer : public MissileVisualizer {
 public:
-    MissileDefenseVisualizer(AbilityClientContext& context, std::uint8_t senderId, std::uint8_t targetId,
-                             std::uint16_t missileId, bool involvesLocalPlayer);
+    MissileDefenseVisualizer(AbilityClientContext& context, MissilePools& pools, std::uint8_t senderId,
+                             std::uint8_t targetId, std::uint16_t missileId, bool involvesLocalPlayer);
 
     void launch(const MissileStateBlock& state, std::int32_t launcherIsland, std::int32_t targetIsland, bool swallowed,
                 const Player* launchingPlayer, const Player* targetPlayer, std::int32_t presetVariant) override;

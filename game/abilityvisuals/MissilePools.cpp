@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -150,23 +151,25 @@ std::shared_ptr<MissileModelSet> buildSet(const Builder& builder, const PoolDefi
 
 } // namespace
 
-MissilePools& MissilePools::shared()
+MissilePools::MissilePools()
 {
-    static MissilePools pools;
-    return pools;
+    for (const PoolDefinition& pool : POOLS)
+        m_pools.try_emplace({pool.type, pool.part});
 }
 
-void MissilePools::load(AbilityClientContext& context, std::size_t setsPerPool)
+MissilePools::MissilePools(const AbilityClientContext& context, std::size_t setsPerPool) : MissilePools()
 {
-    release();
     const tamsic::ConfigFile& rules = context.getRules();
     m_settings.slySubDelay = readControllerSetting(rules, "CitySkillSlySubTargetingSystemDelayTime",
                                                    MissileVisualSettings::DEFAULT_SLY_SUB_DELAY, SettingRange::Positive);
     m_settings.slySubDarken = readControllerSetting(rules, "CitySkillSlySubDarkenAmount",
                                                     MissileVisualSettings::DEFAULT_SLY_SUB_DARKEN, SettingRange::Finite);
-    for (const PoolDefinition& pool : POOLS)
-        m_pools[{pool.type, pool.part}];
     m_setsPerPool = setsPerPool;
+    fill(context, setsPerPool);
+}
+
+void MissilePools::fill(const AbilityClientContext& context, std::size_t setsPerPool)
+{
     tamsic::graphics::RenderSystem* const render = context.getRenderSystem();
     tamsic::graphics::ParticleSystemEngine* const particles = context.getParticleEngine();
     tamsic::ResourceManager* const resources = context.getResourceManager();
@@ -183,7 +186,8 @@ void MissilePools::load(AbilityClientContext& context, std::size_t setsPerPool)
             log(LOG_ERROR, "Missile pool ", pool.model, " left empty: its explosion ", pool.explosion, " does not load");
             continue;
         }
-        auto& sets = m_pools[{pool.type, pool.part}];
+        // A pool is all or nothing: the sets are gathered first and join the pool only when each loaded.
+        std::vector<std::shared_ptr<MissileModelSet>> sets;
         for (std::size_t i = 0; i < setsPerPool; ++i) {
             std::shared_ptr<MissileModelSet> set = buildSet(builder, pool, *explosion, shared);
             if (!set) {
@@ -194,36 +198,32 @@ void MissilePools::load(AbilityClientContext& context, std::size_t setsPerPool)
             }
             sets.push_back(std::move(set));
         }
+        AbilityPool<MissileModelSet>& target = m_pools.at({pool.type, pool.part});
+        for (std::shared_ptr<MissileModelSet>& set : sets)
+            target.add(std::move(set));
     }
 }
 
-void MissilePools::release()
-{
-    m_pools.clear();
-    m_setsPerPool = 0;
-}
-
-std::shared_ptr<MissileModelSet> MissilePools::acquire(std::int32_t type, std::int32_t part)
+MissilePools::Lease MissilePools::acquire(std::int32_t type, std::int32_t part)
 {
     const auto found = m_pools.find({type, part});
-    if (found == m_pools.end() || found->second.empty())
-        return nullptr;
-    std::shared_ptr<MissileModelSet> set = std::move(found->second.front());
-    found->second.pop_front();
-    return set;
-}
-
-void MissilePools::giveBack(std::int32_t type, std::int32_t part, std::shared_ptr<MissileModelSet> set)
-{
-    const auto found = m_pools.find({type, part});
-    if (found != m_pools.end() && set)
-        found->second.push_back(std::move(set));
+    if (found == m_pools.end())
+        return Lease();
+    return found->second.take();
 }
 
 std::size_t MissilePools::available(std::int32_t type, std::int32_t part) const
 {
     const auto found = m_pools.find({type, part});
     return found == m_pools.end() ? 0 : found->second.size();
+}
+
+std::size_t MissilePools::lent() const
+{
+    std::size_t count = 0;
+    for (const auto& entry : m_pools)
+        count += entry.second.lent();
+    return count;
 }
 
 } // namespace qv

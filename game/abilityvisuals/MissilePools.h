@@ -1,12 +1,11 @@
 #pragma once
 
+#include "game/abilityvisuals/AbilityPool.h"
 #include "game/abilityvisuals/MissileModelSet.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
-#include <memory>
 #include <utility>
 
 namespace qv {
@@ -25,28 +24,31 @@ struct MissileVisualSettings {
 
 // The model sets every missile visual of the run is drawn with: one first-in-first-out pool per
 // missile type and part (the three parts of a triple missile have their own models), built up front
-// so that a launch only takes a set and a missile that is done gives it back. One table serves the
-// whole program; it is filled when a match's presentation loads and emptied before the engine
-// systems it was built on go.
+// so that a launch only takes a set and a missile that is done gives it back. Its owner builds it on
+// the engine systems and lets it go before them; every visual that leases from it goes first.
 class MissilePools {
 public:
+    using Lease = AbilityPool<MissileModelSet>::Lease;
+
     static constexpr std::size_t SETS_PER_POOL = 60;
 
-    static MissilePools& shared();
-
+    // Six empty pools: every missile then shows nothing.
+    MissilePools();
     // Builds the six pools. A pool whose main model or exhaust does not load, or whose explosion
     // effect does not parse, stays empty (an Error line names the file); optional parts a set simply
     // lacks. Without the render system, the particle engine, the resource manager and the sound
     // system every pool stays empty.
-    void load(AbilityClientContext& context, std::size_t setsPerPool = SETS_PER_POOL);
-    // Empties every pool; a set handed back after this is dropped.
-    void release();
+    explicit MissilePools(const AbilityClientContext& context, std::size_t setsPerPool = SETS_PER_POOL);
 
-    // The set that waited longest, or null when the pool is empty.
-    std::shared_ptr<MissileModelSet> acquire(std::int32_t type, std::int32_t part);
-    void giveBack(std::int32_t type, std::int32_t part, std::shared_ptr<MissileModelSet> set);
+    MissilePools(const MissilePools&) = delete;
+    MissilePools& operator=(const MissilePools&) = delete;
+
+    // The set that waited longest, or an empty lease when the pool is empty.
+    Lease acquire(std::int32_t type, std::int32_t part);
     std::size_t available(std::int32_t type, std::int32_t part) const;
-    // The number of sets each pool was built with (0 before loading).
+    // The sets out on loan from every pool.
+    std::size_t lent() const;
+    // The number of sets each pool was built with (0 when empty).
     std::size_t getSetsPerPool() const { return m_setsPerPool; }
 
     const MissileVisualSettings& getSettings() const { return m_settings; }
@@ -54,7 +56,9 @@ public:
 private:
     using Key = std::pair<std::int32_t, std::int32_t>;
 
-    std::map<Key, std::deque<std::shared_ptr<MissileModelSet>>> m_pools;
+    void fill(const AbilityClientContext& context, std::size_t setsPerPool);
+
+    std::map<Key, AbilityPool<MissileModelSet>> m_pools;
     std::size_t m_setsPerPool = 0;
     MissileVisualSettings m_settings;
 };

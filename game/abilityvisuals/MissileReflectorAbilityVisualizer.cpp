@@ -7,39 +7,28 @@
 #include "engine/scene/ModelEntity.h"
 #include "engine/scene/ModelMesh.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
-#include "game/abilityvisuals/AbilityPool.h"
+#include "game/abilityvisuals/AbilityVisualPools.h"
 #include "game/abilityvisuals/EffectPool.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace qv {
-namespace {
 
-AbilityPool<tamsic::scene::Effect>& pool()
+void MissileReflectorAbilityVisualizer::fillPool(AbilityPool<tamsic::scene::Effect>& pool,
+                                                 const AbilityClientContext& context)
 {
-    static AbilityPool<tamsic::scene::Effect> effects;
-    return effects;
+    fillEffectPool(pool, context, EFFECT, POOL_SIZE);
 }
-
-} // namespace
-
-void MissileReflectorAbilityVisualizer::loadResources(AbilityClientContext& context)
-{
-    fillEffectPool(pool(), context, EFFECT, POOL_SIZE);
-}
-
-void MissileReflectorAbilityVisualizer::releaseResources() { pool().clear(); }
-
-std::size_t MissileReflectorAbilityVisualizer::getPoolSize() { return pool().size(); }
 
 float MissileReflectorAbilityVisualizer::alphaAt(float t) { return 1.0f - std::clamp((t - 0.2f) / 0.2f, 0.0f, 1.0f); }
 
 MissileReflectorAbilityVisualizer::MissileReflectorAbilityVisualizer(AbilityClientContext& context,
+                                                                     AbilityVisualPools& pools,
                                                                      std::int32_t instanceId,
                                                                      const std::shared_ptr<tamsic::scene::Entity>& city,
                                                                      bool usedByLocal)
-    : m_context(context), m_instanceId(instanceId), m_effect(pool().take())
+    : m_context(context), m_instanceId(instanceId), m_effect(pools.reflectors().take())
 {
     if (!m_effect)
         throw std::runtime_error("Missile reflector ability visualizer pool empty!");
@@ -60,7 +49,6 @@ MissileReflectorAbilityVisualizer::~MissileReflectorAbilityVisualizer()
     if (const auto& model = m_effect->getModelEntity())
         model->clearMeshCallback();
     m_effect->getRootEntity()->setParent(nullptr);
-    pool().give(m_effect);
 }
 
 void MissileReflectorAbilityVisualizer::onMeshRender(const std::shared_ptr<tamsic::scene::ModelMesh>& mesh) const

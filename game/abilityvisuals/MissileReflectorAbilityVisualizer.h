@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Matrix4.h"
+#include "game/abilityvisuals/AbilityPool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@ class ModelMesh;
 namespace qv {
 
 class AbilityClientContext;
+class AbilityVisualPools;
 
 // The reflector's flash over its user's city: an effect whose model fades out between 0.2 and 0.4
 // seconds and which ends by itself when its definition's time is up.
@@ -23,17 +25,17 @@ public:
     static constexpr std::size_t POOL_SIZE = 18;
     static constexpr const char* EFFECT = "data/effects/reflector.pe";
 
-    // Throws std::runtime_error when every pooled effect is in use.
-    MissileReflectorAbilityVisualizer(AbilityClientContext& context, std::int32_t instanceId,
+    // Leases its effect from the pools, which outlive it; throws std::runtime_error when every pooled
+    // effect is in use.
+    MissileReflectorAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools, std::int32_t instanceId,
                                       const std::shared_ptr<tamsic::scene::Entity>& city, bool usedByLocal);
     ~MissileReflectorAbilityVisualizer();
 
     MissileReflectorAbilityVisualizer(const MissileReflectorAbilityVisualizer&) = delete;
     MissileReflectorAbilityVisualizer& operator=(const MissileReflectorAbilityVisualizer&) = delete;
 
-    static void loadResources(AbilityClientContext& context);
-    static void releaseResources();
-    static std::size_t getPoolSize();
+    // Fills the pool with reflector effects, as many as it holds.
+    static void fillPool(AbilityPool<tamsic::scene::Effect>& pool, const AbilityClientContext& context);
     // The model's opacity t seconds into the effect.
     static float alphaAt(float t);
 
@@ -43,14 +45,14 @@ public:
 
     std::int32_t getInstanceId() const { return m_instanceId; }
     bool isDone() const { return m_done; }
-    const std::shared_ptr<tamsic::scene::Effect>& getEffect() const { return m_effect; }
+    const std::shared_ptr<tamsic::scene::Effect>& getEffect() const { return m_effect.item(); }
 
 private:
     void onMeshRender(const std::shared_ptr<tamsic::scene::ModelMesh>& mesh) const;
 
     AbilityClientContext& m_context;
     std::int32_t m_instanceId;
-    std::shared_ptr<tamsic::scene::Effect> m_effect;
+    AbilityPool<tamsic::scene::Effect>::Lease m_effect;
     bool m_done = false;
 };
 

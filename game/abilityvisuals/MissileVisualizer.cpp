@@ -104,30 +104,18 @@ tamsic::SoundEvent fetchSound(const AbilityClientContext& context, const std::st
 
 } // namespace
 
-void MissileVisualizer::loadResources(AbilityClientContext& context)
-{
-    AttackCurves& curves = AttackCurves::shared();
-    curves.loadCurves();
-    curves.loadCityCurveDistances();
-    MissilePools::shared().load(context);
-}
-
-void MissileVisualizer::releaseResources()
-{
-    MissilePools::shared().release();
-    AttackCurves::shared().clearCityCurveDistances();
-}
-
-MissileVisualizer::MissileVisualizer(AbilityClientContext& context, std::int32_t type, std::uint8_t senderId,
-                                     std::uint8_t targetId, std::uint16_t missileId, bool involvesLocalPlayer)
-    : MissileVisualizer(context, type, 0, senderId, targetId, missileId, involvesLocalPlayer)
-{
-}
-
-MissileVisualizer::MissileVisualizer(AbilityClientContext& context, std::int32_t type, std::int32_t part,
+MissileVisualizer::MissileVisualizer(AbilityClientContext& context, MissilePools& pools, std::int32_t type,
                                      std::uint8_t senderId, std::uint8_t targetId, std::uint16_t missileId,
                                      bool involvesLocalPlayer)
+    : MissileVisualizer(context, pools, type, 0, senderId, targetId, missileId, involvesLocalPlayer)
+{
+}
+
+MissileVisualizer::MissileVisualizer(AbilityClientContext& context, MissilePools& pools, std::int32_t type,
+                                     std::int32_t part, std::uint8_t senderId, std::uint8_t targetId,
+                                     std::uint16_t missileId, bool involvesLocalPlayer)
     : m_context(context),
+      m_pools(pools),
       m_type(type),
       m_part(part),
       m_senderId(senderId),
@@ -149,7 +137,7 @@ void MissileVisualizer::launch(const MissileStateBlock& state, std::int32_t laun
                                bool swallowed, const Player* launchingPlayer, const Player* targetPlayer,
                                std::int32_t presetVariant)
 {
-    m_set = MissilePools::shared().acquire(m_type, m_part);
+    m_set = m_pools.acquire(m_type, m_part);
     if (!m_set)
         throw std::runtime_error("Could get a valid missile from missile pool!");
     m_curveVariant = presetVariant;
@@ -158,7 +146,7 @@ void MissileVisualizer::launch(const MissileStateBlock& state, std::int32_t laun
         chooseFlightCurve(state, launcherIsland, targetIsland, launchingPlayer, targetPlayer);
     } catch (...) {
         // The set goes back, or every failed launch would leave its pool one set short for good.
-        MissilePools::shared().giveBack(m_type, m_part, std::move(m_set));
+        m_set.giveBack();
         throw;
     }
     tamsic::scene::ModelEntity& main = *m_set->mainModel;
@@ -531,8 +519,7 @@ void MissileVisualizer::returnToPool()
         if (effect)
             effect->stop(true);
     m_set->mainModel->setParent(nullptr);
-    MissilePools::shared().giveBack(m_type, m_part, std::move(m_set));
-    m_set.reset();
+    m_set.giveBack();
     m_spline.reset();
     m_exhaust.reset();
     m_mainAnimation.reset();
@@ -547,7 +534,7 @@ float MissileVisualizer::getDarkenAmount() const
         return 1.0f;
     const Player* const local = m_context.getLocalPlayer();
     const Player* const sender = m_context.getPlayerById(m_senderId);
-    const MissileVisualSettings& settings = MissilePools::shared().getSettings();
+    const MissileVisualSettings& settings = m_pools.getSettings();
     if (sender != nullptr && sender != local && sender->getCity() == SLY_SUB_CITY &&
         settings.slySubDelay > m_flight.getElapsed())
         return settings.slySubDarken;

@@ -6,6 +6,7 @@
 #include "game/shared/MissileState.h"
 #include "game/abilityvisuals/MissileFlight.h"
 #include "game/abilityvisuals/MissileModelSet.h"
+#include "game/abilityvisuals/MissilePools.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,18 +30,13 @@ class MissileVisualizer {
 public:
     static constexpr float DONE_AFTER_IMPACT = 2.5f;
 
-    MissileVisualizer(AbilityClientContext& context, std::int32_t type, std::uint8_t senderId, std::uint8_t targetId,
-                      std::uint16_t missileId, bool involvesLocalPlayer);
+    // The visual takes its set from the pools, which outlive it.
+    MissileVisualizer(AbilityClientContext& context, MissilePools& pools, std::int32_t type, std::uint8_t senderId,
+                      std::uint8_t targetId, std::uint16_t missileId, bool involvesLocalPlayer);
     virtual ~MissileVisualizer();
 
     MissileVisualizer(const MissileVisualizer&) = delete;
     MissileVisualizer& operator=(const MissileVisualizer&) = delete;
-
-    // The attack curves, the cities' curve distances and the model-set pools, for the whole run; a
-    // city definition that does not parse throws std::runtime_error. Release before the engine
-    // systems go.
-    static void loadResources(AbilityClientContext& context);
-    static void releaseResources();
 
     // Takes a model set and a flight curve and starts the flight; std::runtime_error when there is no
     // set or no curve, with the set back in its pool. A variant of -1 picks a curve at random.
@@ -70,7 +66,7 @@ public:
     void setJammedDisplay(bool jammed) { m_jammedDisplay = jammed; }
     bool isJammedDisplay() const { return m_jammedDisplay; }
     const MissileStateBlock& getShownState() const { return m_shown; }
-    const std::shared_ptr<MissileModelSet>& getModelSet() const { return m_set; }
+    const std::shared_ptr<MissileModelSet>& getModelSet() const { return m_set.item(); }
     const MissileFlight& getFlight() const { return m_flight; }
     const std::shared_ptr<Spline>& getSpline() const { return m_spline; }
     const std::shared_ptr<tamsic::scene::AnimationState>& getMainAnimation() const { return m_mainAnimation; }
@@ -81,8 +77,8 @@ public:
 
 protected:
     // A part of a missile that has one model set per part.
-    MissileVisualizer(AbilityClientContext& context, std::int32_t type, std::int32_t part, std::uint8_t senderId,
-                      std::uint8_t targetId, std::uint16_t missileId, bool involvesLocalPlayer);
+    MissileVisualizer(AbilityClientContext& context, MissilePools& pools, std::int32_t type, std::int32_t part,
+                      std::uint8_t senderId, std::uint8_t targetId, std::uint16_t missileId, bool involvesLocalPlayer);
 
     virtual void updatePosition(float dt);
     // Places and turns the main model at that fraction of the flight curve's length.
@@ -91,8 +87,9 @@ protected:
     void playMainClip(const char* name, bool loop);
 
     AbilityClientContext& m_context;
+    MissilePools& m_pools;
     MissileFlight m_flight;
-    std::shared_ptr<MissileModelSet> m_set;
+    MissilePools::Lease m_set;
 
 private:
     void chooseFlightCurve(const MissileStateBlock& state, std::int32_t launcherIsland, std::int32_t targetIsland,

@@ -55,7 +55,10 @@ bool rumbleAt(RumbleCurve curve, float t, float& firstMotor, float& secondMotor)
     return false;
 }
 
-MissileVisualizerManager::MissileVisualizerManager(AbilityClientContext& context) : m_context(context) {}
+MissileVisualizerManager::MissileVisualizerManager(AbilityClientContext& context, MissilePools& pools)
+    : m_context(context), m_pools(pools)
+{
+}
 
 MissileVisualizerManager::~MissileVisualizerManager() { clear(); }
 
@@ -135,8 +138,8 @@ void MissileVisualizerManager::onMissileLaunched(const MissileUpdate& update)
     std::int32_t targetIsland = m_context.getIslandIndex(target->getGlobeSlot());
     switch (update.type) {
     case ABILITY_MISSILE_DEFENSE: {
-        auto visual = std::make_shared<MissileDefenseVisualizer>(m_context, update.senderId, update.targetId,
-                                                                 update.missileId, involvesLocal);
+        auto visual = std::make_shared<MissileDefenseVisualizer>(m_context, m_pools, update.senderId,
+                                                                 update.targetId, update.missileId, involvesLocal);
         std::int32_t variant = -1;
         // The chased id is meaningless for an interceptor without a target, and 65535 is a real id.
         if (update.state.interceptorWithoutTarget == 0) {
@@ -164,7 +167,7 @@ void MissileVisualizerManager::onMissileLaunched(const MissileUpdate& update)
             log(tamsic::util::LOG_WARNING, "Triple missile ", update.instanceId, " not shown: too many waiting");
             return;
         }
-        parts.push_back(std::make_shared<TripleMissileVisualizer>(m_context, update.senderId, update.targetId,
+        parts.push_back(std::make_shared<TripleMissileVisualizer>(m_context, m_pools, update.senderId, update.targetId,
                                                                   update.missileId, involvesLocal,
                                                                   static_cast<std::int32_t>(parts.size())));
         if (parts.size() == TRIPLE_PARTS) {
@@ -175,7 +178,7 @@ void MissileVisualizerManager::onMissileLaunched(const MissileUpdate& update)
     }
     case ABILITY_MISSILE:
     case ABILITY_MONSTER_MISSILE:
-        launchVisual(std::make_shared<MissileVisualizer>(m_context, update.type, update.senderId, update.targetId,
+        launchVisual(std::make_shared<MissileVisualizer>(m_context, m_pools, update.type, update.senderId, update.targetId,
                                                          update.missileId, involvesLocal),
                      update, launcherIsland, targetIsland, sender, target, -1);
         break;

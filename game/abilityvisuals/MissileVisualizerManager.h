@@ -12,6 +12,7 @@
 namespace qv {
 
 class AbilityClientContext;
+class MissilePools;
 class MissileVisualizer;
 class Player;
 class TripleMissileVisualizer;
@@ -34,7 +35,8 @@ class MissileVisualizerManager {
 public:
     static constexpr std::int32_t KILL_CUE = 3;
 
-    explicit MissileVisualizerManager(AbilityClientContext& context);
+    // Every visual leases its set from the pools, which outlive the manager.
+    MissileVisualizerManager(AbilityClientContext& context, MissilePools& pools);
     ~MissileVisualizerManager();
 
     MissileVisualizerManager(const MissileVisualizerManager&) = delete;
@@ -95,6 +97,7 @@ private:
     tamsic::MusicCue killCue() const;
 
     AbilityClientContext& m_context;
+    MissilePools& m_pools;
     std::vector<std::shared_ptr<MissileVisualizer>> m_visuals;
     std::map<std::int32_t, std::vector<std::shared_ptr<TripleMissileVisualizer>>> m_tripleParts;
     std::vector<Rumble> m_rumbles;

@@ -4,38 +4,27 @@
 #include "engine/scene/ModelEntity.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/AbilityModelPart.h"
+#include "game/abilityvisuals/AbilityVisualPools.h"
 
 namespace qv {
-namespace {
 
-AbilityPool<AbilityModelPart>& pool()
-{
-    static AbilityPool<AbilityModelPart> parts;
-    return parts;
-}
-
-} // namespace
-
-void PowerUpAbilityVisualizer::loadResources(AbilityClientContext& context)
+void PowerUpAbilityVisualizer::fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context)
 {
     for (std::size_t i = 0; i < POOL_SIZE; ++i) {
         std::shared_ptr<AbilityModelPart> part = AbilityModelPart::create(context, {"power_up.bpm"});
         if (!part)
             return;
         part->getModel(0)->translate({0.0f, 0.0f, 15.0f}, tamsic::scene::TransformSpace::Parent);
-        pool().give(std::move(part));
+        pool.add(std::move(part));
     }
 }
 
-void PowerUpAbilityVisualizer::releaseResources() { pool().clear(); }
-
-std::size_t PowerUpAbilityVisualizer::getPoolSize() { return pool().size(); }
-
-PowerUpAbilityVisualizer::PowerUpAbilityVisualizer(AbilityClientContext& context, std::int32_t instanceId,
-                                                   std::shared_ptr<tamsic::scene::Entity> city, bool ownerIsLocal,
+PowerUpAbilityVisualizer::PowerUpAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools,
+                                                   std::int32_t instanceId,
+                                                   const std::shared_ptr<tamsic::scene::Entity>& city, bool ownerIsLocal,
                                                    bool usedByLocal)
     : m_context(context), m_instanceId(instanceId), m_node(std::make_shared<tamsic::scene::Entity>()),
-      m_part(pool().take()), m_ownerIsLocal(ownerIsLocal)
+      m_part(pools.powerUps().take()), m_ownerIsLocal(ownerIsLocal)
 {
     m_node->setParent(city);
     if (m_part) {
@@ -49,10 +38,8 @@ PowerUpAbilityVisualizer::PowerUpAbilityVisualizer(AbilityClientContext& context
 
 PowerUpAbilityVisualizer::~PowerUpAbilityVisualizer()
 {
-    if (m_part) {
+    if (m_part)
         m_part->attach(nullptr);
-        pool().give(m_part);
-    }
     m_node->setParent(nullptr);
 }
 

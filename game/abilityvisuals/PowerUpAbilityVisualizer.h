@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/Matrix4.h"
+#include "game/abilityvisuals/AbilityModelPart.h"
+#include "game/abilityvisuals/AbilityPool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +15,7 @@ class Entity;
 namespace qv {
 
 class AbilityClientContext;
-class AbilityModelPart;
+class AbilityVisualPools;
 
 // A power-up over its owner's city: it grows, idles while the power-up lasts, grows again when the
 // power-up is refreshed and dies away when it ends.
@@ -21,16 +23,16 @@ class PowerUpAbilityVisualizer {
 public:
     static constexpr std::size_t POOL_SIZE = 6;
 
-    PowerUpAbilityVisualizer(AbilityClientContext& context, std::int32_t instanceId,
-                             std::shared_ptr<tamsic::scene::Entity> city, bool ownerIsLocal, bool usedByLocal);
+    // The visual leases its part from the pools, which outlive it.
+    PowerUpAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools, std::int32_t instanceId,
+                             const std::shared_ptr<tamsic::scene::Entity>& city, bool ownerIsLocal, bool usedByLocal);
     ~PowerUpAbilityVisualizer();
 
     PowerUpAbilityVisualizer(const PowerUpAbilityVisualizer&) = delete;
     PowerUpAbilityVisualizer& operator=(const PowerUpAbilityVisualizer&) = delete;
 
-    static void loadResources(AbilityClientContext& context);
-    static void releaseResources();
-    static std::size_t getPoolSize();
+    // Fills the pool with this visual's parts, as many as it holds.
+    static void fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context);
 
     void restart(bool usedByLocal);
     void end();
@@ -41,7 +43,7 @@ public:
 
     std::int32_t getInstanceId() const { return m_instanceId; }
     bool isDone() const { return m_done; }
-    const std::shared_ptr<AbilityModelPart>& getPart() const { return m_part; }
+    const std::shared_ptr<AbilityModelPart>& getPart() const { return m_part.item(); }
 
 private:
     void finish();
@@ -49,7 +51,7 @@ private:
     AbilityClientContext& m_context;
     std::int32_t m_instanceId;
     std::shared_ptr<tamsic::scene::Entity> m_node;
-    std::shared_ptr<AbilityModelPart> m_part;
+    AbilityPool<AbilityModelPart>::Lease m_part;
     bool m_ownerIsLocal;
     bool m_done = false;
 };

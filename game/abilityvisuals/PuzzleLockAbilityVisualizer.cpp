@@ -7,6 +7,7 @@
 #include "engine/scene/Entity.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/AbilityModelPart.h"
+#include "game/abilityvisuals/AbilityVisualPools.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/puzzleview/PuzzleController.h"
 #include "game/puzzleview/PuzzleView.h"
@@ -14,40 +15,22 @@
 #include <algorithm>
 
 namespace qv {
-namespace {
 
-AbilityPool<AbilityModelPart>& pool()
+void PuzzleLockAbilityVisualizer::fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context)
 {
-    static AbilityPool<AbilityModelPart> parts;
-    return parts;
+    AbilityModelPart::fillPool(pool, context, {"puzzle_lock.bpm"}, POOL_SIZE);
 }
 
-std::unique_ptr<tamsic::gui::GUI>& movie()
+std::unique_ptr<tamsic::gui::GUI> PuzzleLockAbilityVisualizer::loadIcon(const AbilityClientContext& context)
 {
-    static std::unique_ptr<tamsic::gui::GUI> icon;
+    tamsic::gui::GUISystem* const gui = context.getGuiSystem();
+    if (gui == nullptr)
+        return nullptr;
+    std::unique_ptr<tamsic::gui::GUI> icon = gui->loadGUI(MOVIE, true);
+    if (icon)
+        icon->hide(true);
     return icon;
 }
-
-} // namespace
-
-void PuzzleLockAbilityVisualizer::loadResources(AbilityClientContext& context)
-{
-    AbilityModelPart::fillPool(pool(), context, {"puzzle_lock.bpm"}, POOL_SIZE);
-    if (tamsic::gui::GUISystem* const gui = context.getGuiSystem())
-        movie() = gui->loadGUI(MOVIE, true);
-    if (movie())
-        movie()->hide(true);
-}
-
-void PuzzleLockAbilityVisualizer::releaseResources()
-{
-    pool().clear();
-    movie().reset();
-}
-
-std::size_t PuzzleLockAbilityVisualizer::getPoolSize() { return pool().size(); }
-
-tamsic::gui::GUI* PuzzleLockAbilityVisualizer::getMovie() { return movie().get(); }
 
 std::string PuzzleLockAbilityVisualizer::idleClipFor(std::int32_t required, std::int32_t progress)
 {
@@ -59,13 +42,14 @@ std::string PuzzleLockAbilityVisualizer::idleClipFor(std::int32_t required, std:
     return "idle" + std::to_string(n);
 }
 
-PuzzleLockAbilityVisualizer::PuzzleLockAbilityVisualizer(AbilityClientContext& context, PuzzleController* controller,
-                                                         PuzzleView* view, PuzzleModel& model, std::int32_t instanceId,
+PuzzleLockAbilityVisualizer::PuzzleLockAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools,
+                                                         PuzzleController* controller, PuzzleView* view,
+                                                         PuzzleModel& model, std::int32_t instanceId,
                                                          const std::shared_ptr<tamsic::scene::Entity>& city,
                                                          std::int32_t required, std::int32_t axis, bool targetIsLocal,
                                                          bool usedByLocal)
     : m_context(context), m_controller(controller), m_view(view), m_instanceId(instanceId), m_required(required),
-      m_axis(axis), m_targetIsLocal(targetIsLocal)
+      m_axis(axis), m_targetIsLocal(targetIsLocal), m_icon(pools.puzzleLockIcon())
 {
     if (m_targetIsLocal) {
         if (tamsic::gui::GUI* const icon = getMovie()) {
@@ -75,7 +59,7 @@ PuzzleLockAbilityVisualizer::PuzzleLockAbilityVisualizer(AbilityClientContext& c
             icon->show();
         }
         m_lockConnection = model.boardLockChanged.connect(this, &PuzzleLockAbilityVisualizer::onLockActivated);
-    } else if ((m_part = pool().take())) {
+    } else if ((m_part = pools.puzzleLocks().take())) {
         m_part->attach(city);
         m_part->setState(AbilityModelPart::STATE_STARTING);
         m_part->play("start", false);
@@ -87,10 +71,8 @@ PuzzleLockAbilityVisualizer::PuzzleLockAbilityVisualizer(AbilityClientContext& c
 PuzzleLockAbilityVisualizer::~PuzzleLockAbilityVisualizer()
 {
     m_lockConnection = tamsic::Connection();
-    if (m_part) {
+    if (m_part)
         m_part->attach(nullptr);
-        pool().give(m_part);
-    }
     if (m_targetIsLocal && getMovie() != nullptr)
         getMovie()->hide(true);
 }

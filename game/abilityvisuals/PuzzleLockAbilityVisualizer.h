@@ -2,6 +2,8 @@
 
 #include "engine/core/Connection.h"
 #include "engine/core/Matrix4.h"
+#include "game/abilityvisuals/AbilityModelPart.h"
+#include "game/abilityvisuals/AbilityPool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@ class Entity;
 namespace qv {
 
 class AbilityClientContext;
+class AbilityVisualPools;
 class AbilityModelPart;
 class PuzzleController;
 class PuzzleModel;
@@ -32,8 +35,9 @@ public:
     static constexpr std::size_t POOL_SIZE = 6;
     static constexpr const char* MOVIE = "data/gui/PuzzleLock.gfx";
 
-    PuzzleLockAbilityVisualizer(AbilityClientContext& context, PuzzleController* controller, PuzzleView* view,
-                                PuzzleModel& model, std::int32_t instanceId,
+    // The visual leases its part from the pools and shows their icon, and the pools outlive it.
+    PuzzleLockAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools,
+                                PuzzleController* controller, PuzzleView* view, PuzzleModel& model, std::int32_t instanceId,
                                 const std::shared_ptr<tamsic::scene::Entity>& city, std::int32_t required,
                                 std::int32_t axis, bool targetIsLocal, bool usedByLocal);
     ~PuzzleLockAbilityVisualizer();
@@ -41,10 +45,10 @@ public:
     PuzzleLockAbilityVisualizer(const PuzzleLockAbilityVisualizer&) = delete;
     PuzzleLockAbilityVisualizer& operator=(const PuzzleLockAbilityVisualizer&) = delete;
 
-    static void loadResources(AbilityClientContext& context);
-    static void releaseResources();
-    static std::size_t getPoolSize();
-    static tamsic::gui::GUI* getMovie();
+    // Fills the pool with lock parts, as many as it holds.
+    static void fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context);
+    // The icon the locked player sees, hidden; none without the GUI system or the movie.
+    static std::unique_ptr<tamsic::gui::GUI> loadIcon(const AbilityClientContext& context);
     // The lock's idle clip for the progress made: "idle1" (none) to "idle4" (all); empty when the
     // required count gives no measure.
     static std::string idleClipFor(std::int32_t required, std::int32_t progress);
@@ -63,7 +67,8 @@ public:
     bool isDone() const { return m_done; }
     bool isActivated() const { return m_activated; }
     std::int32_t getAxis() const { return m_axis; }
-    const std::shared_ptr<AbilityModelPart>& getPart() const { return m_part; }
+    const std::shared_ptr<AbilityModelPart>& getPart() const { return m_part.item(); }
+    tamsic::gui::GUI* getMovie() const { return m_icon; }
 
 private:
     void placeIcon();
@@ -73,12 +78,13 @@ private:
     PuzzleController* m_controller;
     PuzzleView* m_view;
     std::int32_t m_instanceId;
-    std::shared_ptr<AbilityModelPart> m_part;
+    AbilityPool<AbilityModelPart>::Lease m_part;
     tamsic::Connection m_lockConnection;
     std::int32_t m_required;
     std::int32_t m_progress = 0;
     std::int32_t m_axis;
     bool m_targetIsLocal;
+    tamsic::gui::GUI* m_icon;
     bool m_activated = false;
     bool m_done = false;
 };

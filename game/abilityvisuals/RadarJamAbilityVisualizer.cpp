@@ -2,30 +2,18 @@
 
 #include "engine/scene/Entity.h"
 #include "game/abilityvisuals/AbilityModelPart.h"
+#include "game/abilityvisuals/AbilityVisualPools.h"
 
 namespace qv {
-namespace {
 
-AbilityPool<AbilityModelPart>& pool()
+void RadarJamAbilityVisualizer::fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context)
 {
-    static AbilityPool<AbilityModelPart> parts;
-    return parts;
+    AbilityModelPart::fillPool(pool, context, {"radar_jam.bpm"}, POOL_SIZE);
 }
 
-} // namespace
-
-void RadarJamAbilityVisualizer::loadResources(AbilityClientContext& context)
-{
-    AbilityModelPart::fillPool(pool(), context, {"radar_jam.bpm"}, POOL_SIZE);
-}
-
-void RadarJamAbilityVisualizer::releaseResources() { pool().clear(); }
-
-std::size_t RadarJamAbilityVisualizer::getPoolSize() { return pool().size(); }
-
-RadarJamAbilityVisualizer::RadarJamAbilityVisualizer(AbilityClientContext&, std::int32_t instanceId,
-                                                     const std::shared_ptr<tamsic::scene::Entity>& city)
-    : m_instanceId(instanceId), m_part(pool().take())
+RadarJamAbilityVisualizer::RadarJamAbilityVisualizer(AbilityClientContext&, AbilityVisualPools& pools,
+                                                     std::int32_t instanceId, const std::shared_ptr<tamsic::scene::Entity>& city)
+    : m_instanceId(instanceId), m_part(pools.radarJams().take())
 {
     if (!m_part)
         return;
@@ -36,10 +24,8 @@ RadarJamAbilityVisualizer::RadarJamAbilityVisualizer(AbilityClientContext&, std:
 
 RadarJamAbilityVisualizer::~RadarJamAbilityVisualizer()
 {
-    if (!m_part)
-        return;
-    m_part->attach(nullptr);
-    pool().give(m_part);
+    if (m_part)
+        m_part->attach(nullptr);
 }
 
 void RadarJamAbilityVisualizer::end()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/Matrix4.h"
+#include "game/abilityvisuals/AbilityModelPart.h"
+#include "game/abilityvisuals/AbilityPool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +15,7 @@ class Entity;
 namespace qv {
 
 class AbilityClientContext;
-class AbilityModelPart;
+class AbilityVisualPools;
 
 // A radar jam over the city of another jammed player (the jammed player himself sees it on his
 // radar): it starts, idles and plays its end. It makes no sound.
@@ -21,16 +23,16 @@ class RadarJamAbilityVisualizer {
 public:
     static constexpr std::size_t POOL_SIZE = 6;
 
-    RadarJamAbilityVisualizer(AbilityClientContext& context, std::int32_t instanceId,
+    // The visual leases its part from the pools, which outlive it.
+    RadarJamAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools, std::int32_t instanceId,
                               const std::shared_ptr<tamsic::scene::Entity>& city);
     ~RadarJamAbilityVisualizer();
 
     RadarJamAbilityVisualizer(const RadarJamAbilityVisualizer&) = delete;
     RadarJamAbilityVisualizer& operator=(const RadarJamAbilityVisualizer&) = delete;
 
-    static void loadResources(AbilityClientContext& context);
-    static void releaseResources();
-    static std::size_t getPoolSize();
+    // Fills the pool with this visual's parts, as many as it holds.
+    static void fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context);
 
     void end();
 
@@ -40,11 +42,11 @@ public:
 
     std::int32_t getInstanceId() const { return m_instanceId; }
     bool isDone() const { return m_done; }
-    const std::shared_ptr<AbilityModelPart>& getPart() const { return m_part; }
+    const std::shared_ptr<AbilityModelPart>& getPart() const { return m_part.item(); }
 
 private:
     std::int32_t m_instanceId;
-    std::shared_ptr<AbilityModelPart> m_part;
+    AbilityPool<AbilityModelPart>::Lease m_part;
     bool m_done = false;
 };
 

@@ -10,9 +10,8 @@
 #include "game/shared/AbilityTypes.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/AbilityMessageReader.h"
-#include "game/abilityvisuals/AbilityPool.h"
+#include "game/abilityvisuals/AbilityVisualPools.h"
 #include "game/abilityvisuals/BlackHoleAbilityVisualizer.h"
-#include "game/abilityvisuals/EffectPool.h"
 #include "game/abilityvisuals/GamepadResourceAbilityMenu.h"
 #include "game/abilityvisuals/MissileReflectorAbilityVisualizer.h"
 #include "game/abilityvisuals/MissileVisualizer.h"
@@ -39,12 +38,6 @@ using tamsic::network::NetworkMessage;
 constexpr std::int32_t DISRUPT_KIND = 3;
 constexpr std::int32_t PAD = 0;
 const std::string ABILITY_USED_SOUND = "global/sfx/strategy/ResourceAbilityUsed";
-
-AbilityPool<tamsic::scene::Effect>& disruptPool()
-{
-    static AbilityPool<tamsic::scene::Effect> effects;
-    return effects;
-}
 
 template <class Visual>
 std::shared_ptr<Visual> findVisual(const std::vector<std::shared_ptr<Visual>>& visuals, std::int32_t instanceId)
@@ -87,15 +80,16 @@ bool readStartedPlayers(AbilityMessageReader& reader, std::uint8_t& senderId, st
 
 } // namespace
 
-ResourceAbilitySystemClient::ResourceAbilitySystemClient(AbilityClientContext& context, GameClient& client,
-                                                         PuzzleModel& model, PuzzleController* controller,
-                                                         PuzzleView* view, std::int32_t gameModeType)
-    : GameSystemClient(client), m_context(context), m_gameModeType(gameModeType), m_model(model),
+ResourceAbilitySystemClient::ResourceAbilitySystemClient(AbilityClientContext& context, AbilityVisualPools& pools,
+                                                         GameClient& client, PuzzleModel& model,
+                                                         PuzzleController* controller, PuzzleView* view,
+                                                         std::int32_t gameModeType)
+    : GameSystemClient(client), m_context(context), m_pools(pools), m_gameModeType(gameModeType), m_model(model),
       m_controller(controller), m_view(view), m_self(std::make_shared<ResourceAbilitySystemClient*>(this))
 {
     setPuzzleController(controller);
     m_targetingSystem = std::make_shared<TargetingSystem>(context);
-    m_missiles = std::make_shared<MissileVisualizerManager>(context);
+    m_missiles = std::make_shared<MissileVisualizerManager>(context, pools.missiles());
     if (m_gameModeType == TUTORIAL_MODE)
         m_missiles->disableMusicCue();
     const std::weak_ptr<ResourceAbilitySystemClient*> self = m_self;
@@ -120,35 +114,6 @@ ResourceAbilitySystemClient::~ResourceAbilitySystemClient()
     m_targetingSystem.reset();
     m_menu.reset();
 }
-
-void ResourceAbilitySystemClient::loadResources(AbilityClientContext& context)
-{
-    // Without the cities' definitions no missile can fly; every other visual still can.
-    try {
-        MissileVisualizer::loadResources(context);
-    } catch (const std::runtime_error& error) {
-        tamsic::util::log(tamsic::util::LOG_ERROR, L"ResourceAbilitySystemClient: no missile is shown: ", error.what());
-    }
-    PuzzleLockAbilityVisualizer::loadResources(context);
-    MissileReflectorAbilityVisualizer::loadResources(context);
-    BlackHoleAbilityVisualizer::loadResources(context);
-    RadarJamAbilityVisualizer::loadResources(context);
-    PowerUpAbilityVisualizer::loadResources(context);
-    fillEffectPool(disruptPool(), context, DISRUPT_EFFECT, DISRUPT_POOL_SIZE);
-}
-
-void ResourceAbilitySystemClient::releaseResources()
-{
-    MissileVisualizer::releaseResources();
-    PuzzleLockAbilityVisualizer::releaseResources();
-    MissileReflectorAbilityVisualizer::releaseResources();
-    BlackHoleAbilityVisualizer::releaseResources();
-    RadarJamAbilityVisualizer::releaseResources();
-    PowerUpAbilityVisualizer::releaseResources();
-    disruptPool().clear();
-}
-
-std::size_t ResourceAbilitySystemClient::getDisruptPoolSize() { return disruptPool().size(); }
 
 void ResourceAbilitySystemClient::setPuzzleController(PuzzleController* controller)
 {
@@ -270,7 +235,7 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
         const auto city = m_context.getCityNode(target);
         if (city && !findVisual(m_powerUps, instance))
             m_powerUps.push_back(
-                std::make_shared<PowerUpAbilityVisualizer>(m_context, instance, city, targetIsLocal, usedByLocal));
+                std::make_shared<PowerUpAbilityVisualizer>(m_context, m_pools, instance, city, targetIsLocal, usedByLocal));
         return;
     }
     case ABILITY_MISSILE_ZAPPER:
@@ -284,7 +249,8 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
         if (!city || findVisual(m_reflectors, instance))
             return;
         try {
-            m_reflectors.push_back(std::make_shared<MissileReflectorAbilityVisualizer>(m_context, instance, city, usedByLocal));
+            m_reflectors.push_back(std::make_shared<MissileReflectorAbilityVisualizer>(m_context, m_pools, instance, city,
+                                                                                       usedByLocal));
             if (usedByLocal && reflected)
                 m_missiles->onLocalKill();
         } catch (const std::runtime_error& error) {
@@ -299,7 +265,7 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
             return;
         const auto city = m_context.getCityNode(target);
         if (city && !findVisual(m_radarJams, instance))
-            m_radarJams.push_back(std::make_shared<RadarJamAbilityVisualizer>(m_context, instance, city));
+            m_radarJams.push_back(std::make_shared<RadarJamAbilityVisualizer>(m_context, m_pools, instance, city));
         return;
     }
     case ABILITY_PUZZLE_LOCK: {
@@ -313,7 +279,7 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
         if (!city || m_context.getLocalPlayer() == nullptr || findVisual(m_puzzleLocks, instance))
             return;
         m_puzzleLocks.push_back(std::make_shared<PuzzleLockAbilityVisualizer>(
-            m_context, m_controller, m_view, m_model, instance, city, required, axis, targetIsLocal, usedByLocal));
+            m_context, m_pools, m_controller, m_view, m_model, instance, city, required, axis, targetIsLocal, usedByLocal));
         return;
     }
     case ABILITY_BLACK_HOLE: {
@@ -323,7 +289,7 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
         const auto city = m_context.getCityNode(target);
         if (city && !findVisual(m_blackHoles, instance))
             m_blackHoles.push_back(
-                std::make_shared<BlackHoleAbilityVisualizer>(m_context, instance, city, targetIsLocal, usedByLocal));
+                std::make_shared<BlackHoleAbilityVisualizer>(m_context, m_pools, instance, city, targetIsLocal, usedByLocal));
         return;
     }
     default:
@@ -486,12 +452,14 @@ void ResourceAbilitySystemClient::playDisruptThunder(std::uint8_t targetId)
 {
     const auto city = m_context.getCityNode(targetId);
     const Player* const player = m_context.getPlayerById(targetId);
-    if (!city || player == nullptr || disruptPool().empty())
+    if (!city || player == nullptr)
         return;
-    std::shared_ptr<tamsic::scene::Effect> thunder = disruptPool().take();
+    AbilityPool<tamsic::scene::Effect>::Lease thunder = m_pools.disruptThunders().take();
+    if (!thunder)
+        return;
     thunder->getRootEntity()->setParent(city);
-    m_thunders.push_back(thunder);
     thunder->start();
+    m_thunders.push_back(std::move(thunder));
     tamsic::SoundSystem* const sound = m_context.getSoundSystem();
     tamsic::SoundEvent event;
     if (sound != nullptr && sound->getEvent("/global/sfx/gui/DisruptThunder", event)) {
@@ -543,11 +511,10 @@ void ResourceAbilitySystemClient::update(float dt)
     dropDone(m_radarJams);
     dropDone(m_powerUps);
     dropDone(m_reflectors);
-    std::erase_if(m_thunders, [](const std::shared_ptr<tamsic::scene::Effect>& thunder) {
+    std::erase_if(m_thunders, [](const AbilityPool<tamsic::scene::Effect>::Lease& thunder) {
         if (!thunder->isStopped())
             return false;
         thunder->getRootEntity()->setParent(nullptr);
-        disruptPool().give(thunder);
         return true;
     });
 }
@@ -622,7 +589,6 @@ void ResourceAbilitySystemClient::clear()
     for (const auto& thunder : m_thunders) {
         thunder->stop(true);
         thunder->getRootEntity()->setParent(nullptr);
-        disruptPool().give(thunder);
     }
     m_thunders.clear();
     m_targetingSystem->stop();

@@ -2,6 +2,7 @@
 
 #include "engine/media/SoundEvent.h"
 #include "engine/core/Connection.h"
+#include "game/abilityvisuals/AbilityPool.h"
 #include "game/shared/GameSystemClient.h"
 
 #include <cstddef>
@@ -21,6 +22,7 @@ namespace qv {
 
 class AbilityClientContext;
 class AbilityMessageReader;
+class AbilityVisualPools;
 class BlackHoleAbilityVisualizer;
 class MissileReflectorAbilityVisualizer;
 class MissileVisualizerManager;
@@ -44,17 +46,12 @@ public:
     // The music parameter that tells the score the local player has joined in.
     static constexpr std::int32_t ABILITY_USED_MUSIC_PARAMETER = 2;
 
-    // The model, controller and view are the local player's; the controller may be null.
-    ResourceAbilitySystemClient(AbilityClientContext& context, GameClient& client, PuzzleModel& model,
-                                PuzzleController* controller, PuzzleView* view, std::int32_t gameModeType);
+    // The model, controller and view are the local player's; the controller may be null. Every
+    // visual leases from the pools, which outlive the system.
+    ResourceAbilitySystemClient(AbilityClientContext& context, AbilityVisualPools& pools, GameClient& client,
+                                PuzzleModel& model, PuzzleController* controller, PuzzleView* view,
+                                std::int32_t gameModeType);
     ~ResourceAbilitySystemClient() override;
-
-    // The shared pools of every visual and missile, for the whole run; loading needs only the engine
-    // systems and the rules, never a game. Cities' definitions that do not parse leave the missiles
-    // without pools (one Error line) and the rest loads. Release before the engine systems go.
-    static void loadResources(AbilityClientContext& context);
-    static void releaseResources();
-    static std::size_t getDisruptPoolSize();
 
     void setPuzzleController(PuzzleController* controller);
     void setMenuBlocked(bool blocked);
@@ -97,6 +94,7 @@ private:
     void clear();
 
     AbilityClientContext& m_context;
+    AbilityVisualPools& m_pools;
     std::int32_t m_gameModeType;
     PuzzleModel& m_model;
     PuzzleController* m_controller;
@@ -106,7 +104,7 @@ private:
     std::vector<std::shared_ptr<BlackHoleAbilityVisualizer>> m_blackHoles;
     std::vector<std::shared_ptr<RadarJamAbilityVisualizer>> m_radarJams;
     std::vector<std::shared_ptr<PowerUpAbilityVisualizer>> m_powerUps;
-    std::vector<std::shared_ptr<tamsic::scene::Effect>> m_thunders;
+    std::vector<AbilityPool<tamsic::scene::Effect>::Lease> m_thunders;
     tamsic::SoundEvent m_starGeneratorSound;
     std::shared_ptr<ResourceAbilityMenu> m_menu;
     std::shared_ptr<TargetingSystem> m_targetingSystem;

@@ -27,20 +27,20 @@ double RombergIntegrator::trapezoidRefine(const std::function<double(double)>& f
 
 double RombergIntegrator::extrapolate(std::int32_t last, double& error)
 {
-    const std::int32_t first = last - (K - 1);
-    for (std::int32_t i = 0; i < K; ++i)
-        m_table[static_cast<std::size_t>(i)] = m_estimates[static_cast<std::size_t>(first + i)];
+    constexpr auto size = static_cast<std::size_t>(K);
+    const auto first = static_cast<std::size_t>(last - (K - 1));
+    for (std::size_t i = 0; i < size; ++i)
+        m_table[i] = m_estimates[first + i];
     double belowTop = 0.0;
     // Neville's scheme evaluated at step 0; after the first level, the entry built from the two
     // latest pairs is the one below the top.
-    for (std::int32_t level = 1; level < K; ++level) {
-        for (std::int32_t i = 0; i + level < K; ++i) {
-            const double xi = m_steps[static_cast<std::size_t>(first + i)];
-            const double xj = m_steps[static_cast<std::size_t>(first + i + level)];
-            m_table[static_cast<std::size_t>(i)] =
-                (xi * m_table[static_cast<std::size_t>(i + 1)] - xj * m_table[static_cast<std::size_t>(i)]) / (xi - xj);
+    for (std::size_t level = 1; level < size; ++level) {
+        for (std::size_t i = 0; i + level < size; ++i) {
+            const double xi = m_steps[first + i];
+            const double xj = m_steps[first + i + level];
+            m_table[i] = (xi * m_table[i + 1] - xj * m_table[i]) / (xi - xj);
         }
-        if (level == K - 2)
+        if (level == size - 2)
             belowTop = m_table[1];
     }
     error = belowTop - m_table[0];

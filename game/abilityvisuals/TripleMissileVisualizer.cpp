@@ -5,10 +5,11 @@
 
 namespace qv {
 
-TripleMissileVisualizer::TripleMissileVisualizer(AbilityClientContext& context, std::uint8_t senderId,
-                                                 std::uint8_t targetId, std::uint16_t missileId,
+TripleMissileVisualizer::TripleMissileVisualizer(AbilityClientContext& context, MissilePools& pools,
+                                                 std::uint8_t senderId, std::uint8_t targetId, std::uint16_t missileId,
                                                  bool involvesLocalPlayer, std::int32_t partIndex)
-    : MissileVisualizer(context, ABILITY_TRIPLE_MISSILE, partIndex, senderId, targetId, missileId, involvesLocalPlayer),
+    : MissileVisualizer(context, pools, ABILITY_TRIPLE_MISSILE, partIndex, senderId, targetId, missileId,
+                        involvesLocalPlayer),
       m_partIndex(partIndex)
 {
 }

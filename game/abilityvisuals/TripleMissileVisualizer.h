@@ -8,8 +8,9 @@ namespace qv {
 // one curve together until the host splits them, when each plays its break-up.
 class TripleMissileVisualizer : public MissileVisualizer {
 public:
-    TripleMissileVisualizer(AbilityClientContext& context, std::uint8_t senderId, std::uint8_t targetId,
-                            std::uint16_t missileId, bool involvesLocalPlayer, std::int32_t partIndex);
+    TripleMissileVisualizer(AbilityClientContext& context, MissilePools& pools, std::uint8_t senderId,
+                            std::uint8_t targetId, std::uint16_t missileId, bool involvesLocalPlayer,
+                            std::int32_t partIndex);
 
     using MissileVisualizer::applyState;
     void applyState(const MissileStateBlock& state, bool breakup);

@@ -198,6 +198,7 @@ std::string AIState::chooseWeighted(const std::vector<std::string>& keys, float 
     const float r = tamsic::util::randomFloat(0.0f, 1.0f);
     aiLog("random value ", r);
     std::vector<double> weights;
+    weights.reserve(candidates.size());
     for (const Candidate& candidate : candidates)
         weights.push_back(candidate.weight);
     return *candidates[pickWeighted(weights, r)].key;

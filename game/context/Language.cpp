@@ -31,7 +31,7 @@ std::string languageIndexToCode(std::int32_t index)
 
 std::string readLanguageCode(const tamsic::ConfigFile& userSettingsFile)
 {
-    const std::string code = userSettingsFile.getValue("Language", DEFAULT_LANGUAGE_CODE);
+    std::string code = userSettingsFile.getValue("Language", DEFAULT_LANGUAGE_CODE);
     if (languageCodeToIndex(code) != 0)
         return code;
     // The text may be anything the file held; only its length goes to the log.

@@ -129,9 +129,9 @@ MultiplayerView::MultiplayerView(GameContext& context, MenuView& menu)
     m_finderConnections.push_back(finder.publicSessionsCleared.connect([this] { onMasterServerFailed(); }));
     m_finderConnections.push_back(
         finder.publicSessionsUpdated.connect([this](const auto&) { onGotNewPublicSessionList(); }));
-    m_finderConnections.push_back(finder.sessionFound.connect(this, &MultiplayerView::addGameRow));
-    m_finderConnections.push_back(finder.sessionLost.connect(this, &MultiplayerView::updateLanGameRow));
-    m_finderConnections.push_back(finder.sessionUpdated.connect(this, &MultiplayerView::updateGameRow));
+    m_finderConnections.push_back(finder.sessionFound.connect(this, &MultiplayerView::showGameRow));
+    m_finderConnections.push_back(finder.sessionLost.connect(this, &MultiplayerView::greyOutLostGameRow));
+    m_finderConnections.push_back(finder.sessionUpdated.connect(this, &MultiplayerView::showGameRow));
     readSettings();
     m_autoMatchState = AutoMatchState::Idle;
 }
@@ -257,6 +257,7 @@ void MultiplayerView::showHostGameScreen()
 void MultiplayerView::showServerList()
 {
     m_serverListMovie->restart();
+    m_listedRows.clear();
     m_serverListMovie->show();
     if (!m_showInternetGames) {
         m_showInternetGames = true;
@@ -389,11 +390,17 @@ void MultiplayerView::closeJoinPopup()
 
 void MultiplayerView::refreshServerList()
 {
-    m_serverListMovie->invokeMethod("ClearServerList", "");
+    clearRows();
     const auto& sessions =
         m_showInternetGames ? m_sessionFinder->getPublicSessions() : m_sessionFinder->getLanSessions();
     for (const SessionInfo& session : sessions)
-        addGameRow(session);
+        showGameRow(session);
+}
+
+void MultiplayerView::clearRows()
+{
+    m_serverListMovie->invokeMethod("ClearServerList", "");
+    m_listedRows.clear();
 }
 
 bool MultiplayerView::isListed(const SessionInfo& session) const
@@ -414,17 +421,21 @@ void MultiplayerView::sendRow(const std::string& method, const SessionInfo& sess
         floatProperty(session, "currentGameModeValue"), floatProperty(session, "maxGameModeValue"));
 }
 
-void MultiplayerView::addGameRow(const SessionInfo& session)
+// A game gets its row the first time it may be listed, which need not be when it was found: a game
+// found before it took players, or while the other list was shown, comes with a later update.
+void MultiplayerView::showGameRow(const SessionInfo& session)
 {
-    sendRow("AddGame", session, pingToSignalBars(session.ping));
+    if (!isListed(session))
+        return;
+    const bool added = m_listedRows.emplace(session.host, session.port).second;
+    sendRow(added ? "AddGame" : "UpdateGame", session, pingToSignalBars(session.ping));
 }
 
-void MultiplayerView::updateGameRow(const SessionInfo& session)
+void MultiplayerView::greyOutLostGameRow(const SessionInfo& session)
 {
-    sendRow("UpdateGame", session, pingToSignalBars(session.ping));
+    if (m_listedRows.contains({session.host, session.port}))
+        sendRow("UpdateGame", session, LOST_GAME_BARS);
 }
-
-void MultiplayerView::updateLanGameRow(const SessionInfo& session) { sendRow("UpdateGame", session, LOST_GAME_BARS); }
 
 void MultiplayerView::onHostMPMenuCommand(tamsic::gui::GUI* gui, const std::string& command,
                                           const std::string& argument)

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tamsic::gui {
@@ -101,9 +103,9 @@ private:
     void refreshServerList();
     void sendRow(const std::string& method, const tamsic::session::SessionInfo& session, std::int32_t bars);
     bool isListed(const tamsic::session::SessionInfo& session) const;
-    void addGameRow(const tamsic::session::SessionInfo& session);
-    void updateGameRow(const tamsic::session::SessionInfo& session);
-    void updateLanGameRow(const tamsic::session::SessionInfo& session);
+    void clearRows();
+    void showGameRow(const tamsic::session::SessionInfo& session);
+    void greyOutLostGameRow(const tamsic::session::SessionInfo& session);
 
     void onJoinAccepted();
     void onJoinFailed(std::int32_t reason);
@@ -137,6 +139,8 @@ private:
     std::shared_ptr<tamsic::gui::GUI> m_hostGameMovie;
     std::shared_ptr<tamsic::gui::GUI> m_menuMovie;
     std::shared_ptr<tamsic::gui::GUI> m_serverListMovie;
+    // The games (host, port) the list has a row for since it was last cleared.
+    std::set<std::pair<std::string, std::int32_t>> m_listedRows;
     std::shared_ptr<tamsic::gui::GUI> m_autoMatchMovie;
     bool m_patchOfferShown = false;
     // The joining popup: only it is taken away when the join ends.

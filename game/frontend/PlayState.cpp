@@ -73,26 +73,7 @@ enum Popup : int {
 
 PlayState::PlayState(GameContext& context) : m_context(context) {}
 
-PlayState::~PlayState()
-{
-    m_connections.clear();
-    m_menuConnections.clear();
-    m_clientConnections.clear();
-    m_gameMode.reset();
-    m_gameProfile.reset();
-    if (m_resourcesLoaded)
-        ClientModeResources::release();
-    releaseScreenTargets();
-    shutdownWorldTransition();
-    m_quadVertexDeclaration.reset();
-    m_quadVertexBuffer.reset();
-    m_quadEffect.reset();
-    m_menuView.reset();
-    m_puzzleView.reset();
-    m_puzzleController.reset();
-    m_puzzleModel.reset();
-    m_gameView.reset();
-}
+PlayState::~PlayState() = default;
 
 bool PlayState::enter()
 {
@@ -107,8 +88,7 @@ bool PlayState::enter()
         m_gameView->precacheSpace(space);
 
     try {
-        ClientModeResources::load(m_context);
-        m_resourcesLoaded = true;
+        m_resources = std::make_unique<ClientModeResources>(m_context);
     } catch (const std::runtime_error& error) {
         log(LOG_FATAL, error.what());
         return false;
@@ -422,13 +402,13 @@ void PlayState::onJoinAccepted()
 
 std::shared_ptr<BaseGameModeClient> PlayState::createGameMode(PlayerProfile* profile)
 {
-    if (!m_gameView || !m_puzzleModel || !m_puzzleView)
+    if (!m_gameView || !m_puzzleModel || !m_puzzleView || !m_resources)
         return nullptr;
     if (m_gameModeType == DEATHMATCH)
-        return std::make_shared<DeathmatchGameModeClient>(m_context, *m_gameView, *m_puzzleModel,
+        return std::make_shared<DeathmatchGameModeClient>(m_context, *m_resources, *m_gameView, *m_puzzleModel,
             m_puzzleController.get(), *m_puzzleView, m_gameSettings, profile);
     if (m_gameModeType == TUTORIAL)
-        return std::make_shared<TutorialGameModeClient>(m_context, *m_gameView, *m_puzzleModel,
+        return std::make_shared<TutorialGameModeClient>(m_context, *m_resources, *m_gameView, *m_puzzleModel,
             m_puzzleController.get(), *m_puzzleView, m_gameSettings, profile, m_tutorialFlag);
     return nullptr;
 }

@@ -26,6 +26,7 @@ namespace qv {
 
 class BaseGameModeClient;
 class BaseGameModeServer;
+class ClientModeResources;
 class GameContext;
 class GameView;
 class InGameMenu;
@@ -146,42 +147,45 @@ private:
     bool m_quitting = false;
     bool m_menuRequested = false;
     float m_quitTimer = 0.0f;
-    tamsic::ConnectionList m_connections;
-    tamsic::ConnectionList m_menuConnections;
-    tamsic::ConnectionList m_clientConnections;
     std::int32_t m_inGame = 0;
-    std::shared_ptr<GameView> m_gameView;
-    std::shared_ptr<BaseGameModeClient> m_gameMode;
-    // The profile the current game records its play into; kept for as long as the mode lives.
-    std::shared_ptr<PlayerProfile> m_gameProfile;
-    bool m_resourcesLoaded = false;
-
-    std::shared_ptr<platform::gfx::Surface> m_depthSurface;
-    std::shared_ptr<tamsic::graphics::Texture2D> m_layerTexture;
-    std::shared_ptr<tamsic::graphics::VertexBuffer> m_quadVertexBuffer;
-    std::shared_ptr<tamsic::graphics::VertexDeclaration> m_quadVertexDeclaration;
-    std::shared_ptr<tamsic::graphics::Shader> m_quadEffect;
     bool m_worldTransitionPending = false;
     bool m_worldTransitionActive = false;
-    std::shared_ptr<tamsic::graphics::Texture2D> m_worldTransitionTarget;
-    std::shared_ptr<tamsic::graphics::Shader> m_worldTransitionEffect;
     float m_applicationTime = 0.0f;
     float m_previousApplicationTime = 0.0f;
     bool m_gammaCorrect = true;
-
-    std::shared_ptr<MenuView> m_menuView;
     std::int32_t m_gameModeType = 0;
     bool m_debugAbilitiesEnabled = false;
-    std::shared_ptr<GameContextControls> m_controls;
-    std::shared_ptr<PuzzleModel> m_puzzleModel;
-    std::shared_ptr<PuzzleController> m_puzzleController;
-    std::shared_ptr<PuzzleView> m_puzzleView;
     GameSettingsRecord m_gameSettings;
     bool m_joinAccepted = false;
     bool m_returnToMenu = true;
     std::int32_t m_padPopup = -1;
     bool m_tutorialFlag = false;
     std::int32_t m_showMenuCount = 0;
+
+    // What the state owns. Members go in reverse order of declaration, so each is declared after
+    // everything it uses. The game mode draws on the views, the puzzle and the
+    // pools, and goes first; the pools go before the engine systems they were built on, which outlive
+    // the state; the connections are cut before anything else goes.
+    std::shared_ptr<GameView> m_gameView;
+    std::shared_ptr<GameContextControls> m_controls;
+    std::shared_ptr<PuzzleModel> m_puzzleModel;
+    std::shared_ptr<PuzzleController> m_puzzleController;
+    std::shared_ptr<PuzzleView> m_puzzleView;
+    std::shared_ptr<MenuView> m_menuView;
+    std::shared_ptr<tamsic::graphics::Shader> m_quadEffect;
+    std::shared_ptr<tamsic::graphics::VertexBuffer> m_quadVertexBuffer;
+    std::shared_ptr<tamsic::graphics::VertexDeclaration> m_quadVertexDeclaration;
+    std::shared_ptr<tamsic::graphics::Shader> m_worldTransitionEffect;
+    std::shared_ptr<tamsic::graphics::Texture2D> m_worldTransitionTarget;
+    std::shared_ptr<platform::gfx::Surface> m_depthSurface;
+    std::shared_ptr<tamsic::graphics::Texture2D> m_layerTexture;
+    std::unique_ptr<ClientModeResources> m_resources;
+    // The profile the current game records its play into; kept for as long as the mode lives.
+    std::shared_ptr<PlayerProfile> m_gameProfile;
+    std::shared_ptr<BaseGameModeClient> m_gameMode;
+    tamsic::ConnectionList m_clientConnections;
+    tamsic::ConnectionList m_menuConnections;
+    tamsic::ConnectionList m_connections;
 };
 
 } // namespace qv

@@ -41,7 +41,7 @@ constexpr std::uint32_t QUAD_VERTEX_SIZE = 12;
 constexpr std::int32_t TRIANGLE_LIST = 3; // the render system's numbering
 
 // Two triangles over the whole screen, in clip space at depth 0.
-constexpr std::array<float, QUAD_VERTICES * 3> QUAD = {
+constexpr std::array<float, std::size_t{QUAD_VERTICES} * 3> QUAD = {
     -1.0f, 1.0f, 0.0f, -1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f, -1.0f, 1.0f, 0.0f};
 
 } // namespace

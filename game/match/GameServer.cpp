@@ -437,7 +437,7 @@ void GameServer::onPlayerKickRequest(const NetworkMessage& message)
 
 // ---- session signals ----
 
-void GameServer::onSessionPlayerLeft(std::shared_ptr<SessionPlayer> sessionPlayer, std::int32_t reason)
+void GameServer::onSessionPlayerLeft(const std::shared_ptr<SessionPlayer>& sessionPlayer, std::int32_t reason)
 {
     if (sessionPlayer)
         m_logLimiter.release(connectionName(sessionPlayer->getAddress()));

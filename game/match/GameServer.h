@@ -114,7 +114,7 @@ private:
     void onPlayerChangeReadyRequest(const tamsic::network::NetworkMessage& message);
     void onPlayerChangeCityRequest(const tamsic::network::NetworkMessage& message);
     void onPlayerKickRequest(const tamsic::network::NetworkMessage& message);
-    void onSessionPlayerLeft(std::shared_ptr<tamsic::session::SessionPlayer> player, std::int32_t reason);
+    void onSessionPlayerLeft(const std::shared_ptr<tamsic::session::SessionPlayer>& player, std::int32_t reason);
     void onSessionGameStarted(const tamsic::network::NetworkMessage& message);
 
     void onPlayerResourceChanged(Player& player, std::int32_t kind, std::int32_t delta);

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace qv {
@@ -634,7 +635,7 @@ void ServerPlayer::onAttackHitDealt(const AttackHitReport& report)
             addToAllResources(bonus);
     }
     if (getCity() == CITY_ROBOT_FACTORY && report.perfectHit && alive) {
-        const auto heal = static_cast<std::int32_t>(static_cast<float>(report.damage) * m_healBonus + 0.5f);
+        const auto heal = static_cast<std::int32_t>(std::lround(static_cast<float>(report.damage) * m_healBonus));
         if (getShield() > 0)
             setShield(saturatingAdd(getShield(), heal));
         else

@@ -308,7 +308,10 @@ void DeathmatchGameModeServer::sendMatchTimer(const ServerPlayer& player)
     NetworkMessage message(msg::Game_DeathmatchTimerStarted);
     message.writeBool(running);
     message.writeFloat(time);
-    getServer()->sendToPlayer(player, message, time == 0.0f ? GameServer::SEND_MODE : SendMode::UnreliableSequenced);
+    // Only the running timer's ticks may be lost (the next one replaces them); the time a player is
+    // told once, on joining or when the match ends, has to arrive.
+    const bool tick = running && time != 0.0f;
+    getServer()->sendToPlayer(player, message, tick ? SendMode::UnreliableSequenced : GameServer::SEND_MODE);
 }
 
 void DeathmatchGameModeServer::broadcastKillCounts()

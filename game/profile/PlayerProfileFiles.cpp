@@ -26,7 +26,7 @@ constexpr std::uint32_t PROFILE_MAGIC = 0x0000ABCD;
 constexpr std::uint32_t PROFILE_VERSION = 5;
 constexpr std::int32_t LAST_NAME_NUMBER = 1000;
 // A valid profile is a few hundred bytes; anything far larger is not one and is not read into memory.
-constexpr std::uint64_t MAX_PROFILE_FILE_SIZE = 64 * 1024;
+constexpr std::uint64_t MAX_PROFILE_FILE_SIZE = std::uint64_t{64} * 1024;
 const std::string PROFILE_EXTENSION = ".profile";
 
 const std::locale& textLocale()
@@ -63,6 +63,7 @@ public:
     {
         std::vector<std::uint16_t> units;
         for (const wchar_t c : text) {
+            // NOLINTNEXTLINE(bugprone-signed-char-misuse): a wchar_t holds a whole code point, not a signed char
             const auto point = static_cast<std::uint32_t>(c);
             if (point < 0x10000) {
                 units.push_back(static_cast<std::uint16_t>(point));
@@ -220,6 +221,7 @@ std::int32_t checkPlayerName(const std::wstring& name, std::size_t maxLength)
 bool isStorableName(const std::wstring& name)
 {
     return std::none_of(name.begin(), name.end(), [](wchar_t c) {
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): a wchar_t holds a whole code point, not a signed char
         const auto point = static_cast<std::uint32_t>(c);
         return point < 0x20 || (point >= 0x7F && point < 0xA0) || (point >= 0xD800 && point < 0xE000) || point > 0x10FFFF;
     });

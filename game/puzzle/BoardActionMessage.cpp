@@ -134,6 +134,7 @@ std::shared_ptr<BoardAction> BoardActionMessage::read(const NetworkMessage& mess
     if (availableBits < HEADER_BITS)
         return refuse("message too short", -1);
 
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): the code is a signed byte; a negative one is refused below
     const std::int32_t code = message.readInt8();
     if (code < 0 || code >= static_cast<std::int32_t>(FIELD_BITS.size()))
         return refuse("unknown code", code);

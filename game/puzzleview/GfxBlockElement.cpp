@@ -207,9 +207,9 @@ void GfxBlockElement::update(float dt, bool boardActive, bool groupSpawned, bool
     if (!element)
         return;
     m_inDPC = inDPC;
-    if (m_inCombo && !boardActive && groupSpawned && !m_highlightApplied)
-        updateTexture();
-    else if (!m_inCombo && m_highlightApplied)
+    const bool highlightStarts = m_inCombo && !boardActive && groupSpawned && !m_highlightApplied;
+    const bool highlightEnds = !m_inCombo && m_highlightApplied;
+    if (highlightStarts || highlightEnds)
         updateTexture();
     if (isPoison() && hasEnded(m_blockAnimation, "spawn"))
         m_blockAnimation = switchTo(m_blockModel, "idle", true);

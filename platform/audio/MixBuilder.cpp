@@ -70,7 +70,7 @@ Result MixBuilder::loadBank(const Project& project, const std::string& bankPath,
     std::map<const EventDefinition*, EventSound> events;
     for (const auto& [path, recipe] : bank.events) {
         const auto event = std::find_if(definition.events.begin(), definition.events.end(),
-                                        [&path](const EventDefinition& candidate) { return candidate.path == path; });
+                                        [&path = path](const EventDefinition& candidate) { return candidate.path == path; });
         if (event == definition.events.end()) {
             error = "line " + std::to_string(recipe.line) + ": no event \"" + path + "\" in the project";
             return Result::InvalidFile;

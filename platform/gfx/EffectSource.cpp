@@ -697,7 +697,7 @@ bool EffectSource::parse(const std::string& text, EffectSource& out, std::string
         }
         for (const auto& [key, section] : sections.stages) {
             const bool known = std::any_of(reader.passes.begin(), reader.passes.end(),
-                                           [&](const HlslPass& pass) { return pass.name == key.first; });
+                                           [&name = key.first](const HlslPass& pass) { return pass.name == name; });
             if (!known)
                 messages.push_back(lineMessage(section.line - 1, "glsl section names " + key.first
                                                                      + ", which is no pass of the first technique"));

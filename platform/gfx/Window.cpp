@@ -112,6 +112,7 @@ void Window::injectCharacter(std::uint32_t code)
 void Window::injectText(const std::wstring& text)
 {
     for (const wchar_t c : text) {
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): a wchar_t holds a whole code point, not a signed char
         const auto code = static_cast<std::uint32_t>(c);
         if (code <= 0xFFFF) {
             injectCharacter(code);

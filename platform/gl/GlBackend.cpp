@@ -141,6 +141,7 @@ Object* backendOf(const gfx::Resource& resource)
     return dynamic_cast<Object*>(resource.backendObject().get());
 }
 
+// NOLINTNEXTLINE(performance-no-int-to-ptr): GL takes an offset into the bound buffer in place of a pointer
 const void* byteOffset(std::size_t offset) { return reinterpret_cast<const void*>(offset); }
 
 void setTextureSampling(GLenum target, bool mipmapped, bool repeat)
@@ -516,7 +517,7 @@ void GlBackend::draw(const gfx::Device& device, const gfx::DrawRequest& request)
             return;
         }
         uploadBuffer(*state.indices, GL_ELEMENT_ARRAY_BUFFER);
-        glDrawElementsBaseVertex(mode, count, GL_UNSIGNED_SHORT, byteOffset(request.startIndex * 2u),
+        glDrawElementsBaseVertex(mode, count, GL_UNSIGNED_SHORT, byteOffset(std::size_t{request.startIndex} * 2),
                                  request.baseVertex);
     } else {
         glDrawArrays(mode, static_cast<GLint>(request.startVertex), count);

@@ -2,7 +2,7 @@
 
 namespace platform::gl {
 
-std::unique_ptr<GlEffect> GlEffect::build(const gfx::EffectSource& source, GlContextWatch context,
+std::unique_ptr<GlEffect> GlEffect::build(const gfx::EffectSource& source, const GlContextWatch& context,
                                           std::string& errors)
 {
     if (source.passes.empty()) {

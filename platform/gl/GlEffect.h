@@ -17,7 +17,7 @@ public:
     using PassStates = std::vector<std::pair<gfx::RenderState, std::uint32_t>>;
 
     // Builds every pass; null with "<pass>: <compiler message>" in errors when one fails.
-    static std::unique_ptr<GlEffect> build(const gfx::EffectSource& source, GlContextWatch context,
+    static std::unique_ptr<GlEffect> build(const gfx::EffectSource& source, const GlContextWatch& context,
                                            std::string& errors);
 
     std::size_t passCount() const { return m_programs.size(); }

@@ -21,6 +21,7 @@ std::string utf8(const std::wstring& text)
 {
     std::string out;
     for (const wchar_t wide : text) {
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): a wchar_t holds a whole code point, not a signed char
         const auto c = static_cast<std::uint32_t>(wide);
         if (c < 0x80) {
             out += static_cast<char>(c);

@@ -28,6 +28,18 @@ struct ListColumn {
     bool operator==(const ListColumn& other) const = default;
 };
 
+// How a label shows a variable that holds a number: whole numbers as they are and others with
+// two decimals (Automatic), always a fixed count of decimals (Fixed), or seconds as minutes and
+// seconds, rounded up so a countdown shows 0:00 only once it is over (Clock).
+struct NumberFormat {
+    enum class Style { Automatic, Fixed, Clock };
+
+    Style style = Style::Automatic;
+    std::uint32_t decimals = 2;
+
+    bool operator==(const NumberFormat& other) const = default;
+};
+
 // One drawn element of a movie, in the movie's authored units relative to its parent (or the
 // movie). Only the fields of its kind are used.
 struct ElementDefinition {
@@ -47,6 +59,7 @@ struct ElementDefinition {
     std::string font = "$Body";
     std::int32_t fontSize = 20;
     Edge align = Edge::Start;
+    NumberFormat format;              // how numbers in its text and variable show
     CommandDefinition command;        // a button's, or a list's for its chosen row
     std::string argumentVariable;     // a button's argument is this variable's value instead
     std::string setsVariable;         // a button sets this variable to setsValue when pressed
@@ -62,6 +75,8 @@ struct ElementDefinition {
     std::string showVariable;         // empty: always shown; "#<list>": the list's row count
     std::vector<std::u16string> showValues; // shown when the value is one of them (none: not "" or "0")
     bool showNegated = false;         // shown when the value is none of them
+    std::uint32_t holdFrames = 0;     // not 0: shown only for this many of the movie's frames after
+                                      // its show variable was set
     std::string countList;            // a label also shows this list's row count
     std::int32_t clearKey = -1;       // a field empties once this key's commands have run
 
@@ -79,6 +94,8 @@ struct RowAction {
 
     std::string list;
     Kind kind = Kind::Add;
+    // How many leading cells name a row for change and remove (a host and its port, say).
+    std::size_t keyCells = 1;
 };
 
 } // namespace platform::gui

@@ -115,6 +115,8 @@ public:
             return readBounded(value, ElementReader::MIN_FONT_SIZE, ElementReader::MAX_FONT_SIZE, e.fontSize);
         if (key == "align")
             return readAlign(value);
+        if (key == "format")
+            return readFormat(value);
         if (key == "send")
             return assignName(value, e.command.command);
         if (key == "arg") {
@@ -169,6 +171,8 @@ public:
             return readBounded(value, 1, ElementReader::MAX_FIELD_LENGTH, e.maxLength);
         if (key == "show")
             return readShow(value);
+        if (key == "hold")
+            return readBounded(value, 1, ElementReader::MAX_HOLD_FRAMES, e.holdFrames);
         if (key == "count")
             return assignName(value, e.countList);
         if (key == "clear")
@@ -213,6 +217,22 @@ private:
         else
             return false;
         return true;
+    }
+
+    // auto, clock or a count of decimals 0..6
+    bool readFormat(std::string_view value)
+    {
+        NumberFormat& format = m_element.format;
+        if (value == "auto") {
+            format = NumberFormat();
+            return true;
+        }
+        if (value == "clock") {
+            format.style = NumberFormat::Style::Clock;
+            return true;
+        }
+        format.style = NumberFormat::Style::Fixed;
+        return readBounded(value, 0, ElementReader::MAX_DECIMALS, format.decimals);
     }
 
     bool readMaximum(std::string_view value)
@@ -351,6 +371,10 @@ bool ElementReader::read(ElementKind kind, std::string_view line, const std::vec
     }
     std::uint32_t depth = 0;
     const Box corner = absoluteCorner(element, elements, depth);
+    if (element.holdFrames > 0 && (element.showVariable.empty() || element.showVariable.starts_with('#'))) {
+        reason = "element " + element.id + " holds without a show variable";
+        return false;
+    }
     if (depth >= MAX_DEPTH) {
         reason = "elements nest deeper than " + std::to_string(MAX_DEPTH);
         return false;

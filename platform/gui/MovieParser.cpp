@@ -152,7 +152,7 @@ private:
                 return true;
             });
         if (keyword == "method")
-            return readNamed(line, [this](std::string name, std::string_view rest) { return readMethod(name, rest); });
+            return readNamed(line, [this](const std::string& name, std::string_view rest) { return readMethod(name, rest); });
         if (keyword == "set")
             return readNamed(line, [this](std::string name, std::string_view rest) {
                 if (rest.empty() || rest.find(' ') != std::string_view::npos)
@@ -195,26 +195,41 @@ private:
         return false;
     }
 
-    // rows <method> <list> add|change|remove|clear
+    // rows <method> <list> add|change|remove|clear [key=<n>]
     bool readRows(std::string_view line)
     {
         const std::string_view method = takeWord(line);
         const std::string_view list = takeWord(line);
+        const std::string_view kind = takeWord(line);
         RowAction action;
         action.list = std::string(list);
-        if (line == "add")
+        if (kind == "add")
             action.kind = RowAction::Kind::Add;
-        else if (line == "change")
+        else if (kind == "change")
             action.kind = RowAction::Kind::Change;
-        else if (line == "remove")
+        else if (kind == "remove")
             action.kind = RowAction::Kind::Remove;
-        else if (line == "clear")
+        else if (kind == "clear")
             action.kind = RowAction::Kind::Clear;
         else
+            return false;
+        if (!line.empty() && !readRowKey(line, action))
             return false;
         if (method.empty() || list.empty())
             return false;
         m_rows.emplace_back(std::string(method), std::move(action));
+        return true;
+    }
+
+    // key=<n>: the leading cells that name a row, a few at most.
+    static bool readRowKey(std::string_view text, RowAction& action)
+    {
+        constexpr std::string_view prefix = "key=";
+        constexpr std::int32_t maxKeyCells = 8;
+        std::int32_t cells = 0;
+        if (!text.starts_with(prefix) || !readInt(text.substr(prefix.size()), 1, maxKeyCells, cells))
+            return false;
+        action.keyCells = static_cast<std::size_t>(cells);
         return true;
     }
 
@@ -275,7 +290,8 @@ private:
             const auto found = m_data.methods.find(method);
             for (const std::string& variable : variables) {
                 if (variable != "-" && m_data.variables.count(variable) == 0) {
-                    error = "args of " + method + " names the undeclared variable " + variable;
+                    error = "args of " + method;
+                    error.append(" names the undeclared variable ").append(variable);
                     return false;
                 }
             }

@@ -35,7 +35,8 @@ namespace platform::gui {
 // Version 2 adds what a movie draws and how calls reach it:
 //
 //   panel|label|button|bar|list|field <id> <x> <y> <w> <h> [<key>=<value>]...   (see ElementReader)
-//   rows <method> <list> add|change|remove|clear   what a call does to a list's rows
+//   rows <method> <list> add|change|remove|clear [key=<n>]   what a call does to a list's rows; change
+//                                  and remove find the row whose first n cells (1 unless given) match
 //   args <method> <var|->...       each argument of a call to its variable ('-' skips one)
 //   keyed <method> <prefix>        a call sets the variable <prefix><first argument>, when declared,
 //                                  to its other arguments joined by ", "

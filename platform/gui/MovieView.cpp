@@ -59,7 +59,8 @@ std::u16string withAdded(const std::u16string& cell, std::int32_t amount)
 } // namespace
 
 MovieView::MovieView(std::shared_ptr<MovieDef> definition)
-    : m_definition(std::move(definition)), m_variables(m_definition->data().variables), m_visible(m_definition->data().visible)
+    : m_definition(std::move(definition)), m_variables(m_definition->data().variables),
+      m_heldFrames(m_definition->data().elements.size(), 0u), m_visible(m_definition->data().visible)
 {
     m_viewport.bufferWidth = m_definition->getWidth();
     m_viewport.bufferHeight = m_definition->getHeight();
@@ -70,6 +71,8 @@ MovieView::MovieView(std::shared_ptr<MovieDef> definition)
 void MovieView::restart()
 {
     m_variables = m_definition->data().variables;
+    m_numericVariables.clear();
+    std::fill(m_heldFrames.begin(), m_heldFrames.end(), 0u);
     m_rows.clear();
     m_hovered.reset();
     m_focused.reset();
@@ -111,6 +114,8 @@ float MovieView::advance(float deltaTime, std::uint32_t catchUpFrames)
 void MovieView::enterFrame(std::int32_t frame)
 {
     m_frame = frame;
+    for (std::uint32_t& held : m_heldFrames)
+        held = held < UINT32_MAX ? held + 1 : held;
     const auto [first, last] = m_definition->data().frameCommands.equal_range(frame);
     for (auto command = first; command != last; ++command)
         sendCommand(command->second.command, command->second.argument);
@@ -331,10 +336,11 @@ void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
     m_focused = element;
     if (definition.kind == ElementKind::Button) {
         if (!definition.setsVariable.empty()) {
-            m_variables[definition.setsVariable] =
-                definition.setsValue.starts_with(u'$')
-                    ? getVariable(utf16ToUtf8(definition.setsValue.substr(1))).value_or(u"")
-                    : definition.setsValue;
+            const bool copies = definition.setsValue.starts_with(u'$');
+            const std::string source = copies ? utf16ToUtf8(definition.setsValue.substr(1)) : std::string();
+            assignVariable(definition.setsVariable,
+                           copies ? getVariable(source).value_or(u"") : definition.setsValue,
+                           copies && m_numericVariables.contains(source));
         }
         if (definition.command.command.empty())
             return;
@@ -390,6 +396,8 @@ bool MovieView::isShown(std::size_t element) const
                                             : std::find(values.begin(), values.end(), value) != values.end();
         if (matches == definition.showNegated)
             return false;
+        if (definition.holdFrames > 0 && m_heldFrames[static_cast<std::size_t>(index)] >= definition.holdFrames)
+            return false;
     }
     return true;
 }
@@ -403,15 +411,15 @@ std::u16string MovieView::elementText(std::size_t element) const
         const std::size_t open = name.find('{');
         const std::size_t close = name.find('}', open == std::string::npos ? 0 : open);
         if (open != std::string::npos && close != std::string::npos) {
-            const std::optional<std::u16string> value = getVariable(name.substr(open + 1, close - open - 1));
-            name = name.substr(0, open) + utf16ToUtf8(value.value_or(u"")) + name.substr(close + 1);
+            const std::u16string value = shownVariable(name.substr(open + 1, close - open - 1), definition.format);
+            name = name.substr(0, open) + utf16ToUtf8(value) + name.substr(close + 1);
         }
         shown = getText(name).value_or(u"");
     }
     if (!definition.variable.empty()) {
         if (!shown.empty())
             shown += u' ';
-        shown += getVariable(definition.variable).value_or(u"");
+        shown += shownVariable(definition.variable, definition.format);
     }
     if (!definition.countList.empty()) {
         if (!shown.empty())
@@ -472,16 +480,16 @@ bool MovieView::invoke(const std::string& method, const std::string& format, con
 void MovieView::applyCall(const MethodDefinition& definition, const std::vector<Value>& arguments)
 {
     if (!definition.setsVariable.empty())
-        m_variables[definition.setsVariable] = joinedText(arguments, 0);
+        assignVariable(definition.setsVariable, joinedText(arguments, 0), arguments.size() == 1 && isNumber(arguments[0]));
     for (std::size_t i = 0; i < definition.argumentVariables.size() && i < arguments.size(); ++i) {
         if (definition.argumentVariables[i] != "-")
-            m_variables[definition.argumentVariables[i]] = valueText(arguments[i]);
+            assignVariable(definition.argumentVariables[i], valueText(arguments[i]), isNumber(arguments[i]));
     }
     if (!definition.keyedPrefix.empty() && !arguments.empty()) {
         // Only declared variables: the arguments cannot grow the movie's state.
-        const auto found = m_variables.find(definition.keyedPrefix + utf16ToUtf8(valueText(arguments[0])));
-        if (found != m_variables.end())
-            found->second = joinedText(arguments, 1);
+        const std::string name = definition.keyedPrefix + utf16ToUtf8(valueText(arguments[0]));
+        if (m_variables.contains(name))
+            assignVariable(name, joinedText(arguments, 1), arguments.size() == 2 && isNumber(arguments[1]));
     }
     for (const RowAction& action : definition.rowActions)
         applyRows(action, arguments);
@@ -490,8 +498,12 @@ void MovieView::applyCall(const MethodDefinition& definition, const std::vector<
 void MovieView::applyRows(const RowAction& action, const std::vector<Value>& arguments)
 {
     std::deque<Row>& listRows = m_rows[action.list];
-    const std::u16string key = arguments.empty() ? std::u16string() : cellText(arguments[0]);
-    const auto matches = [&key](const Row& row) { return !row.empty() && row[0] == key; };
+    Row key;
+    for (std::size_t cell = 0; cell < std::min(action.keyCells, arguments.size()); ++cell)
+        key.push_back(cellText(arguments[cell]));
+    const auto matches = [&key](const Row& row) {
+        return !key.empty() && row.size() >= key.size() && std::equal(key.begin(), key.end(), row.begin());
+    };
     if (action.kind == RowAction::Kind::Clear) {
         listRows.clear();
         return;
@@ -535,6 +547,27 @@ void MovieView::sendCommand(const std::string& command, const std::string& argum
     m_sentCommands.emplace_back(command, argument);
     if (const std::shared_ptr<CommandHandler>& handler = m_definition->commandHandler())
         handler->callback(*this, command, argument);
+}
+
+void MovieView::assignVariable(const std::string& name, std::u16string text, bool numeric)
+{
+    m_variables[name] = std::move(text);
+    // An element that holds shows afresh from each setting of its variable.
+    const std::vector<ElementDefinition>& elements = m_definition->data().elements;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].holdFrames > 0 && elements[i].showVariable == name)
+            m_heldFrames[i] = 0;
+    }
+    if (numeric)
+        m_numericVariables.insert(name);
+    else
+        m_numericVariables.erase(name);
+}
+
+std::u16string MovieView::shownVariable(const std::string& name, const NumberFormat& format) const
+{
+    const std::u16string text = getVariable(name).value_or(u"");
+    return m_numericVariables.contains(name) ? formattedNumber(text, format) : text;
 }
 
 std::optional<std::u16string> MovieView::getVariable(const std::string& name) const

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,8 @@ public:
     std::vector<PixelRect> layout() const;
     // Whether the element and every parent of it are shown by their show= variables.
     bool isShown(std::size_t element) const;
-    // What a label, button or field shows: its text (with "{variable}" filled in) and its variable.
+    // What a label, button or field shows: its text (with "{variable}" filled in) and its variable;
+    // a variable a method call last set to a number shows in the element's number format.
     std::u16string elementText(std::size_t element) const;
     // A list's rows, oldest first; empty for anything else.
     const std::deque<Row>& rows(const std::string& list) const;
@@ -147,6 +149,9 @@ private:
 
     void enterFrame(std::int32_t frame);
     void applyCall(const MethodDefinition& definition, const std::vector<Value>& arguments);
+    // numeric: the text is a number an argument carried, which labels show in their format.
+    void assignVariable(const std::string& name, std::u16string text, bool numeric);
+    std::u16string shownVariable(const std::string& name, const NumberFormat& format) const;
     void applyRows(const RowAction& action, const std::vector<Value>& arguments);
     bool runKeyCommands(std::int32_t keyCode);
     void handleKey(std::int32_t keyCode);
@@ -160,6 +165,9 @@ private:
 
     std::shared_ptr<MovieDef> m_definition;
     std::map<std::string, std::u16string> m_variables;
+    std::set<std::string> m_numericVariables;
+    // Per element: the movie's frames entered since its show variable was last set.
+    std::vector<std::uint32_t> m_heldFrames;
     Viewport m_viewport;
     void* m_userData = nullptr;
     bool m_visible;

@@ -2,7 +2,10 @@
 
 #include "platform/gui/Utf.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -55,6 +58,54 @@ std::u16string valueText(const Value& value)
     if (const auto* narrow = std::get_if<std::string>(&value))
         return latin1ToUtf16(*narrow);
     return std::get<std::u16string>(value);
+}
+
+bool isNumber(const Value& value)
+{
+    return std::holds_alternative<std::int32_t>(value) || std::holds_alternative<std::uint32_t>(value) ||
+           std::holds_alternative<double>(value);
+}
+
+std::u16string formattedNumber(const std::u16string& text, const NumberFormat& format)
+{
+    const std::string narrow = utf16ToUtf8(text);
+    double number = 0.0;
+    const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), number);
+    if (narrow.empty() || error != std::errc() || end != narrow.data() + narrow.size() || !std::isfinite(number))
+        return text;
+    // Beyond this a fixed notation only spells out float noise.
+    constexpr double LARGEST_FIXED = 1e15;
+    std::array<char, 48> shown{};
+    if (std::fabs(number) >= LARGEST_FIXED) {
+        std::snprintf(shown.data(), shown.size(), "%.6g", number);
+        return asciiText(shown.data());
+    }
+    switch (format.style) {
+    case NumberFormat::Style::Clock: {
+        const auto seconds = static_cast<std::int64_t>(std::ceil(std::max(number, 0.0)));
+        if (seconds >= 3600)
+            std::snprintf(shown.data(), shown.size(), "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                          static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+        else
+            std::snprintf(shown.data(), shown.size(), "%lld:%02lld", static_cast<long long>(seconds / 60),
+                          static_cast<long long>(seconds % 60));
+        break;
+    }
+    case NumberFormat::Style::Fixed:
+        std::snprintf(shown.data(), shown.size(), "%.*f", static_cast<int>(format.decimals), number);
+        break;
+    case NumberFormat::Style::Automatic: {
+        constexpr double HUNDREDTHS = 100.0;
+        const double rounded = std::round(number * HUNDREDTHS) / HUNDREDTHS;
+        std::snprintf(shown.data(), shown.size(), rounded == std::round(rounded) ? "%.0f" : "%.2f", rounded);
+        break;
+    }
+    }
+    std::u16string result = asciiText(shown.data());
+    // No "-0" or "-0.00" for a small negative amount that rounds to nothing.
+    if (result.starts_with(u'-') && result.find_first_not_of(u"-0.:") == std::u16string::npos)
+        result.erase(0, 1);
+    return result;
 }
 
 bool matchesFormat(const std::string& format, const std::vector<Value>& arguments)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gui/Element.h"
+
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -12,6 +14,13 @@ using Value = std::variant<bool, std::int32_t, std::uint32_t, double, std::strin
 
 // The value as the movie sees it in text: numbers in decimal, text as UTF-16.
 std::u16string valueText(const Value& value);
+
+// Whether the value is a number (signed, unsigned or floating).
+bool isNumber(const Value& value);
+
+// A number's text (as valueText gives it) in the format a label states; text that is not a finite
+// number comes back as it is.
+std::u16string formattedNumber(const std::u16string& text, const NumberFormat& format);
 
 // Checks a printf-style argument format against the arguments: each conversion ("%d" or "%i"
 // signed, "%u" unsigned, "%f" or "%g" number, "%s" narrow text, "%ls" wide text, "%b" boolean)

@@ -18,6 +18,7 @@ public:
     template <typename Callable>
         requires(!std::is_same_v<std::remove_cvref_t<Callable>, CallbackRef>
             && std::is_invocable_r_v<Result, Callable&, Args...>)
+    // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): the requires-clause above keeps copies away
     CallbackRef(Callable&& callable)
         : m_object(const_cast<void*>(static_cast<const void*>(std::addressof(callable))))
         , m_call([](void* object, Args... args) -> Result {

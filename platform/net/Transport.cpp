@@ -222,7 +222,7 @@ bool Transport::connect(const std::string& host, std::uint16_t port, const std::
         return false;
     const std::uint32_t timeout = attemptMs > 0 ? attemptMs : getConnectionTimeout();
     setPeerTimeouts(peer, timeout);
-    Slot& slot = m_slots[slotIndex(peer)];
+    Slot& slot = m_slots[static_cast<std::size_t>(slotIndex(peer))];
     slot = Slot{};
     slot.state = State::Connecting;
     slot.outgoing = true;

@@ -33,7 +33,7 @@ void Transport::handleReceive(int index, std::uint8_t channel, ENetPacket* packe
 {
     // Ours from here on: the caller's data is handed up in ENet's own buffer, without a copy.
     PacketBytes bytes = PacketBytes::adopt(packet);
-    Slot& slot = m_slots[index];
+    Slot& slot = m_slots[static_cast<std::size_t>(index)];
     if (channel == CONTROL_CHANNEL && !bytes.empty()) {
         handleControl(index, bytes.data(), bytes.size());
     } else if (slot.state == State::Established) {
@@ -53,7 +53,7 @@ void Transport::handleReceive(int index, std::uint8_t channel, ENetPacket* packe
 
 void Transport::handleConnect(int index, std::uint32_t data)
 {
-    Slot& slot = m_slots[index];
+    Slot& slot = m_slots[static_cast<std::size_t>(index)];
     ENetPeer* peer = peerAt(index);
     if (slot.state == State::Connecting) {
         std::vector<std::uint8_t> hello;
@@ -81,7 +81,7 @@ void Transport::handleConnect(int index, std::uint32_t data)
 
 void Transport::handleDisconnect(int index, std::uint32_t data)
 {
-    Slot& slot = m_slots[index];
+    Slot& slot = m_slots[static_cast<std::size_t>(index)];
     switch (slot.state) {
     case State::Connecting:
     case State::AwaitingWelcome:
@@ -98,7 +98,7 @@ void Transport::handleDisconnect(int index, std::uint32_t data)
 
 void Transport::handleControl(int index, const std::uint8_t* data, std::size_t length)
 {
-    Slot& slot = m_slots[index];
+    Slot& slot = m_slots[static_cast<std::size_t>(index)];
     const bool hasEndpoint = length >= 1 + Endpoint::WIRE_SIZE;
     const Endpoint endpoint = hasEndpoint ? Endpoint::readFrom(data + 1) : UNASSIGNED_ENDPOINT;
     switch (data[0]) {
@@ -160,7 +160,7 @@ void Transport::handleControl(int index, const std::uint8_t* data, std::size_t l
 
 void Transport::handleHello(int index, const std::uint8_t* data, std::size_t length)
 {
-    Slot& slot = m_slots[index];
+    Slot& slot = m_slots[static_cast<std::size_t>(index)];
     if (length < 3 || length != 3 + std::size_t{readU16(data + 1)} + Endpoint::WIRE_SIZE) {
         close(index, false);
         return;
@@ -208,7 +208,7 @@ void Transport::handlePunchRequest(int index, const Endpoint& target)
         return;
     }
     std::vector<std::uint8_t> introduce{PUNCH_INTRODUCE};
-    appendEndpoint(introduce, m_slots[index].remote);
+    appendEndpoint(introduce, m_slots[static_cast<std::size_t>(index)].remote);
     sendControl(targetIndex, introduce);
     std::vector<std::uint8_t> go{PUNCH_GO};
     appendEndpoint(go, target);
@@ -272,7 +272,7 @@ void Transport::queueEventWithEndpoint(const Endpoint& sender, std::uint8_t type
 }
 void Transport::close(int index, bool notify)
 {
-    Slot& slot = m_slots[index];
+    Slot& slot = m_slots[static_cast<std::size_t>(index)];
     if (notify && slot.state != State::Connecting) {
         enet_peer_disconnect_later(peerAt(index), GRACEFUL_CLOSE);
         slot.state = State::Closing;

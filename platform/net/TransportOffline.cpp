@@ -112,7 +112,8 @@ void Transport::handleOfflinePing(const Endpoint& from, const std::uint8_t* data
         appendU32(datagram, pingTime);
         appendU16(datagram, static_cast<std::uint16_t>(total));
         appendU16(datagram, static_cast<std::uint16_t>(offset));
-        datagram.insert(datagram.end(), m_pongData.begin() + offset, m_pongData.begin() + offset + chunk);
+        const auto first = m_pongData.begin() + static_cast<std::ptrdiff_t>(offset);
+        datagram.insert(datagram.end(), first, first + static_cast<std::ptrdiff_t>(chunk));
         sendOffline(from, datagram);
         offset += chunk;
     } while (offset < total);
@@ -159,7 +160,7 @@ void Transport::handleOfflinePong(const Endpoint& from, const std::uint8_t* data
     if (pending->chunks[piece])
         return;
     pending->chunks[piece] = true;
-    std::copy(data + 8, data + 8 + chunk, pending->data.begin() + offset);
+    std::copy(data + 8, data + 8 + chunk, pending->data.begin() + static_cast<std::ptrdiff_t>(offset));
     pending->received += chunk;
     if (pending->received == total) {
         const std::vector<std::uint8_t> bytes = std::move(pending->data);

@@ -20,7 +20,7 @@ inline constexpr std::uint8_t CONTROL_CHANNEL = 2;
 // Slots beyond the connection limit, so a full transport can still tell a newcomer that it is full.
 inline constexpr std::size_t SPARE_SLOTS = 4;
 inline constexpr std::size_t MAX_SLOTS = 4000;
-inline constexpr std::size_t MAX_PACKET_SIZE = 2 * 1024 * 1024;
+inline constexpr std::size_t MAX_PACKET_SIZE = std::size_t{2} * 1024 * 1024;
 inline constexpr int MAX_EVENTS_PER_SERVICE = 4096;
 // ENet reads at most this many datagrams in one service call.
 inline constexpr std::uint32_t ENET_RECEIVE_BATCH = 256;

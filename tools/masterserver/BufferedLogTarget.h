@@ -19,7 +19,7 @@ public:
     using Sink = std::function<void(std::string_view)>;
 
     struct Settings {
-        std::size_t maxBytes = 64 * 1024;
+        std::size_t maxBytes = std::size_t{64} * 1024;
         std::uint32_t maxDelayMs = 1000;
     };
 

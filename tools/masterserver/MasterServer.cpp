@@ -93,7 +93,7 @@ std::wstring MasterServer::refusalText(Refusal reason)
     return L"refused";
 }
 
-MasterServer::MasterServer(Settings settings) : m_settings(settings)
+MasterServer::MasterServer(Settings settings) : m_settings(std::move(settings))
 {
     m_games.addColumn("_address", CellType::Binary);
     m_games.addColumn("_updated", CellType::Numeric);

@@ -36,7 +36,7 @@ public:
         std::optional<std::int32_t> buildVersion; // no row in "ServerInfo" without it
         std::uint32_t maxConnections = 256;
         // Replies wait while the transport holds more than this for all connections together.
-        std::size_t maxQueuedBytes = 16 * 1024 * 1024;
+        std::size_t maxQueuedBytes = std::size_t{16} * 1024 * 1024;
         // Queries and row updates one connection may make in a second; the rest of that second's are
         // refused. A game writes its row every ten seconds and a browser asks a few times a search.
         std::uint32_t maxRequestsPerSecond = 50;
@@ -63,7 +63,7 @@ public:
     static constexpr std::size_t MAX_OTHER_COLUMNS = 48;
     static constexpr std::size_t MAX_OTHER_COLUMNS_PER_ROW = 8;
     static constexpr std::size_t MAX_TEXT_BYTES = 255;
-    static constexpr std::size_t MAX_REPLY_BYTES = 1024 * 1024;
+    static constexpr std::size_t MAX_REPLY_BYTES = std::size_t{1024} * 1024;
     static constexpr std::uint32_t REFUSAL_LOG_INTERVAL_MS = 1000;
     // A connection that asks this many times its bound more in one second is closed: reading and
     // refusing what it sends would still cost us for every request.

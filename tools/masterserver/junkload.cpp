@@ -155,7 +155,7 @@ int main(int argc, char** argv)
     }
     const std::int32_t port = game.host.getLocalAddress().port;
     game.host.addMessageHandler(GAME_MESSAGE, [](const NetworkMessage&) {});
-    game.connections.push_back(game.host.playerLeft.connect([&game](std::shared_ptr<tamsic::session::SessionPlayer>, std::int32_t lostConnection) {
+    game.connections.push_back(game.host.playerLeft.connect([&game](const std::shared_ptr<tamsic::session::SessionPlayer>&, std::int32_t lostConnection) {
         if (lostConnection != 0)
             ++game.lost;
     }));

@@ -201,6 +201,7 @@ double megabytes(long kb) { return static_cast<double>(kb) / 1024.0; }
 [[noreturn]] void runTableFlooders(int first, int count, int seconds, std::uint16_t port)
 {
     std::vector<std::unique_ptr<LoadClient>> flooders;
+    flooders.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
         flooders.push_back(std::make_unique<LoadClient>(Role::TableFlooder, first + i, port));
     LoadClient::Figures figures;

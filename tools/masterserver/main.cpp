@@ -52,7 +52,7 @@ int main(int argc, char** argv)
             settings.buildVersion = static_cast<std::int32_t>(value);
         } else if (option == "--max-connections" && hasValue && parseNumber(argv[++i], 1, 3000, value)) {
             settings.maxConnections = static_cast<std::uint32_t>(value);
-        } else if (option == "--lifetime-seconds" && hasValue && parseNumber(argv[++i], 1, 86400 * 365, value)) {
+        } else if (option == "--lifetime-seconds" && hasValue && parseNumber(argv[++i], 1, 86400L * 365, value)) {
             lifetimeSeconds = value;
         } else {
             std::fputs(USAGE, stderr);

@@ -1,5 +1,6 @@
 #include "bench/game/abilityvisuals/BenchMatch.h"
 #include "engine/core/Random.h"
+#include "game/abilityvisuals/AbilityVisualPools.h"
 #include "game/abilityvisuals/MissileVisualizer.h"
 #include "game/abilityvisuals/MissileVisualizerManager.h"
 #include "game/abilityvisuals/TargetingSystem.h"
@@ -14,22 +15,14 @@ using abilitybench::BenchMatch;
 using abilitybench::MISSILES;
 using abilitybench::STEP_SECONDS;
 
-// The shipped curves and missile pools for as long as the benchmark runs.
-class MissileResources {
-public:
-    explicit MissileResources(BenchMatch& match) { qv::MissileVisualizer::loadResources(match); }
-    ~MissileResources() { qv::MissileVisualizer::releaseResources(); }
-    MissileResources(const MissileResources&) = delete;
-    MissileResources& operator=(const MissileResources&) = delete;
-};
-
 // One client frame with 60 missiles flying at the local player: the missiles' visuals and their
 // manager stepped and drawn, and the radar; against the 16 ms step.
 void BM_ClientFrameWithSixtyMissiles(benchmark::State& state)
 {
     BenchMatch match;
-    const MissileResources resources(match);
-    qv::MissileVisualizerManager missiles(match);
+    // The shipped curves and pools for as long as the benchmark runs.
+    qv::AbilityVisualPools pools(match);
+    qv::MissileVisualizerManager missiles(match, pools.missiles());
     qv::TargetingSystem radar(match);
     radar.show();
     for (std::int32_t i = 0; i < MISSILES; ++i) {
@@ -62,7 +55,7 @@ BENCHMARK(BM_ClientFrameWithSixtyMissiles)->UseManualTime()->Unit(benchmark::kMi
 void BM_LaunchOfOneMissileVisual(benchmark::State& state)
 {
     BenchMatch match;
-    const MissileResources resources(match);
+    qv::AbilityVisualPools pools(match);
     tamsic::util::seedRandom(1);
     qv::MissileStateBlock flight;
     flight.travelTime = 10.0f;
@@ -73,7 +66,7 @@ void BM_LaunchOfOneMissileVisual(benchmark::State& state)
     double seconds = 0.0;
     std::int64_t launches = 0;
     for (auto _ : state) {
-        qv::MissileVisualizer visual(match, qv::ABILITY_MISSILE, 2, 1, 40, true);
+        qv::MissileVisualizer visual(match, pools.missiles(), qv::ABILITY_MISSILE, 2, 1, 40, true);
         const auto start = std::chrono::steady_clock::now();
         visual.launch(flight, foe->getGlobeSlot(), local->getGlobeSlot(), false, foe, local, -1);
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -626,6 +626,9 @@ void BaseGameModeClient::onPlayerJoined(Player& player)
         connections.push_back(player.cityChanged.connect([this](Player& p) { onPlayerChangedCity(p); }));
     }
     onPlayerChangedCity(player);
+    // The local player's join fills the whole lobby below.
+    if (!isLocalPlayer(player))
+        showLobbyPlayer(player, true);
     if (isLocalPlayer(player) && m_lobbyMovie) {
         m_lobbyMovie->show();
         onLobbyState();
@@ -659,6 +662,7 @@ void BaseGameModeClient::onPlayerLeft(Player& player, bool kicked, bool connecti
         resetMusic();
     if (m_lobbyMovie)
         m_lobbyMovie->invokeMethod("SetPlayerReady", "%d, %d", islandIndexOf(player), 0);
+    showLobbyPlayer(player, false);
     addStatusMessage(player, connectionLost ? STATUS_CONNECTION_LOST : kicked ? STATUS_KICKED : STATUS_LEFT);
     m_checkStartButton = true;
 }
@@ -683,6 +687,14 @@ void BaseGameModeClient::onPlayerKilled(Player& player)
     resetPuzzle();
 }
 
+// The lobby's row of the player's island shows his name, or the place as open once he left.
+void BaseGameModeClient::showLobbyPlayer(const Player& player, bool present)
+{
+    if (m_lobbyMovie)
+        m_lobbyMovie->invokeMethod("SetLobbyPlayer", "%d, %ls", islandIndexOf(player),
+                                   present ? stripMarkup(player.getName()) : std::wstring());
+}
+
 void BaseGameModeClient::updatePlayerReady(Player& player, bool ready)
 {
     if (m_lobbyMovie)
@@ -702,6 +714,9 @@ void BaseGameModeClient::onLobbyState()
     m_lobbyMovie->restart();
     for (const std::int32_t location : m_locations)
         m_lobbyMovie->invokeMethod("AddLocation", "%d", location);
+    if (GameClient* const client = getClient())
+        for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
+            showLobbyPlayer(*client->getPlayerAt(i), true);
     if (const Player* const local = getLocalPlayer()) {
         m_lobbyMovie->invokeMethod("IsHost", "%d", local->isHost() ? 1 : 0);
         m_lobbyMovie->invokeMethod("SetActiveLocation", "%d", local->getCity());

@@ -182,6 +182,7 @@ protected:
     void addStatusMessage(const Player& player, std::int32_t code);
     void onLobbyState();
     void updatePlayerReady(Player& player, bool ready);
+    void showLobbyPlayer(const Player& player, bool present);
     virtual void onGuiCommand(tamsic::gui::GUI* movie, const std::string& command, const std::string& argument);
     void onChatMessage(const tamsic::network::NetworkMessage& message);
     void onRoundProfileStats(const tamsic::network::NetworkMessage& message);

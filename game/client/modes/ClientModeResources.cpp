@@ -1,22 +1,12 @@
 #include "game/client/modes/ClientModeResources.h"
 
-#include "game/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/modes/GameAbilityClientContext.h"
-#include "game/client/systems/FoeRepairVisualizer.h"
 
 namespace qv {
 
-void ClientModeResources::load(GameContext& context)
+ClientModeResources::ClientModeResources(GameContext& context)
+    : m_abilityVisuals(GameAbilityClientContext(context)), m_foeRepairs(context)
 {
-    GameAbilityClientContext engine(context);
-    ResourceAbilitySystemClient::loadResources(engine);
-    FoeRepairVisualizer::createPools(context);
-}
-
-void ClientModeResources::release()
-{
-    FoeRepairVisualizer::releasePools();
-    ResourceAbilitySystemClient::releaseResources();
 }
 
 } // namespace qv

@@ -1,18 +1,34 @@
 #pragma once
 
+#include "game/abilityvisuals/AbilityVisualPools.h"
+#include "game/client/systems/FoeRepairVisualizer.h"
+
 namespace qv {
 
 class GameContext;
 
-// The shared pools the client modes' systems draw from: the ability visuals, the missiles, the
-// disrupt thunders and the foe repair effects. Built once when play begins, before any game, so that
-// nothing loads while a match runs; released before the engine systems they were built on go.
+// The pools the client modes' systems draw from: the ability visuals, the missiles, the disrupt
+// thunders and the foe repair effects. Built once when play begins, after the engine systems and
+// before any game, so that nothing loads while a match runs. Its owner keeps it after every game
+// mode that leases from it and lets it go before the engine systems it was built on.
 class ClientModeResources {
 public:
-    ClientModeResources() = delete;
+    // Every pool empty: the systems then show nothing of what they would lease.
+    ClientModeResources() = default;
+    // Loads every pool. A load that throws half way lets go of what was built before it leaves.
+    explicit ClientModeResources(GameContext& context);
 
-    static void load(GameContext& context);
-    static void release();
+    ClientModeResources(const ClientModeResources&) = delete;
+    ClientModeResources& operator=(const ClientModeResources&) = delete;
+
+    AbilityVisualPools& getAbilityVisuals() { return m_abilityVisuals; }
+    const AbilityVisualPools& getAbilityVisuals() const { return m_abilityVisuals; }
+    FoeRepairVisualizer& getFoeRepairs() { return m_foeRepairs; }
+    const FoeRepairVisualizer& getFoeRepairs() const { return m_foeRepairs; }
+
+private:
+    AbilityVisualPools m_abilityVisuals;
+    FoeRepairVisualizer m_foeRepairs;
 };
 
 } // namespace qv

@@ -14,6 +14,7 @@
 #include "game/world/City.h"
 #include "game/world/CityModelAnimationController.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace qv {
@@ -36,10 +37,10 @@ void hide(const std::shared_ptr<GUI>& movie)
 
 } // namespace
 
-DeathmatchGameModeClient::DeathmatchGameModeClient(GameContext& context, GameView& gameView,
-    PuzzleModel& puzzleModel, PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
+DeathmatchGameModeClient::DeathmatchGameModeClient(GameContext& context, ClientModeResources& resources,
+    GameView& gameView, PuzzleModel& puzzleModel, PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
     PlayerProfile* profile)
-    : DefaultGameModeClient(context, gameView, puzzleModel, controller, puzzleView, settings, profile)
+    : DefaultGameModeClient(context, resources, gameView, puzzleModel, controller, puzzleView, settings, profile)
 {
     m_dpcResourceAwardEnabled = false;
     m_resultsEnabled = false;
@@ -96,7 +97,7 @@ bool DeathmatchGameModeClient::canStart()
 
 void DeathmatchGameModeClient::createStats() { setStats(std::make_shared<DeathmatchGameModeStats>()); }
 
-std::int32_t DeathmatchGameModeClient::roundForBoard(float value) { return static_cast<std::int32_t>(value + 0.5f); }
+std::int32_t DeathmatchGameModeClient::roundForBoard(float value) { return static_cast<std::int32_t>(std::lround(value)); }
 
 bool DeathmatchGameModeClient::isMenuVisible() const
 {
@@ -317,6 +318,7 @@ void DeathmatchGameModeClient::onPlayerKilled(Player& player)
         DefaultGameModeClient::onPlayerKilled(player);
         return;
     }
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): sudden death replaces the default reaction, not the base one
     BaseGameModeClient::onPlayerKilled(player);
     if (City* const city = cityOf(player)) {
         log(LOG_TRACE, "DeathmatchGameModeClient::onPlayerKilled() - startTombstoneTransform: ", player.getName());

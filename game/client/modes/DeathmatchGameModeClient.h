@@ -20,7 +20,8 @@ public:
     static constexpr std::int32_t RESPAWN_CUE = 6;
     static constexpr std::int32_t SUDDEN_DEATH_CUE = 9;
 
-    DeathmatchGameModeClient(GameContext& context, GameView& gameView, PuzzleModel& puzzleModel,
+    // The resources outlive the mode: its systems lease from them.
+    DeathmatchGameModeClient(GameContext& context, ClientModeResources& resources, GameView& gameView, PuzzleModel& puzzleModel,
         PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
         PlayerProfile* profile);
     ~DeathmatchGameModeClient() override;

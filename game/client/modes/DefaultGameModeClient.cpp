@@ -11,6 +11,7 @@
 #include "game/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/abilityvisuals/TargetingSystem.h"
 #include "game/client/core/GameClient.h"
+#include "game/client/modes/ClientModeResources.h"
 #include "game/client/modes/GameAbilityClientContext.h"
 #include "game/client/modes/HostMessageReader.h"
 #include "game/client/systems/DPCHud.h"
@@ -62,9 +63,11 @@ void hide(const std::shared_ptr<GUI>& movie)
 
 } // namespace
 
-DefaultGameModeClient::DefaultGameModeClient(GameContext& context, GameView& gameView, PuzzleModel& puzzleModel,
-    PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings, PlayerProfile* profile)
-    : BaseGameModeClient(context, gameView, puzzleModel, controller, puzzleView, settings, profile)
+DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeResources& resources, GameView& gameView,
+    PuzzleModel& puzzleModel, PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
+    PlayerProfile* profile)
+    : BaseGameModeClient(context, gameView, puzzleModel, controller, puzzleView, settings, profile),
+      m_resources(resources)
 {
     const auto handle = [this](std::uint32_t id, void (DefaultGameModeClient::*handler)(const NetworkMessage&)) {
         handleMessage(id, [this, handler](const NetworkMessage& message) { (this->*handler)(message); });
@@ -152,11 +155,11 @@ void DefaultGameModeClient::createGameSystems()
     if (client != nullptr) {
         m_abilityContext = std::make_unique<GameAbilityClientContext>(*m_context, m_gameView);
         m_abilitySystem = std::make_shared<ResourceAbilitySystemClient>(
-            *m_abilityContext, *client, *m_puzzleModel, m_controller, m_puzzleView, type);
+            *m_abilityContext, m_resources.getAbilityVisuals(), *client, *m_puzzleModel, m_controller, m_puzzleView, type);
         addClientSystem(m_abilitySystem);
         addClientSystem(std::make_shared<StarRainSystemClient>(*m_context, m_gameView->getStarRainEffect()));
         if (Globe* const globe = getGlobe())
-            addClientSystem(std::make_shared<FoeSystemClient>(*m_context, *globe));
+            addClientSystem(std::make_shared<FoeSystemClient>(*m_context, *globe, m_resources.getFoeRepairs()));
     }
     m_dpcHud->setGameModeType(type);
 }
@@ -615,7 +618,7 @@ void DefaultGameModeClient::onDPChallengeStarted(const NetworkMessage& message)
         return;
     // Each entry is a byte and four: a count beyond the players or the payload is a broken message.
     GameClient* const client = getClient();
-    const std::size_t entryBits = 5 * 8;
+    const std::size_t entryBits = std::size_t{5} * 8;
     if (count < 0 || count > MAX_DPC_ENTRIES || static_cast<std::size_t>(count) * entryBits > reader.getBitsLeft()) {
         log(LOG_ERROR, "DefaultGameModeClient::onDPChallengeStarted() - dropped ", count, " entries");
         return;

@@ -11,6 +11,7 @@
 
 namespace qv {
 
+class ClientModeResources;
 class DPCHud;
 class GameAbilityClientContext;
 class ResourceAbilitySystemClient;
@@ -29,7 +30,8 @@ public:
     // The entries a challenge start may list: one per player a game holds.
     static constexpr std::int32_t MAX_DPC_ENTRIES = 6;
 
-    DefaultGameModeClient(GameContext& context, GameView& gameView, PuzzleModel& puzzleModel,
+    // The resources outlive the mode: its systems lease from them.
+    DefaultGameModeClient(GameContext& context, ClientModeResources& resources, GameView& gameView, PuzzleModel& puzzleModel,
         PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
         PlayerProfile* profile);
     ~DefaultGameModeClient() override;
@@ -102,6 +104,7 @@ protected:
     std::shared_ptr<tamsic::gui::GUI> m_howToMovie;
     std::shared_ptr<tamsic::gui::GUI> m_suddenDeathMovie;
     std::shared_ptr<DPCHud> m_dpcHud;
+    ClientModeResources& m_resources;
     // The ability system's view of the game; it lives as long as the systems, which go first.
     std::unique_ptr<GameAbilityClientContext> m_abilityContext;
     std::shared_ptr<ResourceAbilitySystemClient> m_abilitySystem;

@@ -17,7 +17,7 @@ class Globe;
 class GameAbilityClientContext : public AbilityClientContext {
 public:
     // Without a game view there is no globe: islands are the globe slots themselves and no player
-    // has a city. That is all the shared pools need while they load, before any game.
+    // has a city. That is all the pools need while they load, before any game.
     explicit GameAbilityClientContext(GameContext& context, GameView* gameView = nullptr);
 
     const tamsic::ConfigFile& getRules() const override;

@@ -32,6 +32,7 @@ std::int32_t HostMessageReader::readInt8()
     if (!m_valid)
         return 0;
     const std::size_t before = m_message.getReadPosition();
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): the field is a signed byte on the wire
     const std::int32_t value = m_message.readInt8();
     return advanced(before) ? value : 0;
 }

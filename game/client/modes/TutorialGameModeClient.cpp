@@ -41,10 +41,10 @@ bool isVisible(const std::shared_ptr<GUI>& movie) { return movie && movie->isVis
 
 } // namespace
 
-TutorialGameModeClient::TutorialGameModeClient(GameContext& context, GameView& gameView, PuzzleModel& puzzleModel,
-    PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings, PlayerProfile* profile,
+TutorialGameModeClient::TutorialGameModeClient(GameContext& context, ClientModeResources& resources,
+    GameView& gameView, PuzzleModel& puzzleModel, PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings, PlayerProfile* profile,
     bool abilityPart)
-    : DefaultGameModeClient(context, gameView, puzzleModel, controller, puzzleView, settings, profile),
+    : DefaultGameModeClient(context, resources, gameView, puzzleModel, controller, puzzleView, settings, profile),
       m_abilityPart(abilityPart)
 {
     if (m_profile)
@@ -331,7 +331,7 @@ bool TutorialGameModeClient::updateClient(float dt)
         return m_leave;
     }
     if (paused)
-        return BaseGameModeClient::updateClient(dt);
+        return DefaultGameModeClient::updateClient(dt);
     if (!m_abilityPart && getLocalPlayer() != nullptr) {
         m_blackscreenTimer.update(dt);
         if (m_blackscreenTimer.isRunning() && m_blackscreenTimer.isFinished()) {

@@ -21,7 +21,8 @@ public:
     static constexpr std::int32_t TUTORIAL_MUSIC_CUE = 10;
     static constexpr std::uint8_t NO_BOT = 0xFF;
 
-    TutorialGameModeClient(GameContext& context, GameView& gameView, PuzzleModel& puzzleModel,
+    // The resources outlive the mode: its systems lease from them.
+    TutorialGameModeClient(GameContext& context, ClientModeResources& resources, GameView& gameView, PuzzleModel& puzzleModel,
         PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
         PlayerProfile* profile, bool abilityPart);
     ~TutorialGameModeClient() override;

@@ -1,13 +1,15 @@
 #include "game/client/systems/FoeRepairVisual.h"
 
 #include "engine/media/SoundSystem.h"
-#include "game/client/systems/FoeRepairVisualizer.h"
 #include "game/client/systems/RepairEffect.h"
 #include "game/context/GameContext.h"
 
 namespace qv {
 
-FoeRepairVisual::FoeRepairVisual(GameContext& context) : m_context(&context) {}
+FoeRepairVisual::FoeRepairVisual(GameContext& context, FoeRepairVisualizer& repairs)
+    : m_context(&context), m_repairs(&repairs)
+{
+}
 
 FoeRepairVisual::~FoeRepairVisual()
 {
@@ -16,7 +18,7 @@ FoeRepairVisual::~FoeRepairVisual()
 
 void FoeRepairVisual::start(const std::shared_ptr<tamsic::scene::Entity>& node, bool withSound)
 {
-    m_effect = FoeRepairVisualizer::take();
+    m_effect = m_repairs->take();
     if (m_effect) {
         m_effect->attach(node);
         m_effect->preTick();
@@ -53,8 +55,7 @@ void FoeRepairVisual::stop()
     if (m_effect) {
         m_effect->stop();
         m_effect->detach();
-        FoeRepairVisualizer::giveBack(std::move(m_effect));
-        m_effect.reset();
+        m_effect.giveBack();
     }
     m_sound.stop();
 }

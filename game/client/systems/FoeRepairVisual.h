@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/media/SoundEvent.h"
+#include "game/client/systems/FoeRepairVisualizer.h"
 
 #include <memory>
 
@@ -11,15 +12,15 @@ class Entity;
 namespace qv {
 
 class GameContext;
-class RepairEffect;
 
-// The repair shown over one healed city: a repair effect borrowed from the shared pool for 2.5 s,
+// The repair shown over one healed city: a repair effect leased from the run's pool for 2.5 s,
 // then faded out, and the repair sound. Without an effect to borrow it is simply done after 2.5 s.
 class FoeRepairVisual {
 public:
     static constexpr float DURATION = 2.5f;
 
-    explicit FoeRepairVisual(GameContext& context);
+    // The repairs outlive the visual.
+    FoeRepairVisual(GameContext& context, FoeRepairVisualizer& repairs);
     ~FoeRepairVisual();
 
     FoeRepairVisual(const FoeRepairVisual&) = delete;
@@ -27,7 +28,7 @@ public:
 
     void start(const std::shared_ptr<tamsic::scene::Entity>& node, bool withSound);
     void update(float dt);
-    // The effect goes back to the shared pool at once, cut; the sound stops.
+    // The effect goes back to its pool at once, cut; the sound stops.
     void stop();
     void reset();
     void preTick();
@@ -35,13 +36,14 @@ public:
 
     bool isDone() const { return m_done; }
     float getElapsed() const { return m_elapsed; }
-    const std::shared_ptr<RepairEffect>& getEffect() const { return m_effect; }
+    const std::shared_ptr<RepairEffect>& getEffect() const { return m_effect.item(); }
 
 private:
     GameContext* m_context;
+    FoeRepairVisualizer* m_repairs;
     float m_elapsed = -1.0f;
     bool m_done = false;
-    std::shared_ptr<RepairEffect> m_effect;
+    FoeRepairVisualizer::Lease m_effect;
     tamsic::SoundEvent m_sound;
 };
 

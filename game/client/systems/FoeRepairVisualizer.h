@@ -1,7 +1,9 @@
 #pragma once
 
+#include "game/abilityvisuals/AbilityPool.h"
+#include "game/client/systems/RepairEffect.h"
+
 #include <cstddef>
-#include <deque>
 #include <memory>
 
 namespace tamsic::scene {
@@ -11,31 +13,34 @@ class Model;
 namespace qv {
 
 class GameContext;
-class RepairEffect;
 
-// The shared pool of repair effects, built once per run and lent to the repair visuals. Its effects
-// hold device resources, so whoever fills it empties it before the render system goes.
+// The pool of repair effects lent to the repair visuals, built once per run. Its effects hold device
+// resources, so its owner lets it go before the render system, and every visual that leases from it
+// goes first.
 class FoeRepairVisualizer {
 public:
     static constexpr std::size_t POOL_SIZE = 6;
+    using Lease = AbilityPool<RepairEffect>::Lease;
 
-    FoeRepairVisualizer() = delete;
-
+    // No model and no effects: the visuals play without an effect.
+    FoeRepairVisualizer() = default;
     // Loads the repair model and builds the effects; without the model the pool stays empty and the
     // visuals play without an effect.
-    static void createPools(GameContext& context);
-    // Releases the pool and the model.
-    static void releasePools();
+    explicit FoeRepairVisualizer(GameContext& context);
 
-    // The front effect, or none when the pool is empty.
-    static std::shared_ptr<RepairEffect> take();
-    static void giveBack(std::shared_ptr<RepairEffect> effect);
-    static std::size_t getPoolSize() { return s_pool.size(); }
-    static bool hasModel() { return s_model != nullptr; }
+    FoeRepairVisualizer(const FoeRepairVisualizer&) = delete;
+    FoeRepairVisualizer& operator=(const FoeRepairVisualizer&) = delete;
+
+    // The front effect, or an empty lease when the pool is empty.
+    Lease take() { return m_pool.take(); }
+    std::size_t getPoolSize() const { return m_pool.size(); }
+    std::size_t getLentCount() const { return m_pool.lent(); }
+    bool hasModel() const { return m_model != nullptr; }
 
 private:
-    static inline std::deque<std::shared_ptr<RepairEffect>> s_pool;
-    static inline std::shared_ptr<tamsic::scene::Model> s_model;
+    // The effects are built on the model, so they go first.
+    std::shared_ptr<tamsic::scene::Model> m_model;
+    AbilityPool<RepairEffect> m_pool;
 };
 
 } // namespace qv

@@ -17,12 +17,12 @@ using tamsic::session::PayloadReader;
 using tamsic::util::log;
 using tamsic::util::LOG_WARNING;
 
-FoeSystemClient::FoeSystemClient(GameContext& context, Globe& globe)
+FoeSystemClient::FoeSystemClient(GameContext& context, Globe& globe, FoeRepairVisualizer& repairs)
     : GameSystemClient(*context.m_gameClient), m_context(&context), m_globe(&globe),
       m_handlerToken(std::make_shared<FoeSystemClient*>(this))
 {
     for (std::size_t i = 0; i < VISUAL_COUNT; ++i)
-        m_pool.push_back(std::make_shared<FoeRepairVisual>(context));
+        m_pool.push_back(std::make_shared<FoeRepairVisual>(context, repairs));
     const std::weak_ptr<FoeSystemClient*> token = m_handlerToken;
     getClient().addMessageHandler(msg::Game_FoeRepairBonusStarted, [token](const NetworkMessage& message) {
         if (const auto system = token.lock())
@@ -34,7 +34,7 @@ FoeSystemClient::FoeSystemClient(GameContext& context, Globe& globe)
     });
 }
 
-// The borrowed effects go back to the shared pool.
+// The leased effects go back to their pool.
 FoeSystemClient::~FoeSystemClient()
 {
     clearVisuals();

@@ -15,6 +15,7 @@ namespace qv {
 
 class City;
 class FoeRepairVisual;
+class FoeRepairVisualizer;
 class GameContext;
 class Globe;
 
@@ -26,8 +27,8 @@ public:
     static constexpr std::size_t VISUAL_COUNT = 6;
     static constexpr std::uint8_t NO_PLAYER = 0xFF;
 
-    // The context's game client must be there; the globe outlives the system.
-    FoeSystemClient(GameContext& context, Globe& globe);
+    // The context's game client must be there; the globe and the repairs outlive the system.
+    FoeSystemClient(GameContext& context, Globe& globe, FoeRepairVisualizer& repairs);
     ~FoeSystemClient() override;
 
     void stop() override;

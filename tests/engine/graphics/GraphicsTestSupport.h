@@ -36,7 +36,7 @@ inline std::vector<std::uint8_t> makeDds(std::uint32_t edge, bool cube)
 {
     std::vector<std::uint8_t> bytes(128, 0);
     const auto put = [&bytes](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < 4; ++i)
             bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
     };
     std::memcpy(bytes.data(), "DDS ", 4);

@@ -404,3 +404,63 @@ TEST_F(GUITest, ImmediateRenderDrawsIntoTheBackBufferOrATargetTexture)
     m_guiSystem->renderQueued(0.0f);
     EXPECT_EQ(renderer.displays().size(), 3u);
 }
+
+// A movie drawn into a texture lays out for the texture's own shape: at 16:9 and at 4:3 its elements
+// keep their anchored edges and its text its proportions, and a click on the screen over which the
+// texture is stretched lands on the element drawn there.
+TEST_F(GUITest, AMovieDrawnIntoATargetLaysOutAtTheTargetsAspect)
+{
+    start();
+    MovieSource source;
+    source.version = 2;
+    source.width = 400;
+    source.height = 300;
+    source.body = "text Go Go\n"
+                  "button go 300 250 100 50 anchor=rb text=Go send=Go size=30\n";
+    const auto gui = load("Aspect.gfx", source);
+    ASSERT_NE(gui, nullptr);
+    std::vector<std::string> received;
+    ConnectionList connections;
+    connections.push_back(gui->commandSignal.connect(
+        [&received](GUI*, const std::string& command, const std::string&) { received.push_back(command); }));
+    platform::gui::Renderer& renderer = m_guiSystem->getRenderer();
+    const graphics::RenderMode mode = m_render->getRenderMode();
+    struct Case {
+        std::uint32_t width, height;
+    };
+    std::vector<platform::gui::PixelRect> glyphs;
+    for (const Case size : {Case{1280, 720}, Case{960, 720}, Case{256, 256}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const std::shared_ptr<graphics::Texture2D> target = m_render->createRenderTargetTexture(size.width, size.height);
+        ASSERT_NE(target, nullptr);
+        renderer.clearRecords();
+        gui->render(0.0f, target.get(), false, true);
+        ASSERT_EQ(renderer.displays().size(), 1u);
+        const Viewport viewport = renderer.displays()[0].viewport;
+        EXPECT_EQ(viewport.width, static_cast<std::int32_t>(size.width));
+        EXPECT_EQ(viewport.height, static_cast<std::int32_t>(size.height));
+        const std::vector<platform::gui::PixelRect> rects = gui->getMovieView().layout();
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_FLOAT_EQ(rects[0].x + rects[0].width, static_cast<float>(size.width));
+        EXPECT_FLOAT_EQ(rects[0].y + rects[0].height, static_cast<float>(size.height));
+        // The movie is scaled alike on both axes, so a square stays square.
+        EXPECT_FLOAT_EQ(rects[0].width / rects[0].height, 2.0f);
+        const auto glyph = std::find_if(renderer.lastQuads().begin(), renderer.lastQuads().end(),
+                                        [](const platform::gui::Quad& quad) { return quad.character == U'G'; });
+        if (renderer.hasVideoMode() && glyph != renderer.lastQuads().end())
+            glyphs.push_back(glyph->area);
+
+        // The screen point over the button's centre, through the stretch of the texture over the screen.
+        const float screenX = rects[0].centreX() * static_cast<float>(mode.width) / static_cast<float>(size.width);
+        const float screenY = rects[0].centreY() * static_cast<float>(mode.height) / static_cast<float>(size.height);
+        received.clear();
+        m_input->mouseButtonDown.emit(0, static_cast<int>(screenX), static_cast<int>(screenY), 0.0f, 0.0f);
+        m_input->mouseButtonUp.emit(0, static_cast<int>(screenX), static_cast<int>(screenY), 0.0f, 0.0f);
+        EXPECT_EQ(received, std::vector<std::string>{"Go"});
+    }
+    // The same letter at 16:9 and at 4:3 (the same height) is drawn the same size.
+    if (glyphs.size() >= 2) {
+        EXPECT_FLOAT_EQ(glyphs[0].width, glyphs[1].width);
+        EXPECT_FLOAT_EQ(glyphs[0].height, glyphs[1].height);
+    }
+}

@@ -168,7 +168,7 @@ TEST_F(NetworkPeerTest, TenThousandReliableOrderedMessagesArriveCompleteAndInOrd
     ASSERT_TRUE(pumpUntil({&host, &client}, [&] { return received.size() >= COUNT; }));
     ASSERT_EQ(received.size(), static_cast<std::size_t>(COUNT));
     for (int i = 0; i < COUNT; ++i)
-        ASSERT_EQ(received[i], i);
+        ASSERT_EQ(received[static_cast<std::size_t>(i)], i);
 }
 
 TEST_F(NetworkPeerTest, PongsCarryTheResponderDataAndTheRoundTrip)

@@ -1,4 +1,5 @@
 #include "game/abilityvisuals/AbilityModelPart.h"
+#include "game/abilityvisuals/AbilityVisualPools.h"
 #include "game/abilityvisuals/BlackHoleAbilityVisualizer.h"
 #include "game/abilityvisuals/MissileReflectorAbilityVisualizer.h"
 #include "game/abilityvisuals/PowerUpAbilityVisualizer.h"
@@ -51,20 +52,12 @@ protected:
         addPlayer(2, 2);
         m_localId = 1;
         m_city = std::make_shared<tamsic::scene::Entity>();
-        BlackHoleAbilityVisualizer::loadResources(*this);
-        PowerUpAbilityVisualizer::loadResources(*this);
-        RadarJamAbilityVisualizer::loadResources(*this);
-        PuzzleLockAbilityVisualizer::loadResources(*this);
-        MissileReflectorAbilityVisualizer::loadResources(*this);
+        m_pools = std::make_unique<AbilityVisualPools>(*this);
     }
 
     void TearDown() override
     {
-        BlackHoleAbilityVisualizer::releaseResources();
-        PowerUpAbilityVisualizer::releaseResources();
-        RadarJamAbilityVisualizer::releaseResources();
-        PuzzleLockAbilityVisualizer::releaseResources();
-        MissileReflectorAbilityVisualizer::releaseResources();
+        m_pools.reset();
         AbilityFixture::TearDown();
     }
 
@@ -89,21 +82,22 @@ protected:
     }
 
     std::shared_ptr<tamsic::scene::Entity> m_city;
+    std::unique_ptr<AbilityVisualPools> m_pools;
 };
 
 TEST_F(AbilityVisualsTest, EveryPoolFillsFromTheShippedData)
 {
-    EXPECT_EQ(BlackHoleAbilityVisualizer::getPoolSize(), 6u);
-    EXPECT_EQ(PowerUpAbilityVisualizer::getPoolSize(), 6u);
-    EXPECT_EQ(RadarJamAbilityVisualizer::getPoolSize(), 6u);
-    EXPECT_EQ(PuzzleLockAbilityVisualizer::getPoolSize(), 6u);
-    EXPECT_EQ(MissileReflectorAbilityVisualizer::getPoolSize(), 18u);
-    EXPECT_NE(PuzzleLockAbilityVisualizer::getMovie(), nullptr);
+    EXPECT_EQ(m_pools->blackHoles().size(), 6u);
+    EXPECT_EQ(m_pools->powerUps().size(), 6u);
+    EXPECT_EQ(m_pools->radarJams().size(), 6u);
+    EXPECT_EQ(m_pools->puzzleLocks().size(), 6u);
+    EXPECT_EQ(m_pools->reflectors().size(), 18u);
+    EXPECT_NE(m_pools->puzzleLockIcon(), nullptr);
 }
 
 TEST_F(AbilityVisualsTest, BlackHoleGrowsReactsToSwallowsAndCollapsesHoldingOneTargetSound)
 {
-    BlackHoleAbilityVisualizer hole(*this, 5, m_city, true, true);
+    BlackHoleAbilityVisualizer hole(*this, *m_pools, 5, m_city, true, true);
     EXPECT_EQ(hole.getPart()->getRoot()->getParent()->getParent(), m_city);
     EXPECT_EQ(starts("global/sfx/rsa/BlackHoleUsed"), 1);
     EXPECT_EQ(playing("/global/sfx/rsa/BlackHoleActive"), 1);
@@ -128,18 +122,18 @@ TEST_F(AbilityVisualsTest, BlackHoleGrowsReactsToSwallowsAndCollapsesHoldingOneT
 TEST_F(AbilityVisualsTest, BlackHoleOnAnotherPlayerIsSilentAndGivesItsPartBack)
 {
     {
-        BlackHoleAbilityVisualizer hole(*this, 5, m_city, false, false);
-        EXPECT_EQ(BlackHoleAbilityVisualizer::getPoolSize(), 5u);
+        BlackHoleAbilityVisualizer hole(*this, *m_pools, 5, m_city, false, false);
+        EXPECT_EQ(m_pools->blackHoles().size(), 5u);
         hole.end();
     }
-    EXPECT_EQ(BlackHoleAbilityVisualizer::getPoolSize(), 6u);
+    EXPECT_EQ(m_pools->blackHoles().size(), 6u);
     EXPECT_EQ(starts("/global/sfx/rsa/BlackHoleActive"), 0);
     EXPECT_EQ(starts("/global/sfx/rsa/BlackHoleOver"), 0);
 }
 
 TEST_F(AbilityVisualsTest, PowerUpGrowsIdlesRegrowsAndDies)
 {
-    PowerUpAbilityVisualizer power(*this, 3, m_city, true, true);
+    PowerUpAbilityVisualizer power(*this, *m_pools, 3, m_city, true, true);
     EXPECT_FLOAT_EQ(power.getPart()->getModel(0)->getPosition().z, 15.0f);
     run(power, {
                    {"created", [] {}, Part::STATE_STARTING, "create", false},
@@ -155,7 +149,7 @@ TEST_F(AbilityVisualsTest, PowerUpGrowsIdlesRegrowsAndDies)
 
 TEST_F(AbilityVisualsTest, RadarJamStartsIdlesAndEnds)
 {
-    RadarJamAbilityVisualizer jam(*this, 8, m_city);
+    RadarJamAbilityVisualizer jam(*this, *m_pools, 8, m_city);
     run(jam, {
                  {"created", [] {}, Part::STATE_STARTING, "start", false},
                  {"started", [&] { jam.update(1.0f); }, Part::STATE_IDLE, "idle", false},
@@ -166,12 +160,10 @@ TEST_F(AbilityVisualsTest, RadarJamStartsIdlesAndEnds)
 
 TEST_F(AbilityVisualsTest, EmptyPoolsRunWithoutAPartAndFinishOnTheirEnd)
 {
-    BlackHoleAbilityVisualizer::releaseResources();
-    PowerUpAbilityVisualizer::releaseResources();
-    RadarJamAbilityVisualizer::releaseResources();
-    BlackHoleAbilityVisualizer hole(*this, 1, m_city, true, false);
-    PowerUpAbilityVisualizer power(*this, 2, m_city, true, false);
-    RadarJamAbilityVisualizer jam(*this, 3, m_city);
+    AbilityVisualPools empty;
+    BlackHoleAbilityVisualizer hole(*this, empty, 1, m_city, true, false);
+    PowerUpAbilityVisualizer power(*this, empty, 2, m_city, true, false);
+    RadarJamAbilityVisualizer jam(*this, empty, 3, m_city);
     hole.update(0.1f);
     EXPECT_FALSE(hole.isDone() || power.isDone() || jam.isDone());
     hole.end();
@@ -192,7 +184,7 @@ TEST_F(AbilityVisualsTest, ReflectorFadesItsShieldAndEndsWithItsEffect)
         EXPECT_NEAR(MissileReflectorAbilityVisualizer::alphaAt(fade.t), fade.alpha, 1e-5f) << fade.t;
 
     {
-        MissileReflectorAbilityVisualizer reflector(*this, 4, m_city, true);
+        MissileReflectorAbilityVisualizer reflector(*this, *m_pools, 4, m_city, true);
         EXPECT_EQ(starts("global/sfx/rsa/ReflectorUsed"), 1);
         EXPECT_EQ(reflector.getEffect()->getRootEntity()->getParent(), m_city);
         const auto& model = reflector.getEffect()->getModelEntity();
@@ -211,18 +203,18 @@ TEST_F(AbilityVisualsTest, ReflectorFadesItsShieldAndEndsWithItsEffect)
         EXPECT_FALSE(reflector.isDone());
         reflector.update(0.2f);
         EXPECT_TRUE(reflector.isDone());
-        EXPECT_EQ(MissileReflectorAbilityVisualizer::getPoolSize(), 17u);
+        EXPECT_EQ(m_pools->reflectors().size(), 17u);
     }
-    EXPECT_EQ(MissileReflectorAbilityVisualizer::getPoolSize(), 18u);
+    EXPECT_EQ(m_pools->reflectors().size(), 18u);
 }
 
 TEST_F(AbilityVisualsTest, AReflectorWithoutAnEffectLeftFailsWithItsText)
 {
     std::vector<std::unique_ptr<MissileReflectorAbilityVisualizer>> reflectors;
     for (std::int32_t i = 0; i < 18; ++i)
-        reflectors.push_back(std::make_unique<MissileReflectorAbilityVisualizer>(*this, i, m_city, false));
+        reflectors.push_back(std::make_unique<MissileReflectorAbilityVisualizer>(*this, *m_pools, i, m_city, false));
     try {
-        MissileReflectorAbilityVisualizer extra(*this, 18, m_city, false);
+        MissileReflectorAbilityVisualizer extra(*this, *m_pools, 18, m_city, false);
         FAIL() << "a nineteenth reflector was made";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Missile reflector ability visualizer pool empty!");
@@ -304,14 +296,14 @@ protected:
 
     std::unique_ptr<PuzzleLockAbilityVisualizer> lockOn(bool targetIsLocal, std::int32_t required, std::int32_t axis)
     {
-        return std::make_unique<PuzzleLockAbilityVisualizer>(*this, m_controller.get(), m_puzzleView.get(), m_model, 6,
-                                                             m_city, required, axis, targetIsLocal, false);
+        return std::make_unique<PuzzleLockAbilityVisualizer>(*this, *m_pools, m_controller.get(), m_puzzleView.get(),
+                                                             m_model, 6, m_city, required, axis, targetIsLocal, false);
     }
 
     std::vector<std::int32_t> iconCounts() const
     {
         std::vector<std::int32_t> counts;
-        for (const auto& call : PuzzleLockAbilityVisualizer::getMovie()->getMovieView().methodCalls())
+        for (const auto& call : m_pools->puzzleLockIcon()->getMovieView().methodCalls())
             if (call.method == "SetPuzzleLockIcon")
                 counts.push_back(std::get<std::int32_t>(call.arguments.at(0)));
         return counts;
@@ -327,7 +319,7 @@ protected:
 TEST_F(PuzzleLockTest, OnAnotherPlayerOnlyTheLockShowsItsProgressAndBreaks)
 {
     const auto lock = lockOn(false, 4, LOCKED_AXIS_ROWS);
-    EXPECT_FALSE(PuzzleLockAbilityVisualizer::getMovie()->isVisible());
+    EXPECT_FALSE(m_pools->puzzleLockIcon()->isVisible());
     run(*lock, {
                    {"created", [] {}, Part::STATE_STARTING, "start", false},
                    {"started", [&] { lock->update(1.0f); }, Part::STATE_IDLE, "idle1", false},
@@ -344,8 +336,8 @@ TEST_F(PuzzleLockTest, OnTheLocalPlayerTheIconCountsDownAndTheLocksEndIsNoActiva
 {
     auto lock = lockOn(true, 6, LOCKED_AXIS_ROWS);
     EXPECT_FALSE(lock->getPart());
-    EXPECT_EQ(PuzzleLockAbilityVisualizer::getPoolSize(), 6u);
-    EXPECT_TRUE(PuzzleLockAbilityVisualizer::getMovie()->isVisible());
+    EXPECT_EQ(m_pools->puzzleLocks().size(), 6u);
+    EXPECT_TRUE(m_pools->puzzleLockIcon()->isVisible());
 
     m_model.boardLockChanged.emit(LOCKED_AXIS_COLUMNS);
     EXPECT_TRUE(lock->isActivated());
@@ -360,13 +352,13 @@ TEST_F(PuzzleLockTest, OnTheLocalPlayerTheIconCountsDownAndTheLocksEndIsNoActiva
 
     lock->end(false);
     EXPECT_TRUE(lock->isDone());
-    EXPECT_FALSE(PuzzleLockAbilityVisualizer::getMovie()->isVisible());
+    EXPECT_FALSE(m_pools->puzzleLockIcon()->isVisible());
     EXPECT_EQ(starts("/global/sfx/rsa/PuzzleLockTimeOver"), 1);
 }
 
 TEST_F(PuzzleLockTest, TheIconHidesOffTheBoardAndSitsBesideTheSelectedCellByAxis)
 {
-    tamsic::gui::GUI& icon = *PuzzleLockAbilityVisualizer::getMovie();
+    tamsic::gui::GUI& icon = *m_pools->puzzleLockIcon();
     m_controller->select(2, 3);
     const auto place = [&](std::int32_t axis) {
         auto lock = lockOn(true, 6, axis);

@@ -9,6 +9,7 @@
 #include "tests/game/abilityvisuals/AbilityTestContext.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -34,12 +35,12 @@ protected:
         qv::AttackCurves& curves = qv::AttackCurves::shared();
         curves.loadCurves("data/curves/");
         curves.loadCityCurveDistances("data/locations/");
-        qv::MissilePools::shared().load(*this, m_setsPerPool);
+        m_missilePools = std::make_unique<qv::MissilePools>(*this, m_setsPerPool);
     }
 
     void TearDown() override
     {
-        qv::MissilePools::shared().release();
+        m_missilePools.reset();
         qv::AttackCurves::shared().clearCityCurveDistances();
         AbilityFixture::TearDown();
     }
@@ -52,10 +53,10 @@ protected:
                 testsupport::copyGameDataFile("data/" + folder + "/" + entry.path().filename().string());
     }
 
-    static bool poolsFull(std::size_t sets)
+    bool poolsFull(std::size_t sets) const
     {
         for (const auto& [type, part] : POOL_KEYS)
-            if (qv::MissilePools::shared().available(type, part) != sets)
+            if (m_missilePools->available(type, part) != sets)
                 return false;
         return true;
     }
@@ -75,6 +76,8 @@ protected:
     }
 
     std::size_t m_setsPerPool;
+    // Built on the engine systems and let go before them; the visuals it lends to go first.
+    std::unique_ptr<qv::MissilePools> m_missilePools;
 };
 
 } // namespace abilitytest

@@ -62,7 +62,7 @@ protected:
         m_menu->activate();
         m_radar = std::make_unique<TargetingSystem>(*this);
         m_radar->show();
-        m_missiles = std::make_unique<MissileVisualizerManager>(*this);
+        m_missiles = std::make_unique<MissileVisualizerManager>(*this, *m_missilePools);
     }
 
     void TearDown() override

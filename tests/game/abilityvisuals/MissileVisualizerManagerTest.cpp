@@ -51,7 +51,7 @@ protected:
         m_cityNodes[1] = std::make_shared<tamsic::scene::Entity>();
         m_cityNodes[2] = std::make_shared<tamsic::scene::Entity>();
         m_mouseControllerDisabled = true;
-        m_manager = std::make_unique<MissileVisualizerManager>(*this);
+        m_manager = std::make_unique<MissileVisualizerManager>(*this, *m_missilePools);
     }
 
     void TearDown() override
@@ -107,7 +107,7 @@ TEST_F(MissileVisualizerManagerTest, ATripleMissileShowsOnceItsThirdPartIsAnnoun
     for (const auto& part : m_manager->getVisuals())
         EXPECT_EQ(part->getCurveVariant(), variant);
     for (std::int32_t part = 0; part < 3; ++part)
-        EXPECT_EQ(MissilePools::shared().available(ABILITY_TRIPLE_MISSILE, part), m_setsPerPool - 1);
+        EXPECT_EQ(m_missilePools->available(ABILITY_TRIPLE_MISSILE, part), m_setsPerPool - 1);
 }
 
 TEST_F(MissileVisualizerManagerTest, PartsThatCannotLaunchGiveTheirSetsBackAndShowNothing)
@@ -188,7 +188,7 @@ TEST_F(MissileVisualizerManagerTest, ARemovedMissileExplodesAndItsSetGoesBackOnc
     m_manager->onMissileLaunched(launch(ABILITY_MONSTER_MISSILE, 2, 1, 40));
     m_manager->onMissileLaunched(launch(ABILITY_MONSTER_MISSILE, 2, 1, 40));
     ASSERT_EQ(m_manager->getVisuals().size(), 1u);
-    EXPECT_EQ(MissilePools::shared().available(ABILITY_MONSTER_MISSILE, 0), m_setsPerPool - 1);
+    EXPECT_EQ(m_missilePools->available(ABILITY_MONSTER_MISSILE, 0), m_setsPerPool - 1);
     MissileUpdate removed = removal(2, 1, false);
     removed.missileId = 40;
     m_manager->onMissileRemoved(removed);

@@ -52,7 +52,7 @@ protected:
     {
         const Player* const from = getPlayerById(sender);
         const Player* const to = getPlayerById(target);
-        auto visual = std::make_unique<MissileVisualizer>(*this, type, sender, target, 40,
+        auto visual = std::make_unique<MissileVisualizer>(*this, *m_missilePools, type, sender, target, 40,
                                                           sender == m_localId || target == m_localId);
         visual->launch(state, getIslandIndex(from->getGlobeSlot()), getIslandIndex(to->getGlobeSlot()), swallowed,
                        from, to, -1);
@@ -180,7 +180,7 @@ TEST_F(MissileVisualizerTest, MeshesAreDarkenedByWhoseFlightItIs)
 TEST_F(MissileVisualizerTest, TheSlySubDelayIsTheRulesKeyAndNotAboveZeroGivesTheDefaultWithAWarning)
 {
     m_rules.setValue("CitySkillSlySubTargetingSystemDelayTime", 2.0f);
-    MissilePools::shared().load(*this, 1);
+    m_missilePools = std::make_unique<MissilePools>(*this, 1);
     auto visual = launched(SLY_SUB, LOCAL, flight(10.0f));
     visual->update(2.2f);
     EXPECT_FLOAT_EQ(renderedDarkening(*visual), 0.0f);
@@ -188,9 +188,9 @@ TEST_F(MissileVisualizerTest, TheSlySubDelayIsTheRulesKeyAndNotAboveZeroGivesThe
 
     testsupport::LogCapture log;
     m_rules.setValue("CitySkillSlySubTargetingSystemDelayTime", 0.0f);
-    MissilePools::shared().load(*this, 1);
+    m_missilePools = std::make_unique<MissilePools>(*this, 1);
     EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"CitySkillSlySubTargetingSystemDelayTime"), 1u);
-    EXPECT_FLOAT_EQ(MissilePools::shared().getSettings().slySubDelay, 2.5f);
+    EXPECT_FLOAT_EQ(m_missilePools->getSettings().slySubDelay, 2.5f);
 }
 
 TEST_F(MissileVisualizerTest, AnImpactExplodesAndSoundsByWhatTheHitDid)
@@ -243,7 +243,7 @@ TEST_F(MissileVisualizerTest, AnImpactExplodesAndSoundsByWhatTheHitDid)
 
 TEST_F(MissileVisualizerTest, ALaunchThatFailsGivesItsSetBackAndAnEmptyPoolRefuses)
 {
-    const std::size_t sets = MissilePools::shared().available(ABILITY_MISSILE, 0);
+    const std::size_t sets = m_missilePools->available(ABILITY_MISSILE, 0);
     AttackCurves::shared().loadCurves("nowhere/");
     const struct {
         const char* name;
@@ -268,7 +268,7 @@ TEST_F(MissileVisualizerTest, ALaunchThatFailsGivesItsSetBackAndAnEmptyPoolRefus
                 EXPECT_STREQ(error.what(), c.error) << c.name;
             }
         }
-        EXPECT_EQ(MissilePools::shared().available(c.type, 0), sets) << c.name;
+        EXPECT_EQ(m_missilePools->available(c.type, 0), sets) << c.name;
     }
 
     AttackCurves::shared().loadCurves("data/curves/");
@@ -296,11 +296,11 @@ TEST_F(MissileVisualizerTest, ClipsFollowDefenceHitsAndTheTriplesBreakUp)
     monster->update(0.6f);
     EXPECT_EQ(clipOf(monster->getMainAnimation()), "idle2");
 
-    TripleMissileVisualizer part(*this, FOE, LOCAL, 41, true, 2);
+    TripleMissileVisualizer part(*this, *m_missilePools, FOE, LOCAL, 41, true, 2);
     part.launch(flight(10.0f), 3, 0, false, getPlayerById(FOE), getPlayerById(LOCAL), -1);
     EXPECT_EQ(starts("global/sfx/rsa/Missile"), 2);
     EXPECT_FLOAT_EQ(parameter("global/sfx/rsa/Missile", "TripleMissile"), 1.0f);
-    EXPECT_EQ(MissilePools::shared().available(ABILITY_TRIPLE_MISSILE, 2), m_setsPerPool - 1);
+    EXPECT_EQ(m_missilePools->available(ABILITY_TRIPLE_MISSILE, 2), m_setsPerPool - 1);
     EXPECT_EQ(clipOf(part.getMainAnimation()), "idle");
     part.applyState(flight(10.0f), true);
     EXPECT_TRUE(part.isBrokenUp());
@@ -308,7 +308,7 @@ TEST_F(MissileVisualizerTest, ClipsFollowDefenceHitsAndTheTriplesBreakUp)
     part.update(0.6f);
     EXPECT_EQ(clipOf(part.getMainAnimation()), "idle2");
     part.returnToPool();
-    EXPECT_EQ(MissilePools::shared().available(ABILITY_TRIPLE_MISSILE, 2), m_setsPerPool);
+    EXPECT_EQ(m_missilePools->available(ABILITY_TRIPLE_MISSILE, 2), m_setsPerPool);
 }
 
 class ShippedMissileDataTest : public abilitytest::MissileFixture {
@@ -319,10 +319,10 @@ protected:
 TEST_F(ShippedMissileDataTest, EveryPoolFillsWithoutAnErrorLine)
 {
     testsupport::LogCapture log;
-    MissilePools::shared().load(*this);
+    m_missilePools = std::make_unique<MissilePools>(*this);
     EXPECT_TRUE(log.at(tamsic::util::LOG_ERROR).empty());
     EXPECT_TRUE(poolsFull(MissilePools::SETS_PER_POOL));
-    const std::shared_ptr<MissileModelSet> set = MissilePools::shared().acquire(ABILITY_MONSTER_MISSILE, 0);
+    const MissilePools::Lease set = m_missilePools->acquire(ABILITY_MONSTER_MISSILE, 0);
     ASSERT_TRUE(set);
     for (const bool present : {bool(set->shieldModel), bool(set->zapperModel), bool(set->perfectHitParticles),
                                bool(set->shieldFlashes), bool(set->damageParticles), bool(set->zapperHit),

@@ -2,6 +2,7 @@
 
 #include "engine/particles/Effect.h"
 #include "game/abilityvisuals/AbilityModelPart.h"
+#include "game/abilityvisuals/AbilityVisualPools.h"
 #include "game/abilityvisuals/BlackHoleAbilityVisualizer.h"
 #include "game/abilityvisuals/MissileReflectorAbilityVisualizer.h"
 #include "game/abilityvisuals/MissileVisualizerManager.h"
@@ -61,19 +62,19 @@ protected:
             m_cityNodes[id] = std::make_shared<tamsic::scene::Entity>();
         }
         m_localId = 1;
-        ResourceAbilitySystemClient::loadResources(*this);
+        m_pools = std::make_unique<AbilityVisualPools>(*this);
         GameClient::Settings settings;
         settings.host = "127.0.0.1";
         settings.port = 9;
         m_client = std::make_unique<GameClient>(settings);
-        m_system = std::make_unique<ResourceAbilitySystemClient>(*this, *m_client, m_model, nullptr, nullptr, 0);
+        m_system = std::make_unique<ResourceAbilitySystemClient>(*this, *m_pools, *m_client, m_model, nullptr, nullptr, 0);
     }
 
     void TearDown() override
     {
         m_system.reset();
         m_client.reset();
-        ResourceAbilitySystemClient::releaseResources();
+        m_pools.reset();
         AbilityFixture::TearDown();
     }
 
@@ -106,6 +107,7 @@ protected:
     }
 
     PuzzleModel m_model{[]() -> GameClientLink* { return nullptr; }};
+    std::unique_ptr<AbilityVisualPools> m_pools;
     std::unique_ptr<GameClient> m_client;
     std::unique_ptr<ResourceAbilitySystemClient> m_system;
     std::vector<std::ptrdiff_t> m_radarRemovalsAtHits;
@@ -279,9 +281,9 @@ TEST_F(ResourceAbilitySystemClientTest, EndedVisualsPlayTheirEndAndLeaveTheirLis
     EXPECT_TRUE(m_system->getPowerUpVisuals().empty());
     EXPECT_TRUE(m_system->getRadarJamVisuals().empty());
     EXPECT_TRUE(m_system->getPuzzleLockVisuals().empty());
-    EXPECT_EQ(PowerUpAbilityVisualizer::getPoolSize(), 6u);
-    EXPECT_EQ(RadarJamAbilityVisualizer::getPoolSize(), 6u);
-    EXPECT_EQ(PuzzleLockAbilityVisualizer::getPoolSize(), 6u);
+    EXPECT_EQ(m_pools->powerUps().size(), 6u);
+    EXPECT_EQ(m_pools->radarJams().size(), 6u);
+    EXPECT_EQ(m_pools->puzzleLocks().size(), 6u);
 }
 
 TEST_F(ResourceAbilitySystemClientTest, TheEleventhThunderShowsAndSoundsNothingUntilOneEnds)
@@ -290,7 +292,7 @@ TEST_F(ResourceAbilitySystemClientTest, TheEleventhThunderShowsAndSoundsNothingU
         deliver(radarJam(i, 1, 2));
     EXPECT_EQ(m_system->getRunningThunderCount(), 10u);
     EXPECT_EQ(starts(THUNDER), 10);
-    EXPECT_EQ(ResourceAbilitySystemClient::getDisruptPoolSize(), 0u);
+    EXPECT_EQ(m_pools->disruptThunders().size(), 0u);
     float location = -1.0f;
     for (const auto& instance : m_sound->getEventSystem()->getInstances(THUNDER))
         instance->getParameterValue("RelativeLocation", location);
@@ -298,7 +300,7 @@ TEST_F(ResourceAbilitySystemClientTest, TheEleventhThunderShowsAndSoundsNothingU
 
     m_system->update(2.1f);
     EXPECT_EQ(m_system->getRunningThunderCount(), 0u);
-    EXPECT_EQ(ResourceAbilitySystemClient::getDisruptPoolSize(), 10u);
+    EXPECT_EQ(m_pools->disruptThunders().size(), 10u);
     deliver(radarJam(11, 1, 2));
     EXPECT_EQ(starts(THUNDER), 11);
 }
@@ -377,8 +379,8 @@ TEST_F(ResourceAbilitySystemClientTest, StoppingClearsEveryVisualAndReturnsTheTh
     EXPECT_TRUE(m_system->getRadarJamVisuals().empty());
     EXPECT_TRUE(m_system->getBlackHoleVisuals().empty());
     EXPECT_EQ(m_system->getRunningThunderCount(), 0u);
-    EXPECT_EQ(ResourceAbilitySystemClient::getDisruptPoolSize(), 10u);
-    EXPECT_EQ(BlackHoleAbilityVisualizer::getPoolSize(), 6u);
+    EXPECT_EQ(m_pools->disruptThunders().size(), 10u);
+    EXPECT_EQ(m_pools->blackHoles().size(), 6u);
     EXPECT_FALSE(m_system->isAbilityUsed());
 }
 

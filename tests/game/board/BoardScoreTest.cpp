@@ -1,4 +1,5 @@
 #include "support/DefaultBoard.h"
+#include "support/TempWorkspace.h"
 
 #include "engine/core/ConfigFile.h"
 #include "game/board/Board.h"
@@ -63,6 +64,7 @@ private:
 
 TEST_F(BoardScoreTest, TheRulesFileSetsItsKeysAndTheRestKeepTheirDefaults)
 {
+    const testsupport::TempWorkspace workspace;
     {
         std::ofstream file("gameRules.cfg");
         file << "BoardElementValue = 50\nBoardElementMultiplierX20 = 9.5\nBoardChainMultiplierX10 = 3\n";

@@ -1,5 +1,6 @@
 #include "game/cities/CityDefParser.h"
 #include "support/LogCapture.h"
+#include "support/TempWorkspace.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ const std::string CURVES = "curveLaunchDistance = 10, curveCityHitDistance = 20,
 
 TEST(CityDefParser, SmallFilesParseOrFailWithTheirLine)
 {
+    const testsupport::TempWorkspace workspace;
     const struct {
         const char* name;
         std::string text;
@@ -68,6 +70,7 @@ TEST(CityDefParser, SmallFilesParseOrFailWithTheirLine)
 
 TEST(CityDefParser, FillsModelsEffectsAndDistances)
 {
+    const testsupport::TempWorkspace workspace;
     const std::string path = writeCity("full",
         "city = { models = { base = { modelFile = 'base.bpm', animationClips = { idle0 = 'idle', hit1 = 'hit' }, "
         "childModels = { 'crane' } }, crane = { modelFile = 'crane.bpm', animationClips = {} } }, "

@@ -1,5 +1,6 @@
 #include "driver/MovieScript.h"
 
+#include "support/FreeUdpPort.h"
 #include "support/GameDataFiles.h"
 #include "support/LoopbackMasterServer.h"
 #include "support/Pump.h"
@@ -31,9 +32,10 @@ TEST(MovieScriptTest, LinesAreReadOrRefusedWithTheirNumber)
     const qvdriver::MovieScript script = qvdriver::parseMovieScript(
         "# the host\n\nlimit 30\nspeed 4\nwait steps 10\nwait shown MainMenu.gfx\n"
         "wait call ServerList.gfx AddGame Host's game\nwait log A player has left\n"
-        "send ServerList.gfx JoinGame $1,$2\ncall ProfileMenu.gfx EnterProfileName Two Words\nkey 27\npad 5\n");
+        "send ServerList.gfx JoinGame $1,$2\ncall ProfileMenu.gfx EnterProfileName Two Words\nkey 27\npad 5\n"
+        "hide SetCountDownTime.gfx\n");
     ASSERT_EQ(script.error, "");
-    ASSERT_EQ(script.lines.size(), 10u);
+    ASSERT_EQ(script.lines.size(), 11u);
     EXPECT_EQ(script.lines[0].kind, ScriptLine::Kind::Limit);
     EXPECT_EQ(script.lines[0].lineNumber, 3);
     EXPECT_EQ(script.lines[1].number, 4);
@@ -43,6 +45,8 @@ TEST(MovieScriptTest, LinesAreReadOrRefusedWithTheirNumber)
     EXPECT_EQ(script.lines[5].text, "A player has left");
     EXPECT_EQ(script.lines[7].text, "Two Words");
     EXPECT_EQ(script.lines[9].kind, ScriptLine::Kind::Pad);
+    EXPECT_EQ(script.lines[10].kind, ScriptLine::Kind::Hide);
+    EXPECT_EQ(script.lines[10].movie, "SetCountDownTime.gfx");
 
     const std::pair<const char*, const char*> faults[] = {
         {"wait steps 1\njump 3\n", "line 2: unknown line: jump 3"},
@@ -55,6 +59,87 @@ TEST(MovieScriptTest, LinesAreReadOrRefusedWithTheirNumber)
         {"wait forever\n", "line 1: unknown wait: wait forever"},
         {"send MainMenu.gfx\n", "line 1: send takes a movie, a name and maybe a text"},
         {"key\n", "line 1: key takes one number from 0 to 255"},
+        {"hide\n", "line 1: hide takes a movie"},
+        {"hide A.gfx B.gfx\n", "line 1: hide takes a movie"},
+    };
+    for (const auto& [text, error] : faults) {
+        const qvdriver::MovieScript refused = qvdriver::parseMovieScript(text);
+        EXPECT_EQ(refused.error.substr(0, std::string(error).size()), error) << text;
+        EXPECT_TRUE(refused.lines.empty()) << text;
+    }
+}
+
+// Typed text keeps its inner blanks and its UTF-8; a press is a key code like a key line's.
+TEST(MovieScriptTest, PressAndTextLinesAreReadOrRefused)
+{
+    const qvdriver::MovieScript script = qvdriver::parseMovieScript("press 13\ntext  J\u00e9r\u00f4me and  Ann \ntext x\n");
+    ASSERT_EQ(script.error, "");
+    ASSERT_EQ(script.lines.size(), 3u);
+    EXPECT_EQ(script.lines[0].kind, ScriptLine::Kind::Press);
+    EXPECT_EQ(script.lines[0].number, 13);
+    EXPECT_EQ(script.lines[1].kind, ScriptLine::Kind::Text);
+    EXPECT_EQ(script.lines[1].text, "J\u00e9r\u00f4me and  Ann");
+    EXPECT_EQ(script.lines[2].text, "x");
+
+    const std::pair<std::string, const char*> faults[] = {
+        {"press\n", "line 1: press takes one number from 0 to 255"},
+        {"press 256\n", "line 1: press takes one number from 0 to 255"},
+        {"wait steps 1\ntext\n", "line 2: text takes up to 256 bytes of characters"},
+        {"text " + std::string(257, 'a') + "\n", "line 1: text takes up to 256 bytes of characters"},
+    };
+    for (const auto& [text, error] : faults) {
+        const qvdriver::MovieScript refused = qvdriver::parseMovieScript(text);
+        EXPECT_EQ(refused.error.substr(0, std::string(error).size()), error) << text;
+        EXPECT_TRUE(refused.lines.empty()) << text;
+    }
+}
+
+TEST(MovieScriptTest, MouseLinesAreReadOrRefusedWithTheirNumber)
+{
+    using Action = ScriptLine::MouseAction;
+    using Button = ScriptLine::MouseButton;
+    const qvdriver::MovieScript script = qvdriver::parseMovieScript(
+        "mouse move 320 240\nmouse down left\nmouse move 400 250 8\nmouse up right\n"
+        "# a whole slide\nmouse drag right 16383 0 12\n");
+    ASSERT_EQ(script.error, "");
+    ASSERT_EQ(script.lines.size(), 5u);
+    struct Expected {
+        Action action;
+        Button button;
+        std::int32_t x, y, steps, lineNumber;
+    };
+    const Expected expected[] = {{Action::Move, Button::Left, 320, 240, 0, 1},
+                                 {Action::Down, Button::Left, 0, 0, 0, 2},
+                                 {Action::Move, Button::Left, 400, 250, 8, 3},
+                                 {Action::Up, Button::Right, 0, 0, 0, 4},
+                                 {Action::Drag, Button::Right, 16383, 0, 12, 6}};
+    for (std::size_t i = 0; i < script.lines.size(); ++i) {
+        const ScriptLine& line = script.lines[i];
+        EXPECT_EQ(line.kind, ScriptLine::Kind::Mouse) << i;
+        EXPECT_EQ(line.mouseAction, expected[i].action) << i;
+        EXPECT_EQ(line.mouseButton, expected[i].button) << i;
+        EXPECT_EQ(line.x, expected[i].x) << i;
+        EXPECT_EQ(line.y, expected[i].y) << i;
+        EXPECT_EQ(line.number, expected[i].steps) << i;
+        EXPECT_EQ(line.lineNumber, expected[i].lineNumber) << i;
+    }
+
+    const std::pair<const char*, const char*> faults[] = {
+        {"mouse move 1 2\nmouse\n", "line 2: mouse takes move, down, up or drag"},
+        {"mouse wiggle\n", "line 1: mouse takes move, down, up or drag"},
+        {"mouse move 10\n", "line 1: mouse move takes a pixel from 0 to 16383"},
+        {"mouse move -1 10\n", "line 1: mouse move takes a pixel from 0 to 16383"},
+        {"mouse move 10 16384\n", "line 1: mouse move takes a pixel from 0 to 16383"},
+        {"mouse move 10 10 0\n", "line 1: mouse move takes a pixel from 0 to 16383 and maybe steps from 1 to 10000"},
+        {"mouse move 10 10 5 5\n", "line 1: mouse move takes a pixel"},
+        {"mouse move 1e2 10\n", "line 1: mouse move takes a pixel"},
+        {"mouse down\n", "line 1: mouse down takes left or right"},
+        {"mouse up middle\n", "line 1: mouse up takes left or right"},
+        {"mouse down left now\n", "line 1: mouse down takes left or right"},
+        {"mouse drag left 10 10\n", "line 1: mouse drag takes left or right, a pixel from 0 to 16383 and steps"},
+        {"mouse drag up 10 10 4\n", "line 1: mouse drag takes left or right"},
+        {"mouse drag left 10 10 10001\n", "line 1: mouse drag takes left or right"},
+        {"mouse drag left 10 10 4 more words here\n", "line 1: mouse drag takes left or right"},
     };
     for (const auto& [text, error] : faults) {
         const qvdriver::MovieScript refused = qvdriver::parseMovieScript(text);
@@ -64,23 +149,6 @@ TEST(MovieScriptTest, LinesAreReadOrRefusedWithTheirNumber)
 }
 
 // A UDP port nothing on loopback uses right now.
-std::int32_t freeUdpPort()
-{
-    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0
-        || ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (socket >= 0)
-            ::close(socket);
-        return 0;
-    }
-    ::close(socket);
-    return ntohs(address.sin_port);
-}
-
 // Two scripted games, each in its own folder with its own user folder, runtime folder and copy of the
 // rules; both are killed when the test ends, however it ends.
 class LanGameProcessesTest : public ::testing::Test {
@@ -168,7 +236,7 @@ protected:
     static std::string report(const Game& game)
     {
         return "--- " + game.folder.filename().string() + " out:\n" + read(game, "out.txt") + "--- log:\n"
-               + read(game, "tamsic.log");
+               + read(game, "tamsic.log") + "--- movie calls:\n" + read(game, "movieCalls.log");
     }
 
     static std::vector<std::string> errorLines(const Game& game)
@@ -208,7 +276,7 @@ std::string profileAndMultiplayer(const std::string& name)
 TEST_F(LanGameProcessesTest, OneHostsOnTheLanTheOtherFindsJoinsPlaysARoundAndLeavesIt)
 {
     ASSERT_TRUE(m_master.started);
-    const std::int32_t lanPort = freeUdpPort();
+    const std::int32_t lanPort = testsupport::freeUdpPort();
     ASSERT_GT(lanPort, 0);
     prepare(m_host, "host", lanPort,
             profileAndMultiplayer("Host") +

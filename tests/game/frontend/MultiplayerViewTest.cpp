@@ -228,6 +228,35 @@ TEST_F(MultiplayerViewTest, RowsListOnlyJoinableGamesOfTheShownKindWithCleanedVa
     EXPECT_EQ(calls(view.getServerListMovie(), "UpdateGame"), (std::vector<std::string>{"10.0.0.1,29992,lan,0,1,4,0,6,0,0"}));
 }
 
+// A LAN game first heard of before it takes players, or while the Internet list was shown, gets its
+// row with the first update that lists it; later updates change that row, and a lost game that never
+// had a row gets none.
+TEST_F(MultiplayerViewTest, AGameGetsItsRowWhenItFirstMayBeListed)
+{
+    MultiplayerView& view = makeView();
+    send(view.getMenuMovie(), "JoinGame");
+    tamsic::session::SessionFinder& finder = view.getSessionFinder();
+    SessionInfo early = session(L"early", false, 1, 4, 10);
+    finder.sessionFound.emit(early);
+    send(view.getServerListMovie(), "ToggleOnlineOffline");
+    early.properties["acceptingJoinRequests"] = "0";
+    finder.sessionUpdated.emit(early);
+    SessionInfo other = session(L"other", false, 1, 4, 10);
+    other.port = 29993;
+    finder.sessionLost.emit(other);
+    EXPECT_TRUE(calls(view.getServerListMovie(), "AddGame").empty());
+    EXPECT_TRUE(calls(view.getServerListMovie(), "UpdateGame").empty());
+
+    early.properties["acceptingJoinRequests"] = "1";
+    finder.sessionUpdated.emit(early);
+    finder.sessionUpdated.emit(early);
+    finder.sessionFound.emit(other);
+    EXPECT_EQ(calls(view.getServerListMovie(), "AddGame"),
+              (std::vector<std::string>{"10.0.0.1,29992,early,0,1,4,0,5,0,0", "10.0.0.1,29993,other,0,1,4,0,5,0,0"}));
+    EXPECT_EQ(calls(view.getServerListMovie(), "UpdateGame"),
+              (std::vector<std::string>{"10.0.0.1,29992,early,0,1,4,0,5,0,0"}));
+}
+
 TEST_F(MultiplayerViewTest, AutoMatchWithNothingToFindEndsAfterThePingWait)
 {
     MultiplayerView& view = makeView();

@@ -1,3 +1,11 @@
+#include "engine/core/ConfigFile.h"
+#include "engine/core/Random.h"
+#include "engine/network/NetworkPeer.h"
+#include "engine/session/PongData.h"
+#include "game/frontend/Version.h"
+#include "game/match/GameServer.h"
+#include "game/modes/DeathmatchGameModeServer.h"
+#include "support/FreeUdpPort.h"
 #include "support/GameDataFiles.h"
 #include "support/LoopbackMasterServer.h"
 #include "support/Pump.h"
@@ -6,14 +14,25 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,6 +40,160 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path REFERENCES = fs::path(QV_SOURCE_DIR) / "tests" / "game" / "frontend" / "references";
+
+// Loopback LAN games for a server list to find. One loopback broadcast reaches only one socket per
+// port, so the games answer through a relay: it takes the list's search on the LAN port (bound to the
+// loopback broadcast address, so it hears nothing else) and hands it to each game from a socket of
+// its own loopback address (127.0.0.10 and on), which carries that game's answer back. The list sees
+// each game at its own address. Every turn handles at most a few datagrams per socket.
+class LanRelay {
+public:
+    struct Game {
+        std::wstring name;
+        std::int32_t players = 0;
+        std::int32_t maximum = 0;
+    };
+
+    LanRelay(std::int32_t lanPort, const std::vector<Game>& games)
+    {
+        m_listener = openSocket("127.255.255.255", static_cast<std::uint16_t>(lanPort));
+        for (std::size_t i = 0; i < games.size(); ++i) {
+            auto game = std::make_unique<Answering>();
+            tamsic::session::PongData pong;
+            pong.version = qv::NETWORK_VERSION;
+            pong.sessionName = games[i].name;
+            pong.maxPlayers = games[i].maximum;
+            pong.numPlayers = games[i].players;
+            pong.properties["acceptingJoinRequests"] = "1";
+            if (!game->peer.initialize(4, 0, ""))
+                return;
+            game->peer.setPongMessage(pong.toMessage());
+            game->relay = openSocket("127.0.0." + std::to_string(10 + i), 0);
+            if (game->relay < 0)
+                return;
+            m_games.push_back(std::move(game));
+        }
+    }
+    ~LanRelay()
+    {
+        for (const auto& game : m_games)
+            ::close(game->relay);
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    LanRelay(const LanRelay&) = delete;
+    LanRelay& operator=(const LanRelay&) = delete;
+
+    bool started(std::size_t games) const { return m_listener >= 0 && m_games.size() == games; }
+
+    void update()
+    {
+        constexpr int DATAGRAMS_PER_TURN = 8;
+        std::array<std::uint8_t, 2048> buffer{};
+        sockaddr_in from{};
+        for (int i = 0; i < DATAGRAMS_PER_TURN; ++i) {
+            const ssize_t length = receive(m_listener, buffer, from);
+            if (length <= 0)
+                break;
+            m_searcher = from;
+            for (const auto& game : m_games) {
+                sockaddr_in to{};
+                to.sin_family = AF_INET;
+                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                to.sin_port = htons(static_cast<std::uint16_t>(game->peer.getInternalAddress().port));
+                send(game->relay, buffer.data(), static_cast<std::size_t>(length), to);
+            }
+        }
+        for (const auto& game : m_games) {
+            game->peer.update();
+            for (int i = 0; i < DATAGRAMS_PER_TURN; ++i) {
+                const ssize_t length = receive(game->relay, buffer, from);
+                if (length <= 0)
+                    break;
+                send(game->relay, buffer.data(), static_cast<std::size_t>(length), m_searcher);
+            }
+        }
+    }
+
+private:
+    struct Answering {
+        tamsic::network::NetworkPeer peer;
+        int relay = -1;
+    };
+
+    static int openSocket(const std::string& address, std::uint16_t port)
+    {
+        const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in bound{};
+        bound.sin_family = AF_INET;
+        bound.sin_port = htons(port);
+        if (socket < 0 || ::inet_pton(AF_INET, address.c_str(), &bound.sin_addr) != 1 ||
+            ::bind(socket, reinterpret_cast<sockaddr*>(&bound), sizeof(bound)) != 0) {
+            if (socket >= 0)
+                ::close(socket);
+            return -1;
+        }
+        return socket;
+    }
+
+    static ssize_t receive(int socket, std::array<std::uint8_t, 2048>& buffer, sockaddr_in& from)
+    {
+        socklen_t length = sizeof(from);
+        return ::recvfrom(socket, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
+    }
+
+    static void send(int socket, const std::uint8_t* data, std::size_t length, const sockaddr_in& to)
+    {
+        if (to.sin_port != 0)
+            ::sendto(socket, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    }
+
+    int m_listener = -1;
+    std::vector<std::unique_ptr<Answering>> m_games;
+    sockaddr_in m_searcher{};
+};
+
+// A deathmatch hosted in the test on the LAN port with five bots in its lobby, for the scripted game
+// to find and join as the sixth player.
+class LanLobbyHost {
+public:
+    explicit LanLobbyHost(std::int32_t lanPort)
+    {
+        EXPECT_TRUE(m_rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg"));
+        // The bots' names are drawn from the clock: a fixed seed gives the same five every time.
+        tamsic::util::setFixedClockSeed(20261215u);
+        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, 300.0f, false, 0);
+        m_mode->setSeedClock([] { return 20261215u; });
+        qv::GameServer::Settings settings;
+        settings.gameName = L"Ada's game";
+        settings.hostName = L"Ada";
+        settings.port = lanPort;
+        settings.maxPlayers = 6;
+        m_server = std::make_unique<qv::GameServer>(m_rules, settings, m_mode);
+        m_mode->addBots(5, 0);
+        m_last = std::chrono::steady_clock::now();
+    }
+    ~LanLobbyHost() { tamsic::util::setFixedClockSeed(std::nullopt); }
+    LanLobbyHost(const LanLobbyHost&) = delete;
+    LanLobbyHost& operator=(const LanLobbyHost&) = delete;
+
+    // Steps the host by the time that passed, at most a tenth of a second at once.
+    void update()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const float elapsed = std::chrono::duration<float>(now - m_last).count();
+        m_last = now;
+        m_server->update(std::min(elapsed, 0.1f));
+    }
+
+    std::size_t players() const { return m_server->getNumPlayers(); }
+
+private:
+    tamsic::ConfigFile m_rules;
+    std::shared_ptr<qv::DeathmatchGameModeServer> m_mode;
+    std::unique_ptr<qv::GameServer> m_server;
+    std::chrono::steady_clock::time_point m_last;
+};
 
 // The real game driven by quarvel-scripted, drawing through OpenGL in software under SDL's offscreen
 // driver at 640 x 480, deterministic where it can be: a fixed seed and interpolation factor. Its
@@ -35,18 +208,26 @@ protected:
         }
     }
 
-    void prepare(const std::string& script)
+    using RuleSettings = std::vector<std::pair<std::string, std::string>>;
+
+    // The script and the shipped rules with the loopback master server and the given settings changed.
+    // The run's own folder under the workspace, with its script and settings.
+    void prepare(const std::string& script, const RuleSettings& changedRules = {}, const std::string& folder = "game")
     {
-        m_folder = m_workspace.root() / "game";
+        m_folder = m_workspace.root() / folder;
         fs::create_directories(m_folder / "home" / "Documents" / "Quarvel");
         fs::create_directories(m_folder / "run");
         fs::create_directory_symlink(fs::path(QV_SOURCE_DIR) / "data", m_folder / "data");
         // Nothing leaves the loopback network: the master server is a local one.
         std::string rules = testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg");
-        const std::pair<std::string, std::string> settings[] = {{"MasterServerAddress0", "\"127.0.0.1\""},
-                                                                {"MasterServerPort0", std::to_string(m_master.address().port)}};
-        for (const auto& [key, value] : settings)
-            rules = std::regex_replace(rules, std::regex("\n" + key + " = [^\n]*\n"), "\n" + key + " = " + value + "\n");
+        RuleSettings settings = {{"MasterServerAddress0", "\"127.0.0.1\""},
+                                 {"MasterServerPort0", std::to_string(m_master.address().port)}};
+        settings.insert(settings.end(), changedRules.begin(), changedRules.end());
+        for (const auto& [key, value] : settings) {
+            const std::regex line("\n" + key + " = [^\n]*\n");
+            ASSERT_TRUE(std::regex_search(rules, line)) << key << " is no setting of the shipped rules";
+            rules = std::regex_replace(rules, line, "\n" + key + " = " + value + "\n");
+        }
         ASSERT_TRUE(testsupport::writeDataFile((m_folder / "gameRules.cfg").string(), rules));
         ASSERT_TRUE(testsupport::writeDataFile((m_folder / "home" / "Documents" / "Quarvel" / "userSettings.cfg").string(),
                                                "ScreenWidth = 640\nScreenHeight = 480\nScreenFullscreen = false\n"
@@ -55,7 +236,7 @@ protected:
     }
 
     // The exit code of the scripted run; -1 when it did not end in time.
-    int run()
+    int run(const testsupport::PumpSteps& alongside = {})
     {
         const std::string home = (m_folder / "home").string();
         const std::string documents = (m_folder / "home" / "Documents").string();
@@ -79,8 +260,10 @@ protected:
         // Software drawing is slow: the run gets several of the pump's bounds, and its script has its own.
         constexpr int BOUNDS = 10;
         int exitCode = -1;
+        testsupport::PumpSteps steps = alongside;
+        steps.emplace_back(m_master.stepper());
         for (int bound = 0; bound < BOUNDS && m_pid > 0; ++bound) {
-            testsupport::pumpUntil({m_master.stepper()}, [this, &exitCode] {
+            testsupport::pumpUntil(steps, [this, &exitCode] {
                 int status = 0;
                 if (::waitpid(m_pid, &status, WNOHANG) != m_pid)
                     return false;
@@ -134,6 +317,281 @@ TEST_F(ReferenceShotsTest, TheLocalBoardOfASixPlayerMatchAsItsRoundStarts)
         return;
     ASSERT_EQ(run(), 0) << report();
     expectShot("match_board");
+}
+
+// The menus' backdrop with the pointer moved onto it; then a single-player match (the local player and
+// three bots) whose globe and cities are shot as the round is brought in, before the board rises, and whose board is shot while a row is
+// dragged half a cell and again as the group of blue blocks that the slide joins explodes. The round's
+// title and the resource bar lie over the board and are hidden for the board's shots.
+TEST_F(ReferenceShotsTest, TheMenuBackdropTheGlobeOfAMatchAndItsBoardWhileASlideIsDraggedAndAComboExplodes)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare("limit 120\n"
+            "speed 4\n"
+            "wait shown ProfileMenu.gfx\n"
+            "call ProfileMenu.gfx EnterProfileName Pilot\n"
+            "send ProfileMenu.gfx AddProfile 2\n"
+            "send ProfileMenu.gfx ProfileChoosen 0,0\n"
+            "wait shown MainMenu.gfx\n"
+            "mouse move 420 300\n"
+            "wait steps 20\n"
+            "shot menu_backdrop\n"
+            "send MainMenu.gfx Singleplayer\n"
+            "send GameCreationSinglePlayer.gfx HostGame 0\n"
+            "wait shown GameLobbyMenu.gfx\n"
+            "send GameLobbyMenu.gfx Ready\n"
+            "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
+            "send GameLobbyMenu.gfx StartGame\n"
+            "wait steps 20\n"
+            "shot match_globe\n"
+            "wait call SetCountDownTime.gfx SetCountDownTime 0\n"
+            "hide SetCountDownTime.gfx\n"
+            "hide ResourceBar.gfx\n"
+            "wait steps 30\n"
+            // The fifth row (red, blue, yellow, red, blue, red) slides right by one cell, so its blue
+            // joins the blues above and below it into a group of nine.
+            "mouse move 285 292\n"
+            "wait steps 3\n"
+            "mouse down left\n"
+            "mouse move 297 292 4\n"
+            "wait steps 8\n"
+            "shot board_drag\n"
+            "mouse move 309 292 4\n"
+            "wait steps 8\n"
+            "mouse up left\n"
+            "wait steps 30\n"
+            "mouse down right\n"
+            "mouse up right\n"
+            "wait steps 2\n"
+            "shot board_combo\n");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    for (const char* shot : {"menu_backdrop", "match_globe", "board_drag", "board_combo"})
+        expectShot(shot);
+}
+
+// Every player of a single-player match starts with enough attack resources for one missile; the local
+// player points at the top island and attacks, and the bots fire as their turns come. The shot is taken
+// while the missiles are on their way between the cities, with the pointer moved off the globe.
+TEST_F(ReferenceShotsTest, MissilesInFlightBetweenTheCitiesOfAMatch)
+{
+    ASSERT_TRUE(m_master.started);
+    // The game runs four times faster than the wall clock: the missiles take a while on their way.
+    prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
+                                                   "hide ResourceBar.gfx\n"
+                                                   "wait steps 30\n"
+                                                   "mouse move 320 96\n"
+                                                   "wait steps 10\n"
+                                                   "send ResourceAbilityMenuPC.gfx Attack\n"
+                                                   "wait steps 5\n"
+                                                   "mouse move 600 440\n"
+                                                   "wait steps 1000\n"
+                                                   "shot missiles_in_flight\n",
+            {{"StartResourcesAttack", "2000"}});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("missiles_in_flight");
+}
+
+// A click where the pointer was moved a step before: the game's cursor follows the window's pointer
+// once a step, and a button goes where the cursor is.
+std::string click(int x, int y)
+{
+    return "mouse move " + std::to_string(x) + " " + std::to_string(y) + "\nwait steps 1\nmouse down left\nmouse up left\n";
+}
+
+// The profile menu, the popup over it, the main menu and the options screen, reached with the window's
+// own events only: clicks, keys and typed characters.
+TEST_F(ReferenceShotsTest, TheMenusAndAPopupAsThePlayerClicksAndTypesThroughThem)
+{
+    ASSERT_TRUE(m_master.started);
+    std::string script = "limit 30\nwait shown ProfileMenu.gfx\nwait steps 10\n";
+    // A new profile under the offered name is refused with a popup over the menu; Enter closes it.
+    script += click(241, 407) + "wait steps 2\n" + click(412, 340);
+    script += "wait shown InfoBox.gfx\nwait steps 10\nshot popup_over_menu\npress 13\nwait steps 5\n";
+    // The name field cleared with Backspace and a name typed.
+    script += click(270, 340);
+    for (int i = 0; i < 6; ++i)
+        script += "press 8\n";
+    script += "text Pilot\nwait steps 3\nshot profile_menu_typed\n";
+    // Made and chosen, then the main menu and its options.
+    script += click(412, 340) + "wait call ProfileMenu.gfx AddProfile Pilot\nwait steps 2\n" + click(320, 125);
+    script += "wait shown MainMenu.gfx\nwait steps 40\nshot main_menu\n" + click(560, 420);
+    script += "wait shown Options.gfx\nwait steps 10\nshot options\n";
+    prepare(script);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    for (const char* shot : {"popup_over_menu", "profile_menu_typed", "main_menu", "options"}) {
+        SCOPED_TRACE(shot);
+        expectShot(shot);
+    }
+}
+
+// From the main menu to the list of LAN games, three of them answering on loopback.
+const char* const TO_THE_LAN_LIST = "limit 30\n"
+                                    "wait shown ProfileMenu.gfx\n"
+                                    "call ProfileMenu.gfx EnterProfileName Pilot\n"
+                                    "send ProfileMenu.gfx AddProfile 2\n"
+                                    "send ProfileMenu.gfx ProfileChoosen 0,0\n"
+                                    "wait shown MainMenu.gfx\n"
+                                    "send MainMenu.gfx Multiplayer\n"
+                                    "wait shown MultiPlayerOptions.gfx\n"
+                                    "send MultiPlayerOptions.gfx JoinGame\n"
+                                    "wait shown ServerList.gfx\n"
+                                    "send ServerList.gfx ToggleOnlineOffline\n";
+
+TEST_F(ReferenceShotsTest, TheServerListHoldingThreeLanGames)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    ASSERT_GT(lanPort, 0);
+    LanRelay games(lanPort, {{L"Ada's game", 3, 6}, {L"Bea's game", 1, 4}, {L"Cleo's game", 5, 6}});
+    ASSERT_TRUE(games.started(3));
+    prepare(std::string(TO_THE_LAN_LIST) +
+                "wait call ServerList.gfx AddGame Ada's game\n"
+                "wait call ServerList.gfx AddGame Bea's game\n"
+                "wait call ServerList.gfx AddGame Cleo's game\n"
+                "wait steps 10\nshot server_list\n",
+            {{"LanServerPort", std::to_string(lanPort)}});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run({[&games] { games.update(); }}), 0) << report();
+    // The signal bars show each game's measured round trip, which a busy machine stretches: the
+    // budget takes in the bars of the three rows.
+    expectShot("server_list", {24, 1500});
+}
+
+// A LAN game with five bots in its lobby, found and joined as the sixth player, who says hello in
+// the chat: typed characters and Enter.
+TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLine)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    ASSERT_GT(lanPort, 0);
+    LanLobbyHost host(lanPort);
+    ASSERT_EQ(host.players(), 5u);
+    prepare(std::string(TO_THE_LAN_LIST) +
+                "wait call ServerList.gfx AddGame Ada's game\n"
+                "send ServerList.gfx JoinGame $1,$2\n"
+                "wait shown GameLobbyMenu.gfx\n"
+                "wait call DeathmatchCounter.gfx UpdateDeathmatchTimer\n"
+                "text hello everyone\npress 13\n"
+                "wait call Chat.gfx AddChatMessage hello everyone\n"
+                "wait steps 20\nshot lobby\n",
+            {{"LanServerPort", std::to_string(lanPort)}});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
+    expectShot("lobby");
+}
+
+// The round under way: the HUD over the board, the radar with the first missile that comes at the
+// player's city, and the city panels round the globe.
+TEST_F(ReferenceShotsTest, AMatchWithTheHudTheRadarHoldingAMissileAndTheCityPanels)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare(std::string(INTO_A_SIX_PLAYER_ROUND) +
+            "limit 60\nwait call TargetingSystem.gfx AddMissile\nwait steps 20\nshot match_hud\n");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("match_hud");
+}
+
+// Each movie's calls in the order it got them, without the ones the script itself made.
+std::map<std::string, std::vector<std::string>> callsByMovie(const std::string& journal,
+                                                            const std::vector<std::string>& scripted)
+{
+    std::map<std::string, std::vector<std::string>> calls;
+    std::istringstream lines(journal);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string::npos || std::find(scripted.begin(), scripted.end(), line) != scripted.end())
+            continue;
+        calls[line.substr(0, blank)].push_back(line.substr(blank + 1));
+    }
+    return calls;
+}
+
+// A single-player match reached and a move played with the window's events only (clicks, Backspace,
+// typed characters and a drag on the board) gets the same movie calls, movie by movie, as the same
+// run made through the movies' commands, and ends on the same frame.
+TEST_F(ReferenceShotsTest, ARunPlayedThroughTheWindowMakesTheCallsOfTheRunMadeWithCommands)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::string move = "wait call SetCountDownTime.gfx SetCountDownTime 0\nshot before_move\n"
+                             "mouse move 262 200\nwait steps 1\nmouse drag left 308 200 10\n"
+                             "wait steps 60\nshot after_move\n";
+    std::string window = "limit 30\nwait shown ProfileMenu.gfx\nwait steps 10\n";
+    window += click(241, 407) + "wait steps 2\n" + click(270, 340);
+    for (int i = 0; i < 6; ++i)
+        window += "press 8\n";
+    window += "text Pilot\n" + click(412, 340) + "wait call ProfileMenu.gfx AddProfile Pilot\nwait steps 2\n" +
+              click(320, 125);
+    window += "wait shown MainMenu.gfx\nwait steps 2\n" + click(75, 420);
+    window += "wait shown GameCreationSinglePlayer.gfx\nwait steps 2\n" + click(242, 347);
+    window += "wait shown GameLobbyMenu.gfx\nwait steps 2\n" + click(141, 332);
+    window += "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n" + click(379, 332) + move;
+    const std::string commands = "limit 30\nwait shown ProfileMenu.gfx\n"
+                                 "call ProfileMenu.gfx EnterProfileName Pilot\n"
+                                 "send ProfileMenu.gfx AddProfile 2\n"
+                                 "send ProfileMenu.gfx ProfileChoosen 0,0\n"
+                                 "wait shown MainMenu.gfx\nsend MainMenu.gfx Singleplayer\n"
+                                 "wait shown GameCreationSinglePlayer.gfx\n"
+                                 "send GameCreationSinglePlayer.gfx HostGame 0,0,5,3,0,0\n"
+                                 "wait shown GameLobbyMenu.gfx\nsend GameLobbyMenu.gfx Ready\n"
+                                 "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
+                                 "send GameLobbyMenu.gfx StartGame\n" + move;
+
+    prepare(commands, {}, "commands");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    const fs::path commandsFolder = m_folder;
+    prepare(window, {}, "window");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+
+    const auto byCommands = callsByMovie(testsupport::readDataFile((commandsFolder / "movieCalls.log").string()),
+                                         {"ProfileMenu.gfx EnterProfileName(Pilot)"});
+    const auto byWindow = callsByMovie(testsupport::readDataFile((m_folder / "movieCalls.log").string()), {});
+    ASSERT_TRUE(byWindow.contains("SetCountDownTime.gfx"));
+    std::set<std::string> movies;
+    for (const auto* calls : {&byWindow, &byCommands})
+        for (const auto& [movie, list] : *calls)
+            movies.insert(movie);
+    for (const std::string& movie : movies) {
+        const auto calls = [&movie](const std::map<std::string, std::vector<std::string>>& all) {
+            const auto found = all.find(movie);
+            return found == all.end() ? std::vector<std::string>() : found->second;
+        };
+        std::vector<std::string> windowCalls = calls(byWindow);
+        std::vector<std::string> commandCalls = calls(byCommands);
+        // The match timer is told the time left as the host's steps arrive, however long the run
+        // lasts: its calls agree as far as both runs got.
+        if (movie == "DeathmatchCounter.gfx") {
+            const std::size_t common = std::min(windowCalls.size(), commandCalls.size());
+            windowCalls.resize(common);
+            commandCalls.resize(common);
+        }
+        const auto [fromWindow, fromCommands] =
+            std::mismatch(windowCalls.begin(), windowCalls.end(), commandCalls.begin(), commandCalls.end());
+        EXPECT_TRUE(fromWindow == windowCalls.end() && fromCommands == commandCalls.end())
+            << movie << " call " << (fromWindow - windowCalls.begin()) << " of " << windowCalls.size() << " and "
+            << commandCalls.size() << ": " << (fromWindow == windowCalls.end() ? "(none)" : *fromWindow) << " by the window, "
+            << (fromCommands == commandCalls.end() ? "(none)" : *fromCommands) << " by commands";
+    }
+    // The drag moved a row of the board: the frame after it differs from the one before, and both
+    // runs end on the same frame.
+    EXPECT_FALSE(testsupport::matchesReference(m_folder / "after_move.png", m_folder / "before_move.png",
+                                               QV_TEST_OUTPUT_DIR));
+    EXPECT_TRUE(testsupport::matchesReference(m_folder / "after_move.png", commandsFolder / "after_move.png",
+                                              QV_TEST_OUTPUT_DIR));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieParser.h"
 #include "platform/gui/MovieView.h"
+#include "platform/gui/Utf.h"
+#include "platform/gui/Value.h"
 #include "support/MovieFiles.h"
 
 #include <gtest/gtest.h>
@@ -35,10 +37,12 @@ const std::string MENU = "var name Player\n"
                          "method UpdateGame nothing\n"
                          "method ClearGames nothing\n"
                          "method RemoveGame nothing\n"
+                         "method UpdateGameAt nothing\n"
                          "rows AddGame games add\n"
                          "rows UpdateGame games change\n"
                          "rows ClearGames games clear\n"
                          "rows RemoveGame games remove\n"
+                         "rows UpdateGameAt games change key=2\n"
                          "panel back 0 0 400 300 color=102030CC\n"
                          "label title 10 10 380 30 parent=back text=Title{screen} size=24 align=center\n"
                          "button play 20 50 100 40 parent=back text=Play send=Start arg=now\n"
@@ -134,7 +138,7 @@ TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
         const char* line;
         bool good;
     };
-    const std::string declarations = "var v 0\ntext t $T\nmethod M nothing\n"; // lines 1-3
+    const std::string declarations = "var v 0\ntext t $T\nmethod M nothing\nlist games 0 0 10 10\n"; // lines 1-4
     const Case cases[] = {
         {"panel p 0 0 10 10", true},
         {"panel p -5 -5 10 10 color=FF000080 anchor=rb", true},
@@ -166,6 +170,18 @@ TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
         {"label l 0 0 10 10 var=missing", false},
         {"label l 0 0 10 10 size=1000", false},
         {"label l 0 0 10 10 size=256", true},
+        {"label l 0 0 10 10 var=v format=clock", true},
+        {"label l 0 0 10 10 var=v format=0", true},
+        {"label l 0 0 10 10 var=v format=6", true},
+        {"label l 0 0 10 10 var=v format=auto", true},
+        {"label l 0 0 10 10 var=v format=7", false},
+        {"label l 0 0 10 10 var=v format=-1", false},
+        {"label l 0 0 10 10 var=v format=%d", false},
+        {"label l 0 0 10 10 text=t show=v=0 hold=45", true},
+        {"label l 0 0 10 10 text=t hold=45", false},
+        {"label l 0 0 10 10 text=t show=#l hold=45", false},
+        {"label l 0 0 10 10 text=t show=v hold=0", false},
+        {"label l 0 0 10 10 text=t show=v hold=3601", false},
         {"panel p 0 0 10 10 show=missing", false},
         {"bar b 0 0 10 10 var=v max=0", false},
         {"bar b 0 0 10 10 var=v max=nan", false},
@@ -179,6 +195,10 @@ TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
          false},
         {"rows M nolist add", false},
         {"rows Missing l add", false},
+        {"rows M games change key=2", true},
+        {"rows M games remove key=0", false},
+        {"rows M games change key=x", false},
+        {"rows M games add at-once", false},
         {"args M v - v", true},
         {"args M v missing", false},
         {"args Missing v", false},
@@ -198,7 +218,7 @@ TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
         if (test.good)
             continue;
         if (error.starts_with("bad body line")) {
-            EXPECT_TRUE(error.starts_with("bad body line 4")) << error;
+            EXPECT_TRUE(error.starts_with("bad body line 5")) << error;
         } else {
             EXPECT_NE(error.find(" M"), std::string::npos) << error; // a call line names its method
         }
@@ -258,6 +278,13 @@ TEST_F(MovieElementsTest, ListsKeepEveryRowUpToTheirBound)
     EXPECT_TRUE(view->invoke("RemoveGame", "%s", {std::string("10.0.0.1")}, result));
     EXPECT_EQ(rows.size(), 3u);
 
+    // Keyed by host and port, a second game of one host gets a row of its own and each changes its own.
+    for (const std::int32_t port : {29992, 29993, 29993})
+        view->invoke("UpdateGameAt", "%s,%d,%ls,%d", {std::string("10.0.0.2"), port, std::u16string(u"Port"), port}, result);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (MovieView::Row{u"10.0.0.2", u"29992", u"Port", u"29992"}));
+    EXPECT_EQ(rows[3], (MovieView::Row{u"10.0.0.2", u"29993", u"Port", u"29993"}));
+
     // A list that keeps growing keeps its newest rows; clearing empties it; a restart forgets them.
     for (std::int32_t i = 0; i < 1000; ++i)
         view->invoke("AddGame", "%d", {i}, result);
@@ -290,6 +317,87 @@ TEST_F(MovieElementsTest, CallsFillVariablesByArgumentAndByKey)
     EXPECT_EQ(view->getVariable("res.attack"), u"7");
     EXPECT_EQ(view->getVariable("res.unknown"), std::nullopt);
     EXPECT_EQ(view->methodCalls().size(), 3u);
+}
+
+// A number a call carries shows as the label states: whole numbers whole and others with two
+// decimals unless told, a fixed count of decimals, or a countdown's minutes and seconds. Text that
+// only looks like a number (a name "007") stays as it is.
+TEST_F(MovieElementsTest, LabelsShowNumbersInTheirFormat)
+{
+    const auto view = load("var value 0\ntext Title1 First\ntext Title2 Second\nmethod Set nothing\nargs Set value\n"
+                           "label automatic 0 0 100 20 var=value\n"
+                           "label fixed 0 20 100 20 var=value format=1\n"
+                           "label whole 0 40 100 20 var=value format=0\n"
+                           "label clock 0 60 100 20 var=value format=clock\n"
+                           "label title 0 80 100 20 text=Title{value}\n");
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        const char* format;
+        Value value;
+        const char16_t* automatic;
+        const char16_t* fixed;
+        const char16_t* whole;
+        const char16_t* clock;
+    };
+    const Case cases[] = {
+        {"%f", 299.52f, u"299.52", u"299.5", u"300", u"5:00"},
+        {"%f", 299.0, u"299", u"299.0", u"299", u"4:59"},
+        {"%d", std::int32_t{42}, u"42", u"42.0", u"42", u"0:42"},
+        {"%u", std::uint32_t{3725}, u"3725", u"3725.0", u"3725", u"1:02:05"},
+        {"%f", 0.004, u"0", u"0.0", u"0", u"0:01"},
+        {"%f", -0.001, u"0", u"0.0", u"0", u"0:00"},
+        {"%f", -2.5, u"-2.50", u"-2.5", u"-2", u"0:00"},
+        {"%f", 2.999999, u"3", u"3.0", u"3", u"0:03"},
+        {"%f", 1e30, u"1e+30", u"1e+30", u"1e+30", u"1e+30"},
+        {"%s", std::string("007"), u"007", u"007", u"007", u"007"},
+        {"%ls", std::u16string(u"J\u00e9r\u00f4me 1.5"), u"J\u00e9r\u00f4me 1.5", u"J\u00e9r\u00f4me 1.5",
+         u"J\u00e9r\u00f4me 1.5", u"J\u00e9r\u00f4me 1.5"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(utf16ToUtf8(valueText(test.value)));
+        std::optional<std::u16string> result;
+        ASSERT_TRUE(view->invoke("Set", test.format, {test.value}, result));
+        EXPECT_EQ(view->elementText(0), test.automatic);
+        EXPECT_EQ(view->elementText(1), test.fixed);
+        EXPECT_EQ(view->elementText(2), test.whole);
+        EXPECT_EQ(view->elementText(3), test.clock);
+    }
+    // The variable keeps the number as it came; a text named after it uses the label's format.
+    std::optional<std::u16string> result;
+    ASSERT_TRUE(view->invoke("Set", "%f", {1.9999}, result));
+    EXPECT_EQ(view->getVariable("value"), u"1.9999");
+    EXPECT_EQ(view->elementText(4), u"Second");
+}
+
+// An element that holds shows for its frames after each setting of its show variable, as a "Go!"
+// that goes by itself; a new setting brings it back, a restart starts it afresh.
+TEST_F(MovieElementsTest, AHoldingElementGoesByItselfAfterItsFrames)
+{
+    const auto view = load("var seconds 4\ntext Go Go!\nmethod Set nothing\nset Set seconds\n"
+                           "label go 0 0 100 20 text=Go show=seconds=0 hold=3\n"
+                           "panel back 0 0 100 100 show=seconds=0 hold=2\n"
+                           "label inside 0 0 50 20 parent=back text=Go\n");
+    ASSERT_NE(view, nullptr);
+    const float frame = 1.0f / 25.0f;
+    std::optional<std::u16string> result;
+    EXPECT_FALSE(view->isShown(0));
+    ASSERT_TRUE(view->invoke("Set", "%d", {0}, result));
+    struct Step {
+        bool go;
+        bool inside;
+    };
+    for (const Step expected : {Step{true, true}, Step{true, true}, Step{true, false}, Step{false, false},
+                                Step{false, false}}) {
+        EXPECT_EQ(view->isShown(0), expected.go);
+        EXPECT_EQ(view->isShown(2), expected.inside); // a child goes with its parent
+        view->advance(frame, 1);
+    }
+    ASSERT_TRUE(view->invoke("Set", "%d", {0}, result));
+    EXPECT_TRUE(view->isShown(0));
+    ASSERT_TRUE(view->invoke("Set", "%d", {1}, result));
+    EXPECT_FALSE(view->isShown(0));
+    view->restart();
+    EXPECT_FALSE(view->isShown(0));
 }
 
 TEST_F(MovieElementsTest, AClickPressesTheButtonUnderTheMouseOnly)

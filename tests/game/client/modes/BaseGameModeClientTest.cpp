@@ -1,17 +1,22 @@
 #include "ClientModeFixture.h"
 
 #include "engine/core/MathUtil.h"
+#include "engine/core/TextConversion.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/profile/PlayerProfileFiles.h"
 #include "game/board/Board.h"
+#include "game/world/Globe.h"
+#include "platform/gui/MovieView.h"
+#include "platform/gui/Utf.h"
 #include "support/LoopbackMatch.h"
 #include "support/MovieFiles.h"
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace clientmodetest {
 namespace {
@@ -23,6 +28,8 @@ using tamsic::network::NetworkMessage;
 class PlainClientMode : public BaseGameModeClient {
 public:
     using BaseGameModeClient::BaseGameModeClient;
+    using BaseGameModeClient::getGlobe;
+    using BaseGameModeClient::onLobbyState;
     bool canStart() override { return getLocalPlayer() != nullptr; }
     std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
     void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>()); }
@@ -166,6 +173,43 @@ TEST_F(BaseGameModeClientTest, JoiningFillsTheLobbyAndReportsTheClientFullyConne
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "IsHost 1"), 1);
     EXPECT_GT(m_systems->starts("global/music/LobbyMusic"), 0);
     EXPECT_TRUE(pumpUntil([&] { return m_match->server.getHostPlayer() != nullptr; }));
+    EXPECT_EQ(modeErrors(), 0u);
+}
+
+// Every player's name stands on his island's row of the lobby, his own first, bots among them; a
+// player who leaves frees his row; names are shown without the movies' markup.
+TEST_F(BaseGameModeClientTest, TheLobbyNamesEveryPlayerOnHisIslandsRow)
+{
+    join();
+    const auto lobby = mode().getLobbyMovie();
+    ASSERT_TRUE(lobby);
+    m_match->mode->addBots(2, 0);
+    m_match->join(L"<b>Other</b>");
+    ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 4; }));
+    const platform::gui::MovieView& view = lobby->getMovieView();
+    const auto rowOf = [&](const qv::Player& player) {
+        return "name." + std::to_string(mode().getGlobe()->getIslandIndex(player.getGlobeSlot()));
+    };
+    std::set<std::string> rows;
+    for (std::size_t i = 0; i < m_own->client->getNumPlayers(); ++i) {
+        const qv::Player& player = *m_own->client->getPlayerAt(i);
+        SCOPED_TRACE(tamsic::util::toNarrow(player.getName()));
+        const std::wstring shown = BaseGameModeClient::stripMarkup(player.getName());
+        EXPECT_EQ(view.getVariable(rowOf(player)), platform::gui::utf8ToUtf16(tamsic::util::wideToUtf8(shown)));
+        rows.insert(rowOf(player));
+    }
+    EXPECT_EQ(rows.size(), 4u);
+    EXPECT_EQ(view.getVariable("name.0"), u"Own");
+    EXPECT_EQ(view.getVariable(rowOf(*m_match->player(L"<b>Other</b>"))), u"bOther/b");
+
+    const std::string otherRow = rowOf(*m_match->player(L"<b>Other</b>"));
+    m_match->clients.pop_back();
+    ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 3; }));
+    EXPECT_EQ(view.getVariable(otherRow), u"");
+    // Shown again, the lobby is filled afresh with those who stayed.
+    mode().onLobbyState();
+    EXPECT_EQ(view.getVariable("name.0"), u"Own");
+    EXPECT_EQ(view.getVariable(otherRow), u"");
     EXPECT_EQ(modeErrors(), 0u);
 }
 

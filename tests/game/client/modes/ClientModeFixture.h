@@ -124,10 +124,12 @@ public:
         puzzleModel = std::make_unique<qv::PuzzleModel>(
             [this]() -> qv::GameClientLink* { return context ? context->m_gameClient.get() : nullptr; });
         puzzleView = std::make_unique<qv::PuzzleView>(*puzzleModel, *context);
+        pools = std::make_unique<qv::ClientModeResources>();
     }
 
     ~ClientSystems()
     {
+        pools.reset();
         puzzleView.reset();
         puzzleModel.reset();
         gameView.reset();
@@ -160,6 +162,9 @@ public:
     }
     std::vector<std::int32_t> playedCues() const { return music->getMusicPlayer()->getPlayedCues(); }
 
+    // The run's pools, loaded as the play state loads them; no mode may be leasing from the old ones.
+    void loadPools() { pools = std::make_unique<qv::ClientModeResources>(*context); }
+
     std::unique_ptr<testsupport::TempWorkspace> workspace;
     qv::UserSettings userSettings;
     tamsic::ConfigFile rules;
@@ -177,6 +182,9 @@ public:
     std::unique_ptr<qv::GameView> gameView;
     std::unique_ptr<qv::PuzzleModel> puzzleModel;
     std::unique_ptr<qv::PuzzleView> puzzleView;
+    // The pools the modes lease from: empty until a test loads the shipped ones. Every mode goes
+    // before them, and they go before the engine systems.
+    std::unique_ptr<qv::ClientModeResources> pools;
 };
 
 // One shared pool of the client modes' systems: what it holds now and what it holds when nothing
@@ -188,10 +196,11 @@ struct SharedPool {
 };
 
 // Every pool the client modes' systems lend from, as the run's resources load them.
-inline std::vector<SharedPool> sharedPools()
+inline std::vector<SharedPool> sharedPools(const qv::ClientModeResources& resources)
 {
     using qv::MissilePools;
-    const MissilePools& missiles = MissilePools::shared();
+    const qv::AbilityVisualPools& visuals = resources.getAbilityVisuals();
+    const MissilePools& missiles = visuals.missiles();
     const auto missile = [&](const char* name, std::int32_t type, std::int32_t part) {
         return SharedPool{name, missiles.available(type, part), MissilePools::SETS_PER_POOL};
     };
@@ -202,27 +211,15 @@ inline std::vector<SharedPool> sharedPools()
         missile("triple missile 3", qv::ABILITY_TRIPLE_MISSILE, 2),
         missile("monster missile", qv::ABILITY_MONSTER_MISSILE, 0),
         missile("missile defense", qv::ABILITY_MISSILE_DEFENSE, 0),
-        {"puzzle lock", qv::PuzzleLockAbilityVisualizer::getPoolSize(), qv::PuzzleLockAbilityVisualizer::POOL_SIZE},
-        {"reflector", qv::MissileReflectorAbilityVisualizer::getPoolSize(),
-         qv::MissileReflectorAbilityVisualizer::POOL_SIZE},
-        {"black hole", qv::BlackHoleAbilityVisualizer::getPoolSize(), qv::BlackHoleAbilityVisualizer::POOL_SIZE},
-        {"radar jam", qv::RadarJamAbilityVisualizer::getPoolSize(), qv::RadarJamAbilityVisualizer::POOL_SIZE},
-        {"power up", qv::PowerUpAbilityVisualizer::getPoolSize(), qv::PowerUpAbilityVisualizer::POOL_SIZE},
-        {"disrupt thunder", qv::ResourceAbilitySystemClient::getDisruptPoolSize(),
-         qv::ResourceAbilitySystemClient::DISRUPT_POOL_SIZE},
-        {"foe repair", qv::FoeRepairVisualizer::getPoolSize(), qv::FoeRepairVisualizer::POOL_SIZE},
+        {"puzzle lock", visuals.puzzleLocks().size(), qv::PuzzleLockAbilityVisualizer::POOL_SIZE},
+        {"reflector", visuals.reflectors().size(), qv::MissileReflectorAbilityVisualizer::POOL_SIZE},
+        {"black hole", visuals.blackHoles().size(), qv::BlackHoleAbilityVisualizer::POOL_SIZE},
+        {"radar jam", visuals.radarJams().size(), qv::RadarJamAbilityVisualizer::POOL_SIZE},
+        {"power up", visuals.powerUps().size(), qv::PowerUpAbilityVisualizer::POOL_SIZE},
+        {"disrupt thunder", visuals.disruptThunders().size(), qv::ResourceAbilitySystemClient::DISRUPT_POOL_SIZE},
+        {"foe repair", resources.getFoeRepairs().getPoolSize(), qv::FoeRepairVisualizer::POOL_SIZE},
     };
 }
-
-// The run's shared pools, loaded as the play state loads them and released when the test is done
-// with them, before the engine systems go.
-class LoadedResources {
-public:
-    explicit LoadedResources(qv::GameContext& context) { qv::ClientModeResources::load(context); }
-    ~LoadedResources() { qv::ClientModeResources::release(); }
-    LoadedResources(const LoadedResources&) = delete;
-    LoadedResources& operator=(const LoadedResources&) = delete;
-};
 
 // A movie argument as the tests write it: numbers plainly, texts as UTF-8.
 inline std::string valueText(const platform::gui::Value& value)

@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         m_systems = std::make_unique<ClientSystems>();
-        m_resources = std::make_unique<LoadedResources>(*m_systems->context);
+        m_systems->loadPools();
         EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
         m_rules.setValue("StartResourcesAttack", 2000);
         m_rules.setValue("MissileTravelTime", 3.0f);
@@ -49,8 +49,9 @@ protected:
         m_controller = std::make_unique<qv::MousePuzzleController>(*m_controls, *m_systems->puzzleModel);
         m_own = std::make_unique<JoinedClient<DeathmatchGameModeClient>>(*m_systems, *m_server, L"Own", true,
             [this](const qv::GameSettingsRecord& record) {
-                auto mode = std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->gameView,
-                    *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, record, &m_profile);
+                auto mode = std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->pools,
+                    *m_systems->gameView, *m_systems->puzzleModel, nullptr, *m_systems->puzzleView,
+                    record, &m_profile);
                 mode->setClock([this] { return m_milliseconds; });
                 return mode;
             });
@@ -64,7 +65,6 @@ protected:
         m_systems->context->m_gameClient.reset();
         m_server.reset();
         m_mode.reset();
-        m_resources.reset();
         m_systems.reset();
     }
 
@@ -97,7 +97,6 @@ protected:
 
     tamsic::ConfigFile m_rules;
     std::unique_ptr<ClientSystems> m_systems;
-    std::unique_ptr<LoadedResources> m_resources;
     std::shared_ptr<qv::DeathmatchGameModeServer> m_mode;
     std::unique_ptr<qv::GameServer> m_server;
     std::unique_ptr<qv::GameContextControls> m_controls;
@@ -214,7 +213,7 @@ TEST_F(ClientModeSystemsTest, TheMouseOnABotsIslandAttacksAndTheBotsMissilesReac
 
     // Every missile done and back: every pool is full again, and nothing went wrong on the way.
     ASSERT_TRUE(pumpUntil([&] { return missiles.empty(); }));
-    for (const SharedPool& pool : sharedPools())
+    for (const SharedPool& pool : sharedPools(*m_systems->pools))
         EXPECT_EQ(pool.available, pool.full) << pool.name;
     for (const auto& line : m_log.at(tamsic::util::LOG_ERROR))
         ADD_FAILURE() << tamsic::util::toNarrow(line);
@@ -224,7 +223,7 @@ TEST_F(ClientModeSystemsTest, TheModeGoesBeforeTheEngineAndLeavesEveryPoolFull)
 {
     startWithBots();
     m_own->mode.reset();
-    for (const SharedPool& pool : sharedPools())
+    for (const SharedPool& pool : sharedPools(*m_systems->pools))
         EXPECT_EQ(pool.available, pool.full) << pool.name;
 }
 

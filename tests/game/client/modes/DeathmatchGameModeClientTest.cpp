@@ -45,8 +45,9 @@ protected:
         qv::installBotControllers(*m_server);
         m_own = std::make_unique<JoinedClient<DeathmatchGameModeClient>>(*m_systems, *m_server, L"Own", true,
             [this](const qv::GameSettingsRecord& record) {
-                return std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->gameView,
-                    *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, record, &m_profile);
+                return std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->pools,
+                    *m_systems->gameView, *m_systems->puzzleModel, nullptr, *m_systems->puzzleView,
+                    record, &m_profile);
             });
         ASSERT_TRUE(pumpUntil([&] { return m_own->mode && m_own->client->getLocalPlayer() && m_server->getHostPlayer(); }));
     }

@@ -250,8 +250,9 @@ protected:
     {
         m_own = std::make_unique<JoinedClient<DeathmatchGameModeClient>>(*m_systems, *m_server, L"Own", isHostPlayer,
             [this](const qv::GameSettingsRecord& record) {
-                auto mode = std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->gameView,
-                    *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, record, &m_profile);
+                auto mode = std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->pools,
+                    *m_systems->gameView, *m_systems->puzzleModel, nullptr, *m_systems->puzzleView,
+                    record, &m_profile);
                 watchMovies(*mode);
                 return mode;
             });

@@ -31,8 +31,9 @@ protected:
         m_match = std::make_unique<testsupport::LoopbackMatch<>>([](tamsic::ConfigFile&) {});
         m_own = std::make_unique<JoinedClient<PlainDefaultMode>>(*m_systems, m_match->server, L"Own", true,
             [this](const qv::GameSettingsRecord& record) {
-                return std::make_unique<PlainDefaultMode>(*m_systems->context, *m_systems->gameView,
-                    *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, record, &m_profile);
+                return std::make_unique<PlainDefaultMode>(*m_systems->context, *m_systems->pools,
+                    *m_systems->gameView, *m_systems->puzzleModel, nullptr, *m_systems->puzzleView,
+                    record, &m_profile);
             });
         ASSERT_TRUE(m_match->pumpUntil([&] { return m_own->mode && m_own->client->getLocalPlayer(); },
             {[this] { m_own->step(); }}));

@@ -29,8 +29,9 @@ protected:
         m_match = std::make_unique<testsupport::LoopbackMatch<>>();
         m_own = std::make_unique<JoinedClient<qv::DeathmatchGameModeClient>>(*m_systems, m_match->server, L"Own", true,
             [this](const qv::GameSettingsRecord& record) {
-                return std::make_unique<qv::DeathmatchGameModeClient>(*m_systems->context, *m_systems->gameView,
-                    *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, record, nullptr);
+                return std::make_unique<qv::DeathmatchGameModeClient>(*m_systems->context, *m_systems->pools,
+                    *m_systems->gameView, *m_systems->puzzleModel, nullptr, *m_systems->puzzleView,
+                    record, nullptr);
             });
         ASSERT_TRUE(pumpUntil([&] { return m_own->mode && m_own->client->getLocalPlayer(); }));
         m_match->clients.push_back(std::make_unique<testsupport::LoopbackClient>(m_match->port(), L"Ann", false));

@@ -44,8 +44,9 @@ protected:
     {
         m_own = std::make_unique<JoinedClient<TutorialGameModeClient>>(*m_systems, *m_server, L"Own", true,
             [this, abilityPart](const qv::GameSettingsRecord& record) {
-                return std::make_unique<TutorialGameModeClient>(*m_systems->context, *m_systems->gameView,
-                    *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, record, &m_profile, abilityPart);
+                return std::make_unique<TutorialGameModeClient>(*m_systems->context, *m_systems->pools,
+                    *m_systems->gameView, *m_systems->puzzleModel, nullptr, *m_systems->puzzleView,
+                    record, &m_profile, abilityPart);
             });
         ASSERT_TRUE(pumpUntil([&] { return m_own->mode && m_own->client->getLocalPlayer() && m_server->getHostPlayer(); }));
     }

@@ -27,15 +27,15 @@ protected:
         ClientMatchTest::SetUp();
         if (HasFatalFailure())
             return;
-        FoeRepairVisualizer::createPools(*m_context);
-        m_foes = std::make_unique<FoeSystemClient>(*m_context, *m_globe);
+        m_repairs = std::make_unique<FoeRepairVisualizer>(*m_context);
+        m_foes = std::make_unique<FoeSystemClient>(*m_context, *m_globe, *m_repairs);
         m_systemSteps = {[this] { m_foes->update(testsupport::MATCH_STEP); }};
     }
 
     void releaseSystems() override
     {
         m_foes.reset();
-        FoeRepairVisualizer::releasePools();
+        m_repairs.reset();
     }
 
     // The host tells everybody that the player's repair bonus started.
@@ -63,6 +63,7 @@ protected:
         return lines;
     }
 
+    std::unique_ptr<FoeRepairVisualizer> m_repairs;
     std::unique_ptr<FoeSystemClient> m_foes;
 };
 
@@ -125,7 +126,7 @@ TEST_F(FoeSystemClientTest, TwoRepairsWithinTheVisualsTimeShowOneThatReturnsItsE
     const std::shared_ptr<qv::RepairEffect> effect = visual.getEffect();
     ASSERT_TRUE(effect);
     EXPECT_EQ(soundStarts(REPAIR_SOUND), 1);
-    EXPECT_EQ(FoeRepairVisualizer::getPoolSize(), 5u);
+    EXPECT_EQ(m_repairs->getPoolSize(), 5u);
     EXPECT_EQ(m_foes->getPoolSize(), 5u);
     EXPECT_EQ(listings(effect), 1u);
     EXPECT_EQ(effect->getModel()->getParent(), cityOf(guest)->getNode());
@@ -136,7 +137,7 @@ TEST_F(FoeSystemClientTest, TwoRepairsWithinTheVisualsTimeShowOneThatReturnsItsE
     ASSERT_TRUE(pump([&] { return m_foes->getActiveVisuals().empty(); }));
     EXPECT_GE(seconds, 2.5f);
     EXPECT_LE(seconds, 2.5f + 1.0f + 0.1f);
-    EXPECT_EQ(FoeRepairVisualizer::getPoolSize(), 6u);
+    EXPECT_EQ(m_repairs->getPoolSize(), 6u);
     EXPECT_EQ(m_foes->getPoolSize(), 6u);
     EXPECT_EQ(listings(effect), 0u);
     EXPECT_EQ(effect->getModel()->getParent(), nullptr);
@@ -160,7 +161,7 @@ TEST_F(FoeSystemClientTest, StoppingMidVisualCutsTheEffectAndTheNextStartListsIt
     m_foes->stop();
     EXPECT_TRUE(m_foes->getActiveVisuals().empty());
     EXPECT_EQ(m_foes->getPoolSize(), 6u);
-    EXPECT_EQ(FoeRepairVisualizer::getPoolSize(), 6u);
+    EXPECT_EQ(m_repairs->getPoolSize(), 6u);
     EXPECT_EQ(listings(effect), 0u);
     EXPECT_FALSE(effect->isRunning());
     for (const auto& emitter : effect->getParticleSystem()->getEmitters())
@@ -175,7 +176,7 @@ TEST_F(FoeSystemClientTest, StoppingMidVisualCutsTheEffectAndTheNextStartListsIt
         repair(id);
     repair(m_own->localPlayer()->getId());
     ASSERT_TRUE(pump([&] { return m_foes->getActiveVisuals().size() == 6; }));
-    EXPECT_EQ(FoeRepairVisualizer::getPoolSize(), 0u);
+    EXPECT_EQ(m_repairs->getPoolSize(), 0u);
     for (const auto& [id, visual] : m_foes->getActiveVisuals())
         EXPECT_EQ(listings(visual->getEffect()), 1u) << static_cast<int>(id);
 }
@@ -231,8 +232,8 @@ protected:
 
 TEST_F(FoeSystemClientWithoutModelTest, AVisualIsDoneAfterItsTime)
 {
-    EXPECT_EQ(FoeRepairVisualizer::getPoolSize(), 0u);
-    EXPECT_FALSE(FoeRepairVisualizer::hasModel());
+    EXPECT_EQ(m_repairs->getPoolSize(), 0u);
+    EXPECT_FALSE(m_repairs->hasModel());
 
     const std::uint8_t guest = join(L"Guest", 1);
     float seconds = 0.0f;
@@ -257,10 +258,9 @@ protected:
 
 TEST_F(FoeSystemClientWithoutParticlesTest, EveryEffectIsLostWithOneErrorLine)
 {
-    FoeRepairVisualizer::releasePools();
     m_log.clear();
-    FoeRepairVisualizer::createPools(*m_context);
-    EXPECT_EQ(FoeRepairVisualizer::getPoolSize(), 0u);
+    const FoeRepairVisualizer repairs(*m_context);
+    EXPECT_EQ(repairs.getPoolSize(), 0u);
     std::size_t creationErrors = 0;
     for (const std::wstring& line : m_log.at(tamsic::util::LOG_ERROR))
         creationErrors += line == L"FoeRepairVisualizer::createPools() - RepairEffect::RepairEffect() - Unable to create "
@@ -270,18 +270,26 @@ TEST_F(FoeSystemClientWithoutParticlesTest, EveryEffectIsLostWithOneErrorLine)
 
 TEST_F(FoeSystemClientTest, ThePoolIsBuiltOnceAndReleasedByItsOwner)
 {
-    EXPECT_EQ(FoeRepairVisualizer::getPoolSize(), 6u);
-    EXPECT_TRUE(FoeRepairVisualizer::hasModel());
-    // Building again starts afresh rather than growing.
-    FoeRepairVisualizer::createPools(*m_context);
-    EXPECT_EQ(FoeRepairVisualizer::getPoolSize(), 6u);
-    std::shared_ptr<qv::RepairEffect> taken = FoeRepairVisualizer::take();
-    const std::weak_ptr<qv::RepairEffect> lent = taken;
-    FoeRepairVisualizer::giveBack(std::move(taken));
-    FoeRepairVisualizer::releasePools();
-    EXPECT_EQ(FoeRepairVisualizer::getPoolSize(), 0u);
-    EXPECT_FALSE(FoeRepairVisualizer::hasModel());
+    EXPECT_EQ(m_repairs->getPoolSize(), 6u);
+    EXPECT_TRUE(m_repairs->hasModel());
+    std::weak_ptr<qv::RepairEffect> lent;
+    {
+        // A second pool is built afresh; a lease gives its effect back when it goes, and the pool's
+        // owner releases every effect.
+        const auto repairs = std::make_unique<FoeRepairVisualizer>(*m_context);
+        EXPECT_EQ(repairs->getPoolSize(), 6u);
+        {
+            const FoeRepairVisualizer::Lease taken = repairs->take();
+            lent = taken.item();
+            EXPECT_EQ(repairs->getPoolSize(), 5u);
+            EXPECT_EQ(repairs->getLentCount(), 1u);
+        }
+        EXPECT_EQ(repairs->getPoolSize(), 6u);
+        EXPECT_EQ(repairs->getLentCount(), 0u);
+        EXPECT_FALSE(lent.expired());
+    }
     EXPECT_TRUE(lent.expired());
+    EXPECT_EQ(m_repairs->getPoolSize(), 6u);
 }
 
 } // namespace

@@ -27,13 +27,11 @@ TEST(ShippedRepairData, TheRepairFilesBuildTheWholePoolAndTheSoundProjectHoldsTh
         ASSERT_TRUE(testsupport::copyGameDataFile(file)) << file;
     {
         testsupport::world::WorldSystems systems;
-        FoeRepairVisualizer::createPools(*systems.m_context);
-        EXPECT_EQ(FoeRepairVisualizer::getPoolSize(), FoeRepairVisualizer::POOL_SIZE);
-        const std::shared_ptr<qv::RepairEffect> effect = FoeRepairVisualizer::take();
+        FoeRepairVisualizer repairs(*systems.m_context);
+        EXPECT_EQ(repairs.getPoolSize(), FoeRepairVisualizer::POOL_SIZE);
+        const FoeRepairVisualizer::Lease effect = repairs.take();
         ASSERT_TRUE(effect);
         EXPECT_TRUE(effect->getModel()->getAnimationState("healing"));
-        FoeRepairVisualizer::giveBack(effect);
-        FoeRepairVisualizer::releasePools();
     }
     EXPECT_TRUE(log.at(tamsic::util::LOG_ERROR).empty());
 

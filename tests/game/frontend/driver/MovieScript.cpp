@@ -12,6 +12,10 @@ namespace {
 constexpr std::int32_t MAX_LIMIT_SECONDS = 600;
 constexpr std::int32_t MAX_SPEED = 16;
 constexpr std::int32_t MAX_WAIT_STEPS = 1000000;
+constexpr std::size_t MAX_TEXT_BYTES = 256;
+// Window messages carry a pixel in 16 bits; no window of the game comes near this.
+constexpr std::int32_t MAX_PIXEL = 16383;
+constexpr std::int32_t MAX_MOUSE_STEPS = 10000;
 
 // The line's words: the first `count` split at blanks, the rest of the line (trimmed) as one last word.
 std::vector<std::string> splitWords(const std::string& line, std::size_t count)
@@ -41,6 +45,46 @@ bool readNumber(const std::string& word, std::int32_t low, std::int32_t high, st
     return error == std::errc() && stop == end && number >= low && number <= high;
 }
 
+// A mouse line's words after "mouse": move, down, up or drag with their button, pixel and steps.
+std::string readMouseLine(const std::vector<std::string>& words, ScriptLine& line)
+{
+    using Action = ScriptLine::MouseAction;
+    line.kind = ScriptLine::Kind::Mouse;
+    const std::string& action = words.size() > 1 ? words[1] : std::string();
+    const auto readButton = [&line](const std::string& word) {
+        line.mouseButton = word == "right" ? ScriptLine::MouseButton::Right : ScriptLine::MouseButton::Left;
+        return word == "left" || word == "right";
+    };
+    const auto readPixel = [&line, &words](std::size_t at) {
+        return readNumber(words[at], 0, MAX_PIXEL, line.x) && readNumber(words[at + 1], 0, MAX_PIXEL, line.y);
+    };
+    const std::string range = " from 0 to " + std::to_string(MAX_PIXEL);
+    if (action == "move") {
+        line.mouseAction = Action::Move;
+        const bool fits = (words.size() == 4 || words.size() == 5) && readPixel(2)
+                          && (words.size() == 4 || readNumber(words[4], 1, MAX_MOUSE_STEPS, line.number));
+        if (!fits)
+            return "mouse move takes a pixel" + range + " and maybe steps from 1 to " + std::to_string(MAX_MOUSE_STEPS);
+        return {};
+    }
+    if (action == "down" || action == "up") {
+        line.mouseAction = action == "down" ? Action::Down : Action::Up;
+        if (words.size() != 3 || !readButton(words[2]))
+            return "mouse " + action + " takes left or right";
+        return {};
+    }
+    if (action == "drag") {
+        line.mouseAction = Action::Drag;
+        const bool fits = words.size() == 6 && readButton(words[2]) && readPixel(3)
+                          && readNumber(words[5], 1, MAX_MOUSE_STEPS, line.number);
+        if (!fits)
+            return "mouse drag takes left or right, a pixel" + range + " and steps from 1 to " +
+                   std::to_string(MAX_MOUSE_STEPS);
+        return {};
+    }
+    return "mouse takes move, down, up or drag";
+}
+
 // Fills the line from its words; an error text when they do not fit its kind.
 std::string readLine(const std::vector<std::string>& words, ScriptLine& line)
 {
@@ -49,10 +93,11 @@ std::string readLine(const std::vector<std::string>& words, ScriptLine& line)
         return words.size() >= least && words.size() <= most;
     };
     using Kind = ScriptLine::Kind;
-    if (verb == "limit" || verb == "speed" || verb == "key" || verb == "pad") {
+    if (verb == "limit" || verb == "speed" || verb == "key" || verb == "pad" || verb == "press") {
         const bool isLimit = verb == "limit";
         const bool isSpeed = verb == "speed";
-        line.kind = isLimit ? Kind::Limit : isSpeed ? Kind::Speed : verb == "key" ? Kind::Key : Kind::Pad;
+        line.kind = isLimit ? Kind::Limit : isSpeed ? Kind::Speed : verb == "key" ? Kind::Key
+                                                    : verb == "pad" ? Kind::Pad : Kind::Press;
         const std::int32_t high = isLimit ? MAX_LIMIT_SECONDS : isSpeed ? MAX_SPEED : 255;
         if (!arity(2, 2) || !readNumber(words[1], isLimit || isSpeed ? 1 : 0, high, line.number))
             return verb + " takes one number from " + (isLimit || isSpeed ? "1" : "0") + " to " + std::to_string(high);
@@ -67,6 +112,22 @@ std::string readLine(const std::vector<std::string>& words, ScriptLine& line)
         if (!named)
             return "shot takes a name of letters, digits, '-' and '_'";
         line.name = words[1];
+        return {};
+    }
+    if (verb == "mouse")
+        return readMouseLine(words, line);
+    if (verb == "hide") {
+        line.kind = Kind::Hide;
+        if (!arity(2, 2) || words[1].find_first_of(" \t") != std::string::npos)
+            return "hide takes a movie";
+        line.movie = words[1];
+        return {};
+    }
+    if (verb == "text") {
+        line.kind = Kind::Text;
+        if (!arity(2, 2) || words[1].size() > MAX_TEXT_BYTES)
+            return "text takes up to " + std::to_string(MAX_TEXT_BYTES) + " bytes of characters";
+        line.text = words[1];
         return {};
     }
     if (verb == "send" || verb == "call") {
@@ -116,6 +177,11 @@ std::size_t splitCount(const std::string& line)
         return 0;
     if (head[0] == "send" || head[0] == "call")
         return 3;
+    if (head[0] == "text")
+        return 1;
+    // Every word of a mouse line is its own; one past the longest leaves extra words to be refused.
+    if (head[0] == "mouse")
+        return 7;
     if (head[0] == "wait" && head.size() > 1)
         return head[1] == "call" ? 4 : head[1] == "log" ? 2 : 3;
     return 2;

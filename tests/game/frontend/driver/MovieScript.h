@@ -19,18 +19,34 @@ namespace qvdriver {
 //   call <movie> <method> [<text>]       the method of the movie is called with the text (once it exists)
 //   key <code>                           a key is released
 //   pad <button>                         a button of pad 0 is released
+//   press <code>                         a key is pressed and released through the window's queue
+//   text <characters>                    the characters (UTF-8, the rest of the line) are typed as the
+//                                        window's text input delivers them
+//   mouse move <x> <y> [<steps>]         the pointer moves to the window pixel, at once or in even
+//                                        moves over that many game steps
+//   mouse down|up left|right             a button is pressed or released where the pointer is
+//   mouse drag left|right <x> <y> <steps>  pressed where the pointer is, moved over the steps, released
+//   hide <movie>                         the movie is hidden (once it exists), so a shot shows what is
+//                                        behind it
 //   shot <name>                          the frame presented last is written to <name>.png (letters,
 //                                        digits, '-' and '_'); the run must draw (--screen)
 // Movies are named by their file name ("ServerList.gfx"). In an argument or text, $1 to $9 stand for
 // the arguments of the call the last "wait call" matched. The run ends in order after the last line.
 struct ScriptLine {
-    enum class Kind { Limit, Speed, WaitSteps, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad, Shot };
+    enum class Kind { Limit, Speed, WaitSteps, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad, Press, Text, Shot, Mouse, Hide };
+    enum class MouseAction { Move, Down, Up, Drag };
+    enum class MouseButton { Left, Right };
 
     Kind kind = Kind::WaitSteps;
     std::int32_t number = 0;
     std::string movie;
     std::string name;
     std::string text;
+    // A mouse line: what it does, with which button, to which pixel; its number is the steps it takes.
+    MouseAction mouseAction = MouseAction::Move;
+    MouseButton mouseButton = MouseButton::Left;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
     std::int32_t lineNumber = 0;
     std::string source;
 };

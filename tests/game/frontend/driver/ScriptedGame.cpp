@@ -7,10 +7,12 @@
 #include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUISystem.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/Window.h"
 #include "platform/gl/PngFile.h"
 #include "platform/gui/MovieView.h"
 #include "platform/os/Clock.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <utility>
@@ -191,7 +193,81 @@ bool ScriptedGame::runLine(const ScriptLine& line)
     case Kind::Shot:
         m_pendingShot = line.name;
         return true;
+    case Kind::Mouse:
+        return runMouseLine(line);
+    case Kind::Hide: {
+        tamsic::gui::GUI* movie = findMovie(line.movie);
+        if (movie == nullptr)
+            return false;
+        movie->hide(true);
+        return true;
     }
+    case Kind::Press:
+    case Kind::Text:
+        return runWindowLine(line);
+    }
+    return true;
+}
+
+bool ScriptedGame::runWindowLine(const ScriptLine& line)
+{
+    // The window's own queue, which the display's key and text input events fill in a real run.
+    platform::gfx::Window* window = getRenderSystem() == nullptr ? nullptr : getRenderSystem()->getWindowHandle();
+    if (window == nullptr) {
+        fail(ScriptOutcome::GameEnded, "has no window to type into");
+        return false;
+    }
+    if (line.kind == ScriptLine::Kind::Text) {
+        window->injectText(tamsic::util::utf8ToWide(line.text));
+        return true;
+    }
+    const auto key = static_cast<std::uint32_t>(line.number);
+    window->injectKeyDown(key);
+    window->injectKeyUp(key);
+    return true;
+}
+
+bool ScriptedGame::runMouseLine(const ScriptLine& line)
+{
+    // The window's own queue, which the display's events fill in a real run.
+    platform::gfx::Window* window = getRenderSystem() == nullptr ? nullptr : getRenderSystem()->getWindowHandle();
+    if (window == nullptr) {
+        fail(ScriptOutcome::GameEnded, "has no window to send the mouse to");
+        return false;
+    }
+    using Action = ScriptLine::MouseAction;
+    const std::int32_t button = line.mouseButton == ScriptLine::MouseButton::Left ? 0 : 1;
+    const std::int32_t step = m_stepsWaited++;
+    if (step == 0) {
+        m_mouseFromX = window->cursorX();
+        m_mouseFromY = window->cursorY();
+    }
+    switch (line.mouseAction) {
+    case Action::Down:
+    case Action::Up:
+        window->injectMouseButton(button, line.mouseAction == Action::Down, window->cursorX(), window->cursorY());
+        return true;
+    case Action::Drag:
+        if (step == 0) {
+            window->injectMouseButton(button, true, m_mouseFromX, m_mouseFromY);
+            return false;
+        }
+        break;
+    case Action::Move:
+        break;
+    }
+    // The share of the way done after this step: a move's first step is taken at once, a drag's after
+    // the press.
+    const std::int32_t done = line.mouseAction == Action::Drag ? step : step + 1;
+    const std::int32_t total = std::max(line.number, 1);
+    const auto along = [done, total](std::int32_t from, std::int32_t to) {
+        return from + static_cast<std::int32_t>(static_cast<std::int64_t>(to - from) * done / total);
+    };
+    window->injectMouseMove(along(m_mouseFromX, line.x), along(m_mouseFromY, line.y));
+    if (done < total)
+        return false;
+    if (line.mouseAction == Action::Drag)
+        window->injectMouseButton(button, false, line.x, line.y);
     return true;
 }
 

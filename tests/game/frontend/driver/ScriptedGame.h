@@ -47,6 +47,10 @@ private:
     void startLine();
     void fail(ScriptOutcome outcome, const std::string& why);
     void takeShot();
+    // True when the mouse line is done; a line over steps moves the pointer once a step.
+    bool runMouseLine(const ScriptLine& line);
+    // A key pressed and released, or characters typed, through the window.
+    bool runWindowLine(const ScriptLine& line);
 
     MovieScript m_script;
     ScriptOutcome& m_outcome;
@@ -62,6 +66,9 @@ private:
     std::ofstream m_journal;
     // The name of the shot the next frame is for; the game holds still until it is drawn.
     std::string m_pendingShot;
+    // Where the pointer was when the running mouse line began.
+    std::int32_t m_mouseFromX = 0;
+    std::int32_t m_mouseFromY = 0;
 };
 
 } // namespace qvdriver
