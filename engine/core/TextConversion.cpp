@@ -1,71 +1,17 @@
 #include "engine/core/TextConversion.h"
 
+#include "platform/os/Utf8.h"
+
 #include <cstdint>
 
 namespace tamsic::util {
 
 namespace {
 
-constexpr char32_t REPLACEMENT = 0xFFFD;
+using platform::os::REPLACEMENT_CHARACTER;
 constexpr char32_t MAX_CODE_POINT = 0x10FFFF;
 
 bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c > MAX_CODE_POINT || isSurrogate(c))
-        c = REPLACEMENT;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one sequence starting at pos, advancing pos; malformed input yields U+FFFD and one byte.
-char32_t decodeUtf8(const std::string& in, std::size_t& pos)
-{
-    const auto lead = static_cast<std::uint8_t>(in[pos++]);
-    if (lead < 0x80)
-        return lead;
-
-    int extra = 0;
-    char32_t c = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1, c = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, c = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, c = lead & 0x07, minimum = 0x10000;
-    } else {
-        return REPLACEMENT;
-    }
-
-    const std::size_t start = pos;
-    for (int i = 0; i < extra; ++i) {
-        if (pos >= in.size() || (static_cast<std::uint8_t>(in[pos]) & 0xC0) != 0x80) {
-            pos = start;
-            return REPLACEMENT;
-        }
-        c = (c << 6) | (static_cast<std::uint8_t>(in[pos++]) & 0x3F);
-    }
-    if (c < minimum || c > MAX_CODE_POINT || isSurrogate(c)) {
-        pos = start;
-        return REPLACEMENT;
-    }
-    return c;
-}
 
 } // namespace
 
@@ -95,7 +41,7 @@ std::string wideToUtf8(const std::wstring& wide)
     std::string out;
     out.reserve(wide.size());
     for (const wchar_t c : wide)
-        appendUtf8(out, static_cast<char32_t>(c));
+        platform::os::appendUtf8(out, static_cast<char32_t>(c));
     return out;
 }
 
@@ -105,7 +51,7 @@ std::wstring utf8ToWide(const std::string& utf8)
     out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size())
-        out += static_cast<wchar_t>(decodeUtf8(utf8, pos));
+        out += static_cast<wchar_t>(platform::os::decodeUtf8(utf8, pos));
     return out;
 }
 
@@ -116,7 +62,7 @@ std::u16string toUtf16(const std::wstring& wide)
     for (const wchar_t w : wide) {
         char32_t c = static_cast<char32_t>(w);
         if (c > MAX_CODE_POINT || isSurrogate(c))
-            c = REPLACEMENT;
+            c = REPLACEMENT_CHARACTER;
         if (c < 0x10000) {
             out += static_cast<char16_t>(c);
             continue;
@@ -141,7 +87,7 @@ std::wstring fromUtf16(const std::u16string& units)
             out += static_cast<wchar_t>(c);
             ++i;
         } else if (isSurrogate(u)) {
-            out += static_cast<wchar_t>(REPLACEMENT);
+            out += static_cast<wchar_t>(REPLACEMENT_CHARACTER);
         } else {
             out += static_cast<wchar_t>(u);
         }

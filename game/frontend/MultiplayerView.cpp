@@ -367,11 +367,19 @@ void MultiplayerView::joinFromList(const std::string& argument)
             onJoinPopupAnswer(static_cast<std::int32_t>(response));
         });
     }
-    NetworkAddress facilitator = UNASSIGNED_NETWORK_ADDRESS;
-    if (m_showInternetGames)
-        facilitator = NetworkAddress(m_sessionFinder->getFacilitatorAddress().host, m_punchthroughPort);
+    const NetworkAddress facilitator =
+        m_showInternetGames ? punchthroughFacilitator(m_sessionFinder->getFacilitatorAddress()) : UNASSIGNED_NETWORK_ADDRESS;
     m_joinGame.emit(address, facilitator);
     connectToGameClient();
+}
+
+// The master server that answered, at its punch-through port; none before one answered, so that a
+// join never dials the "no address" host.
+NetworkAddress MultiplayerView::punchthroughFacilitator(const NetworkAddress& masterServer) const
+{
+    if (masterServer == UNASSIGNED_NETWORK_ADDRESS)
+        return UNASSIGNED_NETWORK_ADDRESS;
+    return NetworkAddress(masterServer.host, m_punchthroughPort);
 }
 
 void MultiplayerView::onJoinPopupAnswer(std::int32_t response)
@@ -634,9 +642,8 @@ void MultiplayerView::tryNextCandidate()
         const SessionInfo& candidate = m_autoMatchCandidates[static_cast<std::size_t>(m_autoMatchIndex)];
         log(LOG_DEBUG, "MultiplayerView::update Trying to join game ", m_autoMatchIndex, " ",
             menutext::stripBlockedCharacters(candidate.name));
-        NetworkAddress facilitator = UNASSIGNED_NETWORK_ADDRESS;
-        if (candidate.isPublic)
-            facilitator = NetworkAddress(m_facilitator.host, m_punchthroughPort);
+        const NetworkAddress facilitator =
+            candidate.isPublic ? punchthroughFacilitator(m_facilitator) : UNASSIGNED_NETWORK_ADDRESS;
         // Joining may fail at once and move the state on: it is set before the signal goes.
         m_autoMatchState = AutoMatchState::Joining;
         m_joinGame.emit(NetworkAddress(candidate.host, candidate.port), facilitator);

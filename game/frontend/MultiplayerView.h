@@ -98,6 +98,7 @@ private:
     void onAutoMatchCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
 
     void joinFromList(const std::string& argument);
+    tamsic::network::NetworkAddress punchthroughFacilitator(const tamsic::network::NetworkAddress& masterServer) const;
     void sendServerName(tamsic::gui::GUI& gui);
     void hostGame(const std::string& argument);
     void refreshServerList();

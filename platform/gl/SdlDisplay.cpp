@@ -4,6 +4,7 @@
 #include "platform/gfx/Window.h"
 #include "platform/gl/GlBackend.h"
 #include "platform/gl/SdlKeys.h"
+#include "platform/os/Utf8.h"
 
 #include <epoxy/gl.h>
 
@@ -20,42 +21,19 @@ constexpr std::int32_t WHEEL_NOTCH = 120;
 std::string utf8(const std::wstring& text)
 {
     std::string out;
-    for (const wchar_t wide : text) {
-        // NOLINTNEXTLINE(bugprone-signed-char-misuse): a wchar_t holds a whole code point, not a signed char
-        const auto c = static_cast<std::uint32_t>(wide);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (const wchar_t wide : text)
+        os::appendUtf8(out, static_cast<char32_t>(wide));
     return out;
 }
 
-// Code points of UTF-8 text; a malformed byte stands for itself.
+// Code points of UTF-8 text; a malformed sequence is U+FFFD.
 std::wstring wide(const char* text)
 {
+    const std::string bytes(text);
     std::wstring out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        std::uint32_t c = *p++;
-        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (more > 0)
-            c &= (0x3Fu >> more);
-        for (; more > 0 && (*p & 0xC0) == 0x80; --more)
-            c = (c << 6) | (*p++ & 0x3Fu);
-        out += static_cast<wchar_t>(c);
-    }
+    std::size_t index = 0;
+    while (index < bytes.size())
+        out += static_cast<wchar_t>(os::decodeUtf8(bytes, index));
     return out;
 }
 

@@ -1,9 +1,9 @@
 #include "platform/gui/Renderer.h"
 
+#include "platform/gfx/DdsWriter.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/ImageFile.h"
 #include "platform/gfx/Sprite.h"
-#include "platform/gui/DdsImage.h"
 #include "platform/gui/GlyphAtlas.h"
 #include "platform/gui/GuiMachine.h"
 #include "platform/gui/MovieDef.h"
@@ -31,7 +31,7 @@ std::uint32_t clampedPixels(std::int32_t value) { return static_cast<std::uint32
 std::shared_ptr<gfx::GpuTexture> textureFromPixels(gfx::Device& device, std::uint32_t width, std::uint32_t height,
                                                    const std::vector<std::uint32_t>& pixels)
 {
-    const std::vector<std::uint8_t> file = writeDds(width, height, pixels);
+    const std::vector<std::uint8_t> file = gfx::writeDds(width, height, pixels);
     std::shared_ptr<gfx::GpuTexture> texture;
     if (gfx::failed(gfx::createTextureFromFileInMemory(device, file.data(), file.size(), texture)))
         return nullptr;

@@ -278,6 +278,54 @@ TEST(MasterServerTest, RefusalFloodIsCountedAndLoggedOnceASecond)
     EXPECT_NE(lines.back().find(L" requests from 127.0.0.1:"), std::wstring::npos) << lines.back();
 }
 
+// Many connections refused at once write the server-wide bound of lines in a second; the rest of
+// their refusals are told in one line when that second is over, and none is lost from the count.
+TEST(MasterServerTest, RefusalsOfManyConnectionsStayWithinTheServersLineBound)
+{
+    platform::net::setConnectionTimeout(10000);
+    tools::MasterServer::Settings settings = smallServer();
+    settings.maxRefusalLinesPerSecond = 2;
+    tools::MasterServer server(settings);
+    ASSERT_TRUE(server.start());
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 6; ++i) {
+        clients.push_back(connectClient(server));
+        ASSERT_TRUE(clients.back());
+    }
+    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    const std::vector<std::uint8_t> broken = {DatabaseRequest::QUERY_TABLE, 200};
+    for (const auto& client : clients) {
+        client->send(broken);
+        client->send(broken);
+        client->transport.service();
+    }
+    testsupport::PumpSteps steps = {&server};
+    for (const auto& client : clients)
+        steps.emplace_back(&client->transport);
+    std::uint64_t counted = 0;
+    ASSERT_TRUE(testsupport::pumpUntil(steps, [&] {
+        counted = 0;
+        for (const std::wstring& line : log.at(tamsic::util::LOG_WARNING))
+            counted += std::stoul(line.substr(std::wstring(L"Master server: refused ").size()));
+        return counted == 12;
+    }));
+    // Each second writes at most the bound's two connection lines; the line of what it withheld comes
+    // first in the next.
+    const auto lines = log.at(tamsic::util::LOG_WARNING);
+    std::size_t withheldLines = 0;
+    std::size_t run = 0;
+    for (const std::wstring& line : lines) {
+        const bool withheld = line.find(L" more from ") != std::wstring::npos;
+        withheldLines += withheld ? 1 : 0;
+        run = withheld ? 0 : run + 1;
+        EXPECT_LE(run, 2u) << testing::PrintToString(lines);
+        if (withheld) {
+            EXPECT_NE(line.find(L"past the log's bound of 2 lines a second"), std::wstring::npos) << line;
+        }
+    }
+    EXPECT_GE(withheldLines, 1u) << testing::PrintToString(lines);
+}
+
 // Columns the game writes keep the game's type whoever writes them first; other columns come and go
 // with the rows that hold them, a row holding only a few.
 TEST(MasterServerTest, SquattedColumnsNeitherBlankHonestRowsNorOutliveTheSquatter)

@@ -144,6 +144,7 @@ void MasterServer::update()
         if (client.refused > 0)
             logRefusals(Endpoint{static_cast<std::uint32_t>(key >> 16), static_cast<std::uint16_t>(key)}, client, true);
     }
+    startRefusalSecondIfDue(platform::os::clockMilliseconds());
 }
 
 MasterServer::Client* MasterServer::findClient(const Endpoint& sender)
@@ -377,10 +378,48 @@ void MasterServer::logRefusals(const Endpoint& sender, Client& client, bool dueO
     const std::uint32_t now = platform::os::clockMilliseconds();
     if (client.refused == 0 || (dueOnly && client.lastLogged && now - *client.lastLogged < REFUSAL_LOG_INTERVAL_MS))
         return;
+    if (!takeRefusalLine(now)) {
+        m_withheldRefusals += client.refused;
+        ++m_withheldSenders;
+        client.refused = 0;
+        client.lastLogged = now;
+        return;
+    }
     log(LOG_WARNING, L"Master server: refused ", client.refused, client.refused == 1 ? L" request" : L" requests", L" from ",
         sender.toString(), L", the last: ", refusalText(client.lastRefusal));
     client.refused = 0;
     client.lastLogged = now;
+}
+
+// A second of refusal lines that is over first tells what it withheld.
+void MasterServer::startRefusalSecondIfDue(std::uint32_t now)
+{
+    if (now - m_refusalLineWindowStart < REFUSAL_LOG_INTERVAL_MS)
+        return;
+    logWithheldRefusals();
+    m_refusalLineWindowStart = now;
+    m_refusalLinesInWindow = 0;
+}
+
+// True while this second has room for one more refusal line, which it then counts.
+bool MasterServer::takeRefusalLine(std::uint32_t now)
+{
+    startRefusalSecondIfDue(now);
+    if (m_refusalLinesInWindow >= m_settings.maxRefusalLinesPerSecond)
+        return false;
+    ++m_refusalLinesInWindow;
+    return true;
+}
+
+void MasterServer::logWithheldRefusals()
+{
+    if (m_withheldRefusals == 0)
+        return;
+    log(LOG_WARNING, L"Master server: refused ", m_withheldRefusals, m_withheldRefusals == 1 ? L" request" : L" requests",
+        L" more from ", m_withheldSenders, m_withheldSenders == 1 ? L" connection" : L" connections",
+        L" past the log's bound of ", m_settings.maxRefusalLinesPerSecond, L" lines a second");
+    m_withheldRefusals = 0;
+    m_withheldSenders = 0;
 }
 
 } // namespace tools

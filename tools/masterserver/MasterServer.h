@@ -40,6 +40,9 @@ public:
         // Queries and row updates one connection may make in a second; the rest of that second's are
         // refused. A game writes its row every ten seconds and a browser asks a few times a search.
         std::uint32_t maxRequestsPerSecond = 50;
+        // Refusal lines all connections together may write in a second; the refusals past them are
+        // told in one line at the end of that second, so connections that come and go cannot flood the log.
+        std::uint32_t maxRefusalLinesPerSecond = 20;
         // The local address to serve on, dotted; every local address when empty.
         std::string bindAddress = {};
     };
@@ -110,6 +113,9 @@ private:
 
     void refuse(const platform::net::Endpoint& sender, Refusal reason);
     void logRefusals(const platform::net::Endpoint& sender, Client& client, bool dueOnly);
+    void startRefusalSecondIfDue(std::uint32_t now);
+    bool takeRefusalLine(std::uint32_t now);
+    void logWithheldRefusals();
     Client* findClient(const platform::net::Endpoint& sender);
 
     Settings m_settings;
@@ -123,6 +129,11 @@ private:
     std::vector<std::uint8_t> m_gamesReply;        // made again after "Games" changed
     bool m_gamesReplyValid = false;
     std::vector<std::uint8_t> m_serverInfoReply;
+    // The server-wide bound on refusal lines: this second's lines, and the refusals not written.
+    std::uint32_t m_refusalLineWindowStart = 0;
+    std::uint32_t m_refusalLinesInWindow = 0;
+    std::uint32_t m_withheldRefusals = 0;
+    std::uint32_t m_withheldSenders = 0;
 };
 
 } // namespace tools

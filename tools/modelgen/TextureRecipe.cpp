@@ -1,5 +1,7 @@
 #include "tools/modelgen/TextureRecipe.h"
 
+#include "platform/gfx/DdsWriter.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,13 +16,6 @@ constexpr float PI = std::numbers::pi_v<float>;
 constexpr std::uint32_t LEAST_SIZE = 4;
 constexpr std::uint32_t MOST_SIZE = 512;
 constexpr std::uint32_t MOST_STARS = 4096;
-
-constexpr std::uint32_t DDS_HEADER_SIZE = 124;
-constexpr std::uint32_t DDS_PIXEL_FORMAT_SIZE = 32;
-// Caps, height, width, pitch and pixel format are given.
-constexpr std::uint32_t DDS_HEADER_FLAGS = 0x100F;
-constexpr std::uint32_t DDS_PIXEL_FLAGS_RGB_ALPHA = 0x41;
-constexpr std::uint32_t DDS_CAPS_TEXTURE = 0x1000;
 
 void expectCount(const std::vector<std::string>& words, std::size_t count, const char* usage)
 {
@@ -258,9 +253,11 @@ std::uint32_t TextureRecipe::pixelAt(float x, float y) const
     return packed(m_first, 1.0f);
 }
 
-std::vector<std::uint8_t> TextureRecipe::pixels() const
+std::uint32_t TextureRecipe::side() const { return m_kind == Kind::Flat ? LEAST_SIZE : m_size; }
+
+std::vector<std::uint32_t> TextureRecipe::argb() const
 {
-    const std::uint32_t size = m_kind == Kind::Flat ? LEAST_SIZE : m_size;
+    const std::uint32_t size = side();
     std::vector<std::uint32_t> image(static_cast<std::size_t>(size) * size);
     for (std::uint32_t row = 0; row < size; ++row)
         for (std::uint32_t column = 0; column < size; ++column)
@@ -283,40 +280,18 @@ std::vector<std::uint8_t> TextureRecipe::pixels() const
             }
         }
     }
+    return image;
+}
+
+std::vector<std::uint8_t> TextureRecipe::pixels() const
+{
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(image.size() * 4);
-    for (const std::uint32_t pixel : image)
+    bytes.reserve(static_cast<std::size_t>(side()) * side() * 4);
+    for (const std::uint32_t pixel : argb())
         put(bytes, pixel);
     return bytes;
 }
 
-std::vector<std::uint8_t> TextureRecipe::writeDds() const
-{
-    const std::uint32_t size = m_kind == Kind::Flat ? LEAST_SIZE : m_size;
-    std::vector<std::uint8_t> bytes = {'D', 'D', 'S', ' '};
-    put(bytes, DDS_HEADER_SIZE);
-    put(bytes, DDS_HEADER_FLAGS);
-    put(bytes, size);     // height
-    put(bytes, size);     // width
-    put(bytes, size * 4); // pitch
-    put(bytes, 0);        // depth
-    put(bytes, 1);        // mip levels
-    for (int reserved = 0; reserved < 11; ++reserved)
-        put(bytes, 0);
-    put(bytes, DDS_PIXEL_FORMAT_SIZE);
-    put(bytes, DDS_PIXEL_FLAGS_RGB_ALPHA);
-    put(bytes, 0);  // no four-character code
-    put(bytes, 32); // bits per pixel
-    put(bytes, 0x00FF0000);
-    put(bytes, 0x0000FF00);
-    put(bytes, 0x000000FF);
-    put(bytes, 0xFF000000);
-    put(bytes, DDS_CAPS_TEXTURE);
-    for (int unused = 0; unused < 4; ++unused)
-        put(bytes, 0);
-    const std::vector<std::uint8_t> body = pixels();
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    return bytes;
-}
+std::vector<std::uint8_t> TextureRecipe::writeDds() const { return platform::gfx::writeDds(side(), side(), argb()); }
 
 } // namespace tools

@@ -45,6 +45,10 @@ public:
     std::vector<std::uint8_t> writeDds() const;
 
 private:
+    // The width and height, which are the same.
+    std::uint32_t side() const;
+    // Rows from the top, one ARGB value a pixel.
+    std::vector<std::uint32_t> argb() const;
     std::uint32_t pixelAt(float x, float y) const;
     float symbolCoverage(float x, float y) const;
 

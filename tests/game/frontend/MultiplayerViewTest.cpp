@@ -108,7 +108,8 @@ TEST_F(MultiplayerViewTest, JoinGameAddressesFromEitherList)
     MultiplayerView& view = makeView();
     send(view.getMenuMovie(), "JoinGame");
     ASSERT_TRUE(view.getServerListMovie().isVisible());
-    const NetworkAddress internetFacilitator(view.getSessionFinder().getFacilitatorAddress().host, 1338);
+    // No master server answered: an Internet game is joined without a facilitator.
+    ASSERT_EQ(view.getSessionFinder().getFacilitatorAddress(), UNASSIGNED_NETWORK_ADDRESS);
     struct Case {
         const char* argument;
         bool internet;
@@ -139,7 +140,7 @@ TEST_F(MultiplayerViewTest, JoinGameAddressesFromEitherList)
             ASSERT_EQ(m_joins.size(), 1u);
             const std::string text(c.argument);
             EXPECT_EQ(m_joins[0].first, NetworkAddress(text.substr(0, text.find(',')), std::stoi(text.substr(text.find(',') + 1))));
-            EXPECT_EQ(m_joins[0].second, c.internet ? internetFacilitator : UNASSIGNED_NETWORK_ADDRESS);
+            EXPECT_EQ(m_joins[0].second, UNASSIGNED_NETWORK_ADDRESS);
             EXPECT_EQ(currentPopup(), 18);
         }
         closeAllPopups();
@@ -285,8 +286,12 @@ TEST_F(MultiplayerViewTest, AutoMatchWithNothingToFindEndsAfterThePingWait)
 // game hosted that way is found and reached by players whose rules lack them too.
 TEST_F(MultiplayerViewTest, HostSearchAndJoinAgreeOnThePortsTheRulesLack)
 {
+    testsupport::LoopbackMasterServer master;
+    ASSERT_TRUE(master.started);
     tamsic::ConfigFile noPorts;
     ASSERT_FALSE(noPorts.hasValue(qv::LAN_SERVER_PORT_KEY));
+    noPorts.setValue("MasterServerAddress0", std::string("127.0.0.1"));
+    noPorts.setValue("MasterServerPort0", static_cast<std::int32_t>(master.address().port));
     qv::GameContext::Systems systems;
     systems.renderSystem = m_render.get();
     systems.inputSystem = m_input.get();
@@ -305,6 +310,9 @@ TEST_F(MultiplayerViewTest, HostSearchAndJoinAgreeOnThePortsTheRulesLack)
         [&facilitators](const NetworkAddress&, const NetworkAddress& facilitator) { facilitators.push_back(facilitator); });
     send(view.getMenuMovie(), "JoinGame");
     ASSERT_TRUE(view.isShowingInternetGames());
+    ASSERT_TRUE(testsupport::pumpUntil({master.stepper(), [&view] { view.update(STEP); }}, [&view] {
+        return view.getSessionFinder().getFacilitatorAddress() != UNASSIGNED_NETWORK_ADDRESS;
+    }));
     send(view.getServerListMovie(), "JoinGame", "127.0.0.1,4000");
     ASSERT_EQ(facilitators.size(), 1u);
     EXPECT_EQ(facilitators[0].port, qv::DEFAULT_PUNCHTHROUGH_PORT);
@@ -347,6 +355,24 @@ TEST_F(MultiplayerViewTest, AutoMatchJoinsALanGameFoundByTheSearchAndGivesUpWhen
     EXPECT_EQ(view.getAutoMatchState(), AutoMatchState::Idle);
     EXPECT_EQ(currentPopup(), 11);
     EXPECT_EQ(answerPopup("Ok"), 0);
+}
+
+// Once a master server has answered, an Internet game is joined through it at the punch-through port.
+TEST_F(MultiplayerViewTest, AnInternetJoinGoesThroughTheMasterServerThatAnswered)
+{
+    testsupport::LoopbackMasterServer master;
+    ASSERT_TRUE(master.started);
+    m_rules.setValue("MasterServerAddress0", std::string("127.0.0.1"));
+    m_rules.setValue("MasterServerPort0", static_cast<std::int32_t>(master.address().port));
+    m_rules.setValue("MasterServerNATPunchthroughPort", 4242);
+    MultiplayerView& view = makeView();
+    send(view.getMenuMovie(), "JoinGame");
+    ASSERT_TRUE(testsupport::pumpUntil({master.stepper(), [this] { m_menu->update(STEP); }}, [&view] {
+        return view.getSessionFinder().getFacilitatorAddress() != UNASSIGNED_NETWORK_ADDRESS;
+    }));
+    send(view.getServerListMovie(), "JoinGame", "127.0.0.1,4000");
+    ASSERT_EQ(m_joins.size(), 1u);
+    EXPECT_EQ(m_joins[0].second, NetworkAddress("127.0.0.1", 4242));
 }
 
 TEST_F(MultiplayerViewTest, NewerVersionOfferOpensOnlyWebAddresses)

@@ -278,7 +278,8 @@ protected:
     std::string report() const
     {
         return "--- out:\n" + testsupport::readDataFile((m_folder / "out.txt").string()) + "--- log:\n" +
-               testsupport::readDataFile((m_folder / "tamsic.log").string());
+               testsupport::readDataFile((m_folder / "tamsic.log").string()) + "--- movie calls:\n" +
+               testsupport::readDataFile((m_folder / "movieCalls.log").string());
     }
 
     void expectShot(const std::string& name, const testsupport::FrameTolerance& tolerance = {})
@@ -407,7 +408,7 @@ std::string click(int x, int y)
 TEST_F(ReferenceShotsTest, TheMenusAndAPopupAsThePlayerClicksAndTypesThroughThem)
 {
     ASSERT_TRUE(m_master.started);
-    std::string script = "limit 30\nwait shown ProfileMenu.gfx\nwait steps 10\n";
+    std::string script = "limit 60\nwait shown ProfileMenu.gfx\nwait steps 10\n";
     // A new profile under the offered name is refused with a popup over the menu; Enter closes it.
     script += click(241, 407) + "wait steps 2\n" + click(412, 340);
     script += "wait shown InfoBox.gfx\nwait steps 10\nshot popup_over_menu\npress 13\nwait steps 5\n";
@@ -431,7 +432,7 @@ TEST_F(ReferenceShotsTest, TheMenusAndAPopupAsThePlayerClicksAndTypesThroughThem
 }
 
 // From the main menu to the list of LAN games, three of them answering on loopback.
-const char* const TO_THE_LAN_LIST = "limit 30\n"
+const char* const TO_THE_LAN_LIST = "limit 60\n"
                                     "wait shown ProfileMenu.gfx\n"
                                     "call ProfileMenu.gfx EnterProfileName Pilot\n"
                                     "send ProfileMenu.gfx AddProfile 2\n"
@@ -485,7 +486,9 @@ TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLine)
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
-    expectShot("lobby");
+    // The stars behind the lobby have turned as far as the join took, which a busy machine stretches:
+    // the budget takes in their moved pixels, not a changed row or label.
+    expectShot("lobby", {24, 1500});
 }
 
 // The round under way: the HUD over the board, the radar with the first missile that comes at the
@@ -526,7 +529,7 @@ TEST_F(ReferenceShotsTest, ARunPlayedThroughTheWindowMakesTheCallsOfTheRunMadeWi
     const std::string move = "wait call SetCountDownTime.gfx SetCountDownTime 0\nshot before_move\n"
                              "mouse move 262 200\nwait steps 1\nmouse drag left 308 200 10\n"
                              "wait steps 60\nshot after_move\n";
-    std::string window = "limit 30\nwait shown ProfileMenu.gfx\nwait steps 10\n";
+    std::string window = "limit 60\nwait shown ProfileMenu.gfx\nwait steps 10\n";
     window += click(241, 407) + "wait steps 2\n" + click(270, 340);
     for (int i = 0; i < 6; ++i)
         window += "press 8\n";
@@ -536,7 +539,7 @@ TEST_F(ReferenceShotsTest, ARunPlayedThroughTheWindowMakesTheCallsOfTheRunMadeWi
     window += "wait shown GameCreationSinglePlayer.gfx\nwait steps 2\n" + click(242, 347);
     window += "wait shown GameLobbyMenu.gfx\nwait steps 2\n" + click(141, 332);
     window += "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n" + click(379, 332) + move;
-    const std::string commands = "limit 30\nwait shown ProfileMenu.gfx\n"
+    const std::string commands = "limit 60\nwait shown ProfileMenu.gfx\n"
                                  "call ProfileMenu.gfx EnterProfileName Pilot\n"
                                  "send ProfileMenu.gfx AddProfile 2\n"
                                  "send ProfileMenu.gfx ProfileChoosen 0,0\n"

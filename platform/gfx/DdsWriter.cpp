@@ -1,6 +1,6 @@
-#include "platform/gui/DdsImage.h"
+#include "platform/gfx/DdsWriter.h"
 
-namespace platform::gui {
+namespace platform::gfx {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::vector<std::uint8_t> writeDds(std::uint32_t width, std::uint32_t height, co
     return bytes;
 }
 
-} // namespace platform::gui
+} // namespace platform::gfx
