@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Prints the link graph of our libraries, one line per library with the libraries it links directly,
-# lowest layer first (a library comes after everything it links). Fails when the graph has a cycle
-# or when the board core (qv_board) links, even through others, a library of the game (named qv_*).
+# lowest layer first (a library comes after everything it links). Fails when the graph has a cycle,
+# when the board core (qv_board) links, even through others, a library of the game (named qv_*), or
+# when a client library (qv_client*) links, even through others, a host-only library (the match, its
+# modes, the abilities and the bots).
 # It reads CMake's --graphviz output of a scratch configure of the source folder (default: this
 # checkout); the test suite runs it.
 set -euo pipefail
@@ -41,6 +43,14 @@ function sorted(list,    parts, n, i, j, t, out) {
     out = ""
     for (i = 1; i <= n; i++) out = out (out == "" ? "" : " ") parts[i]
     return out
+}
+# Fills seen with start and everything it links, directly or through others.
+function reach(start, seen,    queue, head, tail, n, deps, i) {
+    queue[1] = start; head = 1; tail = 1; seen[start] = 1
+    while (head <= tail) {
+        n = split(links[queue[head++]], deps, " ")
+        for (i = 1; i <= n; i++) if (!(deps[i] in seen)) { seen[deps[i]] = 1; queue[++tail] = deps[i] }
+    }
 }
 END {
     for (id in edges) {
@@ -87,17 +97,28 @@ END {
     }
     # Everything qv_board reaches, directly or through others.
     if ("qv_board" in libraries) {
-        queue[1] = "qv_board"; head = 1; tail = 1; seen["qv_board"] = 1
-        while (head <= tail) {
-            n = split(links[queue[head++]], deps, " ")
-            for (i = 1; i <= n; i++) if (!(deps[i] in seen)) { seen[deps[i]] = 1; queue[++tail] = deps[i] }
-        }
+        reach("qv_board", seen)
         for (library in seen)
             if (library != "qv_board" && library ~ /^qv_/) game = game " " library
         if (game != "") {
             problems = problems "library-graph: the board core qv_board links game libraries: " sorted(game) "\n"
         }
     }
+    # The client side (the libraries of game/client, named qv_client*) reaches no host-only library.
+    split("qv_abilities qv_ai qv_match qv_modes", hostOnly, " ")
+    for (library in libraries) {
+        if (library !~ /^qv_client/) continue
+        delete seen
+        reach(library, seen)
+        host = ""
+        for (i in hostOnly) if (hostOnly[i] in seen) host = host " " hostOnly[i]
+        if (host != "")
+            clientProblems = clientProblems "library-graph: the client library " library " links host libraries: " sorted(host) "\n"
+    }
+    n = split(clientProblems, lines, "\n")
+    for (i = 2; i <= n; i++)
+        for (j = i; j > 1 && lines[j - 1] > lines[j]; j--) { t = lines[j]; lines[j] = lines[j - 1]; lines[j - 1] = t }
+    for (i = 1; i <= n; i++) if (lines[i] != "") problems = problems lines[i] "\n"
     if (problems == "")
         exit 0
     fflush()

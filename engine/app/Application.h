@@ -47,7 +47,7 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    bool initialize();
+    [[nodiscard]] bool initialize();
     void run();
     // Ends the loop after the current pass.
     void quit();

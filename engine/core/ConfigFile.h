@@ -22,11 +22,11 @@ public:
 
     // Runs the file and adds its globals (earlier values stay unless overwritten). False only
     // when the file is not valid Lua or raises an error; a missing file loads as empty.
-    bool load(const std::string& name);
+    [[nodiscard]] bool load(const std::string& name);
 
     // Writes every boolean, number and string global to the file of the last load, replacing it
     // as a whole. False when the file cannot be written.
-    bool save();
+    [[nodiscard]] bool save();
 
     // Provided for float, int, bool, double, std::string and std::wstring.
     template <typename T>

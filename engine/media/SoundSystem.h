@@ -23,7 +23,7 @@ public:
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
 
-    bool loadProject(const std::string& path);
+    [[nodiscard]] bool loadProject(const std::string& path);
     bool getEvent(const std::string& path, SoundEvent& event);
     void loadEventGroup(const std::string& path);
 

@@ -17,7 +17,7 @@ public:
     SoundSystemImpl(const SoundSystemImpl&) = delete;
     SoundSystemImpl& operator=(const SoundSystemImpl&) = delete;
 
-    bool loadProject(const std::string& path);
+    [[nodiscard]] bool loadProject(const std::string& path);
     bool getEvent(const std::string& path, SoundEvent& event);
     void loadEventGroup(const std::string& path);
     bool setCategoryVolume(const std::string& name, float volume);

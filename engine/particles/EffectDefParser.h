@@ -17,7 +17,7 @@ public:
 
     static constexpr std::size_t MAX_ENTRIES = 64;
 
-    static bool parseEffectDef(const std::string& file, EffectDef& def);
+    [[nodiscard]] static bool parseEffectDef(const std::string& file, EffectDef& def);
     static bool readParticleSystems(const LuaObject& table, float duration, std::vector<EffectDefParticleSystem>& out);
     static bool readSounds(const LuaObject& table, float duration, std::vector<EffectDefSound>& out);
 };

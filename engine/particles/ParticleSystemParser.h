@@ -30,8 +30,8 @@ public:
     static constexpr std::size_t MAX_INTERVALS = 256;
 
     // The materials read before a bad entry stay in the list, and the file still counts as read.
-    static bool parseParticleMaterial(const std::string& file, std::vector<ParticleMaterialDef>& materials);
-    static bool parseParticleSystem(const std::string& file, ParticleSystemDef& system);
+    [[nodiscard]] static bool parseParticleMaterial(const std::string& file, std::vector<ParticleMaterialDef>& materials);
+    [[nodiscard]] static bool parseParticleSystem(const std::string& file, ParticleSystemDef& system);
 
     static bool readMaterials(const LuaObject& table, std::vector<ParticleMaterialDef>& materials);
     static bool readEmitters(const LuaObject& table, ParticleSystemDef& system);

@@ -57,9 +57,9 @@ public:
     Signal<> masterServerConnectionLost;
 
     // Hosting and joining.
-    bool create(const std::wstring& sessionName, const std::string& password, std::int32_t maxPlayers,
+    [[nodiscard]] bool create(const std::wstring& sessionName, const std::string& password, std::int32_t maxPlayers,
         std::int32_t port, bool connectToAllPlayers, std::int32_t facilitatorPort);
-    bool join(const network::NetworkAddress& host, const std::string& password, const std::wstring& playerName,
+    [[nodiscard]] bool join(const network::NetworkAddress& host, const std::string& password, const std::wstring& playerName,
         bool isHostPlayer, const network::NetworkAddress& facilitator);
     // Host: names the connection of this process's own client, the only one that may become the host
     // player. It reaches the host over loopback, so a loopback sender on that port is it.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "game/abilities/AbilitySettings.h"
-#include "game/abilities/AbilityTypes.h"
-#include "game/abilities/MissileState.h"
+#include "game/shared/AbilityTypes.h"
+#include "game/shared/MissileState.h"
 #include "game/abilities/ResourceAbility.h"
 
 #include <cstdint>

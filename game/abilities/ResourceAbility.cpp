@@ -1,7 +1,7 @@
 #include "game/abilities/ResourceAbility.h"
 
 #include "engine/network/NetworkMessage.h"
-#include "game/abilities/AbilityTypes.h"
+#include "game/shared/AbilityTypes.h"
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"

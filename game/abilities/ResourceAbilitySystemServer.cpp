@@ -4,7 +4,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
 #include "game/abilities/AbilityIds.h"
-#include "game/abilities/AbilityTypes.h"
+#include "game/shared/AbilityTypes.h"
 #include "game/abilities/BlackHoleAbility.h"
 #include "game/abilities/MissileAbility.h"
 #include "game/abilities/MissileBoostAbility.h"

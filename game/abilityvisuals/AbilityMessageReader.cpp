@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/abilities/AbilityTypes.h"
+#include "game/shared/AbilityTypes.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/abilities/AbilityTypes.h"
-#include "game/abilities/MissileState.h"
+#include "game/shared/AbilityTypes.h"
+#include "game/shared/MissileState.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/abilities/MissileState.h"
+#include "game/shared/MissileState.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include "engine/media/SoundEvent.h"
 #include "engine/core/Matrix4.h"
 #include "engine/core/Vector3.h"
-#include "game/abilities/MissileState.h"
+#include "game/shared/MissileState.h"
 #include "game/abilityvisuals/MissileFlight.h"
 #include "game/abilityvisuals/MissileModelSet.h"
 #include "game/abilityvisuals/MissilePools.h"

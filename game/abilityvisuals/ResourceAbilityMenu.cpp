@@ -8,7 +8,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/abilities/AbilityTypes.h"
+#include "game/shared/AbilityTypes.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"

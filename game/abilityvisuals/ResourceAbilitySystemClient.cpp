@@ -7,7 +7,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "engine/particles/Effect.h"
 #include "engine/scene/Entity.h"
-#include "game/abilities/AbilityTypes.h"
+#include "game/shared/AbilityTypes.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/AbilityMessageReader.h"
 #include "game/abilityvisuals/AbilityVisualPools.h"

@@ -4,7 +4,7 @@
 #include "game/ai/AILog.h"
 #include "game/ai/AISettings.h"
 #include "game/match/BaseGameModeServer.h"
-#include "game/match/BaseGameModeStats.h"
+#include "game/shared/BaseGameModeStats.h"
 #include "game/match/BotServerPlayer.h"
 #include "game/match/GameServer.h"
 #include "game/shared/Player.h"

@@ -1,6 +1,5 @@
 #include "game/ai/Puzzle.h"
 
-#include "engine/core/Exception.h"
 #include "engine/core/Random.h"
 #include "game/abilities/PuzzleLockAbility.h"
 #include "game/abilities/ResourceAbilitySystemServer.h"
@@ -58,13 +57,14 @@ void Puzzle::readSettings()
     m_resourcesHighMultiplier = aisettings::readNonNegative(rules, "ModifierResourcesHighMultiplier", 2.0f);
 }
 
-void Puzzle::setWantedResource(std::int32_t kind)
+bool Puzzle::setWantedResource(std::int32_t kind)
 {
     if (kind < 0 || kind > 3)
-        throw tamsic::util::Exception("unsupported resource type");
+        return false;
     m_weights.fill(1.0f);
     m_weights[static_cast<std::size_t>(kind)] = WANTED_SCALE;
     m_wantedKind = kind;
+    return true;
 }
 
 bool Puzzle::breakPuzzleLock()

@@ -17,8 +17,8 @@ public:
     AIStateResult enter() override;
     AIStateResult update() override { return earnResources(); }
 
-    // Throws tamsic::util::Exception "unsupported resource type" for a kind outside 0..3.
-    void setWantedResource(std::int32_t kind);
+    // False for a kind outside 0..3, which changes nothing.
+    [[nodiscard]] bool setWantedResource(std::int32_t kind);
     void setWantedAmount(std::int32_t amount) { m_wantedAmount = amount; }
     std::int32_t getWantedResource() const { return m_wantedKind; }
     std::int32_t getWantedAmount() const { return m_wantedAmount; }

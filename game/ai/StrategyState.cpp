@@ -1,5 +1,6 @@
 #include "game/ai/StrategyState.h"
 
+#include "engine/core/Log.h"
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/ai/AISettings.h"
 #include "game/ai/Puzzle.h"
@@ -22,7 +23,13 @@ void StrategyState::queuePuzzle(std::int32_t kind, std::int32_t wanted)
     auto puzzle = std::dynamic_pointer_cast<Puzzle>(pushState("Puzzle"));
     if (!puzzle)
         return;
-    puzzle->setWantedResource(kind);
+    if (!puzzle->setWantedResource(kind)) {
+        // No such resource to earn: the step ends after its first pace instead of puzzling for kind 0.
+        tamsic::util::log(tamsic::util::LOG_ERROR, "StrategyState: a puzzle step for the unknown resource kind ", kind,
+            " ends at once");
+        puzzle->setWantedAmount(0);
+        return;
+    }
     puzzle->setWantedAmount(wanted);
 }
 

@@ -13,7 +13,7 @@ namespace qv {
 // the whole parse fail with its line in the log; the record is then not to be used.
 class CityDefParser {
 public:
-    static bool parseCityDef(const std::string& fileName, CityDef& out);
+    [[nodiscard]] static bool parseCityDef(const std::string& fileName, CityDef& out);
     static bool readModels(const platform::lua::LuaObject& table, std::map<std::string, CityModelDef>& out);
     static bool readEffects(const platform::lua::LuaObject& table, std::vector<EffectAttachmentDef>& out);
 };

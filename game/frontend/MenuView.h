@@ -93,7 +93,7 @@ public:
 private:
     using Handler = void (MenuView::*)(tamsic::gui::GUI*, const std::string&, const std::string&);
 
-    bool loadGUIs();
+    [[nodiscard]] bool loadGUIs();
     std::shared_ptr<tamsic::gui::GUI> loadMovie(const std::string& path, Handler handler);
     void loadDefaultPlayerNames();
     void playMusic(tamsic::SoundEvent& handle, const std::string& path);

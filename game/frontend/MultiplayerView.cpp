@@ -478,7 +478,8 @@ void MultiplayerView::sendServerName(tamsic::gui::GUI& gui)
     case 0:
         gui.invokeMethod("ValidServerName", "");
         profile->setGameName(name);
-        savePlayerProfile(*profile);
+        if (!savePlayerProfile(*profile))
+            log(LOG_ERROR, "Server name ", name, " is kept for this run only: the profile could not be saved");
         break;
     case 1:
         refuse(POPUP_NAME_TOO_SHORT, ". Name too short.");

@@ -85,7 +85,7 @@ public:
     tamsic::gui::GUI& getAutoMatchMovie() const { return *m_autoMatchMovie; }
 
 private:
-    bool loadGUIs();
+    [[nodiscard]] bool loadGUIs();
     std::shared_ptr<tamsic::gui::GUI> loadMovie(const std::string& path,
         void (MultiplayerView::*handler)(tamsic::gui::GUI*, const std::string&, const std::string&));
     void readSettings();

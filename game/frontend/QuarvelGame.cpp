@@ -135,6 +135,17 @@ bool QuarvelGame::readSettingsFile(const std::string& path)
     return true;
 }
 
+void QuarvelGame::readFallbackSettingsFile()
+{
+    if (readSettingsFile(USER_SETTINGS_FILE_NAME))
+        return;
+    // A broken file beside the game too: the defaults, and nothing of what ran of it.
+    log(LOG_ERROR, "Could not read settings from: ", USER_SETTINGS_FILE_NAME, ", starting with the default settings");
+    m_userSettingsFile = std::make_shared<ConfigFile>();
+    m_userSettingsFile->setName(USER_SETTINGS_FILE_NAME);
+    m_userSettingsFile->setQuiet(true);
+}
+
 void QuarvelGame::readSettings()
 {
     m_gameRules = std::make_shared<ConfigFile>(GAME_RULES_FILE_NAME, false);
@@ -145,10 +156,10 @@ void QuarvelGame::readSettings()
         if (!readSettingsFile(path)) {
             log(LOG_INFO, "Could not read settings from: ", path, ", falling back to default settings");
             // A fresh file: nothing of the part of the broken one that ran may come along.
-            readSettingsFile(USER_SETTINGS_FILE_NAME);
+            readFallbackSettingsFile();
         }
     } else {
-        readSettingsFile(USER_SETTINGS_FILE_NAME);
+        readFallbackSettingsFile();
     }
     loadUserSettings(*m_userSettingsFile, m_userSettings);
     if (platform::os::isFile(GAME_RULES_FILE_NAME))

@@ -67,18 +67,20 @@ protected:
 
     void updateState(float dt);
     void updateGui(float dt);
-    bool initializeGraphicsSystem();
+    [[nodiscard]] bool initializeGraphicsSystem();
     void onRenderModeChanged();
     void readSettings();
+    // The settings file beside the game, or the defaults when that one does not read either.
+    void readFallbackSettingsFile();
     // A new settings file read from the path; false when the file is there but does not run.
-    bool readSettingsFile(const std::string& path);
+    [[nodiscard]] bool readSettingsFile(const std::string& path);
 
 private:
     void setMouseFeel();
     void loadFonts();
     void loadLoadingScreen();
     void createContext();
-    bool createStates();
+    [[nodiscard]] bool createStates();
     void drawLoadingFrame();
 
     std::shared_ptr<GameContext> m_context;

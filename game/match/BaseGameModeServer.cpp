@@ -7,7 +7,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
 #include "engine/session/SessionPlayer.h"
-#include "game/match/BaseGameModeStats.h"
+#include "game/shared/BaseGameModeStats.h"
 #include "game/match/BotServerPlayer.h"
 #include "game/match/GameServer.h"
 #include "game/shared/GameSettingsRecord.h"
@@ -16,6 +16,7 @@
 #include "game/board/Board.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 
@@ -147,6 +148,7 @@ const std::deque<std::wstring>& BaseGameModeServer::getBotNames(std::int32_t dif
 
 void BaseGameModeServer::registerHandlers(GameServer& server)
 {
+    assert(m_server == nullptr && "a mode belongs to one server and registers once");
     m_server = &server;
     const auto& session = server.getSession();
     session->setPropertiesCallback(
@@ -181,6 +183,7 @@ void BaseGameModeServer::getGameSettings(GameSettingsRecord& record) const
 
 void BaseGameModeServer::createGameSystems()
 {
+    assert(m_server != nullptr && "the game systems come after the handlers");
     m_startShieldEnabled = m_startShield > 0;
 }
 

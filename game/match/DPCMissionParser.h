@@ -27,7 +27,7 @@ public:
     static constexpr std::size_t MAX_GROUP_MISSIONS = 1000;
 
     // Fills the group with the normalised definitions; false (the group empty) on any error.
-    static bool parseDPCMissionDef(const std::string& path, std::vector<DPCMissionDef>& group);
+    [[nodiscard]] static bool parseDPCMissionDef(const std::string& path, std::vector<DPCMissionDef>& group);
     // Reads every entry of the missions table; false (the group empty) on any error.
     static bool readMissions(
         const platform::lua::LuaObject& missions, const std::string& path, std::vector<DPCMissionDef>& group);

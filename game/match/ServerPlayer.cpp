@@ -12,6 +12,7 @@
 #include "game/shared/GameMessages.h"
 #include "game/shared/CityId.h"
 #include "game/shared/ResourceAbilityType.h"
+#include "game/shared/RuleSetting.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/BoardExplodeAction.h"
 #include "game/puzzle/BoardFillAction.h"
@@ -489,14 +490,20 @@ void ServerPlayer::resetForRound(std::int32_t starDuration, std::int32_t flags)
 void ServerPlayer::readRoundRules()
 {
     const tamsic::ConfigFile& config = *m_config;
-    m_resourcesLowMultiplier = config.getValue("ModifierResourcesLowMultiplier", 0.5f);
-    m_resourcesHighMultiplier = config.getValue("ModifierResourcesHighMultiplier", 2.0f);
-    m_chainsOnlyMultiplier = config.getValue("ModifierChainsOnlyMultiplier", 2.0f);
-    m_attackResourceBonus = config.getValue("CitySkillFollyRogerAttackResourceBonus", 150);
-    m_enemyKilledResourceBonus = config.getValue("CitySkillFollyRogerEnemyKilledResourceBonus", 500);
-    m_foeKilledResourceBonus = config.getValue("CitySkillFollyRogerFoeKilledResourceBonus", 1000);
-    m_chainComboModifier = config.getValue("CitySkillTheWizChainComboModifier", 0.15f);
-    m_healBonus = config.getValue("CitySkillRobotFactoryHealBonus", 0.1f);
+    const auto factor = [&config](const char* key, float defaultValue) {
+        return readRuleSetting(config, key, defaultValue, SettingRange::NotNegative);
+    };
+    const auto bonus = [&config](const char* key, std::int32_t defaultValue) {
+        return readRuleSetting(config, key, defaultValue, SettingRange::NotNegative);
+    };
+    m_resourcesLowMultiplier = factor("ModifierResourcesLowMultiplier", 0.5f);
+    m_resourcesHighMultiplier = factor("ModifierResourcesHighMultiplier", 2.0f);
+    m_chainsOnlyMultiplier = factor("ModifierChainsOnlyMultiplier", 2.0f);
+    m_attackResourceBonus = bonus("CitySkillFollyRogerAttackResourceBonus", 150);
+    m_enemyKilledResourceBonus = bonus("CitySkillFollyRogerEnemyKilledResourceBonus", 500);
+    m_foeKilledResourceBonus = bonus("CitySkillFollyRogerFoeKilledResourceBonus", 1000);
+    m_chainComboModifier = factor("CitySkillTheWizChainComboModifier", 0.15f);
+    m_healBonus = factor("CitySkillRobotFactoryHealBonus", 0.1f);
 }
 
 // ---- resources and records ----

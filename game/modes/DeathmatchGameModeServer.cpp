@@ -7,7 +7,7 @@
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/abilities/FoeSystemServer.h"
 #include "game/match/DPCMission.h"
-#include "game/match/DeathmatchGameModeStats.h"
+#include "game/shared/DeathmatchGameModeStats.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
@@ -79,7 +79,7 @@ DeathmatchGameModeStats* DeathmatchGameModeServer::deathmatchStats() const
 
 void DeathmatchGameModeServer::createStats()
 {
-    setStats(std::make_shared<DeathmatchGameModeStats>(getServer()));
+    setStats(std::make_shared<DeathmatchGameModeStats>(*getServer(), getServer()->damaged));
 }
 
 void DeathmatchGameModeServer::registerHandlers(GameServer& server)

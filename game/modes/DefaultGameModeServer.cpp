@@ -10,7 +10,7 @@
 #include "game/match/DPCMission.h"
 #include "game/match/DPCMissionFactory.h"
 #include "game/match/DPCMissionParser.h"
-#include "game/match/DefaultGameModeStats.h"
+#include "game/shared/DefaultGameModeStats.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
 #include "game/match/StarRainSystemServer.h"
@@ -50,7 +50,8 @@ DefaultGameModeServer::DefaultGameModeServer(
 {
     readRules();
     // A group that fails to parse is left empty: no mission can be made, the challenge still opens.
-    DPCMissionParser::parseDPCMissionDef(MISSION_GROUP_FILE, m_missionGroup);
+    // The parser names the file and the bad entry, so there is nothing left to do here.
+    static_cast<void>(DPCMissionParser::parseDPCMissionDef(MISSION_GROUP_FILE, m_missionGroup));
 }
 
 DefaultGameModeServer::~DefaultGameModeServer()

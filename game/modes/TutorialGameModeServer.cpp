@@ -7,7 +7,7 @@
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/abilities/StarGeneratorAbility.h"
 #include "game/match/BotServerPlayer.h"
-#include "game/match/DefaultGameModeStats.h"
+#include "game/shared/DefaultGameModeStats.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
@@ -69,7 +69,7 @@ TutorialGameModeServer::~TutorialGameModeServer()
 
 void TutorialGameModeServer::createStats()
 {
-    setStats(std::make_shared<DefaultGameModeStats>(getServer()));
+    setStats(std::make_shared<DefaultGameModeStats>(*getServer(), getServer()->damaged));
 }
 
 void TutorialGameModeServer::registerHandlers(GameServer& server)

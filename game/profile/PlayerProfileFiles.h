@@ -31,16 +31,16 @@ std::wstring intToWString(std::int32_t value);
 std::string getProfileFolder();
 
 // Writes beside the target and renames over it: a failure leaves the old file as it was.
-bool writePlayerProfile(const std::string& path, const PlayerProfile& profile);
+[[nodiscard]] bool writePlayerProfile(const std::string& path, const PlayerProfile& profile);
 // Replaces the profile only when the whole file reads and its player name is valid.
-bool readPlayerProfile(const std::string& path, PlayerProfile& profile);
+[[nodiscard]] bool readPlayerProfile(const std::string& path, PlayerProfile& profile);
 
 // The functions below work in the given folder; the overloads without one use the per-user
 // folder, and fail (or find nothing) when it does not exist.
 
 // Rewrites the profile's file, or gives a new profile a free file name after its player name.
-bool savePlayerProfile(const std::string& folder, PlayerProfile& profile);
-bool savePlayerProfile(PlayerProfile& profile);
+[[nodiscard]] bool savePlayerProfile(const std::string& folder, PlayerProfile& profile);
+[[nodiscard]] bool savePlayerProfile(PlayerProfile& profile);
 
 // After a rename: writes the profile under a name after its new player name and removes the old
 // file. On any failure the old file and file name stay and the new file is removed.

@@ -1,18 +1,14 @@
 #pragma once
 
+#include "game/shared/RuleSetting.h"
+
 namespace tamsic {
 class ConfigFile;
 }
 
 namespace qv {
 
-// What a controller setting must be to be used; anything else gives the default and a Warning.
-enum class SettingRange {
-    Finite,
-    NotNegative, // thresholds
-    Positive,    // speeds, ramps and repeat times
-};
-
+// A controller setting from the rules, read through the rules' checked reader.
 float readControllerSetting(const tamsic::ConfigFile& rules, const char* key, float defaultValue, SettingRange range);
 
 } // namespace qv

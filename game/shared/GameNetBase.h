@@ -2,6 +2,7 @@
 
 #include "engine/core/Connection.h"
 
+#include <cassert>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,7 +43,11 @@ public:
 
     std::size_t getNumPlayers() const { return m_players.size(); }
     // The index must be below getNumPlayers().
-    Player* getPlayerAt(std::size_t index) const { return m_players[index].get(); }
+    Player* getPlayerAt(std::size_t index) const
+    {
+        assert(index < m_players.size());
+        return m_players[index].get();
+    }
     // The first player in list order with that value, or none; the list keeps ownership.
     Player* getPlayerById(std::uint8_t id) const;
     Player* getPlayerByGlobeSlot(std::int32_t globeSlot) const;

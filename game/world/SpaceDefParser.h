@@ -13,7 +13,7 @@ namespace qv {
 // the whole parse fail with its line in the log; the record is then not to be used.
 class SpaceDefParser {
 public:
-    static bool parseSpaceDef(const std::string& fileName, SpaceDef& out);
+    [[nodiscard]] static bool parseSpaceDef(const std::string& fileName, SpaceDef& out);
     static bool readModels(const platform::lua::LuaObject& table, std::map<std::string, SpaceModelDef>& out);
     static bool readEffects(const platform::lua::LuaObject& table, std::vector<EffectAttachmentDef>& out);
 };

@@ -9,7 +9,7 @@
 #include "engine/session/Session.h"
 #include "game/client/core/GameClient.h"
 #include "game/match/BaseGameModeServer.h"
-#include "game/match/DefaultGameModeStats.h"
+#include "game/shared/DefaultGameModeStats.h"
 #include "game/match/GameServer.h"
 #include "game/shared/GameSettingsRecord.h"
 #include "game/match/ServerPlayer.h"
@@ -49,7 +49,7 @@ public:
     }
 
     std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
-    void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(getServer())); }
+    void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(*getServer(), getServer()->damaged)); }
     bool isSelectableCity(std::int32_t city) const override { return city >= 0 && city <= 7; }
 };
 

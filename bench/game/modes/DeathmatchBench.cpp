@@ -2,7 +2,7 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/abilities/ResourceAbilitySystemServer.h"
-#include "game/match/BaseGameModeStats.h"
+#include "game/shared/BaseGameModeStats.h"
 #include "game/match/DPCMissionParser.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ const tamsic::ConfigFile& rules()
 {
     static tamsic::ConfigFile config;
     static const bool loaded = [] {
-        config.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg");
+        if (!config.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg"))
+            throw std::runtime_error("the shipped game rules do not load");
         config.setValue("BoardNumElementsToCombo", 4);
         return true;
     }();
@@ -62,7 +64,8 @@ const std::vector<qv::DPCMissionDef>& missionGroup()
 {
     static const std::vector<qv::DPCMissionDef> group = [] {
         std::vector<qv::DPCMissionDef> out;
-        qv::DPCMissionParser::parseDPCMissionDef(std::string(QV_SOURCE_DIR) + "/data/dpc/mp_mission_group.dpg", out);
+        if (!qv::DPCMissionParser::parseDPCMissionDef(std::string(QV_SOURCE_DIR) + "/data/dpc/mp_mission_group.dpg", out))
+            throw std::runtime_error("the shipped mission group does not parse");
         return out;
     }();
     return group;

@@ -14,7 +14,7 @@
 #include "game/context/CursorType.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
-#include "game/match/BaseGameModeStats.h"
+#include "game/shared/BaseGameModeStats.h"
 #include "game/shared/GameSystemClient.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
@@ -508,8 +508,10 @@ void BaseGameModeClient::addPlayTime()
 
 void BaseGameModeClient::saveProfile() const
 {
+    // A failed save names its file where it fails, and a game without a per-user folder keeps its
+    // profile for the run only: there is nothing more to do here.
     if (m_profile)
-        savePlayerProfile(*m_profile);
+        static_cast<void>(savePlayerProfile(*m_profile));
 }
 
 void BaseGameModeClient::onRoundCountdownStarted()

@@ -6,7 +6,7 @@
 #include "game/client/core/GameClient.h"
 #include "game/client/modes/HostMessageReader.h"
 #include "game/client/systems/DPCHud.h"
-#include "game/match/DeathmatchGameModeStats.h"
+#include "game/shared/DeathmatchGameModeStats.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/puzzle/PuzzleModel.h"
@@ -95,7 +95,7 @@ bool DeathmatchGameModeClient::canStart()
     return false;
 }
 
-void DeathmatchGameModeClient::createStats() { setStats(std::make_shared<DeathmatchGameModeStats>(nullptr)); }
+void DeathmatchGameModeClient::createStats() { setStats(std::make_shared<DeathmatchGameModeStats>()); }
 
 std::int32_t DeathmatchGameModeClient::roundForBoard(float value) { return static_cast<std::int32_t>(std::lround(value)); }
 

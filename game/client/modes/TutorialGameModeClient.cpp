@@ -11,7 +11,7 @@
 #include "game/client/modes/HostMessageReader.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
-#include "game/match/DefaultGameModeStats.h"
+#include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/profile/PlayerProfile.h"
@@ -77,7 +77,7 @@ bool TutorialGameModeClient::canStart()
     return getLocalPlayer() != nullptr && client && client->getNumPlayers() == 1;
 }
 
-void TutorialGameModeClient::createStats() { setStats(std::make_shared<DefaultGameModeStats>(nullptr)); }
+void TutorialGameModeClient::createStats() { setStats(std::make_shared<DefaultGameModeStats>()); }
 
 std::int32_t TutorialGameModeClient::abilityTypeToGuiIndex(std::int32_t type)
 {

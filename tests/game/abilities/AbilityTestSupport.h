@@ -30,7 +30,7 @@ struct AbilityHost {
                                    "MonsterMissilePerfectHitChance = 0\n"
                                 << rulesText;
         }
-        rules.load(path);
+        EXPECT_TRUE(rules.load(path));
         system = std::make_unique<qv::ResourceAbilitySystemServer>(host.server, rules, 1.0f, false);
         system->activate();
         system->setRunning();

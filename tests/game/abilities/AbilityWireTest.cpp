@@ -1,7 +1,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/abilities/AbilityIds.h"
-#include "game/abilities/AbilityTypes.h"
-#include "game/abilities/MissileState.h"
+#include "game/shared/AbilityTypes.h"
+#include "game/shared/MissileState.h"
 #include "game/shared/Player.h"
 
 #include <gtest/gtest.h>

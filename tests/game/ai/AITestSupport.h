@@ -78,8 +78,8 @@ struct AIHost {
                                       "MonsterMissilePerfectHitChance = 0\n"
                                    << rulesText;
         std::ofstream("bot.ai") << aiText;
-        rules.load("rules.cfg");
-        ai.load("bot.ai");
+        EXPECT_TRUE(rules.load("rules.cfg"));
+        EXPECT_TRUE(ai.load("bot.ai"));
         system = std::make_shared<qv::ResourceAbilitySystemServer>(host.server, rules, 1.0f, false);
         mode->addGameSystem(system);
         system->activate();

@@ -72,7 +72,7 @@ TEST(BotMatchTest, FiveBotsPlayADeathmatchToItsEndBesideAnIdleClient)
     testsupport::LogCapture errors(tamsic::util::LOG_ERROR);
     tamsic::util::seedRandom(3);
     testsupport::LoopbackMatch<QuickDeathmatch> match(
-        [](tamsic::ConfigFile& rules) { rules.load(QV_SOURCE_DIR "/data/gameRules.cfg"); });
+        [](tamsic::ConfigFile& rules) { EXPECT_TRUE(rules.load(QV_SOURCE_DIR "/data/gameRules.cfg")); });
     qv::installBotControllers(match.server);
     testsupport::LoopbackClient* const own = match.join(L"Own", true);
     ASSERT_NE(own, nullptr);

@@ -1,6 +1,5 @@
 #include "AITestSupport.h"
 #include "game/abilities/PuzzleLockAbility.h"
-#include "engine/core/Exception.h"
 #include "game/ai/Puzzle.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "support/LogCapture.h"
@@ -27,7 +26,7 @@ std::shared_ptr<qv::AIState> makeState(const std::string& key, qv::BotServerPlay
 std::shared_ptr<qv::Puzzle> makePuzzle(qv::BotServerPlayer& bot, std::int32_t kind, std::int32_t wanted)
 {
     auto puzzle = std::dynamic_pointer_cast<qv::Puzzle>(makeState("Puzzle", bot));
-    puzzle->setWantedResource(kind);
+    EXPECT_TRUE(puzzle->setWantedResource(kind));
     puzzle->setWantedAmount(wanted);
     puzzle->enter();
     return puzzle;
@@ -59,7 +58,10 @@ TEST(PuzzleStateTest, AStepAfterEachDelayGivesTheWantedKind262AndTheOthers150)
     EXPECT_EQ(puzzle->update(), AIStateResult::Done);
     EXPECT_EQ(amounts(bot), (std::array<std::int32_t, 4>{150, 262, 150, 150}));
     EXPECT_EQ(aitest::countAILines("puzzled resources A:150 De:262 Di:150 B:150"), 1u);
-    EXPECT_THROW(puzzle->setWantedResource(4), tamsic::util::Exception);
+    // A kind outside 0..3 is refused and changes nothing.
+    EXPECT_FALSE(puzzle->setWantedResource(4));
+    EXPECT_FALSE(puzzle->setWantedResource(-1));
+    EXPECT_EQ(puzzle->getWantedResource(), qv::RESOURCE_DEFENSE);
 }
 
 TEST(PuzzleStateTest, ModifierBitsScaleEveryGainAndAmountsStopAt6000)

@@ -192,8 +192,8 @@ TEST_F(FrontEndTest, ARenderModeNoDeviceTakesLeavesTheStartWithTheDeviceError)
         platform::gfx::HeadlessMachine::current().failCreateDevice = true;
     };
     try {
-        game->initialize();
-        FAIL() << "no exception";
+        const bool started = game->initialize();
+        FAIL() << "no exception, started: " << started;
     } catch (const tamsic::util::Exception& error) {
         EXPECT_STREQ(error.what(), "Could not create a valid Direct3D device!");
     }

@@ -159,7 +159,7 @@ class LanLobbyHost {
 public:
     explicit LanLobbyHost(std::int32_t lanPort)
     {
-        m_rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg");
+        EXPECT_TRUE(m_rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg"));
         // The bots' names are drawn from the clock: a fixed seed gives the same five every time.
         tamsic::util::setFixedClockSeed(20261215u);
         m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, 300.0f, false, 0);

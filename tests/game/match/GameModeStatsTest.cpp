@@ -1,8 +1,8 @@
 #include "MatchTestSupport.h"
 
-#include "game/match/BaseGameModeStats.h"
-#include "game/match/DeathmatchGameModeStats.h"
-#include "game/match/DefaultGameModeStats.h"
+#include "game/shared/BaseGameModeStats.h"
+#include "game/shared/DeathmatchGameModeStats.h"
+#include "game/shared/DefaultGameModeStats.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ struct StatsHost {
 
     Host host;
     std::vector<std::shared_ptr<TestBot>> bots;
-    DeathmatchGameModeStats stats{&host.server};
+    DeathmatchGameModeStats stats{host.server, host.server.damaged};
 };
 
 } // namespace
@@ -180,7 +180,7 @@ TEST(GameModeStatsTest, ReadinessCountsOnlyWhileTheRoundRunsAndTimeIsLeft)
     ASSERT_TRUE(h.stats.getPlayerRecord(h.bots.back()->getId(), record));
     EXPECT_FALSE(record.active);
 
-    qv::DefaultGameModeStats plain(nullptr);
+    qv::DefaultGameModeStats plain;
     plain.addPlayer(*h.bots.back());
     plain.startRound();
     plain.endRound();
@@ -203,7 +203,7 @@ TEST(GameModeStatsTest, TheBlockReadsBackIdenticallyOnTheClient)
     NetworkMessage block;
     h.stats.write(block);
 
-    DeathmatchGameModeStats client(nullptr);
+    DeathmatchGameModeStats client;
     block.setReadPosition(0);
     ASSERT_TRUE(client.read(block));
     EXPECT_EQ(client.getRoundCount(), 1);
@@ -250,7 +250,7 @@ TEST(GameModeStatsTest, ABlockWithMoreRecordsThanThePayloadOrAGameHoldsIsRefused
     StatsHost h(2);
     NetworkMessage good;
     h.stats.write(good);
-    DeathmatchGameModeStats client(nullptr);
+    DeathmatchGameModeStats client;
     good.setReadPosition(0);
     ASSERT_TRUE(client.read(good));
 
@@ -274,7 +274,7 @@ TEST(GameModeStatsTest, OnePlayerUpdateAndRemoval)
     StatsHost h(2);
     NetworkMessage update;
     h.stats.writePlayerUpdate(h.id(1), update);
-    qv::DefaultGameModeStats client(nullptr);
+    qv::DefaultGameModeStats client;
     update.setReadPosition(0);
     client.readPlayerUpdate(update);
     EXPECT_TRUE(client.hasPlayerRecord(h.id(1)));

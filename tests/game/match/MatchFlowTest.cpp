@@ -3,7 +3,7 @@
 #include "engine/core/ConfigFile.h"
 #include "game/match/BaseGameModeServer.h"
 #include "game/match/BotServerPlayer.h"
-#include "game/match/DefaultGameModeStats.h"
+#include "game/shared/DefaultGameModeStats.h"
 #include "game/board/Board.h"
 #include "support/LogCapture.h"
 
@@ -32,7 +32,7 @@ public:
     {
     }
     std::uint8_t getGameModeType() const override { return m_type; }
-    void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(getServer())); }
+    void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(*getServer(), getServer()->damaged)); }
     bool isSelectableCity(std::int32_t city) const override { return city >= 0 && city <= 7; }
     void registerHandlers(qv::GameServer& server) override
     {
@@ -179,7 +179,7 @@ TEST(MatchFlowTest, AWholeMatchAsTheClientsSeeIt)
     EXPECT_EQ(match.mode->getPhase(), MatchPhase::InGame);
     ASSERT_TRUE(match.pumpUntil([&] { return other.last("Game_GameRoundEnded") != nullptr; }));
     EXPECT_EQ(count(other, "Game_RoundProfileStats"), 1u);
-    qv::DefaultGameModeStats clientStats(nullptr);
+    qv::DefaultGameModeStats clientStats;
     ASSERT_TRUE(clientStats.read(*other.last("Game_GameRoundEnded")));
     EXPECT_EQ(clientStats.getRoundCount(), 1);
     EXPECT_EQ(clientStats.getRounds(), 2);

@@ -7,9 +7,12 @@
 #include "game/board/BoardScore.h"
 #include "game/board/BoardScoreSettings.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 using namespace matchtest;
@@ -185,6 +188,36 @@ TEST_F(ServerPlayerRulesTest, CitySkillsOnHits)
     player->onAttackHitDealt({true, true, false, 25, false, true});
     EXPECT_EQ(player->getHealth(), 0);
     EXPECT_EQ(record(11), 1.0f);
+}
+
+// Rule values out of their range are not used: each gives its default and a Warning naming it, and the
+// city skills pay what the defaults pay.
+TEST_F(ServerPlayerRulesTest, CitySkillRulesOutOfRangeGiveTheirDefaults)
+{
+    const std::string bonuses[] = {"CitySkillFollyRogerAttackResourceBonus",
+        "CitySkillFollyRogerEnemyKilledResourceBonus", "CitySkillFollyRogerFoeKilledResourceBonus"};
+    for (const std::string& key : bonuses)
+        host.config.setValue(key, -400);
+    host.config.setValue("CitySkillRobotFactoryHealBonus", std::numeric_limits<float>::quiet_NaN());
+    host.config.setValue("CitySkillTheWizChainComboModifier", -1.0f);
+    host.config.setValue("ModifierResourcesLowMultiplier", -0.5f);
+    auto rogue = host.makePlayer(nullptr, L"R");
+    // One round's reading of the rules: each refused value is named once.
+    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    rogue->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
+    for (const std::string& key : {bonuses[0], bonuses[1], bonuses[2], std::string("CitySkillRobotFactoryHealBonus"),
+             std::string("CitySkillTheWizChainComboModifier"), std::string("ModifierResourcesLowMultiplier")})
+        EXPECT_EQ(log.count(L"Invalid value for " + std::wstring(key.begin(), key.end()) + L":"), 1u) << key;
+
+    rogue->setCity(0);
+    rogue->onAttackHitDealt({true, true, false, 10, true, false});
+    EXPECT_EQ(rogue->getResource(qv::RESOURCE_ATTACK), 1000);
+
+    // The robot factory's default heal: 25 x 0.1 + 0.5 = 3.
+    rogue->setCity(6);
+    rogue->setHealth(50);
+    rogue->onAttackHitDealt({true, false, false, 25, false, true});
+    EXPECT_EQ(rogue->getHealth(), 53);
 }
 
 TEST_F(ServerPlayerRulesTest, HealthRecordsAndStreaks)

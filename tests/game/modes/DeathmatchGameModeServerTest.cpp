@@ -3,7 +3,7 @@
 #include "engine/core/ConfigFile.h"
 #include "game/match/BotServerPlayer.h"
 #include "game/match/DPCMission.h"
-#include "game/match/DeathmatchGameModeStats.h"
+#include "game/shared/DeathmatchGameModeStats.h"
 #include "game/modes/DeathmatchGameModeServer.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/board/Board.h"
@@ -49,7 +49,7 @@ struct LoadedRules {
     explicit LoadedRules(const std::function<void(tamsic::ConfigFile&)>& change)
     {
         copyModeDataFiles();
-        config.load("data/gameRules.cfg");
+        EXPECT_TRUE(config.load("data/gameRules.cfg"));
         if (change)
             change(config);
         qv::loadBoardScoreSettings(config);
@@ -206,7 +206,7 @@ TEST(DeathmatchGameModeServerTest, ATimedMatchFromLobbyToGameEndAndARestart)
     dm.kill(b, a);
     EXPECT_EQ(mode.getKills(a->getId()), 1); // sudden death kills are the statistics' own
     ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.own.last("Game_GameRoundEnded") != nullptr; }));
-    qv::DeathmatchGameModeStats results(nullptr);
+    qv::DeathmatchGameModeStats results;
     ASSERT_TRUE(results.read(*dm.own.last("Game_GameRoundEnded")));
     EXPECT_TRUE(results.wasSuddenDeath());
     qv::PlayerRecord winner;

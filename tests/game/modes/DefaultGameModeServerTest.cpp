@@ -3,7 +3,7 @@
 #include "engine/core/ConfigFile.h"
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/match/DPCMission.h"
-#include "game/match/DefaultGameModeStats.h"
+#include "game/shared/DefaultGameModeStats.h"
 #include "game/modes/DefaultGameModeServer.h"
 #include "support/LogCapture.h"
 
@@ -25,7 +25,7 @@ public:
     {
     }
     std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
-    void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(getServer())); }
+    void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(*getServer(), getServer()->damaged)); }
 };
 
 const tamsic::ConfigFile& shippedRules()

@@ -209,7 +209,8 @@ TEST_F(ProfileFilesTest, EveryTruncationAndRandomBytesFail)
             std::copy_n(good.begin(), 8, noise.begin());
         writeBytes(path("noise.profile"), noise);
         PlayerProfile profile;
-        readPlayerProfile(path("noise.profile"), profile); // may read, must not crash or over-allocate
+        // Whether it reads is up to the noise; it must not crash or over-allocate either way.
+        static_cast<void>(readPlayerProfile(path("noise.profile"), profile));
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
+
 namespace {
 
 using clientmodetest::ClientSystems;
@@ -24,7 +26,8 @@ public:
     {
         tamsic::util::setLogLevel(tamsic::util::LOG_WARNING);
         m_systems = std::make_unique<ClientSystems>();
-        m_rules.load("data/gameRules.cfg");
+        if (!m_rules.load("data/gameRules.cfg"))
+            throw std::runtime_error("the shipped game rules do not load");
         m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, 600.0f, false, 0);
         qv::GameServer::Settings settings;
         settings.gameName = L"Bench";

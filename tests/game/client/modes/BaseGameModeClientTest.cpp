@@ -3,7 +3,7 @@
 #include "engine/core/MathUtil.h"
 #include "engine/core/TextConversion.h"
 #include "game/client/modes/InGameMenu.h"
-#include "game/match/DefaultGameModeStats.h"
+#include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/profile/PlayerProfileFiles.h"
@@ -32,7 +32,7 @@ public:
     using BaseGameModeClient::onLobbyState;
     bool canStart() override { return getLocalPlayer() != nullptr; }
     std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
-    void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(nullptr)); }
+    void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>()); }
 };
 
 // An in-game menu that opens and closes as it is told.

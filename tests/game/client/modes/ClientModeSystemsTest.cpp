@@ -39,7 +39,7 @@ protected:
     {
         m_systems = std::make_unique<ClientSystems>();
         m_systems->loadPools();
-        m_rules.load("data/gameRules.cfg");
+        EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
         m_rules.setValue("StartResourcesAttack", 2000);
         m_rules.setValue("MissileTravelTime", 3.0f);
         m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, 120.0f, false, 0);

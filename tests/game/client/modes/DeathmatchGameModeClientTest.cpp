@@ -6,7 +6,7 @@
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/modes/DeathmatchGameModeServer.h"
-#include "game/match/DeathmatchGameModeStats.h"
+#include "game/shared/DeathmatchGameModeStats.h"
 #include "game/match/ServerPlayer.h"
 
 #include <limits>
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         m_systems = std::make_unique<ClientSystems>();
-        m_rules.load("data/gameRules.cfg");
+        EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
         m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, 6.0f, false, 0);
         qv::GameServer::Settings settings;
         settings.gameName = L"Deathmatch";
@@ -193,7 +193,7 @@ TEST_F(DeathmatchGameModeClientTest, ARespawnBeforeTheChallengeBoardComesBackWit
     ASSERT_TRUE(pumpUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
     const std::uint8_t ownId = m_own->client->getLocalPlayer()->getId();
     // Dead, told of the challenge, not yet on its board: the respawn puts him straight back.
-    qv::DeathmatchGameModeStats stats(nullptr);
+    qv::DeathmatchGameModeStats stats;
     stats.addPlayer(*m_own->client->getLocalPlayer());
     hostSends(qv::msg::Game_DPChallengeStarted, [&](NetworkMessage& m) {
         stats.writePlayerUpdate(ownId, m);
@@ -244,7 +244,7 @@ TEST_F(DeathmatchGameModeClientTest, LowHealthAndShieldCuesFollowTheLocalPlayers
 TEST_F(DeathmatchGameModeClientTest, AChallengeStartWithMoreEntriesThanPlayersOrPayloadIsDropped)
 {
     const std::uint8_t ownId = m_own->client->getLocalPlayer()->getId();
-    qv::DeathmatchGameModeStats stats(nullptr);
+    qv::DeathmatchGameModeStats stats;
     stats.addPlayer(*m_own->client->getLocalPlayer());
     for (const std::int32_t count : {1000, 7, 2, -1}) {
         NetworkMessage started(qv::msg::Game_DPChallengeStarted);

@@ -197,7 +197,7 @@ protected:
         ASSERT_TRUE(m_desatEffect);
         m_systems->context->m_sharedEffectState = m_desatEffect;
         typeIntoChat("hello all");
-        m_rules.load("data/gameRules.cfg");
+        EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
         m_rules.setValue("StarRainInterval", STAR_RAIN_INTERVAL);
         m_host = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, MATCH_TIME, false, 0);
         qv::GameServer::Settings settings;

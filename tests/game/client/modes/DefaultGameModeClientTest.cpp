@@ -1,7 +1,7 @@
 #include "ClientModeFixture.h"
 
 #include "game/client/modes/DefaultGameModeClient.h"
-#include "game/match/DefaultGameModeStats.h"
+#include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "support/LoopbackMatch.h"
@@ -18,7 +18,7 @@ public:
     using DefaultGameModeClient::DefaultGameModeClient;
     bool canStart() override { return getLocalPlayer() != nullptr; }
     std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
-    void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(nullptr)); }
+    void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>()); }
 };
 
 // The host's own client joined into the loopback match, its Default-layer mode driven step by step
@@ -52,7 +52,7 @@ protected:
     // The host tells the dead local player of his challenge.
     void enterChallenge()
     {
-        qv::DefaultGameModeStats stats(nullptr);
+        qv::DefaultGameModeStats stats;
         stats.addPlayer(local());
         NetworkMessage started(qv::msg::Game_DPChallengeStarted);
         stats.writePlayerUpdate(local().getId(), started);

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         m_systems = std::make_unique<ClientSystems>();
-        m_rules.load("data/gameRules.cfg");
+        EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
         m_mode = std::make_shared<qv::TutorialGameModeServer>(m_rules, 0, false);
         qv::GameServer::Settings settings;
         settings.gameName = L"Tutorial";

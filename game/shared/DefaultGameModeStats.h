@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/match/BaseGameModeStats.h"
+#include "game/shared/BaseGameModeStats.h"
 
 #include <set>
 

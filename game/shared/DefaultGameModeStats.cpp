@@ -1,4 +1,4 @@
-#include "game/match/DefaultGameModeStats.h"
+#include "game/shared/DefaultGameModeStats.h"
 
 #include "engine/network/NetworkMessage.h"
 #include "game/shared/Player.h"

@@ -1,4 +1,4 @@
-#include "game/abilities/MissileState.h"
+#include "game/shared/MissileState.h"
 
 #include "engine/network/NetworkMessage.h"
 

@@ -1,4 +1,4 @@
-#include "game/abilities/AbilityTypes.h"
+#include "game/shared/AbilityTypes.h"
 
 #include "game/shared/Player.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/match/DefaultGameModeStats.h"
+#include "game/shared/DefaultGameModeStats.h"
 
 #include <map>
 #include <vector>
@@ -26,7 +26,7 @@ public:
 
     void startRound() override;
     void write(tamsic::network::NetworkMessage& message) override;
-    bool read(const tamsic::network::NetworkMessage& message) override;
+    [[nodiscard]] bool read(const tamsic::network::NetworkMessage& message) override;
     void addPlayer(const Player& player) override;
     void removePlayer(const Player& player) override;
     void onPlayerReady(const Player& player) override;

@@ -1,9 +1,9 @@
-#include "game/match/DeathmatchGameModeStats.h"
+#include "game/shared/DeathmatchGameModeStats.h"
 
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/match/GameServer.h"
-#include "game/match/ServerPlayer.h"
+#include "game/shared/GameNetBase.h"
+#include "game/shared/Player.h"
 
 #include <algorithm>
 
@@ -53,7 +53,7 @@ void DeathmatchGameModeStats::startRound()
     m_timeUp = false;
     m_suddenDeath = false;
     m_deathmatchRecords.clear();
-    if (GameServer* const owner = getOwner())
+    if (const GameNetBase* const owner = getOwner())
         for (std::size_t i = 0; i < owner->getNumPlayers(); ++i)
             m_deathmatchRecords[owner->getPlayerAt(i)->getId()] = DeathmatchRecord{};
     m_suddenDeathOrder.clear();
@@ -124,11 +124,11 @@ void DeathmatchGameModeStats::readPlayerRecord(std::uint8_t id, const NetworkMes
 void DeathmatchGameModeStats::onPlayerDamaged(std::uint8_t attackerId, std::uint8_t targetId,
     std::int32_t healthDamage, std::int32_t health, std::int32_t, std::int32_t)
 {
-    GameServer* const owner = getOwner();
+    const GameNetBase* const owner = getOwner();
     if (owner == nullptr)
         return;
-    const ServerPlayer* const attacker = owner->getPlayer(attackerId);
-    const ServerPlayer* const target = owner->getPlayer(targetId);
+    const Player* const attacker = owner->getPlayerById(attackerId);
+    const Player* const target = owner->getPlayerById(targetId);
     if (attacker == nullptr || target == nullptr || !inRound(*attacker) || !inRound(*target))
         return;
     if (healthDamage <= 0 || health >= 1)
@@ -148,11 +148,11 @@ void DeathmatchGameModeStats::onPlayerDamaged(std::uint8_t attackerId, std::uint
 
 void DeathmatchGameModeStats::update(float dt)
 {
-    GameServer* const owner = getOwner();
+    const GameNetBase* const owner = getOwner();
     if (owner == nullptr)
         return;
     for (std::size_t i = 0; i < owner->getNumPlayers(); ++i) {
-        const ServerPlayer* const player = owner->getPlayerAt(i);
+        const Player* const player = owner->getPlayerAt(i);
         (player->isDead() ? m_deadTime : m_aliveTime)[player->getId()] += dt;
     }
 }
@@ -189,13 +189,13 @@ void DeathmatchGameModeStats::calculateRoundResults()
 
 void DeathmatchGameModeStats::calculateRoundStats()
 {
-    GameServer* const owner = getOwner();
+    const GameNetBase* const owner = getOwner();
     if (owner == nullptr)
         return;
 
     std::vector<RankingEntry> ranking;
     for (auto& [id, figures] : m_deathmatchRecords) {
-        const ServerPlayer* const player = owner->getPlayer(id);
+        const Player* const player = owner->getPlayerById(id);
         if (player == nullptr)
             continue;
         if (!player->isInSuddenDeath()) {

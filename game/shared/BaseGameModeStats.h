@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Connection.h"
+#include "engine/core/Signal.h"
 
 #include <cstdint>
 #include <map>
@@ -13,9 +14,12 @@ class NetworkMessage;
 
 namespace qv {
 
-class GameServer;
+class GameNetBase;
 class Player;
-class ServerPlayer;
+
+// The host's report of one hit: attacker id, target id, health damage, health after the hit, shield
+// damage, shield after it.
+using DamageSignal = tamsic::Signal<std::uint8_t, std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
 
 // One player's result of the current round.
 struct PlayerRecord {
@@ -37,16 +41,20 @@ struct ScorePair {
     std::int32_t second = 0;
 };
 
-// The round statistics of a match. The host's object keeps one record per player, listens to the
-// game server's kills and damage, computes the places when the round ends and writes everything
-// into the round-end message; a client's object (no owner) only reads that message.
+// The round statistics of a match, the record both sides share with its wire form. The host's object
+// keeps one record per player, reads the host's players and listens to the damage it reports,
+// computes the places when the round ends and writes everything into the round-end message; a
+// client's object (no owner) only reads that message.
 class BaseGameModeStats {
 public:
     // At most this many records travel in one statistics block: the players a game can hold.
     static constexpr std::int32_t MAX_RECORDS = 6;
 
-    // With an owner, the owner's kill and damage signals reach this object.
-    explicit BaseGameModeStats(GameServer* owner);
+    // A client's statistics: they only read what the host writes.
+    BaseGameModeStats() = default;
+    // The host's statistics: they read the owner's players, and the damage it reports reaches
+    // onPlayerDamaged. Both must outlive this object.
+    BaseGameModeStats(const GameNetBase& owner, DamageSignal& damaged);
     virtual ~BaseGameModeStats();
 
     BaseGameModeStats(const BaseGameModeStats&) = delete;
@@ -61,7 +69,7 @@ public:
     virtual void write(tamsic::network::NetworkMessage& message);
     // Reads a statistics block. A block whose record count the payload or a game cannot hold is
     // refused whole: false, one Error line, nothing changed.
-    virtual bool read(const tamsic::network::NetworkMessage& message);
+    [[nodiscard]] virtual bool read(const tamsic::network::NetworkMessage& message);
     virtual void addPlayer(const Player& player);
     virtual void removePlayer(const Player& player);
     virtual void onPlayerReady(const Player& player);
@@ -70,7 +78,6 @@ public:
     virtual void readPlayerRecord(std::uint8_t id, const tamsic::network::NetworkMessage& message);
     virtual void writePlayerScore(std::uint8_t id, tamsic::network::NetworkMessage& message);
     virtual void readPlayerScore(std::uint8_t id, const tamsic::network::NetworkMessage& message);
-    virtual void onPlayerKilled(ServerPlayer&) {}
     // attacker id, target id, health damage, health after the hit, shield damage, shield after it
     virtual void onPlayerDamaged(std::uint8_t, std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t)
     {
@@ -87,7 +94,8 @@ public:
     std::size_t getNumRecords() const { return m_records.size(); }
 
 protected:
-    GameServer* getOwner() const { return m_owner; }
+    // The host's players; none on a client.
+    const GameNetBase* getOwner() const { return m_owner; }
     // The record of that id, made when it has none.
     PlayerRecord& record(std::uint8_t id) { return m_records[id]; }
     const std::map<std::uint8_t, PlayerRecord>& records() const { return m_records; }
@@ -100,7 +108,7 @@ protected:
     virtual std::size_t minEntryBits() const;
 
 private:
-    GameServer* m_owner;
+    const GameNetBase* m_owner = nullptr;
     std::map<std::uint8_t, PlayerRecord> m_records;
     std::map<std::uint8_t, ScorePair> m_scores;
     std::int32_t m_rounds = 0;

@@ -66,7 +66,7 @@ struct MissileState {
 void writeMissileBlock(tamsic::network::NetworkMessage& message, const MissileStateBlock& block);
 void writeImpactRecord(tamsic::network::NetworkMessage& message, const MissileImpactRecord& record);
 // False (and a zero record) when the message holds fewer bytes.
-bool readMissileBlock(const tamsic::network::NetworkMessage& message, MissileStateBlock& block);
-bool readImpactRecord(const tamsic::network::NetworkMessage& message, MissileImpactRecord& record);
+[[nodiscard]] bool readMissileBlock(const tamsic::network::NetworkMessage& message, MissileStateBlock& block);
+[[nodiscard]] bool readImpactRecord(const tamsic::network::NetworkMessage& message, MissileImpactRecord& record);
 
 } // namespace qv

@@ -1,9 +1,9 @@
-#include "game/match/BaseGameModeStats.h"
+#include "game/shared/BaseGameModeStats.h"
 
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/match/GameServer.h"
-#include "game/match/ServerPlayer.h"
+#include "game/shared/GameNetBase.h"
+#include "game/shared/Player.h"
 
 namespace qv {
 
@@ -26,12 +26,9 @@ std::size_t bitsLeft(const NetworkMessage& message)
 
 } // namespace
 
-BaseGameModeStats::BaseGameModeStats(GameServer* owner) : m_owner(owner)
+BaseGameModeStats::BaseGameModeStats(const GameNetBase& owner, DamageSignal& damaged) : m_owner(&owner)
 {
-    if (m_owner == nullptr)
-        return;
-    m_connections.push_back(m_owner->playerKilled.connect(this, &BaseGameModeStats::onPlayerKilled));
-    m_connections.push_back(m_owner->damaged.connect(this, &BaseGameModeStats::onPlayerDamaged));
+    m_connections.push_back(damaged.connect(this, &BaseGameModeStats::onPlayerDamaged));
 }
 
 BaseGameModeStats::~BaseGameModeStats() = default;
@@ -65,7 +62,7 @@ void BaseGameModeStats::endRound()
     if (m_owner == nullptr)
         return;
     for (auto& [id, entry] : m_records)
-        if (const ServerPlayer* player = m_owner->getPlayer(id))
+        if (const Player* player = m_owner->getPlayerById(id))
             entry.city = player->getCity();
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tamsic {
+class ConfigFile;
+}
+
+namespace qv {
+
+// What a rule value must be to be used; anything else gives the default and a Warning.
+enum class SettingRange {
+    Finite,
+    NotNegative, // thresholds, multipliers and bonuses
+    Positive,    // speeds, ramps and repeat times
+};
+
+// The checked readers of the game rules, the one way host and client read a rule value: a value that is
+// missing or cannot be read gives the default (the file's own Warning), one out of its range or not finite
+// gives the default and a Warning naming the key.
+float readRuleSetting(const tamsic::ConfigFile& rules, const char* key, float defaultValue, SettingRange range);
+std::int32_t readRuleSetting(
+    const tamsic::ConfigFile& rules, const char* key, std::int32_t defaultValue, SettingRange range);
+
+} // namespace qv
