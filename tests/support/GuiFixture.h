@@ -13,6 +13,7 @@
 #include "platform/input/PadMachine.h"
 #include "platform/os/FileSystem.h"
 #include "support/MovieFiles.h"
+#include "support/TempWorkspace.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace guitest {
 inline const std::string CLICK = "sfx/ui/click";
 
 // A window of the given size with the input, sound and GUI systems over it; movies are written to
-// data/gui/ in the test's working folder.
+// data/gui/ in a working folder of the test's own, so tests that run at once never read each other's.
 class GuiFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -75,6 +76,7 @@ protected:
         return m_guiSystem->loadGUI("data/gui/" + name, keepAspect);
     }
 
+    testsupport::TempWorkspace m_workspace;
     std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
     std::unique_ptr<tamsic::InputSystem> m_input;
     std::unique_ptr<tamsic::SoundSystem> m_sound;
