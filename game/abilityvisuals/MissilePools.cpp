@@ -9,7 +9,7 @@
 #include "engine/scene/ModelEntity.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/shared/ResourceAbilityType.h"
-#include "game/puzzleview/ControllerSetting.h"
+#include "game/shared/RuleSetting.h"
 
 #include <optional>
 #include <string>
@@ -160,9 +160,9 @@ MissilePools::MissilePools()
 MissilePools::MissilePools(const AbilityClientContext& context, std::size_t setsPerPool) : MissilePools()
 {
     const tamsic::ConfigFile& rules = context.getRules();
-    m_settings.slySubDelay = readControllerSetting(rules, "CitySkillSlySubTargetingSystemDelayTime",
+    m_settings.slySubDelay = readRuleSetting(rules, "CitySkillSlySubTargetingSystemDelayTime",
                                                    MissileVisualSettings::DEFAULT_SLY_SUB_DELAY, SettingRange::Positive);
-    m_settings.slySubDarken = readControllerSetting(rules, "CitySkillSlySubDarkenAmount",
+    m_settings.slySubDarken = readRuleSetting(rules, "CitySkillSlySubDarkenAmount",
                                                     MissileVisualSettings::DEFAULT_SLY_SUB_DARKEN, SettingRange::Finite);
     m_setsPerPool = setsPerPool;
     fill(context, setsPerPool);

@@ -9,7 +9,7 @@
 #include "game/abilityvisuals/MissilePools.h"
 #include "game/shared/Player.h"
 #include "game/shared/ResourceAbilityType.h"
-#include "game/puzzleview/ControllerSetting.h"
+#include "game/shared/RuleSetting.h"
 
 namespace qv {
 
@@ -22,7 +22,7 @@ TargetingSystem::TargetingSystem(AbilityClientContext& context) : m_context(cont
         m_movie->setSize(1.0f, 1.0f);
         m_movie->hide(false);
     }
-    m_slySubDelay = readControllerSetting(context.getRules(), "CitySkillSlySubTargetingSystemDelayTime",
+    m_slySubDelay = readRuleSetting(context.getRules(), "CitySkillSlySubTargetingSystemDelayTime",
                                           DEFAULT_SLY_SUB_DELAY, SettingRange::Positive);
     m_connections.push_back(context.inputSettingsChanged().connect([this] { readSlidePosition(); }));
     if (Player* const local = context.getLocalPlayer())

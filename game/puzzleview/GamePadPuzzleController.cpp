@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/board/Board.h"
-#include "game/puzzleview/ControllerSetting.h"
+#include "game/shared/RuleSetting.h"
 #include "game/puzzleview/PuzzleControlContext.h"
 
 #include <algorithm>
@@ -27,15 +27,15 @@ GamePadPuzzleController::Settings readSettings(const tamsic::ConfigFile& rules)
 {
     const GamePadPuzzleController::Settings d;
     GamePadPuzzleController::Settings s;
-    s.maxMoveSpeed = readControllerSetting(rules, "BoardGamePadRowMaxMoveSpeed", d.maxMoveSpeed, SettingRange::Positive);
-    s.minMoveSpeed = readControllerSetting(rules, "BoardGamePadRowMinMoveSpeed", d.minMoveSpeed, SettingRange::Positive);
+    s.maxMoveSpeed = readRuleSetting(rules, "BoardGamePadRowMaxMoveSpeed", d.maxMoveSpeed, SettingRange::Positive);
+    s.minMoveSpeed = readRuleSetting(rules, "BoardGamePadRowMinMoveSpeed", d.minMoveSpeed, SettingRange::Positive);
     s.moveRampTime =
-        readControllerSetting(rules, "BoardGamePadRowMoveAcceleration", d.moveRampTime, SettingRange::Positive);
+        readRuleSetting(rules, "BoardGamePadRowMoveAcceleration", d.moveRampTime, SettingRange::Positive);
     s.selectionMoveTime =
-        readControllerSetting(rules, "BoardGamePadSelectionMoveTime", d.selectionMoveTime, SettingRange::Positive);
-    s.firstMoveDelayFactor = readControllerSetting(
+        readRuleSetting(rules, "BoardGamePadSelectionMoveTime", d.selectionMoveTime, SettingRange::Positive);
+    s.firstMoveDelayFactor = readRuleSetting(
         rules, "BoardGamePadFirstMoveDelayFactor", d.firstMoveDelayFactor, SettingRange::NotNegative);
-    s.lockedMaxMovement = readControllerSetting(
+    s.lockedMaxMovement = readRuleSetting(
         rules, "BoardGamePadRowLockedMaxMovement", d.lockedMaxMovement, SettingRange::NotNegative);
     return s;
 }

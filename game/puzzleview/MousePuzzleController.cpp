@@ -4,7 +4,7 @@
 #include "engine/core/MathUtil.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/board/Board.h"
-#include "game/puzzleview/ControllerSetting.h"
+#include "game/shared/RuleSetting.h"
 #include "game/puzzleview/PuzzleControlContext.h"
 
 #include <algorithm>
@@ -26,17 +26,17 @@ MousePuzzleController::Settings readSettings(const tamsic::ConfigFile& rules)
 {
     const MousePuzzleController::Settings d;
     MousePuzzleController::Settings s;
-    s.moveThreshold = readControllerSetting(rules, "BoardMouseMoveThreshold", d.moveThreshold, SettingRange::NotNegative);
-    s.moveSpeed = readControllerSetting(rules, "BoardMouseMoveSpeed", d.moveSpeed, SettingRange::Positive);
+    s.moveThreshold = readRuleSetting(rules, "BoardMouseMoveThreshold", d.moveThreshold, SettingRange::NotNegative);
+    s.moveSpeed = readRuleSetting(rules, "BoardMouseMoveSpeed", d.moveSpeed, SettingRange::Positive);
     s.moveAcceleration =
-        readControllerSetting(rules, "BoardMouseMoveAcceleration", d.moveAcceleration, SettingRange::Positive);
-    s.moveTightness = readControllerSetting(rules, "BoardMouseMoveTightness", d.moveTightness, SettingRange::Finite);
+        readRuleSetting(rules, "BoardMouseMoveAcceleration", d.moveAcceleration, SettingRange::Positive);
+    s.moveTightness = readRuleSetting(rules, "BoardMouseMoveTightness", d.moveTightness, SettingRange::Finite);
     s.quickSnapThreshold =
-        readControllerSetting(rules, "BoardMouseQuickSnapThreshold", d.quickSnapThreshold, SettingRange::NotNegative);
+        readRuleSetting(rules, "BoardMouseQuickSnapThreshold", d.quickSnapThreshold, SettingRange::NotNegative);
     s.lockedSnapThreshold =
-        readControllerSetting(rules, "BoardMouseLockedSnapThreshold", d.lockedSnapThreshold, SettingRange::NotNegative);
-    s.boardScale = readControllerSetting(rules, "BoardScale", d.boardScale, SettingRange::Finite);
-    s.boardOffset = readControllerSetting(rules, "BoardOffset", d.boardOffset, SettingRange::Finite);
+        readRuleSetting(rules, "BoardMouseLockedSnapThreshold", d.lockedSnapThreshold, SettingRange::NotNegative);
+    s.boardScale = readRuleSetting(rules, "BoardScale", d.boardScale, SettingRange::Finite);
+    s.boardOffset = readRuleSetting(rules, "BoardOffset", d.boardOffset, SettingRange::Finite);
     return s;
 }
 

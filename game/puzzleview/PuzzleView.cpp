@@ -20,7 +20,7 @@
 #include "game/puzzle/PuzzleModel.h"
 #include "game/board/Board.h"
 #include "game/puzzleview/ComboPreview.h"
-#include "game/puzzleview/ControllerSetting.h"
+#include "game/shared/RuleSetting.h"
 #include "game/puzzleview/GfxBlockElement.h"
 #include "game/puzzleview/PuzzleController.h"
 
@@ -55,11 +55,11 @@ PuzzleView::Settings readSettings(const tamsic::ConfigFile* rules)
     if (!rules)
         return s;
     const PuzzleView::Settings d;
-    s.boardScale = readControllerSetting(*rules, "BoardScale", d.boardScale, SettingRange::Finite);
-    s.boardOffset = readControllerSetting(*rules, "BoardOffset", d.boardOffset, SettingRange::Finite);
-    s.moveSnapTime = readControllerSetting(*rules, "BoardMoveSnapTime", d.moveSnapTime, SettingRange::Positive);
+    s.boardScale = readRuleSetting(*rules, "BoardScale", d.boardScale, SettingRange::Finite);
+    s.boardOffset = readRuleSetting(*rules, "BoardOffset", d.boardOffset, SettingRange::Finite);
+    s.moveSnapTime = readRuleSetting(*rules, "BoardMoveSnapTime", d.moveSnapTime, SettingRange::Positive);
     s.moveSnapAcceleration =
-        readControllerSetting(*rules, "BoardMoveSnapAcceleration", d.moveSnapAcceleration, SettingRange::Positive);
+        readRuleSetting(*rules, "BoardMoveSnapAcceleration", d.moveSnapAcceleration, SettingRange::Positive);
     return s;
 }
 
@@ -1175,7 +1175,7 @@ void PuzzleView::onResourcesChanged(std::int32_t attack, std::int32_t boost, std
     const bool dpcLook = m_currentSet && m_currentSet == m_dpcSet;
     float decreaseTime = 3.0f;
     if (dpcLook && m_context->m_gameRules)
-        decreaseTime = readControllerSetting(*m_context->m_gameRules, "DPCDecreaseLOIScoreTime", 3.0f,
+        decreaseTime = readRuleSetting(*m_context->m_gameRules, "DPCDecreaseLOIScoreTime", 3.0f,
                                              SettingRange::NotNegative);
     m_hud.showResources(attack, boost, defense, disrupt, dpcLook, decreaseTime);
 }

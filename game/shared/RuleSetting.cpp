@@ -20,7 +20,7 @@ bool inRange(T value, SettingRange range)
 }
 
 template <typename T>
-T checked(const char* key, T value, T defaultValue)
+T rejected(const char* key, T value, T defaultValue)
 {
     tamsic::util::log(tamsic::util::LOG_WARNING, "Invalid value for ", key, ": ", value, ", using default: ",
         defaultValue);
@@ -32,14 +32,14 @@ T checked(const char* key, T value, T defaultValue)
 float readRuleSetting(const tamsic::ConfigFile& rules, const char* key, float defaultValue, SettingRange range)
 {
     const float value = rules.getValue(key, defaultValue);
-    return std::isfinite(value) && inRange(value, range) ? value : checked(key, value, defaultValue);
+    return std::isfinite(value) && inRange(value, range) ? value : rejected(key, value, defaultValue);
 }
 
 std::int32_t readRuleSetting(
     const tamsic::ConfigFile& rules, const char* key, std::int32_t defaultValue, SettingRange range)
 {
     const std::int32_t value = rules.getValue<int>(key, defaultValue);
-    return inRange(value, range) ? value : checked(key, value, defaultValue);
+    return inRange(value, range) ? value : rejected(key, value, defaultValue);
 }
 
 } // namespace qv
