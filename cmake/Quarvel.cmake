@@ -99,6 +99,33 @@ function(qv_bench name)
     endif()
 endfunction()
 
+# qv_test_paths(<target> [OUTPUT_DIR] [PROGRAMS <NAME> <program target>...])
+# Gives a test or benchmark binary the paths of testsupport::paths (tests/support/TestPaths.h): always the
+# source tree, with OUTPUT_DIR the binary's build folder, and each program's file under its NAME. They go
+# into one source generated for the binary, never onto the compile lines, so that the binary's other
+# objects do not depend on where the clone sits and a clone at another path takes them from the cache.
+function(qv_test_paths target)
+    cmake_parse_arguments(ARG "OUTPUT_DIR" "" "PROGRAMS" ${ARGN})
+    set(content "#include \"support/TestPaths.h\"\n\nnamespace testsupport::paths {\n\n")
+    string(APPEND content "const char SOURCE_DIR[] = R\"path(${PROJECT_SOURCE_DIR})path\";\n")
+    if(ARG_OUTPUT_DIR)
+        string(APPEND content "const char TEST_OUTPUT_DIR[] = R\"path(${CMAKE_CURRENT_BINARY_DIR})path\";\n")
+    endif()
+    while(ARG_PROGRAMS)
+        list(POP_FRONT ARG_PROGRAMS name program)
+        if(NOT program)
+            message(FATAL_ERROR "qv_test_paths(${target}): program ${name} names no target")
+        endif()
+        string(APPEND content "const char ${name}[] = R\"path($<TARGET_FILE:${program}>)path\";\n")
+        add_dependencies(${target} ${program})
+    endwhile()
+    string(APPEND content "\n} // namespace testsupport::paths\n")
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp)
+    file(GENERATE OUTPUT ${source} CONTENT "${content}")
+    target_sources(${target} PRIVATE ${source})
+    target_link_libraries(${target} PRIVATE qv_test_support)
+endfunction()
+
 # Adds the subfolders of the calling folder that mirror the source folders and hold a CMakeLists.txt.
 macro(qv_add_mirrored_dirs)
     foreach(dir IN LISTS QV_SOURCE_DIRS)

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "support/TestPaths.h"
+
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#ifndef QV_SOURCE_DIR
-#error "Tests that use the game's data files define QV_SOURCE_DIR as the project's source folder"
-#endif
 
 namespace testsupport {
 

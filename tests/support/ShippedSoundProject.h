@@ -3,6 +3,8 @@
 #include "platform/audio/ProjectDefinition.h"
 #include "platform/audio/ProjectFileParser.h"
 
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,10 +15,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-
-#ifndef QV_SOURCE_DIR
-#error "Tests that read the shipped sound project define QV_SOURCE_DIR as the project's source folder"
-#endif
 
 namespace testsupport {
 

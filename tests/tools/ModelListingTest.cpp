@@ -1,6 +1,7 @@
 #include "engine/scene/ModelLibReader.h"
 #include "engine/scene/ModelLibWriter.h"
 #include "support/GameDataFiles.h"
+#include "support/TestPaths.h"
 #include "tools/modelgen/ModelListing.h"
 
 #include <gtest/gtest.h>

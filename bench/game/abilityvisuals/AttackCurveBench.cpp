@@ -1,6 +1,8 @@
 #include "engine/core/Random.h"
 #include "game/abilityvisuals/AttackCurves.h"
 
+#include "support/TestPaths.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -19,6 +19,8 @@
 #include "game/shared/ResourceAbilityType.h"
 #include "tests/support/GameDataFiles.h"
 
+#include "support/TestPaths.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -10,6 +10,8 @@
 #include "game/shared/GameSettingsRecord.h"
 #include "game/shared/Player.h"
 
+#include "support/TestPaths.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -87,7 +89,7 @@ struct BotMatch {
     }
 
     tamsic::ConfigFile config;
-    tamsic::ConfigFile ai{QV_SOURCE_DIR "/data/ai/dm_easy.ai"};
+    tamsic::ConfigFile ai{std::string(QV_SOURCE_DIR) + "/data/ai/dm_easy.ai"};
     std::shared_ptr<EndlessRound> mode;
     qv::GameServer server;
     std::shared_ptr<qv::ResourceAbilitySystemServer> system;

@@ -15,6 +15,7 @@
 #include "platform/gui/MovieView.h"
 #include "platform/os/FileSystem.h"
 #include "support/TempWorkspace.h"
+#include "support/TestPaths.h"
 
 #include <filesystem>
 #include <functional>

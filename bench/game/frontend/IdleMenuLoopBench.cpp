@@ -10,6 +10,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/FileSystem.h"
 #include "support/TempWorkspace.h"
+#include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,6 +12,8 @@
 #include "game/puzzle/BoardActionMessage.h"
 #include "game/puzzle/BoardActionQueue.h"
 
+#include "support/TestPaths.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>

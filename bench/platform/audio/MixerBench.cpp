@@ -3,6 +3,8 @@
 #include "platform/audio/SoundBankParser.h"
 #include "platform/audio/Synthesizer.h"
 
+#include "support/TestPaths.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 #include "ChildProcess.h"
 #include "NetTestSupport.h"
 
+#include "support/TestPaths.h"
+
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMC.h"
 

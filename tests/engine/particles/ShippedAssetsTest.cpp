@@ -1,5 +1,7 @@
 #include "ParticleTestSupport.h"
 
+#include "support/TestPaths.h"
+
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/particles/EffectDefParser.h"

@@ -2,6 +2,7 @@
 #include "game/shared/ResourceAbilityType.h"
 #include "game/match/MatchTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

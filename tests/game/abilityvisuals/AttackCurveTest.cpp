@@ -6,6 +6,8 @@
 #include "tests/support/GameDataFiles.h"
 #include "tests/support/LogCapture.h"
 
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

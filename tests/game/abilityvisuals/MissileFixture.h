@@ -8,6 +8,8 @@
 #include "game/shared/ResourceAbilityType.h"
 #include "tests/game/abilityvisuals/AbilityTestContext.h"
 
+#include "support/TestPaths.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>

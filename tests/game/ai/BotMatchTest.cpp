@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 #include "support/LoopbackMatch.h"
 #include "support/OwnTestFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ struct ShippedData {
     ShippedData()
     {
         testsupport::copyGameDataFile("data/dpc/mp_mission_group.dpg");
-        const std::string shipped = testsupport::readDataFile(QV_SOURCE_DIR "/data/ai/dm_easy.ai");
+        const std::string shipped = testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/ai/dm_easy.ai");
         testsupport::writeDataFile("data/ai/dm_easy.ai",
             shipped + "\nPuzzleAmount = 800\nPuzzleDelay = 0.5\nChanceToDetectAttack = 0.25\nHumanAttackChance = 0\n"
                       "BattleRoyale = true\nHighestScoreAttackChance = 0.8\nDPCMinTime = 5\nDPCMaxTime = 5.5\n");
@@ -72,7 +73,7 @@ TEST(BotMatchTest, FiveBotsPlayADeathmatchToItsEndBesideAnIdleClient)
     testsupport::LogCapture errors(tamsic::util::LOG_ERROR);
     tamsic::util::seedRandom(3);
     testsupport::LoopbackMatch<QuickDeathmatch> match(
-        [](tamsic::ConfigFile& rules) { EXPECT_TRUE(rules.load(QV_SOURCE_DIR "/data/gameRules.cfg")); });
+        [](tamsic::ConfigFile& rules) { EXPECT_TRUE(rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg")); });
     qv::installBotControllers(match.server);
     testsupport::LoopbackClient* const own = match.join(L"Own", true);
     ASSERT_NE(own, nullptr);

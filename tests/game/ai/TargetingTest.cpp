@@ -4,6 +4,7 @@
 #include "game/ai/Quickdraw.h"
 #include "game/ai/TimedUseState.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +224,7 @@ namespace {
 
 TEST(AISettingsTest, TheShippedFilesHoldEveryKey)
 {
-    const tamsic::ConfigFile bots(QV_SOURCE_DIR "/data/ai/dm_easy.ai");
+    const tamsic::ConfigFile bots(std::string(QV_SOURCE_DIR) + "/data/ai/dm_easy.ai");
     for (const char* key : {"NeutralAbilityChance", "DefenseDelayLowerValue", "DefenseDelayUpperValue",
              "ChanceToDetectAttack", "ChanceToDetectAttackIfRadarDisrupt", "FoeAttackChance", "ContenderAttackChance",
              "HumanAttackChance", "HighestScoreAttackChance", "Smartness", "NewFoeMinHP", "MaxFoes", "PokeIdleChance",
@@ -237,7 +238,7 @@ TEST(AISettingsTest, TheShippedFilesHoldEveryKey)
              "PanicTimeToImpact", "DPCStartTime", "DPCMinTime", "DPCMaxTime", "FireMissileHeuristicScaleSD",
              "DisruptWormholeHeuristicBase", "PanicHeuristicScaleSD"})
         EXPECT_TRUE(bots.hasValue(key)) << key;
-    const tamsic::ConfigFile tutorial(QV_SOURCE_DIR "/data/ai/tutorial.ai");
+    const tamsic::ConfigFile tutorial(std::string(QV_SOURCE_DIR) + "/data/ai/tutorial.ai");
     for (const char* key : {"FireDelayTime", "CompletedFireDelayTime", "ShootDownBlackHoleTime", "BreakPuzzleLockTime"})
         EXPECT_TRUE(tutorial.hasValue(key)) << key;
 }

@@ -13,6 +13,7 @@
 #include "support/GameDataFiles.h"
 #include "support/GuiFixture.h"
 #include "support/OwnTestFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "support/LoopbackMasterServer.h"
 #include "support/Pump.h"
 #include "support/TempWorkspace.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

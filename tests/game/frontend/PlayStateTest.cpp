@@ -24,6 +24,7 @@
 #include "platform/os/FileSystem.h"
 #include "support/GameControllers.h"
 #include "support/Pump.h"
+#include "support/TestPaths.h"
 #include "engine/core/Exception.h"
 
 #include <gtest/gtest.h>

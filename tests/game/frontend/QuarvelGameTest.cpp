@@ -1,5 +1,7 @@
 #include "FrontEndFixture.h"
 
+#include "support/TestPaths.h"
+
 #include "engine/media/InputSystem.h"
 #include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"

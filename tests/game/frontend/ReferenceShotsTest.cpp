@@ -11,6 +11,7 @@
 #include "support/Pump.h"
 #include "support/ReferenceFrame.h"
 #include "support/TempWorkspace.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

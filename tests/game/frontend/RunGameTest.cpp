@@ -4,6 +4,7 @@
 #include "game/frontend/RunGame.h"
 #include "platform/os/InstanceLock.h"
 #include "support/Pump.h"
+#include "support/TestPaths.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -19,6 +19,7 @@
 #include "platform/net/NetSettings.h"
 #include "platform/os/FileSystem.h"
 #include "support/LoopbackMasterServer.h"
+#include "support/TestPaths.h"
 #include "support/WavFile.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "game/puzzleview/GamePadPuzzleController.h"
 #include "game/puzzleview/MousePuzzleController.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "support/GameDataFiles.h"
 #include "support/LogCapture.h"
 #include "support/MovieCalls.h"
+#include "support/TestPaths.h"
 
 #include <unistd.h>
 

@@ -11,6 +11,7 @@
 #include "game/world/SpaceDefParser.h"
 #include "platform/gui/MovieDef.h"
 #include "support/ShippedSoundProject.h"
+#include "support/TestPaths.h"
 
 #include <filesystem>
 #include <set>

@@ -1,4 +1,5 @@
 #include "support/ShippedSoundProject.h"
+#include "support/TestPaths.h"
 
 #include "platform/audio/SoundBankParser.h"
 #include "platform/audio/Synthesizer.h"

@@ -1,5 +1,7 @@
 #include "platform/gfx/EffectSource.h"
 
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

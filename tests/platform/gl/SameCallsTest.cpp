@@ -1,5 +1,7 @@
 #include "GlDeviceFixture.h"
 
+#include "support/TestPaths.h"
+
 #include "platform/gfx/GpuTexture.h"
 #include "platform/gfx/ImageFile.h"
 #include "platform/gfx/Sprite.h"

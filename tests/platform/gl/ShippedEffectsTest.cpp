@@ -1,5 +1,7 @@
 #include "GlDeviceFixture.h"
 
+#include "support/TestPaths.h"
+
 #include "platform/gl/GlEffect.h"
 
 #include <filesystem>

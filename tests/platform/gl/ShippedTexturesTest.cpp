@@ -1,6 +1,7 @@
 #include "platform/gfx/ImageFile.h"
 #include "platform/gl/ImageDecoder.h"
 #include "support/GameDataFiles.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

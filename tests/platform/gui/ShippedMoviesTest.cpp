@@ -6,6 +6,7 @@
 #include "platform/gui/Translator.h"
 #include "platform/gui/Utf.h"
 #include "support/GameDataFiles.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

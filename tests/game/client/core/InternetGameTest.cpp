@@ -16,6 +16,7 @@
 #include "support/LoopbackMatch.h"
 #include "support/MatchHost.h"
 #include "support/Pump.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -30,6 +30,7 @@
 #include "support/LogCapture.h"
 #include "support/Pump.h"
 #include "support/TempWorkspace.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

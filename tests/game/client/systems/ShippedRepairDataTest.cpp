@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 #include "support/OwnTestFolder.h"
 #include "support/ShippedSoundProject.h"
+#include "support/TestPaths.h"
 #include "support/WorldSystems.h"
 
 #include <gtest/gtest.h>
