@@ -59,11 +59,15 @@ function(qv_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# qv_test(<target> [TIMEOUT <seconds>] [DEPS <targets>...] [ENVIRONMENT <NAME=value>...])
+# qv_test(<target> [TIMEOUT <seconds>] [DEPS <targets>...] [ENVIRONMENT <NAME=value>...]
+#         [COSTS <regex> <seconds>...])
 # Builds every .cpp file of the calling tests folder into one GoogleTest binary and registers its tests,
-# each bounded by the timeout (120 s unless given) and run with the environment given.
+# each bounded by the timeout (120 s unless given) and run with the environment given. COSTS gives the
+# tests whose names match a regex their rough run time: ctest starts the costliest tests first, and a
+# build folder that has no record of earlier runs (a fresh clone) knows no other costs, so without them
+# a long test may start last and keep a machine with few cores waiting on it alone.
 function(qv_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;ENVIRONMENT;COSTS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -81,13 +85,32 @@ function(qv_test name)
     endif()
     gtest_discover_tests(${name} WORKING_DIRECTORY ${workdir} DISCOVERY_MODE PRE_TEST
         PROPERTIES ${properties})
+    if(ARG_COSTS)
+        # The tests are discovered when ctest runs, so their costs are set by a script that ctest
+        # includes after the discovery, which leaves the names in ${name}_TESTS.
+        set(content "foreach(test IN LISTS ${name}_TESTS)\n")
+        while(ARG_COSTS)
+            list(POP_FRONT ARG_COSTS pattern seconds)
+            if(NOT seconds MATCHES "^[0-9]+$")
+                message(FATAL_ERROR "qv_test(${name}): the cost of ${pattern} is not a number of seconds")
+            endif()
+            string(APPEND content "    if(test MATCHES [==[${pattern}]==])\n"
+                                  "        set_tests_properties(\"\${test}\" PROPERTIES COST ${seconds})\n"
+                                  "    endif()\n")
+        endwhile()
+        string(APPEND content "endforeach()\n")
+        set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_costs.cmake)
+        file(WRITE ${script} "${content}")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+    endif()
 endfunction()
 
-# qv_bench(<target> [DEPS <targets>...])
+# qv_bench(<target> [DEPS <targets>...] [SMOKE_COST <seconds>])
 # Builds every .cpp file of the calling bench folder into one Google Benchmark binary; the test
-# build runs it once, briefly, so a broken benchmark shows up without timing anything.
+# build runs it once, briefly, so a broken benchmark shows up without timing anything. SMOKE_COST is
+# that run's rough time, for a long one to start early (see COSTS of qv_test).
 function(qv_bench name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SMOKE_COST" "DEPS" ${ARGN})
     find_package(benchmark REQUIRED)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(${name} ${sources})
@@ -96,6 +119,9 @@ function(qv_bench name)
     if(QV_BUILD_TESTS)
         add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
         set_tests_properties(${name}.smoke PROPERTIES TIMEOUT 300 LABELS bench)
+        if(ARG_SMOKE_COST)
+            set_tests_properties(${name}.smoke PROPERTIES COST ${ARG_SMOKE_COST})
+        endif()
     endif()
 endfunction()
 
