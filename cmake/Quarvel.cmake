@@ -41,6 +41,10 @@ endif()
 if(QV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # The sanitized programs are linked at a fixed address: every test runs in a process of its own,
+    # and a position-independent test binary takes about twice as long to start, its loader first
+    # rewriting millions of addresses in the sanitizers' data and so copying every page of it.
+    add_link_options(-no-pie)
     # Asserts stay live in a sanitized build of any type: they check the lifetime and order
     # preconditions the code states.
     foreach(config RELEASE RELWITHDEBINFO MINSIZEREL)
