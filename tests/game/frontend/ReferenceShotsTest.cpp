@@ -455,6 +455,37 @@ TEST_F(ReferenceShotsTest, ADeadCityWithItsHaloWhileMissilesFlyRoundIt)
     expectShot("dead_city_halo");
 }
 
+// Deathmatch players start without a shield and a shield only grows while it lasts, so the domes are
+// shot in the basic tutorial, whose two players get the rules' start shield a moment into the round:
+// a translucent dome stands over each city, its island showing through it.
+TEST_F(ReferenceShotsTest, AShieldRaisedOverEachCityOfTheTutorialsMatch)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare("limit 120\n"
+            "speed 4\n"
+            "wait shown ProfileMenu.gfx\n"
+            "call ProfileMenu.gfx EnterProfileName Pilot\n"
+            "send ProfileMenu.gfx AddProfile 2\n"
+            "send ProfileMenu.gfx ProfileChoosen 0,0\n"
+            "wait shown MainMenu.gfx\n"
+            "send MainMenu.gfx Tutorial\n"
+            "wait shown Tutorial.gfx\n"
+            "send Tutorial.gfx TutorialBasics\n"
+            "wait shown GameLobbyMenu.gfx\n"
+            "send GameLobbyMenu.gfx Ready\n"
+            "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
+            "send GameLobbyMenu.gfx StartGame\n"
+            "wait call CityInfo.gfx RepairShield 100\n"
+            "wait call CityInfo.gfx RepairShield 100\n"
+            "mouse move 8 8\n"
+            "wait steps 300\n"
+            "shot shield_domes\n");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("shield_domes");
+}
+
 // Every player of a single-player match starts with disrupt resources for a black hole; the local
 // player points at a rival's menu in the ring of ability menus (Ada's) and sends Disrupt. The shot
 // shows the black hole turning over her city, with the pointer moved off the globe.
