@@ -77,6 +77,11 @@ technique Shield
     {
         VertexShader = compile vs_2_0 vsMain();
         PixelShader = compile ps_2_0 psMain();
+        // The dome adds its light to the city inside it and hides nothing.
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = One;
+        ZWriteEnable = false;
     }
 }
 

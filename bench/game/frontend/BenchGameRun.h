@@ -70,10 +70,13 @@ public:
 // deathmatch hosted against five bots on 127.0.0.1, its round live.
 class BenchGameRun {
 public:
-    BenchGameRun()
+    static fs::path shippedData() { return fs::path(QV_SOURCE_DIR) / "data"; }
+
+    // The game reads the data folder given: the shipped one, or another look's to compare a frame with.
+    explicit BenchGameRun(const fs::path& data = shippedData())
     {
-        fs::create_directory_symlink(fs::path(QV_SOURCE_DIR) / "data", "data");
-        fs::copy_file(fs::path(QV_SOURCE_DIR) / "data" / "gameRules.cfg", "gameRules.cfg");
+        fs::create_directory_symlink(data, "data");
+        fs::copy_file(data / "gameRules.cfg", "gameRules.cfg");
         platform::os::createFolder("home/Documents");
         platform::os::createFolder(platform::os::userFolder());
         qv::QuarvelGame::StateFactory factory;

@@ -10,10 +10,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
 using qvbench::BenchGameRun;
+namespace fs = std::filesystem;
 
 constexpr int BASELINE_FRAMES = 60;
 
@@ -86,5 +90,70 @@ void BM_GlFrameAgainstHeadless(benchmark::State& state)
                 gl, headless, ratio, stats.drawCalls, stats.stateChanges);
 }
 BENCHMARK(BM_GlFrameAgainstHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+struct GlFrame {
+    double milliseconds = 0.0;
+    platform::gl::GlFrameStats stats;
+};
+
+// A live match's frame drawn through GL with the data folder given: its time and its draw counts.
+std::optional<GlFrame> measureGlFrame(const fs::path& data, int frames)
+{
+    BenchGameRun run(data);
+    if (!run.live)
+        return std::nullopt;
+    GlFrame frame;
+    frame.milliseconds = timeFrames(run, frames);
+    platform::gfx::Device* device = run.game().getRenderSystem()->getDevice();
+    if (const auto* backend = device == nullptr ? nullptr : dynamic_cast<const platform::gl::GlBackend*>(device->backend()))
+        frame.stats = backend->lastFrameStats();
+    return frame;
+}
+
+// The same match frame drawn through GL with the shipped data against the data folder named by
+// QV_BENCH_DATA (an earlier look's, such as the placeholder boxes and quads before the generated
+// shapes): both frames' times and draw calls and the ratios, shipped over baseline. Skipped when
+// the variable is not set.
+void BM_GlFrameAgainstAnotherLook(benchmark::State& state)
+{
+    const char* baselineFolder = std::getenv("QV_BENCH_DATA");
+    if (baselineFolder == nullptr || *baselineFolder == '\0') {
+        state.SkipWithError("QV_BENCH_DATA names no baseline data folder");
+        return;
+    }
+    platform::gl::SdlDisplay::Outcome outcome{};
+    std::string reason;
+    std::shared_ptr<platform::gl::SdlDisplay> display = platform::gl::SdlDisplay::open(outcome, reason);
+    if (!display) {
+        state.SkipWithError(("no GL display (SDL_VIDEODRIVER=offscreen draws without a screen): " + reason).c_str());
+        return;
+    }
+    platform::gfx::NativeDisplay::install(display);
+    const std::optional<GlFrame> baseline = measureGlFrame(baselineFolder, BASELINE_FRAMES);
+    std::optional<GlFrame> shipped;
+    for (auto _ : state) {
+        shipped = measureGlFrame(BenchGameRun::shippedData(), BASELINE_FRAMES);
+        state.SetIterationTime(shipped ? shipped->milliseconds / 1000.0 : 0.0);
+    }
+    platform::gfx::NativeDisplay::install(nullptr);
+    if (!baseline || !shipped) {
+        state.SkipWithError("a GL round did not go live");
+        return;
+    }
+    const double timeRatio = baseline->milliseconds > 0.0 ? shipped->milliseconds / baseline->milliseconds : 0.0;
+    const double drawRatio = baseline->stats.drawCalls > 0
+        ? static_cast<double>(shipped->stats.drawCalls) / static_cast<double>(baseline->stats.drawCalls) : 0.0;
+    state.counters["shipped_ms"] = shipped->milliseconds;
+    state.counters["baseline_ms"] = baseline->milliseconds;
+    state.counters["time_ratio"] = timeRatio;
+    state.counters["shipped_draw_calls"] = shipped->stats.drawCalls;
+    state.counters["baseline_draw_calls"] = baseline->stats.drawCalls;
+    state.counters["draw_call_ratio"] = drawRatio;
+    std::printf("shipped look %.2f ms and %u draw calls a frame, baseline %.2f ms and %u draw calls; "
+                "time ratio %.2f, draw-call ratio %.2f\n",
+                shipped->milliseconds, shipped->stats.drawCalls, baseline->milliseconds, baseline->stats.drawCalls,
+                timeRatio, drawRatio);
+}
+BENCHMARK(BM_GlFrameAgainstAnotherLook)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -196,6 +196,12 @@ private:
     std::chrono::steady_clock::time_point m_last;
 };
 
+// The window the game draws into.
+struct ScreenSize {
+    int width = 640;
+    int height = 480;
+};
+
 // The real game driven by quarvel-scripted, drawing through OpenGL in software under SDL's offscreen
 // driver at 640 x 480, deterministic where it can be: a fixed seed and interpolation factor. Its
 // shots are compared with the committed references.
@@ -213,7 +219,8 @@ protected:
 
     // The script and the shipped rules with the loopback master server and the given settings changed.
     // The run's own folder under the workspace, with its script and settings.
-    void prepare(const std::string& script, const RuleSettings& changedRules = {}, const std::string& folder = "game")
+    void prepare(const std::string& script, const RuleSettings& changedRules = {}, const std::string& folder = "game",
+                 const ScreenSize& screen = {})
     {
         m_folder = m_workspace.root() / folder;
         fs::create_directories(m_folder / "home" / "Documents" / "Quarvel");
@@ -231,8 +238,10 @@ protected:
         }
         ASSERT_TRUE(testsupport::writeDataFile((m_folder / "gameRules.cfg").string(), rules));
         ASSERT_TRUE(testsupport::writeDataFile((m_folder / "home" / "Documents" / "Quarvel" / "userSettings.cfg").string(),
-                                               "ScreenWidth = 640\nScreenHeight = 480\nScreenFullscreen = false\n"
-                                               "GraphicsVSyncEnabled = false\nLogLevel = 2\n"));
+                                               "ScreenWidth = " + std::to_string(screen.width) +
+                                                   "\nScreenHeight = " + std::to_string(screen.height) +
+                                                   "\nScreenFullscreen = false\n"
+                                                   "GraphicsVSyncEnabled = false\nLogLevel = 2\n"));
         ASSERT_TRUE(testsupport::writeDataFile((m_folder / "script.txt").string(), script));
     }
 
@@ -395,6 +404,87 @@ TEST_F(ReferenceShotsTest, MissilesInFlightBetweenTheCitiesOfAMatch)
         return;
     ASSERT_EQ(run(), 0) << report();
     expectShot("missiles_in_flight");
+}
+
+// The local player attacks the top island, then waits a number of steps with the pointer off the globe
+// and takes a shot.
+std::string attackTheTopIslandAndShoot(int attacks, int steps, const std::string& shot)
+{
+    std::string script = "hide SetCountDownTime.gfx\nhide ResourceBar.gfx\nwait steps 30\nmouse move 320 96\nwait steps 10\n";
+    for (int i = 0; i < attacks; ++i)
+        script += "send ResourceAbilityMenuPC.gfx Attack\nwait steps 20\n";
+    return script + "mouse move 8 8\nwait steps " + std::to_string(steps) + "\nshot " + shot + "\n";
+}
+
+// The missile kinds a player can send, each in flight with its exhaust in a window large enough to
+// tell them apart: a player launches the kind his attack resources reach, so one run has every player
+// start with enough for a monster missile (the local player's first attack) and the next with enough
+// for a triple missile (his first attack again); each player's second attack is a plain missile.
+// Monster missiles are broad and violet with orange bands and a violet flame, triple missiles thin
+// and yellow with green noses and a lime flame, plain missiles white with red noses and fins and an
+// orange flame.
+TEST_F(ReferenceShotsTest, EachAttackMissileKindInFlightOneRunPerAttackLevel)
+{
+    ASSERT_TRUE(m_master.started);
+    const ScreenSize large{960, 720};
+    struct Level {
+        const char* shot;
+        const char* attack;
+        int steps;
+    };
+    for (const Level& level : {Level{"missiles_monster_and_plain", "6000", 1050}, Level{"missiles_triple_and_plain", "4000", 1050}}) {
+        SCOPED_TRACE(level.shot);
+        prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + attackTheTopIslandAndShoot(2, level.steps, level.shot),
+                {{"StartResourcesAttack", level.attack}, {"StartResourcesDefense", "2000"}}, level.shot, large);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(run(), 0) << report();
+        expectShot(level.shot);
+    }
+}
+
+// Every city starts weak enough for one missile to kill it. The local player's city falls to the
+// bots' missiles: it stands as a pale ghost with a golden halo over it, missiles still flying round it.
+TEST_F(ReferenceShotsTest, ADeadCityWithItsHaloWhileMissilesFlyRoundIt)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + attackTheTopIslandAndShoot(1, 1800, "dead_city_halo"),
+            {{"StartResourcesAttack", "2000"}, {"StartHealth", "20"}});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("dead_city_halo");
+}
+
+// Deathmatch players start without a shield and a shield only grows while it lasts, so the domes are
+// shot in the basic tutorial, whose two players get the rules' start shield a moment into the round:
+// a translucent dome stands over each city, its island showing through it.
+TEST_F(ReferenceShotsTest, AShieldRaisedOverEachCityOfTheTutorialsMatch)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare("limit 120\n"
+            "speed 4\n"
+            "wait shown ProfileMenu.gfx\n"
+            "call ProfileMenu.gfx EnterProfileName Pilot\n"
+            "send ProfileMenu.gfx AddProfile 2\n"
+            "send ProfileMenu.gfx ProfileChoosen 0,0\n"
+            "wait shown MainMenu.gfx\n"
+            "send MainMenu.gfx Tutorial\n"
+            "wait shown Tutorial.gfx\n"
+            "send Tutorial.gfx TutorialBasics\n"
+            "wait shown GameLobbyMenu.gfx\n"
+            "send GameLobbyMenu.gfx Ready\n"
+            "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
+            "send GameLobbyMenu.gfx StartGame\n"
+            "wait call CityInfo.gfx RepairShield 100\n"
+            "wait call CityInfo.gfx RepairShield 100\n"
+            "mouse move 8 8\n"
+            "wait steps 300\n"
+            "shot shield_domes\n");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("shield_domes");
 }
 
 // Every player of a single-player match starts with disrupt resources for a black hole; the local
