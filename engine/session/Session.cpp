@@ -80,15 +80,15 @@ bool Session::create(const std::wstring& sessionName, const std::string& passwor
     std::int32_t port, bool connectToAllPlayers, std::int32_t facilitatorPort)
 {
     if (m_peer) {
-        log(LOG_ERROR, L"Session::create() - The session is already in use!");
+        log(LogLevel::Error, L"Session::create() - The session is already in use!");
         return false;
     }
     if (sessionName.size() < MIN_SESSION_NAME_LENGTH || sessionName.size() > MAX_SESSION_NAME_LENGTH) {
-        log(LOG_ERROR, L"Session::create() - Invalid session name!");
+        log(LogLevel::Error, L"Session::create() - Invalid session name!");
         return false;
     }
     if (maxPlayers < MIN_SESSION_PLAYERS || maxPlayers > MAX_SESSION_PLAYERS) {
-        log(LOG_ERROR, L"Session::create() - Invalid max num players!");
+        log(LogLevel::Error, L"Session::create() - Invalid max num players!");
         return false;
     }
 
@@ -121,15 +121,15 @@ bool Session::join(const NetworkAddress& host, const std::string& password, cons
     bool isHostPlayer, const NetworkAddress& facilitator)
 {
     if (m_peer) {
-        log(LOG_ERROR, L"Session::join() - The session is already in use!");
+        log(LogLevel::Error, L"Session::join() - The session is already in use!");
         return false;
     }
     if (host == UNASSIGNED_NETWORK_ADDRESS || (host.host.empty() && host.port == 0)) {
-        log(LOG_ERROR, L"Session::join() - Invalid host address!");
+        log(LogLevel::Error, L"Session::join() - Invalid host address!");
         return false;
     }
     if (!isValidPlayerName(playerName)) {
-        log(LOG_ERROR, L"Session::join() - Invalid player name!");
+        log(LogLevel::Error, L"Session::join() - Invalid player name!");
         return false;
     }
 
@@ -145,7 +145,7 @@ bool Session::join(const NetworkAddress& host, const std::string& password, cons
     peer->addMessageHandler(msg::Session_Closed, route(*peer, &Session::onSessionClosed));
     peer->addMessageHandler(msg::Session_GameStarted, route(*peer, &Session::onGameStarted));
     if (!peer->initialize(JOIN_CONNECTIONS, 0, password)) {
-        log(LOG_ERROR, L"Session::join() - Unable to initilize network peer!");
+        log(LogLevel::Error, L"Session::join() - Unable to initilize network peer!");
         return false;
     }
 
@@ -193,7 +193,7 @@ void Session::update(float seconds)
     }
     m_gameHandlers.activatePending();
     if (m_closed) {
-        log(LOG_DEBUG, L"Session::update() - The session was closed!");
+        log(LogLevel::Debug, L"Session::update() - The session was closed!");
         reset();
         return;
     }
@@ -261,7 +261,7 @@ void Session::dropPlayer(const std::shared_ptr<SessionPlayer>& player, std::int3
 
 void Session::onPlayerLeaveRequest(const NetworkMessage& message)
 {
-    log(LOG_INFO, L"Session::onPlayerLeaveRequest() - A player wants to leave the session");
+    log(LogLevel::Info, L"Session::onPlayerLeaveRequest() - A player wants to leave the session");
     const auto player = findPlayerByAddress(message.getSender());
     if (!player)
         return;
@@ -279,13 +279,13 @@ void Session::onPlayerLeft(const NetworkMessage& message)
     PayloadReader reader(message);
     NetworkAddress address;
     if (!reader.readAddress(address)) {
-        log(LOG_WARNING, L"Session::onPlayerLeft() - ignored, malformed address");
+        log(LogLevel::Warning, L"Session::onPlayerLeft() - ignored, malformed address");
         return;
     }
     const auto player = findPlayerByAddress(address);
     if (!player)
         return;
-    log(LOG_INFO, L"Session::onPlayerLeft() - ", getOwnExternalAddress(), L" A player has left the session: ", *player);
+    log(LogLevel::Info, L"Session::onPlayerLeft() - ", getOwnExternalAddress(), L" A player has left the session: ", *player);
     dropPlayer(player, 0);
     if (m_connectToAllPlayers && m_peer)
         m_peer->disconnect(address);
@@ -297,23 +297,23 @@ void Session::onConnectionLost(const NetworkMessage& message)
     PayloadReader reader(message);
     std::int32_t reason = -1;
     reader.readInt32(reason);
-    log(LOG_ERROR, L"Session::onConnectionLost() - reason: ", reason);
+    log(LogLevel::Error, L"Session::onConnectionLost() - reason: ", reason);
 
     if (m_isHost) {
         const auto player = findPlayerByAddress(sender);
         if (!player)
             return; // a refused joiner: nothing of the session changes
-        log(LOG_ERROR, L"Session::onConnectionLost() - Lost connection to player: ", *player);
+        log(LogLevel::Error, L"Session::onConnectionLost() - Lost connection to player: ", *player);
         dropPlayer(player, 1);
         broadcastPlayerLeft(sender);
         updatePongMessage();
         return;
     }
     if (sender != m_hostAddress) {
-        log(LOG_ERROR, L"Session::onConnectionLost() - ", getOwnExternalAddress(), L" lost connection to: ", sender);
+        log(LogLevel::Error, L"Session::onConnectionLost() - ", getOwnExternalAddress(), L" lost connection to: ", sender);
         return;
     }
-    log(LOG_ERROR, L"Session::onConnectionLost() - Lost connection to host!");
+    log(LogLevel::Error, L"Session::onConnectionLost() - Lost connection to host!");
     // The host's closing notice came first: the owner has already been told once.
     if (m_closed)
         return;
@@ -328,10 +328,10 @@ void Session::onSessionClosed(const NetworkMessage& message)
     PayloadReader reader(message);
     std::uint8_t reason = 0;
     if (!reader.readUInt8(reason)) {
-        log(LOG_WARNING, L"Session::onSessionClosed() - ignored, missing reason");
+        log(LogLevel::Warning, L"Session::onSessionClosed() - ignored, missing reason");
         return;
     }
-    log(LOG_INFO, L"Session::onSessionClosed() - The host has shut down the session!");
+    log(LogLevel::Info, L"Session::onSessionClosed() - The host has shut down the session!");
     m_closed = true;
     sessionClosed.emit(reason);
 }
@@ -345,10 +345,10 @@ void Session::requestGameStart()
 void Session::onGameStartRequest(const NetworkMessage& message)
 {
     if (!m_hostPlayer || message.getSender() != m_hostPlayer->getAddress()) {
-        log(LOG_INFO, L"Session::onGameStartRequest() - A non host player is requesting to start the game!");
+        log(LogLevel::Info, L"Session::onGameStartRequest() - A non host player is requesting to start the game!");
         return;
     }
-    log(LOG_INFO, L"Session::onGameStartRequest() - ", *m_hostPlayer, L" has requested to start the game!");
+    log(LogLevel::Info, L"Session::onGameStartRequest() - ", *m_hostPlayer, L" has requested to start the game!");
     const NetworkMessage started = NetworkMessage(msg::Session_GameStarted);
     broadcast(started, SEND_MODE);
     gameStarted.emit(started);
@@ -358,7 +358,7 @@ void Session::onGameStarted(const NetworkMessage& message)
 {
     if (m_isHost || !isFromHost(message))
         return;
-    log(LOG_INFO, L"Session::onGameStarted() - Received game started event!");
+    log(LogLevel::Info, L"Session::onGameStarted() - Received game started event!");
     gameStarted.emit(message);
 }
 

@@ -55,7 +55,7 @@ void dropDone(std::vector<std::shared_ptr<Visual>>& visuals)
 
 void dropped(const AbilityMessageReader& reader, const char* message, const char* reason)
 {
-    tamsic::util::log(tamsic::util::LOG_ERROR, L"ResourceAbilitySystemClient: ", message, L" of ability ",
+    tamsic::util::log(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: ", message, L" of ability ",
                       reader.getInstanceId(), L" (type ", reader.getType(), L") dropped: ", reason);
 }
 
@@ -147,7 +147,7 @@ void ResourceAbilitySystemClient::setGuiFrozen(bool frozen)
 bool ResourceAbilitySystemClient::isReadable(const AbilityMessageReader& reader, const char* message) const
 {
     if (reader.getType() < 0) {
-        tamsic::util::log(tamsic::util::LOG_ERROR, L"ResourceAbilitySystemClient: ", message,
+        tamsic::util::log(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: ", message,
                           L" dropped: cut short");
         return false;
     }
@@ -254,7 +254,7 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
             if (usedByLocal && reflected)
                 m_missiles->onLocalKill();
         } catch (const std::runtime_error& error) {
-            tamsic::util::log(tamsic::util::LOG_ERROR, error.what());
+            tamsic::util::log(tamsic::util::LogLevel::Error, error.what());
         }
         return;
     }

@@ -22,7 +22,7 @@ namespace qv {
 
 using tamsic::gui::GUI;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -81,7 +81,7 @@ std::shared_ptr<GUI> MenuView::loadMovie(const std::string& path, Handler handle
     if (m_context->m_guiSystem != nullptr)
         movie = m_context->m_guiSystem->loadGUI(path, false);
     if (!movie) {
-        log(LOG_ERROR, "MenuView::loadGUIs() - Unable to load gui: ", path);
+        log(LogLevel::Error, "MenuView::loadGUIs() - Unable to load gui: ", path);
         return nullptr;
     }
     if (handler != nullptr)

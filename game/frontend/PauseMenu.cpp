@@ -21,8 +21,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -179,12 +178,12 @@ void PauseMenu::kickPlayer()
 
 void PauseMenu::addBot(const std::string& argument)
 {
-    log(LOG_TRACE, "AddAI: ", argument);
+    log(LogLevel::Trace, "AddAI: ", argument);
     if (!m_addAIEnabled)
         return;
     std::int32_t kind = -1;
     if (!tamsic::util::tryLexicalCastInt(argument, kind) || kind < 0 || kind > MAX_BOT_KIND) {
-        log(LOG_ERROR, "Unable to add bot!");
+        log(LogLevel::Error, "Unable to add bot!");
         return;
     }
     tamsic::network::NetworkMessage message(msg::Game_AddBotInGame);

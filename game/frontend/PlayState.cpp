@@ -45,11 +45,7 @@ namespace qv {
 using tamsic::network::NetworkAddress;
 using tamsic::network::UNASSIGNED_NETWORK_ADDRESS;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_FATAL;
-using tamsic::util::LOG_INFO;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -90,7 +86,7 @@ bool PlayState::enter()
     try {
         m_resources = std::make_unique<ClientModeResources>(m_context);
     } catch (const std::runtime_error& error) {
-        log(LOG_FATAL, error.what());
+        log(LogLevel::Fatal, error.what());
         return false;
     }
 
@@ -103,7 +99,7 @@ bool PlayState::enter()
         m_menuView = std::make_shared<MenuView>(m_context);
         connectMenu();
     } catch (const tamsic::util::Exception& error) {
-        log(LOG_ERROR, error.what());
+        log(LogLevel::Error, error.what());
         tamsic::showErrorBox(error.what(), "Initialization error");
         throw;
     }
@@ -230,7 +226,7 @@ void PlayState::endGame()
 
 void PlayState::showMenu()
 {
-    log(LOG_TRACE, "PlayState::showMenu()");
+    log(LogLevel::Trace, "PlayState::showMenu()");
     ++m_showMenuCount;
     if (m_menuView)
         m_menuView->show();
@@ -267,7 +263,7 @@ void PlayState::onStartSingleplayerGame(std::int32_t type, std::int32_t modifier
         // One round: the tutorial ends with its lesson.
         mode = std::make_shared<TutorialGameModeServer>(rules, 1, m_tutorialFlag);
     } else {
-        log(LOG_ERROR, "PlayState::onStartSingleplayerGame() - Unable to create game, ", "unknown game mode type: ", type);
+        log(LogLevel::Error, "PlayState::onStartSingleplayerGame() - Unable to create game, ", "unknown game mode type: ", type);
         return;
     }
     mode->setMatchSettings(easy, medium, hard);
@@ -294,7 +290,7 @@ void PlayState::onStartMultiplayerGame(std::int32_t type, std::int32_t modifiers
     if (fillWithBots != 0 && botKind >= 0 && botKind < 3)
         bots[botKind] = 5;
     if (type != DEATHMATCH) {
-        log(LOG_ERROR, "PlayState::onStartMultiplayerGame() - Unable to create game, ", "unknown game mode type: ", type);
+        log(LogLevel::Error, "PlayState::onStartMultiplayerGame() - Unable to create game, ", "unknown game mode type: ", type);
         return;
     }
     const tamsic::ConfigFile& rules = *m_context.m_gameRules;
@@ -328,7 +324,7 @@ void PlayState::hostGame(const tamsic::ConfigFile& rules, const GameServer::Sett
 
 void PlayState::joinGame(const NetworkAddress& host, const NetworkAddress& facilitator)
 {
-    log(LOG_INFO, "Join game: ", host.host, ":", host.port);
+    log(LogLevel::Info, "Join game: ", host.host, ":", host.port);
     createGameClient(host.host, host.port, facilitator);
 }
 
@@ -367,11 +363,11 @@ void PlayState::onClientJoinAccepted(const GameSettingsRecord& settings)
 
 void PlayState::onJoinAccepted()
 {
-    log(LOG_INFO, "PlayState::onJoinAccepted()");
+    log(LogLevel::Info, "PlayState::onJoinAccepted()");
     m_gameProfile = m_menuView ? m_menuView->getSelectedProfile() : nullptr;
     m_gameMode = createGameMode(m_gameProfile.get());
     if (!m_gameMode) {
-        log(LOG_ERROR, "Unable to create game mode with type: ", m_gameModeType);
+        log(LogLevel::Error, "Unable to create game mode with type: ", m_gameModeType);
         m_gameProfile.reset();
         m_menuRequested = true;
         return;
@@ -379,7 +375,7 @@ void PlayState::onJoinAccepted()
     if (!m_gameMode->getMissingMovies().empty()) {
         // Without every movie of its flow the game could stop on a screen with no way on: it is left
         // as a failed join is.
-        log(LOG_ERROR, "PlayState::onJoinAccepted() - the game cannot be played without ",
+        log(LogLevel::Error, "PlayState::onJoinAccepted() - the game cannot be played without ",
             m_gameMode->getMissingMovies().front());
         m_gameMode.reset();
         m_gameProfile.reset();
@@ -419,7 +415,7 @@ std::shared_ptr<InGameMenu> PlayState::createPauseMenu(GameContext& context, boo
         return std::make_shared<PauseMenu>(context, singlePlayer, type);
     } catch (const tamsic::util::Exception& error) {
         // The game goes on without its menu; Escape then has nothing to open.
-        log(LOG_ERROR, error.what());
+        log(LogLevel::Error, error.what());
         return nullptr;
     }
 }
@@ -441,20 +437,20 @@ void PlayState::togglePauseMenu()
 
 void PlayState::onJoinFailed(std::int32_t)
 {
-    log(LOG_INFO, "PlayState::onJoinFailed() - disconnecting...");
+    log(LogLevel::Info, "PlayState::onJoinFailed() - disconnecting...");
     m_menuRequested = true;
 }
 
 void PlayState::onServerDisconnected(std::int32_t reason)
 {
-    log(LOG_WARNING, "PlayState::onServerDisconnected() - reason: ", reason);
+    log(LogLevel::Warning, "PlayState::onServerDisconnected() - reason: ", reason);
     if (m_menuRequested)
         return;
     showPopup(reason == 1 ? POPUP_HOST_CLOSED : reason == 2 ? POPUP_HOST_SILENT : POPUP_CONNECTION_LOST);
     m_menuRequested = true;
 }
 
-void PlayState::onGameStarted() { log(LOG_TRACE, "PlayState::onGameStarted()"); }
+void PlayState::onGameStarted() { log(LogLevel::Trace, "PlayState::onGameStarted()"); }
 
 void PlayState::onPlayerRemoved(Player& player, bool kicked, bool)
 {

@@ -26,10 +26,7 @@ using tamsic::network::NetworkMessage;
 using tamsic::network::SendMode;
 using tamsic::session::SessionPlayer;
 using tamsic::util::log;
-using tamsic::util::LOG_DEBUG;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -196,15 +193,15 @@ bool BaseGameModeServer::canStart()
 {
     const ServerPlayer* const hostPlayer = m_server != nullptr ? m_server->getHostPlayer() : nullptr;
     if (hostPlayer == nullptr) {
-        log(LOG_DEBUG, "BaseGameModeServer::canStart() : (!hostPlayer)");
+        log(LogLevel::Debug, "BaseGameModeServer::canStart() : (!hostPlayer)");
         return false;
     }
     if (!hostPlayer->isReady()) {
-        log(LOG_DEBUG, "BaseGameModeServer::canStart() : (hostPlayer && !hostPlayer->isReady())");
+        log(LogLevel::Debug, "BaseGameModeServer::canStart() : (hostPlayer && !hostPlayer->isReady())");
         return false;
     }
     if (m_server->getNumPlayers() == 0) {
-        log(LOG_DEBUG, "BaseGameModeServer::canStart() : (m_server->getNumPlayers() == 0)");
+        log(LogLevel::Debug, "BaseGameModeServer::canStart() : (m_server->getNumPlayers() == 0)");
         return false;
     }
     return true;
@@ -237,7 +234,7 @@ void BaseGameModeServer::onPlayerJoinedClient(std::shared_ptr<SessionPlayer> pla
     std::erase_if(m_queuedPlayers, [](const auto& entry) { return entry.first.expired(); });
 
     if (m_queuedPlayers.count(player) != 0 || m_server->getPlayerByConnection(player.get()) != nullptr) {
-        log(LOG_ERROR, "BaseGameModeServer::onPlayerJoinedClient() - player '", player->getName(),
+        log(LogLevel::Error, "BaseGameModeServer::onPlayerJoinedClient() - player '", player->getName(),
             "' has already joined!");
         return;
     }
@@ -246,7 +243,7 @@ void BaseGameModeServer::onPlayerJoinedClient(std::shared_ptr<SessionPlayer> pla
     // Never a player without a globe slot: the clients place every player on the globe by it.
     const std::int32_t slot = occupied < maxPlayers ? findFreeGlobeSlot(maxPlayers) : -1;
     if (slot < 0) {
-        log(LOG_TRACE, "BaseGameModeServer::onPlayerJoinedClient() - A player is unable to connect, game is full.");
+        log(LogLevel::Trace, "BaseGameModeServer::onPlayerJoinedClient() - A player is unable to connect, game is full.");
         m_server->getSession()->removePlayer(player);
         return;
     }
@@ -263,7 +260,7 @@ void BaseGameModeServer::onPlayerFullyConnected(const NetworkMessage& message)
     const auto sessionPlayer = m_server->getSession()->findPlayerByAddress(message.getSender());
     const auto found = sessionPlayer ? m_queuedPlayers.find(sessionPlayer) : m_queuedPlayers.end();
     if (found == m_queuedPlayers.end()) {
-        log(LOG_WARNING,
+        log(LogLevel::Warning,
             "BaseGameModeServer::onPlayerFullyConnected() - report from a sender who is not queued dropped");
         return;
     }
@@ -279,7 +276,7 @@ void BaseGameModeServer::onPlayerJoined(const std::shared_ptr<ServerPlayer>& pla
         const auto connection = player->getConnection().lock();
         const auto found = connection ? m_queuedPlayers.find(connection) : m_queuedPlayers.end();
         if (found == m_queuedPlayers.end() || found->second != player) {
-            log(LOG_ERROR, "BaseGameModeServer::onPlayerJoined() - Queued player not found, player unable to join.");
+            log(LogLevel::Error, "BaseGameModeServer::onPlayerJoined() - Queued player not found, player unable to join.");
             return;
         }
         // Out of the queue before anything counts the players: the modes add their bots while joining, and
@@ -341,7 +338,7 @@ bool BaseGameModeServer::isWaiting(std::uint8_t id) const
 
 void BaseGameModeServer::onPlayerReadyChanged(ServerPlayer& player)
 {
-    log(LOG_TRACE, "BaseGameModeServer::onPlayerReadyChanged() - player: ", player.getName(),
+    log(LogLevel::Trace, "BaseGameModeServer::onPlayerReadyChanged() - player: ", player.getName(),
         ", ready: ", player.isReady());
     if (!player.isReady())
         return;
@@ -426,12 +423,12 @@ void BaseGameModeServer::onAddBotInGame(const NetworkMessage& message)
         return;
     // Bots change the match for everyone: only the host adds them.
     if (!isFromHost(message)) {
-        log(LOG_ERROR, "BaseGameModeServer::onAddBotInGame() - invalid request, player is not host.");
+        log(LogLevel::Error, "BaseGameModeServer::onAddBotInGame() - invalid request, player is not host.");
         return;
     }
     message.setReadPosition(0);
     if (message.getDataSize() < 4) {
-        log(LOG_WARNING, "BaseGameModeServer::onAddBotInGame() - request without a difficulty dropped");
+        log(LogLevel::Warning, "BaseGameModeServer::onAddBotInGame() - request without a difficulty dropped");
         return;
     }
     addBots(1, message.readInt32());
@@ -441,7 +438,7 @@ void BaseGameModeServer::onChatMessage(const NetworkMessage& message)
 {
     const ServerPlayer* const sender = m_server->getPlayerBySender(message);
     if (sender == nullptr) {
-        log(LOG_WARNING, "BaseGameModeServer::onChatMessage() - chat from a sender who is not a player dropped");
+        log(LogLevel::Warning, "BaseGameModeServer::onChatMessage() - chat from a sender who is not a player dropped");
         return;
     }
     message.setReadPosition(0);
@@ -655,7 +652,7 @@ void BaseGameModeServer::startPlayerRoundCountdown(ServerPlayer& player)
 
 void BaseGameModeServer::onPlayerRoundCountdownEnded(ServerPlayer& player)
 {
-    log(LOG_TRACE, "BaseGameModeServer::onPlayerRoundCountdownEnded() - player: ", player.getName(),
+    log(LogLevel::Trace, "BaseGameModeServer::onPlayerRoundCountdownEnded() - player: ", player.getName(),
         " DEFAULT_ACTIVE_PLAYER_STATE_FLAGS");
     const std::int32_t flags = player.getStateFlags();
     const std::int32_t active = (flags & PLAYER_STATE_LATE_JOINER) != 0 ? LATE_JOINER_ACTIVE_PLAYER_STATE_FLAGS
@@ -734,7 +731,7 @@ void BaseGameModeServer::updatePlayerCountdowns(float dt)
 bool BaseGameModeServer::isRoundOver()
 {
     if (m_hostRestarted) {
-        log(LOG_DEBUG, "BaseGameModeServer::isRoundOver() - Ending game, host has restarted the game!");
+        log(LogLevel::Debug, "BaseGameModeServer::isRoundOver() - Ending game, host has restarted the game!");
         return true;
     }
     const auto players = this->players();
@@ -744,7 +741,7 @@ bool BaseGameModeServer::isRoundOver()
     // The last players may die in the same step: none alive ends the round as well as one.
     if (alive > 1)
         return false;
-    log(LOG_DEBUG, alive == 1 ? "BaseGameModeServer::isRoundOver() - Ending round, only one player alive!"
+    log(LogLevel::Debug, alive == 1 ? "BaseGameModeServer::isRoundOver() - Ending round, only one player alive!"
                               : "BaseGameModeServer::isRoundOver() - Ending round, no player alive!");
     return true;
 }
@@ -890,39 +887,39 @@ bool BaseGameModeServer::isFromHost(const NetworkMessage& message) const
 void BaseGameModeServer::onGameRoundStartRequest(const NetworkMessage& message)
 {
     if (!isFromHost(message)) {
-        log(LOG_ERROR, "BaseGameModeServer::onGameRoundStartRequest() - invalid request, player is not host.");
+        log(LogLevel::Error, "BaseGameModeServer::onGameRoundStartRequest() - invalid request, player is not host.");
         return;
     }
     if (!isSinglePlayerGame()) {
-        log(LOG_ERROR,
+        log(LogLevel::Error,
             "BaseGameModeServer::onGameRoundStartRequest() - invalid request, game is not a single player game.");
         return;
     }
     if (!m_hostRestarted && isGameStarted()) {
         if (!isRoundRunning() && m_roundsPlayed < m_numRounds && canStart()) {
             m_nextRoundPending = true;
-            log(LOG_TRACE, "BaseGameModeServer::onGameRoundStartRequest() - Starting next round");
+            log(LogLevel::Trace, "BaseGameModeServer::onGameRoundStartRequest() - Starting next round");
         } else {
-            log(LOG_WARNING, "BaseGameModeServer::onGameRoundStartRequest() - request while a round runs dropped");
+            log(LogLevel::Warning, "BaseGameModeServer::onGameRoundStartRequest() - request while a round runs dropped");
         }
         return;
     }
     m_restartPending = true;
-    log(LOG_TRACE, "BaseGameModeServer::onGameRoundStartRequest() - Restarting match");
+    log(LogLevel::Trace, "BaseGameModeServer::onGameRoundStartRequest() - Restarting match");
 }
 
 void BaseGameModeServer::onGameRestartRequest(const NetworkMessage& message)
 {
     if (!isFromHost(message)) {
-        log(LOG_ERROR, "BaseGameModeServer::onGameRestartRequest() - invalid request, player is not host.");
+        log(LogLevel::Error, "BaseGameModeServer::onGameRestartRequest() - invalid request, player is not host.");
         return;
     }
     if (!isGameStarted()) {
-        log(LOG_ERROR, "BaseGameModeServer::onGameRestartRequest() - invalid request, game has not started yet.");
+        log(LogLevel::Error, "BaseGameModeServer::onGameRestartRequest() - invalid request, game has not started yet.");
         return;
     }
     if (m_hostRestarted) {
-        log(LOG_WARNING, "BaseGameModeServer::onGameRestartRequest() - repeated request dropped");
+        log(LogLevel::Warning, "BaseGameModeServer::onGameRestartRequest() - repeated request dropped");
         return;
     }
     // Every player ends his countdown now; a finished one must not end it again.

@@ -22,8 +22,7 @@ namespace qv {
 
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -253,7 +252,7 @@ void DefaultGameModeServer::enterDPC(ServerPlayer& player)
     // collect the challenge's awards and respawn.
     const bool inRound = (player.getStateFlags() & PLAYER_STATE_IN_ROUND) != 0;
     if (!player.isDead() || !inRound || player.isInDPC() || !isInvitedToDPC(player.getId())) {
-        log(LOG_WARNING, "DefaultGameModeServer::enterDPC() - entry refused: ", player.getName());
+        log(LogLevel::Warning, "DefaultGameModeServer::enterDPC() - entry refused: ", player.getName());
         return;
     }
     startPlayerDPC(player);
@@ -277,7 +276,7 @@ void DefaultGameModeServer::createDPCMission()
 {
     m_mission = createRandomDPCMission(*getServer(), m_missionGroup, m_dpcMissionCountdownTime);
     if (!m_mission) {
-        log(LOG_ERROR, "DefaultGameModeServer::createDPCMission() - unable to create mission");
+        log(LogLevel::Error, "DefaultGameModeServer::createDPCMission() - unable to create mission");
         // Timers held for the next mission must not wait for one that never comes.
         clearDPCTimers();
         return;

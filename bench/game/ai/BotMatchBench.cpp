@@ -54,7 +54,7 @@ public:
 struct BotMatch {
     BotMatch() : mode(std::make_shared<EndlessRound>()), server(config, settings(), mode)
     {
-        tamsic::util::setLogLevel(tamsic::util::LOG_INFO);
+        tamsic::util::setLogLevel(tamsic::util::LogLevel::Info);
         tamsic::util::seedRandom(5);
         system = std::make_shared<qv::ResourceAbilitySystemServer>(server, config, 1.0f, false);
         mode->addGameSystem(system);

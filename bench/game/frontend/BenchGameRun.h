@@ -81,7 +81,7 @@ public:
         m_game = std::make_unique<BenchGame>(factory);
         if (!m_game->initialize() || !stepUntil([this] { return m_game->isLoadingScreenActive(); }))
             return;
-        tamsic::util::setLogLevel(tamsic::util::LOG_WARNING);
+        tamsic::util::setLogLevel(tamsic::util::LogLevel::Warning);
         send(*m_game->getLoadingScreen(), "LoadingSecuenseFadeStarted");
         send(*m_game->getLoadingScreen(), "LoadingSecuenseComplete");
         qv::MenuView& menu = *play().getMenuView();

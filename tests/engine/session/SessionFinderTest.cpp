@@ -110,7 +110,7 @@ TEST_F(SessionFinderTest, PongsOfOtherVersionsAndMalformedPongsAreRefused)
         SCOPED_TRACE(c.what);
         responder.setPongMessage(c.pong);
         Browser browser(c.finderVersion);
-        testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+        testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
         browser.finder.setLanPort(port);
         browser.finder.searchLan(true);
         const auto responderStep = [&responder] { responder.update(); };
@@ -119,7 +119,7 @@ TEST_F(SessionFinderTest, PongsOfOtherVersionsAndMalformedPongsAreRefused)
             continue;
         }
         ASSERT_TRUE(pumpUntil({responderStep, browser.stepper()}, [&] {
-            const auto warnings = log.at(tamsic::util::LOG_WARNING);
+            const auto warnings = log.at(tamsic::util::LogLevel::Warning);
             return std::find(warnings.begin(), warnings.end(), c.warning) != warnings.end();
         }));
         EXPECT_TRUE(browser.found.empty());

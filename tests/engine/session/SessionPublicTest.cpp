@@ -134,7 +134,7 @@ TEST(SessionPublic, RowsWithoutColumnsGetTheDefaultsAndOtherVersionsAreSkipped)
     };
     ASSERT_TRUE(pumpUntil({registrarsStep, master.stepper()}, [&] { return master.rowCount() == rows.size(); }));
 
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     Browser browser;
     browser.finder.setMasterServers({master.address()});
     browser.finder.searchPublic(true);
@@ -152,7 +152,7 @@ TEST(SessionPublic, RowsWithoutColumnsGetTheDefaultsAndOtherVersionsAreSkipped)
     EXPECT_EQ(plain.age, 0.0f);
     EXPECT_EQ(plain.properties.at("address"), "127.0.0.1");
 
-    const auto warnings = log.at(tamsic::util::LOG_WARNING);
+    const auto warnings = log.at(tamsic::util::LogLevel::Warning);
     EXPECT_NE(std::find(warnings.begin(), warnings.end(),
                   L"SessionFinder - SessionFinder - Got server with wrong version: 5 and im version: 16777217"),
         warnings.end());
@@ -172,12 +172,12 @@ TEST(SessionPublic, FailedMasterServerClientIsReplacedAndServerInfoAskedOncePerR
     MasterServer master(std::nullopt); // it knows no build version, so every round asks for it
     ASSERT_TRUE(master.started);
     browser.finder.setMasterServers({master.address()});
-    testsupport::LogCapture log(tamsic::util::LOG_TRACE);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Trace);
     browser.finder.searchPublic(true);
     const std::vector<std::function<void()>> all{master.stepper(), browser.stepper()};
     ASSERT_TRUE(pumpUntil(all, [&] { return !browser.publicLists.empty(); }));
     pumpFor(all, 40);
-    const auto traces = log.at(tamsic::util::LOG_TRACE);
+    const auto traces = log.at(tamsic::util::LogLevel::Trace);
     EXPECT_EQ(std::count(traces.begin(), traces.end(), L"NetworkMCImpl::update() - got server info table"), 1);
 }
 

@@ -429,14 +429,14 @@ TEST(SessionClientChecks, OversizedJoinResponseIsIgnoredUntilAGoodOneAndPlayerMe
     const NetworkAddress clientAddress = requesters[0];
 
     // More players than the room holds: refused with a log line, and the client still waits.
-    testsupport::LogCapture log(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Error);
     JoinResponse response;
     response.player = {clientAddress, L"Anna", false};
     response.maxPlayers = 2;
     response.otherPlayers = {{loopback(9), L"Host", true}, {loopback(10), L"Ghost", false}};
     fakeHost.sendMessage(clientAddress, response.toMessage(), Session::SEND_MODE);
-    ASSERT_TRUE(pumpUntil(all, [&] { return !log.at(tamsic::util::LOG_ERROR).empty(); }));
-    EXPECT_EQ(log.at(tamsic::util::LOG_ERROR)[0], L"Session::onPlayerJoinResponse() - ignored, malformed join response");
+    ASSERT_TRUE(pumpUntil(all, [&] { return !log.at(tamsic::util::LogLevel::Error).empty(); }));
+    EXPECT_EQ(log.at(tamsic::util::LogLevel::Error)[0], L"Session::onPlayerJoinResponse() - ignored, malformed join response");
     EXPECT_FALSE(client.isJoined());
     EXPECT_TRUE(client.failures.empty());
     EXPECT_FALSE(client.session.isClosed());

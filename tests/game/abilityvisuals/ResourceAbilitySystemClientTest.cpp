@@ -185,7 +185,7 @@ TEST_F(ResourceAbilitySystemClientTest, BadHeadsAndCutFieldsAreDroppedWithALine)
                                   players(update(ABILITY_BLACK_HOLE, BOOST, 3), 1, 2), ended(13, DISRUPT, 4)};
     for (const NetworkMessage& message : bad) {
         deliver(message);
-        EXPECT_EQ(log.count(tamsic::util::LOG_ERROR, L"ResourceAbilitySystemClient: "), static_cast<std::size_t>(&message - bad + 1));
+        EXPECT_EQ(log.count(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: "), static_cast<std::size_t>(&message - bad + 1));
     }
     EXPECT_EQ(m_system->getRunningThunderCount(), 0u);
     EXPECT_EQ(starts(USED), 0);
@@ -200,7 +200,7 @@ TEST_F(ResourceAbilitySystemClientTest, BadHeadsAndCutFieldsAreDroppedWithALine)
     lock.writeInt32(4);
     deliver(lock);
     EXPECT_TRUE(m_system->getPuzzleLockVisuals().empty());
-    EXPECT_EQ(log.count(tamsic::util::LOG_ERROR, L"ResourceAbilitySystemClient: "), 7u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: "), 7u);
 }
 
 TEST_F(ResourceAbilitySystemClientTest, UpdatesRestartRenewAndThunderOnlyWhereTheTableSays)

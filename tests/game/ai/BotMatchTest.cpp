@@ -69,7 +69,7 @@ TEST(BotMatchTest, FiveBotsPlayADeathmatchToItsEndBesideAnIdleClient)
 {
     testsupport::OwnTestFolder folder;
     const ShippedData data;
-    testsupport::LogCapture errors(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture errors(tamsic::util::LogLevel::Error);
     tamsic::util::seedRandom(3);
     testsupport::LoopbackMatch<QuickDeathmatch> match(
         [](tamsic::ConfigFile& rules) { EXPECT_TRUE(rules.load(QV_SOURCE_DIR "/data/gameRules.cfg")); });
@@ -180,7 +180,7 @@ TEST(BotMatchTest, FiveBotsPlayADeathmatchToItsEndBesideAnIdleClient)
         for (std::int32_t kind = 0; kind < 4; ++kind)
             EXPECT_EQ(copy->getResource(kind), player.getResource(kind)) << kind;
     }
-    for (const std::wstring& line : errors.at(tamsic::util::LOG_ERROR))
+    for (const std::wstring& line : errors.at(tamsic::util::LogLevel::Error))
         ADD_FAILURE() << tamsic::util::toNarrow(line);
 }
 

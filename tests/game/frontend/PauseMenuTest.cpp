@@ -11,8 +11,7 @@
 using namespace frontendtest;
 using testsupport::LoopbackClient;
 using testsupport::LoopbackMatch;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -238,7 +237,7 @@ TEST_F(PauseMenuTest, TheHostAddsBotsAndKicksByNameOnTheServer)
 
     m_log.clear();
     send(PAUSE, "AddAI", "2");
-    EXPECT_TRUE(m_log.contains(LOG_TRACE, L"AddAI: 2"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Trace, L"AddAI: 2"));
     view(PAUSE).clearRecords();
     menu.setAddAIEnabled(true);
     menu.setAddAIEnabled(true);
@@ -247,7 +246,7 @@ TEST_F(PauseMenuTest, TheHostAddsBotsAndKicksByNameOnTheServer)
     for (const char* bad : {"hard", "3", "-1", ""}) {
         m_log.clear();
         send(PAUSE, "AddAI", bad);
-        EXPECT_EQ(m_log.at(LOG_ERROR), std::vector<std::wstring>{L"Unable to add bot!"}) << bad;
+        EXPECT_EQ(m_log.at(LogLevel::Error), std::vector<std::wstring>{L"Unable to add bot!"}) << bad;
     }
     pump();
     EXPECT_EQ(m_match->server.getNumPlayers(), 2u);

@@ -19,8 +19,7 @@ using qv::MatchPhase;
 using qv::ServerPlayer;
 using tamsic::network::NetworkMessage;
 using testsupport::LogCapture;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -342,7 +341,7 @@ TEST(MatchFlowTest, BotsCountPlayersStillConnectingAndTakeNamesFromTheirPools)
     }
     match.pumpFor(30);
     // The queued player's four refusals: the first line, the rest counted against his connection.
-    EXPECT_EQ(log.count(LOG_ERROR, L"onAddBotInGame() - invalid request, player is not host."), 1u);
+    EXPECT_EQ(log.count(LogLevel::Error, L"onAddBotInGame() - invalid request, player is not host."), 1u);
     // Room for one bot only: the queued player keeps his place.
     ASSERT_EQ(match.server.getNumPlayers(), 2u);
     ServerPlayer* const bot = match.server.getPlayerAt(1);
@@ -391,9 +390,9 @@ TEST(MatchFlowTest, QueuedLeaversHoldNothingAndStrayRequestsChangeNothing)
     own.send(qv::msg::Game_GameRestartRequest, [](NetworkMessage&) {});
     own.send(qv::msg::Game_GameRoundStartRequest, [](NetworkMessage&) {});
     match.pumpFor(20);
-    EXPECT_EQ(log.count(LOG_WARNING, L"onPlayerFullyConnected() - report from a sender who is not queued"), 1u);
-    EXPECT_EQ(log.count(LOG_ERROR, L"invalid request, game has not started yet."), 1u);
-    EXPECT_EQ(log.count(LOG_ERROR, L"invalid request, game is not a single player game."), 1u);
+    EXPECT_EQ(log.count(LogLevel::Warning, L"onPlayerFullyConnected() - report from a sender who is not queued"), 1u);
+    EXPECT_EQ(log.count(LogLevel::Error, L"invalid request, game has not started yet."), 1u);
+    EXPECT_EQ(log.count(LogLevel::Error, L"invalid request, game is not a single player game."), 1u);
     EXPECT_EQ(match.server.getNumPlayers(), 1u);
     EXPECT_FALSE(match.mode->isGameStarted());
 }
@@ -466,8 +465,8 @@ TEST(MatchFlowTest, AHostRestartShowsTheOthersCodeTenAndEndsTheGame)
     own.send(qv::msg::Game_GameRestartRequest, [](NetworkMessage&) {});
     own.send(qv::msg::Game_GameRestartRequest, [](NetworkMessage&) {});
     ASSERT_TRUE(match.pumpUntil([&] { return other.last("Game_GameRestarted") != nullptr; }));
-    EXPECT_EQ(log.count(LOG_ERROR, L"onGameRestartRequest() - invalid request, player is not host."), 1u);
-    EXPECT_EQ(log.count(LOG_WARNING, L"onGameRestartRequest() - repeated request dropped"), 1u);
+    EXPECT_EQ(log.count(LogLevel::Error, L"onGameRestartRequest() - invalid request, player is not host."), 1u);
+    EXPECT_EQ(log.count(LogLevel::Warning, L"onGameRestartRequest() - repeated request dropped"), 1u);
     EXPECT_EQ(count(other, "Game_GameEnded"), 1u);
     EXPECT_EQ(count(other, "Game_GameRoundStarted"), 1u);
     const std::vector<int> otherCodes = spectateCodes(other);

@@ -159,7 +159,7 @@ TEST(DefaultGameModeServerTest, WithoutMissionsTheDeadStillEnterTheChallenge)
     ASSERT_TRUE(match.join(third, L"Third"));
     testsupport::LogCapture log;
     ASSERT_TRUE(match.startGame(own));
-    EXPECT_TRUE(log.contains(tamsic::util::LOG_ERROR, L"DefaultGameModeServer::createDPCMission() - unable to create mission"));
+    EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Error, L"DefaultGameModeServer::createDPCMission() - unable to create mission"));
     EXPECT_EQ(match.mode->getCurrentMission(), nullptr);
     match.player(L"Third")->setHealth(0);
     ASSERT_TRUE(match.pumpUntil([&] { return third.last("Game_DPChallengeStarted") != nullptr; }));

@@ -26,7 +26,7 @@ TEST(BoardReplayTest, HostCopyFedOnlyTheSentActionsMatchesAtEveryStep)
     });
     script = &game;
 
-    testsupport::LogCapture errors(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture errors(tamsic::util::LogLevel::Error);
     for (int tick = 0; tick < TICKS; ++tick) {
         SCOPED_TRACE("tick " + std::to_string(tick));
         game.clientTick();
@@ -67,7 +67,7 @@ TEST(BoardReplayTest, HostCopyMatchesThroughARealSessionOnLoopback)
     host.addMessageHandler(msg::Game_PlayerBoardAction,
                            [&](const tamsic::network::NetworkMessage& message) { game.receive(message); });
 
-    testsupport::LogCapture errors(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture errors(tamsic::util::LogLevel::Error);
     for (int tick = 0; tick < TICKS; ++tick) {
         SCOPED_TRACE("tick " + std::to_string(tick));
         game.clientTick();

@@ -24,7 +24,7 @@ class BenchRound {
 public:
     BenchRound()
     {
-        tamsic::util::setLogLevel(tamsic::util::LOG_WARNING);
+        tamsic::util::setLogLevel(tamsic::util::LogLevel::Warning);
         m_systems = std::make_unique<ClientSystems>();
         if (!m_rules.load("data/gameRules.cfg"))
             throw std::runtime_error("the shipped game rules do not load");

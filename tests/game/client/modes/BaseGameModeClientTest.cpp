@@ -98,7 +98,7 @@ protected:
     }
     void pumpFor(int rounds) { testsupport::pumpFor(m_match->steps({[this] { m_own->step(); }}), rounds); }
     // Lines of the client modes at Error level.
-    std::size_t modeErrors() const { return m_log.count(tamsic::util::LOG_ERROR, L"GameModeClient"); }
+    std::size_t modeErrors() const { return m_log.count(tamsic::util::LogLevel::Error, L"GameModeClient"); }
 
     // A message from the host to every client.
     void hostSends(std::uint32_t id, const std::function<void(NetworkMessage&)>& write)

@@ -123,7 +123,7 @@ TEST_F(ClientModeSystemsTest, JoiningCreatesTheAbilityStarRainAndFoeSystemsInTha
 
     startWithBots();
     EXPECT_TRUE(radar().isVisible());
-    EXPECT_TRUE(m_log.at(tamsic::util::LOG_ERROR).empty());
+    EXPECT_TRUE(m_log.at(tamsic::util::LogLevel::Error).empty());
 }
 
 // Where an element of a movie lands on the screen, in pixels.
@@ -273,7 +273,7 @@ TEST_F(ClientModeSystemsTest, TheMouseOnABotsIslandAttacksAndTheBotsMissilesReac
     ASSERT_TRUE(pumpUntil([&] { return missiles.empty(); }));
     for (const SharedPool& pool : sharedPools(*m_systems->pools))
         EXPECT_EQ(pool.available, pool.full) << pool.name;
-    for (const auto& line : m_log.at(tamsic::util::LOG_ERROR))
+    for (const auto& line : m_log.at(tamsic::util::LogLevel::Error))
         ADD_FAILURE() << tamsic::util::toNarrow(line);
 }
 

@@ -71,7 +71,7 @@ protected:
         m_server->send(message, qv::GameServer::SEND_MODE);
     }
     DeathmatchGameModeClient& mode() const { return *m_own->mode; }
-    std::size_t modeErrors() const { return m_log.count(tamsic::util::LOG_ERROR, L"GameModeClient"); }
+    std::size_t modeErrors() const { return m_log.count(tamsic::util::LogLevel::Error, L"GameModeClient"); }
 
     void startWithABot()
     {

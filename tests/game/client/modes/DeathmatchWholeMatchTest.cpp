@@ -428,7 +428,7 @@ protected:
     {
         std::string lines;
         for (const auto& line : m_log.lines())
-            if (line.level == tamsic::util::LOG_ERROR)
+            if (line.level == tamsic::util::LogLevel::Error)
                 lines += tamsic::util::toNarrow(line.message) + "\n";
         return lines;
     }
