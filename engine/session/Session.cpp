@@ -76,18 +76,18 @@ void Session::retirePeer()
     m_retiringTime = 0.0f;
 }
 
-bool Session::create(const std::wstring& sessionName, const std::string& password, std::int32_t maxPlayers,
-    std::int32_t port, bool connectToAllPlayers, std::int32_t facilitatorPort)
+bool Session::create(const HostSettings& settings)
 {
     if (m_peer) {
         log(LogLevel::Error, L"Session::create() - The session is already in use!");
         return false;
     }
-    if (sessionName.size() < MIN_SESSION_NAME_LENGTH || sessionName.size() > MAX_SESSION_NAME_LENGTH) {
+    const std::size_t nameLength = settings.sessionName.size();
+    if (nameLength < MIN_SESSION_NAME_LENGTH || nameLength > MAX_SESSION_NAME_LENGTH) {
         log(LogLevel::Error, L"Session::create() - Invalid session name!");
         return false;
     }
-    if (maxPlayers < MIN_SESSION_PLAYERS || maxPlayers > MAX_SESSION_PLAYERS) {
+    if (settings.maxPlayers < MIN_SESSION_PLAYERS || settings.maxPlayers > MAX_SESSION_PLAYERS) {
         log(LogLevel::Error, L"Session::create() - Invalid max num players!");
         return false;
     }
@@ -100,15 +100,15 @@ bool Session::create(const std::wstring& sessionName, const std::string& passwor
     peer->addMessageHandler(msg::Session_GameMessage, route(*peer, &Session::onGameMessage));
     peer->addMessageHandler(network::msg::ConnectionRequestAccepted, route(*peer, &Session::onFacilitatorConnected));
     peer->addMessageHandler(network::msg::ConnectionRequestFailed, route(*peer, &Session::onFacilitatorConnectionFailed));
-    if (!peer->initialize(maxPlayers + 1, port, password))
+    if (!peer->initialize(settings.maxPlayers + 1, settings.port, settings.password))
         return false;
 
-    m_facilitator.port = facilitatorPort;
-    m_sessionName = sessionName;
-    m_password = password;
-    m_maxPlayers = maxPlayers;
+    m_facilitator.port = settings.facilitatorPort;
+    m_sessionName = settings.sessionName;
+    m_password = settings.password;
+    m_maxPlayers = settings.maxPlayers;
     m_isHost = true;
-    m_connectToAllPlayers = connectToAllPlayers;
+    m_connectToAllPlayers = settings.connectToAllPlayers;
     m_peer = peer;
     m_hostAddress = m_peer->getInternalAddress();
     m_acceptingPlayers = true;
@@ -117,18 +117,17 @@ bool Session::create(const std::wstring& sessionName, const std::string& passwor
     return true;
 }
 
-bool Session::join(const NetworkAddress& host, const std::string& password, const std::wstring& playerName,
-    bool isHostPlayer, const NetworkAddress& facilitator)
+bool Session::join(const JoinSettings& settings)
 {
     if (m_peer) {
         log(LogLevel::Error, L"Session::join() - The session is already in use!");
         return false;
     }
-    if (host == UNASSIGNED_NETWORK_ADDRESS || (host.host.empty() && host.port == 0)) {
+    if (settings.host == UNASSIGNED_NETWORK_ADDRESS || (settings.host.host.empty() && settings.host.port == 0)) {
         log(LogLevel::Error, L"Session::join() - Invalid host address!");
         return false;
     }
-    if (!isValidPlayerName(playerName)) {
+    if (!isValidPlayerName(settings.playerName)) {
         log(LogLevel::Error, L"Session::join() - Invalid player name!");
         return false;
     }
@@ -144,21 +143,21 @@ bool Session::join(const NetworkAddress& host, const std::string& password, cons
     peer->addMessageHandler(msg::Session_PlayerLeft, route(*peer, &Session::onPlayerLeft));
     peer->addMessageHandler(msg::Session_Closed, route(*peer, &Session::onSessionClosed));
     peer->addMessageHandler(msg::Session_GameStarted, route(*peer, &Session::onGameStarted));
-    if (!peer->initialize(JOIN_CONNECTIONS, 0, password)) {
+    if (!peer->initialize(JOIN_CONNECTIONS, 0, settings.password)) {
         log(LogLevel::Error, L"Session::join() - Unable to initilize network peer!");
         return false;
     }
 
-    m_playerName = playerName;
-    m_facilitator = facilitator;
-    m_password = password;
-    m_isHostPlayer = isHostPlayer;
+    m_playerName = settings.playerName;
+    m_facilitator = settings.facilitator;
+    m_password = settings.password;
+    m_isHostPlayer = settings.isHostPlayer;
     m_peer = peer;
-    NetworkAddress target = host;
+    NetworkAddress target = settings.host;
     if (target.host == "localhost")
         target.host = "127.0.0.1";
     m_hostAddress = target;
-    if (m_peer->connect(target, password, facilitator))
+    if (m_peer->connect(target, settings.password, settings.facilitator))
         return true;
     reset();
     return false;

@@ -83,14 +83,14 @@ bool readStartedPlayers(AbilityMessageReader& reader, std::uint8_t& senderId, st
 ResourceAbilitySystemClient::ResourceAbilitySystemClient(AbilityClientContext& context, AbilityVisualPools& pools,
                                                          GameClient& client, PuzzleModel& model,
                                                          PuzzleController* controller, PuzzleView* view,
-                                                         std::int32_t gameModeType)
+                                                         GameModeType gameModeType)
     : GameSystemClient(client), m_context(context), m_pools(pools), m_gameModeType(gameModeType), m_model(model),
       m_controller(controller), m_view(view), m_self(std::make_shared<ResourceAbilitySystemClient*>(this))
 {
     setPuzzleController(controller);
     m_targetingSystem = std::make_shared<TargetingSystem>(context);
     m_missiles = std::make_shared<MissileVisualizerManager>(context, pools.missiles());
-    if (m_gameModeType == TUTORIAL_MODE)
+    if (m_gameModeType == GameModeType::Tutorial)
         m_missiles->disableMusicCue();
     const std::weak_ptr<ResourceAbilitySystemClient*> self = m_self;
     const auto handle = [&context, self](std::uint32_t id, void (ResourceAbilitySystemClient::*handler)(const NetworkMessage&)) {

@@ -504,7 +504,8 @@ void MultiplayerView::hostGame(const std::string& argument)
         return;
     }
     log(LogLevel::Trace, "MultiplayerView::onHostMPMenuCommand - modifiers=", 0);
-    m_startMultiplayerGame.emit(0, 0, 4, 0, 0, 5, !*lanOnly);
+    m_startMultiplayerGame.emit(
+        {.type = GameModeType::Deathmatch, .maxPlayers = 4, .roundMinutes = 5, .isPublic = !*lanOnly});
     connectToGameClient();
 }
 

@@ -30,7 +30,7 @@ constexpr std::int32_t MAX_BOT_KIND = 2;
 
 } // namespace
 
-PauseMenu::PauseMenu(GameContext& context, bool singlePlayer, std::int32_t gameModeType)
+PauseMenu::PauseMenu(GameContext& context, bool singlePlayer, GameModeType gameModeType)
     : m_context(&context), m_gameModeType(gameModeType), m_singlePlayer(singlePlayer)
 {
     if (!context.m_gameClient)
@@ -136,7 +136,7 @@ bool PauseMenu::isLocalHost() const
 
 std::int32_t PauseMenu::getPlayerRank() const
 {
-    if (m_gameModeType == GAME_MODE_TUTORIAL)
+    if (m_gameModeType == GameModeType::Tutorial)
         return 3;
     return m_singlePlayer || isLocalHost() ? 0 : 1;
 }

@@ -66,13 +66,12 @@ std::uint32_t boardSeedClock()
 
 } // namespace
 
-BaseGameModeServer::BaseGameModeServer(
-    const tamsic::ConfigFile& gameRules, std::int32_t numRounds, bool singlePlayerGame, std::int32_t modifiers)
-    : GameMode(singlePlayerGame),
+BaseGameModeServer::BaseGameModeServer(const tamsic::ConfigFile& gameRules, const Setup& setup)
+    : GameMode(setup.singlePlayerGame),
       m_gameRules(&gameRules),
-      m_numRounds(std::max(numRounds, 1)),
+      m_numRounds(std::max(setup.rounds, 1)),
       m_settingValue(0),
-      m_modifiers(modifiers),
+      m_modifiers(setup.modifiers),
       m_seedClock(boardSeedClock)
 {
     readRules();
@@ -169,7 +168,7 @@ void BaseGameModeServer::registerHandlers(GameServer& server)
 
 void BaseGameModeServer::getGameSettings(GameSettingsRecord& record) const
 {
-    record.gameModeType = getGameModeType();
+    record.gameModeType = toWire(getGameModeType());
     record.modifiers = m_modifiers;
     record.singlePlayerGame = isSinglePlayerGame();
     record.hasBots = m_botCounts[0] + m_botCounts[1] + m_botCounts[2] > 0;
@@ -306,8 +305,7 @@ void BaseGameModeServer::onPlayerJoinedInLobby(ServerPlayer& player)
 
 void BaseGameModeServer::onPlayerJoinedInGame(ServerPlayer& player)
 {
-    resetPlayer(player, m_startResources[0], m_startResources[1], m_startResources[2], m_startResources[3],
-        m_startHealth, 0, PLAYER_STATE_IN_LOBBY);
+    resetPlayer(player, {.resources = m_startResources, .health = m_startHealth, .stateFlags = PLAYER_STATE_IN_LOBBY});
     if (!isWaiting(player.getId()))
         m_waitingPlayers.push_back(player.getId());
 }
@@ -419,7 +417,7 @@ void BaseGameModeServer::addBots(std::int32_t count, std::int32_t difficulty)
 
 void BaseGameModeServer::onAddBotInGame(const NetworkMessage& message)
 {
-    if (getGameModeType() == GAME_MODE_TUTORIAL)
+    if (getGameModeType() == GameModeType::Tutorial)
         return;
     // Bots change the match for everyone: only the host adds them.
     if (!isFromHost(message)) {
@@ -456,7 +454,7 @@ void BaseGameModeServer::onChatMessage(const NetworkMessage& message)
 void BaseGameModeServer::sendSpectateState(const ServerPlayer& player, float time, SpectateState state)
 {
     NetworkMessage message(msg::Game_SpectateStateUpdate);
-    message.writeInt8(getGameModeType());
+    message.writeInt8(toWire(getGameModeType()));
     message.writeInt32(m_modifiers);
     message.writeFloat(time);
     message.writeInt8(m_server->getMaxNumPlayers());
@@ -467,7 +465,7 @@ void BaseGameModeServer::sendSpectateState(const ServerPlayer& player, float tim
 void BaseGameModeServer::broadcastSpectateState(float time, SpectateState state, bool eachInTurn)
 {
     NetworkMessage message(msg::Game_SpectateStateUpdate);
-    message.writeInt8(getGameModeType());
+    message.writeInt8(toWire(getGameModeType()));
     message.writeInt32(m_modifiers);
     message.writeFloat(time);
     message.writeInt8(m_server->getMaxNumPlayers());
@@ -512,7 +510,7 @@ void BaseGameModeServer::sendSpectateStates()
 void BaseGameModeServer::writeSessionValues(std::map<std::string, std::string>& values)
 {
     values["modifiers"] = std::to_string(m_modifiers);
-    values["gameMode"] = std::to_string(getGameModeType());
+    values["gameMode"] = std::to_string(toWire(getGameModeType()));
     values["isSinglePlayerGame"] = isSinglePlayerGame() ? "1" : "0";
     if (m_server != nullptr) {
         values["acceptingJoinRequests"] = m_server->getSession()->isAcceptingPlayers() ? "1" : "0";
@@ -601,24 +599,25 @@ void BaseGameModeServer::onRoundStarted()
 void BaseGameModeServer::resetPlayers()
 {
     for (ServerPlayer* player : players())
-        resetPlayer(*player, m_startResources[0], m_startResources[1], m_startResources[2], m_startResources[3],
-            m_startHealth, m_startShield, PLAYER_STATE_JOINING_ROUND);
+        resetPlayer(*player, {.resources = m_startResources,
+                                 .health = m_startHealth,
+                                 .shield = m_startShield,
+                                 .stateFlags = PLAYER_STATE_JOINING_ROUND});
 }
 
-void BaseGameModeServer::resetPlayer(ServerPlayer& player, std::int32_t attack, std::int32_t boost,
-    std::int32_t defense, std::int32_t disrupt, std::int32_t health, std::int32_t shield, std::int32_t stateFlags)
+void BaseGameModeServer::resetPlayer(ServerPlayer& player, const PlayerStart& start)
 {
-    player.setResource(RESOURCE_ATTACK, attack);
-    player.setResource(RESOURCE_BOOST, boost);
-    player.setResource(RESOURCE_DEFENSE, defense);
-    player.setResource(RESOURCE_DISRUPT, disrupt);
+    player.setResource(RESOURCE_ATTACK, start.resources[0]);
+    player.setResource(RESOURCE_BOOST, start.resources[1]);
+    player.setResource(RESOURCE_DEFENSE, start.resources[2]);
+    player.setResource(RESOURCE_DISRUPT, start.resources[3]);
     player.setInDPC(false);
     player.setBoardLock(true, 1);
-    player.setHealth(health);
-    player.setShield(shield);
+    player.setHealth(start.health);
+    player.setShield(start.shield);
     if (Board* const board = player.getBoard())
         board->setSeed(getBoardSeed());
-    player.resetForRound(static_cast<std::int32_t>(m_roundStarDuration), stateFlags);
+    player.resetForRound(static_cast<std::int32_t>(m_roundStarDuration), start.stateFlags);
 }
 
 void BaseGameModeServer::startRoundCountdown()
@@ -867,8 +866,8 @@ void BaseGameModeServer::restartGame()
     broadcastSpectateState(
         getGameModeTime(), isSinglePlayerGame() ? SpectateState::LobbyFull : SpectateState::Lobby, true);
     for (ServerPlayer* player : players()) {
-        resetPlayer(*player, m_startResources[0], m_startResources[1], m_startResources[2], m_startResources[3],
-            m_startHealth, 0, PLAYER_STATE_IN_LOBBY);
+        resetPlayer(
+            *player, {.resources = m_startResources, .health = m_startHealth, .stateFlags = PLAYER_STATE_IN_LOBBY});
         player->setReady(player->isBot());
     }
     m_server->send(NetworkMessage(msg::Game_GameRestarted), GameServer::SEND_MODE);

@@ -74,8 +74,11 @@ GameServer::GameServer(
     m_connections.push_back(m_session->gameStarted.connect(this, &GameServer::onSessionGameStarted));
 
     const std::int32_t facilitatorPort = readPunchthroughPort(config);
-    if (!m_session->create(
-            settings.gameName, settings.password, m_maxPlayers, settings.port, false, facilitatorPort)) {
+    if (!m_session->create({.sessionName = settings.gameName,
+                            .password = settings.password,
+                            .maxPlayers = m_maxPlayers,
+                            .port = settings.port,
+                            .facilitatorPort = facilitatorPort})) {
         log(LogLevel::Error, "GameServer::GameServer() - Unable to create server session");
         throw tamsic::util::Exception("ServerStartFailed");
     }

@@ -46,15 +46,15 @@ std::string decimal(float value)
 
 } // namespace
 
-DeathmatchGameModeServer::DeathmatchGameModeServer(
-    const tamsic::ConfigFile& gameRules, float matchTime, bool singlePlayerGame, std::int32_t modifiers)
-    : DefaultGameModeServer(gameRules, 1, singlePlayerGame, modifiers),
+DeathmatchGameModeServer::DeathmatchGameModeServer(const tamsic::ConfigFile& gameRules, const MatchSetup& setup)
+    : DefaultGameModeServer(
+          gameRules, {.rounds = 1, .singlePlayerGame = setup.singlePlayerGame, .modifiers = setup.modifiers}),
       m_easySettings(AI_SETTINGS_FILE),
       m_mediumSettings(AI_SETTINGS_FILE),
       m_hardSettings(AI_SETTINGS_FILE),
-      m_matchTimer(matchTime),
+      m_matchTimer(setup.matchTime),
       m_respawnInvincibilityTime(gameRules.getValue("DeathmatchRespawnInvincibilityTime", 5.0f)),
-      m_matchTime(matchTime),
+      m_matchTime(setup.matchTime),
       m_autoRespawnTime(notNegative(gameRules.getValue("DeathmatchAutoRespawnTime", 10.0f))),
       m_dpcMaxResources(gameRules.getValue("DeathmatchDPCMaxResources", 8000)),
       m_dpcMinResources(gameRules.getValue("DeathmatchDPCMinResources", 2000))

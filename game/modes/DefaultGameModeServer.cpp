@@ -43,9 +43,8 @@ std::int32_t floored(std::int32_t value, std::int32_t floor)
 
 } // namespace
 
-DefaultGameModeServer::DefaultGameModeServer(
-    const tamsic::ConfigFile& gameRules, std::int32_t numRounds, bool singlePlayerGame, std::int32_t modifiers)
-    : BaseGameModeServer(gameRules, numRounds, singlePlayerGame, modifiers)
+DefaultGameModeServer::DefaultGameModeServer(const tamsic::ConfigFile& gameRules, const Setup& setup)
+    : BaseGameModeServer(gameRules, setup)
 {
     readRules();
     // A group that fails to parse is left empty: no mission can be made, the challenge still opens.
@@ -187,14 +186,16 @@ void DefaultGameModeServer::onRoundEnded()
 
 void DefaultGameModeServer::resetPlayers()
 {
-    const auto& start = getStartResources();
     for (ServerPlayer* player : players()) {
-        const bool keep = player->isInDPC();
-        resetPlayer(*player, keep ? player->getResource(RESOURCE_ATTACK) : start[0],
-            keep ? player->getResource(RESOURCE_BOOST) : start[1],
-            keep ? player->getResource(RESOURCE_DEFENSE) : start[2],
-            keep ? player->getResource(RESOURCE_DISRUPT) : start[3], getStartHealth(), getStartShield(),
-            PLAYER_STATE_JOINING_ROUND);
+        // A player in the challenge keeps what it earned there.
+        PlayerStart start{.resources = getStartResources(),
+                          .health = getStartHealth(),
+                          .shield = getStartShield(),
+                          .stateFlags = PLAYER_STATE_JOINING_ROUND};
+        if (player->isInDPC())
+            start.resources = {player->getResource(RESOURCE_ATTACK), player->getResource(RESOURCE_BOOST),
+                               player->getResource(RESOURCE_DEFENSE), player->getResource(RESOURCE_DISRUPT)};
+        resetPlayer(*player, start);
     }
 }
 

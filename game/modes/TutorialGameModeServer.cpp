@@ -54,7 +54,8 @@ StepRules stepRules(std::int32_t state)
 
 TutorialGameModeServer::TutorialGameModeServer(
     const tamsic::ConfigFile& gameRules, std::int32_t numRounds, bool freePlay)
-    : DefaultGameModeServer(gameRules, std::max(numRounds, 1), true, 0), m_freePlay(freePlay)
+    : DefaultGameModeServer(gameRules, {.rounds = std::max(numRounds, 1), .singlePlayerGame = true}),
+      m_freePlay(freePlay)
 {
     setStartHealth(TUTORIAL_HEALTH);
     setStarRainEnabled(false);

@@ -88,7 +88,7 @@ public:
         menu.getProfileMovie().invokeMethod("EnterProfileName", "%ls", std::wstring(L"Bench"));
         send(menu.getProfileMovie(), "AddProfile", "2");
         send(menu.getProfileMovie(), "ProfileChoosen", std::to_string(menu.getProfiles().size() - 1) + ",0");
-        play().onStartSingleplayerGame(0, 0, 10, 5, 0, 0);
+        play().onStartSingleplayerGame({.type = qv::GameModeType::Deathmatch, .value = 10, .easyBots = 5});
         if (!stepUntil([this] { return lobby() != nullptr && lobby()->isVisible(); }))
             return;
         send(*lobby(), "Ready");

@@ -90,7 +90,11 @@ GameClient::GameClient(const Settings& settings)
 
     const NetworkAddress host(settings.host, settings.port);
     log(LogLevel::Info, "GameClient::GameClient() - host address: ", host, ", facilitator address:", settings.facilitator);
-    if (!m_session->join(host, settings.password, settings.playerName, settings.isHostPlayer, settings.facilitator)) {
+    if (!m_session->join({.host = host,
+                          .password = settings.password,
+                          .playerName = settings.playerName,
+                          .isHostPlayer = settings.isHostPlayer,
+                          .facilitator = settings.facilitator})) {
         log(LogLevel::Error, "GameClient::GameClient() - Unable to join network address: ", host);
         m_joinFailedPending = true;
     }

@@ -50,7 +50,8 @@ const Vector3 ROUND_OVER_LOOK_AT{0.0f, 70.0f, -200.0f};
 const Vector3 OVERVIEW_EYE{0.0f, 0.0f, 1.0f};
 constexpr float SLERP_THRESHOLD = 0.0001f;
 constexpr std::int32_t PROFILE_RECORD_COUNT = PlayerRecords::RECORD_COUNT;
-constexpr std::int32_t MAX_GAME_MODE_TYPE = 3;
+// The highest game-mode byte a spectate state may carry.
+constexpr std::int32_t MAX_GAME_MODE_TYPE = toWire(GameModeType::Tutorial);
 
 // Status codes of the chat's status lines.
 constexpr std::int32_t STATUS_JOINED = 0;

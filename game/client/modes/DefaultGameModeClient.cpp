@@ -154,7 +154,7 @@ void DefaultGameModeClient::createGameSystems()
     if (client != nullptr) {
         m_abilityContext = std::make_unique<GameAbilityClientContext>(*m_context, m_gameView);
         m_abilitySystem = std::make_shared<ResourceAbilitySystemClient>(
-            *m_abilityContext, m_resources.getAbilityVisuals(), *client, *m_puzzleModel, m_controller, m_puzzleView, type);
+            *m_abilityContext, m_resources.getAbilityVisuals(), *client, *m_puzzleModel, m_controller, m_puzzleView, getGameModeType());
         addClientSystem(m_abilitySystem);
         addClientSystem(std::make_shared<StarRainSystemClient>(*m_context, m_gameView->getStarRainEffect()));
         if (Globe* const globe = getGlobe())

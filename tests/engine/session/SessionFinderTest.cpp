@@ -34,7 +34,7 @@ protected:
 TEST_F(SessionFinderTest, LanHostFoundUpdatedAndLost)
 {
     auto host = std::make_unique<Session>(VERSION);
-    ASSERT_TRUE(host->create(L"Lan Game", "", 4, 0, false, 0));
+    ASSERT_TRUE(host->create({.sessionName = L"Lan Game", .maxPlayers = 4}));
     host->setPropertiesCallback([](Session::Properties& properties) { properties["mode"] = "0"; });
     host->addBot();
     const std::int32_t port = host->getLocalAddress().port;

@@ -59,7 +59,8 @@ TEST(SessionPublic, HostRegisteredListedKeptAndLost)
     MasterServer master;
     ASSERT_TRUE(master.started);
     Session host(VERSION);
-    ASSERT_TRUE(host.create(L"Public \u00e9", "", 4, 0, false, master.server.getPort()));
+    ASSERT_TRUE(
+        host.create({.sessionName = L"Public \u00e9", .maxPlayers = 4, .facilitatorPort = master.server.getPort()}));
     host.setPropertiesCallback([](Session::Properties& properties) { properties["mode"] = "0"; });
     host.registerPublicServer({master.address()});
     const std::int32_t port = host.getLocalAddress().port;
@@ -94,7 +95,8 @@ TEST(SessionPublic, HostRegisteredListedKeptAndLost)
 
     // A player joins the listed host through the master server, which introduces the two.
     Session joiner(VERSION);
-    ASSERT_TRUE(joiner.join(NetworkAddress(info.host, info.port), "", L"Far", false, master.address()));
+    ASSERT_TRUE(joiner.join(
+        {.host = NetworkAddress(info.host, info.port), .playerName = L"Far", .facilitator = master.address()}));
     std::vector<std::function<void()>> withJoiner = all;
     withJoiner.push_back(stepper(joiner));
     ASSERT_TRUE(pumpUntil(withJoiner, [&] { return joiner.getLocalPlayer() != nullptr; }));
@@ -185,7 +187,7 @@ TEST(SessionPublic, HostReplacesAFailedMasterServerClient)
 {
     DeadMasterServer dead;
     Session host(VERSION);
-    ASSERT_TRUE(host.create(L"Public", "", 4, 0, false, 0));
+    ASSERT_TRUE(host.create({.sessionName = L"Public", .maxPlayers = 4}));
     int failures = 0;
     const tamsic::Connection counting = host.masterServerConnectionFailed.connect([&failures] { ++failures; });
     host.registerPublicServer({dead.address()});

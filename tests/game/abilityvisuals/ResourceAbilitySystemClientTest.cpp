@@ -67,7 +67,8 @@ protected:
         settings.host = "127.0.0.1";
         settings.port = 9;
         m_client = std::make_unique<GameClient>(settings);
-        m_system = std::make_unique<ResourceAbilitySystemClient>(*this, *m_pools, *m_client, m_model, nullptr, nullptr, 0);
+        m_system = std::make_unique<ResourceAbilitySystemClient>(*this, *m_pools, *m_client, m_model, nullptr, nullptr,
+                                                               qv::GameModeType::Deathmatch);
     }
 
     void TearDown() override

@@ -25,7 +25,8 @@ constexpr std::int32_t BOTS = 5;
 // The shipped deathmatch with five easy bots, its waits between the phases cut short for a test.
 class QuickDeathmatch : public qv::DeathmatchGameModeServer {
 public:
-    explicit QuickDeathmatch(const tamsic::ConfigFile& rules) : DeathmatchGameModeServer(rules, MATCH_TIME, false, 0)
+    explicit QuickDeathmatch(const tamsic::ConfigFile& rules)
+        : DeathmatchGameModeServer(rules, {.matchTime = MATCH_TIME})
     {
         Timing timing;
         timing.roundCountdown = 0.05f;

@@ -27,8 +27,8 @@ protected:
     {
         MenuView& menu = makeMenu();
         m_connections.push_back(menu.m_startSingleplayerGame.connect(
-            [this](std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e, std::int32_t f) {
-                m_started.push_back({a, b, c, d, e, f});
+            [this](const qv::SinglePlayerGameSetup& s) {
+                m_started.push_back({qv::toWire(s.type), s.modifiers, s.value, s.easyBots, s.mediumBots, s.hardBots});
             }));
         m_connections.push_back(menu.m_quitRequested.connect([this](bool delayed) { m_quits.push_back(delayed); }));
         return menu;

@@ -58,9 +58,9 @@ protected:
             m_context->m_gameClient = std::make_shared<qv::GameClient>(settings);
         }));
         m_connections.push_back(view.m_startMultiplayerGame.connect(
-            [this](std::int32_t type, std::int32_t modifiers, std::int32_t players, std::int32_t bots,
-                   std::int32_t kind, std::int32_t minutes, bool isPublic) {
-                m_hosted.push_back({type, modifiers, players, bots, kind, minutes, isPublic ? 1 : 0});
+            [this](const qv::MultiplayerGameSetup& s) {
+                m_hosted.push_back({qv::toWire(s.type), s.modifiers, s.maxPlayers, s.fillWithBots ? 1 : 0, s.botKind,
+                                    s.roundMinutes, s.isPublic ? 1 : 0});
             }));
         m_connections.push_back(m_menu->m_quitRequested.connect([this](bool) { ++m_quits; }));
         m_connections.push_back(m_menu->m_menuRequested.connect([this] { ++m_menuRequests; }));

@@ -57,7 +57,8 @@ protected:
     }
 
     // The menu of a player of the match; the server is this program's when it hosts.
-    qv::PauseMenu& open(qv::GameClient* client, bool singlePlayer, bool hosting, std::int32_t mode = 0)
+    qv::PauseMenu& open(qv::GameClient* client, bool singlePlayer, bool hosting,
+        qv::GameModeType mode = qv::GameModeType::Deathmatch)
     {
         m_menu.reset();
         context().m_gameClient = borrowed(client);
@@ -187,15 +188,15 @@ TEST_F(PauseMenuTest, TheHostSeesItsOpponentsAndEveryoneItsRank)
         qv::GameClient* client;
         bool singlePlayer;
         bool hosting;
-        std::int32_t mode;
+        qv::GameModeType mode;
         const char* rank;
         bool opponents;
     };
     const Case cases[] = {
-        {m_host->client(), true, true, 0, "0", true},
-        {cid->client(), false, false, 0, "1", false},
-        {m_host->client(), true, true, 3, "3", true},
-        {cid->client(), false, false, 3, "3", false},
+        {m_host->client(), true, true, qv::GameModeType::Deathmatch, "0", true},
+        {cid->client(), false, false, qv::GameModeType::Deathmatch, "1", false},
+        {m_host->client(), true, true, qv::GameModeType::Tutorial, "3", true},
+        {cid->client(), false, false, qv::GameModeType::Tutorial, "3", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rank);

@@ -137,7 +137,7 @@ TEST(GameServerStartTest, PublicHostRegistersTheConfiguredMasterServersInOrder)
 TEST(GameServerJoinTest, AnnouncesNewPlayersAndAcceptsJoinsByteForByte)
 {
     auto mode = std::make_shared<TestGameMode>();
-    mode->settings.gameModeType = qv::GAME_MODE_TUTORIAL;
+    mode->settings.gameModeType = qv::toWire(qv::GameModeType::Tutorial);
     mode->settings.modifiers = 0x201;
     mode->settings.singlePlayerGame = true;
     mode->settings.hasBots = false;

@@ -26,11 +26,13 @@ namespace {
 // The least concrete mode: the base's rules with default statistics.
 class FlowMode : public BaseGameModeServer {
 public:
-    FlowMode(const tamsic::ConfigFile& rules, std::int32_t rounds, bool singlePlayer, std::uint8_t type = 0)
-        : BaseGameModeServer(rules, rounds, singlePlayer, 0x5), m_type(type)
+    FlowMode(const tamsic::ConfigFile& rules, std::int32_t rounds, bool singlePlayer,
+        qv::GameModeType type = qv::GameModeType::Deathmatch)
+        : BaseGameModeServer(rules, {.rounds = rounds, .singlePlayerGame = singlePlayer, .modifiers = 0x5}),
+          m_type(type)
     {
     }
-    std::uint8_t getGameModeType() const override { return m_type; }
+    qv::GameModeType getGameModeType() const override { return m_type; }
     void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(*getServer(), getServer()->damaged)); }
     bool isSelectableCity(std::int32_t city) const override { return city >= 0 && city <= 7; }
     void registerHandlers(qv::GameServer& server) override
@@ -53,7 +55,7 @@ public:
     std::vector<std::string> journal;
 
 private:
-    std::uint8_t m_type;
+    qv::GameModeType m_type;
 };
 
 // A player in the round after his countdown.
@@ -77,7 +79,8 @@ struct FlowRules {
 // A host with the flow mode and any number of clients, each with its own session.
 struct Match : FlowRules, SessionMatch<FlowMode> {
     explicit Match(std::int32_t rounds = 2, std::int32_t maxPlayers = 3, bool singlePlayer = false,
-        BaseGameModeServer::Timing timing = quickTiming(), std::uint8_t type = 0, std::int32_t startShield = 100)
+        BaseGameModeServer::Timing timing = quickTiming(), qv::GameModeType type = qv::GameModeType::Deathmatch,
+        std::int32_t startShield = 100)
         : SessionMatch(rules, std::make_shared<FlowMode>(withStartShield(rules, startShield), rounds, singlePlayer, type),
               settings(maxPlayers))
     {
@@ -113,14 +116,14 @@ std::size_t count(const Client& client, std::string_view name)
 }
 
 // The spectate codes a client was sent, in order (-1 arrives as 255).
-std::vector<int> spectateCodes(const Client& client, std::uint8_t type = qv::GAME_MODE_DEATHMATCH)
+std::vector<int> spectateCodes(const Client& client, qv::GameModeType type = qv::GameModeType::Deathmatch)
 {
     std::vector<int> codes;
     for (const auto& [name, message] : client.received) {
         if (name != "Game_SpectateStateUpdate")
             continue;
         message.setReadPosition(0);
-        EXPECT_EQ(static_cast<std::uint8_t>(message.readInt8()), type);
+        EXPECT_EQ(static_cast<std::uint8_t>(message.readInt8()), qv::toWire(type));
         EXPECT_EQ(message.readInt32(), 0x5);
         message.readFloat();
         message.readInt8();
@@ -423,12 +426,12 @@ TEST(MatchFlowTest, GlobeSlotsFollowThePlayerLimit)
 TEST(MatchFlowTest, SessionValuesAndTheLobbyStateOfTheHost)
 {
     struct Case {
-        std::uint8_t type;
+        qv::GameModeType type;
         bool singlePlayer;
         const char* gameMode;
         const char* isSinglePlayer;
     };
-    for (const Case& c : {Case{0, false, "0", "0"}, Case{3, true, "3", "1"}}) {
+    for (const Case& c : {Case{qv::GameModeType::Deathmatch, false, "0", "0"}, Case{qv::GameModeType::Tutorial, true, "3", "1"}}) {
         SCOPED_TRACE(c.gameMode);
         Match match(1, 6, c.singlePlayer, quickTiming(), c.type);
         std::map<std::string, std::string> values;
@@ -478,7 +481,7 @@ TEST(MatchFlowTest, AHostRestartShowsTheOthersCodeTenAndEndsTheGame)
 
 TEST(MatchFlowTest, ASinglePlayerGameWaitsInItsPostGameForTheHost)
 {
-    Match match(2, 6, true, quickTiming(), qv::GAME_MODE_TUTORIAL);
+    Match match(2, 6, true, quickTiming(), qv::GameModeType::Tutorial);
     Client own;
     ASSERT_TRUE(match.join(own, L"Own", true));
     match.mode->addBots(1, 0);
@@ -505,14 +508,14 @@ TEST(MatchFlowTest, ASinglePlayerGameWaitsInItsPostGameForTheHost)
     match.pumpFor(10);
     EXPECT_EQ(count(own, "Game_GameEnded"), 1u);
     // A single-player lobby is always shown as full; the host gets no lobby-state updates.
-    EXPECT_EQ(spectateCodes(own, qv::GAME_MODE_TUTORIAL), (std::vector<int>{2, 255, 255, 255, 2}));
+    EXPECT_EQ(spectateCodes(own, qv::GameModeType::Tutorial), (std::vector<int>{2, 255, 255, 255, 2}));
 }
 
 TEST(MatchFlowTest, TheStartShieldComesBackOnceAfterADelayInTheRound)
 {
     for (const std::int32_t startShield : {0, 50}) {
         SCOPED_TRACE(startShield);
-        Match match(2, 3, false, quickTiming(), qv::GAME_MODE_DEATHMATCH, startShield);
+        Match match(2, 3, false, quickTiming(), qv::GameModeType::Deathmatch, startShield);
         Client own;
         Client other;
         ASSERT_TRUE(match.join(own, L"Own", true));

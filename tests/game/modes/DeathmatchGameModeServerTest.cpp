@@ -61,7 +61,7 @@ struct LoadedRules {
 struct Deathmatch {
     explicit Deathmatch(float matchTime = 60.0f, const std::function<void(tamsic::ConfigFile&)>& change = {},
         std::int32_t easyBots = 0)
-        : loaded(change), match(loaded.config, 4, matchTime, false, 0)
+        : loaded(change), match(loaded.config, 4, DeathmatchGameModeServer::MatchSetup{.matchTime = matchTime})
     {
         match.mode->setMatchSettings(easyBots, 0, 0);
     }
@@ -432,7 +432,8 @@ TEST(DeathmatchGameModeServerTest, TheGameStartsWithExactlyTheBotsItWasSetUpWith
         SCOPED_TRACE(testing::Message() << "single " << c.singlePlayer << ", max " << c.maxPlayers << ", humans "
                                         << c.humans << ", bots " << c.bots[0] << c.bots[1] << c.bots[2]);
         LoadedRules loaded({});
-        ModeMatch<DeathmatchGameModeServer> match(loaded.config, c.maxPlayers, 60.0f, c.singlePlayer, 0);
+        ModeMatch<DeathmatchGameModeServer> match(loaded.config, c.maxPlayers,
+            DeathmatchGameModeServer::MatchSetup{.matchTime = 60.0f, .singlePlayerGame = c.singlePlayer});
         match.mode->setMatchSettings(c.bots[0], c.bots[1], c.bots[2]);
         std::vector<std::unique_ptr<Client>> clients;
         for (std::int32_t i = 0; i < c.humans; ++i) {

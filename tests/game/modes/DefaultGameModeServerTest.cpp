@@ -21,10 +21,10 @@ namespace {
 class PlainMode : public DefaultGameModeServer {
 public:
     PlainMode(const tamsic::ConfigFile& rules, std::int32_t rounds, std::int32_t modifiers)
-        : DefaultGameModeServer(rules, rounds, false, modifiers)
+        : DefaultGameModeServer(rules, {.rounds = rounds, .modifiers = modifiers})
     {
     }
-    std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
+    qv::GameModeType getGameModeType() const override { return qv::GameModeType::Deathmatch; }
     void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(*getServer(), getServer()->damaged)); }
 };
 

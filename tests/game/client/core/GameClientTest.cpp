@@ -70,7 +70,7 @@ struct SignalLog {
 qv::GameSettingsRecord testSettings()
 {
     qv::GameSettingsRecord record;
-    record.gameModeType = qv::GAME_MODE_TUTORIAL;
+    record.gameModeType = qv::toWire(qv::GameModeType::Tutorial);
     record.modifiers = 0x41;
     record.singlePlayerGame = false;
     record.hasBots = true;

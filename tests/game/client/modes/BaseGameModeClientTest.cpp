@@ -31,7 +31,7 @@ public:
     using BaseGameModeClient::getGlobe;
     using BaseGameModeClient::onLobbyState;
     bool canStart() override { return getLocalPlayer() != nullptr; }
-    std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
+    qv::GameModeType getGameModeType() const override { return qv::GameModeType::Deathmatch; }
     void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>()); }
 };
 
@@ -82,7 +82,7 @@ protected:
                 auto mode = std::make_unique<PlainClientMode>(*m_systems->context, *m_systems->gameView,
                     *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, settings, &m_profile);
                 mode->setClock([this] { return m_clockMs; });
-                mode->setMenuFactory([this](qv::GameContext&, bool, std::uint8_t) {
+                mode->setMenuFactory([this](qv::GameContext&, bool, qv::GameModeType) {
                     m_menu = std::make_shared<ScriptedMenu>();
                     return m_menu;
                 });

@@ -42,7 +42,8 @@ protected:
         EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
         m_rules.setValue("StartResourcesAttack", 2000);
         m_rules.setValue("MissileTravelTime", 3.0f);
-        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, 120.0f, false, 0);
+        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(
+            m_rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = 120.0f});
         qv::GameServer::Settings settings;
         settings.gameName = L"Deathmatch";
         settings.hostName = L"Own";

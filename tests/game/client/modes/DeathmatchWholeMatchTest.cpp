@@ -199,7 +199,8 @@ protected:
         typeIntoChat("hello all");
         EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
         m_rules.setValue("StarRainInterval", STAR_RAIN_INTERVAL);
-        m_host = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, MATCH_TIME, false, 0);
+        m_host = std::make_shared<qv::DeathmatchGameModeServer>(
+            m_rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = MATCH_TIME});
         qv::GameServer::Settings settings;
         settings.gameName = L"Deathmatch";
         settings.hostName = L"Own";
