@@ -34,7 +34,7 @@ const char* const ERROR_CAPTION = "Initialization error";
 // The Fatal line, then the same text in an error box.
 void reportStartFailure(const char* prefix, const std::exception& error)
 {
-    log(LOG_FATAL, prefix, error.what());
+    log(LogLevel::Fatal, prefix, error.what());
     showErrorBox(std::string(prefix) + error.what(), ERROR_CAPTION);
 }
 
@@ -43,7 +43,7 @@ void reportStartFailure(const char* prefix, const std::exception& error)
 Application::Application()
 {
     try {
-        m_logFile = std::make_shared<LogFile>("tamsic.log", LOG_TRACE);
+        m_logFile = std::make_shared<LogFile>("tamsic.log", LogLevel::Trace);
     } catch (const LogFileException&) {
         // Not an error: the game runs without its log file.
     }
@@ -67,7 +67,7 @@ Application::~Application()
 
 bool Application::initialize()
 {
-    log(LOG_INFO, "Initializing application.");
+    log(LogLevel::Info, "Initializing application.");
     return onInitialize();
 }
 
@@ -177,7 +177,7 @@ void Application::quit()
 {
     if (!m_running)
         return;
-    log(LOG_INFO, "Quitting application...");
+    log(LogLevel::Info, "Quitting application...");
     m_running = false;
 }
 
@@ -201,7 +201,7 @@ bool Application::createGraphicsSystem(const graphics::RenderMode& mode)
 
 bool Application::createInputSystem()
 {
-    log(LOG_INFO, "Initializing input system...");
+    log(LogLevel::Info, "Initializing input system...");
     if (m_renderSystem == nullptr)
         return false;
     try {
@@ -215,7 +215,7 @@ bool Application::createInputSystem()
 
 bool Application::createSoundSystem(bool enabled)
 {
-    log(LOG_INFO, "Initializing sound system...");
+    log(LogLevel::Info, "Initializing sound system...");
     try {
         m_soundSystem = std::make_shared<SoundSystem>(MEDIA_FOLDER, enabled);
         m_musicSystem = std::make_shared<MusicSystem>(*m_soundSystem);
@@ -229,7 +229,7 @@ bool Application::createSoundSystem(bool enabled)
 
 bool Application::createGUISystem()
 {
-    log(LOG_INFO, "Initializing GUI system...");
+    log(LogLevel::Info, "Initializing GUI system...");
     if (m_renderSystem == nullptr)
         return false;
     try {
@@ -243,14 +243,14 @@ bool Application::createGUISystem()
 
 bool Application::createParticleSystemEngine()
 {
-    log(LOG_INFO, "Initializing particle system engine...");
+    log(LogLevel::Info, "Initializing particle system engine...");
     if (m_renderSystem == nullptr)
         return false;
     try {
         m_particleSystemEngine = std::make_unique<graphics::ParticleSystemEngine>(*m_renderSystem);
         return true;
     } catch (const Exception& error) {
-        log(LOG_FATAL, "Could not initialize particle system engine: ", error.what());
+        log(LogLevel::Fatal, "Could not initialize particle system engine: ", error.what());
         return false;
     }
 }

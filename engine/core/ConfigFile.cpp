@@ -16,9 +16,7 @@ namespace tamsic {
 
 using platform::lua::LuaObject;
 using util::log;
-using util::LOG_ERROR;
-using util::LOG_TRACE;
-using util::LOG_WARNING;
+using util::LogLevel;
 
 namespace {
 
@@ -164,7 +162,7 @@ ConfigFile::ConfigFile(const std::string& name, bool quiet) : m_quiet(quiet)
 {
     m_lua.setGlobal("_G", m_lua.globals());
     if (!load(name))
-        log(LOG_ERROR, "ConfigFile::ConfigFile() - Error loading config file: ", quotedName(name));
+        log(LogLevel::Error, "ConfigFile::ConfigFile() - Error loading config file: ", quotedName(name));
 }
 
 bool ConfigFile::load(const std::string& name)
@@ -187,7 +185,7 @@ bool ConfigFile::load(const std::string& name)
             continue;
         if (!key.isString() && !key.isNumber()) {
             if (!m_quiet)
-                log(LOG_WARNING, "ConfigFile::load() - Unable to read config value from: ", quotedName(m_name));
+                log(LogLevel::Warning, "ConfigFile::load() - Unable to read config value from: ", quotedName(m_name));
             continue;
         }
         if (value.isBoolean()) {
@@ -195,7 +193,7 @@ bool ConfigFile::load(const std::string& name)
         } else if (value.isNumber() || value.isString()) {
             m_values[key.toString()] = value.toString();
         } else if (!m_quiet) {
-            log(LOG_WARNING, "ConfigFile::load() - Unable to read config value from: ", quotedName(m_name),
+            log(LogLevel::Warning, "ConfigFile::load() - Unable to read config value from: ", quotedName(m_name),
                 " key: ", key.toString());
         }
     }
@@ -204,7 +202,7 @@ bool ConfigFile::load(const std::string& name)
 
 bool ConfigFile::save()
 {
-    log(LOG_TRACE, "ConfigFile::save() - saving file: ", quotedName(m_name));
+    log(LogLevel::Trace, "ConfigFile::save() - saving file: ", quotedName(m_name));
     std::string text;
     std::string globalsLine; // a value of its own in _G is written last, after every _G[...] line
     for (const auto& [key, value] : m_lua.globals().entries()) {
@@ -223,7 +221,7 @@ template <typename T>
 T ConfigFile::warnAndDefault(const std::string& key, const T& defaultValue) const
 {
     if (!m_quiet)
-        log(LOG_WARNING, "Could not find config value: ", quotedName(key), " in config file: ", m_name,
+        log(LogLevel::Warning, "Could not find config value: ", quotedName(key), " in config file: ", m_name,
             " using default value: ", defaultValue);
     return defaultValue;
 }

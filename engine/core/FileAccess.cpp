@@ -102,7 +102,7 @@ std::uint32_t getFileSize(FileHandle handle)
     constexpr std::uint32_t INVALID_SIZE = std::numeric_limits<std::uint32_t>::max();
     std::uint64_t size = 0;
     if (!platform::os::getFileSize(handle, size) || size >= INVALID_SIZE) {
-        log(LOG_INFO, "Invalid file size: ", INVALID_SIZE);
+        log(LogLevel::Info, "Invalid file size: ", INVALID_SIZE);
         return 0;
     }
     return static_cast<std::uint32_t>(size);
@@ -114,7 +114,7 @@ bool readFileToBuffer(const std::string& path, FileBuffer& buffer, std::uint32_t
     std::uint32_t count = 0;
     const WholeFileResult result = readWholeFile(path, bytes, count);
     if (result != WholeFileResult::Read) {
-        log(LOG_ERROR, "Could not create file buffer for file: ", path, reasonText(result));
+        log(LogLevel::Error, "Could not create file buffer for file: ", path, reasonText(result));
         return false;
     }
     buffer = std::move(bytes);
@@ -128,7 +128,7 @@ bool readFileToStream(const std::string& path, std::ostream& stream)
     std::uint32_t count = 0;
     const WholeFileResult result = readWholeFile(path, bytes, count);
     if (result != WholeFileResult::Read) {
-        log(LOG_ERROR, "Could not create file read stream for file: ", path, reasonText(result));
+        log(LogLevel::Error, "Could not create file read stream for file: ", path, reasonText(result));
         return false;
     }
     // The text ends at its first zero byte; the line break closes it only when there is none.

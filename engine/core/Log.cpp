@@ -13,7 +13,7 @@ namespace tamsic::util {
 
 namespace {
 
-std::int32_t g_threshold = LOG_TRACE;
+LogLevel g_threshold = LogLevel::Trace;
 
 std::vector<LogTarget*>& targets()
 {
@@ -37,30 +37,37 @@ std::tm localNow()
     return local;
 }
 
-std::wstring buildLine(std::int32_t level, const std::wstring& message)
+std::wstring buildLine(LogLevel level, const std::wstring& message)
 {
     return toWide(logTimestamp()) + L" " + toWide(logLevelName(level)) + L" - " + message + L"\n";
 }
 
 } // namespace
 
-void setLogLevel(std::int32_t level)
+std::optional<LogLevel> toLogLevel(std::int32_t value)
 {
-    if (level < LOG_TRACE || level > LOG_FATAL)
+    if (value < static_cast<std::int32_t>(LogLevel::Trace) || value > static_cast<std::int32_t>(LogLevel::Fatal))
+        return std::nullopt;
+    return static_cast<LogLevel>(value);
+}
+
+void setLogLevel(LogLevel level)
+{
+    if (!toLogLevel(static_cast<std::int32_t>(level)))
         return;
     g_threshold = level;
 }
 
-std::int32_t getLogLevel() { return g_threshold; }
+LogLevel getLogLevel() { return g_threshold; }
 
-bool isLogged(std::int32_t level) { return g_threshold <= level; }
+bool isLogged(LogLevel level) { return g_threshold <= level; }
 
-std::string logLevelName(std::int32_t level)
+std::string logLevelName(LogLevel level)
 {
     static const char* const names[] = {"Trace", "Debug", "Info", "Warning", "Error", "Fatal"};
-    if (level < LOG_TRACE || level > LOG_FATAL)
+    if (!toLogLevel(static_cast<std::int32_t>(level)))
         return {};
-    return names[level];
+    return names[static_cast<std::size_t>(level)];
 }
 
 std::string logTimestamp()
@@ -74,7 +81,7 @@ std::string logTimestamp()
 
 void setLogClock(std::function<std::tm()> clock) { clockSource() = std::move(clock); }
 
-void logMessage(std::int32_t level, const std::wstring& message)
+void logMessage(LogLevel level, const std::wstring& message)
 {
     if (targets().empty())
         return;
@@ -88,7 +95,7 @@ void logMessage(std::int32_t level, const std::wstring& message)
         target->write(line, level);
 }
 
-void logToFile(std::int32_t level, const std::string& topic, const std::wstring& message)
+void logToFile(LogLevel level, const std::string& topic, const std::wstring& message)
 {
     // Topic files are text files: every line break reaches the disk as CR LF. The closing one is
     // added after the conversion, which zeroes everything from a character above 255 on.

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/core/LogLevel.h"
 #include "engine/core/TextConversion.h"
 
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -12,19 +14,15 @@ namespace tamsic::util {
 
 class LogTarget;
 
-constexpr std::int32_t LOG_TRACE = 0;
-constexpr std::int32_t LOG_DEBUG = 1;
-constexpr std::int32_t LOG_INFO = 2;
-constexpr std::int32_t LOG_WARNING = 3;
-constexpr std::int32_t LOG_ERROR = 4;
-constexpr std::int32_t LOG_FATAL = 5;
+// A "LogLevel" setting's value as a level; values outside Trace..Fatal have none.
+std::optional<LogLevel> toLogLevel(std::int32_t value);
 
 // Sets the global threshold; values outside Trace..Fatal are ignored.
-void setLogLevel(std::int32_t level);
-std::int32_t getLogLevel();
-bool isLogged(std::int32_t level);
+void setLogLevel(LogLevel level);
+LogLevel getLogLevel();
+bool isLogged(LogLevel level);
 
-std::string logLevelName(std::int32_t level);
+std::string logLevelName(LogLevel level);
 
 // "[year-month-day][hour:minute:second]" in local time, no leading zeros.
 std::string logTimestamp();
@@ -33,10 +31,10 @@ std::string logTimestamp();
 void setLogClock(std::function<std::tm()> clock);
 
 // Sends one line to every registered target. Callers test the threshold first.
-void logMessage(std::int32_t level, const std::wstring& message);
+void logMessage(LogLevel level, const std::wstring& message);
 
 // Appends one line to "<topic>.log" in the working directory, opening and closing it per line.
-void logToFile(std::int32_t level, const std::string& topic, const std::wstring& message);
+void logToFile(LogLevel level, const std::string& topic, const std::wstring& message);
 
 void addLogTarget(LogTarget* target);
 void removeLogTarget(LogTarget* target);
@@ -46,7 +44,7 @@ std::wostringstream makeLogStream();
 
 // The usual log site: the message is built only when the threshold lets it through.
 template <typename... Parts>
-void log(std::int32_t level, const Parts&... parts)
+void log(LogLevel level, const Parts&... parts)
 {
     if (!isLogged(level))
         return;
@@ -57,7 +55,7 @@ void log(std::int32_t level, const Parts&... parts)
 
 // The same for a topic file such as "ai" or "nat".
 template <typename... Parts>
-void logTopic(std::int32_t level, const std::string& topic, const Parts&... parts)
+void logTopic(LogLevel level, const std::string& topic, const Parts&... parts)
 {
     if (!isLogged(level))
         return;

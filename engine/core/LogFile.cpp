@@ -5,7 +5,7 @@
 
 namespace tamsic::util {
 
-LogFile::LogFile(const std::string& name, std::int32_t level)
+LogFile::LogFile(const std::string& name, LogLevel level)
     : m_file(name, std::ios::binary | std::ios::out | std::ios::trunc)
 {
     if (!m_file)
@@ -23,7 +23,7 @@ LogFile::~LogFile()
     m_file.flush();
 }
 
-void LogFile::write(const std::wstring& line, std::int32_t)
+void LogFile::write(const std::wstring& line, LogLevel)
 {
     if (!m_open || line.empty())
         return;

@@ -12,13 +12,13 @@ namespace tamsic::util {
 class LogFile : public LogTarget {
 public:
     // Throws LogFileException with "Unable to open log file: <name>" when the file cannot be opened.
-    LogFile(const std::string& name, std::int32_t level);
+    LogFile(const std::string& name, LogLevel level);
     ~LogFile() override;
 
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    void write(const std::wstring& line, std::int32_t level) override;
+    void write(const std::wstring& line, LogLevel level) override;
 
 private:
     bool m_open = false;

@@ -53,7 +53,7 @@ LogLimiter::Scope LogLimiter::scope(std::wstring source)
 
 std::uint32_t LogLimiter::now() const { return m_clock ? m_clock() : platform::os::clockMilliseconds(); }
 
-bool LogLimiter::admit(std::int32_t level, std::wstring& message)
+bool LogLimiter::admit(LogLevel level, std::wstring& message)
 {
     Scope* const scope = t_scope;
     if (scope == nullptr)
@@ -65,7 +65,7 @@ bool LogLimiter::admit(std::int32_t level, std::wstring& message)
     return admitted;
 }
 
-bool LogLimiter::admitLine(const Scope& scope, std::int32_t level, std::wstring& message)
+bool LogLimiter::admitLine(const Scope& scope, LogLevel level, std::wstring& message)
 {
     Source& source = m_sources[scope.m_source];
     std::wstring key = reasonOf(message);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/LogLevel.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,18 +55,18 @@ public:
 
     // The line about to be logged on this thread: false drops it; it may be amended with a count.
     // Lines outside any scope pass as they are.
-    static bool admit(std::int32_t level, std::wstring& message);
+    static bool admit(LogLevel level, std::wstring& message);
 
 private:
     struct Reason {
-        std::int32_t level = 0;
+        LogLevel level = LogLevel::Trace;
         std::uint32_t lastWritten = 0;
         std::uint32_t dropped = 0;
     };
     // A source's reasons.
     using Source = std::map<std::wstring, Reason>;
 
-    bool admitLine(const Scope& scope, std::int32_t level, std::wstring& message);
+    bool admitLine(const Scope& scope, LogLevel level, std::wstring& message);
     static void writeDropped(const std::wstring& source, const std::wstring& reason, const Reason& counts);
     std::uint32_t now() const;
 

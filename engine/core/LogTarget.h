@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/LogLevel.h"
+
 #include <cstdint>
 #include <string>
 
@@ -9,7 +11,7 @@ namespace tamsic::util {
 class LogTarget {
 public:
     virtual ~LogTarget() = default;
-    virtual void write(const std::wstring& line, std::int32_t level) = 0;
+    virtual void write(const std::wstring& line, LogLevel level) = 0;
 };
 
 } // namespace tamsic::util

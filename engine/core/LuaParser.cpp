@@ -10,9 +10,7 @@
 namespace tamsic {
 
 using util::log;
-using util::LOG_DEBUG;
-using util::LOG_ERROR;
-using util::LOG_TRACE;
+using util::LogLevel;
 
 namespace {
 
@@ -23,7 +21,7 @@ const wchar_t* const DOES_NOT_CONTAIN = L" don\u00B4t contain ";
 template <typename... Parts>
 bool trouble(bool required, const Parts&... parts)
 {
-    log(required ? LOG_ERROR : LOG_DEBUG, parts...);
+    log(required ? LogLevel::Error : LogLevel::Debug, parts...);
     return !required;
 }
 
@@ -32,7 +30,7 @@ std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 template <typename T>
 bool readConvertible(const std::string& name, const LuaParser::LuaObject& table, T& out, bool required)
 {
-    log(LOG_TRACE, "LuaParser::readAttribute() - Reading attribute: ", quoted(name));
+    log(LogLevel::Trace, "LuaParser::readAttribute() - Reading attribute: ", quoted(name));
     const LuaParser::LuaObject value = table[name];
     if (value.isNil())
         return trouble(required, "LuaParser::readAttribute() - Could not find attribute: ", quoted(name));
@@ -98,7 +96,7 @@ bool LuaParser::readAttribute(const std::string& name, const LuaObject& table, s
 
 bool LuaParser::readBoolAttribute(const std::string& name, const LuaObject& table, bool& out, bool required)
 {
-    log(LOG_TRACE, "LuaParser::readBoolAttribute() - Reading bool attribute: ", quoted(name));
+    log(LogLevel::Trace, "LuaParser::readBoolAttribute() - Reading bool attribute: ", quoted(name));
     const LuaObject value = table[name];
     if (value.isNil())
         return trouble(required, "LuaParser::readBoolAttribute() - Could not find attribute: ", quoted(name));
@@ -111,7 +109,7 @@ bool LuaParser::readBoolAttribute(const std::string& name, const LuaObject& tabl
 
 bool LuaParser::readVector3Attribute(const std::string& name, const LuaObject& table, Vector3& out, bool required)
 {
-    log(LOG_TRACE, "LuaParser::readVector3Attribute() - Reading vector3 attribute: ", quoted(name));
+    log(LogLevel::Trace, "LuaParser::readVector3Attribute() - Reading vector3 attribute: ", quoted(name));
     static const ListTexts texts{"LuaParser::readVector3Attribute() - ", "vector", "Could not find attribute: ",
                                  "Invalid vector element in attribute: "};
     float* const components[] = {&out.x, &out.y, &out.z};
@@ -120,7 +118,7 @@ bool LuaParser::readVector3Attribute(const std::string& name, const LuaObject& t
 
 bool LuaParser::readColorAttribute(const std::string& name, const LuaObject& table, Color& out, bool required)
 {
-    log(LOG_TRACE, "LuaParser::readColorAttribute() - Reading color attribute: ", quoted(name));
+    log(LogLevel::Trace, "LuaParser::readColorAttribute() - Reading color attribute: ", quoted(name));
     static const ListTexts texts{"LuaParser::readColorAttribute() - ", "color",
                                  "Could not find required color attribute: ", " Invalid color element in attribute: "};
     float* const components[] = {&out.r, &out.g, &out.b, &out.a};
@@ -129,21 +127,21 @@ bool LuaParser::readColorAttribute(const std::string& name, const LuaObject& tab
 
 bool LuaParser::readTableParameters(const LuaObject& table, std::map<std::string, std::string>& out)
 {
-    log(LOG_TRACE, "LuaParser::readTableParameters() - Reading table parameters");
+    log(LogLevel::Trace, "LuaParser::readTableParameters() - Reading table parameters");
     if (!table.isTable()) {
-        log(LOG_ERROR, "LuaParser::readTableParameters() - Invalid parameters table, object is not a table!");
+        log(LogLevel::Error, "LuaParser::readTableParameters() - Invalid parameters table, object is not a table!");
         return false;
     }
     for (const auto& [key, value] : table.entries()) {
         if (!isTextual(key)) {
-            log(LOG_ERROR, "LuaParser::readTableParameters() - Invalid value key in table object, key not "
+            log(LogLevel::Error, "LuaParser::readTableParameters() - Invalid value key in table object, key not "
                            "convertable to string!");
             return false;
         }
         if (value.isTable())
             continue;
         if (!isTextual(value)) {
-            log(LOG_ERROR, "LuaParser::readTableParameters() -Invalid value in table object, value not convertable "
+            log(LogLevel::Error, "LuaParser::readTableParameters() -Invalid value in table object, value not convertable "
                            "to string!");
             return false;
         }
@@ -154,21 +152,21 @@ bool LuaParser::readTableParameters(const LuaObject& table, std::map<std::string
 
 bool LuaParser::readStringTable(const LuaObject& table, std::vector<std::string>& out)
 {
-    log(LOG_TRACE, "LuaParser::readStringTable() - Reading string table");
+    log(LogLevel::Trace, "LuaParser::readStringTable() - Reading string table");
     if (!table.isTable()) {
-        log(LOG_ERROR, "LuaParser::readStringTable() - Invalid string table, object is not a table!");
+        log(LogLevel::Error, "LuaParser::readStringTable() - Invalid string table, object is not a table!");
         return false;
     }
     for (const auto& [key, value] : table.entries()) {
         if (!isTextual(key)) {
-            log(LOG_ERROR, "LuaParser::readStringTable() - Invalid value key in table object, key not convertable "
+            log(LogLevel::Error, "LuaParser::readStringTable() - Invalid value key in table object, key not convertable "
                            "to string!");
             return false;
         }
         if (value.isTable())
             continue;
         if (!isTextual(value)) {
-            log(LOG_ERROR, "LuaParser::readStringTable() - Invalid value in table object, value not convertable to "
+            log(LogLevel::Error, "LuaParser::readStringTable() - Invalid value in table object, value not convertable to "
                            "string!");
             return false;
         }
@@ -179,7 +177,7 @@ bool LuaParser::readStringTable(const LuaObject& table, std::vector<std::string>
 
 bool LuaParser::loadFile(const std::string& path, platform::lua::LuaState& state)
 {
-    log(LOG_TRACE, "LuaParser::loadFile() - file: ", path);
+    log(LogLevel::Trace, "LuaParser::loadFile() - file: ", path);
     util::FileBuffer buffer;
     std::uint32_t size = 0;
     if (!util::readFileToBuffer(path, buffer, size))
@@ -187,7 +185,7 @@ bool LuaParser::loadFile(const std::string& path, platform::lua::LuaState& state
     std::string error;
     if (state.runChunk(reinterpret_cast<const char*>(buffer.get()), size, path, error))
         return true;
-    log(LOG_ERROR, "LuaParser::loadFile() - Error loading file: ", quoted(path), " error:", error);
+    log(LogLevel::Error, "LuaParser::loadFile() - Error loading file: ", quoted(path), " error:", error);
     return false;
 }
 

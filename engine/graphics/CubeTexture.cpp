@@ -7,8 +7,7 @@
 
 namespace tamsic::graphics {
 
-using util::LOG_ERROR;
-using util::LOG_TRACE;
+using util::LogLevel;
 
 CubeTexture::CubeTexture(RenderSystem& renderSystem, std::shared_ptr<platform::gfx::GpuTexture> texture)
     : m_renderSystem(&renderSystem), m_texture(std::move(texture))
@@ -21,13 +20,13 @@ CubeTexture::~CubeTexture() = default;
 
 void CubeTexture::unload()
 {
-    util::log(LOG_TRACE, "unloading cube texture: ", m_fileName);
+    util::log(LogLevel::Trace, "unloading cube texture: ", m_fileName);
     m_texture.reset();
 }
 
 void CubeTexture::onDeviceCreated()
 {
-    util::log(LOG_TRACE, "reloading cube texture ", m_fileName);
+    util::log(LogLevel::Trace, "reloading cube texture ", m_fileName);
     reload();
 }
 
@@ -36,12 +35,12 @@ bool CubeTexture::reload()
     util::FileBuffer bytes;
     std::uint32_t size = 0;
     if (!util::readFileToBuffer(m_fileName, bytes, size)) {
-        util::log(LOG_ERROR, "Failed to reload cube texture from file ", m_fileName);
+        util::log(LogLevel::Error, "Failed to reload cube texture from file ", m_fileName);
         return false;
     }
     m_texture = m_renderSystem->createCubeTextureFromMemory(bytes.get(), size);
     if (!m_texture) {
-        util::log(LOG_ERROR, "Failed to recreate cube texture handle for texture ", m_fileName);
+        util::log(LogLevel::Error, "Failed to recreate cube texture handle for texture ", m_fileName);
         return false;
     }
     return true;

@@ -25,8 +25,7 @@
 namespace tamsic::graphics {
 
 namespace gfx = platform::gfx;
-using util::LOG_ERROR;
-using util::LOG_TRACE;
+using util::LogLevel;
 
 namespace {
 
@@ -36,7 +35,7 @@ constexpr std::uint32_t EFFECT_FLAGS = 0x8010;
 
 void logFailure(const char* text, gfx::Result result)
 {
-    util::log(LOG_ERROR, text, deviceErrorText(result));
+    util::log(LogLevel::Error, text, deviceErrorText(result));
 }
 
 // Byte size of count elements of a size, or nothing when it does not fit a device buffer.
@@ -58,7 +57,7 @@ RenderSystem::RenderSystem(const RenderMode& mode) : m_impl(std::make_unique<Ren
 
 RenderSystem::~RenderSystem()
 {
-    util::log(LOG_TRACE, "RenderSystem::~RenderSystem() - m_renderSystemHandle destroyed");
+    util::log(LogLevel::Trace, "RenderSystem::~RenderSystem() - m_renderSystemHandle destroyed");
     shutdown();
 }
 
@@ -239,10 +238,10 @@ std::shared_ptr<gfx::Effect> RenderSystem::createEffectFromMemory(const std::uin
     if (gfx::succeeded(result))
         return effect;
     if (!fileName.empty())
-        util::log(LOG_ERROR, "Could not load shader effect: ", fileName, ": ",
+        util::log(LogLevel::Error, "Could not load shader effect: ", fileName, ": ",
                   errors.empty() ? std::string("device error") : errors);
     else if (!errors.empty())
-        util::log(LOG_ERROR, "Could not create shader effect: ", errors);
+        util::log(LogLevel::Error, "Could not create shader effect: ", errors);
     else
         logFailure("Could not create shader effect:", result);
     return nullptr;

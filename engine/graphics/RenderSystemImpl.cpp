@@ -15,10 +15,7 @@
 namespace tamsic::graphics {
 
 namespace gfx = platform::gfx;
-using util::LOG_DEBUG;
-using util::LOG_ERROR;
-using util::LOG_TRACE;
-using util::LOG_WARNING;
+using util::LogLevel;
 
 namespace {
 
@@ -43,7 +40,7 @@ RenderSystemImpl::RenderSystemImpl(RenderSystem& owner)
       m_framework(std::make_unique<gfx::Framework>())
 {
     m_deviceState->effectPool = std::make_shared<gfx::EffectPool>();
-    util::log(LOG_TRACE, "RenderSystem::RenderSystem()");
+    util::log(LogLevel::Trace, "RenderSystem::RenderSystem()");
 }
 
 RenderSystemImpl::~RenderSystemImpl()
@@ -99,7 +96,7 @@ void RenderSystemImpl::installCallbacks()
 
 void RenderSystemImpl::logMode(const char* prefix, const RenderMode& mode) const
 {
-    util::log(LOG_TRACE, prefix, mode.width, ", height: ", mode.height, ", isFullscreen: ", mode.isFullscreen,
+    util::log(LogLevel::Trace, prefix, mode.width, ", height: ", mode.height, ", isFullscreen: ", mode.isFullscreen,
               ", title: ", mode.title, ", cursorVisibleInFullscreen: ", mode.cursorVisibleInFullscreen,
               ", multisampleLevel: ", mode.multisampleLevel, ", vsyncEnabled: ", mode.vsyncEnabled);
 }
@@ -108,7 +105,7 @@ bool RenderSystemImpl::setRenderMode(const RenderMode& mode)
 {
     logMode("RenderSystem::setRenderMode() width: ", mode);
     if (mode == m_mode) {
-        util::log(LOG_TRACE, "RenderSystem::setRenderMode() - no mode changes,ignoring call");
+        util::log(LogLevel::Trace, "RenderSystem::setRenderMode() - no mode changes,ignoring call");
         return true;
     }
     return applyRenderMode(mode);
@@ -137,8 +134,8 @@ bool RenderSystemImpl::applyRenderMode(const RenderMode& mode)
     match.presentInterval = gfx::MatchType::ClosestToInput;
 
     if (gfx::failed(m_framework->findValidDeviceSettings(settings, match)))
-        util::log(LOG_ERROR, "RenderSystem::setRenderMode() - DXUTFindValidDeviceSettings FAILED");
-    util::log(LOG_TRACE, "DXUTFindValidDeviceSettings returned ", ", windowed: ", trueFalse(parameters.windowed),
+        util::log(LogLevel::Error, "RenderSystem::setRenderMode() - DXUTFindValidDeviceSettings FAILED");
+    util::log(LogLevel::Trace, "DXUTFindValidDeviceSettings returned ", ", windowed: ", trueFalse(parameters.windowed),
               ", width: ", parameters.backBufferWidth, ", height:", parameters.backBufferHeight,
               ", multisampling type: ", parameters.multisampleType,
               ", swap effect: ", static_cast<std::uint32_t>(parameters.swapEffect),
@@ -147,22 +144,22 @@ bool RenderSystemImpl::applyRenderMode(const RenderMode& mode)
               ", PresentationInterval: ", parameters.presentationInterval);
 
     if (gfx::failed(m_framework->createDeviceFromSettings(settings, false, true))) {
-        util::log(LOG_ERROR, "RenderSystem::setRenderMode() - DXUTCreateDeviceFromSettings FAILED");
+        util::log(LogLevel::Error, "RenderSystem::setRenderMode() - DXUTCreateDeviceFromSettings FAILED");
         if (gfx::failed(m_framework->createDevice(!mode.isFullscreen, FALLBACK_WIDTH, FALLBACK_HEIGHT))) {
-            util::log(LOG_ERROR, "RenderSystem::setRenderMode() - Fallback creation (DXUTCreateDevice) FAILED");
+            util::log(LogLevel::Error, "RenderSystem::setRenderMode() - Fallback creation (DXUTCreateDevice) FAILED");
             return false;
         }
     }
 
     m_framework->setCursorSettings(mode.cursorVisibleInFullscreen, false);
     m_mode.cursorVisibleInFullscreen = mode.cursorVisibleInFullscreen;
-    util::log(LOG_TRACE, "RenderSystem::setRenderMode() - Mode changed completed");
+    util::log(LogLevel::Trace, "RenderSystem::setRenderMode() - Mode changed completed");
     return true;
 }
 
 bool RenderSystemImpl::updateRenderMode()
 {
-    util::log(LOG_TRACE, "RenderSystem::updateRenderMode()");
+    util::log(LogLevel::Trace, "RenderSystem::updateRenderMode()");
     const gfx::SurfaceDesc backBuffer = m_framework->getBackBufferSurfaceDesc();
     const gfx::PresentParameters& parameters = m_framework->getPresentParameters();
 
@@ -180,11 +177,11 @@ bool RenderSystemImpl::updateRenderMode()
         return false;
 
     m_mode = read;
-    util::log(LOG_TRACE, "RenderSystem::updateRenderMode() - Setting viewport ", m_mode.width, " x ", m_mode.height);
+    util::log(LogLevel::Trace, "RenderSystem::updateRenderMode() - Setting viewport ", m_mode.width, " x ", m_mode.height);
     if (m_device != nullptr)
         m_device->setViewport(gfx::Viewport{0, 0, m_mode.width, m_mode.height, 0.0f, 1.0f});
-    util::log(LOG_TRACE, "RenderSystem::updateRenderMode() - SetViewport completed");
-    util::log(LOG_TRACE, m_mode.isFullscreen ? "RenderSystem::updateRenderMode() - Fullscreen"
+    util::log(LogLevel::Trace, "RenderSystem::updateRenderMode() - SetViewport completed");
+    util::log(LogLevel::Trace, m_mode.isFullscreen ? "RenderSystem::updateRenderMode() - Fullscreen"
                                              : "RenderSystem::updateRenderMode() - Windowed");
     return true;
 }
@@ -201,7 +198,7 @@ bool RenderSystemImpl::modifyDeviceSettings(gfx::DeviceSettings& settings, const
         settings.behaviorFlags = gfx::behavior::HARDWARE_VERTEX_PROCESSING;
         return true;
     }
-    util::log(LOG_WARNING,
+    util::log(LogLevel::Warning,
               "Render system, d3d device does not support vs 2.0, falling back to software vertex processing...");
     settings.behaviorFlags = gfx::behavior::SOFTWARE_VERTEX_PROCESSING;
     return true;
@@ -209,9 +206,9 @@ bool RenderSystemImpl::modifyDeviceSettings(gfx::DeviceSettings& settings, const
 
 gfx::Result RenderSystemImpl::onCreateDevice(gfx::Device& device)
 {
-    util::log(LOG_TRACE, "RenderSystem::onCreateDevice() - creating device");
+    util::log(LogLevel::Trace, "RenderSystem::onCreateDevice() - creating device");
     m_device = &device;
-    device.setProblemReporter([](const std::string& problem) { util::log(LOG_ERROR, "Render device: ", problem); });
+    device.setProblemReporter([](const std::string& problem) { util::log(LogLevel::Error, "Render device: ", problem); });
     m_renderStates.reset();
     m_renderStates = std::make_unique<RenderStates>(device);
     const bool changed = updateRenderMode();
@@ -226,7 +223,7 @@ gfx::Result RenderSystemImpl::onCreateDevice(gfx::Device& device)
 
 gfx::Result RenderSystemImpl::onResetDevice(gfx::Device& device)
 {
-    util::log(LOG_TRACE, "RenderSystem::onResetDevice()");
+    util::log(LogLevel::Trace, "RenderSystem::onResetDevice()");
     device.createStateBlock(m_deviceState->stateBlock);
     device.getBackBuffer(0, m_deviceState->backBuffer);
     device.getDepthStencilSurface(m_deviceState->depthStencil);
@@ -249,7 +246,7 @@ void RenderSystemImpl::onLostDevice()
 
 void RenderSystemImpl::onDestroyDevice()
 {
-    util::log(LOG_TRACE, "RenderSystem::onDestroyDevice() - m_renderSystemHandle destroyed");
+    util::log(LogLevel::Trace, "RenderSystem::onDestroyDevice() - m_renderSystemHandle destroyed");
     onLostDevice();
     m_owner.deviceDestroyed.emit();
     m_renderStates.reset();
@@ -411,7 +408,7 @@ void RenderSystemImpl::pumpMessages()
     gfx::WindowMessage message;
     while (window->peekMessage(message, true)) {
         if (message.type == gfx::MessageType::Quit) {
-            util::log(LOG_DEBUG, "Received WM_QUIT");
+            util::log(LogLevel::Debug, "Received WM_QUIT");
             m_quit = true;
         }
         window->translateMessage(message);

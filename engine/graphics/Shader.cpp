@@ -9,8 +9,7 @@
 
 namespace tamsic::graphics {
 
-using util::LOG_ERROR;
-using util::LOG_TRACE;
+using util::LogLevel;
 
 namespace {
 
@@ -133,13 +132,13 @@ std::shared_ptr<Shader> Shader::clone() const
 
 void Shader::unload()
 {
-    util::log(LOG_TRACE, "unloading shader ", m_fileName);
+    util::log(LogLevel::Trace, "unloading shader ", m_fileName);
     m_effect.reset();
 }
 
 void Shader::onDeviceCreated()
 {
-    util::log(LOG_TRACE, "reloading shader ", m_fileName);
+    util::log(LogLevel::Trace, "reloading shader ", m_fileName);
     reload();
 }
 
@@ -148,12 +147,12 @@ bool Shader::reload()
     util::FileBuffer bytes;
     std::uint32_t size = 0;
     if (!util::readFileToBuffer(m_fileName, bytes, size)) {
-        util::log(LOG_ERROR, "Failed to reload shader from file ", m_fileName);
+        util::log(LogLevel::Error, "Failed to reload shader from file ", m_fileName);
         return false;
     }
     m_effect = m_renderSystem->createEffectFromMemory(bytes.get(), size);
     if (!m_effect) {
-        util::log(LOG_ERROR, "Failed to recreate shader-handle for shader ", m_fileName);
+        util::log(LogLevel::Error, "Failed to recreate shader-handle for shader ", m_fileName);
         return false;
     }
     return true;

@@ -7,8 +7,7 @@
 
 namespace tamsic::graphics {
 
-using util::LOG_ERROR;
-using util::LOG_TRACE;
+using util::LogLevel;
 
 Texture2D::Texture2D(RenderSystem& renderSystem, std::shared_ptr<platform::gfx::GpuTexture> texture)
     : m_renderSystem(&renderSystem), m_texture(std::move(texture))
@@ -37,13 +36,13 @@ std::uint32_t Texture2D::getHeight() const
 
 void Texture2D::unload()
 {
-    util::log(LOG_TRACE, "unloading texture2d: ", m_fileName);
+    util::log(LogLevel::Trace, "unloading texture2d: ", m_fileName);
     m_texture.reset();
 }
 
 void Texture2D::onDeviceCreated()
 {
-    util::log(LOG_TRACE, "reloading texture2d ", m_fileName);
+    util::log(LogLevel::Trace, "reloading texture2d ", m_fileName);
     reload();
 }
 
@@ -52,12 +51,12 @@ bool Texture2D::reload()
     util::FileBuffer bytes;
     std::uint32_t size = 0;
     if (!util::readFileToBuffer(m_fileName, bytes, size)) {
-        util::log(LOG_ERROR, "Failed to reload texture2d from file ", m_fileName);
+        util::log(LogLevel::Error, "Failed to reload texture2d from file ", m_fileName);
         return false;
     }
     m_texture = m_renderSystem->createTextureFromMemory(bytes.get(), size);
     if (!m_texture) {
-        util::log(LOG_ERROR, "Failed to recreate texture2d handle for texture ", m_fileName);
+        util::log(LogLevel::Error, "Failed to recreate texture2d handle for texture ", m_fileName);
         return false;
     }
     return true;

@@ -181,7 +181,7 @@ bool GUI::invoke(const std::string& method, const std::string& format, const std
             *result = util::fromUtf16(*returned);
     }
     if (!succeeded)
-        util::log(util::LOG_ERROR, "GUI::invokeMethod() - Failed to invoke method: ", method, " on gui: ", m_name);
+        util::log(util::LogLevel::Error, "GUI::invokeMethod() - Failed to invoke method: ", method, " on gui: ", m_name);
     return succeeded;
 }
 

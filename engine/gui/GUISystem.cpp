@@ -20,7 +20,7 @@ GUISystem::~GUISystem()
     m_impl.reset();
     if (m_guis.empty())
         return;
-    util::log(util::LOG_WARNING, "GUISystem, some gui's did not unregister (never deleted)");
+    util::log(util::LogLevel::Warning, "GUISystem, some gui's did not unregister (never deleted)");
     // Their owners may still delete them later; they must not reach back into this system then.
     for (GUI* gui : m_guis)
         gui->detachFromSystem();

@@ -21,9 +21,7 @@
 namespace tamsic::gui {
 
 using util::log;
-using util::LOG_DEBUG;
-using util::LOG_ERROR;
-using util::LOG_TRACE;
+using util::LogLevel;
 
 namespace {
 
@@ -87,7 +85,7 @@ GUISystemImpl::GUISystemImpl(graphics::RenderSystem& renderSystem, GUISystem& gu
     fonts.setFontMap(m_fontMap);
     fonts.setFontFile(BODY_FONT, platform::gui::FontShelf::DEFAULT_FONT_FILE);
     fonts.setFontFile(TITLE_FONT, platform::gui::FontShelf::BOLD_FONT_FILE);
-    fonts.setErrorReporter([](const std::string& error) { log(LOG_ERROR, "GUISystemImpl - ", error); });
+    fonts.setErrorReporter([](const std::string& error) { log(LogLevel::Error, "GUISystemImpl - ", error); });
     m_renderConfig = std::make_shared<platform::gui::RenderConfig>();
     m_renderConfig->renderer = m_renderer;
     m_renderConfig->renderFlags = RENDER_FLAGS;
@@ -107,8 +105,8 @@ std::unique_ptr<GUI> GUISystemImpl::loadGUI(const std::string& path, bool keepAs
 {
     std::shared_ptr<platform::gui::MovieDef> definition = m_loader.createMovie(path, LOAD_FLAGS);
     if (!definition) {
-        log(LOG_ERROR, "GUISystemImpl::loadGUI() - Could not load SWF file: ", path);
-        log(LOG_DEBUG, "GUISystemImpl::loadGUI() - ", path, ": ", m_loader.lastError());
+        log(LogLevel::Error, "GUISystemImpl::loadGUI() - Could not load SWF file: ", path);
+        log(LogLevel::Debug, "GUISystemImpl::loadGUI() - ", path, ": ", m_loader.lastError());
         return nullptr;
     }
     auto gui = std::make_unique<GUI>(path, std::move(definition), *m_renderSystem, m_guiSystem, m_inputSystem,
@@ -148,16 +146,16 @@ void GUISystemImpl::mapFont(const std::string& movieFont, const std::string& lib
 
 void GUISystemImpl::onResetRenderSystem()
 {
-    log(LOG_TRACE, "GUISystemImpl::onResetRenderSystem() 1");
+    log(LogLevel::Trace, "GUISystemImpl::onResetRenderSystem() 1");
     updateGUIRendererVideoMode(*m_renderer, *m_renderSystem);
-    log(LOG_TRACE, "GUISystemImpl::onResetRenderSystem() 2");
+    log(LogLevel::Trace, "GUISystemImpl::onResetRenderSystem() 2");
 }
 
 void GUISystemImpl::onLostRenderSystem()
 {
-    log(LOG_TRACE, "GUISystemImpl::onLostRenderSystem() 1");
+    log(LogLevel::Trace, "GUISystemImpl::onLostRenderSystem() 1");
     m_renderer->resetVideoMode();
-    log(LOG_TRACE, "GUISystemImpl::onLostRenderSystem() 2");
+    log(LogLevel::Trace, "GUISystemImpl::onLostRenderSystem() 2");
 }
 
 void GUISystemImpl::onGUICommand(GUI* gui, const std::string& command, const std::string& argument)
@@ -185,10 +183,10 @@ std::shared_ptr<platform::gui::Renderer> GUISystemImpl::createGUIRenderer(graphi
 
 bool GUISystemImpl::updateGUIRendererVideoMode(platform::gui::Renderer& renderer, graphics::RenderSystem& renderSystem)
 {
-    log(LOG_TRACE, "updateGUIRendererVideoMode() 1");
+    log(LogLevel::Trace, "updateGUIRendererVideoMode() 1");
     const bool bound = renderer.setDependentVideoMode(renderSystem.getDevice(), renderSystem.getPresentParameters(),
                                                       VIDEO_MODE_FLAGS, renderSystem.getWindowHandle());
-    log(LOG_TRACE, "updateGUIRendererVideoMode() 2");
+    log(LogLevel::Trace, "updateGUIRendererVideoMode() 2");
     return bound;
 }
 

@@ -30,12 +30,12 @@ bool GuiTranslator::translate(std::u16string& result, const std::u16string& key)
 
 void GuiTranslator::load(const std::string& path)
 {
-    util::log(util::LOG_DEBUG, "Using translation file: ", path);
+    util::log(util::LogLevel::Debug, "Using translation file: ", path);
     try {
         // A file that does not load logs its own Error line and leaves an empty configuration.
         m_file = std::make_shared<ConfigFile>(path, true);
     } catch (const util::Exception& error) {
-        util::log(util::LOG_ERROR, error.what());
+        util::log(util::LogLevel::Error, error.what());
         m_file.reset();
     }
 }

@@ -23,7 +23,7 @@ float deadZoned(float axis)
 
 InputSystem::InputSystem(graphics::RenderSystem& renderSystem)
 {
-    util::log(util::LOG_INFO, "InputSystem::InputSystem()");
+    util::log(util::LogLevel::Info, "InputSystem::InputSystem()");
     m_impl = std::make_unique<InputSystemImpl>(*this, renderSystem);
     m_impl->initializePads();
     for (int pad = 0; pad < platform::input::PAD_COUNT; ++pad)

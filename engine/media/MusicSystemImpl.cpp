@@ -17,7 +17,7 @@ MusicSystemImpl::MusicSystemImpl(const SoundSystem& soundSystem)
         return;
     const Result result = eventSystem->getMusicPlayer(m_player);
     if (result != Result::Ok) {
-        log(LOG_ERROR, "Could not get FMOD music system: ", errorText(result));
+        log(LogLevel::Error, "Could not get FMOD music system: ", errorText(result));
         m_player.reset();
     }
 }
@@ -33,7 +33,7 @@ bool MusicSystemImpl::getCue(std::int32_t cueId, MusicCue& cue)
     if (result == Result::EventFailed)
         return false;
     if (result != Result::Ok) {
-        log(LOG_ERROR, "Could not get music cue: ", cueId, ": ", errorText(result));
+        log(LogLevel::Error, "Could not get music cue: ", cueId, ": ", errorText(result));
         return false;
     }
     cue = MusicCue(prompt);

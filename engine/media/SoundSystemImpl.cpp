@@ -18,7 +18,7 @@ constexpr std::size_t DRIVER_NAME_LENGTH = 256;
 
 void logCategoryError(const std::string& name, Result result)
 {
-    log(LOG_ERROR, "Could not get sound event category: ", name, ": ", errorText(result));
+    log(LogLevel::Error, "Could not get sound event category: ", name, ": ", errorText(result));
 }
 
 } // namespace
@@ -30,18 +30,18 @@ SoundSystemImpl::SoundSystemImpl(const std::string& mediaFolder, bool enabled) :
 
     const Result created = platform::audio::EventSystem::create(m_eventSystem);
     if (created != Result::Ok) {
-        log(LOG_ERROR, "FMOD error: ", errorText(created), ". Sound and music will be disabled.");
+        log(LogLevel::Error, "FMOD error: ", errorText(created), ". Sound and music will be disabled.");
         m_enabled = false;
         return;
     }
     if (!initializeSoundLibrary()) {
-        log(LOG_ERROR, "Could not initialize windows specific FMOD settings! Sound and music will be disabled.");
+        log(LogLevel::Error, "Could not initialize windows specific FMOD settings! Sound and music will be disabled.");
         m_eventSystem.reset();
         m_enabled = false;
         return;
     }
     if (!m_eventSystem->getOutputError().empty())
-        log(LOG_WARNING, "Sound output could not start (", m_eventSystem->getOutputError(), "); the game goes on silent.");
+        log(LogLevel::Warning, "Sound output could not start (", m_eventSystem->getOutputError(), "); the game goes on silent.");
     m_eventSystem->setMediaPath(mediaFolder);
     m_eventSystem->getReverbProperties(m_savedReverb);
 }
@@ -66,18 +66,18 @@ bool SoundSystemImpl::initializeSoundLibrary()
     std::uint32_t version = 0;
     const Result versionResult = output->getVersion(version);
     if (versionResult != Result::Ok) {
-        log(LOG_ERROR, "FMOD error: ", errorText(versionResult), ", stage: ", "GetVersion");
+        log(LogLevel::Error, "FMOD error: ", errorText(versionResult), ", stage: ", "GetVersion");
         return false;
     }
     if (version < REQUIRED_LIBRARY_VERSION) {
-        log(LOG_ERROR, "You are using an old version of FMOD ", version, ". This program requires ", REQUIRED_LIBRARY_VERSION);
+        log(LogLevel::Error, "You are using an old version of FMOD ", version, ". This program requires ", REQUIRED_LIBRARY_VERSION);
         return false;
     }
 
     std::int32_t drivers = 0;
     output->getDriverCount(drivers);
     if (drivers == 0) {
-        log(LOG_ERROR, "No sound drivers found, sound and music will be disabled.");
+        log(LogLevel::Error, "No sound drivers found, sound and music will be disabled.");
         output->setOutput(platform::audio::OutputType::NoSound);
     } else {
         bool emulated = false;
@@ -98,7 +98,7 @@ bool SoundSystemImpl::initializeSoundLibrary()
         initResult = m_eventSystem->init(CHANNELS);
     }
     if (initResult != Result::Ok) {
-        log(LOG_ERROR, "FMOD error: ", errorText(initResult), ", stage: ", "System init");
+        log(LogLevel::Error, "FMOD error: ", errorText(initResult), ", stage: ", "System init");
         return false;
     }
     return true;
@@ -108,15 +108,15 @@ bool SoundSystemImpl::loadProject(const std::string& path)
 {
     if (!m_enabled)
         return true;
-    log(LOG_INFO, "Loading sound project: ", path);
+    log(LogLevel::Info, "Loading sound project: ", path);
     std::shared_ptr<platform::audio::Project> project;
     const Result result = m_eventSystem->load(path, project);
     if (result != Result::Ok) {
         if (result == Result::InvalidFile)
-            log(LOG_ERROR, "Could not load sound project: ", path, ": ", errorText(result), " (",
+            log(LogLevel::Error, "Could not load sound project: ", path, ": ", errorText(result), " (",
                 m_eventSystem->getLastLoadError(), ")");
         else
-            log(LOG_ERROR, "Could not load sound project: ", path, ": ", errorText(result));
+            log(LogLevel::Error, "Could not load sound project: ", path, ": ", errorText(result));
         return false;
     }
     m_project = project;
@@ -124,11 +124,11 @@ bool SoundSystemImpl::loadProject(const std::string& path)
     case Result::Ok:
         break;
     case Result::FileNotFound:
-        log(LOG_WARNING, "No sound bank for sound project: ", path, " (", m_eventSystem->getLastBankError(),
+        log(LogLevel::Warning, "No sound bank for sound project: ", path, " (", m_eventSystem->getLastBankError(),
             "); its events are silent.");
         break;
     default:
-        log(LOG_ERROR, "Could not load sound bank: ", m_eventSystem->getLastBankError(), "; the sound project's events are silent.");
+        log(LogLevel::Error, "Could not load sound bank: ", m_eventSystem->getLastBankError(), "; the sound project's events are silent.");
         break;
     }
     return true;
@@ -145,7 +145,7 @@ bool SoundSystemImpl::getEvent(const std::string& path, SoundEvent& event)
     if (result == Result::EventFailed)
         return false; // every instance busy: the sound designer's "just fail" rule, not an error
     if (result != Result::Ok) {
-        log(LOG_ERROR, "Could not get sound event instance: ", path, ": ", errorText(result));
+        log(LogLevel::Error, "Could not get sound event instance: ", path, ": ", errorText(result));
         return false;
     }
     event = SoundEvent(instance, path);
@@ -161,7 +161,7 @@ void SoundSystemImpl::loadEventGroup(const std::string& path)
     if (result == Result::Ok)
         result = group->loadEventData();
     if (result != Result::Ok)
-        log(LOG_ERROR, "Could not load sound event group: ", path, ": ", errorText(result));
+        log(LogLevel::Error, "Could not load sound event group: ", path, ": ", errorText(result));
 }
 
 std::shared_ptr<platform::audio::EventCategory> SoundSystemImpl::findCategory(const std::string& name)
@@ -224,7 +224,7 @@ bool SoundSystemImpl::setReverbPreset(const std::string& name)
     platform::audio::ReverbProperties properties;
     const Result result = m_eventSystem->getReverbPreset(name, properties);
     if (result != Result::Ok) {
-        log(LOG_ERROR, "Could not find reverb preset: ", name, ": ", errorText(result));
+        log(LogLevel::Error, "Could not find reverb preset: ", name, ": ", errorText(result));
         return false;
     }
     m_eventSystem->setReverbProperties(properties);

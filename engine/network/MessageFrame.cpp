@@ -44,13 +44,13 @@ NetworkMessage lossMessage(ConnectionLoss reason)
 
 [[gnu::cold, gnu::noinline]] void logTruncatedFrame(const Packet& packet)
 {
-    tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a truncated frame of ", packet.data.size(),
+    tamsic::util::log(tamsic::util::LogLevel::Warning, L"NetworkPeer: dropped a truncated frame of ", packet.data.size(),
         L" bytes from ", toNetworkAddress(packet.sender));
 }
 
 [[gnu::cold, gnu::noinline]] void logBadLength(const Packet& packet, std::int32_t length, std::size_t available)
 {
-    tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a frame with payload length ", length,
+    tamsic::util::log(tamsic::util::LogLevel::Warning, L"NetworkPeer: dropped a frame with payload length ", length,
         L" (", available, L" bytes present) from ", toNetworkAddress(packet.sender));
 }
 
@@ -79,16 +79,16 @@ std::optional<NetworkMessage> readPong(const Packet& packet, std::uint32_t local
 {
     const platform::net::PacketBytes& data = packet.data;
     if (data.size() < 5) {
-        tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a truncated pong from ", toNetworkAddress(packet.sender));
+        tamsic::util::log(tamsic::util::LogLevel::Warning, L"NetworkPeer: dropped a truncated pong from ", toNetworkAddress(packet.sender));
         return std::nullopt;
     }
     const std::size_t size = data.size() - 5;
     if (size > MessageFrame::MAX_PONG_DATA) {
-        tamsic::util::log(tamsic::util::LOG_WARNING, L"NetworkPeer: dropped a pong with ", size, L" bytes of data from ",
+        tamsic::util::log(tamsic::util::LogLevel::Warning, L"NetworkPeer: dropped a pong with ", size, L" bytes of data from ",
             toNetworkAddress(packet.sender));
         return std::nullopt;
     }
-    tamsic::util::log(tamsic::util::LOG_TRACE, L"internal pong message, data size: ", size);
+    tamsic::util::log(tamsic::util::LogLevel::Trace, L"internal pong message, data size: ", size);
     NetworkMessage message(msg::Pong, 0, 0, data.data() + 5, size);
     message.writeInt32(static_cast<std::int32_t>(localTime - readU32(data.data() + 1)));
     return message;
@@ -167,7 +167,7 @@ std::optional<NetworkMessage> MessageFrame::readOther(const Packet& packet, std:
         message = readEvent(packet);
     }
     if (!message) {
-        tamsic::util::log(tamsic::util::LOG_FATAL, L"Invalid RakNet message type: ", type);
+        tamsic::util::log(tamsic::util::LogLevel::Fatal, L"Invalid RakNet message type: ", type);
         message = NetworkMessage(msg::InvalidMessage);
     }
     message->setSender(packet.sender);

@@ -13,9 +13,7 @@ using platform::net::DatabaseRequest;
 using platform::net::DatabaseTable;
 using platform::net::Endpoint;
 namespace PacketType = platform::net::PacketType;
-using tamsic::util::LOG_DEBUG;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 using tamsic::util::log;
 
 constexpr std::size_t MAX_VALUE_LENGTH = 255;
@@ -38,11 +36,11 @@ bool NetworkMCImpl::connectToNextHost()
     for (;;) {
         ++m_hostIndex;
         if (m_hostIndex >= static_cast<std::int32_t>(m_hosts.size())) {
-            log(LOG_WARNING, L"NetworkMCImpl::connectToNextHost() - no more servers to try");
+            log(LogLevel::Warning, L"NetworkMCImpl::connectToNextHost() - no more servers to try");
             m_status = NetworkMC::STATUS_NOT_CONNECTED;
             return false;
         }
-        log(LOG_WARNING, L"NetworkMCImpl::connectToNextHost() - Trying next server, index", m_hostIndex);
+        log(LogLevel::Warning, L"NetworkMCImpl::connectToNextHost() - Trying next server, index", m_hostIndex);
         if (connect(m_hosts[static_cast<std::size_t>(m_hostIndex)])) {
             m_status = NetworkMC::STATUS_CONNECTING;
             return true;
@@ -57,7 +55,7 @@ bool NetworkMCImpl::connect(const NetworkAddress& host)
         if (!m_peer->startup(1, 0))
             return false;
     }
-    log(LOG_TRACE, L"NetworkMCImpl::connect - Connecting to ", host.host, L" : ", host.port);
+    log(LogLevel::Trace, L"NetworkMCImpl::connect - Connecting to ", host.host, L" : ", host.port);
     if (host.port < 0 || host.port > 0xFFFF)
         return false;
     return m_peer->connect(host.host, static_cast<std::uint16_t>(host.port), "");
@@ -67,7 +65,7 @@ std::optional<std::int32_t> NetworkMCImpl::handleEvent(const platform::net::Pack
 {
     switch (packet.data[0]) {
     case PacketType::CONNECTION_ACCEPTED:
-        log(LOG_DEBUG, L"NetworkMCImpl::update() - Connection accepted");
+        log(LogLevel::Debug, L"NetworkMCImpl::update() - Connection accepted");
         m_server = packet.sender;
         m_status = NetworkMC::STATUS_CONNECTED;
         return NetworkMC::STATUS_ACCEPTED;
@@ -77,16 +75,16 @@ std::optional<std::int32_t> NetworkMCImpl::handleEvent(const platform::net::Pack
     case PacketType::INVALID_PASSWORD:
     case PacketType::ALREADY_CONNECTED: {
         const NetworkAddress& host = m_hosts[static_cast<std::size_t>(m_hostIndex)];
-        log(LOG_WARNING, L"NetworkMCImpl::update() - Connection failed, index ", m_hostIndex, L", ", host.host, L":", host.port);
+        log(LogLevel::Warning, L"NetworkMCImpl::update() - Connection failed, index ", m_hostIndex, L", ", host.host, L":", host.port);
         return connectToNextHost() ? NetworkMC::STATUS_CONNECTING : NetworkMC::STATUS_ALL_FAILED;
     }
     case PacketType::DISCONNECTION_NOTIFICATION:
     case PacketType::CONNECTION_LOST:
-        log(LOG_WARNING, L"NetworkMCImpl::update() - Connection lost");
+        log(LogLevel::Warning, L"NetworkMCImpl::update() - Connection lost");
         m_status = NetworkMC::STATUS_NOT_CONNECTED;
         return NetworkMC::STATUS_LOST;
     default:
-        log(LOG_WARNING, L"NetworkMCImpl::update() - got unhandled package from master server");
+        log(LogLevel::Warning, L"NetworkMCImpl::update() - got unhandled package from master server");
         return std::nullopt;
     }
 }
@@ -106,7 +104,7 @@ std::int32_t NetworkMCImpl::update()
         } else if (packet->data[0] == DatabaseRequest::TABLE_REPLY) {
             gamesReceived = handleTable(packet->data) || gamesReceived;
         } else {
-            log(LOG_WARNING, L"NetworkMCImpl::update() - got unhandled package from master server");
+            log(LogLevel::Warning, L"NetworkMCImpl::update() - got unhandled package from master server");
         }
     }
     return gamesReceived ? NetworkMC::STATUS_GAMES_RECEIVED : m_status;
@@ -114,10 +112,10 @@ std::int32_t NetworkMCImpl::update()
 
 bool NetworkMCImpl::handleTable(const platform::net::PacketBytes& data)
 {
-    log(LOG_TRACE, L"NetworkMCImpl::update() - Incoming table:");
+    log(LogLevel::Trace, L"NetworkMCImpl::update() - Incoming table:");
     DatabaseTable table;
     if (!DatabaseTable::deserialize(data.data() + 1, data.size() - 1, table)) {
-        log(LOG_WARNING, L"NetworkMCImpl::update() - Deserialization of table failed.");
+        log(LogLevel::Warning, L"NetworkMCImpl::update() - Deserialization of table failed.");
         return false;
     }
     const int buildColumn = table.columnIndex("BuildVersion");
@@ -131,12 +129,12 @@ bool NetworkMCImpl::handleTable(const platform::net::PacketBytes& data)
 
 void NetworkMCImpl::readServerInfo(const DatabaseTable& table, int column)
 {
-    log(LOG_TRACE, L"NetworkMCImpl::update() - got server info table");
+    log(LogLevel::Trace, L"NetworkMCImpl::update() - got server info table");
     const auto& rows = table.getRows();
     const DatabaseTable::Column& info = table.getColumns()[static_cast<std::size_t>(column)];
     // A reply without a row, or without a number in it, leaves what we knew.
     if (rows.empty() || info.type != DatabaseTable::CellType::Numeric || !rows[0][static_cast<std::size_t>(column)].isSet) {
-        log(LOG_WARNING, L"NetworkMCImpl::update() - server info table holds no build version");
+        log(LogLevel::Warning, L"NetworkMCImpl::update() - server info table holds no build version");
         return;
     }
     m_buildVersion = rows[0][static_cast<std::size_t>(column)].number;
@@ -144,7 +142,7 @@ void NetworkMCImpl::readServerInfo(const DatabaseTable& table, int column)
 
 void NetworkMCImpl::readGames(const DatabaseTable& table)
 {
-    log(LOG_TRACE, L"NetworkMCImpl::update() - got games table");
+    log(LogLevel::Trace, L"NetworkMCImpl::update() - got games table");
     m_games.clear();
     const auto& columns = table.getColumns();
     for (const DatabaseTable::Row& row : table.getRows()) {
@@ -156,20 +154,20 @@ void NetworkMCImpl::readGames(const DatabaseTable& table)
                 continue;
             std::string value = row[i].toString(columns[i].type);
             if (value.size() > MAX_VALUE_LENGTH) {
-                log(LOG_WARNING, L"NetworkMCImpl::update() - String to long ", columns[i].name);
+                log(LogLevel::Warning, L"NetworkMCImpl::update() - String to long ", columns[i].name);
                 value.resize(MAX_VALUE_LENGTH);
             }
-            log(LOG_TRACE, L"NetworkMCImpl::update() - name: ", columns[i].name, L" = ", value);
+            log(LogLevel::Trace, L"NetworkMCImpl::update() - name: ", columns[i].name, L" = ", value);
             entry[columns[i].name] = std::move(value);
         }
         const DatabaseTable::Cell& address = row[0];
         if (!address.isSet || address.bytes.size() < Endpoint::WIRE_SIZE) {
-            log(LOG_WARNING, L"NetworkMCImpl::update() - row without a server address skipped");
+            log(LogLevel::Warning, L"NetworkMCImpl::update() - row without a server address skipped");
             continue;
         }
         const std::string host = Endpoint::readFrom(reinterpret_cast<const std::uint8_t*>(address.bytes.data())).hostText();
         entry["address"] = host;
-        log(LOG_DEBUG, L"NetworkMCImpl::update() - Server address ", host);
+        log(LogLevel::Debug, L"NetworkMCImpl::update() - Server address ", host);
         m_games.push_back(std::move(entry));
     }
 }
@@ -201,13 +199,13 @@ void NetworkMCImpl::registerGame(const NetworkMC::Row& columns)
         update.column.type = DatabaseTable::CellType::Text;
         update.cell = DatabaseTable::Cell::text(value);
         if (value.size() > MAX_VALUE_LENGTH) {
-            log(LOG_TRACE, L"NetworkMCImpl: String to long ", key);
+            log(LogLevel::Trace, L"NetworkMCImpl: String to long ", key);
             update.cell.bytes.resize(MAX_VALUE_LENGTH);
         }
         request.cells.push_back(std::move(update));
     }
     send(request.encode());
-    log(LOG_DEBUG, L"NetworkMC: Registered game");
+    log(LogLevel::Debug, L"NetworkMC: Registered game");
 }
 
 void NetworkMCImpl::queryGames()

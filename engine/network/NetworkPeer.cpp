@@ -9,7 +9,7 @@ namespace tamsic::network {
 
 namespace {
 
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 using tamsic::util::log;
 
 } // namespace
@@ -93,7 +93,7 @@ void NetworkPeer::dispatch(const NetworkMessage& message)
     logConnectionEvent(message);
     const Handler* handler = findHandler(message.getId());
     if (handler == nullptr) {
-        log(LOG_TRACE, L"NetworkPeer: no handler for message ", message.getId(), L" from ", message.getSender());
+        log(LogLevel::Trace, L"NetworkPeer: no handler for message ", message.getId(), L" from ", message.getSender());
         return;
     }
     // Replacing or dropping it while it runs retires it rather than destroying it.
@@ -126,7 +126,7 @@ void NetworkPeer::logConnectionEvent(const NetworkMessage& message)
         text = reasonText(static_cast<ConnectionLoss>(message.readInt32()));
     if (text == nullptr)
         return;
-    log(LOG_TRACE, text, message.getSender());
+    log(LogLevel::Trace, text, message.getSender());
     // The handler reads the reason again.
     message.setReadPosition(0);
 }

@@ -17,10 +17,7 @@ namespace {
 using platform::net::Endpoint;
 using platform::net::Packet;
 namespace PacketType = platform::net::PacketType;
-using tamsic::util::LOG_DEBUG;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 using tamsic::util::log;
 using tamsic::util::logTopic;
 
@@ -54,7 +51,7 @@ void logPeerEvent(const Packet& packet, int type)
     case PacketType::CONNECTION_LOST: text = "[PEER] ID_CONNECTION_LOST:"; break;
     default: return;
     }
-    logTopic(LOG_TRACE, NAT, text, packet.sender.toString());
+    logTopic(LogLevel::Trace, NAT, text, packet.sender.toString());
 }
 
 } // namespace
@@ -65,39 +62,39 @@ bool NetworkPeerImpl::initialize(std::int32_t maxConnections, std::int32_t port,
     m_transport.setIncomingPassword(password);
     const bool valid = maxConnections >= 0 && port >= 0 && port <= 0xFFFF;
     if (!valid || !m_transport.startup(static_cast<std::uint32_t>(maxConnections), static_cast<std::uint16_t>(port))) {
-        log(LOG_ERROR, L"NetworkPeer::initialize() - Failed to start peer on port ", port);
+        log(LogLevel::Error, L"NetworkPeer::initialize() - Failed to start peer on port ", port);
         return false;
     }
-    log(LOG_TRACE, L"NetworkPeer::initialize() - trying to use port ", port, L" got ", getInternalAddress().port,
+    log(LogLevel::Trace, L"NetworkPeer::initialize() - trying to use port ", port, L" got ", getInternalAddress().port,
         L" external ", getExternalAddress(nullptr).port);
     return true;
 }
 
 bool NetworkPeerImpl::connect(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator)
 {
-    logTopic(LOG_DEBUG, NAT, L"[NAT] NetworkPeerImpl::connect(): ", target, L", facilitator: ", facilitator);
+    logTopic(LogLevel::Debug, NAT, L"[NAT] NetworkPeerImpl::connect(): ", target, L", facilitator: ", facilitator);
     if (isConnected(target))
         return true;
     const bool validPort = target.port >= 0 && target.port <= 0xFFFF;
     if (facilitator != UNASSIGNED_NETWORK_ADDRESS && validPort)
         return connectFacilitator(target, password, facilitator);
     if (!validPort || !m_transport.connect(target.host, static_cast<std::uint16_t>(target.port), password)) {
-        log(LOG_ERROR, L"NetworkPeerImpl::connect() failed: invalid parameters!");
+        log(LogLevel::Error, L"NetworkPeerImpl::connect() failed: invalid parameters!");
         return false;
     }
-    logTopic(LOG_DEBUG, NAT, L"[NAT] NetworkPeerImpl::connect() - 2");
+    logTopic(LogLevel::Debug, NAT, L"[NAT] NetworkPeerImpl::connect() - 2");
     return true;
 }
 
 bool NetworkPeerImpl::connectFacilitator(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator)
 {
     if (m_facilitatorAttempt) {
-        logTopic(tamsic::util::LOG_ERROR, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - already in connection attempt!");
+        logTopic(tamsic::util::LogLevel::Error, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - already in connection attempt!");
         return false;
     }
     Endpoint facilitatorEndpoint;
     if (!toEndpoint(facilitator, facilitatorEndpoint)) {
-        logTopic(LOG_ERROR, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() failed: invalid parameters 2!");
+        logTopic(LogLevel::Error, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() failed: invalid parameters 2!");
         return false;
     }
     m_facilitator = facilitatorEndpoint;
@@ -106,23 +103,23 @@ bool NetworkPeerImpl::connectFacilitator(const NetworkAddress& target, const std
     // Kept with the target: the punch-through request and the direct fallback need it too.
     m_targetPassword = password;
     m_attemptStarted = platform::os::clockMilliseconds();
-    logTopic(LOG_DEBUG, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - starting connection attempt: ", target);
+    logTopic(LogLevel::Debug, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - starting connection attempt: ", target);
 
     if (m_transport.isConnected(m_facilitator)) {
-        logTopic(LOG_DEBUG, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - already connected to facilitator, connecting directly!");
+        logTopic(LogLevel::Debug, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - already connected to facilitator, connecting directly!");
         if (m_transport.natConnect(m_targetHost, m_targetPort, m_targetPassword, m_facilitator, remainingAttemptMs()))
             return true;
         m_facilitatorAttempt = false;
-        logTopic(LOG_ERROR, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters 1!");
+        logTopic(LogLevel::Error, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters 1!");
         return false;
     }
-    logTopic(LOG_DEBUG, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - need to connect to facilitator first: ", facilitator);
+    logTopic(LogLevel::Debug, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - need to connect to facilitator first: ", facilitator);
     m_facilitatorAttempt = true;
     // Half the time for the facilitator, so that a silent one leaves the direct attempt the other half.
     if (m_transport.connect(facilitatorEndpoint.hostText(), facilitatorEndpoint.port, password, std::max<std::uint32_t>(remainingAttemptMs() / 2, 1)))
         return true;
     m_facilitatorAttempt = false;
-    logTopic(LOG_ERROR, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() failed: invalid parameters 2!");
+    logTopic(LogLevel::Error, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() failed: invalid parameters 2!");
     return false;
 }
 
@@ -158,13 +155,13 @@ bool NetworkPeerImpl::send(const NetworkAddress* address, const NetworkMessage& 
 
 bool NetworkPeerImpl::refuseOversized(std::size_t size)
 {
-    log(LOG_ERROR, L"NetworkPeer: message of ", size, L" bytes is over the frame limit");
+    log(LogLevel::Error, L"NetworkPeer: message of ", size, L" bytes is over the frame limit");
     return false;
 }
 
 bool NetworkPeerImpl::sendFailed(const NetworkAddress* address)
 {
-    log(LOG_ERROR, address != nullptr ? "NetworkPeerImpl::sendMessage() failed: not connected to client!"
+    log(LogLevel::Error, address != nullptr ? "NetworkPeerImpl::sendMessage() failed: not connected to client!"
                                       : "NetworkPeerImpl::broadcastMessage() failed: unknown error!");
     return false;
 }
@@ -202,15 +199,15 @@ void NetworkPeerImpl::forget(const Endpoint& endpoint)
 void NetworkPeerImpl::setPongData(const NetworkMessage& message)
 {
     const std::size_t size = message.getDataSize();
-    log(LOG_TRACE, L"NetworkPeerImp::setPongMessage() - data size: ", size);
+    log(LogLevel::Trace, L"NetworkPeerImp::setPongMessage() - data size: ", size);
     if (size > MessageFrame::MAX_PONG_DATA || !m_transport.setOfflinePingResponse(message.getData(), size))
-        log(LOG_ERROR, L"NetworkPeer: pong data of ", size, L" bytes is over the limit; the previous data stays");
+        log(LogLevel::Error, L"NetworkPeer: pong data of ", size, L" bytes is over the limit; the previous data stays");
 }
 
 void NetworkPeerImpl::ping(const NetworkAddress& address)
 {
     if (address.port < 0 || address.port > 0xFFFF || !m_transport.ping(address.host, static_cast<std::uint16_t>(address.port), true))
-        log(LOG_WARNING, L"NetworkPeer: could not ping ", address);
+        log(LogLevel::Warning, L"NetworkPeer: could not ping ", address);
 }
 
 void NetworkPeerImpl::disconnect(const NetworkAddress& address)
@@ -281,7 +278,7 @@ bool NetworkPeerImpl::receiveEventOrFacilitator(Packet&& packet, std::uint32_t n
     }
     const bool fromFacilitator = !m_facilitator.isUnassigned() && packet.sender == m_facilitator;
     if (fromFacilitator) {
-        logTopic(LOG_DEBUG, NAT, L"got packet from facilitator...", packet.sender.toString(),
+        logTopic(LogLevel::Debug, NAT, L"got packet from facilitator...", packet.sender.toString(),
             L", stored facilitator address:", m_facilitator.toString());
     }
     // Connection events about the facilitator belong to the punch-through while it runs; what the
@@ -303,14 +300,14 @@ void NetworkPeerImpl::handleFacilitatorPacket(const Packet& packet, int type, st
     switch (type) {
     case PacketType::CONNECTION_ACCEPTED:
     case PacketType::ALREADY_CONNECTED:
-        logTopic(LOG_DEBUG, NAT, L"[NAT] Connected to facilitator succeeded, attempting nat punchthrough");
+        logTopic(LogLevel::Debug, NAT, L"[NAT] Connected to facilitator succeeded, attempting nat punchthrough");
         if (m_transport.natConnect(m_targetHost, m_targetPort, m_targetPassword, m_facilitator, remainingAttemptMs()))
             return;
-        logTopic(LOG_ERROR, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters!");
+        logTopic(LogLevel::Error, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters!");
         fallBack(messages);
         return;
     case PacketType::CONNECTION_ATTEMPT_FAILED:
-        logTopic(LOG_DEBUG, NAT, L"[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect...",
+        logTopic(LogLevel::Debug, NAT, L"[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect...",
             carriedAddress(packet));
         fallBack(messages);
         return;
@@ -318,17 +315,17 @@ void NetworkPeerImpl::handleFacilitatorPacket(const Packet& packet, int type, st
     // the join would wait for an introduction that never comes.
     case PacketType::NO_FREE_INCOMING_CONNECTIONS:
     case PacketType::INVALID_PASSWORD:
-        logTopic(LOG_DEBUG, NAT, L"[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect...",
+        logTopic(LogLevel::Debug, NAT, L"[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect...",
             packet.sender.toString());
         fallBack(messages);
         return;
     case PacketType::NAT_TARGET_NOT_CONNECTED:
-        logTopic(LOG_DEBUG, NAT, L"[NAT] ID_NAT_TARGET_NOT_CONNECTED to: ", carriedAddress(packet),
+        logTopic(LogLevel::Debug, NAT, L"[NAT] ID_NAT_TARGET_NOT_CONNECTED to: ", carriedAddress(packet),
             L". Aborting nat punchthrough. attempting direct connect...");
         fallBack(messages);
         return;
     case PacketType::NAT_TARGET_CONNECTION_LOST:
-        logTopic(LOG_DEBUG, NAT, L"[NAT] ID_NAT_TARGET_CONNECTION_LOST to: ", carriedAddress(packet),
+        logTopic(LogLevel::Debug, NAT, L"[NAT] ID_NAT_TARGET_CONNECTION_LOST to: ", carriedAddress(packet),
             L". Aborting nat punchthrough. attempting direct connect...");
         fallBack(messages);
         return;
@@ -343,7 +340,7 @@ void NetworkPeerImpl::fallBack(std::vector<NetworkMessage>& messages)
     const NetworkAddress target(m_targetHost, m_targetPort);
     if (m_transport.connect(m_targetHost, m_targetPort, m_targetPassword, remainingAttemptMs()))
         return;
-    log(LOG_ERROR, L"NetworkPeerImpl::connect() failed: invalid parameters!");
+    log(LogLevel::Error, L"NetworkPeerImpl::connect() failed: invalid parameters!");
     NetworkMessage failed(msg::ConnectionRequestFailed);
     failed.writeInt32(static_cast<std::int32_t>(ConnectionFailure::ConnectionAttempt));
     failed.setSender(target);

@@ -10,8 +10,7 @@
 namespace tamsic::scene {
 
 using util::log;
-using util::LOG_ERROR;
-using util::LOG_TRACE;
+using util::LogLevel;
 
 namespace {
 
@@ -24,13 +23,13 @@ bool finiteOrRefused(const char* function, const char* name, float value)
 {
     if (std::isfinite(value))
         return true;
-    log(LOG_ERROR, function, " - Invalid number in attribute: ", quoted(name), ", value is not finite");
+    log(LogLevel::Error, function, " - Invalid number in attribute: ", quoted(name), ", value is not finite");
     return false;
 }
 
 bool tooMany(const char* function)
 {
-    log(LOG_ERROR, function, " - Too many entries, at most ", EffectDefParser::MAX_ENTRIES);
+    log(LogLevel::Error, function, " - Too many entries, at most ", EffectDefParser::MAX_ENTRIES);
     return false;
 }
 
@@ -39,17 +38,17 @@ bool tooMany(const char* function)
 bool EffectDefParser::parseEffectDef(const std::string& file, EffectDef& def)
 {
     static const char* const FUNCTION = "EffectDefParser::parseEffectDef()";
-    log(LOG_TRACE, FUNCTION, " - Parsing EffectDef file: ", quoted(file));
+    log(LogLevel::Trace, FUNCTION, " - Parsing EffectDef file: ", quoted(file));
     platform::lua::LuaState state(platform::lua::LuaLibraries::Definitions);
     if (!LuaParser::loadFile(file, state))
         return false;
     if (!state.globals().isTable()) {
-        log(LOG_ERROR, FUNCTION, " - Error loading effect def from file: ", quoted(file));
+        log(LogLevel::Error, FUNCTION, " - Error loading effect def from file: ", quoted(file));
         return false;
     }
     const LuaObject table = state.getGlobal("effect");
     if (!table.isTable()) {
-        log(LOG_ERROR, FUNCTION, " - No table called effect found in file: ", quoted(file));
+        log(LogLevel::Error, FUNCTION, " - No table called effect found in file: ", quoted(file));
         return false;
     }
     if (!LuaParser::readAttribute("duration", table, def.duration, true) ||
@@ -57,7 +56,7 @@ bool EffectDefParser::parseEffectDef(const std::string& file, EffectDef& def)
         !finiteOrRefused(FUNCTION, "duration", def.duration) || !finiteOrRefused(FUNCTION, "startDelay", def.startDelay))
         return false;
     if (def.duration <= 0.0f) {
-        log(LOG_ERROR, FUNCTION, " - Duration can not be negative, file: ", quoted(file));
+        log(LogLevel::Error, FUNCTION, " - Duration can not be negative, file: ", quoted(file));
         return false;
     }
     const LuaObject particleSystems = table["particleSystems"];
@@ -74,12 +73,12 @@ bool EffectDefParser::readParticleSystems(const LuaObject& table, float duration
                                           std::vector<EffectDefParticleSystem>& out)
 {
     static const char* const FUNCTION = "EffectDefParser::readParticleSystems()";
-    log(LOG_TRACE, FUNCTION);
+    log(LogLevel::Trace, FUNCTION);
     for (const auto& [key, value] : table.entries()) {
         if (!value.isTable())
             continue;
         if (!isText(key)) {
-            log(LOG_ERROR, FUNCTION, " - Invalid value key in table object, key not convertable to string!");
+            log(LogLevel::Error, FUNCTION, " - Invalid value key in table object, key not convertable to string!");
             return false;
         }
         if (out.size() == MAX_ENTRIES)
@@ -95,7 +94,7 @@ bool EffectDefParser::readParticleSystems(const LuaObject& table, float duration
         entry.startTime = util::clamp(entry.startTime, 0.0f, duration);
         entry.endTime = util::clamp(entry.endTime, 0.0f, duration);
         if (entry.endTime <= entry.startTime) {
-            log(LOG_ERROR, FUNCTION, " - Start time value greater than end time value!");
+            log(LogLevel::Error, FUNCTION, " - Start time value greater than end time value!");
             return false;
         }
         if (!LuaParser::readAttribute("bone", value, entry.bone, false))
@@ -112,7 +111,7 @@ bool EffectDefParser::readSounds(const LuaObject& table, float duration, std::ve
         if (!value.isTable())
             continue;
         if (!isText(key)) {
-            log(LOG_ERROR, FUNCTION, " - Invalid value key in table object, key not convertable to string!");
+            log(LogLevel::Error, FUNCTION, " - Invalid value key in table object, key not convertable to string!");
             return false;
         }
         if (out.size() == MAX_ENTRIES)
@@ -128,7 +127,7 @@ bool EffectDefParser::readSounds(const LuaObject& table, float duration, std::ve
         if (entry.endTime >= 0.0f) {
             entry.endTime = util::clamp(entry.endTime, 0.0f, duration);
             if (entry.startTime >= entry.endTime) {
-                log(LOG_ERROR, FUNCTION, " - Start time value greater than end time value!");
+                log(LogLevel::Error, FUNCTION, " - Start time value greater than end time value!");
                 return false;
             }
         }

@@ -14,7 +14,7 @@ void loadParticleMaterials(const std::string& file, ResourceManager& resources, 
 {
     std::vector<ParticleMaterialDef> definitions;
     if (!ParticleSystemParser::parseParticleMaterial(file, definitions))
-        util::log(util::LOG_ERROR, "Unable to load particle materials from file: ", file);
+        util::log(util::LogLevel::Error, "Unable to load particle materials from file: ", file);
     for (const ParticleMaterialDef& definition : definitions) {
         const std::weak_ptr<Shader> effect = resources.getShaderFolder().get(definition.effectFile);
         const std::weak_ptr<Texture2D> texture = resources.getTexture2DFolder().get(definition.textureFile);

@@ -13,7 +13,7 @@
 
 namespace tamsic::graphics {
 
-using util::LOG_WARNING;
+using util::LogLevel;
 
 ParticleSystemEngine::ParticleSystemEngine(RenderSystem& renderSystem) : m_renderSystem(&renderSystem)
 {
@@ -47,7 +47,7 @@ void ParticleSystemEngine::addMaterial(std::shared_ptr<ParticleMaterial> materia
 {
     const std::string name = material->getName();
     if (m_materials.count(name) != 0) {
-        util::log(LOG_WARNING, "Unable to add particle material, particle material: ", name, " already exists!");
+        util::log(LogLevel::Warning, "Unable to add particle material, particle material: ", name, " already exists!");
         return;
     }
     m_materials.emplace(name, material);
@@ -62,7 +62,7 @@ void ParticleSystemEngine::addParticleSystem(const std::shared_ptr<ParticleSyste
     for (const std::shared_ptr<ParticleEmitter>& emitter : system->getEmitters()) {
         const std::string& name = emitter->getMaterialName();
         if (m_materials.count(name) == 0) {
-            util::log(LOG_WARNING, "Unable to add particle system emitter, no particle material with name: ", name,
+            util::log(LogLevel::Warning, "Unable to add particle system emitter, no particle material with name: ", name,
                       " exists!");
             continue;
         }

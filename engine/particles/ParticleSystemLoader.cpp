@@ -7,7 +7,7 @@
 
 namespace tamsic::graphics {
 
-using util::LOG_ERROR;
+using util::LogLevel;
 
 std::shared_ptr<ParticleSystemLoader> ParticleSystemLoader::installFolder(ResourceManager& resources)
 {
@@ -27,7 +27,7 @@ std::shared_ptr<ParticleSystem> ParticleSystemLoader::load(const std::string& pa
     for (const ParticleEmitterDef& emitterDef : definition.emitters) {
         const auto creator = m_emitterCreators ? m_emitterCreators->findCreator(emitterDef.emitterType) : nullptr;
         if (!creator) {
-            util::log(LOG_ERROR, "Could not find particle system emitter creator: ", emitterDef.emitterType);
+            util::log(LogLevel::Error, "Could not find particle system emitter creator: ", emitterDef.emitterType);
             return nullptr;
         }
         std::shared_ptr<ParticleEmitter> emitter = creator->create(emitterDef.settings, emitterDef.customInitParameters);
@@ -53,7 +53,7 @@ std::shared_ptr<ParticleAffector> ParticleSystemLoader::createAffector(const Par
 {
     const auto creator = m_affectorCreators ? m_affectorCreators->findCreator(definition.affectorType) : nullptr;
     if (!creator) {
-        util::log(LOG_ERROR, "Could not find particle affector creator: ", definition.affectorType);
+        util::log(LogLevel::Error, "Could not find particle affector creator: ", definition.affectorType);
         return nullptr;
     }
     return creator->create(definition);

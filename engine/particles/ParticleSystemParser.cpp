@@ -11,9 +11,7 @@
 namespace tamsic::graphics {
 
 using util::log;
-using util::LOG_ERROR;
-using util::LOG_TRACE;
-using util::LOG_WARNING;
+using util::LogLevel;
 
 namespace {
 
@@ -28,7 +26,7 @@ bool isFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 bool notFinite(const char* function, const std::string& name)
 {
-    log(LOG_ERROR, function, " - Invalid number in attribute: ", quoted(name), ", value is not finite");
+    log(LogLevel::Error, function, " - Invalid number in attribute: ", quoted(name), ", value is not finite");
     return false;
 }
 
@@ -46,13 +44,13 @@ std::int32_t clampParticleCount(const char* function, const std::string& name, s
 {
     const std::int32_t clamped = std::clamp(value, 1, ParticleSystemParser::MAX_PARTICLES);
     if (clamped != value)
-        log(LOG_WARNING, function, " - ", name, " ", value, " out of range, clamped to ", clamped);
+        log(LogLevel::Warning, function, " - ", name, " ", value, " out of range, clamped to ", clamped);
     return clamped;
 }
 
 bool tooMany(const char* function, const char* what, std::size_t limit)
 {
-    log(LOG_ERROR, function, " - Too many ", what, ", at most ", limit);
+    log(LogLevel::Error, function, " - Too many ", what, ", at most ", limit);
     return false;
 }
 
@@ -60,25 +58,25 @@ bool tooMany(const char* function, const char* what, std::size_t limit)
 
 void ParticleSystemParser::registerBlendModes(platform::lua::LuaState& state)
 {
-    log(LOG_TRACE, "ParticleSystemParser::registerBlendModes()");
+    log(LogLevel::Trace, "ParticleSystemParser::registerBlendModes()");
     for (const auto& [name, value] : blendModeNames())
         state.setGlobal(name, static_cast<double>(value));
 }
 
 bool ParticleSystemParser::parseParticleMaterial(const std::string& file, std::vector<ParticleMaterialDef>& materials)
 {
-    log(LOG_TRACE, "ParticleSystemParser::parseParticleMaterial() - parsing file: ", quoted(file));
+    log(LogLevel::Trace, "ParticleSystemParser::parseParticleMaterial() - parsing file: ", quoted(file));
     platform::lua::LuaState state(platform::lua::LuaLibraries::Definitions);
     registerBlendModes(state);
     if (!LuaParser::loadFile(file, state))
         return false;
     if (!state.globals().isTable()) {
-        log(LOG_ERROR, "ParticleSystemParser - Error loading particle material from file: ", quoted(file));
+        log(LogLevel::Error, "ParticleSystemParser - Error loading particle material from file: ", quoted(file));
         return false;
     }
     const LuaObject table = state.getGlobal("materials");
     if (!table.isTable()) {
-        log(LOG_WARNING, "ParticleSystemParser - No particle materials found in file: ", quoted(file));
+        log(LogLevel::Warning, "ParticleSystemParser - No particle materials found in file: ", quoted(file));
         return true;
     }
     readMaterials(table, materials);
@@ -88,19 +86,19 @@ bool ParticleSystemParser::parseParticleMaterial(const std::string& file, std::v
 bool ParticleSystemParser::readMaterials(const LuaObject& table, std::vector<ParticleMaterialDef>& materials)
 {
     static const char* const FUNCTION = "ParticleSystemParser::readMaterials()";
-    log(LOG_TRACE, FUNCTION);
+    log(LogLevel::Trace, FUNCTION);
     for (const auto& [key, value] : table.entries()) {
         if (!key.isString() && !key.isNumber()) {
-            log(LOG_ERROR, FUNCTION, " - Invalid value key in material, key not convertable to string");
+            log(LogLevel::Error, FUNCTION, " - Invalid value key in material, key not convertable to string");
             return false;
         }
         ParticleMaterialDef material;
         material.name = key.toString();
         if (!value.isTable()) {
-            log(LOG_ERROR, FUNCTION, " - Invalid material, material: ", material.name);
+            log(LogLevel::Error, FUNCTION, " - Invalid material, material: ", material.name);
             return false;
         }
-        log(LOG_TRACE, FUNCTION, " - parsing material: ", quoted(material.name));
+        log(LogLevel::Trace, FUNCTION, " - parsing material: ", quoted(material.name));
         material.effectFile = "default_particle.fx";
         if (!LuaParser::readAttribute("textureFile", value, material.textureFile, true) ||
             !LuaParser::readAttribute("effectFile", value, material.effectFile, false) ||
@@ -113,34 +111,34 @@ bool ParticleSystemParser::readMaterials(const LuaObject& table, std::vector<Par
             return false;
         material.capacity = clampParticleCount(FUNCTION, "capacity", material.capacity);
         materials.push_back(material);
-        log(LOG_TRACE, FUNCTION, " - ", " name: ", material.name, " texture: ", material.textureFile,
+        log(LogLevel::Trace, FUNCTION, " - ", " name: ", material.name, " texture: ", material.textureFile,
             " shaderEffect: ", material.effectFile, " alphaBlendEnable: ", int{material.alphaBlendEnable},
             " srcBlend: ", material.srcBlend, " destBlend: ", material.destBlend, " zEnable: ",
             int{material.zEnable}, " zWriteEnable: ", int{material.zWriteEnable}, " capacity: ", material.capacity);
     }
-    log(LOG_TRACE, FUNCTION, " - finished");
+    log(LogLevel::Trace, FUNCTION, " - finished");
     return true;
 }
 
 bool ParticleSystemParser::parseParticleSystem(const std::string& file, ParticleSystemDef& system)
 {
     static const char* const FUNCTION = "ParticleSystemParser::parseParticleSystem()";
-    log(LOG_TRACE, FUNCTION, " - parsing file: ", quoted(file));
+    log(LogLevel::Trace, FUNCTION, " - parsing file: ", quoted(file));
     platform::lua::LuaState state(platform::lua::LuaLibraries::Definitions);
     if (!LuaParser::loadFile(file, state))
         return false;
     if (!state.globals().isTable()) {
-        log(LOG_ERROR, FUNCTION, " - Error loading particle system from file: ", quoted(file));
+        log(LogLevel::Error, FUNCTION, " - Error loading particle system from file: ", quoted(file));
         return false;
     }
     const LuaObject table = state.getGlobal("particleSystem");
     if (!table.isTable()) {
-        log(LOG_ERROR, FUNCTION, " - No table called particleSystem found in file: ", quoted(file));
+        log(LogLevel::Error, FUNCTION, " - No table called particleSystem found in file: ", quoted(file));
         return false;
     }
     const LuaObject emitters = table["emitters"];
     if (!emitters.isTable()) {
-        log(LOG_ERROR, FUNCTION, " - No emitters found in file: ", quoted(file));
+        log(LogLevel::Error, FUNCTION, " - No emitters found in file: ", quoted(file));
         return false;
     }
     if (!readEmitters(emitters, system))
@@ -154,7 +152,7 @@ bool ParticleSystemParser::parseParticleSystem(const std::string& file, Particle
 bool ParticleSystemParser::readEmitters(const LuaObject& table, ParticleSystemDef& system)
 {
     static const char* const FUNCTION = "ParticleSystemParser::readEmitters()";
-    log(LOG_TRACE, FUNCTION);
+    log(LogLevel::Trace, FUNCTION);
     for (const auto& entry : table.entries()) {
         const LuaObject& value = entry.second;
         if (!value.isTable())
@@ -177,7 +175,7 @@ bool ParticleSystemParser::readEmitters(const LuaObject& table, ParticleSystemDe
 bool ParticleSystemParser::readEmitter(const LuaObject& table, EmitterSettings& settings)
 {
     static const char* const FUNCTION = "ParticleSystemParser::readEmitter()";
-    log(LOG_TRACE, FUNCTION);
+    log(LogLevel::Trace, FUNCTION);
     if (!LuaParser::readAttribute("materialName", table, settings.materialName, true) ||
         !LuaParser::readAttribute("maxNumParticles", table, settings.maxNumParticles, true))
         return false;
@@ -222,7 +220,7 @@ bool ParticleSystemParser::readEmitter(const LuaObject& table, EmitterSettings& 
         return false;
     // A particle is accelerated by force / mass.
     if (settings.particleMinMass <= 0.0f || settings.particleMaxMass <= 0.0f) {
-        log(LOG_WARNING, FUNCTION, " - Particle mass must be above 0, emitter refused");
+        log(LogLevel::Warning, FUNCTION, " - Particle mass must be above 0, emitter refused");
         return false;
     }
     settings.maxNumParticles = clampParticleCount(FUNCTION, "maxNumParticles", settings.maxNumParticles);
@@ -232,7 +230,7 @@ bool ParticleSystemParser::readEmitter(const LuaObject& table, EmitterSettings& 
 bool ParticleSystemParser::readAffectors(const LuaObject& table, std::vector<ParticleAffectorDef>& affectors)
 {
     static const char* const FUNCTION = "ParticleSystemParser::readAffectors()";
-    log(LOG_TRACE, FUNCTION);
+    log(LogLevel::Trace, FUNCTION);
     for (const auto& entry : table.entries()) {
         if (!entry.second.isTable())
             continue;
@@ -248,7 +246,7 @@ bool ParticleSystemParser::readAffectors(const LuaObject& table, std::vector<Par
 
 bool ParticleSystemParser::readAffector(const LuaObject& table, ParticleAffectorDef& affector)
 {
-    log(LOG_TRACE, "ParticleSystemParser::readAffector()");
+    log(LogLevel::Trace, "ParticleSystemParser::readAffector()");
     const LuaObject intervals = table["intervals"];
     if (intervals.isTable() && !readAffectorIntervals(intervals, affector.intervals))
         return false;
@@ -259,10 +257,10 @@ bool ParticleSystemParser::readAffector(const LuaObject& table, ParticleAffector
 bool ParticleSystemParser::readAffectorIntervals(const LuaObject& table, std::vector<AffectorInterval>& intervals)
 {
     static const char* const FUNCTION = "ParticleSystemParser::readAffectorIntervals()";
-    log(LOG_TRACE, FUNCTION);
+    log(LogLevel::Trace, FUNCTION);
     for (const auto& entry : table.entries()) {
         if (!entry.second.isTable()) {
-            log(LOG_ERROR, FUNCTION, " - Affector contians invalid interval, interval is not a table");
+            log(LogLevel::Error, FUNCTION, " - Affector contians invalid interval, interval is not a table");
             return false;
         }
         if (intervals.size() == MAX_INTERVALS)

@@ -30,7 +30,7 @@ public:
     void registerCreator(const std::string& name, std::shared_ptr<CreatorType> creator)
     {
         if (!m_creators.emplace(name, std::move(creator)).second)
-            util::log(util::LOG_ERROR, "Could not find creator for class type: ", name);
+            util::log(util::LogLevel::Error, "Could not find creator for class type: ", name);
     }
 
     // Null when no creator has the name; the factory logs that in its own words.

@@ -15,7 +15,7 @@ std::shared_ptr<graphics::CubeTexture> CubeTextureLoader::load(const std::string
         return nullptr;
     std::shared_ptr<graphics::CubeTexture> texture = m_renderSystem->createCubeTexture(bytes.get(), size);
     if (!texture) {
-        util::log(util::LOG_ERROR, "Could not load cube texture: ", path);
+        util::log(util::LogLevel::Error, "Could not load cube texture: ", path);
         return nullptr;
     }
     texture->setFileName(path);

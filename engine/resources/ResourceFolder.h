@@ -76,7 +76,7 @@ private:
     {
         // Names come from data files too: one may not reach outside the folder.
         if (!isSafeResourceName(name)) {
-            util::log(util::LOG_ERROR, "Refusing resource name outside its folder: ", m_prefix, name);
+            util::log(util::LogLevel::Error, "Refusing resource name outside its folder: ", m_prefix, name);
             return nullptr;
         }
         return m_loader->load(m_prefix + name);

@@ -15,7 +15,7 @@ std::shared_ptr<graphics::Texture2D> Texture2DLoader::load(const std::string& pa
         return nullptr;
     std::shared_ptr<graphics::Texture2D> texture = m_renderSystem->createTexture2D(bytes.get(), size);
     if (!texture) {
-        util::log(util::LOG_ERROR, "Could not load texture: ", path);
+        util::log(util::LogLevel::Error, "Could not load texture: ", path);
         return nullptr;
     }
     texture->setFileName(path);

@@ -136,7 +136,7 @@ void Entity::setParent(const std::shared_ptr<Entity>& parent)
 {
     for (std::shared_ptr<Entity> ancestor = parent; ancestor; ancestor = ancestor->getParent()) {
         if (ancestor.get() == this) {
-            util::log(util::LOG_ERROR, "An entity cannot follow itself or one of its descendants");
+            util::log(util::LogLevel::Error, "An entity cannot follow itself or one of its descendants");
             return;
         }
     }

@@ -19,8 +19,7 @@
 
 namespace tamsic::scene {
 
-using util::LOG_ERROR;
-using util::LOG_WARNING;
+using util::LogLevel;
 
 namespace {
 
@@ -56,7 +55,7 @@ void ModelEntity::addAnimations()
         const std::shared_ptr<Animation> animation = m_skeletonInstance->getAnimation(i);
         const std::string& name = animation->getName();
         if (m_animationStates.count(name) != 0) {
-            util::log(LOG_WARNING, "Animation with name '", name, "' already added to skeleton!");
+            util::log(LogLevel::Warning, "Animation with name '", name, "' already added to skeleton!");
             return;
         }
         m_animationStates.emplace(name, std::make_shared<AnimationState>(animation));
@@ -106,7 +105,7 @@ void ModelEntity::attachToBone(const std::shared_ptr<Entity>& entity, const std:
         return;
     const std::shared_ptr<Bone> bone = m_skeletonInstance->findBone(boneName);
     if (!bone) {
-        util::log(LOG_ERROR, "Could not attach entity to bone, bone '", boneName, "' doesn't exist!");
+        util::log(LogLevel::Error, "Could not attach entity to bone, bone '", boneName, "' doesn't exist!");
         return;
     }
     entity->setParent(shared_from_this());
@@ -161,7 +160,7 @@ void ModelEntity::render(float elapsed, float alpha, const Matrix4& view, const 
     graphics::RenderStates* const states = m_renderSystem->getRenderStates();
     const std::shared_ptr<graphics::VertexBuffer>& vertexBuffer = m_model->getVertexBuffer();
     if (!vertexBuffer || !m_model->getVertexDeclaration() || states == nullptr) {
-        util::log(LOG_ERROR, "bad vertexbuffer");
+        util::log(LogLevel::Error, "bad vertexbuffer");
         return;
     }
     states->setVertexBuffer(*vertexBuffer);
@@ -214,7 +213,7 @@ std::shared_ptr<ModelEntity> createModelEntity(const std::string& modelName, gra
             return nullptr;
         return std::make_shared<ModelEntity>(renderSystem, std::move(model));
     } catch (const util::Exception& exception) {
-        util::log(LOG_ERROR, "Could not load model entity: ", exception.what());
+        util::log(LogLevel::Error, "Could not load model entity: ", exception.what());
         return nullptr;
     }
 }

@@ -13,7 +13,7 @@
 namespace tamsic::scene {
 namespace {
 
-using util::LOG_ERROR;
+using util::LogLevel;
 
 // Smallest size in bytes of each record, to bound counts by the bytes left.
 constexpr std::size_t STRING_SIZE = 4;
@@ -263,7 +263,7 @@ bool readModelLib(const std::uint8_t* bytes, std::size_t size, ModelData& data, 
         if (why != nullptr)
             *why = reason;
         else
-            util::log(LOG_ERROR, reason);
+            util::log(LogLevel::Error, reason);
         return false;
     };
     ModelData read;

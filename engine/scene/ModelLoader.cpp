@@ -12,7 +12,7 @@
 
 namespace tamsic::scene {
 
-using util::LOG_ERROR;
+using util::LogLevel;
 
 void ModelLoader::installFolder(graphics::RenderSystem& renderSystem, ResourceManager& resources)
 {
@@ -25,7 +25,7 @@ std::shared_ptr<Model> ModelLoader::load(const std::string& path)
 {
     util::FileHandle file = util::INVALID_FILE_HANDLE;
     if (!util::openFile(path, util::FILE_MODE_READ, file)) {
-        util::log(LOG_ERROR, "Could not load model:", path, "; Unable to open file!");
+        util::log(LogLevel::Error, "Could not load model:", path, "; Unable to open file!");
         return nullptr;
     }
     ModelData data;
@@ -34,13 +34,13 @@ std::shared_ptr<Model> ModelLoader::load(const std::string& path)
     util::closeFile(file);
     if (!read) {
         // One line for the file, with the reader's reason.
-        util::log(LOG_ERROR, "Could not read model file :", path, "; ", why);
+        util::log(LogLevel::Error, "Could not read model file :", path, "; ", why);
         return nullptr;
     }
     try {
         return std::make_shared<Model>(*m_renderSystem, data, *m_resources);
     } catch (const util::Exception& exception) {
-        util::log(LOG_ERROR, "Could not load model entity: ", exception.what());
+        util::log(LogLevel::Error, "Could not load model entity: ", exception.what());
         return nullptr;
     }
 }

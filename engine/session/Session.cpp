@@ -76,19 +76,19 @@ void Session::retirePeer()
     m_retiringTime = 0.0f;
 }
 
-bool Session::create(const std::wstring& sessionName, const std::string& password, std::int32_t maxPlayers,
-    std::int32_t port, bool connectToAllPlayers, std::int32_t facilitatorPort)
+bool Session::create(const HostSettings& settings)
 {
     if (m_peer) {
-        log(LOG_ERROR, L"Session::create() - The session is already in use!");
+        log(LogLevel::Error, L"Session::create() - The session is already in use!");
         return false;
     }
-    if (sessionName.size() < MIN_SESSION_NAME_LENGTH || sessionName.size() > MAX_SESSION_NAME_LENGTH) {
-        log(LOG_ERROR, L"Session::create() - Invalid session name!");
+    const std::size_t nameLength = settings.sessionName.size();
+    if (nameLength < MIN_SESSION_NAME_LENGTH || nameLength > MAX_SESSION_NAME_LENGTH) {
+        log(LogLevel::Error, L"Session::create() - Invalid session name!");
         return false;
     }
-    if (maxPlayers < MIN_SESSION_PLAYERS || maxPlayers > MAX_SESSION_PLAYERS) {
-        log(LOG_ERROR, L"Session::create() - Invalid max num players!");
+    if (settings.maxPlayers < MIN_SESSION_PLAYERS || settings.maxPlayers > MAX_SESSION_PLAYERS) {
+        log(LogLevel::Error, L"Session::create() - Invalid max num players!");
         return false;
     }
 
@@ -100,15 +100,15 @@ bool Session::create(const std::wstring& sessionName, const std::string& passwor
     peer->addMessageHandler(msg::Session_GameMessage, route(*peer, &Session::onGameMessage));
     peer->addMessageHandler(network::msg::ConnectionRequestAccepted, route(*peer, &Session::onFacilitatorConnected));
     peer->addMessageHandler(network::msg::ConnectionRequestFailed, route(*peer, &Session::onFacilitatorConnectionFailed));
-    if (!peer->initialize(maxPlayers + 1, port, password))
+    if (!peer->initialize(settings.maxPlayers + 1, settings.port, settings.password))
         return false;
 
-    m_facilitator.port = facilitatorPort;
-    m_sessionName = sessionName;
-    m_password = password;
-    m_maxPlayers = maxPlayers;
+    m_facilitator.port = settings.facilitatorPort;
+    m_sessionName = settings.sessionName;
+    m_password = settings.password;
+    m_maxPlayers = settings.maxPlayers;
     m_isHost = true;
-    m_connectToAllPlayers = connectToAllPlayers;
+    m_connectToAllPlayers = settings.connectToAllPlayers;
     m_peer = peer;
     m_hostAddress = m_peer->getInternalAddress();
     m_acceptingPlayers = true;
@@ -117,19 +117,18 @@ bool Session::create(const std::wstring& sessionName, const std::string& passwor
     return true;
 }
 
-bool Session::join(const NetworkAddress& host, const std::string& password, const std::wstring& playerName,
-    bool isHostPlayer, const NetworkAddress& facilitator)
+bool Session::join(const JoinSettings& settings)
 {
     if (m_peer) {
-        log(LOG_ERROR, L"Session::join() - The session is already in use!");
+        log(LogLevel::Error, L"Session::join() - The session is already in use!");
         return false;
     }
-    if (host == UNASSIGNED_NETWORK_ADDRESS || (host.host.empty() && host.port == 0)) {
-        log(LOG_ERROR, L"Session::join() - Invalid host address!");
+    if (settings.host == UNASSIGNED_NETWORK_ADDRESS || (settings.host.host.empty() && settings.host.port == 0)) {
+        log(LogLevel::Error, L"Session::join() - Invalid host address!");
         return false;
     }
-    if (!isValidPlayerName(playerName)) {
-        log(LOG_ERROR, L"Session::join() - Invalid player name!");
+    if (!isValidPlayerName(settings.playerName)) {
+        log(LogLevel::Error, L"Session::join() - Invalid player name!");
         return false;
     }
 
@@ -144,21 +143,21 @@ bool Session::join(const NetworkAddress& host, const std::string& password, cons
     peer->addMessageHandler(msg::Session_PlayerLeft, route(*peer, &Session::onPlayerLeft));
     peer->addMessageHandler(msg::Session_Closed, route(*peer, &Session::onSessionClosed));
     peer->addMessageHandler(msg::Session_GameStarted, route(*peer, &Session::onGameStarted));
-    if (!peer->initialize(JOIN_CONNECTIONS, 0, password)) {
-        log(LOG_ERROR, L"Session::join() - Unable to initilize network peer!");
+    if (!peer->initialize(JOIN_CONNECTIONS, 0, settings.password)) {
+        log(LogLevel::Error, L"Session::join() - Unable to initilize network peer!");
         return false;
     }
 
-    m_playerName = playerName;
-    m_facilitator = facilitator;
-    m_password = password;
-    m_isHostPlayer = isHostPlayer;
+    m_playerName = settings.playerName;
+    m_facilitator = settings.facilitator;
+    m_password = settings.password;
+    m_isHostPlayer = settings.isHostPlayer;
     m_peer = peer;
-    NetworkAddress target = host;
+    NetworkAddress target = settings.host;
     if (target.host == "localhost")
         target.host = "127.0.0.1";
     m_hostAddress = target;
-    if (m_peer->connect(target, password, facilitator))
+    if (m_peer->connect(target, settings.password, settings.facilitator))
         return true;
     reset();
     return false;
@@ -193,7 +192,7 @@ void Session::update(float seconds)
     }
     m_gameHandlers.activatePending();
     if (m_closed) {
-        log(LOG_DEBUG, L"Session::update() - The session was closed!");
+        log(LogLevel::Debug, L"Session::update() - The session was closed!");
         reset();
         return;
     }
@@ -261,7 +260,7 @@ void Session::dropPlayer(const std::shared_ptr<SessionPlayer>& player, std::int3
 
 void Session::onPlayerLeaveRequest(const NetworkMessage& message)
 {
-    log(LOG_INFO, L"Session::onPlayerLeaveRequest() - A player wants to leave the session");
+    log(LogLevel::Info, L"Session::onPlayerLeaveRequest() - A player wants to leave the session");
     const auto player = findPlayerByAddress(message.getSender());
     if (!player)
         return;
@@ -279,13 +278,13 @@ void Session::onPlayerLeft(const NetworkMessage& message)
     PayloadReader reader(message);
     NetworkAddress address;
     if (!reader.readAddress(address)) {
-        log(LOG_WARNING, L"Session::onPlayerLeft() - ignored, malformed address");
+        log(LogLevel::Warning, L"Session::onPlayerLeft() - ignored, malformed address");
         return;
     }
     const auto player = findPlayerByAddress(address);
     if (!player)
         return;
-    log(LOG_INFO, L"Session::onPlayerLeft() - ", getOwnExternalAddress(), L" A player has left the session: ", *player);
+    log(LogLevel::Info, L"Session::onPlayerLeft() - ", getOwnExternalAddress(), L" A player has left the session: ", *player);
     dropPlayer(player, 0);
     if (m_connectToAllPlayers && m_peer)
         m_peer->disconnect(address);
@@ -297,23 +296,23 @@ void Session::onConnectionLost(const NetworkMessage& message)
     PayloadReader reader(message);
     std::int32_t reason = -1;
     reader.readInt32(reason);
-    log(LOG_ERROR, L"Session::onConnectionLost() - reason: ", reason);
+    log(LogLevel::Error, L"Session::onConnectionLost() - reason: ", reason);
 
     if (m_isHost) {
         const auto player = findPlayerByAddress(sender);
         if (!player)
             return; // a refused joiner: nothing of the session changes
-        log(LOG_ERROR, L"Session::onConnectionLost() - Lost connection to player: ", *player);
+        log(LogLevel::Error, L"Session::onConnectionLost() - Lost connection to player: ", *player);
         dropPlayer(player, 1);
         broadcastPlayerLeft(sender);
         updatePongMessage();
         return;
     }
     if (sender != m_hostAddress) {
-        log(LOG_ERROR, L"Session::onConnectionLost() - ", getOwnExternalAddress(), L" lost connection to: ", sender);
+        log(LogLevel::Error, L"Session::onConnectionLost() - ", getOwnExternalAddress(), L" lost connection to: ", sender);
         return;
     }
-    log(LOG_ERROR, L"Session::onConnectionLost() - Lost connection to host!");
+    log(LogLevel::Error, L"Session::onConnectionLost() - Lost connection to host!");
     // The host's closing notice came first: the owner has already been told once.
     if (m_closed)
         return;
@@ -328,10 +327,10 @@ void Session::onSessionClosed(const NetworkMessage& message)
     PayloadReader reader(message);
     std::uint8_t reason = 0;
     if (!reader.readUInt8(reason)) {
-        log(LOG_WARNING, L"Session::onSessionClosed() - ignored, missing reason");
+        log(LogLevel::Warning, L"Session::onSessionClosed() - ignored, missing reason");
         return;
     }
-    log(LOG_INFO, L"Session::onSessionClosed() - The host has shut down the session!");
+    log(LogLevel::Info, L"Session::onSessionClosed() - The host has shut down the session!");
     m_closed = true;
     sessionClosed.emit(reason);
 }
@@ -345,10 +344,10 @@ void Session::requestGameStart()
 void Session::onGameStartRequest(const NetworkMessage& message)
 {
     if (!m_hostPlayer || message.getSender() != m_hostPlayer->getAddress()) {
-        log(LOG_INFO, L"Session::onGameStartRequest() - A non host player is requesting to start the game!");
+        log(LogLevel::Info, L"Session::onGameStartRequest() - A non host player is requesting to start the game!");
         return;
     }
-    log(LOG_INFO, L"Session::onGameStartRequest() - ", *m_hostPlayer, L" has requested to start the game!");
+    log(LogLevel::Info, L"Session::onGameStartRequest() - ", *m_hostPlayer, L" has requested to start the game!");
     const NetworkMessage started = NetworkMessage(msg::Session_GameStarted);
     broadcast(started, SEND_MODE);
     gameStarted.emit(started);
@@ -358,7 +357,7 @@ void Session::onGameStarted(const NetworkMessage& message)
 {
     if (m_isHost || !isFromHost(message))
         return;
-    log(LOG_INFO, L"Session::onGameStarted() - Received game started event!");
+    log(LogLevel::Info, L"Session::onGameStarted() - Received game started event!");
     gameStarted.emit(message);
 }
 

@@ -56,11 +56,32 @@ public:
     Signal<> masterServerConnectionFailed;
     Signal<> masterServerConnectionLost;
 
+    // What a host creates its session with.
+    struct HostSettings {
+        std::wstring sessionName{};
+        std::string password{};
+        std::int32_t maxPlayers = 0;
+        // 0: any free port.
+        std::int32_t port = 0;
+        bool connectToAllPlayers = false;
+        // The master server's punch-through facilitator; 0: none.
+        std::int32_t facilitatorPort = 0;
+    };
+
+    // What a client joins a host's session with.
+    struct JoinSettings {
+        network::NetworkAddress host{};
+        std::string password{};
+        std::wstring playerName{};
+        // The host's own client, which alone may become the host player.
+        bool isHostPlayer = false;
+        // Reached first, to punch through to a host behind a NAT; unassigned: none.
+        network::NetworkAddress facilitator = network::UNASSIGNED_NETWORK_ADDRESS;
+    };
+
     // Hosting and joining.
-    [[nodiscard]] bool create(const std::wstring& sessionName, const std::string& password, std::int32_t maxPlayers,
-        std::int32_t port, bool connectToAllPlayers, std::int32_t facilitatorPort);
-    [[nodiscard]] bool join(const network::NetworkAddress& host, const std::string& password, const std::wstring& playerName,
-        bool isHostPlayer, const network::NetworkAddress& facilitator);
+    [[nodiscard]] bool create(const HostSettings& settings);
+    [[nodiscard]] bool join(const JoinSettings& settings);
     // Host: names the connection of this process's own client, the only one that may become the host
     // player. It reaches the host over loopback, so a loopback sender on that port is it.
     void setOwnClientAddress(const network::NetworkAddress& address);

@@ -22,19 +22,19 @@ using namespace tamsic::util;
 void Session::onConnectionRequestAccepted(const NetworkMessage& message)
 {
     const NetworkAddress& sender = message.getSender();
-    log(LOG_DEBUG, L"Session::onPlayerConnected() - sender: ", sender, L", server address :", m_hostAddress);
+    log(LogLevel::Debug, L"Session::onPlayerConnected() - sender: ", sender, L", server address :", m_hostAddress);
     if (sender == m_facilitator) {
-        log(LOG_INFO, L"Connected to facilitator: ", m_facilitator);
+        log(LogLevel::Info, L"Connected to facilitator: ", m_facilitator);
         return;
     }
     const std::int32_t index = m_peer->getConnectionIndex(sender);
     if (index != 0 && index != 1) {
-        log(LOG_DEBUG, L"Session::onPlayerConnected() - ", getOwnExternalAddress(), L" connected to: ", sender);
+        log(LogLevel::Debug, L"Session::onPlayerConnected() - ", getOwnExternalAddress(), L" connected to: ", sender);
         return;
     }
     // After a punch-through this is the host's external address.
     m_hostAddress = sender;
-    log(LOG_DEBUG, L"Session::onPlayerConnected() - Connected to server, sending session join request!");
+    log(LogLevel::Debug, L"Session::onPlayerConnected() - Connected to server, sending session join request!");
     JoinRequest request;
     request.name = m_playerName;
     request.isHostPlayer = m_isHostPlayer;
@@ -47,7 +47,7 @@ void Session::onConnectionRequestFailed(const NetworkMessage& message)
     const NetworkAddress& sender = message.getSender();
     if (sender == m_facilitator)
         return; // the peer falls back to a direct connection by itself
-    log(LOG_ERROR, L"Session::onPlayerConnectionFailed() - ", getOwnExternalAddress(), L" failed to connected to: ", sender);
+    log(LogLevel::Error, L"Session::onPlayerConnectionFailed() - ", getOwnExternalAddress(), L" failed to connected to: ", sender);
     PayloadReader reader(message);
     std::int32_t reason = -1;
     reader.readInt32(reason);
@@ -60,28 +60,28 @@ void Session::onPlayerJoinResponse(const NetworkMessage& message)
     if (m_isHost || !isFromHost(message))
         return;
     if (m_localPlayer) {
-        log(LOG_WARNING, L"Session::onPlayerJoinResponse() - ignored, already joined");
+        log(LogLevel::Warning, L"Session::onPlayerJoinResponse() - ignored, already joined");
         return;
     }
     JoinResponse response;
     if (!response.read(message)) {
-        log(LOG_ERROR, L"Session::onPlayerJoinResponse() - ignored, malformed join response");
+        log(LogLevel::Error, L"Session::onPlayerJoinResponse() - ignored, malformed join response");
         return;
     }
 
     if (response.result != JOIN_ADMITTED) {
         switch (response.result) {
         case JOIN_NAME_IN_USE:
-            log(LOG_ERROR, L"Session::onPlayerJoinResponse() - Join request failed, name already in use!");
+            log(LogLevel::Error, L"Session::onPlayerJoinResponse() - Join request failed, name already in use!");
             break;
         case JOIN_SESSION_FULL:
-            log(LOG_ERROR, L"Session::onPlayerJoinResponse() - Join request failed, session is full!");
+            log(LogLevel::Error, L"Session::onPlayerJoinResponse() - Join request failed, session is full!");
             break;
         case JOIN_NOT_ACCEPTING:
-            log(LOG_ERROR, L"Session::onPlayerJoinResponse() - Join request failed, server is not accepting new players!");
+            log(LogLevel::Error, L"Session::onPlayerJoinResponse() - Join request failed, server is not accepting new players!");
             break;
         case JOIN_INVALID_VERSION:
-            log(LOG_ERROR, L"Session::onPlayerJoinResponse() - Join request failed, invalid version!");
+            log(LogLevel::Error, L"Session::onPlayerJoinResponse() - Join request failed, invalid version!");
             break;
         default:
             break;
@@ -95,14 +95,14 @@ void Session::onPlayerJoinResponse(const NetworkMessage& message)
     m_localPlayer = makePlayer(response.player);
     if (m_localPlayer->isHost())
         m_hostPlayer = m_localPlayer;
-    log(LOG_INFO, L"Session::onPlayerJoinResponse() - Join request successful: ", *m_localPlayer);
+    log(LogLevel::Info, L"Session::onPlayerJoinResponse() - Join request successful: ", *m_localPlayer);
     m_players.push_back(m_localPlayer);
     playerJoined.emit(m_localPlayer);
     m_maxPlayers = response.maxPlayers;
 
     for (const PlayerRecord& record : response.otherPlayers) {
         auto player = makePlayer(record);
-        log(LOG_INFO, L"Session::onPlayerJoinResponse() - Creating existing player: ", *player);
+        log(LogLevel::Info, L"Session::onPlayerJoinResponse() - Creating existing player: ", *player);
         if (auto known = findPlayerByAddress(record.address)) {
             if (record.isHost)
                 m_hostPlayer = known;
@@ -113,7 +113,7 @@ void Session::onPlayerJoinResponse(const NetworkMessage& message)
         m_players.push_back(player);
         playerJoined.emit(player);
         if (m_connectToAllPlayers && m_peer) {
-            log(LOG_INFO, L"Session::onPlayerJoinResponse() - ", *m_localPlayer, L" Connecting to existing player: ", *player);
+            log(LogLevel::Info, L"Session::onPlayerJoinResponse() - ", *m_localPlayer, L" Connecting to existing player: ", *player);
             m_peer->connect(player->getAddress(), m_password, m_hostAddress);
         }
     }
@@ -126,12 +126,12 @@ void Session::onPlayerJoined(const NetworkMessage& message)
     PayloadReader reader(message);
     auto player = readPlayer(reader);
     if (!player) {
-        log(LOG_WARNING, L"Session::onPlayerJoined() - ignored, malformed player record");
+        log(LogLevel::Warning, L"Session::onPlayerJoined() - ignored, malformed player record");
         return;
     }
     if (findPlayerByAddress(player->getAddress()))
         return;
-    log(LOG_INFO, L"Session::onPlayerJoined() - ", *m_localPlayer, L" A player has joined the session: ", *player);
+    log(LogLevel::Info, L"Session::onPlayerJoined() - ", *m_localPlayer, L" A player has joined the session: ", *player);
     m_players.push_back(player);
     if (player->isHost())
         m_hostPlayer = player;

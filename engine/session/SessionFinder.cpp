@@ -88,7 +88,7 @@ bool SessionFinder::makeMasterServerClient()
         m_masterServerClient = std::make_shared<NetworkMC>(m_masterServers);
         return true;
     } catch (const Exception& error) {
-        log(LOG_ERROR, L"SessionFinder - Master server connection failed: ", std::string(error.what()));
+        log(LogLevel::Error, L"SessionFinder - Master server connection failed: ", std::string(error.what()));
         failPublicSearch();
         return false;
     }
@@ -128,7 +128,7 @@ void SessionFinder::searchPublic(bool on)
         return;
     }
     if (m_masterServers.empty()) {
-        log(LOG_WARNING, L"SessionFinder - Master server list is empty");
+        log(LogLevel::Warning, L"SessionFinder - Master server list is empty");
         return;
     }
     createPeer();
@@ -195,12 +195,12 @@ void SessionFinder::updateMasterServerClient()
         return;
     switch (m_masterServerClient->update()) {
     case NetworkMC::STATUS_ACCEPTED:
-        log(LOG_DEBUG, L"SessionFinder - Connected to master server");
+        log(LogLevel::Debug, L"SessionFinder - Connected to master server");
         m_facilitator = m_masterServerClient->getServerAddress();
         return;
     case NetworkMC::STATUS_ALL_FAILED:
     case NetworkMC::STATUS_LOST:
-        log(LOG_WARNING, L"SessionFinder - Failed to connect OR connection lost");
+        log(LogLevel::Warning, L"SessionFinder - Failed to connect OR connection lost");
         // A dead client never reconnects: keeping it would stop every later search.
         m_masterServerTimer.stop();
         dropMasterServerClient();
@@ -218,12 +218,12 @@ void SessionFinder::updateMasterServerClient()
 
     try {
         if (m_listRequested) {
-            log(LOG_DEBUG, L"SessionFinder - requesting new ms list");
+            log(LogLevel::Debug, L"SessionFinder - requesting new ms list");
             m_listRequested = false;
             m_masterServerClient->queryGames();
         }
     } catch (const Exception& error) {
-        log(LOG_WARNING, L"SessionFinder - ", std::string(error.what()));
+        log(LogLevel::Warning, L"SessionFinder - ", std::string(error.what()));
     }
     if (m_buildVersion != 0)
         return;
@@ -274,18 +274,18 @@ void SessionFinder::onPong(const NetworkMessage& message)
     PayloadReader reader(message);
     std::uint32_t version = 0;
     if (!reader.readUInt32(version)) {
-        log(LOG_WARNING, L"SessionFinder - Bad pong package");
+        log(LogLevel::Warning, L"SessionFinder - Bad pong package");
         return;
     }
     info.version = static_cast<std::int32_t>(version);
     if (!isVersionCompatible(m_version, version)) {
-        log(LOG_WARNING, L"SessionFinder - Got pong from wrong version: ", version, L" and im version: ", m_version);
+        log(LogLevel::Warning, L"SessionFinder - Got pong from wrong version: ", version, L" and im version: ", m_version);
         return;
     }
     PongData pong;
     std::int32_t roundTrip = 0;
     if (pong.readAfterVersion(reader) != PongData::ReadResult::ok || !reader.readInt32(roundTrip)) {
-        log(LOG_WARNING, L"SessionFinder - Bad pong package");
+        log(LogLevel::Warning, L"SessionFinder - Bad pong package");
         return;
     }
     info.name = pong.sessionName;
@@ -333,7 +333,7 @@ void SessionFinder::rebuildPublicSessions()
         info.ping = getSessionProperty(row, "ping", 1000000);
 
         if (!isVersionCompatible(m_version, static_cast<std::uint32_t>(info.version))) {
-            log(LOG_WARNING, L"SessionFinder - SessionFinder - Got server with wrong version: ", info.version,
+            log(LogLevel::Warning, L"SessionFinder - SessionFinder - Got server with wrong version: ", info.version,
                 L" and im version: ", m_version);
             continue;
         }

@@ -22,12 +22,12 @@ void Session::onPlayerJoinRequest(const NetworkMessage& message)
     const NetworkAddress& sender = message.getSender();
     JoinRequest request;
     if (!request.read(message)) {
-        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - refused, malformed join request from ", sender);
+        log(LogLevel::Warning, L"Session::onPlayerJoinRequest() - refused, malformed join request from ", sender);
         return;
     }
     // One connection is one player: a repeated request would add ghost players that fill the room.
     if (findPlayerByAddress(sender)) {
-        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - refused, ", sender, L" has already joined");
+        log(LogLevel::Warning, L"Session::onPlayerJoinRequest() - refused, ", sender, L" has already joined");
         return;
     }
 
@@ -36,11 +36,11 @@ void Session::onPlayerJoinRequest(const NetworkMessage& message)
     if (nameValid)
         name = findFreePlayerName(request.name, [this](const std::wstring& n) { return isPlayerNameInUse(n); });
     if (nameValid)
-        log(LOG_INFO, L"Session::onPlayerJoinRequest() - A Player is requesting to join: [", name, L", ", sender, L"]");
+        log(LogLevel::Info, L"Session::onPlayerJoinRequest() - A Player is requesting to join: [", name, L", ", sender, L"]");
     else
-        log(LOG_INFO, L"Session::onPlayerJoinRequest() - A Player is requesting to join with an invalid name of ",
+        log(LogLevel::Info, L"Session::onPlayerJoinRequest() - A Player is requesting to join with an invalid name of ",
             request.name.size(), L" characters: ", sender);
-    log(LOG_INFO, L"Session::onPlayerJoinRequest() - A Player is requesting to join: client version: ",
+    log(LogLevel::Info, L"Session::onPlayerJoinRequest() - A Player is requesting to join: client version: ",
         request.version, L", server version: ", m_version);
 
     JoinCheck check;
@@ -57,19 +57,19 @@ void Session::onPlayerJoinRequest(const NetworkMessage& message)
     response.result = decideJoin(check);
     switch (response.result) {
     case JOIN_INVALID_VERSION:
-        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, invalid version");
+        log(LogLevel::Warning, L"Session::onPlayerJoinRequest() - failed, invalid version");
         break;
     case JOIN_NOT_ACCEPTING:
-        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, not accepting players");
+        log(LogLevel::Warning, L"Session::onPlayerJoinRequest() - failed, not accepting players");
         break;
     case JOIN_SESSION_FULL:
-        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, session is full");
+        log(LogLevel::Warning, L"Session::onPlayerJoinRequest() - failed, session is full");
         break;
     case JOIN_NAME_IN_USE:
         if (nameValid)
-            log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, player name is already in use");
+            log(LogLevel::Warning, L"Session::onPlayerJoinRequest() - failed, player name is already in use");
         else
-            log(LOG_WARNING, L"Session::onPlayerJoinRequest() - failed, player name must have 1 to 18 characters");
+            log(LogLevel::Warning, L"Session::onPlayerJoinRequest() - failed, player name must have 1 to 18 characters");
         break;
     default:
         break;
@@ -83,7 +83,7 @@ void Session::onPlayerJoinRequest(const NetworkMessage& message)
     // The host role carries the game start, kicks and bots, so only this process's own client gets it.
     bool isHostPlayer = request.isHostPlayer && !m_hostPlayer;
     if (isHostPlayer && !isOwnClient(sender)) {
-        log(LOG_WARNING, L"Session::onPlayerJoinRequest() - host player claim of ", sender,
+        log(LogLevel::Warning, L"Session::onPlayerJoinRequest() - host player claim of ", sender,
             L" refused, admitted as a normal player");
         isHostPlayer = false;
     }

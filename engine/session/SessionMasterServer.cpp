@@ -28,7 +28,7 @@ void Session::registerPublicServer(const std::vector<NetworkAddress>& masterServ
     if (m_masterServers.empty()) {
         // Nothing to dial: the game is open to those who know its address, but it is listed nowhere.
         m_masterServerClient.reset();
-        log(LOG_WARNING, L"Session::registerPublicServer() - no master server is set: the game is not listed");
+        log(LogLevel::Warning, L"Session::registerPublicServer() - no master server is set: the game is not listed");
         return;
     }
     createMasterServerClient();
@@ -40,7 +40,7 @@ void Session::createMasterServerClient()
     try {
         m_masterServerClient = std::make_shared<NetworkMC>(m_masterServers);
     } catch (const Exception& error) {
-        log(LOG_ERROR, L"Session::registerPublicServer: Could not setup master server connection ", std::string(error.what()));
+        log(LogLevel::Error, L"Session::registerPublicServer: Could not setup master server connection ", std::string(error.what()));
     }
 }
 
@@ -50,7 +50,7 @@ void Session::updateMasterServerConnection(float seconds)
         return;
     switch (m_masterServerClient->update()) {
     case NetworkMC::STATUS_ACCEPTED: {
-        log(LOG_DEBUG, L"Session::updateMasterServerConnection() - connected to master server, registering");
+        log(LogLevel::Debug, L"Session::updateMasterServerConnection() - connected to master server, registering");
         updateMasterServerData();
         const NetworkAddress server = m_masterServerClient->getServerAddress();
         if (server == UNASSIGNED_NETWORK_ADDRESS)
@@ -69,12 +69,12 @@ void Session::updateMasterServerConnection(float seconds)
         }
         return;
     case NetworkMC::STATUS_ALL_FAILED:
-        log(LOG_DEBUG, L"Session::updateMasterServerConnection() - Master server connection failed,trying to reconnect");
+        log(LogLevel::Debug, L"Session::updateMasterServerConnection() - Master server connection failed,trying to reconnect");
         masterServerConnectionFailed.emit();
         createMasterServerClient();
         return;
     case NetworkMC::STATUS_LOST:
-        log(LOG_DEBUG, L"Session::updateMasterServerConnection() - Master server connection lost, trying to reconnect");
+        log(LogLevel::Debug, L"Session::updateMasterServerConnection() - Master server connection lost, trying to reconnect");
         masterServerConnectionLost.emit();
         createMasterServerClient();
         return;
@@ -87,7 +87,7 @@ void Session::connectFacilitator()
 {
     if (m_facilitator == UNASSIGNED_NETWORK_ADDRESS || !m_peer || m_facilitatorDialling || m_peer->isConnected(m_facilitator))
         return;
-    log(LOG_DEBUG, L"Session::create() - connecting to facilitator ", m_facilitator.host, L" ", m_facilitator.port);
+    log(LogLevel::Debug, L"Session::create() - connecting to facilitator ", m_facilitator.host, L" ", m_facilitator.port);
     m_facilitatorDialling = m_peer->connect(m_facilitator, "", UNASSIGNED_NETWORK_ADDRESS);
     if (!m_facilitatorDialling)
         reportFacilitatorUnreachable();
@@ -99,7 +99,7 @@ void Session::onFacilitatorConnected(const network::NetworkMessage& message)
         return;
     m_facilitatorDialling = false;
     m_facilitatorFailureReported = false;
-    log(LOG_INFO, L"Connected to facilitator: ", m_facilitator);
+    log(LogLevel::Info, L"Connected to facilitator: ", m_facilitator);
     // Listed at once rather than at the next upkeep.
     updateMasterServerData();
 }
@@ -114,7 +114,7 @@ void Session::onFacilitatorConnectionFailed(const network::NetworkMessage& messa
 
 void Session::reportFacilitatorUnreachable()
 {
-    const std::int32_t level = m_facilitatorFailureReported ? LOG_DEBUG : LOG_WARNING;
+    const LogLevel level = m_facilitatorFailureReported ? LogLevel::Debug : LogLevel::Warning;
     m_facilitatorFailureReported = true;
     log(level, L"Session - the punch-through facilitator at ", m_facilitator,
         L" cannot be reached: the game is listed on the master server once it is (the master server's address with "
@@ -129,7 +129,7 @@ void Session::updateMasterServerData()
     if (m_propertiesCallback)
         m_propertiesCallback(row);
     const NetworkAddress external = m_peer->getExternalAddressFor(m_facilitator);
-    logTopic(LOG_DEBUG, "nat", L"Session::updateMasterServerData() - external ip: ", external);
+    logTopic(LogLevel::Debug, "nat", L"Session::updateMasterServerData() - external ip: ", external);
     row["ping"] = std::to_string(m_masterServerClient->getPing());
     row["port"] = std::to_string(external.port);
     row["version"] = std::to_string(m_version);
@@ -139,7 +139,7 @@ void Session::updateMasterServerData()
     try {
         m_masterServerClient->registerGame(row);
     } catch (const Exception& error) {
-        log(LOG_WARNING, L"Session::updateMasterServerData() - ", std::string(error.what()));
+        log(LogLevel::Warning, L"Session::updateMasterServerData() - ", std::string(error.what()));
     }
 }
 

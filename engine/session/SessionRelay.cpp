@@ -33,12 +33,12 @@ void Session::onGameMessage(const NetworkMessage& message)
     // Refused joiners keep their connection; only players may reach the game's handlers.
     const bool known = findPlayerByAddress(sender) != nullptr || (!m_isHost && sender == m_hostAddress);
     if (!known) {
-        log(LOG_WARNING, L"Session::onGameMessage() - dropped, ", sender, L" is not a player of this session");
+        log(LogLevel::Warning, L"Session::onGameMessage() - dropped, ", sender, L" is not a player of this session");
         return;
     }
     const auto inner = unwrapGameMessage(message);
     if (!inner) {
-        log(LOG_WARNING, L"Session::onGameMessage() - dropped, malformed game message from ", sender);
+        log(LogLevel::Warning, L"Session::onGameMessage() - dropped, malformed game message from ", sender);
         return;
     }
     m_gameHandlers.dispatch(*inner);
@@ -50,13 +50,13 @@ void Session::onPlayerMessage(const NetworkMessage& message)
         return;
     const auto from = findPlayerByAddress(message.getSender());
     if (from)
-        log(LOG_INFO, L"Session::onPlayerMessage() - Player ", *m_localPlayer, L" received a message from player: ", *from);
+        log(LogLevel::Info, L"Session::onPlayerMessage() - Player ", *m_localPlayer, L" received a message from player: ", *from);
     else
-        log(LOG_INFO, L"Session::onPlayerMessage() - Player ", *m_localPlayer, L" received a message from player: ",
+        log(LogLevel::Info, L"Session::onPlayerMessage() - Player ", *m_localPlayer, L" received a message from player: ",
             message.getSender());
     const auto inner = unwrapPlayerMessage(message);
     if (!inner) {
-        log(LOG_WARNING, L"Session::onPlayerMessage() - dropped, malformed player message");
+        log(LogLevel::Warning, L"Session::onPlayerMessage() - dropped, malformed player message");
         return;
     }
     m_localPlayer->messageReceived.emit(*inner);

@@ -11,7 +11,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -20,7 +20,7 @@ enum class Rule { Any, NotNegative, Positive };
 template <typename T>
 void replaceWithDefault(const std::string& key, T& value, T defaultValue, const char* why)
 {
-    log(LOG_WARNING, "ResourceAbilitySystemServer - game rule ", key.c_str(), " ", why, ", using ", defaultValue);
+    log(LogLevel::Warning, "ResourceAbilitySystemServer - game rule ", key.c_str(), " ", why, ", using ", defaultValue);
     value = defaultValue;
 }
 
@@ -129,7 +129,7 @@ void AbilitySettings::read(const tamsic::ConfigFile& rules)
     factor("CitySkillMonsterMansionDamageModifier", citySkillMonsterMansionDamageModifier);
 
     if (missileMinTravelTime > missileMaxTravelTime) {
-        log(LOG_WARNING, "ResourceAbilitySystemServer - game rule MissileMinTravelTime is above MissileMaxTravelTime, "
+        log(LogLevel::Warning, "ResourceAbilitySystemServer - game rule MissileMinTravelTime is above MissileMaxTravelTime, "
                          "using ", defaults.missileMinTravelTime, " and ", defaults.missileMaxTravelTime);
         missileMinTravelTime = defaults.missileMinTravelTime;
         missileMaxTravelTime = defaults.missileMaxTravelTime;

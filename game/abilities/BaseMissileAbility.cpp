@@ -21,7 +21,7 @@ namespace qv {
 
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 BaseMissileAbility::BaseMissileAbility(ResourceAbilitySystemServer& system, std::int32_t type,
     std::int32_t resourceKind, std::int32_t instanceId, std::int32_t level, std::int32_t cost, std::uint8_t senderId,
@@ -201,12 +201,12 @@ void BaseMissileAbility::killMissile(MissileState& missile, AbilityList& abiliti
     const std::uint8_t attackerId = targetId == m_firstTarget ? m_firstSender : m_firstTarget;
     ServerPlayer* const target = getServer().getPlayer(targetId);
     if (target == nullptr) {
-        log(LOG_TRACE, "BaseMissileAbility::killMissile() - removing missile damage, no target player");
+        log(LogLevel::Trace, "BaseMissileAbility::killMissile() - removing missile damage, no target player");
         return;
     }
     const std::int32_t flags = target->getStateFlags();
     if ((flags & (PLAYER_STATE_INVINCIBLE | PLAYER_STATE_LATE_JOINER)) != 0) {
-        log(LOG_TRACE, "BaseMissileAbility::killMissile() - removing missile damage, state flags: ", flags);
+        log(LogLevel::Trace, "BaseMissileAbility::killMissile() - removing missile damage, state flags: ", flags);
         return;
     }
     float defenseFactor = 1.0f;

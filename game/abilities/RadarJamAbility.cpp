@@ -12,7 +12,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_DEBUG;
+using tamsic::util::LogLevel;
 
 RadarJamAbility::RadarJamAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId, std::uint8_t senderId,
     std::uint8_t targetId, std::int32_t cost, float duration)
@@ -70,7 +70,7 @@ void RadarJamAbility::onAbilityStarted(const std::shared_ptr<ResourceAbility>& a
         return;
     if (static_cast<MissileReflectorAbility&>(*ability).getReflectedCount() == 0) {
         ++m_successCount;
-        log(LOG_DEBUG, "missed reflect!!!");
+        log(LogLevel::Debug, "missed reflect!!!");
     }
 }
 
@@ -80,7 +80,7 @@ void RadarJamAbility::onAbilityEnded(const std::shared_ptr<ResourceAbility>& abi
         return;
     if (static_cast<BaseMissileAbility&>(*ability).getDamageDealt() > 0) {
         ++m_successCount;
-        log(LOG_DEBUG, "hit with own missile!!!");
+        log(LogLevel::Debug, "hit with own missile!!!");
     }
 }
 

@@ -28,8 +28,7 @@ namespace qv {
 
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
-using tamsic::util::LOG_DEBUG;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -50,7 +49,7 @@ ResourceAbilitySystemServer::ResourceAbilitySystemServer(
 {
     m_settings.read(rules);
     if (!std::isfinite(m_damageMultiplier)) {
-        log(LOG_WARNING, "ResourceAbilitySystemServer - damage multiplier is not a finite number, using 1");
+        log(LogLevel::Warning, "ResourceAbilitySystemServer - damage multiplier is not a finite number, using 1");
         m_damageMultiplier = 1.0f;
     }
     const std::weak_ptr<ResourceAbilitySystemServer*> token = m_handlerToken;
@@ -71,7 +70,7 @@ void ResourceAbilitySystemServer::onResourceAbilityRequest(const NetworkMessage&
         return;
     message.setReadPosition(0);
     if (message.getDataSize() * 8 < REQUEST_BITS) {
-        log(LOG_DEBUG, "ResourceAbilitySystemServer::onResourceAbilityRequest() - short request from player ",
+        log(LogLevel::Debug, "ResourceAbilitySystemServer::onResourceAbilityRequest() - short request from player ",
             static_cast<int>(sender->getId()));
         return;
     }

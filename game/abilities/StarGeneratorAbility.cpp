@@ -16,7 +16,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -36,20 +36,20 @@ bool StarGeneratorAbility::start(AbilityList& abilities)
     ServerPlayer* const sender = getSenderPlayer();
     ServerPlayer* const target = getTargetPlayer();
     if (sender == nullptr || target == nullptr) {
-        log(LOG_TRACE, "StarGeneratorAbility::start() - abort: no sender or target player");
+        log(LogLevel::Trace, "StarGeneratorAbility::start() - abort: no sender or target player");
         return false;
     }
     if (sender->isDead()) {
-        log(LOG_TRACE, "StarGeneratorAbility::start() - abort: sender player dead");
+        log(LogLevel::Trace, "StarGeneratorAbility::start() - abort: sender player dead");
         return false;
     }
     const std::int32_t amount = sender->getResource(getResourceKind());
     if (amount < getLevel() * 2000) {
-        log(LOG_TRACE, "StarGeneratorAbility::start() - abort: not at correct level: ", amount);
+        log(LogLevel::Trace, "StarGeneratorAbility::start() - abort: not at correct level: ", amount);
         return false;
     }
     if (amount - getCost() < 0) {
-        log(LOG_TRACE, "StarGeneratorAbility::start() - abort: not enough resources: ", amount - getCost());
+        log(LogLevel::Trace, "StarGeneratorAbility::start() - abort: not enough resources: ", amount - getCost());
         return false;
     }
     sender->setResource(getResourceKind(), amount - getCost());
@@ -60,7 +60,7 @@ bool StarGeneratorAbility::start(AbilityList& abilities)
     }
     Board* const board = target->getBoard();
     if (board == nullptr) {
-        log(LOG_TRACE, "StarGeneratorAbility::start() - abort: no board");
+        log(LogLevel::Trace, "StarGeneratorAbility::start() - abort: no board");
         return false;
     }
     for (const auto& ability : abilities) {

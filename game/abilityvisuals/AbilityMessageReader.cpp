@@ -119,7 +119,7 @@ namespace {
 
 bool refuse(const AbilityMessageReader& reader, const char* reason)
 {
-    tamsic::util::log(tamsic::util::LOG_ERROR, L"Missile update of ability ", reader.getInstanceId(), L" dropped: ",
+    tamsic::util::log(tamsic::util::LogLevel::Error, L"Missile update of ability ", reader.getInstanceId(), L" dropped: ",
                       reason);
     return false;
 }

@@ -41,7 +41,7 @@ AbilityVisualPools::AbilityVisualPools(const AbilityClientContext& context)
         m_curveDistances = std::make_unique<CurveDistances>();
         m_missiles = std::make_unique<MissilePools>(context);
     } catch (const std::runtime_error& error) {
-        tamsic::util::log(tamsic::util::LOG_ERROR, L"ResourceAbilitySystemClient: no missile is shown: ", error.what());
+        tamsic::util::log(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: no missile is shown: ", error.what());
         m_curveDistances.reset();
         m_missiles = std::make_unique<MissilePools>();
     }

@@ -46,7 +46,7 @@ private:
 
 bool refuse(const std::string& name, const char* reason)
 {
-    tamsic::util::log(tamsic::util::LOG_WARNING, L"Attack curve not loaded: ", tamsic::util::toWide(name), L" (",
+    tamsic::util::log(tamsic::util::LogLevel::Warning, L"Attack curve not loaded: ", tamsic::util::toWide(name), L" (",
                       tamsic::util::toWide(reason), L")");
     return false;
 }
@@ -55,7 +55,7 @@ bool refuse(const std::string& name, const char* reason)
 
 bool AttackCurve::load(const std::string& path)
 {
-    tamsic::util::log(tamsic::util::LOG_DEBUG, L"Loading attack curve: ", tamsic::util::toWide(path));
+    tamsic::util::log(tamsic::util::LogLevel::Debug, L"Loading attack curve: ", tamsic::util::toWide(path));
     tamsic::util::FileBuffer buffer;
     std::uint32_t size = 0;
     if (!tamsic::util::readFileToBuffer(path, buffer, size))

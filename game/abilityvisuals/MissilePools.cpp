@@ -19,7 +19,7 @@ namespace qv {
 namespace {
 
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
+using tamsic::util::LogLevel;
 
 struct PoolDefinition {
     std::int32_t type;
@@ -175,7 +175,7 @@ void MissilePools::fill(const AbilityClientContext& context, std::size_t setsPer
     tamsic::ResourceManager* const resources = context.getResourceManager();
     tamsic::SoundSystem* const sound = context.getSoundSystem();
     if (render == nullptr || particles == nullptr || resources == nullptr || sound == nullptr) {
-        log(LOG_ERROR, "Missile visuals need the render, particle, resource and sound systems; no missile is shown");
+        log(LogLevel::Error, "Missile visuals need the render, particle, resource and sound systems; no missile is shown");
         return;
     }
     const Builder builder{*render, *particles, *resources, *sound};
@@ -183,7 +183,7 @@ void MissilePools::fill(const AbilityClientContext& context, std::size_t setsPer
     for (const PoolDefinition& pool : POOLS) {
         const std::optional<tamsic::scene::EffectDef> explosion = parseEffect(pool.explosion);
         if (!explosion) {
-            log(LOG_ERROR, "Missile pool ", pool.model, " left empty: its explosion ", pool.explosion, " does not load");
+            log(LogLevel::Error, "Missile pool ", pool.model, " left empty: its explosion ", pool.explosion, " does not load");
             continue;
         }
         // A pool is all or nothing: the sets are gathered first and join the pool only when each loaded.
@@ -191,7 +191,7 @@ void MissilePools::fill(const AbilityClientContext& context, std::size_t setsPer
         for (std::size_t i = 0; i < setsPerPool; ++i) {
             std::shared_ptr<MissileModelSet> set = buildSet(builder, pool, *explosion, shared);
             if (!set) {
-                log(LOG_ERROR, "Missile pool ", pool.model, " left empty: its model or exhaust ", pool.exhaust,
+                log(LogLevel::Error, "Missile pool ", pool.model, " left empty: its model or exhaust ", pool.exhaust,
                     " does not load");
                 sets.clear();
                 break;

@@ -115,7 +115,7 @@ bool MissileVisualizerManager::launchVisual(const std::shared_ptr<MissileVisuali
     try {
         visual->launch(state, launcherIsland, targetIsland, update.swallowed, sender, target, variant);
     } catch (const std::runtime_error& error) {
-        log(tamsic::util::LOG_WARNING, "Missile ", update.missileId, " not shown: ", error.what());
+        log(tamsic::util::LogLevel::Warning, "Missile ", update.missileId, " not shown: ", error.what());
         return false;
     }
     if (m_jammed && visual->getType() != ABILITY_MISSILE_DEFENSE && targetsLocalPlayer(*visual))
@@ -164,7 +164,7 @@ void MissileVisualizerManager::onMissileLaunched(const MissileUpdate& update)
         // Parts only wait for the rest; more triples waiting than a pool holds could never be shown.
         if (parts.empty() && m_tripleParts.size() > MissilePools::SETS_PER_POOL) {
             m_tripleParts.erase(update.instanceId);
-            log(tamsic::util::LOG_WARNING, "Triple missile ", update.instanceId, " not shown: too many waiting");
+            log(tamsic::util::LogLevel::Warning, "Triple missile ", update.instanceId, " not shown: too many waiting");
             return;
         }
         parts.push_back(std::make_shared<TripleMissileVisualizer>(m_context, m_pools, update.senderId, update.targetId,

@@ -48,7 +48,7 @@ float readRulesTime(const tamsic::ConfigFile& rules, const std::string& key, flo
     const float value = rules.getValue(key, defaultValue);
     if (std::isfinite(value) && value > 0.0f)
         return value;
-    tamsic::util::log(tamsic::util::LOG_WARNING, L"Game rule ", tamsic::util::toWide(key),
+    tamsic::util::log(tamsic::util::LogLevel::Warning, L"Game rule ", tamsic::util::toWide(key),
                       L" must be above 0, using default value: ", defaultValue);
     return defaultValue;
 }
@@ -82,7 +82,7 @@ void ResourceAbilityMenu::loadMovies()
         if (gui != nullptr)
             movie = gui->loadGUI(MOVIE, true);
         if (!movie) {
-            tamsic::util::log(tamsic::util::LOG_ERROR, L"Resource ability menu without its movie for island ", i);
+            tamsic::util::log(tamsic::util::LogLevel::Error, L"Resource ability menu without its movie for island ", i);
             continue;
         }
         const float angle = islandAngle(i);

@@ -55,7 +55,7 @@ void dropDone(std::vector<std::shared_ptr<Visual>>& visuals)
 
 void dropped(const AbilityMessageReader& reader, const char* message, const char* reason)
 {
-    tamsic::util::log(tamsic::util::LOG_ERROR, L"ResourceAbilitySystemClient: ", message, L" of ability ",
+    tamsic::util::log(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: ", message, L" of ability ",
                       reader.getInstanceId(), L" (type ", reader.getType(), L") dropped: ", reason);
 }
 
@@ -83,14 +83,14 @@ bool readStartedPlayers(AbilityMessageReader& reader, std::uint8_t& senderId, st
 ResourceAbilitySystemClient::ResourceAbilitySystemClient(AbilityClientContext& context, AbilityVisualPools& pools,
                                                          GameClient& client, PuzzleModel& model,
                                                          PuzzleController* controller, PuzzleView* view,
-                                                         std::int32_t gameModeType)
+                                                         GameModeType gameModeType)
     : GameSystemClient(client), m_context(context), m_pools(pools), m_gameModeType(gameModeType), m_model(model),
       m_controller(controller), m_view(view), m_self(std::make_shared<ResourceAbilitySystemClient*>(this))
 {
     setPuzzleController(controller);
     m_targetingSystem = std::make_shared<TargetingSystem>(context);
     m_missiles = std::make_shared<MissileVisualizerManager>(context, pools.missiles());
-    if (m_gameModeType == TUTORIAL_MODE)
+    if (m_gameModeType == GameModeType::Tutorial)
         m_missiles->disableMusicCue();
     const std::weak_ptr<ResourceAbilitySystemClient*> self = m_self;
     const auto handle = [&context, self](std::uint32_t id, void (ResourceAbilitySystemClient::*handler)(const NetworkMessage&)) {
@@ -147,7 +147,7 @@ void ResourceAbilitySystemClient::setGuiFrozen(bool frozen)
 bool ResourceAbilitySystemClient::isReadable(const AbilityMessageReader& reader, const char* message) const
 {
     if (reader.getType() < 0) {
-        tamsic::util::log(tamsic::util::LOG_ERROR, L"ResourceAbilitySystemClient: ", message,
+        tamsic::util::log(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: ", message,
                           L" dropped: cut short");
         return false;
     }
@@ -254,7 +254,7 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
             if (usedByLocal && reflected)
                 m_missiles->onLocalKill();
         } catch (const std::runtime_error& error) {
-            tamsic::util::log(tamsic::util::LOG_ERROR, error.what());
+            tamsic::util::log(tamsic::util::LogLevel::Error, error.what());
         }
         return;
     }

@@ -3,6 +3,7 @@
 #include "engine/media/SoundEvent.h"
 #include "engine/core/Connection.h"
 #include "game/abilityvisuals/AbilityPool.h"
+#include "game/shared/GameModeType.h"
 #include "game/shared/GameSystemClient.h"
 
 #include <cstddef>
@@ -42,7 +43,6 @@ class ResourceAbilitySystemClient : public GameSystemClient {
 public:
     static constexpr const char* DISRUPT_EFFECT = "data/effects/disrupt_effect.pe";
     static constexpr std::size_t DISRUPT_POOL_SIZE = 10;
-    static constexpr std::int32_t TUTORIAL_MODE = 3;
     // The music parameter that tells the score the local player has joined in.
     static constexpr std::int32_t ABILITY_USED_MUSIC_PARAMETER = 2;
 
@@ -50,7 +50,7 @@ public:
     // visual leases from the pools, which outlive the system.
     ResourceAbilitySystemClient(AbilityClientContext& context, AbilityVisualPools& pools, GameClient& client,
                                 PuzzleModel& model, PuzzleController* controller, PuzzleView* view,
-                                std::int32_t gameModeType);
+                                GameModeType gameModeType);
     ~ResourceAbilitySystemClient() override;
 
     void setPuzzleController(PuzzleController* controller);
@@ -95,7 +95,7 @@ private:
 
     AbilityClientContext& m_context;
     AbilityVisualPools& m_pools;
-    std::int32_t m_gameModeType;
+    GameModeType m_gameModeType;
     PuzzleModel& m_model;
     PuzzleController* m_controller;
     PuzzleView* m_view;

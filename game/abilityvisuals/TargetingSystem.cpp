@@ -171,7 +171,7 @@ void TargetingSystem::onMissileLaunched(std::int32_t type, std::int32_t instance
     if (local == nullptr || local->getId() != update.targetId)
         return;
     if (m_entries.count(update.missileId) != 0) {
-        tamsic::util::log(tamsic::util::LOG_ERROR, L"Targeting system already has added missile!");
+        tamsic::util::log(tamsic::util::LogLevel::Error, L"Targeting system already has added missile!");
         return;
     }
     const Player* const sender = m_context.getPlayerById(update.senderId);
@@ -182,7 +182,7 @@ void TargetingSystem::onMissileLaunched(std::int32_t type, std::int32_t instance
         // The first two parts wait for the breakup; the third is the one blip shown until then. More
         // triples waiting than a pool holds could never fly: the host's word alone does not grow the table.
         if (m_heldParts.count(instance) == 0 && m_heldParts.size() >= MissilePools::SETS_PER_POOL) {
-            tamsic::util::log(tamsic::util::LOG_WARNING, "Triple missile ", instance, " not on the radar: too many waiting");
+            tamsic::util::log(tamsic::util::LogLevel::Warning, "Triple missile ", instance, " not on the radar: too many waiting");
             return;
         }
         std::vector<RadarEntry>& held = m_heldParts[instance];

@@ -8,7 +8,7 @@ namespace qv {
 template <typename... Args>
 void aiLog(const Args&... args)
 {
-    tamsic::util::logTopic(tamsic::util::LOG_TRACE, "ai", args...);
+    tamsic::util::logTopic(tamsic::util::LogLevel::Trace, "ai", args...);
 }
 
 } // namespace qv

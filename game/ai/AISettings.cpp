@@ -12,7 +12,7 @@ namespace {
 template <typename T>
 T refuse(const tamsic::ConfigFile& config, const std::string& key, T value, T defaultValue, const char* why)
 {
-    tamsic::util::log(tamsic::util::LOG_WARNING, "AI settings ", config.getName(), ": ", key, " = ", value, " ", why,
+    tamsic::util::log(tamsic::util::LogLevel::Warning, "AI settings ", config.getName(), ": ", key, " = ", value, " ", why,
         ", using ", defaultValue);
     return defaultValue;
 }

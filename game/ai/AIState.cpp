@@ -187,7 +187,7 @@ std::string AIState::chooseWeighted(const std::vector<std::string>& keys, float 
     std::vector<Candidate> candidates;
     double total = 0.0;
     if (!std::isfinite(power) || !weigh(heuristics, power, candidates, total)) {
-        tamsic::util::log(tamsic::util::LOG_WARNING, "AIState::chooseWeighted() - power ", power,
+        tamsic::util::log(tamsic::util::LogLevel::Warning, "AIState::chooseWeighted() - power ", power,
             " overflows the weights, using 1");
         weigh(heuristics, 1.0, candidates, total);
     }

@@ -86,7 +86,7 @@ std::shared_ptr<AIState> createAIState(const std::string& key)
 {
     const auto creator = registry().findCreator(key);
     if (!creator) {
-        tamsic::util::log(tamsic::util::LOG_ERROR, "Could not find creator for class type: ", key);
+        tamsic::util::log(tamsic::util::LogLevel::Error, "Could not find creator for class type: ", key);
         return nullptr;
     }
     return creator->create();

@@ -44,7 +44,7 @@ void NetworkBotController::update(float dt)
 {
     m_frameTime = dt;
     const std::shared_ptr<BaseGameModeServer> mode = m_bot->getGameServer().getGameMode();
-    const bool deathmatch = mode && mode->getGameModeType() == GAME_MODE_DEATHMATCH;
+    const bool deathmatch = mode && mode->getGameModeType() == GameModeType::Deathmatch;
     if (deathmatch && mode->isMatchEndTimerRunning())
         return;
     if (updateEntryCountdown(dt))
@@ -65,7 +65,7 @@ bool NetworkBotController::updateEntryCountdown(float dt)
     if (!m_entryPending)
         return false;
     const std::shared_ptr<BaseGameModeServer> mode = m_bot->getGameServer().getGameMode();
-    if (mode && mode->getGameModeType() == GAME_MODE_DEATHMATCH && mode->isSuddenDeath()) {
+    if (mode && mode->getGameModeType() == GameModeType::Deathmatch && mode->isSuddenDeath()) {
         cancelEntry();
         return true;
     }

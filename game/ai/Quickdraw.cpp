@@ -33,7 +33,7 @@ AIStateResult Quickdraw::onResume(AIStateResult childResult)
         return childResult;
     std::int32_t most = aisettings::readCount(getAISettings(), "QuickdrawMissileMax", 6);
     if (most > MAX_MISSILES + 1) {
-        tamsic::util::log(tamsic::util::LOG_WARNING, "Quickdraw: QuickdrawMissileMax ", most, " limited to ",
+        tamsic::util::log(tamsic::util::LogLevel::Warning, "Quickdraw: QuickdrawMissileMax ", most, " limited to ",
             MAX_MISSILES + 1);
         most = MAX_MISSILES + 1;
     }

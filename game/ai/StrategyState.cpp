@@ -25,7 +25,7 @@ void StrategyState::queuePuzzle(std::int32_t kind, std::int32_t wanted)
         return;
     if (!puzzle->setWantedResource(kind)) {
         // No such resource to earn: the step ends after its first pace instead of puzzling for kind 0.
-        tamsic::util::log(tamsic::util::LOG_ERROR, "StrategyState: a puzzle step for the unknown resource kind ", kind,
+        tamsic::util::log(tamsic::util::LogLevel::Error, "StrategyState: a puzzle step for the unknown resource kind ", kind,
             " ends at once");
         puzzle->setWantedAmount(0);
         return;

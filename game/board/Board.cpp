@@ -11,7 +11,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -19,7 +19,7 @@ std::int32_t checkedSide(const char* name, std::int32_t value, std::int32_t fall
 {
     if (value >= 1 && value <= Board::MAX_SIDE)
         return value;
-    log(LOG_WARNING, "Board::Board() - invalid ", name, ": ", value, ", using default: ", fallback);
+    log(LogLevel::Warning, "Board::Board() - invalid ", name, ": ", value, ", using default: ", fallback);
     return fallback;
 }
 
@@ -27,7 +27,7 @@ float checkedPositive(const char* name, float value, float minimum, float fallba
 {
     if (std::isfinite(value) && value >= minimum && value > 0.0f)
         return value;
-    log(LOG_WARNING, "Board::Board() - invalid ", name, ": ", value, ", using default: ", fallback);
+    log(LogLevel::Warning, "Board::Board() - invalid ", name, ": ", value, ", using default: ", fallback);
     return fallback;
 }
 
@@ -83,13 +83,13 @@ Board::Board(const BoardSettings& settings)
     , m_chainsEnabled(settings.chainsEnabled)
 {
     if (m_numElementsToCombo < 1) {
-        log(LOG_WARNING, "Board::Board() - invalid number of elements to combo: ", settings.numElementsToCombo,
+        log(LogLevel::Warning, "Board::Board() - invalid number of elements to combo: ", settings.numElementsToCombo,
             ", using default: ", BoardSettings{}.numElementsToCombo);
         m_numElementsToCombo = BoardSettings{}.numElementsToCombo;
     }
     // A slide step that never comes would leave the board moving for ever.
     if (!std::isfinite(m_moveStepTime) || m_moveStepTime < 0.0f) {
-        log(LOG_WARNING, "Board::Board() - invalid move step time: ", settings.moveStepTime, ", using: 0");
+        log(LogLevel::Warning, "Board::Board() - invalid move step time: ", settings.moveStepTime, ", using: 0");
         m_moveStepTime = 0.0f;
     }
     const std::size_t cells = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
@@ -168,7 +168,7 @@ void Board::stepFillCursor()
 bool Board::fill(float fillTime)
 {
     if (!std::isfinite(fillTime)) {
-        log(LOG_WARNING, "Board::fill() - refused fill time: ", fillTime);
+        log(LogLevel::Warning, "Board::fill() - refused fill time: ", fillTime);
         return false;
     }
     reset();
@@ -269,7 +269,7 @@ void Board::updateStarTimers(float dt)
 bool Board::slideRow(std::int32_t row, SlideDirection direction, std::int32_t amount)
 {
     if (direction != SlideDirection::Left && direction != SlideDirection::Right) {
-        log(LOG_WARNING, "Board::slideRow() - refused direction: ", static_cast<std::int32_t>(direction));
+        log(LogLevel::Warning, "Board::slideRow() - refused direction: ", static_cast<std::int32_t>(direction));
         return false;
     }
     return startSlide(true, row, direction, amount);
@@ -278,7 +278,7 @@ bool Board::slideRow(std::int32_t row, SlideDirection direction, std::int32_t am
 bool Board::slideColumn(std::int32_t column, SlideDirection direction, std::int32_t amount)
 {
     if (direction != SlideDirection::Up && direction != SlideDirection::Down) {
-        log(LOG_WARNING, "Board::slideColumn() - refused direction: ", static_cast<std::int32_t>(direction));
+        log(LogLevel::Warning, "Board::slideColumn() - refused direction: ", static_cast<std::int32_t>(direction));
         return false;
     }
     return startSlide(false, column, direction, amount);
@@ -302,17 +302,17 @@ bool Board::startSlide(bool isRow, std::int32_t index, SlideDirection direction,
     const std::int32_t lines = isRow ? m_height : m_width;
     const std::int32_t length = isRow ? m_width : m_height;
     if (index < 0 || index >= lines) {
-        log(LOG_WARNING, method, " - refused line outside the board: ", index);
+        log(LogLevel::Warning, method, " - refused line outside the board: ", index);
         return false;
     }
     // Zero or negative amounts never complete, and more than one turn only repeats it.
     if (amount < 1 || amount > length) {
-        log(LOG_WARNING, method, " - refused amount: ", amount);
+        log(LogLevel::Warning, method, " - refused amount: ", amount);
         return false;
     }
     const std::vector<ElementPtr> line = lineElements(isRow, index);
     if (std::any_of(line.begin(), line.end(), [](const ElementPtr& e) { return e == nullptr; })) {
-        log(LOG_WARNING, method, " - refused line with an empty cell: ", index);
+        log(LogLevel::Warning, method, " - refused line with an empty cell: ", index);
         return false;
     }
 
@@ -700,7 +700,7 @@ std::int32_t Board::getNumStars() const
 bool Board::setStarDuration(float seconds)
 {
     if (!std::isfinite(seconds) || seconds <= 0.0f) {
-        log(LOG_WARNING, "Board::setStarDuration() - refused duration: ", seconds);
+        log(LogLevel::Warning, "Board::setStarDuration() - refused duration: ", seconds);
         return false;
     }
     m_starElementDuration = seconds;
@@ -766,7 +766,7 @@ bool Board::completeStarRegion(std::int32_t packedCell, bool quiet)
                 element = getElement(m_starRegionX + dx, m_starRegionY + dy);
         }
         if (!element || element->isStar()) {
-            log(LOG_WARNING, "Board::completeStarRegion() - refused cell: ", packedCell, " for region: ",
+            log(LogLevel::Warning, "Board::completeStarRegion() - refused cell: ", packedCell, " for region: ",
                 m_starRegionX, ", ", m_starRegionY);
             return false;
         }

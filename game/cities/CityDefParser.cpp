@@ -13,8 +13,7 @@ namespace qv {
 using platform::lua::LuaObject;
 using tamsic::LuaParser;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -32,29 +31,29 @@ std::string cityDefFileName(std::int32_t cityId)
 
 bool CityDefParser::parseCityDef(const std::string& fileName, CityDef& out)
 {
-    log(LOG_TRACE, "CityDefParser::parseCityDef() - Parsing CityDef file: ", fileName);
+    log(LogLevel::Trace, "CityDefParser::parseCityDef() - Parsing CityDef file: ", fileName);
     platform::lua::LuaState state;
     if (!LuaParser::loadFile(fileName, state))
         return false;
     const LuaObject globals = state.globals();
     if (!globals.isTable()) {
-        log(LOG_ERROR, "CityDefParser::parseCityDef() - Error loading city def from file: ", fileName);
+        log(LogLevel::Error, "CityDefParser::parseCityDef() - Error loading city def from file: ", fileName);
         return false;
     }
     const LuaObject city = globals["city"];
     if (!city.isTable()) {
-        log(LOG_ERROR, "CityDefParser::parseCityDef() - No table called city found in file!");
+        log(LogLevel::Error, "CityDefParser::parseCityDef() - No table called city found in file!");
         return false;
     }
     const LuaObject models = city["models"];
     if (!models.isTable()) {
-        log(LOG_ERROR, "CityDefParser::parseCityDef() - No models found in file: ", fileName);
+        log(LogLevel::Error, "CityDefParser::parseCityDef() - No models found in file: ", fileName);
         return false;
     }
     if (!readModels(models, out.m_models))
         return false;
     if (out.m_models.empty()) {
-        log(LOG_ERROR, "CityDefParser::parseCityDef() - No models defined for city: ", fileName);
+        log(LogLevel::Error, "CityDefParser::parseCityDef() - No models defined for city: ", fileName);
         return false;
     }
     const LuaObject effects = city["effects"];
@@ -76,12 +75,12 @@ bool CityDefParser::parseCityDef(const std::string& fileName, CityDef& out)
 
 bool CityDefParser::readModels(const LuaObject& table, std::map<std::string, CityModelDef>& out)
 {
-    log(LOG_TRACE, "CityDefParser::readModels()");
+    log(LogLevel::Trace, "CityDefParser::readModels()");
     for (const auto& [key, value] : table.entries()) {
         if (!value.isTable())
             continue;
         if (!isConvertibleKey(key)) {
-            log(LOG_ERROR, "CityDefParser::readModels() - Invalid value key in table object, key not convertable to "
+            log(LogLevel::Error, "CityDefParser::readModels() - Invalid value key in table object, key not convertable to "
                            "string!");
             return false;
         }
@@ -91,7 +90,7 @@ bool CityDefParser::readModels(const LuaObject& table, std::map<std::string, Cit
             return false;
         const LuaObject clips = value["animationClips"];
         if (!clips.isTable()) {
-            log(LOG_ERROR, "CityDefParser::readModels() - No animationClips for model: ", model.m_name);
+            log(LogLevel::Error, "CityDefParser::readModels() - No animationClips for model: ", model.m_name);
             return false;
         }
         if (!LuaParser::readTableParameters(clips, model.m_animationClips))

@@ -10,18 +10,17 @@ namespace qv {
 using platform::lua::LuaObject;
 using tamsic::LuaParser;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 bool EffectAttachmentParser::readEffects(const LuaObject& table, std::vector<EffectAttachmentDef>& out,
                                          const LogTexts& texts)
 {
-    log(LOG_TRACE, texts.reading);
+    log(LogLevel::Trace, texts.reading);
     for (const auto& [key, value] : table.entries()) {
         if (!value.isTable())
             continue;
         if (!key.isString() && !key.isNumber()) {
-            log(LOG_ERROR, texts.invalidKey);
+            log(LogLevel::Error, texts.invalidKey);
             return false;
         }
         EffectAttachmentDef effect;
@@ -29,13 +28,13 @@ bool EffectAttachmentParser::readEffects(const LuaObject& table, std::vector<Eff
         if (!LuaParser::readAttribute("effectFile", value, effect.m_effectFile, true))
             return false;
         if (effect.m_effectFile.empty()) {
-            log(LOG_ERROR, texts.noEffectFile);
+            log(LogLevel::Error, texts.noEffectFile);
             return false;
         }
         if (!LuaParser::readAttribute("skeleton", value, effect.m_skeleton, true))
             return false;
         if (effect.m_skeleton.empty()) {
-            log(LOG_ERROR, texts.noSkeleton);
+            log(LogLevel::Error, texts.noSkeleton);
             return false;
         }
         if (!LuaParser::readAttribute("bone", value, effect.m_bone, false))

@@ -35,7 +35,7 @@ std::string readLanguageCode(const tamsic::ConfigFile& userSettingsFile)
     if (languageCodeToIndex(code) != 0)
         return code;
     // The text may be anything the file held; only its length goes to the log.
-    tamsic::util::log(tamsic::util::LOG_WARNING, "Unknown language in user settings (", code.size(),
+    tamsic::util::log(tamsic::util::LogLevel::Warning, "Unknown language in user settings (", code.size(),
                       " characters), using: ", DEFAULT_LANGUAGE_CODE);
     return DEFAULT_LANGUAGE_CODE;
 }

@@ -13,14 +13,14 @@ namespace qv {
 
 using tamsic::ConfigFile;
 using tamsic::util::log;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
 template <typename T>
 T refuse(const std::string& key, const T& value, const T& defaultValue)
 {
-    log(LOG_WARNING, "Unusable config value: ", key, " = ", value, " using default value: ", defaultValue);
+    log(LogLevel::Warning, "Unusable config value: ", key, " = ", value, " using default value: ", defaultValue);
     return defaultValue;
 }
 

@@ -22,7 +22,7 @@ namespace qv {
 
 using tamsic::gui::GUI;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -37,8 +37,6 @@ const char* const POISON_PERIL_HOVER = "global/sfx/gui/PoisonPerilIconHover";
 const char* const SOLO_BRAWL_HOVER = "global/sfx/gui/SoloBrawlIconHover";
 
 constexpr int POPUP_PROFILE_UNREADABLE = 27;
-constexpr std::int32_t DEATHMATCH = 0;
-constexpr std::int32_t TUTORIAL = 3;
 
 } // namespace
 
@@ -81,7 +79,7 @@ std::shared_ptr<GUI> MenuView::loadMovie(const std::string& path, Handler handle
     if (m_context->m_guiSystem != nullptr)
         movie = m_context->m_guiSystem->loadGUI(path, false);
     if (!movie) {
-        log(LOG_ERROR, "MenuView::loadGUIs() - Unable to load gui: ", path);
+        log(LogLevel::Error, "MenuView::loadGUIs() - Unable to load gui: ", path);
         return nullptr;
     }
     if (handler != nullptr)
@@ -316,7 +314,7 @@ void MenuView::onSingleplayerMenuCommand(GUI*, const std::string& command, const
         m_menuSound.stop();
     } else if (command == "HostGame") {
         stopMusic();
-        m_startSingleplayerGame.emit(DEATHMATCH, 0, 5, 3, 0, 0);
+        m_startSingleplayerGame.emit({.type = GameModeType::Deathmatch, .value = 5, .easyBots = 3});
         m_menuSound.stop();
     }
 }
@@ -329,7 +327,8 @@ void MenuView::onTutorialMenuCommand(GUI*, const std::string& command, const std
     } else if (command == "TutorialBasics" || command == "TutorialAbilityEncyclopedia") {
         stopMusic();
         m_tutorialMovie->hide(true);
-        m_startSingleplayerGame.emit(TUTORIAL, 0, command == "TutorialBasics" ? 0 : 1, 1, 0, 0);
+        m_startSingleplayerGame.emit(
+            {.type = GameModeType::Tutorial, .value = command == "TutorialBasics" ? 0 : 1, .easyBots = 1});
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Connection.h"
 #include "engine/core/Signal.h"
 #include "game/frontend/MultiplayerView.h"
+#include "game/frontend/SinglePlayerGameSetup.h"
 
 #include <cstdint>
 #include <map>
@@ -49,9 +50,7 @@ public:
     MenuView(const MenuView&) = delete;
     MenuView& operator=(const MenuView&) = delete;
 
-    // (game-mode type, modifiers, round minutes or tutorial chapter, bots of the three kinds)
-    tamsic::Signal<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>
-        m_startSingleplayerGame;
+    tamsic::Signal<const SinglePlayerGameSetup&> m_startSingleplayerGame;
     tamsic::Signal<> m_menuRequested;
     // True: after the play state's quit delay; false: at its next update.
     tamsic::Signal<bool> m_quitRequested;

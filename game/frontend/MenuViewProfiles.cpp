@@ -15,8 +15,7 @@ namespace qv {
 
 using tamsic::gui::GUI;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -73,7 +72,7 @@ bool MenuView::refuseName(const std::wstring& name, const std::string& prefix)
     if (m_context->m_popupSystem)
         m_context->m_popupSystem->show(popup, {});
     // The untouched default name reads the same from both commands.
-    log(LOG_ERROR, popup == POPUP_DEFAULT_NAME ? std::string("Cannot add profile: ") : prefix, name, reason);
+    log(LogLevel::Error, popup == POPUP_DEFAULT_NAME ? std::string("Cannot add profile: ") : prefix, name, reason);
     return true;
 }
 
@@ -87,7 +86,7 @@ void MenuView::onProfileMenuCommand(GUI* gui, const std::string& command, const 
     } else if (command == "AddProfile") {
         addProfile(sender, argument);
     } else if (command == "EnterEditMenu") {
-        log(LOG_TRACE, "EnterEditMenu");
+        log(LogLevel::Trace, "EnterEditMenu");
         if (const std::optional<std::int32_t> index = menutext::readInt(argument))
             showEditMenu(*index);
     } else if (command == "EditProfile") {
@@ -103,13 +102,13 @@ void MenuView::onProfileMenuCommand(GUI* gui, const std::string& command, const 
 
 void MenuView::chooseProfile(const std::string& argument)
 {
-    log(LOG_TRACE, "Choose profile ", argument);
+    log(LogLevel::Trace, "Choose profile ", argument);
     const std::vector<std::string> parts = menutext::split(argument);
     if (parts.size() != 2)
         return;
     const std::optional<std::int32_t> index = menutext::readInt(parts[0]);
     if (!index) {
-        log(LOG_ERROR, "Invalid choose profile gui command: not a number: \"", parts[0], "\"");
+        log(LogLevel::Error, "Invalid choose profile gui command: not a number: \"", parts[0], "\"");
         return;
     }
     if (!isProfileIndex(*index))
@@ -122,7 +121,7 @@ void MenuView::chooseProfile(const std::string& argument)
 
 void MenuView::removeProfile(const std::string& argument)
 {
-    log(LOG_TRACE, "Removing profile: ", argument);
+    log(LogLevel::Trace, "Removing profile: ", argument);
     const std::optional<std::int32_t> index = menutext::readInt(argument);
     if (!index)
         return;
@@ -160,23 +159,23 @@ bool MenuView::isProfileNameTaken(const std::wstring& name) const
 
 void MenuView::addProfile(GUI& gui, const std::string& argument)
 {
-    log(LOG_TRACE, "AddProfile");
+    log(LogLevel::Trace, "AddProfile");
     std::wstring typed;
     if (!gui.invokeMethodString("GetProfileName", typed, ""))
         return;
     const std::wstring name = menutext::cleanTypedName(typed);
     if (refuseName(name, "Cannot add profile: "))
         return;
-    log(LOG_TRACE, "Adding profile: ", name);
+    log(LogLevel::Trace, "Adding profile: ", name);
     const std::int32_t language = menutext::readInt(argument).value_or(0);
     if (language == 0) {
-        log(LOG_ERROR, "Cannot add profile: ", name, ". Invalid country");
+        log(LogLevel::Error, "Cannot add profile: ", name, ". Invalid country");
         return;
     }
     if (isProfileNameTaken(name)) {
         if (m_context->m_popupSystem)
             m_context->m_popupSystem->show(POPUP_NAME_TAKEN, {});
-        log(LOG_ERROR, "Cannot add profile: ", name, ". It already exists...");
+        log(LogLevel::Error, "Cannot add profile: ", name, ". It already exists...");
         return;
     }
     auto profile = std::make_shared<PlayerProfile>(name, language);
@@ -197,7 +196,7 @@ void MenuView::showEditMenu(std::int32_t index)
 
 void MenuView::editProfile(GUI& gui, const std::string& argument)
 {
-    log(LOG_TRACE, "Changing profile details: ", argument);
+    log(LogLevel::Trace, "Changing profile details: ", argument);
     const std::vector<std::string> parts = menutext::split(argument);
     if (parts.size() != 3)
         return;
@@ -211,7 +210,7 @@ void MenuView::editProfile(GUI& gui, const std::string& argument)
     const std::wstring name = menutext::cleanTypedName(typed);
     const std::int32_t newLanguage = menutext::readInt(parts[2]).value_or(0);
     if (*index == static_cast<std::int32_t>(m_profiles.size())) {
-        log(LOG_ERROR, "Cannot change profile: ", *index, ". Old profile does not exist.");
+        log(LogLevel::Error, "Cannot change profile: ", *index, ". Old profile does not exist.");
         return;
     }
     if (!isProfileIndex(*index))
@@ -220,7 +219,7 @@ void MenuView::editProfile(GUI& gui, const std::string& argument)
         return;
     gui.invokeMethod("DeSpawnCreateMenu", "");
     if (newLanguage == 0) {
-        log(LOG_ERROR, "Cannot change profile: ", 0, ". Invalid language.");
+        log(LogLevel::Error, "Cannot change profile: ", 0, ". Invalid language.");
         return;
     }
     PlayerProfile& profile = *m_profiles[static_cast<std::size_t>(*index)];
@@ -228,7 +227,7 @@ void MenuView::editProfile(GUI& gui, const std::string& argument)
     if (name != currentName && isProfileNameTaken(name)) {
         if (m_context->m_popupSystem)
             m_context->m_popupSystem->show(POPUP_NAME_TAKEN, {});
-        log(LOG_ERROR, "Cannot change profile: ", currentName, ". New name already taken.");
+        log(LogLevel::Error, "Cannot change profile: ", currentName, ". New name already taken.");
         return;
     }
     profile.setName(name);

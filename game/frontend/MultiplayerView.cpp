@@ -31,10 +31,7 @@ using tamsic::network::NetworkAddress;
 using tamsic::network::UNASSIGNED_NETWORK_ADDRESS;
 using tamsic::session::SessionInfo;
 using tamsic::util::log;
-using tamsic::util::LOG_DEBUG;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -150,7 +147,7 @@ std::shared_ptr<tamsic::gui::GUI> MultiplayerView::loadMovie(const std::string& 
     if (m_context->m_guiSystem != nullptr)
         movie = m_context->m_guiSystem->loadGUI(path, false);
     if (!movie) {
-        log(LOG_ERROR, "MultiplayerView::loadGUIs() - Unable to load gui: ", path);
+        log(LogLevel::Error, "MultiplayerView::loadGUIs() - Unable to load gui: ", path);
         return nullptr;
     }
     movie->setSize(1.0f, 1.0f);
@@ -213,7 +210,7 @@ void MultiplayerView::update(float dt)
             m_autoMatchState = AutoMatchState::TryNext;
             m_sessionFinder->searchLan(false);
             getAutoMatchSessions();
-            log(LOG_DEBUG, "MultiplayerView::update: Starting to try games");
+            log(LogLevel::Debug, "MultiplayerView::update: Starting to try games");
         }
     }
     if (m_autoMatchState == AutoMatchState::TryNext)
@@ -472,14 +469,14 @@ void MultiplayerView::sendServerName(tamsic::gui::GUI& gui)
     const auto refuse = [&](int popup, const char* reason) {
         if (popups != nullptr)
             popups->show(popup, {});
-        log(LOG_ERROR, "Cannot change server name: ", name, reason);
+        log(LogLevel::Error, "Cannot change server name: ", name, reason);
     };
     switch (checkPlayerName(name, GAME_NAME_MAX_LENGTH)) {
     case 0:
         gui.invokeMethod("ValidServerName", "");
         profile->setGameName(name);
         if (!savePlayerProfile(*profile))
-            log(LOG_ERROR, "Server name ", name, " is kept for this run only: the profile could not be saved");
+            log(LogLevel::Error, "Server name ", name, " is kept for this run only: the profile could not be saved");
         break;
     case 1:
         refuse(POPUP_NAME_TOO_SHORT, ". Name too short.");
@@ -502,12 +499,13 @@ void MultiplayerView::hostGame(const std::string& argument)
     const std::optional<bool> lanOnly = menutext::readBool(parts.front());
     if (!lanOnly) {
         // A movie's mistake is no reason to end the program: the player stays on this screen.
-        log(LOG_ERROR, "MenuView::onHostMPMenuCommand() - Unable to host game, invalid parameters: ",
+        log(LogLevel::Error, "MenuView::onHostMPMenuCommand() - Unable to host game, invalid parameters: ",
             "not a bool: \"", parts.front(), "\"");
         return;
     }
-    log(LOG_TRACE, "MultiplayerView::onHostMPMenuCommand - modifiers=", 0);
-    m_startMultiplayerGame.emit(0, 0, 4, 0, 0, 5, !*lanOnly);
+    log(LogLevel::Trace, "MultiplayerView::onHostMPMenuCommand - modifiers=", 0);
+    m_startMultiplayerGame.emit(
+        {.type = GameModeType::Deathmatch, .maxPlayers = 4, .roundMinutes = 5, .isPublic = !*lanOnly});
     connectToGameClient();
 }
 
@@ -534,7 +532,7 @@ void MultiplayerView::onJoinFailed(std::int32_t reason)
         return;
     }
     closeJoinPopup();
-    log(LOG_WARNING, "MultiplayerView::onJoinFailed: ", reason);
+    log(LogLevel::Warning, "MultiplayerView::onJoinFailed: ", reason);
     if (reason != 0 && m_context->m_popupSystem)
         m_context->m_popupSystem->show(popupOfJoinFailure(reason), {});
 }
@@ -545,11 +543,11 @@ void MultiplayerView::onPatchOfferAnswer(std::int32_t response)
         return;
     const std::string address = m_context->m_gameRules->getValue("DownloadPatchAddress", "");
     if (!isWebAddress(address)) {
-        log(LOG_WARNING, "MultiplayerView::onPatchOfferAnswer - not a web address: \"", address, "\"");
+        log(LogLevel::Warning, "MultiplayerView::onPatchOfferAnswer - not a web address: \"", address, "\"");
         return;
     }
     if (m_openAddress && !m_openAddress(address))
-        log(LOG_WARNING, "MultiplayerView::onPatchOfferAnswer - could not open: ", address);
+        log(LogLevel::Warning, "MultiplayerView::onPatchOfferAnswer - could not open: ", address);
 }
 
 void MultiplayerView::startAutoMatch()
@@ -573,7 +571,7 @@ void MultiplayerView::onGotNewPublicSessionList()
 {
     if (m_autoMatchState != AutoMatchState::WaitingForList)
         return;
-    log(LOG_DEBUG, "MultiplayerView::onGotNewPublicSessionList: automatch got session list ");
+    log(LogLevel::Debug, "MultiplayerView::onGotNewPublicSessionList: automatch got session list ");
     beginPingWait();
 }
 
@@ -598,7 +596,7 @@ void MultiplayerView::beginPingWait()
     m_sessionFinder->searchPublic(false);
     m_autoMatchTimer.reset(AUTO_MATCH_PING_WAIT);
     m_autoMatchTimer.start();
-    log(LOG_DEBUG, "MultiplayerView::onGotNewPublicSessionList: automatch waiting for ping");
+    log(LogLevel::Debug, "MultiplayerView::onGotNewPublicSessionList: automatch waiting for ping");
 }
 
 void MultiplayerView::getAutoMatchSessions()
@@ -607,7 +605,7 @@ void MultiplayerView::getAutoMatchSessions()
     m_autoMatchIndex = 0;
     const auto& publicSessions = m_sessionFinder->getPublicSessions();
     const auto& lanSessions = m_sessionFinder->getLanSessions();
-    log(LOG_DEBUG, "MultiplayerView::getAutoMatchSessions: Got auto match sessons ",
+    log(LogLevel::Debug, "MultiplayerView::getAutoMatchSessions: Got auto match sessons ",
         publicSessions.size() + lanSessions.size());
     m_autoMatchCandidates.clear();
     for (const auto* list : {&publicSessions, &lanSessions}) {
@@ -616,7 +614,7 @@ void MultiplayerView::getAutoMatchSessions()
                 || tamsic::util::getBoolParameter(session.properties, "isSinglePlayerGame", false))
                 continue;
             if (session.numPlayers >= session.maxNumPlayers) {
-                log(LOG_DEBUG, "MultiplayerView::getAutoMatchSessions: session ",
+                log(LogLevel::Debug, "MultiplayerView::getAutoMatchSessions: session ",
                     menutext::stripBlockedCharacters(session.name), " is full");
                 continue;
             }
@@ -624,9 +622,9 @@ void MultiplayerView::getAutoMatchSessions()
         }
     }
     std::stable_sort(m_autoMatchCandidates.begin(), m_autoMatchCandidates.end(), isBetterCandidate);
-    log(LOG_DEBUG, "MultiplayerView::getAutoMatchSessions: sessions in list: ", m_autoMatchCandidates.size());
+    log(LogLevel::Debug, "MultiplayerView::getAutoMatchSessions: sessions in list: ", m_autoMatchCandidates.size());
     for (std::size_t i = 0; i < m_autoMatchCandidates.size(); ++i)
-        log(LOG_DEBUG, i, " ", menutext::stripBlockedCharacters(m_autoMatchCandidates[i].name), "  players:",
+        log(LogLevel::Debug, i, " ", menutext::stripBlockedCharacters(m_autoMatchCandidates[i].name), "  players:",
             m_autoMatchCandidates[i].numPlayers, "  ping:", m_autoMatchCandidates[i].ping);
     if (m_autoMatchCandidates.empty()) {
         stopAutoMatching(false);
@@ -640,7 +638,7 @@ void MultiplayerView::tryNextCandidate()
     const auto count = static_cast<std::int32_t>(m_autoMatchCandidates.size());
     if (m_autoMatchIndex < count) {
         const SessionInfo& candidate = m_autoMatchCandidates[static_cast<std::size_t>(m_autoMatchIndex)];
-        log(LOG_DEBUG, "MultiplayerView::update Trying to join game ", m_autoMatchIndex, " ",
+        log(LogLevel::Debug, "MultiplayerView::update Trying to join game ", m_autoMatchIndex, " ",
             menutext::stripBlockedCharacters(candidate.name));
         const NetworkAddress facilitator =
             candidate.isPublic ? punchthroughFacilitator(m_facilitator) : UNASSIGNED_NETWORK_ADDRESS;
@@ -650,7 +648,7 @@ void MultiplayerView::tryNextCandidate()
         connectToGameClient();
         return;
     }
-    log(LOG_DEBUG, "MultiplayerView::update: Reached end of automatch list ", count);
+    log(LogLevel::Debug, "MultiplayerView::update: Reached end of automatch list ", count);
     const int popup = m_masterServerFailed ? POPUP_MASTER_SERVER_FAILED : POPUP_NOTHING_FOUND;
     stopAutoMatching(false);
     if (m_context->m_popupSystem)
@@ -659,7 +657,7 @@ void MultiplayerView::tryNextCandidate()
 
 void MultiplayerView::stopAutoMatching(bool joined)
 {
-    log(LOG_DEBUG, "MultiplayerView::stopAutoMatching: Stoped auto matching");
+    log(LogLevel::Debug, "MultiplayerView::stopAutoMatching: Stoped auto matching");
     m_returnToMenu.emit(true);
     stopSearches();
     m_autoMatchIndex = 0;

@@ -5,6 +5,7 @@
 #include "engine/core/Timer.h"
 #include "engine/network/NetworkAddress.h"
 #include "engine/session/SessionInfo.h"
+#include "game/frontend/MultiplayerGameSetup.h"
 #include "game/shared/GamePorts.h"
 
 #include <cstdint>
@@ -48,9 +49,7 @@ public:
     MultiplayerView(const MultiplayerView&) = delete;
     MultiplayerView& operator=(const MultiplayerView&) = delete;
 
-    // (game-mode type, modifiers, maximum players, fill with bots, bot kind, round minutes, public)
-    tamsic::Signal<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool>
-        m_startMultiplayerGame;
+    tamsic::Signal<const MultiplayerGameSetup&> m_startMultiplayerGame;
     // (host, facilitator)
     tamsic::Signal<const tamsic::network::NetworkAddress&, const tamsic::network::NetworkAddress&> m_joinGame;
     tamsic::Signal<bool> m_returnToMenu;

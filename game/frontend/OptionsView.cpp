@@ -21,9 +21,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -174,7 +172,7 @@ void OptionsView::pushValues(const UserSettings& settings)
 {
     m_settings = settings;
     const float fraction = sensitivityFraction(m_settings.m_mouseSensitivity);
-    log(LOG_TRACE, "giving sensitivity to gui ", fraction);
+    log(LogLevel::Trace, "giving sensitivity to gui ", fraction);
     const bool padConnected = m_context->m_inputSystem != nullptr && m_context->m_inputSystem->isPadConnected(0);
     m_movie->invokeMethod("SetValues", "%d, %d, %d, %d, %f, %f, %d, %d, %f, %f, %d, %d", m_settings.m_graphicsQuality,
                           flag(m_settings.m_fullscreen), std::int32_t{-1}, flag(m_settings.m_vsyncEnabled),
@@ -183,13 +181,13 @@ void OptionsView::pushValues(const UserSettings& settings)
                           fraction, m_settings.m_displayValue1, flag(m_settings.m_flippedMouseButtons),
                           flag(padConnected));
 
-    log(LOG_TRACE, "Current resolution: ", m_settings.m_screenWidth, "x", m_settings.m_screenHeight);
+    log(LogLevel::Trace, "Current resolution: ", m_settings.m_screenWidth, "x", m_settings.m_screenHeight);
     const std::int32_t index =
         findDisplayResolution(m_settings.m_displayResolutions, m_settings.m_screenWidth, m_settings.m_screenHeight);
     if (index == -1 || m_resolutionSent)
         return;
     const auto& [width, height] = m_settings.m_displayResolutions[static_cast<std::size_t>(index)];
-    log(LOG_TRACE, "Current resolution ", index, " ", width, " ", height);
+    log(LogLevel::Trace, "Current resolution ", index, " ", width, " ", height);
     m_movie->invokeMethod("SetCurrentResolution", "%d", index);
     m_resolutionSent = true;
 }
@@ -203,10 +201,10 @@ void OptionsView::onCommand(tamsic::gui::GUI*, const std::string& command, const
         m_movie->hide(true);
         m_closed.emit();
     } else if (command == "EnableRumble") {
-        log(LOG_TRACE, "VibrationEnabled: ", argument);
+        log(LogLevel::Trace, "VibrationEnabled: ", argument);
         setBool(argument, m_settings.m_gamePadRumbleEnabled, "Could not set rumble enabled");
     } else if (command == "FlipMouse") {
-        log(LOG_TRACE, "Flip mouse: ", argument);
+        log(LogLevel::Trace, "Flip mouse: ", argument);
         setBool(argument, m_settings.m_flippedMouseButtons, "Could not set flip mouse");
     } else if (command == "SfxVolume") {
         setVolume(argument, m_settings.m_soundVolume, "Could not set sfx volume", "got sfx vol ");
@@ -215,25 +213,25 @@ void OptionsView::onCommand(tamsic::gui::GUI*, const std::string& command, const
         setVolume(argument, m_settings.m_musicVolume, "Could not set music volume", "got music vol ");
         playTestMusic(m_settings.m_musicVolume);
     } else if (command == "GraphicsQuality") {
-        log(LOG_TRACE, "GraphicsQuality: ", argument);
+        log(LogLevel::Trace, "GraphicsQuality: ", argument);
         setGraphicsQuality(argument);
     } else if (command == "WindowMode") {
-        log(LOG_TRACE, "WindowMode: ", argument);
+        log(LogLevel::Trace, "WindowMode: ", argument);
         setBool(argument, m_settings.m_fullscreen, "Could not set fullscreen mode");
     } else if (command == "Vsync") {
-        log(LOG_TRACE, "Vsync: ", argument);
+        log(LogLevel::Trace, "Vsync: ", argument);
         setBool(argument, m_settings.m_vsyncEnabled, "Could not set vsync mode");
     } else if (command == "AA") {
-        log(LOG_TRACE, "AA: ", argument);
+        log(LogLevel::Trace, "AA: ", argument);
         setMultiSampleLevel(argument);
     } else if (command == "InputType") {
-        log(LOG_TRACE, "InputType: ", argument);
+        log(LogLevel::Trace, "InputType: ", argument);
         setBool(argument, m_settings.m_mouseControllerDisabled, "Could not change input between mouse and gamepad");
     } else if (command == "MouseSensitivity") {
-        log(LOG_TRACE, "MouseSensitivity: ", argument);
+        log(LogLevel::Trace, "MouseSensitivity: ", argument);
         setMouseSensitivity(argument);
     } else if (command == "Filtering") {
-        log(LOG_TRACE, "Filtering: ", argument);
+        log(LogLevel::Trace, "Filtering: ", argument);
     } else if (command == "Resolution") {
         setResolution(argument);
     } else if (command == "EndGraphics") {
@@ -244,19 +242,19 @@ void OptionsView::onCommand(tamsic::gui::GUI*, const std::string& command, const
         applyInput();
     } else if (command == "Cancel") {
         restoreVolumes();
-        log(LOG_TRACE, "Canceling changes...");
+        log(LogLevel::Trace, "Canceling changes...");
         pushModes(*m_context->m_userSettings);
     } else if (command == "SoundOptionsActive") {
         fadeOutSound();
     } else {
-        log(LOG_TRACE, command, ": ", argument);
+        log(LogLevel::Trace, command, ": ", argument);
     }
 }
 
 void OptionsView::setBool(const std::string& argument, bool& member, const char* failure)
 {
     if (!parseBoolText(argument, member))
-        log(LOG_WARNING, failure);
+        log(LogLevel::Warning, failure);
 }
 
 void OptionsView::setVolume(const std::string& argument, float& member, const char* failure, const char* traceText)
@@ -264,15 +262,15 @@ void OptionsView::setVolume(const std::string& argument, float& member, const ch
     if (const std::optional<float> value = readFiniteFloat(argument))
         member = std::clamp(*value, 0.0f, 1.0f);
     else
-        log(LOG_WARNING, failure);
-    log(LOG_TRACE, traceText, argument, " ", member);
+        log(LogLevel::Warning, failure);
+    log(LogLevel::Trace, traceText, argument, " ", member);
 }
 
 void OptionsView::setGraphicsQuality(const std::string& argument)
 {
     std::int32_t quality = -1;
     if (!tamsic::util::tryLexicalCastInt(argument, quality) || quality < 0 || quality > MAX_GRAPHICS_QUALITY) {
-        log(LOG_WARNING, "Could not set graphics quality");
+        log(LogLevel::Warning, "Could not set graphics quality");
         return;
     }
     m_settings.m_graphicsQuality = quality;
@@ -287,7 +285,7 @@ void OptionsView::setMultiSampleLevel(const std::string& argument)
     std::int32_t level = 0;
     if (!tamsic::util::tryLexicalCastInt(argument, level) ||
         std::find(levels.begin(), levels.end(), level) == levels.end()) {
-        log(LOG_WARNING, "Could not set anti-alias mode");
+        log(LogLevel::Warning, "Could not set anti-alias mode");
         return;
     }
     m_settings.m_multiSampleLevel = level;
@@ -298,7 +296,7 @@ void OptionsView::setMouseSensitivity(const std::string& argument)
     const std::optional<float> fraction = readFiniteFloat(argument);
     const float value = fraction ? (1.0f - *fraction) * m_minSensitivity + *fraction * m_maxSensitivity : 0.0f;
     if (!fraction || !std::isfinite(value)) {
-        log(LOG_WARNING, "Could not set MouseSensitivity");
+        log(LogLevel::Warning, "Could not set MouseSensitivity");
         return;
     }
     m_settings.m_mouseSensitivity = value;
@@ -319,7 +317,7 @@ void OptionsView::setResolution(const std::string& argument)
         return std::int64_t{resolution.first} == width && std::int64_t{resolution.second} == height;
     });
     if (!offered) {
-        log(LOG_WARNING, "Could not get resolution from gui: ", argument);
+        log(LogLevel::Warning, "Could not get resolution from gui: ", argument);
         return;
     }
     m_settings.m_screenWidth = width;
@@ -330,7 +328,7 @@ void OptionsView::setResolution(const std::string& argument)
 // file, and every later start would ask for it again.
 void OptionsView::applyGraphics()
 {
-    log(LOG_TRACE, "Applying graphics options...");
+    log(LogLevel::Trace, "Applying graphics options...");
     UserSettings& live = *m_context->m_userSettings;
     const UserSettings previous = live;
     live = m_settings;
@@ -340,7 +338,7 @@ void OptionsView::applyGraphics()
     } catch (const tamsic::util::Exception& error) {
         live = previous;
         readRenderSettings(*m_context);
-        log(LOG_ERROR, "OptionsView::onCommand() - graphics options not applied: ", error.what());
+        log(LogLevel::Error, "OptionsView::onCommand() - graphics options not applied: ", error.what());
         pushModes(live);
         return;
     }
@@ -349,7 +347,7 @@ void OptionsView::applyGraphics()
 
 void OptionsView::applyAudio()
 {
-    log(LOG_TRACE, "Applying sound options...");
+    log(LogLevel::Trace, "Applying sound options...");
     *m_context->m_userSettings = m_settings;
     restoreVolumes();
     m_context->m_soundSettingsChanged.emit();
@@ -358,7 +356,7 @@ void OptionsView::applyAudio()
 
 void OptionsView::applyInput()
 {
-    log(LOG_TRACE, "Applying input options...");
+    log(LogLevel::Trace, "Applying input options...");
     *m_context->m_userSettings = m_settings;
     applyInputSettings(*m_context);
     save();
@@ -371,7 +369,7 @@ void OptionsView::save()
         return;
     saveUserSettings(*file, *m_context->m_userSettings);
     if (!file->save())
-        log(LOG_ERROR, "Could not save user settings to: ", file->getName());
+        log(LogLevel::Error, "Could not save user settings to: ", file->getName());
 }
 
 void OptionsView::fadeOutSound()

@@ -21,8 +21,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -31,7 +30,7 @@ constexpr std::int32_t MAX_BOT_KIND = 2;
 
 } // namespace
 
-PauseMenu::PauseMenu(GameContext& context, bool singlePlayer, std::int32_t gameModeType)
+PauseMenu::PauseMenu(GameContext& context, bool singlePlayer, GameModeType gameModeType)
     : m_context(&context), m_gameModeType(gameModeType), m_singlePlayer(singlePlayer)
 {
     if (!context.m_gameClient)
@@ -137,7 +136,7 @@ bool PauseMenu::isLocalHost() const
 
 std::int32_t PauseMenu::getPlayerRank() const
 {
-    if (m_gameModeType == GAME_MODE_TUTORIAL)
+    if (m_gameModeType == GameModeType::Tutorial)
         return 3;
     return m_singlePlayer || isLocalHost() ? 0 : 1;
 }
@@ -179,12 +178,12 @@ void PauseMenu::kickPlayer()
 
 void PauseMenu::addBot(const std::string& argument)
 {
-    log(LOG_TRACE, "AddAI: ", argument);
+    log(LogLevel::Trace, "AddAI: ", argument);
     if (!m_addAIEnabled)
         return;
     std::int32_t kind = -1;
     if (!tamsic::util::tryLexicalCastInt(argument, kind) || kind < 0 || kind > MAX_BOT_KIND) {
-        log(LOG_ERROR, "Unable to add bot!");
+        log(LogLevel::Error, "Unable to add bot!");
         return;
     }
     tamsic::network::NetworkMessage message(msg::Game_AddBotInGame);

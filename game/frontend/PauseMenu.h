@@ -2,6 +2,7 @@
 
 #include "engine/core/Connection.h"
 #include "game/client/modes/InGameMenu.h"
+#include "game/shared/GameModeType.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +32,7 @@ public:
 
     // Needs the context's game client. Throws tamsic::util::Exception without it or when a movie does
     // not load.
-    PauseMenu(GameContext& context, bool singlePlayer, std::int32_t gameModeType);
+    PauseMenu(GameContext& context, bool singlePlayer, GameModeType gameModeType);
     // Closes the menu first, so nothing it took stays taken.
     ~PauseMenu() override;
     PauseMenu(const PauseMenu&) = delete;
@@ -63,7 +64,7 @@ private:
     tamsic::ConnectionList m_connections;
     std::shared_ptr<tamsic::gui::GUI> m_movie;
     std::shared_ptr<OptionsView> m_options;
-    std::int32_t m_gameModeType;
+    GameModeType m_gameModeType;
     bool m_singlePlayer;
     bool m_opponentsChanged = false;
     bool m_addAIEnabled = false;

@@ -45,17 +45,13 @@ namespace qv {
 using tamsic::network::NetworkAddress;
 using tamsic::network::UNASSIGNED_NETWORK_ADDRESS;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_FATAL;
-using tamsic::util::LOG_INFO;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
 constexpr float IMMEDIATE_QUIT = 999.0f;
-constexpr std::int32_t DEATHMATCH = 0;
-constexpr std::int32_t TUTORIAL = 3;
+// The settings' game-mode byte names the type.
+bool isMode(std::int32_t type, GameModeType mode) { return type == toWire(mode); }
 constexpr std::int32_t DEFAULT_PUBLIC_PORT = 29991;
 
 enum Popup : int {
@@ -90,7 +86,7 @@ bool PlayState::enter()
     try {
         m_resources = std::make_unique<ClientModeResources>(m_context);
     } catch (const std::runtime_error& error) {
-        log(LOG_FATAL, error.what());
+        log(LogLevel::Fatal, error.what());
         return false;
     }
 
@@ -103,7 +99,7 @@ bool PlayState::enter()
         m_menuView = std::make_shared<MenuView>(m_context);
         connectMenu();
     } catch (const tamsic::util::Exception& error) {
-        log(LOG_ERROR, error.what());
+        log(LogLevel::Error, error.what());
         tamsic::showErrorBox(error.what(), "Initialization error");
         throw;
     }
@@ -230,7 +226,7 @@ void PlayState::endGame()
 
 void PlayState::showMenu()
 {
-    log(LOG_TRACE, "PlayState::showMenu()");
+    log(LogLevel::Trace, "PlayState::showMenu()");
     ++m_showMenuCount;
     if (m_menuView)
         m_menuView->show();
@@ -248,29 +244,32 @@ void PlayState::showPopup(int popup)
         m_context.m_popupSystem->show(popup, {});
 }
 
-void PlayState::onStartSingleplayerGame(std::int32_t type, std::int32_t modifiers, std::int32_t value,
-                                        std::int32_t easy, std::int32_t medium, std::int32_t hard)
+void PlayState::onStartSingleplayerGame(const SinglePlayerGameSetup& setup)
 {
     if (!m_menuView || m_context.m_gameRules == nullptr)
         return;
     const std::wstring playerName = m_menuView->getSelectedProfileName();
     if (playerName.empty())
         return;
-    const std::int32_t playerLimit = 1 + easy + medium + hard;
-    m_gameModeType = type;
+    const std::int32_t playerLimit = 1 + setup.easyBots + setup.mediumBots + setup.hardBots;
+    m_gameModeType = toWire(setup.type);
     const tamsic::ConfigFile& rules = *m_context.m_gameRules;
     std::shared_ptr<BaseGameModeServer> mode;
-    if (type == DEATHMATCH) {
-        mode = std::make_shared<DeathmatchGameModeServer>(rules, static_cast<float>(value) * 60.0f, true, modifiers);
-    } else if (type == TUTORIAL) {
-        m_tutorialFlag = value == 1;
+    if (setup.type == GameModeType::Deathmatch) {
+        mode = std::make_shared<DeathmatchGameModeServer>(
+            rules, DeathmatchGameModeServer::MatchSetup{.matchTime = static_cast<float>(setup.value) * 60.0f,
+                                                        .singlePlayerGame = true,
+                                                        .modifiers = setup.modifiers});
+    } else if (setup.type == GameModeType::Tutorial) {
+        m_tutorialFlag = setup.value == 1;
         // One round: the tutorial ends with its lesson.
         mode = std::make_shared<TutorialGameModeServer>(rules, 1, m_tutorialFlag);
     } else {
-        log(LOG_ERROR, "PlayState::onStartSingleplayerGame() - Unable to create game, ", "unknown game mode type: ", type);
+        log(LogLevel::Error, "PlayState::onStartSingleplayerGame() - Unable to create game, ",
+            "unknown game mode type: ", static_cast<std::int32_t>(toWire(setup.type)));
         return;
     }
-    mode->setMatchSettings(easy, medium, hard);
+    mode->setMatchSettings(setup.easyBots, setup.mediumBots, setup.hardBots);
     GameServer::Settings settings;
     settings.gameName = playerName + L"'s game";
     settings.hostName = playerName;
@@ -280,34 +279,34 @@ void PlayState::onStartSingleplayerGame(std::int32_t type, std::int32_t modifier
     hostGame(rules, settings, mode);
 }
 
-void PlayState::onStartMultiplayerGame(std::int32_t type, std::int32_t modifiers, std::int32_t maxPlayers,
-                                       std::int32_t fillWithBots, std::int32_t botKind, std::int32_t roundMinutes,
-                                       bool isPublic)
+void PlayState::onStartMultiplayerGame(const MultiplayerGameSetup& setup)
 {
     if (!m_menuView || m_context.m_gameRules == nullptr)
         return;
     const std::shared_ptr<PlayerProfile> profile = m_menuView->getSelectedProfile();
     if (!profile || checkPlayerName(profile->getGameName(), GAME_NAME_MAX_LENGTH) != 0)
         return;
-    m_gameModeType = type;
+    m_gameModeType = toWire(setup.type);
     std::int32_t bots[3] = {0, 0, 0};
-    if (fillWithBots != 0 && botKind >= 0 && botKind < 3)
-        bots[botKind] = 5;
-    if (type != DEATHMATCH) {
-        log(LOG_ERROR, "PlayState::onStartMultiplayerGame() - Unable to create game, ", "unknown game mode type: ", type);
+    if (setup.fillWithBots && setup.botKind >= 0 && setup.botKind < 3)
+        bots[setup.botKind] = 5;
+    if (setup.type != GameModeType::Deathmatch) {
+        log(LogLevel::Error, "PlayState::onStartMultiplayerGame() - Unable to create game, ",
+            "unknown game mode type: ", static_cast<std::int32_t>(toWire(setup.type)));
         return;
     }
     const tamsic::ConfigFile& rules = *m_context.m_gameRules;
     auto mode = std::make_shared<DeathmatchGameModeServer>(
-        rules, static_cast<float>(roundMinutes) * 60.0f, false, modifiers);
+        rules, DeathmatchGameModeServer::MatchSetup{.matchTime = static_cast<float>(setup.roundMinutes) * 60.0f,
+                                                    .modifiers = setup.modifiers});
     mode->setMatchSettings(bots[0], bots[1], bots[2]);
     GameServer::Settings settings;
     settings.gameName = profile->getGameName();
     settings.hostName = profile->getName();
-    settings.port = isPublic ? rules.getValue<std::int32_t>("PublicServerPort", DEFAULT_PUBLIC_PORT)
+    settings.port = setup.isPublic ? rules.getValue<std::int32_t>("PublicServerPort", DEFAULT_PUBLIC_PORT)
                              : readLanServerPort(rules);
-    settings.maxPlayers = maxPlayers;
-    settings.isPublic = isPublic;
+    settings.maxPlayers = setup.maxPlayers;
+    settings.isPublic = setup.isPublic;
     hostGame(rules, settings, mode);
 }
 
@@ -328,7 +327,7 @@ void PlayState::hostGame(const tamsic::ConfigFile& rules, const GameServer::Sett
 
 void PlayState::joinGame(const NetworkAddress& host, const NetworkAddress& facilitator)
 {
-    log(LOG_INFO, "Join game: ", host.host, ":", host.port);
+    log(LogLevel::Info, "Join game: ", host.host, ":", host.port);
     createGameClient(host.host, host.port, facilitator);
 }
 
@@ -367,11 +366,11 @@ void PlayState::onClientJoinAccepted(const GameSettingsRecord& settings)
 
 void PlayState::onJoinAccepted()
 {
-    log(LOG_INFO, "PlayState::onJoinAccepted()");
+    log(LogLevel::Info, "PlayState::onJoinAccepted()");
     m_gameProfile = m_menuView ? m_menuView->getSelectedProfile() : nullptr;
     m_gameMode = createGameMode(m_gameProfile.get());
     if (!m_gameMode) {
-        log(LOG_ERROR, "Unable to create game mode with type: ", m_gameModeType);
+        log(LogLevel::Error, "Unable to create game mode with type: ", m_gameModeType);
         m_gameProfile.reset();
         m_menuRequested = true;
         return;
@@ -379,7 +378,7 @@ void PlayState::onJoinAccepted()
     if (!m_gameMode->getMissingMovies().empty()) {
         // Without every movie of its flow the game could stop on a screen with no way on: it is left
         // as a failed join is.
-        log(LOG_ERROR, "PlayState::onJoinAccepted() - the game cannot be played without ",
+        log(LogLevel::Error, "PlayState::onJoinAccepted() - the game cannot be played without ",
             m_gameMode->getMissingMovies().front());
         m_gameMode.reset();
         m_gameProfile.reset();
@@ -404,22 +403,22 @@ std::shared_ptr<BaseGameModeClient> PlayState::createGameMode(PlayerProfile* pro
 {
     if (!m_gameView || !m_puzzleModel || !m_puzzleView || !m_resources)
         return nullptr;
-    if (m_gameModeType == DEATHMATCH)
+    if (isMode(m_gameModeType, GameModeType::Deathmatch))
         return std::make_shared<DeathmatchGameModeClient>(m_context, *m_resources, *m_gameView, *m_puzzleModel,
             m_puzzleController.get(), *m_puzzleView, m_gameSettings, profile);
-    if (m_gameModeType == TUTORIAL)
+    if (isMode(m_gameModeType, GameModeType::Tutorial))
         return std::make_shared<TutorialGameModeClient>(m_context, *m_resources, *m_gameView, *m_puzzleModel,
             m_puzzleController.get(), *m_puzzleView, m_gameSettings, profile, m_tutorialFlag);
     return nullptr;
 }
 
-std::shared_ptr<InGameMenu> PlayState::createPauseMenu(GameContext& context, bool singlePlayer, std::uint8_t type)
+std::shared_ptr<InGameMenu> PlayState::createPauseMenu(GameContext& context, bool singlePlayer, GameModeType type)
 {
     try {
         return std::make_shared<PauseMenu>(context, singlePlayer, type);
     } catch (const tamsic::util::Exception& error) {
         // The game goes on without its menu; Escape then has nothing to open.
-        log(LOG_ERROR, error.what());
+        log(LogLevel::Error, error.what());
         return nullptr;
     }
 }
@@ -441,20 +440,20 @@ void PlayState::togglePauseMenu()
 
 void PlayState::onJoinFailed(std::int32_t)
 {
-    log(LOG_INFO, "PlayState::onJoinFailed() - disconnecting...");
+    log(LogLevel::Info, "PlayState::onJoinFailed() - disconnecting...");
     m_menuRequested = true;
 }
 
 void PlayState::onServerDisconnected(std::int32_t reason)
 {
-    log(LOG_WARNING, "PlayState::onServerDisconnected() - reason: ", reason);
+    log(LogLevel::Warning, "PlayState::onServerDisconnected() - reason: ", reason);
     if (m_menuRequested)
         return;
     showPopup(reason == 1 ? POPUP_HOST_CLOSED : reason == 2 ? POPUP_HOST_SILENT : POPUP_CONNECTION_LOST);
     m_menuRequested = true;
 }
 
-void PlayState::onGameStarted() { log(LOG_TRACE, "PlayState::onGameStarted()"); }
+void PlayState::onGameStarted() { log(LogLevel::Trace, "PlayState::onGameStarted()"); }
 
 void PlayState::onPlayerRemoved(Player& player, bool kicked, bool)
 {
@@ -545,7 +544,7 @@ void PlayState::onPadPopupClosed(std::int32_t answer)
     if (m_context.m_userSettings != nullptr)
         m_context.m_userSettings->m_mouseControllerDisabled = false;
     applyInputSettings(m_context);
-    if (m_gameMode && m_gameModeType == TUTORIAL)
+    if (m_gameMode && isMode(m_gameModeType, GameModeType::Tutorial))
         m_menuRequested = true;
     if (m_menuView && m_menuView->getCurrentScreen() == MenuView::Screen::HowTo)
         m_menuView->show();

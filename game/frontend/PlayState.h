@@ -4,6 +4,9 @@
 #include "engine/network/NetworkAddress.h"
 #include "game/frontend/GameState.h"
 #include "game/match/GameServer.h"
+#include "game/frontend/MultiplayerGameSetup.h"
+#include "game/frontend/SinglePlayerGameSetup.h"
+#include "game/shared/GameModeType.h"
 #include "game/shared/GameSettingsRecord.h"
 
 #include <cstdint>
@@ -71,11 +74,8 @@ public:
     std::int32_t getShowMenuCount() const { return m_showMenuCount; }
 
     // The menus' requests.
-    void onStartSingleplayerGame(std::int32_t type, std::int32_t modifiers, std::int32_t value, std::int32_t easy,
-                                 std::int32_t medium, std::int32_t hard);
-    void onStartMultiplayerGame(std::int32_t type, std::int32_t modifiers, std::int32_t maxPlayers,
-                                std::int32_t fillWithBots, std::int32_t botKind, std::int32_t roundMinutes,
-                                bool isPublic);
+    void onStartSingleplayerGame(const SinglePlayerGameSetup& setup);
+    void onStartMultiplayerGame(const MultiplayerGameSetup& setup);
     void joinGame(const tamsic::network::NetworkAddress& host, const tamsic::network::NetworkAddress& facilitator);
     void requestMenu() { m_menuRequested = true; }
     void setReturnToMenu(bool returnToMenu) { m_returnToMenu = returnToMenu; }
@@ -114,7 +114,7 @@ private:
     void onClientJoinAccepted(const GameSettingsRecord& settings);
     void onJoinAccepted();
     std::shared_ptr<BaseGameModeClient> createGameMode(PlayerProfile* profile);
-    static std::shared_ptr<InGameMenu> createPauseMenu(GameContext& context, bool singlePlayer, std::uint8_t type);
+    static std::shared_ptr<InGameMenu> createPauseMenu(GameContext& context, bool singlePlayer, GameModeType type);
     bool isTutorialPaused() const;
     // A popup waits for its answer: the pause menu must not take the input it holds.
     bool isPopupShowing() const;

@@ -30,7 +30,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -130,7 +130,7 @@ void PlayState::onDeviceLost()
 
 void PlayState::setupWorldTransition()
 {
-    log(LOG_TRACE, "PlayState::setupWorldTransition()");
+    log(LogLevel::Trace, "PlayState::setupWorldTransition()");
     tamsic::graphics::RenderSystem* render = m_context.m_renderSystem;
     if (render == nullptr || m_context.m_resourceManager == nullptr)
         return;
@@ -149,7 +149,7 @@ void PlayState::shutdownWorldTransition()
 {
     if (!m_worldTransitionActive && !m_worldTransitionTarget && !m_worldTransitionEffect)
         return;
-    log(LOG_TRACE, "PlayState::shutdownWorldTransition()");
+    log(LogLevel::Trace, "PlayState::shutdownWorldTransition()");
     m_worldTransitionTarget.reset();
     m_worldTransitionEffect.reset();
     m_worldTransitionActive = false;

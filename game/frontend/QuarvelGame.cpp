@@ -30,10 +30,7 @@ namespace qv {
 
 using tamsic::ConfigFile;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_FATAL;
-using tamsic::util::LOG_INFO;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -69,7 +66,7 @@ QuarvelGame::~QuarvelGame()
     if (m_userSettingsFile) {
         saveUserSettings(*m_userSettingsFile, m_userSettings);
         if (!m_userSettingsFile->save())
-            log(LOG_ERROR, "Could not save user settings to: ", m_userSettingsFile->getName());
+            log(LogLevel::Error, "Could not save user settings to: ", m_userSettingsFile->getName());
     }
     m_currentState = nullptr;
     m_introState.reset();
@@ -84,11 +81,13 @@ QuarvelGame::~QuarvelGame()
 
 bool QuarvelGame::onInitialize()
 {
-    tamsic::util::setLogLevel(LOG_INFO);
+    tamsic::util::setLogLevel(LogLevel::Info);
     tamsic::util::seedRandomFromTime();
     readSettings();
-    tamsic::util::setLogLevel(m_userSettingsFile->getValue<std::int32_t>("LogLevel", LOG_ERROR));
-    log(LOG_INFO, "Version: ", getVersionString(), " ", NETWORK_VERSION);
+    const auto defaultLevel = static_cast<std::int32_t>(LogLevel::Error);
+    if (const auto level = tamsic::util::toLogLevel(m_userSettingsFile->getValue<std::int32_t>("LogLevel", defaultLevel)))
+        tamsic::util::setLogLevel(*level);
+    log(LogLevel::Info, "Version: ", getVersionString(), " ", NETWORK_VERSION);
 
     if (!initializeGraphicsSystem())
         return false;
@@ -129,7 +128,7 @@ bool QuarvelGame::readSettingsFile(const std::string& path)
         return m_userSettingsFile->load(path);
     // No file yet is the first start: the defaults, without a word about the keys a new file lacks,
     // written to the file at exit.
-    log(LOG_INFO, "No user settings at: ", path, " yet, starting with the default settings");
+    log(LogLevel::Info, "No user settings at: ", path, " yet, starting with the default settings");
     m_userSettingsFile->setName(path);
     m_userSettingsFile->setQuiet(true);
     return true;
@@ -140,7 +139,7 @@ void QuarvelGame::readFallbackSettingsFile()
     if (readSettingsFile(USER_SETTINGS_FILE_NAME))
         return;
     // A broken file beside the game too: the defaults, and nothing of what ran of it.
-    log(LOG_ERROR, "Could not read settings from: ", USER_SETTINGS_FILE_NAME, ", starting with the default settings");
+    log(LogLevel::Error, "Could not read settings from: ", USER_SETTINGS_FILE_NAME, ", starting with the default settings");
     m_userSettingsFile = std::make_shared<ConfigFile>();
     m_userSettingsFile->setName(USER_SETTINGS_FILE_NAME);
     m_userSettingsFile->setQuiet(true);
@@ -152,9 +151,9 @@ void QuarvelGame::readSettings()
     std::string folder;
     if (getUserFolder(folder)) {
         const std::string path = folder + "/" + USER_SETTINGS_FILE_NAME;
-        log(LOG_INFO, "Reading user settings from: ", path);
+        log(LogLevel::Info, "Reading user settings from: ", path);
         if (!readSettingsFile(path)) {
-            log(LOG_INFO, "Could not read settings from: ", path, ", falling back to default settings");
+            log(LogLevel::Info, "Could not read settings from: ", path, ", falling back to default settings");
             // A fresh file: nothing of the part of the broken one that ran may come along.
             readFallbackSettingsFile();
         }
@@ -171,7 +170,7 @@ bool QuarvelGame::initializeGraphicsSystem()
     tamsic::graphics::RenderMode mode;
     toRenderMode(m_userSettings, mode);
     if (!createGraphicsSystem(mode)) {
-        log(LOG_ERROR, "QuarvelGame::initializeGraphicsSystem() - failed");
+        log(LogLevel::Error, "QuarvelGame::initializeGraphicsSystem() - failed");
         return false;
     }
     tamsic::graphics::RenderSystem& renderSystem = *getRenderSystem();
@@ -184,7 +183,7 @@ bool QuarvelGame::initializeGraphicsSystem()
 
 void QuarvelGame::onRenderModeChanged()
 {
-    log(LOG_TRACE, "QuarvelGame::onRenderModeChanged()");
+    log(LogLevel::Trace, "QuarvelGame::onRenderModeChanged()");
     copyRenderSettings(m_userSettings, *getRenderSystem());
 }
 
@@ -307,7 +306,7 @@ void QuarvelGame::updateState(float dt)
         drawLoadingFrame();
 
     if (!next->enter()) {
-        log(LOG_FATAL, "Could not change game state!");
+        log(LogLevel::Fatal, "Could not change game state!");
         quit();
         return;
     }

@@ -19,8 +19,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_FATAL;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -46,7 +45,7 @@ enum class PadSource { Headless, GameControllers };
 platform::sdlinput::SdlPadSettings padSettings()
 {
     platform::sdlinput::SdlPadSettings settings;
-    settings.warn = [](const std::string& line) { log(LOG_WARNING, line); };
+    settings.warn = [](const std::string& line) { log(LogLevel::Warning, line); };
     return settings;
 }
 
@@ -61,10 +60,10 @@ int runInstance(QuarvelGame& game)
         game.run();
         return 0;
     } catch (const std::exception& error) {
-        log(LOG_FATAL, "Unhandled exception: ", error.what());
+        log(LogLevel::Fatal, "Unhandled exception: ", error.what());
         tamsic::showErrorBox("There is a problem with your game. Please contact support.", CAPTION);
     } catch (...) {
-        log(LOG_FATAL, "Unhandled unknown exception!");
+        log(LogLevel::Fatal, "Unhandled unknown exception!");
         std::cerr << "Quarvel ended on an unknown error; tamsic.log holds the last steps." << std::endl;
     }
     return 1;

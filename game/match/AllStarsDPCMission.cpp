@@ -9,7 +9,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 AllStarsDPCMission::AllStarsDPCMission(std::int32_t value, bool fillBoard, GameServer& server, float countdownDuration)
     : DPCMission(DPCMT_ALL_STARS, value, DPC_NO_RESOURCE, server, countdownDuration), m_fillBoard(fillBoard)
@@ -35,19 +35,19 @@ void AllStarsDPCMission::onPlayerCompleteCombo(ServerPlayer& player, const Chain
 {
     const std::uint8_t id = player.getId();
     if (!hasStarted(id)) {
-        log(LOG_WARNING, "AllStarsDPCMission::onPlayerCompleteCombo() - player has not started mission");
+        log(LogLevel::Warning, "AllStarsDPCMission::onPlayerCompleteCombo() - player has not started mission");
         return;
     }
     if (player.getBoard() == nullptr) {
-        log(LOG_WARNING, "AllStarsDPCMission::onPlayerCompleteCombo() - player has no board");
+        log(LogLevel::Warning, "AllStarsDPCMission::onPlayerCompleteCombo() - player has no board");
         return;
     }
     if (hasCompleted(id)) {
-        log(LOG_WARNING, "AllStarsDPCMission::onPlayerCompleteCombo() - player has completed mission");
+        log(LogLevel::Warning, "AllStarsDPCMission::onPlayerCompleteCombo() - player has completed mission");
         return;
     }
     if (player.getBoard()->getNumStars() > 0) {
-        log(LOG_WARNING, "AllStarsDPCMission::onPlayerCompleteCombo() - player still has stars");
+        log(LogLevel::Warning, "AllStarsDPCMission::onPlayerCompleteCombo() - player still has stars");
         return;
     }
     const auto isStar = [](const std::shared_ptr<BlockElement>& element) { return element && element->isStar(); };

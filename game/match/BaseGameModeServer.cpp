@@ -26,10 +26,7 @@ using tamsic::network::NetworkMessage;
 using tamsic::network::SendMode;
 using tamsic::session::SessionPlayer;
 using tamsic::util::log;
-using tamsic::util::LOG_DEBUG;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -69,13 +66,12 @@ std::uint32_t boardSeedClock()
 
 } // namespace
 
-BaseGameModeServer::BaseGameModeServer(
-    const tamsic::ConfigFile& gameRules, std::int32_t numRounds, bool singlePlayerGame, std::int32_t modifiers)
-    : GameMode(singlePlayerGame),
+BaseGameModeServer::BaseGameModeServer(const tamsic::ConfigFile& gameRules, const Setup& setup)
+    : GameMode(setup.singlePlayerGame),
       m_gameRules(&gameRules),
-      m_numRounds(std::max(numRounds, 1)),
+      m_numRounds(std::max(setup.rounds, 1)),
       m_settingValue(0),
-      m_modifiers(modifiers),
+      m_modifiers(setup.modifiers),
       m_seedClock(boardSeedClock)
 {
     readRules();
@@ -172,7 +168,7 @@ void BaseGameModeServer::registerHandlers(GameServer& server)
 
 void BaseGameModeServer::getGameSettings(GameSettingsRecord& record) const
 {
-    record.gameModeType = getGameModeType();
+    record.gameModeType = toWire(getGameModeType());
     record.modifiers = m_modifiers;
     record.singlePlayerGame = isSinglePlayerGame();
     record.hasBots = m_botCounts[0] + m_botCounts[1] + m_botCounts[2] > 0;
@@ -196,15 +192,15 @@ bool BaseGameModeServer::canStart()
 {
     const ServerPlayer* const hostPlayer = m_server != nullptr ? m_server->getHostPlayer() : nullptr;
     if (hostPlayer == nullptr) {
-        log(LOG_DEBUG, "BaseGameModeServer::canStart() : (!hostPlayer)");
+        log(LogLevel::Debug, "BaseGameModeServer::canStart() : (!hostPlayer)");
         return false;
     }
     if (!hostPlayer->isReady()) {
-        log(LOG_DEBUG, "BaseGameModeServer::canStart() : (hostPlayer && !hostPlayer->isReady())");
+        log(LogLevel::Debug, "BaseGameModeServer::canStart() : (hostPlayer && !hostPlayer->isReady())");
         return false;
     }
     if (m_server->getNumPlayers() == 0) {
-        log(LOG_DEBUG, "BaseGameModeServer::canStart() : (m_server->getNumPlayers() == 0)");
+        log(LogLevel::Debug, "BaseGameModeServer::canStart() : (m_server->getNumPlayers() == 0)");
         return false;
     }
     return true;
@@ -237,7 +233,7 @@ void BaseGameModeServer::onPlayerJoinedClient(std::shared_ptr<SessionPlayer> pla
     std::erase_if(m_queuedPlayers, [](const auto& entry) { return entry.first.expired(); });
 
     if (m_queuedPlayers.count(player) != 0 || m_server->getPlayerByConnection(player.get()) != nullptr) {
-        log(LOG_ERROR, "BaseGameModeServer::onPlayerJoinedClient() - player '", player->getName(),
+        log(LogLevel::Error, "BaseGameModeServer::onPlayerJoinedClient() - player '", player->getName(),
             "' has already joined!");
         return;
     }
@@ -246,7 +242,7 @@ void BaseGameModeServer::onPlayerJoinedClient(std::shared_ptr<SessionPlayer> pla
     // Never a player without a globe slot: the clients place every player on the globe by it.
     const std::int32_t slot = occupied < maxPlayers ? findFreeGlobeSlot(maxPlayers) : -1;
     if (slot < 0) {
-        log(LOG_TRACE, "BaseGameModeServer::onPlayerJoinedClient() - A player is unable to connect, game is full.");
+        log(LogLevel::Trace, "BaseGameModeServer::onPlayerJoinedClient() - A player is unable to connect, game is full.");
         m_server->getSession()->removePlayer(player);
         return;
     }
@@ -263,7 +259,7 @@ void BaseGameModeServer::onPlayerFullyConnected(const NetworkMessage& message)
     const auto sessionPlayer = m_server->getSession()->findPlayerByAddress(message.getSender());
     const auto found = sessionPlayer ? m_queuedPlayers.find(sessionPlayer) : m_queuedPlayers.end();
     if (found == m_queuedPlayers.end()) {
-        log(LOG_WARNING,
+        log(LogLevel::Warning,
             "BaseGameModeServer::onPlayerFullyConnected() - report from a sender who is not queued dropped");
         return;
     }
@@ -279,7 +275,7 @@ void BaseGameModeServer::onPlayerJoined(const std::shared_ptr<ServerPlayer>& pla
         const auto connection = player->getConnection().lock();
         const auto found = connection ? m_queuedPlayers.find(connection) : m_queuedPlayers.end();
         if (found == m_queuedPlayers.end() || found->second != player) {
-            log(LOG_ERROR, "BaseGameModeServer::onPlayerJoined() - Queued player not found, player unable to join.");
+            log(LogLevel::Error, "BaseGameModeServer::onPlayerJoined() - Queued player not found, player unable to join.");
             return;
         }
         // Out of the queue before anything counts the players: the modes add their bots while joining, and
@@ -309,8 +305,7 @@ void BaseGameModeServer::onPlayerJoinedInLobby(ServerPlayer& player)
 
 void BaseGameModeServer::onPlayerJoinedInGame(ServerPlayer& player)
 {
-    resetPlayer(player, m_startResources[0], m_startResources[1], m_startResources[2], m_startResources[3],
-        m_startHealth, 0, PLAYER_STATE_IN_LOBBY);
+    resetPlayer(player, {.resources = m_startResources, .health = m_startHealth, .stateFlags = PLAYER_STATE_IN_LOBBY});
     if (!isWaiting(player.getId()))
         m_waitingPlayers.push_back(player.getId());
 }
@@ -341,7 +336,7 @@ bool BaseGameModeServer::isWaiting(std::uint8_t id) const
 
 void BaseGameModeServer::onPlayerReadyChanged(ServerPlayer& player)
 {
-    log(LOG_TRACE, "BaseGameModeServer::onPlayerReadyChanged() - player: ", player.getName(),
+    log(LogLevel::Trace, "BaseGameModeServer::onPlayerReadyChanged() - player: ", player.getName(),
         ", ready: ", player.isReady());
     if (!player.isReady())
         return;
@@ -422,16 +417,16 @@ void BaseGameModeServer::addBots(std::int32_t count, std::int32_t difficulty)
 
 void BaseGameModeServer::onAddBotInGame(const NetworkMessage& message)
 {
-    if (getGameModeType() == GAME_MODE_TUTORIAL)
+    if (getGameModeType() == GameModeType::Tutorial)
         return;
     // Bots change the match for everyone: only the host adds them.
     if (!isFromHost(message)) {
-        log(LOG_ERROR, "BaseGameModeServer::onAddBotInGame() - invalid request, player is not host.");
+        log(LogLevel::Error, "BaseGameModeServer::onAddBotInGame() - invalid request, player is not host.");
         return;
     }
     message.setReadPosition(0);
     if (message.getDataSize() < 4) {
-        log(LOG_WARNING, "BaseGameModeServer::onAddBotInGame() - request without a difficulty dropped");
+        log(LogLevel::Warning, "BaseGameModeServer::onAddBotInGame() - request without a difficulty dropped");
         return;
     }
     addBots(1, message.readInt32());
@@ -441,7 +436,7 @@ void BaseGameModeServer::onChatMessage(const NetworkMessage& message)
 {
     const ServerPlayer* const sender = m_server->getPlayerBySender(message);
     if (sender == nullptr) {
-        log(LOG_WARNING, "BaseGameModeServer::onChatMessage() - chat from a sender who is not a player dropped");
+        log(LogLevel::Warning, "BaseGameModeServer::onChatMessage() - chat from a sender who is not a player dropped");
         return;
     }
     message.setReadPosition(0);
@@ -459,7 +454,7 @@ void BaseGameModeServer::onChatMessage(const NetworkMessage& message)
 void BaseGameModeServer::sendSpectateState(const ServerPlayer& player, float time, SpectateState state)
 {
     NetworkMessage message(msg::Game_SpectateStateUpdate);
-    message.writeInt8(getGameModeType());
+    message.writeInt8(toWire(getGameModeType()));
     message.writeInt32(m_modifiers);
     message.writeFloat(time);
     message.writeInt8(m_server->getMaxNumPlayers());
@@ -470,7 +465,7 @@ void BaseGameModeServer::sendSpectateState(const ServerPlayer& player, float tim
 void BaseGameModeServer::broadcastSpectateState(float time, SpectateState state, bool eachInTurn)
 {
     NetworkMessage message(msg::Game_SpectateStateUpdate);
-    message.writeInt8(getGameModeType());
+    message.writeInt8(toWire(getGameModeType()));
     message.writeInt32(m_modifiers);
     message.writeFloat(time);
     message.writeInt8(m_server->getMaxNumPlayers());
@@ -515,7 +510,7 @@ void BaseGameModeServer::sendSpectateStates()
 void BaseGameModeServer::writeSessionValues(std::map<std::string, std::string>& values)
 {
     values["modifiers"] = std::to_string(m_modifiers);
-    values["gameMode"] = std::to_string(getGameModeType());
+    values["gameMode"] = std::to_string(toWire(getGameModeType()));
     values["isSinglePlayerGame"] = isSinglePlayerGame() ? "1" : "0";
     if (m_server != nullptr) {
         values["acceptingJoinRequests"] = m_server->getSession()->isAcceptingPlayers() ? "1" : "0";
@@ -604,24 +599,25 @@ void BaseGameModeServer::onRoundStarted()
 void BaseGameModeServer::resetPlayers()
 {
     for (ServerPlayer* player : players())
-        resetPlayer(*player, m_startResources[0], m_startResources[1], m_startResources[2], m_startResources[3],
-            m_startHealth, m_startShield, PLAYER_STATE_JOINING_ROUND);
+        resetPlayer(*player, {.resources = m_startResources,
+                                 .health = m_startHealth,
+                                 .shield = m_startShield,
+                                 .stateFlags = PLAYER_STATE_JOINING_ROUND});
 }
 
-void BaseGameModeServer::resetPlayer(ServerPlayer& player, std::int32_t attack, std::int32_t boost,
-    std::int32_t defense, std::int32_t disrupt, std::int32_t health, std::int32_t shield, std::int32_t stateFlags)
+void BaseGameModeServer::resetPlayer(ServerPlayer& player, const PlayerStart& start)
 {
-    player.setResource(RESOURCE_ATTACK, attack);
-    player.setResource(RESOURCE_BOOST, boost);
-    player.setResource(RESOURCE_DEFENSE, defense);
-    player.setResource(RESOURCE_DISRUPT, disrupt);
+    player.setResource(RESOURCE_ATTACK, start.resources[0]);
+    player.setResource(RESOURCE_BOOST, start.resources[1]);
+    player.setResource(RESOURCE_DEFENSE, start.resources[2]);
+    player.setResource(RESOURCE_DISRUPT, start.resources[3]);
     player.setInDPC(false);
     player.setBoardLock(true, 1);
-    player.setHealth(health);
-    player.setShield(shield);
+    player.setHealth(start.health);
+    player.setShield(start.shield);
     if (Board* const board = player.getBoard())
         board->setSeed(getBoardSeed());
-    player.resetForRound(static_cast<std::int32_t>(m_roundStarDuration), stateFlags);
+    player.resetForRound(static_cast<std::int32_t>(m_roundStarDuration), start.stateFlags);
 }
 
 void BaseGameModeServer::startRoundCountdown()
@@ -655,7 +651,7 @@ void BaseGameModeServer::startPlayerRoundCountdown(ServerPlayer& player)
 
 void BaseGameModeServer::onPlayerRoundCountdownEnded(ServerPlayer& player)
 {
-    log(LOG_TRACE, "BaseGameModeServer::onPlayerRoundCountdownEnded() - player: ", player.getName(),
+    log(LogLevel::Trace, "BaseGameModeServer::onPlayerRoundCountdownEnded() - player: ", player.getName(),
         " DEFAULT_ACTIVE_PLAYER_STATE_FLAGS");
     const std::int32_t flags = player.getStateFlags();
     const std::int32_t active = (flags & PLAYER_STATE_LATE_JOINER) != 0 ? LATE_JOINER_ACTIVE_PLAYER_STATE_FLAGS
@@ -734,7 +730,7 @@ void BaseGameModeServer::updatePlayerCountdowns(float dt)
 bool BaseGameModeServer::isRoundOver()
 {
     if (m_hostRestarted) {
-        log(LOG_DEBUG, "BaseGameModeServer::isRoundOver() - Ending game, host has restarted the game!");
+        log(LogLevel::Debug, "BaseGameModeServer::isRoundOver() - Ending game, host has restarted the game!");
         return true;
     }
     const auto players = this->players();
@@ -744,7 +740,7 @@ bool BaseGameModeServer::isRoundOver()
     // The last players may die in the same step: none alive ends the round as well as one.
     if (alive > 1)
         return false;
-    log(LOG_DEBUG, alive == 1 ? "BaseGameModeServer::isRoundOver() - Ending round, only one player alive!"
+    log(LogLevel::Debug, alive == 1 ? "BaseGameModeServer::isRoundOver() - Ending round, only one player alive!"
                               : "BaseGameModeServer::isRoundOver() - Ending round, no player alive!");
     return true;
 }
@@ -870,8 +866,8 @@ void BaseGameModeServer::restartGame()
     broadcastSpectateState(
         getGameModeTime(), isSinglePlayerGame() ? SpectateState::LobbyFull : SpectateState::Lobby, true);
     for (ServerPlayer* player : players()) {
-        resetPlayer(*player, m_startResources[0], m_startResources[1], m_startResources[2], m_startResources[3],
-            m_startHealth, 0, PLAYER_STATE_IN_LOBBY);
+        resetPlayer(
+            *player, {.resources = m_startResources, .health = m_startHealth, .stateFlags = PLAYER_STATE_IN_LOBBY});
         player->setReady(player->isBot());
     }
     m_server->send(NetworkMessage(msg::Game_GameRestarted), GameServer::SEND_MODE);
@@ -890,39 +886,39 @@ bool BaseGameModeServer::isFromHost(const NetworkMessage& message) const
 void BaseGameModeServer::onGameRoundStartRequest(const NetworkMessage& message)
 {
     if (!isFromHost(message)) {
-        log(LOG_ERROR, "BaseGameModeServer::onGameRoundStartRequest() - invalid request, player is not host.");
+        log(LogLevel::Error, "BaseGameModeServer::onGameRoundStartRequest() - invalid request, player is not host.");
         return;
     }
     if (!isSinglePlayerGame()) {
-        log(LOG_ERROR,
+        log(LogLevel::Error,
             "BaseGameModeServer::onGameRoundStartRequest() - invalid request, game is not a single player game.");
         return;
     }
     if (!m_hostRestarted && isGameStarted()) {
         if (!isRoundRunning() && m_roundsPlayed < m_numRounds && canStart()) {
             m_nextRoundPending = true;
-            log(LOG_TRACE, "BaseGameModeServer::onGameRoundStartRequest() - Starting next round");
+            log(LogLevel::Trace, "BaseGameModeServer::onGameRoundStartRequest() - Starting next round");
         } else {
-            log(LOG_WARNING, "BaseGameModeServer::onGameRoundStartRequest() - request while a round runs dropped");
+            log(LogLevel::Warning, "BaseGameModeServer::onGameRoundStartRequest() - request while a round runs dropped");
         }
         return;
     }
     m_restartPending = true;
-    log(LOG_TRACE, "BaseGameModeServer::onGameRoundStartRequest() - Restarting match");
+    log(LogLevel::Trace, "BaseGameModeServer::onGameRoundStartRequest() - Restarting match");
 }
 
 void BaseGameModeServer::onGameRestartRequest(const NetworkMessage& message)
 {
     if (!isFromHost(message)) {
-        log(LOG_ERROR, "BaseGameModeServer::onGameRestartRequest() - invalid request, player is not host.");
+        log(LogLevel::Error, "BaseGameModeServer::onGameRestartRequest() - invalid request, player is not host.");
         return;
     }
     if (!isGameStarted()) {
-        log(LOG_ERROR, "BaseGameModeServer::onGameRestartRequest() - invalid request, game has not started yet.");
+        log(LogLevel::Error, "BaseGameModeServer::onGameRestartRequest() - invalid request, game has not started yet.");
         return;
     }
     if (m_hostRestarted) {
-        log(LOG_WARNING, "BaseGameModeServer::onGameRestartRequest() - repeated request dropped");
+        log(LogLevel::Warning, "BaseGameModeServer::onGameRestartRequest() - repeated request dropped");
         return;
     }
     // Every player ends his countdown now; a finished one must not end it again.

@@ -70,8 +70,13 @@ public:
 
     // Reads the start values, the board settings and the bot names from the game rules, which must
     // outlive the mode. A game has at least one round.
-    BaseGameModeServer(
-        const tamsic::ConfigFile& gameRules, std::int32_t numRounds, bool singlePlayerGame, std::int32_t modifiers);
+    struct Setup {
+        // At least one round is played.
+        std::int32_t rounds = 1;
+        bool singlePlayerGame = false;
+        std::int32_t modifiers = 0;
+    };
+    BaseGameModeServer(const tamsic::ConfigFile& gameRules, const Setup& setup);
     ~BaseGameModeServer() override;
 
     // The bots of the game menu: easy, medium and hard.
@@ -141,8 +146,15 @@ public:
     // server later (on its own destruction too) goes now.
     virtual void releaseServer() {}
 
-    void resetPlayer(ServerPlayer& player, std::int32_t attack, std::int32_t boost, std::int32_t defense,
-        std::int32_t disrupt, std::int32_t health, std::int32_t shield, std::int32_t stateFlags);
+    // What a player starts a round or the lobby with.
+    struct PlayerStart {
+        // Attack, boost, defence and disrupt.
+        std::array<std::int32_t, 4> resources{};
+        std::int32_t health = 0;
+        std::int32_t shield = 0;
+        std::int32_t stateFlags = 0;
+    };
+    void resetPlayer(ServerPlayer& player, const PlayerStart& start);
     bool canPlayAnotherRound() const;
 
     void sendSpectateState(const ServerPlayer& player, float time, SpectateState state);

@@ -13,8 +13,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 using tamsic::util::logTopic;
 
 BotServerPlayer::BotServerPlayer(GameServer& server, const tamsic::ConfigFile& gameRules,
@@ -56,7 +55,7 @@ void BotServerPlayer::replaceController()
     try {
         m_controller = factory->createController(*this);
     } catch (const std::exception& error) {
-        log(LOG_ERROR, "BotServerPlayer: bot ", getName(), " has no controller: ", error.what());
+        log(LogLevel::Error, "BotServerPlayer: bot ", getName(), " has no controller: ", error.what());
     }
 }
 
@@ -127,7 +126,7 @@ void BotServerPlayer::updateStarTimers(float dt)
     const auto expired = std::remove_if(m_pendingStars.begin(), m_pendingStars.end(), [](float star) {
         if (star > 0.0f)
             return false;
-        logTopic(LOG_TRACE, "ai", "star timed out");
+        logTopic(LogLevel::Trace, "ai", "star timed out");
         return true;
     });
     m_pendingStars.erase(expired, m_pendingStars.end());

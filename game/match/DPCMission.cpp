@@ -14,7 +14,7 @@ namespace qv {
 
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -73,7 +73,7 @@ DPCMission::DPCMission(std::int32_t missionType, std::int32_t value, std::int32_
       m_missionType(missionType),
       m_countdownDuration(countdownDuration)
 {
-    log(LOG_TRACE, "DPCMission::DPCMission() -  mission type: ", dpcMissionTypeName(missionType),
+    log(LogLevel::Trace, "DPCMission::DPCMission() -  mission type: ", dpcMissionTypeName(missionType),
         " mission value: ", value, " resource type: ", resourceName(resourceType));
     NetworkMessage message(msg::Game_DPChallengeMissionStarted);
     message.writeInt16(m_missionType);
@@ -168,7 +168,7 @@ void DPCMission::onMissionComplete(std::uint8_t playerId)
     m_completedPlayers.push_back(playerId);
     // The first to complete gets the whole countdown, later ones the seconds still left.
     const std::int32_t score = std::max(ceilSeconds(m_remaining), 0);
-    log(LOG_TRACE, "DPCMission::onMissionComplete() - Adding dpc score: ", score);
+    log(LogLevel::Trace, "DPCMission::onMissionComplete() - Adding dpc score: ", score);
     if (ServerPlayer* const player = getServer().getPlayer(playerId))
         player->addDPCScore(score);
     NetworkMessage message(msg::Game_DPChallengeMissionCompleted);

@@ -27,8 +27,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 using tamsic::util::randomFloat;
 using tamsic::util::randomInt;
 
@@ -99,23 +98,23 @@ std::unique_ptr<DPCMission> createRandomDPCMission(
         return nullptr;
     const DPCMissionDef& def = chooseDefinition(group);
     const std::int32_t type = def.missionType;
-    log(LOG_TRACE, "createRandomDPCMission:", dpcMissionTypeName(type));
+    log(LogLevel::Trace, "createRandomDPCMission:", dpcMissionTypeName(type));
 
     const std::int32_t minValue = parameter<std::int32_t>(def, "minValue");
     const std::int32_t maxValue = parameter<std::int32_t>(def, "maxValue");
     const float fillBoardChance = type == DPCMT_ALL_STARS ? parameter<float>(def, "fillBoardChance") : 0.0f;
     if (dpcMissionHasValue(type) && (minValue == -1 || maxValue == -1 || fillBoardChance == -1.0f)) {
         if (type == DPCMT_ALL_STARS)
-            log(LOG_ERROR, "Unable to create dpc mission, required parameter not set for mission: \"", def.name,
+            log(LogLevel::Error, "Unable to create dpc mission, required parameter not set for mission: \"", def.name,
                 "\" minValue: ", minValue, " maxValue: ", maxValue, " fillBoardChance: ", fillBoardChance);
         else
-            log(LOG_ERROR, "Unable to create dpc mission, required parameter not set for mission: \"", def.name,
+            log(LogLevel::Error, "Unable to create dpc mission, required parameter not set for mission: \"", def.name,
                 "\" minValue: ", minValue, " maxValue: ", maxValue);
         return nullptr;
     }
     // Groups the parser read never hold these; a group built in code might.
     if (dpcMissionHasValue(type) && (minValue > maxValue || maxValue == INT32_MAX)) {
-        log(LOG_ERROR, "Unable to create dpc mission, minValue above maxValue for mission: \"", def.name, "\"");
+        log(LogLevel::Error, "Unable to create dpc mission, minValue above maxValue for mission: \"", def.name, "\"");
         return nullptr;
     }
     const auto rollValue = [&] { return randomInt(minValue, maxValue + 1); };

@@ -16,9 +16,7 @@ using platform::lua::LuaObject;
 using platform::lua::LuaType;
 using tamsic::LuaParser;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -31,7 +29,7 @@ std::string quoted(const std::string& text)
 template <typename... Args>
 bool badEntry(const std::string& path, const std::string& name, const Args&... args)
 {
-    log(LOG_ERROR, "DPCMissionParser::readMissions() - mission ", quoted(name), " in file ", quoted(path), ": ",
+    log(LogLevel::Error, "DPCMissionParser::readMissions() - mission ", quoted(name), " in file ", quoted(path), ": ",
         args...);
     return false;
 }
@@ -97,7 +95,7 @@ bool readMission(const LuaObject& value, const std::string& path, DPCMissionDef&
 bool DPCMissionParser::parseDPCMissionDef(const std::string& path, std::vector<DPCMissionDef>& group)
 {
     group.clear();
-    log(LOG_TRACE, "DPCMissionParser::parseDPCMissionDef() - Parsing file: ", quoted(path));
+    log(LogLevel::Trace, "DPCMissionParser::parseDPCMissionDef() - Parsing file: ", quoted(path));
     platform::lua::LuaState state(platform::lua::LuaLibraries::Definitions);
     for (std::int32_t type = 0; type <= DPCMT_NUM_DPC_MISSION_TYPES; ++type)
         if (type != DPCMT_ALL_POISON_BLOCKS)
@@ -106,18 +104,18 @@ bool DPCMissionParser::parseDPCMissionDef(const std::string& path, std::vector<D
         return false;
     const LuaObject globals = state.globals();
     if (!globals.isTable()) {
-        log(LOG_ERROR, "DPCMissionParser::parseDPCMissionDef() - Error loading file: ", quoted(path));
+        log(LogLevel::Error, "DPCMissionParser::parseDPCMissionDef() - Error loading file: ", quoted(path));
         return false;
     }
     const LuaObject missionGroup = globals["mission_group"];
     if (!missionGroup.isTable()) {
-        log(LOG_ERROR, "DPCMissionParser::parseDPCMissionDef()) - No table called mission_group found in file: ",
+        log(LogLevel::Error, "DPCMissionParser::parseDPCMissionDef()) - No table called mission_group found in file: ",
             quoted(path));
         return false;
     }
     const LuaObject missions = missionGroup["missions"];
     if (!missions.isTable()) {
-        log(LOG_ERROR, "DPCMissionParser::parseDPCMissionDef() - No missions found in file: ", quoted(path));
+        log(LogLevel::Error, "DPCMissionParser::parseDPCMissionDef() - No missions found in file: ", quoted(path));
         return false;
     }
     if (!readMissions(missions, path, group))
@@ -129,14 +127,14 @@ bool DPCMissionParser::parseDPCMissionDef(const std::string& path, std::vector<D
 bool DPCMissionParser::readMissions(
     const LuaObject& missions, const std::string& path, std::vector<DPCMissionDef>& group)
 {
-    log(LOG_TRACE, "DPCMissionParser::readMissions()");
+    log(LogLevel::Trace, "DPCMissionParser::readMissions()");
     group.clear();
     std::vector<DPCMissionDef> read;
     for (const auto& [key, value] : missions.entries()) {
         if (!value.isTable())
             continue;
         if (key.type() != LuaType::String && key.type() != LuaType::Number) {
-            log(LOG_ERROR,
+            log(LogLevel::Error,
                 "DPCMissionParser::readMissions() - Invalid value key in table object, key not convertable to string!",
                 " File: ", quoted(path));
             return false;
@@ -146,7 +144,7 @@ bool DPCMissionParser::readMissions(
         if (!readMission(value, path, def))
             return false;
         if (def.weight == 0.0f) {
-            log(LOG_WARNING, "DPCMissionParser::readMissions() - mission: ", quoted(def.name),
+            log(LogLevel::Warning, "DPCMissionParser::readMissions() - mission: ", quoted(def.name),
                 " has weight 0, the mission will not be added");
             continue;
         }
@@ -163,20 +161,20 @@ void DPCMissionParser::normalizeWeights(std::vector<DPCMissionDef>& group)
 {
     float total = 0.0f;
     for (const DPCMissionDef& def : group) {
-        log(LOG_TRACE, "DPCMissionParser::normalizeWeights()  - mission weight: ", def.weight);
+        log(LogLevel::Trace, "DPCMissionParser::normalizeWeights()  - mission weight: ", def.weight);
         total += def.weight;
     }
-    log(LOG_TRACE, "DPCMissionParser::normalizeWeights()  - total weight: ", total);
+    log(LogLevel::Trace, "DPCMissionParser::normalizeWeights()  - total weight: ", total);
     // An empty group has nothing to scale.
     if (total == 1.0f || total <= 0.0f)
         return;
     float newTotal = 0.0f;
     for (DPCMissionDef& def : group) {
         def.weight /= total;
-        log(LOG_TRACE, "DPCMissionParser::normalizeWeights()  - new mission weight: ", def.weight);
+        log(LogLevel::Trace, "DPCMissionParser::normalizeWeights()  - new mission weight: ", def.weight);
         newTotal += def.weight;
     }
-    log(LOG_TRACE, "DPCMissionParser::normalizeWeights()  - new total weight: ", newTotal);
+    log(LogLevel::Trace, "DPCMissionParser::normalizeWeights()  - new total weight: ", newTotal);
 }
 
 } // namespace qv

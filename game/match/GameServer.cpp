@@ -26,10 +26,7 @@ using tamsic::network::NetworkAddress;
 using tamsic::network::NetworkMessage;
 using tamsic::session::SessionPlayer;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_INFO;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -77,9 +74,12 @@ GameServer::GameServer(
     m_connections.push_back(m_session->gameStarted.connect(this, &GameServer::onSessionGameStarted));
 
     const std::int32_t facilitatorPort = readPunchthroughPort(config);
-    if (!m_session->create(
-            settings.gameName, settings.password, m_maxPlayers, settings.port, false, facilitatorPort)) {
-        log(LOG_ERROR, "GameServer::GameServer() - Unable to create server session");
+    if (!m_session->create({.sessionName = settings.gameName,
+                            .password = settings.password,
+                            .maxPlayers = m_maxPlayers,
+                            .port = settings.port,
+                            .facilitatorPort = facilitatorPort})) {
+        log(LogLevel::Error, "GameServer::GameServer() - Unable to create server session");
         throw tamsic::util::Exception("ServerStartFailed");
     }
     if (settings.isPublic)
@@ -169,7 +169,7 @@ void GameServer::update(float dt)
 bool GameServer::addPlayer(std::shared_ptr<ServerPlayer> player)
 {
     if (getPlayerById(player->getId()) != nullptr) {
-        log(LOG_ERROR, "GameServer::addPlayer() - Player ", player->getName(), " already exists!");
+        log(LogLevel::Error, "GameServer::addPlayer() - Player ", player->getName(), " already exists!");
         return false;
     }
     if (m_hostPlayer == nullptr && player->isHost())
@@ -314,17 +314,17 @@ void GameServer::onPlayerBoardAction(const NetworkMessage& message)
 {
     ServerPlayer* const sender = getPlayerBySender(message);
     if (sender == nullptr) {
-        log(LOG_WARNING, "GameServer::onPlayerBoardAction() - board action from a sender who is not a player dropped");
+        log(LogLevel::Warning, "GameServer::onPlayerBoardAction() - board action from a sender who is not a player dropped");
         return;
     }
     if (!m_gameMode || !m_gameMode->isRoundRunning()) {
-        log(LOG_WARNING, "GameServer::onPlayerBoardAction() - board action outside a running round dropped: ",
+        log(LogLevel::Warning, "GameServer::onPlayerBoardAction() - board action outside a running round dropped: ",
             sender->getName());
         return;
     }
     Board* const board = sender->getBoard();
     if (board == nullptr) {
-        log(LOG_WARNING, "GameServer::onPlayerBoardAction() - board action for a player without a board dropped: ",
+        log(LogLevel::Warning, "GameServer::onPlayerBoardAction() - board action for a player without a board dropped: ",
             sender->getName());
         return;
     }
@@ -340,15 +340,15 @@ ServerPlayer* GameServer::lobbySender(const NetworkMessage& message, const char*
 {
     ServerPlayer* const sender = getPlayerBySender(message);
     if (sender == nullptr) {
-        log(LOG_WARNING, "GameServer::", handler, "() - request from a sender who is not a player dropped");
+        log(LogLevel::Warning, "GameServer::", handler, "() - request from a sender who is not a player dropped");
         return nullptr;
     }
     if (sender->getStateFlags() != PLAYER_STATE_IN_LOBBY) {
-        log(LOG_WARNING, "GameServer::", handler, "() - request outside the lobby dropped: ", sender->getName());
+        log(LogLevel::Warning, "GameServer::", handler, "() - request outside the lobby dropped: ", sender->getName());
         return nullptr;
     }
     if (message.getDataSize() == 0) {
-        log(LOG_WARNING, "GameServer::", handler, "() - empty request dropped: ", sender->getName());
+        log(LogLevel::Warning, "GameServer::", handler, "() - empty request dropped: ", sender->getName());
         return nullptr;
     }
     return sender;
@@ -373,7 +373,7 @@ void GameServer::onPlayerChangeCityRequest(const NetworkMessage& message)
     message.setReadPosition(0);
     const std::int32_t city = message.readInt32();
     if (message.getDataSize() < 4 || city == -1 || !m_gameMode || !m_gameMode->isSelectableCity(city)) {
-        log(LOG_WARNING, "GameServer::onPlayerChangeCityRequest() - city that cannot be picked dropped: ", city,
+        log(LogLevel::Warning, "GameServer::onPlayerChangeCityRequest() - city that cannot be picked dropped: ", city,
             ", player: ", sender->getName());
         return;
     }
@@ -390,11 +390,11 @@ void GameServer::onPlayerKickRequest(const NetworkMessage& message)
 {
     ServerPlayer* const sender = getPlayerBySender(message);
     if (sender == nullptr) {
-        log(LOG_WARNING, "GameServer::onPlayerKickRequest() - request from a sender who is not a player dropped");
+        log(LogLevel::Warning, "GameServer::onPlayerKickRequest() - request from a sender who is not a player dropped");
         return;
     }
     if (sender != m_hostPlayer) {
-        log(LOG_TRACE,
+        log(LogLevel::Trace,
             "GameServer::onPlayerKickRequest() -  Invalid kick request, request from non host player.");
         return;
     }
@@ -402,7 +402,7 @@ void GameServer::onPlayerKickRequest(const NetworkMessage& message)
     const auto targetId = static_cast<std::uint8_t>(message.readInt8());
     ServerPlayer* const target = message.getDataSize() >= 1 ? getPlayer(targetId) : nullptr;
     if (target == nullptr) {
-        log(LOG_WARNING, "GameServer::onPlayerKickRequest() - kick of a player who is not in the game dropped: ",
+        log(LogLevel::Warning, "GameServer::onPlayerKickRequest() - kick of a player who is not in the game dropped: ",
             static_cast<int>(targetId));
         return;
     }
@@ -423,11 +423,11 @@ void GameServer::onPlayerKickRequest(const NetworkMessage& message)
         return;
     }
 
-    log(LOG_INFO, "GameServer::onPlayerKickRequest() - kick: ", target->getName(), ", id: ", id);
+    log(LogLevel::Info, "GameServer::onPlayerKickRequest() - kick: ", target->getName(), ", id: ", id);
     send(kicked, SEND_MODE);
     // His own connection, not a name lookup: it names exactly the session player he plays from.
     if (const auto connection = target->getConnection().lock()) {
-        log(LOG_INFO, "GameServer::onPlayerKickRequest() - disconnecting: ", target->getName(), ", id: ", id);
+        log(LogLevel::Info, "GameServer::onPlayerKickRequest() - disconnecting: ", target->getName(), ", id: ", id);
         if (m_gameMode)
             m_gameMode->onPlayerLeft(connection, 0);
         m_session->removePlayer(connection);

@@ -34,10 +34,7 @@ namespace qv {
 
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
-using tamsic::util::LOG_DEBUG;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -139,11 +136,11 @@ void ServerPlayer::onDPCMissionChanged(DPCMission*)
 bool ServerPlayer::mayQueue(const char* operation)
 {
     if (m_cheater) {
-        log(LOG_ERROR, "ServerPlayer::", operation, "() - cheater: ", getName());
+        log(LogLevel::Error, "ServerPlayer::", operation, "() - cheater: ", getName());
         return false;
     }
     if (!m_board) {
-        log(LOG_ERROR, "ServerPlayer::", operation, "() - no board exists: ", getName());
+        log(LogLevel::Error, "ServerPlayer::", operation, "() - no board exists: ", getName());
         return false;
     }
     return true;
@@ -158,13 +155,13 @@ void ServerPlayer::queue(std::shared_ptr<BoardAction> action, const BoardChecksu
 void ServerPlayer::markCheater(const char* breach)
 {
     m_cheater = true;
-    log(LOG_ERROR, breach, getName());
+    log(LogLevel::Error, breach, getName());
 }
 
 void ServerPlayer::receiveBoardAction(const BoardAction& action)
 {
     if (m_actionQueue && m_actionQueue->size() >= MAX_QUEUED_ACTIONS) {
-        log(LOG_WARNING, "ServerPlayer::receiveBoardAction() - board action beyond the queue limit dropped: ",
+        log(LogLevel::Warning, "ServerPlayer::receiveBoardAction() - board action beyond the queue limit dropped: ",
             getName());
         return;
     }
@@ -230,7 +227,7 @@ void ServerPlayer::fillBoard(float fillTime, const BoardChecksum& checksum)
         return;
     // A fill wipes the star timers and the lock check, so only the fill the host asked for is taken.
     if (!m_fillExpected) {
-        log(LOG_WARNING, "ServerPlayer::fillBoard() - board fill the host did not ask for dropped: ", getName());
+        log(LogLevel::Warning, "ServerPlayer::fillBoard() - board fill the host did not ask for dropped: ", getName());
         return;
     }
     m_fillExpected = false;
@@ -254,7 +251,7 @@ void ServerPlayer::addStarRegion(
     if (add) {
         const auto expected = std::find(m_expectedStarRegions.begin(), m_expectedStarRegions.end(), where);
         if (expected == m_expectedStarRegions.end()) {
-            log(LOG_WARNING, "ServerPlayer::addStarRegion() - star region the host did not place dropped: ",
+            log(LogLevel::Warning, "ServerPlayer::addStarRegion() - star region the host did not place dropped: ",
                 getName(), " at ", x, ", ", y);
             return;
         }
@@ -262,7 +259,7 @@ void ServerPlayer::addStarRegion(
         m_placedStarRegion = where;
     } else if (packedCell != Board::NO_CELL) {
         if (m_placedStarRegion != where) {
-            log(LOG_WARNING, "ServerPlayer::addStarRegion() - completed star region the host did not place dropped: ",
+            log(LogLevel::Warning, "ServerPlayer::addStarRegion() - completed star region the host did not place dropped: ",
                 getName(), " at ", x, ", ", y);
             return;
         }
@@ -283,7 +280,7 @@ void ServerPlayer::lockBoardAxis(std::int32_t axis, const BoardChecksum& checksu
         return;
     // While a lock waits for its confirmation only a locked axis answers it.
     if (axis == 0 && m_lockResponseTimer.isRunning()) {
-        log(LOG_WARNING, "ServerPlayer::lockBoardAxis() - axis 0 while a lock awaits confirmation dropped: ",
+        log(LogLevel::Warning, "ServerPlayer::lockBoardAxis() - axis 0 while a lock awaits confirmation dropped: ",
             getName());
         return;
     }
@@ -297,7 +294,7 @@ void ServerPlayer::setBoardLockAxis(std::int32_t axis)
     // An unlocked axis never stands for the confirmation of a pending lock.
     if (axis == 0 && m_lockResponseTimer.isRunning())
         return;
-    log(LOG_TRACE, "ServerPlayer::setBoardLockAxis() - stop timer, enable PL check");
+    log(LogLevel::Trace, "ServerPlayer::setBoardLockAxis() - stop timer, enable PL check");
     m_lockAxis = axis;
     m_lockResponseTimer.stop();
     if (axis != 0)
@@ -316,7 +313,7 @@ void ServerPlayer::stopStarTimer(std::int32_t elementId)
 
 void ServerPlayer::onBoardFilled()
 {
-    log(LOG_TRACE, "ServerPlayer::onBoardFilled()");
+    log(LogLevel::Trace, "ServerPlayer::onBoardFilled()");
     m_starTimers.clear();
     setBoardLockAxis(0);
     disablePuzzleLockCheckActive();
@@ -324,14 +321,14 @@ void ServerPlayer::onBoardFilled()
 
 void ServerPlayer::startPuzzleLockResponseTimer()
 {
-    log(LOG_TRACE, "ServerPlayer::startPuzzleLockResponseTimer() - start timer, waiting for respons");
+    log(LogLevel::Trace, "ServerPlayer::startPuzzleLockResponseTimer() - start timer, waiting for respons");
     disablePuzzleLockCheckActive();
     m_lockResponseTimer.start();
 }
 
 void ServerPlayer::disablePuzzleLockCheckActive()
 {
-    log(LOG_TRACE, "ServerPlayer::disablePuzzleLockCheckActive() - disable PL check");
+    log(LogLevel::Trace, "ServerPlayer::disablePuzzleLockCheckActive() - disable PL check");
     m_lockCheck = false;
 }
 
@@ -409,7 +406,7 @@ void ServerPlayer::update(float dt)
             ++combo;
             continue;
         }
-        log(LOG_DEBUG, "Aborting attack combo: ", combo->second.damage);
+        log(LogLevel::Debug, "Aborting attack combo: ", combo->second.damage);
         combo = m_attackCombos.erase(combo);
     }
 }
@@ -568,7 +565,7 @@ void ServerPlayer::onChainTransform(const ChainWaves& waves, std::int32_t chainC
         const float chainTransform = static_cast<float>(m_chainResources) / 2000.0f;
         m_roundRecords.setRecord(RECORD_BIGGEST_CHAIN_TRANSFORM, chainTransform);
         m_chainResources = 0;
-        log(LOG_DEBUG, "Biggest chain transform: ", chainTransform);
+        log(LogLevel::Debug, "Biggest chain transform: ", chainTransform);
     }
     chainFinished.emit(*this, waves, chainCount);
 }
@@ -680,12 +677,12 @@ void ServerPlayer::onAbilityEvent(const AbilityReport& ability)
     if (ability.type == ABILITY_POWER_UP) {
         const std::int32_t streak = saturatingAdd(ability.count, 1);
         m_roundRecords.setRecord(RECORD_POWER_UP_STREAK, static_cast<float>(streak));
-        log(LOG_DEBUG, "power up streak complete:", streak);
+        log(LogLevel::Debug, "power up streak complete:", streak);
     }
     if (ability.type == ABILITY_MISSILE_BOOST) {
         m_missileBoostSaves = saturatingAdd(m_missileBoostSaves, ability.count);
         m_roundRecords.setRecord(RECORD_BOOST_SAVES, static_cast<float>(m_missileBoostSaves));
-        log(LOG_DEBUG, "missile defense saves: ", m_missileBoostSaves);
+        log(LogLevel::Debug, "missile defense saves: ", m_missileBoostSaves);
     }
     if (ability.resourceKind == RESOURCE_ATTACK) {
         const std::int32_t damage = ability.damageDealt;
@@ -696,7 +693,7 @@ void ServerPlayer::onAbilityEvent(const AbilityReport& ability)
             const Player* sender = getServer().getPlayer(ability.senderId);
             const Player* target = getServer().getPlayer(ability.targetId);
             if (sender != nullptr && target != nullptr)
-                log(LOG_DEBUG, "Attack combo refresh: ", combo.damage, ", sender: ", sender->getName(),
+                log(LogLevel::Debug, "Attack combo refresh: ", combo.damage, ", sender: ", sender->getName(),
                     ", target: ", target->getName());
             m_roundRecords.setRecord(RECORD_ATTACK_COMBO, static_cast<float>(combo.damage));
         }

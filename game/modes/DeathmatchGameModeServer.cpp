@@ -22,8 +22,7 @@ namespace qv {
 using tamsic::network::NetworkMessage;
 using tamsic::network::SendMode;
 using tamsic::util::log;
-using tamsic::util::LOG_DEBUG;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -47,15 +46,15 @@ std::string decimal(float value)
 
 } // namespace
 
-DeathmatchGameModeServer::DeathmatchGameModeServer(
-    const tamsic::ConfigFile& gameRules, float matchTime, bool singlePlayerGame, std::int32_t modifiers)
-    : DefaultGameModeServer(gameRules, 1, singlePlayerGame, modifiers),
+DeathmatchGameModeServer::DeathmatchGameModeServer(const tamsic::ConfigFile& gameRules, const MatchSetup& setup)
+    : DefaultGameModeServer(
+          gameRules, {.rounds = 1, .singlePlayerGame = setup.singlePlayerGame, .modifiers = setup.modifiers}),
       m_easySettings(AI_SETTINGS_FILE),
       m_mediumSettings(AI_SETTINGS_FILE),
       m_hardSettings(AI_SETTINGS_FILE),
-      m_matchTimer(matchTime),
+      m_matchTimer(setup.matchTime),
       m_respawnInvincibilityTime(gameRules.getValue("DeathmatchRespawnInvincibilityTime", 5.0f)),
-      m_matchTime(matchTime),
+      m_matchTime(setup.matchTime),
       m_autoRespawnTime(notNegative(gameRules.getValue("DeathmatchAutoRespawnTime", 10.0f))),
       m_dpcMaxResources(gameRules.getValue("DeathmatchDPCMaxResources", 8000)),
       m_dpcMinResources(gameRules.getValue("DeathmatchDPCMinResources", 2000))
@@ -158,13 +157,13 @@ void DeathmatchGameModeServer::onPlayerJoined(const std::shared_ptr<ServerPlayer
 
 void DeathmatchGameModeServer::onPlayerJoinedInLobby(ServerPlayer& player)
 {
-    log(LOG_TRACE, "DeathmatchGameModeServer::onPlayerJoinedInLobby()");
+    log(LogLevel::Trace, "DeathmatchGameModeServer::onPlayerJoinedInLobby()");
     DefaultGameModeServer::onPlayerJoinedInLobby(player);
 }
 
 void DeathmatchGameModeServer::onPlayerJoinedInGame(ServerPlayer& player)
 {
-    log(LOG_TRACE, "DeathmatchGameModeServer::onPlayerJoinedInGame()");
+    log(LogLevel::Trace, "DeathmatchGameModeServer::onPlayerJoinedInGame()");
     DefaultGameModeServer::onPlayerJoinedInGame(player);
     m_kills[player.getId()] = 0;
     broadcastKillCounts();
@@ -177,13 +176,13 @@ void DeathmatchGameModeServer::onPlayerJoinedInGame(ServerPlayer& player)
 
 void DeathmatchGameModeServer::onPlayerJoinedInRoundRecord(ServerPlayer& player)
 {
-    log(LOG_TRACE, "DeathmatchGameModeServer::onPlayerJoinedInRoundRecord()");
+    log(LogLevel::Trace, "DeathmatchGameModeServer::onPlayerJoinedInRoundRecord()");
     DefaultGameModeServer::onPlayerJoinedInRoundRecord(player);
 }
 
 void DeathmatchGameModeServer::onPlayerJoinedInPostGame(ServerPlayer& player)
 {
-    log(LOG_TRACE, "DeathmatchGameModeServer::onPlayerJoinedInPostGame()");
+    log(LogLevel::Trace, "DeathmatchGameModeServer::onPlayerJoinedInPostGame()");
     DefaultGameModeServer::onPlayerJoinedInPostGame(player);
 }
 
@@ -256,7 +255,7 @@ void DeathmatchGameModeServer::restartGame()
 bool DeathmatchGameModeServer::isRoundOver()
 {
     if (hasHostRestarted()) {
-        log(LOG_DEBUG, "DeathmatchGameModeServer::isRoundOver() - Ending game, host has restarted the game!");
+        log(LogLevel::Debug, "DeathmatchGameModeServer::isRoundOver() - Ending game, host has restarted the game!");
         return true;
     }
     if (m_suddenDeathStartTimer.isRunning() && !isSuddenDeath())
@@ -270,12 +269,12 @@ bool DeathmatchGameModeServer::isRoundOver()
         // Both may die or drain out in one step, or leave: none alive ends it as well as one.
         if (alive > 1)
             return false;
-        log(LOG_DEBUG, "DeathmatchGameModeServer::isRoundOver() - Ending game, only one player left alive in SD!");
+        log(LogLevel::Debug, "DeathmatchGameModeServer::isRoundOver() - Ending game, only one player left alive in SD!");
         return true;
     }
     if (!m_matchEnded)
         return false;
-    log(LOG_DEBUG, "DeathmatchGameModeServer::isRoundOver() - Ending game, match timer ended!");
+    log(LogLevel::Debug, "DeathmatchGameModeServer::isRoundOver() - Ending game, match timer ended!");
     return true;
 }
 
@@ -405,7 +404,7 @@ void DeathmatchGameModeServer::updateSuddenDeathStart(float dt)
                 }
                 if (player->getBoard() == nullptr) {
                     player->setStateFlags(player->getStateFlags() | DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
-                    log(LOG_TRACE, "DeathmatchGameModeServer::update() - player: ", player->getName(),
+                    log(LogLevel::Trace, "DeathmatchGameModeServer::update() - player: ", player->getName(),
                         " DEFAULT_ACTIVE_PLAYER_STATE_FLAGS");
                 }
                 player->setHealth(getStartHealth());
@@ -444,7 +443,7 @@ void DeathmatchGameModeServer::startSuddenDeathPlayer(ServerPlayer& player)
         if (other != &player && other->isInSuddenDeath())
             player.addFoe(other->getId());
     player.setStateFlags(player.getStateFlags() | DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
-    log(LOG_TRACE, "DeathmatchGameModeServer::startSuddenDeathPlayer() - player: ", player.getName(),
+    log(LogLevel::Trace, "DeathmatchGameModeServer::startSuddenDeathPlayer() - player: ", player.getName(),
         " DEFAULT_ACTIVE_PLAYER_STATE_FLAGS");
 }
 
@@ -487,7 +486,7 @@ void DeathmatchGameModeServer::respawnPlayer(std::uint8_t id)
     if (DPCMission* const mission = getCurrentMission())
         mission->removePlayer(*player);
     uninviteFromDPC(id);
-    log(LOG_TRACE, "DeathmatchGameModeServer::respawnPlayer() -  player: ", player->getName());
+    log(LogLevel::Trace, "DeathmatchGameModeServer::respawnPlayer() -  player: ", player->getName());
     player->setStateFlags(player->getStateFlags() | PLAYER_STATE_INVINCIBLE);
     player->setHealth(getStartHealth());
     player->setInDPC(false);

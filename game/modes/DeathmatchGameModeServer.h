@@ -29,8 +29,14 @@ public:
     // With this little match time left a player can no longer join the round.
     static constexpr float LAST_JOIN_TIME = 5.0f;
 
-    DeathmatchGameModeServer(
-        const tamsic::ConfigFile& gameRules, float matchTime, bool singlePlayerGame, std::int32_t modifiers);
+    // One timed round.
+    struct MatchSetup {
+        // In seconds.
+        float matchTime = 0.0f;
+        bool singlePlayerGame = false;
+        std::int32_t modifiers = 0;
+    };
+    DeathmatchGameModeServer(const tamsic::ConfigFile& gameRules, const MatchSetup& setup);
     ~DeathmatchGameModeServer() override;
 
     // GameMode
@@ -39,7 +45,7 @@ public:
     void onRoundEnded() override;
     void onRoundCountdownFinished() override;
     void update(float dt) override;
-    std::uint8_t getGameModeType() const override { return GAME_MODE_DEATHMATCH; }
+    GameModeType getGameModeType() const override { return GameModeType::Deathmatch; }
     void createStats() override;
 
     // BaseGameModeServer

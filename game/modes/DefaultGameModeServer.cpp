@@ -22,8 +22,7 @@ namespace qv {
 
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -44,9 +43,8 @@ std::int32_t floored(std::int32_t value, std::int32_t floor)
 
 } // namespace
 
-DefaultGameModeServer::DefaultGameModeServer(
-    const tamsic::ConfigFile& gameRules, std::int32_t numRounds, bool singlePlayerGame, std::int32_t modifiers)
-    : BaseGameModeServer(gameRules, numRounds, singlePlayerGame, modifiers)
+DefaultGameModeServer::DefaultGameModeServer(const tamsic::ConfigFile& gameRules, const Setup& setup)
+    : BaseGameModeServer(gameRules, setup)
 {
     readRules();
     // A group that fails to parse is left empty: no mission can be made, the challenge still opens.
@@ -188,14 +186,16 @@ void DefaultGameModeServer::onRoundEnded()
 
 void DefaultGameModeServer::resetPlayers()
 {
-    const auto& start = getStartResources();
     for (ServerPlayer* player : players()) {
-        const bool keep = player->isInDPC();
-        resetPlayer(*player, keep ? player->getResource(RESOURCE_ATTACK) : start[0],
-            keep ? player->getResource(RESOURCE_BOOST) : start[1],
-            keep ? player->getResource(RESOURCE_DEFENSE) : start[2],
-            keep ? player->getResource(RESOURCE_DISRUPT) : start[3], getStartHealth(), getStartShield(),
-            PLAYER_STATE_JOINING_ROUND);
+        // A player in the challenge keeps what it earned there.
+        PlayerStart start{.resources = getStartResources(),
+                          .health = getStartHealth(),
+                          .shield = getStartShield(),
+                          .stateFlags = PLAYER_STATE_JOINING_ROUND};
+        if (player->isInDPC())
+            start.resources = {player->getResource(RESOURCE_ATTACK), player->getResource(RESOURCE_BOOST),
+                               player->getResource(RESOURCE_DEFENSE), player->getResource(RESOURCE_DISRUPT)};
+        resetPlayer(*player, start);
     }
 }
 
@@ -253,7 +253,7 @@ void DefaultGameModeServer::enterDPC(ServerPlayer& player)
     // collect the challenge's awards and respawn.
     const bool inRound = (player.getStateFlags() & PLAYER_STATE_IN_ROUND) != 0;
     if (!player.isDead() || !inRound || player.isInDPC() || !isInvitedToDPC(player.getId())) {
-        log(LOG_WARNING, "DefaultGameModeServer::enterDPC() - entry refused: ", player.getName());
+        log(LogLevel::Warning, "DefaultGameModeServer::enterDPC() - entry refused: ", player.getName());
         return;
     }
     startPlayerDPC(player);
@@ -277,7 +277,7 @@ void DefaultGameModeServer::createDPCMission()
 {
     m_mission = createRandomDPCMission(*getServer(), m_missionGroup, m_dpcMissionCountdownTime);
     if (!m_mission) {
-        log(LOG_ERROR, "DefaultGameModeServer::createDPCMission() - unable to create mission");
+        log(LogLevel::Error, "DefaultGameModeServer::createDPCMission() - unable to create mission");
         // Timers held for the next mission must not wait for one that never comes.
         clearDPCTimers();
         return;

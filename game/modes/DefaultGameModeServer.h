@@ -28,8 +28,7 @@ public:
     // Mission group the challenge draws from; read once by the constructor.
     static constexpr const char* MISSION_GROUP_FILE = "data/dpc/mp_mission_group.dpg";
 
-    DefaultGameModeServer(
-        const tamsic::ConfigFile& gameRules, std::int32_t numRounds, bool singlePlayerGame, std::int32_t modifiers);
+    DefaultGameModeServer(const tamsic::ConfigFile& gameRules, const Setup& setup);
     ~DefaultGameModeServer() override;
 
     void disableSuddenDeath() { m_suddenDeathEnabled = false; }

@@ -19,8 +19,7 @@ namespace qv {
 
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -55,7 +54,8 @@ StepRules stepRules(std::int32_t state)
 
 TutorialGameModeServer::TutorialGameModeServer(
     const tamsic::ConfigFile& gameRules, std::int32_t numRounds, bool freePlay)
-    : DefaultGameModeServer(gameRules, std::max(numRounds, 1), true, 0), m_freePlay(freePlay)
+    : DefaultGameModeServer(gameRules, {.rounds = std::max(numRounds, 1), .singlePlayerGame = true}),
+      m_freePlay(freePlay)
 {
     setStartHealth(TUTORIAL_HEALTH);
     setStarRainEnabled(false);
@@ -97,7 +97,7 @@ BotServerPlayer* TutorialGameModeServer::bot() const
 bool TutorialGameModeServer::canStart()
 {
     const std::size_t players = getServer()->getNumPlayers();
-    log(LOG_TRACE, "TutorialGameModeServer::canStart() - players: ", players);
+    log(LogLevel::Trace, "TutorialGameModeServer::canStart() - players: ", players);
     return players == 1;
 }
 
@@ -143,10 +143,10 @@ std::shared_ptr<BotServerPlayer> TutorialGameModeServer::createTutorialBot(std::
 
 void TutorialGameModeServer::addTutorialBot()
 {
-    log(LOG_TRACE, "TutorialGameModeServer::addTutorialBot()");
+    log(LogLevel::Trace, "TutorialGameModeServer::addTutorialBot()");
     const std::int32_t slot = findFreeGlobeSlot(getServer()->getMaxNumPlayers());
     if (slot < 0) {
-        log(LOG_WARNING, "TutorialGameModeServer::addTutorialBot() - no globe slot left for the tutorial bot");
+        log(LogLevel::Warning, "TutorialGameModeServer::addTutorialBot() - no globe slot left for the tutorial bot");
         return;
     }
     const auto added = createTutorialBot(m_freePlay ? FREE_PLAY_BOT_NAME : SCRIPTED_BOT_NAME, slot);
@@ -217,7 +217,7 @@ void TutorialGameModeServer::onTutorialStateUpdate(const NetworkMessage& message
     // Only the human's client leads the tutorial.
     const ServerPlayer* const sender = getServer()->getPlayerBySender(message);
     if (sender == nullptr || sender->getId() != m_humanId || message.getDataSize() < 4) {
-        log(LOG_WARNING, "TutorialGameModeServer::onTutorialStateUpdate() - report not from the tutorial's player dropped");
+        log(LogLevel::Warning, "TutorialGameModeServer::onTutorialStateUpdate() - report not from the tutorial's player dropped");
         return;
     }
     message.setReadPosition(0);
@@ -229,7 +229,7 @@ void TutorialGameModeServer::onTutorialContinue(const NetworkMessage& message)
 {
     const ServerPlayer* const sender = getServer()->getPlayerBySender(message);
     if (sender == nullptr || sender->getId() != m_humanId) {
-        log(LOG_WARNING, "TutorialGameModeServer::onTutorialContinue() - request not from the tutorial's player dropped");
+        log(LogLevel::Warning, "TutorialGameModeServer::onTutorialContinue() - request not from the tutorial's player dropped");
         return;
     }
     pauseTutorial(false);

@@ -49,7 +49,7 @@ public:
     bool canStart() override;
     void onRoundStarted() override;
     void update(float dt) override;
-    std::uint8_t getGameModeType() const override { return GAME_MODE_TUTORIAL; }
+    GameModeType getGameModeType() const override { return GameModeType::Tutorial; }
     void createStats() override;
 
     // BaseGameModeServer

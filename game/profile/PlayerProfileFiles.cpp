@@ -15,10 +15,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_INFO;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -237,7 +234,7 @@ std::string getProfileFolder()
 
 bool writePlayerProfile(const std::string& path, const PlayerProfile& profile)
 {
-    log(LOG_TRACE, L"Writing player profile file: ", widePath(path));
+    log(LogLevel::Trace, L"Writing player profile file: ", widePath(path));
     ProfileWriter writer;
     writer.u32(PROFILE_MAGIC);
     writer.u32(PROFILE_VERSION);
@@ -255,7 +252,7 @@ bool writePlayerProfile(const std::string& path, const PlayerProfile& profile)
     writer.text(profile.getGameName());
 
     if (!platform::os::replaceFile(path, writer.bytes().data(), writer.bytes().size())) {
-        log(LOG_ERROR, L"Could not open player profile file for writing: ", widePath(path));
+        log(LogLevel::Error, L"Could not open player profile file for writing: ", widePath(path));
         return false;
     }
     return true;
@@ -263,35 +260,35 @@ bool writePlayerProfile(const std::string& path, const PlayerProfile& profile)
 
 bool readPlayerProfile(const std::string& path, PlayerProfile& profile)
 {
-    log(LOG_TRACE, L"Parsing player profile file: ", widePath(path));
+    log(LogLevel::Trace, L"Parsing player profile file: ", widePath(path));
     std::vector<std::uint8_t> bytes;
     switch (loadFile(path, bytes)) {
     case LoadResult::Loaded:
         break;
     case LoadResult::CannotOpen:
-        log(LOG_ERROR, L"Could not open player profile file for reading: ", widePath(path));
+        log(LogLevel::Error, L"Could not open player profile file for reading: ", widePath(path));
         return false;
     case LoadResult::CannotRead:
-        log(LOG_ERROR, L"Could not read player profile file: ", widePath(path));
+        log(LogLevel::Error, L"Could not read player profile file: ", widePath(path));
         return false;
     case LoadResult::TooLarge:
-        log(LOG_ERROR, L"Profile file is not a valid profile file: ", widePath(path));
+        log(LogLevel::Error, L"Profile file is not a valid profile file: ", widePath(path));
         return false;
     }
 
     ProfileReader reader(bytes);
     std::uint32_t magic = 0;
     if (!reader.u32(magic) || magic != PROFILE_MAGIC) {
-        log(LOG_ERROR, L"Profile file is not a valid profile file: ", widePath(path));
+        log(LogLevel::Error, L"Profile file is not a valid profile file: ", widePath(path));
         return false;
     }
     std::uint32_t version = 0;
     if (!reader.u32(version)) {
-        log(LOG_ERROR, L"Profile file is not a valid profile file: ", widePath(path));
+        log(LogLevel::Error, L"Profile file is not a valid profile file: ", widePath(path));
         return false;
     }
     if (version != PROFILE_VERSION) {
-        log(LOG_ERROR, L"Profile file is not correct version, file version: ", version, L", required version: ",
+        log(LogLevel::Error, L"Profile file is not correct version, file version: ", version, L", required version: ",
             PROFILE_VERSION, L". File: ", widePath(path));
         return false;
     }
@@ -319,11 +316,11 @@ bool readPlayerProfile(const std::string& path, PlayerProfile& profile)
         return reader.text(gameName);
     }();
     if (!complete) {
-        log(LOG_ERROR, L"Profile file is not a valid profile file: ", widePath(path));
+        log(LogLevel::Error, L"Profile file is not a valid profile file: ", widePath(path));
         return false;
     }
     if (!isValidPlayerName(name)) {
-        log(LOG_ERROR, L"Profile name is not valid: ", name);
+        log(LogLevel::Error, L"Profile name is not valid: ", name);
         return false;
     }
 
@@ -339,19 +336,19 @@ bool readPlayerProfile(const std::string& path, PlayerProfile& profile)
     if (checkPlayerName(gameName, GAME_NAME_MAX_LENGTH) == 0 && isStorableName(gameName))
         loaded.setGameName(gameName);
     else
-        log(LOG_WARNING, L"Profile hosted-game name is not valid, using the default: ", loaded.getGameName());
+        log(LogLevel::Warning, L"Profile hosted-game name is not valid, using the default: ", loaded.getGameName());
     profile = std::move(loaded);
     return true;
 }
 
 bool savePlayerProfile(const std::string& folder, PlayerProfile& profile)
 {
-    log(LOG_TRACE, L"Writing player profile: ", profile.getName());
+    log(LogLevel::Trace, L"Writing player profile: ", profile.getName());
     if (folder.empty())
         return false;
     // The name becomes a file name and is read back through the name check.
     if (!isStorableName(profile.getName())) {
-        log(LOG_ERROR, L"Profile name is not valid: ", profile.getName());
+        log(LogLevel::Error, L"Profile name is not valid: ", profile.getName());
         return false;
     }
     if (!profile.getFileName().empty())
@@ -361,7 +358,7 @@ bool savePlayerProfile(const std::string& folder, PlayerProfile& profile)
     std::wstring fileName = stem + L".profile";
     for (std::int32_t number = 2; platform::os::pathExists(joinPath(folder, fileName)); ++number) {
         if (number > LAST_NAME_NUMBER) {
-            log(LOG_ERROR, L"No free player profile file name for: ", profile.getName());
+            log(LogLevel::Error, L"No free player profile file name for: ", profile.getName());
             return false;
         }
         fileName = stem + intToWString(number) + L".profile";
@@ -389,9 +386,9 @@ bool replacePlayerProfile(const std::string& folder, PlayerProfile& profile)
 
     const std::string oldPath = joinPath(folder, oldFileName);
     const std::string newPath = joinPath(folder, profile.getFileName());
-    log(LOG_TRACE, L"Replacing: ", widePath(oldPath), L", with: ", widePath(newPath));
+    log(LogLevel::Trace, L"Replacing: ", widePath(oldPath), L", with: ", widePath(newPath));
     if (!removeFile(oldPath)) {
-        log(LOG_ERROR, L"Could not replace old profile file: ", widePath(oldPath), L", with: ", widePath(newPath));
+        log(LogLevel::Error, L"Could not replace old profile file: ", widePath(oldPath), L", with: ", widePath(newPath));
         platform::os::deleteFile(newPath);
         profile.setFileName(oldFileName);
         return false;
@@ -408,7 +405,7 @@ bool deletePlayerProfile(const std::string& folder, PlayerProfile& profile)
         return true;
     const std::string path = joinPath(folder, profile.getFileName());
     if (!removeFile(path)) {
-        log(LOG_ERROR, L"Could not delete player profile file: ", widePath(path));
+        log(LogLevel::Error, L"Could not delete player profile file: ", widePath(path));
         return false;
     }
     profile.setFileName({});
@@ -420,7 +417,7 @@ bool deletePlayerProfile(PlayerProfile& profile) { return deletePlayerProfile(ge
 void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<PlayerProfile>>& profiles,
     std::vector<std::wstring>* unreadable)
 {
-    log(LOG_TRACE, L"Reading player profiles...");
+    log(LogLevel::Trace, L"Reading player profiles...");
     std::vector<platform::os::FolderEntry> entries;
     if (folder.empty() || !platform::os::listFolder(folder, entries))
         return;
@@ -431,7 +428,7 @@ void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<P
             continue;
         const std::wstring fileName = tamsic::util::utf8ToWide(entry.name);
         if (tamsic::util::wideToUtf8(fileName) != entry.name) {
-            log(LOG_ERROR, L"Could not open player profile file for reading: ", fileName);
+            log(LogLevel::Error, L"Could not open player profile file for reading: ", fileName);
             continue; // it could never be saved back under its own name
         }
         auto profile = std::make_shared<PlayerProfile>();
@@ -467,10 +464,10 @@ std::size_t removeLeftoverProfileSaves(const std::string& folder, std::time_t in
         if (!changed || *changed >= instanceStart)
             continue;
         if (!platform::os::deleteFile(path)) {
-            log(LOG_WARNING, L"Could not remove an unfinished profile save: ", widePath(path));
+            log(LogLevel::Warning, L"Could not remove an unfinished profile save: ", widePath(path));
             continue;
         }
-        log(LOG_INFO, L"Removed an unfinished profile save: ", widePath(path));
+        log(LogLevel::Info, L"Removed an unfinished profile save: ", widePath(path));
         ++removed;
     }
     return removed;

@@ -9,7 +9,7 @@
 
 namespace qv {
 
-using tamsic::util::LOG_ERROR;
+using tamsic::util::LogLevel;
 
 void BoardAction::writeFields(tamsic::network::NetworkMessage&) const
 {
@@ -21,7 +21,7 @@ void BoardAction::compareChecksums(const std::string& actionName, const BoardChe
     const auto report = [&](const char* what, std::uint32_t serverValue, std::uint32_t clientValue) {
         if (serverValue == clientValue)
             return;
-        tamsic::util::log(LOG_ERROR, actionName, "::execute() - Client/Server ", what, " mismatch! server: ",
+        tamsic::util::log(LogLevel::Error, actionName, "::execute() - Client/Server ", what, " mismatch! server: ",
                           serverValue, " - client: ", clientValue, ", player: ", playerName);
     };
     report("board block element checksum", server.blockCrc, client.blockCrc);

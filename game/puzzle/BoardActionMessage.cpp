@@ -35,7 +35,7 @@ constexpr std::array<std::size_t, 8> FIELD_BITS = {1 + 32 + 32, 0, 1 + 32, 1 + 3
 
 std::shared_ptr<BoardAction> refuse(const char* what, std::int32_t code)
 {
-    tamsic::util::log(tamsic::util::LOG_WARNING, "BoardActionMessage::read() - dropped board action with code ", code,
+    tamsic::util::log(tamsic::util::LogLevel::Warning, "BoardActionMessage::read() - dropped board action with code ", code,
                       ": ", what);
     return nullptr;
 }

@@ -32,7 +32,7 @@ void BoardMoveAction::execute(Board& board, GameClientLink* gameClient, Player* 
         ? board.slideRow(m_index, m_amount > 0 ? SlideDirection::Right : SlideDirection::Left, cells)
         : board.slideColumn(m_index, m_amount > 0 ? SlideDirection::Down : SlideDirection::Up, cells);
     if (!slid) {
-        tamsic::util::log(tamsic::util::LOG_WARNING, "BoardMoveAction::execute() - slide refused: row ", m_isRow,
+        tamsic::util::log(tamsic::util::LogLevel::Warning, "BoardMoveAction::execute() - slide refused: row ", m_isRow,
                           ", index ", m_index, ", amount ", m_amount);
         // The client's board did not change, so there is nothing for the host to replay.
         if (gameClient != nullptr)

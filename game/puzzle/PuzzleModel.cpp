@@ -24,9 +24,7 @@
 namespace qv {
 
 using tamsic::network::NetworkMessage;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 using tamsic::util::log;
 
 PuzzleModel::PuzzleModel(GameClientSource gameClientSource) : m_gameClientSource(std::move(gameClientSource))
@@ -53,7 +51,7 @@ void PuzzleModel::init(const BoardSettings& settings)
     if (gameClient == nullptr) {
         // Without a game client the board's actions could go nowhere; no board until a game exists.
         m_localPlayer = nullptr;
-        log(LOG_ERROR, "PuzzleModel::init() - no game client");
+        log(LogLevel::Error, "PuzzleModel::init() - no game client");
         return;
     }
     m_localPlayer = gameClient->getLocalPlayer();
@@ -93,7 +91,7 @@ bool PuzzleModel::dropIfClientGone()
     if (isClientCurrent())
         return false;
     if (m_gameClient != nullptr)
-        log(LOG_TRACE, "PuzzleModel - game client gone, board and queued actions dropped");
+        log(LogLevel::Trace, "PuzzleModel - game client gone, board and queued actions dropped");
     m_connections.clear();
     m_queue.reset();
     m_board.reset();
@@ -137,15 +135,15 @@ void PuzzleModel::clearGesture()
 bool PuzzleModel::beginMove()
 {
     if (isBoardLocked()) {
-        log(LOG_TRACE, "m_localPlayer->isBoardLocked()");
+        log(LogLevel::Trace, "m_localPlayer->isBoardLocked()");
         return false;
     }
     if (!m_board || m_board->isActive()) {
-        log(LOG_TRACE, "m_board->isActive()");
+        log(LogLevel::Trace, "m_board->isActive()");
         return false;
     }
     if (m_isMoveActive) {
-        log(LOG_TRACE, "m_isMoveActive");
+        log(LogLevel::Trace, "m_isMoveActive");
         return false;
     }
     clearGesture();
@@ -158,7 +156,7 @@ void PuzzleModel::moveRow(std::int32_t row, SlideDirection direction)
     if (m_gameClientSource() == nullptr)
         return;
     if (!m_isMoveActive) {
-        log(LOG_ERROR, "PuzzleModel::moveRow() - something wrong: ", static_cast<int>(m_isMoveActive));
+        log(LogLevel::Error, "PuzzleModel::moveRow() - something wrong: ", static_cast<int>(m_isMoveActive));
         return;
     }
     if (direction == SlideDirection::Left)
@@ -174,7 +172,7 @@ void PuzzleModel::moveRow(std::int32_t row, SlideDirection direction)
 void PuzzleModel::moveColumn(std::int32_t column, SlideDirection direction)
 {
     if (!m_isMoveActive) {
-        log(LOG_ERROR, "PuzzleModel::moveColumn() - something wrong: ", static_cast<int>(m_isMoveActive));
+        log(LogLevel::Error, "PuzzleModel::moveColumn() - something wrong: ", static_cast<int>(m_isMoveActive));
         return;
     }
     if (direction == SlideDirection::Up)
@@ -240,7 +238,7 @@ void PuzzleModel::onAddStars(const NetworkMessage& message)
     // No board can take more stars than it has cells; a larger count would only pile up requests.
     const std::int32_t cells = m_board->getWidth() * m_board->getHeight();
     if (count > cells) {
-        log(LOG_WARNING, "PuzzleModel::onAddStars() - star count ", count, " cut to the board's ", cells, " cells");
+        log(LogLevel::Warning, "PuzzleModel::onAddStars() - star count ", count, " cut to the board's ", cells, " cells");
         count = cells;
     }
     for (std::int32_t i = 0; i < count; ++i)
@@ -300,7 +298,7 @@ void PuzzleModel::applyLock(std::uint8_t targetId, std::int32_t axis)
     if (m_localPlayer == nullptr || m_localPlayer->getId() != targetId || axis == m_lockAxis || !m_queue)
         return;
     if (!isValidLockAxis(axis)) {
-        log(LOG_WARNING, "PuzzleModel::lockBoard() - unknown lock axis ", axis, " ignored");
+        log(LogLevel::Warning, "PuzzleModel::lockBoard() - unknown lock axis ", axis, " ignored");
         return;
     }
     m_lockAxis = axis;
@@ -326,7 +324,7 @@ void PuzzleModel::addStarRegion(const NetworkMessage& message)
         return;
     // The region covers two by two cells, all of which must lie on the board.
     if (x < 0 || y < 0 || x >= m_board->getWidth() - 1 || y >= m_board->getHeight() - 1) {
-        log(LOG_WARNING, "PuzzleModel::addStarRegion() - region at ", x, ", ", y, " outside the board ignored");
+        log(LogLevel::Warning, "PuzzleModel::addStarRegion() - region at ", x, ", ", y, " outside the board ignored");
         return;
     }
     m_queue->push(std::make_shared<StarGeneratorAction>(true, x, y, Board::NO_CELL));

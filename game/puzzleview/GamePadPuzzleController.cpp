@@ -51,7 +51,7 @@ std::int32_t wrapIndex(std::int32_t index, std::int32_t count)
 GamePadPuzzleController::GamePadPuzzleController(PuzzleControlContext& context, PuzzleModel& model)
     : PuzzleController(context, model), m_settings(readSettings(context.getRules()))
 {
-    tamsic::util::log(tamsic::util::LOG_TRACE, "GamePadPuzzleController::GamePadPuzzleController() - Max ",
+    tamsic::util::log(tamsic::util::LogLevel::Trace, "GamePadPuzzleController::GamePadPuzzleController() - Max ",
         m_settings.maxMoveSpeed, " Min ", m_settings.minMoveSpeed);
     GamePadPuzzleController::reset();
 }

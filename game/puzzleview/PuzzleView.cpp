@@ -33,8 +33,7 @@ using tamsic::Vector3;
 using tamsic::scene::AnimationState;
 using tamsic::scene::ModelEntity;
 using tamsic::scene::ParticleSystemEntity;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -191,7 +190,7 @@ void PuzzleView::loadPuzzleFrame(PuzzleContentSet& set, std::int32_t city, const
 {
     std::shared_ptr<ModelEntity> frame = loadModel(file);
     if (!frame) {
-        tamsic::util::log(LOG_ERROR, "PuzzleView::loadPuzzleFrame() - Unable to load puzzle frame: ", file);
+        tamsic::util::log(LogLevel::Error, "PuzzleView::loadPuzzleFrame() - Unable to load puzzle frame: ", file);
         return;
     }
     set.frames[city] = frame;
@@ -360,7 +359,7 @@ void PuzzleView::activateDPC() { switchSet(m_dpcSet, 0); }
 
 void PuzzleView::deactivateDPC()
 {
-    tamsic::util::log(LOG_TRACE, "PuzzleView::deactivateDPC()");
+    tamsic::util::log(LogLevel::Trace, "PuzzleView::deactivateDPC()");
     switchSet(m_normalSet, localCity());
     m_hud.restartResourceBar();
     m_hud.resetFade();
@@ -390,7 +389,7 @@ void PuzzleView::setupContent(std::int32_t city)
     PuzzleContentSet& set = *m_currentSet;
     auto frame = set.frames.find(city);
     if (frame == set.frames.end()) {
-        tamsic::util::log(LOG_ERROR, "PuzzleView::setupContent() - cant find puzzle frame for city: ", city);
+        tamsic::util::log(LogLevel::Error, "PuzzleView::setupContent() - cant find puzzle frame for city: ", city);
         // Keeping the previous frame leaves nothing to draw on before the look has shown one.
         if (set.currentFrame || set.frames.empty())
             return;
@@ -899,7 +898,7 @@ void PuzzleView::placeResting()
     for (const auto& [weakElement, visual] : m_visuals) {
         const std::shared_ptr<BlockElement> element = weakElement.lock();
         if (!element) {
-            tamsic::util::log(LOG_ERROR, "PuzzleView::renderStaticElements(), could not lock block");
+            tamsic::util::log(LogLevel::Error, "PuzzleView::renderStaticElements(), could not lock block");
             continue;
         }
         if (isInLineSet(element) || isFalling(element))
@@ -914,7 +913,7 @@ void PuzzleView::placeFalling()
         const std::shared_ptr<BlockElement> element = record.element.lock();
         const std::shared_ptr<GfxBlockElement> visual = record.visual.lock();
         if (!element || !visual) {
-            tamsic::util::log(LOG_ERROR, "PuzzleView::updateFallingElementTransforms(), could not lock block");
+            tamsic::util::log(LogLevel::Error, "PuzzleView::updateFallingElementTransforms(), could not lock block");
             continue;
         }
         const float p = record.progress;

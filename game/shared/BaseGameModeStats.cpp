@@ -9,8 +9,7 @@ namespace qv {
 
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -90,7 +89,7 @@ bool BaseGameModeStats::read(const NetworkMessage& message)
     const std::int32_t count = message.readInt32();
     if (count < 0 || count > MAX_RECORDS
         || static_cast<std::size_t>(count) * minEntryBits() > bitsLeft(message)) {
-        log(LOG_ERROR, "BaseGameModeStats::read() - statistics block with ", count,
+        log(LogLevel::Error, "BaseGameModeStats::read() - statistics block with ", count,
             " records refused: more than the payload or a game holds");
         return false;
     }
@@ -125,7 +124,7 @@ void BaseGameModeStats::onPlayerReady(const Player& player)
     const auto found = m_records.find(player.getId());
     if (found == m_records.end())
         return;
-    log(LOG_TRACE, "BaseGameModeStats::onPlayerReady() - player: ", player.getName(), "is active");
+    log(LogLevel::Trace, "BaseGameModeStats::onPlayerReady() - player: ", player.getName(), "is active");
     found->second.active = true;
 }
 

@@ -11,7 +11,7 @@ namespace qv {
 
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -203,7 +203,7 @@ void DeathmatchGameModeStats::calculateRoundStats()
             continue;
         }
         if (m_suddenDeath && !player->isDead()) {
-            log(LOG_TRACE, "DeathmatchGameModeStats::calculateRoundStats() - playerId: ", static_cast<int>(id),
+            log(LogLevel::Trace, "DeathmatchGameModeStats::calculateRoundStats() - playerId: ", static_cast<int>(id),
                 "is SD winner");
             m_suddenDeathOrder.push_back(id);
             figures.suddenDeathWinner = true;
@@ -222,7 +222,7 @@ void DeathmatchGameModeStats::calculateRoundStats()
             ++place;
         if (records().count(ranking[i].id) != 0)
             record(ranking[i].id).place = place;
-        log(LOG_TRACE, "DeathmatchGameModeStats::calculateRoundStats() - playerId: ",
+        log(LogLevel::Trace, "DeathmatchGameModeStats::calculateRoundStats() - playerId: ",
             static_cast<int>(ranking[i].id), " place: ", place);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Connection.h"
+#include "game/shared/GameModeType.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,10 +11,6 @@ namespace qv {
 
 class BaseGameModeStats;
 class GameSystem;
-
-// Game-mode types as they travel in the game settings.
-constexpr std::uint8_t GAME_MODE_DEATHMATCH = 0;
-constexpr std::uint8_t GAME_MODE_TUTORIAL = 3;
 
 // The common base of every game mode, host and client: the round-cycle state both sides test, the
 // game systems it drives through the cycle (always in the order they were added), the round's board
@@ -38,7 +35,7 @@ public:
     // dt in seconds, one fixed step.
     virtual void update(float dt);
     virtual bool isPuzzleInputEnabled() { return true; }
-    virtual std::uint8_t getGameModeType() const = 0;
+    virtual GameModeType getGameModeType() const = 0;
     // Creates the mode's statistics object and keeps it.
     virtual void createStats() = 0;
 

@@ -22,7 +22,7 @@ bool inRange(T value, SettingRange range)
 template <typename T>
 T rejected(const char* key, T value, T defaultValue)
 {
-    tamsic::util::log(tamsic::util::LOG_WARNING, "Invalid value for ", key, ": ", value, ", using default: ",
+    tamsic::util::log(tamsic::util::LogLevel::Warning, "Invalid value for ", key, ": ", value, ", using default: ",
         defaultValue);
     return defaultValue;
 }

@@ -14,7 +14,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -64,13 +64,13 @@ CityModelAnimationController::CityModelAnimationController(City& city, const Cit
         for (const auto& [stateName, clipName] : modelDef.m_animationClips) {
             const int state = stateOfName(stateName);
             if (state == STATE_NONE) {
-                log(LOG_ERROR, "Invalid city model state name - city: ", definition.m_name, ", model: ", key,
+                log(LogLevel::Error, "Invalid city model state name - city: ", definition.m_name, ", model: ", key,
                     ", state name: ", stateName);
                 continue;
             }
             std::shared_ptr<tamsic::scene::AnimationState> clip = model->getAnimationState(clipName);
             if (!clip) {
-                log(LOG_ERROR, "Could not find city model animation controller - city: ", definition.m_name,
+                log(LogLevel::Error, "Could not find city model animation controller - city: ", definition.m_name,
                     ", model: ", key, ", state name: ", clipName);
                 continue;
             }

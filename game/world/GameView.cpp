@@ -12,8 +12,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 GameView::GameView(GameContext& context)
     : m_context(&context), m_rootNode(std::make_shared<tamsic::scene::Entity>())
@@ -44,11 +43,11 @@ bool GameView::precacheSpace(const std::string& fileName)
     if (!SpaceDefParser::parseSpaceDef(fileName, precache.m_spaceDef))
         return false;
     for (const auto& [name, model] : precache.m_spaceDef.m_models) {
-        log(LOG_TRACE, "GameView::precacheSpace() - model: ", model.m_modelFile);
+        log(LogLevel::Trace, "GameView::precacheSpace() - model: ", model.m_modelFile);
         createWorldModel(*m_context, model.m_modelFile).reset();
     }
     for (const EffectAttachmentDef& attachment : precache.m_spaceDef.m_effects) {
-        log(LOG_TRACE, "GameView::precacheSpace() - model: ", attachment.m_effectFile);
+        log(LogLevel::Trace, "GameView::precacheSpace() - model: ", attachment.m_effectFile);
         tamsic::scene::EffectDef definition;
         loadEffectDefinition(*m_context, "data/effects/" + attachment.m_effectFile, definition);
         precache.m_effects.emplace_back(attachment, definition);
@@ -60,9 +59,9 @@ bool GameView::precacheSpace(const std::string& fileName)
 bool GameView::setSpace(const std::string& fileName)
 {
     if (m_spaces.count(fileName) == 0) {
-        log(LOG_WARNING, "GameView::setSpace()- space: \"", fileName, "\" is not precached");
+        log(LogLevel::Warning, "GameView::setSpace()- space: \"", fileName, "\" is not precached");
         if (!precacheSpace(fileName)) {
-            log(LOG_WARNING, "GameView::setSpace() - Failed to precached space: ", fileName);
+            log(LogLevel::Warning, "GameView::setSpace() - Failed to precached space: ", fileName);
             return false;
         }
     }

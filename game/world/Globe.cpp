@@ -23,7 +23,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -165,7 +165,7 @@ bool Globe::isValidSlot(int globeSlot, const char* caller)
 {
     if (globeSlot >= 0 && globeSlot < SLOT_COUNT)
         return true;
-    log(LOG_ERROR, "Globe::", caller, "() - Invalid globe slot: ", globeSlot);
+    log(LogLevel::Error, "Globe::", caller, "() - Invalid globe slot: ", globeSlot);
     return false;
 }
 
@@ -183,13 +183,13 @@ void Globe::addCity(Player& player)
     const float angle = -(static_cast<float>(slot) / static_cast<float>(SLOT_COUNT)) * 2.0f * std::numbers::pi_v<float>;
     const auto precache = m_cityPrecache.find(cityId);
     if (precache == m_cityPrecache.end()) {
-        log(LOG_ERROR, "Could not find prechached data for city: ", cityId);
+        log(LogLevel::Error, "Could not find prechached data for city: ", cityId);
     } else {
         std::shared_ptr<City> city;
         try {
             city = std::make_shared<City>(*m_context, player, slot, getIslandIndex(slot), precache->second);
         } catch (const std::exception& exception) {
-            log(LOG_ERROR, "Could not initialize city: ", exception.what());
+            log(LogLevel::Error, "Could not initialize city: ", exception.what());
         }
         if (city) {
             const std::shared_ptr<tamsic::scene::Entity>& node = city->getNode();
@@ -310,7 +310,7 @@ void Globe::precacheModel(const std::string& name)
 {
     std::shared_ptr<tamsic::scene::ModelEntity> model = createWorldModel(*m_context, name);
     if (!model) {
-        log(LOG_ERROR, "Globe::precacheModel() - Could not load model ", name);
+        log(LogLevel::Error, "Globe::precacheModel() - Could not load model ", name);
         return;
     }
     m_models[name] = std::move(model);
@@ -321,7 +321,7 @@ std::shared_ptr<tamsic::scene::ModelEntity> Globe::setIslands(const std::string&
     const auto found = m_models.find(name);
     if (found != m_models.end())
         return found->second;
-    log(LOG_ERROR, "Globe::setIslands() - Missing precached model ", name);
+    log(LogLevel::Error, "Globe::setIslands() - Missing precached model ", name);
     return nullptr;
 }
 
@@ -343,23 +343,23 @@ void Globe::precacheCity(int cityId)
         throw std::runtime_error("Could not parse city definition file: " + fileName);
     for (const auto& [key, model] : entry.m_cityDef.m_models)
         if (!fetchModel(*m_context, model.m_modelFile))
-            log(LOG_ERROR, "Could not create model from model file: ", model.m_modelFile);
+            log(LogLevel::Error, "Could not create model from model file: ", model.m_modelFile);
     for (const EffectAttachmentDef& attachment : entry.m_cityDef.m_effects) {
         tamsic::scene::EffectDef definition;
         if (!tamsic::scene::EffectDefParser::parseEffectDef("data/effects/" + attachment.m_effectFile, definition)) {
-            log(LOG_ERROR, "Could not parse effect definition file: ", attachment.m_effectFile);
+            log(LogLevel::Error, "Could not parse effect definition file: ", attachment.m_effectFile);
             continue;
         }
         entry.m_effects.emplace_back(attachment, definition);
         try {
             createWorldEffect(*m_context, definition).reset();
         } catch (const std::exception&) {
-            log(LOG_ERROR, "Could not create city effect from effect definition: ", attachment.m_effectFile);
+            log(LogLevel::Error, "Could not create city effect from effect definition: ", attachment.m_effectFile);
         }
     }
     const std::string& emblem = entry.m_cityDef.m_tombstoneEmblemModel;
     if (!emblem.empty() && !fetchModel(*m_context, emblem))
-        log(LOG_ERROR, "Could not create tombstone emblem  model from model file: ", emblem);
+        log(LogLevel::Error, "Could not create tombstone emblem  model from model file: ", emblem);
     loadEffectDefinition(*m_context, "data/effects/tombstone_transition.pe", entry.m_tombstoneTransitionEffect);
     loadEffectDefinition(*m_context, "data/effects/death_explosion.pe", entry.m_deathExplosionEffect);
     loadEffectDefinition(*m_context, "data/effects/kill_effect.pe", entry.m_killEffect);
@@ -376,17 +376,17 @@ void Globe::precacheCities()
         precacheCity(0);
         precacheCity(1);
         if (!fetchModel(*m_context, "tombstone.bpm"))
-            log(LOG_ERROR, "Could not create model model file: ", "tombstone.bpm");
+            log(LogLevel::Error, "Could not create model model file: ", "tombstone.bpm");
         if (!fetchModel(*m_context, "dpc_dead_city_halo.bpm"))
-            log(LOG_ERROR, "Could not create model from file: ", "dpc_dead_city_halo.bpm");
+            log(LogLevel::Error, "Could not create model from file: ", "dpc_dead_city_halo.bpm");
         tamsic::ResourceFolder<tamsic::graphics::ParticleSystem>* const particles =
             m_context->m_resourceManager->getParticleSystemFolder();
         if (particles == nullptr || particles->get("dpc_dead_city_halo.ps").expired())
-            log(LOG_ERROR, "Could not create partciel system from file: ", "dpc_dead_city_halo.ps");
+            log(LogLevel::Error, "Could not create partciel system from file: ", "dpc_dead_city_halo.ps");
         for (const int cityId : {8, 9, 10, 11})
             precacheCity(cityId);
     } catch (const std::exception& exception) {
-        log(LOG_ERROR, "Could not precache city: ", exception.what());
+        log(LogLevel::Error, "Could not precache city: ", exception.what());
     }
 }
 

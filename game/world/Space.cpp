@@ -12,7 +12,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
+using tamsic::util::LogLevel;
 
 Space::Space(GameContext& context, const SpacePrecache& precache)
     : m_context(&context), m_node(std::make_shared<tamsic::scene::Entity>())
@@ -20,7 +20,7 @@ Space::Space(GameContext& context, const SpacePrecache& precache)
     for (const auto& [name, modelDef] : precache.m_spaceDef.m_models) {
         std::shared_ptr<tamsic::scene::ModelEntity> model = createWorldModel(context, modelDef.m_modelFile);
         if (!model) {
-            log(LOG_ERROR, "Unable to load space model: ", modelDef.m_modelFile);
+            log(LogLevel::Error, "Unable to load space model: ", modelDef.m_modelFile);
             continue;
         }
         model->setParent(m_node);

@@ -12,8 +12,7 @@ namespace qv {
 using platform::lua::LuaObject;
 using tamsic::LuaParser;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -31,14 +30,14 @@ bool readClip(const LuaObject& value, SpaceClipDef& clip)
 {
     const LuaObject name = value["animationClip"];
     if (!name.isString()) {
-        log(LOG_ERROR, "SpaceDefParser::readModels() - Invalid anim clip name!");
+        log(LogLevel::Error, "SpaceDefParser::readModels() - Invalid anim clip name!");
         return false;
     }
     clip.m_animationClip = name.toString();
     const LuaObject speed = value["playBackSpeed"];
     // A speed that is not finite or runs backwards would never end its clip.
     if (!speed.isNumber() || !std::isfinite(speed.toNumber()) || speed.toNumber() < 0.0) {
-        log(LOG_ERROR, "SpaceDefParser::readModels() - Invalid anim clip playback speed!");
+        log(LogLevel::Error, "SpaceDefParser::readModels() - Invalid anim clip playback speed!");
         return false;
     }
     clip.m_playBackSpeed = static_cast<float>(speed.toNumber());
@@ -52,29 +51,29 @@ bool readClip(const LuaObject& value, SpaceClipDef& clip)
 
 bool SpaceDefParser::parseSpaceDef(const std::string& fileName, SpaceDef& out)
 {
-    log(LOG_TRACE, "SpaceDefParser::parseSpaceDef() - Parsing SpaceDef file: ", quoted(fileName));
+    log(LogLevel::Trace, "SpaceDefParser::parseSpaceDef() - Parsing SpaceDef file: ", quoted(fileName));
     platform::lua::LuaState state;
     const bool loaded = LuaParser::loadFile(fileName, state);
     const LuaObject globals = state.globals();
     if (!loaded || !globals.isTable()) {
-        log(LOG_ERROR, "SpaceDefParser::parseSpaceDef() - Error loading space def from file: ", quoted(fileName));
+        log(LogLevel::Error, "SpaceDefParser::parseSpaceDef() - Error loading space def from file: ", quoted(fileName));
         return false;
     }
     const LuaObject space = globals["space"];
     if (!space.isTable()) {
-        log(LOG_ERROR, "SpaceDefParser::parseSpaceDef() - No table called space found in file: ", quoted(fileName));
+        log(LogLevel::Error, "SpaceDefParser::parseSpaceDef() - No table called space found in file: ", quoted(fileName));
         return false;
     }
     const LuaObject models = space["models"];
     if (!models.isTable()) {
-        log(LOG_ERROR, "SpaceDefParser::parseSpaceDef() - No models found in file: ", quoted(fileName));
+        log(LogLevel::Error, "SpaceDefParser::parseSpaceDef() - No models found in file: ", quoted(fileName));
         return false;
     }
     SpaceDef parsed;
     if (!readModels(models, parsed.m_models))
         return false;
     if (parsed.m_models.empty()) {
-        log(LOG_ERROR, "SpaceDefParser::parseSpaceDef() - No models defined for space: ", quoted(fileName));
+        log(LogLevel::Error, "SpaceDefParser::parseSpaceDef() - No models defined for space: ", quoted(fileName));
         return false;
     }
     const LuaObject effects = space["effects"];
@@ -87,12 +86,12 @@ bool SpaceDefParser::parseSpaceDef(const std::string& fileName, SpaceDef& out)
 
 bool SpaceDefParser::readModels(const LuaObject& table, std::map<std::string, SpaceModelDef>& out)
 {
-    log(LOG_TRACE, "SpaceDefParser::readModels() - Reading models!");
+    log(LogLevel::Trace, "SpaceDefParser::readModels() - Reading models!");
     for (const auto& [key, value] : table.entries()) {
         if (!value.isTable())
             continue;
         if (!isConvertibleKey(key)) {
-            log(LOG_ERROR, "SpaceDefParser::readModels() - Invalid value key in table object, key not convertable to "
+            log(LogLevel::Error, "SpaceDefParser::readModels() - Invalid value key in table object, key not convertable to "
                            "string!");
             return false;
         }
@@ -106,7 +105,7 @@ bool SpaceDefParser::readModels(const LuaObject& table, std::map<std::string, Sp
                 if (!clipValue.isTable())
                     continue;
                 if (!clipKey.isString()) {
-                    log(LOG_ERROR,
+                    log(LogLevel::Error,
                         "SpaceDefParser::readModels() - Invalid anim clip name, key not convertable to string!");
                     return false;
                 }
@@ -122,7 +121,7 @@ bool SpaceDefParser::readModels(const LuaObject& table, std::map<std::string, Sp
         const LuaObject chance = value["randomAnimationChance"];
         if (!chance.isNil()) {
             if (!chance.isNumber() || !std::isfinite(chance.toNumber())) {
-                log(LOG_ERROR, "SpaceDefParser::readModels() - Invalid random animation chance!");
+                log(LogLevel::Error, "SpaceDefParser::readModels() - Invalid random animation chance!");
                 return false;
             }
             model.m_randomAnimationChance = static_cast<float>(chance.toNumber());

@@ -13,7 +13,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -49,13 +49,13 @@ SpaceModelAnimationController::SpaceModelAnimationController(Space& space, const
         for (const auto& [stateName, clipDef] : modelDef.m_animationClips) {
             const int state = stateOfName(stateName);
             if (state == STATE_NONE) {
-                log(LOG_ERROR, "Invalid space model state name - space: ", definition.m_name, ", model: ", key,
+                log(LogLevel::Error, "Invalid space model state name - space: ", definition.m_name, ", model: ", key,
                     ", state name: ", stateName);
                 continue;
             }
             std::shared_ptr<tamsic::scene::AnimationState> clip = model->getAnimationState(clipDef.m_animationClip);
             if (!clip) {
-                log(LOG_ERROR, "Could not find space model animation controller - space: ", definition.m_name,
+                log(LogLevel::Error, "Could not find space model animation controller - space: ", definition.m_name,
                     ", model: ", key, ", state name: ", clipDef.m_animationClip);
                 continue;
             }

@@ -13,7 +13,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
+using tamsic::util::LogLevel;
 
 bool fetchModel(const GameContext& context, const std::string& name)
 {
@@ -38,7 +38,7 @@ bool loadEffectDefinition(const GameContext& context, const std::string& fileNam
 {
     tamsic::scene::EffectDef parsed;
     if (!tamsic::scene::EffectDefParser::parseEffectDef(fileName, parsed)) {
-        log(LOG_ERROR, "Could not parse effect definition file: ", fileName);
+        log(LogLevel::Error, "Could not parse effect definition file: ", fileName);
         definition = {};
         return false;
     }

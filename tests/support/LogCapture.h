@@ -17,11 +17,11 @@ namespace testsupport {
 class LogCapture : public tamsic::util::LogTarget {
 public:
     struct Line {
-        std::int32_t level;
+        tamsic::util::LogLevel level;
         std::wstring message;
     };
 
-    explicit LogCapture(std::int32_t threshold = tamsic::util::LOG_TRACE)
+    explicit LogCapture(tamsic::util::LogLevel threshold = tamsic::util::LogLevel::Trace)
         : m_previous(tamsic::util::getLogLevel())
     {
         tamsic::util::setLogLevel(threshold);
@@ -35,7 +35,7 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    void write(const std::wstring& line, std::int32_t level) override
+    void write(const std::wstring& line, tamsic::util::LogLevel level) override
     {
         // "[stamp] Level - message\n": keep the message only.
         const std::size_t dash = line.find(L" - ");
@@ -50,7 +50,7 @@ public:
     void clear() { m_lines.clear(); }
 
     // The messages logged at exactly this level, in order.
-    std::vector<std::wstring> at(std::int32_t level) const
+    std::vector<std::wstring> at(tamsic::util::LogLevel level) const
     {
         std::vector<std::wstring> found;
         for (const Line& line : m_lines)
@@ -65,7 +65,7 @@ public:
         return static_cast<std::size_t>(std::count_if(m_lines.begin(), m_lines.end(),
             [&](const Line& line) { return line.message.find(text) != std::wstring::npos; }));
     }
-    std::size_t count(std::int32_t level, const std::wstring& text) const
+    std::size_t count(tamsic::util::LogLevel level, const std::wstring& text) const
     {
         return static_cast<std::size_t>(std::count_if(m_lines.begin(), m_lines.end(), [&](const Line& line) {
             return line.level == level && line.message.find(text) != std::wstring::npos;
@@ -73,10 +73,10 @@ public:
     }
 
     bool contains(const std::wstring& text) const { return count(text) > 0; }
-    bool contains(std::int32_t level, const std::wstring& text) const { return count(level, text) > 0; }
+    bool contains(tamsic::util::LogLevel level, const std::wstring& text) const { return count(level, text) > 0; }
 
 private:
-    std::int32_t m_previous;
+    tamsic::util::LogLevel m_previous;
     std::vector<Line> m_lines;
 };
 

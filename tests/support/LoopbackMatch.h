@@ -38,7 +38,7 @@ inline constexpr float MATCH_STEP = 0.016f;
 // statistics, the first eight cities.
 class LoopbackGameMode : public qv::BaseGameModeServer {
 public:
-    explicit LoopbackGameMode(const tamsic::ConfigFile& rules) : BaseGameModeServer(rules, 1, false, 0)
+    explicit LoopbackGameMode(const tamsic::ConfigFile& rules) : BaseGameModeServer(rules, {})
     {
         Timing timing;
         timing.roundCountdown = 0.05f;
@@ -48,7 +48,7 @@ public:
         setTiming(timing);
     }
 
-    std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
+    qv::GameModeType getGameModeType() const override { return qv::GameModeType::Deathmatch; }
     void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(*getServer(), getServer()->damaged)); }
     bool isSelectableCity(std::int32_t city) const override { return city >= 0 && city <= 7; }
 };

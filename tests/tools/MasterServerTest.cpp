@@ -93,14 +93,14 @@ TEST(MasterServerTest, GameTrafficIsDroppedQuietlyAndBrokenRequestsAreWarnedAbou
     Transport& client = raw.transport;
     const platform::net::Endpoint serverEndpoint = raw.server;
 
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     const std::uint8_t gameFrame[] = {25, 1, 0, 0, 0, 90, 1, 2, 3, 4, 0, 0, 0, 0};
     const std::uint8_t brokenQuery[] = {DatabaseRequest::QUERY_TABLE, 200};
     for (int i = 0; i < 50; ++i)
         client.send(gameFrame, sizeof gameFrame, Reliability::ReliableOrdered, 0, serverEndpoint, false);
     client.send(brokenQuery, sizeof brokenQuery, Reliability::ReliableOrdered, 0, serverEndpoint, false);
-    ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return !log.at(tamsic::util::LOG_WARNING).empty(); }));
-    const auto warnings = log.at(tamsic::util::LOG_WARNING);
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return !log.at(tamsic::util::LogLevel::Warning).empty(); }));
+    const auto warnings = log.at(tamsic::util::LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].rfind(L"Master server: refused 1 request from 127.0.0.1:", 0), 0u) << warnings[0];
     EXPECT_NE(warnings[0].find(L", the last: malformed request"), std::wstring::npos) << warnings[0];
@@ -188,7 +188,7 @@ TEST(MasterServerTest, RefusalFloodIsCountedAndLoggedOnceASecond)
     ASSERT_TRUE(server.start());
     auto client = connectClient(server);
     ASSERT_TRUE(client);
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
 
     DatabaseRequest serverInfoWrite;
     serverInfoWrite.kind = DatabaseRequest::UPDATE_ROW;
@@ -219,7 +219,7 @@ TEST(MasterServerTest, RefusalFloodIsCountedAndLoggedOnceASecond)
     std::uint64_t counted = 0;
     const auto countRefusals = [&] {
         counted = 0;
-        for (const std::wstring& line : log.at(tamsic::util::LOG_WARNING)) {
+        for (const std::wstring& line : log.at(tamsic::util::LogLevel::Warning)) {
             const std::wstring prefix = L"Master server: refused ";
             if (line.rfind(prefix, 0) == 0)
                 counted += std::stoul(line.substr(prefix.size()));
@@ -228,7 +228,7 @@ TEST(MasterServerTest, RefusalFloodIsCountedAndLoggedOnceASecond)
     };
     ASSERT_TRUE(testsupport::pumpUntil({&server, &client->transport}, countRefusals));
     const std::uint32_t seconds = (platform::os::clockMilliseconds() - start) / 1000;
-    const auto lines = log.at(tamsic::util::LOG_WARNING);
+    const auto lines = log.at(tamsic::util::LogLevel::Warning);
     EXPECT_LE(lines.size(), seconds + 1);
     EXPECT_NE(lines.back().find(L" requests from 127.0.0.1:"), std::wstring::npos) << lines.back();
 }
@@ -247,7 +247,7 @@ TEST(MasterServerTest, RefusalsOfManyConnectionsStayWithinTheServersLineBound)
         clients.push_back(connectClient(server));
         ASSERT_TRUE(clients.back());
     }
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     const std::vector<std::uint8_t> broken = {DatabaseRequest::QUERY_TABLE, 200};
     for (const auto& client : clients) {
         client->send(broken);
@@ -260,13 +260,13 @@ TEST(MasterServerTest, RefusalsOfManyConnectionsStayWithinTheServersLineBound)
     std::uint64_t counted = 0;
     ASSERT_TRUE(testsupport::pumpUntil(steps, [&] {
         counted = 0;
-        for (const std::wstring& line : log.at(tamsic::util::LOG_WARNING))
+        for (const std::wstring& line : log.at(tamsic::util::LogLevel::Warning))
             counted += std::stoul(line.substr(std::wstring(L"Master server: refused ").size()));
         return counted == 12;
     }));
     // Each second writes at most the bound's two connection lines; the line of what it withheld comes
     // first in the next.
-    const auto lines = log.at(tamsic::util::LOG_WARNING);
+    const auto lines = log.at(tamsic::util::LogLevel::Warning);
     std::size_t withheldLines = 0;
     std::size_t run = 0;
     for (const std::wstring& line : lines) {
@@ -291,7 +291,7 @@ TEST(MasterServerTest, SquattedColumnsNeitherBlankHonestRowsNorOutliveTheSquatte
     auto squatter = connectClient(server);
     auto host = connectClient(server);
     ASSERT_TRUE(squatter && host);
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     const std::size_t fixedColumns = server.getGames().getColumns().size();
 
     std::vector<DatabaseRequest::CellUpdate> squat;
@@ -301,7 +301,7 @@ TEST(MasterServerTest, SquattedColumnsNeitherBlankHonestRowsNorOutliveTheSquatte
         squat.push_back(textCell("junk" + std::to_string(i), "x"));
     squatter->registerRow(squat);
     ASSERT_TRUE(testsupport::pumpUntil({&server, &squatter->transport}, [&] { return !log.lines().empty(); }));
-    EXPECT_EQ(log.at(tamsic::util::LOG_WARNING)[0], L"Master server: refused 1 request from " + tamsic::util::toWide(squatter->transport.getExternalAddress(squatter->server).toString()) + L", the last: cell of the wrong type");
+    EXPECT_EQ(log.at(tamsic::util::LogLevel::Warning)[0], L"Master server: refused 1 request from " + tamsic::util::toWide(squatter->transport.getExternalAddress(squatter->server).toString()) + L", the last: cell of the wrong type");
     EXPECT_EQ(server.getGames().getColumns().size(), fixedColumns + tools::MasterServer::MAX_OTHER_COLUMNS_PER_ROW);
 
     host->registerRow({textCell("name", "Honest game"), textCell("port", "4567"), textCell("numPlayers", "3"), textCell("mapName", "Islands")});
@@ -336,14 +336,14 @@ TEST(MasterServerTest, ARowNeverOutgrowsItsShareOfAReply)
     ASSERT_TRUE(server.start());
     auto client = connectClient(server);
     ASSERT_TRUE(client);
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
 
     std::vector<DatabaseRequest::CellUpdate> fat;
     for (const char* name : {"name", "playerName", "port", "version", "ping", "numPlayers", "maxNumPlayers", "gameMode"})
         fat.push_back(textCell(name, std::string(255, 'v')));
     client->registerRow(fat);
     ASSERT_TRUE(testsupport::pumpUntil({&server, &client->transport}, [&] { return !log.lines().empty(); }));
-    const std::wstring line = log.at(tamsic::util::LOG_WARNING).at(0);
+    const std::wstring line = log.at(tamsic::util::LogLevel::Warning).at(0);
     EXPECT_NE(line.find(L", the last: row too large"), std::wstring::npos) << line;
 
     DatabaseTable games = server.getGames();
@@ -371,7 +371,7 @@ TEST(MasterServerTest, QueriesOverAConnectionsBoundAreRefusedAndCounted)
     Transport& client = raw.transport;
     const platform::net::Endpoint serverEndpoint = raw.server;
 
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     const std::vector<std::uint8_t> query = DatabaseRequest::encodeQuery("Games");
     constexpr int QUERIES = 60;
     // One burst, well inside one second: ten are taken, fifty refused.
@@ -383,11 +383,11 @@ TEST(MasterServerTest, QueriesOverAConnectionsBoundAreRefusedAndCounted)
         while (testsupport::nextData(client))
             ++replies;
         refused = 0;
-        for (const std::wstring& line : log.at(tamsic::util::LOG_WARNING))
+        for (const std::wstring& line : log.at(tamsic::util::LogLevel::Warning))
             refused += std::stoul(line.substr(std::wstring(L"Master server: refused ").size()));
         return replies >= 1 && refused == QUERIES - 10;
     }));
-    EXPECT_NE(log.at(tamsic::util::LOG_WARNING).back().find(L", the last: too many requests"), std::wstring::npos);
-    EXPECT_LE(log.at(tamsic::util::LOG_WARNING).size(), 2u);
+    EXPECT_NE(log.at(tamsic::util::LogLevel::Warning).back().find(L", the last: too many requests"), std::wstring::npos);
+    EXPECT_LE(log.at(tamsic::util::LogLevel::Warning).size(), 2u);
     EXPECT_LE(replies, 2u);
 }

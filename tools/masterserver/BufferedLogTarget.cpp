@@ -12,7 +12,7 @@ BufferedLogTarget::BufferedLogTarget(Sink sink, Settings settings) : m_sink(std:
 
 BufferedLogTarget::~BufferedLogTarget() { flush(); }
 
-void BufferedLogTarget::write(const std::wstring& line, std::int32_t)
+void BufferedLogTarget::write(const std::wstring& line, tamsic::util::LogLevel)
 {
     if (m_buffer.empty())
         m_oldestMs = platform::os::clockMilliseconds();

@@ -29,7 +29,7 @@ public:
     BufferedLogTarget(const BufferedLogTarget&) = delete;
     BufferedLogTarget& operator=(const BufferedLogTarget&) = delete;
 
-    void write(const std::wstring& line, std::int32_t level) override;
+    void write(const std::wstring& line, tamsic::util::LogLevel level) override;
     void flushIfDue();
     void flush();
 

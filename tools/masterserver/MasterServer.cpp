@@ -14,10 +14,7 @@ namespace {
 using platform::net::DatabaseRequest;
 using platform::net::DatabaseTable;
 using platform::net::Endpoint;
-using tamsic::util::LOG_DEBUG;
-using tamsic::util::LOG_INFO;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 using tamsic::util::log;
 using CellType = DatabaseTable::CellType;
 
@@ -128,11 +125,11 @@ void MasterServer::update()
         }
         const std::uint8_t type = packet->data[0];
         if (type == platform::net::PacketType::NEW_INCOMING_CONNECTION) {
-            log(LOG_DEBUG, L"Master server: connection from ", packet->sender.toString());
+            log(LogLevel::Debug, L"Master server: connection from ", packet->sender.toString());
             m_clients[clientKey(packet->sender)] = Client{};
         } else if (type == platform::net::PacketType::DISCONNECTION_NOTIFICATION
             || type == platform::net::PacketType::CONNECTION_LOST) {
-            log(LOG_DEBUG, L"Master server: connection closed ", packet->sender.toString());
+            log(LogLevel::Debug, L"Master server: connection closed ", packet->sender.toString());
             if (Client* client = findClient(packet->sender))
                 logRefusals(packet->sender, *client, false);
             m_clients.erase(clientKey(packet->sender));
@@ -158,7 +155,7 @@ void MasterServer::handleRequest(const Endpoint& sender, const platform::net::Pa
     // A public host is connected to us as its facilitator, so its broadcasts to its players reach us
     // too. They are no requests of ours and come at game rates: drop them without counting them.
     if (data.empty() || (data[0] != DatabaseRequest::QUERY_TABLE && data[0] != DatabaseRequest::UPDATE_ROW)) {
-        log(LOG_TRACE, L"Master server: ignored ", data.size(), L" bytes of other traffic from ", sender.toString());
+        log(LogLevel::Trace, L"Master server: ignored ", data.size(), L" bytes of other traffic from ", sender.toString());
         return;
     }
     DatabaseRequest request;
@@ -194,7 +191,7 @@ void MasterServer::handleRequest(const Endpoint& sender, const platform::net::Pa
 
 void MasterServer::closeFlooder(const Endpoint& sender, Client& client)
 {
-    log(LOG_WARNING, L"Master server: closing ", sender.toString(), L", ", client.overBoundInWindow,
+    log(LogLevel::Warning, L"Master server: closing ", sender.toString(), L", ", client.overBoundInWindow,
         L" requests over its bound in a second");
     logRefusals(sender, client, false);
     m_transport.closeConnection(sender, true);
@@ -232,7 +229,7 @@ void MasterServer::updateGameRow(const Endpoint& sender, const DatabaseRequest& 
         added[ADDRESS_COLUMN] = DatabaseTable::Cell::text(address);
         added[ROW_ID_COLUMN] = DatabaseTable::Cell::numeric(m_nextRowId++);
         row = rows.end() - 1;
-        log(LOG_INFO, L"Master server: game registered by ", sender.toString());
+        log(LogLevel::Info, L"Master server: game registered by ", sender.toString());
     }
     (*row)[UPDATED_COLUMN] = DatabaseTable::Cell::numeric(static_cast<std::int32_t>(platform::os::clockMilliseconds() / 1000));
     m_gamesReplyValid = false;
@@ -385,7 +382,7 @@ void MasterServer::logRefusals(const Endpoint& sender, Client& client, bool dueO
         client.lastLogged = now;
         return;
     }
-    log(LOG_WARNING, L"Master server: refused ", client.refused, client.refused == 1 ? L" request" : L" requests", L" from ",
+    log(LogLevel::Warning, L"Master server: refused ", client.refused, client.refused == 1 ? L" request" : L" requests", L" from ",
         sender.toString(), L", the last: ", refusalText(client.lastRefusal));
     client.refused = 0;
     client.lastLogged = now;
@@ -415,7 +412,7 @@ void MasterServer::logWithheldRefusals()
 {
     if (m_withheldRefusals == 0)
         return;
-    log(LOG_WARNING, L"Master server: refused ", m_withheldRefusals, m_withheldRefusals == 1 ? L" request" : L" requests",
+    log(LogLevel::Warning, L"Master server: refused ", m_withheldRefusals, m_withheldRefusals == 1 ? L" request" : L" requests",
         L" more from ", m_withheldSenders, m_withheldSenders == 1 ? L" connection" : L" connections",
         L" past the log's bound of ", m_settings.maxRefusalLinesPerSecond, L" lines a second");
     m_withheldRefusals = 0;

@@ -149,7 +149,7 @@ int main(int argc, char** argv)
     }
 
     Game game;
-    if (!game.host.create(L"Junk load", "", 6, 0, false, 1338)) {
+    if (!game.host.create({.sessionName = L"Junk load", .maxPlayers = 6, .facilitatorPort = 1338})) {
         std::fputs("could not host the game\n", stderr);
         return 1;
     }
@@ -164,7 +164,9 @@ int main(int argc, char** argv)
         client->addMessageHandler(GAME_MESSAGE, [](const NetworkMessage&) {});
         game.connections.push_back(client->sessionClosed.connect([&game](std::int32_t) { ++game.lost; }));
         const bool own = i == 0;
-        if (!client->join(NetworkAddress("127.0.0.1", port), "", L"Player" + std::to_wstring(i), own, UNASSIGNED_NETWORK_ADDRESS)) {
+        if (!client->join({.host = NetworkAddress("127.0.0.1", port),
+                           .playerName = L"Player" + std::to_wstring(i),
+                           .isHostPlayer = own})) {
             std::fputs("could not start a join\n", stderr);
             return 1;
         }

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
 
     tools::BufferedLogTarget target(writeToStderr, {});
     tamsic::util::addLogTarget(&target);
-    tamsic::util::setLogLevel(tamsic::util::LOG_INFO);
+    tamsic::util::setLogLevel(tamsic::util::LogLevel::Info);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 

@@ -25,7 +25,7 @@ constexpr int STEPS = 1000;         // 16 s: nothing lands within the default 25
 // A mode that only holds the players: the ability system is driven by hand.
 class BareMode : public qv::BaseGameModeServer {
 public:
-    BareMode() : BaseGameModeServer(rules(), 1, false, 0) {}
+    BareMode() : BaseGameModeServer(rules(), {}) {}
     static const tamsic::ConfigFile& rules()
     {
         static const tamsic::ConfigFile empty;
@@ -34,7 +34,7 @@ public:
     bool canStart() override { return true; }
     void startGame() override { qv::GameMode::startGame(); }
     void update(float dt) override { qv::GameMode::update(dt); }
-    std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
+    qv::GameModeType getGameModeType() const override { return qv::GameModeType::Deathmatch; }
     void createStats() override {}
     void getGameSettings(qv::GameSettingsRecord&) const override {}
     void removePlayer(qv::ServerPlayer&) override {}

@@ -29,7 +29,7 @@ constexpr int STEPS = 1000;
 // A mode that keeps one round live for ever; the game systems run as in a match.
 class EndlessRound : public qv::BaseGameModeServer {
 public:
-    EndlessRound() : BaseGameModeServer(rules(), 1, false, 0) {}
+    EndlessRound() : BaseGameModeServer(rules(), {}) {}
     static const tamsic::ConfigFile& rules()
     {
         static const tamsic::ConfigFile empty;
@@ -38,7 +38,7 @@ public:
     bool canStart() override { return true; }
     void startGame() override { qv::GameMode::startGame(); }
     void update(float dt) override { qv::GameMode::update(dt); }
-    std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
+    qv::GameModeType getGameModeType() const override { return qv::GameModeType::Deathmatch; }
     void createStats() override {}
     void getGameSettings(qv::GameSettingsRecord&) const override {}
     void removePlayer(qv::ServerPlayer&) override {}
@@ -56,7 +56,7 @@ public:
 struct BotMatch {
     BotMatch() : mode(std::make_shared<EndlessRound>()), server(config, settings(), mode)
     {
-        tamsic::util::setLogLevel(tamsic::util::LOG_INFO);
+        tamsic::util::setLogLevel(tamsic::util::LogLevel::Info);
         tamsic::util::seedRandom(5);
         system = std::make_shared<qv::ResourceAbilitySystemServer>(server, config, 1.0f, false);
         mode->addGameSystem(system);

@@ -85,14 +85,14 @@ public:
         m_game = std::make_unique<BenchGame>(factory);
         if (!m_game->initialize() || !stepUntil([this] { return m_game->isLoadingScreenActive(); }))
             return;
-        tamsic::util::setLogLevel(tamsic::util::LOG_WARNING);
+        tamsic::util::setLogLevel(tamsic::util::LogLevel::Warning);
         send(*m_game->getLoadingScreen(), "LoadingSecuenseFadeStarted");
         send(*m_game->getLoadingScreen(), "LoadingSecuenseComplete");
         qv::MenuView& menu = *play().getMenuView();
         menu.getProfileMovie().invokeMethod("EnterProfileName", "%ls", std::wstring(L"Bench"));
         send(menu.getProfileMovie(), "AddProfile", "2");
         send(menu.getProfileMovie(), "ProfileChoosen", std::to_string(menu.getProfiles().size() - 1) + ",0");
-        play().onStartSingleplayerGame(0, 0, 10, 5, 0, 0);
+        play().onStartSingleplayerGame({.type = qv::GameModeType::Deathmatch, .value = 10, .easyBots = 5});
         if (!stepUntil([this] { return lobby() != nullptr && lobby()->isVisible(); }))
             return;
         send(*lobby(), "Ready");

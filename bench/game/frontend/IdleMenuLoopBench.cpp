@@ -135,7 +135,7 @@ void BM_IdleMenuLoop(benchmark::State& state)
         state.SkipWithError("the game did not reach its menus");
         return;
     }
-    tamsic::util::setLogLevel(tamsic::util::LOG_WARNING);
+    tamsic::util::setLogLevel(tamsic::util::LogLevel::Warning);
     game.getLoadingScreen()->getMovieView().sendCommand("LoadingSecuenseFadeStarted", "");
     game.getLoadingScreen()->getMovieView().sendCommand("LoadingSecuenseComplete", "");
     game.step();

@@ -79,7 +79,7 @@ public:
     ~ErrorLineCounter() override { tamsic::util::removeLogTarget(this); }
     ErrorLineCounter(const ErrorLineCounter&) = delete;
     ErrorLineCounter& operator=(const ErrorLineCounter&) = delete;
-    void write(const std::wstring&, std::int32_t level) override { count += level == tamsic::util::LOG_ERROR ? 1 : 0; }
+    void write(const std::wstring&, tamsic::util::LogLevel level) override { count += level == tamsic::util::LogLevel::Error ? 1 : 0; }
     std::int64_t count = 0;
 };
 

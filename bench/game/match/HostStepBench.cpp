@@ -61,7 +61,7 @@ NetworkMessage arrived(const Sent& sent)
 // A live, running round and nothing else: what the host's step costs without any mode rules.
 class LiveRound : public qv::BaseGameModeServer {
 public:
-    LiveRound() : BaseGameModeServer(rules(), 1, false, 0) {}
+    LiveRound() : BaseGameModeServer(rules(), {}) {}
     static const tamsic::ConfigFile& rules()
     {
         static const tamsic::ConfigFile empty;
@@ -73,7 +73,7 @@ public:
     void onRoundStarted() override { GameMode::onRoundStarted(); }
     void onRoundCountdownFinished() override { GameMode::onRoundCountdownFinished(); }
     void update(float dt) override { GameMode::update(dt); }
-    std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
+    qv::GameModeType getGameModeType() const override { return qv::GameModeType::Deathmatch; }
     void createStats() override {}
     void getGameSettings(qv::GameSettingsRecord& record) const override { record.board = BOARD; }
     void removePlayer(qv::ServerPlayer&) override {}

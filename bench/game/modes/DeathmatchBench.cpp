@@ -87,7 +87,8 @@ qv::ServerPlayer* alivePlayer(const std::vector<std::shared_ptr<qv::ServerPlayer
 // returns the wall seconds and adds the game seconds played.
 double playGame(double& gameSeconds)
 {
-    auto mode = std::make_shared<qv::DeathmatchGameModeServer>(rules(), MATCH_TIME, false, 0);
+    auto mode = std::make_shared<qv::DeathmatchGameModeServer>(
+        rules(), qv::DeathmatchGameModeServer::MatchSetup{.matchTime = MATCH_TIME});
     // A clock that moves, as the host's does, from a fixed start: the same seeds every run.
     mode->setSeedClock([next = bench::ROUND_SEED]() mutable { return next++; });
     mode->setMissionGroup(missionGroup());

@@ -17,9 +17,7 @@ using tamsic::network::NetworkAddress;
 using tamsic::network::NetworkMessage;
 using tamsic::session::PayloadReader;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_INFO;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -91,9 +89,13 @@ GameClient::GameClient(const Settings& settings)
     handle(msg::Game_MaxNumPlayersChanged, &GameClient::onMaxNumPlayersChanged);
 
     const NetworkAddress host(settings.host, settings.port);
-    log(LOG_INFO, "GameClient::GameClient() - host address: ", host, ", facilitator address:", settings.facilitator);
-    if (!m_session->join(host, settings.password, settings.playerName, settings.isHostPlayer, settings.facilitator)) {
-        log(LOG_ERROR, "GameClient::GameClient() - Unable to join network address: ", host);
+    log(LogLevel::Info, "GameClient::GameClient() - host address: ", host, ", facilitator address:", settings.facilitator);
+    if (!m_session->join({.host = host,
+                          .password = settings.password,
+                          .playerName = settings.playerName,
+                          .isHostPlayer = settings.isHostPlayer,
+                          .facilitator = settings.facilitator})) {
+        log(LogLevel::Error, "GameClient::GameClient() - Unable to join network address: ", host);
         m_joinFailedPending = true;
     }
 }
@@ -167,14 +169,14 @@ bool GameClient::isPlayerAcceptable(
         problem = "id or globe slot already taken";
     if (problem == nullptr)
         return true;
-    log(LOG_WARNING, "GameClient::", handler, "() - player ", player.getName(), " dropped: ", problem);
+    log(LogLevel::Warning, "GameClient::", handler, "() - player ", player.getName(), " dropped: ", problem);
     return false;
 }
 
 void GameClient::onPlayerJoinAccepted(const NetworkMessage& message)
 {
     if (m_localRecord) {
-        log(LOG_WARNING, "GameClient::onPlayerJoinAccepted() - already joined, second accept dropped");
+        log(LogLevel::Warning, "GameClient::onPlayerJoinAccepted() - already joined, second accept dropped");
         return;
     }
     PayloadReader reader(message);
@@ -182,11 +184,11 @@ void GameClient::onPlayerJoinAccepted(const NetworkMessage& message)
     std::int32_t limit = 0;
     std::int32_t count = 0;
     if (!readGameSettings(reader, settings) || !reader.readInt32(limit) || !reader.readInt32(count)) {
-        log(LOG_WARNING, "GameClient::onPlayerJoinAccepted() - short message dropped");
+        log(LogLevel::Warning, "GameClient::onPlayerJoinAccepted() - short message dropped");
         return;
     }
     if (limit < 1 || limit > MAX_PLAYERS || count < 1 || count > limit) {
-        log(LOG_WARNING, "GameClient::onPlayerJoinAccepted() - player limit ", limit, " or count ", count,
+        log(LogLevel::Warning, "GameClient::onPlayerJoinAccepted() - player limit ", limit, " or count ", count,
             " out of range, message dropped");
         return;
     }
@@ -194,7 +196,7 @@ void GameClient::onPlayerJoinAccepted(const NetworkMessage& message)
     for (std::int32_t i = 0; i < count; ++i) {
         std::shared_ptr<Player> player = readPlayer(reader);
         if (!player) {
-            log(LOG_WARNING, "GameClient::onPlayerJoinAccepted() - short message dropped");
+            log(LogLevel::Warning, "GameClient::onPlayerJoinAccepted() - short message dropped");
             return;
         }
         if (!isPlayerAcceptable(*player, players, "onPlayerJoinAccepted"))
@@ -219,7 +221,7 @@ void GameClient::onPlayerJoined(const NetworkMessage& message)
     PayloadReader reader(message);
     std::shared_ptr<Player> player = readPlayer(reader);
     if (!player) {
-        log(LOG_WARNING, "GameClient::onPlayerJoined() - short message dropped");
+        log(LogLevel::Warning, "GameClient::onPlayerJoined() - short message dropped");
         return;
     }
     // The host announces a player to everyone, the player himself included, who already has him.
@@ -235,7 +237,7 @@ Player* GameClient::readListedPlayer(PayloadReader& reader, const char* handler)
 {
     std::uint8_t id = 0;
     if (!reader.readUInt8(id)) {
-        log(LOG_WARNING, "GameClient::", handler, "() - short message dropped");
+        log(LogLevel::Warning, "GameClient::", handler, "() - short message dropped");
         return nullptr;
     }
     return getPlayerById(id);
@@ -262,7 +264,7 @@ void GameClient::onPlayerLeft(const NetworkMessage& message)
     if (player == nullptr)
         return;
     if (!reader.readBool(connectionLost)) {
-        log(LOG_WARNING, "GameClient::onPlayerLeft() - short message dropped");
+        log(LogLevel::Warning, "GameClient::onPlayerLeft() - short message dropped");
         return;
     }
     removePlayer(*player, false, connectionLost);
@@ -283,11 +285,11 @@ void GameClient::onPlayerChangedCity(const NetworkMessage& message)
     if (player == nullptr)
         return;
     if (!reader.readInt32(city)) {
-        log(LOG_WARNING, "GameClient::onPlayerChangedCity() - short message dropped");
+        log(LogLevel::Warning, "GameClient::onPlayerChangedCity() - short message dropped");
         return;
     }
     if (!isValidCity(city)) {
-        log(LOG_WARNING, "GameClient::onPlayerChangedCity() - city ", city, " out of range, message dropped");
+        log(LogLevel::Warning, "GameClient::onPlayerChangedCity() - city ", city, " out of range, message dropped");
         return;
     }
     player->setCity(city);
@@ -301,7 +303,7 @@ void GameClient::onPlayerChangedReady(const NetworkMessage& message)
     if (player == nullptr)
         return;
     if (!reader.readBool(ready)) {
-        log(LOG_WARNING, "GameClient::onPlayerChangedReady() - short message dropped");
+        log(LogLevel::Warning, "GameClient::onPlayerChangedReady() - short message dropped");
         return;
     }
     player->setReady(ready);
@@ -319,7 +321,7 @@ void GameClient::onPlayerResourceUpdate(const NetworkMessage& message)
         return;
     if (!reader.readInt32(attack) || !reader.readInt32(boost) || !reader.readInt32(defense)
         || !reader.readInt32(disrupt)) {
-        log(LOG_WARNING, "GameClient::onPlayerResourceUpdate() - short message dropped");
+        log(LogLevel::Warning, "GameClient::onPlayerResourceUpdate() - short message dropped");
         return;
     }
     player->setResource(RESOURCE_ATTACK, attack);
@@ -336,7 +338,7 @@ void GameClient::onPlayerHealthUpdate(const NetworkMessage& message)
     if (player == nullptr)
         return;
     if (!reader.readInt32(health)) {
-        log(LOG_WARNING, "GameClient::onPlayerHealthUpdate() - short message dropped");
+        log(LogLevel::Warning, "GameClient::onPlayerHealthUpdate() - short message dropped");
         return;
     }
     player->setHealth(health);
@@ -351,11 +353,11 @@ void GameClient::onPlayerShieldUpdate(const NetworkMessage& message)
     if (player == nullptr)
         return;
     if (!reader.readInt32(maxShield) || !reader.readInt32(shield)) {
-        log(LOG_WARNING, "GameClient::onPlayerShieldUpdate() - short message dropped");
+        log(LogLevel::Warning, "GameClient::onPlayerShieldUpdate() - short message dropped");
         return;
     }
     if (maxShield < 0) {
-        log(LOG_WARNING, "GameClient::onPlayerShieldUpdate() - maximum shield ", maxShield,
+        log(LogLevel::Warning, "GameClient::onPlayerShieldUpdate() - maximum shield ", maxShield,
             " out of range, message dropped");
         return;
     }
@@ -371,7 +373,7 @@ void GameClient::onPlayerStateUpdate(const NetworkMessage& message)
     if (player == nullptr)
         return;
     if (!reader.readInt32(flags)) {
-        log(LOG_WARNING, "GameClient::onPlayerStateUpdate() - short message dropped");
+        log(LogLevel::Warning, "GameClient::onPlayerStateUpdate() - short message dropped");
         return;
     }
     player->setStateFlags(flags);
@@ -382,7 +384,7 @@ void GameClient::onPlayerLockBoard(const NetworkMessage& message)
     PayloadReader reader(message);
     bool axis = false;
     if (!reader.readBool(axis)) {
-        log(LOG_WARNING, "GameClient::onPlayerLockBoard() - short message dropped");
+        log(LogLevel::Warning, "GameClient::onPlayerLockBoard() - short message dropped");
         return;
     }
     if (m_localPlayer != nullptr)
@@ -400,11 +402,11 @@ void GameClient::onMaxNumPlayersChanged(const NetworkMessage& message)
     PayloadReader reader(message);
     std::int32_t limit = 0;
     if (!reader.readInt32(limit)) {
-        log(LOG_WARNING, "GameClient::onMaxNumPlayersChanged() - short message dropped");
+        log(LogLevel::Warning, "GameClient::onMaxNumPlayersChanged() - short message dropped");
         return;
     }
     if (limit < 1 || limit > MAX_PLAYERS) {
-        log(LOG_WARNING, "GameClient::onMaxNumPlayersChanged() - limit ", limit, " out of range, message dropped");
+        log(LogLevel::Warning, "GameClient::onMaxNumPlayersChanged() - limit ", limit, " out of range, message dropped");
         return;
     }
     m_maxNumPlayers = limit;

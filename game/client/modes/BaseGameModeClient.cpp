@@ -41,9 +41,7 @@ using tamsic::Vector3;
 using tamsic::gui::GUI;
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
-using tamsic::util::LOG_DEBUG;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -52,7 +50,8 @@ const Vector3 ROUND_OVER_LOOK_AT{0.0f, 70.0f, -200.0f};
 const Vector3 OVERVIEW_EYE{0.0f, 0.0f, 1.0f};
 constexpr float SLERP_THRESHOLD = 0.0001f;
 constexpr std::int32_t PROFILE_RECORD_COUNT = PlayerRecords::RECORD_COUNT;
-constexpr std::int32_t MAX_GAME_MODE_TYPE = 3;
+// The highest game-mode byte a spectate state may carry.
+constexpr std::int32_t MAX_GAME_MODE_TYPE = toWire(GameModeType::Tutorial);
 
 // Status codes of the chat's status lines.
 constexpr std::int32_t STATUS_JOINED = 0;
@@ -138,7 +137,7 @@ void BaseGameModeClient::registerHandlers()
     handleMessage(msg::Game_GameRoundEnded, [this](const NetworkMessage& message) {
         message.setReadPosition(0);
         if (getStats() && !getStats()->read(message)) {
-            log(LOG_ERROR, "BaseGameModeClient::onRoundEnded() - dropped round results that do not read");
+            log(LogLevel::Error, "BaseGameModeClient::onRoundEnded() - dropped round results that do not read");
             return;
         }
         onRoundEnded();
@@ -452,7 +451,7 @@ void BaseGameModeClient::onRoundStarted()
                 City* const city = getCityOfPlayer(*client->getPlayerAt(i));
                 if (city == nullptr)
                     continue;
-                log(LOG_TRACE, "BaseGameModeClient::onRoundStarted() - city->resetTombstoneTransform()");
+                log(LogLevel::Trace, "BaseGameModeClient::onRoundStarted() - city->resetTombstoneTransform()");
                 city->hideSuddenDeath();
                 city->hideDPCLoi();
                 city->stopGhostTransform();
@@ -538,7 +537,7 @@ void BaseGameModeClient::updateRoundCountdown(float dt)
     if (before != after) {
         // The board is filled from the timer, so a missing countdown movie leaves no player without one.
         if (after == 4) {
-            log(LOG_TRACE, "BaseGameModeClient::updateRoundCountdown() - filling board");
+            log(LogLevel::Trace, "BaseGameModeClient::updateRoundCountdown() - filling board");
             fillLocalBoard(BOARD_FILL_TIME);
             playSound("global/sfx/puzzle/BlockSpawnInit");
         }
@@ -616,7 +615,7 @@ void BaseGameModeClient::onPostGameUpdate(const NetworkMessage& message)
 void BaseGameModeClient::onPlayerJoined(Player& player)
 {
     m_joinedPlayers.insert(&player);
-    log(LOG_TRACE, "BaseGameModeClient::onPlayerJoined() - Player: ", player.getName());
+    log(LogLevel::Trace, "BaseGameModeClient::onPlayerJoined() - Player: ", player.getName());
     if (player.getCity() != -1) {
         if (Globe* const globe = getGlobe())
             globe->onPlayerJoined(player);
@@ -640,7 +639,7 @@ void BaseGameModeClient::onPlayerJoined(Player& player)
                 City* const city = getCityOfPlayer(other);
                 if (city == nullptr || !other.isDead())
                     continue;
-                log(LOG_TRACE, "BaseGameModeClient::onPlayerJoined() - startTombstoneTransform: ", other.getName());
+                log(LogLevel::Trace, "BaseGameModeClient::onPlayerJoined() - startTombstoneTransform: ", other.getName());
                 city->startTombstoneTransform(0.0f);
                 if (other.isInSuddenDeath())
                     city->showSuddenDeath();
@@ -798,7 +797,7 @@ void BaseGameModeClient::onRoundProfileStats(const NetworkMessage& message)
         const float value = reader.readFloat();
         // A record is a count or a length: one below zero is as broken as one that is not finite.
         if (reader.isValid() && value < 0.0f) {
-            log(LOG_ERROR, "BaseGameModeClient::onRoundProfileStats() - dropped a record below 0");
+            log(LogLevel::Error, "BaseGameModeClient::onRoundProfileStats() - dropped a record below 0");
             return;
         }
         round.setRecord(i, value);
@@ -808,14 +807,14 @@ void BaseGameModeClient::onRoundProfileStats(const NetworkMessage& message)
     m_recordsBefore = m_profile->getRecords();
     m_profile->getRecords().merge(round);
     saveProfile();
-    if (!tamsic::util::isLogged(LOG_TRACE))
+    if (!tamsic::util::isLogged(LogLevel::Trace))
         return;
-    log(LOG_TRACE, "== Global record stats ==");
+    log(LogLevel::Trace, "== Global record stats ==");
     for (std::int32_t i = 0; i < PROFILE_RECORD_COUNT; ++i)
-        log(LOG_TRACE, PlayerRecords::getRecordName(i), L": ", m_profile->getRecords().getRecord(i));
-    log(LOG_TRACE, "== Round record stats ==");
+        log(LogLevel::Trace, PlayerRecords::getRecordName(i), L": ", m_profile->getRecords().getRecord(i));
+    log(LogLevel::Trace, "== Round record stats ==");
     for (std::int32_t i = 0; i < PROFILE_RECORD_COUNT; ++i)
-        log(LOG_TRACE, PlayerRecords::getRecordName(i), L": ", round.getRecord(i));
+        log(LogLevel::Trace, PlayerRecords::getRecordName(i), L": ", round.getRecord(i));
 }
 
 void BaseGameModeClient::onSpectateStateUpdate(const NetworkMessage& message)
@@ -829,10 +828,10 @@ void BaseGameModeClient::onSpectateStateUpdate(const NetworkMessage& message)
     if (!reader.check("BaseGameModeClient::onSpectateStateUpdate()"))
         return;
     if (type > MAX_GAME_MODE_TYPE || code < NO_SPECTATE_CODE || code > MAX_SPECTATE_CODE || time < 0.0f) {
-        log(LOG_ERROR, "BaseGameModeClient::onSpectateStateUpdate() - dropped a state out of range");
+        log(LogLevel::Error, "BaseGameModeClient::onSpectateStateUpdate() - dropped a state out of range");
         return;
     }
-    log(LOG_TRACE, "BaseGameModeClient::onSpectateStateUpdate() - got modifiers ", modifiers);
+    log(LogLevel::Trace, "BaseGameModeClient::onSpectateStateUpdate() - got modifiers ", modifiers);
     // A single-player game has nobody to wait for and nothing to watch: its lobby (which the host
     // reports as full) and its rounds show no spectate line.
     if (code == NO_SPECTATE_CODE || isSinglePlayerGame()) {

@@ -60,7 +60,7 @@ public:
     static constexpr const wchar_t* MOVIE_MARKUP_CHARACTERS = L"<>$";
 
     using Clock = std::function<std::uint32_t()>;
-    using MenuFactory = std::function<std::shared_ptr<InGameMenu>(GameContext&, bool singlePlayer, std::uint8_t type)>;
+    using MenuFactory = std::function<std::shared_ptr<InGameMenu>(GameContext&, bool singlePlayer, GameModeType type)>;
 
     BaseGameModeClient(GameContext& context, GameView& gameView, PuzzleModel& puzzleModel,
         PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
@@ -148,7 +148,7 @@ protected:
     // The local player exists and carries the state flag.
     bool localPlayerHas(std::int32_t flag) const;
     std::int32_t islandIndexOf(const Player& player) const;
-    bool isTutorial() const { return getGameModeType() == GAME_MODE_TUTORIAL; }
+    bool isTutorial() const { return getGameModeType() == GameModeType::Tutorial; }
 
     // Registers a handler for a host message on the game client; it is dropped with the mode.
     void handleMessage(std::uint32_t id, std::function<void(const tamsic::network::NetworkMessage&)> handler);

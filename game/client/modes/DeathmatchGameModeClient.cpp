@@ -22,8 +22,7 @@ namespace qv {
 using tamsic::gui::GUI;
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
-using tamsic::util::LOG_DEBUG;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -91,7 +90,7 @@ bool DeathmatchGameModeClient::canStart()
 {
     if (getLocalPlayer() != nullptr)
         return true;
-    log(LOG_DEBUG, "DeathmatchGameModeClient::canStart() - unable to start, no local player");
+    log(LogLevel::Debug, "DeathmatchGameModeClient::canStart() - unable to start, no local player");
     return false;
 }
 
@@ -126,7 +125,7 @@ void DeathmatchGameModeClient::onDeathmatchTimerStarted(const NetworkMessage& me
     if (!reader.check("DeathmatchGameModeClient::onDeathmatchTimerStarted()"))
         return;
     if (seconds < 0.0f) {
-        tamsic::util::log(tamsic::util::LOG_ERROR, "DeathmatchGameModeClient::onDeathmatchTimerStarted() - dropped ",
+        tamsic::util::log(tamsic::util::LogLevel::Error, "DeathmatchGameModeClient::onDeathmatchTimerStarted() - dropped ",
             seconds, " seconds");
         return;
     }
@@ -233,7 +232,7 @@ void DeathmatchGameModeClient::onRoundStarted()
 
 void DeathmatchGameModeClient::onRoundEnded()
 {
-    log(LOG_TRACE, "DeathmatchGameModeClient::onRoundEnded()");
+    log(LogLevel::Trace, "DeathmatchGameModeClient::onRoundEnded()");
     if (!localPlayerHas(PLAYER_STATE_IN_ROUND))
         return;
     DefaultGameModeClient::onRoundEnded();
@@ -241,7 +240,7 @@ void DeathmatchGameModeClient::onRoundEnded()
     m_respawning = false;
     m_resultsEnabled = true;
     m_timeUp = true;
-    log(LOG_TRACE, "DeathmatchGameModeClient::onRoundEnded() -  m_gameRoundOverTimer = 0.0f");
+    log(LogLevel::Trace, "DeathmatchGameModeClient::onRoundEnded() -  m_gameRoundOverTimer = 0.0f");
     m_respawnPauseTimer.stop();
     m_pendingCityResets.clear();
     auto* const stats = dynamic_cast<DeathmatchGameModeStats*>(getStats().get());
@@ -265,7 +264,7 @@ void DeathmatchGameModeClient::onRoundEnded()
         line << record.reservedA << L", " << record.place << L", " << name << L", " << values.kills << L", "
              << values.deaths << L", " << longestLife << L", " << longestDead << L", " << winner << L", " << isLocal
              << L", " << values.suddenDeathKills;
-        log(LOG_TRACE, "DeathmatchGameModeClient::onRoundEnded() AddPlayer: ", line.str());
+        log(LogLevel::Trace, "DeathmatchGameModeClient::onRoundEnded() AddPlayer: ", line.str());
         m_scoreBoard->invokeMethod("AddPlayer", "%d, %d, %ls, %d, %d, %d, %d, %d, %d, %d", record.reservedA,
             record.place, name, values.kills, values.deaths, longestLife, longestDead, winner, isLocal,
             values.suddenDeathKills);
@@ -321,7 +320,7 @@ void DeathmatchGameModeClient::onPlayerKilled(Player& player)
     // NOLINTNEXTLINE(bugprone-parent-virtual-call): sudden death replaces the default reaction, not the base one
     BaseGameModeClient::onPlayerKilled(player);
     if (City* const city = cityOf(player)) {
-        log(LOG_TRACE, "DeathmatchGameModeClient::onPlayerKilled() - startTombstoneTransform: ", player.getName());
+        log(LogLevel::Trace, "DeathmatchGameModeClient::onPlayerKilled() - startTombstoneTransform: ", player.getName());
         city->hideSuddenDeath();
     }
 }
@@ -362,7 +361,7 @@ void DeathmatchGameModeClient::onSuddenDeathGUICommand(const std::string& comman
     }
     if (command != "SwitchGraphics")
         return;
-    log(LOG_TRACE, "DeathmatchGameModeClient::onSuddenDeathGUICommand() - SwitchGraphics, deactivateDPCEffects");
+    log(LogLevel::Trace, "DeathmatchGameModeClient::onSuddenDeathGUICommand() - SwitchGraphics, deactivateDPCEffects");
     deactivateDPCEffects();
     const bool localInSuddenDeath = localPlayerHas(PLAYER_STATE_SUDDEN_DEATH);
     if (localInSuddenDeath)
@@ -371,7 +370,7 @@ void DeathmatchGameModeClient::onSuddenDeathGUICommand(const std::string& comman
         m_puzzleView->fadeInResourceBar(1.0f);
     m_respawnPauseTimer.stop();
     startCameraSuddenDeathSlide();
-    log(LOG_TRACE, "DeathmatchGameModeClient::onSuddenDeathGUICommand() - showing lois");
+    log(LogLevel::Trace, "DeathmatchGameModeClient::onSuddenDeathGUICommand() - showing lois");
     showCityHuds();
     resetController();
     m_puzzleModel->reset();
@@ -394,7 +393,7 @@ void DeathmatchGameModeClient::onSuddenDeathGUICommand(const std::string& comman
         if (player.isInSuddenDeath())
             continue;
         city->stopGhostTransform();
-        log(LOG_TRACE, "DeathmatchGameModeClient::onSuddenDeathGUICommand() - startTombstoneTransform: ",
+        log(LogLevel::Trace, "DeathmatchGameModeClient::onSuddenDeathGUICommand() - startTombstoneTransform: ",
             player.getName());
         city->startTombstoneTransform(0.0f);
     }

@@ -27,7 +27,7 @@ public:
     ~DeathmatchGameModeClient() override;
 
     bool canStart() override;
-    std::uint8_t getGameModeType() const override { return GAME_MODE_DEATHMATCH; }
+    GameModeType getGameModeType() const override { return GameModeType::Deathmatch; }
     void createStats() override;
     bool updateClient(float dt) override;
     void renderHud(float alpha) override;

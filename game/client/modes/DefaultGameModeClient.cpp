@@ -40,8 +40,7 @@ namespace qv {
 using tamsic::gui::GUI;
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -155,7 +154,7 @@ void DefaultGameModeClient::createGameSystems()
     if (client != nullptr) {
         m_abilityContext = std::make_unique<GameAbilityClientContext>(*m_context, m_gameView);
         m_abilitySystem = std::make_shared<ResourceAbilitySystemClient>(
-            *m_abilityContext, m_resources.getAbilityVisuals(), *client, *m_puzzleModel, m_controller, m_puzzleView, type);
+            *m_abilityContext, m_resources.getAbilityVisuals(), *client, *m_puzzleModel, m_controller, m_puzzleView, getGameModeType());
         addClientSystem(m_abilitySystem);
         addClientSystem(std::make_shared<StarRainSystemClient>(*m_context, m_gameView->getStarRainEffect()));
         if (Globe* const globe = getGlobe())
@@ -238,11 +237,11 @@ void DefaultGameModeClient::onPlayerKilled(Player& player)
         if (city == nullptr)
             return;
         if (local->isDead()) {
-            log(LOG_TRACE, "DefaultGameModeClient::onPlayerKilled() - starting ghost transform for player: ",
+            log(LogLevel::Trace, "DefaultGameModeClient::onPlayerKilled() - starting ghost transform for player: ",
                 player.getName());
             city->startGhostTransform(true, GHOST_TRANSFORM_TIME);
         } else {
-            log(LOG_TRACE, "DefaultGameModeClient::onPlayerKilled - startTombstoneTransform: ", player.getName());
+            log(LogLevel::Trace, "DefaultGameModeClient::onPlayerKilled - startTombstoneTransform: ", player.getName());
             city->startTombstoneTransform(TOMBSTONE_TRANSFORM_TIME);
             if (city->getAnimationController())
                 city->getAnimationController()->setStateAll(CITY_STATE_DYING);
@@ -320,7 +319,7 @@ void DefaultGameModeClient::onRoundStarted()
 
 void DefaultGameModeClient::onRoundEnded()
 {
-    log(LOG_TRACE, "DefaultGameModeClient::onRoundEnded()");
+    log(LogLevel::Trace, "DefaultGameModeClient::onRoundEnded()");
     const bool wasInRound = localPlayerHas(PLAYER_STATE_IN_ROUND);
     BaseGameModeClient::onRoundEnded();
     setCursorType(CURSOR_NORMAL);
@@ -336,12 +335,12 @@ void DefaultGameModeClient::onRoundEnded()
                 m_desaturationActive = false;
             }
             if (localPlayerHas(PLAYER_STATE_IN_DPC) && m_dpcResourceAwardEnabled) {
-                log(LOG_TRACE, "DefaultGameModeClient::onRoundEnded() - starting resource award");
+                log(LogLevel::Trace, "DefaultGameModeClient::onRoundEnded() - starting resource award");
                 m_dpcEndWaitTimer = 0.0f;
             }
         }
         if (m_dpcEndWaitTimer < 0.0f) {
-            log(LOG_TRACE, "DefaultGameModeClient::onRoundEnded() - starting round over timer");
+            log(LogLevel::Trace, "DefaultGameModeClient::onRoundEnded() - starting round over timer");
             m_winLoseMusicTimer = 0.0f;
         }
         if (m_suddenDeathEnabled && m_suddenDeathMovie) {
@@ -350,7 +349,7 @@ void DefaultGameModeClient::onRoundEnded()
         }
         resetMusic();
         m_resourceAwardStarted = false;
-        log(LOG_TRACE, "DefaultGameModeClient::onRoundEnded() - stop");
+        log(LogLevel::Trace, "DefaultGameModeClient::onRoundEnded() - stop");
     }
     GameClient* const client = getClient();
     if (!getStats() || client == nullptr)
@@ -422,7 +421,7 @@ void DefaultGameModeClient::deactivateDPCEffects()
             city->hideDPCLoi();
             city->stopGhostTransform();
             if (player.isDead()) {
-                log(LOG_TRACE, "DefaultGameModeClient::deactivateDPCEffects() - startTombstoneTransform: ",
+                log(LogLevel::Trace, "DefaultGameModeClient::deactivateDPCEffects() - startTombstoneTransform: ",
                     player.getName());
                 city->startTombstoneTransform(0.0f);
             } else {
@@ -435,7 +434,7 @@ void DefaultGameModeClient::deactivateDPCEffects()
     if (m_dpcHud)
         m_dpcHud->hideAll();
     setDesat(0.0f);
-    log(LOG_TRACE, "DefaultGameModeClient::deactivateDPCEffects()");
+    log(LogLevel::Trace, "DefaultGameModeClient::deactivateDPCEffects()");
 }
 
 void DefaultGameModeClient::onPostGameStarted(const NetworkMessage& message)
@@ -447,7 +446,7 @@ void DefaultGameModeClient::onPostGameStarted(const NetworkMessage& message)
     BaseGameModeClient::onPostGameStarted(message);
     if (!localPlayerHas(PLAYER_STATE_ROUND_RECORD))
         return;
-    log(LOG_TRACE, "DefaultGameModeClient::onPostGameStarted() - local player is ready");
+    log(LogLevel::Trace, "DefaultGameModeClient::onPostGameStarted() - local player is ready");
     hide(m_lobbyMovie);
     hide(m_howToMovie);
     hide(m_resultsMovie);
@@ -482,7 +481,7 @@ void DefaultGameModeClient::startCameraGameRoundOverSlide()
 {
     BaseGameModeClient::startCameraGameRoundOverSlide();
     if (isRoundOverSlide() && m_dpcEnabled && m_desaturationActive) {
-        log(LOG_TRACE, "DefaultGameModeClient::startCameraGameRoundOverSlide() - desat on");
+        log(LogLevel::Trace, "DefaultGameModeClient::startCameraGameRoundOverSlide() - desat on");
         m_fadeInPending = true;
     }
     setRadarVisible(false);
@@ -579,7 +578,7 @@ void DefaultGameModeClient::updateProfileRoundRecordsGUI(std::int32_t place)
     values << place;
     for (std::size_t i = 0; i < 3; ++i)
         values << L", " << pairs[i].first << L", " << pairs[i].second;
-    log(LOG_TRACE, "DefaultGameModeClient::updateProfileRoundRecordsGUI() - SetResults(", values.str(), ")");
+    log(LogLevel::Trace, "DefaultGameModeClient::updateProfileRoundRecordsGUI() - SetResults(", values.str(), ")");
     m_resultsMovie->invokeMethod("SetResults", "%d, %d, %f, %d, %f, %d, %f", place, pairs[0].first, pairs[0].second,
         pairs[1].first, pairs[1].second, pairs[2].first, pairs[2].second);
 }
@@ -620,7 +619,7 @@ void DefaultGameModeClient::onDPChallengeStarted(const NetworkMessage& message)
     GameClient* const client = getClient();
     const std::size_t entryBits = std::size_t{5} * 8;
     if (count < 0 || count > MAX_DPC_ENTRIES || static_cast<std::size_t>(count) * entryBits > reader.getBitsLeft()) {
-        log(LOG_ERROR, "DefaultGameModeClient::onDPChallengeStarted() - dropped ", count, " entries");
+        log(LogLevel::Error, "DefaultGameModeClient::onDPChallengeStarted() - dropped ", count, " entries");
         return;
     }
     std::vector<std::pair<std::uint8_t, std::int32_t>> entries;
@@ -647,7 +646,7 @@ void DefaultGameModeClient::joinDPC()
     setCursorType(CURSOR_NORMAL);
     const Player* const local = getLocalPlayer();
     if (City* const city = localCity()) {
-        log(LOG_TRACE, "DefaultGameModeClient::joinDPC() - starting ghost transform for player: ", local->getName());
+        log(LogLevel::Trace, "DefaultGameModeClient::joinDPC() - starting ghost transform for player: ", local->getName());
         city->startGhostTransform(true, GHOST_TRANSFORM_TIME);
     }
     hide(m_lobbyMovie);
@@ -667,11 +666,11 @@ void DefaultGameModeClient::startDPC()
     m_puzzleView->activateDPC();
     m_puzzleView->disableSpawnSound();
     resetPuzzle();
-    log(LOG_TRACE, "DefaultGameModeClient::onDPCHowtoCommand() - filling board");
+    log(LogLevel::Trace, "DefaultGameModeClient::onDPCHowtoCommand() - filling board");
     fillLocalBoard(BOARD_FILL_TIME);
     playSound("global/sfx/dpc/DeadPuzzlersIntro");
     if (m_context->m_soundSystem && !m_context->m_soundSystem->setReverbPreset("DeadPuzzlersReverb"))
-        log(LOG_ERROR, "DefaultGameModeClient::onDPCHowtoCommand() - Unknown error while enabling reverb");
+        log(LogLevel::Error, "DefaultGameModeClient::onDPCHowtoCommand() - Unknown error while enabling reverb");
     setSfxGeneralVolume(0.5f);
 }
 
@@ -684,7 +683,7 @@ void DefaultGameModeClient::activatePlayerDPCState(Player& player)
         return;
     if (!isLocalPlayer(player)) {
         city->resetTombstoneTransform();
-        log(LOG_TRACE, "DefaultGameModeClient::activatePlayerDPCState() - starting ghost transform for player: ",
+        log(LogLevel::Trace, "DefaultGameModeClient::activatePlayerDPCState() - starting ghost transform for player: ",
             player.getName());
         city->startGhostTransform(true, 0.0f);
     }
@@ -703,7 +702,7 @@ void DefaultGameModeClient::onDPCMissionStarted(const NetworkMessage& message)
     if (!reader.check("DefaultGameModeClient::onDPCMissionStarted()"))
         return;
     if (type < 0 || type > MAX_MISSION_TYPE) {
-        log(LOG_ERROR, "DefaultGameModeClient::onDPCMissionStarted() - dropped mission type ", type);
+        log(LogLevel::Error, "DefaultGameModeClient::onDPCMissionStarted() - dropped mission type ", type);
         return;
     }
     if (!m_dpcHud)

@@ -96,7 +96,7 @@ std::wstring HostMessageReader::readWString()
 bool HostMessageReader::check(const char* handler) const
 {
     if (!m_valid)
-        tamsic::util::log(tamsic::util::LOG_ERROR, handler, L" - dropped a cut or malformed message");
+        tamsic::util::log(tamsic::util::LogLevel::Error, handler, L" - dropped a cut or malformed message");
     return m_valid;
 }
 

@@ -26,7 +26,7 @@ namespace qv {
 using tamsic::gui::GUI;
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -50,7 +50,7 @@ TutorialGameModeClient::TutorialGameModeClient(GameContext& context, ClientModeR
     if (m_profile)
         m_profile->disableStatsRecording();
     if (!context.m_soundSystem || !context.m_soundSystem->getEvent("/global/sfx/gui/RobotTalk", m_robotTalk))
-        log(LOG_ERROR, "Tutorial - Unable to load sound: /global/sfx/gui/RobotTalk");
+        log(LogLevel::Error, "Tutorial - Unable to load sound: /global/sfx/gui/RobotTalk");
     handleMessage(msg::Tutorial_ContinueTutorial, [this](const NetworkMessage& m) { onContinueTutorial(m); });
     handleMessage(msg::Tutorial_PauseTutorial, [this](const NetworkMessage& m) { onPauseTutorial(m); });
     handleMessage(msg::Tutorial_StateUpdate, [this](const NetworkMessage& m) { onTutorialStateUpdate(m); });
@@ -247,7 +247,7 @@ void TutorialGameModeClient::onTutorialStateUpdate(const NetworkMessage& message
         if (!reader.check("TutorialGameModeClient::onTutorialStateUpdate()"))
             return;
         if (type != -1 && abilityTypeToGuiIndex(type) < 0) {
-            log(LOG_ERROR, "TutorialGameModeClient::onTutorialStateUpdate() - dropped ability type ", type);
+            log(LogLevel::Error, "TutorialGameModeClient::onTutorialStateUpdate() - dropped ability type ", type);
             return;
         }
         if (completed && !m_step14Reached)
@@ -272,7 +272,7 @@ void TutorialGameModeClient::onTutorialStateUpdate(const NetworkMessage& message
             m_encyclopediaMovie->invokeMethod("BotKilled", "");
         break;
     default:
-        log(LOG_ERROR, "TutorialGameModeClient::onTutorialStateUpdate() - dropped code ", code);
+        log(LogLevel::Error, "TutorialGameModeClient::onTutorialStateUpdate() - dropped code ", code);
         break;
     }
 }

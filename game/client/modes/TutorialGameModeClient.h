@@ -28,7 +28,7 @@ public:
     ~TutorialGameModeClient() override;
 
     bool canStart() override;
-    std::uint8_t getGameModeType() const override { return GAME_MODE_TUTORIAL; }
+    GameModeType getGameModeType() const override { return GameModeType::Tutorial; }
     void createStats() override;
     void onRoundCountdownFinished() override;
     bool updateClient(float dt) override;

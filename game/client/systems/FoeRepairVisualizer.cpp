@@ -10,7 +10,7 @@
 namespace qv {
 
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
+using tamsic::util::LogLevel;
 
 FoeRepairVisualizer::FoeRepairVisualizer(GameContext& context)
 {
@@ -30,7 +30,7 @@ FoeRepairVisualizer::FoeRepairVisualizer(GameContext& context)
                 particles != nullptr ? particles->createInstance("repair_particle_system.ps") : nullptr;
             m_pool.add(std::make_shared<RepairEffect>(m_model, system, context));
         } catch (const tamsic::util::Exception& e) {
-            log(LOG_ERROR, "FoeRepairVisualizer::createPools() - ", e.what());
+            log(LogLevel::Error, "FoeRepairVisualizer::createPools() - ", e.what());
         }
     }
 }

@@ -15,7 +15,7 @@ namespace qv {
 using tamsic::network::NetworkMessage;
 using tamsic::session::PayloadReader;
 using tamsic::util::log;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 FoeSystemClient::FoeSystemClient(GameContext& context, Globe& globe, FoeRepairVisualizer& repairs)
     : GameSystemClient(*context.m_gameClient), m_context(&context), m_globe(&globe),
@@ -86,7 +86,7 @@ void FoeSystemClient::clearVisuals()
 City* FoeSystemClient::findCity(std::uint8_t playerId, const char* handler) const
 {
     if (getClient().getPlayerById(playerId) == nullptr) {
-        log(LOG_WARNING, "FoeSystemClient::", handler, "() - unknown player ", static_cast<int>(playerId),
+        log(LogLevel::Warning, "FoeSystemClient::", handler, "() - unknown player ", static_cast<int>(playerId),
             ", message dropped");
         return nullptr;
     }
@@ -102,7 +102,7 @@ void FoeSystemClient::onPlayerFoeUpdate(const NetworkMessage& message)
     bool on = false;
     std::uint8_t playerId = 0;
     if (!reader.readBool(foe) || !reader.readBool(on) || !reader.readUInt8(playerId)) {
-        log(LOG_WARNING, "FoeSystemClient::onPlayerFoeUpdate() - short message dropped");
+        log(LogLevel::Warning, "FoeSystemClient::onPlayerFoeUpdate() - short message dropped");
         return;
     }
     if (playerId == NO_PLAYER)
@@ -121,7 +121,7 @@ void FoeSystemClient::onFoeRepairBonusStarted(const NetworkMessage& message)
     PayloadReader reader(message);
     std::uint8_t playerId = 0;
     if (!reader.readUInt8(playerId)) {
-        log(LOG_WARNING, "FoeSystemClient::onFoeRepairBonusStarted() - short message dropped");
+        log(LogLevel::Warning, "FoeSystemClient::onFoeRepairBonusStarted() - short message dropped");
         return;
     }
     City* const city = findCity(playerId, "onFoeRepairBonusStarted");

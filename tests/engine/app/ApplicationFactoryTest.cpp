@@ -77,7 +77,7 @@ TEST_F(ApplicationFactoryTest, AThrowingRenderSystemGivesTheBoxTheFatalLineAndFa
     EXPECT_EQ(game.getRenderSystem(), nullptr);
     const std::string text = "Could not initialize graphics system: Could not initialize Direct3D rendering system!";
     EXPECT_EQ(m_boxes, (std::vector<std::pair<std::string, std::string>>{{text, "Initialization error"}}));
-    EXPECT_EQ(log.count(util::LOG_FATAL, std::wstring(text.begin(), text.end())), 1u);
+    EXPECT_EQ(log.count(util::LogLevel::Fatal, std::wstring(text.begin(), text.end())), 1u);
     // What needs the render system is not made without it.
     EXPECT_FALSE(game.createParticleSystemEngine());
     EXPECT_FALSE(game.createResourceManager());
@@ -91,8 +91,8 @@ TEST_F(ApplicationFactoryTest, AThrowingParticleEngineGivesOnlyTheFatalLine)
     game.getRenderSystem()->getDevice()->failNextCreation(platform::gfx::Result::OutOfVideoMemory);
     EXPECT_FALSE(game.createParticleSystemEngine());
     EXPECT_EQ(game.getParticleSystemEngine(), nullptr);
-    EXPECT_TRUE(log.contains(util::LOG_INFO, L"Initializing particle system engine..."));
-    EXPECT_TRUE(log.contains(util::LOG_FATAL,
+    EXPECT_TRUE(log.contains(util::LogLevel::Info, L"Initializing particle system engine..."));
+    EXPECT_TRUE(log.contains(util::LogLevel::Fatal,
                              L"Could not initialize particle system engine: Could not create the particle vertex "
                              L"declaration"));
     EXPECT_TRUE(m_boxes.empty());
@@ -137,7 +137,7 @@ TEST_F(ApplicationFactoryTest, EverySystemIsReleasedWhileWhatItNeedsStillLives)
         ASSERT_TRUE(game.createGUISystem());
         ASSERT_TRUE(game.createParticleSystemEngine());
         ASSERT_TRUE(game.createResourceManager());
-        EXPECT_TRUE(log.contains(util::LOG_INFO, L"Initializing GUI system..."));
+        EXPECT_TRUE(log.contains(util::LogLevel::Info, L"Initializing GUI system..."));
         ASSERT_NE(game.getGUISystem(), nullptr);
         kept = std::make_shared<graphics::ParticleSystem>();
         game.getParticleSystemEngine()->addParticleSystem(kept);

@@ -188,7 +188,7 @@ TEST_F(ApplicationTest, WindowCloseEndsTheLoopAfterThatFrame)
         m_game.m_advancePerFrame = 16;
         m_game.getRenderSystem()->getWindowHandle()->injectClose();
         m_game.run();
-        quitting = log.count(util::LOG_INFO, L"Quitting application...");
+        quitting = log.count(util::LogLevel::Info, L"Quitting application...");
     }
 
     // The pass whose step pumped the close message still finishes its frame; then the loop ends.
@@ -280,7 +280,7 @@ TEST(ApplicationStartTest, AFailedGraphicsStartEndsStartUpWithTheReason)
         testsupport::LogCapture log;
         EXPECT_FALSE(game.initialize());
         EXPECT_EQ(game.getRenderSystem(), nullptr);
-        reasons = log.count(util::LOG_FATAL,
+        reasons = log.count(util::LogLevel::Fatal,
             L"Could not initialize graphics system: Could not initialize Direct3D rendering system!");
     }
     platform::gfx::HeadlessMachine::reset();

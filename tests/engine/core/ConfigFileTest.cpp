@@ -45,14 +45,14 @@ TEST(ConfigFileTest, TypedGettersConvertTheWholeTextOrWarnAndDefault)
     EXPECT_EQ(config.getValue("flag", "x"), "1");
     EXPECT_EQ(config.getValue("name", L"x"), L"Ann");
     EXPECT_EQ(config.getValue("three", std::string()), "3");
-    EXPECT_TRUE(capture.at(LOG_WARNING).empty());
+    EXPECT_TRUE(capture.at(LogLevel::Warning).empty());
 
     EXPECT_EQ(config.getValue("half", 5), 5);            // 0.5 is no int
     EXPECT_EQ(config.getValue("word", 5), 5);            // a word is no int
     EXPECT_EQ(config.getValue("name", true), true);      // "Ann" is no bool
     EXPECT_EQ(config.getValue("missing", 0.25f), 0.25f); // absent
     EXPECT_EQ(config.getValue("missing", "fallback"), "fallback");
-    EXPECT_EQ(capture.at(LOG_WARNING), (std::vector<std::wstring>{
+    EXPECT_EQ(capture.at(LogLevel::Warning), (std::vector<std::wstring>{
                                            missingWarning("half", "typed.cfg", L"5"),
                                            missingWarning("word", "typed.cfg", L"5"),
                                            missingWarning("name", "typed.cfg", L"1"),
@@ -69,12 +69,12 @@ TEST(ConfigFileTest, QuietFilesWarnAboutNothingAndTableValuesAreSkipped)
         const ConfigFile quiet("tables.cfg", true);
         EXPECT_EQ(quiet.getValue("list", 7), 7);
         EXPECT_EQ(quiet.getValue("size", 0), 4);
-        EXPECT_TRUE(capture.at(LOG_WARNING).empty());
+        EXPECT_TRUE(capture.at(LogLevel::Warning).empty());
     }
     LogCapture capture;
     const ConfigFile loud("tables.cfg");
     EXPECT_FALSE(loud.hasValue("list"));
-    EXPECT_EQ(capture.at(LOG_WARNING),
+    EXPECT_EQ(capture.at(LogLevel::Warning),
               std::vector<std::wstring>{L"ConfigFile::load() - Unable to read config value from: \"tables.cfg\" key: list"});
 }
 
@@ -101,7 +101,7 @@ TEST(ConfigFileTest, BadFilesKeepTheDefaultsAndWhatWasAlreadyRead)
     capture.clear();
     const ConfigFile broken("syntax.cfg");
     EXPECT_EQ(broken.getValue("kept", 9), 9);
-    const auto errors = capture.at(LOG_ERROR);
+    const auto errors = capture.at(LogLevel::Error);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].rfind(L"LuaParser::loadFile() - Error loading file: \"syntax.cfg\" error:syntax.cfg:2:", 0), 0u);
     EXPECT_EQ(errors[1], L"ConfigFile::ConfigFile() - Error loading config file: \"syntax.cfg\"");
@@ -109,8 +109,8 @@ TEST(ConfigFileTest, BadFilesKeepTheDefaultsAndWhatWasAlreadyRead)
     capture.clear();
     const ConfigFile endless("endless.cfg");
     EXPECT_EQ(endless.getValue("kept", 9), 9);
-    ASSERT_EQ(capture.at(LOG_ERROR).size(), 2u);
-    EXPECT_EQ(capture.at(LOG_ERROR)[0], L"LuaParser::loadFile() - Error loading file: \"endless.cfg\" "
+    ASSERT_EQ(capture.at(LogLevel::Error).size(), 2u);
+    EXPECT_EQ(capture.at(LogLevel::Error)[0], L"LuaParser::loadFile() - Error loading file: \"endless.cfg\" "
                                         L"error:endless.cfg:2: stopped after 50000000 instructions");
 }
 
@@ -120,7 +120,7 @@ TEST(ConfigFileTest, HexEscapesReadBackAsTheirBytes)
     writeText("hex.cfg", "PlayerName = \"Ren\\xe9e \\x41\\x7F\\x00!\"\r\nPath = \"C:\\\\x41\"\r\n");
     LogCapture capture;
     const ConfigFile config("hex.cfg");
-    EXPECT_TRUE(capture.at(LOG_ERROR).empty());
+    EXPECT_TRUE(capture.at(LogLevel::Error).empty());
     EXPECT_EQ(config.getValue("PlayerName", std::string()), std::string("Ren\xe9" "e A\x7f" "\0!", 10));
     EXPECT_EQ(config.getValue("Path", std::string()), "C:\\x41");
 }
@@ -143,7 +143,7 @@ TEST(ConfigFileTest, AGlobalNamedGDoesNotHideTheKeysWrittenThroughIt)
     writeText("more.cfg", "_G[\"more key\"] = 7\r\n");
     LogCapture capture;
     ConfigFile loaded("shadowed.cfg");
-    EXPECT_TRUE(capture.at(LOG_ERROR).empty());
+    EXPECT_TRUE(capture.at(LogLevel::Error).empty());
     EXPECT_EQ(loaded.getValue("key 19", -1), 19);
     EXPECT_EQ(loaded.getValue("_G", std::string()), "a value of its own");
     // A later file of the same object still reaches the globals through _G, and the value stays.
@@ -188,8 +188,8 @@ TEST(ConfigFileTest, SaveThenLoadGivesBackEveryValue)
 
     LogCapture capture;
     const ConfigFile loaded("roundtrip.cfg");
-    EXPECT_TRUE(capture.at(LOG_ERROR).empty());
-    EXPECT_TRUE(capture.at(LOG_WARNING).empty());
+    EXPECT_TRUE(capture.at(LogLevel::Error).empty());
+    EXPECT_TRUE(capture.at(LogLevel::Warning).empty());
     EXPECT_EQ(loaded.getValue("bytes", std::string()), everyByte);
     EXPECT_TRUE(loaded.getValue("SoundSystemEnabled", false));
     EXPECT_EQ(loaded.getValue("LogLevel", 0), 4);

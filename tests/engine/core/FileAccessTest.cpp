@@ -105,7 +105,7 @@ TEST(FileAccessTest, WholeFileReadersFailWithTheirMessageAndTouchNothing)
         EXPECT_EQ(buffer, nullptr);
         EXPECT_EQ(size, 77u);
         EXPECT_TRUE(stream.str().empty());
-        EXPECT_EQ(capture.at(LOG_ERROR), (std::vector<std::wstring>{c.bufferMessage, c.streamMessage}));
+        EXPECT_EQ(capture.at(LogLevel::Error), (std::vector<std::wstring>{c.bufferMessage, c.streamMessage}));
     }
     // The failed reads closed the empty file again.
     writeThroughMode("empty.txt", FILE_MODE_WRITE, "now");
@@ -124,6 +124,6 @@ TEST(FileAccessTest, FileShorterThanItsSizeFailsInsteadOfReturningAnUnfilledTail
     std::uint32_t size = 0;
     EXPECT_FALSE(readFileToBuffer(path, buffer, size));
     EXPECT_EQ(buffer, nullptr);
-    EXPECT_EQ(capture.at(LOG_ERROR),
+    EXPECT_EQ(capture.at(LogLevel::Error),
               std::vector<std::wstring>{L"Could not create file buffer for file: " + toWide(path) + L". Could not read file."});
 }

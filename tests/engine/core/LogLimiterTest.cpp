@@ -22,7 +22,7 @@ protected:
     {
         const auto scope = m_limiter.scope(source);
         for (int i = 0; i < times; ++i)
-            log(LOG_ERROR, line, i);
+            log(LogLevel::Error, line, i);
     }
 };
 
@@ -34,7 +34,7 @@ TEST_F(LogLimiterTest, OneLineASecondPerSourceAndReasonWithTheCountOfTheRest)
     flood(L"a", L"Server::onOther() - bad other: ", 100);
     flood(L"b", L"Server::onRequest() - bad request: ", 100);
     // The first of each source and reason, as it was written.
-    EXPECT_EQ(m_log.at(LOG_ERROR), (std::vector<std::wstring>{L"Server::onRequest() - bad request: 0",
+    EXPECT_EQ(m_log.at(LogLevel::Error), (std::vector<std::wstring>{L"Server::onRequest() - bad request: 0",
                                        L"Server::onOther() - bad other: 0", L"Server::onRequest() - bad request: 0"}));
 
     // Within the second nothing more; after it, the next line tells what was dropped.
@@ -44,14 +44,14 @@ TEST_F(LogLimiterTest, OneLineASecondPerSourceAndReasonWithTheCountOfTheRest)
     EXPECT_TRUE(m_log.empty());
     m_now += 1;
     flood(L"a", L"Server::onRequest() - bad request: ", 3);
-    EXPECT_EQ(m_log.at(LOG_ERROR),
+    EXPECT_EQ(m_log.at(LogLevel::Error),
         (std::vector<std::wstring>{L"Server::onRequest() - bad request: 0 (100 more like it from a dropped before)"}));
 
     // A second on, the counts still held are told once; a reason with nothing dropped says nothing.
     m_log.clear();
     m_now += LogLimiter::INTERVAL_MILLISECONDS;
     m_limiter.flushDue();
-    EXPECT_EQ(m_log.at(LOG_ERROR), (std::vector<std::wstring>{L"Server::onOther() - bad other - 99 lines from a dropped",
+    EXPECT_EQ(m_log.at(LogLevel::Error), (std::vector<std::wstring>{L"Server::onOther() - bad other - 99 lines from a dropped",
                                        L"Server::onRequest() - bad request - 2 lines from a dropped",
                                        L"Server::onRequest() - bad request - 99 lines from b dropped"}));
     m_log.clear();
@@ -64,17 +64,17 @@ TEST_F(LogLimiterTest, ALeavingSourceHasItsCountsToldAndLinesOutsideAScopePass)
     flood(L"gone", L"Server::onRequest() - bad request: ", 10);
     {
         const auto scope = m_limiter.scope(L"gone");
-        log(LOG_WARNING, L"Server::onChat() - chat dropped");
-        log(LOG_WARNING, L"Server::onChat() - chat dropped");
+        log(LogLevel::Warning, L"Server::onChat() - chat dropped");
+        log(LogLevel::Warning, L"Server::onChat() - chat dropped");
     }
     for (int i = 0; i < 3; ++i)
-        log(LOG_ERROR, L"Server::onRequest() - bad request: ", i);
-    EXPECT_EQ(m_log.at(LOG_ERROR).size(), 1u + 3u);
+        log(LogLevel::Error, L"Server::onRequest() - bad request: ", i);
+    EXPECT_EQ(m_log.at(LogLevel::Error).size(), 1u + 3u);
     m_log.clear();
     m_limiter.release(L"gone");
     m_limiter.release(L"gone");
-    EXPECT_EQ(m_log.at(LOG_ERROR), (std::vector<std::wstring>{L"Server::onRequest() - bad request - 9 lines from gone dropped"}));
-    EXPECT_EQ(m_log.at(LOG_WARNING), (std::vector<std::wstring>{L"Server::onChat() - chat dropped - 1 line from gone dropped"}));
+    EXPECT_EQ(m_log.at(LogLevel::Error), (std::vector<std::wstring>{L"Server::onRequest() - bad request - 9 lines from gone dropped"}));
+    EXPECT_EQ(m_log.at(LogLevel::Warning), (std::vector<std::wstring>{L"Server::onChat() - chat dropped - 1 line from gone dropped"}));
     // Gone is gone: its next line is its first again.
     m_log.clear();
     flood(L"gone", L"Server::onRequest() - bad request: ", 1);
@@ -89,7 +89,7 @@ TEST_F(LogLimiterTest, ReasonsBeyondASourcesShareShareOneAndTheLimiterTellsWhatI
         const auto scope = limiter.scope(L"wild");
         for (std::size_t i = 0; i < LogLimiter::MAX_REASONS + 50; ++i)
             for (int twice = 0; twice < 2; ++twice)
-                log(LOG_WARNING, L"Server::onName() - unknown name '", i, L"' dropped");
+                log(LogLevel::Warning, L"Server::onName() - unknown name '", i, L"' dropped");
         // Each reason within the share once; of all beyond it, one line.
         EXPECT_EQ(m_log.lines().size(), LogLimiter::MAX_REASONS + 1);
         m_log.clear();

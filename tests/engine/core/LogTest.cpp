@@ -34,7 +34,7 @@ std::tm march7th2008()
 
 struct RecordingTarget : LogTarget {
     std::vector<std::wstring> lines;
-    void write(const std::wstring& line, std::int32_t) override { lines.push_back(line); }
+    void write(const std::wstring& line, LogLevel) override { lines.push_back(line); }
 };
 
 class LogTest : public ::testing::Test {
@@ -42,12 +42,12 @@ protected:
     void SetUp() override
     {
         setLogClock(march7th2008);
-        setLogLevel(LOG_TRACE);
+        setLogLevel(LogLevel::Trace);
     }
     void TearDown() override
     {
         setLogClock({});
-        setLogLevel(LOG_TRACE);
+        setLogLevel(LogLevel::Trace);
     }
 };
 
@@ -57,27 +57,40 @@ TEST_F(LogTest, FileLineMatchesTheFormatWithCrLf)
 {
     std::remove("format.log");
     {
-        LogFile file("format.log", LOG_TRACE);
-        log(LOG_INFO, "Initializing application.");
+        LogFile file("format.log", LogLevel::Trace);
+        log(LogLevel::Info, "Initializing application.");
     }
     EXPECT_EQ(readAll("format.log"), "[2008-3-7][9:5:3] Info - Initializing application.\r\n");
 }
 
 TEST_F(LogTest, ThresholdIgnoresLevelsOutsideTheRange)
 {
-    setLogLevel(LOG_WARNING);
-    setLogLevel(6);
-    EXPECT_EQ(getLogLevel(), LOG_WARNING);
-    setLogLevel(-1);
-    EXPECT_EQ(getLogLevel(), LOG_WARNING);
+    setLogLevel(LogLevel::Warning);
+    setLogLevel(static_cast<LogLevel>(6));
+    EXPECT_EQ(getLogLevel(), LogLevel::Warning);
+    setLogLevel(static_cast<LogLevel>(-1));
+    EXPECT_EQ(getLogLevel(), LogLevel::Warning);
 
     RecordingTarget target;
     addLogTarget(&target);
-    log(LOG_INFO, "dropped");
-    log(LOG_ERROR, "kept ", 1.5f);
+    log(LogLevel::Info, "dropped");
+    log(LogLevel::Error, "kept ", 1.5f);
     removeLogTarget(&target);
     ASSERT_EQ(target.lines.size(), 1u);
     EXPECT_EQ(target.lines[0], L"[2008-3-7][9:5:3] Error - kept 1.5\n");
+}
+
+TEST(LogLevelTest, SettingValuesZeroToFiveAreTheLevelsInOrderAndOthersNone)
+{
+    const LogLevel inOrder[] = {LogLevel::Trace, LogLevel::Debug, LogLevel::Info,
+                                LogLevel::Warning, LogLevel::Error, LogLevel::Fatal};
+    for (std::int32_t value = 0; value < 6; ++value) {
+        EXPECT_EQ(toLogLevel(value), inOrder[value]) << value;
+        EXPECT_EQ(static_cast<std::int32_t>(inOrder[value]), value);
+    }
+    EXPECT_EQ(toLogLevel(-1), std::nullopt);
+    EXPECT_EQ(toLogLevel(6), std::nullopt);
+    EXPECT_EQ(logLevelName(LogLevel::Warning), "Warning");
 }
 
 TEST_F(LogTest, TargetRegisteredTwiceGetsEachLineOnceAndUnknownLevelHasNoName)
@@ -85,9 +98,9 @@ TEST_F(LogTest, TargetRegisteredTwiceGetsEachLineOnceAndUnknownLevelHasNoName)
     RecordingTarget target;
     addLogTarget(&target);
     addLogTarget(&target);
-    logMessage(7, L"odd");
+    logMessage(static_cast<LogLevel>(7), L"odd");
     removeLogTarget(&target);
-    logMessage(LOG_INFO, L"after removal");
+    logMessage(LogLevel::Info, L"after removal");
     ASSERT_EQ(target.lines.size(), 1u);
     EXPECT_EQ(target.lines[0], L"[2008-3-7][9:5:3]  - odd\n");
 }
@@ -96,8 +109,8 @@ TEST_F(LogTest, FloatsUseTenSignificantDigitsAndWideCharactersAbove255BecomeZero
 {
     std::remove("narrow.log");
     {
-        LogFile file("narrow.log", LOG_TRACE);
-        log(LOG_INFO, 3.14159265358979, L" a\u0100b");
+        LogFile file("narrow.log", LogLevel::Trace);
+        log(LogLevel::Info, 3.14159265358979, L" a\u0100b");
     }
     const std::string expected = std::string("[2008-3-7][9:5:3] Info - 3.141592654 a") + '\0' + '\0' + "\r\n";
     EXPECT_EQ(readAll("narrow.log"), expected);
@@ -106,9 +119,9 @@ TEST_F(LogTest, FloatsUseTenSignificantDigitsAndWideCharactersAbove255BecomeZero
 TEST_F(LogTest, TopicFilesAreAppendedNeverTruncated)
 {
     std::remove("topic.log");
-    logTopic(LOG_INFO, "topic", "first");
-    logTopic(LOG_WARNING, "topic", "second\nand third");
-    logTopic(LOG_ERROR, "topic", L"wide \u0100");
+    logTopic(LogLevel::Info, "topic", "first");
+    logTopic(LogLevel::Warning, "topic", "second\nand third");
+    logTopic(LogLevel::Error, "topic", L"wide \u0100");
     EXPECT_EQ(readAll("topic.log"), "[2008-3-7][9:5:3] Info - first\r\n"
                                     "[2008-3-7][9:5:3] Warning - second\r\nand third\r\n"
                                     "[2008-3-7][9:5:3] Error - wide " + std::string(1, '\0') + "\r\n");
@@ -117,7 +130,7 @@ TEST_F(LogTest, TopicFilesAreAppendedNeverTruncated)
 TEST_F(LogTest, UnopenableLogFileThrows)
 {
     try {
-        LogFile file("no/such/folder/x.log", LOG_INFO);
+        LogFile file("no/such/folder/x.log", LogLevel::Info);
         FAIL() << "expected LogFileException";
     } catch (const LogFileException& e) {
         EXPECT_STREQ(e.what(), "Unable to open log file: no/such/folder/x.log");

@@ -58,15 +58,15 @@ TEST_F(LuaParserTest, ScalarReadsConvertWholeTextsOnly)
     EXPECT_EQ(value, 2.5f);
     EXPECT_FALSE(LuaParser::readAttribute("absent", m_table, value, true));
 
-    EXPECT_EQ(m_log.at(LOG_ERROR), (std::vector<std::wstring>{
+    EXPECT_EQ(m_log.at(LogLevel::Error), (std::vector<std::wstring>{
                                        L"LuaParser::readAttribute() - Invalid attribute value: \"half\"",
                                        L"LuaParser::readAttribute() - Invalid attribute value: \"word\"",
                                        L"LuaParser::readAttribute() - Invalid attribute value: \"flag\"",
                                        L"LuaParser::readAttribute() - Could not find attribute: \"absent\"",
                                    }));
-    EXPECT_EQ(m_log.at(LOG_DEBUG),
+    EXPECT_EQ(m_log.at(LogLevel::Debug),
               std::vector<std::wstring>{L"LuaParser::readAttribute() - Could not find attribute: \"absent\""});
-    EXPECT_EQ(m_log.at(LOG_TRACE).front(), L"LuaParser::readAttribute() - Reading attribute: \"half\"");
+    EXPECT_EQ(m_log.at(LogLevel::Trace).front(), L"LuaParser::readAttribute() - Reading attribute: \"half\"");
 }
 
 TEST_F(LuaParserTest, BoolReadsAcceptOnlyBooleans)
@@ -78,9 +78,9 @@ TEST_F(LuaParserTest, BoolReadsAcceptOnlyBooleans)
     EXPECT_TRUE(LuaParser::readBoolAttribute("one", m_table, flag, false));
     EXPECT_FALSE(LuaParser::readBoolAttribute("none", m_table, flag, true));
     const std::wstring notBoolean = L"LuaParser::readBoolAttribute() - Invalid attribute value: \"one\", value is not a boolean.";
-    EXPECT_EQ(m_log.at(LOG_ERROR),
+    EXPECT_EQ(m_log.at(LogLevel::Error),
               (std::vector<std::wstring>{notBoolean, L"LuaParser::readBoolAttribute() - Could not find attribute: \"none\""}));
-    EXPECT_EQ(m_log.at(LOG_DEBUG), std::vector<std::wstring>{notBoolean});
+    EXPECT_EQ(m_log.at(LogLevel::Debug), std::vector<std::wstring>{notBoolean});
 }
 
 TEST_F(LuaParserTest, VectorsAndColoursNeedExactlyTheirCountOfNumbers)
@@ -104,7 +104,7 @@ TEST_F(LuaParserTest, VectorsAndColoursNeedExactlyTheirCountOfNumbers)
     EXPECT_TRUE(LuaParser::readColorAttribute("color", m_table, c, true));
     EXPECT_EQ(c, (Color{0.1f, 0.2f, 0.3f, 0.4f}));
 
-    EXPECT_EQ(m_log.at(LOG_ERROR),
+    EXPECT_EQ(m_log.at(LogLevel::Error),
               (std::vector<std::wstring>{
                   vectorPrefix + L"Attribute: \"pair\" don\u00B4t contain 3 elements, invalid format",
                   vectorPrefix + L"Attribute: \"four\" don\u00B4t contain 3 elements, invalid format",
@@ -112,7 +112,7 @@ TEST_F(LuaParserTest, VectorsAndColoursNeedExactlyTheirCountOfNumbers)
                   L"LuaParser::readColorAttribute() -  Invalid color element in attribute: \"badColor\"",
                   L"LuaParser::readColorAttribute() - Attribute: \"pair\" don\u00B4t contain 4 elements, invalid format",
               }));
-    EXPECT_EQ(m_log.at(LOG_DEBUG),
+    EXPECT_EQ(m_log.at(LogLevel::Debug),
               std::vector<std::wstring>{L"LuaParser::readColorAttribute() - Could not find required color attribute: \"missing\""});
 }
 
@@ -132,7 +132,7 @@ TEST_F(LuaParserTest, StringAndParameterTablesAreReadAndOtherValuesRefusedWithAL
     EXPECT_EQ(strings, (std::vector<std::string>{"one", "2"}));
     EXPECT_FALSE(LuaParser::readStringTable(m_state.getGlobal("bad"), strings));
 
-    EXPECT_EQ(m_log.at(LOG_ERROR),
+    EXPECT_EQ(m_log.at(LogLevel::Error),
               (std::vector<std::wstring>{
                   L"LuaParser::readTableParameters() -Invalid value in table object, value not convertable to string!",
                   L"LuaParser::readTableParameters() - Invalid parameters table, object is not a table!",
@@ -153,12 +153,12 @@ TEST_F(LuaParserTest, LoadFileReportsLuaErrorsButNotUnreadableFiles)
     EXPECT_TRUE(LuaParser::loadFile("good.lua", m_state));
     EXPECT_EQ(m_state.getGlobal("loaded").toString(), "yes");
 
-    const auto errors = m_log.at(LOG_ERROR);
+    const auto errors = m_log.at(LogLevel::Error);
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[2], L"LuaParser::loadFile() - Error loading file: \"endless.lua\" error:endless.lua:2: stopped "
                          L"after 50000000 instructions");
     EXPECT_EQ(errors[0].rfind(L"LuaParser::loadFile() - Error loading file: \"broken.lua\" error:broken.lua:2:", 0), 0u)
         << toNarrow(errors[0]);
     EXPECT_EQ(errors[1], L"Could not create file buffer for file: absent.lua. Could not open file.");
-    EXPECT_EQ(m_log.at(LOG_TRACE).front(), L"LuaParser::loadFile() - file: broken.lua");
+    EXPECT_EQ(m_log.at(LogLevel::Trace).front(), L"LuaParser::loadFile() - file: broken.lua");
 }

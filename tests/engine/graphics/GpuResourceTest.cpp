@@ -248,7 +248,7 @@ TEST_F(GpuResourceTest, ALossKeepsResourcesAndARecreationReloadsFilesButNotRende
     // A render target has no file: it stays empty until its owner makes a new one.
     EXPECT_EQ(target->getTexture(), nullptr);
     EXPECT_EQ(target->getWidth(), 0u);
-    EXPECT_TRUE(log.contains(util::LOG_ERROR, L"Failed to reload texture2d from file "));
+    EXPECT_TRUE(log.contains(util::LogLevel::Error, L"Failed to reload texture2d from file "));
 }
 
 TEST_F(GpuResourceTest, AShaderWhoseFileIsGoneDoesNothing)
@@ -258,12 +258,12 @@ TEST_F(GpuResourceTest, AShaderWhoseFileIsGoneDoesNothing)
     writeFile("vanishing.fx", bytesOf("float4 colour; // no technique"));
     ASSERT_EQ(m_renderSystem->getFramework().recreateDevice(), gfx::Result::Ok);
     EXPECT_EQ(shader->getEffect(), nullptr);
-    EXPECT_TRUE(log.contains(util::LOG_ERROR, L"Failed to recreate shader-handle for shader vanishing.fx"));
+    EXPECT_TRUE(log.contains(util::LogLevel::Error, L"Failed to recreate shader-handle for shader vanishing.fx"));
 
     const std::shared_ptr<Shader> orphan = loadShader("orphan.fx", EFFECT_TEXT);
     orphan->setFileName("no/such/orphan.fx");
     ASSERT_EQ(m_renderSystem->getFramework().recreateDevice(), gfx::Result::Ok);
-    EXPECT_TRUE(log.contains(util::LOG_ERROR, L"Failed to reload shader from file no/such/orphan.fx"));
+    EXPECT_TRUE(log.contains(util::LogLevel::Error, L"Failed to reload shader from file no/such/orphan.fx"));
 
     // Every use is harmless and draws nothing.
     shader->setFloat("alpha", 1.0f);

@@ -107,7 +107,7 @@ TEST_F(RenderSystemTest, FailedCreationFallsBackTo800x600AndThenThrows)
         EXPECT_EQ(renderSystem.getRenderMode().width, 800u);
         EXPECT_EQ(renderSystem.getRenderMode().height, 600u);
         EXPECT_TRUE(renderSystem.getRenderMode().isFullscreen);
-        EXPECT_TRUE(log.contains(util::LOG_ERROR, L"RenderSystem::setRenderMode() - DXUTCreateDeviceFromSettings FAILED"));
+        EXPECT_TRUE(log.contains(util::LogLevel::Error, L"RenderSystem::setRenderMode() - DXUTCreateDeviceFromSettings FAILED"));
     }
 
     struct Case {
@@ -135,7 +135,7 @@ TEST_F(RenderSystemTest, FailedCreationFallsBackTo800x600AndThenThrows)
             EXPECT_STREQ(e.what(), c.message);
         }
     }
-    EXPECT_TRUE(log.contains(util::LOG_ERROR, L"RenderSystem::setRenderMode() - Fallback creation (DXUTCreateDevice) FAILED"));
+    EXPECT_TRUE(log.contains(util::LogLevel::Error, L"RenderSystem::setRenderMode() - Fallback creation (DXUTCreateDevice) FAILED"));
 }
 
 TEST_F(RenderSystemTest, ModeRequestsAreReadBackFromTheDevice)
@@ -147,7 +147,7 @@ TEST_F(RenderSystemTest, ModeRequestsAreReadBackFromTheDevice)
     mode.multisampleLevel = 1;
     mode.vsyncEnabled = false;
     RenderSystem renderSystem(mode);
-    EXPECT_TRUE(log.contains(util::LOG_ERROR, L"RenderSystem::setRenderMode() - DXUTFindValidDeviceSettings FAILED"));
+    EXPECT_TRUE(log.contains(util::LogLevel::Error, L"RenderSystem::setRenderMode() - DXUTFindValidDeviceSettings FAILED"));
     EXPECT_EQ(renderSystem.getWindowHandle()->title(), L"Tamsic");
     EXPECT_EQ(renderSystem.getRenderMode().title, L"");
     EXPECT_EQ(renderSystem.getRenderMode().multisampleLevel, 0); // the non-maskable type reads as none
@@ -159,7 +159,7 @@ TEST_F(RenderSystemTest, ModeRequestsAreReadBackFromTheDevice)
     const std::uint32_t serial = renderSystem.getDevice()->serial();
     log.clear();
     EXPECT_TRUE(renderSystem.setRenderMode(renderSystem.getRenderMode()));
-    EXPECT_TRUE(log.contains(util::LOG_TRACE, L"RenderSystem::setRenderMode() - no mode changes,ignoring call"));
+    EXPECT_TRUE(log.contains(util::LogLevel::Trace, L"RenderSystem::setRenderMode() - no mode changes,ignoring call"));
     EXPECT_TRUE(recorder.events.empty());
     EXPECT_EQ(renderSystem.getDevice()->serial(), serial);
 
@@ -259,7 +259,7 @@ TEST_F(RenderSystemTest, ClosingTheWindowStopsPresenting)
     const std::uint32_t presents = renderSystem.getDevice()->presentCount();
     renderSystem.getWindowHandle()->injectClose();
     renderSystem.pumpMessages();
-    EXPECT_TRUE(log.contains(util::LOG_DEBUG, L"Received WM_QUIT"));
+    EXPECT_TRUE(log.contains(util::LogLevel::Debug, L"Received WM_QUIT"));
     EXPECT_FALSE(renderSystem.present());
     EXPECT_EQ(renderSystem.getDevice()->presentCount(), presents);
 }
@@ -308,13 +308,13 @@ TEST_F(RenderSystemTest, FactoriesReportDeviceErrorsWithTheirText)
     RenderSystem renderSystem(windowedMode(640, 480));
     renderSystem.getDevice()->failNextCreation(platform::gfx::Result::OutOfVideoMemory);
     EXPECT_EQ(renderSystem.createVertexBuffer(4, 12, 0), nullptr);
-    EXPECT_TRUE(log.contains(util::LOG_ERROR, L"Could not create vertex buffer:Out of video memory."));
+    EXPECT_TRUE(log.contains(util::LogLevel::Error, L"Could not create vertex buffer:Out of video memory."));
     EXPECT_EQ(renderSystem.createVertexBuffer(0x10000, 0x10000, 0), nullptr); // more bytes than a buffer holds
     EXPECT_EQ(renderSystem.createTexture2D(nullptr, 0), nullptr);
-    EXPECT_TRUE(log.contains(util::LOG_ERROR, L"Could not create 2D texture:Invalid call."));
+    EXPECT_TRUE(log.contains(util::LogLevel::Error, L"Could not create 2D texture:Invalid call."));
     const std::vector<std::uint8_t> notAnEffect = bytesOf("float4 colour;");
     EXPECT_EQ(renderSystem.createShader(notAnEffect.data(), notAnEffect.size()), nullptr);
-    EXPECT_TRUE(log.contains(util::LOG_ERROR, L"Could not create shader effect: effect: no technique found"));
+    EXPECT_TRUE(log.contains(util::LogLevel::Error, L"Could not create shader effect: effect: no technique found"));
 
     // Flag 2 makes a dynamic buffer in the default pool; flag 4 adds point usage.
     const std::shared_ptr<VertexBuffer> dynamic = renderSystem.createVertexBuffer(4, 44, 2 | 4);

@@ -70,7 +70,7 @@ TEST_F(GUISystemTest, MoviesThatDoNotLoadGiveTheErrorLineAndNoGUI)
          }()},
         {"Rows.gfx", "QVMOVIE 2\nsize 5 5\nrate 25\nframes 1\nbody text\nlist l 0 0 5 5 rows=99999999\n"},
     };
-    testsupport::LogCapture log(util::LOG_ERROR);
+    testsupport::LogCapture log(util::LogLevel::Error);
     for (const auto& [name, text] : files) {
         SCOPED_TRACE(name);
         testsupport::writeTextFile(std::string("data/gui/") + name, text);
@@ -125,9 +125,9 @@ TEST_F(GUISystemTest, ATranslationFileThatIsNotLuaLeavesTheTokens)
 {
     start();
     testsupport::writeTextFile("translate_xx.lang", "Title = = {\n");
-    testsupport::LogCapture log(util::LOG_ERROR);
+    testsupport::LogCapture log(util::LogLevel::Error);
     m_guiSystem->setTranslationFile("translate_xx.lang");
-    const std::vector<std::wstring> errors = log.at(util::LOG_ERROR);
+    const std::vector<std::wstring> errors = log.at(util::LogLevel::Error);
     EXPECT_NE(std::find(errors.begin(), errors.end(),
                         L"ConfigFile::ConfigFile() - Error loading config file: \"translate_xx.lang\""),
               errors.end());
@@ -257,8 +257,8 @@ TEST_F(GUISystemTest, FontsComeFromTheFontMovieAndAreReloadedWithANewLanguage)
     m_guiSystem->loadFontLibrary("data/gui/fonts_missing.gfx");
     m_guiSystem->setTranslationFile("translate_en.lang");
     EXPECT_EQ(loader.getFontLib(), nullptr);
-    EXPECT_TRUE(log.at(util::LOG_ERROR).empty());
-    EXPECT_TRUE(log.at(util::LOG_WARNING).empty());
+    EXPECT_TRUE(log.at(util::LogLevel::Error).empty());
+    EXPECT_TRUE(log.at(util::LogLevel::Warning).empty());
 }
 
 TEST_F(GUISystemTest, GUIsRegisterInOrderAndMayDeleteEachOtherFromACommand)
@@ -292,9 +292,9 @@ TEST_F(GUISystemTest, AGUIOutlivingItsSystemIsLeftWithAWarningAndStaysSafe)
     start();
     std::unique_ptr<GUI> gui = load("Late.gfx", MovieSource{});
     {
-        testsupport::LogCapture log(util::LOG_WARNING);
+        testsupport::LogCapture log(util::LogLevel::Warning);
         m_guiSystem.reset();
-        EXPECT_EQ(log.at(util::LOG_WARNING),
+        EXPECT_EQ(log.at(util::LogLevel::Warning),
                   (std::vector<std::wstring>{L"GUISystem, some gui's did not unregister (never deleted)"}));
     }
     gui->render(0.0f, nullptr, false, false);

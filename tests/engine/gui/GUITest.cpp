@@ -296,7 +296,7 @@ TEST_F(GUITest, MethodCallsCarryTheirValuesAndSucceedWithoutAResult)
     MovieSource source;
     source.body = BODY;
     const auto gui = load("Calls.gfx", source);
-    testsupport::LogCapture log(util::LOG_ERROR);
+    testsupport::LogCapture log(util::LogLevel::Error);
     const auto& calls = gui->getMovieView().methodCalls();
 
     EXPECT_TRUE(gui->invokeMethod("SetName", "%ls", std::wstring(L"Łukasz")));
@@ -322,7 +322,7 @@ TEST_F(GUITest, MethodCallsCarryTheirValuesAndSucceedWithoutAResult)
     name = L"kept";
     EXPECT_FALSE(gui->invokeMethodString("Nothing", name, ""));
     EXPECT_EQ(name, L"kept");
-    EXPECT_EQ(log.at(util::LOG_ERROR),
+    EXPECT_EQ(log.at(util::LogLevel::Error),
               (std::vector<std::wstring>{failure + L"SetName on gui: data/gui/Calls.gfx",
                                          failure + L"SetName on gui: data/gui/Calls.gfx",
                                          failure + L"Missing on gui: data/gui/Calls.gfx",

@@ -101,14 +101,14 @@ TEST_F(SoundSystemTest, DisabledSoundTakesEveryCallAsAHarmlessNoOp)
     music.pause();
     music.promptCue(1);
     EXPECT_EQ(music.getMusicPlayer(), nullptr);
-    EXPECT_TRUE(m_log.at(util::LOG_ERROR).empty());
+    EXPECT_TRUE(m_log.at(util::LogLevel::Error).empty());
 }
 
 TEST_F(SoundSystemTest, EventsAreFoundByPathWithOrWithoutLeadingSlash)
 {
     SoundSystem sound(MEDIA, true);
     ASSERT_TRUE(sound.loadProject(PROJECT));
-    EXPECT_EQ(m_log.count(util::LOG_INFO, L"Loading sound project: master/QuarvelSoundProject.fev"), 1u);
+    EXPECT_EQ(m_log.count(util::LogLevel::Info, L"Loading sound project: master/QuarvelSoundProject.fev"), 1u);
 
     SoundEvent first;
     SoundEvent second;
@@ -158,7 +158,7 @@ TEST_F(SoundSystemTest, WithEveryInstanceBusyAnotherIsRefusedWithoutALogLine)
     SoundEvent third(std::weak_ptr<Event>(), "kept");
     EXPECT_FALSE(sound.getEvent(EXPLOSION, third));
     EXPECT_EQ(third.getPath(), "kept");
-    EXPECT_TRUE(m_log.at(util::LOG_ERROR).empty());
+    EXPECT_TRUE(m_log.at(util::LogLevel::Error).empty());
 }
 
 TEST_F(SoundSystemTest, AStoppedEventFadesOutUntilTheNextUpdateAndIsThenHandedOutAgain)
@@ -189,25 +189,25 @@ TEST_F(SoundSystemTest, MissingNamesLogOncePerRequestAndFail)
 {
     SoundSystem sound(MEDIA, true);
     EXPECT_FALSE(sound.loadProject("missing.fev"));
-    EXPECT_EQ(m_log.count(util::LOG_ERROR, L"Could not load sound project: missing.fev: File not found."), 1u);
+    EXPECT_EQ(m_log.count(util::LogLevel::Error, L"Could not load sound project: missing.fev: File not found."), 1u);
     ASSERT_TRUE(sound.loadProject(PROJECT));
 
     SoundEvent event;
     EXPECT_FALSE(sound.getEvent("sfx/nothing", event));
     EXPECT_FALSE(sound.getEvent("sfx/nothing", event));
-    EXPECT_EQ(m_log.count(util::LOG_ERROR, L"Could not get sound event instance: sfx/nothing: "), 2u);
+    EXPECT_EQ(m_log.count(util::LogLevel::Error, L"Could not get sound event instance: sfx/nothing: "), 2u);
     EXPECT_TRUE(event.isEmpty());
 
     EXPECT_FALSE(sound.setCategoryVolume("voices", 0.5f));
     EXPECT_FALSE(sound.fadeCategoryVolume("voices", 0.5f, 1.0f));
     sound.pauseCategory("voices");
-    EXPECT_EQ(m_log.count(util::LOG_ERROR, L"Could not get sound event category: voices: "), 3u);
+    EXPECT_EQ(m_log.count(util::LogLevel::Error, L"Could not get sound event category: voices: "), 3u);
 
     EXPECT_FALSE(sound.setReverbPreset("Cave"));
-    EXPECT_EQ(m_log.count(util::LOG_ERROR, L"Could not find reverb preset: Cave: "), 1u);
+    EXPECT_EQ(m_log.count(util::LogLevel::Error, L"Could not find reverb preset: Cave: "), 1u);
 
     sound.loadEventGroup("sfx/menu");
-    EXPECT_EQ(m_log.count(util::LOG_ERROR, L"Could not load sound event group: sfx/menu: "), 1u);
+    EXPECT_EQ(m_log.count(util::LogLevel::Error, L"Could not load sound event group: sfx/menu: "), 1u);
 }
 
 TEST_F(SoundSystemTest, NestedCategoriesCarryVolumeAndPauseToTheirEvents)
@@ -310,7 +310,7 @@ TEST_F(SoundSystemTest, MusicCuesBeginEndAndFollowPause)
     MusicCue kept;
     EXPECT_FALSE(music.getCue(99, kept));
     EXPECT_TRUE(kept.isEmpty());
-    EXPECT_EQ(m_log.count(util::LOG_ERROR, L"Could not get music cue: 99: "), 1u);
+    EXPECT_EQ(m_log.count(util::LogLevel::Error, L"Could not get music cue: 99: "), 1u);
 
     music.setParameterValue(7, 0.5f);
     music.setVolume(0.3f);
@@ -386,7 +386,7 @@ TEST_F(SoundSystemTest, StartUpAdaptsToTheMachineOrDisablesSound)
 
         SoundSystem sound(MEDIA, true);
         EXPECT_EQ(sound.isEnabled(), test.enabled);
-        const auto errors = m_log.at(util::LOG_ERROR);
+        const auto errors = m_log.at(util::LogLevel::Error);
         if (std::wstring(test.errorLine).empty()) {
             EXPECT_TRUE(errors.empty());
         } else {
@@ -443,15 +443,15 @@ TEST_F(SoundSystemTest, AnOutputOrBankThatFailsIsOneLineAndTheGameGoesOnSilent)
         const char* name;
         AudioOutputTarget output;
         const char* bankText; // null: no bank file
-        std::int32_t level;
+        util::LogLevel level;
         std::wstring line;
     } cases[] = {
-        {"no device", AudioOutputTarget::Device, nullptr, util::LOG_WARNING, L"Sound output could not start (the audio"},
-        {"no bank", AudioOutputTarget::File, nullptr, util::LOG_WARNING, L"No sound bank for sound project: " + util::utf8ToWide(PROJECT)},
-        {"unknown event", AudioOutputTarget::File, "QVBANK 1\nsound sfx/elsewhere\ntone sine length=1\n", util::LOG_ERROR,
+        {"no device", AudioOutputTarget::Device, nullptr, util::LogLevel::Warning, L"Sound output could not start (the audio"},
+        {"no bank", AudioOutputTarget::File, nullptr, util::LogLevel::Warning, L"No sound bank for sound project: " + util::utf8ToWide(PROJECT)},
+        {"unknown event", AudioOutputTarget::File, "QVBANK 1\nsound sfx/elsewhere\ntone sine length=1\n", util::LogLevel::Error,
          L"Could not load sound bank: " + util::utf8ToWide(bank) + L": line 2: no event \"sfx/elsewhere\" in the project"},
         {"impossible recipe", AudioOutputTarget::File, "QVBANK 1\nsound music/menu\ntone sine length=1 level=-3\n",
-         util::LOG_ERROR, L"Could not load sound bank: " + util::utf8ToWide(bank) + L": line 3: level must be 0..1"},
+         util::LogLevel::Error, L"Could not load sound bank: " + util::utf8ToWide(bank) + L": line 3: level must be 0..1"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -474,7 +474,7 @@ TEST_F(SoundSystemTest, AnOutputOrBankThatFailsIsOneLineAndTheGameGoesOnSilent)
         }
         std::size_t problems = 0;
         for (const auto& line : m_log.lines())
-            problems += line.level == util::LOG_WARNING || line.level == util::LOG_ERROR ? 1 : 0;
+            problems += line.level == util::LogLevel::Warning || line.level == util::LogLevel::Error ? 1 : 0;
         EXPECT_EQ(problems, 1u);
         ASSERT_EQ(m_log.at(test.level).size(), 1u);
         EXPECT_EQ(m_log.at(test.level)[0].rfind(test.line, 0), 0u) << util::wideToUtf8(m_log.at(test.level)[0]);

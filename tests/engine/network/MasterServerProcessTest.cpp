@@ -17,7 +17,7 @@ TEST(MasterServerProcessTest, HostIsFoundThroughGamesAndJoinedThroughTheFacilita
 {
     platform::net::setConnectionTimeout(10000);
     useFreshDirectory();
-    tamsic::util::setLogLevel(tamsic::util::LOG_DEBUG);
+    tamsic::util::setLogLevel(tamsic::util::LogLevel::Debug);
     ChildProcess server({QV_MASTERSERVER_EXE, "--port", "0", "--build-version", "7", "--lifetime-seconds", "120"});
     ASSERT_TRUE(server.running());
     const std::string banner = server.readLine();
@@ -67,5 +67,5 @@ TEST(MasterServerProcessTest, HostIsFoundThroughGamesAndJoinedThroughTheFacilita
     const std::string natLog = readNatLog();
     EXPECT_NE(natLog.find("attempting nat punchthrough"), std::string::npos);
     EXPECT_EQ(natLog.find("Aborting nat punchthrough"), std::string::npos);
-    tamsic::util::setLogLevel(tamsic::util::LOG_INFO);
+    tamsic::util::setLogLevel(tamsic::util::LogLevel::Info);
 }

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         platform::net::setConnectionTimeout(10000);
-        tamsic::util::setLogLevel(tamsic::util::LOG_TRACE);
+        tamsic::util::setLogLevel(tamsic::util::LogLevel::Trace);
         useFreshDirectory();
         ASSERT_TRUE(m_facilitator.startup(8, 0));
         m_facilitator.setMaximumIncomingConnections(8);
@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(m_joiner.initialize(4, 0, ""));
     }
 
-    void TearDown() override { tamsic::util::setLogLevel(tamsic::util::LOG_INFO); }
+    void TearDown() override { tamsic::util::setLogLevel(tamsic::util::LogLevel::Info); }
 
     bool pump(const std::function<bool()>& done)
     {

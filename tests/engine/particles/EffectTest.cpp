@@ -81,9 +81,9 @@ TEST(EffectDefParserTest, Files)
         EffectDef def;
         EXPECT_EQ(EffectDefParser::parseEffectDef("e.pe", def), c.parsed);
         if (c.error.empty())
-            EXPECT_TRUE(log.at(util::LOG_ERROR).empty());
+            EXPECT_TRUE(log.at(util::LogLevel::Error).empty());
         else
-            EXPECT_TRUE(log.contains(util::LOG_ERROR, c.error));
+            EXPECT_TRUE(log.contains(util::LogLevel::Error, c.error));
         c.check(def);
     }
 }
@@ -254,7 +254,7 @@ TEST_F(EffectTest, BonesOfTheModelOrTheRoot)
     EXPECT_FALSE(effect->getModelEntity()->getAnimationState("wave")->isEnabled());
     EXPECT_EQ(effect->getParticleSystemEntries()[0].entity->getParent(), effect->getModelEntity());
     // A bone the model lacks: logged, and the system hangs on the root instead.
-    EXPECT_TRUE(log.contains(util::LOG_ERROR, L"Could not attach entity to bone, bone 'tail' doesn't exist!"));
+    EXPECT_TRUE(log.contains(util::LogLevel::Error, L"Could not attach entity to bone, bone 'tail' doesn't exist!"));
     EXPECT_EQ(effect->getParticleSystemEntries()[1].entity->getParent(), effect->getRootEntity());
 
     effect->start();

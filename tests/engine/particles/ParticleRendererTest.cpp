@@ -138,7 +138,7 @@ TEST_F(ParticleRendererTest, MaterialsDrawInNameOrder)
     engine.addMaterial(material("ash", 10));
     LogCapture log;
     engine.addMaterial(material("smoke", 20));
-    EXPECT_TRUE(log.contains(util::LOG_WARNING,
+    EXPECT_TRUE(log.contains(util::LogLevel::Warning,
                              L"Unable to add particle material, particle material: smoke already exists!"));
     EXPECT_EQ(engine.getMaterial("smoke")->getCapacity(), 10);
 
@@ -163,7 +163,7 @@ TEST_F(ParticleRendererTest, AMissingMaterialWarnsPerEmitterAndDrawsNothing)
     system->addEmitter(emitterWith("fog", 3));
     LogCapture log;
     engine.addParticleSystem(system);
-    EXPECT_EQ(log.count(util::LOG_WARNING,
+    EXPECT_EQ(log.count(util::LogLevel::Warning,
                         L"Unable to add particle system emitter, no particle material with name: fog exists!"),
               2u);
     EXPECT_TRUE(engine.hasParticleSystem(system));

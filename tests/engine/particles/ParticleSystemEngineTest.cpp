@@ -82,7 +82,7 @@ TEST_F(ParticleSystemEngineTest, ATypeWithoutCreatorGivesNoSystem)
         writeTextFile("data/particles/" + file, c.text);
         LogCapture log;
         EXPECT_EQ(instance(file), nullptr);
-        EXPECT_TRUE(log.contains(util::LOG_ERROR, c.line));
+        EXPECT_TRUE(log.contains(util::LogLevel::Error, c.line));
     }
     writeTextFile("data/particles/broken.ps", "particleSystem = { emitters = { { emitterType = 'Point' } } }");
     EXPECT_EQ(instance("broken.ps"), nullptr);
@@ -144,7 +144,7 @@ TEST_F(ParticleSystemEngineTest, MaterialFileKeepsWhatItReadBeforeABadEntry)
 
     writeTextFile("broken.psm", "materials = {");
     loadParticleMaterials("broken.psm", *m_resources, engine);
-    EXPECT_TRUE(log.contains(util::LOG_ERROR, L"Unable to load particle materials from file: broken.psm"));
+    EXPECT_TRUE(log.contains(util::LogLevel::Error, L"Unable to load particle materials from file: broken.psm"));
 }
 
 } // namespace

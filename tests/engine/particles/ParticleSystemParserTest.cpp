@@ -4,6 +4,7 @@
 #include "engine/particles/ParticleSystemParser.h"
 
 #include <functional>
+#include <optional>
 
 namespace tamsic::graphics::test {
 namespace {
@@ -22,12 +23,12 @@ TEST(ParticleSystemParserTest, MaterialFiles)
         const char* name;
         std::string text;
         bool parsed;
-        std::int32_t level;
+        std::optional<util::LogLevel> level; // none: no warning or error
         std::wstring line;
         std::function<void(const std::vector<ParticleMaterialDef>&)> check;
     };
     const std::vector<Case> cases = {
-        {"every key, blend names as globals", materialLua("spark", MATERIAL), true, -1, L"",
+        {"every key, blend names as globals", materialLua("spark", MATERIAL), true, std::nullopt, L"",
          [](const auto& materials) {
              ASSERT_EQ(materials.size(), 1u);
              EXPECT_EQ(materials[0].name, "spark");
@@ -43,33 +44,33 @@ TEST(ParticleSystemParserTest, MaterialFiles)
         {"capacity 2.5 stops the reading, the earlier material stays",
          "materials = { { " + std::string(MATERIAL) + ", effectFile = 'glow.fx' }, { " + MATERIAL +
              ", capacity = 2.5 }, { " + MATERIAL + " } }\n",
-         true, util::LOG_ERROR, L"LuaParser::readAttribute() - Invalid attribute value: \"capacity\"",
+         true, util::LogLevel::Error, L"LuaParser::readAttribute() - Invalid attribute value: \"capacity\"",
          [](const auto& materials) {
              ASSERT_EQ(materials.size(), 1u);
              EXPECT_EQ(materials[0].effectFile, "glow.fx");
          }},
-        {"no materials table", "other = 1\n", true, util::LOG_WARNING,
+        {"no materials table", "other = 1\n", true, util::LogLevel::Warning,
          L"ParticleSystemParser - No particle materials found in file: \"m.psm\"",
          [](const auto& materials) { EXPECT_TRUE(materials.empty()); }},
-        {"a material that is no table", "materials = { spark = 5 }\n", true, util::LOG_ERROR,
+        {"a material that is no table", "materials = { spark = 5 }\n", true, util::LogLevel::Error,
          L"ParticleSystemParser::readMaterials() - Invalid material, material: spark",
          [](const auto& materials) { EXPECT_TRUE(materials.empty()); }},
         {"a capacity above the 16-bit indices is clamped",
-         materialLua("spark", std::string(MATERIAL) + ", capacity = 100000"), true, util::LOG_WARNING,
+         materialLua("spark", std::string(MATERIAL) + ", capacity = 100000"), true, util::LogLevel::Warning,
          L"capacity 100000 out of range, clamped to 16384",
          [](const auto& materials) {
              ASSERT_EQ(materials.size(), 1u);
              EXPECT_EQ(materials[0].capacity, 16384);
          }},
         {"a capacity below 1 is clamped", materialLua("spark", std::string(MATERIAL) + ", capacity = -5"), true,
-         util::LOG_WARNING, L"capacity -5 out of range, clamped to 1",
+         util::LogLevel::Warning, L"capacity -5 out of range, clamped to 1",
          [](const auto& materials) {
              ASSERT_EQ(materials.size(), 1u);
              EXPECT_EQ(materials[0].capacity, 1);
          }},
-        {"not Lua", "materials = {{{", false, util::LOG_ERROR, L"LuaParser::loadFile() - Error loading file: ",
+        {"not Lua", "materials = {{{", false, util::LogLevel::Error, L"LuaParser::loadFile() - Error loading file: ",
          [](const auto& materials) { EXPECT_TRUE(materials.empty()); }},
-        {"raises an error", "error('no')", false, util::LOG_ERROR, L"LuaParser::loadFile() - Error loading file: ",
+        {"raises an error", "error('no')", false, util::LogLevel::Error, L"LuaParser::loadFile() - Error loading file: ",
          [](const auto& materials) { EXPECT_TRUE(materials.empty()); }},
     };
     for (const Case& c : cases) {
@@ -78,10 +79,10 @@ TEST(ParticleSystemParserTest, MaterialFiles)
         LogCapture log;
         std::vector<ParticleMaterialDef> materials;
         EXPECT_EQ(ParticleSystemParser::parseParticleMaterial("m.psm", materials), c.parsed);
-        if (c.level >= 0)
-            EXPECT_TRUE(log.contains(c.level, c.line));
+        if (c.level)
+            EXPECT_TRUE(log.contains(*c.level, c.line));
         else
-            EXPECT_TRUE(log.at(util::LOG_WARNING).empty() && log.at(util::LOG_ERROR).empty());
+            EXPECT_TRUE(log.at(util::LogLevel::Warning).empty() && log.at(util::LogLevel::Error).empty());
         c.check(materials);
     }
 }
@@ -93,7 +94,7 @@ TEST(ParticleSystemParserTest, SystemFiles)
         const char* name;
         std::string text;
         bool parsed;
-        std::int32_t level;
+        std::optional<util::LogLevel> level; // none: no warning or error
         std::wstring line;
         std::function<void(const ParticleSystemDef&)> check;
     };
@@ -110,7 +111,7 @@ TEST(ParticleSystemParserTest, SystemFiles)
                         .text()},
                    "{ { affectorType = 'ColorInterpolator', intervals = { { time = 0, colorR = 1 }, "
                    "{ time = 1, colorR = 0 } } } }"),
-         true, -1, L"",
+         true, std::nullopt, L"",
          [](const ParticleSystemDef& def) {
              ASSERT_EQ(def.emitters.size(), 1u);
              const ParticleEmitterDef& emitter = def.emitters[0];
@@ -130,52 +131,52 @@ TEST(ParticleSystemParserTest, SystemFiles)
              EXPECT_EQ(def.affectors[0].intervals[1].parameters.at("colorR"), "0");
          }},
         {"customInitParameters missing", systemLua({EmitterLua().remove("customInitParameters").text()}), false,
-         util::LOG_ERROR, L"LuaParser::readTableParameters() - Invalid parameters table, object is not a table!",
+         util::LogLevel::Error, L"LuaParser::readTableParameters() - Invalid parameters table, object is not a table!",
          nothing},
-        {"customInitParameters empty", systemLua({point}), true, -1, L"",
+        {"customInitParameters empty", systemLua({point}), true, std::nullopt, L"",
          [](const ParticleSystemDef& def) {
              ASSERT_EQ(def.emitters.size(), 1u);
              EXPECT_TRUE(def.emitters[0].customInitParameters.empty());
          }},
         {"a second affector without type keeps the first",
          systemLua({point}, "{ { affectorType = 'Scale' }, { changeRate = 1 }, { affectorType = 'Force' } }"), true,
-         util::LOG_ERROR, L"LuaParser::readAttribute() - Could not find attribute: \"affectorType\"",
+         util::LogLevel::Error, L"LuaParser::readAttribute() - Could not find attribute: \"affectorType\"",
          [](const ParticleSystemDef& def) {
              ASSERT_EQ(def.affectors.size(), 1u);
              EXPECT_EQ(def.affectors[0].affectorType, "Scale");
          }},
-        {"empty emitters", systemLua({}), true, -1, L"",
+        {"empty emitters", systemLua({}), true, std::nullopt, L"",
          [](const ParticleSystemDef& def) { EXPECT_TRUE(def.emitters.empty()); }},
         {"a number as interval ends that affector list",
-         systemLua({point}, "{ { affectorType = 'ColorInterpolator', intervals = { 5 } } }"), true, util::LOG_ERROR,
+         systemLua({point}, "{ { affectorType = 'ColorInterpolator', intervals = { 5 } } }"), true, util::LogLevel::Error,
          L"ParticleSystemParser::readAffectorIntervals() - Affector contians invalid interval, interval is not a table",
          [](const ParticleSystemDef& def) { EXPECT_TRUE(def.affectors.empty()); }},
-        {"no particleSystem table", "emitters = {}\n", false, util::LOG_ERROR,
+        {"no particleSystem table", "emitters = {}\n", false, util::LogLevel::Error,
          L"ParticleSystemParser::parseParticleSystem() - No table called particleSystem found in file: \"s.ps\"",
          nothing},
-        {"no emitters table", "particleSystem = { emitters = 3 }\n", false, util::LOG_ERROR,
+        {"no emitters table", "particleSystem = { emitters = 3 }\n", false, util::LogLevel::Error,
          L"ParticleSystemParser::parseParticleSystem() - No emitters found in file: \"s.ps\"", nothing},
-        {"not Lua", "particleSystem = ", false, util::LOG_ERROR, L"LuaParser::loadFile() - Error loading file: ",
+        {"not Lua", "particleSystem = ", false, util::LogLevel::Error, L"LuaParser::loadFile() - Error loading file: ",
          nothing},
-        {"wrong type", systemLua({EmitterLua().set("position", "'up'").text()}), false, util::LOG_ERROR,
+        {"wrong type", systemLua({EmitterLua().set("position", "'up'").text()}), false, util::LogLevel::Error,
          L"is not a valid vector attribute", nothing},
-        {"a NaN duration", systemLua({EmitterLua().set("maxDuration", "0/0").text()}), false, util::LOG_ERROR,
+        {"a NaN duration", systemLua({EmitterLua().set("maxDuration", "0/0").text()}), false, util::LogLevel::Error,
          L"ParticleSystemParser::readEmitter() - Invalid number in attribute: \"maxDuration\", value is not finite",
          nothing},
         {"an infinite colour", systemLua({EmitterLua().set("particleMaxStartColor", "{1, 1, 1/0, 1}").text()}),
-         false, util::LOG_ERROR, L"Invalid number in attribute: \"particleMaxStartColor\"", nothing},
+         false, util::LogLevel::Error, L"Invalid number in attribute: \"particleMaxStartColor\"", nothing},
         {"a mass of 0 is refused", systemLua({EmitterLua().set("particleMinMass", "0").text()}), false,
-         util::LOG_WARNING, L"ParticleSystemParser::readEmitter() - Particle mass must be above 0, emitter refused",
+         util::LogLevel::Warning, L"ParticleSystemParser::readEmitter() - Particle mass must be above 0, emitter refused",
          nothing},
         {"a negative pool is clamped", systemLua({EmitterLua().set("maxNumParticles", "-7").text()}), true,
-         util::LOG_WARNING, L"maxNumParticles -7 out of range, clamped to 1",
+         util::LogLevel::Warning, L"maxNumParticles -7 out of range, clamped to 1",
          [](const ParticleSystemDef& def) { EXPECT_EQ(def.emitters.at(0).settings.maxNumParticles, 1); }},
         {"a huge pool is clamped", systemLua({EmitterLua().set("maxNumParticles", "2000000000").text()}), true,
-         util::LOG_WARNING, L"maxNumParticles 2000000000 out of range, clamped to 16384",
+         util::LogLevel::Warning, L"maxNumParticles 2000000000 out of range, clamped to 16384",
          [](const ParticleSystemDef& def) { EXPECT_EQ(def.emitters.at(0).settings.maxNumParticles, 16384); }},
         {"too many emitters", "particleSystem = { emitters = {} }\nfor i = 1, 65 do particleSystem.emitters[i] = " +
                                   point + " end\n",
-         false, util::LOG_ERROR, L"ParticleSystemParser::readEmitters() - Too many emitters, at most 64", nothing},
+         false, util::LogLevel::Error, L"ParticleSystemParser::readEmitters() - Too many emitters, at most 64", nothing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,10 +184,10 @@ TEST(ParticleSystemParserTest, SystemFiles)
         LogCapture log;
         ParticleSystemDef def;
         EXPECT_EQ(ParticleSystemParser::parseParticleSystem("s.ps", def), c.parsed);
-        if (c.level >= 0)
-            EXPECT_TRUE(log.contains(c.level, c.line));
+        if (c.level)
+            EXPECT_TRUE(log.contains(*c.level, c.line));
         else
-            EXPECT_TRUE(log.at(util::LOG_WARNING).empty() && log.at(util::LOG_ERROR).empty());
+            EXPECT_TRUE(log.at(util::LogLevel::Warning).empty() && log.at(util::LogLevel::Error).empty());
         c.check(def);
     }
 }

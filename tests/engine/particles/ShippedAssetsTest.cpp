@@ -25,7 +25,7 @@ namespace tamsic::graphics::test {
 namespace {
 
 namespace fs = std::filesystem;
-using util::LOG_ERROR;
+using util::LogLevel;
 
 // The asset kinds the game loads by file name, each from its folder under data/.
 enum class AssetKind { Model, Texture, Effect, ParticleSystem, EffectDefinition };
@@ -124,7 +124,7 @@ protected:
         m_particles = std::make_unique<ParticleSystemEngine>(*m_renderSystem);
         LogCapture log;
         loadParticleMaterials(MATERIAL_FILE, *m_resources, *m_particles);
-        m_materialErrors = log.at(LOG_ERROR);
+        m_materialErrors = log.at(LogLevel::Error);
     }
 
     void TearDown() override
@@ -258,7 +258,7 @@ TEST_F(ShippedAssetsTest, EveryShippedOrNamedAssetLoadsWithoutAnErrorLine)
             problems.push_back("there is no file data/" + std::string(folder->folder) + "/" + name);
         else
             problems = problemsOf(name, folder->kind);
-        for (const std::wstring& line : log.at(LOG_ERROR))
+        for (const std::wstring& line : log.at(LogLevel::Error))
             problems.push_back("Error line: " + std::string(line.begin(), line.end()));
         for (const std::string& problem : problems)
             ADD_FAILURE() << name << " (" << joined(namedBy) << "): " << problem;

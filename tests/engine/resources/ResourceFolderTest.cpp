@@ -13,7 +13,7 @@ namespace tamsic {
 namespace {
 
 using testsupport::LogCapture;
-using util::LOG_ERROR;
+using util::LogLevel;
 
 struct Asset {
     std::string path;
@@ -27,7 +27,7 @@ public:
     {
         requests.push_back(path);
         if (missing.count(path) != 0) {
-            util::log(LOG_ERROR, "fake: cannot load ", path);
+            util::log(LogLevel::Error, "fake: cannot load ", path);
             return nullptr;
         }
         return std::make_shared<Asset>(Asset{path, 0});
@@ -77,7 +77,7 @@ TEST_F(ResourceFolderTest, AFailedLoadIsRememberedUntilTheNameIsLoadedAgain)
     m_loader->missing = {"data/things/gone.dds", "data/things/error.dds"};
     for (int use = 0; use < 160; ++use)
         EXPECT_TRUE(m_folder.get("gone.dds").expired());
-    EXPECT_EQ(log.at(LOG_ERROR).size(), 1u);
+    EXPECT_EQ(log.at(LogLevel::Error).size(), 1u);
     EXPECT_EQ(m_loader->requests, std::vector<std::string>{"data/things/gone.dds"});
     EXPECT_FALSE(m_folder.isCached("gone.dds"));
     EXPECT_TRUE(m_folder.hasFailed("gone.dds"));
@@ -105,7 +105,7 @@ TEST_F(ResourceFolderTest, AFailedLoadIsRememberedUntilTheNameIsLoadedAgain)
 
     // A load on purpose tries the file again: still missing, one line more; once it is there, it loads.
     EXPECT_EQ(m_folder.load("gone.dds").lock(), error);
-    EXPECT_EQ(log.at(LOG_ERROR).size(), 1u);
+    EXPECT_EQ(log.at(LogLevel::Error).size(), 1u);
     m_loader->missing.clear();
     EXPECT_EQ(m_folder.get("gone.dds").lock(), error);
     const std::shared_ptr<Asset> loaded = m_folder.load("gone.dds").lock();
@@ -128,8 +128,8 @@ TEST_F(ResourceFolderTest, NamesThatLeaveTheFolderAreRefusedLikeMissingFiles)
         log.clear();
         EXPECT_EQ(m_folder.get(name).lock(), error);
         EXPECT_FALSE(m_folder.isCached(name));
-        ASSERT_EQ(log.at(LOG_ERROR).size(), 1u);
-        EXPECT_NE(log.at(LOG_ERROR)[0].find(L"Refusing resource name outside its folder: "), std::wstring::npos);
+        ASSERT_EQ(log.at(LogLevel::Error).size(), 1u);
+        EXPECT_NE(log.at(LogLevel::Error)[0].find(L"Refusing resource name outside its folder: "), std::wstring::npos);
     }
     EXPECT_TRUE(m_loader->requests.empty());
 
@@ -189,7 +189,7 @@ TEST(CreatorRegistryTest, ASecondCreatorOfANameIsDroppedWithAnErrorLine)
     EXPECT_EQ(registry.findCreator("Point")->create()->kind(), "point");
     EXPECT_EQ(registry.findCreator("Disc"), nullptr);
     EXPECT_EQ(registry.getNames(), std::vector<std::string>{"Point"});
-    EXPECT_EQ(log.at(LOG_ERROR), std::vector<std::wstring>{L"Could not find creator for class type: Point"});
+    EXPECT_EQ(log.at(LogLevel::Error), std::vector<std::wstring>{L"Could not find creator for class type: Point"});
 }
 
 } // namespace

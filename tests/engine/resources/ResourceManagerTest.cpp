@@ -19,7 +19,7 @@ namespace tamsic {
 namespace {
 
 using testsupport::LogCapture;
-using util::LOG_ERROR;
+using util::LogLevel;
 
 void writeBytes(const std::string& path, const std::string& bytes)
 {
@@ -82,7 +82,7 @@ TEST_F(ResourceManagerTest, MissingOrBrokenFilesGiveTheErrorResourcesAndAreLogge
         EXPECT_EQ(m_manager->getShaderFolder().get("missing.fx").lock(), errorEffect);
         EXPECT_TRUE(m_manager->getCubeTextureFolder().get("missing.dds").expired());
         // The file layer's line for each, the first time only: a failed name is not read again.
-        EXPECT_EQ(log.at(LOG_ERROR).size(), attempt == 0 ? 3u : 0u);
+        EXPECT_EQ(log.at(LogLevel::Error).size(), attempt == 0 ? 3u : 0u);
     }
 
     writeBytes("data/textures/broken.dds", "not an image");
@@ -92,7 +92,7 @@ TEST_F(ResourceManagerTest, MissingOrBrokenFilesGiveTheErrorResourcesAndAreLogge
     EXPECT_EQ(m_manager->getTexture2DFolder().get("broken.dds").lock(), errorTexture);
     EXPECT_TRUE(m_manager->getCubeTextureFolder().get("flat.dds").expired());
     EXPECT_EQ(m_manager->getShaderFolder().get("broken.fx").lock(), errorEffect);
-    const std::vector<std::wstring> errors = log.at(LOG_ERROR);
+    const std::vector<std::wstring> errors = log.at(LogLevel::Error);
     for (const std::wstring line : {L"Could not load texture: data/textures/broken.dds",
                                     L"Could not load cube texture: data/textures/flat.dds",
                                     L"Could not load shader effect: data/shaders/broken.fx: effect: no technique found"}) {

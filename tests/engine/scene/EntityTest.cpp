@@ -95,7 +95,7 @@ TEST(EntityTest, SettingAParentSnapsOntoItAndSaysSo)
     family.child->setParent(family.grandchild);
     family.child->setParent(family.child);
     EXPECT_EQ(family.child->getParent(), other);
-    EXPECT_EQ(log.at(util::LOG_ERROR).size(), 2u);
+    EXPECT_EQ(log.at(util::LogLevel::Error).size(), 2u);
 
     // A parent that is gone leaves a root behind.
     announced.clear();

@@ -100,7 +100,7 @@ TEST_F(ModelEntityTest, ADuplicateAnimationNameEndsTheStates)
     ASSERT_NE(entity, nullptr);
     EXPECT_EQ(entity->getAnimationStateCount(), 1u);
     EXPECT_EQ(entity->getAnimationState("alpha"), nullptr);
-    EXPECT_TRUE(log.contains(util::LOG_WARNING, L"Animation with name 'wave' already added to skeleton!"));
+    EXPECT_TRUE(log.contains(util::LogLevel::Warning, L"Animation with name 'wave' already added to skeleton!"));
 }
 
 TEST_F(ModelEntityTest, AttachedEntitiesFollowTheirBone)
@@ -113,7 +113,7 @@ TEST_F(ModelEntityTest, AttachedEntitiesFollowTheirBone)
 
     LogCapture log;
     model->attachToBone(stray, "tail");
-    EXPECT_TRUE(log.contains(util::LOG_ERROR, L"Could not attach entity to bone, bone 'tail' doesn't exist!"));
+    EXPECT_TRUE(log.contains(util::LogLevel::Error, L"Could not attach entity to bone, bone 'tail' doesn't exist!"));
     EXPECT_EQ(stray->getParent(), nullptr);
 
     model->attachToBone(carried, "hand");
@@ -202,7 +202,7 @@ TEST_F(ModelEntityTest, AModelWithoutBuffersLogsAndDrawsNothing)
     m_renderSystem->beginScene();
     entity->render(0.016f, 1.0f, Matrix4{}, Matrix4{});
     m_renderSystem->endScene();
-    EXPECT_TRUE(log.contains(util::LOG_ERROR, L"bad vertexbuffer"));
+    EXPECT_TRUE(log.contains(util::LogLevel::Error, L"bad vertexbuffer"));
     EXPECT_TRUE(device().draws().empty());
     EXPECT_EQ(createModelEntity("missing.bpm", *m_renderSystem, *m_resources, false), nullptr);
     EXPECT_THROW(ModelEntity(*m_renderSystem, nullptr), util::Exception);

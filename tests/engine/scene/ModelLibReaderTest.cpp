@@ -18,7 +18,7 @@ namespace {
 
 using testsupport::LogCapture;
 using testsupport::ModelLibWriter;
-using util::LOG_ERROR;
+using util::LogLevel;
 
 bool read(const std::vector<std::uint8_t>& bytes, ModelData& data) { return readModelLib(bytes.data(), bytes.size(), data); }
 
@@ -55,7 +55,7 @@ TEST(ModelLibReaderTest, AnotherVersionIsRefusedWithBothVersionsNamed)
     data.name = "untouched";
     EXPECT_FALSE(read(testsupport::writeModelLib(sample), data));
     EXPECT_EQ(data.name, "untouched");
-    EXPECT_EQ(log.at(LOG_ERROR), std::vector<std::wstring>{L"Model exported with version: 6 required modellib version: 7"});
+    EXPECT_EQ(log.at(LogLevel::Error), std::vector<std::wstring>{L"Model exported with version: 6 required modellib version: 7"});
 }
 
 TEST(ModelLibReaderTest, NegativeCountsOfOptionalListsReadAsNone)
@@ -131,7 +131,7 @@ TEST(ModelLibReaderTest, BrokenFilesAreRefusedWithTheReason)
         data.name = "untouched";
         EXPECT_FALSE(read(c.bytes, data));
         EXPECT_EQ(data.name, "untouched");
-        const std::vector<std::wstring> errors = log.at(LOG_ERROR);
+        const std::vector<std::wstring> errors = log.at(LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].rfind(L"Model file refused: ", 0), 0u) << errors[0];
         EXPECT_NE(errors[0].find(c.reason), std::wstring::npos) << errors[0];
@@ -148,7 +148,7 @@ TEST(ModelLibReaderTest, BrokenFilesAreRefusedWithTheReason)
 
 TEST(ModelLibReaderTest, EveryCutIsRefusedAndRandomBytesDoNoHarm)
 {
-    LogCapture log(util::LOG_FATAL); // thousands of refusals: keep them out of the output
+    LogCapture log(util::LogLevel::Fatal); // thousands of refusals: keep them out of the output
     const std::vector<std::uint8_t> valid = testsupport::writeModelLib(sampleModel());
     for (std::size_t length = 0; length < valid.size(); ++length) {
         ModelData data;

@@ -28,8 +28,7 @@ namespace {
 
 namespace gfx = platform::gfx;
 using testsupport::LogCapture;
-using util::LOG_ERROR;
-using util::LOG_WARNING;
+using util::LogLevel;
 
 TEST(ModelVerticesTest, TextureSetsAndTheFourStrongestInfluencesAreLaidOut)
 {
@@ -182,7 +181,7 @@ TEST_F(ModelTest, MissingEffectsAndTexturesDrawWithTheErrorResources)
     ASSERT_EQ(textures.size(), 3u);
     for (const auto& texture : textures)
         EXPECT_EQ(texture.lock()->getFileName(), "data/textures/error_texture.dds");
-    EXPECT_EQ(log.count(LOG_ERROR, L"absent"), 4u); // the file layer's line for each absent file
+    EXPECT_EQ(log.count(LogLevel::Error, L"absent"), 4u); // the file layer's line for each absent file
 }
 
 TEST_F(ModelTest, ARecreatedDeviceKeepsMeshesAndMaterialsAndRefillsTheBuffers)
@@ -283,10 +282,10 @@ TEST_F(ModelLoaderTest, AMissingOrBrokenModelIsEmptyAndLoggedOnceInOneLine)
             EXPECT_TRUE(models().get(c.name).expired());
             EXPECT_EQ(models().createInstance(c.name), nullptr);
         }
-        const std::vector<std::wstring> errors = log.at(LOG_ERROR);
+        const std::vector<std::wstring> errors = log.at(LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
-        EXPECT_TRUE(log.at(LOG_WARNING).empty());
+        EXPECT_TRUE(log.at(LogLevel::Warning).empty());
     }
     EXPECT_EQ(models().getCachedCount(), 0u);
 }

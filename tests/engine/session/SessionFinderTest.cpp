@@ -34,7 +34,7 @@ protected:
 TEST_F(SessionFinderTest, LanHostFoundUpdatedAndLost)
 {
     auto host = std::make_unique<Session>(VERSION);
-    ASSERT_TRUE(host->create(L"Lan Game", "", 4, 0, false, 0));
+    ASSERT_TRUE(host->create({.sessionName = L"Lan Game", .maxPlayers = 4}));
     host->setPropertiesCallback([](Session::Properties& properties) { properties["mode"] = "0"; });
     host->addBot();
     const std::int32_t port = host->getLocalAddress().port;
@@ -110,7 +110,7 @@ TEST_F(SessionFinderTest, PongsOfOtherVersionsAndMalformedPongsAreRefused)
         SCOPED_TRACE(c.what);
         responder.setPongMessage(c.pong);
         Browser browser(c.finderVersion);
-        testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+        testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
         browser.finder.setLanPort(port);
         browser.finder.searchLan(true);
         const auto responderStep = [&responder] { responder.update(); };
@@ -119,7 +119,7 @@ TEST_F(SessionFinderTest, PongsOfOtherVersionsAndMalformedPongsAreRefused)
             continue;
         }
         ASSERT_TRUE(pumpUntil({responderStep, browser.stepper()}, [&] {
-            const auto warnings = log.at(tamsic::util::LOG_WARNING);
+            const auto warnings = log.at(tamsic::util::LogLevel::Warning);
             return std::find(warnings.begin(), warnings.end(), c.warning) != warnings.end();
         }));
         EXPECT_TRUE(browser.found.empty());

@@ -59,7 +59,8 @@ TEST(SessionPublic, HostRegisteredListedKeptAndLost)
     MasterServer master;
     ASSERT_TRUE(master.started);
     Session host(VERSION);
-    ASSERT_TRUE(host.create(L"Public \u00e9", "", 4, 0, false, master.server.getPort()));
+    ASSERT_TRUE(
+        host.create({.sessionName = L"Public \u00e9", .maxPlayers = 4, .facilitatorPort = master.server.getPort()}));
     host.setPropertiesCallback([](Session::Properties& properties) { properties["mode"] = "0"; });
     host.registerPublicServer({master.address()});
     const std::int32_t port = host.getLocalAddress().port;
@@ -94,7 +95,8 @@ TEST(SessionPublic, HostRegisteredListedKeptAndLost)
 
     // A player joins the listed host through the master server, which introduces the two.
     Session joiner(VERSION);
-    ASSERT_TRUE(joiner.join(NetworkAddress(info.host, info.port), "", L"Far", false, master.address()));
+    ASSERT_TRUE(joiner.join(
+        {.host = NetworkAddress(info.host, info.port), .playerName = L"Far", .facilitator = master.address()}));
     std::vector<std::function<void()>> withJoiner = all;
     withJoiner.push_back(stepper(joiner));
     ASSERT_TRUE(pumpUntil(withJoiner, [&] { return joiner.getLocalPlayer() != nullptr; }));
@@ -134,7 +136,7 @@ TEST(SessionPublic, RowsWithoutColumnsGetTheDefaultsAndOtherVersionsAreSkipped)
     };
     ASSERT_TRUE(pumpUntil({registrarsStep, master.stepper()}, [&] { return master.rowCount() == rows.size(); }));
 
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     Browser browser;
     browser.finder.setMasterServers({master.address()});
     browser.finder.searchPublic(true);
@@ -152,7 +154,7 @@ TEST(SessionPublic, RowsWithoutColumnsGetTheDefaultsAndOtherVersionsAreSkipped)
     EXPECT_EQ(plain.age, 0.0f);
     EXPECT_EQ(plain.properties.at("address"), "127.0.0.1");
 
-    const auto warnings = log.at(tamsic::util::LOG_WARNING);
+    const auto warnings = log.at(tamsic::util::LogLevel::Warning);
     EXPECT_NE(std::find(warnings.begin(), warnings.end(),
                   L"SessionFinder - SessionFinder - Got server with wrong version: 5 and im version: 16777217"),
         warnings.end());
@@ -172,12 +174,12 @@ TEST(SessionPublic, FailedMasterServerClientIsReplacedAndServerInfoAskedOncePerR
     MasterServer master(std::nullopt); // it knows no build version, so every round asks for it
     ASSERT_TRUE(master.started);
     browser.finder.setMasterServers({master.address()});
-    testsupport::LogCapture log(tamsic::util::LOG_TRACE);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Trace);
     browser.finder.searchPublic(true);
     const std::vector<std::function<void()>> all{master.stepper(), browser.stepper()};
     ASSERT_TRUE(pumpUntil(all, [&] { return !browser.publicLists.empty(); }));
     pumpFor(all, 40);
-    const auto traces = log.at(tamsic::util::LOG_TRACE);
+    const auto traces = log.at(tamsic::util::LogLevel::Trace);
     EXPECT_EQ(std::count(traces.begin(), traces.end(), L"NetworkMCImpl::update() - got server info table"), 1);
 }
 
@@ -185,7 +187,7 @@ TEST(SessionPublic, HostReplacesAFailedMasterServerClient)
 {
     DeadMasterServer dead;
     Session host(VERSION);
-    ASSERT_TRUE(host.create(L"Public", "", 4, 0, false, 0));
+    ASSERT_TRUE(host.create({.sessionName = L"Public", .maxPlayers = 4}));
     int failures = 0;
     const tamsic::Connection counting = host.masterServerConnectionFailed.connect([&failures] { ++failures; });
     host.registerPublicServer({dead.address()});

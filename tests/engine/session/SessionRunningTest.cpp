@@ -75,7 +75,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(m_host.session.create(L"Game", "", 6, 0, false, 0));
+        ASSERT_TRUE(m_host.session.create({.sessionName = L"Game", .maxPlayers = 6}));
         const std::int32_t port = m_host.session.getLocalAddress().port;
         m_host.session.addMessageHandler(TO_HOST, [this](const NetworkMessage& m) {
             m_atHost.push_back({m.readWString(), m.getSender(), m.getSenderTime(), m.getReceiveTime()});
@@ -86,7 +86,7 @@ protected:
             Member& client = *m_clients.back();
             m_all.push_back(stepper(client.session));
             const bool own = m_clients.size() == 1;
-            ASSERT_TRUE(client.session.join(loopback(port), "", name, true, UNASSIGNED_NETWORK_ADDRESS));
+            ASSERT_TRUE(client.session.join({.host = loopback(port), .playerName = name, .isHostPlayer = true}));
             if (own)
                 m_host.session.setOwnClientAddress(client.session.getLocalAddress());
             ASSERT_TRUE(pumpUntil(m_all, [&] { return client.session.getLocalPlayer() != nullptr; }));
@@ -192,10 +192,9 @@ TEST_F(SessionRunningFour, ClosingTheSessionClosesEveryClientOnce)
 TEST(SessionRunning, HandlersAddedDuringAnUpdateActFromTheNext)
 {
     Member host;
-    ASSERT_TRUE(host.session.create(L"Game", "", 4, 0, false, 0));
+    ASSERT_TRUE(host.session.create({.sessionName = L"Game", .maxPlayers = 4}));
     Member client;
-    ASSERT_TRUE(client.session.join(loopback(host.session.getLocalAddress().port), "", L"Anna", false,
-        UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(client.session.join({.host = loopback(host.session.getLocalAddress().port), .playerName = L"Anna"}));
     const std::vector<std::function<void()>> all{stepper(host.session), stepper(client.session)};
     ASSERT_TRUE(pumpUntil(all, [&] { return client.session.getLocalPlayer() != nullptr; }));
 
@@ -232,7 +231,7 @@ namespace {
 int runHostProcess(int portPipe)
 {
     Session host(VERSION);
-    if (!host.create(L"Apart", "", 4, 0, false, 0))
+    if (!host.create({.sessionName = L"Apart", .maxPlayers = 4}))
         return 2;
     const std::int32_t port = host.getLocalAddress().port;
     if (write(portPipe, &port, sizeof port) != sizeof port)
@@ -286,7 +285,7 @@ TEST(SessionRunning, AHostInAnotherProcessAdmitsAndEchoesAndEndsOnceItsPlayerLef
         Member client;
         std::vector<std::wstring> echoes;
         client.session.addMessageHandler(ECHO, [&](const NetworkMessage& m) { echoes.push_back(m.readWString()); });
-        ASSERT_TRUE(client.session.join(loopback(port), "", L"Anna", false, UNASSIGNED_NETWORK_ADDRESS));
+        ASSERT_TRUE(client.session.join({.host = loopback(port), .playerName = L"Anna"}));
         ASSERT_TRUE(pumpUntil({stepper(client.session)}, [&] { return client.session.getLocalPlayer() != nullptr; }));
         EXPECT_EQ(client.session.getLocalPlayer()->getName(), L"Anna");
         client.session.sendGameMessageToHost(textMessage(ECHO, L"hello"), Session::SEND_MODE);
@@ -313,7 +312,7 @@ TEST(SessionRunning, ClientOfAHostThatDiesIsClosedWithTheTimeout)
     const std::uint32_t timeout = platform::net::getConnectionTimeout();
     platform::net::setConnectionTimeout(1000);
     Member client;
-    const bool joining = client.session.join(loopback(port), "", L"Anna", false, UNASSIGNED_NETWORK_ADDRESS);
+    const bool joining = client.session.join({.host = loopback(port), .playerName = L"Anna"});
     platform::net::setConnectionTimeout(timeout);
     ASSERT_TRUE(joining);
     const bool joined = pumpUntil({stepper(client.session)}, [&] { return client.session.getLocalPlayer() != nullptr; });

@@ -45,7 +45,7 @@ struct Peer {
 
     bool join(std::int32_t port, const std::wstring& name, bool claimsHost = false, const std::string& host = "127.0.0.1")
     {
-        return session.join(NetworkAddress(host, port), "", name, claimsHost, UNASSIGNED_NETWORK_ADDRESS);
+        return session.join({.host = NetworkAddress(host, port), .playerName = name, .isHostPlayer = claimsHost});
     }
     bool isJoined() const { return session.getLocalPlayer() != nullptr; }
     bool isSettled() const { return isJoined() || !failures.empty(); }
@@ -63,7 +63,7 @@ struct Peer {
 struct Game {
     explicit Game(std::int32_t maxPlayers = 6, std::uint32_t version = VERSION) : host(version)
     {
-        created = host.session.create(L"Game", "", maxPlayers, 0, false, 0);
+        created = host.session.create({.sessionName = L"Game", .maxPlayers = maxPlayers});
         port = host.session.getLocalAddress().port;
     }
 
@@ -182,20 +182,20 @@ TEST(SessionHandshake, NamesAreRenamedUpToTenThenRefused)
 TEST(SessionHandshake, BadJoinArgumentsAreRefusedAndLeaveTheSessionIdle)
 {
     Session session(VERSION);
-    EXPECT_FALSE(session.join(UNASSIGNED_NETWORK_ADDRESS, "", L"Anna", false, UNASSIGNED_NETWORK_ADDRESS));
-    EXPECT_FALSE(session.join(NetworkAddress("", 0), "", L"Anna", false, UNASSIGNED_NETWORK_ADDRESS));
-    EXPECT_FALSE(session.join(loopback(1000), "", L"", false, UNASSIGNED_NETWORK_ADDRESS));
-    EXPECT_FALSE(session.join(loopback(1000), "", std::wstring(19, L'x'), false, UNASSIGNED_NETWORK_ADDRESS));
+    EXPECT_FALSE(session.join({.host = UNASSIGNED_NETWORK_ADDRESS, .playerName = L"Anna"}));
+    EXPECT_FALSE(session.join({.host = NetworkAddress("", 0), .playerName = L"Anna"}));
+    EXPECT_FALSE(session.join({.host = loopback(1000), .playerName = L""}));
+    EXPECT_FALSE(session.join({.host = loopback(1000), .playerName = std::wstring(19, L'x')}));
     EXPECT_TRUE(session.isIdle());
 }
 
 TEST(SessionHandshake, BadCreateArgumentsAreRefusedAndLeaveTheSessionIdle)
 {
     Session session(VERSION);
-    EXPECT_FALSE(session.create(L"", "", 4, 0, false, 0));
-    EXPECT_FALSE(session.create(std::wstring(33, L'x'), "", 4, 0, false, 0));
-    EXPECT_FALSE(session.create(L"Game", "", 0, 0, false, 0));
-    EXPECT_FALSE(session.create(L"Game", "", 17, 0, false, 0));
+    EXPECT_FALSE(session.create({.sessionName = L"", .maxPlayers = 4}));
+    EXPECT_FALSE(session.create({.sessionName = std::wstring(33, L'x'), .maxPlayers = 4}));
+    EXPECT_FALSE(session.create({.sessionName = L"Game", .maxPlayers = 0}));
+    EXPECT_FALSE(session.create({.sessionName = L"Game", .maxPlayers = 17}));
     EXPECT_TRUE(session.isIdle());
 }
 
@@ -265,10 +265,10 @@ struct RawClient {
 TEST(SessionHandshake, RefusedConnectionsAreReportedAsJoinFailures)
 {
     Session guarded(VERSION);
-    ASSERT_TRUE(guarded.create(L"Guarded", "secret", 4, 0, false, 0));
+    ASSERT_TRUE(guarded.create({.sessionName = L"Guarded", .password = "secret", .maxPlayers = 4}));
     Peer wrongPassword;
-    ASSERT_TRUE(wrongPassword.session.join(loopback(guarded.getLocalAddress().port), "nope", L"Anna", false,
-        UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(wrongPassword.session.join(
+        {.host = loopback(guarded.getLocalAddress().port), .password = "nope", .playerName = L"Anna"}));
     const std::vector<std::function<void()>> pair{stepper(guarded), stepper(wrongPassword.session)};
     ASSERT_TRUE(pumpUntil(pair, [&] { return !wrongPassword.failures.empty(); }));
     EXPECT_EQ(wrongPassword.failures, std::vector<std::int32_t>{JOIN_INVALID_PASSWORD});
@@ -276,7 +276,7 @@ TEST(SessionHandshake, RefusedConnectionsAreReportedAsJoinFailures)
 
     // One player: the host takes two connections, and both are taken.
     Session small(VERSION);
-    ASSERT_TRUE(small.create(L"Small", "", 1, 0, false, 0));
+    ASSERT_TRUE(small.create({.sessionName = L"Small", .maxPlayers = 1}));
     const std::int32_t port = small.getLocalAddress().port;
     RawClient first(port);
     RawClient second(port);
@@ -429,14 +429,14 @@ TEST(SessionClientChecks, OversizedJoinResponseIsIgnoredUntilAGoodOneAndPlayerMe
     const NetworkAddress clientAddress = requesters[0];
 
     // More players than the room holds: refused with a log line, and the client still waits.
-    testsupport::LogCapture log(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Error);
     JoinResponse response;
     response.player = {clientAddress, L"Anna", false};
     response.maxPlayers = 2;
     response.otherPlayers = {{loopback(9), L"Host", true}, {loopback(10), L"Ghost", false}};
     fakeHost.sendMessage(clientAddress, response.toMessage(), Session::SEND_MODE);
-    ASSERT_TRUE(pumpUntil(all, [&] { return !log.at(tamsic::util::LOG_ERROR).empty(); }));
-    EXPECT_EQ(log.at(tamsic::util::LOG_ERROR)[0], L"Session::onPlayerJoinResponse() - ignored, malformed join response");
+    ASSERT_TRUE(pumpUntil(all, [&] { return !log.at(tamsic::util::LogLevel::Error).empty(); }));
+    EXPECT_EQ(log.at(tamsic::util::LogLevel::Error)[0], L"Session::onPlayerJoinResponse() - ignored, malformed join response");
     EXPECT_FALSE(client.isJoined());
     EXPECT_TRUE(client.failures.empty());
     EXPECT_FALSE(client.session.isClosed());

@@ -98,7 +98,7 @@ protected:
 
 TEST_F(AbilityRoundTest, AStarGeneratorAndAPuzzleLockReachTheTargetsBoardAndEndOnTheHost)
 {
-    testsupport::LogCapture log(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Error);
 
     // Tia's star generator puts its region on her own board, where the host chose it.
     request(*tia, *tia, qv::RESOURCE_BOOST);
@@ -163,5 +163,5 @@ TEST_F(AbilityRoundTest, AStarGeneratorAndAPuzzleLockReachTheTargetsBoardAndEndO
     ASSERT_TRUE(match.settle(*tia));
     EXPECT_FALSE(host(*tia).isCheater());
     EXPECT_FALSE(host(*sam).isCheater());
-    EXPECT_EQ(log.at(tamsic::util::LOG_ERROR), std::vector<std::wstring>{});
+    EXPECT_EQ(log.at(tamsic::util::LogLevel::Error), std::vector<std::wstring>{});
 }

@@ -57,7 +57,7 @@ TEST(ResourceAbilitySystemServer, SendsAnEmptyMissileUpdateEveryStepAndDropsBadR
     EXPECT_EQ(update->readInt16(), 0);
     EXPECT_EQ(update->getDataSize(), 2u);
 
-    testsupport::LogCapture log(tamsic::util::LOG_DEBUG);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Debug);
     fixture.client.send(qv::msg::Game_PlayerResourceAbilityRequest, [](auto& m) { m.writeInt8(0); });
     fixture.pump();
     EXPECT_EQ(log.count(L"short request"), 1u);
@@ -85,7 +85,7 @@ TEST(ResourceAbilitySystemServer, BadSettingsTakeTheirDefaultsWithAWarning)
     }
     tamsic::ConfigFile rules;
     ASSERT_TRUE(rules.load("BadSettingsRules.cfg"));
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     qv::AbilitySettings settings;
     settings.read(rules);
     EXPECT_EQ(settings.missileCost, 1000);
@@ -106,7 +106,7 @@ TEST(ResourceAbilitySystemServer, TheShippedRulesHoldEveryAbilitySettingAtItsDef
 {
     tamsic::ConfigFile rules;
     ASSERT_TRUE(rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg"));
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     qv::AbilitySettings settings;
     settings.read(rules);
     EXPECT_TRUE(log.empty()) << "a key is missing or refused";

@@ -76,15 +76,15 @@ TEST(AttackCurve, BadFilesAreNotLoadedAndSayWhy)
         {"too many points", tooMany},
     };
     for (const auto& bad : cases) {
-        testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+        testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
         AttackCurve curve;
         EXPECT_FALSE(curve.parse(bad.text, bad.name)) << bad.name;
         EXPECT_EQ(curve.getSpline(), nullptr) << bad.name;
-        ASSERT_EQ(log.at(tamsic::util::LOG_WARNING).size(), 1u) << bad.name;
-        EXPECT_NE(log.at(tamsic::util::LOG_WARNING)[0].find(L"Attack curve not loaded: "), std::wstring::npos);
+        ASSERT_EQ(log.at(tamsic::util::LogLevel::Warning).size(), 1u) << bad.name;
+        EXPECT_NE(log.at(tamsic::util::LogLevel::Warning)[0].find(L"Attack curve not loaded: "), std::wstring::npos);
     }
     AttackCurve missing;
-    testsupport::LogCapture quiet(tamsic::util::LOG_FATAL);
+    testsupport::LogCapture quiet(tamsic::util::LogLevel::Fatal);
     EXPECT_FALSE(missing.load("no_such_folder/curve.crv"));
 }
 
@@ -205,7 +205,7 @@ TEST(AttackCurves, MissingVariantsShrinkTheChoiceAndEveryVariantIsEquallyLikely)
     for (const char* name : {"curve1_1.crv", "curve1_2.crv", "curve1_3.crv"})
         ASSERT_TRUE(testsupport::writeDataFile(folder + name, "20 3 0 0 0 10 0 0 20 0 0"));
     AttackCurves curves;
-    testsupport::LogCapture quiet(tamsic::util::LOG_FATAL);
+    testsupport::LogCapture quiet(tamsic::util::LogLevel::Fatal);
     curves.loadCurves(folder);
     EXPECT_EQ(curves.getCurves(1).size(), 3u);
     EXPECT_TRUE(curves.getCurves(2).empty());
@@ -237,7 +237,7 @@ TEST(AttackCurves, MissingVariantsShrinkTheChoiceAndEveryVariantIsEquallyLikely)
 TEST(AttackCurves, ACityFileThatDoesNotParseStopsTheLoad)
 {
     AttackCurves curves;
-    testsupport::LogCapture quiet(tamsic::util::LOG_FATAL);
+    testsupport::LogCapture quiet(tamsic::util::LogLevel::Fatal);
     try {
         curves.loadCityCurveDistances("no_locations_here/");
         FAIL() << "no exception";

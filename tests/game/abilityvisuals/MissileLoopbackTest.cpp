@@ -202,7 +202,7 @@ TEST_F(MissileLoopbackTest, AMissileChosenWithTheMouseFliesAndHitsAndTheBotsMiss
     // Every visual is done and back: every pool is full again.
     ASSERT_TRUE(pumpUntil([&] { return m_missiles->getVisuals().empty() && m_client->abilityMessages.size() == m_fed; }));
     EXPECT_TRUE(poolsFull(m_setsPerPool));
-    for (const auto& line : log.at(tamsic::util::LOG_ERROR))
+    for (const auto& line : log.at(tamsic::util::LogLevel::Error))
         ADD_FAILURE() << tamsic::util::toNarrow(line);
 }
 

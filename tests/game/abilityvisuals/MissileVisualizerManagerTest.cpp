@@ -118,7 +118,7 @@ TEST_F(MissileVisualizerManagerTest, PartsThatCannotLaunchGiveTheirSetsBackAndSh
         m_manager->onMissileLaunched(launch(ABILITY_TRIPLE_MISSILE, 2, 1, id));
     AttackCurves::shared().loadCurves("data/curves/");
     EXPECT_TRUE(m_manager->getVisuals().empty());
-    EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"Could not find a valid missile curve!"), 3u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Could not find a valid missile curve!"), 3u);
     EXPECT_TRUE(poolsFull(m_setsPerPool));
 }
 
@@ -295,7 +295,7 @@ TEST_F(MissileVisualizerManagerTest, AHostsRemovalReachesTheCityAndACutOneIsDrop
     AbilityMessageReader cutReader(cut);
     m_manager->onAbilityUpdate(cutReader);
     EXPECT_EQ(m_cityHits.size(), 1u);
-    EXPECT_TRUE(log.contains(tamsic::util::LOG_ERROR, L"dropped"));
+    EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Error, L"dropped"));
 }
 
 } // namespace

@@ -189,7 +189,7 @@ TEST_F(MissileVisualizerTest, TheSlySubDelayIsTheRulesKeyAndNotAboveZeroGivesThe
     testsupport::LogCapture log;
     m_rules.setValue("CitySkillSlySubTargetingSystemDelayTime", 0.0f);
     m_missilePools = std::make_unique<MissilePools>(*this, 1);
-    EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"CitySkillSlySubTargetingSystemDelayTime"), 1u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"CitySkillSlySubTargetingSystemDelayTime"), 1u);
     EXPECT_FLOAT_EQ(m_missilePools->getSettings().slySubDelay, 2.5f);
 }
 
@@ -320,7 +320,7 @@ TEST_F(ShippedMissileDataTest, EveryPoolFillsWithoutAnErrorLine)
 {
     testsupport::LogCapture log;
     m_missilePools = std::make_unique<MissilePools>(*this);
-    EXPECT_TRUE(log.at(tamsic::util::LOG_ERROR).empty());
+    EXPECT_TRUE(log.at(tamsic::util::LogLevel::Error).empty());
     EXPECT_TRUE(poolsFull(MissilePools::SETS_PER_POOL));
     const MissilePools::Lease set = m_missilePools->acquire(ABILITY_MONSTER_MISSILE, 0);
     ASSERT_TRUE(set);

@@ -29,9 +29,9 @@ protected:
         addPlayer(3, 5);    // island 3
         m_localId = 1;
         {
-            testsupport::LogCapture log(tamsic::util::LOG_ERROR);
+            testsupport::LogCapture log(tamsic::util::LogLevel::Error);
             m_menu = std::make_unique<GamepadResourceAbilityMenu>(*this, nullptr);
-            for (const auto& line : log.at(tamsic::util::LOG_ERROR))
+            for (const auto& line : log.at(tamsic::util::LogLevel::Error))
                 ADD_FAILURE() << tamsic::util::toNarrow(line);
         }
         m_menu->activate();
@@ -243,9 +243,9 @@ TEST_F(ResourceAbilityMenuTest, BadCameraTimesInTheRulesGiveTheDefaultWithAWarni
 {
     m_rules.setValue("RAMGamepadCameraRotateTime", 0.0f);
     m_rules.setValue("RadarSlideTime", -1.0f);
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     GamepadResourceAbilityMenu menu(*this, nullptr);
-    const auto warnings = log.at(tamsic::util::LOG_WARNING);
+    const auto warnings = log.at(tamsic::util::LogLevel::Warning);
     EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
                             [](const std::wstring& line) { return line.find(L"must be above 0") != std::wstring::npos; }),
               2);
@@ -257,9 +257,9 @@ TEST_F(ResourceAbilityMenuTest, BadCameraTimesInTheRulesGiveTheDefaultWithAWarni
 TEST_F(ResourceAbilityMenuTest, AMissingMovieLeavesItsIslandOutWithALine)
 {
     std::filesystem::remove("data/gui/ResourceAbilityMenuPC.gfx");
-    testsupport::LogCapture log(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Error);
     GamepadResourceAbilityMenu menu(*this, nullptr);
-    EXPECT_FALSE(log.at(tamsic::util::LOG_ERROR).empty());
+    EXPECT_FALSE(log.at(tamsic::util::LogLevel::Error).empty());
     menu.activate();
     menu.select(1, true);
     EXPECT_EQ(menu.getSelectedSlot(), 3);

@@ -67,7 +67,8 @@ protected:
         settings.host = "127.0.0.1";
         settings.port = 9;
         m_client = std::make_unique<GameClient>(settings);
-        m_system = std::make_unique<ResourceAbilitySystemClient>(*this, *m_pools, *m_client, m_model, nullptr, nullptr, 0);
+        m_system = std::make_unique<ResourceAbilitySystemClient>(*this, *m_pools, *m_client, m_model, nullptr, nullptr,
+                                                               qv::GameModeType::Deathmatch);
     }
 
     void TearDown() override
@@ -185,7 +186,7 @@ TEST_F(ResourceAbilitySystemClientTest, BadHeadsAndCutFieldsAreDroppedWithALine)
                                   players(update(ABILITY_BLACK_HOLE, BOOST, 3), 1, 2), ended(13, DISRUPT, 4)};
     for (const NetworkMessage& message : bad) {
         deliver(message);
-        EXPECT_EQ(log.count(tamsic::util::LOG_ERROR, L"ResourceAbilitySystemClient: "), static_cast<std::size_t>(&message - bad + 1));
+        EXPECT_EQ(log.count(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: "), static_cast<std::size_t>(&message - bad + 1));
     }
     EXPECT_EQ(m_system->getRunningThunderCount(), 0u);
     EXPECT_EQ(starts(USED), 0);
@@ -200,7 +201,7 @@ TEST_F(ResourceAbilitySystemClientTest, BadHeadsAndCutFieldsAreDroppedWithALine)
     lock.writeInt32(4);
     deliver(lock);
     EXPECT_TRUE(m_system->getPuzzleLockVisuals().empty());
-    EXPECT_EQ(log.count(tamsic::util::LOG_ERROR, L"ResourceAbilitySystemClient: "), 7u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: "), 7u);
 }
 
 TEST_F(ResourceAbilitySystemClientTest, UpdatesRestartRenewAndThunderOnlyWhereTheTableSays)

@@ -78,9 +78,9 @@ TEST_F(TargetingSystemTest, ALaunchAtTheLocalPlayerIsShownWithItsProgressAndAWar
     update(missileUpdate(ABILITY_MISSILE, 8, MissileUpdateKind::Launched, 1, 3, 41, state));
     EXPECT_TRUE(radarCalls().empty()) << "not aimed at the local player";
 
-    testsupport::LogCapture log(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Error);
     update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 40, state));
-    EXPECT_EQ(log.at(tamsic::util::LOG_ERROR), (std::vector<std::wstring>{L"Targeting system already has added missile!"}));
+    EXPECT_EQ(log.at(tamsic::util::LogLevel::Error), (std::vector<std::wstring>{L"Targeting system already has added missile!"}));
 }
 
 TEST_F(TargetingSystemTest, AMissileFromASlySubCityAppearsAfterTheDelayWithItsWarningThen)
@@ -112,7 +112,7 @@ TEST_F(TargetingSystemTest, TheSlySubDelayIsTheRulesKeyAndNotAboveZeroGivesTheDe
         m_rules.setValue("CitySkillSlySubTargetingSystemDelayTime", c.value);
         const TargetingSystem radar(*this);
         EXPECT_FLOAT_EQ(radar.getSlySubDelay(), c.delay) << c.value;
-        EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"CitySkillSlySubTargetingSystemDelayTime"), c.warnings) << c.value;
+        EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"CitySkillSlySubTargetingSystemDelayTime"), c.warnings) << c.value;
     }
 }
 
@@ -167,12 +167,12 @@ TEST_F(TargetingSystemTest, TriplesWaitingForTheirBreakupAreBoundedByThePool)
     const auto pool = static_cast<std::int32_t>(MissilePools::SETS_PER_POOL);
     for (std::int32_t instance = 0; instance <= pool; ++instance)
         firstPart(instance);
-    EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"Triple missile " + std::to_wstring(pool)), 1u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Triple missile " + std::to_wstring(pool)), 1u);
     // A triple already waiting still takes its parts.
     update(missileUpdate(ABILITY_TRIPLE_MISSILE, 0, MissileUpdateKind::Launched, 3, 1, 1000, flight(10.0f, 0.0f)));
     update(missileUpdate(ABILITY_TRIPLE_MISSILE, 0, MissileUpdateKind::Launched, 3, 1, 1001, flight(10.0f, 0.0f)));
     EXPECT_EQ(m_radar->getEntries().count(1001), 1u);
-    EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"Triple missile "), 1u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Triple missile "), 1u);
 }
 
 TEST_F(TargetingSystemTest, ReflectionsBringMissilesOnAndOffTheRadar)
@@ -240,9 +240,9 @@ TEST_F(TargetingSystemTest, BadUpdatesFromTheHostAreDroppedWithALine)
         cut,
     };
     for (const NetworkMessage& message : bad) {
-        testsupport::LogCapture log(tamsic::util::LOG_ERROR);
+        testsupport::LogCapture log(tamsic::util::LogLevel::Error);
         update(message);
-        EXPECT_EQ(log.at(tamsic::util::LOG_ERROR).size(), 1u);
+        EXPECT_EQ(log.at(tamsic::util::LogLevel::Error).size(), 1u);
     }
     EXPECT_TRUE(m_radar->getEntries().empty());
     EXPECT_TRUE(radarCalls().empty());

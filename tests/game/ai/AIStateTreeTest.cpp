@@ -172,13 +172,13 @@ TEST_F(AIStateTreeTest, ClearingAndTheEndOfTheTreeExitEveryRunningStateOnce)
 
 TEST_F(AIStateTreeTest, UnknownKeysPushNothingAndWeighMinusOne)
 {
-    testsupport::LogCapture log(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Error);
     scripts = {{"Root", {}}};
     const auto root = qv::createAIStateOrThrow("Root");
     EXPECT_EQ(root->pushState("NoSuchState"), nullptr);
     EXPECT_EQ(root->getNumPending(), 0u);
     EXPECT_FLOAT_EQ(root->heuristicOf("NoSuchState"), -1.0f);
-    EXPECT_TRUE(log.contains(tamsic::util::LOG_ERROR, L"Could not find creator for class type: NoSuchState"));
+    EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Error, L"Could not find creator for class type: NoSuchState"));
     try {
         qv::createAIStateOrThrow("NoSuchState");
         ADD_FAILURE() << "no exception";
@@ -259,10 +259,10 @@ TEST_F(AIStateTreeTest, ADrawBeyondTheLastRunningSumTakesTheLastCandidate)
 
 TEST_F(AIStateTreeTest, APowerThatOverflowsTheWeightsFallsBackToOneWithAWarning)
 {
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     const auto got = shares({1.0f, 3.0f}, 1000.0f, 2000);
     EXPECT_NEAR(got[0], 0.25, 0.03);
-    EXPECT_TRUE(log.contains(tamsic::util::LOG_WARNING, L"overflows"));
+    EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Warning, L"overflows"));
 }
 
 } // namespace

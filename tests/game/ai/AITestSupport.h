@@ -72,7 +72,7 @@ struct AIHost {
     {
         clearAILog();
         // The bots' log is written at Trace only.
-        tamsic::util::setLogLevel(tamsic::util::LOG_TRACE);
+        tamsic::util::setLogLevel(tamsic::util::LogLevel::Trace);
         tamsic::util::seedRandom(seed);
         std::ofstream("rules.cfg") << "MissilePerfectHitChance = 0\nTripleMissilePerfectHitChance = 0\n"
                                       "MonsterMissilePerfectHitChance = 0\n"

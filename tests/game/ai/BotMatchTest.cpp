@@ -26,7 +26,8 @@ constexpr std::int32_t BOTS = 5;
 // The shipped deathmatch with five easy bots, its waits between the phases cut short for a test.
 class QuickDeathmatch : public qv::DeathmatchGameModeServer {
 public:
-    explicit QuickDeathmatch(const tamsic::ConfigFile& rules) : DeathmatchGameModeServer(rules, MATCH_TIME, false, 0)
+    explicit QuickDeathmatch(const tamsic::ConfigFile& rules)
+        : DeathmatchGameModeServer(rules, {.matchTime = MATCH_TIME})
     {
         Timing timing;
         timing.roundCountdown = 0.05f;
@@ -70,7 +71,7 @@ TEST(BotMatchTest, FiveBotsPlayADeathmatchToItsEndBesideAnIdleClient)
 {
     testsupport::OwnTestFolder folder;
     const ShippedData data;
-    testsupport::LogCapture errors(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture errors(tamsic::util::LogLevel::Error);
     tamsic::util::seedRandom(3);
     testsupport::LoopbackMatch<QuickDeathmatch> match(
         [](tamsic::ConfigFile& rules) { EXPECT_TRUE(rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg")); });
@@ -181,7 +182,7 @@ TEST(BotMatchTest, FiveBotsPlayADeathmatchToItsEndBesideAnIdleClient)
         for (std::int32_t kind = 0; kind < 4; ++kind)
             EXPECT_EQ(copy->getResource(kind), player.getResource(kind)) << kind;
     }
-    for (const std::wstring& line : errors.at(tamsic::util::LOG_ERROR))
+    for (const std::wstring& line : errors.at(tamsic::util::LogLevel::Error))
         ADD_FAILURE() << tamsic::util::toNarrow(line);
 }
 

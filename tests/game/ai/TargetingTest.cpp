@@ -173,14 +173,14 @@ TEST(QuickdrawTest, AVolleyHoldsAtMostTenMissiles)
         aitest::AIHost f(std::string("PokeIdleChance = 0\n") + c.setting);
         f.addPlayer(L"Ann");
         auto& bot = f.addBot(L"Bot");
-        testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+        testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
         for (int i = 0; i < 20; ++i) {
             auto volley = makeState<qv::Quickdraw>("Quickdraw", bot);
             EXPECT_EQ(volley->onResume(AIStateResult::None), AIStateResult::Running);
             EXPECT_LE(volley->getNumPending(), c.most);
             EXPECT_GE(volley->getNumPending(), c.least);
         }
-        EXPECT_EQ(log.contains(tamsic::util::LOG_WARNING, L"QuickdrawMissileMax"), c.most == 10);
+        EXPECT_EQ(log.contains(tamsic::util::LogLevel::Warning, L"QuickdrawMissileMax"), c.most == 10);
     }
 }
 
@@ -188,7 +188,7 @@ TEST(AISettingsTest, BadValuesAndBadFilesGiveTheDefaults)
 {
     aitest::AIHost f("AttackDelay = -1\nPuzzleRandomness = 0/0\nChanceToDetectAttack = 1/0\n");
     auto& bot = f.addBot(L"Bot");
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     bot.setResource(qv::RESOURCE_ATTACK, 2000);
     auto& ann = f.addPlayer(L"Ann");
     auto attack = std::dynamic_pointer_cast<qv::TimedUseState>(qv::createAIStateOrThrow("Attack"));
@@ -196,9 +196,9 @@ TEST(AISettingsTest, BadValuesAndBadFilesGiveTheDefaults)
     attack->setTarget(ann.getId());
     ASSERT_EQ(attack->enter(), AIStateResult::Running);
     EXPECT_FLOAT_EQ(attack->getDelay(), 1.0f);
-    EXPECT_TRUE(log.contains(tamsic::util::LOG_WARNING, L"AttackDelay"));
+    EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Warning, L"AttackDelay"));
     makeState<qv::NetworkBot>("NetworkBot", bot);
-    EXPECT_TRUE(log.contains(tamsic::util::LOG_WARNING, L"ChanceToDetectAttack"));
+    EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Warning, L"ChanceToDetectAttack"));
 
     // A file that is not Lua, or holds tables, reads as defaults.
     std::vector<std::unique_ptr<tamsic::ConfigFile>> files;

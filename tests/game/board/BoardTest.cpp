@@ -227,7 +227,7 @@ TEST(BoardTest, SettingsTheBoardCannotRunWithFallBackToTheDefaults)
     };
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+        testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
         const Board board({.width = c.width,
             .height = c.height,
             .numElementsToCombo = c.combo,
@@ -238,18 +238,18 @@ TEST(BoardTest, SettingsTheBoardCannotRunWithFallBackToTheDefaults)
         EXPECT_EQ(board.getNumElementsToCombo(), c.expectCombo);
         EXPECT_EQ(board.getFallSpeed(), c.expectFallSpeed);
         EXPECT_EQ(board.getStarDuration(), c.expectStarDuration);
-        const auto warnings = log.at(tamsic::util::LOG_WARNING);
+        const auto warnings = log.at(tamsic::util::LogLevel::Warning);
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find(L"Board::Board() - invalid"), std::wstring::npos);
     }
 
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     const Board extreme(
         {.width = 256, .height = 256, .numElementsToCombo = 1, .fallSpeed = 0.001f, .starElementDuration = 0.5f});
     EXPECT_EQ(extreme.getWidth(), 256);
     EXPECT_EQ(extreme.getHeight(), 256);
     EXPECT_EQ(extreme.getNumElementsToCombo(), 1);
-    EXPECT_TRUE(log.at(tamsic::util::LOG_WARNING).empty());
+    EXPECT_TRUE(log.at(tamsic::util::LogLevel::Warning).empty());
 }
 
 TEST(BoardTest, ResetKeepsSeedIdsAndPermanenceButEmptiesTheRest)

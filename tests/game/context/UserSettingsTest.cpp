@@ -14,7 +14,7 @@
 #include <string>
 
 using tamsic::ConfigFile;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST_F(UserSettingsTest, ReadingAnyFileReplacesTheConstructorValuesWithTheFileDe
     EXPECT_EQ(settings.m_soundVolume, 1.0f);
     EXPECT_EQ(settings.m_musicVolume, 1.0f);
     // Every missing key says so.
-    EXPECT_EQ(m_log.at(LOG_WARNING).size(), 12u);
+    EXPECT_EQ(m_log.at(LogLevel::Warning).size(), 12u);
 }
 
 TEST_F(UserSettingsTest, ValuesTheGameCannotUseGiveTheDefault)
@@ -101,7 +101,7 @@ TEST_F(UserSettingsTest, ValuesTheGameCannotUseGiveTheDefault)
                                      c.text;
         m_log.clear();
         const qv::UserSettings settings = loadFrom(complete);
-        EXPECT_EQ(!m_log.at(LOG_WARNING).empty(), c.warns);
+        EXPECT_EQ(!m_log.at(LogLevel::Warning).empty(), c.warns);
         EXPECT_EQ(settings.m_screenWidth, c.width);
         EXPECT_EQ(settings.m_screenHeight, c.height);
         EXPECT_EQ(settings.m_graphicsQuality, c.quality);
@@ -238,7 +238,7 @@ TEST_F(UserSettingsTest, OnlyTheEightLanguageCodesAreTaken)
         const ConfigFile file("language.cfg", true);
         m_log.clear();
         EXPECT_EQ(qv::readLanguageCode(file), c.code);
-        EXPECT_EQ(!m_log.at(LOG_WARNING).empty(), c.warns);
+        EXPECT_EQ(!m_log.at(LogLevel::Warning).empty(), c.warns);
     }
     EXPECT_EQ(qv::translationFilePath("pl"), "data/localization/translate_pl.lang");
 }

@@ -216,7 +216,7 @@ protected:
     }
 
     testsupport::TempWorkspace m_workspace;
-    testsupport::LogCapture m_log{tamsic::util::LOG_TRACE};
+    testsupport::LogCapture m_log{tamsic::util::LogLevel::Trace};
     std::vector<std::string> m_boxes;
     Script m_script;
     ScriptedIntro* m_intro = nullptr;

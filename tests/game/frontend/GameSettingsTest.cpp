@@ -13,8 +13,7 @@
 
 using namespace frontendtest;
 using tamsic::ConfigFile;
-using tamsic::util::LOG_INFO;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -126,18 +125,18 @@ TEST_F(GameSettingsTest, TheVersionLineIsWrittenOnlyAtAnInfoLogLevel)
 {
     writeFile(userFile(), "LogLevel = 2\n");
     startAndEnd();
-    EXPECT_TRUE(contains(m_log.at(LOG_INFO), L"Version: 1.0.0 16777217"));
+    EXPECT_TRUE(contains(m_log.at(LogLevel::Info), L"Version: 1.0.0 16777217"));
     m_log.clear();
     writeFile(userFile(), "LogLevel = 4\n");
     startAndEnd();
-    EXPECT_FALSE(contains(m_log.at(LOG_INFO), L"Version: "));
+    EXPECT_FALSE(contains(m_log.at(LogLevel::Info), L"Version: "));
 }
 
 TEST_F(GameSettingsTest, AnUnknownLanguageTakesEnglish)
 {
     writeFile(userFile(), "Language = \"../../secret\"\nLogLevel = 3\n");
     startAndEnd();
-    EXPECT_TRUE(contains(m_log.at(LOG_WARNING), L"Unknown language in user settings"));
+    EXPECT_TRUE(contains(m_log.at(LogLevel::Warning), L"Unknown language in user settings"));
     EXPECT_EQ(ConfigFile(userFile().string(), true).getValue<std::string>("Language", ""), "../../secret");
 }
 

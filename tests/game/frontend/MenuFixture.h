@@ -28,7 +28,7 @@ protected:
             ASSERT_TRUE(testsupport::copyGameDataFile(file)) << file;
         m_game = makeScriptedGame();
         ASSERT_TRUE(m_game->initialize());
-        tamsic::util::setLogLevel(tamsic::util::LOG_TRACE);
+        tamsic::util::setLogLevel(tamsic::util::LogLevel::Trace);
         m_log.clear();
     }
 

@@ -142,7 +142,7 @@ protected:
     bool isPlaying(const std::string& event) const { return m_engine->isPlaying(event); }
 
     testsupport::TempWorkspace m_workspace;
-    testsupport::LogCapture m_log{tamsic::util::LOG_TRACE};
+    testsupport::LogCapture m_log{tamsic::util::LogLevel::Trace};
     tamsic::ConfigFile m_userSettingsFile;
     qv::UserSettings m_userSettings;
     std::unique_ptr<testsupport::EngineStack> m_engine;

@@ -27,8 +27,8 @@ protected:
     {
         MenuView& menu = makeMenu();
         m_connections.push_back(menu.m_startSingleplayerGame.connect(
-            [this](std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e, std::int32_t f) {
-                m_started.push_back({a, b, c, d, e, f});
+            [this](const qv::SinglePlayerGameSetup& s) {
+                m_started.push_back({qv::toWire(s.type), s.modifiers, s.value, s.easyBots, s.mediumBots, s.hardBots});
             }));
         m_connections.push_back(menu.m_quitRequested.connect([this](bool delayed) { m_quits.push_back(delayed); }));
         return menu;
@@ -67,7 +67,7 @@ TEST_F(MenuViewTest, AMissingMovieStopsTheMenu)
 {
     ASSERT_TRUE(std::filesystem::remove("data/gui/Tutorial.gfx"));
     EXPECT_THROW(makeMenu(), tamsic::util::Exception);
-    EXPECT_TRUE(m_log.contains(tamsic::util::LOG_ERROR, L"MenuView::loadGUIs() - Unable to load gui: data/gui/Tutorial.gfx"));
+    EXPECT_TRUE(m_log.contains(tamsic::util::LogLevel::Error, L"MenuView::loadGUIs() - Unable to load gui: data/gui/Tutorial.gfx"));
 }
 
 TEST_F(MenuViewTest, FirstShowIsTheProfileMenuAndChoosingOneGoesToTheMainMenu)
@@ -233,7 +233,7 @@ TEST_F(MenuViewTest, ProfileNamesAreCheckedWithPopupsAndErrorLines)
         closeAllPopups();
         const std::vector<std::wstring> errors = c.error != nullptr ? std::vector<std::wstring>{c.error}
                                                                      : std::vector<std::wstring>{};
-        EXPECT_EQ(m_log.at(tamsic::util::LOG_ERROR), errors);
+        EXPECT_EQ(m_log.at(tamsic::util::LogLevel::Error), errors);
     }
     std::vector<std::wstring> names;
     for (const auto& profile : menu.getProfiles())
@@ -272,7 +272,7 @@ TEST_F(MenuViewTest, AnUnreadableProfileIsToldOnceKeptAndItsNameStaysTaken)
     typeAndSend(L"Broken", "AddProfile", "2");
     EXPECT_EQ(currentPopup(), 15);
     closeAllPopups();
-    EXPECT_EQ(m_log.at(tamsic::util::LOG_ERROR), std::vector<std::wstring>{L"Cannot add profile: Broken. It already exists..."});
+    EXPECT_EQ(m_log.at(tamsic::util::LogLevel::Error), std::vector<std::wstring>{L"Cannot add profile: Broken. It already exists..."});
     typeAndSend(L"Broken", "EditProfile", "0,2,2");
     EXPECT_EQ(currentPopup(), 15);
     closeAllPopups();

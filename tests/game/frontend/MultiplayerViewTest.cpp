@@ -58,9 +58,9 @@ protected:
             m_context->m_gameClient = std::make_shared<qv::GameClient>(settings);
         }));
         m_connections.push_back(view.m_startMultiplayerGame.connect(
-            [this](std::int32_t type, std::int32_t modifiers, std::int32_t players, std::int32_t bots,
-                   std::int32_t kind, std::int32_t minutes, bool isPublic) {
-                m_hosted.push_back({type, modifiers, players, bots, kind, minutes, isPublic ? 1 : 0});
+            [this](const qv::MultiplayerGameSetup& s) {
+                m_hosted.push_back({qv::toWire(s.type), s.modifiers, s.maxPlayers, s.fillWithBots ? 1 : 0, s.botKind,
+                                    s.roundMinutes, s.isPublic ? 1 : 0});
             }));
         m_connections.push_back(m_menu->m_quitRequested.connect([this](bool) { ++m_quits; }));
         m_connections.push_back(m_menu->m_menuRequested.connect([this] { ++m_menuRequests; }));
@@ -160,7 +160,7 @@ TEST_F(MultiplayerViewTest, AFailedJoinTakesOnlyItsOwnPopupAwayAndTellsWhy)
     EXPECT_EQ(currentPopup(), 17);
     EXPECT_EQ(answerPopup("Ok"), 2);
     EXPECT_EQ(answerPopup("Ok"), 0);
-    EXPECT_TRUE(m_log.contains(tamsic::util::LOG_WARNING, L"MultiplayerView::onJoinFailed: 2"));
+    EXPECT_TRUE(m_log.contains(tamsic::util::LogLevel::Warning, L"MultiplayerView::onJoinFailed: 2"));
 
     // Accepted: the joining popup goes, nothing else shows; cancelling one asks for the menu.
     send(view.getServerListMovie(), "JoinGame", "127.0.0.1,4000");
@@ -191,7 +191,7 @@ TEST_F(MultiplayerViewTest, HostGameWithABadArgumentStaysOnTheHostScreen)
         EXPECT_EQ(m_quits, 0);
         if (c.isPublic < 0) {
             EXPECT_TRUE(m_hosted.empty());
-            EXPECT_TRUE(m_log.contains(tamsic::util::LOG_ERROR,
+            EXPECT_TRUE(m_log.contains(tamsic::util::LogLevel::Error,
                 L"MenuView::onHostMPMenuCommand() - Unable to host game, invalid parameters: "));
             EXPECT_TRUE(view.getHostGameMovie().isVisible());
         } else {
@@ -346,7 +346,7 @@ TEST_F(MultiplayerViewTest, AutoMatchJoinsALanGameFoundByTheSearchAndGivesUpWhen
     ASSERT_EQ(view.getAutoMatchCandidates().size(), 1u);
     EXPECT_EQ(m_joins[0].first.port, responder.getInternalAddress().port);
     EXPECT_EQ(m_joins[0].second, UNASSIGNED_NETWORK_ADDRESS);
-    EXPECT_TRUE(m_log.contains(tamsic::util::LOG_DEBUG, L"MultiplayerView::update Trying to join game 0 Lan game"));
+    EXPECT_TRUE(m_log.contains(tamsic::util::LogLevel::Debug, L"MultiplayerView::update Trying to join game 0 Lan game"));
 
     // The only candidate fails: no popup for it, the end of the list shows popup 11.
     m_context->m_gameClient->joinFailed.emit(2);

@@ -10,9 +10,7 @@
 #include <limits>
 
 using namespace frontendtest;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -121,9 +119,9 @@ TEST_F(OptionsViewTest, CommandsChangeOnlyTheWorkingCopyUntilAPageEnds)
         send(OPTIONS, row.command, row.argument);
         EXPECT_EQ(row.field(live()), before);
         EXPECT_EQ(userFileText(), file);
-        EXPECT_EQ(m_log.at(LOG_WARNING).size(), row.warning ? 1u : 0u);
+        EXPECT_EQ(m_log.at(LogLevel::Warning).size(), row.warning ? 1u : 0u);
         if (row.warning) {
-            EXPECT_TRUE(m_log.contains(LOG_WARNING, tamsic::util::toWide(row.warning)));
+            EXPECT_TRUE(m_log.contains(LogLevel::Warning, tamsic::util::toWide(row.warning)));
         }
         if (row.testSound) {
             const std::string kind = row.testSound;
@@ -142,9 +140,9 @@ TEST_F(OptionsViewTest, CommandsChangeOnlyTheWorkingCopyUntilAPageEnds)
     send(OPTIONS, "SfxVolume", "loud");
     send(OPTIONS, "Filtering", "bilinear");
     send(OPTIONS, "Sparkle", "on");
-    EXPECT_TRUE(m_log.contains(LOG_TRACE, L"got sfx vol loud 0.5"));
-    EXPECT_TRUE(m_log.contains(LOG_TRACE, L"Filtering: bilinear"));
-    EXPECT_TRUE(m_log.contains(LOG_TRACE, L"Sparkle: on"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Trace, L"got sfx vol loud 0.5"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Trace, L"Filtering: bilinear"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Trace, L"Sparkle: on"));
 }
 
 TEST_F(OptionsViewTest, BoolTextsAndTheNearestDisplayResolution)
@@ -327,7 +325,7 @@ TEST_F(OptionsViewTest, ARefusedModeStaysOutOfTheSettingsAndTheFile)
     m_log.clear();
     send(OPTIONS, "EndGraphics");
 
-    EXPECT_TRUE(m_log.contains(LOG_ERROR,
+    EXPECT_TRUE(m_log.contains(LogLevel::Error,
         L"OptionsView::onCommand() - graphics options not applied: Could not create a valid Direct3D device!"));
     EXPECT_EQ(graphics, 0);
     EXPECT_EQ(live().m_screenWidth, static_cast<std::int32_t>(render.getRenderMode().width));

@@ -11,8 +11,7 @@
 using namespace frontendtest;
 using testsupport::LoopbackClient;
 using testsupport::LoopbackMatch;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -58,7 +57,8 @@ protected:
     }
 
     // The menu of a player of the match; the server is this program's when it hosts.
-    qv::PauseMenu& open(qv::GameClient* client, bool singlePlayer, bool hosting, std::int32_t mode = 0)
+    qv::PauseMenu& open(qv::GameClient* client, bool singlePlayer, bool hosting,
+        qv::GameModeType mode = qv::GameModeType::Deathmatch)
     {
         m_menu.reset();
         context().m_gameClient = borrowed(client);
@@ -188,15 +188,15 @@ TEST_F(PauseMenuTest, TheHostSeesItsOpponentsAndEveryoneItsRank)
         qv::GameClient* client;
         bool singlePlayer;
         bool hosting;
-        std::int32_t mode;
+        qv::GameModeType mode;
         const char* rank;
         bool opponents;
     };
     const Case cases[] = {
-        {m_host->client(), true, true, 0, "0", true},
-        {cid->client(), false, false, 0, "1", false},
-        {m_host->client(), true, true, 3, "3", true},
-        {cid->client(), false, false, 3, "3", false},
+        {m_host->client(), true, true, qv::GameModeType::Deathmatch, "0", true},
+        {cid->client(), false, false, qv::GameModeType::Deathmatch, "1", false},
+        {m_host->client(), true, true, qv::GameModeType::Tutorial, "3", true},
+        {cid->client(), false, false, qv::GameModeType::Tutorial, "3", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rank);
@@ -238,7 +238,7 @@ TEST_F(PauseMenuTest, TheHostAddsBotsAndKicksByNameOnTheServer)
 
     m_log.clear();
     send(PAUSE, "AddAI", "2");
-    EXPECT_TRUE(m_log.contains(LOG_TRACE, L"AddAI: 2"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Trace, L"AddAI: 2"));
     view(PAUSE).clearRecords();
     menu.setAddAIEnabled(true);
     menu.setAddAIEnabled(true);
@@ -247,7 +247,7 @@ TEST_F(PauseMenuTest, TheHostAddsBotsAndKicksByNameOnTheServer)
     for (const char* bad : {"hard", "3", "-1", ""}) {
         m_log.clear();
         send(PAUSE, "AddAI", bad);
-        EXPECT_EQ(m_log.at(LOG_ERROR), std::vector<std::wstring>{L"Unable to add bot!"}) << bad;
+        EXPECT_EQ(m_log.at(LogLevel::Error), std::vector<std::wstring>{L"Unable to add bot!"}) << bad;
     }
     pump();
     EXPECT_EQ(m_match->server.getNumPlayers(), 2u);

@@ -407,7 +407,7 @@ TEST_F(PlayStateTest, TheAnnouncedDeathmatchRunsItsClientModeInTheFrameUntilTheG
     EXPECT_FALSE(play().isInGame());
     EXPECT_EQ(context().m_gameClient, nullptr);
     EXPECT_EQ(context().m_gameServer, nullptr);
-    EXPECT_EQ(m_log.count(tamsic::util::LOG_ERROR, L""), 0u);
+    EXPECT_EQ(m_log.count(tamsic::util::LogLevel::Error, L""), 0u);
 }
 
 TEST_F(PlayStateTest, EscapeAndPadStartTogglePauseOnlyInGameAndNeverOverAPopup)
@@ -454,7 +454,7 @@ TEST_F(PlayStateTest, AnAnnouncedTypeWithoutAClientModeTakesThePlayerBackToTheMe
     settings.gameModeType = 7;
     context().m_gameClient->joinAccepted.emit(settings);
     m_game->step();
-    EXPECT_EQ(m_log.count(tamsic::util::LOG_ERROR, L"Unable to create game mode with type: 7"), 1u);
+    EXPECT_EQ(m_log.count(tamsic::util::LogLevel::Error, L"Unable to create game mode with type: 7"), 1u);
     EXPECT_EQ(play().getGameMode(), nullptr);
     EXPECT_FALSE(play().isInGame());
     m_game->step();
@@ -499,7 +499,7 @@ TEST_F(PlayStateTest, AGameWithoutOneOfItsMoviesIsLeftWithTheFailedJoinsPopup)
             {[this] { m_game->step(); }}, [this] { return play().isMenuRequested() || play().isInGame(); }));
         EXPECT_FALSE(play().isInGame());
         EXPECT_EQ(play().getGameMode(), nullptr);
-        EXPECT_TRUE(m_log.contains(tamsic::util::LOG_ERROR, L"the game cannot be played without " + tamsic::util::utf8ToWide(path)));
+        EXPECT_TRUE(m_log.contains(tamsic::util::LogLevel::Error, L"the game cannot be played without " + tamsic::util::utf8ToWide(path)));
         EXPECT_EQ(currentPopup(), 5);
         answerPopup("Ok");
         m_game->step();
@@ -521,10 +521,10 @@ TEST_F(PlayStateTest, AMissingMenuMovieIsLoggedShownAndEndsTheRunInOrder)
     m_game = makePlayingGame();
     ASSERT_TRUE(m_game->initialize());
     EXPECT_THROW(m_game->runScripted(), tamsic::util::Exception);
-    EXPECT_TRUE(m_log.contains(tamsic::util::LOG_ERROR, L"Unable to load gui: data/gui/Credits.gfx"));
+    EXPECT_TRUE(m_log.contains(tamsic::util::LogLevel::Error, L"Unable to load gui: data/gui/Credits.gfx"));
     // The menus' exception, logged with its text and shown in the box.
     const std::wstring failure = L"MenuView::MenuView() - Unable to load guis, see log for errors!";
-    EXPECT_EQ(m_log.count(tamsic::util::LOG_ERROR, failure), 1u);
+    EXPECT_EQ(m_log.count(tamsic::util::LogLevel::Error, failure), 1u);
     EXPECT_EQ(m_boxes, (std::vector<std::string>{"Initialization error: " + tamsic::util::wideToUtf8(failure)}));
     m_game.reset();
     EXPECT_TRUE(std::filesystem::exists(m_workspace.userFolder() / "userSettings.cfg"));

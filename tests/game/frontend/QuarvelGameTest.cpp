@@ -19,9 +19,7 @@
 #include <fstream>
 
 using namespace frontendtest;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_FATAL;
-using tamsic::util::LOG_INFO;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -112,9 +110,9 @@ TEST_F(FrontEndTest, StartUpBringsTheSystemsUpInOrderAndEntersTheIntro)
     EXPECT_EQ(game->getUserSettingsFile()->getName(), (m_workspace.userFolder() / "userSettings.cfg").string());
     // The shipped data all loads, and a settings file that is not there yet is the normal first start:
     // no Error, and no Warning for the keys it lacks.
-    EXPECT_EQ(m_log.at(LOG_ERROR), std::vector<std::wstring>{});
-    EXPECT_TRUE(m_log.contains(tamsic::util::LOG_INFO, L"No user settings at: "));
-    for (const std::wstring& line : m_log.at(tamsic::util::LOG_WARNING))
+    EXPECT_EQ(m_log.at(LogLevel::Error), std::vector<std::wstring>{});
+    EXPECT_TRUE(m_log.contains(tamsic::util::LogLevel::Info, L"No user settings at: "));
+    for (const std::wstring& line : m_log.at(tamsic::util::LogLevel::Warning))
         EXPECT_EQ(line.find(L"userSettings.cfg"), std::wstring::npos) << line;
 }
 
@@ -133,7 +131,7 @@ TEST_F(FrontEndTest, OnlyASettingsFileThatIsThereButCannotBeReadIsAnError)
         const auto normal = makeScriptedGame();
         ASSERT_TRUE(normal->initialize());
     }
-    EXPECT_EQ(m_log.at(LOG_ERROR), std::vector<std::wstring>{});
+    EXPECT_EQ(m_log.at(LogLevel::Error), std::vector<std::wstring>{});
 
     ASSERT_TRUE(testsupport::writeDataFile(file.string(), "ScreenWidth = = broken"));
     m_log.clear();
@@ -142,8 +140,8 @@ TEST_F(FrontEndTest, OnlyASettingsFileThatIsThereButCannotBeReadIsAnError)
         ASSERT_TRUE(broken->initialize());
         EXPECT_EQ(broken->getUserSettings().m_screenWidth, 1280);
     }
-    ASSERT_EQ(m_log.at(LOG_ERROR).size(), 1u);
-    EXPECT_NE(m_log.at(LOG_ERROR)[0].find(L"userSettings.cfg"), std::wstring::npos) << m_log.at(LOG_ERROR)[0];
+    ASSERT_EQ(m_log.at(LogLevel::Error).size(), 1u);
+    EXPECT_NE(m_log.at(LogLevel::Error)[0].find(L"userSettings.cfg"), std::wstring::npos) << m_log.at(LogLevel::Error)[0];
 }
 
 TEST_F(FrontEndTest, AnyFailedStartStepEndsTheStartQuietly)
@@ -181,7 +179,7 @@ TEST_F(FrontEndTest, AnyFailedStartStepEndsTheStartQuietly)
             EXPECT_EQ(game->hooks.back(), c.failingHook);
         }
     }
-    EXPECT_TRUE(contains(m_log.at(LOG_ERROR), L"QuarvelGame::initializeGraphicsSystem() - failed"));
+    EXPECT_TRUE(contains(m_log.at(LogLevel::Error), L"QuarvelGame::initializeGraphicsSystem() - failed"));
 }
 
 TEST_F(FrontEndTest, ARenderModeNoDeviceTakesLeavesTheStartWithTheDeviceError)
@@ -254,7 +252,7 @@ TEST_F(FrontEndTest, TheStateMachineStaysSwitchesEndsOrStopsOnAFailedEnter)
         game->runScripted();
         std::vector<std::string> journal = journalWithout(journalWithout(m_script.journal, ".preUpdate"), ".render");
         EXPECT_EQ(journal, c.journal);
-        EXPECT_EQ(contains(m_log.at(LOG_FATAL), L"Could not change game state!"), c.fatal);
+        EXPECT_EQ(contains(m_log.at(LogLevel::Fatal), L"Could not change game state!"), c.fatal);
         // A failed enter leaves the intro current.
         EXPECT_EQ(game->getCurrentState(), c.switchToPlay && c.playEnters ? static_cast<qv::GameState*>(m_play)
                                                                           : static_cast<qv::GameState*>(m_intro));

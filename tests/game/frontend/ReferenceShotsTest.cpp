@@ -163,7 +163,8 @@ public:
         EXPECT_TRUE(m_rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg"));
         // The bots' names are drawn from the clock: a fixed seed gives the same five every time.
         tamsic::util::setFixedClockSeed(20261215u);
-        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, 300.0f, false, 0);
+        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(
+            m_rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = 300.0f});
         m_mode->setSeedClock([] { return 20261215u; });
         qv::GameServer::Settings settings;
         settings.gameName = L"Ada's game";

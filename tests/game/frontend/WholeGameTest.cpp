@@ -268,9 +268,9 @@ TEST_F(WholeGameTest, MenusAMatchToTheScoreBoardTheTutorialAndQuitRunWithoutAnEr
     for (const auto& entry : fs::directory_iterator(m_workspace.userFolder()))
         profileWritten = profileWritten || entry.path().extension() == ".profile";
     EXPECT_TRUE(profileWritten);
-    for (const std::wstring& line : m_log.at(tamsic::util::LOG_ERROR))
+    for (const std::wstring& line : m_log.at(tamsic::util::LogLevel::Error))
         ADD_FAILURE() << tamsic::util::wideToUtf8(line);
-    for (const std::wstring& line : m_log.at(tamsic::util::LOG_FATAL))
+    for (const std::wstring& line : m_log.at(tamsic::util::LogLevel::Fatal))
         ADD_FAILURE() << tamsic::util::wideToUtf8(line);
 }
 
@@ -303,7 +303,7 @@ TEST_F(WholeGameTest, ASinglePlayerMatchIsHeardInItsMixFile)
     for (std::size_t second = roundStart; second + 48000 <= roundEnd; second += 48000)
         EXPECT_GT(wav.rms(second, second + 48000), 0.01) << "silent at " << (second - roundStart) / 48000 << " s into the round";
     EXPECT_LT(wav.peak(roundStart, roundEnd), 1.0f) << "the mix clips";
-    for (const std::wstring& line : m_log.at(tamsic::util::LOG_ERROR))
+    for (const std::wstring& line : m_log.at(tamsic::util::LogLevel::Error))
         ADD_FAILURE() << tamsic::util::wideToUtf8(line);
 }
 

@@ -141,10 +141,10 @@ TEST(BotServerPlayerTest, ADriverThatCannotBeBuiltLeavesTheBotWithoutOneAndAnErr
 {
     BotFixture f;
     f.factory->failing = true;
-    testsupport::LogCapture log(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Error);
     auto bot = f.makeBot();
     EXPECT_EQ(bot->getController(), nullptr);
-    EXPECT_TRUE(log.contains(tamsic::util::LOG_ERROR, L"Missing state NetworkBot"));
+    EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Error, L"Missing state NetworkBot"));
     // A later reset tries again; the step runs without a driver meanwhile.
     bot->update(0.1f);
     f.factory->failing = false;

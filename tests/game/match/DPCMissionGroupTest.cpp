@@ -17,8 +17,7 @@
 using namespace matchtest;
 using qv::DPCMissionDef;
 using qv::DPCMissionParser;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -61,9 +60,9 @@ TEST(DPCMissionParserTest, AGoodGroupIsReadAndNormalised)
     EXPECT_FLOAT_EQ(byName["stars"].weight, 0.25f);
     EXPECT_EQ(byName["lines"].parameters, (std::map<std::string, std::string>{{"minValue", "2"}, {"maxValue", "4"}}));
     EXPECT_EQ(byName["stars"].parameters.at("fillBoardChance"), "0.5");
-    EXPECT_TRUE(log.contains(LOG_WARNING, L"mission: \"never\" has weight 0, the mission will not be added"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, L"mission: \"never\" has weight 0, the mission will not be added"));
     EXPECT_TRUE(log.contains(L"normalizeWeights()  - new total weight: "));
-    EXPECT_TRUE(log.at(LOG_ERROR).empty());
+    EXPECT_TRUE(log.at(LogLevel::Error).empty());
 
     // Weights that already add up to exactly 1 are left alone.
     log.clear();
@@ -121,7 +120,7 @@ TEST(DPCMissionParserTest, ABadEntryNamesFileAndEntryAndLeavesTheGroupEmpty)
         EXPECT_FALSE(DPCMissionParser::parseDPCMissionDef(path, group));
         EXPECT_TRUE(group.empty());
         const std::wstring file(path.begin(), path.end());
-        EXPECT_TRUE(log.contains(LOG_ERROR, L"mission \"bad\" in file \"" + file + L"\": " + c.error));
+        EXPECT_TRUE(log.contains(LogLevel::Error, L"mission \"bad\" in file \"" + file + L"\": " + c.error));
     }
 }
 
@@ -139,12 +138,12 @@ TEST(DPCMissionParserTest, FilesThatHoldNoGroup)
         Group group = {def("left over", 0, 1.0f)};
         EXPECT_FALSE(DPCMissionParser::parseDPCMissionDef(path, group));
         EXPECT_TRUE(group.empty());
-        EXPECT_TRUE(log.contains(LOG_ERROR, error));
+        EXPECT_TRUE(log.contains(LogLevel::Error, error));
     }
     testsupport::LogCapture log;
     Group group;
     EXPECT_FALSE(DPCMissionParser::parseDPCMissionDef("dpc_groups/no_missions.dpg", group));
-    EXPECT_TRUE(log.contains(LOG_ERROR, L"No missions found in file: \"dpc_groups/no_missions.dpg\""));
+    EXPECT_TRUE(log.contains(LogLevel::Error, L"No missions found in file: \"dpc_groups/no_missions.dpg\""));
 }
 
 TEST(HatTest, DrawsByWeightFromTheFifteenBitGenerator)
@@ -218,7 +217,7 @@ TEST(DPCMissionFactoryTest, DrawsNeverRepeatAndRollTheirNumbers)
     EXPECT_EQ(qv::createRandomDPCMission(host.server, {}, 30.0f), nullptr);
     const Group noChance = {def("stars", qv::DPCMT_ALL_STARS, 1.0f, {{"minValue", "2"}, {"maxValue", "4"}})};
     EXPECT_EQ(qv::createRandomDPCMission(host.server, noChance, 30.0f), nullptr);
-    EXPECT_TRUE(log.contains(LOG_ERROR, L"Unable to create dpc mission, required parameter not set for mission: "
+    EXPECT_TRUE(log.contains(LogLevel::Error, L"Unable to create dpc mission, required parameter not set for mission: "
                                         L"\"stars\" minValue: 2 maxValue: 4 fillBoardChance: -1"));
     const Group notAMission = {def("none", qv::DPCMT_NUM_DPC_MISSION_TYPES, 1.0f)};
     EXPECT_EQ(qv::createRandomDPCMission(host.server, notAMission, 30.0f), nullptr);
@@ -230,7 +229,7 @@ TEST(DPCMissionFactoryTest, TheShippedGroupHoldsEveryKindAndEachMakesItsMission)
     testsupport::LogCapture log;
     Group group;
     const bool parsed = DPCMissionParser::parseDPCMissionDef(qv::DPC_MISSION_GROUP_FILE, group);
-    for (const std::wstring& line : log.at(LOG_ERROR))
+    for (const std::wstring& line : log.at(LogLevel::Error))
         ADD_FAILURE() << std::string(line.begin(), line.end());
     ASSERT_TRUE(parsed);
     std::set<std::int32_t> types;

@@ -174,7 +174,7 @@ TEST_F(DPCMissionTest, AllStarsGivesAWholeBoardAndCompletesOnTheLastStar)
     ASSERT_TRUE(board().explodeCombos(combos));
     BoardTestAccess::settle(board());
     EXPECT_FALSE(mission.hasCompleted(player->getId()));
-    EXPECT_TRUE(log.contains(tamsic::util::LOG_WARNING, L"player still has stars"));
+    EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Warning, L"player still has stars"));
 
     BoardTestAccess::layout(board(), LINE);
     board().addStar(board().getElement(3, 5)->getId(), false);

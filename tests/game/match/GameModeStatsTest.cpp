@@ -263,7 +263,7 @@ TEST(GameModeStatsTest, ABlockWithMoreRecordsThanThePayloadOrAGameHoldsIsRefused
         hostile.writeInt8(200); // one short entry, far fewer than the count claims
         LogCapture log;
         EXPECT_FALSE(client.read(hostile));
-        EXPECT_EQ(log.count(tamsic::util::LOG_ERROR, L"statistics block"), 1u);
+        EXPECT_EQ(log.count(tamsic::util::LogLevel::Error, L"statistics block"), 1u);
         EXPECT_EQ(client.getRoundCount(), 1);
         EXPECT_EQ(client.getNumRecords(), 2u);
     }

@@ -20,9 +20,7 @@ using qv::GameServer;
 using qv::ServerPlayer;
 using tamsic::network::NetworkMessage;
 using testsupport::LogCapture;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_TRACE;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -113,7 +111,7 @@ TEST(GameServerStartTest, ASessionThatCannotBeCreatedThrowsServerStartFailed)
     } catch (const tamsic::util::Exception& error) {
         EXPECT_STREQ(error.what(), "ServerStartFailed");
     }
-    EXPECT_TRUE(contains(log.at(LOG_ERROR), L"GameServer::GameServer() - Unable to create server session"));
+    EXPECT_TRUE(contains(log.at(LogLevel::Error), L"GameServer::GameServer() - Unable to create server session"));
 }
 
 TEST(GameServerStartTest, PublicHostRegistersTheConfiguredMasterServersInOrder)
@@ -128,7 +126,7 @@ TEST(GameServerStartTest, PublicHostRegistersTheConfiguredMasterServersInOrder)
     GameServer::Settings settings = Host::settings();
     settings.isPublic = true;
     GameServer server(config, settings, std::make_shared<TestGameMode>());
-    const auto trace = log.at(LOG_TRACE);
+    const auto trace = log.at(LogLevel::Trace);
     const auto connecting = std::find_if(trace.begin(), trace.end(),
         [](const std::wstring& line) { return line.find(L"Connecting to") != std::wstring::npos; });
     ASSERT_NE(connecting, trace.end());
@@ -139,7 +137,7 @@ TEST(GameServerStartTest, PublicHostRegistersTheConfiguredMasterServersInOrder)
 TEST(GameServerJoinTest, AnnouncesNewPlayersAndAcceptsJoinsByteForByte)
 {
     auto mode = std::make_shared<TestGameMode>();
-    mode->settings.gameModeType = qv::GAME_MODE_TUTORIAL;
+    mode->settings.gameModeType = qv::toWire(qv::GameModeType::Tutorial);
     mode->settings.modifiers = 0x201;
     mode->settings.singlePlayerGame = true;
     mode->settings.hasBots = false;
@@ -208,7 +206,7 @@ TEST(GameServerJoinTest, AnnouncesNewPlayersAndAcceptsJoinsByteForByte)
     first.received.clear();
     EXPECT_FALSE(host.server.addPlayer(secondPlayer));
     EXPECT_EQ(
-        log.at(LOG_ERROR), (std::vector<std::wstring>{L"GameServer::addPlayer() - Player Second already exists!"}));
+        log.at(LogLevel::Error), (std::vector<std::wstring>{L"GameServer::addPlayer() - Player Second already exists!"}));
     testsupport::pumpFor(steps, 40);
     EXPECT_TRUE(first.received.empty());
     EXPECT_EQ(host.server.getNumPlayers(), 2u);
@@ -259,7 +257,7 @@ TEST_F(GameServerTest, RequestsFromStrangersAreDroppedWithOneLine)
     withStranger.emplace_back([&] { stranger.session.update(STEP); });
     testsupport::pumpFor(withStranger, 40);
     own.received.clear();
-    LogCapture log(LOG_WARNING);
+    LogCapture log(LogLevel::Warning);
     stranger.send(qv::msg::Game_PlayerChangeReadyRequest, [](NetworkMessage& m) { m.writeBool(true); });
     stranger.send(qv::msg::Game_PlayerChangeCityRequest, [](NetworkMessage& m) { m.writeInt32(2); });
     stranger.send(qv::msg::Game_PlayerKickRequest, [&](NetworkMessage& m) { m.writeInt8(otherPlayer->getId()); });
@@ -283,7 +281,7 @@ TEST_F(GameServerTest, KicksOnlyFromTheHostPlayer)
     LogCapture log;
     other.send(qv::msg::Game_PlayerKickRequest, kick(bot->getId()));
     ASSERT_TRUE(pumpUntil([&] {
-        return contains(log.at(LOG_TRACE), L"GameServer::onPlayerKickRequest() -  Invalid kick request, request from "
+        return contains(log.at(LogLevel::Trace), L"GameServer::onPlayerKickRequest() -  Invalid kick request, request from "
                                            L"non host player.");
     }));
     EXPECT_EQ(host.server.getNumPlayers(), 3u);
@@ -309,7 +307,7 @@ TEST_F(GameServerTest, KicksOnlyFromTheHostPlayer)
     // A target who is not in the game: one line, nothing else.
     log.clear();
     own.send(qv::msg::Game_PlayerKickRequest, kick(200));
-    ASSERT_TRUE(pumpUntil([&] { return contains(log.at(LOG_WARNING), L"not in the game"); }));
+    ASSERT_TRUE(pumpUntil([&] { return contains(log.at(LogLevel::Warning), L"not in the game"); }));
     EXPECT_EQ(host.server.getNumPlayers(), 1u);
 }
 
@@ -339,7 +337,7 @@ TEST_F(GameServerTest, BoardActionsOnlyFromPlayersInARunningRound)
     // Before the round runs the fill is dropped.
     LogCapture log;
     fillClientBoard(77);
-    ASSERT_TRUE(pumpUntil([&] { return contains(log.at(LOG_WARNING), L"outside a running round"); }));
+    ASSERT_TRUE(pumpUntil([&] { return contains(log.at(LogLevel::Warning), L"outside a running round"); }));
     EXPECT_FALSE(serverBoard.isFull());
 
     // In the round the same fill and a slide replay on the server copy without a mismatch.
@@ -355,7 +353,7 @@ TEST_F(GameServerTest, BoardActionsOnlyFromPlayersInARunningRound)
         serverBoard.computeChecksum(serverSum);
         return otherPlayer->getActionQueue()->isEmpty() && serverSum.blockCrc == clientSum.blockCrc;
     }));
-    EXPECT_TRUE(log.at(LOG_ERROR).empty());
+    EXPECT_TRUE(log.at(LogLevel::Error).empty());
 }
 
 TEST_F(GameServerTest, UpdateOrderPendingStartPauseAndPlayers)

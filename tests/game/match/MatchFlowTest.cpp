@@ -19,19 +19,20 @@ using qv::MatchPhase;
 using qv::ServerPlayer;
 using tamsic::network::NetworkMessage;
 using testsupport::LogCapture;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
 // The least concrete mode: the base's rules with default statistics.
 class FlowMode : public BaseGameModeServer {
 public:
-    FlowMode(const tamsic::ConfigFile& rules, std::int32_t rounds, bool singlePlayer, std::uint8_t type = 0)
-        : BaseGameModeServer(rules, rounds, singlePlayer, 0x5), m_type(type)
+    FlowMode(const tamsic::ConfigFile& rules, std::int32_t rounds, bool singlePlayer,
+        qv::GameModeType type = qv::GameModeType::Deathmatch)
+        : BaseGameModeServer(rules, {.rounds = rounds, .singlePlayerGame = singlePlayer, .modifiers = 0x5}),
+          m_type(type)
     {
     }
-    std::uint8_t getGameModeType() const override { return m_type; }
+    qv::GameModeType getGameModeType() const override { return m_type; }
     void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(*getServer(), getServer()->damaged)); }
     bool isSelectableCity(std::int32_t city) const override { return city >= 0 && city <= 7; }
     void registerHandlers(qv::GameServer& server) override
@@ -54,7 +55,7 @@ public:
     std::vector<std::string> journal;
 
 private:
-    std::uint8_t m_type;
+    qv::GameModeType m_type;
 };
 
 // A player in the round after his countdown.
@@ -78,7 +79,8 @@ struct FlowRules {
 // A host with the flow mode and any number of clients, each with its own session.
 struct Match : FlowRules, SessionMatch<FlowMode> {
     explicit Match(std::int32_t rounds = 2, std::int32_t maxPlayers = 3, bool singlePlayer = false,
-        BaseGameModeServer::Timing timing = quickTiming(), std::uint8_t type = 0, std::int32_t startShield = 100)
+        BaseGameModeServer::Timing timing = quickTiming(), qv::GameModeType type = qv::GameModeType::Deathmatch,
+        std::int32_t startShield = 100)
         : SessionMatch(rules, std::make_shared<FlowMode>(withStartShield(rules, startShield), rounds, singlePlayer, type),
               settings(maxPlayers))
     {
@@ -114,14 +116,14 @@ std::size_t count(const Client& client, std::string_view name)
 }
 
 // The spectate codes a client was sent, in order (-1 arrives as 255).
-std::vector<int> spectateCodes(const Client& client, std::uint8_t type = qv::GAME_MODE_DEATHMATCH)
+std::vector<int> spectateCodes(const Client& client, qv::GameModeType type = qv::GameModeType::Deathmatch)
 {
     std::vector<int> codes;
     for (const auto& [name, message] : client.received) {
         if (name != "Game_SpectateStateUpdate")
             continue;
         message.setReadPosition(0);
-        EXPECT_EQ(static_cast<std::uint8_t>(message.readInt8()), type);
+        EXPECT_EQ(static_cast<std::uint8_t>(message.readInt8()), qv::toWire(type));
         EXPECT_EQ(message.readInt32(), 0x5);
         message.readFloat();
         message.readInt8();
@@ -342,7 +344,7 @@ TEST(MatchFlowTest, BotsCountPlayersStillConnectingAndTakeNamesFromTheirPools)
     }
     match.pumpFor(30);
     // The queued player's four refusals: the first line, the rest counted against his connection.
-    EXPECT_EQ(log.count(LOG_ERROR, L"onAddBotInGame() - invalid request, player is not host."), 1u);
+    EXPECT_EQ(log.count(LogLevel::Error, L"onAddBotInGame() - invalid request, player is not host."), 1u);
     // Room for one bot only: the queued player keeps his place.
     ASSERT_EQ(match.server.getNumPlayers(), 2u);
     ServerPlayer* const bot = match.server.getPlayerAt(1);
@@ -391,9 +393,9 @@ TEST(MatchFlowTest, QueuedLeaversHoldNothingAndStrayRequestsChangeNothing)
     own.send(qv::msg::Game_GameRestartRequest, [](NetworkMessage&) {});
     own.send(qv::msg::Game_GameRoundStartRequest, [](NetworkMessage&) {});
     match.pumpFor(20);
-    EXPECT_EQ(log.count(LOG_WARNING, L"onPlayerFullyConnected() - report from a sender who is not queued"), 1u);
-    EXPECT_EQ(log.count(LOG_ERROR, L"invalid request, game has not started yet."), 1u);
-    EXPECT_EQ(log.count(LOG_ERROR, L"invalid request, game is not a single player game."), 1u);
+    EXPECT_EQ(log.count(LogLevel::Warning, L"onPlayerFullyConnected() - report from a sender who is not queued"), 1u);
+    EXPECT_EQ(log.count(LogLevel::Error, L"invalid request, game has not started yet."), 1u);
+    EXPECT_EQ(log.count(LogLevel::Error, L"invalid request, game is not a single player game."), 1u);
     EXPECT_EQ(match.server.getNumPlayers(), 1u);
     EXPECT_FALSE(match.mode->isGameStarted());
 }
@@ -424,12 +426,12 @@ TEST(MatchFlowTest, GlobeSlotsFollowThePlayerLimit)
 TEST(MatchFlowTest, SessionValuesAndTheLobbyStateOfTheHost)
 {
     struct Case {
-        std::uint8_t type;
+        qv::GameModeType type;
         bool singlePlayer;
         const char* gameMode;
         const char* isSinglePlayer;
     };
-    for (const Case& c : {Case{0, false, "0", "0"}, Case{3, true, "3", "1"}}) {
+    for (const Case& c : {Case{qv::GameModeType::Deathmatch, false, "0", "0"}, Case{qv::GameModeType::Tutorial, true, "3", "1"}}) {
         SCOPED_TRACE(c.gameMode);
         Match match(1, 6, c.singlePlayer, quickTiming(), c.type);
         std::map<std::string, std::string> values;
@@ -466,8 +468,8 @@ TEST(MatchFlowTest, AHostRestartShowsTheOthersCodeTenAndEndsTheGame)
     own.send(qv::msg::Game_GameRestartRequest, [](NetworkMessage&) {});
     own.send(qv::msg::Game_GameRestartRequest, [](NetworkMessage&) {});
     ASSERT_TRUE(match.pumpUntil([&] { return other.last("Game_GameRestarted") != nullptr; }));
-    EXPECT_EQ(log.count(LOG_ERROR, L"onGameRestartRequest() - invalid request, player is not host."), 1u);
-    EXPECT_EQ(log.count(LOG_WARNING, L"onGameRestartRequest() - repeated request dropped"), 1u);
+    EXPECT_EQ(log.count(LogLevel::Error, L"onGameRestartRequest() - invalid request, player is not host."), 1u);
+    EXPECT_EQ(log.count(LogLevel::Warning, L"onGameRestartRequest() - repeated request dropped"), 1u);
     EXPECT_EQ(count(other, "Game_GameEnded"), 1u);
     EXPECT_EQ(count(other, "Game_GameRoundStarted"), 1u);
     const std::vector<int> otherCodes = spectateCodes(other);
@@ -479,7 +481,7 @@ TEST(MatchFlowTest, AHostRestartShowsTheOthersCodeTenAndEndsTheGame)
 
 TEST(MatchFlowTest, ASinglePlayerGameWaitsInItsPostGameForTheHost)
 {
-    Match match(2, 6, true, quickTiming(), qv::GAME_MODE_TUTORIAL);
+    Match match(2, 6, true, quickTiming(), qv::GameModeType::Tutorial);
     Client own;
     ASSERT_TRUE(match.join(own, L"Own", true));
     match.mode->addBots(1, 0);
@@ -506,14 +508,14 @@ TEST(MatchFlowTest, ASinglePlayerGameWaitsInItsPostGameForTheHost)
     match.pumpFor(10);
     EXPECT_EQ(count(own, "Game_GameEnded"), 1u);
     // A single-player lobby is always shown as full; the host gets no lobby-state updates.
-    EXPECT_EQ(spectateCodes(own, qv::GAME_MODE_TUTORIAL), (std::vector<int>{2, 255, 255, 255, 2}));
+    EXPECT_EQ(spectateCodes(own, qv::GameModeType::Tutorial), (std::vector<int>{2, 255, 255, 255, 2}));
 }
 
 TEST(MatchFlowTest, TheStartShieldComesBackOnceAfterADelayInTheRound)
 {
     for (const std::int32_t startShield : {0, 50}) {
         SCOPED_TRACE(startShield);
-        Match match(2, 3, false, quickTiming(), qv::GAME_MODE_DEATHMATCH, startShield);
+        Match match(2, 3, false, quickTiming(), qv::GameModeType::Deathmatch, startShield);
         Client own;
         Client other;
         ASSERT_TRUE(match.join(own, L"Own", true));

@@ -28,7 +28,7 @@ constexpr float STEP = 0.016f;
 // the round rules of the host's modes stay out of its way.
 class TestGameMode : public qv::BaseGameModeServer {
 public:
-    TestGameMode() : BaseGameModeServer(rules(), 1, false, 0) {}
+    TestGameMode() : BaseGameModeServer(rules(), {}) {}
 
     static const tamsic::ConfigFile& rules()
     {
@@ -52,7 +52,7 @@ public:
     void onRoundEnded() override { GameMode::onRoundEnded(); }
     void startRoundCountdown() override { GameMode::startRoundCountdown(); }
     void onRoundCountdownFinished() override { GameMode::onRoundCountdownFinished(); }
-    std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
+    qv::GameModeType getGameModeType() const override { return qv::GameModeType::Deathmatch; }
     void createStats() override { journal.push_back("createStats"); }
     void registerHandlers(qv::GameServer& server) override
     {
@@ -125,8 +125,9 @@ struct Client {
 
     bool join(Host& host, const std::wstring& name, bool ownClient = false)
     {
-        if (!session.join(tamsic::network::NetworkAddress("127.0.0.1", host.port()), "", name, ownClient,
-                tamsic::network::UNASSIGNED_NETWORK_ADDRESS))
+        if (!session.join({.host = tamsic::network::NetworkAddress("127.0.0.1", host.port()),
+                           .playerName = name,
+                           .isHostPlayer = ownClient}))
             return false;
         if (ownClient)
             host.server.getSession()->setOwnClientAddress(session.getLocalAddress());
@@ -188,8 +189,9 @@ struct SessionMatch : testsupport::MatchHost<Mode> {
     bool connect(Client& client, const std::wstring& name, bool own = false)
     {
         clients.push_back(&client);
-        if (!client.session.join(tamsic::network::NetworkAddress("127.0.0.1", this->port()), "", name, own,
-                tamsic::network::UNASSIGNED_NETWORK_ADDRESS))
+        if (!client.session.join({.host = tamsic::network::NetworkAddress("127.0.0.1", this->port()),
+                                  .playerName = name,
+                                  .isHostPlayer = own}))
             return false;
         if (own)
             server.getSession()->setOwnClientAddress(client.session.getLocalAddress());

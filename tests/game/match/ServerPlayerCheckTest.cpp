@@ -15,8 +15,7 @@
 using namespace matchtest;
 using qv::ServerPlayer;
 using testsupport::LogCapture;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -90,24 +89,24 @@ TEST_F(ServerPlayerCheckTest, LockAxisBreachTable)
             player->disablePuzzleLockCheckActive();
         EXPECT_EQ(player->isLockCheckActive(), c.checkOn);
 
-        LogCapture log(LOG_ERROR);
+        LogCapture log(LogLevel::Error);
         // Queued actions wait for an unfilled board, so the queue shows what was accepted.
         player->moveBoard(c.rowSlide, 0, 1, checksum());
         EXPECT_EQ(player->isCheater(), c.breach);
         EXPECT_EQ(queue().size(), c.breach ? 0u : 1u) << "the breaking slide is not queued";
-        EXPECT_EQ(countContaining(log.at(LOG_ERROR), L"PUZZLE LOCK BREACH! CHEATER P"), c.breach ? 1u : 0u);
+        EXPECT_EQ(countContaining(log.at(LogLevel::Error), L"PUZZLE LOCK BREACH! CHEATER P"), c.breach ? 1u : 0u);
         player.reset();
     }
 }
 
 TEST_F(ServerPlayerCheckTest, AnUnlockedAxisNeverAnswersAPendingLock)
 {
-    LogCapture log(LOG_WARNING);
+    LogCapture log(LogLevel::Warning);
     player->startPuzzleLockResponseTimer();
     // Axis 0 from the client is dropped, and the replay hook does not take it as a confirmation.
     player->lockBoardAxis(0, checksum());
     EXPECT_TRUE(queue().isEmpty());
-    EXPECT_EQ(countContaining(log.at(LOG_WARNING), L"axis 0 while a lock awaits confirmation"), 1u);
+    EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"axis 0 while a lock awaits confirmation"), 1u);
     player->setBoardLockAxis(0);
     EXPECT_TRUE(player->isLockResponseTimerRunning());
     EXPECT_FALSE(player->isLockCheckActive());
@@ -127,7 +126,7 @@ TEST_F(ServerPlayerCheckTest, AnUnlockedAxisNeverAnswersAPendingLock)
 
 TEST_F(ServerPlayerCheckTest, OnlyTheFillTheHostExpectsIsTaken)
 {
-    LogCapture log(LOG_WARNING);
+    LogCapture log(LogLevel::Warning);
     // The round's fill has been taken; a second one would wipe the star timers and the lock check.
     player->sendBoardAddStars(1);
     player->addStar(true, elementId(0, 0), checksum());
@@ -136,7 +135,7 @@ TEST_F(ServerPlayerCheckTest, OnlyTheFillTheHostExpectsIsTaken)
     ASSERT_EQ(player->getNumStarTimers(), 1u);
     player->fillBoard(0.0f, checksum());
     EXPECT_TRUE(queue().isEmpty());
-    EXPECT_EQ(countContaining(log.at(LOG_WARNING), L"board fill the host did not ask for"), 1u);
+    EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"board fill the host did not ask for"), 1u);
     EXPECT_EQ(player->getNumStarTimers(), 1u);
     EXPECT_TRUE(player->isLockCheckActive());
 
@@ -157,11 +156,11 @@ TEST_F(ServerPlayerCheckTest, StarQueueCounterAllowsOnlyTheStarsTheHostSent)
     EXPECT_FALSE(player->isCheater());
     EXPECT_EQ(queue().size(), 6u);
 
-    LogCapture log(LOG_ERROR);
+    LogCapture log(LogLevel::Error);
     player->addStar(true, elementId(3, 0), checksum());
     EXPECT_TRUE(player->isCheater());
     EXPECT_EQ(queue().size(), 6u);
-    EXPECT_EQ(log.at(LOG_ERROR), (std::vector<std::wstring>{L"STAR QUEUE COUNTER! CHEATER P"}));
+    EXPECT_EQ(log.at(LogLevel::Error), (std::vector<std::wstring>{L"STAR QUEUE COUNTER! CHEATER P"}));
 }
 
 TEST_F(ServerPlayerCheckTest, CheatTimersMakeACheaterOnTheStepThatPassesTheirTime)
@@ -174,11 +173,11 @@ TEST_F(ServerPlayerCheckTest, CheatTimersMakeACheaterOnTheStepThatPassesTheirTim
     for (int i = 1; i < 50; ++i)
         step(0.5f);
     EXPECT_FALSE(player->isCheater()) << "25 s is not beyond the grace";
-    LogCapture log(LOG_ERROR);
+    LogCapture log(LogLevel::Error);
     step(0.5f);
     EXPECT_TRUE(player->isCheater());
     EXPECT_EQ(player->getNumStarTimers(), 0u);
-    EXPECT_EQ(log.at(LOG_ERROR), (std::vector<std::wstring>{L"STAR TIMER BREACH! CHEATER P"}));
+    EXPECT_EQ(log.at(LogLevel::Error), (std::vector<std::wstring>{L"STAR TIMER BREACH! CHEATER P"}));
 
     // A lock never confirmed: 15 s.
     auto other = host.makePlayer(nullptr, L"Q");
@@ -190,7 +189,7 @@ TEST_F(ServerPlayerCheckTest, CheatTimersMakeACheaterOnTheStepThatPassesTheirTim
     other->updateServerBoard(0.5f);
     EXPECT_TRUE(other->isCheater());
     EXPECT_FALSE(other->isLockResponseTimerRunning());
-    EXPECT_EQ(log.at(LOG_ERROR), (std::vector<std::wstring>{L"PUZZLE LOCK TIMER BREACH! CHEATER Q"}));
+    EXPECT_EQ(log.at(LogLevel::Error), (std::vector<std::wstring>{L"PUZZLE LOCK TIMER BREACH! CHEATER Q"}));
 }
 
 TEST_F(ServerPlayerCheckTest, EveryActionOfACheaterIsDroppedWithItsLine)
@@ -210,23 +209,23 @@ TEST_F(ServerPlayerCheckTest, EveryActionOfACheaterIsDroppedWithItsLine)
     };
     for (const auto& [name, operation] : operations) {
         SCOPED_TRACE(std::string(name, name + std::wcslen(name)));
-        LogCapture log(LOG_ERROR);
+        LogCapture log(LogLevel::Error);
         operation();
-        EXPECT_EQ(log.at(LOG_ERROR), (std::vector<std::wstring>{std::wstring(L"ServerPlayer::") + name +
+        EXPECT_EQ(log.at(LogLevel::Error), (std::vector<std::wstring>{std::wstring(L"ServerPlayer::") + name +
                                                                    L"() - cheater: P"}));
     }
     EXPECT_TRUE(queue().isEmpty());
 
     // A bot has no board: its actions get the no-board line.
     TestBot bot(host.server, host.config, L"Bot");
-    LogCapture log(LOG_ERROR);
+    LogCapture log(LogLevel::Error);
     bot.explodeBoard(sum);
-    EXPECT_EQ(log.at(LOG_ERROR), (std::vector<std::wstring>{L"ServerPlayer::explodeBoard() - no board exists: Bot"}));
+    EXPECT_EQ(log.at(LogLevel::Error), (std::vector<std::wstring>{L"ServerPlayer::explodeBoard() - no board exists: Bot"}));
 }
 
 TEST_F(ServerPlayerCheckTest, StarRegionsOnlyWhereTheHostPlacedThem)
 {
-    LogCapture log(LOG_WARNING);
+    LogCapture log(LogLevel::Warning);
     player->expectStarRegion(1, 1);
     player->addStarRegion(true, 2, 2, -1, checksum());
     EXPECT_TRUE(queue().isEmpty());
@@ -243,7 +242,7 @@ TEST_F(ServerPlayerCheckTest, StarRegionsOnlyWhereTheHostPlacedThem)
     player->addStarRegion(false, 1, 1, qv::Board::packCell(1, 1), checksum());
     player->addStarRegion(false, -1, -1, -1, checksum());
     EXPECT_EQ(queue().size(), 3u);
-    EXPECT_EQ(countContaining(log.at(LOG_WARNING), L"the host did not place"), 3u);
+    EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"the host did not place"), 3u);
     EXPECT_FALSE(player->isCheater());
 }
 
@@ -251,21 +250,21 @@ TEST_F(ServerPlayerCheckTest, ChecksumMismatchesAreOnlyLogged)
 {
     qv::BoardChecksum wrong = checksum();
     wrong.blockCrc ^= 1;
-    LogCapture log(LOG_ERROR);
+    LogCapture log(LogLevel::Error);
     player->explodeBoard(wrong);
     step();
-    EXPECT_EQ(countContaining(log.at(LOG_ERROR), L"board block element checksum mismatch"), 1u);
+    EXPECT_EQ(countContaining(log.at(LogLevel::Error), L"board block element checksum mismatch"), 1u);
     EXPECT_FALSE(player->isCheater());
 }
 
 TEST_F(ServerPlayerCheckTest, AFloodingClientCannotGrowTheQueueWithoutBound)
 {
-    LogCapture log(LOG_WARNING);
+    LogCapture log(LogLevel::Warning);
     const qv::BoardExplodeAction explode;
     for (std::size_t i = 0; i < ServerPlayer::MAX_QUEUED_ACTIONS + 10; ++i)
         player->receiveBoardAction(explode);
     EXPECT_EQ(queue().size(), ServerPlayer::MAX_QUEUED_ACTIONS);
-    EXPECT_EQ(countContaining(log.at(LOG_WARNING), L"beyond the queue limit"), 10u);
+    EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"beyond the queue limit"), 10u);
     step();
     EXPECT_LT(queue().size(), ServerPlayer::MAX_QUEUED_ACTIONS) << "the queue drains at the host's pace";
 }

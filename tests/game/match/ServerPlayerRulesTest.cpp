@@ -203,7 +203,7 @@ TEST_F(ServerPlayerRulesTest, CitySkillRulesOutOfRangeGiveTheirDefaults)
     host.config.setValue("ModifierResourcesLowMultiplier", -0.5f);
     auto rogue = host.makePlayer(nullptr, L"R");
     // One round's reading of the rules: each refused value is named once.
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     rogue->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
     for (const std::string& key : {bonuses[0], bonuses[1], bonuses[2], std::string("CitySkillRobotFactoryHealBonus"),
              std::string("CitySkillTheWizChainComboModifier"), std::string("ModifierResourcesLowMultiplier")})

@@ -61,7 +61,7 @@ struct LoadedRules {
 struct Deathmatch {
     explicit Deathmatch(float matchTime = 60.0f, const std::function<void(tamsic::ConfigFile&)>& change = {},
         std::int32_t easyBots = 0)
-        : loaded(change), match(loaded.config, 4, matchTime, false, 0)
+        : loaded(change), match(loaded.config, 4, DeathmatchGameModeServer::MatchSetup{.matchTime = matchTime})
     {
         match.mode->setMatchSettings(easyBots, 0, 0);
     }
@@ -228,7 +228,7 @@ TEST(DeathmatchGameModeServerTest, ATimedMatchFromLobbyToGameEndAndARestart)
     EXPECT_FALSE(a->isInSuddenDeath());
 
     // The shipped rules hold every key the host read on the way.
-    for (const std::wstring& line : log.at(tamsic::util::LOG_WARNING))
+    for (const std::wstring& line : log.at(tamsic::util::LogLevel::Warning))
         EXPECT_EQ(line.find(L"gameRules.cfg"), std::wstring::npos) << line;
 }
 
@@ -257,7 +257,7 @@ TEST(DeathmatchGameModeServerTest, OnlyTheInvitedDeadEnterTheChallengeAndOnlyOnc
     EXPECT_EQ(mission->getNumParticipants(), 1);
     // The living player's refusal and the first of the repeated answer; the second is counted against
     // the same connection within its second.
-    EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"DefaultGameModeServer::enterDPC() - entry refused"), 2u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"DefaultGameModeServer::enterDPC() - entry refused"), 2u);
 
     // A respawned player may not enter again without a new death.
     mission->onMissionComplete(dm.b->getId());
@@ -335,7 +335,7 @@ TEST(DeathmatchGameModeServerTest, TimersHeldForAMissionThatCannotBeMadeRunAgain
 
     // The mission ends with its countdown, then the next one fails: the held timer runs again.
     ASSERT_TRUE(dm.match.advanceUntil(20.0f,
-        [&] { return log.contains(tamsic::util::LOG_ERROR, L"createDPCMission() - unable to create mission"); }));
+        [&] { return log.contains(tamsic::util::LogLevel::Error, L"createDPCMission() - unable to create mission"); }));
     EXPECT_FALSE(botTimer->isPaused());
     ASSERT_TRUE(dm.match.advanceUntil(20.0f, [&] { return !bot->isDead(); }));
 }
@@ -432,7 +432,8 @@ TEST(DeathmatchGameModeServerTest, TheGameStartsWithExactlyTheBotsItWasSetUpWith
         SCOPED_TRACE(testing::Message() << "single " << c.singlePlayer << ", max " << c.maxPlayers << ", humans "
                                         << c.humans << ", bots " << c.bots[0] << c.bots[1] << c.bots[2]);
         LoadedRules loaded({});
-        ModeMatch<DeathmatchGameModeServer> match(loaded.config, c.maxPlayers, 60.0f, c.singlePlayer, 0);
+        ModeMatch<DeathmatchGameModeServer> match(loaded.config, c.maxPlayers,
+            DeathmatchGameModeServer::MatchSetup{.matchTime = 60.0f, .singlePlayerGame = c.singlePlayer});
         match.mode->setMatchSettings(c.bots[0], c.bots[1], c.bots[2]);
         std::vector<std::unique_ptr<Client>> clients;
         for (std::int32_t i = 0; i < c.humans; ++i) {

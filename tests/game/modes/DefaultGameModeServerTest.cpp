@@ -21,10 +21,10 @@ namespace {
 class PlainMode : public DefaultGameModeServer {
 public:
     PlainMode(const tamsic::ConfigFile& rules, std::int32_t rounds, std::int32_t modifiers)
-        : DefaultGameModeServer(rules, rounds, false, modifiers)
+        : DefaultGameModeServer(rules, {.rounds = rounds, .modifiers = modifiers})
     {
     }
-    std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
+    qv::GameModeType getGameModeType() const override { return qv::GameModeType::Deathmatch; }
     void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(*getServer(), getServer()->damaged)); }
 };
 
@@ -159,7 +159,7 @@ TEST(DefaultGameModeServerTest, WithoutMissionsTheDeadStillEnterTheChallenge)
     ASSERT_TRUE(match.join(third, L"Third"));
     testsupport::LogCapture log;
     ASSERT_TRUE(match.startGame(own));
-    EXPECT_TRUE(log.contains(tamsic::util::LOG_ERROR, L"DefaultGameModeServer::createDPCMission() - unable to create mission"));
+    EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Error, L"DefaultGameModeServer::createDPCMission() - unable to create mission"));
     EXPECT_EQ(match.mode->getCurrentMission(), nullptr);
     match.player(L"Third")->setHealth(0);
     ASSERT_TRUE(match.pumpUntil([&] { return third.last("Game_DPChallengeStarted") != nullptr; }));

@@ -108,7 +108,7 @@ TEST(TutorialGameModeServerTest, TheHumanAloneStartsItAndTheScriptedBotJoins)
     Tutorial tutorial;
     // Given no round count, a game still has one round.
     EXPECT_EQ(tutorial.match.mode->getNumRounds(), 1);
-    EXPECT_EQ(tutorial.match.mode->getGameModeType(), qv::GAME_MODE_TUTORIAL);
+    EXPECT_EQ(tutorial.match.mode->getGameModeType(), qv::GameModeType::Tutorial);
     ASSERT_TRUE(tutorial.start());
     EXPECT_FALSE(tutorial.match.server.getSession()->isAcceptingPlayers());
     EXPECT_TRUE(tutorial.human->getImmortal() != 0);

@@ -16,8 +16,7 @@
 #include <unistd.h>
 
 using namespace qv;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 using testsupport::LogCapture;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -182,7 +181,7 @@ TEST_F(ProfileFilesTest, RefusesBadFilesWithTheirErrorAndKeepsTheProfile)
         PlayerProfile profile(L"Kept", 1);
         EXPECT_FALSE(readPlayerProfile(path("bad.profile"), profile));
         EXPECT_EQ(profile.getName(), L"Kept");
-        EXPECT_EQ(log.count(LOG_ERROR, c.error), 1u);
+        EXPECT_EQ(log.count(LogLevel::Error, c.error), 1u);
         EXPECT_TRUE(platform::os::deleteFile(path("bad.profile"))); // not held open
     }
 }
@@ -198,7 +197,7 @@ TEST_F(ProfileFilesTest, EveryTruncationAndRandomBytesFail)
         EXPECT_FALSE(readPlayerProfile(path("cut.profile"), profile));
         EXPECT_EQ(profile.getName(), L"Unnamed player");
     }
-    EXPECT_EQ(log.at(LOG_ERROR).size(), good.size());
+    EXPECT_EQ(log.at(LogLevel::Error).size(), good.size());
 
     tamsic::util::seedRandom(23);
     for (int round = 0; round < 200; ++round) {
@@ -223,7 +222,7 @@ TEST_F(ProfileFilesTest, AnInvalidHostedGameNameFallsBackToTheDefault)
     PlayerProfile read;
     ASSERT_TRUE(readPlayerProfile(path("a.profile"), read));
     EXPECT_EQ(read.getGameName(), L"A\U0001F600b's game");
-    EXPECT_EQ(log.at(LOG_WARNING).size(), 1u);
+    EXPECT_EQ(log.at(LogLevel::Warning).size(), 1u);
 }
 
 TEST_F(ProfileFilesTest, SaveNamesFilesAfterThePlayerAndRewritesThemAfterwards)
@@ -252,7 +251,7 @@ TEST_F(ProfileFilesTest, SaveNamesFilesAfterThePlayerAndRewritesThemAfterwards)
     PlayerProfile third(L"a*b", 1);
     EXPECT_FALSE(savePlayerProfile(m_folder, third));
     EXPECT_TRUE(third.getFileName().empty());
-    EXPECT_EQ(log.at(LOG_ERROR).size(), 1u);
+    EXPECT_EQ(log.at(LogLevel::Error).size(), 1u);
 
     PlayerProfile none;
     EXPECT_FALSE(savePlayerProfile("", none)); // no per-user folder
@@ -268,7 +267,7 @@ TEST_F(ProfileFilesTest, NamesThatCannotBeStoredAreRefused)
         EXPECT_FALSE(savePlayerProfile(m_folder, profile));
         profile.setFileName(L"kept.profile");
         EXPECT_FALSE(savePlayerProfile(m_folder, profile));
-        EXPECT_EQ(log.count(LOG_ERROR, L"Profile name is not valid: "), 2u);
+        EXPECT_EQ(log.count(LogLevel::Error, L"Profile name is not valid: "), 2u);
     }
     EXPECT_TRUE(fileNames().empty());
 }
@@ -301,7 +300,7 @@ TEST_F(ProfileFilesTest, ReplaceLeavesOneFileUnderTheNewNameOrKeepsTheOld)
     EXPECT_FALSE(replacePlayerProfile(m_folder, profile));
     EXPECT_EQ(profile.getFileName(), L"Stuck.profile");
     EXPECT_EQ(fileNames(), (std::vector<std::string>{"New.profile", "Stuck.profile"}));
-    EXPECT_EQ(log.count(LOG_ERROR, L"Could not replace old profile file: "), 1u);
+    EXPECT_EQ(log.count(LogLevel::Error, L"Could not replace old profile file: "), 1u);
 }
 
 TEST_F(ProfileFilesTest, DeleteIsTrueOnlyWhenTheFileIsGone)
@@ -320,7 +319,7 @@ TEST_F(ProfileFilesTest, DeleteIsTrueOnlyWhenTheFileIsGone)
     LogCapture log;
     EXPECT_FALSE(deletePlayerProfile(m_folder, profile));
     EXPECT_EQ(profile.getFileName(), L"Stuck.profile");
-    EXPECT_EQ(log.at(LOG_ERROR).size(), 1u);
+    EXPECT_EQ(log.at(LogLevel::Error).size(), 1u);
 }
 
 TEST_F(ProfileFilesTest, LoadReadsEveryProfileOnceAndSkipsTheRest)
@@ -350,7 +349,7 @@ TEST_F(ProfileFilesTest, LoadReadsEveryProfileOnceAndSkipsTheRest)
     EXPECT_EQ(profiles[0]->getFileName(), L"b.profile");
     EXPECT_EQ(profiles[1]->getName(), L"Bob");
     EXPECT_EQ(profiles[1]->getFileName(), L"d.profile");
-    EXPECT_EQ(log.at(LOG_ERROR).size(), 2u); // the garbage file and the pipe
+    EXPECT_EQ(log.at(LogLevel::Error).size(), 2u); // the garbage file and the pipe
 
     std::vector<std::shared_ptr<PlayerProfile>> none;
     loadPlayerProfiles("", none);
@@ -396,6 +395,6 @@ TEST_F(ProfileFilesTest, LeftoverSavesOfEarlierInstancesAreRemovedAndNothingElse
     EXPECT_EQ(fileNames(), left);
     EXPECT_TRUE(std::filesystem::exists(outside));
     std::filesystem::remove(outside);
-    EXPECT_EQ(log.at(tamsic::util::LOG_INFO).size(), gone.size());
-    EXPECT_TRUE(log.at(LOG_ERROR).empty());
+    EXPECT_EQ(log.at(tamsic::util::LogLevel::Info).size(), gone.size());
+    EXPECT_TRUE(log.at(LogLevel::Error).empty());
 }

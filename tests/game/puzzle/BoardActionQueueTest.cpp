@@ -133,7 +133,7 @@ TEST(BoardActionQueueTest, ClientQueueTurnsExpiredStarsIntoActionsAndTheHostsDoe
     EXPECT_TRUE(serverQueue.isEmpty()); // the host's board never times its stars out
 
     replay = BoardActionMessage::read(NetworkMessage(link.sent[1]), server);
-    testsupport::LogCapture log(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Error);
     serverQueue.push(replay);
     serverQueue.run();
     EXPECT_EQ(server.getNumStars(), 0);
@@ -158,7 +158,7 @@ TEST(BoardActionQueueTest, DisagreeingChecksumIsLoggedAndTheActionStillApplies)
     wrong.starCrc ^= 0x5555;
     lock->setChecksum(wrong);
 
-    testsupport::LogCapture log(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Error);
     queue.push(lock);
     queue.run();
     ASSERT_EQ(log.lines().size(), 1u);

@@ -242,7 +242,7 @@ TEST(BoardActionTest, HostileFieldsAreDroppedBeforeTheyReachTheBoard)
     const BoardChecksum before = checksumOf(*board);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+        testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
         const auto action = BoardActionMessage::read(received(c.message), *board);
         EXPECT_EQ(action != nullptr, c.accepted);
         EXPECT_EQ(log.lines().size(), c.accepted ? 0u : 1u);
@@ -255,7 +255,7 @@ TEST(BoardActionTest, RandomBytesFromAPeerNeverBreakTheHostsBoard)
     std::mt19937 random(99);
     auto board = filledBoard(BoardSide::Server);
     Player player(L"P", 1, 0, false, false);
-    testsupport::LogCapture quiet(tamsic::util::LOG_FATAL);
+    testsupport::LogCapture quiet(tamsic::util::LogLevel::Fatal);
     int accepted = 0;
     for (int i = 0; i < 5000; ++i) {
         // A valid code now and then, so that the field checks see plenty of traffic too.
@@ -338,7 +338,7 @@ TEST(BoardActionTest, TimedFillWithAnotherSeedDiffersOnlyInTheSeedUntilBlocksArr
     BoardFillAction(5u, 1.0f).execute(*client, &link, &player, nullptr);
     const auto copy = BoardActionMessage::read(received(link.sent[0]), *server); // server seed is 0
 
-    testsupport::LogCapture log(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Error);
     copy->execute(*server, nullptr, &player, nullptr);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.contains(L"random seeed mismatch! server: 0 - client: 5, player: Anna"));

@@ -26,7 +26,7 @@ TEST(BoardReplayTest, HostCopyFedOnlyTheSentActionsMatchesAtEveryStep)
     });
     script = &game;
 
-    testsupport::LogCapture errors(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture errors(tamsic::util::LogLevel::Error);
     for (int tick = 0; tick < TICKS; ++tick) {
         SCOPED_TRACE("tick " + std::to_string(tick));
         game.clientTick();
@@ -54,9 +54,9 @@ TEST(BoardReplayTest, HostCopyMatchesThroughARealSessionOnLoopback)
     using tamsic::session::Session;
     Session host(GameNetBase::SESSION_VERSION);
     Session client(GameNetBase::SESSION_VERSION);
-    ASSERT_TRUE(host.create(L"Replay", "", 2, 0, false, 0));
-    ASSERT_TRUE(client.join(tamsic::network::NetworkAddress("127.0.0.1", host.getLocalAddress().port), "", L"Client",
-                            false, tamsic::network::UNASSIGNED_NETWORK_ADDRESS));
+    ASSERT_TRUE(host.create({.sessionName = L"Replay", .maxPlayers = 2}));
+    ASSERT_TRUE(client.join(
+        {.host = tamsic::network::NetworkAddress("127.0.0.1", host.getLocalAddress().port), .playerName = L"Client"}));
     const testsupport::PumpSteps sessions = sessionSteps(host, client);
     ASSERT_TRUE(testsupport::pumpUntil(sessions, [&] { return client.getLocalPlayer() != nullptr; }));
 
@@ -67,7 +67,7 @@ TEST(BoardReplayTest, HostCopyMatchesThroughARealSessionOnLoopback)
     host.addMessageHandler(msg::Game_PlayerBoardAction,
                            [&](const tamsic::network::NetworkMessage& message) { game.receive(message); });
 
-    testsupport::LogCapture errors(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture errors(tamsic::util::LogLevel::Error);
     for (int tick = 0; tick < TICKS; ++tick) {
         SCOPED_TRACE("tick " + std::to_string(tick));
         game.clientTick();

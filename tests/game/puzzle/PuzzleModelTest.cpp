@@ -70,7 +70,7 @@ protected:
 
 TEST_F(PuzzleModelTest, BoardSettingsTheBoardCannotRunWithFallBackToTheDefaults)
 {
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     model.init({.width = 0,
         .height = -3,
         .numElementsToCombo = 0,
@@ -223,7 +223,7 @@ TEST_F(PuzzleModelTest, HostBoardMessagesBecomeActions)
 
     // A count beyond the board is cut to its cells, and the requests nobody can serve are dropped.
     client.sent.clear();
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     client.deliver(addStars(false, std::numeric_limits<std::int32_t>::max()));
     EXPECT_TRUE(log.contains(L"cut to the board's 36 cells"));
     tick();

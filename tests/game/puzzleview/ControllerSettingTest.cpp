@@ -15,7 +15,7 @@ TEST(ControllerSettingTest, TheShippedRulesHoldEveryControllerSettingAtItsDefaul
     controllertest::TestContext context;
     controllertest::TestModel board;
     ASSERT_TRUE(context.rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg"));
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     const qv::MousePuzzleController mouse(context, board.model);
     const qv::GamePadPuzzleController pad(context, board.model);
     EXPECT_TRUE(log.empty()) << "a key is missing or refused";

@@ -252,7 +252,7 @@ TEST(GfxBlockElementBadData, AMissingOrBrokenPieceIsLeftOutAndMissingClipsAreSki
     GfxBlockElement visual(*systems.context, qv::BLOCK_ATTACK);
     EXPECT_FALSE(visual.getStarModel());
     EXPECT_EQ(visual.getStarEffect(), nullptr);
-    EXPECT_FALSE(log.at(tamsic::util::LOG_ERROR).empty());
+    EXPECT_FALSE(log.at(tamsic::util::LogLevel::Error).empty());
     ASSERT_TRUE(visual.getBlockModel());
     auto group = std::make_shared<qv::BlockGroup>();
     auto block = std::make_shared<qv::BlockElement>(group, 1, 0, 0, qv::BLOCK_ATTACK);

@@ -188,7 +188,7 @@ TEST(MousePuzzleControllerSettingsTest, BadSettingsGiveTheDefaultWithAWarning)
     context.rules.setValue("BoardMouseMoveThreshold", -1.0f);
     context.rules.setValue("BoardMouseMoveAcceleration", std::numeric_limits<float>::quiet_NaN());
     context.rules.setValue("BoardMouseLockedSnapThreshold", 2.5f);
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     MousePuzzleController controller(context, board.model);
     const MousePuzzleController::Settings defaults;
     EXPECT_EQ(controller.getSettings().moveSpeed, defaults.moveSpeed);
@@ -197,5 +197,5 @@ TEST(MousePuzzleControllerSettingsTest, BadSettingsGiveTheDefaultWithAWarning)
     EXPECT_EQ(controller.getSettings().lockedSnapThreshold, 2.5f);
     EXPECT_EQ(controller.getSettings().boardScale, 6.5f);
     EXPECT_EQ(controller.getSettings().boardOffset, -5.0f);
-    EXPECT_GE(log.at(tamsic::util::LOG_WARNING).size(), 3u);
+    EXPECT_GE(log.at(tamsic::util::LogLevel::Warning).size(), 3u);
 }

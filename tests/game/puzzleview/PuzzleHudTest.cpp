@@ -144,7 +144,7 @@ TEST_F(PuzzleHudTest, EachViewOperationCallsItsMovies)
                 EXPECT_TRUE(call.succeeded) << c.name << ": " << call.method;
         m_view.reset();
     }
-    EXPECT_TRUE(m_log.at(tamsic::util::LOG_ERROR).empty()) << viewtest::joinedLines(m_log.at(tamsic::util::LOG_ERROR));
+    EXPECT_TRUE(m_log.at(tamsic::util::LogLevel::Error).empty()) << viewtest::joinedLines(m_log.at(tamsic::util::LogLevel::Error));
 }
 
 TEST_F(PuzzleHudTest, TheResourceBarStandsOnTheBoardsTopEdgeAtEveryRenderMode)
@@ -189,7 +189,7 @@ TEST_F(PuzzleHudTest, AMissingMovieIsSkipped)
     EXPECT_TRUE(m_view->getHud().getResourceBar());
     EXPECT_FALSE(m_view->getHud().getComboSize());
     EXPECT_FALSE(m_view->getHud().getChainCombo());
-    EXPECT_GE(m_log.at(tamsic::util::LOG_ERROR).size(), 2u);
+    EXPECT_GE(m_log.at(tamsic::util::LogLevel::Error).size(), 2u);
     explode(2, 0, false);
     explode(2, 1, false);
     explode(6, 0, false);

@@ -105,7 +105,7 @@ TEST_F(PuzzleViewTest, EveryBlockSitsOnItsCellInTheWorldAndInTheFrame)
     EXPECT_EQ(near(m_view->cellLocalPosition(0.0f, 0.0f)), near({-10.0f / 3.0f, 10.0f / 3.0f, 0.0f}));
     EXPECT_EQ(near(m_view->cellLocalPosition(5.0f, 2.5f)), near({10.0f / 3.0f, 0.0f, 0.0f}));
     ASSERT_EQ(m_view->getVisualCount(), 36u);
-    EXPECT_TRUE(m_log.at(tamsic::util::LOG_ERROR).empty()) << viewtest::joinedLines(m_log.at(tamsic::util::LOG_ERROR));
+    EXPECT_TRUE(m_log.at(tamsic::util::LogLevel::Error).empty()) << viewtest::joinedLines(m_log.at(tamsic::util::LogLevel::Error));
     for (std::int32_t y = 0; y < 6; ++y)
         for (std::int32_t x = 0; x < 6; ++x) {
             const auto visual = m_view->getVisual(board()->getElement(x, y));
@@ -417,7 +417,7 @@ TEST_F(PuzzleViewTest, AFirstRoundWithoutTheCitysFrameTakesTheLooksFirstFrame)
 {
     m_player.setCity(7);
     start();
-    EXPECT_EQ(m_log.count(tamsic::util::LOG_ERROR, L"PuzzleView::setupContent() - cant find puzzle frame for city: 7"),
+    EXPECT_EQ(m_log.count(tamsic::util::LogLevel::Error, L"PuzzleView::setupContent() - cant find puzzle frame for city: 7"),
               1u);
     const auto frame = m_view->getCurrentSet()->currentFrame;
     EXPECT_EQ(frame, m_view->getNormalSet()->frames.at(0));
@@ -451,7 +451,7 @@ TEST_F(PuzzleViewTest, SettingsOutOfRangeGiveTheirDefaultsWithAWarning)
         tamsic::ConfigFile& rules = m_systems.rules;
         rules.setValue(c.key, c.value);
         const std::wstring warning = L"Invalid value for " + std::wstring(c.key, c.key + std::strlen(c.key));
-        const std::size_t warnings = m_log.count(tamsic::util::LOG_WARNING, warning);
+        const std::size_t warnings = m_log.count(tamsic::util::LogLevel::Warning, warning);
         PuzzleView view(m_model, *m_systems.context);
         const PuzzleView::Settings& s = view.getSettings();
         const PuzzleView::Settings d;
@@ -465,7 +465,7 @@ TEST_F(PuzzleViewTest, SettingsOutOfRangeGiveTheirDefaultsWithAWarning)
                                : key == "BoardMoveSnapTime" ? d.moveSnapTime
                                                             : d.moveSnapAcceleration;
         EXPECT_EQ(read, c.kept ? c.value : fallback) << c.key << " " << c.value;
-        EXPECT_EQ(m_log.count(tamsic::util::LOG_WARNING, warning) - warnings, c.kept ? 0u : 1u) << c.key << " " << c.value;
+        EXPECT_EQ(m_log.count(tamsic::util::LogLevel::Warning, warning) - warnings, c.kept ? 0u : 1u) << c.key << " " << c.value;
         rules.setValue(c.key, fallback);
     }
 }

@@ -55,7 +55,7 @@ class TestMode : public GameMode {
 public:
     using GameMode::GameMode;
     bool canStart() override { return true; }
-    std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
+    qv::GameModeType getGameModeType() const override { return qv::GameModeType::Deathmatch; }
     void createStats() override {}
     void connect(tamsic::Signal<>& signal, std::function<void()> slot)
     {

@@ -38,14 +38,14 @@ TEST(RuleSettingTest, AFloatOutsideItsRangeOrNotFiniteGivesTheDefaultWithAWarnin
         SCOPED_TRACE(testing::Message() << "range " << static_cast<int>(c.range) << ", value " << c.value);
         tamsic::ConfigFile rules;
         rules.setValue("SomeRule", c.value);
-        testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+        testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
         const float read = qv::readRuleSetting(rules, "SomeRule", 7.0f, c.range);
         if (c.used) {
             EXPECT_EQ(read, c.value);
             EXPECT_TRUE(log.empty());
         } else {
             EXPECT_EQ(read, 7.0f);
-            EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"Invalid value for SomeRule"), 1u);
+            EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Invalid value for SomeRule"), 1u);
         }
     }
 }
@@ -68,10 +68,10 @@ TEST(RuleSettingTest, AnIntegerOutsideItsRangeGivesTheDefaultWithAWarning)
         SCOPED_TRACE(testing::Message() << "range " << static_cast<int>(c.range) << ", value " << c.value);
         tamsic::ConfigFile rules;
         rules.setValue("SomeBonus", c.value);
-        testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+        testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
         const std::int32_t read = qv::readRuleSetting(rules, "SomeBonus", std::int32_t{150}, c.range);
         EXPECT_EQ(read, c.used ? c.value : 150);
-        EXPECT_EQ(log.count(tamsic::util::LOG_WARNING, L"Invalid value for SomeBonus"), c.used ? 0u : 1u);
+        EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Invalid value for SomeBonus"), c.used ? 0u : 1u);
     }
 }
 
@@ -79,7 +79,7 @@ TEST(RuleSettingTest, AMissingRuleGivesTheDefaultWithoutARangeWarning)
 {
     tamsic::ConfigFile rules;
     rules.setQuiet(true);
-    testsupport::LogCapture log(tamsic::util::LOG_WARNING);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     EXPECT_EQ(qv::readRuleSetting(rules, "Absent", 0.5f, SettingRange::Positive), 0.5f);
     EXPECT_EQ(qv::readRuleSetting(rules, "Absent", std::int32_t{3}, SettingRange::Positive), 3);
     EXPECT_TRUE(log.empty());

@@ -194,7 +194,7 @@ TEST_F(CursorTest, AMissingImageIsDrawnAsTheErrorTexture)
 {
     testsupport::LogCapture log;
     start(1024, 768, "data/no_cursor_images/");
-    EXPECT_FALSE(log.at(tamsic::util::LOG_ERROR).empty());
+    EXPECT_FALSE(log.at(tamsic::util::LogLevel::Error).empty());
     m_cursor->setType(CursorType::Aim);
     const std::vector<DrawCall> draws = frame(1.0f);
     ASSERT_EQ(draws.size(), 1u);

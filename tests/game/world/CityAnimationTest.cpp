@@ -180,7 +180,7 @@ TEST_F(CityAnimationTest, AnUnknownStateNameIsOneErrorAtSetup)
     writeFile(qv::cityDefFileName(0), text);
     m_precache = readPrecache(0);
     m_city = std::make_unique<qv::City>(*m_context, *m_player, 2, 0, m_precache);
-    EXPECT_EQ(m_log.count(tamsic::util::LOG_ERROR, L"Invalid city model state name - city: "
+    EXPECT_EQ(m_log.count(tamsic::util::LogLevel::Error, L"Invalid city model state name - city: "
                                                    L"data/locations/location_1.loc, model: base, state name: sparkle"),
               1u);
     step(3.0f);

@@ -126,7 +126,7 @@ TEST_F(CityShieldTest, EveryShieldSharesTheModelsLoadedOnce)
     EXPECT_EQ(m_resources->getModelFolder()->getCachedCount(), cached);
     shield().raise();
     EXPECT_EQ(domeDraws(), 2u);
-    EXPECT_FALSE(m_log.contains(tamsic::util::LOG_ERROR, L""));
+    EXPECT_FALSE(m_log.contains(tamsic::util::LogLevel::Error, L""));
 }
 
 TEST_F(CityShieldTest, TheHaloShowsItsParticlesOnceTheSpawnEnded)

@@ -15,7 +15,7 @@
 namespace worldtest {
 namespace {
 
-using tamsic::util::LOG_ERROR;
+using tamsic::util::LogLevel;
 
 class GlobeTest : public WorldTest {
 protected:
@@ -104,9 +104,9 @@ TEST_F(GlobeTest, AddingCities)
         m_log.clear();
         world.addCity(player(7, c.slot, c.cityId));
         if (c.error.empty())
-            EXPECT_TRUE(m_log.at(LOG_ERROR).empty()) << errors();
+            EXPECT_TRUE(m_log.at(LogLevel::Error).empty()) << errors();
         else
-            EXPECT_EQ(m_log.count(LOG_ERROR, c.error), 1u);
+            EXPECT_EQ(m_log.count(LogLevel::Error, c.error), 1u);
         if (c.slot >= 0 && c.slot < 6) {
             EXPECT_EQ(world.getCity(static_cast<unsigned>(c.slot)) != nullptr, c.cityAfter);
         }
@@ -214,7 +214,7 @@ TEST_F(GlobeTest, PrecacheFailures)
     EXPECT_TRUE(m_globe->hasCityPrecache(0));
     EXPECT_FALSE(m_globe->hasCityPrecache(1));
     EXPECT_FALSE(m_globe->hasCityPrecache(8)) << "the steps after the failure are skipped";
-    EXPECT_TRUE(m_log.contains(LOG_ERROR, L"Could not precache city: Could not parse city definition file: "
+    EXPECT_TRUE(m_log.contains(LogLevel::Error, L"Could not precache city: Could not parse city definition file: "
                                           L"data/locations/location_2.loc"));
     EXPECT_FALSE(m_log.contains(L"dpc_dead_city_halo.bpm"));
 
@@ -227,10 +227,10 @@ TEST_F(GlobeTest, PrecacheFailures)
     m_globe->precacheCities();
     for (const int id : precachedCityIds())
         EXPECT_TRUE(m_globe->hasCityPrecache(id)) << id;
-    EXPECT_TRUE(m_log.contains(LOG_ERROR, L"Could not create model from model file: absent.bpm"));
-    EXPECT_TRUE(m_log.contains(LOG_ERROR, L"Could not create tombstone emblem  model from model file: gone.bpm"));
-    EXPECT_TRUE(m_log.contains(LOG_ERROR, L"Could not parse effect definition file: data/effects/kill_effect.pe"));
-    EXPECT_TRUE(m_log.contains(LOG_ERROR, L"Could not create model from file: dpc_dead_city_halo.bpm"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Error, L"Could not create model from model file: absent.bpm"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Error, L"Could not create tombstone emblem  model from model file: gone.bpm"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Error, L"Could not parse effect definition file: data/effects/kill_effect.pe"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Error, L"Could not create model from file: dpc_dead_city_halo.bpm"));
 
 }
 
@@ -248,7 +248,7 @@ TEST_F(GlobeTest, CitiesBuiltAfterThePrecacheReadNoFiles)
         EXPECT_NE(world.getCity(slot)->getTombstoneModel(), nullptr);
         EXPECT_NE(world.getCity(slot)->findEffect("smoke"), nullptr);
     }
-    EXPECT_TRUE(m_log.at(LOG_ERROR).empty()) << errors();
+    EXPECT_TRUE(m_log.at(LogLevel::Error).empty()) << errors();
     for (int i = 0; i < 10; ++i) {
         world.preTick();
         world.update(0.016f);
@@ -256,7 +256,7 @@ TEST_F(GlobeTest, CitiesBuiltAfterThePrecacheReadNoFiles)
         world.renderCityShields(0.016f, 0.5f);
         world.renderCityHuds(0.016f);
     }
-    EXPECT_TRUE(m_log.at(LOG_ERROR).empty()) << errors();
+    EXPECT_TRUE(m_log.at(LogLevel::Error).empty()) << errors();
 }
 
 } // namespace

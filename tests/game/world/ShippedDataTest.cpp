@@ -19,7 +19,7 @@
 namespace worldtest {
 namespace {
 
-using tamsic::util::LOG_ERROR;
+using tamsic::util::LogLevel;
 
 // Copies every file of the project's data folder under the sub-folder into the working folder.
 std::vector<std::string> copyShipped(const std::string& folder, const std::string& extension)
@@ -87,7 +87,7 @@ TEST_F(ShippedDataTest, EveryWorldFileReads)
         for (const auto& emitter : system.emitters)
             EXPECT_EQ(materialNames.count(emitter.settings.materialName), 1u) << file << ": " << emitter.settings.materialName;
     }
-    EXPECT_TRUE(m_log.at(LOG_ERROR).empty());
+    EXPECT_TRUE(m_log.at(LogLevel::Error).empty());
 }
 
 TEST_F(ShippedDataTest, TheSoundProjectHoldsEveryWorldEventWithItsParameters)
@@ -171,7 +171,7 @@ TEST_F(ShippedDataTest, TheShippedWorldBuildsWithoutAnError)
         }
         view.getGlobe()->clearCities();
     }
-    EXPECT_TRUE(m_log.at(LOG_ERROR).empty()) << errors();
+    EXPECT_TRUE(m_log.at(LogLevel::Error).empty()) << errors();
 }
 
 } // namespace

@@ -16,8 +16,7 @@
 namespace worldtest {
 namespace {
 
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 TEST(SpaceDefParserTest, Files)
 {
@@ -92,7 +91,7 @@ TEST(SpaceDefParserTest, Files)
         if (c.error.empty())
             c.check(def);
         else
-            EXPECT_TRUE(log.contains(LOG_ERROR, c.error));
+            EXPECT_TRUE(log.contains(LogLevel::Error, c.error));
     }
 }
 
@@ -150,7 +149,7 @@ TEST_F(SpaceTest, ClipsPlayAtTheirSpeedAndRandomIdlesByChance)
                         "random_idle0_9 = { animationClip = 'flash', playBackSpeed = 1 }",
                         1.0f));
     ASSERT_TRUE(view().setSpace("data/spaces/random.spa"));
-    EXPECT_TRUE(m_log.contains(LOG_ERROR, L"Invalid space model state name - space: data/spaces/random.spa, "
+    EXPECT_TRUE(m_log.contains(LogLevel::Error, L"Invalid space model state name - space: data/spaces/random.spa, "
                                           L"model: stars, state name: random_idle0_9"));
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(stars().m_state, 2) << "idle0 never plays";
@@ -171,7 +170,7 @@ TEST_F(SpaceTest, SwitchingSpaces)
     EXPECT_TRUE(view().precacheSpace("data/spaces/a.spa"));
     m_log.clear();
     ASSERT_TRUE(view().setSpace("data/spaces/a.spa"));
-    EXPECT_TRUE(m_log.at(LOG_WARNING).empty());
+    EXPECT_TRUE(m_log.at(LogLevel::Warning).empty());
     const std::shared_ptr<qv::Space> first = view().getSpace();
     view().update(0.5f);
 
@@ -183,7 +182,7 @@ TEST_F(SpaceTest, SwitchingSpaces)
     // Never precached but it parses: one Warning, then it shows.
     writeFile("data/spaces/b.spa", spaceText("idle0 = { animationClip = 'flash', playBackSpeed = 1 }"));
     ASSERT_TRUE(view().setSpace("data/spaces/b.spa"));
-    EXPECT_EQ(m_log.at(LOG_WARNING),
+    EXPECT_EQ(m_log.at(LogLevel::Warning),
               std::vector<std::wstring>{L"GameView::setSpace()- space: \"data/spaces/b.spa\" is not precached"});
     EXPECT_TRUE(view().isSpacePrecached("data/spaces/b.spa"));
 
@@ -194,8 +193,8 @@ TEST_F(SpaceTest, SwitchingSpaces)
         writeFile("data/spaces/bad.spa", "space = { models = {} }");
         m_log.clear();
         EXPECT_FALSE(view().setSpace(name));
-        EXPECT_EQ(m_log.at(LOG_WARNING).size(), 2u);
-        EXPECT_TRUE(m_log.contains(LOG_WARNING, L"GameView::setSpace() - Failed to precached space: " +
+        EXPECT_EQ(m_log.at(LogLevel::Warning).size(), 2u);
+        EXPECT_TRUE(m_log.contains(LogLevel::Warning, L"GameView::setSpace() - Failed to precached space: " +
                                                     std::wstring(name, name + std::strlen(name))));
         EXPECT_EQ(view().getSpace(), shown);
         EXPECT_FALSE(view().isSpacePrecached(name));
@@ -204,7 +203,7 @@ TEST_F(SpaceTest, SwitchingSpaces)
     // A missing model drops that model only.
     writeFile("data/spaces/c.spa", "space = { models = { a = { modelFile = 'stars.bpm' }, b = { modelFile = 'gone.bpm' } } }");
     ASSERT_TRUE(view().setSpace("data/spaces/c.spa"));
-    EXPECT_TRUE(m_log.contains(LOG_ERROR, L"Unable to load space model: gone.bpm"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Error, L"Unable to load space model: gone.bpm"));
     EXPECT_EQ(view().getSpace()->getModels().size(), 1u);
 
     view().resetWorld();

@@ -130,7 +130,7 @@ TEST_F(WorldLoopbackTest, ThePlayersOfTheClientStandOnTheirIslands)
     EXPECT_EQ(m_globe->getCityOfPlayer(m_own->getLocalPlayer()->getId()), m_globe->getCity(0));
     EXPECT_FALSE(panelCalls(*m_globe->getCity(4)->getHud(), "FlipLOI").empty()) << "island 4 is on the far side";
     EXPECT_TRUE(panelCalls(*m_globe->getCity(2)->getHud(), "FlipLOI").empty());
-    EXPECT_TRUE(m_log.at(tamsic::util::LOG_ERROR).empty()) << errors();
+    EXPECT_TRUE(m_log.at(tamsic::util::LogLevel::Error).empty()) << errors();
 }
 
 TEST_F(WorldLoopbackTest, ABotsHitReachesThePanelAndTheDome)

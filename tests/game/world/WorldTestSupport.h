@@ -85,7 +85,7 @@ protected:
     std::string errors() const
     {
         std::string text;
-        for (const std::wstring& line : m_log.at(tamsic::util::LOG_ERROR))
+        for (const std::wstring& line : m_log.at(tamsic::util::LogLevel::Error))
             text += std::string(line.begin(), line.end()) + "\n";
         return text;
     }

@@ -24,11 +24,12 @@ class BenchRound {
 public:
     BenchRound()
     {
-        tamsic::util::setLogLevel(tamsic::util::LOG_WARNING);
+        tamsic::util::setLogLevel(tamsic::util::LogLevel::Warning);
         m_systems = std::make_unique<ClientSystems>();
         if (!m_rules.load("data/gameRules.cfg"))
             throw std::runtime_error("the shipped game rules do not load");
-        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, 600.0f, false, 0);
+        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(
+            m_rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = 600.0f});
         qv::GameServer::Settings settings;
         settings.gameName = L"Bench";
         settings.hostName = L"Own";

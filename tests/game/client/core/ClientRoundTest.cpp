@@ -176,7 +176,7 @@ protected:
 
 TEST_F(ClientRoundTest, DragsPadSlidesAndExplosionsReplayOnTheHostAndALockClampsTheNextDrag)
 {
-    testsupport::LogCapture log(tamsic::util::LOG_ERROR);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Error);
 
     // Slides both ways along both axes, with the mouse and with the pad.
     for (const LineSlide& slide : {LineSlide{true, 1, 2}, LineSlide{false, 4, -1}}) {
@@ -254,5 +254,5 @@ TEST_F(ClientRoundTest, DragsPadSlidesAndExplosionsReplayOnTheHostAndALockClamps
 
     EXPECT_FALSE(ownOnHost().isCheater());
     EXPECT_FALSE(match.player(L"Other")->isCheater());
-    EXPECT_EQ(log.at(tamsic::util::LOG_ERROR), std::vector<std::wstring>{});
+    EXPECT_EQ(log.at(tamsic::util::LogLevel::Error), std::vector<std::wstring>{});
 }

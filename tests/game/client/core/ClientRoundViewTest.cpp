@@ -176,7 +176,7 @@ protected:
     }
 
     testsupport::OwnTestFolder folder;
-    testsupport::LogCapture log{tamsic::util::LOG_ERROR};
+    testsupport::LogCapture log{tamsic::util::LogLevel::Error};
     viewtest::ViewSystems systems;
     Match match;
     ControlContext controls{systems};
@@ -225,5 +225,5 @@ TEST_F(ClientRoundViewTest, EveryBlockOfTheRoundGetsAVisualAndGivesItBack)
     EXPECT_EQ(view->getVisualCount(), 0u);
     EXPECT_EQ(pooled(), visuals);
     EXPECT_FALSE(match.player(L"Own")->isCheater());
-    EXPECT_TRUE(log.at(tamsic::util::LOG_ERROR).empty()) << viewtest::joinedLines(log.at(tamsic::util::LOG_ERROR));
+    EXPECT_TRUE(log.at(tamsic::util::LogLevel::Error).empty()) << viewtest::joinedLines(log.at(tamsic::util::LogLevel::Error));
 }

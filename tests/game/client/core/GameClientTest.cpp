@@ -30,7 +30,7 @@ using qv::Player;
 using qv::ServerPlayer;
 using tamsic::network::NetworkMessage;
 using testsupport::LogCapture;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -70,7 +70,7 @@ struct SignalLog {
 qv::GameSettingsRecord testSettings()
 {
     qv::GameSettingsRecord record;
-    record.gameModeType = qv::GAME_MODE_TUTORIAL;
+    record.gameModeType = qv::toWire(qv::GameModeType::Tutorial);
     record.modifiers = 0x41;
     record.singlePlayerGame = false;
     record.hasBots = true;
@@ -362,14 +362,14 @@ TEST_F(GameClientTest, BadPlayerMessagesChangeNothing)
         SCOPED_TRACE(c.what);
         const auto before = snapshot(*other);
         const auto lockBefore = other->getLocalPlayer()->isBoardLocked();
-        LogCapture log(LOG_WARNING);
+        LogCapture log(LogLevel::Warning);
         NetworkMessage message(c.messageId);
         c.write(message);
         deliver(message);
         // The fence itself changes the bot's flags on purpose; nothing else may change.
         EXPECT_EQ(snapshot(*other), before);
         EXPECT_EQ(other->getLocalPlayer()->isBoardLocked(), lockBefore);
-        EXPECT_EQ(log.at(LOG_WARNING).size(), c.warnings * 2); // one line on each client
+        EXPECT_EQ(log.at(LogLevel::Warning).size(), c.warnings * 2); // one line on each client
     }
     EXPECT_EQ(otherLog->lines.size(), 4u);
 }
@@ -443,7 +443,7 @@ TEST(GameClientJoinTest, AJoinThatCannotStartFailsOnceOnTheFirstUpdate)
     client.update(STEP);
     client.update(STEP);
     EXPECT_EQ(signals.lines, (std::vector<std::wstring>{L"joinFailed 5"}));
-    const auto errors = log.at(tamsic::util::LOG_ERROR);
+    const auto errors = log.at(tamsic::util::LogLevel::Error);
     EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
                   [](const std::wstring& line) {
                       return line.starts_with(L"GameClient::GameClient() - Unable to join network address: ");
@@ -598,11 +598,11 @@ TEST_F(GameClientTest, AcceptsWithBadCountsOrRecordsAreDropped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LogCapture log(LOG_WARNING);
+        LogCapture log(LogLevel::Warning);
         ASSERT_TRUE(sendToThird(c.message));
         EXPECT_EQ(third->getNumPlayers(), 0u);
         EXPECT_EQ(third->getLocalPlayer(), nullptr);
-        EXPECT_EQ(log.at(LOG_WARNING).size(), 1u);
+        EXPECT_EQ(log.at(LogLevel::Warning).size(), 1u);
     }
     EXPECT_TRUE(thirdLog.lines.empty());
 

@@ -31,8 +31,7 @@ using tamsic::network::NetworkAddress;
 using tamsic::network::UNASSIGNED_NETWORK_ADDRESS;
 using tamsic::session::SessionFinder;
 using testsupport::LogCapture;
-using tamsic::util::LOG_ERROR;
-using tamsic::util::LOG_WARNING;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -78,13 +77,13 @@ struct PublicHost : testsupport::MatchHost<testsupport::LoopbackGameMode> {
     }
 };
 
-bool mentions(const LogCapture& log, std::int32_t level, const std::wstring& part)
+bool mentions(const LogCapture& log, tamsic::util::LogLevel level, const std::wstring& part)
 {
     const auto lines = log.at(level);
     return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) { return line.find(part) != std::wstring::npos; });
 }
 
-std::size_t countMentions(const LogCapture& log, std::int32_t level, const std::wstring& part)
+std::size_t countMentions(const LogCapture& log, tamsic::util::LogLevel level, const std::wstring& part)
 {
     const auto lines = log.at(level);
     return static_cast<std::size_t>(std::count_if(
@@ -122,7 +121,7 @@ TEST(InternetGame, ShippedRulesWithOnlyTheAddressSetListAndJoinTheGame)
     testsupport::LoopbackMasterServer master(masterSettings);
     ASSERT_TRUE(master.started) << "the shipped port is taken on " << masterHost;
 
-    LogCapture log(tamsic::util::LOG_INFO);
+    LogCapture log(tamsic::util::LogLevel::Info);
     PublicHost host(rules);
     SessionFinder finder(qv::GameNetBase::SESSION_VERSION);
     finder.setMasterServers(masterServersOf(rules));
@@ -152,8 +151,8 @@ TEST(InternetGame, ShippedRulesWithOnlyTheAddressSetListAndJoinTheGame)
     testsupport::PumpSteps joining = steps;
     joining.emplace_back([&] { client.update(STEP); });
     EXPECT_TRUE(testsupport::pumpUntil(joining, [&] { return accepted; }));
-    EXPECT_TRUE(log.at(LOG_ERROR).empty()) << tamsic::util::toNarrow(log.at(LOG_ERROR).front());
-    EXPECT_FALSE(mentions(log, LOG_WARNING, L"facilitator"));
+    EXPECT_TRUE(log.at(LogLevel::Error).empty()) << tamsic::util::toNarrow(log.at(LogLevel::Error).front());
+    EXPECT_FALSE(mentions(log, LogLevel::Warning, L"facilitator"));
 }
 
 // The host says which address and port it could not reach, once, and keeps trying.
@@ -186,20 +185,20 @@ TEST(InternetGame, AnUnreachableFacilitatorOrMasterServerIsNamedInOneWarning)
         tamsic::ConfigFile rules = shippedRules();
         rules.setValue("MasterServerAddress0", c.host.c_str());
         rules.setValue("MasterServerPort0", c.masterPort);
-        LogCapture log(tamsic::util::LOG_DEBUG);
+        LogCapture log(tamsic::util::LogLevel::Debug);
         PublicHost host(rules);
         // Host time runs fast, so that the upkeep tries again within a few steps.
         const testsupport::PumpSteps steps{[&] { host.server.update(1.0f); }, master.stepper()};
         const auto attempts = [&] {
-            return countMentions(log, tamsic::util::LOG_DEBUG, c.tried) + countMentions(log, LOG_WARNING, c.tried);
+            return countMentions(log, tamsic::util::LogLevel::Debug, c.tried) + countMentions(log, LogLevel::Warning, c.tried);
         };
         ASSERT_TRUE(testsupport::pumpUntil(steps, [&] { return attempts() >= 2; }));
         if (c.oncePerOutage)
-            EXPECT_EQ(countMentions(log, LOG_WARNING, c.tried), 1u);
+            EXPECT_EQ(countMentions(log, LogLevel::Warning, c.tried), 1u);
         else
-            EXPECT_GE(countMentions(log, LOG_WARNING, c.tried), 1u);
+            EXPECT_GE(countMentions(log, LogLevel::Warning, c.tried), 1u);
         EXPECT_EQ(master.rowCount(), 0u);
-        EXPECT_TRUE(log.at(LOG_ERROR).empty());
+        EXPECT_TRUE(log.at(LogLevel::Error).empty());
     }
 }
 
@@ -207,15 +206,15 @@ TEST(InternetGame, WithoutAMasterServerNothingIsDialledAndNoErrorLogged)
 {
     const tamsic::ConfigFile rules = shippedRules();
     ASSERT_TRUE(masterServersOf(rules).empty());
-    LogCapture log(tamsic::util::LOG_TRACE);
+    LogCapture log(tamsic::util::LogLevel::Trace);
     PublicHost host(rules);
     SessionFinder finder(qv::GameNetBase::SESSION_VERSION);
     finder.setMasterServers(masterServersOf(rules));
     finder.createMasterServerClient();
     testsupport::pumpFor({[&] { host.server.update(1.0f); }, [&] { finder.update(1.0f); }}, 20);
 
-    EXPECT_TRUE(log.at(LOG_ERROR).empty()) << tamsic::util::toNarrow(log.at(LOG_ERROR).front());
-    EXPECT_FALSE(mentions(log, tamsic::util::LOG_TRACE, L"Connecting to"));
-    EXPECT_FALSE(mentions(log, tamsic::util::LOG_DEBUG, L"connecting to facilitator"));
-    EXPECT_TRUE(mentions(log, LOG_WARNING, L"no master server is set"));
+    EXPECT_TRUE(log.at(LogLevel::Error).empty()) << tamsic::util::toNarrow(log.at(LogLevel::Error).front());
+    EXPECT_FALSE(mentions(log, tamsic::util::LogLevel::Trace, L"Connecting to"));
+    EXPECT_FALSE(mentions(log, tamsic::util::LogLevel::Debug, L"connecting to facilitator"));
+    EXPECT_TRUE(mentions(log, LogLevel::Warning, L"no master server is set"));
 }

@@ -31,7 +31,7 @@ public:
     using BaseGameModeClient::getGlobe;
     using BaseGameModeClient::onLobbyState;
     bool canStart() override { return getLocalPlayer() != nullptr; }
-    std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
+    qv::GameModeType getGameModeType() const override { return qv::GameModeType::Deathmatch; }
     void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>()); }
 };
 
@@ -82,7 +82,7 @@ protected:
                 auto mode = std::make_unique<PlainClientMode>(*m_systems->context, *m_systems->gameView,
                     *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, settings, &m_profile);
                 mode->setClock([this] { return m_clockMs; });
-                mode->setMenuFactory([this](qv::GameContext&, bool, std::uint8_t) {
+                mode->setMenuFactory([this](qv::GameContext&, bool, qv::GameModeType) {
                     m_menu = std::make_shared<ScriptedMenu>();
                     return m_menu;
                 });
@@ -98,7 +98,7 @@ protected:
     }
     void pumpFor(int rounds) { testsupport::pumpFor(m_match->steps({[this] { m_own->step(); }}), rounds); }
     // Lines of the client modes at Error level.
-    std::size_t modeErrors() const { return m_log.count(tamsic::util::LOG_ERROR, L"GameModeClient"); }
+    std::size_t modeErrors() const { return m_log.count(tamsic::util::LogLevel::Error, L"GameModeClient"); }
 
     // A message from the host to every client.
     void hostSends(std::uint32_t id, const std::function<void(NetworkMessage&)>& write)

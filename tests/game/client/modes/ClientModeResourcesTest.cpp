@@ -83,7 +83,7 @@ TEST(ClientModeResources, TheShippedDataFillsEveryPoolWithoutAnErrorAndReleaseEm
     const std::shared_ptr<WatchedModelLoader> models = WatchedModelLoader::install(systems);
     testsupport::LogCapture log;
     auto resources = std::make_unique<ClientModeResources>(*systems.context);
-    EXPECT_TRUE(log.at(tamsic::util::LOG_ERROR).empty());
+    EXPECT_TRUE(log.at(tamsic::util::LogLevel::Error).empty());
     for (const SharedPool& pool : sharedPools(*resources))
         EXPECT_EQ(pool.available, pool.full) << pool.name;
     EXPECT_GT(models->inUse(), 0u);
@@ -101,11 +101,11 @@ TEST(ClientModeResources, MissingCityDefinitionsLeaveOnlyTheMissilePoolsEmpty)
     testsupport::LogCapture log;
     const ClientModeResources loaded(*systems.context);
     // The file reader says what it could not read; the pools say once what that costs.
-    EXPECT_EQ(log.count(tamsic::util::LOG_ERROR,
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Error,
                         L"ResourceAbilitySystemClient: no missile is shown: Could not parse city definition file: "
                         L"data/locations/location_1.loc"),
               1u);
-    EXPECT_EQ(log.count(tamsic::util::LOG_ERROR, L"missile"), 1u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Error, L"missile"), 1u);
     const std::vector<SharedPool> pools = sharedPools(loaded);
     for (const SharedPool& pool : pools)
         EXPECT_EQ(pool.available, pool.name.find("missile") != std::string::npos ? 0u : pool.full) << describe(pools);

@@ -42,7 +42,8 @@ protected:
         EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
         m_rules.setValue("StartResourcesAttack", 2000);
         m_rules.setValue("MissileTravelTime", 3.0f);
-        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, 120.0f, false, 0);
+        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(
+            m_rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = 120.0f});
         qv::GameServer::Settings settings;
         settings.gameName = L"Deathmatch";
         settings.hostName = L"Own";
@@ -123,7 +124,7 @@ TEST_F(ClientModeSystemsTest, JoiningCreatesTheAbilityStarRainAndFoeSystemsInTha
 
     startWithBots();
     EXPECT_TRUE(radar().isVisible());
-    EXPECT_TRUE(m_log.at(tamsic::util::LOG_ERROR).empty());
+    EXPECT_TRUE(m_log.at(tamsic::util::LogLevel::Error).empty());
 }
 
 // Where an element of a movie lands on the screen, in pixels.
@@ -273,7 +274,7 @@ TEST_F(ClientModeSystemsTest, TheMouseOnABotsIslandAttacksAndTheBotsMissilesReac
     ASSERT_TRUE(pumpUntil([&] { return missiles.empty(); }));
     for (const SharedPool& pool : sharedPools(*m_systems->pools))
         EXPECT_EQ(pool.available, pool.full) << pool.name;
-    for (const auto& line : m_log.at(tamsic::util::LOG_ERROR))
+    for (const auto& line : m_log.at(tamsic::util::LogLevel::Error))
         ADD_FAILURE() << tamsic::util::toNarrow(line);
 }
 

@@ -34,7 +34,8 @@ protected:
     {
         m_systems = std::make_unique<ClientSystems>();
         EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
-        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, 6.0f, false, 0);
+        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(
+            m_rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = 6.0f});
         qv::GameServer::Settings settings;
         settings.gameName = L"Deathmatch";
         settings.hostName = L"Own";
@@ -71,7 +72,7 @@ protected:
         m_server->send(message, qv::GameServer::SEND_MODE);
     }
     DeathmatchGameModeClient& mode() const { return *m_own->mode; }
-    std::size_t modeErrors() const { return m_log.count(tamsic::util::LOG_ERROR, L"GameModeClient"); }
+    std::size_t modeErrors() const { return m_log.count(tamsic::util::LogLevel::Error, L"GameModeClient"); }
 
     void startWithABot()
     {

@@ -199,7 +199,8 @@ protected:
         typeIntoChat("hello all");
         EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
         m_rules.setValue("StarRainInterval", STAR_RAIN_INTERVAL);
-        m_host = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, MATCH_TIME, false, 0);
+        m_host = std::make_shared<qv::DeathmatchGameModeServer>(
+            m_rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = MATCH_TIME});
         qv::GameServer::Settings settings;
         settings.gameName = L"Deathmatch";
         settings.hostName = L"Own";
@@ -428,7 +429,7 @@ protected:
     {
         std::string lines;
         for (const auto& line : m_log.lines())
-            if (line.level == tamsic::util::LOG_ERROR)
+            if (line.level == tamsic::util::LogLevel::Error)
                 lines += tamsic::util::toNarrow(line.message) + "\n";
         return lines;
     }

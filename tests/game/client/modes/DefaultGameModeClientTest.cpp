@@ -17,7 +17,7 @@ class PlainDefaultMode : public DefaultGameModeClient {
 public:
     using DefaultGameModeClient::DefaultGameModeClient;
     bool canStart() override { return getLocalPlayer() != nullptr; }
-    std::uint8_t getGameModeType() const override { return qv::GAME_MODE_DEATHMATCH; }
+    qv::GameModeType getGameModeType() const override { return qv::GameModeType::Deathmatch; }
     void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>()); }
 };
 

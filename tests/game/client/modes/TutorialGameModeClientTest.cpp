@@ -67,7 +67,7 @@ protected:
         return testsupport::pumpUntil({[this] { m_server->update(STEP); }, [this] { m_own->step(); }}, done);
     }
     TutorialGameModeClient& mode() const { return *m_own->mode; }
-    std::size_t modeErrors() const { return m_log.count(tamsic::util::LOG_ERROR, L"GameModeClient"); }
+    std::size_t modeErrors() const { return m_log.count(tamsic::util::LogLevel::Error, L"GameModeClient"); }
 
     tamsic::ConfigFile m_rules;
     std::unique_ptr<ClientSystems> m_systems;

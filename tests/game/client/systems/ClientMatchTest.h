@@ -105,7 +105,7 @@ protected:
     std::vector<std::string> warnings() const
     {
         std::vector<std::string> lines;
-        for (const std::wstring& line : m_log.at(tamsic::util::LOG_WARNING))
+        for (const std::wstring& line : m_log.at(tamsic::util::LogLevel::Warning))
             lines.emplace_back(line.begin(), line.end());
         return lines;
     }

@@ -87,7 +87,7 @@ TEST_F(DPCHudTest, StartsWithEveryMovieHiddenAndTheRespawnTimerPausedLowAndSmall
     EXPECT_NEAR(respawn.getPosition().second, 0.105f, 1e-3f);
     m_hud->placeRespawnTimer(true);
     EXPECT_NEAR(respawn.getPosition().second, 0.72f, 1e-3f);
-    EXPECT_TRUE(m_log.at(tamsic::util::LOG_ERROR).empty());
+    EXPECT_TRUE(m_log.at(tamsic::util::LogLevel::Error).empty());
 }
 
 TEST_F(DPCHudTest, APlayerComboTakesItsBranchAndSendsOrQueuesItsEntries)
@@ -250,7 +250,7 @@ TEST_F(DPCHudTest, AMissingMovieIsSkipped)
     EXPECT_FALSE(m_hud->getChallenges());
     EXPECT_FALSE(m_hud->getRespawnTimer());
     ASSERT_TRUE(m_hud->getMissionTimer());
-    EXPECT_EQ(m_log.at(tamsic::util::LOG_ERROR).size(), 2u);
+    EXPECT_EQ(m_log.at(tamsic::util::LogLevel::Error).size(), 2u);
     send(*m_hud, {3, 0, 0, false, false, false, true, false, 0});
     m_hud->setMission(1, 2, 3);
     m_hud->missionCompleted(0);

@@ -111,7 +111,7 @@ TEST_F(FoeSystemClientTest, FoeUpdatesForNobodyUnknownPlayersCitiesNotShownAndSh
     EXPECT_EQ(foeWarnings(), (std::vector<std::string>{
                                  "FoeSystemClient::onPlayerFoeUpdate() - unknown player 77, message dropped",
                                  "FoeSystemClient::onPlayerFoeUpdate() - short message dropped"}));
-    EXPECT_TRUE(m_log.at(tamsic::util::LOG_ERROR).empty());
+    EXPECT_TRUE(m_log.at(tamsic::util::LogLevel::Error).empty());
 }
 
 TEST_F(FoeSystemClientTest, TwoRepairsWithinTheVisualsTimeShowOneThatReturnsItsEffectWhenDone)
@@ -262,7 +262,7 @@ TEST_F(FoeSystemClientWithoutParticlesTest, EveryEffectIsLostWithOneErrorLine)
     const FoeRepairVisualizer repairs(*m_context);
     EXPECT_EQ(repairs.getPoolSize(), 0u);
     std::size_t creationErrors = 0;
-    for (const std::wstring& line : m_log.at(tamsic::util::LOG_ERROR))
+    for (const std::wstring& line : m_log.at(tamsic::util::LogLevel::Error))
         creationErrors += line == L"FoeRepairVisualizer::createPools() - RepairEffect::RepairEffect() - Unable to create "
                                   L"particle system";
     EXPECT_EQ(creationErrors, 6u);

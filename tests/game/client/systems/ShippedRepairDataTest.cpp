@@ -34,7 +34,7 @@ TEST(ShippedRepairData, TheRepairFilesBuildTheWholePoolAndTheSoundProjectHoldsTh
         ASSERT_TRUE(effect);
         EXPECT_TRUE(effect->getModel()->getAnimationState("healing"));
     }
-    EXPECT_TRUE(log.at(tamsic::util::LOG_ERROR).empty());
+    EXPECT_TRUE(log.at(tamsic::util::LogLevel::Error).empty());
 
     // The particles draw with a material the game ships.
     std::vector<tamsic::graphics::ParticleMaterialDef> materials;

@@ -64,7 +64,7 @@ TEST_F(StarRainSystemClientTest, ASecondRainRestartsTheSameEffectAndARoundEndCut
     EXPECT_FALSE(rainListed());
     pumpFor(20);
     EXPECT_FALSE(effect->isPlaying());
-    EXPECT_TRUE(m_log.at(tamsic::util::LOG_ERROR).empty());
+    EXPECT_TRUE(m_log.at(tamsic::util::LogLevel::Error).empty());
 }
 
 TEST_F(StarRainSystemClientTest, ARainAnnouncedJustBeforeTheRoundEndsDoesNotFallAfterIt)

@@ -20,7 +20,7 @@
 namespace qvdriver {
 
 using tamsic::util::log;
-using tamsic::util::LOG_ERROR;
+using tamsic::util::LogLevel;
 
 namespace {
 
@@ -62,7 +62,7 @@ ScriptedGame::~ScriptedGame()
         m_outcome = ScriptOutcome::GameEnded;
 }
 
-void ScriptedGame::write(const std::wstring& line, std::int32_t)
+void ScriptedGame::write(const std::wstring& line, tamsic::util::LogLevel)
 {
     m_logLines.push_back(tamsic::util::wideToUtf8(line));
     keepBounded(m_logLines, m_logLinesSeen);
@@ -103,7 +103,7 @@ void ScriptedGame::takeShot()
     platform::gfx::Device* device = getRenderSystem() == nullptr ? nullptr : getRenderSystem()->getDevice();
     platform::gfx::Image frame;
     if (device == nullptr || !device->readFrame(frame)) {
-        log(LOG_ERROR, "Shot ", name, ": no frame drawn to take (quarvel-scripted draws with --screen)");
+        log(LogLevel::Error, "Shot ", name, ": no frame drawn to take (quarvel-scripted draws with --screen)");
         std::cerr << "shot " << name << ": no frame drawn to take (run with --screen)" << std::endl;
         m_outcome = ScriptOutcome::ShotFailed;
         quit();
@@ -111,7 +111,7 @@ void ScriptedGame::takeShot()
     }
     std::string problem;
     if (!platform::gl::writePng(name + ".png", frame, problem)) {
-        log(LOG_ERROR, "Shot ", name, ": ", problem);
+        log(LogLevel::Error, "Shot ", name, ": ", problem);
         std::cerr << "shot " << name << ": " << problem << std::endl;
         m_outcome = ScriptOutcome::ShotFailed;
         quit();
@@ -338,7 +338,7 @@ void ScriptedGame::fail(ScriptOutcome outcome, const std::string& why)
 {
     const ScriptLine& line = m_script.lines[m_next];
     const std::string text = "Script line " + std::to_string(line.lineNumber) + " " + why + ": " + line.source;
-    log(LOG_ERROR, text);
+    log(LogLevel::Error, text);
     std::cerr << text << std::endl;
     m_outcome = outcome;
     quit();

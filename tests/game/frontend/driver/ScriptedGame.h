@@ -36,7 +36,7 @@ private:
         std::vector<std::string> arguments;
     };
 
-    void write(const std::wstring& line, std::int32_t level) override;
+    void write(const std::wstring& line, tamsic::util::LogLevel level) override;
     void recordCalls();
     // True when the current line is done and the next may run.
     bool runLine(const ScriptLine& line);
