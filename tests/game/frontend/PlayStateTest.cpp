@@ -35,8 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -200,8 +201,9 @@ TEST_F(PlayStateTest, AHostedGameAgainstBotsTakesThePlayerInAndPadFiveLeavesIt)
 
 // A full match of six: the local player and five bots, each city on its own island. Wherever the globe
 // draws a city on the screen (its place through the camera the match draws with), the mouse there picks
-// that city's island from the ring of ability menus, the local player's own city included.
-TEST_F(PlayStateTest, TheMouseOverEachDrawnCityPicksThatCitysPlayer)
+// that city's island from the ring of ability menus, the local player's own city included, and the
+// panel with that player's name stands next to it.
+TEST_F(PlayStateTest, TheMouseOverEachDrawnCityPicksItsPlayerAndHisPanelStandsBesideIt)
 {
     startGame();
     chooseProfile(L"Host");
@@ -222,20 +224,39 @@ TEST_F(PlayStateTest, TheMouseOverEachDrawnCityPicksThatCitysPlayer)
     const auto ring = std::dynamic_pointer_cast<qv::MouseResourceAbilityMenu>(mode->getAbilitySystem()->getMenu());
     ASSERT_NE(ring, nullptr);
     const qv::Globe& globe = *play().getGameView()->getGlobe();
-    std::set<std::int32_t> islands;
+    std::map<std::int32_t, tamsic::Vector2> drawn;
     for (std::size_t i = 0; i < client.getNumPlayers(); ++i) {
         const qv::Player& player = *client.getPlayerAt(i);
         const std::int32_t island = globe.getIslandIndex(player.getGlobeSlot());
         SCOPED_TRACE("island " + std::to_string(island));
-        islands.insert(island);
         const qv::City* const city = globe.getCityOfPlayer(player.getId());
         ASSERT_NE(city, nullptr);
-        tamsic::Vector2 drawn;
+        tamsic::Vector2& at = drawn[island];
         ASSERT_TRUE(tamsic::util::worldToScreen(1.0f, 1.0f, city->getNode()->getWorldPosition(), context().m_viewMatrix,
-                                                context().m_projectionMatrix, drawn));
-        EXPECT_EQ(ring->islandAt(drawn.x, drawn.y), island) << drawn.x << ", " << drawn.y;
+                                                context().m_projectionMatrix, at));
+        EXPECT_EQ(ring->islandAt(at.x, at.y), island) << at.x << ", " << at.y;
     }
-    EXPECT_EQ(islands.size(), 6u);
+    ASSERT_EQ(drawn.size(), 6u);
+
+    // Each city's name panel stands by that city: of all the drawn cities, its own is the nearest.
+    const tamsic::graphics::RenderMode& screen = context().m_renderSystem->getRenderMode();
+    const auto pixels = [&screen](float dx, float dy) {
+        return std::hypot(dx * static_cast<float>(screen.width), dy * static_cast<float>(screen.height));
+    };
+    for (const auto& [island, city] : drawn) {
+        SCOPED_TRACE("panel of island " + std::to_string(island));
+        const qv::City* const owner = globe.getCity(static_cast<unsigned>(globe.getGlobeSlot(island)));
+        ASSERT_TRUE(owner != nullptr && owner->getHud());
+        const tamsic::gui::GUI& panel = *owner->getHud();
+        const auto [left, top] = panel.getPosition();
+        const float x = left + panel.getWidth() / 2.0f;
+        const float y = top + panel.getHeight() / 2.0f;
+        std::int32_t nearest = -1;
+        for (const auto& [other, at] : drawn)
+            if (nearest == -1 || pixels(at.x - x, at.y - y) < pixels(drawn[nearest].x - x, drawn[nearest].y - y))
+                nearest = other;
+        EXPECT_EQ(nearest, island) << x << ", " << y;
+    }
 }
 
 TEST_F(PlayStateTest, TheSingleplayerGameOfTheMenusStartsWithEveryBotItAsksFor)
