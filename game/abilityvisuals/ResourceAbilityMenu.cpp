@@ -71,7 +71,7 @@ ResourceAbilityMenu::~ResourceAbilityMenu() { m_connections.clear(); }
 
 float ResourceAbilityMenu::islandAngle(std::int32_t island)
 {
-    return static_cast<float>(island) / static_cast<float>(ISLANDS) * 2.0f * PI - PI / 2.0f;
+    return -static_cast<float>(island) / static_cast<float>(ISLANDS) * 2.0f * PI - PI / 2.0f;
 }
 
 void ResourceAbilityMenu::loadMovies()

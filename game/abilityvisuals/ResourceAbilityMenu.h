@@ -84,7 +84,9 @@ protected:
     PuzzleController* getController() const { return m_controller; }
     void releasePendingChoice() { m_choicePending = false; }
     void setFlippedButtons(std::uint8_t flipped) { m_flippedButtons = flipped; }
-    // The screen-fraction angle of island i: the first at the top, then clockwise.
+    // The screen-fraction angle of island i: the first at the top, then anticlockwise, where the globe
+    // shows its cities. The globe places slot after slot clockwise about its Z axis, and the camera
+    // looks along -Z with the world's X axis to the left of the screen, so they appear anticlockwise.
     static float islandAngle(std::int32_t island);
     tamsic::ConnectionList m_connections;
 

@@ -1,10 +1,13 @@
 #include "game/frontend/PlayState.h"
 
 #include "FrontEndFixture.h"
+#include "engine/core/MathUtil.h"
 #include "engine/media/InputSystem.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
+#include "game/abilityvisuals/MouseResourceAbilityMenu.h"
+#include "game/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/core/GameClient.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/client/modes/InGameMenu.h"
@@ -14,8 +17,12 @@
 #include "game/frontend/OptionsView.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
+#include "game/shared/GameMode.h"
 #include "game/shared/Player.h"
 #include "game/ui/PopupSystem.h"
+#include "game/world/City.h"
+#include "game/world/GameView.h"
+#include "game/world/Globe.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Framework.h"
@@ -29,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -189,6 +198,66 @@ TEST_F(PlayStateTest, AHostedGameAgainstBotsTakesThePlayerInAndPadFiveLeavesIt)
     EXPECT_EQ(context().m_gameServer, nullptr);
     // The screen the game was started from comes back.
     EXPECT_TRUE(menu().getSingleplayerMovie().isVisible());
+}
+
+// A full match of six: the local player and five bots, each city on its own island. Wherever the globe
+// draws a city on the screen (its place through the camera the match draws with), the mouse there picks
+// that city's island from the ring of ability menus, the local player's own city included, and the
+// panel with that player's name stands next to it.
+TEST_F(PlayStateTest, TheMouseOverEachDrawnCityPicksItsPlayerAndHisPanelStandsBesideIt)
+{
+    startGame();
+    chooseProfile(L"Host");
+    // The single-player menu's deathmatch of five minutes, asked for with five bots of the first kind.
+    menu().m_startSingleplayerGame.emit(qv::GAME_MODE_DEATHMATCH, 0, 5, 5, 0, 0);
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [this] { return play().isInGame(); }));
+    const qv::GameServer& server = *context().m_gameServer;
+    auto* mode = dynamic_cast<qv::DeathmatchGameModeClient*>(play().getGameMode());
+    ASSERT_NE(mode, nullptr);
+    const qv::GameClient& client = *context().m_gameClient;
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [&client] { return client.getNumPlayers() == 6; }));
+    send(*mode->getLobbyMovie(), "Ready");
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [&server] { return server.getHostPlayer()->isReady(); }));
+    send(*mode->getLobbyMovie(), "StartGame");
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }},
+                                       [mode] { return mode->isRoundLive() && !mode->isCameraSliding(); }));
+
+    const auto ring = std::dynamic_pointer_cast<qv::MouseResourceAbilityMenu>(mode->getAbilitySystem()->getMenu());
+    ASSERT_NE(ring, nullptr);
+    const qv::Globe& globe = *play().getGameView()->getGlobe();
+    std::map<std::int32_t, tamsic::Vector2> drawn;
+    for (std::size_t i = 0; i < client.getNumPlayers(); ++i) {
+        const qv::Player& player = *client.getPlayerAt(i);
+        const std::int32_t island = globe.getIslandIndex(player.getGlobeSlot());
+        SCOPED_TRACE("island " + std::to_string(island));
+        const qv::City* const city = globe.getCityOfPlayer(player.getId());
+        ASSERT_NE(city, nullptr);
+        tamsic::Vector2& at = drawn[island];
+        ASSERT_TRUE(tamsic::util::worldToScreen(1.0f, 1.0f, city->getNode()->getWorldPosition(), context().m_viewMatrix,
+                                                context().m_projectionMatrix, at));
+        EXPECT_EQ(ring->islandAt(at.x, at.y), island) << at.x << ", " << at.y;
+    }
+    ASSERT_EQ(drawn.size(), 6u);
+
+    // Each city's name panel stands by that city: of all the drawn cities, its own is the nearest.
+    const tamsic::graphics::RenderMode& screen = context().m_renderSystem->getRenderMode();
+    const auto pixels = [&screen](float dx, float dy) {
+        return std::hypot(dx * static_cast<float>(screen.width), dy * static_cast<float>(screen.height));
+    };
+    for (const auto& [island, city] : drawn) {
+        SCOPED_TRACE("panel of island " + std::to_string(island));
+        const qv::City* const owner = globe.getCity(static_cast<unsigned>(globe.getGlobeSlot(island)));
+        ASSERT_TRUE(owner != nullptr && owner->getHud());
+        const tamsic::gui::GUI& panel = *owner->getHud();
+        const auto [left, top] = panel.getPosition();
+        const float x = left + panel.getWidth() / 2.0f;
+        const float y = top + panel.getHeight() / 2.0f;
+        std::int32_t nearest = -1;
+        for (const auto& [other, at] : drawn)
+            if (nearest == -1 || pixels(at.x - x, at.y - y) < pixels(drawn[nearest].x - x, drawn[nearest].y - y))
+                nearest = other;
+        EXPECT_EQ(nearest, island) << x << ", " << y;
+    }
 }
 
 TEST_F(PlayStateTest, TheSingleplayerGameOfTheMenusStartsWithEveryBotItAsksFor)

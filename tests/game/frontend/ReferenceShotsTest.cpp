@@ -384,8 +384,9 @@ TEST_F(ReferenceShotsTest, TheMenuBackdropTheGlobeOfAMatchAndItsBoardWhileASlide
 }
 
 // Every player of a single-player match starts with enough attack resources for one missile; the local
-// player points at the top island and attacks, and the bots fire as their turns come. The shot is taken
-// while the missiles are on their way between the cities, with the pointer moved off the globe.
+// player points at the city across the globe from his own (Esme's) and attacks, and the bots fire as
+// their turns come. The shot is taken while the missiles are on their way between the cities, with the
+// pointer moved off the globe.
 TEST_F(ReferenceShotsTest, MissilesInFlightBetweenTheCitiesOfAMatch)
 {
     ASSERT_TRUE(m_master.started);
@@ -393,7 +394,7 @@ TEST_F(ReferenceShotsTest, MissilesInFlightBetweenTheCitiesOfAMatch)
     prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
                                                    "hide ResourceBar.gfx\n"
                                                    "wait steps 30\n"
-                                                   "mouse move 320 96\n"
+                                                   "mouse move 320 372\n"
                                                    "wait steps 10\n"
                                                    "send ResourceAbilityMenuPC.gfx Attack\n"
                                                    "wait steps 5\n"
@@ -489,15 +490,15 @@ TEST_F(ReferenceShotsTest, AShieldRaisedOverEachCityOfTheTutorialsMatch)
 }
 
 // Every player of a single-player match starts with disrupt resources for a black hole; the local
-// player points at a rival's menu in the ring of ability menus (Ada's) and sends Disrupt. The shot
-// shows the black hole turning over her city, with the pointer moved off the globe.
+// player points at a rival's city (Ada's, down on the right) and sends Disrupt from the menu that opens
+// there. The shot shows the black hole turning over her city, with the pointer moved off the globe.
 TEST_F(ReferenceShotsTest, ABlackHoleOverARivalsCity)
 {
     ASSERT_TRUE(m_master.started);
     prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
                                                    "hide ResourceBar.gfx\n"
                                                    "wait steps 30\n"
-                                                   "mouse move 486 168\n"
+                                                   "mouse move 441 306\n"
                                                    "wait steps 10\n"
                                                    "send ResourceAbilityMenuPC.gfx Disrupt\n"
                                                    "wait steps 5\n"
