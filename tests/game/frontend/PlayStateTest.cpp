@@ -209,7 +209,7 @@ TEST_F(PlayStateTest, TheMouseOverEachDrawnCityPicksItsPlayerAndHisPanelStandsBe
     startGame();
     chooseProfile(L"Host");
     // The single-player menu's deathmatch of five minutes, asked for with five bots of the first kind.
-    menu().m_startSingleplayerGame.emit(qv::GAME_MODE_DEATHMATCH, 0, 5, 5, 0, 0);
+    menu().m_startSingleplayerGame.emit({.type = qv::GameModeType::Deathmatch, .value = 5, .easyBots = 5});
     ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [this] { return play().isInGame(); }));
     const qv::GameServer& server = *context().m_gameServer;
     auto* mode = dynamic_cast<qv::DeathmatchGameModeClient*>(play().getGameMode());
