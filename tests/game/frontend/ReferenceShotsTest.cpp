@@ -636,14 +636,47 @@ std::vector<std::vector<std::string>> journalCalls(const std::string& journal, c
     return calls;
 }
 
+struct PixelBox {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// The score board's box in a 640 x 480 frame: the movie's 800 x 540 box centred on its 1024 x 768 page.
+constexpr PixelBox SCORE_BOARD_BOX{70, 71, 500, 338};
+
+// Writes the part of a shot inside the box as a picture of its own; false when the shot cannot be read
+// or does not hold the box.
+::testing::AssertionResult cropShot(const fs::path& shot, const fs::path& crop, const PixelBox& box)
+{
+    platform::gfx::Image frame;
+    std::string problem;
+    if (!platform::gl::readPng(shot.string(), frame, problem))
+        return ::testing::AssertionFailure() << "no shot: " << problem;
+    if (box.x + box.width > frame.width || box.y + box.height > frame.height)
+        return ::testing::AssertionFailure() << "the shot is " << frame.width << " x " << frame.height;
+    platform::gfx::Image part;
+    part.width = box.width;
+    part.height = box.height;
+    for (std::uint32_t y = box.y; y < box.y + box.height; ++y) {
+        const std::uint8_t* row = frame.pixel(box.x, y);
+        part.rgba.insert(part.rgba.end(), row, row + static_cast<std::size_t>(box.width) * 4);
+    }
+    if (!platform::gl::writePng(crop.string(), part, problem))
+        return ::testing::AssertionFailure() << problem;
+    return ::testing::AssertionSuccess();
+}
+
 // A LAN deathmatch of six found in the server list and joined: the host's player Vera, four idle bots
-// and the player, who fires the match's one missile at a bot's city. The run's rules make a city fall
-// to one missile, which arrives in three seconds, and keep a city out of reach for one second after
-// the round starts; the player waits seven. The host's 30-second match runs out with the player the
-// only one with a kill, so it ends without sudden death, and after the round's record the score board
-// comes up with a row for each player. The shot is taken once the camera has come to rest behind it,
-// with the board's resource bar hidden: it is still drawn, fading and shrinking with the board, where
-// the board's slide out has got to, which the timing of the two processes moves.
+// and the player, who points at a bot's city and fires the match's one missile as soon as its menu
+// opens (once the city may be targeted). The run's rules make a city fall to one missile, which
+// arrives in three seconds, and shorten the protection after a spawn to a second. The host's
+// 40-second match runs out with the player the only one with a kill, so it ends without sudden
+// death, and after the round's record the score board comes up with a row for each player. The shot
+// is taken once the camera has come to rest behind it, with the board's resource bar hidden: it is
+// still drawn, fading and shrinking with the board, where the board's slide out has got to, which the
+// timing of the two processes moves.
 TEST_F(ReferenceShotsTest, TheScoreBoardAtTheEndOfALanMatchWonWithOneKill)
 {
     ASSERT_TRUE(m_master.started);
@@ -655,9 +688,8 @@ TEST_F(ReferenceShotsTest, TheScoreBoardAtTheEndOfALanMatchWonWithOneKill)
                 "wait shown GameLobbyMenu.gfx\n"
                 "send GameLobbyMenu.gfx Ready\n"
                 "wait call SetCountDownTime.gfx SetCountDownTime 0\n"
-                "wait steps 420\n"
                 "mouse move 115 160\n"
-                "wait steps 10\n"
+                "wait call ResourceAbilityMenuPC.gfx ShowStrategyMenu\n"
                 "send ResourceAbilityMenuPC.gfx Attack\n"
                 "wait steps 5\n"
                 "mouse move 600 440\n"
@@ -666,7 +698,7 @@ TEST_F(ReferenceShotsTest, TheScoreBoardAtTheEndOfALanMatchWonWithOneKill)
                 "wait steps 150\n"
                 "hide ResourceBar.gfx\n"
                 "wait steps 2\n"
-                "shot score_board\n",
+                "shot score_board_frame\n",
             {{"LanServerPort", std::to_string(lanPort)},
              {"StartHealth", "10"},
              {"StartResourcesAttack", "2000"},
@@ -676,7 +708,7 @@ TEST_F(ReferenceShotsTest, TheScoreBoardAtTheEndOfALanMatchWonWithOneKill)
              {"DeathmatchWinLoseScreenShowTime", "4.0"}});
     if (HasFatalFailure())
         return;
-    constexpr float MATCH_SECONDS = 30.0f;
+    constexpr float MATCH_SECONDS = 40.0f;
     LanMatchHost host(m_folder / "gameRules.cfg", lanPort, MATCH_SECONDS, L"Pilot");
     ASSERT_TRUE(testsupport::pumpUntil({[&host] { host.update(); }}, [&host] { return host.hasHostPlayer(); }));
     ASSERT_EQ(host.players(), 5u);
@@ -711,10 +743,13 @@ TEST_F(ReferenceShotsTest, TheScoreBoardAtTheEndOfALanMatchWonWithOneKill)
     // Shown to a player who does not host, after no sudden death, in a multiplayer game.
     EXPECT_EQ(journalCalls(journal, "ScoreBoard_deathmatch.gfx ShowScoreBoard"),
               (std::vector<std::vector<std::string>>{{"0", "0", "0"}}));
-    // The killed bot's longest life (one or two digits) is counted from when the missile struck, which
-    // the timing of the two processes moves by a second or more; the board's other pixels stay put. The
-    // budget takes in those digits, far less than a blank, shifted or garbled board.
-    expectShot("score_board", {24, 600});
+    // The board's box is compared, not the whole frame: the stars behind it turn with the time the
+    // client's steps took, which a busy machine stretches, and a few show through the box. The killed
+    // bot's longest life (one or two digits) is counted from when the missile struck, which the timing
+    // of the two processes moves by a second or more. The budget takes in those digits and stars, far
+    // less than a blank, shifted or garbled board (its texts alone light some 6000 pixels).
+    ASSERT_TRUE(cropShot(m_folder / "score_board_frame.png", m_folder / "score_board.png", SCORE_BOARD_BOX));
+    expectShot("score_board", {24, 800});
 }
 
 // The round under way: the HUD over the board, the radar with the first missile that comes at the
