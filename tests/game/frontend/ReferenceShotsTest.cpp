@@ -8,6 +8,7 @@
 #include "support/FreeUdpPort.h"
 #include "support/GameDataFiles.h"
 #include "support/LoopbackMasterServer.h"
+#include "support/LoopbackMatch.h"
 #include "support/Pump.h"
 #include "support/ReferenceFrame.h"
 #include "support/TempWorkspace.h"
@@ -201,6 +202,101 @@ private:
 struct ScreenSize {
     int width = 640;
     int height = 480;
+};
+
+// A LAN deathmatch hosted in the test the way the game hosts one: the game server on the LAN port with
+// the host's own player (Vera) joined from loopback, and four bots. The bots get no controllers, so
+// they stay idle and the only missile of the match is the one the joining player fires. The rules
+// are the run's, read from its file; the match lasts the given seconds. The host steps in the game's
+// fixed steps as the wall clock passes, a bounded number a turn, so equal runs add up equal times.
+// Once the joined player is ready, Vera readies and starts the game.
+class LanMatchHost {
+public:
+    LanMatchHost(const fs::path& rulesFile, std::int32_t lanPort, float matchSeconds, const std::wstring& joiningPlayer)
+        : m_joiningPlayer(joiningPlayer)
+    {
+        EXPECT_TRUE(m_rules.load(rulesFile.string()));
+        // The host reads the shipped missions and bot settings where it runs.
+        std::error_code exists;
+        fs::create_directory_symlink(fs::path(QV_SOURCE_DIR) / "data", "data", exists);
+        // The bots' names are drawn from the clock: a fixed seed gives the same four every time.
+        tamsic::util::setFixedClockSeed(SEED);
+        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(
+            m_rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = matchSeconds});
+        m_mode->setSeedClock([] { return SEED; });
+        qv::GameServer::Settings settings;
+        settings.gameName = L"Vera's game";
+        settings.hostName = L"Vera";
+        settings.port = lanPort;
+        settings.maxPlayers = 6;
+        m_server = std::make_unique<qv::GameServer>(m_rules, settings, m_mode);
+        m_mode->addBots(4, 0);
+        m_host = std::make_unique<testsupport::LoopbackClient>(lanPort, L"Vera", true);
+        m_server->getSession()->setOwnClientAddress(m_host->client()->getSession()->getLocalAddress());
+        m_last = std::chrono::steady_clock::now();
+    }
+    ~LanMatchHost()
+    {
+        m_host->leave();
+        for (int i = 0; i < 10; ++i)
+            m_server->update(STEP_SECONDS);
+        tamsic::util::setFixedClockSeed(std::nullopt);
+    }
+    LanMatchHost(const LanMatchHost&) = delete;
+    LanMatchHost& operator=(const LanMatchHost&) = delete;
+
+    void update()
+    {
+        constexpr int STEPS_PER_TURN = 8;
+        const auto now = std::chrono::steady_clock::now();
+        m_banked += now - m_last;
+        m_last = now;
+        for (int i = 0; i < STEPS_PER_TURN && m_banked >= STEP; ++i) {
+            m_server->update(STEP_SECONDS);
+            m_host->update(STEP_SECONDS);
+            m_banked -= STEP;
+        }
+        startWhenReady();
+    }
+
+    bool hasHostPlayer() const { return m_server->getHostPlayer() != nullptr; }
+    std::size_t players() const { return m_server->getNumPlayers(); }
+
+private:
+    static constexpr std::uint32_t SEED = 20261215u;
+    static constexpr std::chrono::milliseconds STEP{16};
+    static constexpr float STEP_SECONDS = 0.016f;
+
+    void startWhenReady()
+    {
+        if (m_startRequested || m_server->getHostPlayer() == nullptr)
+            return;
+        if (!m_readySent) {
+            for (std::size_t i = 0; i < m_server->getNumPlayers(); ++i) {
+                const qv::ServerPlayer& player = *m_server->getPlayerAt(i);
+                if (player.getName() == m_joiningPlayer && player.isReady()) {
+                    m_host->send(qv::msg::Game_PlayerChangeReadyRequest,
+                                 [](tamsic::network::NetworkMessage& message) { message.writeBool(true); });
+                    m_readySent = true;
+                }
+            }
+            return;
+        }
+        if (m_server->getHostPlayer()->isReady()) {
+            m_host->client()->requestGameStart();
+            m_startRequested = true;
+        }
+    }
+
+    tamsic::ConfigFile m_rules;
+    std::wstring m_joiningPlayer;
+    std::shared_ptr<qv::DeathmatchGameModeServer> m_mode;
+    std::unique_ptr<qv::GameServer> m_server;
+    std::unique_ptr<testsupport::LoopbackClient> m_host;
+    std::chrono::steady_clock::time_point m_last;
+    std::chrono::steady_clock::duration m_banked{};
+    bool m_readySent = false;
+    bool m_startRequested = false;
 };
 
 // The real game driven by quarvel-scripted, drawing through OpenGL in software under SDL's offscreen
@@ -612,6 +708,142 @@ TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLineAndTheGlobeOfTheirMa
         SCOPED_TRACE(shot);
         expectShot(shot, {24, 1500});
     }
+}
+
+// The arguments of each call of a movie's method in a run's journal ("Movie.gfx Method(a, b)"), in order.
+std::vector<std::vector<std::string>> journalCalls(const std::string& journal, const std::string& movieAndMethod)
+{
+    std::vector<std::vector<std::string>> calls;
+    std::istringstream lines(journal);
+    std::string line;
+    const std::string head = movieAndMethod + "(";
+    while (std::getline(lines, line)) {
+        if (!line.starts_with(head) || !line.ends_with(")"))
+            continue;
+        std::vector<std::string> arguments;
+        std::istringstream list(line.substr(head.size(), line.size() - head.size() - 1));
+        std::string argument;
+        while (std::getline(list, argument, ','))
+            arguments.push_back(argument.starts_with(' ') ? argument.substr(1) : argument);
+        calls.push_back(arguments);
+    }
+    return calls;
+}
+
+struct PixelBox {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// The score board's box in a 640 x 480 frame: the movie's 800 x 540 box centred on its 1024 x 768 page.
+constexpr PixelBox SCORE_BOARD_BOX{70, 71, 500, 338};
+
+// Writes the part of a shot inside the box as a picture of its own; false when the shot cannot be read
+// or does not hold the box.
+::testing::AssertionResult cropShot(const fs::path& shot, const fs::path& crop, const PixelBox& box)
+{
+    platform::gfx::Image frame;
+    std::string problem;
+    if (!platform::gl::readPng(shot.string(), frame, problem))
+        return ::testing::AssertionFailure() << "no shot: " << problem;
+    if (box.x + box.width > frame.width || box.y + box.height > frame.height)
+        return ::testing::AssertionFailure() << "the shot is " << frame.width << " x " << frame.height;
+    platform::gfx::Image part;
+    part.width = box.width;
+    part.height = box.height;
+    for (std::uint32_t y = box.y; y < box.y + box.height; ++y) {
+        const std::uint8_t* row = frame.pixel(box.x, y);
+        part.rgba.insert(part.rgba.end(), row, row + static_cast<std::size_t>(box.width) * 4);
+    }
+    if (!platform::gl::writePng(crop.string(), part, problem))
+        return ::testing::AssertionFailure() << problem;
+    return ::testing::AssertionSuccess();
+}
+
+// A LAN deathmatch of six found in the server list and joined: the host's player Vera, four idle bots
+// and the player, who points at a bot's city and fires the match's one missile as soon as its menu
+// opens (once the city may be targeted). The run's rules make a city fall to one missile, which
+// arrives in three seconds, and shorten the protection after a spawn to a second. The host's
+// 40-second match runs out with the player the only one with a kill, so it ends without sudden
+// death, and after the round's record the score board comes up with a row for each player. The shot
+// is taken once the camera has come to rest behind it, with the board's resource bar hidden: it is
+// still drawn, fading and shrinking with the board, where the board's slide out has got to, which the
+// timing of the two processes moves.
+TEST_F(ReferenceShotsTest, TheScoreBoardAtTheEndOfALanMatchWonWithOneKill)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    ASSERT_GT(lanPort, 0);
+    prepare(std::string(TO_THE_LAN_LIST) +
+                "wait call ServerList.gfx AddGame Vera's game\n"
+                "send ServerList.gfx JoinGame $1,$2\n"
+                "wait shown GameLobbyMenu.gfx\n"
+                "send GameLobbyMenu.gfx Ready\n"
+                "wait call SetCountDownTime.gfx SetCountDownTime 0\n"
+                "mouse move 115 160\n"
+                "wait call ResourceAbilityMenuPC.gfx ShowStrategyMenu\n"
+                "send ResourceAbilityMenuPC.gfx Attack\n"
+                "wait steps 5\n"
+                "mouse move 600 440\n"
+                "limit 120\n"
+                "wait call ScoreBoard_deathmatch.gfx ShowScoreBoard\n"
+                "wait steps 150\n"
+                "hide ResourceBar.gfx\n"
+                "wait steps 2\n"
+                "shot score_board_frame\n",
+            {{"LanServerPort", std::to_string(lanPort)},
+             {"StartHealth", "10"},
+             {"StartResourcesAttack", "2000"},
+             {"MissileTravelTime", "3.0"},
+             {"TripleMissileTravelTime", "3.0"},
+             {"DeathmatchRespawnInvincibilityTime", "1.0"},
+             {"DeathmatchWinLoseScreenShowTime", "4.0"}});
+    if (HasFatalFailure())
+        return;
+    constexpr float MATCH_SECONDS = 40.0f;
+    LanMatchHost host(m_folder / "gameRules.cfg", lanPort, MATCH_SECONDS, L"Pilot");
+    ASSERT_TRUE(testsupport::pumpUntil({[&host] { host.update(); }}, [&host] { return host.hasHostPlayer(); }));
+    ASSERT_EQ(host.players(), 5u);
+    ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
+
+    // The board's rows: record value, place, name, kills, deaths, longest life, longest time dead,
+    // sudden-death winner, local player, sudden-death kills.
+    const std::string journal = testsupport::readDataFile((m_folder / "movieCalls.log").string());
+    const auto rows = journalCalls(journal, "ScoreBoard_deathmatch.gfx AddPlayer");
+    ASSERT_EQ(rows.size(), 6u) << report();
+    std::set<std::string> names;
+    std::vector<std::string> deaths;
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 10u);
+        names.insert(row[2]);
+        const bool local = row[2] == "Pilot";
+        EXPECT_EQ(row[3], local ? "1" : "0") << row[2];
+        EXPECT_EQ(row[8], local ? "1" : "0") << row[2];
+        EXPECT_EQ(row[7], "0") << row[2];
+        if (local)
+            EXPECT_EQ(row[4], "0");
+        else
+            deaths.push_back(row[4]);
+        // First the one with a kill, then those who never died, then the one who did.
+        EXPECT_EQ(row[1], local ? "1" : (row[4] == "0" ? "2" : "3")) << row[2];
+    }
+    EXPECT_EQ(names.size(), 6u);
+    EXPECT_TRUE(names.contains("Vera") && names.contains("Pilot"));
+    // One rival died, once.
+    std::sort(deaths.begin(), deaths.end());
+    EXPECT_EQ(deaths, (std::vector<std::string>{"0", "0", "0", "0", "1"}));
+    // Shown to a player who does not host, after no sudden death, in a multiplayer game.
+    EXPECT_EQ(journalCalls(journal, "ScoreBoard_deathmatch.gfx ShowScoreBoard"),
+              (std::vector<std::vector<std::string>>{{"0", "0", "0"}}));
+    // The board's box is compared, not the whole frame: the stars behind it turn with the time the
+    // client's steps took, which a busy machine stretches, and a few show through the box. The killed
+    // bot's longest life (one or two digits) is counted from when the missile struck, which the timing
+    // of the two processes moves by a second or more. The budget takes in those digits and stars, far
+    // less than a blank, shifted or garbled board (its texts alone light some 6000 pixels).
+    ASSERT_TRUE(cropShot(m_folder / "score_board_frame.png", m_folder / "score_board.png", SCORE_BOARD_BOX));
+    expectShot("score_board", {24, 800});
 }
 
 // The round under way: the HUD over the board, the radar with the first missile that comes at the
