@@ -504,7 +504,8 @@ TEST_F(ReferenceShotsTest, MissilesInFlightBetweenTheCitiesOfAMatch)
     expectShot("missiles_in_flight");
 }
 
-// The local player attacks the top island, then waits a number of steps with the pointer off the globe
+// The pointer rests on the top island, the local player's own city, where his attacks cannot go, so
+// the missiles that fly are the bots'; then it waits a number of steps with the pointer off the globe
 // and takes a shot.
 std::string attackTheTopIslandAndShoot(int attacks, int steps, const std::string& shot)
 {
@@ -516,8 +517,8 @@ std::string attackTheTopIslandAndShoot(int attacks, int steps, const std::string
 
 // The missile kinds a player can send, each in flight with its exhaust in a window large enough to
 // tell them apart: a player launches the kind his attack resources reach, so one run has every player
-// start with enough for a monster missile (the local player's first attack) and the next with enough
-// for a triple missile (his first attack again); each player's second attack is a plain missile.
+// start with enough for a monster missile (a bot's first attack) and the next with enough for a
+// triple missile (its first attack again); each bot's later attacks are plain missiles.
 // Monster missiles are broad and violet with orange bands and a violet flame, triple missiles thin
 // and yellow with green noses and a lime flame, plain missiles white with red noses and fins and an
 // orange flame.
