@@ -318,7 +318,8 @@ TEST_F(BaseGameModeClientTest, SpectateCodesShowTheirMovies)
     // Out of range or not finite: dropped with one line each, no movie moved.
     clearCalls(*text);
     for (const auto& [code, time] : std::vector<std::pair<std::int32_t, float>>{{13, 1.0f}, {-2, 1.0f}, {4, inf}})
-        hostSends(qv::msg::Game_SpectateStateUpdate, [&](NetworkMessage& m) {
+        // Copied into the lambda by name: clang before 16 cannot capture a structured binding.
+        hostSends(qv::msg::Game_SpectateStateUpdate, [code = code, time = time](NetworkMessage& m) {
             m.writeInt8(0);
             m.writeInt32(0);
             m.writeFloat(time);
