@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -28,6 +30,44 @@ double timeFrames(BenchGameRun& run, int frames)
     for (int i = 0; i < frames; ++i)
         run.frame();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+// The GL display the games of a benchmark draw into, installed while the scope lasts. A display that
+// cannot open skips the benchmark.
+class GlDisplayScope {
+public:
+    explicit GlDisplayScope(benchmark::State& state)
+    {
+        platform::gl::SdlDisplay::Outcome outcome{};
+        std::string reason;
+        m_display = platform::gl::SdlDisplay::open(outcome, reason);
+        if (!m_display) {
+            const std::string why = "no GL display (SDL_VIDEODRIVER=offscreen draws without a screen): " + reason;
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        platform::gfx::NativeDisplay::install(m_display);
+    }
+    ~GlDisplayScope()
+    {
+        if (m_display)
+            platform::gfx::NativeDisplay::install(nullptr);
+    }
+    GlDisplayScope(const GlDisplayScope&) = delete;
+    GlDisplayScope& operator=(const GlDisplayScope&) = delete;
+
+    bool isOpen() const { return m_display != nullptr; }
+
+private:
+    std::shared_ptr<platform::gl::SdlDisplay> m_display;
+};
+
+// The GL side's counts of the run's last frame; none when it draws on the headless device.
+platform::gl::GlFrameStats lastFrameStats(BenchGameRun& run)
+{
+    platform::gfx::Device* device = run.game().getRenderSystem()->getDevice();
+    const auto* backend = device == nullptr ? nullptr : dynamic_cast<const platform::gl::GlBackend*>(device->backend());
+    return backend == nullptr ? platform::gl::GlFrameStats{} : backend->lastFrameStats();
 }
 
 // One frame of a live six-player single-player deathmatch drawn through OpenGL (Mesa's software
@@ -46,20 +86,14 @@ void BM_GlFrameAgainstHeadless(benchmark::State& state)
         headless = timeFrames(run, BASELINE_FRAMES);
     }
 
-    platform::gl::SdlDisplay::Outcome outcome{};
-    std::string reason;
-    std::shared_ptr<platform::gl::SdlDisplay> display = platform::gl::SdlDisplay::open(outcome, reason);
-    if (!display) {
-        state.SkipWithError(("no GL display (SDL_VIDEODRIVER=offscreen draws without a screen): " + reason).c_str());
-        return;
-    }
-    platform::gfx::NativeDisplay::install(display);
     double gl = 0.0;
     platform::gl::GlFrameStats stats;
     {
+        const GlDisplayScope display(state);
+        if (!display.isOpen())
+            return;
         BenchGameRun run;
         if (!run.live) {
-            platform::gfx::NativeDisplay::install(nullptr);
             state.SkipWithError("the GL round did not go live");
             return;
         }
@@ -74,11 +108,8 @@ void BM_GlFrameAgainstHeadless(benchmark::State& state)
             ++frames;
         }
         gl = frames > 0 ? total / frames : 0.0;
-        platform::gfx::Device* device = run.game().getRenderSystem()->getDevice();
-        if (const auto* backend = device == nullptr ? nullptr : dynamic_cast<const platform::gl::GlBackend*>(device->backend()))
-            stats = backend->lastFrameStats();
+        stats = lastFrameStats(run);
     }
-    platform::gfx::NativeDisplay::install(nullptr);
 
     const double ratio = headless > 0.0 ? gl / headless : 0.0;
     state.counters["headless_ms"] = headless;
@@ -104,9 +135,7 @@ std::optional<GlFrame> measureGlFrame(const fs::path& data, int frames)
         return std::nullopt;
     GlFrame frame;
     frame.milliseconds = timeFrames(run, frames);
-    platform::gfx::Device* device = run.game().getRenderSystem()->getDevice();
-    if (const auto* backend = device == nullptr ? nullptr : dynamic_cast<const platform::gl::GlBackend*>(device->backend()))
-        frame.stats = backend->lastFrameStats();
+    frame.stats = lastFrameStats(run);
     return frame;
 }
 
@@ -121,21 +150,18 @@ void BM_GlFrameAgainstAnotherLook(benchmark::State& state)
         state.SkipWithError("QV_BENCH_DATA names no baseline data folder");
         return;
     }
-    platform::gl::SdlDisplay::Outcome outcome{};
-    std::string reason;
-    std::shared_ptr<platform::gl::SdlDisplay> display = platform::gl::SdlDisplay::open(outcome, reason);
-    if (!display) {
-        state.SkipWithError(("no GL display (SDL_VIDEODRIVER=offscreen draws without a screen): " + reason).c_str());
-        return;
-    }
-    platform::gfx::NativeDisplay::install(display);
-    const std::optional<GlFrame> baseline = measureGlFrame(baselineFolder, BASELINE_FRAMES);
+    std::optional<GlFrame> baseline;
     std::optional<GlFrame> shipped;
-    for (auto _ : state) {
-        shipped = measureGlFrame(BenchGameRun::shippedData(), BASELINE_FRAMES);
-        state.SetIterationTime(shipped ? shipped->milliseconds / 1000.0 : 0.0);
+    {
+        const GlDisplayScope display(state);
+        if (!display.isOpen())
+            return;
+        baseline = measureGlFrame(baselineFolder, BASELINE_FRAMES);
+        for (auto _ : state) {
+            shipped = measureGlFrame(BenchGameRun::shippedData(), BASELINE_FRAMES);
+            state.SetIterationTime(shipped ? shipped->milliseconds / 1000.0 : 0.0);
+        }
     }
-    platform::gfx::NativeDisplay::install(nullptr);
     if (!baseline || !shipped) {
         state.SkipWithError("a GL round did not go live");
         return;
