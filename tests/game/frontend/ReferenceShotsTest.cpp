@@ -609,6 +609,32 @@ TEST_F(ReferenceShotsTest, ABlackHoleOverARivalsCity)
     expectShot("black_hole");
 }
 
+// Every player of a single-player match starts with attack resources for two missiles and defence
+// resources for interceptors, in a window large enough to make the interceptor out. The local player
+// waits until the bots' missiles are well on their way to his city, points at his own city (the top
+// island) and sends Defense from the menu that opens there; the shot is taken with the pointer off the
+// globe as his interceptor, small and pale with an ice-blue trail, flies down from his city and meets
+// nose to nose the missile coming up at it just above the board.
+TEST_F(ReferenceShotsTest, AnInterceptorMeetingAMissileOnItsWayToTheLocalCity)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
+                                                   "hide ResourceBar.gfx\n"
+                                                   "wait steps 1150\n"
+                                                   "mouse move 480 144\n"
+                                                   "wait steps 10\n"
+                                                   "send ResourceAbilityMenuPC.gfx Defense\n"
+                                                   "wait steps 5\n"
+                                                   "mouse move 8 8\n"
+                                                   "wait steps 105\n"
+                                                   "shot interceptor_in_flight\n",
+            {{"StartResourcesAttack", "2000"}, {"StartResourcesDefense", "3000"}}, "game", ScreenSize{960, 720});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("interceptor_in_flight");
+}
+
 // A click where the pointer was moved a step before: the game's cursor follows the window's pointer
 // once a step, and a button goes where the cursor is.
 std::string click(int x, int y)
