@@ -401,21 +401,23 @@ protected:
     pid_t m_pid = -1;
 };
 
+// A profile named Pilot made and chosen, and the main menu shown.
+const std::string PILOTS_PROFILE = "wait shown ProfileMenu.gfx\n"
+                                   "call ProfileMenu.gfx EnterProfileName Pilot\n"
+                                   "send ProfileMenu.gfx AddProfile 2\n"
+                                   "send ProfileMenu.gfx ProfileChoosen 0,0\n"
+                                   "wait shown MainMenu.gfx\n";
+
 // A profile made and chosen, a single-player deathmatch against five bots hosted from the menus,
 // readied and started from its lobby, and its round counted in.
-const char* const INTO_A_SIX_PLAYER_ROUND = "limit 120\n"
-                                            "wait shown ProfileMenu.gfx\n"
-                                            "call ProfileMenu.gfx EnterProfileName Pilot\n"
-                                            "send ProfileMenu.gfx AddProfile 2\n"
-                                            "send ProfileMenu.gfx ProfileChoosen 0,0\n"
-                                            "wait shown MainMenu.gfx\n"
-                                            "send MainMenu.gfx Singleplayer\n"
-                                            "send GameCreationSinglePlayer.gfx HostGame 0\n"
-                                            "wait shown GameLobbyMenu.gfx\n"
-                                            "send GameLobbyMenu.gfx Ready\n"
-                                            "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
-                                            "send GameLobbyMenu.gfx StartGame\n"
-                                            "wait call SetCountDownTime.gfx SetCountDownTime 0\n";
+const std::string INTO_A_SIX_PLAYER_ROUND = "limit 120\n" + PILOTS_PROFILE
+    + "send MainMenu.gfx Singleplayer\n"
+      "send GameCreationSinglePlayer.gfx HostGame 0\n"
+      "wait shown GameLobbyMenu.gfx\n"
+      "send GameLobbyMenu.gfx Ready\n"
+      "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
+      "send GameLobbyMenu.gfx StartGame\n"
+      "wait call SetCountDownTime.gfx SetCountDownTime 0\n";
 
 TEST_F(ReferenceShotsTest, TheLocalBoardOfASixPlayerMatchAsItsRoundStarts)
 {
@@ -435,12 +437,7 @@ TEST_F(ReferenceShotsTest, TheMenuBackdropTheGlobeOfAMatchAndItsBoardWhileASlide
 {
     ASSERT_TRUE(m_master.started);
     prepare("limit 120\n"
-            "speed 4\n"
-            "wait shown ProfileMenu.gfx\n"
-            "call ProfileMenu.gfx EnterProfileName Pilot\n"
-            "send ProfileMenu.gfx AddProfile 2\n"
-            "send ProfileMenu.gfx ProfileChoosen 0,0\n"
-            "wait shown MainMenu.gfx\n"
+            "speed 4\n" + PILOTS_PROFILE +
             "mouse move 420 300\n"
             "wait steps 20\n"
             "shot menu_backdrop\n"
@@ -504,9 +501,9 @@ TEST_F(ReferenceShotsTest, MissilesInFlightBetweenTheCitiesOfAMatch)
     expectShot("missiles_in_flight");
 }
 
-// The pointer rests on the top island, the local player's own city, where his attacks cannot go, so
-// the missiles that fly are the bots'; then it waits a number of steps with the pointer off the globe
-// and takes a shot.
+// The pointer rests at (320,96): on a 640 x 480 window the local player's own city, on a larger one
+// no city at all, so his attacks go nowhere and the missiles that fly are the bots'; then it waits a
+// number of steps with the pointer off the globe and takes a shot.
 std::string attackTheTopIslandAndShoot(int attacks, int steps, const std::string& shot)
 {
     std::string script = "hide SetCountDownTime.gfx\nhide ResourceBar.gfx\nwait steps 30\nmouse move 320 96\nwait steps 10\n";
@@ -562,12 +559,7 @@ TEST_F(ReferenceShotsTest, AShieldRaisedOverEachCityOfTheTutorialsMatch)
 {
     ASSERT_TRUE(m_master.started);
     prepare("limit 120\n"
-            "speed 4\n"
-            "wait shown ProfileMenu.gfx\n"
-            "call ProfileMenu.gfx EnterProfileName Pilot\n"
-            "send ProfileMenu.gfx AddProfile 2\n"
-            "send ProfileMenu.gfx ProfileChoosen 0,0\n"
-            "wait shown MainMenu.gfx\n"
+            "speed 4\n" + PILOTS_PROFILE +
             "send MainMenu.gfx Tutorial\n"
             "wait shown Tutorial.gfx\n"
             "send Tutorial.gfx TutorialBasics\n"
@@ -671,17 +663,12 @@ TEST_F(ReferenceShotsTest, TheMenusAndAPopupAsThePlayerClicksAndTypesThroughThem
 }
 
 // From the main menu to the list of LAN games, three of them answering on loopback.
-const char* const TO_THE_LAN_LIST = "limit 60\n"
-                                    "wait shown ProfileMenu.gfx\n"
-                                    "call ProfileMenu.gfx EnterProfileName Pilot\n"
-                                    "send ProfileMenu.gfx AddProfile 2\n"
-                                    "send ProfileMenu.gfx ProfileChoosen 0,0\n"
-                                    "wait shown MainMenu.gfx\n"
-                                    "send MainMenu.gfx Multiplayer\n"
-                                    "wait shown MultiPlayerOptions.gfx\n"
-                                    "send MultiPlayerOptions.gfx JoinGame\n"
-                                    "wait shown ServerList.gfx\n"
-                                    "send ServerList.gfx ToggleOnlineOffline\n";
+const std::string TO_THE_LAN_LIST = "limit 60\n" + PILOTS_PROFILE
+    + "send MainMenu.gfx Multiplayer\n"
+      "wait shown MultiPlayerOptions.gfx\n"
+      "send MultiPlayerOptions.gfx JoinGame\n"
+      "wait shown ServerList.gfx\n"
+      "send ServerList.gfx ToggleOnlineOffline\n";
 
 TEST_F(ReferenceShotsTest, TheServerListHoldingThreeLanGames)
 {
@@ -921,16 +908,14 @@ TEST_F(ReferenceShotsTest, ARunPlayedThroughTheWindowMakesTheCallsOfTheRunMadeWi
     window += "wait shown GameCreationSinglePlayer.gfx\nwait steps 2\n" + click(242, 347);
     window += "wait shown GameLobbyMenu.gfx\nwait steps 2\n" + click(141, 332);
     window += "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n" + click(379, 332) + move;
-    const std::string commands = "limit 60\nwait shown ProfileMenu.gfx\n"
-                                 "call ProfileMenu.gfx EnterProfileName Pilot\n"
-                                 "send ProfileMenu.gfx AddProfile 2\n"
-                                 "send ProfileMenu.gfx ProfileChoosen 0,0\n"
-                                 "wait shown MainMenu.gfx\nsend MainMenu.gfx Singleplayer\n"
-                                 "wait shown GameCreationSinglePlayer.gfx\n"
-                                 "send GameCreationSinglePlayer.gfx HostGame 0,0,5,3,0,0\n"
-                                 "wait shown GameLobbyMenu.gfx\nsend GameLobbyMenu.gfx Ready\n"
-                                 "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
-                                 "send GameLobbyMenu.gfx StartGame\n" + move;
+    const std::string commands = "limit 60\n" + PILOTS_PROFILE
+        + "send MainMenu.gfx Singleplayer\n"
+          "wait shown GameCreationSinglePlayer.gfx\n"
+          "send GameCreationSinglePlayer.gfx HostGame 0,0,5,3,0,0\n"
+          "wait shown GameLobbyMenu.gfx\nsend GameLobbyMenu.gfx Ready\n"
+          "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
+          "send GameLobbyMenu.gfx StartGame\n"
+        + move;
 
     prepare(commands, {}, "commands");
     if (HasFatalFailure())
