@@ -219,7 +219,7 @@ void BaseMissileAbility::killMissile(MissileState& missile, AbilityList& abiliti
     if (m_perfectHit)
         damage *= m_params.perfectHitDamageFactor;
     ServerPlayer* sender = getServer().getPlayer(attackerId);
-    if (sender != nullptr && sender->getCity() == CITY_HOT_LAVA) {
+    if (sender != nullptr && sender->isCity(CityId::HotLava)) {
         const float strength = static_cast<float>(sender->getHealth() + sender->getShield());
         const float m = std::min(strength / (200.0f - 100.0f * m_params.hotLavaHealthLeft), 1.0f);
         damage *= m + m_params.hotLavaMaxDamageBonus * (1.0f - m);
@@ -323,7 +323,7 @@ bool BaseMissileAbility::reflectMissile(std::uint16_t id, bool force)
 void BaseMissileAbility::applyReflectorCityRule(std::uint8_t reflectorId)
 {
     const ServerPlayer* const reflector = getServer().getPlayer(reflectorId);
-    if (reflector == nullptr || reflector->getCity() != CITY_REFLECTOR)
+    if (reflector == nullptr || !reflector->isCity(CityId::Reflector))
         return;
     m_perfectHit = true;
     for (auto& [id, missile] : m_missiles) {

@@ -18,7 +18,7 @@ MonsterMissileAbility::MonsterMissileAbility(ResourceAbilitySystemServer& system
       m_travelTimeModifier(mansionTravelTimeModifier)
 {
     const ServerPlayer* const sender = getSenderPlayer();
-    if (sender == nullptr || sender->getCity() != CITY_MONSTER_MANSION)
+    if (sender == nullptr || !sender->isCity(CityId::MonsterMansion))
         return;
     setDuration(getDuration() / m_travelTimeModifier);
     const auto damage = static_cast<std::int32_t>(std::lround(static_cast<float>(getDamage()) * mansionDamageModifier));
@@ -44,7 +44,7 @@ void MonsterMissileAbility::zap()
 {
     BaseMissileAbility::zap();
     const ServerPlayer* const sender = getSenderPlayer();
-    if (sender == nullptr || sender->getCity() != CITY_MONSTER_MANSION)
+    if (sender == nullptr || !sender->isCity(CityId::MonsterMansion))
         return;
     for (auto& [id, missile] : m_missiles)
         setMissileSpeed(id, m_travelTimeModifier);

@@ -3,6 +3,7 @@
 #include "engine/core/MathUtil.h"
 #include "engine/core/Random.h"
 #include "game/cities/CityDefParser.h"
+#include "game/shared/CityId.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -14,7 +15,7 @@ constexpr double FLIGHT_TOLERANCE = 0.1;
 constexpr std::int32_t FLIGHT_ITERATION_LIMIT = 10;
 constexpr std::int32_t RESAMPLE_STEPS = 100;
 constexpr std::int32_t FLIGHT_POINTS = 100;
-constexpr std::int32_t CURVE_CITIES[] = {0, 1, 8, 9};
+constexpr CityId CURVE_CITIES[] = {CityId::FollyRoger, CityId::MonsterMansion, CityId::TutorialBot, CityId::EasyBot};
 
 tamsic::Vector3d toDouble(const tamsic::Vector3& v, bool mirrored)
 {
@@ -69,7 +70,8 @@ void AttackCurves::loadCurves(const std::string& folder)
 
 void AttackCurves::loadCityCurveDistances(const std::string& folder)
 {
-    for (const std::int32_t cityId : CURVE_CITIES) {
+    for (const CityId city : CURVE_CITIES) {
+        const std::int32_t cityId = toWire(city);
         const std::string path = folder + "location_" + std::to_string(cityId + 1) + ".loc";
         CityDef def;
         if (!CityDefParser::parseCityDef(path, def))

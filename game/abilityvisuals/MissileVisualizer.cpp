@@ -15,6 +15,7 @@
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/AttackCurves.h"
 #include "game/abilityvisuals/MissilePools.h"
+#include "game/shared/CityId.h"
 #include "game/shared/Player.h"
 #include "game/shared/ResourceAbilityType.h"
 
@@ -26,8 +27,6 @@ namespace {
 
 using tamsic::scene::ParticleSystemEntity;
 
-constexpr std::int32_t MONSTER_MANSION_CITY = 1;
-constexpr std::int32_t SLY_SUB_CITY = 4;
 constexpr float NEAR_VOLUME = 1.0f;
 constexpr float FAR_VOLUME = 0.5f;
 
@@ -236,7 +235,7 @@ void MissileVisualizer::chooseFlightCurve(const MissileStateBlock& state, std::i
 
 bool MissileVisualizer::startsUpgraded() const
 {
-    return m_type == ABILITY_MONSTER_MISSILE && m_launcherCity == MONSTER_MANSION_CITY;
+    return m_type == ABILITY_MONSTER_MISSILE && m_launcherCity == toWire(CityId::MonsterMansion);
 }
 
 void MissileVisualizer::startFlightSound()
@@ -535,7 +534,7 @@ float MissileVisualizer::getDarkenAmount() const
     const Player* const local = m_context.getLocalPlayer();
     const Player* const sender = m_context.getPlayerById(m_senderId);
     const MissileVisualSettings& settings = m_pools.getSettings();
-    if (sender != nullptr && sender != local && sender->getCity() == SLY_SUB_CITY &&
+    if (sender != nullptr && sender != local && sender->isCity(CityId::SlySub) &&
         settings.slySubDelay > m_flight.getElapsed())
         return settings.slySubDarken;
     return 0.0f;

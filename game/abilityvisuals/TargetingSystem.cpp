@@ -7,6 +7,7 @@
 #include "engine/gui/GUISystem.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/MissilePools.h"
+#include "game/shared/CityId.h"
 #include "game/shared/Player.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "game/shared/RuleSetting.h"
@@ -191,7 +192,7 @@ void TargetingSystem::onMissileLaunched(std::int32_t type, std::int32_t instance
             return;
         }
     }
-    if (sender->getCity() == SLY_SUB_CITY) {
+    if (sender->isCity(CityId::SlySub)) {
         entry.delayCounter = 0.0f;
         m_entries[entry.missileId] = entry;
         return;

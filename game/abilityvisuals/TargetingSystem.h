@@ -37,8 +37,6 @@ struct RadarEntry {
 class TargetingSystem {
 public:
     static constexpr const char* MOVIE = "data/gui/TargetingSystem.gfx";
-    // The city whose skill hides its missiles from the radar for a while.
-    static constexpr std::int32_t SLY_SUB_CITY = 4;
     // How long the radar keeps a Sly Sub missile back when the rules do not say.
     static constexpr float DEFAULT_SLY_SUB_DELAY = 2.0f;
 

@@ -510,7 +510,7 @@ void ServerPlayer::onBoardCombo(const ComboList& combos, std::int32_t chainCount
     if (!m_board)
         return;
     if ((getStateFlags() & PLAYER_STATE_BOARD_ACTIVE) != 0) {
-        const float chainFactor = getCity() == CITY_THE_WIZ ? m_chainComboModifier : 1.0f;
+        const float chainFactor = isCity(CityId::TheWiz) ? m_chainComboModifier : 1.0f;
         std::int32_t attack = 0;
         std::int32_t boost = 0;
         std::int32_t disrupt = 0;
@@ -620,7 +620,7 @@ void ServerPlayer::applyDamage(std::uint8_t attackerId, std::int32_t amount)
 void ServerPlayer::onAttackHitDealt(const AttackHitReport& report)
 {
     const bool alive = !isDead();
-    if (getCity() == CITY_FOLLY_ROGER && alive) {
+    if (isCity(CityId::FollyRoger) && alive) {
         std::int32_t bonus = 0;
         if (report.foeKilled)
             bonus = m_foeKilledResourceBonus;
@@ -631,7 +631,7 @@ void ServerPlayer::onAttackHitDealt(const AttackHitReport& report)
         if (bonus > 0)
             addToAllResources(bonus);
     }
-    if (getCity() == CITY_ROBOT_FACTORY && report.perfectHit && alive) {
+    if (isCity(CityId::RobotFactory) && report.perfectHit && alive) {
         const auto heal = static_cast<std::int32_t>(std::lround(static_cast<float>(report.damage) * m_healBonus));
         if (getShield() > 0)
             setShield(saturatingAdd(getShield(), heal));

@@ -7,6 +7,7 @@
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/abilities/StarGeneratorAbility.h"
 #include "game/match/BotServerPlayer.h"
+#include "game/shared/CityId.h"
 #include "game/shared/DefaultGameModeStats.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
@@ -152,7 +153,7 @@ void TutorialGameModeServer::addTutorialBot()
     const auto added = createTutorialBot(m_freePlay ? FREE_PLAY_BOT_NAME : SCRIPTED_BOT_NAME, slot);
     added->setTargetPlayer(m_humanId);
     added->setFiringEnabled(m_freePlay);
-    added->setCity(TUTORIAL_BOT_CITY);
+    added->setCity(toWire(CityId::TutorialBot));
     added->setImmortal(1);
     added->setStateFlags(0);
     onPlayerJoined(added);

@@ -27,7 +27,6 @@ public:
     static constexpr std::int32_t NO_ABILITY = -1;
     static constexpr float FIRE_DELAY = 2.0f;
     static constexpr float FREEZE_DELAY = 9.0f;
-    static constexpr std::int32_t TUTORIAL_BOT_CITY = 8;
     static constexpr std::int32_t ABILITY_TYPES = 12;
     // The bot's name in the scripted tutorial and in free play.
     static constexpr const wchar_t* SCRIPTED_BOT_NAME = L"TUTORBOT01";

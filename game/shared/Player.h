@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Signal.h"
+#include "game/shared/CityId.h"
 
 #include <cstdint>
 #include <string>
@@ -52,7 +53,9 @@ public:
     const std::wstring& getName() const { return m_name; }
     std::uint8_t getId() const { return m_id; }
     std::int32_t getGlobeSlot() const { return m_globeSlot; }
+    // The city's number as it travels: -1 before one is picked.
     std::int32_t getCity() const { return m_city; }
+    bool isCity(CityId city) const { return m_city == toWire(city); }
     bool isHost() const { return m_isHost; }
     bool isBot() const { return m_isBot; }
     bool isReady() const { return m_ready; }

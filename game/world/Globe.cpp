@@ -12,6 +12,7 @@
 #include "game/cities/CityDefParser.h"
 #include "game/client/core/GameClient.h"
 #include "game/context/GameContext.h"
+#include "game/shared/CityId.h"
 #include "game/shared/Player.h"
 #include "game/world/City.h"
 #include "game/world/CityShield.h"
@@ -383,8 +384,8 @@ void Globe::precacheCities()
             m_context->m_resourceManager->getParticleSystemFolder();
         if (particles == nullptr || particles->get("dpc_dead_city_halo.ps").expired())
             log(LogLevel::Error, "Could not create partciel system from file: ", "dpc_dead_city_halo.ps");
-        for (const int cityId : {8, 9, 10, 11})
-            precacheCity(cityId);
+        for (const CityId city : {CityId::TutorialBot, CityId::EasyBot, CityId::MediumBot, CityId::HardBot})
+            precacheCity(toWire(city));
     } catch (const std::exception& exception) {
         log(LogLevel::Error, "Could not precache city: ", exception.what());
     }

@@ -3,6 +3,7 @@
 #include "engine/core/Signal.h"
 #include "engine/network/NetworkAddress.h"
 #include "engine/network/SendMode.h"
+#include "game/shared/CityId.h"
 #include "game/shared/GameNetBase.h"
 #include "game/shared/GameSettingsRecord.h"
 #include "game/puzzle/GameClientLink.h"
@@ -27,7 +28,7 @@ public:
     static constexpr tamsic::network::SendMode SEND_MODE = tamsic::network::SendMode::ReliableOrdered;
     // Globe slots 0-5; cities -1 (none yet) or 0-11 (10 and 11 are the bots' own).
     static constexpr std::int32_t MAX_PLAYERS = 6;
-    static constexpr std::int32_t MAX_CITY = 11;
+    static constexpr std::int32_t MAX_CITY = toWire(CityId::HardBot);
     // The join failure reported when the join could not even start.
     static constexpr std::int32_t JOIN_FAILED_CONNECTION = 5;
 

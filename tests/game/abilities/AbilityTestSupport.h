@@ -5,6 +5,7 @@
 #include "game/abilities/BaseMissileAbility.h"
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/match/MatchTestSupport.h"
+#include "game/shared/CityId.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,11 @@ struct AbilityHost {
         system->setRunning();
     }
 
-    qv::ServerPlayer& addPlayer(const std::wstring& name, std::int32_t city = 0)
+    qv::ServerPlayer& addPlayer(const std::wstring& name, qv::CityId city = qv::CityId::FollyRoger)
     {
         auto player = host.makePlayer(nullptr, name);
         player->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
-        player->setCity(city);
+        player->setCity(qv::toWire(city));
         for (std::int32_t kind = 0; kind < 4; ++kind)
             player->setResource(kind, 6000);
         host.server.addPlayer(player);

@@ -24,7 +24,7 @@ TEST(MissileFlight, TravelTimesFollowPerfectHitsMonsterMansionAndTheClamp)
     {
         SCOPED_TRACE("Monster Mansion: 25 / 1.2 s and 72 damage");
         AbilityHost fixture;
-        auto& ann = fixture.addPlayer(L"Ann", qv::CITY_MONSTER_MANSION);
+        auto& ann = fixture.addPlayer(L"Ann", qv::CityId::MonsterMansion);
         auto& bob = fixture.addPlayer(L"Bob");
         auto monster = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 6000);
         ASSERT_NE(monster, nullptr);
@@ -84,16 +84,16 @@ TEST(MissileFlight, DamageFollowsGangFoePowerAndHotLava)
         const char* name;
         std::int32_t attackers; // distinct other attackers already on the target
         bool foe;
-        std::int32_t city;
+        qv::CityId city;
         std::int32_t attackerHealth;
         std::int32_t damage;
     } rows[] = {
-        {"plain", 0, false, 0, 100, 20},
-        {"one other attacker: 20 * 0.5 + 0.5", 1, false, 0, 100, 10},
-        {"two other attackers", 2, false, 0, 100, 5},
-        {"foe: int(20 * 1.1)", 0, true, 0, 100, 22},
-        {"Hot Lava at 190 or more: unchanged", 0, false, qv::CITY_HOT_LAVA, 100, 20},
-        {"Hot Lava nearly dead: 20 * ~1.1", 0, false, qv::CITY_HOT_LAVA, 1, 22},
+        {"plain", 0, false, qv::CityId::FollyRoger, 100, 20},
+        {"one other attacker: 20 * 0.5 + 0.5", 1, false, qv::CityId::FollyRoger, 100, 10},
+        {"two other attackers", 2, false, qv::CityId::FollyRoger, 100, 5},
+        {"foe: int(20 * 1.1)", 0, true, qv::CityId::FollyRoger, 100, 22},
+        {"Hot Lava at 190 or more: unchanged", 0, false, qv::CityId::HotLava, 100, 20},
+        {"Hot Lava nearly dead: 20 * ~1.1", 0, false, qv::CityId::HotLava, 1, 22},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -101,9 +101,9 @@ TEST(MissileFlight, DamageFollowsGangFoePowerAndHotLava)
         auto& ann = fixture.addPlayer(L"Ann", row.city);
         auto& bob = fixture.addPlayer(L"Bob");
         bob.setShield(0);
-        ann.setShield(row.city == qv::CITY_HOT_LAVA ? 100 : 0);
+        ann.setShield(row.city == qv::CityId::HotLava ? 100 : 0);
         ann.setHealth(row.attackerHealth);
-        if (row.city == qv::CITY_HOT_LAVA && row.attackerHealth < 100)
+        if (row.city == qv::CityId::HotLava && row.attackerHealth < 100)
             ann.setShield(0);
         for (std::int32_t i = 0; i < row.attackers; ++i) {
             auto& other = fixture.addPlayer(L"Other" + std::to_wstring(i));
@@ -136,7 +136,7 @@ TEST(MissileFlight, ImpactsOnProtectedTargetsAndInterceptorsDoNoDamage)
 TEST(MissileFlight, AMonsterMansionMissileLosesItsBonusOnceHoweverOftenItIsZapped)
 {
     AbilityHost fixture;
-    auto& ann = fixture.addPlayer(L"Ann", qv::CITY_MONSTER_MANSION);
+    auto& ann = fixture.addPlayer(L"Ann", qv::CityId::MonsterMansion);
     auto& bob = fixture.addPlayer(L"Bob");
     auto monster = std::dynamic_pointer_cast<qv::MonsterMissileAbility>(
         fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 6000));

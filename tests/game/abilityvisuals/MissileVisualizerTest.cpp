@@ -7,6 +7,7 @@
 #include "engine/scene/ModelMesh.h"
 #include "game/abilityvisuals/Spline.h"
 #include "game/abilityvisuals/TripleMissileVisualizer.h"
+#include "game/shared/CityId.h"
 #include "platform/gfx/Effect.h"
 #include "tests/game/abilityvisuals/MissileFixture.h"
 #include "tests/support/LogCapture.h"
@@ -22,7 +23,6 @@ constexpr std::uint8_t LOCAL = 1;
 constexpr std::uint8_t FOE = 2;
 constexpr std::uint8_t SLY_SUB = 3;
 constexpr std::uint8_t OTHER = 4;
-constexpr std::int32_t SLY_SUB_CITY = 4;
 
 MissileStateBlock flight(float travelTime, float exponent = 1.0f)
 {
@@ -40,7 +40,7 @@ protected:
         MissileFixture::SetUp();
         addPlayer(LOCAL, 0);
         addPlayer(FOE, 3, 2);
-        addPlayer(SLY_SUB, 1, SLY_SUB_CITY);
+        addPlayer(SLY_SUB, 1, qv::toWire(qv::CityId::SlySub));
         addPlayer(OTHER, 5, 3);
         m_localId = LOCAL;
         m_cityNodes[LOCAL] = std::make_shared<tamsic::scene::Entity>();

@@ -1,6 +1,7 @@
 #include "game/abilityvisuals/TargetingSystem.h"
 
 #include "game/abilityvisuals/MissilePools.h"
+#include "game/shared/CityId.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "tests/game/abilityvisuals/AbilityTestContext.h"
@@ -28,7 +29,7 @@ protected:
         AbilityFixture::SetUp();
         testsupport::writeMovie("data/gui/TargetingSystem.gfx", radarMovie());
         addPlayer(1, 0);
-        addPlayer(2, 5, TargetingSystem::SLY_SUB_CITY);
+        addPlayer(2, 5, qv::toWire(qv::CityId::SlySub));
         addPlayer(3, 2);
         m_localId = 1;
         m_players[0]->setResource(1, 2500);
