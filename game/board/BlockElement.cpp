@@ -3,7 +3,7 @@
 namespace qv {
 
 BlockElement::BlockElement(const std::shared_ptr<BlockGroup>& group, std::int32_t id, std::int32_t x,
-    std::int32_t y, std::int32_t kind)
+    std::int32_t y, BlockKind kind)
     : m_group(group), m_id(id), m_x(x), m_y(y), m_kind(kind)
 {
 }

@@ -2,32 +2,43 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv {
 
 class BlockElement;
 
-// Block kinds: the four resources and poison, which joins no group of its own.
-constexpr std::int32_t BLOCK_ATTACK = 0;
-constexpr std::int32_t BLOCK_DEFENSE = 1;
-constexpr std::int32_t BLOCK_BOOST = 2;
-constexpr std::int32_t BLOCK_DISRUPT = 3;
-constexpr std::int32_t BLOCK_POISON = 4;
+// Block kinds: the four resources and poison, which joins no group of its own. The value is the
+// number the kind has in messages and in the board's checksum.
+enum class BlockKind : std::int32_t { Attack, Defense, Boost, Disrupt, Poison };
+
+constexpr BlockKind BLOCK_KINDS[] = {
+    BlockKind::Attack, BlockKind::Defense, BlockKind::Boost, BlockKind::Disrupt, BlockKind::Poison};
+
+constexpr std::int32_t toWire(BlockKind kind) { return static_cast<std::int32_t>(kind); }
+
+// A number from a message or a file as a block kind; numbers outside Attack..Poison have none.
+constexpr std::optional<BlockKind> toBlockKind(std::int32_t value)
+{
+    if (value < toWire(BlockKind::Attack) || value > toWire(BlockKind::Poison))
+        return std::nullopt;
+    return static_cast<BlockKind>(value);
+}
 
 // The members of one connected same-kind group, in the order the flood fill met them. The group
 // owns its elements; an element only points back at its group.
 using BlockGroup = std::vector<std::shared_ptr<BlockElement>>;
 
-// One block of the puzzle board: its cell, its kind (0 attack, 1 defense, 2 boost, 3 disrupt,
-// 4 poison), the slide and fall state observers animate, and its star timer.
+// One block of the puzzle board: its cell, its kind, the slide and fall state observers animate,
+// and its star timer.
 class BlockElement {
 public:
     BlockElement(const std::shared_ptr<BlockGroup>& group, std::int32_t id, std::int32_t x, std::int32_t y,
-        std::int32_t kind);
+        BlockKind kind);
 
     std::int32_t getId() const { return m_id; }
-    std::int32_t getKind() const { return m_kind; }
+    BlockKind getKind() const { return m_kind; }
     std::int32_t getX() const { return m_x; }
     std::int32_t getY() const { return m_y; }
     void setX(std::int32_t x) { m_x = x; }
@@ -66,7 +77,7 @@ private:
     float m_moveOffset = 0.0f;
     std::int32_t m_moveAmount = 0;
     bool m_star = false;
-    std::int32_t m_kind;
+    BlockKind m_kind;
     float m_starDuration = 0.0f;
     float m_starElapsed = 0.0f;
     bool m_starTimerRunning = true;

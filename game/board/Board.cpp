@@ -15,6 +15,11 @@ using tamsic::util::LogLevel;
 
 namespace {
 
+// The kinds a fill draws from: poison is dropped on a board, never drawn.
+constexpr std::array<BlockKind, 4> DRAWN_KINDS = {
+    BlockKind::Attack, BlockKind::Defense, BlockKind::Boost, BlockKind::Disrupt};
+constexpr auto DRAWN_KIND_COUNT = static_cast<std::int32_t>(DRAWN_KINDS.size());
+
 std::int32_t checkedSide(const char* name, std::int32_t value, std::int32_t fallback)
 {
     if (value >= 1 && value <= Board::MAX_SIDE)
@@ -57,15 +62,15 @@ void removeFromGroup(const Board::ElementPtr& element)
 
 bool matchSameKind(const Board&, const BlockElement& element, const BlockElement& neighbour)
 {
-    return neighbour.getKind() == element.getKind() && element.getKind() != BLOCK_POISON
-        && neighbour.getKind() != BLOCK_POISON;
+    return neighbour.getKind() == element.getKind() && element.getKind() != BlockKind::Poison
+        && neighbour.getKind() != BlockKind::Poison;
 }
 
 bool matchSameKindOrLonePoison(const Board& board, const BlockElement& element, const BlockElement& neighbour)
 {
     if (matchSameKind(board, element, neighbour))
         return true;
-    if (element.getKind() == BLOCK_POISON || neighbour.getKind() != BLOCK_POISON)
+    if (element.getKind() == BlockKind::Poison || neighbour.getKind() != BlockKind::Poison)
         return false;
     const Board::GroupPtr group = neighbour.getGroup();
     return group && group->size() == 1;
@@ -135,13 +140,13 @@ void Board::generateKindSequence()
     tamsic::util::seedRandom(m_seed);
     m_kindSequence.reserve(KIND_SEQUENCE_LENGTH);
     for (std::int32_t i = 0; i < KIND_SEQUENCE_LENGTH; ++i)
-        m_kindSequence.push_back(tamsic::util::randomInt(0, 4));
+        m_kindSequence.push_back(DRAWN_KINDS[static_cast<std::size_t>(tamsic::util::randomInt(0, DRAWN_KIND_COUNT))]);
 }
 
 void Board::spawnElement(std::int32_t x, std::int32_t y, bool poison)
 {
-    const std::int32_t next = m_kindSequence[static_cast<std::size_t>(m_kindIndex) % m_kindSequence.size()];
-    const std::int32_t kind = poison ? BLOCK_POISON : next;
+    const BlockKind next = m_kindSequence[static_cast<std::size_t>(m_kindIndex) % m_kindSequence.size()];
+    const BlockKind kind = poison ? BlockKind::Poison : next;
     ++m_kindIndex;
     auto group = std::make_shared<BlockGroup>();
     auto element = std::make_shared<BlockElement>(group, m_nextElementId++, x, y, kind);
@@ -457,7 +462,7 @@ void Board::updateGroups(bool absorbPoison)
             for (const ElementPtr& member : members) {
                 // Each walk starts from clean marks; clearing only what it marked keeps that cheap.
                 m_visited[cellIndex(member->getX(), member->getY())] = 0;
-                if (member->getKind() != BLOCK_POISON)
+                if (member->getKind() != BlockKind::Poison)
                     continue;
                 removeFromGroup(member);
                 member->setGroup(group);
@@ -493,7 +498,7 @@ void Board::collectCombos(ComboList& out) const
 void Board::findLineCombos(BoardCombo& combo) const
 {
     // A full line of the combo counts only when each line beside it holds none or all of its kind.
-    const auto countKind = [&](bool isRow, std::int32_t index, std::int32_t kind) {
+    const auto countKind = [&](bool isRow, std::int32_t index, BlockKind kind) {
         std::int32_t count = 0;
         const std::int32_t length = isRow ? m_width : m_height;
         for (std::int32_t i = 0; i < length; ++i) {
@@ -508,7 +513,7 @@ void Board::findLineCombos(BoardCombo& combo) const
         const std::int32_t length = isRow ? m_width : m_height;
         for (std::int32_t index = 0; index < lines; ++index) {
             std::int32_t count = 0;
-            std::int32_t kind = 0;
+            BlockKind kind = BlockKind::Attack;
             for (const ElementPtr& element : combo.elements) {
                 if ((isRow ? element->getY() : element->getX()) != index)
                     continue;
@@ -795,7 +800,7 @@ BoardChecksum& Board::computeChecksum(BoardChecksum& out) const
         const ElementPtr& element = m_grid[i];
         if (!element)
             continue;
-        blocks[i] = static_cast<std::uint8_t>(element->getKind() + 1);
+        blocks[i] = static_cast<std::uint8_t>(toWire(element->getKind()) + 1);
         stars[i] = element->isStar() ? 1 : 0;
         region[i] = isStarRegionAt(element->getX(), element->getY()) ? 1 : 0;
     }

@@ -245,7 +245,7 @@ private:
     ChainState m_chain;
     FillState m_fill;
 
-    std::vector<std::int32_t> m_kindSequence;
+    std::vector<BlockKind> m_kindSequence;
     std::int32_t m_kindIndex = 0;
 
     std::int32_t m_starRegionX = -1;

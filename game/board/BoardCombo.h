@@ -11,7 +11,7 @@ namespace qv {
 
 // One exploded (or explodable) group: a value record handed to signals and to scoring.
 struct BoardCombo {
-    std::int32_t kind = 0; // kind of the group's first member
+    BlockKind kind = BlockKind::Attack; // kind of the group's first member
     std::uint32_t size = 0; // members, absorbed poison included
     std::vector<ComboLine> lines;
     std::int32_t chain = 0; // 0 for the player's own explosion, then 1, 2, ... for each chain wave

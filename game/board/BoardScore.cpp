@@ -37,15 +37,16 @@ struct Totals {
     double disrupt = 0.0;
     double defense = 0.0;
 
-    double* forKind(std::int32_t kind)
+    double* forKind(BlockKind kind)
     {
         switch (kind) {
-        case BLOCK_ATTACK: return &attack;
-        case BLOCK_DEFENSE: return &defense;
-        case BLOCK_BOOST: return &boost;
-        case BLOCK_DISRUPT: return &disrupt;
-        default: return nullptr; // poison earns nothing
+        case BlockKind::Attack: return &attack;
+        case BlockKind::Defense: return &defense;
+        case BlockKind::Boost: return &boost;
+        case BlockKind::Disrupt: return &disrupt;
+        case BlockKind::Poison: break; // poison earns nothing
         }
+        return nullptr;
     }
 };
 
@@ -69,11 +70,11 @@ void addStarBonus(const std::vector<BoardCombo>& combos, std::int32_t& attack, s
     for (const BoardCombo& combo : combos) {
         std::int32_t* output = nullptr;
         switch (combo.kind) {
-        case BLOCK_ATTACK: output = &attack; break;
-        case BLOCK_DEFENSE: output = &defense; break;
-        case BLOCK_BOOST: output = &boost; break;
-        case BLOCK_DISRUPT: output = &disrupt; break;
-        default: continue;
+        case BlockKind::Attack: output = &attack; break;
+        case BlockKind::Defense: output = &defense; break;
+        case BlockKind::Boost: output = &boost; break;
+        case BlockKind::Disrupt: output = &disrupt; break;
+        case BlockKind::Poison: continue;
         }
         for (const auto& element : combo.elements)
             if (element->isStar())

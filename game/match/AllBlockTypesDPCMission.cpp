@@ -19,8 +19,8 @@ void AllBlockTypesDPCMission::onPlayerCombo(ServerPlayer& player, const ComboLis
         return;
     std::array<bool, 4> kinds{};
     for (const BoardCombo& combo : combos)
-        if (combo.kind >= BLOCK_ATTACK && combo.kind <= BLOCK_DISRUPT)
-            kinds[static_cast<std::size_t>(combo.kind)] = true;
+        if (combo.kind != BlockKind::Poison)
+            kinds[static_cast<std::size_t>(toWire(combo.kind))] = true;
     const bool allKinds = chainStep == 0 && std::all_of(kinds.begin(), kinds.end(), [](bool seen) { return seen; });
     std::int32_t& count = m_progress[player.getId()];
     if (allKinds)

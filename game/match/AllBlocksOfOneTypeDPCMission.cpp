@@ -7,8 +7,8 @@
 
 namespace qv {
 
-AllBlocksOfOneTypeDPCMission::AllBlocksOfOneTypeDPCMission(std::int32_t missionType, std::int32_t resourceType, GameServer& server, float countdownDuration)
-    : DPCMission(missionType, -1, resourceType, server, countdownDuration)
+AllBlocksOfOneTypeDPCMission::AllBlocksOfOneTypeDPCMission(std::int32_t missionType, BlockKind kind, GameServer& server, float countdownDuration)
+    : DPCMission(missionType, -1, toWire(kind), server, countdownDuration)
 {
 }
 
@@ -17,7 +17,7 @@ void AllBlocksOfOneTypeDPCMission::onPlayerCompleteCombo(ServerPlayer& player, c
     if (!mayCount(player))
         return;
     const auto ofKind = [this](const std::shared_ptr<BlockElement>& element) {
-        return element && element->getKind() == getResourceType();
+        return element && element->getKind() == getBlockKind();
     };
     bool removed = false;
     for (const ComboList& wave : waves)

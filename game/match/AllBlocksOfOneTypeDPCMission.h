@@ -8,7 +8,7 @@ namespace qv {
 // poison mission, with the poison kind.
 class AllBlocksOfOneTypeDPCMission : public DPCMission {
 public:
-    AllBlocksOfOneTypeDPCMission(std::int32_t missionType, std::int32_t resourceType, GameServer& server, float countdownDuration);
+    AllBlocksOfOneTypeDPCMission(std::int32_t missionType, BlockKind kind, GameServer& server, float countdownDuration);
 
     void onPlayerCompleteCombo(ServerPlayer& player, const ChainWaves& waves, std::int32_t chainCount) override;
 };

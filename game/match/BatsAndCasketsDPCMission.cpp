@@ -14,7 +14,7 @@ void BatsAndCasketsDPCMission::onPlayerCombo(ServerPlayer& player, const ComboLi
     DPCMission::onPlayerCombo(player, combos, chainStep);
     if (!mayCount(player))
         return;
-    const bool done = chainStep == 0 && holdsOnlyBoth(combos, BLOCK_ATTACK, BLOCK_DISRUPT);
+    const bool done = chainStep == 0 && holdsOnlyBoth(combos, BlockKind::Attack, BlockKind::Disrupt);
     sendPlayerCombo(player, combos, chainStep, done, false, false, false, -1);
     if (done)
         onMissionComplete(player.getId());

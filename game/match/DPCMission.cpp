@@ -28,15 +28,15 @@ constexpr std::array<const char*, DPCMT_NUM_DPC_MISSION_TYPES + 1> TYPE_NAMES = 
 const char* resourceName(std::int32_t resourceType)
 {
     switch (resourceType) {
-    case 0:
+    case toWire(BlockKind::Attack):
         return "Attack";
-    case 1:
+    case toWire(BlockKind::Defense):
         return "Defense";
-    case 2:
+    case toWire(BlockKind::Boost):
         return "Boost";
-    case 3:
+    case toWire(BlockKind::Disrupt):
         return "Disrupt";
-    case 4:
+    case toWire(BlockKind::Poison):
         return "Poison";
     case DPC_NO_RESOURCE:
         return "Invalid";
@@ -197,9 +197,9 @@ bool DPCMission::hasCompleted(std::uint8_t playerId) const
     return contains(m_completedPlayers, playerId);
 }
 
-bool DPCMission::holdsOnlyBoth(const ComboList& combos, std::int32_t first, std::int32_t second)
+bool DPCMission::holdsOnlyBoth(const ComboList& combos, BlockKind first, BlockKind second)
 {
-    const auto isKind = [](std::int32_t kind) { return [kind](const BoardCombo& c) { return c.kind == kind; }; };
+    const auto isKind = [](BlockKind kind) { return [kind](const BoardCombo& c) { return c.kind == kind; }; };
     const auto either = [&](const BoardCombo& c) { return c.kind == first || c.kind == second; };
     return std::any_of(combos.begin(), combos.end(), isKind(first)) &&
         std::any_of(combos.begin(), combos.end(), isKind(second)) && std::all_of(combos.begin(), combos.end(), either);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -84,6 +85,8 @@ public:
     std::int32_t getMissionType() const { return m_missionType; }
     std::int32_t getValue() const { return m_value; }
     std::int32_t getResourceType() const { return m_resourceType; }
+    // The block kind the task is about; none for DPC_NO_RESOURCE.
+    std::optional<BlockKind> getBlockKind() const { return toBlockKind(m_resourceType); }
     std::int32_t getNumParticipants() const { return static_cast<std::int32_t>(m_participants.size()); }
     bool isParticipant(std::uint8_t playerId) const { return m_participants.count(playerId) != 0; }
     bool isEnded() const { return m_ended; }
@@ -98,7 +101,7 @@ protected:
     virtual void onPlayerAdded(ServerPlayer& player);
 
     // At least one combo of each of the two kinds and none of another.
-    static bool holdsOnlyBoth(const ComboList& combos, std::int32_t first, std::int32_t second);
+    static bool holdsOnlyBoth(const ComboList& combos, BlockKind first, BlockKind second);
     // The common check of the kinds: the player has started, has a board and has not completed.
     bool mayCount(const ServerPlayer& player) const;
     void setValue(std::int32_t value) { m_value = value; }

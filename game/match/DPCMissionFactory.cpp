@@ -22,6 +22,7 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include <array>
 #include <optional>
 
 namespace qv {
@@ -64,9 +65,11 @@ const DPCMissionDef& chooseDefinition(const std::vector<DPCMissionDef>& group)
     return chosen;
 }
 
-std::int32_t randomResourceType()
+BlockKind randomResourceKind()
 {
-    return randomInt(BLOCK_ATTACK, BLOCK_DISRUPT + 1);
+    constexpr std::array<BlockKind, 4> KINDS = {
+        BlockKind::Attack, BlockKind::Defense, BlockKind::Boost, BlockKind::Disrupt};
+    return KINDS[static_cast<std::size_t>(randomInt(0, static_cast<std::int32_t>(KINDS.size())))];
 }
 
 } // namespace
@@ -141,7 +144,7 @@ std::unique_ptr<DPCMission> createRandomDPCMission(
     case DPCMT_ONE_OF_EACH:
         return std::make_unique<OneOfEachDPCMission>(server, countdownDuration);
     case DPCMT_ALL_BLOCKS_OF_ONE_TYPE:
-        return std::make_unique<AllBlocksOfOneTypeDPCMission>(type, randomResourceType(), server, countdownDuration);
+        return std::make_unique<AllBlocksOfOneTypeDPCMission>(type, randomResourceKind(), server, countdownDuration);
     case DPCMT_ALL_STARS: {
         const bool fill = randomFloat(0.0f, 1.0f) < fillBoardChance;
         return std::make_unique<AllStarsDPCMission>(rollValue(), fill, server, countdownDuration);
@@ -149,17 +152,17 @@ std::unique_ptr<DPCMission> createRandomDPCMission(
     case DPCMT_RANDOM_ALL_BLOCK_TYPES:
         return std::make_unique<AllBlockTypesDPCMission>(rollValue(), server, countdownDuration);
     case DPCMT_RANDOM_BLOCKS_OF_ONE_TYPE: {
-        const std::int32_t resourceType = randomResourceType();
-        return std::make_unique<RandomBlocksOfOneTypeDPCMission>(rollValue(), resourceType, server, countdownDuration);
+        const BlockKind kind = randomResourceKind();
+        return std::make_unique<RandomBlocksOfOneTypeDPCMission>(rollValue(), kind, server, countdownDuration);
     }
     case DPCMT_SIZED_COMBO_OF_ONE_TYPE: {
-        const std::int32_t resourceType = randomResourceType();
-        return std::make_unique<SizedComboOfOneTypeDPCMission>(rollValue(), resourceType, server, countdownDuration);
+        const BlockKind kind = randomResourceKind();
+        return std::make_unique<SizedComboOfOneTypeDPCMission>(rollValue(), kind, server, countdownDuration);
     }
     case DPCMT_RANDOM_EXACT_NUM_BLOCKS:
         return std::make_unique<RandomExactNumBlocksDPCMission>(rollValue(), server, countdownDuration);
     case DPCMT_ALL_POISON_BLOCKS:
-        return std::make_unique<AllBlocksOfOneTypeDPCMission>(type, BLOCK_POISON, server, countdownDuration);
+        return std::make_unique<AllBlocksOfOneTypeDPCMission>(type, BlockKind::Poison, server, countdownDuration);
     default:
         return nullptr;
     }

@@ -4,8 +4,8 @@
 
 namespace qv {
 
-RandomBlocksOfOneTypeDPCMission::RandomBlocksOfOneTypeDPCMission(std::int32_t value, std::int32_t resourceType, GameServer& server, float countdownDuration)
-    : DPCMission(DPCMT_RANDOM_BLOCKS_OF_ONE_TYPE, value, resourceType, server, countdownDuration)
+RandomBlocksOfOneTypeDPCMission::RandomBlocksOfOneTypeDPCMission(std::int32_t value, BlockKind kind, GameServer& server, float countdownDuration)
+    : DPCMission(DPCMT_RANDOM_BLOCKS_OF_ONE_TYPE, value, toWire(kind), server, countdownDuration)
 {
 }
 
@@ -17,7 +17,7 @@ void RandomBlocksOfOneTypeDPCMission::onPlayerCombo(ServerPlayer& player, const 
     std::int32_t& blocks = m_progress[player.getId()];
     std::int32_t counted = 0;
     for (const BoardCombo& combo : combos)
-        if (combo.kind == getResourceType() && blocks < getValue()) {
+        if (combo.kind == getBlockKind() && blocks < getValue()) {
             blocks += static_cast<std::int32_t>(combo.size);
             counted += static_cast<std::int32_t>(combo.size);
         }

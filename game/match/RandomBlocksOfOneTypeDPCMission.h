@@ -10,7 +10,7 @@ namespace qv {
 // value.
 class RandomBlocksOfOneTypeDPCMission : public DPCMission {
 public:
-    RandomBlocksOfOneTypeDPCMission(std::int32_t value, std::int32_t resourceType, GameServer& server, float countdownDuration);
+    RandomBlocksOfOneTypeDPCMission(std::int32_t value, BlockKind kind, GameServer& server, float countdownDuration);
 
     void onPlayerCombo(ServerPlayer& player, const ComboList& combos, std::int32_t chainStep) override;
 

@@ -6,8 +6,8 @@
 
 namespace qv {
 
-SizedComboOfOneTypeDPCMission::SizedComboOfOneTypeDPCMission(std::int32_t value, std::int32_t resourceType, GameServer& server, float countdownDuration)
-    : DPCMission(DPCMT_SIZED_COMBO_OF_ONE_TYPE, value, resourceType, server, countdownDuration)
+SizedComboOfOneTypeDPCMission::SizedComboOfOneTypeDPCMission(std::int32_t value, BlockKind kind, GameServer& server, float countdownDuration)
+    : DPCMission(DPCMT_SIZED_COMBO_OF_ONE_TYPE, value, toWire(kind), server, countdownDuration)
 {
 }
 
@@ -17,7 +17,7 @@ void SizedComboOfOneTypeDPCMission::onPlayerCombo(ServerPlayer& player, const Co
     if (!mayCount(player))
         return;
     const bool allOfKind = std::all_of(
-        combos.begin(), combos.end(), [this](const BoardCombo& combo) { return combo.kind == getResourceType(); });
+        combos.begin(), combos.end(), [this](const BoardCombo& combo) { return combo.kind == getBlockKind(); });
     const bool done = chainStep == 0 && allOfKind && static_cast<std::int32_t>(combos.size()) >= getValue();
     sendPlayerCombo(player, combos, chainStep, done, false, false, false, -1);
     if (done)

@@ -14,7 +14,7 @@ void SkullsAndBonesDPCMission::onPlayerCombo(ServerPlayer& player, const ComboLi
     DPCMission::onPlayerCombo(player, combos, chainStep);
     if (!mayCount(player))
         return;
-    const bool done = chainStep == 0 && holdsOnlyBoth(combos, BLOCK_DEFENSE, BLOCK_BOOST);
+    const bool done = chainStep == 0 && holdsOnlyBoth(combos, BlockKind::Defense, BlockKind::Boost);
     sendPlayerCombo(player, combos, chainStep, done, false, false, false, -1);
     if (done)
         onMissionComplete(player.getId());

@@ -11,12 +11,6 @@
 
 namespace qv {
 
-namespace {
-
-constexpr std::int32_t KIND_POISON = 4;
-
-} // namespace
-
 StarElementAction::StarElementAction(bool add) : StarElementAction(add, -1)
 {
 }
@@ -34,7 +28,7 @@ bool StarElementAction::chooseCell(const Board& board)
             if (!element)
                 continue;
             const bool eligible = m_add ? !board.isStarRegionAt(x, y) && !element->isStar() &&
-                                              element->getKind() != KIND_POISON
+                                              element->getKind() != BlockKind::Poison
                                         : element->isStar();
             if (eligible)
                 candidates.emplace_back(x, y);

@@ -1,23 +1,21 @@
 #include "game/puzzleview/ComboPreview.h"
 
-#include "game/board/BlockElement.h"
-
 #include <cmath>
 
 namespace qv {
 
 namespace {
 
-bool joins(std::int32_t from, std::int32_t to)
+bool joins(BlockKind from, BlockKind to)
 {
-    if (from == BLOCK_POISON)
+    if (from == BlockKind::Poison)
         return false;
-    return to == BLOCK_POISON || to == from;
+    return to == BlockKind::Poison || to == from;
 }
 
 } // namespace
 
-std::vector<bool> ComboPreview::compute(const std::vector<std::int32_t>& kinds, std::int32_t width,
+std::vector<bool> ComboPreview::compute(const std::vector<std::optional<BlockKind>>& kinds, std::int32_t width,
                                         std::int32_t height, std::int32_t comboSize)
 {
     const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
@@ -30,7 +28,7 @@ std::vector<bool> ComboPreview::compute(const std::vector<std::int32_t>& kinds, 
     std::vector<std::size_t> stack;
     for (std::size_t start = 0; start < cells; ++start) {
         // A poison block starts no group: it only joins the groups that reach it.
-        if (visited[start] || kinds[start] == NO_BLOCK || kinds[start] == BLOCK_POISON)
+        if (visited[start] || !kinds[start] || kinds[start] == BlockKind::Poison)
             continue;
         members.clear();
         stack.assign(1, start);
@@ -48,10 +46,10 @@ std::vector<bool> ComboPreview::compute(const std::vector<std::int32_t>& kinds, 
                     continue;
                 const std::size_t next = static_cast<std::size_t>(n[1]) * static_cast<std::size_t>(width) +
                                          static_cast<std::size_t>(n[0]);
-                if (visited[next] || kinds[next] == NO_BLOCK || !joins(kinds[cell], kinds[next]))
+                if (visited[next] || !kinds[next] || !joins(*kinds[cell], *kinds[next]))
                     continue;
                 visited[next] = 1;
-                if (kinds[next] == BLOCK_POISON)
+                if (kinds[next] == BlockKind::Poison)
                     poisonSeen.push_back(next);
                 else
                     stack.push_back(next);
@@ -68,7 +66,7 @@ std::vector<bool> ComboPreview::compute(const std::vector<std::int32_t>& kinds, 
                 ++poisonGroups[poison];
     }
     for (std::size_t cell = 0; cell < cells; ++cell)
-        if (kinds[cell] == BLOCK_POISON)
+        if (kinds[cell] == BlockKind::Poison)
             combo[cell] = poisonGroups[cell] > 0;
     return combo;
 }

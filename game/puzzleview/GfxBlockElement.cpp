@@ -63,7 +63,7 @@ bool hasEnded(const std::shared_ptr<AnimationState>& state, const char* name)
 
 } // namespace
 
-GfxBlockElement::GfxBlockElement(GameContext& context, std::int32_t kind)
+GfxBlockElement::GfxBlockElement(GameContext& context, BlockKind kind)
     : m_context(&context), m_node(std::make_shared<tamsic::scene::Entity>()), m_kind(kind)
 {
     m_node->setInterpolated(false);
@@ -73,8 +73,9 @@ GfxBlockElement::GfxBlockElement(GameContext& context, std::int32_t kind)
                                                    resources, true);
     if (!isPoison())
         m_starModel = tamsic::scene::createModelEntity("puzzle_block_star.bpm", renderSystem, resources, true);
-    if (m_blockModel && !isPoison() && kind >= 0 && kind < static_cast<std::int32_t>(KIND_TEXTURES.size())) {
-        m_textures.texture = resources.getTexture2DFolder().get(KIND_TEXTURES[static_cast<std::size_t>(kind)]).lock();
+    const auto textureIndex = static_cast<std::size_t>(toWire(kind));
+    if (m_blockModel && !isPoison() && textureIndex < KIND_TEXTURES.size()) {
+        m_textures.texture = resources.getTexture2DFolder().get(KIND_TEXTURES[textureIndex]).lock();
         applyTexture(m_textures.texture);
     }
     for (const std::shared_ptr<ModelEntity>& model : {m_blockModel, m_starModel}) {
@@ -112,7 +113,7 @@ void GfxBlockElement::createStarEffect()
     m_starEffect->stop(true);
 }
 
-bool GfxBlockElement::isPoison() const { return m_kind == BLOCK_POISON; }
+bool GfxBlockElement::isPoison() const { return m_kind == BlockKind::Poison; }
 
 void GfxBlockElement::spawn(const std::shared_ptr<BlockElement>& element)
 {

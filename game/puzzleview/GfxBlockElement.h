@@ -2,6 +2,7 @@
 
 #include "engine/core/Matrix4.h"
 #include "engine/core/Vector3.h"
+#include "game/board/BlockElement.h"
 #include "game/puzzleview/BlockTextures.h"
 
 #include <cstdint>
@@ -34,7 +35,7 @@ public:
     static constexpr std::int32_t STAR_DISAPPEARING = 3;
 
     // A model or the effect that cannot be loaded leaves that piece out; the loaders log it.
-    GfxBlockElement(GameContext& context, std::int32_t kind);
+    GfxBlockElement(GameContext& context, BlockKind kind);
     ~GfxBlockElement();
 
     GfxBlockElement(const GfxBlockElement&) = delete;
@@ -57,7 +58,7 @@ public:
     void preUpdate();
     void stopStarEffect();
 
-    std::int32_t getKind() const { return m_kind; }
+    BlockKind getKind() const { return m_kind; }
     std::shared_ptr<BlockElement> getElement() const { return m_element.lock(); }
     const std::shared_ptr<tamsic::scene::Entity>& getNode() const { return m_node; }
     const std::shared_ptr<tamsic::scene::ModelEntity>& getBlockModel() const { return m_blockModel; }
@@ -84,7 +85,7 @@ private:
     GameContext* m_context;
     std::shared_ptr<tamsic::scene::Entity> m_node;
     std::weak_ptr<BlockElement> m_element;
-    std::int32_t m_kind;
+    BlockKind m_kind;
     std::shared_ptr<tamsic::scene::ModelEntity> m_blockModel;
     std::shared_ptr<tamsic::scene::ModelEntity> m_starModel;
     BlockTextures m_textures;

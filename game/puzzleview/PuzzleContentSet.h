@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/board/BlockElement.h"
 #include "game/puzzleview/BlockTextures.h"
 
 #include <cstdint>
@@ -33,7 +34,7 @@ struct PuzzleContentSet {
     std::shared_ptr<tamsic::scene::ModelEntity> rowHighlight;
     std::map<std::int32_t, std::vector<std::shared_ptr<tamsic::scene::ParticleSystemEntity>>> particlePools;
     std::vector<Burst> particlesInFlight;
-    std::map<std::int32_t, BlockTextures> blockTextures;
+    std::map<BlockKind, BlockTextures> blockTextures;
 };
 
 } // namespace qv

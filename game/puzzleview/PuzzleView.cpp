@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace qv {
 
@@ -46,7 +47,8 @@ constexpr float POISON_BURST_HEAD_START = -1.0f;
 constexpr std::int32_t POISON_PARTICLE_KEY = 4;
 constexpr std::int32_t FRESH_PARTICLE_KEY = 5;
 // The block kinds in the order their pools are made.
-constexpr std::int32_t POOL_KINDS[] = {BLOCK_ATTACK, BLOCK_BOOST, BLOCK_DEFENSE, BLOCK_DISRUPT, BLOCK_POISON};
+constexpr BlockKind POOL_KINDS[] = {
+    BlockKind::Attack, BlockKind::Boost, BlockKind::Defense, BlockKind::Disrupt, BlockKind::Poison};
 
 PuzzleView::Settings readSettings(const tamsic::ConfigFile* rules)
 {
@@ -98,7 +100,7 @@ std::shared_ptr<AnimationState> playClip(const std::shared_ptr<ModelEntity>& mod
 PuzzleView::PuzzleView(PuzzleModel& model, GameContext& context)
     : m_model(&model), m_context(&context), m_settings(readSettings(context.m_gameRules)), m_hud(context.m_guiSystem)
 {
-    for (const std::int32_t kind : POOL_KINDS)
+    for (const BlockKind kind : POOL_KINDS)
         m_pools[kind];
     growPools(BLOCK_POOL_SIZE);
     for (std::int32_t i = 0; i < LINE_COMBO_POOL_SIZE; ++i)
@@ -143,7 +145,7 @@ std::shared_ptr<ModelEntity> PuzzleView::loadModel(const std::string& file) cons
 
 void PuzzleView::growPools(std::size_t perKind)
 {
-    for (const std::int32_t kind : POOL_KINDS) {
+    for (const BlockKind kind : POOL_KINDS) {
         std::size_t& created = m_createdPerKind[kind];
         for (; created < perKind; ++created)
             m_pools[kind].push_back(std::make_shared<GfxBlockElement>(*m_context, kind));
@@ -156,14 +158,14 @@ std::shared_ptr<PuzzleContentSet> PuzzleView::createNormalSet()
     loadPuzzleFrame(*set, 0, "PirateShip_PuzzleFrame.bpm");
     loadPuzzleFrame(*set, 1, "HauntedHouse_PuzzleFrame.bpm");
     loadSelection(*set, "puzzle_marker.bpm", "puzzle_selection_highlight.bpm");
-    loadParticlePool(*set, 0, "resource_particles_attack.ps");
-    loadParticlePool(*set, 1, "resource_particles_defense.ps");
-    loadParticlePool(*set, 2, "resource_particles_boost.ps");
-    loadParticlePool(*set, 3, "resource_particles_disrupt.ps");
-    loadBlockTextures(*set, BLOCK_ATTACK, "puzzle_block_attack.dds", "puzzle_block_attack_highlight.dds");
-    loadBlockTextures(*set, BLOCK_DEFENSE, "puzzle_block_defense.dds", "puzzle_block_defense_highlight.dds");
-    loadBlockTextures(*set, BLOCK_BOOST, "puzzle_block_boost.dds", "puzzle_block_boost_highlight.dds");
-    loadBlockTextures(*set, BLOCK_DISRUPT, "puzzle_block_disrupt.dds", "puzzle_block_disrupt_highlight.dds");
+    loadParticlePool(*set, toWire(BlockKind::Attack), "resource_particles_attack.ps");
+    loadParticlePool(*set, toWire(BlockKind::Defense), "resource_particles_defense.ps");
+    loadParticlePool(*set, toWire(BlockKind::Boost), "resource_particles_boost.ps");
+    loadParticlePool(*set, toWire(BlockKind::Disrupt), "resource_particles_disrupt.ps");
+    loadBlockTextures(*set, BlockKind::Attack, "puzzle_block_attack.dds", "puzzle_block_attack_highlight.dds");
+    loadBlockTextures(*set, BlockKind::Defense, "puzzle_block_defense.dds", "puzzle_block_defense_highlight.dds");
+    loadBlockTextures(*set, BlockKind::Boost, "puzzle_block_boost.dds", "puzzle_block_boost_highlight.dds");
+    loadBlockTextures(*set, BlockKind::Disrupt, "puzzle_block_disrupt.dds", "puzzle_block_disrupt_highlight.dds");
     return set;
 }
 
@@ -172,17 +174,17 @@ std::shared_ptr<PuzzleContentSet> PuzzleView::createDPCSet()
     auto set = std::make_shared<PuzzleContentSet>();
     loadPuzzleFrame(*set, 0, "puzzle_frame_dpc.bpm");
     loadSelection(*set, "puzzle_dpc_selection_frame.bpm", "puzzle_dpc_selection_highlight.bpm");
-    loadParticlePool(*set, 0, "resource_particles_dpc_bat.ps");
-    loadParticlePool(*set, 1, "resource_particles_dpc_skull.ps");
-    loadParticlePool(*set, 2, "resource_particles_dpc_bones.ps");
-    loadParticlePool(*set, 3, "resource_particles_dpc_casket.ps");
-    loadParticlePool(*set, 4, "resource_particles_dpc_poison.ps");
+    loadParticlePool(*set, toWire(BlockKind::Attack), "resource_particles_dpc_bat.ps");
+    loadParticlePool(*set, toWire(BlockKind::Defense), "resource_particles_dpc_skull.ps");
+    loadParticlePool(*set, toWire(BlockKind::Boost), "resource_particles_dpc_bones.ps");
+    loadParticlePool(*set, toWire(BlockKind::Disrupt), "resource_particles_dpc_casket.ps");
+    loadParticlePool(*set, toWire(BlockKind::Poison), "resource_particles_dpc_poison.ps");
     loadParticlePool(*set, 5, "resource_particles_dpc_fresh.ps");
-    loadBlockTextures(*set, BLOCK_ATTACK, "puzzle_block_dpc_bat.dds", "puzzle_block_dpc_bat_highlight.dds");
-    loadBlockTextures(*set, BLOCK_DEFENSE, "puzzle_block_dpc_skull.dds", "puzzle_block_dpc_skull_highlight.dds");
-    loadBlockTextures(*set, BLOCK_BOOST, "puzzle_block_dpc_bones.dds", "puzzle_block_dpc_bones_highlight.dds");
-    loadBlockTextures(*set, BLOCK_DISRUPT, "puzzle_block_dpc_spider.dds", "puzzle_block_dpc_spider_highlight.dds");
-    loadBlockTextures(*set, BLOCK_POISON, "poison_block.dds", "fresh_block.dds");
+    loadBlockTextures(*set, BlockKind::Attack, "puzzle_block_dpc_bat.dds", "puzzle_block_dpc_bat_highlight.dds");
+    loadBlockTextures(*set, BlockKind::Defense, "puzzle_block_dpc_skull.dds", "puzzle_block_dpc_skull_highlight.dds");
+    loadBlockTextures(*set, BlockKind::Boost, "puzzle_block_dpc_bones.dds", "puzzle_block_dpc_bones_highlight.dds");
+    loadBlockTextures(*set, BlockKind::Disrupt, "puzzle_block_dpc_spider.dds", "puzzle_block_dpc_spider_highlight.dds");
+    loadBlockTextures(*set, BlockKind::Poison, "poison_block.dds", "fresh_block.dds");
     return set;
 }
 
@@ -220,7 +222,7 @@ void PuzzleView::loadParticlePool(PuzzleContentSet& set, std::int32_t key, const
     }
 }
 
-void PuzzleView::loadBlockTextures(PuzzleContentSet& set, std::int32_t kind, const std::string& texture,
+void PuzzleView::loadBlockTextures(PuzzleContentSet& set, BlockKind kind, const std::string& texture,
                                    const std::string& alternate)
 {
     if (!m_context->m_resourceManager)
@@ -229,7 +231,7 @@ void PuzzleView::loadBlockTextures(PuzzleContentSet& set, std::int32_t kind, con
     set.blockTextures[kind] = {folder.get(texture).lock(), folder.get(alternate).lock()};
 }
 
-std::size_t PuzzleView::getPoolSize(std::int32_t kind) const
+std::size_t PuzzleView::getPoolSize(BlockKind kind) const
 {
     const auto pool = m_pools.find(kind);
     return pool == m_pools.end() ? 0 : pool->second.size();
@@ -425,7 +427,7 @@ void PuzzleView::reapplyTextures()
 {
     if (!m_currentSet)
         return;
-    const auto texturesOf = [this](std::int32_t kind) {
+    const auto texturesOf = [this](BlockKind kind) {
         const auto found = m_currentSet->blockTextures.find(kind);
         return found == m_currentSet->blockTextures.end() ? BlockTextures{} : found->second;
     };
@@ -623,9 +625,8 @@ void PuzzleView::spawnResourceParticles(const BlockElement& element)
 {
     if (!m_currentSet)
         return;
-    std::int32_t key = element.getKind();
-    if (key == BLOCK_POISON && m_fresh)
-        key = FRESH_PARTICLE_KEY;
+    const bool fresh = element.getKind() == BlockKind::Poison && m_fresh;
+    const std::int32_t key = fresh ? FRESH_PARTICLE_KEY : toWire(element.getKind());
     std::vector<std::shared_ptr<ParticleSystemEntity>>& pool = m_currentSet->particlePools[key];
     if (pool.empty())
         return;
@@ -982,7 +983,7 @@ void PuzzleView::updatePoisonHighlight()
 {
     bool highlighted = false;
     for (const auto& [element, visual] : m_visuals)
-        if (visual->getKind() == BLOCK_POISON && visual->isInCombo())
+        if (visual->getKind() == BlockKind::Poison && visual->isInCombo())
             highlighted = true;
     if (highlighted && m_poisonHighlightAllowed) {
         if (m_poisonHighlightPlaying)
@@ -1007,7 +1008,7 @@ void PuzzleView::updateComboPreview()
     const std::int32_t length = columnDrag ? m_height : m_width;
     const std::int32_t shift = ComboPreview::shiftOf(m_controller->getOffset(), length);
     const std::size_t cells = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
-    std::vector<std::int32_t> kinds(cells, ComboPreview::NO_BLOCK);
+    std::vector<std::optional<BlockKind>> kinds(cells);
     std::vector<std::shared_ptr<GfxBlockElement>> visuals(cells);
     for (const auto& [weakElement, visual] : m_visuals) {
         const std::shared_ptr<BlockElement> element = weakElement.lock();

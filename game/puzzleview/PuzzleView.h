@@ -4,6 +4,7 @@
 #include "engine/core/Connection.h"
 #include "engine/core/Matrix4.h"
 #include "engine/core/Vector3.h"
+#include "game/board/BlockElement.h"
 #include "game/puzzleview/PuzzleContentSet.h"
 #include "game/puzzleview/PuzzleHud.h"
 
@@ -107,7 +108,7 @@ public:
     const std::shared_ptr<PuzzleContentSet>& getDPCSet() const { return m_dpcSet; }
     std::shared_ptr<GfxBlockElement> getVisual(const std::shared_ptr<BlockElement>& element) const;
     std::size_t getVisualCount() const { return m_visuals.size(); }
-    std::size_t getPoolSize(std::int32_t kind) const;
+    std::size_t getPoolSize(BlockKind kind) const;
     std::size_t getLineSetSize() const { return m_lineSet.size(); }
     std::size_t getFallingCount() const { return m_falling.size(); }
     std::size_t getActiveLineComboCount() const { return m_activeLineCombos.size(); }
@@ -141,7 +142,7 @@ private:
     void loadPuzzleFrame(PuzzleContentSet& set, std::int32_t city, const std::string& file);
     void loadSelection(PuzzleContentSet& set, const std::string& marker, const std::string& highlight);
     void loadParticlePool(PuzzleContentSet& set, std::int32_t key, const std::string& file);
-    void loadBlockTextures(PuzzleContentSet& set, std::int32_t kind, const std::string& texture,
+    void loadBlockTextures(PuzzleContentSet& set, BlockKind kind, const std::string& texture,
                            const std::string& alternate);
     std::shared_ptr<tamsic::scene::ModelEntity> loadModel(const std::string& file) const;
     void growPools(std::size_t perKind);
@@ -191,8 +192,8 @@ private:
     PuzzleController* m_controller = nullptr;
     GameContext* m_context;
     Settings m_settings;
-    std::map<std::int32_t, std::vector<std::shared_ptr<GfxBlockElement>>> m_pools;
-    std::map<std::int32_t, std::size_t> m_createdPerKind;
+    std::map<BlockKind, std::vector<std::shared_ptr<GfxBlockElement>>> m_pools;
+    std::map<BlockKind, std::size_t> m_createdPerKind;
     VisualMap m_visuals;
     VisualMap m_lineSet;
     std::vector<Falling> m_falling;

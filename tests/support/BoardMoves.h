@@ -30,7 +30,7 @@ public:
         for (std::int32_t y = 0; y < m_height; ++y)
             for (std::int32_t x = 0; x < m_width; ++x) {
                 const auto element = board.getElement(x, y);
-                m_kinds.push_back(element ? element->getKind() : EMPTY);
+                m_kinds.push_back(element ? qv::toWire(element->getKind()) : EMPTY);
             }
     }
 
@@ -93,7 +93,7 @@ public:
     bool operator==(const KindGrid&) const = default;
 
 private:
-    static bool isResource(std::int32_t kind) { return kind >= 0 && kind < qv::BLOCK_POISON; }
+    static bool isResource(std::int32_t kind) { return kind >= 0 && kind < qv::toWire(qv::BlockKind::Poison); }
     std::size_t index(std::int32_t x, std::int32_t y) const
     {
         return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);

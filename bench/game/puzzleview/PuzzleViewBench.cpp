@@ -87,7 +87,7 @@ void BM_PuzzleViewBuild(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         qv::PuzzleView view(model, *systems.context);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        benchmark::DoNotOptimize(view.getPoolSize(0));
+        benchmark::DoNotOptimize(view.getPoolSize(qv::BlockKind::Attack));
     }
     const double perBuild = seconds / static_cast<double>(state.iterations());
     state.counters["build_ms"] = perBuild * 1e3;

@@ -65,12 +65,12 @@ TEST(BoardFallTest, ChainExplosionsCountUpAndAreReportedTogether)
 
     ASSERT_EQ(events.explosions.size(), 2u);
     EXPECT_EQ(events.explosions[1][0].chain, 1);
-    EXPECT_EQ(events.explosions[1][0].kind, 1);
+    EXPECT_EQ(events.explosions[1][0].kind, BlockKind::Defense);
     ASSERT_EQ(events.finishedChains.size(), 1u);
     const Board::ChainWaves& waves = events.finishedChains[0];
     ASSERT_EQ(waves.size(), 2u);
-    EXPECT_EQ(waves[0][0].kind, 0);
-    EXPECT_EQ(waves[1][0].kind, 1);
+    EXPECT_EQ(waves[0][0].kind, BlockKind::Attack);
+    EXPECT_EQ(waves[1][0].kind, BlockKind::Defense);
     EXPECT_NE(std::find(events.lines.begin(), events.lines.end(), "exploded 1 chain 1"), events.lines.end());
     EXPECT_NE(std::find(events.lines.begin(), events.lines.end(), "chainFinished 2 chain 1"), events.lines.end());
     // The refill runs row by row over every hole, using the sequence 0, 1, 2, 3, 0, 1.
@@ -121,7 +121,7 @@ TEST(BoardFallTest, QueuedPoisonTakesTheFirstHoleAndUsesUpItsSequenceEntry)
     board.collectCombos(next);
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0].size, 4u);
-    EXPECT_EQ(next[0].elements.back()->getKind(), BLOCK_POISON);
+    EXPECT_EQ(next[0].elements.back()->getKind(), BlockKind::Poison);
 }
 
 TEST(BoardFallTest, ChainComboLeavesTouchingPoisonBehind)
@@ -135,7 +135,7 @@ TEST(BoardFallTest, ChainComboLeavesTouchingPoisonBehind)
 
     ASSERT_EQ(events.explosions.size(), 2u);
     EXPECT_EQ(events.explosions[1][0].size, 3u);
-    EXPECT_EQ(board.getElement(1, 3)->getKind(), BLOCK_POISON);
+    EXPECT_EQ(board.getElement(1, 3)->getKind(), BlockKind::Poison);
 }
 
 TEST(BoardFallTest, ExplosionWithoutComboChangesNothing)

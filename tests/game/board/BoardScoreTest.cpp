@@ -27,7 +27,7 @@ protected:
         loadBoardScoreSettings(rules);
     }
 
-    static BoardCombo combo(std::int32_t kind, std::uint32_t size, std::size_t lines = 0, std::size_t stars = 0,
+    static BoardCombo combo(BlockKind kind, std::uint32_t size, std::size_t lines = 0, std::size_t stars = 0,
         std::int32_t chain = 0)
     {
         BoardCombo result;
@@ -100,26 +100,26 @@ TEST_F(BoardScoreTest, ExplosionScoresUnderTheSettingsTables)
     };
     std::vector<BoardCombo> eleven;
     for (int i = 0; i < 11; ++i)
-        eleven.push_back(combo(BLOCK_BOOST, 6));
+        eleven.push_back(combo(BlockKind::Boost, 6));
     const ScoreCase cases[] = {
-        {"one attack line combo with two stars", example, {combo(BLOCK_ATTACK, 6, 1, 2)}, 0, {5800, 0, 0, 0}},
-        {"every multiplier missing: only the star bonus", {}, {combo(BLOCK_DEFENSE, 6, 1, 2)}, 0, {0, 0, 0, 4000}},
+        {"one attack line combo with two stars", example, {combo(BlockKind::Attack, 6, 1, 2)}, 0, {5800, 0, 0, 0}},
+        {"every multiplier missing: only the star bonus", {}, {combo(BlockKind::Defense, 6, 1, 2)}, 0, {0, 0, 0, 4000}},
         {"two kinds in one explosion both take combo multiplier 2", example,
-            {combo(BLOCK_BOOST, 6), combo(BLOCK_DISRUPT, 6)}, 0, {0, 1800, 1800, 0}},
-        {"poison combo earns nothing", example, {combo(BLOCK_POISON, 6)}, 0, {0, 0, 0, 0}},
+            {combo(BlockKind::Boost, 6), combo(BlockKind::Disrupt, 6)}, 0, {0, 1800, 1800, 0}},
+        {"poison combo earns nothing", example, {combo(BlockKind::Poison, 6)}, 0, {0, 0, 0, 0}},
         {"size 25 uses element multiplier 20",
             {{"BoardElementMultiplierX20", 2.0f}, {"BoardComboMultiplierX1", 1.0f}, {"BoardChainMultiplierX1", 1.0f}},
-            {combo(BLOCK_ATTACK, 25)}, 0, {5000, 0, 0, 0}},
+            {combo(BlockKind::Attack, 25)}, 0, {5000, 0, 0, 0}},
         {"chain step 12 uses chain multiplier 10",
             {{"BoardElementMultiplierX6", 1.0f}, {"BoardComboMultiplierX1", 1.0f}, {"BoardChainMultiplierX10", 4.0f}},
-            {combo(BLOCK_ATTACK, 6, 0, 0, 12)}, 12, {2400, 0, 0, 0}},
+            {combo(BlockKind::Attack, 6, 0, 0, 12)}, 12, {2400, 0, 0, 0}},
         {"eleven combos use combo multiplier 10",
             {{"BoardElementMultiplierX6", 1.0f}, {"BoardComboMultiplierX10", 0.5f}, {"BoardChainMultiplierX1", 1.0f}},
             eleven, 0, {0, 3300, 0, 0}},
         {"truncated per combo, then per total",
             {{"BoardElementValue", 1.0f}, {"BoardElementMultiplierX6", 1.25f}, {"BoardComboMultiplierX2", 1.5f},
                 {"BoardChainMultiplierX1", 1.0f}},
-            {combo(BLOCK_ATTACK, 6), combo(BLOCK_ATTACK, 6)}, 0, {21, 0, 0, 0}},
+            {combo(BlockKind::Attack, 6), combo(BlockKind::Attack, 6)}, 0, {21, 0, 0, 0}},
     };
     for (const ScoreCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,8 +133,8 @@ TEST_F(BoardScoreTest, ClearingTheBoardPaysOnlyForThePlayersOwnExplosion)
     loadRules({{"BoardElementMultiplierX4", 1.0f}, {"BoardComboMultiplierX1", 1.0f}, {"BoardChainMultiplierX1", 1.0f},
         {"BoardChainMultiplierX2", 1.0f}});
     const Board board({.width = 2, .height = 2, .numElementsToCombo = 4, .isServer = true});
-    EXPECT_EQ(score(board, {combo(BLOCK_ATTACK, 4)}, 0).attack, 2000);
-    EXPECT_EQ(score(board, {combo(BLOCK_ATTACK, 4, 0, 0, 1)}, 1).attack, 400);
+    EXPECT_EQ(score(board, {combo(BlockKind::Attack, 4)}, 0).attack, 2000);
+    EXPECT_EQ(score(board, {combo(BlockKind::Attack, 4, 0, 0, 1)}, 1).attack, 400);
     EXPECT_EQ(score(board, {}, 0), (Resources{0, 0, 0, 0}));
 }
 
@@ -142,7 +142,7 @@ TEST_F(BoardScoreTest, ChainFactorScalesTheChainMultiplier)
 {
     loadRules({{"BoardElementMultiplierX6", 1.0f}, {"BoardComboMultiplierX1", 1.0f}, {"BoardChainMultiplierX3", 2.0f}});
     const Board board = testsupport::makeDefaultBoard(testsupport::BoardSide::Server);
-    EXPECT_EQ(score(board, {combo(BLOCK_ATTACK, 6, 0, 0, 2)}, 2, 1.5f).attack, 1800);
+    EXPECT_EQ(score(board, {combo(BlockKind::Attack, 6, 0, 0, 2)}, 2, 1.5f).attack, 1800);
 }
 
 } // namespace

@@ -196,12 +196,12 @@ TEST(BoardSlideTest, LonePoisonJoinsTheFirstTouchingComboSizedGroup)
         for (std::int32_t y = 0; y < 6; ++y) {
             for (std::int32_t x = 0; x < 6; ++x) {
                 const auto element = board.getElement(x, y);
-                if (element->getKind() != BLOCK_POISON)
+                if (element->getKind() != BlockKind::Poison)
                     continue;
                 ASSERT_LT(poison, c.groupOrigins.size());
                 const auto group = element->getGroup();
                 ASSERT_TRUE(group);
-                EXPECT_EQ(group->back()->getKind(), BLOCK_POISON);
+                EXPECT_EQ(group->back()->getKind(), BlockKind::Poison);
                 EXPECT_EQ(group->front()->getX(), c.groupOrigins[poison].first);
                 EXPECT_EQ(group->front()->getY(), c.groupOrigins[poison].second);
                 ++poison;
@@ -222,8 +222,8 @@ TEST(BoardSlideTest, SlideThatCompletesAComboRebuildsGroupsWithPoison)
     board.collectCombos(combos);
     ASSERT_EQ(combos.size(), 1u);
     EXPECT_EQ(combos[0].size, 7u);
-    EXPECT_EQ(combos[0].kind, BLOCK_ATTACK);
-    EXPECT_EQ(combos[0].elements.back()->getKind(), BLOCK_POISON);
+    EXPECT_EQ(combos[0].kind, BlockKind::Attack);
+    EXPECT_EQ(combos[0].elements.back()->getKind(), BlockKind::Poison);
 }
 
 TEST(BoardSlideTest, ASlidePendingOverAnExplosionMovesTheLineWithItsHoles)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace qv {
@@ -38,7 +39,7 @@ TEST(BoardTest, SerpentineFillPlacesTheSequenceFromTheBottomRight)
         SCOPED_TRACE("cell " + std::to_string(k));
         const auto element = board.getElement(path[k].first, path[k].second);
         ASSERT_TRUE(element);
-        EXPECT_EQ(element->getKind(), kinds[k]);
+        EXPECT_EQ(toWire(element->getKind()), kinds[k]);
         EXPECT_EQ(element->getId(), static_cast<std::int32_t>(k));
     }
 }
@@ -61,7 +62,7 @@ TEST(BoardTest, SameSeedGivesSameKindsAndIdsAndImmediateFillIsRowMajor)
             const auto b = second.getElement(x, y);
             EXPECT_EQ(a->getKind(), b->getKind());
             EXPECT_EQ(a->getId(), b->getId());
-            EXPECT_EQ(immediate.getElement(x, y)->getKind(), kinds[static_cast<std::size_t>(x + y * 6)]);
+            EXPECT_EQ(toWire(immediate.getElement(x, y)->getKind()), kinds[static_cast<std::size_t>(x + y * 6)]);
         }
     }
     for (const Board* board : {&first, &immediate}) {
@@ -124,7 +125,7 @@ TEST(BoardTest, TimedFillBlocksJoinTheGroupsOnlyAtTheEndAndTheFillStopsAtTheTopR
         Board board({.width = 2, .height = 2, .numElementsToCombo = 1});
         board.setSeed(5);
         ASSERT_TRUE(board.fill(1.0f));
-        BoardTestAccess::setKindSequence(board, {0});
+        BoardTestAccess::setKindSequence(board, {BlockKind::Attack});
         board.update(0.25f);
         c.interfere(board);
         // Three more blocks finish the path; a fourth step would place one above the top row.
@@ -204,6 +205,31 @@ struct SettingsCase {
     std::int32_t expectWidth, expectHeight, expectCombo;
     float expectFallSpeed, expectStarDuration;
 };
+
+TEST(BoardTest, KindNumbersFromOutsideBecomeKindsOnlyInsideTheirRange)
+{
+    const struct {
+        std::int32_t value;
+        std::optional<BlockKind> kind;
+    } rows[] = {
+        {0, BlockKind::Attack},
+        {1, BlockKind::Defense},
+        {2, BlockKind::Boost},
+        {3, BlockKind::Disrupt},
+        {4, BlockKind::Poison},
+        {-1, std::nullopt},
+        {5, std::nullopt},
+        {std::numeric_limits<std::int32_t>::min(), std::nullopt},
+        {std::numeric_limits<std::int32_t>::max(), std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(toBlockKind(row.value), row.kind);
+        if (row.kind) {
+            EXPECT_EQ(toWire(*row.kind), row.value);
+        }
+    }
+}
 
 TEST(BoardTest, SettingsTheBoardCannotRunWithFallBackToTheDefaults)
 {

@@ -1,5 +1,6 @@
 #include "BoardTestAccess.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace qv {
@@ -9,7 +10,7 @@ void BoardTestAccess::layout(Board& board, const std::vector<std::string>& rows,
     if (static_cast<std::int32_t>(rows.size()) != board.getHeight())
         throw std::invalid_argument("layout height");
     board.reset();
-    setKindSequence(board, {0, 1, 2, 3});
+    setKindSequence(board, {BlockKind::Attack, BlockKind::Defense, BlockKind::Boost, BlockKind::Disrupt});
     for (std::int32_t y = 0; y < board.getHeight(); ++y) {
         const std::string& row = rows[static_cast<std::size_t>(y)];
         if (static_cast<std::int32_t>(row.size()) != board.getWidth())
@@ -18,9 +19,11 @@ void BoardTestAccess::layout(Board& board, const std::vector<std::string>& rows,
             const char c = row[static_cast<std::size_t>(x)];
             if (c == '.')
                 continue;
-            const std::int32_t kind = c == 'P' ? BLOCK_POISON : c - '0';
+            const std::optional<BlockKind> kind = c == 'P' ? BlockKind::Poison : toBlockKind(c - '0');
+            if (!kind)
+                throw std::invalid_argument("layout kind");
             auto group = std::make_shared<BlockGroup>();
-            auto element = std::make_shared<BlockElement>(group, board.m_nextElementId++, x, y, kind);
+            auto element = std::make_shared<BlockElement>(group, board.m_nextElementId++, x, y, *kind);
             group->push_back(element);
             board.m_groups.push_back(group);
             board.m_grid[board.cellIndex(x, y)] = element;
@@ -29,7 +32,7 @@ void BoardTestAccess::layout(Board& board, const std::vector<std::string>& rows,
     board.updateGroups(absorbPoison);
 }
 
-void BoardTestAccess::setKindSequence(Board& board, std::vector<std::int32_t> kinds)
+void BoardTestAccess::setKindSequence(Board& board, std::vector<BlockKind> kinds)
 {
     board.m_kindSequence = std::move(kinds);
     board.m_kindIndex = 0;
@@ -42,7 +45,7 @@ std::vector<std::string> BoardTestAccess::rows(const Board& board)
         std::string row;
         for (std::int32_t x = 0; x < board.getWidth(); ++x) {
             const auto element = board.getElement(x, y);
-            row += !element ? '.' : element->getKind() == BLOCK_POISON ? 'P' : static_cast<char>('0' + element->getKind());
+            row += !element ? '.' : element->getKind() == BlockKind::Poison ? 'P' : static_cast<char>('0' + toWire(element->getKind()));
         }
         result.push_back(row);
     }

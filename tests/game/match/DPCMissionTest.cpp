@@ -117,16 +117,16 @@ TEST_F(DPCMissionTest, EveryKindJudgedOnRealBoards)
         {"combos in a row whatever the value", make([](auto& s) { return std::make_unique<qv::MultipleCombosInARowDPCMission>(1, s, COUNTDOWN); }), {LINE, CHAIN}, true},
         {"one of each", make([](auto& s) { return std::make_unique<qv::OneOfEachDPCMission>(s, COUNTDOWN); }), {CHAIN, LINE}, true},
         {"one of each without a chain", make([](auto& s) { return std::make_unique<qv::OneOfEachDPCMission>(s, COUNTDOWN); }), {ALL_FOUR, LINE}, false},
-        {"all Attack blocks", make([](auto& s) { return std::make_unique<qv::AllBlocksOfOneTypeDPCMission>(qv::DPCMT_ALL_BLOCKS_OF_ONE_TYPE, qv::BLOCK_ATTACK, s, COUNTDOWN); }), {CHAIN}, true},
-        {"all Attack blocks, some left", make([](auto& s) { return std::make_unique<qv::AllBlocksOfOneTypeDPCMission>(qv::DPCMT_ALL_BLOCKS_OF_ONE_TYPE, qv::BLOCK_ATTACK, s, COUNTDOWN); }), {ALL_FOUR}, false},
-        {"all Disrupt blocks, none removed", make([](auto& s) { return std::make_unique<qv::AllBlocksOfOneTypeDPCMission>(qv::DPCMT_ALL_BLOCKS_OF_ONE_TYPE, qv::BLOCK_DISRUPT, s, COUNTDOWN); }), {DEFENSE_BOOST}, false},
-        {"all poison", make([](auto& s) { return std::make_unique<qv::AllBlocksOfOneTypeDPCMission>(qv::DPCMT_ALL_POISON_BLOCKS, qv::BLOCK_POISON, s, COUNTDOWN); }), {LINE_POISON}, true},
-        {"all poison, one left", make([](auto& s) { return std::make_unique<qv::AllBlocksOfOneTypeDPCMission>(qv::DPCMT_ALL_POISON_BLOCKS, qv::BLOCK_POISON, s, COUNTDOWN); }), {LINE_TWO_POISON}, false},
-        {"Defense blocks in a chain step", make([](auto& s) { return std::make_unique<qv::RandomBlocksOfOneTypeDPCMission>(6, qv::BLOCK_DEFENSE, s, COUNTDOWN); }), {CHAIN}, true},
-        {"Defense blocks 12", make([](auto& s) { return std::make_unique<qv::RandomBlocksOfOneTypeDPCMission>(12, qv::BLOCK_DEFENSE, s, COUNTDOWN); }), {ALL_FOUR, DEFENSE_BOOST}, true},
-        {"Defense blocks 13", make([](auto& s) { return std::make_unique<qv::RandomBlocksOfOneTypeDPCMission>(13, qv::BLOCK_DEFENSE, s, COUNTDOWN); }), {ALL_FOUR, DEFENSE_BOOST}, false},
-        {"sized Attack combo", make([](auto& s) { return std::make_unique<qv::SizedComboOfOneTypeDPCMission>(1, qv::BLOCK_ATTACK, s, COUNTDOWN); }), {LINE}, true},
-        {"sized Attack combo among others", make([](auto& s) { return std::make_unique<qv::SizedComboOfOneTypeDPCMission>(1, qv::BLOCK_ATTACK, s, COUNTDOWN); }), {ALL_FOUR}, false},
+        {"all Attack blocks", make([](auto& s) { return std::make_unique<qv::AllBlocksOfOneTypeDPCMission>(qv::DPCMT_ALL_BLOCKS_OF_ONE_TYPE, qv::BlockKind::Attack, s, COUNTDOWN); }), {CHAIN}, true},
+        {"all Attack blocks, some left", make([](auto& s) { return std::make_unique<qv::AllBlocksOfOneTypeDPCMission>(qv::DPCMT_ALL_BLOCKS_OF_ONE_TYPE, qv::BlockKind::Attack, s, COUNTDOWN); }), {ALL_FOUR}, false},
+        {"all Disrupt blocks, none removed", make([](auto& s) { return std::make_unique<qv::AllBlocksOfOneTypeDPCMission>(qv::DPCMT_ALL_BLOCKS_OF_ONE_TYPE, qv::BlockKind::Disrupt, s, COUNTDOWN); }), {DEFENSE_BOOST}, false},
+        {"all poison", make([](auto& s) { return std::make_unique<qv::AllBlocksOfOneTypeDPCMission>(qv::DPCMT_ALL_POISON_BLOCKS, qv::BlockKind::Poison, s, COUNTDOWN); }), {LINE_POISON}, true},
+        {"all poison, one left", make([](auto& s) { return std::make_unique<qv::AllBlocksOfOneTypeDPCMission>(qv::DPCMT_ALL_POISON_BLOCKS, qv::BlockKind::Poison, s, COUNTDOWN); }), {LINE_TWO_POISON}, false},
+        {"Defense blocks in a chain step", make([](auto& s) { return std::make_unique<qv::RandomBlocksOfOneTypeDPCMission>(6, qv::BlockKind::Defense, s, COUNTDOWN); }), {CHAIN}, true},
+        {"Defense blocks 12", make([](auto& s) { return std::make_unique<qv::RandomBlocksOfOneTypeDPCMission>(12, qv::BlockKind::Defense, s, COUNTDOWN); }), {ALL_FOUR, DEFENSE_BOOST}, true},
+        {"Defense blocks 13", make([](auto& s) { return std::make_unique<qv::RandomBlocksOfOneTypeDPCMission>(13, qv::BlockKind::Defense, s, COUNTDOWN); }), {ALL_FOUR, DEFENSE_BOOST}, false},
+        {"sized Attack combo", make([](auto& s) { return std::make_unique<qv::SizedComboOfOneTypeDPCMission>(1, qv::BlockKind::Attack, s, COUNTDOWN); }), {LINE}, true},
+        {"sized Attack combo among others", make([](auto& s) { return std::make_unique<qv::SizedComboOfOneTypeDPCMission>(1, qv::BlockKind::Attack, s, COUNTDOWN); }), {ALL_FOUR}, false},
         {"exactly 24 blocks", make([](auto& s) { return std::make_unique<qv::RandomExactNumBlocksDPCMission>(24, s, COUNTDOWN); }), {ALL_FOUR}, true},
         {"exactly 12 blocks", make([](auto& s) { return std::make_unique<qv::RandomExactNumBlocksDPCMission>(12, s, COUNTDOWN); }), {ALL_FOUR, LINE, CHAIN}, false},
     };
@@ -146,7 +146,7 @@ TEST_F(DPCMissionTest, EveryKindJudgedOnRealBoards)
 
 TEST_F(DPCMissionTest, AChainBeforeHisFirstOwnExplosionNeitherStartsNorCounts)
 {
-    qv::RandomBlocksOfOneTypeDPCMission mission(6, qv::BLOCK_DEFENSE, host.server, COUNTDOWN);
+    qv::RandomBlocksOfOneTypeDPCMission mission(6, qv::BlockKind::Defense, host.server, COUNTDOWN);
     startExplosion(CHAIN);
     mission.addPlayer(*player);
     BoardTestAccess::settle(board());

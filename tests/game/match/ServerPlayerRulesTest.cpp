@@ -25,7 +25,7 @@ namespace {
 constexpr std::int32_t RECORD_HEALTH_REGAINED = 9;
 
 // An exploded group of size elements of one kind, one line per lines.
-qv::BoardCombo makeCombo(std::int32_t kind, std::uint32_t size, std::int32_t chain = 0, std::size_t lines = 0)
+qv::BoardCombo makeCombo(qv::BlockKind kind, std::uint32_t size, std::int32_t chain = 0, std::size_t lines = 0)
 {
     qv::BoardCombo combo;
     combo.kind = kind;
@@ -92,7 +92,7 @@ TEST_F(ServerPlayerRulesTest, ExplosionsEarnResourcesOnlyWithAnActiveBoard)
     int raised = 0;
     auto counted = player->combosExploded.connect(
         [&](ServerPlayer&, const ServerPlayer::ComboList&, std::int32_t) { ++raised; });
-    const ServerPlayer::ComboList combos = {makeCombo(qv::RESOURCE_ATTACK, 6, 0, 1), makeCombo(qv::RESOURCE_ATTACK, 7)};
+    const ServerPlayer::ComboList combos = {makeCombo(qv::BlockKind::Attack, 6, 0, 1), makeCombo(qv::BlockKind::Attack, 7)};
 
     player->setStateFlags(qv::PLAYER_STATE_MAY_USE_ABILITIES);
     player->onBoardCombo(combos, 0);
@@ -112,9 +112,9 @@ TEST_F(ServerPlayerRulesTest, ExplosionsEarnResourcesOnlyWithAnActiveBoard)
 
 TEST_F(ServerPlayerRulesTest, AFullBoardClearAndTheWizChainFactor)
 {
-    player->onBoardCombo({makeCombo(qv::RESOURCE_DEFENSE, 35)}, 0);
+    player->onBoardCombo({makeCombo(qv::BlockKind::Defense, 35)}, 0);
     EXPECT_EQ(record(2), 0.0f) << "35 of 36 is no clear";
-    player->onBoardCombo({makeCombo(qv::RESOURCE_DEFENSE, 20), makeCombo(qv::RESOURCE_BOOST, 16)}, 0);
+    player->onBoardCombo({makeCombo(qv::BlockKind::Defense, 20), makeCombo(qv::BlockKind::Boost, 16)}, 0);
     EXPECT_EQ(record(2), 1.0f);
 
     // The chain factor of the scoring: 0.15 for city 2, 1.0 for the others.
@@ -124,7 +124,7 @@ TEST_F(ServerPlayerRulesTest, AFullBoardClearAndTheWizChainFactor)
         other->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
         other->setCity(city);
         const ServerPlayer::ComboList chain = {
-            makeCombo(qv::RESOURCE_DISRUPT, 7, 2), makeCombo(qv::RESOURCE_DISRUPT, 6, 2)};
+            makeCombo(qv::BlockKind::Disrupt, 7, 2), makeCombo(qv::BlockKind::Disrupt, 6, 2)};
         other->onBoardCombo(chain, 2);
         std::int32_t attack = 0, boost = 0, disrupt = 0, defense = 0;
         qv::computeBoardResources(*other->getBoard(), chain, 2, city == 2 ? 0.15f : 1.0f, 1.0f, attack, boost,

@@ -34,7 +34,7 @@ bool hasFlags(const ServerPlayer* player, std::int32_t flags)
     return (player->getStateFlags() & flags) == flags;
 }
 
-qv::BoardCombo combo(std::int32_t kind, std::uint32_t size, std::int32_t lines = 0)
+qv::BoardCombo combo(qv::BlockKind kind, std::uint32_t size, std::int32_t lines = 0)
 {
     qv::BoardCombo out;
     out.kind = kind;
@@ -131,13 +131,15 @@ TEST(DeathmatchGameModeServerTest, ATimedMatchFromLobbyToGameEndAndARestart)
     ASSERT_NE(dm.own.last("Game_DeathmatchTimerStarted"), nullptr);
 
     // Every kind of explosion earns on the shipped rules: each kind, a line combo, a chain.
-    for (const std::int32_t kind : {qv::RESOURCE_ATTACK, qv::RESOURCE_DEFENSE, qv::RESOURCE_BOOST, qv::RESOURCE_DISRUPT}) {
+    for (const auto& [block, kind] : {std::pair{qv::BlockKind::Attack, qv::RESOURCE_ATTACK},
+             std::pair{qv::BlockKind::Defense, qv::RESOURCE_DEFENSE}, std::pair{qv::BlockKind::Boost, qv::RESOURCE_BOOST},
+             std::pair{qv::BlockKind::Disrupt, qv::RESOURCE_DISRUPT}}) {
         const std::int32_t before = a->getResource(kind);
-        a->onBoardCombo({combo(kind, 6)}, 0);
+        a->onBoardCombo({combo(block, 6)}, 0);
         EXPECT_GT(a->getResource(kind), before) << "kind " << kind;
     }
-    for (const auto& [explosion, chain] : {std::pair{combo(qv::RESOURCE_ATTACK, 6, 1), 0},
-             std::pair{combo(qv::RESOURCE_ATTACK, 6), 1}, std::pair{combo(qv::RESOURCE_ATTACK, 7), 2}}) {
+    for (const auto& [explosion, chain] : {std::pair{combo(qv::BlockKind::Attack, 6, 1), 0},
+             std::pair{combo(qv::BlockKind::Attack, 6), 1}, std::pair{combo(qv::BlockKind::Attack, 7), 2}}) {
         b->setResource(qv::RESOURCE_ATTACK, 0);
         b->onBoardCombo({explosion}, chain);
         EXPECT_GT(b->getResource(qv::RESOURCE_ATTACK), 900) << "chain " << chain;

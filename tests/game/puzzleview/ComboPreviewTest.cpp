@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,17 +13,17 @@ namespace {
 
 // A grid drawn as rows of characters: 'a' attack, 'd' defense, 'b' boost, 'r' disrupt, 'p' poison,
 // '.' empty; the marks come back as '#' (in a combo) and '.'.
-std::vector<std::int32_t> kindsOf(const std::vector<std::string>& rows)
+std::vector<std::optional<qv::BlockKind>> kindsOf(const std::vector<std::string>& rows)
 {
-    std::vector<std::int32_t> kinds;
+    std::vector<std::optional<qv::BlockKind>> kinds;
     for (const std::string& row : rows)
         for (const char cell : row)
-            kinds.push_back(cell == 'a'   ? qv::BLOCK_ATTACK
-                            : cell == 'd' ? qv::BLOCK_DEFENSE
-                            : cell == 'b' ? qv::BLOCK_BOOST
-                            : cell == 'r' ? qv::BLOCK_DISRUPT
-                            : cell == 'p' ? qv::BLOCK_POISON
-                                          : ComboPreview::NO_BLOCK);
+            kinds.push_back(cell == 'a'   ? qv::BlockKind::Attack
+                            : cell == 'd' ? qv::BlockKind::Defense
+                            : cell == 'b' ? qv::BlockKind::Boost
+                            : cell == 'r' ? qv::BlockKind::Disrupt
+                            : cell == 'p' ? std::optional{qv::BlockKind::Poison}
+                                          : std::nullopt);
     return kinds;
 }
 

@@ -25,7 +25,7 @@ constexpr float STEP = 0.05f;
 
 class GfxBlockElementTest : public ::testing::Test {
 protected:
-    std::shared_ptr<qv::BlockElement> element(std::int32_t kind)
+    std::shared_ptr<qv::BlockElement> element(qv::BlockKind kind)
     {
         m_group = std::make_shared<qv::BlockGroup>();
         auto block = std::make_shared<qv::BlockElement>(m_group, ++m_nextId, 1, 2, kind);
@@ -69,9 +69,9 @@ protected:
 
 TEST_F(GfxBlockElementTest, StarStatesFollowTheElement)
 {
-    GfxBlockElement visual(*m_systems.context, qv::BLOCK_ATTACK);
+    GfxBlockElement visual(*m_systems.context, qv::BlockKind::Attack);
     ASSERT_TRUE(visual.getStarModel());
-    const auto block = element(qv::BLOCK_ATTACK);
+    const auto block = element(qv::BlockKind::Attack);
     visual.spawn(block);
     EXPECT_EQ(visual.getStarState(), GfxBlockElement::STAR_NONE);
     EXPECT_FALSE(visual.isStarShown());
@@ -104,7 +104,7 @@ TEST_F(GfxBlockElementTest, StarStatesFollowTheElement)
     }
 
     // A block that already is a star when it spawns starts appearing at once.
-    const auto star = element(qv::BLOCK_BOOST);
+    const auto star = element(qv::BlockKind::Boost);
     star->makeStar(100.0f, true);
     visual.spawn(star);
     EXPECT_EQ(visual.getStarState(), GfxBlockElement::STAR_APPEARING);
@@ -114,10 +114,10 @@ TEST_F(GfxBlockElementTest, StarStatesFollowTheElement)
 
 TEST_F(GfxBlockElementTest, ComboHighlightWaitsForAnIdleBoardAndASpawnedGroup)
 {
-    GfxBlockElement visual(*m_systems.context, qv::BLOCK_DEFENSE);
+    GfxBlockElement visual(*m_systems.context, qv::BlockKind::Defense);
     const qv::BlockTextures pair = textures("puzzle_block_defense.dds", "puzzle_block_defense_highlight.dds");
     visual.setTextures(pair);
-    visual.spawn(element(qv::BLOCK_DEFENSE));
+    visual.spawn(element(qv::BlockKind::Defense));
     EXPECT_EQ(shownTexture(visual), pair.texture);
 
     visual.setInCombo(true);
@@ -139,9 +139,9 @@ TEST_F(GfxBlockElementTest, ComboHighlightWaitsForAnIdleBoardAndASpawnedGroup)
 
 TEST_F(GfxBlockElementTest, PoisonInAComboRunsFiveTimesFasterAndTheDeviceGetsTheFourParameters)
 {
-    GfxBlockElement visual(*m_systems.context, qv::BLOCK_POISON);
+    GfxBlockElement visual(*m_systems.context, qv::BlockKind::Poison);
     visual.setTextures(textures("poison_block.dds", "fresh_block.dds"));
-    visual.spawn(element(qv::BLOCK_POISON));
+    visual.spawn(element(qv::BlockKind::Poison));
     EXPECT_EQ(m_systems.starts("global/sfx/dpc/PoisonBlockAppears"), 1);
     ASSERT_EQ(clip(visual.getBlockAnimation()), "spawn");
     visual.update(STEP, false, true, false);
@@ -184,9 +184,9 @@ TEST_F(GfxBlockElementTest, PoisonInAComboRunsFiveTimesFasterAndTheDeviceGetsThe
 
 TEST_F(GfxBlockElementTest, TheStarEffectNeverStartsInTheDeadPuzzlerChallenge)
 {
-    GfxBlockElement visual(*m_systems.context, qv::BLOCK_BOOST);
+    GfxBlockElement visual(*m_systems.context, qv::BlockKind::Boost);
     ASSERT_NE(visual.getStarEffect(), nullptr);
-    visual.spawn(element(qv::BLOCK_BOOST));
+    visual.spawn(element(qv::BlockKind::Boost));
     visual.setStarComboEnabled(true);
     visual.update(STEP, false, true, true);
     EXPECT_FALSE(visual.getStarEffect()->isPlaying());
@@ -199,10 +199,10 @@ TEST_F(GfxBlockElementTest, TheStarEffectNeverStartsInTheDeadPuzzlerChallenge)
 
 TEST_F(GfxBlockElementTest, AReusedVisualKeepsNothingOfItsLastElement)
 {
-    GfxBlockElement visual(*m_systems.context, qv::BLOCK_DISRUPT);
+    GfxBlockElement visual(*m_systems.context, qv::BlockKind::Disrupt);
     const qv::BlockTextures pair = textures("puzzle_block_disrupt.dds", "puzzle_block_disrupt_highlight.dds");
     visual.setTextures(pair);
-    const auto first = element(qv::BLOCK_DISRUPT);
+    const auto first = element(qv::BlockKind::Disrupt);
     first->makeStar(100.0f, true);
     visual.spawn(first);
     visual.setInCombo(true);
@@ -213,7 +213,7 @@ TEST_F(GfxBlockElementTest, AReusedVisualKeepsNothingOfItsLastElement)
     ASSERT_TRUE(visual.getStarEffect()->isPlaying());
     visual.onRemoved();
 
-    const auto second = element(qv::BLOCK_DISRUPT);
+    const auto second = element(qv::BlockKind::Disrupt);
     visual.spawn(second);
     EXPECT_EQ(visual.getElement(), second);
     EXPECT_FALSE(visual.isInCombo());
@@ -249,13 +249,13 @@ TEST(GfxBlockElementBadData, AMissingOrBrokenPieceIsLeftOutAndMissingClipsAreSki
     bare.meshes[0].material.effectFile = "puzzle_block.fx";
     ASSERT_TRUE(tamsic::scene::ModelLibWriter().model(bare).save("data/models/puzzle_block.bpm"));
 
-    GfxBlockElement visual(*systems.context, qv::BLOCK_ATTACK);
+    GfxBlockElement visual(*systems.context, qv::BlockKind::Attack);
     EXPECT_FALSE(visual.getStarModel());
     EXPECT_EQ(visual.getStarEffect(), nullptr);
     EXPECT_FALSE(log.at(tamsic::util::LogLevel::Error).empty());
     ASSERT_TRUE(visual.getBlockModel());
     auto group = std::make_shared<qv::BlockGroup>();
-    auto block = std::make_shared<qv::BlockElement>(group, 1, 0, 0, qv::BLOCK_ATTACK);
+    auto block = std::make_shared<qv::BlockElement>(group, 1, 0, 0, qv::BlockKind::Attack);
     block->makeStar(10.0f, true);
     visual.spawn(block);
     EXPECT_FALSE(visual.getBlockAnimation());

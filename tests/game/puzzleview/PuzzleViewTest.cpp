@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 using qv::PuzzleView;
 using tamsic::Vector3;
@@ -312,7 +313,7 @@ TEST_F(PuzzleViewTest, ABoardClearGivesOnlyTheClearSoundAndTheHudCall)
 TEST_F(PuzzleViewTest, ExplosionsPlayTheirSoundsAndBurstsLiveTwoOrThreeSeconds)
 {
     start();
-    const auto attack = std::make_shared<qv::BlockElement>(nullptr, 900, 1, 1, qv::BLOCK_ATTACK);
+    const auto attack = std::make_shared<qv::BlockElement>(nullptr, 900, 1, 1, qv::BlockKind::Attack);
     attack->makeStar(10.0f, true);
     qv::BoardCombo combo;
     combo.size = 6;
@@ -335,7 +336,7 @@ TEST_F(PuzzleViewTest, ExplosionsPlayTheirSoundsAndBurstsLiveTwoOrThreeSeconds)
 
     // Poison bursts (the dead-puzzler look has their particles) live a second longer.
     m_view->activateDPC();
-    const auto poison = std::make_shared<qv::BlockElement>(nullptr, 901, 2, 2, qv::BLOCK_POISON);
+    const auto poison = std::make_shared<qv::BlockElement>(nullptr, 901, 2, 2, qv::BlockKind::Poison);
     qv::BoardCombo poisoned;
     poisoned.size = 7;
     poisoned.elements = {attack, poison};
@@ -359,8 +360,9 @@ TEST_F(PuzzleViewTest, ExplosionsPlayTheirSoundsAndBurstsLiveTwoOrThreeSeconds)
 TEST_F(PuzzleViewTest, ClearBlocksRefillsEveryPool)
 {
     start();
-    const std::size_t pooled = m_view->getPoolSize(0) + m_view->getPoolSize(1) + m_view->getPoolSize(2) +
-                               m_view->getPoolSize(3) + m_view->getPoolSize(4);
+    std::size_t pooled = 0;
+    for (const qv::BlockKind kind : qv::BLOCK_KINDS)
+        pooled += m_view->getPoolSize(kind);
     EXPECT_EQ(pooled, 5u * 40u - 36u);
     qv::BoardCombo combo;
     combo.size = 6;
@@ -372,8 +374,8 @@ TEST_F(PuzzleViewTest, ClearBlocksRefillsEveryPool)
     EXPECT_EQ(m_view->getStarRegionCount(), 1u);
 
     m_view->clearBlocks();
-    for (std::int32_t kind = 0; kind <= 4; ++kind)
-        EXPECT_EQ(m_view->getPoolSize(kind), 40u) << kind;
+    for (const qv::BlockKind kind : qv::BLOCK_KINDS)
+        EXPECT_EQ(m_view->getPoolSize(kind), 40u) << qv::toWire(kind);
     EXPECT_EQ(m_view->getVisualCount(), 0u);
     EXPECT_EQ(m_view->getActiveLineComboCount(), 0u);
     EXPECT_EQ(m_view->getStarRegionCount(), 0u);
@@ -409,8 +411,8 @@ TEST_F(PuzzleViewTest, PoolsGrowToTheBoardsCellCountWhenTheBoardIsAttached)
     start(qv::PuzzleController::TYPE_GAME_PAD, large);
     EXPECT_EQ(m_view->getVisualCount(), 81u);
     m_view->clearBlocks();
-    for (std::int32_t kind = 0; kind <= 4; ++kind)
-        EXPECT_EQ(m_view->getPoolSize(kind), 81u) << kind;
+    for (const qv::BlockKind kind : qv::BLOCK_KINDS)
+        EXPECT_EQ(m_view->getPoolSize(kind), 81u) << qv::toWire(kind);
 }
 
 TEST_F(PuzzleViewTest, AFirstRoundWithoutTheCitysFrameTakesTheLooksFirstFrame)
@@ -477,7 +479,7 @@ TEST_F(PuzzleViewTest, TheComboPreviewFollowsTheDraggedLine)
     m_controller->drag(true, 1.0f);
     m_controller->lineSelected.emit(0, true);
     step();
-    std::vector<std::int32_t> kinds(36);
+    std::vector<std::optional<qv::BlockKind>> kinds(36);
     for (std::int32_t y = 0; y < 6; ++y)
         for (std::int32_t x = 0; x < 6; ++x) {
             const std::int32_t from = y == 0 ? (x + 5) % 6 : x;

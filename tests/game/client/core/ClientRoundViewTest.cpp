@@ -146,8 +146,7 @@ protected:
     std::size_t pooled() const
     {
         std::size_t count = 0;
-        for (const std::int32_t kind :
-             {qv::BLOCK_ATTACK, qv::BLOCK_BOOST, qv::BLOCK_DEFENSE, qv::BLOCK_DISRUPT, qv::BLOCK_POISON})
+        for (const qv::BlockKind kind : qv::BLOCK_KINDS)
             count += view->getPoolSize(kind);
         return count;
     }
