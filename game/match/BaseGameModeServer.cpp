@@ -35,7 +35,6 @@ constexpr std::int32_t START_RESOURCE_MAX = 6000;
 constexpr std::int32_t NUM_DIFFICULTIES = 3;
 constexpr std::array<const char*, NUM_DIFFICULTIES> DIFFICULTY_WORDS = {"Easy", "Medium", "Hard"};
 constexpr std::int32_t BOT_NAMES_PER_DIFFICULTY = 5;
-// Bots show the city of their difficulty.
 constexpr std::int32_t MAX_SHIELD_AFTER_START = 100;
 constexpr float START_SHIELD_DELAY_MIN = 1.0f;
 constexpr float START_SHIELD_DELAY_MAX = 3.5f;
@@ -408,6 +407,7 @@ void BaseGameModeServer::addBots(std::int32_t count, std::int32_t difficulty)
         }
         auto bot = std::make_shared<BotServerPlayer>(
             *m_server, *m_gameRules, getBotConfig(difficulty), std::move(name), slot, difficulty, false);
+        // Bots show the city of their difficulty: easy, medium, hard.
         bot->setCity(toWire(CityId::EasyBot) + difficulty);
         bot->setStateFlags(0);
         onPlayerJoined(bot);
