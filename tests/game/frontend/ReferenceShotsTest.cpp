@@ -966,7 +966,14 @@ TEST_F(ReferenceShotsTest, ARivalsTombstoneWhereTheCityOfTheKilledBotStood)
     const std::string killed = tombstones.front().substr(tombstones.front().find(tombstoneLine) + tombstoneLine.size());
     EXPECT_NE(killed, "Pilot");
     EXPECT_NE(killed, "Vera");
-    expectShot("rival_tombstone");
+    // The stars and the cities' idle animations have moved as far as the join and the kill took, which
+    // a busy machine stretches: the whole frame's budget takes in their moved pixels. The tombstone's
+    // own box is held to a tight one, far below the thousand-odd pixels the tombstone covers, which a
+    // city standing there or an empty island would change.
+    constexpr PixelBox TOMBSTONE_BOX{262, 222, 64, 64};
+    ASSERT_TRUE(cropShot(m_folder / "rival_tombstone.png", m_folder / "rival_tombstone_close.png", TOMBSTONE_BOX));
+    expectShot("rival_tombstone", {24, 3000});
+    expectShot("rival_tombstone_close", {24, 100});
 }
 
 // The round under way: the HUD over the board, the radar with the first missile that comes at the
