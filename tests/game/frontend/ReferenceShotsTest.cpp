@@ -948,13 +948,13 @@ TEST_F(ReferenceShotsTest, ARivalsTombstoneWhereTheCityOfTheKilledBotStood)
     RuleSettings rules = ONE_MISSILE_KILLS;
     rules.insert(rules.end(), {{"LanServerPort", std::to_string(lanPort)}, {"DeathmatchAutoRespawnTime", "150.0"}});
     const std::string tombstoneLine = "a tombstone stands for player: ";
-    // The six city panels are hidden (one at a time, the visible first): they cover the cities at
-    // the globe's edge.
+    // The six city panels are hidden (one at a time, the visible first), and the chat: they cover the
+    // cities at the globe's edge.
     std::string script = fireTheOneMissileOfVerasGame({172, 240}, {8, 8}) +
                          "hide SetCountDownTime.gfx\nhide ResourceBar.gfx\nwait log " + tombstoneLine + "\n";
     for (int panel = 0; panel < 6; ++panel)
         script += "hide CityInfo.gfx\n";
-    prepare(script + "wait steps 30\nshot rival_tombstone\n", rules, "game", ScreenSize{960, 720});
+    prepare(script + "hide Chat.gfx\nwait steps 30\nshot rival_tombstone\n", rules, "game", ScreenSize{960, 720});
     if (HasFatalFailure())
         return;
     LanMatchHost host(m_folder / "gameRules.cfg", lanPort, MATCH_SECONDS, L"Pilot");
