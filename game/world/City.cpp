@@ -2,6 +2,7 @@
 
 #include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
+#include "engine/core/Log.h"
 #include "engine/graphics/Shader.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
@@ -343,6 +344,9 @@ void City::updateTombstone(float dt)
         return;
     m_tombstoneTime = OFF;
     m_tombstoneDone = true;
+    if (m_player != nullptr)
+        tamsic::util::log(tamsic::util::LogLevel::Info, "City::updateTombstone() - a tombstone stands for player: ",
+                          m_player->getName());
     restartClip(m_tombstoneModel, m_tombstoneAnimation, "spawn", false);
     restartClip(m_emblemModel, m_emblemAnimation, "spawn", false);
     if (m_tombstoneModel)

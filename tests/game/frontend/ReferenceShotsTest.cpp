@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -42,6 +43,40 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path REFERENCES = fs::path(QV_SOURCE_DIR) / "tests" / "game" / "frontend" / "references";
+
+// The data folder the runs read and what becomes of their shots. By default the shipped data, each shot
+// compared with its reference. With QV_SHOTS_DATA naming another data folder (an older look, say) and
+// QV_SHOTS_OUTPUT a folder, the runs read that data and each shot is written to the folder under its
+// reference's name instead (scripts/look-before.sh).
+struct ShotSource {
+    fs::path data = fs::path(QV_SOURCE_DIR) / "data";
+    fs::path output;
+    // Set when only one of the two variables is: the runs would read one look and judge it by another.
+    std::string problem;
+
+    bool comparing() const { return output.empty(); }
+};
+
+const ShotSource& shotSource()
+{
+    static const ShotSource source = [] {
+        ShotSource chosen;
+        const char* data = std::getenv("QV_SHOTS_DATA");
+        const char* output = std::getenv("QV_SHOTS_OUTPUT");
+        const bool hasData = data != nullptr && *data != '\0';
+        const bool hasOutput = output != nullptr && *output != '\0';
+        if (hasData != hasOutput) {
+            chosen.problem = "QV_SHOTS_DATA and QV_SHOTS_OUTPUT are set together or not at all";
+            return chosen;
+        }
+        if (hasData) {
+            chosen.data = fs::absolute(data);
+            chosen.output = fs::absolute(output);
+        }
+        return chosen;
+    }();
+    return source;
+}
 
 // Loopback LAN games for a server list to find. One loopback broadcast reaches only one socket per
 // port, so the games answer through a relay: it takes the list's search on the LAN port (bound to the
@@ -161,7 +196,7 @@ class LanLobbyHost {
 public:
     explicit LanLobbyHost(std::int32_t lanPort)
     {
-        EXPECT_TRUE(m_rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg"));
+        EXPECT_TRUE(m_rules.load((shotSource().data / "gameRules.cfg").string()));
         // The bots' names are drawn from the clock: a fixed seed gives the same five every time.
         tamsic::util::setFixedClockSeed(20261215u);
         m_mode = std::make_shared<qv::DeathmatchGameModeServer>(
@@ -218,7 +253,7 @@ public:
         EXPECT_TRUE(m_rules.load(rulesFile.string()));
         // The host reads the shipped missions and bot settings where it runs.
         std::error_code exists;
-        fs::create_directory_symlink(fs::path(QV_SOURCE_DIR) / "data", "data", exists);
+        fs::create_directory_symlink(shotSource().data, "data", exists);
         // The bots' names are drawn from the clock: a fixed seed gives the same four every time.
         tamsic::util::setFixedClockSeed(SEED);
         m_mode = std::make_shared<qv::DeathmatchGameModeServer>(
@@ -319,12 +354,14 @@ protected:
     void prepare(const std::string& script, const RuleSettings& changedRules = {}, const std::string& folder = "game",
                  const ScreenSize& screen = {})
     {
+        ASSERT_TRUE(shotSource().problem.empty()) << shotSource().problem;
+        ASSERT_TRUE(fs::is_regular_file(shotSource().data / "gameRules.cfg")) << shotSource().data << " holds no game rules";
         m_folder = m_workspace.root() / folder;
         fs::create_directories(m_folder / "home" / "Documents" / "Quarvel");
         fs::create_directories(m_folder / "run");
-        fs::create_directory_symlink(fs::path(QV_SOURCE_DIR) / "data", m_folder / "data");
+        fs::create_directory_symlink(shotSource().data, m_folder / "data");
         // Nothing leaves the loopback network: the master server is a local one.
-        std::string rules = testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg");
+        std::string rules = testsupport::readDataFile((shotSource().data / "gameRules.cfg").string());
         RuleSettings settings = {{"MasterServerAddress0", "\"127.0.0.1\""},
                                  {"MasterServerPort0", std::to_string(m_master.address().port)}};
         settings.insert(settings.end(), changedRules.begin(), changedRules.end());
@@ -391,7 +428,15 @@ protected:
 
     void expectShot(const std::string& name, const testsupport::FrameTolerance& tolerance = {})
     {
-        EXPECT_TRUE(testsupport::matchesReference(m_folder / (name + ".png"), REFERENCES / (name + ".png"),
+        const fs::path shot = m_folder / (name + ".png");
+        if (!shotSource().comparing()) {
+            std::error_code error;
+            fs::create_directories(shotSource().output, error);
+            fs::copy_file(shot, shotSource().output / (name + ".png"), fs::copy_options::overwrite_existing, error);
+            EXPECT_FALSE(error) << "cannot write " << name << ".png to " << shotSource().output << ": " << error.message();
+            return;
+        }
+        EXPECT_TRUE(testsupport::matchesReference(shot, REFERENCES / (name + ".png"),
                                                   QV_TEST_OUTPUT_DIR, tolerance));
     }
 
@@ -776,10 +821,42 @@ constexpr PixelBox SCORE_BOARD_BOX{70, 71, 500, 338};
     return ::testing::AssertionSuccess();
 }
 
+// A pixel of the game's window.
+struct WindowPixel {
+    int x = 0;
+    int y = 0;
+};
+
+// From the LAN list into Vera's game, readied; once the round is counted in the player points at a
+// rival's city and fires the match's one missile from the menu that opens there, as soon as it opens
+// (once the city may be targeted), then rests the pointer off the globe.
+std::string fireTheOneMissileOfVerasGame(const WindowPixel& city, const WindowPixel& rest)
+{
+    const auto moveTo = [](const WindowPixel& pixel) {
+        return "mouse move " + std::to_string(pixel.x) + " " + std::to_string(pixel.y) + "\n";
+    };
+    return std::string(TO_THE_LAN_LIST) + "wait call ServerList.gfx AddGame Vera's game\n"
+                                          "send ServerList.gfx JoinGame $1,$2\n"
+                                          "wait shown GameLobbyMenu.gfx\n"
+                                          "send GameLobbyMenu.gfx Ready\n"
+                                          "wait call SetCountDownTime.gfx SetCountDownTime 0\n" +
+           moveTo(city) + "wait call ResourceAbilityMenuPC.gfx ShowStrategyMenu\n"
+                          "send ResourceAbilityMenuPC.gfx Attack\n"
+                          "wait steps 5\n" +
+           moveTo(rest);
+}
+
+// The rules of Vera's game played for one kill: a city falls to one missile, which arrives in three
+// seconds, and the protection after a spawn lasts a second.
+const std::vector<std::pair<std::string, std::string>> ONE_MISSILE_KILLS = {
+    {"StartHealth", "10"},
+    {"StartResourcesAttack", "2000"},
+    {"MissileTravelTime", "3.0"},
+    {"TripleMissileTravelTime", "3.0"},
+    {"DeathmatchRespawnInvincibilityTime", "1.0"}};
+
 // A LAN deathmatch of six found in the server list and joined: the host's player Vera, four idle bots
-// and the player, who points at a bot's city and fires the match's one missile as soon as its menu
-// opens (once the city may be targeted). The run's rules make a city fall to one missile, which
-// arrives in three seconds, and shorten the protection after a spawn to a second. The host's
+// and the player, who fires the match's one missile at a bot's city (up on the left). The host's
 // 40-second match runs out with the player the only one with a kill, so it ends without sudden
 // death, and after the round's record the score board comes up with a row for each player. The shot
 // is taken once the camera has come to rest behind it, with the board's resource bar hidden: it is
@@ -790,30 +867,16 @@ TEST_F(ReferenceShotsTest, TheScoreBoardAtTheEndOfALanMatchWonWithOneKill)
     ASSERT_TRUE(m_master.started);
     const std::int32_t lanPort = testsupport::freeUdpPort();
     ASSERT_GT(lanPort, 0);
-    prepare(std::string(TO_THE_LAN_LIST) +
-                "wait call ServerList.gfx AddGame Vera's game\n"
-                "send ServerList.gfx JoinGame $1,$2\n"
-                "wait shown GameLobbyMenu.gfx\n"
-                "send GameLobbyMenu.gfx Ready\n"
-                "wait call SetCountDownTime.gfx SetCountDownTime 0\n"
-                "mouse move 115 160\n"
-                "wait call ResourceAbilityMenuPC.gfx ShowStrategyMenu\n"
-                "send ResourceAbilityMenuPC.gfx Attack\n"
-                "wait steps 5\n"
-                "mouse move 600 440\n"
+    RuleSettings rules = ONE_MISSILE_KILLS;
+    rules.insert(rules.end(), {{"LanServerPort", std::to_string(lanPort)}, {"DeathmatchWinLoseScreenShowTime", "4.0"}});
+    prepare(fireTheOneMissileOfVerasGame({115, 160}, {600, 440}) +
                 "limit 120\n"
                 "wait call ScoreBoard_deathmatch.gfx ShowScoreBoard\n"
                 "wait steps 150\n"
                 "hide ResourceBar.gfx\n"
                 "wait steps 2\n"
                 "shot score_board_frame\n",
-            {{"LanServerPort", std::to_string(lanPort)},
-             {"StartHealth", "10"},
-             {"StartResourcesAttack", "2000"},
-             {"MissileTravelTime", "3.0"},
-             {"TripleMissileTravelTime", "3.0"},
-             {"DeathmatchRespawnInvincibilityTime", "1.0"},
-             {"DeathmatchWinLoseScreenShowTime", "4.0"}});
+            rules);
     if (HasFatalFailure())
         return;
     constexpr float MATCH_SECONDS = 40.0f;
@@ -858,6 +921,64 @@ TEST_F(ReferenceShotsTest, TheScoreBoardAtTheEndOfALanMatchWonWithOneKill)
     // less than a blank, shifted or garbled board (its texts alone light some 6000 pixels).
     ASSERT_TRUE(cropShot(m_folder / "score_board_frame.png", m_folder / "score_board.png", SCORE_BOARD_BOX));
     expectShot("score_board", {24, 800});
+}
+
+// The log's lines that hold the text, in order.
+std::vector<std::string> logLinesHolding(const std::string& log, const std::string& text)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.find(text) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+// Vera's LAN game of six again, in a window large enough to make the tombstone out, with a match long
+// enough to go on after the kill and a respawn that comes after its end. The player's missile kills
+// the bot up on the left; the dying city gives way to a tombstone once its transition is over, and the
+// shot shows the tombstone on its island beside the living cities, with the pointer off the globe.
+TEST_F(ReferenceShotsTest, ARivalsTombstoneWhereTheCityOfTheKilledBotStood)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    ASSERT_GT(lanPort, 0);
+    constexpr float MATCH_SECONDS = 120.0f;
+    RuleSettings rules = ONE_MISSILE_KILLS;
+    rules.insert(rules.end(), {{"LanServerPort", std::to_string(lanPort)}, {"DeathmatchAutoRespawnTime", "150.0"}});
+    const std::string tombstoneLine = "a tombstone stands for player: ";
+    // The six city panels are hidden (one at a time, the visible first), and the chat: they cover the
+    // cities at the globe's edge.
+    std::string script = fireTheOneMissileOfVerasGame({172, 240}, {8, 8}) +
+                         "hide SetCountDownTime.gfx\nhide ResourceBar.gfx\nwait log " + tombstoneLine + "\n";
+    for (int panel = 0; panel < 6; ++panel)
+        script += "hide CityInfo.gfx\n";
+    prepare(script + "hide Chat.gfx\nwait steps 30\nshot rival_tombstone\n", rules, "game", ScreenSize{960, 720});
+    if (HasFatalFailure())
+        return;
+    LanMatchHost host(m_folder / "gameRules.cfg", lanPort, MATCH_SECONDS, L"Pilot");
+    ASSERT_TRUE(testsupport::pumpUntil({[&host] { host.update(); }}, [&host] { return host.hasHostPlayer(); }));
+    ASSERT_EQ(host.players(), 5u);
+    ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
+
+    // One city gave way to a tombstone, a bot's: neither the player's nor the host's.
+    const auto tombstones = logLinesHolding(testsupport::readDataFile((m_folder / "tamsic.log").string()), tombstoneLine);
+    ASSERT_EQ(tombstones.size(), 1u) << report();
+    const std::string killed = tombstones.front().substr(tombstones.front().find(tombstoneLine) + tombstoneLine.size());
+    EXPECT_NE(killed, "Pilot");
+    EXPECT_NE(killed, "Vera");
+    // The stars have turned as far as the join and the kill took, the timer shows where the host's
+    // match has got and the cities' idle clips have run that long, which a busy machine stretches by
+    // seconds: a star that moved changes its pixels twice (some 12000 pixels on a loaded machine).
+    // The frame's budget takes in every star and still fails a frame whose globe (over 100000
+    // pixels), board (some 45000) or camera differs. The tombstone's own box is held to a budget
+    // for its few stars and the dust at its foot, far below the thousand-odd pixels of the tombstone,
+    // which a city standing there or an empty island would change.
+    constexpr PixelBox TOMBSTONE_BOX{262, 222, 64, 64};
+    ASSERT_TRUE(cropShot(m_folder / "rival_tombstone.png", m_folder / "rival_tombstone_close.png", TOMBSTONE_BOX));
+    expectShot("rival_tombstone", {24, 30000});
+    expectShot("rival_tombstone_close", {24, 400});
 }
 
 // The round under way: the HUD over the board, the radar with the first missile that comes at the

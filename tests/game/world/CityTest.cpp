@@ -141,6 +141,8 @@ TEST_F(CityTest, TheTombstoneFadesTheCityOutThenStandsAlone)
     }
     step(0.25f);
     ASSERT_TRUE(m_city->isTombstoneDone());
+    // A run's log tells when the tombstone has replaced the city, and whose it is.
+    EXPECT_EQ(m_log.count(tamsic::util::LogLevel::Info, L"a tombstone stands for player: Ann"), 1u);
 
     std::vector<std::shared_ptr<const platform::gfx::Effect>> drawn;
     for (const auto& draw : drawsOf([this] { m_city->render(0.0f, 1.0f); }))
