@@ -26,7 +26,7 @@ std::unique_ptr<tamsic::gui::GUI> PuzzleLockAbilityVisualizer::loadIcon(const Ab
     tamsic::gui::GUISystem* const gui = context.getGuiSystem();
     if (gui == nullptr)
         return nullptr;
-    std::unique_ptr<tamsic::gui::GUI> icon = gui->loadGUI(MOVIE, true);
+    std::unique_ptr<tamsic::gui::GUI> icon = gui->loadGUI(MOVIE, tamsic::gui::AspectMode::Keep);
     if (icon)
         icon->hide(true);
     return icon;
@@ -193,7 +193,7 @@ void PuzzleLockAbilityVisualizer::render(float elapsed, float alpha, const tamsi
 void PuzzleLockAbilityVisualizer::renderHud(float elapsed)
 {
     if (m_targetIsLocal && getMovie() != nullptr)
-        getMovie()->render(elapsed, nullptr, false, false);
+        getMovie()->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }
 
 } // namespace qv

@@ -69,7 +69,7 @@ City::City(GameContext& context, Player& player, int globeSlot, int islandIndex,
     m_shield->getNode()->setParent(m_node);
     m_shield->preTick();
     if (context.m_guiSystem != nullptr)
-        m_hud = context.m_guiSystem->loadGUI("data/gui/CityInfo.gfx", false);
+        m_hud = context.m_guiSystem->loadGUI("data/gui/CityInfo.gfx", tamsic::gui::AspectMode::Stretch);
     if (m_hud) {
         m_hud->setScale(ruleValue("loiScale", 1.0f));
         if (m_hud->isVisible())
@@ -408,7 +408,7 @@ void City::renderShield(float elapsed, float alpha)
 void City::renderHud(float elapsed)
 {
     if (m_hud)
-        m_hud->render(elapsed, nullptr, false, false);
+        m_hud->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }
 
 void City::showContender()

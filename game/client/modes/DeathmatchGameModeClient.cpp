@@ -107,7 +107,7 @@ void DeathmatchGameModeClient::renderHud(float alpha)
 {
     const auto draw = [](const std::shared_ptr<GUI>& movie) {
         if (isVisible(movie))
-            movie->render(0.0f, nullptr, false, false);
+            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
     };
     draw(m_counterMovie);
     draw(m_timeUpMovie);

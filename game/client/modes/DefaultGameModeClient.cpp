@@ -198,7 +198,7 @@ void DefaultGameModeClient::renderHud(float alpha)
     BaseGameModeClient::renderHud(alpha);
     const auto draw = [](const std::shared_ptr<GUI>& movie) {
         if (isVisible(movie))
-            movie->render(0.0f, nullptr, false, false);
+            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
     };
     draw(m_howToMovie);
     if (m_dpcHud)

@@ -352,7 +352,7 @@ void TutorialGameModeClient::renderHud(float alpha)
     DefaultGameModeClient::renderHud(alpha);
     for (const auto& movie : {m_progressMovie, m_encyclopediaMovie})
         if (isVisible(movie))
-            movie->render(0.0f, nullptr, false, false);
+            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }
 
 void TutorialGameModeClient::onPauseChanged(bool paused)
