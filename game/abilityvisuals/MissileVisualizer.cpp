@@ -321,7 +321,7 @@ void MissileVisualizer::onZapped()
         m_set->zapperHit->start();
     }
     if (startsUpgraded() && m_set->upgraded)
-        m_set->upgraded->stop(false);
+        m_set->upgraded->stop(tamsic::scene::EffectStop::Silence);
 }
 
 void MissileVisualizer::onDefenseHit()
@@ -358,7 +358,7 @@ void MissileVisualizer::impact(const MissileImpactRecord& impact)
     m_flightSound.stop();
     stopEmitters(m_exhaust);
     if (m_set->upgraded)
-        m_set->upgraded->stop(false);
+        m_set->upgraded->stop(tamsic::scene::EffectStop::Silence);
     if (!m_swallowed && impact.killed == 0) {
         if (impact.destroyed == 0)
             m_set->explosion->start();
@@ -517,7 +517,7 @@ void MissileVisualizer::returnToPool()
         stopAndRemove(engine, particles);
     for (const auto& effect : {m_set->explosion, m_set->zapperHit, m_set->upgraded})
         if (effect)
-            effect->stop(true);
+            effect->stop(tamsic::scene::EffectStop::Remove);
     m_set->mainModel->setParent(nullptr);
     m_set.giveBack();
     m_spline.reset();

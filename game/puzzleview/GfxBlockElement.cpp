@@ -91,7 +91,7 @@ GfxBlockElement::GfxBlockElement(GameContext& context, std::int32_t kind)
 GfxBlockElement::~GfxBlockElement()
 {
     if (m_starEffect)
-        m_starEffect->stop(true);
+        m_starEffect->stop(tamsic::scene::EffectStop::Remove);
     for (const std::shared_ptr<ModelEntity>& model : {m_blockModel, m_starModel})
         if (model)
             model->clearMeshCallback();
@@ -109,7 +109,7 @@ void GfxBlockElement::createStarEffect()
                                                            definition);
     m_starEffect->getRootEntity()->setParent(m_node);
     // A new effect lists its particle systems with the engine; an idle one keeps them out of its list.
-    m_starEffect->stop(true);
+    m_starEffect->stop(tamsic::scene::EffectStop::Remove);
 }
 
 bool GfxBlockElement::isPoison() const { return m_kind == BLOCK_POISON; }
@@ -142,7 +142,7 @@ void GfxBlockElement::spawn(const std::shared_ptr<BlockElement>& element)
 void GfxBlockElement::onRemoved()
 {
     if (m_starEffect)
-        m_starEffect->stop(false);
+        m_starEffect->stop(tamsic::scene::EffectStop::Silence);
     if (isPoison())
         playSound(m_fresh ? "/global/sfx/dpc/PoisonBlockTransformedFresh" : "/global/sfx/dpc/PoisonBlockTransformed");
     m_element.reset();
@@ -225,7 +225,7 @@ void GfxBlockElement::update(float dt, bool boardActive, bool groupSpawned, bool
     if (m_starComboAllowed && !m_starEffect->isPlaying() && !inDPC)
         m_starEffect->start();
     else if (!m_starComboAllowed && m_starEffect->isPlaying())
-        m_starEffect->stop(false);
+        m_starEffect->stop(tamsic::scene::EffectStop::Silence);
     m_starEffect->update(dt);
 }
 
@@ -272,7 +272,7 @@ void GfxBlockElement::preUpdate()
 void GfxBlockElement::stopStarEffect()
 {
     if (m_starEffect)
-        m_starEffect->stop(true);
+        m_starEffect->stop(tamsic::scene::EffectStop::Remove);
 }
 
 void GfxBlockElement::setMeshParameters(const std::shared_ptr<tamsic::scene::ModelMesh>& mesh) const

@@ -355,7 +355,7 @@ void City::updateTombstone(float dt)
 void City::stopNamedEffects()
 {
     for (const auto& [name, effect] : m_effects)
-        effect->stop(false);
+        effect->stop(tamsic::scene::EffectStop::Silence);
 }
 
 void City::preTick()
@@ -421,7 +421,7 @@ void City::showContender()
 void City::hideContender()
 {
     if (m_contenderEffect)
-        m_contenderEffect->stop(false);
+        m_contenderEffect->stop(tamsic::scene::EffectStop::Silence);
     invokeHud("SetContender", "%d", 0);
 }
 
@@ -437,7 +437,7 @@ void City::hideFoe()
 {
     // Also runs while the city is being built, before its effects exist.
     if (m_foeEffect)
-        m_foeEffect->stop(false);
+        m_foeEffect->stop(tamsic::scene::EffectStop::Silence);
     invokeHud("SetFoe", "%d", 0);
 }
 
@@ -513,7 +513,7 @@ void City::resetTombstoneTransform()
 {
     m_tombstoneDone = false;
     m_tombstoneTime = OFF;
-    m_tombstoneTransitionEffect->stop(false);
+    m_tombstoneTransitionEffect->stop(tamsic::scene::EffectStop::Silence);
 }
 
 void City::startGhostTransform(bool ghostVisible, float duration)

@@ -135,7 +135,7 @@ void CityModelAnimationController::setState(std::size_t index, int state)
         slot.m_clip->setEnabled(true);
         slot.m_clip->setTime(0.0f);
         for (auto [it, end] = slot.m_stateEffects.equal_range(slot.m_state); it != end; ++it)
-            it->second->stop(false);
+            it->second->stop(tamsic::scene::EffectStop::Silence);
         for (auto [it, end] = slot.m_stateEffects.equal_range(state); it != end; ++it)
             it->second->start();
         slot.m_state = state;
