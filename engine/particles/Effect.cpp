@@ -23,7 +23,7 @@ Effect::Effect(graphics::RenderSystem& renderSystem, graphics::ParticleSystemEng
 {
     m_rootEntity->update();
     if (!definition.skeleton.empty())
-        m_modelEntity = createModelEntity(definition.skeleton, renderSystem, resources, false);
+        m_modelEntity = createModelEntity(definition.skeleton, renderSystem, resources, ModelCopy::Shared);
     if (m_modelEntity) {
         m_modelEntity->setParent(m_rootEntity);
         if (!definition.animation.empty())

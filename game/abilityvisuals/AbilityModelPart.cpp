@@ -25,7 +25,7 @@ std::shared_ptr<AbilityModelPart> AbilityModelPart::create(const AbilityClientCo
     std::vector<std::shared_ptr<tamsic::scene::ModelEntity>> models;
     for (const std::string& name : modelNames) {
         std::shared_ptr<tamsic::scene::ModelEntity> model =
-            tamsic::scene::createModelEntity(name, *render, *resources, false);
+            tamsic::scene::createModelEntity(name, *render, *resources, tamsic::scene::ModelCopy::Shared);
         if (!model)
             return nullptr;
         models.push_back(std::move(model));

@@ -70,9 +70,10 @@ GfxBlockElement::GfxBlockElement(GameContext& context, std::int32_t kind)
     tamsic::graphics::RenderSystem& renderSystem = *context.m_renderSystem;
     tamsic::ResourceManager& resources = *context.m_resourceManager;
     m_blockModel = tamsic::scene::createModelEntity(isPoison() ? "poison_block.bpm" : "puzzle_block.bpm", renderSystem,
-                                                   resources, true);
+                                                   resources, tamsic::scene::ModelCopy::Private);
     if (!isPoison())
-        m_starModel = tamsic::scene::createModelEntity("puzzle_block_star.bpm", renderSystem, resources, true);
+        m_starModel = tamsic::scene::createModelEntity("puzzle_block_star.bpm", renderSystem, resources,
+                                                      tamsic::scene::ModelCopy::Private);
     if (m_blockModel && !isPoison() && kind >= 0 && kind < static_cast<std::int32_t>(KIND_TEXTURES.size())) {
         m_textures.texture = resources.getTexture2DFolder().get(KIND_TEXTURES[static_cast<std::size_t>(kind)]).lock();
         applyTexture(m_textures.texture);

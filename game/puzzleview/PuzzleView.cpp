@@ -138,7 +138,8 @@ std::shared_ptr<ModelEntity> PuzzleView::loadModel(const std::string& file) cons
 {
     if (!m_context->m_renderSystem || !m_context->m_resourceManager)
         return nullptr;
-    return tamsic::scene::createModelEntity(file, *m_context->m_renderSystem, *m_context->m_resourceManager, false);
+    return tamsic::scene::createModelEntity(file, *m_context->m_renderSystem, *m_context->m_resourceManager,
+                                            tamsic::scene::ModelCopy::Shared);
 }
 
 void PuzzleView::growPools(std::size_t perKind)
