@@ -25,6 +25,7 @@ namespace qv {
 namespace {
 
 using tamsic::scene::ParticleSystemEntity;
+using tamsic::scene::Playback;
 
 constexpr std::int32_t MONSTER_MANSION_CITY = 1;
 constexpr std::int32_t SLY_SUB_CITY = 4;
@@ -40,7 +41,8 @@ MissileStateBlock shownAtStart()
     return state;
 }
 
-std::shared_ptr<tamsic::scene::AnimationState> playClip(tamsic::scene::ModelEntity* model, const char* name, bool loop)
+std::shared_ptr<tamsic::scene::AnimationState> playClip(tamsic::scene::ModelEntity* model, const char* name,
+                                                        Playback playback)
 {
     if (model == nullptr)
         return nullptr;
@@ -48,7 +50,7 @@ std::shared_ptr<tamsic::scene::AnimationState> playClip(tamsic::scene::ModelEnti
     std::shared_ptr<tamsic::scene::AnimationState> clip = model->getAnimationState(name);
     if (clip) {
         clip->setTime(0.0f);
-        clip->setLoop(loop);
+        clip->setLoop(playback == Playback::Loop);
         clip->setEnabled(true);
     }
     return clip;
@@ -176,16 +178,16 @@ void MissileVisualizer::launch(const MissileStateBlock& state, std::int32_t laun
 
     switch (m_type) {
     case ABILITY_TRIPLE_MISSILE:
-        playMainClip("idle", true);
+        playMainClip("idle", Playback::Loop);
         break;
     case ABILITY_MISSILE_DEFENSE:
         if (state.interceptorWithoutTarget != 0)
-            playMainClip("offidle", true);
+            playMainClip("offidle", Playback::Loop);
         else
-            playMainClip("lockon", false);
+            playMainClip("lockon", Playback::Once);
         break;
     default:
-        playMainClip("create", false);
+        playMainClip("create", Playback::Once);
         break;
     }
 
@@ -253,9 +255,9 @@ void MissileVisualizer::startFlightSound()
     m_flightSound.start();
 }
 
-void MissileVisualizer::playMainClip(const char* name, bool loop)
+void MissileVisualizer::playMainClip(const char* name, Playback playback)
 {
-    m_mainAnimation = playClip(m_set ? m_set->mainModel.get() : nullptr, name, loop);
+    m_mainAnimation = playClip(m_set ? m_set->mainModel.get() : nullptr, name, playback);
 }
 
 void MissileVisualizer::applyState(const MissileStateBlock& state)
@@ -291,7 +293,7 @@ void MissileVisualizer::onShieldSpawn()
     if (m_set->shieldModel) {
         const float scale = m_type == ABILITY_MONSTER_MISSILE ? 1.2f : 1.0f;
         m_set->shieldModel->setScale({scale, scale, scale});
-        m_shieldAnimation = playClip(m_set->shieldModel.get(), "spawn", false);
+        m_shieldAnimation = playClip(m_set->shieldModel.get(), "spawn", Playback::Once);
     }
     addAndStart(m_context.getParticleEngine(), m_set->shieldFlashes);
     if (m_involvesLocalPlayer)
@@ -301,7 +303,7 @@ void MissileVisualizer::onShieldSpawn()
 void MissileVisualizer::onShieldDestroyed()
 {
     m_shieldBreaking = true;
-    m_shieldAnimation = playClip(m_set->shieldModel.get(), "die", false);
+    m_shieldAnimation = playClip(m_set->shieldModel.get(), "die", Playback::Once);
     stopAndRemove(m_context.getParticleEngine(), m_set->shieldFlashes);
     if (m_involvesLocalPlayer)
         fetchSound(m_context, "global/sfx/rsa/MissileShieldDestroyed").start();
@@ -327,7 +329,7 @@ void MissileVisualizer::onZapped()
 void MissileVisualizer::onDefenseHit()
 {
     m_hasDefenseHit = true;
-    playMainClip("hit", false);
+    playMainClip("hit", Playback::Once);
     addAndStart(m_context.getParticleEngine(), m_set->damageParticles);
 }
 
@@ -444,9 +446,9 @@ void MissileVisualizer::update(float dt)
         m_mainAnimation->addTime(dt);
         if (m_mainAnimation->hasEnded()) {
             if (m_type == ABILITY_MISSILE || m_type == ABILITY_MISSILE_DEFENSE)
-                playMainClip("idle", true);
+                playMainClip("idle", Playback::Loop);
             else if (m_type == ABILITY_MONSTER_MISSILE)
-                playMainClip(m_hasDefenseHit ? "idle2" : "idle", true);
+                playMainClip(m_hasDefenseHit ? "idle2" : "idle", Playback::Loop);
         }
     }
     if ((m_shown.boosted != 0 || m_shieldBreaking) && m_shieldAnimation) {
@@ -455,7 +457,7 @@ void MissileVisualizer::update(float dt)
             if (m_shieldBreaking)
                 m_shieldBreaking = false;
             else
-                m_shieldAnimation = playClip(m_set->shieldModel.get(), "idle", true);
+                m_shieldAnimation = playClip(m_set->shieldModel.get(), "idle", Playback::Loop);
         }
     }
     if (m_shown.zapCount > 0 && m_flashes)

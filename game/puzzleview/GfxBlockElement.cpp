@@ -12,6 +12,7 @@
 #include "engine/scene/Model.h"
 #include "engine/scene/ModelEntity.h"
 #include "engine/scene/ModelMesh.h"
+#include "engine/scene/Playback.h"
 #include "game/context/GameContext.h"
 #include "game/board/BlockElement.h"
 
@@ -21,6 +22,7 @@ namespace qv {
 
 using tamsic::scene::AnimationState;
 using tamsic::scene::ModelEntity;
+using tamsic::scene::Playback;
 
 namespace {
 
@@ -30,7 +32,8 @@ const std::array<const char*, 4> KIND_TEXTURES = {"puzzle_block_attack.dds", "pu
                                                   "puzzle_block_boost.dds", "puzzle_block_disrupt.dds"};
 
 // Plays the model's clip from its start; a model or clip that is not there plays nothing.
-std::shared_ptr<AnimationState> play(const std::shared_ptr<ModelEntity>& model, const std::string& name, bool loop)
+std::shared_ptr<AnimationState> play(const std::shared_ptr<ModelEntity>& model, const std::string& name,
+                                     Playback playback)
 {
     if (!model)
         return nullptr;
@@ -38,17 +41,18 @@ std::shared_ptr<AnimationState> play(const std::shared_ptr<ModelEntity>& model, 
     if (!state)
         return nullptr;
     state->setEnabled(true);
-    state->setLoop(loop);
+    state->setLoop(playback == Playback::Loop);
     state->setTime(0.0f);
     return state;
 }
 
 // Switches the model to one clip: the others stop so that the clip alone poses the model.
-std::shared_ptr<AnimationState> switchTo(const std::shared_ptr<ModelEntity>& model, const std::string& name, bool loop)
+std::shared_ptr<AnimationState> switchTo(const std::shared_ptr<ModelEntity>& model, const std::string& name,
+                                         Playback playback)
 {
     if (model)
         model->disableAllAnimations();
-    return play(model, name, loop);
+    return play(model, name, playback);
 }
 
 bool isPlaying(const std::shared_ptr<AnimationState>& state, const char* name)
@@ -128,13 +132,13 @@ void GfxBlockElement::spawn(const std::shared_ptr<BlockElement>& element)
     m_starAnimation = nullptr;
     if (isPoison())
         playSound("/global/sfx/dpc/PoisonBlockAppears");
-    m_blockAnimation = play(m_blockModel, "spawn", false);
+    m_blockAnimation = play(m_blockModel, "spawn", Playback::Once);
     m_starState = STAR_NONE;
     m_starShown = element && element->isStar();
     m_highlightApplied = false;
     updateTexture();
     if (m_starShown && m_starModel) {
-        m_starAnimation = play(m_starModel, "create", false);
+        m_starAnimation = play(m_starModel, "create", Playback::Once);
         m_starState = STAR_APPEARING;
     }
     stopStarEffect();
@@ -162,7 +166,7 @@ void GfxBlockElement::setFresh(bool fresh)
     updateTexture();
     if (!fresh || !isPoison())
         return;
-    m_blockAnimation = switchTo(m_blockModel, "trany", false);
+    m_blockAnimation = switchTo(m_blockModel, "trany", Playback::Once);
     playSound("/global/sfx/dpc/PoisonBlockTurnsFresh");
 }
 
@@ -213,9 +217,9 @@ void GfxBlockElement::update(float dt, bool boardActive, bool groupSpawned, bool
     if (highlightStarts || highlightEnds)
         updateTexture();
     if (isPoison() && hasEnded(m_blockAnimation, "spawn"))
-        m_blockAnimation = switchTo(m_blockModel, "idle", true);
+        m_blockAnimation = switchTo(m_blockModel, "idle", Playback::Loop);
     if (m_fresh && hasEnded(m_blockAnimation, "trany"))
-        m_blockAnimation = switchTo(m_blockModel, "idle2", true);
+        m_blockAnimation = switchTo(m_blockModel, "idle2", Playback::Loop);
     updateStar(*element);
     if (m_blockAnimation)
         m_blockAnimation->addTime(isPoison() && m_inCombo ? POISON_COMBO_SPEED * dt : dt);
@@ -235,14 +239,14 @@ void GfxBlockElement::updateStar(const BlockElement& element)
     if (!m_starModel)
         return;
     if (m_starState == STAR_NONE && !m_starShown && element.isStar()) {
-        m_starAnimation = switchTo(m_starModel, "create", false);
+        m_starAnimation = switchTo(m_starModel, "create", Playback::Once);
         m_starShown = true;
         m_starState = STAR_APPEARING;
     } else if (m_starState == STAR_APPEARING && (!m_starAnimation || hasEnded(m_starAnimation, "create"))) {
-        m_starAnimation = switchTo(m_starModel, "idle", true);
+        m_starAnimation = switchTo(m_starModel, "idle", Playback::Loop);
         m_starState = STAR_IDLE;
     } else if (m_starState == STAR_IDLE && m_starShown && !element.isStar()) {
-        m_starAnimation = switchTo(m_starModel, "death", false);
+        m_starAnimation = switchTo(m_starModel, "death", Playback::Once);
         m_starState = STAR_DISAPPEARING;
     } else if (m_starState == STAR_DISAPPEARING && (!m_starAnimation || hasEnded(m_starAnimation, "death"))) {
         m_starState = STAR_NONE;

@@ -8,6 +8,7 @@
 #include "engine/particles/Effect.h"
 #include "engine/scene/AnimationState.h"
 #include "engine/scene/ModelEntity.h"
+#include "engine/scene/Playback.h"
 #include "game/client/core/GameClient.h"
 #include "game/context/GameContext.h"
 #include "game/shared/Player.h"
@@ -24,6 +25,8 @@
 
 namespace qv {
 
+using tamsic::scene::Playback;
+
 namespace {
 
 constexpr float BLINK_FREQUENCY = 10.0f;
@@ -37,7 +40,7 @@ bool parseFiniteFloat(const std::string& text, float& value)
 }
 
 void restartClip(const std::shared_ptr<tamsic::scene::ModelEntity>& model,
-                 std::shared_ptr<tamsic::scene::AnimationState>& clip, const char* name, bool loop)
+                 std::shared_ptr<tamsic::scene::AnimationState>& clip, const char* name, Playback playback)
 {
     if (!model)
         return;
@@ -46,7 +49,7 @@ void restartClip(const std::shared_ptr<tamsic::scene::ModelEntity>& model,
     if (!clip)
         return;
     clip->setTime(0.0f);
-    clip->setLoop(loop);
+    clip->setLoop(playback == Playback::Loop);
     clip->setEnabled(true);
 }
 
@@ -113,7 +116,7 @@ void City::createTombstone(const CityPrecache& precache)
         if (m_emblemModel) {
             m_emblemModel->setParent(m_node);
             m_emblemModel->update();
-            restartClip(m_emblemModel, m_emblemAnimation, "spawn", false);
+            restartClip(m_emblemModel, m_emblemAnimation, "spawn", Playback::Once);
         }
     }
     m_tombstoneModel = createWorldModel(*m_context, "tombstone.bpm");
@@ -131,7 +134,7 @@ void City::createTombstone(const CityPrecache& precache)
         });
         m_tombstoneModel->setParent(m_node);
         m_tombstoneModel->update();
-        restartClip(m_tombstoneModel, m_tombstoneAnimation, "spawn", false);
+        restartClip(m_tombstoneModel, m_tombstoneAnimation, "spawn", Playback::Once);
     }
 }
 
@@ -279,7 +282,7 @@ void City::update(float dt)
                 continue;
             (*clip)->addTime(dt);
             if ((*clip)->hasEnded())
-                restartClip(model, *clip, "idle", true);
+                restartClip(model, *clip, "idle", Playback::Loop);
         }
     } else {
         m_animationController->tick(dt);
@@ -343,8 +346,8 @@ void City::updateTombstone(float dt)
         return;
     m_tombstoneTime = OFF;
     m_tombstoneDone = true;
-    restartClip(m_tombstoneModel, m_tombstoneAnimation, "spawn", false);
-    restartClip(m_emblemModel, m_emblemAnimation, "spawn", false);
+    restartClip(m_tombstoneModel, m_tombstoneAnimation, "spawn", Playback::Once);
+    restartClip(m_emblemModel, m_emblemAnimation, "spawn", Playback::Once);
     if (m_tombstoneModel)
         m_tombstoneModel->update();
     if (m_emblemModel)

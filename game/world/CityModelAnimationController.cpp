@@ -13,6 +13,7 @@
 
 namespace qv {
 
+using tamsic::scene::Playback;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
@@ -227,7 +228,7 @@ void CityModelAnimationController::startGhostTransition()
             setState(i, STATE_GHOST_TRANSITION);
 }
 
-void CityModelAnimationController::playNamedAnimation(const std::string& clipName, bool loop)
+void CityModelAnimationController::playNamedAnimation(const std::string& clipName, Playback playback)
 {
     for (ModelSlot& slot : m_slots) {
         std::shared_ptr<tamsic::scene::AnimationState> clip = slot.m_model->getAnimationState(clipName);
@@ -236,7 +237,7 @@ void CityModelAnimationController::playNamedAnimation(const std::string& clipNam
         slot.m_model->disableAllAnimations();
         clip->setTime(0.0f);
         clip->setEnabled(true);
-        clip->setLoop(loop);
+        clip->setLoop(playback == Playback::Loop);
         slot.m_clip = clip;
         slot.m_state = STATE_NAMED;
     }

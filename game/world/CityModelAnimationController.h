@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Signal.h"
+#include "engine/scene/Playback.h"
 
 #include <cstddef>
 #include <map>
@@ -69,7 +70,7 @@ public:
     void resetState(bool withTransition);
     void setStateAll(int state);
     void startGhostTransition();
-    void playNamedAnimation(const std::string& clipName, bool loop);
+    void playNamedAnimation(const std::string& clipName, tamsic::scene::Playback playback);
 
     const std::vector<ModelSlot>& getSlots() const { return m_slots; }
     const ModelSlot* findSlot(const std::string& name) const;

@@ -296,7 +296,7 @@ void TutorialGameModeClient::startRobotTalk()
     m_robotTalk.start();
     if (City* const city = botCity())
         if (city->getAnimationController())
-            city->getAnimationController()->playNamedAnimation("talkytalk", true);
+            city->getAnimationController()->playNamedAnimation("talkytalk", tamsic::scene::Playback::Loop);
     m_talking = true;
 }
 
