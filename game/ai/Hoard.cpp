@@ -33,7 +33,7 @@ float Hoard::heuristic()
         h += 0.25f;
     if (getBot().getBotPlayTime() < aisettings::readFloat(ai, "HoardStartTime", 30.0f))
         h += 0.75f;
-    return scale("Hoard", true) * h;
+    return scale("Hoard", SuddenDeathScale::Own) * h;
 }
 
 AIStateResult Hoard::plan()

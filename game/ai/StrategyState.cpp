@@ -39,9 +39,9 @@ void StrategyState::queueUse(const std::string& key, std::uint8_t target)
         state->setTarget(target);
 }
 
-float StrategyState::scale(const std::string& name, bool hasSuddenDeathScale) const
+float StrategyState::scale(const std::string& name, SuddenDeathScale suddenDeathScale) const
 {
-    const bool suddenDeath = hasSuddenDeathScale && getBot().isInSuddenDeath();
+    const bool suddenDeath = suddenDeathScale == SuddenDeathScale::Own && getBot().isInSuddenDeath();
     return aisettings::readFloat(getAISettings(), name + (suddenDeath ? "HeuristicScaleSD" : "HeuristicScale"), 1.0f);
 }
 
