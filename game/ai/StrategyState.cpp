@@ -60,14 +60,14 @@ std::int32_t StrategyState::damageRule(const std::string& key, float factor) con
 ResourceAbility::AbilityList StrategyState::abilitiesAt(std::uint8_t playerId) const
 {
     ResourceAbility::AbilityList list;
-    getAbilitySystem().getAbilitiesTargeting(playerId, list, false);
+    getAbilitySystem().getAbilitiesTargeting(playerId, list, SelfCast::Include);
     return list;
 }
 
 ResourceAbility::AbilityList StrategyState::abilitiesFromBot() const
 {
     ResourceAbility::AbilityList list;
-    getAbilitySystem().getAbilitiesFrom(botId(), list, false);
+    getAbilitySystem().getAbilitiesFrom(botId(), list, SelfCast::Include);
     return list;
 }
 

@@ -505,7 +505,7 @@ void DeathmatchGameModeServer::respawnPlayer(std::uint8_t id)
 
     if (ResourceAbilitySystemServer* const abilities = getAbilitySystem()) {
         ResourceAbilitySystemServer::AbilityList targeting;
-        abilities->getAbilitiesTargeting(id, targeting, true);
+        abilities->getAbilitiesTargeting(id, targeting, SelfCast::Exclude);
         for (const auto& ability : targeting)
             if (ability->getResourceKind() == RESOURCE_ATTACK)
                 if (auto* missile = dynamic_cast<BaseMissileAbility*>(ability.get()))
