@@ -519,10 +519,10 @@ void City::resetTombstoneTransform()
     m_tombstoneTransitionEffect->stop(tamsic::scene::EffectStop::Silence);
 }
 
-void City::startGhostTransform(bool ghostVisible, float duration)
+void City::startGhostTransform(GhostVisibility visibility, float duration)
 {
     resetTombstoneTransform();
-    m_ghostVisible = ghostVisible;
+    m_ghostVisible = visibility == GhostVisibility::Visible;
     if (duration > 0.0f) {
         m_ghostTime = 0.0f;
         m_ghostAmount = 0.0f;
@@ -531,7 +531,7 @@ void City::startGhostTransform(bool ghostVisible, float duration)
         m_ghostAmount = 1.0f;
         m_ghostTime = OFF;
         m_ghostDuration = 0.0f;
-        if (ghostVisible)
+        if (m_ghostVisible)
             m_halo->spawn();
     }
 }
@@ -545,13 +545,13 @@ void City::stopGhostTransform()
     m_halo->hide();
 }
 
-void City::playSpawnEffect(bool resurrect)
+void City::playSpawnEffect(SpawnKind kind)
 {
     stopGhostTransform();
     resetTombstoneTransform();
     m_spawnTime = 0.0f;
     m_spawnAmount = 0.0f;
-    (resurrect ? m_resEffect : m_spawnEffect)->start();
+    (kind == SpawnKind::Resurrection ? m_resEffect : m_spawnEffect)->start();
 }
 
 void City::onMissileHit(int damage)

@@ -204,7 +204,7 @@ void DeathmatchGameModeClient::onDeathmatchPlayerRespawned(const NetworkMessage&
         deactivateDPCEffects();
         m_respawnPauseTimer.start();
         if (City* const city = localCity())
-            city->playSpawnEffect(true);
+            city->playSpawnEffect(City::SpawnKind::Resurrection);
     } else {
         m_respawning = true;
         startCameraGameRoundOverSlide();
@@ -306,7 +306,7 @@ void DeathmatchGameModeClient::resetCity(std::uint8_t playerId)
     city->hideDPCLoi();
     city->stopGhostTransform();
     city->resetTombstoneTransform();
-    city->playSpawnEffect(true);
+    city->playSpawnEffect(City::SpawnKind::Resurrection);
     if (city->getAnimationController())
         city->getAnimationController()->resetState(false);
 }
@@ -465,7 +465,7 @@ void DeathmatchGameModeClient::onCameraSlideFinished()
         deactivateDPCEffects();
         m_respawnPauseTimer.start();
         if (City* const city = localCity())
-            city->playSpawnEffect(true);
+            city->playSpawnEffect(City::SpawnKind::Resurrection);
     }
     if (afterRoundStart && m_respawning) {
         m_respawning = false;
