@@ -53,9 +53,9 @@ StepRules stepRules(std::int32_t state)
 } // namespace
 
 TutorialGameModeServer::TutorialGameModeServer(
-    const tamsic::ConfigFile& gameRules, std::int32_t numRounds, bool freePlay)
+    const tamsic::ConfigFile& gameRules, std::int32_t numRounds, Play play)
     : DefaultGameModeServer(gameRules, {.rounds = std::max(numRounds, 1), .singlePlayerGame = true}),
-      m_freePlay(freePlay)
+      m_freePlay(play == Play::Free)
 {
     setStartHealth(TUTORIAL_HEALTH);
     setStarRainEnabled(false);

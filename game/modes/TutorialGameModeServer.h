@@ -41,8 +41,11 @@ public:
         BotBeaten = 3,
     };
 
+    // The scripted lessons against a bot that follows them, or free play against a bot that fires.
+    enum class Play : std::uint8_t { Scripted, Free };
+
     // A single-player game without modifiers; a game has at least one round.
-    TutorialGameModeServer(const tamsic::ConfigFile& gameRules, std::int32_t numRounds, bool freePlay);
+    TutorialGameModeServer(const tamsic::ConfigFile& gameRules, std::int32_t numRounds, Play play);
     ~TutorialGameModeServer() override;
 
     // GameMode
