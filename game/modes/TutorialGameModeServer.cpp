@@ -186,7 +186,7 @@ void TutorialGameModeServer::updateTutorialTimers(float dt)
             m_freezeTimer.stop();
             if (const auto missile = std::dynamic_pointer_cast<BaseMissileAbility>(findActiveAbility(m_botMissile)))
                 missile->setMissilesPaused(true);
-            continueTutorial(false);
+            continueTutorial(Continuation::Next);
         }
     }
     if (m_fireTimer.isRunning()) {
@@ -265,14 +265,14 @@ void TutorialGameModeServer::enterTutorialState()
     human->setStateFlags(rules.abilities ? flags | PLAYER_STATE_MAY_USE_ABILITIES : flags);
 }
 
-void TutorialGameModeServer::continueTutorial(bool botHit)
+void TutorialGameModeServer::continueTutorial(Continuation continuation)
 {
     if (ServerPlayer* const human = this->human()) {
         human->setBoardLock(true, 1);
         human->setStateFlags(human->getStateFlags() & ~PLAYER_STATE_MAY_USE_ABILITIES);
     }
     NetworkMessage message(msg::Tutorial_ContinueTutorial);
-    message.writeBool(botHit);
+    message.writeBool(continuation == Continuation::BotHit);
     getServer()->send(message, GameServer::SEND_MODE);
 }
 
@@ -374,9 +374,9 @@ void TutorialGameModeServer::onPlayerDamaged(
 {
     if (!m_freePlay) {
         if (m_tutorialState == 4 && attackerId == m_humanId && targetId == m_botId)
-            continueTutorial(false);
+            continueTutorial(Continuation::Next);
         else if (m_tutorialState == 7 && attackerId == m_botId && targetId == m_humanId)
-            continueTutorial(true);
+            continueTutorial(Continuation::BotHit);
     }
     ServerPlayer* const target = getServer()->getPlayer(targetId);
     if (target == nullptr || target->getHealth() > 1)
@@ -392,7 +392,7 @@ void TutorialGameModeServer::onHumanResourceChanged(Player& player, std::int32_t
         return;
     if (m_tutorialState == 2 && !m_resourcesStepDone && player.getResource(kind) > 0) {
         m_resourcesStepDone = true;
-        continueTutorial(false);
+        continueTutorial(Continuation::Next);
         return;
     }
     if (m_tutorialState != 3 || m_resources2000StepDone)
@@ -401,7 +401,7 @@ void TutorialGameModeServer::onHumanResourceChanged(Player& player, std::int32_t
         if (player.getResource(each) < STEP_RESOURCES)
             return;
     m_resources2000StepDone = true;
-    continueTutorial(false);
+    continueTutorial(Continuation::Next);
 }
 
 void TutorialGameModeServer::onTutorialSignal(ServerPlayer&, const std::vector<BoardCombo>& combos, std::int32_t)
@@ -415,7 +415,7 @@ void TutorialGameModeServer::onTutorialSignal(ServerPlayer&, const std::vector<B
     if (!star)
         return;
     m_starStepDone = true;
-    continueTutorial(false);
+    continueTutorial(Continuation::Next);
 }
 
 void TutorialGameModeServer::onResourceAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
@@ -434,7 +434,7 @@ void TutorialGameModeServer::onResourceAbilityStarted(const std::shared_ptr<Reso
         if (auto* generator = dynamic_cast<StarGeneratorAbility*>(ability.get()))
             generator->pauseTimer();
         if (m_tutorialState == 8)
-            continueTutorial(false);
+            continueTutorial(Continuation::Next);
     } else if (type == ABILITY_MISSILE && sender == m_botId) {
         m_botMissile = ability->m_instanceId;
         if (m_tutorialState == 7)
@@ -460,10 +460,10 @@ void TutorialGameModeServer::onResourceAbilityEnded(const std::shared_ptr<Resour
     if (id == m_defense) {
         m_defense = NO_ABILITY;
         if (m_tutorialState == 6 || m_tutorialState == 7)
-            continueTutorial(false);
+            continueTutorial(Continuation::Next);
     }
     if (m_tutorialState == 9 && type == ABILITY_STAR_GENERATOR && ability->getSender() == m_humanId)
-        continueTutorial(false);
+        continueTutorial(Continuation::Next);
 }
 
 } // namespace qv

@@ -64,7 +64,9 @@ public:
     void onPlayerReadyChanged(ServerPlayer& player) override;
     void onPlayerRoundCountdownEnded(ServerPlayer& player) override;
 
-    void continueTutorial(bool botHit);
+    // Why the lesson goes on: its next step is due, or the bot hit the human (who then repeats it).
+    enum class Continuation : std::uint8_t { Next, BotHit };
+    void continueTutorial(Continuation continuation);
     void pauseTutorial(bool paused);
     // attack, boost, defense, disrupt
     void setHumanResources(std::int32_t attack, std::int32_t boost, std::int32_t defense, std::int32_t disrupt);
