@@ -199,8 +199,9 @@ void CityModelAnimationController::onHit(int damage)
     setStateAll(state);
 }
 
-void CityModelAnimationController::resetState(bool withTransition)
+void CityModelAnimationController::resetState(Transition transition)
 {
+    const bool withTransition = transition == Transition::Play;
     const Player* const player = m_city->getPlayer();
     if (player == nullptr)
         return;

@@ -67,7 +67,9 @@ public:
 
     void tick(float dt);
     void onHit(int damage);
-    void resetState(bool withTransition);
+    // Whether a state change plays the transition clip into the new state or goes straight to it.
+    enum class Transition : std::uint8_t { Skip, Play };
+    void resetState(Transition transition);
     void setStateAll(int state);
     void startGhostTransition();
     void playNamedAnimation(const std::string& clipName, tamsic::scene::Playback playback);

@@ -459,7 +459,7 @@ void BaseGameModeClient::onRoundStarted()
                 city->resetTombstoneTransform();
                 city->resetDPCScore();
                 if (city->getAnimationController())
-                    city->getAnimationController()->resetState(false);
+                    city->getAnimationController()->resetState(CityModelAnimationController::Transition::Skip);
             }
         }
     }

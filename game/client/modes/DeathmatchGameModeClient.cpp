@@ -308,7 +308,7 @@ void DeathmatchGameModeClient::resetCity(std::uint8_t playerId)
     city->resetTombstoneTransform();
     city->playSpawnEffect(City::SpawnKind::Resurrection);
     if (city->getAnimationController())
-        city->getAnimationController()->resetState(false);
+        city->getAnimationController()->resetState(CityModelAnimationController::Transition::Skip);
 }
 
 void DeathmatchGameModeClient::onPlayerKilled(Player& player)

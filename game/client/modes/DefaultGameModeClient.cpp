@@ -427,7 +427,7 @@ void DefaultGameModeClient::deactivateDPCEffects()
             } else {
                 city->resetTombstoneTransform();
                 if (city->getAnimationController())
-                    city->getAnimationController()->resetState(false);
+                    city->getAnimationController()->resetState(CityModelAnimationController::Transition::Skip);
             }
         }
     }

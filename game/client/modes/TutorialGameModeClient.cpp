@@ -63,7 +63,7 @@ TutorialGameModeClient::~TutorialGameModeClient()
     if (m_talking) {
         if (City* const city = botCity())
             if (city->getAnimationController())
-                city->getAnimationController()->resetState(false);
+                city->getAnimationController()->resetState(CityModelAnimationController::Transition::Skip);
         m_robotTalk.stop();
     }
     // The tutorial's rounds are not the player's statistics; his own games count again.
@@ -306,7 +306,7 @@ void TutorialGameModeClient::stopRobotTalk()
         return;
     if (City* const city = botCity())
         if (city->getAnimationController())
-            city->getAnimationController()->resetState(false);
+            city->getAnimationController()->resetState(CityModelAnimationController::Transition::Skip);
     m_robotTalk.stop();
     m_talking = false;
 }

@@ -169,7 +169,7 @@ TEST_F(CityAnimationTest, ForcedStatesWinLoseGhostAndNamedClips)
     controller.playNamedAnimation("talk", tamsic::scene::Playback::Loop);
     step(3.0f);
     EXPECT_EQ(state("base"), Controller::STATE_NAMED);
-    controller.resetState(false);
+    controller.resetState(Controller::Transition::Skip);
     EXPECT_EQ(state("base"), Controller::STATE_IDLE0);
 }
 
