@@ -386,7 +386,7 @@ void DeathmatchGameModeServer::updateSuddenDeathStart(float dt)
         m_suddenDeathStartTimer.update(dt);
         if (m_suddenDeathStartTimer.isFinished()) {
             m_suddenDeathStartTimer.stop();
-            startSuddenDeath(false);
+            startSuddenDeath(SuddenDeathFoes::Unchanged);
             // Those put out now do not end the round: it ends when one of the tied is left.
             setKillsEndRounds(false);
             m_targetableTimer.start();
