@@ -19,8 +19,9 @@ const wchar_t* const DOES_NOT_CONTAIN = L" don\u00B4t contain ";
 
 // A required read's trouble is an Error and a failure; an optional one only a Debug note.
 template <typename... Parts>
-bool trouble(bool required, const Parts&... parts)
+bool trouble(LuaParser::Presence presence, const Parts&... parts)
 {
+    const bool required = presence == LuaParser::Presence::Required;
     log(required ? LogLevel::Error : LogLevel::Debug, parts...);
     return !required;
 }
@@ -28,12 +29,12 @@ bool trouble(bool required, const Parts&... parts)
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
 template <typename T>
-bool readConvertible(const std::string& name, const LuaParser::LuaObject& table, T& out, bool required)
+bool readConvertible(const std::string& name, const LuaParser::LuaObject& table, T& out, LuaParser::Presence presence)
 {
     log(LogLevel::Trace, "LuaParser::readAttribute() - Reading attribute: ", quoted(name));
     const LuaParser::LuaObject value = table[name];
     if (value.isNil())
-        return trouble(required, "LuaParser::readAttribute() - Could not find attribute: ", quoted(name));
+        return trouble(presence, "LuaParser::readAttribute() - Could not find attribute: ", quoted(name));
     T converted{};
     bool convertible = value.isNumber() || value.isString();
     if constexpr (std::is_same_v<T, std::string>)
@@ -41,7 +42,7 @@ bool readConvertible(const std::string& name, const LuaParser::LuaObject& table,
     else
         convertible = convertible && boost::conversion::try_lexical_convert(value.toString(), converted);
     if (!convertible)
-        return trouble(required, "LuaParser::readAttribute() - Invalid attribute value: ", quoted(name));
+        return trouble(presence, "LuaParser::readAttribute() - Invalid attribute value: ", quoted(name));
     out = converted;
     return true;
 }
@@ -55,21 +56,21 @@ struct ListTexts {
 
 // Reads a table of exactly `count` numbers into the components, in traversal order.
 bool readNumberList(const ListTexts& texts, const std::string& name, const LuaParser::LuaObject& table,
-                    float* const components[], std::size_t count, bool required)
+                    float* const components[], std::size_t count, LuaParser::Presence presence)
 {
     const LuaParser::LuaObject value = table[name];
     if (value.isNil())
-        return trouble(required, texts.function, texts.missing, quoted(name));
+        return trouble(presence, texts.function, texts.missing, quoted(name));
     if (!value.isTable())
-        return trouble(required, texts.function, "Attribute: ", quoted(name), " is not a valid ", texts.kind,
+        return trouble(presence, texts.function, "Attribute: ", quoted(name), " is not a valid ", texts.kind,
                        " attribute");
     const auto entries = value.entries();
     if (entries.size() != count)
-        return trouble(required, texts.function, "Attribute: ", quoted(name), DOES_NOT_CONTAIN, count,
+        return trouble(presence, texts.function, "Attribute: ", quoted(name), DOES_NOT_CONTAIN, count,
                        " elements, invalid format");
     for (std::size_t i = 0; i < count; ++i) {
         if (!entries[i].second.isNumber())
-            return trouble(required, texts.function, texts.badElement, quoted(name));
+            return trouble(presence, texts.function, texts.badElement, quoted(name));
         *components[i] = static_cast<float>(entries[i].second.toNumber());
     }
     return true;
@@ -79,50 +80,50 @@ bool isTextual(const LuaParser::LuaObject& object) { return object.isString() ||
 
 } // namespace
 
-bool LuaParser::readAttribute(const std::string& name, const LuaObject& table, float& out, bool required)
+bool LuaParser::readAttribute(const std::string& name, const LuaObject& table, float& out, Presence presence)
 {
-    return readConvertible(name, table, out, required);
+    return readConvertible(name, table, out, presence);
 }
 
-bool LuaParser::readAttribute(const std::string& name, const LuaObject& table, int& out, bool required)
+bool LuaParser::readAttribute(const std::string& name, const LuaObject& table, int& out, Presence presence)
 {
-    return readConvertible(name, table, out, required);
+    return readConvertible(name, table, out, presence);
 }
 
-bool LuaParser::readAttribute(const std::string& name, const LuaObject& table, std::string& out, bool required)
+bool LuaParser::readAttribute(const std::string& name, const LuaObject& table, std::string& out, Presence presence)
 {
-    return readConvertible(name, table, out, required);
+    return readConvertible(name, table, out, presence);
 }
 
-bool LuaParser::readBoolAttribute(const std::string& name, const LuaObject& table, bool& out, bool required)
+bool LuaParser::readBoolAttribute(const std::string& name, const LuaObject& table, bool& out, Presence presence)
 {
     log(LogLevel::Trace, "LuaParser::readBoolAttribute() - Reading bool attribute: ", quoted(name));
     const LuaObject value = table[name];
     if (value.isNil())
-        return trouble(required, "LuaParser::readBoolAttribute() - Could not find attribute: ", quoted(name));
+        return trouble(presence, "LuaParser::readBoolAttribute() - Could not find attribute: ", quoted(name));
     if (!value.isBoolean())
-        return trouble(required, "LuaParser::readBoolAttribute() - Invalid attribute value: ", quoted(name),
+        return trouble(presence, "LuaParser::readBoolAttribute() - Invalid attribute value: ", quoted(name),
                        ", value is not a boolean.");
     out = value.toBoolean();
     return true;
 }
 
-bool LuaParser::readVector3Attribute(const std::string& name, const LuaObject& table, Vector3& out, bool required)
+bool LuaParser::readVector3Attribute(const std::string& name, const LuaObject& table, Vector3& out, Presence presence)
 {
     log(LogLevel::Trace, "LuaParser::readVector3Attribute() - Reading vector3 attribute: ", quoted(name));
     static const ListTexts texts{"LuaParser::readVector3Attribute() - ", "vector", "Could not find attribute: ",
                                  "Invalid vector element in attribute: "};
     float* const components[] = {&out.x, &out.y, &out.z};
-    return readNumberList(texts, name, table, components, 3, required);
+    return readNumberList(texts, name, table, components, 3, presence);
 }
 
-bool LuaParser::readColorAttribute(const std::string& name, const LuaObject& table, Color& out, bool required)
+bool LuaParser::readColorAttribute(const std::string& name, const LuaObject& table, Color& out, Presence presence)
 {
     log(LogLevel::Trace, "LuaParser::readColorAttribute() - Reading color attribute: ", quoted(name));
     static const ListTexts texts{"LuaParser::readColorAttribute() - ", "color",
                                  "Could not find required color attribute: ", " Invalid color element in attribute: "};
     float* const components[] = {&out.r, &out.g, &out.b, &out.a};
-    return readNumberList(texts, name, table, components, 4, required);
+    return readNumberList(texts, name, table, components, 4, presence);
 }
 
 bool LuaParser::readTableParameters(const LuaObject& table, std::map<std::string, std::string>& out)

@@ -5,6 +5,7 @@
 #include "platform/lua/LuaObject.h"
 #include "platform/lua/LuaState.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,19 +18,20 @@ namespace tamsic {
 class LuaParser {
 public:
     using LuaObject = platform::lua::LuaObject;
+    enum class Presence : std::uint8_t { Optional, Required };
 
     // A number, or a string whose whole text converts (a number goes through its text: 2.5 is no int).
-    static bool readAttribute(const std::string& name, const LuaObject& table, float& out, bool required);
-    static bool readAttribute(const std::string& name, const LuaObject& table, int& out, bool required);
-    static bool readAttribute(const std::string& name, const LuaObject& table, std::string& out, bool required);
+    static bool readAttribute(const std::string& name, const LuaObject& table, float& out, Presence presence);
+    static bool readAttribute(const std::string& name, const LuaObject& table, int& out, Presence presence);
+    static bool readAttribute(const std::string& name, const LuaObject& table, std::string& out, Presence presence);
 
     // A Lua boolean only.
-    static bool readBoolAttribute(const std::string& name, const LuaObject& table, bool& out, bool required);
+    static bool readBoolAttribute(const std::string& name, const LuaObject& table, bool& out, Presence presence);
 
     // A table of exactly 3 (4) numbers, taken in traversal order. Components are stored as they are
     // read, so a bad entry leaves the earlier ones written.
-    static bool readVector3Attribute(const std::string& name, const LuaObject& table, Vector3& out, bool required);
-    static bool readColorAttribute(const std::string& name, const LuaObject& table, Color& out, bool required);
+    static bool readVector3Attribute(const std::string& name, const LuaObject& table, Vector3& out, Presence presence);
+    static bool readColorAttribute(const std::string& name, const LuaObject& table, Color& out, Presence presence);
 
     // Every string or number entry as text; sub-tables are skipped; any other key or value fails at once.
     static bool readTableParameters(const LuaObject& table, std::map<std::string, std::string>& out);

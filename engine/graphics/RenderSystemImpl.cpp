@@ -406,7 +406,7 @@ void RenderSystemImpl::pumpMessages()
     if (window == nullptr)
         return;
     gfx::WindowMessage message;
-    while (window->peekMessage(message, true)) {
+    while (window->peekMessage(message, platform::gfx::Window::Peek::Remove)) {
         if (message.type == gfx::MessageType::Quit) {
             util::log(LogLevel::Debug, "Received WM_QUIT");
             m_quit = true;

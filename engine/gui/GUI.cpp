@@ -39,12 +39,12 @@ std::int32_t truncated(float value) { return static_cast<std::int32_t>(value); }
 } // namespace
 
 GUI::GUI(std::string name, std::shared_ptr<platform::gui::MovieDef> definition, graphics::RenderSystem& renderSystem,
-         GUISystem* guiSystem, InputSystem* inputSystem, bool keepAspect)
+         GUISystem* guiSystem, InputSystem* inputSystem, AspectMode aspect)
     : m_definition(std::move(definition)),
       m_renderSystem(&renderSystem),
       m_guiSystem(guiSystem),
       m_inputSystem(inputSystem),
-      m_keepAspect(keepAspect),
+      m_aspect(aspect),
       m_name(std::move(name))
 {
     setScreenSize(renderSystem.getRenderMode());
@@ -185,28 +185,28 @@ bool GUI::invoke(const std::string& method, const std::string& format, const std
     return succeeded;
 }
 
-void GUI::render(float elapsed, graphics::Texture2D* target, bool keepViewportFlags, bool immediate)
+void GUI::render(float elapsed, graphics::Texture2D* target, ViewportFlags viewportFlags, RenderTiming timing)
 {
     (void)elapsed;
     if (!m_visible)
         return;
-    if (!immediate) {
+    if (timing == RenderTiming::Queued) {
         if (m_guiSystem != nullptr)
-            m_guiSystem->queueRender(this, target, keepViewportFlags);
+            m_guiSystem->queueRender(this, target, viewportFlags);
         return;
     }
     m_renderSystem->captureState();
-    renderMovie(target, keepViewportFlags);
+    renderMovie(target, viewportFlags);
     m_renderSystem->applyState();
 }
 
-void GUI::renderMovie(graphics::Texture2D* target, bool keepViewportFlags)
+void GUI::renderMovie(graphics::Texture2D* target, ViewportFlags viewportFlags)
 {
     if (!m_visible)
         return;
     Viewport viewport = readViewport(*m_view);
     if (target == nullptr) {
-        if (!keepViewportFlags) {
+        if (viewportFlags == ViewportFlags::Clear) {
             viewport.flags = 0;
             m_view->setViewport(viewport);
         }
@@ -303,7 +303,7 @@ void GUI::setScreenSize(const graphics::RenderMode& mode)
 
 float GUI::computeAspectFactor() const
 {
-    if (!m_keepAspect || m_screenWidth <= 0)
+    if (m_aspect == AspectMode::Stretch || m_screenWidth <= 0)
         return 1.0f;
     return static_cast<float>(m_screenHeight) / static_cast<float>(m_screenWidth);
 }

@@ -32,6 +32,14 @@ namespace tamsic::gui {
 
 class GUISystem;
 
+// How a movie is fitted to the screen: stretched over both of its sides, or at its own aspect
+// (sized and placed by the screen's width, centred across it).
+enum class AspectMode : std::uint8_t { Stretch, Keep };
+// Whether render() draws now or leaves the drawing to the GUI system's next queued render.
+enum class RenderTiming : std::uint8_t { Queued, Immediate };
+// Whether drawing to the back buffer clears the flags of the movie's viewport or keeps them.
+enum class ViewportFlags : std::uint8_t { Clear, Keep };
+
 // One movie on screen: a menu, a HUD element, a popup, the intro or the loading screen. It places
 // and sizes the movie in fractions of the screen (movies are authored for a 1024-pixel-wide
 // reference), forwards mouse, keyboard, character and pad input to it, advances and draws it,
@@ -52,7 +60,7 @@ public:
     // Registers with the GUI system (when there is one) and connects to the input system's and
     // render system's signals; the input system may be absent.
     GUI(std::string name, std::shared_ptr<platform::gui::MovieDef> definition, graphics::RenderSystem& renderSystem,
-        GUISystem* guiSystem, InputSystem* inputSystem, bool keepAspect);
+        GUISystem* guiSystem, InputSystem* inputSystem, AspectMode aspect);
     ~GUI();
     GUI(const GUI&) = delete;
     GUI& operator=(const GUI&) = delete;
@@ -91,11 +99,11 @@ public:
         return invoke(method, format, {toValue(values)...}, &result);
     }
 
-    // Does nothing while invisible. Not immediate: queued with the GUI system for its next queued
-    // render. Immediate: drawn now inside a saved device state. The time is not used.
-    void render(float elapsed, graphics::Texture2D* target, bool keepViewportFlags, bool immediate);
+    // Does nothing while invisible. Queued: left to the GUI system for its next queued render.
+    // Immediate: drawn now inside a saved device state. The time is not used.
+    void render(float elapsed, graphics::Texture2D* target, ViewportFlags viewportFlags, RenderTiming timing);
     // Draws into the target texture (treated as square), or into the back buffer.
-    void renderMovie(graphics::Texture2D* target, bool keepViewportFlags);
+    void renderMovie(graphics::Texture2D* target, ViewportFlags viewportFlags);
 
     // Advances the movie when its next frame is due, then turns the left stick into arrow keys.
     void update(float dt, std::uint32_t catchUpFrames);
@@ -166,7 +174,7 @@ private:
     std::deque<bool> m_inputEnabledStack;
     float m_timeToNextFrame = 0.0f;
     float m_accumulatedTime = 0.0f;
-    bool m_keepAspect;
+    AspectMode m_aspect;
     float m_aspectFactor = 1.0f;
     float m_previousStickX = 0.0f;
     float m_previousStickY = 0.0f;

@@ -26,9 +26,9 @@ GUISystem::~GUISystem()
         gui->detachFromSystem();
 }
 
-std::unique_ptr<GUI> GUISystem::loadGUI(const std::string& path, bool keepAspect)
+std::unique_ptr<GUI> GUISystem::loadGUI(const std::string& path, AspectMode aspect)
 {
-    return m_impl->loadGUI(path, keepAspect);
+    return m_impl->loadGUI(path, aspect);
 }
 
 void GUISystem::loadFontLibrary(const std::string& path) { m_impl->loadFontLibrary(path); }
@@ -50,9 +50,9 @@ void GUISystem::update(float dt)
     }
 }
 
-void GUISystem::queueRender(GUI* gui, graphics::Texture2D* target, bool keepViewportFlags)
+void GUISystem::queueRender(GUI* gui, graphics::Texture2D* target, ViewportFlags viewportFlags)
 {
-    m_renderQueue.push_back({gui, target, keepViewportFlags});
+    m_renderQueue.push_back({gui, target, viewportFlags});
 }
 
 void GUISystem::renderQueued(float elapsed)
@@ -60,7 +60,7 @@ void GUISystem::renderQueued(float elapsed)
     (void)elapsed;
     m_renderSystem->captureState();
     for (const QueueEntry& entry : m_renderQueue)
-        entry.gui->renderMovie(entry.target, entry.keepViewportFlags);
+        entry.gui->renderMovie(entry.target, entry.viewportFlags);
     m_renderQueue.clear();
     m_renderSystem->applyState();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ namespace tamsic::gui {
 
 class GUI;
 class GUISystemImpl;
+enum class AspectMode : std::uint8_t;
+enum class ViewportFlags : std::uint8_t;
 
 // The engine's movie layer: loads movies into GUIs, keeps the list of living GUIs, advances them
 // every step, draws the ones queued for the frame, translates their texts and plays the sounds
@@ -38,7 +41,7 @@ public:
     GUISystem& operator=(const GUISystem&) = delete;
 
     // Null, after an Error line, when the movie does not load. Movies live under "data/gui/".
-    std::unique_ptr<GUI> loadGUI(const std::string& path, bool keepAspect);
+    std::unique_ptr<GUI> loadGUI(const std::string& path, AspectMode aspect);
     void loadFontLibrary(const std::string& path);
     void mapFont(const std::string& movieFont, const std::string& libraryFont, float scale);
     // Movies loaded afterwards take their texts from this file and a fresh font library.
@@ -46,7 +49,7 @@ public:
 
     // Advances every registered GUI in registration order, one frame of catch-up each.
     void update(float dt);
-    void queueRender(GUI* gui, graphics::Texture2D* target, bool keepViewportFlags);
+    void queueRender(GUI* gui, graphics::Texture2D* target, ViewportFlags viewportFlags);
     // Draws the queued GUIs in queue order inside one saved device state and empties the queue.
     void renderQueued(float elapsed);
     void pushInputEnabled(bool enabled);
@@ -64,7 +67,7 @@ private:
     struct QueueEntry {
         GUI* gui;
         graphics::Texture2D* target;
-        bool keepViewportFlags;
+        ViewportFlags viewportFlags;
     };
 
     graphics::RenderSystem* m_renderSystem;

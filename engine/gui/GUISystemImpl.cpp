@@ -101,7 +101,7 @@ GUISystemImpl::~GUISystemImpl()
     m_renderer->resetVideoMode();
 }
 
-std::unique_ptr<GUI> GUISystemImpl::loadGUI(const std::string& path, bool keepAspect)
+std::unique_ptr<GUI> GUISystemImpl::loadGUI(const std::string& path, AspectMode aspect)
 {
     std::shared_ptr<platform::gui::MovieDef> definition = m_loader.createMovie(path, LOAD_FLAGS);
     if (!definition) {
@@ -110,7 +110,7 @@ std::unique_ptr<GUI> GUISystemImpl::loadGUI(const std::string& path, bool keepAs
         return nullptr;
     }
     auto gui = std::make_unique<GUI>(path, std::move(definition), *m_renderSystem, m_guiSystem, m_inputSystem,
-                                     keepAspect);
+                                     aspect);
     m_commandConnections[gui.get()] = gui->commandSignal.connect(this, &GUISystemImpl::onGUICommand);
     return gui;
 }

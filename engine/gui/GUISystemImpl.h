@@ -3,6 +3,7 @@
 #include "engine/core/Connection.h"
 #include "platform/gui/Loader.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@ namespace tamsic::gui {
 class GUI;
 class GUISystem;
 class GuiFileOpener;
+enum class AspectMode : std::uint8_t;
 class GuiTranslator;
 
 // The GUI system's workings over the movie player's loader: the program's loader states, movie and
@@ -40,7 +42,7 @@ public:
     GUISystemImpl(const GUISystemImpl&) = delete;
     GUISystemImpl& operator=(const GUISystemImpl&) = delete;
 
-    std::unique_ptr<GUI> loadGUI(const std::string& path, bool keepAspect);
+    std::unique_ptr<GUI> loadGUI(const std::string& path, AspectMode aspect);
     void loadFontLibrary(const std::string& path);
     void setTranslationFile(const std::string& path);
     void mapFont(const std::string& movieFont, const std::string& libraryFont, float scale);

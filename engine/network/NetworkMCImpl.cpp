@@ -181,7 +181,8 @@ void NetworkMCImpl::requireConnected() const
 void NetworkMCImpl::send(const std::vector<std::uint8_t>& request)
 {
     if (m_peer)
-        m_peer->send(request.data(), request.size(), platform::net::Reliability::ReliableOrdered, 0, platform::net::UNASSIGNED_ENDPOINT, true);
+        m_peer->send(request.data(), request.size(), platform::net::Reliability::ReliableOrdered, 0,
+            platform::net::UNASSIGNED_ENDPOINT, platform::net::Recipients::Everyone);
 }
 
 void NetworkMCImpl::registerGame(const NetworkMC::Row& columns)

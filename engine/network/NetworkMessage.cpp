@@ -77,7 +77,7 @@ void NetworkMessage::writeBool(bool value) { m_payload->getStream().writeBit(val
 void NetworkMessage::writeString(const std::string& text)
 {
     writeInt32(static_cast<std::int32_t>(text.size()));
-    writeBytes(text.data(), text.size(), false);
+    writeBytes(text.data(), text.size(), LengthPrefix::None);
 }
 
 void NetworkMessage::writeWString(const std::wstring& text)

@@ -13,6 +13,10 @@
 
 namespace tamsic::network {
 
+// Whether writeBytes() puts the block's length (32 bits) before it, as readBytes() expects, or writes
+// the bare bytes (read back with readRaw() or as part of a larger record).
+enum class LengthPrefix : std::uint8_t { None, Int32 };
+
 // One message between two processes: an id (the hash of its name), the sender, two time stamps and a
 // payload of typed values packed without alignment. Copies share one payload, and with it one read
 // and write position. Reads past the end yield 0 / false / empty and leave the read position alone.
@@ -50,9 +54,9 @@ public:
     void writeBool(bool value);
     void writeString(const std::string& text);
     void writeWString(const std::wstring& text);
-    void writeBytes(const void* data, std::size_t length, bool withLength)
+    void writeBytes(const void* data, std::size_t length, LengthPrefix prefix)
     {
-        if (withLength)
+        if (prefix == LengthPrefix::Int32)
             writeInt32(static_cast<std::int32_t>(length));
         m_payload->getStream().writeBytes(static_cast<const std::uint8_t*>(data), length);
     }

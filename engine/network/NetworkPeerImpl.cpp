@@ -143,7 +143,9 @@ bool NetworkPeerImpl::send(const NetworkAddress* address, const NetworkMessage& 
     platform::net::OutgoingPacket packet = m_transport.makePacket(MessageFrame::HEADER_SIZE + size, mode);
     if (packet)
         MessageFrame::writeTo(packet.data(), message, platform::os::clockMilliseconds());
-    if (!m_transport.send(std::move(packet), channelFor(mode), endpoint, address == nullptr)) {
+    const platform::net::Recipients recipients =
+        address == nullptr ? platform::net::Recipients::Everyone : platform::net::Recipients::Remote;
+    if (!m_transport.send(std::move(packet), channelFor(mode), endpoint, recipients)) {
         if (address != nullptr) {
             m_lastResolved = m_resolved.end();
             m_resolved.erase(*address);
@@ -217,7 +219,7 @@ void NetworkPeerImpl::disconnect(const NetworkAddress& address)
         return;
     forget(endpoint);
     if (m_transport.isConnected(endpoint))
-        m_transport.closeConnection(endpoint, true);
+        m_transport.closeConnection(endpoint, platform::net::CloseMode::Notify);
 }
 
 bool NetworkPeerImpl::isConnected(const NetworkAddress& address) const

@@ -23,7 +23,7 @@ Effect::Effect(graphics::RenderSystem& renderSystem, graphics::ParticleSystemEng
 {
     m_rootEntity->update();
     if (!definition.skeleton.empty())
-        m_modelEntity = createModelEntity(definition.skeleton, renderSystem, resources, false);
+        m_modelEntity = createModelEntity(definition.skeleton, renderSystem, resources, ModelCopy::Shared);
     if (m_modelEntity) {
         m_modelEntity->setParent(m_rootEntity);
         if (!definition.animation.empty())
@@ -38,7 +38,7 @@ Effect::Effect(graphics::RenderSystem& renderSystem, graphics::ParticleSystemEng
 
 Effect::~Effect()
 {
-    stop(true);
+    stop(EffectStop::Remove);
     m_animationState.reset();
     m_modelEntity.reset();
     m_rootEntity.reset();
@@ -70,12 +70,12 @@ void Effect::addParticleSystems(const EffectDef& definition)
 
 void Effect::start()
 {
-    stop(false);
+    stop(EffectStop::Silence);
     m_armed = true;
     m_stopped = false;
 }
 
-void Effect::stop(bool remove)
+void Effect::stop(EffectStop how)
 {
     if (m_modelEntity)
         m_modelEntity->disableAllAnimations();
@@ -91,7 +91,7 @@ void Effect::stop(bool remove)
         entry.event.stop();
         entry.started = false;
     }
-    if (!remove)
+    if (how == EffectStop::Silence)
         return;
     for (const ParticleSystemEntry& entry : m_particleSystems) {
         const std::shared_ptr<graphics::ParticleSystem>& system = entry.entity->getParticleSystem();
@@ -119,7 +119,7 @@ void Effect::update(float dt)
         return;
     m_time += dt;
     if (m_time >= m_duration) {
-        stop(false);
+        stop(EffectStop::Silence);
         return;
     }
     if (m_animationState)

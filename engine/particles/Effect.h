@@ -4,6 +4,7 @@
 #include "engine/core/Matrix4.h"
 #include "engine/particles/EffectDef.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ class AnimationState;
 class Entity;
 class ModelEntity;
 class ParticleSystemEntity;
+
+// How far Effect::stop goes: Silence stops the emitters and sounds, leaving the particles already out
+// to live on; Remove also takes the effect's particle systems out of the particle engine.
+enum class EffectStop : std::uint8_t { Silence, Remove };
 
 // One running instance of an effect definition: particle systems, sound events and an optional
 // animated model under one root entity, each switched on and off inside its time window after a
@@ -53,8 +58,8 @@ public:
 
     // Stops whatever runs and plays again after the start delay.
     void start();
-    // Silences the emitters and sounds; with remove the particle systems also leave the engine.
-    void stop(bool remove);
+    // Silences the emitters and sounds; with Remove the particle systems also leave the engine.
+    void stop(EffectStop how);
     // Once per fixed step.
     void update(float dt);
     // Once per fixed step before update: the entities keep their previous transforms.

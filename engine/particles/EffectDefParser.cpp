@@ -11,6 +11,7 @@ namespace tamsic::scene {
 
 using util::log;
 using util::LogLevel;
+using Presence = LuaParser::Presence;
 
 namespace {
 
@@ -51,8 +52,8 @@ bool EffectDefParser::parseEffectDef(const std::string& file, EffectDef& def)
         log(LogLevel::Error, FUNCTION, " - No table called effect found in file: ", quoted(file));
         return false;
     }
-    if (!LuaParser::readAttribute("duration", table, def.duration, true) ||
-        !LuaParser::readAttribute("startDelay", table, def.startDelay, false) ||
+    if (!LuaParser::readAttribute("duration", table, def.duration, Presence::Required) ||
+        !LuaParser::readAttribute("startDelay", table, def.startDelay, Presence::Optional) ||
         !finiteOrRefused(FUNCTION, "duration", def.duration) || !finiteOrRefused(FUNCTION, "startDelay", def.startDelay))
         return false;
     if (def.duration <= 0.0f) {
@@ -65,8 +66,8 @@ bool EffectDefParser::parseEffectDef(const std::string& file, EffectDef& def)
     const LuaObject sounds = table["sounds"];
     if (sounds.isTable() && !readSounds(sounds, def.duration, def.sounds))
         return false;
-    return LuaParser::readAttribute("skeleton", table, def.skeleton, false) &&
-           LuaParser::readAttribute("animation", table, def.animation, false);
+    return LuaParser::readAttribute("skeleton", table, def.skeleton, Presence::Optional) &&
+           LuaParser::readAttribute("animation", table, def.animation, Presence::Optional);
 }
 
 bool EffectDefParser::readParticleSystems(const LuaObject& table, float duration,
@@ -85,9 +86,9 @@ bool EffectDefParser::readParticleSystems(const LuaObject& table, float duration
             return tooMany(FUNCTION);
         EffectDefParticleSystem entry;
         entry.name = key.toString();
-        if (!LuaParser::readAttribute("particleSystem", value, entry.particleSystem, true) ||
-            !LuaParser::readAttribute("startTime", value, entry.startTime, true) ||
-            !LuaParser::readAttribute("endTime", value, entry.endTime, true) ||
+        if (!LuaParser::readAttribute("particleSystem", value, entry.particleSystem, Presence::Required) ||
+            !LuaParser::readAttribute("startTime", value, entry.startTime, Presence::Required) ||
+            !LuaParser::readAttribute("endTime", value, entry.endTime, Presence::Required) ||
             !finiteOrRefused(FUNCTION, "startTime", entry.startTime) ||
             !finiteOrRefused(FUNCTION, "endTime", entry.endTime))
             return false;
@@ -97,7 +98,7 @@ bool EffectDefParser::readParticleSystems(const LuaObject& table, float duration
             log(LogLevel::Error, FUNCTION, " - Start time value greater than end time value!");
             return false;
         }
-        if (!LuaParser::readAttribute("bone", value, entry.bone, false))
+        if (!LuaParser::readAttribute("bone", value, entry.bone, Presence::Optional))
             return false;
         out.push_back(std::move(entry));
     }
@@ -117,9 +118,9 @@ bool EffectDefParser::readSounds(const LuaObject& table, float duration, std::ve
         if (out.size() == MAX_ENTRIES)
             return tooMany(FUNCTION);
         EffectDefSound entry;
-        if (!LuaParser::readAttribute("event", value, entry.event, true) ||
-            !LuaParser::readAttribute("startTime", value, entry.startTime, false) ||
-            !LuaParser::readAttribute("endTime", value, entry.endTime, false) ||
+        if (!LuaParser::readAttribute("event", value, entry.event, Presence::Required) ||
+            !LuaParser::readAttribute("startTime", value, entry.startTime, Presence::Optional) ||
+            !LuaParser::readAttribute("endTime", value, entry.endTime, Presence::Optional) ||
             !finiteOrRefused(FUNCTION, "startTime", entry.startTime) ||
             !finiteOrRefused(FUNCTION, "endTime", entry.endTime))
             return false;

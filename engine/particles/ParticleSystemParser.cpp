@@ -12,6 +12,7 @@ namespace tamsic::graphics {
 
 using util::log;
 using util::LogLevel;
+using Presence = LuaParser::Presence;
 
 namespace {
 
@@ -33,7 +34,7 @@ bool notFinite(const char* function, const std::string& name)
 // A required float that must be finite: NaN would make a phase or a life last for ever.
 bool readFinite(const char* function, const std::string& name, const LuaParser::LuaObject& table, float& out)
 {
-    if (!LuaParser::readAttribute(name, table, out, true))
+    if (!LuaParser::readAttribute(name, table, out, Presence::Required))
         return false;
     return std::isfinite(out) || notFinite(function, name);
 }
@@ -100,14 +101,14 @@ bool ParticleSystemParser::readMaterials(const LuaObject& table, std::vector<Par
         }
         log(LogLevel::Trace, FUNCTION, " - parsing material: ", quoted(material.name));
         material.effectFile = "default_particle.fx";
-        if (!LuaParser::readAttribute("textureFile", value, material.textureFile, true) ||
-            !LuaParser::readAttribute("effectFile", value, material.effectFile, false) ||
-            !LuaParser::readBoolAttribute("alphaBlendEnable", value, material.alphaBlendEnable, true) ||
-            !LuaParser::readAttribute("srcBlend", value, material.srcBlend, true) ||
-            !LuaParser::readAttribute("destBlend", value, material.destBlend, true) ||
-            !LuaParser::readBoolAttribute("zEnable", value, material.zEnable, true) ||
-            !LuaParser::readBoolAttribute("zWriteEnable", value, material.zWriteEnable, true) ||
-            !LuaParser::readAttribute("capacity", value, material.capacity, true))
+        if (!LuaParser::readAttribute("textureFile", value, material.textureFile, Presence::Required) ||
+            !LuaParser::readAttribute("effectFile", value, material.effectFile, Presence::Optional) ||
+            !LuaParser::readBoolAttribute("alphaBlendEnable", value, material.alphaBlendEnable, Presence::Required) ||
+            !LuaParser::readAttribute("srcBlend", value, material.srcBlend, Presence::Required) ||
+            !LuaParser::readAttribute("destBlend", value, material.destBlend, Presence::Required) ||
+            !LuaParser::readBoolAttribute("zEnable", value, material.zEnable, Presence::Required) ||
+            !LuaParser::readBoolAttribute("zWriteEnable", value, material.zWriteEnable, Presence::Required) ||
+            !LuaParser::readAttribute("capacity", value, material.capacity, Presence::Required))
             return false;
         material.capacity = clampParticleCount(FUNCTION, "capacity", material.capacity);
         materials.push_back(material);
@@ -160,7 +161,7 @@ bool ParticleSystemParser::readEmitters(const LuaObject& table, ParticleSystemDe
         if (system.emitters.size() == MAX_EMITTERS)
             return tooMany(FUNCTION, "emitters", MAX_EMITTERS);
         ParticleEmitterDef emitter;
-        if (!LuaParser::readAttribute("emitterType", value, emitter.emitterType, true) ||
+        if (!LuaParser::readAttribute("emitterType", value, emitter.emitterType, Presence::Required) ||
             !readEmitter(value, emitter.settings) ||
             !LuaParser::readTableParameters(value["customInitParameters"], emitter.customInitParameters))
             return false;
@@ -176,8 +177,8 @@ bool ParticleSystemParser::readEmitter(const LuaObject& table, EmitterSettings& 
 {
     static const char* const FUNCTION = "ParticleSystemParser::readEmitter()";
     log(LogLevel::Trace, FUNCTION);
-    if (!LuaParser::readAttribute("materialName", table, settings.materialName, true) ||
-        !LuaParser::readAttribute("maxNumParticles", table, settings.maxNumParticles, true))
+    if (!LuaParser::readAttribute("materialName", table, settings.materialName, Presence::Required) ||
+        !LuaParser::readAttribute("maxNumParticles", table, settings.maxNumParticles, Presence::Required))
         return false;
     const std::pair<const char*, float*> floats[] = {
         {"emissionRate", &settings.emissionRate},
@@ -200,23 +201,25 @@ bool ParticleSystemParser::readEmitter(const LuaObject& table, EmitterSettings& 
     for (const auto& [name, out] : floats)
         if (!readFinite(FUNCTION, name, table, *out))
             return false;
-    if (!LuaParser::readVector3Attribute("position", table, settings.position, true))
+    if (!LuaParser::readVector3Attribute("position", table, settings.position, Presence::Required))
         return false;
     if (!isFinite(settings.position))
         return notFinite(FUNCTION, "position");
-    if (!LuaParser::readVector3Attribute("direction", table, settings.direction, true))
+    if (!LuaParser::readVector3Attribute("direction", table, settings.direction, Presence::Required))
         return false;
     if (!isFinite(settings.direction))
         return notFinite(FUNCTION, "direction");
-    if (!LuaParser::readColorAttribute("particleMinStartColor", table, settings.particleMinStartColor, true))
+    if (!LuaParser::readColorAttribute("particleMinStartColor", table, settings.particleMinStartColor,
+                                       Presence::Required))
         return false;
     if (!isFinite(settings.particleMinStartColor))
         return notFinite(FUNCTION, "particleMinStartColor");
-    if (!LuaParser::readColorAttribute("particleMaxStartColor", table, settings.particleMaxStartColor, true))
+    if (!LuaParser::readColorAttribute("particleMaxStartColor", table, settings.particleMaxStartColor,
+                                       Presence::Required))
         return false;
     if (!isFinite(settings.particleMaxStartColor))
         return notFinite(FUNCTION, "particleMaxStartColor");
-    if (!LuaParser::readBoolAttribute("isParticlesOriented", table, settings.particlesOriented, true))
+    if (!LuaParser::readBoolAttribute("isParticlesOriented", table, settings.particlesOriented, Presence::Required))
         return false;
     // A particle is accelerated by force / mass.
     if (settings.particleMinMass <= 0.0f || settings.particleMaxMass <= 0.0f) {
@@ -250,7 +253,7 @@ bool ParticleSystemParser::readAffector(const LuaObject& table, ParticleAffector
     const LuaObject intervals = table["intervals"];
     if (intervals.isTable() && !readAffectorIntervals(intervals, affector.intervals))
         return false;
-    return LuaParser::readAttribute("affectorType", table, affector.affectorType, true) &&
+    return LuaParser::readAttribute("affectorType", table, affector.affectorType, Presence::Required) &&
            LuaParser::readTableParameters(table, affector.parameters);
 }
 

@@ -202,13 +202,14 @@ void ModelEntity::render(float elapsed, float alpha, const Matrix4& view, const 
 }
 
 std::shared_ptr<ModelEntity> createModelEntity(const std::string& modelName, graphics::RenderSystem& renderSystem,
-                                               ResourceManager& resources, bool privateCopy)
+                                               ResourceManager& resources, ModelCopy copy)
 {
     try {
         ResourceFolder<Model>* const folder = resources.getModelFolder();
         if (folder == nullptr)
             return nullptr;
-        std::shared_ptr<Model> model = privateCopy ? folder->createInstance(modelName) : folder->get(modelName).lock();
+        std::shared_ptr<Model> model =
+            copy == ModelCopy::Private ? folder->createInstance(modelName) : folder->get(modelName).lock();
         if (!model)
             return nullptr;
         return std::make_shared<ModelEntity>(renderSystem, std::move(model));

@@ -80,9 +80,13 @@ private:
     ConnectionList m_connections;
 };
 
-// A model entity over the manager's model of that name: the cached model, or with privateCopy a clone
+// Whether a new model entity draws the manager's cached model or a clone of its own (whose materials
+// it may change without touching the other entities of that model).
+enum class ModelCopy : std::uint8_t { Shared, Private };
+
+// A model entity over the manager's model of that name: the cached model, or with Private a clone
 // of its own. Null when the model cannot be loaded; an engine exception on the way is an Error line.
 std::shared_ptr<ModelEntity> createModelEntity(const std::string& modelName, graphics::RenderSystem& renderSystem,
-                                               ResourceManager& resources, bool privateCopy);
+                                               ResourceManager& resources, ModelCopy copy);
 
 } // namespace tamsic::scene

@@ -27,7 +27,7 @@ NetworkMessage wrapGameMessage(const NetworkMessage& inner)
     const std::int32_t size = static_cast<std::int32_t>(inner.getDataSize());
     wrapper.writeInt32(size);
     if (size > 0)
-        wrapper.writeBytes(inner.getData(), static_cast<std::size_t>(size), false);
+        wrapper.writeBytes(inner.getData(), static_cast<std::size_t>(size), network::LengthPrefix::None);
     return wrapper;
 }
 

@@ -156,7 +156,7 @@ bool BaseMissileAbility::update(float seconds, AbilityList& abilities)
         }
         if (missile.state.reflectable == 0 && getRemainingTime(missile.id) < m_params.reflectorReactionTime)
             missile.state.reflectable = 1;
-        sendMissileChanged(missile, false);
+        sendMissileChanged(missile, Resend::IfChanged);
         ++it;
     }
     return !m_missiles.empty();
@@ -428,9 +428,9 @@ void BaseMissileAbility::sendMissileLaunchedTo(const ServerPlayer& player, const
     sendTo(player, message);
 }
 
-void BaseMissileAbility::sendMissileChanged(MissileState& missile, bool force)
+void BaseMissileAbility::sendMissileChanged(MissileState& missile, Resend resend)
 {
-    if (!force && !missile.state.differsForSend(missile.sent))
+    if (resend == Resend::IfChanged && !missile.state.differsForSend(missile.sent))
         return;
     NetworkMessage message = makeMissileUpdate(MissileUpdateKind::Changed, missile);
     writeMissileChanged(missile, message);
@@ -454,7 +454,7 @@ void BaseMissileAbility::setMissilesPaused(bool paused)
 void BaseMissileAbility::resendMissiles()
 {
     for (auto& [id, missile] : m_missiles)
-        sendMissileChanged(missile, true);
+        sendMissileChanged(missile, Resend::Always);
 }
 
 float BaseMissileAbility::getTimeToImpact() const

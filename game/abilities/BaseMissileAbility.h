@@ -81,7 +81,9 @@ protected:
     virtual void writeMissileRemoved(const MissileState& missile, tamsic::network::NetworkMessage& message) const;
 
     tamsic::network::NetworkMessage makeMissileUpdate(MissileUpdateKind kind, const MissileState& missile) const;
-    void sendMissileChanged(MissileState& missile, bool force);
+    // Whether a missile's update goes out only when it differs from the one last sent, or always.
+    enum class Resend : std::uint8_t { IfChanged, Always };
+    void sendMissileChanged(MissileState& missile, Resend resend);
     void sendMissileRemoved(const MissileState& missile);
 
     void setDamage(std::int32_t damage) { m_damage = damage; }

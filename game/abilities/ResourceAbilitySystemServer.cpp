@@ -252,18 +252,18 @@ bool ResourceAbilitySystemServer::isAbilityActiveOn(std::uint8_t targetId, std::
 }
 
 void ResourceAbilitySystemServer::getAbilitiesTargeting(
-    std::uint8_t playerId, AbilityList& out, bool excludeSelfCast) const
+    std::uint8_t playerId, AbilityList& out, SelfCast selfCast) const
 {
     for (const auto& ability : m_abilities)
-        if (ability->getTarget() == playerId && !(excludeSelfCast && ability->getSender() == playerId))
+        if (ability->getTarget() == playerId && !(selfCast == SelfCast::Exclude && ability->getSender() == playerId))
             out.push_back(ability);
 }
 
 void ResourceAbilitySystemServer::getAbilitiesFrom(
-    std::uint8_t playerId, AbilityList& out, bool excludeSelfTargeted) const
+    std::uint8_t playerId, AbilityList& out, SelfCast selfCast) const
 {
     for (const auto& ability : m_abilities)
-        if (ability->getSender() == playerId && !(excludeSelfTargeted && ability->getTarget() == playerId))
+        if (ability->getSender() == playerId && !(selfCast == SelfCast::Exclude && ability->getTarget() == playerId))
             out.push_back(ability);
 }
 

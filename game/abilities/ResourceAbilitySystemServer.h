@@ -23,6 +23,9 @@ class ServerPlayer;
 // The host's authority over resource abilities: takes the clients' ability requests and the bots'
 // calls, turns each into an ability of the kind and level the amount reaches, ticks the running
 // ones, tells late joiners about them, and sends the missiles' progress every step.
+// Whether a list of abilities keeps those a player aimed at himself.
+enum class SelfCast : std::uint8_t { Include, Exclude };
+
 class ResourceAbilitySystemServer : public GameSystemServer {
 public:
     using AbilityList = ResourceAbility::AbilityList;
@@ -48,8 +51,8 @@ public:
     void sendActiveAbilitiesTo(ServerPlayer& player);
 
     bool isAbilityActiveOn(std::uint8_t targetId, std::int32_t type) const;
-    void getAbilitiesTargeting(std::uint8_t playerId, AbilityList& out, bool excludeSelfCast) const;
-    void getAbilitiesFrom(std::uint8_t playerId, AbilityList& out, bool excludeSelfTargeted) const;
+    void getAbilitiesTargeting(std::uint8_t playerId, AbilityList& out, SelfCast selfCast) const;
+    void getAbilitiesFrom(std::uint8_t playerId, AbilityList& out, SelfCast selfCast) const;
     void getActiveAbilities(AbilityList& out) const;
 
     const AbilitySettings& getSettings() const { return m_settings; }

@@ -30,7 +30,7 @@ bool TripleMissileAbility::update(float seconds, AbilityList& abilities)
         if (first.elapsed / first.travelTime >= m_splitUpDistance) {
             m_split = true;
             for (auto& [id, missile] : m_missiles)
-                sendMissileChanged(missile, true);
+                sendMissileChanged(missile, Resend::Always);
         }
     }
     return BaseMissileAbility::update(seconds, abilities);

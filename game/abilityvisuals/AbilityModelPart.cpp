@@ -6,6 +6,8 @@
 
 namespace qv {
 
+using tamsic::scene::Playback;
+
 AbilityModelPart::AbilityModelPart(std::vector<std::shared_ptr<tamsic::scene::ModelEntity>> models)
     : m_root(std::make_shared<tamsic::scene::Entity>()), m_models(std::move(models)), m_clips(m_models.size())
 {
@@ -25,7 +27,7 @@ std::shared_ptr<AbilityModelPart> AbilityModelPart::create(const AbilityClientCo
     std::vector<std::shared_ptr<tamsic::scene::ModelEntity>> models;
     for (const std::string& name : modelNames) {
         std::shared_ptr<tamsic::scene::ModelEntity> model =
-            tamsic::scene::createModelEntity(name, *render, *resources, false);
+            tamsic::scene::createModelEntity(name, *render, *resources, tamsic::scene::ModelCopy::Shared);
         if (!model)
             return nullptr;
         models.push_back(std::move(model));
@@ -50,13 +52,13 @@ void AbilityModelPart::setState(std::int32_t state)
     m_finished = false;
 }
 
-void AbilityModelPart::play(const std::string& clip, bool loop)
+void AbilityModelPart::play(const std::string& clip, Playback playback)
 {
     for (std::size_t i = 0; i < m_models.size(); ++i)
-        playOn(i, clip, loop);
+        playOn(i, clip, playback);
 }
 
-void AbilityModelPart::playOn(std::size_t model, const std::string& clip, bool loop)
+void AbilityModelPart::playOn(std::size_t model, const std::string& clip, Playback playback)
 {
     m_models[model]->disableAllAnimations();
     m_clips[model] = m_models[model]->getAnimationState(clip);
@@ -64,7 +66,7 @@ void AbilityModelPart::playOn(std::size_t model, const std::string& clip, bool l
         return;
     m_clips[model]->setTime(0.0f);
     m_clips[model]->setEnabled(true);
-    m_clips[model]->setLoop(loop);
+    m_clips[model]->setLoop(playback == Playback::Loop);
 }
 
 std::string AbilityModelPart::getClip(std::size_t model) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Matrix4.h"
+#include "engine/scene/Playback.h"
 #include "game/abilityvisuals/AbilityPool.h"
 
 #include <cstddef>
@@ -44,8 +45,8 @@ public:
                          const std::vector<std::string>& modelNames, std::size_t count);
 
     // Every model plays the clip from its start; a model without it plays nothing.
-    void play(const std::string& clip, bool loop);
-    void playOn(std::size_t model, const std::string& clip, bool loop);
+    void play(const std::string& clip, tamsic::scene::Playback playback);
+    void playOn(std::size_t model, const std::string& clip, tamsic::scene::Playback playback);
     // The clip the model plays, empty for none.
     std::string getClip(std::size_t model = 0) const;
     bool hasClip(std::size_t model, const std::string& clip) const;

@@ -8,6 +8,9 @@
 #include "game/abilityvisuals/AbilityVisualPools.h"
 
 namespace qv {
+
+using tamsic::scene::Playback;
+
 namespace {
 
 constexpr std::size_t SPIRAL = 0;
@@ -33,7 +36,7 @@ BlackHoleAbilityVisualizer::BlackHoleAbilityVisualizer(AbilityClientContext& con
     if (m_part) {
         m_part->setState(AbilityModelPart::STATE_STARTING);
         m_part->attach(m_node);
-        m_part->play("create", false);
+        m_part->play("create", Playback::Once);
     }
     if (usedByLocal)
         playSound(m_context, "global/sfx/rsa/BlackHoleUsed");
@@ -70,7 +73,7 @@ void BlackHoleAbilityVisualizer::restart(bool usedByLocal)
 {
     if (m_part) {
         m_part->setState(AbilityModelPart::STATE_STARTING);
-        m_part->play("create", false);
+        m_part->play("create", Playback::Once);
     }
     if (usedByLocal) {
         playSound(m_context, "global/sfx/strategy/ResourceAbilityUsed");
@@ -84,7 +87,7 @@ void BlackHoleAbilityVisualizer::onMissileSwallowed()
     if (!m_part || m_part->getState() == AbilityModelPart::STATE_DYING)
         return;
     m_part->setState(AbilityModelPart::STATE_ENDING);
-    m_part->play("hit", false);
+    m_part->play("hit", Playback::Once);
 }
 
 void BlackHoleAbilityVisualizer::end()
@@ -97,7 +100,7 @@ void BlackHoleAbilityVisualizer::end()
         return;
     }
     m_part->setState(AbilityModelPart::STATE_DYING);
-    m_part->play("death", false);
+    m_part->play("death", Playback::Once);
     if (!m_part->hasClip(SPIRAL, "death")) {
         m_part->finish();
         m_done = true;

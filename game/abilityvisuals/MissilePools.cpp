@@ -61,7 +61,7 @@ struct Builder {
 
     std::shared_ptr<tamsic::scene::ModelEntity> model(const std::string& name) const
     {
-        return tamsic::scene::createModelEntity(name, render, resources, false);
+        return tamsic::scene::createModelEntity(name, render, resources, tamsic::scene::ModelCopy::Shared);
     }
 
     std::shared_ptr<tamsic::scene::ParticleSystemEntity> particleSystem(const char* name) const

@@ -45,7 +45,7 @@ MissileReflectorAbilityVisualizer::MissileReflectorAbilityVisualizer(AbilityClie
 
 MissileReflectorAbilityVisualizer::~MissileReflectorAbilityVisualizer()
 {
-    m_effect->stop(true);
+    m_effect->stop(tamsic::scene::EffectStop::Remove);
     if (const auto& model = m_effect->getModelEntity())
         model->clearMeshCallback();
     m_effect->getRootEntity()->setParent(nullptr);

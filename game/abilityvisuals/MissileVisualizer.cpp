@@ -26,6 +26,7 @@ namespace qv {
 namespace {
 
 using tamsic::scene::ParticleSystemEntity;
+using tamsic::scene::Playback;
 
 constexpr float NEAR_VOLUME = 1.0f;
 constexpr float FAR_VOLUME = 0.5f;
@@ -39,7 +40,8 @@ MissileStateBlock shownAtStart()
     return state;
 }
 
-std::shared_ptr<tamsic::scene::AnimationState> playClip(tamsic::scene::ModelEntity* model, const char* name, bool loop)
+std::shared_ptr<tamsic::scene::AnimationState> playClip(tamsic::scene::ModelEntity* model, const char* name,
+                                                        Playback playback)
 {
     if (model == nullptr)
         return nullptr;
@@ -47,7 +49,7 @@ std::shared_ptr<tamsic::scene::AnimationState> playClip(tamsic::scene::ModelEnti
     std::shared_ptr<tamsic::scene::AnimationState> clip = model->getAnimationState(name);
     if (clip) {
         clip->setTime(0.0f);
-        clip->setLoop(loop);
+        clip->setLoop(playback == Playback::Loop);
         clip->setEnabled(true);
     }
     return clip;
@@ -175,16 +177,16 @@ void MissileVisualizer::launch(const MissileStateBlock& state, std::int32_t laun
 
     switch (m_type) {
     case ABILITY_TRIPLE_MISSILE:
-        playMainClip("idle", true);
+        playMainClip("idle", Playback::Loop);
         break;
     case ABILITY_MISSILE_DEFENSE:
         if (state.interceptorWithoutTarget != 0)
-            playMainClip("offidle", true);
+            playMainClip("offidle", Playback::Loop);
         else
-            playMainClip("lockon", false);
+            playMainClip("lockon", Playback::Once);
         break;
     default:
-        playMainClip("create", false);
+        playMainClip("create", Playback::Once);
         break;
     }
 
@@ -252,9 +254,9 @@ void MissileVisualizer::startFlightSound()
     m_flightSound.start();
 }
 
-void MissileVisualizer::playMainClip(const char* name, bool loop)
+void MissileVisualizer::playMainClip(const char* name, Playback playback)
 {
-    m_mainAnimation = playClip(m_set ? m_set->mainModel.get() : nullptr, name, loop);
+    m_mainAnimation = playClip(m_set ? m_set->mainModel.get() : nullptr, name, playback);
 }
 
 void MissileVisualizer::applyState(const MissileStateBlock& state)
@@ -290,7 +292,7 @@ void MissileVisualizer::onShieldSpawn()
     if (m_set->shieldModel) {
         const float scale = m_type == ABILITY_MONSTER_MISSILE ? 1.2f : 1.0f;
         m_set->shieldModel->setScale({scale, scale, scale});
-        m_shieldAnimation = playClip(m_set->shieldModel.get(), "spawn", false);
+        m_shieldAnimation = playClip(m_set->shieldModel.get(), "spawn", Playback::Once);
     }
     addAndStart(m_context.getParticleEngine(), m_set->shieldFlashes);
     if (m_involvesLocalPlayer)
@@ -300,7 +302,7 @@ void MissileVisualizer::onShieldSpawn()
 void MissileVisualizer::onShieldDestroyed()
 {
     m_shieldBreaking = true;
-    m_shieldAnimation = playClip(m_set->shieldModel.get(), "die", false);
+    m_shieldAnimation = playClip(m_set->shieldModel.get(), "die", Playback::Once);
     stopAndRemove(m_context.getParticleEngine(), m_set->shieldFlashes);
     if (m_involvesLocalPlayer)
         fetchSound(m_context, "global/sfx/rsa/MissileShieldDestroyed").start();
@@ -320,13 +322,13 @@ void MissileVisualizer::onZapped()
         m_set->zapperHit->start();
     }
     if (startsUpgraded() && m_set->upgraded)
-        m_set->upgraded->stop(false);
+        m_set->upgraded->stop(tamsic::scene::EffectStop::Silence);
 }
 
 void MissileVisualizer::onDefenseHit()
 {
     m_hasDefenseHit = true;
-    playMainClip("hit", false);
+    playMainClip("hit", Playback::Once);
     addAndStart(m_context.getParticleEngine(), m_set->damageParticles);
 }
 
@@ -357,7 +359,7 @@ void MissileVisualizer::impact(const MissileImpactRecord& impact)
     m_flightSound.stop();
     stopEmitters(m_exhaust);
     if (m_set->upgraded)
-        m_set->upgraded->stop(false);
+        m_set->upgraded->stop(tamsic::scene::EffectStop::Silence);
     if (!m_swallowed && impact.killed == 0) {
         if (impact.destroyed == 0)
             m_set->explosion->start();
@@ -443,9 +445,9 @@ void MissileVisualizer::update(float dt)
         m_mainAnimation->addTime(dt);
         if (m_mainAnimation->hasEnded()) {
             if (m_type == ABILITY_MISSILE || m_type == ABILITY_MISSILE_DEFENSE)
-                playMainClip("idle", true);
+                playMainClip("idle", Playback::Loop);
             else if (m_type == ABILITY_MONSTER_MISSILE)
-                playMainClip(m_hasDefenseHit ? "idle2" : "idle", true);
+                playMainClip(m_hasDefenseHit ? "idle2" : "idle", Playback::Loop);
         }
     }
     if ((m_shown.boosted != 0 || m_shieldBreaking) && m_shieldAnimation) {
@@ -454,7 +456,7 @@ void MissileVisualizer::update(float dt)
             if (m_shieldBreaking)
                 m_shieldBreaking = false;
             else
-                m_shieldAnimation = playClip(m_set->shieldModel.get(), "idle", true);
+                m_shieldAnimation = playClip(m_set->shieldModel.get(), "idle", Playback::Loop);
         }
     }
     if (m_shown.zapCount > 0 && m_flashes)
@@ -516,7 +518,7 @@ void MissileVisualizer::returnToPool()
         stopAndRemove(engine, particles);
     for (const auto& effect : {m_set->explosion, m_set->zapperHit, m_set->upgraded})
         if (effect)
-            effect->stop(true);
+            effect->stop(tamsic::scene::EffectStop::Remove);
     m_set->mainModel->setParent(nullptr);
     m_set.giveBack();
     m_spline.reset();

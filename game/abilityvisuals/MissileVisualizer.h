@@ -3,6 +3,7 @@
 #include "engine/media/SoundEvent.h"
 #include "engine/core/Matrix4.h"
 #include "engine/core/Vector3.h"
+#include "engine/scene/Playback.h"
 #include "game/shared/MissileState.h"
 #include "game/abilityvisuals/MissileFlight.h"
 #include "game/abilityvisuals/MissileModelSet.h"
@@ -84,7 +85,7 @@ protected:
     // Places and turns the main model at that fraction of the flight curve's length.
     void placeAt(float curveFraction);
     // Plays the clip on the main model alone, from its start.
-    void playMainClip(const char* name, bool loop);
+    void playMainClip(const char* name, tamsic::scene::Playback playback);
 
     AbilityClientContext& m_context;
     MissilePools& m_pools;

@@ -8,6 +8,8 @@
 
 namespace qv {
 
+using tamsic::scene::Playback;
+
 void PowerUpAbilityVisualizer::fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context)
 {
     for (std::size_t i = 0; i < POOL_SIZE; ++i) {
@@ -30,7 +32,7 @@ PowerUpAbilityVisualizer::PowerUpAbilityVisualizer(AbilityClientContext& context
     if (m_part) {
         m_part->attach(m_node);
         m_part->setState(AbilityModelPart::STATE_STARTING);
-        m_part->play("create", false);
+        m_part->play("create", Playback::Once);
     }
     if (usedByLocal)
         playSound(m_context, "global/sfx/rsa/PowerUpUsed");
@@ -47,7 +49,7 @@ void PowerUpAbilityVisualizer::restart(bool usedByLocal)
 {
     if (m_part) {
         m_part->setState(AbilityModelPart::STATE_STARTING);
-        m_part->play("create", false);
+        m_part->play("create", Playback::Once);
     }
     if (usedByLocal)
         playSound(m_context, "global/sfx/rsa/PowerUpUsed");
@@ -62,7 +64,7 @@ void PowerUpAbilityVisualizer::end()
         return;
     }
     m_part->setState(AbilityModelPart::STATE_DYING);
-    m_part->play("death", false);
+    m_part->play("death", Playback::Once);
     if (m_part->getClip().empty())
         finish();
 }
@@ -80,7 +82,7 @@ void PowerUpAbilityVisualizer::update(float dt)
     m_part->advance(dt);
     if (m_part->getState() == AbilityModelPart::STATE_STARTING && m_part->hasEnded()) {
         m_part->setState(AbilityModelPart::STATE_IDLE);
-        m_part->play("idle", true);
+        m_part->play("idle", Playback::Loop);
     } else if (m_part->getState() == AbilityModelPart::STATE_DYING && m_part->hasEnded()) {
         finish();
     }

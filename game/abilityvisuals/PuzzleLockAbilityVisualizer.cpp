@@ -16,6 +16,8 @@
 
 namespace qv {
 
+using tamsic::scene::Playback;
+
 void PuzzleLockAbilityVisualizer::fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context)
 {
     AbilityModelPart::fillPool(pool, context, {"puzzle_lock.bpm"}, POOL_SIZE);
@@ -26,7 +28,7 @@ std::unique_ptr<tamsic::gui::GUI> PuzzleLockAbilityVisualizer::loadIcon(const Ab
     tamsic::gui::GUISystem* const gui = context.getGuiSystem();
     if (gui == nullptr)
         return nullptr;
-    std::unique_ptr<tamsic::gui::GUI> icon = gui->loadGUI(MOVIE, true);
+    std::unique_ptr<tamsic::gui::GUI> icon = gui->loadGUI(MOVIE, tamsic::gui::AspectMode::Keep);
     if (icon)
         icon->hide(true);
     return icon;
@@ -62,7 +64,7 @@ PuzzleLockAbilityVisualizer::PuzzleLockAbilityVisualizer(AbilityClientContext& c
     } else if ((m_part = pools.puzzleLocks().take())) {
         m_part->attach(city);
         m_part->setState(AbilityModelPart::STATE_STARTING);
-        m_part->play("start", false);
+        m_part->play("start", Playback::Once);
     }
     if (usedByLocal)
         playSound(m_context, "global/sfx/rsa/PuzzleLockUsed");
@@ -110,14 +112,14 @@ void PuzzleLockAbilityVisualizer::onLockUpdate(std::int32_t required, std::int32
         return;
     const std::string clip = idleClipFor(required, progress);
     if (!clip.empty() && clip != m_part->getClip())
-        m_part->play(clip, true);
+        m_part->play(clip, Playback::Loop);
 }
 
 void PuzzleLockAbilityVisualizer::end(bool solved)
 {
     if (m_part) {
         m_part->setState(AbilityModelPart::STATE_ENDING);
-        m_part->play("break", false);
+        m_part->play("break", Playback::Once);
     } else {
         m_done = true;
     }
@@ -135,7 +137,7 @@ void PuzzleLockAbilityVisualizer::update(float dt)
         if (m_part->getState() == AbilityModelPart::STATE_STARTING && m_part->hasEnded()) {
             m_part->setState(AbilityModelPart::STATE_IDLE);
             if (m_part->getClip() != "idle1")
-                m_part->play("idle1", true);
+                m_part->play("idle1", Playback::Loop);
         } else if (m_part->getState() == AbilityModelPart::STATE_ENDING && m_part->hasEnded()) {
             m_part->finish();
             m_done = true;
@@ -193,7 +195,7 @@ void PuzzleLockAbilityVisualizer::render(float elapsed, float alpha, const tamsi
 void PuzzleLockAbilityVisualizer::renderHud(float elapsed)
 {
     if (m_targetIsLocal && getMovie() != nullptr)
-        getMovie()->render(elapsed, nullptr, false, false);
+        getMovie()->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }
 
 } // namespace qv

@@ -6,6 +6,8 @@
 
 namespace qv {
 
+using tamsic::scene::Playback;
+
 void RadarJamAbilityVisualizer::fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context)
 {
     AbilityModelPart::fillPool(pool, context, {"radar_jam.bpm"}, POOL_SIZE);
@@ -19,7 +21,7 @@ RadarJamAbilityVisualizer::RadarJamAbilityVisualizer(AbilityClientContext&, Abil
         return;
     m_part->attach(city);
     m_part->setState(AbilityModelPart::STATE_STARTING);
-    m_part->play("start", false);
+    m_part->play("start", Playback::Once);
 }
 
 RadarJamAbilityVisualizer::~RadarJamAbilityVisualizer()
@@ -35,7 +37,7 @@ void RadarJamAbilityVisualizer::end()
         return;
     }
     m_part->setState(AbilityModelPart::STATE_ENDING);
-    m_part->play("end", false);
+    m_part->play("end", Playback::Once);
 }
 
 void RadarJamAbilityVisualizer::update(float dt)
@@ -45,7 +47,7 @@ void RadarJamAbilityVisualizer::update(float dt)
     m_part->advance(dt);
     if (m_part->getState() == AbilityModelPart::STATE_STARTING && m_part->hasEnded()) {
         m_part->setState(AbilityModelPart::STATE_IDLE);
-        m_part->play("idle", true);
+        m_part->play("idle", Playback::Loop);
     } else if (m_part->getState() == AbilityModelPart::STATE_ENDING && m_part->hasEnded()) {
         m_part->finish();
         m_done = true;

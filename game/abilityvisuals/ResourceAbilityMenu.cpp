@@ -80,7 +80,7 @@ void ResourceAbilityMenu::loadMovies()
     for (std::int32_t i = 0; i < ISLANDS; ++i) {
         std::shared_ptr<tamsic::gui::GUI> movie;
         if (gui != nullptr)
-            movie = gui->loadGUI(MOVIE, true);
+            movie = gui->loadGUI(MOVIE, tamsic::gui::AspectMode::Keep);
         if (!movie) {
             tamsic::util::log(tamsic::util::LogLevel::Error, L"Resource ability menu without its movie for island ", i);
             continue;
@@ -99,7 +99,7 @@ void ResourceAbilityMenu::render(float elapsed)
 {
     for (const auto& movie : m_movies)
         if (movie)
-            movie->render(elapsed, nullptr, false, false);
+            movie->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }
 
 void ResourceAbilityMenu::hideAll()

@@ -587,7 +587,7 @@ void ResourceAbilitySystemClient::clear()
     m_blackHoles.clear();
     m_powerUps.clear();
     for (const auto& thunder : m_thunders) {
-        thunder->stop(true);
+        thunder->stop(tamsic::scene::EffectStop::Remove);
         thunder->getRootEntity()->setParent(nullptr);
     }
     m_thunders.clear();

@@ -17,7 +17,7 @@ namespace qv {
 TargetingSystem::TargetingSystem(AbilityClientContext& context) : m_context(context)
 {
     if (tamsic::gui::GUISystem* const gui = context.getGuiSystem())
-        m_movie = gui->loadGUI(MOVIE, true);
+        m_movie = gui->loadGUI(MOVIE, tamsic::gui::AspectMode::Keep);
     if (m_movie) {
         readSlidePosition();
         m_movie->setSize(1.0f, 1.0f);
@@ -308,7 +308,7 @@ void TargetingSystem::update(float dt, float slideFactor)
 void TargetingSystem::render(float elapsed)
 {
     if (m_movie)
-        m_movie->render(elapsed, nullptr, false, false);
+        m_movie->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }
 
 void TargetingSystem::show()

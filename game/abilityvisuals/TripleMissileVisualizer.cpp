@@ -5,6 +5,8 @@
 
 namespace qv {
 
+using tamsic::scene::Playback;
+
 TripleMissileVisualizer::TripleMissileVisualizer(AbilityClientContext& context, MissilePools& pools,
                                                  std::uint8_t senderId, std::uint8_t targetId, std::uint16_t missileId,
                                                  bool involvesLocalPlayer, std::int32_t partIndex)
@@ -20,7 +22,7 @@ void TripleMissileVisualizer::applyState(const MissileStateBlock& state, bool br
     if (!breakup || m_brokenUp || !getModelSet())
         return;
     m_brokenUp = true;
-    playMainClip("breakup", false);
+    playMainClip("breakup", Playback::Once);
 }
 
 void TripleMissileVisualizer::update(float dt)
@@ -28,7 +30,7 @@ void TripleMissileVisualizer::update(float dt)
     MissileVisualizer::update(dt);
     const auto& clip = getMainAnimation();
     if (clip && clip->hasEnded())
-        playMainClip("idle2", true);
+        playMainClip("idle2", Playback::Loop);
 }
 
 } // namespace qv

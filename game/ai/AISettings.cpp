@@ -17,12 +17,14 @@ T refuse(const tamsic::ConfigFile& config, const std::string& key, T value, T de
     return defaultValue;
 }
 
+enum class Range : std::uint8_t { Any, NonNegative };
+
 template <typename T>
-T checked(const tamsic::ConfigFile& config, const std::string& key, T value, T defaultValue, bool nonNegative)
+T checked(const tamsic::ConfigFile& config, const std::string& key, T value, T defaultValue, Range range)
 {
     if (!std::isfinite(value))
         return refuse(config, key, value, defaultValue, "is not a finite number");
-    if (nonNegative && value < 0)
+    if (range == Range::NonNegative && value < 0)
         return refuse(config, key, value, defaultValue, "is below zero");
     return value;
 }
@@ -31,24 +33,24 @@ T checked(const tamsic::ConfigFile& config, const std::string& key, T value, T d
 
 float readFloat(const tamsic::ConfigFile& config, const std::string& key, float defaultValue)
 {
-    return checked(config, key, config.getValue(key, defaultValue), defaultValue, false);
+    return checked(config, key, config.getValue(key, defaultValue), defaultValue, Range::Any);
 }
 
 float readNonNegative(const tamsic::ConfigFile& config, const std::string& key, float defaultValue)
 {
-    return checked(config, key, config.getValue(key, defaultValue), defaultValue, true);
+    return checked(config, key, config.getValue(key, defaultValue), defaultValue, Range::NonNegative);
 }
 
 float readReal(const tamsic::ConfigFile& config, const std::string& key, float defaultValue)
 {
     const double value = config.getValue(key, static_cast<double>(defaultValue));
-    return static_cast<float>(checked(config, key, value, static_cast<double>(defaultValue), false));
+    return static_cast<float>(checked(config, key, value, static_cast<double>(defaultValue), Range::Any));
 }
 
 float readNonNegativeReal(const tamsic::ConfigFile& config, const std::string& key, float defaultValue)
 {
     const double value = config.getValue(key, static_cast<double>(defaultValue));
-    return static_cast<float>(checked(config, key, value, static_cast<double>(defaultValue), true));
+    return static_cast<float>(checked(config, key, value, static_cast<double>(defaultValue), Range::NonNegative));
 }
 
 std::int32_t readCount(const tamsic::ConfigFile& config, const std::string& key, std::int32_t defaultValue)

@@ -246,7 +246,7 @@ const tamsic::ConfigFile& AIState::getGameRules() const
 bool AIState::isUnderAttack() const
 {
     ResourceAbility::AbilityList abilities;
-    getAbilitySystem().getAbilitiesTargeting(getBot().getId(), abilities, true);
+    getAbilitySystem().getAbilitiesTargeting(getBot().getId(), abilities, SelfCast::Exclude);
     for (const auto& ability : abilities)
         if (isMissileAbilityType(*ability))
             return true;
@@ -256,7 +256,7 @@ bool AIState::isUnderAttack() const
 std::shared_ptr<BaseMissileAbility> AIState::findIncomingMissile() const
 {
     ResourceAbility::AbilityList abilities;
-    getAbilitySystem().getAbilitiesTargeting(getBot().getId(), abilities, true);
+    getAbilitySystem().getAbilitiesTargeting(getBot().getId(), abilities, SelfCast::Exclude);
     std::shared_ptr<BaseMissileAbility> found;
     for (const auto& ability : abilities) {
         if (!isMissileAbilityType(*ability))

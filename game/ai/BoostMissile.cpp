@@ -22,7 +22,7 @@ float BoostMissile::heuristic()
             h += 0.2f;
     }
     h += static_cast<float>(amount(RESOURCE_ATTACK)) / 18000.0f;
-    return scale("BoostMissile", false) * h;
+    return scale("BoostMissile", SuddenDeathScale::Same) * h;
 }
 
 AIStateResult BoostMissile::plan()

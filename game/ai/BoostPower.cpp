@@ -31,7 +31,7 @@ float BoostPower::heuristic()
     if (amount(RESOURCE_BOOST) == 6000)
         h += 0.2f;
     aiLog("BoostPower heuristic: ", h);
-    return scale("BoostPower", false) * h;
+    return scale("BoostPower", SuddenDeathScale::Same) * h;
 }
 
 AIStateResult BoostPower::plan()

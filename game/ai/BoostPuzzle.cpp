@@ -21,7 +21,7 @@ float BoostPuzzle::heuristic()
     h += low(RESOURCE_DEFENSE) ? 0.25f : 0.0f;
     h += low(RESOURCE_DISRUPT) ? 0.25f : 0.0f;
     h += low(RESOURCE_BOOST) ? 0.15f : 0.0f;
-    return scale("BoostPuzzle", false) * h;
+    return scale("BoostPuzzle", SuddenDeathScale::Same) * h;
 }
 
 AIStateResult BoostPuzzle::plan()

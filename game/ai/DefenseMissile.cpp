@@ -28,7 +28,7 @@ float DefenseMissile::heuristic()
         else if (missile->getType() == ABILITY_MONSTER_MISSILE)
             h += 0.2f;
     }
-    return scale("DefenseMissile", true) * h;
+    return scale("DefenseMissile", SuddenDeathScale::Own) * h;
 }
 
 AIStateResult DefenseMissile::plan()

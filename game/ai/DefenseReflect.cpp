@@ -53,7 +53,7 @@ float DefenseReflect::heuristic()
         if (missile->hasBoostedMissile())
             h += 0.2f;
     }
-    return scale("DefenseReflect", true) * h;
+    return scale("DefenseReflect", SuddenDeathScale::Own) * h;
 }
 
 float DefenseReflect::computeReflectTime() const

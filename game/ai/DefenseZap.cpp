@@ -30,7 +30,7 @@ float DefenseZap::heuristic()
         if (missile->getTimeToImpact() > goodTime)
             h += 0.2f;
     }
-    return scale("DefenseZap", true) * h;
+    return scale("DefenseZap", SuddenDeathScale::Own) * h;
 }
 
 AIStateResult DefenseZap::plan()

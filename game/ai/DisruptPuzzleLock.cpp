@@ -26,7 +26,7 @@ float DisruptPuzzleLock::heuristic()
         h += 0.1f;
     for (const auto& ability : abilitiesAt(getTarget()))
         h += isMissileAbilityType(*ability) ? 0.4f : 0.0f;
-    return scale("DisruptPuzzleLock", false) * h + base("DisruptPuzzleLock");
+    return scale("DisruptPuzzleLock", SuddenDeathScale::Same) * h + base("DisruptPuzzleLock");
 }
 
 AIStateResult DisruptPuzzleLock::plan()

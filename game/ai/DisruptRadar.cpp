@@ -32,7 +32,7 @@ float DisruptRadar::heuristic()
     h += static_cast<float>(amount(RESOURCE_ATTACK)) / 18000.0f;
     if (isOn(getTarget(), ABILITY_RADAR_JAM))
         h = std::max(0.0f, h - 0.2f);
-    return scale("DisruptRadar", false) * h + base("DisruptRadar");
+    return scale("DisruptRadar", SuddenDeathScale::Same) * h + base("DisruptRadar");
 }
 
 AIStateResult DisruptRadar::plan()

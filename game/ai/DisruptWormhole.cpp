@@ -27,7 +27,7 @@ float DisruptWormhole::heuristic()
         h += 0.1f + static_cast<float>(target->getResource(RESOURCE_ATTACK)) / 18000.0f;
     if (isOn(getTarget(), ABILITY_BLACK_HOLE))
         h -= 0.1f;
-    return scale("DisruptWormhole", false) * h + base("DisruptWormhole");
+    return scale("DisruptWormhole", SuddenDeathScale::Same) * h + base("DisruptWormhole");
 }
 
 AIStateResult DisruptWormhole::plan()

@@ -53,7 +53,7 @@ float FireMissile::heuristic()
         h += 0.1f;
     if (isOn(getTarget(), ABILITY_POWER_UP))
         h -= 0.1f;
-    return scale("FireMissile", true) * h;
+    return scale("FireMissile", SuddenDeathScale::Own) * h;
 }
 
 AIStateResult FireMissile::plan()

@@ -34,7 +34,7 @@ float FireMonsterMissile::heuristic()
         else if (ability->getType() == ABILITY_MISSILE_BOOST)
             h += 0.1f;
     }
-    return scale("FireMonsterMissile", true) * h;
+    return scale("FireMonsterMissile", SuddenDeathScale::Own) * h;
 }
 
 AIStateResult FireMonsterMissile::plan()

@@ -39,7 +39,7 @@ float FireTrippleMissile::heuristic()
     }
     if (missiles >= 3 && getBot().getHealth() < 10 && attack > 4000 && attack < 6000)
         h += 0.2f;
-    return scale("FireTrippleMissile", true) * h;
+    return scale("FireTrippleMissile", SuddenDeathScale::Own) * h;
 }
 
 AIStateResult FireTrippleMissile::plan()

@@ -23,7 +23,7 @@ float Hoard::heuristic()
         return -1.0f;
     float h = 0.0f;
     ResourceAbility::AbilityList atBot;
-    getAbilitySystem().getAbilitiesTargeting(botId(), atBot, true);
+    getAbilitySystem().getAbilitiesTargeting(botId(), atBot, SelfCast::Exclude);
     const bool threatened = std::any_of(atBot.begin(), atBot.end(), [](const auto& ability) {
         return isMissileAbilityType(*ability) || ability->getResourceKind() == RESOURCE_DISRUPT;
     });
@@ -33,7 +33,7 @@ float Hoard::heuristic()
         h += 0.25f;
     if (getBot().getBotPlayTime() < aisettings::readFloat(ai, "HoardStartTime", 30.0f))
         h += 0.75f;
-    return scale("Hoard", true) * h;
+    return scale("Hoard", SuddenDeathScale::Own) * h;
 }
 
 AIStateResult Hoard::plan()

@@ -27,7 +27,7 @@ float Panic::heuristic()
         if (missile && missile->getTimeToImpact() < soon)
             h += 0.5f;
     }
-    return scale("Panic", true) * h;
+    return scale("Panic", SuddenDeathScale::Own) * h;
 }
 
 AIStateResult Panic::plan()

@@ -70,7 +70,7 @@ bool Puzzle::setWantedResource(std::int32_t kind)
 bool Puzzle::breakPuzzleLock()
 {
     ResourceAbility::AbilityList abilities;
-    getAbilitySystem().getAbilitiesTargeting(getBot().getId(), abilities, false);
+    getAbilitySystem().getAbilitiesTargeting(getBot().getId(), abilities, SelfCast::Include);
     for (const auto& ability : abilities) {
         if (ability->getType() != ABILITY_PUZZLE_LOCK)
             continue;

@@ -39,9 +39,9 @@ void StrategyState::queueUse(const std::string& key, std::uint8_t target)
         state->setTarget(target);
 }
 
-float StrategyState::scale(const std::string& name, bool hasSuddenDeathScale) const
+float StrategyState::scale(const std::string& name, SuddenDeathScale suddenDeathScale) const
 {
-    const bool suddenDeath = hasSuddenDeathScale && getBot().isInSuddenDeath();
+    const bool suddenDeath = suddenDeathScale == SuddenDeathScale::Own && getBot().isInSuddenDeath();
     return aisettings::readFloat(getAISettings(), name + (suddenDeath ? "HeuristicScaleSD" : "HeuristicScale"), 1.0f);
 }
 
@@ -60,14 +60,14 @@ std::int32_t StrategyState::damageRule(const std::string& key, float factor) con
 ResourceAbility::AbilityList StrategyState::abilitiesAt(std::uint8_t playerId) const
 {
     ResourceAbility::AbilityList list;
-    getAbilitySystem().getAbilitiesTargeting(playerId, list, false);
+    getAbilitySystem().getAbilitiesTargeting(playerId, list, SelfCast::Include);
     return list;
 }
 
 ResourceAbility::AbilityList StrategyState::abilitiesFromBot() const
 {
     ResourceAbility::AbilityList list;
-    getAbilitySystem().getAbilitiesFrom(botId(), list, false);
+    getAbilitySystem().getAbilitiesFrom(botId(), list, SelfCast::Include);
     return list;
 }
 

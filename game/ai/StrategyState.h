@@ -24,8 +24,10 @@ protected:
     void queuePuzzle(std::int32_t kind, std::int32_t amount);
     void queueUse(const std::string& key, std::uint8_t target = NO_TARGET);
 
+    // Whether a plan's heuristic scale has an "SD" twin for sudden death or stays the same there.
+    enum class SuddenDeathScale : std::uint8_t { Same, Own };
     // "<name>HeuristicScale", or its "SD" twin while the bot fights in sudden death when it has one.
-    float scale(const std::string& name, bool hasSuddenDeathScale) const;
+    float scale(const std::string& name, SuddenDeathScale suddenDeathScale) const;
     float base(const std::string& name) const;
     // A game-rules damage value, truncated.
     std::int32_t damageRule(const std::string& key, float factor = 1.0f) const;

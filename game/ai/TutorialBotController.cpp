@@ -81,7 +81,7 @@ void TutorialBotController::update(float dt)
 void TutorialBotController::breakPuzzleLock()
 {
     ResourceAbility::AbilityList abilities;
-    m_abilitySystem->getAbilitiesTargeting(m_bot->getId(), abilities, false);
+    m_abilitySystem->getAbilitiesTargeting(m_bot->getId(), abilities, SelfCast::Include);
     for (const auto& ability : abilities)
         if (ability->m_instanceId == m_puzzleLockId)
             if (auto* const lock = dynamic_cast<PuzzleLockAbility*>(ability.get()))

@@ -183,7 +183,7 @@ bool Board::fill(float fillTime)
             spawnElement(m_fill.cursorX, m_fill.cursorY);
             stepFillCursor();
         }
-        updateGroups(true);
+        updateGroups(LonePoison::JoinGroup);
     } else {
         m_fill.filling = true;
         m_fill.step = fillTime / static_cast<float>(m_height * m_width);
@@ -199,7 +199,7 @@ void Board::fillImmediately()
     for (std::int32_t y = 0; y < m_height; ++y)
         for (std::int32_t x = 0; x < m_width; ++x)
             spawnElement(x, y);
-    updateGroups(true);
+    updateGroups(LonePoison::JoinGroup);
     tamsic::util::seedRandomFromTime();
 }
 
@@ -214,7 +214,7 @@ void Board::updateFill(float dt)
         if (m_fill.cursorY < 0) {
             m_fill.timer = 0.0f;
             m_fill.filling = false;
-            updateGroups(true);
+            updateGroups(LonePoison::JoinGroup);
             return;
         }
     }
@@ -277,7 +277,7 @@ bool Board::slideRow(std::int32_t row, SlideDirection direction, std::int32_t am
         log(LogLevel::Warning, "Board::slideRow() - refused direction: ", static_cast<std::int32_t>(direction));
         return false;
     }
-    return startSlide(true, row, direction, amount);
+    return startSlide(Axis::Row, row, direction, amount);
 }
 
 bool Board::slideColumn(std::int32_t column, SlideDirection direction, std::int32_t amount)
@@ -286,11 +286,12 @@ bool Board::slideColumn(std::int32_t column, SlideDirection direction, std::int3
         log(LogLevel::Warning, "Board::slideColumn() - refused direction: ", static_cast<std::int32_t>(direction));
         return false;
     }
-    return startSlide(false, column, direction, amount);
+    return startSlide(Axis::Column, column, direction, amount);
 }
 
-std::vector<Board::ElementPtr> Board::lineElements(bool isRow, std::int32_t index) const
+std::vector<Board::ElementPtr> Board::lineElements(Axis axis, std::int32_t index) const
 {
+    const bool isRow = axis == Axis::Row;
     const std::int32_t length = isRow ? m_width : m_height;
     std::vector<ElementPtr> line;
     line.reserve(static_cast<std::size_t>(length));
@@ -299,10 +300,11 @@ std::vector<Board::ElementPtr> Board::lineElements(bool isRow, std::int32_t inde
     return line;
 }
 
-bool Board::startSlide(bool isRow, std::int32_t index, SlideDirection direction, std::int32_t amount)
+bool Board::startSlide(Axis axis, std::int32_t index, SlideDirection direction, std::int32_t amount)
 {
     if (m_slide.moving)
         return false;
+    const bool isRow = axis == Axis::Row;
     const char* const method = isRow ? "Board::slideRow()" : "Board::slideColumn()";
     const std::int32_t lines = isRow ? m_height : m_width;
     const std::int32_t length = isRow ? m_width : m_height;
@@ -315,7 +317,7 @@ bool Board::startSlide(bool isRow, std::int32_t index, SlideDirection direction,
         log(LogLevel::Warning, method, " - refused amount: ", amount);
         return false;
     }
-    const std::vector<ElementPtr> line = lineElements(isRow, index);
+    const std::vector<ElementPtr> line = lineElements(axis, index);
     if (std::any_of(line.begin(), line.end(), [](const ElementPtr& e) { return e == nullptr; })) {
         log(LogLevel::Warning, method, " - refused line with an empty cell: ", index);
         return false;
@@ -337,18 +339,18 @@ bool Board::startSlide(bool isRow, std::int32_t index, SlideDirection direction,
     return true;
 }
 
-void Board::rotateLine(bool isRow, std::int32_t index, bool forward)
+void Board::rotateLine(Axis axis, std::int32_t index, Step step)
 {
-    std::vector<ElementPtr> line = lineElements(isRow, index);
+    std::vector<ElementPtr> line = lineElements(axis, index);
     // Forward moves every element to the next larger coordinate, the last one wrapping to 0.
-    if (forward)
+    if (step == Step::Forward)
         std::rotate(line.rbegin(), line.rbegin() + 1, line.rend());
     else
         std::rotate(line.begin(), line.begin() + 1, line.end());
     // An explosion during the slide may have left holes in the line; they travel with it.
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(line.size()); ++i) {
         const ElementPtr& element = line[static_cast<std::size_t>(i)];
-        if (isRow) {
+        if (axis == Axis::Row) {
             if (element)
                 element->setX(i);
             m_grid[cellIndex(i, index)] = element;
@@ -366,10 +368,10 @@ void Board::updateMove(float dt)
     while (m_slide.timer >= m_moveStepTime) {
         m_slide.timer -= m_moveStepTime;
         switch (m_slide.direction) {
-        case SlideDirection::Left: rotateLine(true, m_slide.row, false); break;
-        case SlideDirection::Right: rotateLine(true, m_slide.row, true); break;
-        case SlideDirection::Up: rotateLine(false, m_slide.column, false); break;
-        case SlideDirection::Down: rotateLine(false, m_slide.column, true); break;
+        case SlideDirection::Left: rotateLine(Axis::Row, m_slide.row, Step::Backward); break;
+        case SlideDirection::Right: rotateLine(Axis::Row, m_slide.row, Step::Forward); break;
+        case SlideDirection::Up: rotateLine(Axis::Column, m_slide.column, Step::Backward); break;
+        case SlideDirection::Down: rotateLine(Axis::Column, m_slide.column, Step::Forward); break;
         }
         m_slide.stepsDone += 1;
         if (m_slide.stepsDone == m_slide.amount) {
@@ -381,15 +383,15 @@ void Board::updateMove(float dt)
 
 void Board::finishSlide()
 {
-    const bool isRow = m_slide.column == -1;
-    for (const ElementPtr& element : lineElements(isRow, isRow ? m_slide.row : m_slide.column)) {
+    const Axis axis = m_slide.column == -1 ? Axis::Row : Axis::Column;
+    for (const ElementPtr& element : lineElements(axis, axis == Axis::Row ? m_slide.row : m_slide.column)) {
         if (!element)
             continue;
         element->setMoving(false);
         element->setMoveOffset(0.0f);
     }
     m_slide = {};
-    updateGroups(true);
+    updateGroups(LonePoison::JoinGroup);
     checkStarRegion();
 }
 
@@ -432,7 +434,7 @@ void Board::collectConnected(const ElementPtr& element, BlockGroup& members, std
     }
 }
 
-void Board::updateGroups(bool absorbPoison)
+void Board::updateGroups(LonePoison lonePoison)
 {
     // Every element on the board is regrouped below, so its old group ends up empty either way.
     for (const GroupPtr& group : m_groups)
@@ -451,7 +453,7 @@ void Board::updateGroups(bool absorbPoison)
         groups.push_back(std::move(group));
     }
 
-    if (absorbPoison) {
+    if (lonePoison == LonePoison::JoinGroup) {
         std::fill(m_visited.begin(), m_visited.end(), 0);
         const std::size_t threshold = static_cast<std::size_t>(m_numElementsToCombo);
         for (const GroupPtr& group : groups) {
@@ -508,7 +510,8 @@ void Board::findLineCombos(BoardCombo& combo) const
         }
         return count;
     };
-    const auto findLines = [&](bool isRow) {
+    const auto findLines = [&](Axis axis) {
+        const bool isRow = axis == Axis::Row;
         const std::int32_t lines = isRow ? m_height : m_width;
         const std::int32_t length = isRow ? m_width : m_height;
         for (std::int32_t index = 0; index < lines; ++index) {
@@ -528,9 +531,9 @@ void Board::findLineCombos(BoardCombo& combo) const
                 combo.lines.push_back({isRow, index});
         }
     };
-    findLines(true);
+    findLines(Axis::Row);
     if (combo.lines.empty())
-        findLines(false);
+        findLines(Axis::Column);
 }
 
 // ---- explosions, falls, chains and refill ----
@@ -640,7 +643,7 @@ bool Board::isSettledBelow(std::int32_t x, std::int32_t y) const
 
 void Board::settle()
 {
-    updateGroups(false);
+    updateGroups(LonePoison::StayAlone);
     if (m_chainsEnabled && hasCombo()) {
         m_chain.timer = 0.0f;
         return;
@@ -664,7 +667,7 @@ void Board::refill()
         }
     }
     m_fall = {};
-    updateGroups(true);
+    updateGroups(LonePoison::JoinGroup);
     checkStarRegion();
 }
 

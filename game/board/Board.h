@@ -35,6 +35,8 @@ public:
     using GroupPtr = std::shared_ptr<BlockGroup>;
     using ComboList = std::vector<BoardCombo>;
     using ChainWaves = std::vector<ComboList>;
+    // Whether regrouping lets a lone poison block join a touching combo-sized group.
+    enum class LonePoison : std::uint8_t { StayAlone, JoinGroup };
 
     // A packed cell is (x << 8) | y; the board's height therefore never exceeds 256 rows.
     static constexpr std::int32_t NO_CELL = -1;
@@ -103,8 +105,8 @@ public:
     bool slideColumn(std::int32_t column, SlideDirection direction, std::int32_t amount);
     void updateMove(float dt);
 
-    // Rebuilds the group list; with absorbPoison, lone poison blocks join a touching combo-sized group.
-    void updateGroups(bool absorbPoison);
+    // Rebuilds the group list; with JoinGroup, lone poison blocks join a touching combo-sized group.
+    void updateGroups(LonePoison lonePoison);
     // Depth-first flood fill from element over neighbours left, right, up, down; visited holds one
     // mark per cell and members receives the elements in the order they are met.
     void collectConnected(const ElementPtr& element, BlockGroup& members, std::vector<std::uint8_t>& visited,
@@ -165,6 +167,10 @@ private:
     // Lays out exact arrangements for the board's own tests.
     friend class BoardTestAccess;
 
+    enum class Axis : std::uint8_t { Row, Column };
+    // Forward moves a line's elements to the next larger coordinate, backward to the next smaller.
+    enum class Step : std::uint8_t { Backward, Forward };
+
     std::size_t cellIndex(std::int32_t x, std::int32_t y) const
     {
         return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
@@ -177,9 +183,9 @@ private:
     void updateFill(float dt);
     void updateStarTimers(float dt);
 
-    bool startSlide(bool isRow, std::int32_t index, SlideDirection direction, std::int32_t amount);
-    std::vector<ElementPtr> lineElements(bool isRow, std::int32_t index) const;
-    void rotateLine(bool isRow, std::int32_t index, bool forward);
+    bool startSlide(Axis axis, std::int32_t index, SlideDirection direction, std::int32_t amount);
+    std::vector<ElementPtr> lineElements(Axis axis, std::int32_t index) const;
+    void rotateLine(Axis axis, std::int32_t index, Step step);
     void finishSlide();
 
     void fallStep(bool& moved);

@@ -12,6 +12,7 @@ namespace qv {
 
 using platform::lua::LuaObject;
 using tamsic::LuaParser;
+using Presence = tamsic::LuaParser::Presence;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
@@ -59,11 +60,12 @@ bool CityDefParser::parseCityDef(const std::string& fileName, CityDef& out)
     const LuaObject effects = city["effects"];
     if (effects.isTable() && !readEffects(effects, out.m_effects))
         return false;
-    if (!LuaParser::readAttribute("curveLaunchDistance", city, out.m_curveLaunchDistance, true)
-        || !LuaParser::readAttribute("curveCityHitDistance", city, out.m_curveCityHitDistance, true)
-        || !LuaParser::readAttribute("curveCityHitDistanceShield", city, out.m_curveCityHitDistanceShield, true)
-        || !LuaParser::readAttribute("tombstoneEmblemModel", city, out.m_tombstoneEmblemModel, false)
-        || !LuaParser::readAttribute("randomAnimationChance", city, out.m_randomAnimationChance, false))
+    if (!LuaParser::readAttribute("curveLaunchDistance", city, out.m_curveLaunchDistance, Presence::Required)
+        || !LuaParser::readAttribute("curveCityHitDistance", city, out.m_curveCityHitDistance, Presence::Required)
+        || !LuaParser::readAttribute(
+            "curveCityHitDistanceShield", city, out.m_curveCityHitDistanceShield, Presence::Required)
+        || !LuaParser::readAttribute("tombstoneEmblemModel", city, out.m_tombstoneEmblemModel, Presence::Optional)
+        || !LuaParser::readAttribute("randomAnimationChance", city, out.m_randomAnimationChance, Presence::Optional))
         return false;
     // A chance that is not a number at all would pass a plain clamp unchanged.
     if (!std::isfinite(out.m_randomAnimationChance))
@@ -86,7 +88,7 @@ bool CityDefParser::readModels(const LuaObject& table, std::map<std::string, Cit
         }
         CityModelDef model;
         model.m_name = key.toString();
-        if (!LuaParser::readAttribute("modelFile", value, model.m_modelFile, true))
+        if (!LuaParser::readAttribute("modelFile", value, model.m_modelFile, Presence::Required))
             return false;
         const LuaObject clips = value["animationClips"];
         if (!clips.isTable()) {

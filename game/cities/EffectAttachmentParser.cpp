@@ -9,6 +9,7 @@ namespace qv {
 
 using platform::lua::LuaObject;
 using tamsic::LuaParser;
+using Presence = tamsic::LuaParser::Presence;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
@@ -25,19 +26,19 @@ bool EffectAttachmentParser::readEffects(const LuaObject& table, std::vector<Eff
         }
         EffectAttachmentDef effect;
         effect.m_name = key.toString();
-        if (!LuaParser::readAttribute("effectFile", value, effect.m_effectFile, true))
+        if (!LuaParser::readAttribute("effectFile", value, effect.m_effectFile, Presence::Required))
             return false;
         if (effect.m_effectFile.empty()) {
             log(LogLevel::Error, texts.noEffectFile);
             return false;
         }
-        if (!LuaParser::readAttribute("skeleton", value, effect.m_skeleton, true))
+        if (!LuaParser::readAttribute("skeleton", value, effect.m_skeleton, Presence::Required))
             return false;
         if (effect.m_skeleton.empty()) {
             log(LogLevel::Error, texts.noSkeleton);
             return false;
         }
-        if (!LuaParser::readAttribute("bone", value, effect.m_bone, false))
+        if (!LuaParser::readAttribute("bone", value, effect.m_bone, Presence::Optional))
             return false;
         const LuaObject clips = value["animationClips"];
         if (clips.isTable() && !LuaParser::readStringTable(clips, effect.m_animationClips))

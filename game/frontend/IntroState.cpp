@@ -32,7 +32,7 @@ std::optional<float> readFiniteFloat(std::string_view text)
 IntroState::IntroState(GameState& nextState, GameContext& context) : m_nextState(&nextState), m_context(&context)
 {
     if (context.m_guiSystem != nullptr)
-        m_introMovie = context.m_guiSystem->loadGUI(MOVIE_PATH, false);
+        m_introMovie = context.m_guiSystem->loadGUI(MOVIE_PATH, tamsic::gui::AspectMode::Stretch);
     if (m_introMovie) {
         m_introEnded = false;
         m_introMovie->setPosition(0.5f - m_introMovie->getWidth() / 2.0f, 0.5f - m_introMovie->getHeight() / 2.0f);
@@ -65,7 +65,7 @@ void IntroState::preUpdate() {}
 void IntroState::render(float elapsed, float)
 {
     if (m_introMovie)
-        m_introMovie->render(elapsed, nullptr, false, true);
+        m_introMovie->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Immediate);
 }
 
 void IntroState::onGuiCommand(tamsic::gui::GUI*, const std::string& command, const std::string& argument)

@@ -77,7 +77,7 @@ std::shared_ptr<GUI> MenuView::loadMovie(const std::string& path, Handler handle
 {
     std::shared_ptr<GUI> movie;
     if (m_context->m_guiSystem != nullptr)
-        movie = m_context->m_guiSystem->loadGUI(path, false);
+        movie = m_context->m_guiSystem->loadGUI(path, tamsic::gui::AspectMode::Stretch);
     if (!movie) {
         log(LogLevel::Error, "MenuView::loadGUIs() - Unable to load gui: ", path);
         return nullptr;
@@ -230,9 +230,9 @@ void MenuView::render(float alpha)
     m_multiplayerView.render(alpha);
     for (const auto& movie :
          {m_logoMovie, m_mainMenuMovie, m_profileMovie, m_howToMovie, m_creditsMovie, m_singleplayerMovie})
-        movie->render(alpha, nullptr, false, false);
+        movie->render(alpha, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
     m_optionsView->render(alpha);
-    m_tutorialMovie->render(alpha, nullptr, false, false);
+    m_tutorialMovie->render(alpha, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }
 
 void MenuView::stopMusic() { m_menuMusic.stop(); }

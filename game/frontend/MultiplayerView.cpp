@@ -145,7 +145,7 @@ std::shared_ptr<tamsic::gui::GUI> MultiplayerView::loadMovie(const std::string& 
 {
     std::shared_ptr<tamsic::gui::GUI> movie;
     if (m_context->m_guiSystem != nullptr)
-        movie = m_context->m_guiSystem->loadGUI(path, false);
+        movie = m_context->m_guiSystem->loadGUI(path, tamsic::gui::AspectMode::Stretch);
     if (!movie) {
         log(LogLevel::Error, "MultiplayerView::loadGUIs() - Unable to load gui: ", path);
         return nullptr;
@@ -220,7 +220,7 @@ void MultiplayerView::update(float dt)
 void MultiplayerView::render(float alpha)
 {
     for (const auto& movie : {m_hostGameMovie, m_menuMovie, m_serverListMovie, m_autoMatchMovie})
-        movie->render(alpha, nullptr, false, false);
+        movie->render(alpha, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }
 
 void MultiplayerView::hide()

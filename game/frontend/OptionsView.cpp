@@ -72,7 +72,7 @@ std::int32_t findDisplayResolution(const std::vector<std::pair<std::uint32_t, st
 OptionsView::OptionsView(GameContext& context, bool inGame) : m_context(&context), m_inGame(inGame)
 {
     if (context.m_guiSystem != nullptr)
-        m_movie = context.m_guiSystem->loadGUI(MOVIE_PATH, false);
+        m_movie = context.m_guiSystem->loadGUI(MOVIE_PATH, tamsic::gui::AspectMode::Stretch);
     if (!m_movie)
         throw tamsic::util::Exception(std::string("OptionsView::OptionsView() - Unable to load gui: ") + MOVIE_PATH);
     m_movie->setSize(1.0f, 1.0f);
@@ -117,7 +117,10 @@ void OptionsView::hide()
 
 bool OptionsView::isVisible() const { return m_movie->isVisible(); }
 
-void OptionsView::render(float elapsed) { m_movie->render(elapsed, nullptr, false, false); }
+void OptionsView::render(float elapsed)
+{
+    m_movie->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
+}
 
 void OptionsView::popInput()
 {

@@ -36,7 +36,7 @@ PauseMenu::PauseMenu(GameContext& context, bool singlePlayer, GameModeType gameM
     if (!context.m_gameClient)
         throw tamsic::util::Exception("PauseMenu::PauseMenu() - no game client");
     if (context.m_guiSystem != nullptr)
-        m_movie = context.m_guiSystem->loadGUI(MOVIE_PATH, false);
+        m_movie = context.m_guiSystem->loadGUI(MOVIE_PATH, tamsic::gui::AspectMode::Stretch);
     if (!m_movie)
         throw tamsic::util::Exception(std::string("PauseMenu::PauseMenu() - Unable to load gui: ") + MOVIE_PATH);
     m_movie->setSize(1.0f, 1.0f);
@@ -89,7 +89,7 @@ bool PauseMenu::isOptionsVisible() const { return m_options->isVisible(); }
 
 void PauseMenu::render(float elapsed)
 {
-    m_movie->render(elapsed, nullptr, false, false);
+    m_movie->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
     m_options->render(elapsed);
 }
 

@@ -263,7 +263,8 @@ void PlayState::onStartSingleplayerGame(const SinglePlayerGameSetup& setup)
     } else if (setup.type == GameModeType::Tutorial) {
         m_tutorialFlag = setup.value == 1;
         // One round: the tutorial ends with its lesson.
-        mode = std::make_shared<TutorialGameModeServer>(rules, 1, m_tutorialFlag);
+        mode = std::make_shared<TutorialGameModeServer>(
+            rules, 1, m_tutorialFlag ? TutorialGameModeServer::Play::Free : TutorialGameModeServer::Play::Scripted);
     } else {
         log(LogLevel::Error, "PlayState::onStartSingleplayerGame() - Unable to create game, ",
             "unknown game mode type: ", static_cast<std::int32_t>(toWire(setup.type)));

@@ -206,7 +206,7 @@ void QuarvelGame::loadFonts()
 
 void QuarvelGame::loadLoadingScreen()
 {
-    m_loadingScreen = getGUISystem()->loadGUI(LOADING_SCREEN_MOVIE, false);
+    m_loadingScreen = getGUISystem()->loadGUI(LOADING_SCREEN_MOVIE, tamsic::gui::AspectMode::Stretch);
     if (!m_loadingScreen)
         return;
     m_loadingScreen->setPosition(0.5f - m_loadingScreen->getWidth() / 2.0f,
@@ -281,7 +281,8 @@ void QuarvelGame::render(float elapsedSeconds, float interpolationFactor)
     if (m_currentState != nullptr)
         m_currentState->render(elapsedSeconds, interpolationFactor);
     if (m_loadingScreen)
-        m_loadingScreen->render(elapsedSeconds, nullptr, false, true);
+        m_loadingScreen->render(elapsedSeconds, nullptr, tamsic::gui::ViewportFlags::Clear,
+                                tamsic::gui::RenderTiming::Immediate);
     // Last, so the cursor is drawn over everything.
     if (m_context && m_context->m_cursor)
         m_context->m_cursor->render(interpolationFactor);
@@ -328,7 +329,7 @@ void QuarvelGame::drawLoadingFrame()
     m_loadingScreen->show();
     renderSystem.clear(true, true, false);
     renderSystem.beginScene();
-    m_loadingScreen->render(0.0f, nullptr, false, true);
+    m_loadingScreen->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Immediate);
     renderSystem.endScene();
     renderSystem.present();
     m_loadingScreen->hide(true);

@@ -25,7 +25,7 @@ void AllBlockTypesDPCMission::onPlayerCombo(ServerPlayer& player, const ComboLis
     std::int32_t& count = m_progress[player.getId()];
     if (allKinds)
         ++count;
-    sendPlayerCombo(player, combos, chainStep, allKinds, false, false, false, -1);
+    sendPlayerCombo(player, combos, chainStep, {.progress = allKinds});
     if (allKinds && count >= getValue())
         onMissionComplete(player.getId());
 }

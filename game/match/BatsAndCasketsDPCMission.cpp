@@ -15,7 +15,7 @@ void BatsAndCasketsDPCMission::onPlayerCombo(ServerPlayer& player, const ComboLi
     if (!mayCount(player))
         return;
     const bool done = chainStep == 0 && holdsOnlyBoth(combos, BlockKind::Attack, BlockKind::Disrupt);
-    sendPlayerCombo(player, combos, chainStep, done, false, false, false, -1);
+    sendPlayerCombo(player, combos, chainStep, {.progress = done});
     if (done)
         onMissionComplete(player.getId());
 }

@@ -220,7 +220,7 @@ std::vector<ServerPlayer*> DPCMission::participantsInGame() const
 }
 
 void DPCMission::sendPlayerCombo(const ServerPlayer& player, const ComboList& combos, std::int32_t chainStep,
-    bool progress, bool lineProgress, bool reset, bool linesShown, std::int32_t count)
+    const ComboReport& report)
 {
     if (m_ended || m_finished)
         return;
@@ -231,12 +231,12 @@ void DPCMission::sendPlayerCombo(const ServerPlayer& player, const ComboList& co
     message.writeInt32(static_cast<std::int32_t>(combos.size()));
     message.writeInt32(lines);
     message.writeInt32(chainStep);
-    message.writeBool(progress);
-    message.writeBool(lineProgress);
+    message.writeBool(report.progress);
+    message.writeBool(report.lineProgress);
     message.writeBool(chainStep > 0);
-    message.writeBool(reset);
-    message.writeBool(linesShown);
-    message.writeInt32(count);
+    message.writeBool(report.reset);
+    message.writeBool(report.linesShown);
+    message.writeInt32(report.count);
     getServer().sendToPlayer(player, message, GameServer::SEND_MODE);
 }
 
@@ -246,7 +246,7 @@ void DPCMission::sendPlayerProgress(
     if (m_ended || m_finished)
         return;
     if (chainCount <= 0) {
-        sendPlayerCombo(player, waves.empty() ? ComboList{} : waves.front(), chainCount, false, false, reset, false, -1);
+        sendPlayerCombo(player, waves.empty() ? ComboList{} : waves.front(), chainCount, {.reset = reset});
         return;
     }
     NetworkMessage message(msg::Game_DPChallengeMissionPlayerCombo);

@@ -109,9 +109,20 @@ protected:
     // Every participant who is still in the game.
     std::vector<ServerPlayer*> participantsInGame() const;
 
+    // What the report of one explosion says besides its combos: whether they moved the mission on
+    // (by their blocks, by their lines), whether the progress starts over, whether the lines are
+    // shown, and the count shown with it (-1 for none).
+    struct ComboReport {
+        bool progress = false;
+        bool lineProgress = false;
+        bool reset = false;
+        bool linesShown = false;
+        std::int32_t count = -1;
+    };
+
     // The progress report of one explosion, to that player alone.
-    void sendPlayerCombo(const ServerPlayer& player, const ComboList& combos, std::int32_t chainStep, bool progress,
-        bool lineProgress, bool reset, bool linesShown, std::int32_t count);
+    void sendPlayerCombo(const ServerPlayer& player, const ComboList& combos, std::int32_t chainStep,
+        const ComboReport& report);
     // The progress report of a finished sequence.
     void sendPlayerProgress(const ServerPlayer& player, const ChainWaves& waves, std::int32_t chainCount,
         bool progress, bool reset);

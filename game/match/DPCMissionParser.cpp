@@ -15,6 +15,7 @@ namespace qv {
 using platform::lua::LuaObject;
 using platform::lua::LuaType;
 using tamsic::LuaParser;
+using Presence = tamsic::LuaParser::Presence;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
@@ -68,11 +69,11 @@ bool checkFillBoardChance(const DPCMissionDef& def, const std::string& path)
 // Reads one entry into def; false with its Error line when the entry is unusable.
 bool readMission(const LuaObject& value, const std::string& path, DPCMissionDef& def)
 {
-    if (!LuaParser::readAttribute("mission_type", value, def.missionType, true))
+    if (!LuaParser::readAttribute("mission_type", value, def.missionType, Presence::Required))
         return badEntry(path, def.name, "mission_type is missing or not a whole number");
     if (def.missionType < 0 || def.missionType >= DPCMT_NUM_DPC_MISSION_TYPES)
         return badEntry(path, def.name, "unknown mission_type ", def.missionType);
-    if (!LuaParser::readAttribute("weight", value, def.weight, true))
+    if (!LuaParser::readAttribute("weight", value, def.weight, Presence::Required))
         return badEntry(path, def.name, "weight is missing or not a number");
     if (!std::isfinite(def.weight) || def.weight < 0.0f || def.weight > DPCMissionParser::MAX_MISSION_WEIGHT)
         return badEntry(

@@ -233,7 +233,7 @@ void GameServer::writeGameSettings(const GameSettingsRecord& record, NetworkMess
     putLittleEndian(block, 12, std::bit_cast<std::uint32_t>(record.board.fallSpeed));
     putLittleEndian(block, 16, std::bit_cast<std::uint32_t>(record.board.starElementDuration));
     block[20] = record.board.chainsEnabled ? 1 : 0;
-    message.writeBytes(block.data(), block.size(), false);
+    message.writeBytes(block.data(), block.size(), tamsic::network::LengthPrefix::None);
 }
 
 ServerPlayer* GameServer::getPlayer(std::uint8_t id) const

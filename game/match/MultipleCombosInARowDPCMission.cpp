@@ -22,7 +22,7 @@ void MultipleCombosInARowDPCMission::onPlayerCombo(ServerPlayer& player, const C
         ++inARow;
     else if (reset)
         inARow = 0;
-    sendPlayerCombo(player, combos, chainStep, qualified, false, reset, false, -1);
+    sendPlayerCombo(player, combos, chainStep, {.progress = qualified, .reset = reset});
     if (qualified && inARow == 2)
         onMissionComplete(player.getId());
 }

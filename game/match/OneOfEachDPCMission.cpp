@@ -30,7 +30,8 @@ void OneOfEachDPCMission::onPlayerCombo(ServerPlayer& player, const ComboList& c
             flag = true;
         }
     }
-    sendPlayerCombo(player, combos, chainStep, progress, lineProgress, false, true, -1);
+    sendPlayerCombo(
+        player, combos, chainStep, {.progress = progress, .lineProgress = lineProgress, .linesShown = true});
     if (seen.chain && seen.plainCombo && seen.lineCombo)
         onMissionComplete(player.getId());
 }

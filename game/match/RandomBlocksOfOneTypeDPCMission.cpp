@@ -21,7 +21,7 @@ void RandomBlocksOfOneTypeDPCMission::onPlayerCombo(ServerPlayer& player, const 
             blocks += static_cast<std::int32_t>(combo.size);
             counted += static_cast<std::int32_t>(combo.size);
         }
-    sendPlayerCombo(player, combos, chainStep, counted > 0, false, false, false, counted);
+    sendPlayerCombo(player, combos, chainStep, {.progress = counted > 0, .count = counted});
     if (counted > 0 && blocks >= getValue())
         onMissionComplete(player.getId());
 }

@@ -21,7 +21,7 @@ void RandomComboDPCMission::onPlayerCombo(ServerPlayer& player, const ComboList&
             ++count;
             counted = true;
         }
-    sendPlayerCombo(player, combos, chainStep, counted, false, false, false, -1);
+    sendPlayerCombo(player, combos, chainStep, {.progress = counted});
     if (counted && count == getValue())
         onMissionComplete(player.getId());
 }

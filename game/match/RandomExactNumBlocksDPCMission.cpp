@@ -19,7 +19,7 @@ void RandomExactNumBlocksDPCMission::onPlayerCombo(ServerPlayer& player, const C
         for (const BoardCombo& combo : combos)
             blocks += combo.size;
     const bool done = chainStep == 0 && blocks == getValue();
-    sendPlayerCombo(player, combos, chainStep, done, false, false, false, static_cast<std::int32_t>(blocks));
+    sendPlayerCombo(player, combos, chainStep, {.progress = done, .count = static_cast<std::int32_t>(blocks)});
     if (done)
         onMissionComplete(player.getId());
 }

@@ -23,7 +23,7 @@ void RandomLineComboDPCMission::onPlayerCombo(ServerPlayer& player, const ComboL
             lines += static_cast<std::int32_t>(combo.lines.size());
             lineProgress = true;
         }
-    sendPlayerCombo(player, combos, chainStep, false, lineProgress, false, true, -1);
+    sendPlayerCombo(player, combos, chainStep, {.lineProgress = lineProgress, .linesShown = true});
     if (lineProgress && lines >= getValue())
         onMissionComplete(player.getId());
 }

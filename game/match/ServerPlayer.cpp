@@ -720,11 +720,11 @@ void ServerPlayer::onAbilityEvent(const AbilityReport& ability)
 
 // ---- foes and contenders ----
 
-void ServerPlayer::sendFoeUpdate(bool foeList, bool added, std::uint8_t id)
+void ServerPlayer::sendFoeUpdate(FoeList list, FoeChange change, std::uint8_t id)
 {
     NetworkMessage message(msg::Game_PlayerFoeUpdate);
-    message.writeBool(foeList);
-    message.writeBool(added);
+    message.writeBool(list == FoeList::Foes);
+    message.writeBool(change == FoeChange::Added);
     message.writeInt8(static_cast<std::int8_t>(id));
     getServer().sendToPlayer(*this, message, GameServer::SEND_MODE);
 }
@@ -732,38 +732,38 @@ void ServerPlayer::sendFoeUpdate(bool foeList, bool added, std::uint8_t id)
 void ServerPlayer::addFoe(std::uint8_t id)
 {
     m_foes.push_back(id);
-    sendFoeUpdate(true, true, id);
+    sendFoeUpdate(FoeList::Foes, FoeChange::Added, id);
 }
 
 void ServerPlayer::removeFoe(std::uint8_t id)
 {
     std::erase(m_foes, id);
-    sendFoeUpdate(true, false, id);
+    sendFoeUpdate(FoeList::Foes, FoeChange::Removed, id);
 }
 
 void ServerPlayer::clearFoes()
 {
     for (const std::uint8_t id : m_foes)
-        sendFoeUpdate(true, false, id);
+        sendFoeUpdate(FoeList::Foes, FoeChange::Removed, id);
     m_foes.clear();
 }
 
 void ServerPlayer::addContender(std::uint8_t id)
 {
     m_contenders.push_back(id);
-    sendFoeUpdate(false, true, id);
+    sendFoeUpdate(FoeList::Contenders, FoeChange::Added, id);
 }
 
 void ServerPlayer::removeContender(std::uint8_t id)
 {
     std::erase(m_contenders, id);
-    sendFoeUpdate(false, false, id);
+    sendFoeUpdate(FoeList::Contenders, FoeChange::Removed, id);
 }
 
 void ServerPlayer::clearContenders()
 {
     for (const std::uint8_t id : m_contenders)
-        sendFoeUpdate(false, false, id);
+        sendFoeUpdate(FoeList::Contenders, FoeChange::Removed, id);
     m_contenders.clear();
 }
 

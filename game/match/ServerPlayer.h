@@ -192,7 +192,10 @@ private:
     bool mayQueue(const char* operation);
     void queue(std::shared_ptr<BoardAction> action, const BoardChecksum& checksum);
     void markCheater(const char* breach);
-    void sendFoeUpdate(bool foeList, bool added, std::uint8_t id);
+    // Which of the player's lists a foe update is about, and what happened to the id in it.
+    enum class FoeList : std::uint8_t { Contenders, Foes };
+    enum class FoeChange : std::uint8_t { Removed, Added };
+    void sendFoeUpdate(FoeList list, FoeChange change, std::uint8_t id);
     void addToAllResources(std::int32_t amount);
     void readRoundRules();
     void updateStarTimers(float dt);

@@ -15,7 +15,7 @@ void SizedComboDPCMission::onPlayerCombo(ServerPlayer& player, const ComboList& 
     if (!mayCount(player))
         return;
     const bool done = chainStep == 0 && static_cast<std::int32_t>(combos.size()) >= getValue();
-    sendPlayerCombo(player, combos, chainStep, done, false, false, false, -1);
+    sendPlayerCombo(player, combos, chainStep, {.progress = done});
     if (done)
         onMissionComplete(player.getId());
 }

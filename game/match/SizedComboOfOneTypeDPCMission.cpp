@@ -19,7 +19,7 @@ void SizedComboOfOneTypeDPCMission::onPlayerCombo(ServerPlayer& player, const Co
     const bool allOfKind = std::all_of(
         combos.begin(), combos.end(), [this](const BoardCombo& combo) { return combo.kind == getBlockKind(); });
     const bool done = chainStep == 0 && allOfKind && static_cast<std::int32_t>(combos.size()) >= getValue();
-    sendPlayerCombo(player, combos, chainStep, done, false, false, false, -1);
+    sendPlayerCombo(player, combos, chainStep, {.progress = done});
     if (done)
         onMissionComplete(player.getId());
 }

@@ -386,7 +386,7 @@ void DeathmatchGameModeServer::updateSuddenDeathStart(float dt)
         m_suddenDeathStartTimer.update(dt);
         if (m_suddenDeathStartTimer.isFinished()) {
             m_suddenDeathStartTimer.stop();
-            startSuddenDeath(false);
+            startSuddenDeath(SuddenDeathFoes::Unchanged);
             // Those put out now do not end the round: it ends when one of the tied is left.
             setKillsEndRounds(false);
             m_targetableTimer.start();
@@ -505,7 +505,7 @@ void DeathmatchGameModeServer::respawnPlayer(std::uint8_t id)
 
     if (ResourceAbilitySystemServer* const abilities = getAbilitySystem()) {
         ResourceAbilitySystemServer::AbilityList targeting;
-        abilities->getAbilitiesTargeting(id, targeting, true);
+        abilities->getAbilitiesTargeting(id, targeting, SelfCast::Exclude);
         for (const auto& ability : targeting)
             if (ability->getResourceKind() == RESOURCE_ATTACK)
                 if (auto* missile = dynamic_cast<BaseMissileAbility*>(ability.get()))

@@ -386,14 +386,14 @@ void DefaultGameModeServer::updateSuddenDeathDrain(float dt)
         return;
     for (ServerPlayer* player : players())
         player->setInSuddenDeath(!player->isDead() && (player->getStateFlags() & PLAYER_STATE_IN_ROUND) != 0);
-    startSuddenDeath(true);
+    startSuddenDeath(SuddenDeathFoes::AllAgainstAll);
 }
 
-void DefaultGameModeServer::startSuddenDeath(bool withFoes)
+void DefaultGameModeServer::startSuddenDeath(SuddenDeathFoes foes)
 {
     m_drainClock = 0.0f;
     m_suddenDeathActive = true;
-    if (withFoes) {
+    if (foes == SuddenDeathFoes::AllAgainstAll) {
         const auto all = players();
         for (ServerPlayer* player : all) {
             if (!player->isInSuddenDeath())

@@ -84,7 +84,10 @@ protected:
     virtual void startPlayerDPC(ServerPlayer& player);
     virtual void createDPCMission();
 
-    void startSuddenDeath(bool withFoes);
+    // Unchanged leaves the players' foes as they are; AllAgainstAll makes every player in sudden
+    // death the foe of every other one there, in place of his contenders and foes.
+    enum class SuddenDeathFoes : std::uint8_t { Unchanged, AllAgainstAll };
+    void startSuddenDeath(SuddenDeathFoes foes);
     std::int32_t countPlayingPlayers() const;
     // Ends and deletes the current mission, if any, without a next one.
     void endCurrentMission();

@@ -54,9 +54,9 @@ StepRules stepRules(std::int32_t state)
 } // namespace
 
 TutorialGameModeServer::TutorialGameModeServer(
-    const tamsic::ConfigFile& gameRules, std::int32_t numRounds, bool freePlay)
+    const tamsic::ConfigFile& gameRules, std::int32_t numRounds, Play play)
     : DefaultGameModeServer(gameRules, {.rounds = std::max(numRounds, 1), .singlePlayerGame = true}),
-      m_freePlay(freePlay)
+      m_freePlay(play == Play::Free)
 {
     setStartHealth(TUTORIAL_HEALTH);
     setStarRainEnabled(false);
@@ -187,7 +187,7 @@ void TutorialGameModeServer::updateTutorialTimers(float dt)
             m_freezeTimer.stop();
             if (const auto missile = std::dynamic_pointer_cast<BaseMissileAbility>(findActiveAbility(m_botMissile)))
                 missile->setMissilesPaused(true);
-            continueTutorial(false);
+            continueTutorial(Continuation::Next);
         }
     }
     if (m_fireTimer.isRunning()) {
@@ -266,14 +266,14 @@ void TutorialGameModeServer::enterTutorialState()
     human->setStateFlags(rules.abilities ? flags | PLAYER_STATE_MAY_USE_ABILITIES : flags);
 }
 
-void TutorialGameModeServer::continueTutorial(bool botHit)
+void TutorialGameModeServer::continueTutorial(Continuation continuation)
 {
     if (ServerPlayer* const human = this->human()) {
         human->setBoardLock(true, 1);
         human->setStateFlags(human->getStateFlags() & ~PLAYER_STATE_MAY_USE_ABILITIES);
     }
     NetworkMessage message(msg::Tutorial_ContinueTutorial);
-    message.writeBool(botHit);
+    message.writeBool(continuation == Continuation::BotHit);
     getServer()->send(message, GameServer::SEND_MODE);
 }
 
@@ -375,9 +375,9 @@ void TutorialGameModeServer::onPlayerDamaged(
 {
     if (!m_freePlay) {
         if (m_tutorialState == 4 && attackerId == m_humanId && targetId == m_botId)
-            continueTutorial(false);
+            continueTutorial(Continuation::Next);
         else if (m_tutorialState == 7 && attackerId == m_botId && targetId == m_humanId)
-            continueTutorial(true);
+            continueTutorial(Continuation::BotHit);
     }
     ServerPlayer* const target = getServer()->getPlayer(targetId);
     if (target == nullptr || target->getHealth() > 1)
@@ -393,7 +393,7 @@ void TutorialGameModeServer::onHumanResourceChanged(Player& player, std::int32_t
         return;
     if (m_tutorialState == 2 && !m_resourcesStepDone && player.getResource(kind) > 0) {
         m_resourcesStepDone = true;
-        continueTutorial(false);
+        continueTutorial(Continuation::Next);
         return;
     }
     if (m_tutorialState != 3 || m_resources2000StepDone)
@@ -402,7 +402,7 @@ void TutorialGameModeServer::onHumanResourceChanged(Player& player, std::int32_t
         if (player.getResource(each) < STEP_RESOURCES)
             return;
     m_resources2000StepDone = true;
-    continueTutorial(false);
+    continueTutorial(Continuation::Next);
 }
 
 void TutorialGameModeServer::onTutorialSignal(ServerPlayer&, const std::vector<BoardCombo>& combos, std::int32_t)
@@ -416,7 +416,7 @@ void TutorialGameModeServer::onTutorialSignal(ServerPlayer&, const std::vector<B
     if (!star)
         return;
     m_starStepDone = true;
-    continueTutorial(false);
+    continueTutorial(Continuation::Next);
 }
 
 void TutorialGameModeServer::onResourceAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
@@ -435,7 +435,7 @@ void TutorialGameModeServer::onResourceAbilityStarted(const std::shared_ptr<Reso
         if (auto* generator = dynamic_cast<StarGeneratorAbility*>(ability.get()))
             generator->pauseTimer();
         if (m_tutorialState == 8)
-            continueTutorial(false);
+            continueTutorial(Continuation::Next);
     } else if (type == ABILITY_MISSILE && sender == m_botId) {
         m_botMissile = ability->m_instanceId;
         if (m_tutorialState == 7)
@@ -461,10 +461,10 @@ void TutorialGameModeServer::onResourceAbilityEnded(const std::shared_ptr<Resour
     if (id == m_defense) {
         m_defense = NO_ABILITY;
         if (m_tutorialState == 6 || m_tutorialState == 7)
-            continueTutorial(false);
+            continueTutorial(Continuation::Next);
     }
     if (m_tutorialState == 9 && type == ABILITY_STAR_GENERATOR && ability->getSender() == m_humanId)
-        continueTutorial(false);
+        continueTutorial(Continuation::Next);
 }
 
 } // namespace qv

@@ -40,8 +40,11 @@ public:
         BotBeaten = 3,
     };
 
+    // The scripted lessons against a bot that follows them, or free play against a bot that fires.
+    enum class Play : std::uint8_t { Scripted, Free };
+
     // A single-player game without modifiers; a game has at least one round.
-    TutorialGameModeServer(const tamsic::ConfigFile& gameRules, std::int32_t numRounds, bool freePlay);
+    TutorialGameModeServer(const tamsic::ConfigFile& gameRules, std::int32_t numRounds, Play play);
     ~TutorialGameModeServer() override;
 
     // GameMode
@@ -60,7 +63,9 @@ public:
     void onPlayerReadyChanged(ServerPlayer& player) override;
     void onPlayerRoundCountdownEnded(ServerPlayer& player) override;
 
-    void continueTutorial(bool botHit);
+    // Why the lesson goes on: its next step is due, or the bot hit the human (who then repeats it).
+    enum class Continuation : std::uint8_t { Next, BotHit };
+    void continueTutorial(Continuation continuation);
     void pauseTutorial(bool paused);
     // attack, boost, defense, disrupt
     void setHumanResources(std::int32_t attack, std::int32_t boost, std::int32_t defense, std::int32_t disrupt);

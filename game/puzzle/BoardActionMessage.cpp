@@ -161,7 +161,7 @@ std::shared_ptr<BoardAction> BoardActionMessage::read(const NetworkMessage& mess
 void BoardActionMessage::writeChecksum(NetworkMessage& message, const BoardChecksum& checksum)
 {
     const std::array<std::uint8_t, CHECKSUM_BYTES> bytes = checksum.toBytes();
-    message.writeBytes(bytes.data(), bytes.size(), false);
+    message.writeBytes(bytes.data(), bytes.size(), tamsic::network::LengthPrefix::None);
 }
 
 BoardChecksum BoardActionMessage::readChecksum(const NetworkMessage& message)

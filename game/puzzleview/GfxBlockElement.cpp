@@ -12,6 +12,7 @@
 #include "engine/scene/Model.h"
 #include "engine/scene/ModelEntity.h"
 #include "engine/scene/ModelMesh.h"
+#include "engine/scene/Playback.h"
 #include "game/context/GameContext.h"
 #include "game/board/BlockElement.h"
 
@@ -21,6 +22,7 @@ namespace qv {
 
 using tamsic::scene::AnimationState;
 using tamsic::scene::ModelEntity;
+using tamsic::scene::Playback;
 
 namespace {
 
@@ -30,7 +32,8 @@ const std::array<const char*, 4> KIND_TEXTURES = {"puzzle_block_attack.dds", "pu
                                                   "puzzle_block_boost.dds", "puzzle_block_disrupt.dds"};
 
 // Plays the model's clip from its start; a model or clip that is not there plays nothing.
-std::shared_ptr<AnimationState> play(const std::shared_ptr<ModelEntity>& model, const std::string& name, bool loop)
+std::shared_ptr<AnimationState> play(const std::shared_ptr<ModelEntity>& model, const std::string& name,
+                                     Playback playback)
 {
     if (!model)
         return nullptr;
@@ -38,17 +41,18 @@ std::shared_ptr<AnimationState> play(const std::shared_ptr<ModelEntity>& model, 
     if (!state)
         return nullptr;
     state->setEnabled(true);
-    state->setLoop(loop);
+    state->setLoop(playback == Playback::Loop);
     state->setTime(0.0f);
     return state;
 }
 
 // Switches the model to one clip: the others stop so that the clip alone poses the model.
-std::shared_ptr<AnimationState> switchTo(const std::shared_ptr<ModelEntity>& model, const std::string& name, bool loop)
+std::shared_ptr<AnimationState> switchTo(const std::shared_ptr<ModelEntity>& model, const std::string& name,
+                                         Playback playback)
 {
     if (model)
         model->disableAllAnimations();
-    return play(model, name, loop);
+    return play(model, name, playback);
 }
 
 bool isPlaying(const std::shared_ptr<AnimationState>& state, const char* name)
@@ -70,9 +74,10 @@ GfxBlockElement::GfxBlockElement(GameContext& context, BlockKind kind)
     tamsic::graphics::RenderSystem& renderSystem = *context.m_renderSystem;
     tamsic::ResourceManager& resources = *context.m_resourceManager;
     m_blockModel = tamsic::scene::createModelEntity(isPoison() ? "poison_block.bpm" : "puzzle_block.bpm", renderSystem,
-                                                   resources, true);
+                                                   resources, tamsic::scene::ModelCopy::Private);
     if (!isPoison())
-        m_starModel = tamsic::scene::createModelEntity("puzzle_block_star.bpm", renderSystem, resources, true);
+        m_starModel = tamsic::scene::createModelEntity("puzzle_block_star.bpm", renderSystem, resources,
+                                                      tamsic::scene::ModelCopy::Private);
     const auto textureIndex = static_cast<std::size_t>(toWire(kind));
     if (m_blockModel && !isPoison() && textureIndex < KIND_TEXTURES.size()) {
         m_textures.texture = resources.getTexture2DFolder().get(KIND_TEXTURES[textureIndex]).lock();
@@ -92,7 +97,7 @@ GfxBlockElement::GfxBlockElement(GameContext& context, BlockKind kind)
 GfxBlockElement::~GfxBlockElement()
 {
     if (m_starEffect)
-        m_starEffect->stop(true);
+        m_starEffect->stop(tamsic::scene::EffectStop::Remove);
     for (const std::shared_ptr<ModelEntity>& model : {m_blockModel, m_starModel})
         if (model)
             model->clearMeshCallback();
@@ -110,7 +115,7 @@ void GfxBlockElement::createStarEffect()
                                                            definition);
     m_starEffect->getRootEntity()->setParent(m_node);
     // A new effect lists its particle systems with the engine; an idle one keeps them out of its list.
-    m_starEffect->stop(true);
+    m_starEffect->stop(tamsic::scene::EffectStop::Remove);
 }
 
 bool GfxBlockElement::isPoison() const { return m_kind == BlockKind::Poison; }
@@ -128,13 +133,13 @@ void GfxBlockElement::spawn(const std::shared_ptr<BlockElement>& element)
     m_starAnimation = nullptr;
     if (isPoison())
         playSound("/global/sfx/dpc/PoisonBlockAppears");
-    m_blockAnimation = play(m_blockModel, "spawn", false);
+    m_blockAnimation = play(m_blockModel, "spawn", Playback::Once);
     m_starState = STAR_NONE;
     m_starShown = element && element->isStar();
     m_highlightApplied = false;
     updateTexture();
     if (m_starShown && m_starModel) {
-        m_starAnimation = play(m_starModel, "create", false);
+        m_starAnimation = play(m_starModel, "create", Playback::Once);
         m_starState = STAR_APPEARING;
     }
     stopStarEffect();
@@ -143,7 +148,7 @@ void GfxBlockElement::spawn(const std::shared_ptr<BlockElement>& element)
 void GfxBlockElement::onRemoved()
 {
     if (m_starEffect)
-        m_starEffect->stop(false);
+        m_starEffect->stop(tamsic::scene::EffectStop::Silence);
     if (isPoison())
         playSound(m_fresh ? "/global/sfx/dpc/PoisonBlockTransformedFresh" : "/global/sfx/dpc/PoisonBlockTransformed");
     m_element.reset();
@@ -162,7 +167,7 @@ void GfxBlockElement::setFresh(bool fresh)
     updateTexture();
     if (!fresh || !isPoison())
         return;
-    m_blockAnimation = switchTo(m_blockModel, "trany", false);
+    m_blockAnimation = switchTo(m_blockModel, "trany", Playback::Once);
     playSound("/global/sfx/dpc/PoisonBlockTurnsFresh");
 }
 
@@ -213,9 +218,9 @@ void GfxBlockElement::update(float dt, bool boardActive, bool groupSpawned, bool
     if (highlightStarts || highlightEnds)
         updateTexture();
     if (isPoison() && hasEnded(m_blockAnimation, "spawn"))
-        m_blockAnimation = switchTo(m_blockModel, "idle", true);
+        m_blockAnimation = switchTo(m_blockModel, "idle", Playback::Loop);
     if (m_fresh && hasEnded(m_blockAnimation, "trany"))
-        m_blockAnimation = switchTo(m_blockModel, "idle2", true);
+        m_blockAnimation = switchTo(m_blockModel, "idle2", Playback::Loop);
     updateStar(*element);
     if (m_blockAnimation)
         m_blockAnimation->addTime(isPoison() && m_inCombo ? POISON_COMBO_SPEED * dt : dt);
@@ -226,7 +231,7 @@ void GfxBlockElement::update(float dt, bool boardActive, bool groupSpawned, bool
     if (m_starComboAllowed && !m_starEffect->isPlaying() && !inDPC)
         m_starEffect->start();
     else if (!m_starComboAllowed && m_starEffect->isPlaying())
-        m_starEffect->stop(false);
+        m_starEffect->stop(tamsic::scene::EffectStop::Silence);
     m_starEffect->update(dt);
 }
 
@@ -235,14 +240,14 @@ void GfxBlockElement::updateStar(const BlockElement& element)
     if (!m_starModel)
         return;
     if (m_starState == STAR_NONE && !m_starShown && element.isStar()) {
-        m_starAnimation = switchTo(m_starModel, "create", false);
+        m_starAnimation = switchTo(m_starModel, "create", Playback::Once);
         m_starShown = true;
         m_starState = STAR_APPEARING;
     } else if (m_starState == STAR_APPEARING && (!m_starAnimation || hasEnded(m_starAnimation, "create"))) {
-        m_starAnimation = switchTo(m_starModel, "idle", true);
+        m_starAnimation = switchTo(m_starModel, "idle", Playback::Loop);
         m_starState = STAR_IDLE;
     } else if (m_starState == STAR_IDLE && m_starShown && !element.isStar()) {
-        m_starAnimation = switchTo(m_starModel, "death", false);
+        m_starAnimation = switchTo(m_starModel, "death", Playback::Once);
         m_starState = STAR_DISAPPEARING;
     } else if (m_starState == STAR_DISAPPEARING && (!m_starAnimation || hasEnded(m_starAnimation, "death"))) {
         m_starState = STAR_NONE;
@@ -273,7 +278,7 @@ void GfxBlockElement::preUpdate()
 void GfxBlockElement::stopStarEffect()
 {
     if (m_starEffect)
-        m_starEffect->stop(true);
+        m_starEffect->stop(tamsic::scene::EffectStop::Remove);
 }
 
 void GfxBlockElement::setMeshParameters(const std::shared_ptr<tamsic::scene::ModelMesh>& mesh) const

@@ -18,7 +18,7 @@ constexpr float FEEDBACK_TOP = 0.3f;
 
 std::unique_ptr<tamsic::gui::GUI> load(tamsic::gui::GUISystem* guiSystem, const char* path)
 {
-    return guiSystem ? guiSystem->loadGUI(path, false) : nullptr;
+    return guiSystem ? guiSystem->loadGUI(path, tamsic::gui::AspectMode::Stretch) : nullptr;
 }
 
 void placeFeedback(tamsic::gui::GUI* movie)
@@ -127,7 +127,7 @@ void PuzzleHud::render()
 {
     for (tamsic::gui::GUI* movie : {m_resourceBar.get(), m_comboSize.get(), m_chainCombo.get()})
         if (movie)
-            movie->render(0.0f, nullptr, false, true);
+            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Immediate);
 }
 
 void PuzzleHud::setFrozen(bool frozen)

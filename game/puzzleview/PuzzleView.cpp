@@ -34,6 +34,7 @@ using tamsic::Vector3;
 using tamsic::scene::AnimationState;
 using tamsic::scene::ModelEntity;
 using tamsic::scene::ParticleSystemEntity;
+using tamsic::scene::Playback;
 using tamsic::util::LogLevel;
 
 namespace {
@@ -81,7 +82,8 @@ tamsic::Quaternion quarterTurnAboutZ()
     return tamsic::util::quaternionFromAxisAngle({0.0f, 0.0f, 1.0f}, QUARTER_TURN);
 }
 
-std::shared_ptr<AnimationState> playClip(const std::shared_ptr<ModelEntity>& model, const std::string& name, bool loop)
+std::shared_ptr<AnimationState> playClip(const std::shared_ptr<ModelEntity>& model, const std::string& name,
+                                         Playback playback)
 {
     if (!model)
         return nullptr;
@@ -90,7 +92,7 @@ std::shared_ptr<AnimationState> playClip(const std::shared_ptr<ModelEntity>& mod
     if (!state)
         return nullptr;
     state->setEnabled(true);
-    state->setLoop(loop);
+    state->setLoop(playback == Playback::Loop);
     state->setTime(0.0f);
     return state;
 }
@@ -140,7 +142,8 @@ std::shared_ptr<ModelEntity> PuzzleView::loadModel(const std::string& file) cons
 {
     if (!m_context->m_renderSystem || !m_context->m_resourceManager)
         return nullptr;
-    return tamsic::scene::createModelEntity(file, *m_context->m_renderSystem, *m_context->m_resourceManager, false);
+    return tamsic::scene::createModelEntity(file, *m_context->m_renderSystem, *m_context->m_resourceManager,
+                                            tamsic::scene::ModelCopy::Shared);
 }
 
 void PuzzleView::growPools(std::size_t perKind)
@@ -299,7 +302,7 @@ void PuzzleView::onRoundStarted()
     m_hud.resetFade();
     m_currentSet = m_normalSet;
     setupContent(localCity());
-    playMarker("inactive", true);
+    playMarker("inactive", Playback::Loop);
 }
 
 void PuzzleView::reset()
@@ -404,7 +407,7 @@ void PuzzleView::setupContent(std::int32_t city)
     set.currentFrame = frame->second;
     set.currentFrame->setPosition({0.0f, o, BOARD_DEPTH});
     set.currentFrame->setScale({width * s / FRAME_AUTHORED_SIZE, height * s / FRAME_AUTHORED_SIZE, 1.0f});
-    set.frameIdle = playClip(set.currentFrame, "idle", true);
+    set.frameIdle = playClip(set.currentFrame, "idle", Playback::Loop);
     if (set.rowHighlight) {
         set.rowHighlight->setInterpolated(false);
         set.rowHighlight->setPosition({0.0f, o, BOARD_DEPTH});
@@ -651,7 +654,7 @@ void PuzzleView::onGrabbed()
 {
     playSound("/global/sfx/puzzle/PuzzleRowGrab");
     if (!m_locked)
-        playMarker("activate", false);
+        playMarker("activate", Playback::Once);
 }
 
 void PuzzleView::onLineSelected(std::int32_t index, bool isRow)
@@ -683,9 +686,9 @@ void PuzzleView::onDragDirection(bool positive, bool playSoundNow)
     if (m_locked || !m_controller)
         return;
     if (m_controller->isColumnDragActive())
-        playMarker(positive ? "adown" : "aup", false);
+        playMarker(positive ? "adown" : "aup", Playback::Once);
     else if (m_controller->isRowDragActive())
-        playMarker(positive ? "aright" : "aleft", false);
+        playMarker(positive ? "aright" : "aleft", Playback::Once);
 }
 
 void PuzzleView::onSnap(bool animate, float from, float to)
@@ -704,7 +707,7 @@ void PuzzleView::onSnap(bool animate, float from, float to)
     if (m_controller && (m_controller->isColumnDragActive() || m_controller->isRowDragActive()))
         updateComboPreview();
     if (!m_locked && getMarkerAnimation() != "inactive")
-        playMarker("active", true);
+        playMarker("active", Playback::Loop);
 }
 
 void PuzzleView::onMoveReleased(float lastOffset, float offset)
@@ -720,7 +723,7 @@ void PuzzleView::onMoveReleased(float lastOffset, float offset)
         m_snapAxis = m_controller && m_controller->isColumnDragActive() ? SNAP_AXIS_COLUMN : SNAP_AXIS_ROW;
     }
     if (!m_locked)
-        playMarker("inactive", true);
+        playMarker("inactive", Playback::Loop);
 }
 
 void PuzzleView::stopSnap()
@@ -749,7 +752,7 @@ void PuzzleView::updateArrows()
         if (name.empty())
             return;
     }
-    playMarker(name, true);
+    playMarker(name, Playback::Loop);
 }
 
 void PuzzleView::onBoardLockChanged(std::int32_t axis)
@@ -764,16 +767,16 @@ void PuzzleView::onBoardLockChanged(std::int32_t axis)
     const bool switching = m_lockAxisShown != 0;
     m_lockAxisShown = axis;
     if (axis == LOCKED_AXIS_ROWS)
-        playMarker(switching ? "rotateleft" : "activatelockup", false);
+        playMarker(switching ? "rotateleft" : "activatelockup", Playback::Once);
     else
-        playMarker(switching ? "rotateright" : "activatelockside", false);
+        playMarker(switching ? "rotateright" : "activatelockside", Playback::Once);
 }
 
-void PuzzleView::playMarker(const std::string& name, bool loop)
+void PuzzleView::playMarker(const std::string& name, Playback playback)
 {
     if (!m_currentSet || !m_currentSet->marker)
         return;
-    m_markerAnimation = playClip(m_currentSet->marker, name, loop);
+    m_markerAnimation = playClip(m_currentSet->marker, name, playback);
 }
 
 std::string PuzzleView::getMarkerAnimation() const
@@ -936,11 +939,11 @@ void PuzzleView::updateMarker(float dt)
         {"activate", "active"}, {"aup", "up"}, {"adown", "down"}, {"aleft", "left"}, {"aright", "right"}};
     const auto next = NEXT.find(name);
     if (next != NEXT.end())
-        playMarker(next->second, true);
+        playMarker(next->second, Playback::Loop);
     else if (name == "activatelockside" || name == "rotateright")
-        playMarker(mouse ? "mouseplside" : "lockside", true);
+        playMarker(mouse ? "mouseplside" : "lockside", Playback::Loop);
     else if (name == "activatelockup" || name == "rotateleft")
-        playMarker(mouse ? "mouseplup" : "lockup", true);
+        playMarker(mouse ? "mouseplup" : "lockup", Playback::Loop);
 }
 
 void PuzzleView::updateParticles(float dt)

@@ -4,6 +4,7 @@
 #include "engine/core/Connection.h"
 #include "engine/core/Matrix4.h"
 #include "engine/core/Vector3.h"
+#include "engine/scene/Playback.h"
 #include "game/board/BlockElement.h"
 #include "game/puzzleview/PuzzleContentSet.h"
 #include "game/puzzleview/PuzzleHud.h"
@@ -169,7 +170,7 @@ private:
     void onMoveReleased(float lastOffset, float offset);
 
     void stopSnap();
-    void playMarker(const std::string& name, bool loop);
+    void playMarker(const std::string& name, tamsic::scene::Playback playback);
     void updateMarker(float dt);
     void updateParticles(float dt);
     void updateFalling(float dt);

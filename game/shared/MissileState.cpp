@@ -109,13 +109,13 @@ MissileImpactRecord MissileImpactRecord::fromBytes(const std::array<std::uint8_t
 void writeMissileBlock(tamsic::network::NetworkMessage& message, const MissileStateBlock& block)
 {
     const auto bytes = block.toBytes();
-    message.writeBytes(bytes.data(), bytes.size(), false);
+    message.writeBytes(bytes.data(), bytes.size(), tamsic::network::LengthPrefix::None);
 }
 
 void writeImpactRecord(tamsic::network::NetworkMessage& message, const MissileImpactRecord& record)
 {
     const auto bytes = record.toBytes();
-    message.writeBytes(bytes.data(), bytes.size(), false);
+    message.writeBytes(bytes.data(), bytes.size(), tamsic::network::LengthPrefix::None);
 }
 
 bool readMissileBlock(const tamsic::network::NetworkMessage& message, MissileStateBlock& block)

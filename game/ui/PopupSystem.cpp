@@ -31,7 +31,7 @@ std::optional<PopupSystem::Response> responseOfCommand(const std::string& comman
 PopupSystem::PopupSystem(tamsic::gui::GUISystem& guiSystem, GameContext& context)
     : m_guiSystem(&guiSystem), m_context(&context)
 {
-    m_movie = guiSystem.loadGUI(MOVIE_PATH, false);
+    m_movie = guiSystem.loadGUI(MOVIE_PATH, tamsic::gui::AspectMode::Stretch);
     if (!m_movie)
         return;
     m_movie->setSize(1.0f, 1.0f);
@@ -79,7 +79,7 @@ void PopupSystem::update(float)
 void PopupSystem::render(float elapsed)
 {
     if (m_movie)
-        m_movie->render(elapsed, nullptr, false, false);
+        m_movie->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }
 
 void PopupSystem::closeCurrent()

@@ -9,6 +9,7 @@
 #include "engine/particles/Effect.h"
 #include "engine/scene/AnimationState.h"
 #include "engine/scene/ModelEntity.h"
+#include "engine/scene/Playback.h"
 #include "game/client/core/GameClient.h"
 #include "game/context/GameContext.h"
 #include "game/shared/Player.h"
@@ -25,6 +26,8 @@
 
 namespace qv {
 
+using tamsic::scene::Playback;
+
 namespace {
 
 constexpr float BLINK_FREQUENCY = 10.0f;
@@ -38,7 +41,7 @@ bool parseFiniteFloat(const std::string& text, float& value)
 }
 
 void restartClip(const std::shared_ptr<tamsic::scene::ModelEntity>& model,
-                 std::shared_ptr<tamsic::scene::AnimationState>& clip, const char* name, bool loop)
+                 std::shared_ptr<tamsic::scene::AnimationState>& clip, const char* name, Playback playback)
 {
     if (!model)
         return;
@@ -47,7 +50,7 @@ void restartClip(const std::shared_ptr<tamsic::scene::ModelEntity>& model,
     if (!clip)
         return;
     clip->setTime(0.0f);
-    clip->setLoop(loop);
+    clip->setLoop(playback == Playback::Loop);
     clip->setEnabled(true);
 }
 
@@ -70,7 +73,7 @@ City::City(GameContext& context, Player& player, int globeSlot, int islandIndex,
     m_shield->getNode()->setParent(m_node);
     m_shield->preTick();
     if (context.m_guiSystem != nullptr)
-        m_hud = context.m_guiSystem->loadGUI("data/gui/CityInfo.gfx", false);
+        m_hud = context.m_guiSystem->loadGUI("data/gui/CityInfo.gfx", tamsic::gui::AspectMode::Stretch);
     if (m_hud) {
         m_hud->setScale(ruleValue("loiScale", 1.0f));
         if (m_hud->isVisible())
@@ -114,7 +117,7 @@ void City::createTombstone(const CityPrecache& precache)
         if (m_emblemModel) {
             m_emblemModel->setParent(m_node);
             m_emblemModel->update();
-            restartClip(m_emblemModel, m_emblemAnimation, "spawn", false);
+            restartClip(m_emblemModel, m_emblemAnimation, "spawn", Playback::Once);
         }
     }
     m_tombstoneModel = createWorldModel(*m_context, "tombstone.bpm");
@@ -132,7 +135,7 @@ void City::createTombstone(const CityPrecache& precache)
         });
         m_tombstoneModel->setParent(m_node);
         m_tombstoneModel->update();
-        restartClip(m_tombstoneModel, m_tombstoneAnimation, "spawn", false);
+        restartClip(m_tombstoneModel, m_tombstoneAnimation, "spawn", Playback::Once);
     }
 }
 
@@ -280,7 +283,7 @@ void City::update(float dt)
                 continue;
             (*clip)->addTime(dt);
             if ((*clip)->hasEnded())
-                restartClip(model, *clip, "idle", true);
+                restartClip(model, *clip, "idle", Playback::Loop);
         }
     } else {
         m_animationController->tick(dt);
@@ -347,8 +350,8 @@ void City::updateTombstone(float dt)
     if (m_player != nullptr)
         tamsic::util::log(tamsic::util::LogLevel::Info, "City::updateTombstone() - a tombstone stands for player: ",
                           m_player->getName());
-    restartClip(m_tombstoneModel, m_tombstoneAnimation, "spawn", false);
-    restartClip(m_emblemModel, m_emblemAnimation, "spawn", false);
+    restartClip(m_tombstoneModel, m_tombstoneAnimation, "spawn", Playback::Once);
+    restartClip(m_emblemModel, m_emblemAnimation, "spawn", Playback::Once);
     if (m_tombstoneModel)
         m_tombstoneModel->update();
     if (m_emblemModel)
@@ -359,7 +362,7 @@ void City::updateTombstone(float dt)
 void City::stopNamedEffects()
 {
     for (const auto& [name, effect] : m_effects)
-        effect->stop(false);
+        effect->stop(tamsic::scene::EffectStop::Silence);
 }
 
 void City::preTick()
@@ -412,7 +415,7 @@ void City::renderShield(float elapsed, float alpha)
 void City::renderHud(float elapsed)
 {
     if (m_hud)
-        m_hud->render(elapsed, nullptr, false, false);
+        m_hud->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }
 
 void City::showContender()
@@ -425,7 +428,7 @@ void City::showContender()
 void City::hideContender()
 {
     if (m_contenderEffect)
-        m_contenderEffect->stop(false);
+        m_contenderEffect->stop(tamsic::scene::EffectStop::Silence);
     invokeHud("SetContender", "%d", 0);
 }
 
@@ -441,7 +444,7 @@ void City::hideFoe()
 {
     // Also runs while the city is being built, before its effects exist.
     if (m_foeEffect)
-        m_foeEffect->stop(false);
+        m_foeEffect->stop(tamsic::scene::EffectStop::Silence);
     invokeHud("SetFoe", "%d", 0);
 }
 
@@ -517,13 +520,13 @@ void City::resetTombstoneTransform()
 {
     m_tombstoneDone = false;
     m_tombstoneTime = OFF;
-    m_tombstoneTransitionEffect->stop(false);
+    m_tombstoneTransitionEffect->stop(tamsic::scene::EffectStop::Silence);
 }
 
-void City::startGhostTransform(bool ghostVisible, float duration)
+void City::startGhostTransform(GhostVisibility visibility, float duration)
 {
     resetTombstoneTransform();
-    m_ghostVisible = ghostVisible;
+    m_ghostVisible = visibility == GhostVisibility::Visible;
     if (duration > 0.0f) {
         m_ghostTime = 0.0f;
         m_ghostAmount = 0.0f;
@@ -532,7 +535,7 @@ void City::startGhostTransform(bool ghostVisible, float duration)
         m_ghostAmount = 1.0f;
         m_ghostTime = OFF;
         m_ghostDuration = 0.0f;
-        if (ghostVisible)
+        if (m_ghostVisible)
             m_halo->spawn();
     }
 }
@@ -546,13 +549,13 @@ void City::stopGhostTransform()
     m_halo->hide();
 }
 
-void City::playSpawnEffect(bool resurrect)
+void City::playSpawnEffect(SpawnKind kind)
 {
     stopGhostTransform();
     resetTombstoneTransform();
     m_spawnTime = 0.0f;
     m_spawnAmount = 0.0f;
-    (resurrect ? m_resEffect : m_spawnEffect)->start();
+    (kind == SpawnKind::Resurrection ? m_resEffect : m_spawnEffect)->start();
 }
 
 void City::onMissileHit(int damage)

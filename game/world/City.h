@@ -82,9 +82,15 @@ public:
 
     void startTombstoneTransform(float duration);
     void resetTombstoneTransform();
-    void startGhostTransform(bool ghostVisible, float duration);
+    // Visible: the city fades into a ghost and gets its halo. Hidden: the transform runs its time
+    // while the city is drawn as it is.
+    enum class GhostVisibility : std::uint8_t { Hidden, Visible };
+    // The first appearance of a city, or its return after a death.
+    enum class SpawnKind : std::uint8_t { Spawn, Resurrection };
+
+    void startGhostTransform(GhostVisibility visibility, float duration);
     void stopGhostTransform();
-    void playSpawnEffect(bool resurrect);
+    void playSpawnEffect(SpawnKind kind);
     void onMissileHit(int damage);
     void playKillEffect();
 

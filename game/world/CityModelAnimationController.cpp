@@ -13,6 +13,7 @@
 
 namespace qv {
 
+using tamsic::scene::Playback;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
@@ -135,7 +136,7 @@ void CityModelAnimationController::setState(std::size_t index, int state)
         slot.m_clip->setEnabled(true);
         slot.m_clip->setTime(0.0f);
         for (auto [it, end] = slot.m_stateEffects.equal_range(slot.m_state); it != end; ++it)
-            it->second->stop(false);
+            it->second->stop(tamsic::scene::EffectStop::Silence);
         for (auto [it, end] = slot.m_stateEffects.equal_range(state); it != end; ++it)
             it->second->start();
         slot.m_state = state;
@@ -198,8 +199,9 @@ void CityModelAnimationController::onHit(int damage)
     setStateAll(state);
 }
 
-void CityModelAnimationController::resetState(bool withTransition)
+void CityModelAnimationController::resetState(Transition transition)
 {
+    const bool withTransition = transition == Transition::Play;
     const Player* const player = m_city->getPlayer();
     if (player == nullptr)
         return;
@@ -227,7 +229,7 @@ void CityModelAnimationController::startGhostTransition()
             setState(i, STATE_GHOST_TRANSITION);
 }
 
-void CityModelAnimationController::playNamedAnimation(const std::string& clipName, bool loop)
+void CityModelAnimationController::playNamedAnimation(const std::string& clipName, Playback playback)
 {
     for (ModelSlot& slot : m_slots) {
         std::shared_ptr<tamsic::scene::AnimationState> clip = slot.m_model->getAnimationState(clipName);
@@ -236,7 +238,7 @@ void CityModelAnimationController::playNamedAnimation(const std::string& clipNam
         slot.m_model->disableAllAnimations();
         clip->setTime(0.0f);
         clip->setEnabled(true);
-        clip->setLoop(loop);
+        clip->setLoop(playback == Playback::Loop);
         slot.m_clip = clip;
         slot.m_state = STATE_NAMED;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Signal.h"
+#include "engine/scene/Playback.h"
 
 #include <cstddef>
 #include <map>
@@ -66,10 +67,12 @@ public:
 
     void tick(float dt);
     void onHit(int damage);
-    void resetState(bool withTransition);
+    // Whether a state change plays the transition clip into the new state or goes straight to it.
+    enum class Transition : std::uint8_t { Skip, Play };
+    void resetState(Transition transition);
     void setStateAll(int state);
     void startGhostTransition();
-    void playNamedAnimation(const std::string& clipName, bool loop);
+    void playNamedAnimation(const std::string& clipName, tamsic::scene::Playback playback);
 
     const std::vector<ModelSlot>& getSlots() const { return m_slots; }
     const ModelSlot* findSlot(const std::string& name) const;

@@ -11,6 +11,8 @@
 
 namespace qv {
 
+using tamsic::scene::Playback;
+
 DPCDeadCityHalo::DPCDeadCityHalo(GameContext& context)
     : m_context(&context), m_node(std::make_shared<tamsic::scene::Entity>())
 {
@@ -46,7 +48,7 @@ DPCDeadCityHalo::~DPCDeadCityHalo()
 void DPCDeadCityHalo::spawn()
 {
     m_active = true;
-    playClip("spawn", false);
+    playClip("spawn", Playback::Once);
 }
 
 void DPCDeadCityHalo::hide()
@@ -70,7 +72,7 @@ void DPCDeadCityHalo::update(float dt)
     m_clip->addTime(dt);
     if (!m_clip->hasEnded())
         return;
-    playClip("idle", true);
+    playClip("idle", Playback::Loop);
     if (!m_clip || !m_particles)
         return;
     const std::shared_ptr<tamsic::graphics::ParticleSystem>& system = m_particles->getParticleSystem();
@@ -95,7 +97,7 @@ void DPCDeadCityHalo::render(float elapsed, float alpha)
         m_model->render(elapsed, alpha, m_context->m_viewMatrix, m_context->m_projectionMatrix);
 }
 
-void DPCDeadCityHalo::playClip(const char* name, bool loop)
+void DPCDeadCityHalo::playClip(const char* name, Playback playback)
 {
     if (!m_model)
         return;
@@ -104,7 +106,7 @@ void DPCDeadCityHalo::playClip(const char* name, bool loop)
     if (!m_clip)
         return;
     m_clip->setTime(0.0f);
-    m_clip->setLoop(loop);
+    m_clip->setLoop(playback == Playback::Loop);
     m_clip->setEnabled(true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Entity.h"
+#include "engine/scene/Playback.h"
 
 #include <memory>
 
@@ -37,7 +38,7 @@ public:
     const std::shared_ptr<tamsic::scene::ParticleSystemEntity>& getParticles() const { return m_particles; }
 
 private:
-    void playClip(const char* name, bool loop);
+    void playClip(const char* name, tamsic::scene::Playback playback);
 
     GameContext* m_context;
     std::shared_ptr<tamsic::scene::Entity> m_node;

@@ -205,7 +205,7 @@ void Globe::addCity(Player& player)
                 city->hideHud();
             m_cities[index] = city;
             if (m_localPlayerPlaced)
-                city->playSpawnEffect(false);
+                city->playSpawnEffect(City::SpawnKind::Spawn);
         }
     }
     if (m_localPlayerPlaced)

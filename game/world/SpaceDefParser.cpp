@@ -11,6 +11,7 @@ namespace qv {
 
 using platform::lua::LuaObject;
 using tamsic::LuaParser;
+using Presence = tamsic::LuaParser::Presence;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
@@ -97,7 +98,7 @@ bool SpaceDefParser::readModels(const LuaObject& table, std::map<std::string, Sp
         }
         SpaceModelDef model;
         model.m_name = key.toString();
-        if (!LuaParser::readAttribute("modelFile", value, model.m_modelFile, true))
+        if (!LuaParser::readAttribute("modelFile", value, model.m_modelFile, Presence::Required))
             return false;
         const LuaObject clips = value["animationClips"];
         if (clips.isTable()) {

@@ -141,7 +141,7 @@ void SpaceModelAnimationController::setState(std::size_t index, int state)
         clip->second.m_clip->setEnabled(true);
         clip->second.m_clip->setTime(0.0f);
         for (auto [it, end] = slot.m_stateEffects.equal_range(slot.m_state); it != end; ++it)
-            it->second->stop(false);
+            it->second->stop(tamsic::scene::EffectStop::Silence);
         for (auto [it, end] = slot.m_stateEffects.equal_range(state); it != end; ++it)
             it->second->start();
         slot.m_state = state;

@@ -23,7 +23,8 @@ bool fetchModel(const GameContext& context, const std::string& name)
 
 std::shared_ptr<tamsic::scene::ModelEntity> createWorldModel(const GameContext& context, const std::string& name)
 {
-    return tamsic::scene::createModelEntity(name, *context.m_renderSystem, *context.m_resourceManager, false);
+    return tamsic::scene::createModelEntity(name, *context.m_renderSystem, *context.m_resourceManager,
+                                            tamsic::scene::ModelCopy::Shared);
 }
 
 std::unique_ptr<tamsic::scene::Effect> createWorldEffect(const GameContext& context,

@@ -28,7 +28,7 @@ void Window::postQuitMessage(std::int32_t exitCode)
     postMessage(WindowMessage{MessageType::Quit, static_cast<std::uint64_t>(static_cast<std::uint32_t>(exitCode)), 0});
 }
 
-bool Window::peekMessage(WindowMessage& message, bool remove)
+bool Window::peekMessage(WindowMessage& message, Peek peek)
 {
     if (m_eventSource)
         m_eventSource(*this);
@@ -37,7 +37,7 @@ bool Window::peekMessage(WindowMessage& message, bool remove)
     if (m_queue.empty())
         return false;
     message = m_queue.front();
-    if (remove)
+    if (peek == Peek::Remove)
         m_queue.pop_front();
     return true;
 }

@@ -32,8 +32,10 @@ public:
     // Message queue.
     void postMessage(const WindowMessage& message);
     void postQuitMessage(std::int32_t exitCode);
-    // Takes (or with remove false, only looks at) the oldest pending message.
-    bool peekMessage(WindowMessage& message, bool remove);
+    // Whether peekMessage takes the oldest pending message off the queue or only looks at it.
+    enum class Peek : std::uint8_t { Look, Remove };
+    // Takes (or with Look, only looks at) the oldest pending message.
+    bool peekMessage(WindowMessage& message, Peek peek);
     // Characters come only from injectCharacter, so translating adds nothing.
     void translateMessage(const WindowMessage& message);
     std::int64_t dispatchMessage(const WindowMessage& message);

@@ -108,7 +108,7 @@ void Transport::shutdown(std::uint32_t blockMs)
 {
     if (!isActive())
         return;
-    wakeRestingPeers(true);
+    wakeRestingPeers(Wake::All);
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         const State state = m_slots[i].state;
         if (state == State::Connecting)
@@ -159,8 +159,9 @@ int Transport::slotIndex(const ENetPeer* peer) const { return static_cast<int>(p
 
 ENetPeer* Transport::peerAt(int index) const { return &m_host->peers[index]; }
 
-int Transport::findSlot(const Endpoint& remote, bool establishedOnly) const
+int Transport::findSlot(const Endpoint& remote, SlotSearch search) const
 {
+    const bool establishedOnly = search == SlotSearch::Established;
     // At most one established connection per remote, so the last one found answers most searches.
     if (establishedOnly && m_lastFound >= 0 && static_cast<std::size_t>(m_lastFound) < m_slots.size()) {
         const Slot& last = m_slots[static_cast<std::size_t>(m_lastFound)];
@@ -204,7 +205,7 @@ bool Transport::connect(const std::string& host, std::uint16_t port, const std::
     Endpoint target;
     if (!isActive() || !resolveEndpoint(host, port, target) || password.size() > MAX_PASSWORD_LENGTH)
         return false;
-    if (findSlot(target, false) >= 0)
+    if (findSlot(target, SlotSearch::EstablishedOrPending) >= 0)
         return true; // already connected or on the way
     const auto busy = std::count_if(m_slots.begin(), m_slots.end(), [](const Slot& slot) {
         return slot.state == State::Connecting || slot.state == State::AwaitingWelcome || slot.state == State::Established;
@@ -215,7 +216,7 @@ bool Transport::connect(const std::string& host, std::uint16_t port, const std::
     ENetPeer* peer = enet_host_connect(m_host, &address, CHANNELS, PROTOCOL_MAGIC);
     if (peer == nullptr) {
         // Every free peer is resting: a late close is less likely than a refused connection is sure.
-        wakeRestingPeers(true);
+        wakeRestingPeers(Wake::All);
         peer = enet_host_connect(m_host, &address, CHANNELS, PROTOCOL_MAGIC);
     }
     if (peer == nullptr)
@@ -238,7 +239,7 @@ bool Transport::natConnect(const std::string& host, std::uint16_t port, const st
     std::uint32_t attemptMs)
 {
     Endpoint target;
-    const int index = isActive() ? findSlot(facilitator, true) : -1;
+    const int index = isActive() ? findSlot(facilitator, SlotSearch::Established) : -1;
     if (index < 0 || !resolveEndpoint(host, port, target) || password.size() > MAX_PASSWORD_LENGTH)
         return false;
     std::erase_if(m_natAttempts, [&](const NatAttempt& attempt) { return attempt.target == target; });
@@ -251,26 +252,26 @@ bool Transport::natConnect(const std::string& host, std::uint16_t port, const st
     return true;
 }
 
-void Transport::closeConnection(const Endpoint& remote, bool notify)
+void Transport::closeConnection(const Endpoint& remote, CloseMode mode)
 {
     if (!isActive())
         return;
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         const State state = m_slots[i].state;
         if (m_slots[i].remote == remote && state != State::Free && state != State::Closing)
-            close(static_cast<int>(i), notify);
+            close(static_cast<int>(i), mode);
     }
 }
 
 bool Transport::send(const std::uint8_t* data, std::size_t length, Reliability reliability, std::uint8_t channel,
-    const Endpoint& remote, bool broadcast)
+    const Endpoint& remote, Recipients recipients)
 {
     OutgoingPacket packet = makePacket(length, reliability);
     if (!packet)
         return false;
     if (length > 0)
         std::memcpy(packet.data(), data, length);
-    return send(std::move(packet), channel, remote, broadcast);
+    return send(std::move(packet), channel, remote, recipients);
 }
 
 OutgoingPacket Transport::makePacket(std::size_t length, Reliability reliability) const
@@ -288,12 +289,12 @@ OutgoingPacket Transport::makePacket(std::size_t length, Reliability reliability
     return OutgoingPacket(packet, packet->data, packet->dataLength);
 }
 
-bool Transport::send(OutgoingPacket packet, std::uint8_t channel, const Endpoint& remote, bool broadcast)
+bool Transport::send(OutgoingPacket packet, std::uint8_t channel, const Endpoint& remote, Recipients recipients)
 {
     if (!packet || !isActive() || channel >= Transport::USER_CHANNELS)
         return false;
-    if (!broadcast) {
-        const int index = findSlot(remote, true);
+    if (recipients == Recipients::Remote) {
+        const int index = findSlot(remote, SlotSearch::Established);
         if (index < 0)
             return false;
         ENetPacket* sent = packet.release();
@@ -344,7 +345,7 @@ void Transport::onPacketReleased(int slot, std::size_t length)
 
 std::size_t Transport::getQueuedBytes(const Endpoint& remote) const
 {
-    const int index = isActive() ? findSlot(remote, true) : -1;
+    const int index = isActive() ? findSlot(remote, SlotSearch::Established) : -1;
     return index < 0 ? 0 : m_slots[static_cast<std::size_t>(index)].queuedBytes;
 }
 
@@ -455,13 +456,16 @@ std::optional<Packet> Transport::receive()
     }
     return packet;
 }
-bool Transport::isConnected(const Endpoint& remote) const { return isActive() && findSlot(remote, true) >= 0; }
+bool Transport::isConnected(const Endpoint& remote) const
+{
+    return isActive() && findSlot(remote, SlotSearch::Established) >= 0;
+}
 
 // Connection indexes count the slots in use only, so a peer resting after a closed connection does not
 // move the connections after it.
 int Transport::getConnectionIndex(const Endpoint& remote) const
 {
-    const int slot = isActive() ? findSlot(remote, true) : -1;
+    const int slot = isActive() ? findSlot(remote, SlotSearch::Established) : -1;
     if (slot < 0)
         return -1;
     return static_cast<int>(std::count_if(m_slots.begin(), m_slots.begin() + slot,

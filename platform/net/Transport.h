@@ -19,6 +19,12 @@ struct _ENetPacket;
 
 namespace platform::net {
 
+// Whether a packet goes to the one remote named with it or to every established connection.
+enum class Recipients : std::uint8_t { Remote, Everyone };
+// Notify closes gracefully: the remote is told once the packets queued to it are out. Silent drops
+// the connection at once without a word.
+enum class CloseMode : std::uint8_t { Silent, Notify };
+
 // One UDP socket over ENet carrying connections (with an incoming password and a connection limit),
 // offline pings with the responder's data, LAN broadcast pings and punch-through introductions.
 // Every ENet connection first runs a short handshake on a channel of its own (password, connection
@@ -61,15 +67,15 @@ public:
     // the target cannot be resolved.
     bool natConnect(const std::string& host, std::uint16_t port, const std::string& password, const Endpoint& facilitator,
         std::uint32_t attemptMs = 0);
-    void closeConnection(const Endpoint& remote, bool notify);
+    void closeConnection(const Endpoint& remote, CloseMode mode);
 
-    // To one established connection, or (broadcast) to every one. False when nothing could be sent.
+    // To one established connection, or to every one. False when nothing could be sent.
     bool send(const std::uint8_t* data, std::size_t length, Reliability reliability, std::uint8_t channel,
-        const Endpoint& remote, bool broadcast);
+        const Endpoint& remote, Recipients recipients);
     // A packet of length bytes for the caller to fill and hand to send(); empty when inactive or above
     // the packet size limit.
     OutgoingPacket makePacket(std::size_t length, Reliability reliability) const;
-    bool send(OutgoingPacket packet, std::uint8_t channel, const Endpoint& remote, bool broadcast);
+    bool send(OutgoingPacket packet, std::uint8_t channel, const Endpoint& remote, Recipients recipients);
 
     // Does the pending network work and queues what arrived; receive() then hands it out in order.
     void service();
@@ -150,7 +156,9 @@ private:
 
     int slotIndex(const _ENetPeer* peer) const;
     _ENetPeer* peerAt(int index) const;
-    int findSlot(const Endpoint& remote, bool establishedOnly) const;
+    // Which slots a search by remote accepts: established ones, or also those still connecting.
+    enum class SlotSearch : std::uint8_t { Established, EstablishedOrPending };
+    int findSlot(const Endpoint& remote, SlotSearch search) const;
     static void setPeerTimeouts(_ENetPeer* peer, std::uint32_t timeoutMs);
     std::uint32_t establishedIncoming() const;
     // From here on the packet's bytes count as queued to the slot (-1: a broadcast) until ENet releases it.
@@ -172,9 +180,10 @@ private:
     // Frees a slot whose ENet peer has been reset; a peer we dialled on is kept out of use for a while.
     void release(int index);
     // Returns resting peers to use: those rested long enough, or every one of them.
-    void wakeRestingPeers(bool all);
+    enum class Wake : std::uint8_t { Rested, All };
+    void wakeRestingPeers(Wake which);
     void refuse(int index, std::uint8_t reason);
-    void close(int index, bool notify);
+    void close(int index, CloseMode mode);
     void sendControl(int index, const std::vector<std::uint8_t>& message);
     void queueEvent(const Endpoint& sender, std::vector<std::uint8_t> data);
     void queueEvent(const Endpoint& sender, std::uint8_t type);

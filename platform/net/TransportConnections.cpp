@@ -46,7 +46,7 @@ void Transport::handleReceive(int index, std::uint8_t channel, ENetPacket* packe
             slot.early.push_back(Packet{slot.remote, std::move(bytes), false});
         } else {
             queueEventWithEndpoint(slot.remote, PacketType::CONNECTION_ATTEMPT_FAILED, slot.remote);
-            close(index, false);
+            close(index, CloseMode::Silent);
         }
     }
 }
@@ -126,7 +126,7 @@ void Transport::handleControl(int index, const std::uint8_t* data, std::size_t l
                 : reason == REFUSE_FULL                         ? PacketType::NO_FREE_INCOMING_CONNECTIONS
                                                                 : PacketType::ALREADY_CONNECTED;
             queueEvent(slot.remote, type);
-            close(index, true);
+            close(index, CloseMode::Notify);
         }
         break;
     case PUNCH_REQUEST:
@@ -162,7 +162,7 @@ void Transport::handleHello(int index, const std::uint8_t* data, std::size_t len
 {
     Slot& slot = m_slots[static_cast<std::size_t>(index)];
     if (length < 3 || length != 3 + std::size_t{readU16(data + 1)} + Endpoint::WIRE_SIZE) {
-        close(index, false);
+        close(index, CloseMode::Silent);
         return;
     }
     const std::size_t passwordLength = readU16(data + 1);
@@ -195,12 +195,12 @@ void Transport::handleHello(int index, const std::uint8_t* data, std::size_t len
 void Transport::refuse(int index, std::uint8_t reason)
 {
     sendControl(index, {REFUSE, reason});
-    close(index, true);
+    close(index, CloseMode::Notify);
 }
 
 void Transport::handlePunchRequest(int index, const Endpoint& target)
 {
-    const int targetIndex = findSlot(target, true);
+    const int targetIndex = findSlot(target, SlotSearch::Established);
     if (targetIndex < 0 || targetIndex == index) {
         std::vector<std::uint8_t> reply{PUNCH_NOT_CONNECTED};
         appendEndpoint(reply, target);
@@ -229,23 +229,23 @@ void Transport::handlePunchGo(const Endpoint& target)
 
 void Transport::expireHandshakes()
 {
-    wakeRestingPeers(false);
+    wakeRestingPeers(Wake::Rested);
     const std::uint32_t timeout = getConnectionTimeout();
     const std::uint32_t time = now();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         Slot& slot = m_slots[i];
         if (slot.state == State::AwaitingWelcome && time - slot.attemptStarted >= slot.attemptMs) {
             queueEventWithEndpoint(slot.remote, PacketType::CONNECTION_ATTEMPT_FAILED, slot.remote);
-            close(static_cast<int>(i), false);
+            close(static_cast<int>(i), CloseMode::Silent);
             continue;
         }
         if (time - slot.since < timeout)
             continue;
         if (slot.state == State::AwaitingWelcome) {
             queueEventWithEndpoint(slot.remote, PacketType::CONNECTION_ATTEMPT_FAILED, slot.remote);
-            close(static_cast<int>(i), false);
+            close(static_cast<int>(i), CloseMode::Silent);
         } else if (slot.state == State::AwaitingHello) {
-            close(static_cast<int>(i), false);
+            close(static_cast<int>(i), CloseMode::Silent);
         }
     }
     expirePendingPongs(time);
@@ -270,10 +270,10 @@ void Transport::queueEventWithEndpoint(const Endpoint& sender, std::uint8_t type
     appendEndpoint(data, endpoint);
     queueEvent(sender, std::move(data));
 }
-void Transport::close(int index, bool notify)
+void Transport::close(int index, CloseMode mode)
 {
     Slot& slot = m_slots[static_cast<std::size_t>(index)];
-    if (notify && slot.state != State::Connecting) {
+    if (mode == CloseMode::Notify && slot.state != State::Connecting) {
         enet_peer_disconnect_later(peerAt(index), GRACEFUL_CLOSE);
         slot.state = State::Closing;
         return;
@@ -297,12 +297,12 @@ void Transport::release(int index)
     slot.since = now();
 }
 
-void Transport::wakeRestingPeers(bool all)
+void Transport::wakeRestingPeers(Wake which)
 {
     const std::uint32_t time = now();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         Slot& slot = m_slots[i];
-        if (!slot.resting || (!all && time - slot.since < PEER_REST_MS))
+        if (!slot.resting || (which == Wake::Rested && time - slot.since < PEER_REST_MS))
             continue;
         peerAt(static_cast<int>(i))->state = ENET_PEER_STATE_DISCONNECTED;
         slot.resting = false;

@@ -70,10 +70,10 @@ protected:
     }
 
     std::unique_ptr<tamsic::gui::GUI> load(const std::string& name, const testsupport::MovieSource& source,
-                                           bool keepAspect = false)
+                                           tamsic::gui::AspectMode aspect = tamsic::gui::AspectMode::Stretch)
     {
         testsupport::writeMovie("data/gui/" + name, source);
-        return m_guiSystem->loadGUI("data/gui/" + name, keepAspect);
+        return m_guiSystem->loadGUI("data/gui/" + name, aspect);
     }
 
     testsupport::TempWorkspace m_workspace;

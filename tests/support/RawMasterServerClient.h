@@ -41,7 +41,8 @@ struct RawMasterServerClient {
 
     void send(const std::vector<std::uint8_t>& data)
     {
-        transport.send(data.data(), data.size(), platform::net::Reliability::ReliableOrdered, 0, server, false);
+        transport.send(data.data(), data.size(), platform::net::Reliability::ReliableOrdered, 0, server,
+                       platform::net::Recipients::Remote);
     }
 
     void registerRow(const std::vector<platform::net::DatabaseRequest::CellUpdate>& cells)

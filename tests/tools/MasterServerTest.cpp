@@ -15,6 +15,7 @@
 
 using platform::net::DatabaseRequest;
 using platform::net::DatabaseTable;
+using platform::net::Recipients;
 using platform::net::Reliability;
 using platform::net::Transport;
 
@@ -55,7 +56,7 @@ TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
                 byte = static_cast<std::uint8_t>(random());
         }
         if (!data.empty())
-            client.send(data.data(), data.size(), Reliability::ReliableOrdered, 0, serverEndpoint, false);
+            client.send(data.data(), data.size(), Reliability::ReliableOrdered, 0, serverEndpoint, Recipients::Remote);
         if (round % 100 == 0) {
             // Unconnected junk at the same port, including datagrams that look like offline traffic.
             client.ping("127.0.0.1", server.getPort(), false);
@@ -63,9 +64,9 @@ TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
             client.service();
         }
     }
-    client.send(valid.data(), valid.size(), Reliability::ReliableOrdered, 0, serverEndpoint, false);
+    client.send(valid.data(), valid.size(), Reliability::ReliableOrdered, 0, serverEndpoint, Recipients::Remote);
     const std::vector<std::uint8_t> query = DatabaseRequest::encodeQuery("Games");
-    client.send(query.data(), query.size(), Reliability::ReliableOrdered, 0, serverEndpoint, false);
+    client.send(query.data(), query.size(), Reliability::ReliableOrdered, 0, serverEndpoint, Recipients::Remote);
 
     std::optional<platform::net::Packet> reply;
     ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return (reply = testsupport::nextData(client)).has_value(); }));
@@ -77,7 +78,7 @@ TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
     EXPECT_EQ(games.getRows()[0][static_cast<std::size_t>(name)].bytes, std::string(255, 'n'));
     EXPECT_EQ(games.getRows()[0][0].bytes.size(), platform::net::Endpoint::WIRE_SIZE);
 
-    client.closeConnection(serverEndpoint, true);
+    client.closeConnection(serverEndpoint, platform::net::CloseMode::Notify);
     ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return server.getGames().getRows().empty(); }));
 }
 
@@ -97,8 +98,8 @@ TEST(MasterServerTest, GameTrafficIsDroppedQuietlyAndBrokenRequestsAreWarnedAbou
     const std::uint8_t gameFrame[] = {25, 1, 0, 0, 0, 90, 1, 2, 3, 4, 0, 0, 0, 0};
     const std::uint8_t brokenQuery[] = {DatabaseRequest::QUERY_TABLE, 200};
     for (int i = 0; i < 50; ++i)
-        client.send(gameFrame, sizeof gameFrame, Reliability::ReliableOrdered, 0, serverEndpoint, false);
-    client.send(brokenQuery, sizeof brokenQuery, Reliability::ReliableOrdered, 0, serverEndpoint, false);
+        client.send(gameFrame, sizeof gameFrame, Reliability::ReliableOrdered, 0, serverEndpoint, Recipients::Remote);
+    client.send(brokenQuery, sizeof brokenQuery, Reliability::ReliableOrdered, 0, serverEndpoint, Recipients::Remote);
     ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] { return !log.at(tamsic::util::LogLevel::Warning).empty(); }));
     const auto warnings = log.at(tamsic::util::LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 1u);
@@ -319,7 +320,7 @@ TEST(MasterServerTest, SquattedColumnsNeitherBlankHonestRowsNorOutliveTheSquatte
     EXPECT_EQ(cellText(games, 0, "name"), "");
 
     // The squatter's own columns leave with it; a column that only held its value, too.
-    squatter->transport.closeConnection(squatter->server, true);
+    squatter->transport.closeConnection(squatter->server, platform::net::CloseMode::Notify);
     ASSERT_TRUE(testsupport::pumpUntil({&server, &squatter->transport, &host->transport}, [&] { return server.getGames().getRows().size() == 1; }));
     EXPECT_EQ(server.getGames().getColumns().size(), fixedColumns + 1);
     EXPECT_GE(server.getGames().columnIndex("mapName"), 0);
@@ -376,7 +377,7 @@ TEST(MasterServerTest, QueriesOverAConnectionsBoundAreRefusedAndCounted)
     constexpr int QUERIES = 60;
     // One burst, well inside one second: ten are taken, fifty refused.
     for (int i = 0; i < QUERIES; ++i)
-        client.send(query.data(), query.size(), Reliability::ReliableOrdered, 0, serverEndpoint, false);
+        client.send(query.data(), query.size(), Reliability::ReliableOrdered, 0, serverEndpoint, Recipients::Remote);
     std::size_t replies = 0;
     std::uint64_t refused = 0;
     ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] {

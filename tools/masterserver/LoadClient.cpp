@@ -108,7 +108,8 @@ void LoadClient::connect()
 
 void LoadClient::send(const std::vector<std::uint8_t>& data)
 {
-    m_transport->send(data.data(), data.size(), Reliability::ReliableOrdered, 0, m_server, false);
+    m_transport->send(
+        data.data(), data.size(), Reliability::ReliableOrdered, 0, m_server, platform::net::Recipients::Remote);
 }
 
 void LoadClient::sendRow(const std::vector<DatabaseRequest::CellUpdate>& cells, const std::string& table)

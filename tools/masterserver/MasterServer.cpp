@@ -194,7 +194,7 @@ void MasterServer::closeFlooder(const Endpoint& sender, Client& client)
     log(LogLevel::Warning, L"Master server: closing ", sender.toString(), L", ", client.overBoundInWindow,
         L" requests over its bound in a second");
     logRefusals(sender, client, false);
-    m_transport.closeConnection(sender, true);
+    m_transport.closeConnection(sender, platform::net::CloseMode::Notify);
     // A connection we close is not reported closed to us: it goes from the tables here.
     m_clients.erase(clientKey(sender));
     removeRowsOf(sender);
@@ -345,7 +345,8 @@ void MasterServer::sendWaitingReplies()
         const std::size_t queued = m_transport.getQueuedBytes();
         if (queued > 0 && queued + reply.size() > m_settings.maxQueuedBytes)
             return;
-        m_transport.send(reply.data(), reply.size(), platform::net::Reliability::ReliableOrdered, 0, *it, false);
+        m_transport.send(reply.data(), reply.size(), platform::net::Reliability::ReliableOrdered, 0, *it,
+            platform::net::Recipients::Remote);
         (games ? client->wantsGames : client->wantsServerInfo) = false;
         if (client->wantsGames || client->wantsServerInfo) {
             ++it;

@@ -79,7 +79,7 @@ void guiStepAndFrame(benchmark::State& state)
     MovieFolder folder;
     GuiWorld world;
     for (int i = 0; i < MOVIES; ++i) {
-        world.guis.push_back(world.system->loadGUI(folder.moviePath(), true));
+        world.guis.push_back(world.system->loadGUI(folder.moviePath(), AspectMode::Keep));
         if (!world.guis.back()) {
             state.SkipWithError("the movie did not load");
             return;
@@ -90,7 +90,8 @@ void guiStepAndFrame(benchmark::State& state)
         world.system->update(0.016f);
         world.render->beginScene();
         for (int i = 0; i < DRAWN; ++i)
-            world.guis[static_cast<std::size_t>(i)]->render(0.016f, nullptr, false, false);
+            world.guis[static_cast<std::size_t>(i)]->render(0.016f, nullptr, ViewportFlags::Clear,
+                                                            RenderTiming::Queued);
         world.system->renderQueued(0.016f);
         world.render->endScene();
     }
@@ -106,7 +107,7 @@ void invokeTwoWideStrings(benchmark::State& state)
 {
     MovieFolder folder;
     GuiWorld world;
-    world.guis.push_back(world.system->loadGUI(folder.moviePath(), false));
+    world.guis.push_back(world.system->loadGUI(folder.moviePath(), AspectMode::Stretch));
     GUI* gui = world.guis.back().get();
     if (gui == nullptr) {
         state.SkipWithError("the movie did not load");

@@ -271,7 +271,7 @@ public:
     {
         std::memcpy(payload.data(), &sequence, 4);
         NetworkMessage message(BENCH_ID);
-        message.writeBytes(payload.data(), payload.size(), false);
+        message.writeBytes(payload.data(), payload.size(), LengthPrefix::None);
         return message;
     }
 

@@ -155,7 +155,7 @@ std::shared_ptr<GUI> BaseGameModeClient::loadMovie(const std::string& path)
 {
     if (m_context->m_guiSystem == nullptr)
         return nullptr;
-    std::shared_ptr<GUI> movie(m_context->m_guiSystem->loadGUI(path, false));
+    std::shared_ptr<GUI> movie(m_context->m_guiSystem->loadGUI(path, tamsic::gui::AspectMode::Stretch));
     if (!movie)
         noteMissingMovie(path);
     return movie;
@@ -419,7 +419,8 @@ void BaseGameModeClient::renderPauseMenu(float elapsed)
 void BaseGameModeClient::renderSpectateQuickmenu(float elapsed)
 {
     if (isVisible(m_spectateQuickmenu))
-        m_spectateQuickmenu->render(elapsed, nullptr, false, false);
+        m_spectateQuickmenu->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear,
+                                    tamsic::gui::RenderTiming::Queued);
 }
 
 void BaseGameModeClient::renderSystemsHud(float alpha)
@@ -458,7 +459,7 @@ void BaseGameModeClient::onRoundStarted()
                 city->resetTombstoneTransform();
                 city->resetDPCScore();
                 if (city->getAnimationController())
-                    city->getAnimationController()->resetState(false);
+                    city->getAnimationController()->resetState(CityModelAnimationController::Transition::Skip);
             }
         }
     }
@@ -975,7 +976,7 @@ void BaseGameModeClient::renderHud(float)
     m_puzzleView->renderHud();
     const auto draw = [](const std::shared_ptr<GUI>& movie) {
         if (isVisible(movie))
-            movie->render(0.0f, nullptr, false, false);
+            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
     };
     draw(m_countdownMovie);
     draw(m_chatMovie);

@@ -107,7 +107,7 @@ void DeathmatchGameModeClient::renderHud(float alpha)
 {
     const auto draw = [](const std::shared_ptr<GUI>& movie) {
         if (isVisible(movie))
-            movie->render(0.0f, nullptr, false, false);
+            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
     };
     draw(m_counterMovie);
     draw(m_timeUpMovie);
@@ -204,7 +204,7 @@ void DeathmatchGameModeClient::onDeathmatchPlayerRespawned(const NetworkMessage&
         deactivateDPCEffects();
         m_respawnPauseTimer.start();
         if (City* const city = localCity())
-            city->playSpawnEffect(true);
+            city->playSpawnEffect(City::SpawnKind::Resurrection);
     } else {
         m_respawning = true;
         startCameraGameRoundOverSlide();
@@ -306,9 +306,9 @@ void DeathmatchGameModeClient::resetCity(std::uint8_t playerId)
     city->hideDPCLoi();
     city->stopGhostTransform();
     city->resetTombstoneTransform();
-    city->playSpawnEffect(true);
+    city->playSpawnEffect(City::SpawnKind::Resurrection);
     if (city->getAnimationController())
-        city->getAnimationController()->resetState(false);
+        city->getAnimationController()->resetState(CityModelAnimationController::Transition::Skip);
 }
 
 void DeathmatchGameModeClient::onPlayerKilled(Player& player)
@@ -465,7 +465,7 @@ void DeathmatchGameModeClient::onCameraSlideFinished()
         deactivateDPCEffects();
         m_respawnPauseTimer.start();
         if (City* const city = localCity())
-            city->playSpawnEffect(true);
+            city->playSpawnEffect(City::SpawnKind::Resurrection);
     }
     if (afterRoundStart && m_respawning) {
         m_respawning = false;

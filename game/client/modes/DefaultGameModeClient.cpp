@@ -198,7 +198,7 @@ void DefaultGameModeClient::renderHud(float alpha)
     BaseGameModeClient::renderHud(alpha);
     const auto draw = [](const std::shared_ptr<GUI>& movie) {
         if (isVisible(movie))
-            movie->render(0.0f, nullptr, false, false);
+            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
     };
     draw(m_howToMovie);
     if (m_dpcHud)
@@ -239,7 +239,7 @@ void DefaultGameModeClient::onPlayerKilled(Player& player)
         if (local->isDead()) {
             log(LogLevel::Trace, "DefaultGameModeClient::onPlayerKilled() - starting ghost transform for player: ",
                 player.getName());
-            city->startGhostTransform(true, GHOST_TRANSFORM_TIME);
+            city->startGhostTransform(City::GhostVisibility::Visible, GHOST_TRANSFORM_TIME);
         } else {
             log(LogLevel::Trace, "DefaultGameModeClient::onPlayerKilled - startTombstoneTransform: ", player.getName());
             city->startTombstoneTransform(TOMBSTONE_TRANSFORM_TIME);
@@ -427,7 +427,7 @@ void DefaultGameModeClient::deactivateDPCEffects()
             } else {
                 city->resetTombstoneTransform();
                 if (city->getAnimationController())
-                    city->getAnimationController()->resetState(false);
+                    city->getAnimationController()->resetState(CityModelAnimationController::Transition::Skip);
             }
         }
     }
@@ -647,7 +647,7 @@ void DefaultGameModeClient::joinDPC()
     const Player* const local = getLocalPlayer();
     if (City* const city = localCity()) {
         log(LogLevel::Trace, "DefaultGameModeClient::joinDPC() - starting ghost transform for player: ", local->getName());
-        city->startGhostTransform(true, GHOST_TRANSFORM_TIME);
+        city->startGhostTransform(City::GhostVisibility::Visible, GHOST_TRANSFORM_TIME);
     }
     hide(m_lobbyMovie);
 }
@@ -685,7 +685,7 @@ void DefaultGameModeClient::activatePlayerDPCState(Player& player)
         city->resetTombstoneTransform();
         log(LogLevel::Trace, "DefaultGameModeClient::activatePlayerDPCState() - starting ghost transform for player: ",
             player.getName());
-        city->startGhostTransform(true, 0.0f);
+        city->startGhostTransform(City::GhostVisibility::Visible, 0.0f);
     }
     if (city->getAnimationController())
         city->getAnimationController()->startGhostTransition();

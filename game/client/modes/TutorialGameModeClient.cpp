@@ -63,7 +63,7 @@ TutorialGameModeClient::~TutorialGameModeClient()
     if (m_talking) {
         if (City* const city = botCity())
             if (city->getAnimationController())
-                city->getAnimationController()->resetState(false);
+                city->getAnimationController()->resetState(CityModelAnimationController::Transition::Skip);
         m_robotTalk.stop();
     }
     // The tutorial's rounds are not the player's statistics; his own games count again.
@@ -296,7 +296,7 @@ void TutorialGameModeClient::startRobotTalk()
     m_robotTalk.start();
     if (City* const city = botCity())
         if (city->getAnimationController())
-            city->getAnimationController()->playNamedAnimation("talkytalk", true);
+            city->getAnimationController()->playNamedAnimation("talkytalk", tamsic::scene::Playback::Loop);
     m_talking = true;
 }
 
@@ -306,7 +306,7 @@ void TutorialGameModeClient::stopRobotTalk()
         return;
     if (City* const city = botCity())
         if (city->getAnimationController())
-            city->getAnimationController()->resetState(false);
+            city->getAnimationController()->resetState(CityModelAnimationController::Transition::Skip);
     m_robotTalk.stop();
     m_talking = false;
 }
@@ -352,7 +352,7 @@ void TutorialGameModeClient::renderHud(float alpha)
     DefaultGameModeClient::renderHud(alpha);
     for (const auto& movie : {m_progressMovie, m_encyclopediaMovie})
         if (isVisible(movie))
-            movie->render(0.0f, nullptr, false, false);
+            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }
 
 void TutorialGameModeClient::onPauseChanged(bool paused)

@@ -22,7 +22,7 @@ const char* const RESPAWN_TIMER_MOVIE = "data/gui/DPCDeathMatchRespawnTimer.gfx"
 
 std::unique_ptr<tamsic::gui::GUI> load(tamsic::gui::GUISystem* guiSystem, const char* path)
 {
-    return guiSystem ? guiSystem->loadGUI(path, false) : nullptr;
+    return guiSystem ? guiSystem->loadGUI(path, tamsic::gui::AspectMode::Stretch) : nullptr;
 }
 
 std::int32_t byteValue(std::int32_t value) { return std::clamp(value, 0, 255); }
@@ -59,7 +59,7 @@ void DPCHud::render(float)
 {
     for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get(), m_respawnTimer.get()})
         if (movie)
-            movie->render(0.0f, nullptr, false, true);
+            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Immediate);
 }
 
 void DPCHud::update(float dt)

@@ -18,7 +18,7 @@ StarRainSystemClient::StarRainSystemClient(GameContext& context, const tamsic::s
                                                            *context.m_resourceManager, *context.m_soundSystem,
                                                            definition);
         if (m_effect->isPlaying())
-            m_effect->stop(true);
+            m_effect->stop(tamsic::scene::EffectStop::Remove);
     }
     const std::weak_ptr<StarRainSystemClient*> token = m_handlerToken;
     getClient().addMessageHandler(msg::Game_StarRainStarted, [token](const tamsic::network::NetworkMessage& message) {
@@ -30,7 +30,7 @@ StarRainSystemClient::StarRainSystemClient(GameContext& context, const tamsic::s
 StarRainSystemClient::~StarRainSystemClient()
 {
     if (m_effect)
-        m_effect->stop(true);
+        m_effect->stop(tamsic::scene::EffectStop::Remove);
 }
 
 void StarRainSystemClient::onStarRainStarted(const tamsic::network::NetworkMessage&)
@@ -44,7 +44,7 @@ void StarRainSystemClient::stop()
     GameSystemClient::stop();
     // A rain still waiting out its start delay is cut too, or it would begin after the round.
     if (m_effect && (m_effect->isPlaying() || m_effect->isArmed()))
-        m_effect->stop(true);
+        m_effect->stop(tamsic::scene::EffectStop::Remove);
 }
 
 void StarRainSystemClient::update(float dt)

@@ -7,6 +7,7 @@
 
 using namespace tamsic;
 using namespace tamsic::util;
+using Presence = LuaParser::Presence;
 using platform::lua::LuaLibraries;
 using platform::lua::LuaObject;
 using platform::lua::LuaState;
@@ -40,23 +41,23 @@ protected:
 TEST_F(LuaParserTest, ScalarReadsConvertWholeTextsOnly)
 {
     int whole = -1;
-    EXPECT_FALSE(LuaParser::readAttribute("half", m_table, whole, true));
-    EXPECT_TRUE(LuaParser::readAttribute("seven", m_table, whole, true));
+    EXPECT_FALSE(LuaParser::readAttribute("half", m_table, whole, Presence::Required));
+    EXPECT_TRUE(LuaParser::readAttribute("seven", m_table, whole, Presence::Required));
     EXPECT_EQ(whole, 7);
-    EXPECT_FALSE(LuaParser::readAttribute("word", m_table, whole, true));
-    EXPECT_FALSE(LuaParser::readAttribute("flag", m_table, whole, true));
+    EXPECT_FALSE(LuaParser::readAttribute("word", m_table, whole, Presence::Required));
+    EXPECT_FALSE(LuaParser::readAttribute("flag", m_table, whole, Presence::Required));
     EXPECT_EQ(whole, 7);
 
     std::string text;
-    EXPECT_TRUE(LuaParser::readAttribute("three", m_table, text, true));
+    EXPECT_TRUE(LuaParser::readAttribute("three", m_table, text, Presence::Required));
     EXPECT_EQ(text, "3");
 
     float value = 9.0f;
-    EXPECT_TRUE(LuaParser::readAttribute("half", m_table, value, true));
+    EXPECT_TRUE(LuaParser::readAttribute("half", m_table, value, Presence::Required));
     EXPECT_EQ(value, 2.5f);
-    EXPECT_TRUE(LuaParser::readAttribute("absent", m_table, value, false));
+    EXPECT_TRUE(LuaParser::readAttribute("absent", m_table, value, Presence::Optional));
     EXPECT_EQ(value, 2.5f);
-    EXPECT_FALSE(LuaParser::readAttribute("absent", m_table, value, true));
+    EXPECT_FALSE(LuaParser::readAttribute("absent", m_table, value, Presence::Required));
 
     EXPECT_EQ(m_log.at(LogLevel::Error), (std::vector<std::wstring>{
                                        L"LuaParser::readAttribute() - Invalid attribute value: \"half\"",
@@ -72,11 +73,11 @@ TEST_F(LuaParserTest, ScalarReadsConvertWholeTextsOnly)
 TEST_F(LuaParserTest, BoolReadsAcceptOnlyBooleans)
 {
     bool flag = false;
-    EXPECT_TRUE(LuaParser::readBoolAttribute("flag", m_table, flag, true));
+    EXPECT_TRUE(LuaParser::readBoolAttribute("flag", m_table, flag, Presence::Required));
     EXPECT_TRUE(flag);
-    EXPECT_FALSE(LuaParser::readBoolAttribute("one", m_table, flag, true));
-    EXPECT_TRUE(LuaParser::readBoolAttribute("one", m_table, flag, false));
-    EXPECT_FALSE(LuaParser::readBoolAttribute("none", m_table, flag, true));
+    EXPECT_FALSE(LuaParser::readBoolAttribute("one", m_table, flag, Presence::Required));
+    EXPECT_TRUE(LuaParser::readBoolAttribute("one", m_table, flag, Presence::Optional));
+    EXPECT_FALSE(LuaParser::readBoolAttribute("none", m_table, flag, Presence::Required));
     const std::wstring notBoolean = L"LuaParser::readBoolAttribute() - Invalid attribute value: \"one\", value is not a boolean.";
     EXPECT_EQ(m_log.at(LogLevel::Error),
               (std::vector<std::wstring>{notBoolean, L"LuaParser::readBoolAttribute() - Could not find attribute: \"none\""}));
@@ -87,21 +88,21 @@ TEST_F(LuaParserTest, VectorsAndColoursNeedExactlyTheirCountOfNumbers)
 {
     const std::wstring vectorPrefix = L"LuaParser::readVector3Attribute() - ";
     Vector3 v{9, 9, 9};
-    EXPECT_FALSE(LuaParser::readVector3Attribute("pair", m_table, v, true));
-    EXPECT_FALSE(LuaParser::readVector3Attribute("four", m_table, v, true));
-    EXPECT_FALSE(LuaParser::readVector3Attribute("three", m_table, v, true));
+    EXPECT_FALSE(LuaParser::readVector3Attribute("pair", m_table, v, Presence::Required));
+    EXPECT_FALSE(LuaParser::readVector3Attribute("four", m_table, v, Presence::Required));
+    EXPECT_FALSE(LuaParser::readVector3Attribute("three", m_table, v, Presence::Required));
     EXPECT_EQ(v, (Vector3{9, 9, 9}));
-    EXPECT_TRUE(LuaParser::readVector3Attribute("list", m_table, v, true));
+    EXPECT_TRUE(LuaParser::readVector3Attribute("list", m_table, v, Presence::Required));
     EXPECT_EQ(v, (Vector3{4, 5, 6}));
-    EXPECT_TRUE(LuaParser::readVector3Attribute("named", m_table, v, true)); // three entries, any order
+    EXPECT_TRUE(LuaParser::readVector3Attribute("named", m_table, v, Presence::Required)); // three entries, any order
     EXPECT_EQ(v.x + v.y + v.z, 6.0f);
 
     Color c{};
-    EXPECT_FALSE(LuaParser::readColorAttribute("badColor", m_table, c, true));
+    EXPECT_FALSE(LuaParser::readColorAttribute("badColor", m_table, c, Presence::Required));
     EXPECT_EQ(c, (Color{0.25f, 0.5f, 0.0f, 0.0f})); // written up to the bad entry
-    EXPECT_TRUE(LuaParser::readColorAttribute("missing", m_table, c, false));
-    EXPECT_FALSE(LuaParser::readColorAttribute("pair", m_table, c, true));
-    EXPECT_TRUE(LuaParser::readColorAttribute("color", m_table, c, true));
+    EXPECT_TRUE(LuaParser::readColorAttribute("missing", m_table, c, Presence::Optional));
+    EXPECT_FALSE(LuaParser::readColorAttribute("pair", m_table, c, Presence::Required));
+    EXPECT_TRUE(LuaParser::readColorAttribute("color", m_table, c, Presence::Required));
     EXPECT_EQ(c, (Color{0.1f, 0.2f, 0.3f, 0.4f}));
 
     EXPECT_EQ(m_log.at(LogLevel::Error),

@@ -74,11 +74,11 @@ TEST_F(GUISystemTest, MoviesThatDoNotLoadGiveTheErrorLineAndNoGUI)
     for (const auto& [name, text] : files) {
         SCOPED_TRACE(name);
         testsupport::writeTextFile(std::string("data/gui/") + name, text);
-        EXPECT_EQ(m_guiSystem->loadGUI(std::string("data/gui/") + name, false), nullptr);
+        EXPECT_EQ(m_guiSystem->loadGUI(std::string("data/gui/") + name, AspectMode::Stretch), nullptr);
         ASSERT_FALSE(log.lines().empty());
         EXPECT_EQ(log.lines().back().message, LOAD_FAILURE + L"data/gui/" + util::toWide(name));
     }
-    EXPECT_EQ(m_guiSystem->loadGUI("data/gui/Missing.gfx", false), nullptr);
+    EXPECT_EQ(m_guiSystem->loadGUI("data/gui/Missing.gfx", AspectMode::Stretch), nullptr);
     EXPECT_EQ(log.lines().back().message, LOAD_FAILURE + L"data/gui/Missing.gfx");
     EXPECT_TRUE(m_guiSystem->getGUIs().empty());
 
@@ -186,9 +186,9 @@ TEST_F(GUISystemTest, QueuedMoviesAreDrawnInOrderInsideOneSavedDeviceState)
     device.setRenderState(platform::gfx::RenderState::AlphaBlendEnable, 0);
     m_render->captureState();
 
-    second->render(0.0f, nullptr, true, false);
-    dropped->render(0.0f, nullptr, true, false);
-    first->render(0.0f, nullptr, true, false);
+    second->render(0.0f, nullptr, ViewportFlags::Keep, RenderTiming::Queued);
+    dropped->render(0.0f, nullptr, ViewportFlags::Keep, RenderTiming::Queued);
+    first->render(0.0f, nullptr, ViewportFlags::Keep, RenderTiming::Queued);
     EXPECT_TRUE(renderer.displays().empty());
     dropped.reset(); // a GUI deleted while queued is not drawn
     m_guiSystem->renderQueued(0.016f);
@@ -297,7 +297,7 @@ TEST_F(GUISystemTest, AGUIOutlivingItsSystemIsLeftWithAWarningAndStaysSafe)
         EXPECT_EQ(log.at(util::LogLevel::Warning),
                   (std::vector<std::wstring>{L"GUISystem, some gui's did not unregister (never deleted)"}));
     }
-    gui->render(0.0f, nullptr, false, false);
+    gui->render(0.0f, nullptr, ViewportFlags::Clear, RenderTiming::Queued);
     gui->getMovieView().sendCommand("PlaySound", guitest::CLICK);
     EXPECT_EQ(clickStarts(), 0);
     gui.reset();
@@ -321,7 +321,7 @@ TEST_F(GUISystemTest, CreationThrowsWhenTheMovieRendererCannotBeMade)
     platform::gui::GuiMachine::reset();
     GUISystem system(render, nullptr, nullptr);
     testsupport::writeMovie("data/gui/Bare.gfx", MovieSource{});
-    std::unique_ptr<GUI> gui = system.loadGUI("data/gui/Bare.gfx", true);
+    std::unique_ptr<GUI> gui = system.loadGUI("data/gui/Bare.gfx", AspectMode::Keep);
     ASSERT_NE(gui, nullptr);
     gui->show();
     gui->update(0.016f, 1);

@@ -50,22 +50,22 @@ TEST_F(GUITest, LayoutFollowsTheScreenAndTheAspectChoice)
 {
     struct Case {
         std::uint32_t screenWidth, screenHeight;
-        bool keepAspect;
+        AspectMode aspect;
         std::int32_t scaledWidth, scaledHeight; // setScale(1) of a 512 x 256 movie
         std::int32_t left, top;                 // setPosition(0.25, 0.5)
         std::int32_t width, height;             // setSize(0.5, 0.25)
     };
     const Case cases[] = {
-        {1280, 1024, true, 512, 256, 384, 512, 512, 256},
-        {1280, 1024, false, 640, 320, 320, 512, 640, 256},
-        {1024, 1024, true, 512, 256, 256, 512, 512, 256}, // factor 1: the width scales both axes
-        {800, 600, false, 400, 200, 200, 300, 400, 150},
+        {1280, 1024, AspectMode::Keep, 512, 256, 384, 512, 512, 256},
+        {1280, 1024, AspectMode::Stretch, 640, 320, 320, 512, 640, 256},
+        {1024, 1024, AspectMode::Keep, 512, 256, 256, 512, 512, 256}, // factor 1: the width scales both axes
+        {800, 600, AspectMode::Stretch, 400, 200, 200, 300, 400, 150},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::to_string(test.screenWidth) + "x" + std::to_string(test.screenHeight) +
-                     (test.keepAspect ? " keep" : ""));
+                     (test.aspect == AspectMode::Keep ? " keep" : ""));
         start(test.screenWidth, test.screenHeight);
-        auto gui = load("Layout.gfx", MovieSource{}, test.keepAspect);
+        auto gui = load("Layout.gfx", MovieSource{}, test.aspect);
         ASSERT_NE(gui, nullptr);
         Viewport viewport = viewportOf(*gui);
         EXPECT_EQ(viewport.bufferWidth, static_cast<std::int32_t>(test.screenWidth));
@@ -92,7 +92,7 @@ TEST_F(GUITest, LayoutFollowsTheScreenAndTheAspectChoice)
 TEST_F(GUITest, AResizeKeepsTheFractionsOfTheScreen)
 {
     start(1280, 1024);
-    const auto gui = load("Resize.gfx", MovieSource{}, true);
+    const auto gui = load("Resize.gfx", MovieSource{}, AspectMode::Keep);
     gui->setSize(0.5f, 0.25f);
     gui->setPosition(0.25f, 0.5f);
     m_render->renderModeChanged.emit(graphics::RenderMode{1600, 1200});
@@ -357,11 +357,11 @@ TEST_F(GUITest, ImmediateRenderDrawsIntoTheBackBufferOrATargetTexture)
     device.getRenderTarget(0, backBuffer);
     renderer.clearRecords();
 
-    gui->render(0.0f, nullptr, true, true);
+    gui->render(0.0f, nullptr, ViewportFlags::Keep, RenderTiming::Immediate);
     ASSERT_EQ(renderer.displays().size(), 1u);
     EXPECT_EQ(renderer.displays()[0].viewport.flags, 3u);
     EXPECT_EQ(renderer.displays()[0].renderTarget, backBuffer);
-    gui->render(0.0f, nullptr, false, true);
+    gui->render(0.0f, nullptr, ViewportFlags::Clear, RenderTiming::Immediate);
     ASSERT_EQ(renderer.displays().size(), 2u);
     EXPECT_EQ(renderer.displays()[1].viewport.flags, 0u);
 
@@ -370,7 +370,7 @@ TEST_F(GUITest, ImmediateRenderDrawsIntoTheBackBufferOrATargetTexture)
     std::shared_ptr<platform::gfx::Surface> targetSurface;
     target->getTexture()->getSurfaceLevel(0, targetSurface);
     device.clearRecords();
-    gui->render(0.0f, target.get(), false, true);
+    gui->render(0.0f, target.get(), ViewportFlags::Clear, RenderTiming::Immediate);
     ASSERT_EQ(renderer.displays().size(), 3u);
     const platform::gui::Renderer::Display& display = renderer.displays()[2];
     EXPECT_EQ(display.renderTarget, targetSurface);
@@ -399,8 +399,8 @@ TEST_F(GUITest, ImmediateRenderDrawsIntoTheBackBufferOrATargetTexture)
     EXPECT_EQ(gui->getMovieView().events()[0].y, 128);
 
     gui->hide(false);
-    gui->render(0.0f, nullptr, false, true);
-    gui->render(0.0f, nullptr, false, false);
+    gui->render(0.0f, nullptr, ViewportFlags::Clear, RenderTiming::Immediate);
+    gui->render(0.0f, nullptr, ViewportFlags::Clear, RenderTiming::Queued);
     m_guiSystem->renderQueued(0.0f);
     EXPECT_EQ(renderer.displays().size(), 3u);
 }
@@ -434,7 +434,7 @@ TEST_F(GUITest, AMovieDrawnIntoATargetLaysOutAtTheTargetsAspect)
         const std::shared_ptr<graphics::Texture2D> target = m_render->createRenderTargetTexture(size.width, size.height);
         ASSERT_NE(target, nullptr);
         renderer.clearRecords();
-        gui->render(0.0f, target.get(), false, true);
+        gui->render(0.0f, target.get(), ViewportFlags::Clear, RenderTiming::Immediate);
         ASSERT_EQ(renderer.displays().size(), 1u);
         const Viewport viewport = renderer.displays()[0].viewport;
         EXPECT_EQ(viewport.width, static_cast<std::int32_t>(size.width));

@@ -133,7 +133,7 @@ TEST(MessageFrameTest, RandomAndTruncatedPacketsAreReadSafely)
     good.writeBool(true);
     good.writeString("name");
     good.writeWString(L"wide");
-    good.writeBytes("abc", 3, true);
+    good.writeBytes("abc", 3, LengthPrefix::Int32);
     const std::vector<std::uint8_t> valid = MessageFrame::write(good, 77);
 
     for (int round = 0; round < 5000; ++round) {

@@ -191,14 +191,16 @@ TEST_F(NetworkMCTest, BrokenRepliesAreLoggedAndLeaveTheKnownValues)
     const platform::net::Endpoint clientEndpoint = fake.getAddressFromIndex(0);
     auto reply = [&](const DatabaseTable& table) {
         const std::vector<std::uint8_t> bytes = DatabaseRequest::encodeReply(table, SIZE_MAX);
-        ASSERT_TRUE(fake.send(bytes.data(), bytes.size(), platform::net::Reliability::ReliableOrdered, 0, clientEndpoint, false));
+        ASSERT_TRUE(fake.send(bytes.data(), bytes.size(), platform::net::Reliability::ReliableOrdered, 0,
+                              clientEndpoint, platform::net::Recipients::Remote));
     };
 
     DatabaseTable emptyInfo;
     emptyInfo.addColumn("BuildVersion", DatabaseTable::CellType::Numeric);
     reply(emptyInfo);
     const std::uint8_t garbage[] = {DatabaseRequest::TABLE_REPLY, 0xFF, 0xFF, 1};
-    fake.send(garbage, sizeof garbage, platform::net::Reliability::ReliableOrdered, 0, clientEndpoint, false);
+    fake.send(garbage, sizeof garbage, platform::net::Reliability::ReliableOrdered, 0, clientEndpoint,
+              platform::net::Recipients::Remote);
 
     DatabaseTable games;
     games.addColumn("_a", DatabaseTable::CellType::Binary);

@@ -41,8 +41,8 @@ TEST(NetworkMessageTest, EveryTypeRoundTripsAfterAnOddBit)
     message.writeString("abc");
     message.writeString("");
     message.writeWString(L"\u00e9x\U0001F600");
-    message.writeBytes("\x01\x02\x03", 3, true);
-    message.writeBytes("\x09", 1, false);
+    message.writeBytes("\x01\x02\x03", 3, LengthPrefix::Int32);
+    message.writeBytes("\x09", 1, LengthPrefix::None);
     message.writeAddress({"10.0.0.1", 2345});
 
     NetworkMessage copy(message);
@@ -170,7 +170,7 @@ TEST(NetworkMessageTest, AReusedPayloadStartsEmpty)
 {
     const std::vector<std::uint8_t> large(100000, 0xAB);
     const std::vector<std::function<void()>> lastUses = {
-        [&] { NetworkMessage(1).writeBytes(large.data(), large.size(), false); },
+        [&] { NetworkMessage(1).writeBytes(large.data(), large.size(), LengthPrefix::None); },
         [] { NetworkMessage(1).writeInt32(-1); },
         [] {
             NetworkMessage odd(1);
@@ -204,7 +204,7 @@ TEST(NetworkMessageTest, GrowingPayloadsKeepTheirContents)
         if (oddBit)
             message.writeBool(true);
         for (std::size_t i = 0; i < pattern.size(); i += 60)
-            message.writeBytes(pattern.data() + i, 60, false);
+            message.writeBytes(pattern.data() + i, 60, LengthPrefix::None);
         message.writeInt8(0x5A);
         EXPECT_EQ(message.getDataSize(), pattern.size() + 1 + (oddBit ? 1 : 0));
         if (oddBit) {
@@ -217,7 +217,7 @@ TEST(NetworkMessageTest, GrowingPayloadsKeepTheirContents)
     }
 
     NetworkMessage received(1, 0, 0, platform::net::PacketBytes(std::vector<std::uint8_t>(pattern)), 0, pattern.size());
-    received.writeBytes(pattern.data(), pattern.size(), false);
+    received.writeBytes(pattern.data(), pattern.size(), LengthPrefix::None);
     std::vector<std::uint8_t> twice = pattern;
     twice.insert(twice.end(), pattern.begin(), pattern.end());
     EXPECT_EQ(bytesOf(received), twice);

@@ -189,7 +189,7 @@ TEST_F(NetworkPeerTest, PongsCarryTheResponderDataAndTheRoundTrip)
         pongData.writeInt32(i);
     host.setPongMessage(pongData);
     NetworkMessage tooLarge(0);
-    tooLarge.writeBytes(std::vector<std::uint8_t>(8193).data(), 8193, false);
+    tooLarge.writeBytes(std::vector<std::uint8_t>(8193).data(), 8193, LengthPrefix::None);
     host.setPongMessage(tooLarge); // refused; the data above stays
 
     finder.ping(loopback(host));

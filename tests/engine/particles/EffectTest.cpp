@@ -219,7 +219,7 @@ TEST_F(EffectTest, StopWithRemoveTakesTheSystemsOutUntilTheirNextWindow)
     for (int i = 0; i < 6; ++i)
         step(*effect);
     ASSERT_GT(system->getEmitter(0)->getLiveCount(), 0);
-    effect->stop(true);
+    effect->stop(EffectStop::Remove);
     EXPECT_FALSE(m_engine->hasParticleSystem(system));
     EXPECT_EQ(system->getEmitter(0)->getLiveCount(), 0);
     effect->start();

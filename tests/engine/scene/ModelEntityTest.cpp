@@ -47,7 +47,7 @@ protected:
             std::string("entity_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bpm";
         const std::vector<std::uint8_t> bytes = testsupport::writeModelLib(data);
         writeFile("data/models/" + name, std::string(bytes.begin(), bytes.end()));
-        return createModelEntity(name, *m_renderSystem, *m_resources, true);
+        return createModelEntity(name, *m_renderSystem, *m_resources, ModelCopy::Private);
     }
 
     Vector3 armPosition(const ModelEntity& entity) const
@@ -204,7 +204,7 @@ TEST_F(ModelEntityTest, AModelWithoutBuffersLogsAndDrawsNothing)
     m_renderSystem->endScene();
     EXPECT_TRUE(log.contains(util::LogLevel::Error, L"bad vertexbuffer"));
     EXPECT_TRUE(device().draws().empty());
-    EXPECT_EQ(createModelEntity("missing.bpm", *m_renderSystem, *m_resources, false), nullptr);
+    EXPECT_EQ(createModelEntity("missing.bpm", *m_renderSystem, *m_resources, ModelCopy::Shared), nullptr);
     EXPECT_THROW(ModelEntity(*m_renderSystem, nullptr), util::Exception);
 }
 

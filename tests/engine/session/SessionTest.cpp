@@ -367,7 +367,7 @@ TEST_F(SessionHostRawRequests, GameMessagesComeOnlyFromPlayersAndTheGameStartOnl
         inner.writeWString(text);
         NetworkMessage wrapper(msg::Session_GameMessage);
         wrapper.writeInt32(static_cast<std::int32_t>(TO_HOST));
-        wrapper.writeBytes(inner.getData(), inner.getDataSize(), true);
+        wrapper.writeBytes(inner.getData(), inner.getDataSize(), tamsic::network::LengthPrefix::Int32);
         return wrapper;
     };
     m_stranger.send(gameMessage(L"from a stranger"));

@@ -183,7 +183,7 @@ TEST(UseStatesTest, EachChecksWhatItSpendsAndWaitsItsDelay)
     attack->setTarget(ann);
     ASSERT_EQ(attack->enter(), AIStateResult::Running);
     qv::ResourceAbility::AbilityList sent;
-    f.system->getAbilitiesFrom(bot.getId(), sent, true);
+    f.system->getAbilitiesFrom(bot.getId(), sent, qv::SelfCast::Exclude);
     EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
                   [&](const auto& ability) {
                       return ability->getType() == qv::ABILITY_MISSILE && ability->getTarget() == ann;

@@ -5,7 +5,7 @@
 
 namespace qv {
 
-void BoardTestAccess::layout(Board& board, const std::vector<std::string>& rows, bool absorbPoison)
+void BoardTestAccess::layout(Board& board, const std::vector<std::string>& rows, Board::LonePoison lonePoison)
 {
     if (static_cast<std::int32_t>(rows.size()) != board.getHeight())
         throw std::invalid_argument("layout height");
@@ -29,7 +29,7 @@ void BoardTestAccess::layout(Board& board, const std::vector<std::string>& rows,
             board.m_grid[board.cellIndex(x, y)] = element;
         }
     }
-    board.updateGroups(absorbPoison);
+    board.updateGroups(lonePoison);
 }
 
 void BoardTestAccess::setKindSequence(Board& board, std::vector<BlockKind> kinds)

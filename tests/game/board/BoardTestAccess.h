@@ -13,7 +13,8 @@ class BoardTestAccess {
 public:
     // Resets the board, places the cells with fresh ids, rebuilds the groups and gives the board a
     // kind sequence of 0, 1, 2, 3 repeated for its refills.
-    static void layout(Board& board, const std::vector<std::string>& rows, bool absorbPoison = true);
+    static void layout(Board& board, const std::vector<std::string>& rows,
+                       Board::LonePoison lonePoison = Board::LonePoison::JoinGroup);
     static void setKindSequence(Board& board, std::vector<BlockKind> kinds);
     static std::vector<std::string> rows(const Board& board);
     // Steps the board with the fixed 16 ms step until it is idle; returns the number of steps.

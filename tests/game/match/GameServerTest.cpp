@@ -181,7 +181,7 @@ TEST(GameServerJoinTest, AnnouncesNewPlayersAndAcceptsJoinsByteForByte)
     expected.writeInt32(1);
     const std::array<std::uint8_t, 24> block = {6, 0, 0, 0, 5, 0, 0, 0, 4, 0, 0, 0, 0x00, 0x00, 0x80, 0x3E, 0x00, 0x00,
         0x40, 0x41, 1, 0, 0, 0};
-    expected.writeBytes(block.data(), block.size(), false);
+    expected.writeBytes(block.data(), block.size(), tamsic::network::LengthPrefix::None);
     expected.writeInt32(6);
     expected.writeInt32(2);
     qv::GameNetBase::writePlayer(*firstPlayer, expected);

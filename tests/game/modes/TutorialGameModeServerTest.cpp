@@ -53,7 +53,10 @@ const tamsic::ConfigFile& shippedRules()
 }
 
 struct Tutorial {
-    explicit Tutorial(bool freePlay = false) : match(shippedRules(), 2, 0, freePlay) {}
+    explicit Tutorial(TutorialGameModeServer::Play play = TutorialGameModeServer::Play::Scripted)
+        : match(shippedRules(), 2, 0, play)
+    {
+    }
 
     // The human joins and readies; the game starts and the bot joins; past the round countdowns.
     bool start()
@@ -232,7 +235,7 @@ TEST(TutorialGameModeServerTest, EventsCompleteTheirStepsOnce)
 
 TEST(TutorialGameModeServerTest, FreePlayReportsFirstUsesThePerfectHitAndTheBeatenBot)
 {
-    Tutorial tutorial(true);
+    Tutorial tutorial(TutorialGameModeServer::Play::Free);
     ASSERT_TRUE(tutorial.start());
     ScriptedTutorial& mode = *tutorial.match.mode;
     EXPECT_EQ(mode.scriptedBot->getName(), L"Orvin");

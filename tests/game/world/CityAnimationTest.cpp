@@ -160,16 +160,16 @@ TEST_F(CityAnimationTest, ForcedStatesWinLoseGhostAndNamedClips)
     step(2.0f);
     EXPECT_EQ(state("base"), Controller::STATE_GHOST);
 
-    controller.playNamedAnimation("talk", false);
+    controller.playNamedAnimation("talk", tamsic::scene::Playback::Once);
     EXPECT_EQ(state("base"), Controller::STATE_NAMED);
     EXPECT_EQ(clip("tower"), "talk");
     step(1.25f);
     EXPECT_EQ(state("base"), Controller::STATE_IDLE0) << "a clip played once ends into the health idle";
 
-    controller.playNamedAnimation("talk", true);
+    controller.playNamedAnimation("talk", tamsic::scene::Playback::Loop);
     step(3.0f);
     EXPECT_EQ(state("base"), Controller::STATE_NAMED);
-    controller.resetState(false);
+    controller.resetState(Controller::Transition::Skip);
     EXPECT_EQ(state("base"), Controller::STATE_IDLE0);
 }
 

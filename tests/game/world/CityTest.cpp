@@ -226,14 +226,14 @@ TEST_F(CityTest, PanelPlaceAndMarkers)
 TEST_F(CityTest, GhostHaloAndSpawn)
 {
     build();
-    m_city->startGhostTransform(true, 1.0f);
+    m_city->startGhostTransform(qv::City::GhostVisibility::Visible, 1.0f);
     step(0.5f);
     EXPECT_FLOAT_EQ(m_city->getGhostAmount(), 0.5f);
     EXPECT_FALSE(m_city->getHalo()->isActive());
     step(0.5f);
     EXPECT_TRUE(m_city->getHalo()->isActive()) << "the halo spawns at the end of the ramp";
 
-    m_city->playSpawnEffect(true);
+    m_city->playSpawnEffect(qv::City::SpawnKind::Resurrection);
     EXPECT_FALSE(m_city->getHalo()->isActive());
     EXPECT_TRUE(m_city->getResEffect()->isArmed());
     step(1.0f);
@@ -241,7 +241,7 @@ TEST_F(CityTest, GhostHaloAndSpawn)
     step(1.0f);
     EXPECT_FLOAT_EQ(m_city->getSpawnAmount(), 1.0f);
 
-    m_city->startGhostTransform(true, 0.0f);
+    m_city->startGhostTransform(qv::City::GhostVisibility::Visible, 0.0f);
     EXPECT_TRUE(m_city->getHalo()->isActive()) << "a ghost of duration 0 shows its halo at once";
     m_city->startTombstoneTransform(-1.0f);
     EXPECT_FALSE(m_city->getHalo()->isActive()) << "a negative duration only stops the ghost";
@@ -262,7 +262,7 @@ TEST_F(CityTest, MissingPartsAreLeftOut)
     m_city->showFoe();
     m_city->setHudPosition(4);
     m_city->decreaseDPCScore(1.0f);
-    m_city->startGhostTransform(true, 0.0f);
+    m_city->startGhostTransform(qv::City::GhostVisibility::Visible, 0.0f);
     m_city->startTombstoneTransform(0.5f);
     step(1.0f);
     EXPECT_TRUE(m_city->isTombstoneDone());

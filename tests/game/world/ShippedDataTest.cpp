@@ -114,7 +114,7 @@ TEST_F(ShippedDataTest, TheSoundProjectHoldsEveryWorldEventWithItsParameters)
 
 TEST_F(ShippedDataTest, ThePanelMovieAnswersEveryMethodAndSendsItsCommands)
 {
-    const auto hud = m_gui->loadGUI("data/gui/CityInfo.gfx", false);
+    const auto hud = m_gui->loadGUI("data/gui/CityInfo.gfx", tamsic::gui::AspectMode::Stretch);
     ASSERT_NE(hud, nullptr);
     EXPECT_FALSE(hud->isVisible());
     const platform::gui::MovieData& data = hud->getMovieView().definition().data();

@@ -30,15 +30,15 @@ TEST(CloseSignalsTest, TheFirstSignalClosesTheWindowAtTheNextPumpAndArmsTheDefau
     EXPECT_EQ(currentHandler(SIGINT), SIG_DFL);
 
     WindowMessage message;
-    ASSERT_TRUE(window.peekMessage(message, true));
+    ASSERT_TRUE(window.peekMessage(message, platform::gfx::Window::Peek::Remove));
     EXPECT_EQ(message.type, MessageType::Close);
-    EXPECT_FALSE(window.peekMessage(message, true));
+    EXPECT_FALSE(window.peekMessage(message, platform::gfx::Window::Peek::Remove));
     EXPECT_FALSE(takeCloseRequest());
 
     installCloseSignalHandlers();
     ASSERT_EQ(std::raise(SIGINT), 0);
     EXPECT_TRUE(takeCloseRequest());
-    EXPECT_FALSE(window.peekMessage(message, true));
+    EXPECT_FALSE(window.peekMessage(message, platform::gfx::Window::Peek::Remove));
 }
 
 } // namespace

@@ -56,7 +56,7 @@ protected:
     {
         bool quit = false;
         WindowMessage message;
-        while (m_framework.getWindow()->peekMessage(message, true)) {
+        while (m_framework.getWindow()->peekMessage(message, platform::gfx::Window::Peek::Remove)) {
             quit = quit || message.type == MessageType::Quit;
             m_framework.getWindow()->dispatchMessage(message);
         }

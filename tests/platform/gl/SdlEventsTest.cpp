@@ -37,7 +37,7 @@ TEST(SdlEventsTest, SdlEventsArriveInTheWindowQueueAsTheGameReadsThem)
     std::string problem;
     ASSERT_EQ(display->openWindow(window, problem), gfx::Result::Ok);
     gfx::WindowMessage drained;
-    while (window.peekMessage(drained, true)) {
+    while (window.peekMessage(drained, platform::gfx::Window::Peek::Remove)) {
     }
 
     std::vector<SDL_Event> events;
@@ -73,7 +73,7 @@ TEST(SdlEventsTest, SdlEventsArriveInTheWindowQueueAsTheGameReadsThem)
 
     std::vector<gfx::WindowMessage> messages;
     gfx::WindowMessage message;
-    while (window.peekMessage(message, true))
+    while (window.peekMessage(message, platform::gfx::Window::Peek::Remove))
         messages.push_back(message);
     // Only what the test pushed counts: the offscreen driver may add window events of its own.
     std::vector<gfx::WindowMessage> seen;

@@ -229,7 +229,8 @@ TEST(TransportTest, QueuedBytesLastUntilAcknowledgedOrDropped)
 
     const std::vector<std::uint8_t> block(100000, 0x33);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(host.send(block.data(), block.size(), platform::net::Reliability::ReliableOrdered, 0, remote, false));
+        ASSERT_TRUE(host.send(block.data(), block.size(), platform::net::Reliability::ReliableOrdered, 0, remote,
+                              platform::net::Recipients::Remote));
     // The client does not service, so nothing can be acknowledged yet.
     host.service();
     EXPECT_EQ(host.getQueuedBytes(remote), 3 * block.size());
@@ -244,9 +245,10 @@ TEST(TransportTest, QueuedBytesLastUntilAcknowledgedOrDropped)
     }));
     EXPECT_EQ(host.getQueuedBytes(remote), 0u);
 
-    ASSERT_TRUE(host.send(block.data(), block.size(), platform::net::Reliability::ReliableOrdered, 0, remote, false));
+    ASSERT_TRUE(host.send(block.data(), block.size(), platform::net::Reliability::ReliableOrdered, 0, remote,
+                          platform::net::Recipients::Remote));
     EXPECT_EQ(host.getQueuedBytes(), block.size());
-    host.closeConnection(remote, false);
+    host.closeConnection(remote, platform::net::CloseMode::Silent);
     EXPECT_EQ(host.getQueuedBytes(), 0u);
 }
 
@@ -267,7 +269,7 @@ TEST(TransportTest, ShutdownTellsARemoteThatIsBehindThatWeClosed)
 
     const std::vector<std::uint8_t> block(1000, 0x21);
     ASSERT_TRUE(client.send(block.data(), block.size(), platform::net::Reliability::ReliableOrdered, 0,
-        client.getAddressFromIndex(0), false));
+        client.getAddressFromIndex(0), platform::net::Recipients::Remote));
     // The host is not serviced while the client shuts down, so nothing gets acknowledged in time.
     client.shutdown(50);
 

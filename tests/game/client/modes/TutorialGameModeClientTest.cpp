@@ -23,7 +23,7 @@ protected:
     {
         m_systems = std::make_unique<ClientSystems>();
         EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
-        m_mode = std::make_shared<qv::TutorialGameModeServer>(m_rules, 0, false);
+        m_mode = std::make_shared<qv::TutorialGameModeServer>(m_rules, 0, qv::TutorialGameModeServer::Play::Scripted);
         qv::GameServer::Settings settings;
         settings.gameName = L"Tutorial";
         settings.hostName = L"Own";
