@@ -33,6 +33,18 @@ foreach(flag IN ITEMS -Wduplicated-cond -Wlogical-op)
     endif()
 endforeach()
 
+# A unity build compiles each target's sources as a few larger files, which halves the compile time
+# of a fresh build (the headers and the templates they instantiate are compiled once per batch rather
+# than once per source). The sources of a batch share one file, so a type of one source's anonymous
+# namespace used by a test fixture of another would be reported by GCC's -Wsubobject-linkage as if it
+# came from a header; that report means nothing in a unity build.
+if(CMAKE_UNITY_BUILD)
+    check_cxx_compiler_flag(-Wsubobject-linkage QV_CXX_KNOWS_SUBOBJECT_LINKAGE)
+    if(QV_CXX_KNOWS_SUBOBJECT_LINKAGE)
+        add_compile_options(-Wno-subobject-linkage)
+    endif()
+endif()
+
 option(QV_WERROR "Treat every warning of our own code as an error" OFF)
 if(QV_WERROR)
     add_compile_options(-Werror)

@@ -25,6 +25,16 @@ if [ -z "$source_dir" ]; then
     echo "clang-tidy.sh: $build/CMakeCache.txt does not name the source folder" >&2
     exit 2
 fi
+# A unity build's database names its batch files, not the sources: the checks take the database of a
+# folder configured beside it with the same options but without batches (configured, never built).
+if grep -q '^CMAKE_UNITY_BUILD:BOOL=ON$' "$build/CMakeCache.txt"; then
+    settings='CMAKE_C_COMPILER\|CMAKE_CXX_COMPILER\|CMAKE_BUILD_TYPE\|QV_SANITIZE\|QV_WERROR\|QV_BUILD_TESTS\|QV_BUILD_BENCH'
+    options=$(sed -n "s/^\($settings\):[A-Z]*=\(.*\)\$/-D\1=\2/p" "$build/CMakeCache.txt")
+    # shellcheck disable=SC2086 # one option a word
+    cmake -S "$source_dir" -B "$build-sources" -G Ninja -DCMAKE_UNITY_BUILD=OFF $options >/dev/null
+    build=$build-sources
+    database=$build/compile_commands.json
+fi
 folder=$(printf '%s' "$source_dir" | sed 's/[][\\.*^$+?(){}|]/\\&/g')
 sources="^$folder/(platform|engine|game|tools)/.*\\.cpp\$"
 count=$(grep -cE "\"file\": \"$folder/(platform|engine|game|tools)/" "$database" || true)

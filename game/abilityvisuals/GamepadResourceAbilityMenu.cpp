@@ -5,13 +5,13 @@
 #include "engine/core/ConfigFile.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 
+#include "game/puzzleview/GamePadPuzzleController.h"
 #include <cmath>
 #include <numbers>
 
 namespace qv {
 namespace {
 
-constexpr std::int32_t PAD = 0;
 constexpr int FIRST_CHOICE_BUTTON = 10; // A
 constexpr int LAST_CHOICE_BUTTON = 13;  // Y
 
@@ -55,12 +55,12 @@ std::int32_t GamepadResourceAbilityMenu::islandOfStick(float x, float y)
 void GamepadResourceAbilityMenu::update(float dt)
 {
     tamsic::InputSystem* const input = getContext().getInputSystem();
-    if (input == nullptr || !input->isPadConnected(PAD))
+    if (input == nullptr || !input->isPadConnected(GamePadPuzzleController::PAD))
         return;
     std::int32_t index = -1;
     if (getContext().isGameInputEnabled()) {
         tamsic::PadState state;
-        if (!input->getPadState(PAD, state))
+        if (!input->getPadState(GamePadPuzzleController::PAD, state))
             return;
         index = islandOfStick(state.leftX, state.leftY);
     }
@@ -77,7 +77,7 @@ void GamepadResourceAbilityMenu::activate()
 
 void GamepadResourceAbilityMenu::onPadButtonUp(int pad, int button)
 {
-    if (pad == PAD && button >= FIRST_CHOICE_BUTTON && button <= LAST_CHOICE_BUTTON)
+    if (pad == GamePadPuzzleController::PAD && button >= FIRST_CHOICE_BUTTON && button <= LAST_CHOICE_BUTTON)
         releasePendingChoice();
 }
 

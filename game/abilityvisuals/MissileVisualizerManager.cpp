@@ -9,6 +9,7 @@
 #include "game/abilityvisuals/MissilePools.h"
 #include "game/abilityvisuals/MissileVisualizer.h"
 #include "game/abilityvisuals/TripleMissileVisualizer.h"
+#include "game/puzzleview/GamePadPuzzleController.h"
 #include "game/shared/Player.h"
 #include "game/shared/ResourceAbilityType.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 using tamsic::util::log;
 
-constexpr std::int32_t PAD = 0;
 constexpr std::size_t TRIPLE_PARTS = 3;
 
 } // namespace
@@ -340,8 +340,8 @@ void MissileVisualizerManager::addRumble(RumbleCurve curve)
 void MissileVisualizerManager::setMotors(float first, float second)
 {
     tamsic::InputSystem* const input = m_context.getInputSystem();
-    if (input != nullptr && input->isPadConnected(PAD))
-        input->setPadVibration(PAD, first, second);
+    if (input != nullptr && input->isPadConnected(GamePadPuzzleController::PAD))
+        input->setPadVibration(GamePadPuzzleController::PAD, first, second);
 }
 
 void MissileVisualizerManager::updateRumble(float dt)

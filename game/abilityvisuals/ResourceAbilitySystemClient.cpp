@@ -7,6 +7,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "engine/particles/Effect.h"
 #include "engine/scene/Entity.h"
+#include "game/puzzleview/GamePadPuzzleController.h"
 #include "game/shared/AbilityTypes.h"
 #include "game/abilityvisuals/AbilityClientContext.h"
 #include "game/abilityvisuals/AbilityMessageReader.h"
@@ -36,7 +37,6 @@ namespace {
 using tamsic::network::NetworkMessage;
 
 constexpr std::int32_t DISRUPT_KIND = 3;
-constexpr std::int32_t PAD = 0;
 const std::string ABILITY_USED_SOUND = "global/sfx/strategy/ResourceAbilityUsed";
 
 template <class Visual>
@@ -119,7 +119,7 @@ void ResourceAbilitySystemClient::setPuzzleController(PuzzleController* controll
 {
     m_controller = controller;
     tamsic::InputSystem* const input = m_context.getInputSystem();
-    if (m_context.isMouseControllerDisabled() && input != nullptr && input->isPadConnected(PAD))
+    if (m_context.isMouseControllerDisabled() && input != nullptr && input->isPadConnected(GamePadPuzzleController::PAD))
         m_menu = std::make_shared<GamepadResourceAbilityMenu>(m_context, controller);
     else
         m_menu = std::make_shared<MouseResourceAbilityMenu>(m_context, controller);
@@ -594,8 +594,8 @@ void ResourceAbilitySystemClient::clear()
     m_targetingSystem->stop();
     m_menu->stop();
     tamsic::InputSystem* const input = m_context.getInputSystem();
-    if (input != nullptr && input->isPadConnected(PAD))
-        input->setPadVibration(PAD, 0.0f, 0.0f);
+    if (input != nullptr && input->isPadConnected(GamePadPuzzleController::PAD))
+        input->setPadVibration(GamePadPuzzleController::PAD, 0.0f, 0.0f);
     m_abilityUsed = false;
 }
 

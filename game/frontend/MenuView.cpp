@@ -12,6 +12,7 @@
 #include "game/context/UserSettings.h"
 #include "game/frontend/MenuText.h"
 #include "game/frontend/OptionsView.h"
+#include "game/frontend/PopupNumber.h"
 #include "game/frontend/Version.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/PlayerProfileFiles.h"
@@ -35,8 +36,6 @@ const char* const TUTORIAL_MOVIE = "data/gui/Tutorial.gfx";
 const char* const CREDITS_MOVIE = "data/gui/Credits.gfx";
 const char* const POISON_PERIL_HOVER = "global/sfx/gui/PoisonPerilIconHover";
 const char* const SOLO_BRAWL_HOVER = "global/sfx/gui/SoloBrawlIconHover";
-
-constexpr int POPUP_PROFILE_UNREADABLE = 27;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "engine/gui/GUI.h"
 #include "game/context/GameContext.h"
 #include "game/frontend/MenuText.h"
+#include "game/frontend/PopupNumber.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/PlayerProfileFiles.h"
 #include "game/ui/PopupSystem.h"
@@ -16,19 +17,6 @@ namespace qv {
 using tamsic::gui::GUI;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
-
-namespace {
-
-enum Popup : int {
-    POPUP_NAME_TOO_SHORT = 12,
-    POPUP_NAME_TOO_LONG = 13,
-    POPUP_NAME_NO_LETTERS = 14,
-    POPUP_NAME_TAKEN = 15,
-    POPUP_CONFIRM_REMOVAL = 16,
-    POPUP_DEFAULT_NAME = 26
-};
-
-} // namespace
 
 bool MenuView::isProfileIndex(std::int32_t index) const
 {
@@ -49,15 +37,15 @@ bool MenuView::refuseName(const std::wstring& name, const std::string& prefix)
     case 0:
         break;
     case 1:
-        popup = POPUP_NAME_TOO_SHORT;
+        popup = POPUP_PROFILE_NAME_TOO_SHORT;
         reason = ". Name too short.";
         break;
     case 2:
-        popup = POPUP_NAME_TOO_LONG;
+        popup = POPUP_PROFILE_NAME_TOO_LONG;
         reason = ". Name too long.";
         break;
     case 5:
-        popup = POPUP_NAME_NO_LETTERS;
+        popup = POPUP_PROFILE_NAME_NO_LETTERS;
         reason = ". No letters.";
         break;
     default:
@@ -174,7 +162,7 @@ void MenuView::addProfile(GUI& gui, const std::string& argument)
     }
     if (isProfileNameTaken(name)) {
         if (m_context->m_popupSystem)
-            m_context->m_popupSystem->show(POPUP_NAME_TAKEN, {});
+            m_context->m_popupSystem->show(POPUP_PROFILE_NAME_TAKEN, {});
         log(LogLevel::Error, "Cannot add profile: ", name, ". It already exists...");
         return;
     }
@@ -226,7 +214,7 @@ void MenuView::editProfile(GUI& gui, const std::string& argument)
     const std::wstring currentName = profile.getName();
     if (name != currentName && isProfileNameTaken(name)) {
         if (m_context->m_popupSystem)
-            m_context->m_popupSystem->show(POPUP_NAME_TAKEN, {});
+            m_context->m_popupSystem->show(POPUP_PROFILE_NAME_TAKEN, {});
         log(LogLevel::Error, "Cannot change profile: ", currentName, ". New name already taken.");
         return;
     }

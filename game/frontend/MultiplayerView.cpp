@@ -12,6 +12,7 @@
 #include "game/context/GameContext.h"
 #include "game/frontend/MenuText.h"
 #include "game/frontend/MenuView.h"
+#include "game/frontend/PopupNumber.h"
 #include "game/frontend/Version.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/PlayerProfileFiles.h"
@@ -42,22 +43,6 @@ const char* const AUTO_MATCH_MOVIE = "data/gui/AutoMatchMenu.gfx";
 const char* const ROW_FORMAT = "%s,%d,%ls,%d,%d,%d,%d,%d,%f,%f";
 constexpr std::int32_t MASTER_SERVER_SLOTS = 4;
 constexpr std::int32_t MAX_PORT = 65535;
-
-enum Popup : int {
-    POPUP_WRONG_VERSION = 1,
-    POPUP_GAME_FULL = 2,
-    POPUP_NOT_ACCEPTING = 3,
-    POPUP_WRONG_PASSWORD = 4,
-    POPUP_CANNOT_JOIN = 5,
-    POPUP_PUNCHTHROUGH_FAILED = 6,
-    POPUP_NOTHING_FOUND = 11,
-    POPUP_MASTER_SERVER_FAILED = 17,
-    POPUP_JOINING = 18,
-    POPUP_NAME_TOO_SHORT = 21,
-    POPUP_NAME_TOO_LONG = 22,
-    POPUP_NAME_NO_LETTERS = 23,
-    POPUP_NEWER_VERSION = 31
-};
 
 } // namespace
 
@@ -479,13 +464,13 @@ void MultiplayerView::sendServerName(tamsic::gui::GUI& gui)
             log(LogLevel::Error, "Server name ", name, " is kept for this run only: the profile could not be saved");
         break;
     case 1:
-        refuse(POPUP_NAME_TOO_SHORT, ". Name too short.");
+        refuse(POPUP_GAME_NAME_TOO_SHORT, ". Name too short.");
         break;
     case 2:
-        refuse(POPUP_NAME_TOO_LONG, ". Name too long.");
+        refuse(POPUP_GAME_NAME_TOO_LONG, ". Name too long.");
         break;
     case 5:
-        refuse(POPUP_NAME_NO_LETTERS, ". No letters.");
+        refuse(POPUP_GAME_NAME_NO_LETTERS, ". No letters.");
         break;
     default:
         break;

@@ -21,6 +21,7 @@
 #include "game/frontend/GameContextControls.h"
 #include "game/frontend/MenuView.h"
 #include "game/frontend/PauseMenu.h"
+#include "game/frontend/PopupNumber.h"
 #include "game/frontend/QuarvelGame.h"
 #include "game/shared/GamePorts.h"
 #include "game/shared/Player.h"
@@ -53,17 +54,6 @@ constexpr float IMMEDIATE_QUIT = 999.0f;
 // The settings' game-mode byte names the type.
 bool isMode(std::int32_t type, GameModeType mode) { return type == toWire(mode); }
 constexpr std::int32_t DEFAULT_PUBLIC_PORT = 29991;
-
-enum Popup : int {
-    // The failed join's popup: the game cannot be played.
-    POPUP_CANNOT_JOIN = 5,
-    POPUP_CONNECTION_LOST = 7,
-    POPUP_HOST_CLOSED = 8,
-    POPUP_HOST_SILENT = 9,
-    POPUP_KICKED = 10,
-    POPUP_PAD_LOST = 24,
-    POPUP_SERVER_FAILED = 25
-};
 
 } // namespace
 

@@ -23,7 +23,7 @@ constexpr int BUTTON_A = static_cast<int>(tamsic::PadButton::A);
 constexpr int BUTTON_B = static_cast<int>(tamsic::PadButton::B);
 constexpr int BUTTON_X = static_cast<int>(tamsic::PadButton::X);
 
-GamePadPuzzleController::Settings readSettings(const tamsic::ConfigFile& rules)
+GamePadPuzzleController::Settings readPadSettings(const tamsic::ConfigFile& rules)
 {
     const GamePadPuzzleController::Settings d;
     GamePadPuzzleController::Settings s;
@@ -49,7 +49,7 @@ std::int32_t wrapIndex(std::int32_t index, std::int32_t count)
 } // namespace
 
 GamePadPuzzleController::GamePadPuzzleController(PuzzleControlContext& context, PuzzleModel& model)
-    : PuzzleController(context, model), m_settings(readSettings(context.getRules()))
+    : PuzzleController(context, model), m_settings(readPadSettings(context.getRules()))
 {
     tamsic::util::log(tamsic::util::LogLevel::Trace, "GamePadPuzzleController::GamePadPuzzleController() - Max ",
         m_settings.maxMoveSpeed, " Min ", m_settings.minMoveSpeed);

@@ -22,7 +22,7 @@ constexpr int RIGHT_BUTTON = 1;
 // Corners closer together than this on screen leave no board to point at.
 constexpr float MIN_BOARD_EXTENT = 1e-6f;
 
-MousePuzzleController::Settings readSettings(const tamsic::ConfigFile& rules)
+MousePuzzleController::Settings readMouseSettings(const tamsic::ConfigFile& rules)
 {
     const MousePuzzleController::Settings d;
     MousePuzzleController::Settings s;
@@ -49,7 +49,7 @@ float roundCell(float offset)
 } // namespace
 
 MousePuzzleController::MousePuzzleController(PuzzleControlContext& context, PuzzleModel& model)
-    : PuzzleController(context, model), m_settings(readSettings(context.getRules()))
+    : PuzzleController(context, model), m_settings(readMouseSettings(context.getRules()))
 {
     MousePuzzleController::reset();
 }

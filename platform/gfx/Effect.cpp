@@ -1,6 +1,7 @@
 #include "platform/gfx/Effect.h"
 
 #include "platform/gfx/Device.h"
+#include "platform/gfx/EffectSource.h"
 
 #include <cctype>
 #include <optional>
@@ -60,17 +61,12 @@ private:
     std::size_t m_position = 0;
 };
 
-bool isTechniqueKeyword(const std::string& word)
-{
-    return word == "technique" || word == "technique9" || word == "technique10" || word == "technique11";
-}
-
 // Counts the passes of the first technique; nothing when there is no complete technique.
 std::optional<std::uint32_t> countFirstTechniquePasses(const std::string& text, std::string& errors)
 {
     EffectScanner scanner(text);
     std::optional<std::string> token;
-    while ((token = scanner.next()) && !isTechniqueKeyword(*token)) {
+    while ((token = scanner.next()) && !EffectSource::isTechniqueKeyword(*token)) {
     }
     if (!token) {
         errors = "effect: no technique found";

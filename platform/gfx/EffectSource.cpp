@@ -348,11 +348,6 @@ bool isSamplerType(const std::string& word)
     return key.rfind("sampler", 0) == 0 || key == "samplerstate" || key == "samplercomparisonstate";
 }
 
-bool isTechniqueKeyword(const std::string& word)
-{
-    return word == "technique" || word == "technique9" || word == "technique10" || word == "technique11";
-}
-
 // Reads the HLSL's top level: the declared parameters and the first technique's passes.
 class HlslReader {
 public:
@@ -455,7 +450,7 @@ private:
             }
             return fail(first.line, "unexpected '" + first.text + "' at the top level");
         }
-        if (isTechniqueKeyword(first.text))
+        if (EffectSource::isTechniqueKeyword(first.text))
             return technique();
         if (first.text == "struct" || first.text == "typedef" || first.text == "cbuffer" || first.text == "tbuffer")
             return skipToStatementEnd();
@@ -710,6 +705,11 @@ bool EffectSource::parse(const std::string& text, EffectSource& out, std::string
     out = {};
     errors = joined(messages);
     return false;
+}
+
+bool EffectSource::isTechniqueKeyword(const std::string& word)
+{
+    return word == "technique" || word == "technique9" || word == "technique10" || word == "technique11";
 }
 
 } // namespace platform::gfx

@@ -32,6 +32,9 @@ struct EffectSource {
     // Fails with a message naming the line when a section is malformed or a pass of the first
     // technique has no GLSL.
     static bool parse(const std::string& text, EffectSource& out, std::string& errors);
+
+    // The keywords that open a technique.
+    static bool isTechniqueKeyword(const std::string& word);
 };
 
 } // namespace platform::gfx

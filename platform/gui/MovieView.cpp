@@ -2,6 +2,7 @@
 
 #include "platform/gui/CommandHandler.h"
 #include "platform/gui/MovieDef.h"
+#include "platform/gui/RecentRecords.h"
 #include "platform/gui/Renderer.h"
 #include "platform/gui/Utf.h"
 
@@ -13,13 +14,6 @@
 namespace platform::gui {
 
 namespace {
-
-template <typename Record>
-void keepRecent(std::vector<Record>& records)
-{
-    if (records.size() >= MovieView::MAX_RECORDS)
-        records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(records.size() / 2));
-}
 
 std::u16string joinedText(const std::vector<Value>& arguments, std::size_t first)
 {
@@ -92,7 +86,7 @@ void MovieView::setBackgroundColor(std::uint8_t red, std::uint8_t green, std::ui
 float MovieView::advance(float deltaTime, std::uint32_t catchUpFrames)
 {
     const auto keepAlive = shared_from_this();
-    keepRecent(m_advances);
+    keepRecent(m_advances, MAX_RECORDS);
     m_advances.push_back({deltaTime, catchUpFrames});
     const float frameDuration = 1.0f / m_definition->getFrameRate();
     if (m_paused)
@@ -124,7 +118,7 @@ void MovieView::enterFrame(std::int32_t frame)
 void MovieView::handleEvent(const InputEvent& event)
 {
     const auto keepAlive = shared_from_this();
-    keepRecent(m_events);
+    keepRecent(m_events, MAX_RECORDS);
     m_events.push_back(event);
     const MovieData& data = m_definition->data();
     if (event.type == EventType::KeyDown) {
@@ -450,7 +444,7 @@ std::size_t MovieView::firstShownRow(std::size_t element, const PixelRect& rect)
 
 void MovieView::notifyMouseState(std::int32_t x, std::int32_t y, std::uint32_t buttons)
 {
-    keepRecent(m_mouseStates);
+    keepRecent(m_mouseStates, MAX_RECORDS);
     m_mouseStates.push_back({x, y, buttons});
 }
 
@@ -459,7 +453,7 @@ bool MovieView::invoke(const std::string& method, const std::string& format, con
 {
     const auto keepAlive = shared_from_this();
     result.reset();
-    keepRecent(m_methodCalls);
+    keepRecent(m_methodCalls, MAX_RECORDS);
     m_methodCalls.push_back({method, format, arguments, false});
     const auto found = m_definition->data().methods.find(method);
     if (found == m_definition->data().methods.end() || !matchesFormat(format, arguments))
@@ -543,7 +537,7 @@ void MovieView::display()
 void MovieView::sendCommand(const std::string& command, const std::string& argument)
 {
     const auto keepAlive = shared_from_this();
-    keepRecent(m_sentCommands);
+    keepRecent(m_sentCommands, MAX_RECORDS);
     m_sentCommands.emplace_back(command, argument);
     if (const std::shared_ptr<CommandHandler>& handler = m_definition->commandHandler())
         handler->callback(*this, command, argument);

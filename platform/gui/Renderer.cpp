@@ -9,6 +9,7 @@
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieView.h"
 
+#include "platform/gui/RecentRecords.h"
 #include <algorithm>
 
 namespace platform::gui {
@@ -18,13 +19,6 @@ namespace {
 // A quad of four positions with a colour, drawn as a strip of two triangles.
 constexpr std::uint32_t VERTEX_STRIDE = 16;
 constexpr std::uint32_t QUAD_VERTICES = 4;
-
-template <typename Record>
-void keepRecent(std::vector<Record>& records)
-{
-    if (records.size() >= Renderer::MAX_RECORDS)
-        records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(records.size() / 2));
-}
 
 std::uint32_t clampedPixels(std::int32_t value) { return static_cast<std::uint32_t>(std::max(value, 0)); }
 
@@ -62,7 +56,7 @@ bool Renderer::setDependentVideoMode(gfx::Device* device, const gfx::PresentPara
                                      std::uint32_t flags, gfx::Window* window)
 {
     (void)window; // the headless device draws into no window
-    keepRecent(m_calls);
+    keepRecent(m_calls, MAX_RECORDS);
     m_calls.push_back(Call::SetDependentVideoMode);
     resetVideoModeResources();
     if (device == nullptr)
@@ -86,7 +80,7 @@ bool Renderer::setDependentVideoMode(gfx::Device* device, const gfx::PresentPara
 
 void Renderer::resetVideoMode()
 {
-    keepRecent(m_calls);
+    keepRecent(m_calls, MAX_RECORDS);
     m_calls.push_back(Call::ResetVideoMode);
     resetVideoModeResources();
 }
@@ -102,7 +96,7 @@ void Renderer::resetVideoModeResources()
 
 void Renderer::display(const MovieView& view)
 {
-    keepRecent(m_displays);
+    keepRecent(m_displays, MAX_RECORDS);
     Viewport viewport;
     view.getViewport(viewport);
     Display record{view.definition().getPath(), viewport, nullptr, nullptr, false, 0};

@@ -36,6 +36,13 @@ inline std::string readDataFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Writes the file in place through one stream, as a plain program would: a file someone holds open
+// stays the same file.
+inline void writeFileInPlace(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 // Copies a file of the project's data folder (such as "data/shaders/error_effect.fx") to the same
 // relative path under the working directory, where the engine looks for it.
 inline bool copyGameDataFile(const std::string& relativePath)

@@ -64,7 +64,7 @@ Shape readShape(const std::vector<std::string>& words, std::size_t& at)
     }
 }
 
-tamsic::Color readColour(const std::string& hex)
+tamsic::Color readMaterialColour(const std::string& hex)
 {
     if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
         throw ListingFault("colour \"" + hex + "\" is not six hexadecimal digits");
@@ -157,7 +157,7 @@ Placement readPlacement(const ModelData& data, const std::vector<std::string>& w
             placement.bone = boneNamed(data, words[at + 1]);
             at += 2;
         } else if (option == "colour" && at + 1 < words.size()) {
-            placement.colour = readColour(words[at + 1]);
+            placement.colour = readMaterialColour(words[at + 1]);
             at += 2;
         } else {
             throw ListingFault(std::string("expected \"") + usage + "\"");
@@ -304,7 +304,7 @@ std::optional<ModelListing> ModelListing::parse(const std::string& text, std::st
                     mesh.material.textureFiles.push_back(words[1]);
             } else if (directive == "colour") {
                 expectWords(words, 2, 2, "colour <rrggbb>");
-                setColour(model.meshes.front().material, readColour(words[1]));
+                setColour(model.meshes.front().material, readMaterialColour(words[1]));
             } else if (directive == "part") {
                 addPart(model, words);
             } else if (directive == "bone") {

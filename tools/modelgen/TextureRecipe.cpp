@@ -23,7 +23,7 @@ void expectCount(const std::vector<std::string>& words, std::size_t count, const
         throw std::invalid_argument(std::string("expected \"image <file.dds> ") + usage + "\"");
 }
 
-TextureRecipe::Colour readColour(const std::string& hex)
+TextureRecipe::Colour readTexelColour(const std::string& hex)
 {
     if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
         throw std::invalid_argument("colour \"" + hex + "\" is not six hexadecimal digits");
@@ -163,7 +163,7 @@ TextureRecipe TextureRecipe::read(std::string file, const std::vector<std::strin
         throw std::invalid_argument("expected \"image <file.dds> <rrggbb>\" or a generated kind");
     const std::string& kind = words.front();
     if (words.size() == 1) {
-        recipe.m_first = readColour(kind);
+        recipe.m_first = readTexelColour(kind);
         return recipe;
     }
     if (kind == "noise") {
@@ -201,9 +201,9 @@ TextureRecipe TextureRecipe::read(std::string file, const std::vector<std::strin
         throw std::invalid_argument("image kind \"" + kind + "\" is none of noise, gradient, rings, stars, disc, vortex, swirl, mark");
     }
     recipe.m_size = readSize(words[1]);
-    recipe.m_first = readColour(words[2]);
+    recipe.m_first = readTexelColour(words[2]);
     if (words.size() > 3 && recipe.m_kind != Kind::Swirl)
-        recipe.m_second = readColour(words[3]);
+        recipe.m_second = readTexelColour(words[3]);
     return recipe;
 }
 

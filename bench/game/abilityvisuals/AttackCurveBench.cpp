@@ -1,3 +1,4 @@
+#include "bench/game/abilityvisuals/BenchMatch.h"
 #include "engine/core/Random.h"
 #include "game/abilityvisuals/AttackCurves.h"
 
@@ -12,8 +13,8 @@
 
 namespace {
 
-constexpr double STEP_SECONDS = 0.016;
-constexpr std::int32_t MISSILES = 60;
+using abilitybench::MISSILES;
+using abilitybench::STEP_SECONDS;
 
 const qv::AttackCurves& shippedCurves()
 {

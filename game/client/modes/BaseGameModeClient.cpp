@@ -11,6 +11,7 @@
 #include "game/client/core/GameClient.h"
 #include "game/client/modes/HostMessageReader.h"
 #include "game/client/modes/InGameMenu.h"
+#include "game/client/modes/OptionalMovie.h"
 #include "game/context/CursorType.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
@@ -59,8 +60,6 @@ constexpr std::int32_t STATUS_LEFT = 1;
 constexpr std::int32_t STATUS_KICKED = 2;
 constexpr std::int32_t STATUS_CONNECTION_LOST = 4;
 constexpr std::int32_t STATUS_BOT_JOINED = 5;
-
-bool isVisible(const std::shared_ptr<GUI>& movie) { return movie && movie->isVisible(); }
 
 // The number the countdown shows after that much of it has run: 5 at the start, 4 after one second,
 // down to 0 at its end.

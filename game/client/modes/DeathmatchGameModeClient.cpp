@@ -5,6 +5,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/client/core/GameClient.h"
 #include "game/client/modes/HostMessageReader.h"
+#include "game/client/modes/OptionalMovie.h"
 #include "game/client/systems/DPCHud.h"
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/shared/GameMessages.h"
@@ -24,17 +25,6 @@ using tamsic::network::NetworkMessage;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
-namespace {
-
-bool isVisible(const std::shared_ptr<GUI>& movie) { return movie && movie->isVisible(); }
-
-void hide(const std::shared_ptr<GUI>& movie)
-{
-    if (movie)
-        movie->hide(true);
-}
-
-} // namespace
 
 DeathmatchGameModeClient::DeathmatchGameModeClient(GameContext& context, ClientModeResources& resources,
     GameView& gameView, PuzzleModel& puzzleModel, PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,

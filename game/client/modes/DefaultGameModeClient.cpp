@@ -14,6 +14,7 @@
 #include "game/client/modes/ClientModeResources.h"
 #include "game/client/modes/GameAbilityClientContext.h"
 #include "game/client/modes/HostMessageReader.h"
+#include "game/client/modes/OptionalMovie.h"
 #include "game/client/systems/DPCHud.h"
 #include "game/client/systems/FoeSystemClient.h"
 #include "game/client/systems/StarRainSystemClient.h"
@@ -51,14 +52,6 @@ constexpr std::int32_t CITY_STATE_WINNER = 17;
 constexpr std::int32_t CURSOR_NORMAL = 1;
 // Mission types, combo sizes and flags the challenge's messages carry fit these bounds.
 constexpr std::int32_t MAX_MISSION_TYPE = 255;
-
-bool isVisible(const std::shared_ptr<GUI>& movie) { return movie && movie->isVisible(); }
-
-void hide(const std::shared_ptr<GUI>& movie)
-{
-    if (movie)
-        movie->hide(true);
-}
 
 } // namespace
 

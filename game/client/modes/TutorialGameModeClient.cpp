@@ -9,6 +9,7 @@
 #include "game/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/core/GameClient.h"
 #include "game/client/modes/HostMessageReader.h"
+#include "game/client/modes/OptionalMovie.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
 #include "game/shared/DefaultGameModeStats.h"
@@ -36,8 +37,6 @@ constexpr std::int32_t CODE_FIRST_USE = 0;
 constexpr std::int32_t CODE_STEP_14 = 1;
 constexpr std::int32_t CODE_BOT_KILLED = 2;
 constexpr std::int32_t CODE_BOT_KILLED_SHOWN = 3;
-
-bool isVisible(const std::shared_ptr<GUI>& movie) { return movie && movie->isVisible(); }
 
 } // namespace
 

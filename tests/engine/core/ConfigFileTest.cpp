@@ -1,4 +1,5 @@
 #include "engine/core/ConfigFile.h"
+#include "support/GameDataFiles.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,6 @@ using testsupport::LogCapture;
 
 namespace {
 
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::wstring missingWarning(const std::string& key, const std::string& file, const std::wstring& shown)
 {
     return L"Could not find config value: \"" + toWide(key) + L"\" in config file: " + toWide(file) +
@@ -32,7 +25,7 @@ std::wstring missingWarning(const std::string& key, const std::string& file, con
 
 TEST(ConfigFileTest, TypedGettersConvertTheWholeTextOrWarnAndDefault)
 {
-    writeText("typed.cfg", "half = 0.5\nthree = 3\nflag = true\noff = false\nname = 'Ann'\nword = 'seven'\n");
+    testsupport::writeFileInPlace("typed.cfg", "half = 0.5\nthree = 3\nflag = true\noff = false\nname = 'Ann'\nword = 'seven'\n");
     LogCapture capture;
     const ConfigFile config("typed.cfg");
 
@@ -63,7 +56,7 @@ TEST(ConfigFileTest, TypedGettersConvertTheWholeTextOrWarnAndDefault)
 
 TEST(ConfigFileTest, QuietFilesWarnAboutNothingAndTableValuesAreSkipped)
 {
-    writeText("tables.cfg", "size = 4\nlist = {1, 2}\n");
+    testsupport::writeFileInPlace("tables.cfg", "size = 4\nlist = {1, 2}\n");
     {
         LogCapture capture;
         const ConfigFile quiet("tables.cfg", true);
@@ -80,11 +73,11 @@ TEST(ConfigFileTest, QuietFilesWarnAboutNothingAndTableValuesAreSkipped)
 
 TEST(ConfigFileTest, BadFilesKeepTheDefaultsAndWhatWasAlreadyRead)
 {
-    writeText("first.cfg", "kept = 1\n");
-    writeText("syntax.cfg", "kept = 2\nbroken = = 3\n");
-    writeText("raises.cfg", "kept = 3\nerror('stop')\n");
-    writeText("calls.cfg", "kept = 4\nprint('no libraries here')\n");
-    writeText("endless.cfg", "kept = 5\nwhile true do end\n");
+    testsupport::writeFileInPlace("first.cfg", "kept = 1\n");
+    testsupport::writeFileInPlace("syntax.cfg", "kept = 2\nbroken = = 3\n");
+    testsupport::writeFileInPlace("raises.cfg", "kept = 3\nerror('stop')\n");
+    testsupport::writeFileInPlace("calls.cfg", "kept = 4\nprint('no libraries here')\n");
+    testsupport::writeFileInPlace("endless.cfg", "kept = 5\nwhile true do end\n");
     std::remove("nowhere.cfg");
 
     LogCapture capture;
@@ -117,7 +110,7 @@ TEST(ConfigFileTest, BadFilesKeepTheDefaultsAndWhatWasAlreadyRead)
 TEST(ConfigFileTest, HexEscapesReadBackAsTheirBytes)
 {
     // The form other writers of this format use for bytes outside the printable range.
-    writeText("hex.cfg", "PlayerName = \"Ren\\xe9e \\x41\\x7F\\x00!\"\r\nPath = \"C:\\\\x41\"\r\n");
+    testsupport::writeFileInPlace("hex.cfg", "PlayerName = \"Ren\\xe9e \\x41\\x7F\\x00!\"\r\nPath = \"C:\\\\x41\"\r\n");
     LogCapture capture;
     const ConfigFile config("hex.cfg");
     EXPECT_TRUE(capture.at(LogLevel::Error).empty());
@@ -135,12 +128,12 @@ TEST(ConfigFileTest, AGlobalNamedGDoesNotHideTheKeysWrittenThroughIt)
             config.setValue("key " + std::to_string(i), i);
         ASSERT_TRUE(config.save());
     }
-    const std::string file = readAll("shadowed.cfg");
+    const std::string file = testsupport::readDataFile("shadowed.cfg");
     const std::string last = "_G = \"a value of its own\"\r\n";
     ASSERT_GE(file.size(), last.size());
     EXPECT_EQ(file.substr(file.size() - last.size()), last);
 
-    writeText("more.cfg", "_G[\"more key\"] = 7\r\n");
+    testsupport::writeFileInPlace("more.cfg", "_G[\"more key\"] = 7\r\n");
     LogCapture capture;
     ConfigFile loaded("shadowed.cfg");
     EXPECT_TRUE(capture.at(LogLevel::Error).empty());
@@ -151,7 +144,7 @@ TEST(ConfigFileTest, AGlobalNamedGDoesNotHideTheKeysWrittenThroughIt)
     EXPECT_EQ(loaded.getValue("more key", -1), 7);
     EXPECT_EQ(loaded.getValue("_G", std::string()), "a value of its own");
     ASSERT_TRUE(loaded.save());
-    EXPECT_EQ(readAll("more.cfg").find(last), readAll("more.cfg").size() - last.size());
+    EXPECT_EQ(testsupport::readDataFile("more.cfg").find(last), testsupport::readDataFile("more.cfg").size() - last.size());
 }
 
 TEST(ConfigFileTest, SaveThenLoadGivesBackEveryValue)
@@ -177,7 +170,7 @@ TEST(ConfigFileTest, SaveThenLoadGivesBackEveryValue)
         ASSERT_TRUE(config.save());
     }
 
-    const std::string file = readAll("roundtrip.cfg");
+    const std::string file = testsupport::readDataFile("roundtrip.cfg");
     EXPECT_NE(file.find("SoundSystemEnabled = true\r\n"), std::string::npos);
     EXPECT_NE(file.find("LogLevel = 4\r\n"), std::string::npos);
     EXPECT_NE(file.find("MouseSensitivity = 0.10000000149012\r\n"), std::string::npos);

@@ -1,4 +1,5 @@
 #include "engine/core/FileAccess.h"
+#include "support/GameDataFiles.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,6 @@ using namespace tamsic::util;
 using testsupport::LogCapture;
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 void writeThroughMode(const std::string& path, FileOpenMode mode, const std::string& text)
 {
@@ -41,9 +34,9 @@ TEST(FileAccessTest, WriteTruncatesAppendKeepsReadNeedsAnExistingFile)
 
     writeThroughMode("modes.txt", FILE_MODE_APPEND, "one"); // append creates
     writeThroughMode("modes.txt", FILE_MODE_APPEND, "two");
-    EXPECT_EQ(readAll("modes.txt"), "onetwo");
+    EXPECT_EQ(testsupport::readDataFile("modes.txt"), "onetwo");
     writeThroughMode("modes.txt", FILE_MODE_WRITE, "three");
-    EXPECT_EQ(readAll("modes.txt"), "three");
+    EXPECT_EQ(testsupport::readDataFile("modes.txt"), "three");
 
     ASSERT_TRUE(openFile(std::wstring(L"modes.txt"), FILE_MODE_READ, handle));
     EXPECT_EQ(getFileSize(handle), 5u);
@@ -64,7 +57,7 @@ TEST(FileAccessTest, WidePathsAreStoredAsUtf8)
 TEST(FileAccessTest, WholeFileReadersReturnTheContent)
 {
     const std::string content = std::string("a=1\nb=") + '\0' + "hidden";
-    writeText("whole.txt", content);
+    testsupport::writeFileInPlace("whole.txt", content);
 
     FileBuffer buffer;
     std::uint32_t size = 0;
@@ -75,7 +68,7 @@ TEST(FileAccessTest, WholeFileReadersReturnTheContent)
     ASSERT_TRUE(readFileToStream("whole.txt", stream));
     EXPECT_EQ(stream.str(), "a=1\nb="); // up to the zero byte
 
-    writeText("short.txt", "a=1");
+    testsupport::writeFileInPlace("short.txt", "a=1");
     std::ostringstream plain;
     ASSERT_TRUE(readFileToStream("short.txt", plain));
     EXPECT_EQ(plain.str(), "a=1\r\n");
@@ -83,7 +76,7 @@ TEST(FileAccessTest, WholeFileReadersReturnTheContent)
 
 TEST(FileAccessTest, WholeFileReadersFailWithTheirMessageAndTouchNothing)
 {
-    writeText("empty.txt", "");
+    testsupport::writeFileInPlace("empty.txt", "");
     std::remove("missing.txt");
     const struct {
         std::string path;

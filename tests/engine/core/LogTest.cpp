@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/LogFile.h"
 #include "engine/core/LogTarget.h"
+#include "support/GameDataFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,6 @@
 using namespace tamsic::util;
 
 namespace {
-
-std::string readAll(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::tm march7th2008()
 {
@@ -60,7 +55,7 @@ TEST_F(LogTest, FileLineMatchesTheFormatWithCrLf)
         LogFile file("format.log", LogLevel::Trace);
         log(LogLevel::Info, "Initializing application.");
     }
-    EXPECT_EQ(readAll("format.log"), "[2008-3-7][9:5:3] Info - Initializing application.\r\n");
+    EXPECT_EQ(testsupport::readDataFile("format.log"), "[2008-3-7][9:5:3] Info - Initializing application.\r\n");
 }
 
 TEST_F(LogTest, ThresholdIgnoresLevelsOutsideTheRange)
@@ -113,7 +108,7 @@ TEST_F(LogTest, FloatsUseTenSignificantDigitsAndWideCharactersAbove255BecomeZero
         log(LogLevel::Info, 3.14159265358979, L" a\u0100b");
     }
     const std::string expected = std::string("[2008-3-7][9:5:3] Info - 3.141592654 a") + '\0' + '\0' + "\r\n";
-    EXPECT_EQ(readAll("narrow.log"), expected);
+    EXPECT_EQ(testsupport::readDataFile("narrow.log"), expected);
 }
 
 TEST_F(LogTest, TopicFilesAreAppendedNeverTruncated)
@@ -122,7 +117,7 @@ TEST_F(LogTest, TopicFilesAreAppendedNeverTruncated)
     logTopic(LogLevel::Info, "topic", "first");
     logTopic(LogLevel::Warning, "topic", "second\nand third");
     logTopic(LogLevel::Error, "topic", L"wide \u0100");
-    EXPECT_EQ(readAll("topic.log"), "[2008-3-7][9:5:3] Info - first\r\n"
+    EXPECT_EQ(testsupport::readDataFile("topic.log"), "[2008-3-7][9:5:3] Info - first\r\n"
                                     "[2008-3-7][9:5:3] Warning - second\r\nand third\r\n"
                                     "[2008-3-7][9:5:3] Error - wide " + std::string(1, '\0') + "\r\n");
 }

@@ -27,7 +27,6 @@ using tamsic::network::UNASSIGNED_NETWORK_ADDRESS;
 
 namespace {
 
-constexpr std::uint32_t TO_HOST = tamsic::network::hashString("Test_ToHost");
 constexpr std::uint32_t TO_CLIENTS = tamsic::network::hashString("Test_ToClients");
 constexpr std::uint32_t ECHO = tamsic::network::hashString("Test_Echo");
 

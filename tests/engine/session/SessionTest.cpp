@@ -28,7 +28,6 @@ using tamsic::network::UNASSIGNED_NETWORK_ADDRESS;
 
 namespace {
 
-constexpr std::uint32_t TO_HOST = tamsic::network::hashString("Test_ToHost");
 
 // One session with everything its signals said.
 struct Peer {

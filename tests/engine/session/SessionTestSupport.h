@@ -2,6 +2,7 @@
 
 #include "support/Pump.h"
 
+#include "engine/network/HashString.h"
 #include "engine/network/NetworkAddress.h"
 #include "engine/session/Session.h"
 #include "engine/session/SessionFinder.h"
@@ -14,6 +15,8 @@ namespace sessiontest {
 
 constexpr std::uint32_t VERSION = 0x01000001;
 constexpr float STEP = 0.016f;
+// The test messages a client sends its host.
+constexpr std::uint32_t TO_HOST = tamsic::network::hashString("Test_ToHost");
 
 using testsupport::pumpFor;
 using testsupport::pumpUntil;

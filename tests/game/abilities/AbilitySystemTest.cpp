@@ -17,8 +17,8 @@ using matchtest::STEP;
 namespace {
 
 // A host with one client player in a live round and the ability system running.
-struct AbilityHost {
-    AbilityHost()
+struct ConnectedAbilityHost {
+    ConnectedAbilityHost()
     {
         EXPECT_TRUE(client.join(host, L"Ann"));
         auto connection = host.server.getSession()->findPlayerByName(L"Ann");
@@ -48,7 +48,7 @@ struct AbilityHost {
 
 TEST(ResourceAbilitySystemServer, SendsAnEmptyMissileUpdateEveryStepAndDropsBadRequests)
 {
-    AbilityHost fixture;
+    ConnectedAbilityHost fixture;
     fixture.player->setStateFlags(qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
     fixture.player->setResource(qv::RESOURCE_ATTACK, 2000);
     fixture.pump();
@@ -115,7 +115,7 @@ TEST(ResourceAbilitySystemServer, TheShippedRulesHoldEveryAbilitySettingAtItsDef
 
 TEST(ResourceAbilitySystemServer, RequestsFromAClientGiveTheTypeTheDebitAndTheStartedMessage)
 {
-    AbilityHost fixture;
+    ConnectedAbilityHost fixture;
     auto bob = fixture.host.makePlayer(nullptr, L"Bob");
     fixture.host.server.addPlayer(bob);
     qv::ServerPlayer& ann = *fixture.player;

@@ -7,7 +7,7 @@
 namespace qv {
 namespace {
 
-MissileStateBlock flight(float travelTime, float exponent = 1.0f)
+MissileStateBlock flightOver(float travelTime, float exponent = 1.0f)
 {
     MissileStateBlock state;
     state.travelTime = travelTime;
@@ -35,7 +35,7 @@ TEST(MissileFlight, PositionFollowsTheClockThroughExponentRangeReversalAndPause)
         {"paused", 1.0f, false, true, 0.0f, 1.0f, 0.0f},
     };
     for (const auto& c : cases) {
-        MissileStateBlock state = flight(10.0f, c.exponent);
+        MissileStateBlock state = flightOver(10.0f, c.exponent);
         state.reversed = c.reversed ? 1 : 0;
         state.paused = c.paused ? 1 : 0;
         MissileFlight missile;
@@ -48,9 +48,9 @@ TEST(MissileFlight, PositionFollowsTheClockThroughExponentRangeReversalAndPause)
 TEST(MissileFlight, ABoostRescalesTheClockSoTheMissileKeepsItsPlace)
 {
     MissileFlight missile;
-    missile.launch(flight(10.0f), 0.0f, 1.0f);
+    missile.launch(flightOver(10.0f), 0.0f, 1.0f);
     missile.advance(4.0f);
-    MissileStateBlock boosted = flight(6.0f);
+    MissileStateBlock boosted = flightOver(6.0f);
     boosted.boosted = 1;
     missile.applyState(boosted);
     EXPECT_NEAR(missile.getCurveFraction(), 0.4f, 1e-5f);
@@ -61,10 +61,10 @@ TEST(MissileFlight, ABoostRescalesTheClockSoTheMissileKeepsItsPlace)
 TEST(MissileFlight, AZapKeepsThePlaceAndStretchesTheRestOverTheNewTime)
 {
     MissileFlight missile;
-    missile.launch(flight(10.0f, 2.0f), 0.0f, 1.0f);
+    missile.launch(flightOver(10.0f, 2.0f), 0.0f, 1.0f);
     missile.advance(5.0f);
     const float before = missile.getCurveFraction();
-    MissileStateBlock zapped = flight(20.0f, 2.0f);
+    MissileStateBlock zapped = flightOver(20.0f, 2.0f);
     zapped.zapCount = 1;
     missile.applyState(zapped);
     EXPECT_NEAR(missile.getCurveFraction(), before, 1e-5f);
@@ -76,9 +76,9 @@ TEST(MissileFlight, AZapKeepsThePlaceAndStretchesTheRestOverTheNewTime)
 TEST(MissileFlight, AZapAtTheEndOfTheFlightStaysAtTheEnd)
 {
     MissileFlight missile;
-    missile.launch(flight(10.0f), 0.0f, 1.0f);
+    missile.launch(flightOver(10.0f), 0.0f, 1.0f);
     missile.advance(10.0f);
-    MissileStateBlock zapped = flight(12.0f);
+    MissileStateBlock zapped = flightOver(12.0f);
     zapped.zapCount = 1;
     zapped.paused = 1;
     missile.applyState(zapped);
@@ -89,9 +89,9 @@ TEST(MissileFlight, AZapAtTheEndOfTheFlightStaysAtTheEnd)
 TEST(MissileFlight, AReflectionFliesBackFromTheMirroredTime)
 {
     MissileFlight missile;
-    missile.launch(flight(10.0f), 0.0f, 1.0f);
+    missile.launch(flightOver(10.0f), 0.0f, 1.0f);
     missile.advance(3.0f);
-    MissileStateBlock back = flight(10.0f);
+    MissileStateBlock back = flightOver(10.0f);
     back.reversed = 1;
     missile.applyState(back);
     EXPECT_FLOAT_EQ(missile.getElapsed(), 7.0f);
@@ -103,9 +103,9 @@ TEST(MissileFlight, AReflectionFliesBackFromTheMirroredTime)
 TEST(MissileFlight, ATravelTimeChangeAloneMovesToTheNewFraction)
 {
     MissileFlight missile;
-    missile.launch(flight(10.0f), 0.0f, 1.0f);
+    missile.launch(flightOver(10.0f), 0.0f, 1.0f);
     missile.advance(2.0f);
-    missile.applyState(flight(4.0f));
+    missile.applyState(flightOver(4.0f));
     EXPECT_NEAR(missile.getCurveFraction(), 0.5f, 1e-5f);
     EXPECT_NEAR(missile.progressAt(1.0f), 0.75f, 1e-5f);
 }

@@ -24,9 +24,9 @@ using testsupport::MATCH_STEP;
 
 // The puzzle controls' view of the same client, for the mouse controller the ability menu asks
 // whether a row is being dragged.
-class ControlContext : public PuzzleControlContext {
+class LoopbackControlContext : public PuzzleControlContext {
 public:
-    explicit ControlContext(AbilityClientContext& context) : m_context(context) {}
+    explicit LoopbackControlContext(AbilityClientContext& context) : m_context(context) {}
     const tamsic::ConfigFile& getRules() const override { return m_context.getRules(); }
     tamsic::InputSystem& getInputSystem() const override { return *m_context.getInputSystem(); }
     bool isGameInputEnabled() const override { return true; }
@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(m_match->startRound(*m_client));
         for (std::size_t i = 0; i < m_match->server.getNumPlayers(); ++i)
             m_cityNodes[m_match->server.getPlayerAt(i)->getId()] = std::make_shared<tamsic::scene::Entity>();
-        m_controls = std::make_unique<ControlContext>(*this);
+        m_controls = std::make_unique<LoopbackControlContext>(*this);
         m_controller = std::make_unique<MousePuzzleController>(*m_controls, m_client->model);
         m_menu = std::make_unique<MouseResourceAbilityMenu>(*this, m_controller.get());
         m_menu->activate();
@@ -151,7 +151,7 @@ protected:
 
     std::unique_ptr<Match> m_match;
     testsupport::LoopbackClient* m_client = nullptr;
-    std::unique_ptr<ControlContext> m_controls;
+    std::unique_ptr<LoopbackControlContext> m_controls;
     std::unique_ptr<MousePuzzleController> m_controller;
     std::unique_ptr<MouseResourceAbilityMenu> m_menu;
     std::unique_ptr<TargetingSystem> m_radar;

@@ -45,8 +45,8 @@ struct World {
     qv::BotServerPlayer& bot;
 };
 
-struct Case {
-    Case(const char* w, const char* k, std::function<void(World&)> s, float e, const char* settings = "")
+struct HeuristicCase {
+    HeuristicCase(const char* w, const char* k, std::function<void(World&)> s, float e, const char* settings = "")
         : what(w), key(k), setup(std::move(s)), expected(e), ai(settings)
     {
     }
@@ -68,9 +68,9 @@ void attackBy(World& w, std::int32_t amount)
     w.bot.setResource(RESOURCE_ATTACK, amount);
 }
 
-const std::vector<Case>& cases()
+const std::vector<HeuristicCase>& cases()
 {
-    static const std::vector<Case> all = {
+    static const std::vector<HeuristicCase> all = {
         // FireMissile
         {"few foes", "FireMissile", [](World&) {}, 0.2f},
         {"A 3999 still applies", "FireMissile", [](World& w) { attackBy(w, 3999); }, 0.2f},
@@ -239,7 +239,7 @@ const std::vector<Case>& cases()
 
 TEST(HeuristicsTest, EveryTermAgainstRealAbilities)
 {
-    for (const Case& c : cases()) {
+    for (const HeuristicCase& c : cases()) {
         SCOPED_TRACE(std::string(c.key) + ": " + c.what);
         World w(c.ai);
         c.setup(w);

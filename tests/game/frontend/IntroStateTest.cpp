@@ -28,7 +28,7 @@ namespace {
 
 using platform::audio::Event;
 
-constexpr float STEP = 1.0f / 60.0f;
+constexpr float INTRO_STEP = 1.0f / 60.0f;
 const std::string INTRO_SOUND = "music/intro/theme";
 
 class NextState : public qv::GameState {
@@ -113,7 +113,7 @@ protected:
         return value;
     }
 
-    bool handsOver() { return m_intro->update(STEP) == &m_next; }
+    bool handsOver() { return m_intro->update(INTRO_STEP) == &m_next; }
 
     std::unique_ptr<testsupport::OwnTestFolder> m_folder;
     NextState m_next;
@@ -129,10 +129,10 @@ TEST_F(IntroStateTest, TheMovieIsCentredAndTheIntroRunsUntilItEnds)
     EXPECT_FLOAT_EQ(x, 0.5f - movie()->getWidth() / 2.0f);
     EXPECT_FLOAT_EQ(y, 0.5f - movie()->getHeight() / 2.0f);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(m_intro->update(STEP), m_intro.get());
+        EXPECT_EQ(m_intro->update(INTRO_STEP), m_intro.get());
 
     send("SomethingElse", "");
-    EXPECT_EQ(m_intro->update(STEP), m_intro.get());
+    EXPECT_EQ(m_intro->update(INTRO_STEP), m_intro.get());
     m_intro->exit();
     EXPECT_EQ(movie(), nullptr);
 }
@@ -141,7 +141,7 @@ TEST_F(IntroStateTest, WithoutTheMovieTheFirstUpdateHandsOver)
 {
     create(false);
     EXPECT_TRUE(handsOver());
-    m_intro->render(STEP, 0.5f); // nothing to draw, nothing breaks
+    m_intro->render(INTRO_STEP, 0.5f); // nothing to draw, nothing breaks
 }
 
 TEST_F(IntroStateTest, PlayIntroSoundStartsTheEventWithTheParametersThatAreNumbers)
@@ -172,7 +172,7 @@ TEST_F(IntroStateTest, PlayIntroSoundStartsTheEventWithTheParametersThatAreNumbe
             EXPECT_FLOAT_EQ(parameter("c"), test.c);
             EXPECT_FLOAT_EQ(parameter("d"), test.d);
         }
-        EXPECT_EQ(m_intro->update(STEP), m_intro.get()); // a sound ends nothing
+        EXPECT_EQ(m_intro->update(INTRO_STEP), m_intro.get()); // a sound ends nothing
         TearDown();
         SetUp();
     }
@@ -219,10 +219,10 @@ TEST_F(IntroStateTest, KeysMouseButtonsAndTheFirstPadEndTheIntroAndStopItsSound)
         platform::input::padMachine::plug(0);
         platform::input::padMachine::plug(1);
         create();
-        m_input->update(STEP);
+        m_input->update(INTRO_STEP);
         send("PlayIntroSound", INTRO_SOUND);
         test.press();
-        m_input->update(STEP);
+        m_input->update(INTRO_STEP);
         EXPECT_EQ(handsOver(), test.ends);
         EXPECT_EQ(soundInstance()->isPlaying(), !test.ends); // the handover stops the sound
         TearDown();

@@ -16,7 +16,7 @@ using tamsic::util::LogLevel;
 namespace {
 
 const std::string PAUSE = "PauseMenu.gfx";
-const std::string OPTIONS = "Options.gfx";
+const std::string OPTIONS_MOVIE = "Options.gfx";
 
 template <typename T>
 std::shared_ptr<T> borrowed(T* object)
@@ -128,12 +128,12 @@ TEST_F(PauseMenuTest, TwoOpeningsWithTheOptionsBetweenGiveEverythingBack)
             if (cycle == 1) {
                 send(PAUSE, "OptionsMenu");
                 EXPECT_TRUE(menu.isOpen() && !menu.isMenuVisible() && menu.isOptionsVisible());
-                EXPECT_TRUE(movie(OPTIONS)->isInputEnabled());
+                EXPECT_TRUE(movie(OPTIONS_MOVIE)->isInputEnabled());
                 EXPECT_EQ(m_match->server.isPaused(), singlePlayer);
-                send(OPTIONS, "SoundOptionsActive");
-                send(OPTIONS, "Back");
+                send(OPTIONS_MOVIE, "SoundOptionsActive");
+                send(OPTIONS_MOVIE, "Back");
                 EXPECT_TRUE(menu.isMenuVisible() && !menu.isOptionsVisible());
-                EXPECT_FALSE(movie(OPTIONS)->isInputEnabled());
+                EXPECT_FALSE(movie(OPTIONS_MOVIE)->isInputEnabled());
                 finishFades();
                 EXPECT_FLOAT_EQ(audible("sfx/ingame"), 0.125f);
                 EXPECT_FLOAT_EQ(audible("music"), 0.1875f);
@@ -301,8 +301,8 @@ TEST_F(PauseMenuTest, DestroyedWhileOpenItGivesEverythingBack)
     qv::PauseMenu& menu = open(m_host->client(), true, true);
     menu.show();
     send(PAUSE, "OptionsMenu");
-    send(OPTIONS, "SoundOptionsActive");
-    send(OPTIONS, "MusicVolume", "0.25");
+    send(OPTIONS_MOVIE, "SoundOptionsActive");
+    send(OPTIONS_MOVIE, "MusicVolume", "0.25");
     finishFades();
     EXPECT_TRUE(playing("global/test/testMusic"));
 

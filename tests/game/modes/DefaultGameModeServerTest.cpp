@@ -28,13 +28,6 @@ public:
     void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>(*getServer(), getServer()->damaged)); }
 };
 
-const tamsic::ConfigFile& shippedRules()
-{
-    copyModeDataFiles();
-    static const tamsic::ConfigFile rules("data/gameRules.cfg");
-    return rules;
-}
-
 } // namespace
 
 TEST(DefaultGameModeServerTest, DrainTakesShieldFirstAndNeverHealthBelowTheMinimum)

@@ -112,4 +112,12 @@ inline std::vector<const tamsic::network::NetworkMessage*> all(const Client& cli
     return out;
 }
 
+// The shipped rules, read once for the binary.
+inline const tamsic::ConfigFile& shippedRules()
+{
+    copyModeDataFiles();
+    static const tamsic::ConfigFile rules("data/gameRules.cfg");
+    return rules;
+}
+
 } // namespace modestest

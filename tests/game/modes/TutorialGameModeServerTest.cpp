@@ -45,13 +45,6 @@ protected:
     }
 };
 
-const tamsic::ConfigFile& shippedRules()
-{
-    copyModeDataFiles();
-    static const tamsic::ConfigFile rules("data/gameRules.cfg");
-    return rules;
-}
-
 struct Tutorial {
     explicit Tutorial(TutorialGameModeServer::Play play = TutorialGameModeServer::Play::Scripted)
         : match(shippedRules(), 2, 0, play)

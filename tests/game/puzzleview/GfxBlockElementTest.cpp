@@ -21,8 +21,6 @@ using qv::GfxBlockElement;
 
 namespace {
 
-constexpr float STEP = 0.05f;
-
 class GfxBlockElementTest : public ::testing::Test {
 protected:
     std::shared_ptr<qv::BlockElement> element(qv::BlockKind kind)
@@ -56,8 +54,8 @@ protected:
     // Advances the visual until its current block clip ends (bounded).
     static void runFor(GfxBlockElement& visual, float seconds, bool inDPC = false)
     {
-        for (float t = 0.0f; t < seconds; t += STEP)
-            visual.update(STEP, false, true, inDPC);
+        for (float t = 0.0f; t < seconds; t += viewtest::STEP)
+            visual.update(viewtest::STEP, false, true, inDPC);
     }
 
     viewtest::ViewSystems m_systems;
@@ -85,10 +83,10 @@ TEST_F(GfxBlockElementTest, StarStatesFollowTheElement)
         bool shown;
         const char* clip;
     } steps[] = {
-        {"becomes a star", true, STEP, GfxBlockElement::STAR_APPEARING, true, "create"},
+        {"becomes a star", true, viewtest::STEP, GfxBlockElement::STAR_APPEARING, true, "create"},
         {"create ends", true, 0.6f, GfxBlockElement::STAR_IDLE, true, "idle"},
         {"idles on", true, 2.0f, GfxBlockElement::STAR_IDLE, true, "idle"},
-        {"loses the star", false, STEP, GfxBlockElement::STAR_DISAPPEARING, true, "death"},
+        {"loses the star", false, viewtest::STEP, GfxBlockElement::STAR_DISAPPEARING, true, "death"},
         {"death ends", false, 0.6f, GfxBlockElement::STAR_NONE, false, "death"},
         {"stays plain", false, 1.0f, GfxBlockElement::STAR_NONE, false, "death"},
     };
@@ -127,12 +125,12 @@ TEST_F(GfxBlockElementTest, ComboHighlightWaitsForAnIdleBoardAndASpawnedGroup)
         bool applied;
     } cases[] = {{true, true, false}, {false, false, false}, {true, false, false}, {false, true, true}};
     for (const auto& c : cases) {
-        visual.update(STEP, c.boardActive, c.groupSpawned, false);
+        visual.update(viewtest::STEP, c.boardActive, c.groupSpawned, false);
         EXPECT_EQ(visual.isHighlightApplied(), c.applied) << c.boardActive << c.groupSpawned;
         EXPECT_EQ(shownTexture(visual), c.applied ? pair.alternate : pair.texture) << c.boardActive << c.groupSpawned;
     }
     visual.setInCombo(false);
-    visual.update(STEP, true, false, false);
+    visual.update(viewtest::STEP, true, false, false);
     EXPECT_FALSE(visual.isHighlightApplied());
     EXPECT_EQ(shownTexture(visual), pair.texture);
 }
@@ -144,14 +142,14 @@ TEST_F(GfxBlockElementTest, PoisonInAComboRunsFiveTimesFasterAndTheDeviceGetsThe
     visual.spawn(element(qv::BlockKind::Poison));
     EXPECT_EQ(m_systems.starts("global/sfx/dpc/PoisonBlockAppears"), 1);
     ASSERT_EQ(clip(visual.getBlockAnimation()), "spawn");
-    visual.update(STEP, false, true, false);
-    EXPECT_FLOAT_EQ(visual.getBlockAnimation()->getTime(), STEP);
+    visual.update(viewtest::STEP, false, true, false);
+    EXPECT_FLOAT_EQ(visual.getBlockAnimation()->getTime(), viewtest::STEP);
     visual.setInCombo(true);
-    visual.update(STEP, false, true, true);
-    EXPECT_FLOAT_EQ(visual.getBlockAnimation()->getTime(), 6.0f * STEP);
+    visual.update(viewtest::STEP, false, true, true);
+    EXPECT_FLOAT_EQ(visual.getBlockAnimation()->getTime(), 6.0f * viewtest::STEP);
 
     visual.getNode()->setPosition({0.0f, 0.0f, -160.0f});
-    visual.render(STEP, 1.0f, m_systems.context->m_viewMatrix, m_systems.context->m_projectionMatrix);
+    visual.render(viewtest::STEP, 1.0f, m_systems.context->m_viewMatrix, m_systems.context->m_projectionMatrix);
     const auto shader = visual.getBlockModel()->getModel()->getMesh(0)->getMaterial().getEffect().lock();
     ASSERT_TRUE(shader);
     EXPECT_EQ(shader->getFileName(), "data/shaders/puzzle_block.fx");
@@ -173,7 +171,7 @@ TEST_F(GfxBlockElementTest, PoisonInAComboRunsFiveTimesFasterAndTheDeviceGetsThe
     visual.setInCombo(false);
     runFor(visual, 0.6f);
     EXPECT_EQ(clip(visual.getBlockAnimation()), "idle2");
-    visual.render(STEP, 1.0f, m_systems.context->m_viewMatrix, m_systems.context->m_projectionMatrix);
+    visual.render(viewtest::STEP, 1.0f, m_systems.context->m_viewMatrix, m_systems.context->m_projectionMatrix);
     EXPECT_EQ(std::get<float>(*effect.parameter("DPCPoisonHighlight")), 0.0f);
     EXPECT_EQ(std::get<platform::gfx::Vector4>(*effect.parameter("colorTint")).x, 0.8f);
     visual.onRemoved();
@@ -188,12 +186,12 @@ TEST_F(GfxBlockElementTest, TheStarEffectNeverStartsInTheDeadPuzzlerChallenge)
     ASSERT_NE(visual.getStarEffect(), nullptr);
     visual.spawn(element(qv::BlockKind::Boost));
     visual.setStarComboEnabled(true);
-    visual.update(STEP, false, true, true);
+    visual.update(viewtest::STEP, false, true, true);
     EXPECT_FALSE(visual.getStarEffect()->isPlaying());
-    visual.update(STEP, false, true, false);
+    visual.update(viewtest::STEP, false, true, false);
     EXPECT_TRUE(visual.getStarEffect()->isPlaying());
     visual.setStarComboEnabled(false);
-    visual.update(STEP, false, true, false);
+    visual.update(viewtest::STEP, false, true, false);
     EXPECT_FALSE(visual.getStarEffect()->isPlaying());
 }
 
@@ -208,7 +206,7 @@ TEST_F(GfxBlockElementTest, AReusedVisualKeepsNothingOfItsLastElement)
     visual.setInCombo(true);
     visual.setStarComboEnabled(true);
     runFor(visual, 1.0f, true);
-    visual.update(STEP, false, true, false);
+    visual.update(viewtest::STEP, false, true, false);
     ASSERT_TRUE(visual.isHighlightApplied());
     ASSERT_TRUE(visual.getStarEffect()->isPlaying());
     visual.onRemoved();
@@ -228,7 +226,7 @@ TEST_F(GfxBlockElementTest, AReusedVisualKeepsNothingOfItsLastElement)
     EXPECT_FALSE(visual.isSpawnDone());
     EXPECT_FALSE(visual.getStarEffect()->isPlaying());
     EXPECT_EQ(shownTexture(visual), pair.texture);
-    visual.update(STEP, false, true, false);
+    visual.update(viewtest::STEP, false, true, false);
     EXPECT_FALSE(visual.getStarEffect()->isPlaying());
 }
 
@@ -263,8 +261,8 @@ TEST(GfxBlockElementBadData, AMissingOrBrokenPieceIsLeftOutAndMissingClipsAreSki
     visual.setStarComboEnabled(true);
     visual.setInCombo(true);
     for (int i = 0; i < 20; ++i)
-        visual.update(STEP, false, true, false);
+        visual.update(viewtest::STEP, false, true, false);
     EXPECT_TRUE(visual.isHighlightApplied());
-    visual.render(STEP, 1.0f, systems.context->m_viewMatrix, systems.context->m_projectionMatrix);
+    visual.render(viewtest::STEP, 1.0f, systems.context->m_viewMatrix, systems.context->m_projectionMatrix);
     visual.onRemoved();
 }

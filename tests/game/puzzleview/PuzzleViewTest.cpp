@@ -27,8 +27,6 @@ using tamsic::Vector3;
 
 namespace {
 
-constexpr float STEP = 0.05f;
-
 class ControlContext : public qv::PuzzleControlContext {
 public:
     explicit ControlContext(viewtest::ViewSystems& systems) : m_systems(&systems) {}
@@ -68,11 +66,11 @@ public:
         m_view->onRoundStarted();
         m_view->setVisible(true);
         m_model.fillBoard(21, 0.0f);
-        m_model.update(STEP);
+        m_model.update(viewtest::STEP);
         step();
     }
 
-    void step(float dt = STEP)
+    void step(float dt = viewtest::STEP)
     {
         m_view->preUpdate();
         m_view->update(dt);
@@ -167,7 +165,7 @@ TEST_F(PuzzleViewTest, DraggedBlocksStraddlingTheEdgeAreDrawnTwiceInsideTheSciss
     EXPECT_EQ(m_view->getLineSetSize(), 6u);
     m_controller->dragDirection.emit(true, true);
     step();
-    m_view->render(STEP, 1.0f);
+    m_view->render(viewtest::STEP, 1.0f);
     // The board's corners on a 1200-pixel screen: 39 x 39 units at depth 160 under a 45-degree view.
     const platform::gfx::Rect rect = m_systems.render->getDevice()->state().scissorRect;
     const float halfFrustum = 160.0f * std::tan(0.7853982f / 2.0f);
@@ -343,15 +341,15 @@ TEST_F(PuzzleViewTest, ExplosionsPlayTheirSoundsAndBurstsLiveTwoOrThreeSeconds)
     board()->combosExploded.emit(qv::Board::ComboList{poisoned}, 0);
     ASSERT_EQ(m_view->getCurrentSet()->particlesInFlight.size(), 2u);
     for (int i = 0; i < 39; ++i)
-        step(STEP);
+        step(viewtest::STEP);
     EXPECT_EQ(m_view->getCurrentSet()->particlesInFlight.size(), 2u);
-    step(STEP * 1.01f);
+    step(viewtest::STEP * 1.01f);
     EXPECT_EQ(m_view->getCurrentSet()->particlesInFlight.size(), 1u);
     EXPECT_EQ(m_view->getCurrentSet()->particlesInFlight.front().key, 4);
     for (int i = 0; i < 19; ++i)
-        step(STEP);
+        step(viewtest::STEP);
     EXPECT_EQ(m_view->getCurrentSet()->particlesInFlight.size(), 1u);
-    step(STEP * 1.01f);
+    step(viewtest::STEP * 1.01f);
     EXPECT_TRUE(m_view->getCurrentSet()->particlesInFlight.empty());
     EXPECT_EQ(m_view->getCurrentSet()->particlePools[4].size(), 32u);
     EXPECT_TRUE(m_systems.particles->getActiveSystems().empty());

@@ -23,6 +23,9 @@
 
 namespace viewtest {
 
+// The step the visuals are advanced by: a few frames at a time.
+constexpr float STEP = 0.05f;
+
 const std::string SOUND_PROJECT = "master/PuzzleViewTest.fev";
 
 // Every event the puzzle view and its block visuals play, as the sound designer would name them.

@@ -23,7 +23,7 @@ namespace {
 using qv::PopupSystem;
 using Response = qv::PopupSystem::Response;
 
-constexpr float STEP = 1.0f / 60.0f;
+constexpr float FRAME_STEP = 1.0f / 60.0f;
 
 // A stand-in info box: it records the screen asked for and sends what the test makes it send.
 testsupport::MovieSource scriptedInfoBox()
@@ -96,21 +96,21 @@ TEST_F(PopupSystemTest, PopupsAreShownOneAfterTheOtherWithRisingHandles)
     EXPECT_FALSE(infoBox().isVisible()); // nothing shows before an update
     EXPECT_FALSE(m_popups->isShowing());
 
-    m_popups->update(STEP);
+    m_popups->update(FRAME_STEP);
     EXPECT_TRUE(infoBox().isVisible());
     EXPECT_TRUE(m_popups->isShowing());
     EXPECT_EQ(screen(), u"12");
-    m_popups->update(STEP); // the second waits for the first's answer
+    m_popups->update(FRAME_STEP); // the second waits for the first's answer
     EXPECT_EQ(screen(), u"12");
 
     answer("Yes");
     EXPECT_EQ(first, std::vector<Response>{Response::Yes});
     EXPECT_FALSE(infoBox().isVisible());
     EXPECT_FALSE(m_popups->isShowing());
-    m_popups->update(STEP);
+    m_popups->update(FRAME_STEP);
     EXPECT_EQ(screen(), u"13");
     answer("No");
-    m_popups->update(STEP);
+    m_popups->update(FRAME_STEP);
     EXPECT_EQ(screen(), u"14");
     answer("Cancel"); // an empty callback: the popup just closes
     EXPECT_FALSE(m_popups->isShowing());
@@ -129,7 +129,7 @@ TEST_F(PopupSystemTest, CommandsMapToAnswersAndOthersAreIgnored)
         SCOPED_TRACE(test.command);
         std::vector<Response> answers;
         m_popups->show(5, noting(answers));
-        m_popups->update(STEP);
+        m_popups->update(FRAME_STEP);
         answer("Maybe"); // unknown: the popup stays
         answer("ok");
         EXPECT_TRUE(m_popups->isShowing());
@@ -147,7 +147,7 @@ TEST_F(PopupSystemTest, DismissWithdrawsShownAndQueuedPopupsWithoutTheirCallback
     const int shown = m_popups->show(7, noting(answers));
     const int queued = m_popups->show(8, noting(answers));
     const int last = m_popups->show(9, noting(answers));
-    m_popups->update(STEP);
+    m_popups->update(FRAME_STEP);
 
     m_popups->dismiss(queued);
     m_popups->dismiss(-1);
@@ -159,10 +159,10 @@ TEST_F(PopupSystemTest, DismissWithdrawsShownAndQueuedPopupsWithoutTheirCallback
     EXPECT_FALSE(m_popups->isShowing());
     EXPECT_TRUE(m_context->m_gameInputEnabled);
     m_popups->dismiss(shown); // already gone
-    m_popups->update(STEP);
+    m_popups->update(FRAME_STEP);
     EXPECT_EQ(screen(), u"9"); // the queued 8 never came
     m_popups->dismiss(last);
-    m_popups->update(STEP);
+    m_popups->update(FRAME_STEP);
     EXPECT_FALSE(m_popups->isShowing());
     EXPECT_TRUE(answers.empty());
 }
@@ -173,10 +173,10 @@ TEST_F(PopupSystemTest, WithoutTheMovieNothingIsShownAndCallbacksNeverRun)
     create(false);
     bool called = false;
     EXPECT_EQ(m_popups->show(24, [&called](Response) { called = true; }), PopupSystem::NO_HANDLE);
-    m_popups->update(STEP);
+    m_popups->update(FRAME_STEP);
     m_popups->dismiss(PopupSystem::NO_HANDLE);
     m_popups->closeCurrent();
-    m_popups->render(STEP);
+    m_popups->render(FRAME_STEP);
     EXPECT_FALSE(m_popups->isShowing());
     EXPECT_TRUE(m_context->m_gameInputEnabled);
     EXPECT_FALSE(called);
@@ -187,7 +187,7 @@ TEST_F(PopupSystemTest, WhileShownOnlyTheInfoBoxTakesInputAndTheGameInputIsOff)
     m_other = load("Menu.gfx", testsupport::MovieSource{});
     create();
     m_popups->show(16, nullptr);
-    m_popups->update(STEP);
+    m_popups->update(FRAME_STEP);
     EXPECT_FALSE(m_context->m_gameInputEnabled);
     EXPECT_FALSE(m_other->isInputEnabled());
     EXPECT_TRUE(infoBox().isInputEnabled());
@@ -203,11 +203,11 @@ TEST_F(PopupSystemTest, TheGameInputComesBackAsItWasBeforeNestedPopupsAndUnderTh
     create();
     // Two popups, the second asked for while the first is shown.
     m_popups->show(1, nullptr);
-    m_popups->update(STEP);
+    m_popups->update(FRAME_STEP);
     m_popups->show(2, nullptr);
     answer("Ok");
     EXPECT_TRUE(m_context->m_gameInputEnabled);
-    m_popups->update(STEP);
+    m_popups->update(FRAME_STEP);
     EXPECT_FALSE(m_context->m_gameInputEnabled);
     answer("Ok");
     EXPECT_TRUE(m_context->m_gameInputEnabled);
@@ -215,7 +215,7 @@ TEST_F(PopupSystemTest, TheGameInputComesBackAsItWasBeforeNestedPopupsAndUnderTh
     // The pause menu holds the gate closed; a popup over it leaves it closed.
     m_context->pushGameInputDisabled();
     m_popups->show(24, nullptr);
-    m_popups->update(STEP);
+    m_popups->update(FRAME_STEP);
     answer("Ok");
     EXPECT_FALSE(m_context->m_gameInputEnabled);
     m_context->popGameInput();
@@ -248,13 +248,13 @@ TEST_F(PopupSystemTest, ACallbackRunsWhileItsPopupIsCurrentAndMayCloseItOrAskFor
             EXPECT_EQ(payload->at(999), 7);
         });
         payload.reset();
-        m_popups->update(STEP);
+        m_popups->update(FRAME_STEP);
         answer("Cancel");
         EXPECT_TRUE(wasShowing);
         EXPECT_FALSE(m_popups->isShowing()); // the asked-for popup waits for the next update
         EXPECT_TRUE(m_context->m_gameInputEnabled);
         EXPECT_TRUE(infoBox().isInputEnabled());
-        m_popups->update(STEP);
+        m_popups->update(FRAME_STEP);
         EXPECT_EQ(screen(), u"11");
         m_popups->dismiss(next);
         EXPECT_TRUE(m_context->m_gameInputEnabled);
@@ -279,32 +279,32 @@ TEST_F(PopupSystemTest, TheShippedInfoBoxHasAScreenForEveryNumberAndAnswersByKey
 
     // A popup given a name hands it to the movie before its screen comes up.
     m_popups->show(27, {}, L"Broken");
-    m_popups->update(STEP);
+    m_popups->update(FRAME_STEP);
     EXPECT_EQ(screen(), u"27");
     EXPECT_EQ(infoBox().getMovieView().getVariable("argument"), std::optional<std::u16string>(u"Broken"));
     m_popups->closeCurrent();
 
     std::vector<Response> answers;
     m_popups->show(16, noting(answers));
-    m_popups->update(STEP);
+    m_popups->update(FRAME_STEP);
     EXPECT_EQ(screen(), u"16");
     m_render->getWindowHandle()->injectKeyDown(27);
-    m_input->update(STEP);
+    m_input->update(FRAME_STEP);
     EXPECT_EQ(answers, std::vector<Response>{Response::Cancel});
 
     m_popups->show(24, noting(answers));
-    m_popups->update(STEP);
+    m_popups->update(FRAME_STEP);
     m_render->getWindowHandle()->injectKeyDown(13);
-    m_input->update(STEP);
+    m_input->update(FRAME_STEP);
     EXPECT_EQ(answers, (std::vector<Response>{Response::Cancel, Response::Ok}));
 
     // Pad buttons reach a movie as the keys they stand for.
     for (const tamsic::PadButton button : {tamsic::PadButton::A, tamsic::PadButton::B}) {
         m_popups->show(31, noting(answers));
-        m_popups->update(STEP);
+        m_popups->update(FRAME_STEP);
         m_render->getWindowHandle()->injectKeyDown(
             static_cast<std::uint32_t>(tamsic::gui::GUI::padButtonToKey(static_cast<std::int32_t>(button))));
-        m_input->update(STEP);
+        m_input->update(FRAME_STEP);
     }
     EXPECT_EQ(answers, (std::vector<Response>{Response::Cancel, Response::Ok, Response::Ok, Response::Cancel}));
 }

@@ -1,5 +1,6 @@
 #include "GlDeviceFixture.h"
 
+#include "support/GameDataFiles.h"
 #include "support/TestPaths.h"
 
 #include "platform/gfx/GpuTexture.h"
@@ -20,12 +21,6 @@ std::vector<std::uint8_t> readBytes(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::string readText(const std::filesystem::path& path)
-{
-    const std::vector<std::uint8_t> bytes = readBytes(path);
-    return {bytes.begin(), bytes.end()};
 }
 
 // What a device recorded of a frame, in a form two devices can be compared by.
@@ -53,7 +48,7 @@ protected:
     void scriptedFrame(Device& device)
     {
         const std::filesystem::path data = std::filesystem::path(QV_SOURCE_DIR) / "data";
-        const std::string quadText = readText(data / "shaders" / "fullscreen_quad.fx");
+        const std::string quadText = testsupport::readDataFile(data / "shaders" / "fullscreen_quad.fx");
         std::shared_ptr<Effect> quad;
         std::string errors;
         ASSERT_EQ(Effect::create(device, reinterpret_cast<const std::uint8_t*>(quadText.data()), quadText.size(), 0,

@@ -1,5 +1,6 @@
 #include "GlDeviceFixture.h"
 
+#include "support/GameDataFiles.h"
 #include "support/TestPaths.h"
 
 #include "platform/gl/GlEffect.h"
@@ -11,14 +12,6 @@
 using namespace platform::gfx;
 
 namespace {
-
-std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 } // namespace
 
@@ -34,7 +27,7 @@ TEST_F(GlDeviceFixture, EveryShippedEffectCompilesAndLinks)
         ++checked;
         std::shared_ptr<Effect> effect;
         std::string errors;
-        EXPECT_EQ(makeEffect(readText(entry.path()), effect, errors), Result::Ok)
+        EXPECT_EQ(makeEffect(testsupport::readDataFile(entry.path()), effect, errors), Result::Ok)
             << entry.path().filename() << ": " << errors;
         if (!effect)
             continue;

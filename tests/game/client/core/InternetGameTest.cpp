@@ -35,7 +35,6 @@ using tamsic::util::LogLevel;
 
 namespace {
 
-constexpr float STEP = 0.016f;
 
 // A loopback address of this process's own, so that the master server can hold the shipped port
 // while other test processes do the same on theirs.
@@ -128,7 +127,7 @@ TEST(InternetGame, ShippedRulesWithOnlyTheAddressSetListAndJoinTheGame)
     std::vector<tamsic::session::SessionInfo> listed;
     tamsic::ConnectionList connections;
     connections.push_back(finder.publicSessionsUpdated.connect([&](const SessionFinder::SessionList& list) { listed = list; }));
-    const testsupport::PumpSteps steps{[&] { host.server.update(STEP); }, master.stepper(), [&] { finder.update(STEP); }};
+    const testsupport::PumpSteps steps{[&] { host.server.update(testsupport::MATCH_STEP); }, master.stepper(), [&] { finder.update(testsupport::MATCH_STEP); }};
 
     // Listed once the host has reached the facilitator; the finder asks again until it is.
     ASSERT_TRUE(testsupport::pumpUntil(steps, [&] { return master.rowCount() == 1; }));
@@ -149,7 +148,7 @@ TEST(InternetGame, ShippedRulesWithOnlyTheAddressSetListAndJoinTheGame)
     bool accepted = false;
     connections.push_back(client.joinAccepted.connect([&](const qv::GameSettingsRecord&) { accepted = true; }));
     testsupport::PumpSteps joining = steps;
-    joining.emplace_back([&] { client.update(STEP); });
+    joining.emplace_back([&] { client.update(testsupport::MATCH_STEP); });
     EXPECT_TRUE(testsupport::pumpUntil(joining, [&] { return accepted; }));
     EXPECT_TRUE(log.at(LogLevel::Error).empty()) << tamsic::util::toNarrow(log.at(LogLevel::Error).front());
     EXPECT_FALSE(mentions(log, LogLevel::Warning, L"facilitator"));
