@@ -77,8 +77,9 @@ endfunction()
 
 # qv_test(<target> [TIMEOUT <seconds>] [DEPS <targets>...] [ENVIRONMENT <NAME=value>...]
 #         [COSTS <regex> <seconds>...])
-# Builds every .cpp file of the calling tests folder into one GoogleTest binary and registers its tests,
-# each bounded by the timeout (120 s unless given) and run with the environment given. COSTS gives the
+# Builds every .cpp file of the calling tests folder into one GoogleTest binary and registers its tests
+# with ctest, a suite to an entry (a suite holding a test that COSTS names: a test to an entry), each
+# test bounded by the timeout (120 s unless given) and run with the environment given. COSTS gives the
 # tests whose names match a regex their rough run time: ctest starts the costliest tests first, and a
 # build folder that has no record of earlier runs (a fresh clone) knows no other costs, so without them
 # a long test may start last and keep a machine with few cores waiting on it alone.
@@ -88,37 +89,24 @@ function(qv_test name)
         set(ARG_TIMEOUT 120)
     endif()
     find_package(GTest REQUIRED)
-    include(GoogleTest)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(${name} ${sources})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
     set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
     file(MAKE_DIRECTORY ${workdir})
-    set(properties TIMEOUT ${ARG_TIMEOUT})
-    if(ARG_ENVIRONMENT)
-        list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
-    endif()
-    gtest_discover_tests(${name} WORKING_DIRECTORY ${workdir} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ${properties})
-    if(ARG_COSTS)
-        # The tests are discovered when ctest runs, so their costs are set by a script that ctest
-        # includes after the discovery, which leaves the names in ${name}_TESTS.
-        set(content "foreach(test IN LISTS ${name}_TESTS)\n")
-        while(ARG_COSTS)
-            list(POP_FRONT ARG_COSTS pattern seconds)
-            if(NOT seconds MATCHES "^[0-9]+$")
-                message(FATAL_ERROR "qv_test(${name}): the cost of ${pattern} is not a number of seconds")
-            endif()
-            string(APPEND content "    if(test MATCHES [==[${pattern}]==])\n"
-                                  "        set_tests_properties(\"\${test}\" PROPERTIES COST ${seconds})\n"
-                                  "    endif()\n")
-        endwhile()
-        string(APPEND content "endforeach()\n")
-        set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_costs.cmake)
-        file(WRITE ${script} "${content}")
-        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
-    endif()
+    # The tests are listed when ctest runs (cmake/QvAddTests.cmake), one entry per suite or per long test.
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
+    string(CONCAT content
+        "set(QV_BINARY [==[$<TARGET_FILE:${name}>]==])\n"
+        "set(QV_WORKDIR [==[${workdir}]==])\n"
+        "set(QV_TIMEOUT ${ARG_TIMEOUT})\n"
+        "set(QV_ENVIRONMENT [==[${ARG_ENVIRONMENT}]==])\n"
+        "set(QV_COSTS [==[${ARG_COSTS}]==])\n"
+        "set(QV_CACHE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_listing.txt]==])\n"
+        "include([==[${PROJECT_SOURCE_DIR}/cmake/QvAddTests.cmake]==])\n")
+    file(GENERATE OUTPUT ${script} CONTENT "${content}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # qv_bench(<target> [DEPS <targets>...] [SMOKE_COST <seconds>])

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints where the last build and test run of a build folder spent their time: the build and test
 # phases, then the ten slowest of each: targets by compile time (the sum over their sources, which
-# is what a machine with few cores pays), links, and test binaries and tests by run time.
+# is what a machine with few cores pays), links, and test binaries and ctest entries by run time.
 # Usage: scripts/test-times.sh [BUILD_DIR]   (build/test unless given; run after scripts/test.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -80,7 +80,7 @@ if [ ! -f "$test_log" ]; then
     exit 0
 fi
 
-# LastTest.log holds each test's command (its binary first) and time, and the run's start and end.
+# LastTest.log holds each ctest entry's command (its binary first) and time, and the run's start and end.
 awk -v top="$top" '
     /^Start testing: / { sub(/^Start testing: /, ""); started = $0 }
     /^End testing: / { sub(/^End testing: /, ""); ended = $0 }
@@ -92,14 +92,14 @@ awk -v top="$top" '
         byTest[name] = time; byBinary[binary] += time; countOf[binary]++
     }
     END {
-        printf "tests: %d run, %.1f s summed over jobs (started %s, ended %s)\n", tests, total, started, ended
-        for (b in byBinary) printf "binary\t%.2f\t%s (%d tests)\n", byBinary[b], b, countOf[b] > "/dev/stderr"
+        printf "ctest entries (a suite each, or one long test): %d run, %.1f s summed over jobs (started %s, ended %s)\n", tests, total, started, ended
+        for (b in byBinary) printf "binary\t%.2f\t%s (%d entries)\n", byBinary[b], b, countOf[b] > "/dev/stderr"
         for (t in byTest) printf "test\t%.2f\t%s\n", byTest[t], t > "/dev/stderr"
     }
 ' "$test_log" 2>"$last_build.steps"
 
 for kind in binary test; do
-    label=tests
+    label="entries (suites or long tests)"
     [ "$kind" = binary ] && label="test binaries (summed over their tests)"
     echo
     echo "slowest $top $label by run time:"

@@ -1,0 +1,92 @@
+# Run by ctest (a TEST_INCLUDE_FILES script of each test binary's folder) with these set:
+#   QV_BINARY, QV_WORKDIR, QV_TIMEOUT, QV_ENVIRONMENT, QV_COSTS (pattern;seconds;...), QV_CACHE.
+# Registers the binary's tests: one ctest entry per test suite, which runs the suite's tests in one
+# process, and one per test for a suite holding a test that COSTS names long. A sanitized test
+# process takes about half a second of processor time to start and to check for leaks at its end, more
+# than most tests themselves; a suite in one process pays it once. The listing is kept beside the
+# binary and read again while the binary is unchanged.
+
+if(NOT EXISTS "${QV_BINARY}")
+    # Left for ctest to report as a missing program rather than as no tests at all.
+    add_test("${QV_BINARY}_NOT_BUILT" "${QV_BINARY}")
+    return()
+endif()
+
+file(TIMESTAMP "${QV_BINARY}" built "%Y-%m-%dT%H:%M:%S" UTC)
+set(listing "")
+if(EXISTS "${QV_CACHE}")
+    file(READ "${QV_CACHE}" cached)
+    string(FIND "${cached}" "\n" end)
+    string(SUBSTRING "${cached}" 0 ${end} cachedStamp)
+    if(cachedStamp STREQUAL built)
+        math(EXPR start "${end} + 1")
+        string(SUBSTRING "${cached}" ${start} -1 listing)
+    endif()
+endif()
+if(listing STREQUAL "")
+    execute_process(COMMAND "${QV_BINARY}" --gtest_list_tests WORKING_DIRECTORY "${QV_WORKDIR}"
+        OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT 120)
+    if(NOT status EQUAL 0)
+        # A binary that cannot list its tests fails as one entry, with the reason in its output.
+        add_test("${QV_BINARY}_LISTING" "${QV_BINARY}" --gtest_list_tests)
+        return()
+    endif()
+    file(WRITE "${QV_CACHE}" "${built}\n${listing}")
+endif()
+
+# "Suite." on a line of its own, then "  Test" for each of its tests.
+string(REPLACE "\n" ";" lines "${listing}")
+set(suites "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^([A-Za-z0-9_]+)\\.")
+        set(suite "${CMAKE_MATCH_1}")
+        list(APPEND suites "${suite}")
+        set(tests_${suite} "")
+    elseif(line MATCHES "^  ([A-Za-z0-9_]+)")
+        list(APPEND tests_${suite} "${suite}.${CMAKE_MATCH_1}")
+    endif()
+endforeach()
+
+function(qv_cost_of test out)
+    set(cost "")
+    set(costs ${QV_COSTS})
+    while(costs)
+        list(POP_FRONT costs pattern seconds)
+        if(test MATCHES "${pattern}")
+            set(cost ${seconds})
+        endif()
+    endwhile()
+    set(${out} "${cost}" PARENT_SCOPE)
+endfunction()
+
+function(qv_register name filter timeout cost)
+    add_test("${name}" "${QV_BINARY}" "--gtest_filter=${filter}")
+    set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${QV_WORKDIR}" TIMEOUT ${timeout})
+    if(QV_ENVIRONMENT)
+        set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${QV_ENVIRONMENT}")
+    endif()
+    if(NOT cost STREQUAL "")
+        set_tests_properties("${name}" PROPERTIES COST ${cost})
+    endif()
+endfunction()
+
+foreach(suite IN LISTS suites)
+    set(long FALSE)
+    foreach(test IN LISTS tests_${suite})
+        qv_cost_of("${test}" cost)
+        if(NOT cost STREQUAL "")
+            set(long TRUE)
+        endif()
+    endforeach()
+    if(long)
+        foreach(test IN LISTS tests_${suite})
+            qv_cost_of("${test}" cost)
+            qv_register("${test}" "${test}" ${QV_TIMEOUT} "${cost}")
+        endforeach()
+    else()
+        # Each test of the suite keeps the bound it had on its own.
+        list(LENGTH tests_${suite} count)
+        math(EXPR timeout "${QV_TIMEOUT} * ${count}")
+        qv_register("${suite}" "${suite}.*" ${timeout} "")
+    endif()
+endforeach()
