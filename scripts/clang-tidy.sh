@@ -27,7 +27,7 @@ if [ -z "$source_dir" ]; then
 fi
 # A unity build's database names its batch files, not the sources: the checks take the database of a
 # folder configured beside it with the same options but without batches (configured, never built).
-if grep -q '^CMAKE_UNITY_BUILD:BOOL=ON$' "$build/CMakeCache.txt"; then
+if grep -qiE '^CMAKE_UNITY_BUILD:[A-Z]*=(ON|TRUE|YES|Y|1)$' "$build/CMakeCache.txt"; then
     settings='CMAKE_C_COMPILER\|CMAKE_CXX_COMPILER\|CMAKE_BUILD_TYPE\|QV_SANITIZE\|QV_WERROR\|QV_BUILD_TESTS\|QV_BUILD_BENCH'
     options=$(sed -n "s/^\($settings\):[A-Z]*=\(.*\)\$/-D\1=\2/p" "$build/CMakeCache.txt")
     # shellcheck disable=SC2086 # one option a word
@@ -38,6 +38,10 @@ fi
 folder=$(printf '%s' "$source_dir" | sed 's/[][\\.*^$+?(){}|]/\\&/g')
 sources="^$folder/(platform|engine|game|tools)/.*\\.cpp\$"
 count=$(grep -cE "\"file\": \"$folder/(platform|engine|game|tools)/" "$database" || true)
+if [ "$count" -eq 0 ]; then
+    echo "clang-tidy.sh: $database names none of the project's sources; nothing would be checked" >&2
+    exit 2
+fi
 jobs=${QV_JOBS:-$(nproc)}
 echo "clang-tidy: $count sources of $build, $jobs at a time"
 
