@@ -33,17 +33,54 @@ foreach(flag IN ITEMS -Wduplicated-cond -Wlogical-op)
     endif()
 endforeach()
 
-# A unity build compiles each target's sources as a few larger files, which halves the compile time
-# of a fresh build (the headers and the templates they instantiate are compiled once per batch rather
-# than once per source). The sources of a batch share one file, so a type of one source's anonymous
-# namespace used by a test fixture of another would be reported by GCC's -Wsubobject-linkage as if it
-# came from a header; that report means nothing in a unity build.
-if(CMAKE_UNITY_BUILD)
+# QV_UNITY_BUILD compiles the sources of each library, test and benchmark binary as batches of a few
+# sources each, which halves the compile time of a fresh build (the headers and the templates they
+# instantiate are compiled once per batch rather than once per source). A batch is a source generated in
+# the build folder that includes its members by their path below the source tree, found through the
+# include path, so that no batch names the clone's own path and a clone at another path takes the
+# batches from the compiler cache as it does single sources. The members of a batch share one file, so
+# a type of one member's anonymous namespace used by a test fixture of another would be reported by
+# GCC's -Wsubobject-linkage as if it came from a header; that report means nothing here.
+option(QV_UNITY_BUILD "Compile each target's sources in batches" OFF)
+set(QV_UNITY_BATCH_SIZE 8)
+if(QV_UNITY_BUILD)
     check_cxx_compiler_flag(-Wsubobject-linkage QV_CXX_KNOWS_SUBOBJECT_LINKAGE)
     if(QV_CXX_KNOWS_SUBOBJECT_LINKAGE)
         add_compile_options(-Wno-subobject-linkage)
     endif()
 endif()
+
+# qv_folder_sources(<out> <target>)
+# The .cpp files of the calling folder (not its subfolders), or, in a unity build, the batches that
+# include them.
+function(qv_folder_sources out target)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT QV_UNITY_BUILD)
+        set(${out} ${sources} PARENT_SCOPE)
+        return()
+    endif()
+    list(SORT sources)
+    set(batches "")
+    set(content "")
+    set(members 0)
+    list(LENGTH sources left)
+    foreach(source IN LISTS sources)
+        file(RELATIVE_PATH member ${PROJECT_SOURCE_DIR} ${source})
+        string(APPEND content "#include \"${member}\"\n")
+        math(EXPR members "${members} + 1")
+        math(EXPR left "${left} - 1")
+        if(members EQUAL QV_UNITY_BATCH_SIZE OR left EQUAL 0)
+            list(LENGTH batches index)
+            set(batch ${CMAKE_CURRENT_BINARY_DIR}/${target}_batch${index}.cpp)
+            # Written only when it changes, so a reconfigure rebuilds nothing by itself.
+            file(CONFIGURE OUTPUT ${batch} CONTENT "${content}")
+            list(APPEND batches ${batch})
+            set(content "")
+            set(members 0)
+        endif()
+    endforeach()
+    set(${out} ${batches} PARENT_SCOPE)
+endfunction()
 
 option(QV_WERROR "Treat every warning of our own code as an error" OFF)
 if(QV_WERROR)
@@ -69,7 +106,7 @@ endif()
 # Builds every .cpp file of the calling folder (not its subfolders) into one static library.
 function(qv_library name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    qv_folder_sources(sources ${name})
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -89,7 +126,7 @@ function(qv_test name)
         set(ARG_TIMEOUT 120)
     endif()
     find_package(GTest REQUIRED)
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    qv_folder_sources(sources ${name})
     add_executable(${name} ${sources})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
@@ -116,7 +153,7 @@ endfunction()
 function(qv_bench name)
     cmake_parse_arguments(ARG "" "SMOKE_COST" "DEPS" ${ARGN})
     find_package(benchmark REQUIRED)
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    qv_folder_sources(sources ${name})
     add_executable(${name} ${sources})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main Threads::Threads)

@@ -27,11 +27,11 @@ if [ -z "$source_dir" ]; then
 fi
 # A unity build's database names its batch files, not the sources: the checks take the database of a
 # folder configured beside it with the same options but without batches (configured, never built).
-if grep -qiE '^CMAKE_UNITY_BUILD:[A-Z]*=(ON|TRUE|YES|Y|1)$' "$build/CMakeCache.txt"; then
+if grep -qiE '^QV_UNITY_BUILD:[A-Z]*=(ON|TRUE|YES|Y|1)$' "$build/CMakeCache.txt"; then
     settings='CMAKE_C_COMPILER\|CMAKE_CXX_COMPILER\|CMAKE_BUILD_TYPE\|QV_SANITIZE\|QV_WERROR\|QV_BUILD_TESTS\|QV_BUILD_BENCH'
     options=$(sed -n "s/^\($settings\):[A-Z]*=\(.*\)\$/-D\1=\2/p" "$build/CMakeCache.txt")
     # shellcheck disable=SC2086 # one option a word
-    cmake -S "$source_dir" -B "$build-sources" -G Ninja -DCMAKE_UNITY_BUILD=OFF $options >/dev/null
+    cmake -S "$source_dir" -B "$build-sources" -G Ninja -DQV_UNITY_BUILD=OFF $options >/dev/null
     build=$build-sources
     database=$build/compile_commands.json
 fi

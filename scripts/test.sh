@@ -18,7 +18,7 @@ started=$SECONDS
 # A unity build: each target's sources compile in batches, which halves the compile time of a fresh
 # build.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON \
-    -DCMAKE_UNITY_BUILD=ON
+    -DQV_UNITY_BUILD=ON
 cmake --build "$build" -j "$jobs"
 built=$SECONDS
 
