@@ -24,7 +24,7 @@ using tamsic::util::log;
 using tamsic::util::LogLevel;
 
 BaseMissileAbility::BaseMissileAbility(ResourceAbilitySystemServer& system, std::int32_t type,
-    std::int32_t resourceKind, std::int32_t instanceId, std::int32_t level, std::int32_t cost, std::uint8_t senderId,
+    ResourceKind resourceKind, std::int32_t instanceId, std::int32_t level, std::int32_t cost, std::uint8_t senderId,
     std::uint8_t targetId, float travelTime, const MissileParams& params)
     : ResourceAbility(system, type, instanceId, senderId, targetId, travelTime, resourceKind, cost, level),
       m_params(params), m_damage(params.damage), m_firstSender(senderId), m_firstTarget(targetId)

@@ -10,7 +10,8 @@ namespace qv {
 
 BlackHoleAbility::BlackHoleAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
     std::uint8_t senderId, std::uint8_t targetId, std::int32_t cost, float duration, std::int32_t capacity)
-    : ResourceAbility(system, ABILITY_BLACK_HOLE, instanceId, senderId, targetId, duration, RESOURCE_DISRUPT, cost, 3),
+    : ResourceAbility(
+          system, ABILITY_BLACK_HOLE, instanceId, senderId, targetId, duration, ResourceKind::Disrupt, cost, 3),
       m_capacity(capacity)
 {
 }

@@ -57,7 +57,7 @@ void FoeSystemServer::stop()
 
 void FoeSystemServer::onResourceAbilityStarted(const std::shared_ptr<ResourceAbility>& ability)
 {
-    if (!ability || ability->getResourceKind() != RESOURCE_ATTACK)
+    if (!ability || ability->getResourceKind() != ResourceKind::Attack)
         return;
     // Read as the ability starts, so a missile reflected later still counts against its first target.
     const std::uint8_t aggressorId = ability->getSender();

@@ -13,7 +13,8 @@ namespace qv {
 
 MissileBoostAbility::MissileBoostAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
     std::uint8_t senderId, std::uint8_t targetId, std::int32_t cost, std::int32_t numBoosts)
-    : ResourceAbility(system, ABILITY_MISSILE_BOOST, instanceId, senderId, targetId, 0.0f, RESOURCE_BOOST, cost, 2),
+    : ResourceAbility(
+          system, ABILITY_MISSILE_BOOST, instanceId, senderId, targetId, 0.0f, ResourceKind::Boost, cost, 2),
       m_numBoosts(numBoosts), m_boostsRemaining(numBoosts)
 {
 }

@@ -13,8 +13,8 @@ namespace qv {
 
 MissileDefenseAbility::MissileDefenseAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
     std::uint8_t senderId, std::uint8_t targetId, std::int32_t cost, float travelTime, float crashedTravelTime)
-    : BaseMissileAbility(system, ABILITY_MISSILE_DEFENSE, RESOURCE_DEFENSE, instanceId, 1, cost, senderId, targetId,
-          travelTime, MissileParams{}),
+    : BaseMissileAbility(system, ABILITY_MISSILE_DEFENSE, ResourceKind::Defense, instanceId, 1, cost, senderId,
+          targetId, travelTime, MissileParams{}),
       m_crashedTravelTime(crashedTravelTime)
 {
 }

@@ -14,7 +14,7 @@ namespace qv {
 MissileReflectorAbility::MissileReflectorAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
     std::uint8_t senderId, std::uint8_t targetId, std::int32_t cost)
     : ResourceAbility(
-          system, ABILITY_MISSILE_REFLECTOR, instanceId, senderId, targetId, 0.0f, RESOURCE_DEFENSE, cost, 3)
+          system, ABILITY_MISSILE_REFLECTOR, instanceId, senderId, targetId, 0.0f, ResourceKind::Defense, cost, 3)
 {
 }
 

@@ -10,7 +10,8 @@ namespace qv {
 
 MissileZapperAbility::MissileZapperAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
     std::uint8_t senderId, std::uint8_t targetId, std::int32_t cost)
-    : ResourceAbility(system, ABILITY_MISSILE_ZAPPER, instanceId, senderId, targetId, 0.0f, RESOURCE_DEFENSE, cost, 2)
+    : ResourceAbility(
+          system, ABILITY_MISSILE_ZAPPER, instanceId, senderId, targetId, 0.0f, ResourceKind::Defense, cost, 2)
 {
 }
 

@@ -10,7 +10,7 @@ namespace qv {
 
 PowerUpAbility::PowerUpAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId, std::uint8_t senderId,
     std::uint8_t targetId, float duration, std::int32_t cost, std::int32_t numUses, float defenseFactor)
-    : ResourceAbility(system, ABILITY_POWER_UP, instanceId, senderId, targetId, duration, RESOURCE_BOOST, cost, 3),
+    : ResourceAbility(system, ABILITY_POWER_UP, instanceId, senderId, targetId, duration, ResourceKind::Boost, cost, 3),
       m_numUses(numUses), m_chargesLeft(numUses), m_defenseFactor(defenseFactor)
 {
 }

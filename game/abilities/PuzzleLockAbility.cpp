@@ -22,7 +22,8 @@ std::int32_t otherAxis(std::int32_t axis)
 PuzzleLockAbility::PuzzleLockAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
     std::uint8_t senderId, std::uint8_t targetId, std::int32_t cost, float axisChangeTime, std::int32_t minCombos,
     std::int32_t maxCombos)
-    : ResourceAbility(system, ABILITY_PUZZLE_LOCK, instanceId, senderId, targetId, 0.0f, RESOURCE_DISRUPT, cost, 2),
+    : ResourceAbility(
+          system, ABILITY_PUZZLE_LOCK, instanceId, senderId, targetId, 0.0f, ResourceKind::Disrupt, cost, 2),
       m_minCombos(minCombos), m_maxCombos(maxCombos), m_axisChangeTime(axisChangeTime)
 {
 }

@@ -16,7 +16,8 @@ using tamsic::util::LogLevel;
 
 RadarJamAbility::RadarJamAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId, std::uint8_t senderId,
     std::uint8_t targetId, std::int32_t cost, float duration)
-    : ResourceAbility(system, ABILITY_RADAR_JAM, instanceId, senderId, targetId, duration, RESOURCE_DISRUPT, cost, 1)
+    : ResourceAbility(
+          system, ABILITY_RADAR_JAM, instanceId, senderId, targetId, duration, ResourceKind::Disrupt, cost, 1)
 {
 }
 

@@ -10,7 +10,7 @@
 namespace qv {
 
 ResourceAbility::ResourceAbility(ResourceAbilitySystemServer& system, std::int32_t type, std::int32_t instanceId,
-    std::uint8_t senderId, std::uint8_t targetId, float duration, std::int32_t resourceKind, std::int32_t cost,
+    std::uint8_t senderId, std::uint8_t targetId, float duration, ResourceKind resourceKind, std::int32_t cost,
     std::int32_t level)
     : m_instanceId(instanceId), m_system(&system), m_type(type), m_resourceKind(resourceKind), m_senderId(senderId),
       m_targetId(targetId), m_duration(duration), m_cost(cost), m_level(level)
@@ -79,7 +79,7 @@ tamsic::network::NetworkMessage ResourceAbility::makeMessage(std::uint32_t messa
 {
     tamsic::network::NetworkMessage message(messageId);
     message.writeInt8(m_type);
-    message.writeInt8(m_resourceKind);
+    message.writeInt8(toWire(m_resourceKind));
     message.writeInt32(m_instanceId);
     return message;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/match/AbilityReport.h"
+#include "game/shared/ResourceKind.h"
 
 #include <cstdint>
 #include <map>
@@ -52,7 +53,7 @@ public:
     std::uint8_t* getTargetId(std::uint8_t& out) const;
     std::uint8_t getSender() const { return m_senderId; }
     std::uint8_t getTarget() const { return m_targetId; }
-    std::int32_t getResourceKind() const { return m_resourceKind; }
+    ResourceKind getResourceKind() const { return m_resourceKind; }
     std::int32_t getType() const { return m_type; }
     std::int32_t getLevel() const { return m_level; }
     std::int32_t getCost() const { return m_cost; }
@@ -63,7 +64,7 @@ public:
 
 protected:
     ResourceAbility(ResourceAbilitySystemServer& system, std::int32_t type, std::int32_t instanceId,
-        std::uint8_t senderId, std::uint8_t targetId, float duration, std::int32_t resourceKind, std::int32_t cost,
+        std::uint8_t senderId, std::uint8_t targetId, float duration, ResourceKind resourceKind, std::int32_t cost,
         std::int32_t level);
 
     // The type's own part of the report (counts and successes).
@@ -98,7 +99,7 @@ protected:
 private:
     ResourceAbilitySystemServer* m_system;
     std::int32_t m_type;
-    std::int32_t m_resourceKind;
+    ResourceKind m_resourceKind;
     std::uint8_t m_senderId;
     std::uint8_t m_targetId;
     float m_duration;

@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace qv {
 
@@ -82,10 +83,10 @@ void ResourceAbilitySystemServer::onResourceAbilityRequest(const NetworkMessage&
     if (!holds(*target, PLAYER_STATE_TARGETABLE) && !lateJoinerOnHimself)
         return;
     // NOLINTNEXTLINE(bugprone-signed-char-misuse): the field is a signed byte on the wire
-    const std::int32_t kind = message.readInt8();
-    if (!canUseAbility(sender->getId(), targetId))
+    const std::optional<ResourceKind> kind = toResourceKind(message.readInt8());
+    if (!kind || !canUseAbility(sender->getId(), targetId))
         return;
-    useAbility(sender->getId(), targetId, kind);
+    useAbility(sender->getId(), targetId, *kind);
 }
 
 bool ResourceAbilitySystemServer::canUseAbility(std::uint8_t senderId, std::uint8_t targetId) const
@@ -99,19 +100,19 @@ bool ResourceAbilitySystemServer::canUseAbility(std::uint8_t senderId, std::uint
     return sender == target && holds(*sender, PLAYER_STATE_LATE_JOINER);
 }
 
-void ResourceAbilitySystemServer::requestAbility(std::uint8_t senderId, std::uint8_t targetId, std::int32_t kind)
+void ResourceAbilitySystemServer::requestAbility(std::uint8_t senderId, std::uint8_t targetId, ResourceKind kind)
 {
     if (canUseAbility(senderId, targetId))
         useAbility(senderId, targetId, kind);
 }
 
-void ResourceAbilitySystemServer::useAbility(std::uint8_t senderId, std::uint8_t targetId, std::int32_t kind)
+void ResourceAbilitySystemServer::useAbility(std::uint8_t senderId, std::uint8_t targetId, ResourceKind kind)
 {
     ServerPlayer* const sender = getServer().getPlayer(senderId);
     if (sender == nullptr || getServer().getPlayer(targetId) == nullptr)
         return;
     // Boost and Defense act on their user: the menu and the bots aim them at him.
-    if ((kind == RESOURCE_BOOST || kind == RESOURCE_DEFENSE) && senderId != targetId)
+    if ((kind == ResourceKind::Boost || kind == ResourceKind::Defense) && senderId != targetId)
         return;
     const std::int32_t level = resourceLevel(sender->getResource(kind));
     if (level < 1 || level > MAX_ABILITY_LEVEL)
@@ -126,14 +127,14 @@ void ResourceAbilitySystemServer::useAbility(std::uint8_t senderId, std::uint8_t
 }
 
 std::shared_ptr<ResourceAbility> ResourceAbilitySystemServer::createAbility(
-    std::uint8_t senderId, std::uint8_t targetId, std::int32_t resourceKind, std::int32_t level)
+    std::uint8_t senderId, std::uint8_t targetId, ResourceKind resourceKind, std::int32_t level)
 {
     const std::int32_t type = abilityTypeOf(resourceKind, level);
     if (type < 0)
         return nullptr;
     const AbilitySettings& s = m_settings;
     MissileParams params;
-    if (resourceKind == RESOURCE_ATTACK) {
+    if (resourceKind == ResourceKind::Attack) {
         const ServerPlayer* const sender = getServer().getPlayer(senderId);
         const float foeFactor = sender != nullptr && sender->isFoe(targetId) ? s.foeDamageBonusFactor : 1.0f;
         params = s.missileParams(level, m_damageMultiplier);

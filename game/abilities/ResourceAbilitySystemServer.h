@@ -42,8 +42,8 @@ public:
     void onResourceAbilityRequest(const tamsic::network::NetworkMessage& message);
     bool canUseAbility(std::uint8_t senderId, std::uint8_t targetId) const;
     // The bots' way in: the same checks as a client's request.
-    void requestAbility(std::uint8_t senderId, std::uint8_t targetId, std::int32_t resourceKind);
-    void useAbility(std::uint8_t senderId, std::uint8_t targetId, std::int32_t resourceKind);
+    void requestAbility(std::uint8_t senderId, std::uint8_t targetId, ResourceKind resourceKind);
+    void useAbility(std::uint8_t senderId, std::uint8_t targetId, ResourceKind resourceKind);
 
     // Ends every running ability once and empties the list.
     void stopAllAbilities();
@@ -66,7 +66,7 @@ public:
 
 private:
     std::shared_ptr<ResourceAbility> createAbility(
-        std::uint8_t senderId, std::uint8_t targetId, std::int32_t resourceKind, std::int32_t level);
+        std::uint8_t senderId, std::uint8_t targetId, ResourceKind resourceKind, std::int32_t level);
     void endAbility(const std::shared_ptr<ResourceAbility>& ability);
     void sendMissileProgress();
 

@@ -27,7 +27,7 @@ constexpr float WARNING_FRACTION = 0.85f;
 StarGeneratorAbility::StarGeneratorAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
     std::uint8_t senderId, std::uint8_t targetId, std::int32_t cost, float duration)
     : ResourceAbility(
-          system, ABILITY_STAR_GENERATOR, instanceId, senderId, targetId, duration, RESOURCE_BOOST, cost, 1)
+          system, ABILITY_STAR_GENERATOR, instanceId, senderId, targetId, duration, ResourceKind::Boost, cost, 1)
 {
 }
 

@@ -16,7 +16,7 @@ AbilityMessageReader::AbilityMessageReader(const tamsic::network::NetworkMessage
     std::int32_t instance = 0;
     if (readUInt8(type) && readUInt8(kind) && readInt32(instance)) {
         m_type = type;
-        m_kind = kind;
+        m_kind = toResourceKind(kind);
         m_instanceId = instance;
     }
 }

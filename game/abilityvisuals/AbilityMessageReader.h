@@ -2,9 +2,11 @@
 
 #include "game/shared/AbilityTypes.h"
 #include "game/shared/MissileState.h"
+#include "game/shared/ResourceKind.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace tamsic::network {
 class NetworkMessage;
@@ -21,7 +23,8 @@ public:
     explicit AbilityMessageReader(const tamsic::network::NetworkMessage& message);
 
     std::int32_t getType() const { return m_type; }
-    std::int32_t getKind() const { return m_kind; }
+    // None for a message cut short or a number that names no kind.
+    std::optional<ResourceKind> getKind() const { return m_kind; }
     std::int32_t getInstanceId() const { return m_instanceId; }
 
     bool readUInt8(std::uint8_t& value);
@@ -41,7 +44,7 @@ private:
 
     const tamsic::network::NetworkMessage& m_message;
     std::int32_t m_type = -1;
-    std::int32_t m_kind = -1;
+    std::optional<ResourceKind> m_kind;
     std::int32_t m_instanceId = -1;
     bool m_valid = true;
 };

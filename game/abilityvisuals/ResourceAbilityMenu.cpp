@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace qv {
 namespace {
@@ -23,7 +24,8 @@ namespace {
 constexpr float PI = std::numbers::pi_v<float>;
 
 // The four levels in the movie's order: Attack, Boost, Disrupt, Defense.
-constexpr std::array<std::int32_t, 4> STAR_KINDS = {RESOURCE_ATTACK, RESOURCE_BOOST, RESOURCE_DISRUPT, RESOURCE_DEFENSE};
+constexpr std::array<ResourceKind, 4> STAR_KINDS = {
+    ResourceKind::Attack, ResourceKind::Boost, ResourceKind::Disrupt, ResourceKind::Defense};
 
 std::int32_t starLevel(std::int32_t amount)
 {
@@ -114,7 +116,7 @@ void ResourceAbilityMenu::activate()
     m_connections.clear();
     if (Player* const local = m_context.getLocalPlayer()) {
         m_connections.push_back(local->resourceChanged.connect(this, &ResourceAbilityMenu::onResourcesChanged));
-        onResourcesChanged(*local, RESOURCE_ATTACK, 0);
+        onResourcesChanged(*local, ResourceKind::Attack, 0);
     }
     for (const auto& movie : m_movies)
         if (movie)
@@ -327,7 +329,7 @@ void ResourceAbilityMenu::updateCamera(float dt)
     m_context.setViewMatrix(view);
 }
 
-void ResourceAbilityMenu::onResourcesChanged(Player& player, std::int32_t kind, std::int32_t delta)
+void ResourceAbilityMenu::onResourcesChanged(Player& player, ResourceKind kind, std::int32_t delta)
 {
     for (std::size_t i = 0; i < STAR_KINDS.size(); ++i)
         m_starLevels[i] = starLevel(player.getResource(STAR_KINDS[i]));
@@ -335,7 +337,7 @@ void ResourceAbilityMenu::onResourcesChanged(Player& player, std::int32_t kind, 
         if (movie)
             movie->invokeMethod("UpdateStarLevels", "%d, %d, %d, %d, %d", m_starLevels[0], m_starLevels[1],
                                 m_starLevels[2], m_starLevels[3], static_cast<std::int32_t>(m_padFlag));
-    if (&player != m_context.getLocalPlayer() || kind < 0 || kind > RESOURCE_DISRUPT)
+    if (&player != m_context.getLocalPlayer())
         return;
     const std::int32_t amount = player.getResource(kind);
     const std::int32_t level = starLevel(amount);
@@ -352,20 +354,20 @@ void ResourceAbilityMenu::onMenuCommand(tamsic::gui::GUI*, const std::string& co
     if (target == nullptr)
         return;
     const bool onSelf = target == local;
-    std::int32_t kind = -1;
+    std::optional<ResourceKind> kind;
     if (command == "Attack" && !onSelf)
-        kind = RESOURCE_ATTACK;
+        kind = ResourceKind::Attack;
     else if (command == "Boost" && onSelf)
-        kind = RESOURCE_BOOST;
+        kind = ResourceKind::Boost;
     else if (command == "Disrupt" && !onSelf)
-        kind = RESOURCE_DISRUPT;
+        kind = ResourceKind::Disrupt;
     else if (command == "Defense" && onSelf)
-        kind = RESOURCE_DEFENSE;
-    if (kind == -1)
+        kind = ResourceKind::Defense;
+    if (!kind)
         return;
     tamsic::network::NetworkMessage request(msg::Game_PlayerResourceAbilityRequest);
     request.writeInt8(target->getId());
-    request.writeInt8(kind);
+    request.writeInt8(toWire(*kind));
     m_context.sendToHost(request);
     if (m_controller != nullptr)
         m_controller->disableInput(local->getBoardLockAxis() != 0);

@@ -3,6 +3,7 @@
 #include "engine/core/Connection.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Vector3.h"
+#include "game/shared/ResourceKind.h"
 
 #include <array>
 #include <cstdint>
@@ -65,7 +66,7 @@ public:
     // Index -1 points at nothing.
     void select(std::int32_t index, bool moveCamera);
     void onMenuCommand(tamsic::gui::GUI* movie, const std::string& command, const std::string& argument);
-    void onResourcesChanged(Player& player, std::int32_t kind, std::int32_t delta);
+    void onResourcesChanged(Player& player, ResourceKind kind, std::int32_t delta);
 
     std::int32_t getSelectedSlot() const { return m_selectedSlot; }
     std::int32_t getSelectedIsland() const { return m_selectedIsland; }

@@ -29,6 +29,7 @@
 #include "game/puzzleview/PuzzleView.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace qv {
@@ -36,7 +37,6 @@ namespace {
 
 using tamsic::network::NetworkMessage;
 
-constexpr std::int32_t DISRUPT_KIND = 3;
 const std::string ABILITY_USED_SOUND = "global/sfx/strategy/ResourceAbilityUsed";
 
 template <class Visual>
@@ -156,7 +156,8 @@ bool ResourceAbilitySystemClient::isReadable(const AbilityMessageReader& reader,
         return false;
     }
     // The kind travels beside the type; a pair no ability has would play the wrong kind's effects.
-    if (abilityTypeOf(reader.getKind(), reader.getType() % MAX_ABILITY_LEVEL + 1) != reader.getType()) {
+    const std::optional<ResourceKind> kind = reader.getKind();
+    if (!kind || abilityTypeOf(*kind, reader.getType() % MAX_ABILITY_LEVEL + 1) != reader.getType()) {
         dropped(reader, message, "its resource kind does not match its type");
         return false;
     }
@@ -196,7 +197,7 @@ void ResourceAbilitySystemClient::onAbilityStarted(const NetworkMessage& message
         }
         playSound(m_context, ABILITY_USED_SOUND);
     }
-    if (reader.getKind() == DISRUPT_KIND)
+    if (reader.getKind() == ResourceKind::Disrupt)
         playDisruptThunder(targetId);
 }
 

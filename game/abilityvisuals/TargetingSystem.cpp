@@ -52,7 +52,7 @@ Player* TargetingSystem::livingLocalPlayer() const
 std::int32_t TargetingSystem::defenseAmount() const
 {
     const Player* const local = m_context.getLocalPlayer();
-    return local != nullptr ? local->getResource(RESOURCE_DEFENSE) : 0;
+    return local != nullptr ? local->getResource(ResourceKind::Defense) : 0;
 }
 
 void TargetingSystem::startJam()
@@ -346,7 +346,7 @@ void TargetingSystem::stop()
     stopJam();
 }
 
-void TargetingSystem::onResourcesChanged(Player&, std::int32_t, std::int32_t)
+void TargetingSystem::onResourcesChanged(Player&, ResourceKind, std::int32_t)
 {
     if (!m_movie)
         return;

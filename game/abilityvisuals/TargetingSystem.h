@@ -4,6 +4,7 @@
 #include "engine/core/Connection.h"
 #include "engine/core/Timer.h"
 #include "game/abilityvisuals/AbilityMessageReader.h"
+#include "game/shared/ResourceKind.h"
 
 #include <cstdint>
 #include <map>
@@ -69,7 +70,7 @@ public:
 
 private:
     void readSlidePosition();
-    void onResourcesChanged(Player& player, std::int32_t kind, std::int32_t delta);
+    void onResourcesChanged(Player& player, ResourceKind kind, std::int32_t delta);
     void onRadarJam(AbilityMessageReader& reader, bool renewed);
     void onMissileLaunched(std::int32_t type, std::int32_t instance, const MissileUpdate& update);
     void onMissileChanged(std::int32_t type, std::int32_t instance, const MissileUpdate& update);

@@ -274,12 +274,12 @@ bool AIState::isTargetBelow(std::int32_t value) const
     return target != nullptr && (target->getHealth() < value || target->getShield() < value);
 }
 
-bool AIState::isBelowLevel(std::int32_t kind, std::int32_t level) const
+bool AIState::isBelowLevel(ResourceKind kind, std::int32_t level) const
 {
     return getBot().getResource(kind) < (level + 1) * AMOUNT_PER_LEVEL;
 }
 
-std::int32_t AIState::missingForLevel(std::int32_t kind, std::int32_t level) const
+std::int32_t AIState::missingForLevel(ResourceKind kind, std::int32_t level) const
 {
     const std::int32_t missing = level * AMOUNT_PER_LEVEL - getBot().getResource(kind);
     return missing < 0 ? 0 : missing;

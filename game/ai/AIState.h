@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/shared/ResourceKind.h"
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -93,8 +95,8 @@ protected:
     std::shared_ptr<BaseMissileAbility> findIncomingMissile() const;
     // The target's health or shield is below the value; false when the target is not a player.
     bool isTargetBelow(std::int32_t value) const;
-    bool isBelowLevel(std::int32_t kind, std::int32_t level) const;
-    std::int32_t missingForLevel(std::int32_t kind, std::int32_t level) const;
+    bool isBelowLevel(ResourceKind kind, std::int32_t level) const;
+    std::int32_t missingForLevel(ResourceKind kind, std::int32_t level) const;
     bool isFoe(std::uint8_t id) const;
     bool isContender(std::uint8_t id) const;
     // Adds the frame time; done once the elapsed time is strictly beyond the delay.

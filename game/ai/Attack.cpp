@@ -10,12 +10,12 @@ namespace qv {
 AIStateResult Attack::enter()
 {
     aiLog("Attack: enter");
-    if (getBot().getResource(RESOURCE_ATTACK) <= 1999)
+    if (getBot().getResource(ResourceKind::Attack) <= 1999)
         return AIStateResult::Failed;
     const Player* const target = getBot().getGameServer().getPlayerById(getTarget());
     if (target == nullptr || target->isDead())
         return AIStateResult::Failed;
-    use("AttackDelay", getTarget(), RESOURCE_ATTACK);
+    use("AttackDelay", getTarget(), ResourceKind::Attack);
     return AIStateResult::Running;
 }
 

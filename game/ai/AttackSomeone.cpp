@@ -129,8 +129,8 @@ std::uint8_t AttackSomeone::findIdlePlayer() const
 {
     return pickFrom(candidates(getBot(), [](const Player& player) {
         const auto* const server = dynamic_cast<const ServerPlayer*>(&player);
-        return server != nullptr && server->getIdleTime(RESOURCE_ATTACK) > IDLE_TIME
-            && server->getIdleTime(RESOURCE_DISRUPT) > IDLE_TIME;
+        return server != nullptr && server->getIdleTime(ResourceKind::Attack) > IDLE_TIME
+            && server->getIdleTime(ResourceKind::Disrupt) > IDLE_TIME;
     }));
 }
 

@@ -9,9 +9,9 @@ namespace qv {
 AIStateResult Boost::enter()
 {
     aiLog("Boost: enter");
-    if (getBot().getResource(RESOURCE_BOOST) < 2000)
+    if (getBot().getResource(ResourceKind::Boost) < 2000)
         return AIStateResult::Failed;
-    use("BoostDelay", getBot().getId(), RESOURCE_BOOST);
+    use("BoostDelay", getBot().getId(), ResourceKind::Boost);
     return AIStateResult::Running;
 }
 

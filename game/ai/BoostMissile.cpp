@@ -21,13 +21,13 @@ float BoostMissile::heuristic()
         if (missile != nullptr && !missile->hasBoostedMissile())
             h += 0.2f;
     }
-    h += static_cast<float>(amount(RESOURCE_ATTACK)) / 18000.0f;
+    h += static_cast<float>(amount(ResourceKind::Attack)) / 18000.0f;
     return scale("BoostMissile", SuddenDeathScale::Same) * h;
 }
 
 AIStateResult BoostMissile::plan()
 {
-    queuePuzzle(RESOURCE_BOOST, 4000);
+    queuePuzzle(ResourceKind::Boost, 4000);
     queueUse("Boost");
     return AIStateResult::Running;
 }

@@ -26,9 +26,10 @@ float BoostPower::heuristic()
     h += 0.15f * static_cast<float>(bot.getFoes().size()) + 0.1f * static_cast<float>(bot.getContenders().size());
     for (const auto& ability : abilitiesAt(botId()))
         h += isMissileAbilityType(*ability) ? 0.1f : 0.0f;
-    if (static_cast<float>(amount(RESOURCE_ATTACK)) >= aisettings::readFloat(ai, "PowerBoostAttackResources", 4000.0f))
+    const float attack = static_cast<float>(amount(ResourceKind::Attack));
+    if (attack >= aisettings::readFloat(ai, "PowerBoostAttackResources", 4000.0f))
         h += 0.25f;
-    if (amount(RESOURCE_BOOST) == 6000)
+    if (amount(ResourceKind::Boost) == 6000)
         h += 0.2f;
     aiLog("BoostPower heuristic: ", h);
     return scale("BoostPower", SuddenDeathScale::Same) * h;
@@ -36,7 +37,7 @@ float BoostPower::heuristic()
 
 AIStateResult BoostPower::plan()
 {
-    queuePuzzle(RESOURCE_BOOST, 6000);
+    queuePuzzle(ResourceKind::Boost, 6000);
     queueUse("Boost");
     return AIStateResult::Running;
 }

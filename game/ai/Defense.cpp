@@ -9,13 +9,13 @@ namespace qv {
 AIStateResult Defense::enter()
 {
     aiLog("Defense: enter");
-    if (getBot().getResource(RESOURCE_DEFENSE) <= 1999)
+    if (getBot().getResource(ResourceKind::Defense) <= 1999)
         return AIStateResult::Failed;
     if (!isUnderAttack()) {
         aiLog("Defense: Not under attack anymore, aborting");
         return AIStateResult::Failed;
     }
-    use("DefenseDelay", getBot().getId(), RESOURCE_DEFENSE);
+    use("DefenseDelay", getBot().getId(), ResourceKind::Defense);
     return AIStateResult::Running;
 }
 

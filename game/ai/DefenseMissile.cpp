@@ -12,11 +12,11 @@ namespace qv {
 
 float DefenseMissile::heuristic()
 {
-    if (amount(RESOURCE_DEFENSE) >= 4000)
+    if (amount(ResourceKind::Defense) >= 4000)
         return -1.0f;
     const tamsic::ConfigFile& ai = getAISettings();
     float h = 0.0f;
-    if (missingForLevel(RESOURCE_DEFENSE, 1) < aisettings::readInt(ai, "DefenseMissileResourceEffort", 1000))
+    if (missingForLevel(ResourceKind::Defense, 1) < aisettings::readInt(ai, "DefenseMissileResourceEffort", 1000))
         h = aisettings::readReal(ai, "DefenseMissileEffortBonus", 0.5f);
     const auto missile = findIncomingMissile();
     if (missile && !missile->hasBoostedMissile()) {
@@ -33,7 +33,7 @@ float DefenseMissile::heuristic()
 
 AIStateResult DefenseMissile::plan()
 {
-    queuePuzzle(RESOURCE_DEFENSE, 2000);
+    queuePuzzle(ResourceKind::Defense, 2000);
     queueUse("Defense");
     return AIStateResult::Running;
 }

@@ -37,7 +37,7 @@ float DefenseReflect::heuristic()
 {
     const tamsic::ConfigFile& ai = getAISettings();
     float h = 0.0f;
-    if (missingForLevel(RESOURCE_DEFENSE, 3) < aisettings::readInt(ai, "DefenseReflectResourceEffort", 1000))
+    if (missingForLevel(ResourceKind::Defense, 3) < aisettings::readInt(ai, "DefenseReflectResourceEffort", 1000))
         h = aisettings::readReal(ai, "DefenseReflectEffortBonus", 0.5f);
     for (const auto& ability : abilitiesAt(botId())) {
         const BaseMissileAbility* const missile = asMissile(*ability);
@@ -85,7 +85,7 @@ float DefenseReflect::computeReflectTime() const
 
 AIStateResult DefenseReflect::plan()
 {
-    queuePuzzle(RESOURCE_DEFENSE, 6000);
+    queuePuzzle(ResourceKind::Defense, 6000);
     m_useTime = computeReflectTime();
     aiLog("Use reflect in ", m_useTime);
     if (m_useTime <= 0.0f) {

@@ -12,11 +12,11 @@ namespace qv {
 
 float DefenseZap::heuristic()
 {
-    if (amount(RESOURCE_DEFENSE) >= 6000)
+    if (amount(ResourceKind::Defense) >= 6000)
         return -1.0f;
     const tamsic::ConfigFile& ai = getAISettings();
     float h = 0.0f;
-    if (missingForLevel(RESOURCE_DEFENSE, 2) < aisettings::readInt(ai, "DefenseZapResourceEffort", 1000))
+    if (missingForLevel(ResourceKind::Defense, 2) < aisettings::readInt(ai, "DefenseZapResourceEffort", 1000))
         h = aisettings::readReal(ai, "DefenseZapEffortBonus", 0.5f);
     const float goodTime = aisettings::readFloat(ai, "DefenseZapGoodTime", 4.0f);
     for (const auto& ability : abilitiesAt(botId())) {
@@ -35,7 +35,7 @@ float DefenseZap::heuristic()
 
 AIStateResult DefenseZap::plan()
 {
-    queuePuzzle(RESOURCE_DEFENSE, 4000);
+    queuePuzzle(ResourceKind::Defense, 4000);
     queueUse("Defense");
     if (tamsic::util::randomFloat(0.0f, 1.0f)
         < aisettings::readNonNegative(getAISettings(), "DefenseMissileAfterZapChance", 0.9f))

@@ -8,7 +8,7 @@ namespace qv {
 AIStateResult Disrupt::enter()
 {
     aiLog("Disrupt: enter");
-    use("DisruptDelay", getTarget(), RESOURCE_DISRUPT);
+    use("DisruptDelay", getTarget(), ResourceKind::Disrupt);
     return AIStateResult::Running;
 }
 

@@ -17,7 +17,7 @@ AIStateResult DisruptPuzzleLock::enter()
 
 float DisruptPuzzleLock::heuristic()
 {
-    if (amount(RESOURCE_DISRUPT) >= 6000 || isOn(getTarget(), ABILITY_PUZZLE_LOCK))
+    if (amount(ResourceKind::Disrupt) >= 6000 || isOn(getTarget(), ABILITY_PUZZLE_LOCK))
         return -1.0f;
     float h = isOn(getTarget(), ABILITY_POWER_UP) ? 0.2f : 0.0f;
     if (isFoe(getTarget()))
@@ -31,7 +31,7 @@ float DisruptPuzzleLock::heuristic()
 
 AIStateResult DisruptPuzzleLock::plan()
 {
-    queuePuzzle(RESOURCE_DISRUPT, 4000);
+    queuePuzzle(ResourceKind::Disrupt, 4000);
     queueUse("Disrupt", getTarget());
     return AIStateResult::Running;
 }

@@ -18,7 +18,7 @@ AIStateResult DisruptRadar::enter()
 
 float DisruptRadar::heuristic()
 {
-    if (amount(RESOURCE_DISRUPT) >= 4000)
+    if (amount(ResourceKind::Disrupt) >= 4000)
         return -1.0f;
     float h = 0.0f;
     for (const auto& ability : abilitiesAt(getTarget())) {
@@ -29,7 +29,7 @@ float DisruptRadar::heuristic()
         else if (isContender(getTarget()))
             h += 0.4f;
     }
-    h += static_cast<float>(amount(RESOURCE_ATTACK)) / 18000.0f;
+    h += static_cast<float>(amount(ResourceKind::Attack)) / 18000.0f;
     if (isOn(getTarget(), ABILITY_RADAR_JAM))
         h = std::max(0.0f, h - 0.2f);
     return scale("DisruptRadar", SuddenDeathScale::Same) * h + base("DisruptRadar");
@@ -37,7 +37,7 @@ float DisruptRadar::heuristic()
 
 AIStateResult DisruptRadar::plan()
 {
-    queuePuzzle(RESOURCE_DISRUPT, 2000);
+    queuePuzzle(ResourceKind::Disrupt, 2000);
     queueUse("Disrupt", getTarget());
     return AIStateResult::Running;
 }

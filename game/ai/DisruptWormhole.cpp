@@ -24,7 +24,7 @@ float DisruptWormhole::heuristic()
     if (isFoe(getTarget()))
         h += 0.2f;
     if (target->getFoes().empty())
-        h += 0.1f + static_cast<float>(target->getResource(RESOURCE_ATTACK)) / 18000.0f;
+        h += 0.1f + static_cast<float>(target->getResource(ResourceKind::Attack)) / 18000.0f;
     if (isOn(getTarget(), ABILITY_BLACK_HOLE))
         h -= 0.1f;
     return scale("DisruptWormhole", SuddenDeathScale::Same) * h + base("DisruptWormhole");
@@ -32,7 +32,7 @@ float DisruptWormhole::heuristic()
 
 AIStateResult DisruptWormhole::plan()
 {
-    queuePuzzle(RESOURCE_DISRUPT, 6000);
+    queuePuzzle(ResourceKind::Disrupt, 6000);
     queueUse("Disrupt", getTarget());
     return AIStateResult::Running;
 }

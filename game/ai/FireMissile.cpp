@@ -18,7 +18,7 @@ AIStateResult FireMissile::enter()
 
 float FireMissile::heuristic()
 {
-    const std::int32_t attack = amount(RESOURCE_ATTACK);
+    const std::int32_t attack = amount(ResourceKind::Attack);
     if (attack >= 4000)
         return -1.0f;
     float h = 0.0f;
@@ -58,7 +58,7 @@ float FireMissile::heuristic()
 
 AIStateResult FireMissile::plan()
 {
-    queuePuzzle(RESOURCE_ATTACK, 2000);
+    queuePuzzle(ResourceKind::Attack, 2000);
     queueUse("Attack", getTarget());
     return AIStateResult::Running;
 }

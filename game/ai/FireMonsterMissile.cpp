@@ -39,7 +39,7 @@ float FireMonsterMissile::heuristic()
 
 AIStateResult FireMonsterMissile::plan()
 {
-    queuePuzzle(RESOURCE_ATTACK, 6000);
+    queuePuzzle(ResourceKind::Attack, 6000);
     queueUse("Attack", getTarget());
     return AIStateResult::Running;
 }

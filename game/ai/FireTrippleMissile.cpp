@@ -17,7 +17,7 @@ AIStateResult FireTrippleMissile::enter()
 
 float FireTrippleMissile::heuristic()
 {
-    const std::int32_t attack = amount(RESOURCE_ATTACK);
+    const std::int32_t attack = amount(ResourceKind::Attack);
     if (attack >= 6000 || targetPlayer() == nullptr)
         return -1.0f;
     float h = 0.0f;
@@ -44,7 +44,7 @@ float FireTrippleMissile::heuristic()
 
 AIStateResult FireTrippleMissile::plan()
 {
-    queuePuzzle(RESOURCE_ATTACK, 4000);
+    queuePuzzle(ResourceKind::Attack, 4000);
     queueUse("Attack", getTarget());
     return AIStateResult::Running;
 }

@@ -16,8 +16,8 @@ namespace qv {
 float Hoard::heuristic()
 {
     const tamsic::ConfigFile& ai = getAISettings();
-    const std::int32_t total = amount(RESOURCE_ATTACK) + amount(RESOURCE_DEFENSE) + amount(RESOURCE_BOOST)
-        + amount(RESOURCE_DISRUPT);
+    const std::int32_t total = amount(ResourceKind::Attack) + amount(ResourceKind::Defense)
+        + amount(ResourceKind::Boost) + amount(ResourceKind::Disrupt);
     const float q = std::floor(static_cast<float>(total) / 18000.0f);
     if (aisettings::readFloat(ai, "HoardMaxResources", 0.1f) < q)
         return -1.0f;
@@ -25,7 +25,7 @@ float Hoard::heuristic()
     ResourceAbility::AbilityList atBot;
     getAbilitySystem().getAbilitiesTargeting(botId(), atBot, SelfCast::Exclude);
     const bool threatened = std::any_of(atBot.begin(), atBot.end(), [](const auto& ability) {
-        return isMissileAbilityType(*ability) || ability->getResourceKind() == RESOURCE_DISRUPT;
+        return isMissileAbilityType(*ability) || ability->getResourceKind() == ResourceKind::Disrupt;
     });
     if (!threatened)
         h = 0.25f;
@@ -39,10 +39,10 @@ float Hoard::heuristic()
 AIStateResult Hoard::plan()
 {
     aiLog("Hoarding!");
-    queuePuzzle(RESOURCE_ATTACK, 6000);
-    queuePuzzle(RESOURCE_DEFENSE, 6000);
-    queuePuzzle(RESOURCE_BOOST, 6000);
-    queuePuzzle(RESOURCE_DISRUPT, 6000);
+    queuePuzzle(ResourceKind::Attack, 6000);
+    queuePuzzle(ResourceKind::Defense, 6000);
+    queuePuzzle(ResourceKind::Boost, 6000);
+    queuePuzzle(ResourceKind::Disrupt, 6000);
     return AIStateResult::Running;
 }
 

@@ -26,8 +26,8 @@ AIStateResult MegaAttack::plan()
             targets.push_back(server.getPlayerAt(i)->getId());
     // The ids are taken first: an impact may change the list.
     for (const std::uint8_t target : targets) {
-        bot.setResource(RESOURCE_ATTACK, 2000);
-        getAbilitySystem().requestAbility(bot.getId(), target, RESOURCE_ATTACK);
+        bot.setResource(ResourceKind::Attack, 2000);
+        getAbilitySystem().requestAbility(bot.getId(), target, ResourceKind::Attack);
     }
     return AIStateResult::Done;
 }

@@ -34,21 +34,21 @@ AIStateResult Panic::plan()
 {
     const auto missile = findIncomingMissile();
     bool queued = false;
-    if (missingForLevel(RESOURCE_ATTACK, 1) == 0 && missile) {
+    if (missingForLevel(ResourceKind::Attack, 1) == 0 && missile) {
         queueUse("Attack", missile->getSender());
         queued = true;
     }
-    if (missingForLevel(RESOURCE_DISRUPT, 1) == 0 && missile) {
+    if (missingForLevel(ResourceKind::Disrupt, 1) == 0 && missile) {
         queueUse("Disrupt", missile->getSender());
         queued = true;
     }
-    if (missingForLevel(RESOURCE_BOOST, 1) == 0) {
+    if (missingForLevel(ResourceKind::Boost, 1) == 0) {
         queueUse("Boost");
         queued = true;
     }
-    if (missingForLevel(RESOURCE_DEFENSE, 3) == 0)
+    if (missingForLevel(ResourceKind::Defense, 3) == 0)
         queueUse("DefenseReflect");
-    else if (amount(RESOURCE_DEFENSE) >= 2000)
+    else if (amount(ResourceKind::Defense) >= 2000)
         queueUse("Defense");
     else if (!queued)
         return AIStateResult::Failed;

@@ -57,14 +57,11 @@ void Puzzle::readSettings()
     m_resourcesHighMultiplier = aisettings::readNonNegative(rules, "ModifierResourcesHighMultiplier", 2.0f);
 }
 
-bool Puzzle::setWantedResource(std::int32_t kind)
+void Puzzle::setWantedResource(ResourceKind kind)
 {
-    if (kind < 0 || kind > 3)
-        return false;
     m_weights.fill(1.0f);
-    m_weights[static_cast<std::size_t>(kind)] = WANTED_SCALE;
+    m_weights[toIndex(kind)] = WANTED_SCALE;
     m_wantedKind = kind;
-    return true;
 }
 
 bool Puzzle::breakPuzzleLock()
@@ -113,15 +110,15 @@ AIStateResult Puzzle::earnResources()
 
     BotServerPlayer& bot = getBot();
     // In the order the factors are drawn: attack, defense, disrupt, boost.
-    constexpr std::array<std::int32_t, 4> KINDS = {RESOURCE_ATTACK, RESOURCE_DEFENSE, RESOURCE_DISRUPT, RESOURCE_BOOST};
+    constexpr std::array<ResourceKind, 4> KINDS = {
+        ResourceKind::Attack, ResourceKind::Defense, ResourceKind::Disrupt, ResourceKind::Boost};
     std::array<float, 4> factors{};
     for (float& factor : factors)
         factor = tamsic::util::randomFloat(1.0f - m_puzzleRandomness, 1.0f + m_puzzleRandomness);
     const float m = modifierMultiplier();
     std::array<std::int64_t, 4> amounts{};
     for (std::size_t i = 0; i < KINDS.size(); ++i) {
-        const auto kind = static_cast<std::size_t>(KINDS[i]);
-        const float gain = m_weights[kind] * static_cast<float>(m_puzzleAmount) * factors[i] * m;
+        const float gain = m_weights[toIndex(KINDS[i])] * static_cast<float>(m_puzzleAmount) * factors[i] * m;
         amounts[i] = truncateGain(static_cast<double>(static_cast<float>(bot.getResource(KINDS[i])) + gain));
     }
     if (bot.useStarWithChance(m_chanceToUseStar)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/ai/AIState.h"
+#include "game/shared/ResourceKind.h"
 
 #include <array>
 #include <cstdint>
@@ -17,10 +18,9 @@ public:
     AIStateResult enter() override;
     AIStateResult update() override { return earnResources(); }
 
-    // False for a kind outside 0..3, which changes nothing.
-    [[nodiscard]] bool setWantedResource(std::int32_t kind);
+    void setWantedResource(ResourceKind kind);
     void setWantedAmount(std::int32_t amount) { m_wantedAmount = amount; }
-    std::int32_t getWantedResource() const { return m_wantedKind; }
+    ResourceKind getWantedResource() const { return m_wantedKind; }
     std::int32_t getWantedAmount() const { return m_wantedAmount; }
 
     AIStateResult earnResources();
@@ -31,8 +31,8 @@ private:
     void readSettings();
     float modifierMultiplier() const;
 
-    std::array<float, 4> m_weights{1.0f, 1.0f, 1.0f, 1.0f};
-    std::int32_t m_wantedKind = 0;
+    std::array<float, RESOURCE_KIND_COUNT> m_weights{1.0f, 1.0f, 1.0f, 1.0f};
+    ResourceKind m_wantedKind = ResourceKind::Attack;
     std::int32_t m_wantedAmount = 0;
     std::int32_t m_puzzleAmount = 150;
     float m_puzzleRandomness = 0.5f;

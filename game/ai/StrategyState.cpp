@@ -1,6 +1,5 @@
 #include "game/ai/StrategyState.h"
 
-#include "engine/core/Log.h"
 #include "game/abilities/ResourceAbilitySystemServer.h"
 #include "game/ai/AISettings.h"
 #include "game/ai/Puzzle.h"
@@ -18,18 +17,12 @@ AIStateResult StrategyState::onResume(AIStateResult childResult)
     return childResult == AIStateResult::None ? plan() : childResult;
 }
 
-void StrategyState::queuePuzzle(std::int32_t kind, std::int32_t wanted)
+void StrategyState::queuePuzzle(ResourceKind kind, std::int32_t wanted)
 {
     auto puzzle = std::dynamic_pointer_cast<Puzzle>(pushState("Puzzle"));
     if (!puzzle)
         return;
-    if (!puzzle->setWantedResource(kind)) {
-        // No such resource to earn: the step ends after its first pace instead of puzzling for kind 0.
-        tamsic::util::log(tamsic::util::LogLevel::Error, "StrategyState: a puzzle step for the unknown resource kind ", kind,
-            " ends at once");
-        puzzle->setWantedAmount(0);
-        return;
-    }
+    puzzle->setWantedResource(kind);
     puzzle->setWantedAmount(wanted);
 }
 
@@ -76,7 +69,7 @@ bool StrategyState::isOn(std::uint8_t playerId, std::int32_t type) const
     return getAbilitySystem().isAbilityActiveOn(playerId, type);
 }
 
-std::int32_t StrategyState::amount(std::int32_t kind) const
+std::int32_t StrategyState::amount(ResourceKind kind) const
 {
     return getBot().getResource(kind);
 }

@@ -21,7 +21,7 @@ protected:
     virtual AIStateResult plan() = 0;
 
     // Earn the kind up to the amount, then the use state of the key (aimed at the target when given).
-    void queuePuzzle(std::int32_t kind, std::int32_t amount);
+    void queuePuzzle(ResourceKind kind, std::int32_t amount);
     void queueUse(const std::string& key, std::uint8_t target = NO_TARGET);
 
     // Whether a plan's heuristic scale has an "SD" twin for sudden death or stays the same there.
@@ -36,7 +36,7 @@ protected:
     ResourceAbility::AbilityList abilitiesAt(std::uint8_t playerId) const;
     ResourceAbility::AbilityList abilitiesFromBot() const;
     bool isOn(std::uint8_t playerId, std::int32_t type) const;
-    std::int32_t amount(std::int32_t kind) const;
+    std::int32_t amount(ResourceKind kind) const;
     const Player* targetPlayer() const;
     std::uint8_t botId() const;
     // Elapsed below that fraction of its duration; an ability without a duration has run its course.

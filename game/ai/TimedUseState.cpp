@@ -6,7 +6,7 @@
 
 namespace qv {
 
-void TimedUseState::use(const char* delayKey, std::uint8_t target, std::int32_t kind)
+void TimedUseState::use(const char* delayKey, std::uint8_t target, ResourceKind kind)
 {
     m_delay = aisettings::readNonNegative(getAISettings(), delayKey, 1.0f);
     getAbilitySystem().requestAbility(getBot().getId(), target, kind);

@@ -14,7 +14,7 @@ public:
 
 protected:
     // Reads the delay from the AI settings and asks for the ability.
-    void use(const char* delayKey, std::uint8_t target, std::int32_t kind);
+    void use(const char* delayKey, std::uint8_t target, ResourceKind kind);
 
 private:
     float m_elapsed = 0.0f;

@@ -53,8 +53,8 @@ void TutorialBotController::markLevelDone(std::int32_t level)
 
 void TutorialBotController::fireMissile()
 {
-    m_bot->setResource(RESOURCE_ATTACK, MISSILE_AMOUNT);
-    m_abilitySystem->requestAbility(m_bot->getId(), m_human, RESOURCE_ATTACK);
+    m_bot->setResource(ResourceKind::Attack, MISSILE_AMOUNT);
+    m_abilitySystem->requestAbility(m_bot->getId(), m_human, ResourceKind::Attack);
 }
 
 void TutorialBotController::update(float dt)
@@ -91,7 +91,7 @@ void TutorialBotController::breakPuzzleLock()
 void TutorialBotController::updateFireTimer(float dt)
 {
     if (const Player* const human = m_bot->getGameServer().getPlayer(m_human)) {
-        const std::int32_t level = defenseLevel(human->getResource(RESOURCE_DEFENSE));
+        const std::int32_t level = defenseLevel(human->getResource(ResourceKind::Defense));
         if (level != m_currentLevel) {
             m_currentLevel = level;
             m_fireDelay = isLevelDone(level) ? m_completedFireDelay : m_normalFireDelay;
@@ -112,7 +112,7 @@ void TutorialBotController::onAbilityStarted(const std::shared_ptr<ResourceAbili
     if (m_firingEnabled) {
         if (type == ABILITY_MISSILE && ability->getSender() == botId)
             m_ownMissileInFlight = true;
-        else if (ability->getResourceKind() == RESOURCE_DEFENSE && ability->getSender() == m_human
+        else if (ability->getResourceKind() == ResourceKind::Defense && ability->getSender() == m_human
             && m_ownMissileInFlight)
             markLevelDone(ability->getLevel());
     }

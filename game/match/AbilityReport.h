@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/shared/ResourceKind.h"
+
 #include <cstdint>
 
 namespace qv {
@@ -7,8 +9,8 @@ namespace qv {
 // What a resource ability tells its user's server player when it starts and when it ends. The
 // abilities fill it; the server player keeps its records from it.
 struct AbilityReport {
-    std::int32_t type = 0;          // ABILITY_MISSILE ... ABILITY_BLACK_HOLE
-    std::int32_t resourceKind = 0;  // RESOURCE_ATTACK ... RESOURCE_DISRUPT
+    std::int32_t type = 0; // ABILITY_MISSILE ... ABILITY_BLACK_HOLE
+    ResourceKind resourceKind = ResourceKind::Attack;
     std::uint8_t senderId = 0;
     std::uint8_t targetId = 0;
     // Attack abilities: the damage their missiles dealt and whether they are perfect hits.

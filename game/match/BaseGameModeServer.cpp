@@ -607,10 +607,10 @@ void BaseGameModeServer::resetPlayers()
 
 void BaseGameModeServer::resetPlayer(ServerPlayer& player, const PlayerStart& start)
 {
-    player.setResource(RESOURCE_ATTACK, start.resources[0]);
-    player.setResource(RESOURCE_BOOST, start.resources[1]);
-    player.setResource(RESOURCE_DEFENSE, start.resources[2]);
-    player.setResource(RESOURCE_DISRUPT, start.resources[3]);
+    player.setResource(ResourceKind::Attack, start.resources[0]);
+    player.setResource(ResourceKind::Boost, start.resources[1]);
+    player.setResource(ResourceKind::Defense, start.resources[2]);
+    player.setResource(ResourceKind::Disrupt, start.resources[3]);
     player.setInDPC(false);
     player.setBoardLock(true, 1);
     player.setHealth(start.health);
@@ -747,10 +747,10 @@ bool BaseGameModeServer::isRoundOver()
 
 void BaseGameModeServer::onPlayerKilled(ServerPlayer& player)
 {
-    player.setResource(RESOURCE_ATTACK, 0);
-    player.setResource(RESOURCE_BOOST, 0);
-    player.setResource(RESOURCE_DEFENSE, 0);
-    player.setResource(RESOURCE_DISRUPT, 0);
+    player.setResource(ResourceKind::Attack, 0);
+    player.setResource(ResourceKind::Boost, 0);
+    player.setResource(ResourceKind::Defense, 0);
+    player.setResource(ResourceKind::Disrupt, 0);
     player.setBoardLock(true, 1);
     player.setStateFlags(player.getStateFlags() & ~PLAYER_STATE_BOARD_ACTIVE);
     if (m_killsEndRounds && isRoundRunning() && isRoundOver())

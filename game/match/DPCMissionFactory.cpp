@@ -19,6 +19,7 @@
 #include "game/match/SizedComboOfOneTypeDPCMission.h"
 #include "game/match/SkullsAndBonesDPCMission.h"
 #include "game/board/BlockElement.h"
+#include "game/shared/ResourceKind.h"
 
 #include <boost/lexical_cast.hpp>
 
@@ -65,11 +66,11 @@ const DPCMissionDef& chooseDefinition(const std::vector<DPCMissionDef>& group)
     return chosen;
 }
 
+// A resource drawn at random, as the block kind a mission names it by.
 BlockKind randomResourceKind()
 {
-    constexpr std::array<BlockKind, 4> KINDS = {
-        BlockKind::Attack, BlockKind::Defense, BlockKind::Boost, BlockKind::Disrupt};
-    return KINDS[static_cast<std::size_t>(randomInt(0, static_cast<std::int32_t>(KINDS.size())))];
+    const std::int32_t drawn = randomInt(0, static_cast<std::int32_t>(RESOURCE_KIND_COUNT));
+    return blockKindOf(RESOURCE_KINDS[static_cast<std::size_t>(drawn)]);
 }
 
 } // namespace

@@ -459,14 +459,14 @@ void GameServer::onSessionGameStarted(const NetworkMessage&)
 
 // ---- player signals ----
 
-void GameServer::onPlayerResourceChanged(Player& player, std::int32_t, std::int32_t)
+void GameServer::onPlayerResourceChanged(Player& player, ResourceKind, std::int32_t)
 {
     NetworkMessage message(msg::Game_PlayerResourceUpdate);
     message.writeInt8(static_cast<std::int8_t>(player.getId()));
-    message.writeInt32(player.getResource(RESOURCE_ATTACK));
-    message.writeInt32(player.getResource(RESOURCE_BOOST));
-    message.writeInt32(player.getResource(RESOURCE_DEFENSE));
-    message.writeInt32(player.getResource(RESOURCE_DISRUPT));
+    message.writeInt32(player.getResource(ResourceKind::Attack));
+    message.writeInt32(player.getResource(ResourceKind::Boost));
+    message.writeInt32(player.getResource(ResourceKind::Defense));
+    message.writeInt32(player.getResource(ResourceKind::Disrupt));
     send(message, SEND_MODE);
 }
 

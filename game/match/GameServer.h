@@ -5,6 +5,7 @@
 #include "engine/network/SendMode.h"
 #include "game/shared/GameNetBase.h"
 #include "game/shared/GameSettingsRecord.h"
+#include "game/shared/ResourceKind.h"
 
 #include <cstdint>
 #include <functional>
@@ -117,7 +118,7 @@ private:
     void onSessionPlayerLeft(const std::shared_ptr<tamsic::session::SessionPlayer>& player, std::int32_t reason);
     void onSessionGameStarted(const tamsic::network::NetworkMessage& message);
 
-    void onPlayerResourceChanged(Player& player, std::int32_t kind, std::int32_t delta);
+    void onPlayerResourceChanged(Player& player, ResourceKind kind, std::int32_t delta);
     void onPlayerHealthChanged(Player& player, std::int32_t delta);
     void onPlayerShieldChanged(Player& player, std::int32_t delta);
     void onPlayerBoardLockChanged(Player& player, bool locked, std::uint8_t axis);

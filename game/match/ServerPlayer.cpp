@@ -90,11 +90,6 @@ BoardSettings serverBoardSettings(BoardSettings settings)
     return settings;
 }
 
-bool isResourceKind(std::int32_t kind)
-{
-    return kind >= RESOURCE_ATTACK && kind <= RESOURCE_DISRUPT;
-}
-
 } // namespace
 
 ServerPlayer::ServerPlayer(GameServer& server, const tamsic::ConfigFile& config,
@@ -417,11 +412,6 @@ void ServerPlayer::addPlayTime(float dt)
         idle += dt;
 }
 
-float ServerPlayer::getIdleTime(std::int32_t kind) const
-{
-    return isResourceKind(kind) ? m_idleTimes[static_cast<std::size_t>(kind)] : 0.0f;
-}
-
 std::optional<std::pair<float, std::int32_t>> ServerPlayer::getAttackCombo(std::uint8_t targetId) const
 {
     const auto combo = m_attackCombos.find(targetId);
@@ -516,10 +506,10 @@ void ServerPlayer::onBoardCombo(const ComboList& combos, std::int32_t chainCount
         std::int32_t disrupt = 0;
         std::int32_t defense = 0;
         computeBoardResources(*m_board, combos, chainCount, chainFactor, 1.0f, attack, boost, disrupt, defense);
-        setResource(RESOURCE_ATTACK, saturatingAdd(getResource(RESOURCE_ATTACK), attack));
-        setResource(RESOURCE_BOOST, saturatingAdd(getResource(RESOURCE_BOOST), boost));
-        setResource(RESOURCE_DEFENSE, saturatingAdd(getResource(RESOURCE_DEFENSE), defense));
-        setResource(RESOURCE_DISRUPT, saturatingAdd(getResource(RESOURCE_DISRUPT), disrupt));
+        setResource(ResourceKind::Attack, saturatingAdd(getResource(ResourceKind::Attack), attack));
+        setResource(ResourceKind::Boost, saturatingAdd(getResource(ResourceKind::Boost), boost));
+        setResource(ResourceKind::Defense, saturatingAdd(getResource(ResourceKind::Defense), defense));
+        setResource(ResourceKind::Disrupt, saturatingAdd(getResource(ResourceKind::Disrupt), disrupt));
         if (chainCount > 0)
             m_chainResources = saturatingAdd(m_chainResources, attack + boost + defense + disrupt);
 
@@ -572,7 +562,8 @@ void ServerPlayer::onChainTransform(const ChainWaves& waves, std::int32_t chainC
 
 void ServerPlayer::addToAllResources(std::int32_t amount)
 {
-    for (const std::int32_t kind : {RESOURCE_ATTACK, RESOURCE_BOOST, RESOURCE_DEFENSE, RESOURCE_DISRUPT})
+    for (const ResourceKind kind :
+        {ResourceKind::Attack, ResourceKind::Boost, ResourceKind::Defense, ResourceKind::Disrupt})
         setResource(kind, saturatingAdd(getResource(kind), amount));
 }
 
@@ -659,8 +650,7 @@ void ServerPlayer::incrementDefenseStreak()
 void ServerPlayer::onResourceAbilityUsed(const AbilityReport& ability)
 {
     setStateFlags(getStateFlags() & ~PLAYER_STATE_LATE_JOINER);
-    if (isResourceKind(ability.resourceKind))
-        m_idleTimes[static_cast<std::size_t>(ability.resourceKind)] = 0.0f;
+    m_idleTimes[toIndex(ability.resourceKind)] = 0.0f;
     if (ability.senderId != getId())
         return;
     if (ability.type == ABILITY_MISSILE_ZAPPER)
@@ -684,7 +674,7 @@ void ServerPlayer::onAbilityEvent(const AbilityReport& ability)
         m_roundRecords.setRecord(RECORD_BOOST_SAVES, static_cast<float>(m_missileBoostSaves));
         log(LogLevel::Debug, "missile defense saves: ", m_missileBoostSaves);
     }
-    if (ability.resourceKind == RESOURCE_ATTACK) {
+    if (ability.resourceKind == ResourceKind::Attack) {
         const std::int32_t damage = ability.damageDealt;
         if (damage > 0) {
             AttackCombo& combo = m_attackCombos[ability.targetId];

@@ -126,7 +126,7 @@ public:
     bool isLockResponseTimerRunning() const { return m_lockResponseTimer.isRunning(); }
     std::int32_t getStarQueueCounter() const { return m_starQueueCounter; }
     std::size_t getNumStarTimers() const { return m_starTimers.size(); }
-    float getIdleTime(std::int32_t kind) const;
+    float getIdleTime(ResourceKind kind) const { return m_idleTimes[toIndex(kind)]; }
     float getDamageFactor() const { return m_damageFactor; }
 
     // Round resets: star duration in whole seconds and the state flags to take. The first is what
@@ -201,7 +201,7 @@ private:
     void updateStarTimers(float dt);
     void updateLockResponseTimer(float dt);
 
-    std::array<float, 4> m_idleTimes{};
+    std::array<float, RESOURCE_KIND_COUNT> m_idleTimes{};
     GameServer* m_server;
     const tamsic::ConfigFile* m_config;
     tamsic::ConnectionList m_boardConnections;

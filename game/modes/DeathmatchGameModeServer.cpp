@@ -396,7 +396,8 @@ void DeathmatchGameModeServer::updateSuddenDeathStart(float dt)
                 player->setInDPC(false);
                 // Every client of the round fills its board afresh as the sudden-death graphics switch.
                 player->expectBoardFill();
-                for (const std::int32_t kind : {RESOURCE_ATTACK, RESOURCE_BOOST, RESOURCE_DEFENSE, RESOURCE_DISRUPT})
+                for (const ResourceKind kind :
+                    {ResourceKind::Attack, ResourceKind::Boost, ResourceKind::Defense, ResourceKind::Disrupt})
                     player->setResource(kind, 0);
                 if (!player->isInSuddenDeath()) {
                     player->setHealth(0);
@@ -507,7 +508,7 @@ void DeathmatchGameModeServer::respawnPlayer(std::uint8_t id)
         ResourceAbilitySystemServer::AbilityList targeting;
         abilities->getAbilitiesTargeting(id, targeting, SelfCast::Exclude);
         for (const auto& ability : targeting)
-            if (ability->getResourceKind() == RESOURCE_ATTACK)
+            if (ability->getResourceKind() == ResourceKind::Attack)
                 if (auto* missile = dynamic_cast<BaseMissileAbility*>(ability.get()))
                     missile->resendMissiles();
     }
@@ -605,7 +606,8 @@ void DeathmatchGameModeServer::awardDPCResources(std::uint8_t playerId, std::int
     }
     const auto amount = static_cast<std::int32_t>(static_cast<float>(m_dpcMaxResources) * (1.0f - progress)
         + progress * static_cast<float>(m_dpcMinResources));
-    for (const std::int32_t kind : {RESOURCE_ATTACK, RESOURCE_BOOST, RESOURCE_DEFENSE, RESOURCE_DISRUPT}) {
+    for (const ResourceKind kind :
+        {ResourceKind::Attack, ResourceKind::Boost, ResourceKind::Defense, ResourceKind::Disrupt}) {
         const std::int64_t total = static_cast<std::int64_t>(player->getResource(kind)) + amount;
         player->setResource(kind, static_cast<std::int32_t>(std::clamp<std::int64_t>(total, 0, PLAYER_MAX_RESOURCE)));
     }

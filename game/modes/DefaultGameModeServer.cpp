@@ -193,8 +193,8 @@ void DefaultGameModeServer::resetPlayers()
                           .shield = getStartShield(),
                           .stateFlags = PLAYER_STATE_JOINING_ROUND};
         if (player->isInDPC())
-            start.resources = {player->getResource(RESOURCE_ATTACK), player->getResource(RESOURCE_BOOST),
-                               player->getResource(RESOURCE_DEFENSE), player->getResource(RESOURCE_DISRUPT)};
+            start.resources = {player->getResource(ResourceKind::Attack), player->getResource(ResourceKind::Boost),
+                               player->getResource(ResourceKind::Defense), player->getResource(ResourceKind::Disrupt)};
         resetPlayer(*player, start);
     }
 }
@@ -353,10 +353,10 @@ void DefaultGameModeServer::updateDPCAward(float dt)
             continue;
         getServer()->sendToPlayer(
             *player, NetworkMessage(msg::Game_DPChallengeResourceAwardStarted), GameServer::SEND_MODE);
-        player->setResource(RESOURCE_ATTACK, value);
-        player->setResource(RESOURCE_BOOST, value);
-        player->setResource(RESOURCE_DEFENSE, value);
-        player->setResource(RESOURCE_DISRUPT, value);
+        player->setResource(ResourceKind::Attack, value);
+        player->setResource(ResourceKind::Boost, value);
+        player->setResource(ResourceKind::Defense, value);
+        player->setResource(ResourceKind::Disrupt, value);
     }
 }
 

@@ -301,10 +301,10 @@ void TutorialGameModeServer::setHumanResources(
     ServerPlayer* const human = this->human();
     if (human == nullptr)
         return;
-    human->setResource(RESOURCE_ATTACK, attack);
-    human->setResource(RESOURCE_BOOST, boost);
-    human->setResource(RESOURCE_DEFENSE, defense);
-    human->setResource(RESOURCE_DISRUPT, disrupt);
+    human->setResource(ResourceKind::Attack, attack);
+    human->setResource(ResourceKind::Boost, boost);
+    human->setResource(ResourceKind::Defense, defense);
+    human->setResource(ResourceKind::Disrupt, disrupt);
 }
 
 void TutorialGameModeServer::resetTutorialBot()
@@ -387,7 +387,7 @@ void TutorialGameModeServer::onPlayerDamaged(
         sendTutorialState3();
 }
 
-void TutorialGameModeServer::onHumanResourceChanged(Player& player, std::int32_t kind, std::int32_t)
+void TutorialGameModeServer::onHumanResourceChanged(Player& player, ResourceKind kind, std::int32_t)
 {
     if (m_freePlay)
         return;
@@ -398,7 +398,7 @@ void TutorialGameModeServer::onHumanResourceChanged(Player& player, std::int32_t
     }
     if (m_tutorialState != 3 || m_resources2000StepDone)
         return;
-    for (const std::int32_t each : {RESOURCE_ATTACK, RESOURCE_BOOST, RESOURCE_DEFENSE, RESOURCE_DISRUPT})
+    for (const ResourceKind each : RESOURCE_KINDS)
         if (player.getResource(each) < STEP_RESOURCES)
             return;
     m_resources2000StepDone = true;
@@ -426,7 +426,7 @@ void TutorialGameModeServer::onResourceAbilityStarted(const std::shared_ptr<Reso
         if (sender != m_humanId)
             return;
         const auto* missile = dynamic_cast<const BaseMissileAbility*>(ability.get());
-        const bool perfectHit = ability->getResourceKind() == RESOURCE_ATTACK && missile != nullptr
+        const bool perfectHit = ability->getResourceKind() == ResourceKind::Attack && missile != nullptr
             && missile->isPerfectHit();
         recordFreePlayAbility(type, perfectHit);
         return;

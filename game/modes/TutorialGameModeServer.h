@@ -4,6 +4,7 @@
 #include "engine/core/Timer.h"
 #include "game/modes/DefaultGameModeServer.h"
 #include "game/board/BoardCombo.h"
+#include "game/shared/ResourceKind.h"
 
 #include <array>
 #include <cstdint>
@@ -94,7 +95,7 @@ private:
     void onTutorialStateUpdate(const tamsic::network::NetworkMessage& message);
     void onTutorialContinue(const tamsic::network::NetworkMessage& message);
     void onPausedChanged(bool paused);
-    void onHumanResourceChanged(Player& player, std::int32_t kind, std::int32_t delta);
+    void onHumanResourceChanged(Player& player, ResourceKind kind, std::int32_t delta);
     void onTutorialSignal(ServerPlayer& player, const std::vector<BoardCombo>& combos, std::int32_t chainStep);
     void broadcastCode(Code code);
     ServerPlayer* human() const;

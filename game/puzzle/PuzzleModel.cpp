@@ -215,11 +215,12 @@ void PuzzleModel::fillBoard(std::uint32_t seed, float fillTime)
 
 void PuzzleModel::raiseResourcesChanged()
 {
-    resourcesChanged.emit(m_localPlayer->getResource(RESOURCE_ATTACK), m_localPlayer->getResource(RESOURCE_BOOST),
-                          m_localPlayer->getResource(RESOURCE_DEFENSE), m_localPlayer->getResource(RESOURCE_DISRUPT));
+    const Player& player = *m_localPlayer;
+    resourcesChanged.emit(player.getResource(ResourceKind::Attack), player.getResource(ResourceKind::Boost),
+                          player.getResource(ResourceKind::Defense), player.getResource(ResourceKind::Disrupt));
 }
 
-void PuzzleModel::onPlayerResourceChanged(Player& player, std::int32_t, std::int32_t)
+void PuzzleModel::onPlayerResourceChanged(Player& player, ResourceKind, std::int32_t)
 {
     if (&player == m_localPlayer)
         raiseResourcesChanged();

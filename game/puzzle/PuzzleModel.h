@@ -3,6 +3,7 @@
 #include "engine/core/Signal.h"
 #include "game/board/BoardSettings.h"
 #include "game/board/SlideDirection.h"
+#include "game/shared/ResourceKind.h"
 
 #include <cstdint>
 #include <functional>
@@ -61,7 +62,7 @@ public:
     // The round's fill, with the host's announced seed and fill time.
     void fillBoard(std::uint32_t seed, float fillTime);
 
-    void onPlayerResourceChanged(Player& player, std::int32_t kind, std::int32_t delta);
+    void onPlayerResourceChanged(Player& player, ResourceKind kind, std::int32_t delta);
     void onAddStars(const tamsic::network::NetworkMessage& message);
     void onAddPoisonBlock(const tamsic::network::NetworkMessage& message);
 

@@ -371,8 +371,8 @@ void PuzzleView::deactivateDPC()
     const Player* player = m_model->getLocalPlayer();
     if (!player)
         return;
-    onResourcesChanged(player->getResource(RESOURCE_ATTACK), player->getResource(RESOURCE_BOOST),
-                       player->getResource(RESOURCE_DEFENSE), player->getResource(RESOURCE_DISRUPT));
+    onResourcesChanged(player->getResource(ResourceKind::Attack), player->getResource(ResourceKind::Boost),
+                       player->getResource(ResourceKind::Defense), player->getResource(ResourceKind::Disrupt));
 }
 
 std::int32_t PuzzleView::localCity() const

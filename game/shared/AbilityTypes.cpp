@@ -9,18 +9,17 @@ std::int32_t resourceLevel(std::int32_t amount)
     return static_cast<std::int32_t>(static_cast<float>(amount) / 6000.0f * 3.0f);
 }
 
-std::int32_t abilityTypeOf(std::int32_t resourceKind, std::int32_t level)
+std::int32_t abilityTypeOf(ResourceKind resourceKind, std::int32_t level)
 {
     if (level < 1 || level > MAX_ABILITY_LEVEL)
         return -1;
     // The types run Attack, Boost, Defense, Disrupt, three levels each.
-    std::int32_t group = -1;
+    std::int32_t group = 0;
     switch (resourceKind) {
-    case RESOURCE_ATTACK: group = 0; break;
-    case RESOURCE_BOOST: group = 1; break;
-    case RESOURCE_DEFENSE: group = 2; break;
-    case RESOURCE_DISRUPT: group = 3; break;
-    default: return -1;
+    case ResourceKind::Attack: group = 0; break;
+    case ResourceKind::Boost: group = 1; break;
+    case ResourceKind::Defense: group = 2; break;
+    case ResourceKind::Disrupt: group = 3; break;
     }
     return 3 * group + level - 1;
 }

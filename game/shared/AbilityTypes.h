@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/shared/ResourceAbilityType.h"
+#include "game/shared/ResourceKind.h"
 
 #include <cstdint>
 
@@ -14,8 +15,8 @@ constexpr std::int32_t MAX_ABILITY_LEVEL = 3;
 // give a level below 1 too.
 std::int32_t resourceLevel(std::int32_t amount);
 
-// The ability type spent with a kind at a level, or -1 when the pair names none.
-std::int32_t abilityTypeOf(std::int32_t resourceKind, std::int32_t level);
+// The ability type spent with a kind at a level, or -1 for a level outside 1..3.
+std::int32_t abilityTypeOf(ResourceKind resourceKind, std::int32_t level);
 
 // Missile, TripleMissile and MonsterMissile.
 bool isAttackMissileType(std::int32_t type);

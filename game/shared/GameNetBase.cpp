@@ -61,10 +61,10 @@ void GameNetBase::writePlayer(const Player& player, NetworkMessage& message)
     message.writeBool(player.isReady());
     message.writeInt32(player.getHealth());
     message.writeInt32(player.getShield());
-    message.writeInt32(player.getResource(RESOURCE_ATTACK));
-    message.writeInt32(player.getResource(RESOURCE_BOOST));
-    message.writeInt32(player.getResource(RESOURCE_DEFENSE));
-    message.writeInt32(player.getResource(RESOURCE_DISRUPT));
+    message.writeInt32(player.getResource(ResourceKind::Attack));
+    message.writeInt32(player.getResource(ResourceKind::Boost));
+    message.writeInt32(player.getResource(ResourceKind::Defense));
+    message.writeInt32(player.getResource(ResourceKind::Disrupt));
     message.writeBool(player.isHost());
     message.writeBool(player.isBot());
     message.writeInt32(player.getStateFlags());
@@ -99,10 +99,10 @@ std::unique_ptr<Player> makePlayer(PlayerFields fields)
     player->setShield(fields.shield);
     player->setReady(fields.ready);
     player->setStateFlags(fields.stateFlags);
-    player->setResource(RESOURCE_ATTACK, fields.attack);
-    player->setResource(RESOURCE_BOOST, fields.boost);
-    player->setResource(RESOURCE_DEFENSE, fields.defense);
-    player->setResource(RESOURCE_DISRUPT, fields.disrupt);
+    player->setResource(ResourceKind::Attack, fields.attack);
+    player->setResource(ResourceKind::Boost, fields.boost);
+    player->setResource(ResourceKind::Defense, fields.defense);
+    player->setResource(ResourceKind::Disrupt, fields.disrupt);
     return player;
 }
 

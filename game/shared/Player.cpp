@@ -35,28 +35,6 @@ void Player::setHealth(std::int32_t value)
     }
 }
 
-std::int32_t Player::getResource(std::int32_t kind) const
-{
-    switch (kind) {
-    case RESOURCE_ATTACK: return m_attack;
-    case RESOURCE_DEFENSE: return m_defense;
-    case RESOURCE_BOOST: return m_boost;
-    case RESOURCE_DISRUPT: return m_disrupt;
-    default: return -1;
-    }
-}
-
-std::int32_t* Player::resourceField(std::int32_t kind)
-{
-    switch (kind) {
-    case RESOURCE_ATTACK: return &m_attack;
-    case RESOURCE_DEFENSE: return &m_defense;
-    case RESOURCE_BOOST: return &m_boost;
-    case RESOURCE_DISRUPT: return &m_disrupt;
-    default: return nullptr;
-    }
-}
-
 void Player::setShield(std::int32_t value)
 {
     std::int32_t shield = value < m_maxShield ? value : m_maxShield;
@@ -69,18 +47,16 @@ void Player::setShield(std::int32_t value)
     shieldChanged.emit(*this, delta);
 }
 
-void Player::setResource(std::int32_t kind, std::int32_t amount)
+void Player::setResource(ResourceKind kind, std::int32_t amount)
 {
-    std::int32_t* const field = resourceField(kind);
-    if (field == nullptr)
-        return;
+    std::int32_t& field = m_resources[toIndex(kind)];
     std::int32_t clamped = amount < PLAYER_MAX_RESOURCE ? amount : PLAYER_MAX_RESOURCE;
     if (clamped <= 0)
         clamped = 0;
-    const std::int32_t delta = clamped - *field;
+    const std::int32_t delta = clamped - field;
     if (delta == 0)
         return;
-    *field = clamped;
+    field = clamped;
     resourceChanged.emit(*this, kind, delta);
 }
 

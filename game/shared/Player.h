@@ -2,7 +2,9 @@
 
 #include "engine/core/Signal.h"
 #include "game/shared/CityId.h"
+#include "game/shared/ResourceKind.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -26,12 +28,6 @@ constexpr std::int32_t DEFAULT_ACTIVE_PLAYER_STATE_FLAGS =
     PLAYER_STATE_MAY_USE_ABILITIES | PLAYER_STATE_TARGETABLE | PLAYER_STATE_BOARD_ACTIVE;
 constexpr std::int32_t LATE_JOINER_ACTIVE_PLAYER_STATE_FLAGS =
     DEFAULT_ACTIVE_PLAYER_STATE_FLAGS & ~PLAYER_STATE_TARGETABLE;
-
-// Resource kinds; the board's block kinds use the same numbers and add poison.
-constexpr std::int32_t RESOURCE_ATTACK = 0;
-constexpr std::int32_t RESOURCE_DEFENSE = 1;
-constexpr std::int32_t RESOURCE_BOOST = 2;
-constexpr std::int32_t RESOURCE_DISRUPT = 3;
 
 constexpr std::int32_t PLAYER_MAX_HEALTH = 100;
 constexpr std::int32_t PLAYER_DEFAULT_MAX_SHIELD = 100;
@@ -64,8 +60,7 @@ public:
     std::int32_t getShield() const { return m_shield; }
     std::int32_t getMaxShield() const { return m_maxShield; }
     std::int32_t getImmortal() const { return m_immortal; }
-    // The amount of one resource kind, or -1 for a kind that does not exist.
-    std::int32_t getResource(std::int32_t kind) const;
+    std::int32_t getResource(ResourceKind kind) const { return m_resources[toIndex(kind)]; }
     bool isBoardLocked() const { return m_boardLocked; }
     std::uint8_t getBoardLockAxis() const { return m_lockAxis; }
     std::int32_t getStateFlags() const { return m_stateFlags; }
@@ -76,7 +71,7 @@ public:
     // Only the ceiling: the shield itself is clamped again by the next setShield.
     void setMaxShield(std::int32_t value) { m_maxShield = value; }
     void setImmortal(std::int32_t value) { m_immortal = value; }
-    void setResource(std::int32_t kind, std::int32_t amount);
+    void setResource(ResourceKind kind, std::int32_t amount);
     void setReady(bool ready);
     void setCity(std::int32_t city);
     void setBoardLock(bool locked, std::uint8_t axis);
@@ -86,7 +81,7 @@ public:
 
     tamsic::Signal<Player&, std::int32_t> healthChanged;                 // delta
     tamsic::Signal<Player&, std::int32_t> shieldChanged;                 // delta
-    tamsic::Signal<Player&, std::int32_t, std::int32_t> resourceChanged; // kind, delta
+    tamsic::Signal<Player&, ResourceKind, std::int32_t> resourceChanged; // kind, delta
     tamsic::Signal<Player&, bool> readyChanged;
     tamsic::Signal<Player&, bool, std::uint8_t> boardLockChanged; // raised on every set, changed or not
     tamsic::Signal<Player&> died;
@@ -94,7 +89,6 @@ public:
     tamsic::Signal<Player&> cityChanged;
 
 private:
-    std::int32_t* resourceField(std::int32_t kind);
     void setStateFlag(std::int32_t flag, bool set);
 
     bool m_isHost;
@@ -107,11 +101,7 @@ private:
     std::int32_t m_shield = 0;
     std::int32_t m_maxShield = PLAYER_DEFAULT_MAX_SHIELD;
     std::int32_t m_immortal = 0;
-    // Stored in this order, while the kinds number them attack, defense, boost, disrupt.
-    std::int32_t m_attack = 0;
-    std::int32_t m_boost = 0;
-    std::int32_t m_defense = 0;
-    std::int32_t m_disrupt = 0;
+    std::array<std::int32_t, RESOURCE_KIND_COUNT> m_resources{};
     bool m_boardLocked = true;
     std::uint8_t m_lockAxis = 1;
     std::int32_t m_stateFlags = 0;

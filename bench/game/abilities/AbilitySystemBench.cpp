@@ -67,8 +67,8 @@ void BM_AbilitySystemStep(benchmark::State& state)
         for (int i = 0; i < SINGLE_MISSILES + TRIPLE_MISSILES; ++i) {
             auto& sender = *players[static_cast<std::size_t>(i % PLAYERS)];
             const auto& target = *players[static_cast<std::size_t>((i + 1) % PLAYERS)];
-            sender.setResource(qv::RESOURCE_ATTACK, i < SINGLE_MISSILES ? 2000 : 4000);
-            system.useAbility(sender.getId(), target.getId(), qv::RESOURCE_ATTACK);
+            sender.setResource(qv::ResourceKind::Attack, i < SINGLE_MISSILES ? 2000 : 4000);
+            system.useAbility(sender.getId(), target.getId(), qv::ResourceKind::Attack);
         }
         const auto start = std::chrono::steady_clock::now();
         for (int s = 0; s < STEPS; ++s)

@@ -118,8 +118,8 @@ double hostMinute()
         // The round must really have been played: every action taken, none refused as cheating.
         if (player->isCheater() || !player->getActionQueue()->isEmpty())
             ++s_refusedPlayers;
-        s_resourcesEarned += player->getResource(qv::RESOURCE_ATTACK) + player->getResource(qv::RESOURCE_DEFENSE) +
-            player->getResource(qv::RESOURCE_BOOST) + player->getResource(qv::RESOURCE_DISRUPT);
+        for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
+            s_resourcesEarned += player->getResource(kind);
     }
     return seconds;
 }

@@ -135,7 +135,8 @@ double playGame(double& gameSeconds)
                 for (std::size_t p = 0; p < PLAYERS; ++p) {
                     qv::ServerPlayer* const target = alivePlayer(players, p + 1);
                     if (target && target != players[p].get())
-                        mode->getAbilitySystem()->requestAbility(players[p]->getId(), target->getId(), qv::RESOURCE_ATTACK);
+                        mode->getAbilitySystem()->requestAbility(
+                            players[p]->getId(), target->getId(), qv::ResourceKind::Attack);
                 }
             // The dead answer the challenge at once.
             for (const auto& player : players)

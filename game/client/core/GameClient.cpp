@@ -324,10 +324,10 @@ void GameClient::onPlayerResourceUpdate(const NetworkMessage& message)
         log(LogLevel::Warning, "GameClient::onPlayerResourceUpdate() - short message dropped");
         return;
     }
-    player->setResource(RESOURCE_ATTACK, attack);
-    player->setResource(RESOURCE_BOOST, boost);
-    player->setResource(RESOURCE_DEFENSE, defense);
-    player->setResource(RESOURCE_DISRUPT, disrupt);
+    player->setResource(ResourceKind::Attack, attack);
+    player->setResource(ResourceKind::Boost, boost);
+    player->setResource(ResourceKind::Defense, defense);
+    player->setResource(ResourceKind::Disrupt, disrupt);
 }
 
 void GameClient::onPlayerHealthUpdate(const NetworkMessage& message)

@@ -211,7 +211,7 @@ void DefaultGameModeClient::onPlayerJoined(Player& player)
         m_connections.push_back(
             player.shieldChanged.connect([this](Player& p, std::int32_t delta) { onPlayerShieldChanged(p, delta); }));
         m_connections.push_back(player.resourceChanged.connect(
-            [this](Player& p, std::int32_t kind, std::int32_t delta) { onPlayerResourceChanged(p, kind, delta); }));
+            [this](Player& p, ResourceKind kind, std::int32_t delta) { onPlayerResourceChanged(p, kind, delta); }));
     }
     if (isAtRoundOverView())
         hideCityHuds();
@@ -270,7 +270,7 @@ void DefaultGameModeClient::onPlayerShieldChanged(Player& player, std::int32_t d
         promptMusicCue(SHIELD_LOST_CUE);
 }
 
-void DefaultGameModeClient::onPlayerResourceChanged(Player& player, std::int32_t, std::int32_t delta)
+void DefaultGameModeClient::onPlayerResourceChanged(Player& player, ResourceKind, std::int32_t delta)
 {
     if (delta == 0 || !isLocalCueMoment(player))
         return;

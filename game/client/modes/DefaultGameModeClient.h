@@ -2,6 +2,7 @@
 
 #include "engine/media/MusicCue.h"
 #include "game/client/modes/BaseGameModeClient.h"
+#include "game/shared/ResourceKind.h"
 
 #include <cstdint>
 #include <memory>
@@ -64,7 +65,7 @@ public:
     virtual void onSuddenDeathStarted(const tamsic::network::NetworkMessage& message);
     virtual void onPlayerHealthChanged(Player& player, std::int32_t delta);
     virtual void onPlayerShieldChanged(Player& player, std::int32_t delta);
-    virtual void onPlayerResourceChanged(Player& player, std::int32_t kind, std::int32_t delta);
+    virtual void onPlayerResourceChanged(Player& player, ResourceKind kind, std::int32_t delta);
 
     // The three record pairs the results movie shows: the records the profile beat this round, in a
     // shuffled order, filled up with (-1, 0).

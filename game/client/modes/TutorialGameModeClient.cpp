@@ -385,10 +385,10 @@ void TutorialGameModeClient::onStarAdded()
         m_explosionsHeld = true;
 }
 
-void TutorialGameModeClient::onPlayerResourceChanged(Player& player, std::int32_t kind, std::int32_t)
+void TutorialGameModeClient::onPlayerResourceChanged(Player& player, ResourceKind kind, std::int32_t)
 {
-    if (kind == RESOURCE_ATTACK)
-        m_attackResource = player.getResource(RESOURCE_ATTACK);
+    if (kind == ResourceKind::Attack)
+        m_attackResource = player.getResource(ResourceKind::Attack);
 }
 
 } // namespace qv

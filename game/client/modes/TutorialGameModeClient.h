@@ -35,7 +35,7 @@ public:
     void renderHud(float alpha) override;
     void onPauseChanged(bool paused) override;
     void onPlayerJoined(Player& player) override;
-    void onPlayerResourceChanged(Player& player, std::int32_t kind, std::int32_t delta) override;
+    void onPlayerResourceChanged(Player& player, ResourceKind kind, std::int32_t delta) override;
 
     // The encyclopedia's page of an ability type: (type + 9) mod 12 for 0..11, else -1.
     static std::int32_t abilityTypeToGuiIndex(std::int32_t type);

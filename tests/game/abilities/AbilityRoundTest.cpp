@@ -50,11 +50,11 @@ protected:
     }
 
     // The client asks the host for the ability of that kind on the target.
-    void request(LoopbackClient& sender, const LoopbackClient& target, std::int32_t kind)
+    void request(LoopbackClient& sender, const LoopbackClient& target, qv::ResourceKind kind)
     {
         sender.send(qv::msg::Game_PlayerResourceAbilityRequest, [&](NetworkMessage& m) {
             m.writeInt8(static_cast<std::int8_t>(target.localPlayer()->getId()));
-            m.writeInt8(static_cast<std::int8_t>(kind));
+            m.writeInt8(static_cast<std::int8_t>(qv::toWire(kind)));
         });
     }
 
@@ -101,7 +101,7 @@ TEST_F(AbilityRoundTest, AStarGeneratorAndAPuzzleLockReachTheTargetsBoardAndEndO
     testsupport::LogCapture log(tamsic::util::LogLevel::Error);
 
     // Tia's star generator puts its region on her own board, where the host chose it.
-    request(*tia, *tia, qv::RESOURCE_BOOST);
+    request(*tia, *tia, qv::ResourceKind::Boost);
     ASSERT_TRUE(match.pumpUntil([&] { return tia->board()->hasStarRegion(); }));
     const auto star = running<qv::StarGeneratorAbility>(qv::ABILITY_STAR_GENERATOR);
     ASSERT_NE(star, nullptr);
@@ -131,7 +131,7 @@ TEST_F(AbilityRoundTest, AStarGeneratorAndAPuzzleLockReachTheTargetsBoardAndEndO
     EXPECT_EQ(host(*tia).getBoard()->getNumStars(), 1);
 
     // Sam locks her board: her client applies the axis and confirms it, and the host checks it.
-    request(*sam, *tia, qv::RESOURCE_DISRUPT);
+    request(*sam, *tia, qv::ResourceKind::Disrupt);
     ASSERT_TRUE(match.pumpUntil([&] { return host(*tia).isLockCheckActive(); }));
     const auto lock = running<qv::PuzzleLockAbility>(qv::ABILITY_PUZZLE_LOCK);
     ASSERT_NE(lock, nullptr);

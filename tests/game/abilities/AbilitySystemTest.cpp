@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 using matchtest::Client;
@@ -50,7 +51,7 @@ TEST(ResourceAbilitySystemServer, SendsAnEmptyMissileUpdateEveryStepAndDropsBadR
 {
     ConnectedAbilityHost fixture;
     fixture.player->setStateFlags(qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
-    fixture.player->setResource(qv::RESOURCE_ATTACK, 2000);
+    fixture.player->setResource(qv::ResourceKind::Attack, 2000);
     fixture.pump();
     const auto* update = fixture.client.last("Game_MissileSystemUpdate");
     ASSERT_NE(update, nullptr);
@@ -61,19 +62,19 @@ TEST(ResourceAbilitySystemServer, SendsAnEmptyMissileUpdateEveryStepAndDropsBadR
     fixture.client.send(qv::msg::Game_PlayerResourceAbilityRequest, [](auto& m) { m.writeInt8(0); });
     fixture.pump();
     EXPECT_EQ(log.count(L"short request"), 1u);
-    EXPECT_EQ(fixture.player->getResource(qv::RESOURCE_ATTACK), 2000);
+    EXPECT_EQ(fixture.player->getResource(qv::ResourceKind::Attack), 2000);
 
     // Once the system is gone its handler reaches nothing.
     fixture.system.reset();
     fixture.client.send(qv::msg::Game_PlayerResourceAbilityRequest, [&](auto& m) {
         m.writeInt8(fixture.player->getId());
-        m.writeInt8(qv::RESOURCE_ATTACK);
+        m.writeInt8(qv::toWire(qv::ResourceKind::Attack));
     });
     for (int i = 0; i < 20; ++i) {
         fixture.host.server.update(STEP);
         fixture.client.session.update(STEP);
     }
-    EXPECT_EQ(fixture.player->getResource(qv::RESOURCE_ATTACK), 2000);
+    EXPECT_EQ(fixture.player->getResource(qv::ResourceKind::Attack), 2000);
 }
 
 TEST(ResourceAbilitySystemServer, BadSettingsTakeTheirDefaultsWithAWarning)
@@ -119,6 +120,8 @@ TEST(ResourceAbilitySystemServer, RequestsFromAClientGiveTheTypeTheDebitAndTheSt
     auto bob = fixture.host.makePlayer(nullptr, L"Bob");
     fixture.host.server.addPlayer(bob);
     qv::ServerPlayer& ann = *fixture.player;
+    constexpr std::int32_t ATTACK = qv::toWire(qv::ResourceKind::Attack);
+    constexpr std::int32_t DEFENSE = qv::toWire(qv::ResourceKind::Defense);
     enum class Aim { Bob, Self };
     const struct {
         const char* name;
@@ -127,26 +130,27 @@ TEST(ResourceAbilitySystemServer, RequestsFromAClientGiveTheTypeTheDebitAndTheSt
         bool running;
         bool annDead;
         Aim aim;
-        std::int32_t kind;
+        std::int32_t kind; // as it travels
         std::int32_t amount;
         std::int32_t type; // -1: nothing starts and nothing is debited
         std::int32_t left;
     } rows[] = {
-        {"not running", 7, 7, false, false, Aim::Bob, qv::RESOURCE_ATTACK, 2000, -1, 2000},
-        {"no flag 1", 6, 7, true, false, Aim::Bob, qv::RESOURCE_ATTACK, 2000, -1, 2000},
-        {"dead sender", 7, 7, true, true, Aim::Bob, qv::RESOURCE_ATTACK, 2000, -1, 2000},
-        {"untargetable target", 7, 5, true, false, Aim::Bob, qv::RESOURCE_ATTACK, 2000, -1, 2000},
-        {"late joiner defends himself", 0x205, 7, true, false, Aim::Self, qv::RESOURCE_DEFENSE, 2000, 6, 1000},
-        {"late joiner is nobody's target", 7, 0x205, true, false, Aim::Bob, qv::RESOURCE_ATTACK, 2000, -1, 2000},
+        {"not running", 7, 7, false, false, Aim::Bob, ATTACK, 2000, -1, 2000},
+        {"no flag 1", 6, 7, true, false, Aim::Bob, ATTACK, 2000, -1, 2000},
+        {"dead sender", 7, 7, true, true, Aim::Bob, ATTACK, 2000, -1, 2000},
+        {"untargetable target", 7, 5, true, false, Aim::Bob, ATTACK, 2000, -1, 2000},
+        {"late joiner defends himself", 0x205, 7, true, false, Aim::Self, DEFENSE, 2000, 6, 1000},
+        {"late joiner is nobody's target", 7, 0x205, true, false, Aim::Bob, ATTACK, 2000, -1, 2000},
         {"kind 4", 7, 7, true, false, Aim::Bob, 4, 6000, -1, 6000},
-        {"attack 1999", 7, 7, true, false, Aim::Bob, qv::RESOURCE_ATTACK, 1999, -1, 1999},
-        {"attack 2000", 7, 7, true, false, Aim::Bob, qv::RESOURCE_ATTACK, 2000, 0, 1000},
-        {"attack 4000", 7, 7, true, false, Aim::Bob, qv::RESOURCE_ATTACK, 4000, 1, 2000},
-        {"attack 6000", 7, 7, true, false, Aim::Bob, qv::RESOURCE_ATTACK, 6000, 2, 3000},
-        {"attack on himself with flag 2", 7, 7, true, false, Aim::Self, qv::RESOURCE_ATTACK, 2000, 0, 1000},
-        {"defense 4000", 7, 7, true, false, Aim::Self, qv::RESOURCE_DEFENSE, 4000, 7, 1000},
-        {"defense 6000", 7, 7, true, false, Aim::Self, qv::RESOURCE_DEFENSE, 6000, 8, 4000},
-        {"defense aimed at another", 7, 7, true, false, Aim::Bob, qv::RESOURCE_DEFENSE, 2000, -1, 2000},
+        {"kind -1", 7, 7, true, false, Aim::Bob, -1, 6000, -1, 6000},
+        {"attack 1999", 7, 7, true, false, Aim::Bob, ATTACK, 1999, -1, 1999},
+        {"attack 2000", 7, 7, true, false, Aim::Bob, ATTACK, 2000, 0, 1000},
+        {"attack 4000", 7, 7, true, false, Aim::Bob, ATTACK, 4000, 1, 2000},
+        {"attack 6000", 7, 7, true, false, Aim::Bob, ATTACK, 6000, 2, 3000},
+        {"attack on himself with flag 2", 7, 7, true, false, Aim::Self, ATTACK, 2000, 0, 1000},
+        {"defense 4000", 7, 7, true, false, Aim::Self, DEFENSE, 4000, 7, 1000},
+        {"defense 6000", 7, 7, true, false, Aim::Self, DEFENSE, 6000, 8, 4000},
+        {"defense aimed at another", 7, 7, true, false, Aim::Bob, DEFENSE, 2000, -1, 2000},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -158,8 +162,9 @@ TEST(ResourceAbilitySystemServer, RequestsFromAClientGiveTheTypeTheDebitAndTheSt
         ann.setStateFlags(row.annFlags);
         bob->setStateFlags(row.bobFlags);
         bob->setHealth(100);
-        if (row.kind >= 0 && row.kind < 4)
-            ann.setResource(row.kind, row.amount);
+        const std::optional<qv::ResourceKind> kind = qv::toResourceKind(row.kind);
+        if (kind)
+            ann.setResource(*kind, row.amount);
         fixture.pump(5);
         fixture.client.received.clear();
         const std::uint8_t target = row.aim == Aim::Bob ? bob->getId() : ann.getId();
@@ -168,8 +173,8 @@ TEST(ResourceAbilitySystemServer, RequestsFromAClientGiveTheTypeTheDebitAndTheSt
             m.writeInt8(row.kind);
         });
         fixture.pump(10);
-        if (row.kind >= 0 && row.kind < 4) {
-            EXPECT_EQ(ann.getResource(row.kind), row.left);
+        if (kind) {
+            EXPECT_EQ(ann.getResource(*kind), row.left);
         }
         const auto* started = fixture.client.last("Game_PlayerResourceAbilityStarted");
         if (row.type < 0) {

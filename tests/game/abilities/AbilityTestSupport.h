@@ -42,7 +42,7 @@ struct AbilityHost {
         auto player = host.makePlayer(nullptr, name);
         player->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
         player->setCity(qv::toWire(city));
-        for (std::int32_t kind = 0; kind < 4; ++kind)
+        for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
             player->setResource(kind, 6000);
         host.server.addPlayer(player);
         players.push_back(player);
@@ -51,7 +51,7 @@ struct AbilityHost {
 
     // Spends the amount of the kind from sender on target; the ability it started, if any.
     std::shared_ptr<qv::ResourceAbility> use(
-        qv::ServerPlayer& sender, qv::ServerPlayer& target, std::int32_t kind, std::int32_t amount)
+        qv::ServerPlayer& sender, qv::ServerPlayer& target, qv::ResourceKind kind, std::int32_t amount)
     {
         sender.setResource(kind, amount);
         qv::ResourceAbility::AbilityList before;
@@ -63,7 +63,7 @@ struct AbilityHost {
     }
 
     std::shared_ptr<qv::BaseMissileAbility> missiles(
-        qv::ServerPlayer& sender, qv::ServerPlayer& target, std::int32_t kind, std::int32_t amount)
+        qv::ServerPlayer& sender, qv::ServerPlayer& target, qv::ResourceKind kind, std::int32_t amount)
     {
         return std::dynamic_pointer_cast<qv::BaseMissileAbility>(use(sender, target, kind, amount));
     }

@@ -23,18 +23,28 @@ TEST(AbilityTypes, LevelsAndTypesFollowTheAmountAndTheKind)
         EXPECT_EQ(qv::resourceLevel(row.amount), row.level);
     }
     const struct {
-        std::int32_t kind;
+        qv::ResourceKind kind;
         std::int32_t level;
         std::int32_t type;
-    } types[] = {{qv::RESOURCE_ATTACK, 1, qv::ABILITY_MISSILE}, {qv::RESOURCE_ATTACK, 3, qv::ABILITY_MONSTER_MISSILE},
-        {qv::RESOURCE_BOOST, 1, qv::ABILITY_STAR_GENERATOR}, {qv::RESOURCE_BOOST, 3, qv::ABILITY_POWER_UP},
-        {qv::RESOURCE_DEFENSE, 1, qv::ABILITY_MISSILE_DEFENSE}, {qv::RESOURCE_DEFENSE, 3, qv::ABILITY_MISSILE_REFLECTOR},
-        {qv::RESOURCE_DISRUPT, 2, qv::ABILITY_PUZZLE_LOCK}, {qv::RESOURCE_DISRUPT, 3, qv::ABILITY_BLACK_HOLE},
-        {4, 1, -1}, {-1, 1, -1}, {qv::RESOURCE_ATTACK, 0, -1}, {qv::RESOURCE_ATTACK, 4, -1}};
+    } types[] = {
+        {qv::ResourceKind::Attack, 1, qv::ABILITY_MISSILE},
+        {qv::ResourceKind::Attack, 3, qv::ABILITY_MONSTER_MISSILE},
+        {qv::ResourceKind::Boost, 1, qv::ABILITY_STAR_GENERATOR},
+        {qv::ResourceKind::Boost, 3, qv::ABILITY_POWER_UP},
+        {qv::ResourceKind::Defense, 1, qv::ABILITY_MISSILE_DEFENSE},
+        {qv::ResourceKind::Defense, 3, qv::ABILITY_MISSILE_REFLECTOR},
+        {qv::ResourceKind::Disrupt, 2, qv::ABILITY_PUZZLE_LOCK},
+        {qv::ResourceKind::Disrupt, 3, qv::ABILITY_BLACK_HOLE},
+        {qv::ResourceKind::Attack, 0, -1},
+        {qv::ResourceKind::Attack, 4, -1},
+    };
     for (const auto& row : types) {
-        SCOPED_TRACE(testing::Message() << row.kind << "/" << row.level);
+        SCOPED_TRACE(testing::Message() << qv::toWire(row.kind) << "/" << row.level);
         EXPECT_EQ(qv::abilityTypeOf(row.kind, row.level), row.type);
     }
+    // A number outside the kinds names no kind, so no ability either.
+    EXPECT_FALSE(qv::toResourceKind(4));
+    EXPECT_FALSE(qv::toResourceKind(-1));
 }
 
 TEST(AbilityIds, InstanceIdsAreConsecutiveAndMissileIdsWrapToZero)

@@ -18,30 +18,30 @@ TEST(BoostAbilities, PowerUpChargesMakePerfectHitsSoftenDamageAndARefreshRefills
     auto& ann = fixture.addPlayer(L"Ann");
     auto& bob = fixture.addPlayer(L"Bob");
     bob.setShield(0);
-    auto power = std::dynamic_pointer_cast<qv::PowerUpAbility>(fixture.use(ann, ann, qv::RESOURCE_BOOST, 6000));
+    auto power = std::dynamic_pointer_cast<qv::PowerUpAbility>(fixture.use(ann, ann, qv::ResourceKind::Boost, 6000));
     ASSERT_NE(power, nullptr);
-    auto first = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 2000);
+    auto first = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 2000);
     EXPECT_TRUE(first->isPerfectHit());
-    auto second = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 2000);
+    auto second = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 2000);
     EXPECT_TRUE(second->isPerfectHit());
     EXPECT_EQ(power->getChargesLeft(), 0);
     // A power-up whose charges are gone leaves a rolled perfect hit alone.
     AbilityHost rolled("MissilePerfectHitChance = 1\n");
     auto& cid = rolled.addPlayer(L"Cid");
     auto& dan = rolled.addPlayer(L"Dan");
-    auto spent = std::dynamic_pointer_cast<qv::PowerUpAbility>(rolled.use(cid, cid, qv::RESOURCE_BOOST, 6000));
+    auto spent = std::dynamic_pointer_cast<qv::PowerUpAbility>(rolled.use(cid, cid, qv::ResourceKind::Boost, 6000));
     while (spent->useAttackCharge()) {
     }
-    EXPECT_TRUE(rolled.missiles(cid, dan, qv::RESOURCE_ATTACK, 2000)->isPerfectHit());
+    EXPECT_TRUE(rolled.missiles(cid, dan, qv::ResourceKind::Attack, 2000)->isPerfectHit());
 
     // A second power-up refills the first and is dropped.
-    EXPECT_EQ(fixture.use(ann, ann, qv::RESOURCE_BOOST, 6000), nullptr);
+    EXPECT_EQ(fixture.use(ann, ann, qv::ResourceKind::Boost, 6000), nullptr);
     EXPECT_EQ(power->getChargesLeft(), 2);
     EXPECT_EQ(power->getRefreshCount(), 1);
-    EXPECT_EQ(ann.getResource(qv::RESOURCE_BOOST), 3000);
+    EXPECT_EQ(ann.getResource(qv::ResourceKind::Boost), 3000);
 
     // Bob's own power-up halves what hits him: 20 * 1.1 perfect, * 0.5.
-    auto shield = fixture.use(bob, bob, qv::RESOURCE_BOOST, 6000);
+    auto shield = fixture.use(bob, bob, qv::ResourceKind::Boost, 6000);
     ASSERT_NE(shield, nullptr);
     fixture.run(3.5f);
     EXPECT_EQ(first->getDamageDealt(), 11);
@@ -53,13 +53,14 @@ TEST(BoostAbilities, AMissileBoostBoostsAllThreeMissilesOfATripleForOneCharge)
     auto& ann = fixture.addPlayer(L"Ann");
     auto& bob = fixture.addPlayer(L"Bob");
     auto triple = std::dynamic_pointer_cast<qv::TripleMissileAbility>(
-        fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 4000));
-    auto boost = std::dynamic_pointer_cast<qv::MissileBoostAbility>(fixture.use(ann, ann, qv::RESOURCE_BOOST, 4000));
+        fixture.missiles(ann, bob, qv::ResourceKind::Attack, 4000));
+    auto boost =
+        std::dynamic_pointer_cast<qv::MissileBoostAbility>(fixture.use(ann, ann, qv::ResourceKind::Boost, 4000));
     ASSERT_NE(boost, nullptr);
     EXPECT_EQ(boost->getBoostsRemaining(), 2);
     for (const auto& [id, missile] : triple->getMissiles())
         EXPECT_EQ(missile.state.boosted, 1);
-    auto next = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 2000);
+    auto next = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 2000);
     EXPECT_TRUE(next->hasBoostedMissile());
     EXPECT_EQ(boost->getBoostsRemaining(), 1);
 }
@@ -68,14 +69,15 @@ TEST(BoostAbilities, AStarGeneratorPlacesOneRegionAndASecondRestartsIt)
 {
     AbilityHost fixture;
     auto& ann = fixture.addPlayer(L"Ann");
-    auto star = std::dynamic_pointer_cast<qv::StarGeneratorAbility>(fixture.use(ann, ann, qv::RESOURCE_BOOST, 2000));
+    auto star =
+        std::dynamic_pointer_cast<qv::StarGeneratorAbility>(fixture.use(ann, ann, qv::ResourceKind::Boost, 2000));
     ASSERT_NE(star, nullptr);
     EXPECT_GE(star->getColumn(), 0);
     EXPECT_GE(star->getRow(), 0);
     fixture.run(5.0f);
-    EXPECT_EQ(fixture.use(ann, ann, qv::RESOURCE_BOOST, 2000), nullptr);
+    EXPECT_EQ(fixture.use(ann, ann, qv::ResourceKind::Boost, 2000), nullptr);
     EXPECT_FLOAT_EQ(star->getElapsed(), 0.0f);
-    EXPECT_EQ(ann.getResource(qv::RESOURCE_BOOST), 1000);
+    EXPECT_EQ(ann.getResource(qv::ResourceKind::Boost), 1000);
 }
 
 TEST(BoostAbilities, AStarGeneratorGivesABotOneMoreStarToUseInstead)
@@ -85,9 +87,9 @@ TEST(BoostAbilities, AStarGeneratorGivesABotOneMoreStarToUseInstead)
     auto bot = std::make_shared<qv::BotServerPlayer>(fixture.host.server, fixture.rules, ai, L"Bot", 1, 0, false);
     bot->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
     fixture.host.server.addPlayer(bot);
-    EXPECT_EQ(fixture.use(*bot, *bot, qv::RESOURCE_BOOST, 2000), nullptr);
+    EXPECT_EQ(fixture.use(*bot, *bot, qv::ResourceKind::Boost, 2000), nullptr);
     EXPECT_EQ(bot->getNumPendingStars(), 1u);
-    EXPECT_EQ(bot->getResource(qv::RESOURCE_BOOST), 1000);
+    EXPECT_EQ(bot->getResource(qv::ResourceKind::Boost), 1000);
 }
 
 TEST(DisruptAbilities, BlackHolesSwallowWhatFitsAndWaitForIt)
@@ -95,17 +97,17 @@ TEST(DisruptAbilities, BlackHolesSwallowWhatFitsAndWaitForIt)
     AbilityHost fixture("BlackHoleDuration = 1\n");
     auto& ann = fixture.addPlayer(L"Ann");
     auto& bob = fixture.addPlayer(L"Bob");
-    auto hole = std::dynamic_pointer_cast<qv::BlackHoleAbility>(fixture.use(bob, ann, qv::RESOURCE_DISRUPT, 6000));
+    auto hole = std::dynamic_pointer_cast<qv::BlackHoleAbility>(fixture.use(bob, ann, qv::ResourceKind::Disrupt, 6000));
     ASSERT_NE(hole, nullptr);
-    auto first = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 2000);
+    auto first = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 2000);
     EXPECT_TRUE(first->isSwallowed());
     EXPECT_EQ(first->getTarget(), ann.getId());
     EXPECT_FLOAT_EQ(first->getMissiles().begin()->second.state.travelTime, 6.0f);
     // Two units of room left: a triple is swallowed whole.
-    auto triple = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 4000);
+    auto triple = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 4000);
     EXPECT_TRUE(triple->isSwallowed());
     EXPECT_EQ(hole->getReserved(), 4);
-    auto third = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 2000);
+    auto third = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 2000);
     EXPECT_FALSE(third->isSwallowed());
     fixture.run(2.0f);
     EXPECT_FALSE(hole->isFinished());
@@ -122,12 +124,13 @@ TEST(DisruptAbilities, PuzzleLocksCountCombosRenewAndSurviveBotsAndLeavers)
     bot->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
     fixture.host.server.addPlayer(bot);
     // Min = max gives 4..5.
-    auto lock = std::dynamic_pointer_cast<qv::PuzzleLockAbility>(fixture.use(ann, *bot, qv::RESOURCE_DISRUPT, 4000));
+    auto lock =
+        std::dynamic_pointer_cast<qv::PuzzleLockAbility>(fixture.use(ann, *bot, qv::ResourceKind::Disrupt, 4000));
     ASSERT_NE(lock, nullptr);
     const std::int32_t required = lock->getCombosRequired();
     EXPECT_TRUE(required == 4 || required == 5);
     const std::int32_t axis = lock->getLockedAxis();
-    EXPECT_EQ(fixture.use(ann, *bot, qv::RESOURCE_DISRUPT, 4000), nullptr);
+    EXPECT_EQ(fixture.use(ann, *bot, qv::ResourceKind::Disrupt, 4000), nullptr);
     EXPECT_EQ(lock->getCombosRequired(), required + 1);
     EXPECT_EQ(lock->getLockedAxis(), axis == 1 ? 2 : 1);
     lock->addUnlockProgress(required);
@@ -139,7 +142,7 @@ TEST(DisruptAbilities, PuzzleLocksCountCombosRenewAndSurviveBotsAndLeavers)
 
     // A lock whose target leaves ends without touching him.
     auto& cid = fixture.addPlayer(L"Cid");
-    auto onCid = fixture.use(ann, cid, qv::RESOURCE_DISRUPT, 4000);
+    auto onCid = fixture.use(ann, cid, qv::ResourceKind::Disrupt, 4000);
     ASSERT_NE(onCid, nullptr);
     fixture.host.server.getGameMode()->removePlayer(cid);
     fixture.system->stopAllAbilities();
@@ -151,13 +154,13 @@ TEST(DisruptAbilities, ASecondRadarJamRestartsTheFirst)
     AbilityHost fixture;
     auto& ann = fixture.addPlayer(L"Ann");
     auto& bob = fixture.addPlayer(L"Bob");
-    auto jam = std::dynamic_pointer_cast<qv::RadarJamAbility>(fixture.use(ann, bob, qv::RESOURCE_DISRUPT, 2000));
+    auto jam = std::dynamic_pointer_cast<qv::RadarJamAbility>(fixture.use(ann, bob, qv::ResourceKind::Disrupt, 2000));
     ASSERT_NE(jam, nullptr);
     fixture.run(3.0f);
-    EXPECT_EQ(fixture.use(ann, bob, qv::RESOURCE_DISRUPT, 2000), nullptr);
+    EXPECT_EQ(fixture.use(ann, bob, qv::ResourceKind::Disrupt, 2000), nullptr);
     EXPECT_FLOAT_EQ(jam->getElapsed(), 0.0f);
     // Bob's reflector that reflects nothing is one success for the jammer.
-    fixture.use(bob, bob, qv::RESOURCE_DEFENSE, 6000);
+    fixture.use(bob, bob, qv::ResourceKind::Defense, 6000);
     EXPECT_EQ(jam->getSuccessCount(), 1);
     fixture.run(5.5f);
     EXPECT_TRUE(jam->isFinished());

@@ -17,25 +17,25 @@ TEST(DefenseAbilities, AnInterceptorChasesTheMissileClosestToImpact)
     {
         SCOPED_TRACE("nothing in the air: a 3 s flight without target, still paid for");
         auto defense = std::dynamic_pointer_cast<qv::MissileDefenseAbility>(
-            fixture.use(bob, bob, qv::RESOURCE_DEFENSE, 2000));
+            fixture.use(bob, bob, qv::ResourceKind::Defense, 2000));
         ASSERT_NE(defense, nullptr);
-        EXPECT_EQ(bob.getResource(qv::RESOURCE_DEFENSE), 1000);
+        EXPECT_EQ(bob.getResource(qv::ResourceKind::Defense), 1000);
         EXPECT_FALSE(defense->hasTarget());
         EXPECT_FLOAT_EQ(defense->getMissiles().begin()->second.state.travelTime, 3.0f);
         EXPECT_EQ(defense->getMissiles().begin()->second.state.interceptorWithoutTarget, 1);
         fixture.run(3.5f);
         EXPECT_TRUE(defense->isFinished());
     }
-    auto late = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 2000);
+    auto late = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 2000);
     fixture.run(2.0f);
-    auto early = fixture.missiles(cid, bob, qv::RESOURCE_ATTACK, 2000);
+    auto early = fixture.missiles(cid, bob, qv::ResourceKind::Attack, 2000);
     late->setMissilesPaused(true);
     fixture.run(16.0f);
     late->setMissilesPaused(false);
     // Now the second missile lands first.
     ASSERT_LT(early->getTimeToImpact(), late->getTimeToImpact());
     auto defense = std::dynamic_pointer_cast<qv::MissileDefenseAbility>(
-        fixture.use(bob, bob, qv::RESOURCE_DEFENSE, 2000));
+        fixture.use(bob, bob, qv::ResourceKind::Defense, 2000));
     ASSERT_NE(defense, nullptr);
     EXPECT_EQ(defense->getTargetAbilityId(), early->m_instanceId);
     EXPECT_EQ(defense->getTarget(), cid.getId());
@@ -51,9 +51,9 @@ TEST(DefenseAbilities, AnInterceptorTakesAllThreeMissilesOfAnUnsplitTriple)
     auto& ann = fixture.addPlayer(L"Ann");
     auto& bob = fixture.addPlayer(L"Bob");
     auto triple = std::dynamic_pointer_cast<qv::TripleMissileAbility>(
-        fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 4000));
+        fixture.missiles(ann, bob, qv::ResourceKind::Attack, 4000));
     auto defense = std::dynamic_pointer_cast<qv::MissileDefenseAbility>(
-        fixture.use(bob, bob, qv::RESOURCE_DEFENSE, 2000));
+        fixture.use(bob, bob, qv::ResourceKind::Defense, 2000));
     fixture.run(2.5f);
     EXPECT_TRUE(defense->hasShotDownMissile());
     EXPECT_EQ(triple->getNumMissiles(), 0u);
@@ -65,27 +65,28 @@ TEST(DefenseAbilities, ZapperAndReflectorCostAndAnnounceEvenWithNothingToHit)
     AbilityHost fixture;
     auto& ann = fixture.addPlayer(L"Ann");
     auto& bob = fixture.addPlayer(L"Bob");
-    auto zapper = std::dynamic_pointer_cast<qv::MissileZapperAbility>(fixture.use(bob, bob, qv::RESOURCE_DEFENSE, 4000));
+    auto zapper =
+        std::dynamic_pointer_cast<qv::MissileZapperAbility>(fixture.use(bob, bob, qv::ResourceKind::Defense, 4000));
     ASSERT_NE(zapper, nullptr);
-    EXPECT_EQ(bob.getResource(qv::RESOURCE_DEFENSE), 1000);
+    EXPECT_EQ(bob.getResource(qv::ResourceKind::Defense), 1000);
     EXPECT_EQ(zapper->getZappedCount(), 0);
     fixture.step();
     EXPECT_TRUE(zapper->isFinished());
 
-    auto missile = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 2000);
+    auto missile = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 2000);
     auto early = std::dynamic_pointer_cast<qv::MissileReflectorAbility>(
-        fixture.use(bob, bob, qv::RESOURCE_DEFENSE, 6000));
+        fixture.use(bob, bob, qv::ResourceKind::Defense, 6000));
     ASSERT_NE(early, nullptr);
     EXPECT_EQ(early->getReflectedCount(), 0);
-    EXPECT_EQ(bob.getResource(qv::RESOURCE_DEFENSE), 4000);
+    EXPECT_EQ(bob.getResource(qv::ResourceKind::Defense), 4000);
     fixture.run(24.0f);
     auto reflector = std::dynamic_pointer_cast<qv::MissileReflectorAbility>(
-        fixture.use(bob, bob, qv::RESOURCE_DEFENSE, 6000));
+        fixture.use(bob, bob, qv::ResourceKind::Defense, 6000));
     EXPECT_EQ(reflector->getReflectedCount(), 1);
     EXPECT_EQ(missile->getTarget(), ann.getId());
 
     // Defence aimed at another player is dropped and costs nothing.
-    bob.setResource(qv::RESOURCE_DEFENSE, 2000);
-    fixture.system->useAbility(bob.getId(), ann.getId(), qv::RESOURCE_DEFENSE);
-    EXPECT_EQ(bob.getResource(qv::RESOURCE_DEFENSE), 2000);
+    bob.setResource(qv::ResourceKind::Defense, 2000);
+    fixture.system->useAbility(bob.getId(), ann.getId(), qv::ResourceKind::Defense);
+    EXPECT_EQ(bob.getResource(qv::ResourceKind::Defense), 2000);
 }

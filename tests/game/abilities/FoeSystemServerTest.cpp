@@ -16,7 +16,8 @@ namespace {
 // An ability that only carries who used it on whom, with which resource.
 class RecordedAbility : public qv::ResourceAbility {
 public:
-    RecordedAbility(qv::ResourceAbilitySystemServer& system, std::uint8_t sender, std::uint8_t target, std::int32_t kind)
+    RecordedAbility(
+        qv::ResourceAbilitySystemServer& system, std::uint8_t sender, std::uint8_t target, qv::ResourceKind kind)
         : ResourceAbility(system, 0, 1, sender, target, 1.0f, kind, 0, 0)
     {
     }
@@ -40,7 +41,7 @@ protected:
     }
 
     void attack(const std::shared_ptr<ServerPlayer>& from, const std::shared_ptr<ServerPlayer>& to, int times = 1,
-        std::int32_t kind = qv::RESOURCE_ATTACK)
+        qv::ResourceKind kind = qv::ResourceKind::Attack)
     {
         for (int i = 0; i < times; ++i)
             abilities.abilityStarted.emit(
@@ -59,7 +60,7 @@ TEST_F(FoeSystemTest, RepeatedAttacksMakeContendersThenFoesThatLapseWithTheirRec
 {
     // Attacks on oneself and the other resources record nothing.
     attack(a, a, 3);
-    for (const std::int32_t kind : {qv::RESOURCE_DEFENSE, qv::RESOURCE_BOOST, qv::RESOURCE_DISRUPT})
+    for (const qv::ResourceKind kind : {qv::ResourceKind::Defense, qv::ResourceKind::Boost, qv::ResourceKind::Disrupt})
         attack(a, b, 3, kind);
     EXPECT_TRUE(a->getContenders().empty());
     EXPECT_TRUE(b->getContenders().empty());
@@ -96,7 +97,7 @@ TEST_F(FoeSystemTest, RepeatedAttacksMakeContendersThenFoesThatLapseWithTheirRec
 TEST_F(FoeSystemTest, AReflectedMissileCountsAgainstItsFirstTarget)
 {
     for (int i = 0; i < 3; ++i) {
-        auto missile = std::make_shared<RecordedAbility>(abilities, a->getId(), b->getId(), qv::RESOURCE_ATTACK);
+        auto missile = std::make_shared<RecordedAbility>(abilities, a->getId(), b->getId(), qv::ResourceKind::Attack);
         abilities.abilityStarted.emit(missile, 0);
         missile->setTarget(a->getId());
     }

@@ -16,7 +16,7 @@ TEST(MissileFlight, TravelTimesFollowPerfectHitsMonsterMansionAndTheClamp)
         AbilityHost fixture("MissilePerfectHitChance = 1\nMissilePerfectHitTravelTimeModifier = 2\n");
         auto& ann = fixture.addPlayer(L"Ann");
         auto& bob = fixture.addPlayer(L"Bob");
-        auto missile = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 2000);
+        auto missile = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 2000);
         ASSERT_NE(missile, nullptr);
         EXPECT_TRUE(missile->isPerfectHit());
         EXPECT_FLOAT_EQ(missile->getMissiles().begin()->second.state.travelTime, 12.5f);
@@ -26,18 +26,18 @@ TEST(MissileFlight, TravelTimesFollowPerfectHitsMonsterMansionAndTheClamp)
         AbilityHost fixture;
         auto& ann = fixture.addPlayer(L"Ann", qv::CityId::MonsterMansion);
         auto& bob = fixture.addPlayer(L"Bob");
-        auto monster = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 6000);
+        auto monster = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 6000);
         ASSERT_NE(monster, nullptr);
         EXPECT_NEAR(monster->getMissiles().begin()->second.state.travelTime, 25.0f / 1.2f, 1e-4);
         EXPECT_EQ(monster->getDamage(), 72);
-        EXPECT_EQ(ann.getResource(qv::RESOURCE_ATTACK), 3000);
+        EXPECT_EQ(ann.getResource(qv::ResourceKind::Attack), 3000);
     }
     {
         SCOPED_TRACE("a boosted 40 s missile keeps its fraction flown and flies 60 s, not 80");
         AbilityHost fixture("MissileTravelTime = 40\n");
         auto& ann = fixture.addPlayer(L"Ann");
         auto& bob = fixture.addPlayer(L"Bob");
-        auto missile = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 2000);
+        auto missile = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 2000);
         ASSERT_NE(missile, nullptr);
         fixture.run(10.0f);
         const std::uint16_t id = missile->getMissiles().begin()->first;
@@ -56,7 +56,7 @@ TEST(MissileFlight, TheReflectWindowOpensStrictlyInsideTheReactionTime)
     AbilityHost fixture("MissileTravelTime = 10\nMissileReflectorReactionTime = 2\n");
     auto& ann = fixture.addPlayer(L"Ann");
     auto& bob = fixture.addPlayer(L"Bob");
-    auto missile = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 2000);
+    auto missile = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 2000);
     const std::uint16_t id = missile->getMissiles().begin()->first;
     const float travel = missile->getMissiles().at(id).state.travelTime;
     // Remaining = 10 * (1 - p^1.5); below 2 once p^1.5 > 0.8.
@@ -107,11 +107,11 @@ TEST(MissileFlight, DamageFollowsGangFoePowerAndHotLava)
             ann.setShield(0);
         for (std::int32_t i = 0; i < row.attackers; ++i) {
             auto& other = fixture.addPlayer(L"Other" + std::to_wstring(i));
-            fixture.missiles(other, bob, qv::RESOURCE_ATTACK, 2000)->setMissilesPaused(true);
+            fixture.missiles(other, bob, qv::ResourceKind::Attack, 2000)->setMissilesPaused(true);
         }
         if (row.foe)
             ann.addFoe(bob.getId());
-        auto missile = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 2000);
+        auto missile = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 2000);
         ASSERT_NE(missile, nullptr);
         fixture.run(6.0f);
         EXPECT_EQ(missile->getDamageDealt(), row.damage);
@@ -126,7 +126,7 @@ TEST(MissileFlight, ImpactsOnProtectedTargetsAndInterceptorsDoNoDamage)
     auto& bob = fixture.addPlayer(L"Bob");
     bob.setShield(0);
     bob.setStateFlags(qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS | qv::PLAYER_STATE_INVINCIBLE);
-    auto missile = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 2000);
+    auto missile = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 2000);
     fixture.run(4.0f);
     EXPECT_EQ(bob.getHealth(), 100);
     EXPECT_EQ(missile->getDamageDealt(), 0);
@@ -139,7 +139,7 @@ TEST(MissileFlight, AMonsterMansionMissileLosesItsBonusOnceHoweverOftenItIsZappe
     auto& ann = fixture.addPlayer(L"Ann", qv::CityId::MonsterMansion);
     auto& bob = fixture.addPlayer(L"Bob");
     auto monster = std::dynamic_pointer_cast<qv::MonsterMissileAbility>(
-        fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 6000));
+        fixture.missiles(ann, bob, qv::ResourceKind::Attack, 6000));
     ASSERT_NE(monster, nullptr);
     for (int zap = 0; zap < 8; ++zap)
         monster->zap();
@@ -154,9 +154,9 @@ TEST(MissileFlight, ATripleMissileReflectedInPartHitsEachCityItsMissilesFlyTo)
     ann.setShield(0);
     bob.setShield(0);
     auto triple = std::dynamic_pointer_cast<qv::TripleMissileAbility>(
-        fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 4000));
+        fixture.missiles(ann, bob, qv::ResourceKind::Attack, 4000));
     ASSERT_NE(triple, nullptr);
-    EXPECT_EQ(ann.getResource(qv::RESOURCE_ATTACK), 2000);
+    EXPECT_EQ(ann.getResource(qv::ResourceKind::Attack), 2000);
     fixture.run(9.0f);
     EXPECT_TRUE(triple->hasSplit());
     // Only the first missile is sent back; two still fly at Bob.
@@ -181,8 +181,8 @@ TEST(MissileFlight, AnImpactThatEndsTheRoundStopsEveryAbilityOnce)
     auto& bob = fixture.addPlayer(L"Bob");
     bob.setShield(0);
     bob.setHealth(5);
-    auto missile = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 2000);
-    auto later = fixture.missiles(bob, ann, qv::RESOURCE_ATTACK, 2000);
+    auto missile = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 2000);
+    auto later = fixture.missiles(bob, ann, qv::ResourceKind::Attack, 2000);
     ASSERT_NE(later, nullptr);
     later->setMissilesPaused(true);
     std::vector<std::int32_t> ended;
@@ -207,7 +207,7 @@ TEST(MissileFlight, ALateJoinerIsSentEveryMissileInFlight)
     fixture.host.server.addPlayer(late);
     auto& ann = fixture.addPlayer(L"Ann");
     auto& bob = fixture.addPlayer(L"Bob");
-    auto triple = fixture.missiles(ann, bob, qv::RESOURCE_ATTACK, 4000);
+    auto triple = fixture.missiles(ann, bob, qv::ResourceKind::Attack, 4000);
     auto pump = [&] {
         for (int i = 0; i < 10; ++i) {
             fixture.host.server.update(matchtest::STEP);

@@ -194,7 +194,7 @@ TEST_F(MissileLoopbackTest, AMissileChosenWithTheMouseFliesAndHitsAndTheBotsMiss
     for (std::size_t i = 0; i < m_match->server.getNumPlayers(); ++i) {
         const std::uint8_t id = m_match->server.getPlayerAt(i)->getId();
         if (id != local.getId())
-            m_match->mode->abilities->requestAbility(id, local.getId(), 0);
+            m_match->mode->abilities->requestAbility(id, local.getId(), qv::ResourceKind::Attack);
     }
     ASSERT_TRUE(pumpUntil([&] { return radarShowed(); }));
     ASSERT_TRUE(pumpUntil([&] { return hitOn(local.getId()); }));

@@ -211,19 +211,19 @@ TEST_F(AbilityMenuOnAControllerTest, TheStickOpensAPlayersMenuAndAAttacksHim)
 
 TEST_F(ResourceAbilityMenuTest, StarLevelsRiseWithASoundAndFallWithout)
 {
-    m_players[0]->setResource(RESOURCE_ATTACK, 3999);
+    m_players[0]->setResource(ResourceKind::Attack, 3999);
     for (const auto& instance : m_sound->getEventSystem()->getInstances("global/sfx/puzzle/ResourceLevelReached"))
         instance->stop();
     m_sound->update(0.016f);
     const std::int32_t before = starts("global/sfx/puzzle/ResourceLevelReached");
-    m_players[0]->setResource(RESOURCE_ATTACK, 4000);
+    m_players[0]->setResource(ResourceKind::Attack, 4000);
     EXPECT_EQ(m_menu->getStarLevels()[0], 2);
     const auto reached = m_sound->getEventSystem()->getInstances("global/sfx/puzzle/ResourceLevelReached");
     ASSERT_EQ(starts("global/sfx/puzzle/ResourceLevelReached"), before + 1);
     float level = 0.0f;
     reached.front()->getParameterValue("Level", level);
     EXPECT_EQ(level, 2.0f);
-    m_players[0]->setResource(RESOURCE_ATTACK, 3999);
+    m_players[0]->setResource(ResourceKind::Attack, 3999);
     EXPECT_EQ(m_menu->getStarLevels()[0], 1);
     EXPECT_EQ(starts("global/sfx/puzzle/ResourceLevelReached"), before + 1);
 }

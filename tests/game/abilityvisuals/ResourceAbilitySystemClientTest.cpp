@@ -183,7 +183,8 @@ TEST_F(ResourceAbilitySystemClientTest, BadHeadsAndCutFieldsAreDroppedWithALine)
     NetworkMessage cut(msg::Game_PlayerResourceAbilityStarted);
     cut.writeInt8(ABILITY_RADAR_JAM);
     const NetworkMessage bad[] = {cut, players(started(12, DISRUPT, 1), 1, 2), players(started(ABILITY_RADAR_JAM, ATTACK, 2), 1, 2),
-                                  players(update(ABILITY_BLACK_HOLE, BOOST, 3), 1, 2), ended(13, DISRUPT, 4)};
+                                  players(update(ABILITY_BLACK_HOLE, BOOST, 3), 1, 2), ended(13, DISRUPT, 4),
+                                  players(started(ABILITY_RADAR_JAM, 7, 7), 1, 2)}; // 7 names no resource kind
     for (const NetworkMessage& message : bad) {
         deliver(message);
         EXPECT_EQ(log.count(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: "), static_cast<std::size_t>(&message - bad + 1));
@@ -201,7 +202,7 @@ TEST_F(ResourceAbilitySystemClientTest, BadHeadsAndCutFieldsAreDroppedWithALine)
     lock.writeInt32(4);
     deliver(lock);
     EXPECT_TRUE(m_system->getPuzzleLockVisuals().empty());
-    EXPECT_EQ(log.count(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: "), 7u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: "), 8u);
 }
 
 TEST_F(ResourceAbilitySystemClientTest, UpdatesRestartRenewAndThunderOnlyWhereTheTableSays)

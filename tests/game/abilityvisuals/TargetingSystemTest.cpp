@@ -32,7 +32,7 @@ protected:
         addPlayer(2, 5, qv::toWire(qv::CityId::SlySub));
         addPlayer(3, 2);
         m_localId = 1;
-        m_players[0]->setResource(1, 2500);
+        m_players[0]->setResource(qv::ResourceKind::Defense, 2500);
         m_radar = std::make_unique<TargetingSystem>(*this);
         ASSERT_TRUE(m_radar->hasMovie());
         m_radar->getMovie()->getMovieView().clearRecords();

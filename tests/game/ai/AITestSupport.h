@@ -112,7 +112,7 @@ struct AIHost {
 
     // Spends the amount from sender on target; the ability it started, if any.
     std::shared_ptr<qv::ResourceAbility> use(
-        qv::ServerPlayer& sender, qv::ServerPlayer& target, std::int32_t kind, std::int32_t amount)
+        qv::ServerPlayer& sender, qv::ServerPlayer& target, qv::ResourceKind kind, std::int32_t amount)
     {
         sender.setResource(kind, amount);
         qv::ResourceAbility::AbilityList before;

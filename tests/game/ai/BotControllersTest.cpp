@@ -124,7 +124,7 @@ TEST(NetworkBotControllerTest, ABotThatIsGoneHearsNoAbilitySignal)
     {
         auto bot = std::make_shared<qv::BotServerPlayer>(f.host.server, f.rules, f.ai, L"Gone", 1, 0, false);
     }
-    ASSERT_NE(f.use(ann, ann, qv::RESOURCE_BOOST, 6000), nullptr);
+    ASSERT_NE(f.use(ann, ann, qv::ResourceKind::Boost, 6000), nullptr);
     f.system->stopAllAbilities();
 }
 
@@ -166,23 +166,23 @@ TEST(TutorialBotControllerTest, ItFiresOnlyAtADefendableLevelAndWaitsLongerOnceI
     Tutorial t;
     EXPECT_EQ(t.bot.getImmortal(), 1);
     t.bot.setFiringEnabled(true);
-    t.ann.setResource(qv::RESOURCE_DEFENSE, 1999);
+    t.ann.setResource(qv::ResourceKind::Defense, 1999);
     t.run(60.0f);
     EXPECT_EQ(t.missiles, 0);
 
-    t.ann.setResource(qv::RESOURCE_DEFENSE, 2000);
+    t.ann.setResource(qv::ResourceKind::Defense, 2000);
     t.run(19.5f);
     EXPECT_EQ(t.missiles, 0);
     t.run(0.5f);
     EXPECT_EQ(t.missiles, 1);
     EXPECT_TRUE(t.controller().isOwnMissileInFlight());
     // Ann defends at level 1 while the bot's missile flies: that level is done.
-    ASSERT_NE(t.f.use(t.ann, t.ann, qv::RESOURCE_DEFENSE, 2000), nullptr);
+    ASSERT_NE(t.f.use(t.ann, t.ann, qv::ResourceKind::Defense, 2000), nullptr);
     EXPECT_TRUE(t.controller().isLevelDone(1));
-    t.ann.setResource(qv::RESOURCE_DEFENSE, 4000);
+    t.ann.setResource(qv::ResourceKind::Defense, 4000);
     t.run(0.5f);
     EXPECT_FLOAT_EQ(t.controller().getFireDelay(), 20.0f);
-    t.ann.setResource(qv::RESOURCE_DEFENSE, 2500);
+    t.ann.setResource(qv::ResourceKind::Defense, 2500);
     t.run(0.5f);
     EXPECT_FLOAT_EQ(t.controller().getFireDelay(), 40.0f);
 }
@@ -190,7 +190,7 @@ TEST(TutorialBotControllerTest, ItFiresOnlyAtADefendableLevelAndWaitsLongerOnceI
 TEST(TutorialBotControllerTest, ItFeedsABlackHoleAndWorksOnALockAtItsOwnPace)
 {
     Tutorial t("ShootDownBlackHoleTime = 3.5\nBreakPuzzleLockTime = 5\n");
-    ASSERT_NE(t.f.use(t.ann, t.bot, qv::RESOURCE_DISRUPT, 6000), nullptr);
+    ASSERT_NE(t.f.use(t.ann, t.bot, qv::ResourceKind::Disrupt, 6000), nullptr);
     t.run(3.0f);
     EXPECT_EQ(t.missiles, 0);
     t.run(0.5f);
@@ -199,7 +199,8 @@ TEST(TutorialBotControllerTest, ItFeedsABlackHoleAndWorksOnALockAtItsOwnPace)
     EXPECT_EQ(t.missiles, 2);
 
     Tutorial l;
-    auto lock = std::dynamic_pointer_cast<qv::PuzzleLockAbility>(l.f.use(l.ann, l.bot, qv::RESOURCE_DISRUPT, 4000));
+    auto lock =
+        std::dynamic_pointer_cast<qv::PuzzleLockAbility>(l.f.use(l.ann, l.bot, qv::ResourceKind::Disrupt, 4000));
     ASSERT_NE(lock, nullptr);
     l.run(4.5f);
     EXPECT_EQ(lock->getCombosDone(), 0);

@@ -96,7 +96,7 @@ TEST(BotMatchTest, FiveBotsPlayADeathmatchToItsEndBesideAnIdleClient)
 
     // On the host: the kinds the bots spent, their deaths, and whether they earned by puzzling (more
     // resources from one step to the next while alive and outside the challenge).
-    std::set<std::int32_t> kindsUsed;
+    std::set<qv::ResourceKind> kindsUsed;
     std::map<std::uint8_t, int> botDeaths;
     std::set<std::uint8_t> earned;
     std::map<std::uint8_t, std::int64_t> lastTotal;
@@ -119,7 +119,7 @@ TEST(BotMatchTest, FiveBotsPlayADeathmatchToItsEndBesideAnIdleClient)
             if (!player.isBot())
                 continue;
             std::int64_t total = 0;
-            for (std::int32_t kind = 0; kind < 4; ++kind)
+            for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
                 total += player.getResource(kind);
             const auto last = lastTotal.find(player.getId());
             if (last != lastTotal.end() && total > last->second && !player.isDead() && !player.isInDPC())
@@ -156,8 +156,8 @@ TEST(BotMatchTest, FiveBotsPlayADeathmatchToItsEndBesideAnIdleClient)
     ASSERT_EQ(told.gamesEnded, 1);
     testsupport::pumpFor(match.steps(), 30);
     EXPECT_EQ(earned, bots);
-    EXPECT_EQ(kindsUsed, (std::set<std::int32_t>{qv::RESOURCE_ATTACK, qv::RESOURCE_BOOST, qv::RESOURCE_DEFENSE,
-                             qv::RESOURCE_DISRUPT}));
+    EXPECT_EQ(kindsUsed, (std::set<qv::ResourceKind>{qv::ResourceKind::Attack, qv::ResourceKind::Boost,
+                             qv::ResourceKind::Defense, qv::ResourceKind::Disrupt}));
     EXPECT_FALSE(botDeaths.empty());
     // The dead bots entered the challenge and completed missions there; the client heard it all.
     int botEntries = 0;
@@ -179,8 +179,8 @@ TEST(BotMatchTest, FiveBotsPlayADeathmatchToItsEndBesideAnIdleClient)
         EXPECT_EQ(copy->getHealth(), player.getHealth());
         EXPECT_EQ(copy->getShield(), player.getShield());
         EXPECT_EQ(copy->getStateFlags(), player.getStateFlags());
-        for (std::int32_t kind = 0; kind < 4; ++kind)
-            EXPECT_EQ(copy->getResource(kind), player.getResource(kind)) << kind;
+        for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
+            EXPECT_EQ(copy->getResource(kind), player.getResource(kind)) << qv::toWire(kind);
     }
     for (const std::wstring& line : errors.at(tamsic::util::LogLevel::Error))
         ADD_FAILURE() << tamsic::util::toNarrow(line);

@@ -23,10 +23,10 @@ std::shared_ptr<qv::AIState> makeState(const std::string& key, qv::BotServerPlay
     return state;
 }
 
-std::shared_ptr<qv::Puzzle> makePuzzle(qv::BotServerPlayer& bot, std::int32_t kind, std::int32_t wanted)
+std::shared_ptr<qv::Puzzle> makePuzzle(qv::BotServerPlayer& bot, qv::ResourceKind kind, std::int32_t wanted)
 {
     auto puzzle = std::dynamic_pointer_cast<qv::Puzzle>(makeState("Puzzle", bot));
-    EXPECT_TRUE(puzzle->setWantedResource(kind));
+    puzzle->setWantedResource(kind);
     puzzle->setWantedAmount(wanted);
     puzzle->enter();
     return puzzle;
@@ -34,13 +34,14 @@ std::shared_ptr<qv::Puzzle> makePuzzle(qv::BotServerPlayer& bot, std::int32_t ki
 
 void setAll(qv::Player& player, std::int32_t amount)
 {
-    for (std::int32_t kind = 0; kind < 4; ++kind)
+    for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
         player.setResource(kind, amount);
 }
 
 std::array<std::int32_t, 4> amounts(const qv::Player& player)
 {
-    return {player.getResource(0), player.getResource(1), player.getResource(2), player.getResource(3)};
+    return {player.getResource(qv::ResourceKind::Attack), player.getResource(qv::ResourceKind::Defense),
+        player.getResource(qv::ResourceKind::Boost), player.getResource(qv::ResourceKind::Disrupt)};
 }
 
 constexpr const char* EXACT = "PuzzleRandomness = 0\nChanceToUseStar = 0\n";
@@ -51,17 +52,14 @@ TEST(PuzzleStateTest, AStepAfterEachDelayGivesTheWantedKind262AndTheOthers150)
     auto& bot = f.addBot(L"Bot");
     setAll(bot, 0);
     // Wanted already met: it still waits one delay and makes one step before it is done.
-    auto puzzle = makePuzzle(bot, qv::RESOURCE_DEFENSE, 0);
+    auto puzzle = makePuzzle(bot, qv::ResourceKind::Defense, 0);
     EXPECT_EQ(puzzle->update(), AIStateResult::Running);
     EXPECT_EQ(puzzle->update(), AIStateResult::Running);
     EXPECT_EQ(amounts(bot), (std::array<std::int32_t, 4>{0, 0, 0, 0}));
     EXPECT_EQ(puzzle->update(), AIStateResult::Done);
     EXPECT_EQ(amounts(bot), (std::array<std::int32_t, 4>{150, 262, 150, 150}));
     EXPECT_EQ(aitest::countAILines("puzzled resources A:150 De:262 Di:150 B:150"), 1u);
-    // A kind outside 0..3 is refused and changes nothing.
-    EXPECT_FALSE(puzzle->setWantedResource(4));
-    EXPECT_FALSE(puzzle->setWantedResource(-1));
-    EXPECT_EQ(puzzle->getWantedResource(), qv::RESOURCE_DEFENSE);
+    EXPECT_EQ(puzzle->getWantedResource(), qv::ResourceKind::Defense);
 }
 
 TEST(PuzzleStateTest, ModifierBitsScaleEveryGainAndAmountsStopAt6000)
@@ -78,14 +76,14 @@ TEST(PuzzleStateTest, ModifierBitsScaleEveryGainAndAmountsStopAt6000)
         SCOPED_TRACE(c.bits);
         setAll(bot, 0);
         bot.setModifiers(c.bits);
-        auto puzzle = makePuzzle(bot, qv::RESOURCE_DEFENSE, 6000);
+        auto puzzle = makePuzzle(bot, qv::ResourceKind::Defense, 6000);
         for (int i = 0; i < 3; ++i)
             puzzle->update();
-        EXPECT_EQ(bot.getResource(qv::RESOURCE_ATTACK), c.gain);
+        EXPECT_EQ(bot.getResource(qv::ResourceKind::Attack), c.gain);
     }
     bot.setModifiers(0);
     setAll(bot, 5900);
-    auto puzzle = makePuzzle(bot, qv::RESOURCE_ATTACK, 6000);
+    auto puzzle = makePuzzle(bot, qv::ResourceKind::Attack, 6000);
     for (int i = 0; i < 2; ++i)
         puzzle->update();
     EXPECT_EQ(puzzle->update(), AIStateResult::Done);
@@ -99,7 +97,7 @@ TEST(PuzzleStateTest, AStarAddsItsBoostToOneKindAndIsGone)
     auto& bot = f.addBot(L"Bot");
     setAll(bot, 0);
     bot.addStarTimers(1);
-    auto puzzle = makePuzzle(bot, qv::RESOURCE_ATTACK, 6000);
+    auto puzzle = makePuzzle(bot, qv::ResourceKind::Attack, 6000);
     for (int i = 0; i < 3; ++i)
         puzzle->update();
     const auto got = amounts(bot);
@@ -113,10 +111,10 @@ TEST(PuzzleStateTest, UnderALockAStepEarnsNothingAndWorksOnTheLock)
     aitest::AIHost f(EXACT, "PuzzleLockMinComboUnlockSize = 5\nPuzzleLockMaxComboUnlockSize = 6\n");
     auto& human = f.addPlayer(L"Ann");
     auto& bot = f.addBot(L"Bot");
-    auto lock = std::dynamic_pointer_cast<qv::PuzzleLockAbility>(f.use(human, bot, qv::RESOURCE_DISRUPT, 4000));
+    auto lock = std::dynamic_pointer_cast<qv::PuzzleLockAbility>(f.use(human, bot, qv::ResourceKind::Disrupt, 4000));
     ASSERT_NE(lock, nullptr);
     setAll(bot, 0);
-    auto puzzle = makePuzzle(bot, qv::RESOURCE_ATTACK, 6000);
+    auto puzzle = makePuzzle(bot, qv::ResourceKind::Attack, 6000);
     for (int i = 0; i < 3; ++i)
         puzzle->update();
     EXPECT_EQ(lock->getCombosDone(), 1);
@@ -148,20 +146,20 @@ TEST(UseStatesTest, EachChecksWhatItSpendsAndWaitsItsDelay)
 
     struct Case {
         const char* key;
-        std::int32_t kind;
+        qv::ResourceKind kind;
         std::int32_t amount;
         std::uint8_t target;
         AIStateResult expected;
     };
     const std::uint8_t ann = human.getId();
     const Case cases[] = {
-        {"Attack", qv::RESOURCE_ATTACK, 2000, ann, AIStateResult::Running},
-        {"Attack", qv::RESOURCE_ATTACK, 1999, ann, AIStateResult::Failed},
-        {"Attack", qv::RESOURCE_ATTACK, 6000, qv::AIState::NO_TARGET, AIStateResult::Failed},
-        {"Boost", qv::RESOURCE_BOOST, 1999, qv::AIState::NO_TARGET, AIStateResult::Failed},
-        {"Boost", qv::RESOURCE_BOOST, 2000, qv::AIState::NO_TARGET, AIStateResult::Running},
-        {"Defense", qv::RESOURCE_DEFENSE, 6000, qv::AIState::NO_TARGET, AIStateResult::Failed},
-        {"Disrupt", qv::RESOURCE_DISRUPT, 0, ann, AIStateResult::Running},
+        {"Attack", qv::ResourceKind::Attack, 2000, ann, AIStateResult::Running},
+        {"Attack", qv::ResourceKind::Attack, 1999, ann, AIStateResult::Failed},
+        {"Attack", qv::ResourceKind::Attack, 6000, qv::AIState::NO_TARGET, AIStateResult::Failed},
+        {"Boost", qv::ResourceKind::Boost, 1999, qv::AIState::NO_TARGET, AIStateResult::Failed},
+        {"Boost", qv::ResourceKind::Boost, 2000, qv::AIState::NO_TARGET, AIStateResult::Running},
+        {"Defense", qv::ResourceKind::Defense, 6000, qv::AIState::NO_TARGET, AIStateResult::Failed},
+        {"Disrupt", qv::ResourceKind::Disrupt, 0, ann, AIStateResult::Running},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.amount));
@@ -175,10 +173,10 @@ TEST(UseStatesTest, EachChecksWhatItSpendsAndWaitsItsDelay)
 
     // A missile flies at the bot: Defense goes ahead. Attack at 2000 sends one and waits 1 s.
     f.system->stopAllAbilities();
-    ASSERT_NE(f.use(human, bot, qv::RESOURCE_ATTACK, 2000), nullptr);
-    bot.setResource(qv::RESOURCE_DEFENSE, 2000);
+    ASSERT_NE(f.use(human, bot, qv::ResourceKind::Attack, 2000), nullptr);
+    bot.setResource(qv::ResourceKind::Defense, 2000);
     EXPECT_EQ(makeState("Defense", bot)->enter(), AIStateResult::Running);
-    bot.setResource(qv::RESOURCE_ATTACK, 2000);
+    bot.setResource(qv::ResourceKind::Attack, 2000);
     auto attack = makeState("Attack", bot);
     attack->setTarget(ann);
     ASSERT_EQ(attack->enter(), AIStateResult::Running);

@@ -19,7 +19,7 @@ struct World {
     {
         for (qv::ServerPlayer* player : {&ann, &cid, static_cast<qv::ServerPlayer*>(&bot)}) {
             player->setShield(100);
-            for (std::int32_t kind = 0; kind < 4; ++kind)
+            for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
                 player->setResource(kind, 0);
         }
     }
@@ -33,9 +33,9 @@ struct World {
     }
 
     // Starts the ability the amount buys and leaves the sender with the given amount afterwards.
-    void use(qv::ServerPlayer& sender, qv::ServerPlayer& target, std::int32_t kind, std::int32_t amount)
+    void use(qv::ServerPlayer& sender, qv::ServerPlayer& target, qv::ResourceKind kind, std::int32_t amount)
     {
-        ASSERT_NE(f.use(sender, target, kind, amount), nullptr) << kind << " " << amount;
+        ASSERT_NE(f.use(sender, target, kind, amount), nullptr) << qv::toWire(kind) << " " << amount;
         sender.setResource(kind, 0);
     }
 
@@ -58,14 +58,11 @@ struct HeuristicCase {
     const char* ai;
 };
 
-using qv::RESOURCE_ATTACK;
-using qv::RESOURCE_BOOST;
-using qv::RESOURCE_DEFENSE;
-using qv::RESOURCE_DISRUPT;
+using qv::ResourceKind;
 
 void attackBy(World& w, std::int32_t amount)
 {
-    w.bot.setResource(RESOURCE_ATTACK, amount);
+    w.bot.setResource(ResourceKind::Attack, amount);
 }
 
 const std::vector<HeuristicCase>& cases()
@@ -78,13 +75,14 @@ const std::vector<HeuristicCase>& cases()
         {"target without shield", "FireMissile", [](World& w) { w.ann.setShield(0); }, 0.5f},
         {"boost and power-up on the bot", "FireMissile",
             [](World& w) {
-                w.use(w.bot, w.bot, RESOURCE_BOOST, 4000);
-                w.use(w.bot, w.bot, RESOURCE_BOOST, 6000);
+                w.use(w.bot, w.bot, ResourceKind::Boost, 4000);
+                w.use(w.bot, w.bot, ResourceKind::Boost, 6000);
             },
             0.4f},
         {"fresh black hole with room at the bot", "FireMissile",
-            [](World& w) { w.use(w.cid, w.bot, RESOURCE_DISRUPT, 6000); }, 0.3f},
-        {"power-up on the target", "FireMissile", [](World& w) { w.use(w.ann, w.ann, RESOURCE_BOOST, 6000); }, 0.1f},
+            [](World& w) { w.use(w.cid, w.bot, ResourceKind::Disrupt, 6000); }, 0.3f},
+        {"power-up on the target", "FireMissile", [](World& w) { w.use(w.ann, w.ann, ResourceKind::Boost, 6000); },
+            0.1f},
         {"scaled", "FireMissile", [](World&) {}, 0.5f, "FireMissileHeuristicScale = 2.5\n"},
         {"scaled in sudden death", "FireMissile", [](World& w) { w.bot.setInSuddenDeath(true); }, 0.6f,
             "FireMissileHeuristicScaleSD = 3\n"},
@@ -96,134 +94,137 @@ const std::vector<HeuristicCase>& cases()
                 w.bot.addFoe(w.ann.getId());
             },
             0.3f},
-        {"radar jam on the target", "FireTrippleMissile", [](World& w) { w.use(w.cid, w.ann, RESOURCE_DISRUPT, 2000); },
-            0.2f},
+        {"radar jam on the target", "FireTrippleMissile",
+            [](World& w) { w.use(w.cid, w.ann, ResourceKind::Disrupt, 2000); }, 0.2f},
         {"shield below three missiles", "FireTrippleMissile", [](World& w) { w.ann.setShield(2); }, 0.4f},
         // FireMonsterMissile
         {"target without shield", "FireMonsterMissile", [](World& w) { w.ann.setShield(0); }, 0.4f},
         {"black hole and boost at the bot", "FireMonsterMissile",
             [](World& w) {
-                w.use(w.cid, w.bot, RESOURCE_DISRUPT, 6000);
-                w.use(w.bot, w.bot, RESOURCE_BOOST, 4000);
+                w.use(w.cid, w.bot, ResourceKind::Disrupt, 6000);
+                w.use(w.bot, w.bot, ResourceKind::Boost, 4000);
             },
             0.3f},
         // BoostPuzzle
         {"everything low", "BoostPuzzle", [](World&) {}, 0.9f},
         {"B above 2000 and the rest full", "BoostPuzzle",
             [](World& w) {
-                for (std::int32_t kind : {RESOURCE_ATTACK, RESOURCE_DEFENSE, RESOURCE_DISRUPT})
+                for (ResourceKind kind : {ResourceKind::Attack, ResourceKind::Defense, ResourceKind::Disrupt})
                     w.bot.setResource(kind, 6000);
-                w.bot.setResource(RESOURCE_BOOST, 2500);
+                w.bot.setResource(ResourceKind::Boost, 2500);
             },
             0.25f},
         {"a pending star", "BoostPuzzle", [](World& w) { w.bot.addStarTimers(1); }, -1.0f},
-        {"B 4000", "BoostPuzzle", [](World& w) { w.bot.setResource(RESOURCE_BOOST, 4000); }, -1.0f},
+        {"B 4000", "BoostPuzzle", [](World& w) { w.bot.setResource(ResourceKind::Boost, 4000); }, -1.0f},
         // BoostMissile
         {"an unboosted missile from the bot", "BoostMissile",
             [](World& w) {
-                w.use(w.bot, w.ann, RESOURCE_ATTACK, 2000);
+                w.use(w.bot, w.ann, ResourceKind::Attack, 2000);
                 attackBy(w, 1800);
             },
             0.3f},
-        {"a boost on the bot", "BoostMissile", [](World& w) { w.use(w.bot, w.bot, RESOURCE_BOOST, 4000); }, -1.0f},
+        {"a boost on the bot", "BoostMissile", [](World& w) { w.use(w.bot, w.bot, ResourceKind::Boost, 4000); }, -1.0f},
         // BoostPower
         {"weak, hunted and armed", "BoostPower",
             [](World& w) {
                 w.bot.setHealth(10);
                 w.bot.addFoe(w.ann.getId());
                 w.bot.addContender(w.cid.getId());
-                w.use(w.ann, w.bot, RESOURCE_ATTACK, 2000);
+                w.use(w.ann, w.bot, ResourceKind::Attack, 2000);
                 attackBy(w, 4000);
-                w.bot.setResource(RESOURCE_BOOST, 6000);
+                w.bot.setResource(ResourceKind::Boost, 6000);
             },
             1.0f},
-        {"a power-up on the bot", "BoostPower", [](World& w) { w.use(w.bot, w.bot, RESOURCE_BOOST, 6000); }, -1.0f},
+        {"a power-up on the bot", "BoostPower", [](World& w) { w.use(w.bot, w.bot, ResourceKind::Boost, 6000); },
+            -1.0f},
         // DefenseMissile
         {"a missile and De 1500", "DefenseMissile",
             [](World& w) {
-                w.use(w.ann, w.bot, RESOURCE_ATTACK, 2000);
-                w.bot.setResource(RESOURCE_DEFENSE, 1500);
+                w.use(w.ann, w.bot, ResourceKind::Attack, 2000);
+                w.bot.setResource(ResourceKind::Defense, 1500);
             },
             1.5f},
-        {"an unsplit triple", "DefenseMissile", [](World& w) { w.use(w.ann, w.bot, RESOURCE_ATTACK, 4000); }, 1.5f},
-        {"a monster", "DefenseMissile", [](World& w) { w.use(w.ann, w.bot, RESOURCE_ATTACK, 6000); }, 0.2f},
-        {"De 4000", "DefenseMissile", [](World& w) { w.bot.setResource(RESOURCE_DEFENSE, 4000); }, -1.0f},
+        {"an unsplit triple", "DefenseMissile", [](World& w) { w.use(w.ann, w.bot, ResourceKind::Attack, 4000); },
+            1.5f},
+        {"a monster", "DefenseMissile", [](World& w) { w.use(w.ann, w.bot, ResourceKind::Attack, 6000); }, 0.2f},
+        {"De 4000", "DefenseMissile", [](World& w) { w.bot.setResource(ResourceKind::Defense, 4000); }, -1.0f},
         // DefenseZap
         {"near level 2 with a missile far off", "DefenseZap",
             [](World& w) {
-                w.use(w.ann, w.bot, RESOURCE_ATTACK, 2000);
-                w.bot.setResource(RESOURCE_DEFENSE, 3500);
+                w.use(w.ann, w.bot, ResourceKind::Attack, 2000);
+                w.bot.setResource(ResourceKind::Defense, 3500);
             },
             0.7f},
-        {"De 6000", "DefenseZap", [](World& w) { w.bot.setResource(RESOURCE_DEFENSE, 6000); }, -1.0f},
+        {"De 6000", "DefenseZap", [](World& w) { w.bot.setResource(ResourceKind::Defense, 6000); }, -1.0f},
         // DefenseReflect
-        {"De 5001", "DefenseReflect", [](World& w) { w.bot.setResource(RESOURCE_DEFENSE, 5001); }, 0.5f},
-        {"De 5000", "DefenseReflect", [](World& w) { w.bot.setResource(RESOURCE_DEFENSE, 5000); }, 0.0f},
+        {"De 5001", "DefenseReflect", [](World& w) { w.bot.setResource(ResourceKind::Defense, 5001); }, 0.5f},
+        {"De 5000", "DefenseReflect", [](World& w) { w.bot.setResource(ResourceKind::Defense, 5000); }, 0.0f},
         {"a monster from a powered player", "DefenseReflect",
             [](World& w) {
-                w.use(w.ann, w.ann, RESOURCE_BOOST, 6000);
-                w.use(w.ann, w.bot, RESOURCE_ATTACK, 6000);
+                w.use(w.ann, w.ann, ResourceKind::Boost, 6000);
+                w.use(w.ann, w.bot, ResourceKind::Attack, 6000);
             },
             1.2f},
         // DisruptRadar
         {"two missiles at a foe", "DisruptRadar",
             [](World& w) {
                 w.bot.addFoe(w.ann.getId());
-                w.use(w.cid, w.ann, RESOURCE_ATTACK, 2000);
-                w.use(w.cid, w.ann, RESOURCE_ATTACK, 2000);
+                w.use(w.cid, w.ann, ResourceKind::Attack, 2000);
+                w.use(w.cid, w.ann, ResourceKind::Attack, 2000);
                 attackBy(w, 1800);
             },
             1.3f},
         {"two missiles at a jammed foe", "DisruptRadar",
             [](World& w) {
                 w.bot.addFoe(w.ann.getId());
-                w.use(w.cid, w.ann, RESOURCE_ATTACK, 2000);
-                w.use(w.cid, w.ann, RESOURCE_ATTACK, 2000);
-                w.use(w.cid, w.ann, RESOURCE_DISRUPT, 2000);
+                w.use(w.cid, w.ann, ResourceKind::Attack, 2000);
+                w.use(w.cid, w.ann, ResourceKind::Attack, 2000);
+                w.use(w.cid, w.ann, ResourceKind::Disrupt, 2000);
                 attackBy(w, 1800);
             },
             1.1f},
         {"nothing flying at a jammed target", "DisruptRadar",
             [](World& w) {
-                w.use(w.cid, w.ann, RESOURCE_DISRUPT, 2000);
+                w.use(w.cid, w.ann, ResourceKind::Disrupt, 2000);
                 attackBy(w, 1800);
             },
             0.0f},
         {"with a base", "DisruptRadar", [](World&) {}, 0.25f, "DisruptRadarHeuristicBase = 0.25\n"},
-        {"Di 4000", "DisruptRadar", [](World& w) { w.bot.setResource(RESOURCE_DISRUPT, 4000); }, -1.0f},
+        {"Di 4000", "DisruptRadar", [](World& w) { w.bot.setResource(ResourceKind::Disrupt, 4000); }, -1.0f},
         // DisruptPuzzleLock
         {"a powered foe with a missile at it", "DisruptPuzzleLock",
             [](World& w) {
                 w.bot.addFoe(w.ann.getId());
-                w.use(w.ann, w.ann, RESOURCE_BOOST, 6000);
-                w.use(w.cid, w.ann, RESOURCE_ATTACK, 2000);
+                w.use(w.ann, w.ann, ResourceKind::Boost, 6000);
+                w.use(w.cid, w.ann, ResourceKind::Attack, 2000);
             },
             0.8f},
         {"a lock already on the target", "DisruptPuzzleLock",
-            [](World& w) { w.use(w.cid, w.ann, RESOURCE_DISRUPT, 4000); }, -1.0f},
+            [](World& w) { w.use(w.cid, w.ann, ResourceKind::Disrupt, 4000); }, -1.0f},
         // DisruptWormhole
-        {"a target without foes", "DisruptWormhole", [](World& w) { w.ann.setResource(RESOURCE_ATTACK, 1800); }, 0.2f},
-        {"a black hole on it already", "DisruptWormhole", [](World& w) { w.use(w.cid, w.ann, RESOURCE_DISRUPT, 6000); },
-            0.0f},
+        {"a target without foes", "DisruptWormhole", [](World& w) { w.ann.setResource(ResourceKind::Attack, 1800); },
+            0.2f},
+        {"a black hole on it already", "DisruptWormhole",
+            [](World& w) { w.use(w.cid, w.ann, ResourceKind::Disrupt, 6000); }, 0.0f},
         // Hoard, Quickdraw, Panic
         {"early, alone and poor", "Hoard", [](World&) {}, 1.25f},
         {"a total of 17999", "Hoard",
             [](World& w) {
-                w.bot.setResource(RESOURCE_ATTACK, 5999);
-                w.bot.setResource(RESOURCE_DEFENSE, 6000);
-                w.bot.setResource(RESOURCE_BOOST, 6000);
+                w.bot.setResource(ResourceKind::Attack, 5999);
+                w.bot.setResource(ResourceKind::Defense, 6000);
+                w.bot.setResource(ResourceKind::Boost, 6000);
             },
             1.25f},
         {"a total of 18000", "Hoard",
             [](World& w) {
-                w.bot.setResource(RESOURCE_ATTACK, 6000);
-                w.bot.setResource(RESOURCE_DEFENSE, 6000);
-                w.bot.setResource(RESOURCE_BOOST, 6000);
+                w.bot.setResource(ResourceKind::Attack, 6000);
+                w.bot.setResource(ResourceKind::Defense, 6000);
+                w.bot.setResource(ResourceKind::Boost, 6000);
             },
             -1.0f},
         {"a missile at the bot and many foes", "Hoard",
             [](World& w) {
-                w.use(w.ann, w.bot, RESOURCE_ATTACK, 2000);
+                w.use(w.ann, w.bot, ResourceKind::Attack, 2000);
                 for (const int id : {1, 2, 3, 4})
                     w.bot.addFoe(static_cast<std::uint8_t>(id));
             },
@@ -253,7 +254,7 @@ TEST(HeuristicsTest, TargetsThatAreNoPlayerAndTheHoardLimit)
     for (const char* key : {"FireTrippleMissile", "FireMonsterMissile", "DisruptWormhole"})
         EXPECT_FLOAT_EQ(w.heuristic(key, 200), -1.0f) << key;
     // The sum is divided by 18000 and rounded down before it is compared with the limit.
-    for (std::int32_t kind = 0; kind < 4; ++kind)
+    for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
         w.bot.setResource(kind, 4499);
     EXPECT_FLOAT_EQ(w.heuristic("Hoard", w.ann.getId()), 1.25f);
 }

@@ -111,7 +111,7 @@ TEST(NetworkBotTest, ADetectedAttackEndsTheActivityAndEntersHandleDefenseInTheSa
     aitest::AIHost f("ChanceToDetectAttack = 1\n");
     auto& ann = f.addPlayer(L"Ann");
     auto& bot = f.addBot(L"Bot");
-    ASSERT_NE(f.use(ann, bot, qv::RESOURCE_ATTACK, 2000), nullptr);
+    ASSERT_NE(f.use(ann, bot, qv::ResourceKind::Attack, 2000), nullptr);
     const auto entered = [] { return aitest::countAILines("HandleDefense: enter") > 0; };
     float t = 0.0f;
     while (!entered() && t < 5.0f) {
@@ -130,8 +130,8 @@ TEST(NetworkBotTest, ARadarJamOnTheBotUsesItsOwnChance)
     aitest::AIHost f("ChanceToDetectAttack = 1\nChanceToDetectAttackIfRadarDisrupt = 0\n");
     auto& ann = f.addPlayer(L"Ann");
     auto& bot = f.addBot(L"Bot");
-    ASSERT_NE(f.use(ann, bot, qv::RESOURCE_ATTACK, 2000), nullptr);
-    ASSERT_NE(f.use(ann, bot, qv::RESOURCE_DISRUPT, 2000), nullptr);
+    ASSERT_NE(f.use(ann, bot, qv::ResourceKind::Attack, 2000), nullptr);
+    ASSERT_NE(f.use(ann, bot, qv::ResourceKind::Disrupt, 2000), nullptr);
     auto root = makeState<qv::NetworkBot>("NetworkBot", bot, 0.25f);
     for (int i = 0; i < 40; ++i)
         EXPECT_FALSE(root->checkThreat());
@@ -153,8 +153,8 @@ TEST(NetworkBotTest, TheNeutralChanceDecidesBetweenABoostAndAnAttack)
     // A bot with a pending star, a missile boost and a power-up has no neutral choice and attacks.
     auto& bot = f.bots.front();
     bot->addStarTimers(1);
-    ASSERT_NE(f.use(*bot, *bot, qv::RESOURCE_BOOST, 4000), nullptr);
-    ASSERT_NE(f.use(*bot, *bot, qv::RESOURCE_BOOST, 6000), nullptr);
+    ASSERT_NE(f.use(*bot, *bot, qv::ResourceKind::Boost, 4000), nullptr);
+    ASSERT_NE(f.use(*bot, *bot, qv::ResourceKind::Boost, 6000), nullptr);
     auto root = makeState<qv::NetworkBot>("NetworkBot", *bot);
     root->onResume(AIStateResult::None);
     EXPECT_EQ(aitest::countAILines("networkbot: didt find any suitable neutral ability"), 1u);
@@ -189,7 +189,7 @@ TEST(AISettingsTest, BadValuesAndBadFilesGiveTheDefaults)
     aitest::AIHost f("AttackDelay = -1\nPuzzleRandomness = 0/0\nChanceToDetectAttack = 1/0\n");
     auto& bot = f.addBot(L"Bot");
     testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
-    bot.setResource(qv::RESOURCE_ATTACK, 2000);
+    bot.setResource(qv::ResourceKind::Attack, 2000);
     auto& ann = f.addPlayer(L"Ann");
     auto attack = std::dynamic_pointer_cast<qv::TimedUseState>(qv::createAIStateOrThrow("Attack"));
     attack->setOwner(&f.controllerOf(bot));
@@ -209,7 +209,7 @@ TEST(AISettingsTest, BadValuesAndBadFilesGiveTheDefaults)
         files.push_back(std::make_unique<tamsic::ConfigFile>(name));
         odd.push_back(std::make_shared<qv::BotServerPlayer>(f.host.server, f.rules, *files.back(), L"Odd", 1, 0, false));
         ASSERT_NE(odd.back()->getController(), nullptr);
-        odd.back()->setResource(qv::RESOURCE_ATTACK, 2000);
+        odd.back()->setResource(qv::ResourceKind::Attack, 2000);
         auto use = std::dynamic_pointer_cast<qv::TimedUseState>(qv::createAIStateOrThrow("Attack"));
         use->setOwner(&f.controllerOf(*odd.back()));
         use->setTarget(ann.getId());

@@ -105,7 +105,7 @@ TEST(BotServerPlayerTest, ItsDriverGetsTheStepsEventsAndTutorialHooks)
     bot->update(0.5f);
     bot->update(0.25f);
     EXPECT_FLOAT_EQ(bot->getBotPlayTime(), 0.75f);
-    EXPECT_FLOAT_EQ(bot->getIdleTime(qv::RESOURCE_ATTACK), 0.75f);
+    EXPECT_FLOAT_EQ(bot->getIdleTime(qv::ResourceKind::Attack), 0.75f);
     bot->onKilled();
     bot->onDPCMissionChanged(nullptr);
     bot->onAbilityEnded(nullptr, 4);

@@ -370,10 +370,10 @@ TEST_F(GameServerTest, UpdateOrderPendingStartPauseAndPlayers)
 
     // Players are updated only while the round is live and running; boards always.
     host.server.update(STEP);
-    EXPECT_EQ(otherPlayer->getIdleTime(qv::RESOURCE_ATTACK), 0.0f);
+    EXPECT_EQ(otherPlayer->getIdleTime(qv::ResourceKind::Attack), 0.0f);
     host.mode->startLiveRound();
     host.server.update(STEP);
-    EXPECT_FLOAT_EQ(otherPlayer->getIdleTime(qv::RESOURCE_ATTACK), STEP);
+    EXPECT_FLOAT_EQ(otherPlayer->getIdleTime(qv::ResourceKind::Attack), STEP);
 
     // Paused: the session runs, nothing else.
     std::vector<bool> pausedRaised;
@@ -383,7 +383,7 @@ TEST_F(GameServerTest, UpdateOrderPendingStartPauseAndPlayers)
     const std::size_t updates = host.mode->journal.size();
     host.server.update(STEP);
     EXPECT_EQ(host.mode->journal.size(), updates);
-    EXPECT_FLOAT_EQ(otherPlayer->getIdleTime(qv::RESOURCE_ATTACK), STEP);
+    EXPECT_FLOAT_EQ(otherPlayer->getIdleTime(qv::ResourceKind::Attack), STEP);
     host.server.setPaused(false);
     EXPECT_EQ(pausedRaised, (std::vector<bool>{true, false}));
 }
@@ -392,7 +392,7 @@ TEST_F(GameServerTest, PlayerChangesAreBroadcastAndKillsRaisedOnlyInTheRound)
 {
     std::vector<std::uint8_t> killed;
     auto connection = host.server.playerKilled.connect([&](ServerPlayer& p) { killed.push_back(p.getId()); });
-    otherPlayer->setResource(qv::RESOURCE_BOOST, 70);
+    otherPlayer->setResource(qv::ResourceKind::Boost, 70);
     otherPlayer->setHealth(0);
     EXPECT_TRUE(killed.empty()) << "not in a round";
     otherPlayer->setHealth(50);

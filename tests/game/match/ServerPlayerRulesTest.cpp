@@ -41,8 +41,8 @@ qv::BoardCombo makeCombo(qv::BlockKind kind, std::uint32_t size, std::int32_t ch
 
 std::array<std::int32_t, 4> resourcesOf(const qv::Player& player)
 {
-    return {player.getResource(qv::RESOURCE_ATTACK), player.getResource(qv::RESOURCE_DEFENSE),
-        player.getResource(qv::RESOURCE_BOOST), player.getResource(qv::RESOURCE_DISRUPT)};
+    return {player.getResource(qv::ResourceKind::Attack), player.getResource(qv::ResourceKind::Defense),
+        player.getResource(qv::ResourceKind::Boost), player.getResource(qv::ResourceKind::Disrupt)};
 }
 
 class ServerPlayerRulesTest : public ::testing::Test {
@@ -67,7 +67,7 @@ protected:
     {
         AbilityReport report;
         report.type = qv::ABILITY_MISSILE;
-        report.resourceKind = qv::RESOURCE_ATTACK;
+        report.resourceKind = qv::ResourceKind::Attack;
         report.senderId = player->getId();
         report.targetId = target;
         report.damageDealt = damage;
@@ -105,7 +105,7 @@ TEST_F(ServerPlayerRulesTest, ExplosionsEarnResourcesOnlyWithAnActiveBoard)
     std::int32_t attack = 0, boost = 0, disrupt = 0, defense = 0;
     qv::computeBoardResources(*player->getBoard(), combos, 0, 1.0f, 1.0f, attack, boost, disrupt, defense);
     EXPECT_GT(attack, 0);
-    EXPECT_EQ(player->getResource(qv::RESOURCE_ATTACK), std::min(attack, qv::PLAYER_MAX_RESOURCE));
+    EXPECT_EQ(player->getResource(qv::ResourceKind::Attack), std::min(attack, qv::PLAYER_MAX_RESOURCE));
     EXPECT_EQ(record(3), 1.0f);
     EXPECT_EQ(raised, 2);
 }
@@ -130,7 +130,7 @@ TEST_F(ServerPlayerRulesTest, AFullBoardClearAndTheWizChainFactor)
         qv::computeBoardResources(*other->getBoard(), chain, 2, city == 2 ? 0.15f : 1.0f, 1.0f, attack, boost,
             disrupt, defense);
         EXPECT_GT(disrupt, 0);
-        EXPECT_EQ(other->getResource(qv::RESOURCE_DISRUPT), std::min(disrupt, qv::PLAYER_MAX_RESOURCE));
+        EXPECT_EQ(other->getResource(qv::ResourceKind::Disrupt), std::min(disrupt, qv::PLAYER_MAX_RESOURCE));
     }
 }
 
@@ -168,10 +168,10 @@ TEST_F(ServerPlayerRulesTest, CitySkillsOnHits)
         auto rogue = host.makePlayer(nullptr, L"R");
         rogue->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
         rogue->setCity(0);
-        rogue->setResource(qv::RESOURCE_BOOST, 5800);
+        rogue->setResource(qv::ResourceKind::Boost, 5800);
         rogue->onAttackHitDealt(c.hit);
-        EXPECT_EQ(rogue->getResource(qv::RESOURCE_ATTACK), c.bonus);
-        EXPECT_EQ(rogue->getResource(qv::RESOURCE_BOOST), std::min(5800 + c.bonus, 6000));
+        EXPECT_EQ(rogue->getResource(qv::ResourceKind::Attack), c.bonus);
+        EXPECT_EQ(rogue->getResource(qv::ResourceKind::Boost), std::min(5800 + c.bonus, 6000));
     }
 
     // The robot factory heals 25 x 0.1 + 0.5 = 3 on a perfect hit: the shield when there is one.
@@ -211,7 +211,7 @@ TEST_F(ServerPlayerRulesTest, CitySkillRulesOutOfRangeGiveTheirDefaults)
 
     rogue->setCity(0);
     rogue->onAttackHitDealt({true, true, false, 10, true, false});
-    EXPECT_EQ(rogue->getResource(qv::RESOURCE_ATTACK), 1000);
+    EXPECT_EQ(rogue->getResource(qv::ResourceKind::Attack), 1000);
 
     // The robot factory's default heal: 25 x 0.1 + 0.5 = 3.
     rogue->setCity(6);
@@ -286,7 +286,7 @@ TEST_F(ServerPlayerRulesTest, AbilityRecords)
 {
     struct Case {
         std::int32_t type;
-        std::int32_t kind;
+        qv::ResourceKind kind;
         std::int32_t count;
         bool succeeded;
         std::int32_t record;
@@ -294,13 +294,13 @@ TEST_F(ServerPlayerRulesTest, AbilityRecords)
         bool onEnd;
     };
     const Case cases[] = {
-        {qv::ABILITY_MISSILE_ZAPPER, qv::RESOURCE_DEFENSE, 4, false, 7, 4.0f, false},
-        {qv::ABILITY_MISSILE_REFLECTOR, qv::RESOURCE_DEFENSE, 3, false, 6, 3.0f, false},
-        {qv::ABILITY_POWER_UP, qv::RESOURCE_BOOST, 2, false, 18, 3.0f, true},
-        {qv::ABILITY_MISSILE_BOOST, qv::RESOURCE_BOOST, 2, false, 17, 4.0f, true},
-        {qv::ABILITY_MISSILE_DEFENSE, qv::RESOURCE_DEFENSE, 0, true, 8, 2.0f, true},
-        {qv::ABILITY_BLACK_HOLE, qv::RESOURCE_DISRUPT, 0, true, 16, 2.0f, true},
-        {qv::ABILITY_RADAR_JAM, qv::RESOURCE_DISRUPT, 3, false, 15, 6.0f, true},
+        {qv::ABILITY_MISSILE_ZAPPER, qv::ResourceKind::Defense, 4, false, 7, 4.0f, false},
+        {qv::ABILITY_MISSILE_REFLECTOR, qv::ResourceKind::Defense, 3, false, 6, 3.0f, false},
+        {qv::ABILITY_POWER_UP, qv::ResourceKind::Boost, 2, false, 18, 3.0f, true},
+        {qv::ABILITY_MISSILE_BOOST, qv::ResourceKind::Boost, 2, false, 17, 4.0f, true},
+        {qv::ABILITY_MISSILE_DEFENSE, qv::ResourceKind::Defense, 0, true, 8, 2.0f, true},
+        {qv::ABILITY_BLACK_HOLE, qv::ResourceKind::Disrupt, 0, true, 16, 2.0f, true},
+        {qv::ABILITY_RADAR_JAM, qv::ResourceKind::Disrupt, 3, false, 15, 6.0f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -325,8 +325,8 @@ TEST_F(ServerPlayerRulesTest, AbilityRecords)
     AbilityReport used = attack(0, 0);
     player->onResourceAbilityUsed(used);
     EXPECT_EQ(player->getStateFlags(), qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
-    EXPECT_EQ(player->getIdleTime(qv::RESOURCE_ATTACK), 0.0f);
-    EXPECT_EQ(player->getIdleTime(qv::RESOURCE_DEFENSE), 2.0f);
+    EXPECT_EQ(player->getIdleTime(qv::ResourceKind::Attack), 0.0f);
+    EXPECT_EQ(player->getIdleTime(qv::ResourceKind::Defense), 2.0f);
 }
 
 TEST(ServerPlayerFoeTest, FoeChangesAndTheRoundResetReachHisClient)

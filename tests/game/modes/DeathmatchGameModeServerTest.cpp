@@ -131,18 +131,19 @@ TEST(DeathmatchGameModeServerTest, ATimedMatchFromLobbyToGameEndAndARestart)
     ASSERT_NE(dm.own.last("Game_DeathmatchTimerStarted"), nullptr);
 
     // Every kind of explosion earns on the shipped rules: each kind, a line combo, a chain.
-    for (const auto& [block, kind] : {std::pair{qv::BlockKind::Attack, qv::RESOURCE_ATTACK},
-             std::pair{qv::BlockKind::Defense, qv::RESOURCE_DEFENSE}, std::pair{qv::BlockKind::Boost, qv::RESOURCE_BOOST},
-             std::pair{qv::BlockKind::Disrupt, qv::RESOURCE_DISRUPT}}) {
+    for (const auto& [block, kind] : {std::pair{qv::BlockKind::Attack, qv::ResourceKind::Attack},
+             std::pair{qv::BlockKind::Defense, qv::ResourceKind::Defense},
+             std::pair{qv::BlockKind::Boost, qv::ResourceKind::Boost},
+             std::pair{qv::BlockKind::Disrupt, qv::ResourceKind::Disrupt}}) {
         const std::int32_t before = a->getResource(kind);
         a->onBoardCombo({combo(block, 6)}, 0);
-        EXPECT_GT(a->getResource(kind), before) << "kind " << kind;
+        EXPECT_GT(a->getResource(kind), before) << "kind " << qv::toWire(kind);
     }
     for (const auto& [explosion, chain] : {std::pair{combo(qv::BlockKind::Attack, 6, 1), 0},
              std::pair{combo(qv::BlockKind::Attack, 6), 1}, std::pair{combo(qv::BlockKind::Attack, 7), 2}}) {
-        b->setResource(qv::RESOURCE_ATTACK, 0);
+        b->setResource(qv::ResourceKind::Attack, 0);
         b->onBoardCombo({explosion}, chain);
-        EXPECT_GT(b->getResource(qv::RESOURCE_ATTACK), 900) << "chain " << chain;
+        EXPECT_GT(b->getResource(qv::ResourceKind::Attack), 900) << "chain " << chain;
     }
 
     // A kill counts for the attacker; the dead player is offered the challenge and enters it.
@@ -166,7 +167,7 @@ TEST(DeathmatchGameModeServerTest, ATimedMatchFromLobbyToGameEndAndARestart)
     EXPECT_FALSE(b->isDead());
     EXPECT_FALSE(b->isInDPC());
     EXPECT_TRUE(hasFlags(b, INVINCIBLE));
-    for (const std::int32_t kind : {qv::RESOURCE_ATTACK, qv::RESOURCE_DEFENSE, qv::RESOURCE_BOOST, qv::RESOURCE_DISRUPT})
+    for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
         EXPECT_EQ(b->getResource(kind), qv::PLAYER_MAX_RESOURCE);
 
     // Protected after 2 s, playing again at 6 s, targetable 2 s + the invincibility time after.
@@ -284,7 +285,7 @@ TEST(DeathmatchGameModeServerTest, AnAwardInTheStepOfTheAutoRespawnPaysNothingAn
     dm.match.mode->getCurrentMission()->onMissionComplete(dm.b->getId());
     dm.match.advance(STEP);
     EXPECT_FALSE(dm.b->isDead());
-    EXPECT_EQ(dm.b->getResource(qv::RESOURCE_ATTACK), 0);
+    EXPECT_EQ(dm.b->getResource(qv::ResourceKind::Attack), 0);
     dm.match.pumpFor(20);
     EXPECT_EQ(respawnsOf(dm.own, dm.b->getId()), 1u);
     EXPECT_TRUE(dm.match.mode->hasRespawnCountdown(dm.b->getId()));

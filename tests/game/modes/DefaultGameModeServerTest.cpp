@@ -125,18 +125,18 @@ TEST(DefaultGameModeServerTest, SuddenDeathForTheLastTwoAndTheChallengeAwardAtTh
     match.pumpFor(5);
     EXPECT_EQ(third.last("Game_DPChallengeEndWaitOver"), nullptr);
     ASSERT_TRUE(match.advanceUntil(1.0f, [&] { return third.last("Game_DPChallengeEndWaitOver") != nullptr; }));
-    ASSERT_TRUE(match.advanceUntil(1.5f, [&] { return c->getResource(qv::RESOURCE_DEFENSE) == 4000; }));
+    ASSERT_TRUE(match.advanceUntil(1.5f, [&] { return c->getResource(qv::ResourceKind::Defense) == 4000; }));
     match.pumpFor(10);
     EXPECT_NE(third.last("Game_DPChallengeResourceAwardStarted"), nullptr);
-    EXPECT_EQ(c->getResource(qv::RESOURCE_ATTACK), 4000);
+    EXPECT_EQ(c->getResource(qv::ResourceKind::Attack), 4000);
     // Nobody else scored: nobody else is told.
     EXPECT_EQ(own.last("Game_DPChallengeEndWaitOver"), nullptr);
     EXPECT_EQ(own.last("Game_DPChallengeResourceAwardStarted"), nullptr);
 
     // The next round starts him with the award.
     ASSERT_TRUE(match.advanceUntil(30.0f, [&] { return match.mode->getRoundsPlayed() == 2; }));
-    EXPECT_EQ(c->getResource(qv::RESOURCE_BOOST), 4000);
-    EXPECT_EQ(a->getResource(qv::RESOURCE_BOOST), 0);
+    EXPECT_EQ(c->getResource(qv::ResourceKind::Boost), 4000);
+    EXPECT_EQ(a->getResource(qv::ResourceKind::Boost), 0);
 }
 
 TEST(DefaultGameModeServerTest, WithoutMissionsTheDeadStillEnterTheChallenge)

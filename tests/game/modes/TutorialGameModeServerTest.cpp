@@ -160,10 +160,12 @@ TEST(TutorialGameModeServerTest, EachStepSetsTheBoardTheAbilitiesAndTheResources
         ASSERT_TRUE(tutorial.report(step.state)) << step.state;
         EXPECT_EQ(human->isBoardLocked(), step.locked) << step.state;
         EXPECT_EQ(mayUseAbilities(human), step.abilities) << step.state;
-        const std::array<std::int32_t, 4> kinds{qv::RESOURCE_ATTACK, qv::RESOURCE_BOOST, qv::RESOURCE_DEFENSE, qv::RESOURCE_DISRUPT};
+        const std::array<qv::ResourceKind, 4> kinds{
+            qv::ResourceKind::Attack, qv::ResourceKind::Boost, qv::ResourceKind::Defense, qv::ResourceKind::Disrupt};
         for (std::size_t i = 0; i < kinds.size(); ++i)
             if (step.resources[i] >= 0) {
-                EXPECT_EQ(human->getResource(kinds[i]), step.resources[i]) << step.state << " kind " << kinds[i];
+                EXPECT_EQ(human->getResource(kinds[i]), step.resources[i])
+                    << step.state << " kind " << qv::toWire(kinds[i]);
             }
     }
     // Step 12 begins free play: the bot fights the human freely and the match is held paused.
@@ -190,18 +192,18 @@ TEST(TutorialGameModeServerTest, EventsCompleteTheirStepsOnce)
 
     // Step 2: the first resource earned; later ones complete nothing.
     ASSERT_TRUE(tutorial.report(2));
-    human->setResource(qv::RESOURCE_BOOST, 300);
-    human->setResource(qv::RESOURCE_BOOST, 600);
+    human->setResource(qv::ResourceKind::Boost, 300);
+    human->setResource(qv::ResourceKind::Boost, 600);
     // Step 3: only once all four reach 2000, and only once.
     ASSERT_TRUE(tutorial.report(3));
-    human->setResource(qv::RESOURCE_ATTACK, 2000);
-    human->setResource(qv::RESOURCE_BOOST, 2000);
-    human->setResource(qv::RESOURCE_DEFENSE, 2000);
+    human->setResource(qv::ResourceKind::Attack, 2000);
+    human->setResource(qv::ResourceKind::Boost, 2000);
+    human->setResource(qv::ResourceKind::Defense, 2000);
     tutorial.match.pumpFor(10);
     EXPECT_EQ(tutorial.continues().size(), 1u);
-    human->setResource(qv::RESOURCE_DISRUPT, 2500);
-    human->setResource(qv::RESOURCE_DISRUPT, 0);
-    human->setResource(qv::RESOURCE_DISRUPT, 2500);
+    human->setResource(qv::ResourceKind::Disrupt, 2500);
+    human->setResource(qv::ResourceKind::Disrupt, 0);
+    human->setResource(qv::ResourceKind::Disrupt, 2500);
     // Step 4: the human hits the bot.
     ASSERT_TRUE(tutorial.report(4));
     bot->applyDamage(human->getId(), 10);

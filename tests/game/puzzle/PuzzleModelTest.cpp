@@ -319,11 +319,11 @@ TEST_F(PuzzleModelTest, ResourcesReachTheViewInAttackBoostDefenseDisruptOrder)
     std::vector<std::vector<std::int32_t>> shown;
     const tamsic::Connection connection = model.resourcesChanged.connect(
         [&](std::int32_t a, std::int32_t b, std::int32_t d, std::int32_t r) { shown.push_back({a, b, d, r}); });
-    player.setResource(RESOURCE_ATTACK, 10);
-    player.setResource(RESOURCE_DEFENSE, 20);
-    player.setResource(RESOURCE_BOOST, 30);
+    player.setResource(ResourceKind::Attack, 10);
+    player.setResource(ResourceKind::Defense, 20);
+    player.setResource(ResourceKind::Boost, 30);
     Player other(L"Other", 5, 1, false, false);
-    other.setResource(RESOURCE_DISRUPT, 99);
+    other.setResource(ResourceKind::Disrupt, 99);
     model.fillBoard(1, 0.0f);
     player.setInDPC(true);
     model.fillBoard(1, 0.0f);

@@ -111,10 +111,10 @@ TEST_F(PuzzleHudTest, EachViewOperationCallsItsMovies)
          {"ResourceUpdateDPC(7, 3)"}, {}, {}},
         {"the resources come back after the dead-puzzler look",
          [](PuzzleHudTest& t) {
-             t.m_player.setResource(qv::RESOURCE_ATTACK, 1);
-             t.m_player.setResource(qv::RESOURCE_DEFENSE, 2);
-             t.m_player.setResource(qv::RESOURCE_BOOST, 3);
-             t.m_player.setResource(qv::RESOURCE_DISRUPT, 4);
+             t.m_player.setResource(qv::ResourceKind::Attack, 1);
+             t.m_player.setResource(qv::ResourceKind::Defense, 2);
+             t.m_player.setResource(qv::ResourceKind::Boost, 3);
+             t.m_player.setResource(qv::ResourceKind::Disrupt, 4);
              t.m_view->activateDPC();
              t.clearCalls();
              t.m_view->deactivateDPC();

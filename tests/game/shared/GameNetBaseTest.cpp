@@ -37,10 +37,10 @@ TEST(GameNetBaseTest, PlayerRecordRoundTrip)
     player.setReady(true);
     player.setHealth(55);
     player.setShield(25);
-    player.setResource(qv::RESOURCE_ATTACK, 10);
-    player.setResource(qv::RESOURCE_DEFENSE, 20);
-    player.setResource(qv::RESOURCE_BOOST, 30);
-    player.setResource(qv::RESOURCE_DISRUPT, 40);
+    player.setResource(qv::ResourceKind::Attack, 10);
+    player.setResource(qv::ResourceKind::Defense, 20);
+    player.setResource(qv::ResourceKind::Boost, 30);
+    player.setResource(qv::ResourceKind::Disrupt, 40);
     player.setStateFlags(0x147);
 
     const auto copy = throughTheWire(player);
@@ -51,10 +51,10 @@ TEST(GameNetBaseTest, PlayerRecordRoundTrip)
     EXPECT_TRUE(copy->isReady());
     EXPECT_EQ(copy->getHealth(), 55);
     EXPECT_EQ(copy->getShield(), 25);
-    EXPECT_EQ(copy->getResource(qv::RESOURCE_ATTACK), 10);
-    EXPECT_EQ(copy->getResource(qv::RESOURCE_DEFENSE), 20);
-    EXPECT_EQ(copy->getResource(qv::RESOURCE_BOOST), 30);
-    EXPECT_EQ(copy->getResource(qv::RESOURCE_DISRUPT), 40);
+    EXPECT_EQ(copy->getResource(qv::ResourceKind::Attack), 10);
+    EXPECT_EQ(copy->getResource(qv::ResourceKind::Defense), 20);
+    EXPECT_EQ(copy->getResource(qv::ResourceKind::Boost), 30);
+    EXPECT_EQ(copy->getResource(qv::ResourceKind::Disrupt), 40);
     EXPECT_TRUE(copy->isHost());
     EXPECT_TRUE(copy->isBot());
     EXPECT_EQ(copy->getStateFlags(), 0x147);
@@ -67,10 +67,10 @@ TEST(GameNetBaseTest, PlayerRecordRoundTrip)
 TEST(GameNetBaseTest, PlayerRecordLayout)
 {
     Player player(L"A", 9, 1, false, false);
-    player.setResource(qv::RESOURCE_ATTACK, 10);
-    player.setResource(qv::RESOURCE_DEFENSE, 20);
-    player.setResource(qv::RESOURCE_BOOST, 30);
-    player.setResource(qv::RESOURCE_DISRUPT, 40);
+    player.setResource(qv::ResourceKind::Attack, 10);
+    player.setResource(qv::ResourceKind::Defense, 20);
+    player.setResource(qv::ResourceKind::Boost, 30);
+    player.setResource(qv::ResourceKind::Disrupt, 40);
     NetworkMessage message(1);
     GameNetBase::writePlayer(player, message);
 
@@ -114,8 +114,8 @@ TEST(GameNetBaseTest, ReadPlayerClampsAndKeepsTheRecordFlagsOfADeadPlayer)
     EXPECT_TRUE(player->isDead());
     EXPECT_EQ(player->getStateFlags(), 0x107);
     EXPECT_EQ(player->getShield(), 100);
-    EXPECT_EQ(player->getResource(qv::RESOURCE_ATTACK), 6000);
-    EXPECT_EQ(player->getResource(qv::RESOURCE_BOOST), 0);
+    EXPECT_EQ(player->getResource(qv::ResourceKind::Attack), 6000);
+    EXPECT_EQ(player->getResource(qv::ResourceKind::Boost), 0);
     EXPECT_TRUE(player->isBoardLocked());
 
     // A record cut short reads as zeros rather than anything left over.

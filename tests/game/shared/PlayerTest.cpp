@@ -18,8 +18,8 @@ public:
             [this](Player&, std::int32_t d) { add("health" + std::to_string(d)); }));
         m_connections.push_back(player.shieldChanged.connect(
             [this](Player&, std::int32_t d) { add("shield" + std::to_string(d)); }));
-        m_connections.push_back(player.resourceChanged.connect([this](Player&, std::int32_t k, std::int32_t d) {
-            add("resource" + std::to_string(k) + ":" + std::to_string(d));
+        m_connections.push_back(player.resourceChanged.connect([this](Player&, qv::ResourceKind k, std::int32_t d) {
+            add("resource" + std::to_string(qv::toWire(k)) + ":" + std::to_string(d));
         }));
         m_connections.push_back(
             player.readyChanged.connect([this](Player&, bool r) { add(r ? "ready1" : "ready0"); }));
@@ -63,7 +63,7 @@ TEST(PlayerTest, StartsWithTheInitialValues)
     EXPECT_TRUE(player.isBoardLocked());
     EXPECT_EQ(player.getBoardLockAxis(), 1);
     EXPECT_EQ(player.getStateFlags(), 0);
-    for (std::int32_t kind = 0; kind < 4; ++kind)
+    for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
         EXPECT_EQ(player.getResource(kind), 0);
 }
 
@@ -118,17 +118,18 @@ TEST(PlayerTest, ShieldAndResourcesAreClamped)
     EXPECT_EQ(player.getShield(), 50);
     EXPECT_EQ(log.take(), "shield100 shield-50");
 
-    player.setResource(qv::RESOURCE_ATTACK, 7000);
-    player.setResource(qv::RESOURCE_BOOST, -3);
-    player.setResource(qv::RESOURCE_DEFENSE, 20);
-    player.setResource(qv::RESOURCE_DEFENSE, 20);
-    player.setResource(5, 100);
-    EXPECT_EQ(player.getResource(qv::RESOURCE_ATTACK), 6000);
-    EXPECT_EQ(player.getResource(qv::RESOURCE_BOOST), 0);
-    EXPECT_EQ(player.getResource(qv::RESOURCE_DEFENSE), 20);
-    EXPECT_EQ(player.getResource(5), -1);
-    EXPECT_EQ(player.getResource(-1), -1);
+    player.setResource(qv::ResourceKind::Attack, 7000);
+    player.setResource(qv::ResourceKind::Boost, -3);
+    player.setResource(qv::ResourceKind::Defense, 20);
+    player.setResource(qv::ResourceKind::Defense, 20);
+    EXPECT_EQ(player.getResource(qv::ResourceKind::Attack), 6000);
+    EXPECT_EQ(player.getResource(qv::ResourceKind::Boost), 0);
+    EXPECT_EQ(player.getResource(qv::ResourceKind::Defense), 20);
+    EXPECT_EQ(player.getResource(qv::ResourceKind::Disrupt), 0);
     EXPECT_EQ(log.take(), "resource0:6000 resource1:20");
+    // A number that names no kind never reaches the record.
+    EXPECT_FALSE(qv::toResourceKind(5));
+    EXPECT_FALSE(qv::toResourceKind(-1));
 }
 
 TEST(PlayerTest, FlagReadyCityAndLockSignals)

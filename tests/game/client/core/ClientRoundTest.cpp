@@ -216,27 +216,28 @@ TEST_F(ClientRoundTest, DragsPadSlidesAndExplosionsReplayOnTheHostAndALockClamps
     // What the explosions earned comes back to Own's record and to the model's signal.
     const auto earned = [&] {
         std::array<std::int32_t, 4> values{};
-        for (std::int32_t kind = 0; kind < 4; ++kind)
-            values[static_cast<std::size_t>(kind)] = ownOnHost().getResource(kind);
+        for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
+            values[qv::toIndex(kind)] = ownOnHost().getResource(kind);
         return values;
     };
     const auto recorded = [&] {
         std::array<std::int32_t, 4> values{};
-        for (std::int32_t kind = 0; kind < 4; ++kind)
-            values[static_cast<std::size_t>(kind)] = own->localPlayer()->getResource(kind);
+        for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
+            values[qv::toIndex(kind)] = own->localPlayer()->getResource(kind);
         return values;
     };
     ASSERT_TRUE(match.pumpUntil([&] { return recorded() == earned(); }));
     EXPECT_NE(earned(), (std::array<std::int32_t, 4>{0, 0, 0, 4000})) << "the round started with 4000 Disrupt only";
-    EXPECT_EQ(shown, (std::array<std::int32_t, 4>{earned()[qv::RESOURCE_ATTACK], earned()[qv::RESOURCE_BOOST],
-                         earned()[qv::RESOURCE_DEFENSE], earned()[qv::RESOURCE_DISRUPT]}));
+    const auto at = [&](qv::ResourceKind kind) { return earned()[qv::toIndex(kind)]; };
+    EXPECT_EQ(shown, (std::array<std::int32_t, 4>{at(qv::ResourceKind::Attack), at(qv::ResourceKind::Boost),
+                         at(qv::ResourceKind::Defense), at(qv::ResourceKind::Disrupt)}));
 
     // Other locks Own's board: the controller takes the axis, a drag along it wiggles and moves
     // nothing, the other axis still plays.
     use(*mouse);
     other->send(qv::msg::Game_PlayerResourceAbilityRequest, [&](tamsic::network::NetworkMessage& m) {
         m.writeInt8(static_cast<std::int8_t>(own->localPlayer()->getId()));
-        m.writeInt8(static_cast<std::int8_t>(qv::RESOURCE_DISRUPT));
+        m.writeInt8(static_cast<std::int8_t>(qv::ResourceKind::Disrupt));
     });
     ASSERT_TRUE(match.pumpUntil([&] { return ownOnHost().isLockCheckActive(); }));
     const std::int32_t axis = own->model.getLockAxis();

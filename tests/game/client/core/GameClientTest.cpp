@@ -183,8 +183,10 @@ std::vector<std::int32_t> snapshot(const GameClient& client)
     for (std::size_t i = 0; i < client.getNumPlayers(); ++i) {
         const Player& p = *client.getPlayerAt(i);
         values.insert(values.end(), {p.getId(), p.getGlobeSlot(), p.getCity(), p.isReady(), p.getHealth(),
-                                        p.getShield(), p.getMaxShield(), p.getResource(0), p.getResource(1),
-                                        p.getResource(2), p.getResource(3), p.isBoardLocked(), p.getBoardLockAxis()});
+                                        p.getShield(), p.getMaxShield()});
+        for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
+            values.push_back(p.getResource(kind));
+        values.insert(values.end(), {p.isBoardLocked(), p.getBoardLockAxis()});
     }
     return values;
 }
@@ -238,8 +240,8 @@ TEST_F(GameClientTest, PlayerMessagesUpdateTheRecords)
                     m.writeInt32(v);
             },
             [](const Player& p) {
-                return p.getResource(qv::RESOURCE_ATTACK) == 10 && p.getResource(qv::RESOURCE_BOOST) == 20
-                    && p.getResource(qv::RESOURCE_DEFENSE) == 30 && p.getResource(qv::RESOURCE_DISRUPT) == 40;
+                return p.getResource(qv::ResourceKind::Attack) == 10 && p.getResource(qv::ResourceKind::Boost) == 20
+                    && p.getResource(qv::ResourceKind::Defense) == 30 && p.getResource(qv::ResourceKind::Disrupt) == 40;
             }},
         {"health", qv::msg::Game_PlayerHealthUpdate,
             [&](NetworkMessage& m) {

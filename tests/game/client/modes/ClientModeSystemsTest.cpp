@@ -258,7 +258,8 @@ TEST_F(ClientModeSystemsTest, TheMouseOnABotsIslandAttacksAndTheBotsMissilesReac
     // The bots spend on the local player: their missiles come up on the radar and hit his city.
     for (std::size_t i = 0; i < client.getNumPlayers(); ++i)
         if (client.getPlayerAt(i) != &local)
-            m_mode->getAbilitySystem()->requestAbility(client.getPlayerAt(i)->getId(), local.getId(), 0);
+            m_mode->getAbilitySystem()->requestAbility(
+                client.getPlayerAt(i)->getId(), local.getId(), qv::ResourceKind::Attack);
     const auto onRadar = [&] {
         const auto calls = callsOf(radar());
         return std::any_of(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("AddMissile", 0) == 0; });
