@@ -345,6 +345,21 @@ Result Device::loadImage(GpuTexture& texture, const std::uint8_t* bytes, std::si
     return result;
 }
 
+Result Device::loadPixels(GpuTexture& texture, const Image& image)
+{
+    SurfaceDesc desc;
+    if (failed(texture.getLevelDesc(0, desc)) || desc.width != image.width || desc.height != image.height
+        || image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+        return Result::InvalidCall;
+    if (!m_backend)
+        return Result::Ok;
+    std::string problem;
+    const Result result = m_backend->loadPixels(texture, image, problem);
+    if (failed(result))
+        report(problem);
+    return result;
+}
+
 Result Device::buildEffect(Effect& effect, std::string& problem)
 {
     if (!m_backend)

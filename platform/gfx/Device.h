@@ -98,9 +98,11 @@ public:
     void recordSpriteDraw(std::shared_ptr<GpuTexture> texture, const Matrix& transform);
     // Records the sprite and has the backend draw it.
     void drawSprite(const SpriteRequest& request);
-    // The pixels of a texture made from an image file, and the programs of a new effect, made by
-    // the backend; without a backend both succeed at once.
+    // The pixels of a texture made from an image file or in memory, and the programs of a new effect,
+    // made by the backend; without a backend they succeed at once.
     Result loadImage(GpuTexture& texture, const std::uint8_t* bytes, std::size_t size);
+    // The image must have the texture's size; InvalidCall otherwise.
+    Result loadPixels(GpuTexture& texture, const Image& image);
     Result buildEffect(Effect& effect, std::string& problem);
 
     RenderBackend* backend() const { return m_backend.get(); }

@@ -175,6 +175,19 @@ Result createTextureFromFileInMemory(Device& device, const std::uint8_t* bytes, 
     return Result::Ok;
 }
 
+Result createTextureFromImage(Device& device, const Image& image, std::shared_ptr<GpuTexture>& out)
+{
+    std::shared_ptr<GpuTexture> texture;
+    const Result made = device.createTexture(image.width, image.height, 1, 0, Format::A8R8G8B8, Pool::Managed, texture);
+    if (failed(made))
+        return made;
+    const Result loaded = device.loadPixels(*texture, image);
+    if (failed(loaded))
+        return loaded;
+    out = std::move(texture);
+    return Result::Ok;
+}
+
 Result createCubeTextureFromFileInMemory(Device& device, const std::uint8_t* bytes, std::size_t size,
                                          std::shared_ptr<GpuTexture>& out)
 {

@@ -10,6 +10,7 @@ namespace platform::gfx {
 
 class Device;
 class GpuTexture;
+struct Image;
 
 // What an image file's header says. Known by their headers: DDS (2-D and cube), PNG, JPEG, BMP, GIF.
 struct ImageInfo {
@@ -31,6 +32,10 @@ Result readImageInfo(const std::uint8_t* bytes, std::size_t size, ImageInfo& inf
 // the pixels and refuses a file it cannot decode.
 Result createTextureFromFileInMemory(Device& device, const std::uint8_t* bytes, std::size_t size,
                                      std::shared_ptr<GpuTexture>& out);
+
+// A managed 2-D texture of one level holding the image, for pictures made in memory: nothing is
+// encoded or decoded on the way.
+Result createTextureFromImage(Device& device, const Image& image, std::shared_ptr<GpuTexture>& out);
 
 // A managed cube texture; only a DDS holding a cube map is accepted.
 Result createCubeTextureFromFileInMemory(Device& device, const std::uint8_t* bytes, std::size_t size,

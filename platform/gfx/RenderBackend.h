@@ -54,6 +54,8 @@ public:
     virtual Result onTextureCreated(GpuTexture& texture, std::string& problem) = 0;
     // The pixels of a texture made from an image file.
     virtual Result loadImage(GpuTexture& texture, const std::uint8_t* bytes, std::size_t size, std::string& problem) = 0;
+    // The pixels of a texture made in memory, of the texture's size.
+    virtual Result loadPixels(GpuTexture& texture, const Image& image, std::string& problem) = 0;
     virtual Result onDepthStencilCreated(Surface& surface, std::string& problem) = 0;
     // An effect was made from its text: its programs are built here.
     virtual Result onEffectCreated(Effect& effect, std::string& problem) = 0;

@@ -251,15 +251,20 @@ gfx::Result GlBackend::onTextureCreated(gfx::GpuTexture& texture, std::string& p
 gfx::Result GlBackend::loadImage(gfx::GpuTexture& texture, const std::uint8_t* bytes, std::size_t size,
                                  std::string& problem)
 {
-    GlTexture* made = backendOf<GlTexture>(texture);
     gfx::Image image;
-    if (made == nullptr || made->target() != GL_TEXTURE_2D) {
-        problem = "texture: no GL texture to fill";
-        return gfx::Result::InvalidCall;
-    }
     if (!decodeImage(bytes, size, image, problem)) {
         problem = "texture: " + problem;
         return gfx::Result::InvalidData;
+    }
+    return loadPixels(texture, image, problem);
+}
+
+gfx::Result GlBackend::loadPixels(gfx::GpuTexture& texture, const gfx::Image& image, std::string& problem)
+{
+    GlTexture* made = backendOf<GlTexture>(texture);
+    if (made == nullptr || made->target() != GL_TEXTURE_2D) {
+        problem = "texture: no GL texture to fill";
+        return gfx::Result::InvalidCall;
     }
     glBindTexture(GL_TEXTURE_2D, made->name());
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,

@@ -41,6 +41,7 @@ public:
     gfx::Result onTextureCreated(gfx::GpuTexture& texture, std::string& problem) override;
     gfx::Result loadImage(gfx::GpuTexture& texture, const std::uint8_t* bytes, std::size_t size,
                           std::string& problem) override;
+    gfx::Result loadPixels(gfx::GpuTexture& texture, const gfx::Image& image, std::string& problem) override;
     gfx::Result onDepthStencilCreated(gfx::Surface& surface, std::string& problem) override;
     gfx::Result onEffectCreated(gfx::Effect& effect, std::string& problem) override;
 

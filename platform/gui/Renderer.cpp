@@ -1,7 +1,7 @@
 #include "platform/gui/Renderer.h"
 
-#include "platform/gfx/DdsWriter.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/ImageFile.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/gui/GlyphAtlas.h"
@@ -22,12 +22,18 @@ constexpr std::uint32_t QUAD_VERTICES = 4;
 
 std::uint32_t clampedPixels(std::int32_t value) { return static_cast<std::uint32_t>(std::max(value, 0)); }
 
-std::shared_ptr<gfx::GpuTexture> textureFromPixels(gfx::Device& device, std::uint32_t width, std::uint32_t height,
-                                                   const std::vector<std::uint32_t>& pixels)
+// White texels whose alpha is the given coverage, one byte per texel.
+std::shared_ptr<gfx::GpuTexture> whiteTexture(gfx::Device& device, std::uint32_t width, std::uint32_t height,
+                                              const std::vector<std::uint8_t>& coverage)
 {
-    const std::vector<std::uint8_t> file = gfx::writeDds(width, height, pixels);
+    gfx::Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(coverage.size() * 4, 0xFF);
+    for (std::size_t i = 0; i < coverage.size(); ++i)
+        image.rgba[i * 4 + 3] = coverage[i];
     std::shared_ptr<gfx::GpuTexture> texture;
-    if (gfx::failed(gfx::createTextureFromFileInMemory(device, file.data(), file.size(), texture)))
+    if (gfx::failed(gfx::createTextureFromImage(device, image, texture)))
         return nullptr;
     return texture;
 }
@@ -66,7 +72,7 @@ bool Renderer::setDependentVideoMode(gfx::Device* device, const gfx::PresentPara
                                                gfx::Pool::Default, buffer)))
         return false;
     std::shared_ptr<gfx::Sprite> sprite;
-    std::shared_ptr<gfx::GpuTexture> white = textureFromPixels(*device, 1, 1, {0xFFFFFFFFu});
+    std::shared_ptr<gfx::GpuTexture> white = whiteTexture(*device, 1, 1, {0xFF});
     if (!white || gfx::failed(gfx::Sprite::create(*device, sprite)))
         return false;
     m_device = device->weak_from_this();
@@ -159,11 +165,8 @@ std::shared_ptr<gfx::GpuTexture> Renderer::atlasTexture(gfx::Device& device, Gly
     AtlasTexture& entry = m_atlasTextures[&atlas];
     if (entry.texture && entry.revision == atlas.revision())
         return entry.texture;
-    std::vector<std::uint32_t> pixels(atlas.coverage().size());
-    std::transform(atlas.coverage().begin(), atlas.coverage().end(), pixels.begin(),
-                   [](std::uint8_t alpha) { return static_cast<std::uint32_t>(alpha) << 24 | 0x00FFFFFFu; });
     const auto side = static_cast<std::uint32_t>(GlyphAtlas::SIDE);
-    entry.texture = textureFromPixels(device, side, side, pixels);
+    entry.texture = whiteTexture(device, side, side, atlas.coverage());
     entry.revision = atlas.revision();
     return entry.texture;
 }

@@ -115,6 +115,32 @@ TEST(ImageFileTest, CubeAndFlatTexturesOnlyFromTheirKindOfFile)
     EXPECT_EQ(createTextureFromFileInMemory(*device, cube.data(), cube.size(), texture), Result::InvalidData);
 }
 
+TEST(ImageFileTest, APictureMadeInMemoryFillsATextureOfItsOwnSizeOnly)
+{
+    const std::shared_ptr<Device> device = makeDevice();
+    Image image;
+    image.width = 8;
+    image.height = 4;
+    image.rgba.assign(8 * 4 * 4, 0x80);
+    std::shared_ptr<GpuTexture> texture;
+    ASSERT_EQ(createTextureFromImage(*device, image, texture), Result::Ok);
+    SurfaceDesc desc;
+    ASSERT_EQ(texture->getLevelDesc(0, desc), Result::Ok);
+    EXPECT_EQ(desc.width, 8u);
+    EXPECT_EQ(desc.height, 4u);
+    EXPECT_EQ(texture->levelCount(), 1u);
+
+    // Pixels that do not match the texture, or fewer bytes than the size says, never reach it.
+    Image wider = image;
+    wider.width = 16;
+    wider.rgba.resize(16 * 4 * 4);
+    Image cut = image;
+    cut.rgba.pop_back();
+    for (const Image* wrong : {&wider, &cut})
+        EXPECT_EQ(device->loadPixels(*texture, *wrong), Result::InvalidCall);
+    EXPECT_EQ(device->loadPixels(*texture, image), Result::Ok);
+}
+
 TEST(EffectTest, PassesOfTheFirstTechniqueAreCountedAndBrokenTextIsRefused)
 {
     const std::shared_ptr<Device> device = makeDevice();

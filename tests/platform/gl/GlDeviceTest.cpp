@@ -246,6 +246,46 @@ TEST_F(GlDeviceTest, ARenderTargetTextureIsSampledTheWayItWasDrawn)
     EXPECT_TRUE(isColour(image, 60, 4, 0, 0, 255)) << rgb(image, 60, 4);
 }
 
+TEST_F(GlDeviceTest, APictureMadeInMemoryIsSampledWithItsFirstRowAtTheTop)
+{
+    std::shared_ptr<Effect> textured;
+    std::string errors;
+    ASSERT_EQ(makeEffect(TEXTURED, textured, errors), Result::Ok) << errors;
+    // Quarters of 8 x 8 texels: red, green over blue, white.
+    constexpr std::uint32_t SIDE = 16;
+    Image picture;
+    picture.width = SIDE;
+    picture.height = SIDE;
+    for (std::uint32_t y = 0; y < SIDE; ++y) {
+        for (std::uint32_t x = 0; x < SIDE; ++x) {
+            const bool right = x >= SIDE / 2;
+            const bool bottom = y >= SIDE / 2;
+            const std::uint8_t red = !bottom && !right ? 255 : bottom && right ? 255 : 0;
+            const std::uint8_t green = right ? 255 : 0;
+            const std::uint8_t blue = bottom ? 255 : 0;
+            picture.rgba.insert(picture.rgba.end(), {red, green, blue, 255});
+        }
+    }
+    std::shared_ptr<GpuTexture> texture;
+    ASSERT_EQ(createTextureFromImage(*m_device, picture, texture), Result::Ok);
+    m_device->setRenderState(RenderState::CullMode, static_cast<std::uint32_t>(CullMode::None));
+
+    m_device->beginScene();
+    m_device->clear(clear::TARGET, 0xFF000000, 1.0f, 0);
+    textured->setTexture("picture", texture);
+    drawWith(*textured, {-1, 1, 0, 0, 0, 1, 1, 0, 1, 0, -1, -1, 0, 0, 1, 1, 1, 0, 1, 0, 1, -1, 0, 1, 1, -1, -1, 0, 0, 1},
+             true);
+    m_device->endScene();
+    ASSERT_EQ(m_device->present(), Result::Ok);
+
+    const Image image = frame();
+    EXPECT_TRUE(isColour(image, 8, 8, 255, 0, 0)) << rgb(image, 8, 8);
+    EXPECT_TRUE(isColour(image, 56, 8, 0, 255, 0)) << rgb(image, 56, 8);
+    EXPECT_TRUE(isColour(image, 8, 56, 0, 0, 255)) << rgb(image, 8, 56);
+    EXPECT_TRUE(isColour(image, 56, 56, 255, 255, 255)) << rgb(image, 56, 56);
+    EXPECT_TRUE(m_problems.empty());
+}
+
 TEST_F(GlDeviceTest, BadInputGivesAReportedRefusalAndNeverACrash)
 {
     // A shader that does not compile: the effect is refused with the compiler's message.
