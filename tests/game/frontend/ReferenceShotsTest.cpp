@@ -446,8 +446,13 @@ protected:
     pid_t m_pid = -1;
 };
 
+// The intro skipped with a key as soon as it shows, as a player may: its eight seconds are the same in
+// every run and no shot is taken of them.
+const std::string PAST_THE_INTRO = "wait shown Intro.gfx\n"
+                                   "press 32\n";
+
 // A profile named Pilot made and chosen, and the main menu shown.
-const std::string PILOTS_PROFILE = "wait shown ProfileMenu.gfx\n"
+const std::string PILOTS_PROFILE = PAST_THE_INTRO + "wait shown ProfileMenu.gfx\n"
                                    "call ProfileMenu.gfx EnterProfileName Pilot\n"
                                    "send ProfileMenu.gfx AddProfile 2\n"
                                    "send ProfileMenu.gfx ProfileChoosen 0,0\n"
@@ -684,7 +689,7 @@ std::string click(int x, int y)
 TEST_F(ReferenceShotsTest, TheMenusAndAPopupAsThePlayerClicksAndTypesThroughThem)
 {
     ASSERT_TRUE(m_master.started);
-    std::string script = "limit 60\nwait shown ProfileMenu.gfx\nwait steps 10\n";
+    std::string script = "limit 60\n" + PAST_THE_INTRO + "wait shown ProfileMenu.gfx\nwait steps 10\n";
     // A new profile under the offered name is refused with a popup over the menu; Enter closes it.
     script += click(241, 407) + "wait steps 2\n" + click(412, 340);
     script += "wait shown InfoBox.gfx\nwait steps 10\nshot popup_over_menu\npress 13\nwait steps 5\n";
@@ -1019,7 +1024,7 @@ TEST_F(ReferenceShotsTest, ARunPlayedThroughTheWindowMakesTheCallsOfTheRunMadeWi
     const std::string move = "wait call SetCountDownTime.gfx SetCountDownTime 0\nshot before_move\n"
                              "mouse move 262 200\nwait steps 1\nmouse drag left 308 200 10\n"
                              "wait steps 60\nshot after_move\n";
-    std::string window = "limit 60\nwait shown ProfileMenu.gfx\nwait steps 10\n";
+    std::string window = "limit 60\n" + PAST_THE_INTRO + "wait shown ProfileMenu.gfx\nwait steps 10\n";
     window += click(241, 407) + "wait steps 2\n" + click(270, 340);
     for (int i = 0; i < 6; ++i)
         window += "press 8\n";
