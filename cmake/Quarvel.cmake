@@ -102,26 +102,38 @@ if(QV_SANITIZE)
     endforeach()
 endif()
 
+# QV_LIBRARY_OPTIMIZATION, when set (for example -O1), compiles the libraries at that level while test and
+# benchmark sources keep the build type's: the sanitized debug build then runs the game's code several
+# times faster in its tests for a little more compile time.
+set(QV_LIBRARY_OPTIMIZATION "" CACHE STRING "Optimisation flag for the libraries (empty: the build type's)")
+
 # qv_library(<target> [DEPS <targets or libraries>...])
 # Builds every .cpp file of the calling folder (not its subfolders) into one static library.
 function(qv_library name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     qv_folder_sources(sources ${name})
     add_library(${name} STATIC ${sources})
+    if(QV_LIBRARY_OPTIMIZATION)
+        target_compile_options(${name} PRIVATE ${QV_LIBRARY_OPTIMIZATION})
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # qv_test(<target> [TIMEOUT <seconds>] [DEPS <targets>...] [ENVIRONMENT <NAME=value>...]
-#         [COSTS <regex> <seconds>...])
+#         [COSTS <regex> <seconds>...] [BUSY <regex>...])
 # Builds every .cpp file of the calling tests folder into one GoogleTest binary and registers its tests
 # with ctest, a suite to an entry (a suite holding a test that COSTS names: a test to an entry), each
 # test bounded by the timeout (120 s unless given) and run with the environment given. COSTS gives the
 # tests whose names match a regex their rough run time: ctest starts the costliest tests first, and a
 # build folder that has no record of earlier runs (a fresh clone) knows no other costs, so without them
-# a long test may start last and keep a machine with few cores waiting on it alone.
+# a long test may start last and keep a machine with few cores waiting on it alone. BUSY names the tests
+# that keep a processor busy from start to end (software drawing, whole games played as fast as they
+# go). The test command gives ctest two slots per processor, because most tests spend most of their
+# time waiting on the loopback network or on a peer's time-out; a busy test takes both slots of its
+# processor.
 function(qv_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;ENVIRONMENT;COSTS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;ENVIRONMENT;COSTS;BUSY" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -140,6 +152,7 @@ function(qv_test name)
         "set(QV_TIMEOUT ${ARG_TIMEOUT})\n"
         "set(QV_ENVIRONMENT [==[${ARG_ENVIRONMENT}]==])\n"
         "set(QV_COSTS [==[${ARG_COSTS}]==])\n"
+        "set(QV_BUSY [==[${ARG_BUSY}]==])\n"
         "set(QV_CACHE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_listing.txt]==])\n"
         "include([==[${PROJECT_SOURCE_DIR}/cmake/QvAddTests.cmake]==])\n")
     file(GENERATE OUTPUT ${script} CONTENT "${content}")
@@ -159,7 +172,8 @@ function(qv_bench name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main Threads::Threads)
     if(QV_BUILD_TESTS)
         add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
-        set_tests_properties(${name}.smoke PROPERTIES TIMEOUT 300 LABELS bench)
+        # A benchmark keeps its processor busy (see BUSY of qv_test).
+        set_tests_properties(${name}.smoke PROPERTIES TIMEOUT 300 LABELS bench PROCESSORS 2)
         if(ARG_SMOKE_COST)
             set_tests_properties(${name}.smoke PROPERTIES COST ${ARG_SMOKE_COST})
         endif()

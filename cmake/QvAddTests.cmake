@@ -1,5 +1,6 @@
 # Run by ctest (a TEST_INCLUDE_FILES script of each test binary's folder) with these set:
-#   QV_BINARY, QV_WORKDIR, QV_TIMEOUT, QV_ENVIRONMENT, QV_COSTS (pattern;seconds;...), QV_CACHE.
+#   QV_BINARY, QV_WORKDIR, QV_TIMEOUT, QV_ENVIRONMENT, QV_COSTS (pattern;seconds;...), QV_BUSY (patterns),
+#   QV_CACHE.
 # Registers the binary's tests: one ctest entry per test suite, which runs the suite's tests in one
 # process, and one per test for a suite holding a test that COSTS names long. A sanitized test
 # process takes about half a second of processor time to start and to check for leaks at its end, more
@@ -59,9 +60,21 @@ function(qv_cost_of test out)
     set(${out} "${cost}" PARENT_SCOPE)
 endfunction()
 
-function(qv_register name filter timeout cost)
+# Two of ctest's slots for a test that BUSY names (a slot is half a processor, see qv_test), one otherwise.
+function(qv_slots_of test out)
+    set(slots 1)
+    foreach(pattern IN LISTS QV_BUSY)
+        if(test MATCHES "${pattern}")
+            set(slots 2)
+        endif()
+    endforeach()
+    set(${out} ${slots} PARENT_SCOPE)
+endfunction()
+
+function(qv_register name filter timeout cost slots)
     add_test("${name}" "${QV_BINARY}" "--gtest_filter=${filter}")
-    set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${QV_WORKDIR}" TIMEOUT ${timeout})
+    set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${QV_WORKDIR}" TIMEOUT ${timeout}
+        PROCESSORS ${slots})
     if(QV_ENVIRONMENT)
         set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${QV_ENVIRONMENT}")
     endif()
@@ -81,12 +94,20 @@ foreach(suite IN LISTS suites)
     if(long)
         foreach(test IN LISTS tests_${suite})
             qv_cost_of("${test}" cost)
-            qv_register("${test}" "${test}" ${QV_TIMEOUT} "${cost}")
+            qv_slots_of("${test}" slots)
+            qv_register("${test}" "${test}" ${QV_TIMEOUT} "${cost}" ${slots})
         endforeach()
     else()
         # Each test of the suite keeps the bound it had on its own.
         list(LENGTH tests_${suite} count)
         math(EXPR timeout "${QV_TIMEOUT} * ${count}")
-        qv_register("${suite}" "${suite}.*" ${timeout} "")
+        set(slots 1)
+        foreach(test IN LISTS tests_${suite})
+            qv_slots_of("${test}" busy)
+            if(busy GREATER slots)
+                set(slots ${busy})
+            endif()
+        endforeach()
+        qv_register("${suite}" "${suite}.*" ${timeout} "" ${slots})
     endif()
 endforeach()

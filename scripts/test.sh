@@ -16,16 +16,19 @@ jobs=$(nproc)
 build=build/test
 started=$SECONDS
 # A unity build: each target's sources compile in batches, which halves the compile time of a fresh
-# build.
+# build. The libraries are compiled with -Og: the tests then run the game's code about four times
+# faster (a whole game 106 s against 26 s) for a quarter more compile time of the libraries alone.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON \
-    -DQV_UNITY_BUILD=ON
+    -DQV_UNITY_BUILD=ON -DQV_LIBRARY_OPTIMIZATION=-Og
 cmake --build "$build" -j "$jobs"
 built=$SECONDS
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=$?
+# Two slots per processor: most tests wait on the loopback network most of the time, and the busy ones
+# take two slots each (BUSY in cmake/Quarvel.cmake).
+ctest --test-dir "$build" --output-on-failure -j "$((jobs * 2))" "$@" || status=$?
 echo "build $((built - started)) s, tests $((SECONDS - built)) s" | tee "$build/phase-times.txt"
 echo "scripts/test-times.sh shows where the time went"
 exit "$status"
