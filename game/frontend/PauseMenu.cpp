@@ -47,7 +47,7 @@ PauseMenu::PauseMenu(GameContext& context, bool singlePlayer, GameModeType gameM
     GameClient& client = *context.m_gameClient;
     m_clientConnections.push_back(client.playerAdded.connect([this](Player&) { m_opponentsChanged = true; }));
     m_clientConnections.push_back(
-        client.playerRemoved.connect([this](Player&, bool, bool) { m_opponentsChanged = true; }));
+        client.playerRemoved.connect([this](Player&, PlayerDeparture) { m_opponentsChanged = true; }));
 
     m_options = std::make_shared<OptionsView>(context, true);
     m_connections.push_back(m_options->m_closed.connect(this, &PauseMenu::onOptionsClosed));

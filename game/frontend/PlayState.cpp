@@ -446,10 +446,10 @@ void PlayState::onServerDisconnected(std::int32_t reason)
 
 void PlayState::onGameStarted() { log(LogLevel::Trace, "PlayState::onGameStarted()"); }
 
-void PlayState::onPlayerRemoved(Player& player, bool kicked, bool)
+void PlayState::onPlayerRemoved(Player& player, PlayerDeparture departure)
 {
     const GameClient* client = m_context.m_gameClient.get();
-    if (client == nullptr || client->getLocalPlayer() != &player || !kicked)
+    if (client == nullptr || client->getLocalPlayer() != &player || departure != PlayerDeparture::Kicked)
         return;
     showPopup(POPUP_KICKED);
     m_menuRequested = true;

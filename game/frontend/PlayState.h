@@ -38,6 +38,7 @@ class Player;
 class PlayerProfile;
 class PuzzleController;
 class PuzzleModel;
+enum class PlayerDeparture : std::uint8_t;
 class PuzzleView;
 class GameContextControls;
 
@@ -122,7 +123,7 @@ private:
     void onJoinFailed(std::int32_t reason);
     void onServerDisconnected(std::int32_t reason);
     void onGameStarted();
-    void onPlayerRemoved(Player& player, bool kicked, bool connectionLost);
+    void onPlayerRemoved(Player& player, PlayerDeparture departure);
     void showPopup(int popup);
 
     bool usePadControl() const;

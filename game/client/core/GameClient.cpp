@@ -243,13 +243,13 @@ Player* GameClient::readListedPlayer(PayloadReader& reader, const char* handler)
     return getPlayerById(id);
 }
 
-void GameClient::removePlayer(Player& player, bool kicked, bool connectionLost)
+void GameClient::removePlayer(Player& player, PlayerDeparture departure)
 {
     // The record lives until the end of this call, whoever else lets go of it in a slot.
     const auto it = std::find_if(
         m_players.begin(), m_players.end(), [&player](const std::shared_ptr<Player>& p) { return p.get() == &player; });
     const std::shared_ptr<Player> held = *it;
-    playerRemoved.emit(player, kicked, connectionLost);
+    playerRemoved.emit(player, departure);
     m_playerConnections.erase(&player);
     std::erase(m_players, held);
     if (m_localPlayer == &player)
@@ -267,14 +267,14 @@ void GameClient::onPlayerLeft(const NetworkMessage& message)
         log(LogLevel::Warning, "GameClient::onPlayerLeft() - short message dropped");
         return;
     }
-    removePlayer(*player, false, connectionLost);
+    removePlayer(*player, connectionLost ? PlayerDeparture::ConnectionLost : PlayerDeparture::Left);
 }
 
 void GameClient::onPlayerKicked(const NetworkMessage& message)
 {
     PayloadReader reader(message);
     if (Player* const player = readListedPlayer(reader, "onPlayerKicked"))
-        removePlayer(*player, true, false);
+        removePlayer(*player, PlayerDeparture::Kicked);
 }
 
 void GameClient::onPlayerChangedCity(const NetworkMessage& message)

@@ -18,6 +18,9 @@ class PayloadReader;
 
 namespace qv {
 
+// Why a player left the match's list: he left, the host kicked him, or his connection was lost.
+enum class PlayerDeparture : std::uint8_t { Left, Kicked, ConnectionLost };
+
 // The client side of one networked match. It joins the host through its own session, keeps its copy
 // of every player of the match current from the host's player messages, raises the signals the play
 // state and the client game mode follow, and is the one door through which the client's game
@@ -61,7 +64,7 @@ public:
 
     tamsic::Signal<const GameSettingsRecord&> joinAccepted;
     tamsic::Signal<Player&> playerAdded;
-    tamsic::Signal<Player&, bool, bool> playerRemoved; // player, kicked, connection lost
+    tamsic::Signal<Player&, PlayerDeparture> playerRemoved;
     tamsic::Signal<> gameStarted;
     tamsic::Signal<std::int32_t> joinFailed;   // the session's join result
     tamsic::Signal<std::int32_t> disconnected; // the session's closing reason
@@ -90,7 +93,7 @@ private:
     // accept, passed in), with one line when it may not.
     bool isPlayerAcceptable(const Player& player, const std::vector<std::shared_ptr<Player>>& pending,
         const char* handler) const;
-    void removePlayer(Player& player, bool kicked, bool connectionLost);
+    void removePlayer(Player& player, PlayerDeparture departure);
 
     // The local player's record, held for as long as the client lives so nothing that took it
     // ever reads a freed record; m_localPlayer is cleared when the player leaves the match.

@@ -225,7 +225,7 @@ void BaseGameModeClient::onJoined(const GameSettingsRecord& settings)
                 onPlayerJoined(player);
         }));
         m_connections.push_back(client->playerRemoved.connect(
-            [this](Player& player, bool kicked, bool lost) { onPlayerLeft(player, kicked, lost); }));
+            [this](Player& player, PlayerDeparture departure) { onPlayerLeft(player, departure); }));
         m_connections.push_back(client->gameStarted.connect([this] { onGameStarted(); }));
         send(NetworkMessage(msg::Game_PlayerFullyConnected));
     }
@@ -651,7 +651,7 @@ void BaseGameModeClient::onPlayerJoined(Player& player)
         m_lobbyMovie->invokeMethod("ActivateStartButton", "%d", 1);
 }
 
-void BaseGameModeClient::onPlayerLeft(Player& player, bool kicked, bool connectionLost)
+void BaseGameModeClient::onPlayerLeft(Player& player, PlayerDeparture departure)
 {
     m_playerConnections.erase(&player);
     m_joinedPlayers.erase(&player);
@@ -662,7 +662,9 @@ void BaseGameModeClient::onPlayerLeft(Player& player, bool kicked, bool connecti
     if (m_lobbyMovie)
         m_lobbyMovie->invokeMethod("SetPlayerReady", "%d, %d", islandIndexOf(player), 0);
     showLobbyPlayer(player, false);
-    addStatusMessage(player, connectionLost ? STATUS_CONNECTION_LOST : kicked ? STATUS_KICKED : STATUS_LEFT);
+    addStatusMessage(player, departure == PlayerDeparture::ConnectionLost ? STATUS_CONNECTION_LOST
+                             : departure == PlayerDeparture::Kicked       ? STATUS_KICKED
+                                                                          : STATUS_LEFT);
     m_checkStartButton = true;
 }
 

@@ -38,6 +38,7 @@ class Player;
 class PlayerProfile;
 class PuzzleController;
 class PuzzleModel;
+enum class PlayerDeparture : std::uint8_t;
 class PuzzleView;
 
 // The client half of a game mode: turns the host's round messages into what the local player sees
@@ -103,7 +104,7 @@ public:
     virtual void onGameRestarted();
     virtual void updateRoundCountdown(float dt);
     virtual void onPlayerJoined(Player& player);
-    virtual void onPlayerLeft(Player& player, bool kicked, bool connectionLost);
+    virtual void onPlayerLeft(Player& player, PlayerDeparture departure);
     virtual void onPlayerKilled(Player& player);
     virtual void onSpectateStateUpdate(const tamsic::network::NetworkMessage& message);
     virtual void onPlayerChangedCity(Player& player);

@@ -282,9 +282,9 @@ TEST_F(PlayStateTest, AKickedPlayerIsToldAndTakenBackToTheMenus)
     hostSingleplayerGame();
     qv::Player* local = context().m_gameClient->getLocalPlayer();
     ASSERT_NE(local, nullptr);
-    context().m_gameClient->playerRemoved.emit(*local, false, true);
+    context().m_gameClient->playerRemoved.emit(*local, qv::PlayerDeparture::ConnectionLost);
     EXPECT_FALSE(play().isMenuRequested());
-    context().m_gameClient->playerRemoved.emit(*local, true, false);
+    context().m_gameClient->playerRemoved.emit(*local, qv::PlayerDeparture::Kicked);
     EXPECT_TRUE(play().isMenuRequested());
     EXPECT_EQ(currentPopup(), 10);
 }

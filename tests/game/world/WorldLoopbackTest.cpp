@@ -42,8 +42,8 @@ protected:
             m_globe->onPlayerJoined(player);
             m_connections.push_back(player.cityChanged.connect([this](qv::Player& p) { m_globe->addCity(p); }));
         }));
-        m_connections.push_back(
-            m_own->playerRemoved.connect([this](qv::Player& player, bool, bool) { m_globe->removeCity(player); }));
+        m_connections.push_back(m_own->playerRemoved.connect(
+            [this](qv::Player& player, qv::PlayerDeparture) { m_globe->removeCity(player); }));
         m_guest = connect(L"Guest", false, 4, 1, m_guestPlayer);
         m_host->server.sendJoinAccepted(*m_ownPlayer);
         ASSERT_TRUE(m_host->server.addPlayer(m_ownPlayer));

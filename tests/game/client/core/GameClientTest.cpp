@@ -52,8 +52,9 @@ struct SignalLog {
             lines.push_back(L"joinAccepted");
         }));
         connections.push_back(client.playerAdded.connect([this](Player& p) { lines.push_back(L"added " + p.getName()); }));
-        connections.push_back(client.playerRemoved.connect([this](Player& p, bool kicked, bool lost) {
-            lines.push_back(L"removed " + p.getName() + (kicked ? L" kicked" : L"") + (lost ? L" lost" : L""));
+        connections.push_back(client.playerRemoved.connect([this](Player& p, qv::PlayerDeparture departure) {
+            lines.push_back(L"removed " + p.getName() + (departure == qv::PlayerDeparture::Kicked ? L" kicked" : L"")
+                            + (departure == qv::PlayerDeparture::ConnectionLost ? L" lost" : L""));
         }));
         connections.push_back(client.gameStarted.connect([this] { lines.push_back(L"gameStarted"); }));
         connections.push_back(client.joinFailed.connect(
@@ -402,6 +403,25 @@ TEST_F(GameClientTest, ALeavingClientIsRemovedFromTheOthers)
     EXPECT_EQ(ownLog->lines.back().rfind(L"removed Other", 0), 0u);
     EXPECT_EQ(ownLog->lines.back().find(L"kicked"), std::wstring::npos);
     EXPECT_EQ(own->getPlayerById(otherPlayer->getId()), nullptr);
+}
+
+TEST_F(GameClientTest, TheHostsLeaveMessageSaysWhetherTheConnectionWasLost)
+{
+    struct Case {
+        const ServerPlayer* leaving;
+        bool connectionLost;
+        const wchar_t* line;
+    };
+    const Case cases[] = {{ownPlayer.get(), false, L"removed Own"}, {otherPlayer.get(), true, L"removed Other lost"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connectionLost);
+        NetworkMessage left(qv::msg::Game_PlayerLeft);
+        left.writeInt8(static_cast<std::int8_t>(c.leaving->getId()));
+        left.writeBool(c.connectionLost);
+        deliver(left);
+        EXPECT_EQ(ownLog->lines.back(), c.line);
+        EXPECT_EQ(otherLog->lines.back(), c.line);
+    }
 }
 
 TEST_F(GameClientTest, TheLocalRecordOutlivesItsRemovalAndTheModelDropsAGoneClient)

@@ -56,7 +56,7 @@ protected:
         m_context->m_gameClient = std::shared_ptr<qv::GameClient>(std::shared_ptr<qv::GameClient>{}, m_own->client());
         m_globe->onPlayerJoined(*m_own->localPlayer());
         m_connections.push_back(m_own->client()->playerRemoved.connect(
-            [this](qv::Player& player, bool, bool) { m_globe->removeCity(player); }));
+            [this](qv::Player& player, qv::PlayerDeparture) { m_globe->removeCity(player); }));
     }
 
     void TearDown() override
