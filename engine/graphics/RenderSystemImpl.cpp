@@ -52,11 +52,13 @@ void RenderSystemImpl::initialize(const RenderMode& mode)
 {
     installCallbacks();
 
-    if (gfx::failed(m_framework->init(false, false, false))) {
+    using Framework = gfx::Framework;
+    if (gfx::failed(m_framework->init(Framework::CommandLine::Ignore, Framework::MessageBoxes::Hide,
+                                      Framework::Threading::MainThreadOnly))) {
         shutdown();
         throw RenderSystemException("Could not initialize Direct3D rendering system!");
     }
-    m_framework->setHotkeyHandling(false, false, false);
+    m_framework->setHotkeyHandling(gfx::Hotkeys::None);
     m_framework->setCursorSettings(mode.cursorVisibleInFullscreen, false);
 
     const std::wstring windowTitle = mode.title.empty() ? L"Tamsic" : mode.title;
@@ -143,7 +145,8 @@ bool RenderSystemImpl::applyRenderMode(const RenderMode& mode)
               ", stencilformat: ", static_cast<std::uint32_t>(parameters.autoDepthStencilFormat),
               ", PresentationInterval: ", parameters.presentationInterval);
 
-    if (gfx::failed(m_framework->createDeviceFromSettings(settings, false, true))) {
+    if (gfx::failed(m_framework->createDeviceFromSettings(settings, gfx::Framework::Input::Reset,
+                                                          gfx::Framework::WindowClip::SingleAdapter))) {
         util::log(LogLevel::Error, "RenderSystem::setRenderMode() - DXUTCreateDeviceFromSettings FAILED");
         if (gfx::failed(m_framework->createDevice(!mode.isFullscreen, FALLBACK_WIDTH, FALLBACK_HEIGHT))) {
             util::log(LogLevel::Error, "RenderSystem::setRenderMode() - Fallback creation (DXUTCreateDevice) FAILED");

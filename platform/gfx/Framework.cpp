@@ -79,23 +79,18 @@ Framework::~Framework()
     shutdown(0);
 }
 
-Result Framework::init(bool parseCommandLine, bool showMessageBoxes, bool threadSafe)
+Result Framework::init(CommandLine commandLine, MessageBoxes messageBoxes, Threading threading)
 {
-    (void)parseCommandLine;
-    (void)showMessageBoxes;
-    (void)threadSafe;
+    (void)commandLine;
+    (void)messageBoxes;
+    (void)threading;
     if (HeadlessMachine::current().failInit)
         return Result::Fail;
     m_initialized = true;
     return Result::Ok;
 }
 
-void Framework::setHotkeyHandling(bool altEnterTogglesFullscreen, bool escapeQuits, bool pauseTogglesTime)
-{
-    m_altEnterHotkey = altEnterTogglesFullscreen;
-    m_escapeHotkey = escapeQuits;
-    m_pauseHotkey = pauseTogglesTime;
-}
+void Framework::setHotkeyHandling(Hotkeys hotkeys) { m_hotkeys = hotkeys; }
 
 void Framework::setCursorSettings(bool showInFullscreen, bool clipInFullscreen)
 {
@@ -139,7 +134,7 @@ std::int64_t Framework::windowProcedure(const WindowMessage& message)
         m_window->postQuitMessage(0);
         break;
     case MessageType::KeyDown:
-        if (m_escapeHotkey && message.wParam == 27)
+        if (includes(m_hotkeys, Hotkeys::EscapeQuits) && message.wParam == 27)
             m_window->injectClose();
         break;
     case MessageType::Size:
@@ -161,7 +156,7 @@ void Framework::onWindowResized(std::uint32_t width, std::uint32_t height)
     DeviceSettings resized = m_settings;
     resized.presentParameters.backBufferWidth = width;
     resized.presentParameters.backBufferHeight = height;
-    createDeviceFromSettings(resized, true, true);
+    createDeviceFromSettings(resized, Input::Preserve, WindowClip::SingleAdapter);
 }
 
 bool Framework::isAcceptable(const DeviceSettings& settings) const
@@ -224,11 +219,10 @@ Result Framework::findValidDeviceSettings(DeviceSettings& settings, const MatchO
     return Result::Ok;
 }
 
-Result Framework::createDeviceFromSettings(const DeviceSettings& settings, bool preserveInput,
-                                           bool clipWindowToSingleAdapter)
+Result Framework::createDeviceFromSettings(const DeviceSettings& settings, Input input, WindowClip windowClip)
 {
-    (void)preserveInput;
-    (void)clipWindowToSingleAdapter;
+    (void)input;
+    (void)windowClip;
     const HeadlessMachine& machine = HeadlessMachine::current();
     if (!m_initialized || !m_window)
         return Result::InvalidCall;

@@ -14,6 +14,19 @@ namespace platform::gfx {
 class Device;
 class Window;
 
+// The framework's own keys, combined with |; a program that handles its keys itself takes None.
+enum class Hotkeys : std::uint8_t { None = 0, AltEnterTogglesFullscreen = 1, EscapeQuits = 2, PauseTogglesTime = 4 };
+
+constexpr Hotkeys operator|(Hotkeys left, Hotkeys right)
+{
+    return static_cast<Hotkeys>(static_cast<std::uint8_t>(left) | static_cast<std::uint8_t>(right));
+}
+
+constexpr bool includes(Hotkeys hotkeys, Hotkeys key)
+{
+    return (static_cast<std::uint8_t>(hotkeys) & static_cast<std::uint8_t>(key)) != 0;
+}
+
 // The sample framework, headless: it makes the window, finds and applies device settings, creates,
 // resets, loses and destroys the device, and runs the frame step that presents. The program learns
 // of each device event through the callbacks below, always synchronously inside createDevice...,
@@ -42,8 +55,13 @@ public:
     void setDeviceDestroyedCallback(DeviceEventCallback callback) { m_destroyed = std::move(callback); }
     void setMessageCallback(MessageCallback callback) { m_message = std::move(callback); }
 
-    Result init(bool parseCommandLine, bool showMessageBoxes, bool threadSafe);
-    void setHotkeyHandling(bool altEnterTogglesFullscreen, bool escapeQuits, bool pauseTogglesTime);
+    // How init treats the command line, error message boxes and calls from other threads; the
+    // headless framework takes every choice and acts on none of them.
+    enum class CommandLine : std::uint8_t { Ignore, Parse };
+    enum class MessageBoxes : std::uint8_t { Hide, Show };
+    enum class Threading : std::uint8_t { MainThreadOnly, ThreadSafe };
+    Result init(CommandLine commandLine, MessageBoxes messageBoxes, Threading threading);
+    void setHotkeyHandling(Hotkeys hotkeys);
     void setCursorSettings(bool showInFullscreen, bool clipInFullscreen);
     Result createWindow(const std::wstring& title, std::int32_t x, std::int32_t y);
 
@@ -51,7 +69,11 @@ public:
     // device the acceptable-callback takes.
     Result findValidDeviceSettings(DeviceSettings& settings, const MatchOptions& match);
     // Applies settings: a new device, or a reset of the current one when only the mode changes.
-    Result createDeviceFromSettings(const DeviceSettings& settings, bool preserveInput, bool clipWindowToSingleAdapter);
+    // Whether the device keeps the input state across the change, and whether the window is kept on
+    // one adapter; the headless framework takes both choices and acts on neither.
+    enum class Input : std::uint8_t { Reset, Preserve };
+    enum class WindowClip : std::uint8_t { Free, SingleAdapter };
+    Result createDeviceFromSettings(const DeviceSettings& settings, Input input, WindowClip windowClip);
     // A device of the suggested size (full screen takes the closest display mode).
     Result createDevice(bool windowed, std::uint32_t suggestedWidth, std::uint32_t suggestedHeight);
     // The frame step: restores a lost device when it can, then presents.
@@ -77,7 +99,7 @@ public:
     bool isInitialized() const { return m_initialized; }
     bool showsCursorInFullscreen() const { return m_showCursorInFullscreen; }
     bool clipsCursorInFullscreen() const { return m_clipCursorInFullscreen; }
-    bool hotkeysEnabled() const { return m_altEnterHotkey || m_escapeHotkey || m_pauseHotkey; }
+    bool hotkeysEnabled() const { return m_hotkeys != Hotkeys::None; }
     std::int32_t exitCode() const { return m_exitCode; }
     // Why the display last refused a window or a device.
     const std::string& lastProblem() const { return m_lastProblem; }
@@ -108,9 +130,7 @@ private:
     MessageCallback m_message;
 
     bool m_initialized = false;
-    bool m_altEnterHotkey = true;
-    bool m_escapeHotkey = true;
-    bool m_pauseHotkey = true;
+    Hotkeys m_hotkeys = Hotkeys::AltEnterTogglesFullscreen | Hotkeys::EscapeQuits | Hotkeys::PauseTogglesTime;
     bool m_showCursorInFullscreen = false;
     bool m_clipCursorInFullscreen = true;
     bool m_renderingPaused = false;

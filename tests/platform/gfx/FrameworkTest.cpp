@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,24 @@ protected:
             m_messages.push_back(message);
             return std::int64_t{0};
         });
-        ASSERT_EQ(m_framework.init(false, false, false), Result::Ok);
+        ASSERT_EQ(init(m_framework), Result::Ok);
         ASSERT_EQ(m_framework.createWindow(L"test", 0, 0), Result::Ok);
     }
 
     void TearDown() override { HeadlessMachine::reset(); }
+
+    // Init and device settings with the choices the render system makes.
+    static Result init(Framework& framework)
+    {
+        return framework.init(Framework::CommandLine::Ignore, Framework::MessageBoxes::Hide,
+                              Framework::Threading::MainThreadOnly);
+    }
+
+    Result apply(const DeviceSettings& settings)
+    {
+        return m_framework.createDeviceFromSettings(settings, Framework::Input::Reset,
+                                                    Framework::WindowClip::SingleAdapter);
+    }
 
     static DeviceSettings windowed(std::uint32_t width, std::uint32_t height)
     {
@@ -70,13 +84,13 @@ protected:
 
 TEST_F(FrameworkTest, DeviceEventsComeInTheFrameworkOrder)
 {
-    ASSERT_EQ(m_framework.createDeviceFromSettings(windowed(1024, 768), false, true), Result::Ok);
+    ASSERT_EQ(apply(windowed(1024, 768)), Result::Ok);
     EXPECT_EQ(takeEvents(), (std::vector<std::string>{"created", "reset 1024"}));
     EXPECT_EQ(m_framework.getWindow()->clientWidth(), 1024u);
 
     // A new mode on the same device is a reset, not a new device.
     const std::uint32_t serial = m_framework.getDevice()->serial();
-    ASSERT_EQ(m_framework.createDeviceFromSettings(windowed(800, 600), false, true), Result::Ok);
+    ASSERT_EQ(apply(windowed(800, 600)), Result::Ok);
     EXPECT_EQ(takeEvents(), (std::vector<std::string>{"lost", "reset 800"}));
     EXPECT_EQ(m_framework.getDevice()->serial(), serial);
 
@@ -91,7 +105,7 @@ TEST_F(FrameworkTest, DeviceEventsComeInTheFrameworkOrder)
 
 TEST_F(FrameworkTest, AResizedWindowGoesThroughTheResetPathToABackBufferOfItsSize)
 {
-    ASSERT_EQ(m_framework.createDeviceFromSettings(windowed(640, 480), false, true), Result::Ok);
+    ASSERT_EQ(apply(windowed(640, 480)), Result::Ok);
     takeEvents();
     const std::uint32_t serial = m_framework.getDevice()->serial();
     m_framework.getWindow()->postMessage(WindowMessage{MessageType::Size, 1000, 700});
@@ -109,7 +123,7 @@ TEST_F(FrameworkTest, AResizedWindowGoesThroughTheResetPathToABackBufferOfItsSiz
 
 TEST_F(FrameworkTest, LostDeviceIsResetOnlyOnceItCanBe)
 {
-    ASSERT_EQ(m_framework.createDeviceFromSettings(windowed(640, 480), false, true), Result::Ok);
+    ASSERT_EQ(apply(windowed(640, 480)), Result::Ok);
     takeEvents();
     Device& device = *m_framework.getDevice();
 
@@ -130,7 +144,7 @@ TEST_F(FrameworkTest, LostDeviceIsResetOnlyOnceItCanBe)
 
 TEST_F(FrameworkTest, FailedResetRecreatesTheDevice)
 {
-    ASSERT_EQ(m_framework.createDeviceFromSettings(windowed(640, 480), false, true), Result::Ok);
+    ASSERT_EQ(apply(windowed(640, 480)), Result::Ok);
     takeEvents();
     m_framework.loseDevice();
     m_framework.render3DEnvironment();
@@ -160,7 +174,7 @@ TEST_F(FrameworkTest, ValidSettingsSnapFullScreenToADisplayModeAndMultisampleToT
         return caps.pixelShaderVersion >= shaderVersion(2, 0);
     });
     EXPECT_EQ(m_framework.findValidDeviceSettings(settings, match), Result::NotAvailable);
-    EXPECT_EQ(m_framework.createDeviceFromSettings(settings, false, true), Result::NotAvailable);
+    EXPECT_EQ(apply(settings), Result::NotAvailable);
 }
 
 TEST_F(FrameworkTest, InjectedInputArrivesPackedLikeWindowMessages)
@@ -197,16 +211,46 @@ TEST_F(FrameworkTest, ClosingTheWindowPostsQuitInTheSamePump)
     EXPECT_FALSE(m_framework.isActive());
 }
 
+TEST_F(FrameworkTest, EscapeClosesTheWindowOnlyWhileItsHotkeyIsOn)
+{
+    struct Case {
+        const char* what;
+        std::optional<Hotkeys> hotkeys;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"the framework's default", std::nullopt, true},
+        {"escape alone", Hotkeys::EscapeQuits, true},
+        {"none", Hotkeys::None, false},
+        {"the other two", Hotkeys::AltEnterTogglesFullscreen | Hotkeys::PauseTogglesTime, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Framework framework;
+        ASSERT_EQ(init(framework), Result::Ok);
+        ASSERT_EQ(framework.createWindow(L"keys", 0, 0), Result::Ok);
+        if (c.hotkeys)
+            framework.setHotkeyHandling(*c.hotkeys);
+        EXPECT_EQ(framework.hotkeysEnabled(), c.hotkeys != Hotkeys::None);
+        Window& window = *framework.getWindow();
+        window.injectKeyDown(key::ESCAPE);
+        WindowMessage message;
+        while (window.peekMessage(message, Window::Peek::Remove))
+            window.dispatchMessage(message);
+        EXPECT_EQ(window.isDestroyed(), c.closes);
+    }
+}
+
 TEST_F(FrameworkTest, ConfiguredFailuresStopEachStep)
 {
     HeadlessMachine::current().failCreateDeviceFromSettings = true;
-    EXPECT_NE(m_framework.createDeviceFromSettings(windowed(640, 480), false, true), Result::Ok);
+    EXPECT_NE(apply(windowed(640, 480)), Result::Ok);
     EXPECT_EQ(m_framework.createDevice(true, 800, 600), Result::Ok);
     EXPECT_EQ(m_framework.getBackBufferSurfaceDesc().width, 800u);
 
     HeadlessMachine::current().failInit = true;
     Framework other;
-    EXPECT_NE(other.init(false, false, false), Result::Ok);
+    EXPECT_NE(init(other), Result::Ok);
     EXPECT_NE(other.createWindow(L"x", 0, 0), Result::Ok);
 }
 
