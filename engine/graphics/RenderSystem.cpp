@@ -96,16 +96,16 @@ void RenderSystem::endScene()
 
 bool RenderSystem::present() { return m_impl->present(); }
 
-void RenderSystem::clear(bool target, bool depth, bool stencil) { m_impl->clear(target, depth, stencil); }
+void RenderSystem::clear(ClearBuffers buffers) { m_impl->clear(buffers); }
 
 bool RenderSystem::drawPrimitive(std::int32_t type, std::uint32_t primitiveCount)
 {
-    return m_impl->draw(type, primitiveCount, 0, false);
+    return m_impl->draw(type, primitiveCount, 0, RenderSystemImpl::Vertices::InOrder);
 }
 
 bool RenderSystem::drawIndexedPrimitive(std::int32_t type, std::uint32_t primitiveCount, std::uint32_t vertexCount)
 {
-    return m_impl->draw(type, primitiveCount, vertexCount, true);
+    return m_impl->draw(type, primitiveCount, vertexCount, RenderSystemImpl::Vertices::Indexed);
 }
 
 void RenderSystem::captureState() { m_impl->captureState(); }

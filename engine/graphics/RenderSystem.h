@@ -34,6 +34,19 @@ class Texture2D;
 class VertexBuffer;
 class VertexDeclaration;
 
+// The buffers a clear empties, combined with |: ClearBuffers::Target | ClearBuffers::Depth.
+enum class ClearBuffers : std::uint8_t { Target = 1, Depth = 2, Stencil = 4 };
+
+constexpr ClearBuffers operator|(ClearBuffers left, ClearBuffers right)
+{
+    return static_cast<ClearBuffers>(static_cast<std::uint8_t>(left) | static_cast<std::uint8_t>(right));
+}
+
+constexpr bool includes(ClearBuffers buffers, ClearBuffers buffer)
+{
+    return (static_cast<std::uint8_t>(buffers) & static_cast<std::uint8_t>(buffer)) != 0;
+}
+
 // Owns the game window and the 3-D device for the whole run. Device events and window input reach
 // the rest of the engine through the signals below; every GPU object is made by the factories here.
 class RenderSystem {
@@ -76,7 +89,7 @@ public:
     void endScene();
     // False once the window asked to quit; otherwise runs the frame step that presents.
     bool present();
-    void clear(bool target, bool depth, bool stencil);
+    void clear(ClearBuffers buffers);
     // Primitive types: 0 points, 1 lines, 2 line strip, 3 triangles, 4 triangle strip, 5 fan; others draw points.
     bool drawPrimitive(std::int32_t type, std::uint32_t primitiveCount);
     bool drawIndexedPrimitive(std::int32_t type, std::uint32_t primitiveCount, std::uint32_t vertexCount);

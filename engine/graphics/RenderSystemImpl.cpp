@@ -215,7 +215,7 @@ gfx::Result RenderSystemImpl::onCreateDevice(gfx::Device& device)
     m_renderStates.reset();
     m_renderStates = std::make_unique<RenderStates>(device);
     const bool changed = updateRenderMode();
-    clear(true, true, false);
+    clear(ClearBuffers::Target | ClearBuffers::Depth);
     if (!m_quit)
         m_framework->render3DEnvironment();
     m_owner.deviceCreated.emit();
@@ -347,26 +347,26 @@ bool RenderSystemImpl::present()
     return true;
 }
 
-void RenderSystemImpl::clear(bool target, bool depth, bool stencil)
+void RenderSystemImpl::clear(ClearBuffers buffers)
 {
     if (m_device == nullptr)
         return;
     std::uint32_t flags = 0;
-    if (target)
+    if (includes(buffers, ClearBuffers::Target))
         flags |= gfx::clear::TARGET;
-    if (depth)
+    if (includes(buffers, ClearBuffers::Depth))
         flags |= gfx::clear::ZBUFFER;
-    if (stencil)
+    if (includes(buffers, ClearBuffers::Stencil))
         flags |= gfx::clear::STENCIL;
     m_device->clear(flags, 0, 1.0f, 0);
 }
 
-bool RenderSystemImpl::draw(std::int32_t type, std::uint32_t primitiveCount, std::uint32_t vertexCount, bool indexed)
+bool RenderSystemImpl::draw(std::int32_t type, std::uint32_t primitiveCount, std::uint32_t vertexCount, Vertices vertices)
 {
     if (m_device == nullptr)
         return false;
     const gfx::PrimitiveType primitive = toPrimitiveType(type);
-    const gfx::Result result = indexed
+    const gfx::Result result = vertices == Vertices::Indexed
                                    ? m_device->drawIndexedPrimitive(primitive, 0, 0, vertexCount, 0, primitiveCount)
                                    : m_device->drawPrimitive(primitive, 0, primitiveCount);
     return gfx::succeeded(result);

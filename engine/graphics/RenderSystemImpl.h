@@ -44,8 +44,10 @@ public:
 
     bool canRender() const;
     bool present();
-    void clear(bool target, bool depth, bool stencil);
-    bool draw(std::int32_t type, std::uint32_t primitiveCount, std::uint32_t vertexCount, bool indexed);
+    void clear(ClearBuffers buffers);
+    // Whether a draw takes its vertices in the vertex buffer's order or through the index buffer.
+    enum class Vertices : std::uint8_t { InOrder, Indexed };
+    bool draw(std::int32_t type, std::uint32_t primitiveCount, std::uint32_t vertexCount, Vertices vertices);
     void captureState();
     void applyState();
     void setRenderTarget(Texture2D* texture);

@@ -29,6 +29,7 @@
 
 namespace qv {
 
+using tamsic::graphics::ClearBuffers;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
@@ -179,7 +180,7 @@ void PlayState::renderScene(float elapsed, float alpha, tamsic::graphics::Textur
         if (device != nullptr)
             device->setDepthStencilSurface(m_depthSurface);
     }
-    render->clear(true, true, false);
+    render->clear(ClearBuffers::Target | ClearBuffers::Depth);
     setCompositeParameters(alpha);
     if (m_gameView) {
         m_gameView->renderSpace(elapsed, alpha);
@@ -198,7 +199,7 @@ void PlayState::renderScene(float elapsed, float alpha, tamsic::graphics::Textur
         render->setRenderTarget(m_layerTexture.get());
         if (device != nullptr)
             device->setDepthStencilSurface(m_depthSurface);
-        render->clear(true, true, false);
+        render->clear(ClearBuffers::Target | ClearBuffers::Depth);
         m_quadEffect->setTexture("tex0", m_layerTexture);
     }
     if (m_gameView)

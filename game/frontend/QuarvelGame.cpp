@@ -29,6 +29,7 @@
 namespace qv {
 
 using tamsic::ConfigFile;
+using tamsic::graphics::ClearBuffers;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
@@ -277,7 +278,7 @@ void QuarvelGame::preUpdate()
 void QuarvelGame::render(float elapsedSeconds, float interpolationFactor)
 {
     if (m_loadingScreenActive)
-        getRenderSystem()->clear(true, true, false);
+        getRenderSystem()->clear(ClearBuffers::Target | ClearBuffers::Depth);
     if (m_currentState != nullptr)
         m_currentState->render(elapsedSeconds, interpolationFactor);
     if (m_loadingScreen)
@@ -327,7 +328,7 @@ void QuarvelGame::drawLoadingFrame()
 {
     tamsic::graphics::RenderSystem& renderSystem = *getRenderSystem();
     m_loadingScreen->show();
-    renderSystem.clear(true, true, false);
+    renderSystem.clear(ClearBuffers::Target | ClearBuffers::Depth);
     renderSystem.beginScene();
     m_loadingScreen->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Immediate);
     renderSystem.endScene();

@@ -31,7 +31,7 @@ void BM_HeadlessFrame(benchmark::State& state)
         if (!renderSystem.canRender())
             state.SkipWithError("device cannot render");
         renderSystem.beginScene();
-        renderSystem.clear(true, true, false);
+        renderSystem.clear(ClearBuffers::Target | ClearBuffers::Depth);
         states.setVertexDeclaration(*declaration);
         states.setVertexBuffer(*vertices);
         for (int i = 0; i < draws; ++i) {

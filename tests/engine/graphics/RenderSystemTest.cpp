@@ -96,6 +96,32 @@ TEST_F(RenderSystemTest, NewDeviceStartsClearedPresentedAndWithDefaultStates)
     EXPECT_EQ(renderSystem.getWindowHandle()->title(), L"Quarvel");
 }
 
+TEST_F(RenderSystemTest, ClearEmptiesExactlyTheNamedBuffers)
+{
+    namespace clear = platform::gfx::clear;
+    struct Case {
+        ClearBuffers buffers;
+        std::uint32_t flags;
+    };
+    const Case cases[] = {
+        {ClearBuffers::Target, clear::TARGET},
+        {ClearBuffers::Depth, clear::ZBUFFER},
+        {ClearBuffers::Stencil, clear::STENCIL},
+        {ClearBuffers::Target | ClearBuffers::Depth, clear::TARGET | clear::ZBUFFER},
+        {ClearBuffers::Depth | ClearBuffers::Stencil, clear::ZBUFFER | clear::STENCIL},
+        {ClearBuffers::Target | ClearBuffers::Depth | ClearBuffers::Stencil,
+            clear::TARGET | clear::ZBUFFER | clear::STENCIL},
+    };
+    RenderSystem renderSystem(windowedMode(640, 480));
+    platform::gfx::Device* device = renderSystem.getDevice();
+    ASSERT_NE(device, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        renderSystem.clear(c.buffers);
+        EXPECT_EQ(device->clears().back().flags, c.flags);
+    }
+}
+
 TEST_F(RenderSystemTest, FailedCreationFallsBackTo800x600AndThenThrows)
 {
     LogCapture log;
