@@ -285,11 +285,12 @@ Matrix4 matrixFromAxes(const Vector3& x, const Vector3& y, const Vector3& z)
                     0, 0, 0, 1});
 }
 
-void makeLookAtMatrix(Matrix4& out, const Vector3& eye, const Vector3& target, const Vector3& up, bool flip)
+void makeLookAtMatrix(Matrix4& out, const Vector3& eye, const Vector3& target, const Vector3& up,
+                      Handedness handedness)
 {
     Vector3 z = target - eye;
     normalizeVec3(z);
-    if (flip)
+    if (handedness == Handedness::Right)
         z = -z;
     const Vector3 x = crossNormalized(up, z);
     const Vector3 y = crossProduct(z, x);
@@ -299,17 +300,17 @@ void makeLookAtMatrix(Matrix4& out, const Vector3& eye, const Vector3& target, c
     out(3, 2) = -z.dot(eye);
 }
 
-void makeOrtho(Matrix4& out, float left, float right, float bottom, float top, float nearZ, float farZ, bool flip,
-               bool zeroToOne)
+void makeOrtho(Matrix4& out, float left, float right, float bottom, float top, float nearZ, float farZ,
+               Handedness handedness, DepthRange depthRange)
 {
-    const float s = flip ? -1.0f : 1.0f;
+    const float s = handedness == Handedness::Right ? -1.0f : 1.0f;
     const float depth = farZ - nearZ;
     out = Matrix4();
     out(0, 0) = 2.0f / (right - left);
     out(1, 1) = 2.0f / (top - bottom);
     out(3, 0) = -(right + left) / (right - left);
     out(3, 1) = -(top + bottom) / (top - bottom);
-    if (zeroToOne) {
+    if (depthRange == DepthRange::ZeroToOne) {
         out(2, 2) = s / depth;
         out(3, 2) = -nearZ / depth;
     } else {
@@ -319,10 +320,10 @@ void makeOrtho(Matrix4& out, float left, float right, float bottom, float top, f
 }
 
 void makeInverseOrtho(Matrix4& out, float left, float right, float bottom, float top, float nearZ, float farZ,
-                      bool flip, bool zeroToOne)
+                      Handedness handedness, DepthRange depthRange)
 {
     Matrix4 ortho;
-    makeOrtho(ortho, left, right, bottom, top, nearZ, farZ, flip, zeroToOne);
+    makeOrtho(ortho, left, right, bottom, top, nearZ, farZ, handedness, depthRange);
     out = invertMatrix(ortho);
 }
 
@@ -338,7 +339,7 @@ bool worldToScreen(float width, float height, const Vector3& point, const Matrix
 {
     // Top and bottom swapped: screen rows grow downwards.
     Matrix4 screen;
-    makeInverseOrtho(screen, 0.0f, width, height, 0.0f, 0.0f, 1.0f, false, true);
+    makeInverseOrtho(screen, 0.0f, width, height, 0.0f, 0.0f, 1.0f, Handedness::Left, DepthRange::ZeroToOne);
     const Vector3 p = projectPoint(point, view, projection, screen);
     if (!(p.x >= 0.0f && p.x <= width && p.y >= 0.0f && p.y <= height))
         return false;

@@ -75,13 +75,18 @@ bool invertMatrix(const Matrix4& m, Matrix4& out);
 Matrix4 invertMatrix(const Matrix4& m); // identity when there is no inverse
 // A rotation with the three axes as its columns.
 Matrix4 matrixFromAxes(const Vector3& x, const Vector3& y, const Vector3& z);
-// A view matrix looking from eye at target (left-handed; flip looks the other way, right-handed).
-void makeLookAtMatrix(Matrix4& out, const Vector3& eye, const Vector3& target, const Vector3& up, bool flip);
-// Off-centre orthographic projection; depth to 0..1 when zeroToOne, else to -1..1; flip mirrors depth.
-void makeOrtho(Matrix4& out, float left, float right, float bottom, float top, float nearZ, float farZ, bool flip,
-               bool zeroToOne);
+// The hand of a view or projection: a left-handed camera looks down +z, a right-handed one down -z.
+enum class Handedness : std::uint8_t { Left, Right };
+// Where a projection puts depth: from 0 at the near plane to 1 at the far one, or from -1 to 1.
+enum class DepthRange : std::uint8_t { ZeroToOne, MinusOneToOne };
+// A view matrix looking from eye at target.
+void makeLookAtMatrix(Matrix4& out, const Vector3& eye, const Vector3& target, const Vector3& up,
+                      Handedness handedness);
+// Off-centre orthographic projection; right-handed mirrors depth.
+void makeOrtho(Matrix4& out, float left, float right, float bottom, float top, float nearZ, float farZ,
+               Handedness handedness, DepthRange depthRange);
 void makeInverseOrtho(Matrix4& out, float left, float right, float bottom, float top, float nearZ, float farZ,
-                      bool flip, bool zeroToOne);
+                      Handedness handedness, DepthRange depthRange);
 // (x, y, z, 1) through view, projection and screen, divided by w.
 Vector3 projectPoint(const Vector3& point, const Matrix4& view, const Matrix4& projection, const Matrix4& screen);
 // The point as a fraction of the screen, (0, 0) at the top left; false, with out untouched, when it

@@ -5,9 +5,9 @@
 namespace tamsic::scene {
 
 void makePerspectiveOffCenter(Matrix4& out, float left, float right, float bottom, float top, float nearZ, float farZ,
-                              bool flip, bool zeroToOne)
+                              Handedness handedness, DepthRange depthRange)
 {
-    const float s = flip ? -1.0f : 1.0f;
+    const float s = handedness == Handedness::Right ? -1.0f : 1.0f;
     out = Matrix4();
     out(0, 0) = 2.0f * nearZ / (right - left);
     out(1, 1) = 2.0f * nearZ / (top - bottom);
@@ -15,7 +15,7 @@ void makePerspectiveOffCenter(Matrix4& out, float left, float right, float botto
     out(2, 1) = -s * (top + bottom) / (top - bottom);
     out(2, 3) = s;
     out(3, 3) = 0.0f;
-    if (zeroToOne) {
+    if (depthRange == DepthRange::ZeroToOne) {
         out(2, 2) = s * farZ / (farZ - nearZ);
         out(3, 2) = -nearZ * farZ / (farZ - nearZ);
     } else {
@@ -24,17 +24,18 @@ void makePerspectiveOffCenter(Matrix4& out, float left, float right, float botto
     }
 }
 
-void makePerspective(Matrix4& out, float width, float height, float nearZ, float farZ, bool flip, bool zeroToOne)
+void makePerspective(Matrix4& out, float width, float height, float nearZ, float farZ, Handedness handedness,
+                     DepthRange depthRange)
 {
-    makePerspectiveOffCenter(out, -width / 2.0f, width / 2.0f, -height / 2.0f, height / 2.0f, nearZ, farZ, flip,
-                             zeroToOne);
+    makePerspectiveOffCenter(out, -width / 2.0f, width / 2.0f, -height / 2.0f, height / 2.0f, nearZ, farZ, handedness,
+                             depthRange);
 }
 
-void makePerspectiveFov(Matrix4& out, float fieldOfView, float aspect, float nearZ, float farZ, bool flip,
-                        bool zeroToOne)
+void makePerspectiveFov(Matrix4& out, float fieldOfView, float aspect, float nearZ, float farZ, Handedness handedness,
+                        DepthRange depthRange)
 {
     const float height = 2.0f * nearZ * std::tan(fieldOfView / 2.0f);
-    makePerspective(out, height * aspect, height, nearZ, farZ, flip, zeroToOne);
+    makePerspective(out, height * aspect, height, nearZ, farZ, handedness, depthRange);
 }
 
 } // namespace tamsic::scene

@@ -325,7 +325,7 @@ void ResourceAbilityMenu::updateCamera(float dt)
     }
     tamsic::Matrix4 view;
     tamsic::util::makeLookAtMatrix(view, m_cameraCurrent, {0.0f, 0.0f, m_context.getGlobePosition().z}, {0.0f, 1.0f, 0.0f},
-                                   false);
+                                   tamsic::util::Handedness::Left);
     m_context.setViewMatrix(view);
 }
 

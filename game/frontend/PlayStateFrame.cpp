@@ -50,7 +50,8 @@ constexpr std::array<float, std::size_t{QUAD_VERTICES} * 3> QUAD = {
 void PlayState::resetCamera()
 {
     tamsic::util::makeLookAtMatrix(m_context.m_viewMatrix, tamsic::Vector3(0.0f, 0.0f, 1.0f),
-                                   tamsic::Vector3(0.0f, 0.0f, -1.0f), tamsic::Vector3(0.0f, 1.0f, 0.0f), false);
+                                   tamsic::Vector3(0.0f, 0.0f, -1.0f), tamsic::Vector3(0.0f, 1.0f, 0.0f),
+                                   tamsic::util::Handedness::Left);
     if (m_context.m_renderSystem != nullptr)
         onRenderModeChanged(m_context.m_renderSystem->getRenderMode());
 }
@@ -62,7 +63,8 @@ void PlayState::onRenderModeChanged(const tamsic::graphics::RenderMode& mode)
     if (width <= 0.0f || height <= 0.0f)
         return;
     tamsic::scene::makePerspectiveFov(m_context.m_projectionMatrix, std::numbers::pi_v<float> / 4.0f, width / height,
-                                      NEAR_PLANE, FAR_PLANE, false, true);
+                                      NEAR_PLANE, FAR_PLANE, tamsic::util::Handedness::Left,
+                                      tamsic::util::DepthRange::ZeroToOne);
     if (m_quadEffect)
         m_quadEffect->setVector2("texelOffset", -1.0f / width, 1.0f / height);
 }

@@ -108,7 +108,8 @@ void PuzzleHud::layoutResourceBar(const BoardRect& board, const tamsic::Matrix4&
     if (!m_resourceBar || !std::isfinite(board.halfWidth) || !std::isfinite(board.top))
         return;
     tamsic::Matrix4 projection;
-    tamsic::scene::makePerspectiveFov(projection, LAYOUT_FIELD_OF_VIEW, 1.0f, LAYOUT_NEAR, LAYOUT_FAR, true, true);
+    tamsic::scene::makePerspectiveFov(projection, LAYOUT_FIELD_OF_VIEW, 1.0f, LAYOUT_NEAR, LAYOUT_FAR,
+                                      tamsic::util::Handedness::Right, tamsic::util::DepthRange::ZeroToOne);
     tamsic::Vector2 left;
     tamsic::Vector2 right;
     if (!tamsic::util::worldToScreen(1.0f, 1.0f, {-board.halfWidth, board.top, board.depth}, view, projection, left) ||

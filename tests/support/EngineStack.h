@@ -101,8 +101,8 @@ public:
         systems.userSettings = settings.userSettings;
         context = std::make_unique<qv::GameContext>(systems);
         if (settings.perspective)
-            tamsic::scene::makePerspectiveFov(context->m_projectionMatrix, 0.7853982f, 1.0f, 1.0f, 4000.0f, true,
-                                              true);
+            tamsic::scene::makePerspectiveFov(context->m_projectionMatrix, 0.7853982f, 1.0f, 1.0f, 4000.0f,
+                                              tamsic::util::Handedness::Right, tamsic::util::DepthRange::ZeroToOne);
     }
 
     ~EngineStack()

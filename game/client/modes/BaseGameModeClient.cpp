@@ -1116,7 +1116,8 @@ void BaseGameModeClient::applyCameraView()
         lookAt = m_currentEye + tamsic::util::rotateVector(m_currentRotation, Vector3{0.0f, 0.0f, 1.0f});
         lookAt.x = 0.0f;
     }
-    tamsic::util::makeLookAtMatrix(m_context->m_viewMatrix, m_currentEye, lookAt, Vector3{0.0f, 1.0f, 0.0f}, false);
+    tamsic::util::makeLookAtMatrix(m_context->m_viewMatrix, m_currentEye, lookAt, Vector3{0.0f, 1.0f, 0.0f},
+                                   tamsic::util::Handedness::Left);
 }
 
 void BaseGameModeClient::onCameraSlideFinished()

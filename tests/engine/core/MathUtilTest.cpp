@@ -120,21 +120,21 @@ TEST(MathUtilTest, SlerpTakesTheShorterArcAndStaysFinite)
 TEST(MathUtilTest, ViewProjectionAndInverse)
 {
     Matrix4 view;
-    makeLookAtMatrix(view, {0, 0, -10}, {0, 0, 0}, {0, 1, 0}, false);
+    makeLookAtMatrix(view, {0, 0, -10}, {0, 0, 0}, {0, 1, 0}, Handedness::Left);
     expectNear(transformPoint({0, 0, 0}, view), {0, 0, 10});
     expectNear(transformPoint({1, 0, -10}, view), {1, 0, 0});
     Matrix4 flipped;
-    makeLookAtMatrix(flipped, {0, 0, -10}, {0, 0, 0}, {0, 1, 0}, true);
+    makeLookAtMatrix(flipped, {0, 0, -10}, {0, 0, 0}, {0, 1, 0}, Handedness::Right);
     expectNear(transformPoint({0, 0, 0}, flipped), {0, 0, -10});
 
     Matrix4 ortho;
-    makeOrtho(ortho, -2, 2, -1, 1, 1, 11, false, true);
+    makeOrtho(ortho, -2, 2, -1, 1, 1, 11, Handedness::Left, DepthRange::ZeroToOne);
     expectNear(transformPoint({2, 1, 1}, ortho), {1, 1, 0});
     expectNear(transformPoint({-2, -1, 11}, ortho), {-1, -1, 1});
-    makeOrtho(ortho, -2, 2, -1, 1, 1, 11, false, false);
+    makeOrtho(ortho, -2, 2, -1, 1, 1, 11, Handedness::Left, DepthRange::MinusOneToOne);
     expectNear(transformPoint({0, 0, 1}, ortho), {0, 0, -1});
     expectNear(transformPoint({0, 0, 11}, ortho), {0, 0, 1});
-    makeOrtho(ortho, -2, 2, -1, 1, 1, 11, true, true);
+    makeOrtho(ortho, -2, 2, -1, 1, 1, 11, Handedness::Right, DepthRange::ZeroToOne);
     expectNear(transformPoint({0, 0, -11}, ortho), {0, 0, 1});
 
     const Matrix4 both = multiplyMatrix(view, ortho);
@@ -151,7 +151,7 @@ TEST(MathUtilTest, ViewProjectionAndInverse)
 TEST(MathUtilTest, WorldToScreenGivesFractionsFromTheTopLeft)
 {
     Matrix4 projection;
-    makeOrtho(projection, -1, 1, -1, 1, 0, 1, false, true);
+    makeOrtho(projection, -1, 1, -1, 1, 0, 1, Handedness::Left, DepthRange::ZeroToOne);
     const Matrix4 view;
     Vector2 out{-1, -1};
     ASSERT_TRUE(worldToScreen(800, 600, {0, 0, 0.5f}, view, projection, out));

@@ -197,17 +197,18 @@ TEST(ProjectionTest, DepthRunsFromNearToFarForEitherHandAndRange)
     const float nearZ = 1.0f;
     const float farZ = 100.0f;
     const struct {
-        bool flip;
-        bool zeroToOne;
+        Handedness handedness;
+        DepthRange depthRange;
         float nearDepth;
-    } cases[] = {{false, true, 0.0f}, {true, true, 0.0f}, {false, false, -1.0f}, {true, false, -1.0f}};
+    } cases[] = {{Handedness::Left, DepthRange::ZeroToOne, 0.0f}, {Handedness::Right, DepthRange::ZeroToOne, 0.0f},
+        {Handedness::Left, DepthRange::MinusOneToOne, -1.0f}, {Handedness::Right, DepthRange::MinusOneToOne, -1.0f}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.flip) + std::to_string(c.zeroToOne));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.handedness)) + std::to_string(static_cast<int>(c.depthRange)));
         Matrix4 projection;
-        makePerspectiveFov(projection, HALF_PI, 2.0f, nearZ, farZ, c.flip, c.zeroToOne);
+        makePerspectiveFov(projection, HALF_PI, 2.0f, nearZ, farZ, c.handedness, c.depthRange);
         EXPECT_NEAR(projection(0, 0), 0.5f, 1e-6f);
         EXPECT_NEAR(projection(1, 1), 1.0f, 1e-6f);
-        const float ahead = c.flip ? -1.0f : 1.0f;
+        const float ahead = c.handedness == Handedness::Right ? -1.0f : 1.0f;
         for (const auto& [z, depth] : {std::pair{nearZ, c.nearDepth}, std::pair{farZ, 1.0f}}) {
             const Vector4 clip = util::transformVector4({0.0f, 0.0f, ahead * z, 1.0f}, projection);
             EXPECT_NEAR(clip.w, z, 1e-4f);
@@ -217,7 +218,7 @@ TEST(ProjectionTest, DepthRunsFromNearToFarForEitherHandAndRange)
 
     // Off centre: the window's centre projects onto the view axis.
     Matrix4 offCentre;
-    makePerspectiveOffCenter(offCentre, 0.0f, 2.0f, 0.0f, 1.0f, nearZ, farZ, false, true);
+    makePerspectiveOffCenter(offCentre, 0.0f, 2.0f, 0.0f, 1.0f, nearZ, farZ, Handedness::Left, DepthRange::ZeroToOne);
     const Vector4 centre = util::transformVector4({1.0f, 0.5f, nearZ, 1.0f}, offCentre);
     EXPECT_NEAR(centre.x, 0.0f, 1e-6f);
     EXPECT_NEAR(centre.y, 0.0f, 1e-6f);

@@ -270,7 +270,8 @@ protected:
     void SetUp() override
     {
         AbilityVisualsTest::SetUp();
-        tamsic::scene::makePerspectiveFov(m_projection, 0.7853982f, 1.0f, 1.0f, 4000.0f, true, true);
+        tamsic::scene::makePerspectiveFov(m_projection, 0.7853982f, 1.0f, 1.0f, 4000.0f,
+                                          tamsic::util::Handedness::Right, tamsic::util::DepthRange::ZeroToOne);
         GameContext::Systems systems;
         systems.renderSystem = m_render.get();
         systems.inputSystem = m_input.get();

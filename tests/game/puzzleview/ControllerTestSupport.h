@@ -38,7 +38,8 @@ public:
         input = std::make_unique<tamsic::InputSystem>(*render);
         // An orthographic camera twice the board's size, centred on the board (6 cells of 6.5, 5 down).
         const float half = 6 * 6.5f;
-        tamsic::util::makeOrtho(projection, -half, half, -half - 5.0f, half - 5.0f, -1000.0f, 1000.0f, false, true);
+        tamsic::util::makeOrtho(projection, -half, half, -half - 5.0f, half - 5.0f, -1000.0f, 1000.0f,
+                                tamsic::util::Handedness::Left, tamsic::util::DepthRange::ZeroToOne);
     }
     ~TestContext() override
     {

@@ -35,7 +35,7 @@ public:
     {
         const float half = 6 * 6.5f;
         tamsic::util::makeOrtho(systems.context->m_projectionMatrix, -half, half, -half - 5.0f, half - 5.0f, -1000.0f,
-                                1000.0f, false, true);
+                                1000.0f, tamsic::util::Handedness::Left, tamsic::util::DepthRange::ZeroToOne);
         systems.context->m_viewMatrix = tamsic::Matrix4();
     }
     const tamsic::ConfigFile& getRules() const override { return m_systems->rules; }
