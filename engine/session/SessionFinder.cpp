@@ -101,15 +101,15 @@ void SessionFinder::dropMasterServerClient()
 
 void SessionFinder::failPublicSearch()
 {
-    searchPublic(false);
+    searchPublic(Search::Stop);
     dropMasterServerClient();
     m_publicSessions.clear();
     publicSessionsCleared.emit();
 }
 
-void SessionFinder::searchLan(bool on)
+void SessionFinder::searchLan(Search search)
 {
-    if (!on) {
+    if (search == Search::Stop) {
         m_lanTimer.stop();
         return;
     }
@@ -118,9 +118,9 @@ void SessionFinder::searchLan(bool on)
     m_lanTimer.start();
 }
 
-void SessionFinder::searchPublic(bool on)
+void SessionFinder::searchPublic(Search search)
 {
-    if (!on) {
+    if (search == Search::Stop) {
         if (m_masterServerTimer.isRunning()) {
             m_masterServerTimer.stop();
             dropMasterServerClient();

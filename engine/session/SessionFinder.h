@@ -41,8 +41,10 @@ public:
     void setMasterServerSearchDelay(float seconds);
     void setMasterServers(const std::vector<network::NetworkAddress>& masterServers);
     void createMasterServerClient();
-    void searchLan(bool on);
-    void searchPublic(bool on);
+    // Starts or stops the LAN or Internet search.
+    enum class Search : std::uint8_t { Stop, Start };
+    void searchLan(Search search);
+    void searchPublic(Search search);
     void update(float seconds);
 
     const SessionList& getPublicSessions() const { return m_publicSessions; }

@@ -30,6 +30,7 @@ namespace qv {
 
 using tamsic::network::NetworkAddress;
 using tamsic::network::UNASSIGNED_NETWORK_ADDRESS;
+using tamsic::session::SessionFinder;
 using tamsic::session::SessionInfo;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
@@ -193,7 +194,7 @@ void MultiplayerView::update(float dt)
         m_autoMatchTimer.update(dt);
         if (m_autoMatchTimer.isFinished()) {
             m_autoMatchState = AutoMatchState::TryNext;
-            m_sessionFinder->searchLan(false);
+            m_sessionFinder->searchLan(SessionFinder::Search::Stop);
             getAutoMatchSessions();
             log(LogLevel::Debug, "MultiplayerView::update: Starting to try games");
         }
@@ -218,8 +219,8 @@ void MultiplayerView::hide()
 
 void MultiplayerView::stopSearches()
 {
-    m_sessionFinder->searchLan(false);
-    m_sessionFinder->searchPublic(false);
+    m_sessionFinder->searchLan(SessionFinder::Search::Stop);
+    m_sessionFinder->searchPublic(SessionFinder::Search::Stop);
 }
 
 void MultiplayerView::showMultiplayerMenu()
@@ -246,8 +247,8 @@ void MultiplayerView::showServerList()
         m_serverListMovie->invokeMethod("toggleOnlineOffline", "");
     }
     m_sessionFinder->clearSessions();
-    m_sessionFinder->searchLan(true);
-    m_sessionFinder->searchPublic(true);
+    m_sessionFinder->searchLan(SessionFinder::Search::Start);
+    m_sessionFinder->searchPublic(SessionFinder::Search::Start);
 }
 
 std::int32_t MultiplayerView::pingToSignalBars(std::int32_t ping)
@@ -545,8 +546,8 @@ void MultiplayerView::startAutoMatch()
     m_autoMatchState = AutoMatchState::WaitingForList;
     m_masterServerFailed = false;
     m_sessionFinder->clearSessions();
-    m_sessionFinder->searchPublic(true);
-    m_sessionFinder->searchLan(true);
+    m_sessionFinder->searchPublic(SessionFinder::Search::Start);
+    m_sessionFinder->searchLan(SessionFinder::Search::Start);
     // Without a master server no list will ever come: the LAN games are all there is to wait for.
     if (m_masterServers.empty())
         beginPingWait();
@@ -578,7 +579,7 @@ void MultiplayerView::beginPingWait()
     m_autoMatchMovie->invokeMethod("SetAutoMatchStatus", "%d", 1);
     m_autoMatchState = AutoMatchState::WaitingForPings;
     m_facilitator = m_sessionFinder->getFacilitatorAddress();
-    m_sessionFinder->searchPublic(false);
+    m_sessionFinder->searchPublic(SessionFinder::Search::Stop);
     m_autoMatchTimer.reset(AUTO_MATCH_PING_WAIT);
     m_autoMatchTimer.start();
     log(LogLevel::Debug, "MultiplayerView::onGotNewPublicSessionList: automatch waiting for ping");

@@ -41,7 +41,7 @@ TEST_F(SessionFinderTest, LanHostFoundUpdatedAndLost)
 
     Browser browser;
     browser.finder.setLanPort(port);
-    browser.finder.searchLan(true);
+    browser.finder.searchLan(SessionFinder::Search::Start);
     const auto hostStep = [&host] { if (host) host->update(STEP); };
     ASSERT_TRUE(pumpUntil({hostStep, browser.stepper()}, [&] { return !browser.found.empty(); }));
     ASSERT_EQ(browser.found.size(), 1u);
@@ -112,7 +112,7 @@ TEST_F(SessionFinderTest, PongsOfOtherVersionsAndMalformedPongsAreRefused)
         Browser browser(c.finderVersion);
         testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
         browser.finder.setLanPort(port);
-        browser.finder.searchLan(true);
+        browser.finder.searchLan(SessionFinder::Search::Start);
         const auto responderStep = [&responder] { responder.update(); };
         if (c.warning == nullptr) {
             ASSERT_TRUE(pumpUntil({responderStep, browser.stepper()}, [&] { return !browser.found.empty(); }));

@@ -70,7 +70,7 @@ TEST(SessionPublic, HostRegisteredListedKeptAndLost)
 
     Browser browser;
     browser.finder.setMasterServers({master.address()});
-    browser.finder.searchPublic(true);
+    browser.finder.searchPublic(SessionFinder::Search::Start);
     const std::vector<std::function<void()>> all{hostStep, master.stepper(), browser.stepper()};
     ASSERT_TRUE(pumpUntil(all, [&] { return !browser.publicLists.empty(); }));
     ASSERT_EQ(browser.publicLists.back().size(), 1u);
@@ -139,7 +139,7 @@ TEST(SessionPublic, RowsWithoutColumnsGetTheDefaultsAndOtherVersionsAreSkipped)
     testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     Browser browser;
     browser.finder.setMasterServers({master.address()});
-    browser.finder.searchPublic(true);
+    browser.finder.searchPublic(SessionFinder::Search::Start);
     ASSERT_TRUE(pumpUntil({registrarsStep, master.stepper(), browser.stepper()},
         [&] { return !browser.publicLists.empty(); }));
     ASSERT_EQ(browser.publicLists.back().size(), 1u);
@@ -175,7 +175,7 @@ TEST(SessionPublic, FailedMasterServerClientIsReplacedAndServerInfoAskedOncePerR
     ASSERT_TRUE(master.started);
     browser.finder.setMasterServers({master.address()});
     testsupport::LogCapture log(tamsic::util::LogLevel::Trace);
-    browser.finder.searchPublic(true);
+    browser.finder.searchPublic(SessionFinder::Search::Start);
     const std::vector<std::function<void()>> all{master.stepper(), browser.stepper()};
     ASSERT_TRUE(pumpUntil(all, [&] { return !browser.publicLists.empty(); }));
     pumpFor(all, 40);

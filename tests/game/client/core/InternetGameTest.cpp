@@ -131,7 +131,7 @@ TEST(InternetGame, ShippedRulesWithOnlyTheAddressSetListAndJoinTheGame)
 
     // Listed once the host has reached the facilitator; the finder asks again until it is.
     ASSERT_TRUE(testsupport::pumpUntil(steps, [&] { return master.rowCount() == 1; }));
-    finder.searchPublic(true);
+    finder.searchPublic(SessionFinder::Search::Start);
     ASSERT_TRUE(testsupport::pumpUntil(steps, [&] { return !listed.empty(); }));
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].name, L"Internet game");
