@@ -313,10 +313,10 @@ bool GUI::acceptsPad(std::int32_t pad) const
     return std::find(m_acceptedPads.begin(), m_acceptedPads.end(), pad) != m_acceptedPads.end();
 }
 
-void GUI::sendKey(bool down, std::int32_t keyCode)
+void GUI::sendKey(EventType type, std::int32_t keyCode)
 {
     InputEvent event;
-    event.type = down ? EventType::KeyDown : EventType::KeyUp;
+    event.type = type;
     event.keyCode = keyCode;
     event.asciiCode = static_cast<std::uint8_t>(keyCode);
     m_view->handleEvent(event);
@@ -354,13 +354,13 @@ void GUI::onMouseMove(int x, int y, float, float, float, float)
 void GUI::onKeyDown(int key)
 {
     if (acceptsInput())
-        sendKey(true, key);
+        sendKey(EventType::KeyDown, key);
 }
 
 void GUI::onKeyUp(int key)
 {
     if (acceptsInput())
-        sendKey(false, key);
+        sendKey(EventType::KeyUp, key);
 }
 
 void GUI::onCharacter(int code)
@@ -379,13 +379,13 @@ void GUI::onCharacter(int code)
 void GUI::onPadButtonDown(int pad, int button)
 {
     if (acceptsInput() && acceptsPad(pad))
-        sendKey(true, padButtonToKey(button));
+        sendKey(EventType::KeyDown, padButtonToKey(button));
 }
 
 void GUI::onPadButtonUp(int pad, int button)
 {
     if (acceptsInput() && acceptsPad(pad))
-        sendKey(false, padButtonToKey(button));
+        sendKey(EventType::KeyUp, padButtonToKey(button));
 }
 
 void GUI::onPadSticks()
@@ -419,19 +419,19 @@ void GUI::stickToArrows(float deflection, float& memory, std::int32_t positiveKe
         const float previous = memory;
         memory = deflection;
         if (std::fabs(previous) < STICK_THRESHOLD) {
-            sendKey(true, keyFor(deflection));
+            sendKey(EventType::KeyDown, keyFor(deflection));
         } else if (keyFor(previous) != keyFor(deflection)) {
             const std::weak_ptr<bool> alive = m_alive;
-            sendKey(false, keyFor(previous));
+            sendKey(EventType::KeyUp, keyFor(previous));
             if (!alive.expired())
-                sendKey(true, keyFor(deflection));
+                sendKey(EventType::KeyDown, keyFor(deflection));
         }
         return;
     }
     const float previous = memory;
     memory = 0.0f;
     if (std::fabs(previous) > STICK_THRESHOLD)
-        sendKey(false, keyFor(previous));
+        sendKey(EventType::KeyUp, keyFor(previous));
 }
 
 void GUI::onScreenResized(const graphics::RenderMode& mode)

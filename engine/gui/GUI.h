@@ -146,7 +146,7 @@ private:
     float computeAspectFactor() const;
     bool acceptsInput() const { return m_inputEnabled && m_visible; }
     bool acceptsPad(std::int32_t pad) const;
-    void sendKey(bool down, std::int32_t keyCode);
+    void sendKey(platform::gui::EventType type, std::int32_t keyCode);
     void sendMouse(platform::gui::EventType type, int button, int x, int y);
     void stickToArrows(float deflection, float& memory, std::int32_t positiveKey, std::int32_t negativeKey);
 
