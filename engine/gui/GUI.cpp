@@ -52,7 +52,7 @@ GUI::GUI(std::string name, std::shared_ptr<platform::gui::MovieDef> definition, 
         m_guiSystem->registerGUI(this);
     m_aspectFactor = computeAspectFactor();
 
-    m_view = m_definition->createInstance(true);
+    m_view = m_definition->createInstance(platform::gui::MovieDef::FirstFrame::RunNow);
     m_view->setActionControl(ACTION_CONTROL_FLAGS);
     m_view->setUserData(this);
     m_view->setBackgroundAlpha(0.0f);

@@ -13,10 +13,10 @@ MovieDef::MovieDef(std::string path, MovieData data, std::shared_ptr<CommandHand
 {
 }
 
-std::shared_ptr<MovieView> MovieDef::createInstance(bool initFirstFrame)
+std::shared_ptr<MovieView> MovieDef::createInstance(FirstFrame firstFrame)
 {
     auto view = std::make_shared<MovieView>(shared_from_this());
-    if (initFirstFrame)
+    if (firstFrame == FirstFrame::RunNow)
         view->restart();
     return view;
 }

@@ -3,6 +3,7 @@
 #include "platform/gui/LoaderStates.h"
 #include "platform/gui/MovieData.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,8 +28,10 @@ public:
     const std::string& getPath() const { return m_path; }
     const MovieData& data() const { return m_data; }
 
-    // A new view at the first frame; initFirstFrame runs the first frame's commands at once.
-    std::shared_ptr<MovieView> createInstance(bool initFirstFrame);
+    // Whether a new view runs its first frame's commands at once or leaves them to its first advance.
+    enum class FirstFrame : std::uint8_t { Deferred, RunNow };
+    // A new view at the first frame.
+    std::shared_ptr<MovieView> createInstance(FirstFrame firstFrame);
 
     const std::shared_ptr<CommandHandler>& commandHandler() const { return m_commandHandler; }
     const RenderConfig& renderConfig() const { return m_renderConfig; }

@@ -51,7 +51,8 @@ protected:
         }
         RenderConfig config;
         config.renderer = m_renderer;
-        auto view = std::make_shared<MovieDef>("Screen.gfx", std::move(data), nullptr, config)->createInstance(true);
+        auto view = std::make_shared<MovieDef>("Screen.gfx", std::move(data), nullptr, config)
+                        ->createInstance(MovieDef::FirstFrame::RunNow);
         // Drawn at twice its size, 50 pixels in and 20 down.
         Viewport viewport;
         viewport.bufferWidth = 1280;

@@ -69,7 +69,7 @@ protected:
             return nullptr;
         }
         auto movie = std::make_shared<MovieDef>("Test.gfx", std::move(data), m_recorder, RenderConfig());
-        auto view = movie->createInstance(true);
+        auto view = movie->createInstance(MovieDef::FirstFrame::RunNow);
         Viewport viewport;
         viewport.width = width;
         viewport.height = height;

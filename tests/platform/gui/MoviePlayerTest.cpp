@@ -88,7 +88,7 @@ protected:
     {
         m_opener->files["data/gui/Test.gfx"] = testsupport::movieBytes(source);
         const std::shared_ptr<MovieDef> movie = m_loader.createMovie("data/gui/Test.gfx", 0);
-        return movie ? movie->createInstance(true) : nullptr;
+        return movie ? movie->createInstance(MovieDef::FirstFrame::RunNow) : nullptr;
     }
 
     std::shared_ptr<MemoryOpener> m_opener = std::make_shared<MemoryOpener>();

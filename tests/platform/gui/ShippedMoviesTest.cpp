@@ -117,7 +117,7 @@ TEST(ShippedMoviesTest, EveryTextFitsAtBothAspects)
         for (auto& [textName, text] : data.texts)
             english.translate(text, std::u16string(text));
         const auto definition = std::make_shared<MovieDef>(name, std::move(data), nullptr, config);
-        const auto view = definition->createInstance(true);
+        const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
         std::optional<std::u16string> result;
         // The popups' movie shows one screen a popup; the others show their first state.
         std::vector<std::int32_t> screens{0};
@@ -214,7 +214,7 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
         for (auto& [textName, text] : data.texts)
             english.translate(text, std::u16string(text));
         const auto definition = std::make_shared<MovieDef>(c.movie, std::move(data), nullptr, RenderConfig{});
-        const auto view = definition->createInstance(true);
+        const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
         for (const Call& call : c.calls) {
             std::optional<std::u16string> result;
             ASSERT_TRUE(view->invoke(call.method, call.format, call.arguments, result)) << call.method;
