@@ -123,7 +123,7 @@ void GUISystemImpl::loadFontLibrary(const std::string& path)
         return;
     m_fontLib = std::make_shared<platform::gui::FontLib>();
     m_loader.setFontLib(m_fontLib);
-    m_fontLib->addFontsFrom(movie, true);
+    m_fontLib->addFontsFrom(movie, platform::gui::FontLib::Pin::Pinned);
 }
 
 void GUISystemImpl::setTranslationFile(const std::string& path)

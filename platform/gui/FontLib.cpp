@@ -4,13 +4,13 @@
 
 namespace platform::gui {
 
-void FontLib::addFontsFrom(const std::shared_ptr<MovieDef>& movie, bool pinned)
+void FontLib::addFontsFrom(const std::shared_ptr<MovieDef>& movie, Pin pin)
 {
     if (!movie)
         return;
     const std::vector<std::string>& fonts = movie->data().fonts;
     m_fonts.insert(m_fonts.end(), fonts.begin(), fonts.end());
-    if (pinned)
+    if (pin == Pin::Pinned)
         m_pinned.push_back(movie);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +12,10 @@ class MovieDef;
 // The fonts movies may use, taken from font movies.
 class FontLib {
 public:
-    // Adds the movie's fonts; a pinned movie is kept alive by the library.
-    void addFontsFrom(const std::shared_ptr<MovieDef>& movie, bool pinned);
+    // Whether the library keeps the movie alive (pinned) or leaves that to its owner.
+    enum class Pin : std::uint8_t { Loose, Pinned };
+    // Adds the movie's fonts.
+    void addFontsFrom(const std::shared_ptr<MovieDef>& movie, Pin pin);
 
     const std::vector<std::string>& fonts() const { return m_fonts; }
     const std::vector<std::shared_ptr<MovieDef>>& pinnedMovies() const { return m_pinned; }
