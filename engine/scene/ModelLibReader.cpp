@@ -96,14 +96,17 @@ public:
 
     Color color(const char* what) { return {f32(what), f32(what), f32(what), f32(what)}; }
 
+    // What a negative list length stands for: a broken file, or an empty list.
+    enum class Negative : std::uint8_t { Refused, MeansNone };
+
     // A list length: refused when negative (unless negative means none) or when that many of the
     // smallest records cannot fit in what is left.
-    std::size_t count(const char* what, std::size_t recordSize, bool negativeIsNone)
+    std::size_t count(const char* what, std::size_t recordSize, Negative negative)
     {
         const std::size_t at = m_position;
         const std::int32_t value = i32(what);
         if (value < 0) {
-            if (negativeIsNone)
+            if (negative == Negative::MeansNone)
                 return 0;
             refuse("a negative ", what, " (", value, ") at byte ", at);
         }
@@ -131,10 +134,10 @@ VertexRecord readVertex(Cursor& in)
     VertexRecord vertex;
     vertex.position = {in.f32("vertex position"), in.f32("vertex position"), in.f32("vertex position")};
     vertex.normal = {in.f32("vertex normal"), in.f32("vertex normal"), in.f32("vertex normal")};
-    vertex.textureCoordinates.resize(in.count("texture coordinate count", 8, true));
+    vertex.textureCoordinates.resize(in.count("texture coordinate count", 8, Cursor::Negative::MeansNone));
     for (Vector2& uv : vertex.textureCoordinates)
         uv = {in.f32("texture coordinate"), in.f32("texture coordinate")};
-    vertex.influences.resize(in.count("influence count", 8, true));
+    vertex.influences.resize(in.count("influence count", 8, Cursor::Negative::MeansNone));
     for (VertexInfluence& influence : vertex.influences) {
         influence.weight = in.f32("influence weight");
         influence.boneIndex = in.i32("influence bone");
@@ -151,7 +154,7 @@ MaterialRecord readMeshMaterial(Cursor& in)
     material.diffuse = in.color("diffuse colour");
     material.specular = in.color("specular colour");
     material.shininess = in.f32("shininess");
-    material.textureFiles.resize(in.count("texture count", STRING_SIZE, true));
+    material.textureFiles.resize(in.count("texture count", STRING_SIZE, Cursor::Negative::MeansNone));
     for (std::string& file : material.textureFiles)
         file = in.string("texture file name");
     return material;
@@ -160,7 +163,7 @@ MaterialRecord readMeshMaterial(Cursor& in)
 MeshRecord readMesh(Cursor& in)
 {
     MeshRecord mesh;
-    mesh.indices.resize(in.count("index count", 2, false));
+    mesh.indices.resize(in.count("index count", 2, Cursor::Negative::Refused));
     for (std::uint16_t& index : mesh.indices)
         index = in.u16("index");
     mesh.material = readMeshMaterial(in);
@@ -175,7 +178,7 @@ BoneRecord readBone(Cursor& in)
     bone.offsetMatrix = in.matrix("bone offset matrix");
     bone.parentIndex = in.i32("bone parent");
     bone.boneId = in.i32("bone id");
-    bone.links.resize(in.count("link count", 4, true));
+    bone.links.resize(in.count("link count", 4, Cursor::Negative::MeansNone));
     for (std::int32_t& link : bone.links)
         link = in.i32("bone link");
     return bone;
@@ -183,7 +186,7 @@ BoneRecord readBone(Cursor& in)
 
 std::vector<BoneRecord> readBones(Cursor& in)
 {
-    std::vector<BoneRecord> bones(in.count("bone count", BONE_SIZE, false));
+    std::vector<BoneRecord> bones(in.count("bone count", BONE_SIZE, Cursor::Negative::Refused));
     for (BoneRecord& bone : bones)
         bone = readBone(in);
     return bones;
@@ -192,7 +195,7 @@ std::vector<BoneRecord> readBones(Cursor& in)
 AnimationTrackRecord readAnimationTrack(Cursor& in)
 {
     AnimationTrackRecord track;
-    const std::size_t keys = in.count("key count", KEY_SIZE, true);
+    const std::size_t keys = in.count("key count", KEY_SIZE, Cursor::Negative::MeansNone);
     track.times.resize(keys);
     for (float& time : track.times)
         time = in.f32("key time");
@@ -204,11 +207,11 @@ AnimationTrackRecord readAnimationTrack(Cursor& in)
 
 std::vector<AnimationRecord> readAnimations(Cursor& in)
 {
-    std::vector<AnimationRecord> animations(in.count("animation count", ANIMATION_SIZE, false));
+    std::vector<AnimationRecord> animations(in.count("animation count", ANIMATION_SIZE, Cursor::Negative::Refused));
     for (AnimationRecord& animation : animations) {
         animation.name = in.string("animation name");
         animation.length = in.f32("animation length");
-        animation.tracks.resize(in.count("track count", 4, false));
+        animation.tracks.resize(in.count("track count", 4, Cursor::Negative::Refused));
         for (AnimationTrackRecord& track : animation.tracks)
             track = readAnimationTrack(in);
     }
@@ -276,10 +279,10 @@ bool readModelLib(const std::uint8_t* bytes, std::size_t size, ModelData& data, 
                 + " required modellib version: " + std::to_string(MODEL_LIB_VERSION));
         read.name = in.string("model name");
         read.geometryless = in.byte("geometry-less flag");
-        read.vertices.resize(in.count("vertex count", VERTEX_SIZE, false));
+        read.vertices.resize(in.count("vertex count", VERTEX_SIZE, Cursor::Negative::Refused));
         for (VertexRecord& vertex : read.vertices)
             vertex = readVertex(in);
-        read.meshes.resize(in.count("mesh count", MESH_SIZE, false));
+        read.meshes.resize(in.count("mesh count", MESH_SIZE, Cursor::Negative::Refused));
         for (MeshRecord& mesh : read.meshes)
             mesh = readMesh(in);
         read.bones = readBones(in);
