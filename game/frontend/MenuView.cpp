@@ -47,7 +47,7 @@ MenuView::MenuView(GameContext& context) : m_multiplayerView(context, *this), m_
                                  ? context.m_userSettingsFile->getValue("Language", DEFAULT_LANGUAGE_CODE)
                                  : std::string(DEFAULT_LANGUAGE_CODE);
     m_language = languageCodeToIndex(code);
-    m_optionsView = std::make_shared<OptionsView>(context, false);
+    m_optionsView = std::make_shared<OptionsView>(context, OptionsView::Place::MainMenu);
     m_commandConnections.push_back(m_optionsView->m_closed.connect([this] { showMainMenu(); }));
     if (tamsic::InputSystem* input = context.m_inputSystem) {
         m_inputConnections.push_back(input->mouseButtonDown.connect(this, &MenuView::onCreditsMouseDown));

@@ -69,7 +69,7 @@ std::int32_t findDisplayResolution(const std::vector<std::pair<std::uint32_t, st
     return best;
 }
 
-OptionsView::OptionsView(GameContext& context, bool inGame) : m_context(&context), m_inGame(inGame)
+OptionsView::OptionsView(GameContext& context, Place place) : m_context(&context), m_inGame(place == Place::InGame)
 {
     if (context.m_guiSystem != nullptr)
         m_movie = context.m_guiSystem->loadGUI(MOVIE_PATH, tamsic::gui::AspectMode::Stretch);

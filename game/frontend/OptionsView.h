@@ -47,8 +47,12 @@ public:
     // Raised by the movie's "Back".
     tamsic::Signal<> m_closed;
 
+    // Where the screen opens: from the main menu, or over a running game (which it then takes the
+    // input from and plays the music quieter for).
+    enum class Place : std::uint8_t { MainMenu, InGame };
+
     // Throws tamsic::util::Exception when the movie does not load.
-    OptionsView(GameContext& context, bool inGame);
+    OptionsView(GameContext& context, Place place);
     ~OptionsView();
     OptionsView(const OptionsView&) = delete;
     OptionsView& operator=(const OptionsView&) = delete;

@@ -49,7 +49,7 @@ PauseMenu::PauseMenu(GameContext& context, bool singlePlayer, GameModeType gameM
     m_clientConnections.push_back(
         client.playerRemoved.connect([this](Player&, PlayerDeparture) { m_opponentsChanged = true; }));
 
-    m_options = std::make_shared<OptionsView>(context, true);
+    m_options = std::make_shared<OptionsView>(context, OptionsView::Place::InGame);
     m_connections.push_back(m_options->m_closed.connect(this, &PauseMenu::onOptionsClosed));
 }
 

@@ -11,6 +11,7 @@
 
 using namespace frontendtest;
 using tamsic::util::LogLevel;
+using Place = qv::OptionsView::Place;
 
 namespace {
 
@@ -26,9 +27,9 @@ protected:
         MenuTest::TearDown();
     }
 
-    qv::OptionsView& make(bool inGame = false)
+    qv::OptionsView& make(Place place = Place::MainMenu)
     {
-        m_options = std::make_unique<qv::OptionsView>(context(), inGame);
+        m_options = std::make_unique<qv::OptionsView>(context(), place);
         return *m_options;
     }
 
@@ -172,7 +173,7 @@ TEST_F(OptionsViewTest, BoolTextsAndTheNearestDisplayResolution)
 
 TEST_F(OptionsViewTest, ShowFillsTheMovieFromTheLiveSettings)
 {
-    qv::OptionsView& options = make(true);
+    qv::OptionsView& options = make(Place::InGame);
     EXPECT_FALSE(options.isVisible());
     live().m_mouseSensitivity = 0.2f;
     live().m_multiSampleLevel = 4;
@@ -349,24 +350,24 @@ TEST_F(OptionsViewTest, ARefusedModeStaysOutOfTheSettingsAndTheFile)
 TEST_F(OptionsViewTest, TheSoundPageFadesTheGameOutAndEveryWayOutBringsItBack)
 {
     struct Case {
-        bool inGame;
+        Place place;
         const char* leave;
         float music;
         float sfx;
     };
     // Live volumes 0.75 music and 0.5 effects; the page drags them to 0.25 and 0.125.
     const Case cases[] = {
-        {false, "Cancel", 0.75f, 0.5f},
-        {false, "Back", 0.75f, 0.5f},
-        {false, "EndAudio", 0.25f, 0.125f},
-        {true, "Cancel", 0.1875f, 0.5f},
-        {true, "Back", 0.1875f, 0.5f},
-        {true, "EndAudio", 0.0625f, 0.125f},
+        {Place::MainMenu, "Cancel", 0.75f, 0.5f},
+        {Place::MainMenu, "Back", 0.75f, 0.5f},
+        {Place::MainMenu, "EndAudio", 0.25f, 0.125f},
+        {Place::InGame, "Cancel", 0.1875f, 0.5f},
+        {Place::InGame, "Back", 0.1875f, 0.5f},
+        {Place::InGame, "EndAudio", 0.0625f, 0.125f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.leave) + (c.inGame ? " in game" : ""));
+        SCOPED_TRACE(std::string(c.leave) + (c.place == Place::InGame ? " in game" : ""));
         m_options.reset();
-        qv::OptionsView& options = make(c.inGame);
+        qv::OptionsView& options = make(c.place);
         live().m_musicVolume = 0.75f;
         live().m_soundVolume = 0.5f;
         options.show();
@@ -398,10 +399,11 @@ TEST_F(OptionsViewTest, TheSoundPageFadesTheGameOutAndEveryWayOutBringsItBack)
 
 TEST_F(OptionsViewTest, BackClosesTheScreenAndGivesBackTheInputItTookInGame)
 {
-    for (const bool inGame : {false, true}) {
+    for (const Place place : {Place::MainMenu, Place::InGame}) {
+        const bool inGame = place == Place::InGame;
         SCOPED_TRACE(inGame);
         m_options.reset();
-        qv::OptionsView& options = make(inGame);
+        qv::OptionsView& options = make(place);
         int closed = 0;
         const tamsic::Connection connection = options.m_closed.connect([&] { ++closed; });
         m_game->getGUISystem()->pushInputEnabled(false);
