@@ -286,7 +286,7 @@ void MenuView::onMainMenuCommand(GUI*, const std::string& command, const std::st
     } else if (command == "Quit") {
         hideMainMenu();
         stopMusic();
-        m_quitRequested.emit(false);
+        m_quitRequested.emit(QuitTiming::NextUpdate);
     } else if (command == "FadeMainMenuLogo") {
         m_logoMovie->invokeMethod("FadeMainMenuLogo", "");
     } else if (command == "ProfileMenu") {

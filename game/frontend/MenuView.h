@@ -22,6 +22,9 @@ class GameContext;
 class OptionsView;
 class PlayerProfile;
 
+// When a requested quit ends the run: at the play state's next update, or after its quit delay.
+enum class QuitTiming : std::uint8_t { NextUpdate, AfterDelay };
+
 // The menus the player sees between games: the logo and main menu, the profile menu, single-player
 // game creation, the tutorial menu, the how-to pages and the credits, with the multiplayer menus it
 // owns and the menu music. The player's choices reach the play state through three signals.
@@ -52,8 +55,7 @@ public:
 
     tamsic::Signal<const SinglePlayerGameSetup&> m_startSingleplayerGame;
     tamsic::Signal<> m_menuRequested;
-    // True: after the play state's quit delay; false: at its next update.
-    tamsic::Signal<bool> m_quitRequested;
+    tamsic::Signal<QuitTiming> m_quitRequested;
 
     void show();
     void hideAll();

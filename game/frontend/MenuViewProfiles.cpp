@@ -84,7 +84,7 @@ void MenuView::onProfileMenuCommand(GUI* gui, const std::string& command, const 
     } else if (command == "Quit") {
         m_profileMovie->hide(true);
         stopMusic();
-        m_quitRequested.emit(false);
+        m_quitRequested.emit(QuitTiming::NextUpdate);
     }
 }
 

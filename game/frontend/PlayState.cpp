@@ -222,10 +222,10 @@ void PlayState::showMenu()
         m_menuView->show();
 }
 
-void PlayState::quit(bool delayed)
+void PlayState::quit(QuitTiming timing)
 {
     m_quitting = true;
-    m_quitTimer = delayed ? 0.0f : IMMEDIATE_QUIT;
+    m_quitTimer = timing == QuitTiming::AfterDelay ? 0.0f : IMMEDIATE_QUIT;
 }
 
 void PlayState::showPopup(int popup)

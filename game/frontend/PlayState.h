@@ -39,6 +39,7 @@ class PlayerProfile;
 class PuzzleController;
 class PuzzleModel;
 enum class PlayerDeparture : std::uint8_t;
+enum class QuitTiming : std::uint8_t;
 class PuzzleView;
 class GameContextControls;
 
@@ -80,7 +81,7 @@ public:
     void joinGame(const tamsic::network::NetworkAddress& host, const tamsic::network::NetworkAddress& facilitator);
     void requestMenu() { m_menuRequested = true; }
     void setReturnToMenu(bool returnToMenu) { m_returnToMenu = returnToMenu; }
-    void quit(bool delayed);
+    void quit(QuitTiming timing);
 
     MenuView* getMenuView() const { return m_menuView.get(); }
     GameView* getGameView() const { return m_gameView.get(); }

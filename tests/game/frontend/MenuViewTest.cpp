@@ -30,7 +30,8 @@ protected:
             [this](const qv::SinglePlayerGameSetup& s) {
                 m_started.push_back({qv::toWire(s.type), s.modifiers, s.value, s.easyBots, s.mediumBots, s.hardBots});
             }));
-        m_connections.push_back(menu.m_quitRequested.connect([this](bool delayed) { m_quits.push_back(delayed); }));
+        m_connections.push_back(
+            menu.m_quitRequested.connect([this](qv::QuitTiming timing) { m_quits.push_back(timing); }));
         return menu;
     }
 
@@ -51,7 +52,7 @@ protected:
 
     tamsic::ConnectionList m_connections;
     std::vector<std::vector<std::int32_t>> m_started;
-    std::vector<bool> m_quits;
+    std::vector<qv::QuitTiming> m_quits;
 };
 
 // The menus' music and hover sounds are in the project the game ships, not only in the fixture's own.
@@ -127,7 +128,7 @@ TEST_F(MenuViewTest, MainMenuCommandsLeadToTheirScreens)
         EXPECT_EQ(menu.getOptionsView().isVisible(), std::string(c.command) == "Options");
         for (const char* music : {MenuView::THEME_MUSIC, MenuView::MENU_MUSIC, MenuView::CREDITS_MUSIC})
             EXPECT_EQ(isPlaying(music), c.music != nullptr && std::string(music) == c.music) << music;
-        EXPECT_EQ(m_quits, c.quits ? std::vector<bool>{false} : std::vector<bool>{});
+        EXPECT_EQ(m_quits, c.quits ? std::vector{qv::QuitTiming::NextUpdate} : std::vector<qv::QuitTiming>{});
     }
 }
 

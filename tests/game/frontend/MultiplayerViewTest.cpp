@@ -62,7 +62,7 @@ protected:
                 m_hosted.push_back({qv::toWire(s.type), s.modifiers, s.maxPlayers, s.fillWithBots ? 1 : 0, s.botKind,
                                     s.roundMinutes, s.isPublic ? 1 : 0});
             }));
-        m_connections.push_back(m_menu->m_quitRequested.connect([this](bool) { ++m_quits; }));
+        m_connections.push_back(m_menu->m_quitRequested.connect([this](qv::QuitTiming) { ++m_quits; }));
         m_connections.push_back(m_menu->m_menuRequested.connect([this] { ++m_menuRequests; }));
         return view;
     }

@@ -139,7 +139,7 @@ TEST_F(PlayStateTest, QuitEndsTheRunAtTheNextStepOrAfterTheDelay)
         startGame();
         const std::int32_t before = m_game->getPassCount();
         if (delayed)
-            play().quit(true);
+            play().quit(qv::QuitTiming::AfterDelay);
         else
             send(menu().getProfileMovie(), "Quit");
         m_game->runScripted();
