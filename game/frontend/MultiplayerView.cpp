@@ -498,13 +498,13 @@ void MultiplayerView::hostGame(const std::string& argument)
 void MultiplayerView::onAutoMatchCommand(tamsic::gui::GUI*, const std::string& command, const std::string&)
 {
     if (command == "Cancel")
-        stopAutoMatching(false);
+        stopAutoMatching(AutoMatchEnd::NoGame);
 }
 
 void MultiplayerView::onJoinAccepted()
 {
     if (m_autoMatchState == AutoMatchState::Joining) {
-        stopAutoMatching(true);
+        stopAutoMatching(AutoMatchEnd::Joined);
         return;
     }
     closeJoinPopup();
@@ -538,7 +538,7 @@ void MultiplayerView::onPatchOfferAnswer(std::int32_t response)
 
 void MultiplayerView::startAutoMatch()
 {
-    m_returnToMenu.emit(false);
+    m_returnToMenu.emit(AfterGame::KeepMenuHidden);
     m_menuMovie->pushInputEnabled(false);
     m_autoMatchMovie->restart();
     m_autoMatchMovie->show();
@@ -613,7 +613,7 @@ void MultiplayerView::getAutoMatchSessions()
         log(LogLevel::Debug, i, " ", menutext::stripBlockedCharacters(m_autoMatchCandidates[i].name), "  players:",
             m_autoMatchCandidates[i].numPlayers, "  ping:", m_autoMatchCandidates[i].ping);
     if (m_autoMatchCandidates.empty()) {
-        stopAutoMatching(false);
+        stopAutoMatching(AutoMatchEnd::NoGame);
         if (m_context->m_popupSystem)
             m_context->m_popupSystem->show(POPUP_NOTHING_FOUND, {});
     }
@@ -636,22 +636,22 @@ void MultiplayerView::tryNextCandidate()
     }
     log(LogLevel::Debug, "MultiplayerView::update: Reached end of automatch list ", count);
     const int popup = m_masterServerFailed ? POPUP_MASTER_SERVER_FAILED : POPUP_NOTHING_FOUND;
-    stopAutoMatching(false);
+    stopAutoMatching(AutoMatchEnd::NoGame);
     if (m_context->m_popupSystem)
         m_context->m_popupSystem->show(popup, {});
 }
 
-void MultiplayerView::stopAutoMatching(bool joined)
+void MultiplayerView::stopAutoMatching(AutoMatchEnd end)
 {
     log(LogLevel::Debug, "MultiplayerView::stopAutoMatching: Stoped auto matching");
-    m_returnToMenu.emit(true);
+    m_returnToMenu.emit(AfterGame::ShowMenu);
     stopSearches();
     m_autoMatchIndex = 0;
     m_autoMatchState = AutoMatchState::Idle;
     m_autoMatchCandidates.clear();
     m_autoMatchMovie->hide(true);
     m_menuMovie->popInputEnabled();
-    if (!joined)
+    if (end == AutoMatchEnd::NoGame)
         m_menuMovie->restart();
 }
 

@@ -52,7 +52,10 @@ public:
     tamsic::Signal<const MultiplayerGameSetup&> m_startMultiplayerGame;
     // (host, facilitator)
     tamsic::Signal<const tamsic::network::NetworkAddress&, const tamsic::network::NetworkAddress&> m_joinGame;
-    tamsic::Signal<bool> m_returnToMenu;
+    // Whether the menus come back when the game being joined ends: auto-match keeps them hidden
+    // while it tries one game after another.
+    enum class AfterGame : std::uint8_t { KeepMenuHidden, ShowMenu };
+    tamsic::Signal<AfterGame> m_returnToMenu;
 
     void update(float dt);
     void render(float alpha);
@@ -119,7 +122,9 @@ private:
     void beginPingWait();
     void getAutoMatchSessions();
     void tryNextCandidate();
-    void stopAutoMatching(bool joined);
+    // Whether auto-match ended in a joined game or without one (cancelled or nothing found).
+    enum class AutoMatchEnd : std::uint8_t { NoGame, Joined };
+    void stopAutoMatching(AutoMatchEnd end);
 
     MenuView* m_menu;
     GameContext* m_context;

@@ -133,7 +133,9 @@ void PlayState::connectMenu()
     m_menuConnections.push_back(multiplayer.m_joinGame.connect(this, &PlayState::joinGame));
     m_menuConnections.push_back(m_menuView->m_quitRequested.connect(this, &PlayState::quit));
     m_menuConnections.push_back(m_menuView->m_menuRequested.connect(this, &PlayState::requestMenu));
-    m_menuConnections.push_back(multiplayer.m_returnToMenu.connect(this, &PlayState::setReturnToMenu));
+    m_menuConnections.push_back(multiplayer.m_returnToMenu.connect([this](MultiplayerView::AfterGame afterGame) {
+        setReturnToMenu(afterGame == MultiplayerView::AfterGame::ShowMenu);
+    }));
     m_menuConnections.push_back(m_menuView->m_startSingleplayerGame.connect(this, &PlayState::onStartSingleplayerGame));
     m_menuConnections.push_back(multiplayer.m_startMultiplayerGame.connect(this, &PlayState::onStartMultiplayerGame));
 }

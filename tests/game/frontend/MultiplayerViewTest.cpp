@@ -261,8 +261,9 @@ TEST_F(MultiplayerViewTest, AGameGetsItsRowWhenItFirstMayBeListed)
 TEST_F(MultiplayerViewTest, AutoMatchWithNothingToFindEndsAfterThePingWait)
 {
     MultiplayerView& view = makeView();
-    std::vector<bool> returns;
-    m_connections.push_back(view.m_returnToMenu.connect([&returns](bool value) { returns.push_back(value); }));
+    using AfterGame = MultiplayerView::AfterGame;
+    std::vector<AfterGame> returns;
+    m_connections.push_back(view.m_returnToMenu.connect([&returns](AfterGame value) { returns.push_back(value); }));
     send(m_menu->getMainMenuMovie(), "Multiplayer");
     send(view.getMenuMovie(), "AutoMatch");
     EXPECT_EQ(m_menu->getCurrentScreen(), qv::MenuView::Screen::MultiplayerMenu);
@@ -275,7 +276,7 @@ TEST_F(MultiplayerViewTest, AutoMatchWithNothingToFindEndsAfterThePingWait)
     }
     EXPECT_NEAR(static_cast<float>(steps) * STEP, MultiplayerView::AUTO_MATCH_PING_WAIT, 2 * STEP);
     EXPECT_EQ(calls(view.getAutoMatchMovie(), "SetAutoMatchStatus"), (std::vector<std::string>{"0", "1", "2"}));
-    EXPECT_EQ(returns, (std::vector<bool>{false, true}));
+    EXPECT_EQ(returns, (std::vector{AfterGame::KeepMenuHidden, AfterGame::ShowMenu}));
     EXPECT_FALSE(view.getAutoMatchMovie().isVisible());
     EXPECT_TRUE(view.getMenuMovie().isInputEnabled());
     EXPECT_EQ(currentPopup(), 11);
