@@ -57,7 +57,7 @@ PauseMenu::~PauseMenu() { hide(); }
 
 void PauseMenu::show()
 {
-    updateOpponents(true);
+    updateOpponents(Movie::Restarted);
     m_movie->show();
     duckSound();
     m_context->pushGameInputDisabled();
@@ -97,7 +97,7 @@ void PauseMenu::update(float)
 {
     if (!m_opponentsChanged)
         return;
-    updateOpponents(false);
+    updateOpponents(Movie::AsItIs);
     m_opponentsChanged = false;
 }
 
@@ -142,7 +142,7 @@ std::int32_t PauseMenu::getPlayerRank() const
 }
 
 // The host's list may hold more players than the movie has places for: the first five others are shown.
-void PauseMenu::updateOpponents(bool restart)
+void PauseMenu::updateOpponents(Movie movie)
 {
     const GameClient& client = *m_context->m_gameClient;
     if (isLocalHost()) {
@@ -154,7 +154,7 @@ void PauseMenu::updateOpponents(bool restart)
             if (player != local)
                 names[filled++] = player->getName();
         }
-        if (restart)
+        if (movie == Movie::Restarted)
             m_movie->restart();
         m_movie->invokeMethod("NumberOfOpponents", "%d, %ls, %ls, %ls, %ls, %ls, %d",
                               static_cast<std::int32_t>(client.getNumPlayers()) - 1, names[0], names[1], names[2],

@@ -50,7 +50,9 @@ public:
 private:
     void onCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
     void onOptionsClosed();
-    void updateOpponents(bool restart);
+    // Whether the movie starts over before the opponents are written into it.
+    enum class Movie : std::uint8_t { AsItIs, Restarted };
+    void updateOpponents(Movie movie);
     std::int32_t getPlayerRank() const;
     bool isLocalHost() const;
     void kickPlayer();
