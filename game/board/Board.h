@@ -37,6 +37,10 @@ public:
     using ChainWaves = std::vector<ComboList>;
     // Whether regrouping lets a lone poison block join a touching combo-sized group.
     enum class LonePoison : std::uint8_t { StayAlone, JoinGroup };
+    // The axis of a line: a row runs along x, a column along y.
+    enum class Axis : std::uint8_t { Row, Column };
+    // Forward moves a line's elements to the next larger coordinate, backward to the next smaller.
+    enum class Step : std::uint8_t { Backward, Forward };
 
     // A packed cell is (x << 8) | y; the board's height therefore never exceeds 256 rows.
     static constexpr std::int32_t NO_CELL = -1;
@@ -166,10 +170,6 @@ public:
 private:
     // Lays out exact arrangements for the board's own tests.
     friend class BoardTestAccess;
-
-    enum class Axis : std::uint8_t { Row, Column };
-    // Forward moves a line's elements to the next larger coordinate, backward to the next smaller.
-    enum class Step : std::uint8_t { Backward, Forward };
 
     std::size_t cellIndex(std::int32_t x, std::int32_t y) const
     {

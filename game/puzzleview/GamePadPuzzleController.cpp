@@ -120,7 +120,7 @@ void GamePadPuzzleController::onButtonDown(int pad, int button)
         const bool up = button == BUTTON_UP;
         m_held[up ? UP : DOWN] = true;
         if (m_grabbed) {
-            startSlide(false, up);
+            startSlide(Board::Axis::Column, up ? Board::Step::Backward : Board::Step::Forward);
         } else {
             moveSelection(0, up ? -1 : 1);
             m_repeatTimer = firstRepeat;
@@ -129,7 +129,7 @@ void GamePadPuzzleController::onButtonDown(int pad, int button)
         const bool left = button == BUTTON_LEFT;
         m_held[left ? LEFT : RIGHT] = true;
         if (m_grabbed) {
-            startSlide(true, left);
+            startSlide(Board::Axis::Row, left ? Board::Step::Backward : Board::Step::Forward);
         } else {
             moveSelection(left ? -1 : 1, 0);
             m_repeatTimer = firstRepeat;
@@ -142,10 +142,12 @@ void GamePadPuzzleController::onButtonDown(int pad, int button)
         const struct {
             Direction direction;
             int button;
-            bool isRow;
-            bool negative;
-        } order[] = {{UP, BUTTON_UP, false, true}, {DOWN, BUTTON_DOWN, false, false}, {LEFT, BUTTON_LEFT, true, true},
-            {RIGHT, BUTTON_RIGHT, true, false}};
+            Board::Axis axis;
+            Board::Step step;
+        } order[] = {{UP, BUTTON_UP, Board::Axis::Column, Board::Step::Backward},
+            {DOWN, BUTTON_DOWN, Board::Axis::Column, Board::Step::Forward},
+            {LEFT, BUTTON_LEFT, Board::Axis::Row, Board::Step::Backward},
+            {RIGHT, BUTTON_RIGHT, Board::Axis::Row, Board::Step::Forward}};
         for (const auto& entry : order) {
             if (!m_held[entry.direction])
                 continue;
@@ -153,7 +155,7 @@ void GamePadPuzzleController::onButtonDown(int pad, int button)
                 m_held[entry.direction] = false;
                 continue;
             }
-            startSlide(entry.isRow, entry.negative);
+            startSlide(entry.axis, entry.step);
             break;
         }
     } else if ((button == BUTTON_B || button == BUTTON_X) && !m_grabbed) {
@@ -161,11 +163,12 @@ void GamePadPuzzleController::onButtonDown(int pad, int button)
     }
 }
 
-void GamePadPuzzleController::startSlide(bool isRow, bool negative)
+void GamePadPuzzleController::startSlide(Board::Axis axis, Board::Step step)
 {
+    const bool isRow = axis == Board::Axis::Row;
     bool& otherDrag = isRow ? m_columnDrag : m_rowDrag;
     bool& thisDrag = isRow ? m_rowDrag : m_columnDrag;
-    if (otherDrag && isAxisLocked(!isRow)) {
+    if (otherDrag && isAxisLocked(isRow ? Board::Axis::Column : Board::Axis::Row)) {
         // A locked line is given up for the other axis; the grab goes on.
         applyMove();
         m_rowDrag = false;
@@ -175,23 +178,23 @@ void GamePadPuzzleController::startSlide(bool isRow, bool negative)
     }
     if (otherDrag)
         return;
-    if (!thisDrag && !chooseAxis(isRow))
+    if (!thisDrag && !chooseAxis(axis))
         return;
     m_slideTime = 0.0f;
-    if (isAxisLocked(isRow)) {
+    if (isAxisLocked(axis)) {
         lockedMoveRejected.emit();
         return;
     }
-    dragDirection.emit(!negative, true);
-    advanceSlide(negative, FIRST_NUDGE_SECONDS);
+    dragDirection.emit(step, MoveSound::Play);
+    advanceSlide(step, FIRST_NUDGE_SECONDS);
 }
 
-void GamePadPuzzleController::advanceSlide(bool negative, float dt)
+void GamePadPuzzleController::advanceSlide(Board::Step step, float dt)
 {
     m_slideTime += dt;
     const float p = std::clamp(m_slideTime / m_settings.moveRampTime, 0.0f, 1.0f);
     const float speed = (1.0f - p) * m_settings.minMoveSpeed + p * m_settings.maxMoveSpeed;
-    m_offset += negative ? -speed * dt : speed * dt;
+    m_offset += step == Board::Step::Backward ? -speed * dt : speed * dt;
     if (isDraggedAxisLocked())
         m_offset = std::clamp(m_offset, -m_settings.lockedMaxMovement, m_settings.lockedMaxMovement);
 }
@@ -214,9 +217,9 @@ void GamePadPuzzleController::update(float dt)
         const bool positive = m_columnDrag ? down : m_rowDrag && right;
         const bool negative = m_columnDrag ? up : m_rowDrag && left;
         if (positive)
-            advanceSlide(false, dt);
+            advanceSlide(Board::Step::Forward, dt);
         if (negative)
-            advanceSlide(true, dt);
+            advanceSlide(Board::Step::Backward, dt);
         return;
     }
     if (m_repeatTimer < m_settings.selectionMoveTime)
@@ -231,13 +234,13 @@ void GamePadPuzzleController::update(float dt)
     }
 }
 
-void GamePadPuzzleController::releaseDirection(bool isRow, bool positiveHeld, bool negativeHeld)
+void GamePadPuzzleController::releaseDirection(Board::Axis axis, bool positiveHeld, bool negativeHeld)
 {
     m_lastOffset = m_offset;
-    if (isAxisLocked(isRow)) {
+    if (isAxisLocked(axis)) {
         m_offset = 0.0f;
         m_snapBase = 0.0f;
-        snap.emit(false, 0.0f, 0.0f);
+        snap.emit(Snap::Jump, 0.0f, 0.0f);
         return;
     }
     // A press that moved less than half a cell still moves one whole cell its way.
@@ -248,7 +251,7 @@ void GamePadPuzzleController::releaseDirection(bool isRow, bool positiveHeld, bo
         m_offset = std::floor(m_offset);
     m_offset = std::round(m_offset);
     m_snapBase = m_offset;
-    snap.emit(true, m_lastOffset, m_offset);
+    snap.emit(Snap::Animate, m_lastOffset, m_offset);
 }
 
 void GamePadPuzzleController::onButtonUp(int pad, int button)
@@ -265,11 +268,11 @@ void GamePadPuzzleController::onButtonUp(int pad, int button)
     }
     if (button == BUTTON_UP || button == BUTTON_DOWN) {
         if (m_columnDrag)
-            releaseDirection(false, m_held[DOWN], m_held[UP]);
+            releaseDirection(Board::Axis::Column, m_held[DOWN], m_held[UP]);
         m_held[button == BUTTON_UP ? UP : DOWN] = false;
     } else if (button == BUTTON_LEFT || button == BUTTON_RIGHT) {
         if (m_rowDrag)
-            releaseDirection(true, m_held[RIGHT], m_held[LEFT]);
+            releaseDirection(Board::Axis::Row, m_held[RIGHT], m_held[LEFT]);
         m_held[button == BUTTON_LEFT ? LEFT : RIGHT] = false;
     }
 }

@@ -47,9 +47,9 @@ private:
     enum Direction { UP, DOWN, RIGHT, LEFT, DIRECTION_COUNT };
 
     void moveSelection(std::int32_t columns, std::int32_t rows);
-    void startSlide(bool isRow, bool negative);
-    void advanceSlide(bool negative, float dt);
-    void releaseDirection(bool isRow, bool positiveHeld, bool negativeHeld);
+    void startSlide(Board::Axis axis, Board::Step step);
+    void advanceSlide(Board::Step step, float dt);
+    void releaseDirection(Board::Axis axis, bool positiveHeld, bool negativeHeld);
     // Whether pad 0 holds that D-pad button right now.
     bool isPadHolding(int button) const;
 

@@ -103,7 +103,7 @@ std::optional<Vector2> MousePuzzleController::getBoardCursor(float cursorX, floa
     return Vector2{(cursorX - topLeft.x) / extentX * width, (cursorY - topLeft.y) / extentY * height};
 }
 
-bool MousePuzzleController::isInsideBoard(const Vector2& cell, bool includeFarEdges) const
+bool MousePuzzleController::isInsideBoard(const Vector2& cell, FarEdges farEdges) const
 {
     const auto board = m_model->getBoard();
     if (!board)
@@ -112,7 +112,7 @@ bool MousePuzzleController::isInsideBoard(const Vector2& cell, bool includeFarEd
     const auto height = static_cast<float>(board->getHeight());
     if (cell.x < 0.0f || cell.y < 0.0f)
         return false;
-    if (includeFarEdges)
+    if (farEdges == FarEdges::Included)
         return cell.x <= width && cell.y <= height;
     return cell.x < width && cell.y < height;
 }
@@ -125,7 +125,7 @@ bool MousePuzzleController::isCursorOverBoard() const
         return true;
     const tamsic::MouseState& mouse = m_context->getInputSystem().getMouseState();
     const auto cell = getBoardCursor(mouse.x, mouse.y);
-    return cell && isInsideBoard(*cell, true);
+    return cell && isInsideBoard(*cell, FarEdges::Included);
 }
 
 void MousePuzzleController::update(float dt)
@@ -178,7 +178,7 @@ void MousePuzzleController::updateCursor(const std::optional<Vector2>& cell)
         m_context->setCursorType(CursorType::RowGrab);
         return;
     }
-    if (cell && isInsideBoard(*cell, true)) {
+    if (cell && isInsideBoard(*cell, FarEdges::Included)) {
         m_context->setCursorType(CursorType::RowRelease);
         return;
     }
@@ -195,7 +195,7 @@ void MousePuzzleController::onMouseDown(int button, int, int, float cursorX, flo
         if (m_grabbed || m_rowDrag || m_columnDrag)
             return;
         const auto cell = getBoardCursor(cursorX, cursorY);
-        if (!cell || !isInsideBoard(*cell, false))
+        if (!cell || !isInsideBoard(*cell, FarEdges::Excluded))
             return;
         m_grabPoint = *cell;
         m_dragDelta = {};
@@ -219,30 +219,31 @@ void MousePuzzleController::onMouseMove(int, int, float cursorX, float cursorY, 
     if (absX < m_settings.moveThreshold && absY < m_settings.moveThreshold)
         return;
     if (absX < absY)
-        dragAlong(false, absY, dy);
+        dragAlong(Board::Axis::Column, absY, dy);
     else
-        dragAlong(true, absX, dx);
+        dragAlong(Board::Axis::Row, absX, dx);
 }
 
-void MousePuzzleController::dragAlong(bool isRow, float delta, float motion)
+void MousePuzzleController::dragAlong(Board::Axis axis, float delta, float motion)
 {
+    const bool isRow = axis == Board::Axis::Row;
     const bool onThisAxis = isRow ? m_rowDrag : m_columnDrag;
     const bool onOtherAxis = isRow ? m_columnDrag : m_rowDrag;
     if (onOtherAxis)
         return; // the axis never changes during a grab
     if (onThisAxis) {
-        if (isAxisLocked(isRow) && delta >= m_settings.lockedSnapThreshold) {
+        if (isAxisLocked(axis) && delta >= m_settings.lockedSnapThreshold) {
             m_lastOffset = m_offset;
             applyMove();
             lockedMoveRejected.emit();
         }
         return;
     }
-    const bool locked = isAxisLocked(isRow);
-    if (!chooseAxis(isRow))
+    const bool locked = isAxisLocked(axis);
+    if (!chooseAxis(axis))
         return;
     if (!locked)
-        dragDirection.emit(motion > 0.0f, false);
+        dragDirection.emit(motion > 0.0f ? Board::Step::Forward : Board::Step::Backward, MoveSound::Silent);
 }
 
 void MousePuzzleController::onMouseUp(int button, int, int, float, float)

@@ -52,9 +52,11 @@ public:
 private:
     void drag(float dt, const std::optional<tamsic::Vector2>& cell);
     void updateCursor(const std::optional<tamsic::Vector2>& cell);
-    bool isInsideBoard(const tamsic::Vector2& cell, bool includeFarEdges) const;
+    // Whether a cell on the board's right or bottom edge line counts as inside.
+    enum class FarEdges : std::uint8_t { Excluded, Included };
+    bool isInsideBoard(const tamsic::Vector2& cell, FarEdges farEdges) const;
     // Continues a move along one axis: picks it, or ends a grab pushed too far along a locked one.
-    void dragAlong(bool isRow, float delta, float motion);
+    void dragAlong(Board::Axis axis, float delta, float motion);
 
     Settings m_settings;
     tamsic::Vector2 m_grabPoint;

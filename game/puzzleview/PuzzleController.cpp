@@ -70,14 +70,14 @@ void PuzzleController::setLockedAxis(std::int32_t axis)
     m_lockedAxis = axis;
 }
 
-bool PuzzleController::isAxisLocked(bool isRow) const
+bool PuzzleController::isAxisLocked(Board::Axis axis) const
 {
-    return isRow ? m_lockedAxis == LOCKED_AXIS_ROWS : m_lockedAxis == LOCKED_AXIS_COLUMNS;
+    return axis == Board::Axis::Row ? m_lockedAxis == LOCKED_AXIS_ROWS : m_lockedAxis == LOCKED_AXIS_COLUMNS;
 }
 
 bool PuzzleController::isDraggedAxisLocked() const
 {
-    return (m_rowDrag && isAxisLocked(true)) || (m_columnDrag && isAxisLocked(false));
+    return (m_rowDrag && isAxisLocked(Board::Axis::Row)) || (m_columnDrag && isAxisLocked(Board::Axis::Column));
 }
 
 bool PuzzleController::isInputOpen() const
@@ -119,12 +119,13 @@ void PuzzleController::grab()
     grabbed.emit();
 }
 
-bool PuzzleController::chooseAxis(bool isRow)
+bool PuzzleController::chooseAxis(Board::Axis axis)
 {
-    if (!isAxisLocked(isRow) && !m_model->beginMove())
+    if (!isAxisLocked(axis) && !m_model->beginMove())
         return false;
+    const bool isRow = axis == Board::Axis::Row;
     (isRow ? m_rowDrag : m_columnDrag) = true;
-    lineSelected.emit(isRow ? m_selectedRow : m_selectedColumn, isRow);
+    lineSelected.emit(isRow ? m_selectedRow : m_selectedColumn, axis);
     return true;
 }
 
@@ -160,7 +161,7 @@ void PuzzleController::applyMove()
     m_grabbed = false;
     m_rowDrag = false;
     m_columnDrag = false;
-    snap.emit(false, 0.0f, 0.0f);
+    snap.emit(Snap::Jump, 0.0f, 0.0f);
 }
 
 } // namespace qv

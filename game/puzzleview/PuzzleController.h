@@ -2,6 +2,7 @@
 
 #include "engine/core/Connection.h"
 #include "engine/core/Signal.h"
+#include "game/board/Board.h"
 
 #include <cstdint>
 
@@ -60,9 +61,14 @@ public:
 
     tamsic::Signal<> grabbed;
     tamsic::Signal<float, float> moveReleased; // last offset, offset
-    tamsic::Signal<std::int32_t, bool> lineSelected; // index, isRow
-    tamsic::Signal<bool, bool> dragDirection; // positive, play sound
-    tamsic::Signal<bool, float, float> snap; // animate, from, to
+    // Whether a drag's first direction is heard as the line's move sound.
+    enum class MoveSound : std::uint8_t { Silent, Play };
+    // Whether the dragged line glides from one offset to the other or jumps to its place.
+    enum class Snap : std::uint8_t { Jump, Animate };
+
+    tamsic::Signal<std::int32_t, Board::Axis> lineSelected; // index, axis
+    tamsic::Signal<Board::Step, MoveSound> dragDirection;
+    tamsic::Signal<Snap, float, float> snap; // how, from, to
     tamsic::Signal<std::int32_t, std::int32_t> selectionMoved; // column, row
     tamsic::Signal<> lockedMoveRejected;
     tamsic::Signal<> cellCrossed;
@@ -72,8 +78,8 @@ protected:
     void grab();
     // Chooses the drag axis of the grab once: on a locked axis without a gesture on the model, else
     // only when the model opens one. False when the model refused.
-    bool chooseAxis(bool isRow);
-    bool isAxisLocked(bool isRow) const;
+    bool chooseAxis(Board::Axis axis);
+    bool isAxisLocked(Board::Axis axis) const;
     bool isDraggedAxisLocked() const;
     // The gates every input event passes: input on, board not locked, game input on.
     bool isInputOpen() const;

@@ -256,12 +256,12 @@ void PuzzleView::setController(PuzzleController* controller)
     if (!controller)
         return;
     m_controllerConnections.push_back(controller->grabbed.connect([this] { onGrabbed(); }));
-    m_controllerConnections.push_back(
-        controller->lineSelected.connect([this](std::int32_t index, bool isRow) { onLineSelected(index, isRow); }));
+    m_controllerConnections.push_back(controller->lineSelected.connect(
+        [this](std::int32_t index, Board::Axis axis) { onLineSelected(index, axis); }));
     m_controllerConnections.push_back(controller->dragDirection.connect(
-        [this](bool positive, bool playSound) { onDragDirection(positive, playSound); }));
-    m_controllerConnections.push_back(
-        controller->snap.connect([this](bool animate, float from, float to) { onSnap(animate, from, to); }));
+        [this](Board::Step step, PuzzleController::MoveSound sound) { onDragDirection(step, sound); }));
+    m_controllerConnections.push_back(controller->snap.connect(
+        [this](PuzzleController::Snap how, float from, float to) { onSnap(how, from, to); }));
     m_controllerConnections.push_back(controller->moveReleased.connect(
         [this](float lastOffset, float offset) { onMoveReleased(lastOffset, offset); }));
     m_controllerConnections.push_back(controller->selectionMoved.connect(
@@ -657,8 +657,9 @@ void PuzzleView::onGrabbed()
         playMarker("activate", Playback::Once);
 }
 
-void PuzzleView::onLineSelected(std::int32_t index, bool isRow)
+void PuzzleView::onLineSelected(std::int32_t index, Board::Axis axis)
 {
+    const bool isRow = axis == Board::Axis::Row;
     stopSnap();
     m_lineSet.clear();
     const std::shared_ptr<Board> board = m_model->getBoard();
@@ -675,9 +676,9 @@ void PuzzleView::onLineSelected(std::int32_t index, bool isRow)
     refreshComboFlags();
 }
 
-void PuzzleView::onDragDirection(bool positive, bool playSoundNow)
+void PuzzleView::onDragDirection(Board::Step step, PuzzleController::MoveSound sound)
 {
-    if (playSoundNow)
+    if (sound == PuzzleController::MoveSound::Play)
         m_rowMoveSound.start();
     stopSnap();
     const float offset = m_controller ? finiteOr(m_controller->getOffset(), 0.0f) : 0.0f;
@@ -686,15 +687,15 @@ void PuzzleView::onDragDirection(bool positive, bool playSoundNow)
     if (m_locked || !m_controller)
         return;
     if (m_controller->isColumnDragActive())
-        playMarker(positive ? "adown" : "aup", Playback::Once);
+        playMarker(step == Board::Step::Forward ? "adown" : "aup", Playback::Once);
     else if (m_controller->isRowDragActive())
-        playMarker(positive ? "aright" : "aleft", Playback::Once);
+        playMarker(step == Board::Step::Forward ? "aright" : "aleft", Playback::Once);
 }
 
-void PuzzleView::onSnap(bool animate, float from, float to)
+void PuzzleView::onSnap(PuzzleController::Snap how, float from, float to)
 {
     m_rowMoveSound.stop();
-    if (animate && !m_lineSet.empty() && std::isfinite(from) && std::isfinite(to)) {
+    if (how == PuzzleController::Snap::Animate && !m_lineSet.empty() && std::isfinite(from) && std::isfinite(to)) {
         m_snapRunning = true;
         m_snapElapsed = 0.0f;
         m_snapRelease = false;

@@ -6,7 +6,9 @@
 #include "engine/core/Vector3.h"
 #include "engine/scene/Playback.h"
 #include "game/board/BlockElement.h"
+#include "game/board/Board.h"
 #include "game/puzzleview/PuzzleContentSet.h"
+#include "game/puzzleview/PuzzleController.h"
 #include "game/puzzleview/PuzzleHud.h"
 
 #include <cstdint>
@@ -27,7 +29,6 @@ namespace qv {
 class BlockElement;
 class GameContext;
 class GfxBlockElement;
-class PuzzleController;
 class PuzzleModel;
 struct BoardCombo;
 
@@ -164,9 +165,9 @@ private:
     void showLineCombo(bool isRow, std::int32_t index);
 
     void onGrabbed();
-    void onLineSelected(std::int32_t index, bool isRow);
-    void onDragDirection(bool positive, bool playSound);
-    void onSnap(bool animate, float from, float to);
+    void onLineSelected(std::int32_t index, Board::Axis axis);
+    void onDragDirection(Board::Step step, PuzzleController::MoveSound sound);
+    void onSnap(PuzzleController::Snap how, float from, float to);
     void onMoveReleased(float lastOffset, float offset);
 
     void stopSnap();

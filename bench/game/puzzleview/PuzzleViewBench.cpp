@@ -47,8 +47,8 @@ void BM_PuzzleViewStepAndFrameDuringDrag(benchmark::State& state)
     view.setVisible(true);
     model.fillBoard(21, 0.0f);
     model.update(0.016f);
-    controller.drag(true, 0.4f);
-    controller.lineSelected.emit(2, true);
+    controller.drag(qv::Board::Axis::Row, 0.4f);
+    controller.lineSelected.emit(2, qv::Board::Axis::Row);
 
     const std::shared_ptr<qv::Board> board = model.getBoard();
     qv::BoardCombo combo;
@@ -61,7 +61,7 @@ void BM_PuzzleViewStepAndFrameDuringDrag(benchmark::State& state)
         // Keep a steady dozen bursts in flight: each lives 2 s, 125 steps.
         if (frames % 60 == 0)
             board->combosExploded.emit(qv::Board::ComboList{combo}, 0);
-        controller.drag(true, 0.4f + 0.01f * static_cast<float>(frames % 50));
+        controller.drag(qv::Board::Axis::Row, 0.4f + 0.01f * static_cast<float>(frames % 50));
         const auto start = std::chrono::steady_clock::now();
         view.preUpdate();
         view.update(0.016f);

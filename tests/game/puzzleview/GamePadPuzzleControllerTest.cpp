@@ -31,7 +31,7 @@ protected:
         connections.push_back(controller.selectionMoved.connect(
             [this](std::int32_t column, std::int32_t row) { selections.emplace_back(column, row, clock); }));
         connections.push_back(controller.snap.connect(
-            [this](bool animate, float from, float to) { snaps.emplace_back(animate, from, to); }));
+            [this](qv::PuzzleController::Snap how, float from, float to) { snaps.emplace_back(how, from, to); }));
         connections.push_back(controller.lockedMoveRejected.connect([this] { ++rejected; }));
         controller.activate();
         controller.enableInput();
@@ -65,7 +65,7 @@ protected:
     std::uint16_t buttons[2] = {};
     float clock = 0.0f;
     std::vector<std::tuple<std::int32_t, std::int32_t, float>> selections;
-    std::vector<std::tuple<bool, float, float>> snaps;
+    std::vector<std::tuple<qv::PuzzleController::Snap, float, float>> snaps;
     int rejected = 0;
     tamsic::ConnectionList connections;
 };
@@ -110,7 +110,7 @@ TEST_F(GamePadPuzzleControllerTest, ATapSnapsOneCellAndAHoldRampsUp)
     EXPECT_NEAR(controller.getRawOffset(), 0.005f, 1e-4f);
     press(PadKey::DPadRight, DPAD_RIGHT, false);
     ASSERT_EQ(snaps.size(), 1u);
-    EXPECT_TRUE(std::get<0>(snaps[0]));
+    EXPECT_EQ(std::get<0>(snaps[0]), qv::PuzzleController::Snap::Animate);
     EXPECT_EQ(std::get<2>(snaps[0]), 1.0f);
     press(PadKey::A, A, false);
     EXPECT_EQ(board.takeMoves(), (std::vector<std::pair<bool, int>>{{true, 1}}));
@@ -137,7 +137,7 @@ TEST_F(GamePadPuzzleControllerTest, LockedRowsWiggleAndSnapBack)
     EXPECT_FLOAT_EQ(controller.getRawOffset(), -controller.getSettings().lockedMaxMovement);
     press(PadKey::DPadLeft, DPAD_LEFT, false);
     ASSERT_EQ(snaps.size(), 1u);
-    EXPECT_EQ(snaps[0], std::make_tuple(false, 0.0f, 0.0f));
+    EXPECT_EQ(snaps[0], std::make_tuple(qv::PuzzleController::Snap::Jump, 0.0f, 0.0f));
     press(PadKey::A, A, false);
     EXPECT_TRUE(board.takeMoves().empty());
     EXPECT_TRUE(board.isGestureClosed());

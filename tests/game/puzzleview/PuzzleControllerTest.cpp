@@ -9,6 +9,8 @@
 
 using namespace controllertest;
 using qv::PuzzleController;
+using Axis = qv::Board::Axis;
+using SnapKind = qv::PuzzleController::Snap;
 
 namespace {
 
@@ -22,11 +24,11 @@ public:
     float getLastOffset() const override { return m_offset; }
     float getOffset() const override { return m_offset; }
 
-    bool startDrag(bool isRow, std::int32_t index, float offset)
+    bool startDrag(Axis axis, std::int32_t index, float offset)
     {
-        (isRow ? m_selectedRow : m_selectedColumn) = index;
+        (axis == Axis::Row ? m_selectedRow : m_selectedColumn) = index;
         grab();
-        if (!chooseAxis(isRow))
+        if (!chooseAxis(axis))
             return false;
         m_offset = offset;
         return true;
@@ -38,15 +40,15 @@ protected:
     PuzzleControllerTest()
     {
         connections.push_back(controller.moveReleased.connect([this](float, float) { ++released; }));
-        connections.push_back(controller.snap.connect([this](bool animate, float from, float to) {
-            snaps.push_back({animate, from, to});
+        connections.push_back(controller.snap.connect([this](SnapKind how, float from, float to) {
+            snaps.push_back({how, from, to});
         }));
         controller.activate();
         controller.enableInput();
     }
 
     struct Snap {
-        bool animate;
+        SnapKind how;
         float from, to;
         bool operator==(const Snap&) const = default;
     };
@@ -64,32 +66,33 @@ protected:
 TEST_F(PuzzleControllerTest, ApplyMoveTurnsTheOffsetIntoWholeCells)
 {
     struct Case {
-        bool isRow;
+        Axis axis;
         std::int32_t lockedAxis;
         float offset;
         std::vector<std::pair<bool, int>> moves;
     };
     const std::vector<Case> cases = {
-        {true, qv::LOCKED_AXIS_NONE, 0.3f, {{true, 1}}},
-        {true, qv::LOCKED_AXIS_NONE, -0.3f, {{true, -1}}},
-        {true, qv::LOCKED_AXIS_NONE, 0.0f, {}},
-        {true, qv::LOCKED_AXIS_NONE, 1.5f, {{true, 2}}},
-        {false, qv::LOCKED_AXIS_NONE, -2.49f, {{false, -2}}},
-        {true, qv::LOCKED_AXIS_NONE, 6.2f, {}}, // a whole turn of the 6-wide row
-        {false, qv::LOCKED_AXIS_ROWS, 0.3f, {{false, 1}}},
-        {false, qv::LOCKED_AXIS_COLUMNS, 0.4f, {}},
-        {true, qv::LOCKED_AXIS_ROWS, -0.4f, {}},
+        {Axis::Row, qv::LOCKED_AXIS_NONE, 0.3f, {{true, 1}}},
+        {Axis::Row, qv::LOCKED_AXIS_NONE, -0.3f, {{true, -1}}},
+        {Axis::Row, qv::LOCKED_AXIS_NONE, 0.0f, {}},
+        {Axis::Row, qv::LOCKED_AXIS_NONE, 1.5f, {{true, 2}}},
+        {Axis::Column, qv::LOCKED_AXIS_NONE, -2.49f, {{false, -2}}},
+        {Axis::Row, qv::LOCKED_AXIS_NONE, 6.2f, {}}, // a whole turn of the 6-wide row
+        {Axis::Column, qv::LOCKED_AXIS_ROWS, 0.3f, {{false, 1}}},
+        {Axis::Column, qv::LOCKED_AXIS_COLUMNS, 0.4f, {}},
+        {Axis::Row, qv::LOCKED_AXIS_ROWS, -0.4f, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "row " << c.isRow << " locked " << c.lockedAxis << " offset " << c.offset);
+        SCOPED_TRACE(testing::Message() << (c.axis == Axis::Row ? "row" : "column") << " locked " << c.lockedAxis
+                                        << " offset " << c.offset);
         controller.setLockedAxis(c.lockedAxis);
         released = 0;
         snaps.clear();
-        ASSERT_TRUE(controller.startDrag(c.isRow, 2, c.offset));
+        ASSERT_TRUE(controller.startDrag(c.axis, 2, c.offset));
         controller.applyMove();
         EXPECT_EQ(board.takeMoves(), c.moves);
         EXPECT_EQ(released, 1);
-        EXPECT_EQ(snaps, (std::vector<Snap>{{false, 0.0f, 0.0f}}));
+        EXPECT_EQ(snaps, (std::vector<Snap>{{SnapKind::Jump, 0.0f, 0.0f}}));
         EXPECT_FALSE(controller.isGrabbed());
         EXPECT_EQ(controller.getOffset(), 0.0f);
         EXPECT_TRUE(board.isGestureClosed());
@@ -113,7 +116,7 @@ TEST_F(PuzzleControllerTest, EveryWayOutOfAGestureClosesItOnTheModel)
         SCOPED_TRACE(c.what);
         controller.setLockedAxis(qv::LOCKED_AXIS_NONE);
         controller.enableInput();
-        ASSERT_TRUE(controller.startDrag(false, 1, 0.6f));
+        ASSERT_TRUE(controller.startDrag(Axis::Column, 1, 0.6f));
         EXPECT_FALSE(board.model.beginMove());
         c.end(controller);
         EXPECT_EQ(board.takeMoves().size(), static_cast<std::size_t>(c.moves));
@@ -123,7 +126,7 @@ TEST_F(PuzzleControllerTest, EveryWayOutOfAGestureClosesItOnTheModel)
 
     // Switching input off a second time applies nothing again.
     controller.enableInput();
-    ASSERT_TRUE(controller.startDrag(true, 1, 0.6f));
+    ASSERT_TRUE(controller.startDrag(Axis::Row, 1, 0.6f));
     controller.disableInput(false);
     released = 0;
     controller.disableInput(true);
@@ -137,7 +140,7 @@ TEST_F(PuzzleControllerTest, TheWrappedOffsetStaysWithinTheLine)
         {-12.0f, 0.0f}, {1e30f, std::fmod(1e30f, 6.0f)}};
     for (const auto& [offset, wrapped] : cases) {
         SCOPED_TRACE(offset);
-        ASSERT_TRUE(controller.startDrag(true, 0, offset));
+        ASSERT_TRUE(controller.startDrag(Axis::Row, 0, offset));
         EXPECT_FLOAT_EQ(controller.getWrappedOffset(), wrapped);
         controller.applyMove();
         board.takeMoves();

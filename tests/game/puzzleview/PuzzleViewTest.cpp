@@ -23,6 +23,9 @@
 #include <optional>
 
 using qv::PuzzleView;
+using Axis = qv::Board::Axis;
+using MoveSound = qv::PuzzleController::MoveSound;
+using Step = qv::Board::Step;
 using tamsic::Vector3;
 
 namespace {
@@ -160,10 +163,10 @@ TEST_F(PuzzleViewTest, DraggedBlocksStraddlingTheEdgeAreDrawnTwiceInsideTheSciss
         EXPECT_EQ(PuzzleView::lineDrawPlaces(c.place, c.start, c.offset, 6), c.drawn) << c.place << " " << c.offset;
 
     start();
-    m_controller->drag(true, 0.5f);
-    m_controller->lineSelected.emit(2, true);
+    m_controller->drag(Axis::Row, 0.5f);
+    m_controller->lineSelected.emit(2, Axis::Row);
     EXPECT_EQ(m_view->getLineSetSize(), 6u);
-    m_controller->dragDirection.emit(true, true);
+    m_controller->dragDirection.emit(Step::Forward, MoveSound::Play);
     step();
     m_view->render(viewtest::STEP, 1.0f);
     // The board's corners on a 1200-pixel screen: 39 x 39 units at depth 160 under a 45-degree view.
@@ -191,14 +194,14 @@ TEST_F(PuzzleViewTest, MarkerChainsAndLockDisplays)
         {"grab", PAD, [](PuzzleViewTest& t) { t.m_controller->grabbed.emit(); }, "activate", "active"},
         {"column down", PAD,
          [](PuzzleViewTest& t) {
-             t.m_controller->drag(false, 0.5f);
-             t.m_controller->dragDirection.emit(true, false);
+             t.m_controller->drag(Axis::Column, 0.5f);
+             t.m_controller->dragDirection.emit(Step::Forward, MoveSound::Silent);
          },
          "adown", "down"},
         {"row left", MOUSE,
          [](PuzzleViewTest& t) {
-             t.m_controller->drag(true, -0.5f);
-             t.m_controller->dragDirection.emit(false, false);
+             t.m_controller->drag(Axis::Row, -0.5f);
+             t.m_controller->dragDirection.emit(Step::Backward, MoveSound::Silent);
          },
          "aleft", "left"},
         {"rows locked, pad", PAD, [](PuzzleViewTest& t) { t.m_view->onBoardLockChanged(1); }, "activatelockup", "lockup"},
@@ -236,7 +239,7 @@ TEST_F(PuzzleViewTest, MarkerChainsAndLockDisplays)
         {"unlocked during a row drag", PAD,
          [](PuzzleViewTest& t) {
              t.m_view->onBoardLockChanged(1);
-             t.m_controller->drag(true, 0.75f);
+             t.m_controller->drag(Axis::Row, 0.75f);
              t.m_view->onBoardLockChanged(0);
          },
          "right", "right"},
@@ -265,13 +268,14 @@ TEST_F(PuzzleViewTest, EachControllerSignalPlaysItsSound)
         std::function<void(viewtest::ScriptedController&)> raise;
     } cases[] = {
         {"global/sfx/puzzle/PuzzleRowGrab", [](viewtest::ScriptedController& c) { c.grabbed.emit(); }},
-        {"global/sfx/puzzle/PuzzleRowMove", [](viewtest::ScriptedController& c) { c.dragDirection.emit(true, true); }},
+        {"global/sfx/puzzle/PuzzleRowMove",
+         [](viewtest::ScriptedController& c) { c.dragDirection.emit(Step::Forward, MoveSound::Play); }},
         {"global/sfx/puzzle/PuzzleMarkerMove", [](viewtest::ScriptedController& c) { c.selectionMoved.emit(1, 2); }},
         {"global/sfx/rsa/PuzzleLockRowLocked", [](viewtest::ScriptedController& c) { c.lockedMoveRejected.emit(); }},
         {"global/sfx/puzzle/PuzzleRowMouseMove", [](viewtest::ScriptedController& c) { c.cellCrossed.emit(); }},
         {"global/sfx/puzzle/PuzzleRowPlace",
          [](viewtest::ScriptedController& c) {
-             c.lineSelected.emit(1, true);
+             c.lineSelected.emit(1, Axis::Row);
              c.moveReleased.emit(0.0f, 1.0f);
          }},
     };
@@ -283,7 +287,7 @@ TEST_F(PuzzleViewTest, EachControllerSignalPlaysItsSound)
     }
     // Without a drag the row-move sound stays silent.
     const int moves = m_systems.starts("global/sfx/puzzle/PuzzleRowMove");
-    m_controller->dragDirection.emit(true, false);
+    m_controller->dragDirection.emit(Step::Forward, MoveSound::Silent);
     EXPECT_EQ(m_systems.starts("global/sfx/puzzle/PuzzleRowMove"), moves);
 }
 
@@ -474,8 +478,8 @@ TEST_F(PuzzleViewTest, TheComboPreviewFollowsTheDraggedLine)
 {
     start();
     // Mark by hand what a drag of row 0 by one cell would explode, and compare.
-    m_controller->drag(true, 1.0f);
-    m_controller->lineSelected.emit(0, true);
+    m_controller->drag(Axis::Row, 1.0f);
+    m_controller->lineSelected.emit(0, Axis::Row);
     step();
     std::vector<std::optional<qv::BlockKind>> kinds(36);
     for (std::int32_t y = 0; y < 6; ++y)

@@ -145,11 +145,11 @@ public:
     float getLastOffset() const override { return lastOffset; }
     float getOffset() const override { return m_offset; }
 
-    void drag(bool isRow, float offset)
+    void drag(qv::Board::Axis axis, float offset)
     {
         m_grabbed = true;
-        m_rowDrag = isRow;
-        m_columnDrag = !isRow;
+        m_rowDrag = axis == qv::Board::Axis::Row;
+        m_columnDrag = !m_rowDrag;
         m_offset = offset;
     }
     void release()
