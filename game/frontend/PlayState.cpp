@@ -401,7 +401,8 @@ std::shared_ptr<BaseGameModeClient> PlayState::createGameMode(PlayerProfile* pro
             m_puzzleController.get(), *m_puzzleView, m_gameSettings, profile);
     if (isMode(m_gameModeType, GameModeType::Tutorial))
         return std::make_shared<TutorialGameModeClient>(m_context, *m_resources, *m_gameView, *m_puzzleModel,
-            m_puzzleController.get(), *m_puzzleView, m_gameSettings, profile, m_tutorialFlag);
+            m_puzzleController.get(), *m_puzzleView, m_gameSettings, profile,
+            m_tutorialFlag ? TutorialGameModeClient::Part::Abilities : TutorialGameModeClient::Part::Basics);
     return nullptr;
 }
 

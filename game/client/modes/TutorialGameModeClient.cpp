@@ -42,9 +42,9 @@ constexpr std::int32_t CODE_BOT_KILLED_SHOWN = 3;
 
 TutorialGameModeClient::TutorialGameModeClient(GameContext& context, ClientModeResources& resources,
     GameView& gameView, PuzzleModel& puzzleModel, PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings, PlayerProfile* profile,
-    bool abilityPart)
+    Part part)
     : DefaultGameModeClient(context, resources, gameView, puzzleModel, controller, puzzleView, settings, profile),
-      m_abilityPart(abilityPart)
+      m_abilityPart(part == Part::Abilities)
 {
     if (m_profile)
         m_profile->disableStatsRecording();
@@ -219,7 +219,7 @@ void TutorialGameModeClient::onContinueTutorial(const NetworkMessage& message)
     const bool redo = reader.readBool();
     if (!reader.check("TutorialGameModeClient::onContinueTutorial()") || m_abilityPart)
         return;
-    redoTutorialBasic(redo);
+    redoTutorialBasic(redo ? Lesson::Redo : Lesson::Continue);
 }
 
 void TutorialGameModeClient::onPauseTutorial(const NetworkMessage& message)
@@ -276,11 +276,11 @@ void TutorialGameModeClient::onTutorialStateUpdate(const NetworkMessage& message
     }
 }
 
-void TutorialGameModeClient::redoTutorialBasic(bool redo)
+void TutorialGameModeClient::redoTutorialBasic(Lesson lesson)
 {
     if (!m_basicsMovie)
         return;
-    if (redo) {
+    if (lesson == Lesson::Redo) {
         setTutorialState(m_step - 1);
         m_basicsMovie->invokeMethod("RedoTutorialBasic", "");
     } else {
@@ -335,7 +335,7 @@ bool TutorialGameModeClient::updateClient(float dt)
         m_blackscreenTimer.update(dt);
         if (m_blackscreenTimer.isRunning() && m_blackscreenTimer.isFinished()) {
             m_blackscreenTimer.stop();
-            redoTutorialBasic(false);
+            redoTutorialBasic(Lesson::Continue);
         }
         m_starStepTimer.update(dt);
         if (m_starStepTimer.isRunning() && m_starStepTimer.isFinished()) {

@@ -21,10 +21,13 @@ public:
     static constexpr std::int32_t TUTORIAL_MUSIC_CUE = 10;
     static constexpr std::uint8_t NO_BOT = 0xFF;
 
+    // The part the tutorial starts in: the basic lessons, or the abilities.
+    enum class Part : std::uint8_t { Basics, Abilities };
+
     // The resources outlive the mode: its systems lease from them.
     TutorialGameModeClient(GameContext& context, ClientModeResources& resources, GameView& gameView, PuzzleModel& puzzleModel,
         PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
-        PlayerProfile* profile, bool abilityPart);
+        PlayerProfile* profile, Part part);
     ~TutorialGameModeClient() override;
 
     bool canStart() override;
@@ -59,7 +62,9 @@ private:
     void onContinueTutorial(const tamsic::network::NetworkMessage& message);
     void onPauseTutorial(const tamsic::network::NetworkMessage& message);
     void onTutorialStateUpdate(const tamsic::network::NetworkMessage& message);
-    void redoTutorialBasic(bool redo);
+    // Whether the basics movie repeats the lesson just shown or goes on to the next one.
+    enum class Lesson : std::uint8_t { Continue, Redo };
+    void redoTutorialBasic(Lesson lesson);
     void startRobotTalk();
     void stopRobotTalk();
     void onStarAdded();

@@ -40,13 +40,13 @@ protected:
         m_systems.reset();
     }
 
-    void join(bool abilityPart)
+    void join(TutorialGameModeClient::Part part)
     {
         m_own = std::make_unique<JoinedClient<TutorialGameModeClient>>(*m_systems, *m_server, L"Own", true,
-            [this, abilityPart](const qv::GameSettingsRecord& record) {
+            [this, part](const qv::GameSettingsRecord& record) {
                 return std::make_unique<TutorialGameModeClient>(*m_systems->context, *m_systems->pools,
                     *m_systems->gameView, *m_systems->puzzleModel, nullptr, *m_systems->puzzleView,
-                    record, &m_profile, abilityPart);
+                    record, &m_profile, part);
             });
         ASSERT_TRUE(pumpUntil([&] { return m_own->mode && m_own->client->getLocalPlayer() && m_server->getHostPlayer(); }));
     }
@@ -89,7 +89,7 @@ TEST(TutorialGameModeClientIndex, AbilityTypesMapToTheirEncyclopediaPages)
 
 TEST_F(TutorialGameModeClientTest, TheBasicsStepThroughTheirStepsWithTheHostAndTheBot)
 {
-    join(false);
+    join(TutorialGameModeClient::Part::Basics);
     EXPECT_FALSE(m_profile.isStatsRecordingEnabled());
     const auto basics = mode().getBasicsMovie();
     ASSERT_TRUE(basics);
@@ -122,7 +122,7 @@ TEST_F(TutorialGameModeClientTest, TheBasicsStepThroughTheirStepsWithTheHostAndT
 
 TEST_F(TutorialGameModeClientTest, TheAbilityPartAnswersTheHostsReports)
 {
-    join(true);
+    join(TutorialGameModeClient::Part::Abilities);
     const auto encyclopedia = mode().getEncyclopediaMovie();
     const auto progress = mode().getProgressMovie();
     ASSERT_TRUE(encyclopedia && progress);
@@ -172,7 +172,7 @@ TEST_F(TutorialGameModeClientTest, TheAbilityPartAnswersTheHostsReports)
 
 TEST_F(TutorialGameModeClientTest, ReportsInTheBasicsAreIgnored)
 {
-    join(false);
+    join(TutorialGameModeClient::Part::Basics);
     const auto encyclopedia = mode().getEncyclopediaMovie();
     clearCalls(*encyclopedia);
     NetworkMessage message(qv::msg::Tutorial_StateUpdate);
@@ -185,7 +185,7 @@ TEST_F(TutorialGameModeClientTest, ReportsInTheBasicsAreIgnored)
 
 TEST_F(TutorialGameModeClientTest, TheHostsPauseBlocksTheAbilityMenuUntilItsResume)
 {
-    join(true);
+    join(TutorialGameModeClient::Part::Abilities);
     start();
     // The encyclopedia's first page holds the game; its "Ok" has the host go on.
     ASSERT_TRUE(pumpUntil([&] { return mode().isTutorialPaused(); }));
