@@ -158,7 +158,7 @@ void setLuaGlobal(platform::lua::LuaState& lua, const std::string& key, double v
 
 ConfigFile::ConfigFile() { m_lua.setGlobal("_G", m_lua.globals()); }
 
-ConfigFile::ConfigFile(const std::string& name, bool quiet) : m_quiet(quiet)
+ConfigFile::ConfigFile(const std::string& name, Warnings warnings) : m_quiet(warnings == Warnings::Silent)
 {
     m_lua.setGlobal("_G", m_lua.globals());
     if (!load(name))

@@ -2,6 +2,7 @@
 
 #include "platform/lua/LuaState.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -13,9 +14,12 @@ namespace tamsic {
 // The file runs with no library at all, so it can only assign values.
 class ConfigFile {
 public:
+    // Whether unreadable values and missing keys each give a Warning line, or pass in silence.
+    enum class Warnings : std::uint8_t { Logged, Silent };
+
     ConfigFile();
     // Loads the file; a failure is logged and leaves a usable, possibly empty, configuration.
-    explicit ConfigFile(const std::string& name, bool quiet = false);
+    explicit ConfigFile(const std::string& name, Warnings warnings = Warnings::Logged);
 
     ConfigFile(const ConfigFile&) = delete;
     ConfigFile& operator=(const ConfigFile&) = delete;

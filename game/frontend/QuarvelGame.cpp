@@ -148,7 +148,7 @@ void QuarvelGame::readFallbackSettingsFile()
 
 void QuarvelGame::readSettings()
 {
-    m_gameRules = std::make_shared<ConfigFile>(GAME_RULES_FILE_NAME, false);
+    m_gameRules = std::make_shared<ConfigFile>(GAME_RULES_FILE_NAME, ConfigFile::Warnings::Logged);
     std::string folder;
     if (getUserFolder(folder)) {
         const std::string path = folder + "/" + USER_SETTINGS_FILE_NAME;

@@ -59,7 +59,7 @@ TEST(ConfigFileTest, QuietFilesWarnAboutNothingAndTableValuesAreSkipped)
     testsupport::writeFileInPlace("tables.cfg", "size = 4\nlist = {1, 2}\n");
     {
         LogCapture capture;
-        const ConfigFile quiet("tables.cfg", true);
+        const ConfigFile quiet("tables.cfg", ConfigFile::Warnings::Silent);
         EXPECT_EQ(quiet.getValue("list", 7), 7);
         EXPECT_EQ(quiet.getValue("size", 0), 4);
         EXPECT_TRUE(capture.at(LogLevel::Warning).empty());
@@ -122,7 +122,7 @@ TEST(ConfigFileTest, AGlobalNamedGDoesNotHideTheKeysWrittenThroughIt)
 {
     std::remove("shadowed.cfg");
     {
-        ConfigFile config("shadowed.cfg", true);
+        ConfigFile config("shadowed.cfg", ConfigFile::Warnings::Silent);
         config.setValue("_G", "a value of its own");
         for (int i = 0; i < 20; ++i) // enough keys that some follow _G in any traversal order
             config.setValue("key " + std::to_string(i), i);
@@ -156,7 +156,7 @@ TEST(ConfigFileTest, SaveThenLoadGivesBackEveryValue)
 
     std::remove("roundtrip.cfg");
     {
-        ConfigFile config("roundtrip.cfg", true);
+        ConfigFile config("roundtrip.cfg", ConfigFile::Warnings::Silent);
         config.setValue("bytes", everyByte);
         config.setValue("SoundSystemEnabled", true);
         config.setValue("LogLevel", 4);
@@ -195,7 +195,7 @@ TEST(ConfigFileTest, SaveThenLoadGivesBackEveryValue)
 
 TEST(ConfigFileTest, SaveFailsWhenTheFileCannotBeWritten)
 {
-    ConfigFile config("no_such_folder/settings.cfg", true);
+    ConfigFile config("no_such_folder/settings.cfg", ConfigFile::Warnings::Silent);
     config.setValue("a", 1);
     EXPECT_FALSE(config.save());
     ConfigFile unnamed;

@@ -132,7 +132,7 @@ TEST_F(UserSettingsTest, SensitivityIsLimitedByTheRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rules);
         writeFile("rules.cfg", c.rules);
-        const ConfigFile rules("rules.cfg", true);
+        const ConfigFile rules("rules.cfg", ConfigFile::Warnings::Silent);
         qv::UserSettings settings;
         settings.m_mouseSensitivity = c.sensitivity;
         qv::clampMouseSensitivity(rules, settings);
@@ -152,7 +152,7 @@ TEST_F(UserSettingsTest, SavingWritesEveryKeyAndKeepsTheOthers)
     qv::saveUserSettings(file, settings);
     ASSERT_TRUE(file.save());
 
-    ConfigFile saved("settings.cfg", true);
+    ConfigFile saved("settings.cfg", ConfigFile::Warnings::Silent);
     EXPECT_EQ(saved.getValue<std::int32_t>("GraphicsMultiSampleLevel", -1), 2);
     EXPECT_EQ(saved.getValue<std::int32_t>("LogLevel", -1), 4);
     EXPECT_EQ(saved.getValue<std::string>("SoundSystemEnabled", ""), "1");
@@ -235,7 +235,7 @@ TEST_F(UserSettingsTest, OnlyTheEightLanguageCodesAreTaken)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         writeFile("language.cfg", c.text);
-        const ConfigFile file("language.cfg", true);
+        const ConfigFile file("language.cfg", ConfigFile::Warnings::Silent);
         m_log.clear();
         EXPECT_EQ(qv::readLanguageCode(file), c.code);
         EXPECT_EQ(!m_log.at(LogLevel::Warning).empty(), c.warns);

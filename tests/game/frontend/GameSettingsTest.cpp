@@ -56,7 +56,7 @@ TEST_F(GameSettingsTest, TheFirstRunStartsFromTheFileDefaultsAndWritesACompleteP
         EXPECT_TRUE(settings.m_fullscreen);
         EXPECT_EQ(settings.m_graphicsQuality, 1);
     });
-    const ConfigFile saved(userFile().string(), true);
+    const ConfigFile saved(userFile().string(), ConfigFile::Warnings::Silent);
     for (const char* key : {"ScreenWidth", "ScreenHeight", "ScreenFullscreen", "GraphicsVSyncEnabled", "GraphicsQuality",
                             "GraphicsMultiSampleLevel", "SoundVolume", "MusicVolume", "MouseControllerEnable",
                             "GamePadRumbleEnable", "MouseSensitivity", "FlippedMouseButtons", "LogLevel",
@@ -79,7 +79,7 @@ TEST_F(GameSettingsTest, ABrokenPerUserFileIsLeftAloneAndTheWorkingDirectoryFile
         });
     }
     EXPECT_EQ(testsupport::readDataFile(userFile().string()), "ScreenWidth = = 3\n");
-    const ConfigFile saved(workFile().string(), true);
+    const ConfigFile saved(workFile().string(), ConfigFile::Warnings::Silent);
     EXPECT_EQ(saved.getValue<std::int32_t>("ScreenHeight", -1), 600);
     EXPECT_EQ(saved.getValue<std::string>("Language", ""), "de");
     EXPECT_TRUE(saved.hasValue("SoundSystemEnabled"));
@@ -89,7 +89,9 @@ TEST_F(GameSettingsTest, WithoutAPadTheMouseControlsEvenWhenTheFileChoseThePad)
 {
     writeFile(userFile(), "MouseControllerEnable = 0\n");
     startAndEnd([](TestGame& game) { EXPECT_FALSE(game.getUserSettings().m_mouseControllerDisabled); });
-    EXPECT_EQ(ConfigFile(userFile().string(), true).getValue<std::string>("MouseControllerEnable", ""), "1");
+    EXPECT_EQ(ConfigFile(userFile().string(), ConfigFile::Warnings::Silent)
+                  .getValue<std::string>("MouseControllerEnable", ""),
+              "1");
 
     platform::input::padMachine::plug(0);
     writeFile(userFile(), "MouseControllerEnable = 0\n");
@@ -137,7 +139,8 @@ TEST_F(GameSettingsTest, AnUnknownLanguageTakesEnglish)
     writeFile(userFile(), "Language = \"../../secret\"\nLogLevel = 3\n");
     startAndEnd();
     EXPECT_TRUE(contains(m_log.at(LogLevel::Warning), L"Unknown language in user settings"));
-    EXPECT_EQ(ConfigFile(userFile().string(), true).getValue<std::string>("Language", ""), "../../secret");
+    EXPECT_EQ(ConfigFile(userFile().string(), ConfigFile::Warnings::Silent).getValue<std::string>("Language", ""),
+              "../../secret");
 }
 
 TEST_F(GameSettingsTest, AppliedSettingsReachTheSystemsAndTellTheirListeners)

@@ -262,8 +262,8 @@ TEST_F(OptionsViewTest, EachEndAppliesItsGroupAndWritesTheFile)
     connections.push_back(context().m_inputSettingsChanged.connect([&] { signals.push_back("input"); }));
     tamsic::graphics::RenderSystem& render = *m_game->getRenderSystem();
     const auto saved = [this](const char* key) {
-        return tamsic::ConfigFile((m_workspace.userFolder() / "userSettings.cfg").string(), true)
-            .getValue<float>(key, -1.0f);
+        const std::string path = (m_workspace.userFolder() / "userSettings.cfg").string();
+        return tamsic::ConfigFile(path, tamsic::ConfigFile::Warnings::Silent).getValue<float>(key, -1.0f);
     };
 
     options.show();
@@ -342,7 +342,8 @@ TEST_F(OptionsViewTest, ARefusedModeStaysOutOfTheSettingsAndTheFile)
     platform::gfx::HeadlessMachine::reset();
     m_options.reset();
     m_game.reset();
-    EXPECT_EQ(tamsic::ConfigFile((m_workspace.userFolder() / "userSettings.cfg").string(), true)
+    EXPECT_EQ(tamsic::ConfigFile((m_workspace.userFolder() / "userSettings.cfg").string(),
+                                 tamsic::ConfigFile::Warnings::Silent)
                   .getValue<std::int32_t>("ScreenWidth", 0),
               static_cast<std::int32_t>(before.width));
 }

@@ -190,7 +190,8 @@ TEST_F(GameProcessTest, ASecondInstanceLeavesAndTerminationEndsTheFirstInOrder)
 
     ASSERT_EQ(::kill(first, SIGTERM), 0);
     EXPECT_EQ(waitFor(first), 0);
-    const tamsic::ConfigFile saved((m_workspace.userFolder() / "userSettings.cfg").string(), true);
+    const tamsic::ConfigFile saved((m_workspace.userFolder() / "userSettings.cfg").string(),
+                                   tamsic::ConfigFile::Warnings::Silent);
     for (const char* key : {"ScreenWidth", "ScreenHeight", "ScreenFullscreen", "GraphicsVSyncEnabled", "GraphicsQuality",
                             "GraphicsMultiSampleLevel", "SoundVolume", "MusicVolume", "MouseControllerEnable",
                             "GamePadRumbleEnable", "MouseSensitivity", "FlippedMouseButtons", "LogLevel",
