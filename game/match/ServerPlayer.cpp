@@ -196,7 +196,7 @@ void ServerPlayer::moveBoard(bool isRow, std::int32_t index, std::int32_t amount
         markCheater("PUZZLE LOCK BREACH! CHEATER ");
         return;
     }
-    queue(std::make_shared<BoardMoveAction>(isRow, amount, index), checksum);
+    queue(std::make_shared<BoardMoveAction>(isRow ? Board::Axis::Row : Board::Axis::Column, amount, index), checksum);
 }
 
 void ServerPlayer::addStar(bool add, std::int32_t elementId, const BoardChecksum& checksum)

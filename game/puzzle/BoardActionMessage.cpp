@@ -73,7 +73,7 @@ std::shared_ptr<BoardAction> readMove(const NetworkMessage& message, const Board
         return refuse("slide index outside the board", code);
     if (!isLineLength(amount, lineLength))
         return refuse("slide amount of zero or longer than the line", code);
-    return std::make_shared<BoardMoveAction>(isRow, amount, index);
+    return std::make_shared<BoardMoveAction>(isRow ? Board::Axis::Row : Board::Axis::Column, amount, index);
 }
 
 std::shared_ptr<BoardAction> readStarElement(const NetworkMessage& message, std::int32_t code)

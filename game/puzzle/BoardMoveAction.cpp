@@ -17,8 +17,8 @@ constexpr int MAX_SETTLE_STEPS = 1000;
 
 } // namespace
 
-BoardMoveAction::BoardMoveAction(bool isRow, std::int32_t amount, std::int32_t index)
-    : m_isRow(isRow), m_amount(amount), m_index(index)
+BoardMoveAction::BoardMoveAction(Board::Axis axis, std::int32_t amount, std::int32_t index)
+    : m_isRow(axis == Board::Axis::Row), m_amount(amount), m_index(index)
 {
 }
 

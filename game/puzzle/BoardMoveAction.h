@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/board/Board.h"
 #include "game/puzzle/BoardAction.h"
 
 namespace qv {
@@ -8,7 +9,7 @@ namespace qv {
 // (right or down when positive). The slide settles inside execute, before anything is sent.
 class BoardMoveAction : public BoardAction {
 public:
-    BoardMoveAction(bool isRow, std::int32_t amount, std::int32_t index);
+    BoardMoveAction(Board::Axis axis, std::int32_t amount, std::int32_t index);
 
     void execute(Board& board, GameClientLink* gameClient, Player* player, ServerBoardHooks* hooks) override;
     const char* name() const override { return "BoardMoveAction"; }

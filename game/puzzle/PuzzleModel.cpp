@@ -191,7 +191,8 @@ bool PuzzleModel::endMove()
         return false;
     const bool moved = m_gestureAmount != 0 && m_queue;
     if (moved)
-        m_queue->push(std::make_shared<BoardMoveAction>(m_gestureIsRow, m_gestureAmount, m_gestureIndex));
+        m_queue->push(std::make_shared<BoardMoveAction>(m_gestureIsRow ? Board::Axis::Row : Board::Axis::Column,
+                                                        m_gestureAmount, m_gestureIndex));
     m_isMoveActive = false;
     return moved;
 }

@@ -49,7 +49,7 @@ NetworkMessage arrived(const NetworkMessage& sent)
 
 void BM_EncodeBoardAction(benchmark::State& state)
 {
-    const qv::BoardMoveAction action(true, -2, 3);
+    const qv::BoardMoveAction action(Board::Axis::Row, -2, 3);
     const qv::BoardChecksum checksum{};
     for (auto _ : state) {
         NetworkMessage message = qv::BoardActionMessage::write(action, checksum);
@@ -62,7 +62,8 @@ BENCHMARK(BM_EncodeBoardAction);
 void BM_DecodeBoardAction(benchmark::State& state)
 {
     const Board board({.isServer = true});
-    const NetworkMessage sent = qv::BoardActionMessage::write(qv::BoardMoveAction(true, -2, 3), qv::BoardChecksum{});
+    const NetworkMessage sent =
+        qv::BoardActionMessage::write(qv::BoardMoveAction(Board::Axis::Row, -2, 3), qv::BoardChecksum{});
     const NetworkMessage message = arrived(sent);
     for (auto _ : state) {
         auto action = qv::BoardActionMessage::read(message, board);
@@ -97,7 +98,7 @@ void BM_ReplayMoveAction(benchmark::State& state)
     clientBoard.setSeed(ROUND_SEED);
     clientBoard.fill(0.0f);
     for (std::int32_t i = 0; i < clientBoard.getWidth(); ++i)
-        qv::BoardMoveAction(true, 1, ROW).execute(clientBoard, &client, &player, nullptr);
+        qv::BoardMoveAction(Board::Axis::Row, 1, ROW).execute(clientBoard, &client, &player, nullptr);
     std::vector<NetworkMessage> messages;
     for (const SentAction& sent : client.sent)
         messages.emplace_back(qv::msg::Game_PlayerBoardAction, 0, 0, sent.bytes.data(), sent.bytes.size());

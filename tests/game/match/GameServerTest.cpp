@@ -345,7 +345,7 @@ TEST_F(GameServerTest, BoardActionsOnlyFromPlayersInARunningRound)
     log.clear();
     fillClientBoard(77);
     ASSERT_TRUE(pumpUntil([&] { return serverBoard.isFull(); }));
-    qv::BoardMoveAction(true, 2, 1).execute(clientBoard, &link, nullptr, nullptr);
+    qv::BoardMoveAction(qv::Board::Axis::Row, 2, 1).execute(clientBoard, &link, nullptr, nullptr);
     qv::BoardChecksum clientSum{};
     clientBoard.computeChecksum(clientSum);
     ASSERT_TRUE(pumpUntil([&] {

@@ -61,9 +61,9 @@ TEST(BoardActionQueueTest, ActionsWaitForAnIdleBoardAndRunInOrder)
     queue.run();
     EXPECT_TRUE(board.isActive());
 
-    std::vector<std::shared_ptr<BoardAction>> waiting = {std::make_shared<BoardMoveAction>(true, 1, 0),
+    std::vector<std::shared_ptr<BoardAction>> waiting = {std::make_shared<BoardMoveAction>(Board::Axis::Row, 1, 0),
                                                          std::make_shared<PoisonElementAction>(),
-                                                         std::make_shared<BoardMoveAction>(false, -1, 2)};
+                                                         std::make_shared<BoardMoveAction>(Board::Axis::Column, -1, 2)};
     for (const auto& action : waiting)
         queue.push(action);
     EXPECT_EQ(waiting[2]->getSequenceNumber(), 3);
@@ -85,9 +85,9 @@ TEST(BoardActionQueueTest, AnExplosionHoldsBackTheActionsBehindIt)
     RecordingGameClient client;
     BoardActionQueue queue(board, &client, nullptr);
 
-    queue.push(std::make_shared<BoardMoveAction>(true, 1, 0)); // leaves the bottom-row combo alone
+    queue.push(std::make_shared<BoardMoveAction>(Board::Axis::Row, 1, 0)); // leaves the bottom-row combo alone
     queue.push(std::make_shared<BoardExplodeAction>());
-    queue.push(std::make_shared<BoardMoveAction>(false, 1, 3));
+    queue.push(std::make_shared<BoardMoveAction>(Board::Axis::Column, 1, 3));
     queue.run();
     EXPECT_EQ(sentCodes(client), (std::vector<int>{0, 1}));
     EXPECT_TRUE(board.isActive());

@@ -69,7 +69,7 @@ TEST(BoardActionTest, EveryActionIsSentFieldByFieldAndReadBackTheSame)
 {
     tamsic::Signal<std::int32_t> lockSignal;
     const std::vector<WireCase> cases = {
-        {"move", [] { return std::make_shared<BoardMoveAction>(true, -2, 3); }, BoardActionCode::Move, 65,
+        {"move", [] { return std::make_shared<BoardMoveAction>(Board::Axis::Row, -2, 3); }, BoardActionCode::Move, 65,
          [](const NetworkMessage& m, const Board&) {
              EXPECT_TRUE(m.readBool());
              EXPECT_EQ(m.readInt32(), 3);
@@ -135,19 +135,21 @@ TEST(BoardActionTest, EveryActionIsSentFieldByFieldAndReadBackTheSame)
 TEST(BoardActionTest, MovesSlideByTheSignedAmountAndSettleBeforeSending)
 {
     struct Case {
-        bool isRow;
+        Board::Axis axis;
         std::int32_t amount;
         std::int32_t index;
         SlideDirection direction;
         std::int32_t cells;
     };
-    for (const Case c : {Case{true, -2, 3, SlideDirection::Left, 2}, Case{true, 5, 0, SlideDirection::Right, 5},
-                         Case{false, 1, 4, SlideDirection::Down, 1}, Case{false, -3, 5, SlideDirection::Up, 3}}) {
+    constexpr Board::Axis ROW = Board::Axis::Row;
+    constexpr Board::Axis COLUMN = Board::Axis::Column;
+    for (const Case c : {Case{ROW, -2, 3, SlideDirection::Left, 2}, Case{ROW, 5, 0, SlideDirection::Right, 5},
+                         Case{COLUMN, 1, 4, SlideDirection::Down, 1}, Case{COLUMN, -3, 5, SlideDirection::Up, 3}}) {
         auto board = filledBoard(BoardSide::Client);
         auto expected = filledBoard(BoardSide::Client);
         RecordingGameClient client;
-        BoardMoveAction(c.isRow, c.amount, c.index).execute(*board, &client, nullptr, nullptr);
-        ASSERT_TRUE(c.isRow ? expected->slideRow(c.index, c.direction, c.cells)
+        BoardMoveAction(c.axis, c.amount, c.index).execute(*board, &client, nullptr, nullptr);
+        ASSERT_TRUE(c.axis == ROW ? expected->slideRow(c.index, c.direction, c.cells)
                             : expected->slideColumn(c.index, c.direction, c.cells));
         BoardTestAccess::settle(*expected);
         EXPECT_FALSE(board->isActive());
