@@ -207,7 +207,7 @@ void ServerPlayer::addStar(bool add, std::int32_t elementId, const BoardChecksum
         markCheater("STAR QUEUE COUNTER! CHEATER ");
         return;
     }
-    queue(std::make_shared<StarElementAction>(add, elementId), checksum);
+    queue(std::make_shared<StarElementAction>(add ? StarChange::Add : StarChange::Remove, elementId), checksum);
 }
 
 void ServerPlayer::clearStars(const BoardChecksum& checksum)
@@ -260,7 +260,7 @@ void ServerPlayer::addStarRegion(
         }
         m_placedStarRegion.reset();
     }
-    queue(std::make_shared<StarGeneratorAction>(add, x, y, packedCell), checksum);
+    queue(std::make_shared<StarGeneratorAction>(add ? StarChange::Add : StarChange::Remove, x, y, packedCell), checksum);
 }
 
 void ServerPlayer::explodeBoard(const BoardChecksum& checksum)

@@ -28,6 +28,9 @@ enum class BoardActionCode : std::uint8_t {
     PoisonElement = 7,
 };
 
+// Whether a star action adds its star or star region, or takes it away again.
+enum class StarChange : std::uint8_t { Remove, Add };
+
 // One change a player makes to his own board. The client executes it on its board at once and sends
 // it to the host with the checksum of the result; the host replays it on its copy of that board and
 // compares checksums. Actions run only on an idle board (see BoardActionQueue), so both copies meet

@@ -82,7 +82,7 @@ std::shared_ptr<BoardAction> readStarElement(const NetworkMessage& message, std:
     const std::int32_t elementId = message.readInt32();
     if (elementId < 0)
         return refuse("negative element id", code);
-    return std::make_shared<StarElementAction>(add, elementId);
+    return std::make_shared<StarElementAction>(add ? StarChange::Add : StarChange::Remove, elementId);
 }
 
 std::shared_ptr<BoardAction> readStarGenerator(const NetworkMessage& message, const Board& board, std::int32_t code)
@@ -97,7 +97,7 @@ std::shared_ptr<BoardAction> readStarGenerator(const NetworkMessage& message, co
         return refuse("completed star region outside the board", code);
     if (!isPackedCell(board, packedCell))
         return refuse("star region cell outside the board", code);
-    return std::make_shared<StarGeneratorAction>(add, x, y, packedCell);
+    return std::make_shared<StarGeneratorAction>(add ? StarChange::Add : StarChange::Remove, x, y, packedCell);
 }
 
 std::shared_ptr<BoardAction> readLocked(const NetworkMessage& message, std::int32_t code)

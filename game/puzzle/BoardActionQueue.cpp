@@ -35,12 +35,12 @@ void BoardActionQueue::run()
 
 void BoardActionQueue::onStarRemoved(std::int32_t elementId)
 {
-    push(std::make_shared<StarElementAction>(false, elementId));
+    push(std::make_shared<StarElementAction>(StarChange::Remove, elementId));
 }
 
 void BoardActionQueue::onStarRegionCompleted(std::int32_t x, std::int32_t y, std::int32_t packedCell)
 {
-    push(std::make_shared<StarGeneratorAction>(false, x, y, packedCell));
+    push(std::make_shared<StarGeneratorAction>(StarChange::Remove, x, y, packedCell));
 }
 
 } // namespace qv

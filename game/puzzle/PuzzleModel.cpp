@@ -244,7 +244,7 @@ void PuzzleModel::onAddStars(const NetworkMessage& message)
         count = cells;
     }
     for (std::int32_t i = 0; i < count; ++i)
-        m_queue->push(std::make_shared<StarElementAction>(true));
+        m_queue->push(std::make_shared<StarElementAction>(StarChange::Add));
 }
 
 void PuzzleModel::onAddPoisonBlock(const NetworkMessage&)
@@ -329,13 +329,14 @@ void PuzzleModel::addStarRegion(const NetworkMessage& message)
         log(LogLevel::Warning, "PuzzleModel::addStarRegion() - region at ", x, ", ", y, " outside the board ignored");
         return;
     }
-    m_queue->push(std::make_shared<StarGeneratorAction>(true, x, y, Board::NO_CELL));
+    m_queue->push(std::make_shared<StarGeneratorAction>(StarChange::Add, x, y, Board::NO_CELL));
 }
 
 void PuzzleModel::removeStarRegion()
 {
     if (m_queue)
-        m_queue->push(std::make_shared<StarGeneratorAction>(false, Board::NO_CELL, Board::NO_CELL, Board::NO_CELL));
+        m_queue->push(
+            std::make_shared<StarGeneratorAction>(StarChange::Remove, Board::NO_CELL, Board::NO_CELL, Board::NO_CELL));
 }
 
 } // namespace qv

@@ -11,11 +11,12 @@
 
 namespace qv {
 
-StarElementAction::StarElementAction(bool add) : StarElementAction(add, -1)
+StarElementAction::StarElementAction(StarChange change) : StarElementAction(change, -1)
 {
 }
 
-StarElementAction::StarElementAction(bool add, std::int32_t elementId) : m_elementId(elementId), m_add(add)
+StarElementAction::StarElementAction(StarChange change, std::int32_t elementId)
+    : m_elementId(elementId), m_add(change == StarChange::Add)
 {
 }
 

@@ -8,8 +8,8 @@ namespace qv {
 // random eligible cell when it runs; a request that finds none is dropped and never sent.
 class StarElementAction : public BoardAction {
 public:
-    explicit StarElementAction(bool add);
-    StarElementAction(bool add, std::int32_t elementId);
+    explicit StarElementAction(StarChange change);
+    StarElementAction(StarChange change, std::int32_t elementId);
 
     void execute(Board& board, GameClientLink* gameClient, Player* player, ServerBoardHooks* hooks) override;
     const char* name() const override { return "StarElementAction"; }

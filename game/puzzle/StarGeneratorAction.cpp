@@ -5,8 +5,8 @@
 
 namespace qv {
 
-StarGeneratorAction::StarGeneratorAction(bool add, std::int32_t x, std::int32_t y, std::int32_t packedCell)
-    : m_add(add), m_x(x), m_y(y), m_packedCell(packedCell)
+StarGeneratorAction::StarGeneratorAction(StarChange change, std::int32_t x, std::int32_t y, std::int32_t packedCell)
+    : m_add(change == StarChange::Add), m_x(x), m_y(y), m_packedCell(packedCell)
 {
 }
 

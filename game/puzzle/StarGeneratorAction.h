@@ -7,7 +7,7 @@ namespace qv {
 // Sets a star region (add) or completes it, turning the named cell into a star (remove).
 class StarGeneratorAction : public BoardAction {
 public:
-    StarGeneratorAction(bool add, std::int32_t x, std::int32_t y, std::int32_t packedCell);
+    StarGeneratorAction(StarChange change, std::int32_t x, std::int32_t y, std::int32_t packedCell);
 
     void execute(Board& board, GameClientLink* gameClient, Player* player, ServerBoardHooks* hooks) override;
     const char* name() const override { return "StarGeneratorAction"; }

@@ -112,7 +112,7 @@ TEST(BoardActionQueueTest, ClientQueueTurnsExpiredStarsIntoActionsAndTheHostsDoe
     BoardActionQueue clientQueue(client, &link, &player);
     BoardActionQueue serverQueue(server, nullptr, &player, &hooks);
 
-    clientQueue.push(std::make_shared<StarElementAction>(true));
+    clientQueue.push(std::make_shared<StarElementAction>(StarChange::Add));
     clientQueue.run();
     ASSERT_EQ(link.sent.size(), 1u);
     auto replay = BoardActionMessage::read(NetworkMessage(link.sent[0]), server);

@@ -76,14 +76,14 @@ TEST(BoardActionTest, EveryActionIsSentFieldByFieldAndReadBackTheSame)
              EXPECT_EQ(m.readInt32(), -2);
          }},
         {"explode", [] { return std::make_shared<BoardExplodeAction>(); }, BoardActionCode::Explode, 0, nullptr},
-        {"star", [] { return std::make_shared<StarElementAction>(true); }, BoardActionCode::StarElement, 33,
+        {"star", [] { return std::make_shared<StarElementAction>(StarChange::Add); }, BoardActionCode::StarElement, 33,
          [](const NetworkMessage& m, const Board& board) {
              EXPECT_TRUE(m.readBool());
              const auto element = board.findElement(m.readInt32());
              ASSERT_TRUE(element);
              EXPECT_TRUE(element->isStar());
          }},
-        {"star region", [] { return std::make_shared<StarGeneratorAction>(true, 1, 2, -1); },
+        {"star region", [] { return std::make_shared<StarGeneratorAction>(StarChange::Add, 1, 2, -1); },
          BoardActionCode::StarGenerator, 97,
          [](const NetworkMessage& m, const Board&) {
              EXPECT_TRUE(m.readBool());
@@ -355,12 +355,12 @@ TEST(BoardActionTest, StarRequestWithoutAnEligibleCellChangesAndSendsNothing)
     const BoardChecksum before = checksumOf(*board);
 
     RecordingGameClient link;
-    StarElementAction(true).execute(*board, &link, nullptr, nullptr);
+    StarElementAction(StarChange::Add).execute(*board, &link, nullptr, nullptr);
     EXPECT_TRUE(link.sent.empty());
     EXPECT_EQ(checksumOf(*board), before);
 
     // A removal finds the one star.
-    StarElementAction(false).execute(*board, &link, nullptr, nullptr);
+    StarElementAction(StarChange::Remove).execute(*board, &link, nullptr, nullptr);
     EXPECT_EQ(link.sent.size(), 1u);
     EXPECT_EQ(board->getNumStars(), 0);
 }
