@@ -361,7 +361,8 @@ void RenderSystemImpl::clear(ClearBuffers buffers)
     m_device->clear(flags, 0, 1.0f, 0);
 }
 
-bool RenderSystemImpl::draw(std::int32_t type, std::uint32_t primitiveCount, std::uint32_t vertexCount, Vertices vertices)
+bool RenderSystemImpl::draw(std::int32_t type, std::uint32_t primitiveCount, std::uint32_t vertexCount,
+                            Vertices vertices)
 {
     if (m_device == nullptr)
         return false;
