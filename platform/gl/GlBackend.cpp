@@ -16,6 +16,7 @@
 #include "platform/gl/ImageDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace platform::gl {
 
@@ -144,12 +145,19 @@ Object* backendOf(const gfx::Resource& resource)
 // NOLINTNEXTLINE(performance-no-int-to-ptr): GL takes an offset into the bound buffer in place of a pointer
 const void* byteOffset(std::size_t offset) { return reinterpret_cast<const void*>(offset); }
 
-void setTextureSampling(GLenum target, bool mipmapped, bool repeat)
+// Whether a texture is sampled from its mipmap chain, and whether coordinates outside 0..1 repeat it
+// or clamp to its edge.
+enum class TextureMipmaps : std::uint8_t { None, Used };
+enum class TextureWrap : std::uint8_t { Clamp, Repeat };
+
+void setTextureSampling(GLenum target, TextureMipmaps mipmaps, TextureWrap wrap)
 {
+    const bool mipmapped = mipmaps == TextureMipmaps::Used;
+    const GLint wrapMode = wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(target, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-    glTexParameteri(target, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
 }
 
 } // namespace
@@ -199,7 +207,7 @@ gfx::Result GlBackend::attachBackBuffer(gfx::Surface& colour, gfx::Surface* dept
     glBindTexture(GL_TEXTURE_2D, texture->name());
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height), 0,
                  GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    setTextureSampling(GL_TEXTURE_2D, false, false);
+    setTextureSampling(GL_TEXTURE_2D, TextureMipmaps::None, TextureWrap::Clamp);
     GLuint frameBuffer = 0;
     glGenFramebuffers(1, &frameBuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
@@ -233,11 +241,11 @@ gfx::Result GlBackend::onTextureCreated(gfx::GpuTexture& texture, std::string& p
         for (GLenum face = 0; face < 6; ++face)
             glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, static_cast<GLsizei>(desc.width),
                          static_cast<GLsizei>(desc.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
-        setTextureSampling(target, false, false);
+        setTextureSampling(target, TextureMipmaps::None, TextureWrap::Clamp);
     } else if (renderTarget) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height),
                      0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        setTextureSampling(target, false, false);
+        setTextureSampling(target, TextureMipmaps::None, TextureWrap::Clamp);
         GLuint frameBuffer = 0;
         glGenFramebuffers(1, &frameBuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
@@ -272,7 +280,7 @@ gfx::Result GlBackend::loadPixels(gfx::GpuTexture& texture, const gfx::Image& im
     const bool mipmapped = texture.levelCount() > 1;
     if (mipmapped)
         glGenerateMipmap(GL_TEXTURE_2D);
-    setTextureSampling(GL_TEXTURE_2D, mipmapped, true);
+    setTextureSampling(GL_TEXTURE_2D, mipmapped ? TextureMipmaps::Used : TextureMipmaps::None, TextureWrap::Repeat);
     return gfx::Result::Ok;
 }
 
