@@ -2,6 +2,7 @@
 
 #include "platform/gfx/GpuTexture.h"
 
+#include <cstdint>
 #include <variant>
 #include <vector>
 
@@ -18,8 +19,12 @@ vec4 qvClipFromD3D(vec4 p) { return vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w); }
 #line 1
 )";
 
-std::string infoLog(GLuint object, bool isProgram)
+// Whether an info log belongs to one shader stage or to the linked program.
+enum class InfoLogSource : std::uint8_t { Shader, Program };
+
+std::string infoLog(GLuint object, InfoLogSource source)
 {
+    const bool isProgram = source == InfoLogSource::Program;
     GLint length = 0;
     if (isProgram)
         glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
@@ -46,7 +51,7 @@ GLuint compileStage(GLenum stage, const std::string& body, std::string& errors)
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled != GL_TRUE) {
-        errors = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + infoLog(shader, false);
+        errors = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + infoLog(shader, InfoLogSource::Shader);
         glDeleteShader(shader);
         return 0;
     }
@@ -87,7 +92,7 @@ std::unique_ptr<GlProgram> GlProgram::build(const gfx::EffectPassSource& pass, G
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) {
-        errors = label + ", link: " + infoLog(program, true);
+        errors = label + ", link: " + infoLog(program, InfoLogSource::Program);
         glDeleteProgram(program);
         return nullptr;
     }
