@@ -3,6 +3,7 @@
 #include "platform/audio/ParseText.h"
 
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <vector>
 
@@ -42,8 +43,12 @@ std::string readNumber(const std::string& key, const std::string& text, float lo
     return {};
 }
 
-bool readWaveform(const std::string& word, Waveform& waveform, bool noiseAllowed)
+// Whether a waveform word may name noise: a tone may sound it, a musical part may not.
+enum class NoiseWaveform : std::uint8_t { Refused, Allowed };
+
+bool readWaveform(const std::string& word, Waveform& waveform, NoiseWaveform noise)
 {
+    const bool noiseAllowed = noise == NoiseWaveform::Allowed;
     static const std::pair<const char*, Waveform> NAMES[] = {{"sine", Waveform::Sine}, {"square", Waveform::Square},
         {"saw", Waveform::Saw}, {"triangle", Waveform::Triangle}, {"noise", Waveform::Noise}};
     for (const auto& [name, value] : NAMES) {
@@ -78,8 +83,13 @@ bool readNote(const std::string& text, std::int32_t& midi)
     return true;
 }
 
-std::string readMapping(const std::string& text, bool forCue, ParameterMapping& mapping)
+// Whose parameter mapping is read: a sound's (pitch, pan or level of any named parameter) or a
+// music cue's (pitch, level or accent of a numbered music parameter).
+enum class MappingOwner : std::uint8_t { Sound, Cue };
+
+std::string readMapping(const std::string& text, MappingOwner owner, ParameterMapping& mapping)
 {
+    const bool forCue = owner == MappingOwner::Cue;
     std::vector<std::string> fields;
     std::istringstream stream(text);
     for (std::string field; std::getline(stream, field, ':');)
@@ -200,7 +210,7 @@ private:
                 reason = readNumber(key, value, 0.0f, 1.0f, recipe.gain);
             } else if (key == "map") {
                 recipe.mappings.emplace_back();
-                reason = readMapping(value, false, recipe.mappings.back());
+                reason = readMapping(value, MappingOwner::Sound, recipe.mappings.back());
             } else if (key == "tempo" || key == "beats") {
                 reason = timing(key, value, recipe.music);
                 (key == "tempo" ? tempoGiven : beatsGiven) = true;
@@ -229,7 +239,7 @@ private:
         if (m_event->layers.size() >= SoundBankParser::MAX_LAYERS)
             return "more than " + std::to_string(SoundBankParser::MAX_LAYERS) + " tones";
         ToneLayer layer;
-        if (line.size() < 2 || !readWaveform(line[1], layer.waveform, true))
+        if (line.size() < 2 || !readWaveform(line[1], layer.waveform, NoiseWaveform::Allowed))
             return "tone takes a waveform: sine, square, saw, triangle or noise";
         bool lengthGiven = false;
         bool toGiven = false;
@@ -305,7 +315,7 @@ private:
                 reason = readNumber(key, value, 0.0f, 1.0f, recipe.gain);
             } else if (key == "map") {
                 recipe.mappings.emplace_back();
-                reason = readMapping(value, true, recipe.mappings.back());
+                reason = readMapping(value, MappingOwner::Cue, recipe.mappings.back());
             } else {
                 reason = "unknown cue attribute \"" + key + "\"";
             }
@@ -337,7 +347,7 @@ private:
         if (m_cue->parts.size() + m_cue->drums.size() >= SoundBankParser::MAX_LAYERS)
             return "more than " + std::to_string(SoundBankParser::MAX_LAYERS) + " parts and drums";
         MusicPart part;
-        if (line.size() < 2 || !readWaveform(line[1], part.waveform, false))
+        if (line.size() < 2 || !readWaveform(line[1], part.waveform, NoiseWaveform::Refused))
             return "part takes a waveform: sine, square, saw or triangle";
         for (std::size_t i = 2; i < line.size(); ++i) {
             const std::string& word = line[i];
