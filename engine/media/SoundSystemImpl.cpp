@@ -157,7 +157,7 @@ void SoundSystemImpl::loadEventGroup(const std::string& path)
     if (!m_enabled)
         return;
     platform::audio::EventGroup* group = nullptr;
-    Result result = m_eventSystem->getGroup(path, true, group);
+    Result result = m_eventSystem->getGroup(path, platform::audio::EventSystem::EventCache::On, group);
     if (result == Result::Ok)
         result = group->loadEventData();
     if (result != Result::Ok)

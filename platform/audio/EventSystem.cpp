@@ -178,13 +178,13 @@ Result EventSystem::getEvent(const std::string& path, std::shared_ptr<Event>& ev
     return Result::NotFound;
 }
 
-Result EventSystem::getGroup(const std::string& path, bool cacheEvents, EventGroup*& group)
+Result EventSystem::getGroup(const std::string& path, EventCache cache, EventGroup*& group)
 {
     if (!isInitialized())
         return Result::NotInitialized;
     for (const auto& project : m_projects) {
         if (project->getGroup(path, group) == Result::Ok) {
-            group->setCachingEvents(cacheEvents);
+            group->setCachingEvents(cache == EventCache::On);
             return Result::Ok;
         }
     }

@@ -47,7 +47,9 @@ public:
     Result unload(const std::shared_ptr<Project>& project);
 
     Result getEvent(const std::string& path, std::shared_ptr<Event>& event);
-    Result getGroup(const std::string& path, bool cacheEvents, EventGroup*& group);
+    // Whether the group keeps the events it makes for reuse once found.
+    enum class EventCache : std::uint8_t { Off, On };
+    Result getGroup(const std::string& path, EventCache cache, EventGroup*& group);
     Result getCategory(const std::string& name, std::shared_ptr<EventCategory>& category);
     Result getReverbPreset(const std::string& name, ReverbProperties& properties) const;
     Result getReverbProperties(ReverbProperties& properties) const;

@@ -216,7 +216,9 @@ TEST_F(SoundSystemTest, NestedCategoriesCarryVolumeAndPauseToTheirEvents)
     ASSERT_TRUE(sound.loadProject(PROJECT));
     sound.loadEventGroup("/sfx/ingame/general");
     EventGroup* group = nullptr;
-    ASSERT_EQ(sound.getEventSystem()->getGroup("sfx/ingame/general", false, group), Result::Ok);
+    ASSERT_EQ(sound.getEventSystem()->getGroup("sfx/ingame/general", platform::audio::EventSystem::EventCache::Off,
+                                               group),
+              Result::Ok);
     EXPECT_TRUE(group->isLoaded());
     EXPECT_TRUE(group->isCachingEvents());
 

@@ -104,7 +104,7 @@ TEST(ProjectFileParserTest, TheEventSystemReadsProjectsFromDisk)
     std::shared_ptr<EventCategory> category;
     EXPECT_EQ(system.getCategory("music", category), Result::Ok);
     EventGroup* group = nullptr;
-    EXPECT_EQ(system.getGroup("global/sfx", false, group), Result::Ok);
+    EXPECT_EQ(system.getGroup("global/sfx", EventSystem::EventCache::Off, group), Result::Ok);
     std::shared_ptr<Event> event;
     EXPECT_EQ(system.getEvent("global/sfx/click", event), Result::Ok);
 
