@@ -93,6 +93,8 @@ bool Transport::startup(std::uint32_t maxConnections, std::uint16_t port, const 
         return false;
     m_host->intercept = &interceptOfflineDatagram;
     m_host->maximumPacketSize = MAX_PACKET_SIZE;
+    if (m_maxWaitingBytes > 0)
+        m_host->maximumWaitingData = m_maxWaitingBytes;
     enet_socket_set_option(m_host->socket, ENET_SOCKOPT_BROADCAST, 1);
     enet_socket_set_option(m_host->socket, ENET_SOCKOPT_RCVBUF, RECEIVE_BUFFER_BYTES);
     m_slots.clear();
@@ -261,6 +263,16 @@ void Transport::closeConnection(const Endpoint& remote, CloseMode mode)
         if (m_slots[i].remote == remote && state != State::Free && state != State::Closing)
             close(static_cast<int>(i), mode);
     }
+}
+
+void Transport::holdBack(const Endpoint& remote, std::uint32_t ms)
+{
+    const int index = isActive() ? findSlot(remote, SlotSearch::Established) : -1;
+    if (index < 0)
+        return;
+    Slot& slot = m_slots[static_cast<std::size_t>(index)];
+    slot.heldSince = now();
+    slot.heldMs = ms;
 }
 
 bool Transport::send(const std::uint8_t* data, std::size_t length, Reliability reliability, std::uint8_t channel,

@@ -21,9 +21,10 @@ namespace platform::net {
 
 // Whether a packet goes to the one remote named with it or to every established connection.
 enum class Recipients : std::uint8_t { Remote, Everyone };
-// Notify closes gracefully: the remote is told once the packets queued to it are out. Silent drops
-// the connection at once without a word.
-enum class CloseMode : std::uint8_t { Silent, Notify };
+// Notify closes gracefully: the remote is told once the packets queued to it are out. NotifyAtOnce
+// drops what is queued to it and tells the remote now; from then on nothing it sends is taken. Silent
+// drops the connection at once without a word.
+enum class CloseMode : std::uint8_t { Silent, Notify, NotifyAtOnce };
 
 // One UDP socket over ENet carrying connections (with an incoming password and a connection limit),
 // offline pings with the responder's data, LAN broadcast pings and punch-through introductions.
@@ -54,6 +55,11 @@ public:
     void shutdownSilently();
 
     void setMaximumIncomingConnections(std::uint32_t count) { m_maxIncoming = count; }
+    // What one connection's packets may hold here while they wait to be handed out (out of order or
+    // not read yet), set before startup. Past it, ENet takes nothing more from that connection, and
+    // leaves its sender to send it again later, until the caller has read what waits; one packet is
+    // always taken when nothing waits.
+    void setMaximumWaitingBytes(std::size_t bytes) { m_maxWaitingBytes = bytes; }
     void setIncomingPassword(const std::string& password) { m_password = password; }
     // Lets this transport introduce connected systems to each other for punch-through.
     void setFacilitator(bool enabled) { m_facilitator = enabled; }
@@ -68,6 +74,10 @@ public:
     bool natConnect(const std::string& host, std::uint16_t port, const std::string& password, const Endpoint& facilitator,
         std::uint32_t attemptMs = 0);
     void closeConnection(const Endpoint& remote, CloseMode mode);
+    // Takes nothing from an established connection for the next ms milliseconds: its datagrams are
+    // dropped unread, acknowledgements included, so its sender keeps what it sent and sends it again
+    // later, as it would after a loss. What it sends costs us no more than a look at its header.
+    void holdBack(const Endpoint& remote, std::uint32_t ms);
 
     // To one established connection, or to every one. False when nothing could be sent.
     bool send(const std::uint8_t* data, std::size_t length, Reliability reliability, std::uint8_t channel,
@@ -136,6 +146,8 @@ private:
         std::size_t earlyBytes = 0;
         std::size_t queuedBytes = 0;           // sent by the caller, still held by ENet
         bool resting = false;                  // free, its ENet peer kept out of use since `since`
+        std::uint32_t heldSince = 0;           // holdBack(): when the hold began, and for how long
+        std::uint32_t heldMs = 0;
     };
 
     struct NatAttempt {
@@ -212,6 +224,7 @@ private:
     std::vector<Slot> m_slots;
     std::uint32_t m_maxConnections = 0;
     std::uint32_t m_maxIncoming = 0;
+    std::size_t m_maxWaitingBytes = 0; // 0: ENet's own bound
     std::string m_password;
     bool m_facilitator = false;
     std::vector<std::uint8_t> m_pongData;

@@ -273,8 +273,11 @@ void Transport::queueEventWithEndpoint(const Endpoint& sender, std::uint8_t type
 void Transport::close(int index, CloseMode mode)
 {
     Slot& slot = m_slots[static_cast<std::size_t>(index)];
-    if (mode == CloseMode::Notify && slot.state != State::Connecting) {
-        enet_peer_disconnect_later(peerAt(index), GRACEFUL_CLOSE);
+    if (mode != CloseMode::Silent && slot.state != State::Connecting) {
+        if (mode == CloseMode::Notify)
+            enet_peer_disconnect_later(peerAt(index), GRACEFUL_CLOSE);
+        else
+            enet_peer_disconnect(peerAt(index), GRACEFUL_CLOSE);
         slot.state = State::Closing;
         return;
     }

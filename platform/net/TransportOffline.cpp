@@ -77,7 +77,10 @@ bool Transport::isForEnet(const std::uint8_t* data, std::size_t length) const
     if ((from.host != peer.address.host || from.port != peer.address.port) && peer.address.host != ENET_HOST_BROADCAST)
         return false;
     const auto session = static_cast<enet_uint8>((header & ENET_PROTOCOL_HEADER_SESSION_MASK) >> ENET_PROTOCOL_HEADER_SESSION_SHIFT);
-    return peer.outgoingPeerID >= ENET_PROTOCOL_MAXIMUM_PEER_ID || session == peer.incomingSessionID;
+    if (peer.outgoingPeerID < ENET_PROTOCOL_MAXIMUM_PEER_ID && session != peer.incomingSessionID)
+        return false;
+    const Slot& slot = m_slots[peerId];
+    return slot.heldMs == 0 || now() - slot.heldSince >= slot.heldMs;
 }
 
 bool Transport::takePongBudget()

@@ -392,3 +392,50 @@ TEST(MasterServerTest, QueriesOverAConnectionsBoundAreRefusedAndCounted)
     EXPECT_LE(log.at(tamsic::util::LogLevel::Warning).size(), 2u);
     EXPECT_LE(replies, 2u);
 }
+
+// Connections that went over their bound get their replies after the quiet ones, within a share of
+// the budget of their own: one that does not read holds that share, the others wait for it, and a
+// quiet connection is answered all the same.
+TEST(MasterServerTest, FloodersWaitForTheirShareWhileQuietConnectionsAreAnswered)
+{
+    platform::net::setConnectionTimeout(10000);
+    tools::MasterServer::Settings settings = smallServer();
+    settings.maxRequestsPerSecond = 10;
+    settings.maxQueuedBytesToFlooders = 1; // one reply to flooders at a time
+    tools::MasterServer server(settings);
+    ASSERT_TRUE(server.start());
+    auto stuck = connectClient(server);
+    auto flooder = connectClient(server);
+    auto quiet = connectClient(server);
+    ASSERT_TRUE(stuck && flooder && quiet);
+    stuck->registerRow({textCell("name", std::string(255, 's'))});
+
+    const std::vector<std::uint8_t> query = DatabaseRequest::encodeQuery("Games");
+    const auto flood = [&](RawClient& client) {
+        for (int i = 0; i < 30; ++i)
+            client.send(query);
+        client.transport.service();
+    };
+    // The stuck flooder's reply takes the share; it never reads, so the reply stays queued.
+    flood(*stuck);
+    ASSERT_TRUE(testsupport::pumpUntil({&server}, [&] { return server.getQueuedBytes() > 255; }));
+
+    std::size_t flooderTables = 0;
+    std::size_t quietTables = 0;
+    const testsupport::PumpSteps steps = {&server, [&] {
+        // The other flooder keeps going over its bound, so it stays a flooder.
+        flood(*flooder);
+        flooderTables += flooder->tables().size();
+        quiet->transport.service();
+        quietTables += quiet->tables().size();
+    }};
+    quiet->send(query);
+    ASSERT_TRUE(testsupport::pumpUntil(steps, [&] { return quietTables == 1; }));
+    testsupport::pumpFor(steps, 200);
+    EXPECT_EQ(flooderTables, 0u);
+    EXPECT_EQ(quietTables, 1u);
+
+    // Once the stuck one reads its reply, the share is free for the next flooder.
+    ASSERT_TRUE(testsupport::pumpUntil({&stuck->transport, steps[0], steps[1]}, [&] { return flooderTables >= 1; }));
+    EXPECT_EQ(stuck->tables().size(), 1u);
+}

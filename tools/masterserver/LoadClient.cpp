@@ -14,7 +14,12 @@ constexpr std::uint32_t HOST_REFRESH_MS = 1000;
 constexpr std::uint32_t FLOOD_PERIOD_MS = 500; // a flooder reads (and acknowledges) this seldom
 constexpr int FLOOD_BURST = 100;
 constexpr int MALFORMED_PER_STEP = 3;
-constexpr int TABLE_FLOOD_BURST = 8; // queries a table flooder sends at each of its steps
+// A table flooder keeps this much of its queries on the way to the server, topped up at each step by
+// at most a burst: far more than the server takes from a connection at once, so the server sees a
+// query whenever it reads, and the queries the connection has not carried yet do not pile up in the
+// load program, whose own work on them would slow the run.
+constexpr std::size_t TABLE_FLOOD_BACKLOG_BYTES = 16 * 1024;
+constexpr int TABLE_FLOOD_BURST = 256;
 constexpr std::uint32_t ANSWER_GOAL_MS = 1000;
 const std::string HONEST_PREFIX = "honest-";
 
@@ -29,6 +34,25 @@ DatabaseRequest::CellUpdate numberCell(const std::string& column, std::int32_t v
 }
 
 } // namespace
+
+void LoadClient::Figures::add(const Figures& other)
+{
+    honestQueries += other.honestQueries;
+    honestAnswers += other.honestAnswers;
+    honestAnswersWithinSecond += other.honestAnswersWithinSecond;
+    tableFloodQueries += other.tableFloodQueries;
+    tableFloodReplies += other.tableFloodReplies;
+    longestWaitMs = std::max(longestWaitMs, other.longestWaitMs);
+    for (std::size_t bucket = 0; bucket < waitBuckets.size(); ++bucket)
+        waitBuckets[bucket] += other.waitBuckets[bucket];
+    honestRowsChecked += other.honestRowsChecked;
+    incompleteHonestRows += other.incompleteHonestRows;
+    honestConnectionsLost += other.honestConnectionsLost;
+    floodedQueries += other.floodedQueries;
+    malformedRequests += other.malformedRequests;
+    refusedWrites += other.refusedWrites;
+    abruptDisconnects += other.abruptDisconnects;
+}
 
 const char* LoadClient::roleName(Role role)
 {
@@ -163,9 +187,12 @@ void LoadClient::handleArrivals(std::uint32_t now, Figures& figures)
             || !DatabaseTable::deserialize(packet->data.data() + 1, packet->data.size() - 1, table))
             continue;
         ++figures.honestAnswers;
-        if (now - *m_waitingSince <= ANSWER_GOAL_MS)
+        const std::uint32_t waited = now - *m_waitingSince;
+        figures.longestWaitMs = std::max(figures.longestWaitMs, waited);
+        const auto bucket = std::lower_bound(WAIT_BUCKET_MS.begin(), WAIT_BUCKET_MS.end(), waited);
+        ++figures.waitBuckets[static_cast<std::size_t>(bucket - WAIT_BUCKET_MS.begin())];
+        if (waited <= ANSWER_GOAL_MS)
             ++figures.honestAnswersWithinSecond;
-        figures.longestWaitMs = std::max(figures.longestWaitMs, now - *m_waitingSince);
         m_waitingSince.reset();
         if (table.columnIndex("BuildVersion") < 0) {
             countCompleteHostRows(table, figures);
@@ -235,11 +262,14 @@ void LoadClient::act(std::uint32_t now, Figures& figures)
         m_nextAction = now + jitter(20, 60);
         return;
     }
-    case Role::TableFlooder:
-        for (int i = 0; i < TABLE_FLOOD_BURST; ++i)
-            send(DatabaseRequest::encodeQuery("Games"));
-        figures.tableFloodQueries += TABLE_FLOOD_BURST;
+    case Role::TableFlooder: {
+        const std::vector<std::uint8_t> query = DatabaseRequest::encodeQuery("Games");
+        for (int i = 0; i < TABLE_FLOOD_BURST && m_transport->getQueuedBytes(m_server) < TABLE_FLOOD_BACKLOG_BYTES; ++i) {
+            send(query);
+            ++figures.tableFloodQueries;
+        }
         return;
+    }
     case Role::Dropper:
         if (now >= m_dropAt) {
             m_transport->shutdownSilently();

@@ -4,6 +4,7 @@
 #include "platform/net/DatabaseTable.h"
 #include "platform/net/Transport.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,6 +26,9 @@ public:
     static constexpr std::size_t ROLES = 7;
     static const char* roleName(Role role);
 
+    // The upper ends of the buckets honest waits are counted in; one bucket more holds the longer ones.
+    static constexpr std::array<std::uint32_t, 5> WAIT_BUCKET_MS = {100, 250, 500, 1000, 2000};
+
     // What all clients saw, added up.
     struct Figures {
         std::uint64_t honestQueries = 0;
@@ -33,6 +37,7 @@ public:
         std::uint64_t tableFloodQueries = 0;
         std::uint64_t tableFloodReplies = 0;
         std::uint32_t longestWaitMs = 0;
+        std::array<std::uint64_t, WAIT_BUCKET_MS.size() + 1> waitBuckets{};
         std::uint64_t honestRowsChecked = 0;
         std::uint64_t incompleteHonestRows = 0;
         std::uint64_t honestConnectionsLost = 0;
@@ -40,6 +45,9 @@ public:
         std::uint64_t malformedRequests = 0;
         std::uint64_t refusedWrites = 0;
         std::uint64_t abruptDisconnects = 0;
+
+        // Adds up what other clients saw (the longest wait is the longer of the two).
+        void add(const Figures& other);
     };
 
     LoadClient(Role role, int id, std::uint16_t serverPort);

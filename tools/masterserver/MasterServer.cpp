@@ -108,6 +108,7 @@ bool MasterServer::start()
 {
     m_transport.setMaximumIncomingConnections(m_settings.maxConnections);
     m_transport.setFacilitator(true);
+    m_transport.setMaximumWaitingBytes(m_settings.maxWaitingBytesPerConnection);
     return m_transport.startup(m_settings.maxConnections, m_settings.port, m_settings.bindAddress);
 }
 
@@ -177,7 +178,13 @@ void MasterServer::handleRequest(const Endpoint& sender, const platform::net::Pa
     Client* client = findClient(sender);
     if (client == nullptr)
         return;
-    if (!withinRequestRate(*client, platform::os::clockMilliseconds())) {
+    const std::uint32_t now = platform::os::clockMilliseconds();
+    if (!withinRequestRate(*client, now)) {
+        // What it sends for the rest of this second waits at its end, unread, rather than costing us
+        // a refusal each; what came with this request is refused.
+        if (client->overBoundInWindow == 0)
+            m_transport.holdBack(sender, REQUEST_WINDOW_MS - (now - client->requestWindowStart));
+        client->lastOverBound = now;
         refuse(sender, Refusal::TooManyRequests);
         if (++client->overBoundInWindow >= FLOOD_CLOSE_FACTOR * m_settings.maxRequestsPerSecond)
             closeFlooder(sender, *client);
@@ -194,7 +201,7 @@ void MasterServer::closeFlooder(const Endpoint& sender, Client& client)
     log(LogLevel::Warning, L"Master server: closing ", sender.toString(), L", ", client.overBoundInWindow,
         L" requests over its bound in a second");
     logRefusals(sender, client, false);
-    m_transport.closeConnection(sender, platform::net::CloseMode::Notify);
+    m_transport.closeConnection(sender, platform::net::CloseMode::NotifyAtOnce);
     // A connection we close is not reported closed to us: it goes from the tables here.
     m_clients.erase(clientKey(sender));
     removeRowsOf(sender);
@@ -202,7 +209,7 @@ void MasterServer::closeFlooder(const Endpoint& sender, Client& client)
 
 bool MasterServer::withinRequestRate(Client& client, std::uint32_t now) const
 {
-    if (now - client.requestWindowStart >= 1000) {
+    if (now - client.requestWindowStart >= REQUEST_WINDOW_MS) {
         client.requestWindowStart = now;
         client.requestsInWindow = 0;
         client.overBoundInWindow = 0;
@@ -320,34 +327,61 @@ const std::vector<std::uint8_t>& MasterServer::gamesReply()
     return m_gamesReply;
 }
 
-// Oldest first; a connection whose last reply is still queued keeps its place until it has left.
-// When the budget is spent, everybody waits, so a later query never overtakes an earlier one.
+bool MasterServer::isFlooding(const Client& client, std::uint32_t now) const
+{
+    return client.lastOverBound && now - *client.lastOverBound < REQUEST_WINDOW_MS;
+}
+
+// What the replies to flooding connections still hold in the transport; the ones that have left are
+// forgotten.
+std::size_t MasterServer::queuedToFlooders()
+{
+    std::size_t queued = 0;
+    std::erase_if(m_floodersAnswered, [&](const Endpoint& remote) {
+        const std::size_t bytes = m_transport.getQueuedBytes(remote);
+        queued += bytes;
+        return bytes == 0;
+    });
+    return queued;
+}
+
+// Quiet connections are answered first, oldest first; a connection whose last reply is still queued
+// keeps its place until it has left. When the budget is spent, everybody waits, so a later query
+// never overtakes an earlier one of its kind. Flooding connections come after the quiet ones and take
+// no more than their share of the budget, so however many of them there are, and however slowly they
+// read, a quiet connection's reply goes out in the pass that read its query.
 void MasterServer::sendWaitingReplies()
+{
+    ReplyPass pass{platform::os::clockMilliseconds()};
+    if (answerWaiting(pass, Kind::Quiet) && pass.floodersWait) {
+        pass.toFlooders = queuedToFlooders();
+        answerWaiting(pass, Kind::Flooding);
+    }
+    // The replies leave now rather than at the next pass.
+    if (pass.sent)
+        m_transport.flush();
+}
+
+// False once the budget is spent.
+bool MasterServer::answerWaiting(ReplyPass& pass, Kind kind)
 {
     for (auto it = m_waiting.begin(); it != m_waiting.end();) {
         Client* client = findClient(*it);
-        if (client == nullptr) {
+        if (client == nullptr || (!client->wantsGames && !client->wantsServerInfo)) {
+            // Closed, or left over from an earlier connection of the same system.
+            if (client != nullptr)
+                client->waiting = false;
             it = m_waiting.erase(it);
             continue;
         }
-        if (!client->wantsGames && !client->wantsServerInfo) {
-            // Left over from an earlier connection of the same system.
-            client->waiting = false;
-            it = m_waiting.erase(it);
-            continue;
-        }
-        if (m_transport.getQueuedBytes(*it) > 0) {
+        const Kind clientKind = isFlooding(*client, pass.now) ? Kind::Flooding : Kind::Quiet;
+        if (clientKind != kind || m_transport.getQueuedBytes(*it) > 0) {
+            pass.floodersWait = pass.floodersWait || clientKind == Kind::Flooding;
             ++it;
             continue;
         }
-        const bool games = client->wantsGames;
-        const std::vector<std::uint8_t>& reply = games ? gamesReply() : m_serverInfoReply;
-        const std::size_t queued = m_transport.getQueuedBytes();
-        if (queued > 0 && queued + reply.size() > m_settings.maxQueuedBytes)
-            return;
-        m_transport.send(reply.data(), reply.size(), platform::net::Reliability::ReliableOrdered, 0, *it,
-            platform::net::Recipients::Remote);
-        (games ? client->wantsGames : client->wantsServerInfo) = false;
+        if (!sendReply(pass, *it, *client, kind))
+            return false;
         if (client->wantsGames || client->wantsServerInfo) {
             ++it;
             continue;
@@ -355,6 +389,28 @@ void MasterServer::sendWaitingReplies()
         client->waiting = false;
         it = m_waiting.erase(it);
     }
+    return true;
+}
+
+// False when the reply does not fit in what is left of the budget.
+bool MasterServer::sendReply(ReplyPass& pass, const Endpoint& remote, Client& client, Kind kind)
+{
+    const bool games = client.wantsGames;
+    const std::vector<std::uint8_t>& reply = games ? gamesReply() : m_serverInfoReply;
+    const std::size_t queued = m_transport.getQueuedBytes();
+    if (queued > 0 && queued + reply.size() > m_settings.maxQueuedBytes)
+        return false;
+    if (kind == Kind::Flooding) {
+        if (pass.toFlooders > 0 && pass.toFlooders + reply.size() > m_settings.maxQueuedBytesToFlooders)
+            return false;
+        pass.toFlooders += reply.size();
+        m_floodersAnswered.push_back(remote);
+    }
+    m_transport.send(reply.data(), reply.size(), platform::net::Reliability::ReliableOrdered, 0, remote,
+        platform::net::Recipients::Remote);
+    (games ? client.wantsGames : client.wantsServerInfo) = false;
+    pass.sent = true;
+    return true;
 }
 
 // ---- Refusals ----

@@ -37,9 +37,17 @@ public:
         std::uint32_t maxConnections = 256;
         // Replies wait while the transport holds more than this for all connections together.
         std::size_t maxQueuedBytes = std::size_t{16} * 1024 * 1024;
+        // Of that, what replies to flooding connections (over their request bound in the last
+        // REQUEST_WINDOW_MS) may take together: they are answered after the quiet ones, and a reply
+        // to one that does not read holds little, as does the transport's work on it at each pass.
+        std::size_t maxQueuedBytesToFlooders = std::size_t{1024} * 1024;
         // Queries and row updates one connection may make in a second; the rest of that second's are
         // refused. A game writes its row every ten seconds and a browser asks a few times a search.
         std::uint32_t maxRequestsPerSecond = 50;
+        // What one connection's requests may hold here before they are read. Past it the transport
+        // takes nothing more from that connection, which then sends it again later: as much as a
+        // sender may have on its way at once, so a sender that keeps to that is never made to wait.
+        std::size_t maxWaitingBytesPerConnection = std::size_t{64} * 1024;
         // Refusal lines all connections together may write in a second; the refusals past them are
         // told in one line at the end of that second, so connections that come and go cannot flood the log.
         std::uint32_t maxRefusalLinesPerSecond = 20;
@@ -71,6 +79,7 @@ public:
     // A connection that asks this many times its bound more in one second is closed: reading and
     // refusing what it sends would still cost us for every request.
     static constexpr std::uint32_t FLOOD_CLOSE_FACTOR = 10;
+    static constexpr std::uint32_t REQUEST_WINDOW_MS = 1000;
 
     explicit MasterServer(Settings settings);
 
@@ -96,6 +105,7 @@ private:
         std::uint32_t requestWindowStart = 0;
         std::uint32_t requestsInWindow = 0;
         std::uint32_t overBoundInWindow = 0;
+        std::optional<std::uint32_t> lastOverBound; // when a request of it was last over the bound
     };
 
     void handleRequest(const platform::net::Endpoint& sender, const platform::net::PacketBytes& data);
@@ -108,7 +118,19 @@ private:
     void removeRowsOf(const platform::net::Endpoint& sender);
 
     void wantReply(const platform::net::Endpoint& sender, bool games);
+    // Whether a connection went over its request bound lately; its replies then come last.
+    enum class Kind : std::uint8_t { Quiet, Flooding };
+    struct ReplyPass {
+        std::uint32_t now = 0;
+        std::size_t toFlooders = 0; // what the replies to flooding connections hold
+        bool floodersWait = false;
+        bool sent = false;
+    };
     void sendWaitingReplies();
+    bool answerWaiting(ReplyPass& pass, Kind kind);
+    bool sendReply(ReplyPass& pass, const platform::net::Endpoint& remote, Client& client, Kind kind);
+    bool isFlooding(const Client& client, std::uint32_t now) const;
+    std::size_t queuedToFlooders();
     const std::vector<std::uint8_t>& gamesReply();
 
     void refuse(const platform::net::Endpoint& sender, Refusal reason);
@@ -126,6 +148,7 @@ private:
     std::int32_t m_nextRowId = 0;
     std::unordered_map<std::uint64_t, Client> m_clients;
     std::deque<platform::net::Endpoint> m_waiting; // connections with a query to answer, oldest first
+    std::vector<platform::net::Endpoint> m_floodersAnswered; // flooding connections whose reply may still be queued
     std::vector<std::uint8_t> m_gamesReply;        // made again after "Games" changed
     bool m_gamesReplyValid = false;
     std::vector<std::uint8_t> m_serverInfoReply;

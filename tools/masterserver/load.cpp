@@ -7,6 +7,7 @@
 #include "tools/masterserver/LoadClient.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +114,59 @@ public:
         return {rss, peak};
     }
 
+    // The CPU time the server has used so far, in milliseconds of user and system time together.
+    long cpuMs() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // The command name may hold spaces: the fields are counted from the parenthesis that closes it.
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            return 0;
+        std::istringstream fields(text.substr(close + 1));
+        std::string field;
+        long ticks = 0;
+        for (int index = 3; fields >> field && index <= 15; ++index) {
+            if (index == 14 || index == 15)
+                ticks += std::atol(field.c_str());
+        }
+        return ticks * 1000 / sysconf(_SC_CLK_TCK);
+    }
+
+    // The datagrams the kernel dropped at the server's socket because its receive buffer was full, and
+    // the bytes waiting in that buffer now.
+    struct SocketFigures {
+        std::uint64_t drops = 0;
+        std::uint64_t queuedBytes = 0;
+    };
+    SocketFigures socketFigures() const
+    {
+        std::ifstream table("/proc/net/udp");
+        std::string line;
+        std::getline(table, line); // the header
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot;
+            std::string local;
+            fields >> slot >> local;
+            const std::size_t colon = local.find(':');
+            if (colon == std::string::npos || std::strtoul(local.c_str() + colon + 1, nullptr, 16) != m_port)
+                continue;
+            std::string skipped;
+            std::string queues;
+            fields >> skipped >> skipped >> queues;
+            for (int i = 0; i < 7; ++i)
+                fields >> skipped;
+            SocketFigures figures;
+            fields >> figures.drops;
+            const std::size_t queueColon = queues.find(':');
+            if (queueColon != std::string::npos)
+                figures.queuedBytes = std::strtoull(queues.c_str() + queueColon + 1, nullptr, 16);
+            return figures;
+        }
+        return {};
+    }
+
     // Reads what the server logged so far, counting its lines and the refusals they report.
     void readLog()
     {
@@ -162,6 +218,8 @@ private:
 
     void countLine(const std::string& line)
     {
+
+
         ++logLines;
         const std::string marker = "Master server: refused ";
         const std::size_t at = line.find(marker);
@@ -180,6 +238,43 @@ private:
     std::string m_pending;
 };
 
+// How busy the cores this process may run on are, from the kernel's counters of all processes.
+struct MachineLoad {
+    int cores = 0;
+    std::uint64_t busy = 0;
+    std::uint64_t total = 0;
+
+    static MachineLoad read()
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        sched_getaffinity(0, sizeof allowed, &allowed);
+        MachineLoad load;
+        std::ifstream stat("/proc/stat");
+        std::string line;
+        while (std::getline(stat, line)) {
+            int core = -1;
+            if (std::sscanf(line.c_str(), "cpu%d ", &core) != 1 || core < 0 || core >= CPU_SETSIZE || !CPU_ISSET(core, &allowed))
+                continue;
+            std::istringstream fields(line.substr(line.find(' ')));
+            std::uint64_t value = 0;
+            for (int index = 0; fields >> value; ++index) {
+                load.total += value;
+                // idle and iowait are the third and fourth counters
+                if (index != 3 && index != 4)
+                    load.busy += value;
+            }
+            ++load.cores;
+        }
+        return load;
+    }
+
+    double busySince(const MachineLoad& start) const
+    {
+        return total == start.total ? 0.0 : static_cast<double>(busy - start.busy) / static_cast<double>(total - start.total);
+    }
+};
+
 Role roleFor(int index)
 {
     // Out of every ten: three hosts, three browsers, one of each hostile kind.
@@ -190,33 +285,90 @@ Role roleFor(int index)
 
 void stepAll(std::vector<std::unique_ptr<LoadClient>>& clients, LoadClient::Figures& figures)
 {
-    const std::uint32_t now = platform::os::clockMilliseconds();
+    // Each client reads the clock itself, so a long pass does not shorten the waits it measures.
     for (const auto& client : clients)
-        client->step(now, figures);
+        client->step(platform::os::clockMilliseconds(), figures);
 }
 
 double megabytes(long kb) { return static_cast<double>(kb) / 1024.0; }
 
-// A process of table flooders: they run for the given time, print what they did and end the process.
-[[noreturn]] void runTableFlooders(int first, int count, int seconds, std::uint16_t port)
+// One process of hostile clients. It runs them for the given time at a lower priority than the server
+// and the honest clients (on a real server they would not share its machine), writes what they did to
+// reportFd and ends. Table flooders also print a line of their own.
+struct HostileProcess {
+    std::vector<std::pair<Role, int>> clients; // role and id
+    pid_t pid = -1;
+    int reportFd = -1;
+};
+
+[[noreturn]] void runHostileClients(const HostileProcess& process, int seconds, std::uint16_t port)
 {
-    std::vector<std::unique_ptr<LoadClient>> flooders;
-    flooders.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i)
-        flooders.push_back(std::make_unique<LoadClient>(Role::TableFlooder, first + i, port));
+    constexpr int HOSTILE_NICENESS = 5;
+    if (nice(HOSTILE_NICENESS) == -1)
+        std::perror("nice");
+    std::vector<std::unique_ptr<LoadClient>> hostile;
+    for (const auto& [role, id] : process.clients)
+        hostile.push_back(std::make_unique<LoadClient>(role, id, port));
     LoadClient::Figures figures;
     const std::uint32_t started = platform::os::clockMilliseconds();
     while (platform::os::clockMilliseconds() - started < static_cast<std::uint32_t>(seconds) * 1000u) {
-        stepAll(flooders, figures);
+        stepAll(hostile, figures);
         platform::os::sleepMilliseconds(1);
     }
-    const auto connected = std::count_if(flooders.begin(), flooders.end(), [](const auto& f) { return f->isConnected(); });
-    std::printf("table flooders %d-%d: %llu queries sent, %llu replies read, %ld connected at the end\n", first,
-        first + count - 1, static_cast<unsigned long long>(figures.tableFloodQueries),
-        static_cast<unsigned long long>(figures.tableFloodReplies), static_cast<long>(connected));
-    std::fflush(stdout);
-    flooders.clear();
+    if (process.clients.front().first == Role::TableFlooder) {
+        const auto connected = std::count_if(hostile.begin(), hostile.end(), [](const auto& f) { return f->isConnected(); });
+        std::printf("table flooders %d-%d: %llu queries sent, %llu replies read, %ld connected at the end\n",
+            process.clients.front().second, process.clients.back().second,
+            static_cast<unsigned long long>(figures.tableFloodQueries), static_cast<unsigned long long>(figures.tableFloodReplies),
+            static_cast<long>(connected));
+        std::fflush(stdout);
+    }
+    hostile.clear();
+    const auto* bytes = reinterpret_cast<const char*>(&figures);
+    for (std::size_t written = 0; written < sizeof figures;) {
+        const ssize_t got = write(process.reportFd, bytes + written, sizeof figures - written);
+        if (got <= 0)
+            break;
+        written += static_cast<std::size_t>(got);
+    }
     _exit(0);
+}
+
+// Starts the process; false when it could not be.
+bool startHostileProcess(HostileProcess& process, int seconds, std::uint16_t port)
+{
+    int report[2];
+    if (process.clients.empty() || pipe(report) != 0)
+        return false;
+    std::fflush(stdout);
+    process.pid = fork();
+    if (process.pid == 0) {
+        close(report[0]);
+        process.reportFd = report[1];
+        runHostileClients(process, seconds, port);
+    }
+    close(report[1]);
+    process.reportFd = report[0];
+    return process.pid > 0;
+}
+
+// Waits for the process to end and adds what its clients did to the figures.
+void collectHostileProcess(HostileProcess& process, LoadClient::Figures& figures)
+{
+    LoadClient::Figures reported;
+    auto* bytes = reinterpret_cast<char*>(&reported);
+    std::size_t got = 0;
+    while (got < sizeof reported) {
+        const ssize_t read = ::read(process.reportFd, bytes + got, sizeof reported - got);
+        if (read <= 0)
+            break;
+        got += static_cast<std::size_t>(read);
+    }
+    close(process.reportFd);
+    int status = 0;
+    waitpid(process.pid, &status, 0);
+    if (got == sizeof reported)
+        figures.add(reported);
 }
 
 } // namespace
@@ -256,35 +408,69 @@ int main(int argc, char** argv)
     platform::os::sleepMilliseconds(200);
     const long startKb = server.memoryKb().first;
 
-    std::vector<pid_t> flooderProcesses;
+    // The honest clients run here; the hostile ones in processes of their own, so that this program's
+    // passes over the honest clients stay short and what it measures is the server's delay, not its own.
+    std::vector<HostileProcess> hostileProcesses(1);
+    std::vector<int> honestIds;
+    std::array<int, LoadClient::ROLES> perRole{};
+    for (int i = 0; i < options.clients; ++i) {
+        const Role role = roleFor(i);
+        ++perRole[static_cast<std::size_t>(role)];
+        if (role == Role::Host || role == Role::Browser)
+            honestIds.push_back(i);
+        else
+            hostileProcesses.front().clients.emplace_back(role, i);
+    }
     const int processes = std::min(options.processes, std::max(options.tableFlooders, 1));
     for (int p = 0, first = options.clients; options.tableFlooders > 0 && p < processes; ++p) {
         const int count = options.tableFlooders / processes + (p < options.tableFlooders % processes ? 1 : 0);
-        std::fflush(stdout);
-        const pid_t pid = fork();
-        if (pid == 0)
-            runTableFlooders(first, count, options.seconds, server.getPort());
-        if (pid > 0)
-            flooderProcesses.push_back(pid);
+        HostileProcess& process = hostileProcesses.emplace_back();
+        for (int i = 0; i < count; ++i)
+            process.clients.emplace_back(Role::TableFlooder, first + i);
         first += count;
     }
-
-    std::vector<std::unique_ptr<LoadClient>> clients;
-    std::array<int, LoadClient::ROLES> perRole{};
-    for (int i = 0; i < options.clients; ++i) {
-        clients.push_back(std::make_unique<LoadClient>(roleFor(i), i, server.getPort()));
-        ++perRole[static_cast<std::size_t>(roleFor(i))];
+    for (HostileProcess& process : hostileProcesses) {
+        if (!startHostileProcess(process, options.seconds, server.getPort())) {
+            std::fprintf(stderr, "could not start a process of hostile clients\n");
+            return 1;
+        }
     }
+    std::vector<std::unique_ptr<LoadClient>> clients;
+    for (const int id : honestIds)
+        clients.push_back(std::make_unique<LoadClient>(roleFor(id), id, server.getPort()));
 
     LoadClient::Figures figures;
     std::vector<long> rssPerSecond;
+    std::vector<long> cpuMsPerSecond;
+    std::vector<std::uint64_t> dropsPerSecond;
+    std::vector<std::uint64_t> lateAnswersPerSecond;
+    const MachineLoad machineAtStart = MachineLoad::read();
+    const long serverCpuAtStart = server.cpuMs();
+    long lastCpuMs = serverCpuAtStart;
+    std::uint64_t lastDrops = server.socketFigures().drops;
+    const std::uint64_t dropsAtStart = lastDrops;
+    std::uint64_t lastLate = 0;
+    std::uint32_t longestPassMs = 0;
     const std::uint32_t started = platform::os::clockMilliseconds();
     std::uint32_t nextSample = started;
+    std::uint32_t passStart = started;
     while (platform::os::clockMilliseconds() - started < static_cast<std::uint32_t>(options.seconds) * 1000u) {
         stepAll(clients, figures);
         server.readLog();
-        if (platform::os::clockMilliseconds() >= nextSample) {
+        const std::uint32_t now = platform::os::clockMilliseconds();
+        longestPassMs = std::max(longestPassMs, now - passStart);
+        passStart = now;
+        if (now >= nextSample) {
             rssPerSecond.push_back(server.memoryKb().first);
+            const long cpuMs = server.cpuMs();
+            cpuMsPerSecond.push_back(cpuMs - lastCpuMs);
+            lastCpuMs = cpuMs;
+            const std::uint64_t drops = server.socketFigures().drops;
+            dropsPerSecond.push_back(drops - lastDrops);
+            lastDrops = drops;
+            const std::uint64_t late = figures.honestAnswers - figures.honestAnswersWithinSecond;
+            lateAnswersPerSecond.push_back(late - lastLate);
+            lastLate = late;
             nextSample += 1000;
             // A server past its bound is stopped at once rather than left to take the machine.
             if (options.maxServerMb > 0 && megabytes(rssPerSecond.back()) > static_cast<double>(options.maxServerMb))
@@ -293,13 +479,16 @@ int main(int argc, char** argv)
         platform::os::sleepMilliseconds(1);
     }
 
-    for (const pid_t pid : flooderProcesses) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
+    const std::uint32_t loadMs = platform::os::clockMilliseconds() - started;
+    const double serverCpuShare = static_cast<double>(server.cpuMs() - serverCpuAtStart) / std::max<double>(loadMs, 1.0);
+    const MachineLoad machineAtEnd = MachineLoad::read();
+    const std::uint64_t drops = server.socketFigures().drops - dropsAtStart;
 
-    // The hostile clients stop; every honest browser then asks once more, and every query still open
-    // must be answered within the drain time.
+    for (HostileProcess& process : hostileProcesses)
+        collectHostileProcess(process, figures);
+
+    // The hostile clients have stopped; every honest browser then asks once more, and every query
+    // still open must be answered within the drain time.
     for (const auto& client : clients)
         client->setQuiet(client->getRole() != Role::Host);
     constexpr std::uint32_t DRAIN_MS = 15000;
@@ -358,6 +547,24 @@ int main(int argc, char** argv)
     for (const long kb : rssPerSecond)
         std::printf(" %.0f", megabytes(kb));
     std::printf(" MB\n");
+    std::printf("server CPU: %.0f %% of a core over the load; each second:", 100.0 * serverCpuShare);
+    for (const long ms : cpuMsPerSecond)
+        std::printf(" %ld", ms / 10);
+    std::printf(" %%\n");
+    std::printf("datagrams dropped at the server's full socket: %llu; each second:", static_cast<unsigned long long>(drops));
+    for (const std::uint64_t count : dropsPerSecond)
+        std::printf(" %llu", static_cast<unsigned long long>(count));
+    std::printf("\n");
+    std::printf("honest answers later than 1 s, each second:");
+    for (const std::uint64_t count : lateAnswersPerSecond)
+        std::printf(" %llu", static_cast<unsigned long long>(count));
+    std::printf("\nhonest waits:");
+    for (std::size_t bucket = 0; bucket < LoadClient::WAIT_BUCKET_MS.size(); ++bucket)
+        std::printf(" %llu up to %u ms,", static_cast<unsigned long long>(figures.waitBuckets[bucket]), LoadClient::WAIT_BUCKET_MS[bucket]);
+    std::printf(" %llu longer\n", static_cast<unsigned long long>(figures.waitBuckets.back()));
+    std::printf("this program's longest pass over its clients: %u ms\n", longestPassMs);
+    std::printf("machine: the %d cores this run may use were %.0f %% busy (every process on them counted)\n",
+        machineAtEnd.cores, 100.0 * machineAtEnd.busySince(machineAtStart));
     // Flat memory: the last quarter of the run holds no more than the second quarter did.
     if (rssPerSecond.size() >= 8) {
         const auto quarter = static_cast<std::ptrdiff_t>(rssPerSecond.size() / 4);

@@ -311,3 +311,137 @@ TEST(TransportTest, WaitingForTrafficEndsWhenADatagramArrives)
     EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(LONG_WAIT_MS / 2));
     enet_socket_destroy(socket);
 }
+
+namespace {
+
+// A host and a client connected to it on loopback; the host's settings are made before its startup.
+struct HeldPair {
+    explicit HeldPair(std::size_t maxWaitingBytes = 0)
+    {
+        platform::net::setConnectionTimeout(10000);
+        if (maxWaitingBytes > 0)
+            host.setMaximumWaitingBytes(maxWaitingBytes);
+        started = host.startup(2, 0) && client.startup(1, 0);
+        host.setMaximumIncomingConnections(2);
+        started = started && client.connect("127.0.0.1", host.getInternalAddress().port, "")
+            && testsupport::pumpUntil({&host, &client}, [&] { return host.numberOfConnections() == 1 && client.numberOfConnections() == 1; });
+        while (host.receive()) {
+        }
+        while (client.receive()) {
+        }
+        remote = host.getAddressFromIndex(0);
+    }
+
+    // Each packet a client sends: its number, then filler to the given size.
+    void clientSends(int count, std::size_t size)
+    {
+        for (int i = 0; i < count; ++i) {
+            std::vector<std::uint8_t> packet(size, 0x5A);
+            packet[0] = static_cast<std::uint8_t>(i);
+            client.send(packet.data(), packet.size(), platform::net::Reliability::ReliableOrdered, 0,
+                client.getAddressFromIndex(0), platform::net::Recipients::Remote);
+        }
+        client.service();
+    }
+
+    // The numbers of the data packets the host has received since the last call.
+    std::vector<int> hostReceived()
+    {
+        std::vector<int> numbers;
+        while (std::optional<Packet> packet = host.receive()) {
+            if (!packet->fromTransport)
+                numbers.push_back(packet->data[0]);
+        }
+        return numbers;
+    }
+
+    Transport host;
+    Transport client;
+    platform::net::Endpoint remote;
+    bool started = false;
+};
+
+std::vector<int> firstNumbers(int count)
+{
+    std::vector<int> numbers(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        numbers[static_cast<std::size_t>(i)] = i;
+    return numbers;
+}
+
+} // namespace
+
+// While a connection is held back nothing it sends is read, and nothing is lost either: its sender
+// sends it again, and once the hold ends it all comes, in order.
+TEST(TransportTest, AHeldBackConnectionIsReadOnceTheHoldEndsAndLosesNothing)
+{
+    HeldPair pair;
+    ASSERT_TRUE(pair.started);
+    pair.host.holdBack(pair.remote, 600000);
+    pair.clientSends(20, 100);
+    std::vector<int> received;
+    testsupport::pumpFor({&pair.host, &pair.client, [&] {
+        for (const int number : pair.hostReceived())
+            received.push_back(number);
+    }}, 200);
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(pair.host.numberOfConnections(), 1u);
+
+    pair.host.holdBack(pair.remote, 0);
+    ASSERT_TRUE(testsupport::pumpUntil({&pair.host, &pair.client}, [&] {
+        for (const int number : pair.hostReceived())
+            received.push_back(number);
+        return received.size() >= 20;
+    }));
+    EXPECT_EQ(received, firstNumbers(20));
+}
+
+// A connection may have no more than the bound waiting here: the rest is not taken (nor acknowledged)
+// until the caller has read what waits, and its sender sends it again, so all of it comes in order.
+TEST(TransportTest, WaitingBoundLeavesTheRestWithItsSender)
+{
+    constexpr std::size_t BOUND = 1000;
+    constexpr std::size_t SIZE = 200;
+    HeldPair pair(BOUND);
+    ASSERT_TRUE(pair.started);
+    pair.clientSends(40, SIZE);
+    // Everything the client sent is in the host's socket; one pass takes no more than the bound (and the
+    // one packet that crosses it).
+    pair.host.service();
+    std::vector<int> received = pair.hostReceived();
+    EXPECT_LE(received.size(), BOUND / SIZE + 1);
+
+    ASSERT_TRUE(testsupport::pumpUntil({&pair.host, &pair.client}, [&] {
+        for (const int number : pair.hostReceived())
+            received.push_back(number);
+        return received.size() >= 40;
+    }));
+    EXPECT_EQ(received, firstNumbers(40));
+}
+
+// Closing at once drops what is still queued to the remote and tells it that we closed.
+TEST(TransportTest, ClosingAtOnceDropsWhatIsQueuedAndTellsTheRemote)
+{
+    HeldPair pair;
+    ASSERT_TRUE(pair.started);
+    const std::vector<std::uint8_t> block(100000, 0x44);
+    ASSERT_TRUE(pair.host.send(block.data(), block.size(), platform::net::Reliability::ReliableOrdered, 0, pair.remote,
+        platform::net::Recipients::Remote));
+    EXPECT_EQ(pair.host.getQueuedBytes(), block.size());
+    pair.host.closeConnection(pair.remote, platform::net::CloseMode::NotifyAtOnce);
+    EXPECT_EQ(pair.host.getQueuedBytes(), 0u);
+
+    std::size_t data = 0;
+    std::optional<std::uint8_t> event;
+    ASSERT_TRUE(testsupport::pumpUntil({&pair.host, &pair.client}, [&] {
+        while (std::optional<Packet> packet = pair.client.receive()) {
+            if (packet->fromTransport)
+                event = packet->data[0];
+            else
+                ++data;
+        }
+        return event.has_value();
+    }));
+    EXPECT_EQ(*event, PacketType::DISCONNECTION_NOTIFICATION);
+    EXPECT_EQ(data, 0u);
+}
