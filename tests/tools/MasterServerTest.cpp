@@ -140,6 +140,7 @@ TEST(MasterServerTest, QueryFloodQueuesOneReplyPerClientWithinTheBudget)
     platform::net::setConnectionTimeout(10000);
     tools::MasterServer::Settings settings = smallServer();
     settings.maxQueuedBytes = 1; // one reply in all at a time
+    settings.flooderReplyTimeoutMs = 600000; // the flooder is kept however long it takes to read
     tools::MasterServer server(settings);
     ASSERT_TRUE(server.start());
     auto flooder = connectClient(server);
@@ -402,6 +403,7 @@ TEST(MasterServerTest, FloodersWaitForTheirShareWhileQuietConnectionsAreAnswered
     tools::MasterServer::Settings settings = smallServer();
     settings.maxRequestsPerSecond = 10;
     settings.maxQueuedBytesToFlooders = 1; // one reply to flooders at a time
+    settings.flooderReplyTimeoutMs = 600000; // the stuck flooder is kept however long the test takes
     tools::MasterServer server(settings);
     ASSERT_TRUE(server.start());
     auto stuck = connectClient(server);
@@ -438,4 +440,40 @@ TEST(MasterServerTest, FloodersWaitForTheirShareWhileQuietConnectionsAreAnswered
     // Once the stuck one reads its reply, the share is free for the next flooder.
     ASSERT_TRUE(testsupport::pumpUntil({&stuck->transport, steps[0], steps[1]}, [&] { return flooderTables >= 1; }));
     EXPECT_EQ(stuck->tables().size(), 1u);
+}
+
+// A flooder that does not take its reply is closed, its row going with it, so its share of the budget
+// is free again; a quiet connection that reads as slowly keeps its connection and its reply.
+TEST(MasterServerTest, AFlooderThatDoesNotTakeItsReplyIsClosedAndAQuietOneIsNot)
+{
+    platform::net::setConnectionTimeout(10000);
+    tools::MasterServer::Settings settings = smallServer();
+    settings.maxRequestsPerSecond = 10;
+    settings.flooderReplyTimeoutMs = 100;
+    tools::MasterServer server(settings);
+    ASSERT_TRUE(server.start());
+    auto quiet = connectClient(server);
+    auto flooder = connectClient(server);
+    ASSERT_TRUE(quiet && flooder);
+
+    const std::vector<std::uint8_t> query = DatabaseRequest::encodeQuery("Games");
+    quiet->registerRow({textCell("name", "quiet")});
+    quiet->send(query);
+    quiet->transport.service();
+    flooder->registerRow({textCell("name", "flooder")});
+    for (int i = 0; i < 30; ++i)
+        flooder->send(query);
+    flooder->transport.service();
+    // Neither reads from here on.
+    const auto names = [&] {
+        std::vector<std::string> found;
+        const DatabaseTable& games = server.getGames();
+        for (std::size_t row = 0; row < games.getRows().size(); ++row)
+            found.push_back(cellText(games, row, "name"));
+        return found;
+    };
+    ASSERT_TRUE(testsupport::pumpUntil({&server}, [&] { return names() == std::vector<std::string>{"quiet", "flooder"}; }));
+    ASSERT_TRUE(testsupport::pumpUntil({&server}, [&] { return names() == std::vector<std::string>{"quiet"}; }));
+    EXPECT_GT(server.getQueuedBytes(), 0u);
+    EXPECT_EQ(server.getGames().getRows().size(), 1u);
 }

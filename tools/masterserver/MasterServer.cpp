@@ -24,6 +24,7 @@ constexpr std::size_t ADDRESS_COLUMN = 0;
 constexpr std::size_t UPDATED_COLUMN = 1;
 constexpr std::size_t ROW_ID_COLUMN = 2;
 constexpr std::uint32_t SHUTDOWN_BLOCK_MS = 1000;
+constexpr std::uint32_t STUCK_CHECK_MS = 100;
 
 // What a public game writes into its row, all as text: the session's own values and those of the
 // game mode.
@@ -138,11 +139,17 @@ void MasterServer::update()
         }
     }
     sendWaitingReplies();
+    // Stuck replies to flooders are looked for now and then even while no flooder waits for the share.
+    const std::uint32_t now = platform::os::clockMilliseconds();
+    if (now - m_lastStuckCheck >= STUCK_CHECK_MS) {
+        m_lastStuckCheck = now;
+        queuedToFlooders(now);
+    }
     for (auto& [key, client] : m_clients) {
         if (client.refused > 0)
             logRefusals(Endpoint{static_cast<std::uint32_t>(key >> 16), static_cast<std::uint16_t>(key)}, client, true);
     }
-    startRefusalSecondIfDue(platform::os::clockMilliseconds());
+    startRefusalSecondIfDue(now);
 }
 
 MasterServer::Client* MasterServer::findClient(const Endpoint& sender)
@@ -184,7 +191,9 @@ void MasterServer::handleRequest(const Endpoint& sender, const platform::net::Pa
         // a refusal each; what came with this request is refused.
         if (client->overBoundInWindow == 0)
             m_transport.holdBack(sender, REQUEST_WINDOW_MS - (now - client->requestWindowStart));
-        client->lastOverBound = now;
+        if (!client->flooder && m_transport.getQueuedBytes(sender) > 0)
+            m_floodersAnswered.push_back(sender); // its last reply counts with the flooders' from now on
+        client->flooder = true;
         refuse(sender, Refusal::TooManyRequests);
         if (++client->overBoundInWindow >= FLOOD_CLOSE_FACTOR * m_settings.maxRequestsPerSecond)
             closeFlooder(sender, *client);
@@ -200,11 +209,18 @@ void MasterServer::closeFlooder(const Endpoint& sender, Client& client)
 {
     log(LogLevel::Warning, L"Master server: closing ", sender.toString(), L", ", client.overBoundInWindow,
         L" requests over its bound in a second");
-    logRefusals(sender, client, false);
-    m_transport.closeConnection(sender, platform::net::CloseMode::NotifyAtOnce);
+    closeAtOnce(sender);
+}
+
+// Its refusals not logged yet are told first.
+void MasterServer::closeAtOnce(const Endpoint& remote)
+{
+    if (Client* client = findClient(remote))
+        logRefusals(remote, *client, false);
+    m_transport.closeConnection(remote, platform::net::CloseMode::NotifyAtOnce);
     // A connection we close is not reported closed to us: it goes from the tables here.
-    m_clients.erase(clientKey(sender));
-    removeRowsOf(sender);
+    m_clients.erase(clientKey(remote));
+    removeRowsOf(remote);
 }
 
 bool MasterServer::withinRequestRate(Client& client, std::uint32_t now) const
@@ -327,21 +343,28 @@ const std::vector<std::uint8_t>& MasterServer::gamesReply()
     return m_gamesReply;
 }
 
-bool MasterServer::isFlooding(const Client& client, std::uint32_t now) const
-{
-    return client.lastOverBound && now - *client.lastOverBound < REQUEST_WINDOW_MS;
-}
-
 // What the replies to flooding connections still hold in the transport; the ones that have left are
 // forgotten.
-std::size_t MasterServer::queuedToFlooders()
+std::size_t MasterServer::queuedToFlooders(std::uint32_t now)
 {
     std::size_t queued = 0;
+    std::vector<Endpoint> stuck;
     std::erase_if(m_floodersAnswered, [&](const Endpoint& remote) {
         const std::size_t bytes = m_transport.getQueuedBytes(remote);
+        const Client* client = findClient(remote);
+        if (bytes == 0 || client == nullptr)
+            return true;
+        if (now - client->replySentAt >= m_settings.flooderReplyTimeoutMs) {
+            stuck.push_back(remote);
+            return true;
+        }
         queued += bytes;
-        return bytes == 0;
+        return false;
     });
+    for (const Endpoint& remote : stuck) {
+        log(LogLevel::Debug, L"Master server: closing ", remote.toString(), L", over its request bound and not taking its reply");
+        closeAtOnce(remote);
+    }
     return queued;
 }
 
@@ -354,7 +377,7 @@ void MasterServer::sendWaitingReplies()
 {
     ReplyPass pass{platform::os::clockMilliseconds()};
     if (answerWaiting(pass, Kind::Quiet) && pass.floodersWait) {
-        pass.toFlooders = queuedToFlooders();
+        pass.toFlooders = queuedToFlooders(pass.now);
         answerWaiting(pass, Kind::Flooding);
     }
     // The replies leave now rather than at the next pass.
@@ -374,7 +397,7 @@ bool MasterServer::answerWaiting(ReplyPass& pass, Kind kind)
             it = m_waiting.erase(it);
             continue;
         }
-        const Kind clientKind = isFlooding(*client, pass.now) ? Kind::Flooding : Kind::Quiet;
+        const Kind clientKind = client->flooder ? Kind::Flooding : Kind::Quiet;
         if (clientKind != kind || m_transport.getQueuedBytes(*it) > 0) {
             pass.floodersWait = pass.floodersWait || clientKind == Kind::Flooding;
             ++it;
@@ -409,6 +432,7 @@ bool MasterServer::sendReply(ReplyPass& pass, const Endpoint& remote, Client& cl
     m_transport.send(reply.data(), reply.size(), platform::net::Reliability::ReliableOrdered, 0, remote,
         platform::net::Recipients::Remote);
     (games ? client.wantsGames : client.wantsServerInfo) = false;
+    client.replySentAt = pass.now;
     pass.sent = true;
     return true;
 }

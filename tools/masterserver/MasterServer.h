@@ -21,10 +21,13 @@ namespace tools {
 // reply per connection is queued at a time (queries that come meanwhile are answered once, by a
 // reply made after them), the replies queued to all connections stay under a budget, refusals are
 // counted and logged at most once a second per connection, each connection's requests are bounded
-// per second (the ones over the bound are refused and counted alike; a connection far over it is
-// closed), and a row holds no more than its share
-// of a reply, so a reply always carries every row. The columns the game writes keep the type the game writes them with; other columns last
-// only as long as some row has a value in them.
+// per second (the ones over the bound are refused and counted alike, and the transport reads nothing
+// more from it until that second is over; a connection far over it is closed), what a connection's
+// requests may hold before they are read is bounded, and a row holds no more than its share of a
+// reply, so a reply always carries every row. A connection that went over its bound is a flooder from
+// then on: quiet connections are answered first, flooders share a small part of the budget, and a
+// flooder that does not take its reply is closed. The columns the game writes keep the type the game
+// writes them with; other columns last only as long as some row has a value in them.
 class MasterServer {
 public:
     // The port the tool serves on unless told otherwise: the port the shipped game rules name for the
@@ -37,10 +40,13 @@ public:
         std::uint32_t maxConnections = 256;
         // Replies wait while the transport holds more than this for all connections together.
         std::size_t maxQueuedBytes = std::size_t{16} * 1024 * 1024;
-        // Of that, what replies to flooding connections (over their request bound in the last
-        // REQUEST_WINDOW_MS) may take together: they are answered after the quiet ones, and a reply
-        // to one that does not read holds little, as does the transport's work on it at each pass.
+        // What replies to flooders (connections that went over their request bound) may hold
+        // together: they are answered after the quiet ones, and a reply to one that does not read
+        // holds little, as does the transport's work on it at each pass.
         std::size_t maxQueuedBytesToFlooders = std::size_t{1024} * 1024;
+        // A flooder whose reply has not left within this is closed: it has gone, or reads too slowly
+        // to be worth its share of the budget until the transport gives up on it.
+        std::uint32_t flooderReplyTimeoutMs = 2000;
         // Queries and row updates one connection may make in a second; the rest of that second's are
         // refused. A game writes its row every ten seconds and a browser asks a few times a search.
         std::uint32_t maxRequestsPerSecond = 50;
@@ -105,20 +111,22 @@ private:
         std::uint32_t requestWindowStart = 0;
         std::uint32_t requestsInWindow = 0;
         std::uint32_t overBoundInWindow = 0;
-        std::optional<std::uint32_t> lastOverBound; // when a request of it was last over the bound
+        bool flooder = false; // went over its request bound once: answered last from then on
+        std::uint32_t replySentAt = 0;
     };
 
     void handleRequest(const platform::net::Endpoint& sender, const platform::net::PacketBytes& data);
     // Counts a request against the connection's bound for this second; false when it is over.
     bool withinRequestRate(Client& client, std::uint32_t now) const;
     void closeFlooder(const platform::net::Endpoint& sender, Client& client);
+    void closeAtOnce(const platform::net::Endpoint& remote);
     void updateGameRow(const platform::net::Endpoint& sender, const platform::net::DatabaseRequest& request);
     std::optional<Refusal> updateCell(platform::net::DatabaseTable::Row& row, const platform::net::DatabaseRequest::CellUpdate& update);
     void dropUnusedColumns();
     void removeRowsOf(const platform::net::Endpoint& sender);
 
     void wantReply(const platform::net::Endpoint& sender, bool games);
-    // Whether a connection went over its request bound lately; its replies then come last.
+    // Whether a connection went over its request bound; its replies then come last.
     enum class Kind : std::uint8_t { Quiet, Flooding };
     struct ReplyPass {
         std::uint32_t now = 0;
@@ -129,8 +137,9 @@ private:
     void sendWaitingReplies();
     bool answerWaiting(ReplyPass& pass, Kind kind);
     bool sendReply(ReplyPass& pass, const platform::net::Endpoint& remote, Client& client, Kind kind);
-    bool isFlooding(const Client& client, std::uint32_t now) const;
-    std::size_t queuedToFlooders();
+    // What the replies to flooders still hold; those that have left are forgotten, and a flooder
+    // whose reply is stuck is closed.
+    std::size_t queuedToFlooders(std::uint32_t now);
     const std::vector<std::uint8_t>& gamesReply();
 
     void refuse(const platform::net::Endpoint& sender, Refusal reason);
@@ -148,7 +157,8 @@ private:
     std::int32_t m_nextRowId = 0;
     std::unordered_map<std::uint64_t, Client> m_clients;
     std::deque<platform::net::Endpoint> m_waiting; // connections with a query to answer, oldest first
-    std::vector<platform::net::Endpoint> m_floodersAnswered; // flooding connections whose reply may still be queued
+    std::vector<platform::net::Endpoint> m_floodersAnswered; // flooders whose reply may still be queued
+    std::uint32_t m_lastStuckCheck = 0;
     std::vector<std::uint8_t> m_gamesReply;        // made again after "Games" changed
     bool m_gamesReplyValid = false;
     std::vector<std::uint8_t> m_serverInfoReply;
