@@ -18,7 +18,7 @@ constexpr int MALFORMED_PER_STEP = 3;
 // at most a burst: far more than the server takes from a connection at once, so the server sees a
 // query whenever it reads, and the queries the connection has not carried yet do not pile up in the
 // load program, whose own work on them would slow the run.
-constexpr std::size_t TABLE_FLOOD_BACKLOG_BYTES = 16 * 1024;
+constexpr std::size_t TABLE_FLOOD_BACKLOG_BYTES = std::size_t{16} * 1024;
 constexpr int TABLE_FLOOD_BURST = 256;
 constexpr std::uint32_t ANSWER_GOAL_MS = 1000;
 const std::string HONEST_PREFIX = "honest-";

@@ -436,6 +436,7 @@ int main(int argc, char** argv)
         }
     }
     std::vector<std::unique_ptr<LoadClient>> clients;
+    clients.reserve(honestIds.size());
     for (const int id : honestIds)
         clients.push_back(std::make_unique<LoadClient>(roleFor(id), id, server.getPort()));
 
