@@ -40,6 +40,7 @@ void LoadClient::Figures::add(const Figures& other)
     honestQueries += other.honestQueries;
     honestAnswers += other.honestAnswers;
     honestAnswersWithinSecond += other.honestAnswersWithinSecond;
+    lateAnswersAfterStall += other.lateAnswersAfterStall;
     tableFloodQueries += other.tableFloodQueries;
     tableFloodReplies += other.tableFloodReplies;
     longestWaitMs = std::max(longestWaitMs, other.longestWaitMs);
@@ -151,6 +152,8 @@ void LoadClient::step(std::uint32_t now, Figures& figures)
     if (m_role == Role::QueryFlooder && m_connected && now < m_nextService)
         return;
     m_nextService = now + FLOOD_PERIOD_MS;
+    m_stalled = m_lastStep && now - *m_lastStep > STALL_MS;
+    m_lastStep = now;
     m_transport->service();
     handleArrivals(now, figures);
     if (m_connected && !m_quiet)
@@ -193,6 +196,8 @@ void LoadClient::handleArrivals(std::uint32_t now, Figures& figures)
         ++figures.waitBuckets[static_cast<std::size_t>(bucket - WAIT_BUCKET_MS.begin())];
         if (waited <= ANSWER_GOAL_MS)
             ++figures.honestAnswersWithinSecond;
+        else if (m_stalled)
+            ++figures.lateAnswersAfterStall;
         m_waitingSince.reset();
         if (table.columnIndex("BuildVersion") < 0) {
             countCompleteHostRows(table, figures);

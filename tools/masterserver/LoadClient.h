@@ -26,6 +26,9 @@ public:
     static constexpr std::size_t ROLES = 7;
     static const char* roleName(Role role);
 
+    // A client not stepped for longer than this was held up by the load program (or the machine), not
+    // only by the server: a late answer it reads then is counted apart as well.
+    static constexpr std::uint32_t STALL_MS = 100;
     // The upper ends of the buckets honest waits are counted in; one bucket more holds the longer ones.
     static constexpr std::array<std::uint32_t, 5> WAIT_BUCKET_MS = {100, 250, 500, 1000, 2000};
 
@@ -34,6 +37,7 @@ public:
         std::uint64_t honestQueries = 0;
         std::uint64_t honestAnswers = 0;
         std::uint64_t honestAnswersWithinSecond = 0;
+        std::uint64_t lateAnswersAfterStall = 0; // later than a second, read after a stall of this program
         std::uint64_t tableFloodQueries = 0;
         std::uint64_t tableFloodReplies = 0;
         std::uint32_t longestWaitMs = 0;
@@ -89,6 +93,8 @@ private:
     std::uint32_t m_nextService = 0;
     std::uint32_t m_dropAt = 0;
     std::optional<std::uint32_t> m_waitingSince;
+    std::optional<std::uint32_t> m_lastStep;
+    bool m_stalled = false; // this step came more than STALL_MS after the last one
     std::uint32_t m_queries = 0;
     platform::net::DatabaseTable m_lastGames;
 };

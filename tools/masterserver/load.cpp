@@ -563,7 +563,9 @@ int main(int argc, char** argv)
     for (std::size_t bucket = 0; bucket < LoadClient::WAIT_BUCKET_MS.size(); ++bucket)
         std::printf(" %llu up to %u ms,", static_cast<unsigned long long>(figures.waitBuckets[bucket]), LoadClient::WAIT_BUCKET_MS[bucket]);
     std::printf(" %llu longer\n", static_cast<unsigned long long>(figures.waitBuckets.back()));
-    std::printf("this program's longest pass over its clients: %u ms\n", longestPassMs);
+    std::printf("this program's longest pass over its clients: %u ms; %llu of the answers later than 1 s were read after it had "
+                "stalled over %u ms\n",
+        longestPassMs, static_cast<unsigned long long>(figures.lateAnswersAfterStall), LoadClient::STALL_MS);
     std::printf("machine: the %d cores this run may use were %.0f %% busy (every process on them counted)\n",
         machineAtEnd.cores, 100.0 * machineAtEnd.busySince(machineAtStart));
     // Flat memory: the last quarter of the run holds no more than the second quarter did.
