@@ -372,7 +372,8 @@ std::size_t MasterServer::queuedToFlooders(std::uint32_t now)
 // keeps its place until it has left. When the budget is spent, everybody waits, so a later query
 // never overtakes an earlier one of its kind. Flooding connections come after the quiet ones and take
 // no more than their share of the budget, so however many of them there are, and however slowly they
-// read, a quiet connection's reply goes out in the pass that read its query.
+// read, a quiet connection's reply goes out in the pass that read its query while the quiet
+// connections' own replies leave room in the budget.
 void MasterServer::sendWaitingReplies()
 {
     ReplyPass pass{platform::os::clockMilliseconds()};
