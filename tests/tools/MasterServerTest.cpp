@@ -422,11 +422,12 @@ TEST(MasterServerTest, FloodersWaitForTheirShareWhileQuietConnectionsAreAnswered
     flood(*stuck);
     ASSERT_TRUE(testsupport::pumpUntil({&server}, [&] { return server.getQueuedBytes() > 255; }));
 
+    // The other one went over its bound once, which makes it a flooder for good; it reads from here on.
+    flood(*flooder);
     std::size_t flooderTables = 0;
     std::size_t quietTables = 0;
     const testsupport::PumpSteps steps = {&server, [&] {
-        // The other flooder keeps going over its bound, so it stays a flooder.
-        flood(*flooder);
+        flooder->transport.service();
         flooderTables += flooder->tables().size();
         quiet->transport.service();
         quietTables += quiet->tables().size();
@@ -476,4 +477,47 @@ TEST(MasterServerTest, AFlooderThatDoesNotTakeItsReplyIsClosedAndAQuietOneIsNot)
     ASSERT_TRUE(testsupport::pumpUntil({&server}, [&] { return names() == std::vector<std::string>{"quiet"}; }));
     EXPECT_GT(server.getQueuedBytes(), 0u);
     EXPECT_EQ(server.getGames().getRows().size(), 1u);
+}
+
+// What a connection sends after it went over its bound waits, unread, until the second is over, and is
+// then served: a query sent then is answered, not refused.
+TEST(MasterServerTest, RequestsAfterTheBoundWaitForTheNextSecondInsteadOfBeingRefused)
+{
+    platform::net::setConnectionTimeout(10000);
+    tools::MasterServer::Settings settings = smallServer();
+    settings.maxRequestsPerSecond = 10;
+    tools::MasterServer server(settings);
+    ASSERT_TRUE(server.start());
+    auto client = connectClient(server);
+    ASSERT_TRUE(client);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
+    const auto refused = [&] {
+        std::uint64_t count = 0;
+        for (const std::wstring& line : log.at(tamsic::util::LogLevel::Warning))
+            count += std::stoul(line.substr(std::wstring(L"Master server: refused ").size()));
+        return count;
+    };
+
+    const std::vector<std::uint8_t> query = DatabaseRequest::encodeQuery("Games");
+    for (int i = 0; i < 60; ++i)
+        client->send(query);
+    std::vector<DatabaseTable> tables;
+    const auto collect = [&] {
+        for (DatabaseTable& table : client->tables())
+            tables.push_back(std::move(table));
+    };
+    // The reply to the burst comes as soon as the burst was read, well inside its second.
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &client->transport}, [&] {
+        collect();
+        return !tables.empty();
+    }));
+    // Sent while the connection is held back: without the hold it would be the 61st of the second.
+    client->send(DatabaseRequest::encodeQuery("ServerInfo"));
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &client->transport}, [&] {
+        collect();
+        return std::any_of(tables.begin(), tables.end(), [](const DatabaseTable& table) { return table.columnIndex("BuildVersion") >= 0; });
+    }));
+    ASSERT_TRUE(testsupport::pumpUntil({&server, &client->transport}, [&] { return refused() >= 50; }));
+    testsupport::pumpFor({&server, &client->transport}, 50);
+    EXPECT_EQ(refused(), 50u);
 }
