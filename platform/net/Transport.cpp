@@ -498,8 +498,10 @@ Endpoint Transport::getAddressFromIndex(int index) const
 
 int Transport::getAveragePing(const Endpoint& remote) const
 {
-    const int index = getConnectionIndex(remote);
-    return index < 0 ? -1 : static_cast<int>(peerAt(index)->roundTripTime);
+    // The slot, not the connection's index among those in use: a free slot before it would give
+    // another peer's figure.
+    const int slot = isActive() ? findSlot(remote, SlotSearch::Established) : -1;
+    return slot < 0 ? -1 : static_cast<int>(peerAt(slot)->roundTripTime);
 }
 
 Endpoint Transport::getInternalAddress() const

@@ -371,6 +371,40 @@ std::vector<int> firstNumbers(int count)
 
 } // namespace
 
+// A connection's round trip is its own even when a free slot comes before its own: the first of two
+// clients leaves, and the second's figure is measured, not the default of the slot it freed.
+TEST(TransportTest, ARoundTripIsTheConnectionsOwnBehindAFreedSlot)
+{
+    platform::net::setConnectionTimeout(10000);
+    Transport host;
+    ASSERT_TRUE(host.startup(2, 0));
+    host.setMaximumIncomingConnections(2);
+    Transport first;
+    Transport second;
+    ASSERT_TRUE(first.startup(1, 0) && second.startup(1, 0));
+    const std::uint16_t port = host.getInternalAddress().port;
+    ASSERT_TRUE(first.connect("127.0.0.1", port, ""));
+    ASSERT_TRUE(testsupport::pumpUntil({&host, &first}, [&] { return host.numberOfConnections() == 1; }));
+    ASSERT_TRUE(second.connect("127.0.0.1", port, ""));
+    ASSERT_TRUE(testsupport::pumpUntil({&host, &first, &second}, [&] { return host.numberOfConnections() == 2; }));
+    const platform::net::Endpoint remote = host.getAddressFromIndex(1);
+    first.shutdown(0);
+    ASSERT_TRUE(testsupport::pumpUntil({&host, &second}, [&] { return host.numberOfConnections() == 1; }));
+    ASSERT_EQ(host.getConnectionIndex(remote), 0);
+
+    // Acknowledged round trips bring the measured figure down from ENet's starting guess.
+    constexpr int ROUND_TRIPS = 20;
+    const std::uint8_t byte = 7;
+    for (int i = 0; i < ROUND_TRIPS; ++i) {
+        ASSERT_TRUE(host.send(&byte, 1, platform::net::Reliability::ReliableOrdered, 0, remote,
+                              platform::net::Recipients::Remote));
+        ASSERT_TRUE(testsupport::pumpUntil({&host, &second}, [&] { return host.getQueuedBytes(remote) == 0; }));
+    }
+    EXPECT_GE(host.getAveragePing(remote), 0);
+    EXPECT_LT(host.getAveragePing(remote), ENET_PEER_DEFAULT_ROUND_TRIP_TIME);
+    EXPECT_EQ(host.getAveragePing(platform::net::UNASSIGNED_ENDPOINT), -1);
+}
+
 // While a connection is held back nothing it sends is read, and nothing is lost either: its sender
 // sends it again, and once the hold ends it all comes, in order.
 TEST(TransportTest, AHeldBackConnectionIsReadOnceTheHoldEndsAndLosesNothing)
