@@ -118,6 +118,9 @@ public:
     bool isHost() const { return m_isHost; }
     bool isClosed() const { return m_closed; }
     bool isIdle() const { return m_peer == nullptr; }
+    // The peer of a left or closed session is still finishing its goodbyes; it is released once they
+    // have had their time.
+    bool isRetiring() const { return m_retiringPeer != nullptr; }
     const PlayerList& getPlayers() const { return m_players; }
     std::shared_ptr<SessionPlayer> getLocalPlayer() const { return m_localPlayer; }
     std::shared_ptr<SessionPlayer> getHostPlayer() const { return m_hostPlayer; }

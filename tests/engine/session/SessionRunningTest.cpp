@@ -1,4 +1,5 @@
 #include "SessionTestSupport.h"
+#include "support/SessionGoodbyes.h"
 
 #include "engine/network/ConnectionReason.h"
 #include "engine/network/HashString.h"
@@ -96,6 +97,15 @@ protected:
                     return false;
             return true;
         }));
+    }
+
+    // Everybody has finished the goodbyes of the close before the sessions go.
+    void TearDown() override
+    {
+        std::vector<Session*> clients;
+        for (const auto& client : m_clients)
+            clients.push_back(&client->session);
+        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(m_host.session, clients, m_all));
     }
 
     Member& own() { return *m_clients[0]; }
@@ -225,6 +235,21 @@ TEST(SessionRunning, HandlersAddedDuringAnUpdateActFromTheNext)
 
 namespace {
 
+// The connection timeout of the connections made while it lives.
+class ScopedConnectionTimeout {
+public:
+    explicit ScopedConnectionTimeout(std::uint32_t milliseconds) : m_previous(platform::net::getConnectionTimeout())
+    {
+        platform::net::setConnectionTimeout(milliseconds);
+    }
+    ~ScopedConnectionTimeout() { platform::net::setConnectionTimeout(m_previous); }
+    ScopedConnectionTimeout(const ScopedConnectionTimeout&) = delete;
+    ScopedConnectionTimeout& operator=(const ScopedConnectionTimeout&) = delete;
+
+private:
+    std::uint32_t m_previous;
+};
+
 // The host half of the two-process test: echoes every message back to its sender, and ends once
 // its one player has come and gone. Bounded, so a lost parent cannot leave it running.
 int runHostProcess(int portPipe)
@@ -308,12 +333,10 @@ TEST(SessionRunning, ClientOfAHostThatDiesIsClosedWithTheTimeout)
     ASSERT_GT(child, 0);
     ASSERT_NE(port, 0);
 
-    const std::uint32_t timeout = platform::net::getConnectionTimeout();
-    platform::net::setConnectionTimeout(1000);
+    // The short timeout holds for the whole connection, the established one included, and no longer.
+    const ScopedConnectionTimeout shortTimeout(1000);
     Member client;
-    const bool joining = client.session.join({.host = loopback(port), .playerName = L"Anna"});
-    platform::net::setConnectionTimeout(timeout);
-    ASSERT_TRUE(joining);
+    ASSERT_TRUE(client.session.join({.host = loopback(port), .playerName = L"Anna"}));
     const bool joined = pumpUntil({stepper(client.session)}, [&] { return client.session.getLocalPlayer() != nullptr; });
     kill(child, SIGKILL);
     int status = 0;
