@@ -2,6 +2,7 @@
 
 #include "support/MatchHost.h"
 #include "support/Pump.h"
+#include "support/SessionGoodbyes.h"
 
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Signal.h"
@@ -185,10 +186,13 @@ public:
     }
     ~LoopbackMatch()
     {
-        // Every client says goodbye while the host still answers.
-        for (auto& client : clients)
-            client->leave();
-        pumpFor(steps(), 10);
+        // The host closes while every client still answers, and all goodbyes are done before anybody goes.
+        std::vector<tamsic::session::Session*> sessions;
+        for (const auto& client : clients)
+            if (client->client() != nullptr)
+                sessions.push_back(client->client()->getSession().get());
+        closeAndFinishGoodbyes(*server.getSession(), sessions, steps());
+        clients.clear();
     }
 
     LoopbackMatch(const LoopbackMatch&) = delete;
