@@ -11,6 +11,8 @@
 #include "game/shared/GameMessages.h"
 #include "support/MatchHost.h"
 #include "support/Pump.h"
+#include "support/SessionGoodbyes.h"
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -162,8 +164,18 @@ struct Client {
         session.sendGameMessageToHost(message, tamsic::session::Session::SEND_MODE);
     }
 
+    ~Client()
+    {
+        if (beforeGoing)
+            beforeGoing();
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
     tamsic::session::Session session{qv::GameServer::SESSION_VERSION};
     std::vector<std::pair<std::string_view, tamsic::network::NetworkMessage>> received;
+    // What the match he joined does before the first of its clients goes: none once it has been done.
+    std::function<void()> beforeGoing;
 };
 
 // A host with clients on raw sessions, each joined the way the game's client joins: the session
@@ -174,6 +186,25 @@ struct SessionMatch : testsupport::MatchHost<Mode> {
     using testsupport::MatchHost<Mode>::mode;
     using testsupport::MatchHost<Mode>::server;
     using testsupport::MatchHost<Mode>::player;
+
+    ~SessionMatch() { close(); }
+    SessionMatch(const SessionMatch&) = delete;
+    SessionMatch& operator=(const SessionMatch&) = delete;
+
+    // The host closes and every goodbye is done while all clients still answer, so nobody goes with a
+    // goodbye unanswered; the first client to go, or else the match, does it, once.
+    void close()
+    {
+        if (m_closed)
+            return;
+        m_closed = true;
+        std::vector<tamsic::session::Session*> sessions;
+        for (Client* client : clients) {
+            client->beforeGoing = nullptr;
+            sessions.push_back(&client->session);
+        }
+        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*server.getSession(), sessions, steps()));
+    }
 
     testsupport::PumpSteps steps()
     {
@@ -189,6 +220,7 @@ struct SessionMatch : testsupport::MatchHost<Mode> {
     bool connect(Client& client, const std::wstring& name, bool own = false)
     {
         clients.push_back(&client);
+        client.beforeGoing = [this] { close(); };
         if (!client.session.join({.host = tamsic::network::NetworkAddress("127.0.0.1", this->port()),
                                   .playerName = name,
                                   .isHostPlayer = own}))
@@ -228,6 +260,9 @@ struct SessionMatch : testsupport::MatchHost<Mode> {
     }
 
     std::vector<Client*> clients;
+
+private:
+    bool m_closed = false;
 };
 
 } // namespace matchtest

@@ -114,6 +114,16 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return own->getNumPlayers() == 3 && other->getNumPlayers() == 3; }));
     }
 
+    // The host closes and every goodbye is done before anybody goes.
+    void TearDown() override
+    {
+        std::vector<tamsic::session::Session*> clients;
+        for (const GameClient* client : {own.get(), other.get()})
+            if (client != nullptr)
+                clients.push_back(client->getSession().get());
+        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*host->server.getSession(), clients, steps()));
+    }
+
     std::unique_ptr<GameClient> connect(const std::wstring& name, bool isHostPlayer)
     {
         GameClient::Settings settings;
