@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/PeerGoodbyes.h"
 #include "support/PeerRecorder.h"
 #include "support/Pump.h"
 
@@ -37,6 +38,9 @@ public:
         hostAddress = tamsic::network::NetworkAddress("127.0.0.1", host.getInternalAddress().port);
         clientAddress = tamsic::network::NetworkAddress("127.0.0.1", client.getInternalAddress().port);
     }
+
+    // The host ends a connection still open before the peers go.
+    ~LoopbackPeerPair() { endConnection(host, client, steps()); }
 
     LoopbackPeerPair(const LoopbackPeerPair&) = delete;
     LoopbackPeerPair& operator=(const LoopbackPeerPair&) = delete;

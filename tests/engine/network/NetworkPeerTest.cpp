@@ -1,5 +1,6 @@
 #include "NetTestSupport.h"
 #include "support/LoopbackPeerPair.h"
+#include "support/PeerGoodbyes.h"
 
 #include "engine/network/ConnectionReason.h"
 #include "engine/network/HashString.h"
@@ -113,6 +114,7 @@ TEST_F(NetworkPeerTest, RefusedConnectionsCarryTheirReason)
     EXPECT_EQ(reasonOf<ConnectionFailure>(secondLog.last(msg::ConnectionRequestFailed)), ConnectionFailure::PeerFull);
     EXPECT_EQ(hostLog.count(msg::PeerConnected), 1);
     EXPECT_FALSE(wrong.isConnected(hostAddress));
+    EXPECT_TRUE(testsupport::endConnection(host, first, {&host, &first}));
 }
 
 TEST_F(NetworkPeerTest, UnansweredAttemptFailsAndVanishedPeerTimesOut)
