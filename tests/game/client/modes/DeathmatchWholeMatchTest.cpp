@@ -216,6 +216,7 @@ protected:
     void TearDown() override
     {
         m_own.reset();
+        EXPECT_TRUE(closeMatch(*m_server, gameClients(m_systems->context->m_gameClient.get(), m_others)));
         m_systems->context->m_gameClient.reset();
         m_others.clear();
         m_server.reset();
