@@ -11,6 +11,7 @@
 #include "game/puzzle/PuzzleModel.h"
 #include "support/LogCapture.h"
 #include "support/Pump.h"
+#include "support/SessionGoodbyes.h"
 #include "platform/net/NetSettings.h"
 #include "platform/net/Transport.h"
 
@@ -643,4 +644,10 @@ TEST_F(GameClientTest, AcceptsWithBadCountsOrRecordsAreDropped)
     ASSERT_NE(third->getLocalPlayer(), nullptr);
     EXPECT_EQ(third->getLocalPlayer()->getName(), L"B");
     EXPECT_EQ(thirdLog.lines, (std::vector<std::wstring>{L"joinAccepted", L"added B", L"added A"}));
+
+    // The third client goes with the test: the host closes first, with all three answering.
+    testsupport::PumpSteps all = steps();
+    all.emplace_back([&] { third->update(STEP); });
+    EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*host->server.getSession(),
+        {own->getSession().get(), other->getSession().get(), third->getSession().get()}, all));
 }

@@ -16,6 +16,7 @@
 #include "support/LoopbackMatch.h"
 #include "support/MatchHost.h"
 #include "support/Pump.h"
+#include "support/SessionGoodbyes.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,9 @@ TEST(InternetGame, ShippedRulesWithOnlyTheAddressSetListAndJoinTheGame)
     EXPECT_TRUE(testsupport::pumpUntil(joining, [&] { return accepted; }));
     EXPECT_TRUE(log.at(LogLevel::Error).empty()) << tamsic::util::toNarrow(log.at(LogLevel::Error).front());
     EXPECT_FALSE(mentions(log, LogLevel::Warning, L"facilitator"));
+
+    // The host closes with the client answering before either goes.
+    EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*host.server.getSession(), {client.getSession().get()}, joining));
 }
 
 // The host says which address and port it could not reach, once, and keeps trying.
