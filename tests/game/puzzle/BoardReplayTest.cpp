@@ -1,6 +1,7 @@
 #include "BoardReplayScript.h"
 #include "support/LogCapture.h"
 #include "support/Pump.h"
+#include "support/SessionGoodbyes.h"
 
 #include "engine/network/NetworkAddress.h"
 #include "engine/network/NetworkMessage.h"
@@ -80,9 +81,8 @@ TEST(BoardReplayTest, HostCopyMatchesThroughARealSessionOnLoopback)
     EXPECT_EQ(game.refusedCount(), 0u);
     EXPECT_TRUE(errors.empty()) << tamsic::util::toNarrow(errors.lines().front().message);
 
-    client.leave();
-    host.leave();
-    testsupport::pumpUntil(sessions, [&] { return client.isIdle() && host.isIdle(); });
+    // The host closes and both finish their goodbyes before the sessions go.
+    EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(host, {&client}, sessions));
 }
 
 } // namespace qv
