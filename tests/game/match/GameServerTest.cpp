@@ -64,12 +64,6 @@ protected:
         other.received.clear();
     }
 
-    // The host closes and every goodbye is done before anybody goes.
-    void TearDown() override
-    {
-        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*host.server.getSession(), {&own.session, &other.session}, steps()));
-    }
-
     testsupport::PumpSteps steps()
     {
         return {[this] { host.server.update(STEP); }, [this] { own.session.update(STEP); },

@@ -89,6 +89,8 @@ struct HostConfig {
     tamsic::ConfigFile config;
 };
 
+struct Client;
+
 // A game server on a free loopback port with the test game mode.
 struct Host : HostConfig, testsupport::MatchHost<TestGameMode> {
     Host() : Host(std::make_shared<TestGameMode>()) {}
@@ -96,6 +98,15 @@ struct Host : HostConfig, testsupport::MatchHost<TestGameMode> {
         : MatchHost(config, std::move(gameMode), settings())
     {
     }
+    ~Host() { close(); }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The host closes while every client that joined it still answers, and all goodbyes are done: the
+    // first of them to go, or else the host, does it, once.
+    void close();
+    // The clients that joined it through Client::join.
+    std::vector<Client*> joined;
 
     static qv::GameServer::Settings settings() { return named(L"Test game", L"Host"); }
 
@@ -104,6 +115,9 @@ struct Host : HostConfig, testsupport::MatchHost<TestGameMode> {
     {
         return std::make_shared<qv::ServerPlayer>(server, config, connection, name, isHost, 0, qv::BoardSettings{});
     }
+
+private:
+    bool m_closed = false;
 };
 
 // A bot: a server player without a connection or a board.
@@ -127,6 +141,8 @@ struct Client {
 
     bool join(Host& host, const std::wstring& name, bool ownClient = false)
     {
+        host.joined.push_back(this);
+        beforeGoing = [&host] { host.close(); };
         if (!session.join({.host = tamsic::network::NetworkAddress("127.0.0.1", host.port()),
                            .playerName = name,
                            .isHostPlayer = ownClient}))
@@ -177,6 +193,21 @@ struct Client {
     // What the match he joined does before the first of its clients goes: none once it has been done.
     std::function<void()> beforeGoing;
 };
+
+inline void Host::close()
+{
+    if (m_closed || joined.empty())
+        return;
+    m_closed = true;
+    std::vector<tamsic::session::Session*> sessions;
+    testsupport::PumpSteps steps{[this] { server.update(STEP); }};
+    for (Client* client : joined) {
+        client->beforeGoing = nullptr;
+        sessions.push_back(&client->session);
+        steps.emplace_back([client] { client->session.update(STEP); });
+    }
+    EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*server.getSession(), sessions, steps));
+}
 
 // A host with clients on raw sessions, each joined the way the game's client joins: the session
 // first, then the player enters once his side reports itself fully connected.
