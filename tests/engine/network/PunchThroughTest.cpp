@@ -1,4 +1,5 @@
 #include "NetTestSupport.h"
+#include "support/PeerGoodbyes.h"
 
 #include "engine/core/Log.h"
 #include "platform/net/Transport.h"
@@ -26,7 +27,15 @@ protected:
         ASSERT_TRUE(m_joiner.initialize(4, 0, ""));
     }
 
-    void TearDown() override { tamsic::util::setLogLevel(tamsic::util::LogLevel::Info); }
+    // The peers end their connections and the other side of each has seen it go before anybody goes.
+    void TearDown() override
+    {
+        EXPECT_TRUE(testsupport::endConnection(m_host, m_joiner, {&m_host, &m_joiner}));
+        m_host.disconnect(facilitatorAddress());
+        m_joiner.disconnect(facilitatorAddress());
+        EXPECT_TRUE(pump([&] { return m_facilitator.numberOfConnections() == 0; }));
+        tamsic::util::setLogLevel(tamsic::util::LogLevel::Info);
+    }
 
     bool pump(const std::function<bool()>& done)
     {
