@@ -42,7 +42,7 @@ endforeach()
 # a type of one member's anonymous namespace used by a test fixture of another would be reported by
 # GCC's -Wsubobject-linkage as if it came from a header; that report means nothing here.
 option(QV_UNITY_BUILD "Compile each target's sources in batches" OFF)
-set(QV_UNITY_BATCH_SIZE 8)
+set(QV_UNITY_BATCH_SIZE 16)
 if(QV_UNITY_BUILD)
     check_cxx_compiler_flag(-Wsubobject-linkage QV_CXX_KNOWS_SUBOBJECT_LINKAGE)
     if(QV_CXX_KNOWS_SUBOBJECT_LINKAGE)

@@ -17,7 +17,7 @@ using tamsic::util::LogLevel;
 using tamsic::util::log;
 
 constexpr std::size_t MAX_VALUE_LENGTH = 255;
-constexpr std::uint32_t SHUTDOWN_BLOCK_MS = 1000;
+constexpr std::uint32_t MASTER_SHUTDOWN_BLOCK_MS = 1000;
 // The first columns of "Games" are the server's own; the first holds the registering system.
 constexpr std::size_t FIRST_GAME_COLUMN = 3;
 
@@ -28,7 +28,7 @@ NetworkMCImpl::NetworkMCImpl(std::vector<NetworkAddress> hosts) : m_hosts(std::m
 NetworkMCImpl::~NetworkMCImpl()
 {
     if (m_peer && m_peer->isActive())
-        m_peer->shutdown(SHUTDOWN_BLOCK_MS);
+        m_peer->shutdown(MASTER_SHUTDOWN_BLOCK_MS);
 }
 
 bool NetworkMCImpl::connectToNextHost()

@@ -28,7 +28,7 @@ constexpr float DEFAULT_LAN_DELAY = 5.0f;
 constexpr float PING_ROUND_SECONDS = 3.0f;
 constexpr float LAN_SESSION_MAX_AGE = 6.0f;
 constexpr std::int32_t FINDER_CONNECTIONS = 100;
-constexpr std::int32_t MAX_PORT = 65535;
+constexpr std::int32_t HIGHEST_PORT = 65535;
 // Every host of a LAN listens on the same game port; the broadcast reaches them all.
 const char* const LAN_BROADCAST_HOST = "255.255.255.255";
 
@@ -158,7 +158,7 @@ void SessionFinder::createPeer()
 
 void SessionFinder::pingLan(std::int32_t port)
 {
-    if (m_peer && port >= 0 && port <= MAX_PORT)
+    if (m_peer && port >= 0 && port <= HIGHEST_PORT)
         m_peer->ping(NetworkAddress(LAN_BROADCAST_HOST, port));
 }
 
@@ -244,7 +244,7 @@ void SessionFinder::pingSessions()
 {
     for (SessionInfo& session : m_publicSessions) {
         session.age += PING_ROUND_SECONDS;
-        if (session.port >= 0 && session.port <= MAX_PORT)
+        if (session.port >= 0 && session.port <= HIGHEST_PORT)
             m_peer->ping(NetworkAddress(session.host, session.port));
     }
 
@@ -344,7 +344,7 @@ void SessionFinder::rebuildPublicSessions()
             sessionUpdated.emit(info);
         } else {
             sessionFound.emit(info);
-            if (m_peer && info.port >= 0 && info.port <= MAX_PORT)
+            if (m_peer && info.port >= 0 && info.port <= HIGHEST_PORT)
                 m_peer->ping(NetworkAddress(info.host, info.port));
         }
         fresh.push_back(std::move(info));

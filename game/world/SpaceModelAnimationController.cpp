@@ -17,10 +17,10 @@ using tamsic::util::LogLevel;
 
 namespace {
 
-constexpr std::size_t NO_SLOT = static_cast<std::size_t>(-1);
+constexpr std::size_t NO_SPACE_SLOT = static_cast<std::size_t>(-1);
 constexpr int RANDOM_IDLE_LEVEL = 1;
 
-constexpr std::array<const char*, 7> STATE_NAMES = {"idle0",          "random_idle0_0", "random_idle0_1",
+constexpr std::array<const char*, 7> SPACE_STATE_NAMES = {"idle0",          "random_idle0_0", "random_idle0_1",
                                                     "random_idle0_2", "random_idle0_3", "random_idle0_4",
                                                     "random_idle0_5"};
 
@@ -28,8 +28,8 @@ constexpr std::array<const char*, 7> STATE_NAMES = {"idle0",          "random_id
 
 int SpaceModelAnimationController::stateOfName(const std::string& name)
 {
-    for (std::size_t i = 0; i < STATE_NAMES.size(); ++i)
-        if (name == STATE_NAMES[i])
+    for (std::size_t i = 0; i < SPACE_STATE_NAMES.size(); ++i)
+        if (name == SPACE_STATE_NAMES[i])
             return static_cast<int>(i) + 1;
     return STATE_NONE;
 }
@@ -68,7 +68,7 @@ SpaceModelAnimationController::SpaceModelAnimationController(Space& space, const
     for (const EffectAttachmentDef& attachment : definition.m_effects) {
         const std::size_t index = slotIndex(attachment.m_skeleton);
         tamsic::scene::Effect* const effect = space.findEffect(attachment.m_name).get();
-        if (index == NO_SLOT || effect == nullptr)
+        if (index == NO_SPACE_SLOT || effect == nullptr)
             continue;
         for (const std::string& stateName : attachment.m_animationClips)
             m_slots[index].m_stateEffects.emplace(stateOfName(stateName), effect);
@@ -77,7 +77,7 @@ SpaceModelAnimationController::SpaceModelAnimationController(Space& space, const
         const std::size_t parent = slotIndex(key);
         for (const std::string& childName : modelDef.m_childModels) {
             const std::size_t child = slotIndex(childName);
-            if (parent != NO_SLOT && child != NO_SLOT && child != parent)
+            if (parent != NO_SPACE_SLOT && child != NO_SPACE_SLOT && child != parent)
                 m_slots[parent].m_children.push_back(child);
         }
     }
@@ -88,7 +88,7 @@ SpaceModelAnimationController::SpaceModelAnimationController(Space& space, const
 const SpaceModelAnimationController::ModelSlot* SpaceModelAnimationController::findSlot(const std::string& name) const
 {
     const std::size_t index = slotIndex(name);
-    return index == NO_SLOT ? nullptr : &m_slots[index];
+    return index == NO_SPACE_SLOT ? nullptr : &m_slots[index];
 }
 
 std::size_t SpaceModelAnimationController::slotIndex(const std::string& name) const
@@ -96,7 +96,7 @@ std::size_t SpaceModelAnimationController::slotIndex(const std::string& name) co
     for (std::size_t i = 0; i < m_slots.size(); ++i)
         if (m_slots[i].m_name == name)
             return i;
-    return NO_SLOT;
+    return NO_SPACE_SLOT;
 }
 
 void SpaceModelAnimationController::tick(float dt)

@@ -1,4 +1,5 @@
 #include "platform/gui/ElementReader.h"
+#include "platform/gui/Words.h"
 
 #include "platform/gui/Utf.h"
 
@@ -8,14 +9,6 @@
 namespace platform::gui {
 
 namespace {
-
-std::string_view takeWord(std::string_view& text)
-{
-    const std::size_t blank = text.find(' ');
-    const std::string_view word = text.substr(0, blank);
-    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
-    return word;
-}
 
 bool readInt(std::string_view text, std::int64_t minimum, std::int64_t maximum, std::int64_t& value)
 {

@@ -1,4 +1,5 @@
 #include "platform/gui/MovieParser.h"
+#include "platform/gui/Words.h"
 
 #include "platform/gui/ElementReader.h"
 #include "platform/gui/Utf.h"
@@ -16,15 +17,6 @@ namespace platform::gui {
 namespace {
 
 const std::string_view SIGNATURE = "QVMOVIE ";
-
-// Splits off the first blank-separated word of text; the rest keeps everything after one blank.
-std::string_view takeWord(std::string_view& text)
-{
-    const std::size_t blank = text.find(' ');
-    const std::string_view word = text.substr(0, blank);
-    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
-    return word;
-}
 
 bool readInt(std::string_view text, std::int32_t minimum, std::int32_t maximum, std::int32_t& value)
 {

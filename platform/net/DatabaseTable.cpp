@@ -1,21 +1,19 @@
 #include "platform/net/DatabaseTable.h"
 
+#include "platform/net/TransportWire.h"
+
 #include <algorithm>
 
 namespace platform::net {
 
 namespace {
 
+using wire::appendU32;
+
 void appendU16(std::vector<std::uint8_t>& out, std::size_t value)
 {
     out.push_back(static_cast<std::uint8_t>(value));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void appendU32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 bool readU8(const std::uint8_t*& in, const std::uint8_t* end, std::uint8_t& value)

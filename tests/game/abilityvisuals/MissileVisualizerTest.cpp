@@ -24,7 +24,7 @@ constexpr std::uint8_t FOE = 2;
 constexpr std::uint8_t SLY_SUB = 3;
 constexpr std::uint8_t OTHER = 4;
 
-MissileStateBlock flight(float travelTime, float exponent = 1.0f)
+MissileStateBlock curvedFlight(float travelTime, float exponent = 1.0f)
 {
     MissileStateBlock state;
     state.travelTime = travelTime;
@@ -100,7 +100,7 @@ TEST_F(MissileVisualizerTest, TheModelStandsWhereTheFlightIsAlongItsCurve)
         {"paused", 1.0f, false, true, 0.0f},
     };
     for (const auto& c : cases) {
-        MissileStateBlock state = flight(10.0f, c.exponent);
+        MissileStateBlock state = curvedFlight(10.0f, c.exponent);
         state.reversed = c.reversed ? 1 : 0;
         state.paused = c.paused ? 1 : 0;
         auto visual = launched(FOE, LOCAL, state);
@@ -112,7 +112,7 @@ TEST_F(MissileVisualizerTest, TheModelStandsWhereTheFlightIsAlongItsCurve)
 
 TEST_F(MissileVisualizerTest, TheFlightRunsFromTheLaunchingCityToTheTargetCityBetweenTheirCurveDistances)
 {
-    auto visual = launched(FOE, LOCAL, flight(10.0f));
+    auto visual = launched(FOE, LOCAL, curvedFlight(10.0f));
     const CityCurveDistances* const launcher = AttackCurves::shared().getCityCurveDistances(2);
     const CityCurveDistances* const target = AttackCurves::shared().getCityCurveDistances(0);
     const float length = static_cast<float>(visual->getSpline()->getLength());
@@ -135,10 +135,10 @@ TEST_F(MissileVisualizerTest, BoostZapAndReflectionKeepTheMissileWhereItIs)
         {"reflection", [](MissileStateBlock& s) { s.reversed = 1; }, false, FOE},
     };
     for (const auto& c : cases) {
-        auto visual = launched(FOE, LOCAL, flight(10.0f));
+        auto visual = launched(FOE, LOCAL, curvedFlight(10.0f));
         visual->update(4.0f);
         const tamsic::Vector3 before = visual->getModelSet()->mainModel->getPosition();
-        MissileStateBlock changed = flight(10.0f);
+        MissileStateBlock changed = curvedFlight(10.0f);
         c.change(changed);
         visual->applyState(changed);
         visual->update(0.0f);
@@ -170,7 +170,7 @@ TEST_F(MissileVisualizerTest, MeshesAreDarkenedByWhoseFlightItIs)
         {"Sly Sub after its delay", SLY_SUB, LOCAL, false, 2.6f, 0.0f},
     };
     for (const auto& c : cases) {
-        auto visual = launched(c.sender, c.target, flight(10.0f));
+        auto visual = launched(c.sender, c.target, curvedFlight(10.0f));
         visual->setJammedDisplay(c.jammed);
         visual->update(c.elapsed);
         EXPECT_FLOAT_EQ(renderedDarkening(*visual), c.darken) << c.name;
@@ -181,7 +181,7 @@ TEST_F(MissileVisualizerTest, TheSlySubDelayIsTheRulesKeyAndNotAboveZeroGivesThe
 {
     m_rules.setValue("CitySkillSlySubTargetingSystemDelayTime", 2.0f);
     m_missilePools = std::make_unique<MissilePools>(*this, 1);
-    auto visual = launched(SLY_SUB, LOCAL, flight(10.0f));
+    auto visual = launched(SLY_SUB, LOCAL, curvedFlight(10.0f));
     visual->update(2.2f);
     EXPECT_FLOAT_EQ(renderedDarkening(*visual), 0.0f);
     visual->returnToPool();
@@ -214,7 +214,7 @@ TEST_F(MissileVisualizerTest, AnImpactExplodesAndSoundsByWhatTheHitDid)
     std::int32_t impactSounds = 0;
     std::int32_t perfectHitSounds = 0;
     for (const auto& c : cases) {
-        MissileStateBlock state = flight(10.0f);
+        MissileStateBlock state = curvedFlight(10.0f);
         state.perfectHit = c.perfectHit ? 1 : 0;
         auto visual = launched(FOE, LOCAL, state, ABILITY_MISSILE, c.swallowed);
         visual->update(10.0f);
@@ -259,7 +259,7 @@ TEST_F(MissileVisualizerTest, ALaunchThatFailsGivesItsSetBackAndAnEmptyPoolRefus
     };
     for (const auto& c : cases) {
         for (std::size_t i = 0; i <= sets; ++i) {
-            MissileStateBlock state = flight(10.0f);
+            MissileStateBlock state = curvedFlight(10.0f);
             state.interceptorWithoutTarget = c.withoutTarget ? 1 : 0;
             try {
                 launched(FOE, LOCAL, state, c.type, c.swallowed);
@@ -274,9 +274,9 @@ TEST_F(MissileVisualizerTest, ALaunchThatFailsGivesItsSetBackAndAnEmptyPoolRefus
     AttackCurves::shared().loadCurves("data/curves/");
     std::vector<std::unique_ptr<MissileVisualizer>> flying;
     for (std::size_t i = 0; i < sets; ++i)
-        flying.push_back(launched(FOE, LOCAL, flight(10.0f)));
+        flying.push_back(launched(FOE, LOCAL, curvedFlight(10.0f)));
     EXPECT_THROW(
-        try { launched(FOE, LOCAL, flight(10.0f)); } catch (const std::runtime_error& error) {
+        try { launched(FOE, LOCAL, curvedFlight(10.0f)); } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), "Could get a valid missile from missile pool!");
             throw;
         },
@@ -287,7 +287,7 @@ TEST_F(MissileVisualizerTest, ALaunchThatFailsGivesItsSetBackAndAnEmptyPoolRefus
 
 TEST_F(MissileVisualizerTest, ClipsFollowDefenceHitsAndTheTriplesBreakUp)
 {
-    MissileStateBlock state = flight(10.0f);
+    MissileStateBlock state = curvedFlight(10.0f);
     auto monster = launched(FOE, LOCAL, state, ABILITY_MONSTER_MISSILE);
     EXPECT_EQ(clipOf(monster->getMainAnimation()), "create");
     state.defenseHits = 1;
@@ -297,12 +297,12 @@ TEST_F(MissileVisualizerTest, ClipsFollowDefenceHitsAndTheTriplesBreakUp)
     EXPECT_EQ(clipOf(monster->getMainAnimation()), "idle2");
 
     TripleMissileVisualizer part(*this, *m_missilePools, FOE, LOCAL, 41, true, 2);
-    part.launch(flight(10.0f), 3, 0, false, getPlayerById(FOE), getPlayerById(LOCAL), -1);
+    part.launch(curvedFlight(10.0f), 3, 0, false, getPlayerById(FOE), getPlayerById(LOCAL), -1);
     EXPECT_EQ(starts("global/sfx/rsa/Missile"), 2);
     EXPECT_FLOAT_EQ(parameter("global/sfx/rsa/Missile", "TripleMissile"), 1.0f);
     EXPECT_EQ(m_missilePools->available(ABILITY_TRIPLE_MISSILE, 2), m_setsPerPool - 1);
     EXPECT_EQ(clipOf(part.getMainAnimation()), "idle");
-    part.applyState(flight(10.0f), true);
+    part.applyState(curvedFlight(10.0f), true);
     EXPECT_TRUE(part.isBrokenUp());
     EXPECT_EQ(clipOf(part.getMainAnimation()), "breakup");
     part.update(0.6f);

@@ -23,20 +23,6 @@ using tamsic::util::LogLevel;
 
 namespace {
 
-void writeFile(const std::filesystem::path& path, const std::string& text)
-{
-    std::filesystem::create_directories(path.parent_path().empty() ? "." : path.parent_path());
-    std::ofstream(path, std::ios::trunc) << text;
-}
-
-bool contains(const std::vector<std::wstring>& lines, const std::wstring& text)
-{
-    for (const std::wstring& line : lines)
-        if (line.find(text) != std::wstring::npos)
-            return true;
-    return false;
-}
-
 std::vector<std::string> journalWithout(const std::vector<std::string>& journal, const std::string& suffix)
 {
     std::vector<std::string> kept;
