@@ -673,21 +673,21 @@ void Board::refill()
 
 // ---- stars, star regions and poison ----
 
-void Board::addStar(std::int32_t elementId, bool timerRunning)
+void Board::addStar(std::int32_t elementId, StarTimer timer)
 {
     const ElementPtr element = findElement(elementId);
     if (!element || element->isStar())
         return;
-    element->makeStar(getStarDuration(), timerRunning);
+    element->makeStar(getStarDuration(), timer == StarTimer::Running);
     starAdded.emit();
 }
 
-void Board::removeStar(std::int32_t elementId, bool quiet)
+void Board::removeStar(std::int32_t elementId, Notify notify)
 {
     const ElementPtr element = findElement(elementId);
     if (element && element->isStar()) {
         element->clearStar();
-        if (!quiet)
+        if (notify == Notify::Announce)
             starRemoved.emit(elementId);
     }
     checkStarRegion();
@@ -717,11 +717,11 @@ bool Board::setStarDuration(float seconds)
 
 float Board::getStarDuration() const { return m_starsPermanent ? PERMANENT_STAR_DURATION : m_starElementDuration; }
 
-void Board::setStarRegion(std::int32_t x, std::int32_t y, bool quiet)
+void Board::setStarRegion(std::int32_t x, std::int32_t y, Notify notify)
 {
     m_starRegionX = x;
     m_starRegionY = y;
-    if (!quiet)
+    if (notify == Notify::Announce)
         starRegionAdded.emit(x, y);
     checkStarRegion();
 }
@@ -759,7 +759,7 @@ void Board::checkStarRegion()
     }
 }
 
-bool Board::completeStarRegion(std::int32_t packedCell, bool quiet)
+bool Board::completeStarRegion(std::int32_t packedCell, Notify notify)
 {
     if (!hasStarRegion())
         return false;
@@ -783,10 +783,10 @@ bool Board::completeStarRegion(std::int32_t packedCell, bool quiet)
     const std::int32_t y = m_starRegionY;
     m_starRegionX = -1;
     m_starRegionY = -1;
-    if (!quiet)
+    if (notify == Notify::Announce)
         starRegionCompleted.emit(x, y, packedCell);
     if (element)
-        addStar(element->getId(), !quiet);
+        addStar(element->getId(), notify == Notify::Announce ? StarTimer::Running : StarTimer::Paused);
     return true;
 }
 

@@ -41,6 +41,10 @@ public:
     enum class Axis : std::uint8_t { Row, Column };
     // Forward moves a line's elements to the next larger coordinate, backward to the next smaller.
     enum class Step : std::uint8_t { Backward, Forward };
+    // Whether a star change raises its signal; Quiet replays a change the peer already knows of.
+    enum class Notify : std::uint8_t { Announce, Quiet };
+    // Whether a new star's countdown starts at once or waits until it is resumed.
+    enum class StarTimer : std::uint8_t { Paused, Running };
 
     // A packed cell is (x << 8) | y; the board's height therefore never exceeds 256 rows.
     static constexpr std::int32_t NO_CELL = -1;
@@ -126,8 +130,8 @@ public:
     bool explodeCombos(ComboList& out);
     void updateFalling(float dt);
 
-    void addStar(std::int32_t elementId, bool timerRunning);
-    void removeStar(std::int32_t elementId, bool quiet);
+    void addStar(std::int32_t elementId, StarTimer timer);
+    void removeStar(std::int32_t elementId, Notify notify);
     bool isStar(std::int32_t x, std::int32_t y) const;
     std::int32_t getNumStars() const;
     void setStarsPermanent(bool permanent) { m_starsPermanent = permanent; }
@@ -136,7 +140,7 @@ public:
     bool setStarDuration(float seconds);
     float getStarDuration() const;
 
-    void setStarRegion(std::int32_t x, std::int32_t y, bool quiet);
+    void setStarRegion(std::int32_t x, std::int32_t y, Notify notify);
     bool isStarRegionAt(std::int32_t x, std::int32_t y) const;
     bool hasStarRegion() const { return m_starRegionX != -1 || m_starRegionY != -1; }
     std::int32_t getStarRegionX() const { return m_starRegionX; }
@@ -147,7 +151,7 @@ public:
     // Clears the region and stars the named cell. NO_CELL only clears the region. A cell is accepted
     // only when the region is set and complete and the cell lies inside it and is not yet a star;
     // otherwise nothing changes and the result is false.
-    bool completeStarRegion(std::int32_t packedCell, bool quiet);
+    bool completeStarRegion(std::int32_t packedCell, Notify notify);
 
     // The first element of the next refill becomes poison.
     void queuePoisonElement() { m_poisonPending = true; }

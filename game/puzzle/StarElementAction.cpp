@@ -58,11 +58,11 @@ void StarElementAction::execute(Board& board, GameClientLink* gameClient, Player
     }
 
     if (m_add) {
-        board.addStar(m_elementId, onClient && !inDPC);
+        board.addStar(m_elementId, onClient && !inDPC ? Board::StarTimer::Running : Board::StarTimer::Paused);
         if (!onClient && hooks != nullptr && !inDPC)
             hooks->startStarTimer(m_elementId);
     } else {
-        board.removeStar(m_elementId, onClient);
+        board.removeStar(m_elementId, onClient ? Board::Notify::Quiet : Board::Notify::Announce);
         if (!onClient && hooks != nullptr)
             hooks->stopStarTimer(m_elementId);
     }

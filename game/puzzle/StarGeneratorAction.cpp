@@ -14,9 +14,9 @@ void StarGeneratorAction::execute(Board& board, GameClientLink* gameClient, Play
 {
     const bool onClient = gameClient != nullptr;
     if (m_add)
-        board.setStarRegion(m_x, m_y, !onClient);
+        board.setStarRegion(m_x, m_y, onClient ? Board::Notify::Announce : Board::Notify::Quiet);
     else
-        board.completeStarRegion(m_packedCell, false);
+        board.completeStarRegion(m_packedCell, Board::Notify::Announce);
     conclude(board, gameClient, player);
 }
 

@@ -146,8 +146,8 @@ void BM_Checksum(benchmark::State& state)
     const auto board = makeBoard();
     board->setSeed(SEED);
     board->fill(0.0f);
-    board->setStarRegion(2, 2, true);
-    board->addStar(board->getElement(1, 1)->getId(), false);
+    board->setStarRegion(2, 2, Board::Notify::Quiet);
+    board->addStar(board->getElement(1, 1)->getId(), Board::StarTimer::Paused);
     qv::BoardChecksum checksum;
     for (auto _ : state)
         benchmark::DoNotOptimize(board->computeChecksum(checksum));
@@ -177,9 +177,9 @@ void perform(Board& board, const Action& action)
         break;
     }
     case Action::Explode: board.explodeCombos(combos); break;
-    case Action::AddStar: board.addStar(action.index, false); break;
-    case Action::RemoveStar: board.removeStar(action.index, false); break;
-    case Action::Region: board.setStarRegion(action.index, action.amount, true); break;
+    case Action::AddStar: board.addStar(action.index, Board::StarTimer::Paused); break;
+    case Action::RemoveStar: board.removeStar(action.index, Board::Notify::Announce); break;
+    case Action::Region: board.setStarRegion(action.index, action.amount, Board::Notify::Quiet); break;
     case Action::Poison: board.queuePoisonElement(); break;
     }
     settle(board);

@@ -51,14 +51,14 @@ TEST(BoardChecksumTest, EachChangeMovesOnlyItsOwnField)
     EXPECT_EQ(filled.starRegionCrc, empty.starRegionCrc);
     EXPECT_EQ(filled.seed, 0xA1B2C3D4u);
 
-    board.setStarRegion(4, 1, true);
+    board.setStarRegion(4, 1, Board::Notify::Quiet);
     BoardChecksum region;
     board.computeChecksum(region);
     EXPECT_NE(region.starRegionCrc, filled.starRegionCrc);
     EXPECT_EQ(region.blockCrc, filled.blockCrc);
     EXPECT_EQ(region.starCrc, filled.starCrc);
 
-    board.addStar(board.getElement(0, 5)->getId(), true);
+    board.addStar(board.getElement(0, 5)->getId(), Board::StarTimer::Running);
     BoardChecksum star;
     board.computeChecksum(star);
     EXPECT_NE(star.starCrc, region.starCrc);

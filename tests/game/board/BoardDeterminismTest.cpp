@@ -44,13 +44,15 @@ void apply(Board& board, const Script::Step& step, std::int32_t offeredCell)
     else if (step.op < 82)
         board.explodeCombos(combos);
     else if (step.op < 86)
-        board.addStar(board.getElement(step.a % 6, step.b % 6)->getId(), !board.isServer());
+        board.addStar(board.getElement(step.a % 6, step.b % 6)->getId(),
+            board.isServer() ? Board::StarTimer::Paused : Board::StarTimer::Running);
     else if (step.op < 88)
-        board.removeStar(board.getElement(step.a % 6, step.b % 6)->getId(), board.isServer());
+        board.removeStar(board.getElement(step.a % 6, step.b % 6)->getId(),
+            board.isServer() ? Board::Notify::Quiet : Board::Notify::Announce);
     else if (step.op < 91)
-        board.setStarRegion(step.a % 5, step.b % 5, board.isServer());
+        board.setStarRegion(step.a % 5, step.b % 5, board.isServer() ? Board::Notify::Quiet : Board::Notify::Announce);
     else if (step.op < 94)
-        board.completeStarRegion(offeredCell, false);
+        board.completeStarRegion(offeredCell, Board::Notify::Announce);
     else if (step.op < 97)
         board.queuePoisonElement();
     else if (step.op < 99)

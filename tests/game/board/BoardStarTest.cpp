@@ -29,15 +29,15 @@ TEST(BoardStarTest, AddingAStarTwiceNeitherRestartsItsTimerNorRaisesAgain)
     BoardTestAccess::layout(board, REGION_LAYOUT);
     BoardEvents events(board);
     const auto element = board.getElement(0, 0);
-    board.addStar(element->getId(), true);
+    board.addStar(element->getId(), Board::StarTimer::Running);
     board.update(0.25f);
-    board.addStar(element->getId(), true);
+    board.addStar(element->getId(), Board::StarTimer::Running);
     EXPECT_EQ(element->getStarElapsed(), 0.25f);
     EXPECT_EQ(events.lines, std::vector<std::string>{"starAdded"});
     EXPECT_EQ(board.getNumStars(), 1);
     EXPECT_TRUE(board.isStar(0, 0));
 
-    board.addStar(9999, true);
+    board.addStar(9999, Board::StarTimer::Running);
     EXPECT_EQ(board.getNumStars(), 1);
 }
 
@@ -47,7 +47,7 @@ TEST(BoardStarTest, PermanentStarsLastAMillionSeconds)
     BoardTestAccess::layout(board, REGION_LAYOUT);
     board.setStarsPermanent(true);
     EXPECT_EQ(board.getStarDuration(), 1.0e6f);
-    board.addStar(board.getElement(1, 1)->getId(), true);
+    board.addStar(board.getElement(1, 1)->getId(), Board::StarTimer::Running);
     EXPECT_EQ(board.getElement(1, 1)->getStarDuration(), 1.0e6f);
     board.setStarsPermanent(false);
     EXPECT_EQ(board.getStarDuration(), 0.5f);
@@ -63,7 +63,7 @@ TEST(BoardStarTest, ClientStarTimerReportsExpiryOnceAndServerNever)
         Board board = makeBoard(side);
         BoardTestAccess::layout(board, REGION_LAYOUT);
         const auto element = board.getElement(4, 4);
-        board.addStar(element->getId(), true);
+        board.addStar(element->getId(), Board::StarTimer::Running);
         BoardEvents events(board);
         for (int tick = 0; tick < 100; ++tick)
             board.update(0.016f);
@@ -79,7 +79,7 @@ TEST(BoardStarTest, RegionCompletesOnTheSlideThatFillsItWithOneKind)
     Board board = makeBoard();
     BoardTestAccess::layout(board, REGION_LAYOUT);
     BoardEvents events(board);
-    board.setStarRegion(2, 2, false);
+    board.setStarRegion(2, 2, Board::Notify::Announce);
     EXPECT_EQ(events.lines, std::vector<std::string>{"regionAdded 2 2"});
     EXPECT_TRUE(board.isStarRegionAt(2, 2));
 
@@ -99,12 +99,12 @@ TEST(BoardStarTest, RegionOfStarsOffersOnlyTheCellThatIsNoStar)
     layout[3] = "102213";
     BoardTestAccess::layout(board, layout);
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {3, 2}, {2, 3}, {3, 3}})
-        board.addStar(board.getElement(x, y)->getId(), false);
+        board.addStar(board.getElement(x, y)->getId(), Board::StarTimer::Paused);
     BoardEvents events(board);
-    board.setStarRegion(2, 2, true);
+    board.setStarRegion(2, 2, Board::Notify::Quiet);
     EXPECT_TRUE(events.lines.empty());
 
-    board.removeStar(board.getElement(3, 3)->getId(), true);
+    board.removeStar(board.getElement(3, 3)->getId(), Board::Notify::Quiet);
     EXPECT_EQ(events.lines, std::vector<std::string>{"regionCompleted 2 2 771"}) << "quiet removal still checks";
 }
 
@@ -112,14 +112,14 @@ TEST(BoardStarTest, CompletingWithoutACellOnlyClearsTheRegion)
 {
     Board board = makeBoard();
     BoardTestAccess::layout(board, REGION_LAYOUT);
-    board.setStarRegion(2, 2, true);
+    board.setStarRegion(2, 2, Board::Notify::Quiet);
     BoardEvents events(board);
-    EXPECT_TRUE(board.completeStarRegion(Board::NO_CELL, false));
+    EXPECT_TRUE(board.completeStarRegion(Board::NO_CELL, Board::Notify::Announce));
     EXPECT_EQ(events.lines, std::vector<std::string>{"regionCompleted 2 2 -1"});
     EXPECT_FALSE(board.hasStarRegion());
     EXPECT_EQ(board.getNumStars(), 0);
 
-    EXPECT_FALSE(board.completeStarRegion(Board::NO_CELL, false)) << "no region left";
+    EXPECT_FALSE(board.completeStarRegion(Board::NO_CELL, Board::Notify::Announce)) << "no region left";
     EXPECT_EQ(events.lines.size(), 1u);
     EXPECT_EQ(Board::packCell(3, 2), 770);
 }
@@ -150,14 +150,14 @@ TEST(BoardStarTest, RegionCellFromAPeerIsAcceptedOnlyWhereAStarIsDue)
         layout[3] = c.row3;
         BoardTestAccess::layout(board, layout);
         if (c.starFirst)
-            board.addStar(board.getElement(3, 3)->getId(), false);
+            board.addStar(board.getElement(3, 3)->getId(), Board::StarTimer::Paused);
         if (c.setRegion)
-            board.setStarRegion(2, 2, true);
+            board.setStarRegion(2, 2, Board::Notify::Quiet);
         BoardChecksum before;
         board.computeChecksum(before);
         BoardEvents events(board);
 
-        EXPECT_EQ(board.completeStarRegion(c.packedCell, false), c.accepted);
+        EXPECT_EQ(board.completeStarRegion(c.packedCell, Board::Notify::Announce), c.accepted);
         BoardChecksum after;
         board.computeChecksum(after);
         if (!c.accepted) {
@@ -181,11 +181,11 @@ TEST(BoardStarTest, RegionOriginsFarOffTheBoardNeverComplete)
         Board board = makeBoard();
         BoardTestAccess::layout(board, std::vector<std::string>(6, "222222"));
         BoardEvents events(board);
-        board.setStarRegion(x, y, true);
+        board.setStarRegion(x, y, Board::Notify::Quiet);
         BoardChecksum checksum;
         board.computeChecksum(checksum);
         for (const std::int32_t cell : {Board::packCell(5, 5), Board::packCell(0, 0), INT_MAX, INT_MIN})
-            EXPECT_FALSE(board.completeStarRegion(cell, false));
+            EXPECT_FALSE(board.completeStarRegion(cell, Board::Notify::Announce));
         EXPECT_TRUE(events.lines.empty());
         EXPECT_EQ(board.getNumStars(), 0);
     }
@@ -197,9 +197,9 @@ TEST(BoardStarTest, QuietCompletionRaisesNothingAndStopsTheStarTimer)
     auto layout = REGION_LAYOUT;
     layout[3] = "102213";
     BoardTestAccess::layout(board, layout);
-    board.setStarRegion(2, 2, true);
+    board.setStarRegion(2, 2, Board::Notify::Quiet);
     BoardEvents events(board);
-    EXPECT_TRUE(board.completeStarRegion(Board::packCell(2, 3), true));
+    EXPECT_TRUE(board.completeStarRegion(Board::packCell(2, 3), Board::Notify::Quiet));
     EXPECT_EQ(events.lines, std::vector<std::string>{"starAdded"});
     EXPECT_FALSE(board.getElement(2, 3)->isStarTimerRunning());
 }

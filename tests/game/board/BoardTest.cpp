@@ -284,7 +284,7 @@ TEST(BoardTest, ResetKeepsSeedIdsAndPermanenceButEmptiesTheRest)
     board.setSeed(3);
     board.setStarsPermanent(true);
     board.fill(0.0f);
-    board.setStarRegion(1, 1, true);
+    board.setStarRegion(1, 1, Board::Notify::Quiet);
     board.queuePoisonElement();
     board.reset();
     EXPECT_EQ(board.getSeed(), 3u);

@@ -168,8 +168,8 @@ TEST_F(DPCMissionTest, AllStarsGivesAWholeBoardAndCompletesOnTheLastStar)
 
     // Two stars: the explosion takes one along, so the other one is still on the board.
     BoardTestAccess::layout(board(), LINE);
-    board().addStar(board().getElement(0, 5)->getId(), false);
-    board().addStar(board().getElement(0, 0)->getId(), false);
+    board().addStar(board().getElement(0, 5)->getId(), qv::Board::StarTimer::Paused);
+    board().addStar(board().getElement(0, 0)->getId(), qv::Board::StarTimer::Paused);
     qv::Board::ComboList combos;
     ASSERT_TRUE(board().explodeCombos(combos));
     BoardTestAccess::settle(board());
@@ -177,7 +177,7 @@ TEST_F(DPCMissionTest, AllStarsGivesAWholeBoardAndCompletesOnTheLastStar)
     EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Warning, L"player still has stars"));
 
     BoardTestAccess::layout(board(), LINE);
-    board().addStar(board().getElement(3, 5)->getId(), false);
+    board().addStar(board().getElement(3, 5)->getId(), qv::Board::StarTimer::Paused);
     ASSERT_TRUE(board().explodeCombos(combos));
     BoardTestAccess::settle(board());
     EXPECT_TRUE(mission.hasCompleted(player->getId()));

@@ -350,8 +350,8 @@ TEST(BoardActionTest, StarRequestWithoutAnEligibleCellChangesAndSendsNothing)
 {
     auto board = std::make_unique<Board>(testsupport::defaultBoardSettings());
     BoardTestAccess::layout(*board, {"01PPPP", "PPPPPP", "PPPPPP", "PPPPPP", "PPPPPP", "PPPPPP"});
-    board->setStarRegion(0, 0, true);
-    board->addStar(board->getElement(1, 0)->getId(), true);
+    board->setStarRegion(0, 0, Board::Notify::Quiet);
+    board->addStar(board->getElement(1, 0)->getId(), Board::StarTimer::Running);
     const BoardChecksum before = checksumOf(*board);
 
     RecordingGameClient link;
