@@ -72,7 +72,7 @@ void TargetingSystem::stopJam()
     m_jammed = false;
 }
 
-void TargetingSystem::onRadarJam(AbilityMessageReader& reader, bool renewed)
+void TargetingSystem::onRadarJam(AbilityMessageReader& reader, JamUse use)
 {
     std::uint8_t sender = 0;
     std::uint8_t target = 0;
@@ -84,7 +84,7 @@ void TargetingSystem::onRadarJam(AbilityMessageReader& reader, bool renewed)
     if (local->getId() == target)
         startJam();
     if (local->getId() == sender) {
-        if (renewed)
+        if (use == JamUse::Renewed)
             playSound(m_context, "global/sfx/strategy/ResourceAbilityUsed");
         playSound(m_context, "/global/sfx/rsa/RadarJamUsed");
     }
@@ -95,7 +95,7 @@ void TargetingSystem::onAbilityStarted(AbilityMessageReader& reader)
     reader.rewind();
     if (!m_movie || reader.getType() != ABILITY_RADAR_JAM)
         return;
-    onRadarJam(reader, false);
+    onRadarJam(reader, JamUse::Fresh);
 }
 
 void TargetingSystem::onAbilityEnded(AbilityMessageReader& reader)
@@ -125,7 +125,7 @@ void TargetingSystem::onAbilityUpdate(AbilityMessageReader& reader)
     }
     const std::int32_t type = reader.getType();
     if (type == ABILITY_RADAR_JAM) {
-        onRadarJam(reader, true);
+        onRadarJam(reader, JamUse::Renewed);
         return;
     }
     if (type != ABILITY_MISSILE && type != ABILITY_TRIPLE_MISSILE && type != ABILITY_MONSTER_MISSILE)
@@ -198,12 +198,12 @@ void TargetingSystem::onMissileLaunched(std::int32_t type, std::int32_t instance
         return;
     }
     m_entries[entry.missileId] = entry;
-    addMissile(entry, true);
+    addMissile(entry, Warning::Sound);
 }
 
-void TargetingSystem::addMissile(const RadarEntry& entry, bool announce)
+void TargetingSystem::addMissile(const RadarEntry& entry, Warning warning)
 {
-    if (announce && !m_jammed)
+    if (warning == Warning::Sound && !m_jammed)
         playSound(m_context, "global/sfx/strategy/IncomingWarning");
     const Player* const sender = m_context.getPlayerById(entry.senderId);
     const std::int32_t side = sender == nullptr || m_context.getIslandIndex(sender->getGlobeSlot()) > 3 ? 1 : 0;
@@ -221,7 +221,7 @@ void TargetingSystem::onMissileChanged(std::int32_t type, std::int32_t instance,
         if (local->getId() == update.targetId && !update.swallowed && update.state.reflected != 0) {
             RadarEntry entry = makeEntry(update);
             m_entries[entry.missileId] = entry;
-            addMissile(entry, true);
+            addMissile(entry, Warning::Sound);
         }
         return;
     }
@@ -252,15 +252,15 @@ void TargetingSystem::onMissileChanged(std::int32_t type, std::int32_t instance,
         const auto held = m_heldParts.find(instance);
         if (held == m_heldParts.end())
             return;
-        bool first = true;
+        Warning warning = Warning::Sound;
         for (RadarEntry part : held->second) {
             part.progress.reset(update.state.travelTime);
             part.progress.start();
             part.progress.setElapsed(update.state.elapsed);
             sendProgress(part);
             m_entries[part.missileId] = part;
-            addMissile(part, first);
-            first = false;
+            addMissile(part, warning);
+            warning = Warning::Silent;
         }
         m_heldParts.erase(held);
     }
@@ -293,7 +293,7 @@ void TargetingSystem::update(float dt, float slideFactor)
             entry.delayCounter += dt;
             if (entry.delayCounter >= m_slySubDelay) {
                 entry.delayCounter = -1.0f;
-                addMissile(entry, true);
+                addMissile(entry, Warning::Sound);
             }
         }
         if (entry.progress.isRunning() && !entry.paused) {

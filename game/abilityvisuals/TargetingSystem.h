@@ -69,14 +69,19 @@ public:
     const std::map<std::int32_t, RadarEntry>& getEntries() const { return m_entries; }
 
 private:
+    // Whether a radar jam is a fresh one or renews a jam that is still running.
+    enum class JamUse : std::uint8_t { Fresh, Renewed };
+    // Whether a missile coming onto the radar sounds the incoming warning.
+    enum class Warning : std::uint8_t { Silent, Sound };
+
     void readSlidePosition();
     void onResourcesChanged(Player& player, ResourceKind kind, std::int32_t delta);
-    void onRadarJam(AbilityMessageReader& reader, bool renewed);
+    void onRadarJam(AbilityMessageReader& reader, JamUse use);
     void onMissileLaunched(std::int32_t type, std::int32_t instance, const MissileUpdate& update);
     void onMissileChanged(std::int32_t type, std::int32_t instance, const MissileUpdate& update);
     void onMissileRemoved(std::int32_t type, std::int32_t instance, const MissileUpdate& update);
     RadarEntry makeEntry(const MissileUpdate& update);
-    void addMissile(const RadarEntry& entry, bool announce);
+    void addMissile(const RadarEntry& entry, Warning warning);
     void sendProgress(const RadarEntry& entry);
     void removeMissile(std::int32_t missileId);
     Player* livingLocalPlayer() const;
