@@ -466,7 +466,7 @@ void DeathmatchGameModeClient::onCameraSlideFinished()
         }
     }
     if (m_dpcHud && (afterRoundOver || afterRoundStart))
-        m_dpcHud->showRespawnTimerAt(afterRoundOver);
+        m_dpcHud->showRespawnTimerAt(afterRoundOver ? DPCHud::TimerPlace::High : DPCHud::TimerPlace::Low);
 }
 
 } // namespace qv

@@ -47,7 +47,7 @@ DPCHud::DPCHud(GameContext& context)
     }
     if (m_respawnTimer) {
         m_respawnTimer->setScale(RESPAWN_TIMER_SCALE);
-        placeRespawnTimer(false);
+        placeRespawnTimer(TimerPlace::Low);
         m_respawnTimer->pause();
         m_respawnTimer->hide(true);
     }
@@ -123,16 +123,16 @@ void DPCHud::updateRespawnTimer(std::int32_t seconds)
         m_missionTimer->hide(true);
 }
 
-void DPCHud::placeRespawnTimer(bool high)
+void DPCHud::placeRespawnTimer(TimerPlace place)
 {
     if (m_respawnTimer)
         m_respawnTimer->setPosition(0.5f - m_respawnTimer->getWidth() / 2.0f,
-                                    high ? RESPAWN_TIMER_HIGH : RESPAWN_TIMER_LOW);
+                                    place == TimerPlace::High ? RESPAWN_TIMER_HIGH : RESPAWN_TIMER_LOW);
 }
 
-void DPCHud::showRespawnTimerAt(bool high)
+void DPCHud::showRespawnTimerAt(TimerPlace place)
 {
-    placeRespawnTimer(high);
+    placeRespawnTimer(place);
     if (m_respawnTimerDue)
         showRespawnTimer();
 }

@@ -20,6 +20,9 @@ class GameContext;
 // is skipped (the GUI system has logged it).
 class DPCHud {
 public:
+    // Where the respawn timer stands on the screen: high while the round-over panel fills the middle.
+    enum class TimerPlace : std::uint8_t { Low, High };
+
     static constexpr float COMBO_SPACING = 0.5f;
 
     explicit DPCHud(GameContext& context);
@@ -40,8 +43,8 @@ public:
     void missionEnded();
     void updateMissionTimer(std::int32_t seconds);
     void updateRespawnTimer(std::int32_t seconds);
-    void placeRespawnTimer(bool high);
-    void showRespawnTimerAt(bool high);
+    void placeRespawnTimer(TimerPlace place);
+    void showRespawnTimerAt(TimerPlace place);
     void showRespawnTimer();
     void hideRespawnTimer();
     void showChallenges();

@@ -85,7 +85,7 @@ TEST_F(DPCHudTest, StartsWithEveryMovieHiddenAndTheRespawnTimerPausedLowAndSmall
     EXPECT_NEAR(respawn.getWidth(), 400.0f / 1024.0f * 0.6f, 2e-3f);
     EXPECT_NEAR(respawn.getPosition().first, 0.5f - respawn.getWidth() / 2.0f, 1e-3f);
     EXPECT_NEAR(respawn.getPosition().second, 0.105f, 1e-3f);
-    m_hud->placeRespawnTimer(true);
+    m_hud->placeRespawnTimer(DPCHud::TimerPlace::High);
     EXPECT_NEAR(respawn.getPosition().second, 0.72f, 1e-3f);
     EXPECT_TRUE(m_log.at(tamsic::util::LogLevel::Error).empty());
 }
@@ -229,7 +229,7 @@ TEST_F(DPCHudTest, TheRespawnTimerIsDueFromTenSecondsDown)
         EXPECT_EQ(movieCalls(m_hud->getRespawnTimer()), (Calls{"UpdateRespawnTimer(" + std::to_string(c.seconds) + ")"}));
         EXPECT_EQ(m_hud->getMissionTimer()->isVisible(), !c.due) << c.seconds;
         EXPECT_TRUE(m_hud->getChallenges()->isVisible());
-        m_hud->showRespawnTimerAt(true);
+        m_hud->showRespawnTimerAt(DPCHud::TimerPlace::High);
         EXPECT_EQ(m_hud->getRespawnTimer()->isVisible(), c.due) << c.seconds;
         EXPECT_NEAR(m_hud->getRespawnTimer()->getPosition().second, 0.72f, 1e-3f);
     }
@@ -255,7 +255,7 @@ TEST_F(DPCHudTest, AMissingMovieIsSkipped)
     m_hud->setMission(1, 2, 3);
     m_hud->missionCompleted(0);
     m_hud->updateRespawnTimer(5);
-    m_hud->showRespawnTimerAt(false);
+    m_hud->showRespawnTimerAt(DPCHud::TimerPlace::Low);
     m_hud->showChallenges();
     m_hud->render(1.0f);
     EXPECT_EQ(movieCalls(m_hud->getMissionTimer()), (Calls{"ClearDPCMission(-1)"}));
