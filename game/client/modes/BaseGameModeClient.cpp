@@ -627,7 +627,7 @@ void BaseGameModeClient::onPlayerJoined(Player& player)
     onPlayerChangedCity(player);
     // The local player's join fills the whole lobby below.
     if (!isLocalPlayer(player))
-        showLobbyPlayer(player, true);
+        showLobbyPlayer(player, LobbyPlace::Held);
     if (isLocalPlayer(player) && m_lobbyMovie) {
         m_lobbyMovie->show();
         onLobbyState();
@@ -661,7 +661,7 @@ void BaseGameModeClient::onPlayerLeft(Player& player, PlayerDeparture departure)
         resetMusic();
     if (m_lobbyMovie)
         m_lobbyMovie->invokeMethod("SetPlayerReady", "%d, %d", islandIndexOf(player), 0);
-    showLobbyPlayer(player, false);
+    showLobbyPlayer(player, LobbyPlace::Open);
     addStatusMessage(player, departure == PlayerDeparture::ConnectionLost ? STATUS_CONNECTION_LOST
                              : departure == PlayerDeparture::Kicked       ? STATUS_KICKED
                                                                           : STATUS_LEFT);
@@ -689,11 +689,11 @@ void BaseGameModeClient::onPlayerKilled(Player& player)
 }
 
 // The lobby's row of the player's island shows his name, or the place as open once he left.
-void BaseGameModeClient::showLobbyPlayer(const Player& player, bool present)
+void BaseGameModeClient::showLobbyPlayer(const Player& player, LobbyPlace place)
 {
     if (m_lobbyMovie)
         m_lobbyMovie->invokeMethod("SetLobbyPlayer", "%d, %ls", islandIndexOf(player),
-                                   present ? stripMarkup(player.getName()) : std::wstring());
+                                   place == LobbyPlace::Held ? stripMarkup(player.getName()) : std::wstring());
 }
 
 void BaseGameModeClient::updatePlayerReady(Player& player, bool ready)
@@ -717,7 +717,7 @@ void BaseGameModeClient::onLobbyState()
         m_lobbyMovie->invokeMethod("AddLocation", "%d", location);
     if (GameClient* const client = getClient())
         for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
-            showLobbyPlayer(*client->getPlayerAt(i), true);
+            showLobbyPlayer(*client->getPlayerAt(i), LobbyPlace::Held);
     if (const Player* const local = getLocalPlayer()) {
         m_lobbyMovie->invokeMethod("IsHost", "%d", local->isHost() ? 1 : 0);
         m_lobbyMovie->invokeMethod("SetActiveLocation", "%d", local->getCity());

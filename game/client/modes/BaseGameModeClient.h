@@ -183,7 +183,9 @@ protected:
     void addStatusMessage(const Player& player, std::int32_t code);
     void onLobbyState();
     void updatePlayerReady(Player& player, bool ready);
-    void showLobbyPlayer(const Player& player, bool present);
+    // Whether the player still holds his lobby place or has left it open.
+    enum class LobbyPlace : std::uint8_t { Open, Held };
+    void showLobbyPlayer(const Player& player, LobbyPlace place);
     virtual void onGuiCommand(tamsic::gui::GUI* movie, const std::string& command, const std::string& argument);
     void onChatMessage(const tamsic::network::NetworkMessage& message);
     void onRoundProfileStats(const tamsic::network::NetworkMessage& message);
