@@ -64,7 +64,7 @@ void GamepadResourceAbilityMenu::update(float dt)
             return;
         index = islandOfStick(state.leftX, state.leftY);
     }
-    select(index, true);
+    select(index, CameraMove::Follow);
     ResourceAbilityMenu::update(dt);
 }
 

@@ -63,7 +63,7 @@ void MouseResourceAbilityMenu::update(float dt)
         const tamsic::MouseState& mouse = input->getMouseState();
         index = islandAt(mouse.x, mouse.y);
     }
-    select(index, true);
+    select(index, CameraMove::Follow);
     if (index != -1) {
         const Player* const pointed = getContext().getPlayerByGlobeSlot(getContext().getGlobeSlot(index));
         const Player* const local = getContext().getLocalPlayer();

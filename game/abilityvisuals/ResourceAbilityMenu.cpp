@@ -174,42 +174,42 @@ bool ResourceAbilityMenu::mayAct(const Player* local) const
     return local != nullptr && !local->isDead() && (local->getStateFlags() & PLAYER_STATE_MAY_USE_ABILITIES) != 0;
 }
 
-void ResourceAbilityMenu::closeMenu(std::int32_t island, bool wasSelf)
+void ResourceAbilityMenu::closeMenu(std::int32_t island, MenuOwner owner)
 {
     if (island < 0 || island >= ISLANDS)
         return;
     const auto& movie = m_movies[static_cast<std::size_t>(island)];
     if (!movie)
         return;
-    movie->invokeMethod("HideStrategyMenu", "%d, %d, %d", wasSelf ? 1 : 0, static_cast<std::int32_t>(m_flippedButtons),
-                        static_cast<std::int32_t>(m_padFlag));
+    movie->invokeMethod("HideStrategyMenu", "%d, %d, %d", owner == MenuOwner::Self ? 1 : 0,
+                        static_cast<std::int32_t>(m_flippedButtons), static_cast<std::int32_t>(m_padFlag));
     movie->hide(true);
 }
 
-void ResourceAbilityMenu::showMenu(std::int32_t index, bool isSelf)
+void ResourceAbilityMenu::showMenu(std::int32_t index, MenuOwner owner)
 {
     const auto& movie = m_movies[static_cast<std::size_t>(index)];
     if (!movie)
         return;
     movie->show();
-    movie->invokeMethod("ShowStrategyMenu", "%d, %d, %d", isSelf ? 1 : 0, static_cast<std::int32_t>(m_flippedButtons),
-                        static_cast<std::int32_t>(m_padFlag));
+    movie->invokeMethod("ShowStrategyMenu", "%d, %d, %d", owner == MenuOwner::Self ? 1 : 0,
+                        static_cast<std::int32_t>(m_flippedButtons), static_cast<std::int32_t>(m_padFlag));
     movie->invokeMethod("UpdateStarLevels", "%d, %d, %d, %d, %d", m_starLevels[0], m_starLevels[1], m_starLevels[2],
                         m_starLevels[3], static_cast<std::int32_t>(m_padFlag));
 }
 
-void ResourceAbilityMenu::select(std::int32_t index, bool moveCamera)
+void ResourceAbilityMenu::select(std::int32_t index, CameraMove cameraMove)
 {
     Player* const local = m_context.getLocalPlayer();
     Player* const selected = m_selectedSlot == -1 ? nullptr : m_context.getPlayerByGlobeSlot(m_selectedSlot);
     const std::int32_t selectedIsland = m_selectedSlot == -1 ? -1 : m_context.getIslandIndex(m_selectedSlot);
-    const bool selectedIsLocal = selected != nullptr && selected == local;
+    const MenuOwner selectedOwner = selected != nullptr && selected == local ? MenuOwner::Self : MenuOwner::Other;
 
     if (index < 0 || index >= ISLANDS) {
         if (m_selectedSlot != -1) {
-            closeMenu(selectedIsland, selectedIsLocal);
+            closeMenu(selectedIsland, selectedOwner);
             m_selectedSlot = -1;
-            if (moveCamera)
+            if (cameraMove == CameraMove::Follow)
                 resetCamera();
         }
         return;
@@ -219,43 +219,43 @@ void ResourceAbilityMenu::select(std::int32_t index, bool moveCamera)
     const auto& movie = m_movies[static_cast<std::size_t>(index)];
     const bool movieVisible = movie && movie->isVisible();
     if (pointed != nullptr && selected == pointed && !isReachable(*pointed) && movieVisible) {
-        closeMenu(selectedIsland, selectedIsLocal);
+        closeMenu(selectedIsland, selectedOwner);
         return;
     }
     if (pointed != nullptr && mayAct(local)) {
         const bool reachable = isReachable(*pointed);
-        const bool isSelf = pointed == local;
+        const MenuOwner owner = pointed == local ? MenuOwner::Self : MenuOwner::Other;
         if (selected == nullptr) {
             if (reachable) {
-                showMenu(index, isSelf);
+                showMenu(index, owner);
                 playSound(m_context, "global/sfx/strategy/ResourceAbilityMenuOpen");
             }
             m_selectedSlot = pointed->getGlobeSlot();
-            if (moveCamera)
+            if (cameraMove == CameraMove::Follow)
                 this->moveCamera(index);
         } else if (selected == pointed) {
             if (!movieVisible && reachable) {
-                showMenu(index, isSelf);
+                showMenu(index, owner);
                 playWithParameter(m_context, "global/sfx/strategy/ResourceAbilityMenuOver", "Location",
                                   static_cast<float>(index));
             }
         } else {
-            closeMenu(selectedIsland, selectedIsLocal);
+            closeMenu(selectedIsland, selectedOwner);
             if (reachable) {
-                showMenu(index, isSelf);
+                showMenu(index, owner);
                 playWithParameter(m_context, "global/sfx/strategy/ResourceAbilityMenuOver", "Location",
                                   static_cast<float>(index));
             }
             m_selectedSlot = pointed->getGlobeSlot();
-            if (moveCamera)
+            if (cameraMove == CameraMove::Follow)
                 this->moveCamera(index);
         }
         return;
     }
     if (selected != nullptr) {
-        closeMenu(selectedIsland, selectedIsLocal);
+        closeMenu(selectedIsland, selectedOwner);
         m_selectedSlot = -1;
-        if (moveCamera)
+        if (cameraMove == CameraMove::Follow)
             resetCamera();
     }
 }

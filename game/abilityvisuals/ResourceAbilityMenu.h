@@ -47,6 +47,9 @@ public:
     static constexpr const char* MOVIE = "data/gui/ResourceAbilityMenuPC.gfx";
     static constexpr std::int32_t ISLANDS = 6;
 
+    // Whether pointing at an island swings the camera towards it (and back when nothing is pointed at).
+    enum class CameraMove : std::uint8_t { Stay, Follow };
+
     virtual ~ResourceAbilityMenu();
 
     ResourceAbilityMenu(const ResourceAbilityMenu&) = delete;
@@ -64,7 +67,7 @@ public:
     float getSlideFactor() const;
 
     // Index -1 points at nothing.
-    void select(std::int32_t index, bool moveCamera);
+    void select(std::int32_t index, CameraMove cameraMove);
     void onMenuCommand(tamsic::gui::GUI* movie, const std::string& command, const std::string& argument);
     void onResourcesChanged(Player& player, ResourceKind kind, std::int32_t delta);
 
@@ -92,9 +95,12 @@ protected:
     tamsic::ConnectionList m_connections;
 
 private:
+    // Whose menu a movie shows: the local player's own offers other commands than another player's.
+    enum class MenuOwner : std::uint8_t { Other, Self };
+
     void loadMovies();
-    void showMenu(std::int32_t index, bool isSelf);
-    void closeMenu(std::int32_t island, bool wasSelf);
+    void showMenu(std::int32_t index, MenuOwner owner);
+    void closeMenu(std::int32_t island, MenuOwner owner);
     void moveCamera(std::int32_t index);
     void resetCamera();
     void updateCamera(float dt);

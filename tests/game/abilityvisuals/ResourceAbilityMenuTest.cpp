@@ -70,7 +70,7 @@ TEST(GamepadAbilityMenu, StickAnglesPickSixtyDegreeSectorsCentredOnTheMovies)
 
 TEST_F(ResourceAbilityMenuTest, PointingAtAnotherPlayerOpensHisMenuAndSwingsTheCamera)
 {
-    m_menu->select(1, true);
+    m_menu->select(1, ResourceAbilityMenu::CameraMove::Follow);
     EXPECT_EQ(movieCalls(1), (std::vector<std::string>{"ShowStrategyMenu", "UpdateStarLevels"}));
     for (const auto& call : m_menu->getMovie(1)->getMovieView().methodCalls())
         EXPECT_TRUE(call.succeeded) << call.method;
@@ -92,9 +92,9 @@ TEST_F(ResourceAbilityMenuTest, PointingAtAnotherPlayerOpensHisMenuAndSwingsTheC
 
 TEST_F(ResourceAbilityMenuTest, MovingToAnotherPlayerClosesTheFirstMenuBeforeOpeningTheSecond)
 {
-    m_menu->select(1, true);
+    m_menu->select(1, ResourceAbilityMenu::CameraMove::Follow);
     forget();
-    m_menu->select(3, true);
+    m_menu->select(3, ResourceAbilityMenu::CameraMove::Follow);
     EXPECT_EQ(movieCalls(1), (std::vector<std::string>{"HideStrategyMenu"}));
     EXPECT_FALSE(m_menu->getMovie(1)->isVisible());
     EXPECT_EQ(movieCalls(3), (std::vector<std::string>{"ShowStrategyMenu", "UpdateStarLevels"}));
@@ -108,13 +108,13 @@ TEST_F(ResourceAbilityMenuTest, MovingToAnotherPlayerClosesTheFirstMenuBeforeOpe
 TEST_F(ResourceAbilityMenuTest, UntargetablePlayersAreSelectedWithoutAMenuAndEmptyIslandsDropTheSelection)
 {
     m_players[1]->setStateFlags(1);
-    m_menu->select(1, true);
+    m_menu->select(1, ResourceAbilityMenu::CameraMove::Follow);
     EXPECT_TRUE(movieCalls(1).empty());
     EXPECT_EQ(starts("global/sfx/strategy/ResourceAbilityMenuOpen"), 0);
     EXPECT_EQ(m_menu->getSelectedSlot(), 3);
     EXPECT_TRUE(m_menu->isCameraMoving());
 
-    m_menu->select(2, true); // nobody on island 2
+    m_menu->select(2, ResourceAbilityMenu::CameraMove::Follow); // nobody on island 2
     EXPECT_EQ(m_menu->getSelectedSlot(), -1);
     EXPECT_EQ(m_menu->getCameraTarget(), (tamsic::Vector3{0.0f, 0.0f, 1.0f}));
 }
@@ -122,9 +122,28 @@ TEST_F(ResourceAbilityMenuTest, UntargetablePlayersAreSelectedWithoutAMenuAndEmp
 TEST_F(ResourceAbilityMenuTest, ALateJoinerOpensHisOwnMenuButNobodyTargetsHim)
 {
     m_players[0]->setStateFlags(1 | 0x200);
-    m_menu->select(0, true);
+    m_menu->select(0, ResourceAbilityMenu::CameraMove::Follow);
     EXPECT_EQ(movieCalls(0), (std::vector<std::string>{"ShowStrategyMenu", "UpdateStarLevels"}));
     EXPECT_EQ(m_menu->getMovie(0)->getMovieView().methodCalls()[0].arguments[0], platform::gui::Value(1));
+}
+
+// Closing a menu tells its movie whether it was the local player's own, as opening it did; a
+// selection that does not follow with the camera leaves the camera where it is.
+TEST_F(ResourceAbilityMenuTest, AClosingMenuTellsItsMovieWhetherItWasTheLocalPlayersOwn)
+{
+    const struct {
+        std::int32_t island;
+        std::int32_t own;
+    } cases[] = {{0, 1}, {1, 0}, {3, 0}};
+    for (const auto& c : cases) {
+        m_menu->select(c.island, ResourceAbilityMenu::CameraMove::Stay);
+        EXPECT_FALSE(m_menu->isCameraMoving()) << c.island;
+        forget();
+        m_menu->select(-1, ResourceAbilityMenu::CameraMove::Stay);
+        ASSERT_EQ(movieCalls(c.island), (std::vector<std::string>{"HideStrategyMenu"})) << c.island;
+        EXPECT_EQ(m_menu->getMovie(c.island)->getMovieView().methodCalls()[0].arguments[0], platform::gui::Value(c.own))
+            << c.island;
+    }
 }
 
 // Each command the movie sends, on one's own island and on another's: the request bytes or nothing.
@@ -138,8 +157,8 @@ TEST_F(ResourceAbilityMenuTest, TheMoviesCommandsBecomeRequestsOnlyForTheRightTa
                  {0, "Disrupt", -1}, {0, "Boost", 2},  {0, "Defense", 1}, {1, "Other", -1}};
     for (const auto& c : cases) {
         m_sent.clear();
-        m_menu->select(-1, false);
-        m_menu->select(c.island, false);
+        m_menu->select(-1, ResourceAbilityMenu::CameraMove::Stay);
+        m_menu->select(c.island, ResourceAbilityMenu::CameraMove::Stay);
         m_menu->getMovie(c.island)->getMovieView().sendCommand(c.command, "");
         if (c.kind == -1) {
             EXPECT_TRUE(m_sent.empty()) << c.command << " on island " << c.island;
@@ -156,9 +175,9 @@ TEST_F(ResourceAbilityMenuTest, TheMoviesCommandsBecomeRequestsOnlyForTheRightTa
 
 TEST_F(ResourceAbilityMenuTest, AChoiceKeepsTheMenuOpenUntilItsButtonIsReleased)
 {
-    m_menu->select(1, false);
+    m_menu->select(1, ResourceAbilityMenu::CameraMove::Stay);
     m_menu->getMovie(1)->getMovieView().sendCommand("Attack", "");
-    m_menu->select(-1, false);
+    m_menu->select(-1, ResourceAbilityMenu::CameraMove::Stay);
     EXPECT_TRUE(m_menu->isOpen());
     m_input->padButtonUp.emit(0, 4);
     EXPECT_TRUE(m_menu->isOpen());
@@ -230,12 +249,12 @@ TEST_F(ResourceAbilityMenuTest, StarLevelsRiseWithASoundAndFallWithout)
 
 TEST_F(ResourceAbilityMenuTest, TheRadarSlidesOutWhileTheOwnIslandIsSelected)
 {
-    m_menu->select(0, true);
+    m_menu->select(0, ResourceAbilityMenu::CameraMove::Follow);
     m_menu->ResourceAbilityMenu::update(0.05f);
     EXPECT_NEAR(m_menu->getSlideFactor(), 0.5f, 1e-4f);
     m_menu->ResourceAbilityMenu::update(0.1f);
     EXPECT_FLOAT_EQ(m_menu->getSlideFactor(), 1.0f);
-    m_menu->select(1, true);
+    m_menu->select(1, ResourceAbilityMenu::CameraMove::Follow);
     m_menu->ResourceAbilityMenu::update(0.025f);
     EXPECT_NEAR(m_menu->getSlideFactor(), 0.75f, 1e-4f);
 }
@@ -250,7 +269,7 @@ TEST_F(ResourceAbilityMenuTest, BadCameraTimesInTheRulesGiveTheDefaultWithAWarni
     EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
                             [](const std::wstring& line) { return line.find(L"must be above 0") != std::wstring::npos; }),
               2);
-    menu.select(1, true);
+    menu.select(1, ResourceAbilityMenu::CameraMove::Follow);
     menu.ResourceAbilityMenu::update(0.175f);
     EXPECT_NEAR(menu.getCameraPosition().z, 15.0f, 1e-3f);
 }
@@ -262,7 +281,7 @@ TEST_F(ResourceAbilityMenuTest, AMissingMovieLeavesItsIslandOutWithALine)
     GamepadResourceAbilityMenu menu(*this, nullptr);
     EXPECT_FALSE(log.at(tamsic::util::LogLevel::Error).empty());
     menu.activate();
-    menu.select(1, true);
+    menu.select(1, ResourceAbilityMenu::CameraMove::Follow);
     EXPECT_EQ(menu.getSelectedSlot(), 3);
     menu.stop();
 }
