@@ -30,7 +30,7 @@ void MissileDefenseVisualizer::launch(const MissileStateBlock& state, std::int32
 
 void MissileDefenseVisualizer::updatePosition(float dt)
 {
-    m_flight.advance(dt, true);
+    m_flight.advance(dt, MissileFlight::WhilePaused::Run);
     if (isImpacted())
         return;
     const MissileStateBlock& shown = getShownState();

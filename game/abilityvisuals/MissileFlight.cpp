@@ -53,9 +53,9 @@ float MissileFlight::curveFractionAt(float progress) const
     return (1.0f - progress) * m_curveStart + progress * m_curveEnd;
 }
 
-void MissileFlight::advance(float dt, bool evenWhenPaused)
+void MissileFlight::advance(float dt, WhilePaused whilePaused)
 {
-    if ((m_shown.paused == 0 || evenWhenPaused) && !m_impacted)
+    if ((m_shown.paused == 0 || whilePaused == WhilePaused::Run) && !m_impacted)
         m_elapsed += dt;
 }
 

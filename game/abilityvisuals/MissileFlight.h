@@ -2,6 +2,8 @@
 
 #include "game/shared/MissileState.h"
 
+#include <cstdint>
+
 namespace qv {
 
 // Where along its curve a missile on screen is, from the states the host sends: the visual's own
@@ -12,9 +14,11 @@ public:
     // The stretch of the curve between the launching city and the target city (fractions of its length).
     void launch(const MissileStateBlock& state, float curveStart, float curveEnd);
     void applyState(const MissileStateBlock& state);
-    // The clock runs while the missile is not paused and has not hit; an interceptor's runs on while
-    // paused.
-    void advance(float dt, bool evenWhenPaused = false);
+    // Whether the clock stops while the host holds the missile paused: an interceptor's runs on.
+    enum class WhilePaused : std::uint8_t { Stop, Run };
+
+    // The clock runs while the missile has not hit, and while it is not paused unless told to run.
+    void advance(float dt, WhilePaused whilePaused = WhilePaused::Stop);
     void impact() { m_impacted = true; }
 
     // The progress 0..1 along the flight after t more seconds (reversed flights count down).

@@ -25,14 +25,16 @@ TEST(MissileFlight, PositionFollowsTheClockThroughExponentRangeReversalAndPause)
         bool paused;
         float curveStart;
         float curveEnd;
+        MissileFlight::WhilePaused whilePaused;
         float fraction; // after 5 of 10 seconds
     } cases[] = {
-        {"linear", 1.0f, false, false, 0.0f, 1.0f, 0.5f},
-        {"squared", 2.0f, false, false, 0.0f, 1.0f, 0.25f},
-        {"curve stretch", 1.0f, false, false, 0.1f, 0.9f, 0.5f},
-        {"squared stretch", 2.0f, false, false, 0.2f, 0.6f, 0.3f},
-        {"reversed", 2.0f, true, false, 0.0f, 1.0f, 0.75f},
-        {"paused", 1.0f, false, true, 0.0f, 1.0f, 0.0f},
+        {"linear", 1.0f, false, false, 0.0f, 1.0f, MissileFlight::WhilePaused::Stop, 0.5f},
+        {"squared", 2.0f, false, false, 0.0f, 1.0f, MissileFlight::WhilePaused::Stop, 0.25f},
+        {"curve stretch", 1.0f, false, false, 0.1f, 0.9f, MissileFlight::WhilePaused::Stop, 0.5f},
+        {"squared stretch", 2.0f, false, false, 0.2f, 0.6f, MissileFlight::WhilePaused::Stop, 0.3f},
+        {"reversed", 2.0f, true, false, 0.0f, 1.0f, MissileFlight::WhilePaused::Stop, 0.75f},
+        {"paused", 1.0f, false, true, 0.0f, 1.0f, MissileFlight::WhilePaused::Stop, 0.0f},
+        {"paused, running on", 1.0f, false, true, 0.0f, 1.0f, MissileFlight::WhilePaused::Run, 0.5f},
     };
     for (const auto& c : cases) {
         MissileStateBlock state = flightOver(10.0f, c.exponent);
@@ -40,7 +42,7 @@ TEST(MissileFlight, PositionFollowsTheClockThroughExponentRangeReversalAndPause)
         state.paused = c.paused ? 1 : 0;
         MissileFlight missile;
         missile.launch(state, c.curveStart, c.curveEnd);
-        missile.advance(5.0f);
+        missile.advance(5.0f, c.whilePaused);
         EXPECT_NEAR(missile.getCurveFraction(), c.fraction, 1e-5f) << c.name;
     }
 }
