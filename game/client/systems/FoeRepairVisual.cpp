@@ -16,7 +16,7 @@ FoeRepairVisual::~FoeRepairVisual()
     stop();
 }
 
-void FoeRepairVisual::start(const std::shared_ptr<tamsic::scene::Entity>& node, bool withSound)
+void FoeRepairVisual::start(const std::shared_ptr<tamsic::scene::Entity>& node, Sound sound)
 {
     m_effect = m_repairs->take();
     if (m_effect) {
@@ -26,7 +26,7 @@ void FoeRepairVisual::start(const std::shared_ptr<tamsic::scene::Entity>& node, 
     }
     m_elapsed = 0.0f;
     m_done = false;
-    if (withSound && m_context->m_soundSystem != nullptr &&
+    if (sound == Sound::Play && m_context->m_soundSystem != nullptr &&
         m_context->m_soundSystem->getEvent("global/sfx/rsa/Repair", m_sound))
         m_sound.start();
 }

@@ -3,6 +3,7 @@
 #include "engine/media/SoundEvent.h"
 #include "game/client/systems/FoeRepairVisualizer.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace tamsic::scene {
@@ -19,6 +20,9 @@ class FoeRepairVisual {
 public:
     static constexpr float DURATION = 2.5f;
 
+    // Whether the repair sound plays with the effect.
+    enum class Sound : std::uint8_t { Silent, Play };
+
     // The repairs outlive the visual.
     FoeRepairVisual(GameContext& context, FoeRepairVisualizer& repairs);
     ~FoeRepairVisual();
@@ -26,7 +30,7 @@ public:
     FoeRepairVisual(const FoeRepairVisual&) = delete;
     FoeRepairVisual& operator=(const FoeRepairVisual&) = delete;
 
-    void start(const std::shared_ptr<tamsic::scene::Entity>& node, bool withSound);
+    void start(const std::shared_ptr<tamsic::scene::Entity>& node, Sound sound);
     void update(float dt);
     // The effect goes back to its pool at once, cut; the sound stops.
     void stop();

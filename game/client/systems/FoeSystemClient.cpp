@@ -129,7 +129,7 @@ void FoeSystemClient::onFoeRepairBonusStarted(const NetworkMessage& message)
         return;
     std::shared_ptr<FoeRepairVisual> visual = m_pool.front();
     m_pool.pop_front();
-    visual->start(city->getNode(), true);
+    visual->start(city->getNode(), FoeRepairVisual::Sound::Play);
     m_active.emplace(playerId, std::move(visual));
 }
 
