@@ -181,19 +181,20 @@ void DPCHud::emptyComboList()
     m_spacing = false;
 }
 
-bool DPCHud::post(const ComboEntry& entry, bool immediate)
+bool DPCHud::post(const ComboEntry& entry, ComboTiming timing)
 {
-    if (!immediate && (!m_queue.empty() || m_spacing)) {
+    if (timing == ComboTiming::Spaced && (!m_queue.empty() || m_spacing)) {
         queue(entry);
         return false;
     }
-    send(entry, immediate);
+    send(entry, timing);
     return true;
 }
 
-void DPCHud::send(const ComboEntry& entry, bool immediate)
+void DPCHud::send(const ComboEntry& entry, ComboTiming timing)
 {
-    addComboTransformation(entry.count, immediate ? 1 : 0, entry.flag1, entry.flag2, entry.value);
+    addComboTransformation(entry.count, timing == ComboTiming::Immediate ? 1 : 0, entry.flag1, entry.flag2,
+                           entry.value);
     // A send starts the spacing: whatever follows waits half a second.
     m_bank = 0.0f;
     m_spacing = true;
@@ -202,21 +203,22 @@ void DPCHud::send(const ComboEntry& entry, bool immediate)
 void DPCHud::onPlayerCombo(std::int32_t total, std::int32_t first, std::int32_t second, bool d, bool e, bool f,
                            bool g, bool h, std::int32_t value)
 {
+    const auto timing = [](bool immediate) { return immediate ? ComboTiming::Immediate : ComboTiming::Spaced; };
     if (value > 0) {
-        post({second, 0, 1, value}, d);
+        post({second, 0, 1, value}, timing(d));
     } else if (f) {
-        post({second, 0, 1, -1}, d);
+        post({second, 0, 1, -1}, timing(d));
     } else if (h && first > 0) {
-        const bool firstSent = post({first, 1, 0, -1}, e);
+        const bool firstSent = post({first, 1, 0, -1}, timing(e));
         total -= first;
         if (total > 0) {
             if (!d && (e || !m_queue.empty() || firstSent))
                 queue({total, 0, 0, -1});
             else
-                send({total, 0, 0, -1}, d);
+                send({total, 0, 0, -1}, timing(d));
         }
     } else if (total > 0) {
-        post({total, 0, 0, -1}, d);
+        post({total, 0, 0, -1}, timing(d));
     }
     if (g)
         emptyComboList();

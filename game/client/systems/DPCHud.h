@@ -72,10 +72,13 @@ private:
         std::int32_t value = 0;
     };
 
+    // Whether an entry skips the spacing and appears at once; the movie is told which it was.
+    enum class ComboTiming : std::uint8_t { Spaced, Immediate };
+
     // Sends at once when asked to or when nothing waits and the last send is half a second past;
     // otherwise the entry waits its turn. True when it was sent.
-    bool post(const ComboEntry& entry, bool immediate);
-    void send(const ComboEntry& entry, bool immediate);
+    bool post(const ComboEntry& entry, ComboTiming timing);
+    void send(const ComboEntry& entry, ComboTiming timing);
     void queue(const ComboEntry& entry) { m_queue.push_back(entry); }
 
     std::unique_ptr<tamsic::gui::GUI> m_challenges;
