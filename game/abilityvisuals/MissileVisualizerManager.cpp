@@ -206,7 +206,8 @@ void MissileVisualizerManager::onMissileChanged(const MissileUpdate& update)
     if (!visual)
         return;
     if (auto* const triple = dynamic_cast<TripleMissileVisualizer*>(visual.get()))
-        triple->applyState(update.state, update.breakup);
+        triple->applyState(update.state, update.breakup ? TripleMissileVisualizer::Parts::BreakUp
+                                                        : TripleMissileVisualizer::Parts::Together);
     else
         visual->applyState(update.state);
 }

@@ -16,10 +16,10 @@ TripleMissileVisualizer::TripleMissileVisualizer(AbilityClientContext& context, 
 {
 }
 
-void TripleMissileVisualizer::applyState(const MissileStateBlock& state, bool breakup)
+void TripleMissileVisualizer::applyState(const MissileStateBlock& state, Parts parts)
 {
     MissileVisualizer::applyState(state);
-    if (!breakup || m_brokenUp || !getModelSet())
+    if (parts == Parts::Together || m_brokenUp || !getModelSet())
         return;
     m_brokenUp = true;
     playMainClip("breakup", Playback::Once);

@@ -3,6 +3,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/abilityvisuals/MissileDefenseVisualizer.h"
 #include "game/abilityvisuals/MissileVisualizer.h"
+#include "game/abilityvisuals/TripleMissileVisualizer.h"
 #include "game/shared/GameMessages.h"
 #include "platform/input/PadMachine.h"
 #include "tests/game/abilityvisuals/MissileFixture.h"
@@ -108,6 +109,24 @@ TEST_F(MissileVisualizerManagerTest, ATripleMissileShowsOnceItsThirdPartIsAnnoun
         EXPECT_EQ(part->getCurveVariant(), variant);
     for (std::int32_t part = 0; part < 3; ++part)
         EXPECT_EQ(m_missilePools->available(ABILITY_TRIPLE_MISSILE, part), m_setsPerPool - 1);
+}
+
+// A change to a triple missile breaks its parts up only when the host's update says so.
+TEST_F(MissileVisualizerManagerTest, ATriplesPartsBreakUpOnlyOnAChangeThatSaysSo)
+{
+    for (std::uint16_t id = 50; id < 53; ++id)
+        m_manager->onMissileLaunched(launch(ABILITY_TRIPLE_MISSILE, 2, 1, id));
+    ASSERT_EQ(m_manager->getVisuals().size(), 3u);
+    for (const bool breakup : {false, true}) {
+        for (std::uint16_t id = 50; id < 53; ++id) {
+            MissileUpdate changed = launch(ABILITY_TRIPLE_MISSILE, 2, 1, id);
+            changed.kind = MissileUpdateKind::Changed;
+            changed.breakup = breakup;
+            m_manager->onMissileChanged(changed);
+        }
+        for (const auto& visual : m_manager->getVisuals())
+            EXPECT_EQ(dynamic_cast<const TripleMissileVisualizer&>(*visual).isBrokenUp(), breakup) << breakup;
+    }
 }
 
 TEST_F(MissileVisualizerManagerTest, PartsThatCannotLaunchGiveTheirSetsBackAndShowNothing)

@@ -302,7 +302,7 @@ TEST_F(MissileVisualizerTest, ClipsFollowDefenceHitsAndTheTriplesBreakUp)
     EXPECT_FLOAT_EQ(parameter("global/sfx/rsa/Missile", "TripleMissile"), 1.0f);
     EXPECT_EQ(m_missilePools->available(ABILITY_TRIPLE_MISSILE, 2), m_setsPerPool - 1);
     EXPECT_EQ(clipOf(part.getMainAnimation()), "idle");
-    part.applyState(curvedFlight(10.0f), true);
+    part.applyState(curvedFlight(10.0f), TripleMissileVisualizer::Parts::BreakUp);
     EXPECT_TRUE(part.isBrokenUp());
     EXPECT_EQ(clipOf(part.getMainAnimation()), "breakup");
     part.update(0.6f);
