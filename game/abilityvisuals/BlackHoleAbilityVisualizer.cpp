@@ -69,13 +69,13 @@ void BlackHoleAbilityVisualizer::stopActiveSound()
     m_activeSound = tamsic::SoundEvent();
 }
 
-void BlackHoleAbilityVisualizer::restart(bool usedByLocal)
+void BlackHoleAbilityVisualizer::restart(AbilityUser user)
 {
     if (m_part) {
         m_part->setState(AbilityModelPart::STATE_STARTING);
         m_part->play("create", Playback::Once);
     }
-    if (usedByLocal) {
+    if (user == AbilityUser::Local) {
         playSound(m_context, "global/sfx/strategy/ResourceAbilityUsed");
         playSound(m_context, "global/sfx/rsa/BlackHoleUsed");
     }

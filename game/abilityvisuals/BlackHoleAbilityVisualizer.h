@@ -4,6 +4,7 @@
 #include "engine/core/Matrix4.h"
 #include "game/abilityvisuals/AbilityModelPart.h"
 #include "game/abilityvisuals/AbilityPool.h"
+#include "game/abilityvisuals/AbilityUser.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,7 +36,7 @@ public:
     // Fills the pool with this visual's parts, as many as it holds.
     static void fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context);
 
-    void restart(bool usedByLocal);
+    void restart(AbilityUser user);
     void onMissileSwallowed();
     void end();
 

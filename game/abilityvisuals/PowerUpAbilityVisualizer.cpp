@@ -45,13 +45,13 @@ PowerUpAbilityVisualizer::~PowerUpAbilityVisualizer()
     m_node->setParent(nullptr);
 }
 
-void PowerUpAbilityVisualizer::restart(bool usedByLocal)
+void PowerUpAbilityVisualizer::restart(AbilityUser user)
 {
     if (m_part) {
         m_part->setState(AbilityModelPart::STATE_STARTING);
         m_part->play("create", Playback::Once);
     }
-    if (usedByLocal)
+    if (user == AbilityUser::Local)
         playSound(m_context, "global/sfx/rsa/PowerUpUsed");
 }
 

@@ -98,11 +98,11 @@ void PuzzleLockAbilityVisualizer::onLockActivated(std::int32_t axis)
     setIconCount(m_required - m_progress);
 }
 
-void PuzzleLockAbilityVisualizer::onLockUpdate(std::int32_t required, std::int32_t progress, bool usedByLocal)
+void PuzzleLockAbilityVisualizer::onLockUpdate(std::int32_t required, std::int32_t progress, AbilityUser user)
 {
     if (m_targetIsLocal && getMovie() != nullptr && progress > m_progress)
         setIconCount(required - progress);
-    if (usedByLocal && required > m_required) {
+    if (user == AbilityUser::Local && required > m_required) {
         playSound(m_context, "global/sfx/strategy/ResourceAbilityUsed");
         playSound(m_context, "global/sfx/rsa/PuzzleLockUsed");
     }
@@ -115,7 +115,7 @@ void PuzzleLockAbilityVisualizer::onLockUpdate(std::int32_t required, std::int32
         m_part->play(clip, Playback::Loop);
 }
 
-void PuzzleLockAbilityVisualizer::end(bool solved)
+void PuzzleLockAbilityVisualizer::end(LockEnd how)
 {
     if (m_part) {
         m_part->setState(AbilityModelPart::STATE_ENDING);
@@ -127,7 +127,8 @@ void PuzzleLockAbilityVisualizer::end(bool solved)
         return;
     if (getMovie() != nullptr)
         getMovie()->hide(true);
-    playSound(m_context, solved ? "/global/sfx/rsa/PuzzleLockSolved" : "/global/sfx/rsa/PuzzleLockTimeOver");
+    playSound(m_context,
+              how == LockEnd::Solved ? "/global/sfx/rsa/PuzzleLockSolved" : "/global/sfx/rsa/PuzzleLockTimeOver");
 }
 
 void PuzzleLockAbilityVisualizer::update(float dt)

@@ -4,6 +4,7 @@
 #include "engine/core/Matrix4.h"
 #include "game/abilityvisuals/AbilityModelPart.h"
 #include "game/abilityvisuals/AbilityPool.h"
+#include "game/abilityvisuals/AbilityUser.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,9 @@ public:
     static constexpr std::size_t POOL_SIZE = 6;
     static constexpr const char* MOVIE = "data/gui/PuzzleLock.gfx";
 
+    // How the lock ended: its player cleared the blocks, or its time ran out.
+    enum class LockEnd : std::uint8_t { TimeOver, Solved };
+
     // The visual leases its part from the pools and shows their icon, and the pools outlive it.
     PuzzleLockAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools,
                                 PuzzleController* controller, PuzzleView* view, PuzzleModel& model, std::int32_t instanceId,
@@ -55,8 +59,8 @@ public:
 
     void setPuzzleController(PuzzleController* controller) { m_controller = controller; }
     void onLockActivated(std::int32_t axis);
-    void onLockUpdate(std::int32_t required, std::int32_t progress, bool usedByLocal);
-    void end(bool solved);
+    void onLockUpdate(std::int32_t required, std::int32_t progress, AbilityUser user);
+    void end(LockEnd how);
 
     void update(float dt);
     void preUpdate();

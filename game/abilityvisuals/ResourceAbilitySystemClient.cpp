@@ -170,6 +170,11 @@ bool ResourceAbilitySystemClient::isLocal(std::uint8_t playerId) const
     return local != nullptr && local->getId() == playerId;
 }
 
+AbilityUser ResourceAbilitySystemClient::userOf(std::uint8_t senderId) const
+{
+    return isLocal(senderId) ? AbilityUser::Local : AbilityUser::Other;
+}
+
 void ResourceAbilitySystemClient::onAbilityStarted(const NetworkMessage& message)
 {
     AbilityMessageReader reader(message);
@@ -346,11 +351,11 @@ void ResourceAbilitySystemClient::updateVisual(AbilityMessageReader& reader)
     case ABILITY_POWER_UP: {
         if (!reader.readUInt8(sender) || !reader.readUInt8(target))
             return dropped(reader, "Update message", "cut short");
-        const bool usedByLocal = isLocal(sender);
-        if (usedByLocal)
+        const AbilityUser user = userOf(sender);
+        if (user == AbilityUser::Local)
             playSound(m_context, ABILITY_USED_SOUND);
         if (const auto visual = findVisual(m_powerUps, instance))
-            visual->restart(usedByLocal);
+            visual->restart(user);
         return;
     }
     case ABILITY_RADAR_JAM:
@@ -370,7 +375,7 @@ void ResourceAbilitySystemClient::updateVisual(AbilityMessageReader& reader)
             return dropped(reader, "Update message", "cut short");
         if (required < 0 || done < 0)
             return dropped(reader, "Update message", "negative block count");
-        visual->onLockUpdate(required, done, isLocal(sender));
+        visual->onLockUpdate(required, done, userOf(sender));
         if (renewed)
             playDisruptThunder(target);
         return;
@@ -381,7 +386,7 @@ void ResourceAbilitySystemClient::updateVisual(AbilityMessageReader& reader)
         const auto visual = findVisual(m_blackHoles, instance);
         if (!visual)
             return;
-        visual->restart(isLocal(sender));
+        visual->restart(userOf(sender));
         playDisruptThunder(target);
         return;
     }
@@ -437,7 +442,8 @@ void ResourceAbilitySystemClient::endVisual(AbilityMessageReader& reader)
         bool solved = false;
         if (!reader.readUInt8(target) || !reader.readBool(solved))
             return dropped(reader, "Ended message", "cut short");
-        visual->end(solved);
+        visual->end(solved ? PuzzleLockAbilityVisualizer::LockEnd::Solved
+                           : PuzzleLockAbilityVisualizer::LockEnd::TimeOver);
         return;
     }
     case ABILITY_BLACK_HOLE:

@@ -3,6 +3,7 @@
 #include "engine/media/SoundEvent.h"
 #include "engine/core/Connection.h"
 #include "game/abilityvisuals/AbilityPool.h"
+#include "game/abilityvisuals/AbilityUser.h"
 #include "game/shared/GameModeType.h"
 #include "game/shared/GameSystemClient.h"
 
@@ -87,6 +88,7 @@ private:
     // Reads the head and says, with one line, why a message is dropped; false then.
     bool isReadable(const AbilityMessageReader& reader, const char* message) const;
     bool isLocal(std::uint8_t playerId) const;
+    AbilityUser userOf(std::uint8_t senderId) const;
     void startVisual(AbilityMessageReader& reader, std::uint8_t senderId, std::uint8_t targetId);
     void updateVisual(AbilityMessageReader& reader);
     void endVisual(AbilityMessageReader& reader);

@@ -105,7 +105,7 @@ TEST_F(AbilityVisualsTest, BlackHoleGrowsReactsToSwallowsAndCollapsesHoldingOneT
                   {"created", [] {}, Part::STATE_STARTING, "create", false},
                   {"grown", [&] { hole.update(1.5f); }, Part::STATE_STARTING, "create", false},
                   {"swallowed", [&] { hole.onMissileSwallowed(); }, Part::STATE_ENDING, "hit", false},
-                  {"restarted", [&] { hole.restart(true); }, Part::STATE_STARTING, "create", false},
+                  {"restarted", [&] { hole.restart(AbilityUser::Local); }, Part::STATE_STARTING, "create", false},
                   {"ended", [&] { hole.end(); }, Part::STATE_DYING, "death", false},
                   {"swallowed while dying", [&] { hole.onMissileSwallowed(); }, Part::STATE_DYING, "death", false},
                   {"half dead", [&] { hole.update(0.5f); }, Part::STATE_DYING, "death", false},
@@ -138,7 +138,8 @@ TEST_F(AbilityVisualsTest, PowerUpGrowsIdlesRegrowsAndDies)
     run(power, {
                    {"created", [] {}, Part::STATE_STARTING, "create", false},
                    {"grown", [&] { power.update(1.0f); }, Part::STATE_IDLE, "idle", false},
-                   {"refreshed by another", [&] { power.restart(false); }, Part::STATE_STARTING, "create", false},
+                   {"refreshed by another", [&] { power.restart(AbilityUser::Other); }, Part::STATE_STARTING, "create",
+                    false},
                    {"regrown", [&] { power.update(1.0f); }, Part::STATE_IDLE, "idle", false},
                    {"ended", [&] { power.end(); }, Part::STATE_DYING, "death", false},
                    {"dead", [&] { power.update(1.0f); }, Part::STATE_DYING, "death", true},
@@ -320,14 +321,18 @@ protected:
 TEST_F(PuzzleLockTest, OnAnotherPlayerOnlyTheLockShowsItsProgressAndBreaks)
 {
     const auto lock = lockOn(false, 4, LOCKED_AXIS_ROWS);
+    const auto progress = [&](std::int32_t required, std::int32_t done) {
+        lock->onLockUpdate(required, done, AbilityUser::Other);
+    };
     EXPECT_FALSE(m_pools->puzzleLockIcon()->isVisible());
     run(*lock, {
                    {"created", [] {}, Part::STATE_STARTING, "start", false},
                    {"started", [&] { lock->update(1.0f); }, Part::STATE_IDLE, "idle1", false},
-                   {"half cleared", [&] { lock->onLockUpdate(4, 2, false); }, Part::STATE_IDLE, "idle3", false},
-                   {"a count of 0", [&] { lock->onLockUpdate(0, 2, false); }, Part::STATE_IDLE, "idle3", false},
-                   {"all cleared", [&] { lock->onLockUpdate(4, 4, false); }, Part::STATE_IDLE, "idle4", false},
-                   {"solved", [&] { lock->end(true); }, Part::STATE_ENDING, "break", false},
+                   {"half cleared", [&] { progress(4, 2); }, Part::STATE_IDLE, "idle3", false},
+                   {"a count of 0", [&] { progress(0, 2); }, Part::STATE_IDLE, "idle3", false},
+                   {"all cleared", [&] { progress(4, 4); }, Part::STATE_IDLE, "idle4", false},
+                   {"solved", [&] { lock->end(PuzzleLockAbilityVisualizer::LockEnd::Solved); }, Part::STATE_ENDING,
+                    "break", false},
                    {"broken", [&] { lock->update(1.0f); }, Part::STATE_ENDING, "break", true},
                });
     EXPECT_EQ(starts("/global/sfx/rsa/PuzzleLockSolved"), 0);
@@ -343,15 +348,15 @@ TEST_F(PuzzleLockTest, OnTheLocalPlayerTheIconCountsDownAndTheLocksEndIsNoActiva
     m_model.boardLockChanged.emit(LOCKED_AXIS_COLUMNS);
     EXPECT_TRUE(lock->isActivated());
     EXPECT_EQ(lock->getAxis(), LOCKED_AXIS_COLUMNS);
-    lock->onLockUpdate(6, 2, false);
-    lock->onLockUpdate(6, 2, false);
+    lock->onLockUpdate(6, 2, AbilityUser::Other);
+    lock->onLockUpdate(6, 2, AbilityUser::Other);
     // The board's unlocking comes back on the same signal as axis 0.
     m_model.boardLockChanged.emit(LOCKED_AXIS_NONE);
     EXPECT_EQ(lock->getAxis(), LOCKED_AXIS_COLUMNS);
     EXPECT_EQ(iconCounts(), (std::vector<std::int32_t>{6, 6, 4}));
     EXPECT_EQ(starts("/global/sfx/rsa/PuzzleLockActivated"), 1);
 
-    lock->end(false);
+    lock->end(PuzzleLockAbilityVisualizer::LockEnd::TimeOver);
     EXPECT_TRUE(lock->isDone());
     EXPECT_FALSE(m_pools->puzzleLockIcon()->isVisible());
     EXPECT_EQ(starts("/global/sfx/rsa/PuzzleLockTimeOver"), 1);

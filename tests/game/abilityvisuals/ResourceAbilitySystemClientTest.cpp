@@ -255,6 +255,66 @@ TEST_F(ResourceAbilitySystemClientTest, UpdatesRestartRenewAndThunderOnlyWhereTh
     EXPECT_TRUE(log.empty());
 }
 
+// An update sent by the local player confirms his use with the visual's own sound, one by another
+// player does not; a lock on the local player sounds at its end whether he solved it.
+TEST_F(ResourceAbilitySystemClientTest, UseSoundsFollowTheSenderAndALocksEndSoundFollowsTheHost)
+{
+    NetworkMessage power = players(started(ABILITY_POWER_UP, BOOST, 1), 2, 2);
+    power.writeFloat(30.0f);
+    deliver(power);
+    NetworkMessage hole = players(started(ABILITY_BLACK_HOLE, DISRUPT, 2), 2, 3);
+    hole.writeFloat(10.0f);
+    deliver(hole);
+    for (const std::int32_t instance : {3, 4}) {
+        NetworkMessage lock = players(started(ABILITY_PUZZLE_LOCK, DISRUPT, instance), 2, 1);
+        lock.writeInt8(1);
+        lock.writeInt32(4);
+        deliver(lock);
+    }
+
+    const auto lockRenewal = [this](std::uint8_t sender, std::int32_t required) {
+        NetworkMessage message = players(update(ABILITY_PUZZLE_LOCK, DISRUPT, 3), sender, 1);
+        message.writeBool(true);
+        message.writeInt32(required);
+        message.writeInt32(0);
+        message.writeInt8(0);
+        return message;
+    };
+    const struct {
+        const char* what;
+        NetworkMessage message;
+        const char* sound;
+        std::int32_t starts;
+    } updates[] = {
+        {"power-up by another", players(update(ABILITY_POWER_UP, BOOST, 1), 2, 2), "global/sfx/rsa/PowerUpUsed", 0},
+        {"power-up by the local player", players(update(ABILITY_POWER_UP, BOOST, 1), 1, 2), "global/sfx/rsa/PowerUpUsed", 1},
+        {"black hole by another", players(update(ABILITY_BLACK_HOLE, DISRUPT, 2), 2, 3), "global/sfx/rsa/BlackHoleUsed", 0},
+        {"black hole by the local player", players(update(ABILITY_BLACK_HOLE, DISRUPT, 2), 1, 3), "global/sfx/rsa/BlackHoleUsed", 1},
+        {"lock by another", lockRenewal(2, 6), "global/sfx/rsa/PuzzleLockUsed", 0},
+        {"lock by the local player", lockRenewal(1, 8), "global/sfx/rsa/PuzzleLockUsed", 1},
+    };
+    for (const auto& c : updates) {
+        const std::int32_t before = starts(c.sound);
+        deliver(c.message);
+        EXPECT_EQ(starts(c.sound) - before, c.starts) << c.what;
+    }
+
+    const struct {
+        std::int32_t instance;
+        bool solved;
+        std::int32_t solvedSounds;
+        std::int32_t timeOverSounds;
+    } ends[] = {{3, true, 1, 0}, {4, false, 1, 1}};
+    for (const auto& c : ends) {
+        NetworkMessage end = ended(ABILITY_PUZZLE_LOCK, DISRUPT, c.instance);
+        end.writeInt8(1);
+        end.writeBool(c.solved);
+        deliver(end);
+        EXPECT_EQ(starts("/global/sfx/rsa/PuzzleLockSolved"), c.solvedSounds) << c.solved;
+        EXPECT_EQ(starts("/global/sfx/rsa/PuzzleLockTimeOver"), c.timeOverSounds) << c.solved;
+    }
+}
+
 TEST_F(ResourceAbilitySystemClientTest, EndedVisualsPlayTheirEndAndLeaveTheirListsWhenDone)
 {
     NetworkMessage power = players(started(ABILITY_POWER_UP, BOOST, 1), 2, 2);
