@@ -30,8 +30,8 @@ constexpr std::int32_t MAX_BOT_KIND = 2;
 
 } // namespace
 
-PauseMenu::PauseMenu(GameContext& context, bool singlePlayer, GameModeType gameModeType)
-    : m_context(&context), m_gameModeType(gameModeType), m_singlePlayer(singlePlayer)
+PauseMenu::PauseMenu(GameContext& context, Game game, GameModeType gameModeType)
+    : m_context(&context), m_gameModeType(gameModeType), m_singlePlayer(game == Game::SinglePlayer)
 {
     if (!context.m_gameClient)
         throw tamsic::util::Exception("PauseMenu::PauseMenu() - no game client");

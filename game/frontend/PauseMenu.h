@@ -32,7 +32,7 @@ public:
 
     // Needs the context's game client. Throws tamsic::util::Exception without it or when a movie does
     // not load.
-    PauseMenu(GameContext& context, bool singlePlayer, GameModeType gameModeType);
+    PauseMenu(GameContext& context, Game game, GameModeType gameModeType);
     // Closes the menu first, so nothing it took stays taken.
     ~PauseMenu() override;
     PauseMenu(const PauseMenu&) = delete;

@@ -406,10 +406,10 @@ std::shared_ptr<BaseGameModeClient> PlayState::createGameMode(PlayerProfile* pro
     return nullptr;
 }
 
-std::shared_ptr<InGameMenu> PlayState::createPauseMenu(GameContext& context, bool singlePlayer, GameModeType type)
+std::shared_ptr<InGameMenu> PlayState::createPauseMenu(GameContext& context, InGameMenu::Game game, GameModeType type)
 {
     try {
-        return std::make_shared<PauseMenu>(context, singlePlayer, type);
+        return std::make_shared<PauseMenu>(context, game, type);
     } catch (const tamsic::util::Exception& error) {
         // The game goes on without its menu; Escape then has nothing to open.
         log(LogLevel::Error, error.what());

@@ -2,6 +2,7 @@
 
 #include "engine/core/Connection.h"
 #include "engine/network/NetworkAddress.h"
+#include "game/client/modes/InGameMenu.h"
 #include "game/frontend/GameState.h"
 #include "game/match/GameServer.h"
 #include "game/frontend/MultiplayerGameSetup.h"
@@ -32,7 +33,6 @@ class BaseGameModeServer;
 class ClientModeResources;
 class GameContext;
 class GameView;
-class InGameMenu;
 class MenuView;
 class Player;
 class PlayerProfile;
@@ -116,7 +116,7 @@ private:
     void onClientJoinAccepted(const GameSettingsRecord& settings);
     void onJoinAccepted();
     std::shared_ptr<BaseGameModeClient> createGameMode(PlayerProfile* profile);
-    static std::shared_ptr<InGameMenu> createPauseMenu(GameContext& context, bool singlePlayer, GameModeType type);
+    static std::shared_ptr<InGameMenu> createPauseMenu(GameContext& context, InGameMenu::Game game, GameModeType type);
     bool isTutorialPaused() const;
     // A popup waits for its answer: the pause menu must not take the input it holds.
     bool isPopupShowing() const;

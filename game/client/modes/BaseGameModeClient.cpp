@@ -230,7 +230,9 @@ void BaseGameModeClient::onJoined(const GameSettingsRecord& settings)
         send(NetworkMessage(msg::Game_PlayerFullyConnected));
     }
     if (m_menuFactory) {
-        m_pauseMenu = m_menuFactory(*m_context, isSinglePlayerGame(), getGameModeType());
+        const InGameMenu::Game game =
+            isSinglePlayerGame() ? InGameMenu::Game::SinglePlayer : InGameMenu::Game::Multiplayer;
+        m_pauseMenu = m_menuFactory(*m_context, game, getGameModeType());
         if (m_pauseMenu) {
             m_pauseMenu->hide();
             m_connections.push_back(m_pauseMenu->quitGame.connect([this] { m_leave = true; }));

@@ -5,6 +5,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Vector3.h"
+#include "game/client/modes/InGameMenu.h"
 #include "game/shared/GameMode.h"
 #include "game/shared/GameSettingsRecord.h"
 #include "game/shared/PlayerRecords.h"
@@ -33,7 +34,6 @@ class GameContext;
 class GameSystemClient;
 class GameView;
 class Globe;
-class InGameMenu;
 class Player;
 class PlayerProfile;
 class PuzzleController;
@@ -61,7 +61,8 @@ public:
     static constexpr const wchar_t* MOVIE_MARKUP_CHARACTERS = L"<>$";
 
     using Clock = std::function<std::uint32_t()>;
-    using MenuFactory = std::function<std::shared_ptr<InGameMenu>(GameContext&, bool singlePlayer, GameModeType type)>;
+    using MenuFactory =
+        std::function<std::shared_ptr<InGameMenu>(GameContext&, InGameMenu::Game game, GameModeType type)>;
 
     BaseGameModeClient(GameContext& context, GameView& gameView, PuzzleModel& puzzleModel,
         PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,

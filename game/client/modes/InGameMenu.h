@@ -2,6 +2,8 @@
 
 #include "engine/core/Signal.h"
 
+#include <cstdint>
+
 namespace qv {
 
 // The in-game menu as a client game mode drives it: opened and closed by the play state through the
@@ -9,6 +11,9 @@ namespace qv {
 // implements it; the mode sits below the front end and knows only this.
 class InGameMenu {
 public:
+    // The game the menu serves: a single-player game stops while its menu is open.
+    enum class Game : std::uint8_t { Multiplayer, SinglePlayer };
+
     virtual ~InGameMenu() = default;
 
     virtual void show() = 0;

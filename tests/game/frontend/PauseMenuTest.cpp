@@ -63,7 +63,8 @@ protected:
         m_menu.reset();
         context().m_gameClient = borrowed(client);
         context().m_gameServer = hosting ? borrowed(&m_match->server) : nullptr;
-        m_menu = std::make_unique<qv::PauseMenu>(context(), singlePlayer, mode);
+        m_menu = std::make_unique<qv::PauseMenu>(
+            context(), singlePlayer ? qv::PauseMenu::Game::SinglePlayer : qv::PauseMenu::Game::Multiplayer, mode);
         return *m_menu;
     }
 

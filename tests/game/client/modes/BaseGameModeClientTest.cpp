@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 
 namespace clientmodetest {
@@ -83,7 +84,8 @@ protected:
                 auto mode = std::make_unique<PlainClientMode>(*m_systems->context, *m_systems->gameView,
                     *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, settings, &m_profile);
                 mode->setClock([this] { return m_clockMs; });
-                mode->setMenuFactory([this](qv::GameContext&, bool, qv::GameModeType) {
+                mode->setMenuFactory([this](qv::GameContext&, qv::InGameMenu::Game game, qv::GameModeType) {
+                    m_menuGame = game;
                     m_menu = std::make_shared<ScriptedMenu>();
                     return m_menu;
                 });
@@ -127,6 +129,8 @@ protected:
     std::unique_ptr<testsupport::LoopbackMatch<>> m_match;
     std::unique_ptr<JoinedClient<PlainClientMode>> m_own;
     std::shared_ptr<ScriptedMenu> m_menu;
+    // The game the mode said its menu serves.
+    std::optional<qv::InGameMenu::Game> m_menuGame;
     qv::PlayerProfile m_profile;
     std::uint32_t m_clockMs = 1000;
     testsupport::LogCapture m_log;
@@ -159,6 +163,7 @@ TEST(BaseGameModeClientMath, TheSlideEasesAndTheLookAtRotationLooksAtTheTarget)
 TEST_F(BaseGameModeClientTest, JoiningFillsTheLobbyAndReportsTheClientFullyConnected)
 {
     join();
+    EXPECT_EQ(m_menuGame, qv::InGameMenu::Game::Multiplayer);
     const auto lobby = mode().getLobbyMovie();
     ASSERT_TRUE(lobby);
     EXPECT_TRUE(lobby->isVisible());
@@ -434,6 +439,7 @@ TEST_F(BaseGameModeClientTest, ASinglePlayerPauseStopsEverythingAndAMultiplayerM
 {
     join(true);
     ASSERT_TRUE(m_menu);
+    EXPECT_EQ(m_menuGame, qv::InGameMenu::Game::SinglePlayer);
     m_own->client->send(NetworkMessage(qv::msg::Game_PlayerChangeReadyRequest), qv::GameClient::SEND_MODE);
     m_menu->show();
     EXPECT_TRUE(mode().isPauseMenuOpen());
