@@ -245,8 +245,9 @@ void BaseGameModeServer::onPlayerJoinedClient(std::shared_ptr<SessionPlayer> pla
         m_server->getSession()->removePlayer(player);
         return;
     }
+    const Player::Seat seat = player->isHost() ? Player::Seat::Host : Player::Seat::Guest;
     auto serverPlayer = std::make_shared<ServerPlayer>(
-        *m_server, *m_gameRules, player, player->getName(), player->isHost(), slot, m_board);
+        *m_server, *m_gameRules, player, player->getName(), seat, slot, m_board);
     serverPlayer->setCity(0);
     serverPlayer->setStateFlags(0);
     m_queuedPlayers.emplace(player, serverPlayer);

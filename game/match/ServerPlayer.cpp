@@ -93,9 +93,9 @@ BoardSettings serverBoardSettings(BoardSettings settings)
 } // namespace
 
 ServerPlayer::ServerPlayer(GameServer& server, const tamsic::ConfigFile& config,
-    const std::shared_ptr<tamsic::session::SessionPlayer>& connection, std::wstring name, bool isHost,
+    const std::shared_ptr<tamsic::session::SessionPlayer>& connection, std::wstring name, Seat seat,
     std::int32_t globeSlot, const BoardSettings& board)
-    : Player(std::move(name), acquirePlayerId(), globeSlot, isHost, false),
+    : Player(std::move(name), acquirePlayerId(), globeSlot, seat, Kind::Human),
       m_server(&server),
       m_config(&config),
       m_connection(connection),
@@ -108,8 +108,8 @@ ServerPlayer::ServerPlayer(GameServer& server, const tamsic::ConfigFile& config,
 }
 
 ServerPlayer::ServerPlayer(GameServer& server, const tamsic::ConfigFile& config, std::wstring name,
-    std::int32_t globeSlot, bool isBot)
-    : Player(std::move(name), acquirePlayerId(), globeSlot, false, isBot), m_server(&server), m_config(&config)
+    std::int32_t globeSlot, Kind kind)
+    : Player(std::move(name), acquirePlayerId(), globeSlot, Seat::Guest, kind), m_server(&server), m_config(&config)
 {
     resetRoundState(0, 0);
 }

@@ -58,7 +58,7 @@ public:
     // board settings as the host's copy, whose slides complete at once. Ids are the lowest not held by another
     // server player; the constructor throws when all 256 are taken.
     ServerPlayer(GameServer& server, const tamsic::ConfigFile& config,
-        const std::shared_ptr<tamsic::session::SessionPlayer>& connection, std::wstring name, bool isHost,
+        const std::shared_ptr<tamsic::session::SessionPlayer>& connection, std::wstring name, Seat seat,
         std::int32_t globeSlot, const BoardSettings& board);
     ~ServerPlayer() override;
 
@@ -178,7 +178,7 @@ public:
 protected:
     // The base of a bot: no connection, no board.
     ServerPlayer(GameServer& server, const tamsic::ConfigFile& config, std::wstring name, std::int32_t globeSlot,
-        bool isBot);
+        Kind kind);
 
     GameServer& getServer() const { return *m_server; }
 
