@@ -463,7 +463,7 @@ void BaseGameModeServer::sendSpectateState(const ServerPlayer& player, float tim
     m_server->sendToPlayer(player, message, GameServer::SEND_MODE);
 }
 
-void BaseGameModeServer::broadcastSpectateState(float time, SpectateState state, bool eachInTurn)
+void BaseGameModeServer::broadcastSpectateState(float time, SpectateState state, GameServer::Delivery delivery)
 {
     NetworkMessage message(msg::Game_SpectateStateUpdate);
     message.writeInt8(toWire(getGameModeType()));
@@ -471,7 +471,7 @@ void BaseGameModeServer::broadcastSpectateState(float time, SpectateState state,
     message.writeFloat(time);
     message.writeInt8(m_server->getMaxNumPlayers());
     message.writeInt8(static_cast<std::int32_t>(state));
-    m_server->send(message, GameServer::SEND_MODE, eachInTurn);
+    m_server->send(message, GameServer::SEND_MODE, delivery);
 }
 
 void BaseGameModeServer::sendLobbyStateToHost()
@@ -526,7 +526,7 @@ void BaseGameModeServer::startGame()
 {
     GameMode::startGame();
     m_roundsPlayed = 0;
-    broadcastSpectateState(0.0f, SpectateState::Playing, true);
+    broadcastSpectateState(0.0f, SpectateState::Playing, GameServer::Delivery::EachPlayer);
     for (ServerPlayer* player : players())
         player->setStateFlags(PLAYER_STATE_JOINING_ROUND);
     if (getStats())
@@ -864,8 +864,8 @@ void BaseGameModeServer::restartGame()
 {
     m_phase = MatchPhase::Lobby;
     sendSpectateStates();
-    broadcastSpectateState(
-        getGameModeTime(), isSinglePlayerGame() ? SpectateState::LobbyFull : SpectateState::Lobby, true);
+    broadcastSpectateState(getGameModeTime(), isSinglePlayerGame() ? SpectateState::LobbyFull : SpectateState::Lobby,
+        GameServer::Delivery::EachPlayer);
     for (ServerPlayer* player : players()) {
         resetPlayer(
             *player, {.resources = m_startResources, .health = m_startHealth, .stateFlags = PLAYER_STATE_IN_LOBBY});
