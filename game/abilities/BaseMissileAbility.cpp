@@ -296,16 +296,17 @@ std::pair<std::int32_t, std::int32_t> BaseMissileAbility::boostMissiles(std::int
     return result;
 }
 
-bool BaseMissileAbility::reflectMissile(std::uint16_t id, bool force)
+bool BaseMissileAbility::reflectMissile(std::uint16_t id, Reflection reflection)
 {
     const auto it = m_missiles.find(id);
     if (it == m_missiles.end() || m_swallowed)
         return false;
     MissileState& missile = it->second;
     MissileStateBlock& state = missile.state;
-    if (state.reflectable == 0 && !force)
+    const bool forced = reflection == Reflection::Forced;
+    if (state.reflectable == 0 && !forced)
         return false;
-    if (state.travelTime - state.elapsed > m_params.reflectorReactionTime && !force)
+    if (state.travelTime - state.elapsed > m_params.reflectorReactionTime && !forced)
         return false;
     if (missile.strength <= 0 && state.boosted == 0)
         return false;
@@ -343,7 +344,7 @@ bool BaseMissileAbility::reflect()
 {
     if (getSenderPlayer() == nullptr || getTargetPlayer() == nullptr || m_missiles.empty())
         return false;
-    if (!reflectMissile(m_missiles.begin()->first, false))
+    if (!reflectMissile(m_missiles.begin()->first, Reflection::IfReflectable))
         return false;
     applyReflectorCityRule(getTarget());
     swapSenderAndTarget();

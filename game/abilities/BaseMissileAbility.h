@@ -42,7 +42,10 @@ public:
     float getRemainingTime(std::uint16_t id) const;
     // Multiplies the travel time (within the minimum and maximum) and keeps the fraction flown.
     void setMissileSpeed(std::uint16_t id, float factor);
-    bool reflectMissile(std::uint16_t id, bool force);
+    // IfReflectable turns a missile only while it may be reflected and is close enough to its target;
+    // Forced turns it wherever it flies. Neither turns a spent missile that is not boosted.
+    enum class Reflection : std::uint8_t { IfReflectable, Forced };
+    bool reflectMissile(std::uint16_t id, Reflection reflection);
     void killMissile(MissileState& missile, AbilityList& abilities);
 
     void sendMissileLaunchedTo(const ServerPlayer& player, const MissileState& missile) const;

@@ -68,7 +68,7 @@ bool StarGeneratorAbility::start(AbilityList& abilities)
             continue;
         auto& running = static_cast<StarGeneratorAbility&>(*ability);
         running.setElapsed(0.0f);
-        running.sendUpdate(true);
+        running.sendUpdate(Clock::Restarted);
         running.m_warned = false;
         return false;
     }
@@ -108,12 +108,12 @@ void StarGeneratorAbility::chooseRegion()
     m_row = candidates[pick].second;
 }
 
-void StarGeneratorAbility::sendUpdate(bool restarted) const
+void StarGeneratorAbility::sendUpdate(Clock clock) const
 {
     tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityUpdate);
     message.writeFloat(getElapsed());
     message.writeFloat(getDuration());
-    message.writeBool(restarted);
+    message.writeBool(clock == Clock::Restarted);
     sendToTarget(message);
 }
 
@@ -136,7 +136,7 @@ bool StarGeneratorAbility::update(float seconds, AbilityList&)
     if (!isAlive(target) || target->getBoard() == nullptr)
         return false;
     if (getElapsed() / getDuration() >= WARNING_FRACTION && !m_warned) {
-        sendUpdate(false);
+        sendUpdate(Clock::Running);
         m_warned = true;
     }
     return true;

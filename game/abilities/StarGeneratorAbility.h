@@ -25,7 +25,9 @@ public:
     bool isTransformed() const { return m_transformed; }
 
 private:
-    void sendUpdate(bool restarted) const;
+    // Whether an update tells the target that the region's clock started over or that it still runs.
+    enum class Clock : std::uint8_t { Running, Restarted };
+    void sendUpdate(Clock clock) const;
     void chooseRegion();
 
     tamsic::ConnectionList m_boardConnections;

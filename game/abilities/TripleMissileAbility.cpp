@@ -62,7 +62,7 @@ bool TripleMissileAbility::reflect()
         return false;
     bool reflected = false;
     for (auto& [id, missile] : m_missiles)
-        reflected = reflectMissile(id, false) || reflected;
+        reflected = reflectMissile(id, Reflection::IfReflectable) || reflected;
     if (!reflected)
         return false;
     applyReflectorCityRule(getTarget());

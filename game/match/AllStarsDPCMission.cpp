@@ -11,8 +11,8 @@ namespace qv {
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
-AllStarsDPCMission::AllStarsDPCMission(std::int32_t value, bool fillBoard, GameServer& server, float countdownDuration)
-    : DPCMission(DPCMT_ALL_STARS, value, DPC_NO_RESOURCE, server, countdownDuration), m_fillBoard(fillBoard)
+AllStarsDPCMission::AllStarsDPCMission(std::int32_t value, StarCount stars, GameServer& server, float countdownDuration)
+    : DPCMission(DPCMT_ALL_STARS, value, DPC_NO_RESOURCE, server, countdownDuration), m_stars(stars)
 {
 }
 
@@ -26,7 +26,7 @@ void AllStarsDPCMission::onPlayerAdded(ServerPlayer& player)
     const Board* const board = player.getBoard();
     if (board == nullptr)
         return;
-    if (m_fillBoard)
+    if (m_stars == StarCount::WholeBoard)
         setValue(board->getWidth() * board->getHeight());
     player.sendBoardAddStars(getValue());
 }

@@ -245,8 +245,9 @@ void BaseGameModeServer::onPlayerJoinedClient(std::shared_ptr<SessionPlayer> pla
         m_server->getSession()->removePlayer(player);
         return;
     }
+    const Player::Seat seat = player->isHost() ? Player::Seat::Host : Player::Seat::Guest;
     auto serverPlayer = std::make_shared<ServerPlayer>(
-        *m_server, *m_gameRules, player, player->getName(), player->isHost(), slot, m_board);
+        *m_server, *m_gameRules, player, player->getName(), seat, slot, m_board);
     serverPlayer->setCity(0);
     serverPlayer->setStateFlags(0);
     m_queuedPlayers.emplace(player, serverPlayer);
@@ -462,7 +463,7 @@ void BaseGameModeServer::sendSpectateState(const ServerPlayer& player, float tim
     m_server->sendToPlayer(player, message, GameServer::SEND_MODE);
 }
 
-void BaseGameModeServer::broadcastSpectateState(float time, SpectateState state, bool eachInTurn)
+void BaseGameModeServer::broadcastSpectateState(float time, SpectateState state, GameServer::Delivery delivery)
 {
     NetworkMessage message(msg::Game_SpectateStateUpdate);
     message.writeInt8(toWire(getGameModeType()));
@@ -470,7 +471,7 @@ void BaseGameModeServer::broadcastSpectateState(float time, SpectateState state,
     message.writeFloat(time);
     message.writeInt8(m_server->getMaxNumPlayers());
     message.writeInt8(static_cast<std::int32_t>(state));
-    m_server->send(message, GameServer::SEND_MODE, eachInTurn);
+    m_server->send(message, GameServer::SEND_MODE, delivery);
 }
 
 void BaseGameModeServer::sendLobbyStateToHost()
@@ -525,7 +526,7 @@ void BaseGameModeServer::startGame()
 {
     GameMode::startGame();
     m_roundsPlayed = 0;
-    broadcastSpectateState(0.0f, SpectateState::Playing, true);
+    broadcastSpectateState(0.0f, SpectateState::Playing, GameServer::Delivery::EachPlayer);
     for (ServerPlayer* player : players())
         player->setStateFlags(PLAYER_STATE_JOINING_ROUND);
     if (getStats())
@@ -863,8 +864,8 @@ void BaseGameModeServer::restartGame()
 {
     m_phase = MatchPhase::Lobby;
     sendSpectateStates();
-    broadcastSpectateState(
-        getGameModeTime(), isSinglePlayerGame() ? SpectateState::LobbyFull : SpectateState::Lobby, true);
+    broadcastSpectateState(getGameModeTime(), isSinglePlayerGame() ? SpectateState::LobbyFull : SpectateState::Lobby,
+        GameServer::Delivery::EachPlayer);
     for (ServerPlayer* player : players()) {
         resetPlayer(
             *player, {.resources = m_startResources, .health = m_startHealth, .stateFlags = PLAYER_STATE_IN_LOBBY});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Timer.h"
+#include "game/match/GameServer.h"
 #include "game/shared/GameMode.h"
 #include "game/board/BoardSettings.h"
 
@@ -27,7 +28,6 @@ class SessionPlayer;
 
 namespace qv {
 
-class GameServer;
 class ServerPlayer;
 struct GameSettingsRecord;
 
@@ -158,7 +158,7 @@ public:
     bool canPlayAnotherRound() const;
 
     void sendSpectateState(const ServerPlayer& player, float time, SpectateState state);
-    void broadcastSpectateState(float time, SpectateState state, bool eachInTurn);
+    void broadcastSpectateState(float time, SpectateState state, GameServer::Delivery delivery);
     void sendLobbyStateToHost();
     void writeSessionValues(std::map<std::string, std::string>& values);
 

@@ -19,7 +19,7 @@ using tamsic::util::logTopic;
 BotServerPlayer::BotServerPlayer(GameServer& server, const tamsic::ConfigFile& gameRules,
     const tamsic::ConfigFile& aiSettings, std::wstring name, std::int32_t globeSlot, std::int32_t difficulty,
     bool tutorial)
-    : ServerPlayer(server, gameRules, std::move(name), globeSlot, true),
+    : ServerPlayer(server, gameRules, std::move(name), globeSlot, Kind::Bot),
       m_gameRules(&gameRules),
       m_aiSettings(&aiSettings),
       m_difficulty(difficulty),

@@ -241,22 +241,22 @@ void DPCMission::sendPlayerCombo(const ServerPlayer& player, const ComboList& co
 }
 
 void DPCMission::sendPlayerProgress(
-    const ServerPlayer& player, const ChainWaves& waves, std::int32_t chainCount, bool progress, bool reset)
+    const ServerPlayer& player, const ChainWaves& waves, std::int32_t chainCount, const ProgressReport& report)
 {
     if (m_ended || m_finished)
         return;
     if (chainCount <= 0) {
-        sendPlayerCombo(player, waves.empty() ? ComboList{} : waves.front(), chainCount, {.reset = reset});
+        sendPlayerCombo(player, waves.empty() ? ComboList{} : waves.front(), chainCount, {.reset = report.reset});
         return;
     }
     NetworkMessage message(msg::Game_DPChallengeMissionPlayerCombo);
     message.writeInt32(0);
     message.writeInt32(0);
     message.writeInt32(static_cast<std::int32_t>(waves.size()) - 1);
-    message.writeBool(progress);
+    message.writeBool(report.progress);
     message.writeBool(false);
     message.writeBool(true);
-    message.writeBool(reset);
+    message.writeBool(report.reset);
     message.writeBool(false);
     message.writeInt32(-1);
     getServer().sendToPlayer(player, message, GameServer::SEND_MODE);

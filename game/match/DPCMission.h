@@ -123,9 +123,16 @@ protected:
     // The progress report of one explosion, to that player alone.
     void sendPlayerCombo(const ServerPlayer& player, const ComboList& combos, std::int32_t chainStep,
         const ComboReport& report);
+    // What the report of a finished sequence says besides its waves: whether it moved the mission on
+    // and whether the progress starts over.
+    struct ProgressReport {
+        bool progress = false;
+        bool reset = false;
+    };
+
     // The progress report of a finished sequence.
     void sendPlayerProgress(const ServerPlayer& player, const ChainWaves& waves, std::int32_t chainCount,
-        bool progress, bool reset);
+        const ProgressReport& report);
 
 private:
     void dropParticipant(std::uint8_t playerId);

@@ -147,8 +147,9 @@ std::unique_ptr<DPCMission> createRandomDPCMission(
     case DPCMT_ALL_BLOCKS_OF_ONE_TYPE:
         return std::make_unique<AllBlocksOfOneTypeDPCMission>(type, randomResourceKind(), server, countdownDuration);
     case DPCMT_ALL_STARS: {
-        const bool fill = randomFloat(0.0f, 1.0f) < fillBoardChance;
-        return std::make_unique<AllStarsDPCMission>(rollValue(), fill, server, countdownDuration);
+        const auto stars = randomFloat(0.0f, 1.0f) < fillBoardChance ? AllStarsDPCMission::StarCount::WholeBoard
+                                                                     : AllStarsDPCMission::StarCount::Value;
+        return std::make_unique<AllStarsDPCMission>(rollValue(), stars, server, countdownDuration);
     }
     case DPCMT_RANDOM_ALL_BLOCK_TYPES:
         return std::make_unique<AllBlockTypesDPCMission>(rollValue(), server, countdownDuration);

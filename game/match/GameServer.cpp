@@ -292,9 +292,9 @@ void GameServer::removeFromList(const ServerPlayer& player)
 
 // ---- sending ----
 
-void GameServer::send(const NetworkMessage& message, tamsic::network::SendMode mode, bool eachInTurn)
+void GameServer::send(const NetworkMessage& message, tamsic::network::SendMode mode, Delivery delivery)
 {
-    if (!eachInTurn) {
+    if (delivery == Delivery::Broadcast) {
         m_session->broadcastGameMessage(message, mode);
         return;
     }

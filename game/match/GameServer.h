@@ -96,8 +96,11 @@ public:
     void increaseMaxNumPlayers();
     void setPaused(bool paused);
 
-    // To every client at once, or to each player in turn.
-    void send(const tamsic::network::NetworkMessage& message, tamsic::network::SendMode mode, bool eachInTurn = false);
+    // To every client at once, or to each player of the game in turn (bots and players whose
+    // connection is gone get nothing).
+    enum class Delivery : std::uint8_t { Broadcast, EachPlayer };
+    void send(const tamsic::network::NetworkMessage& message, tamsic::network::SendMode mode,
+        Delivery delivery = Delivery::Broadcast);
     // Nothing for a bot or a player whose connection is gone.
     void sendToPlayer(const ServerPlayer& player, const tamsic::network::NetworkMessage& message,
         tamsic::network::SendMode mode);

@@ -16,7 +16,7 @@ void MultipleChainsInARowDPCMission::onPlayerCompleteCombo(ServerPlayer& player,
     std::int32_t& chains = m_progress[player.getId()];
     const bool reset = chainCount <= 0;
     chains = reset ? 0 : chains + chainCount;
-    sendPlayerProgress(player, waves, chainCount, chainCount > 0, reset);
+    sendPlayerProgress(player, waves, chainCount, {.progress = chainCount > 0, .reset = reset});
     if (!reset && chains >= getValue())
         onMissionComplete(player.getId());
 }

@@ -16,7 +16,7 @@ void RandomChainComboDPCMission::onPlayerCompleteCombo(ServerPlayer& player, con
     std::int32_t& chains = m_progress[player.getId()];
     if (chainCount != 0)
         chains += chainCount;
-    sendPlayerProgress(player, waves, chainCount, chainCount > 0, false);
+    sendPlayerProgress(player, waves, chainCount, {.progress = chainCount > 0});
     if (chainCount != 0 && chains >= getValue())
         onMissionComplete(player.getId());
 }

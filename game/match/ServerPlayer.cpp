@@ -93,9 +93,9 @@ BoardSettings serverBoardSettings(BoardSettings settings)
 } // namespace
 
 ServerPlayer::ServerPlayer(GameServer& server, const tamsic::ConfigFile& config,
-    const std::shared_ptr<tamsic::session::SessionPlayer>& connection, std::wstring name, bool isHost,
+    const std::shared_ptr<tamsic::session::SessionPlayer>& connection, std::wstring name, Seat seat,
     std::int32_t globeSlot, const BoardSettings& board)
-    : Player(std::move(name), acquirePlayerId(), globeSlot, isHost, false),
+    : Player(std::move(name), acquirePlayerId(), globeSlot, seat, Kind::Human),
       m_server(&server),
       m_config(&config),
       m_connection(connection),
@@ -108,8 +108,8 @@ ServerPlayer::ServerPlayer(GameServer& server, const tamsic::ConfigFile& config,
 }
 
 ServerPlayer::ServerPlayer(GameServer& server, const tamsic::ConfigFile& config, std::wstring name,
-    std::int32_t globeSlot, bool isBot)
-    : Player(std::move(name), acquirePlayerId(), globeSlot, false, isBot), m_server(&server), m_config(&config)
+    std::int32_t globeSlot, Kind kind)
+    : Player(std::move(name), acquirePlayerId(), globeSlot, Seat::Guest, kind), m_server(&server), m_config(&config)
 {
     resetRoundState(0, 0);
 }
@@ -164,18 +164,19 @@ void ServerPlayer::receiveBoardAction(const BoardAction& action)
     switch (action.code()) {
     case BoardActionCode::Move: {
         const auto& move = static_cast<const BoardMoveAction&>(action);
-        moveBoard(move.isRow(), move.getIndex(), move.getAmount(), checksum);
+        moveBoard(move.isRow() ? Board::Axis::Row : Board::Axis::Column, move.getIndex(), move.getAmount(), checksum);
         break;
     }
     case BoardActionCode::Explode: explodeBoard(checksum); break;
     case BoardActionCode::StarElement: {
         const auto& star = static_cast<const StarElementAction&>(action);
-        addStar(star.isAdd(), star.getElementId(), checksum);
+        addStar(star.isAdd() ? StarChange::Add : StarChange::Remove, star.getElementId(), checksum);
         break;
     }
     case BoardActionCode::StarGenerator: {
         const auto& region = static_cast<const StarGeneratorAction&>(action);
-        addStarRegion(region.isAdd(), region.getX(), region.getY(), region.getPackedCell(), checksum);
+        const StarChange change = region.isAdd() ? StarChange::Add : StarChange::Remove;
+        addStarRegion(change, region.getX(), region.getY(), region.getPackedCell(), checksum);
         break;
     }
     case BoardActionCode::Locked:
@@ -187,27 +188,28 @@ void ServerPlayer::receiveBoardAction(const BoardAction& action)
     }
 }
 
-void ServerPlayer::moveBoard(bool isRow, std::int32_t index, std::int32_t amount, const BoardChecksum& checksum)
+void ServerPlayer::moveBoard(Board::Axis axis, std::int32_t index, std::int32_t amount, const BoardChecksum& checksum)
 {
     if (!mayQueue("moveBoard"))
         return;
-    const bool onLockedAxis = (isRow && m_lockAxis == 1) || (!isRow && m_lockAxis == 2);
+    const bool onLockedAxis =
+        (axis == Board::Axis::Row && m_lockAxis == 1) || (axis == Board::Axis::Column && m_lockAxis == 2);
     if (m_lockCheck && onLockedAxis) {
         markCheater("PUZZLE LOCK BREACH! CHEATER ");
         return;
     }
-    queue(std::make_shared<BoardMoveAction>(isRow ? Board::Axis::Row : Board::Axis::Column, amount, index), checksum);
+    queue(std::make_shared<BoardMoveAction>(axis, amount, index), checksum);
 }
 
-void ServerPlayer::addStar(bool add, std::int32_t elementId, const BoardChecksum& checksum)
+void ServerPlayer::addStar(StarChange change, std::int32_t elementId, const BoardChecksum& checksum)
 {
     if (!mayQueue("addStar"))
         return;
-    if (add && --m_starQueueCounter < 0) {
+    if (change == StarChange::Add && --m_starQueueCounter < 0) {
         markCheater("STAR QUEUE COUNTER! CHEATER ");
         return;
     }
-    queue(std::make_shared<StarElementAction>(add ? StarChange::Add : StarChange::Remove, elementId), checksum);
+    queue(std::make_shared<StarElementAction>(change, elementId), checksum);
 }
 
 void ServerPlayer::clearStars(const BoardChecksum& checksum)
@@ -236,14 +238,14 @@ void ServerPlayer::queuePoisonBlock(const BoardChecksum& checksum)
 }
 
 void ServerPlayer::addStarRegion(
-    bool add, std::int32_t x, std::int32_t y, std::int32_t packedCell, const BoardChecksum& checksum)
+    StarChange change, std::int32_t x, std::int32_t y, std::int32_t packedCell, const BoardChecksum& checksum)
 {
     if (!mayQueue("addStarRegion"))
         return;
     // A region completes into a star, so only regions the host's star generator placed count; a
     // removal without a cell only clears the region and earns nothing.
     const auto where = std::make_pair(x, y);
-    if (add) {
+    if (change == StarChange::Add) {
         const auto expected = std::find(m_expectedStarRegions.begin(), m_expectedStarRegions.end(), where);
         if (expected == m_expectedStarRegions.end()) {
             log(LogLevel::Warning, "ServerPlayer::addStarRegion() - star region the host did not place dropped: ",
@@ -260,7 +262,7 @@ void ServerPlayer::addStarRegion(
         }
         m_placedStarRegion.reset();
     }
-    queue(std::make_shared<StarGeneratorAction>(add ? StarChange::Add : StarChange::Remove, x, y, packedCell), checksum);
+    queue(std::make_shared<StarGeneratorAction>(change, x, y, packedCell), checksum);
 }
 
 void ServerPlayer::explodeBoard(const BoardChecksum& checksum)

@@ -5,7 +5,9 @@
 #include "engine/core/Timer.h"
 #include "game/shared/Player.h"
 #include "game/shared/PlayerRecords.h"
+#include "game/puzzle/BoardAction.h"
 #include "game/puzzle/ServerBoardHooks.h"
+#include "game/board/Board.h"
 #include "game/board/BoardChecksum.h"
 #include "game/board/BoardCombo.h"
 
@@ -28,8 +30,6 @@ class SessionPlayer;
 
 namespace qv {
 
-class Board;
-class BoardAction;
 class BoardActionQueue;
 class DPCMission;
 class GameServer;
@@ -58,7 +58,7 @@ public:
     // board settings as the host's copy, whose slides complete at once. Ids are the lowest not held by another
     // server player; the constructor throws when all 256 are taken.
     ServerPlayer(GameServer& server, const tamsic::ConfigFile& config,
-        const std::shared_ptr<tamsic::session::SessionPlayer>& connection, std::wstring name, bool isHost,
+        const std::shared_ptr<tamsic::session::SessionPlayer>& connection, std::wstring name, Seat seat,
         std::int32_t globeSlot, const BoardSettings& board);
     ~ServerPlayer() override;
 
@@ -85,13 +85,13 @@ public:
     // The checked board operations: each refuses the action of a cheater, of a player without a
     // board, and one that breaks its rule, else queues it for replay with the client's checksum.
     // Slide fields come in wire order: the line's index, then the signed amount.
-    void moveBoard(bool isRow, std::int32_t index, std::int32_t amount, const BoardChecksum& checksum);
-    void addStar(bool add, std::int32_t elementId, const BoardChecksum& checksum);
+    void moveBoard(Board::Axis axis, std::int32_t index, std::int32_t amount, const BoardChecksum& checksum);
+    void addStar(StarChange change, std::int32_t elementId, const BoardChecksum& checksum);
     void clearStars(const BoardChecksum& checksum);
     void fillBoard(float fillTime, const BoardChecksum& checksum);
     void queuePoisonBlock(const BoardChecksum& checksum);
     void addStarRegion(
-        bool add, std::int32_t x, std::int32_t y, std::int32_t packedCell, const BoardChecksum& checksum);
+        StarChange change, std::int32_t x, std::int32_t y, std::int32_t packedCell, const BoardChecksum& checksum);
     void explodeBoard(const BoardChecksum& checksum);
     void lockBoardAxis(std::int32_t axis, const BoardChecksum& checksum);
 
@@ -178,7 +178,7 @@ public:
 protected:
     // The base of a bot: no connection, no board.
     ServerPlayer(GameServer& server, const tamsic::ConfigFile& config, std::wstring name, std::int32_t globeSlot,
-        bool isBot);
+        Kind kind);
 
     GameServer& getServer() const { return *m_server; }
 

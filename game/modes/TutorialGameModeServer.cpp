@@ -233,7 +233,7 @@ void TutorialGameModeServer::onTutorialContinue(const NetworkMessage& message)
         log(LogLevel::Warning, "TutorialGameModeServer::onTutorialContinue() - request not from the tutorial's player dropped");
         return;
     }
-    pauseTutorial(false);
+    setTutorialPaused(false);
 }
 
 void TutorialGameModeServer::enterTutorialState()
@@ -246,13 +246,13 @@ void TutorialGameModeServer::enterTutorialState()
         m_freezeTimer.start();
         break;
     case 6:
-        pauseTutorial(false);
+        setTutorialPaused(false);
         setHumanResources(0, 0, STEP_RESOURCES, 0);
         break;
     case 7: m_fireTimer.start(); break;
     case 8: setHumanResources(0, STEP_RESOURCES, 0, 0); break;
     case 12:
-        pauseTutorial(true);
+        setTutorialPaused(true);
         setHumanResources(0, 0, 0, 0);
         resetTutorialBot();
         break;
@@ -277,7 +277,7 @@ void TutorialGameModeServer::continueTutorial(Continuation continuation)
     getServer()->send(message, GameServer::SEND_MODE);
 }
 
-void TutorialGameModeServer::pauseTutorial(bool paused)
+void TutorialGameModeServer::setTutorialPaused(bool paused)
 {
     m_paused = paused;
     getServer()->setPaused(paused);
@@ -333,14 +333,15 @@ void TutorialGameModeServer::broadcastCode(Code code)
 
 void TutorialGameModeServer::sendTutorialState3()
 {
-    pauseTutorial(true);
+    setTutorialPaused(true);
     broadcastCode(Code::BotBeaten);
 }
 
-void TutorialGameModeServer::recordFreePlayAbility(std::int32_t type, bool perfectHit)
+void TutorialGameModeServer::recordFreePlayAbility(std::int32_t type, Hit hit)
 {
     if (type < 0 || type >= ABILITY_TYPES)
         return;
+    const bool perfectHit = hit == Hit::Perfect;
     ServerPlayer* const human = this->human();
     const auto stopAbilities = [human] {
         if (human != nullptr)
@@ -351,7 +352,7 @@ void TutorialGameModeServer::recordFreePlayAbility(std::int32_t type, bool perfe
         if (perfectHit)
             m_perfectHitSeen = true;
         stopAbilities();
-        pauseTutorial(true);
+        setTutorialPaused(true);
         used = true;
         NetworkMessage message(msg::Tutorial_StateUpdate);
         message.writeInt32(static_cast<std::int32_t>(Code::FirstUse));
@@ -361,7 +362,7 @@ void TutorialGameModeServer::recordFreePlayAbility(std::int32_t type, bool perfe
     } else if (!m_perfectHitSeen && perfectHit) {
         m_perfectHitSeen = true;
         stopAbilities();
-        pauseTutorial(true);
+        setTutorialPaused(true);
         broadcastCode(Code::FirstPerfectHit);
     }
     if (std::all_of(m_abilitiesUsed.begin(), m_abilitiesUsed.end(), [](bool done) { return done; }))
@@ -428,7 +429,7 @@ void TutorialGameModeServer::onResourceAbilityStarted(const std::shared_ptr<Reso
         const auto* missile = dynamic_cast<const BaseMissileAbility*>(ability.get());
         const bool perfectHit = ability->getResourceKind() == ResourceKind::Attack && missile != nullptr
             && missile->isPerfectHit();
-        recordFreePlayAbility(type, perfectHit);
+        recordFreePlayAbility(type, perfectHit ? Hit::Perfect : Hit::Ordinary);
         return;
     }
     if (type == ABILITY_STAR_GENERATOR && sender == m_humanId) {

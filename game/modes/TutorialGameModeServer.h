@@ -67,12 +67,14 @@ public:
     // Why the lesson goes on: its next step is due, or the bot hit the human (who then repeats it).
     enum class Continuation : std::uint8_t { Next, BotHit };
     void continueTutorial(Continuation continuation);
-    void pauseTutorial(bool paused);
+    void setTutorialPaused(bool paused);
     // attack, boost, defense, disrupt
     void setHumanResources(std::int32_t attack, std::int32_t boost, std::int32_t defense, std::int32_t disrupt);
     void resetTutorialBot();
     void sendTutorialState3();
-    void recordFreePlayAbility(std::int32_t type, bool perfectHit);
+    // Whether an ability landed as a perfect hit; only an attack missile ever does.
+    enum class Hit : std::uint8_t { Ordinary, Perfect };
+    void recordFreePlayAbility(std::int32_t type, Hit hit);
     void enterTutorialState();
 
     std::int32_t getTutorialState() const { return m_tutorialState; }

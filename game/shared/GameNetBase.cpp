@@ -92,8 +92,9 @@ struct PlayerFields {
 
 std::unique_ptr<Player> makePlayer(PlayerFields fields)
 {
-    auto player = std::make_unique<Player>(
-        std::move(fields.name), fields.id, fields.globeSlot, fields.isHost, fields.isBot);
+    auto player = std::make_unique<Player>(std::move(fields.name), fields.id, fields.globeSlot,
+        fields.isHost ? Player::Seat::Host : Player::Seat::Guest,
+        fields.isBot ? Player::Kind::Bot : Player::Kind::Human);
     player->setCity(fields.city);
     player->setHealth(fields.health);
     player->setShield(fields.shield);

@@ -5,8 +5,12 @@
 
 namespace qv {
 
-Player::Player(std::wstring name, std::uint8_t id, std::int32_t globeSlot, bool isHost, bool isBot)
-    : m_isHost(isHost), m_name(std::move(name)), m_id(id), m_globeSlot(globeSlot), m_isBot(isBot)
+Player::Player(std::wstring name, std::uint8_t id, std::int32_t globeSlot, Seat seat, Kind kind)
+    : m_isHost(seat == Seat::Host),
+      m_name(std::move(name)),
+      m_id(id),
+      m_globeSlot(globeSlot),
+      m_isBot(kind == Kind::Bot)
 {
     // Nobody is connected yet; this only brings lock and flags to their reset values.
     Player::resetState();

@@ -37,7 +37,12 @@ constexpr std::int32_t PLAYER_MAX_RESOURCE = 6000;
 // value is announced through its signal, so views and broadcasts never have to poll.
 class Player {
 public:
-    Player(std::wstring name, std::uint8_t id, std::int32_t globeSlot, bool isHost, bool isBot);
+    // Whether the player runs the match or joined it.
+    enum class Seat : std::uint8_t { Guest, Host };
+    // Whether a person plays or the computer does.
+    enum class Kind : std::uint8_t { Human, Bot };
+
+    Player(std::wstring name, std::uint8_t id, std::int32_t globeSlot, Seat seat, Kind kind);
     virtual ~Player() = default;
 
     Player(const Player&) = delete;

@@ -53,7 +53,8 @@ void BM_AbilitySystemStep(benchmark::State& state)
     qv::GameServer server(config, settings, std::make_shared<BareMode>());
     std::vector<std::shared_ptr<qv::ServerPlayer>> players;
     for (int i = 0; i < PLAYERS; ++i) {
-        auto player = std::make_shared<qv::ServerPlayer>(server, config, nullptr, L"P", false, i, qv::BoardSettings{});
+        auto player = std::make_shared<qv::ServerPlayer>(
+            server, config, nullptr, L"P", qv::Player::Seat::Guest, i, qv::BoardSettings{});
         player->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
         server.addPlayer(player);
         players.push_back(player);

@@ -53,8 +53,9 @@ public:
         loader->setAffectorCreators(&m_affectorCreators);
         m_particles = std::make_unique<tamsic::graphics::ParticleSystemEngine>(*m_render);
         tamsic::graphics::loadParticleMaterials("data/particles/particle_materials.psm", *m_resources, *m_particles);
-        m_players.push_back(std::make_unique<qv::Player>(L"Local", 1, 0, false, false));
-        m_players.push_back(std::make_unique<qv::Player>(L"Foe", 2, 3, false, true));
+        m_players.push_back(std::make_unique<qv::Player>(
+            L"Local", 1, 0, qv::Player::Seat::Guest, qv::Player::Kind::Human));
+        m_players.push_back(std::make_unique<qv::Player>(L"Foe", 2, 3, qv::Player::Seat::Guest, qv::Player::Kind::Bot));
         for (const auto& player : m_players) {
             player->setHealth(100);
             player->setStateFlags(3);

@@ -91,7 +91,7 @@ public:
 void BM_ReplayMoveAction(benchmark::State& state)
 {
     constexpr std::int32_t ROW = 2;
-    qv::Player player(L"Bench", 1, 0, false, false);
+    qv::Player player(L"Bench", 1, 0, qv::Player::Seat::Guest, qv::Player::Kind::Human);
     ActionRecorder client;
     client.player = &player;
     Board clientBoard(qv::BoardSettings{});
@@ -148,7 +148,7 @@ void BM_HostReplayOfOneMinute(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         Board board({.numElementsToCombo = 4, .isServer = true});
         board.setSeed(ROUND_SEED);
-        qv::Player player(L"Bench", 1, 0, false, false);
+        qv::Player player(L"Bench", 1, 0, qv::Player::Seat::Guest, qv::Player::Kind::Human);
         qv::BoardActionQueue queue(board, nullptr, &player);
         std::size_t next = 0;
         for (int tick = 0; tick < TICKS_PER_MINUTE; ++tick) {

@@ -94,7 +94,8 @@ double hostMinute()
     qv::GameServer server(config, settings, mode);
     std::vector<std::shared_ptr<qv::ServerPlayer>> players;
     for (int i = 0; i < PLAYERS; ++i) {
-        auto player = std::make_shared<qv::ServerPlayer>(server, config, nullptr, L"P", false, i, BOARD);
+        auto player =
+            std::make_shared<qv::ServerPlayer>(server, config, nullptr, L"P", qv::Player::Seat::Guest, i, BOARD);
         player->getBoard()->setSeed(ROUND_SEED);
         player->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
         server.addPlayer(player);
@@ -130,7 +131,7 @@ double bareMinute()
     const auto& round = recordedRound();
     std::vector<std::unique_ptr<qv::Board>> boards;
     std::vector<std::unique_ptr<qv::BoardActionQueue>> queues;
-    qv::Player player(L"Bench", 1, 0, false, false);
+    qv::Player player(L"Bench", 1, 0, qv::Player::Seat::Guest, qv::Player::Kind::Human);
     for (int i = 0; i < PLAYERS; ++i) {
         qv::BoardSettings settings = BOARD;
         settings.isServer = true;

@@ -45,7 +45,7 @@ inline std::vector<SentAction> recordMinuteOfPlay(const qv::BoardSettings& board
                                                   std::uint32_t maxSlides, std::uint32_t roundSeed = ROUND_SEED)
 {
     ActionRecorder recorder;
-    qv::Player player(L"Bench", 1, 0, false, false);
+    qv::Player player(L"Bench", 1, 0, qv::Player::Seat::Guest, qv::Player::Kind::Human);
     player.setBoardLock(false, 0);
     recorder.player = &player;
     qv::PuzzleModel model([&] { return &recorder; });

@@ -100,7 +100,8 @@ double playGame(double& gameSeconds)
 
     std::vector<std::shared_ptr<qv::ServerPlayer>> players;
     for (int i = 0; i < PLAYERS; ++i) {
-        auto player = std::make_shared<qv::ServerPlayer>(server, rules(), nullptr, L"P", i == 0, i, board);
+        const qv::Player::Seat seat = i == 0 ? qv::Player::Seat::Host : qv::Player::Seat::Guest;
+        auto player = std::make_shared<qv::ServerPlayer>(server, rules(), nullptr, L"P", seat, i, board);
         player->setStateFlags(qv::PLAYER_STATE_IN_LOBBY);
         server.addPlayer(player);
         mode->getStats()->addPlayer(*player);

@@ -33,7 +33,7 @@ void BM_PuzzleViewStepAndFrameDuringDrag(benchmark::State& state)
 {
     viewtest::ViewSystems systems;
     BenchControls controls(systems);
-    qv::Player player{L"Me", 1, 0, false, false};
+    qv::Player player{L"Me", 1, 0, qv::Player::Seat::Guest, qv::Player::Kind::Human};
     player.setCity(0);
     qv::RecordingGameClient client;
     client.localPlayer = &player;

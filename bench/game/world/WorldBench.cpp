@@ -60,7 +60,8 @@ public:
 
     qv::Player& player(int slot, int city)
     {
-        m_players.push_back(std::make_unique<qv::Player>(L"P", static_cast<std::uint8_t>(slot), slot, false, false));
+        m_players.push_back(std::make_unique<qv::Player>(
+            L"P", static_cast<std::uint8_t>(slot), slot, qv::Player::Seat::Guest, qv::Player::Kind::Human));
         m_players.back()->setCity(city);
         return *m_players.back();
     }

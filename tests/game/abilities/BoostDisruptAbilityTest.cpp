@@ -80,6 +80,45 @@ TEST(BoostAbilities, AStarGeneratorPlacesOneRegionAndASecondRestartsIt)
     EXPECT_EQ(ann.getResource(qv::ResourceKind::Boost), 1000);
 }
 
+TEST(BoostAbilities, AStarGeneratorTellsItsTargetOfTheWarningAndOfARestart)
+{
+    AbilityHost fixture;
+    matchtest::Client client;
+    ASSERT_TRUE(client.join(fixture.host, L"Ann"));
+    auto ann = fixture.host.makePlayer(fixture.host.server.getSession()->findPlayerByName(L"Ann"), L"Ann");
+    ann->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
+    fixture.host.server.addPlayer(ann);
+    const auto pump = [&] {
+        for (int i = 0; i < 10; ++i) {
+            fixture.host.server.update(matchtest::STEP);
+            client.session.update(matchtest::STEP);
+        }
+    };
+    pump();
+    client.received.clear();
+
+    auto star = fixture.use(*ann, *ann, qv::ResourceKind::Boost, 2000);
+    ASSERT_NE(star, nullptr);
+    fixture.run(star->getDuration() * 0.9f);
+    EXPECT_EQ(fixture.use(*ann, *ann, qv::ResourceKind::Boost, 2000), nullptr);
+    pump();
+
+    // Elapsed and duration, then whether the clock started over: the warning first, then the restart.
+    std::vector<bool> restarted;
+    for (const auto& [name, message] : client.received) {
+        if (name != "Game_PlayerResourceAbilityUpdate")
+            continue;
+        message.setReadPosition(0);
+        EXPECT_EQ(message.readInt8(), qv::ABILITY_STAR_GENERATOR);
+        message.readInt8();
+        EXPECT_EQ(message.readInt32(), star->m_instanceId);
+        message.readFloat();
+        message.readFloat();
+        restarted.push_back(message.readBool());
+    }
+    EXPECT_EQ(restarted, (std::vector<bool>{false, true}));
+}
+
 TEST(BoostAbilities, AStarGeneratorGivesABotOneMoreStarToUseInstead)
 {
     AbilityHost fixture;

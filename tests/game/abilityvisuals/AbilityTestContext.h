@@ -138,7 +138,8 @@ protected:
 
     qv::Player& addPlayer(std::uint8_t id, std::int32_t slot, std::int32_t city = 0)
     {
-        m_players.push_back(std::make_unique<qv::Player>(L"P" + std::to_wstring(id), id, slot, false, false));
+        m_players.push_back(std::make_unique<qv::Player>(
+            L"P" + std::to_wstring(id), id, slot, qv::Player::Seat::Guest, qv::Player::Kind::Human));
         qv::Player& player = *m_players.back();
         player.setCity(city);
         player.setHealth(100);

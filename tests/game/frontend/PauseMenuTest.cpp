@@ -30,7 +30,8 @@ public:
     using GameClient::GameClient;
     void addListed(const std::wstring& name, std::uint8_t id)
     {
-        m_players.push_back(std::make_shared<qv::Player>(name, id, -1, false, false));
+        m_players.push_back(std::make_shared<qv::Player>(
+            name, id, -1, qv::Player::Seat::Guest, qv::Player::Kind::Human));
     }
 };
 

@@ -160,7 +160,7 @@ TEST_F(DPCMissionTest, AChainBeforeHisFirstOwnExplosionNeitherStartsNorCounts)
 TEST_F(DPCMissionTest, AllStarsGivesAWholeBoardAndCompletesOnTheLastStar)
 {
     testsupport::LogCapture log;
-    qv::AllStarsDPCMission mission(3, true, host.server, COUNTDOWN);
+    qv::AllStarsDPCMission mission(3, qv::AllStarsDPCMission::StarCount::WholeBoard, host.server, COUNTDOWN);
     EXPECT_EQ(mission.getMissionType(), qv::DPCMT_ALL_STARS);
     mission.addPlayer(*player);
     EXPECT_EQ(mission.getValue(), 36);
@@ -219,7 +219,7 @@ TEST_F(DPCMissionTest, ScoresByTheCountdownAndHandsCompletionsOverOnTheNextUpdat
 
 TEST_F(DPCMissionTest, ARepeatedAddCountsThePlayerOnce)
 {
-    qv::AllStarsDPCMission mission(2, false, host.server, COUNTDOWN);
+    qv::AllStarsDPCMission mission(2, qv::AllStarsDPCMission::StarCount::Value, host.server, COUNTDOWN);
     mission.addPlayer(*player);
     mission.addPlayer(*player);
     EXPECT_EQ(mission.getNumParticipants(), 1);

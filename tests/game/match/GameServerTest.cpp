@@ -55,7 +55,7 @@ protected:
     {
         ASSERT_TRUE(own.join(host, L"Own", true));
         ASSERT_TRUE(other.join(host, L"Other"));
-        ownPlayer = host.makePlayer(host.server.getSession()->findPlayerByName(L"Own"), L"Own", true);
+        ownPlayer = host.makePlayer(host.server.getSession()->findPlayerByName(L"Own"), L"Own", qv::Player::Seat::Host);
         otherPlayer = host.makePlayer(host.server.getSession()->findPlayerByName(L"Other"), L"Other");
         ASSERT_TRUE(host.server.addPlayer(ownPlayer));
         ASSERT_TRUE(host.server.addPlayer(otherPlayer));
@@ -157,7 +157,7 @@ TEST(GameServerJoinTest, AnnouncesNewPlayersAndAcceptsJoinsByteForByte)
         [&] { second.session.update(STEP); }};
 
     // The first player of a game gets a count of 1 and only his own record.
-    auto firstPlayer = host.makePlayer(host.server.getSession()->findPlayerByName(L"First"), L"First", true);
+    auto firstPlayer = host.makePlayer(host.server.getSession()->findPlayerByName(L"First"), L"First", qv::Player::Seat::Host);
     host.server.sendJoinAccepted(*firstPlayer);
     ASSERT_TRUE(host.server.addPlayer(firstPlayer));
     EXPECT_EQ(host.server.getHostPlayer(), firstPlayer.get());

@@ -111,9 +111,9 @@ struct Host : HostConfig, testsupport::MatchHost<TestGameMode> {
     static qv::GameServer::Settings settings() { return named(L"Test game", L"Host"); }
 
     std::shared_ptr<qv::ServerPlayer> makePlayer(const std::shared_ptr<tamsic::session::SessionPlayer>& connection,
-        const std::wstring& name, bool isHost = false)
+        const std::wstring& name, qv::Player::Seat seat = qv::Player::Seat::Guest)
     {
-        return std::make_shared<qv::ServerPlayer>(server, config, connection, name, isHost, 0, qv::BoardSettings{});
+        return std::make_shared<qv::ServerPlayer>(server, config, connection, name, seat, 0, qv::BoardSettings{});
     }
 
 private:
@@ -124,7 +124,7 @@ private:
 class TestBot : public qv::ServerPlayer {
 public:
     TestBot(qv::GameServer& server, const tamsic::ConfigFile& config, std::wstring name)
-        : ServerPlayer(server, config, std::move(name), 1, true)
+        : ServerPlayer(server, config, std::move(name), 1, Kind::Bot)
     {
     }
 };

@@ -3,6 +3,9 @@
 #include "engine/core/Exception.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/BoardExplodeAction.h"
+#include "game/puzzle/BoardMoveAction.h"
+#include "game/puzzle/StarElementAction.h"
+#include "game/puzzle/StarGeneratorAction.h"
 #include "game/board/Board.h"
 #include "support/LogCapture.h"
 
@@ -69,15 +72,15 @@ TEST_F(ServerPlayerCheckTest, LockAxisBreachTable)
         const char* name;
         std::int32_t axis;
         bool checkOn;
-        bool rowSlide;
+        qv::Board::Axis slide;
         bool breach;
     };
     const Case cases[] = {
-        {"columns locked, row slide", 2, true, true, false},
-        {"columns locked, column slide", 2, true, false, true},
-        {"rows locked, row slide", 1, true, true, true},
-        {"rows locked, column slide", 1, true, false, false},
-        {"axis set, check off", 2, false, false, false},
+        {"columns locked, row slide", 2, true, qv::Board::Axis::Row, false},
+        {"columns locked, column slide", 2, true, qv::Board::Axis::Column, true},
+        {"rows locked, row slide", 1, true, qv::Board::Axis::Row, true},
+        {"rows locked, column slide", 1, true, qv::Board::Axis::Column, false},
+        {"axis set, check off", 2, false, qv::Board::Axis::Column, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +94,7 @@ TEST_F(ServerPlayerCheckTest, LockAxisBreachTable)
 
         LogCapture log(LogLevel::Error);
         // Queued actions wait for an unfilled board, so the queue shows what was accepted.
-        player->moveBoard(c.rowSlide, 0, 1, checksum());
+        player->moveBoard(c.slide, 0, 1, checksum());
         EXPECT_EQ(player->isCheater(), c.breach);
         EXPECT_EQ(queue().size(), c.breach ? 0u : 1u) << "the breaking slide is not queued";
         EXPECT_EQ(countContaining(log.at(LogLevel::Error), L"PUZZLE LOCK BREACH! CHEATER P"), c.breach ? 1u : 0u);
@@ -129,7 +132,7 @@ TEST_F(ServerPlayerCheckTest, OnlyTheFillTheHostExpectsIsTaken)
     LogCapture log(LogLevel::Warning);
     // The round's fill has been taken; a second one would wipe the star timers and the lock check.
     player->sendBoardAddStars(1);
-    player->addStar(true, elementId(0, 0), checksum());
+    player->addStar(qv::StarChange::Add, elementId(0, 0), checksum());
     step();
     confirmLock(2);
     ASSERT_EQ(player->getNumStarTimers(), 1u);
@@ -149,15 +152,15 @@ TEST_F(ServerPlayerCheckTest, StarQueueCounterAllowsOnlyTheStarsTheHostSent)
 {
     player->sendBoardAddStars(3);
     for (std::int32_t x = 0; x < 3; ++x) {
-        player->addStar(true, elementId(x, 0), checksum());
+        player->addStar(qv::StarChange::Add, elementId(x, 0), checksum());
         // Removals are never counted.
-        player->addStar(false, elementId(x, 0), checksum());
+        player->addStar(qv::StarChange::Remove, elementId(x, 0), checksum());
     }
     EXPECT_FALSE(player->isCheater());
     EXPECT_EQ(queue().size(), 6u);
 
     LogCapture log(LogLevel::Error);
-    player->addStar(true, elementId(3, 0), checksum());
+    player->addStar(qv::StarChange::Add, elementId(3, 0), checksum());
     EXPECT_TRUE(player->isCheater());
     EXPECT_EQ(queue().size(), 6u);
     EXPECT_EQ(log.at(LogLevel::Error), (std::vector<std::wstring>{L"STAR QUEUE COUNTER! CHEATER P"}));
@@ -167,7 +170,7 @@ TEST_F(ServerPlayerCheckTest, CheatTimersMakeACheaterOnTheStepThatPassesTheirTim
 {
     // A 10-s star not reported gone: more than 25 s.
     player->sendBoardAddStars(1);
-    player->addStar(true, elementId(2, 2), checksum());
+    player->addStar(qv::StarChange::Add, elementId(2, 2), checksum());
     step(0.5f);
     ASSERT_EQ(player->getNumStarTimers(), 1u);
     for (int i = 1; i < 50; ++i)
@@ -194,16 +197,16 @@ TEST_F(ServerPlayerCheckTest, CheatTimersMakeACheaterOnTheStepThatPassesTheirTim
 
 TEST_F(ServerPlayerCheckTest, EveryActionOfACheaterIsDroppedWithItsLine)
 {
-    player->addStar(true, elementId(0, 0), checksum());
+    player->addStar(qv::StarChange::Add, elementId(0, 0), checksum());
     ASSERT_TRUE(player->isCheater());
     const qv::BoardChecksum sum = checksum();
     const std::vector<std::pair<const wchar_t*, std::function<void()>>> operations = {
-        {L"moveBoard", [&] { player->moveBoard(true, 0, 1, sum); }},
-        {L"addStar", [&] { player->addStar(false, 0, sum); }},
+        {L"moveBoard", [&] { player->moveBoard(qv::Board::Axis::Row, 0, 1, sum); }},
+        {L"addStar", [&] { player->addStar(qv::StarChange::Remove, 0, sum); }},
         {L"clearStars", [&] { player->clearStars(sum); }},
         {L"fillBoard", [&] { player->fillBoard(0.0f, sum); }},
         {L"queuePoisonBlock", [&] { player->queuePoisonBlock(sum); }},
-        {L"addStarRegion", [&] { player->addStarRegion(false, -1, -1, -1, sum); }},
+        {L"addStarRegion", [&] { player->addStarRegion(qv::StarChange::Remove, -1, -1, -1, sum); }},
         {L"explodeBoard", [&] { player->explodeBoard(sum); }},
         {L"lockBoardAxis", [&] { player->lockBoardAxis(1, sum); }},
     };
@@ -227,20 +230,20 @@ TEST_F(ServerPlayerCheckTest, StarRegionsOnlyWhereTheHostPlacedThem)
 {
     LogCapture log(LogLevel::Warning);
     player->expectStarRegion(1, 1);
-    player->addStarRegion(true, 2, 2, -1, checksum());
+    player->addStarRegion(qv::StarChange::Add, 2, 2, -1, checksum());
     EXPECT_TRUE(queue().isEmpty());
-    player->addStarRegion(true, 1, 1, -1, checksum());
+    player->addStarRegion(qv::StarChange::Add, 1, 1, -1, checksum());
     EXPECT_EQ(queue().size(), 1u);
     // Each placement is taken once.
-    player->addStarRegion(true, 1, 1, -1, checksum());
+    player->addStarRegion(qv::StarChange::Add, 1, 1, -1, checksum());
     EXPECT_EQ(queue().size(), 1u);
 
     // A completion elsewhere is dropped; the one of the placed region is taken, and so is a plain
     // removal, which earns nothing.
-    player->addStarRegion(false, 0, 0, qv::Board::packCell(0, 0), checksum());
+    player->addStarRegion(qv::StarChange::Remove, 0, 0, qv::Board::packCell(0, 0), checksum());
     EXPECT_EQ(queue().size(), 1u);
-    player->addStarRegion(false, 1, 1, qv::Board::packCell(1, 1), checksum());
-    player->addStarRegion(false, -1, -1, -1, checksum());
+    player->addStarRegion(qv::StarChange::Remove, 1, 1, qv::Board::packCell(1, 1), checksum());
+    player->addStarRegion(qv::StarChange::Remove, -1, -1, -1, checksum());
     EXPECT_EQ(queue().size(), 3u);
     EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"the host did not place"), 3u);
     EXPECT_FALSE(player->isCheater());
@@ -267,6 +270,36 @@ TEST_F(ServerPlayerCheckTest, AFloodingClientCannotGrowTheQueueWithoutBound)
     EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"beyond the queue limit"), 10u);
     step();
     EXPECT_LT(queue().size(), ServerPlayer::MAX_QUEUED_ACTIONS) << "the queue drains at the host's pace";
+}
+
+TEST_F(ServerPlayerCheckTest, AReceivedActionKeepsItsAxisAndItsStarChange)
+{
+    // Rows locked: a received column slide is taken, a received row slide breaks the lock.
+    confirmLock(1);
+    player->receiveBoardAction(qv::BoardMoveAction(qv::Board::Axis::Column, 1, 0));
+    EXPECT_FALSE(player->isCheater());
+    EXPECT_EQ(queue().size(), 1u);
+    player->receiveBoardAction(qv::BoardMoveAction(qv::Board::Axis::Row, 1, 0));
+    EXPECT_TRUE(player->isCheater());
+    EXPECT_EQ(queue().size(), 1u);
+
+    // One star sent: received removals never count against it, the second received addition does.
+    auto other = host.makePlayer(nullptr, L"Q");
+    other->sendBoardAddStars(1);
+    for (int i = 0; i < 3; ++i)
+        other->receiveBoardAction(qv::StarElementAction(qv::StarChange::Remove, 0));
+    other->receiveBoardAction(qv::StarElementAction(qv::StarChange::Add, 0));
+    EXPECT_FALSE(other->isCheater());
+    other->receiveBoardAction(qv::StarElementAction(qv::StarChange::Add, 0));
+    EXPECT_TRUE(other->isCheater());
+
+    // Only an added region must be one the host placed; a received removal without a cell is taken.
+    auto third = host.makePlayer(nullptr, L"R");
+    LogCapture log(LogLevel::Warning);
+    third->receiveBoardAction(qv::StarGeneratorAction(qv::StarChange::Add, 1, 1, qv::Board::NO_CELL));
+    EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"star region the host did not place"), 1u);
+    third->receiveBoardAction(qv::StarGeneratorAction(qv::StarChange::Remove, 1, 1, qv::Board::NO_CELL));
+    EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"star region the host did not place"), 1u);
 }
 
 TEST(ServerPlayerIdTest, TheLowestFreeIdIsGivenAndAllInUseThrows)

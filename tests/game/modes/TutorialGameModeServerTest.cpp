@@ -236,13 +236,13 @@ TEST(TutorialGameModeServerTest, FreePlayReportsFirstUsesThePerfectHitAndTheBeat
     EXPECT_EQ(mode.scriptedBot->getName(), L"Orvin");
     EXPECT_EQ(mode.scriptedBot->firing, true);
 
-    mode.recordFreePlayAbility(0, false);
-    mode.recordFreePlayAbility(0, false);
-    mode.recordFreePlayAbility(0, true);
-    mode.recordFreePlayAbility(0, true);
+    mode.recordFreePlayAbility(0, TutorialGameModeServer::Hit::Ordinary);
+    mode.recordFreePlayAbility(0, TutorialGameModeServer::Hit::Ordinary);
+    mode.recordFreePlayAbility(0, TutorialGameModeServer::Hit::Perfect);
+    mode.recordFreePlayAbility(0, TutorialGameModeServer::Hit::Perfect);
     for (std::int32_t type = 1; type < TutorialGameModeServer::ABILITY_TYPES; ++type)
-        mode.recordFreePlayAbility(type, false);
-    mode.recordFreePlayAbility(4, false);
+        mode.recordFreePlayAbility(type, TutorialGameModeServer::Hit::Ordinary);
+    mode.recordFreePlayAbility(4, TutorialGameModeServer::Hit::Ordinary);
     ASSERT_TRUE(tutorial.match.pumpUntil([&] { return tutorial.codes().size() == 15; }));
     std::vector<std::int32_t> expected{0, 1};
     expected.insert(expected.end(), 10, 0);

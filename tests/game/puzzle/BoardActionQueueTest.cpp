@@ -52,7 +52,7 @@ TEST(BoardActionQueueTest, ActionsWaitForAnIdleBoardAndRunInOrder)
 {
     Board board = testsupport::makeDefaultBoard();
     RecordingGameClient client;
-    Player player(L"P", 1, 0, false, false);
+    Player player(L"P", 1, 0, Player::Seat::Guest, Player::Kind::Human);
     BoardActionQueue queue(board, &client, &player);
 
     const auto fill = std::make_shared<BoardFillAction>(3u, 0.5f); // a timed fill keeps the board busy
@@ -107,7 +107,7 @@ TEST(BoardActionQueueTest, ClientQueueTurnsExpiredStarsIntoActionsAndTheHostsDoe
         board->fill(0.0f);
     }
     RecordingGameClient link;
-    Player player(L"P", 1, 0, false, false);
+    Player player(L"P", 1, 0, Player::Seat::Guest, Player::Kind::Human);
     RecordingHooks hooks;
     BoardActionQueue clientQueue(client, &link, &player);
     BoardActionQueue serverQueue(server, nullptr, &player, &hooks);
@@ -148,7 +148,7 @@ TEST(BoardActionQueueTest, DisagreeingChecksumIsLoggedAndTheActionStillApplies)
     Board server = testsupport::makeDefaultBoard(testsupport::BoardSide::Server);
     server.setSeed(8);
     server.fill(0.0f);
-    Player player(L"Anna", 1, 0, false, false);
+    Player player(L"Anna", 1, 0, Player::Seat::Guest, Player::Kind::Human);
     RecordingHooks hooks;
     BoardActionQueue queue(server, nullptr, &player, &hooks);
 

@@ -104,7 +104,7 @@ TEST(BoardActionTest, EveryActionIsSentFieldByFieldAndReadBackTheSame)
         auto board = filledBoard(BoardSide::Client);
         auto serverBoard = filledBoard(BoardSide::Server);
         RecordingGameClient client;
-        Player player(L"P", 1, 0, false, false);
+        Player player(L"P", 1, 0, Player::Seat::Guest, Player::Kind::Human);
         const auto action = c.make();
         action->execute(*board, &client, &player, nullptr);
 
@@ -256,7 +256,7 @@ TEST(BoardActionTest, RandomBytesFromAPeerNeverBreakTheHostsBoard)
 {
     std::mt19937 random(99);
     auto board = filledBoard(BoardSide::Server);
-    Player player(L"P", 1, 0, false, false);
+    Player player(L"P", 1, 0, Player::Seat::Guest, Player::Kind::Human);
     testsupport::LogCapture quiet(tamsic::util::LogLevel::Fatal);
     int accepted = 0;
     for (int i = 0; i < 5000; ++i) {
@@ -333,7 +333,7 @@ TEST(BoardActionTest, ChecksumMismatchesAreLoggedFieldByField)
 
 TEST(BoardActionTest, TimedFillWithAnotherSeedDiffersOnlyInTheSeedUntilBlocksArrive)
 {
-    Player player(L"Anna", 1, 0, false, false);
+    Player player(L"Anna", 1, 0, Player::Seat::Guest, Player::Kind::Human);
     auto client = std::make_unique<Board>(testsupport::defaultBoardSettings());
     auto server = std::make_unique<Board>(testsupport::defaultBoardSettings(BoardSide::Server));
     RecordingGameClient link;

@@ -43,7 +43,8 @@ private:
 
 BoardReplayScript::BoardReplayScript(std::uint32_t scriptSeed, Transport transport)
     : m_script(scriptSeed), m_transport(std::move(transport)), m_link(std::make_unique<Link>(*this)),
-      m_clientPlayer(L"Client", PLAYER_ID, 0, false, false), m_serverPlayer(L"Client", PLAYER_ID, 0, false, false),
+      m_clientPlayer(L"Client", PLAYER_ID, 0, Player::Seat::Guest, Player::Kind::Human),
+      m_serverPlayer(L"Client", PLAYER_ID, 0, Player::Seat::Guest, Player::Kind::Human),
       m_model([this] { return m_link.get(); })
 {
     m_clientPlayer.setBoardLock(false, 0);

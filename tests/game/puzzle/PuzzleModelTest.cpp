@@ -62,7 +62,7 @@ protected:
 
     bool hasClient = true;
     RecordingGameClient client;
-    Player player{L"Me", 4, 0, false, false};
+    Player player{L"Me", 4, 0, Player::Seat::Guest, Player::Kind::Human};
     PuzzleModel model;
 };
 
@@ -322,7 +322,7 @@ TEST_F(PuzzleModelTest, ResourcesReachTheViewInAttackBoostDefenseDisruptOrder)
     player.setResource(ResourceKind::Attack, 10);
     player.setResource(ResourceKind::Defense, 20);
     player.setResource(ResourceKind::Boost, 30);
-    Player other(L"Other", 5, 1, false, false);
+    Player other(L"Other", 5, 1, Player::Seat::Guest, Player::Kind::Human);
     other.setResource(ResourceKind::Disrupt, 99);
     model.fillBoard(1, 0.0f);
     player.setInDPC(true);

@@ -104,7 +104,7 @@ struct TestModel {
         return true;
     }
 
-    qv::Player player{L"Me", 1, 0, false, false};
+    qv::Player player{L"Me", 1, 0, qv::Player::Seat::Guest, qv::Player::Kind::Human};
     qv::RecordingGameClient client;
     qv::PuzzleModel model{[this]() -> qv::GameClientLink* { return &client; }};
 };

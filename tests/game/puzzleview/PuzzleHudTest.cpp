@@ -67,7 +67,7 @@ public:
     testsupport::LogCapture m_log;
     std::unique_ptr<viewtest::ScratchFolder> m_scratch;
     std::unique_ptr<viewtest::ViewSystems> m_systems = std::make_unique<viewtest::ViewSystems>();
-    qv::Player m_player{L"Me", 1, 0, false, false};
+    qv::Player m_player{L"Me", 1, 0, qv::Player::Seat::Guest, qv::Player::Kind::Human};
     qv::RecordingGameClient m_client;
     qv::PuzzleModel m_model{[this]() -> qv::GameClientLink* { return &m_client; }};
     std::unique_ptr<PuzzleView> m_view;

@@ -90,7 +90,7 @@ public:
     testsupport::LogCapture m_log;
     viewtest::ViewSystems m_systems;
     ControlContext m_controls{m_systems};
-    qv::Player m_player{L"Me", 1, 0, false, false};
+    qv::Player m_player{L"Me", 1, 0, qv::Player::Seat::Guest, qv::Player::Kind::Human};
     qv::RecordingGameClient m_client;
     qv::PuzzleModel m_model{[this]() -> qv::GameClientLink* { return &m_client; }};
     std::unique_ptr<viewtest::ScriptedController> m_controller;

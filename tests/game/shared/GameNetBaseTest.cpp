@@ -1,6 +1,7 @@
 #include "game/shared/GameNetBase.h"
 
 #include "engine/network/NetworkMessage.h"
+#include "engine/session/PayloadReader.h"
 #include "engine/session/Session.h"
 #include "game/shared/Player.h"
 
@@ -32,7 +33,7 @@ public:
 
 TEST(GameNetBaseTest, PlayerRecordRoundTrip)
 {
-    Player player(L"Zo\u00eb \U0001F600", 7, 4, true, true);
+    Player player(L"Zo\u00eb \U0001F600", 7, 4, Player::Seat::Host, Player::Kind::Bot);
     player.setCity(3);
     player.setReady(true);
     player.setHealth(55);
@@ -61,12 +62,45 @@ TEST(GameNetBaseTest, PlayerRecordRoundTrip)
 
     // Ids come from a run-wide 8-bit counter, so the upper half must survive the signed byte too.
     for (const std::uint8_t id : {std::uint8_t{128}, std::uint8_t{255}})
-        EXPECT_EQ(throughTheWire(Player(L"Late", id, 0, false, false))->getId(), id);
+        EXPECT_EQ(throughTheWire(Player(L"Late", id, 0, Player::Seat::Guest, Player::Kind::Human))->getId(), id);
+}
+
+TEST(GameNetBaseTest, SeatAndKindTravelApartThroughBothReaders)
+{
+    struct Case {
+        Player::Seat seat;
+        Player::Kind kind;
+        bool host;
+        bool bot;
+    };
+    const Case cases[] = {
+        {Player::Seat::Guest, Player::Kind::Human, false, false},
+        {Player::Seat::Host, Player::Kind::Human, true, false},
+        {Player::Seat::Guest, Player::Kind::Bot, false, true},
+        {Player::Seat::Host, Player::Kind::Bot, true, true},
+    };
+    for (const Case& c : cases) {
+        const Player player(L"P", 1, 0, c.seat, c.kind);
+        EXPECT_EQ(player.isHost(), c.host);
+        EXPECT_EQ(player.isBot(), c.bot);
+
+        NetworkMessage out(1);
+        GameNetBase::writePlayer(player, out);
+        const NetworkMessage in(1, 0, 0, out.getData(), out.getDataSize());
+        const auto viaMessage = GameNetBase::readPlayer(in);
+        tamsic::session::PayloadReader reader(in);
+        const auto viaReader = GameNetBase::readPlayer(reader);
+        ASSERT_TRUE(viaReader);
+        for (const Player* copy : {viaMessage.get(), viaReader.get()}) {
+            EXPECT_EQ(copy->isHost(), c.host) << c.host << c.bot;
+            EXPECT_EQ(copy->isBot(), c.bot) << c.host << c.bot;
+        }
+    }
 }
 
 TEST(GameNetBaseTest, PlayerRecordLayout)
 {
-    Player player(L"A", 9, 1, false, false);
+    Player player(L"A", 9, 1, Player::Seat::Guest, Player::Kind::Human);
     player.setResource(qv::ResourceKind::Attack, 10);
     player.setResource(qv::ResourceKind::Defense, 20);
     player.setResource(qv::ResourceKind::Boost, 30);
@@ -129,8 +163,8 @@ TEST(GameNetBaseTest, ReadPlayerClampsAndKeepsTheRecordFlagsOfADeadPlayer)
 TEST(GameNetBaseTest, LookupsFindTheFirstMatchOrNone)
 {
     PlayerList players;
-    auto first = std::make_shared<Player>(L"A", 1, 0, true, false);
-    auto second = std::make_shared<Player>(L"B", 1, 3, false, true);
+    auto first = std::make_shared<Player>(L"A", 1, 0, Player::Seat::Host, Player::Kind::Human);
+    auto second = std::make_shared<Player>(L"B", 1, 3, Player::Seat::Guest, Player::Kind::Bot);
     players.add(first);
     players.add(second);
 

@@ -50,7 +50,7 @@ private:
 
 TEST(PlayerTest, StartsWithTheInitialValues)
 {
-    Player player(L"Anna", 3, 2, true, false);
+    Player player(L"Anna", 3, 2, Player::Seat::Host, Player::Kind::Human);
     EXPECT_EQ(player.getName(), L"Anna");
     EXPECT_EQ(player.getId(), 3);
     EXPECT_EQ(player.getGlobeSlot(), 2);
@@ -89,7 +89,7 @@ TEST(PlayerTest, HealthChangesRaiseOncePerRealChangeInTheFixedOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Player player(L"P", 1, 0, false, false);
+        Player player(L"P", 1, 0, Player::Seat::Guest, Player::Kind::Human);
         player.setHealth(c.startHealth);
         player.setStateFlags(c.startFlags);
         player.setImmortal(c.immortal);
@@ -103,7 +103,7 @@ TEST(PlayerTest, HealthChangesRaiseOncePerRealChangeInTheFixedOrder)
 
 TEST(PlayerTest, ShieldAndResourcesAreClamped)
 {
-    Player player(L"P", 1, 0, false, false);
+    Player player(L"P", 1, 0, Player::Seat::Guest, Player::Kind::Human);
     SignalLog log(player);
 
     player.setShield(250);
@@ -134,7 +134,7 @@ TEST(PlayerTest, ShieldAndResourcesAreClamped)
 
 TEST(PlayerTest, FlagReadyCityAndLockSignals)
 {
-    Player player(L"P", 1, 0, false, true);
+    Player player(L"P", 1, 0, Player::Seat::Guest, Player::Kind::Bot);
     SignalLog log(player);
 
     player.setInDPC(true);

@@ -18,7 +18,7 @@ protected:
         WorldTest::SetUp();
         writeCityData(0, 0.0f);
         qv::CityShield::loadResources(*m_context);
-        m_player = std::make_unique<qv::Player>(L"Ann", 3, 2, false, false);
+        m_player = std::make_unique<qv::Player>(L"Ann", 3, 2, qv::Player::Seat::Guest, qv::Player::Kind::Human);
         m_player->setCity(0);
     }
 

@@ -38,7 +38,8 @@ protected:
 
     qv::Player& player(std::uint8_t id, int slot, int city)
     {
-        m_players.push_back(std::make_unique<qv::Player>(L"P" + std::to_wstring(id), id, slot, false, false));
+        m_players.push_back(std::make_unique<qv::Player>(
+            L"P" + std::to_wstring(id), id, slot, qv::Player::Seat::Guest, qv::Player::Kind::Human));
         m_players.back()->setCity(city);
         return *m_players.back();
     }

@@ -154,7 +154,8 @@ TEST_F(ShippedDataTest, TheShippedWorldBuildsWithoutAnError)
             std::filesystem::remove_all(folder);
         std::vector<std::unique_ptr<qv::Player>> players;
         for (int slot = 0; slot < 6; ++slot) {
-            players.push_back(std::make_unique<qv::Player>(L"P", static_cast<std::uint8_t>(slot), slot, false, false));
+            players.push_back(std::make_unique<qv::Player>(
+                L"P", static_cast<std::uint8_t>(slot), slot, qv::Player::Seat::Guest, qv::Player::Kind::Human));
             players.back()->setCity(precachedCityIds()[static_cast<std::size_t>(slot)]);
             view.getGlobe()->addCity(*players.back());
             ASSERT_NE(view.getGlobe()->getCity(static_cast<unsigned>(slot)), nullptr) << slot;

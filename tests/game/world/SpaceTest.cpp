@@ -216,7 +216,7 @@ TEST_F(SpaceTest, ThePassesDrawInFrameOrder)
     writeFile("data/spaces/a.spa", spaceText("idle0 = { animationClip = 'drift', playBackSpeed = 1 }"));
     view().precacheContent();
     ASSERT_TRUE(view().setSpace("data/spaces/a.spa"));
-    qv::Player player(L"Ann", 1, 0, false, false);
+    qv::Player player(L"Ann", 1, 0, qv::Player::Seat::Guest, qv::Player::Kind::Human);
     player.setCity(0);
     view().getGlobe()->addCity(player);
     player.setShield(50);

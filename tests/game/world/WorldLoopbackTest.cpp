@@ -89,8 +89,9 @@ protected:
         GameClient& joining = *client;
         EXPECT_TRUE(testsupport::pumpUntil({[this] { m_host->server.update(STEP); }, [&joining] { joining.update(STEP); }},
                                            [&] { return m_host->server.getSession()->findPlayerByName(name) != nullptr; }));
+        const qv::Player::Seat seat = isHostPlayer ? qv::Player::Seat::Host : qv::Player::Seat::Guest;
         player = std::make_shared<ServerPlayer>(m_host->server, m_host->config,
-                                                m_host->server.getSession()->findPlayerByName(name), name, isHostPlayer,
+                                                m_host->server.getSession()->findPlayerByName(name), name, seat,
                                                 slot, qv::BoardSettings{});
         player->setCity(city);
         return client;

@@ -39,7 +39,7 @@ namespace {
 class Bot : public ServerPlayer {
 public:
     Bot(qv::GameServer& server, const tamsic::ConfigFile& config, std::wstring name, std::int32_t globeSlot)
-        : ServerPlayer(server, config, std::move(name), globeSlot, true)
+        : ServerPlayer(server, config, std::move(name), globeSlot, Kind::Bot)
     {
     }
 };
@@ -106,10 +106,10 @@ protected:
         // Announced before either client is accepted: both drop it.
         bot = std::make_shared<Bot>(host->server, host->config, L"Bot", 2);
         ASSERT_TRUE(host->server.addPlayer(bot));
-        ownPlayer = makePlayer(L"Own", true, 0);
+        ownPlayer = makePlayer(L"Own", Player::Seat::Host, 0);
         host->server.sendJoinAccepted(*ownPlayer);
         ASSERT_TRUE(host->server.addPlayer(ownPlayer));
-        otherPlayer = makePlayer(L"Other", false, 1);
+        otherPlayer = makePlayer(L"Other", Player::Seat::Guest, 1);
         host->server.sendJoinAccepted(*otherPlayer);
         ASSERT_TRUE(host->server.addPlayer(otherPlayer));
         ASSERT_TRUE(pumpUntil([&] { return own->getNumPlayers() == 3 && other->getNumPlayers() == 3; }));
@@ -141,10 +141,10 @@ protected:
         return client;
     }
 
-    std::shared_ptr<ServerPlayer> makePlayer(const std::wstring& name, bool isHost, std::int32_t globeSlot)
+    std::shared_ptr<ServerPlayer> makePlayer(const std::wstring& name, Player::Seat seat, std::int32_t globeSlot)
     {
         return std::make_shared<ServerPlayer>(host->server, host->config,
-            host->server.getSession()->findPlayerByName(name), name, isHost, globeSlot, qv::BoardSettings{});
+            host->server.getSession()->findPlayerByName(name), name, seat, globeSlot, qv::BoardSettings{});
     }
 
     testsupport::PumpSteps steps()
