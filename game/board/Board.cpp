@@ -678,7 +678,7 @@ void Board::addStar(std::int32_t elementId, StarTimer timer)
     const ElementPtr element = findElement(elementId);
     if (!element || element->isStar())
         return;
-    element->makeStar(getStarDuration(), timer == StarTimer::Running);
+    element->makeStar(getStarDuration(), timer);
     starAdded.emit();
 }
 

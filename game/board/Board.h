@@ -44,7 +44,7 @@ public:
     // Whether a star change raises its signal; Quiet replays a change the peer already knows of.
     enum class Notify : std::uint8_t { Announce, Quiet };
     // Whether a new star's countdown starts at once or waits until it is resumed.
-    enum class StarTimer : std::uint8_t { Paused, Running };
+    using StarTimer = BlockElement::StarTimer;
 
     // A packed cell is (x << 8) | y; the board's height therefore never exceeds 256 rows.
     static constexpr std::int32_t NO_CELL = -1;

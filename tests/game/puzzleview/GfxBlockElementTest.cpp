@@ -92,7 +92,7 @@ TEST_F(GfxBlockElementTest, StarStatesFollowTheElement)
     };
     for (const auto& s : steps) {
         if (s.star && !block->isStar())
-            block->makeStar(100.0f, true);
+            block->makeStar(100.0f, qv::BlockElement::StarTimer::Running);
         if (!s.star && block->isStar())
             block->clearStar();
         runFor(visual, s.seconds);
@@ -103,7 +103,7 @@ TEST_F(GfxBlockElementTest, StarStatesFollowTheElement)
 
     // A block that already is a star when it spawns starts appearing at once.
     const auto star = element(qv::BlockKind::Boost);
-    star->makeStar(100.0f, true);
+    star->makeStar(100.0f, qv::BlockElement::StarTimer::Running);
     visual.spawn(star);
     EXPECT_EQ(visual.getStarState(), GfxBlockElement::STAR_APPEARING);
     EXPECT_TRUE(visual.isStarShown());
@@ -201,7 +201,7 @@ TEST_F(GfxBlockElementTest, AReusedVisualKeepsNothingOfItsLastElement)
     const qv::BlockTextures pair = textures("puzzle_block_disrupt.dds", "puzzle_block_disrupt_highlight.dds");
     visual.setTextures(pair);
     const auto first = element(qv::BlockKind::Disrupt);
-    first->makeStar(100.0f, true);
+    first->makeStar(100.0f, qv::BlockElement::StarTimer::Running);
     visual.spawn(first);
     visual.setInCombo(true);
     visual.setStarComboEnabled(true);
@@ -254,7 +254,7 @@ TEST(GfxBlockElementBadData, AMissingOrBrokenPieceIsLeftOutAndMissingClipsAreSki
     ASSERT_TRUE(visual.getBlockModel());
     auto group = std::make_shared<qv::BlockGroup>();
     auto block = std::make_shared<qv::BlockElement>(group, 1, 0, 0, qv::BlockKind::Attack);
-    block->makeStar(10.0f, true);
+    block->makeStar(10.0f, qv::BlockElement::StarTimer::Running);
     visual.spawn(block);
     EXPECT_FALSE(visual.getBlockAnimation());
     EXPECT_TRUE(visual.isSpawnDone());

@@ -316,7 +316,7 @@ TEST_F(PuzzleViewTest, ExplosionsPlayTheirSoundsAndBurstsLiveTwoOrThreeSeconds)
 {
     start();
     const auto attack = std::make_shared<qv::BlockElement>(nullptr, 900, 1, 1, qv::BlockKind::Attack);
-    attack->makeStar(10.0f, true);
+    attack->makeStar(10.0f, qv::BlockElement::StarTimer::Running);
     qv::BoardCombo combo;
     combo.size = 6;
     combo.elements = {attack};
