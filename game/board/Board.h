@@ -182,7 +182,9 @@ private:
     bool isInside(std::int32_t x, std::int32_t y) const { return x >= 0 && x < m_width && y >= 0 && y < m_height; }
 
     void generateKindSequence();
-    void spawnElement(std::int32_t x, std::int32_t y, bool poison = false);
+    // Whether a new element takes the next kind of the sequence or is a queued poison block.
+    enum class SpawnKind : std::uint8_t { Drawn, Poison };
+    void spawnElement(std::int32_t x, std::int32_t y, SpawnKind spawnKind = SpawnKind::Drawn);
     void stepFillCursor();
     void updateFill(float dt);
     void updateStarTimers(float dt);
