@@ -146,7 +146,7 @@ TEST_F(GamePadPuzzleControllerTest, LockedRowsWiggleAndSnapBack)
 TEST_F(GamePadPuzzleControllerTest, ADirectionReleasedWhileInputWasOffSlidesNothing)
 {
     press(PadKey::DPadRight, DPAD_RIGHT, true);
-    controller.disableInput(false);
+    controller.disableInput(qv::PuzzleController::Cursor::Shown);
     press(PadKey::DPadRight, DPAD_RIGHT, false);
     controller.enableInput();
     press(PadKey::A, A, true);
