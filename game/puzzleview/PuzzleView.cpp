@@ -870,7 +870,7 @@ void PuzzleView::updateVisuals(float dt)
                             std::any_of(group->begin(), group->end(),
                                         [](const std::shared_ptr<BlockElement>& member) { return member->isStar(); });
         visual->setStarComboEnabled(starCombo);
-        visual->update(dt, boardActive, isGroupSpawned(*element), inDPC);
+        visual->update(dt, {.boardActive = boardActive, .groupSpawned = isGroupSpawned(*element), .inDPC = inDPC});
     }
 }
 
