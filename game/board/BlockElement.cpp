@@ -8,12 +8,12 @@ BlockElement::BlockElement(const std::shared_ptr<BlockGroup>& group, std::int32_
 {
 }
 
-void BlockElement::makeStar(float duration, bool timerRunning)
+void BlockElement::makeStar(float duration, StarTimer timer)
 {
     m_star = true;
     m_starElapsed = 0.0f;
     m_starDuration = duration;
-    m_starTimerRunning = timerRunning;
+    m_starTimerRunning = timer == StarTimer::Running;
 }
 
 void BlockElement::clearStar()

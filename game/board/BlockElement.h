@@ -34,6 +34,9 @@ using BlockGroup = std::vector<std::shared_ptr<BlockElement>>;
 // and its star timer.
 class BlockElement {
 public:
+    // Whether a new star's countdown starts at once or waits until it is resumed.
+    enum class StarTimer : std::uint8_t { Paused, Running };
+
     BlockElement(const std::shared_ptr<BlockGroup>& group, std::int32_t id, std::int32_t x, std::int32_t y,
         BlockKind kind);
 
@@ -58,7 +61,7 @@ public:
     std::shared_ptr<BlockGroup> getGroup() const { return m_group.lock(); }
     void setGroup(const std::shared_ptr<BlockGroup>& group) { m_group = group; }
 
-    void makeStar(float duration, bool timerRunning);
+    void makeStar(float duration, StarTimer timer);
     void clearStar();
     void updateStarTimer(float dt);
     bool isStarExpired() const { return m_star && m_starDuration <= m_starElapsed; }

@@ -143,10 +143,10 @@ void Board::generateKindSequence()
         m_kindSequence.push_back(DRAWN_KINDS[static_cast<std::size_t>(tamsic::util::randomInt(0, DRAWN_KIND_COUNT))]);
 }
 
-void Board::spawnElement(std::int32_t x, std::int32_t y, bool poison)
+void Board::spawnElement(std::int32_t x, std::int32_t y, SpawnKind spawnKind)
 {
     const BlockKind next = m_kindSequence[static_cast<std::size_t>(m_kindIndex) % m_kindSequence.size()];
-    const BlockKind kind = poison ? BlockKind::Poison : next;
+    const BlockKind kind = spawnKind == SpawnKind::Poison ? BlockKind::Poison : next;
     ++m_kindIndex;
     auto group = std::make_shared<BlockGroup>();
     auto element = std::make_shared<BlockElement>(group, m_nextElementId++, x, y, kind);
@@ -663,7 +663,7 @@ void Board::refill()
             if (m_grid[cellIndex(x, y)])
                 continue;
             // A queued poison block still uses up its sequence entry, so both copies stay in step.
-            spawnElement(x, y, std::exchange(m_poisonPending, false));
+            spawnElement(x, y, std::exchange(m_poisonPending, false) ? SpawnKind::Poison : SpawnKind::Drawn);
         }
     }
     m_fall = {};
@@ -678,7 +678,7 @@ void Board::addStar(std::int32_t elementId, StarTimer timer)
     const ElementPtr element = findElement(elementId);
     if (!element || element->isStar())
         return;
-    element->makeStar(getStarDuration(), timer == StarTimer::Running);
+    element->makeStar(getStarDuration(), timer);
     starAdded.emit();
 }
 

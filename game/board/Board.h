@@ -44,7 +44,7 @@ public:
     // Whether a star change raises its signal; Quiet replays a change the peer already knows of.
     enum class Notify : std::uint8_t { Announce, Quiet };
     // Whether a new star's countdown starts at once or waits until it is resumed.
-    enum class StarTimer : std::uint8_t { Paused, Running };
+    using StarTimer = BlockElement::StarTimer;
 
     // A packed cell is (x << 8) | y; the board's height therefore never exceeds 256 rows.
     static constexpr std::int32_t NO_CELL = -1;
@@ -182,7 +182,9 @@ private:
     bool isInside(std::int32_t x, std::int32_t y) const { return x >= 0 && x < m_width && y >= 0 && y < m_height; }
 
     void generateKindSequence();
-    void spawnElement(std::int32_t x, std::int32_t y, bool poison = false);
+    // Whether a new element takes the next kind of the sequence or is a queued poison block.
+    enum class SpawnKind : std::uint8_t { Drawn, Poison };
+    void spawnElement(std::int32_t x, std::int32_t y, SpawnKind spawnKind = SpawnKind::Drawn);
     void stepFillCursor();
     void updateFill(float dt);
     void updateStarTimers(float dt);

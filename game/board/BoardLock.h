@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/board/Board.h"
+
 #include <cstdint>
 
 namespace qv {
@@ -12,10 +14,10 @@ constexpr std::int32_t LOCK_AXIS_COLUMNS = 2;
 
 constexpr bool isValidLockAxis(std::int32_t axis) { return axis >= LOCK_AXIS_NONE && axis <= LOCK_AXIS_COLUMNS; }
 
-// Whether a row slide (isRow) or a column slide is forbidden under the lock axis.
-constexpr bool isSlideLocked(std::int32_t axis, bool isRow)
+// Whether a slide of a line along the given board axis is forbidden under the lock axis.
+constexpr bool isSlideLocked(std::int32_t axis, Board::Axis slideAxis)
 {
-    return isRow ? axis == LOCK_AXIS_ROWS : axis == LOCK_AXIS_COLUMNS;
+    return slideAxis == Board::Axis::Row ? axis == LOCK_AXIS_ROWS : axis == LOCK_AXIS_COLUMNS;
 }
 
 } // namespace qv

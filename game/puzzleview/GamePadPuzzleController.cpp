@@ -234,7 +234,7 @@ void GamePadPuzzleController::update(float dt)
     }
 }
 
-void GamePadPuzzleController::releaseDirection(Board::Axis axis, bool positiveHeld, bool negativeHeld)
+void GamePadPuzzleController::releaseDirection(Board::Axis axis)
 {
     m_lastOffset = m_offset;
     if (isAxisLocked(axis)) {
@@ -243,11 +243,15 @@ void GamePadPuzzleController::releaseDirection(Board::Axis axis, bool positiveHe
         snap.emit(Snap::Jump, 0.0f, 0.0f);
         return;
     }
-    // A press that moved less than half a cell still moves one whole cell its way.
+    // A press that moved less than half a cell still moves one whole cell its way. The button being
+    // let go still counts as held here.
+    const bool column = axis == Board::Axis::Column;
+    const bool forwardHeld = m_held[column ? DOWN : RIGHT];
+    const bool backwardHeld = m_held[column ? UP : LEFT];
     const float travelled = std::fabs(m_offset - m_snapBase);
-    if (positiveHeld && travelled < 0.5f)
+    if (forwardHeld && travelled < 0.5f)
         m_offset = std::ceil(m_offset);
-    if (negativeHeld && travelled < 0.5f)
+    if (backwardHeld && travelled < 0.5f)
         m_offset = std::floor(m_offset);
     m_offset = std::round(m_offset);
     m_snapBase = m_offset;
@@ -268,11 +272,11 @@ void GamePadPuzzleController::onButtonUp(int pad, int button)
     }
     if (button == BUTTON_UP || button == BUTTON_DOWN) {
         if (m_columnDrag)
-            releaseDirection(Board::Axis::Column, m_held[DOWN], m_held[UP]);
+            releaseDirection(Board::Axis::Column);
         m_held[button == BUTTON_UP ? UP : DOWN] = false;
     } else if (button == BUTTON_LEFT || button == BUTTON_RIGHT) {
         if (m_rowDrag)
-            releaseDirection(Board::Axis::Row, m_held[RIGHT], m_held[LEFT]);
+            releaseDirection(Board::Axis::Row);
         m_held[button == BUTTON_LEFT ? LEFT : RIGHT] = false;
     }
 }

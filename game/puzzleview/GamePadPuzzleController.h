@@ -49,7 +49,9 @@ private:
     void moveSelection(std::int32_t columns, std::int32_t rows);
     void startSlide(Board::Axis axis, Board::Step step);
     void advanceSlide(Board::Step step, float dt);
-    void releaseDirection(Board::Axis axis, bool positiveHeld, bool negativeHeld);
+    // Snaps the slide along axis to a whole cell as a direction of it is let go; a short press still
+    // moves one cell the way a held direction of that axis points.
+    void releaseDirection(Board::Axis axis);
     // Whether pad 0 holds that D-pad button right now.
     bool isPadHolding(int button) const;
 

@@ -207,13 +207,14 @@ void GfxBlockElement::setPosition(const tamsic::Vector3& position) { m_node->set
 
 void GfxBlockElement::setScale(const tamsic::Vector3& scale) { m_node->setScale(scale); }
 
-void GfxBlockElement::update(float dt, bool boardActive, bool groupSpawned, bool inDPC)
+void GfxBlockElement::update(float dt, const Surroundings& surroundings)
 {
     const std::shared_ptr<BlockElement> element = m_element.lock();
     if (!element)
         return;
-    m_inDPC = inDPC;
-    const bool highlightStarts = m_inCombo && !boardActive && groupSpawned && !m_highlightApplied;
+    m_inDPC = surroundings.inDPC;
+    const bool highlightStarts =
+        m_inCombo && !surroundings.boardActive && surroundings.groupSpawned && !m_highlightApplied;
     const bool highlightEnds = !m_inCombo && m_highlightApplied;
     if (highlightStarts || highlightEnds)
         updateTexture();
@@ -228,7 +229,7 @@ void GfxBlockElement::update(float dt, bool boardActive, bool groupSpawned, bool
         m_starAnimation->addTime(dt);
     if (!m_starEffect)
         return;
-    if (m_starComboAllowed && !m_starEffect->isPlaying() && !inDPC)
+    if (m_starComboAllowed && !m_starEffect->isPlaying() && !surroundings.inDPC)
         m_starEffect->start();
     else if (!m_starComboAllowed && m_starEffect->isPlaying())
         m_starEffect->stop(tamsic::scene::EffectStop::Silence);

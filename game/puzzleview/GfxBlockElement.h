@@ -53,7 +53,13 @@ public:
     void setPosition(const tamsic::Vector3& position);
     void setScale(const tamsic::Vector3& scale);
 
-    void update(float dt, bool boardActive, bool groupSpawned, bool inDPC);
+    // What the view knows around the block at one update.
+    struct Surroundings {
+        bool boardActive = false;  // the board fills, slides, falls or waits for its refill
+        bool groupSpawned = false; // every block of its group has played its spawn
+        bool inDPC = false;        // the local player is in the dead-puzzler round
+    };
+    void update(float dt, const Surroundings& surroundings);
     void render(float dt, float alpha, const tamsic::Matrix4& view, const tamsic::Matrix4& projection);
     void preUpdate();
     void stopStarEffect();

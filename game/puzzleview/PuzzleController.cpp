@@ -54,11 +54,11 @@ void PuzzleController::enableInput()
     m_cursorHidden = false;
 }
 
-void PuzzleController::disableInput(bool hideCursor)
+void PuzzleController::disableInput(Cursor cursor)
 {
     const bool wasEnabled = !m_inputDisabled;
     m_inputDisabled = true;
-    m_cursorHidden = hideCursor;
+    m_cursorHidden = cursor == Cursor::Hidden;
     if (wasEnabled && m_grabbed)
         applyMove();
 }

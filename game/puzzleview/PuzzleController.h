@@ -45,8 +45,11 @@ public:
     virtual float getLastOffset() const = 0;
     virtual float getOffset() const = 0;
 
+    // Whether the selection cursor stays on the board while input is off.
+    enum class Cursor : std::uint8_t { Shown, Hidden };
+
     void enableInput();
-    void disableInput(bool hideCursor);
+    void disableInput(Cursor cursor);
     void setLockedAxis(std::int32_t axis);
     std::int32_t getLockedAxis() const { return m_lockedAxis; }
     bool isGrabbed() const { return m_grabbed; }

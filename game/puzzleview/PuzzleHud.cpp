@@ -88,9 +88,10 @@ void PuzzleHud::showBoardCleared()
         m_chainCombo->invokeMethod("AddBoardCleared", "");
 }
 
-void PuzzleHud::showCombos(std::int32_t comboCount, std::int32_t chain, bool lineCombo)
+void PuzzleHud::showCombos(std::int32_t comboCount, std::int32_t chain, LineCombo lineCombo)
 {
-    const std::int32_t line = lineCombo ? 1 : 0;
+    // The movies take the line combo as a 1 or a 0.
+    const std::int32_t line = lineCombo == LineCombo::Made ? 1 : 0;
     if (chain == 0) {
         if (m_comboSize)
             m_comboSize->invokeMethod("pushComboElement", "%d,%d", comboCount, line);

@@ -42,8 +42,10 @@ public:
     bool isResourceBarFaded() const { return m_resourceBarFaded; }
     void setNumMissileBoostsLeft(std::int32_t count);
     void showBoardCleared();
+    // Whether an explosion made a line combo among its combos.
+    enum class LineCombo : std::uint8_t { None, Made };
     // One explosion: the combo-size movie for the player's own, the chain movie for a chain step.
-    void showCombos(std::int32_t comboCount, std::int32_t chain, bool lineCombo);
+    void showCombos(std::int32_t comboCount, std::int32_t chain, LineCombo lineCombo);
     // Stands the bar on the board's top edge, as wide as the board; nothing when a corner does not
     // project or the numbers are not finite.
     void layoutResourceBar(const BoardRect& board, const tamsic::Matrix4& view);

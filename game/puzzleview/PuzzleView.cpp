@@ -586,17 +586,17 @@ void PuzzleView::onCombosExploded(const std::vector<BoardCombo>& combos, std::in
                 playSound("/global/sfx/puzzle/StarSegmentTransformed");
             spawnResourceParticles(*element);
         }
-    bool lineCombo = false;
+    PuzzleHud::LineCombo lineCombo = PuzzleHud::LineCombo::None;
     for (const BoardCombo& combo : combos)
         for (const ComboLine& line : combo.lines) {
             playSound("/global/sfx/puzzle/LineCombo", "Chain", static_cast<float>(chain));
-            lineCombo = true;
-            showLineCombo(line.isRow, line.index);
+            lineCombo = PuzzleHud::LineCombo::Made;
+            showLineCombo(line.isRow ? Board::Axis::Row : Board::Axis::Column, line.index);
         }
     m_hud.showCombos(comboCount, chain, lineCombo);
 }
 
-void PuzzleView::showLineCombo(bool isRow, std::int32_t index)
+void PuzzleView::showLineCombo(Board::Axis axis, std::int32_t index)
 {
     if (m_lineComboPool.empty() || !m_currentSet)
         return;
@@ -608,7 +608,7 @@ void PuzzleView::showLineCombo(bool isRow, std::int32_t index)
     const Vector3 k = blockScale();
     lineCombo->setScale({OVERLAY_SCALE * k.x, OVERLAY_SCALE * k.y, 1.0f});
     Vector3 place;
-    if (isRow) {
+    if (axis == Board::Axis::Row) {
         place = cellLocalPosition(static_cast<float>(m_width) / 2.0f - 0.5f, static_cast<float>(index));
         lineCombo->setOrientation(quarterTurnAboutZ());
     } else {
@@ -870,7 +870,7 @@ void PuzzleView::updateVisuals(float dt)
                             std::any_of(group->begin(), group->end(),
                                         [](const std::shared_ptr<BlockElement>& member) { return member->isStar(); });
         visual->setStarComboEnabled(starCombo);
-        visual->update(dt, boardActive, isGroupSpawned(*element), inDPC);
+        visual->update(dt, {.boardActive = boardActive, .groupSpawned = isGroupSpawned(*element), .inDPC = inDPC});
     }
 }
 

@@ -114,6 +114,10 @@ public:
     std::size_t getLineSetSize() const { return m_lineSet.size(); }
     std::size_t getFallingCount() const { return m_falling.size(); }
     std::size_t getActiveLineComboCount() const { return m_activeLineCombos.size(); }
+    const std::vector<std::shared_ptr<tamsic::scene::ModelEntity>>& getActiveLineCombos() const
+    {
+        return m_activeLineCombos;
+    }
     std::size_t getStarRegionCount() const { return m_starRegions.size(); }
     // The marker's animation, or empty.
     std::string getMarkerAnimation() const;
@@ -162,7 +166,7 @@ private:
     void onStarRegionCompleted(std::int32_t x, std::int32_t y);
     void onCombosExploded(const std::vector<BoardCombo>& combos, std::int32_t chain);
     void spawnResourceParticles(const BlockElement& element);
-    void showLineCombo(bool isRow, std::int32_t index);
+    void showLineCombo(Board::Axis axis, std::int32_t index);
 
     void onGrabbed();
     void onLineSelected(std::int32_t index, Board::Axis axis);

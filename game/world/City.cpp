@@ -215,7 +215,9 @@ void City::onShieldChanged(Player& player, int change)
     if (change > 0)
         invokeHud("RepairShield", "%u", static_cast<std::uint32_t>(change));
     if (player.getShield() <= 0) {
-        m_shield->lower((player.getStateFlags() & PLAYER_STATE_IN_ROUND) == 0);
+        // Outside a round the dome falls without its sound.
+        const bool inRound = (player.getStateFlags() & PLAYER_STATE_IN_ROUND) != 0;
+        m_shield->lower(inRound ? CityShield::Sound::Play : CityShield::Sound::Silent);
         return;
     }
     // A shield regained while the dome dies away raises it again, or the player would have shield

@@ -115,13 +115,13 @@ void CityShield::raise()
     playSound("global/sfx/gui/ShieldUp");
 }
 
-void CityShield::lower(bool silent)
+void CityShield::lower(Sound sound)
 {
     m_dieTime = 0.0f;
     if (m_state == STATE_OFF)
         return;
     setState(STATE_DIE);
-    if (!silent)
+    if (sound == Sound::Play)
         playSound("global/sfx/gui/ShieldDown");
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Entity.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,8 +36,11 @@ public:
 
     void addModel(int state, const std::shared_ptr<tamsic::scene::ModelEntity>& model);
     void setState(int state);
+    // Whether the dome falls with its sound or without one.
+    enum class Sound : std::uint8_t { Play, Silent };
+
     void raise();
-    void lower(bool silent);
+    void lower(Sound sound);
     bool isActive() const { return m_state != STATE_OFF; }
     void onHit();
 

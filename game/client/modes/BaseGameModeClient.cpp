@@ -938,7 +938,7 @@ void BaseGameModeClient::updatePuzzleController(float dt)
     if (axis == 0 && isPuzzleInputEnabled())
         m_controller->enableInput();
     else
-        m_controller->disableInput(axis != 0);
+        m_controller->disableInput(axis != 0 ? PuzzleController::Cursor::Hidden : PuzzleController::Cursor::Shown);
     m_controller->update(dt);
 }
 

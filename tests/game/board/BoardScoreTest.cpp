@@ -39,7 +39,7 @@ protected:
         for (std::uint32_t i = 0; i < size; ++i) {
             auto element = std::make_shared<BlockElement>(group, static_cast<std::int32_t>(i), 0, 0, kind);
             if (i < stars)
-                element->makeStar(10.0f, true);
+                element->makeStar(10.0f, BlockElement::StarTimer::Running);
             result.elements.push_back(element);
         }
         return result;

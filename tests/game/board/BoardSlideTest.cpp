@@ -266,8 +266,8 @@ TEST(BoardSlideTest, LockAxisForbidsSlidesAlongItsAxisOnly)
         {LOCK_AXIS_COLUMNS, false, true, true}, {3, false, false, false}, {-1, false, false, false}};
     for (const LockCase& c : cases) {
         SCOPED_TRACE("axis " + std::to_string(c.axis));
-        EXPECT_EQ(isSlideLocked(c.axis, true), c.rowLocked);
-        EXPECT_EQ(isSlideLocked(c.axis, false), c.columnLocked);
+        EXPECT_EQ(isSlideLocked(c.axis, Board::Axis::Row), c.rowLocked);
+        EXPECT_EQ(isSlideLocked(c.axis, Board::Axis::Column), c.columnLocked);
         EXPECT_EQ(isValidLockAxis(c.axis), c.valid);
     }
 }

@@ -126,6 +126,31 @@ TEST_F(GamePadPuzzleControllerTest, ATapSnapsOneCellAndAHoldRampsUp)
     EXPECT_TRUE(board.isGestureClosed());
 }
 
+TEST_F(GamePadPuzzleControllerTest, ATapInEachDirectionMovesItsLineOneCellThatWay)
+{
+    const struct {
+        const char* name;
+        PadKey key;
+        std::uint16_t bit;
+        bool isRow;
+        int cells;
+    } cases[] = {{"right", PadKey::DPadRight, DPAD_RIGHT, true, 1}, {"left", PadKey::DPadLeft, DPAD_LEFT, true, -1},
+        {"down", PadKey::DPadDown, DPAD_DOWN, false, 1}, {"up", PadKey::DPadUp, DPAD_UP, false, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        snaps.clear();
+        press(PadKey::A, A, true);
+        press(c.key, c.bit, true);
+        press(c.key, c.bit, false);
+        ASSERT_EQ(snaps.size(), 1u);
+        EXPECT_EQ(std::get<0>(snaps[0]), qv::PuzzleController::Snap::Animate);
+        EXPECT_EQ(std::get<2>(snaps[0]), static_cast<float>(c.cells));
+        press(PadKey::A, A, false);
+        EXPECT_EQ(board.takeMoves(), (std::vector<std::pair<bool, int>>{{c.isRow, c.cells}}));
+        EXPECT_TRUE(board.isGestureClosed());
+    }
+}
+
 TEST_F(GamePadPuzzleControllerTest, LockedRowsWiggleAndSnapBack)
 {
     controller.setLockedAxis(qv::LOCKED_AXIS_ROWS);
@@ -146,7 +171,7 @@ TEST_F(GamePadPuzzleControllerTest, LockedRowsWiggleAndSnapBack)
 TEST_F(GamePadPuzzleControllerTest, ADirectionReleasedWhileInputWasOffSlidesNothing)
 {
     press(PadKey::DPadRight, DPAD_RIGHT, true);
-    controller.disableInput(false);
+    controller.disableInput(qv::PuzzleController::Cursor::Shown);
     press(PadKey::DPadRight, DPAD_RIGHT, false);
     controller.enableInput();
     press(PadKey::A, A, true);

@@ -55,7 +55,7 @@ protected:
     static void runFor(GfxBlockElement& visual, float seconds, bool inDPC = false)
     {
         for (float t = 0.0f; t < seconds; t += viewtest::STEP)
-            visual.update(viewtest::STEP, false, true, inDPC);
+            visual.update(viewtest::STEP, {.groupSpawned = true, .inDPC = inDPC});
     }
 
     viewtest::ViewSystems m_systems;
@@ -92,7 +92,7 @@ TEST_F(GfxBlockElementTest, StarStatesFollowTheElement)
     };
     for (const auto& s : steps) {
         if (s.star && !block->isStar())
-            block->makeStar(100.0f, true);
+            block->makeStar(100.0f, qv::BlockElement::StarTimer::Running);
         if (!s.star && block->isStar())
             block->clearStar();
         runFor(visual, s.seconds);
@@ -103,7 +103,7 @@ TEST_F(GfxBlockElementTest, StarStatesFollowTheElement)
 
     // A block that already is a star when it spawns starts appearing at once.
     const auto star = element(qv::BlockKind::Boost);
-    star->makeStar(100.0f, true);
+    star->makeStar(100.0f, qv::BlockElement::StarTimer::Running);
     visual.spawn(star);
     EXPECT_EQ(visual.getStarState(), GfxBlockElement::STAR_APPEARING);
     EXPECT_TRUE(visual.isStarShown());
@@ -125,12 +125,12 @@ TEST_F(GfxBlockElementTest, ComboHighlightWaitsForAnIdleBoardAndASpawnedGroup)
         bool applied;
     } cases[] = {{true, true, false}, {false, false, false}, {true, false, false}, {false, true, true}};
     for (const auto& c : cases) {
-        visual.update(viewtest::STEP, c.boardActive, c.groupSpawned, false);
+        visual.update(viewtest::STEP, {.boardActive = c.boardActive, .groupSpawned = c.groupSpawned});
         EXPECT_EQ(visual.isHighlightApplied(), c.applied) << c.boardActive << c.groupSpawned;
         EXPECT_EQ(shownTexture(visual), c.applied ? pair.alternate : pair.texture) << c.boardActive << c.groupSpawned;
     }
     visual.setInCombo(false);
-    visual.update(viewtest::STEP, true, false, false);
+    visual.update(viewtest::STEP, {.boardActive = true});
     EXPECT_FALSE(visual.isHighlightApplied());
     EXPECT_EQ(shownTexture(visual), pair.texture);
 }
@@ -142,10 +142,10 @@ TEST_F(GfxBlockElementTest, PoisonInAComboRunsFiveTimesFasterAndTheDeviceGetsThe
     visual.spawn(element(qv::BlockKind::Poison));
     EXPECT_EQ(m_systems.starts("global/sfx/dpc/PoisonBlockAppears"), 1);
     ASSERT_EQ(clip(visual.getBlockAnimation()), "spawn");
-    visual.update(viewtest::STEP, false, true, false);
+    visual.update(viewtest::STEP, {.groupSpawned = true});
     EXPECT_FLOAT_EQ(visual.getBlockAnimation()->getTime(), viewtest::STEP);
     visual.setInCombo(true);
-    visual.update(viewtest::STEP, false, true, true);
+    visual.update(viewtest::STEP, {.groupSpawned = true, .inDPC = true});
     EXPECT_FLOAT_EQ(visual.getBlockAnimation()->getTime(), 6.0f * viewtest::STEP);
 
     visual.getNode()->setPosition({0.0f, 0.0f, -160.0f});
@@ -186,12 +186,12 @@ TEST_F(GfxBlockElementTest, TheStarEffectNeverStartsInTheDeadPuzzlerChallenge)
     ASSERT_NE(visual.getStarEffect(), nullptr);
     visual.spawn(element(qv::BlockKind::Boost));
     visual.setStarComboEnabled(true);
-    visual.update(viewtest::STEP, false, true, true);
+    visual.update(viewtest::STEP, {.groupSpawned = true, .inDPC = true});
     EXPECT_FALSE(visual.getStarEffect()->isPlaying());
-    visual.update(viewtest::STEP, false, true, false);
+    visual.update(viewtest::STEP, {.groupSpawned = true});
     EXPECT_TRUE(visual.getStarEffect()->isPlaying());
     visual.setStarComboEnabled(false);
-    visual.update(viewtest::STEP, false, true, false);
+    visual.update(viewtest::STEP, {.groupSpawned = true});
     EXPECT_FALSE(visual.getStarEffect()->isPlaying());
 }
 
@@ -201,12 +201,12 @@ TEST_F(GfxBlockElementTest, AReusedVisualKeepsNothingOfItsLastElement)
     const qv::BlockTextures pair = textures("puzzle_block_disrupt.dds", "puzzle_block_disrupt_highlight.dds");
     visual.setTextures(pair);
     const auto first = element(qv::BlockKind::Disrupt);
-    first->makeStar(100.0f, true);
+    first->makeStar(100.0f, qv::BlockElement::StarTimer::Running);
     visual.spawn(first);
     visual.setInCombo(true);
     visual.setStarComboEnabled(true);
     runFor(visual, 1.0f, true);
-    visual.update(viewtest::STEP, false, true, false);
+    visual.update(viewtest::STEP, {.groupSpawned = true});
     ASSERT_TRUE(visual.isHighlightApplied());
     ASSERT_TRUE(visual.getStarEffect()->isPlaying());
     visual.onRemoved();
@@ -226,7 +226,7 @@ TEST_F(GfxBlockElementTest, AReusedVisualKeepsNothingOfItsLastElement)
     EXPECT_FALSE(visual.isSpawnDone());
     EXPECT_FALSE(visual.getStarEffect()->isPlaying());
     EXPECT_EQ(shownTexture(visual), pair.texture);
-    visual.update(viewtest::STEP, false, true, false);
+    visual.update(viewtest::STEP, {.groupSpawned = true});
     EXPECT_FALSE(visual.getStarEffect()->isPlaying());
 }
 
@@ -254,14 +254,14 @@ TEST(GfxBlockElementBadData, AMissingOrBrokenPieceIsLeftOutAndMissingClipsAreSki
     ASSERT_TRUE(visual.getBlockModel());
     auto group = std::make_shared<qv::BlockGroup>();
     auto block = std::make_shared<qv::BlockElement>(group, 1, 0, 0, qv::BlockKind::Attack);
-    block->makeStar(10.0f, true);
+    block->makeStar(10.0f, qv::BlockElement::StarTimer::Running);
     visual.spawn(block);
     EXPECT_FALSE(visual.getBlockAnimation());
     EXPECT_TRUE(visual.isSpawnDone());
     visual.setStarComboEnabled(true);
     visual.setInCombo(true);
     for (int i = 0; i < 20; ++i)
-        visual.update(viewtest::STEP, false, true, false);
+        visual.update(viewtest::STEP, {.groupSpawned = true});
     EXPECT_TRUE(visual.isHighlightApplied());
     visual.render(viewtest::STEP, 1.0f, systems.context->m_viewMatrix, systems.context->m_projectionMatrix);
     visual.onRemoved();

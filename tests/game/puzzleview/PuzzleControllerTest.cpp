@@ -108,7 +108,7 @@ TEST_F(PuzzleControllerTest, EveryWayOutOfAGestureClosesItOnTheModel)
     };
     const std::vector<Case> cases = {
         {"reset", [](ScriptedController& c) { c.reset(); }, 1},
-        {"disableInput", [](ScriptedController& c) { c.disableInput(true); }, 1},
+        {"disableInput", [](ScriptedController& c) { c.disableInput(qv::PuzzleController::Cursor::Hidden); }, 1},
         {"a lock change", [](ScriptedController& c) { c.setLockedAxis(qv::LOCKED_AXIS_COLUMNS); }, 1},
         {"a controller switch", [](ScriptedController& c) { c.applyMove(); }, 1},
     };
@@ -127,9 +127,9 @@ TEST_F(PuzzleControllerTest, EveryWayOutOfAGestureClosesItOnTheModel)
     // Switching input off a second time applies nothing again.
     controller.enableInput();
     ASSERT_TRUE(controller.startDrag(Axis::Row, 1, 0.6f));
-    controller.disableInput(false);
+    controller.disableInput(qv::PuzzleController::Cursor::Shown);
     released = 0;
-    controller.disableInput(true);
+    controller.disableInput(qv::PuzzleController::Cursor::Hidden);
     EXPECT_EQ(released, 0);
     EXPECT_EQ(board.takeMoves().size(), 1u);
 }

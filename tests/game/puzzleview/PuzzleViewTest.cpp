@@ -316,7 +316,7 @@ TEST_F(PuzzleViewTest, ExplosionsPlayTheirSoundsAndBurstsLiveTwoOrThreeSeconds)
 {
     start();
     const auto attack = std::make_shared<qv::BlockElement>(nullptr, 900, 1, 1, qv::BlockKind::Attack);
-    attack->makeStar(10.0f, true);
+    attack->makeStar(10.0f, qv::BlockElement::StarTimer::Running);
     qv::BoardCombo combo;
     combo.size = 6;
     combo.elements = {attack};
@@ -357,6 +357,29 @@ TEST_F(PuzzleViewTest, ExplosionsPlayTheirSoundsAndBurstsLiveTwoOrThreeSeconds)
     EXPECT_TRUE(m_view->getCurrentSet()->particlesInFlight.empty());
     EXPECT_EQ(m_view->getCurrentSet()->particlePools[4].size(), 32u);
     EXPECT_TRUE(m_systems.particles->getActiveSystems().empty());
+}
+
+TEST_F(PuzzleViewTest, ALineComboLiesAlongItsRowOrAlongItsColumn)
+{
+    start();
+    qv::BoardCombo combo;
+    combo.size = 6;
+    combo.elements = {board()->getElement(0, 0)};
+    combo.lines = {{true, 2}, {false, 3}};
+    board()->combosExploded.emit(qv::Board::ComboList{combo}, 0);
+    const auto& lineCombos = m_view->getActiveLineCombos();
+    ASSERT_EQ(lineCombos.size(), 2u);
+
+    // A row's overlay is turned a quarter to lie across the board at the row's height; a column's
+    // stands upright over the column.
+    const Vector3 inRow = m_view->getVisual(board()->getElement(1, 2))->getNode()->getPosition();
+    const Vector3 inColumn = m_view->getVisual(board()->getElement(3, 1))->getNode()->getPosition();
+    EXPECT_FLOAT_EQ(lineCombos[0]->getPosition().y, inRow.y);
+    EXPECT_FLOAT_EQ(lineCombos[0]->getPosition().x, 0.0f);
+    EXPECT_NE(lineCombos[0]->getOrientation(), tamsic::Quaternion{});
+    EXPECT_FLOAT_EQ(lineCombos[1]->getPosition().x, inColumn.x);
+    EXPECT_FLOAT_EQ(lineCombos[1]->getPosition().y, 0.0f);
+    EXPECT_EQ(lineCombos[1]->getOrientation(), tamsic::Quaternion{});
 }
 
 TEST_F(PuzzleViewTest, ClearBlocksRefillsEveryPool)

@@ -71,7 +71,7 @@ TEST_F(CityShieldTest, StatesAndTheirSounds)
     step(3.0f);
     EXPECT_EQ(dome.getState(), CityShield::STATE_IDLE) << "the idle repeats";
 
-    dome.lower(false);
+    dome.lower(CityShield::Sound::Play);
     EXPECT_EQ(dome.getState(), CityShield::STATE_DIE);
     EXPECT_EQ(soundStarts(SHIELD_DOWN), 1);
     step(0.5f);
@@ -80,11 +80,11 @@ TEST_F(CityShieldTest, StatesAndTheirSounds)
     EXPECT_EQ(dome.getState(), CityShield::STATE_OFF);
 
     // Lowering an off shield changes nothing and plays nothing; a silent lower plays nothing.
-    dome.lower(false);
+    dome.lower(CityShield::Sound::Play);
     EXPECT_EQ(dome.getState(), CityShield::STATE_OFF);
     dome.raise();
     step(1.0f);
-    dome.lower(true);
+    dome.lower(CityShield::Sound::Silent);
     EXPECT_EQ(dome.getState(), CityShield::STATE_DIE);
     EXPECT_EQ(soundStarts(SHIELD_DOWN), 1);
 }
@@ -103,14 +103,14 @@ TEST_F(CityShieldTest, HitsFlashOnlyARisenDomeAndRaisingDuringDieStartsAtFullAlp
     dome.onHit();
     EXPECT_FLOAT_EQ(dome.getHitFactor(), 1.0f);
 
-    dome.lower(false);
+    dome.lower(CityShield::Sound::Play);
     step(1.0f, 0.1f);
     EXPECT_EQ(dome.getHitFactor(), 0.0f);
     dome.onHit();
     EXPECT_EQ(dome.getHitFactor(), 0.0f) << "a dying dome does not flash";
 
     dome.raise();
-    dome.lower(false);
+    dome.lower(CityShield::Sound::Play);
     step(0.5f);
     dome.raise();
     EXPECT_EQ(dome.getState(), CityShield::STATE_SPAWN);
