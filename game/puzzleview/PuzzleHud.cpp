@@ -44,11 +44,11 @@ PuzzleHud::PuzzleHud(tamsic::gui::GUISystem* guiSystem)
 PuzzleHud::~PuzzleHud() = default;
 
 void PuzzleHud::showResources(std::int32_t attack, std::int32_t boost, std::int32_t defense, std::int32_t disrupt,
-                              bool dpcLook, float decreaseScoreTime)
+                              BarLook look, float decreaseScoreTime)
 {
     if (!m_resourceBar)
         return;
-    if (dpcLook) {
+    if (look == BarLook::ChallengeScore) {
         m_resourceBar->invokeMethod("ResourceUpdateDPC", "%d, %f", attack, decreaseScoreTime);
         return;
     }

@@ -33,9 +33,11 @@ public:
     PuzzleHud(const PuzzleHud&) = delete;
     PuzzleHud& operator=(const PuzzleHud&) = delete;
 
-    // The four amounts in the signal's order; the dead-puzzler look shows the first as its score.
+    // What the resource bar shows: the four amounts, or the dead-puzzler challenge's score.
+    enum class BarLook : std::uint8_t { Resources, ChallengeScore };
+    // The four amounts in the signal's order; the challenge look shows the first as its score.
     void showResources(std::int32_t attack, std::int32_t boost, std::int32_t defense, std::int32_t disrupt,
-                       bool dpcLook, float decreaseScoreTime);
+                       BarLook look, float decreaseScoreTime);
     void fadeOutResourceBar(float time);
     void fadeInResourceBar(float time);
     void resetFade() { m_resourceBarFaded = false; }

@@ -1176,12 +1176,13 @@ void PuzzleView::renderSelection(float dt, float alpha, const tamsic::Matrix4& v
 void PuzzleView::onResourcesChanged(std::int32_t attack, std::int32_t boost, std::int32_t defense,
                                     std::int32_t disrupt)
 {
-    const bool dpcLook = m_currentSet && m_currentSet == m_dpcSet;
+    const auto look = m_currentSet && m_currentSet == m_dpcSet ? PuzzleHud::BarLook::ChallengeScore
+                                                               : PuzzleHud::BarLook::Resources;
     float decreaseTime = 3.0f;
-    if (dpcLook && m_context->m_gameRules)
+    if (look == PuzzleHud::BarLook::ChallengeScore && m_context->m_gameRules)
         decreaseTime = readRuleSetting(*m_context->m_gameRules, "DPCDecreaseLOIScoreTime", 3.0f,
                                              SettingRange::NotNegative);
-    m_hud.showResources(attack, boost, defense, disrupt, dpcLook, decreaseTime);
+    m_hud.showResources(attack, boost, defense, disrupt, look, decreaseTime);
 }
 
 void PuzzleView::layoutResourceBar()
