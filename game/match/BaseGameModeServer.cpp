@@ -407,7 +407,8 @@ void BaseGameModeServer::addBots(std::int32_t count, std::int32_t difficulty)
             pool.pop_front();
         }
         auto bot = std::make_shared<BotServerPlayer>(
-            *m_server, *m_gameRules, getBotConfig(difficulty), std::move(name), slot, difficulty, false);
+            *m_server, *m_gameRules, getBotConfig(difficulty), std::move(name), slot, difficulty,
+            BotServerPlayer::Role::Ordinary);
         // Bots show the city of their difficulty: easy, medium, hard.
         bot->setCity(toWire(CityId::EasyBot) + difficulty);
         bot->setStateFlags(0);

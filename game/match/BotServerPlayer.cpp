@@ -18,12 +18,12 @@ using tamsic::util::logTopic;
 
 BotServerPlayer::BotServerPlayer(GameServer& server, const tamsic::ConfigFile& gameRules,
     const tamsic::ConfigFile& aiSettings, std::wstring name, std::int32_t globeSlot, std::int32_t difficulty,
-    bool tutorial)
+    Role role)
     : ServerPlayer(server, gameRules, std::move(name), globeSlot, Kind::Bot),
       m_gameRules(&gameRules),
       m_aiSettings(&aiSettings),
       m_difficulty(difficulty),
-      m_tutorial(tutorial),
+      m_tutorial(role == Role::Tutorial),
       m_starLife(gameRules.getValue("BoardStarElementDuration", 15.0f))
 {
     if (const auto& factory = server.getBotControllerFactory())

@@ -24,10 +24,13 @@ public:
     static constexpr std::int32_t DIFFICULTY_MEDIUM = 1;
     static constexpr std::int32_t DIFFICULTY_HARD = 2;
 
+    // An ordinary bot gets a fresh driver each round; the tutorial's opponent keeps its scripted one.
+    enum class Role : std::uint8_t { Ordinary, Tutorial };
+
     // The AI settings must outlive the bot, like the game rules. The tutorial's opponent gets its
     // scripted driver here and keeps it for life.
     BotServerPlayer(GameServer& server, const tamsic::ConfigFile& gameRules, const tamsic::ConfigFile& aiSettings,
-        std::wstring name, std::int32_t globeSlot, std::int32_t difficulty, bool tutorial);
+        std::wstring name, std::int32_t globeSlot, std::int32_t difficulty, Role role);
     ~BotServerPlayer() override;
 
     // Board locked, state flags cleared and its stars gone: a fresh round. An ordinary bot also gets a

@@ -139,7 +139,8 @@ std::shared_ptr<BotServerPlayer> TutorialGameModeServer::createTutorialBot(std::
 {
     const std::int32_t difficulty = m_freePlay ? 1 : 0;
     return std::make_shared<BotServerPlayer>(
-        *getServer(), getGameRules(), getBotConfig(difficulty), std::move(name), globeSlot, difficulty, true);
+        *getServer(), getGameRules(), getBotConfig(difficulty), std::move(name), globeSlot, difficulty,
+        BotServerPlayer::Role::Tutorial);
 }
 
 void TutorialGameModeServer::addTutorialBot()

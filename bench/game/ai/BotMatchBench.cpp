@@ -62,7 +62,8 @@ struct BotMatch {
         mode->addGameSystem(system);
         qv::installBotControllers(server);
         for (int i = 0; i < BOTS; ++i) {
-            auto bot = std::make_shared<qv::BotServerPlayer>(server, config, ai, L"Bot", i, 0, false);
+            auto bot = std::make_shared<qv::BotServerPlayer>(server, config, ai, L"Bot", i, 0,
+                qv::BotServerPlayer::Role::Ordinary);
             bot->setStateFlags(qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
             server.addPlayer(bot);
             bots.push_back(bot);

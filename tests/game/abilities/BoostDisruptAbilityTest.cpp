@@ -123,7 +123,8 @@ TEST(BoostAbilities, AStarGeneratorGivesABotOneMoreStarToUseInstead)
 {
     AbilityHost fixture;
     tamsic::ConfigFile ai;
-    auto bot = std::make_shared<qv::BotServerPlayer>(fixture.host.server, fixture.rules, ai, L"Bot", 1, 0, false);
+    auto bot = std::make_shared<qv::BotServerPlayer>(fixture.host.server, fixture.rules, ai, L"Bot", 1, 0,
+        qv::BotServerPlayer::Role::Ordinary);
     bot->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
     fixture.host.server.addPlayer(bot);
     EXPECT_EQ(fixture.use(*bot, *bot, qv::ResourceKind::Boost, 2000), nullptr);

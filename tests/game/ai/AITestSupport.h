@@ -96,9 +96,10 @@ struct AIHost {
         return *player;
     }
 
-    qv::BotServerPlayer& addBot(const std::wstring& name, bool tutorial = false)
+    qv::BotServerPlayer& addBot(
+        const std::wstring& name, qv::BotServerPlayer::Role role = qv::BotServerPlayer::Role::Ordinary)
     {
-        auto bot = std::make_shared<qv::BotServerPlayer>(host.server, rules, ai, name, 1, 0, tutorial);
+        auto bot = std::make_shared<qv::BotServerPlayer>(host.server, rules, ai, name, 1, 0, role);
         bot->setStateFlags(qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
         host.server.addPlayer(bot);
         bots.push_back(bot);

@@ -122,7 +122,8 @@ TEST(NetworkBotControllerTest, ABotThatIsGoneHearsNoAbilitySignal)
     aitest::AIHost f;
     auto& ann = f.addPlayer(L"Ann");
     {
-        auto bot = std::make_shared<qv::BotServerPlayer>(f.host.server, f.rules, f.ai, L"Gone", 1, 0, false);
+        auto bot = std::make_shared<qv::BotServerPlayer>(f.host.server, f.rules, f.ai, L"Gone", 1, 0,
+            qv::BotServerPlayer::Role::Ordinary);
     }
     ASSERT_NE(f.use(ann, ann, qv::ResourceKind::Boost, 6000), nullptr);
     f.system->stopAllAbilities();
@@ -142,7 +143,7 @@ struct Tutorial {
     static qv::BotServerPlayer& addTutor(aitest::AIHost& host, const std::string& settings)
     {
         std::ofstream("tutorial.ai") << settings;
-        return host.addBot(L"Tutor", true);
+        return host.addBot(L"Tutor", qv::BotServerPlayer::Role::Tutorial);
     }
 
     qv::TutorialBotController& controller() { return dynamic_cast<qv::TutorialBotController&>(*bot.getController()); }

@@ -207,7 +207,8 @@ TEST(AISettingsTest, BadValuesAndBadFilesGiveTheDefaults)
         const std::string name = "odd" + std::to_string(files.size()) + ".ai";
         std::ofstream(name) << text;
         files.push_back(std::make_unique<tamsic::ConfigFile>(name));
-        odd.push_back(std::make_shared<qv::BotServerPlayer>(f.host.server, f.rules, *files.back(), L"Odd", 1, 0, false));
+        odd.push_back(std::make_shared<qv::BotServerPlayer>(f.host.server, f.rules, *files.back(), L"Odd", 1, 0,
+            qv::BotServerPlayer::Role::Ordinary));
         ASSERT_NE(odd.back()->getController(), nullptr);
         odd.back()->setResource(qv::ResourceKind::Attack, 2000);
         auto use = std::dynamic_pointer_cast<qv::TimedUseState>(qv::createAIStateOrThrow("Attack"));

@@ -61,10 +61,10 @@ public:
 struct BotFixture {
     BotFixture() { host.server.setBotControllerFactory(factory); }
 
-    std::shared_ptr<qv::BotServerPlayer> makeBot(bool tutorial = false)
+    std::shared_ptr<qv::BotServerPlayer> makeBot(qv::BotServerPlayer::Role role = qv::BotServerPlayer::Role::Ordinary)
     {
         return std::make_shared<qv::BotServerPlayer>(
-            host.server, host.config, ai, L"Bot", 1, qv::BotServerPlayer::DIFFICULTY_EASY, tutorial);
+            host.server, host.config, ai, L"Bot", 1, qv::BotServerPlayer::DIFFICULTY_EASY, role);
     }
 
     matchtest::Host host;
@@ -130,7 +130,7 @@ TEST(BotServerPlayerTest, AResetReplacesTheDriverButTheTutorialBotKeepsItsOwn)
     EXPECT_NE(bot->getController(), first);
     EXPECT_EQ(f.factory->created, 2);
 
-    auto tutorial = f.makeBot(true);
+    auto tutorial = f.makeBot(qv::BotServerPlayer::Role::Tutorial);
     const qv::BotController* scripted = tutorial->getController();
     ASSERT_NE(scripted, nullptr);
     tutorial->resetState();
@@ -156,7 +156,7 @@ TEST(BotServerPlayerTest, WithoutAFactoryABotKeepsOnlyItsTimers)
 {
     matchtest::Host host;
     tamsic::ConfigFile ai;
-    qv::BotServerPlayer bot(host.server, host.config, ai, L"Bot", 1, 0, false);
+    qv::BotServerPlayer bot(host.server, host.config, ai, L"Bot", 1, 0, qv::BotServerPlayer::Role::Ordinary);
     EXPECT_EQ(bot.getController(), nullptr);
     bot.update(1.0f);
     EXPECT_FLOAT_EQ(bot.getBotPlayTime(), 1.0f);

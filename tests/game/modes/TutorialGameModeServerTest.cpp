@@ -39,7 +39,8 @@ protected:
     std::shared_ptr<qv::BotServerPlayer> createTutorialBot(std::wstring name, std::int32_t globeSlot) override
     {
         auto made = std::make_shared<ScriptedBot>(
-            *getServer(), getGameRules(), getBotConfig(0), std::move(name), globeSlot, 0, true);
+            *getServer(), getGameRules(), getBotConfig(0), std::move(name), globeSlot, 0,
+            qv::BotServerPlayer::Role::Tutorial);
         scriptedBot = made.get();
         return made;
     }

@@ -32,7 +32,8 @@ protected:
         m_host = std::make_unique<Host>();
         for (int slot = 1; slot <= 3; ++slot) {
             auto bot = std::make_shared<qv::BotServerPlayer>(m_host->server, m_host->config, m_aiSettings,
-                                                             L"Bot" + std::to_wstring(slot), slot, slot - 1, false);
+                                                             L"Bot" + std::to_wstring(slot), slot, slot - 1,
+                                                             qv::BotServerPlayer::Role::Ordinary);
             bot->setCity(8 + slot);
             ASSERT_TRUE(m_host->server.addPlayer(bot));
             m_bots.push_back(bot);
