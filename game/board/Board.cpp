@@ -500,7 +500,8 @@ void Board::collectCombos(ComboList& out) const
 void Board::findLineCombos(BoardCombo& combo) const
 {
     // A full line of the combo counts only when each line beside it holds none or all of its kind.
-    const auto countKind = [&](bool isRow, std::int32_t index, BlockKind kind) {
+    const auto countKind = [&](Axis axis, std::int32_t index, BlockKind kind) {
+        const bool isRow = axis == Axis::Row;
         std::int32_t count = 0;
         const std::int32_t length = isRow ? m_width : m_height;
         for (std::int32_t i = 0; i < length; ++i) {
@@ -525,8 +526,8 @@ void Board::findLineCombos(BoardCombo& combo) const
             }
             if (count != length)
                 continue;
-            const std::int32_t before = index > 0 ? countKind(isRow, index - 1, kind) : 0;
-            const std::int32_t after = index < lines - 1 ? countKind(isRow, index + 1, kind) : 0;
+            const std::int32_t before = index > 0 ? countKind(axis, index - 1, kind) : 0;
+            const std::int32_t after = index < lines - 1 ? countKind(axis, index + 1, kind) : 0;
             if ((before == 0 || before == length) && (after == 0 || after == length))
                 combo.lines.push_back({isRow, index});
         }
