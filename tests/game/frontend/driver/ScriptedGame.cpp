@@ -199,7 +199,7 @@ bool ScriptedGame::runLine(const ScriptLine& line)
         tamsic::gui::GUI* movie = findMovie(line.movie);
         if (movie == nullptr)
             return false;
-        movie->hide(true);
+        movie->hide(tamsic::gui::HiddenMovie::Stops);
         return true;
     }
     case Kind::Press:
