@@ -99,7 +99,8 @@ bool QuarvelGame::onInitialize()
         m_userSettings.m_mouseControllerDisabled = false;
     setMouseFeel();
 
-    if (!createSoundSystem(m_userSettingsFile->getValue<bool>("SoundSystemEnabled", true)))
+    const bool soundEnabled = m_userSettingsFile->getValue<bool>("SoundSystemEnabled", true);
+    if (!createSoundSystem(soundEnabled ? tamsic::SoundMode::Enabled : tamsic::SoundMode::Disabled))
         return false;
     if (!createGUISystem() || !createParticleSystemEngine() || !createResourceManager())
         return false;
