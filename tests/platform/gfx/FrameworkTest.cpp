@@ -245,7 +245,7 @@ TEST_F(FrameworkTest, ConfiguredFailuresStopEachStep)
 {
     HeadlessMachine::current().failCreateDeviceFromSettings = true;
     EXPECT_NE(apply(windowed(640, 480)), Result::Ok);
-    EXPECT_EQ(m_framework.createDevice(true, 800, 600), Result::Ok);
+    EXPECT_EQ(m_framework.createDevice(Framework::Windowing::Windowed, 800, 600), Result::Ok);
     EXPECT_EQ(m_framework.getBackBufferSurfaceDesc().width, 800u);
 
     HeadlessMachine::current().failInit = true;
