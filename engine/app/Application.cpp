@@ -213,11 +213,11 @@ bool Application::createInputSystem()
     }
 }
 
-bool Application::createSoundSystem(bool enabled)
+bool Application::createSoundSystem(SoundMode mode)
 {
     log(LogLevel::Info, "Initializing sound system...");
     try {
-        m_soundSystem = std::make_shared<SoundSystem>(MEDIA_FOLDER, enabled);
+        m_soundSystem = std::make_shared<SoundSystem>(MEDIA_FOLDER, mode);
         m_musicSystem = std::make_shared<MusicSystem>(*m_soundSystem);
         return true;
     } catch (const Exception& error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/media/SoundSystem.h"
 #include "engine/particles/ParticleCreator.h"
 
 #include <cstdint>
@@ -26,7 +27,6 @@ namespace tamsic {
 class InputSystem;
 class MusicSystem;
 class ResourceManager;
-class SoundSystem;
 
 // The engine's application: it owns the engine systems for the whole run and drives one game clock of
 // fixed 16 ms steps, rendering one frame per pass between the last two steps. The game derives from
@@ -90,7 +90,7 @@ protected:
 
     virtual bool createGraphicsSystem(const graphics::RenderMode& mode);
     virtual bool createInputSystem();
-    virtual bool createSoundSystem(bool enabled);
+    virtual bool createSoundSystem(SoundMode mode);
     virtual bool createGUISystem();
     virtual bool createParticleSystemEngine();
     // The resource manager, the particle creators and the particle-system folder ("data/particles/").

@@ -25,6 +25,15 @@ constexpr std::int32_t USE_DEFAULT_POSITION = static_cast<std::int32_t>(0x800000
 
 const char* trueFalse(bool value) { return value ? "true" : "false"; }
 
+// The mode's cursor in full screen; the cursor is never held inside the window.
+void applyCursorSettings(gfx::Framework& framework, const RenderMode& mode)
+{
+    using Framework = gfx::Framework;
+    framework.setCursorSettings(mode.cursorVisibleInFullscreen ? Framework::FullscreenCursor::Shown
+                                                               : Framework::FullscreenCursor::Hidden,
+                                Framework::CursorClip::Free);
+}
+
 gfx::PrimitiveType toPrimitiveType(std::int32_t type)
 {
     if (type < 0 || type > static_cast<std::int32_t>(gfx::PrimitiveType::TriangleFan))
@@ -59,7 +68,7 @@ void RenderSystemImpl::initialize(const RenderMode& mode)
         throw RenderSystemException("Could not initialize Direct3D rendering system!");
     }
     m_framework->setHotkeyHandling(gfx::Hotkeys::None);
-    m_framework->setCursorSettings(mode.cursorVisibleInFullscreen, false);
+    applyCursorSettings(*m_framework, mode);
 
     const std::wstring windowTitle = mode.title.empty() ? L"Tamsic" : mode.title;
     m_mode.title = mode.title;
@@ -148,13 +157,15 @@ bool RenderSystemImpl::applyRenderMode(const RenderMode& mode)
     if (gfx::failed(m_framework->createDeviceFromSettings(settings, gfx::Framework::Input::Reset,
                                                           gfx::Framework::WindowClip::SingleAdapter))) {
         util::log(LogLevel::Error, "RenderSystem::setRenderMode() - DXUTCreateDeviceFromSettings FAILED");
-        if (gfx::failed(m_framework->createDevice(!mode.isFullscreen, FALLBACK_WIDTH, FALLBACK_HEIGHT))) {
+        const gfx::Framework::Windowing windowing =
+            mode.isFullscreen ? gfx::Framework::Windowing::FullScreen : gfx::Framework::Windowing::Windowed;
+        if (gfx::failed(m_framework->createDevice(windowing, FALLBACK_WIDTH, FALLBACK_HEIGHT))) {
             util::log(LogLevel::Error, "RenderSystem::setRenderMode() - Fallback creation (DXUTCreateDevice) FAILED");
             return false;
         }
     }
 
-    m_framework->setCursorSettings(mode.cursorVisibleInFullscreen, false);
+    applyCursorSettings(*m_framework, mode);
     m_mode.cursorVisibleInFullscreen = mode.cursorVisibleInFullscreen;
     util::log(LogLevel::Trace, "RenderSystem::setRenderMode() - Mode changed completed");
     return true;

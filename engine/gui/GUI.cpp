@@ -109,10 +109,10 @@ void GUI::show()
     m_view->notifyMouseState(x - viewport.left, y - viewport.top, buttons);
 }
 
-void GUI::hide(bool hideMovie)
+void GUI::hide(HiddenMovie movie)
 {
     m_visible = false;
-    if (hideMovie)
+    if (movie == HiddenMovie::Stops)
         m_view->setVisible(false);
 }
 

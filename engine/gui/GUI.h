@@ -39,6 +39,10 @@ enum class AspectMode : std::uint8_t { Stretch, Keep };
 enum class RenderTiming : std::uint8_t { Queued, Immediate };
 // Whether drawing to the back buffer clears the flags of the movie's viewport or keeps them.
 enum class ViewportFlags : std::uint8_t { Clear, Keep };
+// What hide() leaves of the movie: Runs keeps it advancing and given the pad sticks while the GUI
+// is neither drawn nor given mouse, key, character or pad-button input; Stops hides the movie too,
+// so it no longer advances.
+enum class HiddenMovie : std::uint8_t { Runs, Stops };
 
 // One movie on screen: a menu, a HUD element, a popup, the intro or the loading screen. It places
 // and sizes the movie in fractions of the screen (movies are authored for a 1024-pixel-wide
@@ -66,9 +70,7 @@ public:
     GUI& operator=(const GUI&) = delete;
 
     void show();
-    // False only clears the visible flag: the movie keeps advancing and gets stick arrows, but is
-    // neither drawn nor given mouse, key, character or pad-button input. True also hides the movie.
-    void hide(bool hideMovie);
+    void hide(HiddenMovie movie);
     bool isVisible() const { return m_visible; }
     void restart();
     void pause();

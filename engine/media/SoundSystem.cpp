@@ -4,8 +4,8 @@
 
 namespace tamsic {
 
-SoundSystem::SoundSystem(const std::string& mediaFolder, bool enabled)
-    : m_impl(std::make_unique<SoundSystemImpl>(mediaFolder, enabled))
+SoundSystem::SoundSystem(const std::string& mediaFolder, SoundMode mode)
+    : m_impl(std::make_unique<SoundSystemImpl>(mediaFolder, mode))
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/media/SoundEvent.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,12 +14,15 @@ namespace tamsic {
 
 class SoundSystemImpl;
 
+// Whether the sound system starts its event system at all; a disabled one stays silent.
+enum class SoundMode : std::uint8_t { Disabled, Enabled };
+
 // The game's sound: one project of events, categories with volume, pause and fades, and reverb.
 // Sound never stops the game: when it is disabled or could not start, every call is a no-op that
 // reports success, and run-time failures are an Error line and a false result.
 class SoundSystem {
 public:
-    SoundSystem(const std::string& mediaFolder, bool enabled);
+    SoundSystem(const std::string& mediaFolder, SoundMode mode);
     ~SoundSystem();
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;

@@ -23,7 +23,7 @@ void logCategoryError(const std::string& name, Result result)
 
 } // namespace
 
-SoundSystemImpl::SoundSystemImpl(const std::string& mediaFolder, bool enabled) : m_enabled(enabled)
+SoundSystemImpl::SoundSystemImpl(const std::string& mediaFolder, SoundMode mode) : m_enabled(mode == SoundMode::Enabled)
 {
     if (!m_enabled)
         return;

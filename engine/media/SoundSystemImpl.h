@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/media/SoundEvent.h"
+#include "engine/media/SoundSystem.h"
 #include "platform/audio/EventSystem.h"
 #include "platform/audio/ReverbProperties.h"
 
@@ -12,7 +13,7 @@ namespace tamsic {
 
 class SoundSystemImpl {
 public:
-    SoundSystemImpl(const std::string& mediaFolder, bool enabled);
+    SoundSystemImpl(const std::string& mediaFolder, SoundMode mode);
     ~SoundSystemImpl();
     SoundSystemImpl(const SoundSystemImpl&) = delete;
     SoundSystemImpl& operator=(const SoundSystemImpl&) = delete;

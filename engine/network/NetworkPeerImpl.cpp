@@ -208,7 +208,8 @@ void NetworkPeerImpl::setPongData(const NetworkMessage& message)
 
 void NetworkPeerImpl::ping(const NetworkAddress& address)
 {
-    if (address.port < 0 || address.port > 0xFFFF || !m_transport.ping(address.host, static_cast<std::uint16_t>(address.port), true))
+    if (address.port < 0 || address.port > 0xFFFF
+        || !m_transport.ping(address.host, static_cast<std::uint16_t>(address.port), platform::net::Transport::Answerers::OnlyAccepting))
         log(LogLevel::Warning, L"NetworkPeer: could not ping ", address);
 }
 

@@ -490,7 +490,8 @@ std::shared_ptr<SessionPlayer> Session::readPlayer(PayloadReader& reader)
 
 std::shared_ptr<SessionPlayer> Session::makePlayer(const PlayerRecord& record)
 {
-    return std::make_shared<SessionPlayer>(this, record.name, record.address, record.isHost);
+    const SessionPlayer::Role role = record.isHost ? SessionPlayer::Role::Host : SessionPlayer::Role::Player;
+    return std::make_shared<SessionPlayer>(this, record.name, record.address, role);
 }
 
 void Session::removeFromList(const std::shared_ptr<SessionPlayer>& player)

@@ -87,7 +87,8 @@ void Session::onPlayerJoinRequest(const NetworkMessage& message)
             L" refused, admitted as a normal player");
         isHostPlayer = false;
     }
-    auto player = std::make_shared<SessionPlayer>(this, name, sender, isHostPlayer);
+    const SessionPlayer::Role role = isHostPlayer ? SessionPlayer::Role::Host : SessionPlayer::Role::Player;
+    auto player = std::make_shared<SessionPlayer>(this, name, sender, role);
     m_players.push_back(player);
     if (isHostPlayer)
         m_hostPlayer = player;

@@ -2,11 +2,11 @@
 
 namespace tamsic::session {
 
-SessionPlayer::SessionPlayer(Session* session, std::wstring name, network::NetworkAddress address, bool isHost)
+SessionPlayer::SessionPlayer(Session* session, std::wstring name, network::NetworkAddress address, Role role)
     : m_session(session)
     , m_name(std::move(name))
     , m_address(std::move(address))
-    , m_isHost(isHost)
+    , m_isHost(role == Role::Host)
 {
 }
 

@@ -4,6 +4,7 @@
 #include "engine/network/NetworkAddress.h"
 #include "engine/network/NetworkMessage.h"
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -14,7 +15,10 @@ class Session;
 // One player of a session as the host admitted it; shared by the session's list and its users.
 class SessionPlayer {
 public:
-    SessionPlayer(Session* session, std::wstring name, network::NetworkAddress address, bool isHost);
+    // The host player carries the game start, kicks and bots; every other player is a plain one.
+    enum class Role : std::uint8_t { Player, Host };
+
+    SessionPlayer(Session* session, std::wstring name, network::NetworkAddress address, Role role);
     SessionPlayer(const SessionPlayer&) = delete;
     SessionPlayer& operator=(const SessionPlayer&) = delete;
 

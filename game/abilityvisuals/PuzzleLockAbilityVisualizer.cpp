@@ -30,7 +30,7 @@ std::unique_ptr<tamsic::gui::GUI> PuzzleLockAbilityVisualizer::loadIcon(const Ab
         return nullptr;
     std::unique_ptr<tamsic::gui::GUI> icon = gui->loadGUI(MOVIE, tamsic::gui::AspectMode::Keep);
     if (icon)
-        icon->hide(true);
+        icon->hide(tamsic::gui::HiddenMovie::Stops);
     return icon;
 }
 
@@ -76,7 +76,7 @@ PuzzleLockAbilityVisualizer::~PuzzleLockAbilityVisualizer()
     if (m_part)
         m_part->attach(nullptr);
     if (m_targetIsLocal && getMovie() != nullptr)
-        getMovie()->hide(true);
+        getMovie()->hide(tamsic::gui::HiddenMovie::Stops);
 }
 
 void PuzzleLockAbilityVisualizer::setIconCount(std::int32_t count) const
@@ -126,7 +126,7 @@ void PuzzleLockAbilityVisualizer::end(LockEnd how)
     if (!m_targetIsLocal)
         return;
     if (getMovie() != nullptr)
-        getMovie()->hide(true);
+        getMovie()->hide(tamsic::gui::HiddenMovie::Stops);
     playSound(m_context,
               how == LockEnd::Solved ? "/global/sfx/rsa/PuzzleLockSolved" : "/global/sfx/rsa/PuzzleLockTimeOver");
 }
@@ -153,7 +153,7 @@ void PuzzleLockAbilityVisualizer::placeIcon()
     if (!m_targetIsLocal || icon == nullptr || m_done)
         return;
     if (m_controller == nullptr || !m_controller->isCursorOverBoard()) {
-        icon->hide(true);
+        icon->hide(tamsic::gui::HiddenMovie::Stops);
         return;
     }
     icon->show();

@@ -91,7 +91,7 @@ void ResourceAbilityMenu::loadMovies()
         movie->setScale(m_settings.guiScale);
         movie->setPosition(std::cos(angle) * m_settings.guiOffset + 0.5f - movie->getWidth() / 2.0f,
                            std::sin(angle) * m_settings.guiOffset + 0.5f - movie->getHeight() / 2.0f);
-        movie->hide(true);
+        movie->hide(tamsic::gui::HiddenMovie::Stops);
         movie->pause();
         m_movies[static_cast<std::size_t>(i)] = std::move(movie);
     }
@@ -108,7 +108,7 @@ void ResourceAbilityMenu::hideAll()
 {
     for (const auto& movie : m_movies)
         if (movie)
-            movie->hide(true);
+            movie->hide(tamsic::gui::HiddenMovie::Stops);
 }
 
 void ResourceAbilityMenu::activate()
@@ -183,7 +183,7 @@ void ResourceAbilityMenu::closeMenu(std::int32_t island, MenuOwner owner)
         return;
     movie->invokeMethod("HideStrategyMenu", "%d, %d, %d", owner == MenuOwner::Self ? 1 : 0,
                         static_cast<std::int32_t>(m_flippedButtons), static_cast<std::int32_t>(m_padFlag));
-    movie->hide(true);
+    movie->hide(tamsic::gui::HiddenMovie::Stops);
 }
 
 void ResourceAbilityMenu::showMenu(std::int32_t index, MenuOwner owner)

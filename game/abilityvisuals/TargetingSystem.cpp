@@ -21,7 +21,7 @@ TargetingSystem::TargetingSystem(AbilityClientContext& context) : m_context(cont
     if (m_movie) {
         readSlidePosition();
         m_movie->setSize(1.0f, 1.0f);
-        m_movie->hide(false);
+        m_movie->hide(tamsic::gui::HiddenMovie::Runs);
     }
     m_slySubDelay = readRuleSetting(context.getRules(), "CitySkillSlySubTargetingSystemDelayTime",
                                           DEFAULT_SLY_SUB_DELAY, SettingRange::Positive);
@@ -320,7 +320,7 @@ void TargetingSystem::show()
 void TargetingSystem::hide()
 {
     if (m_movie)
-        m_movie->hide(false);
+        m_movie->hide(tamsic::gui::HiddenMovie::Runs);
 }
 
 void TargetingSystem::setFrozen(bool frozen)

@@ -90,7 +90,7 @@ void IntroState::endIntro()
 {
     m_introEnded = true;
     if (m_introMovie) {
-        m_introMovie->hide(true);
+        m_introMovie->hide(tamsic::gui::HiddenMovie::Stops);
         m_introMovie->restart();
     }
     m_introSound.stop();

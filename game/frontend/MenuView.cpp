@@ -92,14 +92,14 @@ bool MenuView::loadGUIs()
     if (!m_logoMovie)
         return false;
     m_logoMovie->setSize(1.0f, 1.0f);
-    m_logoMovie->hide(true);
+    m_logoMovie->hide(tamsic::gui::HiddenMovie::Stops);
 
     m_mainMenuMovie = loadMovie(MAIN_MENU_MOVIE, &MenuView::onMainMenuCommand);
     if (!m_mainMenuMovie)
         return false;
     m_mainMenuMovie->setPosition(0.0f, 1.0f - m_mainMenuMovie->getHeight());
     m_mainMenuMovie->pause();
-    m_mainMenuMovie->hide(true);
+    m_mainMenuMovie->hide(tamsic::gui::HiddenMovie::Stops);
 
     const std::pair<std::shared_ptr<GUI>*, std::pair<const char*, Handler>> fullScreen[] = {
         {&m_howToMovie, {HOW_TO_MOVIE, &MenuView::onHowToCommand}},
@@ -114,7 +114,7 @@ bool MenuView::loadGUIs()
             return false;
         (*handle)->setSize(1.0f, 1.0f);
         (*handle)->pause();
-        (*handle)->hide(true);
+        (*handle)->hide(tamsic::gui::HiddenMovie::Stops);
         if (*handle == m_profileMovie)
             m_profileMovie->blockCharacters("<>$");
     }
@@ -178,7 +178,7 @@ void MenuView::hideAll()
     m_multiplayerView.hide();
     for (const auto& movie : {m_logoMovie, m_mainMenuMovie, m_howToMovie, m_profileMovie, m_singleplayerMovie,
                               m_tutorialMovie, m_creditsMovie})
-        movie->hide(true);
+        movie->hide(tamsic::gui::HiddenMovie::Stops);
     m_optionsView->hide();
 }
 
@@ -253,8 +253,8 @@ void MenuView::resetAfterGame() { m_multiplayerView.setAutoMatchState(Multiplaye
 
 void MenuView::hideMainMenu()
 {
-    m_logoMovie->hide(true);
-    m_mainMenuMovie->hide(true);
+    m_logoMovie->hide(tamsic::gui::HiddenMovie::Stops);
+    m_mainMenuMovie->hide(tamsic::gui::HiddenMovie::Stops);
 }
 
 void MenuView::onMainMenuCommand(GUI*, const std::string& command, const std::string&)
@@ -300,7 +300,7 @@ void MenuView::onMainMenuCommand(GUI*, const std::string& command, const std::st
 void MenuView::onSingleplayerMenuCommand(GUI*, const std::string& command, const std::string& argument)
 {
     if (command == "Back") {
-        m_singleplayerMovie->hide(true);
+        m_singleplayerMovie->hide(tamsic::gui::HiddenMovie::Stops);
         showMainMenu();
     } else if (command == "StartHoverSound") {
         const std::int32_t icon = menutext::readInt(argument).value_or(-1);
@@ -321,11 +321,11 @@ void MenuView::onSingleplayerMenuCommand(GUI*, const std::string& command, const
 void MenuView::onTutorialMenuCommand(GUI*, const std::string& command, const std::string&)
 {
     if (command == "Back") {
-        m_tutorialMovie->hide(true);
+        m_tutorialMovie->hide(tamsic::gui::HiddenMovie::Stops);
         showMainMenu();
     } else if (command == "TutorialBasics" || command == "TutorialAbilityEncyclopedia") {
         stopMusic();
-        m_tutorialMovie->hide(true);
+        m_tutorialMovie->hide(tamsic::gui::HiddenMovie::Stops);
         m_startSingleplayerGame.emit(
             {.type = GameModeType::Tutorial, .value = command == "TutorialBasics" ? 0 : 1, .easyBots = 1});
     }
@@ -335,7 +335,7 @@ void MenuView::onHowToCommand(GUI*, const std::string& command, const std::strin
 {
     if (command == "Back") {
         m_menuSound.stop();
-        m_howToMovie->hide(true);
+        m_howToMovie->hide(tamsic::gui::HiddenMovie::Stops);
         showMainMenu();
     } else if (command == "SetControls") {
         std::int32_t scheme = 0;
@@ -353,7 +353,7 @@ void MenuView::onCreditsCommand(GUI*, const std::string& command, const std::str
 {
     if (command != "Back")
         return;
-    m_creditsMovie->hide(true);
+    m_creditsMovie->hide(tamsic::gui::HiddenMovie::Stops);
     playMusic(m_menuMusic, THEME_MUSIC);
     showMainMenu();
 }
@@ -362,7 +362,7 @@ void MenuView::closeCredits()
 {
     if (!m_creditsMovie->isVisible())
         return;
-    m_creditsMovie->hide(true);
+    m_creditsMovie->hide(tamsic::gui::HiddenMovie::Stops);
     m_creditsMusic.stop();
     playMusic(m_menuMusic, THEME_MUSIC);
     showMainMenu();

@@ -82,7 +82,7 @@ void MenuView::onProfileMenuCommand(GUI* gui, const std::string& command, const 
     } else if (command == "SetLanguage") {
         setProfileLanguage(argument);
     } else if (command == "Quit") {
-        m_profileMovie->hide(true);
+        m_profileMovie->hide(tamsic::gui::HiddenMovie::Stops);
         stopMusic();
         m_quitRequested.emit(QuitTiming::NextUpdate);
     }
@@ -102,7 +102,7 @@ void MenuView::chooseProfile(const std::string& argument)
     if (!isProfileIndex(*index))
         return;
     m_selectedProfile = *index;
-    m_profileMovie->hide(true);
+    m_profileMovie->hide(tamsic::gui::HiddenMovie::Stops);
     showMainMenu();
     playMusic(m_menuMusic, THEME_MUSIC);
 }

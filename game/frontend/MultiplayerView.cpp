@@ -138,7 +138,7 @@ std::shared_ptr<tamsic::gui::GUI> MultiplayerView::loadMovie(const std::string& 
     }
     movie->setSize(1.0f, 1.0f);
     movie->pause();
-    movie->hide(true);
+    movie->hide(tamsic::gui::HiddenMovie::Stops);
     m_movieConnections.push_back(movie->commandSignal.connect(this, handler));
     return movie;
 }
@@ -212,7 +212,7 @@ void MultiplayerView::render(float alpha)
 void MultiplayerView::hide()
 {
     for (const auto& movie : {m_hostGameMovie, m_menuMovie, m_serverListMovie, m_autoMatchMovie})
-        movie->hide(true);
+        movie->hide(tamsic::gui::HiddenMovie::Stops);
     m_sessionFinder->clearSessions();
     stopSearches();
 }
@@ -294,7 +294,7 @@ void MultiplayerView::onMenuCommand(tamsic::gui::GUI*, const std::string& comman
     if (command == "Back") {
         m_sessionFinder->clearSessions();
         stopSearches();
-        m_menuMovie->hide(true);
+        m_menuMovie->hide(tamsic::gui::HiddenMovie::Stops);
         m_menu->showMainMenu();
     } else if (command == "AutoMatch") {
         m_menu->setScreen(MenuView::Screen::MultiplayerMenu);
@@ -302,10 +302,10 @@ void MultiplayerView::onMenuCommand(tamsic::gui::GUI*, const std::string& comman
     } else if (command == "JoinGame") {
         m_menu->setScreen(MenuView::Screen::ServerList);
         m_showInternetGames = true;
-        m_menuMovie->hide(true);
+        m_menuMovie->hide(tamsic::gui::HiddenMovie::Stops);
         showServerList();
     } else if (command == "CreateGame") {
-        m_menuMovie->hide(true);
+        m_menuMovie->hide(tamsic::gui::HiddenMovie::Stops);
         m_menu->setScreen(MenuView::Screen::MultiplayerHost);
         showHostGameScreen();
     }
@@ -314,7 +314,7 @@ void MultiplayerView::onMenuCommand(tamsic::gui::GUI*, const std::string& comman
 void MultiplayerView::onServerListCommand(tamsic::gui::GUI*, const std::string& command, const std::string& argument)
 {
     if (command == "Back") {
-        m_serverListMovie->hide(true);
+        m_serverListMovie->hide(tamsic::gui::HiddenMovie::Stops);
         showMultiplayerMenu();
         stopSearches();
     } else if (command == "ToggleOnlineOffline") {
@@ -433,7 +433,7 @@ void MultiplayerView::onHostMPMenuCommand(tamsic::gui::GUI* gui, const std::stri
 {
     if (command == "Back") {
         showMultiplayerMenu();
-        m_hostGameMovie->hide(true);
+        m_hostGameMovie->hide(tamsic::gui::HiddenMovie::Stops);
     } else if (command == "SendServerName") {
         sendServerName(gui != nullptr ? *gui : *m_hostGameMovie);
     } else if (command == "HostGame") {
@@ -649,7 +649,7 @@ void MultiplayerView::stopAutoMatching(AutoMatchEnd end)
     m_autoMatchIndex = 0;
     m_autoMatchState = AutoMatchState::Idle;
     m_autoMatchCandidates.clear();
-    m_autoMatchMovie->hide(true);
+    m_autoMatchMovie->hide(tamsic::gui::HiddenMovie::Stops);
     m_menuMovie->popInputEnabled();
     if (end == AutoMatchEnd::NoGame)
         m_menuMovie->restart();

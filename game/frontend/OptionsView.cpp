@@ -77,7 +77,7 @@ OptionsView::OptionsView(GameContext& context, Place place) : m_context(&context
         throw tamsic::util::Exception(std::string("OptionsView::OptionsView() - Unable to load gui: ") + MOVIE_PATH);
     m_movie->setSize(1.0f, 1.0f);
     m_movie->pause();
-    m_movie->hide(true);
+    m_movie->hide(tamsic::gui::HiddenMovie::Stops);
 
     m_connections.push_back(m_movie->commandSignal.connect(this, &OptionsView::onCommand));
     if (context.m_renderSystem != nullptr)
@@ -111,7 +111,7 @@ void OptionsView::hide()
 {
     restoreVolumes();
     popInput();
-    m_movie->hide(true);
+    m_movie->hide(tamsic::gui::HiddenMovie::Stops);
     m_showConnections.clear();
 }
 
@@ -201,7 +201,7 @@ void OptionsView::onCommand(tamsic::gui::GUI*, const std::string& command, const
         popInput();
         // The sound page may have faded the game's sound out and left its test sounds playing.
         restoreVolumes();
-        m_movie->hide(true);
+        m_movie->hide(tamsic::gui::HiddenMovie::Stops);
         m_closed.emit();
     } else if (command == "EnableRumble") {
         log(LogLevel::Trace, "VibrationEnabled: ", argument);

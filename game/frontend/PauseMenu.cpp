@@ -41,7 +41,7 @@ PauseMenu::PauseMenu(GameContext& context, Game game, GameModeType gameModeType)
         throw tamsic::util::Exception(std::string("PauseMenu::PauseMenu() - Unable to load gui: ") + MOVIE_PATH);
     m_movie->setSize(1.0f, 1.0f);
     m_movie->pause();
-    m_movie->hide(true);
+    m_movie->hide(tamsic::gui::HiddenMovie::Stops);
 
     m_connections.push_back(m_movie->commandSignal.connect(this, &PauseMenu::onCommand));
     GameClient& client = *context.m_gameClient;
@@ -72,7 +72,7 @@ void PauseMenu::hide()
     if (!isOpen())
         return;
     m_options->hide();
-    m_movie->hide(true);
+    m_movie->hide(tamsic::gui::HiddenMovie::Stops);
     restoreSound();
     m_context->popGameInput();
     m_movie->popInputEnabled();
@@ -117,7 +117,7 @@ void PauseMenu::onCommand(tamsic::gui::GUI*, const std::string& command, const s
     } else if (command == "ResumeGame") {
         hide();
     } else if (command == "OptionsMenu") {
-        m_movie->hide(true);
+        m_movie->hide(tamsic::gui::HiddenMovie::Stops);
         m_options->show();
     } else if (command == "KickPlayer") {
         kickPlayer();

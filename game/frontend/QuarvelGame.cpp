@@ -99,7 +99,8 @@ bool QuarvelGame::onInitialize()
         m_userSettings.m_mouseControllerDisabled = false;
     setMouseFeel();
 
-    if (!createSoundSystem(m_userSettingsFile->getValue<bool>("SoundSystemEnabled", true)))
+    const bool soundEnabled = m_userSettingsFile->getValue<bool>("SoundSystemEnabled", true);
+    if (!createSoundSystem(soundEnabled ? tamsic::SoundMode::Enabled : tamsic::SoundMode::Disabled))
         return false;
     if (!createGUISystem() || !createParticleSystemEngine() || !createResourceManager())
         return false;
@@ -212,7 +213,7 @@ void QuarvelGame::loadLoadingScreen()
         return;
     m_loadingScreen->setPosition(0.5f - m_loadingScreen->getWidth() / 2.0f,
                                  0.5f - m_loadingScreen->getHeight() / 2.0f);
-    m_loadingScreen->hide(true);
+    m_loadingScreen->hide(tamsic::gui::HiddenMovie::Stops);
     m_connections.push_back(m_loadingScreen->commandSignal.connect(this, &QuarvelGame::onLoadingSequenceEvent));
 }
 
@@ -333,7 +334,7 @@ void QuarvelGame::drawLoadingFrame()
     m_loadingScreen->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Immediate);
     renderSystem.endScene();
     renderSystem.present();
-    m_loadingScreen->hide(true);
+    m_loadingScreen->hide(tamsic::gui::HiddenMovie::Stops);
 }
 
 void QuarvelGame::onLoadingSequenceEvent(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument)
@@ -349,7 +350,7 @@ void QuarvelGame::onLoadingSequenceEvent(tamsic::gui::GUI* gui, const std::strin
     // The fade may never have been reported; the play state must not stay frozen then.
     m_loadingScreenActive = false;
     if (m_loadingScreen)
-        m_loadingScreen->hide(true);
+        m_loadingScreen->hide(tamsic::gui::HiddenMovie::Stops);
     if (m_playState)
         m_playState->showMenu();
 }

@@ -35,7 +35,7 @@ PopupSystem::PopupSystem(tamsic::gui::GUISystem& guiSystem, GameContext& context
     if (!m_movie)
         return;
     m_movie->setSize(1.0f, 1.0f);
-    m_movie->hide(true);
+    m_movie->hide(tamsic::gui::HiddenMovie::Stops);
     m_movie->pause();
     m_connections.clear();
     m_connections.push_back(m_movie->commandSignal.connect(this, &PopupSystem::onGuiCommand));
@@ -86,7 +86,7 @@ void PopupSystem::closeCurrent()
 {
     if (!m_movie || !m_current)
         return;
-    m_movie->hide(true);
+    m_movie->hide(tamsic::gui::HiddenMovie::Stops);
     m_current.reset();
     m_context->popGameInput();
     m_movie->popInputEnabled();

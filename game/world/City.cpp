@@ -77,7 +77,7 @@ City::City(GameContext& context, Player& player, int globeSlot, int islandIndex,
     if (m_hud) {
         m_hud->setScale(ruleValue("loiScale", 1.0f));
         if (m_hud->isVisible())
-            m_hud->hide(true);
+            m_hud->hide(tamsic::gui::HiddenMovie::Stops);
         hideFoe();
     }
     setPlayer(player);
@@ -459,7 +459,7 @@ void City::showHud()
 void City::hideHud()
 {
     if (m_hud && m_hud->isVisible())
-        m_hud->hide(true);
+        m_hud->hide(tamsic::gui::HiddenMovie::Stops);
 }
 
 void City::showSuddenDeath() { invokeHud("SuddenDeathEnabled", "%d", 1); }

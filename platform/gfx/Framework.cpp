@@ -92,10 +92,10 @@ Result Framework::init(CommandLine commandLine, MessageBoxes messageBoxes, Threa
 
 void Framework::setHotkeyHandling(Hotkeys hotkeys) { m_hotkeys = hotkeys; }
 
-void Framework::setCursorSettings(bool showInFullscreen, bool clipInFullscreen)
+void Framework::setCursorSettings(FullscreenCursor cursor, CursorClip clip)
 {
-    m_showCursorInFullscreen = showInFullscreen;
-    m_clipCursorInFullscreen = clipInFullscreen;
+    m_showCursorInFullscreen = cursor == FullscreenCursor::Shown;
+    m_clipCursorInFullscreen = clip == CursorClip::InsideWindow;
 }
 
 Result Framework::createWindow(const std::wstring& title, std::int32_t x, std::int32_t y)
@@ -259,7 +259,7 @@ Result Framework::createDeviceFromSettings(const DeviceSettings& settings, Input
     return createEnvironment(chosen);
 }
 
-Result Framework::createDevice(bool windowed, std::uint32_t suggestedWidth, std::uint32_t suggestedHeight)
+Result Framework::createDevice(Windowing windowing, std::uint32_t suggestedWidth, std::uint32_t suggestedHeight)
 {
     const HeadlessMachine& machine = HeadlessMachine::current();
     if (!m_initialized || !m_window)
@@ -269,7 +269,7 @@ Result Framework::createDevice(bool windowed, std::uint32_t suggestedWidth, std:
 
     DeviceSettings settings;
     PresentParameters& parameters = settings.presentParameters;
-    parameters.windowed = windowed;
+    parameters.windowed = windowing == Windowing::Windowed;
     parameters.backBufferWidth = suggestedWidth;
     parameters.backBufferHeight = suggestedHeight;
     parameters.swapEffect = SwapEffect::Discard;

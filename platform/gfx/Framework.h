@@ -62,7 +62,10 @@ public:
     enum class Threading : std::uint8_t { MainThreadOnly, ThreadSafe };
     Result init(CommandLine commandLine, MessageBoxes messageBoxes, Threading threading);
     void setHotkeyHandling(Hotkeys hotkeys);
-    void setCursorSettings(bool showInFullscreen, bool clipInFullscreen);
+    // Whether the cursor shows in full screen, and whether it is held inside the window there.
+    enum class FullscreenCursor : std::uint8_t { Hidden, Shown };
+    enum class CursorClip : std::uint8_t { Free, InsideWindow };
+    void setCursorSettings(FullscreenCursor cursor, CursorClip clip);
     Result createWindow(const std::wstring& title, std::int32_t x, std::int32_t y);
 
     // Fills in and corrects settings as the match options allow; fails when the machine has no
@@ -75,7 +78,8 @@ public:
     enum class WindowClip : std::uint8_t { Free, SingleAdapter };
     Result createDeviceFromSettings(const DeviceSettings& settings, Input input, WindowClip windowClip);
     // A device of the suggested size (full screen takes the closest display mode).
-    Result createDevice(bool windowed, std::uint32_t suggestedWidth, std::uint32_t suggestedHeight);
+    enum class Windowing : std::uint8_t { FullScreen, Windowed };
+    Result createDevice(Windowing windowing, std::uint32_t suggestedWidth, std::uint32_t suggestedHeight);
     // The frame step: restores a lost device when it can, then presents.
     void render3DEnvironment();
     void shutdown(std::int32_t exitCode);

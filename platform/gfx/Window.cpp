@@ -76,7 +76,7 @@ void Window::injectMouseMove(std::int32_t x, std::int32_t y)
     postMessage(WindowMessage{MessageType::MouseMove, 0, packPosition(x, y)});
 }
 
-void Window::injectMouseButton(std::int32_t button, bool down, std::int32_t x, std::int32_t y)
+void Window::injectMouseButton(std::int32_t button, Press press, std::int32_t x, std::int32_t y)
 {
     static constexpr MessageType DOWN[] = {MessageType::LeftButtonDown, MessageType::RightButtonDown,
                                            MessageType::MiddleButtonDown};
@@ -86,7 +86,7 @@ void Window::injectMouseButton(std::int32_t button, bool down, std::int32_t x, s
         return;
     m_cursorX = x;
     m_cursorY = y;
-    postMessage(WindowMessage{down ? DOWN[button] : UP[button], 0, packPosition(x, y)});
+    postMessage(WindowMessage{press == Press::Down ? DOWN[button] : UP[button], 0, packPosition(x, y)});
 }
 
 void Window::injectKeyDown(std::uint32_t key)

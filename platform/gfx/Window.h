@@ -59,8 +59,10 @@ public:
 
     // What tests inject.
     void injectMouseMove(std::int32_t x, std::int32_t y);
+    // Whether a mouse button goes down or comes up.
+    enum class Press : std::uint8_t { Up, Down };
     // Buttons 0 left, 1 right, 2 middle; others are ignored.
-    void injectMouseButton(std::int32_t button, bool down, std::int32_t x, std::int32_t y);
+    void injectMouseButton(std::int32_t button, Press press, std::int32_t x, std::int32_t y);
     // A key-down while the key is already down is an auto-repeat.
     void injectKeyDown(std::uint32_t key);
     void injectKeyUp(std::uint32_t key);

@@ -7,9 +7,9 @@
 
 namespace platform::gl {
 
-DrawingSide chooseDrawingSide(bool headlessAsked, std::ostream& errors)
+DrawingSide chooseDrawingSide(AskedSide asked, std::ostream& errors)
 {
-    if (headlessAsked) {
+    if (asked == AskedSide::Headless) {
         errors << "Quarvel runs headless: --headless was given" << std::endl;
         return DrawingSide::Headless;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 
 namespace platform::gl {
@@ -10,10 +11,13 @@ enum class DrawingSide {
     Unusable, // a display whose OpenGL cannot draw the game: the program ends with status 1
 };
 
+// What the command line asked for: the screen where there is one, or headless in any case.
+enum class AskedSide : std::uint8_t { ScreenIfAble, Headless };
+
 // Chosen once at start. The screen when a display opens with OpenGL 3.3 core, unless headless is
 // asked for; otherwise one line on the error stream says that the program runs headless and why,
 // or (Unusable) why it cannot draw.
-DrawingSide chooseDrawingSide(bool headlessAsked, std::ostream& errors);
+DrawingSide chooseDrawingSide(AskedSide asked, std::ostream& errors);
 
 // Closes the window and gives up the display, before the program returns from main.
 void releaseDrawingSide();

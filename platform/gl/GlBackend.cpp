@@ -292,10 +292,11 @@ gfx::Result GlBackend::onDepthStencilCreated(gfx::Surface& surface, std::string&
                   " is larger than the GL limit of " + std::to_string(m_maxRenderbufferSize);
         return gfx::Result::InvalidCall;
     }
-    const bool stencil = desc.format != gfx::Format::D16;
+    const GlDepthBuffer::Stencil stencil =
+        desc.format == gfx::Format::D16 ? GlDepthBuffer::Stencil::None : GlDepthBuffer::Stencil::Included;
     auto depth = std::make_shared<GlDepthBuffer>(m_context, m_nextDepthSerial++, stencil);
     glBindRenderbuffer(GL_RENDERBUFFER, depth->name());
-    glRenderbufferStorage(GL_RENDERBUFFER, stencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
+    glRenderbufferStorage(GL_RENDERBUFFER, depth->hasStencil() ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
                           static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height));
     surface.setBackendObject(std::move(depth));
     return gfx::Result::Ok;
@@ -343,9 +344,9 @@ void GlBackend::applyViewport(const gfx::Viewport& viewport)
     glDepthRange(viewport.minZ, viewport.maxZ);
 }
 
-void GlBackend::applyScissor(const gfx::DeviceState& state, bool enabled)
+void GlBackend::applyScissor(const gfx::DeviceState& state)
 {
-    if (!enabled)
+    if (m_cache.renderStates[static_cast<std::size_t>(RenderState::ScissorTestEnable)] == 0)
         return;
     const gfx::Rect& rect = state.scissorRect;
     glScissor(rect.left, rect.top, std::max(0, rect.right - rect.left), std::max(0, rect.bottom - rect.top));
@@ -420,7 +421,7 @@ void GlBackend::applyStates(const gfx::DeviceState& state,
         }
         setState(which, value);
     }
-    applyScissor(state, m_cache.renderStates[static_cast<std::size_t>(RenderState::ScissorTestEnable)] != 0);
+    applyScissor(state);
 }
 
 void GlBackend::uploadBuffer(gfx::GpuBuffer& buffer, GLenum target)

@@ -68,7 +68,8 @@ private:
     void applyViewport(const gfx::Viewport& viewport);
     void applyStates(const gfx::DeviceState& state, const std::vector<std::pair<gfx::RenderState, std::uint32_t>>& pass);
     void setState(gfx::RenderState state, std::uint32_t value);
-    void applyScissor(const gfx::DeviceState& state, bool enabled);
+    // Sets the scissor rectangle while the scissor test is on, as last set.
+    void applyScissor(const gfx::DeviceState& state);
     bool bindVertices(const gfx::DeviceState& state, std::int32_t baseVertex);
     bool bindTexture(const std::shared_ptr<gfx::GpuTexture>& texture, GLenum samplerType, GLint unit);
     void buildSpriteProgram();

@@ -13,8 +13,11 @@ namespace platform::gl {
 // since GL reuses the names of deleted renderbuffers.
 class GlDepthBuffer : public gfx::BackendObject {
 public:
-    GlDepthBuffer(GlContextWatch context, std::uint64_t serial, bool hasStencil)
-        : m_context(std::move(context)), m_serial(serial), m_hasStencil(hasStencil)
+    // Whether the buffer holds a stencil next to the depth.
+    enum class Stencil : std::uint8_t { None, Included };
+
+    GlDepthBuffer(GlContextWatch context, std::uint64_t serial, Stencil stencil)
+        : m_context(std::move(context)), m_serial(serial), m_hasStencil(stencil == Stencil::Included)
     {
         glGenRenderbuffers(1, &m_name);
     }

@@ -268,8 +268,9 @@ void SdlDisplay::postEvent(gfx::Window& window, const SDL_Event& event)
                            : event.button.button == SDL_BUTTON_RIGHT ? 1
                            : event.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                       : -1;
-        window.injectMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN, toBackBufferX(event.button.x),
-                                 toBackBufferY(event.button.y));
+        using Press = gfx::Window::Press;
+        const Press press = event.type == SDL_MOUSEBUTTONDOWN ? Press::Down : Press::Up;
+        window.injectMouseButton(button, press, toBackBufferX(event.button.x), toBackBufferY(event.button.y));
         break;
     }
     case SDL_MOUSEWHEEL:

@@ -332,9 +332,10 @@ void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
         if (!definition.setsVariable.empty()) {
             const bool copies = definition.setsValue.starts_with(u'$');
             const std::string source = copies ? utf16ToUtf8(definition.setsValue.substr(1)) : std::string();
-            assignVariable(definition.setsVariable,
-                           copies ? getVariable(source).value_or(u"") : definition.setsValue,
-                           copies && m_numericVariables.contains(source));
+            const VariableKind kind =
+                copies && m_numericVariables.contains(source) ? VariableKind::Number : VariableKind::Text;
+            assignVariable(definition.setsVariable, copies ? getVariable(source).value_or(u"") : definition.setsValue,
+                           kind);
         }
         if (definition.command.command.empty())
             return;
@@ -474,16 +475,18 @@ bool MovieView::invoke(const std::string& method, const std::string& format, con
 void MovieView::applyCall(const MethodDefinition& definition, const std::vector<Value>& arguments)
 {
     if (!definition.setsVariable.empty())
-        assignVariable(definition.setsVariable, joinedText(arguments, 0), arguments.size() == 1 && isNumber(arguments[0]));
+        assignVariable(definition.setsVariable, joinedText(arguments, 0),
+                       arguments.size() == 1 ? kindOf(arguments[0]) : VariableKind::Text);
     for (std::size_t i = 0; i < definition.argumentVariables.size() && i < arguments.size(); ++i) {
         if (definition.argumentVariables[i] != "-")
-            assignVariable(definition.argumentVariables[i], valueText(arguments[i]), isNumber(arguments[i]));
+            assignVariable(definition.argumentVariables[i], valueText(arguments[i]), kindOf(arguments[i]));
     }
     if (!definition.keyedPrefix.empty() && !arguments.empty()) {
         // Only declared variables: the arguments cannot grow the movie's state.
         const std::string name = definition.keyedPrefix + utf16ToUtf8(valueText(arguments[0]));
         if (m_variables.contains(name))
-            assignVariable(name, joinedText(arguments, 1), arguments.size() == 2 && isNumber(arguments[1]));
+            assignVariable(name, joinedText(arguments, 1),
+                           arguments.size() == 2 ? kindOf(arguments[1]) : VariableKind::Text);
     }
     for (const RowAction& action : definition.rowActions)
         applyRows(action, arguments);
@@ -543,7 +546,12 @@ void MovieView::sendCommand(const std::string& command, const std::string& argum
         handler->callback(*this, command, argument);
 }
 
-void MovieView::assignVariable(const std::string& name, std::u16string text, bool numeric)
+MovieView::VariableKind MovieView::kindOf(const Value& value)
+{
+    return isNumber(value) ? VariableKind::Number : VariableKind::Text;
+}
+
+void MovieView::assignVariable(const std::string& name, std::u16string text, VariableKind kind)
 {
     m_variables[name] = std::move(text);
     // An element that holds shows afresh from each setting of its variable.
@@ -552,7 +560,7 @@ void MovieView::assignVariable(const std::string& name, std::u16string text, boo
         if (elements[i].holdFrames > 0 && elements[i].showVariable == name)
             m_heldFrames[i] = 0;
     }
-    if (numeric)
+    if (kind == VariableKind::Number)
         m_numericVariables.insert(name);
     else
         m_numericVariables.erase(name);

@@ -149,8 +149,10 @@ private:
 
     void enterFrame(std::int32_t frame);
     void applyCall(const MethodDefinition& definition, const std::vector<Value>& arguments);
-    // numeric: the text is a number an argument carried, which labels show in their format.
-    void assignVariable(const std::string& name, std::u16string text, bool numeric);
+    // Number: the text is a number an argument carried, which labels show in their format.
+    enum class VariableKind : std::uint8_t { Text, Number };
+    static VariableKind kindOf(const Value& value);
+    void assignVariable(const std::string& name, std::u16string text, VariableKind kind);
     std::u16string shownVariable(const std::string& name, const NumberFormat& format) const;
     void applyRows(const RowAction& action, const std::vector<Value>& arguments);
     bool runKeyCommands(std::int32_t keyCode);

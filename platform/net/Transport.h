@@ -102,9 +102,10 @@ public:
     // neither spins nor sleeps through traffic. Returns at once when inactive.
     void waitForTraffic(std::uint32_t timeoutMs) const;
 
-    // An offline ping; "255.255.255.255" goes to the broadcast target setting. With onlyIfAccepting
-    // only systems that take more incoming connections answer.
-    bool ping(const std::string& host, std::uint16_t port, bool onlyIfAccepting);
+    // Who answers an offline ping: any system, or only one that takes more incoming connections.
+    enum class Answerers : std::uint8_t { Anyone, OnlyAccepting };
+    // An offline ping; "255.255.255.255" goes to the broadcast target setting.
+    bool ping(const std::string& host, std::uint16_t port, Answerers answerers);
     // The responder data of our pongs; false (and the old data kept) above MAX_PONG_DATA bytes.
     bool setOfflinePingResponse(const std::uint8_t* data, std::size_t length);
 

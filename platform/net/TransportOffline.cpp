@@ -19,14 +19,14 @@ void Transport::sendOffline(const Endpoint& to, const std::vector<std::uint8_t>&
     buffer.dataLength = datagram.size();
     enet_socket_send(m_host->socket, &address, &buffer, 1);
 }
-bool Transport::ping(const std::string& host, std::uint16_t port, bool onlyIfAccepting)
+bool Transport::ping(const std::string& host, std::uint16_t port, Answerers answerers)
 {
     Endpoint target;
     const std::string& address = host == "255.255.255.255" ? getBroadcastTarget() : host;
     if (!isActive() || !resolveEndpoint(address, port, target))
         return false;
     std::vector<std::uint8_t> datagram = offlineHeader(OFFLINE_PING);
-    datagram.push_back(onlyIfAccepting ? 1 : 0);
+    datagram.push_back(answerers == Answerers::OnlyAccepting ? 1 : 0);
     appendU32(datagram, now());
     sendOffline(target, datagram);
     return true;

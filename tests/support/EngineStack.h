@@ -79,7 +79,7 @@ public:
         mode.height = settings.height;
         render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
         input = std::make_unique<tamsic::InputSystem>(*render);
-        sound = std::make_unique<tamsic::SoundSystem>(SOUND_MEDIA, true);
+        sound = std::make_unique<tamsic::SoundSystem>(SOUND_MEDIA, tamsic::SoundMode::Enabled);
         if (!sound->loadProject(settings.soundProject))
             throw std::runtime_error("the sound project did not load: " + settings.soundProject);
         if (settings.music)

@@ -59,7 +59,7 @@ TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
             client.send(data.data(), data.size(), Reliability::ReliableOrdered, 0, serverEndpoint, Recipients::Remote);
         if (round % 100 == 0) {
             // Unconnected junk at the same port, including datagrams that look like offline traffic.
-            client.ping("127.0.0.1", server.getPort(), false);
+            client.ping("127.0.0.1", server.getPort(), Transport::Answerers::Anyone);
             server.update();
             client.service();
         }

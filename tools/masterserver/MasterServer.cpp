@@ -133,7 +133,7 @@ void MasterServer::update()
             || type == platform::net::PacketType::CONNECTION_LOST) {
             log(LogLevel::Debug, L"Master server: connection closed ", packet->sender.toString());
             if (Client* client = findClient(packet->sender))
-                logRefusals(packet->sender, *client, false);
+                logRefusals(packet->sender, *client, LogTiming::AtOnce);
             m_clients.erase(clientKey(packet->sender));
             removeRowsOf(packet->sender);
         }
@@ -146,8 +146,10 @@ void MasterServer::update()
         queuedToFlooders(now);
     }
     for (auto& [key, client] : m_clients) {
-        if (client.refused > 0)
-            logRefusals(Endpoint{static_cast<std::uint32_t>(key >> 16), static_cast<std::uint16_t>(key)}, client, true);
+        if (client.refused > 0) {
+            const Endpoint sender{static_cast<std::uint32_t>(key >> 16), static_cast<std::uint16_t>(key)};
+            logRefusals(sender, client, LogTiming::WhenDue);
+        }
     }
     startRefusalSecondIfDue(now);
 }
@@ -200,7 +202,7 @@ void MasterServer::handleRequest(const Endpoint& sender, const platform::net::Pa
         return;
     }
     if (request.kind == DatabaseRequest::QUERY_TABLE)
-        wantReply(sender, games);
+        wantReply(sender, games ? Table::Games : Table::ServerInfo);
     else
         updateGameRow(sender, request);
 }
@@ -216,7 +218,7 @@ void MasterServer::closeFlooder(const Endpoint& sender, Client& client)
 void MasterServer::closeAtOnce(const Endpoint& remote)
 {
     if (Client* client = findClient(remote))
-        logRefusals(remote, *client, false);
+        logRefusals(remote, *client, LogTiming::AtOnce);
     m_transport.closeConnection(remote, platform::net::CloseMode::NotifyAtOnce);
     // A connection we close is not reported closed to us: it goes from the tables here.
     m_clients.erase(clientKey(remote));
@@ -322,12 +324,12 @@ void MasterServer::removeRowsOf(const Endpoint& sender)
 
 // ---- Replies ----
 
-void MasterServer::wantReply(const Endpoint& sender, bool games)
+void MasterServer::wantReply(const Endpoint& sender, Table table)
 {
     Client* client = findClient(sender);
     if (client == nullptr)
         return;
-    (games ? client->wantsGames : client->wantsServerInfo) = true;
+    (table == Table::Games ? client->wantsGames : client->wantsServerInfo) = true;
     if (!client->waiting) {
         client->waiting = true;
         m_waiting.push_back(sender);
@@ -447,15 +449,16 @@ void MasterServer::refuse(const Endpoint& sender, Refusal reason)
         return;
     ++client->refused;
     client->lastRefusal = reason;
-    logRefusals(sender, *client, true);
+    logRefusals(sender, *client, LogTiming::WhenDue);
 }
 
 // One line per connection at most every REFUSAL_LOG_INTERVAL_MS, so a flood of bad requests costs a
 // counter each rather than a log line each.
-void MasterServer::logRefusals(const Endpoint& sender, Client& client, bool dueOnly)
+void MasterServer::logRefusals(const Endpoint& sender, Client& client, LogTiming timing)
 {
     const std::uint32_t now = platform::os::clockMilliseconds();
-    if (client.refused == 0 || (dueOnly && client.lastLogged && now - *client.lastLogged < REFUSAL_LOG_INTERVAL_MS))
+    const bool early = client.lastLogged && now - *client.lastLogged < REFUSAL_LOG_INTERVAL_MS;
+    if (client.refused == 0 || (timing == LogTiming::WhenDue && early))
         return;
     if (!takeRefusalLine(now)) {
         m_withheldRefusals += client.refused;

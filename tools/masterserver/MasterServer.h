@@ -125,7 +125,9 @@ private:
     void dropUnusedColumns();
     void removeRowsOf(const platform::net::Endpoint& sender);
 
-    void wantReply(const platform::net::Endpoint& sender, bool games);
+    // The two tables a connection may query.
+    enum class Table : std::uint8_t { Games, ServerInfo };
+    void wantReply(const platform::net::Endpoint& sender, Table table);
     // Whether a connection went over its request bound; its replies then come last.
     enum class Kind : std::uint8_t { Quiet, Flooding };
     struct ReplyPass {
@@ -143,7 +145,9 @@ private:
     const std::vector<std::uint8_t>& gamesReply();
 
     void refuse(const platform::net::Endpoint& sender, Refusal reason);
-    void logRefusals(const platform::net::Endpoint& sender, Client& client, bool dueOnly);
+    // Whether a connection's refusals are told now, or only once the last line about them is old enough.
+    enum class LogTiming : std::uint8_t { AtOnce, WhenDue };
+    void logRefusals(const platform::net::Endpoint& sender, Client& client, LogTiming timing);
     void startRefusalSecondIfDue(std::uint32_t now);
     bool takeRefusalLine(std::uint32_t now);
     void logWithheldRefusals();

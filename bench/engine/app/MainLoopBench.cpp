@@ -24,7 +24,7 @@ public:
         tamsic::graphics::RenderMode mode;
         mode.width = 1280;
         mode.height = 1024;
-        return createGraphicsSystem(mode) && createInputSystem() && createSoundSystem(true);
+        return createGraphicsSystem(mode) && createInputSystem() && createSoundSystem(tamsic::SoundMode::Enabled);
     }
     void preUpdate() override {}
     void update(float dt) override

@@ -43,7 +43,7 @@ public:
             copyShippedFolder(folder);
         m_render = std::make_unique<tamsic::graphics::RenderSystem>(tamsic::graphics::RenderMode{});
         m_input = std::make_unique<tamsic::InputSystem>(*m_render);
-        m_sound = std::make_unique<tamsic::SoundSystem>("data/sounds/", false);
+        m_sound = std::make_unique<tamsic::SoundSystem>("data/sounds/", tamsic::SoundMode::Disabled);
         m_gui = std::make_unique<tamsic::gui::GUISystem>(*m_render, m_input.get(), m_sound.get());
         m_resources = std::make_unique<tamsic::ResourceManager>(*m_render);
         tamsic::scene::ModelLoader::installFolder(*m_render, *m_resources);

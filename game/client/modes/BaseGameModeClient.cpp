@@ -186,25 +186,25 @@ void BaseGameModeClient::loadMovies()
         m_chatMovie->blockCharacters("<>$");
         connectCommands(m_chatMovie, onCommand);
         if (isSinglePlayerGame())
-            m_chatMovie->hide(true);
+            m_chatMovie->hide(tamsic::gui::HiddenMovie::Stops);
     }
     m_lobbyMovie = loadMovie("data/gui/GameLobbyMenu.gfx");
     if (m_lobbyMovie) {
         m_lobbyMovie->setSize(1.0f, 1.0f);
         m_lobbyMovie->restart();
-        m_lobbyMovie->hide(true);
+        m_lobbyMovie->hide(tamsic::gui::HiddenMovie::Stops);
         m_lobbyMovie->pause();
         connectCommands(m_lobbyMovie, onCommand);
     }
     m_spectateMovie = loadMovie("data/gui/Spectate.gfx");
     if (m_spectateMovie) {
         m_spectateMovie->setPosition(1.0f - m_spectateMovie->getWidth(), 0.917f);
-        m_spectateMovie->hide(true);
+        m_spectateMovie->hide(tamsic::gui::HiddenMovie::Stops);
     }
     m_spectateQuickmenu = loadMovie("data/gui/SpectateQuickmenu.gfx");
     if (m_spectateQuickmenu) {
         m_spectateQuickmenu->setPosition(0.0f, 0.0f);
-        m_spectateQuickmenu->hide(true);
+        m_spectateQuickmenu->hide(tamsic::gui::HiddenMovie::Stops);
         m_spectateQuickmenu->setScale(0.75f);
     }
 }
@@ -476,7 +476,7 @@ void BaseGameModeClient::onRoundEnded()
                 city->hideSuddenDeath();
     if (localPlayerHas(PLAYER_STATE_IN_ROUND)) {
         if (m_lobbyMovie)
-            m_lobbyMovie->hide(true);
+            m_lobbyMovie->hide(tamsic::gui::HiddenMovie::Stops);
         resetController();
         restoreReverb();
         setSfxGeneralVolume(1.0f);
@@ -519,7 +519,7 @@ void BaseGameModeClient::onRoundCountdownStarted()
 {
     GameMode::startRoundCountdown();
     if (m_lobbyMovie)
-        m_lobbyMovie->hide(true);
+        m_lobbyMovie->hide(tamsic::gui::HiddenMovie::Stops);
     startCameraRoundStartSlide();
     m_countdownTimer.start();
     if (m_countdownMovie) {
@@ -592,7 +592,7 @@ void BaseGameModeClient::onPostGameStarted(const NetworkMessage& message)
         return;
     if (localPlayerHas(PLAYER_STATE_ROUND_RECORD)) {
         if (m_lobbyMovie)
-            m_lobbyMovie->hide(true);
+            m_lobbyMovie->hide(tamsic::gui::HiddenMovie::Stops);
         m_menuMusic.stop();
         startSound("global/music/MenuMusic", m_menuMusic);
     }
@@ -840,9 +840,9 @@ void BaseGameModeClient::onSpectateStateUpdate(const NetworkMessage& message)
     // reports as full) and its rounds show no spectate line.
     if (code == NO_SPECTATE_CODE || isSinglePlayerGame()) {
         if (m_spectateMovie)
-            m_spectateMovie->hide(true);
+            m_spectateMovie->hide(tamsic::gui::HiddenMovie::Stops);
         if (m_spectateQuickmenu)
-            m_spectateQuickmenu->hide(true);
+            m_spectateQuickmenu->hide(tamsic::gui::HiddenMovie::Stops);
         m_spectateCode = code;
         return;
     }
@@ -923,7 +923,7 @@ void BaseGameModeClient::updateSpectateQuickmenu()
     const bool menuVisible = m_pauseMenu->isMenuVisible();
     const bool optionsVisible = m_pauseMenu->isOptionsVisible();
     if (m_spectateQuickmenu->isVisible() && ((!menuVisible && idle) || optionsVisible))
-        m_spectateQuickmenu->hide(true);
+        m_spectateQuickmenu->hide(tamsic::gui::HiddenMovie::Stops);
     else if (menuVisible && !optionsVisible && !m_spectateQuickmenu->isVisible())
         m_spectateQuickmenu->show();
 }

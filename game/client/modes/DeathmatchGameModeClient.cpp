@@ -45,12 +45,12 @@ DeathmatchGameModeClient::DeathmatchGameModeClient(GameContext& context, ClientM
     m_counterMovie = loadMovie("data/gui/DeathmatchCounter.gfx");
     if (m_counterMovie) {
         m_counterMovie->setPosition(1.0f - m_counterMovie->getWidth(), 0.0f);
-        m_counterMovie->hide(true);
+        m_counterMovie->hide(tamsic::gui::HiddenMovie::Stops);
     }
     m_timeUpMovie = loadMovie("data/gui/DeathmatchTimeUp.gfx");
     if (m_timeUpMovie) {
         m_timeUpMovie->setSize(1.0f, 1.0f);
-        m_timeUpMovie->hide(true);
+        m_timeUpMovie->hide(tamsic::gui::HiddenMovie::Stops);
     }
     if (m_suddenDeathMovie) {
         connectCommands(m_suddenDeathMovie, [this](GUI*, const std::string& command, const std::string&) {
@@ -64,7 +64,7 @@ DeathmatchGameModeClient::DeathmatchGameModeClient(GameContext& context, ClientM
     if (m_scoreBoard) {
         m_scoreBoard->setSize(1.0f, 1.0f);
         m_scoreBoard->pause();
-        m_scoreBoard->hide(true);
+        m_scoreBoard->hide(tamsic::gui::HiddenMovie::Stops);
         connectCommands(m_scoreBoard, [this](GUI*, const std::string& command, const std::string&) {
             onScoreBoardCommand(command);
         });
@@ -121,7 +121,7 @@ void DeathmatchGameModeClient::onDeathmatchTimerStarted(const NetworkMessage& me
     }
     if (m_counterMovie) {
         if (seconds == 0.0f) {
-            m_counterMovie->hide(true);
+            m_counterMovie->hide(tamsic::gui::HiddenMovie::Stops);
         } else {
             if (!m_counterMovie->isVisible())
                 m_counterMovie->restart();
@@ -215,7 +215,7 @@ void DeathmatchGameModeClient::onRoundStarted()
     hide(m_scoreBoard);
     if (m_suddenDeathMovie) {
         m_suddenDeathMovie->restart();
-        m_suddenDeathMovie->hide(true);
+        m_suddenDeathMovie->hide(tamsic::gui::HiddenMovie::Stops);
         m_suddenDeathMovie->invokeMethod("SetTransitionType", "%d", 1);
     }
 }

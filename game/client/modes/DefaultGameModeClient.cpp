@@ -81,7 +81,7 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
     if (m_resultsMovie) {
         m_resultsMovie->setSize(1.0f, 1.0f);
         m_resultsMovie->pause();
-        m_resultsMovie->hide(true);
+        m_resultsMovie->hide(tamsic::gui::HiddenMovie::Stops);
         connectCommands(m_resultsMovie, [this](GUI*, const std::string& command, const std::string&) {
             onResultsCommand(command);
         });
@@ -92,7 +92,7 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
     if (m_howToMovie) {
         m_howToMovie->setSize(1.0f, 1.0f);
         m_howToMovie->pause();
-        m_howToMovie->hide(true);
+        m_howToMovie->hide(tamsic::gui::HiddenMovie::Stops);
         connectCommands(m_howToMovie, [this](GUI*, const std::string& command, const std::string&) {
             onHowToDPCCommand(command);
         });
@@ -104,7 +104,7 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
     if (m_suddenDeathMovie) {
         m_suddenDeathMovie->invokeMethod("SetTransitionType", "%d", 0);
         m_suddenDeathMovie->setSize(1.0f, 1.0f);
-        m_suddenDeathMovie->hide(true);
+        m_suddenDeathMovie->hide(tamsic::gui::HiddenMovie::Stops);
     }
     if (context.m_musicSystem)
         context.m_musicSystem->getCue(LOW_HEALTH_CUE, m_lowHealthCue);
@@ -304,7 +304,7 @@ void DefaultGameModeClient::onRoundStarted()
     m_resultsTimer = -1.0f;
     hide(m_resultsMovie);
     if (m_suddenDeathMovie) {
-        m_suddenDeathMovie->hide(true);
+        m_suddenDeathMovie->hide(tamsic::gui::HiddenMovie::Stops);
         m_suddenDeathMovie->invokeMethod("SetTransitionType", "%d", 0);
     }
     m_suddenDeathStarted = false;
@@ -338,7 +338,7 @@ void DefaultGameModeClient::onRoundEnded()
         }
         if (m_suddenDeathEnabled && m_suddenDeathMovie) {
             m_suddenDeathMovie->restart();
-            m_suddenDeathMovie->hide(true);
+            m_suddenDeathMovie->hide(tamsic::gui::HiddenMovie::Stops);
         }
         resetMusic();
         m_resourceAwardStarted = false;

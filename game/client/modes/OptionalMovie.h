@@ -12,7 +12,7 @@ inline bool isVisible(const std::shared_ptr<tamsic::gui::GUI>& movie) { return m
 inline void hide(const std::shared_ptr<tamsic::gui::GUI>& movie)
 {
     if (movie)
-        movie->hide(true);
+        movie->hide(tamsic::gui::HiddenMovie::Stops);
 }
 
 } // namespace qv

@@ -111,11 +111,11 @@ void TutorialGameModeClient::loadGUIs()
         movie->pause();
         connectCommands(movie, onCommand);
         movie->invokeMethod("Controller", "%d", m_controllerType);
-        movie->hide(true);
+        movie->hide(tamsic::gui::HiddenMovie::Stops);
     }
     if (m_progressMovie) {
         m_progressMovie->setSize(1.0f, 1.0f);
-        m_progressMovie->hide(true);
+        m_progressMovie->hide(tamsic::gui::HiddenMovie::Stops);
     }
     m_speechBubble = m_abilityPart ? m_encyclopediaMovie.get() : m_basicsMovie.get();
 }
@@ -188,7 +188,7 @@ void TutorialGameModeClient::onTutorialCommand(GUI* movie, const std::string& co
             m_leave = true;
         } else if (command == "AbilitesTutorial") {
             m_abilityPart = true;
-            m_basicsMovie->hide(true);
+            m_basicsMovie->hide(tamsic::gui::HiddenMovie::Stops);
             m_speechBubble = m_encyclopediaMovie.get();
             setTutorialState(12);
         } else if (command == "Blackscreen") {
@@ -208,7 +208,7 @@ void TutorialGameModeClient::onTutorialCommand(GUI* movie, const std::string& co
         setTutorialState(16);
     } else {
         setTutorialState(13);
-        m_encyclopediaMovie->hide(true);
+        m_encyclopediaMovie->hide(tamsic::gui::HiddenMovie::Stops);
         send(NetworkMessage(msg::Tutorial_ContinueTutorial));
     }
 }

@@ -43,13 +43,13 @@ DPCHud::DPCHud(GameContext& context)
         if (!movie)
             continue;
         movie->setScale(1.0f);
-        movie->hide(true);
+        movie->hide(tamsic::gui::HiddenMovie::Stops);
     }
     if (m_respawnTimer) {
         m_respawnTimer->setScale(RESPAWN_TIMER_SCALE);
         placeRespawnTimer(TimerPlace::Low);
         m_respawnTimer->pause();
-        m_respawnTimer->hide(true);
+        m_respawnTimer->hide(tamsic::gui::HiddenMovie::Stops);
     }
 }
 
@@ -120,7 +120,7 @@ void DPCHud::updateRespawnTimer(std::int32_t seconds)
     if (m_respawnTimer)
         m_respawnTimer->invokeMethod("UpdateRespawnTimer", "%d", seconds);
     if (m_respawnTimerDue && m_missionTimer)
-        m_missionTimer->hide(true);
+        m_missionTimer->hide(tamsic::gui::HiddenMovie::Stops);
 }
 
 void DPCHud::placeRespawnTimer(TimerPlace place)
@@ -146,7 +146,7 @@ void DPCHud::showRespawnTimer()
 void DPCHud::hideRespawnTimer()
 {
     if (m_respawnTimer)
-        m_respawnTimer->hide(true);
+        m_respawnTimer->hide(tamsic::gui::HiddenMovie::Stops);
 }
 
 void DPCHud::showChallenges()
@@ -160,7 +160,7 @@ void DPCHud::hideAll()
 {
     for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get(), m_respawnTimer.get()})
         if (movie)
-            movie->hide(true);
+            movie->hide(tamsic::gui::HiddenMovie::Stops);
 }
 
 void DPCHud::addComboTransformation(std::int32_t count, std::int32_t a, std::int32_t b, std::int32_t c,

@@ -8,16 +8,16 @@
 // a window when a display can be opened, or headless (--headless) with nothing drawn.
 int main(int argc, char** argv)
 {
-    bool headless = false;
+    platform::gl::AskedSide asked = platform::gl::AskedSide::ScreenIfAble;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) {
-            headless = true;
+            asked = platform::gl::AskedSide::Headless;
             continue;
         }
         std::cerr << "usage: quarvel [--headless]" << std::endl;
         return 64;
     }
-    if (platform::gl::chooseDrawingSide(headless, std::cerr) == platform::gl::DrawingSide::Unusable)
+    if (platform::gl::chooseDrawingSide(asked, std::cerr) == platform::gl::DrawingSide::Unusable)
         return 1;
     const int code = qv::runGame();
     platform::gl::releaseDrawingSide();

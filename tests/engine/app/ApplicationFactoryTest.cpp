@@ -133,7 +133,7 @@ TEST_F(ApplicationFactoryTest, EverySystemIsReleasedWhileWhatItNeedsStillLives)
         ASSERT_TRUE(game.startGraphics());
         testsupport::LogCapture log;
         ASSERT_TRUE(game.createInputSystem());
-        ASSERT_TRUE(game.createSoundSystem(false));
+        ASSERT_TRUE(game.createSoundSystem(SoundMode::Disabled));
         ASSERT_TRUE(game.createGUISystem());
         ASSERT_TRUE(game.createParticleSystemEngine());
         ASSERT_TRUE(game.createResourceManager());

@@ -36,7 +36,7 @@ public:
         graphics::RenderMode mode;
         mode.width = 800;
         mode.height = 600;
-        return createGraphicsSystem(mode) && createInputSystem() && createSoundSystem(true);
+        return createGraphicsSystem(mode) && createInputSystem() && createSoundSystem(SoundMode::Enabled);
     }
 
     void preUpdate() override { ++m_preUpdates; }

@@ -235,8 +235,8 @@ TEST_F(RenderSystemTest, WindowInputBecomesSignalsOnlyInTheForeground)
 
     platform::gfx::Window& window = *renderSystem.getWindowHandle();
     window.injectMouseMove(40000, 3);
-    window.injectMouseButton(1, true, 10, 20);
-    window.injectMouseButton(1, false, 10, 20);
+    window.injectMouseButton(1, platform::gfx::Window::Press::Down, 10, 20);
+    window.injectMouseButton(1, platform::gfx::Window::Press::Up, 10, 20);
     window.injectKeyDown(platform::gfx::key::ESCAPE);
     window.injectKeyDown(platform::gfx::key::ESCAPE);
     window.injectKeyUp(platform::gfx::key::ESCAPE);

@@ -146,7 +146,7 @@ TEST_F(GUISystemTest, PlaySoundStartsTheEventWithItsValidParameters)
     view.sendCommand("PlaySound", guitest::CLICK);
     EXPECT_EQ(clickStarts(), 1);
 
-    gui->hide(false);
+    gui->hide(HiddenMovie::Runs);
     view.sendCommand("PlaySound", guitest::CLICK);
     EXPECT_EQ(clickStarts(), 1);
     gui->show();

@@ -150,8 +150,8 @@ TEST_F(GUITest, InputReachesTheMovieOnlyWhenVisibleAndEnabled)
         std::function<void()> open;
     };
     const Gate gates[] = {
-        {"hidden", [&] { gui->hide(false); }, [&] { gui->show(); }},
-        {"hidden with its movie", [&] { gui->hide(true); }, [&] { gui->show(); }},
+        {"hidden", [&] { gui->hide(HiddenMovie::Runs); }, [&] { gui->show(); }},
+        {"hidden with its movie", [&] { gui->hide(HiddenMovie::Stops); }, [&] { gui->show(); }},
         {"input off", [&] { gui->pushInputEnabled(false); }, [&] { gui->popInputEnabled(); }},
         {"input off for every GUI", [&] { m_guiSystem->pushInputEnabled(false); }, [&] { m_guiSystem->popInputEnabled(); }},
     };
@@ -178,7 +178,7 @@ TEST_F(GUITest, ShowTellsTheMovieWhereTheMouseIs)
     start();
     const auto gui = load("Show.gfx", MovieSource{});
     gui->setPosition(0.25f, 0.5f);
-    gui->hide(true);
+    gui->hide(HiddenMovie::Stops);
     EXPECT_FALSE(gui->getMovieView().getVisible());
     gui->show();
     EXPECT_TRUE(gui->isVisible());
@@ -244,7 +244,7 @@ TEST_F(GUITest, TheStickSendsArrowsAndASwingReleasesTheOldArrowFirst)
     EXPECT_EQ(stick(0.0f, -0.9f), (Events{keyEvent(EventType::KeyUp, 38), keyEvent(EventType::KeyDown, 40)}));
 
     // Hidden but not its movie: still advancing, still given the stick.
-    gui->hide(false);
+    gui->hide(HiddenMovie::Runs);
     EXPECT_EQ(stick(0.0f, 0.0f), (Events{keyEvent(EventType::KeyUp, 40)}));
     for (int i = 0; i < 4; ++i)
         gui->update(STEP, 1);
@@ -284,7 +284,7 @@ TEST_F(GUITest, UpdateAdvancesWhenTheNextFrameIsDue)
     EXPECT_GT(view.advances().size(), 2u);
     EXPECT_EQ(view.currentFrame(), frame);
     view.clearRecords();
-    gui->hide(true);
+    gui->hide(HiddenMovie::Stops);
     for (int i = 0; i < 10; ++i)
         gui->update(STEP, 1);
     EXPECT_TRUE(view.advances().empty());
@@ -398,7 +398,7 @@ TEST_F(GUITest, ImmediateRenderDrawsIntoTheBackBufferOrATargetTexture)
     EXPECT_EQ(gui->getMovieView().events()[0].x, 128);
     EXPECT_EQ(gui->getMovieView().events()[0].y, 128);
 
-    gui->hide(false);
+    gui->hide(HiddenMovie::Runs);
     gui->render(0.0f, nullptr, ViewportFlags::Clear, RenderTiming::Immediate);
     gui->render(0.0f, nullptr, ViewportFlags::Clear, RenderTiming::Queued);
     m_guiSystem->renderQueued(0.0f);

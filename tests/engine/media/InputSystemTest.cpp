@@ -125,12 +125,12 @@ TEST_F(InputSystemTest, WindowedCursorTakesTheLastPositionAndStaysInside)
     m_connections.push_back(m_input->mouseButtonDown.connect([&](int button, int x, int y, float nx, float ny) {
         clicks.push_back({float(button), float(x), float(y), nx, ny});
     }));
-    window().injectMouseButton(1, true, 5, 5);
+    window().injectMouseButton(1, platform::gfx::Window::Press::Down, 5, 5);
     m_input->update(STEP);
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0], (std::vector<float>{1.0f, 800.0f, 10.0f, 1.0f, 10.0f / 600.0f}));
     EXPECT_EQ(m_input->getMouseState().right, 1);
-    window().injectMouseButton(1, false, 5, 5);
+    window().injectMouseButton(1, platform::gfx::Window::Press::Up, 5, 5);
     m_input->update(STEP);
     EXPECT_EQ(m_input->getMouseState().right, 0);
 }

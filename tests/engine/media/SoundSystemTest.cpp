@@ -67,7 +67,7 @@ float categoryVolume(SoundSystem& sound, const std::string& name)
 
 TEST_F(SoundSystemTest, DisabledSoundTakesEveryCallAsAHarmlessNoOp)
 {
-    SoundSystem sound(MEDIA, false);
+    SoundSystem sound(MEDIA, SoundMode::Disabled);
     EXPECT_EQ(sound.getEventSystem(), nullptr);
     EXPECT_TRUE(sound.loadProject(PROJECT));
 
@@ -106,7 +106,7 @@ TEST_F(SoundSystemTest, DisabledSoundTakesEveryCallAsAHarmlessNoOp)
 
 TEST_F(SoundSystemTest, EventsAreFoundByPathWithOrWithoutLeadingSlash)
 {
-    SoundSystem sound(MEDIA, true);
+    SoundSystem sound(MEDIA, SoundMode::Enabled);
     ASSERT_TRUE(sound.loadProject(PROJECT));
     EXPECT_EQ(m_log.count(util::LogLevel::Info, L"Loading sound project: master/QuarvelSoundProject.fev"), 1u);
 
@@ -125,7 +125,7 @@ TEST_F(SoundSystemTest, EventsAreFoundByPathWithOrWithoutLeadingSlash)
 // The explosion has two instances; these tests start both through the system first.
 TEST_F(SoundSystemTest, AParameterReachesTheEventsInstanceAndAnUnknownOneIsNotFound)
 {
-    SoundSystem sound(MEDIA, true);
+    SoundSystem sound(MEDIA, SoundMode::Enabled);
     ASSERT_TRUE(sound.loadProject(PROJECT));
     SoundEvent first;
     SoundEvent second;
@@ -145,7 +145,7 @@ TEST_F(SoundSystemTest, AParameterReachesTheEventsInstanceAndAnUnknownOneIsNotFo
 
 TEST_F(SoundSystemTest, WithEveryInstanceBusyAnotherIsRefusedWithoutALogLine)
 {
-    SoundSystem sound(MEDIA, true);
+    SoundSystem sound(MEDIA, SoundMode::Enabled);
     ASSERT_TRUE(sound.loadProject(PROJECT));
     SoundEvent first;
     SoundEvent second;
@@ -163,7 +163,7 @@ TEST_F(SoundSystemTest, WithEveryInstanceBusyAnotherIsRefusedWithoutALogLine)
 
 TEST_F(SoundSystemTest, AStoppedEventFadesOutUntilTheNextUpdateAndIsThenHandedOutAgain)
 {
-    SoundSystem sound(MEDIA, true);
+    SoundSystem sound(MEDIA, SoundMode::Enabled);
     ASSERT_TRUE(sound.loadProject(PROJECT));
     SoundEvent first;
     SoundEvent second;
@@ -187,7 +187,7 @@ TEST_F(SoundSystemTest, AStoppedEventFadesOutUntilTheNextUpdateAndIsThenHandedOu
 
 TEST_F(SoundSystemTest, MissingNamesLogOncePerRequestAndFail)
 {
-    SoundSystem sound(MEDIA, true);
+    SoundSystem sound(MEDIA, SoundMode::Enabled);
     EXPECT_FALSE(sound.loadProject("missing.fev"));
     EXPECT_EQ(m_log.count(util::LogLevel::Error, L"Could not load sound project: missing.fev: File not found."), 1u);
     ASSERT_TRUE(sound.loadProject(PROJECT));
@@ -212,7 +212,7 @@ TEST_F(SoundSystemTest, MissingNamesLogOncePerRequestAndFail)
 
 TEST_F(SoundSystemTest, NestedCategoriesCarryVolumeAndPauseToTheirEvents)
 {
-    SoundSystem sound(MEDIA, true);
+    SoundSystem sound(MEDIA, SoundMode::Enabled);
     ASSERT_TRUE(sound.loadProject(PROJECT));
     sound.loadEventGroup("/sfx/ingame/general");
     EventGroup* group = nullptr;
@@ -244,7 +244,7 @@ TEST_F(SoundSystemTest, NestedCategoriesCarryVolumeAndPauseToTheirEvents)
 
 TEST_F(SoundSystemTest, FadesRunInStepsAndEndExactlyOnTheTarget)
 {
-    SoundSystem sound(MEDIA, true);
+    SoundSystem sound(MEDIA, SoundMode::Enabled);
     ASSERT_TRUE(sound.loadProject(PROJECT));
     ASSERT_TRUE(sound.fadeCategoryVolume("music", 0.0f, 2.0f));
     sound.update(0.016f);
@@ -270,7 +270,7 @@ TEST_F(SoundSystemTest, FadesRunInStepsAndEndExactlyOnTheTarget)
 TEST_F(SoundSystemTest, FadeWithoutDurationSetsTheVolumeAtOnce)
 {
     for (const float duration : {0.0f, -1.0f}) {
-        SoundSystem sound(MEDIA, true);
+        SoundSystem sound(MEDIA, SoundMode::Enabled);
         ASSERT_TRUE(sound.loadProject(PROJECT));
         ASSERT_TRUE(sound.fadeCategoryVolume("music", 0.0f, 2.0f));
         sound.update(0.016f);
@@ -283,7 +283,7 @@ TEST_F(SoundSystemTest, FadeWithoutDurationSetsTheVolumeAtOnce)
 
 TEST_F(SoundSystemTest, ReverbPresetsApplyAndTheStartingRoomComesBack)
 {
-    SoundSystem sound(MEDIA, true);
+    SoundSystem sound(MEDIA, SoundMode::Enabled);
     ASSERT_TRUE(sound.loadProject(PROJECT));
     const ReverbProperties start = sound.getEventSystem()->getReverbProperties();
     ASSERT_TRUE(sound.setReverbPreset("Space"));
@@ -294,7 +294,7 @@ TEST_F(SoundSystemTest, ReverbPresetsApplyAndTheStartingRoomComesBack)
 
 TEST_F(SoundSystemTest, MusicCuesBeginEndAndFollowPause)
 {
-    SoundSystem sound(MEDIA, true);
+    SoundSystem sound(MEDIA, SoundMode::Enabled);
     ASSERT_TRUE(sound.loadProject(PROJECT));
     MusicSystem music(sound);
     MusicPlayer* const player = music.getMusicPlayer();
@@ -330,7 +330,7 @@ TEST_F(SoundSystemTest, HandlesOutlivingTheSoundSystemStayHarmless)
 {
     SoundEvent event;
     {
-        SoundSystem sound(MEDIA, true);
+        SoundSystem sound(MEDIA, SoundMode::Enabled);
         ASSERT_TRUE(sound.loadProject(PROJECT));
         ASSERT_TRUE(sound.getEvent(EXPLOSION, event));
         EXPECT_FALSE(event.isEmpty());
@@ -386,7 +386,7 @@ TEST_F(SoundSystemTest, StartUpAdaptsToTheMachineOrDisablesSound)
         setAudioMachine(machine);
         m_log.clear();
 
-        SoundSystem sound(MEDIA, true);
+        SoundSystem sound(MEDIA, SoundMode::Enabled);
         EXPECT_EQ(sound.isEnabled(), test.enabled);
         const auto errors = m_log.at(util::LogLevel::Error);
         if (std::wstring(test.errorLine).empty()) {
@@ -466,7 +466,7 @@ TEST_F(SoundSystemTest, AnOutputOrBankThatFailsIsOneLineAndTheGameGoesOnSilent)
         setAudioMachine(machine);
         m_log.clear();
         {
-            SoundSystem sound(MEDIA, true);
+            SoundSystem sound(MEDIA, SoundMode::Enabled);
             EXPECT_TRUE(sound.isEnabled());
             EXPECT_TRUE(sound.loadProject(PROJECT));
             SoundEvent event;

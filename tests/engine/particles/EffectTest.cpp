@@ -105,7 +105,7 @@ protected:
         material.name = "spark";
         m_engine->addMaterial(std::make_shared<graphics::ParticleMaterial>(
             material, std::weak_ptr<graphics::Shader>{}, std::weak_ptr<graphics::Texture2D>{}, 100));
-        m_sound = std::make_unique<SoundSystem>("", false);
+        m_sound = std::make_unique<SoundSystem>("", SoundMode::Disabled);
     }
 
     void TearDown() override

@@ -107,7 +107,7 @@ protected:
         mode.height = 1024;
         m_render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
         m_input = std::make_unique<tamsic::InputSystem>(*m_render);
-        m_sound = std::make_unique<tamsic::SoundSystem>("data/sounds/", true);
+        m_sound = std::make_unique<tamsic::SoundSystem>("data/sounds/", tamsic::SoundMode::Enabled);
         ASSERT_TRUE(m_sound->loadProject("master/Abilities.fev"));
         m_music = std::make_unique<tamsic::MusicSystem>(*m_sound);
         m_guiSystem = std::make_unique<tamsic::gui::GUISystem>(*m_render, m_input.get(), m_sound.get());

@@ -162,7 +162,7 @@ protected:
         return hook("graphics") && QuarvelGame::createGraphicsSystem(mode);
     }
     bool createInputSystem() override { return hook("input") && QuarvelGame::createInputSystem(); }
-    bool createSoundSystem(bool enabled) override { return hook("sound") && QuarvelGame::createSoundSystem(enabled); }
+    bool createSoundSystem(tamsic::SoundMode mode) override { return hook("sound") && QuarvelGame::createSoundSystem(mode); }
     bool createGUISystem() override { return hook("gui") && QuarvelGame::createGUISystem(); }
     bool createParticleSystemEngine() override
     {

@@ -120,6 +120,27 @@ TEST_F(GameSettingsTest, TheVersionLineIsWrittenOnlyAtAnInfoLogLevel)
     EXPECT_FALSE(contains(m_log.at(LogLevel::Info), L"Version: "));
 }
 
+// The file's switch decides whether the sound system starts; a file without it leaves sound on.
+TEST_F(GameSettingsTest, TheFilesSoundSwitchStartsOrSilencesTheSoundSystem)
+{
+    struct Case {
+        const char* file;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"SoundSystemEnabled = false\n", false},
+        {"SoundSystemEnabled = true\n", true},
+        {"ScreenWidth = 800\n", true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.file);
+        writeFile(userFile(), test.file);
+        startAndEnd([&](TestGame& game) { EXPECT_EQ(game.getSoundSystem()->isEnabled(), test.enabled); });
+        const ConfigFile saved(userFile().string(), ConfigFile::Warnings::Silent);
+        EXPECT_EQ(saved.getValue<bool>("SoundSystemEnabled", !test.enabled), test.enabled);
+    }
+}
+
 TEST_F(GameSettingsTest, AnUnknownLanguageTakesEnglish)
 {
     writeFile(userFile(), "Language = \"../../secret\"\nLogLevel = 3\n");

@@ -207,7 +207,8 @@ TEST_F(IntroStateTest, KeysMouseButtonsAndTheFirstPadEndTheIntroAndStopItsSound)
              m_render->getWindowHandle()->injectKeyDown(32);
              m_render->getWindowHandle()->injectKeyUp(32);
          }, true},
-        {"mouse button", [this] { m_render->getWindowHandle()->injectMouseButton(1, true, 3, 4); },
+        {"mouse button",
+         [this] { m_render->getWindowHandle()->injectMouseButton(1, platform::gfx::Window::Press::Down, 3, 4); },
          true},
         {"pad 0", [] { platform::input::padMachine::queueStroke(0, {PadKey::A, strokeFlag::UP}); },
          true},

@@ -38,7 +38,8 @@ protected:
     }
     void button(int which, bool down, float cellX, float cellY)
     {
-        context.window().injectMouseButton(which, down, pixel(cellX), pixel(cellY));
+        using Press = platform::gfx::Window::Press;
+        context.window().injectMouseButton(which, down ? Press::Down : Press::Up, pixel(cellX), pixel(cellY));
         context.input->update(STEP);
         controller.update(STEP);
     }

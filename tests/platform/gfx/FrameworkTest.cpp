@@ -181,12 +181,12 @@ TEST_F(FrameworkTest, InjectedInputArrivesPackedLikeWindowMessages)
 {
     Window& window = *m_framework.getWindow();
     window.injectMouseMove(1279, 1023);
-    window.injectMouseButton(2, true, 5, 6);
+    window.injectMouseButton(2, Window::Press::Down, 5, 6);
     window.injectKeyDown(key::LEFT);
     window.injectKeyDown(key::LEFT);
     window.injectKeyUp(key::LEFT);
     window.injectText(L"a\U0001F600");
-    window.injectMouseButton(3, true, 0, 0); // no such button: nothing
+    window.injectMouseButton(3, Window::Press::Down, 0, 0); // no such button: nothing
     EXPECT_FALSE(pump());
 
     ASSERT_EQ(m_messages.size(), 8u);
@@ -245,7 +245,7 @@ TEST_F(FrameworkTest, ConfiguredFailuresStopEachStep)
 {
     HeadlessMachine::current().failCreateDeviceFromSettings = true;
     EXPECT_NE(apply(windowed(640, 480)), Result::Ok);
-    EXPECT_EQ(m_framework.createDevice(true, 800, 600), Result::Ok);
+    EXPECT_EQ(m_framework.createDevice(Framework::Windowing::Windowed, 800, 600), Result::Ok);
     EXPECT_EQ(m_framework.getBackBufferSurfaceDesc().width, 800u);
 
     HeadlessMachine::current().failInit = true;

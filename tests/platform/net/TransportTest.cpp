@@ -479,3 +479,47 @@ TEST(TransportTest, ClosingAtOnceDropsWhatIsQueuedAndTellsTheRemote)
     EXPECT_EQ(*event, PacketType::DISCONNECTION_NOTIFICATION);
     EXPECT_EQ(data, 0u);
 }
+
+// The ping's flag decides whether a system that takes no more incoming connections answers. Each
+// case ends with a ping anyone answers: the pong to the first ping would have come before its pong.
+TEST(TransportTest, APingAskingOnlyAcceptingSystemsGoesUnansweredByAFullOne)
+{
+    struct Case {
+        const char* what;
+        Transport::Answerers answerers;
+        std::uint32_t maxIncoming;
+        int pongs;
+    };
+    const Case cases[] = {
+        {"anyone, full", Transport::Answerers::Anyone, 0, 2},
+        {"only accepting, full", Transport::Answerers::OnlyAccepting, 0, 1},
+        {"only accepting, open", Transport::Answerers::OnlyAccepting, 1, 2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Transport host;
+        Transport finder;
+        ASSERT_TRUE(host.startup(1, 0));
+        ASSERT_TRUE(finder.startup(1, 0));
+        host.setMaximumIncomingConnections(test.maxIncoming);
+        const std::uint16_t port = host.getInternalAddress().port;
+        int pings = 0;
+        int pongs = 0;
+        const auto count = [&] {
+            while (std::optional<Packet> packet = host.receive())
+                pings += packet->fromTransport && packet->data[0] == PacketType::UNCONNECTED_PING ? 1 : 0;
+            while (std::optional<Packet> packet = finder.receive())
+                pongs += packet->fromTransport && packet->data[0] == PacketType::UNCONNECTED_PONG ? 1 : 0;
+        };
+        ASSERT_TRUE(finder.ping("127.0.0.1", port, test.answerers));
+        ASSERT_TRUE(testsupport::pumpUntil({&host, &finder, count}, [&] { return pings == 1; }));
+        ASSERT_TRUE(finder.ping("127.0.0.1", port, Transport::Answerers::Anyone));
+        ASSERT_TRUE(testsupport::pumpUntil({&host, &finder, count}, [&] { return pings == 2 && pongs >= test.pongs; }));
+        for (int round = 0; round < 20; ++round) {
+            host.service();
+            finder.service();
+            count();
+        }
+        EXPECT_EQ(pongs, test.pongs);
+    }
+}

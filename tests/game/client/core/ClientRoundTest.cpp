@@ -100,7 +100,8 @@ protected:
     }
     void mouseButton(int button, bool down, float x, float y)
     {
-        context.window().injectMouseButton(button, down, pixel(x), pixel(y));
+        using Press = platform::gfx::Window::Press;
+        context.window().injectMouseButton(button, down ? Press::Down : Press::Up, pixel(x), pixel(y));
         tick();
     }
 

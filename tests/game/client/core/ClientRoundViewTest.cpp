@@ -119,7 +119,8 @@ protected:
     }
     void mouseButton(int button, bool down, float x, float y)
     {
-        controls.window().injectMouseButton(button, down, pixel(x), pixel(y));
+        using Press = platform::gfx::Window::Press;
+        controls.window().injectMouseButton(button, down ? Press::Down : Press::Up, pixel(x), pixel(y));
         tick();
     }
     void drag(const LineSlide& slide)

@@ -300,8 +300,8 @@ TEST_F(BaseGameModeClientTest, SpectateCodesShowTheirMovies)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        text->hide(true);
-        quick->hide(true);
+        text->hide(tamsic::gui::HiddenMovie::Stops);
+        quick->hide(tamsic::gui::HiddenMovie::Stops);
         clearCalls(*text);
         clearCalls(*quick);
         hostSends(qv::msg::Game_SpectateStateUpdate, [&](NetworkMessage& m) {
@@ -380,7 +380,7 @@ TEST_F(BaseGameModeClientTest, LobbyCommandsReachTheHostOnlyWhileTheLobbyIsShown
     lobby->getMovieView().sendCommand("Ready", "");
     ASSERT_TRUE(pumpUntil([&] { return m_match->player(L"Own")->isReady(); }));
     EXPECT_EQ(m_match->player(L"Own")->getCity(), 2);
-    lobby->hide(true);
+    lobby->hide(tamsic::gui::HiddenMovie::Stops);
     lobby->getMovieView().sendCommand("UnReady", "");
     lobby->getMovieView().sendCommand("Disconnect", "");
     pumpFor(30);
@@ -479,7 +479,7 @@ TEST_F(BaseGameModeClientTest, TheCameraSlidesOutAtTheRoundEndAndBackOnRestartTh
     EXPECT_EQ(mode().getCameraEye(), (tamsic::Vector3{0.0f, 20.0f, -120.0f}));
     EXPECT_NE(m_systems->context->m_viewMatrix, before);
 
-    mode().getLobbyMovie()->hide(true);
+    mode().getLobbyMovie()->hide(tamsic::gui::HiddenMovie::Stops);
     mode().onGameRestarted();
     EXPECT_TRUE(mode().isCameraSliding());
     for (int i = 0; i < 130; ++i)

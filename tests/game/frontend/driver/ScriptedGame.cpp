@@ -199,7 +199,7 @@ bool ScriptedGame::runLine(const ScriptLine& line)
         tamsic::gui::GUI* movie = findMovie(line.movie);
         if (movie == nullptr)
             return false;
-        movie->hide(true);
+        movie->hide(tamsic::gui::HiddenMovie::Stops);
         return true;
     }
     case Kind::Press:
@@ -236,6 +236,7 @@ bool ScriptedGame::runMouseLine(const ScriptLine& line)
         return false;
     }
     using Action = ScriptLine::MouseAction;
+    using Press = platform::gfx::Window::Press;
     const std::int32_t button = line.mouseButton == ScriptLine::MouseButton::Left ? 0 : 1;
     const std::int32_t step = m_stepsWaited++;
     if (step == 0) {
@@ -245,11 +246,12 @@ bool ScriptedGame::runMouseLine(const ScriptLine& line)
     switch (line.mouseAction) {
     case Action::Down:
     case Action::Up:
-        window->injectMouseButton(button, line.mouseAction == Action::Down, window->cursorX(), window->cursorY());
+        window->injectMouseButton(button, line.mouseAction == Action::Down ? Press::Down : Press::Up, window->cursorX(),
+            window->cursorY());
         return true;
     case Action::Drag:
         if (step == 0) {
-            window->injectMouseButton(button, true, m_mouseFromX, m_mouseFromY);
+            window->injectMouseButton(button, Press::Down, m_mouseFromX, m_mouseFromY);
             return false;
         }
         break;
@@ -267,7 +269,7 @@ bool ScriptedGame::runMouseLine(const ScriptLine& line)
     if (done < total)
         return false;
     if (line.mouseAction == Action::Drag)
-        window->injectMouseButton(button, false, line.x, line.y);
+        window->injectMouseButton(button, Press::Up, line.x, line.y);
     return true;
 }
 
