@@ -23,8 +23,8 @@ void PowerUpAbilityVisualizer::fillPool(AbilityPool<AbilityModelPart>& pool, con
 
 PowerUpAbilityVisualizer::PowerUpAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools,
                                                    std::int32_t instanceId,
-                                                   const std::shared_ptr<tamsic::scene::Entity>& city, AbilityTarget owner,
-                                                   AbilityUser user)
+                                                   const std::shared_ptr<tamsic::scene::Entity>& city,
+                                                   AbilityTarget owner, AbilityUser user)
     : m_context(context), m_instanceId(instanceId), m_node(std::make_shared<tamsic::scene::Entity>()),
       m_part(pools.powerUps().take()), m_ownerIsLocal(owner == AbilityTarget::Local)
 {

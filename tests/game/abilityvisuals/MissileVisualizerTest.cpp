@@ -53,9 +53,11 @@ protected:
     {
         const Player* const from = getPlayerById(sender);
         const Player* const to = getPlayerById(target);
-        const auto localPlayer = sender == m_localId || target == m_localId ? MissileVisualizer::LocalPlayer::Involved
-                                                                            : MissileVisualizer::LocalPlayer::Uninvolved;
-        auto visual = std::make_unique<MissileVisualizer>(*this, *m_missilePools, type, sender, target, 40, localPlayer);
+        const auto localPlayer = sender == m_localId || target == m_localId
+                                     ? MissileVisualizer::LocalPlayer::Involved
+                                     : MissileVisualizer::LocalPlayer::Uninvolved;
+        auto visual =
+            std::make_unique<MissileVisualizer>(*this, *m_missilePools, type, sender, target, 40, localPlayer);
         visual->launch(state, getIslandIndex(from->getGlobeSlot()), getIslandIndex(to->getGlobeSlot()), course, from,
                        to, -1);
         return visual;
