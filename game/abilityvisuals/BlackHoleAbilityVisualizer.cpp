@@ -26,10 +26,11 @@ void BlackHoleAbilityVisualizer::fillPool(AbilityPool<AbilityModelPart>& pool, c
 
 BlackHoleAbilityVisualizer::BlackHoleAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools,
                                                        std::int32_t instanceId,
-                                                       std::shared_ptr<tamsic::scene::Entity> city, bool targetIsLocal,
-                                                       bool usedByLocal)
+                                                       std::shared_ptr<tamsic::scene::Entity> city,
+                                                       AbilityTarget target, AbilityUser user)
     : m_context(context), m_instanceId(instanceId), m_city(std::move(city)),
-      m_node(std::make_shared<tamsic::scene::Entity>()), m_part(pools.blackHoles().take()), m_targetIsLocal(targetIsLocal)
+      m_node(std::make_shared<tamsic::scene::Entity>()), m_part(pools.blackHoles().take()),
+      m_targetIsLocal(target == AbilityTarget::Local)
 {
     m_node->setParent(m_city);
     m_node->translate({0.0f, 29.0f, -35.0f}, tamsic::scene::TransformSpace::Local);
@@ -38,7 +39,7 @@ BlackHoleAbilityVisualizer::BlackHoleAbilityVisualizer(AbilityClientContext& con
         m_part->attach(m_node);
         m_part->play("create", Playback::Once);
     }
-    if (usedByLocal)
+    if (user == AbilityUser::Local)
         playSound(m_context, "global/sfx/rsa/BlackHoleUsed");
     startActiveSound();
 }

@@ -4,6 +4,7 @@
 #include "engine/core/Matrix4.h"
 #include "game/abilityvisuals/AbilityModelPart.h"
 #include "game/abilityvisuals/AbilityPool.h"
+#include "game/abilityvisuals/AbilityTarget.h"
 #include "game/abilityvisuals/AbilityUser.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ public:
 
     // The visual leases its part from the pools, which outlive it.
     BlackHoleAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools, std::int32_t instanceId,
-                               std::shared_ptr<tamsic::scene::Entity> city, bool targetIsLocal, bool usedByLocal);
+                               std::shared_ptr<tamsic::scene::Entity> city, AbilityTarget target, AbilityUser user);
     ~BlackHoleAbilityVisualizer();
 
     BlackHoleAbilityVisualizer(const BlackHoleAbilityVisualizer&) = delete;

@@ -8,16 +8,16 @@ namespace qv {
 
 MissileDefenseVisualizer::MissileDefenseVisualizer(AbilityClientContext& context, MissilePools& pools,
                                                    std::uint8_t senderId, std::uint8_t targetId,
-                                                   std::uint16_t missileId, bool involvesLocalPlayer)
-    : MissileVisualizer(context, pools, ABILITY_MISSILE_DEFENSE, senderId, targetId, missileId, involvesLocalPlayer)
+                                                   std::uint16_t missileId, LocalPlayer localPlayer)
+    : MissileVisualizer(context, pools, ABILITY_MISSILE_DEFENSE, senderId, targetId, missileId, localPlayer)
 {
 }
 
 void MissileDefenseVisualizer::launch(const MissileStateBlock& state, std::int32_t launcherIsland,
-                                      std::int32_t targetIsland, bool swallowed, const Player* launchingPlayer,
+                                      std::int32_t targetIsland, Course course, const Player* launchingPlayer,
                                       const Player* targetPlayer, std::int32_t presetVariant)
 {
-    MissileVisualizer::launch(state, launcherIsland, targetIsland, swallowed, launchingPlayer, targetPlayer,
+    MissileVisualizer::launch(state, launcherIsland, targetIsland, course, launchingPlayer, targetPlayer,
                               presetVariant);
     m_progressScale = 1.0f;
     if (const auto chased = m_chased.lock()) {

@@ -12,9 +12,9 @@ namespace qv {
 class MissileDefenseVisualizer : public MissileVisualizer {
 public:
     MissileDefenseVisualizer(AbilityClientContext& context, MissilePools& pools, std::uint8_t senderId,
-                             std::uint8_t targetId, std::uint16_t missileId, bool involvesLocalPlayer);
+                             std::uint8_t targetId, std::uint16_t missileId, LocalPlayer localPlayer);
 
-    void launch(const MissileStateBlock& state, std::int32_t launcherIsland, std::int32_t targetIsland, bool swallowed,
+    void launch(const MissileStateBlock& state, std::int32_t launcherIsland, std::int32_t targetIsland, Course course,
                 const Player* launchingPlayer, const Player* targetPlayer, std::int32_t presetVariant) override;
 
     // The missile it chases, read only while it launches.

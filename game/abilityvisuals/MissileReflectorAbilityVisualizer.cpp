@@ -27,7 +27,7 @@ MissileReflectorAbilityVisualizer::MissileReflectorAbilityVisualizer(AbilityClie
                                                                      AbilityVisualPools& pools,
                                                                      std::int32_t instanceId,
                                                                      const std::shared_ptr<tamsic::scene::Entity>& city,
-                                                                     bool usedByLocal)
+                                                                     AbilityUser user)
     : m_context(context), m_instanceId(instanceId), m_effect(pools.reflectors().take())
 {
     if (!m_effect)
@@ -39,7 +39,7 @@ MissileReflectorAbilityVisualizer::MissileReflectorAbilityVisualizer(AbilityClie
     m_effect->getRootEntity()->setParent(city);
     m_effect->start();
     m_effect->preUpdate();
-    if (usedByLocal)
+    if (user == AbilityUser::Local)
         playSound(m_context, "global/sfx/rsa/ReflectorUsed");
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Matrix4.h"
 #include "game/abilityvisuals/AbilityPool.h"
+#include "game/abilityvisuals/AbilityUser.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,7 @@ public:
     // Leases its effect from the pools, which outlive it; throws std::runtime_error when every pooled
     // effect is in use.
     MissileReflectorAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools, std::int32_t instanceId,
-                                      const std::shared_ptr<tamsic::scene::Entity>& city, bool usedByLocal);
+                                      const std::shared_ptr<tamsic::scene::Entity>& city, AbilityUser user);
     ~MissileReflectorAbilityVisualizer();
 
     MissileReflectorAbilityVisualizer(const MissileReflectorAbilityVisualizer&) = delete;

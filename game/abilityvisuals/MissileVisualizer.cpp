@@ -107,14 +107,14 @@ tamsic::SoundEvent fetchSound(const AbilityClientContext& context, const std::st
 
 MissileVisualizer::MissileVisualizer(AbilityClientContext& context, MissilePools& pools, std::int32_t type,
                                      std::uint8_t senderId, std::uint8_t targetId, std::uint16_t missileId,
-                                     bool involvesLocalPlayer)
-    : MissileVisualizer(context, pools, type, 0, senderId, targetId, missileId, involvesLocalPlayer)
+                                     LocalPlayer localPlayer)
+    : MissileVisualizer(context, pools, type, 0, senderId, targetId, missileId, localPlayer)
 {
 }
 
 MissileVisualizer::MissileVisualizer(AbilityClientContext& context, MissilePools& pools, std::int32_t type,
                                      std::int32_t part, std::uint8_t senderId, std::uint8_t targetId,
-                                     std::uint16_t missileId, bool involvesLocalPlayer)
+                                     std::uint16_t missileId, LocalPlayer localPlayer)
     : m_context(context),
       m_pools(pools),
       m_type(type),
@@ -122,7 +122,7 @@ MissileVisualizer::MissileVisualizer(AbilityClientContext& context, MissilePools
       m_senderId(senderId),
       m_targetId(targetId),
       m_missileId(missileId),
-      m_involvesLocalPlayer(involvesLocalPlayer),
+      m_involvesLocalPlayer(localPlayer == LocalPlayer::Involved),
       m_shown(shownAtStart()),
       m_root(std::make_shared<tamsic::scene::Entity>())
 {
@@ -135,14 +135,14 @@ MissileVisualizer::~MissileVisualizer()
 }
 
 void MissileVisualizer::launch(const MissileStateBlock& state, std::int32_t launcherIsland, std::int32_t targetIsland,
-                               bool swallowed, const Player* launchingPlayer, const Player* targetPlayer,
+                               Course course, const Player* launchingPlayer, const Player* targetPlayer,
                                std::int32_t presetVariant)
 {
     m_set = m_pools.acquire(m_type, m_part);
     if (!m_set)
         throw std::runtime_error("Could get a valid missile from missile pool!");
     m_curveVariant = presetVariant;
-    m_swallowed = swallowed;
+    m_swallowed = course == Course::IntoBlackHole;
     try {
         chooseFlightCurve(state, launcherIsland, targetIsland, launchingPlayer, targetPlayer);
     } catch (...) {

@@ -31,9 +31,14 @@ class MissileVisualizer {
 public:
     static constexpr float DONE_AFTER_IMPACT = 2.5f;
 
+    // Whether the local player launched the missile or is its target: such a missile sounds near.
+    enum class LocalPlayer : std::uint8_t { Uninvolved, Involved };
+    // Where the missile flies: to its target's city, or into a black hole that swallowed it.
+    enum class Course : std::uint8_t { ToTarget, IntoBlackHole };
+
     // The visual takes its set from the pools, which outlive it.
     MissileVisualizer(AbilityClientContext& context, MissilePools& pools, std::int32_t type, std::uint8_t senderId,
-                      std::uint8_t targetId, std::uint16_t missileId, bool involvesLocalPlayer);
+                      std::uint8_t targetId, std::uint16_t missileId, LocalPlayer localPlayer);
     virtual ~MissileVisualizer();
 
     MissileVisualizer(const MissileVisualizer&) = delete;
@@ -42,7 +47,7 @@ public:
     // Takes a model set and a flight curve and starts the flight; std::runtime_error when there is no
     // set or no curve, with the set back in its pool. A variant of -1 picks a curve at random.
     virtual void launch(const MissileStateBlock& state, std::int32_t launcherIsland, std::int32_t targetIsland,
-                        bool swallowed, const Player* launchingPlayer, const Player* targetPlayer,
+                        Course course, const Player* launchingPlayer, const Player* targetPlayer,
                         std::int32_t presetVariant);
     virtual void applyState(const MissileStateBlock& state);
     void impact(const MissileImpactRecord& impact);
@@ -79,7 +84,7 @@ public:
 protected:
     // A part of a missile that has one model set per part.
     MissileVisualizer(AbilityClientContext& context, MissilePools& pools, std::int32_t type, std::int32_t part,
-                      std::uint8_t senderId, std::uint8_t targetId, std::uint16_t missileId, bool involvesLocalPlayer);
+                      std::uint8_t senderId, std::uint8_t targetId, std::uint16_t missileId, LocalPlayer localPlayer);
 
     virtual void updatePosition(float dt);
     // Places and turns the main model at that fraction of the flight curve's length.

@@ -112,8 +112,10 @@ bool MissileVisualizerManager::launchVisual(const std::shared_ptr<MissileVisuali
 {
     MissileStateBlock state = update.state;
     state.elapsed = std::clamp(state.elapsed, 0.0f, state.travelTime);
+    const auto course =
+        update.swallowed ? MissileVisualizer::Course::IntoBlackHole : MissileVisualizer::Course::ToTarget;
     try {
-        visual->launch(state, launcherIsland, targetIsland, update.swallowed, sender, target, variant);
+        visual->launch(state, launcherIsland, targetIsland, course, sender, target, variant);
     } catch (const std::runtime_error& error) {
         log(tamsic::util::LogLevel::Warning, "Missile ", update.missileId, " not shown: ", error.what());
         return false;
@@ -131,7 +133,9 @@ void MissileVisualizerManager::onMissileLaunched(const MissileUpdate& update)
     if (sender == nullptr || target == nullptr)
         return;
     const Player* const local = m_context.getLocalPlayer();
-    const bool involvesLocal = local != nullptr && (local == sender || local == target);
+    const auto localPlayer = local != nullptr && (local == sender || local == target)
+                                 ? MissileVisualizer::LocalPlayer::Involved
+                                 : MissileVisualizer::LocalPlayer::Uninvolved;
     if (findVisual(update.missileId))
         return;
     std::int32_t launcherIsland = m_context.getIslandIndex(sender->getGlobeSlot());
@@ -139,7 +143,7 @@ void MissileVisualizerManager::onMissileLaunched(const MissileUpdate& update)
     switch (update.type) {
     case ABILITY_MISSILE_DEFENSE: {
         auto visual = std::make_shared<MissileDefenseVisualizer>(m_context, m_pools, update.senderId,
-                                                                 update.targetId, update.missileId, involvesLocal);
+                                                                 update.targetId, update.missileId, localPlayer);
         std::int32_t variant = -1;
         // The chased id is meaningless for an interceptor without a target, and 65535 is a real id.
         if (update.state.interceptorWithoutTarget == 0) {
@@ -168,7 +172,7 @@ void MissileVisualizerManager::onMissileLaunched(const MissileUpdate& update)
             return;
         }
         parts.push_back(std::make_shared<TripleMissileVisualizer>(m_context, m_pools, update.senderId, update.targetId,
-                                                                  update.missileId, involvesLocal,
+                                                                  update.missileId, localPlayer,
                                                                   static_cast<std::int32_t>(parts.size())));
         if (parts.size() == TRIPLE_PARTS) {
             launchTripleParts(parts, update, launcherIsland, targetIsland, sender, target);
@@ -179,7 +183,7 @@ void MissileVisualizerManager::onMissileLaunched(const MissileUpdate& update)
     case ABILITY_MISSILE:
     case ABILITY_MONSTER_MISSILE:
         launchVisual(std::make_shared<MissileVisualizer>(m_context, m_pools, update.type, update.senderId, update.targetId,
-                                                         update.missileId, involvesLocal),
+                                                         update.missileId, localPlayer),
                      update, launcherIsland, targetIsland, sender, target, -1);
         break;
     default:

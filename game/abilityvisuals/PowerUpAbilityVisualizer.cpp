@@ -23,10 +23,10 @@ void PowerUpAbilityVisualizer::fillPool(AbilityPool<AbilityModelPart>& pool, con
 
 PowerUpAbilityVisualizer::PowerUpAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools,
                                                    std::int32_t instanceId,
-                                                   const std::shared_ptr<tamsic::scene::Entity>& city, bool ownerIsLocal,
-                                                   bool usedByLocal)
+                                                   const std::shared_ptr<tamsic::scene::Entity>& city,
+                                                   AbilityTarget owner, AbilityUser user)
     : m_context(context), m_instanceId(instanceId), m_node(std::make_shared<tamsic::scene::Entity>()),
-      m_part(pools.powerUps().take()), m_ownerIsLocal(ownerIsLocal)
+      m_part(pools.powerUps().take()), m_ownerIsLocal(owner == AbilityTarget::Local)
 {
     m_node->setParent(city);
     if (m_part) {
@@ -34,7 +34,7 @@ PowerUpAbilityVisualizer::PowerUpAbilityVisualizer(AbilityClientContext& context
         m_part->setState(AbilityModelPart::STATE_STARTING);
         m_part->play("create", Playback::Once);
     }
-    if (usedByLocal)
+    if (user == AbilityUser::Local)
         playSound(m_context, "global/sfx/rsa/PowerUpUsed");
 }
 

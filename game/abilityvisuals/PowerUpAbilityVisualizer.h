@@ -3,6 +3,7 @@
 #include "engine/core/Matrix4.h"
 #include "game/abilityvisuals/AbilityModelPart.h"
 #include "game/abilityvisuals/AbilityPool.h"
+#include "game/abilityvisuals/AbilityTarget.h"
 #include "game/abilityvisuals/AbilityUser.h"
 
 #include <cstddef>
@@ -26,7 +27,7 @@ public:
 
     // The visual leases its part from the pools, which outlive it.
     PowerUpAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools, std::int32_t instanceId,
-                             const std::shared_ptr<tamsic::scene::Entity>& city, bool ownerIsLocal, bool usedByLocal);
+                             const std::shared_ptr<tamsic::scene::Entity>& city, AbilityTarget owner, AbilityUser user);
     ~PowerUpAbilityVisualizer();
 
     PowerUpAbilityVisualizer(const PowerUpAbilityVisualizer&) = delete;

@@ -48,10 +48,10 @@ PuzzleLockAbilityVisualizer::PuzzleLockAbilityVisualizer(AbilityClientContext& c
                                                          PuzzleController* controller, PuzzleView* view,
                                                          PuzzleModel& model, std::int32_t instanceId,
                                                          const std::shared_ptr<tamsic::scene::Entity>& city,
-                                                         std::int32_t required, std::int32_t axis, bool targetIsLocal,
-                                                         bool usedByLocal)
+                                                         std::int32_t required, std::int32_t axis, AbilityTarget target,
+                                                         AbilityUser user)
     : m_context(context), m_controller(controller), m_view(view), m_instanceId(instanceId), m_required(required),
-      m_axis(axis), m_targetIsLocal(targetIsLocal), m_icon(pools.puzzleLockIcon())
+      m_axis(axis), m_targetIsLocal(target == AbilityTarget::Local), m_icon(pools.puzzleLockIcon())
 {
     if (m_targetIsLocal) {
         if (tamsic::gui::GUI* const icon = getMovie()) {
@@ -66,7 +66,7 @@ PuzzleLockAbilityVisualizer::PuzzleLockAbilityVisualizer(AbilityClientContext& c
         m_part->setState(AbilityModelPart::STATE_STARTING);
         m_part->play("start", Playback::Once);
     }
-    if (usedByLocal)
+    if (user == AbilityUser::Local)
         playSound(m_context, "global/sfx/rsa/PuzzleLockUsed");
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Matrix4.h"
 #include "game/abilityvisuals/AbilityModelPart.h"
 #include "game/abilityvisuals/AbilityPool.h"
+#include "game/abilityvisuals/AbilityTarget.h"
 #include "game/abilityvisuals/AbilityUser.h"
 
 #include <cstddef>
@@ -43,7 +44,7 @@ public:
     PuzzleLockAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools,
                                 PuzzleController* controller, PuzzleView* view, PuzzleModel& model, std::int32_t instanceId,
                                 const std::shared_ptr<tamsic::scene::Entity>& city, std::int32_t required,
-                                std::int32_t axis, bool targetIsLocal, bool usedByLocal);
+                                std::int32_t axis, AbilityTarget target, AbilityUser user);
     ~PuzzleLockAbilityVisualizer();
 
     PuzzleLockAbilityVisualizer(const PuzzleLockAbilityVisualizer&) = delete;

@@ -211,8 +211,8 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
     reader.rewind();
     const std::int32_t type = reader.getType();
     const std::int32_t instance = reader.getInstanceId();
-    const bool usedByLocal = isLocal(senderId);
-    const bool targetIsLocal = isLocal(targetId);
+    const AbilityUser user = userOf(senderId);
+    const AbilityTarget targeted = isLocal(targetId) ? AbilityTarget::Local : AbilityTarget::Other;
     std::uint8_t sender = 0;
     std::uint8_t target = 0;
     switch (type) {
@@ -241,7 +241,7 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
         const auto city = m_context.getCityNode(target);
         if (city && !findVisual(m_powerUps, instance))
             m_powerUps.push_back(
-                std::make_shared<PowerUpAbilityVisualizer>(m_context, m_pools, instance, city, targetIsLocal, usedByLocal));
+                std::make_shared<PowerUpAbilityVisualizer>(m_context, m_pools, instance, city, targeted, user));
         return;
     }
     case ABILITY_MISSILE_ZAPPER:
@@ -255,9 +255,9 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
         if (!city || findVisual(m_reflectors, instance))
             return;
         try {
-            m_reflectors.push_back(std::make_shared<MissileReflectorAbilityVisualizer>(m_context, m_pools, instance, city,
-                                                                                       usedByLocal));
-            if (usedByLocal && reflected)
+            m_reflectors.push_back(
+                std::make_shared<MissileReflectorAbilityVisualizer>(m_context, m_pools, instance, city, user));
+            if (user == AbilityUser::Local && reflected)
                 m_missiles->onLocalKill();
         } catch (const std::runtime_error& error) {
             tamsic::util::log(tamsic::util::LogLevel::Error, error.what());
@@ -267,7 +267,8 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
     case ABILITY_RADAR_JAM: {
         if (!reader.readUInt8(sender) || !reader.readUInt8(target))
             return dropped(reader, "Started message", "cut short");
-        if (m_context.getPlayerById(target) == nullptr || m_context.getLocalPlayer() == nullptr || targetIsLocal)
+        if (m_context.getPlayerById(target) == nullptr || m_context.getLocalPlayer() == nullptr ||
+            targeted == AbilityTarget::Local)
             return;
         const auto city = m_context.getCityNode(target);
         if (city && !findVisual(m_radarJams, instance))
@@ -285,7 +286,7 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
         if (!city || m_context.getLocalPlayer() == nullptr || findVisual(m_puzzleLocks, instance))
             return;
         m_puzzleLocks.push_back(std::make_shared<PuzzleLockAbilityVisualizer>(
-            m_context, m_pools, m_controller, m_view, m_model, instance, city, required, axis, targetIsLocal, usedByLocal));
+            m_context, m_pools, m_controller, m_view, m_model, instance, city, required, axis, targeted, user));
         return;
     }
     case ABILITY_BLACK_HOLE: {
@@ -295,7 +296,7 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
         const auto city = m_context.getCityNode(target);
         if (city && !findVisual(m_blackHoles, instance))
             m_blackHoles.push_back(
-                std::make_shared<BlackHoleAbilityVisualizer>(m_context, m_pools, instance, city, targetIsLocal, usedByLocal));
+                std::make_shared<BlackHoleAbilityVisualizer>(m_context, m_pools, instance, city, targeted, user));
         return;
     }
     default:

@@ -9,9 +9,9 @@ using tamsic::scene::Playback;
 
 TripleMissileVisualizer::TripleMissileVisualizer(AbilityClientContext& context, MissilePools& pools,
                                                  std::uint8_t senderId, std::uint8_t targetId, std::uint16_t missileId,
-                                                 bool involvesLocalPlayer, std::int32_t partIndex)
+                                                 LocalPlayer localPlayer, std::int32_t partIndex)
     : MissileVisualizer(context, pools, ABILITY_TRIPLE_MISSILE, partIndex, senderId, targetId, missileId,
-                        involvesLocalPlayer),
+                        localPlayer),
       m_partIndex(partIndex)
 {
 }

@@ -12,7 +12,7 @@ public:
     enum class Parts : std::uint8_t { Together, BreakUp };
 
     TripleMissileVisualizer(AbilityClientContext& context, MissilePools& pools, std::uint8_t senderId,
-                            std::uint8_t targetId, std::uint16_t missileId, bool involvesLocalPlayer,
+                            std::uint8_t targetId, std::uint16_t missileId, LocalPlayer localPlayer,
                             std::int32_t partIndex);
 
     using MissileVisualizer::applyState;

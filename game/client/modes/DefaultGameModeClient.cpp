@@ -740,13 +740,16 @@ void DefaultGameModeClient::onDPCMissionPlayerCombo(const NetworkMessage& messag
     const std::int32_t a = reader.readInt32();
     const std::int32_t b = reader.readInt32();
     const std::int32_t c = reader.readInt32();
-    bool flags[5] = {};
-    for (bool& flag : flags)
-        flag = reader.readBool();
+    DPCHud::ComboReport report;
+    report.progress = reader.readBool();
+    report.lineProgress = reader.readBool();
+    report.chained = reader.readBool();
+    report.reset = reader.readBool();
+    report.linesShown = reader.readBool();
     const std::int32_t last = reader.readInt32();
     if (!reader.check("DefaultGameModeClient::onDPCMissionPlayerCombo()") || !m_dpcHud)
         return;
-    m_dpcHud->onPlayerCombo(a, b, c, flags[0], flags[1], flags[2], flags[3], flags[4], last);
+    m_dpcHud->onPlayerCombo(a, b, c, report, last);
 }
 
 void DefaultGameModeClient::onDPCResourceAwardStarted(const NetworkMessage&) { m_resourceAwardStarted = true; }

@@ -200,27 +200,27 @@ void DPCHud::send(const ComboEntry& entry, ComboTiming timing)
     m_spacing = true;
 }
 
-void DPCHud::onPlayerCombo(std::int32_t total, std::int32_t first, std::int32_t second, bool d, bool e, bool f,
-                           bool g, bool h, std::int32_t value)
+void DPCHud::onPlayerCombo(std::int32_t total, std::int32_t first, std::int32_t second, const ComboReport& report,
+                           std::int32_t value)
 {
     const auto timing = [](bool immediate) { return immediate ? ComboTiming::Immediate : ComboTiming::Spaced; };
     if (value > 0) {
-        post({second, 0, 1, value}, timing(d));
-    } else if (f) {
-        post({second, 0, 1, -1}, timing(d));
-    } else if (h && first > 0) {
-        const bool firstSent = post({first, 1, 0, -1}, timing(e));
+        post({second, 0, 1, value}, timing(report.progress));
+    } else if (report.chained) {
+        post({second, 0, 1, -1}, timing(report.progress));
+    } else if (report.linesShown && first > 0) {
+        const bool firstSent = post({first, 1, 0, -1}, timing(report.lineProgress));
         total -= first;
         if (total > 0) {
-            if (!d && (e || !m_queue.empty() || firstSent))
+            if (!report.progress && (report.lineProgress || !m_queue.empty() || firstSent))
                 queue({total, 0, 0, -1});
             else
-                send({total, 0, 0, -1}, timing(d));
+                send({total, 0, 0, -1}, timing(report.progress));
         }
     } else if (total > 0) {
-        post({total, 0, 0, -1}, timing(d));
+        post({total, 0, 0, -1}, timing(report.progress));
     }
-    if (g)
+    if (report.reset)
         emptyComboList();
 }
 

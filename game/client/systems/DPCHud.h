@@ -25,6 +25,18 @@ public:
 
     static constexpr float COMBO_SPACING = 0.5f;
 
+    // What the host says of one explosion besides its counts, in the order it sends it: whether the
+    // combos moved the mission on by their blocks and by their lines (such an entry appears at once
+    // instead of waiting its turn), whether they follow an earlier step of a chain, whether the
+    // progress starts over (the list empties) and whether the lines are shown.
+    struct ComboReport {
+        bool progress = false;
+        bool lineProgress = false;
+        bool chained = false;
+        bool reset = false;
+        bool linesShown = false;
+    };
+
     explicit DPCHud(GameContext& context);
     ~DPCHud();
 
@@ -54,8 +66,8 @@ public:
                                 std::int32_t value);
     void emptyComboList();
     // The fields of a player-combo message in wire order.
-    void onPlayerCombo(std::int32_t total, std::int32_t first, std::int32_t second, bool d, bool e, bool f, bool g,
-                       bool h, std::int32_t value);
+    void onPlayerCombo(std::int32_t total, std::int32_t first, std::int32_t second, const ComboReport& report,
+                       std::int32_t value);
 
     std::size_t getQueuedCombos() const { return m_queue.size(); }
     tamsic::gui::GUI* getChallenges() const { return m_challenges.get(); }

@@ -97,7 +97,7 @@ TEST_F(AbilityVisualsTest, EveryPoolFillsFromTheShippedData)
 
 TEST_F(AbilityVisualsTest, BlackHoleGrowsReactsToSwallowsAndCollapsesHoldingOneTargetSound)
 {
-    BlackHoleAbilityVisualizer hole(*this, *m_pools, 5, m_city, true, true);
+    BlackHoleAbilityVisualizer hole(*this, *m_pools, 5, m_city, AbilityTarget::Local, AbilityUser::Local);
     EXPECT_EQ(hole.getPart()->getRoot()->getParent()->getParent(), m_city);
     EXPECT_EQ(starts("global/sfx/rsa/BlackHoleUsed"), 1);
     EXPECT_EQ(playing("/global/sfx/rsa/BlackHoleActive"), 1);
@@ -122,7 +122,7 @@ TEST_F(AbilityVisualsTest, BlackHoleGrowsReactsToSwallowsAndCollapsesHoldingOneT
 TEST_F(AbilityVisualsTest, BlackHoleOnAnotherPlayerIsSilentAndGivesItsPartBack)
 {
     {
-        BlackHoleAbilityVisualizer hole(*this, *m_pools, 5, m_city, false, false);
+        BlackHoleAbilityVisualizer hole(*this, *m_pools, 5, m_city, AbilityTarget::Other, AbilityUser::Other);
         EXPECT_EQ(m_pools->blackHoles().size(), 5u);
         hole.end();
     }
@@ -133,7 +133,7 @@ TEST_F(AbilityVisualsTest, BlackHoleOnAnotherPlayerIsSilentAndGivesItsPartBack)
 
 TEST_F(AbilityVisualsTest, PowerUpGrowsIdlesRegrowsAndDies)
 {
-    PowerUpAbilityVisualizer power(*this, *m_pools, 3, m_city, true, true);
+    PowerUpAbilityVisualizer power(*this, *m_pools, 3, m_city, AbilityTarget::Local, AbilityUser::Local);
     EXPECT_FLOAT_EQ(power.getPart()->getModel(0)->getPosition().z, 15.0f);
     run(power, {
                    {"created", [] {}, Part::STATE_STARTING, "create", false},
@@ -162,8 +162,8 @@ TEST_F(AbilityVisualsTest, RadarJamStartsIdlesAndEnds)
 TEST_F(AbilityVisualsTest, EmptyPoolsRunWithoutAPartAndFinishOnTheirEnd)
 {
     AbilityVisualPools empty;
-    BlackHoleAbilityVisualizer hole(*this, empty, 1, m_city, true, false);
-    PowerUpAbilityVisualizer power(*this, empty, 2, m_city, true, false);
+    BlackHoleAbilityVisualizer hole(*this, empty, 1, m_city, AbilityTarget::Local, AbilityUser::Other);
+    PowerUpAbilityVisualizer power(*this, empty, 2, m_city, AbilityTarget::Local, AbilityUser::Other);
     RadarJamAbilityVisualizer jam(*this, empty, 3, m_city);
     hole.update(0.1f);
     EXPECT_FALSE(hole.isDone() || power.isDone() || jam.isDone());
@@ -185,7 +185,7 @@ TEST_F(AbilityVisualsTest, ReflectorFadesItsShieldAndEndsWithItsEffect)
         EXPECT_NEAR(MissileReflectorAbilityVisualizer::alphaAt(fade.t), fade.alpha, 1e-5f) << fade.t;
 
     {
-        MissileReflectorAbilityVisualizer reflector(*this, *m_pools, 4, m_city, true);
+        MissileReflectorAbilityVisualizer reflector(*this, *m_pools, 4, m_city, AbilityUser::Local);
         EXPECT_EQ(starts("global/sfx/rsa/ReflectorUsed"), 1);
         EXPECT_EQ(reflector.getEffect()->getRootEntity()->getParent(), m_city);
         const auto& model = reflector.getEffect()->getModelEntity();
@@ -213,9 +213,10 @@ TEST_F(AbilityVisualsTest, AReflectorWithoutAnEffectLeftFailsWithItsText)
 {
     std::vector<std::unique_ptr<MissileReflectorAbilityVisualizer>> reflectors;
     for (std::int32_t i = 0; i < 18; ++i)
-        reflectors.push_back(std::make_unique<MissileReflectorAbilityVisualizer>(*this, *m_pools, i, m_city, false));
+        reflectors.push_back(
+            std::make_unique<MissileReflectorAbilityVisualizer>(*this, *m_pools, i, m_city, AbilityUser::Other));
     try {
-        MissileReflectorAbilityVisualizer extra(*this, *m_pools, 18, m_city, false);
+        MissileReflectorAbilityVisualizer extra(*this, *m_pools, 18, m_city, AbilityUser::Other);
         FAIL() << "a nineteenth reflector was made";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Missile reflector ability visualizer pool empty!");
@@ -296,10 +297,11 @@ protected:
         AbilityVisualsTest::TearDown();
     }
 
-    std::unique_ptr<PuzzleLockAbilityVisualizer> lockOn(bool targetIsLocal, std::int32_t required, std::int32_t axis)
+    std::unique_ptr<PuzzleLockAbilityVisualizer> lockOn(AbilityTarget target, std::int32_t required, std::int32_t axis)
     {
         return std::make_unique<PuzzleLockAbilityVisualizer>(*this, *m_pools, m_controller.get(), m_puzzleView.get(),
-                                                             m_model, 6, m_city, required, axis, targetIsLocal, false);
+                                                             m_model, 6, m_city, required, axis, target,
+                                                             AbilityUser::Other);
     }
 
     std::vector<std::int32_t> iconCounts() const
@@ -320,7 +322,7 @@ protected:
 
 TEST_F(PuzzleLockTest, OnAnotherPlayerOnlyTheLockShowsItsProgressAndBreaks)
 {
-    const auto lock = lockOn(false, 4, LOCKED_AXIS_ROWS);
+    const auto lock = lockOn(AbilityTarget::Other, 4, LOCKED_AXIS_ROWS);
     const auto progress = [&](std::int32_t required, std::int32_t done) {
         lock->onLockUpdate(required, done, AbilityUser::Other);
     };
@@ -340,7 +342,7 @@ TEST_F(PuzzleLockTest, OnAnotherPlayerOnlyTheLockShowsItsProgressAndBreaks)
 
 TEST_F(PuzzleLockTest, OnTheLocalPlayerTheIconCountsDownAndTheLocksEndIsNoActivation)
 {
-    auto lock = lockOn(true, 6, LOCKED_AXIS_ROWS);
+    auto lock = lockOn(AbilityTarget::Local, 6, LOCKED_AXIS_ROWS);
     EXPECT_FALSE(lock->getPart());
     EXPECT_EQ(m_pools->puzzleLocks().size(), 6u);
     EXPECT_TRUE(m_pools->puzzleLockIcon()->isVisible());
@@ -367,7 +369,7 @@ TEST_F(PuzzleLockTest, TheIconHidesOffTheBoardAndSitsBesideTheSelectedCellByAxis
     tamsic::gui::GUI& icon = *m_pools->puzzleLockIcon();
     m_controller->select(2, 3);
     const auto place = [&](std::int32_t axis) {
-        auto lock = lockOn(true, 6, axis);
+        auto lock = lockOn(AbilityTarget::Local, 6, axis);
         lock->update(0.016f);
         tamsic::Vector2 cell;
         tamsic::Vector2 first;
@@ -394,7 +396,7 @@ TEST_F(PuzzleLockTest, TheIconHidesOffTheBoardAndSitsBesideTheSelectedCellByAxis
         EXPECT_NEAR(y, offset.y, 0.1f) << offset.axis;
     }
 
-    auto lock = lockOn(true, 6, LOCKED_AXIS_ROWS);
+    auto lock = lockOn(AbilityTarget::Local, 6, LOCKED_AXIS_ROWS);
     m_controller->over = false;
     lock->update(0.016f);
     EXPECT_FALSE(icon.isVisible());

@@ -295,6 +295,41 @@ TEST_F(MissileVisualizerManagerTest, ASwallowedMissileNamesItsLaunchersSlot)
     EXPECT_TRUE(m_cityHits.empty());
 }
 
+// Whether the local player takes part and whether the host says a black hole swallowed the missile
+// decide how the launched visual looks: darkened only when he takes part, on the black hole's curve
+// only when swallowed.
+TEST_F(MissileVisualizerManagerTest, ALaunchShowsWhetherTheLocalPlayerTakesPartAndWhetherItIsSwallowed)
+{
+    addPlayer(3, 5);
+    m_cityNodes[3] = std::make_shared<tamsic::scene::Entity>();
+    const auto blackHoleCurve = AttackCurves::shared().getBlackHoleCurve();
+    ASSERT_NE(blackHoleCurve, nullptr);
+    const struct {
+        const char* name;
+        std::uint8_t sender;
+        std::uint8_t target;
+        bool swallowed;
+        float darken;
+        bool onBlackHoleCurve;
+    } cases[] = {
+        {"own", 1, 2, false, 0.0f, false},
+        {"incoming", 2, 1, false, 0.0f, false},
+        {"between others", 2, 3, false, 1.0f, false},
+        {"swallowed between others", 3, 2, true, 1.0f, true},
+    };
+    for (const auto& c : cases) {
+        MissileUpdate update = launch(ABILITY_MISSILE, c.sender, c.target, 60);
+        update.swallowed = c.swallowed;
+        m_manager->onMissileLaunched(update);
+        ASSERT_EQ(m_manager->getVisuals().size(), 1u) << c.name;
+        const MissileVisualizer& visual = *m_manager->getVisuals().front();
+        EXPECT_FLOAT_EQ(visual.getDarkenAmount(), c.darken) << c.name;
+        EXPECT_EQ(visual.getSpline() == blackHoleCurve, c.onBlackHoleCurve) << c.name;
+        m_manager->clear();
+    }
+    EXPECT_EQ(starts("global/sfx/rsa/BlackHoleSucksMissile"), 1);
+}
+
 TEST_F(MissileVisualizerManagerTest, AHostsRemovalReachesTheCityAndACutOneIsDroppedWithItsLine)
 {
     MissileImpactRecord impact;

@@ -48,14 +48,18 @@ protected:
     }
 
     std::unique_ptr<MissileVisualizer> launched(std::uint8_t sender, std::uint8_t target, const MissileStateBlock& state,
-                                                std::int32_t type = ABILITY_MISSILE, bool swallowed = false)
+                                                std::int32_t type = ABILITY_MISSILE,
+                                                MissileVisualizer::Course course = MissileVisualizer::Course::ToTarget)
     {
         const Player* const from = getPlayerById(sender);
         const Player* const to = getPlayerById(target);
-        auto visual = std::make_unique<MissileVisualizer>(*this, *m_missilePools, type, sender, target, 40,
-                                                          sender == m_localId || target == m_localId);
-        visual->launch(state, getIslandIndex(from->getGlobeSlot()), getIslandIndex(to->getGlobeSlot()), swallowed,
-                       from, to, -1);
+        const auto localPlayer = sender == m_localId || target == m_localId
+                                     ? MissileVisualizer::LocalPlayer::Involved
+                                     : MissileVisualizer::LocalPlayer::Uninvolved;
+        auto visual =
+            std::make_unique<MissileVisualizer>(*this, *m_missilePools, type, sender, target, 40, localPlayer);
+        visual->launch(state, getIslandIndex(from->getGlobeSlot()), getIslandIndex(to->getGlobeSlot()), course, from,
+                       to, -1);
         return visual;
     }
 
@@ -195,31 +199,32 @@ TEST_F(MissileVisualizerTest, TheSlySubDelayIsTheRulesKeyAndNotAboveZeroGivesThe
 
 TEST_F(MissileVisualizerTest, AnImpactExplodesAndSoundsByWhatTheHitDid)
 {
+    using Course = MissileVisualizer::Course;
     const struct {
         const char* name;
         bool killed;
         bool destroyed;
-        bool swallowed;
+        Course course;
         bool perfectHit;
         bool explosion;
         std::int32_t impactSounds;
         std::int32_t perfectHitSounds;
     } cases[] = {
-        {"hit", false, false, false, false, true, 1, 0},
-        {"kill", true, false, false, false, false, 0, 0},
-        {"shot down", false, true, false, false, false, 1, 0},
-        {"swallowed", false, false, true, false, false, 0, 0},
-        {"perfect hit", false, false, false, true, true, 1, 1},
+        {"hit", false, false, Course::ToTarget, false, true, 1, 0},
+        {"kill", true, false, Course::ToTarget, false, false, 0, 0},
+        {"shot down", false, true, Course::ToTarget, false, false, 1, 0},
+        {"swallowed", false, false, Course::IntoBlackHole, false, false, 0, 0},
+        {"perfect hit", false, false, Course::ToTarget, true, true, 1, 1},
     };
     std::int32_t impactSounds = 0;
     std::int32_t perfectHitSounds = 0;
     for (const auto& c : cases) {
         MissileStateBlock state = curvedFlight(10.0f);
         state.perfectHit = c.perfectHit ? 1 : 0;
-        auto visual = launched(FOE, LOCAL, state, ABILITY_MISSILE, c.swallowed);
+        auto visual = launched(FOE, LOCAL, state, ABILITY_MISSILE, c.course);
         visual->update(10.0f);
         MissileImpactRecord record;
-        record.hit = c.swallowed ? 0 : 1;
+        record.hit = c.course == Course::IntoBlackHole ? 0 : 1;
         record.killed = c.killed ? 1 : 0;
         record.destroyed = c.destroyed ? 1 : 0;
         visual->impact(record);
@@ -245,16 +250,17 @@ TEST_F(MissileVisualizerTest, ALaunchThatFailsGivesItsSetBackAndAnEmptyPoolRefus
 {
     const std::size_t sets = m_missilePools->available(ABILITY_MISSILE, 0);
     AttackCurves::shared().loadCurves("nowhere/");
+    using Course = MissileVisualizer::Course;
     const struct {
         const char* name;
         std::int32_t type;
-        bool swallowed;
+        Course course;
         bool withoutTarget;
         const char* error;
     } cases[] = {
-        {"ordinary", ABILITY_MISSILE, false, false, "Could not find a valid missile curve!"},
-        {"swallowed", ABILITY_MISSILE, true, false, "Could not find a valid missile curve!"},
-        {"interceptor without a target", ABILITY_MISSILE_DEFENSE, false, true,
+        {"ordinary", ABILITY_MISSILE, Course::ToTarget, false, "Could not find a valid missile curve!"},
+        {"swallowed", ABILITY_MISSILE, Course::IntoBlackHole, false, "Could not find a valid missile curve!"},
+        {"interceptor without a target", ABILITY_MISSILE_DEFENSE, Course::ToTarget, true,
          "Could not find a anti missile crazy curve!"},
     };
     for (const auto& c : cases) {
@@ -262,7 +268,7 @@ TEST_F(MissileVisualizerTest, ALaunchThatFailsGivesItsSetBackAndAnEmptyPoolRefus
             MissileStateBlock state = curvedFlight(10.0f);
             state.interceptorWithoutTarget = c.withoutTarget ? 1 : 0;
             try {
-                launched(FOE, LOCAL, state, c.type, c.swallowed);
+                launched(FOE, LOCAL, state, c.type, c.course);
                 ADD_FAILURE() << c.name << " launched";
             } catch (const std::runtime_error& error) {
                 EXPECT_STREQ(error.what(), c.error) << c.name;
@@ -296,8 +302,9 @@ TEST_F(MissileVisualizerTest, ClipsFollowDefenceHitsAndTheTriplesBreakUp)
     monster->update(0.6f);
     EXPECT_EQ(clipOf(monster->getMainAnimation()), "idle2");
 
-    TripleMissileVisualizer part(*this, *m_missilePools, FOE, LOCAL, 41, true, 2);
-    part.launch(curvedFlight(10.0f), 3, 0, false, getPlayerById(FOE), getPlayerById(LOCAL), -1);
+    TripleMissileVisualizer part(*this, *m_missilePools, FOE, LOCAL, 41, MissileVisualizer::LocalPlayer::Involved, 2);
+    part.launch(curvedFlight(10.0f), 3, 0, MissileVisualizer::Course::ToTarget, getPlayerById(FOE),
+                getPlayerById(LOCAL), -1);
     EXPECT_EQ(starts("global/sfx/rsa/Missile"), 2);
     EXPECT_FLOAT_EQ(parameter("global/sfx/rsa/Missile", "TripleMissile"), 1.0f);
     EXPECT_EQ(m_missilePools->available(ABILITY_TRIPLE_MISSILE, 2), m_setsPerPool - 1);

@@ -315,6 +315,54 @@ TEST_F(ResourceAbilitySystemClientTest, UseSoundsFollowTheSenderAndALocksEndSoun
     }
 }
 
+// A start confirms the local player's own use with the visual's sound; a black hole on his city
+// sounds while it lasts and a lock on his board shows on it, where one on another city takes a model.
+TEST_F(ResourceAbilitySystemClientTest, AStartSoundsForTheLocalUserAndShowsOnTheLocalTargetsSide)
+{
+    const auto withDuration = [](NetworkMessage message) {
+        message.writeFloat(10.0f);
+        return message;
+    };
+    const auto lock = [](std::int32_t instance, std::uint8_t sender, std::uint8_t target) {
+        NetworkMessage message = players(started(ABILITY_PUZZLE_LOCK, DISRUPT, instance), sender, target);
+        message.writeInt8(1);
+        message.writeInt32(4);
+        return message;
+    };
+    const auto lockModels = [this] { return static_cast<std::int32_t>(m_pools->puzzleLocks().size()); };
+    const auto holeSounds = [this] { return starts("/global/sfx/rsa/BlackHoleActive"); };
+    const struct {
+        const char* what;
+        NetworkMessage message;
+        const char* usedSound;
+        std::int32_t used;
+        std::function<std::int32_t()> targetSide;
+        std::int32_t targetSideChange;
+    } cases[] = {
+        {"power-up by the local player", withDuration(players(started(ABILITY_POWER_UP, BOOST, 1), 1, 1)),
+         "global/sfx/rsa/PowerUpUsed", 1, nullptr, 0},
+        {"power-up by another", withDuration(players(started(ABILITY_POWER_UP, BOOST, 2), 2, 2)),
+         "global/sfx/rsa/PowerUpUsed", 0, nullptr, 0},
+        {"black hole by the local player on another",
+         withDuration(players(started(ABILITY_BLACK_HOLE, DISRUPT, 3), 1, 2)),
+         "global/sfx/rsa/BlackHoleUsed", 1, holeSounds, 0},
+        {"black hole by another on the local player",
+         withDuration(players(started(ABILITY_BLACK_HOLE, DISRUPT, 4), 2, 1)),
+         "global/sfx/rsa/BlackHoleUsed", 0, holeSounds, 1},
+        {"lock by the local player on another", lock(5, 1, 2), "global/sfx/rsa/PuzzleLockUsed", 1, lockModels, -1},
+        {"lock by another on the local player", lock(6, 2, 1), "global/sfx/rsa/PuzzleLockUsed", 0, lockModels, 0},
+    };
+    for (const auto& c : cases) {
+        const std::int32_t usedBefore = starts(c.usedSound);
+        const std::int32_t sideBefore = c.targetSide ? c.targetSide() : 0;
+        deliver(c.message);
+        EXPECT_EQ(starts(c.usedSound) - usedBefore, c.used) << c.what;
+        if (c.targetSide) {
+            EXPECT_EQ(c.targetSide() - sideBefore, c.targetSideChange) << c.what;
+        }
+    }
+}
+
 TEST_F(ResourceAbilitySystemClientTest, EndedVisualsPlayTheirEndAndLeaveTheirListsWhenDone)
 {
     NetworkMessage power = players(started(ABILITY_POWER_UP, BOOST, 1), 2, 2);

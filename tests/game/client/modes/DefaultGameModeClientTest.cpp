@@ -1,10 +1,12 @@
 #include "ClientModeFixture.h"
 
 #include "game/client/modes/DefaultGameModeClient.h"
+#include "game/client/systems/DPCHud.h"
 #include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "support/LoopbackMatch.h"
+#include "support/MovieCalls.h"
 
 namespace clientmodetest {
 namespace {
@@ -140,6 +142,44 @@ TEST_F(DefaultGameModeClientTest, InTheChallengeTheRoundOverViewWaitsForTheAward
         EXPECT_EQ(mode().getDPCEndWaitTimer() >= 0.0f, (c.flags & qv::PLAYER_STATE_IN_DPC) != 0);
         EXPECT_NEAR(secondsUntil([&] { return mode().isAtRoundOverView(); }), c.slideAfter, 0.05f);
         EXPECT_EQ(jingles() - before, c.jingles);
+    }
+}
+
+// The host's report of one explosion reaches the challenge's combo list field by field in the order
+// the host writes them: each case sets fields that would show otherwise if read in another place.
+TEST_F(DefaultGameModeClientTest, AComboReportFromTheHostReachesTheComboListInItsOrder)
+{
+    const std::shared_ptr<qv::DPCHud>& hud = mode().getDPCHud();
+    ASSERT_TRUE(hud && hud->getChallenges());
+    const struct {
+        const char* what;
+        std::int32_t combos, lines, chainStep;
+        bool progress, lineProgress, chained, reset, linesShown;
+        std::int32_t count;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"moved on, with a count", 9, 2, 4, true, false, false, false, false, 30,
+         {"AddComboTransformation(4, 1, 0, 1, 30)"}},
+        {"a chain's later step", 9, 2, 4, false, false, true, false, false, -1,
+         {"AddComboTransformation(4, 0, 0, 1, -1)"}},
+        {"lines shown, moved on by them", 9, 2, 4, false, true, false, false, true, -1,
+         {"AddComboTransformation(2, 1, 1, 0, -1)"}},
+        {"the progress starts over", 5, 0, 4, false, false, false, true, false, -1,
+         {"AddComboTransformation(5, 0, 0, 0, -1)", "EmptyDPCComboList()"}},
+    };
+    for (const auto& c : cases) {
+        hud->update(1.0f); // the spacing after the case before is over
+        hud->emptyComboList();
+        testsupport::clearMovieCalls(hud->getChallenges());
+        NetworkMessage message(qv::msg::Game_DPChallengeMissionPlayerCombo);
+        message.writeInt32(c.combos);
+        message.writeInt32(c.lines);
+        message.writeInt32(c.chainStep);
+        for (const bool flag : {c.progress, c.lineProgress, c.chained, c.reset, c.linesShown})
+            message.writeBool(flag);
+        message.writeInt32(c.count);
+        mode().onDPCMissionPlayerCombo(message);
+        EXPECT_EQ(testsupport::movieCalls(hud->getChallenges()), c.shown) << c.what;
     }
 }
 

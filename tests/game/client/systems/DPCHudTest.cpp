@@ -63,13 +63,13 @@ protected:
 
 struct Combo {
     std::int32_t total, first, second;
-    bool d, e, f, g, h;
+    DPCHud::ComboReport report;
     std::int32_t value;
 };
 
 void send(DPCHud& hud, const Combo& c)
 {
-    hud.onPlayerCombo(c.total, c.first, c.second, c.d, c.e, c.f, c.g, c.h, c.value);
+    hud.onPlayerCombo(c.total, c.first, c.second, c.report, c.value);
 }
 
 } // namespace
@@ -101,38 +101,39 @@ TEST_F(DPCHudTest, APlayerComboTakesItsBranchAndSendsOrQueuesItsEntries)
         Calls now;
         Calls later;
     } cases[] = {
-        {"a value: second with the value", false, {9, 2, 4, false, false, false, false, false, 30},
+        {"a value: second with the value", false, {9, 2, 4, {}, 30},
          {"AddComboTransformation(4, 0, 0, 1, 30)"}, {}},
-        {"a value while busy waits", true, {9, 2, 4, false, false, false, false, false, 30}, {},
+        {"a value while busy waits", true, {9, 2, 4, {}, 30}, {},
          {"AddComboTransformation(4, 0, 0, 1, 30)"}},
-        {"a value sent at once while busy", true, {9, 2, 4, true, false, false, false, false, 30},
+        {"a value sent at once while busy", true, {9, 2, 4, {.progress = true}, 30},
          {"AddComboTransformation(4, 1, 0, 1, 30)"}, {}},
-        {"f: second without value", false, {9, 2, 4, false, false, true, false, true, 0},
+        {"chained: second without value", false, {9, 2, 4, {.chained = true, .linesShown = true}, 0},
          {"AddComboTransformation(4, 0, 0, 1, -1)"}, {}},
-        {"h: first, then the rest queued", false, {9, 2, 4, false, false, false, false, true, 0},
+        {"lines shown: first, then the rest queued", false, {9, 2, 4, {.linesShown = true}, 0},
          {"AddComboTransformation(2, 0, 1, 0, -1)"}, {"AddComboTransformation(7, 0, 0, 0, -1)"}},
-        {"h with e: first at once, rest queued", true, {9, 2, 4, false, true, false, false, true, 0},
+        {"lines shown with line progress: first at once, rest queued", true,
+         {9, 2, 4, {.lineProgress = true, .linesShown = true}, 0},
          {"AddComboTransformation(2, 1, 1, 0, -1)"}, {"AddComboTransformation(7, 0, 0, 0, -1)"}},
-        {"h with d: both at once", true, {9, 2, 4, true, false, false, false, true, 0},
+        {"lines shown with progress: both at once", true, {9, 2, 4, {.progress = true, .linesShown = true}, 0},
          {"AddComboTransformation(7, 1, 0, 0, -1)"}, {"AddComboTransformation(2, 0, 1, 0, -1)"}},
-        {"h with nothing left after first", false, {2, 2, 4, false, false, false, false, true, 0},
+        {"lines shown with nothing left after first", false, {2, 2, 4, {.linesShown = true}, 0},
          {"AddComboTransformation(2, 0, 1, 0, -1)"}, {}},
-        {"h without first falls to the total", false, {5, 0, 4, false, false, false, false, true, 0},
+        {"lines shown without first falls to the total", false, {5, 0, 4, {.linesShown = true}, 0},
          {"AddComboTransformation(5, 0, 0, 0, -1)"}, {}},
-        {"the total", false, {5, 0, 4, false, false, false, false, false, 0},
+        {"the total", false, {5, 0, 4, {}, 0},
          {"AddComboTransformation(5, 0, 0, 0, -1)"}, {}},
-        {"nothing to show", false, {0, 0, 4, false, false, false, false, false, 0}, {}, {}},
-        {"g empties the list last", false, {5, 0, 4, false, false, false, true, false, 0},
+        {"nothing to show", false, {0, 0, 4, {}, 0}, {}, {}},
+        {"a reset empties the list last", false, {5, 0, 4, {.reset = true}, 0},
          {"AddComboTransformation(5, 0, 0, 0, -1)", "EmptyDPCComboList()"}, {}},
-        {"g drops what the combo queued", false, {9, 2, 4, false, false, false, true, true, 0},
+        {"a reset drops what the combo queued", false, {9, 2, 4, {.reset = true, .linesShown = true}, 0},
          {"AddComboTransformation(2, 0, 1, 0, -1)", "EmptyDPCComboList()"}, {}},
-        {"counts beyond a byte are clamped", false, {400, 300, -3, false, false, false, false, true, 0},
+        {"counts beyond a byte are clamped", false, {400, 300, -3, {.linesShown = true}, 0},
          {"AddComboTransformation(255, 0, 1, 0, -1)"}, {"AddComboTransformation(100, 0, 0, 0, -1)"}},
     };
     for (const auto& c : cases) {
         m_hud->emptyComboList();
         if (c.busy)
-            send(*m_hud, {1, 0, 0, true, false, false, false, false, 0});
+            send(*m_hud, {1, 0, 0, {.progress = true}, 0});
         clearCalls();
         send(*m_hud, c.combo);
         EXPECT_EQ(challenges(), c.now) << c.name;
@@ -145,10 +146,10 @@ TEST_F(DPCHudTest, APlayerComboTakesItsBranchAndSendsOrQueuesItsEntries)
 
 TEST_F(DPCHudTest, QueuedCombosLeaveHalfASecondApartOverLongAndShortSteps)
 {
-    const Combo plain{3, 0, 0, false, false, false, false, false, 0};
+    const Combo plain{3, 0, 0, {}, 0};
     // Two in one step: the first at once, the second half a second later.
     send(*m_hud, plain);
-    send(*m_hud, {4, 0, 0, false, false, false, false, false, 0});
+    send(*m_hud, {4, 0, 0, {}, 0});
     EXPECT_EQ(challenges().size(), 1u);
     m_hud->update(0.25f);
     m_hud->update(0.25f);
@@ -159,7 +160,7 @@ TEST_F(DPCHudTest, QueuedCombosLeaveHalfASecondApartOverLongAndShortSteps)
     // Three waiting; one long step sends two and banks the remainder towards the third.
     clearCalls();
     for (std::int32_t count : {5, 6, 7})
-        send(*m_hud, {count, 0, 0, false, false, false, false, false, 0});
+        send(*m_hud, {count, 0, 0, {}, 0});
     EXPECT_TRUE(challenges().empty());
     m_hud->update(1.25f);
     EXPECT_EQ(challenges().size(), 2u);
@@ -179,7 +180,7 @@ TEST_F(DPCHudTest, QueuedCombosLeaveHalfASecondApartOverLongAndShortSteps)
 TEST_F(DPCHudTest, EmptyingTheComboListDropsWhatWaits)
 {
     for (std::int32_t count : {1, 2, 3})
-        send(*m_hud, {count, 0, 0, false, false, false, false, false, 0});
+        send(*m_hud, {count, 0, 0, {}, 0});
     EXPECT_EQ(m_hud->getQueuedCombos(), 2u);
     m_hud->emptyComboList();
     EXPECT_EQ(m_hud->getQueuedCombos(), 0u);
@@ -187,7 +188,7 @@ TEST_F(DPCHudTest, EmptyingTheComboListDropsWhatWaits)
         m_hud->update(0.5f);
     EXPECT_EQ(challenges(), (Calls{"AddComboTransformation(1, 0, 0, 0, -1)", "EmptyDPCComboList()"}));
     // The emptied list takes the next combo at once.
-    send(*m_hud, {8, 0, 0, false, false, false, false, false, 0});
+    send(*m_hud, {8, 0, 0, {}, 0});
     EXPECT_EQ(challenges().back(), "AddComboTransformation(8, 0, 0, 0, -1)");
 }
 
@@ -251,7 +252,7 @@ TEST_F(DPCHudTest, AMissingMovieIsSkipped)
     EXPECT_FALSE(m_hud->getRespawnTimer());
     ASSERT_TRUE(m_hud->getMissionTimer());
     EXPECT_EQ(m_log.at(tamsic::util::LogLevel::Error).size(), 2u);
-    send(*m_hud, {3, 0, 0, false, false, false, true, false, 0});
+    send(*m_hud, {3, 0, 0, {.reset = true}, 0});
     m_hud->setMission(1, 2, 3);
     m_hud->missionCompleted(0);
     m_hud->updateRespawnTimer(5);
