@@ -208,8 +208,9 @@ void NetworkPeerImpl::setPongData(const NetworkMessage& message)
 
 void NetworkPeerImpl::ping(const NetworkAddress& address)
 {
+    using Answerers = platform::net::Transport::Answerers;
     if (address.port < 0 || address.port > 0xFFFF
-        || !m_transport.ping(address.host, static_cast<std::uint16_t>(address.port), platform::net::Transport::Answerers::OnlyAccepting))
+        || !m_transport.ping(address.host, static_cast<std::uint16_t>(address.port), Answerers::OnlyAccepting))
         log(LogLevel::Warning, L"NetworkPeer: could not ping ", address);
 }
 

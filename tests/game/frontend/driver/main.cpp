@@ -89,7 +89,9 @@ int main(int argc, char** argv)
         return 64;
     }
 
-    if (options.screen && platform::gl::chooseDrawingSide(platform::gl::AskedSide::ScreenIfAble, std::cerr) == platform::gl::DrawingSide::Unusable)
+    if (options.screen
+        && platform::gl::chooseDrawingSide(platform::gl::AskedSide::ScreenIfAble, std::cerr)
+               == platform::gl::DrawingSide::Unusable)
         return 1;
     tamsic::util::setFixedClockSeed(options.seed);
     platform::net::setBroadcastTarget("127.255.255.255");
