@@ -88,7 +88,7 @@ void PuzzleLockAbilityVisualizer::setIconCount(std::int32_t count) const
 void PuzzleLockAbilityVisualizer::onLockActivated(std::int32_t axis)
 {
     // The board reports its unlocking on the same signal, as no axis; that is no lock coming on.
-    if (axis == LOCKED_AXIS_NONE)
+    if (axis == LOCK_AXIS_NONE)
         return;
     m_activated = true;
     m_axis = axis;
@@ -172,9 +172,9 @@ void PuzzleLockAbilityVisualizer::placeIcon()
         return;
     const float d = second.x - first.x;
     tamsic::Vector2 offset;
-    if (m_axis == LOCKED_AXIS_COLUMNS)
+    if (m_axis == LOCK_AXIS_COLUMNS)
         offset = {0.8f * d, 1.5f * d};
-    else if (m_axis == LOCKED_AXIS_ROWS)
+    else if (m_axis == LOCK_AXIS_ROWS)
         offset = {1.8f * d, 0.0f};
     icon->setSize(5.0f * d, 5.0f * d);
     icon->setPosition(selected.x - icon->getWidth() / 2.0f + offset.x, selected.y - icon->getHeight() / 2.0f + offset.y);

@@ -280,7 +280,7 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
         std::int32_t required = 0;
         if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readUInt8(axis) || !reader.readInt32(required))
             return dropped(reader, "Started message", "cut short");
-        if ((axis != LOCKED_AXIS_ROWS && axis != LOCKED_AXIS_COLUMNS) || required < 0)
+        if ((axis != LOCK_AXIS_ROWS && axis != LOCK_AXIS_COLUMNS) || required < 0)
             return dropped(reader, "Started message", "bad lock axis or block count");
         const auto city = m_context.getCityNode(target);
         if (!city || m_context.getLocalPlayer() == nullptr || findVisual(m_puzzleLocks, instance))

@@ -8,6 +8,7 @@
 #include "game/match/AbilityReport.h"
 #include "game/match/AttackHitReport.h"
 #include "game/match/GameServer.h"
+#include "game/board/BoardLock.h"
 #include "game/board/BoardSettings.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/CityId.h"
@@ -192,9 +193,7 @@ void ServerPlayer::moveBoard(Board::Axis axis, std::int32_t index, std::int32_t 
 {
     if (!mayQueue("moveBoard"))
         return;
-    const bool onLockedAxis =
-        (axis == Board::Axis::Row && m_lockAxis == 1) || (axis == Board::Axis::Column && m_lockAxis == 2);
-    if (m_lockCheck && onLockedAxis) {
+    if (m_lockCheck && isSlideLocked(m_lockAxis, axis)) {
         markCheater("PUZZLE LOCK BREACH! CHEATER ");
         return;
     }

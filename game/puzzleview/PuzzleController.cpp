@@ -32,7 +32,7 @@ void PuzzleController::reset()
     // Input stays off until the game mode turns it on.
     m_inputDisabled = true;
     m_cursorHidden = true;
-    m_lockedAxis = LOCKED_AXIS_NONE;
+    m_lockedAxis = LOCK_AXIS_NONE;
 }
 
 void PuzzleController::activate()
@@ -72,7 +72,7 @@ void PuzzleController::setLockedAxis(std::int32_t axis)
 
 bool PuzzleController::isAxisLocked(Board::Axis axis) const
 {
-    return axis == Board::Axis::Row ? m_lockedAxis == LOCKED_AXIS_ROWS : m_lockedAxis == LOCKED_AXIS_COLUMNS;
+    return isSlideLocked(m_lockedAxis, axis);
 }
 
 bool PuzzleController::isDraggedAxisLocked() const

@@ -3,6 +3,7 @@
 #include "engine/core/Connection.h"
 #include "engine/core/Signal.h"
 #include "game/board/Board.h"
+#include "game/board/BoardLock.h"
 
 #include <cstdint>
 
@@ -10,11 +11,6 @@ namespace qv {
 
 class PuzzleControlContext;
 class PuzzleModel;
-
-// What the locked axis of the puzzle-lock ability covers.
-constexpr std::int32_t LOCKED_AXIS_NONE = 0;
-constexpr std::int32_t LOCKED_AXIS_ROWS = 1;
-constexpr std::int32_t LOCKED_AXIS_COLUMNS = 2;
 
 // The base of the controllers that let the local player play his board. It keeps the grabbed line,
 // the drag axis, the slide offset in cells, the selected cell, the locked axis and the input gates,
@@ -99,7 +95,7 @@ protected:
     float m_offset = 0.0f;
     bool m_inputDisabled = false;
     bool m_cursorHidden = false;
-    std::int32_t m_lockedAxis = LOCKED_AXIS_NONE;
+    std::int32_t m_lockedAxis = LOCK_AXIS_NONE;
     tamsic::ConnectionList m_connections;
 };
 

@@ -758,7 +758,7 @@ void PuzzleView::updateArrows()
 
 void PuzzleView::onBoardLockChanged(std::int32_t axis)
 {
-    if (axis == LOCKED_AXIS_NONE) {
+    if (axis == LOCK_AXIS_NONE) {
         updateArrows();
         return;
     }
@@ -767,7 +767,7 @@ void PuzzleView::onBoardLockChanged(std::int32_t axis)
         return;
     const bool switching = m_lockAxisShown != 0;
     m_lockAxisShown = axis;
-    if (axis == LOCKED_AXIS_ROWS)
+    if (axis == LOCK_AXIS_ROWS)
         playMarker(switching ? "rotateleft" : "activatelockup", Playback::Once);
     else
         playMarker(switching ? "rotateright" : "activatelockside", Playback::Once);
@@ -1149,13 +1149,13 @@ void PuzzleView::renderSelection(float dt, float alpha, const tamsic::Matrix4& v
     const float x = s * (column + 0.5f) - static_cast<float>(m_width) * s / 2.0f;
     const float y = static_cast<float>(m_height) * s / 2.0f - s * (row + 0.5f) + o;
     if (set.rowHighlight && set.columnHighlight) {
-        if ((!m_controller->isColumnDragActive() && m_lockAxisShown != LOCKED_AXIS_ROWS) ||
-            m_lockAxisShown == LOCKED_AXIS_COLUMNS) {
+        if ((!m_controller->isColumnDragActive() && m_lockAxisShown != LOCK_AXIS_ROWS) ||
+            m_lockAxisShown == LOCK_AXIS_COLUMNS) {
             set.rowHighlight->setPosition({0.0f, y, HIGHLIGHT_DEPTH});
             set.rowHighlight->render(dt, alpha, view, projection);
         }
-        if ((!m_controller->isRowDragActive() && m_lockAxisShown != LOCKED_AXIS_COLUMNS) ||
-            m_lockAxisShown == LOCKED_AXIS_ROWS) {
+        if ((!m_controller->isRowDragActive() && m_lockAxisShown != LOCK_AXIS_COLUMNS) ||
+            m_lockAxisShown == LOCK_AXIS_ROWS) {
             set.columnHighlight->setPosition({x, o, HIGHLIGHT_DEPTH});
             set.columnHighlight->render(dt, alpha, view, projection);
         }

@@ -322,7 +322,7 @@ protected:
 
 TEST_F(PuzzleLockTest, OnAnotherPlayerOnlyTheLockShowsItsProgressAndBreaks)
 {
-    const auto lock = lockOn(AbilityTarget::Other, 4, LOCKED_AXIS_ROWS);
+    const auto lock = lockOn(AbilityTarget::Other, 4, LOCK_AXIS_ROWS);
     const auto progress = [&](std::int32_t required, std::int32_t done) {
         lock->onLockUpdate(required, done, AbilityUser::Other);
     };
@@ -342,19 +342,19 @@ TEST_F(PuzzleLockTest, OnAnotherPlayerOnlyTheLockShowsItsProgressAndBreaks)
 
 TEST_F(PuzzleLockTest, OnTheLocalPlayerTheIconCountsDownAndTheLocksEndIsNoActivation)
 {
-    auto lock = lockOn(AbilityTarget::Local, 6, LOCKED_AXIS_ROWS);
+    auto lock = lockOn(AbilityTarget::Local, 6, LOCK_AXIS_ROWS);
     EXPECT_FALSE(lock->getPart());
     EXPECT_EQ(m_pools->puzzleLocks().size(), 6u);
     EXPECT_TRUE(m_pools->puzzleLockIcon()->isVisible());
 
-    m_model.boardLockChanged.emit(LOCKED_AXIS_COLUMNS);
+    m_model.boardLockChanged.emit(LOCK_AXIS_COLUMNS);
     EXPECT_TRUE(lock->isActivated());
-    EXPECT_EQ(lock->getAxis(), LOCKED_AXIS_COLUMNS);
+    EXPECT_EQ(lock->getAxis(), LOCK_AXIS_COLUMNS);
     lock->onLockUpdate(6, 2, AbilityUser::Other);
     lock->onLockUpdate(6, 2, AbilityUser::Other);
     // The board's unlocking comes back on the same signal as axis 0.
-    m_model.boardLockChanged.emit(LOCKED_AXIS_NONE);
-    EXPECT_EQ(lock->getAxis(), LOCKED_AXIS_COLUMNS);
+    m_model.boardLockChanged.emit(LOCK_AXIS_NONE);
+    EXPECT_EQ(lock->getAxis(), LOCK_AXIS_COLUMNS);
     EXPECT_EQ(iconCounts(), (std::vector<std::int32_t>{6, 6, 4}));
     EXPECT_EQ(starts("/global/sfx/rsa/PuzzleLockActivated"), 1);
 
@@ -389,14 +389,14 @@ TEST_F(PuzzleLockTest, TheIconHidesOffTheBoardAndSitsBesideTheSelectedCellByAxis
         std::int32_t axis;
         float x;
         float y;
-    } offsets[] = {{LOCKED_AXIS_COLUMNS, 0.8f, 1.5f}, {LOCKED_AXIS_ROWS, 1.8f, 0.0f}, {LOCKED_AXIS_NONE, 0.0f, 0.0f}};
+    } offsets[] = {{LOCK_AXIS_COLUMNS, 0.8f, 1.5f}, {LOCK_AXIS_ROWS, 1.8f, 0.0f}, {LOCK_AXIS_NONE, 0.0f, 0.0f}};
     for (const auto& offset : offsets) {
         const auto [x, y] = place(offset.axis);
         EXPECT_NEAR(x, offset.x, 0.1f) << offset.axis;
         EXPECT_NEAR(y, offset.y, 0.1f) << offset.axis;
     }
 
-    auto lock = lockOn(AbilityTarget::Local, 6, LOCKED_AXIS_ROWS);
+    auto lock = lockOn(AbilityTarget::Local, 6, LOCK_AXIS_ROWS);
     m_controller->over = false;
     lock->update(0.016f);
     EXPECT_FALSE(icon.isVisible());

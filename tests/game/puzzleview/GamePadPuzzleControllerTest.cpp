@@ -153,7 +153,7 @@ TEST_F(GamePadPuzzleControllerTest, ATapInEachDirectionMovesItsLineOneCellThatWa
 
 TEST_F(GamePadPuzzleControllerTest, LockedRowsWiggleAndSnapBack)
 {
-    controller.setLockedAxis(qv::LOCKED_AXIS_ROWS);
+    controller.setLockedAxis(qv::LOCK_AXIS_ROWS);
     press(PadKey::A, A, true);
     press(PadKey::DPadLeft, DPAD_LEFT, true);
     EXPECT_EQ(rejected, 1);

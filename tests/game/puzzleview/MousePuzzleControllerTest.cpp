@@ -151,7 +151,7 @@ TEST_F(MousePuzzleControllerTest, ReleasesSnapToWholeCells)
 
 TEST_F(MousePuzzleControllerTest, ALockedAxisWigglesAndRejects)
 {
-    controller.setLockedAxis(qv::LOCKED_AXIS_COLUMNS);
+    controller.setLockedAxis(qv::LOCK_AXIS_COLUMNS);
     moveTo(2.5f, 2.5f);
     button(0, true, 2.5f, 2.5f);
     moveTo(2.5f, 3.4f, 300);

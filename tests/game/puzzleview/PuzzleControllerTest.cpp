@@ -72,15 +72,15 @@ TEST_F(PuzzleControllerTest, ApplyMoveTurnsTheOffsetIntoWholeCells)
         std::vector<std::pair<bool, int>> moves;
     };
     const std::vector<Case> cases = {
-        {Axis::Row, qv::LOCKED_AXIS_NONE, 0.3f, {{true, 1}}},
-        {Axis::Row, qv::LOCKED_AXIS_NONE, -0.3f, {{true, -1}}},
-        {Axis::Row, qv::LOCKED_AXIS_NONE, 0.0f, {}},
-        {Axis::Row, qv::LOCKED_AXIS_NONE, 1.5f, {{true, 2}}},
-        {Axis::Column, qv::LOCKED_AXIS_NONE, -2.49f, {{false, -2}}},
-        {Axis::Row, qv::LOCKED_AXIS_NONE, 6.2f, {}}, // a whole turn of the 6-wide row
-        {Axis::Column, qv::LOCKED_AXIS_ROWS, 0.3f, {{false, 1}}},
-        {Axis::Column, qv::LOCKED_AXIS_COLUMNS, 0.4f, {}},
-        {Axis::Row, qv::LOCKED_AXIS_ROWS, -0.4f, {}},
+        {Axis::Row, qv::LOCK_AXIS_NONE, 0.3f, {{true, 1}}},
+        {Axis::Row, qv::LOCK_AXIS_NONE, -0.3f, {{true, -1}}},
+        {Axis::Row, qv::LOCK_AXIS_NONE, 0.0f, {}},
+        {Axis::Row, qv::LOCK_AXIS_NONE, 1.5f, {{true, 2}}},
+        {Axis::Column, qv::LOCK_AXIS_NONE, -2.49f, {{false, -2}}},
+        {Axis::Row, qv::LOCK_AXIS_NONE, 6.2f, {}}, // a whole turn of the 6-wide row
+        {Axis::Column, qv::LOCK_AXIS_ROWS, 0.3f, {{false, 1}}},
+        {Axis::Column, qv::LOCK_AXIS_COLUMNS, 0.4f, {}},
+        {Axis::Row, qv::LOCK_AXIS_ROWS, -0.4f, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.axis == Axis::Row ? "row" : "column") << " locked " << c.lockedAxis
@@ -109,12 +109,12 @@ TEST_F(PuzzleControllerTest, EveryWayOutOfAGestureClosesItOnTheModel)
     const std::vector<Case> cases = {
         {"reset", [](ScriptedController& c) { c.reset(); }, 1},
         {"disableInput", [](ScriptedController& c) { c.disableInput(qv::PuzzleController::Cursor::Hidden); }, 1},
-        {"a lock change", [](ScriptedController& c) { c.setLockedAxis(qv::LOCKED_AXIS_COLUMNS); }, 1},
+        {"a lock change", [](ScriptedController& c) { c.setLockedAxis(qv::LOCK_AXIS_COLUMNS); }, 1},
         {"a controller switch", [](ScriptedController& c) { c.applyMove(); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        controller.setLockedAxis(qv::LOCKED_AXIS_NONE);
+        controller.setLockedAxis(qv::LOCK_AXIS_NONE);
         controller.enableInput();
         ASSERT_TRUE(controller.startDrag(Axis::Column, 1, 0.6f));
         EXPECT_FALSE(board.model.beginMove());
