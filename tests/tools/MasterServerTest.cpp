@@ -29,6 +29,18 @@ tools::MasterServer::Settings smallServer()
     return settings;
 }
 
+// The requests the server's refusal lines count, added up; its other warnings count nothing.
+std::uint64_t refusalsLogged(const testsupport::LogCapture& log)
+{
+    const std::wstring prefix = L"Master server: refused ";
+    std::uint64_t count = 0;
+    for (const std::wstring& line : log.at(tamsic::util::LogLevel::Warning)) {
+        if (line.rfind(prefix, 0) == 0)
+            count += std::stoul(line.substr(prefix.size()));
+    }
+    return count;
+}
+
 } // namespace
 
 TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
@@ -220,12 +232,7 @@ TEST(MasterServerTest, RefusalFloodIsCountedAndLoggedOnceASecond)
     // Then wait for the line of the last second's refusals.
     std::uint64_t counted = 0;
     const auto countRefusals = [&] {
-        counted = 0;
-        for (const std::wstring& line : log.at(tamsic::util::LogLevel::Warning)) {
-            const std::wstring prefix = L"Master server: refused ";
-            if (line.rfind(prefix, 0) == 0)
-                counted += std::stoul(line.substr(prefix.size()));
-        }
+        counted = refusalsLogged(log);
         return counted == 3 * ROUNDS;
     };
     ASSERT_TRUE(testsupport::pumpUntil({&server, &client->transport}, countRefusals));
@@ -261,9 +268,7 @@ TEST(MasterServerTest, RefusalsOfManyConnectionsStayWithinTheServersLineBound)
         steps.emplace_back(&client->transport);
     std::uint64_t counted = 0;
     ASSERT_TRUE(testsupport::pumpUntil(steps, [&] {
-        counted = 0;
-        for (const std::wstring& line : log.at(tamsic::util::LogLevel::Warning))
-            counted += std::stoul(line.substr(std::wstring(L"Master server: refused ").size()));
+        counted = refusalsLogged(log);
         return counted == 12;
     }));
     // Each second writes at most the bound's two connection lines; the line of what it withheld comes
@@ -384,9 +389,7 @@ TEST(MasterServerTest, QueriesOverAConnectionsBoundAreRefusedAndCounted)
     ASSERT_TRUE(testsupport::pumpUntil({&server, &client}, [&] {
         while (testsupport::nextData(client))
             ++replies;
-        refused = 0;
-        for (const std::wstring& line : log.at(tamsic::util::LogLevel::Warning))
-            refused += std::stoul(line.substr(std::wstring(L"Master server: refused ").size()));
+        refused = refusalsLogged(log);
         return replies >= 1 && refused == QUERIES - 10;
     }));
     EXPECT_NE(log.at(tamsic::util::LogLevel::Warning).back().find(L", the last: too many requests"), std::wstring::npos);
@@ -491,12 +494,7 @@ TEST(MasterServerTest, RequestsAfterTheBoundWaitForTheNextSecondInsteadOfBeingRe
     auto client = connectClient(server);
     ASSERT_TRUE(client);
     testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
-    const auto refused = [&] {
-        std::uint64_t count = 0;
-        for (const std::wstring& line : log.at(tamsic::util::LogLevel::Warning))
-            count += std::stoul(line.substr(std::wstring(L"Master server: refused ").size()));
-        return count;
-    };
+    const auto refused = [&] { return refusalsLogged(log); };
 
     const std::vector<std::uint8_t> query = DatabaseRequest::encodeQuery("Games");
     for (int i = 0; i < 60; ++i)

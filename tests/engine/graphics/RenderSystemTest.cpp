@@ -117,7 +117,9 @@ TEST_F(RenderSystemTest, ClearEmptiesExactlyTheNamedBuffers)
     ASSERT_NE(device, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
+        const std::size_t before = device->clears().size();
         renderSystem.clear(c.buffers);
+        ASSERT_EQ(device->clears().size(), before + 1);
         EXPECT_EQ(device->clears().back().flags, c.flags);
     }
 }

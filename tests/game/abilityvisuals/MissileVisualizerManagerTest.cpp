@@ -296,7 +296,7 @@ TEST_F(MissileVisualizerManagerTest, ASwallowedMissileNamesItsLaunchersSlot)
 }
 
 // Whether the local player takes part and whether the host says a black hole swallowed the missile
-// decide how the launched visual looks: darkened only when he takes part, on the black hole's curve
+// decide how the launched visual looks: darkened only when he takes no part, on the black hole's curve
 // only when swallowed.
 TEST_F(MissileVisualizerManagerTest, ALaunchShowsWhetherTheLocalPlayerTakesPartAndWhetherItIsSwallowed)
 {

@@ -90,6 +90,7 @@ TEST(GameNetBaseTest, SeatAndKindTravelApartThroughBothReaders)
         const auto viaMessage = GameNetBase::readPlayer(in);
         tamsic::session::PayloadReader reader(in);
         const auto viaReader = GameNetBase::readPlayer(reader);
+        ASSERT_TRUE(viaMessage);
         ASSERT_TRUE(viaReader);
         for (const Player* copy : {viaMessage.get(), viaReader.get()}) {
             EXPECT_EQ(copy->isHost(), c.host) << c.host << c.bot;

@@ -443,6 +443,7 @@ TEST(TransportTest, WaitingBoundLeavesTheRestWithItsSender)
     // one packet that crosses it).
     pair.host.service();
     std::vector<int> received = pair.hostReceived();
+    EXPECT_FALSE(received.empty());
     EXPECT_LE(received.size(), BOUND / SIZE + 1);
 
     ASSERT_TRUE(testsupport::pumpUntil({&pair.host, &pair.client}, [&] {
@@ -515,11 +516,8 @@ TEST(TransportTest, APingAskingOnlyAcceptingSystemsGoesUnansweredByAFullOne)
         ASSERT_TRUE(testsupport::pumpUntil({&host, &finder, count}, [&] { return pings == 1; }));
         ASSERT_TRUE(finder.ping("127.0.0.1", port, Transport::Answerers::Anyone));
         ASSERT_TRUE(testsupport::pumpUntil({&host, &finder, count}, [&] { return pings == 2 && pongs >= test.pongs; }));
-        for (int round = 0; round < 20; ++round) {
-            host.service();
-            finder.service();
-            count();
-        }
+        // A wrong pong would come within these rounds.
+        testsupport::pumpFor({&host, &finder, count}, 20);
         EXPECT_EQ(pongs, test.pongs);
     }
 }
