@@ -83,8 +83,14 @@ void ResourceAbilitySystemServer::onResourceAbilityRequest(const NetworkMessage&
     if (!holds(*target, PLAYER_STATE_TARGETABLE) && !lateJoinerOnHimself)
         return;
     // NOLINTNEXTLINE(bugprone-signed-char-misuse): the field is a signed byte on the wire
-    const std::optional<ResourceKind> kind = toResourceKind(message.readInt8());
-    if (!kind || !canUseAbility(sender->getId(), targetId))
+    const std::int32_t kindNumber = message.readInt8();
+    const std::optional<ResourceKind> kind = toResourceKind(kindNumber);
+    if (!kind) {
+        log(LogLevel::Debug, "ResourceAbilitySystemServer::onResourceAbilityRequest() - no resource kind has number ",
+            kindNumber, " in a request from player ", static_cast<int>(sender->getId()));
+        return;
+    }
+    if (!canUseAbility(sender->getId(), targetId))
         return;
     useAbility(sender->getId(), targetId, *kind);
 }

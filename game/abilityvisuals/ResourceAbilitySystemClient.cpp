@@ -157,7 +157,11 @@ bool ResourceAbilitySystemClient::isReadable(const AbilityMessageReader& reader,
     }
     // The kind travels beside the type; a pair no ability has would play the wrong kind's effects.
     const std::optional<ResourceKind> kind = reader.getKind();
-    if (!kind || abilityTypeOf(*kind, reader.getType() % MAX_ABILITY_LEVEL + 1) != reader.getType()) {
+    if (!kind) {
+        dropped(reader, message, "its resource kind is no kind's number");
+        return false;
+    }
+    if (abilityTypeOf(*kind, reader.getType() % MAX_ABILITY_LEVEL + 1) != reader.getType()) {
         dropped(reader, message, "its resource kind does not match its type");
         return false;
     }

@@ -63,6 +63,13 @@ TEST(ResourceAbilitySystemServer, SendsAnEmptyMissileUpdateEveryStepAndDropsBadR
     fixture.pump();
     EXPECT_EQ(log.count(L"short request"), 1u);
     EXPECT_EQ(fixture.player->getResource(qv::ResourceKind::Attack), 2000);
+    fixture.client.send(qv::msg::Game_PlayerResourceAbilityRequest, [&](auto& m) {
+        m.writeInt8(fixture.player->getId());
+        m.writeInt8(9);
+    });
+    fixture.pump();
+    EXPECT_EQ(log.count(L"no resource kind has number 9"), 1u);
+    EXPECT_EQ(fixture.player->getResource(qv::ResourceKind::Attack), 2000);
 
     // Once the system is gone its handler reaches nothing.
     fixture.system.reset();

@@ -191,6 +191,8 @@ TEST_F(ResourceAbilitySystemClientTest, BadHeadsAndCutFieldsAreDroppedWithALine)
     }
     EXPECT_EQ(m_system->getRunningThunderCount(), 0u);
     EXPECT_EQ(starts(USED), 0);
+    EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Error, L"(type 9) dropped: its resource kind is no kind's number"));
+    EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Error, L"(type 9) dropped: its resource kind does not match its type"));
 
     // A cut black hole shows nothing of its own, but is still the local player's disrupt.
     NetworkMessage hole = players(started(ABILITY_BLACK_HOLE, DISRUPT, 5), 1, 2);
