@@ -370,7 +370,7 @@ void ResourceAbilityMenu::onMenuCommand(tamsic::gui::GUI*, const std::string& co
     request.writeInt8(toWire(*kind));
     m_context.sendToHost(request);
     if (m_controller != nullptr)
-        m_controller->disableInput(local->getBoardLockAxis() != 0 ? PuzzleController::Cursor::Hidden
+        m_controller->disableInput(local->getBoardLockAxis() != LOCK_AXIS_NONE ? PuzzleController::Cursor::Hidden
                                                                   : PuzzleController::Cursor::Shown);
     m_choicePending = true;
 }

@@ -37,7 +37,7 @@ public:
     void addModel(int state, const std::shared_ptr<tamsic::scene::ModelEntity>& model);
     void setState(int state);
     // Whether the dome falls with its sound or without one.
-    enum class Sound : std::uint8_t { Play, Silent };
+    enum class Sound : std::uint8_t { Silent, Play };
 
     void raise();
     void lower(Sound sound);

@@ -935,10 +935,11 @@ void BaseGameModeClient::updatePuzzleController(float dt)
         || (local->getStateFlags() & PLAYER_STATE_IN_ROUND) == 0)
         return;
     const std::uint8_t axis = local->getBoardLockAxis();
-    if (axis == 0 && isPuzzleInputEnabled())
+    if (axis == LOCK_AXIS_NONE && isPuzzleInputEnabled())
         m_controller->enableInput();
     else
-        m_controller->disableInput(axis != 0 ? PuzzleController::Cursor::Hidden : PuzzleController::Cursor::Shown);
+        m_controller->disableInput(axis != LOCK_AXIS_NONE ? PuzzleController::Cursor::Hidden
+                                                          : PuzzleController::Cursor::Shown);
     m_controller->update(dt);
 }
 
