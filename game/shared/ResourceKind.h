@@ -37,9 +37,6 @@ static_assert(toWire(BlockKind::Defense) == toWire(ResourceKind::Defense));
 static_assert(toWire(BlockKind::Boost) == toWire(ResourceKind::Boost));
 static_assert(toWire(BlockKind::Disrupt) == toWire(ResourceKind::Disrupt));
 
-// The resource a cleared block of a kind earns; poison earns none.
-constexpr std::optional<ResourceKind> resourceKindOf(BlockKind kind) { return toResourceKind(toWire(kind)); }
-
 // The block kind whose blocks earn a resource.
 constexpr BlockKind blockKindOf(ResourceKind kind) { return static_cast<BlockKind>(toWire(kind)); }
 

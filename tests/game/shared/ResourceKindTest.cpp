@@ -45,23 +45,19 @@ TEST(ResourceKindTest, TheListHoldsEveryKindOnceAtItsOwnSlot)
     }
 }
 
-TEST(ResourceKindTest, EachBlockKindButPoisonEarnsTheResourceOfItsName)
+TEST(ResourceKindTest, EachResourceIsEarnedByTheBlockKindOfItsName)
 {
     const struct {
+        ResourceKind resource;
         BlockKind block;
-        std::optional<ResourceKind> resource;
     } rows[] = {
-        {BlockKind::Attack, ResourceKind::Attack},
-        {BlockKind::Defense, ResourceKind::Defense},
-        {BlockKind::Boost, ResourceKind::Boost},
-        {BlockKind::Disrupt, ResourceKind::Disrupt},
-        {BlockKind::Poison, std::nullopt},
+        {ResourceKind::Attack, BlockKind::Attack},
+        {ResourceKind::Defense, BlockKind::Defense},
+        {ResourceKind::Boost, BlockKind::Boost},
+        {ResourceKind::Disrupt, BlockKind::Disrupt},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(qv::toWire(row.block));
-        EXPECT_EQ(qv::resourceKindOf(row.block), row.resource);
-        if (row.resource) {
-            EXPECT_EQ(qv::blockKindOf(*row.resource), row.block);
-        }
+        SCOPED_TRACE(qv::toWire(row.resource));
+        EXPECT_EQ(qv::blockKindOf(row.resource), row.block);
     }
 }
