@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/media/SoundSystem.h"
 #include "engine/particles/ParticleCreator.h"
 
 #include <cstdint>
@@ -27,6 +26,8 @@ namespace tamsic {
 class InputSystem;
 class MusicSystem;
 class ResourceManager;
+class SoundSystem;
+enum class SoundMode : std::uint8_t;
 
 // The engine's application: it owns the engine systems for the whole run and drives one game clock of
 // fixed 16 ms steps, rendering one frame per pass between the last two steps. The game derives from

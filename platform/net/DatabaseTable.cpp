@@ -8,13 +8,8 @@ namespace platform::net {
 
 namespace {
 
+using wire::appendU16;
 using wire::appendU32;
-
-void appendU16(std::vector<std::uint8_t>& out, std::size_t value)
-{
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
 
 bool readU8(const std::uint8_t*& in, const std::uint8_t* end, std::uint8_t& value)
 {
@@ -109,7 +104,7 @@ void DatabaseTable::writeCell(std::vector<std::uint8_t>& out, CellType type, con
         return;
     }
     const std::size_t length = std::min(cell.bytes.size(), MAX_CELL_BYTES);
-    appendU16(out, length);
+    appendU16(out, static_cast<std::uint16_t>(length)); // at most MAX_CELL_BYTES
     out.insert(out.end(), cell.bytes.begin(), cell.bytes.begin() + static_cast<long>(length));
 }
 
@@ -140,7 +135,7 @@ bool DatabaseTable::readCell(const std::uint8_t*& in, const std::uint8_t* end, C
 void DatabaseTable::serialize(std::vector<std::uint8_t>& out, std::size_t maxBytes) const
 {
     const std::size_t start = out.size();
-    appendU16(out, m_columns.size());
+    appendU16(out, static_cast<std::uint16_t>(m_columns.size())); // at most MAX_COLUMNS
     for (const Column& column : m_columns) {
         writeName(out, column.name);
         out.push_back(static_cast<std::uint8_t>(column.type));

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/RenderMode.h"
 #include "engine/graphics/RenderSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "engine/gui/GUISystem.h"
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/particles/ParticleSystem.h"
