@@ -55,10 +55,11 @@ public:
     void shutdownSilently();
 
     void setMaximumIncomingConnections(std::uint32_t count) { m_maxIncoming = count; }
-    // What one connection's packets may hold here while they wait to be handed out (out of order or
-    // not read yet), set before startup. Past it, ENet takes nothing more from that connection, and
-    // leaves its sender to send it again later, until the caller has read what waits; one packet is
-    // always taken when nothing waits.
+    // What one connection's packets may hold inside ENet before a service hands them out (held out of
+    // order behind a lost datagram, or not handed out yet), set before startup. Past it, ENet takes
+    // nothing more from that connection and leaves its sender to send it again later; one packet is
+    // always taken when nothing waits. What a service has handed out and the caller has not read yet
+    // is not counted: the caller bounds that by reading.
     void setMaximumWaitingBytes(std::size_t bytes) { m_maxWaitingBytes = bytes; }
     void setIncomingPassword(const std::string& password) { m_password = password; }
     // Lets this transport introduce connected systems to each other for punch-through.
