@@ -11,8 +11,8 @@
 #include "game/puzzle/PuzzleModel.h"
 #include "support/LogCapture.h"
 #include "support/Pump.h"
+#include "support/ScopedConnectionTimeout.h"
 #include "support/SessionGoodbyes.h"
-#include "platform/net/NetSettings.h"
 #include "platform/net/Transport.h"
 
 #include <gtest/gtest.h>
@@ -502,11 +502,7 @@ std::int32_t closedPort()
 TEST(GameClientJoinTest, AJoinToAClosedPortGivesUpWithinTheConnectionTimeout)
 {
     constexpr std::uint32_t TIMEOUT_MS = 1500;
-    struct TimeoutSetting {
-        TimeoutSetting() { platform::net::setConnectionTimeout(TIMEOUT_MS); }
-        ~TimeoutSetting() { platform::net::setConnectionTimeout(previous); }
-        const std::uint32_t previous = platform::net::getConnectionTimeout();
-    } const setting;
+    const testsupport::ScopedConnectionTimeout setting(TIMEOUT_MS);
     struct Case {
         const char* what;
         tamsic::network::NetworkAddress facilitator;
