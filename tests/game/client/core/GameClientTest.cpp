@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "support/Pump.h"
 #include "support/ScopedConnectionTimeout.h"
+#include "support/GameGoodbyes.h"
 #include "support/SessionGoodbyes.h"
 #include "platform/net/Transport.h"
 
@@ -118,11 +119,7 @@ protected:
     // The host closes and every goodbye is done before anybody goes.
     void TearDown() override
     {
-        std::vector<tamsic::session::Session*> clients;
-        for (const GameClient* client : {own.get(), other.get()})
-            if (client != nullptr)
-                clients.push_back(client->getSession().get());
-        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*host->server.getSession(), clients, steps()));
+        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(host->server, {own.get(), other.get()}, STEP));
     }
 
     std::unique_ptr<GameClient> connect(const std::wstring& name, bool isHostPlayer)
