@@ -10,7 +10,6 @@
 #include "engine/session/Session.h"
 #include "engine/session/SessionMessageIds.h"
 
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
