@@ -1,10 +1,10 @@
 #include "support/LogCapture.h"
 #include "support/Pump.h"
 #include "support/RawMasterServerClient.h"
+#include "support/ScopedConnectionTimeout.h"
 
 #include "engine/core/TextConversion.h"
 #include "platform/net/DatabaseRequest.h"
-#include "platform/net/NetSettings.h"
 #include "platform/net/Transport.h"
 #include "platform/os/Clock.h"
 #include "tools/masterserver/MasterServer.h"
@@ -45,7 +45,7 @@ std::uint64_t refusalsLogged(const testsupport::LogCapture& log)
 
 TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     tools::MasterServer server(smallServer());
     ASSERT_TRUE(server.start());
     testsupport::RawMasterServerClient raw;
@@ -98,7 +98,7 @@ TEST(MasterServerTest, GarbageNeverStopsTheServerAndRowsLeaveWithTheirSystem)
 // requests are worth a warning.
 TEST(MasterServerTest, GameTrafficIsDroppedQuietlyAndBrokenRequestsAreWarnedAbout)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     tools::MasterServer server(smallServer());
     ASSERT_TRUE(server.start());
     testsupport::RawMasterServerClient raw;
@@ -149,7 +149,7 @@ std::string cellText(const DatabaseTable& table, std::size_t row, const std::str
 // later queries waiting their turn instead of piling up.
 TEST(MasterServerTest, QueryFloodQueuesOneReplyPerClientWithinTheBudget)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     tools::MasterServer::Settings settings = smallServer();
     settings.maxQueuedBytes = 1; // one reply in all at a time
     settings.flooderReplyTimeoutMs = 600000; // the flooder is kept however long it takes to read
@@ -197,7 +197,7 @@ TEST(MasterServerTest, QueryFloodQueuesOneReplyPerClientWithinTheBudget)
 // most, with their count, and the client's good requests are still served.
 TEST(MasterServerTest, RefusalFloodIsCountedAndLoggedOnceASecond)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     tools::MasterServer server(smallServer());
     ASSERT_TRUE(server.start());
     auto client = connectClient(server);
@@ -246,7 +246,7 @@ TEST(MasterServerTest, RefusalFloodIsCountedAndLoggedOnceASecond)
 // their refusals are told in one line when that second is over, and none is lost from the count.
 TEST(MasterServerTest, RefusalsOfManyConnectionsStayWithinTheServersLineBound)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     tools::MasterServer::Settings settings = smallServer();
     settings.maxRefusalLinesPerSecond = 2;
     tools::MasterServer server(settings);
@@ -292,7 +292,7 @@ TEST(MasterServerTest, RefusalsOfManyConnectionsStayWithinTheServersLineBound)
 // with the rows that hold them, a row holding only a few.
 TEST(MasterServerTest, SquattedColumnsNeitherBlankHonestRowsNorOutliveTheSquatter)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     tools::MasterServer server(smallServer());
     ASSERT_TRUE(server.start());
     auto squatter = connectClient(server);
@@ -338,7 +338,7 @@ TEST(MasterServerTest, SquattedColumnsNeitherBlankHonestRowsNorOutliveTheSquatte
 // still goes out whole and no honest row is left out of it.
 TEST(MasterServerTest, ARowNeverOutgrowsItsShareOfAReply)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     tools::MasterServer server(smallServer());
     ASSERT_TRUE(server.start());
     auto client = connectClient(server);
@@ -368,7 +368,7 @@ TEST(MasterServerTest, ARowNeverOutgrowsItsShareOfAReply)
 // for all that came meanwhile) and the rest refused, counted in the once-a-second line.
 TEST(MasterServerTest, QueriesOverAConnectionsBoundAreRefusedAndCounted)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     tools::MasterServer::Settings settings = smallServer();
     settings.maxRequestsPerSecond = 10;
     tools::MasterServer server(settings);
@@ -402,7 +402,7 @@ TEST(MasterServerTest, QueriesOverAConnectionsBoundAreRefusedAndCounted)
 // quiet connection is answered all the same.
 TEST(MasterServerTest, FloodersWaitForTheirShareWhileQuietConnectionsAreAnswered)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     tools::MasterServer::Settings settings = smallServer();
     settings.maxRequestsPerSecond = 10;
     settings.maxQueuedBytesToFlooders = 1; // one reply to flooders at a time
@@ -450,7 +450,7 @@ TEST(MasterServerTest, FloodersWaitForTheirShareWhileQuietConnectionsAreAnswered
 // is free again; a quiet connection that reads as slowly keeps its connection and its reply.
 TEST(MasterServerTest, AFlooderThatDoesNotTakeItsReplyIsClosedAndAQuietOneIsNot)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     tools::MasterServer::Settings settings = smallServer();
     settings.maxRequestsPerSecond = 10;
     settings.flooderReplyTimeoutMs = 100;
@@ -486,7 +486,7 @@ TEST(MasterServerTest, AFlooderThatDoesNotTakeItsReplyIsClosedAndAQuietOneIsNot)
 // then served: a query sent then is answered, not refused.
 TEST(MasterServerTest, RequestsAfterTheBoundWaitForTheNextSecondInsteadOfBeingRefused)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     tools::MasterServer::Settings settings = smallServer();
     settings.maxRequestsPerSecond = 10;
     tools::MasterServer server(settings);

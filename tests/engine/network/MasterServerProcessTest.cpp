@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "NetTestSupport.h"
 
+#include "support/ScopedConnectionTimeout.h"
 #include "support/TestPaths.h"
 
 #include "engine/core/Log.h"
@@ -15,7 +16,7 @@ using namespace nettest;
 // finds it in "Games" and joins it through the program's facilitator.
 TEST(MasterServerProcessTest, HostIsFoundThroughGamesAndJoinedThroughTheFacilitator)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     useFreshDirectory();
     tamsic::util::setLogLevel(tamsic::util::LogLevel::Debug);
     ChildProcess server({QV_MASTERSERVER_EXE, "--port", "0", "--build-version", "7", "--lifetime-seconds", "120"});

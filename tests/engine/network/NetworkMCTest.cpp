@@ -1,6 +1,7 @@
 #include "NetTestSupport.h"
 #include "support/ConnectedMasterServerClient.h"
 #include "support/LogCapture.h"
+#include "support/ScopedConnectionTimeout.h"
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
@@ -22,8 +23,6 @@ namespace {
 
 class NetworkMCTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::net::setConnectionTimeout(1000); }
-
     // Polls the client (and whatever else needs a turn) until the condition holds, within the pump's bound.
     static bool poll(const std::function<bool()>& step) { return pumpUntil({}, step); }
 
@@ -37,6 +36,7 @@ protected:
         return address;
     }
 
+    const testsupport::ScopedConnectionTimeout m_timeout{1000};
     testsupport::LogCapture m_log;
 };
 

@@ -1,6 +1,7 @@
 #include "NetTestSupport.h"
 #include "support/LoopbackPeerPair.h"
 #include "support/PeerGoodbyes.h"
+#include "support/ScopedConnectionTimeout.h"
 
 #include "engine/network/ConnectionReason.h"
 #include "engine/network/HashString.h"
@@ -23,11 +24,9 @@ const std::uint32_t CHAT = hashString("Test_Chat");
 
 class NetworkPeerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::net::setConnectionTimeout(10000);
-        platform::net::setBroadcastTarget("127.255.255.255");
-    }
+    void SetUp() override { platform::net::setBroadcastTarget("127.255.255.255"); }
+
+    const testsupport::ScopedConnectionTimeout m_timeout{10000};
 };
 
 template <class Reason>
@@ -119,7 +118,7 @@ TEST_F(NetworkPeerTest, RefusedConnectionsCarryTheirReason)
 
 TEST_F(NetworkPeerTest, UnansweredAttemptFailsAndVanishedPeerTimesOut)
 {
-    platform::net::setConnectionTimeout(1000);
+    const testsupport::ScopedConnectionTimeout shortTimeout(1000);
     NetworkPeer peer;
     ASSERT_TRUE(peer.initialize(2, 0, ""));
     Recorder log(peer);

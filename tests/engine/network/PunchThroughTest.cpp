@@ -1,5 +1,6 @@
 #include "NetTestSupport.h"
 #include "support/PeerGoodbyes.h"
+#include "support/ScopedConnectionTimeout.h"
 
 #include "engine/core/Log.h"
 #include "platform/net/Transport.h"
@@ -17,7 +18,6 @@ class PunchThroughTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::net::setConnectionTimeout(10000);
         tamsic::util::setLogLevel(tamsic::util::LogLevel::Trace);
         useFreshDirectory();
         ASSERT_TRUE(m_facilitator.startup(8, 0));
@@ -51,6 +51,7 @@ protected:
 
     static std::string natLog() { return readNatLog(); }
 
+    const testsupport::ScopedConnectionTimeout m_timeout{10000};
     platform::net::Transport m_facilitator;
     NetworkPeer m_host;
     NetworkPeer m_joiner;
@@ -89,7 +90,7 @@ TEST_F(PunchThroughTest, TargetUnknownToTheFacilitatorFallsBackToADirectConnecti
 
 TEST_F(PunchThroughTest, FacilitatorDownFallsBackToADirectConnection)
 {
-    platform::net::setConnectionTimeout(1000);
+    const testsupport::ScopedConnectionTimeout shortTimeout(1000);
     const NetworkAddress deadFacilitator = facilitatorAddress();
     m_facilitator.shutdownSilently();
     ASSERT_TRUE(m_joiner.connect(loopback(m_host), "pw", deadFacilitator));

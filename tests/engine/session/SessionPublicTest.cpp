@@ -1,11 +1,11 @@
 #include "SessionTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackMasterServer.h"
+#include "support/ScopedConnectionTimeout.h"
 
 #include "engine/network/NetworkMC.h"
 #include "engine/session/Session.h"
 #include "engine/session/SessionFinder.h"
-#include "platform/net/NetSettings.h"
 #include "tools/masterserver/MasterServer.h"
 
 #include <gtest/gtest.h>
@@ -38,17 +38,15 @@ struct MasterServer : testsupport::LoopbackMasterServer {
 // A port nobody answers on, and attempts to it that give up quickly.
 class DeadMasterServer {
 public:
-    DeadMasterServer() : m_timeout(platform::net::getConnectionTimeout())
+    DeadMasterServer()
     {
         MasterServer gone;
         m_address = gone.address();
-        platform::net::setConnectionTimeout(300);
     }
-    ~DeadMasterServer() { platform::net::setConnectionTimeout(m_timeout); }
     const NetworkAddress& address() const { return m_address; }
 
 private:
-    std::uint32_t m_timeout;
+    testsupport::ScopedConnectionTimeout m_quickAttempts{300};
     NetworkAddress m_address;
 };
 

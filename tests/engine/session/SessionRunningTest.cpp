@@ -1,11 +1,11 @@
 #include "SessionTestSupport.h"
+#include "support/ScopedConnectionTimeout.h"
 #include "support/SessionGoodbyes.h"
 
 #include "engine/network/ConnectionReason.h"
 #include "engine/network/HashString.h"
 #include "engine/network/NetworkMessageNames.h"
 #include "engine/session/Session.h"
-#include "platform/net/NetSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -235,21 +235,6 @@ TEST(SessionRunning, HandlersAddedDuringAnUpdateActFromTheNext)
 
 namespace {
 
-// The connection timeout of the connections made while it lives.
-class ScopedConnectionTimeout {
-public:
-    explicit ScopedConnectionTimeout(std::uint32_t milliseconds) : m_previous(platform::net::getConnectionTimeout())
-    {
-        platform::net::setConnectionTimeout(milliseconds);
-    }
-    ~ScopedConnectionTimeout() { platform::net::setConnectionTimeout(m_previous); }
-    ScopedConnectionTimeout(const ScopedConnectionTimeout&) = delete;
-    ScopedConnectionTimeout& operator=(const ScopedConnectionTimeout&) = delete;
-
-private:
-    std::uint32_t m_previous;
-};
-
 // The host half of the two-process test: echoes every message back to its sender, and ends once
 // its one player has come and gone. Bounded, so a lost parent cannot leave it running.
 int runHostProcess(int portPipe)
@@ -334,7 +319,7 @@ TEST(SessionRunning, ClientOfAHostThatDiesIsClosedWithTheTimeout)
     ASSERT_NE(port, 0);
 
     // The short timeout holds for the whole connection, the established one included, and no longer.
-    const ScopedConnectionTimeout shortTimeout(1000);
+    const testsupport::ScopedConnectionTimeout shortTimeout(1000);
     Member client;
     ASSERT_TRUE(client.session.join({.host = loopback(port), .playerName = L"Anna"}));
     const bool joined = pumpUntil({stepper(client.session)}, [&] { return client.session.getLocalPlayer() != nullptr; });

@@ -1,5 +1,6 @@
 #include "SessionTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/ScopedConnectionTimeout.h"
 
 #include "engine/network/HashString.h"
 #include "engine/network/NetworkPeer.h"
@@ -8,8 +9,6 @@
 #include "engine/session/JoinRules.h"
 #include "engine/session/Session.h"
 #include "engine/session/SessionMessageIds.h"
-
-#include "platform/net/NetSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -219,11 +218,12 @@ TEST(SessionHandshake, ConnectionFailureIsReportedAsJoinFailure)
         ASSERT_TRUE(gone.created);
         deadPort = gone.port;
     }
-    const std::uint32_t timeout = platform::net::getConnectionTimeout();
-    platform::net::setConnectionTimeout(300);
     Peer client;
-    const bool started = client.join(deadPort, L"Anna");
-    platform::net::setConnectionTimeout(timeout);
+    bool started = false;
+    {
+        const testsupport::ScopedConnectionTimeout quick(300);
+        started = client.join(deadPort, L"Anna");
+    }
     ASSERT_TRUE(started);
     ASSERT_TRUE(pumpUntil({stepper(client.session)}, [&] { return !client.failures.empty(); }));
     EXPECT_EQ(client.failures, std::vector<std::int32_t>{JOIN_CONNECTION_FAILED});

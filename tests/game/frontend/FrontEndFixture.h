@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -25,22 +24,6 @@
 #include <vector>
 
 namespace frontendtest {
-
-// Writes the text as the whole file, making its folders first.
-inline void writeFile(const std::filesystem::path& path, const std::string& text)
-{
-    std::filesystem::create_directories(path.parent_path().empty() ? "." : path.parent_path());
-    std::ofstream(path, std::ios::trunc) << text;
-}
-
-// Whether any of the lines holds the text.
-inline bool contains(const std::vector<std::wstring>& lines, const std::wstring& text)
-{
-    for (const std::wstring& line : lines)
-        if (line.find(text) != std::wstring::npos)
-            return true;
-    return false;
-}
 
 // The files the game reads at start, copied from the project into the test's working directory.
 inline void copyFrontEndData()

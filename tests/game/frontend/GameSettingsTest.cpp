@@ -34,7 +34,7 @@ protected:
 
 TEST_F(GameSettingsTest, TheFirstRunStartsFromTheFileDefaultsAndWritesACompletePerUserFile)
 {
-    writeFile(workFile(), "ScreenWidth = 800\n");
+    ASSERT_TRUE(testsupport::writeDataFile(workFile().string(), "ScreenWidth = 800\n"));
     startAndEnd([](TestGame& game) {
         const qv::UserSettings& settings = game.getUserSettings();
         EXPECT_EQ(settings.m_screenWidth, 1280);
@@ -55,8 +55,9 @@ TEST_F(GameSettingsTest, TheFirstRunStartsFromTheFileDefaultsAndWritesACompleteP
 
 TEST_F(GameSettingsTest, ABrokenPerUserFileIsLeftAloneAndTheWorkingDirectoryFileServesInstead)
 {
-    writeFile(userFile(), "ScreenWidth = = 3\n");
-    writeFile(workFile(), "ScreenWidth = 800\nScreenHeight = 600\nLanguage = \"de\"\n");
+    ASSERT_TRUE(testsupport::writeDataFile(userFile().string(), "ScreenWidth = = 3\n"));
+    ASSERT_TRUE(
+        testsupport::writeDataFile(workFile().string(), "ScreenWidth = 800\nScreenHeight = 600\nLanguage = \"de\"\n"));
     for (int run = 0; run < 2; ++run) {
         m_log.clear();
         startAndEnd([](TestGame& game) {
@@ -73,14 +74,14 @@ TEST_F(GameSettingsTest, ABrokenPerUserFileIsLeftAloneAndTheWorkingDirectoryFile
 
 TEST_F(GameSettingsTest, WithoutAPadTheMouseControlsEvenWhenTheFileChoseThePad)
 {
-    writeFile(userFile(), "MouseControllerEnable = 0\n");
+    ASSERT_TRUE(testsupport::writeDataFile(userFile().string(), "MouseControllerEnable = 0\n"));
     startAndEnd([](TestGame& game) { EXPECT_FALSE(game.getUserSettings().m_mouseControllerDisabled); });
     EXPECT_EQ(ConfigFile(userFile().string(), ConfigFile::Warnings::Silent)
                   .getValue<std::string>("MouseControllerEnable", ""),
               "1");
 
     platform::input::padMachine::plug(0);
-    writeFile(userFile(), "MouseControllerEnable = 0\n");
+    ASSERT_TRUE(testsupport::writeDataFile(userFile().string(), "MouseControllerEnable = 0\n"));
     startAndEnd([](TestGame& game) { EXPECT_TRUE(game.getUserSettings().m_mouseControllerDisabled); });
 }
 
@@ -97,7 +98,7 @@ TEST_F(GameSettingsTest, MouseFeelComesFromTheRulesWithAFloorForFiniteValues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rules);
-        writeFile(m_workspace.work() / "gameRules.cfg", c.rules);
+        ASSERT_TRUE(testsupport::writeDataFile((m_workspace.work() / "gameRules.cfg").string(), c.rules));
         startAndEnd([&](TestGame& game) {
             const tamsic::MouseSettings& mouse = game.getInputSystem()->getMouseSettings();
             EXPECT_FLOAT_EQ(mouse.moveScale, c.moveScale);
@@ -111,13 +112,13 @@ TEST_F(GameSettingsTest, MouseFeelComesFromTheRulesWithAFloorForFiniteValues)
 
 TEST_F(GameSettingsTest, TheVersionLineIsWrittenOnlyAtAnInfoLogLevel)
 {
-    writeFile(userFile(), "LogLevel = 2\n");
+    ASSERT_TRUE(testsupport::writeDataFile(userFile().string(), "LogLevel = 2\n"));
     startAndEnd();
-    EXPECT_TRUE(contains(m_log.at(LogLevel::Info), L"Version: 1.0.0 16777217"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Info, L"Version: 1.0.0 16777217"));
     m_log.clear();
-    writeFile(userFile(), "LogLevel = 4\n");
+    ASSERT_TRUE(testsupport::writeDataFile(userFile().string(), "LogLevel = 4\n"));
     startAndEnd();
-    EXPECT_FALSE(contains(m_log.at(LogLevel::Info), L"Version: "));
+    EXPECT_FALSE(m_log.contains(LogLevel::Info, L"Version: "));
 }
 
 // The file's switch decides whether the sound system starts; a file without it leaves sound on.
@@ -134,7 +135,7 @@ TEST_F(GameSettingsTest, TheFilesSoundSwitchStartsOrSilencesTheSoundSystem)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.file);
-        writeFile(userFile(), test.file);
+        ASSERT_TRUE(testsupport::writeDataFile(userFile().string(), test.file));
         startAndEnd([&](TestGame& game) { EXPECT_EQ(game.getSoundSystem()->isEnabled(), test.enabled); });
         const ConfigFile saved(userFile().string(), ConfigFile::Warnings::Silent);
         EXPECT_EQ(saved.getValue<bool>("SoundSystemEnabled", !test.enabled), test.enabled);
@@ -143,9 +144,9 @@ TEST_F(GameSettingsTest, TheFilesSoundSwitchStartsOrSilencesTheSoundSystem)
 
 TEST_F(GameSettingsTest, AnUnknownLanguageTakesEnglish)
 {
-    writeFile(userFile(), "Language = \"../../secret\"\nLogLevel = 3\n");
+    ASSERT_TRUE(testsupport::writeDataFile(userFile().string(), "Language = \"../../secret\"\nLogLevel = 3\n"));
     startAndEnd();
-    EXPECT_TRUE(contains(m_log.at(LogLevel::Warning), L"Unknown language in user settings"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Warning, L"Unknown language in user settings"));
     EXPECT_EQ(ConfigFile(userFile().string(), ConfigFile::Warnings::Silent).getValue<std::string>("Language", ""),
               "../../secret");
 }

@@ -146,7 +146,11 @@ TEST_F(FrontEndTest, AnyFailedStartStepEndsTheStartQuietly)
         {"particles", "particles", {}, {}},
         {"resources", "resources", {}, {}},
         {"sound project", "", [] { std::filesystem::remove("data/sounds/master/QuarvelSoundProject.fev"); }, {}},
-        {"broken sound project", "", [] { writeFile("data/sounds/master/QuarvelSoundProject.fev", "QVSOUND 1\nbogus\n"); }, {}},
+        {"broken sound project", "",
+            [] {
+                EXPECT_TRUE(testsupport::writeDataFile("data/sounds/master/QuarvelSoundProject.fev", "QVSOUND 1\nbogus\n"));
+            },
+            {}},
         {"state enter", "", {}, [this](TestGame&) { m_throwOnIntroEnter = true; }},
     };
     for (const Case& c : cases) {
@@ -165,7 +169,7 @@ TEST_F(FrontEndTest, AnyFailedStartStepEndsTheStartQuietly)
             EXPECT_EQ(game->hooks.back(), c.failingHook);
         }
     }
-    EXPECT_TRUE(contains(m_log.at(LogLevel::Error), L"QuarvelGame::initializeGraphicsSystem() - failed"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Error, L"QuarvelGame::initializeGraphicsSystem() - failed"));
 }
 
 TEST_F(FrontEndTest, ARenderModeNoDeviceTakesLeavesTheStartWithTheDeviceError)
@@ -238,7 +242,7 @@ TEST_F(FrontEndTest, TheStateMachineStaysSwitchesEndsOrStopsOnAFailedEnter)
         game->runScripted();
         std::vector<std::string> journal = journalWithout(journalWithout(m_script.journal, ".preUpdate"), ".render");
         EXPECT_EQ(journal, c.journal);
-        EXPECT_EQ(contains(m_log.at(LogLevel::Fatal), L"Could not change game state!"), c.fatal);
+        EXPECT_EQ(m_log.contains(LogLevel::Fatal, L"Could not change game state!"), c.fatal);
         // A failed enter leaves the intro current.
         EXPECT_EQ(game->getCurrentState(), c.switchToPlay && c.playEnters ? static_cast<qv::GameState*>(m_play)
                                                                           : static_cast<qv::GameState*>(m_intro));

@@ -8,7 +8,7 @@
 #include "game/world/CityShield.h"
 #include "game/world/Globe.h"
 #include "support/Pump.h"
-#include "support/SessionGoodbyes.h"
+#include "support/GameGoodbyes.h"
 
 namespace worldtest {
 namespace {
@@ -58,15 +58,7 @@ protected:
     {
         // The host closes and every goodbye is done before the clients and the host go.
         if (m_host) {
-            std::vector<tamsic::session::Session*> clients;
-            testsupport::PumpSteps steps{[this] { m_host->server.update(STEP); }};
-            for (GameClient* client : {m_own.get(), m_guest.get()}) {
-                if (client == nullptr)
-                    continue;
-                clients.push_back(client->getSession().get());
-                steps.emplace_back([client] { client->update(STEP); });
-            }
-            EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*m_host->server.getSession(), clients, steps));
+            EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(m_host->server, {m_own.get(), m_guest.get()}, STEP));
         }
         m_globe.reset();
         m_connections.clear();

@@ -1,6 +1,6 @@
 #include "support/Pump.h"
+#include "support/ScopedConnectionTimeout.h"
 
-#include "platform/net/NetSettings.h"
 #include "platform/net/Transport.h"
 
 #include <enet/enet.h>
@@ -17,7 +17,7 @@ namespace PacketType = platform::net::PacketType;
 // ignored; the transport still takes a proper connection afterwards.
 TEST(TransportTest, StrayDatagramsAndStrangersLeaveTheTransportWorking)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     Transport host;
     ASSERT_TRUE(host.startup(2, 0));
     host.setMaximumIncomingConnections(2);
@@ -72,8 +72,7 @@ TEST(TransportTest, StrayDatagramsAndStrangersLeaveTheTransportWorking)
 // A remote that floods us before it welcomes us is dropped long before its data could pile up.
 TEST(TransportTest, DataPilingUpBeforeTheWelcomeEndsTheAttempt)
 {
-    const std::uint32_t timeout = platform::net::getConnectionTimeout();
-    platform::net::setConnectionTimeout(60000); // the attempt must end for the flood, not for silence
+    const testsupport::ScopedConnectionTimeout timeout(60000); // the attempt must end for the flood, not for silence
     ENetAddress any{};
     any.host = ENET_HOST_ANY;
     ENetHost* flooder = enet_host_create(&any, 1, 3, 0, 0);
@@ -100,7 +99,6 @@ TEST(TransportTest, DataPilingUpBeforeTheWelcomeEndsTheAttempt)
             failed = failed || (packet->fromTransport && packet->data[0] == PacketType::CONNECTION_ATTEMPT_FAILED);
         return failed;
     }));
-    platform::net::setConnectionTimeout(timeout);
     enet_host_destroy(flooder);
 }
 
@@ -176,7 +174,7 @@ bool transportEvent(Transport& transport, std::uint8_t type)
 // new attempt on the peer the late copy is addressed to.
 TEST(TransportTest, ALateCloseFromTheLastConnectionDoesNotEndTheNextAttempt)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     HandMadeRemote remote;
     ASSERT_NE(remote.port(), 0);
     Transport client;
@@ -217,7 +215,7 @@ TEST(TransportTest, ALateCloseFromTheLastConnectionDoesNotEndTheNextAttempt)
 // that holds it is dropped.
 TEST(TransportTest, QueuedBytesLastUntilAcknowledgedOrDropped)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     Transport host;
     ASSERT_TRUE(host.startup(2, 0));
     host.setMaximumIncomingConnections(2);
@@ -256,7 +254,7 @@ TEST(TransportTest, QueuedBytesLastUntilAcknowledgedOrDropped)
 // we closed, instead of waiting for its timeout.
 TEST(TransportTest, ShutdownTellsARemoteThatIsBehindThatWeClosed)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     Transport host;
     ASSERT_TRUE(host.startup(2, 0));
     host.setMaximumIncomingConnections(2);
@@ -318,7 +316,6 @@ namespace {
 struct HeldPair {
     explicit HeldPair(std::size_t maxWaitingBytes = 0)
     {
-        platform::net::setConnectionTimeout(10000);
         if (maxWaitingBytes > 0)
             host.setMaximumWaitingBytes(maxWaitingBytes);
         started = host.startup(2, 0) && client.startup(1, 0);
@@ -355,6 +352,7 @@ struct HeldPair {
         return numbers;
     }
 
+    const testsupport::ScopedConnectionTimeout timeout{10000};
     Transport host;
     Transport client;
     platform::net::Endpoint remote;
@@ -375,7 +373,7 @@ std::vector<int> firstNumbers(int count)
 // clients leaves, and the second's figure is measured, not the default of the slot it freed.
 TEST(TransportTest, ARoundTripIsTheConnectionsOwnBehindAFreedSlot)
 {
-    platform::net::setConnectionTimeout(10000);
+    const testsupport::ScopedConnectionTimeout timeout(10000);
     Transport host;
     ASSERT_TRUE(host.startup(2, 0));
     host.setMaximumIncomingConnections(2);

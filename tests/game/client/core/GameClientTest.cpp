@@ -11,8 +11,9 @@
 #include "game/puzzle/PuzzleModel.h"
 #include "support/LogCapture.h"
 #include "support/Pump.h"
+#include "support/ScopedConnectionTimeout.h"
+#include "support/GameGoodbyes.h"
 #include "support/SessionGoodbyes.h"
-#include "platform/net/NetSettings.h"
 #include "platform/net/Transport.h"
 
 #include <gtest/gtest.h>
@@ -118,11 +119,7 @@ protected:
     // The host closes and every goodbye is done before anybody goes.
     void TearDown() override
     {
-        std::vector<tamsic::session::Session*> clients;
-        for (const GameClient* client : {own.get(), other.get()})
-            if (client != nullptr)
-                clients.push_back(client->getSession().get());
-        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*host->server.getSession(), clients, steps()));
+        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(host->server, {own.get(), other.get()}, STEP));
     }
 
     std::unique_ptr<GameClient> connect(const std::wstring& name, bool isHostPlayer)
@@ -502,11 +499,7 @@ std::int32_t closedPort()
 TEST(GameClientJoinTest, AJoinToAClosedPortGivesUpWithinTheConnectionTimeout)
 {
     constexpr std::uint32_t TIMEOUT_MS = 1500;
-    struct TimeoutSetting {
-        TimeoutSetting() { platform::net::setConnectionTimeout(TIMEOUT_MS); }
-        ~TimeoutSetting() { platform::net::setConnectionTimeout(previous); }
-        const std::uint32_t previous = platform::net::getConnectionTimeout();
-    } const setting;
+    const testsupport::ScopedConnectionTimeout setting(TIMEOUT_MS);
     struct Case {
         const char* what;
         tamsic::network::NetworkAddress facilitator;

@@ -10,12 +10,12 @@
 #include "game/shared/GameNetBase.h"
 #include "game/match/GameServer.h"
 #include "game/shared/GamePorts.h"
-#include "platform/net/NetSettings.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackMasterServer.h"
 #include "support/LoopbackMatch.h"
 #include "support/MatchHost.h"
 #include "support/Pump.h"
+#include "support/ScopedConnectionTimeout.h"
 #include "support/SessionGoodbyes.h"
 #include "support/TestPaths.h"
 
@@ -92,16 +92,6 @@ std::size_t countMentions(const LogCapture& log, tamsic::util::LogLevel level, c
 
 std::wstring wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-// Attempts to a silent address give up quickly here.
-class ShortConnectionTimeout {
-public:
-    ShortConnectionTimeout() : m_previous(platform::net::getConnectionTimeout()) { platform::net::setConnectionTimeout(300); }
-    ~ShortConnectionTimeout() { platform::net::setConnectionTimeout(m_previous); }
-
-private:
-    std::uint32_t m_previous;
-};
-
 } // namespace
 
 TEST(InternetGame, ShippedRulesWithOnlyTheAddressSetListAndJoinTheGame)
@@ -161,7 +151,7 @@ TEST(InternetGame, ShippedRulesWithOnlyTheAddressSetListAndJoinTheGame)
 // The host says which address and port it could not reach, once, and keeps trying.
 TEST(InternetGame, AnUnreachableFacilitatorOrMasterServerIsNamedInOneWarning)
 {
-    const ShortConnectionTimeout quick;
+    const testsupport::ScopedConnectionTimeout quick(300); // attempts to a silent address give up quickly
     const std::string masterHost = ownLoopbackAddress(2);
     tools::MasterServer::Settings masterSettings;
     masterSettings.bindAddress = masterHost;

@@ -30,7 +30,7 @@
 #include "support/LogCapture.h"
 #include "support/LoopbackMatch.h"
 #include "support/Pump.h"
-#include "support/SessionGoodbyes.h"
+#include "support/GameGoodbyes.h"
 #include "support/TempWorkspace.h"
 #include "support/TestPaths.h"
 
@@ -239,21 +239,6 @@ private:
     ClientSystems& m_systems;
     tamsic::ConnectionList m_connections;
 };
-
-// The host closes while the play state's game client and any others still answer, and every goodbye
-// is done before the clients and the host go. Clients that are gone (null) are left out.
-inline bool closeMatch(qv::GameServer& server, const std::vector<qv::GameClient*>& clients)
-{
-    std::vector<tamsic::session::Session*> sessions;
-    testsupport::PumpSteps steps{[&server] { server.update(STEP); }};
-    for (qv::GameClient* client : clients) {
-        if (client == nullptr)
-            continue;
-        sessions.push_back(client->getSession().get());
-        steps.emplace_back([client] { client->update(STEP); });
-    }
-    return testsupport::closeAndFinishGoodbyes(*server.getSession(), sessions, steps);
-}
 
 // The play state's game client and the game clients of a loopback match's other players.
 inline std::vector<qv::GameClient*> gameClients(

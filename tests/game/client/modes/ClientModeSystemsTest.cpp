@@ -66,7 +66,7 @@ protected:
         m_own.reset();
         m_controller.reset();
         m_controls.reset();
-        EXPECT_TRUE(closeMatch(*m_server, {m_systems->context->m_gameClient.get()}));
+        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*m_server, {m_systems->context->m_gameClient.get()}, STEP));
         m_systems->context->m_gameClient.reset();
         m_server.reset();
         m_mode.reset();

@@ -55,7 +55,7 @@ protected:
     void TearDown() override
     {
         m_own.reset();
-        EXPECT_TRUE(closeMatch(*m_server, {m_systems->context->m_gameClient.get()}));
+        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*m_server, {m_systems->context->m_gameClient.get()}, STEP));
         m_systems->context->m_gameClient.reset();
         m_server.reset();
         m_mode.reset();

@@ -216,7 +216,8 @@ protected:
     void TearDown() override
     {
         m_own.reset();
-        EXPECT_TRUE(closeMatch(*m_server, gameClients(m_systems->context->m_gameClient.get(), m_others)));
+        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(
+            *m_server, gameClients(m_systems->context->m_gameClient.get(), m_others), STEP));
         m_systems->context->m_gameClient.reset();
         m_others.clear();
         m_server.reset();

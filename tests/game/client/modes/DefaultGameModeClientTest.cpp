@@ -43,7 +43,8 @@ protected:
     void TearDown() override
     {
         m_own.reset();
-        EXPECT_TRUE(closeMatch(m_match->server, gameClients(m_systems->context->m_gameClient.get(), m_match->clients)));
+        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(
+            m_match->server, gameClients(m_systems->context->m_gameClient.get(), m_match->clients), STEP));
         m_systems->context->m_gameClient.reset();
         m_match.reset();
         m_systems.reset();
