@@ -21,9 +21,15 @@ struct FrameTolerance {
 // Set (to anything but "0") to write every shot over its reference instead of comparing.
 inline const char* const UPDATE_REFERENCES_VARIABLE = "QV_UPDATE_REFERENCES";
 
+// Ends a failure's message: how to accept a shot that differs on purpose.
+inline const char* const HOW_TO_ACCEPT =
+    ". If the change is meant, look at the shot, then accept it with scripts/update-references.sh "
+    "(reruns the shots with QV_UPDATE_REFERENCES=1 and lists the references it rewrote)";
+
 // Compares a shot with its committed reference. On a failure the shot and a difference picture (the
 // differing pixels red over a dimmed copy of the shot) are written beside the test's output as
-// "<name>.actual.png" and "<name>.difference.png", and the message names them.
+// "<name>.actual.png" and "<name>.difference.png", and the message names them and says how to accept
+// the shot.
 inline ::testing::AssertionResult matchesReference(const std::filesystem::path& shot,
                                                    const std::filesystem::path& reference,
                                                    const std::filesystem::path& outputFolder,
@@ -55,7 +61,7 @@ inline ::testing::AssertionResult matchesReference(const std::filesystem::path& 
         platform::gl::writePng(actualCopy.string(), actual, problem);
         return ::testing::AssertionFailure() << "the shot is " << actual.width << " x " << actual.height
                                              << ", the reference " << expected.width << " x " << expected.height
-                                             << "; the shot is at " << actualCopy;
+                                             << "; the shot is at " << actualCopy << HOW_TO_ACCEPT;
     }
 
     platform::gfx::Image difference = actual;
@@ -76,7 +82,7 @@ inline ::testing::AssertionResult matchesReference(const std::filesystem::path& 
     return ::testing::AssertionFailure() << name << ": " << differing << " pixels differ by more than "
                                          << tolerance.threshold << " (budget " << tolerance.budget
                                          << "); the shot is at " << actualCopy << ", the differences at "
-                                         << differencePath;
+                                         << differencePath << HOW_TO_ACCEPT;
 }
 
 } // namespace testsupport
