@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -52,6 +53,27 @@ TEST(ReferenceFrameTest, AFailedShotNamesItsPicturesAndHowToAcceptIt)
     ASSERT_FALSE(resized);
     EXPECT_NE(std::string(resized.message()).find("scripts/update-references.sh"), std::string::npos)
         << resized.message();
+}
+
+// Accepting shots writes each over its reference, while a comparison of two frames of the test's own
+// (two runs, or a frame before and after a move) still compares.
+TEST(ReferenceFrameTest, UpdatingReferencesRewritesThemButLeavesOtherComparisonsAlone)
+{
+    const testsupport::OwnTestFolder folder;
+    write("reference.png", filled(0));
+    write("shot.png", filled(255));
+    ASSERT_EQ(::setenv(testsupport::UPDATE_REFERENCES_VARIABLE, "1", 1), 0);
+    const ::testing::AssertionResult rewritten = testsupport::matchesReference("shot.png", "reference.png", ".");
+    const ::testing::AssertionResult compared = testsupport::framesMatch("shot.png", "shot.png", ".");
+    write("other.png", filled(0));
+    const ::testing::AssertionResult differs =
+        testsupport::framesMatch("shot.png", "other.png", ".", testsupport::FrameTolerance{24, 0});
+    ::unsetenv(testsupport::UPDATE_REFERENCES_VARIABLE);
+
+    EXPECT_TRUE(rewritten) << rewritten.message();
+    EXPECT_TRUE(testsupport::framesMatch("reference.png", "shot.png", ".")) << "the reference was not rewritten";
+    EXPECT_TRUE(compared) << compared.message();
+    EXPECT_FALSE(differs);
 }
 
 } // namespace
