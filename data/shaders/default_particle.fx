@@ -5,60 +5,10 @@ float4x4 matViewProj;
 float3 vecEye;
 texture tex0;
 
-sampler particleSampler = sampler_state
-{
-    Texture = <tex0>;
-    MinFilter = Linear;
-    MagFilter = Linear;
-    MipFilter = Linear;
-};
-
-struct VertexIn
-{
-    float3 position : POSITION;
-    float4 color : COLOR0;
-    float2 corner : TEXCOORD0;
-    float2 angleAndHalfSize : TEXCOORD1;
-};
-
-struct VertexOut
-{
-    float4 position : POSITION;
-    float4 color : COLOR0;
-    float2 uv : TEXCOORD0;
-};
-
-VertexOut vsMain(VertexIn input)
-{
-    // Billboard axes from the direction to the eye.
-    float3 toEye = normalize(vecEye - input.position);
-    float3 right = normalize(cross(float3(0.0f, 1.0f, 0.0f), toEye));
-    float3 up = cross(toEye, right);
-
-    float2 offset = (input.corner * 2.0f - 1.0f) * input.angleAndHalfSize.y;
-    float s = sin(input.angleAndHalfSize.x);
-    float c = cos(input.angleAndHalfSize.x);
-    float2 turned = float2(offset.x * c - offset.y * s, offset.x * s + offset.y * c);
-
-    VertexOut output;
-    float3 world = input.position + right * turned.x + up * turned.y;
-    output.position = mul(float4(world, 1.0f), matViewProj);
-    output.color = input.color;
-    output.uv = input.corner;
-    return output;
-}
-
-float4 psMain(float4 color : COLOR0, float2 uv : TEXCOORD0) : COLOR
-{
-    return tex2D(particleSampler, uv) * color;
-}
-
 technique Particle
 {
     pass P0
     {
-        VertexShader = compile vs_2_0 vsMain();
-        PixelShader = compile ps_2_0 psMain();
     }
 }
 

@@ -16,56 +16,12 @@ float4 colorSpecular;
 float shininess;
 texture tex0;
 
-sampler diffuseSampler = sampler_state { Texture = <tex0>; };
-
 float darkenAmount;
-
-struct VertexIn
-{
-    float4 position : POSITION;
-    float4 blendWeights : BLENDWEIGHT;
-    float4 blendIndices : BLENDINDICES;
-    float2 uv : TEXCOORD0;
-};
-
-struct VertexOut
-{
-    float4 position : POSITION;
-    float2 uv : TEXCOORD0;
-};
-
-// The position the skeleton's pose puts the vertex at, in model space; the weights sum to 1.
-float4 skinnedPosition(VertexIn input)
-{
-    if (!useSkinning)
-        return input.position;
-    float4 position = 0.0f;
-    for (int i = 0; i < 4; ++i)
-        position += input.blendWeights[i] * mul(input.position, skinnedMatricesVS20[clamp((int)input.blendIndices[i], 0, 54)]);
-    return position;
-}
-
-VertexOut vsMain(VertexIn input)
-{
-    VertexOut output;
-    output.position = mul(skinnedPosition(input), matWorldViewProj);
-    output.uv = input.uv;
-    return output;
-}
-
-float4 psMain(float2 uv : TEXCOORD0) : COLOR
-{
-    float4 colour = tex2D(diffuseSampler, uv) * colorDiffuse;
-    colour.rgb *= 1.0f - 0.75f * saturate(darkenAmount);
-    return colour;
-}
 
 technique Missile
 {
     pass P0
     {
-        VertexShader = compile vs_2_0 vsMain();
-        PixelShader = compile ps_2_0 psMain();
     }
 }
 

@@ -17,8 +17,6 @@ float4 colorSpecular;
 float shininess;
 texture tex0;
 
-sampler diffuseSampler = sampler_state { Texture = <tex0>; };
-
 // The sun and the light around (from the effects' shared state).
 shared float3 lightDirection = float3(-0.3f, -0.5f, -0.81f);
 shared float4 lightColor = float4(0.65f, 0.65f, 0.65f, 1.0f);
@@ -29,78 +27,10 @@ bool inCombo = false;
 float DPCPoisonHighlight = 0.0f;
 float3 colorTint = float3(0.2f, 1.0f, 0.2f);
 
-struct VertexIn
-{
-    float4 position : POSITION;
-    float3 normal : NORMAL;
-    float4 blendWeights : BLENDWEIGHT;
-    float4 blendIndices : BLENDINDICES;
-    float2 uv : TEXCOORD0;
-};
-
-struct VertexOut
-{
-    float4 position : POSITION;
-    float2 uv : TEXCOORD0;
-    float3 normal : TEXCOORD1;
-    float3 world : TEXCOORD2;
-};
-
-// A point (w 1) or a direction (w 0) where the skeleton's pose puts it, in model space; the weights sum
-// to 1.
-float4 skinned(float4 value, VertexIn input)
-{
-    if (!useSkinning)
-        return value;
-    float4 result = 0.0f;
-    for (int i = 0; i < 4; ++i)
-        result += input.blendWeights[i] * mul(value, skinnedMatricesVS20[clamp((int)input.blendIndices[i], 0, 54)]);
-    return result;
-}
-
-VertexOut vsMain(VertexIn input)
-{
-    VertexOut output;
-    float4 position = skinned(input.position, input);
-    output.position = mul(position, matWorldViewProj);
-    output.uv = input.uv;
-    output.normal = mul(skinned(float4(input.normal, 0.0f), input), matWorld).xyz;
-    output.world = mul(position, matWorld).xyz;
-    return output;
-}
-
-// The texel in the sun and the ambient light, by the material's colours; the alpha is the texel's times
-// the diffuse colour's.
-float4 lit(float4 texel, float3 normal, float3 world)
-{
-    float3 n = normalize(normal);
-    float3 toLight = -normalize(lightDirection);
-    float3 light = colorAmbient.rgb * ambientLight.rgb + colorDiffuse.rgb * lightColor.rgb * max(dot(n, toLight), 0.0f);
-    float3 specular = 0.0f;
-    if (shininess > 0.0f) {
-        float3 halfway = normalize(toLight + normalize(vecEye - world));
-        specular = colorSpecular.rgb * lightColor.rgb * pow(max(dot(n, halfway), 0.0f), shininess);
-    }
-    return float4(texel.rgb * min(light, 1.0f) + specular, texel.a * colorDiffuse.a);
-}
-
-float4 psMain(float2 uv : TEXCOORD0, float3 normal : TEXCOORD1, float3 world : TEXCOORD2) : COLOR
-{
-    float4 colour = lit(tex2D(diffuseSampler, uv), normal, world);
-    if (inCombo)
-        colour.rgb *= 1.25f;
-    colour.rgb = lerp(colour.rgb, colorTint, DPCPoisonHighlight * 0.5f);
-    if (DPCStarAlpha)
-        colour.a *= 0.5f;
-    return colour;
-}
-
 technique Block
 {
     pass P0
     {
-        VertexShader = compile vs_2_0 vsMain();
-        PixelShader = compile ps_2_0 psMain();
     }
 }
 

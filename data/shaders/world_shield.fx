@@ -15,68 +15,17 @@ float4 colorSpecular;
 float shininess;
 texture tex0;
 
-sampler diffuseSampler = sampler_state { Texture = <tex0>; };
-
 // The world's desaturation while the local player is out (0: full colour, 1: grey).
 shared float Desat = 0.0f;
-
-float3 desaturated(float3 rgb)
-{
-    return lerp(rgb, dot(rgb, float3(0.299f, 0.587f, 0.114f)).xxx, saturate(Desat));
-}
 
 float time;
 float alphaAmount;
 float hitFactor;
 
-struct VertexIn
-{
-    float4 position : POSITION;
-    float4 blendWeights : BLENDWEIGHT;
-    float4 blendIndices : BLENDINDICES;
-    float2 uv : TEXCOORD0;
-};
-
-struct VertexOut
-{
-    float4 position : POSITION;
-    float2 uv : TEXCOORD0;
-};
-
-// The position the skeleton's pose puts the vertex at, in model space; the weights sum to 1.
-float4 skinnedPosition(VertexIn input)
-{
-    if (!useSkinning)
-        return input.position;
-    float4 position = 0.0f;
-    for (int i = 0; i < 4; ++i)
-        position += input.blendWeights[i] * mul(input.position, skinnedMatricesVS20[clamp((int)input.blendIndices[i], 0, 54)]);
-    return position;
-}
-
-VertexOut vsMain(VertexIn input)
-{
-    VertexOut output;
-    output.position = mul(skinnedPosition(input), matWorldViewProj);
-    output.uv = input.uv;
-    return output;
-}
-
-float4 psMain(float2 uv : TEXCOORD0) : COLOR
-{
-    float4 colour = tex2D(diffuseSampler, uv + float2(0.0f, time * 0.05f)) * colorDiffuse;
-    colour.rgb += hitFactor;
-    colour.a *= alphaAmount;
-    colour.rgb = desaturated(colour.rgb);
-    return colour;
-}
-
 technique Shield
 {
     pass P0
     {
-        VertexShader = compile vs_2_0 vsMain();
-        PixelShader = compile ps_2_0 psMain();
         // The dome adds its light to the city inside it and hides nothing.
         AlphaBlendEnable = true;
         SrcBlend = SrcAlpha;

@@ -15,7 +15,7 @@ namespace {
 //   /*[glsl vertex P0]     ...the vertex stage of pass P0...        [/glsl]*/
 //   /*[glsl fragment P0]   ...the fragment stage of pass P0...      [/glsl]*/
 // The header line opens the comment, the body starts on the next line, and "[/glsl]" closes the body
-// right before the comment's "*/". The HLSL compiler and the headless pass count read past them.
+// right before the comment's "*/". The effect-syntax head and the headless pass count read past them.
 constexpr const char* SECTION_OPEN = "[glsl";
 constexpr const char* SECTION_CLOSE = "[/glsl]";
 

@@ -19,8 +19,9 @@ struct EffectPassSource {
     std::vector<std::pair<RenderState, std::uint32_t>> states;
 };
 
-// What an effect file holds besides its HLSL text: the GLSL of every pass, kept in the file's own
-// comment sections so the HLSL text reads as before, and the names of every parameter the effect
+// What an effect file holds: the GLSL of every pass, kept in comment sections below the file's
+// effect-syntax head (its parameter declarations and techniques, read past any HLSL functions), the
+// render states each pass of the first technique sets, and the names of every parameter the effect
 // declares. GLSL uniforms and samplers carry the effect's parameter names.
 struct EffectSource {
     std::vector<EffectPassSource> passes;

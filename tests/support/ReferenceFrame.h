@@ -21,33 +21,27 @@ struct FrameTolerance {
 // Set (to anything but "0") to write every shot over its reference instead of comparing.
 inline const char* const UPDATE_REFERENCES_VARIABLE = "QV_UPDATE_REFERENCES";
 
-// Compares a shot with its committed reference. On a failure the shot and a difference picture (the
-// differing pixels red over a dimmed copy of the shot) are written beside the test's output as
-// "<name>.actual.png" and "<name>.difference.png", and the message names them.
-inline ::testing::AssertionResult matchesReference(const std::filesystem::path& shot,
-                                                   const std::filesystem::path& reference,
-                                                   const std::filesystem::path& outputFolder,
-                                                   const FrameTolerance& tolerance = {})
+// Ends a failure's message: how to accept a shot that differs on purpose.
+inline const char* const HOW_TO_ACCEPT =
+    ". If the change is meant, look at the shot, then accept it with scripts/update-references.sh "
+    "(reruns the shots with QV_UPDATE_REFERENCES=1 and lists the references it rewrote)";
+
+// Compares two frames. On a failure the shot and a difference picture (the differing pixels red over a
+// dimmed copy of the shot) are written beside the test's output as "<name>.actual.png" and
+// "<name>.difference.png", and the message names them.
+inline ::testing::AssertionResult framesMatch(const std::filesystem::path& shot,
+                                              const std::filesystem::path& expectedFrame,
+                                              const std::filesystem::path& outputFolder,
+                                              const FrameTolerance& tolerance = {})
 {
     namespace fs = std::filesystem;
-    const char* update = std::getenv(UPDATE_REFERENCES_VARIABLE);
-    if (update != nullptr && *update != '\0' && std::string(update) != "0") {
-        std::error_code error;
-        fs::create_directories(reference.parent_path(), error);
-        fs::copy_file(shot, reference, fs::copy_options::overwrite_existing, error);
-        if (error)
-            return ::testing::AssertionFailure() << "cannot rewrite " << reference << ": " << error.message();
-        return ::testing::AssertionSuccess() << "rewrote " << reference;
-    }
-
     platform::gfx::Image actual;
     platform::gfx::Image expected;
     std::string problem;
     if (!platform::gl::readPng(shot.string(), actual, problem))
         return ::testing::AssertionFailure() << "no shot: " << problem;
-    if (!platform::gl::readPng(reference.string(), expected, problem))
-        return ::testing::AssertionFailure() << "no reference: " << problem << " (set " << UPDATE_REFERENCES_VARIABLE
-                                             << "=1 to write it)";
+    if (!platform::gl::readPng(expectedFrame.string(), expected, problem))
+        return ::testing::AssertionFailure() << "no reference: " << problem;
     const std::string name = shot.stem().string();
     const fs::path actualCopy = outputFolder / (name + ".actual.png");
     const fs::path differencePath = outputFolder / (name + ".difference.png");
@@ -77,6 +71,30 @@ inline ::testing::AssertionResult matchesReference(const std::filesystem::path& 
                                          << tolerance.threshold << " (budget " << tolerance.budget
                                          << "); the shot is at " << actualCopy << ", the differences at "
                                          << differencePath;
+}
+
+// Compares a shot with its committed reference as framesMatch does, and a failure's message says how
+// to accept the shot; with UPDATE_REFERENCES_VARIABLE set, the shot is written over the reference
+// instead.
+inline ::testing::AssertionResult matchesReference(const std::filesystem::path& shot,
+                                                   const std::filesystem::path& reference,
+                                                   const std::filesystem::path& outputFolder,
+                                                   const FrameTolerance& tolerance = {})
+{
+    namespace fs = std::filesystem;
+    const char* update = std::getenv(UPDATE_REFERENCES_VARIABLE);
+    if (update != nullptr && *update != '\0' && std::string(update) != "0") {
+        std::error_code error;
+        fs::create_directories(reference.parent_path(), error);
+        fs::copy_file(shot, reference, fs::copy_options::overwrite_existing, error);
+        if (error)
+            return ::testing::AssertionFailure() << "cannot rewrite " << reference << ": " << error.message();
+        return ::testing::AssertionSuccess() << "rewrote " << reference;
+    }
+    const ::testing::AssertionResult compared = framesMatch(shot, reference, outputFolder, tolerance);
+    if (compared)
+        return compared;
+    return ::testing::AssertionFailure() << compared.message() << HOW_TO_ACCEPT;
 }
 
 } // namespace testsupport

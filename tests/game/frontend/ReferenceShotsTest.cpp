@@ -1084,10 +1084,10 @@ TEST_F(ReferenceShotsTest, ARunPlayedThroughTheWindowMakesTheCallsOfTheRunMadeWi
     }
     // The drag moved a row of the board: the frame after it differs from the one before, and both
     // runs end on the same frame.
-    EXPECT_FALSE(testsupport::matchesReference(m_folder / "after_move.png", m_folder / "before_move.png",
-                                               QV_TEST_OUTPUT_DIR));
-    EXPECT_TRUE(testsupport::matchesReference(m_folder / "after_move.png", commandsFolder / "after_move.png",
-                                              QV_TEST_OUTPUT_DIR));
+    EXPECT_FALSE(testsupport::framesMatch(m_folder / "after_move.png", m_folder / "before_move.png",
+                                          QV_TEST_OUTPUT_DIR));
+    EXPECT_TRUE(testsupport::framesMatch(m_folder / "after_move.png", commandsFolder / "after_move.png",
+                                         QV_TEST_OUTPUT_DIR));
 }
 
 } // namespace

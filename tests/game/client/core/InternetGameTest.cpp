@@ -1,4 +1,4 @@
-// An Internet game set up the way the README says: the shipped game rules with only the master
+// An Internet game set up the way docs/running.md says: the shipped game rules with only the master
 // server's address set, and the master-server tool on its default port.
 
 #include "game/client/core/GameClient.h"
@@ -97,7 +97,7 @@ std::wstring wide(const std::string& text) { return std::wstring(text.begin(), t
 TEST(InternetGame, ShippedRulesWithOnlyTheAddressSetListAndJoinTheGame)
 {
     tamsic::ConfigFile rules = shippedRules();
-    // The one line the README asks for; the ports are the shipped ones, and the tool's default.
+    // The one line docs/running.md asks for; the ports are the shipped ones, and the tool's default.
     const std::int32_t punchThroughPort = qv::readPunchthroughPort(rules);
     ASSERT_EQ(rules.getValue<std::int32_t>("MasterServerPort0", 0), punchThroughPort);
     ASSERT_EQ(punchThroughPort, tools::MasterServer::DEFAULT_PORT);
