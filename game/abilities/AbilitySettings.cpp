@@ -103,7 +103,8 @@ void AbilitySettings::read(const tamsic::ConfigFile& rules)
     count("BlackHoleNumHits", blackHoleNumHits);
     time("BlackHoleMissileTravelTime", blackHoleMissileTravelTime);
     cost("MissileZapperCost", missileZapperCost);
-    time("MissileZapperTravelTimeModifier", missileZapperTravelTimeModifier);
+    factor("MissileZapperTravelTimeModifier", missileZapperTravelTimeModifier);
+    missileZapperTravelTimeModifier = std::max(missileZapperTravelTimeModifier, 0.0f);
     cost("MissileDefenseCost", missileDefenseCost);
     time("MissileDefenseTravelTime", missileDefenseTravelTime);
     time("MissileDefenseCrashedTravelTime", missileDefenseCrashedTravelTime);

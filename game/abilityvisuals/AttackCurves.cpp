@@ -4,6 +4,7 @@
 #include "engine/core/Random.h"
 #include "game/cities/CityDefParser.h"
 #include "game/shared/CityId.h"
+#include "platform/os/FileSystem.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -22,8 +23,11 @@ tamsic::Vector3d toDouble(const tamsic::Vector3& v, bool mirrored)
     return {mirrored ? -static_cast<double>(v.x) : static_cast<double>(v.x), v.y, v.z};
 }
 
+// Any variant may be left out of the data: a missing file only shrinks the choice, without a word.
 std::shared_ptr<AttackCurve> loadCurve(const std::string& path)
 {
+    if (!platform::os::isFile(path))
+        return nullptr;
     auto curve = std::make_shared<AttackCurve>();
     if (!curve->load(path))
         return nullptr;

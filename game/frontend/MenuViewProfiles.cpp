@@ -18,6 +18,18 @@ using tamsic::gui::GUI;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
+namespace {
+
+// A profile that is not on disk would be gone at the next start: the player hears of it at once.
+void tellNotSaved(PopupSystem* popups, const char* prefix, const std::wstring& name)
+{
+    if (popups != nullptr)
+        popups->show(POPUP_PROFILE_NOT_SAVED, {});
+    log(LogLevel::Error, prefix, name, ". It could not be saved.");
+}
+
+} // namespace
+
 bool MenuView::isProfileIndex(std::int32_t index) const
 {
     return index >= 0 && index < static_cast<std::int32_t>(m_profiles.size());
@@ -167,8 +179,10 @@ void MenuView::addProfile(GUI& gui, const std::string& argument)
         return;
     }
     auto profile = std::make_shared<PlayerProfile>(name, language);
-    if (!savePlayerProfile(*profile))
+    if (!savePlayerProfile(*profile)) {
+        tellNotSaved(m_context->m_popupSystem.get(), "Cannot add profile: ", name);
         return;
+    }
     m_profiles.push_back(profile);
     addProfileRow(*profile);
     showEditMenu(static_cast<std::int32_t>(m_profiles.size()) - 1);
@@ -223,6 +237,7 @@ void MenuView::editProfile(GUI& gui, const std::string& argument)
     if (!replacePlayerProfile(profile)) {
         profile.setName(currentName);
         profile.setLanguage(oldLanguage);
+        tellNotSaved(m_context->m_popupSystem.get(), "Cannot change profile: ", currentName);
         return;
     }
     gui.invokeMethod("EditProfileFunction", "");

@@ -160,6 +160,8 @@ void QuarvelGame::readSettings()
             readFallbackSettingsFile();
         }
     } else {
+        log(LogLevel::Error, "Could not make the user folder: ", platform::os::userFolder(),
+            ", the settings and profiles cannot be saved there");
         readFallbackSettingsFile();
     }
     loadUserSettings(*m_userSettingsFile, m_userSettings);

@@ -2,6 +2,7 @@
 
 #include "engine/app/MessageBox.h"
 #include "engine/core/Log.h"
+#include "game/context/UserSettings.h"
 #include "game/frontend/QuarvelGame.h"
 #include "platform/audio/AudioMachine.h"
 #include "game/profile/PlayerProfileFiles.h"
@@ -100,7 +101,7 @@ int runWith(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame, PadSo
             controllerScope.emplace(*controllers);
         }
         // With the game's log open, so what goes is on record.
-        removeLeftoverProfileSaves(instanceStart);
+        removeLeftoverSaves(instanceStart, {USER_SETTINGS_FILE_NAME});
         return runInstance(*game);
     } catch (const std::exception& error) {
         std::cerr << "Quarvel could not start: " << error.what() << std::endl;

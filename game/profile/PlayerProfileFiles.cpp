@@ -232,6 +232,15 @@ std::string getProfileFolder()
     return platform::os::isFolder(folder) ? folder : std::string();
 }
 
+std::string makeProfileFolder()
+{
+    const std::string folder = platform::os::userFolder();
+    if (!folder.empty() && platform::os::createFolder(folder))
+        return folder;
+    log(LogLevel::Error, L"Could not make the folder for player profiles: ", widePath(folder));
+    return {};
+}
+
 bool writePlayerProfile(const std::string& path, const PlayerProfile& profile)
 {
     log(LogLevel::Trace, L"Writing player profile file: ", widePath(path));
@@ -369,7 +378,7 @@ bool savePlayerProfile(const std::string& folder, PlayerProfile& profile)
     return true;
 }
 
-bool savePlayerProfile(PlayerProfile& profile) { return savePlayerProfile(getProfileFolder(), profile); }
+bool savePlayerProfile(PlayerProfile& profile) { return savePlayerProfile(makeProfileFolder(), profile); }
 
 bool replacePlayerProfile(const std::string& folder, PlayerProfile& profile)
 {
@@ -396,7 +405,7 @@ bool replacePlayerProfile(const std::string& folder, PlayerProfile& profile)
     return true;
 }
 
-bool replacePlayerProfile(PlayerProfile& profile) { return replacePlayerProfile(getProfileFolder(), profile); }
+bool replacePlayerProfile(PlayerProfile& profile) { return replacePlayerProfile(makeProfileFolder(), profile); }
 
 bool deletePlayerProfile(const std::string& folder, PlayerProfile& profile)
 {
@@ -448,7 +457,8 @@ void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<P
     }
 }
 
-std::size_t removeLeftoverProfileSaves(const std::string& folder, std::time_t instanceStart)
+std::size_t removeLeftoverSaves(
+    const std::string& folder, std::time_t instanceStart, const std::vector<std::string>& otherFiles)
 {
     std::vector<platform::os::FolderEntry> entries;
     if (folder.empty() || !platform::os::listFolder(folder, entries))
@@ -456,26 +466,29 @@ std::size_t removeLeftoverProfileSaves(const std::string& folder, std::time_t in
     std::size_t removed = 0;
     for (const platform::os::FolderEntry& entry : entries) {
         const std::optional<platform::os::TemporaryName> temporary = platform::os::parseTemporaryName(entry.name);
-        if (entry.isFolder || !temporary || !temporary->target.ends_with(PROFILE_EXTENSION)
-            || temporary->process == static_cast<long>(getpid()))
+        if (entry.isFolder || !temporary || temporary->process == static_cast<long>(getpid()))
+            continue;
+        const bool saved = temporary->target.ends_with(PROFILE_EXTENSION)
+            || std::find(otherFiles.begin(), otherFiles.end(), temporary->target) != otherFiles.end();
+        if (!saved)
             continue;
         const std::string path = folder + "/" + entry.name;
         const std::optional<std::time_t> changed = platform::os::regularFileTime(path);
         if (!changed || *changed >= instanceStart)
             continue;
         if (!platform::os::deleteFile(path)) {
-            log(LogLevel::Warning, L"Could not remove an unfinished profile save: ", widePath(path));
+            log(LogLevel::Warning, L"Could not remove an unfinished save: ", widePath(path));
             continue;
         }
-        log(LogLevel::Info, L"Removed an unfinished profile save: ", widePath(path));
+        log(LogLevel::Info, L"Removed an unfinished save: ", widePath(path));
         ++removed;
     }
     return removed;
 }
 
-std::size_t removeLeftoverProfileSaves(std::time_t instanceStart)
+std::size_t removeLeftoverSaves(std::time_t instanceStart, const std::vector<std::string>& otherFiles)
 {
-    return removeLeftoverProfileSaves(getProfileFolder(), instanceStart);
+    return removeLeftoverSaves(getProfileFolder(), instanceStart, otherFiles);
 }
 
 void loadPlayerProfiles(std::vector<std::shared_ptr<PlayerProfile>>& profiles, std::vector<std::wstring>* unreadable)

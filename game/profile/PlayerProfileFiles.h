@@ -29,6 +29,8 @@ std::wstring intToWString(std::int32_t value);
 
 // The per-user folder when it exists, else empty.
 std::string getProfileFolder();
+// The per-user folder, made when it is missing; empty, after an Error line, when it cannot be made.
+std::string makeProfileFolder();
 
 // Writes beside the target and renames over it: a failure leaves the old file as it was.
 [[nodiscard]] bool writePlayerProfile(const std::string& path, const PlayerProfile& profile);
@@ -36,7 +38,8 @@ std::string getProfileFolder();
 [[nodiscard]] bool readPlayerProfile(const std::string& path, PlayerProfile& profile);
 
 // The functions below work in the given folder; the overloads without one use the per-user
-// folder, and fail (or find nothing) when it does not exist.
+// folder. Those that save make it when it is missing and fail when it cannot be made; the others
+// fail (or find nothing) when it does not exist.
 
 // Rewrites the profile's file, or gives a new profile a free file name after its player name.
 [[nodiscard]] bool savePlayerProfile(const std::string& folder, PlayerProfile& profile);
@@ -51,11 +54,13 @@ bool replacePlayerProfile(PlayerProfile& profile);
 bool deletePlayerProfile(const std::string& folder, PlayerProfile& profile);
 bool deletePlayerProfile(PlayerProfile& profile);
 
-// Removes what profile saves that were killed half-way left in the folder: the temporary files written
-// beside ".profile" files, made by another process than this one and last changed before the instance
-// started. Nothing else is touched, no link is followed. Returns how many were removed.
-std::size_t removeLeftoverProfileSaves(const std::string& folder, std::time_t instanceStart);
-std::size_t removeLeftoverProfileSaves(std::time_t instanceStart);
+// Removes what saves that were killed half-way left in the folder: the temporary files written beside
+// ".profile" files and beside the files named in `otherFiles` (the user settings), made by another
+// process than this one and last changed before the instance started. Nothing else is touched, no link
+// is followed. Returns how many were removed.
+std::size_t removeLeftoverSaves(
+    const std::string& folder, std::time_t instanceStart, const std::vector<std::string>& otherFiles);
+std::size_t removeLeftoverSaves(std::time_t instanceStart, const std::vector<std::string>& otherFiles);
 
 // Appends every readable ".profile" file of the folder, in name order; of two files with the same
 // player name, the first stays. The names (file names without the extension) of the files that are

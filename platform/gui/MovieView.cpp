@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cmath>
+#include <utility>
 
 namespace platform::gui {
 
@@ -184,10 +185,29 @@ void MovieView::handleKey(std::int32_t keyCode)
         runKeyCommands(KEY_ESCAPE);
 }
 
-void MovieView::handleCharacter(std::uint32_t character)
+// A surrogate pair becomes the one character it encodes; a half without its partner is dropped.
+std::optional<std::uint32_t> MovieView::joinSurrogates(std::uint32_t unit)
 {
+    const std::optional<std::uint32_t> high = std::exchange(m_highSurrogate, std::nullopt);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        m_highSurrogate = unit;
+        return std::nullopt;
+    }
+    if (unit < 0xDC00 || unit > 0xDFFF)
+        return unit;
+    if (!high)
+        return std::nullopt;
+    return 0x10000 + ((*high - 0xD800) << 10) + (unit - 0xDC00);
+}
+
+void MovieView::handleCharacter(std::uint32_t unit)
+{
+    const std::optional<std::uint32_t> joined = joinSurrogates(unit);
+    if (!joined)
+        return;
+    const std::uint32_t character = *joined;
     // Control characters come as keys; a field takes printable ones only.
-    if (character < 0x20 || character == 0x7F || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+    if (character < 0x20 || character == 0x7F || character > 0x10FFFF)
         return;
     const std::optional<std::size_t> field = editedField();
     if (!field)

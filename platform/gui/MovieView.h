@@ -157,7 +157,8 @@ private:
     void applyRows(const RowAction& action, const std::vector<Value>& arguments);
     bool runKeyCommands(std::int32_t keyCode);
     void handleKey(std::int32_t keyCode);
-    void handleCharacter(std::uint32_t character);
+    void handleCharacter(std::uint32_t unit);
+    std::optional<std::uint32_t> joinSurrogates(std::uint32_t unit);
     void handleMouse(const InputEvent& event);
     Hit hitTest(float x, float y) const;
     void moveFocus(std::int32_t keyCode);
@@ -193,6 +194,8 @@ private:
     std::optional<std::size_t> m_pressed;
     std::optional<std::size_t> m_pressedRow;
     std::optional<std::size_t> m_selectedRow;
+    // Character messages carry UTF-16 units: the first half of a pair waits here for the second.
+    std::optional<std::uint32_t> m_highSurrogate;
 };
 
 } // namespace platform::gui

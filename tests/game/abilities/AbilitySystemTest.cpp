@@ -84,12 +84,13 @@ TEST(ResourceAbilitySystemServer, SendsAnEmptyMissileUpdateEveryStepAndDropsBadR
     EXPECT_EQ(fixture.player->getResource(qv::ResourceKind::Attack), 2000);
 }
 
-TEST(ResourceAbilitySystemServer, BadSettingsTakeTheirDefaultsWithAWarning)
+TEST(ResourceAbilitySystemServer, BadSettingsTakeTheirDefaultsWithAWarningOrTheirLowestValue)
 {
     {
         std::ofstream("BadSettingsRules.cfg") << "MissileCost = -5\nMissileTravelTime = 0\nMissileMinTravelTime = 70\n"
                                       "CitySkillHotLavaMaxDamageHealthLeft = 2\nPuzzleLockMinComboUnlockSize = 6\n"
-                                      "PuzzleLockMaxComboUnlockSize = 6\nMissileDamage = 30\n";
+                                      "PuzzleLockMaxComboUnlockSize = 6\nMissileDamage = 30\n"
+                                      "MissileZapperTravelTimeModifier = -1.5\n";
     }
     tamsic::ConfigFile rules;
     ASSERT_TRUE(rules.load("BadSettingsRules.cfg"));
@@ -104,6 +105,7 @@ TEST(ResourceAbilitySystemServer, BadSettingsTakeTheirDefaultsWithAWarning)
     EXPECT_EQ(settings.puzzleLockMinComboUnlockSize, 6);
     EXPECT_EQ(settings.puzzleLockMaxComboUnlockSize, 7);
     EXPECT_EQ(settings.missileDamage, 30);
+    EXPECT_FLOAT_EQ(settings.missileZapperTravelTimeModifier, 0.0f); // raised to 0, not the default
     EXPECT_EQ(log.count(L"MissileCost is below 0"), 1u);
     EXPECT_EQ(log.count(L"MissileTravelTime is not above 0"), 1u);
     EXPECT_EQ(log.count(L"MissileMinTravelTime is above MissileMaxTravelTime"), 1u);

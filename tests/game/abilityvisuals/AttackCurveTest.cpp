@@ -205,8 +205,9 @@ TEST(AttackCurves, MissingVariantsShrinkTheChoiceAndEveryVariantIsEquallyLikely)
     for (const char* name : {"curve1_1.crv", "curve1_2.crv", "curve1_3.crv"})
         ASSERT_TRUE(testsupport::writeDataFile(folder + name, "20 3 0 0 0 10 0 0 20 0 0"));
     AttackCurves curves;
-    testsupport::LogCapture quiet(tamsic::util::LogLevel::Fatal);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     curves.loadCurves(folder);
+    EXPECT_TRUE(log.empty()) << "a missing file is skipped without a message";
     EXPECT_EQ(curves.getCurves(1).size(), 3u);
     EXPECT_TRUE(curves.getCurves(2).empty());
     EXPECT_TRUE(curves.getJammedCurves().empty());

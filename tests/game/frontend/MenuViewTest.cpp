@@ -282,6 +282,36 @@ TEST_F(MenuViewTest, AnUnreadableProfileIsToldOnceKeptAndItsNameStaysTaken)
     EXPECT_EQ(menu.getProfiles().size(), 1u);
 }
 
+// A profile that cannot reach the disk is not taken as made: the player sees why, the log says where.
+// A user folder that is merely missing is made by the first save.
+TEST_F(MenuViewTest, AProfileThatCannotBeSavedIsToldAndAMissingFolderIsMade)
+{
+    const std::filesystem::path folder = platform::os::userFolder();
+    MenuView& menu = makeWatchedMenu();
+    menu.show();
+    std::filesystem::remove_all(folder);
+    addProfiles({L"Ann"});
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "Ann.profile"));
+
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(testsupport::writeDataFile(folder.string(), "a file where the folder belongs"));
+    m_log.clear();
+    typeAndSend(L"Eve", "AddProfile", "2");
+    EXPECT_EQ(currentPopup(), 28);
+    closeAllPopups();
+    EXPECT_EQ(m_log.at(tamsic::util::LogLevel::Error),
+              (std::vector<std::wstring>{L"Could not make the folder for player profiles: " + folder.wstring(),
+                                         L"Cannot add profile: Eve. It could not be saved."}));
+    ASSERT_EQ(menu.getProfiles().size(), 1u);
+
+    m_log.clear();
+    typeAndSend(L"Bea", "EditProfile", "0,2,2");
+    EXPECT_EQ(currentPopup(), 28);
+    closeAllPopups();
+    EXPECT_EQ(m_log.at(tamsic::util::LogLevel::Error).back(), L"Cannot change profile: Ann. It could not be saved.");
+    EXPECT_EQ(menu.getProfiles()[0]->getName(), L"Ann");
+}
+
 TEST_F(MenuViewTest, ConfirmedRemovalKeepsTheSelectionOnItsProfile)
 {
     MenuView& menu = makeWatchedMenu();

@@ -356,8 +356,8 @@ TEST_F(ProfileFilesTest, LoadReadsEveryProfileOnceAndSkipsTheRest)
     EXPECT_TRUE(none.empty());
 }
 
-// A save killed half-way leaves its temporary file beside the profile. At the next start those of
-// earlier instances go; this instance's own, newer ones, and every other file stay.
+// A save killed half-way leaves its temporary file beside the profile or the settings file. At the next
+// start those of earlier instances go; this instance's own, newer ones, and every other file stay.
 TEST_F(ProfileFilesTest, LeftoverSavesOfEarlierInstancesAreRemovedAndNothingElse)
 {
     const std::time_t start = std::time(nullptr);
@@ -366,10 +366,10 @@ TEST_F(ProfileFilesTest, LeftoverSavesOfEarlierInstancesAreRemovedAndNothingElse
         const timespec times[2] = {{when, 0}, {when, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, path(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
     };
-    const std::vector<std::string> gone = {"Ann.profile.tmp999999_0", "Bob.profile.tmp1_17"};
+    const std::vector<std::string> gone = {"Ann.profile.tmp999999_0", "Bob.profile.tmp1_17", "userSettings.cfg.tmp1_0"};
     const std::vector<std::string> kept = {"Ann.profile", "Ann.profile.tmp" + own + "_0", "Cy.profile.tmp999999_1",
-        "notes.tmp1_2", "userSettings.cfg.tmp1_0", "Ann.profile.tmp12", "Ann.profile.tmp1_2x", "Ann.profile.tmpx_1",
-        ".profile.tmp1_1x", "Ann.profile.tmp_1"};
+        "notes.tmp1_2", "userSettings.cfg.tmp" + own + "_1", "gameRules.cfg.tmp1_0", "Ann.profile.tmp12",
+        "Ann.profile.tmp1_2x", "Ann.profile.tmpx_1", ".profile.tmp1_1x", "Ann.profile.tmp_1"};
     for (const std::string& name : gone)
         writeBytes(path(name), {1});
     for (const std::string& name : kept)
@@ -387,7 +387,7 @@ TEST_F(ProfileFilesTest, LeftoverSavesOfEarlierInstancesAreRemovedAndNothingElse
     age("Link.profile.tmp1_1", start - 60);
 
     LogCapture log;
-    EXPECT_EQ(removeLeftoverProfileSaves(m_folder, start), gone.size());
+    EXPECT_EQ(removeLeftoverSaves(m_folder, start, {"userSettings.cfg"}), gone.size());
     std::vector<std::string> left = kept;
     left.push_back("Dir.profile.tmp1_1");
     left.push_back("Link.profile.tmp1_1");

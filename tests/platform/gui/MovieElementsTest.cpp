@@ -522,6 +522,22 @@ TEST_F(MovieElementsTest, AFieldTakesCharactersUpToItsLength)
     EXPECT_EQ(view->elementText(indexOf(*view, "title")), u"First");
 }
 
+// The window hands characters beyond U+FFFF over as two UTF-16 units, as character messages carry them.
+TEST_F(MovieElementsTest, AFieldJoinsSurrogateHalvesAndDropsALoneHalf)
+{
+    const auto view = load(MENU);
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 6; ++i)
+        key(*view, MovieView::KEY_BACKSPACE);
+    for (const std::uint32_t unit : {0x41u, 0xD83Du, 0xDE00u, 0x42u})
+        character(*view, unit);
+    EXPECT_EQ(view->getVariable("name"), u"A\U0001F600B");
+    // A first half followed by anything but a second half, and a second half alone, leave nothing.
+    for (const std::uint32_t unit : {0xD83Du, 0x43u, 0xDE00u, 0xD83Du, 0xD83Du, 0xDE01u})
+        character(*view, unit);
+    EXPECT_EQ(view->getVariable("name"), u"A\U0001F600BC\U0001F601");
+}
+
 TEST_F(MovieElementsTest, AnchorsKeepElementsAtTheirEdgeAtAnyAspect)
 {
     const auto view = load("panel left 0 0 100 50 anchor=lt\n"
