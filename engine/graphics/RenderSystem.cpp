@@ -98,12 +98,13 @@ bool RenderSystem::present() { return m_impl->present(); }
 
 void RenderSystem::clear(ClearBuffers buffers) { m_impl->clear(buffers); }
 
-bool RenderSystem::drawPrimitive(std::int32_t type, std::uint32_t primitiveCount)
+bool RenderSystem::drawPrimitive(platform::gfx::PrimitiveType type, std::uint32_t primitiveCount)
 {
     return m_impl->draw(type, primitiveCount, 0, RenderSystemImpl::Vertices::InOrder);
 }
 
-bool RenderSystem::drawIndexedPrimitive(std::int32_t type, std::uint32_t primitiveCount, std::uint32_t vertexCount)
+bool RenderSystem::drawIndexedPrimitive(platform::gfx::PrimitiveType type, std::uint32_t primitiveCount,
+                                        std::uint32_t vertexCount)
 {
     return m_impl->draw(type, primitiveCount, vertexCount, RenderSystemImpl::Vertices::Indexed);
 }

@@ -90,9 +90,8 @@ public:
     // False once the window asked to quit; otherwise runs the frame step that presents.
     bool present();
     void clear(ClearBuffers buffers);
-    // Primitive types: 0 points, 1 lines, 2 line strip, 3 triangles, 4 triangle strip, 5 fan; others draw points.
-    bool drawPrimitive(std::int32_t type, std::uint32_t primitiveCount);
-    bool drawIndexedPrimitive(std::int32_t type, std::uint32_t primitiveCount, std::uint32_t vertexCount);
+    bool drawPrimitive(platform::gfx::PrimitiveType type, std::uint32_t primitiveCount);
+    bool drawIndexedPrimitive(platform::gfx::PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t vertexCount);
     void captureState();
     void applyState();
     // A texture becomes render target 0; null returns to the back buffer and its depth surface.

@@ -34,13 +34,6 @@ void applyCursorSettings(gfx::Framework& framework, const RenderMode& mode)
                                 Framework::CursorClip::Free);
 }
 
-gfx::PrimitiveType toPrimitiveType(std::int32_t type)
-{
-    if (type < 0 || type > static_cast<std::int32_t>(gfx::PrimitiveType::TriangleFan))
-        return gfx::PrimitiveType::PointList;
-    return static_cast<gfx::PrimitiveType>(type);
-}
-
 } // namespace
 
 RenderSystemImpl::RenderSystemImpl(RenderSystem& owner)
@@ -372,15 +365,14 @@ void RenderSystemImpl::clear(ClearBuffers buffers)
     m_device->clear(flags, 0, 1.0f, 0);
 }
 
-bool RenderSystemImpl::draw(std::int32_t type, std::uint32_t primitiveCount, std::uint32_t vertexCount,
+bool RenderSystemImpl::draw(gfx::PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t vertexCount,
                             Vertices vertices)
 {
     if (m_device == nullptr)
         return false;
-    const gfx::PrimitiveType primitive = toPrimitiveType(type);
     const gfx::Result result = vertices == Vertices::Indexed
-                                   ? m_device->drawIndexedPrimitive(primitive, 0, 0, vertexCount, 0, primitiveCount)
-                                   : m_device->drawPrimitive(primitive, 0, primitiveCount);
+                                   ? m_device->drawIndexedPrimitive(type, 0, 0, vertexCount, 0, primitiveCount)
+                                   : m_device->drawPrimitive(type, 0, primitiveCount);
     return gfx::succeeded(result);
 }
 

@@ -47,7 +47,8 @@ public:
     void clear(ClearBuffers buffers);
     // Whether a draw takes its vertices in the vertex buffer's order or through the index buffer.
     enum class Vertices : std::uint8_t { InOrder, Indexed };
-    bool draw(std::int32_t type, std::uint32_t primitiveCount, std::uint32_t vertexCount, Vertices vertices);
+    bool draw(platform::gfx::PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t vertexCount,
+              Vertices vertices);
     void captureState();
     void applyState();
     void setRenderTarget(Texture2D* texture);

@@ -185,9 +185,9 @@ bool GUI::invoke(const std::string& method, const std::string& format, const std
     return succeeded;
 }
 
-void GUI::render(float elapsed, graphics::Texture2D* target, ViewportFlags viewportFlags, RenderTiming timing)
+// Movies advance in update; drawing needs no time.
+void GUI::render(float /*elapsed*/, graphics::Texture2D* target, ViewportFlags viewportFlags, RenderTiming timing)
 {
-    (void)elapsed;
     if (!m_visible)
         return;
     if (timing == RenderTiming::Queued) {

@@ -55,9 +55,8 @@ void GUISystem::queueRender(GUI* gui, graphics::Texture2D* target, ViewportFlags
     m_renderQueue.push_back({gui, target, viewportFlags});
 }
 
-void GUISystem::renderQueued(float elapsed)
+void GUISystem::renderQueued(float /*elapsed: movies advance in update*/)
 {
-    (void)elapsed;
     m_renderSystem->captureState();
     for (const QueueEntry& entry : m_renderQueue)
         entry.gui->renderMovie(entry.target, entry.viewportFlags);

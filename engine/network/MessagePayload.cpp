@@ -7,8 +7,8 @@ MessagePayload::Ref MessagePayload::makeNew() { return Ref(new MessagePayload())
 void MessagePayload::recycleRarely(MessagePayload* payload)
 {
     if (t_listState == ListState::Unused) {
-        thread_local ListRelease release;
-        (void)release;
+        // Constructed for its destructor, which empties this thread's list when the thread ends.
+        [[maybe_unused]] thread_local ListRelease release;
         t_listState = ListState::Ready;
     }
     if (t_listState == ListState::Gone || t_freeCount >= MAX_FREE_PAYLOADS) {

@@ -19,7 +19,6 @@ namespace tamsic::graphics {
 
 namespace {
 
-constexpr std::int32_t TRIANGLE_LIST = 3;
 constexpr std::array<std::array<float, 2>, 4> CORNERS{{{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}}};
 constexpr std::array<std::uint16_t, 6> QUAD_INDICES{0, 2, 1, 3, 2, 0};
 
@@ -118,7 +117,7 @@ void ParticleRenderer::render(float alpha, const Matrix4& view, const Matrix4& p
     states->setZEnable(m_material->isZEnabled());
     effect->begin();
     effect->beginPass(0);
-    m_renderSystem->drawIndexedPrimitive(TRIANGLE_LIST, m_drawnCount * 2, m_capacity * 4);
+    m_renderSystem->drawIndexedPrimitive(platform::gfx::PrimitiveType::TriangleList, m_drawnCount * 2, m_capacity * 4);
     effect->endPass();
     effect->end();
 }

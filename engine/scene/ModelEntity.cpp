@@ -23,7 +23,6 @@ using util::LogLevel;
 
 namespace {
 
-constexpr std::int32_t TRIANGLE_LIST = 3;
 
 } // namespace
 
@@ -193,7 +192,8 @@ void ModelEntity::render(float elapsed, float alpha, const Matrix4& view, const 
         for (std::uint32_t pass = 0; pass < effect->getPassCount(); ++pass) {
             states->setDefaults();
             effect->beginPass(pass);
-            m_renderSystem->drawIndexedPrimitive(TRIANGLE_LIST, static_cast<std::uint32_t>(mesh->getIndexCount() / 3),
+            m_renderSystem->drawIndexedPrimitive(platform::gfx::PrimitiveType::TriangleList,
+                                                 static_cast<std::uint32_t>(mesh->getIndexCount() / 3),
                                                  vertexBuffer->getVertexCount());
             effect->endPass();
         }

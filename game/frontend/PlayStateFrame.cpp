@@ -39,7 +39,6 @@ constexpr float NEAR_PLANE = 1.0f;
 constexpr float FAR_PLANE = 4000.0f;
 constexpr std::uint32_t QUAD_VERTICES = 6;
 constexpr std::uint32_t QUAD_VERTEX_SIZE = 12;
-constexpr std::int32_t TRIANGLE_LIST = 3; // the render system's numbering
 
 // Two triangles over the whole screen, in clip space at depth 0.
 constexpr std::array<float, std::size_t{QUAD_VERTICES} * 3> QUAD = {
@@ -245,7 +244,7 @@ void PlayState::drawFullscreenQuad(tamsic::graphics::Shader& effect)
     effect.begin();
     for (std::uint32_t pass = 0; pass < effect.getPassCount(); ++pass) {
         effect.beginPass(pass);
-        render->drawPrimitive(TRIANGLE_LIST, 2);
+        render->drawPrimitive(platform::gfx::PrimitiveType::TriangleList, 2);
         effect.endPass();
     }
     effect.end();

@@ -339,10 +339,10 @@ void QuarvelGame::drawLoadingFrame()
     m_loadingScreen->hide(tamsic::gui::HiddenMovie::Stops);
 }
 
-void QuarvelGame::onLoadingSequenceEvent(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument)
+// Only the loading movie sends these, without an argument.
+void QuarvelGame::onLoadingSequenceEvent(tamsic::gui::GUI* /*gui*/, const std::string& command,
+                                         const std::string& /*argument*/)
 {
-    (void)gui;
-    (void)argument;
     if (command == LOADING_FADE_STARTED) {
         m_loadingScreenActive = false;
         return;

@@ -11,12 +11,11 @@ std::atomic<bool> g_closeRequested{false};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler may only touch lock-free state");
 
-void onCloseSignal(int signalNumber)
+void onCloseSignal(int /*signalNumber: both signals close alike*/)
 {
     // The next signal of either kind takes the system's default action: the program ends at once.
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    (void)signalNumber;
     g_closeRequested.store(true);
 }
 

@@ -15,9 +15,9 @@ namespace platform::gui {
 Loader::Loader() = default;
 Loader::~Loader() = default;
 
-std::shared_ptr<MovieDef> Loader::createMovie(const std::string& path, std::uint32_t loadFlags)
+// Every movie loads whole: no load flag changes how.
+std::shared_ptr<MovieDef> Loader::createMovie(const std::string& path, std::uint32_t /*loadFlags*/)
 {
-    (void)loadFlags;
     m_lastError.clear();
     std::vector<std::uint8_t> bytes;
     if (!m_fileOpener || !m_fileOpener->openFile(path, MovieParser::MAX_FILE_BYTES, bytes)) {

@@ -59,9 +59,8 @@ std::shared_ptr<Renderer> Renderer::create()
 }
 
 bool Renderer::setDependentVideoMode(gfx::Device* device, const gfx::PresentParameters& parameters,
-                                     std::uint32_t flags, gfx::Window* window)
+                                     std::uint32_t flags, gfx::Window* /*window: the device draws into its own*/)
 {
-    (void)window; // the headless device draws into no window
     keepRecent(m_calls, MAX_RECORDS);
     m_calls.push_back(Call::SetDependentVideoMode);
     resetVideoModeResources();

@@ -39,7 +39,7 @@ void BM_HeadlessFrame(benchmark::State& state)
             shader->begin();
             for (std::uint32_t pass = 0; pass < shader->getPassCount(); ++pass) {
                 shader->beginPass(pass);
-                renderSystem.drawPrimitive(3, 2);
+                renderSystem.drawPrimitive(platform::gfx::PrimitiveType::TriangleList, 2);
                 shader->endPass();
             }
             shader->end();

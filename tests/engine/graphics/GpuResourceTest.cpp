@@ -154,8 +154,8 @@ TEST_F(GpuResourceTest, BoundBuffersDrawWithTheirStrideAndCounts)
     states.setIndexBuffer(*indices);
     states.setVertexDeclaration(*declaration);
     m_renderSystem->beginScene();
-    EXPECT_TRUE(m_renderSystem->drawPrimitive(3, 2));
-    EXPECT_TRUE(m_renderSystem->drawIndexedPrimitive(9, 2, 6)); // unknown type: points
+    EXPECT_TRUE(m_renderSystem->drawPrimitive(gfx::PrimitiveType::TriangleList, 2));
+    EXPECT_TRUE(m_renderSystem->drawIndexedPrimitive(gfx::PrimitiveType::PointList, 2, 6));
     m_renderSystem->endScene();
 
     const auto& draws = device().draws();
