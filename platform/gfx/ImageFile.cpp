@@ -22,11 +22,11 @@ constexpr std::uint64_t CUBE_FACES = 6;
 constexpr std::uint64_t PNG_MAX_EXPANSION = 1032;
 // Every scan of a JPEG codes each 8 x 8 block of its components in one bit at least, and a component
 // may be sampled at a quarter of the picture's width and height: 32 x 32 pixels a bit.
-constexpr std::uint64_t JPEG_PIXELS_PER_BYTE = 8 * 32 * 32;
+constexpr std::uint64_t JPEG_PIXELS_PER_BYTE = std::uint64_t{8} * 32 * 32;
 // A run of RLE8 or RLE4 codes at most 255 pixels in two bytes.
 constexpr std::uint64_t BMP_RLE_PIXELS_PER_BYTE = 128;
 // An LZW code of 12 bits at most stands for at most 4096 pixels; codes are 3 bits at least.
-constexpr std::uint64_t GIF_PIXELS_PER_BYTE = 4096 * 8 / 3;
+constexpr std::uint64_t GIF_PIXELS_PER_BYTE = std::uint64_t{4096} * 8 / 3;
 
 constexpr std::uint32_t BMP_RGB = 0;
 constexpr std::uint32_t BMP_RLE8 = 1;
