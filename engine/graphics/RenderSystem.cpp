@@ -38,6 +38,17 @@ void logFailure(const char* text, gfx::Result result)
     util::log(LogLevel::Error, text, deviceErrorText(result));
 }
 
+// One Error line: with the file's name and the reason the header was refused for when both are known
+// (a refused decode the device reports itself), else the device's error text.
+void logTextureFailure(const char* text, const char* fileText, const std::string& fileName, gfx::Result result,
+                       const std::string& problem)
+{
+    if (fileName.empty())
+        logFailure(text, result);
+    else
+        util::log(LogLevel::Error, fileText, fileName, ": ", problem.empty() ? deviceErrorText(result) : problem);
+}
+
 // Byte size of count elements of a size, or nothing when it does not fit a device buffer.
 bool bufferLength(std::uint32_t count, std::uint32_t size, std::uint32_t& length)
 {
@@ -182,45 +193,52 @@ std::shared_ptr<VertexDeclaration> RenderSystem::createVertexDeclaration(const s
     return std::make_shared<VertexDeclaration>(std::move(declaration));
 }
 
-std::shared_ptr<gfx::GpuTexture> RenderSystem::createTextureFromMemory(const std::uint8_t* bytes, std::size_t size)
+std::shared_ptr<gfx::GpuTexture> RenderSystem::createTextureFromMemory(const std::uint8_t* bytes, std::size_t size,
+                                                                      const std::string& fileName)
 {
     gfx::Device* device = getDevice();
     std::shared_ptr<gfx::GpuTexture> texture;
-    const gfx::Result result = device == nullptr ? gfx::Result::InvalidCall
-                                                 : gfx::createTextureFromFileInMemory(*device, bytes, size, texture);
+    std::string problem;
+    const gfx::Result result = device == nullptr
+                                   ? gfx::Result::InvalidCall
+                                   : gfx::createTextureFromFileInMemory(*device, bytes, size, texture, problem);
     if (gfx::failed(result)) {
-        logFailure("Could not create 2D texture:", result);
+        logTextureFailure("Could not create 2D texture:", "Could not load texture: ", fileName, result, problem);
         return nullptr;
     }
     return texture;
 }
 
-std::shared_ptr<Texture2D> RenderSystem::createTexture2D(const std::uint8_t* bytes, std::size_t size)
+std::shared_ptr<Texture2D> RenderSystem::createTexture2D(const std::uint8_t* bytes, std::size_t size,
+                                                         const std::string& fileName)
 {
-    std::shared_ptr<gfx::GpuTexture> texture = createTextureFromMemory(bytes, size);
+    std::shared_ptr<gfx::GpuTexture> texture = createTextureFromMemory(bytes, size, fileName);
     if (!texture)
         return nullptr;
     return std::make_shared<Texture2D>(*this, std::move(texture));
 }
 
 std::shared_ptr<gfx::GpuTexture> RenderSystem::createCubeTextureFromMemory(const std::uint8_t* bytes,
-                                                                           std::size_t size)
+                                                                           std::size_t size,
+                                                                           const std::string& fileName)
 {
     gfx::Device* device = getDevice();
     std::shared_ptr<gfx::GpuTexture> texture;
+    std::string problem;
     const gfx::Result result = device == nullptr
                                    ? gfx::Result::InvalidCall
-                                   : gfx::createCubeTextureFromFileInMemory(*device, bytes, size, texture);
+                                   : gfx::createCubeTextureFromFileInMemory(*device, bytes, size, texture, problem);
     if (gfx::failed(result)) {
-        logFailure("Could not create cube texture:", result);
+        logTextureFailure("Could not create cube texture:", "Could not load cube texture: ", fileName, result, problem);
         return nullptr;
     }
     return texture;
 }
 
-std::shared_ptr<CubeTexture> RenderSystem::createCubeTexture(const std::uint8_t* bytes, std::size_t size)
+std::shared_ptr<CubeTexture> RenderSystem::createCubeTexture(const std::uint8_t* bytes, std::size_t size,
+                                                             const std::string& fileName)
 {
-    std::shared_ptr<gfx::GpuTexture> texture = createCubeTextureFromMemory(bytes, size);
+    std::shared_ptr<gfx::GpuTexture> texture = createCubeTextureFromMemory(bytes, size, fileName);
     if (!texture)
         return nullptr;
     return std::make_shared<CubeTexture>(*this, std::move(texture));

@@ -103,11 +103,17 @@ public:
                                                      std::uint32_t flags);
     std::shared_ptr<IndexBuffer> createIndexBuffer(std::uint32_t indexCount);
     std::shared_ptr<VertexDeclaration> createVertexDeclaration(const std::vector<VertexElement>& elements);
-    std::shared_ptr<platform::gfx::GpuTexture> createTextureFromMemory(const std::uint8_t* bytes, std::size_t size);
-    std::shared_ptr<Texture2D> createTexture2D(const std::uint8_t* bytes, std::size_t size);
+    // A failure is one Error line, naming the file when one is given and saying why its header was
+    // refused (a file that is refused while its pixels are decoded is reported by the device too).
+    std::shared_ptr<platform::gfx::GpuTexture> createTextureFromMemory(const std::uint8_t* bytes, std::size_t size,
+                                                                       const std::string& fileName = {});
+    std::shared_ptr<Texture2D> createTexture2D(const std::uint8_t* bytes, std::size_t size,
+                                               const std::string& fileName = {});
     std::shared_ptr<platform::gfx::GpuTexture> createCubeTextureFromMemory(const std::uint8_t* bytes,
-                                                                           std::size_t size);
-    std::shared_ptr<CubeTexture> createCubeTexture(const std::uint8_t* bytes, std::size_t size);
+                                                                           std::size_t size,
+                                                                           const std::string& fileName = {});
+    std::shared_ptr<CubeTexture> createCubeTexture(const std::uint8_t* bytes, std::size_t size,
+                                                   const std::string& fileName = {});
     // A failure is one Error line, naming the file when one is given and saying why (the effect
     // text's fault or the shader compiler's message).
     std::shared_ptr<platform::gfx::Effect> createEffectFromMemory(const std::uint8_t* bytes, std::size_t size,

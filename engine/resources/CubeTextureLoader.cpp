@@ -1,7 +1,6 @@
 #include "engine/resources/CubeTextureLoader.h"
 
 #include "engine/core/FileAccess.h"
-#include "engine/core/Log.h"
 #include "engine/graphics/CubeTexture.h"
 #include "engine/graphics/RenderSystem.h"
 
@@ -13,11 +12,10 @@ std::shared_ptr<graphics::CubeTexture> CubeTextureLoader::load(const std::string
     std::uint32_t size = 0;
     if (!util::readFileToBuffer(path, bytes, size))
         return nullptr;
-    std::shared_ptr<graphics::CubeTexture> texture = m_renderSystem->createCubeTexture(bytes.get(), size);
-    if (!texture) {
-        util::log(util::LogLevel::Error, "Could not load cube texture: ", path);
+    // A refusal is logged once, with the path and the reason.
+    std::shared_ptr<graphics::CubeTexture> texture = m_renderSystem->createCubeTexture(bytes.get(), size, path);
+    if (!texture)
         return nullptr;
-    }
     texture->setFileName(path);
     return texture;
 }

@@ -1,7 +1,6 @@
 #include "engine/resources/Texture2DLoader.h"
 
 #include "engine/core/FileAccess.h"
-#include "engine/core/Log.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/graphics/Texture2D.h"
 
@@ -13,11 +12,10 @@ std::shared_ptr<graphics::Texture2D> Texture2DLoader::load(const std::string& pa
     std::uint32_t size = 0;
     if (!util::readFileToBuffer(path, bytes, size))
         return nullptr;
-    std::shared_ptr<graphics::Texture2D> texture = m_renderSystem->createTexture2D(bytes.get(), size);
-    if (!texture) {
-        util::log(util::LogLevel::Error, "Could not load texture: ", path);
+    // A refusal is logged once, with the path and the reason.
+    std::shared_ptr<graphics::Texture2D> texture = m_renderSystem->createTexture2D(bytes.get(), size, path);
+    if (!texture)
         return nullptr;
-    }
     texture->setFileName(path);
     return texture;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/audio/ParseText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -54,6 +55,8 @@ private:
         std::int32_t value = 0;
         if (line.size() != 2 || !parseInt(line[1], value))
             return line[0] + " takes one integer";
+        if (std::find(into.begin(), into.end(), value) != into.end())
+            return "repeated " + line[0] + " " + std::to_string(value);
         into.push_back(value);
         return {};
     }

@@ -22,7 +22,7 @@ namespace platform::audio {
 //   cue <id>                            a music cue
 //   musicparameter <id>                 a music parameter
 //
-// Anything else, a repeated name, a number that is not finite or out of range, fails the whole file.
+// Anything else, a repeated name or id, a number that is not finite or out of range, fails the whole file.
 // New events are added by appending lines, so projects grow without touching what is there.
 class ProjectFileParser {
 public:

@@ -1,7 +1,9 @@
 #include "platform/audio/SoundBankParser.h"
 
 #include "platform/audio/ParseText.h"
+#include "platform/audio/SoundBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -23,6 +25,12 @@ constexpr std::size_t MAX_NOTES = 256;
 constexpr std::size_t MAX_STEPS = 256;
 
 using Words = std::vector<std::string>;
+
+// The frames a synthesized stretch of the given length holds, as the synthesizer counts them.
+std::size_t framesOf(float seconds)
+{
+    return static_cast<std::size_t>(seconds * static_cast<float>(MIX_RATE));
+}
 
 std::string rangeText(float low, float high)
 {
@@ -209,8 +217,7 @@ private:
             if (key == "gain") {
                 reason = readNumber(key, value, 0.0f, 1.0f, recipe.gain);
             } else if (key == "map") {
-                recipe.mappings.emplace_back();
-                reason = readMapping(value, MappingOwner::Sound, recipe.mappings.back());
+                reason = addMapping(value, MappingOwner::Sound, recipe.mappings);
             } else if (key == "tempo" || key == "beats") {
                 reason = timing(key, value, recipe.music);
                 (key == "tempo" ? tempoGiven : beatsGiven) = true;
@@ -226,6 +233,8 @@ private:
                 return "a musical sound takes both tempo= and beats=";
             if (recipe.music.seconds() > SoundBankParser::MAX_SOUND_SECONDS)
                 return "sound longer than " + rangeText(0.0f, SoundBankParser::MAX_SOUND_SECONDS) + " seconds";
+            if (std::string reason = addSamples(STEREO * framesOf(recipe.music.seconds())); !reason.empty())
+                return reason;
         }
         m_event = &m_bank.events.emplace(path, recipe).first->second;
         m_cue = m_event->musical ? &m_event->music : nullptr;
@@ -262,6 +271,11 @@ private:
             return "tone ends after " + rangeText(0.0f, SoundBankParser::MAX_SOUND_SECONDS) + " seconds";
         if (layer.envelope.attack + layer.envelope.release > layer.length)
             return "attack and release are longer than the tone";
+        // The tone's own samples, and what it adds to the end of the sound's buffer.
+        const float end = std::max(m_event->seconds(), layer.start + layer.length);
+        if (std::string reason = addSamples(framesOf(layer.length) + framesOf(end) - framesOf(m_event->seconds()));
+            !reason.empty())
+            return reason;
         m_event->layers.push_back(layer);
         return {};
     }
@@ -314,8 +328,7 @@ private:
             } else if (key == "gain") {
                 reason = readNumber(key, value, 0.0f, 1.0f, recipe.gain);
             } else if (key == "map") {
-                recipe.mappings.emplace_back();
-                reason = readMapping(value, MappingOwner::Cue, recipe.mappings.back());
+                reason = addMapping(value, MappingOwner::Cue, recipe.mappings);
             } else {
                 reason = "unknown cue attribute \"" + key + "\"";
             }
@@ -326,6 +339,8 @@ private:
             return "cue without tempo= and beats=";
         if (recipe.seconds() > SoundBankParser::MAX_CUE_SECONDS)
             return "cue longer than " + rangeText(0.0f, SoundBankParser::MAX_CUE_SECONDS) + " seconds";
+        if (std::string reason = addSamples(CUE_BUFFERS * STEREO * framesOf(recipe.seconds())); !reason.empty())
+            return reason;
         m_cue = &m_bank.cues.emplace(recipe.id, recipe).first->second;
         m_event = nullptr;
         return {};
@@ -361,6 +376,8 @@ private:
         }
         if (part.notes.empty())
             return "part without notes";
+        if (std::string reason = addLayerSamples(); !reason.empty())
+            return reason;
         m_cue->parts.push_back(part);
         return {};
     }
@@ -390,9 +407,11 @@ private:
         MusicNote note;
         if (slash == std::string::npos || !readNote(word.substr(0, slash), note.midi))
             return "\"" + word + "\" is no note/beats";
-        if (!parseFiniteFloat(word.substr(slash + 1), note.beats) || note.beats <= 0.0f ||
+        // The shortest note bounds how many the synthesizer plays to fill the cue.
+        if (!parseFiniteFloat(word.substr(slash + 1), note.beats) || note.beats < SoundBankParser::MIN_NOTE_BEATS ||
             note.beats > static_cast<float>(m_cue->beats))
-            return "note length in \"" + word + "\" must be above 0 and within the cue";
+            return "note length in \"" + word + "\" must be " +
+                   rangeText(SoundBankParser::MIN_NOTE_BEATS, static_cast<float>(m_cue->beats)) + " beats";
         if (part.notes.size() >= MAX_NOTES)
             return "more than " + std::to_string(MAX_NOTES) + " notes";
         part.notes.push_back(note);
@@ -442,13 +461,39 @@ private:
         }
         if (drum.steps.empty())
             return "drum without steps";
+        if (std::string reason = addLayerSamples(); !reason.empty())
+            return reason;
         m_cue->drums.push_back(drum);
         return {};
+    }
+
+    static constexpr std::size_t STEREO = 2;
+    static constexpr std::size_t CUE_BUFFERS = 2;
+
+    // A part or drum is played over its whole cue (or musical sound), in stereo.
+    std::string addLayerSamples() { return addSamples(STEREO * framesOf(m_cue->seconds())); }
+
+    // Counts samples the bank makes; the reason once they pass the bound.
+    std::string addSamples(std::size_t samples)
+    {
+        m_samples += samples;
+        if (m_samples > SoundBankParser::MAX_BANK_SAMPLES)
+            return "the bank makes more than " + std::to_string(SoundBankParser::MAX_BANK_SAMPLES) + " samples";
+        return {};
+    }
+
+    static std::string addMapping(const std::string& text, MappingOwner owner, std::vector<ParameterMapping>& mappings)
+    {
+        if (mappings.size() >= SoundBankParser::MAX_MAPPINGS)
+            return "more than " + std::to_string(SoundBankParser::MAX_MAPPINGS) + " maps";
+        mappings.emplace_back();
+        return readMapping(text, owner, mappings.back());
     }
 
     SoundBank& m_bank;
     EventRecipe* m_event = nullptr;
     CueRecipe* m_cue = nullptr;
+    std::size_t m_samples = 0;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace platform::gfx {
 
@@ -24,14 +25,18 @@ struct ImageInfo {
     Format format = Format::A8R8G8B8;
 };
 
-// Reads the header of a whole file held in memory; InvalidData for anything unknown, cut short or
-// with a size of 0 or beyond the largest texture.
+// Reads the header of a whole file held in memory; InvalidData, with the reason in problem, for anything
+// unknown, cut short, with a size of 0 or beyond the largest texture, or a size the file cannot hold:
+// a DDS file holds the top level of each face as drawn, a BMP its uncompressed rows, and the compressed
+// formats no more than their densest coding packs into the file's bytes. Nothing is allocated for the
+// stated size before this check.
+Result readImageInfo(const std::uint8_t* bytes, std::size_t size, ImageInfo& info, std::string& problem);
 Result readImageInfo(const std::uint8_t* bytes, std::size_t size, ImageInfo& info);
 
 // A managed 2-D texture of the image's size; a cube DDS is refused. A device that draws also reads
-// the pixels and refuses a file it cannot decode.
+// the pixels and refuses a file it cannot decode. A refused header's reason is in problem.
 Result createTextureFromFileInMemory(Device& device, const std::uint8_t* bytes, std::size_t size,
-                                     std::shared_ptr<GpuTexture>& out);
+                                     std::shared_ptr<GpuTexture>& out, std::string& problem);
 
 // A managed 2-D texture of one level holding the image, for pictures made in memory: nothing is
 // encoded or decoded on the way.
@@ -39,6 +44,6 @@ Result createTextureFromImage(Device& device, const Image& image, std::shared_pt
 
 // A managed cube texture; only a DDS holding a cube map is accepted.
 Result createCubeTextureFromFileInMemory(Device& device, const std::uint8_t* bytes, std::size_t size,
-                                         std::shared_ptr<GpuTexture>& out);
+                                         std::shared_ptr<GpuTexture>& out, std::string& problem);
 
 } // namespace platform::gfx

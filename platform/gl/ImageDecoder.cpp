@@ -1,5 +1,7 @@
 #include "platform/gl/ImageDecoder.h"
 
+#include "platform/gfx/ImageFile.h"
+
 #include <array>
 #include <csetjmp>
 #include <cstdio>
@@ -12,7 +14,6 @@ namespace platform::gl {
 
 namespace {
 
-constexpr std::uint32_t MAX_EDGE = 16384;
 constexpr std::size_t DDS_HEADER_END = 128;
 constexpr std::uint32_t DDS_FOURCC = 0x4;
 constexpr std::uint32_t DDS_ALPHA_PIXELS = 0x1;
@@ -25,10 +26,12 @@ std::uint32_t readLe32(const std::uint8_t* p)
 
 std::uint32_t readLe16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8); }
 
-bool sizesFit(std::uint32_t width, std::uint32_t height, std::string& problem)
+// The decoding library must see the size the header check allowed, or nothing is allocated.
+bool sizeAsChecked(std::uint32_t width, std::uint32_t height, const gfx::ImageInfo& checked, std::string& problem)
 {
-    if (width == 0 || height == 0 || width > MAX_EDGE || height > MAX_EDGE) {
-        problem = "impossible image size " + std::to_string(width) + " x " + std::to_string(height);
+    if (width != checked.width || height != checked.height) {
+        problem = "image size " + std::to_string(width) + " x " + std::to_string(height) + " where the header says " +
+                  std::to_string(checked.width) + " x " + std::to_string(checked.height);
         return false;
     }
     return true;
@@ -145,8 +148,6 @@ bool decodeDds(const std::uint8_t* bytes, std::size_t size, gfx::Image& out, std
     }
     out.height = readLe32(bytes + 12);
     out.width = readLe32(bytes + 16);
-    if (!sizesFit(out.width, out.height, problem))
-        return false;
     const std::uint32_t flags = readLe32(bytes + 80);
     const std::uint8_t* data = bytes + DDS_HEADER_END;
     const std::size_t available = size - DDS_HEADER_END;
@@ -177,7 +178,8 @@ bool decodeDds(const std::uint8_t* bytes, std::size_t size, gfx::Image& out, std
     return true;
 }
 
-bool decodePng(const std::uint8_t* bytes, std::size_t size, gfx::Image& out, std::string& problem)
+bool decodePng(const std::uint8_t* bytes, std::size_t size, const gfx::ImageInfo& checked, gfx::Image& out,
+               std::string& problem)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -186,7 +188,7 @@ bool decodePng(const std::uint8_t* bytes, std::size_t size, gfx::Image& out, std
         problem = std::string("PNG: ") + image.message;
         return false;
     }
-    if (!sizesFit(image.width, image.height, problem)) {
+    if (!sizeAsChecked(image.width, image.height, checked, problem)) {
         png_image_free(&image);
         return false;
     }
@@ -248,7 +250,8 @@ bool decodeJpegRows(const std::uint8_t* bytes, std::size_t size, std::uint8_t* r
     return true;
 }
 
-bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, gfx::Image& out, std::string& problem)
+bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, const gfx::ImageInfo& checked, gfx::Image& out,
+                std::string& problem)
 {
     char message[JMSG_LENGTH_MAX] = {};
     std::uint32_t width = 0;
@@ -257,7 +260,7 @@ bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, gfx::Image& out, st
         problem = std::string("JPEG: ") + message;
         return false;
     }
-    if (!sizesFit(width, height, problem))
+    if (!sizeAsChecked(width, height, checked, problem))
         return false;
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
     if (!decodeJpegRows(bytes, size, rgb.data(), &width, &height, rgb.size(), message)) {
@@ -279,17 +282,23 @@ bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, gfx::Image& out, st
 bool decodeImage(const std::uint8_t* bytes, std::size_t size, gfx::Image& out, std::string& problem)
 {
     gfx::Image image;
+    gfx::ImageInfo checked;
     bool decoded = false;
-    if (bytes == nullptr || size < 4) {
-        problem = "image file cut short";
-    } else if (std::memcmp(bytes, "DDS ", 4) == 0) {
+    if (gfx::failed(gfx::readImageInfo(bytes, size, checked, problem)))
+        return false;
+    switch (checked.fileType) {
+    case gfx::ImageInfo::FileType::Dds:
         decoded = decodeDds(bytes, size, image, problem);
-    } else if (size >= 8 && std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0) {
-        decoded = decodePng(bytes, size, image, problem);
-    } else if (bytes[0] == 0xFF && bytes[1] == 0xD8) {
-        decoded = decodeJpeg(bytes, size, image, problem);
-    } else {
+        break;
+    case gfx::ImageInfo::FileType::Png:
+        decoded = decodePng(bytes, size, checked, image, problem);
+        break;
+    case gfx::ImageInfo::FileType::Jpeg:
+        decoded = decodeJpeg(bytes, size, checked, image, problem);
+        break;
+    default:
         problem = "image format not read by the GL side (DDS, PNG and JPEG are)";
+        break;
     }
     if (decoded)
         out = std::move(image);

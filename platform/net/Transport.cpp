@@ -415,9 +415,10 @@ int Transport::serviceEnet(ENetEvent& event, std::uint32_t& datagramBudget)
     for (;;) {
         const enet_uint32 before = m_host->totalReceivedPackets;
         const int result = enet_host_service(m_host, &event, 0);
-        const enet_uint32 read = m_host->totalReceivedPackets - before;
+        // An empty datagram ends ENet's read uncounted.
+        const enet_uint32 read = m_host->totalReceivedPackets - before + 1;
         datagramBudget -= std::min(datagramBudget, read);
-        if (result != 0 || read < ENET_RECEIVE_BATCH || datagramBudget == 0)
+        if (result != 0 || datagramBudget == 0 || !dropShortDatagrams(datagramBudget))
             return result;
     }
 }

@@ -211,10 +211,13 @@ private:
     bool isForEnet(const std::uint8_t* data, std::size_t length) const;
     // False once this second's pongs are spent.
     bool takePongBudget();
-    // One ENet service call that goes on reading while whole batches of datagrams arrive, within the
-    // budget: ENet reads one batch a call and reports nothing after a batch of junk, which would leave
-    // the traffic behind it waiting for the next step.
+    // One ENet service call that goes on reading while datagrams wait, within the budget: ENet reads
+    // one batch a call, stops early at an empty datagram and reports nothing after a batch of junk,
+    // which would leave the traffic behind it waiting for the next step.
     int serviceEnet(_ENetEvent& event, std::uint32_t& datagramBudget);
+    // Drops the datagrams too short for ENet at the head of the socket's queue, each from the budget;
+    // true when another datagram waits behind them.
+    bool dropShortDatagrams(std::uint32_t& datagramBudget);
 
     // Hands out everything queued, in order; false as soon as onPacket does.
     bool deliverQueued(PacketCallback onPacket);

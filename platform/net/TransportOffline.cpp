@@ -4,6 +4,7 @@
 #include "platform/net/TransportWire.h"
 
 #include <enet/enet.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 
@@ -54,12 +55,26 @@ bool Transport::interceptDatagram()
     return true;
 }
 
+bool Transport::dropShortDatagrams(std::uint32_t& datagramBudget)
+{
+    for (; datagramBudget > 0; --datagramBudget) {
+        std::uint8_t head[MIN_DATAGRAM_SIZE];
+        const ssize_t length = recv(m_host->socket, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+        if (length < 0)
+            return false;
+        if (static_cast<std::size_t>(length) >= MIN_DATAGRAM_SIZE)
+            return true;
+        recv(m_host->socket, head, 0, MSG_DONTWAIT); // a read without room takes the datagram off the queue
+    }
+    return false;
+}
+
 // The checks ENet makes of a datagram's header before it does anything with it, made here so that junk
 // costs no more than a look at its first bytes: a connect to nobody in particular, or a datagram for one
 // of our peers from that peer's address and session.
 bool Transport::isForEnet(const std::uint8_t* data, std::size_t length) const
 {
-    if (length < 2)
+    if (length < MIN_DATAGRAM_SIZE)
         return false;
     const std::uint16_t header = static_cast<std::uint16_t>((data[0] << 8) | data[1]);
     const std::size_t headerSize = (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? 4 : 2;

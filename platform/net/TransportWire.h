@@ -22,8 +22,9 @@ inline constexpr std::size_t SPARE_SLOTS = 4;
 inline constexpr std::size_t MAX_SLOTS = 4000;
 inline constexpr std::size_t MAX_PACKET_SIZE = std::size_t{2} * 1024 * 1024;
 inline constexpr int MAX_EVENTS_PER_SERVICE = 4096;
-// ENet reads at most this many datagrams in one service call.
-inline constexpr std::uint32_t ENET_RECEIVE_BATCH = 256;
+// ENet's peer id and flags: a shorter datagram is junk. ENet's read ends at an empty one as if the
+// socket were drained, so these are dropped before ENet gets to them.
+inline constexpr std::size_t MIN_DATAGRAM_SIZE = 2;
 // What one service() reads at most, junk included: far more than a step of a flooded port brings.
 inline constexpr std::uint32_t MAX_DATAGRAMS_PER_SERVICE = 64 * 1024;
 // The socket's receive buffer: room for a burst of datagrams that arrives while a busy pass has not

@@ -44,7 +44,9 @@ inline std::vector<std::uint8_t> makeDds(std::uint32_t edge, bool cube)
     put(12, edge);
     put(16, edge);
     put(76, 32);
+    put(88, 32); // bits a pixel
     put(112, cube ? 0xFE00 : 0);
+    bytes.resize(bytes.size() + std::size_t{edge} * edge * 4 * (cube ? 6 : 1), 0x7F);
     return bytes;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/HeadlessMachine.h"
 #include "support/GameDataFiles.h"
+#include "support/HostileImages.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -93,11 +94,27 @@ TEST_F(ResourceManagerTest, MissingOrBrokenFilesGiveTheErrorResourcesAndAreLogge
     EXPECT_TRUE(m_manager->getCubeTextureFolder().get("flat.dds").expired());
     EXPECT_EQ(m_manager->getShaderFolder().get("broken.fx").lock(), errorEffect);
     const std::vector<std::wstring> errors = log.at(LogLevel::Error);
-    for (const std::wstring line : {L"Could not load texture: data/textures/broken.dds",
-                                    L"Could not load cube texture: data/textures/flat.dds",
+    for (const std::wstring line : {L"Could not load texture: data/textures/broken.dds: unknown image format",
+                                    L"Could not load cube texture: data/textures/flat.dds: no cube map",
                                     L"Could not load shader effect: data/shaders/broken.fx: effect: no technique found"}) {
         EXPECT_NE(std::find(errors.begin(), errors.end(), line), errors.end()) << line;
     }
+}
+
+// A tiny picture whose header claims a huge size is refused from its header, in one Error line that
+// names the file and says why.
+TEST_F(ResourceManagerTest, APictureClaimingMoreThanItsBytesHoldIsRefusedInOneLine)
+{
+    const std::shared_ptr<graphics::Texture2D> errorTexture =
+        m_manager->getTexture2DFolder().get("error_texture.dds").lock();
+    const std::vector<std::uint8_t> jpeg = testsupport::hostile::jpeg();
+    writeBytes("data/textures/huge.jpg", std::string(jpeg.begin(), jpeg.end()));
+    LogCapture log;
+    EXPECT_EQ(m_manager->getTexture2DFolder().get("huge.jpg").lock(), errorTexture);
+    const std::vector<std::wstring> errors = log.at(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], L"Could not load texture: data/textures/huge.jpg: JPEG of " + std::to_wstring(jpeg.size()) +
+                             L" bytes cannot hold 16384 x 16384 pixels");
 }
 
 TEST_F(ResourceManagerTest, ASubFolderNameIsLookedUpUnderThePrefixAndCachedAsGiven)

@@ -73,6 +73,9 @@ TEST(ProjectFileParserTest, RefusesAnyLineItCannotUseAndNamesIt)
         {"QVSOUND 1\nreverb r echo=1\n", "line 2: unknown reverb attribute"},
         {"QVSOUND 1\ncue one\n", "line 2: cue takes one integer"},
         {"QVSOUND 1\ncue 99999999999\n", "line 2: cue takes one integer"},
+        {"QVSOUND 1\ncue 3\nmusicparameter 3\ncue 3\n", "line 4: repeated cue 3"},
+        {"QVSOUND 1\ncue 3\ncue 03\n", "line 3: repeated cue 3"},
+        {"QVSOUND 1\nmusicparameter 7\ncue 7\nmusicparameter 7\n", "line 4: repeated musicparameter 7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

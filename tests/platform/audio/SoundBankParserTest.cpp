@@ -121,8 +121,8 @@ TEST(SoundBankParserTest, RefusesImpossibleRecipesWithTheirLine)
         {HEADER + cue + "part sine H4/1\n", "line 3: \"H4/1\" is no note/beats"},
         {HEADER + cue + "part sine C4\n", "line 3: \"C4\" is no note/beats"},
         {HEADER + cue + "part sine C9/1\n", "line 3: \"C9/1\" is no note/beats"},
-        {HEADER + cue + "part sine C4/0\n", "line 3: note length in \"C4/0\" must be above 0"},
-        {HEADER + cue + "part sine C4/5\n", "line 3: note length in \"C4/5\" must be above 0 and within the cue"},
+        {HEADER + cue + "part sine C4/0\n", "line 3: note length in \"C4/0\" must be 0.0625..4 beats"},
+        {HEADER + cue + "part sine C4/5\n", "line 3: note length in \"C4/5\" must be 0.0625..4 beats"},
         {HEADER + cue + "part sine level=1\n", "line 3: part without notes"},
         {HEADER + cue + "drum cowbell x...\n", "line 3: drum takes a kind"},
         {HEADER + cue + "drum kick x.o.\n", "line 3: \"x.o.\" is no step pattern"},
@@ -132,6 +132,120 @@ TEST(SoundBankParserTest, RefusesImpossibleRecipesWithTheirLine)
     };
     for (const auto& [text, error] : cases)
         EXPECT_EQ(parseError(text).rfind(error, 0), 0u) << text << "\n gave: " << parseError(text);
+}
+
+// Whatever a recipe asks for is bounded before anything is synthesized: hostile lengths, beats, counts
+// and tempos refuse the bank with their line.
+TEST(SoundBankParserTest, RefusesHostileLengthsBeatsAndCountsWithTheirLine)
+{
+    const std::string cue64 = "cue 1 tempo=120 beats=64\n";
+    const std::string sound = "sound a\n";
+    const auto repeated = [](const std::string& word, int count) {
+        std::string words;
+        for (int i = 0; i < count; ++i)
+            words += " " + word;
+        return words;
+    };
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {HEADER + cue64 + "part sine C4/0.000001\n", "line 3: note length in \"C4/0.000001\" must be 0.0625..64 beats"},
+        {HEADER + cue64 + "part sine C4/1e-30\n", "line 3: note length in \"C4/1e-30\" must be"},
+        {HEADER + cue64 + "part sine C4/1 -/0.01\n", "line 3: note length in \"-/0.01\" must be"},
+        {HEADER + cue64 + "part sine C4/-1\n", "line 3: note length in \"C4/-1\" must be"},
+        {HEADER + cue64 + "part sine C4/65\n", "line 3: note length in \"C4/65\" must be"},
+        {HEADER + cue64 + "part sine C4/1e30\n", "line 3: note length in \"C4/1e30\" must be"},
+        {HEADER + cue64 + "part sine" + repeated("C4/1", 257) + "\n", "line 3: more than 256 notes"},
+        {HEADER + cue64 + "drum hat " + std::string(257, 'x') + "\n", "line 3: \"xxx"},
+        {HEADER + "cue 1 tempo=0.000001 beats=4\n", "line 2: tempo must be 40..240"},
+        {HEADER + "cue 1 tempo=1e30 beats=4\n", "line 2: tempo must be 40..240"},
+        {HEADER + "cue 1 tempo=120 beats=4000000000\n", "line 2: beats must be 1..64"},
+        {HEADER + "cue 1 tempo=120 beats=-1\n", "line 2: beats must be 1..64"},
+        {HEADER + "cue 1 tempo=120 beats=2.5\n", "line 2: beats must be 1..64"},
+        {HEADER + "sound a tempo=120 beats=1e9\n", "line 2: beats must be 1..64"},
+        {HEADER + sound + "tone sine length=0.000001\n", "line 3: length must be"},
+        {HEADER + sound + "tone sine length=1 at=-1\n", "line 3: at must be"},
+        {HEADER + sound + "tone sine length=1 at=1e30\n", "line 3: at must be"},
+        {HEADER + sound + "tone sine length=1 decay=1e30\n", "line 3: decay must be"},
+        {HEADER + sound + "tone sine length=1 release=-0.1\n", "line 3: release must be"},
+        {HEADER + sound + "tone sine length=1 from=0\n", "line 3: from must be 20..20000"},
+        {HEADER + cue64 + "part sine attack=1e30 C4/1\n", "line 3: attack must be"},
+        {HEADER + "sound a" + repeated("map=P:level:0:1:0:1", 17) + "\n", "line 2: more than 16 maps"},
+        {HEADER + "cue 1 tempo=120 beats=4" + repeated("map=1:level:0:1:0:1", 17) + "\n", "line 2: more than 16 maps"},
+    };
+    for (const auto& [text, error] : cases)
+        EXPECT_EQ(parseError(text).rfind(error, 0), 0u) << text.substr(0, 200) << "\n gave: " << parseError(text);
+}
+
+// Every number of a small bank swapped in turn for a hostile one: the bank is refused, or it is
+// synthesized in bounded time into finite samples.
+TEST(SoundBankParserTest, HostileNumbersAnywhereAreRefusedOrMakeABoundedBank)
+{
+    const std::vector<std::string> lines = {
+        "sound a gain=0.5 map=P:pitch:0:1:1:2",
+        "tone sine length=0.05 at=0.01 from=440 to=220 attack=0.01 decay=0.01 sustain=0.5 release=0.01 level=0.5 lowpass=2000",
+        "sound b tempo=120 beats=2",
+        "part square level=0.3 attack=0.01 release=0.01 C4/0.5 -/0.25 E4/0.25",
+        "cue 1 tempo=240 beats=2 gain=0.5 map=1:pitch:0:1:1:2",
+        "part triangle pan=0.5 C4/1 G4/1",
+        "drum kick level=0.5 pan=-0.5 x.x.",
+    };
+    const std::vector<std::string> hostile = {"0", "-1", "0.000001", "1e-30", "1e30", "65", "4294967296", "nan"};
+    int accepted = 0;
+    int refused = 0;
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        const std::string& original = lines[line];
+        // Each number in the line: a run of digits and points after '=', '/' or ':'.
+        for (std::size_t at = 0; at < original.size(); ++at) {
+            if (std::string("=/:").find(original[at]) == std::string::npos)
+                continue;
+            const std::size_t start = at + 1;
+            const std::size_t end = std::min(original.find_first_not_of("0123456789.", start), original.size());
+            if (end == start)
+                continue;
+            for (const std::string& value : hostile) {
+                std::string text = HEADER;
+                for (std::size_t other = 0; other < lines.size(); ++other)
+                    text += (other == line ? original.substr(0, start) + value + original.substr(end) : lines[other]) + "\n";
+                SoundBank bank;
+                std::string error;
+                if (!SoundBankParser::parse(text, bank, error)) {
+                    ++refused;
+                    EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+                    continue;
+                }
+                ++accepted;
+                for (const auto& [path, recipe] : bank.events) {
+                    const SoundBuffer buffer = Synthesizer::synthesizeEvent(recipe);
+                    EXPECT_LE(buffer.seconds(), SoundBankParser::MAX_SOUND_SECONDS) << text;
+                    EXPECT_TRUE(std::all_of(buffer.samples.begin(), buffer.samples.end(), [](float sample) { return std::isfinite(sample); })) << text;
+                }
+                for (const auto& [id, recipe] : bank.cues) {
+                    const SoundBuffer buffer = Synthesizer::synthesizeCue(recipe, Synthesizer::CueLayers::All);
+                    EXPECT_LE(buffer.seconds(), SoundBankParser::MAX_CUE_SECONDS) << text;
+                    EXPECT_TRUE(std::all_of(buffer.samples.begin(), buffer.samples.end(), [](float sample) { return std::isfinite(sample); })) << text;
+                }
+            }
+        }
+    }
+    EXPECT_GT(accepted, 0);
+    EXPECT_GT(refused, 0);
+}
+
+// Recipes within their own bounds still may not add up to more than one bank may make: the line that
+// crosses the bound refuses the bank.
+TEST(SoundBankParserTest, RefusesABankThatWouldMakeTooManySamples)
+{
+    std::string text = HEADER;
+    for (int cue = 1; cue <= 100; ++cue)
+        text += "cue " + std::to_string(cue) + " tempo=64 beats=64\n  drum kick x...\n";
+    const std::string error = parseError(text);
+    ASSERT_EQ(error.rfind("line ", 0), 0u) << error;
+    EXPECT_NE(error.find("more than " + std::to_string(SoundBankParser::MAX_BANK_SAMPLES) + " samples"), std::string::npos)
+        << error;
+    // Far fewer than all the cues were read.
+    EXPECT_LT(std::stoi(error.substr(5)), 150);
 }
 
 // The game's bank covers its project exactly: a recipe for every event and cue, and no recipe for

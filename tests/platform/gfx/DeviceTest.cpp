@@ -1,3 +1,5 @@
+#include "support/HostileImages.h"
+
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/GpuBuffer.h"
@@ -34,6 +36,7 @@ void putLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t val
         bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+// A whole uncompressed DDS file of 32 bits a pixel: the header and the top level of each face.
 std::vector<std::uint8_t> makeDds(std::uint32_t width, std::uint32_t height, std::uint32_t mips, bool cube)
 {
     std::vector<std::uint8_t> bytes(128, 0);
@@ -43,7 +46,9 @@ std::vector<std::uint8_t> makeDds(std::uint32_t width, std::uint32_t height, std
     putLe32(bytes, 16, width);
     putLe32(bytes, 28, mips);
     putLe32(bytes, 76, 32);
+    putLe32(bytes, 88, 32);
     putLe32(bytes, 112, cube ? 0xFE00 : 0);
+    bytes.resize(bytes.size() + std::size_t{width} * height * 4 * (cube ? 6 : 1), 0x7F);
     return bytes;
 }
 
@@ -51,14 +56,17 @@ std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(
 
 TEST(ImageFileTest, HeadersGiveTheSizeOfEachKnownFormat)
 {
-    const std::vector<std::uint8_t> png = bytesOf(std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x01\0\0\0\0\x40", 24));
+    // A grey PNG of one bit a pixel.
+    const std::vector<std::uint8_t> png = bytesOf(std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x01\0\0\0\0\x40\x01\0", 26));
     const std::vector<std::uint8_t> jpeg = bytesOf(
         std::string("\xFF\xD8\xFF\xE0\0\x04xx\xFF\xC0\0\x11\x08\0\x30\0\x20", 18));
-    std::vector<std::uint8_t> bmp(26, 0);
+    // 24 bits a pixel: rows of 36 bytes.
+    std::vector<std::uint8_t> bmp(54 + 36 * 34, 0);
     bmp[0] = 'B';
     bmp[1] = 'M';
     putLe32(bmp, 18, 12);
     putLe32(bmp, 22, static_cast<std::uint32_t>(-34)); // stored top-down
+    bmp[28] = 24;
     const std::vector<std::uint8_t> gif = bytesOf(std::string("GIF89a\x05\0\x07\0", 10));
 
     struct Case {
@@ -98,21 +106,51 @@ TEST(ImageFileTest, UnknownShortOrImpossibleImagesAreInvalidData)
     }
 }
 
+// A header stating more pixels than the file's bytes can hold is refused before anything is made, with
+// a reason that names the format and the size: tiny files of every format the loader reads.
+TEST(ImageFileTest, SizesTheFileCannotHoldAreRefusedWithTheReason)
+{
+    const std::shared_ptr<Device> device = makeDevice();
+    for (const testsupport::HostileImage& image : testsupport::hostileImages()) {
+        SCOPED_TRACE(image.name);
+        ImageInfo info;
+        std::string problem;
+        EXPECT_EQ(readImageInfo(image.bytes.data(), image.bytes.size(), info, problem), Result::InvalidData);
+        EXPECT_NE(problem.find(std::to_string(image.bytes.size()) + " bytes cannot hold"), std::string::npos) << problem;
+        std::shared_ptr<GpuTexture> texture;
+        problem.clear();
+        const bool cube = std::string(image.name) == "cube dds";
+        const Result made = cube ? createCubeTextureFromFileInMemory(*device, image.bytes.data(), image.bytes.size(), texture, problem)
+                                 : createTextureFromFileInMemory(*device, image.bytes.data(), image.bytes.size(), texture, problem);
+        EXPECT_EQ(made, Result::InvalidData);
+        EXPECT_NE(problem.find("cannot hold"), std::string::npos) << problem;
+        EXPECT_FALSE(texture);
+    }
+    // The same headers with the bytes behind them are fine.
+    const std::vector<std::uint8_t> whole = makeDds(64, 64, 0, true);
+    ImageInfo info;
+    EXPECT_EQ(readImageInfo(whole.data(), whole.size(), info), Result::Ok);
+    std::vector<std::uint8_t> cut = whole;
+    cut.pop_back();
+    EXPECT_EQ(readImageInfo(cut.data(), cut.size(), info), Result::InvalidData);
+}
+
 TEST(ImageFileTest, CubeAndFlatTexturesOnlyFromTheirKindOfFile)
 {
     const std::shared_ptr<Device> device = makeDevice();
     const std::vector<std::uint8_t> flat = makeDds(16, 16, 0, false);
     const std::vector<std::uint8_t> cube = makeDds(16, 16, 0, true);
     std::shared_ptr<GpuTexture> texture;
+    std::string problem;
 
-    ASSERT_EQ(createTextureFromFileInMemory(*device, flat.data(), flat.size(), texture), Result::Ok);
+    ASSERT_EQ(createTextureFromFileInMemory(*device, flat.data(), flat.size(), texture, problem), Result::Ok);
     EXPECT_EQ(texture->kind(), GpuTexture::Kind::Texture2D);
     EXPECT_EQ(texture->levelCount(), 5u); // 16, 8, 4, 2, 1
-    EXPECT_EQ(createCubeTextureFromFileInMemory(*device, flat.data(), flat.size(), texture), Result::InvalidData);
+    EXPECT_EQ(createCubeTextureFromFileInMemory(*device, flat.data(), flat.size(), texture, problem), Result::InvalidData);
 
-    ASSERT_EQ(createCubeTextureFromFileInMemory(*device, cube.data(), cube.size(), texture), Result::Ok);
+    ASSERT_EQ(createCubeTextureFromFileInMemory(*device, cube.data(), cube.size(), texture, problem), Result::Ok);
     EXPECT_EQ(texture->kind(), GpuTexture::Kind::Cube);
-    EXPECT_EQ(createTextureFromFileInMemory(*device, cube.data(), cube.size(), texture), Result::InvalidData);
+    EXPECT_EQ(createTextureFromFileInMemory(*device, cube.data(), cube.size(), texture, problem), Result::InvalidData);
 }
 
 TEST(ImageFileTest, APictureMadeInMemoryFillsATextureOfItsOwnSizeOnly)

@@ -328,14 +328,17 @@ TEST_F(GlDeviceTest, BadInputGivesAReportedRefusalAndNeverACrash)
     put32(104, 0xFF000000);
     put32(112, 0);
     std::shared_ptr<GpuTexture> texture;
-    ASSERT_EQ(createTextureFromFileInMemory(*m_device, dds.data(), dds.size(), texture), Result::Ok);
+    std::string problem;
+    ASSERT_EQ(createTextureFromFileInMemory(*m_device, dds.data(), dds.size(), texture, problem), Result::Ok);
     const std::vector<std::uint8_t> cut(dds.begin(), dds.end() - 8);
     texture.reset();
-    EXPECT_EQ(createTextureFromFileInMemory(*m_device, cut.data(), cut.size(), texture), Result::InvalidData);
+    EXPECT_EQ(createTextureFromFileInMemory(*m_device, cut.data(), cut.size(), texture, problem), Result::InvalidData);
+    EXPECT_NE(problem.find("DDS of 184 bytes cannot hold 4 x 4 pixels"), std::string::npos) << problem;
     put32(12, 4000);
     put32(16, 4000);
-    EXPECT_EQ(createTextureFromFileInMemory(*m_device, dds.data(), dds.size(), texture), Result::InvalidData);
+    EXPECT_EQ(createTextureFromFileInMemory(*m_device, dds.data(), dds.size(), texture, problem), Result::InvalidData);
+    EXPECT_NE(problem.find("cannot hold 4000 x 4000 pixels"), std::string::npos) << problem;
     EXPECT_FALSE(texture);
-    ASSERT_EQ(m_problems.size(), 3u);
-    EXPECT_NE(m_problems[1].find("cut short"), std::string::npos) << m_problems[1];
+    // The header's refusals are the caller's to report; the device made nothing to report on.
+    EXPECT_EQ(m_problems.size(), 1u);
 }

@@ -57,7 +57,9 @@ protected:
             << errors;
         const std::vector<std::uint8_t> cursorFile = readBytes(data / "textures" / "cursor_normal.dds");
         std::shared_ptr<GpuTexture> cursor;
-        ASSERT_EQ(createTextureFromFileInMemory(device, cursorFile.data(), cursorFile.size(), cursor), Result::Ok);
+        std::string problem;
+        ASSERT_EQ(createTextureFromFileInMemory(device, cursorFile.data(), cursorFile.size(), cursor, problem), Result::Ok)
+            << problem;
         std::shared_ptr<GpuTexture> layer;
         ASSERT_EQ(device.createTexture(SIZE, SIZE, 1, usage::RENDER_TARGET, Format::A8R8G8B8, Pool::Default, layer),
                   Result::Ok);

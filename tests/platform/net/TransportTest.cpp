@@ -452,6 +452,41 @@ TEST(TransportTest, WaitingBoundLeavesTheRestWithItsSender)
     EXPECT_EQ(received, firstNumbers(40));
 }
 
+// Empty and one-byte datagrams ahead of a connection's data cost nothing: the pass that meets them
+// reads on to the data behind them, so a stream of them cannot keep the honest traffic waiting.
+TEST(TransportTest, EmptyAndOneByteDatagramsDoNotHoldUpTheDataBehindThem)
+{
+    constexpr int JUNK = 300;
+    constexpr int MAX_PASSES = 50;
+    HeldPair pair;
+    ASSERT_TRUE(pair.started);
+    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    ASSERT_NE(socket, ENET_SOCKET_NULL);
+    ENetAddress target{};
+    enet_address_set_host_ip(&target, "127.0.0.1");
+    target.port = pair.host.getInternalAddress().port;
+    std::uint8_t junk = 0x80;
+    for (int i = 0; i < JUNK; ++i) {
+        ENetBuffer buffer{&junk, i % 3 == 2 ? 1u : 0u};
+        ASSERT_EQ(enet_socket_send(socket, &target, &buffer, 1), static_cast<int>(buffer.dataLength));
+    }
+    enet_socket_destroy(socket);
+    pair.clientSends(1, 10);
+
+    // Each pass waits for traffic first, so a pass finds the data once it has arrived.
+    int passes = 0;
+    std::vector<int> received;
+    while (received.empty() && passes < MAX_PASSES) {
+        pair.host.waitForTraffic(1000);
+        pair.host.service();
+        ++passes;
+        received = pair.hostReceived();
+    }
+    EXPECT_EQ(received, firstNumbers(1));
+    EXPECT_LE(passes, 5);
+    EXPECT_EQ(pair.host.numberOfConnections(), 1u);
+}
+
 // Closing at once drops what is still queued to the remote and tells it that we closed.
 TEST(TransportTest, ClosingAtOnceDropsWhatIsQueuedAndTellsTheRemote)
 {
