@@ -331,3 +331,40 @@ TEST_F(MenuViewTest, ChangingTheLanguageKeepsAnUntouchedDefaultName)
 }
 
 } // namespace
+
+namespace {
+
+std::u16string textOf(const tamsic::gui::GUI& movie, const std::string& name)
+{
+    return movie.getMovieView().getText(name).value_or(u"");
+}
+
+TEST_F(MenuViewTest, AProfilesLanguageSwitchesTheTextsOfEveryMenu)
+{
+    ASSERT_TRUE(testsupport::copyGameDataFile("data/localization/translate_de.lang"));
+    m_gui->setTranslationFile("data/localization/translate_en.lang");
+    MenuView& menu = makeWatchedMenu();
+    menu.show();
+    // A button for each language whose translation loads: English and German here.
+    EXPECT_EQ(calls(menu.getProfileMovie(), "ShowLanguage"), (std::vector<std::string>{"2,1", "3,1"}));
+    addProfiles({L"Ann"});
+    EXPECT_EQ(textOf(menu.getMainMenuMovie(), "Singleplayer"), u"Single player");
+
+    typeAndSend(L"Ann", "EditProfile", "0,2,3");
+    EXPECT_EQ(menu.getProfiles()[0]->getLanguage(), 3);
+    EXPECT_EQ(m_userSettingsFile.getValue("Language", ""), "de");
+    EXPECT_EQ(textOf(menu.getProfileMovie(), "Title"), u"Wer spielt?");
+    EXPECT_EQ(textOf(menu.getMainMenuMovie(), "Singleplayer"), u"Einzelspieler");
+    // The edit panel opens again on the profile, under its name.
+    EXPECT_EQ(menu.getProfileMovie().getMovieView().getVariable("typedName"), u"Ann");
+
+    // The menu back in English; choosing the profile brings its own language.
+    send(menu.getProfileMovie(), "SetLanguage", "2,-1,0");
+    EXPECT_EQ(textOf(menu.getMainMenuMovie(), "Singleplayer"), u"Single player");
+    EXPECT_EQ(menu.getProfileMovie().getMovieView().getVariable("typedName"), u"Ann"); // what was typed stays
+    send(menu.getProfileMovie(), "ProfileChoosen", "0,0");
+    EXPECT_EQ(textOf(menu.getMainMenuMovie(), "Singleplayer"), u"Einzelspieler");
+    EXPECT_EQ(m_userSettingsFile.getValue("Language", ""), "de");
+}
+
+} // namespace
