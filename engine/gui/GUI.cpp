@@ -118,6 +118,8 @@ void GUI::hide(HiddenMovie movie)
 
 void GUI::restart() { m_view->restart(); }
 
+void GUI::translate(platform::gui::Translator* translator) { m_definition->translate(translator); }
+
 void GUI::pause() { m_view->setPause(true); }
 
 void GUI::enableMouseSupport() { m_view->enableMouseSupport(true); }

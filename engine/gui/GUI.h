@@ -16,6 +16,7 @@
 namespace platform::gui {
 class MovieDef;
 class MovieView;
+class Translator;
 enum class EventType : std::int32_t;
 } // namespace platform::gui
 
@@ -127,6 +128,8 @@ public:
 
     const std::string& getName() const { return m_name; }
     platform::gui::MovieView& getMovieView() const { return *m_view; }
+    // The movie's texts through the translator anew; a restart shows fields' defaults in them.
+    void translate(platform::gui::Translator* translator);
 
     // Called by the GUI system when it goes first: this GUI no longer unregisters or queues.
     void detachFromSystem() { m_guiSystem = nullptr; }

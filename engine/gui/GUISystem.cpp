@@ -38,7 +38,13 @@ void GUISystem::mapFont(const std::string& movieFont, const std::string& library
     m_impl->mapFont(movieFont, libraryFont, scale);
 }
 
-void GUISystem::setTranslationFile(const std::string& path) { m_impl->setTranslationFile(path); }
+void GUISystem::setTranslationFile(const std::string& path)
+{
+    m_impl->setTranslationFile(path);
+    // The movies already loaded speak the new language too.
+    for (GUI* gui : m_guis)
+        gui->translate(getLoader().getTranslator().get());
+}
 
 void GUISystem::update(float dt)
 {

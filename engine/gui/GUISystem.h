@@ -44,7 +44,7 @@ public:
     std::unique_ptr<GUI> loadGUI(const std::string& path, AspectMode aspect);
     void loadFontLibrary(const std::string& path);
     void mapFont(const std::string& movieFont, const std::string& libraryFont, float scale);
-    // Movies loaded afterwards take their texts from this file and a fresh font library.
+    // Every movie, loaded before or after, takes its texts from this file; later ones a fresh font library.
     void setTranslationFile(const std::string& path);
 
     // Advances every registered GUI in registration order, one frame of catch-up each.

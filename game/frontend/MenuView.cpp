@@ -148,6 +148,9 @@ void MenuView::refreshProfileMenu(std::int32_t index)
     setLanguage(index);
     m_profileMovie->restart();
     m_profileMovie->invokeMethod("SetLanguage", "%d", index);
+    // A button for each language the player can switch to: those whose translation loads.
+    for (const auto& entry : m_defaultPlayerNames)
+        m_profileMovie->invokeMethod("ShowLanguage", "%d, %d", entry.first, 1);
     for (const auto& profile : m_profiles)
         addProfileRow(*profile);
 }

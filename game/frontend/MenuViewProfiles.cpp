@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/gui/GUI.h"
 #include "game/context/GameContext.h"
+#include "game/context/Language.h"
 #include "game/frontend/MenuText.h"
 #include "game/frontend/PopupNumber.h"
 #include "game/profile/PlayerProfile.h"
@@ -114,6 +115,12 @@ void MenuView::chooseProfile(const std::string& argument)
     if (!isProfileIndex(*index))
         return;
     m_selectedProfile = *index;
+    // The game speaks the chosen player's language.
+    const std::int32_t language = m_profiles[static_cast<std::size_t>(*index)]->getLanguage();
+    if (language >= 1 && language <= LANGUAGE_COUNT) {
+        m_language = language;
+        setLanguage(language);
+    }
     m_profileMovie->hide(tamsic::gui::HiddenMovie::Stops);
     showMainMenu();
     playMusic(m_menuMusic, THEME_MUSIC);
@@ -126,10 +133,12 @@ void MenuView::removeProfile(const std::string& argument)
     if (!index)
         return;
     m_profilePendingRemoval = *index;
+    // The popup names the profile, so the player sees which one goes.
     if (isProfileIndex(*index) && m_context->m_popupSystem)
-        m_context->m_popupSystem->show(POPUP_CONFIRM_REMOVAL, [this](PopupSystem::Response response) {
-            onRemoveProfileConfirmed(static_cast<std::int32_t>(response));
-        });
+        m_context->m_popupSystem->show(
+            POPUP_CONFIRM_REMOVAL,
+            [this](PopupSystem::Response response) { onRemoveProfileConfirmed(static_cast<std::int32_t>(response)); },
+            m_profiles[static_cast<std::size_t>(*index)]->getName());
 }
 
 void MenuView::onRemoveProfileConfirmed(std::int32_t response)

@@ -60,7 +60,8 @@ struct ElementDefinition {
     std::int32_t fontSize = 20;
     Edge align = Edge::Start;
     NumberFormat format;              // how numbers in its text and variable show
-    CommandDefinition command;        // a button's, or a list's for its chosen row
+    CommandDefinition command;        // a button's (its argument may hold "{variable}"s, filled
+                                      // in when pressed), or a list's for its chosen row
     std::string argumentVariable;     // a button's argument is this variable's value instead
     std::string setsVariable;         // a button sets this variable to setsValue when pressed
     std::u16string setsValue;         // "$<variable>": that variable's value
@@ -79,6 +80,8 @@ struct ElementDefinition {
                                       // its show variable was set
     std::string countList;            // a label also shows this list's row count
     std::int32_t clearKey = -1;       // a field empties once this key's commands have run
+    std::string defaultText;          // a field starts with this text, and the first key typed
+                                      // while it still holds it replaces it
 
     bool focusable() const { return kind == ElementKind::Button || kind == ElementKind::Field ||
                                     (kind == ElementKind::List && !command.command.empty()); }
@@ -88,14 +91,16 @@ struct ElementDefinition {
 constexpr std::uint32_t ROW_NUMBER_COLUMN = 0xFFFFFFFFu;
 
 // What a method call does to a list: adds a row of its arguments, changes the row whose first
-// argument matches (or adds it), removes the rows whose first argument matches, or clears it.
+// argument matches (or adds it), removes the rows whose first argument matches, clears it, or picks
+// the row its first argument numbers (from 0) and gives that row's first cell to a variable.
 struct RowAction {
-    enum class Kind { Add, Change, Remove, Clear };
+    enum class Kind { Add, Change, Remove, Clear, Pick };
 
     std::string list;
     Kind kind = Kind::Add;
     // How many leading cells name a row for change and remove (a host and its port, say).
     std::size_t keyCells = 1;
+    std::string variable; // Kind::Pick
 };
 
 } // namespace platform::gui

@@ -170,6 +170,8 @@ public:
             return assignName(value, e.countList);
         if (key == "clear")
             return readBounded(value, 0, 255, e.clearKey);
+        if (key == "default")
+            return assignName(value, e.defaultText);
         reason = "unknown key " + std::string(key);
         return false;
     }

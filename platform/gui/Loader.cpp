@@ -6,7 +6,6 @@
 #include "platform/gui/FontMap.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieParser.h"
-#include "platform/gui/Translator.h"
 
 #include <vector>
 
@@ -27,15 +26,10 @@ std::shared_ptr<MovieDef> Loader::createMovie(const std::string& path, std::uint
     MovieData data;
     if (!MovieParser::parse(bytes, data, m_lastError))
         return nullptr;
-    if (m_translator) {
-        for (auto& [name, text] : data.texts) {
-            std::u16string translated;
-            if (m_translator->translate(translated, text))
-                text = std::move(translated);
-        }
-    }
     RenderConfig renderConfig = m_renderConfig ? *m_renderConfig : RenderConfig();
-    return std::make_shared<MovieDef>(path, std::move(data), m_commandHandler, std::move(renderConfig));
+    auto movie = std::make_shared<MovieDef>(path, std::move(data), m_commandHandler, std::move(renderConfig));
+    movie->translate(m_translator.get());
+    return movie;
 }
 
 } // namespace platform::gui

@@ -1,6 +1,7 @@
 #include "platform/gui/MovieDef.h"
 
 #include "platform/gui/MovieView.h"
+#include "platform/gui/Translator.h"
 
 namespace platform::gui {
 
@@ -8,9 +9,22 @@ MovieDef::MovieDef(std::string path, MovieData data, std::shared_ptr<CommandHand
                    RenderConfig renderConfig)
     : m_path(std::move(path)),
       m_data(std::move(data)),
+      m_fileTexts(m_data.texts),
       m_commandHandler(std::move(commandHandler)),
       m_renderConfig(std::move(renderConfig))
 {
+}
+
+void MovieDef::translate(Translator* translator)
+{
+    m_data.texts = m_fileTexts;
+    if (translator == nullptr)
+        return;
+    for (auto& [name, text] : m_data.texts) {
+        std::u16string translated;
+        if (translator->translate(translated, text))
+            text = std::move(translated);
+    }
 }
 
 std::shared_ptr<MovieView> MovieDef::createInstance(FirstFrame firstFrame)

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::gui {
 
 class CommandHandler;
 class MovieView;
+class Translator;
 
 // A loaded movie file: what it holds and the loader settings it was loaded with. Views of it play
 // independently.
@@ -33,12 +36,17 @@ public:
     // A new view at the first frame.
     std::shared_ptr<MovieView> createInstance(FirstFrame firstFrame);
 
+    // The texts anew from the movie file's own through the translator (none: the file's own), so a
+    // language chosen later reaches the movies loaded before it.
+    void translate(Translator* translator);
+
     const std::shared_ptr<CommandHandler>& commandHandler() const { return m_commandHandler; }
     const RenderConfig& renderConfig() const { return m_renderConfig; }
 
 private:
     std::string m_path;
     MovieData m_data;
+    std::vector<std::pair<std::string, std::u16string>> m_fileTexts;
     std::shared_ptr<CommandHandler> m_commandHandler;
     RenderConfig m_renderConfig;
 };

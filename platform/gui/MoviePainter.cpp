@@ -151,7 +151,7 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
     const float rowHeight = static_cast<float>(element.rowHeight) * scale;
     if (rowHeight <= 0.0f)
         return;
-    if (element.columns.empty())
+    if (element.columns.empty() && element.text.empty())
         return; // a list that only counts
     const std::size_t first = view.firstShownRow(index, area);
     const bool chosen = view.focusedElement() == index || view.hoveredElement() == index;
@@ -163,6 +163,17 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
             fill(line, ROW_SELECTED);
         else if (row % 2 == 1)
             fill(line, ROW_SHADE);
+        if (element.columns.empty()) {
+            // A list of its text alone: one action on each row of the lists beside it.
+            Text text;
+            text.characters = toCodePoints(view.getText(element.text).value_or(u""));
+            text.font = element.font;
+            text.pixelSize = static_cast<float>(element.fontSize) * scale;
+            text.color = element.ink;
+            text.align = element.align;
+            write(line, text);
+            continue;
+        }
         for (std::size_t c = 0; c < element.columns.size(); ++c) {
             const ListColumn& column = element.columns[c];
             if (column.argument >= rows[row].size())

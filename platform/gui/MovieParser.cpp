@@ -187,7 +187,7 @@ private:
         return false;
     }
 
-    // rows <method> <list> add|change|remove|clear [key=<n>]
+    // rows <method> <list> add|change|remove|clear [key=<n>], or rows <method> <list> pick <variable>
     bool readRows(std::string_view line)
     {
         const std::string_view method = takeWord(line);
@@ -203,8 +203,15 @@ private:
             action.kind = RowAction::Kind::Remove;
         else if (kind == "clear")
             action.kind = RowAction::Kind::Clear;
+        else if (kind == "pick")
+            action.kind = RowAction::Kind::Pick;
         else
             return false;
+        if (action.kind == RowAction::Kind::Pick) {
+            action.variable = std::string(takeWord(line));
+            if (action.variable.empty() || !line.empty())
+                return false;
+        }
         if (!line.empty() && !readRowKey(line, action))
             return false;
         if (method.empty() || list.empty())
@@ -307,6 +314,10 @@ private:
                 error = "rows names an undeclared method or list: " + method + " " + action.list;
                 return false;
             }
+            if (action.kind == RowAction::Kind::Pick && m_data.variables.count(action.variable) == 0) {
+                error = "rows " + method + " picks into the undeclared variable " + action.variable;
+                return false;
+            }
             found->second.rowActions.push_back(std::move(action));
         }
         for (const auto& [name, method] : m_data.methods) {
@@ -347,6 +358,17 @@ private:
                name.find('{', close) == std::string::npos;
     }
 
+    // Every "{variable}" in a button's argument must be declared.
+    bool argumentVariablesKnown(const std::string& argument) const
+    {
+        for (std::size_t open = argument.find('{'); open != std::string::npos; open = argument.find('{', open + 1)) {
+            const std::size_t close = argument.find('}', open);
+            if (close == std::string::npos || m_data.variables.count(argument.substr(open + 1, close - open - 1)) == 0)
+                return false;
+        }
+        return true;
+    }
+
     bool checkElements(std::string& error) const
     {
         for (std::size_t i = 0; i < m_data.elements.size(); ++i) {
@@ -365,6 +387,10 @@ private:
                 fault = "the list " + element.countList + " is not declared";
             else if (element.kind == ElementKind::Field && element.variable.empty())
                 fault = "a field needs var=";
+            else if (!element.defaultText.empty() && (element.kind != ElementKind::Field || !hasText(element.defaultText)))
+                fault = "the default text " + element.defaultText + " is not a declared text of a field";
+            else if (element.kind == ElementKind::Button && !argumentVariablesKnown(element.command.argument))
+                fault = "the argument " + element.command.argument + " names an undeclared variable";
             else if (element.kind == ElementKind::Bar && element.variable.empty())
                 fault = "a bar needs var=";
             else if (element.kind == ElementKind::Button && element.command.command.empty() &&

@@ -57,6 +57,7 @@ MovieView::MovieView(std::shared_ptr<MovieDef> definition)
     : m_definition(std::move(definition)), m_variables(m_definition->data().variables),
       m_heldFrames(m_definition->data().elements.size(), 0u), m_visible(m_definition->data().visible)
 {
+    applyFieldDefaults();
     m_viewport.bufferWidth = m_definition->getWidth();
     m_viewport.bufferHeight = m_definition->getHeight();
     m_viewport.width = m_definition->getWidth();
@@ -66,6 +67,7 @@ MovieView::MovieView(std::shared_ptr<MovieDef> definition)
 void MovieView::restart()
 {
     m_variables = m_definition->data().variables;
+    applyFieldDefaults();
     m_numericVariables.clear();
     std::fill(m_heldFrames.begin(), m_heldFrames.end(), 0u);
     m_rows.clear();
@@ -164,6 +166,10 @@ void MovieView::handleKey(std::int32_t keyCode)
     if (keyCode == KEY_BACKSPACE) {
         if (const std::optional<std::size_t> field = editedField()) {
             std::u16string& text = m_variables[m_definition->data().elements[*field].variable];
+            if (holdsDefault(*field)) {
+                text.clear();
+                return;
+            }
             if (!text.empty()) {
                 // A trailing surrogate pair goes as one character.
                 const bool pair = text.size() >= 2 && text.back() >= 0xDC00 && text.back() <= 0xDFFF;
@@ -214,6 +220,8 @@ void MovieView::handleCharacter(std::uint32_t unit)
         return;
     const ElementDefinition& element = m_definition->data().elements[*field];
     std::u16string& text = m_variables[element.variable];
+    if (holdsDefault(*field))
+        text.clear();
     const std::size_t units = character > 0xFFFF ? 2 : 1;
     if (text.size() + units > element.maxLength)
         return;
@@ -224,6 +232,35 @@ void MovieView::handleCharacter(std::uint32_t unit)
     } else {
         text += static_cast<char16_t>(character);
     }
+}
+
+void MovieView::applyFieldDefaults()
+{
+    for (const ElementDefinition& element : m_definition->data().elements) {
+        if (element.kind == ElementKind::Field && !element.defaultText.empty())
+            m_variables[element.variable] = getText(element.defaultText).value_or(u"");
+    }
+}
+
+bool MovieView::holdsDefault(std::size_t field) const
+{
+    const ElementDefinition& element = m_definition->data().elements[field];
+    return !element.defaultText.empty() && getVariable(element.variable) == getText(element.defaultText);
+}
+
+std::string MovieView::filledArgument(const std::string& argument) const
+{
+    std::string filled;
+    std::size_t from = 0;
+    for (std::size_t open = argument.find('{'); open != std::string::npos; open = argument.find('{', from)) {
+        const std::size_t close = argument.find('}', open);
+        if (close == std::string::npos)
+            break;
+        filled += argument.substr(from, open - from);
+        filled += utf16ToUtf8(getVariable(argument.substr(open + 1, close - open - 1)).value_or(u""));
+        from = close + 1;
+    }
+    return filled + argument.substr(from);
 }
 
 // The focused field, else the only field shown.
@@ -338,10 +375,15 @@ void MovieView::moveFocus(std::int32_t keyCode)
     }
     if (!best)
         return;
+    // Sideways from one list to another stays on the same row, as lists side by side show one
+    // thing's columns.
+    const std::optional<std::size_t> sameRow =
+        !vertical && m_focused && elements[*m_focused].kind == ElementKind::List ? m_selectedRow : std::nullopt;
     m_focused = best;
     m_selectedRow.reset();
-    if (elements[*best].kind == ElementKind::List && !rows(elements[*best].id).empty())
-        m_selectedRow = sign > 0 || !vertical ? 0 : rows(elements[*best].id).size() - 1;
+    const std::size_t count = rows(elements[*best].id).size();
+    if (elements[*best].kind == ElementKind::List && count > 0)
+        m_selectedRow = sameRow && *sameRow < count ? *sameRow : sign > 0 || !vertical ? 0 : count - 1;
 }
 
 void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
@@ -360,7 +402,7 @@ void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
         if (definition.command.command.empty())
             return;
         const std::string argument = definition.argumentVariable.empty()
-                                         ? definition.command.argument
+                                         ? filledArgument(definition.command.argument)
                                          : utf16ToUtf8(getVariable(definition.argumentVariable).value_or(u""));
         sendCommand(definition.command.command, argument);
         return;
@@ -523,6 +565,15 @@ void MovieView::applyRows(const RowAction& action, const std::vector<Value>& arg
     };
     if (action.kind == RowAction::Kind::Clear) {
         listRows.clear();
+        return;
+    }
+    if (action.kind == RowAction::Kind::Pick) {
+        const std::string number = arguments.empty() ? std::string() : utf16ToUtf8(valueText(arguments[0]));
+        std::size_t row = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), row);
+        if (!number.empty() && error == std::errc() && end == number.data() + number.size() && row < listRows.size() &&
+            !listRows[row].empty())
+            assignVariable(action.variable, listRows[row][0], VariableKind::Text);
         return;
     }
     if (action.kind == RowAction::Kind::Remove) {

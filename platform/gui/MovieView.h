@@ -164,6 +164,11 @@ private:
     void moveFocus(std::int32_t keyCode);
     void activate(std::size_t element, std::optional<std::size_t> row);
     std::optional<std::size_t> editedField() const;
+    // Each field with a default text starts with it.
+    void applyFieldDefaults();
+    bool holdsDefault(std::size_t field) const;
+    // The text with each "{variable}" replaced by the variable's value.
+    std::string filledArgument(const std::string& argument) const;
     static bool contains(const std::vector<std::int32_t>& keys, std::int32_t key);
 
     std::shared_ptr<MovieDef> m_definition;

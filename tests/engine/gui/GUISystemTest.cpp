@@ -121,6 +121,30 @@ TEST_F(GUISystemTest, TextsAreTranslatedTokenByToken)
     EXPECT_EQ(translator.getCaps(), 7u);
 }
 
+// A language chosen while movies are loaded reaches them: their texts come anew from the file's own
+// tokens, and a field's default text follows at the movie's next restart.
+TEST_F(GUISystemTest, ANewTranslationFileReachesTheMoviesLoadedBefore)
+{
+    start();
+    testsupport::writeTextFile("translate_en.lang", "Title = \"Options\"\nName = \"Player\"\n");
+    testsupport::writeTextFile("translate_de.lang", "Title = \"Optionen\"\nName = \"Spieler\"\n");
+    m_guiSystem->setTranslationFile("translate_en.lang");
+    MovieSource source;
+    source.version = 2;
+    source.body = "var typed\ntext title $Title\ntext name $Name\nfield f 0 0 100 20 var=typed default=name\n";
+    const auto gui = load("Menu.gfx", source);
+    ASSERT_NE(gui, nullptr);
+    gui->restart();
+    EXPECT_EQ(gui->getMovieView().getVariable("typed"), u"Player");
+
+    m_guiSystem->setTranslationFile("translate_de.lang");
+    EXPECT_EQ(gui->getMovieView().getText("title"), u"Optionen");
+    gui->restart();
+    EXPECT_EQ(gui->getMovieView().getVariable("typed"), u"Spieler");
+    m_guiSystem->setTranslationFile("translate_en.lang");
+    EXPECT_EQ(gui->getMovieView().getText("title"), u"Options");
+}
+
 TEST_F(GUISystemTest, ATranslationFileThatIsNotLuaLeavesTheTokens)
 {
     start();

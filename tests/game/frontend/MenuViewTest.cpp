@@ -361,3 +361,91 @@ TEST_F(MenuViewTest, ChangingTheLanguageKeepsAnUntouchedDefaultName)
 }
 
 } // namespace
+
+namespace {
+
+std::u16string textOf(const tamsic::gui::GUI& movie, const std::string& name)
+{
+    return movie.getMovieView().getText(name).value_or(u"");
+}
+
+TEST_F(MenuViewTest, AProfilesLanguageSwitchesTheTextsOfEveryMenu)
+{
+    ASSERT_TRUE(testsupport::copyGameDataFile("data/localization/translate_de.lang"));
+    m_gui->setTranslationFile("data/localization/translate_en.lang");
+    MenuView& menu = makeWatchedMenu();
+    menu.show();
+    // A button for each language whose translation loads: English and German here.
+    EXPECT_EQ(calls(menu.getProfileMovie(), "ShowLanguage"), (std::vector<std::string>{"2,1", "3,1"}));
+    addProfiles({L"Ann"});
+    EXPECT_EQ(textOf(menu.getMainMenuMovie(), "Singleplayer"), u"Single player");
+
+    typeAndSend(L"Ann", "EditProfile", "0,2,3");
+    EXPECT_EQ(menu.getProfiles()[0]->getLanguage(), 3);
+    EXPECT_EQ(m_userSettingsFile.getValue("Language", ""), "de");
+    EXPECT_EQ(textOf(menu.getProfileMovie(), "Title"), u"Wer spielt?");
+    EXPECT_EQ(textOf(menu.getMainMenuMovie(), "Singleplayer"), u"Einzelspieler");
+    // The edit panel opens again on the profile, under its name.
+    EXPECT_EQ(menu.getProfileMovie().getMovieView().getVariable("typedName"), u"Ann");
+
+    // The menu back in English; choosing the profile brings its own language.
+    send(menu.getProfileMovie(), "SetLanguage", "2,-1,0");
+    EXPECT_EQ(textOf(menu.getMainMenuMovie(), "Singleplayer"), u"Single player");
+    EXPECT_EQ(menu.getProfileMovie().getMovieView().getVariable("typedName"), u"Ann"); // what was typed stays
+    send(menu.getProfileMovie(), "ProfileChoosen", "0,0");
+    EXPECT_EQ(textOf(menu.getMainMenuMovie(), "Singleplayer"), u"Einzelspieler");
+    EXPECT_EQ(m_userSettingsFile.getValue("Language", ""), "de");
+}
+
+} // namespace
+
+namespace {
+
+void press(const tamsic::gui::GUI& movie, std::int32_t key)
+{
+    platform::gui::InputEvent event;
+    event.type = platform::gui::EventType::KeyDown;
+    event.keyCode = key;
+    movie.getMovieView().handleEvent(event);
+}
+
+// The keys alone (and so the pad, whose directions and A are these keys) reach every part of the
+// profile menu: a profile's Edit and Delete, its panel's name, language and Save, and the language row.
+TEST_F(MenuViewTest, TheKeysReachEditRemovalAndTheLanguageOfAProfile)
+{
+    using platform::gui::MovieView;
+    ASSERT_TRUE(testsupport::copyGameDataFile("data/localization/translate_de.lang"));
+    MenuView& menu = makeWatchedMenu();
+    menu.show();
+    addProfiles({L"Ann", L"Bea"});
+    send(menu.getProfileMovie(), "ProfileChoosen", "1,0");
+    menu.setScreen(Screen::ProfileMenu);
+    menu.show();
+    const tamsic::gui::GUI& movie = menu.getProfileMovie();
+
+    // Down onto the names, down to Bea, right onto her Delete: the popup asks.
+    for (const std::int32_t key : {MovieView::KEY_DOWN, MovieView::KEY_DOWN, MovieView::KEY_RIGHT, MovieView::KEY_RIGHT,
+                                   MovieView::KEY_ENTER})
+        press(movie, key);
+    EXPECT_EQ(currentPopup(), 16);
+    EXPECT_EQ(answerPopup("Cancel"), 0);
+    // Left onto her Edit: her panel, her name in its field.
+    press(movie, MovieView::KEY_LEFT);
+    press(movie, MovieView::KEY_ENTER);
+    EXPECT_EQ(movie.getMovieView().getVariable("editIndex"), u"1");
+    EXPECT_EQ(movie.getMovieView().getVariable("typedName"), u"Bea");
+    // Into the panel: its name field first, then German below it, then Save.
+    press(movie, MovieView::KEY_DOWN);
+    press(movie, MovieView::KEY_DOWN);
+    press(movie, MovieView::KEY_RIGHT);
+    press(movie, MovieView::KEY_ENTER);
+    EXPECT_EQ(movie.getMovieView().getVariable("newLanguage"), u"3");
+    press(movie, MovieView::KEY_DOWN);
+    press(movie, MovieView::KEY_DOWN);
+    press(movie, MovieView::KEY_LEFT);
+    press(movie, MovieView::KEY_ENTER);
+    EXPECT_EQ(menu.getProfiles()[1]->getLanguage(), 3);
+    EXPECT_EQ(m_userSettingsFile.getValue("Language", ""), "de");
+}
+
+} // namespace

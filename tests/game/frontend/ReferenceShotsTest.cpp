@@ -691,15 +691,15 @@ TEST_F(ReferenceShotsTest, TheMenusAndAPopupAsThePlayerClicksAndTypesThroughThem
     ASSERT_TRUE(m_master.started);
     std::string script = "limit 60\n" + PAST_THE_INTRO + "wait shown ProfileMenu.gfx\nwait steps 10\n";
     // A new profile under the offered name is refused with a popup over the menu; Enter closes it.
-    script += click(241, 407) + "wait steps 2\n" + click(412, 340);
+    script += click(232, 432) + "wait steps 2\n" + click(428, 382);
     script += "wait shown InfoBox.gfx\nwait steps 10\nshot popup_over_menu\npress 13\nwait steps 5\n";
     // The name field cleared with Backspace and a name typed.
-    script += click(270, 340);
+    script += click(264, 382);
     for (int i = 0; i < 6; ++i)
         script += "press 8\n";
     script += "text Pilot\nwait steps 3\nshot profile_menu_typed\n";
-    // Made and chosen, then the main menu and its options.
-    script += click(412, 340) + "wait call ProfileMenu.gfx AddProfile Pilot\nwait steps 2\n" + click(320, 125);
+    // Made, then played from its panel; the main menu and its options.
+    script += click(428, 382) + "wait call ProfileMenu.gfx AddProfile Pilot\nwait steps 2\n" + click(320, 270);
     script += "wait shown MainMenu.gfx\nwait steps 40\nshot main_menu\n" + click(560, 420);
     script += "wait shown Options.gfx\nwait steps 10\nshot options\n";
     prepare(script);
@@ -707,6 +707,33 @@ TEST_F(ReferenceShotsTest, TheMenusAndAPopupAsThePlayerClicksAndTypesThroughThem
         return;
     ASSERT_EQ(run(), 0) << report();
     for (const char* shot : {"popup_over_menu", "profile_menu_typed", "main_menu", "options"}) {
+        SCOPED_TRACE(shot);
+        expectShot(shot);
+    }
+}
+
+// A profile made and opened in its panel, given German and saved: the whole menu speaks German. Its
+// removal is asked and cancelled, and choosing it shows the main menu in German.
+TEST_F(ReferenceShotsTest, AProfileIsEditedGivenASecondLanguageAndItsRemovalConfirmed)
+{
+    ASSERT_TRUE(m_master.started);
+    std::string script = "limit 60\n" + PAST_THE_INTRO + "wait shown ProfileMenu.gfx\nwait steps 10\n";
+    script += click(232, 432) + "wait steps 2\ntext Pilot\n" + click(428, 382);
+    // The new profile's panel, German picked for it.
+    script += "wait call ProfileMenu.gfx ShowEditMenu\nwait steps 3\n" + click(364, 188) + "wait steps 3\nshot profile_menu_edit\n";
+    script += click(204, 270) + "wait call ProfileMenu.gfx EditProfileFunction\nwait steps 3\n" + click(436, 270);
+    script += "wait steps 3\nshot profile_menu_language\n";
+    // Delete on the profile's row asks, naming it; Cancel keeps it.
+    script += click(459, 99) + "wait shown InfoBox.gfx\nwait steps 10\nshot profile_remove_confirm\n" + click(395, 312);
+    script += "wait steps 5\n" + click(254, 99) + "wait shown MainMenu.gfx\nwait steps 40\nshot main_menu_de\n";
+    prepare(script);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    const std::string settings =
+        testsupport::readDataFile((m_folder / "home" / "Documents" / "Quarvel" / "userSettings.cfg").string());
+    EXPECT_NE(settings.find("Language = \"de\""), std::string::npos) << settings;
+    for (const char* shot : {"profile_menu_edit", "profile_menu_language", "profile_remove_confirm", "main_menu_de"}) {
         SCOPED_TRACE(shot);
         expectShot(shot);
     }
@@ -1025,11 +1052,11 @@ TEST_F(ReferenceShotsTest, ARunPlayedThroughTheWindowMakesTheCallsOfTheRunMadeWi
                              "mouse move 262 200\nwait steps 1\nmouse drag left 308 200 10\n"
                              "wait steps 60\nshot after_move\n";
     std::string window = "limit 60\n" + PAST_THE_INTRO + "wait shown ProfileMenu.gfx\nwait steps 10\n";
-    window += click(241, 407) + "wait steps 2\n" + click(270, 340);
+    window += click(232, 432) + "wait steps 2\n" + click(264, 382);
     for (int i = 0; i < 6; ++i)
         window += "press 8\n";
-    window += "text Pilot\n" + click(412, 340) + "wait call ProfileMenu.gfx AddProfile Pilot\nwait steps 2\n" +
-              click(320, 125);
+    window += "text Pilot\n" + click(428, 382) + "wait call ProfileMenu.gfx AddProfile Pilot\nwait steps 2\n" +
+              click(320, 270);
     window += "wait shown MainMenu.gfx\nwait steps 2\n" + click(75, 420);
     window += "wait shown GameCreationSinglePlayer.gfx\nwait steps 2\n" + click(242, 347);
     window += "wait shown GameLobbyMenu.gfx\nwait steps 2\n" + click(141, 332);

@@ -538,6 +538,87 @@ TEST_F(MovieElementsTest, AFieldJoinsSurrogateHalvesAndDropsALoneHalf)
     EXPECT_EQ(view->getVariable("name"), u"A\U0001F600BC\U0001F601");
 }
 
+// A field with a default text offers it until the first key replaces it; a name the movie is given
+// (a row picked by number) is the player's to edit.
+TEST_F(MovieElementsTest, AFieldsDefaultTextGoesWithTheFirstKey)
+{
+    const std::string body = "var typed\n"
+                             "text Offered Player\n"
+                             "method Pick nothing\n"
+                             "method Add nothing\n"
+                             "rows Add names add\n"
+                             "rows Pick names pick typed\n"
+                             "list names 0 0 100 50 row=10 cols=0@0\n"
+                             "field f 0 60 100 20 var=typed length=15 default=Offered\n";
+    const auto view = load(body);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getVariable("typed"), u"Player");
+    character(*view, U'Z');
+    character(*view, U'o');
+    EXPECT_EQ(view->getVariable("typed"), u"Zo");
+    view->restart();
+    key(*view, MovieView::KEY_BACKSPACE); // Backspace takes the whole default
+    EXPECT_EQ(view->getVariable("typed"), u"");
+
+    std::optional<std::u16string> unused;
+    ASSERT_TRUE(view->invoke("Add", "%ls, %d", {std::u16string(u"Zora"), 2}, unused));
+    ASSERT_TRUE(view->invoke("Add", "%ls, %d", {std::u16string(u"Bea"), 3}, unused));
+    for (const Value& row : {Value(std::u16string(u"x")), Value(7), Value(-1)}) {
+        ASSERT_TRUE(view->invoke("Pick", std::holds_alternative<std::u16string>(row) ? "%ls" : "%d", {row}, unused));
+        EXPECT_EQ(view->getVariable("typed"), u""); // no such row: unchanged
+    }
+    ASSERT_TRUE(view->invoke("Pick", "%d", {1}, unused));
+    EXPECT_EQ(view->getVariable("typed"), u"Bea");
+    character(*view, U'h');
+    EXPECT_EQ(view->getVariable("typed"), u"Beah");
+
+    for (const char* bad : {"field f 0 0 10 10 var=typed default=Nothing\n", "label l 0 0 10 10 default=Offered\n",
+                                   "rows Add names pick undeclared\n", "rows Add names pick\n"}) {
+        MovieData data;
+        std::string error;
+        MovieSource source;
+        source.version = 2;
+        source.body = body + std::string(bad);
+        EXPECT_FALSE(MovieParser::parse(testsupport::movieBytes(source), data, error)) << bad;
+    }
+}
+
+// A button's argument takes the movie's variables as it is pressed; a list of a text alone draws it
+// on each row, and sideways from one list to the one beside it keeps the row.
+TEST_F(MovieElementsTest, ButtonArgumentsTakeVariablesAndListsSideBySideKeepTheRow)
+{
+    const std::string body = "var index -1\n"
+                             "var language 2\n"
+                             "text Edit Edit\n"
+                             "method Add nothing\n"
+                             "rows Add names add\n"
+                             "rows Add edits add\n"
+                             "list names 0 0 100 60 row=20 cols=0@0 send=Choose argcols=#,0\n"
+                             "list edits 110 0 60 60 row=20 text=Edit send=Open argcols=#\n"
+                             "button save 0 80 100 20 send=Save arg={index},{language},{index}x\n";
+    const auto view = load(body);
+    ASSERT_NE(view, nullptr);
+    std::optional<std::u16string> unused;
+    for (const char16_t* name : {u"Ann", u"Bea", u"Cid"})
+        ASSERT_TRUE(view->invoke("Add", "%ls, %d", {std::u16string(name), 2}, unused));
+    click(*view, 50, 90);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Save", "-1,2,-1x"}}));
+
+    m_recorder->received.clear();
+    key(*view, MovieView::KEY_UP);   // from the button onto the names' last row
+    key(*view, MovieView::KEY_UP);
+    key(*view, MovieView::KEY_RIGHT);
+    key(*view, MovieView::KEY_ENTER);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Open", "1"}}));
+
+    MovieData data;
+    std::string error;
+    MovieSource source;
+    source.version = 2;
+    source.body = body + "button other 0 0 10 10 send=Save arg={nothing}\n";
+    EXPECT_FALSE(MovieParser::parse(testsupport::movieBytes(source), data, error));
+}
+
 TEST_F(MovieElementsTest, AnchorsKeepElementsAtTheirEdgeAtAnyAspect)
 {
     const auto view = load("panel left 0 0 100 50 anchor=lt\n"

@@ -1,0 +1,296 @@
+// Reads what every shipped movie can send and declares, and what the game's sources handle and call,
+// so a screen whose handler waits for a command no movie sends, or that calls a method its movie
+// lacks, is found here rather than by a player stuck on it.
+#include "platform/gui/MovieData.h"
+#include "platform/gui/MovieParser.h"
+#include "support/GameDataFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path SOURCES = QV_SOURCE_DIR;
+
+struct Movie {
+    std::set<std::string> sends;
+    std::set<std::string> methods;
+};
+
+// Every command a movie can send: its buttons', its lists' rows', its keys', its frames', its clicks'
+// and those its methods send.
+Movie readMovie(const std::string& name)
+{
+    const std::string text = testsupport::readDataFile((SOURCES / "data/gui" / name).string());
+    platform::gui::MovieData data;
+    std::string error;
+    EXPECT_TRUE(platform::gui::MovieParser::parse(std::vector<std::uint8_t>(text.begin(), text.end()), data, error))
+        << name << ": " << error;
+    Movie movie;
+    for (const auto& element : data.elements) {
+        if (!element.command.command.empty())
+            movie.sends.insert(element.command.command);
+    }
+    for (const auto* commands : {&data.keyCommands, &data.frameCommands}) {
+        for (const auto& [code, command] : *commands)
+            movie.sends.insert(command.command);
+    }
+    for (const auto& command : data.clickCommands)
+        movie.sends.insert(command.command);
+    for (const auto& [method, definition] : data.methods) {
+        movie.methods.insert(method);
+        for (const auto& command : definition.sends)
+            movie.sends.insert(command.command);
+    }
+    return movie;
+}
+
+std::map<std::string, Movie> shippedMovies()
+{
+    std::map<std::string, Movie> movies;
+    for (const auto& entry : fs::directory_iterator(SOURCES / "data/gui")) {
+        if (entry.path().extension() == ".gfx")
+            movies[entry.path().filename().string()] = readMovie(entry.path().filename().string());
+    }
+    return movies;
+}
+
+std::string sourceText(const std::string& file)
+{
+    return testsupport::readDataFile((SOURCES / file).string());
+}
+
+// The body of the function's definition (from its opening brace to the matching closing one); empty
+// when the file defines no such function.
+std::string functionBody(const std::string& text, const std::string& function)
+{
+    const std::regex head("\\b" + function + "\\s*\\(");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), head); it != std::sregex_iterator(); ++it) {
+        std::size_t at = static_cast<std::size_t>(it->position() + it->length());
+        for (int depth = 1; at < text.size() && depth > 0; ++at)
+            depth += text[at] == '(' ? 1 : text[at] == ')' ? -1 : 0;
+        const std::size_t open = text.find_first_not_of(" \n\tconst", at);
+        if (open == std::string::npos || text[open] != '{')
+            continue; // a call or a declaration
+        std::size_t close = open + 1;
+        for (int depth = 1; close < text.size() && depth > 0; ++close)
+            depth += text[close] == '{' ? 1 : text[close] == '}' ? -1 : 0;
+        return text.substr(open, close - open);
+    }
+    return {};
+}
+
+// The commands a handler compares its command with: text literals, or constants the file defines.
+std::set<std::string> handledCommands(const std::string& file, const std::string& function)
+{
+    const std::string text = sourceText(file);
+    const std::string body = functionBody(text, function);
+    EXPECT_FALSE(body.empty()) << file << " defines no " << function;
+    std::set<std::string> commands;
+    static const std::regex compared(R"re(\bcommand\s*[!=]=\s*(?:"(\w+)"|([A-Z_][A-Z0-9_]+)))re");
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), compared); it != std::sregex_iterator(); ++it) {
+        if ((*it)[1].matched) {
+            commands.insert((*it)[1]);
+            continue;
+        }
+        std::smatch constant;
+        const std::regex definition("\\b" + (*it)[2].str() + R"re(\s*=\s*"(\w+)")re");
+        if (std::regex_search(text, constant, definition))
+            commands.insert(constant[1]);
+        else
+            ADD_FAILURE() << file << ": " << function << " compares with " << (*it)[2] << ", whose text is not found";
+    }
+    return commands;
+}
+
+struct Handler {
+    const char* file;
+    const char* function;
+    std::vector<std::string> movies; // a command is handled when one of them can send it
+};
+
+// Each screen's command handler and the movies connected to it.
+const std::vector<Handler> HANDLERS = {
+    {"game/frontend/MenuView.cpp", "MenuView::onMainMenuCommand", {"MainMenu.gfx"}},
+    {"game/frontend/MenuView.cpp", "MenuView::onSingleplayerMenuCommand", {"GameCreationSinglePlayer.gfx"}},
+    {"game/frontend/MenuView.cpp", "MenuView::onTutorialMenuCommand", {"Tutorial.gfx"}},
+    {"game/frontend/MenuView.cpp", "MenuView::onHowToCommand", {"HowTo.gfx"}},
+    {"game/frontend/MenuView.cpp", "MenuView::onCreditsCommand", {"Credits.gfx"}},
+    {"game/frontend/MenuViewProfiles.cpp", "MenuView::onProfileMenuCommand", {"ProfileMenu.gfx"}},
+    {"game/frontend/MultiplayerView.cpp", "MultiplayerView::onMenuCommand", {"MultiPlayerOptions.gfx"}},
+    {"game/frontend/MultiplayerView.cpp", "MultiplayerView::onServerListCommand", {"ServerList.gfx"}},
+    {"game/frontend/MultiplayerView.cpp", "MultiplayerView::onHostMPMenuCommand", {"GameCreationMultiPlayer.gfx"}},
+    {"game/frontend/MultiplayerView.cpp", "MultiplayerView::onAutoMatchCommand", {"AutoMatchMenu.gfx"}},
+    {"game/frontend/OptionsView.cpp", "OptionsView::onCommand", {"Options.gfx"}},
+    {"game/frontend/PauseMenu.cpp", "PauseMenu::onCommand", {"PauseMenu.gfx"}},
+    {"game/frontend/IntroState.cpp", "IntroState::onGuiCommand", {"Intro.gfx"}},
+    {"game/frontend/QuarvelGame.cpp", "QuarvelGame::onLoadingSequenceEvent", {"IntroLoadingScreen.gfx"}},
+    {"game/ui/PopupSystem.cpp", "responseOfCommand", {"InfoBox.gfx"}},
+    {"game/world/City.cpp", "City::onHudCommand", {"CityInfo.gfx"}},
+    {"game/abilityvisuals/ResourceAbilityMenu.cpp", "ResourceAbilityMenu::onMenuCommand", {"ResourceAbilityMenuPC.gfx"}},
+    {"game/client/modes/BaseGameModeClient.cpp", "BaseGameModeClient::onGuiCommand",
+     {"SetCountDownTime.gfx", "Chat.gfx", "GameLobbyMenu.gfx"}},
+    {"game/client/modes/DefaultGameModeClient.cpp", "DefaultGameModeClient::onResultsCommand", {"ResultsScreen.gfx"}},
+    {"game/client/modes/DefaultGameModeClient.cpp", "DefaultGameModeClient::onHowToDPCCommand", {"HowToDPC.gfx"}},
+    {"game/client/modes/DeathmatchGameModeClient.cpp", "DeathmatchGameModeClient::onSuddenDeathGUICommand",
+     {"SuddenDeathText.gfx"}},
+    {"game/client/modes/DeathmatchGameModeClient.cpp", "DeathmatchGameModeClient::onScoreBoardCommand",
+     {"ScoreBoard_deathmatch.gfx"}},
+    {"game/client/modes/TutorialGameModeClient.cpp", "TutorialGameModeClient::onTutorialCommand",
+     {"TutorialBasics.gfx", "TutorialAbilityEncyclopedia.gfx"}},
+};
+
+// Handled commands no movie of the handler sends, each with why that is right.
+const std::map<std::pair<std::string, std::string>, std::string> SENT_ELSEWHERE = {
+    {{"MenuView::onSingleplayerMenuCommand", "StartHoverSound"},
+     "sent on hovering a mode's icon; the movie player has no hover commands yet"},
+    {{"MenuView::onSingleplayerMenuCommand", "StopHoverSound"},
+     "sent on leaving a mode's icon; the movie player has no hover commands yet"},
+    {{"OptionsView::onCommand", "Filtering"}, "only logged: the options have no filtering setting to send"},
+    {{"responseOfCommand", "Yes"}, "an answer every popup may give; no shipped popup offers Yes"},
+    {{"responseOfCommand", "No"}, "an answer every popup may give; no shipped popup offers No"},
+    {{"TutorialGameModeClient::onTutorialCommand", "AbilitesTutorial"}, "tutorial basics movie (in progress)"},
+    {{"TutorialGameModeClient::onTutorialCommand", "Blackscreen"}, "tutorial basics movie (in progress)"},
+    {{"TutorialGameModeClient::onTutorialCommand", "ChangeName"}, "tutorial basics movie (in progress)"},
+    {{"TutorialGameModeClient::onTutorialCommand", "StartRobotTalk"}, "tutorial basics movie (in progress)"},
+    {{"TutorialGameModeClient::onTutorialCommand", "StopRobotTalk"}, "tutorial basics movie (in progress)"},
+};
+
+// Who the game calls methods on, by source file and the expression it calls them through; a method
+// must be declared by every movie listed.
+const std::map<std::string, std::map<std::string, std::vector<std::string>>> RECEIVERS = {
+    {"game/ui/PopupSystem.cpp", {{"m_movie", {"InfoBox.gfx"}}}},
+    {"game/frontend/OptionsView.cpp", {{"m_movie", {"Options.gfx"}}}},
+    {"game/frontend/PauseMenu.cpp", {{"m_movie", {"PauseMenu.gfx"}}}},
+    {"game/frontend/MenuView.cpp",
+     {{"m_profileMovie", {"ProfileMenu.gfx"}}, {"m_mainMenuMovie", {"MainMenu.gfx"}},
+      {"m_logoMovie", {"MainMenuLogo.gfx"}}, {"m_howToMovie", {"HowTo.gfx"}}}},
+    {"game/frontend/MenuViewProfiles.cpp", {{"m_profileMovie", {"ProfileMenu.gfx"}}, {"gui", {"ProfileMenu.gfx"}}}},
+    {"game/frontend/MultiplayerView.cpp",
+     {{"m_hostGameMovie", {"GameCreationMultiPlayer.gfx"}}, {"gui", {"GameCreationMultiPlayer.gfx"}},
+      {"m_serverListMovie", {"ServerList.gfx"}}, {"m_autoMatchMovie", {"AutoMatchMenu.gfx"}},
+      {"sendRow", {"ServerList.gfx"}}}},
+    {"game/world/City.cpp", {{"m_hud", {"CityInfo.gfx"}}, {"invokeHud", {"CityInfo.gfx"}}}},
+    {"game/puzzleview/PuzzleHud.cpp",
+     {{"m_resourceBar", {"ResourceBar.gfx"}}, {"m_chainCombo", {"ChainCombo.gfx"}}, {"m_comboSize", {"SetComboSize.gfx"}}}},
+    {"game/abilityvisuals/TargetingSystem.cpp", {{"m_movie", {"TargetingSystem.gfx"}}}},
+    {"game/abilityvisuals/PuzzleLockAbilityVisualizer.cpp", {{"icon", {"PuzzleLock.gfx"}}}},
+    {"game/abilityvisuals/ResourceAbilityMenu.cpp", {{"movie", {"ResourceAbilityMenuPC.gfx"}}}},
+    {"game/client/systems/DPCHud.cpp",
+     {{"m_challenges", {"DPCChallenges.gfx"}}, {"m_missionTimer", {"DPCChallengesTimer.gfx"}},
+      {"m_respawnTimer", {"DPCDeathMatchRespawnTimer.gfx"}}}},
+    {"game/client/modes/BaseGameModeClient.cpp",
+     {{"m_countdownMovie", {"SetCountDownTime.gfx"}}, {"m_spectateMovie", {"Spectate.gfx"}},
+      {"m_lobbyMovie", {"GameLobbyMenu.gfx"}}, {"m_chatMovie", {"Chat.gfx"}},
+      {"m_spectateQuickmenu", {"SpectateQuickmenu.gfx"}}}},
+    {"game/client/modes/DefaultGameModeClient.cpp",
+     {{"m_suddenDeathMovie", {"SuddenDeathText.gfx"}}, {"m_resultsMovie", {"ResultsScreen.gfx"}},
+      {"m_howToMovie", {"HowToDPC.gfx"}}}},
+    {"game/client/modes/DeathmatchGameModeClient.cpp",
+     {{"m_suddenDeathMovie", {"SuddenDeathText.gfx"}}, {"m_howToMovie", {"HowToDPC.gfx"}},
+      {"m_counterMovie", {"DeathmatchCounter.gfx"}}, {"m_timeUpMovie", {"DeathmatchTimeUp.gfx"}},
+      {"m_scoreBoard", {"ScoreBoard_deathmatch.gfx"}}}},
+    {"game/client/modes/TutorialGameModeClient.cpp",
+     {{"movie", {"TutorialBasics.gfx", "TutorialAbilityEncyclopedia.gfx"}},
+      {"m_speechBubble", {"TutorialBasics.gfx", "TutorialAbilityEncyclopedia.gfx"}},
+      {"m_basicsMovie", {"TutorialBasics.gfx"}}, {"m_encyclopediaMovie", {"TutorialAbilityEncyclopedia.gfx"}},
+      {"m_progressMovie", {"TutorialAbilityEncyclopediaProgressFeedback.gfx"}}}},
+};
+
+// Calls whose method name is not written at the call: each passes on names its callers write, and
+// those calls are checked where they are written.
+const std::set<std::pair<std::string, std::string>> FORWARDING_CALLS = {
+    {"game/world/City.cpp", "m_hud"},
+    {"game/frontend/MultiplayerView.cpp", "m_serverListMovie"},
+};
+
+std::vector<std::string> gameSources()
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(SOURCES / "game")) {
+        if (entry.path().extension() == ".cpp")
+            files.push_back(fs::relative(entry.path(), SOURCES).generic_string());
+    }
+    return files;
+}
+
+} // namespace
+
+TEST(MovieCommandsTest, EveryCommandAScreenHandlesIsOneItsMoviesCanSend)
+{
+    const std::map<std::string, Movie> movies = shippedMovies();
+    for (const Handler& handler : HANDLERS) {
+        for (const std::string& command : handledCommands(handler.file, handler.function)) {
+            bool sent = false;
+            for (const std::string& name : handler.movies) {
+                const auto movie = movies.find(name);
+                ASSERT_NE(movie, movies.end()) << name << " is no shipped movie";
+                sent = sent || movie->second.sends.count(command) != 0;
+            }
+            const bool allowed = SENT_ELSEWHERE.count({handler.function, command}) != 0;
+            EXPECT_TRUE(sent || allowed) << handler.movies.front() << ": no movie sends \"" << command << "\", which "
+                                         << handler.function << " handles";
+            EXPECT_FALSE(sent && allowed) << handler.movies.front() << " now sends \"" << command
+                                          << "\": take it off the list of commands sent elsewhere";
+        }
+    }
+    // A handler the list above does not know is not checked: every file that connects one is in it.
+    std::set<std::string> known;
+    for (const Handler& handler : HANDLERS)
+        known.insert(handler.file);
+    for (const std::string& file : gameSources()) {
+        if (sourceText(file).find("commandSignal.connect") != std::string::npos) {
+            EXPECT_EQ(known.count(file), 1u) << file << " connects a movie's commands: add its handler to HANDLERS";
+        }
+    }
+}
+
+TEST(MovieCommandsTest, EveryMethodTheGameCallsIsDeclaredByItsMovie)
+{
+    const std::map<std::string, Movie> movies = shippedMovies();
+    static const std::regex call(
+        R"re((\w+)(?:\.get\(\))?\s*(?:->|\.)\s*invokeMethod(?:String)?\s*\(\s*(?:"(\w+)"(\s*\+)?|(\w+)))re");
+    static const std::regex forwarded(R"re(\b(invokeHud|sendRow)\s*\(\s*"(\w+)")re");
+    std::size_t checked = 0;
+    for (const std::string& file : gameSources()) {
+        const std::string text = sourceText(file);
+        const auto receivers = RECEIVERS.find(file);
+        const auto check = [&](const std::string& receiver, const std::string& method, bool prefix) {
+            const auto movieNames =
+                receivers == RECEIVERS.end() ? std::map<std::string, std::vector<std::string>>::const_iterator()
+                                             : receivers->second.find(receiver);
+            if (receivers == RECEIVERS.end() || movieNames == receivers->second.end()) {
+                ADD_FAILURE() << file << " calls \"" << method << "\" on " << receiver
+                              << ", a movie RECEIVERS does not name";
+                return;
+            }
+            for (const std::string& name : movieNames->second) {
+                const std::set<std::string>& declared = movies.at(name).methods;
+                const auto at = declared.lower_bound(method);
+                const bool known = prefix ? at != declared.end() && at->starts_with(method) : declared.count(method) != 0;
+                EXPECT_TRUE(known) << name << " does not declare \"" << method << (prefix ? "...\"" : "\"")
+                                   << ", which " << file << " calls";
+            }
+            ++checked;
+        };
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+            if ((*it)[2].matched) {
+                check((*it)[1], (*it)[2], (*it)[3].matched);
+            } else {
+                EXPECT_EQ(FORWARDING_CALLS.count({file, (*it)[1]}), 1u)
+                    << file << " calls a method named by " << (*it)[4] << " on " << (*it)[1];
+            }
+        }
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), forwarded); it != std::sregex_iterator(); ++it)
+            check((*it)[1], (*it)[2], false);
+    }
+    EXPECT_GT(checked, 100u);
+}
