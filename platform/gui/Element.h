@@ -79,6 +79,7 @@ struct ElementDefinition {
                                       // its show variable was set
     std::string countList;            // a label also shows this list's row count
     std::int32_t clearKey = -1;       // a field empties once this key's commands have run
+    std::vector<std::int32_t> pressKeys; // keys that press a shown button, after the movie's key commands
 
     bool focusable() const { return kind == ElementKind::Button || kind == ElementKind::Field ||
                                     (kind == ElementKind::List && !command.command.empty()); }

@@ -170,6 +170,9 @@ public:
             return assignName(value, e.countList);
         if (key == "clear")
             return readBounded(value, 0, 255, e.clearKey);
+        if (key == "keys")
+            return readList(value, e.pressKeys,
+                            [](std::string_view item, std::int32_t& code) { return readBounded(item, 0, 255, code); });
         reason = "unknown key " + std::string(key);
         return false;
     }
