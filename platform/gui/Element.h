@@ -82,6 +82,7 @@ struct ElementDefinition {
     std::int32_t clearKey = -1;       // a field empties once this key's commands have run
     std::string defaultText;          // a field starts with this text, and the first key typed
                                       // while it still holds it replaces it
+    std::vector<std::int32_t> pressKeys; // keys that press a shown button, after the movie's key commands
 
     bool focusable() const { return kind == ElementKind::Button || kind == ElementKind::Field ||
                                     (kind == ElementKind::List && !command.command.empty()); }

@@ -23,7 +23,8 @@ namespace platform::gui {
 // cols=<argument>@<offset>[,...], bars= and meters=<argument>@<offset>[,...], argcols=<argument or # for the row's
 // number from 0>[+<n> added to a whole number][,...], argvar=<variable> (a button's argument), sets=<variable>[=<value>] (what a button
 // sets when pressed, 1 unless given; $<variable> copies that variable), length=<1..MAX_FIELD_LENGTH>,
-// clear=<key code> (a field empties after the movie's commands for that key), count=<list> (a label
+// clear=<key code> (a field empties after the movie's commands for that key), keys=<key code>[,...] (a
+// shown button is pressed by these keys, after the movie's own commands for them), count=<list> (a label
 // shows the list's row count), show=<variable>, show=<variable>=<value>[|<value>]... or
 // show=<variable>!=<value>[|<value>]... (a variable "#<list>" is the list's row count),
 // hold=<1..MAX_HOLD_FRAMES> (shown only for that many of the movie's frames after the show variable

@@ -11,8 +11,14 @@
 
 namespace platform::gui {
 
-// A method a movie answers: what a call returns, the variable it sets to its arguments' text and
-// the commands it sends.
+// A variable a method call sets to a fixed value, or to another variable's value ("$<variable>").
+struct Assignment {
+    std::string variable;
+    std::u16string value;
+};
+
+// A method a movie answers: what a call returns, the variable it sets to its arguments' text, the
+// variables it sets to fixed values and the commands it sends.
 struct MethodDefinition {
     enum class Returns { Nothing, Text, Variable };
 
@@ -23,6 +29,7 @@ struct MethodDefinition {
     std::vector<std::string> argumentVariables; // each argument to its variable; empty names skip one
     std::string keyedPrefix;  // the variable prefix+first argument gets the other arguments
     std::vector<RowAction> rowActions;
+    std::vector<Assignment> assignments; // after the arguments, in order
     std::vector<CommandDefinition> sends;
 };
 

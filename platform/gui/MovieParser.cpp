@@ -132,6 +132,15 @@ private:
                     m_keyed.emplace_back(std::move(name), std::string(rest));
                     return true;
                 });
+            if (keyword == "assign")
+                return readNamed(line, [this](std::string name, std::string_view rest) {
+                    const std::string_view variable = takeWord(rest);
+                    if (variable.empty())
+                        return false;
+                    m_assignments.emplace_back(std::move(name),
+                                               Assignment{std::string(variable), utf8ToUtf16(std::string(rest))});
+                    return true;
+                });
         }
         if (keyword == "var")
             return readNamed(line, [this](std::string name, std::string_view rest) {
@@ -300,6 +309,14 @@ private:
             }
             found->second.argumentVariables = std::move(variables);
         }
+        for (auto& [method, assignment] : m_assignments) {
+            const auto found = m_data.methods.find(method);
+            if (found == m_data.methods.end() || !isAssignable(assignment)) {
+                error = "assign names an undeclared method or variable: " + method + " " + assignment.variable;
+                return false;
+            }
+            found->second.assignments.push_back(std::move(assignment));
+        }
         for (auto& [method, prefix] : m_keyed) {
             const auto found = m_data.methods.find(method);
             if (found == m_data.methods.end()) {
@@ -336,6 +353,15 @@ private:
                 return element.kind == ElementKind::List;
         }
         return false;
+    }
+
+    // The variable it sets and, for a copy, the one it copies are declared.
+    bool isAssignable(const Assignment& assignment) const
+    {
+        if (m_data.variables.count(assignment.variable) == 0)
+            return false;
+        return !assignment.value.starts_with(u'$') ||
+               m_data.variables.count(utf16ToUtf8(assignment.value.substr(1))) != 0;
     }
 
     bool hasText(const std::string& name) const
@@ -396,6 +422,8 @@ private:
             else if (element.kind == ElementKind::Button && element.command.command.empty() &&
                      element.setsVariable.empty())
                 fault = "a button needs send= or sets=";
+            else if (element.kind != ElementKind::Button && !element.pressKeys.empty())
+                fault = "only a button takes keys=";
             else if (!element.argumentVariable.empty() && m_data.variables.count(element.argumentVariable) == 0)
                 fault = "the variable " + element.argumentVariable + " is not declared";
             else if (!element.setsVariable.empty() && m_data.variables.count(element.setsVariable) == 0)
@@ -416,6 +444,7 @@ private:
     std::vector<std::size_t> m_elementLines;
     std::vector<std::pair<std::string, std::vector<std::string>>> m_arguments;
     std::vector<std::pair<std::string, std::string>> m_keyed;
+    std::vector<std::pair<std::string, Assignment>> m_assignments;
     std::vector<std::pair<std::string, RowAction>> m_rows;
     std::vector<std::pair<std::string, std::string>> m_sets;
     std::vector<std::pair<std::string, CommandDefinition>> m_sends;

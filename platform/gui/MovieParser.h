@@ -40,6 +40,8 @@ namespace platform::gui {
 //   args <method> <var|->...       each argument of a call to its variable ('-' skips one)
 //   keyed <method> <prefix>        a call sets the variable <prefix><first argument>, when declared,
 //                                  to its other arguments joined by ", "
+//   assign <method> <var> <value>  a call sets the variable to the value (the rest of the line), or
+//                                  with "$<other>" to that variable's value, once its arguments are in
 //
 // Anything else, a count or size out of range, or a reference to an undeclared method or variable
 // fails the whole file.

@@ -145,24 +145,39 @@ bool MovieView::runKeyCommands(std::int32_t keyCode)
     return first != last;
 }
 
+// The first shown button that names the key is pressed, as a click on it would.
+bool MovieView::pressButtonForKey(std::int32_t keyCode)
+{
+    const std::vector<ElementDefinition>& elements = m_definition->data().elements;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].kind == ElementKind::Button && contains(elements[i].pressKeys, keyCode) && isShown(i)) {
+            activate(i, std::nullopt);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool MovieView::contains(const std::vector<std::int32_t>& keys, std::int32_t key)
 {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-// The movie's own key commands come first; keys it has none for move the focus, press the focused
-// element, edit the focused field or go back.
+// The movie's own key commands come first, then a shown button that takes the key; keys neither
+// takes move the focus, press the focused element, edit the focused field or go back.
 void MovieView::handleKey(std::int32_t keyCode)
 {
-    if (runKeyCommands(keyCode)) {
+    const bool commanded = runKeyCommands(keyCode);
+    if (commanded) {
         // A field that was sent empties, ready for the next line.
         const std::vector<ElementDefinition>& elements = m_definition->data().elements;
         for (std::size_t i = 0; i < elements.size(); ++i) {
             if (elements[i].kind == ElementKind::Field && elements[i].clearKey == keyCode && isShown(i))
                 m_variables[elements[i].variable].clear();
         }
-        return;
     }
+    if (pressButtonForKey(keyCode) || commanded)
+        return;
     if (keyCode == KEY_BACKSPACE) {
         if (const std::optional<std::size_t> field = editedField()) {
             std::u16string& text = m_variables[m_definition->data().elements[*field].variable];
@@ -391,14 +406,8 @@ void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
     const ElementDefinition& definition = m_definition->data().elements[element];
     m_focused = element;
     if (definition.kind == ElementKind::Button) {
-        if (!definition.setsVariable.empty()) {
-            const bool copies = definition.setsValue.starts_with(u'$');
-            const std::string source = copies ? utf16ToUtf8(definition.setsValue.substr(1)) : std::string();
-            const VariableKind kind =
-                copies && m_numericVariables.contains(source) ? VariableKind::Number : VariableKind::Text;
-            assignVariable(definition.setsVariable, copies ? getVariable(source).value_or(u"") : definition.setsValue,
-                           kind);
-        }
+        if (!definition.setsVariable.empty())
+            assignValue(definition.setsVariable, definition.setsValue);
         if (definition.command.command.empty())
             return;
         const std::string argument = definition.argumentVariable.empty()
@@ -552,6 +561,8 @@ void MovieView::applyCall(const MethodDefinition& definition, const std::vector<
     }
     for (const RowAction& action : definition.rowActions)
         applyRows(action, arguments);
+    for (const Assignment& assignment : definition.assignments)
+        assignValue(assignment.variable, assignment.value);
 }
 
 void MovieView::applyRows(const RowAction& action, const std::vector<Value>& arguments)
@@ -635,6 +646,14 @@ void MovieView::assignVariable(const std::string& name, std::u16string text, Var
         m_numericVariables.insert(name);
     else
         m_numericVariables.erase(name);
+}
+
+void MovieView::assignValue(const std::string& name, const std::u16string& value)
+{
+    const bool copies = value.starts_with(u'$');
+    const std::string source = copies ? utf16ToUtf8(value.substr(1)) : std::string();
+    const VariableKind kind = copies && m_numericVariables.contains(source) ? VariableKind::Number : VariableKind::Text;
+    assignVariable(name, copies ? getVariable(source).value_or(u"") : value, kind);
 }
 
 std::u16string MovieView::shownVariable(const std::string& name, const NumberFormat& format) const

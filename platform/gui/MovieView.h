@@ -153,9 +153,12 @@ private:
     enum class VariableKind : std::uint8_t { Text, Number };
     static VariableKind kindOf(const Value& value);
     void assignVariable(const std::string& name, std::u16string text, VariableKind kind);
+    // A fixed value, or with "$<variable>" that variable's value and kind.
+    void assignValue(const std::string& name, const std::u16string& value);
     std::u16string shownVariable(const std::string& name, const NumberFormat& format) const;
     void applyRows(const RowAction& action, const std::vector<Value>& arguments);
     bool runKeyCommands(std::int32_t keyCode);
+    bool pressButtonForKey(std::int32_t keyCode);
     void handleKey(std::int32_t keyCode);
     void handleCharacter(std::uint32_t unit);
     std::optional<std::uint32_t> joinSurrogates(std::uint32_t unit);

@@ -132,9 +132,13 @@ void TutorialGameModeClient::showEncyclopedia()
 void TutorialGameModeClient::setTutorialState(std::int32_t step)
 {
     m_step = step;
-    NetworkMessage report(msg::Tutorial_StateUpdate);
-    report.writeInt32(step);
-    send(report);
+    // Step 0 is the host's own "no step yet", and the mode starts at it before the host has seen the
+    // player join, when it would have to drop the report.
+    if (step != 0) {
+        NetworkMessage report(msg::Tutorial_StateUpdate);
+        report.writeInt32(step);
+        send(report);
+    }
     switch (step) {
     case 1:
         if (m_basicsMovie) {
@@ -349,7 +353,8 @@ bool TutorialGameModeClient::updateClient(float dt)
 void TutorialGameModeClient::renderHud(float alpha)
 {
     DefaultGameModeClient::renderHud(alpha);
-    for (const auto& movie : {m_progressMovie, m_encyclopediaMovie})
+    // The lessons are the player's HUD in the basics; the encyclopedia lies over its progress.
+    for (const auto& movie : {m_basicsMovie, m_progressMovie, m_encyclopediaMovie})
         if (isVisible(movie))
             movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }

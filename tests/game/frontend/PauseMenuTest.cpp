@@ -3,6 +3,7 @@
 #include "game/context/ApplySettings.h"
 #include "game/frontend/OptionsView.h"
 #include "game/frontend/PauseMenu.h"
+#include "platform/gui/MovieDef.h"
 #include "game/match/BotServerPlayer.h"
 #include "support/LoopbackMatch.h"
 
@@ -193,18 +194,30 @@ TEST_F(PauseMenuTest, TheHostSeesItsOpponentsAndEveryoneItsRank)
         qv::GameModeType mode;
         const char* rank;
         bool opponents;
+        // The movie offers to kick the first opponent: never in the tutorial, whose one opponent is its bot.
+        bool kickShown;
     };
     const Case cases[] = {
-        {m_host->client(), true, true, qv::GameModeType::Deathmatch, "0", true},
-        {cid->client(), false, false, qv::GameModeType::Deathmatch, "1", false},
-        {m_host->client(), true, true, qv::GameModeType::Tutorial, "3", true},
-        {cid->client(), false, false, qv::GameModeType::Tutorial, "3", false},
+        {m_host->client(), true, true, qv::GameModeType::Deathmatch, "0", true, true},
+        {cid->client(), false, false, qv::GameModeType::Deathmatch, "1", false, false},
+        {m_host->client(), true, true, qv::GameModeType::Tutorial, "3", true, false},
+        {cid->client(), false, false, qv::GameModeType::Tutorial, "3", false, false},
+    };
+    const auto shown = [this](const std::string& id) {
+        const auto& elements = view(PAUSE).definition().data().elements;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            if (elements[i].id == id)
+                return view(PAUSE).isShown(i);
+        }
+        ADD_FAILURE() << "no element " << id;
+        return false;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rank);
         open(c.client, c.singlePlayer, c.hosting, c.mode).show();
         EXPECT_EQ(last("PlayerRank"), c.rank);
         EXPECT_EQ(calls(PAUSE, "NumberOfOpponents").empty(), !c.opponents);
+        EXPECT_EQ(shown("kick1"), c.kickShown);
     }
 }
 

@@ -204,6 +204,16 @@ TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
         {"args Missing v", false},
         {"keyed M v", true},
         {"keyed Missing v", false},
+        {"assign M v 2", true},
+        {"assign M v $v", true},
+        {"assign M v", true},
+        {"assign M missing 2", false},
+        {"assign M v $missing", false},
+        {"assign Missing v 2", false},
+        {"button b 0 0 10 10 send=Go keys=13,118", true},
+        {"button b 0 0 10 10 send=Go keys=256", false},
+        {"button b 0 0 10 10 send=Go keys=", false},
+        {"panel p 0 0 10 10 keys=13", false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.line);
@@ -317,6 +327,34 @@ TEST_F(MovieElementsTest, CallsFillVariablesByArgumentAndByKey)
     EXPECT_EQ(view->getVariable("res.attack"), u"7");
     EXPECT_EQ(view->getVariable("res.unknown"), std::nullopt);
     EXPECT_EQ(view->methodCalls().size(), 3u);
+
+    // Fixed values and copies, set once the call's arguments are in.
+    const auto assigning = load("var step 0\nvar done 0\nvar attack 0\nmethod Start nothing\nmethod Done nothing\n"
+                                "assign Start step 1\nassign Start done\nset Done attack\nassign Done done $step\n");
+    ASSERT_NE(assigning, nullptr);
+    ASSERT_TRUE(assigning->invoke("Start", "", {}, result));
+    EXPECT_EQ(assigning->getVariable("step"), u"1");
+    EXPECT_EQ(assigning->getVariable("done"), u"");
+    ASSERT_TRUE(assigning->invoke("Done", "%d", {2000}, result));
+    EXPECT_EQ(assigning->getVariable("attack"), u"2000");
+    EXPECT_EQ(assigning->getVariable("done"), u"1");
+}
+
+// A button that names keys is pressed by them only while it is shown, after the movie's own
+// commands for the key; of two shown, the first declared.
+TEST_F(MovieElementsTest, AButtonTakesItsKeysWhileShown)
+{
+    const auto view = load("var step 1\n"
+                           "key 13 Heard\n"
+                           "button one 0 0 100 50 sets=step=2 send=Next keys=13,118 show=step=1\n"
+                           "button two 0 0 100 50 send=Last keys=13 show=step=2\n"
+                           "button also 0 60 100 50 send=Also keys=13 show=step=2\n");
+    ASSERT_NE(view, nullptr);
+    key(*view, MovieView::KEY_ENTER);
+    EXPECT_EQ(view->getVariable("step"), u"2");
+    key(*view, 118); // shown no more
+    key(*view, MovieView::KEY_ENTER);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Heard", ""}, {"Next", ""}, {"Heard", ""}, {"Last", ""}}));
 }
 
 // A number a call carries shows as the label states: whole numbers whole and others with two

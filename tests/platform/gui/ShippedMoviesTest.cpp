@@ -1,5 +1,8 @@
 #include "platform/gfx/Device.h"
+#include "platform/gui/CommandHandler.h"
+#include "platform/gui/InputEvent.h"
 #include "platform/gui/MovieDef.h"
+#include "platform/gui/MovieLayout.h"
 #include "platform/gui/MovieParser.h"
 #include "platform/gui/MovieView.h"
 #include "platform/gui/Renderer.h"
@@ -228,5 +231,155 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
         if (c.shown) {
             EXPECT_EQ(utf16ToUtf8(view->elementText(index)), utf16ToUtf8(*c.shown));
         }
+    }
+}
+
+namespace {
+
+class CommandLog : public CommandHandler {
+public:
+    void callback(MovieView&, const std::string& command, const std::string&) override { commands.push_back(command); }
+    std::vector<std::string> commands;
+};
+
+// The shipped movie with its English texts, its commands written to the log.
+std::shared_ptr<MovieView> englishMovie(const std::string& name, const std::shared_ptr<CommandLog>& log)
+{
+    English english;
+    MovieData data = parsed(name);
+    for (auto& [textName, text] : data.texts)
+        english.translate(text, std::u16string(text));
+    const auto definition = std::make_shared<MovieDef>(name, std::move(data), log, RenderConfig{});
+    return definition->createInstance(MovieDef::FirstFrame::RunNow);
+}
+
+void press(MovieView& view, std::int32_t key)
+{
+    InputEvent event;
+    event.type = EventType::KeyDown;
+    event.keyCode = key;
+    view.handleEvent(event);
+}
+
+// The texts of the shown labels, in the order they are drawn.
+std::vector<std::string> shownLabels(const MovieView& view)
+{
+    std::vector<std::string> texts;
+    const auto& elements = view.definition().data().elements;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].kind == ElementKind::Label && view.isShown(i))
+            texts.push_back(utf16ToUtf8(view.elementText(i)));
+    }
+    return texts;
+}
+
+} // namespace
+
+// The basics played as the tutorial mode plays them, with Enter (or pad A) for every button shown:
+// each lesson is told for the player's controls, a task's button shows only once the host has
+// confirmed the task, a foiled lesson is tried again, and the movie sends the mode's commands in the
+// order the steps need them.
+TEST(ShippedMoviesTest, TheTutorialBasicsTellEveryLessonAndSendTheModesCommandsInTurn)
+{
+    const std::int32_t ENTER = MovieView::KEY_ENTER;
+    const std::int32_t PAD_A = 118;
+    const English english;
+    const std::string schemes[] = {"Mouse", "Flipped", "Pad"};
+    for (std::int32_t controller = 0; controller < 3; ++controller) {
+        SCOPED_TRACE(schemes[controller]);
+        const auto log = std::make_shared<CommandLog>();
+        const auto view = englishMovie("TutorialBasics.gfx", log);
+        std::optional<std::u16string> result;
+        const auto call = [&](const std::string& method, const std::string& format = "", const std::vector<Value>& arguments = {}) {
+            ASSERT_TRUE(view->invoke(method, format, arguments, result)) << method;
+        };
+        const auto lessonShown = [&](const std::string& key) {
+            const std::string text = utf16ToUtf8(english.texts.at(u"$Tutorial_" + utf8ToUtf16(key)));
+            const std::vector<std::string> labels = shownLabels(*view);
+            EXPECT_NE(std::find(labels.begin(), labels.end(), text), labels.end()) << key;
+        };
+        const std::int32_t go = controller == 2 ? PAD_A : ENTER;
+        call("Controller", "%d", {controller});
+        call("StartTutorialBasics");
+        lessonShown(schemes[controller] + "1");
+        press(*view, go);
+        for (std::int32_t step = 2; step <= 10; ++step) {
+            SCOPED_TRACE(step);
+            lessonShown(schemes[controller] + std::to_string(step));
+            press(*view, go); // no button until the task is done
+            if (step == 7) {
+                call("RedoTutorialBasic");
+                lessonShown("Again7");
+                press(*view, go);
+                lessonShown(schemes[controller] + "7");
+            }
+            call("ContinueTutorialBasics", "%d", {2000});
+            lessonShown("Done" + std::to_string(step));
+            press(*view, go);
+        }
+        lessonShown(schemes[controller] + "11");
+        press(*view, go);
+        lessonShown(schemes[controller] + "Name");
+        press(*view, go);
+        // Dark over everything until the mode answers, then the bubble shows again.
+        const auto& elements = view->definition().data().elements;
+        const auto black = static_cast<std::size_t>(
+            std::find_if(elements.begin(), elements.end(), [](const ElementDefinition& e) { return e.id == "black"; }) -
+            elements.begin());
+        ASSERT_LT(black, elements.size());
+        EXPECT_TRUE(view->isShown(black));
+        EXPECT_EQ(black, elements.size() - 1); // drawn last
+        call("ContinueTutorialBasics", "%d", {0});
+        EXPECT_FALSE(view->isShown(black));
+        lessonShown(schemes[controller] + "Dark");
+        press(*view, go);
+
+        std::vector<std::string> expected = {"StartRobotTalk", "StopRobotTalk", "Stopped"};
+        for (std::int32_t step = 2; step <= 10; ++step) {
+            expected.insert(expected.end(), {"StopRobotTalk"});
+            if (step == 7)
+                expected.insert(expected.end(), {"StartRobotTalk", "StopRobotTalk", "Stopped"});
+            expected.insert(expected.end(), {"StartRobotTalk", "StopRobotTalk", "Stopped"});
+        }
+        expected.insert(expected.end(), {"StopRobotTalk", "ChangeName", "StopRobotTalk", "Blackscreen", "StartRobotTalk",
+                                         "StopRobotTalk", "AbilitesTutorial"});
+        EXPECT_EQ(log->commands, expected);
+    }
+}
+
+// The encyclopedia opens on its first page, and its OK is pressed by a click, Enter or pad A.
+TEST(ShippedMoviesTest, TheTutorialEncyclopediaShowsItsFirstPageWithAnOkForMouseKeyAndPad)
+{
+    for (const std::string way : {"click", "enter", "pad"}) {
+        SCOPED_TRACE(way);
+        const auto log = std::make_shared<CommandLog>();
+        const auto view = englishMovie("TutorialAbilityEncyclopedia.gfx", log);
+        Viewport viewport;
+        viewport.width = 1024;
+        viewport.height = 768;
+        view->setViewport(viewport);
+        std::optional<std::u16string> result;
+        press(*view, MovieView::KEY_ENTER); // nothing to answer yet
+        ASSERT_TRUE(view->invoke("StartTutorialAbilityEncyclopedia", "", {}, result));
+        const std::vector<std::string> labels = shownLabels(*view);
+        const std::string first = utf16ToUtf8(English().texts.at(u"$Tutorial_EncyclopediaStart"));
+        EXPECT_NE(std::find(labels.begin(), labels.end(), first), labels.end());
+        if (way == "click") {
+            // The OK button's centre, laid out as drawn: the panel is anchored to the left middle.
+            const auto& elements = view->definition().data().elements;
+            const auto ok = std::find_if(elements.begin(), elements.end(), [](const ElementDefinition& e) { return e.id == "ok"; });
+            ASSERT_NE(ok, elements.end());
+            const PixelRect rect = MovieLayout::place(view->definition().data(), 1024.0f, 768.0f)[static_cast<std::size_t>(ok - elements.begin())];
+            for (const EventType type : {EventType::MouseDown, EventType::MouseUp}) {
+                InputEvent event;
+                event.type = type;
+                event.x = static_cast<std::int32_t>(rect.centreX());
+                event.y = static_cast<std::int32_t>(rect.centreY());
+                view->handleEvent(event);
+            }
+        } else {
+            press(*view, way == "enter" ? MovieView::KEY_ENTER : 118);
+        }
+        EXPECT_EQ(std::count(log->commands.begin(), log->commands.end(), "Ok"), 1);
     }
 }
