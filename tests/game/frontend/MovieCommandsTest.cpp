@@ -157,11 +157,6 @@ const std::map<std::pair<std::string, std::string>, std::string> SENT_ELSEWHERE 
     {{"OptionsView::onCommand", "Filtering"}, "only logged: the options have no filtering setting to send"},
     {{"responseOfCommand", "Yes"}, "an answer every popup may give; no shipped popup offers Yes"},
     {{"responseOfCommand", "No"}, "an answer every popup may give; no shipped popup offers No"},
-    {{"TutorialGameModeClient::onTutorialCommand", "AbilitesTutorial"}, "tutorial basics movie (in progress)"},
-    {{"TutorialGameModeClient::onTutorialCommand", "Blackscreen"}, "tutorial basics movie (in progress)"},
-    {{"TutorialGameModeClient::onTutorialCommand", "ChangeName"}, "tutorial basics movie (in progress)"},
-    {{"TutorialGameModeClient::onTutorialCommand", "StartRobotTalk"}, "tutorial basics movie (in progress)"},
-    {{"TutorialGameModeClient::onTutorialCommand", "StopRobotTalk"}, "tutorial basics movie (in progress)"},
 };
 
 // Who the game calls methods on, by source file and the expression it calls them through; a method
