@@ -51,10 +51,10 @@ protected:
 
 TEST(GamepadAbilityMenu, StickAnglesPickSixtyDegreeSectorsCentredOnTheMovies)
 {
-    // Degrees anticlockwise from straight up, the way the movies go round.
+    // Degrees clockwise from straight up, the way the movies go round.
     const auto stick = [](double degrees, double deflection) {
         const double radians = degrees * std::numbers::pi / 180.0;
-        return GamepadResourceAbilityMenu::islandOfStick(static_cast<float>(-std::sin(radians) * deflection),
+        return GamepadResourceAbilityMenu::islandOfStick(static_cast<float>(std::sin(radians) * deflection),
                                                          static_cast<float>(std::cos(radians) * deflection));
     };
     const struct {
@@ -202,8 +202,8 @@ TEST_F(AbilityMenuOnAControllerTest, TheStickOpensAPlayersMenuAndAAttacksHim)
 {
     ASSERT_TRUE(m_input->isPadConnected(0));
     testsupport::VirtualPad& pad = m_controllers.pad();
-    // Island 1 lies 60 degrees anticlockwise of straight up; SDL's vertical axis grows downwards.
-    pad.setAxis(SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(-std::sin(std::numbers::pi / 3.0) * 32767.0));
+    // Island 1 lies 60 degrees clockwise of straight up; SDL's vertical axis grows downwards.
+    pad.setAxis(SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(std::sin(std::numbers::pi / 3.0) * 32767.0));
     pad.setAxis(SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(-std::cos(std::numbers::pi / 3.0) * 32767.0));
     step();
     EXPECT_EQ(m_menu->getSelectedIsland(), 1);
