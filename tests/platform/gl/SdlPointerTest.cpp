@@ -58,25 +58,20 @@ protected:
         m_input->update(STEP);
     }
 
-    void pushRelative(int xrel, int yrel)
-    {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = SDL_GetWindowID(m_display->window());
-        event.motion.xrel = xrel;
-        event.motion.yrel = yrel;
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    }
-
-    void pushAbsolute(int x, int y)
+    // A motion as SDL reports it: in relative mode only the change counts, in absolute mode the place.
+    void pushMotion(int x, int y, int xrel, int yrel)
     {
         SDL_Event event{};
         event.type = SDL_MOUSEMOTION;
         event.motion.windowID = SDL_GetWindowID(m_display->window());
         event.motion.x = x;
         event.motion.y = y;
+        event.motion.xrel = xrel;
+        event.motion.yrel = yrel;
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     }
+    void pushRelative(int xrel, int yrel) { pushMotion(0, 0, xrel, yrel); }
+    void pushAbsolute(int x, int y) { pushMotion(x, y, 0, 0); }
 
     void pushFocus(bool focused)
     {
