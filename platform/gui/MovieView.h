@@ -156,6 +156,8 @@ private:
     std::u16string shownVariable(const std::string& name, const NumberFormat& format) const;
     void applyRows(const RowAction& action, const std::vector<Value>& arguments);
     bool runKeyCommands(std::int32_t keyCode);
+    // Whether a mouse-down of the button sends the click command.
+    bool clickApplies(const ClickDefinition& click, std::int32_t button) const;
     void handleKey(std::int32_t keyCode);
     void handleCharacter(std::uint32_t character);
     void handleMouse(const InputEvent& event);
