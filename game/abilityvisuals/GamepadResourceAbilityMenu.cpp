@@ -42,11 +42,11 @@ std::int32_t GamepadResourceAbilityMenu::islandOfStick(float x, float y)
     const double dx = x;
     const double dy = y;
     constexpr double PI = std::numbers::pi;
-    // Measured anticlockwise from straight up, the way the movies and the globe's islands go round.
-    double angle = std::atan2(-dx, dy);
+    // Measured clockwise from straight up, the way the movies and the globe's islands go round.
+    double angle = std::atan2(dx, dy);
     if (angle < 0.0)
         angle += 2.0 * PI;
-    // A hair of slack so that a stick on a sector's edge lands in the sector anticlockwise of it,
+    // A hair of slack so that a stick on a sector's edge lands in the sector clockwise of it,
     // whatever the rounding of the stick's float values.
     const auto sector = static_cast<std::int32_t>(std::floor((angle + PI / 6.0) / (PI / 3.0) + 1e-5));
     return sector % ISLANDS;

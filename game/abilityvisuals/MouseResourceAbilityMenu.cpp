@@ -42,9 +42,10 @@ MouseResourceAbilityMenu::MouseResourceAbilityMenu(AbilityClientContext& context
 
 std::int32_t MouseResourceAbilityMenu::islandAt(float x, float y) const
 {
+    const float narrowing = ringWidthFactor();
     for (std::int32_t i = 0; i < ISLANDS; ++i) {
         const tamsic::Vector2& centre = m_hitCentres[static_cast<std::size_t>(i)];
-        const float dx = x - centre.x;
+        const float dx = x - ((centre.x - 0.5f) * narrowing + 0.5f);
         const float dy = y - centre.y;
         if (std::sqrt(dx * dx + dy * dy) <= m_hitRadius)
             return i;

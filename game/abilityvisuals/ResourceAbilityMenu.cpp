@@ -5,6 +5,7 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
+#include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
 #include "engine/network/NetworkMessage.h"
@@ -14,6 +15,7 @@
 #include "game/shared/Player.h"
 #include "game/puzzleview/PuzzleController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -73,7 +75,18 @@ ResourceAbilityMenu::~ResourceAbilityMenu() { m_connections.clear(); }
 
 float ResourceAbilityMenu::islandAngle(std::int32_t island)
 {
-    return -static_cast<float>(island) / static_cast<float>(ISLANDS) * 2.0f * PI - PI / 2.0f;
+    return static_cast<float>(island) / static_cast<float>(ISLANDS) * 2.0f * PI - PI / 2.0f;
+}
+
+float ResourceAbilityMenu::ringWidthFactor() const
+{
+    constexpr float LAID_OUT_ASPECT = 4.0f / 3.0f;
+    const tamsic::graphics::RenderSystem* const render = m_context.getRenderSystem();
+    if (render == nullptr || render->getRenderMode().height == 0)
+        return 1.0f;
+    const tamsic::graphics::RenderMode& mode = render->getRenderMode();
+    const float aspect = static_cast<float>(mode.width) / static_cast<float>(mode.height);
+    return std::min(1.0f, LAID_OUT_ASPECT / aspect);
 }
 
 void ResourceAbilityMenu::loadMovies()
@@ -89,7 +102,7 @@ void ResourceAbilityMenu::loadMovies()
         }
         const float angle = islandAngle(i);
         movie->setScale(m_settings.guiScale);
-        movie->setPosition(std::cos(angle) * m_settings.guiOffset + 0.5f - movie->getWidth() / 2.0f,
+        movie->setPosition(std::cos(angle) * m_settings.guiOffset * ringWidthFactor() + 0.5f - movie->getWidth() / 2.0f,
                            std::sin(angle) * m_settings.guiOffset + 0.5f - movie->getHeight() / 2.0f);
         movie->hide(tamsic::gui::HiddenMovie::Stops);
         movie->pause();
@@ -325,7 +338,7 @@ void ResourceAbilityMenu::updateCamera(float dt)
     }
     tamsic::Matrix4 view;
     tamsic::util::makeLookAtMatrix(view, m_cameraCurrent, {0.0f, 0.0f, m_context.getGlobePosition().z}, {0.0f, 1.0f, 0.0f},
-                                   tamsic::util::Handedness::Left);
+                                   tamsic::util::Handedness::Right);
     m_context.setViewMatrix(view);
 }
 

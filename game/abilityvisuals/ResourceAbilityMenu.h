@@ -88,10 +88,13 @@ protected:
     PuzzleController* getController() const { return m_controller; }
     void releasePendingChoice() { m_choicePending = false; }
     void setFlippedButtons(std::uint8_t flipped) { m_flippedButtons = flipped; }
-    // The screen-fraction angle of island i: the first at the top, then anticlockwise, where the globe
-    // shows its cities. The globe places slot after slot clockwise about its Z axis, and the camera
-    // looks along -Z with the world's X axis to the left of the screen, so they appear anticlockwise.
+    // The screen-fraction angle of island i: the first at the top, then clockwise on the screen, the way
+    // the globe places its slots clockwise about its Z axis and the camera shows them.
     static float islandAngle(std::int32_t island);
+    // How much narrower than its screen fractions say the ring is drawn: the ring's fractions are laid
+    // out for a 4:3 screen, and on a wider one the globe (whose height fills the same share of the
+    // screen) covers a smaller share of the width, so the ring narrows with it to stay on the cities.
+    float ringWidthFactor() const;
     tamsic::ConnectionList m_connections;
 
 private:

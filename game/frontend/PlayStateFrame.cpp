@@ -50,7 +50,7 @@ void PlayState::resetCamera()
 {
     tamsic::util::makeLookAtMatrix(m_context.m_viewMatrix, tamsic::Vector3(0.0f, 0.0f, 1.0f),
                                    tamsic::Vector3(0.0f, 0.0f, -1.0f), tamsic::Vector3(0.0f, 1.0f, 0.0f),
-                                   tamsic::util::Handedness::Left);
+                                   tamsic::util::Handedness::Right);
     if (m_context.m_renderSystem != nullptr)
         onRenderModeChanged(m_context.m_renderSystem->getRenderMode());
 }
@@ -62,8 +62,8 @@ void PlayState::onRenderModeChanged(const tamsic::graphics::RenderMode& mode)
     if (width <= 0.0f || height <= 0.0f)
         return;
     tamsic::scene::makePerspectiveFov(m_context.m_projectionMatrix, std::numbers::pi_v<float> / 4.0f, width / height,
-                                      NEAR_PLANE, FAR_PLANE, tamsic::util::Handedness::Left,
-                                      tamsic::util::DepthRange::ZeroToOne);
+                                      NEAR_PLANE, FAR_PLANE, tamsic::util::Handedness::Right,
+                                      tamsic::util::DepthRange::MinusOneToOne);
     if (m_quadEffect)
         m_quadEffect->setVector2("texelOffset", -1.0f / width, 1.0f / height);
 }

@@ -127,7 +127,7 @@ void Globe::render(float elapsed, float alpha)
     const tamsic::Matrix4& projection = m_context->m_projectionMatrix;
     tamsic::Matrix4 cameraSpace;
     tamsic::util::makeLookAtMatrix(cameraSpace, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f},
-                                   tamsic::util::Handedness::Left);
+                                   tamsic::util::Handedness::Right);
     const tamsic::Quaternion cameraOrientation =
         tamsic::util::quaternionFromMatrix(tamsic::util::invertMatrix(view));
     const auto drawFacingCamera = [&](const std::shared_ptr<tamsic::scene::ModelEntity>& model) {

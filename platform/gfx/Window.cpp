@@ -67,6 +67,15 @@ void Window::setCursorPosition(std::int32_t x, std::int32_t y)
     m_cursorX = x;
     m_cursorY = y;
     ++m_cursorPlacements;
+    if (m_pointerHooks.place)
+        m_pointerHooks.place(x, y);
+}
+
+void Window::clearCursorImage()
+{
+    m_cursorImageCleared = true;
+    if (m_pointerHooks.hide)
+        m_pointerHooks.hide();
 }
 
 void Window::injectMouseMove(std::int32_t x, std::int32_t y)

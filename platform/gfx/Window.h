@@ -48,13 +48,20 @@ public:
     bool isForeground() const { return m_foreground; }
     void setForeground(bool foreground);
 
+    // What a real display does with the system pointer when the program places or hides it.
+    struct PointerHooks {
+        std::function<void(std::int32_t, std::int32_t)> place;
+        std::function<void()> hide;
+    };
+    void setPointerHooks(PointerHooks hooks) { m_pointerHooks = std::move(hooks); }
+
     // The cursor, in client pixels (outside the client area when negative or past the size).
     void setCursorPosition(std::int32_t x, std::int32_t y);
     std::int32_t cursorX() const { return m_cursorX; }
     std::int32_t cursorY() const { return m_cursorY; }
     std::uint32_t cursorPlacements() const { return m_cursorPlacements; }
-    // The class cursor image; cleared by setting no image.
-    void clearCursorImage() { m_cursorImageCleared = true; }
+    // The class cursor image; cleared by setting no image, which hides the system pointer.
+    void clearCursorImage();
     bool isCursorImageCleared() const { return m_cursorImageCleared; }
 
     // What tests inject.
@@ -85,6 +92,7 @@ private:
     std::deque<WindowMessage> m_queue;
     Procedure m_procedure;
     std::function<void(Window&)> m_eventSource;
+    PointerHooks m_pointerHooks;
 };
 
 } // namespace platform::gfx

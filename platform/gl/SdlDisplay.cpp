@@ -137,11 +137,22 @@ gfx::Result SdlDisplay::openWindow(gfx::Window& window, std::string& problem)
     (void)problem;
     SDL_SetWindowTitle(m_window, utf8(window.title()).c_str());
     SDL_ShowWindow(m_window);
+    m_focused = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     std::weak_ptr<SdlDisplay> self = weak_from_this();
     window.setEventSource([self](gfx::Window& target) {
         if (const std::shared_ptr<SdlDisplay> display = self.lock())
             display->pumpEvents(target);
     });
+    gfx::Window::PointerHooks hooks;
+    hooks.place = [self](std::int32_t x, std::int32_t y) {
+        if (const std::shared_ptr<SdlDisplay> display = self.lock())
+            display->placePointer(x, y);
+    };
+    hooks.hide = [self] {
+        if (const std::shared_ptr<SdlDisplay> display = self.lock())
+            display->hidePointer();
+    };
+    window.setPointerHooks(std::move(hooks));
     return gfx::Result::Ok;
 }
 
@@ -199,6 +210,10 @@ bool SdlDisplay::applyMode(const gfx::PresentParameters& parameters, std::string
             return false;
         }
     }
+    m_pointer.setMode(parameters.windowed ? SdlPointer::Mode::Absolute : SdlPointer::Mode::Relative);
+    updatePointerSizes();
+    if (m_focused)
+        SDL_SetRelativeMouseMode(parameters.windowed ? SDL_FALSE : SDL_TRUE);
     // Not every driver lets vertical sync change; the game runs either way.
     SDL_GL_SetSwapInterval(parameters.presentationInterval == gfx::PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     return true;
@@ -218,24 +233,54 @@ void SdlDisplay::drawableSize(std::uint32_t& width, std::uint32_t& height) const
     height = static_cast<std::uint32_t>(std::max(h, 1));
 }
 
-std::int32_t SdlDisplay::toBackBufferX(std::int32_t x) const
+void SdlDisplay::updatePointerSizes()
 {
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(m_window, &w, &h);
-    if (w <= 0 || m_backBufferWidth == 0)
-        return x;
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(x) * m_backBufferWidth / w);
+    m_pointer.setSizes(w, h, m_backBufferWidth, m_backBufferHeight);
 }
 
-std::int32_t SdlDisplay::toBackBufferY(std::int32_t y) const
+// Relative motion needs no warp: the next motion counts from the placement. An absolute pointer is
+// moved for real, and only while the window has the focus, so the game never takes the desktop's
+// pointer away from another window.
+void SdlDisplay::placePointer(std::int32_t x, std::int32_t y)
 {
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSize(m_window, &w, &h);
-    if (h <= 0 || m_backBufferHeight == 0)
-        return y;
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(y) * m_backBufferHeight / h);
+    m_pointer.place(x, y);
+    if (m_pointer.mode() == SdlPointer::Mode::Relative || !m_focused)
+        return;
+    const SdlPointer::Position at = m_pointer.toWindow(m_pointer.position());
+    SDL_WarpMouseInWindow(m_window, at.x, at.y);
+}
+
+// The game draws its own pointer over its window; the system's arrow shows again when the window
+// loses the focus.
+void SdlDisplay::hidePointer()
+{
+    if (m_focused)
+        SDL_ShowCursor(SDL_DISABLE);
+}
+
+void SdlDisplay::onFocus(gfx::Window& window, bool focused)
+{
+    m_focused = focused;
+    window.setForeground(focused);
+    if (focused) {
+        if (m_pointer.mode() == SdlPointer::Mode::Relative)
+            SDL_SetRelativeMouseMode(SDL_TRUE);
+        return;
+    }
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+// Like the system's own windows, the window is asked for its pointer image before each motion over
+// it, while it has the focus.
+void SdlDisplay::postMotion(gfx::Window& window, SdlPointer::Position position)
+{
+    window.injectMouseMove(position.x, position.y);
+    if (m_focused)
+        window.injectSetCursor();
 }
 
 void SdlDisplay::pumpEvents(gfx::Window& window)
@@ -260,7 +305,7 @@ void SdlDisplay::postEvent(gfx::Window& window, const SDL_Event& event)
         window.injectText(wide(event.text.text));
         break;
     case SDL_MOUSEMOTION:
-        window.injectMouseMove(toBackBufferX(event.motion.x), toBackBufferY(event.motion.y));
+        postMotion(window, m_pointer.move(event.motion));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -270,7 +315,8 @@ void SdlDisplay::postEvent(gfx::Window& window, const SDL_Event& event)
                                                                       : -1;
         using Press = gfx::Window::Press;
         const Press press = event.type == SDL_MOUSEBUTTONDOWN ? Press::Down : Press::Up;
-        window.injectMouseButton(button, press, toBackBufferX(event.button.x), toBackBufferY(event.button.y));
+        const SdlPointer::Position at = m_pointer.atButton(event.button);
+        window.injectMouseButton(button, press, at.x, at.y);
         break;
     }
     case SDL_MOUSEWHEEL:
@@ -281,12 +327,13 @@ void SdlDisplay::postEvent(gfx::Window& window, const SDL_Event& event)
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            window.setForeground(true);
+            onFocus(window, true);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            window.setForeground(false);
+            onFocus(window, false);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            updatePointerSizes();
             window.postMessage(gfx::WindowMessage{gfx::MessageType::Size, static_cast<std::uint64_t>(event.window.data1),
                                                   static_cast<std::int64_t>(event.window.data2)});
             break;

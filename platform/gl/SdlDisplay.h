@@ -3,6 +3,7 @@
 #include "platform/gfx/NativeDisplay.h"
 #include "platform/gl/GlContextLife.h"
 #include "platform/gl/GlWindow.h"
+#include "platform/gl/SdlPointer.h"
 
 #include <SDL2/SDL.h>
 
@@ -50,14 +51,19 @@ public:
 
 private:
     void postEvent(gfx::Window& window, const SDL_Event& event);
-    std::int32_t toBackBufferX(std::int32_t x) const;
-    std::int32_t toBackBufferY(std::int32_t y) const;
+    void postMotion(gfx::Window& window, SdlPointer::Position position);
+    void onFocus(gfx::Window& window, bool focused);
+    void updatePointerSizes();
+    void placePointer(std::int32_t x, std::int32_t y);
+    void hidePointer();
 
     SDL_Window* m_window;
     SDL_GLContext m_context;
     GlContextLife m_life;
     std::uint32_t m_backBufferWidth = 0;
     std::uint32_t m_backBufferHeight = 0;
+    SdlPointer m_pointer;
+    bool m_focused = false;
 };
 
 } // namespace platform::gl

@@ -33,6 +33,17 @@ struct MethodDefinition {
     std::vector<CommandDefinition> sends;
 };
 
+// A command a mouse-down sends: of one button only (or of any), and only while a variable holds a
+// value (or always).
+struct ClickDefinition {
+    std::int32_t button = -1; // -1 any, 0 left, 1 right, 2 middle
+    std::string variable;     // empty: always
+    std::u16string value;
+    CommandDefinition command;
+
+    bool operator==(const ClickDefinition& other) const = default;
+};
+
 // Everything a movie file holds, texts already through the translator.
 struct MovieData {
     std::int32_t version = 1; // 2 adds the elements, row actions and argument variables
@@ -46,7 +57,7 @@ struct MovieData {
     std::map<std::string, MethodDefinition> methods;
     std::multimap<std::int32_t, CommandDefinition> frameCommands; // by frame, 1 the first
     std::multimap<std::int32_t, CommandDefinition> keyCommands;   // by key code, on key-down
-    std::vector<CommandDefinition> clickCommands;                 // on every mouse-down
+    std::vector<ClickDefinition> clickCommands;                   // on a mouse-down
     std::vector<std::string> fonts;                               // the fonts a font movie offers
     std::vector<ElementDefinition> elements;                      // parents before their children
 };

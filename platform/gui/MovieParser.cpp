@@ -180,13 +180,8 @@ private:
             (frame ? m_data.frameCommands : m_data.keyCommands).emplace(code, std::move(command));
             return true;
         }
-        if (keyword == "click") {
-            CommandDefinition command;
-            if (!readCommand(line, command))
-                return false;
-            m_data.clickCommands.push_back(std::move(command));
-            return true;
-        }
+        if (keyword == "click")
+            return readClick(line);
         if (keyword == "font") {
             if (line.empty())
                 return false;
@@ -246,6 +241,35 @@ private:
     {
         const std::string_view name = takeWord(line);
         return !name.empty() && handler(std::string(name), line);
+    }
+
+    // click [left|right|middle] [<variable>=<value>] <command> [<argument>]
+    bool readClick(std::string_view line)
+    {
+        ClickDefinition click;
+        static constexpr std::string_view BUTTONS[] = {"left", "right", "middle"};
+        std::string_view rest = line;
+        const std::string_view first = takeWord(rest);
+        for (std::size_t button = 0; button < std::size(BUTTONS); ++button) {
+            if (first == BUTTONS[button]) {
+                click.button = static_cast<std::int32_t>(button);
+                line = rest;
+                break;
+            }
+        }
+        rest = line;
+        const std::string_view condition = takeWord(rest);
+        if (const std::size_t equals = condition.find('='); equals != std::string_view::npos) {
+            if (equals == 0)
+                return false;
+            click.variable = std::string(condition.substr(0, equals));
+            click.value = utf8ToUtf16(std::string(condition.substr(equals + 1)));
+            line = rest;
+        }
+        if (!readCommand(line, click.command))
+            return false;
+        m_data.clickCommands.push_back(std::move(click));
+        return true;
     }
 
     static bool readCommand(std::string_view line, CommandDefinition& command)

@@ -130,11 +130,22 @@ void MovieView::handleEvent(const InputEvent& event)
         handleCharacter(event.wideCharacter);
     } else {
         if (event.type == EventType::MouseDown) {
-            for (const CommandDefinition& command : data.clickCommands)
-                sendCommand(command.command, command.argument);
+            for (const ClickDefinition& click : data.clickCommands)
+                if (clickApplies(click, event.button))
+                    sendCommand(click.command.command, click.command.argument);
         }
         handleMouse(event);
     }
+}
+
+bool MovieView::clickApplies(const ClickDefinition& click, std::int32_t button) const
+{
+    if (click.button >= 0 && click.button != button)
+        return false;
+    if (click.variable.empty())
+        return true;
+    const auto found = m_variables.find(click.variable);
+    return found != m_variables.end() ? found->second == click.value : click.value.empty();
 }
 
 bool MovieView::runKeyCommands(std::int32_t keyCode)

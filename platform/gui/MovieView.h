@@ -159,6 +159,8 @@ private:
     void applyRows(const RowAction& action, const std::vector<Value>& arguments);
     bool runKeyCommands(std::int32_t keyCode);
     bool pressButtonForKey(std::int32_t keyCode);
+    // Whether a mouse-down of the button sends the click command.
+    bool clickApplies(const ClickDefinition& click, std::int32_t button) const;
     void handleKey(std::int32_t keyCode);
     void handleCharacter(std::uint32_t unit);
     std::optional<std::uint32_t> joinSurrogates(std::uint32_t unit);

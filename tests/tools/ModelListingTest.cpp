@@ -180,7 +180,7 @@ TEST(ModelListing, EveryShapeFacesOutwardsWithUnitNormals)
             }
             const tamsic::Vector3 normal = model.vertices[indices[i]].normal + model.vertices[indices[i + 1]].normal
                                            + model.vertices[indices[i + 2]].normal;
-            EXPECT_GT(face.dot(normal), 0.0f) << shape << " triangle " << i / 3;
+            EXPECT_LT(face.dot(normal), 0.0f) << shape << " triangle " << i / 3;
         }
         EXPECT_LT(degenerate, indices.size() / 6) << shape;
     }

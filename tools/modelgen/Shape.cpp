@@ -70,8 +70,8 @@ std::uint16_t addVertex(ModelData& model, const Vector3& position, const Vector3
 
 void addTriangle(ModelData& model, std::size_t mesh, std::uint16_t a, std::uint16_t b, std::uint16_t c)
 {
-    // Clockwise seen from outside, the front face of the game's left-handed, clockwise-culled draws.
-    model.meshes[mesh].indices.insert(model.meshes[mesh].indices.end(), {a, b, c});
+    // Clockwise seen from outside in the world's right-handed axes: the faces the game's drawing keeps.
+    model.meshes[mesh].indices.insert(model.meshes[mesh].indices.end(), {a, c, b});
 }
 
 void addFlatQuad(ModelData& model, std::size_t mesh, const Vector3 (&corners)[4], const Vector3& normal,
@@ -84,7 +84,7 @@ void addFlatQuad(ModelData& model, std::size_t mesh, const Vector3 (&corners)[4]
         if (i == 0)
             first = index;
     }
-    for (const int corner : {0, 1, 2, 0, 2, 3})
+    for (const int corner : {0, 2, 1, 0, 3, 2})
         model.meshes[mesh].indices.push_back(static_cast<std::uint16_t>(first + corner));
 }
 

@@ -1120,7 +1120,7 @@ void BaseGameModeClient::applyCameraView()
         lookAt.x = 0.0f;
     }
     tamsic::util::makeLookAtMatrix(m_context->m_viewMatrix, m_currentEye, lookAt, Vector3{0.0f, 1.0f, 0.0f},
-                                   tamsic::util::Handedness::Left);
+                                   tamsic::util::Handedness::Right);
 }
 
 void BaseGameModeClient::onCameraSlideFinished()

@@ -2,6 +2,8 @@
 #include "game/abilityvisuals/MouseResourceAbilityMenu.h"
 
 #include "engine/gui/GUI.h"
+#include "platform/gui/MovieDef.h"
+#include "platform/gui/MovieView.h"
 #include "game/shared/GameMessages.h"
 #include "tests/game/abilityvisuals/AbilityTestContext.h"
 #include "tests/support/GameControllers.h"
@@ -51,10 +53,10 @@ protected:
 
 TEST(GamepadAbilityMenu, StickAnglesPickSixtyDegreeSectorsCentredOnTheMovies)
 {
-    // Degrees anticlockwise from straight up, the way the movies go round.
+    // Degrees clockwise from straight up, the way the movies go round.
     const auto stick = [](double degrees, double deflection) {
         const double radians = degrees * std::numbers::pi / 180.0;
-        return GamepadResourceAbilityMenu::islandOfStick(static_cast<float>(-std::sin(radians) * deflection),
+        return GamepadResourceAbilityMenu::islandOfStick(static_cast<float>(std::sin(radians) * deflection),
                                                          static_cast<float>(std::cos(radians) * deflection));
     };
     const struct {
@@ -202,8 +204,8 @@ TEST_F(AbilityMenuOnAControllerTest, TheStickOpensAPlayersMenuAndAAttacksHim)
 {
     ASSERT_TRUE(m_input->isPadConnected(0));
     testsupport::VirtualPad& pad = m_controllers.pad();
-    // Island 1 lies 60 degrees anticlockwise of straight up; SDL's vertical axis grows downwards.
-    pad.setAxis(SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(-std::sin(std::numbers::pi / 3.0) * 32767.0));
+    // Island 1 lies 60 degrees clockwise of straight up; SDL's vertical axis grows downwards.
+    pad.setAxis(SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(std::sin(std::numbers::pi / 3.0) * 32767.0));
     pad.setAxis(SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(-std::cos(std::numbers::pi / 3.0) * 32767.0));
     step();
     EXPECT_EQ(m_menu->getSelectedIsland(), 1);
@@ -284,6 +286,54 @@ TEST_F(ResourceAbilityMenuTest, AMissingMovieLeavesItsIslandOutWithALine)
     menu.select(1, ResourceAbilityMenu::CameraMove::Follow);
     EXPECT_EQ(menu.getSelectedSlot(), 3);
     menu.stop();
+}
+
+// With the mouse the first button fires Attack on a rival and Boost on oneself, the second Disrupt
+// and Defense, the other way round with swapped buttons; the menu names the buttons and keys that
+// fire each of the two abilities it offers, and the pad's letters only on the pad.
+TEST_F(ResourceAbilityMenuTest, TheMouseMenusButtonsFireTheAbilitiesItNames)
+{
+    const struct {
+        std::int32_t flipped;
+        std::int32_t island;
+        std::int32_t button;
+        std::int32_t kind;
+        const char* shown;
+    } cases[] = {{0, 1, 0, 0, "rivalMouseUsual"}, {0, 1, 1, 3, "rivalMouseUsual"}, {0, 0, 0, 2, "ownMouseUsual"},
+                 {0, 0, 1, 1, "ownMouseUsual"},   {1, 1, 1, 0, "rivalMouseSwapped"}, {1, 1, 0, 3, "rivalMouseSwapped"},
+                 {1, 0, 1, 2, "ownMouseSwapped"}, {1, 0, 0, 1, "ownMouseSwapped"}};
+    const auto indexOf = [](const platform::gui::MovieView& view, const std::string& id) {
+        const auto& elements = view.definition().data().elements;
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (elements[i].id == id)
+                return i;
+        ADD_FAILURE() << "no element " << id;
+        return std::size_t{0};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + " button " + std::to_string(c.button));
+        m_flippedMouseButtons = c.flipped;
+        MouseResourceAbilityMenu menu(*this, nullptr);
+        menu.activate();
+        m_sent.clear();
+        menu.select(c.island, ResourceAbilityMenu::CameraMove::Stay);
+        platform::gui::MovieView& view = menu.getMovie(c.island)->getMovieView();
+        for (const char* group : {"rivalPad", "ownPad", "rivalMouseUsual", "rivalMouseSwapped", "ownMouseUsual",
+                                  "ownMouseSwapped"})
+            EXPECT_EQ(view.isShown(indexOf(view, group)), std::string(group) == c.shown) << group;
+        platform::gui::InputEvent press;
+        press.type = platform::gui::EventType::MouseDown;
+        press.button = c.button;
+        view.handleEvent(press);
+        ASSERT_EQ(m_sent.size(), 1u);
+        EXPECT_EQ(m_sent.front().getData()[1], c.kind);
+    }
+
+    // On the pad the menu shows the pad's letters.
+    m_menu->select(1, ResourceAbilityMenu::CameraMove::Stay);
+    const platform::gui::MovieView& padView = m_menu->getMovie(1)->getMovieView();
+    EXPECT_TRUE(padView.isShown(indexOf(padView, "rivalPadFirst")));
+    EXPECT_FALSE(padView.isShown(indexOf(padView, "rivalMouseUsualFirst")));
 }
 
 TEST_F(ResourceAbilityMenuTest, TheMouseHitsAMovieWithinItsRadius)

@@ -6,6 +6,7 @@
 #include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
+#include "game/abilityvisuals/GamepadResourceAbilityMenu.h"
 #include "game/abilityvisuals/MouseResourceAbilityMenu.h"
 #include "game/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/core/GameClient.h"
@@ -39,6 +40,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 
@@ -225,19 +227,58 @@ TEST_F(PlayStateTest, TheMouseOverEachDrawnCityPicksItsPlayerAndHisPanelStandsBe
     const auto ring = std::dynamic_pointer_cast<qv::MouseResourceAbilityMenu>(mode->getAbilitySystem()->getMenu());
     ASSERT_NE(ring, nullptr);
     const qv::Globe& globe = *play().getGameView()->getGlobe();
+    const auto project = [this](const tamsic::Vector3& world, tamsic::Vector2& at) {
+        return tamsic::util::worldToScreen(1.0f, 1.0f, world, context().m_viewMatrix, context().m_projectionMatrix, at);
+    };
     std::map<std::int32_t, tamsic::Vector2> drawn;
-    for (std::size_t i = 0; i < client.getNumPlayers(); ++i) {
-        const qv::Player& player = *client.getPlayerAt(i);
-        const std::int32_t island = globe.getIslandIndex(player.getGlobeSlot());
-        SCOPED_TRACE("island " + std::to_string(island));
-        const qv::City* const city = globe.getCityOfPlayer(player.getId());
-        ASSERT_NE(city, nullptr);
-        tamsic::Vector2& at = drawn[island];
-        ASSERT_TRUE(tamsic::util::worldToScreen(1.0f, 1.0f, city->getNode()->getWorldPosition(), context().m_viewMatrix,
-                                                context().m_projectionMatrix, at));
-        EXPECT_EQ(ring->islandAt(at.x, at.y), island) << at.x << ", " << at.y;
+    for (const auto& [width, height] : {std::pair{640u, 480u}, std::pair{1280u, 720u}, std::pair{1280u, 1024u}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        tamsic::graphics::RenderMode windowed = context().m_renderSystem->getRenderMode();
+        windowed.width = width;
+        windowed.height = height;
+        windowed.isFullscreen = false;
+        ASSERT_TRUE(context().m_renderSystem->setRenderMode(windowed));
+        platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
+        const auto point = [&](const tamsic::Vector2& at) {
+            window.injectMouseMove(static_cast<std::int32_t>(at.x * static_cast<float>(width)),
+                                   static_cast<std::int32_t>(at.y * static_cast<float>(height)));
+            m_game->step();
+        };
+        // Nothing pointed at: the camera goes back to its place and comes to rest.
+        point({0.5f, 0.5f});
+        for (int i = 0; i < 60; ++i)
+            m_game->step();
+        tamsic::Vector2 centre;
+        ASSERT_TRUE(project(globe.getPosition(), centre));
+        drawn.clear();
+        for (std::size_t i = 0; i < client.getNumPlayers(); ++i) {
+            const qv::Player& player = *client.getPlayerAt(i);
+            const std::int32_t island = globe.getIslandIndex(player.getGlobeSlot());
+            SCOPED_TRACE("island " + std::to_string(island));
+            const qv::City* const city = globe.getCityOfPlayer(player.getId());
+            ASSERT_NE(city, nullptr);
+            tamsic::Vector2& at = drawn[island];
+            ASSERT_TRUE(project(city->getNode()->getWorldPosition(), at));
+            // Island 0 straight up from the globe's centre, the others 60 degrees on each, clockwise.
+            const float right = (at.x - centre.x) * static_cast<float>(width);
+            const float up = (centre.y - at.y) * static_cast<float>(height);
+            float degrees = std::atan2(right, up) * 180.0f / std::numbers::pi_v<float>;
+            degrees += degrees < -1.0f ? 360.0f : 0.0f;
+            EXPECT_NEAR(degrees, static_cast<float>(island) * 60.0f, 1.0f) << at.x << ", " << at.y;
+            // The stick pushed that way picks the island too.
+            const float length = std::hypot(right, up);
+            EXPECT_EQ(qv::GamepadResourceAbilityMenu::islandOfStick(right / length, up / length), island);
+        }
+        // The mouse on each drawn city opens that city's menu.
+        for (const auto& [island, at] : drawn) {
+            SCOPED_TRACE("pointing at island " + std::to_string(island));
+            point(at);
+            EXPECT_EQ(ring->getSelectedIsland(), island) << at.x << ", " << at.y;
+            ASSERT_NE(ring->getMovie(island), nullptr);
+            EXPECT_TRUE(ring->getMovie(island)->isVisible()) << at.x << ", " << at.y;
+        }
+        ASSERT_EQ(drawn.size(), 6u);
     }
-    ASSERT_EQ(drawn.size(), 6u);
 
     // Each city's name panel stands by that city: of all the drawn cities, its own is the nearest.
     const tamsic::graphics::RenderMode& screen = context().m_renderSystem->getRenderMode();

@@ -629,7 +629,7 @@ TEST_F(ReferenceShotsTest, AShieldRaisedOverEachCityOfTheTutorialsMatch)
 }
 
 // Every player of a single-player match starts with disrupt resources for a black hole; the local
-// player points at a rival's city (Ada's, down on the right) and sends Disrupt from the menu that opens
+// player points at a rival's city (Ada's, down on the left) and sends Disrupt from the menu that opens
 // there. The shot shows the black hole turning over her city, with the pointer moved off the globe.
 TEST_F(ReferenceShotsTest, ABlackHoleOverARivalsCity)
 {
@@ -637,7 +637,7 @@ TEST_F(ReferenceShotsTest, ABlackHoleOverARivalsCity)
     prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
                                                    "hide ResourceBar.gfx\n"
                                                    "wait steps 30\n"
-                                                   "mouse move 441 306\n"
+                                                   "mouse move 199 306\n"
                                                    "wait steps 10\n"
                                                    "send ResourceAbilityMenuPC.gfx Disrupt\n"
                                                    "wait steps 5\n"

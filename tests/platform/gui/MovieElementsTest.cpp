@@ -486,6 +486,26 @@ TEST_F(MovieElementsTest, AClickPressesTheButtonUnderTheMouseOnly)
     hidden->invoke("AddProfile", "%ls", {std::u16string(u"Bo")}, result);
     click(*hidden, 250, 60);
     EXPECT_EQ(m_recorder->received, (Sent{{"Go", "3"}, {"Choose", "1,Bo"}}));
+
+    // A click may be of one button only, and only while a variable holds a value.
+    const auto buttons = load("var flip 0\nmethod Flip nothing\nargs Flip flip\nclick left flip=0 First\nclick right flip=0 Second\n"
+                              "click right flip=1 First\nclick left flip=1 Second a b\nclick middle Third\n");
+    ASSERT_NE(buttons, nullptr);
+    m_recorder->received.clear();
+    for (const std::int32_t button : {0, 1, 2})
+        mouse(*buttons, EventType::MouseDown, 5, 5, button);
+    buttons->invoke("Flip", "%d", {1}, result);
+    for (const std::int32_t button : {0, 1})
+        mouse(*buttons, EventType::MouseDown, 5, 5, button);
+    EXPECT_EQ(m_recorder->received, (Sent{{"First", ""}, {"Second", ""}, {"Third", ""}, {"Second", "a b"}, {"First", ""}}));
+    for (const char* refused : {"click =1 First\n", "click left\n", "click right flip=1\n"}) {
+        MovieSource source;
+        source.version = 2;
+        source.body = refused;
+        MovieData data;
+        std::string error;
+        EXPECT_FALSE(MovieParser::parse(testsupport::movieBytes(source), data, error)) << refused;
+    }
     const auto cities = load("method AddLocation nothing\nrows AddLocation cities add\n"
                              "list cities 0 0 200 100 row=50 cols=0@0 send=ChangeLocation argcols=0+1,#+1\n");
     cities->invoke("AddLocation", "%d", {8}, result);

@@ -1,0 +1,84 @@
+#include "platform/gl/SdlPointer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::gl {
+
+namespace {
+
+// A window size over a back-buffer size; 1 while either is unknown.
+double scaleOf(std::uint32_t backBuffer, std::int32_t window)
+{
+    if (backBuffer == 0 || window <= 0)
+        return 1.0;
+    return static_cast<double>(backBuffer) / static_cast<double>(window);
+}
+
+} // namespace
+
+void SdlPointer::setSizes(std::int32_t windowWidth, std::int32_t windowHeight, std::uint32_t backBufferWidth,
+                          std::uint32_t backBufferHeight)
+{
+    m_windowWidth = windowWidth;
+    m_windowHeight = windowHeight;
+    m_backBufferWidth = backBufferWidth;
+    m_backBufferHeight = backBufferHeight;
+    keepOnScreen();
+}
+
+void SdlPointer::place(std::int32_t x, std::int32_t y)
+{
+    m_x = x;
+    m_y = y;
+    keepOnScreen();
+}
+
+SdlPointer::Position SdlPointer::move(const SDL_MouseMotionEvent& motion)
+{
+    if (m_mode == Mode::Absolute) {
+        const Position position = toBackBuffer(motion.x, motion.y);
+        m_x = position.x;
+        m_y = position.y;
+        return position;
+    }
+    m_x += motion.xrel * scaleOf(m_backBufferWidth, m_windowWidth);
+    m_y += motion.yrel * scaleOf(m_backBufferHeight, m_windowHeight);
+    keepOnScreen();
+    return position();
+}
+
+SdlPointer::Position SdlPointer::atButton(const SDL_MouseButtonEvent& button) const
+{
+    if (m_mode == Mode::Relative)
+        return position();
+    return toBackBuffer(button.x, button.y);
+}
+
+SdlPointer::Position SdlPointer::position() const
+{
+    return Position{static_cast<std::int32_t>(std::floor(m_x)), static_cast<std::int32_t>(std::floor(m_y))};
+}
+
+SdlPointer::Position SdlPointer::toWindow(Position position) const
+{
+    return Position{static_cast<std::int32_t>(position.x / scaleOf(m_backBufferWidth, m_windowWidth)),
+                    static_cast<std::int32_t>(position.y / scaleOf(m_backBufferHeight, m_windowHeight))};
+}
+
+SdlPointer::Position SdlPointer::toBackBuffer(std::int32_t x, std::int32_t y) const
+{
+    return Position{static_cast<std::int32_t>(x * scaleOf(m_backBufferWidth, m_windowWidth)),
+                    static_cast<std::int32_t>(y * scaleOf(m_backBufferHeight, m_windowHeight))};
+}
+
+// The system's pointer never leaves the screen; in full screen the back buffer is the screen.
+void SdlPointer::keepOnScreen()
+{
+    if (m_mode != Mode::Relative || m_backBufferWidth == 0 || m_backBufferHeight == 0)
+        return;
+    m_x = std::clamp(m_x, 0.0, static_cast<double>(m_backBufferWidth - 1));
+    m_y = std::clamp(m_y, 0.0, static_cast<double>(m_backBufferHeight - 1));
+}
+
+} // namespace platform::gl

@@ -1,0 +1,179 @@
+#include "engine/graphics/RenderSystem.h"
+#include "engine/media/InputSystem.h"
+#include "platform/gfx/NativeDisplay.h"
+#include "platform/gfx/Window.h"
+#include "platform/gl/SdlDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+constexpr float STEP = 0.016f;
+
+// The game's render and input systems on an SDL window, fed with mouse events as SDL delivers them:
+// in full screen relative motion (only the change), in a window absolute positions.
+class SdlPointerTest : public ::testing::Test {
+protected:
+    void start(std::uint32_t width, std::uint32_t height, bool fullscreen)
+    {
+        gl::SdlDisplay::Outcome outcome{};
+        std::string reason;
+        m_display = gl::SdlDisplay::open(outcome, reason);
+        ASSERT_TRUE(m_display) << reason;
+        gfx::NativeDisplay::install(m_display);
+        tamsic::graphics::RenderMode mode;
+        mode.width = width;
+        mode.height = height;
+        mode.isFullscreen = fullscreen;
+        m_render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
+        ASSERT_EQ(m_render->getRenderMode().isFullscreen, fullscreen);
+        m_input = std::make_unique<tamsic::InputSystem>(*m_render);
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(m_display->window(), &w, &h);
+        m_scaleX = static_cast<float>(width) / static_cast<float>(w);
+        m_scaleY = static_cast<float>(height) / static_cast<float>(h);
+        drain();
+    }
+
+    void TearDown() override
+    {
+        m_input.reset();
+        m_render.reset();
+        gfx::NativeDisplay::install(nullptr);
+        m_display.reset();
+    }
+
+    // Whatever SDL reported of the window's own showing is read and forgotten.
+    void drain()
+    {
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        m_input->update(STEP);
+    }
+
+    // A motion as SDL reports it: in relative mode only the change counts, in absolute mode the place.
+    void pushMotion(int x, int y, int xrel, int yrel)
+    {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = SDL_GetWindowID(m_display->window());
+        event.motion.x = x;
+        event.motion.y = y;
+        event.motion.xrel = xrel;
+        event.motion.yrel = yrel;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    void pushRelative(int xrel, int yrel) { pushMotion(0, 0, xrel, yrel); }
+    void pushAbsolute(int x, int y) { pushMotion(x, y, 0, 0); }
+
+    void pushFocus(bool focused)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(m_display->window());
+        event.window.event = focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+
+    // The game's cursor in pixels.
+    float cursorX() const { return m_input->getMouseState().x * static_cast<float>(m_render->getRenderMode().width); }
+    float cursorY() const { return m_input->getMouseState().y * static_cast<float>(m_render->getRenderMode().height); }
+
+    std::shared_ptr<gl::SdlDisplay> m_display;
+    std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
+    std::unique_ptr<tamsic::InputSystem> m_input;
+    float m_scaleX = 1.0f;
+    float m_scaleY = 1.0f;
+};
+
+TEST_F(SdlPointerTest, FullScreenCursorGoesWhereThePointerWentAndStaysOnTheScreen)
+{
+    start(1280, 1024, true);
+    const float startX = cursorX();
+    const float startY = cursorY();
+
+    // Several motions in one step add up; each step counts from the re-centred pointer, so a second
+    // step moves only by its own motion.
+    pushRelative(40, 0);
+    pushRelative(60, 20);
+    m_input->update(STEP);
+    EXPECT_FLOAT_EQ(cursorX(), startX + 100.0f * m_scaleX);
+    EXPECT_FLOAT_EQ(cursorY(), startY + 20.0f * m_scaleY);
+
+    pushRelative(0, 200);
+    m_input->update(STEP);
+    EXPECT_FLOAT_EQ(cursorX(), startX + 100.0f * m_scaleX);
+    EXPECT_FLOAT_EQ(cursorY(), startY + 220.0f * m_scaleY);
+    pushRelative(0, 10);
+    m_input->update(STEP);
+    EXPECT_FLOAT_EQ(cursorY(), startY + 230.0f * m_scaleY);
+
+    // Steps without motion leave it where it is.
+    m_input->update(STEP);
+    m_input->update(STEP);
+    EXPECT_FLOAT_EQ(cursorY(), startY + 230.0f * m_scaleY);
+
+    // Back the way it came.
+    pushRelative(-100, -230);
+    m_input->update(STEP);
+    EXPECT_FLOAT_EQ(cursorX(), startX);
+    EXPECT_FLOAT_EQ(cursorY(), startY);
+
+    // A long throw ends at the screen's edge, and the way back starts from there.
+    for (int i = 0; i < 10; ++i) {
+        pushRelative(500, 500);
+        m_input->update(STEP);
+    }
+    EXPECT_FLOAT_EQ(cursorX(), 1280.0f);
+    EXPECT_FLOAT_EQ(cursorY(), 1024.0f);
+    pushRelative(-50, -40);
+    m_input->update(STEP);
+    EXPECT_FLOAT_EQ(cursorX(), 1280.0f - 50.0f * m_scaleX);
+    EXPECT_FLOAT_EQ(cursorY(), 1024.0f - 40.0f * m_scaleY);
+}
+
+TEST_F(SdlPointerTest, WindowedCursorIsWhereThePointerIs)
+{
+    start(640, 480, false);
+    pushAbsolute(100, 50);
+    pushAbsolute(320, 240);
+    m_input->update(STEP);
+    EXPECT_FLOAT_EQ(cursorX(), static_cast<float>(static_cast<int>(320 * m_scaleX)));
+    EXPECT_FLOAT_EQ(cursorY(), static_cast<float>(static_cast<int>(240 * m_scaleY)));
+    pushAbsolute(10, 470);
+    m_input->update(STEP);
+    EXPECT_FLOAT_EQ(cursorX(), static_cast<float>(static_cast<int>(10 * m_scaleX)));
+    EXPECT_FLOAT_EQ(cursorY(), static_cast<float>(static_cast<int>(470 * m_scaleY)));
+}
+
+TEST_F(SdlPointerTest, TheSystemPointerHidesOverTheFocusedWindowAndShowsWhenTheFocusGoes)
+{
+    start(640, 480, false);
+    pushFocus(true);
+    pushAbsolute(100, 100);
+    m_input->update(STEP);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+
+    pushFocus(false);
+    m_input->update(STEP);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    // Passing over the window in the background leaves the system's pointer alone.
+    pushAbsolute(120, 100);
+    m_input->update(STEP);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+
+    pushFocus(true);
+    pushAbsolute(140, 100);
+    m_input->update(STEP);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+} // namespace
