@@ -178,6 +178,17 @@ GlBackend::GlBackend(std::shared_ptr<GlWindow> window, GlContextWatch context)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     buildSpriteProgram();
+    makeWhiteCube();
+}
+
+void GlBackend::makeWhiteCube()
+{
+    m_whiteCube = std::make_shared<GlTexture>(m_context, GL_TEXTURE_CUBE_MAP, 1, 1);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, m_whiteCube->name());
+    const std::array<std::uint8_t, 4> white{0xFF, 0xFF, 0xFF, 0xFF};
+    for (GLenum face = 0; face < 6; ++face)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    setTextureSampling(GL_TEXTURE_CUBE_MAP, TextureMipmaps::None, TextureWrap::Clamp);
 }
 
 GlBackend::~GlBackend()
@@ -462,17 +473,22 @@ bool GlBackend::bindVertices(const gfx::DeviceState& state, std::int32_t baseVer
     return true;
 }
 
-bool GlBackend::bindTexture(const std::shared_ptr<gfx::GpuTexture>& texture, GLenum samplerType, GLint unit)
+bool GlBackend::bindTexture(const std::shared_ptr<gfx::GpuTexture>& texture, GLenum samplerType, GLint unit,
+                            const gfx::Device& device)
 {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    const GlTexture* made = texture ? backendOf<GlTexture>(*texture) : nullptr;
     const GLenum target = samplerType == GL_SAMPLER_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    if (made == nullptr || made->target() != target) {
-        glBindTexture(target, 0);
-        return false;
+    const GlTexture* made = texture ? backendOf<GlTexture>(*texture) : nullptr;
+    if (made != nullptr && made->target() == target) {
+        glBindTexture(target, made->name());
+        return true;
     }
-    glBindTexture(target, made->name());
-    return true;
+    // A sampler with no texture of its kind reads white, so what it multiplies shows as it is.
+    const GlTexture* white = target == GL_TEXTURE_CUBE_MAP ? m_whiteCube.get()
+                             : device.whiteTexel()      ? backendOf<GlTexture>(*device.whiteTexel())
+                                                        : nullptr;
+    glBindTexture(target, white == nullptr ? 0 : white->name());
+    return false;
 }
 
 void GlBackend::clear(const gfx::Device& device, std::uint32_t flags, std::uint32_t color, float z,
@@ -520,8 +536,8 @@ void GlBackend::draw(const gfx::Device& device, const gfx::DrawRequest& request)
     applyStates(state, made->states(device.activePass()));
     glUseProgram(program->name());
     program->setValues(effect->parameters(),
-                       [this](const std::shared_ptr<gfx::GpuTexture>& texture, GLenum type, GLint unit) {
-                           return bindTexture(texture, type, unit);
+                       [this, &device](const std::shared_ptr<gfx::GpuTexture>& texture, GLenum type, GLint unit) {
+                           return bindTexture(texture, type, unit, device);
                        });
     const GLenum mode = glPrimitive(request.type);
     const GLsizei count = vertexCountOf(request.type, request.primitiveCount);
@@ -578,7 +594,7 @@ void GlBackend::drawSprite(const gfx::Device& device, const gfx::SpriteRequest& 
                                                           static_cast<float>((c >> 8) & 0xFF) / 255.0f,
                                                           static_cast<float>(c & 0xFF) / 255.0f,
                                                           static_cast<float>((c >> 24) & 0xFF) / 255.0f});
-    bindTexture(request.texture, GL_SAMPLER_2D, 0);
+    bindTexture(request.texture, GL_SAMPLER_2D, 0, device);
     glBindBuffer(GL_ARRAY_BUFFER, m_spriteBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad.data(), GL_STREAM_DRAW);
     for (std::uint32_t slot = 0; slot < ATTRIBUTE_SLOTS; ++slot)

@@ -71,8 +71,11 @@ private:
     // Sets the scissor rectangle while the scissor test is on, as last set.
     void applyScissor(const gfx::DeviceState& state);
     bool bindVertices(const gfx::DeviceState& state, std::int32_t baseVertex);
-    bool bindTexture(const std::shared_ptr<gfx::GpuTexture>& texture, GLenum samplerType, GLint unit);
+    // Binds the texture to the unit, or a white one of the sampler's kind when there is none of that kind.
+    bool bindTexture(const std::shared_ptr<gfx::GpuTexture>& texture, GLenum samplerType, GLint unit,
+                     const gfx::Device& device);
     void buildSpriteProgram();
+    void makeWhiteCube();
     void uploadBuffer(gfx::GpuBuffer& buffer, GLenum target);
 
     std::shared_ptr<GlWindow> m_window;
@@ -81,6 +84,7 @@ private:
     GLuint m_spriteBuffer = 0;
     std::unique_ptr<GlProgram> m_spriteProgram;
     std::shared_ptr<GlTexture> m_backBuffer;
+    std::shared_ptr<GlTexture> m_whiteCube;
     std::uint64_t m_nextDepthSerial = 1;
     std::uint32_t m_maxTextureSize = 0;
     std::uint32_t m_maxRenderbufferSize = 0;

@@ -286,6 +286,32 @@ TEST_F(GlDeviceTest, APictureMadeInMemoryIsSampledWithItsFirstRowAtTheTop)
     EXPECT_TRUE(m_problems.empty());
 }
 
+// A material with no texture shows in its own colour: the sampler reads the device's white texel,
+// whether the texture was never set or set to none, and the headless device holds that texel too.
+TEST_F(GlDeviceTest, ASamplerWithoutATextureReadsWhite)
+{
+    std::shared_ptr<Effect> textured;
+    std::string errors;
+    ASSERT_EQ(makeEffect(TEXTURED, textured, errors), Result::Ok) << errors;
+    const std::vector<float> quad{-1, 1, 0, 0, 0, 1, 1, 0, 1, 0, -1, -1, 0, 0, 1, 1, 1, 0, 1, 0, 1, -1, 0, 1, 1, -1, -1, 0, 0, 1};
+    for (const bool setToNone : {false, true}) {
+        if (setToNone)
+            textured->setTexture("picture", nullptr);
+        m_device->beginScene();
+        m_device->clear(clear::TARGET, 0xFF000000, 1.0f, 0);
+        drawWith(*textured, quad, true);
+        m_device->endScene();
+        ASSERT_EQ(m_device->present(), Result::Ok);
+        const Image image = frame();
+        EXPECT_TRUE(isColour(image, 32, 32, 255, 255, 255)) << rgb(image, 32, 32) << (setToNone ? " set to none" : " never set");
+    }
+    EXPECT_TRUE(m_problems.empty());
+
+    const Device headless(2, m_device->settings(), DeviceCaps{});
+    ASSERT_NE(headless.whiteTexel(), nullptr);
+    EXPECT_EQ(headless.whiteTexel()->kind(), GpuTexture::Kind::Texture2D);
+}
+
 TEST_F(GlDeviceTest, BadInputGivesAReportedRefusalAndNeverACrash)
 {
     // A shader that does not compile: the effect is refused with the compiler's message.
