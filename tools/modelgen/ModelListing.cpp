@@ -1,8 +1,11 @@
 #include "tools/modelgen/ModelListing.h"
 
+#include "engine/core/MathUtil.h"
 #include "tools/modelgen/Shape.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -12,6 +15,7 @@ namespace tools {
 
 using tamsic::scene::AnimationRecord;
 using tamsic::scene::BoneRecord;
+using tamsic::Matrix4;
 using tamsic::scene::ModelData;
 
 namespace {
@@ -232,6 +236,95 @@ void addClip(ModelData& data, const std::vector<std::string>& words)
     data.animations.push_back(clip);
 }
 
+Matrix4 translation(const tamsic::Vector3& by)
+{
+    Matrix4 m;
+    m(3, 0) = by.x;
+    m(3, 1) = by.y;
+    m(3, 2) = by.z;
+    return m;
+}
+
+// Turns counter-clockwise about the axis as seen from its positive end; points are rows, multiplied
+// on the left, as the engine's matrices take them.
+Matrix4 rotation(char axis, float degrees)
+{
+    const float radians = degrees * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    Matrix4 m;
+    const int a = axis == 'x' ? 1 : 0;
+    const int b = axis == 'z' ? 1 : 2;
+    const float sign = axis == 'y' ? -1.0f : 1.0f;
+    m(a, a) = c;
+    m(a, b) = sign * s;
+    m(b, a) = -sign * s;
+    m(b, b) = c;
+    return m;
+}
+
+// "key <bone> <seconds> [move <x> <y> <z>] [turn x|y|z <degrees>] [scale <factor>] [about <x> <y> <z>]":
+// the bone's pose at that time of the last clip, scaled and turned about the point, then moved, on top
+// of its rest pose. Times between keys blend; a bone not keyed at a clip's start or end is at rest there.
+void addKey(ModelData& data, const std::vector<std::string>& words)
+{
+    static const char* const USAGE =
+        "key <bone> <seconds> [move <x> <y> <z>] [turn x|y|z <degrees>] [scale <factor>] [about <x> <y> <z>]";
+    if (words.size() < 3)
+        throw ListingFault(std::string("expected \"") + USAGE + "\"");
+    if (data.animations.empty())
+        throw ListingFault("key comes before any clip");
+    AnimationRecord& clip = data.animations.back();
+    const auto named = std::find_if(data.bones.begin(), data.bones.end(),
+                                    [&](const BoneRecord& bone) { return bone.name == words[1]; });
+    if (named == data.bones.end())
+        throw ListingFault("key names a bone that is not listed: " + words[1]);
+    const auto bone = static_cast<std::size_t>(named - data.bones.begin());
+    const float time = coordinate(words[2]);
+    if (time < 0.0f || time > clip.length)
+        throw ListingFault("key time " + words[2] + " is outside clip " + clip.name);
+    tamsic::Vector3 move;
+    tamsic::Vector3 about;
+    Matrix4 turn;
+    float scale = 1.0f;
+    for (std::size_t at = 3; at < words.size();) {
+        const std::string& option = words[at];
+        if (option == "move" && at + 3 < words.size()) {
+            move = {coordinate(words[at + 1]), coordinate(words[at + 2]), coordinate(words[at + 3])};
+            at += 4;
+        } else if (option == "about" && at + 3 < words.size()) {
+            about = {coordinate(words[at + 1]), coordinate(words[at + 2]), coordinate(words[at + 3])};
+            at += 4;
+        } else if (option == "turn" && at + 2 < words.size()) {
+            const std::string& axis = words[at + 1];
+            if (axis != "x" && axis != "y" && axis != "z")
+                throw ListingFault("axis \"" + axis + "\" is none of x, y, z");
+            turn = rotation(axis[0], coordinate(words[at + 2]));
+            at += 3;
+        } else if (option == "scale" && at + 1 < words.size()) {
+            scale = positiveNumber(words[at + 1], "scale");
+            at += 2;
+        } else {
+            throw ListingFault(std::string("expected \"") + USAGE + "\"");
+        }
+    }
+    Matrix4 scaling;
+    scaling(0, 0) = scaling(1, 1) = scaling(2, 2) = scale;
+    const Matrix4 motion = tamsic::util::multiplyMatrix(
+        tamsic::util::multiplyMatrix(tamsic::util::multiplyMatrix(translation(about * -1.0f), scaling), turn),
+        translation(about + move));
+    tamsic::scene::AnimationTrackRecord& track = clip.tracks[bone];
+    const Matrix4 pose = tamsic::util::multiplyMatrix(data.bones[bone].localMatrix, motion);
+    const auto later = std::lower_bound(track.times.begin(), track.times.end(), time);
+    const auto index = later - track.times.begin();
+    if (later != track.times.end() && *later == time)
+        track.keys[static_cast<std::size_t>(index)] = pose;
+    else {
+        track.keys.insert(track.keys.begin() + index, pose);
+        track.times.insert(later, time);
+    }
+}
+
 std::vector<std::string> splitWords(const std::string& line)
 {
     std::istringstream stream(line.substr(0, line.find('#')));
@@ -289,7 +382,7 @@ std::optional<ModelListing> ModelListing::parse(const std::string& text, std::st
                 continue;
             }
             if (directive != "effect" && directive != "texture" && directive != "bone" && directive != "clip"
-                && directive != "part" && directive != "colour")
+                && directive != "key" && directive != "part" && directive != "colour")
                 throw ListingFault("unknown directive \"" + directive + "\"");
             if (listing.m_models.empty())
                 throw ListingFault(directive + " comes before any model");
@@ -309,6 +402,8 @@ std::optional<ModelListing> ModelListing::parse(const std::string& text, std::st
                 addPart(model, words);
             } else if (directive == "bone") {
                 addBone(model, words);
+            } else if (directive == "key") {
+                addKey(model, words);
             } else {
                 addClip(model, words);
             }
