@@ -90,11 +90,11 @@ TEST(ModelListing, AFaultNamesItsLine)
         {"model a.bpm pyramid 1\n", "line 1: shape \"pyramid\" is none of quad, box, sphere, cylinder, cone, torus"},
         {"model a.bpm sphere 1 2 8\n", "line 1: segments \"2\" is outside 3..128"},
         {"model a.bpm sphere 1 8\n", "line 1: missing rings"},
-        {"model a.bpm torus 1 0.2 8 8 9\n", "line 1: expected \"model <file.bpm> <shape> [at <x> <y> <z>] [facing <axis>] [colour <rrggbb>]\""},
+        {"model a.bpm torus 1 0.2 8 8 9\n", "line 1: expected \"model <file.bpm> <shape> [at <x> <y> <z>] [facing <axis>] [colour <rrggbb>] [tiles <u> <v>] [twosided]\""},
         {"model a.bpm cone 1 inf 8\n", "line 1: height \"inf\" is not a number above 0"},
         {"model a.bpm quad 1\npart box 1 at 0 nan 0\n", "line 2: coordinate \"nan\" is not a finite number"},
         {"model a.bpm quad 1\npart box 1 on arm\n", "line 2: part names a bone that is not listed before it: arm"},
-        {"model a.bpm quad 1\npart box 1 at 0 0\n", "line 2: expected \"part <shape> [at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>]\""},
+        {"model a.bpm quad 1\npart box 1 at 0 0\n", "line 2: expected \"part <shape> [at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>] [tiles <u> <v>] [twosided]\""},
         {"model a.bpm quad 1\npart cone 1 1 8 facing up\n", "line 2: axis \"up\" is none of +x, -x, +y, -y, +z, -z"},
         {"model a.bpm quad 1\ncolour red\n", "line 2: colour \"red\" is not six hexadecimal digits"},
         {"image a.dds noise 100 000000 ffffff 1\n", "line 1: size \"100\" is not a power of two"},
@@ -167,7 +167,8 @@ TEST(ModelListing, CommittedDataMatchesTheListing)
 TEST(ModelListing, EveryShapeFacesOutwardsWithUnitNormals)
 {
     for (const char* shape : {"quad 2", "box 2", "sphere 1 16 8", "cylinder 1 2 12", "cone 1 2 12", "torus 1 0.3 16 8",
-                              "cone 1 2 12 facing -z", "cylinder 1 2 12 facing +x at 3 0 0", "cone 1 2 12 facing -y"}) {
+                              "cone 1 2 12 facing -z", "cylinder 1 2 12 facing +x at 3 0 0", "cone 1 2 12 facing -y",
+                              "sphere 1 16 8 twosided"}) {
         const std::optional<ModelListing> listing = parse(std::string("model a.bpm ") + shape + "\n");
         ASSERT_TRUE(listing) << shape;
         const ModelData& model = listing->getModels().front();
@@ -195,6 +196,30 @@ TEST(ModelListing, EveryShapeFacesOutwardsWithUnitNormals)
         }
         EXPECT_LT(degenerate, indices.size() / 6) << shape;
     }
+}
+
+// A sky seen from within: each face has a twin turned the other way, and its texture repeats as often
+// as asked.
+TEST(ModelListing, ATwoSidedSphereFacesBothWaysAndRepeatsItsTexture)
+{
+    const std::optional<ModelListing> once = parse("model sky.bpm sphere 10 16 8\n");
+    const std::optional<ModelListing> listing = parse("model sky.bpm sphere 10 16 8 tiles 8 4 twosided\n");
+    ASSERT_TRUE(once && listing);
+    const ModelData& single = once->getModels().front();
+    const ModelData& sky = listing->getModels().front();
+    const std::size_t count = single.vertices.size();
+    ASSERT_EQ(sky.vertices.size(), 2 * count);
+    ASSERT_EQ(sky.meshes.front().indices.size(), 2 * single.meshes.front().indices.size());
+    float widest = 0.0f;
+    float tallest = 0.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_NEAR(sky.vertices[i].normal.dot(sky.vertices[i].position), 10.0f, 1e-3f);
+        EXPECT_NEAR(sky.vertices[count + i].normal.dot(sky.vertices[count + i].position), -10.0f, 1e-3f);
+        widest = std::max(widest, sky.vertices[i].textureCoordinates.front().x);
+        tallest = std::max(tallest, sky.vertices[i].textureCoordinates.front().y);
+    }
+    EXPECT_NEAR(widest, 8.0f, 1e-4f);
+    EXPECT_NEAR(tallest, 4.0f, 1e-4f);
 }
 
 TEST(ModelListing, PartsAreMovedBoundToTheirBoneAndShareAMeshPerColour)

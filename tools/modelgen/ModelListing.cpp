@@ -114,6 +114,12 @@ struct Placement {
     std::string facing = "+y";
     std::int32_t bone = 0;
     std::optional<tamsic::Color> colour;
+    // How often the texture repeats across the shape, along u and v.
+    float tilesU = 1.0f;
+    float tilesV = 1.0f;
+    // Seen from either side: each face has a twin turned the other way, as a sky round the viewer
+    // needs whichever way the view's handedness turns it.
+    bool twoSided = false;
 };
 
 // Turns a shape's +y axis to the named one; each turn is a rotation, so faces keep their winding.
@@ -135,12 +141,30 @@ tamsic::Vector3 turnedTo(const std::string& facing, const tamsic::Vector3& v)
 void appendPlaced(ModelData& data, const Shape& shape, std::size_t mesh, const Placement& placement)
 {
     const std::size_t first = data.vertices.size();
+    std::vector<std::uint16_t>& indices = data.meshes[mesh].indices;
+    const std::size_t firstIndex = indices.size();
     shape.append(data, mesh, {}, placement.bone);
     for (std::size_t i = first; i < data.vertices.size(); ++i) {
         tamsic::scene::VertexRecord& vertex = data.vertices[i];
         vertex.position = turnedTo(placement.facing, vertex.position) + placement.offset;
         vertex.normal = turnedTo(placement.facing, vertex.normal);
+        for (tamsic::Vector2& uv : vertex.textureCoordinates)
+            uv = {uv.x * placement.tilesU, uv.y * placement.tilesV};
     }
+    if (!placement.twoSided)
+        return;
+    const std::size_t last = data.vertices.size();
+    const std::size_t lastIndex = indices.size();
+    if (last + (last - first) > 0x10000)
+        throw ListingFault("a two-sided shape needs more than 65536 vertices");
+    for (std::size_t i = first; i < last; ++i) {
+        tamsic::scene::VertexRecord twin = data.vertices[i];
+        twin.normal = twin.normal * -1.0f;
+        data.vertices.push_back(twin);
+    }
+    const auto twinOf = [&](std::uint16_t index) { return static_cast<std::uint16_t>(index + (last - first)); };
+    for (std::size_t i = firstIndex; i + 2 < lastIndex; i += 3)
+        indices.insert(indices.end(), {twinOf(indices[i]), twinOf(indices[i + 2]), twinOf(indices[i + 1])});
 }
 
 Placement readPlacement(const ModelData& data, const std::vector<std::string>& words, std::size_t at, const char* usage)
@@ -163,6 +187,13 @@ Placement readPlacement(const ModelData& data, const std::vector<std::string>& w
         } else if (option == "colour" && at + 1 < words.size()) {
             placement.colour = readMaterialColour(words[at + 1]);
             at += 2;
+        } else if (option == "tiles" && at + 2 < words.size()) {
+            placement.tilesU = positiveNumber(words[at + 1], "tiles");
+            placement.tilesV = positiveNumber(words[at + 2], "tiles");
+            at += 3;
+        } else if (option == "twosided") {
+            placement.twoSided = true;
+            ++at;
         } else {
             throw ListingFault(std::string("expected \"") + usage + "\"");
         }
@@ -174,7 +205,7 @@ void addPart(ModelData& data, const std::vector<std::string>& words)
 {
     std::size_t at = 1;
     const Shape shape = readShape(words, at);
-    const Placement placement = readPlacement(data, words, at, "part <shape> [at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>]");
+    const Placement placement = readPlacement(data, words, at, "part <shape> [at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>] [tiles <u> <v>] [twosided]");
     appendPlaced(data, shape, meshOfColour(data, placement.colour), placement);
 }
 
@@ -191,7 +222,7 @@ ModelData startModel(const std::vector<std::string>& words)
     data.meshes.front().material.specular = {0.0f, 0.0f, 0.0f, 1.0f};
     std::size_t at = 2;
     const Shape shape = readShape(words, at);
-    const Placement placement = readPlacement(data, words, at, "model <file.bpm> <shape> [at <x> <y> <z>] [facing <axis>] [colour <rrggbb>]");
+    const Placement placement = readPlacement(data, words, at, "model <file.bpm> <shape> [at <x> <y> <z>] [facing <axis>] [colour <rrggbb>] [tiles <u> <v>] [twosided]");
     setColour(data.meshes.front().material, placement.colour.value_or(tamsic::Color{1.0f, 1.0f, 1.0f, 1.0f}));
     appendPlaced(data, shape, 0, placement);
     return data;

@@ -19,6 +19,8 @@ namespace tools {
 //                                      adds a shape, moved, its +y axis turned to +x, -x, +y, -y,
 //                                      +z or -z, bound to an earlier bone, in a colour of its own
 //                                      (parts of one colour share a mesh)
+//     ... [tiles <u> <v>] [twosided]     (after model or part) the texture repeated u times across and v
+//                                      times down the shape; each face doubled to be seen from either side
 //   colour <rrggbb>                    the model's colour (its first mesh's diffuse and ambient)
 //   effect <file.fx>                   its materials' effect under data/shaders/ (default "model.fx")
 //   texture <file.dds>                 a texture of its materials under data/textures/, in order
