@@ -137,6 +137,7 @@ gfx::Result SdlDisplay::openWindow(gfx::Window& window, std::string& problem)
     (void)problem;
     SDL_SetWindowTitle(m_window, utf8(window.title()).c_str());
     SDL_ShowWindow(m_window);
+    showBlack();
     std::weak_ptr<SdlDisplay> self = weak_from_this();
     window.setEventSource([self](gfx::Window& target) {
         if (const std::shared_ptr<SdlDisplay> display = self.lock())
@@ -202,6 +203,19 @@ bool SdlDisplay::applyMode(const gfx::PresentParameters& parameters, std::string
     // Not every driver lets vertical sync change; the game runs either way.
     SDL_GL_SetSwapInterval(parameters.presentationInterval == gfx::PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     return true;
+}
+
+void SdlDisplay::showBlack()
+{
+    // A window just shown holds whatever its buffers held, white on many drivers, until the game's first
+    // frame: both buffers are cleared to black at once.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    for (int buffer = 0; buffer < 2; ++buffer) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(m_window);
+    }
 }
 
 void SdlDisplay::swap()

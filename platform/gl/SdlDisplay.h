@@ -50,6 +50,7 @@ public:
 
 private:
     void postEvent(gfx::Window& window, const SDL_Event& event);
+    void showBlack();
     std::int32_t toBackBufferX(std::int32_t x) const;
     std::int32_t toBackBufferY(std::int32_t y) const;
 
