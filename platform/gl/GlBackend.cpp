@@ -247,7 +247,7 @@ gfx::Result GlBackend::onTextureCreated(gfx::GpuTexture& texture, std::string& p
     auto made = std::make_shared<GlTexture>(m_context, target, desc.width, desc.height);
     glBindTexture(target, made->name());
     if (cube) {
-        // Faces start black; no shipped picture fills a cube.
+        // Faces start black until the cube's file fills them.
         const std::vector<std::uint8_t> black(static_cast<std::size_t>(desc.width) * desc.height * 4, 0);
         for (GLenum face = 0; face < 6; ++face)
             glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, static_cast<GLsizei>(desc.width),
@@ -270,6 +270,8 @@ gfx::Result GlBackend::onTextureCreated(gfx::GpuTexture& texture, std::string& p
 gfx::Result GlBackend::loadImage(gfx::GpuTexture& texture, const std::uint8_t* bytes, std::size_t size,
                                  std::string& problem)
 {
+    if (texture.kind() == gfx::GpuTexture::Kind::Cube)
+        return loadCubeFaces(texture, bytes, size, problem);
     gfx::Image image;
     if (!decodeImage(bytes, size, image, problem)) {
         problem = "texture: " + problem;
@@ -292,6 +294,28 @@ gfx::Result GlBackend::loadPixels(gfx::GpuTexture& texture, const gfx::Image& im
     if (mipmapped)
         glGenerateMipmap(GL_TEXTURE_2D);
     setTextureSampling(GL_TEXTURE_2D, mipmapped ? TextureMipmaps::Used : TextureMipmaps::None, TextureWrap::Repeat);
+    return gfx::Result::Ok;
+}
+
+gfx::Result GlBackend::loadCubeFaces(gfx::GpuTexture& texture, const std::uint8_t* bytes, std::size_t size,
+                                     std::string& problem)
+{
+    std::array<gfx::Image, 6> faces;
+    if (!decodeCubeFaces(bytes, size, faces, problem)) {
+        problem = "cube texture: " + problem;
+        return gfx::Result::InvalidData;
+    }
+    GlTexture* made = backendOf<GlTexture>(texture);
+    if (made == nullptr || made->target() != GL_TEXTURE_CUBE_MAP || faces[0].width != made->width()) {
+        problem = "cube texture: no GL cube of the file's size to fill";
+        return gfx::Result::InvalidCall;
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, made->name());
+    // The faces come in GL's order, each with its first row at the top, as both sides sample a cube.
+    for (GLenum face = 0; face < faces.size(); ++face)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, static_cast<GLsizei>(faces[face].width),
+                     static_cast<GLsizei>(faces[face].height), 0, GL_RGBA, GL_UNSIGNED_BYTE, faces[face].rgba.data());
+    setTextureSampling(GL_TEXTURE_CUBE_MAP, TextureMipmaps::None, TextureWrap::Clamp);
     return gfx::Result::Ok;
 }
 

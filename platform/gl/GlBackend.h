@@ -64,6 +64,8 @@ private:
         std::array<bool, 10> known{};
     };
 
+    gfx::Result loadCubeFaces(gfx::GpuTexture& texture, const std::uint8_t* bytes, std::size_t size,
+                              std::string& problem);
     bool bindTarget(const gfx::Device& device);
     void applyViewport(const gfx::Viewport& viewport);
     void applyStates(const gfx::DeviceState& state, const std::vector<std::pair<gfx::RenderState, std::uint32_t>>& pass);

@@ -1,9 +1,11 @@
 #include "GlDeviceFixture.h"
 
+#include "platform/gfx/DdsWriter.h"
 #include "platform/gfx/GpuTexture.h"
 #include "platform/gfx/ImageFile.h"
 #include "platform/gfx/Surface.h"
 
+#include <array>
 #include <cmath>
 
 using namespace platform::gfx;
@@ -310,6 +312,65 @@ TEST_F(GlDeviceTest, ASamplerWithoutATextureReadsWhite)
     const Device headless(2, m_device->settings(), DeviceCaps{});
     ASSERT_NE(headless.whiteTexel(), nullptr);
     EXPECT_EQ(headless.whiteTexel()->kind(), GpuTexture::Kind::Texture2D);
+}
+
+// Samples a cube map in the direction the effect is given.
+const char* const CUBE_SAMPLED = R"(texture sky;
+float4 direction;
+technique Cube { pass P0 { CullMode = None; } }
+/*[glsl vertex P0]
+layout(location = 0) in vec3 position;
+void main() { gl_Position = qvClipFromD3D(vec4(position, 1.0)); }
+[/glsl]*/
+/*[glsl fragment P0]
+uniform samplerCube sky;
+uniform vec4 direction;
+out vec4 result;
+void main() { result = texture(sky, direction.xyz); }
+[/glsl]*/
+)";
+
+// A DDS cube map's six faces, each of one colour, are read into the cube: looking along each axis
+// shows that face's colour.
+TEST_F(GlDeviceTest, EachFaceOfADdsCubeMapIsSampledInItsDirection)
+{
+    // +x, -x, +y, -y, +z, -z as A8R8G8B8.
+    constexpr std::array<std::uint32_t, 6> COLOURS{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    constexpr std::uint32_t EDGE = 4;
+    std::vector<std::uint8_t> file = writeDds(EDGE, EDGE, std::vector<std::uint32_t>(EDGE * EDGE, COLOURS[0]));
+    file[112] = 0x00;
+    file[113] = 0xFE; // a cube map with all six faces
+    for (std::size_t face = 1; face < COLOURS.size(); ++face) {
+        const std::vector<std::uint8_t> more = writeDds(EDGE, EDGE, std::vector<std::uint32_t>(EDGE * EDGE, COLOURS[face]));
+        file.insert(file.end(), more.begin() + 128, more.end());
+    }
+    std::shared_ptr<GpuTexture> cube;
+    ASSERT_EQ(createCubeTextureFromFileInMemory(*m_device, file.data(), file.size(), cube), Result::Ok);
+    ASSERT_EQ(cube->kind(), GpuTexture::Kind::Cube);
+    std::shared_ptr<Effect> sampled;
+    std::string errors;
+    ASSERT_EQ(makeEffect(CUBE_SAMPLED, sampled, errors), Result::Ok) << errors;
+    sampled->setTexture("sky", cube);
+    const Vector4 directions[6] = {{1, 0, 0, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {0, 0, -1, 0}};
+    for (std::size_t face = 0; face < COLOURS.size(); ++face) {
+        sampled->setVector("direction", directions[face]);
+        m_device->beginScene();
+        m_device->clear(clear::TARGET, 0xFF000000, 1.0f, 0);
+        drawWith(*sampled, {-1, 1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0, -1, -1, 0});
+        m_device->endScene();
+        ASSERT_EQ(m_device->present(), Result::Ok);
+        const Image image = frame();
+        const std::uint32_t c = COLOURS[face];
+        EXPECT_TRUE(isColour(image, 32, 32, static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                             static_cast<std::uint8_t>(c)))
+            << "face " << face << ": " << rgb(image, 32, 32);
+    }
+    EXPECT_TRUE(m_problems.empty());
+    // A file cut short in its last face is refused, and said why.
+    file.resize(file.size() - 8);
+    std::shared_ptr<GpuTexture> cut;
+    EXPECT_NE(createCubeTextureFromFileInMemory(*m_device, file.data(), file.size(), cut), Result::Ok);
+    EXPECT_FALSE(m_problems.empty());
 }
 
 TEST_F(GlDeviceTest, BadInputGivesAReportedRefusalAndNeverACrash)
