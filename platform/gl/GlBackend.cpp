@@ -224,6 +224,20 @@ gfx::Result GlBackend::attachBackBuffer(gfx::Surface& colour, gfx::Surface* dept
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name(), 0);
     texture->setFrameBuffer(frameBuffer);
+    if (desc.multisampleType >= 2) {
+        // Drawn with that many samples into a renderbuffer, resolved into the texture when shown or read.
+        GLuint samples = 0;
+        glGenRenderbuffers(1, &samples);
+        glBindRenderbuffer(GL_RENDERBUFFER, samples);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, desc.multisampleType, GL_RGBA8,
+                                         static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height));
+        GLuint multisampled = 0;
+        glGenFramebuffers(1, &multisampled);
+        glBindFramebuffer(GL_FRAMEBUFFER, multisampled);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, samples);
+        texture->setFrameBuffer(multisampled);
+        texture->setMultisampled(samples, frameBuffer);
+    }
     colour.setBackendObject(texture);
     m_backBuffer = texture;
     if (depth != nullptr)
@@ -331,8 +345,10 @@ gfx::Result GlBackend::onDepthStencilCreated(gfx::Surface& surface, std::string&
         desc.format == gfx::Format::D16 ? GlDepthBuffer::Stencil::None : GlDepthBuffer::Stencil::Included;
     auto depth = std::make_shared<GlDepthBuffer>(m_context, m_nextDepthSerial++, stencil);
     glBindRenderbuffer(GL_RENDERBUFFER, depth->name());
-    glRenderbufferStorage(GL_RENDERBUFFER, depth->hasStencil() ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
-                          static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height));
+    // A depth buffer goes with a colour target of as many samples.
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, desc.multisampleType >= 2 ? desc.multisampleType : 0,
+                                     depth->hasStencil() ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
+                                     static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height));
     surface.setBackendObject(std::move(depth));
     return gfx::Result::Ok;
 }
@@ -640,7 +656,8 @@ void GlBackend::present(const gfx::Device& device)
         m_window->drawableSize(width, height);
         glDisable(GL_SCISSOR_TEST);
         m_cache.known[static_cast<std::size_t>(RenderState::ScissorTestEnable)] = false;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->frameBuffer());
+        resolveBackBuffer();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->pictureFrameBuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         const bool scaled = width != m_backBuffer->width() || height != m_backBuffer->height();
         // The back buffer's first row is the top: flipped into the window, whose first row is the bottom.
@@ -652,6 +669,19 @@ void GlBackend::present(const gfx::Device& device)
     m_window->swap();
     m_lastFrame = m_frame;
     m_frame = GlFrameStats{};
+}
+
+void GlBackend::resolveBackBuffer()
+{
+    if (m_backBuffer->resolveFrameBuffer() == 0)
+        return;
+    glDisable(GL_SCISSOR_TEST);
+    m_cache.known[static_cast<std::size_t>(RenderState::ScissorTestEnable)] = false;
+    const auto width = static_cast<GLint>(m_backBuffer->width());
+    const auto height = static_cast<GLint>(m_backBuffer->height());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->frameBuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_backBuffer->resolveFrameBuffer());
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 gfx::Result GlBackend::reset(const gfx::PresentParameters& parameters, std::string& problem)
@@ -667,7 +697,8 @@ bool GlBackend::readFrame(gfx::Image& out)
     image.width = m_backBuffer->width();
     image.height = m_backBuffer->height();
     image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->frameBuffer());
+    resolveBackBuffer();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->pictureFrameBuffer());
     glReadPixels(0, 0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), GL_RGBA,
                  GL_UNSIGNED_BYTE, image.rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -31,7 +31,8 @@ struct GlFrameStats {
 // The OpenGL 3.3 core side of the device. Every target, the back buffer too, is a frame buffer
 // object whose first row is the image's top, as the code's D3D conventions mean it; viewports and
 // scissor rectangles keep their top-left coordinates, and present blits the back buffer upside
-// down into the window. Draws use the open effect pass's program; sprites use one of their own.
+// down into the window. A multisampled back buffer draws into a renderbuffer of its samples, resolved
+// into its texture before it is shown or read. Draws use the open effect pass's program; sprites use one of their own.
 class GlBackend : public gfx::RenderBackend {
 public:
     GlBackend(std::shared_ptr<GlWindow> window, GlContextWatch context);
@@ -78,6 +79,8 @@ private:
                      const gfx::Device& device);
     void buildSpriteProgram();
     void makeWhiteCube();
+    // A multisampled back buffer's samples into its texture, before it is shown or read.
+    void resolveBackBuffer();
     void uploadBuffer(gfx::GpuBuffer& buffer, GLenum target);
 
     std::shared_ptr<GlWindow> m_window;

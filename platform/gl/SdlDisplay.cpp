@@ -166,6 +166,18 @@ std::vector<gfx::DisplayMode> SdlDisplay::displayModes() const
     return modes;
 }
 
+std::vector<std::int32_t> SdlDisplay::multisampleTypes() const
+{
+    // The back buffer is a frame buffer object of the context: it takes any power of two up to the
+    // driver's limit.
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    std::vector<std::int32_t> types{0};
+    for (std::int32_t samples = 2; samples <= std::min(most, 16); samples *= 2)
+        types.push_back(samples);
+    return types;
+}
+
 std::unique_ptr<gfx::RenderBackend> SdlDisplay::createBackend(const gfx::DeviceSettings& settings,
                                                               std::string& problem)
 {

@@ -34,6 +34,7 @@ public:
 
     gfx::Result openWindow(gfx::Window& window, std::string& problem) override;
     std::vector<gfx::DisplayMode> displayModes() const override;
+    std::vector<std::int32_t> multisampleTypes() const override;
     std::unique_ptr<gfx::RenderBackend> createBackend(const gfx::DeviceSettings& settings, std::string& problem) override;
 
     bool applyMode(const gfx::PresentParameters& parameters, std::string& problem) override;

@@ -5,6 +5,7 @@
 #include "platform/gfx/ImageFile.h"
 #include "platform/gfx/Surface.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -371,6 +372,39 @@ TEST_F(GlDeviceTest, EachFaceOfADdsCubeMapIsSampledInItsDirection)
     std::shared_ptr<GpuTexture> cut;
     EXPECT_NE(createCubeTextureFromFileInMemory(*m_device, file.data(), file.size(), cut), Result::Ok);
     EXPECT_FALSE(m_problems.empty());
+}
+
+// A back buffer of four samples smooths a slanted edge into shades between its two colours, which one
+// sample a pixel never does; the display offers only the sample counts its driver takes.
+TEST_F(GlDeviceTest, AMultisampledBackBufferSmoothsEdgesThatOneSampleLeavesHard)
+{
+    const std::vector<std::int32_t> offered = m_display->multisampleTypes();
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front(), 0);
+    const bool takesFour = std::find(offered.begin(), offered.end(), 4) != offered.end();
+    const auto edgeShades = [this](std::int32_t samples) {
+        PresentParameters parameters = m_device->presentParameters();
+        parameters.multisampleType = samples;
+        EXPECT_EQ(m_device->reset(parameters), Result::Ok);
+        const auto effect = solid();
+        m_device->setRenderState(RenderState::CullMode, static_cast<std::uint32_t>(CullMode::None));
+        effect->setMatrix("transform", Matrix{});
+        effect->setVector("colour", Vector4{1, 1, 1, 1});
+        beginFrame();
+        drawWith(*effect, {-1, 1, 0, 1, 0.3f, 0, -1, -1, 0});
+        endFrame();
+        const Image image = frame();
+        std::size_t shades = 0;
+        for (std::size_t i = 0; i < image.rgba.size(); i += 4)
+            shades += image.rgba[i] != 0 && image.rgba[i] != 255 ? 1 : 0;
+        return shades;
+    };
+    EXPECT_EQ(edgeShades(0), 0u);
+    if (!takesFour)
+        GTEST_SKIP() << "the driver offers no four-sample buffers";
+    EXPECT_GT(edgeShades(4), 20u);
+    EXPECT_EQ(edgeShades(0), 0u);
+    EXPECT_TRUE(m_problems.empty());
 }
 
 TEST_F(GlDeviceTest, BadInputGivesAReportedRefusalAndNeverACrash)
