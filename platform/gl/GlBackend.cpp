@@ -326,9 +326,10 @@ gfx::Result GlBackend::loadCubeFaces(gfx::GpuTexture& texture, const std::uint8_
     }
     glBindTexture(GL_TEXTURE_CUBE_MAP, made->name());
     // The faces come in GL's order, each with its first row at the top, as both sides sample a cube.
-    for (GLenum face = 0; face < faces.size(); ++face)
-        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, static_cast<GLsizei>(faces[face].width),
-                     static_cast<GLsizei>(faces[face].height), 0, GL_RGBA, GL_UNSIGNED_BYTE, faces[face].rgba.data());
+    for (std::size_t face = 0; face < faces.size(); ++face)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face), 0, GL_RGBA8,
+                     static_cast<GLsizei>(faces[face].width), static_cast<GLsizei>(faces[face].height), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, faces[face].rgba.data());
     setTextureSampling(GL_TEXTURE_CUBE_MAP, TextureMipmaps::None, TextureWrap::Clamp);
     return gfx::Result::Ok;
 }

@@ -348,12 +348,12 @@ void addKey(ModelData& data, const std::vector<std::string>& words)
     const Matrix4 pose = tamsic::util::multiplyMatrix(data.bones[bone].localMatrix, motion);
     const auto later = std::lower_bound(track.times.begin(), track.times.end(), time);
     const auto index = later - track.times.begin();
-    if (later != track.times.end() && *later == time)
+    if (later != track.times.end() && *later == time) {
         track.keys[static_cast<std::size_t>(index)] = pose;
-    else {
-        track.keys.insert(track.keys.begin() + index, pose);
-        track.times.insert(later, time);
+        return;
     }
+    track.keys.insert(track.keys.begin() + index, pose);
+    track.times.insert(later, time);
 }
 
 std::vector<std::string> splitWords(const std::string& line)
