@@ -118,6 +118,14 @@ void Shader::setTexture(const std::string& name, const std::shared_ptr<Texture2D
         m_effect->setTexture(name, texture->getTexture());
 }
 
+void Shader::setWhiteTexture(const std::string& name)
+{
+    if (!m_effect)
+        return;
+    if (const std::shared_ptr<platform::gfx::Device> device = m_effect->getDevice())
+        m_effect->setTexture(name, device->whiteTexel());
+}
+
 std::shared_ptr<Shader> Shader::clone() const
 {
     std::shared_ptr<platform::gfx::Effect> copy;

@@ -50,6 +50,8 @@ public:
     void setMatrixArray(const std::string& name, const std::vector<Matrix4>& matrices);
     // Null keeps the texture bound before; an unloaded texture binds no texture.
     void setTexture(const std::string& name, const std::shared_ptr<Texture2D>& texture);
+    // The device's white texel, for a material that names no texture: it shows in its own colour.
+    void setWhiteTexture(const std::string& name);
 
     // A copy with its own parameter values that reloads from the same file.
     std::shared_ptr<Shader> clone() const;

@@ -53,6 +53,10 @@ void ModelMesh::applyMaterial() const
     const auto& textures = m_material.getTextures();
     for (std::size_t i = 0; i < textures.size(); ++i)
         effect->setTexture("tex" + std::to_string(i), textures[i].lock());
+    // The effect is shared: without this a material that names no texture would draw with the one
+    // the model drawn before it left there.
+    if (textures.empty())
+        effect->setWhiteTexture("tex0");
 }
 
 } // namespace tamsic::scene

@@ -23,9 +23,24 @@ Device::Device(std::uint32_t serial, const DeviceSettings& settings, const Devic
     : m_serial(serial), m_settings(settings), m_caps(caps), m_backend(std::move(backend))
 {
     makeBackBuffers();
+    makeWhiteTexel();
 }
 
 Device::~Device() = default;
+
+// Not tracked with the objects the device's users made: it is the device's own.
+void Device::makeWhiteTexel()
+{
+    m_whiteTexel = std::make_shared<GpuTexture>(m_serial, GpuTexture::Kind::Texture2D, 1, 1, 1, 0, Format::A8R8G8B8,
+                                                Pool::Managed);
+    if (!m_backend)
+        return;
+    std::string problem;
+    if (failed(m_backend->onTextureCreated(*m_whiteTexel, problem)))
+        report(problem);
+    else if (failed(loadPixels(*m_whiteTexel, Image{1, 1, {0xFF, 0xFF, 0xFF, 0xFF}})))
+        report("the white texel has no pixels");
+}
 
 void Device::report(const std::string& problem) const
 {

@@ -106,6 +106,9 @@ public:
     Result buildEffect(Effect& effect, std::string& problem);
 
     RenderBackend* backend() const { return m_backend.get(); }
+    // One white texel: what a sampler reads when no texture is set for it, so an untextured material
+    // shows its own colour. Made with the device and kept through resets.
+    const std::shared_ptr<GpuTexture>& whiteTexel() const { return m_whiteTexel; }
     void setProblemReporter(ProblemReporter reporter) { m_problemReporter = std::move(reporter); }
     // The frame last presented; false without a backend that draws.
     bool readFrame(Image& out) const;
@@ -143,6 +146,7 @@ private:
     void trimRecords();
     void track(const std::shared_ptr<Resource>& resource);
     void makeBackBuffers();
+    void makeWhiteTexel();
     void report(const std::string& problem) const;
 
     std::uint32_t m_serial;
@@ -166,6 +170,7 @@ private:
     std::vector<std::weak_ptr<Resource>> m_resources;
     std::optional<Result> m_nextCreationFailure;
     std::unique_ptr<RenderBackend> m_backend;
+    std::shared_ptr<GpuTexture> m_whiteTexel;
     ProblemReporter m_problemReporter;
 };
 

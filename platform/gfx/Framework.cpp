@@ -62,6 +62,14 @@ std::vector<DisplayMode> availableModes()
     return HeadlessMachine::current().displayModes;
 }
 
+// What the display's driver takes; the headless machine's list without a display.
+std::vector<std::int32_t> availableMultisampleTypes()
+{
+    if (const NativeDisplay* display = NativeDisplay::current())
+        return display->multisampleTypes();
+    return HeadlessMachine::current().multisampleTypes;
+}
+
 } // namespace
 
 Framework::Framework() = default;
@@ -200,7 +208,7 @@ Result Framework::findValidDeviceSettings(DeviceSettings& settings, const MatchO
     if (match.multisample == MatchType::IgnoreInput)
         parameters.multisampleType = 0;
     else
-        parameters.multisampleType = closestMultisample(machine.multisampleTypes, parameters.multisampleType);
+        parameters.multisampleType = closestMultisample(availableMultisampleTypes(), parameters.multisampleType);
     parameters.multisampleQuality = 0;
 
     if (parameters.enableAutoDepthStencil && parameters.autoDepthStencilFormat != Format::D24S8 &&
@@ -234,7 +242,7 @@ Result Framework::createDeviceFromSettings(const DeviceSettings& settings, Input
         return Result::InvalidCall;
     if (!parameters.windowed && !hasMode(availableModes(), parameters.backBufferWidth, parameters.backBufferHeight))
         return Result::InvalidCall;
-    const auto& types = machine.multisampleTypes;
+    const std::vector<std::int32_t> types = availableMultisampleTypes();
     if (std::find(types.begin(), types.end(), parameters.multisampleType) == types.end())
         return Result::NotAvailable;
     if (!isAcceptable(settings))
@@ -427,7 +435,7 @@ std::vector<std::int32_t> Framework::multisampleTypes() const
 {
     if (!m_device)
         return {};
-    return HeadlessMachine::current().multisampleTypes;
+    return availableMultisampleTypes();
 }
 
 void Framework::loseDevice()

@@ -354,7 +354,15 @@ Result createCubeTextureFromFileInMemory(Device& device, const std::uint8_t* byt
         problem = info.isCube ? "a cube map that is not square" : "no cube map";
         return Result::InvalidData;
     }
-    return device.createCubeTexture(info.width, info.mipLevels, 0, info.format, Pool::Managed, out);
+    std::shared_ptr<GpuTexture> texture;
+    const Result made = device.createCubeTexture(info.width, info.mipLevels, 0, info.format, Pool::Managed, texture);
+    if (failed(made))
+        return made;
+    const Result loaded = device.loadImage(*texture, bytes, size);
+    if (failed(loaded))
+        return loaded;
+    out = std::move(texture);
+    return Result::Ok;
 }
 
 } // namespace platform::gfx

@@ -3,6 +3,7 @@
 #include "platform/gfx/RenderBackend.h"
 #include "platform/gfx/Types.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ public:
     virtual Result openWindow(Window& window, std::string& problem) = 0;
     // The full-screen modes of the display, smallest first.
     virtual std::vector<DisplayMode> displayModes() const = 0;
+    // The multisample types its back buffer takes: 0 (none) and the sample counts the driver offers.
+    virtual std::vector<std::int32_t> multisampleTypes() const = 0;
     // The backend of a new device; the window takes the settings' size, mode and vertical sync.
     virtual std::unique_ptr<RenderBackend> createBackend(const DeviceSettings& settings, std::string& problem) = 0;
 

@@ -52,7 +52,7 @@ public:
     virtual Result attachBackBuffer(Surface& colour, Surface* depth, std::string& problem) = 0;
     // A texture was made: render targets get their storage here, others wait for their pixels.
     virtual Result onTextureCreated(GpuTexture& texture, std::string& problem) = 0;
-    // The pixels of a texture made from an image file.
+    // The pixels of a texture made from an image file; a cube texture's six faces from a DDS cube map.
     virtual Result loadImage(GpuTexture& texture, const std::uint8_t* bytes, std::size_t size, std::string& problem) = 0;
     // The pixels of a texture made in memory, of the texture's size.
     virtual Result loadPixels(GpuTexture& texture, const Image& image, std::string& problem) = 0;

@@ -178,6 +178,17 @@ GlBackend::GlBackend(std::shared_ptr<GlWindow> window, GlContextWatch context)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     buildSpriteProgram();
+    makeWhiteCube();
+}
+
+void GlBackend::makeWhiteCube()
+{
+    m_whiteCube = std::make_shared<GlTexture>(m_context, GL_TEXTURE_CUBE_MAP, 1, 1);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, m_whiteCube->name());
+    const std::array<std::uint8_t, 4> white{0xFF, 0xFF, 0xFF, 0xFF};
+    for (GLenum face = 0; face < 6; ++face)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    setTextureSampling(GL_TEXTURE_CUBE_MAP, TextureMipmaps::None, TextureWrap::Clamp);
 }
 
 GlBackend::~GlBackend()
@@ -213,6 +224,20 @@ gfx::Result GlBackend::attachBackBuffer(gfx::Surface& colour, gfx::Surface* dept
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name(), 0);
     texture->setFrameBuffer(frameBuffer);
+    if (desc.multisampleType >= 2) {
+        // Drawn with that many samples into a renderbuffer, resolved into the texture when shown or read.
+        GLuint samples = 0;
+        glGenRenderbuffers(1, &samples);
+        glBindRenderbuffer(GL_RENDERBUFFER, samples);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, desc.multisampleType, GL_RGBA8,
+                                         static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height));
+        GLuint multisampled = 0;
+        glGenFramebuffers(1, &multisampled);
+        glBindFramebuffer(GL_FRAMEBUFFER, multisampled);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, samples);
+        texture->setFrameBuffer(multisampled);
+        texture->setMultisampled(samples, frameBuffer);
+    }
     colour.setBackendObject(texture);
     m_backBuffer = texture;
     if (depth != nullptr)
@@ -236,7 +261,7 @@ gfx::Result GlBackend::onTextureCreated(gfx::GpuTexture& texture, std::string& p
     auto made = std::make_shared<GlTexture>(m_context, target, desc.width, desc.height);
     glBindTexture(target, made->name());
     if (cube) {
-        // Faces start black; no shipped picture fills a cube.
+        // Faces start black until the cube's file fills them.
         const std::vector<std::uint8_t> black(static_cast<std::size_t>(desc.width) * desc.height * 4, 0);
         for (GLenum face = 0; face < 6; ++face)
             glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, static_cast<GLsizei>(desc.width),
@@ -259,6 +284,8 @@ gfx::Result GlBackend::onTextureCreated(gfx::GpuTexture& texture, std::string& p
 gfx::Result GlBackend::loadImage(gfx::GpuTexture& texture, const std::uint8_t* bytes, std::size_t size,
                                  std::string& problem)
 {
+    if (texture.kind() == gfx::GpuTexture::Kind::Cube)
+        return loadCubeFaces(texture, bytes, size, problem);
     gfx::Image image;
     if (!decodeImage(bytes, size, image, problem)) {
         problem = "texture: " + problem;
@@ -284,6 +311,29 @@ gfx::Result GlBackend::loadPixels(gfx::GpuTexture& texture, const gfx::Image& im
     return gfx::Result::Ok;
 }
 
+gfx::Result GlBackend::loadCubeFaces(gfx::GpuTexture& texture, const std::uint8_t* bytes, std::size_t size,
+                                     std::string& problem)
+{
+    std::array<gfx::Image, 6> faces;
+    if (!decodeCubeFaces(bytes, size, faces, problem)) {
+        problem = "cube texture: " + problem;
+        return gfx::Result::InvalidData;
+    }
+    GlTexture* made = backendOf<GlTexture>(texture);
+    if (made == nullptr || made->target() != GL_TEXTURE_CUBE_MAP || faces[0].width != made->width()) {
+        problem = "cube texture: no GL cube of the file's size to fill";
+        return gfx::Result::InvalidCall;
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, made->name());
+    // The faces come in GL's order, each with its first row at the top, as both sides sample a cube.
+    for (std::size_t face = 0; face < faces.size(); ++face)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face), 0, GL_RGBA8,
+                     static_cast<GLsizei>(faces[face].width), static_cast<GLsizei>(faces[face].height), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, faces[face].rgba.data());
+    setTextureSampling(GL_TEXTURE_CUBE_MAP, TextureMipmaps::None, TextureWrap::Clamp);
+    return gfx::Result::Ok;
+}
+
 gfx::Result GlBackend::onDepthStencilCreated(gfx::Surface& surface, std::string& problem)
 {
     const gfx::SurfaceDesc& desc = surface.desc();
@@ -296,8 +346,10 @@ gfx::Result GlBackend::onDepthStencilCreated(gfx::Surface& surface, std::string&
         desc.format == gfx::Format::D16 ? GlDepthBuffer::Stencil::None : GlDepthBuffer::Stencil::Included;
     auto depth = std::make_shared<GlDepthBuffer>(m_context, m_nextDepthSerial++, stencil);
     glBindRenderbuffer(GL_RENDERBUFFER, depth->name());
-    glRenderbufferStorage(GL_RENDERBUFFER, depth->hasStencil() ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
-                          static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height));
+    // A depth buffer goes with a colour target of as many samples.
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, desc.multisampleType >= 2 ? desc.multisampleType : 0,
+                                     depth->hasStencil() ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
+                                     static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height));
     surface.setBackendObject(std::move(depth));
     return gfx::Result::Ok;
 }
@@ -462,17 +514,22 @@ bool GlBackend::bindVertices(const gfx::DeviceState& state, std::int32_t baseVer
     return true;
 }
 
-bool GlBackend::bindTexture(const std::shared_ptr<gfx::GpuTexture>& texture, GLenum samplerType, GLint unit)
+bool GlBackend::bindTexture(const std::shared_ptr<gfx::GpuTexture>& texture, GLenum samplerType, GLint unit,
+                            const gfx::Device& device)
 {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    const GlTexture* made = texture ? backendOf<GlTexture>(*texture) : nullptr;
     const GLenum target = samplerType == GL_SAMPLER_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    if (made == nullptr || made->target() != target) {
-        glBindTexture(target, 0);
-        return false;
+    const GlTexture* made = texture ? backendOf<GlTexture>(*texture) : nullptr;
+    if (made != nullptr && made->target() == target) {
+        glBindTexture(target, made->name());
+        return true;
     }
-    glBindTexture(target, made->name());
-    return true;
+    // A sampler with no texture of its kind reads white, so what it multiplies shows as it is.
+    const GlTexture* white = target == GL_TEXTURE_CUBE_MAP ? m_whiteCube.get()
+                             : device.whiteTexel()      ? backendOf<GlTexture>(*device.whiteTexel())
+                                                        : nullptr;
+    glBindTexture(target, white == nullptr ? 0 : white->name());
+    return false;
 }
 
 void GlBackend::clear(const gfx::Device& device, std::uint32_t flags, std::uint32_t color, float z,
@@ -520,8 +577,8 @@ void GlBackend::draw(const gfx::Device& device, const gfx::DrawRequest& request)
     applyStates(state, made->states(device.activePass()));
     glUseProgram(program->name());
     program->setValues(effect->parameters(),
-                       [this](const std::shared_ptr<gfx::GpuTexture>& texture, GLenum type, GLint unit) {
-                           return bindTexture(texture, type, unit);
+                       [this, &device](const std::shared_ptr<gfx::GpuTexture>& texture, GLenum type, GLint unit) {
+                           return bindTexture(texture, type, unit, device);
                        });
     const GLenum mode = glPrimitive(request.type);
     const GLsizei count = vertexCountOf(request.type, request.primitiveCount);
@@ -578,7 +635,7 @@ void GlBackend::drawSprite(const gfx::Device& device, const gfx::SpriteRequest& 
                                                           static_cast<float>((c >> 8) & 0xFF) / 255.0f,
                                                           static_cast<float>(c & 0xFF) / 255.0f,
                                                           static_cast<float>((c >> 24) & 0xFF) / 255.0f});
-    bindTexture(request.texture, GL_SAMPLER_2D, 0);
+    bindTexture(request.texture, GL_SAMPLER_2D, 0, device);
     glBindBuffer(GL_ARRAY_BUFFER, m_spriteBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad.data(), GL_STREAM_DRAW);
     for (std::uint32_t slot = 0; slot < ATTRIBUTE_SLOTS; ++slot)
@@ -600,7 +657,8 @@ void GlBackend::present(const gfx::Device& device)
         m_window->drawableSize(width, height);
         glDisable(GL_SCISSOR_TEST);
         m_cache.known[static_cast<std::size_t>(RenderState::ScissorTestEnable)] = false;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->frameBuffer());
+        resolveBackBuffer();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->pictureFrameBuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         const bool scaled = width != m_backBuffer->width() || height != m_backBuffer->height();
         // The back buffer's first row is the top: flipped into the window, whose first row is the bottom.
@@ -612,6 +670,19 @@ void GlBackend::present(const gfx::Device& device)
     m_window->swap();
     m_lastFrame = m_frame;
     m_frame = GlFrameStats{};
+}
+
+void GlBackend::resolveBackBuffer()
+{
+    if (m_backBuffer->resolveFrameBuffer() == 0)
+        return;
+    glDisable(GL_SCISSOR_TEST);
+    m_cache.known[static_cast<std::size_t>(RenderState::ScissorTestEnable)] = false;
+    const auto width = static_cast<GLint>(m_backBuffer->width());
+    const auto height = static_cast<GLint>(m_backBuffer->height());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->frameBuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_backBuffer->resolveFrameBuffer());
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 gfx::Result GlBackend::reset(const gfx::PresentParameters& parameters, std::string& problem)
@@ -627,7 +698,8 @@ bool GlBackend::readFrame(gfx::Image& out)
     image.width = m_backBuffer->width();
     image.height = m_backBuffer->height();
     image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->frameBuffer());
+    resolveBackBuffer();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->pictureFrameBuffer());
     glReadPixels(0, 0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), GL_RGBA,
                  GL_UNSIGNED_BYTE, image.rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

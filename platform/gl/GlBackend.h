@@ -31,7 +31,8 @@ struct GlFrameStats {
 // The OpenGL 3.3 core side of the device. Every target, the back buffer too, is a frame buffer
 // object whose first row is the image's top, as the code's D3D conventions mean it; viewports and
 // scissor rectangles keep their top-left coordinates, and present blits the back buffer upside
-// down into the window. Draws use the open effect pass's program; sprites use one of their own.
+// down into the window. A multisampled back buffer draws into a renderbuffer of its samples, resolved
+// into its texture before it is shown or read. Draws use the open effect pass's program; sprites use one of their own.
 class GlBackend : public gfx::RenderBackend {
 public:
     GlBackend(std::shared_ptr<GlWindow> window, GlContextWatch context);
@@ -64,6 +65,8 @@ private:
         std::array<bool, 10> known{};
     };
 
+    gfx::Result loadCubeFaces(gfx::GpuTexture& texture, const std::uint8_t* bytes, std::size_t size,
+                              std::string& problem);
     bool bindTarget(const gfx::Device& device);
     void applyViewport(const gfx::Viewport& viewport);
     void applyStates(const gfx::DeviceState& state, const std::vector<std::pair<gfx::RenderState, std::uint32_t>>& pass);
@@ -71,8 +74,13 @@ private:
     // Sets the scissor rectangle while the scissor test is on, as last set.
     void applyScissor(const gfx::DeviceState& state);
     bool bindVertices(const gfx::DeviceState& state, std::int32_t baseVertex);
-    bool bindTexture(const std::shared_ptr<gfx::GpuTexture>& texture, GLenum samplerType, GLint unit);
+    // Binds the texture to the unit, or a white one of the sampler's kind when there is none of that kind.
+    bool bindTexture(const std::shared_ptr<gfx::GpuTexture>& texture, GLenum samplerType, GLint unit,
+                     const gfx::Device& device);
     void buildSpriteProgram();
+    void makeWhiteCube();
+    // A multisampled back buffer's samples into its texture, before it is shown or read.
+    void resolveBackBuffer();
     void uploadBuffer(gfx::GpuBuffer& buffer, GLenum target);
 
     std::shared_ptr<GlWindow> m_window;
@@ -81,6 +89,7 @@ private:
     GLuint m_spriteBuffer = 0;
     std::unique_ptr<GlProgram> m_spriteProgram;
     std::shared_ptr<GlTexture> m_backBuffer;
+    std::shared_ptr<GlTexture> m_whiteCube;
     std::uint64_t m_nextDepthSerial = 1;
     std::uint32_t m_maxTextureSize = 0;
     std::uint32_t m_maxRenderbufferSize = 0;

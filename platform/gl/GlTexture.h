@@ -24,6 +24,10 @@ public:
             return;
         if (m_frameBuffer != 0)
             glDeleteFramebuffers(1, &m_frameBuffer);
+        if (m_resolveFrameBuffer != 0)
+            glDeleteFramebuffers(1, &m_resolveFrameBuffer);
+        if (m_multisampleColour != 0)
+            glDeleteRenderbuffers(1, &m_multisampleColour);
         glDeleteTextures(1, &m_name);
     }
 
@@ -34,6 +38,16 @@ public:
 
     GLuint frameBuffer() const { return m_frameBuffer; }
     void setFrameBuffer(GLuint frameBuffer) { m_frameBuffer = frameBuffer; }
+    // A multisampled target draws into a renderbuffer of that many samples (frameBuffer()) and is
+    // resolved into the texture, whose own frame buffer this is; 0 for a single-sample target.
+    GLuint resolveFrameBuffer() const { return m_resolveFrameBuffer; }
+    void setMultisampled(GLuint colour, GLuint resolveFrameBuffer)
+    {
+        m_multisampleColour = colour;
+        m_resolveFrameBuffer = resolveFrameBuffer;
+    }
+    // The frame buffer that holds the finished picture, resolved when multisampled.
+    GLuint pictureFrameBuffer() const { return m_resolveFrameBuffer != 0 ? m_resolveFrameBuffer : m_frameBuffer; }
     // 0: no depth buffer attached.
     std::uint64_t attachedDepth() const { return m_attachedDepth; }
     void setAttachedDepth(std::uint64_t serial) { m_attachedDepth = serial; }
@@ -45,6 +59,8 @@ private:
     std::uint32_t m_height;
     GLuint m_name = 0;
     GLuint m_frameBuffer = 0;
+    GLuint m_resolveFrameBuffer = 0;
+    GLuint m_multisampleColour = 0;
     std::uint64_t m_attachedDepth = 0;
 };
 

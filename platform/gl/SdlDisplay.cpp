@@ -138,6 +138,7 @@ gfx::Result SdlDisplay::openWindow(gfx::Window& window, std::string& problem)
     SDL_SetWindowTitle(m_window, utf8(window.title()).c_str());
     SDL_ShowWindow(m_window);
     m_focused = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    showBlack();
     std::weak_ptr<SdlDisplay> self = weak_from_this();
     window.setEventSource([self](gfx::Window& target) {
         if (const std::shared_ptr<SdlDisplay> display = self.lock())
@@ -174,6 +175,18 @@ std::vector<gfx::DisplayMode> SdlDisplay::displayModes() const
         return a.width != b.width ? a.width < b.width : a.height < b.height;
     });
     return modes;
+}
+
+std::vector<std::int32_t> SdlDisplay::multisampleTypes() const
+{
+    // The back buffer is a frame buffer object of the context: it takes any power of two up to the
+    // driver's limit.
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    std::vector<std::int32_t> types{0};
+    for (std::int32_t samples = 2; samples <= std::min(most, 16); samples *= 2)
+        types.push_back(samples);
+    return types;
 }
 
 std::unique_ptr<gfx::RenderBackend> SdlDisplay::createBackend(const gfx::DeviceSettings& settings,
@@ -217,6 +230,19 @@ bool SdlDisplay::applyMode(const gfx::PresentParameters& parameters, std::string
     // Not every driver lets vertical sync change; the game runs either way.
     SDL_GL_SetSwapInterval(parameters.presentationInterval == gfx::PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     return true;
+}
+
+void SdlDisplay::showBlack()
+{
+    // A window just shown holds whatever its buffers held, white on many drivers, until the game's first
+    // frame: both buffers are cleared to black at once.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    for (int buffer = 0; buffer < 2; ++buffer) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(m_window);
+    }
 }
 
 void SdlDisplay::swap()

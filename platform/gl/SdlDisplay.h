@@ -35,6 +35,7 @@ public:
 
     gfx::Result openWindow(gfx::Window& window, std::string& problem) override;
     std::vector<gfx::DisplayMode> displayModes() const override;
+    std::vector<std::int32_t> multisampleTypes() const override;
     std::unique_ptr<gfx::RenderBackend> createBackend(const gfx::DeviceSettings& settings, std::string& problem) override;
 
     bool applyMode(const gfx::PresentParameters& parameters, std::string& problem) override;
@@ -56,6 +57,9 @@ private:
     void updatePointerSizes();
     void placePointer(std::int32_t x, std::int32_t y);
     void hidePointer();
+    void showBlack();
+    std::int32_t toBackBufferX(std::int32_t x) const;
+    std::int32_t toBackBufferY(std::int32_t y) const;
 
     SDL_Window* m_window;
     SDL_GLContext m_context;

@@ -1,5 +1,9 @@
+#include "engine/core/MathUtil.h"
+#include "engine/scene/Animation.h"
+#include "engine/scene/Bone.h"
 #include "engine/scene/ModelLibReader.h"
 #include "engine/scene/ModelLibWriter.h"
+#include "engine/scene/Skeleton.h"
 #include "support/GameDataFiles.h"
 #include "support/TestPaths.h"
 #include "tools/modelgen/ModelListing.h"
@@ -86,11 +90,11 @@ TEST(ModelListing, AFaultNamesItsLine)
         {"model a.bpm pyramid 1\n", "line 1: shape \"pyramid\" is none of quad, box, sphere, cylinder, cone, torus"},
         {"model a.bpm sphere 1 2 8\n", "line 1: segments \"2\" is outside 3..128"},
         {"model a.bpm sphere 1 8\n", "line 1: missing rings"},
-        {"model a.bpm torus 1 0.2 8 8 9\n", "line 1: expected \"model <file.bpm> <shape> [at <x> <y> <z>] [facing <axis>] [colour <rrggbb>]\""},
+        {"model a.bpm torus 1 0.2 8 8 9\n", "line 1: expected \"model <file.bpm> <shape> [at <x> <y> <z>] [facing <axis>] [colour <rrggbb>] [tiles <u> <v>] [twosided]\""},
         {"model a.bpm cone 1 inf 8\n", "line 1: height \"inf\" is not a number above 0"},
         {"model a.bpm quad 1\npart box 1 at 0 nan 0\n", "line 2: coordinate \"nan\" is not a finite number"},
         {"model a.bpm quad 1\npart box 1 on arm\n", "line 2: part names a bone that is not listed before it: arm"},
-        {"model a.bpm quad 1\npart box 1 at 0 0\n", "line 2: expected \"part <shape> [at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>]\""},
+        {"model a.bpm quad 1\npart box 1 at 0 0\n", "line 2: expected \"part <shape> [at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>] [tiles <u> <v>] [twosided]\""},
         {"model a.bpm quad 1\npart cone 1 1 8 facing up\n", "line 2: axis \"up\" is none of +x, -x, +y, -y, +z, -z"},
         {"model a.bpm quad 1\ncolour red\n", "line 2: colour \"red\" is not six hexadecimal digits"},
         {"image a.dds noise 100 000000 ffffff 1\n", "line 1: size \"100\" is not a power of two"},
@@ -114,6 +118,13 @@ TEST(ModelListing, AFaultNamesItsLine)
         {"model a.bpm quad 1\nclip idle 1\nbone late\n", "line 3: bone late comes after a clip; list the bones first"},
         {"image a.dds 12345\n", "line 1: colour \"12345\" is not six hexadecimal digits"},
         {"image a.dds 12345g\n", "line 1: colour \"12345g\" is not six hexadecimal digits"},
+        {"model a.bpm quad 1\nkey root 0 scale 2\n", "line 2: key comes before any clip"},
+        {"model a.bpm quad 1\nclip idle 1\nkey arm 0.5 scale 2\n", "line 3: key names a bone that is not listed: arm"},
+        {"model a.bpm quad 1\nclip idle 1\nkey root 1.5 scale 2\n", "line 3: key time 1.5 is outside clip idle"},
+        {"model a.bpm quad 1\nclip idle 1\nkey root 0.5 turn w 10\n", "line 3: axis \"w\" is none of x, y, z"},
+        {"model a.bpm quad 1\nclip idle 1\nkey root 0.5 scale 0\n", "line 3: scale \"0\" is not a number above 0"},
+        {"model a.bpm quad 1\nclip idle 1\nkey root 0.5 move 1 2\n",
+         "line 3: expected \"key <bone> <seconds> [move <x> <y> <z>] [turn x|y|z <degrees>] [scale <factor>] [about <x> <y> <z>]\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(faultOf(c.text), c.error) << c.text;
@@ -156,7 +167,8 @@ TEST(ModelListing, CommittedDataMatchesTheListing)
 TEST(ModelListing, EveryShapeFacesOutwardsWithUnitNormals)
 {
     for (const char* shape : {"quad 2", "box 2", "sphere 1 16 8", "cylinder 1 2 12", "cone 1 2 12", "torus 1 0.3 16 8",
-                              "cone 1 2 12 facing -z", "cylinder 1 2 12 facing +x at 3 0 0", "cone 1 2 12 facing -y"}) {
+                              "cone 1 2 12 facing -z", "cylinder 1 2 12 facing +x at 3 0 0", "cone 1 2 12 facing -y",
+                              "sphere 1 16 8 twosided"}) {
         const std::optional<ModelListing> listing = parse(std::string("model a.bpm ") + shape + "\n");
         ASSERT_TRUE(listing) << shape;
         const ModelData& model = listing->getModels().front();
@@ -184,6 +196,30 @@ TEST(ModelListing, EveryShapeFacesOutwardsWithUnitNormals)
         }
         EXPECT_LT(degenerate, indices.size() / 6) << shape;
     }
+}
+
+// A sky seen from within: each face has a twin turned the other way, and its texture repeats as often
+// as asked.
+TEST(ModelListing, ATwoSidedSphereFacesBothWaysAndRepeatsItsTexture)
+{
+    const std::optional<ModelListing> once = parse("model sky.bpm sphere 10 16 8\n");
+    const std::optional<ModelListing> listing = parse("model sky.bpm sphere 10 16 8 tiles 8 4 twosided\n");
+    ASSERT_TRUE(once && listing);
+    const ModelData& single = once->getModels().front();
+    const ModelData& sky = listing->getModels().front();
+    const std::size_t count = single.vertices.size();
+    ASSERT_EQ(sky.vertices.size(), 2 * count);
+    ASSERT_EQ(sky.meshes.front().indices.size(), 2 * single.meshes.front().indices.size());
+    float widest = 0.0f;
+    float tallest = 0.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_NEAR(sky.vertices[i].normal.dot(sky.vertices[i].position), 10.0f, 1e-3f);
+        EXPECT_NEAR(sky.vertices[count + i].normal.dot(sky.vertices[count + i].position), -10.0f, 1e-3f);
+        widest = std::max(widest, sky.vertices[i].textureCoordinates.front().x);
+        tallest = std::max(tallest, sky.vertices[i].textureCoordinates.front().y);
+    }
+    EXPECT_NEAR(widest, 8.0f, 1e-4f);
+    EXPECT_NEAR(tallest, 4.0f, 1e-4f);
 }
 
 TEST(ModelListing, PartsAreMovedBoundToTheirBoneAndShareAMeshPerColour)
@@ -294,4 +330,93 @@ TEST(ModelListing, GeneratedTexturesHaveTheirSizeAndShape)
         lit += sky[i] > 0 ? 1 : 0;
     EXPECT_GE(lit, 30u);
     EXPECT_LE(lit, 40u * 5u);
+}
+
+namespace {
+
+tamsic::Vector3 transformed(const tamsic::Vector3& point, const tamsic::Matrix4& m)
+{
+    return {point.x * m(0, 0) + point.y * m(1, 0) + point.z * m(2, 0) + m(3, 0),
+            point.x * m(0, 1) + point.y * m(1, 1) + point.z * m(2, 1) + m(3, 1),
+            point.x * m(0, 2) + point.y * m(1, 2) + point.z * m(2, 2) + m(3, 2)};
+}
+
+void expectNear(const tamsic::Vector3& actual, const tamsic::Vector3& expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
+}
+
+// The bones of a model with their animations, as the engine builds them.
+std::unique_ptr<tamsic::scene::Skeleton> skeletonOf(const ModelData& model)
+{
+    auto skeleton = std::make_unique<tamsic::scene::Skeleton>();
+    for (const tamsic::scene::BoneRecord& bone : model.bones)
+        skeleton->addBone(std::make_shared<tamsic::scene::Bone>(
+            bone.name, bone.boneId, bone.parentIndex < 0 ? nullptr : skeleton->getBone(static_cast<std::size_t>(bone.parentIndex)),
+            bone.localMatrix, bone.offsetMatrix));
+    for (const tamsic::scene::AnimationRecord& clip : model.animations)
+        skeleton->addAnimation(std::make_shared<tamsic::scene::Animation>(*skeleton, clip));
+    return skeleton;
+}
+
+} // namespace
+
+// A key scales and turns the bone about its point, then moves it; a bone rests at a clip's ends
+// unless keyed there, and a later key at a time takes its place.
+TEST(ModelListing, KeysPoseTheirBoneAtTheirTimeAndTheBoneRestsAtTheClipsEnds)
+{
+    const std::optional<ModelListing> listing = parse("model a.bpm quad 1\n"
+                                                      "bone base\n"
+                                                      "bone arm base\n"
+                                                      "clip wave 2\n"
+                                                      "key arm 1 turn z 90 about 1 0 0 move 0 0 3\n"
+                                                      "key base 2 scale 2\n"
+                                                      "key base 0.5 move 1 0 0\n"
+                                                      "key base 0.5 move 0 1 0\n");
+    ASSERT_TRUE(listing);
+    const tamsic::scene::AnimationRecord& clip = listing->getModels().front().animations.front();
+    const tamsic::scene::AnimationTrackRecord& base = clip.tracks[0];
+    const tamsic::scene::AnimationTrackRecord& arm = clip.tracks[1];
+    EXPECT_EQ(base.times, (std::vector<float>{0.0f, 0.5f, 2.0f}));
+    EXPECT_EQ(arm.times, (std::vector<float>{0.0f, 1.0f, 2.0f}));
+    EXPECT_EQ(arm.keys.front(), tamsic::Matrix4());
+    EXPECT_EQ(arm.keys.back(), tamsic::Matrix4());
+    expectNear(transformed({1, 0, 0}, base.keys[1]), {1, 1, 0}, "moved");
+    expectNear(transformed({1, 1, 1}, base.keys[2]), {2, 2, 2}, "scaled");
+    // A quarter turn about (1, 0, 0) takes (2, 0, 0) to (1, 1, 0), then the move lifts it by 3 in z.
+    expectNear(transformed({2, 0, 0}, arm.keys[1]), {1, 1, 3}, "turned about its point");
+    expectNear(transformed({1, 0, 0}, arm.keys[1]), {1, 0, 3}, "its point stays");
+}
+
+// Every clip of every shipped model moves as its name says it should: some bone's pose at the clip's
+// middle differs from its pose at the start, so no city, missile, shield or ability stands still.
+TEST(ModelListing, EveryShippedClipMovesABoneByItsMiddle)
+{
+    const std::filesystem::path source(QV_SOURCE_DIR);
+    std::size_t clips = 0;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(source / "data/models")) {
+        if (entry.path().extension() != ".bpm")
+            continue;
+        const std::string bytes = testsupport::readDataFile(entry.path().string());
+        ModelData model;
+        ASSERT_TRUE(tamsic::scene::readModelLib(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), model))
+            << entry.path();
+        const std::unique_ptr<tamsic::scene::Skeleton> skeleton = skeletonOf(model);
+        for (std::size_t i = 0; i < skeleton->getAnimationCount(); ++i) {
+            const tamsic::scene::Animation& clip = *skeleton->getAnimation(i);
+            tamsic::scene::Pose start;
+            tamsic::scene::Pose middle;
+            clip.sample(0.0f, start);
+            clip.sample(clip.getLength() / 2.0f, middle);
+            bool moved = false;
+            for (std::size_t bone = 0; bone < start.size(); ++bone)
+                for (std::size_t e = 0; e < 16; ++e)
+                    moved = moved || std::fabs(start[bone].matrix.m[e] - middle[bone].matrix.m[e]) > 1e-3f;
+            EXPECT_TRUE(moved) << model.name << " clip " << clip.getName() << " holds still";
+            ++clips;
+        }
+    }
+    EXPECT_GT(clips, 250u);
 }

@@ -1,8 +1,11 @@
 #include "tools/modelgen/ModelListing.h"
 
+#include "engine/core/MathUtil.h"
 #include "tools/modelgen/Shape.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -12,6 +15,7 @@ namespace tools {
 
 using tamsic::scene::AnimationRecord;
 using tamsic::scene::BoneRecord;
+using tamsic::Matrix4;
 using tamsic::scene::ModelData;
 
 namespace {
@@ -110,6 +114,12 @@ struct Placement {
     std::string facing = "+y";
     std::int32_t bone = 0;
     std::optional<tamsic::Color> colour;
+    // How often the texture repeats across the shape, along u and v.
+    float tilesU = 1.0f;
+    float tilesV = 1.0f;
+    // Seen from either side: each face has a twin turned the other way, as a sky round the viewer
+    // needs whichever way the view's handedness turns it.
+    bool twoSided = false;
 };
 
 // Turns a shape's +y axis to the named one; each turn is a rotation, so faces keep their winding.
@@ -131,12 +141,30 @@ tamsic::Vector3 turnedTo(const std::string& facing, const tamsic::Vector3& v)
 void appendPlaced(ModelData& data, const Shape& shape, std::size_t mesh, const Placement& placement)
 {
     const std::size_t first = data.vertices.size();
+    std::vector<std::uint16_t>& indices = data.meshes[mesh].indices;
+    const std::size_t firstIndex = indices.size();
     shape.append(data, mesh, {}, placement.bone);
     for (std::size_t i = first; i < data.vertices.size(); ++i) {
         tamsic::scene::VertexRecord& vertex = data.vertices[i];
         vertex.position = turnedTo(placement.facing, vertex.position) + placement.offset;
         vertex.normal = turnedTo(placement.facing, vertex.normal);
+        for (tamsic::Vector2& uv : vertex.textureCoordinates)
+            uv = {uv.x * placement.tilesU, uv.y * placement.tilesV};
     }
+    if (!placement.twoSided)
+        return;
+    const std::size_t last = data.vertices.size();
+    const std::size_t lastIndex = indices.size();
+    if (last + (last - first) > 0x10000)
+        throw ListingFault("a two-sided shape needs more than 65536 vertices");
+    for (std::size_t i = first; i < last; ++i) {
+        tamsic::scene::VertexRecord twin = data.vertices[i];
+        twin.normal = twin.normal * -1.0f;
+        data.vertices.push_back(twin);
+    }
+    const auto twinOf = [&](std::uint16_t index) { return static_cast<std::uint16_t>(index + (last - first)); };
+    for (std::size_t i = firstIndex; i + 2 < lastIndex; i += 3)
+        indices.insert(indices.end(), {twinOf(indices[i]), twinOf(indices[i + 2]), twinOf(indices[i + 1])});
 }
 
 Placement readPlacement(const ModelData& data, const std::vector<std::string>& words, std::size_t at, const char* usage)
@@ -159,6 +187,13 @@ Placement readPlacement(const ModelData& data, const std::vector<std::string>& w
         } else if (option == "colour" && at + 1 < words.size()) {
             placement.colour = readMaterialColour(words[at + 1]);
             at += 2;
+        } else if (option == "tiles" && at + 2 < words.size()) {
+            placement.tilesU = positiveNumber(words[at + 1], "tiles");
+            placement.tilesV = positiveNumber(words[at + 2], "tiles");
+            at += 3;
+        } else if (option == "twosided") {
+            placement.twoSided = true;
+            ++at;
         } else {
             throw ListingFault(std::string("expected \"") + usage + "\"");
         }
@@ -170,7 +205,7 @@ void addPart(ModelData& data, const std::vector<std::string>& words)
 {
     std::size_t at = 1;
     const Shape shape = readShape(words, at);
-    const Placement placement = readPlacement(data, words, at, "part <shape> [at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>]");
+    const Placement placement = readPlacement(data, words, at, "part <shape> [at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>] [tiles <u> <v>] [twosided]");
     appendPlaced(data, shape, meshOfColour(data, placement.colour), placement);
 }
 
@@ -187,7 +222,7 @@ ModelData startModel(const std::vector<std::string>& words)
     data.meshes.front().material.specular = {0.0f, 0.0f, 0.0f, 1.0f};
     std::size_t at = 2;
     const Shape shape = readShape(words, at);
-    const Placement placement = readPlacement(data, words, at, "model <file.bpm> <shape> [at <x> <y> <z>] [facing <axis>] [colour <rrggbb>]");
+    const Placement placement = readPlacement(data, words, at, "model <file.bpm> <shape> [at <x> <y> <z>] [facing <axis>] [colour <rrggbb>] [tiles <u> <v>] [twosided]");
     setColour(data.meshes.front().material, placement.colour.value_or(tamsic::Color{1.0f, 1.0f, 1.0f, 1.0f}));
     appendPlaced(data, shape, 0, placement);
     return data;
@@ -230,6 +265,95 @@ void addClip(ModelData& data, const std::vector<std::string>& words)
         clip.tracks.push_back(track);
     }
     data.animations.push_back(clip);
+}
+
+Matrix4 translation(const tamsic::Vector3& by)
+{
+    Matrix4 m;
+    m(3, 0) = by.x;
+    m(3, 1) = by.y;
+    m(3, 2) = by.z;
+    return m;
+}
+
+// Turns counter-clockwise about the axis as seen from its positive end; points are rows, multiplied
+// on the left, as the engine's matrices take them.
+Matrix4 rotation(char axis, float degrees)
+{
+    const float radians = degrees * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    Matrix4 m;
+    const int a = axis == 'x' ? 1 : 0;
+    const int b = axis == 'z' ? 1 : 2;
+    const float sign = axis == 'y' ? -1.0f : 1.0f;
+    m(a, a) = c;
+    m(a, b) = sign * s;
+    m(b, a) = -sign * s;
+    m(b, b) = c;
+    return m;
+}
+
+// "key <bone> <seconds> [move <x> <y> <z>] [turn x|y|z <degrees>] [scale <factor>] [about <x> <y> <z>]":
+// the bone's pose at that time of the last clip, scaled and turned about the point, then moved, on top
+// of its rest pose. Times between keys blend; a bone not keyed at a clip's start or end is at rest there.
+void addKey(ModelData& data, const std::vector<std::string>& words)
+{
+    static const char* const USAGE =
+        "key <bone> <seconds> [move <x> <y> <z>] [turn x|y|z <degrees>] [scale <factor>] [about <x> <y> <z>]";
+    if (words.size() < 3)
+        throw ListingFault(std::string("expected \"") + USAGE + "\"");
+    if (data.animations.empty())
+        throw ListingFault("key comes before any clip");
+    AnimationRecord& clip = data.animations.back();
+    const auto named = std::find_if(data.bones.begin(), data.bones.end(),
+                                    [&](const BoneRecord& bone) { return bone.name == words[1]; });
+    if (named == data.bones.end())
+        throw ListingFault("key names a bone that is not listed: " + words[1]);
+    const auto bone = static_cast<std::size_t>(named - data.bones.begin());
+    const float time = coordinate(words[2]);
+    if (time < 0.0f || time > clip.length)
+        throw ListingFault("key time " + words[2] + " is outside clip " + clip.name);
+    tamsic::Vector3 move;
+    tamsic::Vector3 about;
+    Matrix4 turn;
+    float scale = 1.0f;
+    for (std::size_t at = 3; at < words.size();) {
+        const std::string& option = words[at];
+        if (option == "move" && at + 3 < words.size()) {
+            move = {coordinate(words[at + 1]), coordinate(words[at + 2]), coordinate(words[at + 3])};
+            at += 4;
+        } else if (option == "about" && at + 3 < words.size()) {
+            about = {coordinate(words[at + 1]), coordinate(words[at + 2]), coordinate(words[at + 3])};
+            at += 4;
+        } else if (option == "turn" && at + 2 < words.size()) {
+            const std::string& axis = words[at + 1];
+            if (axis != "x" && axis != "y" && axis != "z")
+                throw ListingFault("axis \"" + axis + "\" is none of x, y, z");
+            turn = rotation(axis[0], coordinate(words[at + 2]));
+            at += 3;
+        } else if (option == "scale" && at + 1 < words.size()) {
+            scale = positiveNumber(words[at + 1], "scale");
+            at += 2;
+        } else {
+            throw ListingFault(std::string("expected \"") + USAGE + "\"");
+        }
+    }
+    Matrix4 scaling;
+    scaling(0, 0) = scaling(1, 1) = scaling(2, 2) = scale;
+    const Matrix4 motion = tamsic::util::multiplyMatrix(
+        tamsic::util::multiplyMatrix(tamsic::util::multiplyMatrix(translation(about * -1.0f), scaling), turn),
+        translation(about + move));
+    tamsic::scene::AnimationTrackRecord& track = clip.tracks[bone];
+    const Matrix4 pose = tamsic::util::multiplyMatrix(data.bones[bone].localMatrix, motion);
+    const auto later = std::lower_bound(track.times.begin(), track.times.end(), time);
+    const auto index = later - track.times.begin();
+    if (later != track.times.end() && *later == time) {
+        track.keys[static_cast<std::size_t>(index)] = pose;
+        return;
+    }
+    track.keys.insert(track.keys.begin() + index, pose);
+    track.times.insert(later, time);
 }
 
 std::vector<std::string> splitWords(const std::string& line)
@@ -289,7 +413,7 @@ std::optional<ModelListing> ModelListing::parse(const std::string& text, std::st
                 continue;
             }
             if (directive != "effect" && directive != "texture" && directive != "bone" && directive != "clip"
-                && directive != "part" && directive != "colour")
+                && directive != "key" && directive != "part" && directive != "colour")
                 throw ListingFault("unknown directive \"" + directive + "\"");
             if (listing.m_models.empty())
                 throw ListingFault(directive + " comes before any model");
@@ -309,6 +433,8 @@ std::optional<ModelListing> ModelListing::parse(const std::string& text, std::st
                 addPart(model, words);
             } else if (directive == "bone") {
                 addBone(model, words);
+            } else if (directive == "key") {
+                addKey(model, words);
             } else {
                 addClip(model, words);
             }

@@ -19,11 +19,17 @@ namespace tools {
 //                                      adds a shape, moved, its +y axis turned to +x, -x, +y, -y,
 //                                      +z or -z, bound to an earlier bone, in a colour of its own
 //                                      (parts of one colour share a mesh)
+//     ... [tiles <u> <v>] [twosided]     (after model or part) the texture repeated u times across and v
+//                                      times down the shape; each face doubled to be seen from either side
 //   colour <rrggbb>                    the model's colour (its first mesh's diffuse and ambient)
 //   effect <file.fx>                   its materials' effect under data/shaders/ (default "model.fx")
 //   texture <file.dds>                 a texture of its materials under data/textures/, in order
 //   bone <name> [<parent>]             a bone; the parent is an earlier bone; none listed: one "root"
-//   clip <name> <seconds>              an animation keying every bone at its start and end
+//   clip <name> <seconds>              an animation; every bone rests at its start and end unless keyed
+//   key <bone> <seconds> [move <x> <y> <z>] [turn x|y|z <degrees>] [scale <factor>] [about <x> <y> <z>]
+//                                      the bone's pose at that time of the last clip: scaled and turned
+//                                      about the point (the origin unless given), then moved; poses
+//                                      between keys blend
 //   image <file.dds> <recipe>          a texture (see TextureRecipe for the recipes)
 //
 // Words are separated by blanks; "#" starts a comment.

@@ -68,6 +68,16 @@ void addQuotedNames(const fs::path& file, AssetNames& names)
         names[(*match)[1].str()].insert(relativeToSource(file));
 }
 
+// A quoted bare name the code adds ".bpm" to, as the shield's parts are named, where that model ships.
+void addAssembledModelNames(const fs::path& file, AssetNames& names)
+{
+    static const std::regex QUOTED(R"re("(\w+)")re");
+    const std::string text = testsupport::readDataFile(file.string());
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), QUOTED); match != std::sregex_iterator(); ++match)
+        if (const std::string model = (*match)[1].str() + ".bpm"; fs::exists(SOURCE / "data" / "models" / model))
+            names[model].insert(relativeToSource(file));
+}
+
 // A model's materials name their effect and textures inside the binary file.
 void addModelMaterialNames(const fs::path& file, AssetNames& names)
 {
@@ -99,8 +109,10 @@ AssetNames collectAssetNames()
             addQuotedNames(entry.path(), names);
     for (const char* folder : {"engine", "game"})
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(SOURCE / folder))
-            if (entry.path().extension() == ".cpp" || entry.path().extension() == ".h")
+            if (entry.path().extension() == ".cpp" || entry.path().extension() == ".h") {
                 addQuotedNames(entry.path(), names);
+                addAssembledModelNames(entry.path(), names);
+            }
     for (const fs::directory_entry& entry : fs::directory_iterator(SOURCE / "data" / "models"))
         if (entry.path().extension() == ".bpm")
             addModelMaterialNames(entry.path(), names);
@@ -263,6 +275,45 @@ TEST_F(ShippedAssetsTest, EveryShippedOrNamedAssetLoadsWithoutAnErrorLine)
         for (const std::string& problem : problems)
             ADD_FAILURE() << name << " (" << joined(namedBy) << "): " << problem;
     }
+}
+
+// The texture slots ("tex0", "tex1", ...) an effect's drawing code samples.
+std::set<std::size_t> sampledTextureSlots(const std::string& effectFile)
+{
+    static const std::regex SAMPLER(R"re(uniform\s+sampler(?:2D|Cube)\s+tex(\d+)\s*;)re");
+    const std::string text = testsupport::readDataFile((SOURCE / "data" / "shaders" / effectFile).string());
+    std::set<std::size_t> slots;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), SAMPLER); match != std::sregex_iterator(); ++match)
+        slots.insert(std::stoul((*match)[1].str()));
+    return slots;
+}
+
+// A material that names no texture for a slot its effect samples draws that slot white at best: each
+// model the game loads, by a name the code, the data or the models folder gives, brings its own.
+TEST(ShippedModels, EveryMaterialNamesEachTextureItsEffectSamples)
+{
+    const AssetNames names = collectAssetNames();
+    for (const std::string_view assembled : {"shield_spawn_norrsken.bpm", "shield_idle_sphere.bpm", "shield_die_norrsken.bpm"})
+        ASSERT_TRUE(names.contains(std::string(assembled)) && names.at(std::string(assembled)).contains("game/world/CityShield.cpp"))
+            << assembled << " is not found where the code assembles it";
+    std::size_t checked = 0;
+    for (const auto& [name, namedBy] : names) {
+        if (!name.ends_with(".bpm") || !fs::exists(SOURCE / "data" / "models" / name))
+            continue;
+        const std::string bytes = testsupport::readDataFile((SOURCE / "data" / "models" / name).string());
+        scene::ModelData data;
+        ASSERT_TRUE(scene::readModelLib(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), data)) << name;
+        for (const scene::MeshRecord& mesh : data.meshes) {
+            const std::set<std::size_t> slots = sampledTextureSlots(mesh.material.effectFile);
+            EXPECT_FALSE(slots.empty()) << name << ": " << mesh.material.effectFile << " samples no texture";
+            for (const std::size_t slot : slots)
+                EXPECT_LT(slot, mesh.material.textureFiles.size())
+                    << name << " (" << joined(namedBy) << "), material " << mesh.material.name << ": "
+                    << mesh.material.effectFile << " samples tex" << slot << ", which the material does not name";
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 60u);
 }
 
 TEST_F(ShippedAssetsTest, EveryParticleMaterialHasItsTextureAndEffect)

@@ -9,6 +9,7 @@
 #include "engine/scene/SceneResourceFixture.h"
 #include "engine/scene/SceneTestSupport.h"
 #include "engine/scene/Skeleton.h"
+#include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Framework.h"
 #include "platform/gfx/GpuBuffer.h"
@@ -164,7 +165,13 @@ TEST_F(ModelTest, MaterialsWriteTheirColoursAndTexturesIntoTheirEffect)
     plain.applyMaterial();
     const std::shared_ptr<graphics::Shader> plainEffect = plain.getMaterial().getEffect().lock();
     EXPECT_NE(plainEffect->getEffect()->parameter("shininess"), nullptr);
-    EXPECT_EQ(plainEffect->getEffect()->parameter("tex0"), nullptr);
+    // A material that names no texture samples the device's white texel, not what was set before.
+    plainEffect->setTexture("tex0", textured.getMaterial().getTextures()[0].lock());
+    plain.applyMaterial();
+    const auto* white = parameterOf<std::shared_ptr<gfx::GpuTexture>>(*plainEffect, "tex0");
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(*white, m_renderSystem->getDevice()->whiteTexel());
+    EXPECT_NE(*white, nullptr);
 }
 
 TEST_F(ModelTest, MissingEffectsAndTexturesDrawWithTheErrorResources)

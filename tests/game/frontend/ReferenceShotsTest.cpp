@@ -970,7 +970,8 @@ std::vector<std::string> logLinesHolding(const std::string& log, const std::stri
 // Vera's LAN game of six again, in a window large enough to make the tombstone out, with a match long
 // enough to go on after the kill and a respawn that comes after its end. The player's missile kills
 // the bot up on the left; the dying city gives way to a tombstone once its transition is over, and the
-// shot shows the tombstone on its island beside the living cities, with the pointer off the globe.
+// shot shows the tombstone on its island beside the living cities, once it has grown to its height,
+// with the pointer off the globe.
 TEST_F(ReferenceShotsTest, ARivalsTombstoneWhereTheCityOfTheKilledBotStood)
 {
     ASSERT_TRUE(m_master.started);
@@ -986,7 +987,7 @@ TEST_F(ReferenceShotsTest, ARivalsTombstoneWhereTheCityOfTheKilledBotStood)
                          "hide SetCountDownTime.gfx\nhide ResourceBar.gfx\nwait log " + tombstoneLine + "\n";
     for (int panel = 0; panel < 6; ++panel)
         script += "hide CityInfo.gfx\n";
-    prepare(script + "hide Chat.gfx\nwait steps 30\nshot rival_tombstone\n", rules, "game", ScreenSize{960, 720});
+    prepare(script + "hide Chat.gfx\nwait steps 120\nshot rival_tombstone\n", rules, "game", ScreenSize{960, 720});
     if (HasFatalFailure())
         return;
     LanMatchHost host(m_folder / "gameRules.cfg", lanPort, MATCH_SECONDS, L"Pilot");
@@ -1024,6 +1025,51 @@ TEST_F(ReferenceShotsTest, AMatchWithTheHudTheRadarHoldingAMissileAndTheCityPane
         return;
     ASSERT_EQ(run(), 0) << report();
     expectShot("match_hud");
+}
+
+// How many pixels of the frame's columns from x on, as wide as given, are bright (a star or more).
+std::size_t brightPixelsIn(const fs::path& shot, std::uint32_t x, std::uint32_t width)
+{
+    platform::gfx::Image frame;
+    std::string problem;
+    if (!platform::gl::readPng(shot.string(), frame, problem))
+        return 0;
+    std::size_t bright = 0;
+    for (std::uint32_t y = 0; y < frame.height; ++y)
+        for (std::uint32_t column = x; column < std::min(x + width, frame.width); ++column)
+            bright += frame.pixel(column, y)[0] + frame.pixel(column, y)[1] + frame.pixel(column, y)[2] > 3 * 128 ? 1 : 0;
+    return bright;
+}
+
+// A single-player round in a 1280 x 720 window with the city panels hidden: the stars reach every
+// edge of the wide window, no model draws black, and the local city (the top island) leans in its
+// idle clip between two shots a second and a half apart.
+TEST_F(ReferenceShotsTest, AWideWindowFilledToItsEdgesAndTheLocalCitysIdleAtTwoTimes)
+{
+    ASSERT_TRUE(m_master.started);
+    std::string script = std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n";
+    for (int panel = 0; panel < 6; ++panel)
+        script += "hide CityInfo.gfx\n";
+    prepare(script + "mouse move 8 8\nwait steps 10\nshot wide_match\nwait steps 80\nshot wide_match_later\n", {},
+            "game", ScreenSize{1280, 720});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+
+    // The bands a short star field left black at this aspect, down both sides of the window.
+    constexpr std::uint32_t BAND = 80;
+    EXPECT_GT(brightPixelsIn(m_folder / "wide_match.png", 0, BAND), 30u);
+    EXPECT_GT(brightPixelsIn(m_folder / "wide_match.png", 1280 - BAND, BAND), 30u);
+    // The frame's budget takes in the stars that turn with the steps; the city's box is held to one
+    // far below the pixels its lean moves, and the two times differ by more than that.
+    constexpr PixelBox LOCAL_CITY_BOX{600, 100, 80, 80};
+    ASSERT_TRUE(cropShot(m_folder / "wide_match.png", m_folder / "city_idle_start.png", LOCAL_CITY_BOX));
+    ASSERT_TRUE(cropShot(m_folder / "wide_match_later.png", m_folder / "city_idle_leaning.png", LOCAL_CITY_BOX));
+    expectShot("wide_match", {24, 20000});
+    expectShot("city_idle_start", {24, 60});
+    expectShot("city_idle_leaning", {24, 60});
+    EXPECT_FALSE(testsupport::matchesReference(m_folder / "city_idle_leaning.png", m_folder / "city_idle_start.png",
+                                               QV_TEST_OUTPUT_DIR, {24, 60}));
 }
 
 // Each movie's calls in the order it got them, without the ones the script itself made.

@@ -1,9 +1,12 @@
 #include "GlDeviceFixture.h"
 
+#include "platform/gfx/DdsWriter.h"
 #include "platform/gfx/GpuTexture.h"
 #include "platform/gfx/ImageFile.h"
 #include "platform/gfx/Surface.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace platform::gfx;
@@ -283,6 +286,124 @@ TEST_F(GlDeviceTest, APictureMadeInMemoryIsSampledWithItsFirstRowAtTheTop)
     EXPECT_TRUE(isColour(image, 56, 8, 0, 255, 0)) << rgb(image, 56, 8);
     EXPECT_TRUE(isColour(image, 8, 56, 0, 0, 255)) << rgb(image, 8, 56);
     EXPECT_TRUE(isColour(image, 56, 56, 255, 255, 255)) << rgb(image, 56, 56);
+    EXPECT_TRUE(m_problems.empty());
+}
+
+// A material with no texture shows in its own colour: the sampler reads the device's white texel,
+// whether the texture was never set or set to none, and the headless device holds that texel too.
+TEST_F(GlDeviceTest, ASamplerWithoutATextureReadsWhite)
+{
+    std::shared_ptr<Effect> textured;
+    std::string errors;
+    ASSERT_EQ(makeEffect(TEXTURED, textured, errors), Result::Ok) << errors;
+    const std::vector<float> quad{-1, 1, 0, 0, 0, 1, 1, 0, 1, 0, -1, -1, 0, 0, 1, 1, 1, 0, 1, 0, 1, -1, 0, 1, 1, -1, -1, 0, 0, 1};
+    for (const bool setToNone : {false, true}) {
+        if (setToNone)
+            textured->setTexture("picture", nullptr);
+        m_device->beginScene();
+        m_device->clear(clear::TARGET, 0xFF000000, 1.0f, 0);
+        drawWith(*textured, quad, true);
+        m_device->endScene();
+        ASSERT_EQ(m_device->present(), Result::Ok);
+        const Image image = frame();
+        EXPECT_TRUE(isColour(image, 32, 32, 255, 255, 255)) << rgb(image, 32, 32) << (setToNone ? " set to none" : " never set");
+    }
+    EXPECT_TRUE(m_problems.empty());
+
+    const Device headless(2, m_device->settings(), DeviceCaps{});
+    ASSERT_NE(headless.whiteTexel(), nullptr);
+    EXPECT_EQ(headless.whiteTexel()->kind(), GpuTexture::Kind::Texture2D);
+}
+
+// Samples a cube map in the direction the effect is given.
+const char* const CUBE_SAMPLED = R"(texture sky;
+float4 direction;
+technique Cube { pass P0 { CullMode = None; } }
+/*[glsl vertex P0]
+layout(location = 0) in vec3 position;
+void main() { gl_Position = qvClipFromD3D(vec4(position, 1.0)); }
+[/glsl]*/
+/*[glsl fragment P0]
+uniform samplerCube sky;
+uniform vec4 direction;
+out vec4 result;
+void main() { result = texture(sky, direction.xyz); }
+[/glsl]*/
+)";
+
+// A DDS cube map's six faces, each of one colour, are read into the cube: looking along each axis
+// shows that face's colour.
+TEST_F(GlDeviceTest, EachFaceOfADdsCubeMapIsSampledInItsDirection)
+{
+    // +x, -x, +y, -y, +z, -z as A8R8G8B8.
+    constexpr std::array<std::uint32_t, 6> COLOURS{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    constexpr std::uint32_t EDGE = 4;
+    std::vector<std::uint8_t> file = writeDds(EDGE, EDGE, std::vector<std::uint32_t>(EDGE * EDGE, COLOURS[0]));
+    file[112] = 0x00;
+    file[113] = 0xFE; // a cube map with all six faces
+    for (std::size_t face = 1; face < COLOURS.size(); ++face) {
+        const std::vector<std::uint8_t> more = writeDds(EDGE, EDGE, std::vector<std::uint32_t>(EDGE * EDGE, COLOURS[face]));
+        file.insert(file.end(), more.begin() + 128, more.end());
+    }
+    std::shared_ptr<GpuTexture> cube;
+    ASSERT_EQ(createCubeTextureFromFileInMemory(*m_device, file.data(), file.size(), cube), Result::Ok);
+    ASSERT_EQ(cube->kind(), GpuTexture::Kind::Cube);
+    std::shared_ptr<Effect> sampled;
+    std::string errors;
+    ASSERT_EQ(makeEffect(CUBE_SAMPLED, sampled, errors), Result::Ok) << errors;
+    sampled->setTexture("sky", cube);
+    const Vector4 directions[6] = {{1, 0, 0, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {0, 0, -1, 0}};
+    for (std::size_t face = 0; face < COLOURS.size(); ++face) {
+        sampled->setVector("direction", directions[face]);
+        m_device->beginScene();
+        m_device->clear(clear::TARGET, 0xFF000000, 1.0f, 0);
+        drawWith(*sampled, {-1, 1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0, -1, -1, 0});
+        m_device->endScene();
+        ASSERT_EQ(m_device->present(), Result::Ok);
+        const Image image = frame();
+        const std::uint32_t c = COLOURS[face];
+        EXPECT_TRUE(isColour(image, 32, 32, static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                             static_cast<std::uint8_t>(c)))
+            << "face " << face << ": " << rgb(image, 32, 32);
+    }
+    EXPECT_TRUE(m_problems.empty());
+    // A file cut short in its last face is refused, and said why.
+    file.resize(file.size() - 8);
+    std::shared_ptr<GpuTexture> cut;
+    EXPECT_NE(createCubeTextureFromFileInMemory(*m_device, file.data(), file.size(), cut), Result::Ok);
+    EXPECT_FALSE(m_problems.empty());
+}
+
+// A back buffer of four samples smooths a slanted edge into shades between its two colours, which one
+// sample a pixel never does; the display offers only the sample counts its driver takes.
+TEST_F(GlDeviceTest, AMultisampledBackBufferSmoothsEdgesThatOneSampleLeavesHard)
+{
+    const std::vector<std::int32_t> offered = m_display->multisampleTypes();
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front(), 0);
+    const bool takesFour = std::find(offered.begin(), offered.end(), 4) != offered.end();
+    const auto edgeShades = [this](std::int32_t samples) {
+        PresentParameters parameters = m_device->presentParameters();
+        parameters.multisampleType = samples;
+        EXPECT_EQ(m_device->reset(parameters), Result::Ok);
+        const auto effect = solid();
+        m_device->setRenderState(RenderState::CullMode, static_cast<std::uint32_t>(CullMode::None));
+        effect->setMatrix("transform", Matrix{});
+        effect->setVector("colour", Vector4{1, 1, 1, 1});
+        beginFrame();
+        drawWith(*effect, {-1, 1, 0, 1, 0.3f, 0, -1, -1, 0});
+        endFrame();
+        const Image image = frame();
+        std::size_t shades = 0;
+        for (std::size_t i = 0; i < image.rgba.size(); i += 4)
+            shades += image.rgba[i] != 0 && image.rgba[i] != 255 ? 1 : 0;
+        return shades;
+    };
+    EXPECT_EQ(edgeShades(0), 0u);
+    if (!takesFour)
+        GTEST_SKIP() << "the driver offers no four-sample buffers";
+    EXPECT_GT(edgeShades(4), 20u);
+    EXPECT_EQ(edgeShades(0), 0u);
     EXPECT_TRUE(m_problems.empty());
 }
 

@@ -24,7 +24,7 @@ TEST(ShippedRepairData, TheRepairFilesBuildTheWholePoolAndTheSoundProjectHoldsTh
     testsupport::OwnTestFolder folder;
     testsupport::LogCapture log;
     for (const char* file : {"data/models/repair.bpm", "data/particles/repair_particle_system.ps",
-                             "data/shaders/world_halo.fx"})
+                             "data/shaders/world_halo.fx", "data/textures/repair.dds"})
         ASSERT_TRUE(testsupport::copyGameDataFile(file)) << file;
     {
         testsupport::world::WorldSystems systems;
