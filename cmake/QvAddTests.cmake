@@ -7,6 +7,15 @@
 # than most tests themselves; a suite in one process pays it once. The listing is kept beside the
 # binary and read again while the binary is unchanged.
 
+# QV_TEST_TIME_SCALE, a whole number from 1 to 100, stretches each test's bound as it stretches the
+# tests' own waits (tests/support/Pump.h), so a slow or crowded machine is slower, not failing.
+if(DEFINED ENV{QV_TEST_TIME_SCALE})
+    if(NOT "$ENV{QV_TEST_TIME_SCALE}" MATCHES "^([1-9][0-9]?|100)$")
+        message(FATAL_ERROR "QV_TEST_TIME_SCALE takes a whole number from 1 to 100, not \"$ENV{QV_TEST_TIME_SCALE}\"")
+    endif()
+    math(EXPR QV_TIMEOUT "${QV_TIMEOUT} * $ENV{QV_TEST_TIME_SCALE}")
+endif()
+
 if(NOT EXISTS "${QV_BINARY}")
     # Left for ctest to report as a missing program rather than as no tests at all.
     add_test("${QV_BINARY}_NOT_BUILT" "${QV_BINARY}")

@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Builds every library, test and benchmark under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then runs every test with CTest. Arguments go to CTest.
+# then runs every test with CTest. With --optimized as the first argument it builds the libraries and
+# tests optimized and without the sanitizers instead (build/release-tests, no benchmarks) and runs the
+# same tests there: what passes only under the sanitizers' own allocator or timing shows up. Other
+# arguments go to CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+variant=sanitized
+if [ "${1:-}" = "--optimized" ]; then
+    variant=optimized
+    shift
+fi
 
 bash scripts/install-deps.sh
 
@@ -13,13 +22,20 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 jobs=$(nproc)
-build=build/test
 started=$SECONDS
 # A unity build: each target's sources compile in batches, which halves the compile time of a fresh
-# build. The libraries are compiled with -Og: the tests then run the game's code about four times
-# faster (a whole game 106 s against 26 s) for a quarter more compile time of the libraries alone.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON \
-    -DQV_UNITY_BUILD=ON -DQV_LIBRARY_OPTIMIZATION=-Og
+# build. In the sanitized build the libraries are compiled with -Og: the tests then run the game's code
+# about four times faster (a whole game 106 s against 26 s) for a quarter more compile time of the
+# libraries alone.
+if [ "$variant" = optimized ]; then
+    build=build/release-tests
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON -DQV_BUILD_TESTS=ON \
+        -DQV_BUILD_BENCH=OFF -DQV_UNITY_BUILD=ON
+else
+    build=build/test
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=ON \
+        -DQV_BUILD_BENCH=ON -DQV_UNITY_BUILD=ON -DQV_LIBRARY_OPTIMIZATION=-Og
+fi
 cmake --build "$build" -j "$jobs"
 built=$SECONDS
 
@@ -29,6 +45,6 @@ status=0
 # Two slots per processor: most tests wait on the loopback network most of the time, and the busy ones
 # take two slots each (BUSY in cmake/Quarvel.cmake).
 ctest --test-dir "$build" --output-on-failure -j "$((jobs * 2))" "$@" || status=$?
-echo "build $((built - started)) s, tests $((SECONDS - built)) s" | tee "$build/phase-times.txt"
-echo "scripts/test-times.sh shows where the time went"
+echo "$variant build $((built - started)) s, tests $((SECONDS - built)) s" | tee "$build/phase-times.txt"
+echo "scripts/test-times.sh $build shows where the time went"
 exit "$status"

@@ -22,7 +22,7 @@ namespace platform::audio {
 // events and groups are searched in every loaded project. Headless (the machine's output Silent, or
 // the output type NoSound) it mixes nothing. Otherwise init opens the machine's output, the sound device
 // or a WAV file, and each project's sounds are synthesized from the bank beside it (the project's
-// file name with ".bank" in place of its extension); an output that does not open leaves the system
+// file name with ".bank" in place of its extension), each when it first plays; an output that does not open leaves the system
 // silent with the reason kept, and so does a bank that is missing or refused for the events of its project.
 class EventSystem {
 public:

@@ -84,13 +84,9 @@ Result MixBuilder::loadBank(const Project& project, const std::string& bankPath,
         }
     }
 
-    for (auto& [event, sound] : events)
-        sound.buffer = std::make_shared<const SoundBuffer>(Synthesizer::synthesizeEvent(sound.recipe));
     std::map<std::int32_t, CueSound> cues;
-    for (const auto& [id, recipe] : bank.cues) {
-        cues[id] = CueSound{std::make_shared<const SoundBuffer>(Synthesizer::synthesizeCue(recipe, Synthesizer::CueLayers::Base)),
-            std::make_shared<const SoundBuffer>(Synthesizer::synthesizeCue(recipe, Synthesizer::CueLayers::Accent)), recipe};
-    }
+    for (const auto& [id, recipe] : bank.cues)
+        cues[id] = CueSound{nullptr, nullptr, recipe};
     m_events[&project] = std::move(events);
     m_cues[&project] = std::move(cues);
     return Result::Ok;
@@ -127,7 +123,9 @@ void MixBuilder::addVoices(const Project& project, double seconds, MixState& sta
         const auto found = sounds->second.find(&definition);
         if (found == sounds->second.end())
             return;
-        const EventSound& sound = found->second;
+        EventSound& sound = found->second;
+        if (sound.buffer == nullptr)
+            sound.buffer = std::make_shared<const SoundBuffer>(Synthesizer::synthesizeEvent(sound.recipe));
 
         Mapped mapped;
         for (const ParameterMapping& mapping : sound.recipe.mappings) {
@@ -165,17 +163,21 @@ void MixBuilder::addVoices(const Project& project, double seconds, MixState& sta
     });
 }
 
-MusicRequest MixBuilder::musicRequest(const Scene& scene) const
+MusicRequest MixBuilder::musicRequest(const Scene& scene)
 {
     MusicRequest request;
     if (scene.music == nullptr || scene.music->getCurrentCue() < 0)
         return request;
     const std::int32_t cue = scene.music->getCurrentCue();
-    for (const auto& [project, cues] : m_cues) {
+    for (auto& [project, cues] : m_cues) {
         const auto found = cues.find(cue);
         if (found == cues.end())
             continue;
-        const CueSound& sound = found->second;
+        CueSound& sound = found->second;
+        if (sound.base == nullptr) {
+            sound.base = std::make_shared<const SoundBuffer>(Synthesizer::synthesizeCue(sound.recipe, Synthesizer::CueLayers::Base));
+            sound.accent = std::make_shared<const SoundBuffer>(Synthesizer::synthesizeCue(sound.recipe, Synthesizer::CueLayers::Accent));
+        }
         Mapped mapped;
         for (const ParameterMapping& mapping : sound.recipe.mappings)
             applyMapping(mapping, scene.music->getParameterValue(std::stoi(mapping.parameter)), mapped);

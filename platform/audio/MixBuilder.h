@@ -18,14 +18,16 @@ namespace platform::audio {
 
 // What the event system adds when it has an output: the projects' sounds synthesized from their banks,
 // and at every update the state of the events, the music and the reverb turned into a mix state for
-// the output. A one-shot event ends, and its instance is free again, once its sound has played for
-// the game time its length takes.
+// the output. Each sound is synthesized by the update that first plays it, on the caller's thread, so
+// loading a bank costs its reading alone and a sound never played is never made; the output's thread
+// only ever gets finished sounds. A one-shot event ends, and its instance is free again, once its
+// sound has played for the game time its length takes.
 class MixBuilder {
 public:
     explicit MixBuilder(std::unique_ptr<AudioOutput> output);
 
-    // Reads the bank at bankPath and synthesizes the project's sounds. FileNotFound or InvalidFile
-    // with the reason in error; the project's events then stay silent.
+    // Reads the bank at bankPath and checks its recipes against the project. FileNotFound or
+    // InvalidFile with the reason in error; the project's events then stay silent.
     Result loadBank(const Project& project, const std::string& bankPath, std::string& error);
     void forget(const Project& project);
 
@@ -38,6 +40,7 @@ public:
     void update(const Scene& scene, double seconds);
 
 private:
+    // A buffer is empty until the sound first plays.
     struct EventSound {
         std::shared_ptr<const SoundBuffer> buffer;
         EventRecipe recipe;
@@ -53,7 +56,7 @@ private:
     };
 
     void addVoices(const Project& project, double seconds, MixState& state, std::map<std::uint64_t, PlayClock>& clocks);
-    MusicRequest musicRequest(const Scene& scene) const;
+    MusicRequest musicRequest(const Scene& scene);
 
     std::unique_ptr<AudioOutput> m_output;
     std::map<const Project*, std::map<const EventDefinition*, EventSound>> m_events;

@@ -64,19 +64,31 @@ private:
 // Counts the passes of the first technique; nothing when there is no complete technique.
 std::optional<std::uint32_t> countFirstTechniquePasses(const std::string& text, std::string& errors)
 {
+    // Each token is a fresh variable: GCC's optimizer reports an optional assigned over and over as
+    // maybe uninitialized.
     EffectScanner scanner(text);
-    std::optional<std::string> token;
-    while ((token = scanner.next()) && !EffectSource::isTechniqueKeyword(*token)) {
+    bool technique = false;
+    while (const std::optional<std::string> token = scanner.next()) {
+        technique = EffectSource::isTechniqueKeyword(*token);
+        if (technique)
+            break;
     }
-    if (!token) {
+    if (!technique) {
         errors = "effect: no technique found";
         return std::nullopt;
     }
-    while ((token = scanner.next()) && *token != "{") {
+    bool opened = false;
+    while (const std::optional<std::string> token = scanner.next()) {
+        opened = *token == "{";
+        if (opened)
+            break;
     }
     std::uint32_t passes = 0;
-    std::uint32_t depth = token ? 1 : 0;
-    while (depth > 0 && (token = scanner.next())) {
+    std::uint32_t depth = opened ? 1 : 0;
+    while (depth > 0) {
+        const std::optional<std::string> token = scanner.next();
+        if (!token)
+            break;
         if (*token == "{")
             ++depth;
         else if (*token == "}")

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <charconv>
 #include <chrono>
 #include <concepts>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <type_traits>
@@ -13,6 +16,29 @@ namespace testsupport {
 // The one bound on every wait for traffic in the tests: generous, so a slow machine still passes and
 // a lost message fails the test instead of hanging it.
 inline constexpr std::chrono::seconds PUMP_LIMIT{20};
+
+// The whole factor (1 to 100) QV_TEST_TIME_SCALE stretches every bound of the tests by, so a slow or
+// crowded machine waits longer instead of failing; 1 when unset. ctest's own bounds follow it
+// (cmake/QvAddTests.cmake), which also refuses a value outside that range.
+inline int timeScale()
+{
+    static const int scale = [] {
+        const char* text = std::getenv("QV_TEST_TIME_SCALE");
+        if (text == nullptr)
+            return 1;
+        int value = 0;
+        const char* end = text + std::strlen(text);
+        const auto [stop, error] = std::from_chars(text, end, value);
+        return error == std::errc() && stop == end && value >= 1 && value <= 100 ? value : 1;
+    }();
+    return scale;
+}
+
+// PUMP_LIMIT stretched by timeScale().
+inline std::chrono::seconds pumpLimit()
+{
+    return PUMP_LIMIT * timeScale();
+}
 // The pause between two rounds, so waiting on a socket does not spin.
 inline constexpr std::chrono::milliseconds PUMP_REST{1};
 
@@ -47,10 +73,10 @@ private:
 
 using PumpSteps = std::vector<PumpStep>;
 
-// Gives every step a turn, round after round, until the condition holds; false once PUMP_LIMIT has passed.
+// Gives every step a turn, round after round, until the condition holds; false once pumpLimit() has passed.
 inline bool pumpUntil(const PumpSteps& steps, const std::function<bool()>& done)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + PUMP_LIMIT;
+    const auto giveUp = std::chrono::steady_clock::now() + pumpLimit();
     while (std::chrono::steady_clock::now() < giveUp) {
         for (const PumpStep& step : steps)
             step();

@@ -109,7 +109,9 @@ void mixBusiestSecond(benchmark::State& state)
 }
 BENCHMARK(mixBusiestSecond)->Unit(benchmark::kMillisecond);
 
-// Reading and synthesizing the shipped bank at load, as a ratio to reading the project file beside it.
+// What loading the shipped bank costs (reading it; each sound is synthesized when it first plays), as
+// a ratio to reading the project file beside it, and the longest any one sound takes to synthesize:
+// the most a sound's first play holds the game's update up.
 void loadTheShippedBank(benchmark::State& state)
 {
     const auto baselineStart = std::chrono::steady_clock::now();
@@ -122,21 +124,30 @@ void loadTheShippedBank(benchmark::State& state)
     const std::chrono::duration<double> baseline = std::chrono::steady_clock::now() - baselineStart;
 
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        const SoundBank bank = readBank();
-        std::size_t frames = 0;
-        for (const auto& [path, recipe] : bank.events)
-            frames += Synthesizer::synthesizeEvent(recipe).frames();
-        for (const auto& [id, recipe] : bank.cues) {
-            frames += Synthesizer::synthesizeCue(recipe, Synthesizer::CueLayers::Base).frames();
-            frames += Synthesizer::synthesizeCue(recipe, Synthesizer::CueLayers::Accent).frames();
-        }
-        benchmark::DoNotOptimize(frames);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readBank().events.size());
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     const double perLoad = spent.count() / static_cast<double>(state.iterations());
+
+    const SoundBank bank = readBank();
+    double worstSound = 0.0;
+    const auto timeSynthesis = [&worstSound](const auto& synthesize) {
+        const auto soundStart = std::chrono::steady_clock::now();
+        synthesize();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - soundStart;
+        worstSound = std::max(worstSound, took.count());
+    };
+    for (const auto& [path, recipe] : bank.events)
+        timeSynthesis([&recipe = recipe] { benchmark::DoNotOptimize(Synthesizer::synthesizeEvent(recipe).frames()); });
+    for (const auto& [id, recipe] : bank.cues) {
+        timeSynthesis([&recipe = recipe] {
+            benchmark::DoNotOptimize(Synthesizer::synthesizeCue(recipe, Synthesizer::CueLayers::Base).frames());
+            benchmark::DoNotOptimize(Synthesizer::synthesizeCue(recipe, Synthesizer::CueLayers::Accent).frames());
+        });
+    }
     state.counters["LoadMilliseconds"] = perLoad * 1000.0;
     state.counters["RatioToProjectRead"] = perLoad / (baseline.count() / BASELINE_READS);
+    state.counters["WorstSoundMilliseconds"] = worstSound * 1000.0;
 }
 BENCHMARK(loadTheShippedBank)->Unit(benchmark::kMillisecond);
 

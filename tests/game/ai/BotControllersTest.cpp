@@ -69,9 +69,9 @@ TEST(NetworkBotControllerTest, ARespawnSuddenDeathOrResetCancelsTheEntry)
 
     // A reset brings a fresh driver without a wait.
     bot.onKilled();
-    const qv::BotController* before = bot.getController();
+    ASSERT_TRUE(f.controllerOf(bot).isWaitingToEnterDPC());
     bot.resetState();
-    EXPECT_NE(bot.getController(), before);
+    EXPECT_FALSE(f.controllerOf(bot).isWaitingToEnterDPC());
     bot.setStateFlags(qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
     bot.setHealth(0);
     stepUntil(bot, 6.0f, 0.5f, [] { return false; });

@@ -1,5 +1,7 @@
 #include "driver/MovieScript.h"
+#include "driver/SpeedClock.h"
 
+#include "support/ChildExit.h"
 #include "support/FreeUdpPort.h"
 #include "support/GameDataFiles.h"
 #include "support/LoopbackMasterServer.h"
@@ -149,7 +151,25 @@ TEST(MovieScriptTest, MouseLinesAreReadOrRefusedWithTheirNumber)
     }
 }
 
-// A UDP port nothing on loopback uses right now.
+// At four times the wall clock's pace, the game's wait for its next step sleeps a quarter of it, at
+// least a millisecond, and the clock follows what was slept.
+TEST(SpeedClockTest, AWaitSleepsItsShareOfTheWallClock)
+{
+    std::uint32_t wall = 1000;
+    std::vector<std::uint32_t> slept;
+    const qvdriver::SpeedClock speed = qvdriver::makeSpeedClock(4, [&wall] { return wall; }, [&](std::uint32_t milliseconds) {
+        slept.push_back(milliseconds);
+        wall += milliseconds;
+    });
+    EXPECT_EQ(speed.clock(), 0u);
+    speed.sleep(16);
+    EXPECT_EQ(speed.clock(), 16u);
+    speed.sleep(3);
+    speed.sleep(1);
+    EXPECT_EQ(slept, (std::vector<std::uint32_t>{4, 1, 1}));
+    EXPECT_EQ(speed.clock(), 24u);
+}
+
 // Two scripted games, each in its own folder with its own user folder, runtime folder and copy of the
 // rules; both are killed when the test ends, however it ends.
 class LanGameProcessesTest : public ::testing::Test {
@@ -215,17 +235,13 @@ protected:
         game.pid = child;
     }
 
-    // True once the game has ended, within the pump's limit; the master server answers meanwhile.
+    // True once the game has ended; the master server answers meanwhile. Each wait of a script has its
+    // own bound in game steps, so the run as a whole gets several of the pump's bounds, against a hang.
     bool hasEnded(Game& game)
     {
-        return testsupport::pumpUntil({m_master.stepper()}, [&game] {
-            int status = 0;
-            if (::waitpid(game.pid, &status, WNOHANG) != game.pid)
-                return false;
-            game.pid = -1;
-            game.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return true;
-        });
+        constexpr int BOUNDS = 10;
+        game.exitCode = testsupport::waitForExit(game.pid, {m_master.stepper()}, BOUNDS);
+        return game.pid < 0;
     }
 
     static std::string read(const Game& game, const std::string& file)
@@ -332,6 +348,25 @@ TEST_F(LanGameProcessesTest, OneHostsOnTheLanTheOtherFindsJoinsPlaysARoundAndLea
             << report(*game);
     EXPECT_EQ(errorLines(m_host), std::vector<std::string>{}) << report(m_host);
     EXPECT_EQ(errorLines(m_joiner), std::vector<std::string>{}) << report(m_joiner);
+}
+
+// A wait that outlasts its limit ends the run with exit code 2 and the line it waited on.
+TEST_F(LanGameProcessesTest, AWaitThatOutlastsItsLimitEndsTheRunWithItsLine)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    ASSERT_GT(lanPort, 0);
+    prepare(m_host, "host", lanPort, "limit 1\nspeed 16\nwait shown NoSuchMovie.gfx\n");
+    if (HasFatalFailure())
+        return;
+    start(m_host);
+    ASSERT_TRUE(hasEnded(m_host)) << report(m_host);
+    EXPECT_EQ(m_host.exitCode, 2) << report(m_host);
+    const std::string line = "Script line 3 ran out of time: wait shown NoSuchMovie.gfx";
+    EXPECT_NE(read(m_host, "out.txt").find(line), std::string::npos) << report(m_host);
+    const std::vector<std::string> errors = errorLines(m_host);
+    ASSERT_EQ(errors.size(), 1u) << report(m_host);
+    EXPECT_NE(errors[0].find("] Error - " + line), std::string::npos) << errors[0];
 }
 
 } // namespace

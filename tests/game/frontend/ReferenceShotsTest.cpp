@@ -5,6 +5,7 @@
 #include "game/frontend/Version.h"
 #include "game/match/GameServer.h"
 #include "game/modes/DeathmatchGameModeServer.h"
+#include "support/ChildExit.h"
 #include "support/FreeUdpPort.h"
 #include "support/GameDataFiles.h"
 #include "support/LoopbackMasterServer.h"
@@ -403,20 +404,9 @@ protected:
         }
         // Software drawing is slow: the run gets several of the pump's bounds, and its script has its own.
         constexpr int BOUNDS = 10;
-        int exitCode = -1;
         testsupport::PumpSteps steps = alongside;
         steps.emplace_back(m_master.stepper());
-        for (int bound = 0; bound < BOUNDS && m_pid > 0; ++bound) {
-            testsupport::pumpUntil(steps, [this, &exitCode] {
-                int status = 0;
-                if (::waitpid(m_pid, &status, WNOHANG) != m_pid)
-                    return false;
-                m_pid = -1;
-                exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return true;
-            });
-        }
-        return exitCode;
+        return testsupport::waitForExit(m_pid, steps, BOUNDS);
     }
 
     std::string report() const

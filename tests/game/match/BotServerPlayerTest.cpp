@@ -42,20 +42,21 @@ private:
     std::vector<std::string>* m_journal;
 };
 
+// Keeps every driver it made, so a driver made later never takes the address of one a bot let go.
 class JournalFactory : public qv::BotControllerFactory {
 public:
     void connectAbilities(qv::BotServerPlayer&, tamsic::ConnectionList&) override {}
     std::shared_ptr<qv::BotController> createController(qv::BotServerPlayer&) override
     {
-        ++created;
         if (failing)
             throw tamsic::util::Exception("Missing state NetworkBot");
-        return std::make_shared<JournalController>(journal);
+        made.push_back(std::make_shared<JournalController>(journal));
+        return made.back();
     }
 
     bool failing = false;
-    int created = 0;
     std::vector<std::string> journal;
+    std::vector<std::shared_ptr<qv::BotController>> made;
 };
 
 struct BotFixture {
@@ -125,10 +126,10 @@ TEST(BotServerPlayerTest, AResetReplacesTheDriverButTheTutorialBotKeepsItsOwn)
 {
     BotFixture f;
     auto bot = f.makeBot();
-    const qv::BotController* first = bot->getController();
+    ASSERT_EQ(f.factory->made.size(), 1u);
     bot->resetState();
-    EXPECT_NE(bot->getController(), first);
-    EXPECT_EQ(f.factory->created, 2);
+    ASSERT_EQ(f.factory->made.size(), 2u);
+    EXPECT_EQ(bot->getController(), f.factory->made.back().get());
 
     auto tutorial = f.makeBot(qv::BotServerPlayer::Role::Tutorial);
     const qv::BotController* scripted = tutorial->getController();

@@ -8,8 +8,10 @@ namespace qvdriver {
 
 // A script of what the player does to the game's movies, one line each, run in order; empty lines and
 // lines starting with '#' are skipped:
-//   limit <seconds>                      the wall-clock bound of every wait from here on (default 20)
-//   speed <factor>                       game time runs this many times faster than the wall clock (1..16)
+//   limit <seconds>                      the bound of every wait from here on (default 20), counted in the
+//                                        game steps the seconds hold at the run's speed
+//   speed <factor>                       game time runs this many times faster than the wall clock (1..16);
+//                                        a run ahead of it sleeps, as the game does
 //   wait steps <n>                       n game steps
 //   wait shown <movie>                   until the movie is visible
 //   wait call <movie> <method> [<text>]  until the movie is asked for the method (its arguments holding

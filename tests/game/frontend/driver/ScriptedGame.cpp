@@ -1,5 +1,7 @@
 #include "ScriptedGame.h"
 
+#include "SpeedClock.h"
+
 #include "engine/media/InputSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/TextConversion.h"
@@ -10,7 +12,6 @@
 #include "platform/gfx/Window.h"
 #include "platform/gl/PngFile.h"
 #include "platform/gui/MovieView.h"
-#include "platform/os/Clock.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -86,7 +87,7 @@ void ScriptedGame::update(float dt)
         quit();
         return;
     }
-    if (std::chrono::steady_clock::now() > m_deadline)
+    if (--m_stepsLeft < 0)
         fail(ScriptOutcome::OutOfTime, "ran out of time");
 }
 
@@ -121,7 +122,7 @@ void ScriptedGame::takeShot()
 void ScriptedGame::startLine()
 {
     m_stepsWaited = 0;
-    m_deadline = std::chrono::steady_clock::now() + m_limit;
+    m_stepsLeft = std::int64_t{m_limitSeconds} * m_speed * 1000 / tamsic::Application::STEP_MILLISECONDS;
 }
 
 void ScriptedGame::recordCalls()
@@ -152,12 +153,12 @@ bool ScriptedGame::runLine(const ScriptLine& line)
     using Kind = ScriptLine::Kind;
     switch (line.kind) {
     case Kind::Limit:
-        m_limit = std::chrono::seconds(line.number);
+        m_limitSeconds = line.number;
         return true;
     case Kind::Speed: {
-        const std::uint32_t start = platform::os::clockMilliseconds();
-        const auto factor = static_cast<std::uint32_t>(line.number);
-        setClock([start, factor] { return (platform::os::clockMilliseconds() - start) * factor; });
+        m_speed = line.number;
+        SpeedClock speed = makeSpeedClock(static_cast<std::uint32_t>(m_speed));
+        setClock(std::move(speed.clock), std::move(speed.sleep));
         return true;
     }
     case Kind::WaitSteps:

@@ -5,7 +5,6 @@
 #include "engine/core/LogTarget.h"
 #include "game/frontend/QuarvelGame.h"
 
-#include <chrono>
 #include <cstddef>
 #include <fstream>
 #include <string>
@@ -19,7 +18,8 @@ enum class ScriptOutcome { Running, Done, OutOfTime, GameEnded, ShotFailed };
 // The shipped game whose player follows a movie script: after each game step the next lines run as
 // far as their waits allow. Every movie call is written to "movieCalls.log" in the working directory.
 // A wait that outlasts its limit ends the run with an Error line; so does the game ending before the
-// last line. A shot holds the game still from its line to the end of the next frame, which it writes.
+// last line. The limit counts game steps, the steps its seconds hold at the run's speed, so a machine
+// too busy to keep the game's pace runs the script more slowly instead of failing it. A shot holds the game still from its line to the end of the next frame, which it writes.
 class ScriptedGame : public qv::QuarvelGame, private tamsic::util::LogTarget {
 public:
     ScriptedGame(MovieScript script, ScriptOutcome& outcome);
@@ -56,8 +56,10 @@ private:
     ScriptOutcome& m_outcome;
     std::size_t m_next = 0;
     std::int32_t m_stepsWaited = 0;
-    std::chrono::seconds m_limit{20};
-    std::chrono::steady_clock::time_point m_deadline;
+    std::int32_t m_limitSeconds = 20;
+    std::int32_t m_speed = 1;
+    // The steps the running line may still wait.
+    std::int64_t m_stepsLeft = 0;
     std::vector<Event> m_calls;
     std::size_t m_callsSeen = 0;
     std::vector<std::string> m_matchedArguments;
