@@ -20,6 +20,7 @@
 #include "support/LoopbackMatch.h"
 #include "support/MovieFiles.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -426,6 +427,13 @@ protected:
         return values > 10 ? "" : "Desat jumped";
     }
 
+    // The lines so far that hold the text.
+    std::size_t logCount(const std::wstring& text) const
+    {
+        return static_cast<std::size_t>(std::count_if(m_log.lines().begin(), m_log.lines().end(),
+            [&](const auto& line) { return line.message.find(text) != std::wstring::npos; }));
+    }
+
     // Every Error line so far, one a line.
     std::string errorLines() const
     {
@@ -523,11 +531,16 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
     const std::size_t even = m_timeline.size();
     onHost(botId).applyDamage(ownId, 1000);
     ASSERT_TRUE(stepUntil([&] { return mode().getSuddenDeathMovie()->isVisible(); }, LONG_STEP));
-    // The transition movie switches the graphics, then reports itself complete to the host.
-    mode().getSuddenDeathMovie()->getMovieView().sendCommand("SwitchGraphics", "");
-    mode().getSuddenDeathMovie()->getMovieView().sendCommand("TransitionComplete", "");
+    // The transition movie plays its one pass: it switches the graphics half way, then reports itself
+    // complete to the host and goes. The board is filled once, as the host expects.
+    const std::size_t banner = m_timeline.size();
+    ASSERT_TRUE(stepUntil([&] { return m_timeline.contains("suddendeath hidden", banner); }));
     ASSERT_TRUE(stepUntil([&] { return m_timeline.contains("botcity: SetFoe(1)", even)
                                        && onHost(ownId).getBoardLockAxis() == 0 && boardPlayable(); }));
+    stepFor(static_cast<int>(3.0f / STEP));
+    EXPECT_FALSE(mode().getSuddenDeathMovie()->isVisible());
+    EXPECT_EQ(logCount(L"onSuddenDeathGUICommand() - SwitchGraphics"), 1u);
+    EXPECT_EQ(logCount(L"board fill the host did not ask for"), 0u);
     EXPECT_EQ(m_systems->starts("global/sfx/gui/TimeUp"), 1);
 
     // Own wins sudden death: the score board, the win, the round-over view with the results, the post
