@@ -524,14 +524,18 @@ void DefaultGameModeClient::onCameraSlideFinished()
         }
     }
     if (afterRoundStart) {
+        bool enteredChallenge = false;
         if (m_dpcEnabled && m_desaturationActive) {
             m_desaturationActive = false;
             if (m_showDPCPanel)
                 if (City* const city = localCity())
                     city->showDPCLoi();
             send(NetworkMessage(msg::Game_DPChallengeStartedClient));
+            enteredChallenge = true;
         }
-        if (m_dpcEnabled && !m_desaturationActive && m_dpcHud && isRoundRunning()) {
+        // Only the slide into the challenge brings its HUD: the round's first slide and a respawn's
+        // bring a living player back to his own board.
+        if (enteredChallenge && m_dpcHud && isRoundRunning()) {
             m_puzzleView->enableSpawnSound();
             m_dpcHud->showChallenges();
         }

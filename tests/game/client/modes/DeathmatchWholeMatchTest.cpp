@@ -20,7 +20,6 @@
 #include "support/LoopbackMatch.h"
 #include "support/MovieFiles.h"
 
-#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -427,13 +426,6 @@ protected:
         return values > 10 ? "" : "Desat jumped";
     }
 
-    // The lines so far that hold the text.
-    std::size_t logCount(const std::wstring& text) const
-    {
-        return static_cast<std::size_t>(std::count_if(m_log.lines().begin(), m_log.lines().end(),
-            [&](const auto& line) { return line.message.find(text) != std::wstring::npos; }));
-    }
-
     // Every Error line so far, one a line.
     std::string errorLines() const
     {
@@ -525,22 +517,33 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
     EXPECT_EQ(m_systems->starts("global/sfx/dpc/DeadPuzzlersIntro"), 1);
     EXPECT_FALSE(mode().isDesaturationActive());
     EXPECT_EQ(m_systems->playedCues().back(), DeathmatchGameModeClient::RESPAWN_CUE);
+    // Back on his board, the challenge's HUD is gone and stays gone.
+    EXPECT_FALSE(mode().getDPCHud()->getChallenges()->isVisible());
+    EXPECT_FALSE(m_timeline.contains("challenges shown", m_timeline.find("respawned")));
 
     // Own destroys the bot's city: one kill each when the match time runs out, so sudden death
     // settles it; the star rain falls on the way.
     const std::size_t even = m_timeline.size();
     onHost(botId).applyDamage(ownId, 1000);
     ASSERT_TRUE(stepUntil([&] { return mode().getSuddenDeathMovie()->isVisible(); }, LONG_STEP));
-    // The transition movie plays its one pass: it switches the graphics half way, then reports itself
-    // complete to the host and goes. The board is filled once, as the host expects.
-    const std::size_t banner = m_timeline.size();
-    ASSERT_TRUE(stepUntil([&] { return m_timeline.contains("suddendeath hidden", banner); }));
+    // The transition movie plays its one pass (this fixture moves no movie on by itself): it switches
+    // the graphics half way, then reports itself complete to the host and goes. The board is filled
+    // once, as the host expects.
+    const auto playBanner = [&] {
+        if (mode().getSuddenDeathMovie()->isVisible())
+            mode().getSuddenDeathMovie()->update(STEP, 1);
+        return !mode().getSuddenDeathMovie()->isVisible();
+    };
+    ASSERT_TRUE(stepUntil(playBanner));
     ASSERT_TRUE(stepUntil([&] { return m_timeline.contains("botcity: SetFoe(1)", even)
                                        && onHost(ownId).getBoardLockAxis() == 0 && boardPlayable(); }));
-    stepFor(static_cast<int>(3.0f / STEP));
+    for (int i = 0; i < static_cast<int>(3.0f / STEP); ++i) {
+        playBanner();
+        step();
+    }
     EXPECT_FALSE(mode().getSuddenDeathMovie()->isVisible());
-    EXPECT_EQ(logCount(L"onSuddenDeathGUICommand() - SwitchGraphics"), 1u);
-    EXPECT_EQ(logCount(L"board fill the host did not ask for"), 0u);
+    EXPECT_EQ(m_log.count(L"onSuddenDeathGUICommand() - SwitchGraphics"), 1u);
+    EXPECT_EQ(m_log.count(L"board fill the host did not ask for"), 0u);
     EXPECT_EQ(m_systems->starts("global/sfx/gui/TimeUp"), 1);
 
     // Own wins sudden death: the score board, the win, the round-over view with the results, the post
