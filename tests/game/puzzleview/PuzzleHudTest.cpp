@@ -5,6 +5,8 @@
 #include "game/board/Board.h"
 #include "game/puzzleview/PuzzleView.h"
 #include "platform/gfx/Device.h"
+#include "platform/gui/MovieDef.h"
+#include "platform/gui/MovieView.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,51 @@ TEST_F(PuzzleHudTest, TheResourceBarStandsOnTheBoardsTopEdgeAtEveryRenderMode)
     m_systems->context->m_viewMatrix(3, 2) = 1000.0f;
     m_view->layoutResourceBar();
     expectLaidOut(4.0f);
+}
+
+// The shipped feedback over the board shows for a second and a half after the explosion that brought
+// it, then goes, and comes back with the next one.
+TEST_F(PuzzleHudTest, TheComboAndChainFeedbackGoesASecondAndAHalfAfterItsExplosion)
+{
+    start();
+    const auto shown = [](tamsic::gui::GUI* movie, const std::string& id) {
+        const platform::gui::MovieView& view = movie->getMovieView();
+        const auto& elements = view.definition().data().elements;
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (elements[i].id == id)
+                return view.isShown(i);
+        ADD_FAILURE() << "no element " << id;
+        return false;
+    };
+    const auto playSeconds = [this](float seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds * 30.0f); ++frame)
+            for (tamsic::gui::GUI* movie : movies())
+                movie->update(1.0f / 30.0f, 1);
+    };
+    qv::PuzzleHud& hud = m_view->getHud();
+    const struct {
+        tamsic::gui::GUI* movie;
+        std::string element;
+        std::function<void()> explosion;
+    } cases[] = {
+        {hud.getComboSize(), "combo", [this] { explode(3, 0, false); }},
+        {hud.getComboSize(), "line", [this] { explode(2, 0, true); }},
+        {hud.getChainCombo(), "chained", [this] { explode(2, 1, false); explode(2, 2, false); }},
+        {hud.getChainCombo(), "boardCleared", [&hud] { hud.showBoardCleared(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        EXPECT_FALSE(shown(c.movie, c.element));
+        c.explosion();
+        playSeconds(0.1f);
+        EXPECT_TRUE(shown(c.movie, c.element));
+        playSeconds(1.2f);
+        EXPECT_TRUE(shown(c.movie, c.element));
+        playSeconds(0.4f);
+        EXPECT_FALSE(shown(c.movie, c.element));
+        playSeconds(60.0f);
+        EXPECT_FALSE(shown(c.movie, c.element));
+    }
 }
 
 TEST_F(PuzzleHudTest, AMissingMovieIsSkipped)
