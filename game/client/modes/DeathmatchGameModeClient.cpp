@@ -99,7 +99,8 @@ void DeathmatchGameModeClient::renderHud(float alpha)
         if (isVisible(movie))
             movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
     };
-    draw(m_counterMovie);
+    if (!isHudCovered())
+        draw(m_counterMovie);
     draw(m_timeUpMovie);
     draw(m_scoreBoard);
     DefaultGameModeClient::renderHud(alpha);

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -149,35 +148,28 @@ TEST_F(PuzzleHudTest, EachViewOperationCallsItsMovies)
     EXPECT_TRUE(m_log.at(tamsic::util::LogLevel::Error).empty()) << viewtest::joinedLines(m_log.at(tamsic::util::LogLevel::Error));
 }
 
-TEST_F(PuzzleHudTest, TheResourceBarStandsOnTheBoardsTopEdgeAtEveryRenderMode)
+// The resource panel stands in the screen's upper left corner at every render mode, its text at
+// least 12 pixels high even on the smallest screen the options offer.
+TEST_F(PuzzleHudTest, TheResourcePanelStandsInTheUpperLeftCornerWithReadableTextAtEveryRenderMode)
 {
     start();
-    const auto expectLaidOut = [this](float cameraX) {
-        const float half = 160.0f * std::tan(0.7853982f / 2.0f);
-        const float left = ((-19.5f - cameraX) / half + 1.0f) / 2.0f;
-        const float right = ((19.5f - cameraX) / half + 1.0f) / 2.0f;
-        const float top = 1.0f - ((19.5f - 5.0f) / half + 1.0f) / 2.0f;
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1280, 720}, std::pair{1280, 800}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        tamsic::graphics::RenderMode mode = m_systems->render->getRenderMode();
+        mode.width = width;
+        mode.height = height;
+        ASSERT_TRUE(m_systems->render->setRenderMode(mode));
+        m_view->renderHud();
         const tamsic::gui::GUI& bar = *m_view->getHud().getResourceBar();
-        EXPECT_NEAR(bar.getWidth(), right - left, 2e-3f);
-        EXPECT_NEAR(bar.getHeight(), 0.36585367f * (right - left), 2e-3f);
-        EXPECT_NEAR(bar.getPosition().first, left, 2e-3f);
-        EXPECT_NEAR(bar.getPosition().second, top - 0.36585367f * (right - left), 2e-3f);
-    };
-    m_view->renderHud();
-    expectLaidOut(0.0f);
-
-    // The camera moves 4 units right; a new render mode lays the bar out again.
-    m_systems->context->m_viewMatrix(3, 0) = -4.0f;
-    tamsic::graphics::RenderMode mode = m_systems->render->getRenderMode();
-    mode.width = 800;
-    mode.height = 600;
-    ASSERT_TRUE(m_systems->render->setRenderMode(mode));
-    expectLaidOut(4.0f);
-
-    // A camera that cannot see the board leaves the bar where it was.
-    m_systems->context->m_viewMatrix(3, 2) = 1000.0f;
-    m_view->layoutResourceBar();
-    expectLaidOut(4.0f);
+        EXPECT_EQ(bar.getPosition(), std::make_pair(0.0f, 0.0f));
+        const platform::gui::MovieView& view = bar.getMovieView();
+        const float pixelsPerUnit = bar.getWidth() * static_cast<float>(width) / static_cast<float>(view.definition().getWidth());
+        for (const auto& element : view.definition().data().elements) {
+            if (element.kind != platform::gui::ElementKind::Label)
+                continue;
+            EXPECT_GE(static_cast<float>(element.fontSize) * pixelsPerUnit, 12.0f) << element.id;
+        }
+    }
 }
 
 // The shipped feedback over the board shows for a second and a half after the explosion that brought
