@@ -575,6 +575,8 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
         << m_timeline.dump(won);
     // place 1, one kill, one death, the sudden death won, the local player, one kill in sudden death
     EXPECT_TRUE(m_timeline.contains("scoreboard: AddPlayer(*, 1, Own, 1, 1, *, *, 1, 1, 1)", won));
+    // The winner heads the board.
+    EXPECT_EQ(m_timeline.find("scoreboard: AddPlayer(*", won), m_timeline.find("scoreboard: AddPlayer(*, 1, *", won));
     EXPECT_EQ(m_systems->starts("global/music/Win"), 1);
     // The loss is his death's, as he went to the challenge.
     EXPECT_EQ(m_systems->starts("global/music/Lose"), 1);
