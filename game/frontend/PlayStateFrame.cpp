@@ -203,7 +203,7 @@ void PlayState::renderScene(float elapsed, float alpha, tamsic::graphics::Textur
         render->clear(ClearBuffers::Target | ClearBuffers::Depth);
         m_quadEffect->setTexture("tex0", m_layerTexture);
     }
-    if (m_gameView)
+    if (m_gameView && !(m_gameMode && m_gameMode->isHudCovered()))
         m_gameView->renderCityHuds(elapsed);
     if (m_gameMode) {
         m_gameMode->renderHud(elapsed);

@@ -1,9 +1,7 @@
 #include "game/puzzleview/PuzzleHud.h"
 
-#include "engine/core/MathUtil.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
-#include "engine/scene/Projection.h"
 
 #include <cmath>
 
@@ -11,9 +9,6 @@ namespace qv {
 
 namespace {
 
-constexpr float LAYOUT_FIELD_OF_VIEW = 0.7853982f;
-constexpr float LAYOUT_NEAR = 1.0f;
-constexpr float LAYOUT_FAR = 4000.0f;
 constexpr float FEEDBACK_TOP = 0.3f;
 
 std::unique_ptr<tamsic::gui::GUI> load(tamsic::gui::GUISystem* guiSystem, const char* path)
@@ -104,25 +99,14 @@ void PuzzleHud::showCombos(std::int32_t comboCount, std::int32_t chain, LineComb
     m_chainCombo->invokeMethod("AddChain", "%d", line);
 }
 
-void PuzzleHud::layoutResourceBar(const BoardRect& board, const tamsic::Matrix4& view)
+void PuzzleHud::layoutResourceBar()
 {
-    if (!m_resourceBar || !std::isfinite(board.halfWidth) || !std::isfinite(board.top))
+    if (!m_resourceBar)
         return;
-    tamsic::Matrix4 projection;
-    tamsic::scene::makePerspectiveFov(projection, LAYOUT_FIELD_OF_VIEW, 1.0f, LAYOUT_NEAR, LAYOUT_FAR,
-                                      tamsic::util::Handedness::Right, tamsic::util::DepthRange::ZeroToOne);
-    tamsic::Vector2 left;
-    tamsic::Vector2 right;
-    if (!tamsic::util::worldToScreen(1.0f, 1.0f, {-board.halfWidth, board.top, board.depth}, view, projection, left) ||
-        !tamsic::util::worldToScreen(1.0f, 1.0f, {board.halfWidth, board.top, board.depth}, view, projection, right))
-        return;
-    const float width = right.x - left.x;
-    const float height = BAR_HEIGHT_PER_WIDTH * width;
-    // Corners behind the camera land on the screen mirrored: no board to stand on.
-    if (!std::isfinite(width) || !std::isfinite(height) || width <= 0.0f)
-        return;
-    m_resourceBar->setSize(width, height);
-    m_resourceBar->setPosition(left.x, left.y - height);
+    // At its authored scale the panel's text stays readable on the smallest screen; in the upper
+    // left corner it leaves the board, the cities' panels round the globe, the timer and the chat free.
+    m_resourceBar->setScale(1.0f);
+    m_resourceBar->setPosition(0.0f, 0.0f);
 }
 
 void PuzzleHud::render()

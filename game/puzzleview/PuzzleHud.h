@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/core/Matrix4.h"
-
 #include <cstdint>
 #include <memory>
 
@@ -12,21 +10,12 @@ class GUISystem;
 
 namespace qv {
 
-// Where the board stands in the world, for laying the resource bar on its top edge.
-struct BoardRect {
-    float halfWidth = 0.0f;  // W * s / 2
-    float top = 0.0f;        // H * s / 2 + o
-    float depth = -160.0f;
-};
-
-// The three movies over the puzzle board: the resource bar (resource amounts, or the dead-puzzler
+// The three movies of the puzzle board: the resource bar beside it (resource amounts, or the dead-puzzler
 // score, and the missile boosts left), the combo-size feedback of a first explosion and the chain
 // feedback of chained explosions and board clears. A movie that did not load is skipped quietly (the
 // GUI system has logged it).
 class PuzzleHud {
 public:
-    static constexpr float BAR_HEIGHT_PER_WIDTH = 0.36585367f;
-
     explicit PuzzleHud(tamsic::gui::GUISystem* guiSystem);
     ~PuzzleHud();
 
@@ -48,9 +37,8 @@ public:
     enum class LineCombo : std::uint8_t { None, Made };
     // One explosion: the combo-size movie for the player's own, the chain movie for a chain step.
     void showCombos(std::int32_t comboCount, std::int32_t chain, LineCombo lineCombo);
-    // Stands the bar on the board's top edge, as wide as the board; nothing when a corner does not
-    // project or the numbers are not finite.
-    void layoutResourceBar(const BoardRect& board, const tamsic::Matrix4& view);
+    // Puts the resource panel in the screen's upper left corner, beside the board.
+    void layoutResourceBar();
     void render();
     void setFrozen(bool frozen);
     void restartAll();

@@ -1185,15 +1185,7 @@ void PuzzleView::onResourcesChanged(std::int32_t attack, std::int32_t boost, std
     m_hud.showResources(attack, boost, defense, disrupt, look, decreaseTime);
 }
 
-void PuzzleView::layoutResourceBar()
-{
-    const float s = m_settings.boardScale;
-    BoardRect board;
-    board.halfWidth = static_cast<float>(m_width) * s / 2.0f;
-    board.top = static_cast<float>(m_height) * s / 2.0f + m_settings.boardOffset;
-    board.depth = BOARD_DEPTH;
-    m_hud.layoutResourceBar(board, m_context->m_viewMatrix);
-}
+void PuzzleView::layoutResourceBar() { m_hud.layoutResourceBar(); }
 
 void PuzzleView::renderHud()
 {

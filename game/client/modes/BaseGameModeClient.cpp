@@ -426,6 +426,8 @@ void BaseGameModeClient::renderSpectateQuickmenu(float elapsed)
 
 void BaseGameModeClient::renderSystemsHud(float alpha)
 {
+    if (isHudCovered())
+        return;
     for (const auto& system : m_clientSystems)
         system->renderHud(alpha);
 }
@@ -977,12 +979,14 @@ void BaseGameModeClient::render(float alpha, float elapsed)
 
 void BaseGameModeClient::renderHud(float)
 {
-    m_puzzleView->renderHud();
     const auto draw = [](const std::shared_ptr<GUI>& movie) {
         if (isVisible(movie))
             movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
     };
-    draw(m_countdownMovie);
+    if (!isHudCovered()) {
+        m_puzzleView->renderHud();
+        draw(m_countdownMovie);
+    }
     draw(m_chatMovie);
     if (!(m_pauseMenu && m_pauseMenu->isOpen()))
         draw(m_lobbyMovie);
@@ -1000,6 +1004,8 @@ void BaseGameModeClient::onPauseChanged(bool paused)
             if (City* const city = getCityOfPlayer(*client->getPlayerAt(i)))
                 city->setPaused(paused);
 }
+
+bool BaseGameModeClient::isHudCovered() const { return isVisible(m_lobbyMovie) || (m_pauseMenu && m_pauseMenu->isOpen()); }
 
 bool BaseGameModeClient::isMenuVisible() const
 {

@@ -91,6 +91,9 @@ public:
     void renderPauseMenu(float elapsed);
     void renderSpectateQuickmenu(float elapsed);
     void renderSystemsHud(float alpha);
+    // The lobby or the pause menu (with the options it opens) is open: the match's HUD (city panels,
+    // resource panel, timer, radar) is not drawn under it.
+    bool isHudCovered() const;
     void startCameraSuddenDeathSlide();
 
     // Virtual operations of every client mode.

@@ -15,8 +15,11 @@
 #include "game/world/City.h"
 #include "game/world/CityModelAnimationController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
+#include <vector>
 
 namespace qv {
 
@@ -99,7 +102,8 @@ void DeathmatchGameModeClient::renderHud(float alpha)
         if (isVisible(movie))
             movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
     };
-    draw(m_counterMovie);
+    if (!isHudCovered())
+        draw(m_counterMovie);
     draw(m_timeUpMovie);
     draw(m_scoreBoard);
     DefaultGameModeClient::renderHud(alpha);
@@ -238,8 +242,23 @@ void DeathmatchGameModeClient::onRoundEnded()
     if (!m_scoreBoard || stats == nullptr || client == nullptr)
         return;
     m_scoreBoard->invokeMethod("ClearScoreBoard", "");
+    // The board lists the winner first: the players in the order of their places.
+    std::vector<const Player*> ranked;
     for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
-        const Player& player = *client->getPlayerAt(i);
+        PlayerRecord record;
+        if (stats->getPlayerRecord(client->getPlayerAt(i)->getId(), record) && record.active)
+            ranked.push_back(client->getPlayerAt(i));
+    }
+    const auto placeOf = [stats](const Player* player) {
+        PlayerRecord record;
+        stats->getPlayerRecord(player->getId(), record);
+        // A player the results gave no place goes last.
+        return record.place > 0 ? record.place : std::numeric_limits<std::int32_t>::max();
+    };
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [&placeOf](const Player* a, const Player* b) { return placeOf(a) < placeOf(b); });
+    for (const Player* const ranking : ranked) {
+        const Player& player = *ranking;
         PlayerRecord record;
         DeathmatchRecord values;
         if (!stats->getPlayerRecord(player.getId(), record) || !record.active)

@@ -105,6 +105,12 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
         m_suddenDeathMovie->invokeMethod("SetTransitionType", "%d", 0);
         m_suddenDeathMovie->setSize(1.0f, 1.0f);
         m_suddenDeathMovie->hide(tamsic::gui::HiddenMovie::Stops);
+        // The banner plays its pass once: a movie starts over after its last frame, and each pass
+        // would switch the world's look and fill the board again.
+        connectCommands(m_suddenDeathMovie, [this](GUI*, const std::string& command, const std::string&) {
+            if (command == "TransitionComplete")
+                hide(m_suddenDeathMovie);
+        });
     }
     if (context.m_musicSystem)
         context.m_musicSystem->getCue(LOW_HEALTH_CUE, m_lowHealthCue);
@@ -451,8 +457,10 @@ void DefaultGameModeClient::onPostGameStarted(const NetworkMessage& message)
 void DefaultGameModeClient::onSuddenDeathStarted(const NetworkMessage&)
 {
     if (localPlayerHas(PLAYER_STATE_IN_ROUND)) {
-        if (m_suddenDeathMovie)
+        if (m_suddenDeathMovie) {
+            m_suddenDeathMovie->restart();
             m_suddenDeathMovie->show();
+        }
         if (localPlayerHas(PLAYER_STATE_SUDDEN_DEATH)) {
             resetMusic();
             promptMusicCue(SUDDEN_DEATH_CUE);
@@ -516,14 +524,18 @@ void DefaultGameModeClient::onCameraSlideFinished()
         }
     }
     if (afterRoundStart) {
+        bool enteredChallenge = false;
         if (m_dpcEnabled && m_desaturationActive) {
             m_desaturationActive = false;
             if (m_showDPCPanel)
                 if (City* const city = localCity())
                     city->showDPCLoi();
             send(NetworkMessage(msg::Game_DPChallengeStartedClient));
+            enteredChallenge = true;
         }
-        if (m_dpcEnabled && !m_desaturationActive && m_dpcHud && isRoundRunning()) {
+        // Only the slide into the challenge brings its HUD: the round's first slide and a respawn's
+        // bring a living player back to his own board.
+        if (enteredChallenge && m_dpcHud && isRoundRunning()) {
             m_puzzleView->enableSpawnSound();
             m_dpcHud->showChallenges();
         }

@@ -5,10 +5,11 @@
 #include "game/board/Board.h"
 #include "game/puzzleview/PuzzleView.h"
 #include "platform/gfx/Device.h"
+#include "platform/gui/MovieDef.h"
+#include "platform/gui/MovieView.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -147,35 +148,73 @@ TEST_F(PuzzleHudTest, EachViewOperationCallsItsMovies)
     EXPECT_TRUE(m_log.at(tamsic::util::LogLevel::Error).empty()) << viewtest::joinedLines(m_log.at(tamsic::util::LogLevel::Error));
 }
 
-TEST_F(PuzzleHudTest, TheResourceBarStandsOnTheBoardsTopEdgeAtEveryRenderMode)
+// The resource panel stands in the screen's upper left corner at every render mode, its text at
+// least 12 pixels high even on the smallest screen the options offer.
+TEST_F(PuzzleHudTest, TheResourcePanelStandsInTheUpperLeftCornerWithReadableTextAtEveryRenderMode)
 {
     start();
-    const auto expectLaidOut = [this](float cameraX) {
-        const float half = 160.0f * std::tan(0.7853982f / 2.0f);
-        const float left = ((-19.5f - cameraX) / half + 1.0f) / 2.0f;
-        const float right = ((19.5f - cameraX) / half + 1.0f) / 2.0f;
-        const float top = 1.0f - ((19.5f - 5.0f) / half + 1.0f) / 2.0f;
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1280, 720}, std::pair{1280, 800}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        tamsic::graphics::RenderMode mode = m_systems->render->getRenderMode();
+        mode.width = width;
+        mode.height = height;
+        ASSERT_TRUE(m_systems->render->setRenderMode(mode));
+        m_view->renderHud();
         const tamsic::gui::GUI& bar = *m_view->getHud().getResourceBar();
-        EXPECT_NEAR(bar.getWidth(), right - left, 2e-3f);
-        EXPECT_NEAR(bar.getHeight(), 0.36585367f * (right - left), 2e-3f);
-        EXPECT_NEAR(bar.getPosition().first, left, 2e-3f);
-        EXPECT_NEAR(bar.getPosition().second, top - 0.36585367f * (right - left), 2e-3f);
+        EXPECT_EQ(bar.getPosition(), std::make_pair(0.0f, 0.0f));
+        const platform::gui::MovieView& view = bar.getMovieView();
+        const float pixelsPerUnit = bar.getWidth() * static_cast<float>(width) / static_cast<float>(view.definition().getWidth());
+        for (const auto& element : view.definition().data().elements) {
+            if (element.kind != platform::gui::ElementKind::Label)
+                continue;
+            EXPECT_GE(static_cast<float>(element.fontSize) * pixelsPerUnit, 12.0f) << element.id;
+        }
+    }
+}
+
+// The shipped feedback over the board shows for a second and a half after the explosion that brought
+// it, then goes, and comes back with the next one.
+TEST_F(PuzzleHudTest, TheComboAndChainFeedbackGoesASecondAndAHalfAfterItsExplosion)
+{
+    start();
+    const auto shown = [](tamsic::gui::GUI* movie, const std::string& id) {
+        const platform::gui::MovieView& view = movie->getMovieView();
+        const auto& elements = view.definition().data().elements;
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (elements[i].id == id)
+                return view.isShown(i);
+        ADD_FAILURE() << "no element " << id;
+        return false;
     };
-    m_view->renderHud();
-    expectLaidOut(0.0f);
-
-    // The camera moves 4 units right; a new render mode lays the bar out again.
-    m_systems->context->m_viewMatrix(3, 0) = -4.0f;
-    tamsic::graphics::RenderMode mode = m_systems->render->getRenderMode();
-    mode.width = 800;
-    mode.height = 600;
-    ASSERT_TRUE(m_systems->render->setRenderMode(mode));
-    expectLaidOut(4.0f);
-
-    // A camera that cannot see the board leaves the bar where it was.
-    m_systems->context->m_viewMatrix(3, 2) = 1000.0f;
-    m_view->layoutResourceBar();
-    expectLaidOut(4.0f);
+    const auto playSeconds = [this](float seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds * 30.0f); ++frame)
+            for (tamsic::gui::GUI* movie : movies())
+                movie->update(1.0f / 30.0f, 1);
+    };
+    qv::PuzzleHud& hud = m_view->getHud();
+    const struct {
+        tamsic::gui::GUI* movie;
+        std::string element;
+        std::function<void()> explosion;
+    } cases[] = {
+        {hud.getComboSize(), "combo", [this] { explode(3, 0, false); }},
+        {hud.getComboSize(), "line", [this] { explode(2, 0, true); }},
+        {hud.getChainCombo(), "chained", [this] { explode(2, 1, false); explode(2, 2, false); }},
+        {hud.getChainCombo(), "boardCleared", [&hud] { hud.showBoardCleared(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        EXPECT_FALSE(shown(c.movie, c.element));
+        c.explosion();
+        playSeconds(0.1f);
+        EXPECT_TRUE(shown(c.movie, c.element));
+        playSeconds(1.2f);
+        EXPECT_TRUE(shown(c.movie, c.element));
+        playSeconds(0.4f);
+        EXPECT_FALSE(shown(c.movie, c.element));
+        playSeconds(60.0f);
+        EXPECT_FALSE(shown(c.movie, c.element));
+    }
 }
 
 TEST_F(PuzzleHudTest, AMissingMovieIsSkipped)

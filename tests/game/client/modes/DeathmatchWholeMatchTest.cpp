@@ -1,7 +1,9 @@
 #include "ClientModeFixture.h"
 
+#include "engine/core/MathUtil.h"
 #include "engine/graphics/Shader.h"
 #include "engine/particles/Effect.h"
+#include "engine/scene/Projection.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/client/systems/DPCHud.h"
 #include "game/client/systems/StarRainSystemClient.h"
@@ -12,15 +14,23 @@
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/modes/DeathmatchGameModeServer.h"
+#include "game/board/Board.h"
 #include "game/board/SlideDirection.h"
+#include "game/puzzleview/PuzzleHud.h"
+#include "game/puzzleview/PuzzleView.h"
 #include "game/world/City.h"
 #include "game/world/Globe.h"
 #include "platform/gfx/Effect.h"
+#include "platform/gui/MovieDef.h"
+#include "platform/gui/MovieView.h"
+#include "platform/gui/Viewport.h"
 #include "support/BoardMoves.h"
 #include "support/LoopbackMatch.h"
 #include "support/MovieFiles.h"
 
+#include <algorithm>
 #include <fstream>
+#include <numbers>
 #include <set>
 #include <sstream>
 
@@ -517,17 +527,33 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
     EXPECT_EQ(m_systems->starts("global/sfx/dpc/DeadPuzzlersIntro"), 1);
     EXPECT_FALSE(mode().isDesaturationActive());
     EXPECT_EQ(m_systems->playedCues().back(), DeathmatchGameModeClient::RESPAWN_CUE);
+    // Back on his board, the challenge's HUD is gone and stays gone.
+    EXPECT_FALSE(mode().getDPCHud()->getChallenges()->isVisible());
+    EXPECT_FALSE(m_timeline.contains("challenges shown", m_timeline.find("respawned")));
 
     // Own destroys the bot's city: one kill each when the match time runs out, so sudden death
     // settles it; the star rain falls on the way.
     const std::size_t even = m_timeline.size();
     onHost(botId).applyDamage(ownId, 1000);
     ASSERT_TRUE(stepUntil([&] { return mode().getSuddenDeathMovie()->isVisible(); }, LONG_STEP));
-    // The transition movie switches the graphics, then reports itself complete to the host.
-    mode().getSuddenDeathMovie()->getMovieView().sendCommand("SwitchGraphics", "");
-    mode().getSuddenDeathMovie()->getMovieView().sendCommand("TransitionComplete", "");
+    // The transition movie plays its one pass (this fixture moves no movie on by itself): it switches
+    // the graphics half way, then reports itself complete to the host and goes. The board is filled
+    // once, as the host expects.
+    const auto playBanner = [&] {
+        if (mode().getSuddenDeathMovie()->isVisible())
+            mode().getSuddenDeathMovie()->update(STEP, 1);
+        return !mode().getSuddenDeathMovie()->isVisible();
+    };
+    ASSERT_TRUE(stepUntil(playBanner));
     ASSERT_TRUE(stepUntil([&] { return m_timeline.contains("botcity: SetFoe(1)", even)
                                        && onHost(ownId).getBoardLockAxis() == 0 && boardPlayable(); }));
+    for (int i = 0; i < static_cast<int>(3.0f / STEP); ++i) {
+        playBanner();
+        step();
+    }
+    EXPECT_FALSE(mode().getSuddenDeathMovie()->isVisible());
+    EXPECT_EQ(m_log.count(L"onSuddenDeathGUICommand() - SwitchGraphics"), 1u);
+    EXPECT_EQ(m_log.count(L"board fill the host did not ask for"), 0u);
     EXPECT_EQ(m_systems->starts("global/sfx/gui/TimeUp"), 1);
 
     // Own wins sudden death: the score board, the win, the round-over view with the results, the post
@@ -549,6 +575,8 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
         << m_timeline.dump(won);
     // place 1, one kill, one death, the sudden death won, the local player, one kill in sudden death
     EXPECT_TRUE(m_timeline.contains("scoreboard: AddPlayer(*, 1, Own, 1, 1, *, *, 1, 1, 1)", won));
+    // The winner heads the board.
+    EXPECT_EQ(m_timeline.find("scoreboard: AddPlayer(*", won), m_timeline.find("scoreboard: AddPlayer(*, 1, *", won));
     EXPECT_EQ(m_systems->starts("global/music/Win"), 1);
     // The loss is his death's, as he went to the challenge.
     EXPECT_EQ(m_systems->starts("global/music/Lose"), 1);
@@ -593,6 +621,139 @@ TEST_F(DeathmatchWholeMatchTest, AClientJoiningWhileTheRoundRunsGetsTheSpectateM
     EXPECT_TRUE(mode().getSpectateQuickmenu()->isVisible());
     EXPECT_FALSE(mode().isRoundLive());
     EXPECT_EQ(errorLines(), "");
+}
+
+} // namespace
+} // namespace clientmodetest
+
+namespace clientmodetest {
+namespace {
+
+// A rectangle on the screen in pixels, named after the movie and element it belongs to.
+struct ScreenRect {
+    std::string name;
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+
+    bool overlaps(const ScreenRect& other) const
+    {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+};
+
+// The shown elements of a drawn movie, in screen pixels; every label's text height is checked
+// against the smallest readable one.
+std::vector<ScreenRect> shownElements(const std::string& name, const GUI* movie, float minimumTextPixels)
+{
+    std::vector<ScreenRect> rects;
+    if (movie == nullptr || !movie->isVisible())
+        return rects;
+    const platform::gui::MovieView& view = movie->getMovieView();
+    platform::gui::Viewport viewport;
+    view.getViewport(viewport);
+    const auto& elements = view.definition().data().elements;
+    const std::vector<platform::gui::PixelRect> placed = view.layout();
+    const float pixelsPerUnit = static_cast<float>(viewport.width) / static_cast<float>(view.definition().getWidth());
+    for (std::size_t i = 0; i < elements.size() && i < placed.size(); ++i) {
+        if (!view.isShown(i) || placed[i].width <= 0.0f || placed[i].height <= 0.0f)
+            continue;
+        const std::string id = name + "/" + elements[i].id;
+        if (elements[i].kind == platform::gui::ElementKind::Label) {
+            EXPECT_GE(static_cast<float>(elements[i].fontSize) * pixelsPerUnit, minimumTextPixels) << id;
+        }
+        const float left = static_cast<float>(viewport.left) + placed[i].x;
+        const float top = static_cast<float>(viewport.top) + placed[i].y;
+        rects.push_back({id, left, top, left + placed[i].width, top + placed[i].height});
+    }
+    return rects;
+}
+
+// Pairs of rectangles of different movies that overlap, one a line.
+std::string overlapsBetweenMovies(const std::vector<ScreenRect>& rects)
+{
+    std::string found;
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = i + 1; j < rects.size(); ++j) {
+            const auto movieOf = [](const std::string& id) { return id.substr(0, id.find('/')); };
+            if (movieOf(rects[i].name) != movieOf(rects[j].name) && rects[i].overlaps(rects[j]))
+                found += rects[i].name + " over " + rects[j].name + "\n";
+        }
+    return found;
+}
+
+// The match's HUD at each resolution the options offer: the resource panel, the timer, the chat and
+// the cities' panels keep off the board and off each other, with text a player can read; the lobby
+// and the pause menu are drawn without the HUD under them.
+TEST_F(DeathmatchWholeMatchTest, TheHudKeepsOffTheBoardAndItselfAndMenusAtEveryResolution)
+{
+    joinOwn();
+    m_host->addBots(1, 0);
+    ASSERT_TRUE(stepUntil([&] { return client().getNumPlayers() == 2; }));
+    ASSERT_TRUE(lobby().isVisible());
+    EXPECT_TRUE(mode().isHudCovered());
+    lobby().getMovieView().sendCommand("Ready", "");
+    ASSERT_TRUE(stepUntil([&] { return local().isReady(); }));
+    lobby().getMovieView().sendCommand("StartGame", "");
+    ASSERT_TRUE(stepUntil([&] { return mode().isRoundLive() && !mode().isCameraSliding(); }));
+    EXPECT_FALSE(mode().isHudCovered());
+
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1280, 720}, std::pair{1280, 800}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        tamsic::graphics::RenderMode renderMode = m_systems->render->getRenderMode();
+        renderMode.width = width;
+        renderMode.height = height;
+        ASSERT_TRUE(m_systems->render->setRenderMode(renderMode));
+        stepFor(3);
+        // Text readable at 640 x 480 is larger still on the larger screens.
+        const float minimumText = 12.0f;
+        std::vector<ScreenRect> rects;
+        const auto add = [&](const std::string& name, const GUI* movie) {
+            const std::vector<ScreenRect> shown = shownElements(name, movie, minimumText);
+            rects.insert(rects.end(), shown.begin(), shown.end());
+        };
+        add("resources", m_systems->puzzleView->getHud().getResourceBar());
+        add("timer", mode().getCounterMovie().get());
+        add("chat", mode().getChatMovie().get());
+        for (std::size_t i = 0; i < client().getNumPlayers(); ++i) {
+            const qv::Player& player = *client().getPlayerAt(i);
+            const qv::City* const city = m_systems->gameView->getGlobe()->getCityOfPlayer(player.getId());
+            ASSERT_NE(city, nullptr);
+            add("city " + tamsic::util::toNarrow(player.getName()), city->getHud().get());
+        }
+        EXPECT_EQ(overlapsBetweenMovies(rects), "");
+
+        // The board as the play state's camera shows it at the round's view.
+        tamsic::Matrix4 view;
+        tamsic::util::makeLookAtMatrix(view, tamsic::Vector3(0.0f, 0.0f, 1.0f), tamsic::Vector3(0.0f, 0.0f, -1.0f),
+            tamsic::Vector3(0.0f, 1.0f, 0.0f), tamsic::util::Handedness::Left);
+        tamsic::Matrix4 projection;
+        tamsic::scene::makePerspectiveFov(projection, std::numbers::pi_v<float> / 4.0f,
+            static_cast<float>(width) / static_cast<float>(height), 1.0f, 4000.0f, tamsic::util::Handedness::Left,
+            tamsic::util::DepthRange::ZeroToOne);
+        const qv::PuzzleView::Settings settings;
+        const qv::Board& board = *m_systems->puzzleModel->getBoard();
+        const float halfWidth = static_cast<float>(board.getWidth()) * settings.boardScale / 2.0f;
+        const float halfHeight = static_cast<float>(board.getHeight()) * settings.boardScale / 2.0f;
+        tamsic::Vector2 topLeft;
+        tamsic::Vector2 bottomRight;
+        ASSERT_TRUE(tamsic::util::worldToScreen(static_cast<float>(width), static_cast<float>(height),
+            {-halfWidth, halfHeight + settings.boardOffset, qv::PuzzleView::BOARD_DEPTH},
+            view, projection, topLeft));
+        ASSERT_TRUE(tamsic::util::worldToScreen(static_cast<float>(width), static_cast<float>(height),
+            {halfWidth, -halfHeight + settings.boardOffset, qv::PuzzleView::BOARD_DEPTH},
+            view, projection, bottomRight));
+        // The corners come as fractions of the screen.
+        const float w = static_cast<float>(width);
+        const float h = static_cast<float>(height);
+        const ScreenRect boardRect{"board/", w * std::min(topLeft.x, bottomRight.x), h * std::min(topLeft.y, bottomRight.y),
+            w * std::max(topLeft.x, bottomRight.x), h * std::max(topLeft.y, bottomRight.y)};
+        EXPECT_GT(boardRect.right - boardRect.left, 0.1f * static_cast<float>(width));
+        std::vector<ScreenRect> withBoard = rects;
+        withBoard.push_back(boardRect);
+        EXPECT_EQ(overlapsBetweenMovies(withBoard), overlapsBetweenMovies(rects));
+    }
 }
 
 } // namespace
