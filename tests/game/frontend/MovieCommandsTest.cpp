@@ -43,8 +43,8 @@ Movie readMovie(const std::string& name)
         for (const auto& [code, command] : *commands)
             movie.sends.insert(command.command);
     }
-    for (const auto& command : data.clickCommands)
-        movie.sends.insert(command.command);
+    for (const auto& click : data.clickCommands)
+        movie.sends.insert(click.command.command);
     for (const auto& [method, definition] : data.methods) {
         movie.methods.insert(method);
         for (const auto& command : definition.sends)

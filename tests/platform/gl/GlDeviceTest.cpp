@@ -346,7 +346,9 @@ TEST_F(GlDeviceTest, EachFaceOfADdsCubeMapIsSampledInItsDirection)
         file.insert(file.end(), more.begin() + 128, more.end());
     }
     std::shared_ptr<GpuTexture> cube;
-    ASSERT_EQ(createCubeTextureFromFileInMemory(*m_device, file.data(), file.size(), cube), Result::Ok);
+    std::string problem;
+    ASSERT_EQ(createCubeTextureFromFileInMemory(*m_device, file.data(), file.size(), cube, problem), Result::Ok)
+        << problem;
     ASSERT_EQ(cube->kind(), GpuTexture::Kind::Cube);
     std::shared_ptr<Effect> sampled;
     std::string errors;
@@ -370,8 +372,8 @@ TEST_F(GlDeviceTest, EachFaceOfADdsCubeMapIsSampledInItsDirection)
     // A file cut short in its last face is refused, and said why.
     file.resize(file.size() - 8);
     std::shared_ptr<GpuTexture> cut;
-    EXPECT_NE(createCubeTextureFromFileInMemory(*m_device, file.data(), file.size(), cut), Result::Ok);
-    EXPECT_FALSE(m_problems.empty());
+    EXPECT_NE(createCubeTextureFromFileInMemory(*m_device, file.data(), file.size(), cut, problem), Result::Ok);
+    EXPECT_NE(problem.find("cannot hold"), std::string::npos) << problem;
 }
 
 // A back buffer of four samples smooths a slanted edge into shades between its two colours, which one
