@@ -1058,8 +1058,8 @@ TEST_F(ReferenceShotsTest, AWideWindowFilledToItsEdgesAndTheLocalCitysIdleAtTwoT
     expectShot("wide_match", {24, 20000});
     expectShot("city_idle_start", {24, 60});
     expectShot("city_idle_leaning", {24, 60});
-    EXPECT_FALSE(testsupport::matchesReference(m_folder / "city_idle_leaning.png", m_folder / "city_idle_start.png",
-                                               QV_TEST_OUTPUT_DIR, {24, 60}));
+    EXPECT_FALSE(testsupport::framesMatch(m_folder / "city_idle_leaning.png", m_folder / "city_idle_start.png",
+                                          QV_TEST_OUTPUT_DIR, {24, 60}));
 }
 
 // Each movie's calls in the order it got them, without the ones the script itself made.
