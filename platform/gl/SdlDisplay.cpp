@@ -210,6 +210,9 @@ bool SdlDisplay::applyMode(const gfx::PresentParameters& parameters, std::string
     if (parameters.windowed) {
         SDL_SetWindowFullscreen(m_window, 0);
         SDL_SetWindowSize(m_window, width, height);
+        if (!m_placed)
+            SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        m_placed = true;
     } else {
         SDL_DisplayMode wanted{};
         wanted.w = width;

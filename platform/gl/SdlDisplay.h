@@ -68,6 +68,8 @@ private:
     std::uint32_t m_backBufferHeight = 0;
     SdlPointer m_pointer;
     bool m_focused = false;
+    // The window is centred at its first size only; later sizes keep it where the player put it.
+    bool m_placed = false;
 };
 
 } // namespace platform::gl
