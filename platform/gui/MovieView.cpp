@@ -403,13 +403,13 @@ void MovieView::moveFocus(std::int32_t keyCode)
         return;
     // Sideways from one list to another stays on the same row, as lists side by side show one
     // thing's columns.
-    const std::optional<std::size_t> sameRow =
-        !vertical && m_focused && elements[*m_focused].kind == ElementKind::List ? m_selectedRow : std::nullopt;
+    const bool keepsRow = !vertical && m_focused && elements[*m_focused].kind == ElementKind::List && m_selectedRow;
+    const std::size_t row = keepsRow ? *m_selectedRow : 0;
     m_focused = best;
     m_selectedRow.reset();
     const std::size_t count = rows(elements[*best].id).size();
     if (elements[*best].kind == ElementKind::List && count > 0)
-        m_selectedRow = sameRow && *sameRow < count ? *sameRow : sign > 0 || !vertical ? 0 : count - 1;
+        m_selectedRow = keepsRow && row < count ? row : sign > 0 || !vertical ? 0 : count - 1;
 }
 
 void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
