@@ -234,7 +234,7 @@ std::string getProfileFolder()
 
 std::string makeProfileFolder()
 {
-    const std::string folder = platform::os::userFolder();
+    std::string folder = platform::os::userFolder(); // moved out when it is made
     if (!folder.empty() && platform::os::createFolder(folder))
         return folder;
     log(LogLevel::Error, L"Could not make the folder for player profiles: ", widePath(folder));
