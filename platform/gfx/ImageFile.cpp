@@ -307,6 +307,21 @@ Result readImageInfo(const std::uint8_t* bytes, std::size_t size, ImageInfo& inf
     return readImageInfo(bytes, size, info, problem);
 }
 
+namespace {
+
+// A texture just made takes the file's pixels; only a loaded one is handed out.
+Result loadFileInto(Device& device, std::shared_ptr<GpuTexture> texture, const std::uint8_t* bytes, std::size_t size,
+                    std::shared_ptr<GpuTexture>& out)
+{
+    const Result loaded = device.loadImage(*texture, bytes, size);
+    if (failed(loaded))
+        return loaded;
+    out = std::move(texture);
+    return Result::Ok;
+}
+
+} // namespace
+
 Result createTextureFromFileInMemory(Device& device, const std::uint8_t* bytes, std::size_t size,
                                      std::shared_ptr<GpuTexture>& out, std::string& problem)
 {
@@ -323,11 +338,7 @@ Result createTextureFromFileInMemory(Device& device, const std::uint8_t* bytes, 
                                              texture);
     if (failed(made))
         return made;
-    const Result loaded = device.loadImage(*texture, bytes, size);
-    if (failed(loaded))
-        return loaded;
-    out = std::move(texture);
-    return Result::Ok;
+    return loadFileInto(device, std::move(texture), bytes, size, out);
 }
 
 Result createTextureFromImage(Device& device, const Image& image, std::shared_ptr<GpuTexture>& out)
@@ -358,11 +369,7 @@ Result createCubeTextureFromFileInMemory(Device& device, const std::uint8_t* byt
     const Result made = device.createCubeTexture(info.width, info.mipLevels, 0, info.format, Pool::Managed, texture);
     if (failed(made))
         return made;
-    const Result loaded = device.loadImage(*texture, bytes, size);
-    if (failed(loaded))
-        return loaded;
-    out = std::move(texture);
-    return Result::Ok;
+    return loadFileInto(device, std::move(texture), bytes, size, out);
 }
 
 } // namespace platform::gfx
