@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/puzzleview/PuzzleControlContext.h"
+#include "game/client/puzzleview/PuzzleControlContext.h"
 
 namespace qv {
 

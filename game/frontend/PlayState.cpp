@@ -31,12 +31,12 @@
 #include "game/profile/PlayerProfileFiles.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/board/BoardScoreSettings.h"
-#include "game/puzzleview/GamePadPuzzleController.h"
-#include "game/puzzleview/MousePuzzleController.h"
-#include "game/puzzleview/PuzzleView.h"
+#include "game/client/puzzleview/GamePadPuzzleController.h"
+#include "game/client/puzzleview/MousePuzzleController.h"
+#include "game/client/puzzleview/PuzzleView.h"
 #include "game/ui/Cursor.h"
 #include "game/ui/PopupSystem.h"
-#include "game/world/GameView.h"
+#include "game/client/world/GameView.h"
 
 #include <cstdlib>
 #include <stdexcept>

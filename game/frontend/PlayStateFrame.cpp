@@ -20,7 +20,7 @@
 #include "game/context/GameContext.h"
 #include "game/frontend/MenuView.h"
 #include "game/ui/PopupSystem.h"
-#include "game/world/GameView.h"
+#include "game/client/world/GameView.h"
 #include "platform/gfx/Device.h"
 
 #include <array>

@@ -22,13 +22,13 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/PlayerProfileFiles.h"
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzleview/PuzzleController.h"
-#include "game/puzzleview/PuzzleView.h"
+#include "game/client/puzzleview/PuzzleController.h"
+#include "game/client/puzzleview/PuzzleView.h"
 #include "game/ui/Cursor.h"
-#include "game/world/City.h"
-#include "game/world/CityModelAnimationController.h"
-#include "game/world/GameView.h"
-#include "game/world/Globe.h"
+#include "game/client/world/City.h"
+#include "game/client/world/CityModelAnimationController.h"
+#include "game/client/world/GameView.h"
+#include "game/client/world/Globe.h"
 #include "platform/os/Clock.h"
 
 #include <algorithm>
@@ -622,7 +622,7 @@ void BaseGameModeClient::onPlayerJoined(Player& player)
     log(LogLevel::Trace, "BaseGameModeClient::onPlayerJoined() - Player: ", player.getName());
     if (player.getCity() != -1) {
         if (Globe* const globe = getGlobe())
-            globe->onPlayerJoined(player);
+            globe->onPlayerJoined(player, isLocalPlayer(player) ? PlayerSide::Local : PlayerSide::Other);
         tamsic::ConnectionList& connections = m_playerConnections[&player];
         connections.push_back(player.died.connect([this](Player& p) { onPlayerKilled(p); }));
         connections.push_back(player.readyChanged.connect([this](Player& p, bool ready) { updatePlayerReady(p, ready); }));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/abilityvisuals/AbilityVisualPools.h"
+#include "game/client/abilityvisuals/AbilityVisualPools.h"
 #include "game/client/systems/FoeRepairVisualizer.h"
 
 namespace qv {

@@ -11,9 +11,9 @@
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzleview/PuzzleView.h"
-#include "game/world/City.h"
-#include "game/world/CityModelAnimationController.h"
+#include "game/client/puzzleview/PuzzleView.h"
+#include "game/client/world/City.h"
+#include "game/client/world/CityModelAnimationController.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,9 +7,9 @@
 #include "game/context/UserSettings.h"
 #include "game/shared/Player.h"
 #include "game/ui/Cursor.h"
-#include "game/world/City.h"
-#include "game/world/GameView.h"
-#include "game/world/Globe.h"
+#include "game/client/world/City.h"
+#include "game/client/world/GameView.h"
+#include "game/client/world/Globe.h"
 
 namespace qv {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/abilityvisuals/AbilityClientContext.h"
+#include "game/client/abilityvisuals/AbilityClientContext.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/gui/GUI.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/abilityvisuals/ResourceAbilitySystemClient.h"
+#include "game/client/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/core/GameClient.h"
 #include "game/client/modes/HostMessageReader.h"
 #include "game/client/modes/OptionalMovie.h"
@@ -18,9 +18,9 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/board/Board.h"
-#include "game/puzzleview/PuzzleController.h"
-#include "game/world/City.h"
-#include "game/world/CityModelAnimationController.h"
+#include "game/client/puzzleview/PuzzleController.h"
+#include "game/client/world/City.h"
+#include "game/client/world/CityModelAnimationController.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/abilityvisuals/AbilityPool.h"
+#include "game/client/abilityvisuals/AbilityPool.h"
 #include "game/client/systems/RepairEffect.h"
 
 #include <cstddef>

@@ -7,8 +7,8 @@
 #include "game/client/systems/FoeRepairVisual.h"
 #include "game/context/GameContext.h"
 #include "game/shared/GameMessages.h"
-#include "game/world/City.h"
-#include "game/world/Globe.h"
+#include "game/client/world/City.h"
+#include "game/client/world/Globe.h"
 
 namespace qv {
 

@@ -294,7 +294,7 @@ TEST(ShippedModels, EveryMaterialNamesEachTextureItsEffectSamples)
 {
     const AssetNames names = collectAssetNames();
     for (const std::string_view assembled : {"shield_spawn_norrsken.bpm", "shield_idle_sphere.bpm", "shield_die_norrsken.bpm"})
-        ASSERT_TRUE(names.contains(std::string(assembled)) && names.at(std::string(assembled)).contains("game/world/CityShield.cpp"))
+        ASSERT_TRUE(names.contains(std::string(assembled)) && names.at(std::string(assembled)).contains("game/client/world/CityShield.cpp"))
             << assembled << " is not found where the code assembles it";
     std::size_t checked = 0;
     for (const auto& [name, namedBy] : names) {

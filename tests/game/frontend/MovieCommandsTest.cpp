@@ -134,8 +134,8 @@ const std::vector<Handler> HANDLERS = {
     {"game/frontend/IntroState.cpp", "IntroState::onGuiCommand", {"Intro.gfx"}},
     {"game/frontend/QuarvelGame.cpp", "QuarvelGame::onLoadingSequenceEvent", {"IntroLoadingScreen.gfx"}},
     {"game/ui/PopupSystem.cpp", "responseOfCommand", {"InfoBox.gfx"}},
-    {"game/world/City.cpp", "City::onHudCommand", {"CityInfo.gfx"}},
-    {"game/abilityvisuals/ResourceAbilityMenu.cpp", "ResourceAbilityMenu::onMenuCommand", {"ResourceAbilityMenuPC.gfx"}},
+    {"game/client/world/City.cpp", "City::onHudCommand", {"CityInfo.gfx"}},
+    {"game/client/abilityvisuals/ResourceAbilityMenu.cpp", "ResourceAbilityMenu::onMenuCommand", {"ResourceAbilityMenuPC.gfx"}},
     {"game/client/modes/BaseGameModeClient.cpp", "BaseGameModeClient::onGuiCommand",
      {"SetCountDownTime.gfx", "Chat.gfx", "GameLobbyMenu.gfx"}},
     {"game/client/modes/DefaultGameModeClient.cpp", "DefaultGameModeClient::onResultsCommand", {"ResultsScreen.gfx"}},
@@ -173,12 +173,12 @@ const std::map<std::string, std::map<std::string, std::vector<std::string>>> REC
      {{"m_hostGameMovie", {"GameCreationMultiPlayer.gfx"}}, {"gui", {"GameCreationMultiPlayer.gfx"}},
       {"m_serverListMovie", {"ServerList.gfx"}}, {"m_autoMatchMovie", {"AutoMatchMenu.gfx"}},
       {"sendRow", {"ServerList.gfx"}}}},
-    {"game/world/City.cpp", {{"m_hud", {"CityInfo.gfx"}}, {"invokeHud", {"CityInfo.gfx"}}}},
-    {"game/puzzleview/PuzzleHud.cpp",
+    {"game/client/world/City.cpp", {{"m_hud", {"CityInfo.gfx"}}, {"invokeHud", {"CityInfo.gfx"}}}},
+    {"game/client/puzzleview/PuzzleHud.cpp",
      {{"m_resourceBar", {"ResourceBar.gfx"}}, {"m_chainCombo", {"ChainCombo.gfx"}}, {"m_comboSize", {"SetComboSize.gfx"}}}},
-    {"game/abilityvisuals/TargetingSystem.cpp", {{"m_movie", {"TargetingSystem.gfx"}}}},
-    {"game/abilityvisuals/PuzzleLockAbilityVisualizer.cpp", {{"icon", {"PuzzleLock.gfx"}}}},
-    {"game/abilityvisuals/ResourceAbilityMenu.cpp", {{"movie", {"ResourceAbilityMenuPC.gfx"}}}},
+    {"game/client/abilityvisuals/TargetingSystem.cpp", {{"m_movie", {"TargetingSystem.gfx"}}}},
+    {"game/client/abilityvisuals/PuzzleLockAbilityVisualizer.cpp", {{"icon", {"PuzzleLock.gfx"}}}},
+    {"game/client/abilityvisuals/ResourceAbilityMenu.cpp", {{"movie", {"ResourceAbilityMenuPC.gfx"}}}},
     {"game/client/systems/DPCHud.cpp",
      {{"m_challenges", {"DPCChallenges.gfx"}}, {"m_missionTimer", {"DPCChallengesTimer.gfx"}},
       {"m_respawnTimer", {"DPCDeathMatchRespawnTimer.gfx"}}}},
@@ -203,7 +203,7 @@ const std::map<std::string, std::map<std::string, std::vector<std::string>>> REC
 // Calls whose method name is not written at the call: each passes on names its callers write, and
 // those calls are checked where they are written.
 const std::set<std::pair<std::string, std::string>> FORWARDING_CALLS = {
-    {"game/world/City.cpp", "m_hud"},
+    {"game/client/world/City.cpp", "m_hud"},
     {"game/frontend/MultiplayerView.cpp", "m_serverListMovie"},
 };
 

@@ -8,7 +8,7 @@
 #include "game/shared/Player.h"
 #include "game/profile/PlayerProfileFiles.h"
 #include "game/board/Board.h"
-#include "game/world/Globe.h"
+#include "game/client/world/Globe.h"
 #include "platform/gui/MovieView.h"
 #include "platform/gui/Utf.h"
 #include "support/LoopbackMatch.h"

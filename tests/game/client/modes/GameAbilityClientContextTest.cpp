@@ -6,9 +6,9 @@
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/ui/Cursor.h"
-#include "game/world/City.h"
-#include "game/world/CityModelAnimationController.h"
-#include "game/world/Globe.h"
+#include "game/client/world/City.h"
+#include "game/client/world/CityModelAnimationController.h"
+#include "game/client/world/Globe.h"
 #include "support/LoopbackAbilityMode.h"
 
 namespace clientmodetest {

@@ -4,8 +4,8 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/client/core/GameClient.h"
 #include "game/shared/GameMessages.h"
-#include "game/world/City.h"
-#include "game/world/Globe.h"
+#include "game/client/world/City.h"
+#include "game/client/world/Globe.h"
 #include "platform/audio/Event.h"
 #include "platform/audio/EventSystem.h"
 #include "support/LogCapture.h"
@@ -54,7 +54,7 @@ protected:
         ASSERT_NE(m_own, nullptr);
         // The context shares the client the match owns.
         m_context->m_gameClient = std::shared_ptr<qv::GameClient>(std::shared_ptr<qv::GameClient>{}, m_own->client());
-        m_globe->onPlayerJoined(*m_own->localPlayer());
+        m_globe->onPlayerJoined(*m_own->localPlayer(), qv::PlayerSide::Local);
         m_connections.push_back(m_own->client()->playerRemoved.connect(
             [this](qv::Player& player, qv::PlayerDeparture) { m_globe->removeCity(player); }));
     }
@@ -88,7 +88,7 @@ protected:
                 const qv::Player* const player = m_own->client()->getPlayerById(id);
                 return player != nullptr && player->getCity() == city;
             }));
-            m_globe->onPlayerJoined(*m_own->client()->getPlayerById(id));
+            m_globe->onPlayerJoined(*m_own->client()->getPlayerById(id), qv::PlayerSide::Other);
         }
         return id;
     }

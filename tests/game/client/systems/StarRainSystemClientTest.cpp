@@ -4,7 +4,7 @@
 #include "engine/particles/ParticleSystemEngine.h"
 #include "engine/particles/ParticleSystemEntity.h"
 #include "game/client/systems/StarRainSystemClient.h"
-#include "game/world/WorldResources.h"
+#include "game/client/world/WorldResources.h"
 
 namespace clientsystemstest {
 namespace {

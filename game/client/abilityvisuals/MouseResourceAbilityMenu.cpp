@@ -1,0 +1,92 @@
+#include "game/client/abilityvisuals/MouseResourceAbilityMenu.h"
+
+#include "engine/media/InputState.h"
+#include "engine/media/InputSystem.h"
+#include "engine/core/ConfigFile.h"
+#include "game/client/abilityvisuals/AbilityClientContext.h"
+#include "game/shared/Player.h"
+#include "game/client/puzzleview/PuzzleController.h"
+
+#include <cmath>
+
+namespace qv {
+
+AbilityMenuSettings MouseResourceAbilityMenu::readSettings(const tamsic::ConfigFile& rules)
+{
+    AbilityMenuSettings settings;
+    settings.cameraMoveDelay = readRulesTime(rules, "RAMMouseCameraMoveDelay", 0.3f);
+    settings.cameraZoomAmount = rules.getValue("RAMMouseCameraZoomAmount", 5.0f);
+    settings.cameraRotateAmount = rules.getValue("RAMMouseCameraRotateAmount", 5.0f);
+    settings.cameraRotateTime = readRulesTime(rules, "RAMMouseCameraRotateTime", 0.25f);
+    settings.radarSlideTime = readRulesTime(rules, "RadarSlideTime", 0.1f);
+    settings.guiScale = rules.getValue("RAMMouseGUIScale", 1.0f);
+    settings.guiOffset = rules.getValue("RAMMouseGUIOffset", 0.35f);
+    return settings;
+}
+
+MouseResourceAbilityMenu::MouseResourceAbilityMenu(AbilityClientContext& context, PuzzleController* controller)
+    : ResourceAbilityMenu(context, controller, readSettings(context.getRules()),
+                          static_cast<std::uint8_t>(context.getFlippedMouseButtons() != 0 ? 1 : 0), 0)
+{
+    m_hitRadius = context.getRules().getValue("RAMMouseGUIHitRadius", 0.1f);
+    const float hitOffset = context.getRules().getValue("RAMMouseGUIHitOffset", 0.3f);
+    for (std::int32_t i = 0; i < ISLANDS; ++i) {
+        const float angle = islandAngle(i);
+        m_hitCentres[static_cast<std::size_t>(i)] = {std::cos(angle) * hitOffset + 0.5f,
+                                                     std::sin(angle) * hitOffset + 0.5f};
+    }
+    m_settingsConnection = context.inputSettingsChanged().connect([this] {
+        setFlippedButtons(static_cast<std::uint8_t>(getContext().getFlippedMouseButtons() != 0 ? 1 : 0));
+    });
+}
+
+std::int32_t MouseResourceAbilityMenu::islandAt(float x, float y) const
+{
+    const float narrowing = ringWidthFactor();
+    for (std::int32_t i = 0; i < ISLANDS; ++i) {
+        const tamsic::Vector2& centre = m_hitCentres[static_cast<std::size_t>(i)];
+        const float dx = x - ((centre.x - 0.5f) * narrowing + 0.5f);
+        const float dy = y - centre.y;
+        if (std::sqrt(dx * dx + dy * dy) <= m_hitRadius)
+            return i;
+    }
+    return -1;
+}
+
+void MouseResourceAbilityMenu::update(float dt)
+{
+    PuzzleController* const controller = getController();
+    if (controller == nullptr || controller->isRowDragActive() || controller->isColumnDragActive())
+        return;
+    std::int32_t index = -1;
+    tamsic::InputSystem* const input = getContext().getInputSystem();
+    if (getContext().isGameInputEnabled() && input != nullptr) {
+        const tamsic::MouseState& mouse = input->getMouseState();
+        index = islandAt(mouse.x, mouse.y);
+    }
+    select(index, CameraMove::Follow);
+    if (index != -1) {
+        const Player* const pointed = getContext().getPlayerByGlobeSlot(getContext().getGlobeSlot(index));
+        const Player* const local = getContext().getLocalPlayer();
+        if (pointed != nullptr && local != nullptr && !pointed->isDead() &&
+            (local->getStateFlags() & PLAYER_STATE_MAY_USE_ABILITIES) != 0 &&
+            (pointed->getStateFlags() & PLAYER_STATE_TARGETABLE) != 0)
+            getContext().showAimCursor();
+    }
+    ResourceAbilityMenu::update(dt);
+}
+
+void MouseResourceAbilityMenu::activate()
+{
+    ResourceAbilityMenu::activate();
+    if (tamsic::InputSystem* const input = getContext().getInputSystem())
+        m_connections.push_back(input->mouseButtonUp.connect(this, &MouseResourceAbilityMenu::onMouseButtonUp));
+}
+
+void MouseResourceAbilityMenu::onMouseButtonUp(int button, int, int, float, float)
+{
+    if (button == 0 || button == 1)
+        releasePendingChoice();
+}
+
+} // namespace qv

@@ -1,0 +1,391 @@
+#include "game/client/abilityvisuals/ResourceAbilityMenu.h"
+
+#include "engine/media/SoundEvent.h"
+#include "engine/media/SoundSystem.h"
+#include "engine/core/ConfigFile.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISystem.h"
+#include "engine/network/NetworkMessage.h"
+#include "game/shared/AbilityTypes.h"
+#include "game/client/abilityvisuals/AbilityClientContext.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
+#include "game/client/puzzleview/PuzzleController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+namespace qv {
+namespace {
+
+constexpr float PI = std::numbers::pi_v<float>;
+
+// The four levels in the movie's order: Attack, Boost, Disrupt, Defense.
+constexpr std::array<ResourceKind, 4> STAR_KINDS = {
+    ResourceKind::Attack, ResourceKind::Boost, ResourceKind::Disrupt, ResourceKind::Defense};
+
+std::int32_t starLevel(std::int32_t amount)
+{
+    return static_cast<std::int32_t>(static_cast<float>(amount) / 6000.0f * 3.0f);
+}
+
+void playWithParameter(const AbilityClientContext& context, const std::string& path, const std::string& parameter,
+                       float value)
+{
+    tamsic::SoundSystem* const sound = context.getSoundSystem();
+    tamsic::SoundEvent event;
+    if (sound == nullptr || !sound->getEvent(path, event))
+        return;
+    event.setParameter(parameter, value);
+    event.start();
+}
+
+} // namespace
+
+float readRulesTime(const tamsic::ConfigFile& rules, const std::string& key, float defaultValue)
+{
+    const float value = rules.getValue(key, defaultValue);
+    if (std::isfinite(value) && value > 0.0f)
+        return value;
+    tamsic::util::log(tamsic::util::LogLevel::Warning, L"Game rule ", tamsic::util::toWide(key),
+                      L" must be above 0, using default value: ", defaultValue);
+    return defaultValue;
+}
+
+ResourceAbilityMenu::ResourceAbilityMenu(AbilityClientContext& context, PuzzleController* controller,
+                                         const AbilityMenuSettings& settings, std::uint8_t flippedButtons,
+                                         std::uint8_t padFlag)
+    : m_context(context),
+      m_controller(controller),
+      m_settings(settings),
+      m_flippedButtons(flippedButtons),
+      m_padFlag(padFlag)
+{
+    m_moveDelay.reset(settings.cameraMoveDelay);
+    m_slideTimer.reset(settings.radarSlideTime);
+    loadMovies();
+}
+
+ResourceAbilityMenu::~ResourceAbilityMenu() { m_connections.clear(); }
+
+float ResourceAbilityMenu::islandAngle(std::int32_t island)
+{
+    return static_cast<float>(island) / static_cast<float>(ISLANDS) * 2.0f * PI - PI / 2.0f;
+}
+
+float ResourceAbilityMenu::ringWidthFactor() const
+{
+    constexpr float LAID_OUT_ASPECT = 4.0f / 3.0f;
+    const tamsic::graphics::RenderSystem* const render = m_context.getRenderSystem();
+    if (render == nullptr || render->getRenderMode().height == 0)
+        return 1.0f;
+    const tamsic::graphics::RenderMode& mode = render->getRenderMode();
+    const float aspect = static_cast<float>(mode.width) / static_cast<float>(mode.height);
+    return std::min(1.0f, LAID_OUT_ASPECT / aspect);
+}
+
+void ResourceAbilityMenu::loadMovies()
+{
+    tamsic::gui::GUISystem* const gui = m_context.getGuiSystem();
+    for (std::int32_t i = 0; i < ISLANDS; ++i) {
+        std::shared_ptr<tamsic::gui::GUI> movie;
+        if (gui != nullptr)
+            movie = gui->loadGUI(MOVIE, tamsic::gui::AspectMode::Keep);
+        if (!movie) {
+            tamsic::util::log(tamsic::util::LogLevel::Error, L"Resource ability menu without its movie for island ", i);
+            continue;
+        }
+        const float angle = islandAngle(i);
+        movie->setScale(m_settings.guiScale);
+        movie->setPosition(std::cos(angle) * m_settings.guiOffset * ringWidthFactor() + 0.5f - movie->getWidth() / 2.0f,
+                           std::sin(angle) * m_settings.guiOffset + 0.5f - movie->getHeight() / 2.0f);
+        movie->hide(tamsic::gui::HiddenMovie::Stops);
+        movie->pause();
+        m_movies[static_cast<std::size_t>(i)] = std::move(movie);
+    }
+}
+
+void ResourceAbilityMenu::render(float elapsed)
+{
+    for (const auto& movie : m_movies)
+        if (movie)
+            movie->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
+}
+
+void ResourceAbilityMenu::hideAll()
+{
+    for (const auto& movie : m_movies)
+        if (movie)
+            movie->hide(tamsic::gui::HiddenMovie::Stops);
+}
+
+void ResourceAbilityMenu::activate()
+{
+    m_connections.clear();
+    if (Player* const local = m_context.getLocalPlayer()) {
+        m_connections.push_back(local->resourceChanged.connect(this, &ResourceAbilityMenu::onResourcesChanged));
+        onResourcesChanged(*local, ResourceKind::Attack, 0);
+    }
+    for (const auto& movie : m_movies)
+        if (movie)
+            m_connections.push_back(movie->commandSignal.connect(this, &ResourceAbilityMenu::onMenuCommand));
+    m_choicePending = false;
+}
+
+void ResourceAbilityMenu::stop()
+{
+    m_cameraElapsed = 0.0f;
+    m_selectedSlot = -1;
+    m_cameraMoving = false;
+    m_moveDelay.stop();
+    m_cameraCurrent = {};
+    m_choicePending = false;
+    hideAll();
+    m_connections.clear();
+}
+
+void ResourceAbilityMenu::update(float dt)
+{
+    updateCamera(dt);
+    if (m_slideTimer.isRunning() && !m_slideTimer.isFinished())
+        m_slideTimer.update(dt);
+}
+
+float ResourceAbilityMenu::getSlideFactor() const
+{
+    float f = 0.0f;
+    if (m_slideTimer.isRunning()) {
+        f = m_slideTimer.getElapsed() / m_slideTimer.getDuration();
+        if (m_slideClosing)
+            f = 1.0f - f;
+    }
+    return tamsic::util::clamp(f, 0.0f, 1.0f);
+}
+
+std::int32_t ResourceAbilityMenu::localIsland() const
+{
+    const Player* const local = m_context.getLocalPlayer();
+    return local != nullptr ? m_context.getIslandIndex(local->getGlobeSlot()) : -1;
+}
+
+bool ResourceAbilityMenu::isReachable(const Player& player) const
+{
+    if (player.isDead())
+        return false;
+    if ((player.getStateFlags() & PLAYER_STATE_TARGETABLE) != 0)
+        return true;
+    return &player == m_context.getLocalPlayer() && (player.getStateFlags() & PLAYER_STATE_LATE_JOINER) != 0;
+}
+
+bool ResourceAbilityMenu::mayAct(const Player* local) const
+{
+    return local != nullptr && !local->isDead() && (local->getStateFlags() & PLAYER_STATE_MAY_USE_ABILITIES) != 0;
+}
+
+void ResourceAbilityMenu::closeMenu(std::int32_t island, MenuOwner owner)
+{
+    if (island < 0 || island >= ISLANDS)
+        return;
+    const auto& movie = m_movies[static_cast<std::size_t>(island)];
+    if (!movie)
+        return;
+    movie->invokeMethod("HideStrategyMenu", "%d, %d, %d", owner == MenuOwner::Self ? 1 : 0,
+                        static_cast<std::int32_t>(m_flippedButtons), static_cast<std::int32_t>(m_padFlag));
+    movie->hide(tamsic::gui::HiddenMovie::Stops);
+}
+
+void ResourceAbilityMenu::showMenu(std::int32_t index, MenuOwner owner)
+{
+    const auto& movie = m_movies[static_cast<std::size_t>(index)];
+    if (!movie)
+        return;
+    movie->show();
+    movie->invokeMethod("ShowStrategyMenu", "%d, %d, %d", owner == MenuOwner::Self ? 1 : 0,
+                        static_cast<std::int32_t>(m_flippedButtons), static_cast<std::int32_t>(m_padFlag));
+    movie->invokeMethod("UpdateStarLevels", "%d, %d, %d, %d, %d", m_starLevels[0], m_starLevels[1], m_starLevels[2],
+                        m_starLevels[3], static_cast<std::int32_t>(m_padFlag));
+}
+
+void ResourceAbilityMenu::select(std::int32_t index, CameraMove cameraMove)
+{
+    Player* const local = m_context.getLocalPlayer();
+    Player* const selected = m_selectedSlot == -1 ? nullptr : m_context.getPlayerByGlobeSlot(m_selectedSlot);
+    const std::int32_t selectedIsland = m_selectedSlot == -1 ? -1 : m_context.getIslandIndex(m_selectedSlot);
+    const MenuOwner selectedOwner = selected != nullptr && selected == local ? MenuOwner::Self : MenuOwner::Other;
+
+    if (index < 0 || index >= ISLANDS) {
+        if (m_selectedSlot != -1) {
+            closeMenu(selectedIsland, selectedOwner);
+            m_selectedSlot = -1;
+            if (cameraMove == CameraMove::Follow)
+                resetCamera();
+        }
+        return;
+    }
+
+    Player* const pointed = m_context.getPlayerByGlobeSlot(m_context.getGlobeSlot(index));
+    const auto& movie = m_movies[static_cast<std::size_t>(index)];
+    const bool movieVisible = movie && movie->isVisible();
+    if (pointed != nullptr && selected == pointed && !isReachable(*pointed) && movieVisible) {
+        closeMenu(selectedIsland, selectedOwner);
+        return;
+    }
+    if (pointed != nullptr && mayAct(local)) {
+        const bool reachable = isReachable(*pointed);
+        const MenuOwner owner = pointed == local ? MenuOwner::Self : MenuOwner::Other;
+        if (selected == nullptr) {
+            if (reachable) {
+                showMenu(index, owner);
+                playSound(m_context, "global/sfx/strategy/ResourceAbilityMenuOpen");
+            }
+            m_selectedSlot = pointed->getGlobeSlot();
+            if (cameraMove == CameraMove::Follow)
+                this->moveCamera(index);
+        } else if (selected == pointed) {
+            if (!movieVisible && reachable) {
+                showMenu(index, owner);
+                playWithParameter(m_context, "global/sfx/strategy/ResourceAbilityMenuOver", "Location",
+                                  static_cast<float>(index));
+            }
+        } else {
+            closeMenu(selectedIsland, selectedOwner);
+            if (reachable) {
+                showMenu(index, owner);
+                playWithParameter(m_context, "global/sfx/strategy/ResourceAbilityMenuOver", "Location",
+                                  static_cast<float>(index));
+            }
+            m_selectedSlot = pointed->getGlobeSlot();
+            if (cameraMove == CameraMove::Follow)
+                this->moveCamera(index);
+        }
+        return;
+    }
+    if (selected != nullptr) {
+        closeMenu(selectedIsland, selectedOwner);
+        m_selectedSlot = -1;
+        if (cameraMove == CameraMove::Follow)
+            resetCamera();
+    }
+}
+
+void ResourceAbilityMenu::moveCamera(std::int32_t index)
+{
+    const std::int32_t previous = m_selectedIsland;
+    m_selectedIsland = index;
+    const std::int32_t own = localIsland();
+    if (own != -1 && index == own) {
+        m_slideTimer.reset(m_settings.radarSlideTime);
+        m_slideTimer.start();
+        m_slideClosing = false;
+    } else if (own != -1 && previous == own) {
+        m_slideTimer.reset(m_settings.radarSlideTime);
+        m_slideTimer.start();
+        m_slideClosing = true;
+    } else {
+        m_slideTimer.stop();
+        m_slideClosing = false;
+    }
+    m_cameraElapsed = 0.0f;
+    m_cameraMoving = true;
+    m_moveDelay.start();
+    m_cameraStart = m_cameraCurrent;
+    const float angle = static_cast<float>(index) * PI / 3.0f;
+    m_cameraTarget = {std::sin(angle) * m_settings.cameraRotateAmount, std::cos(angle) * m_settings.cameraRotateAmount,
+                      m_settings.cameraZoomAmount};
+}
+
+void ResourceAbilityMenu::resetCamera()
+{
+    const std::int32_t own = localIsland();
+    if (own != -1 && m_selectedIsland == own) {
+        m_slideTimer.reset(m_settings.radarSlideTime);
+        m_slideTimer.start();
+        m_slideClosing = true;
+    } else {
+        m_slideTimer.stop();
+        m_slideClosing = false;
+    }
+    m_cameraElapsed = 0.0f;
+    m_selectedIsland = -1;
+    m_cameraMoving = true;
+    m_moveDelay.stop();
+    m_cameraStart = m_cameraCurrent;
+    m_cameraTarget = {0.0f, 0.0f, 1.0f};
+}
+
+void ResourceAbilityMenu::updateCamera(float dt)
+{
+    if (!m_cameraMoving)
+        return;
+    if (m_moveDelay.isRunning()) {
+        m_moveDelay.update(dt);
+        if (!m_moveDelay.isFinished())
+            return;
+        m_moveDelay.stop();
+    }
+    m_cameraElapsed += dt;
+    const float t = m_cameraElapsed / m_settings.cameraRotateTime;
+    m_cameraCurrent = m_cameraStart + (m_cameraTarget - m_cameraStart) * tamsic::util::smoothStep(std::min(t, 1.0f));
+    if (t >= 1.0f) {
+        m_cameraCurrent = m_cameraTarget;
+        m_cameraMoving = false;
+        m_cameraElapsed = 0.0f;
+    }
+    tamsic::Matrix4 view;
+    tamsic::util::makeLookAtMatrix(view, m_cameraCurrent, {0.0f, 0.0f, m_context.getGlobePosition().z}, {0.0f, 1.0f, 0.0f},
+                                   tamsic::util::Handedness::Right);
+    m_context.setViewMatrix(view);
+}
+
+void ResourceAbilityMenu::onResourcesChanged(Player& player, ResourceKind kind, std::int32_t delta)
+{
+    for (std::size_t i = 0; i < STAR_KINDS.size(); ++i)
+        m_starLevels[i] = starLevel(player.getResource(STAR_KINDS[i]));
+    for (const auto& movie : m_movies)
+        if (movie)
+            movie->invokeMethod("UpdateStarLevels", "%d, %d, %d, %d, %d", m_starLevels[0], m_starLevels[1],
+                                m_starLevels[2], m_starLevels[3], static_cast<std::int32_t>(m_padFlag));
+    if (&player != m_context.getLocalPlayer())
+        return;
+    const std::int32_t amount = player.getResource(kind);
+    const std::int32_t level = starLevel(amount);
+    if (starLevel(amount - delta) < level)
+        playWithParameter(m_context, "global/sfx/puzzle/ResourceLevelReached", "Level", static_cast<float>(level));
+}
+
+void ResourceAbilityMenu::onMenuCommand(tamsic::gui::GUI*, const std::string& command, const std::string&)
+{
+    const Player* const local = m_context.getLocalPlayer();
+    if (local == nullptr || local->isDead() || m_selectedSlot == -1)
+        return;
+    const Player* const target = m_context.getPlayerByGlobeSlot(m_selectedSlot);
+    if (target == nullptr)
+        return;
+    const bool onSelf = target == local;
+    std::optional<ResourceKind> kind;
+    if (command == "Attack" && !onSelf)
+        kind = ResourceKind::Attack;
+    else if (command == "Boost" && onSelf)
+        kind = ResourceKind::Boost;
+    else if (command == "Disrupt" && !onSelf)
+        kind = ResourceKind::Disrupt;
+    else if (command == "Defense" && onSelf)
+        kind = ResourceKind::Defense;
+    if (!kind)
+        return;
+    tamsic::network::NetworkMessage request(msg::Game_PlayerResourceAbilityRequest);
+    request.writeInt8(target->getId());
+    request.writeInt8(toWire(*kind));
+    m_context.sendToHost(request);
+    if (m_controller != nullptr)
+        m_controller->disableInput(local->getBoardLockAxis() != LOCK_AXIS_NONE ? PuzzleController::Cursor::Hidden
+                                                                  : PuzzleController::Cursor::Shown);
+    m_choicePending = true;
+}
+
+} // namespace qv

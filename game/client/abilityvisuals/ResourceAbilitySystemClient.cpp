@@ -1,0 +1,614 @@
+#include "game/client/abilityvisuals/ResourceAbilitySystemClient.h"
+
+#include "engine/media/InputSystem.h"
+#include "engine/media/MusicSystem.h"
+#include "engine/media/SoundSystem.h"
+#include "engine/core/Log.h"
+#include "engine/network/NetworkMessage.h"
+#include "engine/particles/Effect.h"
+#include "engine/scene/Entity.h"
+#include "game/client/puzzleview/GamePadPuzzleController.h"
+#include "game/shared/AbilityTypes.h"
+#include "game/client/abilityvisuals/AbilityClientContext.h"
+#include "game/client/abilityvisuals/AbilityMessageReader.h"
+#include "game/client/abilityvisuals/AbilityVisualPools.h"
+#include "game/client/abilityvisuals/BlackHoleAbilityVisualizer.h"
+#include "game/client/abilityvisuals/GamepadResourceAbilityMenu.h"
+#include "game/client/abilityvisuals/MissileReflectorAbilityVisualizer.h"
+#include "game/client/abilityvisuals/MissileVisualizer.h"
+#include "game/client/abilityvisuals/MissileVisualizerManager.h"
+#include "game/client/abilityvisuals/MouseResourceAbilityMenu.h"
+#include "game/client/abilityvisuals/PowerUpAbilityVisualizer.h"
+#include "game/client/abilityvisuals/PuzzleLockAbilityVisualizer.h"
+#include "game/client/abilityvisuals/RadarJamAbilityVisualizer.h"
+#include "game/client/abilityvisuals/TargetingSystem.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/Player.h"
+#include "game/puzzle/PuzzleModel.h"
+#include "game/client/puzzleview/PuzzleController.h"
+#include "game/client/puzzleview/PuzzleView.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+namespace qv {
+namespace {
+
+using tamsic::network::NetworkMessage;
+
+const std::string ABILITY_USED_SOUND = "global/sfx/strategy/ResourceAbilityUsed";
+
+template <class Visual>
+std::shared_ptr<Visual> findVisual(const std::vector<std::shared_ptr<Visual>>& visuals, std::int32_t instanceId)
+{
+    const auto found = std::find_if(visuals.begin(), visuals.end(),
+                                    [instanceId](const auto& visual) { return visual->getInstanceId() == instanceId; });
+    return found == visuals.end() ? nullptr : *found;
+}
+
+template <class Visual>
+void dropDone(std::vector<std::shared_ptr<Visual>>& visuals)
+{
+    std::erase_if(visuals, [](const auto& visual) { return visual->isDone(); });
+}
+
+void dropped(const AbilityMessageReader& reader, const char* message, const char* reason)
+{
+    tamsic::util::log(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: ", message, L" of ability ",
+                      reader.getInstanceId(), L" (type ", reader.getType(), L") dropped: ", reason);
+}
+
+// Which players a Started message names: each type lays them out its own way, and the boosts and the
+// reflector act on their user only.
+bool readStartedPlayers(AbilityMessageReader& reader, std::uint8_t& senderId, std::uint8_t& targetId)
+{
+    reader.rewind();
+    const std::int32_t type = reader.getType();
+    if (type == ABILITY_STAR_GENERATOR) {
+        float duration = 0.0f;
+        reader.readFloat(duration);
+    }
+    reader.readUInt8(senderId);
+    targetId = senderId;
+    if (type != ABILITY_STAR_GENERATOR && type != ABILITY_MISSILE_BOOST && type != ABILITY_MISSILE_REFLECTOR)
+        reader.readUInt8(targetId);
+    const bool valid = reader.isValid();
+    reader.rewind();
+    return valid;
+}
+
+} // namespace
+
+ResourceAbilitySystemClient::ResourceAbilitySystemClient(AbilityClientContext& context, AbilityVisualPools& pools,
+                                                         GameClient& client, PuzzleModel& model,
+                                                         PuzzleController* controller, PuzzleView* view,
+                                                         GameModeType gameModeType)
+    : GameSystemClient(client), m_context(context), m_pools(pools), m_gameModeType(gameModeType), m_model(model),
+      m_controller(controller), m_view(view), m_self(std::make_shared<ResourceAbilitySystemClient*>(this))
+{
+    setPuzzleController(controller);
+    m_targetingSystem = std::make_shared<TargetingSystem>(context);
+    m_missiles = std::make_shared<MissileVisualizerManager>(context, pools.missiles());
+    if (m_gameModeType == GameModeType::Tutorial)
+        m_missiles->disableMusicCue();
+    const std::weak_ptr<ResourceAbilitySystemClient*> self = m_self;
+    const auto handle = [&context, self](std::uint32_t id, void (ResourceAbilitySystemClient::*handler)(const NetworkMessage&)) {
+        context.addMessageHandler(id, [self, handler](const NetworkMessage& message) {
+            if (const std::shared_ptr<ResourceAbilitySystemClient*> system = self.lock())
+                ((*system)->*handler)(message);
+        });
+    };
+    handle(msg::Game_PlayerResourceAbilityStarted, &ResourceAbilitySystemClient::onAbilityStarted);
+    handle(msg::Game_PlayerResourceAbilityUpdate, &ResourceAbilitySystemClient::onAbilityUpdate);
+    handle(msg::Game_PlayerResourceAbilityEnded, &ResourceAbilitySystemClient::onAbilityEnded);
+    m_connections.push_back(m_missiles->missileSwallowed.connect(this, &ResourceAbilitySystemClient::onMissileSwallowed));
+}
+
+ResourceAbilitySystemClient::~ResourceAbilitySystemClient()
+{
+    m_self.reset();
+    m_connections.clear();
+    clear();
+    m_missiles.reset();
+    m_targetingSystem.reset();
+    m_menu.reset();
+}
+
+void ResourceAbilitySystemClient::setPuzzleController(PuzzleController* controller)
+{
+    m_controller = controller;
+    tamsic::InputSystem* const input = m_context.getInputSystem();
+    if (m_context.isMouseControllerDisabled() && input != nullptr && input->isPadConnected(GamePadPuzzleController::PAD))
+        m_menu = std::make_shared<GamepadResourceAbilityMenu>(m_context, controller);
+    else
+        m_menu = std::make_shared<MouseResourceAbilityMenu>(m_context, controller);
+    if (isActive())
+        m_menu->activate();
+    for (const auto& lock : m_puzzleLocks)
+        lock->setPuzzleController(controller);
+}
+
+void ResourceAbilitySystemClient::setMenuBlocked(bool blocked)
+{
+    m_menuBlocked = blocked;
+    if (blocked)
+        m_menu->hideAll();
+}
+
+bool ResourceAbilitySystemClient::isMenuOpen() const { return m_menu->isOpen(); }
+
+void ResourceAbilitySystemClient::setGuiFrozen(bool frozen)
+{
+    if (m_targetingSystem && m_targetingSystem->hasMovie())
+        m_targetingSystem->setFrozen(frozen);
+}
+
+bool ResourceAbilitySystemClient::isReadable(const AbilityMessageReader& reader, const char* message) const
+{
+    if (reader.getType() < 0) {
+        tamsic::util::log(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: ", message,
+                          L" dropped: cut short");
+        return false;
+    }
+    if (reader.getType() > ABILITY_BLACK_HOLE) {
+        dropped(reader, message, "unknown ability type");
+        return false;
+    }
+    // The kind travels beside the type; a pair no ability has would play the wrong kind's effects.
+    const std::optional<ResourceKind> kind = reader.getKind();
+    if (!kind) {
+        dropped(reader, message, "its resource kind is no kind's number");
+        return false;
+    }
+    if (abilityTypeOf(*kind, reader.getType() % MAX_ABILITY_LEVEL + 1) != reader.getType()) {
+        dropped(reader, message, "its resource kind does not match its type");
+        return false;
+    }
+    return true;
+}
+
+bool ResourceAbilitySystemClient::isLocal(std::uint8_t playerId) const
+{
+    const Player* const local = m_context.getLocalPlayer();
+    return local != nullptr && local->getId() == playerId;
+}
+
+AbilityUser ResourceAbilitySystemClient::userOf(std::uint8_t senderId) const
+{
+    return isLocal(senderId) ? AbilityUser::Local : AbilityUser::Other;
+}
+
+void ResourceAbilitySystemClient::onAbilityStarted(const NetworkMessage& message)
+{
+    AbilityMessageReader reader(message);
+    if (!isReadable(reader, "Started message"))
+        return;
+    std::uint8_t senderId = 0;
+    std::uint8_t targetId = 0;
+    if (!readStartedPlayers(reader, senderId, targetId)) {
+        dropped(reader, "Started message", "cut short or not a number");
+        return;
+    }
+    startVisual(reader, senderId, targetId);
+
+    reader.rewind();
+    m_targetingSystem->onAbilityStarted(reader);
+    m_model.onAbilityStarted(reader.getType(), reader.getInstanceId(), message);
+    reader.rewind();
+    m_missiles->onAbilityStarted(reader);
+
+    if (isLocal(senderId)) {
+        if (!m_abilityUsed) {
+            m_abilityUsed = true;
+            if (tamsic::MusicSystem* const music = m_context.getMusicSystem())
+                music->setParameterValue(ABILITY_USED_MUSIC_PARAMETER, 1.0f);
+        }
+        playSound(m_context, ABILITY_USED_SOUND);
+    }
+    if (reader.getKind() == ResourceKind::Disrupt)
+        playDisruptThunder(targetId);
+}
+
+void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std::uint8_t senderId, std::uint8_t targetId)
+{
+    reader.rewind();
+    const std::int32_t type = reader.getType();
+    const std::int32_t instance = reader.getInstanceId();
+    const AbilityUser user = userOf(senderId);
+    const AbilityTarget targeted = isLocal(targetId) ? AbilityTarget::Local : AbilityTarget::Other;
+    std::uint8_t sender = 0;
+    std::uint8_t target = 0;
+    switch (type) {
+    case ABILITY_STAR_GENERATOR:
+        if (tamsic::SoundSystem* const sound = m_context.getSoundSystem()) {
+            if (!m_starGeneratorSound.isEmpty())
+                m_starGeneratorSound.stop();
+            if (sound->getEvent("/global/sfx/rsa/StarGeneratorActivated", m_starGeneratorSound)) {
+                m_starGeneratorSound.setParameter("RelativeTime", 0.0f);
+                m_starGeneratorSound.start();
+            }
+        }
+        return;
+    case ABILITY_MISSILE_BOOST: {
+        std::int32_t boosts = 0;
+        if (!reader.readUInt8(sender) || !reader.readInt32(boosts) || boosts < 0)
+            return dropped(reader, "Started message", "bad boost count");
+        if (m_view != nullptr)
+            m_view->setNumMissileBoostsLeft(boosts);
+        return;
+    }
+    case ABILITY_POWER_UP: {
+        float duration = 0.0f;
+        if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readFloat(duration))
+            return dropped(reader, "Started message", "cut short");
+        const auto city = m_context.getCityNode(target);
+        if (city && !findVisual(m_powerUps, instance))
+            m_powerUps.push_back(
+                std::make_shared<PowerUpAbilityVisualizer>(m_context, m_pools, instance, city, targeted, user));
+        return;
+    }
+    case ABILITY_MISSILE_ZAPPER:
+        playSound(m_context, "/global/sfx/rsa/MissileZapper");
+        return;
+    case ABILITY_MISSILE_REFLECTOR: {
+        bool reflected = false;
+        if (!reader.readUInt8(sender) || !reader.readBool(reflected))
+            return dropped(reader, "Started message", "cut short");
+        const auto city = m_context.getCityNode(sender);
+        if (!city || findVisual(m_reflectors, instance))
+            return;
+        try {
+            m_reflectors.push_back(
+                std::make_shared<MissileReflectorAbilityVisualizer>(m_context, m_pools, instance, city, user));
+            if (user == AbilityUser::Local && reflected)
+                m_missiles->onLocalKill();
+        } catch (const std::runtime_error& error) {
+            tamsic::util::log(tamsic::util::LogLevel::Error, error.what());
+        }
+        return;
+    }
+    case ABILITY_RADAR_JAM: {
+        if (!reader.readUInt8(sender) || !reader.readUInt8(target))
+            return dropped(reader, "Started message", "cut short");
+        if (m_context.getPlayerById(target) == nullptr || m_context.getLocalPlayer() == nullptr ||
+            targeted == AbilityTarget::Local)
+            return;
+        const auto city = m_context.getCityNode(target);
+        if (city && !findVisual(m_radarJams, instance))
+            m_radarJams.push_back(std::make_shared<RadarJamAbilityVisualizer>(m_context, m_pools, instance, city));
+        return;
+    }
+    case ABILITY_PUZZLE_LOCK: {
+        std::uint8_t axis = 0;
+        std::int32_t required = 0;
+        if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readUInt8(axis) || !reader.readInt32(required))
+            return dropped(reader, "Started message", "cut short");
+        if ((axis != LOCK_AXIS_ROWS && axis != LOCK_AXIS_COLUMNS) || required < 0)
+            return dropped(reader, "Started message", "bad lock axis or block count");
+        const auto city = m_context.getCityNode(target);
+        if (!city || m_context.getLocalPlayer() == nullptr || findVisual(m_puzzleLocks, instance))
+            return;
+        m_puzzleLocks.push_back(std::make_shared<PuzzleLockAbilityVisualizer>(
+            m_context, m_pools, m_controller, m_view, m_model, instance, city, required, axis, targeted, user));
+        return;
+    }
+    case ABILITY_BLACK_HOLE: {
+        float duration = 0.0f;
+        if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readFloat(duration))
+            return dropped(reader, "Started message", "cut short");
+        const auto city = m_context.getCityNode(target);
+        if (city && !findVisual(m_blackHoles, instance))
+            m_blackHoles.push_back(
+                std::make_shared<BlackHoleAbilityVisualizer>(m_context, m_pools, instance, city, targeted, user));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void ResourceAbilitySystemClient::onAbilityUpdate(const NetworkMessage& message)
+{
+    AbilityMessageReader reader(message);
+    if (!isReadable(reader, "Update message"))
+        return;
+    updateVisual(reader);
+    reader.rewind();
+    m_targetingSystem->onAbilityUpdate(reader);
+    m_model.onAbilityUpdated(reader.getType(), reader.getInstanceId(), message);
+}
+
+void ResourceAbilitySystemClient::updateVisual(AbilityMessageReader& reader)
+{
+    reader.rewind();
+    const std::int32_t instance = reader.getInstanceId();
+    std::uint8_t sender = 0;
+    std::uint8_t target = 0;
+    switch (reader.getType()) {
+    case ABILITY_MISSILE:
+    case ABILITY_TRIPLE_MISSILE:
+    case ABILITY_MONSTER_MISSILE:
+    case ABILITY_MISSILE_DEFENSE:
+        m_missiles->onAbilityUpdate(reader);
+        return;
+    case ABILITY_STAR_GENERATOR: {
+        float elapsed = 0.0f;
+        float duration = 0.0f;
+        bool restarted = false;
+        if (!reader.readFloat(elapsed) || !reader.readFloat(duration) || !reader.readBool(restarted) || duration <= 0.0f)
+            return dropped(reader, "Update message", "bad star generator time");
+        if (!m_starGeneratorSound.isEmpty())
+            m_starGeneratorSound.setParameter("RelativeTime", elapsed / duration);
+        if (restarted)
+            playSound(m_context, ABILITY_USED_SOUND);
+        return;
+    }
+    case ABILITY_MISSILE_BOOST: {
+        std::int32_t boosts = 0;
+        if (!reader.readInt32(boosts) || boosts < 0)
+            return dropped(reader, "Update message", "bad boost count");
+        if (m_view != nullptr)
+            m_view->setNumMissileBoostsLeft(boosts);
+        playSound(m_context, ABILITY_USED_SOUND);
+        return;
+    }
+    case ABILITY_POWER_UP: {
+        if (!reader.readUInt8(sender) || !reader.readUInt8(target))
+            return dropped(reader, "Update message", "cut short");
+        const AbilityUser user = userOf(sender);
+        if (user == AbilityUser::Local)
+            playSound(m_context, ABILITY_USED_SOUND);
+        if (const auto visual = findVisual(m_powerUps, instance))
+            visual->restart(user);
+        return;
+    }
+    case ABILITY_RADAR_JAM:
+        if (!reader.readUInt8(sender) || !reader.readUInt8(target))
+            return dropped(reader, "Update message", "cut short");
+        playDisruptThunder(target);
+        return;
+    case ABILITY_PUZZLE_LOCK: {
+        const auto visual = findVisual(m_puzzleLocks, instance);
+        if (!visual)
+            return;
+        bool renewed = false;
+        std::int32_t required = 0;
+        std::int32_t done = 0;
+        if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readBool(renewed) ||
+            !reader.readInt32(required) || !reader.readInt32(done))
+            return dropped(reader, "Update message", "cut short");
+        if (required < 0 || done < 0)
+            return dropped(reader, "Update message", "negative block count");
+        visual->onLockUpdate(required, done, userOf(sender));
+        if (renewed)
+            playDisruptThunder(target);
+        return;
+    }
+    case ABILITY_BLACK_HOLE: {
+        if (!reader.readUInt8(sender) || !reader.readUInt8(target))
+            return dropped(reader, "Update message", "cut short");
+        const auto visual = findVisual(m_blackHoles, instance);
+        if (!visual)
+            return;
+        visual->restart(userOf(sender));
+        playDisruptThunder(target);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void ResourceAbilitySystemClient::onAbilityEnded(const NetworkMessage& message)
+{
+    AbilityMessageReader reader(message);
+    if (!isReadable(reader, "Ended message"))
+        return;
+    endVisual(reader);
+    reader.rewind();
+    m_targetingSystem->onAbilityEnded(reader);
+    m_model.onAbilityEnded(reader.getType(), reader.getInstanceId(), message);
+    reader.rewind();
+    m_missiles->onAbilityEnded(reader);
+}
+
+void ResourceAbilitySystemClient::endVisual(AbilityMessageReader& reader)
+{
+    reader.rewind();
+    const std::int32_t instance = reader.getInstanceId();
+    switch (reader.getType()) {
+    case ABILITY_STAR_GENERATOR: {
+        bool transformed = false;
+        if (!reader.readBool(transformed))
+            return dropped(reader, "Ended message", "cut short");
+        if (!m_starGeneratorSound.isEmpty())
+            m_starGeneratorSound.stop();
+        playSound(m_context, transformed ? "/global/sfx/rsa/StarGeneratorTransformed" : "/global/sfx/rsa/StarGeneratorOver");
+        return;
+    }
+    case ABILITY_MISSILE_BOOST:
+        if (m_view != nullptr)
+            m_view->setNumMissileBoostsLeft(0);
+        return;
+    case ABILITY_POWER_UP:
+        if (const auto visual = findVisual(m_powerUps, instance))
+            visual->end();
+        return;
+    case ABILITY_RADAR_JAM:
+        if (const auto visual = findVisual(m_radarJams, instance))
+            visual->end();
+        return;
+    case ABILITY_PUZZLE_LOCK: {
+        const auto visual = findVisual(m_puzzleLocks, instance);
+        if (!visual)
+            return;
+        std::uint8_t target = 0;
+        bool solved = false;
+        if (!reader.readUInt8(target) || !reader.readBool(solved))
+            return dropped(reader, "Ended message", "cut short");
+        visual->end(solved ? PuzzleLockAbilityVisualizer::LockEnd::Solved
+                           : PuzzleLockAbilityVisualizer::LockEnd::TimeOver);
+        return;
+    }
+    case ABILITY_BLACK_HOLE:
+        if (const auto visual = findVisual(m_blackHoles, instance))
+            visual->end();
+        return;
+    default:
+        return;
+    }
+}
+
+void ResourceAbilitySystemClient::playDisruptThunder(std::uint8_t targetId)
+{
+    const auto city = m_context.getCityNode(targetId);
+    const Player* const player = m_context.getPlayerById(targetId);
+    if (!city || player == nullptr)
+        return;
+    AbilityPool<tamsic::scene::Effect>::Lease thunder = m_pools.disruptThunders().take();
+    if (!thunder)
+        return;
+    thunder->getRootEntity()->setParent(city);
+    thunder->start();
+    m_thunders.push_back(std::move(thunder));
+    tamsic::SoundSystem* const sound = m_context.getSoundSystem();
+    tamsic::SoundEvent event;
+    if (sound != nullptr && sound->getEvent("/global/sfx/gui/DisruptThunder", event)) {
+        event.setParameter("RelativeLocation", static_cast<float>(m_context.getIslandIndex(player->getGlobeSlot())));
+        event.start();
+    }
+}
+
+void ResourceAbilitySystemClient::onMissileSwallowed(std::int32_t globeSlot)
+{
+    const Player* const player = m_context.getPlayerByGlobeSlot(globeSlot);
+    if (player == nullptr)
+        return;
+    const auto city = m_context.getCityNode(player->getId());
+    if (!city)
+        return;
+    for (const auto& blackHole : m_blackHoles)
+        if (blackHole->getCity() == city) {
+            blackHole->onMissileSwallowed();
+            return;
+        }
+}
+
+void ResourceAbilitySystemClient::update(float dt)
+{
+    GameSystem::update(dt);
+    if (m_context.isMouseControllerDisabled() && m_context.isGamePadRumbleEnabled())
+        m_missiles->updateRumble(dt);
+    if (isActive() && !m_menuBlocked) {
+        m_menu->update(dt);
+        m_targetingSystem->update(dt, m_menu->getSlideFactor());
+    }
+    if (!m_menuBlocked)
+        m_missiles->update(dt);
+    for (const auto& visual : m_puzzleLocks)
+        visual->update(dt);
+    for (const auto& visual : m_reflectors)
+        visual->update(dt);
+    for (const auto& visual : m_blackHoles)
+        visual->update(dt);
+    for (const auto& visual : m_radarJams)
+        visual->update(dt);
+    for (const auto& visual : m_powerUps)
+        visual->update(dt);
+    for (const auto& thunder : m_thunders)
+        thunder->update(dt);
+    dropDone(m_puzzleLocks);
+    dropDone(m_blackHoles);
+    dropDone(m_radarJams);
+    dropDone(m_powerUps);
+    dropDone(m_reflectors);
+    std::erase_if(m_thunders, [](const AbilityPool<tamsic::scene::Effect>::Lease& thunder) {
+        if (!thunder->isStopped())
+            return false;
+        thunder->getRootEntity()->setParent(nullptr);
+        return true;
+    });
+}
+
+void ResourceAbilitySystemClient::preTick()
+{
+    m_missiles->preUpdate();
+    for (const auto& visual : m_puzzleLocks)
+        visual->preUpdate();
+    for (const auto& visual : m_reflectors)
+        visual->preUpdate();
+    for (const auto& visual : m_blackHoles)
+        visual->preUpdate();
+    for (const auto& visual : m_radarJams)
+        visual->preUpdate();
+    for (const auto& visual : m_powerUps)
+        visual->preUpdate();
+    for (const auto& thunder : m_thunders)
+        thunder->preUpdate();
+}
+
+void ResourceAbilitySystemClient::render(float alpha, float elapsed)
+{
+    const tamsic::Matrix4 view = m_context.getViewMatrix();
+    const tamsic::Matrix4 projection = m_context.getProjectionMatrix();
+    for (const auto& visual : m_blackHoles)
+        visual->render(elapsed, alpha, view, projection);
+    m_missiles->render(elapsed, alpha);
+    for (const auto& visual : m_puzzleLocks)
+        visual->render(elapsed, alpha, view, projection);
+    for (const auto& visual : m_reflectors)
+        visual->render(elapsed, alpha, view, projection);
+    for (const auto& visual : m_radarJams)
+        visual->render(elapsed, alpha, view, projection);
+    for (const auto& visual : m_powerUps)
+        visual->render(elapsed, alpha, view, projection);
+    for (const auto& thunder : m_thunders)
+        thunder->render(elapsed, alpha, view, projection);
+}
+
+void ResourceAbilitySystemClient::renderHud(float elapsed)
+{
+    for (const auto& visual : m_puzzleLocks)
+        visual->renderHud(elapsed);
+    m_targetingSystem->render(elapsed);
+    m_menu->render(elapsed);
+}
+
+void ResourceAbilitySystemClient::setRunning()
+{
+    GameSystem::setRunning();
+    m_targetingSystem->show();
+    m_menu->activate();
+}
+
+void ResourceAbilitySystemClient::stop()
+{
+    GameSystem::stop();
+    clear();
+}
+
+void ResourceAbilitySystemClient::clear()
+{
+    if (!m_starGeneratorSound.isEmpty())
+        m_starGeneratorSound.stop();
+    m_missiles->clear();
+    m_puzzleLocks.clear();
+    m_reflectors.clear();
+    m_radarJams.clear();
+    m_blackHoles.clear();
+    m_powerUps.clear();
+    for (const auto& thunder : m_thunders) {
+        thunder->stop(tamsic::scene::EffectStop::Remove);
+        thunder->getRootEntity()->setParent(nullptr);
+    }
+    m_thunders.clear();
+    m_targetingSystem->stop();
+    m_menu->stop();
+    tamsic::InputSystem* const input = m_context.getInputSystem();
+    if (input != nullptr && input->isPadConnected(GamePadPuzzleController::PAD))
+        input->setPadVibration(GamePadPuzzleController::PAD, 0.0f, 0.0f);
+    m_abilityUsed = false;
+}
+
+} // namespace qv

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "engine/media/SoundEvent.h"
+#include "engine/core/Connection.h"
+#include "game/client/abilityvisuals/AbilityPool.h"
+#include "game/client/abilityvisuals/AbilityUser.h"
+#include "game/shared/GameModeType.h"
+#include "game/shared/GameSystemClient.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tamsic::network {
+class NetworkMessage;
+}
+
+namespace tamsic::scene {
+class Effect;
+}
+
+namespace qv {
+
+class AbilityClientContext;
+class AbilityMessageReader;
+class AbilityVisualPools;
+class BlackHoleAbilityVisualizer;
+class MissileReflectorAbilityVisualizer;
+class MissileVisualizerManager;
+class PowerUpAbilityVisualizer;
+class PuzzleController;
+class PuzzleLockAbilityVisualizer;
+class PuzzleModel;
+class PuzzleView;
+class RadarJamAbilityVisualizer;
+class ResourceAbilityMenu;
+class TargetingSystem;
+
+// The client's side of the resource abilities: it turns the host's ability messages into sounds, the
+// ability visuals, the missiles, the radar's entries and the changes of the local board, and owns the
+// menu with which the local player spends his resources. Every rule is the host's; this only shows.
+class ResourceAbilitySystemClient : public GameSystemClient {
+public:
+    static constexpr const char* DISRUPT_EFFECT = "data/effects/disrupt_effect.pe";
+    static constexpr std::size_t DISRUPT_POOL_SIZE = 10;
+    // The music parameter that tells the score the local player has joined in.
+    static constexpr std::int32_t ABILITY_USED_MUSIC_PARAMETER = 2;
+
+    // The model, controller and view are the local player's; the controller may be null. Every
+    // visual leases from the pools, which outlive the system.
+    ResourceAbilitySystemClient(AbilityClientContext& context, AbilityVisualPools& pools, GameClient& client,
+                                PuzzleModel& model, PuzzleController* controller, PuzzleView* view,
+                                GameModeType gameModeType);
+    ~ResourceAbilitySystemClient() override;
+
+    void setPuzzleController(PuzzleController* controller);
+    void setMenuBlocked(bool blocked);
+    bool isMenuOpen() const;
+    void setGuiFrozen(bool frozen);
+
+    void stop() override;
+    void setRunning() override;
+    void update(float dt) override;
+    void preTick() override;
+    void render(float alpha, float elapsed) override;
+    void renderHud(float elapsed) override;
+
+    void onAbilityStarted(const tamsic::network::NetworkMessage& message);
+    void onAbilityUpdate(const tamsic::network::NetworkMessage& message);
+    void onAbilityEnded(const tamsic::network::NetworkMessage& message);
+    // The launcher's globe slot of a missile a black hole swallowed.
+    void onMissileSwallowed(std::int32_t globeSlot);
+
+    const std::shared_ptr<TargetingSystem>& getTargetingSystem() const { return m_targetingSystem; }
+    const std::shared_ptr<MissileVisualizerManager>& getMissileVisualizerManager() const { return m_missiles; }
+    const std::shared_ptr<ResourceAbilityMenu>& getMenu() const { return m_menu; }
+    const std::vector<std::shared_ptr<PuzzleLockAbilityVisualizer>>& getPuzzleLockVisuals() const { return m_puzzleLocks; }
+    const std::vector<std::shared_ptr<MissileReflectorAbilityVisualizer>>& getReflectorVisuals() const { return m_reflectors; }
+    const std::vector<std::shared_ptr<BlackHoleAbilityVisualizer>>& getBlackHoleVisuals() const { return m_blackHoles; }
+    const std::vector<std::shared_ptr<RadarJamAbilityVisualizer>>& getRadarJamVisuals() const { return m_radarJams; }
+    const std::vector<std::shared_ptr<PowerUpAbilityVisualizer>>& getPowerUpVisuals() const { return m_powerUps; }
+    std::size_t getRunningThunderCount() const { return m_thunders.size(); }
+    bool isAbilityUsed() const { return m_abilityUsed; }
+    bool isMenuBlocked() const { return m_menuBlocked; }
+
+private:
+    // Reads the head and says, with one line, why a message is dropped; false then.
+    bool isReadable(const AbilityMessageReader& reader, const char* message) const;
+    bool isLocal(std::uint8_t playerId) const;
+    AbilityUser userOf(std::uint8_t senderId) const;
+    void startVisual(AbilityMessageReader& reader, std::uint8_t senderId, std::uint8_t targetId);
+    void updateVisual(AbilityMessageReader& reader);
+    void endVisual(AbilityMessageReader& reader);
+    void playDisruptThunder(std::uint8_t targetId);
+    void clear();
+
+    AbilityClientContext& m_context;
+    AbilityVisualPools& m_pools;
+    GameModeType m_gameModeType;
+    PuzzleModel& m_model;
+    PuzzleController* m_controller;
+    PuzzleView* m_view;
+    std::vector<std::shared_ptr<PuzzleLockAbilityVisualizer>> m_puzzleLocks;
+    std::vector<std::shared_ptr<MissileReflectorAbilityVisualizer>> m_reflectors;
+    std::vector<std::shared_ptr<BlackHoleAbilityVisualizer>> m_blackHoles;
+    std::vector<std::shared_ptr<RadarJamAbilityVisualizer>> m_radarJams;
+    std::vector<std::shared_ptr<PowerUpAbilityVisualizer>> m_powerUps;
+    std::vector<AbilityPool<tamsic::scene::Effect>::Lease> m_thunders;
+    tamsic::SoundEvent m_starGeneratorSound;
+    std::shared_ptr<ResourceAbilityMenu> m_menu;
+    std::shared_ptr<TargetingSystem> m_targetingSystem;
+    std::shared_ptr<MissileVisualizerManager> m_missiles;
+    bool m_abilityUsed = false;
+    bool m_menuBlocked = false;
+    tamsic::ConnectionList m_connections;
+    // The session keeps the message handlers for as long as it lives; they reach this system only
+    // while it lives.
+    std::shared_ptr<ResourceAbilitySystemClient*> m_self;
+};
+
+} // namespace qv

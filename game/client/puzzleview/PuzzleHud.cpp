@@ -1,0 +1,139 @@
+#include "game/client/puzzleview/PuzzleHud.h"
+
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISystem.h"
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+constexpr float FEEDBACK_TOP = 0.3f;
+
+std::unique_ptr<tamsic::gui::GUI> load(tamsic::gui::GUISystem* guiSystem, const char* path)
+{
+    return guiSystem ? guiSystem->loadGUI(path, tamsic::gui::AspectMode::Stretch) : nullptr;
+}
+
+void placeFeedback(tamsic::gui::GUI* movie)
+{
+    if (!movie)
+        return;
+    movie->setScale(1.0f);
+    movie->setPosition(0.5f - movie->getWidth() / 2.0f, FEEDBACK_TOP);
+    movie->show();
+}
+
+} // namespace
+
+PuzzleHud::PuzzleHud(tamsic::gui::GUISystem* guiSystem)
+    : m_resourceBar(load(guiSystem, "data/gui/ResourceBar.gfx")),
+      m_comboSize(load(guiSystem, "data/gui/SetComboSize.gfx")),
+      m_chainCombo(load(guiSystem, "data/gui/ChainCombo.gfx"))
+{
+    placeFeedback(m_comboSize.get());
+    placeFeedback(m_chainCombo.get());
+}
+
+PuzzleHud::~PuzzleHud() = default;
+
+void PuzzleHud::showResources(std::int32_t attack, std::int32_t boost, std::int32_t defense, std::int32_t disrupt,
+                              BarLook look, float decreaseScoreTime)
+{
+    if (!m_resourceBar)
+        return;
+    if (look == BarLook::ChallengeScore) {
+        m_resourceBar->invokeMethod("ResourceUpdateDPC", "%d, %f", attack, decreaseScoreTime);
+        return;
+    }
+    m_resourceBar->invokeMethod("ResourceUpdate", "%s, %d", "attack", attack);
+    m_resourceBar->invokeMethod("ResourceUpdate", "%s, %d", "boost", boost);
+    m_resourceBar->invokeMethod("ResourceUpdate", "%s, %d", "defense", defense);
+    m_resourceBar->invokeMethod("ResourceUpdate", "%s, %d", "disrupt", disrupt);
+}
+
+void PuzzleHud::fadeOutResourceBar(float time)
+{
+    if (m_resourceBarFaded || !std::isfinite(time))
+        return;
+    if (m_resourceBar)
+        m_resourceBar->invokeMethod("FadeResourceBar", "%d, %f", 1, time);
+    m_resourceBarFaded = true;
+}
+
+void PuzzleHud::fadeInResourceBar(float time)
+{
+    if (!m_resourceBarFaded || !std::isfinite(time))
+        return;
+    if (m_resourceBar)
+        m_resourceBar->invokeMethod("FadeResourceBar", "%d, %f", 0, time);
+    m_resourceBarFaded = false;
+}
+
+void PuzzleHud::setNumMissileBoostsLeft(std::int32_t count)
+{
+    if (m_resourceBar)
+        m_resourceBar->invokeMethod("SetNumMissileBoostsLeft", "%d", count);
+}
+
+void PuzzleHud::showBoardCleared()
+{
+    if (m_chainCombo)
+        m_chainCombo->invokeMethod("AddBoardCleared", "");
+}
+
+void PuzzleHud::showCombos(std::int32_t comboCount, std::int32_t chain, LineCombo lineCombo)
+{
+    // The movies take the line combo as a 1 or a 0.
+    const std::int32_t line = lineCombo == LineCombo::Made ? 1 : 0;
+    if (chain == 0) {
+        if (m_comboSize)
+            m_comboSize->invokeMethod("pushComboElement", "%d,%d", comboCount, line);
+        return;
+    }
+    if (!m_chainCombo)
+        return;
+    if (chain == 1)
+        m_chainCombo->invokeMethod("ResetChain", "");
+    m_chainCombo->invokeMethod("AddChain", "%d", line);
+}
+
+void PuzzleHud::layoutResourceBar()
+{
+    if (!m_resourceBar)
+        return;
+    // At its authored scale the panel's text stays readable on the smallest screen; in the upper
+    // left corner it leaves the board, the cities' panels round the globe, the timer and the chat free.
+    m_resourceBar->setScale(1.0f);
+    m_resourceBar->setPosition(0.0f, 0.0f);
+}
+
+void PuzzleHud::render()
+{
+    for (tamsic::gui::GUI* movie : {m_resourceBar.get(), m_comboSize.get(), m_chainCombo.get()})
+        if (movie)
+            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Immediate);
+}
+
+void PuzzleHud::setFrozen(bool frozen)
+{
+    for (tamsic::gui::GUI* movie : {m_resourceBar.get(), m_comboSize.get(), m_chainCombo.get()})
+        if (movie)
+            movie->setFrozen(frozen);
+}
+
+void PuzzleHud::restartAll()
+{
+    for (tamsic::gui::GUI* movie : {m_resourceBar.get(), m_comboSize.get(), m_chainCombo.get()})
+        if (movie)
+            movie->restart();
+}
+
+void PuzzleHud::restartResourceBar()
+{
+    if (m_resourceBar)
+        m_resourceBar->restart();
+}
+
+} // namespace qv

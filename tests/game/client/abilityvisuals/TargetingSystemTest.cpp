@@ -1,0 +1,253 @@
+#include "game/client/abilityvisuals/TargetingSystem.h"
+
+#include "game/client/abilityvisuals/MissilePools.h"
+#include "game/shared/CityId.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/ResourceAbilityType.h"
+#include "tests/game/client/abilityvisuals/AbilityTestContext.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/MovieFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace qv {
+namespace {
+
+using tamsic::network::NetworkMessage;
+
+using abilitytest::abilityMessage;
+using abilitytest::flight;
+using abilitytest::missileUpdate;
+
+class TargetingSystemTest : public abilitytest::AbilityFixture {
+protected:
+    void SetUp() override
+    {
+        AbilityFixture::SetUp();
+        testsupport::writeMovie("data/gui/TargetingSystem.gfx", radarMovie());
+        addPlayer(1, 0);
+        addPlayer(2, 5, qv::toWire(qv::CityId::SlySub));
+        addPlayer(3, 2);
+        m_localId = 1;
+        m_players[0]->setResource(qv::ResourceKind::Defense, 2500);
+        m_radar = std::make_unique<TargetingSystem>(*this);
+        ASSERT_TRUE(m_radar->hasMovie());
+        m_radar->getMovie()->getMovieView().clearRecords();
+    }
+
+    static testsupport::MovieSource radarMovie()
+    {
+        testsupport::MovieSource source;
+        source.body = "method AddMissile nothing\nmethod UpdateMissile nothing\nmethod RemoveMissile nothing\n"
+                      "method SetReflectable nothing\nmethod SetRadarJam nothing\n";
+        return source;
+    }
+
+    void update(const NetworkMessage& message)
+    {
+        AbilityMessageReader reader(message);
+        m_radar->onAbilityUpdate(reader);
+    }
+
+    std::vector<std::string> radarCalls() const { return calls(*m_radar->getMovie()); }
+    std::ptrdiff_t countCalls(const std::string& method) const
+    {
+        const std::vector<std::string> names = radarCalls();
+        return std::count(names.begin(), names.end(), method);
+    }
+    void forget() { m_radar->getMovie()->getMovieView().clearRecords(); }
+
+    std::unique_ptr<TargetingSystem> m_radar;
+};
+
+TEST_F(TargetingSystemTest, ALaunchAtTheLocalPlayerIsShownWithItsProgressAndAWarning)
+{
+    MissileStateBlock state = flight(10.0f, 2.5f);
+    state.reflectable = 1;
+    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 40, state));
+    EXPECT_EQ(radarCalls(), (std::vector<std::string>{"UpdateMissile", "AddMissile", "SetReflectable"}));
+    const auto& recorded = m_radar->getMovie()->getMovieView().methodCalls();
+    EXPECT_EQ(recorded[0].arguments[1], platform::gui::Value(0.25));
+    EXPECT_EQ(recorded[1].arguments[1], platform::gui::Value(0)); // island 2: the left side
+    EXPECT_EQ(recorded[2].arguments[2], platform::gui::Value(2500));
+    EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 1);
+
+    forget();
+    update(missileUpdate(ABILITY_MISSILE, 8, MissileUpdateKind::Launched, 1, 3, 41, state));
+    EXPECT_TRUE(radarCalls().empty()) << "not aimed at the local player";
+
+    testsupport::LogCapture log(tamsic::util::LogLevel::Error);
+    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 40, state));
+    EXPECT_EQ(log.at(tamsic::util::LogLevel::Error), (std::vector<std::wstring>{L"Targeting system already has added missile!"}));
+}
+
+TEST_F(TargetingSystemTest, AMissileFromASlySubCityAppearsAfterTheDelayWithItsWarningThen)
+{
+    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 2, 1, 40, flight(10.0f, 0.0f)));
+    EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 0);
+    m_radar->update(1.9f, 0.0f);
+    EXPECT_EQ(countCalls("AddMissile"), 0);
+    m_radar->update(0.2f, 0.0f);
+    EXPECT_EQ(countCalls("AddMissile"), 1);
+    EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 1);
+}
+
+TEST_F(TargetingSystemTest, TheSlySubDelayIsTheRulesKeyAndNotAboveZeroGivesTheDefaultWithAWarning)
+{
+    EXPECT_FLOAT_EQ(m_radar->getSlySubDelay(), TargetingSystem::DEFAULT_SLY_SUB_DELAY);
+    const struct {
+        float value;
+        float delay;
+        std::size_t warnings;
+    } cases[] = {
+        {3.0f, 3.0f, 0},
+        {0.0f, 2.0f, 1},
+        {-1.0f, 2.0f, 1},
+        {std::numeric_limits<float>::infinity(), 2.0f, 1},
+    };
+    for (const auto& c : cases) {
+        testsupport::LogCapture log;
+        m_rules.setValue("CitySkillSlySubTargetingSystemDelayTime", c.value);
+        const TargetingSystem radar(*this);
+        EXPECT_FLOAT_EQ(radar.getSlySubDelay(), c.delay) << c.value;
+        EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"CitySkillSlySubTargetingSystemDelayTime"), c.warnings) << c.value;
+    }
+}
+
+TEST_F(TargetingSystemTest, UnderARadarJamMissilesAreAddedWithoutWarning)
+{
+    NetworkMessage jam = abilityMessage(msg::Game_PlayerResourceAbilityStarted, ABILITY_RADAR_JAM, 3);
+    jam.writeInt8(3);
+    jam.writeInt8(1);
+    AbilityMessageReader jamReader(jam);
+    m_radar->onAbilityStarted(jamReader);
+    EXPECT_TRUE(m_radar->isJammed());
+    EXPECT_EQ(starts("/global/sfx/rsa/RadarJamActive"), 1);
+    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 40, flight(10.0f, 0.0f)));
+    EXPECT_EQ(countCalls("AddMissile"), 1);
+    EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 0);
+
+    NetworkMessage ended = abilityMessage(msg::Game_PlayerResourceAbilityEnded, ABILITY_RADAR_JAM, 3);
+    ended.writeInt8(1);
+    AbilityMessageReader endReader(ended);
+    m_radar->onAbilityEnded(endReader);
+    EXPECT_FALSE(m_radar->isJammed());
+}
+
+// The first two parts wait for the breakup; only the third shows until then, and at the breakup it is
+// not sent a second time.
+TEST_F(TargetingSystemTest, ATripleMissileShowsOneBlipUntilItBreaksUp)
+{
+    for (const std::uint16_t id : {std::uint16_t{50}, std::uint16_t{51}, std::uint16_t{52}})
+        update(missileUpdate(ABILITY_TRIPLE_MISSILE, 9, MissileUpdateKind::Launched, 3, 1, id, flight(10.0f, 0.0f)));
+    EXPECT_EQ(countCalls("AddMissile"), 1);
+    EXPECT_EQ(m_radar->getEntries().size(), 1u);
+    EXPECT_EQ(m_radar->getEntries().begin()->first, 52);
+
+    forget();
+    update(missileUpdate(ABILITY_TRIPLE_MISSILE, 9, MissileUpdateKind::Changed, 3, 1, 52, flight(10.0f, 3.0f), true));
+    std::vector<std::int32_t> added;
+    for (const auto& call : m_radar->getMovie()->getMovieView().methodCalls())
+        if (call.method == "AddMissile")
+            added.push_back(std::get<std::int32_t>(call.arguments[0]));
+    EXPECT_EQ(added, (std::vector<std::int32_t>{50, 51}));
+    EXPECT_EQ(m_radar->getEntries().size(), 3u);
+    EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 2);
+}
+
+TEST_F(TargetingSystemTest, TriplesWaitingForTheirBreakupAreBoundedByThePool)
+{
+    testsupport::LogCapture log;
+    const auto firstPart = [&](std::int32_t instance) {
+        update(missileUpdate(ABILITY_TRIPLE_MISSILE, instance, MissileUpdateKind::Launched, 3, 1,
+                             static_cast<std::uint16_t>(instance), flight(10.0f, 0.0f)));
+    };
+    const auto pool = static_cast<std::int32_t>(MissilePools::SETS_PER_POOL);
+    for (std::int32_t instance = 0; instance <= pool; ++instance)
+        firstPart(instance);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Triple missile " + std::to_wstring(pool)), 1u);
+    // A triple already waiting still takes its parts.
+    update(missileUpdate(ABILITY_TRIPLE_MISSILE, 0, MissileUpdateKind::Launched, 3, 1, 1000, flight(10.0f, 0.0f)));
+    update(missileUpdate(ABILITY_TRIPLE_MISSILE, 0, MissileUpdateKind::Launched, 3, 1, 1001, flight(10.0f, 0.0f)));
+    EXPECT_EQ(m_radar->getEntries().count(1001), 1u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Triple missile "), 1u);
+}
+
+TEST_F(TargetingSystemTest, ReflectionsBringMissilesOnAndOffTheRadar)
+{
+    MissileStateBlock back = flight(8.0f, 1.0f);
+    back.reflected = 1;
+    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Changed, 3, 1, 60, back));
+    EXPECT_EQ(m_radar->getEntries().count(60), 1u);
+    EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 1);
+
+    forget();
+    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Changed, 1, 3, 60, back));
+    EXPECT_EQ(radarCalls(), (std::vector<std::string>{"RemoveMissile"}));
+    EXPECT_TRUE(m_radar->getEntries().empty());
+}
+
+TEST_F(TargetingSystemTest, PausedMissilesHoldTheirProgressAndABoostJumps)
+{
+    MissileStateBlock state = flight(10.0f, 2.0f);
+    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 40, state));
+    state.paused = 1;
+    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Changed, 3, 1, 40, state));
+    m_radar->update(1.0f, 0.0f);
+    EXPECT_FLOAT_EQ(m_radar->getEntries().at(40).progress.getProgress(), 0.2f);
+    state.paused = 0;
+    state.travelTime = 4.0f;
+    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Changed, 3, 1, 40, state));
+    EXPECT_FLOAT_EQ(m_radar->getEntries().at(40).progress.getProgress(), 0.5f);
+}
+
+TEST_F(TargetingSystemTest, TheLocalPlayersDeathClearsTheRadarOnTheNextUpdate)
+{
+    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 40, flight(10.0f, 0.0f)));
+    m_players[0]->setHealth(0);
+    forget();
+    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Changed, 3, 1, 40, flight(10.0f, 1.0f)));
+    EXPECT_EQ(radarCalls(), (std::vector<std::string>{"RemoveMissile"}));
+    EXPECT_TRUE(m_radar->getEntries().empty());
+}
+
+TEST_F(TargetingSystemTest, TheRadarSlidesByTheControllersPosition)
+{
+    m_radar->update(0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(m_radar->getMovie()->getPosition().second, 0.06f);
+    m_mouseControllerDisabled = true;
+    m_inputSettingsChanged.emit();
+    m_radar->update(0.0f, 0.5f);
+    EXPECT_FLOAT_EQ(m_radar->getMovie()->getPosition().second, -0.01f);
+}
+
+TEST_F(TargetingSystemTest, BadUpdatesFromTheHostAreDroppedWithALine)
+{
+    MissileStateBlock zeroTime = flight(0.0f, 0.0f);
+    MissileStateBlock badScale = flight(5.0f, 0.0f);
+    badScale.curveScale = 1.5f;
+    MissileStateBlock badExponent = flight(5.0f, 0.0f);
+    badExponent.curveExponent = -1.0f;
+    NetworkMessage cut = abilityMessage(msg::Game_PlayerResourceAbilityUpdate, ABILITY_MISSILE, 7);
+    cut.writeInt8(0);
+    cut.writeInt8(3);
+    const NetworkMessage bad[] = {
+        missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 40, zeroTime),
+        missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 41, badScale),
+        missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 42, badExponent),
+        cut,
+    };
+    for (const NetworkMessage& message : bad) {
+        testsupport::LogCapture log(tamsic::util::LogLevel::Error);
+        update(message);
+        EXPECT_EQ(log.at(tamsic::util::LogLevel::Error).size(), 1u);
+    }
+    EXPECT_TRUE(m_radar->getEntries().empty());
+    EXPECT_TRUE(radarCalls().empty());
+}
+
+} // namespace
+} // namespace qv
