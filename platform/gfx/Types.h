@@ -210,7 +210,7 @@ struct Vector4 {
     float w = 0.0f;
 };
 
-// Sixteen floats, row-major, row vectors (the translation is the fourth row).
+// Sixteen floats, row by row, for row vectors (RenderBackend.h).
 struct Matrix {
     std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };

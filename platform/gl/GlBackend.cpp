@@ -26,7 +26,7 @@ using gfx::RenderState;
 
 constexpr std::uint32_t ATTRIBUTE_SLOTS = 15;
 
-// A vertex of the sprite quad: D3D clip position and texture coordinates.
+// A vertex of the sprite quad: clip position and texture coordinates.
 struct SpriteVertex {
     float x, y, u, v;
 };
@@ -390,7 +390,6 @@ bool GlBackend::bindTarget(const gfx::Device& device)
 
 void GlBackend::applyViewport(const gfx::Viewport& viewport)
 {
-    // Rows count from the top in every target, so D3D's top-left rectangle is GL's as it stands.
     glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
                static_cast<GLsizei>(viewport.height));
     glDepthRange(viewport.minZ, viewport.maxZ);
@@ -422,8 +421,6 @@ void GlBackend::setState(RenderState state, std::uint32_t value)
         glDepthMask(value != 0 ? GL_TRUE : GL_FALSE);
         break;
     case RenderState::CullMode:
-        // The image is kept top row first, so what the viewer sees turning clockwise GL counts as
-        // counter-clockwise: D3D's clockwise culling keeps GL's clockwise faces in front.
         if (value == static_cast<std::uint32_t>(gfx::CullMode::None)) {
             glDisable(GL_CULL_FACE);
             break;
@@ -661,7 +658,6 @@ void GlBackend::present(const gfx::Device& device)
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->pictureFrameBuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         const bool scaled = width != m_backBuffer->width() || height != m_backBuffer->height();
-        // The back buffer's first row is the top: flipped into the window, whose first row is the bottom.
         glBlitFramebuffer(0, 0, static_cast<GLint>(m_backBuffer->width()), static_cast<GLint>(m_backBuffer->height()), 0,
                           static_cast<GLint>(height), static_cast<GLint>(width), 0, GL_COLOR_BUFFER_BIT,
                           scaled ? GL_LINEAR : GL_NEAREST);

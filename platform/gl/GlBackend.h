@@ -28,11 +28,8 @@ struct GlFrameStats {
     std::uint32_t skippedDraws = 0; // draws with no effect pass open: nothing to draw them with
 };
 
-// The OpenGL 3.3 core side of the device. Every target, the back buffer too, is a frame buffer
-// object whose first row is the image's top, as the code's D3D conventions mean it; viewports and
-// scissor rectangles keep their top-left coordinates, and present blits the back buffer upside
-// down into the window. A multisampled back buffer draws into a renderbuffer of its samples, resolved
-// into its texture before it is shown or read. Draws use the open effect pass's program; sprites use one of their own.
+// The OpenGL 3.3 core side of the device, translating the device's conventions as RenderBackend.h
+// states them. Draws use the open effect pass's program; sprites use one of their own.
 class GlBackend : public gfx::RenderBackend {
 public:
     GlBackend(std::shared_ptr<GlWindow> window, GlContextWatch context);
