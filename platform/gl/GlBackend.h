@@ -21,6 +21,9 @@ namespace platform::gl {
 class GlProgram;
 class GlTexture;
 
+// A value for every render state, indexed by the state.
+using RenderStateValues = std::array<std::uint32_t, gfx::RENDER_STATE_COUNT>;
+
 // Counts of one frame, for benchmarks.
 struct GlFrameStats {
     std::uint32_t drawCalls = 0;
@@ -56,10 +59,15 @@ public:
     std::uint32_t maxTextureSize() const { return m_maxTextureSize; }
 
 private:
-    // The GL states a draw depends on, as last set, so unchanged ones are not sent again.
+    // The GL states a draw depends on, as last set, so unchanged ones are not sent again; a state GL
+    // has not been sent yet holds its default.
     struct StateCache {
-        std::array<std::uint32_t, 10> renderStates{};
-        std::array<bool, 10> known{};
+        RenderStateValues renderStates{};
+        std::array<bool, gfx::RENDER_STATE_COUNT> known{};
+
+        std::uint32_t value(gfx::RenderState state) const { return renderStates[static_cast<std::size_t>(state)]; }
+        // Changed behind the cache's back: the next draw sends the state again.
+        void forget(gfx::RenderState state) { known[static_cast<std::size_t>(state)] = false; }
     };
 
     gfx::Result loadCubeFaces(gfx::GpuTexture& texture, const std::uint8_t* bytes, std::size_t size,
