@@ -103,7 +103,7 @@ public:
     virtual void clear(const Device& device, std::uint32_t flags, std::uint32_t color, float z, std::uint32_t stencil) = 0;
     virtual void draw(const Device& device, const DrawRequest& request) = 0;
     virtual void drawSprite(const Device& device, const SpriteRequest& request) = 0;
-    virtual void present(const Device& device) = 0;
+    virtual void present() = 0;
     // The window follows the new parameters (size, full screen, vertical sync).
     virtual Result reset(const PresentParameters& parameters, std::string& problem) = 0;
     // The frame last presented, rows from the top.

@@ -505,9 +505,8 @@ void GlBackend::uploadBuffer(gfx::GpuBuffer& buffer, GLenum target)
     object->markUploaded(buffer.revision());
 }
 
-bool GlBackend::bindVertices(const gfx::DeviceState& state, std::int32_t baseVertex)
+bool GlBackend::bindVertices(const gfx::DeviceState& state)
 {
-    (void)baseVertex;
     if (!state.streamSource || !state.vertexDeclaration)
         return false;
     uploadBuffer(*state.streamSource, GL_ARRAY_BUFFER);
@@ -584,7 +583,7 @@ void GlBackend::draw(const gfx::Device& device, const gfx::DrawRequest& request)
     const GlEffect* made = effect ? backendOf<GlEffect>(*effect) : nullptr;
     const GlProgram* program = made == nullptr ? nullptr : made->program(device.activePass());
     const gfx::DeviceState& state = device.state();
-    if (program == nullptr || !bindTarget(device) || !bindVertices(state, request.baseVertex)) {
+    if (program == nullptr || !bindTarget(device) || !bindVertices(state)) {
         ++m_frame.skippedDraws;
         return;
     }
@@ -663,9 +662,8 @@ void GlBackend::drawSprite(const gfx::Device& device, const gfx::SpriteRequest& 
     ++m_frame.drawCalls;
 }
 
-void GlBackend::present(const gfx::Device& device)
+void GlBackend::present()
 {
-    (void)device;
     if (m_backBuffer) {
         std::uint32_t width = 0;
         std::uint32_t height = 0;

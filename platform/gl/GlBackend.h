@@ -50,7 +50,7 @@ public:
                std::uint32_t stencil) override;
     void draw(const gfx::Device& device, const gfx::DrawRequest& request) override;
     void drawSprite(const gfx::Device& device, const gfx::SpriteRequest& request) override;
-    void present(const gfx::Device& device) override;
+    void present() override;
     gfx::Result reset(const gfx::PresentParameters& parameters, std::string& problem) override;
     bool readFrame(gfx::Image& out) override;
 
@@ -78,7 +78,7 @@ private:
     void setState(gfx::RenderState state, std::uint32_t value);
     // Sets the scissor rectangle while the scissor test is on, as last set.
     void applyScissor(const gfx::DeviceState& state);
-    bool bindVertices(const gfx::DeviceState& state, std::int32_t baseVertex);
+    bool bindVertices(const gfx::DeviceState& state);
     // Binds the texture to the unit, or a white one of the sampler's kind when there is none of that kind.
     bool bindTexture(const std::shared_ptr<gfx::GpuTexture>& texture, GLenum samplerType, GLint unit,
                      const gfx::Device& device);
