@@ -1,5 +1,34 @@
 #pragma once
 
+// How the sound library speaks, and how the mixer translates it
+//
+// The event system keeps the vocabulary of the event sound library the engine above was written
+// against: a sound designer's projects of events, categories, reverb presets and music cues, driven
+// by name. It keeps every setting so a caller's doings can be read back; the mixer below it turns them
+// into sound when the machine has an output, and nothing above the platform sees the mixer.
+//
+// Results. Every call answers with a Result, which errorText names.
+// Paths. Events, groups and categories are named by path ("global/sfx/click"), the same with or
+//   without a leading "/"; an event or group path is searched in every loaded project.
+// Instances. An event hands out at most its "max" instances; a stopped one stays Stopping until the
+//   next update and is free for reuse after it.
+// Volumes and pause. Volumes are linear gains 0..1. An instance sounds at its own volume times every
+//   category's up to "master", and is paused while any of them is.
+// Parameters. An event's parameters are named floats; its recipe in the bank maps each onto a pitch
+//   ratio, a pan or a level (a cue's onto its accent layer). A parameter the recipe does not map
+//   changes nothing that is heard.
+// Reverb. Properties are in the library's units (levels in millibels, -10000 for none, decay in
+//   seconds). The mixer hears the room level as its wet gain (10^(room / 2000), at most 1) and the
+//   decay time; the other properties are kept for reading back only.
+// Music. Cues and music parameters are numbers; the cue begun last sounds until it ends. The mixer
+//   loops the cue's recipe and mixes in its accent layer as far as the parameters mapped onto it ask.
+// Output. Drivers, speaker modes, DSP buffers and the software format are kept as set; the machine
+//   (AudioMachine.h) says which drivers exist and what fails on it. Whatever the format, the mixer
+//   makes 48 kHz stereo floats, sent to the sound device in blocks of the DSP buffer's length (256..4096 frames), or
+//   written to a 16-bit WAV file as the game time of the updates passes.
+// Sounds. Nothing is read from sample files: each project's sounds are synthesized from the bank beside
+//   it (the project's file name with ".bank" in place of its extension), each when it first plays.
+
 #include "platform/audio/AudioResult.h"
 #include "platform/audio/Event.h"
 #include "platform/audio/EventCategory.h"
@@ -18,12 +47,10 @@
 
 namespace platform::audio {
 
-// The event sound library. It keeps every setting, so what a caller did can be read back; paths of
-// events and groups are searched in every loaded project. Headless (the machine's output Silent, or
-// the output type NoSound) it mixes nothing. Otherwise init opens the machine's output, the sound device
-// or a WAV file, and each project's sounds are synthesized from the bank beside it (the project's
-// file name with ".bank" in place of its extension), each when it first plays; an output that does not open leaves the system
-// silent with the reason kept, and so does a bank that is missing or refused for the events of its project.
+// The event sound library. Headless (the machine's output Silent, or the output type NoSound) it mixes
+// nothing. Otherwise init opens the machine's output, the sound device or a WAV file; an output that
+// does not open leaves the system silent with the reason kept, and so does a bank that is missing or
+// refused for the events of its project.
 class EventSystem {
 public:
     static Result create(std::unique_ptr<EventSystem>& system);

@@ -49,7 +49,7 @@ private:
     std::map<std::string, EventPool> m_events;
 };
 
-// Paths name the same thing with or without a leading "/".
+// The path without a leading "/".
 std::string normalizePath(const std::string& path);
 
 } // namespace platform::audio

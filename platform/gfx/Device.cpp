@@ -198,11 +198,9 @@ Result Device::createCubeTexture(std::uint32_t edge, std::uint32_t levels, std::
 }
 
 Result Device::createDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
-                                         std::int32_t multisampleType, std::uint32_t multisampleQuality,
-                                         bool discard, std::shared_ptr<Surface>& out)
+                                         std::int32_t multisampleType, std::uint32_t /*multisampleQuality*/,
+                                         bool /*discard*/, std::shared_ptr<Surface>& out)
 {
-    (void)multisampleQuality;
-    (void)discard;
     Result failure = Result::Ok;
     if (takeCreationFailure(failure))
         return failure;
@@ -276,7 +274,7 @@ Result Device::present()
         return Result::InvalidCall;
     ++m_presentCount;
     if (m_backend)
-        m_backend->present(*this);
+        m_backend->present();
     trimRecords();
     return Result::Ok;
 }
@@ -318,10 +316,9 @@ Result Device::drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std:
     return Result::Ok;
 }
 
-Result Device::drawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t minIndex,
+Result Device::drawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t /*minIndex*/,
                                     std::uint32_t vertexCount, std::uint32_t startIndex, std::uint32_t primitiveCount)
 {
-    (void)minIndex;
     if (!m_inScene || !m_state.streamSource || !m_state.indices)
         return Result::InvalidCall;
     DrawCall draw;

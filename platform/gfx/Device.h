@@ -55,6 +55,7 @@ public:
                          Format format, Pool pool, std::shared_ptr<GpuTexture>& out);
     Result createCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format, Pool pool,
                              std::shared_ptr<GpuTexture>& out);
+    // The multisample quality and the discard choice are taken and change nothing.
     Result createDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
                                      std::int32_t multisampleType, std::uint32_t multisampleQuality, bool discard,
                                      std::shared_ptr<Surface>& out);
@@ -70,6 +71,7 @@ public:
     const Viewport& getViewport() const { return m_state.viewport; }
 
     Result drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount);
+    // The lowest index is taken and not needed: the indices are read as they are.
     Result drawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t minIndex,
                                 std::uint32_t vertexCount, std::uint32_t startIndex, std::uint32_t primitiveCount);
 

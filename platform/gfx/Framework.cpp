@@ -87,11 +87,8 @@ Framework::~Framework()
     shutdown(0);
 }
 
-Result Framework::init(CommandLine commandLine, MessageBoxes messageBoxes, Threading threading)
+Result Framework::init(CommandLine /*commandLine*/, MessageBoxes /*messageBoxes*/, Threading /*threading*/)
 {
-    (void)commandLine;
-    (void)messageBoxes;
-    (void)threading;
     if (HeadlessMachine::current().failInit)
         return Result::Fail;
     m_initialized = true;
@@ -106,10 +103,8 @@ void Framework::setCursorSettings(FullscreenCursor cursor, CursorClip clip)
     m_clipCursorInFullscreen = clip == CursorClip::InsideWindow;
 }
 
-Result Framework::createWindow(const std::wstring& title, std::int32_t x, std::int32_t y)
+Result Framework::createWindow(const std::wstring& title, std::int32_t /*x*/, std::int32_t /*y*/)
 {
-    (void)x;
-    (void)y;
     if (!m_initialized)
         return Result::InvalidCall;
     if (HeadlessMachine::current().failCreateWindow)
@@ -227,10 +222,9 @@ Result Framework::findValidDeviceSettings(DeviceSettings& settings, const MatchO
     return Result::Ok;
 }
 
-Result Framework::createDeviceFromSettings(const DeviceSettings& settings, Input input, WindowClip windowClip)
+Result Framework::createDeviceFromSettings(const DeviceSettings& settings, Input /*input*/,
+                                           WindowClip /*windowClip*/)
 {
-    (void)input;
-    (void)windowClip;
     const HeadlessMachine& machine = HeadlessMachine::current();
     if (!m_initialized || !m_window)
         return Result::InvalidCall;

@@ -66,6 +66,7 @@ public:
     enum class FullscreenCursor : std::uint8_t { Hidden, Shown };
     enum class CursorClip : std::uint8_t { Free, InsideWindow };
     void setCursorSettings(FullscreenCursor cursor, CursorClip clip);
+    // The position is taken and not used: a window on screen opens centred at its first size.
     Result createWindow(const std::wstring& title, std::int32_t x, std::int32_t y);
 
     // Fills in and corrects settings as the match options allow; fails when the machine has no

@@ -1,5 +1,6 @@
 #include "platform/gfx/ImageFile.h"
 
+#include "platform/gfx/DdsHeader.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/GpuTexture.h"
 
@@ -12,9 +13,6 @@ namespace {
 
 constexpr std::uint32_t MAX_TEXTURE_SIZE = 16384;
 
-constexpr std::size_t DDS_HEADER_END = 128;
-constexpr std::uint32_t DDS_PIXEL_FORMAT_FOURCC = 0x4;
-constexpr std::uint32_t DDS_CAPS2_CUBEMAP = 0x200;
 constexpr std::uint64_t CUBE_FACES = 6;
 
 // The densest each compressed format packs its pixels, so a file's size bounds the picture it holds.
@@ -68,16 +66,16 @@ bool holds(const char* format, std::size_t size, std::uint64_t needed, std::uint
 }
 
 // The bytes of a DDS file's top level: 4 x 4 blocks when compressed, else the stated bits a pixel.
-bool ddsTopLevelBytes(const std::uint8_t* bytes, const ImageInfo& info, std::uint64_t& levelBytes, std::string& problem)
+bool ddsTopLevelBytes(const DdsHeader& header, const ImageInfo& info, std::uint64_t& levelBytes, std::string& problem)
 {
     const std::uint64_t width = info.width;
     const std::uint64_t height = info.height;
-    if ((readLe32(bytes + 80) & DDS_PIXEL_FORMAT_FOURCC) != 0) {
+    if (header.compressed) {
         const std::uint64_t blockBytes = info.format == Format::Dxt1 ? 8 : 16;
         levelBytes = ((width + 3) / 4) * ((height + 3) / 4) * blockBytes;
         return true;
     }
-    const std::uint32_t bitCount = readLe32(bytes + 88);
+    const std::uint32_t bitCount = header.bitCount;
     if (bitCount == 0 || bitCount > 32 || bitCount % 8 != 0) {
         problem = "DDS with " + std::to_string(bitCount) + " bits a pixel";
         return false;
@@ -88,36 +86,34 @@ bool ddsTopLevelBytes(const std::uint8_t* bytes, const ImageInfo& info, std::uin
 
 bool readDds(const std::uint8_t* bytes, std::size_t size, ImageInfo& info, std::string& problem)
 {
-    if (size < DDS_HEADER_END || readLe32(bytes + 4) != 124) {
-        problem = "DDS header cut short";
+    DdsHeader header;
+    if (!readDdsHeader(bytes, size, header, problem))
         return false;
-    }
     info.fileType = ImageInfo::FileType::Dds;
-    info.height = readLe32(bytes + 12);
-    info.width = readLe32(bytes + 16);
-    info.mipLevels = readLe32(bytes + 28);
-    const std::uint32_t pixelFlags = readLe32(bytes + 80);
-    const std::uint32_t fourCc = readLe32(bytes + 84);
-    if ((pixelFlags & DDS_PIXEL_FORMAT_FOURCC) != 0) {
-        const Format format = static_cast<Format>(fourCc);
+    info.height = header.height;
+    info.width = header.width;
+    info.mipLevels = header.mipMapCount;
+    if (header.compressed) {
+        const auto format = static_cast<Format>(header.fourCc);
         if (format != Format::Dxt1 && format != Format::Dxt3 && format != Format::Dxt5) {
             problem = "DDS with an unknown compression";
             return false;
         }
         info.format = format;
     }
-    info.isCube = (readLe32(bytes + 112) & DDS_CAPS2_CUBEMAP) != 0;
+    info.isCube = header.cube;
     return true;
 }
 
 // The top level of each face must be in the file: the bytes are stored as they are drawn.
 bool ddsHolds(const std::uint8_t* bytes, std::size_t size, const ImageInfo& info, std::string& problem)
 {
+    DdsHeader header;
     std::uint64_t levelBytes = 0;
-    if (!ddsTopLevelBytes(bytes, info, levelBytes, problem))
+    if (!readDdsHeader(bytes, size, header, problem) || !ddsTopLevelBytes(header, info, levelBytes, problem))
         return false;
     const std::uint64_t faces = info.isCube ? CUBE_FACES : 1;
-    return holds("DDS", size, DDS_HEADER_END + faces * levelBytes, size, info, problem);
+    return holds("DDS", size, DdsHeader::END + faces * levelBytes, size, info, problem);
 }
 
 bool readPng(const std::uint8_t* bytes, std::size_t size, ImageInfo& info, std::string& problem)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -75,6 +76,9 @@ enum class RenderState : std::uint32_t {
     Lighting,
     LocalViewer,
 };
+
+// Tables indexed by a render state have this many rows.
+constexpr std::size_t RENDER_STATE_COUNT = static_cast<std::size_t>(RenderState::LocalViewer) + 1;
 
 enum class CullMode : std::uint32_t { None = 1, Clockwise = 2, CounterClockwise = 3 };
 
@@ -210,7 +214,7 @@ struct Vector4 {
     float w = 0.0f;
 };
 
-// Sixteen floats, row-major, row vectors (the translation is the fourth row).
+// Sixteen floats, row by row, for row vectors (RenderBackend.h).
 struct Matrix {
     std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };

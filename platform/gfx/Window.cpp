@@ -42,9 +42,8 @@ bool Window::peekMessage(WindowMessage& message, Peek peek)
     return true;
 }
 
-void Window::translateMessage(const WindowMessage& message)
+void Window::translateMessage(const WindowMessage& /*message*/)
 {
-    (void)message;
 }
 
 std::int64_t Window::dispatchMessage(const WindowMessage& message)

@@ -3,31 +3,25 @@
 #include "platform/gfx/NativeDisplay.h"
 #include "platform/gl/SdlDisplay.h"
 
-#include <string>
-
 namespace platform::gl {
 
-DrawingSide chooseDrawingSide(AskedSide asked, std::ostream& errors)
+DrawingChoice chooseDrawingSide(AskedSide asked)
 {
-    if (asked == AskedSide::Headless) {
-        errors << "Quarvel runs headless: --headless was given" << std::endl;
-        return DrawingSide::Headless;
-    }
+    if (asked == AskedSide::Headless)
+        return DrawingChoice{DrawingSide::Headless, {}};
     SdlDisplay::Outcome outcome = SdlDisplay::Outcome::NoDisplay;
     std::string reason;
     std::shared_ptr<SdlDisplay> display = SdlDisplay::open(outcome, reason);
     switch (outcome) {
     case SdlDisplay::Outcome::Opened:
         gfx::NativeDisplay::install(std::move(display));
-        return DrawingSide::Screen;
+        return DrawingChoice{DrawingSide::Screen, {}};
     case SdlDisplay::Outcome::NoDisplay:
-        errors << "Quarvel runs headless: " << reason << std::endl;
-        return DrawingSide::Headless;
+        return DrawingChoice{DrawingSide::Headless, reason};
     case SdlDisplay::Outcome::Unusable:
-        errors << "Quarvel cannot draw: " << reason << std::endl;
-        return DrawingSide::Unusable;
+        return DrawingChoice{DrawingSide::Unusable, reason};
     }
-    return DrawingSide::Headless;
+    return DrawingChoice{DrawingSide::Headless, reason};
 }
 
 void releaseDrawingSide()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
+#include <string>
 
 namespace platform::gl {
 
@@ -14,10 +14,16 @@ enum class DrawingSide {
 // What the command line asked for: the screen where there is one, or headless in any case.
 enum class AskedSide : std::uint8_t { ScreenIfAble, Headless };
 
+// The side chosen, and why it is not the screen when a display was looked for and not used
+// (empty when headless was asked for).
+struct DrawingChoice {
+    DrawingSide side = DrawingSide::Headless;
+    std::string reason;
+};
+
 // Chosen once at start. The screen when a display opens with OpenGL 3.3 core, unless headless is
-// asked for; otherwise one line on the error stream says that the program runs headless and why,
-// or (Unusable) why it cannot draw.
-DrawingSide chooseDrawingSide(AskedSide asked, std::ostream& errors);
+// asked for; the program says which side it runs on.
+DrawingChoice chooseDrawingSide(AskedSide asked);
 
 // Closes the window and gives up the display, before the program returns from main.
 void releaseDrawingSide();

@@ -26,7 +26,7 @@ using gfx::RenderState;
 
 constexpr std::uint32_t ATTRIBUTE_SLOTS = 15;
 
-// A vertex of the sprite quad: D3D clip position and texture coordinates.
+// A vertex of the sprite quad: clip position and texture coordinates.
 struct SpriteVertex {
     float x, y, u, v;
 };
@@ -57,23 +57,6 @@ void main()
     return pass;
 }
 
-std::uint32_t stateDefault(RenderState state)
-{
-    switch (state) {
-    case RenderState::ZEnable:
-    case RenderState::ZWriteEnable:
-        return 1;
-    case RenderState::CullMode:
-        return static_cast<std::uint32_t>(gfx::CullMode::CounterClockwise);
-    case RenderState::SourceBlend:
-        return static_cast<std::uint32_t>(gfx::BlendFactor::One);
-    case RenderState::DestinationBlend:
-        return static_cast<std::uint32_t>(gfx::BlendFactor::Zero);
-    default:
-        return 0;
-    }
-}
-
 GLenum glBlendFactor(std::uint32_t factor)
 {
     switch (static_cast<gfx::BlendFactor>(factor)) {
@@ -96,6 +79,77 @@ GLenum glBlendFactor(std::uint32_t factor)
     case gfx::BlendFactor::InverseSourceColor2: return GL_ONE_MINUS_SRC1_COLOR;
     }
     return GL_ONE;
+}
+
+void enableIf(GLenum capability, std::uint32_t value)
+{
+    value != 0 ? glEnable(capability) : glDisable(capability);
+}
+
+void applyDepthTest(std::uint32_t value, const RenderStateValues&) { enableIf(GL_DEPTH_TEST, value); }
+void applyDepthWrite(std::uint32_t value, const RenderStateValues&) { glDepthMask(value != 0 ? GL_TRUE : GL_FALSE); }
+void applyBlending(std::uint32_t value, const RenderStateValues&) { enableIf(GL_BLEND, value); }
+void applyScissorTest(std::uint32_t value, const RenderStateValues&) { enableIf(GL_SCISSOR_TEST, value); }
+
+void applyCullMode(std::uint32_t value, const RenderStateValues&)
+{
+    if (value == static_cast<std::uint32_t>(gfx::CullMode::None)) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(value == static_cast<std::uint32_t>(gfx::CullMode::Clockwise) ? GL_CW : GL_CCW);
+}
+
+// GL sets both factors at once: the one not changing comes from the values as they stand.
+void applyBlendFactors(std::uint32_t, const RenderStateValues& values)
+{
+    glBlendFunc(glBlendFactor(values[static_cast<std::size_t>(RenderState::SourceBlend)]),
+                glBlendFactor(values[static_cast<std::size_t>(RenderState::DestinationBlend)]));
+}
+
+constexpr std::uint32_t valueOf(gfx::CullMode mode) { return static_cast<std::uint32_t>(mode); }
+constexpr std::uint32_t valueOf(gfx::BlendFactor factor) { return static_cast<std::uint32_t>(factor); }
+
+// Every render state in the enum's order: its value until the device sets one, and how a draw sends
+// it to GL; a state without a call is not drawn (point sprites take their size and coordinates from
+// the shaders, and there is no fixed lighting).
+struct RenderStateRule {
+    RenderState state;
+    std::uint32_t defaultValue;
+    void (*apply)(std::uint32_t value, const RenderStateValues& values);
+};
+
+constexpr std::array<RenderStateRule, gfx::RENDER_STATE_COUNT> RENDER_STATE_RULES{{
+    {RenderState::ZEnable, 1, applyDepthTest},
+    {RenderState::ZWriteEnable, 1, applyDepthWrite},
+    {RenderState::CullMode, valueOf(gfx::CullMode::CounterClockwise), applyCullMode},
+    {RenderState::AlphaBlendEnable, 0, applyBlending},
+    {RenderState::SourceBlend, valueOf(gfx::BlendFactor::One), applyBlendFactors},
+    {RenderState::DestinationBlend, valueOf(gfx::BlendFactor::Zero), applyBlendFactors},
+    {RenderState::PointSpriteEnable, 0, nullptr},
+    {RenderState::ScissorTestEnable, 0, applyScissorTest},
+    {RenderState::Lighting, 0, nullptr},
+    {RenderState::LocalViewer, 0, nullptr},
+}};
+
+constexpr bool rulesFollowTheEnum()
+{
+    for (std::size_t i = 0; i < RENDER_STATE_RULES.size(); ++i) {
+        if (static_cast<std::size_t>(RENDER_STATE_RULES[i].state) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(rulesFollowTheEnum(), "one rule per render state, in the enum's order");
+
+RenderStateValues defaultRenderStates()
+{
+    RenderStateValues values{};
+    for (const RenderStateRule& rule : RENDER_STATE_RULES)
+        values[static_cast<std::size_t>(rule.state)] = rule.defaultValue;
+    return values;
 }
 
 GLenum glPrimitive(gfx::PrimitiveType type)
@@ -170,6 +224,7 @@ GlBackend::GlBackend(std::shared_ptr<GlWindow> window, GlContextWatch context)
     m_maxTextureSize = static_cast<std::uint32_t>(size);
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &size);
     m_maxRenderbufferSize = static_cast<std::uint32_t>(size);
+    m_cache.renderStates = defaultRenderStates();
     glGenVertexArrays(1, &m_vertexArray);
     glBindVertexArray(m_vertexArray);
     glGenBuffers(1, &m_spriteBuffer);
@@ -390,7 +445,6 @@ bool GlBackend::bindTarget(const gfx::Device& device)
 
 void GlBackend::applyViewport(const gfx::Viewport& viewport)
 {
-    // Rows count from the top in every target, so D3D's top-left rectangle is GL's as it stands.
     glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
                static_cast<GLsizei>(viewport.height));
     glDepthRange(viewport.minZ, viewport.maxZ);
@@ -398,7 +452,7 @@ void GlBackend::applyViewport(const gfx::Viewport& viewport)
 
 void GlBackend::applyScissor(const gfx::DeviceState& state)
 {
-    if (m_cache.renderStates[static_cast<std::size_t>(RenderState::ScissorTestEnable)] == 0)
+    if (m_cache.value(RenderState::ScissorTestEnable) == 0)
         return;
     const gfx::Rect& rect = state.scissorRect;
     glScissor(rect.left, rect.top, std::max(0, rect.right - rect.left), std::max(0, rect.bottom - rect.top));
@@ -414,64 +468,25 @@ void GlBackend::setState(RenderState state, std::uint32_t value)
     m_cache.known[index] = true;
     m_cache.renderStates[index] = value;
     ++m_frame.stateChanges;
-    switch (state) {
-    case RenderState::ZEnable:
-        value != 0 ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
-        break;
-    case RenderState::ZWriteEnable:
-        glDepthMask(value != 0 ? GL_TRUE : GL_FALSE);
-        break;
-    case RenderState::CullMode:
-        // The image is kept top row first, so what the viewer sees turning clockwise GL counts as
-        // counter-clockwise: D3D's clockwise culling keeps GL's clockwise faces in front.
-        if (value == static_cast<std::uint32_t>(gfx::CullMode::None)) {
-            glDisable(GL_CULL_FACE);
-            break;
-        }
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(value == static_cast<std::uint32_t>(gfx::CullMode::Clockwise) ? GL_CW : GL_CCW);
-        break;
-    case RenderState::AlphaBlendEnable:
-        value != 0 ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-        break;
-    case RenderState::SourceBlend:
-    case RenderState::DestinationBlend:
-        glBlendFunc(glBlendFactor(m_cache.known[static_cast<std::size_t>(RenderState::SourceBlend)]
-                                      ? m_cache.renderStates[static_cast<std::size_t>(RenderState::SourceBlend)]
-                                      : stateDefault(RenderState::SourceBlend)),
-                    glBlendFactor(m_cache.known[static_cast<std::size_t>(RenderState::DestinationBlend)]
-                                      ? m_cache.renderStates[static_cast<std::size_t>(RenderState::DestinationBlend)]
-                                      : stateDefault(RenderState::DestinationBlend)));
-        break;
-    case RenderState::ScissorTestEnable:
-        value != 0 ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
-        break;
-    case RenderState::PointSpriteEnable:
-    case RenderState::Lighting:
-    case RenderState::LocalViewer:
-        // Point sprites take their size and coordinates from the shaders; there is no fixed lighting.
-        break;
-    }
+    if (const auto apply = RENDER_STATE_RULES[index].apply)
+        apply(value, m_cache.renderStates);
 }
 
 void GlBackend::applyStates(const gfx::DeviceState& state,
                             const std::vector<std::pair<RenderState, std::uint32_t>>& pass)
 {
-    static constexpr RenderState DRAWN[] = {RenderState::ZEnable,          RenderState::ZWriteEnable,
-                                            RenderState::CullMode,         RenderState::AlphaBlendEnable,
-                                            RenderState::SourceBlend,      RenderState::DestinationBlend,
-                                            RenderState::ScissorTestEnable};
-    for (const RenderState which : DRAWN) {
-        std::uint32_t value = stateDefault(which);
-        if (const auto found = state.renderStates.find(which); found != state.renderStates.end())
+    for (const RenderStateRule& rule : RENDER_STATE_RULES) {
+        if (rule.apply == nullptr)
+            continue;
+        std::uint32_t value = rule.defaultValue;
+        if (const auto found = state.renderStates.find(rule.state); found != state.renderStates.end())
             value = found->second;
         // The pass block's states win over the device's while the pass is open.
         for (const auto& [passState, passValue] : pass) {
-            if (passState == which)
+            if (passState == rule.state)
                 value = passValue;
         }
-        setState(which, value);
+        setState(rule.state, value);
     }
     applyScissor(state);
 }
@@ -490,9 +505,8 @@ void GlBackend::uploadBuffer(gfx::GpuBuffer& buffer, GLenum target)
     object->markUploaded(buffer.revision());
 }
 
-bool GlBackend::bindVertices(const gfx::DeviceState& state, std::int32_t baseVertex)
+bool GlBackend::bindVertices(const gfx::DeviceState& state)
 {
-    (void)baseVertex;
     if (!state.streamSource || !state.vertexDeclaration)
         return false;
     uploadBuffer(*state.streamSource, GL_ARRAY_BUFFER);
@@ -543,7 +557,7 @@ void GlBackend::clear(const gfx::Device& device, std::uint32_t flags, std::uint3
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
               static_cast<GLsizei>(viewport.height));
-    m_cache.known[static_cast<std::size_t>(RenderState::ScissorTestEnable)] = false;
+    m_cache.forget(RenderState::ScissorTestEnable);
     GLbitfield mask = 0;
     if ((flags & gfx::clear::TARGET) != 0) {
         glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
@@ -552,7 +566,7 @@ void GlBackend::clear(const gfx::Device& device, std::uint32_t flags, std::uint3
     }
     if ((flags & gfx::clear::ZBUFFER) != 0) {
         glDepthMask(GL_TRUE);
-        m_cache.known[static_cast<std::size_t>(RenderState::ZWriteEnable)] = false;
+        m_cache.forget(RenderState::ZWriteEnable);
         glClearDepth(static_cast<double>(z));
         mask |= GL_DEPTH_BUFFER_BIT;
     }
@@ -569,7 +583,7 @@ void GlBackend::draw(const gfx::Device& device, const gfx::DrawRequest& request)
     const GlEffect* made = effect ? backendOf<GlEffect>(*effect) : nullptr;
     const GlProgram* program = made == nullptr ? nullptr : made->program(device.activePass());
     const gfx::DeviceState& state = device.state();
-    if (program == nullptr || !bindTarget(device) || !bindVertices(state, request.baseVertex)) {
+    if (program == nullptr || !bindTarget(device) || !bindVertices(state)) {
         ++m_frame.skippedDraws;
         return;
     }
@@ -648,20 +662,18 @@ void GlBackend::drawSprite(const gfx::Device& device, const gfx::SpriteRequest& 
     ++m_frame.drawCalls;
 }
 
-void GlBackend::present(const gfx::Device& device)
+void GlBackend::present()
 {
-    (void)device;
     if (m_backBuffer) {
         std::uint32_t width = 0;
         std::uint32_t height = 0;
         m_window->drawableSize(width, height);
         glDisable(GL_SCISSOR_TEST);
-        m_cache.known[static_cast<std::size_t>(RenderState::ScissorTestEnable)] = false;
+        m_cache.forget(RenderState::ScissorTestEnable);
         resolveBackBuffer();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->pictureFrameBuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         const bool scaled = width != m_backBuffer->width() || height != m_backBuffer->height();
-        // The back buffer's first row is the top: flipped into the window, whose first row is the bottom.
         glBlitFramebuffer(0, 0, static_cast<GLint>(m_backBuffer->width()), static_cast<GLint>(m_backBuffer->height()), 0,
                           static_cast<GLint>(height), static_cast<GLint>(width), 0, GL_COLOR_BUFFER_BIT,
                           scaled ? GL_LINEAR : GL_NEAREST);
@@ -677,7 +689,7 @@ void GlBackend::resolveBackBuffer()
     if (m_backBuffer->resolveFrameBuffer() == 0)
         return;
     glDisable(GL_SCISSOR_TEST);
-    m_cache.known[static_cast<std::size_t>(RenderState::ScissorTestEnable)] = false;
+    m_cache.forget(RenderState::ScissorTestEnable);
     const auto width = static_cast<GLint>(m_backBuffer->width());
     const auto height = static_cast<GLint>(m_backBuffer->height());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->frameBuffer());

@@ -21,6 +21,9 @@ namespace platform::gl {
 class GlProgram;
 class GlTexture;
 
+// A value for every render state, indexed by the state.
+using RenderStateValues = std::array<std::uint32_t, gfx::RENDER_STATE_COUNT>;
+
 // Counts of one frame, for benchmarks.
 struct GlFrameStats {
     std::uint32_t drawCalls = 0;
@@ -28,11 +31,8 @@ struct GlFrameStats {
     std::uint32_t skippedDraws = 0; // draws with no effect pass open: nothing to draw them with
 };
 
-// The OpenGL 3.3 core side of the device. Every target, the back buffer too, is a frame buffer
-// object whose first row is the image's top, as the code's D3D conventions mean it; viewports and
-// scissor rectangles keep their top-left coordinates, and present blits the back buffer upside
-// down into the window. A multisampled back buffer draws into a renderbuffer of its samples, resolved
-// into its texture before it is shown or read. Draws use the open effect pass's program; sprites use one of their own.
+// The OpenGL 3.3 core side of the device, translating the device's conventions as RenderBackend.h
+// states them. Draws use the open effect pass's program; sprites use one of their own.
 class GlBackend : public gfx::RenderBackend {
 public:
     GlBackend(std::shared_ptr<GlWindow> window, GlContextWatch context);
@@ -50,7 +50,7 @@ public:
                std::uint32_t stencil) override;
     void draw(const gfx::Device& device, const gfx::DrawRequest& request) override;
     void drawSprite(const gfx::Device& device, const gfx::SpriteRequest& request) override;
-    void present(const gfx::Device& device) override;
+    void present() override;
     gfx::Result reset(const gfx::PresentParameters& parameters, std::string& problem) override;
     bool readFrame(gfx::Image& out) override;
 
@@ -59,10 +59,15 @@ public:
     std::uint32_t maxTextureSize() const { return m_maxTextureSize; }
 
 private:
-    // The GL states a draw depends on, as last set, so unchanged ones are not sent again.
+    // The GL states a draw depends on, as last set, so unchanged ones are not sent again; a state GL
+    // has not been sent yet holds its default.
     struct StateCache {
-        std::array<std::uint32_t, 10> renderStates{};
-        std::array<bool, 10> known{};
+        RenderStateValues renderStates{};
+        std::array<bool, gfx::RENDER_STATE_COUNT> known{};
+
+        std::uint32_t value(gfx::RenderState state) const { return renderStates[static_cast<std::size_t>(state)]; }
+        // Changed behind the cache's back: the next draw sends the state again.
+        void forget(gfx::RenderState state) { known[static_cast<std::size_t>(state)] = false; }
     };
 
     gfx::Result loadCubeFaces(gfx::GpuTexture& texture, const std::uint8_t* bytes, std::size_t size,
@@ -73,7 +78,7 @@ private:
     void setState(gfx::RenderState state, std::uint32_t value);
     // Sets the scissor rectangle while the scissor test is on, as last set.
     void applyScissor(const gfx::DeviceState& state);
-    bool bindVertices(const gfx::DeviceState& state, std::int32_t baseVertex);
+    bool bindVertices(const gfx::DeviceState& state);
     // Binds the texture to the unit, or a white one of the sampler's kind when there is none of that kind.
     bool bindTexture(const std::shared_ptr<gfx::GpuTexture>& texture, GLenum samplerType, GLint unit,
                      const gfx::Device& device);

@@ -12,10 +12,8 @@ namespace {
 
 const char* const VERSION_LINE = "#version 330 core\n";
 
-const char* const PRELUDE = R"(// Shared by every stage.
-// Clip space from the D3D convention the code writes (depth 0..1, y up on screen) to GL's (depth
-// -1..1); y is flipped because every target keeps its top row first, presented by a flipping blit.
-vec4 qvClipFromD3D(vec4 p) { return vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w); }
+// Shared by every stage: clip space as the device's programs write it into GL's (platform/gfx/RenderBackend.h).
+const char* const PRELUDE = R"(vec4 qvClipFromD3D(vec4 p) { return vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w); }
 #line 1
 )";
 
@@ -171,7 +169,6 @@ bool GlProgram::setUniform(const Uniform& uniform, const gfx::Effect::Value& val
         default: return false;
         }
     }
-    // Stored row by row and read as columns: GLSL's M * v is the row-vector v * M the code means.
     if (const gfx::Matrix* matrix = std::get_if<gfx::Matrix>(&value)) {
         if (uniform.type != GL_FLOAT_MAT4)
             return false;

@@ -1,5 +1,6 @@
 #include "platform/gl/ImageDecoder.h"
 
+#include "platform/gfx/DdsHeader.h"
 #include "platform/gfx/ImageFile.h"
 
 #include <algorithm>
@@ -15,11 +16,7 @@ namespace platform::gl {
 
 namespace {
 
-constexpr std::size_t DDS_HEADER_END = 128;
-constexpr std::uint32_t DDS_FOURCC = 0x4;
-constexpr std::uint32_t DDS_ALPHA_PIXELS = 0x1;
-constexpr std::uint32_t DDS_MIPMAP_COUNT = 0x20000;
-constexpr std::uint32_t DDS_CUBE_ALL_FACES = 0xFE00; // a cube map with each of its six faces
+using gfx::DdsHeader;
 
 std::uint32_t readLe32(const std::uint8_t* p)
 {
@@ -143,58 +140,35 @@ bool decodeDxt(const std::uint8_t* data, std::size_t available, std::uint32_t fo
     return true;
 }
 
-// Whether the pixels are compressed and how each level is laid out, from a DDS header.
-struct DdsLayout {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint32_t levels = 1;
-    bool compressed = false;
-    std::uint32_t fourCc = 0;
-    std::uint32_t bitCount = 0;
-    std::array<std::uint32_t, 4> masks{};
-    bool cube = false;
-};
-
-bool readDdsLayout(const std::uint8_t* bytes, std::size_t size, DdsLayout& layout, std::string& problem)
+// The header, when its pixels are in a form the decoder reads: DXT or 24 and 32 bits with masks.
+bool readDecodableDds(const std::uint8_t* bytes, std::size_t size, DdsHeader& header, std::string& problem)
 {
-    if (size < DDS_HEADER_END || readLe32(bytes + 4) != 124) {
-        problem = "DDS header cut short";
+    if (!gfx::readDdsHeader(bytes, size, header, problem))
         return false;
-    }
-    layout.height = readLe32(bytes + 12);
-    layout.width = readLe32(bytes + 16);
-    layout.levels = (readLe32(bytes + 8) & DDS_MIPMAP_COUNT) != 0 ? std::max(readLe32(bytes + 28), 1u) : 1u;
-    const std::uint32_t flags = readLe32(bytes + 80);
-    layout.compressed = (flags & DDS_FOURCC) != 0;
-    layout.fourCc = readLe32(bytes + 84);
-    layout.bitCount = readLe32(bytes + 88);
-    layout.masks = {readLe32(bytes + 92), readLe32(bytes + 96), readLe32(bytes + 100),
-                    (flags & DDS_ALPHA_PIXELS) != 0 ? readLe32(bytes + 104) : 0u};
-    layout.cube = (readLe32(bytes + 112) & DDS_CUBE_ALL_FACES) == DDS_CUBE_ALL_FACES;
-    if (!layout.compressed && layout.bitCount != 32 && layout.bitCount != 24) {
-        problem = "DDS with " + std::to_string(layout.bitCount) + " bits a pixel";
+    if (!header.compressed && header.bitCount != 32 && header.bitCount != 24) {
+        problem = "DDS with " + std::to_string(header.bitCount) + " bits a pixel";
         return false;
     }
     return true;
 }
 
 // The bytes one level of the given size takes.
-std::size_t ddsLevelBytes(const DdsLayout& layout, std::uint32_t width, std::uint32_t height)
+std::size_t ddsLevelBytes(const DdsHeader& header, std::uint32_t width, std::uint32_t height)
 {
-    if (layout.compressed)
-        return std::size_t{(width + 3) / 4} * ((height + 3) / 4) * (layout.fourCc == 0x31545844 ? 8 : 16);
-    return std::size_t{width} * height * (layout.bitCount / 8);
+    if (header.compressed)
+        return std::size_t{(width + 3) / 4} * ((height + 3) / 4) * (header.fourCc == 0x31545844 ? 8 : 16);
+    return std::size_t{width} * height * (header.bitCount / 8);
 }
 
-// One surface of the layout's top size from the data.
-bool decodeDdsSurface(const DdsLayout& layout, const std::uint8_t* data, std::size_t available, gfx::Image& out,
+// One surface of the header's top size from the data.
+bool decodeDdsSurface(const DdsHeader& header, const std::uint8_t* data, std::size_t available, gfx::Image& out,
                       std::string& problem)
 {
-    out.width = layout.width;
-    out.height = layout.height;
-    if (layout.compressed)
-        return decodeDxt(data, available, layout.fourCc, out, problem);
-    const std::size_t pixelBytes = layout.bitCount / 8;
+    out.width = header.width;
+    out.height = header.height;
+    if (header.compressed)
+        return decodeDxt(data, available, header.fourCc, out, problem);
+    const std::size_t pixelBytes = header.bitCount / 8;
     const std::size_t pixels = static_cast<std::size_t>(out.width) * out.height;
     if (available < pixels * pixelBytes) {
         problem = "DDS cut short";
@@ -205,17 +179,17 @@ bool decodeDdsSurface(const DdsLayout& layout, const std::uint8_t* data, std::si
         const std::uint8_t* p = data + i * pixelBytes;
         const std::uint32_t pixel = pixelBytes == 4 ? readLe32(p) : (readLe16(p) | (static_cast<std::uint32_t>(p[2]) << 16));
         for (std::size_t c = 0; c < 3; ++c)
-            out.rgba[i * 4 + c] = channel(pixel, layout.masks[c]);
-        out.rgba[i * 4 + 3] = layout.masks[3] == 0 ? 255 : channel(pixel, layout.masks[3]);
+            out.rgba[i * 4 + c] = channel(pixel, header.masks[c]);
+        out.rgba[i * 4 + 3] = header.masks[3] == 0 ? 255 : channel(pixel, header.masks[3]);
     }
     return true;
 }
 
 bool decodeDds(const std::uint8_t* bytes, std::size_t size, gfx::Image& out, std::string& problem)
 {
-    DdsLayout layout;
-    return readDdsLayout(bytes, size, layout, problem)
-           && decodeDdsSurface(layout, bytes + DDS_HEADER_END, size - DDS_HEADER_END, out, problem);
+    DdsHeader header;
+    return readDecodableDds(bytes, size, header, problem)
+           && decodeDdsSurface(header, bytes + DdsHeader::END, size - DdsHeader::END, out, problem);
 }
 
 bool decodePng(const std::uint8_t* bytes, std::size_t size, const gfx::ImageInfo& checked, gfx::Image& out,
@@ -348,7 +322,7 @@ bool decodeImage(const std::uint8_t* bytes, std::size_t size, gfx::Image& out, s
 bool decodeCubeFaces(const std::uint8_t* bytes, std::size_t size, std::array<gfx::Image, 6>& faces,
                      std::string& problem)
 {
-    DdsLayout layout;
+    DdsHeader header;
     gfx::ImageInfo checked;
     if (gfx::failed(gfx::readImageInfo(bytes, size, checked, problem)))
         return false;
@@ -356,24 +330,24 @@ bool decodeCubeFaces(const std::uint8_t* bytes, std::size_t size, std::array<gfx
         problem = "a cube map is read from DDS only";
         return false;
     }
-    if (!readDdsLayout(bytes, size, layout, problem))
+    if (!readDecodableDds(bytes, size, header, problem))
         return false;
-    if (!layout.cube || layout.width != layout.height) {
+    if (!header.allCubeFaces || header.width != header.height) {
         problem = "DDS is no cube map of six square faces";
         return false;
     }
     // Each face is stored whole, with its smaller levels, before the next.
     std::size_t faceBytes = 0;
-    for (std::uint32_t level = 0; level < layout.levels; ++level)
-        faceBytes += ddsLevelBytes(layout, std::max(layout.width >> level, 1u), std::max(layout.height >> level, 1u));
+    for (std::uint32_t level = 0; level < header.storedLevels(); ++level)
+        faceBytes += ddsLevelBytes(header, std::max(header.width >> level, 1u), std::max(header.height >> level, 1u));
     std::array<gfx::Image, 6> read;
     for (std::size_t face = 0; face < read.size(); ++face) {
-        const std::size_t at = DDS_HEADER_END + face * faceBytes;
+        const std::size_t at = DdsHeader::END + face * faceBytes;
         if (at + faceBytes > size) {
             problem = "DDS cut short at cube face " + std::to_string(face);
             return false;
         }
-        if (!decodeDdsSurface(layout, bytes + at, size - at, read[face], problem))
+        if (!decodeDdsSurface(header, bytes + at, size - at, read[face], problem))
             return false;
     }
     faces = std::move(read);

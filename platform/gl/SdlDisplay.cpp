@@ -132,9 +132,9 @@ SdlDisplay::~SdlDisplay()
     closeVideo(m_window, m_context);
 }
 
-gfx::Result SdlDisplay::openWindow(gfx::Window& window, std::string& problem)
+// Showing the window SDL opened with the display cannot fail: there is no problem to tell.
+gfx::Result SdlDisplay::openWindow(gfx::Window& window, std::string& /*problem*/)
 {
-    (void)problem;
     SDL_SetWindowTitle(m_window, utf8(window.title()).c_str());
     SDL_ShowWindow(m_window);
     m_focused = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;

@@ -1,4 +1,5 @@
 #include "game/frontend/RunGame.h"
+#include "game/frontend/main/StartDrawing.h"
 #include "platform/gl/DrawingSide.h"
 
 #include <cstring>
@@ -17,7 +18,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: quarvel [--headless]" << std::endl;
         return 64;
     }
-    if (platform::gl::chooseDrawingSide(asked, std::cerr) == platform::gl::DrawingSide::Unusable)
+    if (qv::startDrawing(asked, std::cerr) == platform::gl::DrawingSide::Unusable)
         return 1;
     const int code = qv::runGame();
     platform::gl::releaseDrawingSide();

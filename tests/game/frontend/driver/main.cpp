@@ -3,6 +3,7 @@
 
 #include "engine/core/Random.h"
 #include "game/frontend/RunGame.h"
+#include "game/frontend/main/StartDrawing.h"
 #include "platform/gl/DrawingSide.h"
 #include "platform/net/NetSettings.h"
 
@@ -90,8 +91,7 @@ int main(int argc, char** argv)
     }
 
     if (options.screen
-        && platform::gl::chooseDrawingSide(platform::gl::AskedSide::ScreenIfAble, std::cerr)
-               == platform::gl::DrawingSide::Unusable)
+        && qv::startDrawing(platform::gl::AskedSide::ScreenIfAble, std::cerr) == platform::gl::DrawingSide::Unusable)
         return 1;
     tamsic::util::setFixedClockSeed(options.seed);
     platform::net::setBroadcastTarget("127.255.255.255");
