@@ -49,6 +49,17 @@ void logTextureFailure(const char* text, const char* fileText, const std::string
         util::log(LogLevel::Error, fileText, fileName, ": ", problem.empty() ? deviceErrorText(result) : problem);
 }
 
+LogLevel logLevelOf(gfx::DebugSeverity severity)
+{
+    switch (severity) {
+    case gfx::DebugSeverity::High: return LogLevel::Error;
+    case gfx::DebugSeverity::Medium: return LogLevel::Warning;
+    case gfx::DebugSeverity::Low: return LogLevel::Info;
+    case gfx::DebugSeverity::Notification: return LogLevel::Debug;
+    }
+    return LogLevel::Debug;
+}
+
 // Byte size of count elements of a size, or nothing when it does not fit a device buffer.
 bool bufferLength(std::uint32_t count, std::uint32_t size, std::uint32_t& length)
 {
@@ -90,6 +101,16 @@ gfx::PresentParameters RenderSystem::getPresentParameters() const
 gfx::Window* RenderSystem::getWindowHandle() const { return m_impl->getFramework().getWindow(); }
 
 gfx::Framework& RenderSystem::getFramework() const { return m_impl->getFramework(); }
+
+void RenderSystem::setDebugOutput(gfx::DebugOutput output)
+{
+    const gfx::Result result = m_impl->getFramework().setDebugOutput(
+        output, [](gfx::DebugSeverity severity, const std::string& message) {
+            util::log(logLevelOf(severity), "GL debug output: ", message);
+        });
+    if (gfx::failed(result))
+        util::log(LogLevel::Warning, "GL debug output was asked for, but the drawing side offers none");
+}
 
 bool RenderSystem::canRender() const { return m_impl->canRender(); }
 

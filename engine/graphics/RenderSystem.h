@@ -3,6 +3,7 @@
 #include "engine/core/Signal.h"
 #include "engine/graphics/RenderMode.h"
 #include "engine/graphics/VertexElement.h"
+#include "platform/gfx/DebugOutput.h"
 #include "platform/gfx/Types.h"
 
 #include <array>
@@ -83,6 +84,9 @@ public:
     platform::gfx::Window* getWindowHandle() const;
     // The framework under the render system: tests drive the window and the device through it.
     platform::gfx::Framework& getFramework() const;
+    // GL's own messages about the calls made, each logged once at the level of its severity; one
+    // Warning when they are asked for and the drawing side offers none (headless, or an old driver).
+    void setDebugOutput(platform::gfx::DebugOutput output);
 
     bool canRender() const;
     void beginScene();

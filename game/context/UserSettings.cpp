@@ -70,6 +70,9 @@ void loadUserSettings(const ConfigFile& file, UserSettings& settings)
     settings.m_gamePadRumbleEnabled = file.getValue<bool>("GamePadRumbleEnable", true);
     settings.m_mouseSensitivity = getFiniteValue(file, "MouseSensitivity", 1.25f);
     settings.m_flippedMouseButtons = file.getValue<bool>("FlippedMouseButtons", false);
+    // A developer's switch: a file without it is as it should be, and says nothing of it.
+    settings.m_graphicsDebugOutput =
+        file.hasValue("GraphicsDebugOutput") && file.getValue<bool>("GraphicsDebugOutput", false);
 }
 
 void saveUserSettings(ConfigFile& file, const UserSettings& settings)

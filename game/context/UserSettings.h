@@ -38,6 +38,8 @@ public:
     float m_displayValue2 = 1.0f;
     float m_displayValue3 = 0.5f;
     float m_mouseSensitivity = 1.0f;
+    // GL's own messages in the log; read from the file, never written to it.
+    bool m_graphicsDebugOutput = false;
 };
 
 // Screens, qualities and sample levels outside these bounds are refused as typing errors in the file.

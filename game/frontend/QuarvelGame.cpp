@@ -178,6 +178,8 @@ bool QuarvelGame::initializeGraphicsSystem()
         return false;
     }
     tamsic::graphics::RenderSystem& renderSystem = *getRenderSystem();
+    if (m_userSettings.m_graphicsDebugOutput)
+        renderSystem.setDebugOutput(platform::gfx::DebugOutput::On);
     copyRenderSettings(m_userSettings, renderSystem);
     m_connections.push_back(renderSystem.renderModeChanged.connect(
         [this](const tamsic::graphics::RenderMode&) { onRenderModeChanged(); }));

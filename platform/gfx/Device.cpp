@@ -273,8 +273,11 @@ Result Device::present()
     if (m_inScene)
         return Result::InvalidCall;
     ++m_presentCount;
-    if (m_backend)
-        m_backend->present();
+    if (m_backend) {
+        std::string problem;
+        m_backend->present(problem);
+        report(problem);
+    }
     trimRecords();
     return Result::Ok;
 }

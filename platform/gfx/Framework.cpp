@@ -362,6 +362,13 @@ void Framework::cleanupEnvironment()
     m_deviceLost = false;
 }
 
+Result Framework::setDebugOutput(DebugOutput output, DebugListener listener)
+{
+    if (NativeDisplay* display = NativeDisplay::current())
+        return display->setDebugOutput(output, std::move(listener));
+    return output == DebugOutput::Off ? Result::Ok : Result::NotAvailable;
+}
+
 void Framework::render3DEnvironment()
 {
     if (!m_device)

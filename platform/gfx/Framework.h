@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gfx/DebugOutput.h"
 #include "platform/gfx/Types.h"
 #include "platform/gfx/WindowMessage.h"
 
@@ -81,6 +82,9 @@ public:
     // A device of the suggested size (full screen takes the closest display mode).
     enum class Windowing : std::uint8_t { FullScreen, Windowed };
     Result createDevice(Windowing windowing, std::uint32_t suggestedWidth, std::uint32_t suggestedHeight);
+    // The drawing side's own messages about the calls made, each once to the listener; NotAvailable
+    // when on and the display's drawing offers none, as headless.
+    Result setDebugOutput(DebugOutput output, DebugListener listener);
     // The frame step: restores a lost device when it can, then presents.
     void render3DEnvironment();
     void shutdown(std::int32_t exitCode);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gfx/DebugOutput.h"
 #include "platform/gfx/RenderBackend.h"
 #include "platform/gfx/Types.h"
 
@@ -30,6 +31,9 @@ public:
     virtual std::vector<std::int32_t> multisampleTypes() const = 0;
     // The backend of a new device; the window takes the settings' size, mode and vertical sync.
     virtual std::unique_ptr<RenderBackend> createBackend(const DeviceSettings& settings, std::string& problem) = 0;
+    // The drawing side's own messages about the calls made, each once to the listener, or none;
+    // NotAvailable when the display's drawing offers none.
+    virtual Result setDebugOutput(DebugOutput output, DebugListener listener) = 0;
 
     // Null makes the framework headless again.
     static void install(std::shared_ptr<NativeDisplay> display);

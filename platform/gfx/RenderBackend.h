@@ -38,7 +38,8 @@
 //   resolved into the back buffer's texture before it is shown or read. The non-maskable type 1 is
 //   never asked for.
 // Results. Failures come back as the device's Result codes, never as GL errors; what a backend could
-//   not do is told in words through the device's problem reporter.
+//   not do is told in words through the device's problem reporter, and in the test build so is every
+//   call GL refused in a frame. GL's own debug messages go to the display's listener when asked for.
 
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Types.h"
@@ -103,7 +104,9 @@ public:
     virtual void clear(const Device& device, std::uint32_t flags, std::uint32_t color, float z, std::uint32_t stencil) = 0;
     virtual void draw(const Device& device, const DrawRequest& request) = 0;
     virtual void drawSprite(const Device& device, const SpriteRequest& request) = 0;
-    virtual void present() = 0;
+    // A test build's backend checks after each frame that GL refused no call, and names what it
+    // refused in problem (empty when nothing was).
+    virtual void present(std::string& problem) = 0;
     // The window follows the new parameters (size, full screen, vertical sync).
     virtual Result reset(const PresentParameters& parameters, std::string& problem) = 0;
     // The frame last presented, rows from the top.

@@ -214,6 +214,39 @@ void setTextureSampling(GLenum target, TextureMipmaps mipmaps, TextureWrap wrap)
     glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
 }
 
+#ifdef QV_CHECK_GL_ERRORS
+constexpr bool CHECK_FRAME_ERRORS = true;
+#else
+constexpr bool CHECK_FRAME_ERRORS = false;
+#endif
+
+const char* glErrorName(GLenum error)
+{
+    switch (error) {
+    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+    case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
+    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+    default: return "an unknown GL error";
+    }
+}
+
+// What GL refused since the last look, as one line; empty when it refused nothing. GL keeps one flag
+// for each kind of error, so a few looks clear them all.
+std::string refusedCalls()
+{
+    constexpr int MOST_FLAGS = 8;
+    std::string refused;
+    for (int look = 0; look < MOST_FLAGS; ++look) {
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR)
+            break;
+        refused += (refused.empty() ? "GL refused a call in the frame: " : ", ") + std::string(glErrorName(error));
+    }
+    return refused;
+}
+
 } // namespace
 
 GlBackend::GlBackend(std::shared_ptr<GlWindow> window, GlContextWatch context)
@@ -662,7 +695,7 @@ void GlBackend::drawSprite(const gfx::Device& device, const gfx::SpriteRequest& 
     ++m_frame.drawCalls;
 }
 
-void GlBackend::present()
+void GlBackend::present(std::string& problem)
 {
     if (m_backBuffer) {
         std::uint32_t width = 0;
@@ -682,6 +715,8 @@ void GlBackend::present()
     m_window->swap();
     m_lastFrame = m_frame;
     m_frame = GlFrameStats{};
+    if constexpr (CHECK_FRAME_ERRORS)
+        problem = refusedCalls();
 }
 
 void GlBackend::resolveBackBuffer()

@@ -50,7 +50,7 @@ public:
                std::uint32_t stencil) override;
     void draw(const gfx::Device& device, const gfx::DrawRequest& request) override;
     void drawSprite(const gfx::Device& device, const gfx::SpriteRequest& request) override;
-    void present() override;
+    void present(std::string& problem) override;
     gfx::Result reset(const gfx::PresentParameters& parameters, std::string& problem) override;
     bool readFrame(gfx::Image& out) override;
 

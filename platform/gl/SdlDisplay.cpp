@@ -129,7 +129,19 @@ SdlDisplay::~SdlDisplay()
 {
     // GL objects still held by someone skip their deletion from now on.
     m_life.reset();
+    m_debugOutput.reset();
     closeVideo(m_window, m_context);
+}
+
+gfx::Result SdlDisplay::setDebugOutput(gfx::DebugOutput output, gfx::DebugListener listener)
+{
+    m_debugOutput.reset();
+    if (output == gfx::DebugOutput::Off)
+        return gfx::Result::Ok;
+    if (!GlDebugOutput::offered())
+        return gfx::Result::NotAvailable;
+    m_debugOutput = std::make_unique<GlDebugOutput>(std::move(listener));
+    return gfx::Result::Ok;
 }
 
 // Showing the window SDL opened with the display cannot fail: there is no problem to tell.

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/NativeDisplay.h"
 #include "platform/gl/GlContextLife.h"
+#include "platform/gl/GlDebugOutput.h"
 #include "platform/gl/GlWindow.h"
 #include "platform/gl/SdlPointer.h"
 
@@ -37,6 +38,7 @@ public:
     std::vector<gfx::DisplayMode> displayModes() const override;
     std::vector<std::int32_t> multisampleTypes() const override;
     std::unique_ptr<gfx::RenderBackend> createBackend(const gfx::DeviceSettings& settings, std::string& problem) override;
+    gfx::Result setDebugOutput(gfx::DebugOutput output, gfx::DebugListener listener) override;
 
     bool applyMode(const gfx::PresentParameters& parameters, std::string& problem) override;
     void swap() override;
@@ -70,6 +72,7 @@ private:
     bool m_focused = false;
     // The window is centred at its first size only; later sizes keep it where the player put it.
     bool m_placed = false;
+    std::unique_ptr<GlDebugOutput> m_debugOutput;
 };
 
 } // namespace platform::gl

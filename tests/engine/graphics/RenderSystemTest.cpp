@@ -292,6 +292,17 @@ TEST_F(RenderSystemTest, ClosingTheWindowStopsPresenting)
     EXPECT_EQ(renderSystem.getDevice()->presentCount(), presents);
 }
 
+TEST_F(RenderSystemTest, GlDebugOutputAskedForHeadlessIsOneWarning)
+{
+    RenderSystem renderSystem(windowedMode(640, 480));
+    LogCapture log;
+    renderSystem.setDebugOutput(platform::gfx::DebugOutput::Off);
+    EXPECT_TRUE(log.empty());
+    renderSystem.setDebugOutput(platform::gfx::DebugOutput::On);
+    EXPECT_EQ(log.count(util::LogLevel::Warning, L"GL debug output was asked for, but the drawing side offers none"), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
 TEST_F(RenderSystemTest, RenderTargetsSwitchAndReturnToTheBackBuffer)
 {
     RenderSystem renderSystem(windowedMode(640, 480));

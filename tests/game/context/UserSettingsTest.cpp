@@ -164,6 +164,30 @@ TEST_F(UserSettingsTest, SavingWritesEveryKeyAndKeepsTheOthers)
         EXPECT_TRUE(saved.hasValue(key)) << key;
 }
 
+TEST_F(UserSettingsTest, GlDebugOutputIsOnlyWhereTheFileAsksForIt)
+{
+    EXPECT_FALSE(loadFrom("").m_graphicsDebugOutput);
+    EXPECT_FALSE(loadFrom("GraphicsDebugOutput = 0").m_graphicsDebugOutput);
+    EXPECT_TRUE(loadFrom("GraphicsDebugOutput = 1").m_graphicsDebugOutput);
+    // Without the key a file is complete: loading it warns of every other missing key, not of this one.
+    m_log.clear();
+    loadFrom("");
+    const std::vector<std::wstring> warnings = m_log.at(LogLevel::Warning);
+    EXPECT_FALSE(warnings.empty());
+    for (const std::wstring& line : warnings)
+        EXPECT_EQ(line.find(L"GraphicsDebugOutput"), std::wstring::npos);
+
+    // Saving neither adds the key nor drops it.
+    for (const char* text : {"", "GraphicsDebugOutput = 1\n"}) {
+        writeFile("settings.cfg", text);
+        ConfigFile file;
+        ASSERT_TRUE(file.load("settings.cfg"));
+        qv::saveUserSettings(file, qv::UserSettings{});
+        ASSERT_TRUE(file.save());
+        EXPECT_EQ(ConfigFile("settings.cfg", ConfigFile::Warnings::Silent).hasValue("GraphicsDebugOutput"), *text != '\0');
+    }
+}
+
 TEST_F(UserSettingsTest, TheRenderModeCarriesTheScreenChoices)
 {
     qv::UserSettings settings;

@@ -4,6 +4,7 @@
 #include "platform/gfx/GpuTexture.h"
 #include "platform/gfx/ImageFile.h"
 #include "platform/gfx/Surface.h"
+#include "platform/gl/GlDebugOutput.h"
 
 #include <algorithm>
 #include <array>
@@ -464,4 +465,41 @@ TEST_F(GlDeviceTest, BadInputGivesAReportedRefusalAndNeverACrash)
     EXPECT_FALSE(texture);
     // The header's refusals are the caller's to report; the device made nothing to report on.
     EXPECT_EQ(m_problems.size(), 1u);
+}
+
+TEST_F(GlDeviceTest, ACallGlRefusesIsToldAfterItsFrameAndInGlsWordsOnce)
+{
+    constexpr GLenum NO_CAPABILITY = 0xBAD0;
+    const auto effect = solid();
+    ASSERT_TRUE(effect);
+    effect->setVector("colour", RED);
+    beginFrame();
+    drawWith(*effect, TOP_LEFT_TRIANGLE);
+    endFrame();
+    EXPECT_TRUE(m_problems.empty()) << m_problems.front();
+
+    // The frame a refused call was made in says so, and the next one starts clean.
+    glEnable(NO_CAPABILITY);
+    beginFrame();
+    endFrame();
+    beginFrame();
+    endFrame();
+    ASSERT_EQ(m_problems.size(), 1u);
+    EXPECT_EQ(m_problems[0], "GL refused a call in the frame: GL_INVALID_ENUM");
+
+    if (!platform::gl::GlDebugOutput::offered())
+        GTEST_SKIP() << "this GL offers no debug output";
+    std::vector<std::pair<DebugSeverity, std::string>> heard;
+    const DebugListener listener = [&heard](DebugSeverity severity, const std::string& message) {
+        heard.emplace_back(severity, message);
+    };
+    ASSERT_EQ(m_display->setDebugOutput(DebugOutput::On, listener), Result::Ok);
+    glEnable(NO_CAPABILITY);
+    glEnable(NO_CAPABILITY);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, DebugSeverity::High);
+    EXPECT_FALSE(heard[0].second.empty());
+    ASSERT_EQ(m_display->setDebugOutput(DebugOutput::Off, listener), Result::Ok);
+    glDisable(NO_CAPABILITY);
+    EXPECT_EQ(heard.size(), 1u);
 }
