@@ -54,6 +54,9 @@ private:
     void postEvent(gfx::Window& window, const SDL_Event& event);
     void postMotion(gfx::Window& window, SdlPointer::Position position);
     void onFocus(gfx::Window& window, bool focused);
+    // Whether the game holds the system pointer: hidden, and in full screen relative.
+    bool holdsPointer() const;
+    void enterFullscreen(int width, int height);
     void updatePointerSizes();
     void placePointer(std::int32_t x, std::int32_t y);
     void hidePointer();
@@ -67,9 +70,13 @@ private:
     std::uint32_t m_backBufferWidth = 0;
     std::uint32_t m_backBufferHeight = 0;
     SdlPointer m_pointer;
-    bool m_focused = false;
-    // The window is centred at its first size only; later sizes keep it where the player put it.
+    // Unknown until the system says: a bare X server has no window manager to give the focus.
+    enum class Focus : std::uint8_t { Unknown, Gained, Lost };
+    Focus m_focus = Focus::Unknown;
+    // The window is centred at its first size only; later sizes keep it where the player put it,
+    // and a window back from full screen returns there.
     bool m_placed = false;
+    SDL_Point m_windowedPosition{};
 };
 
 } // namespace platform::gl
