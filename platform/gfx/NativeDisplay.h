@@ -30,6 +30,8 @@ public:
     virtual std::vector<std::int32_t> multisampleTypes() const = 0;
     // The backend of a new device; the window takes the settings' size, mode and vertical sync.
     virtual std::unique_ptr<RenderBackend> createBackend(const DeviceSettings& settings, std::string& problem) = 0;
+    // An error box over the game, with an OK button; returns once the player closed it.
+    virtual void showErrorBox(const std::string& text, const std::string& caption) = 0;
 
     // Null makes the framework headless again.
     static void install(std::shared_ptr<NativeDisplay> display);

@@ -37,6 +37,7 @@ public:
     std::vector<gfx::DisplayMode> displayModes() const override;
     std::vector<std::int32_t> multisampleTypes() const override;
     std::unique_ptr<gfx::RenderBackend> createBackend(const gfx::DeviceSettings& settings, std::string& problem) override;
+    void showErrorBox(const std::string& text, const std::string& caption) override;
 
     bool applyMode(const gfx::PresentParameters& parameters, std::string& problem) override;
     void swap() override;
