@@ -198,11 +198,14 @@ std::unique_ptr<gfx::RenderBackend> SdlDisplay::createBackend(const gfx::DeviceS
     return std::make_unique<GlBackend>(shared_from_this(), m_life);
 }
 
-// SDL's own box, owned by the game's window: SDL gives it the pointer and the keyboard while it is
-// up, and a box meant for a display SDL does not draw on (the offscreen driver) is refused rather
-// than opened on another one. Its caller has already written the text elsewhere.
+// SDL's own box, owned by the game's window; SDL gives it the pointer while it is up. The offscreen
+// driver draws for no one, and SDL would open its box on whatever X display the environment names,
+// where nobody may be there to close it: no box then. The caller has written the text elsewhere.
 void SdlDisplay::showErrorBox(const std::string& text, const std::string& caption)
 {
+    const char* const driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0)
+        return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), m_window);
 }
 
