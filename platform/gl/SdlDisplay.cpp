@@ -404,6 +404,13 @@ void SdlDisplay::postEvent(gfx::Window& window, const SDL_Event& event)
             window.postMessage(gfx::WindowMessage{gfx::MessageType::Size, static_cast<std::uint64_t>(event.window.data1),
                                                   static_cast<std::int64_t>(event.window.data2)});
             break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            window.postMessage(gfx::WindowMessage{gfx::MessageType::Minimize, 1, 0});
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            window.postMessage(gfx::WindowMessage{gfx::MessageType::Minimize, 0, 0});
+            break;
         case SDL_WINDOWEVENT_CLOSE:
             window.injectClose();
             break;

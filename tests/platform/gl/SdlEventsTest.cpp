@@ -66,6 +66,10 @@ TEST(SdlEventsTest, SdlEventsArriveInTheWindowQueueAsTheGameReadsThem)
     events.push_back(event);
     event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     events.push_back(event);
+    event.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    events.push_back(event);
+    event.window.event = SDL_WINDOWEVENT_RESTORED;
+    events.push_back(event);
     event.window.event = SDL_WINDOWEVENT_CLOSE;
     events.push_back(event);
     for (SDL_Event& pushed : events)
@@ -81,7 +85,7 @@ TEST(SdlEventsTest, SdlEventsArriveInTheWindowQueueAsTheGameReadsThem)
         if (m.type != gfx::MessageType::Size || m.wParam == 800)
             seen.push_back(m);
     }
-    ASSERT_GE(seen.size(), 7u);
+    ASSERT_GE(seen.size(), 9u);
     EXPECT_EQ(seen[0].type, gfx::MessageType::KeyDown);
     EXPECT_EQ(seen[0].wParam, gfx::key::letter('A'));
     EXPECT_EQ(seen[1].type, gfx::MessageType::Char);
@@ -95,6 +99,10 @@ TEST(SdlEventsTest, SdlEventsArriveInTheWindowQueueAsTheGameReadsThem)
     EXPECT_EQ(seen[5].type, gfx::MessageType::ActivateApp);
     EXPECT_EQ(seen[5].wParam, 0u);
     EXPECT_FALSE(window.isForeground());
+    EXPECT_EQ(seen[6].type, gfx::MessageType::Minimize);
+    EXPECT_EQ(seen[6].wParam, 1u);
+    EXPECT_EQ(seen[7].type, gfx::MessageType::Minimize);
+    EXPECT_EQ(seen[7].wParam, 0u);
     EXPECT_EQ(seen.back().type, gfx::MessageType::Close);
 }
 
