@@ -1,5 +1,7 @@
 #include "engine/app/MessageBox.h"
 
+#include "platform/gfx/NativeDisplay.h"
+
 #include <iostream>
 #include <utility>
 
@@ -22,6 +24,9 @@ void showErrorBox(const std::string& text, const std::string& caption)
         return;
     }
     std::cerr << caption << ": " << text << std::endl;
+    // A game started from a desktop launcher has no terminal: the player reads the box.
+    if (platform::gfx::NativeDisplay* const display = platform::gfx::NativeDisplay::current())
+        display->showErrorBox(text, caption);
 }
 
 void setMessageBoxSink(MessageBoxSink sink_) { sink() = std::move(sink_); }

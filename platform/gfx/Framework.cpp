@@ -143,6 +143,10 @@ std::int64_t Framework::windowProcedure(const WindowMessage& message)
     case MessageType::Size:
         onWindowResized(static_cast<std::uint32_t>(message.wParam), static_cast<std::uint32_t>(message.lParam));
         break;
+    case MessageType::Minimize:
+        // Nobody sees a minimised window: its frames are not drawn until it shows again.
+        pauseRendering(message.wParam != 0);
+        break;
     default:
         break;
     }

@@ -34,6 +34,8 @@ public:
     // The drawing side's own messages about the calls made, each once to the listener, or none;
     // NotAvailable when the display's drawing offers none.
     virtual Result setDebugOutput(DebugOutput output, DebugListener listener) = 0;
+    // An error box over the game, with an OK button; returns once the player closed it.
+    virtual void showErrorBox(const std::string& text, const std::string& caption) = 0;
 
     // Null makes the framework headless again.
     static void install(std::shared_ptr<NativeDisplay> display);

@@ -23,6 +23,7 @@ enum class MessageType : std::uint32_t {
     MiddleButtonUp,
     MouseWheel,     // wParam: the wheel's turn, 120 a notch, positive away from the user; lParam: position
     Size,           // wParam: new client width, lParam: new client height
+    Minimize,       // wParam: 1 the window was minimised, 0 it shows again
 };
 
 struct WindowMessage {

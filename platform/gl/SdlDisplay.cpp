@@ -149,7 +149,8 @@ gfx::Result SdlDisplay::openWindow(gfx::Window& window, std::string& /*problem*/
 {
     SDL_SetWindowTitle(m_window, utf8(window.title()).c_str());
     SDL_ShowWindow(m_window);
-    m_focused = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    if ((SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0)
+        m_focus = Focus::Gained;
     showBlack();
     std::weak_ptr<SdlDisplay> self = weak_from_this();
     window.setEventSource([self](gfx::Window& target) {
@@ -209,6 +210,17 @@ std::unique_ptr<gfx::RenderBackend> SdlDisplay::createBackend(const gfx::DeviceS
     return std::make_unique<GlBackend>(shared_from_this(), m_life);
 }
 
+// SDL's own box, owned by the game's window; SDL gives it the pointer while it is up. The offscreen
+// driver draws for no one, and SDL would open its box on whatever X display the environment names,
+// where nobody may be there to close it: no box then. The caller has written the text elsewhere.
+void SdlDisplay::showErrorBox(const std::string& text, const std::string& caption)
+{
+    const char* const driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0)
+        return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), m_window);
+}
+
 bool SdlDisplay::applyMode(const gfx::PresentParameters& parameters, std::string& problem)
 {
     const int width = static_cast<int>(parameters.backBufferWidth);
@@ -219,20 +231,19 @@ bool SdlDisplay::applyMode(const gfx::PresentParameters& parameters, std::string
     }
     m_backBufferWidth = parameters.backBufferWidth;
     m_backBufferHeight = parameters.backBufferHeight;
+    const bool wasFullscreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
     if (parameters.windowed) {
         SDL_SetWindowFullscreen(m_window, 0);
         SDL_SetWindowSize(m_window, width, height);
         if (!m_placed)
             SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        else if (wasFullscreen)
+            SDL_SetWindowPosition(m_window, m_windowedPosition.x, m_windowedPosition.y);
         m_placed = true;
     } else {
-        SDL_DisplayMode wanted{};
-        wanted.w = width;
-        wanted.h = height;
-        SDL_DisplayMode closest{};
-        if (SDL_GetClosestDisplayMode(0, &wanted, &closest) != nullptr)
-            SDL_SetWindowDisplayMode(m_window, &closest);
-        SDL_SetWindowSize(m_window, width, height);
+        if (!wasFullscreen && m_placed)
+            SDL_GetWindowPosition(m_window, &m_windowedPosition.x, &m_windowedPosition.y);
+        enterFullscreen(width, height);
         if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) != 0) {
             problem = sdlError("full screen");
             return false;
@@ -240,11 +251,29 @@ bool SdlDisplay::applyMode(const gfx::PresentParameters& parameters, std::string
     }
     m_pointer.setMode(parameters.windowed ? SdlPointer::Mode::Absolute : SdlPointer::Mode::Relative);
     updatePointerSizes();
-    if (m_focused)
-        SDL_SetRelativeMouseMode(parameters.windowed ? SDL_FALSE : SDL_TRUE);
+    SDL_SetRelativeMouseMode(m_pointer.mode() == SdlPointer::Mode::Relative && holdsPointer() ? SDL_TRUE : SDL_FALSE);
     // Not every driver lets vertical sync change; the game runs either way.
     SDL_GL_SetSwapInterval(parameters.presentationInterval == gfx::PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     return true;
+}
+
+// The window takes the display mode, covers the display from its corner (without a window manager
+// nobody else moves it there) and takes the keyboard, which on a bare X server nobody gives it.
+void SdlDisplay::enterFullscreen(int width, int height)
+{
+    const int display = std::max(SDL_GetWindowDisplayIndex(m_window), 0);
+    SDL_DisplayMode wanted{};
+    wanted.w = width;
+    wanted.h = height;
+    SDL_DisplayMode closest{};
+    if (SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr)
+        SDL_SetWindowDisplayMode(m_window, &closest);
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) == 0)
+        SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
+    SDL_SetWindowSize(m_window, width, height);
+    SDL_RaiseWindow(m_window);
+    SDL_SetWindowInputFocus(m_window);
 }
 
 void SdlDisplay::showBlack()
@@ -282,13 +311,22 @@ void SdlDisplay::updatePointerSizes()
     m_pointer.setSizes(w, h, m_backBufferWidth, m_backBufferHeight);
 }
 
+// A window holds the pointer while it has the focus, so the game never takes the desktop's pointer
+// away from another window. Full screen holds it too until the focus is known to be elsewhere:
+// without a window manager no focus event ever comes, and the screen shows nothing but the game.
+bool SdlDisplay::holdsPointer() const
+{
+    if (m_pointer.mode() == SdlPointer::Mode::Relative)
+        return m_focus != Focus::Lost;
+    return m_focus == Focus::Gained;
+}
+
 // Relative motion needs no warp: the next motion counts from the placement. An absolute pointer is
-// moved for real, and only while the window has the focus, so the game never takes the desktop's
-// pointer away from another window.
+// moved for real, while the window holds it.
 void SdlDisplay::placePointer(std::int32_t x, std::int32_t y)
 {
     m_pointer.place(x, y);
-    if (m_pointer.mode() == SdlPointer::Mode::Relative || !m_focused)
+    if (m_pointer.mode() == SdlPointer::Mode::Relative || !holdsPointer())
         return;
     const SdlPointer::Position at = m_pointer.toWindow(m_pointer.position());
     SDL_WarpMouseInWindow(m_window, at.x, at.y);
@@ -298,13 +336,13 @@ void SdlDisplay::placePointer(std::int32_t x, std::int32_t y)
 // loses the focus.
 void SdlDisplay::hidePointer()
 {
-    if (m_focused)
+    if (holdsPointer())
         SDL_ShowCursor(SDL_DISABLE);
 }
 
 void SdlDisplay::onFocus(gfx::Window& window, bool focused)
 {
-    m_focused = focused;
+    m_focus = focused ? Focus::Gained : Focus::Lost;
     window.setForeground(focused);
     if (focused) {
         if (m_pointer.mode() == SdlPointer::Mode::Relative)
@@ -316,11 +354,11 @@ void SdlDisplay::onFocus(gfx::Window& window, bool focused)
 }
 
 // Like the system's own windows, the window is asked for its pointer image before each motion over
-// it, while it has the focus.
+// it, while it holds the pointer.
 void SdlDisplay::postMotion(gfx::Window& window, SdlPointer::Position position)
 {
     window.injectMouseMove(position.x, position.y);
-    if (m_focused)
+    if (holdsPointer())
         window.injectSetCursor();
 }
 
@@ -377,6 +415,13 @@ void SdlDisplay::postEvent(gfx::Window& window, const SDL_Event& event)
             updatePointerSizes();
             window.postMessage(gfx::WindowMessage{gfx::MessageType::Size, static_cast<std::uint64_t>(event.window.data1),
                                                   static_cast<std::int64_t>(event.window.data2)});
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            window.postMessage(gfx::WindowMessage{gfx::MessageType::Minimize, 1, 0});
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            window.postMessage(gfx::WindowMessage{gfx::MessageType::Minimize, 0, 0});
             break;
         case SDL_WINDOWEVENT_CLOSE:
             window.injectClose();

@@ -39,6 +39,7 @@ public:
     std::vector<std::int32_t> multisampleTypes() const override;
     std::unique_ptr<gfx::RenderBackend> createBackend(const gfx::DeviceSettings& settings, std::string& problem) override;
     gfx::Result setDebugOutput(gfx::DebugOutput output, gfx::DebugListener listener) override;
+    void showErrorBox(const std::string& text, const std::string& caption) override;
 
     bool applyMode(const gfx::PresentParameters& parameters, std::string& problem) override;
     void swap() override;
@@ -56,6 +57,9 @@ private:
     void postEvent(gfx::Window& window, const SDL_Event& event);
     void postMotion(gfx::Window& window, SdlPointer::Position position);
     void onFocus(gfx::Window& window, bool focused);
+    // Whether the game holds the system pointer: hidden, and in full screen relative.
+    bool holdsPointer() const;
+    void enterFullscreen(int width, int height);
     void updatePointerSizes();
     void placePointer(std::int32_t x, std::int32_t y);
     void hidePointer();
@@ -69,10 +73,14 @@ private:
     std::uint32_t m_backBufferWidth = 0;
     std::uint32_t m_backBufferHeight = 0;
     SdlPointer m_pointer;
-    bool m_focused = false;
-    // The window is centred at its first size only; later sizes keep it where the player put it.
+    // Unknown until the system says: a bare X server has no window manager to give the focus.
+    enum class Focus : std::uint8_t { Unknown, Gained, Lost };
+    Focus m_focus = Focus::Unknown;
+    // The window is centred at its first size only; later sizes keep it where the player put it,
+    // and a window back from full screen returns there.
     bool m_placed = false;
     std::unique_ptr<GlDebugOutput> m_debugOutput;
+    SDL_Point m_windowedPosition{};
 };
 
 } // namespace platform::gl

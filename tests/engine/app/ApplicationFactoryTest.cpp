@@ -14,9 +14,11 @@
 #include "engine/resources/ResourceManager.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessMachine.h"
+#include "platform/gfx/NativeDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +84,56 @@ TEST_F(ApplicationFactoryTest, AThrowingRenderSystemGivesTheBoxTheFatalLineAndFa
     // What needs the render system is not made without it.
     EXPECT_FALSE(game.createParticleSystemEngine());
     EXPECT_FALSE(game.createResourceManager());
+}
+
+// A screen that only records the boxes it is asked to show: a test never pops a real one.
+class BoxRecordingDisplay : public platform::gfx::NativeDisplay {
+public:
+    platform::gfx::Result openWindow(platform::gfx::Window&, std::string& problem) override
+    {
+        problem = "no window here";
+        return platform::gfx::Result::Fail;
+    }
+    std::vector<platform::gfx::DisplayMode> displayModes() const override { return {}; }
+    std::vector<std::int32_t> multisampleTypes() const override { return {0}; }
+    std::unique_ptr<platform::gfx::RenderBackend> createBackend(const platform::gfx::DeviceSettings&,
+                                                                std::string& problem) override
+    {
+        problem = "no device here";
+        return nullptr;
+    }
+    void showErrorBox(const std::string& text, const std::string& caption) override
+    {
+        boxes.emplace_back(text, caption);
+    }
+
+    std::vector<std::pair<std::string, std::string>> boxes;
+};
+
+TEST(ApplicationErrorBoxTest, AFailedStartReachesTheLogStandardErrorAndOnAScreenItsBox)
+{
+    const std::string text = "Could not initialize graphics system: Could not initialize Direct3D rendering system!";
+    for (const bool screen : {true, false}) {
+        SCOPED_TRACE(screen ? "screen" : "headless");
+        platform::gfx::HeadlessMachine::reset();
+        testsupport::copyErrorResources();
+        platform::gfx::HeadlessMachine::current().failInit = true;
+        const auto display = std::make_shared<BoxRecordingDisplay>();
+        if (screen)
+            platform::gfx::NativeDisplay::install(display);
+        FactoryGame game;
+        testsupport::LogCapture log;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(game.startGraphics());
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        platform::gfx::NativeDisplay::install(nullptr);
+        platform::gfx::HeadlessMachine::reset();
+
+        EXPECT_EQ(log.count(util::LogLevel::Fatal, std::wstring(text.begin(), text.end())), 1u);
+        EXPECT_NE(errors.find("Initialization error: " + text), std::string::npos) << errors;
+        using Boxes = std::vector<std::pair<std::string, std::string>>;
+        EXPECT_EQ(display->boxes, (screen ? Boxes{{text, "Initialization error"}} : Boxes{}));
+    }
 }
 
 TEST_F(ApplicationFactoryTest, AThrowingParticleEngineGivesOnlyTheFatalLine)

@@ -151,24 +151,41 @@ TEST_F(ApplicationTest, ResetFrameTimerDropsTheTimeOfALongLoad)
 
 TEST_F(ApplicationTest, WithoutRenderingTheGameStepsSilentlyAndResumesLater)
 {
-    graphics::RenderSystem& render = *m_game.getRenderSystem();
-    m_game.pass(16);
-    const int frames = m_game.m_frames;
-    EXPECT_FALSE(masterPaused());
-
-    render.getFramework().loseDevice();
-    EXPECT_EQ(m_game.pass(32), 2);
-    EXPECT_EQ(m_game.pass(32), 2);
-    EXPECT_EQ(m_game.m_frames, frames);
-    EXPECT_TRUE(masterPaused());
-    EXPECT_TRUE(musicPaused());
-
-    render.getFramework().restoreDevice();
-    for (int attempt = 0; attempt < 5 && m_game.m_frames == frames; ++attempt)
+    platform::gfx::Framework& framework = m_game.getRenderSystem()->getFramework();
+    const auto minimised = [&](std::uint64_t flag) {
+        framework.getWindow()->postMessage(
+            platform::gfx::WindowMessage{platform::gfx::MessageType::Minimize, flag, 0});
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> stop;
+        std::function<void()> resume;
+    };
+    const Case cases[] = {
+        {"a lost device", [&] { framework.loseDevice(); }, [&] { framework.restoreDevice(); }},
+        // The step's input pumps the window's messages.
+        {"a minimised window", [&] { minimised(1); }, [&] { minimised(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         m_game.pass(16);
-    EXPECT_EQ(m_game.m_frames, frames + 1);
-    EXPECT_FALSE(masterPaused());
-    EXPECT_FALSE(musicPaused());
+        const int frames = m_game.m_frames;
+        EXPECT_FALSE(masterPaused());
+
+        c.stop();
+        EXPECT_EQ(m_game.pass(32), 2);
+        EXPECT_EQ(m_game.pass(32), 2);
+        EXPECT_EQ(m_game.m_frames, frames);
+        EXPECT_TRUE(masterPaused());
+        EXPECT_TRUE(musicPaused());
+
+        c.resume();
+        for (int attempt = 0; attempt < 5 && m_game.m_frames == frames; ++attempt)
+            m_game.pass(16);
+        EXPECT_EQ(m_game.m_frames, frames + 1);
+        EXPECT_FALSE(masterPaused());
+        EXPECT_FALSE(musicPaused());
+    }
 }
 
 TEST_F(ApplicationTest, FramesPerSecondRollsOverOnlyPastOneSecond)

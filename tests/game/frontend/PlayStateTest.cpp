@@ -31,6 +31,7 @@
 #include "platform/net/NetSettings.h"
 #include "platform/os/FileSystem.h"
 #include "support/GameControllers.h"
+#include "support/GameDataFiles.h"
 #include "support/Pump.h"
 #include "support/TestPaths.h"
 #include "engine/core/Exception.h"
@@ -41,6 +42,7 @@
 #include <filesystem>
 #include <map>
 #include <numbers>
+#include <tuple>
 #include <stdexcept>
 #include <string>
 
@@ -133,6 +135,39 @@ protected:
 
     std::unique_ptr<TestGame> m_game;
 };
+
+TEST_F(PlayStateTest, AWindowThePlayerResizesKeepsTheMenusPlaceAndTheWorldsAspect)
+{
+    ASSERT_TRUE(testsupport::writeDataFile(platform::os::userFolder() + "/userSettings.cfg",
+                                           "ScreenFullscreen = false\nScreenWidth = 800\nScreenHeight = 600\n"));
+    startGame();
+    // The profile menu's box, anchored at the middle of the screen, and the movie's buffer.
+    const auto centreAndShape = [this] {
+        const platform::gui::MovieView& movie = menu().getProfileMovie().getMovieView();
+        platform::gui::Viewport viewport;
+        movie.getViewport(viewport);
+        const platform::gui::PixelRect box = movie.layout().at(0);
+        return std::tuple{viewport.bufferWidth, viewport.bufferHeight, box.x * 2.0f + box.width,
+                          box.width / box.height};
+    };
+    const auto [width, height, centre, shape] = centreAndShape();
+    ASSERT_EQ(width, 800);
+    EXPECT_NEAR(centre, 800.0f, 1.0f);
+
+    // The player drags the window's corner: the next step's pump meets the new size.
+    context().m_renderSystem->getWindowHandle()->postMessage(
+        platform::gfx::WindowMessage{platform::gfx::MessageType::Size, 1200, 600});
+    m_game->step();
+    EXPECT_EQ(context().m_renderSystem->getRenderMode().width, 1200u);
+    const auto [newWidth, newHeight, newCentre, newShape] = centreAndShape();
+    EXPECT_EQ(newWidth, 1200);
+    EXPECT_EQ(newHeight, 600);
+    EXPECT_NEAR(newCentre, 1200.0f, 1.0f);
+    EXPECT_NEAR(newShape, shape, 0.02f);
+    // The camera's projection takes the window's shape: x is scaled by height over width.
+    const tamsic::Matrix4& projection = context().m_projectionMatrix;
+    EXPECT_NEAR(projection(0, 0) / projection(1, 1), 600.0f / 1200.0f, 1e-4f);
+}
 
 TEST_F(PlayStateTest, QuitEndsTheRunAtTheNextStepOrAfterTheDelay)
 {

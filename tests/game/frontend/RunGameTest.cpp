@@ -93,6 +93,24 @@ TEST_F(RunGameTest, FailuresEndTheProgramWithOneAndTheLogKeepsTheirLines)
     }
 }
 
+TEST_F(RunGameTest, ClosingTheWindowEndsTheProgramWithZeroAndTheSettingsWritten)
+{
+    const std::filesystem::path settings = m_workspace.userFolder() / "userSettings.cfg";
+    std::filesystem::remove(settings);
+    // The window's close button, pressed once the game is up: the first step's pump meets it.
+    EXPECT_EQ(runWith([](TestGame& game) {
+                  game.onHook = [&game](const std::string& hook) {
+                      if (hook == "resources")
+                          game.getRenderSystem()->getWindowHandle()->injectClose();
+                  };
+              }),
+              0);
+    EXPECT_TRUE(m_boxes.empty());
+    const tamsic::ConfigFile saved(settings.string(), tamsic::ConfigFile::Warnings::Silent);
+    for (const char* key : {"ScreenWidth", "ScreenHeight", "ScreenFullscreen", "FlippedMouseButtons", "LogLevel"})
+        EXPECT_TRUE(saved.hasValue(key)) << key;
+}
+
 TEST_F(RunGameTest, AnUnmadeLockEndsWithOneAndFollowsNoLink)
 {
     // The lock file is a link someone placed: it is not followed, and its target stays as it was.

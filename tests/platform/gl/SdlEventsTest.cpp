@@ -66,6 +66,10 @@ TEST(SdlEventsTest, SdlEventsArriveInTheWindowQueueAsTheGameReadsThem)
     events.push_back(event);
     event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     events.push_back(event);
+    event.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    events.push_back(event);
+    event.window.event = SDL_WINDOWEVENT_RESTORED;
+    events.push_back(event);
     event.window.event = SDL_WINDOWEVENT_CLOSE;
     events.push_back(event);
     for (SDL_Event& pushed : events)
@@ -81,7 +85,7 @@ TEST(SdlEventsTest, SdlEventsArriveInTheWindowQueueAsTheGameReadsThem)
         if (m.type != gfx::MessageType::Size || m.wParam == 800)
             seen.push_back(m);
     }
-    ASSERT_GE(seen.size(), 7u);
+    ASSERT_GE(seen.size(), 9u);
     EXPECT_EQ(seen[0].type, gfx::MessageType::KeyDown);
     EXPECT_EQ(seen[0].wParam, gfx::key::letter('A'));
     EXPECT_EQ(seen[1].type, gfx::MessageType::Char);
@@ -95,7 +99,54 @@ TEST(SdlEventsTest, SdlEventsArriveInTheWindowQueueAsTheGameReadsThem)
     EXPECT_EQ(seen[5].type, gfx::MessageType::ActivateApp);
     EXPECT_EQ(seen[5].wParam, 0u);
     EXPECT_FALSE(window.isForeground());
+    EXPECT_EQ(seen[6].type, gfx::MessageType::Minimize);
+    EXPECT_EQ(seen[6].wParam, 1u);
+    EXPECT_EQ(seen[7].type, gfx::MessageType::Minimize);
+    EXPECT_EQ(seen[7].wParam, 0u);
     EXPECT_EQ(seen.back().type, gfx::MessageType::Close);
+}
+
+gfx::PresentParameters modeOf(std::uint32_t width, std::uint32_t height, bool windowed)
+{
+    gfx::PresentParameters parameters;
+    parameters.backBufferWidth = width;
+    parameters.backBufferHeight = height;
+    parameters.windowed = windowed;
+    return parameters;
+}
+
+SDL_Point positionOf(SDL_Window* window)
+{
+    SDL_Point at{};
+    SDL_GetWindowPosition(window, &at.x, &at.y);
+    return at;
+}
+
+TEST(SdlWindowPlacementTest, ANewSizeKeepsTheWindowWhereThePlayerPutItAndFullScreenCoversTheDisplay)
+{
+    gl::SdlDisplay::Outcome outcome{};
+    std::string reason;
+    const auto display = gl::SdlDisplay::open(outcome, reason);
+    ASSERT_TRUE(display) << reason;
+    gfx::Window window(L"Quarvel");
+    std::string problem;
+    ASSERT_EQ(display->openWindow(window, problem), gfx::Result::Ok);
+    ASSERT_TRUE(display->applyMode(modeOf(640, 480, true), problem)) << problem;
+
+    SDL_SetWindowPosition(display->window(), 30, 40);
+    ASSERT_TRUE(display->applyMode(modeOf(800, 600, true), problem)) << problem;
+    EXPECT_EQ(positionOf(display->window()).x, 30);
+    EXPECT_EQ(positionOf(display->window()).y, 40);
+
+    // Full screen starts at the display's corner; the window comes back to the player's place.
+    ASSERT_TRUE(display->applyMode(modeOf(1280, 1024, false), problem)) << problem;
+    SDL_Rect bounds{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0) << SDL_GetError();
+    EXPECT_EQ(positionOf(display->window()).x, bounds.x);
+    EXPECT_EQ(positionOf(display->window()).y, bounds.y);
+    ASSERT_TRUE(display->applyMode(modeOf(800, 600, true), problem)) << problem;
+    EXPECT_EQ(positionOf(display->window()).x, 30);
+    EXPECT_EQ(positionOf(display->window()).y, 40);
 }
 
 } // namespace

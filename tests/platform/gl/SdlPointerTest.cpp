@@ -73,6 +73,16 @@ protected:
     void pushRelative(int xrel, int yrel) { pushMotion(0, 0, xrel, yrel); }
     void pushAbsolute(int x, int y) { pushMotion(x, y, 0, 0); }
 
+    void pushButton(bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = SDL_GetWindowID(m_display->window());
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+
     void pushFocus(bool focused)
     {
         SDL_Event event{};
@@ -171,6 +181,48 @@ TEST_F(SdlPointerTest, TheSystemPointerHidesOverTheFocusedWindowAndShowsWhenTheF
 
     pushFocus(true);
     pushAbsolute(140, 100);
+    m_input->update(STEP);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+TEST_F(SdlPointerTest, FullScreenHoldsThePointerWithoutAWindowManagerGivingItTheFocus)
+{
+    // A bare X server has no window manager: no focus event ever comes, as with the offscreen driver.
+    start(1280, 1024, true);
+    // (The offscreen driver has no relative mode of its own; SDL's hidden pointer stands for it.)
+    ASSERT_EQ(SDL_GetWindowFlags(m_display->window()) & SDL_WINDOW_INPUT_FOCUS, 0u);
+    int downs = 0;
+    float downX = 0.0f;
+    float downY = 0.0f;
+    tamsic::Connection watch(m_input->mouseButtonDown.connect([&](int button, int, int, float x, float y) {
+        downs += button == 0 ? 1 : 0;
+        downX = x;
+        downY = y;
+    }));
+    const float startX = cursorX();
+    const float startY = cursorY();
+    pushRelative(120, 80);
+    m_input->update(STEP);
+    EXPECT_FLOAT_EQ(cursorX(), startX + 120.0f * m_scaleX);
+    EXPECT_FLOAT_EQ(cursorY(), startY + 80.0f * m_scaleY);
+    // A click lands where the pointer went.
+    pushButton(true);
+    pushButton(false);
+    m_input->update(STEP);
+    EXPECT_EQ(downs, 1);
+    EXPECT_FLOAT_EQ(downX * 1280.0f, cursorX());
+    EXPECT_FLOAT_EQ(downY * 1024.0f, cursorY());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+
+    // Where a window manager gives the focus elsewhere, the desktop gets its pointer back until the
+    // game has the focus again.
+    pushFocus(false);
+    pushRelative(10, 10);
+    m_input->update(STEP);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    pushFocus(true);
+    pushRelative(10, 10);
     m_input->update(STEP);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     SDL_ShowCursor(SDL_ENABLE);

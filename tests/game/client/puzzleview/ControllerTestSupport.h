@@ -56,6 +56,7 @@ public:
     tamsic::Matrix4 getProjectionMatrix() const override { return projection; }
     qv::CursorType getCursorType() const override { return cursor; }
     void setCursorType(qv::CursorType type) override { cursor = type; }
+    qv::MouseButtons getMouseButtons() const override { return buttons; }
 
     platform::gfx::Window& window() { return *render->getWindowHandle(); }
 
@@ -66,6 +67,7 @@ public:
     tamsic::Matrix4 view;
     tamsic::Matrix4 projection;
     qv::CursorType cursor = qv::CursorType::Normal;
+    qv::MouseButtons buttons = qv::MouseButtons::Standard;
 };
 
 // A settled 6 x 6 board of an unlocked local player, whose moves the recording client keeps.
