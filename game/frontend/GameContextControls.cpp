@@ -1,7 +1,6 @@
 #include "game/frontend/GameContextControls.h"
 
 #include "game/context/GameContext.h"
-#include "game/context/UserSettings.h"
 #include "game/ui/Cursor.h"
 
 namespace qv {
@@ -27,12 +26,6 @@ void GameContextControls::setCursorType(CursorType type)
 {
     if (m_context->m_cursor)
         m_context->m_cursor->setType(type);
-}
-
-MouseButtons GameContextControls::getMouseButtons() const
-{
-    const UserSettings* const settings = m_context->m_userSettings;
-    return settings != nullptr && settings->m_flippedMouseButtons ? MouseButtons::Swapped : MouseButtons::Standard;
 }
 
 } // namespace qv

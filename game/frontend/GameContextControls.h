@@ -7,7 +7,7 @@ namespace qv {
 class GameContext;
 
 // What the puzzle controllers need of the running game, taken from the game context: the rules, the
-// input system, the game-input gate, the camera, the cursor and the player's mouse buttons.
+// input system, the game-input gate, the camera and the cursor.
 class GameContextControls : public PuzzleControlContext {
 public:
     // The context must hold the rules file and the input system.
@@ -20,7 +20,6 @@ public:
     tamsic::Matrix4 getProjectionMatrix() const override;
     CursorType getCursorType() const override;
     void setCursorType(CursorType type) override;
-    MouseButtons getMouseButtons() const override;
 
 private:
     GameContext* m_context;

@@ -19,19 +19,6 @@ namespace {
 
 constexpr int LEFT_BUTTON = 0;
 constexpr int RIGHT_BUTTON = 1;
-
-// The button that grabs a line and the one that explodes, as the player set them up.
-struct ButtonRoles {
-    int grab;
-    int explode;
-};
-
-ButtonRoles buttonRoles(MouseButtons buttons)
-{
-    if (buttons == MouseButtons::Swapped)
-        return ButtonRoles{RIGHT_BUTTON, LEFT_BUTTON};
-    return ButtonRoles{LEFT_BUTTON, RIGHT_BUTTON};
-}
 // Corners closer together than this on screen leave no board to point at.
 constexpr float MIN_BOARD_EXTENT = 1e-6f;
 
@@ -204,8 +191,7 @@ void MousePuzzleController::onMouseDown(int button, int, int, float cursorX, flo
     const auto board = m_model->getBoard();
     if (!board || !isInputOpen() || board->isActive())
         return;
-    const ButtonRoles roles = buttonRoles(m_context->getMouseButtons());
-    if (button == roles.grab) {
+    if (button == LEFT_BUTTON) {
         if (m_grabbed || m_rowDrag || m_columnDrag)
             return;
         const auto cell = getBoardCursor(cursorX, cursorY);
@@ -213,9 +199,8 @@ void MousePuzzleController::onMouseDown(int button, int, int, float cursorX, flo
             return;
         m_grabPoint = *cell;
         m_dragDelta = {};
-        m_grabButton = button;
         grab();
-    } else if (button == roles.explode && !m_grabbed) {
+    } else if (button == RIGHT_BUTTON && !m_grabbed) {
         m_model->explode();
     }
 }
@@ -263,8 +248,7 @@ void MousePuzzleController::dragAlong(Board::Axis axis, float delta, float motio
 
 void MousePuzzleController::onMouseUp(int button, int, int, float, float)
 {
-    // The grab ends with the button that began it, even when the player swapped the buttons since.
-    if (button != m_grabButton || !isInputOpen())
+    if (button != LEFT_BUTTON || !isInputOpen())
         return;
     if (m_rowDrag || m_columnDrag) {
         m_lastOffset = m_offset;

@@ -10,8 +10,7 @@ namespace qv {
 // The puzzle controller for mouse play. The left button grabs the cell under the cursor; dragging
 // far enough picks the row or the column, whose offset then follows the cursor, faster the further
 // behind it is; releasing snaps to whole cells and moves the line. The right button explodes the
-// board's combos. A player who swapped the mouse buttons grabs with the right button and explodes
-// with the left. The cursor's shape follows what a click would do.
+// board's combos. The cursor's shape follows what a click would do.
 class MousePuzzleController : public PuzzleController {
 public:
     // Settings from the rules file, read once.
@@ -64,8 +63,6 @@ private:
     tamsic::Vector2 m_dragDelta;
     bool m_quickSnapSpent = false;
     float m_lastOffset = 0.0f;
-    // The button that began the current grab.
-    int m_grabButton = 0;
 };
 
 } // namespace qv

@@ -3,17 +3,12 @@
 #include "engine/core/Matrix4.h"
 #include "game/context/CursorType.h"
 
-#include <cstdint>
-
 namespace tamsic {
 class ConfigFile;
 class InputSystem;
 } // namespace tamsic
 
 namespace qv {
-
-// Which mouse button does what on the board: the player may swap the left and the right button.
-enum class MouseButtons : std::uint8_t { Standard, Swapped };
 
 // What the puzzle controllers need of the running game: the rules file, the input system, the
 // game-input gate, the camera and the cursor. The game context provides it; tests script it.
@@ -31,8 +26,6 @@ public:
     // Without a cursor the shape is Normal and changes are dropped.
     virtual CursorType getCursorType() const { return CursorType::Normal; }
     virtual void setCursorType(CursorType) {}
-    // The player's choice of buttons, read at every press so a change in the options counts at once.
-    virtual MouseButtons getMouseButtons() const { return MouseButtons::Standard; }
 };
 
 } // namespace qv

@@ -3,7 +3,6 @@
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/client/modes/GameAbilityClientContext.h"
 #include "game/context/CursorType.h"
-#include "game/frontend/GameContextControls.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/ui/Cursor.h"
@@ -131,8 +130,6 @@ TEST_F(GameAbilityClientContextTest, SettingsCameraInputAndCursorAreTheGameConte
     EXPECT_EQ(m_context->getGuiSystem(), m_systems->gui.get());
     EXPECT_EQ(m_context->getInputSystem(), m_systems->input.get());
 
-    // The board's controllers read the same swapped buttons as the ability menu.
-    const qv::GameContextControls controls(game);
     for (const bool value : {true, false}) {
         m_systems->userSettings.m_mouseControllerDisabled = value;
         m_systems->userSettings.m_gamePadRumbleEnabled = !value;
@@ -140,7 +137,6 @@ TEST_F(GameAbilityClientContextTest, SettingsCameraInputAndCursorAreTheGameConte
         EXPECT_EQ(m_context->isMouseControllerDisabled(), value);
         EXPECT_EQ(m_context->isGamePadRumbleEnabled(), !value);
         EXPECT_EQ(m_context->getFlippedMouseButtons(), value ? 1 : 0);
-        EXPECT_EQ(controls.getMouseButtons(), value ? qv::MouseButtons::Swapped : qv::MouseButtons::Standard);
     }
     int applied = 0;
     tamsic::Connection watch(m_context->inputSettingsChanged().connect([&] { ++applied; }));

@@ -56,7 +56,6 @@ public:
     tamsic::Matrix4 getProjectionMatrix() const override { return projection; }
     qv::CursorType getCursorType() const override { return cursor; }
     void setCursorType(qv::CursorType type) override { cursor = type; }
-    qv::MouseButtons getMouseButtons() const override { return buttons; }
 
     platform::gfx::Window& window() { return *render->getWindowHandle(); }
 
@@ -67,7 +66,6 @@ public:
     tamsic::Matrix4 view;
     tamsic::Matrix4 projection;
     qv::CursorType cursor = qv::CursorType::Normal;
-    qv::MouseButtons buttons = qv::MouseButtons::Standard;
 };
 
 // A settled 6 x 6 board of an unlocked local player, whose moves the recording client keeps.

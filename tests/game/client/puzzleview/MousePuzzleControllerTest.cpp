@@ -1,5 +1,4 @@
 #include "ControllerTestSupport.h"
-#include "game/board/BoardTestAccess.h"
 
 #include "game/client/puzzleview/MousePuzzleController.h"
 #include "support/LogCapture.h"
@@ -180,61 +179,6 @@ TEST_F(MousePuzzleControllerTest, ALockedAxisWigglesAndRejects)
     button(0, true, 2.5f, 2.5f);
     button(1, true, 2.5f, 2.5f);
     EXPECT_TRUE(controller.isGrabbed());
-}
-
-TEST_F(MousePuzzleControllerTest, SwappedButtonsSwapGrabbingAndExploding)
-{
-    struct Case {
-        const char* what;
-        qv::MouseButtons buttons;
-        int grab;
-        int explode;
-    };
-    for (const Case& c : {Case{"standard", qv::MouseButtons::Standard, 0, 1},
-                          Case{"swapped", qv::MouseButtons::Swapped, 1, 0}}) {
-        SCOPED_TRACE(c.what);
-        context.buttons = c.buttons;
-        // The exploding button neither grabs nor, on a board without a combo, does anything.
-        moveTo(2.5f, 2.5f);
-        button(c.explode, true, 2.5f, 2.5f);
-        EXPECT_FALSE(controller.isGrabbed());
-        button(c.explode, false, 2.5f, 2.5f);
-
-        // The grabbing button slides a row by one cell; the other button's release leaves the grab alone.
-        button(c.grab, true, 2.5f, 2.5f);
-        ASSERT_TRUE(controller.isGrabbed());
-        moveTo(3.5f, 2.5f, 300);
-        button(c.explode, false, 3.5f, 2.5f);
-        EXPECT_TRUE(controller.isGrabbed());
-        button(c.grab, false, 3.5f, 2.5f);
-        EXPECT_FALSE(controller.isGrabbed());
-        EXPECT_EQ(board.takeMoves(), (std::vector<std::pair<bool, int>>{{true, 1}}));
-
-        // With a combo on the board the exploding button sets it off.
-        qv::BoardTestAccess::layout(*board.model.getBoard(),
-                                    {"000000", "123123", "231231", "312312", "123123", "231231"});
-        button(c.explode, true, 2.5f, 2.5f);
-        EXPECT_TRUE(board.model.hasPendingActions());
-        board.model.update(STEP);
-        EXPECT_TRUE(board.model.getBoard()->isActive());
-        qv::BoardTestAccess::settle(*board.model.getBoard());
-        board.model.update(STEP);
-        board.client.sent.clear();
-    }
-}
-
-TEST_F(MousePuzzleControllerTest, AGrabEndsWithItsOwnButtonWhenTheButtonsAreSwappedDuringIt)
-{
-    moveTo(2.5f, 2.5f);
-    button(0, true, 2.5f, 2.5f);
-    moveTo(3.5f, 2.5f, 300);
-    context.buttons = qv::MouseButtons::Swapped;
-    button(1, false, 3.5f, 2.5f);
-    EXPECT_TRUE(controller.isGrabbed());
-    button(0, false, 3.5f, 2.5f);
-    EXPECT_FALSE(controller.isGrabbed());
-    EXPECT_EQ(board.takeMoves(), (std::vector<std::pair<bool, int>>{{true, 1}}));
-    EXPECT_TRUE(board.isGestureClosed());
 }
 
 TEST(MousePuzzleControllerSettingsTest, BadSettingsGiveTheDefaultWithAWarning)
