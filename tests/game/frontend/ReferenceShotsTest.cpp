@@ -234,10 +234,12 @@ private:
     std::chrono::steady_clock::time_point m_last;
 };
 
-// The window the game draws into.
+// The window the game draws into, and the samples it draws each pixel with (its anti-aliasing level;
+// 0 for one sample).
 struct ScreenSize {
     int width = 640;
     int height = 480;
+    int multiSampleLevel = 0;
 };
 
 // A LAN deathmatch hosted in the test the way the game hosts one: the game server on the LAN port with
@@ -376,7 +378,9 @@ protected:
                                                "ScreenWidth = " + std::to_string(screen.width) +
                                                    "\nScreenHeight = " + std::to_string(screen.height) +
                                                    "\nScreenFullscreen = false\n"
-                                                   "GraphicsVSyncEnabled = false\nLogLevel = 2\n"));
+                                                   "GraphicsMultiSampleLevel = " +
+                                                   std::to_string(screen.multiSampleLevel) +
+                                                   "\nGraphicsVSyncEnabled = false\nLogLevel = 2\n"));
         ASSERT_TRUE(testsupport::writeDataFile((m_folder / "script.txt").string(), script));
     }
 
@@ -1060,6 +1064,58 @@ TEST_F(ReferenceShotsTest, AWideWindowFilledToItsEdgesAndTheLocalCitysIdleAtTwoT
     expectShot("city_idle_leaning", {24, 60});
     EXPECT_FALSE(testsupport::framesMatch(m_folder / "city_idle_leaning.png", m_folder / "city_idle_start.png",
                                           QV_TEST_OUTPUT_DIR, {24, 60}));
+}
+
+// How many pixels of the shot lie between the dark green of an island and the blue of the ocean
+// round it: their blue channel, far apart in the two, halfway between them.
+std::size_t shadesBetweenIslandAndOcean(const fs::path& shot)
+{
+    constexpr int ISLAND_BLUE = 15;
+    constexpr int OCEAN_BLUE = 175;
+    constexpr int MARGIN = 30;
+    platform::gfx::Image frame;
+    std::string problem;
+    if (!platform::gl::readPng(shot.string(), frame, problem))
+        return 0;
+    std::size_t shades = 0;
+    for (std::size_t i = 2; i < frame.rgba.size(); i += 4)
+        shades += frame.rgba[i] > ISLAND_BLUE + MARGIN && frame.rgba[i] < OCEAN_BLUE - MARGIN ? 1 : 0;
+    return shades;
+}
+
+// The same moment of a single-player round drawn with one sample a pixel and with four, the city
+// panels hidden. The local city's island (the top one) stands against the ocean: with one sample its
+// rim steps from green to blue, with four the steps are smoothed by shades between the two.
+TEST_F(ReferenceShotsTest, FourSamplesAPixelSmoothTheEdgesThatOneSampleLeavesHard)
+{
+    ASSERT_TRUE(m_master.started);
+    std::string script = std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\nhide ResourceBar.gfx\n";
+    for (int panel = 0; panel < 6; ++panel)
+        script += "hide CityInfo.gfx\n";
+    script += "mouse move 8 8\nwait steps 30\nshot island\n";
+    // The island's rim where it meets the ocean below the globe's own rim, clear of stars.
+    constexpr PixelBox ISLAND_RIM_BOX{266, 132, 84, 40};
+    struct Sampling {
+        const char* folder;
+        const char* shot;
+        int level;
+    };
+    for (const Sampling& sampling : {Sampling{"single", "island_rim_single_sample", 0},
+                                     Sampling{"multisampled", "island_rim_four_samples", 4}}) {
+        SCOPED_TRACE(sampling.shot);
+        prepare(script, {}, sampling.folder, ScreenSize{640, 480, sampling.level});
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(run(), 0) << report();
+        const fs::path rim = m_folder / (std::string(sampling.shot) + ".png");
+        ASSERT_TRUE(cropShot(m_folder / "island.png", rim, ISLAND_RIM_BOX));
+        expectShot(sampling.shot, {24, 40});
+    }
+    const fs::path single = m_workspace.root() / "single" / "island_rim_single_sample.png";
+    const fs::path multisampled = m_workspace.root() / "multisampled" / "island_rim_four_samples.png";
+    EXPECT_LT(shadesBetweenIslandAndOcean(single), 5u);
+    EXPECT_GT(shadesBetweenIslandAndOcean(multisampled), 25u);
+    EXPECT_FALSE(testsupport::framesMatch(multisampled, single, QV_TEST_OUTPUT_DIR, {24, 10}));
 }
 
 // Each movie's calls in the order it got them, without the ones the script itself made.
