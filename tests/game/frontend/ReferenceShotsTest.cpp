@@ -1066,6 +1066,45 @@ TEST_F(ReferenceShotsTest, AWideWindowFilledToItsEdgesAndTheLocalCitysIdleAtTwoT
                                           QV_TEST_OUTPUT_DIR, {24, 60}));
 }
 
+// Every player of a single-player match starts with disrupt resources of the second level, a puzzle
+// lock's, in a window large enough to make the lock out; the local player points at Ada's city (down
+// on the left) and sends Disrupt from the menu that opens there. The city panels are hidden, the
+// pointer moved off the globe. The city's box is shot before and while the lock, a dark box with
+// golden marks, stands round the city.
+TEST_F(ReferenceShotsTest, APuzzleLockOverARivalsCity)
+{
+    ASSERT_TRUE(m_master.started);
+    std::string script = "speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
+                                                                              "hide ResourceBar.gfx\n";
+    for (int panel = 0; panel < 6; ++panel)
+        script += "hide CityInfo.gfx\n";
+    script += "mouse move 8 8\n"
+              "wait steps 30\n"
+              "shot before_lock\n"
+              "mouse move 262 402\n"
+              "wait steps 10\n"
+              "send ResourceAbilityMenuPC.gfx Disrupt\n"
+              "wait steps 5\n"
+              "mouse move 8 8\n"
+              "wait steps 100\n"
+              "shot puzzle_lock\n";
+    prepare(script, {{"StartResourcesDisrupt", "4000"}}, "game", ScreenSize{960, 720});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+
+    // A puzzle lock was spent: its cost, where a radar jam or a black hole would have left another amount.
+    const std::string journal = testsupport::readDataFile((m_folder / "movieCalls.log").string());
+    EXPECT_NE(journal.find("ResourceBar.gfx ResourceUpdate(disrupt, 2000)"), std::string::npos) << report();
+    constexpr PixelBox ADAS_CITY_BOX{262, 410, 96, 96};
+    ASSERT_TRUE(cropShot(m_folder / "before_lock.png", m_folder / "city_before_lock.png", ADAS_CITY_BOX));
+    ASSERT_TRUE(cropShot(m_folder / "puzzle_lock.png", m_folder / "puzzle_lock_close.png", ADAS_CITY_BOX));
+    // The box holds a few stars that turn with the steps, far fewer pixels than the lock covers.
+    expectShot("puzzle_lock_close", {24, 150});
+    EXPECT_FALSE(testsupport::framesMatch(m_folder / "puzzle_lock_close.png", m_folder / "city_before_lock.png",
+                                          QV_TEST_OUTPUT_DIR, {24, 600}));
+}
+
 // How many pixels of the shot lie between the dark green of an island and the blue of the ocean
 // round it: their blue channel, far apart in the two, halfway between them.
 std::size_t shadesBetweenIslandAndOcean(const fs::path& shot)
