@@ -1021,17 +1021,17 @@ TEST_F(ReferenceShotsTest, AMatchWithTheHudTheRadarHoldingAMissileAndTheCityPane
     expectShot("match_hud");
 }
 
-// How many pixels of the frame's columns from x on, as wide as given, are bright (a star or more).
-std::size_t brightPixelsIn(const fs::path& shot, std::uint32_t x, std::uint32_t width)
+// How many pixels of the shot's box are bright (a star or more).
+std::size_t brightPixelsIn(const fs::path& shot, const PixelBox& box)
 {
     platform::gfx::Image frame;
     std::string problem;
     if (!platform::gl::readPng(shot.string(), frame, problem))
         return 0;
     std::size_t bright = 0;
-    for (std::uint32_t y = 0; y < frame.height; ++y)
-        for (std::uint32_t column = x; column < std::min(x + width, frame.width); ++column)
-            bright += frame.pixel(column, y)[0] + frame.pixel(column, y)[1] + frame.pixel(column, y)[2] > 3 * 128 ? 1 : 0;
+    for (std::uint32_t y = box.y; y < std::min(box.y + box.height, frame.height); ++y)
+        for (std::uint32_t x = box.x; x < std::min(box.x + box.width, frame.width); ++x)
+            bright += frame.pixel(x, y)[0] + frame.pixel(x, y)[1] + frame.pixel(x, y)[2] > 3 * 128 ? 1 : 0;
     return bright;
 }
 
@@ -1052,8 +1052,8 @@ TEST_F(ReferenceShotsTest, AWideWindowFilledToItsEdgesAndTheLocalCitysIdleAtTwoT
 
     // The bands a short star field left black at this aspect, down both sides of the window.
     constexpr std::uint32_t BAND = 80;
-    EXPECT_GT(brightPixelsIn(m_folder / "wide_match.png", 0, BAND), 30u);
-    EXPECT_GT(brightPixelsIn(m_folder / "wide_match.png", 1280 - BAND, BAND), 30u);
+    EXPECT_GT(brightPixelsIn(m_folder / "wide_match.png", {0, 0, BAND, 720}), 30u);
+    EXPECT_GT(brightPixelsIn(m_folder / "wide_match.png", {1280 - BAND, 0, BAND, 720}), 30u);
     // The frame's budget takes in the stars that turn with the steps; the city's box is held to one
     // far below the pixels its lean moves, and the two times differ by more than that.
     constexpr PixelBox LOCAL_CITY_BOX{600, 100, 80, 80};
@@ -1155,6 +1155,46 @@ TEST_F(ReferenceShotsTest, FourSamplesAPixelSmoothTheEdgesThatOneSampleLeavesHar
     EXPECT_LT(shadesBetweenIslandAndOcean(single), 5u);
     EXPECT_GT(shadesBetweenIslandAndOcean(multisampled), 25u);
     EXPECT_FALSE(testsupport::framesMatch(multisampled, single, QV_TEST_OUTPUT_DIR, {24, 10}));
+}
+
+// Every city starts weak enough for one missile to kill it, in a 1280 x 720 window. The local
+// player's city falls to the bots' missiles and the camera closes in on it from above the globe, a
+// view that looks far up past the globe: the stars fill it to every edge and corner, with no edge of
+// the sky in sight. The shot is taken once the dead-puzzler challenge is offered, with its offer, the
+// respawn count and the resource bar hidden and the pointer on the globe; the match timer stays.
+TEST_F(ReferenceShotsTest, TheCloseUpOfADeadCityHasStarsToEveryEdgeOfAWideWindow)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) +
+                "hide SetCountDownTime.gfx\n"
+                "hide ResourceBar.gfx\n"
+                "mouse move 640 700\n"
+                "wait shown HowToDPC.gfx\n"
+                "wait steps 20\n"
+                "hide HowToDPC.gfx\n"
+                "hide DPCDeathMatchRespawnTimer.gfx\n"
+                "wait steps 2\n"
+                "shot dead_city_close_up\n",
+            {{"StartResourcesAttack", "2000"}, {"StartHealth", "20"}}, "game", ScreenSize{1280, 720});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+
+    const fs::path shot = m_folder / "dead_city_close_up.png";
+    constexpr std::uint32_t CORNER_WIDTH = 200;
+    constexpr std::uint32_t CORNER_HEIGHT = 150;
+    for (const PixelBox& corner : {PixelBox{0, 0, CORNER_WIDTH, CORNER_HEIGHT},
+                                   PixelBox{1280 - CORNER_WIDTH, 0, CORNER_WIDTH, CORNER_HEIGHT},
+                                   PixelBox{0, 720 - CORNER_HEIGHT, CORNER_WIDTH, CORNER_HEIGHT},
+                                   PixelBox{1280 - CORNER_WIDTH, 720 - CORNER_HEIGHT, CORNER_WIDTH, CORNER_HEIGHT}})
+        EXPECT_GT(brightPixelsIn(shot, corner), 10u) << "the corner at " << corner.x << ", " << corner.y;
+    // A band down each side and one across the top.
+    constexpr std::uint32_t BAND = 80;
+    EXPECT_GT(brightPixelsIn(shot, {0, 0, BAND, 720}), 30u);
+    EXPECT_GT(brightPixelsIn(shot, {1280 - BAND, 0, BAND, 720}), 30u);
+    EXPECT_GT(brightPixelsIn(shot, {0, 0, 1280, BAND}), 30u);
+    // The stars turn with the steps and missiles fly round the city, as a busy machine times them.
+    expectShot("dead_city_close_up", {24, 20000});
 }
 
 // Each movie's calls in the order it got them, without the ones the script itself made.
