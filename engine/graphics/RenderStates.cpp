@@ -51,6 +51,11 @@ void RenderStates::setZWriteEnable(bool enable)
     m_device.setRenderState(RenderState::ZWriteEnable, enable ? 1 : 0);
 }
 
+void RenderStates::disableCulling()
+{
+    m_device.setRenderState(RenderState::CullMode, static_cast<std::uint32_t>(platform::gfx::CullMode::None));
+}
+
 void RenderStates::setIndexBuffer(const IndexBuffer& buffer)
 {
     m_device.setIndices(buffer.getBuffer());

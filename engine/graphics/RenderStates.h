@@ -27,6 +27,8 @@ public:
     void setAlphaBlendEnable(bool enable);
     void setZEnable(bool enable);
     void setZWriteEnable(bool enable);
+    // Draws both sides of every triangle, until the defaults are set again.
+    void disableCulling();
     void setIndexBuffer(const IndexBuffer& buffer);
     void setVertexBuffer(const VertexBuffer& buffer);
     void setVertexDeclaration(const VertexDeclaration& declaration);

@@ -115,6 +115,9 @@ void ParticleRenderer::render(float alpha, const Matrix4& view, const Matrix4& p
     states->setDestinationBlend(m_material->getDestinationBlend());
     states->setZWriteEnable(m_material->isZWriteEnabled());
     states->setZEnable(m_material->isZEnabled());
+    // A particle is a quad turned to the eye: the way its corners wind on screen follows the camera's
+    // handedness, and it has no back to cull.
+    states->disableCulling();
     effect->begin();
     effect->beginPass(0);
     m_renderSystem->drawIndexedPrimitive(platform::gfx::PrimitiveType::TriangleList, m_drawnCount * 2, m_capacity * 4);

@@ -3,6 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/graphics/BlendMode.h"
 #include "engine/graphics/IndexBuffer.h"
+#include "engine/graphics/RenderStates.h"
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/VertexDeclaration.h"
 #include "engine/graphics/VertexBuffer.h"
@@ -78,6 +79,21 @@ TEST_F(ParticleRendererTest, AFullBufferDrawsOneQuadLessThanItHolds)
     EXPECT_EQ(draw.vertexCount, 400u);
     EXPECT_EQ(draw.stride, 44u);
     EXPECT_EQ(draw.pass, 0u);
+}
+
+// A quad turned to the eye winds one way or the other on screen, as the camera is built: neither way
+// may be culled, or no particle would show through a camera of the other handedness.
+TEST_F(ParticleRendererTest, QuadsAreDrawnWithoutCulling)
+{
+    ParticleRenderer renderer(*m_renderSystem, material("spark", 10), 10);
+    renderer.addEmitter(emitterWith("spark", 2));
+    m_renderSystem->getRenderStates()->setDefaults();
+    m_renderSystem->beginScene();
+    renderer.render(1.0f, Matrix4{}, Matrix4{});
+    m_renderSystem->endScene();
+    ASSERT_EQ(device().draws().size(), 1u);
+    EXPECT_EQ(device().getRenderState(platform::gfx::RenderState::CullMode),
+              static_cast<std::uint32_t>(platform::gfx::CullMode::None));
 }
 
 TEST_F(ParticleRendererTest, QuadIndicesAndCorners)

@@ -234,10 +234,12 @@ private:
     std::chrono::steady_clock::time_point m_last;
 };
 
-// The window the game draws into.
+// The window the game draws into, and the samples it draws each pixel with (its anti-aliasing level;
+// 0 for one sample).
 struct ScreenSize {
     int width = 640;
     int height = 480;
+    int multiSampleLevel = 0;
 };
 
 // A LAN deathmatch hosted in the test the way the game hosts one: the game server on the LAN port with
@@ -376,7 +378,9 @@ protected:
                                                "ScreenWidth = " + std::to_string(screen.width) +
                                                    "\nScreenHeight = " + std::to_string(screen.height) +
                                                    "\nScreenFullscreen = false\n"
-                                                   "GraphicsVSyncEnabled = false\nLogLevel = 2\n"));
+                                                   "GraphicsMultiSampleLevel = " +
+                                                   std::to_string(screen.multiSampleLevel) +
+                                                   "\nGraphicsVSyncEnabled = false\nLogLevel = 2\n"));
         ASSERT_TRUE(testsupport::writeDataFile((m_folder / "script.txt").string(), script));
     }
 
@@ -1017,17 +1021,17 @@ TEST_F(ReferenceShotsTest, AMatchWithTheHudTheRadarHoldingAMissileAndTheCityPane
     expectShot("match_hud");
 }
 
-// How many pixels of the frame's columns from x on, as wide as given, are bright (a star or more).
-std::size_t brightPixelsIn(const fs::path& shot, std::uint32_t x, std::uint32_t width)
+// How many pixels of the shot's box are bright (a star or more).
+std::size_t brightPixelsIn(const fs::path& shot, const PixelBox& box)
 {
     platform::gfx::Image frame;
     std::string problem;
     if (!platform::gl::readPng(shot.string(), frame, problem))
         return 0;
     std::size_t bright = 0;
-    for (std::uint32_t y = 0; y < frame.height; ++y)
-        for (std::uint32_t column = x; column < std::min(x + width, frame.width); ++column)
-            bright += frame.pixel(column, y)[0] + frame.pixel(column, y)[1] + frame.pixel(column, y)[2] > 3 * 128 ? 1 : 0;
+    for (std::uint32_t y = box.y; y < std::min(box.y + box.height, frame.height); ++y)
+        for (std::uint32_t x = box.x; x < std::min(box.x + box.width, frame.width); ++x)
+            bright += frame.pixel(x, y)[0] + frame.pixel(x, y)[1] + frame.pixel(x, y)[2] > 3 * 128 ? 1 : 0;
     return bright;
 }
 
@@ -1048,8 +1052,8 @@ TEST_F(ReferenceShotsTest, AWideWindowFilledToItsEdgesAndTheLocalCitysIdleAtTwoT
 
     // The bands a short star field left black at this aspect, down both sides of the window.
     constexpr std::uint32_t BAND = 80;
-    EXPECT_GT(brightPixelsIn(m_folder / "wide_match.png", 0, BAND), 30u);
-    EXPECT_GT(brightPixelsIn(m_folder / "wide_match.png", 1280 - BAND, BAND), 30u);
+    EXPECT_GT(brightPixelsIn(m_folder / "wide_match.png", {0, 0, BAND, 720}), 30u);
+    EXPECT_GT(brightPixelsIn(m_folder / "wide_match.png", {1280 - BAND, 0, BAND, 720}), 30u);
     // The frame's budget takes in the stars that turn with the steps; the city's box is held to one
     // far below the pixels its lean moves, and the two times differ by more than that.
     constexpr PixelBox LOCAL_CITY_BOX{600, 100, 80, 80};
@@ -1060,6 +1064,137 @@ TEST_F(ReferenceShotsTest, AWideWindowFilledToItsEdgesAndTheLocalCitysIdleAtTwoT
     expectShot("city_idle_leaning", {24, 60});
     EXPECT_FALSE(testsupport::framesMatch(m_folder / "city_idle_leaning.png", m_folder / "city_idle_start.png",
                                           QV_TEST_OUTPUT_DIR, {24, 60}));
+}
+
+// Every player of a single-player match starts with disrupt resources of the second level, a puzzle
+// lock's, in a window large enough to make the lock out; the local player points at Ada's city (down
+// on the left) and sends Disrupt from the menu that opens there. The city panels are hidden, the
+// pointer moved off the globe. The city's box is shot before and while the lock, a dark box with
+// golden marks, stands round the city.
+TEST_F(ReferenceShotsTest, APuzzleLockOverARivalsCity)
+{
+    ASSERT_TRUE(m_master.started);
+    std::string script = "speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
+                                                                              "hide ResourceBar.gfx\n";
+    for (int panel = 0; panel < 6; ++panel)
+        script += "hide CityInfo.gfx\n";
+    script += "mouse move 8 8\n"
+              "wait steps 30\n"
+              "shot before_lock\n"
+              "mouse move 262 402\n"
+              "wait steps 10\n"
+              "send ResourceAbilityMenuPC.gfx Disrupt\n"
+              "wait steps 5\n"
+              "mouse move 8 8\n"
+              "wait steps 100\n"
+              "shot puzzle_lock\n";
+    prepare(script, {{"StartResourcesDisrupt", "4000"}}, "game", ScreenSize{960, 720});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+
+    // A puzzle lock was spent: its cost, where a radar jam or a black hole would have left another amount.
+    const std::string journal = testsupport::readDataFile((m_folder / "movieCalls.log").string());
+    EXPECT_NE(journal.find("ResourceBar.gfx ResourceUpdate(disrupt, 2000)"), std::string::npos) << report();
+    constexpr PixelBox ADAS_CITY_BOX{262, 410, 96, 96};
+    ASSERT_TRUE(cropShot(m_folder / "before_lock.png", m_folder / "city_before_lock.png", ADAS_CITY_BOX));
+    ASSERT_TRUE(cropShot(m_folder / "puzzle_lock.png", m_folder / "puzzle_lock_close.png", ADAS_CITY_BOX));
+    // The box holds a few stars that turn with the steps, far fewer pixels than the lock covers.
+    expectShot("puzzle_lock_close", {24, 150});
+    EXPECT_FALSE(testsupport::framesMatch(m_folder / "puzzle_lock_close.png", m_folder / "city_before_lock.png",
+                                          QV_TEST_OUTPUT_DIR, {24, 600}));
+}
+
+// How many pixels of the shot lie between the dark green of an island and the blue of the ocean
+// round it: their blue channel, far apart in the two, halfway between them.
+std::size_t shadesBetweenIslandAndOcean(const fs::path& shot)
+{
+    constexpr int ISLAND_BLUE = 15;
+    constexpr int OCEAN_BLUE = 175;
+    constexpr int MARGIN = 30;
+    platform::gfx::Image frame;
+    std::string problem;
+    if (!platform::gl::readPng(shot.string(), frame, problem))
+        return 0;
+    std::size_t shades = 0;
+    for (std::size_t i = 2; i < frame.rgba.size(); i += 4)
+        shades += frame.rgba[i] > ISLAND_BLUE + MARGIN && frame.rgba[i] < OCEAN_BLUE - MARGIN ? 1 : 0;
+    return shades;
+}
+
+// The same moment of a single-player round drawn with one sample a pixel and with four, the city
+// panels hidden. The local city's island (the top one) stands against the ocean: with one sample its
+// rim steps from green to blue, with four the steps are smoothed by shades between the two.
+TEST_F(ReferenceShotsTest, FourSamplesAPixelSmoothTheEdgesThatOneSampleLeavesHard)
+{
+    ASSERT_TRUE(m_master.started);
+    std::string script = std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\nhide ResourceBar.gfx\n";
+    for (int panel = 0; panel < 6; ++panel)
+        script += "hide CityInfo.gfx\n";
+    script += "mouse move 8 8\nwait steps 30\nshot island\n";
+    // The island's rim where it meets the ocean below the globe's own rim, clear of stars.
+    constexpr PixelBox ISLAND_RIM_BOX{266, 132, 84, 40};
+    struct Sampling {
+        const char* folder;
+        const char* shot;
+        int level;
+    };
+    for (const Sampling& sampling : {Sampling{"single", "island_rim_single_sample", 0},
+                                     Sampling{"multisampled", "island_rim_four_samples", 4}}) {
+        SCOPED_TRACE(sampling.shot);
+        prepare(script, {}, sampling.folder, ScreenSize{640, 480, sampling.level});
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(run(), 0) << report();
+        const fs::path rim = m_folder / (std::string(sampling.shot) + ".png");
+        ASSERT_TRUE(cropShot(m_folder / "island.png", rim, ISLAND_RIM_BOX));
+        expectShot(sampling.shot, {24, 40});
+    }
+    const fs::path single = m_workspace.root() / "single" / "island_rim_single_sample.png";
+    const fs::path multisampled = m_workspace.root() / "multisampled" / "island_rim_four_samples.png";
+    EXPECT_LT(shadesBetweenIslandAndOcean(single), 5u);
+    EXPECT_GT(shadesBetweenIslandAndOcean(multisampled), 25u);
+    EXPECT_FALSE(testsupport::framesMatch(multisampled, single, QV_TEST_OUTPUT_DIR, {24, 10}));
+}
+
+// Every city starts weak enough for one missile to kill it, in a 1280 x 720 window. The local
+// player's city falls to the bots' missiles and the camera closes in on it from above the globe, a
+// view that looks far up past the globe: the stars fill it to every edge and corner, with no edge of
+// the sky in sight. The shot is taken once the dead-puzzler challenge is offered, with its offer, the
+// respawn count and the resource bar hidden and the pointer on the globe; the match timer stays.
+TEST_F(ReferenceShotsTest, TheCloseUpOfADeadCityHasStarsToEveryEdgeOfAWideWindow)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) +
+                "hide SetCountDownTime.gfx\n"
+                "hide ResourceBar.gfx\n"
+                "mouse move 640 700\n"
+                "wait shown HowToDPC.gfx\n"
+                "wait steps 20\n"
+                "hide HowToDPC.gfx\n"
+                "hide DPCDeathMatchRespawnTimer.gfx\n"
+                "wait steps 2\n"
+                "shot dead_city_close_up\n",
+            {{"StartResourcesAttack", "2000"}, {"StartHealth", "20"}}, "game", ScreenSize{1280, 720});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+
+    const fs::path shot = m_folder / "dead_city_close_up.png";
+    constexpr std::uint32_t CORNER_WIDTH = 200;
+    constexpr std::uint32_t CORNER_HEIGHT = 150;
+    for (const PixelBox& corner : {PixelBox{0, 0, CORNER_WIDTH, CORNER_HEIGHT},
+                                   PixelBox{1280 - CORNER_WIDTH, 0, CORNER_WIDTH, CORNER_HEIGHT},
+                                   PixelBox{0, 720 - CORNER_HEIGHT, CORNER_WIDTH, CORNER_HEIGHT},
+                                   PixelBox{1280 - CORNER_WIDTH, 720 - CORNER_HEIGHT, CORNER_WIDTH, CORNER_HEIGHT}})
+        EXPECT_GT(brightPixelsIn(shot, corner), 10u) << "the corner at " << corner.x << ", " << corner.y;
+    // A band down each side and one across the top.
+    constexpr std::uint32_t BAND = 80;
+    EXPECT_GT(brightPixelsIn(shot, {0, 0, BAND, 720}), 30u);
+    EXPECT_GT(brightPixelsIn(shot, {1280 - BAND, 0, BAND, 720}), 30u);
+    EXPECT_GT(brightPixelsIn(shot, {0, 0, 1280, BAND}), 30u);
+    // The stars turn with the steps and missiles fly round the city, as a busy machine times them.
+    expectShot("dead_city_close_up", {24, 20000});
 }
 
 // Each movie's calls in the order it got them, without the ones the script itself made.
