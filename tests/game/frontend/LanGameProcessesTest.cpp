@@ -1,3 +1,4 @@
+#include "driver/BoardPlanner.h"
 #include "driver/MovieScript.h"
 #include "driver/SpeedClock.h"
 
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -149,6 +151,119 @@ TEST(MovieScriptTest, MouseLinesAreReadOrRefusedWithTheirNumber)
         EXPECT_EQ(refused.error.substr(0, std::string(error).size()), error) << text;
         EXPECT_TRUE(refused.lines.empty()) << text;
     }
+}
+
+// A board line names its aim, a kind (any only for a combo) and a star or an amount; an answer line a
+// movie and a key.
+TEST(MovieScriptTest, BoardAndAnswerLinesAreReadOrRefused)
+{
+    using Aim = ScriptLine::BoardAim;
+    const qvdriver::MovieScript script = qvdriver::parseMovieScript(
+        "board combo any\nboard combo disrupt star\nboard square\nboard earn boost 4000\n"
+        "answer TutorialAbilityEncyclopedia.gfx 13\n");
+    ASSERT_EQ(script.error, "");
+    ASSERT_EQ(script.lines.size(), 5u);
+    struct Expected {
+        Aim aim;
+        std::int32_t kind;
+        bool star;
+        std::int32_t amount;
+    };
+    const Expected expected[] = {{Aim::Combo, ScriptLine::ANY_KIND, false, 0}, {Aim::Combo, 3, true, 0},
+                                 {Aim::Square, ScriptLine::ANY_KIND, false, 0}, {Aim::Earn, 2, false, 4000}};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const ScriptLine& line = script.lines[i];
+        EXPECT_EQ(line.kind, ScriptLine::Kind::Board) << i;
+        EXPECT_EQ(line.boardAim, expected[i].aim) << i;
+        EXPECT_EQ(line.blockKind, expected[i].kind) << i;
+        EXPECT_EQ(line.withStar, expected[i].star) << i;
+        EXPECT_EQ(line.number, expected[i].amount) << i;
+    }
+    EXPECT_EQ(script.lines[4].kind, ScriptLine::Kind::Answer);
+    EXPECT_EQ(script.lines[4].movie, "TutorialAbilityEncyclopedia.gfx");
+    EXPECT_EQ(script.lines[4].number, 13);
+
+    const std::pair<const char*, const char*> faults[] = {
+        {"board\n", "line 1: board takes combo, square or earn"},
+        {"board combo\n", "line 1: board combo takes attack, defense, boost, disrupt or any"},
+        {"board combo red\n", "line 1: board combo takes"},
+        {"board combo any moon\n", "line 1: board combo takes"},
+        {"board square now\n", "line 1: board square takes nothing more"},
+        {"board earn any 2000\n", "line 1: board earn takes attack, defense, boost or disrupt"},
+        {"board earn attack 6001\n", "line 1: board earn takes"},
+        {"board earn attack\n", "line 1: board earn takes"},
+        {"answer Popup.gfx\n", "line 1: answer takes a movie and a key code from 0 to 255"},
+        {"answer Popup.gfx 256\n", "line 1: answer takes a movie and a key code"},
+    };
+    for (const auto& [text, error] : faults) {
+        const qvdriver::MovieScript refused = qvdriver::parseMovieScript(text);
+        EXPECT_EQ(refused.error.substr(0, std::string(error).size()), error) << text;
+        EXPECT_TRUE(refused.lines.empty()) << text;
+    }
+}
+
+// Cells written a row a line, a letter a cell: a attack, d defense, b boost, r disrupt, p poison, and
+// upper case for a star.
+qvdriver::BoardCells cellsOf(const std::vector<std::string>& rows)
+{
+    qvdriver::BoardCells cells;
+    cells.width = static_cast<std::int32_t>(rows.front().size());
+    cells.height = static_cast<std::int32_t>(rows.size());
+    const std::string letters = "adbrp";
+    for (const std::string& row : rows) {
+        for (const char letter : row) {
+            const auto kind = letters.find(static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
+            cells.kinds.push_back(static_cast<std::int32_t>(kind));
+            cells.stars.push_back(std::isupper(static_cast<unsigned char>(letter)) != 0);
+        }
+    }
+    return cells;
+}
+
+// The planner finds the slides a player would: one that joins a group of six, two that fill the
+// marked square, none along a locked axis, and none once the aim is met.
+TEST(BoardPlannerTest, SlidesReachTheAimWithinTwoMovesAndKeepOffALockedAxis)
+{
+    using qvdriver::BoardGoal;
+    using Axis = qv::Board::Axis;
+    // Five attack blocks in the top row; a sixth lies under the row's last cell, and one slide of
+    // that column brings it up.
+    const qvdriver::BoardCells oneSlide = cellsOf({"aaaaad", "dbrdba", "brdbrd", "rdbrdb", "dbrdbr", "brdbrd"});
+    BoardGoal group;
+    group.kind = 0;
+    EXPECT_FALSE(qvdriver::isGoalMet(oneSlide, group));
+    const auto slide = qvdriver::planSlide(oneSlide, group, std::nullopt, 0);
+    ASSERT_TRUE(slide.has_value());
+    EXPECT_TRUE(qvdriver::isGoalMet(qvdriver::applySlide(oneSlide, *slide), group));
+    // The same aim with rows locked is reached along a column.
+    const auto columnOnly = qvdriver::planSlide(oneSlide, group, Axis::Row, 0);
+    ASSERT_TRUE(columnOnly.has_value());
+    EXPECT_EQ(columnOnly->axis, Axis::Column);
+    EXPECT_TRUE(qvdriver::isGoalMet(qvdriver::applySlide(oneSlide, *columnOnly), group));
+
+    // The square at (1, 1) holds two boost blocks across a corner; the others wait in rows 1 and 2.
+    const qvdriver::BoardCells square = cellsOf({"adrdra", "rbddbr", "dabrbd", "rdarda", "adrdra", "rdarda"});
+    BoardGoal mark;
+    mark.shape = BoardGoal::Shape::Square;
+    mark.squareX = 1;
+    mark.squareY = 1;
+    qvdriver::BoardCells moved = square;
+    for (int move = 0; move < 2 && !qvdriver::isGoalMet(moved, mark); ++move) {
+        const auto next = qvdriver::planSlide(moved, mark, std::nullopt, 0);
+        ASSERT_TRUE(next.has_value()) << move;
+        moved = qvdriver::applySlide(moved, *next);
+    }
+    EXPECT_TRUE(qvdriver::isGoalMet(moved, mark));
+    EXPECT_FALSE(qvdriver::planSlide(moved, mark, std::nullopt, 0).has_value());
+
+    // A group with a star is asked for: the star joins the group of six.
+    const qvdriver::BoardCells star = cellsOf({"dddddb", "bbbbbD", "rbrbrb", "brbrbr", "rbrbrb", "brbrbr"});
+    BoardGoal starred;
+    starred.withStar = true;
+    EXPECT_FALSE(qvdriver::isGoalMet(star, starred));
+    const auto starSlide = qvdriver::planSlide(star, starred, std::nullopt, 0);
+    ASSERT_TRUE(starSlide.has_value());
+    EXPECT_TRUE(qvdriver::isGoalMet(qvdriver::applySlide(star, *starSlide), starred));
 }
 
 // At four times the wall clock's pace, the game's wait for its next step sleeps a quarter of it, at
