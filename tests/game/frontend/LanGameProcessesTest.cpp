@@ -307,15 +307,19 @@ protected:
 
     // The folder the game runs in: the project's data, the rules with the LAN port and the loopback
     // master server, a user folder whose settings log down to Info lines, and the script.
-    void prepare(Game& game, const std::string& name, std::int32_t lanPort, const std::string& script)
+    using Settings = std::vector<std::pair<std::string, std::string>>;
+
+    void prepare(Game& game, const std::string& name, std::int32_t lanPort, const std::string& script,
+                 const Settings& changedRules = {}, const std::string& userSettings = "LogLevel = 2\n")
     {
         game.folder = m_workspace.root() / name;
         fs::create_directories(game.folder / "home" / "Documents" / "Quarvel");
         fs::create_directories(game.folder / "run");
         fs::create_directory_symlink(fs::path(QV_SOURCE_DIR) / "data", game.folder / "data");
         std::string rules = testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg");
-        const std::pair<std::string, std::string> settings[] = {{"LanServerPort", std::to_string(lanPort)},
+        Settings settings = {{"LanServerPort", std::to_string(lanPort)},
             {"MasterServerAddress0", "\"127.0.0.1\""}, {"MasterServerPort0", std::to_string(m_master.address().port)}};
+        settings.insert(settings.end(), changedRules.begin(), changedRules.end());
         for (const auto& [key, value] : settings) {
             const std::string changed = std::regex_replace(rules, std::regex("\n" + key + " = [^\n]*\n"),
                                                            "\n" + key + " = " + value + "\n");
@@ -324,7 +328,7 @@ protected:
         }
         ASSERT_TRUE(testsupport::writeDataFile((game.folder / "gameRules.cfg").string(), rules));
         ASSERT_TRUE(testsupport::writeDataFile(
-            (game.folder / "home" / "Documents" / "Quarvel" / "userSettings.cfg").string(), "LogLevel = 2\n"));
+            (game.folder / "home" / "Documents" / "Quarvel" / "userSettings.cfg").string(), userSettings));
         ASSERT_TRUE(testsupport::writeDataFile((game.folder / "script.txt").string(), script));
     }
 
@@ -352,10 +356,9 @@ protected:
 
     // True once the game has ended; the master server answers meanwhile. Each wait of a script has its
     // own bound in game steps, so the run as a whole gets several of the pump's bounds, against a hang.
-    bool hasEnded(Game& game)
+    bool hasEnded(Game& game, int bounds = 10)
     {
-        constexpr int BOUNDS = 10;
-        game.exitCode = testsupport::waitForExit(game.pid, {m_master.stepper()}, BOUNDS);
+        game.exitCode = testsupport::waitForExit(game.pid, {m_master.stepper()}, bounds);
         return game.pid < 0;
     }
 
@@ -463,6 +466,121 @@ TEST_F(LanGameProcessesTest, OneHostsOnTheLanTheOtherFindsJoinsPlaysARoundAndLea
             << report(*game);
     EXPECT_EQ(errorLines(m_host), std::vector<std::string>{}) << report(m_host);
     EXPECT_EQ(errorLines(m_joiner), std::vector<std::string>{}) << report(m_joiner);
+}
+
+// The city the player points at to open its menu in a 640 x 480 window: his own at the top, Orvin's
+// at the bottom; and the middle of the board, where the pointer rests between.
+const char* const OWN_CITY = "320 96";
+const char* const ORVINS_CITY = "320 380";
+const char* const BOARD_MIDDLE = "320 258";
+
+// A lesson's task done: the robot praises it, and Next (Enter) goes on.
+const std::string LESSON_DONE = "wait call TutorialBasics.gfx ContinueTutorialBasics\nwait steps 30\npress 13\n";
+
+// The pointer on a city until its menu opens, a click of the button, the pointer back on the board.
+std::string clickCity(const char* city, const char* button)
+{
+    return std::string("mouse move ") + city + "\nwait call ResourceAbilityMenuPC.gfx ShowStrategyMenu\nmouse down " +
+           button + "\nmouse up " + button + "\nmouse move " + BOARD_MIDDLE + "\n";
+}
+
+// Each kind's three abilities in the ability part: the kind earned up to the full 6000 for its third
+// level, then to 4000 again for the second, then to 2000 for the first. Each first use opens its
+// encyclopedia page (the types' pages in the encyclopedia's order).
+struct KindAbilities {
+    const char* kind;
+    const char* city;
+    const char* button;
+    int pages[3]; // third, second, first level
+};
+
+// The basics lesson by lesson, each done as its text asks with the mouse, then every ability used in
+// the ability part, every page the encyclopedia opens answered with Enter; its last page says the
+// tutorial is complete, and the pause menu's Quit leads back to the tutorial menu. Board values are
+// raised so the many combos the abilities need take fewer moves.
+TEST_F(LanGameProcessesTest, TheWholeTutorialIsPlayedToItsEndThroughWhatTheScreenShows)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    ASSERT_GT(lanPort, 0);
+    std::string script = "limit 120\nspeed 16\n"
+                         "wait shown Intro.gfx\npress 32\n"
+                         "wait shown ProfileMenu.gfx\n"
+                         "call ProfileMenu.gfx EnterProfileName Pilot\n"
+                         "send ProfileMenu.gfx AddProfile 2\n"
+                         "send ProfileMenu.gfx ProfileChoosen 0,0\n"
+                         "wait shown MainMenu.gfx\n"
+                         "send MainMenu.gfx Tutorial\n"
+                         "wait shown Tutorial.gfx\n"
+                         "send Tutorial.gfx TutorialBasics\n"
+                         "wait shown GameLobbyMenu.gfx\n"
+                         "send GameLobbyMenu.gfx Ready\n"
+                         // The robot's greeting; then a combo blown up with the right button.
+                         "wait call TutorialBasics.gfx StartTutorialBasics\nwait steps 30\npress 13\n"
+                         "board combo any\nmouse down right\nmouse up right\n" + LESSON_DONE +
+                         // 2000 of each resource.
+                         "board earn attack 2000\nboard earn defense 2000\nboard earn boost 2000\nboard earn disrupt 2000\n" +
+                         LESSON_DONE +
+                         // A missile at Orvin's city, his missile at ours, a missile defence against
+                         // it, another in time, a star generator.
+                         clickCity(ORVINS_CITY, "left") + LESSON_DONE + LESSON_DONE + clickCity(OWN_CITY, "right") +
+                         LESSON_DONE + "wait call TargetingSystem.gfx AddMissile\n" + clickCity(OWN_CITY, "right") +
+                         LESSON_DONE + clickCity(OWN_CITY, "left") + LESSON_DONE +
+                         // The marked square filled; then a star blown up in a group, once the
+                         // explosions held for the star come back.
+                         "board square\n" + LESSON_DONE + "board combo any star\nwait steps 200\nmouse down right\nmouse up right\n" +
+                         LESSON_DONE +
+                         // The name, Ready, the dark moment, Begin.
+                         "wait steps 30\npress 13\nwait steps 30\npress 13\n" + LESSON_DONE +
+                         "wait call TutorialAbilityEncyclopedia.gfx StartTutorialAbilityEncyclopedia\n"
+                         "answer TutorialAbilityEncyclopedia.gfx 13\n";
+    const KindAbilities kinds[] = {{"attack", ORVINS_CITY, "left", {11, 10, 9}},
+                                   {"disrupt", ORVINS_CITY, "right", {8, 7, 6}},
+                                   {"boost", OWN_CITY, "left", {2, 1, 0}},
+                                   {"defense", OWN_CITY, "right", {5, 4, 3}}};
+    for (const KindAbilities& kind : kinds) {
+        const auto use = [&kind](int level) {
+            return clickCity(kind.city, kind.button) + "wait call TutorialAbilityEncyclopedia.gfx SetTutorialAbilityEncyclopedia " +
+                   std::to_string(kind.pages[level]) + "\n";
+        };
+        script += std::string("board earn ") + kind.kind + " 6000\n" + use(0) + "board earn " + kind.kind + " 4000\n" + use(1);
+        // The defence's second level costs more than the others' and leaves less than the first
+        // level's 2000; a missile defence needs a missile coming at the city.
+        script += std::string("board earn ") + kind.kind + " 2000\n";
+        if (std::string(kind.kind) == "defense")
+            script += "wait call TargetingSystem.gfx AddMissile\n";
+        script += use(2);
+    }
+    // The end page, answered; the pause menu's Quit (at its place in a 640 x 480 window).
+    script += "wait call TutorialAbilityEncyclopedia.gfx EndTutorialAbilityEncyclopedia\nwait steps 60\npress 27\n"
+              "wait shown PauseMenu.gfx\nmouse move 220 358\nwait steps 2\nmouse down left\nmouse up left\n"
+              "wait shown Tutorial.gfx\n";
+    prepare(m_host, "tutorial", lanPort, script, {{"BoardElementValue", "200"}},
+            "ScreenWidth = 640\nScreenHeight = 480\nScreenFullscreen = false\nLogLevel = 2\n");
+    if (HasFatalFailure())
+        return;
+    start(m_host);
+    // Each wait has its bound in game steps; the run as a whole has more of the pump's bounds than a
+    // match, within the test's own bound.
+    constexpr int BOUNDS = 14;
+    ASSERT_TRUE(hasEnded(m_host, BOUNDS)) << report(m_host);
+    EXPECT_EQ(m_host.exitCode, 0) << report(m_host);
+
+    // Every lesson of the basics praised in turn, none foiled; every ability's page opened once.
+    const std::string calls = read(m_host, "movieCalls.log");
+    std::size_t praised = 0;
+    for (std::size_t at = calls.find("TutorialBasics.gfx ContinueTutorialBasics("); at != std::string::npos;
+         at = calls.find("TutorialBasics.gfx ContinueTutorialBasics(", at + 1))
+        ++praised;
+    EXPECT_EQ(praised, 10u) << report(m_host);
+    EXPECT_EQ(calls.find("TutorialBasics.gfx RedoTutorialBasic("), std::string::npos);
+    for (int page = 0; page < 12; ++page)
+        EXPECT_NE(calls.find("TutorialAbilityEncyclopediaProgressFeedback.gfx AddCompletedAbility(" + std::to_string(page) + ")"),
+                  std::string::npos)
+            << page;
+    EXPECT_NE(calls.find("TutorialAbilityEncyclopedia.gfx EndTutorialAbilityEncyclopedia()"), std::string::npos);
+    // Nobody lost a connection, however busy the machine.
+    EXPECT_EQ(errorLines(m_host), std::vector<std::string>{}) << report(m_host);
 }
 
 // A wait that outlasts its limit ends the run with exit code 2 and the line it waited on.
