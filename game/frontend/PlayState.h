@@ -90,6 +90,7 @@ public:
     bool isQuitting() const { return m_quitting; }
     std::int32_t getPadPopup() const { return m_padPopup; }
     PuzzleController* getPuzzleController() const { return m_puzzleController.get(); }
+    PuzzleModel* getPuzzleModel() const { return m_puzzleModel.get(); }
     BaseGameModeClient* getGameMode() const { return m_gameMode.get(); }
 
     // The drawing side.

@@ -365,6 +365,7 @@ void Transport::service()
 {
     if (!isActive())
         return;
+    allowForStall();
     ServiceScope scope(this);
     ENetEvent event;
     std::uint32_t datagramBudget = MAX_DATAGRAMS_PER_SERVICE;
@@ -385,6 +386,7 @@ bool Transport::service(PacketCallback onPacket)
         return false;
     if (!isActive())
         return true;
+    allowForStall();
     {
         ServiceScope scope(this);
         ENetEvent event;
@@ -408,6 +410,29 @@ bool Transport::service(PacketCallback onPacket)
         enet_host_flush(m_host);
     }
     return deliverQueued(onPacket);
+}
+
+void Transport::allowForStall()
+{
+    const std::uint32_t time = now();
+    const std::uint32_t away = m_lastService ? time - *m_lastService : 0;
+    m_lastService = time;
+    const std::uint32_t timeout = getConnectionTimeout();
+    // Shorter gaps are the ordinary pace of a program that services once a step or a frame: its
+    // remotes' answers come in well within a timeout.
+    const std::uint32_t stall = std::clamp<std::uint32_t>(timeout / 4, 50, ENET_PEER_PING_INTERVAL);
+    if (away >= stall) {
+        m_stallAllowance = std::max(m_stallAllowance, away);
+        m_allowanceEnds = time + timeout + m_stallAllowance;
+    } else if (m_stallAllowance == 0 || static_cast<std::int32_t>(time - m_allowanceEnds) < 0) {
+        return;
+    } else {
+        m_stallAllowance = 0;
+    }
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i].state == State::Established)
+            enet_peer_timeout(peerAt(static_cast<int>(i)), 0, timeout + m_stallAllowance, timeout + m_stallAllowance);
+    }
 }
 
 int Transport::serviceEnet(ENetEvent& event, std::uint32_t& datagramBudget)

@@ -1,3 +1,4 @@
+#include "driver/BoardPlanner.h"
 #include "driver/MovieScript.h"
 #include "driver/SpeedClock.h"
 
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -151,6 +153,119 @@ TEST(MovieScriptTest, MouseLinesAreReadOrRefusedWithTheirNumber)
     }
 }
 
+// A board line names its aim, a kind (any only for a combo) and a star or an amount; an answer line a
+// movie and a key.
+TEST(MovieScriptTest, BoardAndAnswerLinesAreReadOrRefused)
+{
+    using Aim = ScriptLine::BoardAim;
+    const qvdriver::MovieScript script = qvdriver::parseMovieScript(
+        "board combo any\nboard combo disrupt star\nboard square\nboard earn boost 4000\n"
+        "answer TutorialAbilityEncyclopedia.gfx 13\n");
+    ASSERT_EQ(script.error, "");
+    ASSERT_EQ(script.lines.size(), 5u);
+    struct Expected {
+        Aim aim;
+        std::int32_t kind;
+        bool star;
+        std::int32_t amount;
+    };
+    const Expected expected[] = {{Aim::Combo, ScriptLine::ANY_KIND, false, 0}, {Aim::Combo, 3, true, 0},
+                                 {Aim::Square, ScriptLine::ANY_KIND, false, 0}, {Aim::Earn, 2, false, 4000}};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const ScriptLine& line = script.lines[i];
+        EXPECT_EQ(line.kind, ScriptLine::Kind::Board) << i;
+        EXPECT_EQ(line.boardAim, expected[i].aim) << i;
+        EXPECT_EQ(line.blockKind, expected[i].kind) << i;
+        EXPECT_EQ(line.withStar, expected[i].star) << i;
+        EXPECT_EQ(line.number, expected[i].amount) << i;
+    }
+    EXPECT_EQ(script.lines[4].kind, ScriptLine::Kind::Answer);
+    EXPECT_EQ(script.lines[4].movie, "TutorialAbilityEncyclopedia.gfx");
+    EXPECT_EQ(script.lines[4].number, 13);
+
+    const std::pair<const char*, const char*> faults[] = {
+        {"board\n", "line 1: board takes combo, square or earn"},
+        {"board combo\n", "line 1: board combo takes attack, defense, boost, disrupt or any"},
+        {"board combo red\n", "line 1: board combo takes"},
+        {"board combo any moon\n", "line 1: board combo takes"},
+        {"board square now\n", "line 1: board square takes nothing more"},
+        {"board earn any 2000\n", "line 1: board earn takes attack, defense, boost or disrupt"},
+        {"board earn attack 6001\n", "line 1: board earn takes"},
+        {"board earn attack\n", "line 1: board earn takes"},
+        {"answer Popup.gfx\n", "line 1: answer takes a movie and a key code from 0 to 255"},
+        {"answer Popup.gfx 256\n", "line 1: answer takes a movie and a key code"},
+    };
+    for (const auto& [text, error] : faults) {
+        const qvdriver::MovieScript refused = qvdriver::parseMovieScript(text);
+        EXPECT_EQ(refused.error.substr(0, std::string(error).size()), error) << text;
+        EXPECT_TRUE(refused.lines.empty()) << text;
+    }
+}
+
+// Cells written a row a line, a letter a cell: a attack, d defense, b boost, r disrupt, p poison, and
+// upper case for a star.
+qvdriver::BoardCells cellsOf(const std::vector<std::string>& rows)
+{
+    qvdriver::BoardCells cells;
+    cells.width = static_cast<std::int32_t>(rows.front().size());
+    cells.height = static_cast<std::int32_t>(rows.size());
+    const std::string letters = "adbrp";
+    for (const std::string& row : rows) {
+        for (const char letter : row) {
+            const auto kind = letters.find(static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
+            cells.kinds.push_back(static_cast<std::int32_t>(kind));
+            cells.stars.push_back(std::isupper(static_cast<unsigned char>(letter)) != 0);
+        }
+    }
+    return cells;
+}
+
+// The planner finds the slides a player would: one that joins a group of six, two that fill the
+// marked square, none along a locked axis, and none once the aim is met.
+TEST(BoardPlannerTest, SlidesReachTheAimWithinTwoMovesAndKeepOffALockedAxis)
+{
+    using qvdriver::BoardGoal;
+    using Axis = qv::Board::Axis;
+    // Five attack blocks in the top row; a sixth lies under the row's last cell, and one slide of
+    // that column brings it up.
+    const qvdriver::BoardCells oneSlide = cellsOf({"aaaaad", "dbrdba", "brdbrd", "rdbrdb", "dbrdbr", "brdbrd"});
+    BoardGoal group;
+    group.kind = 0;
+    EXPECT_FALSE(qvdriver::isGoalMet(oneSlide, group));
+    const auto slide = qvdriver::planSlide(oneSlide, group, std::nullopt, 0);
+    ASSERT_TRUE(slide.has_value());
+    EXPECT_TRUE(qvdriver::isGoalMet(qvdriver::applySlide(oneSlide, *slide), group));
+    // The same aim with rows locked is reached along a column.
+    const auto columnOnly = qvdriver::planSlide(oneSlide, group, Axis::Row, 0);
+    ASSERT_TRUE(columnOnly.has_value());
+    EXPECT_EQ(columnOnly->axis, Axis::Column);
+    EXPECT_TRUE(qvdriver::isGoalMet(qvdriver::applySlide(oneSlide, *columnOnly), group));
+
+    // The square at (1, 1) holds two boost blocks across a corner; the others wait in rows 1 and 2.
+    const qvdriver::BoardCells square = cellsOf({"adrdra", "rbddbr", "dabrbd", "rdarda", "adrdra", "rdarda"});
+    BoardGoal mark;
+    mark.shape = BoardGoal::Shape::Square;
+    mark.squareX = 1;
+    mark.squareY = 1;
+    qvdriver::BoardCells moved = square;
+    for (int move = 0; move < 2 && !qvdriver::isGoalMet(moved, mark); ++move) {
+        const auto next = qvdriver::planSlide(moved, mark, std::nullopt, 0);
+        ASSERT_TRUE(next.has_value()) << move;
+        moved = qvdriver::applySlide(moved, *next);
+    }
+    EXPECT_TRUE(qvdriver::isGoalMet(moved, mark));
+    EXPECT_FALSE(qvdriver::planSlide(moved, mark, std::nullopt, 0).has_value());
+
+    // A group with a star is asked for: the star joins the group of six.
+    const qvdriver::BoardCells star = cellsOf({"dddddb", "bbbbbD", "rbrbrb", "brbrbr", "rbrbrb", "brbrbr"});
+    BoardGoal starred;
+    starred.withStar = true;
+    EXPECT_FALSE(qvdriver::isGoalMet(star, starred));
+    const auto starSlide = qvdriver::planSlide(star, starred, std::nullopt, 0);
+    ASSERT_TRUE(starSlide.has_value());
+    EXPECT_TRUE(qvdriver::isGoalMet(qvdriver::applySlide(star, *starSlide), starred));
+}
+
 // At four times the wall clock's pace, the game's wait for its next step sleeps a quarter of it, at
 // least a millisecond, and the clock follows what was slept.
 TEST(SpeedClockTest, AWaitSleepsItsShareOfTheWallClock)
@@ -192,15 +307,19 @@ protected:
 
     // The folder the game runs in: the project's data, the rules with the LAN port and the loopback
     // master server, a user folder whose settings log down to Info lines, and the script.
-    void prepare(Game& game, const std::string& name, std::int32_t lanPort, const std::string& script)
+    using Settings = std::vector<std::pair<std::string, std::string>>;
+
+    void prepare(Game& game, const std::string& name, std::int32_t lanPort, const std::string& script,
+                 const Settings& changedRules = {}, const std::string& userSettings = "LogLevel = 2\n")
     {
         game.folder = m_workspace.root() / name;
         fs::create_directories(game.folder / "home" / "Documents" / "Quarvel");
         fs::create_directories(game.folder / "run");
         fs::create_directory_symlink(fs::path(QV_SOURCE_DIR) / "data", game.folder / "data");
         std::string rules = testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg");
-        const std::pair<std::string, std::string> settings[] = {{"LanServerPort", std::to_string(lanPort)},
+        Settings settings = {{"LanServerPort", std::to_string(lanPort)},
             {"MasterServerAddress0", "\"127.0.0.1\""}, {"MasterServerPort0", std::to_string(m_master.address().port)}};
+        settings.insert(settings.end(), changedRules.begin(), changedRules.end());
         for (const auto& [key, value] : settings) {
             const std::string changed = std::regex_replace(rules, std::regex("\n" + key + " = [^\n]*\n"),
                                                            "\n" + key + " = " + value + "\n");
@@ -209,7 +328,7 @@ protected:
         }
         ASSERT_TRUE(testsupport::writeDataFile((game.folder / "gameRules.cfg").string(), rules));
         ASSERT_TRUE(testsupport::writeDataFile(
-            (game.folder / "home" / "Documents" / "Quarvel" / "userSettings.cfg").string(), "LogLevel = 2\n"));
+            (game.folder / "home" / "Documents" / "Quarvel" / "userSettings.cfg").string(), userSettings));
         ASSERT_TRUE(testsupport::writeDataFile((game.folder / "script.txt").string(), script));
     }
 
@@ -237,10 +356,9 @@ protected:
 
     // True once the game has ended; the master server answers meanwhile. Each wait of a script has its
     // own bound in game steps, so the run as a whole gets several of the pump's bounds, against a hang.
-    bool hasEnded(Game& game)
+    bool hasEnded(Game& game, int bounds = 10)
     {
-        constexpr int BOUNDS = 10;
-        game.exitCode = testsupport::waitForExit(game.pid, {m_master.stepper()}, BOUNDS);
+        game.exitCode = testsupport::waitForExit(game.pid, {m_master.stepper()}, bounds);
         return game.pid < 0;
     }
 
@@ -348,6 +466,121 @@ TEST_F(LanGameProcessesTest, OneHostsOnTheLanTheOtherFindsJoinsPlaysARoundAndLea
             << report(*game);
     EXPECT_EQ(errorLines(m_host), std::vector<std::string>{}) << report(m_host);
     EXPECT_EQ(errorLines(m_joiner), std::vector<std::string>{}) << report(m_joiner);
+}
+
+// The city the player points at to open its menu in a 640 x 480 window: his own at the top, Orvin's
+// at the bottom; and the middle of the board, where the pointer rests between.
+const char* const OWN_CITY = "320 96";
+const char* const ORVINS_CITY = "320 380";
+const char* const BOARD_MIDDLE = "320 258";
+
+// A lesson's task done: the robot praises it, and Next (Enter) goes on.
+const std::string LESSON_DONE = "wait call TutorialBasics.gfx ContinueTutorialBasics\nwait steps 30\npress 13\n";
+
+// The pointer on a city until its menu opens, a click of the button, the pointer back on the board.
+std::string clickCity(const char* city, const char* button)
+{
+    return std::string("mouse move ") + city + "\nwait call ResourceAbilityMenuPC.gfx ShowStrategyMenu\nmouse down " +
+           button + "\nmouse up " + button + "\nmouse move " + BOARD_MIDDLE + "\n";
+}
+
+// Each kind's three abilities in the ability part: the kind earned up to the full 6000 for its third
+// level, then to 4000 again for the second, then to 2000 for the first. Each first use opens its
+// encyclopedia page (the types' pages in the encyclopedia's order).
+struct KindAbilities {
+    const char* kind;
+    const char* city;
+    const char* button;
+    int pages[3]; // third, second, first level
+};
+
+// The basics lesson by lesson, each done as its text asks with the mouse, then every ability used in
+// the ability part, every page the encyclopedia opens answered with Enter; its last page says the
+// tutorial is complete, and the pause menu's Quit leads back to the tutorial menu. Board values are
+// raised so the many combos the abilities need take fewer moves.
+TEST_F(LanGameProcessesTest, TheWholeTutorialIsPlayedToItsEndThroughWhatTheScreenShows)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    ASSERT_GT(lanPort, 0);
+    std::string script = "limit 120\nspeed 16\n"
+                         "wait shown Intro.gfx\npress 32\n"
+                         "wait shown ProfileMenu.gfx\n"
+                         "call ProfileMenu.gfx EnterProfileName Pilot\n"
+                         "send ProfileMenu.gfx AddProfile 2\n"
+                         "send ProfileMenu.gfx ProfileChoosen 0,0\n"
+                         "wait shown MainMenu.gfx\n"
+                         "send MainMenu.gfx Tutorial\n"
+                         "wait shown Tutorial.gfx\n"
+                         "send Tutorial.gfx TutorialBasics\n"
+                         "wait shown GameLobbyMenu.gfx\n"
+                         "send GameLobbyMenu.gfx Ready\n"
+                         // The robot's greeting; then a combo blown up with the right button.
+                         "wait call TutorialBasics.gfx StartTutorialBasics\nwait steps 30\npress 13\n"
+                         "board combo any\nmouse down right\nmouse up right\n" + LESSON_DONE +
+                         // 2000 of each resource.
+                         "board earn attack 2000\nboard earn defense 2000\nboard earn boost 2000\nboard earn disrupt 2000\n" +
+                         LESSON_DONE +
+                         // A missile at Orvin's city, his missile at ours, a missile defence against
+                         // it, another in time, a star generator.
+                         clickCity(ORVINS_CITY, "left") + LESSON_DONE + LESSON_DONE + clickCity(OWN_CITY, "right") +
+                         LESSON_DONE + "wait call TargetingSystem.gfx AddMissile\n" + clickCity(OWN_CITY, "right") +
+                         LESSON_DONE + clickCity(OWN_CITY, "left") + LESSON_DONE +
+                         // The marked square filled; then a star blown up in a group, once the
+                         // explosions held for the star come back.
+                         "board square\n" + LESSON_DONE + "board combo any star\nwait steps 200\nmouse down right\nmouse up right\n" +
+                         LESSON_DONE +
+                         // The name, Ready, the dark moment, Begin.
+                         "wait steps 30\npress 13\nwait steps 30\npress 13\n" + LESSON_DONE +
+                         "wait call TutorialAbilityEncyclopedia.gfx StartTutorialAbilityEncyclopedia\n"
+                         "answer TutorialAbilityEncyclopedia.gfx 13\n";
+    const KindAbilities kinds[] = {{"attack", ORVINS_CITY, "left", {11, 10, 9}},
+                                   {"disrupt", ORVINS_CITY, "right", {8, 7, 6}},
+                                   {"boost", OWN_CITY, "left", {2, 1, 0}},
+                                   {"defense", OWN_CITY, "right", {5, 4, 3}}};
+    for (const KindAbilities& kind : kinds) {
+        const auto use = [&kind](int level) {
+            return clickCity(kind.city, kind.button) + "wait call TutorialAbilityEncyclopedia.gfx SetTutorialAbilityEncyclopedia " +
+                   std::to_string(kind.pages[level]) + "\n";
+        };
+        script += std::string("board earn ") + kind.kind + " 6000\n" + use(0) + "board earn " + kind.kind + " 4000\n" + use(1);
+        // The defence's second level costs more than the others' and leaves less than the first
+        // level's 2000; a missile defence needs a missile coming at the city.
+        script += std::string("board earn ") + kind.kind + " 2000\n";
+        if (std::string(kind.kind) == "defense")
+            script += "wait call TargetingSystem.gfx AddMissile\n";
+        script += use(2);
+    }
+    // The end page, answered; the pause menu's Quit (at its place in a 640 x 480 window).
+    script += "wait call TutorialAbilityEncyclopedia.gfx EndTutorialAbilityEncyclopedia\nwait steps 60\npress 27\n"
+              "wait shown PauseMenu.gfx\nmouse move 220 358\nwait steps 2\nmouse down left\nmouse up left\n"
+              "wait shown Tutorial.gfx\n";
+    prepare(m_host, "tutorial", lanPort, script, {{"BoardElementValue", "200"}},
+            "ScreenWidth = 640\nScreenHeight = 480\nScreenFullscreen = false\nLogLevel = 2\n");
+    if (HasFatalFailure())
+        return;
+    start(m_host);
+    // Each wait has its bound in game steps; the run as a whole has more of the pump's bounds than a
+    // match, within the test's own bound.
+    constexpr int BOUNDS = 14;
+    ASSERT_TRUE(hasEnded(m_host, BOUNDS)) << report(m_host);
+    EXPECT_EQ(m_host.exitCode, 0) << report(m_host);
+
+    // Every lesson of the basics praised in turn, none foiled; every ability's page opened once.
+    const std::string calls = read(m_host, "movieCalls.log");
+    std::size_t praised = 0;
+    for (std::size_t at = calls.find("TutorialBasics.gfx ContinueTutorialBasics("); at != std::string::npos;
+         at = calls.find("TutorialBasics.gfx ContinueTutorialBasics(", at + 1))
+        ++praised;
+    EXPECT_EQ(praised, 10u) << report(m_host);
+    EXPECT_EQ(calls.find("TutorialBasics.gfx RedoTutorialBasic("), std::string::npos);
+    for (int page = 0; page < 12; ++page)
+        EXPECT_NE(calls.find("TutorialAbilityEncyclopediaProgressFeedback.gfx AddCompletedAbility(" + std::to_string(page) + ")"),
+                  std::string::npos)
+            << page;
+    EXPECT_NE(calls.find("TutorialAbilityEncyclopedia.gfx EndTutorialAbilityEncyclopedia()"), std::string::npos);
+    // Nobody lost a connection, however busy the machine.
+    EXPECT_EQ(errorLines(m_host), std::vector<std::string>{}) << report(m_host);
 }
 
 // A wait that outlasts its limit ends the run with exit code 2 and the line it waited on.

@@ -622,6 +622,29 @@ TEST_F(ReferenceShotsTest, AShieldRaisedOverEachCityOfTheTutorialsMatch)
     expectShot("shield_domes");
 }
 
+// The ability part of the tutorial, started from the tutorial menu: once the round is counted in the
+// host holds the match and the encyclopedia opens on its first page, which asks the player to use
+// every ability against Orvin, with its OK under it; the pointer rests off the globe.
+TEST_F(ReferenceShotsTest, TheEncyclopediasFirstPageAsTheTutorialsAbilityPartBegins)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare("limit 120\n"
+            "speed 4\n" + PILOTS_PROFILE +
+            "send MainMenu.gfx Tutorial\n"
+            "wait shown Tutorial.gfx\n"
+            "send Tutorial.gfx TutorialAbilityEncyclopedia\n"
+            "wait shown GameLobbyMenu.gfx\n"
+            "send GameLobbyMenu.gfx Ready\n"
+            "wait call TutorialAbilityEncyclopedia.gfx StartTutorialAbilityEncyclopedia\n"
+            "mouse move 8 8\n"
+            "wait steps 300\n"
+            "shot encyclopedia_start\n");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("encyclopedia_start");
+}
+
 // Every player of a single-player match starts with disrupt resources for a black hole; the local
 // player points at a rival's city (Ada's, down on the left) and sends Disrupt from the menu that opens
 // there. The shot shows the black hole turning over her city, with the pointer moved off the globe.

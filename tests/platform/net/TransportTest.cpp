@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <random>
+#include <thread>
 
 using platform::net::Packet;
 using platform::net::Transport;
@@ -280,6 +281,59 @@ TEST(TransportTest, ShutdownTellsARemoteThatIsBehindThatWeClosed)
         return event.has_value();
     }));
     EXPECT_EQ(*event, PacketType::DISCONNECTION_NOTIFICATION);
+}
+
+// A process that services neither end of a connection for longer than the connection timeout (a long
+// load, a machine too busy to run it) keeps the connection: what each end sent before the stall
+// arrives and nobody is lost. A remote that really goes is still lost afterwards.
+TEST(TransportTest, AStallOfTheProcessLongerThanTheTimeoutKeepsItsConnections)
+{
+    constexpr std::uint32_t TIMEOUT_MS = 500;
+    const testsupport::ScopedConnectionTimeout timeout(TIMEOUT_MS);
+    Transport host;
+    ASSERT_TRUE(host.startup(2, 0));
+    host.setMaximumIncomingConnections(2);
+    Transport client;
+    ASSERT_TRUE(client.startup(1, 0));
+    ASSERT_TRUE(client.connect("127.0.0.1", host.getInternalAddress().port, ""));
+    ASSERT_TRUE(testsupport::pumpUntil({&host, &client}, [&] { return host.numberOfConnections() == 1 && client.numberOfConnections() == 1; }));
+    while (host.receive()) {
+    }
+    while (client.receive()) {
+    }
+
+    int received = 0;
+    bool lost = false;
+    const auto read = [&](Transport& transport) {
+        while (std::optional<Packet> packet = transport.receive()) {
+            lost = lost || (packet->fromTransport && packet->data[0] == PacketType::CONNECTION_LOST);
+            received += packet->fromTransport ? 0 : 1;
+        }
+    };
+    // Each end has a reliable packet out, unacknowledged, when the process stops servicing.
+    const std::vector<std::uint8_t> block(100, 0x42);
+    ASSERT_TRUE(host.send(block.data(), block.size(), platform::net::Reliability::ReliableOrdered, 0,
+        host.getAddressFromIndex(0), platform::net::Recipients::Remote));
+    host.service();
+    ASSERT_TRUE(client.send(block.data(), block.size(), platform::net::Reliability::ReliableOrdered, 0,
+        client.getAddressFromIndex(0), platform::net::Recipients::Remote));
+    client.service();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * TIMEOUT_MS));
+
+    const testsupport::PumpSteps both = {&host, &client, [&] {
+        read(host);
+        read(client);
+    }};
+    ASSERT_TRUE(testsupport::pumpUntil(both, [&] { return received == 2 || lost; }));
+    // On past the stall's allowance (the stall and a timeout after it): each round rests a millisecond.
+    testsupport::pumpFor(both, static_cast<int>(5 * TIMEOUT_MS));
+    EXPECT_FALSE(lost);
+    EXPECT_EQ(host.numberOfConnections(), 1u);
+    EXPECT_EQ(client.numberOfConnections(), 1u);
+
+    client.shutdownSilently();
+    ASSERT_TRUE(testsupport::pumpUntil({&host, [&] { read(host); }}, [&] { return lost; }));
+    EXPECT_EQ(host.numberOfConnections(), 0u);
 }
 
 // A program with nothing else to do waits on the socket: the wait ends with the datagram that arrives,

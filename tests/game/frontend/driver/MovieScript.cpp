@@ -16,6 +16,8 @@ constexpr std::size_t MAX_TEXT_BYTES = 256;
 // Window messages carry a pixel in 16 bits; no window of the game comes near this.
 constexpr std::int32_t MAX_PIXEL = 16383;
 constexpr std::int32_t MAX_MOUSE_STEPS = 10000;
+// A player holds no more of a resource than this.
+constexpr std::int32_t MAX_RESOURCE = 6000;
 
 // The line's words: the first `count` split at blanks, the rest of the line (trimmed) as one last word.
 std::vector<std::string> splitWords(const std::string& line, std::size_t count)
@@ -85,6 +87,43 @@ std::string readMouseLine(const std::vector<std::string>& words, ScriptLine& lin
     return "mouse takes move, down, up or drag";
 }
 
+// A board line's words after "board": its aim, the kind, and a star or the amount to earn.
+std::string readBoardLine(const std::vector<std::string>& words, ScriptLine& line)
+{
+    using Aim = ScriptLine::BoardAim;
+    line.kind = ScriptLine::Kind::Board;
+    const std::string& aim = words.size() > 1 ? words[1] : std::string();
+    const auto readKind = [&line](const std::string& word, bool anyAllowed) {
+        if (anyAllowed && word == "any") {
+            line.blockKind = ScriptLine::ANY_KIND;
+            return true;
+        }
+        const auto* const begin = std::begin(ScriptLine::BLOCK_KIND_WORDS);
+        const auto* const found = std::find(begin, std::end(ScriptLine::BLOCK_KIND_WORDS), word);
+        line.blockKind = static_cast<std::int32_t>(found - begin);
+        return found != std::end(ScriptLine::BLOCK_KIND_WORDS);
+    };
+    if (aim == "combo") {
+        line.boardAim = Aim::Combo;
+        line.withStar = words.size() == 4 && words[3] == "star";
+        if ((words.size() != 3 && !line.withStar) || !readKind(words[2], true))
+            return "board combo takes attack, defense, boost, disrupt or any, and maybe star";
+        return {};
+    }
+    if (aim == "square") {
+        line.boardAim = Aim::Square;
+        return words.size() == 2 ? std::string() : "board square takes nothing more";
+    }
+    if (aim == "earn") {
+        line.boardAim = Aim::Earn;
+        if (words.size() != 4 || !readKind(words[2], false) || !readNumber(words[3], 1, MAX_RESOURCE, line.number))
+            return "board earn takes attack, defense, boost or disrupt and an amount from 1 to " +
+                   std::to_string(MAX_RESOURCE);
+        return {};
+    }
+    return "board takes combo, square or earn";
+}
+
 // Fills the line from its words; an error text when they do not fit its kind.
 std::string readLine(const std::vector<std::string>& words, ScriptLine& line)
 {
@@ -116,6 +155,15 @@ std::string readLine(const std::vector<std::string>& words, ScriptLine& line)
     }
     if (verb == "mouse")
         return readMouseLine(words, line);
+    if (verb == "board")
+        return readBoardLine(words, line);
+    if (verb == "answer") {
+        line.kind = Kind::Answer;
+        if (!arity(3, 3) || !readNumber(words[2], 0, 255, line.number))
+            return "answer takes a movie and a key code from 0 to 255";
+        line.movie = words[1];
+        return {};
+    }
     if (verb == "hide") {
         line.kind = Kind::Hide;
         if (!arity(2, 2) || words[1].find_first_of(" \t") != std::string::npos)
@@ -182,6 +230,10 @@ std::size_t splitCount(const std::string& line)
     // Every word of a mouse line is its own; one past the longest leaves extra words to be refused.
     if (head[0] == "mouse")
         return 7;
+    if (head[0] == "board")
+        return 5;
+    if (head[0] == "answer")
+        return 4;
     if (head[0] == "wait" && head.size() > 1)
         return head[1] == "call" ? 4 : head[1] == "log" ? 2 : 3;
     return 2;

@@ -32,12 +32,27 @@ namespace qvdriver {
 //                                        behind it
 //   shot <name>                          the frame presented last is written to <name>.png (letters,
 //                                        digits, '-' and '_'); the run must draw (--screen)
+//   board combo <kind> [star]            the player slides rows and columns of his board, each a drag of
+//                                        the mouse's left button, until a group of at least the combo
+//                                        size of the kind (attack, defense, boost, disrupt or any)
+//                                        forms, with a star in it when asked
+//   board square                         the same until four blocks of one kind fill the marked square
+//   board earn <kind> <amount>           combos of the kind made and blown up (the right button over
+//                                        the board) until the player holds at least the amount of it
+//   answer <movie> <code>                from here on, whenever the movie has shown for a moment (half a
+//                                        second of game time) the key is pressed through the window's
+//                                        queue, again each such moment it stays, as a player answers
+//                                        a screen that comes up at no fixed time
 // Movies are named by their file name ("ServerList.gfx"). In an argument or text, $1 to $9 stand for
 // the arguments of the call the last "wait call" matched. The run ends in order after the last line.
 struct ScriptLine {
-    enum class Kind { Limit, Speed, WaitSteps, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad, Press, Text, Shot, Mouse, Hide };
+    enum class Kind { Limit, Speed, WaitSteps, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad, Press, Text, Shot, Mouse, Hide, Board, Answer };
     enum class MouseAction { Move, Down, Up, Drag };
     enum class MouseButton { Left, Right };
+    enum class BoardAim { Combo, Square, Earn };
+    // The kinds a board line names, in the order of the board's block kinds.
+    static constexpr const char* BLOCK_KIND_WORDS[] = {"attack", "defense", "boost", "disrupt"};
+    static constexpr std::int32_t ANY_KIND = -1;
 
     Kind kind = Kind::WaitSteps;
     std::int32_t number = 0;
@@ -49,6 +64,11 @@ struct ScriptLine {
     MouseButton mouseButton = MouseButton::Left;
     std::int32_t x = 0;
     std::int32_t y = 0;
+    // A board line: its aim, the kind (ANY_KIND for any) and whether the group must hold a star; the
+    // amount to earn is its number.
+    BoardAim boardAim = BoardAim::Combo;
+    std::int32_t blockKind = ANY_KIND;
+    bool withStar = false;
     std::int32_t lineNumber = 0;
     std::string source;
 };

@@ -1,5 +1,6 @@
 #include "ScriptedGame.h"
 
+#include "BoardPlanner.h"
 #include "SpeedClock.h"
 
 #include "engine/media/InputSystem.h"
@@ -8,12 +9,20 @@
 #include "engine/gui/GUI.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUISystem.h"
+#include "game/board/BoardLock.h"
+#include "game/client/core/GameClient.h"
+#include "game/context/GameContext.h"
+#include "game/frontend/PlayState.h"
+#include "game/puzzle/PuzzleModel.h"
+#include "game/puzzleview/MousePuzzleController.h"
+#include "game/shared/Player.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Window.h"
 #include "platform/gl/PngFile.h"
 #include "platform/gui/MovieView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <utility>
@@ -40,6 +49,29 @@ void keepBounded(std::vector<T>& kept, std::size_t& seen)
     const std::size_t dropped = kept.size() - MAX_KEPT_EVENTS;
     kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(dropped));
     seen = seen > dropped ? seen - dropped : 0;
+}
+
+// Steps a drag takes per cell; the steps the line is held still before letting go, so its offset
+// catches up with the pointer; the steps a board rests before the hand looks at it again.
+constexpr std::int32_t STEPS_PER_CELL = 4;
+constexpr std::int32_t HOLD_STEPS = 12;
+constexpr std::int32_t REST_STEPS = 4;
+// How long a screen that is answered whenever it shows stays before its key is pressed.
+constexpr std::int32_t ANSWER_STEPS = 20;
+// The slides an earning hand tries for a group of its kind before it takes a group of any kind.
+constexpr std::int32_t SLIDES_BEFORE_ANY_COMBO = 12;
+
+// What a board line aims at on this board: its combo size, and the square the star generator marked.
+BoardGoal boardGoalOf(const ScriptLine& line, const qv::Board& board)
+{
+    BoardGoal goal;
+    goal.shape = line.boardAim == ScriptLine::BoardAim::Square ? BoardGoal::Shape::Square : BoardGoal::Shape::Group;
+    goal.kind = line.blockKind;
+    goal.withStar = line.withStar;
+    goal.groupSize = board.getNumElementsToCombo();
+    goal.squareX = board.getStarRegionX();
+    goal.squareY = board.getStarRegionY();
+    return goal;
 }
 
 } // namespace
@@ -78,6 +110,7 @@ void ScriptedGame::update(float dt)
     recordCalls();
     if (m_outcome != ScriptOutcome::Running)
         return;
+    answerMovies();
     while (m_pendingShot.empty() && m_next < m_script.lines.size() && runLine(m_script.lines[m_next])) {
         ++m_next;
         startLine();
@@ -122,6 +155,8 @@ void ScriptedGame::takeShot()
 void ScriptedGame::startLine()
 {
     m_stepsWaited = 0;
+    m_hand = {};
+    m_slidesWithoutCombo = 0;
     m_stepsLeft = std::int64_t{m_limitSeconds} * m_speed * 1000 / tamsic::Application::STEP_MILLISECONDS;
 }
 
@@ -206,8 +241,161 @@ bool ScriptedGame::runLine(const ScriptLine& line)
     case Kind::Press:
     case Kind::Text:
         return runWindowLine(line);
+    case Kind::Board:
+        return runBoardLine(line);
+    case Kind::Answer:
+        m_answers.push_back({line.movie, static_cast<std::uint32_t>(line.number), 0});
+        return true;
     }
     return true;
+}
+
+void ScriptedGame::answerMovies()
+{
+    platform::gfx::Window* window = getRenderSystem() == nullptr ? nullptr : getRenderSystem()->getWindowHandle();
+    for (Answer& answer : m_answers) {
+        const tamsic::gui::GUI* movie = findMovie(answer.movie);
+        if (movie == nullptr || !movie->isVisible()) {
+            answer.shownSteps = 0;
+            continue;
+        }
+        if (++answer.shownSteps < ANSWER_STEPS || window == nullptr)
+            continue;
+        window->injectKeyDown(answer.key);
+        window->injectKeyUp(answer.key);
+        answer.shownSteps = 0;
+    }
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> ScriptedGame::boardPixel(float cellX, float cellY) const
+{
+    qv::PlayState* const play = getPlayState();
+    const auto* const mouse = play ? dynamic_cast<const qv::MousePuzzleController*>(play->getPuzzleController()) : nullptr;
+    if (mouse == nullptr || getRenderSystem() == nullptr)
+        return std::nullopt;
+    // The board lies flat on the screen: its cells follow the screen's fractions along a straight line.
+    const auto origin = mouse->getBoardCursor(0.0f, 0.0f);
+    const auto far = mouse->getBoardCursor(1.0f, 1.0f);
+    if (!origin || !far || far->x == origin->x || far->y == origin->y)
+        return std::nullopt;
+    const auto& mode = getRenderSystem()->getRenderMode();
+    const float fractionX = (cellX - origin->x) / (far->x - origin->x);
+    const float fractionY = (cellY - origin->y) / (far->y - origin->y);
+    return std::make_pair(static_cast<std::int32_t>(std::lround(fractionX * static_cast<float>(mode.width))),
+                          static_cast<std::int32_t>(std::lround(fractionY * static_cast<float>(mode.height))));
+}
+
+bool ScriptedGame::runBoardLine(const ScriptLine& line)
+{
+    using Phase = BoardHand::Phase;
+    qv::PlayState* const play = getPlayState();
+    qv::PuzzleModel* const model = play ? play->getPuzzleModel() : nullptr;
+    const std::shared_ptr<qv::Board> board = model ? model->getBoard() : nullptr;
+    platform::gfx::Window* window = getRenderSystem() == nullptr ? nullptr : getRenderSystem()->getWindowHandle();
+    if (board == nullptr || window == nullptr)
+        return false;
+    ++m_hand.steps;
+    switch (m_hand.phase) {
+    case Phase::Look:
+        if (line.boardAim == ScriptLine::BoardAim::Earn) {
+            const qv::GameClient* const client = getContext() ? getContext()->m_gameClient.get() : nullptr;
+            const qv::Player* const local = client ? client->getLocalPlayer() : nullptr;
+            if (local != nullptr && local->getResource(static_cast<qv::ResourceKind>(line.blockKind)) >= line.number)
+                return true;
+        }
+        // A filled square turns into a star and its mark goes.
+        if (line.boardAim == ScriptLine::BoardAim::Square && !board->isActive() && !board->hasStarRegion())
+            return true;
+        if (board->isActive() || model->isBoardLocked())
+            return false;
+        lookAtBoard(line, *board);
+        return m_hand.phase == Phase::Look && line.boardAim == ScriptLine::BoardAim::Combo
+               && isGoalMet(readCells(*board), boardGoalOf(line, *board));
+    case Phase::Point:
+        // The cursor follows the pointer once a step: the press comes a step after the move.
+        if (m_hand.steps < 2)
+            return false;
+        window->injectMouseButton(0, platform::gfx::Window::Press::Down, m_hand.fromX, m_hand.fromY);
+        m_hand = {Phase::Drag, 0, m_hand.fromX, m_hand.fromY, m_hand.toX, m_hand.toY, m_hand.dragSteps};
+        return false;
+    case Phase::Drag: {
+        const auto along = [this](std::int32_t from, std::int32_t to) {
+            return from + (to - from) * std::min(m_hand.steps, m_hand.dragSteps) / m_hand.dragSteps;
+        };
+        window->injectMouseMove(along(m_hand.fromX, m_hand.toX), along(m_hand.fromY, m_hand.toY));
+        if (m_hand.steps >= m_hand.dragSteps + HOLD_STEPS) {
+            window->injectMouseButton(0, platform::gfx::Window::Press::Up, m_hand.toX, m_hand.toY);
+            m_hand.phase = Phase::Settle;
+            m_hand.steps = 0;
+        }
+        return false;
+    }
+    case Phase::Blow:
+        if (m_hand.steps < 2)
+            return false;
+        window->injectMouseButton(1, platform::gfx::Window::Press::Down, m_hand.toX, m_hand.toY);
+        window->injectMouseButton(1, platform::gfx::Window::Press::Up, m_hand.toX, m_hand.toY);
+        m_hand.phase = Phase::Settle;
+        m_hand.steps = 0;
+        return false;
+    case Phase::Settle:
+        if (board->isActive() || m_hand.steps < REST_STEPS)
+            return false;
+        m_hand = {};
+        return false;
+    }
+    return false;
+}
+
+void ScriptedGame::lookAtBoard(const ScriptLine& line, const qv::Board& board)
+{
+    const BoardCells cells = readCells(board);
+    BoardGoal goal = boardGoalOf(line, board);
+    // Too few blocks of the kind, or no group of it after many slides: any combo blown up brings new
+    // blocks.
+    const bool earning = line.boardAim == ScriptLine::BoardAim::Earn;
+    if (earning && (countKind(cells, goal.kind) < goal.groupSize || m_slidesWithoutCombo >= SLIDES_BEFORE_ANY_COMBO))
+        goal.kind = BoardGoal::ANY_KIND;
+    if (isGoalMet(cells, goal)) {
+        if (line.boardAim != ScriptLine::BoardAim::Earn)
+            return;
+        // Blown up with the right button where the board's middle is.
+        const auto middle = boardPixel(static_cast<float>(cells.width) / 2.0f, static_cast<float>(cells.height) / 2.0f);
+        if (!middle)
+            return;
+        getRenderSystem()->getWindowHandle()->injectMouseMove(middle->first, middle->second);
+        m_slidesWithoutCombo = 0;
+        m_hand = {BoardHand::Phase::Blow, 0, middle->first, middle->second, middle->first, middle->second, 0};
+        return;
+    }
+    const qv::PuzzleModel* const model = getPlayState()->getPuzzleModel();
+    std::optional<qv::Board::Axis> locked;
+    if (qv::isSlideLocked(model->getLockAxis(), qv::Board::Axis::Row))
+        locked = qv::Board::Axis::Row;
+    else if (qv::isSlideLocked(model->getLockAxis(), qv::Board::Axis::Column))
+        locked = qv::Board::Axis::Column;
+    const std::optional<BoardSlide> slide = planSlide(cells, goal, locked, static_cast<std::uint32_t>(m_slidesWithoutCombo));
+    if (!slide)
+        return;
+    ++m_slidesWithoutCombo;
+    // Forward by up to half the line from its second cell, backward from its last but one, so the
+    // drag stays on the board.
+    const bool row = slide->axis == qv::Board::Axis::Row;
+    const std::int32_t length = row ? cells.width : cells.height;
+    const bool forward = slide->amount <= length / 2;
+    const std::int32_t distance = forward ? slide->amount : length - slide->amount;
+    const std::int32_t from = forward ? 1 : length - 2;
+    const std::int32_t to = forward ? from + distance : from - distance;
+    const float across = static_cast<float>(slide->line) + 0.5f;
+    const auto start = row ? boardPixel(static_cast<float>(from) + 0.5f, across)
+                           : boardPixel(across, static_cast<float>(from) + 0.5f);
+    const auto end = row ? boardPixel(static_cast<float>(to) + 0.5f, across) : boardPixel(across, static_cast<float>(to) + 0.5f);
+    if (!start || !end)
+        return;
+    log(LogLevel::Info, "Script line ", m_script.lines[m_next].lineNumber, ": slides ", row ? "row " : "column ",
+        slide->line, " by ", slide->amount, " from ", start->first, ",", start->second, " to ", end->first, ",", end->second);
+    getRenderSystem()->getWindowHandle()->injectMouseMove(start->first, start->second);
+    m_hand = {BoardHand::Phase::Point, 0, start->first, start->second, end->first, end->second, distance * STEPS_PER_CELL};
 }
 
 bool ScriptedGame::runWindowLine(const ScriptLine& line)

@@ -3,11 +3,14 @@
 #include "MovieScript.h"
 
 #include "engine/core/LogTarget.h"
+#include "game/board/Board.h"
 #include "game/frontend/QuarvelGame.h"
 
 #include <cstddef>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvdriver {
@@ -51,6 +54,14 @@ private:
     bool runMouseLine(const ScriptLine& line);
     // A key pressed and released, or characters typed, through the window.
     bool runWindowLine(const ScriptLine& line);
+    // Presses the key of every answer whose movie has shown long enough.
+    void answerMovies();
+    // One step of a board line; true once its aim is met.
+    bool runBoardLine(const ScriptLine& line);
+    // The next move of the player's hand towards the aim, from a board at rest.
+    void lookAtBoard(const ScriptLine& line, const qv::Board& board);
+    // The window pixel of a point of the board given in cells, (0, 0) its top left corner.
+    std::optional<std::pair<std::int32_t, std::int32_t>> boardPixel(float cellX, float cellY) const;
 
     MovieScript m_script;
     ScriptOutcome& m_outcome;
@@ -71,6 +82,29 @@ private:
     // Where the pointer was when the running mouse line began.
     std::int32_t m_mouseFromX = 0;
     std::int32_t m_mouseFromY = 0;
+    // The player's hand on his board during a board line: looking, pointing at the cell to grab,
+    // dragging with the left button (held still at the end for the line to follow, then let go),
+    // blowing up with the right button, and waiting for the board to come to rest.
+    struct BoardHand {
+        enum class Phase { Look, Point, Drag, Blow, Settle };
+        Phase phase = Phase::Look;
+        std::int32_t steps = 0;
+        std::int32_t fromX = 0;
+        std::int32_t fromY = 0;
+        std::int32_t toX = 0;
+        std::int32_t toY = 0;
+        std::int32_t dragSteps = 0;
+    };
+    BoardHand m_hand;
+    // The screens answered whenever they show, with the steps each has shown since its last answer.
+    struct Answer {
+        std::string movie;
+        std::uint32_t key = 0;
+        std::int32_t shownSteps = 0;
+    };
+    std::vector<Answer> m_answers;
+    // The slides the running board line made since it last blew a combo up.
+    std::int32_t m_slidesWithoutCombo = 0;
 };
 
 } // namespace qvdriver
