@@ -71,6 +71,7 @@ struct ElementDefinition {
     std::int32_t rowHeight = 24;
     std::uint32_t maxRows = 64;
     bool tail = false;                // a list shows its newest rows when they do not all fit
+    bool shaded = true;               // a list shades every second row, for reading across a table
     std::vector<ListColumn> columns;
     std::uint32_t maxLength = 16;     // a field's characters
     std::string showVariable;         // empty: always shown; "#<list>": the list's row count

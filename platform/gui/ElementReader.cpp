@@ -124,6 +124,8 @@ public:
             return readBounded(value, 1, ElementReader::MAX_LIST_ROWS, e.maxRows);
         if (key == "tail")
             return readFlag(value, e.tail);
+        if (key == "shade")
+            return readFlag(value, e.shaded);
         if (key == "cols" || key == "bars" || key == "meters") {
             const ListColumn::Look look = key == "cols"   ? ListColumn::Look::Text
                                           : key == "bars" ? ListColumn::Look::SignalBars

@@ -154,6 +154,8 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
     if (element.columns.empty() && element.text.empty())
         return; // a list that only counts
     const std::size_t first = view.firstShownRow(index, area);
+    // The list's text names each row's own text in place of its first column.
+    const bool namesCells = element.text.find('{') != std::string::npos;
     const bool chosen = view.focusedElement() == index || view.hoveredElement() == index;
     for (std::size_t row = first; row < rows.size() && !full(); ++row) {
         PixelRect line{area.x, area.y + static_cast<float>(row - first) * rowHeight, area.width, rowHeight};
@@ -161,12 +163,13 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
             break;
         if (chosen && view.selectedRow() == row)
             fill(line, ROW_SELECTED);
-        else if (row % 2 == 1)
+        else if (element.shaded && row % 2 == 1)
             fill(line, ROW_SHADE);
+        const std::optional<std::u16string> named = view.rowText(index, rows[row]);
         if (element.columns.empty()) {
             // A list of its text alone: one action on each row of the lists beside it.
             Text text;
-            text.characters = toCodePoints(view.getText(element.text).value_or(u""));
+            text.characters = toCodePoints(named ? *named : view.getText(element.text).value_or(u""));
             text.font = element.font;
             text.pixelSize = static_cast<float>(element.fontSize) * scale;
             text.color = element.ink;
@@ -194,8 +197,13 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
                 continue;
             }
             Text text;
-            const std::u16string prefix = c == 0 && !element.text.empty() ? view.getText(element.text).value_or(u"") + u" " : u"";
-            text.characters = toCodePoints(prefix + rows[row][column.argument]);
+            const std::u16string& cellText = rows[row][column.argument];
+            if (c == 0 && namesCells)
+                text.characters = toCodePoints(named.value_or(cellText));
+            else if (c == 0 && !element.text.empty())
+                text.characters = toCodePoints(view.getText(element.text).value_or(u"") + u" " + cellText);
+            else
+                text.characters = toCodePoints(cellText);
             text.font = element.font;
             text.pixelSize = static_cast<float>(element.fontSize) * scale;
             text.color = element.ink;

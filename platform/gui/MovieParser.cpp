@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -408,6 +409,28 @@ private:
                name.find('{', close) == std::string::npos;
     }
 
+    // A list's text name may instead hold "{n}" and "{n?}", cells of its rows by number, any number
+    // of times; the texts they name are looked up row by row.
+    static bool rowTextNamed(const std::string& name)
+    {
+        std::size_t from = 0;
+        bool named = false;
+        for (std::size_t open = name.find('{'); open != std::string::npos; open = name.find('{', from)) {
+            const std::size_t close = name.find('}', open);
+            if (close == std::string::npos)
+                return false;
+            std::string_view inside(name.data() + open + 1, close - open - 1);
+            if (inside.ends_with('?'))
+                inside.remove_suffix(1);
+            if (inside.empty() || inside.size() > 2 ||
+                !std::all_of(inside.begin(), inside.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                return false;
+            named = true;
+            from = close + 1;
+        }
+        return named;
+    }
+
     // Every "{variable}" in a button's argument must be declared.
     bool argumentVariablesKnown(const std::string& argument) const
     {
@@ -424,7 +447,8 @@ private:
         for (std::size_t i = 0; i < m_data.elements.size(); ++i) {
             const ElementDefinition& element = m_data.elements[i];
             std::string fault;
-            if (!element.text.empty() && !textKnown(element.text))
+            if (!element.text.empty() && !textKnown(element.text) &&
+                !(element.kind == ElementKind::List && rowTextNamed(element.text)))
                 fault = "the text " + element.text + " is not declared";
             else if (!element.variable.empty() && m_data.variables.count(element.variable) == 0)
                 fault = "the variable " + element.variable + " is not declared";

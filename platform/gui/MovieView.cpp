@@ -37,6 +37,41 @@ std::u16string cellText(const Value& value)
 
 const std::deque<MovieView::Row> NO_ROWS;
 
+// "{n}" in the text becomes the row's cell n and "{n?}" 1 when that cell reads as a number above 0,
+// else 0; a cell the row lacks fills in empty, and braces round anything else stay as they are.
+std::u16string filledFromCells(const std::u16string& text, const MovieView::Row& row)
+{
+    std::u16string filled;
+    std::size_t from = 0;
+    for (std::size_t open = text.find(u'{'); open != std::u16string::npos; open = text.find(u'{', from)) {
+        const std::size_t close = text.find(u'}', open);
+        if (close == std::u16string::npos)
+            break;
+        std::string inside = utf16ToUtf8(text.substr(open + 1, close - open - 1));
+        const bool positive = inside.ends_with('?');
+        if (positive)
+            inside.pop_back();
+        std::size_t cell = 0;
+        const auto [end, error] = std::from_chars(inside.data(), inside.data() + inside.size(), cell);
+        filled += text.substr(from, open - from);
+        from = close + 1;
+        if (inside.empty() || error != std::errc() || end != inside.data() + inside.size()) {
+            filled += text.substr(open, close + 1 - open);
+            continue;
+        }
+        const std::u16string value = cell < row.size() ? row[cell] : std::u16string();
+        if (!positive) {
+            filled += value;
+            continue;
+        }
+        const std::string number = utf16ToUtf8(value);
+        double parsed = 0.0;
+        const auto [numberEnd, numberError] = std::from_chars(number.data(), number.data() + number.size(), parsed);
+        filled += numberError == std::errc() && numberEnd != number.data() && parsed > 0.0 ? u"1" : u"0";
+    }
+    return filled + text.substr(from);
+}
+
 // A whole number with the amount added; other text as it is.
 std::u16string withAdded(const std::u16string& cell, std::int32_t amount)
 {
@@ -510,6 +545,17 @@ const std::deque<MovieView::Row>& MovieView::rows(const std::string& list) const
 {
     const auto found = m_rows.find(list);
     return found == m_rows.end() ? NO_ROWS : found->second;
+}
+
+std::optional<std::u16string> MovieView::rowText(std::size_t list, const Row& row) const
+{
+    const std::string& name = m_definition->data().elements[list].text;
+    if (name.find('{') == std::string::npos)
+        return std::nullopt;
+    const std::optional<std::u16string> text = getText(utf16ToUtf8(filledFromCells(utf8ToUtf16(name), row)));
+    if (!text)
+        return std::nullopt;
+    return filledFromCells(*text, row);
 }
 
 std::size_t MovieView::firstShownRow(std::size_t element, const PixelRect& rect) const

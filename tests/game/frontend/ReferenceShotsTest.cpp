@@ -3,7 +3,12 @@
 #include "engine/network/NetworkPeer.h"
 #include "engine/session/PongData.h"
 #include "game/frontend/Version.h"
+#include "game/shared/AbilityTypes.h"
+#include "game/shared/GameMessages.h"
+#include "game/match/DPCMission.h"
+#include "game/match/DPCMissionDef.h"
 #include "game/match/GameServer.h"
+#include "game/match/ServerPlayer.h"
 #include "game/modes/DeathmatchGameModeServer.h"
 #include "support/ChildExit.h"
 #include "support/FreeUdpPort.h"
@@ -295,6 +300,23 @@ public:
             m_banked -= STEP;
         }
         startWhenReady();
+        fireAtTheJoiningPlayer();
+    }
+
+    // From the round's start Vera fires a missile at the joining player's city, asking again every
+    // second until her Attack is spent.
+    void aimAtTheJoiningPlayer() { m_aimAtJoiningPlayer = true; }
+
+    // Every mission of the dead-puzzler challenge asks for two combos in one explosion, whatever the
+    // draws.
+    void giveOneMission()
+    {
+        qv::DPCMissionDef sized;
+        sized.name = "sized_combo";
+        sized.missionType = qv::DPCMT_SIZED_COMBO;
+        sized.weight = 1.0f;
+        sized.parameters = {{"minValue", "2"}, {"maxValue", "2"}};
+        m_mode->setMissionGroup({sized});
     }
 
     bool hasHostPlayer() const { return m_server->getHostPlayer() != nullptr; }
@@ -326,6 +348,26 @@ private:
         }
     }
 
+    void fireAtTheJoiningPlayer()
+    {
+        const qv::ServerPlayer* const vera = m_server->getHostPlayer();
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_aimAtJoiningPlayer || vera == nullptr || now - m_lastShot < std::chrono::seconds(1) ||
+            vera->getResource(qv::ResourceKind::Attack) < qv::RESOURCE_PER_LEVEL)
+            return;
+        for (std::size_t i = 0; i < m_server->getNumPlayers(); ++i) {
+            const qv::ServerPlayer& player = *m_server->getPlayerAt(i);
+            if (player.getName() != m_joiningPlayer || !player.isRoundActive())
+                continue;
+            const auto target = static_cast<std::int8_t>(player.getId());
+            m_host->send(qv::msg::Game_PlayerResourceAbilityRequest, [target](tamsic::network::NetworkMessage& message) {
+                message.writeInt8(target);
+                message.writeInt8(0); // Attack
+            });
+            m_lastShot = now;
+        }
+    }
+
     tamsic::ConfigFile m_rules;
     std::wstring m_joiningPlayer;
     std::shared_ptr<qv::DeathmatchGameModeServer> m_mode;
@@ -335,6 +377,8 @@ private:
     std::chrono::steady_clock::duration m_banked{};
     bool m_readySent = false;
     bool m_startRequested = false;
+    bool m_aimAtJoiningPlayer = false;
+    std::chrono::steady_clock::time_point m_lastShot;
 };
 
 // The real game driven by quarvel-scripted, drawing through OpenGL in software under SDL's offscreen
@@ -847,6 +891,12 @@ struct PixelBox {
 
 // The score board's box in a 640 x 480 frame: the movie's 800 x 540 box centred on its 1024 x 768 page.
 constexpr PixelBox SCORE_BOARD_BOX{70, 71, 500, 338};
+// The round's results in the middle of the window.
+constexpr PixelBox RESULTS_BOX{132, 102, 376, 276};
+// The dead-puzzler challenge's panel in the upper left corner.
+constexpr PixelBox DEAD_PUZZLER_BOX{0, 0, 226, 262};
+// The ability menu of the bot's island up on the left.
+constexpr PixelBox ABILITY_MENU_BOX{50, 92, 168, 124};
 
 // Writes the part of a shot inside the box as a picture of its own; false when the shot cannot be read
 // or does not hold the box.
@@ -879,7 +929,8 @@ struct WindowPixel {
 // From the LAN list into Vera's game, readied; once the round is counted in the player points at a
 // rival's city and fires the match's one missile from the menu that opens there, as soon as it opens
 // (once the city may be targeted), then rests the pointer off the globe.
-std::string fireTheOneMissileOfVerasGame(const WindowPixel& city, const WindowPixel& rest)
+std::string fireTheOneMissileOfVerasGame(const WindowPixel& city, const WindowPixel& rest,
+                                        const std::string& menuShot = "")
 {
     const auto moveTo = [](const WindowPixel& pixel) {
         return "mouse move " + std::to_string(pixel.x) + " " + std::to_string(pixel.y) + "\n";
@@ -889,8 +940,9 @@ std::string fireTheOneMissileOfVerasGame(const WindowPixel& city, const WindowPi
                                           "wait shown GameLobbyMenu.gfx\n"
                                           "send GameLobbyMenu.gfx Ready\n"
                                           "wait call SetCountDownTime.gfx SetCountDownTime 0\n" +
-           moveTo(city) + "wait call ResourceAbilityMenuPC.gfx ShowStrategyMenu\n"
-                          "send ResourceAbilityMenuPC.gfx Attack\n"
+           moveTo(city) + "wait call ResourceAbilityMenuPC.gfx ShowStrategyMenu\n" +
+           (menuShot.empty() ? std::string() : "wait steps 10\nshot " + menuShot + "\n") +
+           "send ResourceAbilityMenuPC.gfx Attack\n"
                           "wait steps 5\n" +
            moveTo(rest);
 }
@@ -905,12 +957,13 @@ const std::vector<std::pair<std::string, std::string>> ONE_MISSILE_KILLS = {
     {"DeathmatchRespawnInvincibilityTime", "1.0"}};
 
 // A LAN deathmatch of six found in the server list and joined: the host's player Vera, four idle bots
-// and the player, who fires the match's one missile at a bot's city (up on the left). The host's
-// 40-second match runs out with the player the only one with a kill, so it ends without sudden
-// death, and after the round's record the score board comes up with a row for each player. The shot
-// is taken once the camera has come to rest behind it, with the board's resource bar hidden: it is
-// still drawn, fading and shrinking with the board, where the board's slide out has got to, which the
-// timing of the two processes moves.
+// and the player, who fires the match's one missile at a bot's city (up on the left) from its ability
+// menu, which names the ability his Attack buys. The host's 40-second match runs out with the player
+// the only one with a kill, so it ends without sudden death; the results name the records his new
+// profile broke, and after the round's record the score board comes up with a row for each player.
+// Its shot is taken once the camera has come to rest behind it, with the board's resource bar
+// hidden: it is still drawn, fading and shrinking with the board, where the board's slide out has got
+// to, which the timing of the two processes moves.
 TEST_F(ReferenceShotsTest, TheScoreBoardAtTheEndOfALanMatchWonWithOneKill)
 {
     ASSERT_TRUE(m_master.started);
@@ -918,8 +971,11 @@ TEST_F(ReferenceShotsTest, TheScoreBoardAtTheEndOfALanMatchWonWithOneKill)
     ASSERT_GT(lanPort, 0);
     RuleSettings rules = ONE_MISSILE_KILLS;
     rules.insert(rules.end(), {{"LanServerPort", std::to_string(lanPort)}, {"DeathmatchWinLoseScreenShowTime", "4.0"}});
-    prepare(fireTheOneMissileOfVerasGame({115, 160}, {600, 440}) +
+    prepare(fireTheOneMissileOfVerasGame({115, 160}, {600, 440}, "ability_menu_frame") +
                 "limit 120\n"
+                "wait call ResultsScreen.gfx SetResults\n"
+                "wait steps 30\n"
+                "shot results_frame\n"
                 "wait call ScoreBoard_deathmatch.gfx ShowScoreBoard\n"
                 "wait steps 150\n"
                 "hide ResourceBar.gfx\n"
@@ -970,6 +1026,12 @@ TEST_F(ReferenceShotsTest, TheScoreBoardAtTheEndOfALanMatchWonWithOneKill)
     // less than a blank, shifted or garbled board (its texts alone light some 6000 pixels).
     ASSERT_TRUE(cropShot(m_folder / "score_board_frame.png", m_folder / "score_board.png", SCORE_BOARD_BOX));
     expectShot("score_board", {24, 800});
+    // The results and the menu are held to the budget of the stars behind them and the digits
+    // the processes' timing moves.
+    ASSERT_TRUE(cropShot(m_folder / "results_frame.png", m_folder / "results.png", RESULTS_BOX));
+    expectShot("results", {24, 800});
+    ASSERT_TRUE(cropShot(m_folder / "ability_menu_frame.png", m_folder / "ability_menu.png", ABILITY_MENU_BOX));
+    expectShot("ability_menu", {24, 800});
 }
 
 // The log's lines that hold the text, in order.
@@ -982,6 +1044,42 @@ std::vector<std::string> logLinesHolding(const std::string& log, const std::stri
         if (line.find(text) != std::string::npos)
             found.push_back(line);
     return found;
+}
+
+// Vera's LAN game of six again, in which Vera's one missile makes the player's city fall: once he has
+// read how the challenge goes, his board plays on in the dead-puzzler challenge, whose HUD says the mission and the transformations that
+// feed it in words. The respawn comes after the match's end.
+TEST_F(ReferenceShotsTest, TheDeadPuzzlerHudOnceThePlayersCityFell)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    ASSERT_GT(lanPort, 0);
+    constexpr float MATCH_SECONDS = 120.0f;
+    RuleSettings rules = ONE_MISSILE_KILLS;
+    rules.insert(rules.end(), {{"LanServerPort", std::to_string(lanPort)}, {"DeathmatchAutoRespawnTime", "150.0"}});
+    prepare(std::string(TO_THE_LAN_LIST) + "wait call ServerList.gfx AddGame Vera's game\n"
+                                           "send ServerList.gfx JoinGame $1,$2\n"
+                                           "wait shown GameLobbyMenu.gfx\n"
+                                           "send GameLobbyMenu.gfx Ready\n"
+                                           "wait call SetCountDownTime.gfx SetCountDownTime 0\n"
+                                           "mouse move 600 440\n"
+                                           "wait shown HowToDPC.gfx\n"
+                                           "send HowToDPC.gfx StartDPC\n"
+                                           "wait shown DPCChallenges.gfx\n"
+                                           "wait steps 60\n"
+                                           "shot dead_puzzler_hud_frame\n",
+            rules);
+    if (HasFatalFailure())
+        return;
+    LanMatchHost host(m_folder / "gameRules.cfg", lanPort, MATCH_SECONDS, L"Pilot");
+    host.aimAtTheJoiningPlayer();
+    host.giveOneMission();
+    ASSERT_TRUE(testsupport::pumpUntil({[&host] { host.update(); }}, [&host] { return host.hasHostPlayer(); }));
+    ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
+    // The challenge's panel in the upper left corner is compared: the globe's turn, the timer and the
+    // cities' idle clips follow the two processes' timing.
+    ASSERT_TRUE(cropShot(m_folder / "dead_puzzler_hud_frame.png", m_folder / "dead_puzzler_hud.png", DEAD_PUZZLER_BOX));
+    expectShot("dead_puzzler_hud", {24, 1500});
 }
 
 // Vera's LAN game of six again, in a window large enough to make the tombstone out, with a match long

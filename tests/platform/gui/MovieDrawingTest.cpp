@@ -210,6 +210,27 @@ TEST_F(MovieDrawingTest, FocusHoverAndRowsShowOnScreen)
     EXPECT_EQ(view->rows("games").size(), 256u);
 }
 
+// A list whose text names its rows' texts by their cells shows each row in words; a row whose text
+// the movie lacks shows its first cell. A list unshaded shades no row.
+TEST_F(MovieDrawingTest, RowsShowTheTextTheirCellsName)
+{
+    const auto view = load("method Add nothing\nrows Add combos add\n"
+                           "text Kind000 Combos: {0}\ntext Kind100 Lines: {0}\ntext Kind010 Chain {0}\n"
+                           "text Kind011 Blocks: {4}\n"
+                           "list combos 0 0 400 200 row=20 rows=16 cols=0@0 text=Kind{2}{3}{4?} shade=0\n");
+    ASSERT_NE(view, nullptr);
+    std::optional<std::u16string> result;
+    const struct {
+        std::int32_t count, line, chain, value;
+    } rows[] = {{3, 0, 0, -1}, {2, 1, 0, -1}, {4, 0, 1, -1}, {0, 0, 1, 12}, {5, 1, 1, -1}};
+    for (const auto& row : rows)
+        view->invoke("Add", "%d, %d, %d, %d, %d", {row.count, 0, row.line, row.chain, row.value}, result);
+    view->display();
+    // Words per row at their names; no text "Kind110" for the last row: its count alone.
+    EXPECT_EQ(charactersOf(quadsOf(*view, "combos", Quad::Kind::Glyph)), U"Combos:3Lines:2Chain4Blocks:125");
+    EXPECT_TRUE(quadsOf(*view, "combos", Quad::Kind::Fill).empty());
+}
+
 TEST_F(MovieDrawingTest, AMissingFontFileIsReportedOnceAndItsTextSkipped)
 {
     std::vector<std::string> errors;

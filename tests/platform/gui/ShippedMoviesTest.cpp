@@ -203,6 +203,43 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
          u"Players at most: 6"},
         {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {3, 0, 1, 0}}}, "mode", u"Tutorial"},
         {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {3, 0, 1, 0}}}, "time", std::nullopt},
+        // The lobby names the player's city.
+        {"GameLobbyMenu.gfx", {{"SetActiveLocation", "%d", {1}}}, "activeName", u"Mansion"},
+        {"GameLobbyMenu.gfx", {{"SetActiveLocation", "%d", {0}}}, "active", u"Your city:"},
+        // A mission in words, with its number when it has one and its blocks' colour when it asks one.
+        {"DPCChallenges.gfx", {{"SetDPCMission", "%d, %d, %d", {0, 2, 6}}}, "mission", u"Full lines to make: 2"},
+        {"DPCChallenges.gfx", {{"SetDPCMission", "%d, %d, %d", {0, 2, 6}}}, "missionAlone", std::nullopt},
+        {"DPCChallenges.gfx", {{"SetDPCMission", "%d, %d, %d", {0, 2, 6}}}, "missionKind", std::nullopt},
+        {"DPCChallenges.gfx", {{"SetDPCMission", "%d, %d, %d", {10, -1, 1}}}, "missionAlone",
+         u"Clear every block of this colour from your board"},
+        {"DPCChallenges.gfx", {{"SetDPCMission", "%d, %d, %d", {10, -1, 1}}}, "mission", std::nullopt},
+        {"DPCChallenges.gfx", {{"SetDPCMission", "%d, %d, %d", {13, 12, 3}}}, "missionKind", u"Blocks: Disrupt"},
+        // The ability menu names what each resource buys at its level.
+        {"ResourceAbilityMenuPC.gfx",
+         {{"ShowStrategyMenu", "%d, %d, %d", {0, 0, 0}}, {"UpdateStarLevels", "%d, %d, %d, %d, %d", {2, 0, 0, 3, 0}}},
+         "rivalFirstBuys", u"Triple missile"},
+        {"ResourceAbilityMenuPC.gfx",
+         {{"ShowStrategyMenu", "%d, %d, %d", {0, 0, 0}}, {"UpdateStarLevels", "%d, %d, %d, %d, %d", {2, 0, 0, 3, 0}}},
+         "rivalSecondBuys", u"Collect 2000 first"},
+        {"ResourceAbilityMenuPC.gfx",
+         {{"ShowStrategyMenu", "%d, %d, %d", {1, 0, 1}}, {"UpdateStarLevels", "%d, %d, %d, %d, %d", {2, 1, 0, 3, 1}}},
+         "ownFirstBuys", u"Star generator"},
+        {"ResourceAbilityMenuPC.gfx",
+         {{"ShowStrategyMenu", "%d, %d, %d", {1, 0, 1}}, {"UpdateStarLevels", "%d, %d, %d, %d, %d", {2, 1, 0, 3, 1}}},
+         "ownSecondBuys", u"Missile reflector"},
+        // Each broken record by its name.
+        {"ResultsScreen.gfx", {{"SetResults", "%d, %d, %f, %d, %f, %d, %f", {1, 11, 3.0, 0, 6310.0, -1, 0.0}}},
+         "record1", u"Most kills: 3"},
+        {"ResultsScreen.gfx", {{"SetResults", "%d, %d, %f, %d, %f, %d, %f", {1, 11, 3.0, 0, 6310.0, -1, 0.0}}},
+         "record2", u"Biggest explosion: 6310"},
+        {"ResultsScreen.gfx", {{"SetResults", "%d, %d, %f, %d, %f, %d, %f", {1, 11, 3.0, 0, 6310.0, -1, 0.0}}},
+         "record3", std::nullopt},
+        {"ResultsScreen.gfx", {{"SetResults", "%d, %d, %f, %d, %f, %d, %f", {2, -1, 0.0, -1, 0.0, -1, 0.0}}},
+         "records", std::nullopt},
+        // The unreadable profile's popup names it, whatever its name.
+        {"InfoBox.gfx", {{"SetInfoArgument", "%ls", {std::u16string(u"0")}}, {"ShowInfoScreen", "%d", {27}}}, "named",
+         u"0"},
+        {"InfoBox.gfx", {{"ShowInfoScreen", "%d", {27}}}, "named", std::nullopt},
     };
     // Every code the game shows has a line of its own (1 is the host's own lobby).
     for (const std::int32_t code : {0, 1, 2, 5, 6, 7, 8, 10, 11, 12}) {
@@ -230,6 +267,54 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
         EXPECT_EQ(view->isShown(index), c.shown.has_value());
         if (c.shown) {
             EXPECT_EQ(utf16ToUtf8(view->elementText(index)), utf16ToUtf8(*c.shown));
+        }
+    }
+}
+
+// The rows the game adds read as words: the lobby's cities by name, the dead-puzzler challenge's
+// combo transformations by what they counted.
+TEST(ShippedMoviesTest, TheGamesRowsShowWhatTheyMean)
+{
+    English english;
+    struct Row {
+        std::vector<Value> arguments;
+        std::string shown;
+    };
+    const struct {
+        std::string movie;
+        std::string method;
+        std::string format;
+        std::string list;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"GameLobbyMenu.gfx", "AddLocation", "%d", "cityList", {{{0}, "Harbour"}, {{1}, "Mansion"}, {{11}, "Citadel"}}},
+        {"DPCChallenges.gfx", "AddComboTransformation", "%d, %d, %d, %d, %d", "combos",
+         {{{3, 1, 0, 0, -1}, "Combos: 3"},
+          {{2, 0, 1, 0, -1}, "Full lines: 2"},
+          {{4, 0, 0, 1, -1}, "Chain: 4"},
+          {{0, 1, 0, 1, 12}, "Blocks: 12"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.movie);
+        MovieData data = parsed(c.movie);
+        for (auto& [textName, text] : data.texts)
+            english.translate(text, std::u16string(text));
+        const auto definition = std::make_shared<MovieDef>(c.movie, std::move(data), nullptr, RenderConfig{});
+        const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+        for (const Row& row : c.rows) {
+            std::optional<std::u16string> result;
+            ASSERT_TRUE(view->invoke(c.method, c.format, row.arguments, result));
+        }
+        const auto& elements = definition->data().elements;
+        const auto list = std::find_if(elements.begin(), elements.end(),
+                                       [&](const ElementDefinition& e) { return e.id == c.list; });
+        ASSERT_NE(list, elements.end());
+        const auto& rows = view->rows(c.list);
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::optional<std::u16string> shown =
+                view->rowText(static_cast<std::size_t>(list - elements.begin()), rows[i]);
+            EXPECT_EQ(utf16ToUtf8(shown.value_or(u"(none)")), c.rows[i].shown);
         }
     }
 }

@@ -4,6 +4,8 @@
 #include "engine/graphics/Shader.h"
 #include "engine/particles/Effect.h"
 #include "engine/scene/Projection.h"
+#include "game/abilityvisuals/ResourceAbilitySystemClient.h"
+#include "game/abilityvisuals/TargetingSystem.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/client/systems/DPCHud.h"
 #include "game/client/systems/StarRainSystemClient.h"
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <set>
 #include <sstream>
@@ -683,29 +686,51 @@ std::string overlapsBetweenMovies(const std::vector<ScreenRect>& rects)
     return found;
 }
 
-// The match's HUD at each resolution the options offer: the resource panel, the timer, the chat and
-// the cities' panels keep off the board and off each other, with text a player can read; the lobby
-// and the pause menu are drawn without the HUD under them.
+// The screens the options offer, from the smallest to the tallest.
+constexpr std::pair<std::uint32_t, std::uint32_t> SCREENS[] = {{640, 480}, {1280, 720}, {1280, 800}, {1280, 1024}};
+
+// The match's HUD at each resolution the options offer: the resource panel, the timer, the radar, the
+// chat and the cities' panels keep off the board and off each other, with text a player can read; the
+// lobby keeps its title clear of the spectator's strip and the chat; the lobby and the pause menu are
+// drawn without the HUD under them.
 TEST_F(DeathmatchWholeMatchTest, TheHudKeepsOffTheBoardAndItselfAndMenusAtEveryResolution)
 {
+    // Six players: every island's city panel shows.
     joinOwn();
-    m_host->addBots(1, 0);
-    ASSERT_TRUE(stepUntil([&] { return client().getNumPlayers() == 2; }));
+    m_host->addBots(5, 0);
+    ASSERT_TRUE(stepUntil([&] { return client().getNumPlayers() == 6; }));
     ASSERT_TRUE(lobby().isVisible());
     EXPECT_TRUE(mode().isHudCovered());
+    ASSERT_TRUE(stepUntil([&] { return mode().getSpectateQuickmenu()->isVisible(); }));
+    const auto setScreen = [&](std::uint32_t width, std::uint32_t height) {
+        tamsic::graphics::RenderMode renderMode = m_systems->render->getRenderMode();
+        renderMode.width = width;
+        renderMode.height = height;
+        ASSERT_TRUE(m_systems->render->setRenderMode(renderMode));
+        stepFor(3);
+    };
+    for (const auto& [width, height] : SCREENS) {
+        SCOPED_TRACE("lobby at " + std::to_string(width) + "x" + std::to_string(height));
+        setScreen(width, height);
+        std::vector<ScreenRect> rects;
+        for (const auto& [name, movie] : {std::pair<std::string, const GUI*>{"lobby", &lobby()},
+                 {"chat", mode().getChatMovie().get()}, {"spectate", mode().getSpectateMovie().get()},
+                 {"quickmenu", mode().getSpectateQuickmenu().get()}}) {
+            // The lobby's own text sizes are not the HUD's concern here.
+            const std::vector<ScreenRect> shown = shownElements(name, movie, 0.0f);
+            rects.insert(rects.end(), shown.begin(), shown.end());
+        }
+        EXPECT_EQ(overlapsBetweenMovies(rects), "");
+    }
     lobby().getMovieView().sendCommand("Ready", "");
     ASSERT_TRUE(stepUntil([&] { return local().isReady(); }));
     lobby().getMovieView().sendCommand("StartGame", "");
     ASSERT_TRUE(stepUntil([&] { return mode().isRoundLive() && !mode().isCameraSliding(); }));
     EXPECT_FALSE(mode().isHudCovered());
 
-    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1280, 720}, std::pair{1280, 800}}) {
+    for (const auto& [width, height] : SCREENS) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        tamsic::graphics::RenderMode renderMode = m_systems->render->getRenderMode();
-        renderMode.width = width;
-        renderMode.height = height;
-        ASSERT_TRUE(m_systems->render->setRenderMode(renderMode));
-        stepFor(3);
+        setScreen(width, height);
         // Text readable at 640 x 480 is larger still on the larger screens.
         const float minimumText = 12.0f;
         std::vector<ScreenRect> rects;
@@ -716,6 +741,7 @@ TEST_F(DeathmatchWholeMatchTest, TheHudKeepsOffTheBoardAndItselfAndMenusAtEveryR
         add("resources", m_systems->puzzleView->getHud().getResourceBar());
         add("timer", mode().getCounterMovie().get());
         add("chat", mode().getChatMovie().get());
+        add("radar", mode().getAbilitySystem()->getTargetingSystem()->getMovie());
         for (std::size_t i = 0; i < client().getNumPlayers(); ++i) {
             const qv::Player& player = *client().getPlayerAt(i);
             const qv::City* const city = m_systems->gameView->getGlobe()->getCityOfPlayer(player.getId());
@@ -723,6 +749,17 @@ TEST_F(DeathmatchWholeMatchTest, TheHudKeepsOffTheBoardAndItselfAndMenusAtEveryR
             add("city " + tamsic::util::toNarrow(player.getName()), city->getHud().get());
         }
         EXPECT_EQ(overlapsBetweenMovies(rects), "");
+        // Slid down as far as it goes while the player's own island is chosen, the radar still keeps
+        // off the rest.
+        qv::TargetingSystem& radar = *mode().getAbilitySystem()->getTargetingSystem();
+        radar.update(0.0f, 1.0f);
+        std::vector<ScreenRect> slid;
+        std::copy_if(rects.begin(), rects.end(), std::back_inserter(slid),
+                     [](const ScreenRect& rect) { return !rect.name.starts_with("radar/"); });
+        const std::vector<ScreenRect> slidRadar = shownElements("radar", radar.getMovie(), minimumText);
+        slid.insert(slid.end(), slidRadar.begin(), slidRadar.end());
+        EXPECT_EQ(overlapsBetweenMovies(slid), "");
+        radar.update(0.0f, 0.0f);
 
         // The board as the play state's camera shows it at the round's view.
         tamsic::Matrix4 view;
