@@ -156,13 +156,12 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
         return; // a list that only counts
     const std::size_t first = view.firstShownRow(index, area);
     const bool chosen = view.focusedElement() == index || view.hoveredElement() == index;
-    const std::u16string marked =
-        element.markedVariable.empty() ? u"" : view.getVariable(element.markedVariable).value_or(u"");
+    const std::optional<std::size_t> marked = view.markedRow(index);
     for (std::size_t row = first; row < rows.size() && !full(); ++row) {
         PixelRect line{area.x, area.y + static_cast<float>(row - first) * rowHeight, area.width, rowHeight};
         if (line.y + rowHeight > area.y + area.height + 0.5f)
             break;
-        if (!marked.empty() && marked == utf8ToUtf16(std::to_string(row)))
+        if (marked == row)
             fill(line, ROW_MARKED);
         else if (chosen && view.selectedRow() == row)
             fill(line, ROW_SELECTED);

@@ -551,13 +551,31 @@ std::size_t MovieView::firstShownRow(std::size_t element, const PixelRect& rect)
 {
     const ElementDefinition& definition = m_definition->data().elements[element];
     const std::size_t count = rows(definition.id).size();
-    if (!definition.tail || definition.rowHeight <= 0)
+    const std::optional<std::size_t> marked = markedRow(element);
+    if ((!definition.tail && !marked) || definition.rowHeight <= 0)
         return 0;
     const float rowHeight = static_cast<float>(definition.rowHeight) *
                             MovieLayout::scale(m_definition->data(), static_cast<float>(m_viewport.width),
                                                static_cast<float>(m_viewport.height));
-    const auto fitting = rowHeight > 0.0f ? static_cast<std::size_t>(rect.height / rowHeight) : count;
+    const auto fitting = std::max<std::size_t>(rowHeight > 0.0f ? static_cast<std::size_t>(rect.height / rowHeight) : count, 1);
+    // A marked row further down than the list shows is brought into view as its last row.
+    if (marked)
+        return *marked >= fitting ? *marked + 1 - fitting : 0;
     return count > fitting ? count - fitting : 0;
+}
+
+std::optional<std::size_t> MovieView::markedRow(std::size_t element) const
+{
+    const ElementDefinition& definition = m_definition->data().elements[element];
+    if (definition.markedVariable.empty())
+        return std::nullopt;
+    const std::string number = utf16ToUtf8(getVariable(definition.markedVariable).value_or(u""));
+    std::size_t row = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), row);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size() ||
+        row >= rows(definition.id).size())
+        return std::nullopt;
+    return row;
 }
 
 void MovieView::notifyMouseState(std::int32_t x, std::int32_t y, std::uint32_t buttons)

@@ -125,6 +125,8 @@ public:
     std::optional<std::size_t> selectedRow() const { return m_selectedRow; }
     // The first row a list shows.
     std::size_t firstShownRow(std::size_t element, const PixelRect& rect) const;
+    // The row a list's marked= variable numbers, when it has that row.
+    std::optional<std::size_t> markedRow(std::size_t element) const;
 
     std::int32_t currentFrame() const { return m_frame; }
     // The variable's current value; empty when the movie has no such variable.
