@@ -439,6 +439,14 @@ TEST_F(MovieElementsTest, HoverLeaveAndClickSoundsAndAMarkedRow)
     EXPECT_EQ(view->getVariable("current"), u"1");
     click(*view, 10, 10);
     EXPECT_EQ(view->getVariable("current"), u"0");
+
+    // A marked row below what a list shows is scrolled up to its last place.
+    const auto longList = load("var current 4\nmethod Add nothing\nrows Add items add\n"
+                               "list items 0 0 100 50 row=25 cols=0@0 marked=current\n");
+    for (std::int32_t i = 0; i < 6; ++i)
+        longList->invoke("Add", "%d", {i}, result);
+    EXPECT_EQ(longList->markedRow(0), 4u);
+    EXPECT_EQ(longList->firstShownRow(0, longList->layout()[0]), 3u);
 }
 
 // A button that names keys is pressed by them only while it is shown, after the movie's own
