@@ -16,10 +16,10 @@ enum class ElementKind { Panel, Label, Button, Bar, List, Field };
 // movie is drawn at another aspect than it was authored for.
 enum class Edge { Start, Centre, End };
 
-// One column a list row shows: the row's argument at an offset, as text, as signal bars (0..4) or as
-// a meter filled by its share (0..1).
+// One column a list row shows: the row's argument at an offset, as text, as signal bars (0..4), as
+// a meter filled by its share (0..1) or as the list's mark text while the argument is 1.
 struct ListColumn {
-    enum class Look { Text, SignalBars, Meter };
+    enum class Look { Text, SignalBars, Meter, Mark };
 
     std::uint32_t argument = 0;
     std::int32_t offset = 0;
@@ -63,8 +63,9 @@ struct ElementDefinition {
     CommandDefinition command;        // a button's (its argument may hold "{variable}"s, filled
                                       // in when pressed), or a list's for its chosen row
     std::string argumentVariable;     // a button's argument is this variable's value instead
-    std::string setsVariable;         // a button sets this variable to setsValue when pressed
-    std::u16string setsValue;         // "$<variable>": that variable's value
+    std::string setsVariable;         // a button sets this variable to setsValue when pressed, a list
+                                      // when one of its rows is chosen
+    std::u16string setsValue;         // "$<variable>": that variable's value; "#": the chosen row's number
     std::vector<std::uint32_t> commandColumns; // a list row's arguments that make the command's argument
     std::vector<std::int32_t> commandAdds;     // added to each of those that is a whole number
     double maximum = 1.0;             // a bar's full value
@@ -73,6 +74,8 @@ struct ElementDefinition {
     bool tail = false;                // a list shows its newest rows when they do not all fit
     bool shaded = true;               // a list shades every second row, for reading across a table
     std::vector<ListColumn> columns;
+    std::string markText;             // a list's mark columns show this text
+    std::string markedVariable;       // a list draws the row whose number (from 0) this variable holds marked
     std::uint32_t maxLength = 16;     // a field's characters
     std::string showVariable;         // empty: always shown; "#<list>": the list's row count
     std::vector<std::u16string> showValues; // shown when the value is one of them (none: not "" or "0")
@@ -84,6 +87,8 @@ struct ElementDefinition {
     std::string defaultText;          // a field starts with this text, and the first key typed
                                       // while it still holds it replaces it
     std::vector<std::int32_t> pressKeys; // keys that press a shown button, after the movie's key commands
+    CommandDefinition hoverCommand;   // sent when the pointer or the focus comes onto it
+    CommandDefinition leaveCommand;   // sent when the pointer or the focus leaves it again
 
     bool focusable() const { return kind == ElementKind::Button || kind == ElementKind::Field ||
                                     (kind == ElementKind::List && !command.command.empty()); }
@@ -103,6 +108,18 @@ struct RowAction {
     // How many leading cells name a row for change and remove (a host and its port, say).
     std::size_t keyCells = 1;
     std::string variable; // Kind::Pick
+    // Kind::Change: none, the arguments replace the row; otherwise the arguments after the key go
+    // into the row from this cell on and its other cells stay, so several calls fill one row.
+    std::optional<std::size_t> firstCell;
+};
+
+// A method call counts a variable up or down by its first argument, a number; counting down stops
+// at 0.
+struct Count {
+    enum class Direction { Up, Down };
+
+    std::string variable;
+    Direction direction = Direction::Up;
 };
 
 } // namespace platform::gui

@@ -126,10 +126,11 @@ public:
             return readFlag(value, e.tail);
         if (key == "shade")
             return readFlag(value, e.shaded);
-        if (key == "cols" || key == "bars" || key == "meters") {
-            const ListColumn::Look look = key == "cols"   ? ListColumn::Look::Text
-                                          : key == "bars" ? ListColumn::Look::SignalBars
-                                                          : ListColumn::Look::Meter;
+        if (key == "cols" || key == "bars" || key == "meters" || key == "marks") {
+            const ListColumn::Look look = key == "cols"     ? ListColumn::Look::Text
+                                          : key == "bars"   ? ListColumn::Look::SignalBars
+                                          : key == "meters" ? ListColumn::Look::Meter
+                                                            : ListColumn::Look::Mark;
             return readList(value, e.columns,
                             [look](std::string_view item, ListColumn& column) { return readColumn(item, look, column); });
         }
@@ -154,6 +155,18 @@ public:
             }
             return true;
         }
+        if (key == "mark")
+            return assignName(value, e.markText);
+        if (key == "marked")
+            return assignName(value, e.markedVariable);
+        if (key == "hover")
+            return assignName(value, e.hoverCommand.command);
+        if (key == "hoverarg") {
+            e.hoverCommand.argument = std::string(value);
+            return !value.empty();
+        }
+        if (key == "leave")
+            return assignName(value, e.leaveCommand.command);
         if (key == "argvar")
             return assignName(value, e.argumentVariable);
         if (key == "sets") {

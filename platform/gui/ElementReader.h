@@ -20,9 +20,13 @@ namespace platform::gui {
 // font=<name>, size=<4..256>, align=<left|center|right>, format=<auto|clock|0..MAX_DECIMALS> (how a
 // variable holding a number shows: see NumberFormat; a count is fixed decimals), send=<command>, arg=<argument>,
 // max=<number above 0>, row=<4..512>, rows=<1..MAX_LIST_ROWS>, tail=<0|1>,
-// cols=<argument>@<offset>[,...], bars= and meters=<argument>@<offset>[,...], argcols=<argument or # for the row's
+// cols=<argument>@<offset>[,...], bars=, meters= and marks=<argument>@<offset>[,...], mark=<text name> (what a
+// list's mark columns show while their argument is 1), marked=<variable> (a list draws the row that
+// variable numbers marked), argcols=<argument or # for the row's
 // number from 0>[+<n> added to a whole number][,...], argvar=<variable> (a button's argument), sets=<variable>[=<value>] (what a button
-// sets when pressed, 1 unless given; $<variable> copies that variable), length=<1..MAX_FIELD_LENGTH>,
+// sets when pressed, 1 unless given; $<variable> copies that variable; a list sets it when a row is
+// chosen, # giving the row's number), hover=<command>, hoverarg=<argument> and leave=<command> (sent
+// when the pointer or the focus comes onto the element and leaves it), length=<1..MAX_FIELD_LENGTH>,
 // clear=<key code> (a field empties after the movie's commands for that key), keys=<key code>[,...] (a
 // shown button is pressed by these keys, after the movie's own commands for them), count=<list> (a label
 // shows the list's row count), show=<variable>, show=<variable>=<value>[|<value>]... or

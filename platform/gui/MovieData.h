@@ -29,6 +29,7 @@ struct MethodDefinition {
     std::vector<std::string> argumentVariables; // each argument to its variable; empty names skip one
     std::string keyedPrefix;  // the variable prefix+first argument gets the other arguments
     std::vector<RowAction> rowActions;
+    std::vector<Count> counts;
     std::vector<Assignment> assignments; // after the arguments, in order
     std::vector<CommandDefinition> sends;
 };
@@ -59,6 +60,7 @@ struct MovieData {
     std::multimap<std::int32_t, CommandDefinition> keyCommands;   // by key code, on key-down
     std::vector<ClickDefinition> clickCommands;                   // on a mouse-down
     std::vector<std::string> fonts;                               // the fonts a font movie offers
+    std::string clickSound; // a pressed button or chosen row first sends "PlaySound" with this event path
     std::vector<ElementDefinition> elements;                      // parents before their children
 };
 

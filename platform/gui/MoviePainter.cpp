@@ -18,6 +18,7 @@ constexpr std::uint32_t TRACK_COLOR = 0x80101418;
 constexpr std::uint32_t FIELD_COLOR = 0xFF0B1119;
 constexpr std::uint32_t ROW_SHADE = 0x18FFFFFF;
 constexpr std::uint32_t ROW_SELECTED = 0x60F2B233;
+constexpr std::uint32_t ROW_MARKED = 0xA0F2B233;
 constexpr std::uint32_t BAR_OFF = 0x50FFFFFF;
 constexpr std::int32_t SIGNAL_BARS = 4;
 
@@ -157,11 +158,14 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
     // The list's text names each row's own text in place of its first column.
     const bool namesCells = element.text.find('{') != std::string::npos;
     const bool chosen = view.focusedElement() == index || view.hoveredElement() == index;
+    const std::optional<std::size_t> marked = view.markedRow(index);
     for (std::size_t row = first; row < rows.size() && !full(); ++row) {
         PixelRect line{area.x, area.y + static_cast<float>(row - first) * rowHeight, area.width, rowHeight};
         if (line.y + rowHeight > area.y + area.height + 0.5f)
             break;
-        if (chosen && view.selectedRow() == row)
+        if (marked == row)
+            fill(line, ROW_MARKED);
+        else if (chosen && view.selectedRow() == row)
             fill(line, ROW_SELECTED);
         else if (element.shaded && row % 2 == 1)
             fill(line, ROW_SHADE);
@@ -197,6 +201,16 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
                 continue;
             }
             Text text;
+            if (column.look == ListColumn::Look::Mark) {
+                if (rows[row][column.argument] != u"1")
+                    continue;
+                text.characters = toCodePoints(view.getText(element.markText).value_or(u""));
+                text.font = element.font;
+                text.pixelSize = static_cast<float>(element.fontSize) * scale;
+                text.color = element.color;
+                write(cell, text);
+                continue;
+            }
             const std::u16string& cellText = rows[row][column.argument];
             if (c == 0 && namesCells)
                 text.characters = toCodePoints(named.value_or(cellText));

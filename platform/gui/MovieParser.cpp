@@ -133,6 +133,23 @@ private:
                     m_keyed.emplace_back(std::move(name), std::string(rest));
                     return true;
                 });
+            if (keyword == "count")
+                return readNamed(line, [this](std::string name, std::string_view rest) {
+                    const std::string_view variable = takeWord(rest);
+                    Count count{std::string(variable)};
+                    if (rest == "down")
+                        count.direction = Count::Direction::Down;
+                    else if (rest != "up")
+                        return false;
+                    m_counts.emplace_back(std::move(name), std::move(count));
+                    return !variable.empty();
+                });
+            if (keyword == "clicksound") {
+                if (line.empty() || line.find(' ') != std::string_view::npos)
+                    return false;
+                m_data.clickSound = std::string(line);
+                return true;
+            }
             if (keyword == "assign")
                 return readNamed(line, [this](std::string name, std::string_view rest) {
                     const std::string_view variable = takeWord(rest);
@@ -217,24 +234,35 @@ private:
             if (action.variable.empty() || !line.empty())
                 return false;
         }
-        if (!line.empty() && !readRowKey(line, action))
-            return false;
+        while (!line.empty()) {
+            if (!readRowOption(takeWord(line), action))
+                return false;
+        }
         if (method.empty() || list.empty())
             return false;
         m_rows.emplace_back(std::string(method), std::move(action));
         return true;
     }
 
-    // key=<n>: the leading cells that name a row, a few at most.
-    static bool readRowKey(std::string_view text, RowAction& action)
+    // key=<n>: the leading cells that name a row, a few at most; at=<cell>: where a change's
+    // arguments after the key go in the row.
+    static bool readRowOption(std::string_view text, RowAction& action)
     {
-        constexpr std::string_view prefix = "key=";
+        constexpr std::string_view keyPrefix = "key=";
+        constexpr std::string_view atPrefix = "at=";
         constexpr std::int32_t maxKeyCells = 8;
+        constexpr std::int32_t maxCell = 31;
         std::int32_t cells = 0;
-        if (!text.starts_with(prefix) || !readInt(text.substr(prefix.size()), 1, maxKeyCells, cells))
-            return false;
-        action.keyCells = static_cast<std::size_t>(cells);
-        return true;
+        if (text.starts_with(keyPrefix) && readInt(text.substr(keyPrefix.size()), 1, maxKeyCells, cells)) {
+            action.keyCells = static_cast<std::size_t>(cells);
+            return true;
+        }
+        if (action.kind == RowAction::Kind::Change && text.starts_with(atPrefix) &&
+            readInt(text.substr(atPrefix.size()), 1, maxCell, cells)) {
+            action.firstCell = static_cast<std::size_t>(cells);
+            return true;
+        }
+        return false;
     }
 
     template <typename Handler>
@@ -342,6 +370,14 @@ private:
             }
             found->second.assignments.push_back(std::move(assignment));
         }
+        for (auto& [method, count] : m_counts) {
+            const auto found = m_data.methods.find(method);
+            if (found == m_data.methods.end() || m_data.variables.count(count.variable) == 0) {
+                error = "count names an undeclared method or variable: " + method + " " + count.variable;
+                return false;
+            }
+            found->second.counts.push_back(std::move(count));
+        }
         for (auto& [method, prefix] : m_keyed) {
             const auto found = m_data.methods.find(method);
             if (found == m_data.methods.end()) {
@@ -442,6 +478,12 @@ private:
         return true;
     }
 
+    static bool hasMarkColumn(const ElementDefinition& element)
+    {
+        return std::any_of(element.columns.begin(), element.columns.end(),
+                           [](const ListColumn& column) { return column.look == ListColumn::Look::Mark; });
+    }
+
     bool checkElements(std::string& error) const
     {
         for (std::size_t i = 0; i < m_data.elements.size(); ++i) {
@@ -472,6 +514,12 @@ private:
                 fault = "a button needs send= or sets=";
             else if (element.kind != ElementKind::Button && !element.pressKeys.empty())
                 fault = "only a button takes keys=";
+            else if (!element.markedVariable.empty() && m_data.variables.count(element.markedVariable) == 0)
+                fault = "the variable " + element.markedVariable + " is not declared";
+            else if (hasMarkColumn(element) && !hasText(element.markText))
+                fault = "a list with marks= needs mark= naming a declared text";
+            else if (element.setsValue == u"#" && element.kind != ElementKind::List)
+                fault = "only a list sets a variable to its row's number";
             else if (!element.argumentVariable.empty() && m_data.variables.count(element.argumentVariable) == 0)
                 fault = "the variable " + element.argumentVariable + " is not declared";
             else if (!element.setsVariable.empty() && m_data.variables.count(element.setsVariable) == 0)
@@ -492,6 +540,7 @@ private:
     std::vector<std::size_t> m_elementLines;
     std::vector<std::pair<std::string, std::vector<std::string>>> m_arguments;
     std::vector<std::pair<std::string, std::string>> m_keyed;
+    std::vector<std::pair<std::string, Count>> m_counts;
     std::vector<std::pair<std::string, Assignment>> m_assignments;
     std::vector<std::pair<std::string, RowAction>> m_rows;
     std::vector<std::pair<std::string, std::string>> m_sets;

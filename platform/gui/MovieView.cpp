@@ -72,6 +72,19 @@ std::u16string filledFromCells(const std::u16string& text, const MovieView::Row&
     return filled + text.substr(from);
 }
 
+// The row with the cells after the key put in from the first cell on; cells between stay as they
+// were, or empty.
+MovieView::Row filledRow(MovieView::Row row, std::size_t firstCell, const MovieView::Row& cells, std::size_t keyCells)
+{
+    for (std::size_t i = keyCells; i < cells.size(); ++i) {
+        const std::size_t at = firstCell + i - keyCells;
+        if (row.size() <= at)
+            row.resize(at + 1);
+        row[at] = cells[i];
+    }
+    return row;
+}
+
 // A whole number with the amount added; other text as it is.
 std::u16string withAdded(const std::u16string& cell, std::int32_t amount)
 {
@@ -111,6 +124,7 @@ void MovieView::restart()
     m_pressed.reset();
     m_pressedRow.reset();
     m_selectedRow.reset();
+    m_pointed.reset();
     m_frameTime = 0.0f;
     enterFrame(1);
 }
@@ -346,6 +360,7 @@ void MovieView::handleMouse(const InputEvent& event)
 {
     const Hit hit = hitTest(static_cast<float>(event.x), static_cast<float>(event.y));
     m_hovered = hit.element;
+    pointAt(hit.element);
     if (hit.element && m_definition->data().elements[*hit.element].kind == ElementKind::List)
         m_selectedRow = hit.row;
     if (event.button != 0)
@@ -441,16 +456,36 @@ void MovieView::moveFocus(std::int32_t keyCode)
     const bool keepsRow = !vertical && m_focused && elements[*m_focused].kind == ElementKind::List && m_selectedRow;
     const std::size_t row = keepsRow ? *m_selectedRow : 0;
     m_focused = best;
+    pointAt(best);
     m_selectedRow.reset();
     const std::size_t count = rows(elements[*best].id).size();
     if (elements[*best].kind == ElementKind::List && count > 0)
         m_selectedRow = keepsRow && row < count ? row : sign > 0 || !vertical ? 0 : count - 1;
 }
 
+void MovieView::pointAt(std::optional<std::size_t> element)
+{
+    if (element == m_pointed)
+        return;
+    const std::vector<ElementDefinition>& elements = m_definition->data().elements;
+    const std::optional<std::size_t> left = std::exchange(m_pointed, element);
+    if (left && !elements[*left].leaveCommand.command.empty())
+        sendCommand(elements[*left].leaveCommand.command, filledArgument(elements[*left].leaveCommand.argument));
+    if (element && !elements[*element].hoverCommand.command.empty())
+        sendCommand(elements[*element].hoverCommand.command, filledArgument(elements[*element].hoverCommand.argument));
+}
+
 void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
 {
     const ElementDefinition& definition = m_definition->data().elements[element];
     m_focused = element;
+    const bool chosenRow = definition.kind == ElementKind::List && row && *row < rows(definition.id).size();
+    const std::string& clickSound = m_definition->data().clickSound;
+    if (!clickSound.empty() && (definition.kind == ElementKind::Button || chosenRow))
+        sendCommand(PLAY_SOUND_COMMAND, clickSound);
+    if (chosenRow && !definition.setsVariable.empty())
+        assignValue(definition.setsVariable,
+                    definition.setsValue == u"#" ? utf8ToUtf16(std::to_string(*row)) : definition.setsValue);
     if (definition.kind == ElementKind::Button) {
         if (!definition.setsVariable.empty())
             assignValue(definition.setsVariable, definition.setsValue);
@@ -562,13 +597,31 @@ std::size_t MovieView::firstShownRow(std::size_t element, const PixelRect& rect)
 {
     const ElementDefinition& definition = m_definition->data().elements[element];
     const std::size_t count = rows(definition.id).size();
-    if (!definition.tail || definition.rowHeight <= 0)
+    const std::optional<std::size_t> marked = markedRow(element);
+    if ((!definition.tail && !marked) || definition.rowHeight <= 0)
         return 0;
     const float rowHeight = static_cast<float>(definition.rowHeight) *
                             MovieLayout::scale(m_definition->data(), static_cast<float>(m_viewport.width),
                                                static_cast<float>(m_viewport.height));
-    const auto fitting = rowHeight > 0.0f ? static_cast<std::size_t>(rect.height / rowHeight) : count;
+    const auto fitting = std::max<std::size_t>(rowHeight > 0.0f ? static_cast<std::size_t>(rect.height / rowHeight) : count, 1);
+    // A marked row further down than the list shows is brought into view as its last row.
+    if (marked)
+        return *marked >= fitting ? *marked + 1 - fitting : 0;
     return count > fitting ? count - fitting : 0;
+}
+
+std::optional<std::size_t> MovieView::markedRow(std::size_t element) const
+{
+    const ElementDefinition& definition = m_definition->data().elements[element];
+    if (definition.markedVariable.empty())
+        return std::nullopt;
+    const std::string number = utf16ToUtf8(getVariable(definition.markedVariable).value_or(u""));
+    std::size_t row = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), row);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size() ||
+        row >= rows(definition.id).size())
+        return std::nullopt;
+    return row;
 }
 
 void MovieView::notifyMouseState(std::int32_t x, std::int32_t y, std::uint32_t buttons)
@@ -616,10 +669,32 @@ void MovieView::applyCall(const MethodDefinition& definition, const std::vector<
             assignVariable(name, joinedText(arguments, 1),
                            arguments.size() == 2 ? kindOf(arguments[1]) : VariableKind::Text);
     }
+    for (const Count& count : definition.counts)
+        countVariable(count, arguments);
     for (const RowAction& action : definition.rowActions)
         applyRows(action, arguments);
     for (const Assignment& assignment : definition.assignments)
         assignValue(assignment.variable, assignment.value);
+}
+
+// Text that is not a number counts as 0, so a counter starts from its first value whatever it
+// was declared with.
+void MovieView::countVariable(const Count& count, const std::vector<Value>& arguments)
+{
+    if (arguments.empty() || !isNumber(arguments[0]))
+        return;
+    const double step = numberOf(arguments[0]);
+    const std::string current = utf16ToUtf8(getVariable(count.variable).value_or(u""));
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(current.data(), current.data() + current.size(), value);
+    if (current.empty() || error != std::errc() || end != current.data() + current.size() || !std::isfinite(value))
+        value = 0.0;
+    value += count.direction == Count::Direction::Up ? step : -step;
+    if (!std::isfinite(value))
+        return;
+    if (count.direction == Count::Direction::Down)
+        value = std::max(value, 0.0);
+    assignVariable(count.variable, valueText(Value{value}), VariableKind::Number);
 }
 
 void MovieView::applyRows(const RowAction& action, const std::vector<Value>& arguments)
@@ -653,6 +728,8 @@ void MovieView::applyRows(const RowAction& action, const std::vector<Value>& arg
         row.push_back(cellText(argument));
     if (action.kind == RowAction::Kind::Change) {
         const auto found = std::find_if(listRows.begin(), listRows.end(), matches);
+        if (action.firstCell)
+            row = filledRow(found != listRows.end() ? *found : key, *action.firstCell, row, key.size());
         if (found != listRows.end()) {
             *found = std::move(row);
             return;

@@ -55,6 +55,8 @@ public:
 
     static constexpr std::size_t MAX_RECORDS = 4096;
     static constexpr std::size_t MAX_CELL_LENGTH = 512;
+    // The command a movie sends to have a sound event played (the movie's click sound).
+    static constexpr const char* PLAY_SOUND_COMMAND = "PlaySound";
     static constexpr std::int32_t KEY_BACKSPACE = 8;
     static constexpr std::int32_t KEY_ENTER = 13;
     static constexpr std::int32_t KEY_ESCAPE = 27;
@@ -127,6 +129,8 @@ public:
     std::optional<std::size_t> selectedRow() const { return m_selectedRow; }
     // The first row a list shows.
     std::size_t firstShownRow(std::size_t element, const PixelRect& rect) const;
+    // The row a list's marked= variable numbers, when it has that row.
+    std::optional<std::size_t> markedRow(std::size_t element) const;
 
     std::int32_t currentFrame() const { return m_frame; }
     // The variable's current value; empty when the movie has no such variable.
@@ -172,6 +176,10 @@ private:
     Hit hitTest(float x, float y) const;
     void moveFocus(std::int32_t keyCode);
     void activate(std::size_t element, std::optional<std::size_t> row);
+    // The element under the pointer or in focus changes: the old one's leave and the new one's
+    // hover commands go out.
+    void pointAt(std::optional<std::size_t> element);
+    void countVariable(const Count& count, const std::vector<Value>& arguments);
     std::optional<std::size_t> editedField() const;
     // Each field with a default text starts with it.
     void applyFieldDefaults();
@@ -208,6 +216,7 @@ private:
     std::optional<std::size_t> m_pressed;
     std::optional<std::size_t> m_pressedRow;
     std::optional<std::size_t> m_selectedRow;
+    std::optional<std::size_t> m_pointed;
     // Character messages carry UTF-16 units: the first half of a pair waits here for the second.
     std::optional<std::uint32_t> m_highSurrogate;
 };

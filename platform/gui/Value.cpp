@@ -66,6 +66,17 @@ bool isNumber(const Value& value)
            std::holds_alternative<double>(value);
 }
 
+double numberOf(const Value& value)
+{
+    if (const auto* number = std::get_if<std::int32_t>(&value))
+        return *number;
+    if (const auto* number = std::get_if<std::uint32_t>(&value))
+        return *number;
+    if (const auto* number = std::get_if<double>(&value))
+        return *number;
+    return 0.0;
+}
+
 std::u16string formattedNumber(const std::u16string& text, const NumberFormat& format)
 {
     const std::string narrow = utf16ToUtf8(text);

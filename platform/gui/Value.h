@@ -18,6 +18,9 @@ std::u16string valueText(const Value& value);
 // Whether the value is a number (signed, unsigned or floating).
 bool isNumber(const Value& value);
 
+// A number's value; 0 for anything else.
+double numberOf(const Value& value);
+
 // A number's text (as valueText gives it) in the format a label states; text that is not a finite
 // number comes back as it is.
 std::u16string formattedNumber(const std::u16string& text, const NumberFormat& format);

@@ -251,6 +251,8 @@ TEST(ShippedIntroTest, TheIntroPlaysAnEventOfTheSoundProjectAndEndsOnItsLastFram
     const auto sound = std::find_if(movie.frameCommands.begin(), movie.frameCommands.end(),
                                     [](const auto& entry) { return entry.second.command == "PlayIntroSound"; });
     ASSERT_NE(sound, movie.frameCommands.end());
+    // The first frame plays while the movie loads, before the intro hears its commands.
+    EXPECT_GT(sound->first, 1);
     const std::string path = sound->second.argument.substr(0, sound->second.argument.find(','));
     platform::audio::ProjectDefinition project;
     ASSERT_EQ(platform::audio::ProjectFileParser::parseFile(std::string(QV_SOURCE_DIR) + "/data/sounds/master/QuarvelSoundProject.fev", project,

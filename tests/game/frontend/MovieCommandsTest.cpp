@@ -3,6 +3,8 @@
 // lacks, is found here rather than by a player stuck on it.
 #include "platform/gui/MovieData.h"
 #include "platform/gui/MovieParser.h"
+#include "platform/gui/MovieView.h"
+#include "support/ShippedSoundProject.h"
 #include "support/GameDataFiles.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +25,11 @@ const fs::path SOURCES = QV_SOURCE_DIR;
 struct Movie {
     std::set<std::string> sends;
     std::set<std::string> methods;
+    std::set<std::string> sounds; // the event paths it asks to have played
 };
 
-// Every command a movie can send: its buttons', its lists' rows', its keys', its frames', its clicks'
-// and those its methods send.
+// Every command a movie can send: its buttons', its lists' rows', its keys', its frames', its clicks',
+// those its elements send on hover and leave, and those its methods send.
 Movie readMovie(const std::string& name)
 {
     const std::string text = testsupport::readDataFile((SOURCES / "data/gui" / name).string());
@@ -35,21 +38,30 @@ Movie readMovie(const std::string& name)
     EXPECT_TRUE(platform::gui::MovieParser::parse(std::vector<std::uint8_t>(text.begin(), text.end()), data, error))
         << name << ": " << error;
     Movie movie;
+    const auto sent = [&movie](const platform::gui::CommandDefinition& command) {
+        if (command.command.empty())
+            return;
+        movie.sends.insert(command.command);
+        if (command.command == platform::gui::MovieView::PLAY_SOUND_COMMAND)
+            movie.sounds.insert(command.argument.substr(0, command.argument.find(',')));
+    };
     for (const auto& element : data.elements) {
-        if (!element.command.command.empty())
-            movie.sends.insert(element.command.command);
+        for (const auto* command : {&element.command, &element.hoverCommand, &element.leaveCommand})
+            sent(*command);
     }
     for (const auto* commands : {&data.keyCommands, &data.frameCommands}) {
         for (const auto& [code, command] : *commands)
-            movie.sends.insert(command.command);
+            sent(command);
     }
     for (const auto& click : data.clickCommands)
-        movie.sends.insert(click.command.command);
+        sent(click.command);
     for (const auto& [method, definition] : data.methods) {
         movie.methods.insert(method);
         for (const auto& command : definition.sends)
-            movie.sends.insert(command.command);
+            sent(command);
     }
+    if (!data.clickSound.empty())
+        movie.sounds.insert(data.clickSound);
     return movie;
 }
 
@@ -150,10 +162,6 @@ const std::vector<Handler> HANDLERS = {
 
 // Handled commands no movie of the handler sends, each with why that is right.
 const std::map<std::pair<std::string, std::string>, std::string> SENT_ELSEWHERE = {
-    {{"MenuView::onSingleplayerMenuCommand", "StartHoverSound"},
-     "sent on hovering a mode's icon; the movie player has no hover commands yet"},
-    {{"MenuView::onSingleplayerMenuCommand", "StopHoverSound"},
-     "sent on leaving a mode's icon; the movie player has no hover commands yet"},
     {{"OptionsView::onCommand", "Filtering"}, "only logged: the options have no filtering setting to send"},
     {{"responseOfCommand", "Yes"}, "an answer every popup may give; no shipped popup offers Yes"},
     {{"responseOfCommand", "No"}, "an answer every popup may give; no shipped popup offers No"},
@@ -246,6 +254,22 @@ TEST(MovieCommandsTest, EveryCommandAScreenHandlesIsOneItsMoviesCanSend)
             EXPECT_EQ(known.count(file), 1u) << file << " connects a movie's commands: add its handler to HANDLERS";
         }
     }
+}
+
+// A sound a movie plays itself (its clicks, its frames' and its methods' PlaySound) that the shipped
+// project lacks would be silence.
+TEST(MovieCommandsTest, EverySoundAMovieAsksForIsInTheShippedProject)
+{
+    platform::audio::ProjectDefinition project;
+    ASSERT_TRUE(testsupport::readShippedSoundProject(project));
+    std::size_t sounds = 0;
+    for (const auto& [name, movie] : shippedMovies()) {
+        for (const std::string& sound : movie.sounds) {
+            EXPECT_NE(testsupport::findSoundEvent(project, sound), nullptr) << name << " plays " << sound;
+            ++sounds;
+        }
+    }
+    EXPECT_GT(sounds, 10u);
 }
 
 TEST(MovieCommandsTest, EveryMethodTheGameCallsIsDeclaredByItsMovie)

@@ -805,8 +805,9 @@ const std::string TO_THE_LAN_LIST = "limit 60\n" + PILOTS_PROFILE
     + "send MainMenu.gfx Multiplayer\n"
       "wait shown MultiPlayerOptions.gfx\n"
       "send MultiPlayerOptions.gfx JoinGame\n"
-      "wait shown ServerList.gfx\n"
-      "send ServerList.gfx ToggleOnlineOffline\n";
+      "wait shown ServerList.gfx\nwait steps 2\n"
+    // The list's own button turns it to the LAN games, so it names them.
+    + click(163, 401);
 
 TEST_F(ReferenceShotsTest, TheServerListHoldingThreeLanGames)
 {
@@ -1142,6 +1143,41 @@ TEST_F(ReferenceShotsTest, AMatchWithTheHudTheRadarHoldingAMissileAndTheCityPane
     expectShot("match_hud");
 }
 
+// A city panel as its city's states reach it, in a round at 1280 x 720 once the countdown has gone:
+// first in sudden death with its health just repaired (the bar glows), then in the dead-puzzler
+// challenge with the score its missions earned and the time its payout in resources takes.
+TEST_F(ReferenceShotsTest, ACityPanelInSuddenDeathRepairedAndInTheDeadPuzzlerChallenge)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare(std::string(INTO_A_SIX_PLAYER_ROUND) +
+                "wait steps 110\n"
+                "call CityInfo.gfx SuddenDeathEnabled 1\n"
+                "call CityInfo.gfx RepairHealth 5\n"
+                "wait steps 2\nshot city_panel_sudden_death\n"
+                "call CityInfo.gfx ShowDPCLOI 1\n"
+                "call CityInfo.gfx IncreaseDPCScore 1250\n"
+                "call CityInfo.gfx DecreaseDPCScore 3\n"
+                "wait steps 2\nshot city_panel_dead_puzzler\n",
+            {}, "game", {1280, 720});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("city_panel_sudden_death");
+    expectShot("city_panel_dead_puzzler");
+}
+
+// The how-to pages from the main menu at 640 x 480: the board and its combos, the resources and how
+// they are spent, how a round is won, and the mouse's controls.
+TEST_F(ReferenceShotsTest, TheHowToPagesFromTheMainMenu)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare(std::string("limit 60\n") + PILOTS_PROFILE + "send MainMenu.gfx Howto\nwait shown HowTo.gfx\nwait steps 5\nshot howto\n");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("howto");
+}
+
 // How many pixels of the shot's box are bright (a star or more).
 std::size_t brightPixelsIn(const fs::path& shot, const PixelBox& box)
 {
@@ -1352,7 +1388,8 @@ TEST_F(ReferenceShotsTest, ARunPlayedThroughTheWindowMakesTheCallsOfTheRunMadeWi
     window += "wait shown MainMenu.gfx\nwait steps 2\n" + click(75, 420);
     window += "wait shown GameCreationSinglePlayer.gfx\nwait steps 2\n" + click(242, 347);
     window += "wait shown GameLobbyMenu.gfx\nwait steps 2\n" + click(141, 332);
-    window += "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n" + click(379, 332) + move;
+    // The start button shows once the host's own ready has come back.
+    window += "wait call GameLobbyMenu.gfx SetPlayerReady 0,1\n" + click(379, 332) + move;
     const std::string commands = "limit 60\n" + PILOTS_PROFILE
         + "send MainMenu.gfx Singleplayer\n"
           "wait shown GameCreationSinglePlayer.gfx\n"

@@ -7,6 +7,7 @@
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/client/modes/TutorialGameModeClient.h"
 #include "game/context/GameContext.h"
+#include "game/frontend/IntroState.h"
 #include "game/frontend/MenuView.h"
 #include "game/frontend/PlayState.h"
 #include "game/match/GameServer.h"
@@ -15,6 +16,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/EffectSource.h"
+#include "platform/gui/InputEvent.h"
 #include "platform/gui/MovieView.h"
 #include "platform/net/NetSettings.h"
 #include "platform/os/FileSystem.h"
@@ -303,6 +305,73 @@ TEST_F(WholeGameTest, ASinglePlayerMatchIsHeardInItsMixFile)
     for (std::size_t second = roundStart; second + 48000 <= roundEnd; second += 48000)
         EXPECT_GT(wav.rms(second, second + 48000), 0.01) << "silent at " << (second - roundStart) / 48000 << " s into the round";
     EXPECT_LT(wav.peak(roundStart, roundEnd), 1.0f) << "the mix clips";
+    for (const std::wstring& line : m_log.at(tamsic::util::LogLevel::Error))
+        ADD_FAILURE() << tamsic::util::wideToUtf8(line);
+}
+
+// A run from the intro to a round's start with its sound mixed into a file, the music turned down so
+// the movies' own sounds stand out over it: the intro's theme is heard from its first second, a press
+// of a main menu button clicks, and the round-start countdown ticks its seconds.
+TEST_F(WholeGameTest, TheMixHoldsTheIntroThemeAMenuClickAndTheCountdownTicks)
+{
+    constexpr std::size_t STEP_FRAMES = 768;
+    // The mix is digital: silence is 0, and anything a sound adds lies far above this.
+    constexpr double NOISE_FLOOR = 0.001;
+    const std::string mixFile = (m_workspace.startFolder() / "introMenuCountdown.wav").string();
+    platform::audio::AudioMachine machine = platform::audio::audioMachine();
+    machine.output = platform::audio::AudioOutputTarget::File;
+    machine.outputFile = mixFile;
+    platform::audio::setAudioMachine(machine);
+    ASSERT_TRUE(testsupport::writeDataFile(userSettingsPath(), "ScreenFullscreen = false\nMusicVolume = 0.1\n"));
+
+    qv::QuarvelGame::StateFactory factory;
+    factory.makePlayState = [](qv::GameContext& context) { return std::make_unique<qv::PlayState>(context); };
+    factory.makeIntroState = [](qv::GameState& next, qv::GameContext& context) {
+        return std::make_unique<qv::IntroState>(next, context);
+    };
+    m_game = std::make_unique<TestGame>(factory);
+    ASSERT_TRUE(m_game->initialize());
+    enterTheMenus();
+    EXPECT_FALSE(stepUntil([] { return false; }, 60));
+
+    // A press of the main menu's first button, through the movie's own keys.
+    const std::size_t click = m_steps * STEP_FRAMES;
+    platform::gui::MovieView& mainMenu = menu().getMainMenuMovie().getMovieView();
+    for (const std::int32_t key : {platform::gui::MovieView::KEY_DOWN, platform::gui::MovieView::KEY_ENTER}) {
+        platform::gui::InputEvent event;
+        event.type = platform::gui::EventType::KeyDown;
+        event.keyCode = key;
+        mainMenu.handleEvent(event);
+    }
+    ASSERT_TRUE(menu().getSingleplayerMovie().isVisible());
+    EXPECT_FALSE(stepUntil([] { return false; }, 30));
+
+    send(menu().getSingleplayerMovie(), "HostGame", "0");
+    ASSERT_TRUE(stepUntil([this] { return play().isInGame(); }));
+    const std::size_t lobby = m_steps * STEP_FRAMES;
+    startFromTheLobby(true);
+    const std::size_t roundLive = m_steps * STEP_FRAMES;
+    m_game.reset(); // closes the file
+
+    const testsupport::WavFile wav(mixFile);
+    ASSERT_EQ(wav.frames(), m_steps * STEP_FRAMES);
+    EXPECT_GT(wav.rms(wav.frameAt(0.1), wav.frameAt(2.0)), NOISE_FLOOR) << "the intro starts silent";
+
+    const double menuMusic = wav.rms(click - wav.frameAt(0.5), click);
+    const double pressed = wav.rms(click, click + wav.frameAt(0.06));
+    EXPECT_GT(pressed, NOISE_FLOOR);
+    EXPECT_GT(pressed, 3.0 * menuMusic) << "the click is lost in the menu's music";
+
+    // Each tick rises from the quiet between the countdown's seconds.
+    const std::size_t window = wav.frameAt(0.02);
+    int ticks = 0;
+    bool sounding = false;
+    for (std::size_t at = lobby; at + window <= roundLive; at += window) {
+        const bool loud = wav.rms(at, at + window) > 0.02;
+        ticks += loud && !sounding ? 1 : 0;
+        sounding = loud;
+    }
+    EXPECT_GE(ticks, 4) << "the countdown is silent";
     for (const std::wstring& line : m_log.at(tamsic::util::LogLevel::Error))
         ADD_FAILURE() << tamsic::util::wideToUtf8(line);
 }

@@ -347,6 +347,115 @@ TEST_F(MovieElementsTest, CallsFillVariablesByArgumentAndByKey)
     EXPECT_EQ(assigning->getVariable("done"), u"1");
 }
 
+// A counter adds what each call brings and, counting down, stops at 0; a change "at" a cell fills
+// the row's cells from there and keeps the others, so several calls build one row.
+TEST_F(MovieElementsTest, CountersAddUpAndRowsFillCellByCell)
+{
+    const auto view = load("var score 0\nvar left\nmethod Add nothing\nmethod Run nothing\nmethod Reset nothing\n"
+                           "method Set nothing\nmethod Progress nothing\nmethod Flag nothing\nmethod Drop nothing\n"
+                           "count Add score up\nset Set left\ncount Run left down\nassign Reset score 0\n"
+                           "rows Progress missiles change at=1\nrows Flag missiles change at=2\nrows Drop missiles remove\n"
+                           "list missiles 0 0 200 100 row=20 cols=0@0 meters=1@50 marks=2@120 mark=Reflect\n"
+                           "text Reflect Reflect!\n"
+                           "label score 0 120 100 20 var=score\n");
+    ASSERT_NE(view, nullptr);
+    std::optional<std::u16string> result;
+    ASSERT_TRUE(view->invoke("Add", "%d", {120}, result));
+    ASSERT_TRUE(view->invoke("Add", "%d", {35}, result));
+    EXPECT_EQ(view->getVariable("score"), u"155");
+    EXPECT_EQ(utf16ToUtf8(view->elementText(indexOf(*view, "score"))), "155");
+    EXPECT_TRUE(view->invoke("Add", "%s", {std::string("lots")}, result)); // not a number: counts nothing
+    EXPECT_EQ(view->getVariable("score"), u"155");
+    view->invoke("Reset", "", {}, result);
+    view->invoke("Add", "%d", {5}, result);
+    EXPECT_EQ(view->getVariable("score"), u"5");
+
+    // Counting down from a value set by another call, never below 0; from text, from 0.
+    view->invoke("Set", "%f", {0.5}, result);
+    view->invoke("Run", "%f", {0.25}, result);
+    EXPECT_EQ(view->getVariable("left"), u"0.25");
+    view->invoke("Run", "%f", {0.4}, result);
+    EXPECT_EQ(view->getVariable("left"), u"0");
+    view->invoke("Set", "%s", {std::string("none")}, result);
+    view->invoke("Run", "%f", {1.0}, result);
+    EXPECT_EQ(view->getVariable("left"), u"0");
+
+    // The progress and the flag of two missiles, in whichever order they come.
+    view->invoke("Flag", "%d, %d, %d", {7, 1, 2000}, result);
+    view->invoke("Progress", "%d, %f", {7, 0.5}, result);
+    view->invoke("Progress", "%d, %f", {9, 0.25}, result);
+    view->invoke("Progress", "%d, %f", {7, 0.75}, result);
+    const auto& rows = view->rows("missiles");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (MovieView::Row{u"7", u"0.75", u"1", u"2000"}));
+    EXPECT_EQ(rows[1], (MovieView::Row{u"9", u"0.25"}));
+    view->invoke("Flag", "%d, %d, %d", {9, 0, 0}, result);
+    EXPECT_EQ(rows[1], (MovieView::Row{u"9", u"0.25", u"0", u"0"}));
+    view->invoke("Drop", "%d", {7}, result);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], u"9");
+
+    for (const char* refused : {"var a 0\nmethod M nothing\ncount M a sideways\n", "method M nothing\ncount M a up\n",
+                                "var a 0\ncount M a up\n", "method M nothing\nrows M l add at=1\nlist l 0 0 9 9\n",
+                                "method M nothing\nrows M l change at=0\nlist l 0 0 9 9\n",
+                                "list l 0 0 9 9 marks=0@0\n", "var i\nbutton b 0 0 9 9 sets=i=#\n",
+                                "list l 0 0 9 9 marked=nothing\n", "clicksound\n"}) {
+        MovieSource source;
+        source.version = 2;
+        source.body = refused;
+        MovieData data;
+        std::string error;
+        EXPECT_FALSE(MovieParser::parse(testsupport::movieBytes(source), data, error)) << refused;
+    }
+}
+
+// What the pointer or the focus comes onto hears of it and of its leaving; a pressed button or a
+// chosen row first sends the movie's click sound; a list may mark the row last chosen.
+TEST_F(MovieElementsTest, HoverLeaveAndClickSoundsAndAMarkedRow)
+{
+    const auto view = load("var current -1\nmethod AddMode nothing\nrows AddMode modes add\nclicksound ui/Click\n"
+                           "button solo 0 0 100 50 sets=current=0 hover=StartHover hoverarg=0 leave=StopHover\n"
+                           "button peril 0 60 100 50 send=Play hover=StartHover hoverarg=1 leave=StopHover\n"
+                           "list modes 200 0 200 100 row=50 cols=0@0 send=Pick argcols=# sets=current=# marked=current\n");
+    ASSERT_NE(view, nullptr);
+    mouse(*view, EventType::MouseMove, 10, 10);
+    mouse(*view, EventType::MouseMove, 20, 20); // still on it: nothing new
+    mouse(*view, EventType::MouseMove, 10, 70);
+    mouse(*view, EventType::MouseMove, 150, 150);
+    EXPECT_EQ(m_recorder->received,
+              (Sent{{"StartHover", "0"}, {"StopHover", ""}, {"StartHover", "1"}, {"StopHover", ""}}));
+
+    // The focus moved by keys counts as pointing too.
+    m_recorder->received.clear();
+    key(*view, MovieView::KEY_DOWN);
+    key(*view, MovieView::KEY_DOWN);
+    EXPECT_EQ(m_recorder->received, (Sent{{"StartHover", "0"}, {"StopHover", ""}, {"StartHover", "1"}}));
+
+    m_recorder->received.clear();
+    click(*view, 10, 70);
+    std::optional<std::u16string> result;
+    view->invoke("AddMode", "%s", {std::string("a")}, result);
+    view->invoke("AddMode", "%s", {std::string("b")}, result);
+    click(*view, 250, 60);
+    click(*view, 250, 99 + 50); // below the rows: no row, no sound
+    EXPECT_EQ(m_recorder->received, (Sent{{"PlaySound", "ui/Click"},
+                                          {"Play", ""},
+                                          {"StopHover", ""},
+                                          {"PlaySound", "ui/Click"},
+                                          {"Pick", "1"}}));
+    EXPECT_EQ(view->getVariable("current"), u"1");
+    click(*view, 10, 10);
+    EXPECT_EQ(view->getVariable("current"), u"0");
+
+    // A marked row below what a list shows is scrolled up to its last place.
+    const auto longList = load("var current 4\nmethod Add nothing\nrows Add items add\n"
+                               "list items 0 0 100 50 row=25 cols=0@0 marked=current\n");
+    for (std::int32_t i = 0; i < 6; ++i)
+        longList->invoke("Add", "%d", {i}, result);
+    EXPECT_EQ(longList->markedRow(0), 4u);
+    EXPECT_EQ(longList->firstShownRow(0, longList->layout()[0]), 3u);
+}
+
 // A button that names keys is pressed by them only while it is shown, after the movie's own
 // commands for the key; of two shown, the first declared.
 TEST_F(MovieElementsTest, AButtonTakesItsKeysWhileShown)

@@ -183,7 +183,10 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
     const std::u16string start = english.texts.at(u"$Gui_StartGame");
     std::vector<Case> cases = {
         // Only the host may start the game, and only once it can start.
-        {"GameLobbyMenu.gfx", {{"IsHost", "%d", {1}}, {"ActivateStartButton", "%d", {1}}}, "start", start},
+        {"GameLobbyMenu.gfx",
+         {{"IsHost", "%d", {1}}, {"SetPlayerReady", "%d, %d", {0, 1}}, {"ActivateStartButton", "%d", {1}}},
+         "start",
+         start},
         {"GameLobbyMenu.gfx", {{"IsHost", "%d", {0}}, {"ActivateStartButton", "%d", {1}}}, "start", std::nullopt},
         {"GameLobbyMenu.gfx", {{"IsHost", "%d", {1}}, {"ActivateStartButton", "%d", {0}}}, "start", std::nullopt},
         {"GameLobbyMenu.gfx",
@@ -359,6 +362,174 @@ std::vector<std::string> shownLabels(const MovieView& view)
 }
 
 } // namespace
+
+namespace {
+
+// The middle of a shown element, where a click or the pointer reaches it.
+InputEvent mouseAt(const MovieView& view, const std::string& id, EventType type)
+{
+    const auto& elements = view.definition().data().elements;
+    const auto element = std::find_if(elements.begin(), elements.end(), [&](const ElementDefinition& e) { return e.id == id; });
+    EXPECT_NE(element, elements.end()) << id;
+    InputEvent event;
+    event.type = type;
+    if (element == elements.end())
+        return event;
+    const PixelRect rect = view.layout()[static_cast<std::size_t>(element - elements.begin())];
+    event.x = static_cast<std::int32_t>(rect.centreX());
+    event.y = static_cast<std::int32_t>(rect.centreY());
+    return event;
+}
+
+std::size_t elementIndex(const MovieView& view, const std::string& id)
+{
+    const auto& elements = view.definition().data().elements;
+    const auto element = std::find_if(elements.begin(), elements.end(), [&](const ElementDefinition& e) { return e.id == id; });
+    EXPECT_NE(element, elements.end()) << id;
+    return static_cast<std::size_t>(element - elements.begin());
+}
+
+} // namespace
+
+// What the game keeps and sends reaches the screen: the city panel's sudden death, repairs and
+// dead-puzzler score and payout time, the profile menu's closed create panel, the options' current
+// resolution and anti-aliasing level, which games the server list shows, the lobby's start once the
+// host is ready and its places in a single-player game.
+TEST(ShippedMoviesTest, TheStatesTheGameKeepsAreDrawn)
+{
+    struct Call {
+        std::string method;
+        std::string format;
+        std::vector<Value> arguments;
+    };
+    struct Case {
+        std::string movie;
+        std::vector<Call> calls;
+        std::string element;
+        std::optional<std::string> shown; // none: hidden
+    };
+    const std::vector<Case> cases = {
+        {"CityInfo.gfx", {{"SuddenDeathEnabled", "%d", {1}}}, "suddenDeath", "Sudden death!"},
+        {"CityInfo.gfx", {{"SuddenDeathEnabled", "%d", {1}}}, "suddenDeathLine", ""},
+        {"CityInfo.gfx", {{"SuddenDeathEnabled", "%d", {1}}, {"SuddenDeathEnabled", "%d", {0}}}, "suddenDeath", std::nullopt},
+        {"CityInfo.gfx", {}, "healthRepaired", std::nullopt},
+        {"CityInfo.gfx", {{"RepairHealth", "%u", {5u}}}, "healthRepaired", ""},
+        {"CityInfo.gfx", {{"RepairShield", "%u", {20u}}}, "shieldRepaired", ""},
+        {"CityInfo.gfx", {{"IncreaseDPCScore", "%d", {120}}}, "dpcScore", std::nullopt},
+        {"CityInfo.gfx",
+         {{"ShowDPCLOI", "%d", {1}}, {"ResetDPCScore", "", {}}, {"IncreaseDPCScore", "%d", {120}},
+          {"IncreaseDPCScore", "%d", {35}}},
+         "dpcScore",
+         "Score 155"},
+        {"CityInfo.gfx", {{"ShowDPCLOI", "%d", {1}}, {"IncreaseDPCScore", "%d", {40}}}, "dpcPayout", std::nullopt},
+        {"CityInfo.gfx",
+         {{"ShowDPCLOI", "%d", {1}}, {"IncreaseDPCScore", "%d", {40}}, {"DecreaseDPCScore", "%f", {3.0}},
+          {"UpdateDPCTime", "%f", {0.5}}},
+         "dpcPayout",
+         "Resources in 0:03"},
+        {"CityInfo.gfx",
+         {{"ShowDPCLOI", "%d", {1}}, {"DecreaseDPCScore", "%f", {3.0}}, {"UpdateDPCTime", "%f", {2.0}},
+          {"UpdateDPCTime", "%f", {1.5}}},
+         "dpcPayout",
+         std::nullopt},
+        {"CityInfo.gfx",
+         {{"ShowDPCLOI", "%d", {1}}, {"IncreaseDPCScore", "%d", {40}}, {"ResetDPCScore", "", {}}},
+         "dpcScore",
+         "Score 0"},
+        {"CityInfo.gfx", {{"ShowDPCLOI", "%d", {1}}, {"ShowDPCLOI", "%d", {0}}}, "dpcScore", std::nullopt},
+        // The panel that makes a profile closes when the menu is told to.
+        {"ProfileMenu.gfx", {{"ResetProfileMenu", "%d, %d, %ls", {1, -1, std::u16string(u"Ann")}}}, "create", ""},
+        {"ProfileMenu.gfx",
+         {{"ResetProfileMenu", "%d, %d, %ls", {1, -1, std::u16string(u"Ann")}}, {"DeSpawnCreateMenu", "", {}}},
+         "create",
+         std::nullopt},
+        // The server list names the games it shows and offers the others; empty, it says so.
+        {"ServerList.gfx", {{"ClearServerList", "", {}}}, "title", "Internet games"},
+        {"ServerList.gfx", {{"ClearServerList", "", {}}}, "toggleLan", "Show LAN games"},
+        {"ServerList.gfx", {{"ClearServerList", "", {}}}, "toggleInternet", std::nullopt},
+        {"ServerList.gfx",
+         {{"ClearServerList", "", {}}},
+         "empty",
+         "No Internet games found yet. Refresh, or show the games on your local network."},
+        {"ServerList.gfx",
+         {{"AddGame", "%s, %d, %ls, %d, %d, %d, %d, %d",
+           {std::string("127.0.0.1"), 7, std::u16string(u"Ada's game"), 0, 2, 6, 0, 4}}},
+         "empty",
+         std::nullopt},
+        // The host starts once ready; before, the place says what to do.
+        {"GameLobbyMenu.gfx", {{"IsHost", "%d", {1}}, {"ActivateStartButton", "%d", {1}}}, "start", std::nullopt},
+        {"GameLobbyMenu.gfx", {{"IsHost", "%d", {1}}, {"ActivateStartButton", "%d", {1}}}, "readyFirstText",
+         "Press Ready first"},
+        {"GameLobbyMenu.gfx",
+         {{"IsHost", "%d", {1}}, {"ActivateStartButton", "%d", {1}}, {"SetPlayerReady", "%d, %d", {0, 1}}},
+         "readyFirstText",
+         std::nullopt},
+        // A single-player game has no open places; a hosted one has.
+        {"GameLobbyMenu.gfx", {{"SetGameMode", "%d, %d", {0, 1}}}, "open3", std::nullopt},
+        {"GameLobbyMenu.gfx", {{"SetGameMode", "%d, %d", {0, 0}}}, "open3", "open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.movie + " " + c.element + " after " + std::to_string(c.calls.size()) + " calls");
+        const auto view = englishMovie(c.movie, std::make_shared<CommandLog>());
+        for (const Call& call : c.calls) {
+            std::optional<std::u16string> result;
+            ASSERT_TRUE(view->invoke(call.method, call.format, call.arguments, result)) << call.method;
+        }
+        const std::size_t index = elementIndex(*view, c.element);
+        EXPECT_EQ(view->isShown(index), c.shown.has_value());
+        if (c.shown) {
+            EXPECT_EQ(utf16ToUtf8(view->elementText(index)), *c.shown);
+        }
+    }
+
+    // A repair's glow goes by itself after a second of the movie's frames.
+    const auto panel = englishMovie("CityInfo.gfx", std::make_shared<CommandLog>());
+    std::optional<std::u16string> result;
+    panel->invoke("RepairHealth", "%u", {5u}, result);
+    for (int frame = 0; frame < 31; ++frame)
+        panel->advance(1.0f / 30.0f, 1);
+    EXPECT_FALSE(panel->isShown(elementIndex(*panel, "healthRepaired")));
+
+    // The options mark the current resolution and level, and then the one chosen.
+    const auto log = std::make_shared<CommandLog>();
+    const auto options = englishMovie("Options.gfx", log);
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1280, 720}, std::pair{1280, 800}})
+        options->invoke("AddValidResolution", "%d, %d", {width, height}, result);
+    options->invoke("SetCurrentResolution", "%d", {1}, result);
+    for (const std::int32_t level : {0, 2, 4})
+        options->invoke("AddValidAALevel", "%d", {level}, result);
+    options->invoke("SetCurrentAA", "%d", {2}, result);
+    const std::size_t resolutions = elementIndex(*options, "resolutions");
+    EXPECT_EQ(options->markedRow(resolutions), 1u);
+    EXPECT_EQ(options->markedRow(elementIndex(*options, "levels")), 2u);
+
+    // The radar marks a missile that can be reflected, beside its progress.
+    const auto radar = englishMovie("TargetingSystem.gfx", std::make_shared<CommandLog>());
+    radar->invoke("UpdateMissile", "%d, %f", {7, 0.25}, result);
+    radar->invoke("AddMissile", "%d, %d", {7, 1}, result);
+    radar->invoke("SetReflectable", "%d, %d, %d", {7, 1, 4000}, result);
+    radar->invoke("UpdateMissile", "%d, %f", {7, 0.5}, result);
+    ASSERT_EQ(radar->rows("missiles").size(), 1u);
+    const MovieView::Row& missile = radar->rows("missiles").front();
+    ASSERT_GE(missile.size(), 3u);
+    EXPECT_EQ(utf16ToUtf8(missile[1]), "0.5");
+    EXPECT_EQ(utf16ToUtf8(missile[2]), "1");
+
+    // The single-player screen's mode icon starts and stops its hover sound with the pointer; its
+    // press clicks.
+    const auto modes = std::make_shared<CommandLog>();
+    const auto single = englishMovie("GameCreationSinglePlayer.gfx", modes);
+    single->handleEvent(mouseAt(*single, "mode", EventType::MouseMove));
+    single->handleEvent(mouseAt(*single, "start", EventType::MouseMove));
+    EXPECT_EQ(modes->commands, (std::vector<std::string>{"StartHoverSound", "StopHoverSound"}));
+
+    // The server list's toggle swaps what it names.
+    const auto games = englishMovie("ServerList.gfx", log);
+    games->handleEvent(mouseAt(*games, "toggleLan", EventType::MouseDown));
+    games->handleEvent(mouseAt(*games, "toggleLan", EventType::MouseUp));
+    EXPECT_EQ(utf16ToUtf8(games->elementText(elementIndex(*games, "title"))), "LAN games");
+    EXPECT_TRUE(games->isShown(elementIndex(*games, "toggleInternet")));
+}
 
 // The basics played as the tutorial mode plays them, with Enter (or pad A) for every button shown:
 // each lesson is told for the player's controls, a task's button shows only once the host has

@@ -22,9 +22,11 @@
 #include "platform/gui/MovieView.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <utility>
 
 namespace qvdriver {
@@ -40,6 +42,17 @@ constexpr std::size_t MAX_KEPT_EVENTS = 100000;
 std::string fileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 std::string narrow(const std::u16string& text) { return tamsic::util::wideToUtf8(tamsic::util::fromUtf16(text)); }
+
+// A call's text that is one finite number goes to the movie as a number, as the game's own calls
+// send scores and times.
+std::optional<double> readNumber(const std::string& text)
+{
+    double number = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
 
 template <typename T>
 void keepBounded(std::vector<T>& kept, std::size_t& seen)
@@ -216,6 +229,8 @@ bool ScriptedGame::runLine(const ScriptLine& line)
             movie->getMovieView().sendCommand(line.name, text);
         else if (text.empty())
             movie->invokeMethod(line.name, "");
+        else if (const std::optional<double> number = readNumber(text))
+            movie->invokeMethod(line.name, "%f", *number);
         else
             movie->invokeMethod(line.name, "%ls", tamsic::util::toWide(text));
         return true;
