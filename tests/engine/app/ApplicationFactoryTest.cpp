@@ -102,6 +102,10 @@ public:
         problem = "no device here";
         return nullptr;
     }
+    platform::gfx::Result setDebugOutput(platform::gfx::DebugOutput, platform::gfx::DebugListener) override
+    {
+        return platform::gfx::Result::NotAvailable;
+    }
     void showErrorBox(const std::string& text, const std::string& caption) override
     {
         boxes.emplace_back(text, caption);

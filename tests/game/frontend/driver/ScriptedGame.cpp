@@ -14,7 +14,7 @@
 #include "game/context/GameContext.h"
 #include "game/frontend/PlayState.h"
 #include "game/puzzle/PuzzleModel.h"
-#include "game/puzzleview/MousePuzzleController.h"
+#include "game/client/puzzleview/MousePuzzleController.h"
 #include "game/shared/Player.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Window.h"
