@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 using namespace platform;
@@ -27,22 +29,35 @@ TEST(SdlKeysTest, KeysGetTheCodesTheGameAndItsMoviesUse)
     EXPECT_EQ(gl::gameKeyCode(SDLK_CAPSLOCK), std::nullopt);
 }
 
-TEST(SdlEventsTest, SdlEventsArriveInTheWindowQueueAsTheGameReadsThem)
+// The display with its window shown, as the framework opens it.
+class SdlWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gl::SdlDisplay::Outcome outcome{};
+        std::string reason;
+        m_display = gl::SdlDisplay::open(outcome, reason);
+        ASSERT_TRUE(m_display) << reason;
+        std::string problem;
+        ASSERT_EQ(m_display->openWindow(m_window, problem), gfx::Result::Ok);
+    }
+
+    std::shared_ptr<gl::SdlDisplay> m_display;
+    gfx::Window m_window{L"Quarvel"};
+};
+
+using SdlEventsTest = SdlWindowTest;
+using SdlWindowPlacementTest = SdlWindowTest;
+
+TEST_F(SdlEventsTest, SdlEventsArriveInTheWindowQueueAsTheGameReadsThem)
 {
-    gl::SdlDisplay::Outcome outcome{};
-    std::string reason;
-    const auto display = gl::SdlDisplay::open(outcome, reason);
-    ASSERT_TRUE(display) << reason;
-    gfx::Window window(L"Quarvel");
-    std::string problem;
-    ASSERT_EQ(display->openWindow(window, problem), gfx::Result::Ok);
     gfx::WindowMessage drained;
-    while (window.peekMessage(drained, platform::gfx::Window::Peek::Remove)) {
+    while (m_window.peekMessage(drained, platform::gfx::Window::Peek::Remove)) {
     }
 
     std::vector<SDL_Event> events;
     SDL_Event event{};
-    const Uint32 id = SDL_GetWindowID(display->window());
+    const Uint32 id = SDL_GetWindowID(m_display->window());
     event.type = SDL_KEYDOWN;
     event.key.windowID = id;
     event.key.keysym.sym = SDLK_a;
@@ -77,7 +92,7 @@ TEST(SdlEventsTest, SdlEventsArriveInTheWindowQueueAsTheGameReadsThem)
 
     std::vector<gfx::WindowMessage> messages;
     gfx::WindowMessage message;
-    while (window.peekMessage(message, platform::gfx::Window::Peek::Remove))
+    while (m_window.peekMessage(message, platform::gfx::Window::Peek::Remove))
         messages.push_back(message);
     // Only what the test pushed counts: the offscreen driver may add window events of its own.
     std::vector<gfx::WindowMessage> seen;
@@ -98,7 +113,7 @@ TEST(SdlEventsTest, SdlEventsArriveInTheWindowQueueAsTheGameReadsThem)
     EXPECT_EQ(seen[4].lParam, 500);
     EXPECT_EQ(seen[5].type, gfx::MessageType::ActivateApp);
     EXPECT_EQ(seen[5].wParam, 0u);
-    EXPECT_FALSE(window.isForeground());
+    EXPECT_FALSE(m_window.isForeground());
     EXPECT_EQ(seen[6].type, gfx::MessageType::Minimize);
     EXPECT_EQ(seen[6].wParam, 1u);
     EXPECT_EQ(seen[7].type, gfx::MessageType::Minimize);
@@ -122,31 +137,25 @@ SDL_Point positionOf(SDL_Window* window)
     return at;
 }
 
-TEST(SdlWindowPlacementTest, ANewSizeKeepsTheWindowWhereThePlayerPutItAndFullScreenCoversTheDisplay)
+TEST_F(SdlWindowPlacementTest, ANewSizeKeepsTheWindowWhereThePlayerPutItAndFullScreenCoversTheDisplay)
 {
-    gl::SdlDisplay::Outcome outcome{};
-    std::string reason;
-    const auto display = gl::SdlDisplay::open(outcome, reason);
-    ASSERT_TRUE(display) << reason;
-    gfx::Window window(L"Quarvel");
     std::string problem;
-    ASSERT_EQ(display->openWindow(window, problem), gfx::Result::Ok);
-    ASSERT_TRUE(display->applyMode(modeOf(640, 480, true), problem)) << problem;
+    ASSERT_TRUE(m_display->applyMode(modeOf(640, 480, true), problem)) << problem;
 
-    SDL_SetWindowPosition(display->window(), 30, 40);
-    ASSERT_TRUE(display->applyMode(modeOf(800, 600, true), problem)) << problem;
-    EXPECT_EQ(positionOf(display->window()).x, 30);
-    EXPECT_EQ(positionOf(display->window()).y, 40);
+    SDL_SetWindowPosition(m_display->window(), 30, 40);
+    ASSERT_TRUE(m_display->applyMode(modeOf(800, 600, true), problem)) << problem;
+    EXPECT_EQ(positionOf(m_display->window()).x, 30);
+    EXPECT_EQ(positionOf(m_display->window()).y, 40);
 
     // Full screen starts at the display's corner; the window comes back to the player's place.
-    ASSERT_TRUE(display->applyMode(modeOf(1280, 1024, false), problem)) << problem;
+    ASSERT_TRUE(m_display->applyMode(modeOf(1280, 1024, false), problem)) << problem;
     SDL_Rect bounds{};
     ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0) << SDL_GetError();
-    EXPECT_EQ(positionOf(display->window()).x, bounds.x);
-    EXPECT_EQ(positionOf(display->window()).y, bounds.y);
-    ASSERT_TRUE(display->applyMode(modeOf(800, 600, true), problem)) << problem;
-    EXPECT_EQ(positionOf(display->window()).x, 30);
-    EXPECT_EQ(positionOf(display->window()).y, 40);
+    EXPECT_EQ(positionOf(m_display->window()).x, bounds.x);
+    EXPECT_EQ(positionOf(m_display->window()).y, bounds.y);
+    ASSERT_TRUE(m_display->applyMode(modeOf(800, 600, true), problem)) << problem;
+    EXPECT_EQ(positionOf(m_display->window()).x, 30);
+    EXPECT_EQ(positionOf(m_display->window()).y, 40);
 }
 
 } // namespace
