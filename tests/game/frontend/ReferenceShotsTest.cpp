@@ -1262,6 +1262,51 @@ TEST_F(ReferenceShotsTest, APuzzleLockOverARivalsCity)
                                           QV_TEST_OUTPUT_DIR, {24, 600}));
 }
 
+// How many pixels of the shot's box are white (every channel near full).
+std::size_t whitePixelsIn(const fs::path& shot, const PixelBox& box)
+{
+    platform::gfx::Image frame;
+    std::string problem;
+    if (!platform::gl::readPng(shot.string(), frame, problem))
+        return 0;
+    std::size_t white = 0;
+    for (std::uint32_t y = box.y; y < std::min(box.y + box.height, frame.height); ++y)
+        for (std::uint32_t x = box.x; x < std::min(box.x + box.width, frame.width); ++x)
+            white += std::min({frame.pixel(x, y)[0], frame.pixel(x, y)[1], frame.pixel(x, y)[2]}) > 240 ? 1 : 0;
+    return white;
+}
+
+// The first star rain of a single-player round falls after its first minute: small points of light
+// that rain down over the upper half of the globe, shot a second and a half into the rain with the
+// city panels and the resource bar hidden. Beside the same view a moment before the rain
+// they light many more pixels above the board, and none of them washes the view out white.
+TEST_F(ReferenceShotsTest, TheStarRainFallsOverTheGlobeAsSmallPointsOfLight)
+{
+    ASSERT_TRUE(m_master.started);
+    std::string script = "speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
+                                                                              "hide ResourceBar.gfx\n";
+    for (int panel = 0; panel < 6; ++panel)
+        script += "hide CityInfo.gfx\n";
+    // The rain is announced after 3750 steps of play and lasts 250.
+    script += "mouse move 8 8\n"
+              "wait steps 3700\n"
+              "shot before_rain\n"
+              "wait steps 140\n"
+              "shot star_rain\n";
+    prepare(script);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+
+    // Above the board, over the globe's upper half and the sky round it.
+    constexpr PixelBox ABOVE_THE_BOARD{160, 20, 320, 160};
+    const std::size_t before = brightPixelsIn(m_folder / "before_rain.png", ABOVE_THE_BOARD);
+    EXPECT_GT(brightPixelsIn(m_folder / "star_rain.png", ABOVE_THE_BOARD), before + 150);
+    EXPECT_LT(whitePixelsIn(m_folder / "star_rain.png", {0, 0, 640, 480}), 3000u);
+    // The points fall at random: the budget takes in where each one is, far less than the rain.
+    expectShot("star_rain", {24, 3000});
+}
+
 // How many pixels of the shot lie between the dark green of an island and the blue of the ocean
 // round it: their blue channel, far apart in the two, halfway between them.
 std::size_t shadesBetweenIslandAndOcean(const fs::path& shot)
