@@ -474,6 +474,10 @@ const char* const OWN_CITY = "320 96";
 const char* const ORVINS_CITY = "320 380";
 const char* const BOARD_MIDDLE = "320 258";
 
+// An encyclopedia page, which holds the match, answered and the match going again before the player
+// points at the next city: its menu opens but fires nothing while the match is held.
+const std::string PAGE_ANSWERED = "wait steps 60\n";
+
 // A lesson's task done: the robot praises it, and Next (Enter) goes on.
 const std::string LESSON_DONE = "wait call TutorialBasics.gfx ContinueTutorialBasics\nwait steps 30\npress 13\n";
 
@@ -485,8 +489,9 @@ std::string clickCity(const char* city, const char* button)
 }
 
 // Each kind's three abilities in the ability part: the kind earned up to the full 6000 for its third
-// level, then to 4000 again for the second, then to 2000 for the first. Each first use opens its
-// encyclopedia page (the types' pages in the encyclopedia's order).
+// level; the run's rules make the third and second levels cost 2000 each, so what is left reaches
+// the second level and then the first. Each first use opens its encyclopedia page (the types' pages
+// in the encyclopedia's order).
 struct KindAbilities {
     const char* kind;
     const char* city;
@@ -497,7 +502,8 @@ struct KindAbilities {
 // The basics lesson by lesson, each done as its text asks with the mouse, then every ability used in
 // the ability part, every page the encyclopedia opens answered with Enter; its last page says the
 // tutorial is complete, and the pause menu's Quit leads back to the tutorial menu. Board values are
-// raised so the many combos the abilities need take fewer moves.
+// raised so the many combos the abilities need take fewer moves, and no earning has to stop short of
+// a level: every kind is earned to its full 6000 once.
 TEST_F(LanGameProcessesTest, TheWholeTutorialIsPlayedToItsEndThroughWhatTheScreenShows)
 {
     ASSERT_TRUE(m_master.started);
@@ -533,7 +539,7 @@ TEST_F(LanGameProcessesTest, TheWholeTutorialIsPlayedToItsEndThroughWhatTheScree
                          // The name, Ready, the dark moment, Begin.
                          "wait steps 30\npress 13\nwait steps 30\npress 13\n" + LESSON_DONE +
                          "wait call TutorialAbilityEncyclopedia.gfx StartTutorialAbilityEncyclopedia\n"
-                         "answer TutorialAbilityEncyclopedia.gfx 13\n";
+                         "answer TutorialAbilityEncyclopedia.gfx 13\n" + PAGE_ANSWERED;
     const KindAbilities kinds[] = {{"attack", ORVINS_CITY, "left", {11, 10, 9}},
                                    {"disrupt", ORVINS_CITY, "right", {8, 7, 6}},
                                    {"boost", OWN_CITY, "left", {2, 1, 0}},
@@ -541,12 +547,10 @@ TEST_F(LanGameProcessesTest, TheWholeTutorialIsPlayedToItsEndThroughWhatTheScree
     for (const KindAbilities& kind : kinds) {
         const auto use = [&kind](int level) {
             return clickCity(kind.city, kind.button) + "wait call TutorialAbilityEncyclopedia.gfx SetTutorialAbilityEncyclopedia " +
-                   std::to_string(kind.pages[level]) + "\n";
+                   std::to_string(kind.pages[level]) + "\n" + PAGE_ANSWERED;
         };
-        script += std::string("board earn ") + kind.kind + " 6000\n" + use(0) + "board earn " + kind.kind + " 4000\n" + use(1);
-        // The defence's second level costs more than the others' and leaves less than the first
-        // level's 2000; a missile defence needs a missile coming at the city.
-        script += std::string("board earn ") + kind.kind + " 2000\n";
+        script += std::string("board earn ") + kind.kind + " 6000\n" + use(0) + use(1);
+        // A missile defence needs a missile coming at the city.
         if (std::string(kind.kind) == "defense")
             script += "wait call TargetingSystem.gfx AddMissile\n";
         script += use(2);
@@ -555,7 +559,9 @@ TEST_F(LanGameProcessesTest, TheWholeTutorialIsPlayedToItsEndThroughWhatTheScree
     script += "wait call TutorialAbilityEncyclopedia.gfx EndTutorialAbilityEncyclopedia\nwait steps 60\npress 27\n"
               "wait shown PauseMenu.gfx\nmouse move 220 358\nwait steps 2\nmouse down left\nmouse up left\n"
               "wait shown Tutorial.gfx\n";
-    prepare(m_host, "tutorial", lanPort, script, {{"BoardElementValue", "200"}},
+    prepare(m_host, "tutorial", lanPort, script,
+            {{"BoardElementValue", "200"}, {"MonsterMissileCost", "2000"}, {"BlackHoleCost", "2000"},
+             {"PowerUpCost", "2000"}, {"MissileZapperCost", "2000"}},
             "ScreenWidth = 640\nScreenHeight = 480\nScreenFullscreen = false\nLogLevel = 2\n");
     if (HasFatalFailure())
         return;
