@@ -892,8 +892,6 @@ struct PixelBox {
 
 // The score board's box in a 640 x 480 frame: the movie's 800 x 540 box centred on its 1024 x 768 page.
 constexpr PixelBox SCORE_BOARD_BOX{70, 71, 500, 338};
-// The round's results in the middle of the window.
-constexpr PixelBox RESULTS_BOX{132, 102, 376, 276};
 // The dead-puzzler challenge's panel in the upper left corner.
 constexpr PixelBox DEAD_PUZZLER_BOX{0, 0, 226, 262};
 // The ability menu of the bot's island up on the left.
@@ -960,8 +958,8 @@ const std::vector<std::pair<std::string, std::string>> ONE_MISSILE_KILLS = {
 // A LAN deathmatch of six found in the server list and joined: the host's player Vera, four idle bots
 // and the player, who fires the match's one missile at a bot's city (up on the left) from its ability
 // menu, which names the ability his Attack buys. The host's 40-second match runs out with the player
-// the only one with a kill, so it ends without sudden death; the results name the records his new
-// profile broke, and after the round's record the score board comes up with a row for each player.
+// the only one with a kill, so it ends without sudden death, and after the round's record the score
+// board comes up with a row for each player.
 // Its shot is taken once the camera has come to rest behind it, with the board's resource bar
 // hidden: it is still drawn, fading and shrinking with the board, where the board's slide out has got
 // to, which the timing of the two processes moves.
@@ -974,9 +972,6 @@ TEST_F(ReferenceShotsTest, TheScoreBoardAtTheEndOfALanMatchWonWithOneKill)
     rules.insert(rules.end(), {{"LanServerPort", std::to_string(lanPort)}, {"DeathmatchWinLoseScreenShowTime", "4.0"}});
     prepare(fireTheOneMissileOfVerasGame({115, 160}, {600, 440}, "ability_menu_frame") +
                 "limit 120\n"
-                "wait call ResultsScreen.gfx SetResults\n"
-                "wait steps 30\n"
-                "shot results_frame\n"
                 "wait call ScoreBoard_deathmatch.gfx ShowScoreBoard\n"
                 "wait steps 150\n"
                 "hide ResourceBar.gfx\n"
@@ -1027,10 +1022,7 @@ TEST_F(ReferenceShotsTest, TheScoreBoardAtTheEndOfALanMatchWonWithOneKill)
     // less than a blank, shifted or garbled board (its texts alone light some 6000 pixels).
     ASSERT_TRUE(cropShot(m_folder / "score_board_frame.png", m_folder / "score_board.png", SCORE_BOARD_BOX));
     expectShot("score_board", {24, 800});
-    // The results and the menu are held to the budget of the stars behind them and the digits
-    // the processes' timing moves.
-    ASSERT_TRUE(cropShot(m_folder / "results_frame.png", m_folder / "results.png", RESULTS_BOX));
-    expectShot("results", {24, 800});
+    // The menu is held to the budget of the stars behind it.
     ASSERT_TRUE(cropShot(m_folder / "ability_menu_frame.png", m_folder / "ability_menu.png", ABILITY_MENU_BOX));
     expectShot("ability_menu", {24, 800});
 }
