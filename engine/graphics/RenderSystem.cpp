@@ -10,7 +10,7 @@
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/graphics/VertexDeclaration.h"
 #include "platform/gfx/Device.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 #include "platform/gfx/Framework.h"
 #include "platform/gfx/GpuBuffer.h"
 #include "platform/gfx/GpuTexture.h"
@@ -265,15 +265,15 @@ std::shared_ptr<CubeTexture> RenderSystem::createCubeTexture(const std::uint8_t*
     return std::make_shared<CubeTexture>(*this, std::move(texture));
 }
 
-std::shared_ptr<gfx::Effect> RenderSystem::createEffectFromMemory(const std::uint8_t* bytes, std::size_t size,
+std::shared_ptr<gfx::ShaderEffect> RenderSystem::createEffectFromMemory(const std::uint8_t* bytes, std::size_t size,
                                                                   const std::string& fileName)
 {
     gfx::Device* device = getDevice();
-    std::shared_ptr<gfx::Effect> effect;
+    std::shared_ptr<gfx::ShaderEffect> effect;
     std::string errors;
     const gfx::Result result =
         device == nullptr ? gfx::Result::InvalidCall
-                          : gfx::Effect::create(*device, bytes, size, EFFECT_FLAGS, m_impl->getEffectPool(), effect,
+                          : gfx::ShaderEffect::create(*device, bytes, size, EFFECT_FLAGS, m_impl->getEffectPool(), effect,
                                                 errors);
     if (gfx::succeeded(result))
         return effect;
@@ -290,7 +290,7 @@ std::shared_ptr<gfx::Effect> RenderSystem::createEffectFromMemory(const std::uin
 std::shared_ptr<Shader> RenderSystem::createShader(const std::uint8_t* bytes, std::size_t size,
                                                    const std::string& fileName)
 {
-    std::shared_ptr<gfx::Effect> effect = createEffectFromMemory(bytes, size, fileName);
+    std::shared_ptr<gfx::ShaderEffect> effect = createEffectFromMemory(bytes, size, fileName);
     if (!effect)
         return nullptr;
     return std::make_shared<Shader>(*this, std::move(effect));

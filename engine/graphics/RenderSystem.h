@@ -16,7 +16,7 @@
 
 namespace platform::gfx {
 class Device;
-class Effect;
+class ShaderEffect;
 class Framework;
 class GpuTexture;
 class Sprite;
@@ -120,7 +120,7 @@ public:
                                                    const std::string& fileName = {});
     // A failure is one Error line, naming the file when one is given and saying why (the effect
     // text's fault or the shader compiler's message).
-    std::shared_ptr<platform::gfx::Effect> createEffectFromMemory(const std::uint8_t* bytes, std::size_t size,
+    std::shared_ptr<platform::gfx::ShaderEffect> createEffectFromMemory(const std::uint8_t* bytes, std::size_t size,
                                                                   const std::string& fileName = {});
     std::shared_ptr<Shader> createShader(const std::uint8_t* bytes, std::size_t size, const std::string& fileName = {});
     std::shared_ptr<Texture2D> createRenderTargetTexture(std::uint32_t width, std::uint32_t height);

@@ -5,7 +5,7 @@
 #include "engine/graphics/RenderSystem.h"
 #include "engine/graphics/Texture2D.h"
 #include "platform/gfx/Device.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 
 namespace tamsic::graphics {
 
@@ -17,7 +17,7 @@ constexpr std::uint32_t DO_NOT_SAVE_STATE = 0x4;
 
 } // namespace
 
-Shader::Shader(RenderSystem& renderSystem, std::shared_ptr<platform::gfx::Effect> effect)
+Shader::Shader(RenderSystem& renderSystem, std::shared_ptr<platform::gfx::ShaderEffect> effect)
     : m_renderSystem(&renderSystem), m_effect(std::move(effect))
 {
     m_connections.push_back(renderSystem.deviceReset.connect(this, &Shader::onResetDevice));
@@ -128,7 +128,7 @@ void Shader::setWhiteTexture(const std::string& name)
 
 std::shared_ptr<Shader> Shader::clone() const
 {
-    std::shared_ptr<platform::gfx::Effect> copy;
+    std::shared_ptr<platform::gfx::ShaderEffect> copy;
     if (m_effect) {
         if (const std::shared_ptr<platform::gfx::Device> device = m_effect->getDevice())
             m_effect->cloneEffect(*device, copy);

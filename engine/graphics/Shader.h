@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace platform::gfx {
-class Effect;
+class ShaderEffect;
 }
 
 namespace tamsic::graphics {
@@ -25,7 +25,7 @@ class Texture2D;
 // to load) every operation does nothing and it has no passes, so renderers simply draw nothing.
 class Shader {
 public:
-    Shader(RenderSystem& renderSystem, std::shared_ptr<platform::gfx::Effect> effect);
+    Shader(RenderSystem& renderSystem, std::shared_ptr<platform::gfx::ShaderEffect> effect);
     ~Shader();
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
@@ -61,14 +61,14 @@ public:
     void onResetDevice();
     void onLostDevice();
 
-    const std::shared_ptr<platform::gfx::Effect>& getEffect() const { return m_effect; }
+    const std::shared_ptr<platform::gfx::ShaderEffect>& getEffect() const { return m_effect; }
     const std::string& getFileName() const { return m_fileName; }
     void setFileName(const std::string& fileName) { m_fileName = fileName; }
 
 private:
     RenderSystem* m_renderSystem;
     ConnectionList m_connections;
-    std::shared_ptr<platform::gfx::Effect> m_effect;
+    std::shared_ptr<platform::gfx::ShaderEffect> m_effect;
     std::uint32_t m_passCount = 0;
     std::string m_fileName;
 };

@@ -9,9 +9,9 @@
 #include "engine/scene/Entity.h"
 #include "engine/scene/ModelEntity.h"
 
-namespace tamsic::scene {
+namespace tamsic::graphics {
 
-Effect::Effect(graphics::RenderSystem& renderSystem, graphics::ParticleSystemEngine& particleEngine,
+Effect::Effect(RenderSystem& renderSystem, ParticleSystemEngine& particleEngine,
                ResourceManager& resources, SoundSystem& soundSystem, const EffectDef& definition)
     : m_renderSystem(&renderSystem),
       m_particleEngine(&particleEngine),
@@ -19,11 +19,11 @@ Effect::Effect(graphics::RenderSystem& renderSystem, graphics::ParticleSystemEng
       m_soundSystem(&soundSystem),
       m_duration(definition.duration),
       m_startDelay(definition.startDelay),
-      m_rootEntity(std::make_shared<Entity>())
+      m_rootEntity(std::make_shared<scene::Entity>())
 {
     m_rootEntity->update();
     if (!definition.skeleton.empty())
-        m_modelEntity = createModelEntity(definition.skeleton, renderSystem, resources, ModelCopy::Shared);
+        m_modelEntity = scene::createModelEntity(definition.skeleton, renderSystem, resources, scene::ModelCopy::Shared);
     if (m_modelEntity) {
         m_modelEntity->setParent(m_rootEntity);
         if (!definition.animation.empty())
@@ -48,11 +48,11 @@ Effect::~Effect()
 
 void Effect::addParticleSystems(const EffectDef& definition)
 {
-    ResourceFolder<graphics::ParticleSystem>* const folder = m_resources->getParticleSystemFolder();
+    ResourceFolder<ParticleSystem>* const folder = m_resources->getParticleSystemFolder();
     if (folder == nullptr)
         return;
     for (const EffectDefParticleSystem& entry : definition.particleSystems) {
-        const std::shared_ptr<graphics::ParticleSystem> instance = folder->createInstance(entry.particleSystem);
+        const std::shared_ptr<ParticleSystem> instance = folder->createInstance(entry.particleSystem);
         if (!instance)
             continue;
         auto entity = std::make_shared<ParticleSystemEntity>(*m_renderSystem, instance);
@@ -94,7 +94,7 @@ void Effect::stop(EffectStop how)
     if (how == EffectStop::Silence)
         return;
     for (const ParticleSystemEntry& entry : m_particleSystems) {
-        const std::shared_ptr<graphics::ParticleSystem>& system = entry.entity->getParticleSystem();
+        const std::shared_ptr<ParticleSystem>& system = entry.entity->getParticleSystem();
         if (m_particleEngine->hasParticleSystem(system))
             m_particleEngine->removeParticleSystem(system);
     }
@@ -125,7 +125,7 @@ void Effect::update(float dt)
     if (m_animationState)
         m_animationState->addTime(dt);
     for (ParticleSystemEntry& entry : m_particleSystems) {
-        const std::shared_ptr<graphics::ParticleSystem>& system = entry.entity->getParticleSystem();
+        const std::shared_ptr<ParticleSystem>& system = entry.entity->getParticleSystem();
         if (entry.startTime <= m_time && m_time < entry.endTime && !entry.started) {
             if (!m_particleEngine->hasParticleSystem(system))
                 m_particleEngine->addParticleSystem(system);
@@ -172,4 +172,4 @@ void Effect::render(float elapsed, float alpha, const Matrix4& view, const Matri
         m_modelEntity->render(elapsed, alpha, view, projection);
 }
 
-} // namespace tamsic::scene
+} // namespace tamsic::graphics

@@ -14,17 +14,17 @@ class ResourceManager;
 class SoundSystem;
 } // namespace tamsic
 
-namespace tamsic::graphics {
-class ParticleSystemEngine;
-class RenderSystem;
-} // namespace tamsic::graphics
-
 namespace tamsic::scene {
-
 class AnimationState;
 class Entity;
 class ModelEntity;
+} // namespace tamsic::scene
+
+namespace tamsic::graphics {
+
+class ParticleSystemEngine;
 class ParticleSystemEntity;
+class RenderSystem;
 
 // How far Effect::stop goes: Silence stops the emitters and sounds, leaving the particles already out
 // to live on; Remove also takes the effect's particle systems out of the particle engine.
@@ -50,7 +50,7 @@ public:
         std::string path;
     };
 
-    Effect(graphics::RenderSystem& renderSystem, graphics::ParticleSystemEngine& particleEngine,
+    Effect(RenderSystem& renderSystem, ParticleSystemEngine& particleEngine,
            ResourceManager& resources, SoundSystem& soundSystem, const EffectDef& definition);
     ~Effect();
     Effect(const Effect&) = delete;
@@ -70,8 +70,8 @@ public:
     bool isStopped() const { return m_stopped; }
     bool isArmed() const { return m_armed; }
     float getTime() const { return m_time; }
-    const std::shared_ptr<Entity>& getRootEntity() const { return m_rootEntity; }
-    const std::shared_ptr<ModelEntity>& getModelEntity() const { return m_modelEntity; }
+    const std::shared_ptr<scene::Entity>& getRootEntity() const { return m_rootEntity; }
+    const std::shared_ptr<scene::ModelEntity>& getModelEntity() const { return m_modelEntity; }
     const std::vector<ParticleSystemEntry>& getParticleSystemEntries() const { return m_particleSystems; }
     const std::vector<SoundEntry>& getSoundEntries() const { return m_sounds; }
 
@@ -79,8 +79,8 @@ private:
     void addParticleSystems(const EffectDef& definition);
     void startSound(SoundEntry& entry);
 
-    graphics::RenderSystem* m_renderSystem;
-    graphics::ParticleSystemEngine* m_particleEngine;
+    RenderSystem* m_renderSystem;
+    ParticleSystemEngine* m_particleEngine;
     ResourceManager* m_resources;
     SoundSystem* m_soundSystem;
     float m_duration;
@@ -91,9 +91,9 @@ private:
     bool m_stopped = false;
     std::vector<ParticleSystemEntry> m_particleSystems;
     std::vector<SoundEntry> m_sounds;
-    std::shared_ptr<Entity> m_rootEntity;
-    std::shared_ptr<ModelEntity> m_modelEntity;
-    std::shared_ptr<AnimationState> m_animationState;
+    std::shared_ptr<scene::Entity> m_rootEntity;
+    std::shared_ptr<scene::ModelEntity> m_modelEntity;
+    std::shared_ptr<scene::AnimationState> m_animationState;
 };
 
-} // namespace tamsic::scene
+} // namespace tamsic::graphics

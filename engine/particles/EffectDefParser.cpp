@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace tamsic::scene {
+namespace tamsic::graphics {
 
 using util::log;
 using util::LogLevel;
@@ -137,4 +137,4 @@ bool EffectDefParser::readSounds(const LuaObject& table, float duration, std::ve
     return true;
 }
 
-} // namespace tamsic::scene
+} // namespace tamsic::graphics

@@ -375,7 +375,7 @@ Result Device::loadPixels(GpuTexture& texture, const Image& image)
     return result;
 }
 
-Result Device::buildEffect(Effect& effect, std::string& problem)
+Result Device::buildEffect(ShaderEffect& effect, std::string& problem)
 {
     if (!m_backend)
         return Result::Ok;
@@ -494,7 +494,7 @@ bool Device::showCursor(bool show)
     return previous;
 }
 
-void Device::setActiveEffect(std::shared_ptr<const Effect> effect, std::uint32_t pass)
+void Device::setActiveEffect(std::shared_ptr<const ShaderEffect> effect, std::uint32_t pass)
 {
     m_activeEffect = std::move(effect);
     m_activePass = pass;

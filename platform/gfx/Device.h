@@ -14,7 +14,7 @@
 
 namespace platform::gfx {
 
-class Effect;
+class ShaderEffect;
 class GpuBuffer;
 class GpuTexture;
 class GpuVertexDeclaration;
@@ -96,7 +96,7 @@ public:
     bool isCursorShown() const { return m_cursorShown; }
 
     // Used by effects and sprites so draws record which pass drew them.
-    void setActiveEffect(std::shared_ptr<const Effect> effect, std::uint32_t pass);
+    void setActiveEffect(std::shared_ptr<const ShaderEffect> effect, std::uint32_t pass);
     void recordSpriteDraw(std::shared_ptr<GpuTexture> texture, const Matrix& transform);
     // Records the sprite and has the backend draw it.
     void drawSprite(const SpriteRequest& request);
@@ -105,7 +105,7 @@ public:
     Result loadImage(GpuTexture& texture, const std::uint8_t* bytes, std::size_t size);
     // The image must have the texture's size; InvalidCall otherwise.
     Result loadPixels(GpuTexture& texture, const Image& image);
-    Result buildEffect(Effect& effect, std::string& problem);
+    Result buildEffect(ShaderEffect& effect, std::string& problem);
 
     RenderBackend* backend() const { return m_backend.get(); }
     // One white texel: what a sampler reads when no texture is set for it, so an untextured material
@@ -117,7 +117,7 @@ public:
 
     const std::shared_ptr<Surface>& currentRenderTarget() const { return m_renderTarget; }
     const std::shared_ptr<Surface>& currentDepthStencil() const { return m_depthStencil; }
-    const std::shared_ptr<const Effect>& activeEffect() const { return m_activeEffect; }
+    const std::shared_ptr<const ShaderEffect>& activeEffect() const { return m_activeEffect; }
     std::uint32_t activePass() const { return m_activePass; }
     bool isInScene() const { return m_inScene; }
 
@@ -160,7 +160,7 @@ private:
     std::shared_ptr<Surface> m_autoDepthStencil;
     std::shared_ptr<Surface> m_renderTarget;
     std::shared_ptr<Surface> m_depthStencil;
-    std::shared_ptr<const Effect> m_activeEffect;
+    std::shared_ptr<const ShaderEffect> m_activeEffect;
     std::uint32_t m_activePass = 0;
     bool m_inScene = false;
     bool m_cursorShown = true;

@@ -7,7 +7,7 @@
 
 namespace platform::gfx {
 
-class Effect;
+class ShaderEffect;
 class GpuBuffer;
 class GpuTexture;
 class GpuVertexDeclaration;
@@ -26,7 +26,7 @@ struct DrawCall {
     std::shared_ptr<GpuBuffer> indexBuffer;
     std::shared_ptr<GpuVertexDeclaration> vertexDeclaration;
     std::shared_ptr<Surface> renderTarget;
-    std::shared_ptr<const Effect> effect; // the effect whose pass was open, if any
+    std::shared_ptr<const ShaderEffect> effect; // the effect whose pass was open, if any
     std::uint32_t pass = 0;
     std::shared_ptr<GpuTexture> texture; // sprites
     Matrix transform;                    // sprites

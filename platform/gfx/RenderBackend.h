@@ -53,7 +53,7 @@
 namespace platform::gfx {
 
 class Device;
-class Effect;
+class ShaderEffect;
 class GpuTexture;
 class Surface;
 
@@ -99,7 +99,7 @@ public:
     virtual Result loadPixels(GpuTexture& texture, const Image& image, std::string& problem) = 0;
     virtual Result onDepthStencilCreated(Surface& surface, std::string& problem) = 0;
     // An effect was made from its text: its programs are built here.
-    virtual Result onEffectCreated(Effect& effect, std::string& problem) = 0;
+    virtual Result onEffectCreated(ShaderEffect& effect, std::string& problem) = 0;
 
     virtual void clear(const Device& device, std::uint32_t flags, std::uint32_t color, float z, std::uint32_t stencil) = 0;
     virtual void draw(const Device& device, const DrawRequest& request) = 0;

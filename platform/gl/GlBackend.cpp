@@ -1,7 +1,7 @@
 #include "platform/gl/GlBackend.h"
 
 #include "platform/gfx/Device.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 #include "platform/gfx/EffectSource.h"
 #include "platform/gfx/GpuBuffer.h"
 #include "platform/gfx/GpuTexture.h"
@@ -442,7 +442,7 @@ gfx::Result GlBackend::onDepthStencilCreated(gfx::Surface& surface, std::string&
     return gfx::Result::Ok;
 }
 
-gfx::Result GlBackend::onEffectCreated(gfx::Effect& effect, std::string& problem)
+gfx::Result GlBackend::onEffectCreated(gfx::ShaderEffect& effect, std::string& problem)
 {
     gfx::EffectSource source;
     if (!gfx::EffectSource::parse(effect.text(), source, problem))
@@ -612,7 +612,7 @@ void GlBackend::clear(const gfx::Device& device, std::uint32_t flags, std::uint3
 
 void GlBackend::draw(const gfx::Device& device, const gfx::DrawRequest& request)
 {
-    const std::shared_ptr<const gfx::Effect>& effect = device.activeEffect();
+    const std::shared_ptr<const gfx::ShaderEffect>& effect = device.activeEffect();
     const GlEffect* made = effect ? backendOf<GlEffect>(*effect) : nullptr;
     const GlProgram* program = made == nullptr ? nullptr : made->program(device.activePass());
     const gfx::DeviceState& state = device.state();

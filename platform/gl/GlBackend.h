@@ -44,7 +44,7 @@ public:
                           std::string& problem) override;
     gfx::Result loadPixels(gfx::GpuTexture& texture, const gfx::Image& image, std::string& problem) override;
     gfx::Result onDepthStencilCreated(gfx::Surface& surface, std::string& problem) override;
-    gfx::Result onEffectCreated(gfx::Effect& effect, std::string& problem) override;
+    gfx::Result onEffectCreated(gfx::ShaderEffect& effect, std::string& problem) override;
 
     void clear(const gfx::Device& device, std::uint32_t flags, std::uint32_t color, float z,
                std::uint32_t stencil) override;

@@ -135,13 +135,13 @@ void GlProgram::findUniforms()
     glUseProgram(0);
 }
 
-bool GlProgram::setValue(const std::string& name, const gfx::Effect::Value& value) const
+bool GlProgram::setValue(const std::string& name, const gfx::ShaderEffect::Value& value) const
 {
     const auto found = m_uniforms.find(name);
     return found != m_uniforms.end() && setUniform(found->second, value);
 }
 
-bool GlProgram::setUniform(const Uniform& uniform, const gfx::Effect::Value& value) const
+bool GlProgram::setUniform(const Uniform& uniform, const gfx::ShaderEffect::Value& value) const
 {
     const GLint at = uniform.location;
     if (const bool* flag = std::get_if<bool>(&value)) {
@@ -185,7 +185,7 @@ bool GlProgram::setUniform(const Uniform& uniform, const gfx::Effect::Value& val
     return false;
 }
 
-void GlProgram::setValues(const std::map<std::string, gfx::Effect::Value>& values,
+void GlProgram::setValues(const std::map<std::string, gfx::ShaderEffect::Value>& values,
                           const TextureBinder& bindTexture) const
 {
     for (const auto& [name, uniform] : m_uniforms) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 #include "platform/gfx/EffectSource.h"
 #include "platform/gl/GlContextLife.h"
 
@@ -34,9 +34,9 @@ public:
     GLuint name() const { return m_name; }
     bool hasUniform(const std::string& name) const { return m_uniforms.count(name) != 0; }
     // Sets every uniform that has a value; values without a uniform are left alone.
-    void setValues(const std::map<std::string, gfx::Effect::Value>& values, const TextureBinder& bindTexture) const;
+    void setValues(const std::map<std::string, gfx::ShaderEffect::Value>& values, const TextureBinder& bindTexture) const;
     // Sets one value; false when the program has no such uniform or the value does not fit its type.
-    bool setValue(const std::string& name, const gfx::Effect::Value& value) const;
+    bool setValue(const std::string& name, const gfx::ShaderEffect::Value& value) const;
 
     // The text in front of every stage (after the version line).
     static const char* prelude();
@@ -50,7 +50,7 @@ private:
     };
 
     void findUniforms();
-    bool setUniform(const Uniform& uniform, const gfx::Effect::Value& value) const;
+    bool setUniform(const Uniform& uniform, const gfx::ShaderEffect::Value& value) const;
 
     GlContextWatch m_context;
     GLuint m_name;

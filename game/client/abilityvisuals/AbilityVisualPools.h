@@ -10,7 +10,7 @@ namespace tamsic::gui {
 class GUI;
 }
 
-namespace tamsic::scene {
+namespace tamsic::graphics {
 class Effect;
 }
 
@@ -41,14 +41,14 @@ public:
     AbilityPool<AbilityModelPart>& blackHoles() { return m_blackHoles; }
     AbilityPool<AbilityModelPart>& radarJams() { return m_radarJams; }
     AbilityPool<AbilityModelPart>& powerUps() { return m_powerUps; }
-    AbilityPool<tamsic::scene::Effect>& reflectors() { return m_reflectors; }
-    AbilityPool<tamsic::scene::Effect>& disruptThunders() { return m_disruptThunders; }
+    AbilityPool<tamsic::graphics::Effect>& reflectors() { return m_reflectors; }
+    AbilityPool<tamsic::graphics::Effect>& disruptThunders() { return m_disruptThunders; }
     const AbilityPool<AbilityModelPart>& puzzleLocks() const { return m_puzzleLocks; }
     const AbilityPool<AbilityModelPart>& blackHoles() const { return m_blackHoles; }
     const AbilityPool<AbilityModelPart>& radarJams() const { return m_radarJams; }
     const AbilityPool<AbilityModelPart>& powerUps() const { return m_powerUps; }
-    const AbilityPool<tamsic::scene::Effect>& reflectors() const { return m_reflectors; }
-    const AbilityPool<tamsic::scene::Effect>& disruptThunders() const { return m_disruptThunders; }
+    const AbilityPool<tamsic::graphics::Effect>& reflectors() const { return m_reflectors; }
+    const AbilityPool<tamsic::graphics::Effect>& disruptThunders() const { return m_disruptThunders; }
     // The icon the puzzle-locked local player sees; null when it did not load.
     tamsic::gui::GUI* puzzleLockIcon() const { return m_puzzleLockIcon.get(); }
 
@@ -62,8 +62,8 @@ private:
     AbilityPool<AbilityModelPart> m_blackHoles;
     AbilityPool<AbilityModelPart> m_radarJams;
     AbilityPool<AbilityModelPart> m_powerUps;
-    AbilityPool<tamsic::scene::Effect> m_reflectors;
-    AbilityPool<tamsic::scene::Effect> m_disruptThunders;
+    AbilityPool<tamsic::graphics::Effect> m_reflectors;
+    AbilityPool<tamsic::graphics::Effect> m_disruptThunders;
     std::unique_ptr<tamsic::gui::GUI> m_puzzleLockIcon;
 };
 

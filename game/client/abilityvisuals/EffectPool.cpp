@@ -8,7 +8,7 @@
 
 namespace qv {
 
-void fillEffectPool(AbilityPool<tamsic::scene::Effect>& pool, const AbilityClientContext& context,
+void fillEffectPool(AbilityPool<tamsic::graphics::Effect>& pool, const AbilityClientContext& context,
                     const std::string& file, std::size_t count)
 {
     tamsic::graphics::RenderSystem* const render = context.getRenderSystem();
@@ -17,11 +17,11 @@ void fillEffectPool(AbilityPool<tamsic::scene::Effect>& pool, const AbilityClien
     tamsic::SoundSystem* const sound = context.getSoundSystem();
     if (render == nullptr || particles == nullptr || resources == nullptr || sound == nullptr)
         return;
-    tamsic::scene::EffectDef definition;
-    if (!tamsic::scene::EffectDefParser::parseEffectDef(file, definition))
+    tamsic::graphics::EffectDef definition;
+    if (!tamsic::graphics::EffectDefParser::parseEffectDef(file, definition))
         return;
     for (std::size_t i = 0; i < count; ++i)
-        pool.add(std::make_shared<tamsic::scene::Effect>(*render, *particles, *resources, *sound, definition));
+        pool.add(std::make_shared<tamsic::graphics::Effect>(*render, *particles, *resources, *sound, definition));
 }
 
 } // namespace qv

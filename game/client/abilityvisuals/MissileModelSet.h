@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <memory>
 
-namespace tamsic::scene {
+namespace tamsic::graphics {
 class Effect;
-class ModelEntity;
 class ParticleSystemEntity;
+} // namespace tamsic::graphics
+
+namespace tamsic::scene {
+class ModelEntity;
 } // namespace tamsic::scene
 
 namespace qv {
@@ -18,13 +21,13 @@ struct MissileModelSet {
     std::shared_ptr<tamsic::scene::ModelEntity> mainModel;
     std::shared_ptr<tamsic::scene::ModelEntity> shieldModel;
     std::shared_ptr<tamsic::scene::ModelEntity> zapperModel;
-    std::shared_ptr<tamsic::scene::ParticleSystemEntity> exhaust;
-    std::shared_ptr<tamsic::scene::ParticleSystemEntity> perfectHitParticles;
-    std::shared_ptr<tamsic::scene::ParticleSystemEntity> shieldFlashes;
-    std::shared_ptr<tamsic::scene::ParticleSystemEntity> damageParticles;
-    std::shared_ptr<tamsic::scene::Effect> explosion;
-    std::shared_ptr<tamsic::scene::Effect> zapperHit;
-    std::shared_ptr<tamsic::scene::Effect> upgraded;
+    std::shared_ptr<tamsic::graphics::ParticleSystemEntity> exhaust;
+    std::shared_ptr<tamsic::graphics::ParticleSystemEntity> perfectHitParticles;
+    std::shared_ptr<tamsic::graphics::ParticleSystemEntity> shieldFlashes;
+    std::shared_ptr<tamsic::graphics::ParticleSystemEntity> damageParticles;
+    std::shared_ptr<tamsic::graphics::Effect> explosion;
+    std::shared_ptr<tamsic::graphics::Effect> zapperHit;
+    std::shared_ptr<tamsic::graphics::Effect> upgraded;
 };
 
 } // namespace qv

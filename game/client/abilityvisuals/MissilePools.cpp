@@ -64,7 +64,7 @@ struct Builder {
         return tamsic::scene::createModelEntity(name, render, resources, tamsic::scene::ModelCopy::Shared);
     }
 
-    std::shared_ptr<tamsic::scene::ParticleSystemEntity> particleSystem(const char* name) const
+    std::shared_ptr<tamsic::graphics::ParticleSystemEntity> particleSystem(const char* name) const
     {
         tamsic::ResourceFolder<tamsic::graphics::ParticleSystem>* const folder = resources.getParticleSystemFolder();
         if (name == nullptr || folder == nullptr)
@@ -73,21 +73,21 @@ struct Builder {
         if (!system)
             return nullptr;
         system->stopEmitters();
-        return std::make_shared<tamsic::scene::ParticleSystemEntity>(render, system);
+        return std::make_shared<tamsic::graphics::ParticleSystemEntity>(render, system);
     }
 
-    std::shared_ptr<tamsic::scene::Effect> effect(const std::optional<tamsic::scene::EffectDef>& definition) const
+    std::shared_ptr<tamsic::graphics::Effect> effect(const std::optional<tamsic::graphics::EffectDef>& definition) const
     {
         if (!definition)
             return nullptr;
-        return std::make_shared<tamsic::scene::Effect>(render, particles, resources, sound, *definition);
+        return std::make_shared<tamsic::graphics::Effect>(render, particles, resources, sound, *definition);
     }
 };
 
-std::optional<tamsic::scene::EffectDef> parseEffect(const std::string& file)
+std::optional<tamsic::graphics::EffectDef> parseEffect(const std::string& file)
 {
-    tamsic::scene::EffectDef definition;
-    if (!tamsic::scene::EffectDefParser::parseEffectDef(file, definition))
+    tamsic::graphics::EffectDef definition;
+    if (!tamsic::graphics::EffectDefParser::parseEffectDef(file, definition))
         return std::nullopt;
     return definition;
 }
@@ -105,12 +105,12 @@ void hangOn(tamsic::scene::ModelEntity& model, const std::shared_ptr<tamsic::sce
 
 // The optional effects every pool shares.
 struct SharedEffects {
-    std::optional<tamsic::scene::EffectDef> zapperHit;
-    std::optional<tamsic::scene::EffectDef> upgraded;
+    std::optional<tamsic::graphics::EffectDef> zapperHit;
+    std::optional<tamsic::graphics::EffectDef> upgraded;
 };
 
 std::shared_ptr<MissileModelSet> buildSet(const Builder& builder, const PoolDefinition& pool,
-                                          const tamsic::scene::EffectDef& explosion, const SharedEffects& shared)
+                                          const tamsic::graphics::EffectDef& explosion, const SharedEffects& shared)
 {
     auto set = std::make_shared<MissileModelSet>();
     set->mainModel = builder.model(pool.model);
@@ -181,7 +181,7 @@ void MissilePools::fill(const AbilityClientContext& context, std::size_t setsPer
     const Builder builder{*render, *particles, *resources, *sound};
     const SharedEffects shared{parseEffect(ZAPPER_HIT), parseEffect(UPGRADED)};
     for (const PoolDefinition& pool : POOLS) {
-        const std::optional<tamsic::scene::EffectDef> explosion = parseEffect(pool.explosion);
+        const std::optional<tamsic::graphics::EffectDef> explosion = parseEffect(pool.explosion);
         if (!explosion) {
             log(LogLevel::Error, "Missile pool ", pool.model, " left empty: its explosion ", pool.explosion, " does not load");
             continue;

@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <memory>
 
-namespace tamsic::scene {
+namespace tamsic::graphics {
 class Effect;
+}
+
+namespace tamsic::scene {
 class Entity;
 class ModelMesh;
 } // namespace tamsic::scene
@@ -36,7 +39,7 @@ public:
     MissileReflectorAbilityVisualizer& operator=(const MissileReflectorAbilityVisualizer&) = delete;
 
     // Fills the pool with reflector effects, as many as it holds.
-    static void fillPool(AbilityPool<tamsic::scene::Effect>& pool, const AbilityClientContext& context);
+    static void fillPool(AbilityPool<tamsic::graphics::Effect>& pool, const AbilityClientContext& context);
     // The model's opacity t seconds into the effect.
     static float alphaAt(float t);
 
@@ -46,14 +49,14 @@ public:
 
     std::int32_t getInstanceId() const { return m_instanceId; }
     bool isDone() const { return m_done; }
-    const std::shared_ptr<tamsic::scene::Effect>& getEffect() const { return m_effect.item(); }
+    const std::shared_ptr<tamsic::graphics::Effect>& getEffect() const { return m_effect.item(); }
 
 private:
     void onMeshRender(const std::shared_ptr<tamsic::scene::ModelMesh>& mesh) const;
 
     AbilityClientContext& m_context;
     std::int32_t m_instanceId;
-    AbilityPool<tamsic::scene::Effect>::Lease m_effect;
+    AbilityPool<tamsic::graphics::Effect>::Lease m_effect;
     bool m_done = false;
 };
 

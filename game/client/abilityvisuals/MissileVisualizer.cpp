@@ -25,7 +25,7 @@
 namespace qv {
 namespace {
 
-using tamsic::scene::ParticleSystemEntity;
+using tamsic::graphics::ParticleSystemEntity;
 using tamsic::scene::Playback;
 
 constexpr float NEAR_VOLUME = 1.0f;
@@ -322,7 +322,7 @@ void MissileVisualizer::onZapped()
         m_set->zapperHit->start();
     }
     if (startsUpgraded() && m_set->upgraded)
-        m_set->upgraded->stop(tamsic::scene::EffectStop::Silence);
+        m_set->upgraded->stop(tamsic::graphics::EffectStop::Silence);
 }
 
 void MissileVisualizer::onDefenseHit()
@@ -359,7 +359,7 @@ void MissileVisualizer::impact(const MissileImpactRecord& impact)
     m_flightSound.stop();
     stopEmitters(m_exhaust);
     if (m_set->upgraded)
-        m_set->upgraded->stop(tamsic::scene::EffectStop::Silence);
+        m_set->upgraded->stop(tamsic::graphics::EffectStop::Silence);
     if (!m_swallowed && impact.killed == 0) {
         if (impact.destroyed == 0)
             m_set->explosion->start();
@@ -518,7 +518,7 @@ void MissileVisualizer::returnToPool()
         stopAndRemove(engine, particles);
     for (const auto& effect : {m_set->explosion, m_set->zapperHit, m_set->upgraded})
         if (effect)
-            effect->stop(tamsic::scene::EffectStop::Remove);
+            effect->stop(tamsic::graphics::EffectStop::Remove);
     m_set->mainModel->setParent(nullptr);
     m_set.giveBack();
     m_spline.reset();

@@ -109,7 +109,7 @@ private:
     void onZapped();
     void onDefenseHit();
     void onReflected();
-    void useExhaust(const std::shared_ptr<tamsic::scene::ParticleSystemEntity>& exhaust);
+    void useExhaust(const std::shared_ptr<tamsic::graphics::ParticleSystemEntity>& exhaust);
     void playAtMissile(const char* path) const;
     void updateSoundPlace(const tamsic::SoundEvent& event) const;
     bool startsUpgraded() const;
@@ -122,7 +122,7 @@ private:
     bool m_involvesLocalPlayer;
     MissileStateBlock m_shown;
     std::shared_ptr<tamsic::scene::Entity> m_root;
-    std::shared_ptr<tamsic::scene::ParticleSystemEntity> m_exhaust;
+    std::shared_ptr<tamsic::graphics::ParticleSystemEntity> m_exhaust;
     std::shared_ptr<tamsic::scene::AnimationState> m_mainAnimation;
     std::shared_ptr<tamsic::scene::AnimationState> m_shieldAnimation;
     std::shared_ptr<tamsic::scene::AnimationState> m_flashes;

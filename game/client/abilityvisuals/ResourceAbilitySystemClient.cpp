@@ -466,7 +466,7 @@ void ResourceAbilitySystemClient::playDisruptThunder(std::uint8_t targetId)
     const Player* const player = m_context.getPlayerById(targetId);
     if (!city || player == nullptr)
         return;
-    AbilityPool<tamsic::scene::Effect>::Lease thunder = m_pools.disruptThunders().take();
+    AbilityPool<tamsic::graphics::Effect>::Lease thunder = m_pools.disruptThunders().take();
     if (!thunder)
         return;
     thunder->getRootEntity()->setParent(city);
@@ -523,7 +523,7 @@ void ResourceAbilitySystemClient::update(float dt)
     dropDone(m_radarJams);
     dropDone(m_powerUps);
     dropDone(m_reflectors);
-    std::erase_if(m_thunders, [](const AbilityPool<tamsic::scene::Effect>::Lease& thunder) {
+    std::erase_if(m_thunders, [](const AbilityPool<tamsic::graphics::Effect>::Lease& thunder) {
         if (!thunder->isStopped())
             return false;
         thunder->getRootEntity()->setParent(nullptr);
@@ -599,7 +599,7 @@ void ResourceAbilitySystemClient::clear()
     m_blackHoles.clear();
     m_powerUps.clear();
     for (const auto& thunder : m_thunders) {
-        thunder->stop(tamsic::scene::EffectStop::Remove);
+        thunder->stop(tamsic::graphics::EffectStop::Remove);
         thunder->getRootEntity()->setParent(nullptr);
     }
     m_thunders.clear();

@@ -33,7 +33,7 @@ namespace qv {
 using tamsic::Vector3;
 using tamsic::scene::AnimationState;
 using tamsic::scene::ModelEntity;
-using tamsic::scene::ParticleSystemEntity;
+using tamsic::graphics::ParticleSystemEntity;
 using tamsic::scene::Playback;
 using tamsic::util::LogLevel;
 

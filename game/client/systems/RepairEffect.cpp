@@ -22,7 +22,7 @@ RepairEffect::RepairEffect(const std::shared_ptr<tamsic::scene::Model>& model,
     if (!particleSystem)
         throw tamsic::util::Exception("RepairEffect::RepairEffect() - Unable to create particle system");
     particleSystem->stopEmitters();
-    m_particles = std::make_shared<tamsic::scene::ParticleSystemEntity>(*context.m_renderSystem, particleSystem);
+    m_particles = std::make_shared<tamsic::graphics::ParticleSystemEntity>(*context.m_renderSystem, particleSystem);
     m_model->attachToBone(m_particles, "bone0");
     if (m_particles->getParent() == nullptr)
         m_particles->setParent(m_model);

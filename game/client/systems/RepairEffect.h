@@ -4,14 +4,14 @@
 
 namespace tamsic::graphics {
 class ParticleSystem;
-}
+class ParticleSystemEntity;
+} // namespace tamsic::graphics
 
 namespace tamsic::scene {
 class AnimationState;
 class Entity;
 class Model;
 class ModelEntity;
-class ParticleSystemEntity;
 } // namespace tamsic::scene
 
 namespace qv {
@@ -52,7 +52,7 @@ private:
     GameContext* m_context;
     std::shared_ptr<tamsic::scene::ModelEntity> m_model;
     std::shared_ptr<tamsic::scene::AnimationState> m_clip;
-    std::shared_ptr<tamsic::scene::ParticleSystemEntity> m_particles;
+    std::shared_ptr<tamsic::graphics::ParticleSystemEntity> m_particles;
     bool m_running = false;
     bool m_fading = false;
     bool m_finished = false;

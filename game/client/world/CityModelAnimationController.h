@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+namespace tamsic::graphics {
+class Effect;
+}
+
 namespace tamsic::scene {
 class AnimationState;
-class Effect;
 class ModelEntity;
 } // namespace tamsic::scene
 
@@ -50,7 +53,7 @@ public:
         std::map<int, std::vector<int>> m_randomIdles;
         std::shared_ptr<tamsic::scene::ModelEntity> m_model;
         std::shared_ptr<tamsic::scene::AnimationState> m_clip;
-        std::multimap<int, tamsic::scene::Effect*> m_stateEffects;
+        std::multimap<int, tamsic::graphics::Effect*> m_stateEffects;
         std::vector<std::size_t> m_children; // indices into the controller's slots
     };
 

@@ -12,14 +12,14 @@ namespace qv {
 // name (only those that parsed) and the seven fixed effects every city plays.
 struct CityPrecache {
     CityDef m_cityDef;
-    std::vector<std::pair<EffectAttachmentDef, tamsic::scene::EffectDef>> m_effects;
-    tamsic::scene::EffectDef m_tombstoneTransitionEffect;
-    tamsic::scene::EffectDef m_deathExplosionEffect;
-    tamsic::scene::EffectDef m_killEffect;
-    tamsic::scene::EffectDef m_contenderEffect;
-    tamsic::scene::EffectDef m_foeEffect;
-    tamsic::scene::EffectDef m_spawnEffect;
-    tamsic::scene::EffectDef m_resEffect;
+    std::vector<std::pair<EffectAttachmentDef, tamsic::graphics::EffectDef>> m_effects;
+    tamsic::graphics::EffectDef m_tombstoneTransitionEffect;
+    tamsic::graphics::EffectDef m_deathExplosionEffect;
+    tamsic::graphics::EffectDef m_killEffect;
+    tamsic::graphics::EffectDef m_contenderEffect;
+    tamsic::graphics::EffectDef m_foeEffect;
+    tamsic::graphics::EffectDef m_spawnEffect;
+    tamsic::graphics::EffectDef m_resEffect;
 };
 
 } // namespace qv

@@ -32,7 +32,7 @@ DPCDeadCityHalo::DPCDeadCityHalo(GameContext& context)
         folder != nullptr ? folder->createInstance("dpc_dead_city_halo.ps") : nullptr;
     if (system) {
         system->stopEmitters();
-        m_particles = std::make_shared<tamsic::scene::ParticleSystemEntity>(*context.m_renderSystem, system);
+        m_particles = std::make_shared<tamsic::graphics::ParticleSystemEntity>(*context.m_renderSystem, system);
         if (m_model)
             m_model->attachToBone(m_particles, "bone4");
         if (m_particles->getParent() == nullptr)

@@ -350,8 +350,8 @@ void Globe::precacheCity(int cityId)
         if (!fetchModel(*m_context, model.m_modelFile))
             log(LogLevel::Error, "Could not create model from model file: ", model.m_modelFile);
     for (const EffectAttachmentDef& attachment : entry.m_cityDef.m_effects) {
-        tamsic::scene::EffectDef definition;
-        if (!tamsic::scene::EffectDefParser::parseEffectDef("data/effects/" + attachment.m_effectFile, definition)) {
+        tamsic::graphics::EffectDef definition;
+        if (!tamsic::graphics::EffectDefParser::parseEffectDef("data/effects/" + attachment.m_effectFile, definition)) {
             log(LogLevel::Error, "Could not parse effect definition file: ", attachment.m_effectFile);
             continue;
         }

@@ -4,8 +4,11 @@
 #include <memory>
 #include <string>
 
-namespace tamsic::scene {
+namespace tamsic::graphics {
 class Effect;
+}
+
+namespace tamsic::scene {
 class Entity;
 class ModelEntity;
 class ModelMesh;
@@ -30,7 +33,7 @@ public:
     void render(float elapsed, float alpha);
 
     std::shared_ptr<tamsic::scene::ModelEntity> findModel(const std::string& name) const;
-    std::shared_ptr<tamsic::scene::Effect> findEffect(const std::string& name) const;
+    std::shared_ptr<tamsic::graphics::Effect> findEffect(const std::string& name) const;
     const std::shared_ptr<tamsic::scene::Entity>& getNode() const { return m_node; }
     const std::shared_ptr<SpaceModelAnimationController>& getAnimationController() const
     {
@@ -45,7 +48,7 @@ private:
     GameContext* m_context;
     std::shared_ptr<tamsic::scene::Entity> m_node;
     std::map<std::string, std::shared_ptr<tamsic::scene::ModelEntity>> m_models;
-    std::map<std::string, std::shared_ptr<tamsic::scene::Effect>> m_effects;
+    std::map<std::string, std::shared_ptr<tamsic::graphics::Effect>> m_effects;
     std::shared_ptr<SpaceModelAnimationController> m_animationController;
     float m_time = 0.0f;
 };

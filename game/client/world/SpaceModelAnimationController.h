@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+namespace tamsic::graphics {
+class Effect;
+}
+
 namespace tamsic::scene {
 class AnimationState;
-class Effect;
 class ModelEntity;
 } // namespace tamsic::scene
 
@@ -37,7 +40,7 @@ public:
         std::map<int, std::vector<int>> m_randomIdles;
         std::shared_ptr<tamsic::scene::ModelEntity> m_model;
         const Clip* m_clip = nullptr;
-        std::multimap<int, tamsic::scene::Effect*> m_stateEffects;
+        std::multimap<int, tamsic::graphics::Effect*> m_stateEffects;
         std::vector<std::size_t> m_children;
         float m_randomAnimationChance = 0.1f;
     };

@@ -27,18 +27,18 @@ std::shared_ptr<tamsic::scene::ModelEntity> createWorldModel(const GameContext& 
                                             tamsic::scene::ModelCopy::Shared);
 }
 
-std::unique_ptr<tamsic::scene::Effect> createWorldEffect(const GameContext& context,
-                                                         const tamsic::scene::EffectDef& definition)
+std::unique_ptr<tamsic::graphics::Effect> createWorldEffect(const GameContext& context,
+                                                         const tamsic::graphics::EffectDef& definition)
 {
-    return std::make_unique<tamsic::scene::Effect>(*context.m_renderSystem, *context.m_particleSystemEngine,
+    return std::make_unique<tamsic::graphics::Effect>(*context.m_renderSystem, *context.m_particleSystemEngine,
                                                    *context.m_resourceManager, *context.m_soundSystem, definition);
 }
 
 bool loadEffectDefinition(const GameContext& context, const std::string& fileName,
-                          tamsic::scene::EffectDef& definition)
+                          tamsic::graphics::EffectDef& definition)
 {
-    tamsic::scene::EffectDef parsed;
-    if (!tamsic::scene::EffectDefParser::parseEffectDef(fileName, parsed)) {
+    tamsic::graphics::EffectDef parsed;
+    if (!tamsic::graphics::EffectDefParser::parseEffectDef(fileName, parsed)) {
         log(LogLevel::Error, "Could not parse effect definition file: ", fileName);
         definition = {};
         return false;

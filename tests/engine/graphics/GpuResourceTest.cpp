@@ -12,7 +12,7 @@
 #include "engine/graphics/VertexDeclaration.h"
 #include "engine/graphics/VertexElement.h"
 #include "platform/gfx/Device.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 #include "platform/gfx/Framework.h"
 #include "platform/gfx/GpuBuffer.h"
 #include "platform/gfx/GpuTexture.h"
@@ -172,7 +172,7 @@ TEST_F(GpuResourceTest, ShaderParametersFollowTheirRulesAndPassesCommitWithoutSa
 {
     const std::shared_ptr<Shader> shader = loadShader("parameters.fx", EFFECT_TEXT);
     ASSERT_NE(shader, nullptr);
-    const gfx::Effect& effect = *shader->getEffect();
+    const gfx::ShaderEffect& effect = *shader->getEffect();
     EXPECT_EQ(effect.creationFlags(), 0x8010u);
 
     shader->setVector2("texelOffset", Vector2{0.25f, -0.5f});
@@ -227,7 +227,7 @@ TEST_F(GpuResourceTest, ALossKeepsResourcesAndARecreationReloadsFilesButNotRende
     m_renderSystem->getFramework().loseDevice();
     m_renderSystem->present();
     m_renderSystem->getFramework().restoreDevice();
-    const std::shared_ptr<gfx::Effect> before = shader->getEffect();
+    const std::shared_ptr<gfx::ShaderEffect> before = shader->getEffect();
     m_renderSystem->present();
     EXPECT_EQ(shader->getEffect(), before);
     EXPECT_FALSE(before->isLost());

@@ -16,13 +16,8 @@
 
 #include <functional>
 
-namespace tamsic::scene::test {
+namespace tamsic::graphics::test {
 namespace {
-
-using graphics::test::EmitterLua;
-using graphics::test::LogCapture;
-using graphics::test::systemLua;
-using graphics::test::writeTextFile;
 
 TEST(EffectDefParserTest, Files)
 {
@@ -90,7 +85,7 @@ TEST(EffectDefParserTest, Files)
 
 // Effects over a particle engine with the "spark" material, the "spark.ps" system (long-lived
 // particles, 10 a second) and sound switched off.
-class EffectTest : public graphics::test::ParticleResourceTest {
+class EffectTest : public ParticleResourceTest {
 protected:
     static constexpr float STEP = 0.25f; // exact in binary, so windows open on known steps
 
@@ -100,11 +95,11 @@ protected:
         util::seedRandom(5);
         writeTextFile("data/particles/spark.ps",
                       systemLua({EmitterLua().set("particleMinTimeToLive", "10").set("particleMaxTimeToLive", "10").text()}));
-        m_engine = std::make_unique<graphics::ParticleSystemEngine>(*m_renderSystem);
-        graphics::ParticleMaterialDef material;
+        m_engine = std::make_unique<ParticleSystemEngine>(*m_renderSystem);
+        ParticleMaterialDef material;
         material.name = "spark";
-        m_engine->addMaterial(std::make_shared<graphics::ParticleMaterial>(
-            material, std::weak_ptr<graphics::Shader>{}, std::weak_ptr<graphics::Texture2D>{}, 100));
+        m_engine->addMaterial(std::make_shared<ParticleMaterial>(
+            material, std::weak_ptr<Shader>{}, std::weak_ptr<Texture2D>{}, 100));
         m_sound = std::make_unique<SoundSystem>("", SoundMode::Disabled);
     }
 
@@ -136,12 +131,12 @@ protected:
         m_engine->update(STEP);
     }
 
-    static const std::shared_ptr<graphics::ParticleSystem>& systemOf(const Effect& effect, std::size_t i = 0)
+    static const std::shared_ptr<ParticleSystem>& systemOf(const Effect& effect, std::size_t i = 0)
     {
         return effect.getParticleSystemEntries().at(i).entity->getParticleSystem();
     }
 
-    std::unique_ptr<graphics::ParticleSystemEngine> m_engine;
+    std::unique_ptr<ParticleSystemEngine> m_engine;
     std::unique_ptr<SoundSystem> m_sound;
 };
 
@@ -149,8 +144,8 @@ TEST_F(EffectTest, TimelineWithStartDelayWindowsAndSounds)
 {
     const std::unique_ptr<Effect> effect = make(timeline());
     ASSERT_EQ(effect->getParticleSystemEntries().size(), 1u);
-    const std::shared_ptr<graphics::ParticleSystem> system = systemOf(*effect);
-    const std::shared_ptr<graphics::ParticleEmitter> emitter = system->getEmitter(0);
+    const std::shared_ptr<ParticleSystem> system = systemOf(*effect);
+    const std::shared_ptr<ParticleEmitter> emitter = system->getEmitter(0);
     EXPECT_TRUE(m_engine->hasParticleSystem(system)); // listed but silent from the start
     EXPECT_FALSE(emitter->isActive());
     EXPECT_FALSE(effect->isPlaying());
@@ -194,7 +189,7 @@ TEST_F(EffectTest, TimelineWithStartDelayWindowsAndSounds)
 TEST_F(EffectTest, StartWhilePlayingStartsTheDelayAgain)
 {
     const std::unique_ptr<Effect> effect = make(timeline());
-    const std::shared_ptr<graphics::ParticleEmitter> emitter = systemOf(*effect)->getEmitter(0);
+    const std::shared_ptr<ParticleEmitter> emitter = systemOf(*effect)->getEmitter(0);
     effect->start();
     for (int i = 0; i < 6; ++i)
         step(*effect);
@@ -214,7 +209,7 @@ TEST_F(EffectTest, StartWhilePlayingStartsTheDelayAgain)
 TEST_F(EffectTest, StopWithRemoveTakesTheSystemsOutUntilTheirNextWindow)
 {
     std::unique_ptr<Effect> effect = make(timeline());
-    const std::shared_ptr<graphics::ParticleSystem> system = systemOf(*effect);
+    const std::shared_ptr<ParticleSystem> system = systemOf(*effect);
     effect->start();
     for (int i = 0; i < 6; ++i)
         step(*effect);
@@ -232,7 +227,7 @@ TEST_F(EffectTest, StopWithRemoveTakesTheSystemsOutUntilTheirNextWindow)
 
 TEST_F(EffectTest, BonesOfTheModelOrTheRoot)
 {
-    const std::vector<std::uint8_t> model = testsupport::writeModelLib(sampleModel());
+    const std::vector<std::uint8_t> model = testsupport::writeModelLib(scene::test::sampleModel());
     writeTextFile("data/models/rig.bpm", std::string(model.begin(), model.end()));
     EffectDef def = timeline();
     def.particleSystems = {{"a", "spark.ps", 0.0f, 1.0f, "hand"},
@@ -266,4 +261,4 @@ TEST_F(EffectTest, BonesOfTheModelOrTheRoot)
 }
 
 } // namespace
-} // namespace tamsic::scene::test
+} // namespace tamsic::graphics::test

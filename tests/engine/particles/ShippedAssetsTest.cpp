@@ -219,11 +219,11 @@ protected:
 
     static std::vector<std::string> effectDefinitionProblems(const std::string& name)
     {
-        scene::EffectDef definition;
-        if (!scene::EffectDefParser::parseEffectDef("data/effects/" + name, definition))
+        graphics::EffectDef definition;
+        if (!graphics::EffectDefParser::parseEffectDef("data/effects/" + name, definition))
             return {"the effect definition does not parse"};
         std::vector<std::string> problems;
-        for (const scene::EffectDefParticleSystem& system : definition.particleSystems)
+        for (const graphics::EffectDefParticleSystem& system : definition.particleSystems)
             if (!fs::exists("data/particles/" + system.particleSystem))
                 problems.push_back("it names the missing particle system " + system.particleSystem);
         if (!definition.skeleton.empty() && !fs::exists("data/models/" + definition.skeleton))

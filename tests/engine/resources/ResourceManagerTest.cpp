@@ -3,7 +3,7 @@
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/resources/ResourceManager.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 #include "platform/gfx/HeadlessMachine.h"
 #include "support/GameDataFiles.h"
 #include "support/HostileImages.h"

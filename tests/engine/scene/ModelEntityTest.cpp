@@ -11,7 +11,7 @@
 #include "engine/scene/SkeletonInstance.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/DrawCall.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 #include "support/LogCapture.h"
 #include "support/ModelLibWriter.h"
 
@@ -157,7 +157,7 @@ TEST_F(ModelEntityTest, RenderSetsParametersThenMaterialThenCallbackThenDrawsEve
     std::vector<Seen> seen;
     entity->setMeshCallback([&](const std::shared_ptr<Entity>& self, const std::shared_ptr<ModelMesh>& mesh) {
         EXPECT_EQ(self, entity);
-        const gfx::Effect& effect = *mesh->getMaterial().getEffect().lock()->getEffect();
+        const gfx::ShaderEffect& effect = *mesh->getMaterial().getEffect().lock()->getEffect();
         seen.push_back({effect.parameter("matWorldViewProj") != nullptr && effect.parameter("vecEye") != nullptr,
                         effect.parameter("skinnedMatricesVS20") != nullptr, effect.parameter("shininess") != nullptr,
                         device().draws().size()});
@@ -184,7 +184,7 @@ TEST_F(ModelEntityTest, RenderSetsParametersThenMaterialThenCallbackThenDrawsEve
     EXPECT_EQ(draws[0].primitiveCount, 2u);
     EXPECT_EQ(draws[2].primitiveCount, 1u);
     EXPECT_EQ(draws[0].vertexCount, 4u);
-    const gfx::Effect& first = *entity->getModel()->getMesh(0)->getMaterial().getEffect().lock()->getEffect();
+    const gfx::ShaderEffect& first = *entity->getModel()->getMesh(0)->getMaterial().getEffect().lock()->getEffect();
     const auto* tex0 = std::get_if<std::shared_ptr<gfx::GpuTexture>>(first.parameter("tex0"));
     ASSERT_NE(tex0, nullptr);
     EXPECT_EQ(*tex0, override->getTexture()); // the function had the last word

@@ -10,7 +10,7 @@
 #include "engine/scene/SceneTestSupport.h"
 #include "engine/scene/Skeleton.h"
 #include "platform/gfx/Device.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 #include "platform/gfx/Framework.h"
 #include "platform/gfx/GpuBuffer.h"
 #include "support/LogCapture.h"
@@ -74,7 +74,7 @@ class ModelTest : public SceneResourceTest {};
 template <typename T>
 const T* parameterOf(const graphics::Shader& shader, const std::string& name)
 {
-    const gfx::Effect::Value* value = shader.getEffect()->parameter(name);
+    const gfx::ShaderEffect::Value* value = shader.getEffect()->parameter(name);
     return value == nullptr ? nullptr : std::get_if<T>(value);
 }
 

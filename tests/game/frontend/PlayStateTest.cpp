@@ -25,7 +25,7 @@
 #include "game/client/world/GameView.h"
 #include "game/client/world/Globe.h"
 #include "platform/gfx/Device.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 #include "platform/gfx/Framework.h"
 #include "platform/gui/MovieView.h"
 #include "platform/net/NetSettings.h"

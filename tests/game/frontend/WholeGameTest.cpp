@@ -14,7 +14,7 @@
 #include "game/match/ServerPlayer.h"
 #include "platform/audio/AudioMachine.h"
 #include "platform/gfx/Device.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 #include "platform/gfx/EffectSource.h"
 #include "platform/gui/InputEvent.h"
 #include "platform/gui/MovieView.h"
@@ -176,11 +176,11 @@ protected:
     std::set<std::string> expectEveryParameterSetIsDeclared() const
     {
         const std::map<std::string, std::string> files = shippedEffectFiles();
-        std::set<std::shared_ptr<const platform::gfx::Effect>> effects = m_drawnEffects;
+        std::set<std::shared_ptr<const platform::gfx::ShaderEffect>> effects = m_drawnEffects;
         if (const auto shared = context().m_sharedEffectState.lock())
             effects.insert(shared->getEffect());
         std::set<std::string> checked;
-        for (const std::shared_ptr<const platform::gfx::Effect>& effect : effects) {
+        for (const std::shared_ptr<const platform::gfx::ShaderEffect>& effect : effects) {
             const auto file = files.find(effect->text());
             const std::string name = file == files.end() ? "an effect that is not shipped" : file->second;
             platform::gfx::EffectSource source;
@@ -201,7 +201,7 @@ protected:
     testsupport::LoopbackMasterServer m_master;
     std::unique_ptr<TestGame> m_game;
     std::size_t m_steps = 0; // game steps taken, each 16 ms of sound in a mix file
-    std::set<std::shared_ptr<const platform::gfx::Effect>> m_drawnEffects;
+    std::set<std::shared_ptr<const platform::gfx::ShaderEffect>> m_drawnEffects;
 };
 
 TEST_F(WholeGameTest, MenusAMatchToTheScoreBoardTheTutorialAndQuitRunWithoutAnError)

@@ -1,7 +1,7 @@
 #include "support/HostileImages.h"
 
 #include "platform/gfx/Device.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 #include "platform/gfx/GpuBuffer.h"
 #include "platform/gfx/GpuTexture.h"
 #include "platform/gfx/ImageFile.h"
@@ -179,16 +179,16 @@ TEST(ImageFileTest, APictureMadeInMemoryFillsATextureOfItsOwnSizeOnly)
     EXPECT_EQ(device->loadPixels(*texture, image), Result::Ok);
 }
 
-TEST(EffectTest, PassesOfTheFirstTechniqueAreCountedAndBrokenTextIsRefused)
+TEST(ShaderEffectTest, PassesOfTheFirstTechniqueAreCountedAndBrokenTextIsRefused)
 {
     const std::shared_ptr<Device> device = makeDevice();
     const std::string text = "float4x4 matWorld; // technique in a comment\n"
                              "/* pass */ technique Main { pass P0 { VertexShader = compile vs_2_0 vs(); }\n"
                              "  pass P1 { } }\n"
                              "technique Other { pass A {} pass B {} pass C {} }";
-    std::shared_ptr<Effect> effect;
+    std::shared_ptr<ShaderEffect> effect;
     std::string errors;
-    ASSERT_EQ(Effect::create(*device, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 0, nullptr,
+    ASSERT_EQ(ShaderEffect::create(*device, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 0, nullptr,
                              effect, errors),
               Result::Ok);
     EXPECT_EQ(effect->passCount(), 2u);
@@ -196,20 +196,20 @@ TEST(EffectTest, PassesOfTheFirstTechniqueAreCountedAndBrokenTextIsRefused)
 
     for (const std::string broken : {"float4 colour;", "technique T { pass P {"}) {
         SCOPED_TRACE(broken);
-        EXPECT_EQ(Effect::create(*device, reinterpret_cast<const std::uint8_t*>(broken.data()), broken.size(), 0,
+        EXPECT_EQ(ShaderEffect::create(*device, reinterpret_cast<const std::uint8_t*>(broken.data()), broken.size(), 0,
                                  nullptr, effect, errors),
                   Result::InvalidData);
         EXPECT_FALSE(errors.empty());
     }
 }
 
-TEST(EffectTest, DrawsRecordTheOpenPassAndParametersKeepTheirValues)
+TEST(ShaderEffectTest, DrawsRecordTheOpenPassAndParametersKeepTheirValues)
 {
     const std::shared_ptr<Device> device = makeDevice();
     const std::string text = "technique T { pass A {} pass B {} }";
-    std::shared_ptr<Effect> effect;
+    std::shared_ptr<ShaderEffect> effect;
     std::string errors;
-    ASSERT_EQ(Effect::create(*device, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 0, nullptr,
+    ASSERT_EQ(ShaderEffect::create(*device, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 0, nullptr,
                              effect, errors),
               Result::Ok);
     std::shared_ptr<GpuBuffer> buffer;
@@ -236,7 +236,7 @@ TEST(EffectTest, DrawsRecordTheOpenPassAndParametersKeepTheirValues)
     ASSERT_NE(effect->parameter("alpha"), nullptr);
     EXPECT_EQ(std::get<float>(*effect->parameter("alpha")), 0.5f);
 
-    std::shared_ptr<Effect> copy;
+    std::shared_ptr<ShaderEffect> copy;
     ASSERT_EQ(effect->cloneEffect(*device, copy), Result::Ok);
     copy->setFloat("alpha", 1.0f);
     EXPECT_EQ(std::get<float>(*effect->parameter("alpha")), 0.5f);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/gfx/Device.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 #include "platform/gfx/GpuBuffer.h"
 #include "platform/gfx/GpuVertexDeclaration.h"
 #include "platform/gl/GlBackend.h"
@@ -71,15 +71,15 @@ protected:
         return made;
     }
 
-    platform::gfx::Result makeEffect(const std::string& text, std::shared_ptr<platform::gfx::Effect>& out,
+    platform::gfx::Result makeEffect(const std::string& text, std::shared_ptr<platform::gfx::ShaderEffect>& out,
                                      std::string& errors)
     {
-        return platform::gfx::Effect::create(*m_device, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+        return platform::gfx::ShaderEffect::create(*m_device, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
                                              0, nullptr, out, errors);
     }
 
     // Draws a triangle list with the effect's first pass.
-    void drawWith(platform::gfx::Effect& effect, const std::vector<float>& floats, bool uv = false)
+    void drawWith(platform::gfx::ShaderEffect& effect, const std::vector<float>& floats, bool uv = false)
     {
         using namespace platform::gfx;
         const std::uint32_t stride = uv ? 20 : 12;

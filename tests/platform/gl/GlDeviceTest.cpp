@@ -92,9 +92,9 @@ bool isColour(const Image& image, std::uint32_t x, std::uint32_t y, std::uint8_t
 
 class GlDeviceTest : public GlDeviceFixture {
 protected:
-    std::shared_ptr<Effect> solid()
+    std::shared_ptr<ShaderEffect> solid()
     {
-        std::shared_ptr<Effect> effect;
+        std::shared_ptr<ShaderEffect> effect;
         std::string errors;
         EXPECT_EQ(makeEffect(SOLID, effect, errors), Result::Ok) << errors;
         return effect;
@@ -218,7 +218,7 @@ TEST_F(GlDeviceTest, ViewportsAndScissorRectanglesCountFromTheTopLeft)
 TEST_F(GlDeviceTest, ARenderTargetTextureIsSampledTheWayItWasDrawn)
 {
     const auto effect = solid();
-    std::shared_ptr<Effect> textured;
+    std::shared_ptr<ShaderEffect> textured;
     std::string errors;
     ASSERT_EQ(makeEffect(TEXTURED, textured, errors), Result::Ok) << errors;
     std::shared_ptr<GpuTexture> target;
@@ -252,7 +252,7 @@ TEST_F(GlDeviceTest, ARenderTargetTextureIsSampledTheWayItWasDrawn)
 
 TEST_F(GlDeviceTest, APictureMadeInMemoryIsSampledWithItsFirstRowAtTheTop)
 {
-    std::shared_ptr<Effect> textured;
+    std::shared_ptr<ShaderEffect> textured;
     std::string errors;
     ASSERT_EQ(makeEffect(TEXTURED, textured, errors), Result::Ok) << errors;
     // Quarters of 8 x 8 texels: red, green over blue, white.
@@ -294,7 +294,7 @@ TEST_F(GlDeviceTest, APictureMadeInMemoryIsSampledWithItsFirstRowAtTheTop)
 // whether the texture was never set or set to none, and the headless device holds that texel too.
 TEST_F(GlDeviceTest, ASamplerWithoutATextureReadsWhite)
 {
-    std::shared_ptr<Effect> textured;
+    std::shared_ptr<ShaderEffect> textured;
     std::string errors;
     ASSERT_EQ(makeEffect(TEXTURED, textured, errors), Result::Ok) << errors;
     const std::vector<float> quad{-1, 1, 0, 0, 0, 1, 1, 0, 1, 0, -1, -1, 0, 0, 1, 1, 1, 0, 1, 0, 1, -1, 0, 1, 1, -1, -1, 0, 0, 1};
@@ -351,7 +351,7 @@ TEST_F(GlDeviceTest, EachFaceOfADdsCubeMapIsSampledInItsDirection)
     ASSERT_EQ(createCubeTextureFromFileInMemory(*m_device, file.data(), file.size(), cube, problem), Result::Ok)
         << problem;
     ASSERT_EQ(cube->kind(), GpuTexture::Kind::Cube);
-    std::shared_ptr<Effect> sampled;
+    std::shared_ptr<ShaderEffect> sampled;
     std::string errors;
     ASSERT_EQ(makeEffect(CUBE_SAMPLED, sampled, errors), Result::Ok) << errors;
     sampled->setTexture("sky", cube);
@@ -415,7 +415,7 @@ TEST_F(GlDeviceTest, BadInputGivesAReportedRefusalAndNeverACrash)
     // A shader that does not compile: the effect is refused with the compiler's message.
     std::string broken = SOLID;
     broken.replace(broken.find("result = colour;"), 16, "result = colour +;");
-    std::shared_ptr<Effect> effect;
+    std::shared_ptr<ShaderEffect> effect;
     std::string errors;
     EXPECT_EQ(makeEffect(broken, effect, errors), Result::InvalidData);
     EXPECT_FALSE(effect);

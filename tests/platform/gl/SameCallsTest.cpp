@@ -49,9 +49,9 @@ protected:
     {
         const std::filesystem::path data = std::filesystem::path(QV_SOURCE_DIR) / "data";
         const std::string quadText = testsupport::readDataFile(data / "shaders" / "fullscreen_quad.fx");
-        std::shared_ptr<Effect> quad;
+        std::shared_ptr<ShaderEffect> quad;
         std::string errors;
-        ASSERT_EQ(Effect::create(device, reinterpret_cast<const std::uint8_t*>(quadText.data()), quadText.size(), 0,
+        ASSERT_EQ(ShaderEffect::create(device, reinterpret_cast<const std::uint8_t*>(quadText.data()), quadText.size(), 0,
                                  nullptr, quad, errors),
                   Result::Ok)
             << errors;

@@ -25,7 +25,7 @@ TEST_F(GlDeviceFixture, EveryShippedEffectCompilesAndLinks)
         if (entry.path().extension() != ".fx")
             continue;
         ++checked;
-        std::shared_ptr<Effect> effect;
+        std::shared_ptr<ShaderEffect> effect;
         std::string errors;
         EXPECT_EQ(makeEffect(testsupport::readDataFile(entry.path()), effect, errors), Result::Ok)
             << entry.path().filename() << ": " << errors;

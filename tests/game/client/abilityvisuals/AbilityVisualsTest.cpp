@@ -20,7 +20,7 @@
 #include "game/client/puzzleview/PuzzleControlContext.h"
 #include "game/client/puzzleview/PuzzleController.h"
 #include "game/client/puzzleview/PuzzleView.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 #include "tests/game/client/abilityvisuals/AbilityTestContext.h"
 
 #include <gtest/gtest.h>

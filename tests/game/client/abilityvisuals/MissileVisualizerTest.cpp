@@ -8,7 +8,7 @@
 #include "game/client/abilityvisuals/Spline.h"
 #include "game/client/abilityvisuals/TripleMissileVisualizer.h"
 #include "game/shared/CityId.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 #include "tests/game/client/abilityvisuals/MissileFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -77,7 +77,7 @@ protected:
         visual.render(0.0f, 1.0f, {}, {});
         const auto shader =
             visual.getModelSet()->mainModel->getModel()->getMesh(0)->getMaterial().getEffect().lock();
-        const platform::gfx::Effect::Value* const value = shader->getEffect()->parameter("darkenAmount");
+        const platform::gfx::ShaderEffect::Value* const value = shader->getEffect()->parameter("darkenAmount");
         return value != nullptr ? std::get<float>(*value) : -1.0f;
     }
 

@@ -22,7 +22,7 @@
 #include "game/client/puzzleview/PuzzleView.h"
 #include "game/client/world/City.h"
 #include "game/client/world/Globe.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieView.h"
 #include "platform/gui/Viewport.h"

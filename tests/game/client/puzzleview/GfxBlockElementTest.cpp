@@ -11,7 +11,7 @@
 #include "game/board/BlockElement.h"
 #include "engine/scene/ModelLibWriter.h"
 #include "game/client/puzzleview/GfxBlockElement.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +153,7 @@ TEST_F(GfxBlockElementTest, PoisonInAComboRunsFiveTimesFasterAndTheDeviceGetsThe
     const auto shader = visual.getBlockModel()->getModel()->getMesh(0)->getMaterial().getEffect().lock();
     ASSERT_TRUE(shader);
     EXPECT_EQ(shader->getFileName(), "data/shaders/puzzle_block.fx");
-    const platform::gfx::Effect& effect = *shader->getEffect();
+    const platform::gfx::ShaderEffect& effect = *shader->getEffect();
     ASSERT_TRUE(effect.parameter("DPCPoisonHighlight"));
     EXPECT_EQ(std::get<float>(*effect.parameter("DPCPoisonHighlight")), 1.0f);
     EXPECT_EQ(std::get<bool>(*effect.parameter("inCombo")), true);

@@ -39,13 +39,13 @@ protected:
         return false;
     }
 
-    tamsic::scene::EffectDef m_definition;
+    tamsic::graphics::EffectDef m_definition;
     std::unique_ptr<qv::StarRainSystemClient> m_rain;
 };
 
 TEST_F(StarRainSystemClientTest, ASecondRainRestartsTheSameEffectAndARoundEndCutsIt)
 {
-    tamsic::scene::Effect* const effect = m_rain->getEffect();
+    tamsic::graphics::Effect* const effect = m_rain->getEffect();
     ASSERT_NE(effect, nullptr);
     EXPECT_FALSE(effect->isPlaying());
 

@@ -43,7 +43,7 @@ protected:
             m_city->update(dt);
     }
 
-    std::shared_ptr<const platform::gfx::Effect> shaderEffect(const std::string& name) const
+    std::shared_ptr<const platform::gfx::ShaderEffect> shaderEffect(const std::string& name) const
     {
         return m_resources->getShaderFolder().get(name).lock()->getEffect();
     }
@@ -144,10 +144,10 @@ TEST_F(CityTest, TheTombstoneFadesTheCityOutThenStandsAlone)
     // A run's log tells when the tombstone has replaced the city, and whose it is.
     EXPECT_EQ(m_log.count(tamsic::util::LogLevel::Info, L"a tombstone stands for player: Ann"), 1u);
 
-    std::vector<std::shared_ptr<const platform::gfx::Effect>> drawn;
+    std::vector<std::shared_ptr<const platform::gfx::ShaderEffect>> drawn;
     for (const auto& draw : drawsOf([this] { m_city->render(0.0f, 1.0f); }))
         drawn.push_back(draw.effect);
-    EXPECT_EQ(drawn, (std::vector<std::shared_ptr<const platform::gfx::Effect>>{shaderEffect("tombstone.fx"),
+    EXPECT_EQ(drawn, (std::vector<std::shared_ptr<const platform::gfx::ShaderEffect>>{shaderEffect("tombstone.fx"),
                                                                                shaderEffect("emblem.fx")}));
     EXPECT_FLOAT_EQ(shaderFloat(shaderEffect("tombstone.fx"), "tombstoneAlphaAmount"), 1.0f);
 

@@ -63,8 +63,8 @@ TEST_F(ShippedDataTest, EveryWorldFileReads)
     }
     for (const std::string& file : effectFiles) {
         SCOPED_TRACE(file);
-        tamsic::scene::EffectDef def;
-        ASSERT_TRUE(tamsic::scene::EffectDefParser::parseEffectDef("data/effects/" + file, def));
+        tamsic::graphics::EffectDef def;
+        ASSERT_TRUE(tamsic::graphics::EffectDefParser::parseEffectDef("data/effects/" + file, def));
         for (const auto& system : def.particleSystems)
             particleFiles.insert(system.particleSystem);
     }

@@ -6,7 +6,7 @@
 #include "platform/audio/Event.h"
 #include "platform/audio/EventSystem.h"
 #include "platform/gfx/Device.h"
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 #include "platform/gui/MovieView.h"
 #include "support/LogCapture.h"
 #include "support/WorldFiles.h"
@@ -91,9 +91,9 @@ protected:
     }
 
     // The float a shader was last given under the name, or -1.
-    static float shaderFloat(const std::shared_ptr<const platform::gfx::Effect>& effect, const std::string& name)
+    static float shaderFloat(const std::shared_ptr<const platform::gfx::ShaderEffect>& effect, const std::string& name)
     {
-        const platform::gfx::Effect::Value* const value = effect ? effect->parameter(name) : nullptr;
+        const platform::gfx::ShaderEffect::Value* const value = effect ? effect->parameter(name) : nullptr;
         return value != nullptr && std::holds_alternative<float>(*value) ? std::get<float>(*value) : -1.0f;
     }
 

@@ -18,7 +18,7 @@ class GpuTexture;
 // A shader effect: its source text is kept as given and nothing compiles it. The first technique's
 // passes are counted from the text; parameters are stored by name as they are set, so tests can
 // read what a frame handed to the effect.
-class Effect : public Resource, public std::enable_shared_from_this<Effect> {
+class ShaderEffect : public Resource, public std::enable_shared_from_this<ShaderEffect> {
 public:
     // A null texture pointer is a parameter set to "no texture".
     using Value = std::variant<bool, float, Vector4, Matrix, std::vector<Matrix>, std::shared_ptr<GpuTexture>>;
@@ -26,10 +26,10 @@ public:
     // Fails with InvalidData and a message in errors when the text holds no technique with braces
     // that close, or when the device's backend cannot build its programs.
     static Result create(Device& device, const std::uint8_t* bytes, std::size_t size, std::uint32_t flags,
-                         std::shared_ptr<EffectPool> pool, std::shared_ptr<Effect>& out, std::string& errors);
+                         std::shared_ptr<EffectPool> pool, std::shared_ptr<ShaderEffect>& out, std::string& errors);
 
-    Effect(std::uint32_t deviceSerial, std::weak_ptr<Device> device, std::string text, std::uint32_t passCount,
-           std::uint32_t flags, std::shared_ptr<EffectPool> pool);
+    ShaderEffect(std::uint32_t deviceSerial, std::weak_ptr<Device> device, std::string text, std::uint32_t passCount,
+                 std::uint32_t flags, std::shared_ptr<EffectPool> pool);
 
     Result begin(std::uint32_t* passCount, std::uint32_t flags);
     Result beginPass(std::uint32_t pass);
@@ -50,7 +50,7 @@ public:
     // The device the effect was made on; null once that device is gone.
     std::shared_ptr<Device> getDevice() const { return m_device.lock(); }
     // A copy with the same text and parameter values, made on the given device.
-    Result cloneEffect(Device& device, std::shared_ptr<Effect>& out) const;
+    Result cloneEffect(Device& device, std::shared_ptr<ShaderEffect>& out) const;
 
     // For tests.
     const std::string& text() const { return m_text; }

@@ -1,4 +1,4 @@
-#include "platform/gfx/Effect.h"
+#include "platform/gfx/ShaderEffect.h"
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/EffectSource.h"
@@ -105,8 +105,8 @@ std::optional<std::uint32_t> countFirstTechniquePasses(const std::string& text, 
 
 } // namespace
 
-Result Effect::create(Device& device, const std::uint8_t* bytes, std::size_t size, std::uint32_t flags,
-                      std::shared_ptr<EffectPool> pool, std::shared_ptr<Effect>& out, std::string& errors)
+Result ShaderEffect::create(Device& device, const std::uint8_t* bytes, std::size_t size, std::uint32_t flags,
+                            std::shared_ptr<EffectPool> pool, std::shared_ptr<ShaderEffect>& out, std::string& errors)
 {
     errors.clear();
     if (bytes == nullptr || size == 0)
@@ -115,8 +115,8 @@ Result Effect::create(Device& device, const std::uint8_t* bytes, std::size_t siz
     const std::optional<std::uint32_t> passes = countFirstTechniquePasses(text, errors);
     if (!passes)
         return Result::InvalidData;
-    auto effect = std::make_shared<Effect>(device.serial(), device.weak_from_this(), std::move(text), *passes, flags,
-                                           std::move(pool));
+    auto effect = std::make_shared<ShaderEffect>(device.serial(), device.weak_from_this(), std::move(text), *passes,
+                                                 flags, std::move(pool));
     const Result built = device.buildEffect(*effect, errors);
     if (failed(built))
         return built;
@@ -124,8 +124,8 @@ Result Effect::create(Device& device, const std::uint8_t* bytes, std::size_t siz
     return Result::Ok;
 }
 
-Effect::Effect(std::uint32_t deviceSerial, std::weak_ptr<Device> device, std::string text, std::uint32_t passCount,
-               std::uint32_t flags, std::shared_ptr<EffectPool> pool)
+ShaderEffect::ShaderEffect(std::uint32_t deviceSerial, std::weak_ptr<Device> device, std::string text,
+                           std::uint32_t passCount, std::uint32_t flags, std::shared_ptr<EffectPool> pool)
     : Resource(deviceSerial, Pool::Managed),
       m_device(std::move(device)),
       m_text(std::move(text)),
@@ -135,7 +135,7 @@ Effect::Effect(std::uint32_t deviceSerial, std::weak_ptr<Device> device, std::st
 {
 }
 
-Result Effect::begin(std::uint32_t* passCount, std::uint32_t flags)
+Result ShaderEffect::begin(std::uint32_t* passCount, std::uint32_t flags)
 {
     if (m_active)
         return Result::InvalidCall;
@@ -146,7 +146,7 @@ Result Effect::begin(std::uint32_t* passCount, std::uint32_t flags)
     return Result::Ok;
 }
 
-Result Effect::beginPass(std::uint32_t pass)
+Result ShaderEffect::beginPass(std::uint32_t pass)
 {
     if (!m_active || m_inPass || pass >= m_passCount)
         return Result::InvalidCall;
@@ -156,7 +156,7 @@ Result Effect::beginPass(std::uint32_t pass)
     return Result::Ok;
 }
 
-Result Effect::commitChanges()
+Result ShaderEffect::commitChanges()
 {
     if (!m_inPass)
         return Result::InvalidCall;
@@ -164,7 +164,7 @@ Result Effect::commitChanges()
     return Result::Ok;
 }
 
-Result Effect::endPass()
+Result ShaderEffect::endPass()
 {
     if (!m_inPass)
         return Result::InvalidCall;
@@ -174,7 +174,7 @@ Result Effect::endPass()
     return Result::Ok;
 }
 
-Result Effect::end()
+Result ShaderEffect::end()
 {
     if (!m_active || m_inPass)
         return Result::InvalidCall;
@@ -182,7 +182,7 @@ Result Effect::end()
     return Result::Ok;
 }
 
-Result Effect::setValue(const std::string& name, Value value)
+Result ShaderEffect::setValue(const std::string& name, Value value)
 {
     if (name.empty())
         return Result::InvalidCall;
@@ -190,41 +190,42 @@ Result Effect::setValue(const std::string& name, Value value)
     return Result::Ok;
 }
 
-Result Effect::setBool(const std::string& name, bool value) { return setValue(name, value); }
+Result ShaderEffect::setBool(const std::string& name, bool value) { return setValue(name, value); }
 
-Result Effect::setFloat(const std::string& name, float value) { return setValue(name, value); }
+Result ShaderEffect::setFloat(const std::string& name, float value) { return setValue(name, value); }
 
-Result Effect::setVector(const std::string& name, const Vector4& value) { return setValue(name, value); }
+Result ShaderEffect::setVector(const std::string& name, const Vector4& value) { return setValue(name, value); }
 
-Result Effect::setMatrix(const std::string& name, const Matrix& value) { return setValue(name, value); }
+Result ShaderEffect::setMatrix(const std::string& name, const Matrix& value) { return setValue(name, value); }
 
-Result Effect::setMatrixArray(const std::string& name, const Matrix* values, std::uint32_t count)
+Result ShaderEffect::setMatrixArray(const std::string& name, const Matrix* values, std::uint32_t count)
 {
     if (values == nullptr && count > 0)
         return Result::InvalidCall;
     return setValue(name, std::vector<Matrix>(values, values + count));
 }
 
-Result Effect::setTexture(const std::string& name, std::shared_ptr<GpuTexture> texture)
+Result ShaderEffect::setTexture(const std::string& name, std::shared_ptr<GpuTexture> texture)
 {
     return setValue(name, std::move(texture));
 }
 
-Result Effect::onLostDevice()
+Result ShaderEffect::onLostDevice()
 {
     m_lost = true;
     return Result::Ok;
 }
 
-Result Effect::onResetDevice()
+Result ShaderEffect::onResetDevice()
 {
     m_lost = false;
     return Result::Ok;
 }
 
-Result Effect::cloneEffect(Device& device, std::shared_ptr<Effect>& out) const
+Result ShaderEffect::cloneEffect(Device& device, std::shared_ptr<ShaderEffect>& out) const
 {
-    auto copy = std::make_shared<Effect>(device.serial(), device.weak_from_this(), m_text, m_passCount, m_flags, m_pool);
+    auto copy =
+        std::make_shared<ShaderEffect>(device.serial(), device.weak_from_this(), m_text, m_passCount, m_flags, m_pool);
     copy->m_parameters = m_parameters;
     std::string problem;
     const Result built = device.buildEffect(*copy, problem);
@@ -234,13 +235,13 @@ Result Effect::cloneEffect(Device& device, std::shared_ptr<Effect>& out) const
     return Result::Ok;
 }
 
-const Effect::Value* Effect::parameter(const std::string& name) const
+const ShaderEffect::Value* ShaderEffect::parameter(const std::string& name) const
 {
     const auto found = m_parameters.find(name);
     return found == m_parameters.end() ? nullptr : &found->second;
 }
 
-std::vector<std::string> Effect::parameterNames() const
+std::vector<std::string> ShaderEffect::parameterNames() const
 {
     std::vector<std::string> names;
     names.reserve(m_parameters.size());
