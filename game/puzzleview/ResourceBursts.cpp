@@ -4,6 +4,7 @@
 #include "engine/particles/ParticleSystemEngine.h"
 #include "engine/particles/ParticleSystemEntity.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/scene/ModelEntity.h"
 #include "game/context/GameContext.h"
 
 namespace qv {
