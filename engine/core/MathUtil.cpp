@@ -54,6 +54,8 @@ float lerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }
 
 float smoothStep(float x) { return (3.0f - 2.0f * x) * x * x; }
 
+float finiteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
 float roundHalfAway(float x) { return std::trunc(x < 0.0f ? x - 0.5f : x + 0.5f); }
 
 float floorFloat(float x) { return std::floor(x); }

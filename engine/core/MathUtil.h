@@ -21,6 +21,8 @@ float wrapToRange(float v, float low, float high);
 float clamp(float x, float lo, float hi);
 float lerp(float a, float b, float t);
 float smoothStep(float x);
+// The value, or the fallback when the value is not finite.
+float finiteOr(float value, float fallback);
 // Halves round away from zero: 2.5 gives 3, -2.5 gives -3.
 float roundHalfAway(float x);
 float floorFloat(float x);

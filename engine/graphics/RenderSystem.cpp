@@ -4,7 +4,7 @@
 #include "engine/graphics/CubeTexture.h"
 #include "engine/graphics/DeviceErrorText.h"
 #include "engine/graphics/IndexBuffer.h"
-#include "engine/graphics/RenderSystemImpl.h"
+#include "engine/graphics/DeviceWindow.h"
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/VertexBuffer.h"
@@ -72,9 +72,9 @@ bool bufferLength(std::uint32_t count, std::uint32_t size, std::uint32_t& length
 
 } // namespace
 
-RenderSystem::RenderSystem(const RenderMode& mode) : m_impl(std::make_unique<RenderSystemImpl>(*this))
+RenderSystem::RenderSystem(const RenderMode& mode) : m_deviceWindow(std::make_unique<DeviceWindow>(*this))
 {
-    m_impl->initialize(mode);
+    m_deviceWindow->initialize(mode);
 }
 
 RenderSystem::~RenderSystem()
@@ -83,28 +83,28 @@ RenderSystem::~RenderSystem()
     shutdown();
 }
 
-bool RenderSystem::setRenderMode(const RenderMode& mode) { return m_impl->setRenderMode(mode); }
+bool RenderSystem::setRenderMode(const RenderMode& mode) { return m_deviceWindow->setRenderMode(mode); }
 
-bool RenderSystem::updateRenderMode() { return m_impl->updateRenderMode(); }
+bool RenderSystem::updateRenderMode() { return m_deviceWindow->updateRenderMode(); }
 
-const RenderMode& RenderSystem::getRenderMode() const { return m_impl->getRenderMode(); }
+const RenderMode& RenderSystem::getRenderMode() const { return m_deviceWindow->getRenderMode(); }
 
-gfx::Device* RenderSystem::getDevice() const { return m_impl->getDevice(); }
+gfx::Device* RenderSystem::getDevice() const { return m_deviceWindow->getDevice(); }
 
-RenderStates* RenderSystem::getRenderStates() const { return m_impl->getRenderStates(); }
+RenderStates* RenderSystem::getRenderStates() const { return m_deviceWindow->getRenderStates(); }
 
 gfx::PresentParameters RenderSystem::getPresentParameters() const
 {
-    return m_impl->getFramework().getPresentParameters();
+    return m_deviceWindow->getFramework().getPresentParameters();
 }
 
-gfx::Window* RenderSystem::getWindowHandle() const { return m_impl->getFramework().getWindow(); }
+gfx::Window* RenderSystem::getWindowHandle() const { return m_deviceWindow->getFramework().getWindow(); }
 
-gfx::Framework& RenderSystem::getFramework() const { return m_impl->getFramework(); }
+gfx::Framework& RenderSystem::getFramework() const { return m_deviceWindow->getFramework(); }
 
 void RenderSystem::setDebugOutput(gfx::DebugOutput output)
 {
-    const gfx::Result result = m_impl->getFramework().setDebugOutput(
+    const gfx::Result result = m_deviceWindow->getFramework().setDebugOutput(
         output, [](gfx::DebugSeverity severity, const std::string& message) {
             util::log(logLevelOf(severity), "GL debug output: ", message);
         });
@@ -112,7 +112,7 @@ void RenderSystem::setDebugOutput(gfx::DebugOutput output)
         util::log(LogLevel::Warning, "GL debug output was asked for, but the drawing side offers none");
 }
 
-bool RenderSystem::canRender() const { return m_impl->canRender(); }
+bool RenderSystem::canRender() const { return m_deviceWindow->canRender(); }
 
 void RenderSystem::beginScene()
 {
@@ -126,30 +126,30 @@ void RenderSystem::endScene()
         device->endScene();
 }
 
-bool RenderSystem::present() { return m_impl->present(); }
+bool RenderSystem::present() { return m_deviceWindow->present(); }
 
-void RenderSystem::clear(ClearBuffers buffers) { m_impl->clear(buffers); }
+void RenderSystem::clear(ClearBuffers buffers) { m_deviceWindow->clear(buffers); }
 
 bool RenderSystem::drawPrimitive(platform::gfx::PrimitiveType type, std::uint32_t primitiveCount)
 {
-    return m_impl->draw(type, primitiveCount, 0, RenderSystemImpl::Vertices::InOrder);
+    return m_deviceWindow->draw(type, primitiveCount, 0, DeviceWindow::Vertices::InOrder);
 }
 
 bool RenderSystem::drawIndexedPrimitive(platform::gfx::PrimitiveType type, std::uint32_t primitiveCount,
                                         std::uint32_t vertexCount)
 {
-    return m_impl->draw(type, primitiveCount, vertexCount, RenderSystemImpl::Vertices::Indexed);
+    return m_deviceWindow->draw(type, primitiveCount, vertexCount, DeviceWindow::Vertices::Indexed);
 }
 
-void RenderSystem::captureState() { m_impl->captureState(); }
+void RenderSystem::captureState() { m_deviceWindow->captureState(); }
 
-void RenderSystem::applyState() { m_impl->applyState(); }
+void RenderSystem::applyState() { m_deviceWindow->applyState(); }
 
-void RenderSystem::setRenderTarget(Texture2D* texture) { m_impl->setRenderTarget(texture); }
+void RenderSystem::setRenderTarget(Texture2D* texture) { m_deviceWindow->setRenderTarget(texture); }
 
-void RenderSystem::pumpMessages() { m_impl->pumpMessages(); }
+void RenderSystem::pumpMessages() { m_deviceWindow->pumpMessages(); }
 
-void RenderSystem::shutdown() { m_impl->shutdown(); }
+void RenderSystem::shutdown() { m_deviceWindow->shutdown(); }
 
 std::shared_ptr<VertexBuffer> RenderSystem::createVertexBuffer(std::uint32_t vertexCount, std::uint32_t vertexSize,
                                                                std::uint32_t flags)
@@ -273,7 +273,7 @@ std::shared_ptr<gfx::ShaderEffect> RenderSystem::createEffectFromMemory(const st
     std::string errors;
     const gfx::Result result =
         device == nullptr ? gfx::Result::InvalidCall
-                          : gfx::ShaderEffect::create(*device, bytes, size, EFFECT_FLAGS, m_impl->getEffectPool(), effect,
+                          : gfx::ShaderEffect::create(*device, bytes, size, EFFECT_FLAGS, m_deviceWindow->getEffectPool(), effect,
                                                 errors);
     if (gfx::succeeded(result))
         return effect;
@@ -318,7 +318,7 @@ bool RenderSystem::createDepthStencilSurface(std::uint32_t width, std::uint32_t 
     gfx::Device* device = getDevice();
     if (device == nullptr)
         return false;
-    const std::int32_t chosen = m_impl->chooseDepthMultisample(multisampleType);
+    const std::int32_t chosen = m_deviceWindow->chooseDepthMultisample(multisampleType);
     return gfx::succeeded(device->createDepthStencilSurface(width, height,
                                                             getPresentParameters().autoDepthStencilFormat, chosen,
                                                             0, false, surface));
@@ -356,9 +356,9 @@ void RenderSystem::getMultisampleTypes(std::vector<std::int32_t>& types) const
 
 void RenderSystem::setDisplayParameters(float first, float second, float third)
 {
-    m_impl->setDisplayParameters({first, second, third});
+    m_deviceWindow->setDisplayParameters({first, second, third});
 }
 
-const std::array<float, 3>& RenderSystem::getDisplayParameters() const { return m_impl->getDisplayParameters(); }
+const std::array<float, 3>& RenderSystem::getDisplayParameters() const { return m_deviceWindow->getDisplayParameters(); }
 
 } // namespace tamsic::graphics

@@ -29,7 +29,7 @@ namespace tamsic::graphics {
 class CubeTexture;
 class IndexBuffer;
 class RenderStates;
-class RenderSystemImpl;
+class DeviceWindow;
 class Shader;
 class Texture2D;
 class VertexBuffer;
@@ -140,7 +140,7 @@ public:
     const std::array<float, 3>& getDisplayParameters() const;
 
 private:
-    std::unique_ptr<RenderSystemImpl> m_impl;
+    std::unique_ptr<DeviceWindow> m_deviceWindow;
 };
 
 } // namespace tamsic::graphics

@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
-#include "engine/gui/GUISystemImpl.h"
+#include "engine/gui/MovieLoader.h"
 
 #include <algorithm>
 
@@ -11,13 +11,13 @@ namespace tamsic::gui {
 
 GUISystem::GUISystem(graphics::RenderSystem& renderSystem, InputSystem* inputSystem, SoundSystem* soundSystem)
     : m_renderSystem(&renderSystem),
-      m_impl(std::make_unique<GUISystemImpl>(renderSystem, *this, inputSystem, soundSystem))
+      m_movieLoader(std::make_unique<MovieLoader>(renderSystem, *this, inputSystem, soundSystem))
 {
 }
 
 GUISystem::~GUISystem()
 {
-    m_impl.reset();
+    m_movieLoader.reset();
     if (m_guis.empty())
         return;
     util::log(util::LogLevel::Warning, "GUISystem, some gui's did not unregister (never deleted)");
@@ -28,19 +28,19 @@ GUISystem::~GUISystem()
 
 std::unique_ptr<GUI> GUISystem::loadGUI(const std::string& path, AspectMode aspect)
 {
-    return m_impl->loadGUI(path, aspect);
+    return m_movieLoader->loadGUI(path, aspect);
 }
 
-void GUISystem::loadFontLibrary(const std::string& path) { m_impl->loadFontLibrary(path); }
+void GUISystem::loadFontLibrary(const std::string& path) { m_movieLoader->loadFontLibrary(path); }
 
 void GUISystem::mapFont(const std::string& movieFont, const std::string& libraryFont, float scale)
 {
-    m_impl->mapFont(movieFont, libraryFont, scale);
+    m_movieLoader->mapFont(movieFont, libraryFont, scale);
 }
 
 void GUISystem::setTranslationFile(const std::string& path)
 {
-    m_impl->setTranslationFile(path);
+    m_movieLoader->setTranslationFile(path);
     // The movies already loaded speak the new language too.
     for (GUI* gui : m_guis)
         gui->translate(getLoader().getTranslator().get());
@@ -89,14 +89,14 @@ void GUISystem::unregisterGUI(GUI* gui)
     const auto found = std::find(m_guis.begin(), m_guis.end(), gui);
     if (found == m_guis.end())
         return;
-    if (m_impl)
-        m_impl->forgetGUI(gui);
+    if (m_movieLoader)
+        m_movieLoader->forgetGUI(gui);
     m_guis.erase(found);
     std::erase_if(m_renderQueue, [gui](const QueueEntry& entry) { return entry.gui == gui; });
 }
 
-platform::gui::Loader& GUISystem::getLoader() const { return m_impl->getLoader(); }
+platform::gui::Loader& GUISystem::getLoader() const { return m_movieLoader->getLoader(); }
 
-platform::gui::Renderer& GUISystem::getRenderer() const { return m_impl->getRenderer(); }
+platform::gui::Renderer& GUISystem::getRenderer() const { return m_movieLoader->getRenderer(); }
 
 } // namespace tamsic::gui

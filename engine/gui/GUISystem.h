@@ -23,7 +23,7 @@ class Texture2D;
 namespace tamsic::gui {
 
 class GUI;
-class GUISystemImpl;
+class MovieLoader;
 enum class AspectMode : std::uint8_t;
 enum class ViewportFlags : std::uint8_t;
 
@@ -71,7 +71,7 @@ private:
     };
 
     graphics::RenderSystem* m_renderSystem;
-    std::unique_ptr<GUISystemImpl> m_impl;
+    std::unique_ptr<MovieLoader> m_movieLoader;
     std::vector<GUI*> m_guis;
     std::vector<QueueEntry> m_renderQueue;
 };

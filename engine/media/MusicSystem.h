@@ -11,7 +11,6 @@ class MusicPlayer;
 
 namespace tamsic {
 
-class MusicSystemImpl;
 class SoundSystem;
 
 // The interactive music of the sound project. Without music (sound disabled or failed) every call
@@ -32,10 +31,10 @@ public:
     void resume();
 
     // Null without music.
-    platform::audio::MusicPlayer* getMusicPlayer() const;
+    platform::audio::MusicPlayer* getMusicPlayer() const { return m_player.get(); }
 
 private:
-    std::unique_ptr<MusicSystemImpl> m_impl;
+    std::shared_ptr<platform::audio::MusicPlayer> m_player;
 };
 
 } // namespace tamsic

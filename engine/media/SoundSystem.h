@@ -1,18 +1,20 @@
 #pragma once
 
 #include "engine/media/SoundEvent.h"
+#include "platform/audio/ReverbProperties.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
 namespace platform::audio {
+class EventCategory;
 class EventSystem;
-}
+class Project;
+} // namespace platform::audio
 
 namespace tamsic {
-
-class SoundSystemImpl;
 
 // Whether the sound system starts its event system at all; a disabled one stays silent.
 enum class SoundMode : std::uint8_t { Disabled, Enabled };
@@ -43,12 +45,28 @@ public:
 
     void update(float dt);
 
-    bool isEnabled() const;
+    bool isEnabled() const { return m_enabled; }
     // Null while sound is disabled.
-    platform::audio::EventSystem* getEventSystem() const;
+    platform::audio::EventSystem* getEventSystem() const { return m_eventSystem.get(); }
 
 private:
-    std::unique_ptr<SoundSystemImpl> m_impl;
+    struct Fade {
+        float from;
+        float to;
+        float elapsed;
+        float duration;
+    };
+
+    bool initializeSoundLibrary();
+    std::shared_ptr<platform::audio::EventCategory> findCategory(const std::string& name);
+    void setCategoryPaused(const std::string& name, bool paused);
+    void updateFades(float dt);
+
+    std::unique_ptr<platform::audio::EventSystem> m_eventSystem;
+    std::shared_ptr<platform::audio::Project> m_project;
+    platform::audio::ReverbProperties m_savedReverb;
+    bool m_enabled = false;
+    std::map<std::string, Fade> m_fades;
 };
 
 } // namespace tamsic

@@ -75,12 +75,8 @@ void ResourceAbilitySystemServer::onResourceAbilityRequest(const NetworkMessage&
             static_cast<int>(sender->getId()));
         return;
     }
-    const auto targetId = static_cast<std::uint8_t>(message.readInt8());
-    const ServerPlayer* const target = getServer().getPlayer(targetId);
-    if (target == nullptr)
-        return;
-    const bool lateJoinerOnHimself = target == sender && holds(*sender, PLAYER_STATE_LATE_JOINER);
-    if (!holds(*target, PLAYER_STATE_TARGETABLE) && !lateJoinerOnHimself)
+    const ServerPlayer* const target = getServer().getPlayer(static_cast<std::uint8_t>(message.readInt8()));
+    if (target == nullptr || !mayUse(*sender, *target))
         return;
     // NOLINTNEXTLINE(bugprone-signed-char-misuse): the field is a signed byte on the wire
     const std::int32_t kindNumber = message.readInt8();
@@ -90,59 +86,67 @@ void ResourceAbilitySystemServer::onResourceAbilityRequest(const NetworkMessage&
             kindNumber, " in a request from player ", static_cast<int>(sender->getId()));
         return;
     }
-    if (!canUseAbility(sender->getId(), targetId))
-        return;
-    useAbility(sender->getId(), targetId, *kind);
+    use(*sender, *target, *kind);
 }
 
 bool ResourceAbilitySystemServer::canUseAbility(std::uint8_t senderId, std::uint8_t targetId) const
 {
     const ServerPlayer* const sender = getServer().getPlayer(senderId);
     const ServerPlayer* const target = getServer().getPlayer(targetId);
-    if (sender == nullptr || target == nullptr)
-        return false;
-    if (holds(*sender, PLAYER_STATE_MAY_USE_ABILITIES) && holds(*target, PLAYER_STATE_TARGETABLE))
-        return true;
-    return sender == target && holds(*sender, PLAYER_STATE_LATE_JOINER);
+    return sender != nullptr && target != nullptr && mayUse(*sender, *target);
 }
 
 void ResourceAbilitySystemServer::requestAbility(std::uint8_t senderId, std::uint8_t targetId, ResourceKind kind)
 {
-    if (canUseAbility(senderId, targetId))
-        useAbility(senderId, targetId, kind);
+    ServerPlayer* const sender = getServer().getPlayer(senderId);
+    const ServerPlayer* const target = getServer().getPlayer(targetId);
+    if (sender != nullptr && target != nullptr && mayUse(*sender, *target))
+        use(*sender, *target, kind);
 }
 
 void ResourceAbilitySystemServer::useAbility(std::uint8_t senderId, std::uint8_t targetId, ResourceKind kind)
 {
     ServerPlayer* const sender = getServer().getPlayer(senderId);
-    if (sender == nullptr || getServer().getPlayer(targetId) == nullptr)
-        return;
+    const ServerPlayer* const target = getServer().getPlayer(targetId);
+    if (sender != nullptr && target != nullptr)
+        use(*sender, *target, kind);
+}
+
+bool ResourceAbilitySystemServer::mayUse(const ServerPlayer& sender, const ServerPlayer& target)
+{
+    if (holds(sender, PLAYER_STATE_MAY_USE_ABILITIES) && holds(target, PLAYER_STATE_TARGETABLE))
+        return true;
+    return &sender == &target && holds(sender, PLAYER_STATE_LATE_JOINER);
+}
+
+void ResourceAbilitySystemServer::use(ServerPlayer& sender, const ServerPlayer& target, ResourceKind kind)
+{
     // Boost and Defense act on their user: the menu and the bots aim them at him.
-    if ((kind == ResourceKind::Boost || kind == ResourceKind::Defense) && senderId != targetId)
+    if ((kind == ResourceKind::Boost || kind == ResourceKind::Defense) && &sender != &target)
         return;
-    const std::int32_t level = resourceLevel(sender->getResource(kind));
+    const std::int32_t level = resourceLevel(sender.getResource(kind));
     if (level < 1 || level > MAX_ABILITY_LEVEL)
         return;
-    const std::shared_ptr<ResourceAbility> ability = createAbility(senderId, targetId, kind, level);
+    const std::shared_ptr<ResourceAbility> ability = createAbility(sender, target, kind, level);
     if (ability == nullptr || !ability->start(m_abilities))
         return;
     m_abilities.push_back(ability);
     abilityStarted.emit(ability, ability->getType());
-    if (ServerPlayer* const user = getServer().getPlayer(senderId))
-        user->onResourceAbilityUsed(ability->makeReport());
+    sender.onResourceAbilityUsed(ability->makeReport());
 }
 
 std::shared_ptr<ResourceAbility> ResourceAbilitySystemServer::createAbility(
-    std::uint8_t senderId, std::uint8_t targetId, ResourceKind resourceKind, std::int32_t level)
+    const ServerPlayer& sender, const ServerPlayer& target, ResourceKind resourceKind, std::int32_t level)
 {
     const std::int32_t type = abilityTypeOf(resourceKind, level);
     if (type < 0)
         return nullptr;
+    const std::uint8_t senderId = sender.getId();
+    const std::uint8_t targetId = target.getId();
     const AbilitySettings& s = m_settings;
     MissileParams params;
     if (resourceKind == ResourceKind::Attack) {
-        const ServerPlayer* const sender = getServer().getPlayer(senderId);
-        const float foeFactor = sender != nullptr && sender->isFoe(targetId) ? s.foeDamageBonusFactor : 1.0f;
+        const float foeFactor = sender.isFoe(targetId) ? s.foeDamageBonusFactor : 1.0f;
         params = s.missileParams(level, m_damageMultiplier);
         params.damage = static_cast<std::int32_t>(static_cast<float>(params.damage) * foeFactor);
     }

@@ -65,8 +65,14 @@ public:
     tamsic::Signal<std::shared_ptr<ResourceAbility>, std::int32_t> abilityEnded;
 
 private:
+    // Whether the sender may aim an ability at the target: a player who may use abilities at a
+    // targetable one, or a late joiner at himself.
+    static bool mayUse(const ServerPlayer& sender, const ServerPlayer& target);
+    // Starts the ability of the kind at the level the sender's amount reaches; the players are found
+    // once by the caller and held through the ability's start and the sender's report.
+    void use(ServerPlayer& sender, const ServerPlayer& target, ResourceKind kind);
     std::shared_ptr<ResourceAbility> createAbility(
-        std::uint8_t senderId, std::uint8_t targetId, ResourceKind resourceKind, std::int32_t level);
+        const ServerPlayer& sender, const ServerPlayer& target, ResourceKind resourceKind, std::int32_t level);
     void endAbility(const std::shared_ptr<ResourceAbility>& ability);
     void sendMissileProgress();
 

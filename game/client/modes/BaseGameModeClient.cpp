@@ -3,7 +3,6 @@
 #include "engine/media/MusicSystem.h"
 #include "engine/media/SoundSystem.h"
 #include "engine/core/Log.h"
-#include "engine/core/MathUtil.h"
 #include "engine/core/Random.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
@@ -37,7 +36,6 @@
 
 namespace qv {
 
-using tamsic::Quaternion;
 using tamsic::Vector3;
 using tamsic::gui::GUI;
 using tamsic::network::NetworkMessage;
@@ -46,20 +44,9 @@ using tamsic::util::LogLevel;
 
 namespace {
 
-const Vector3 ROUND_OVER_EYE{0.0f, 20.0f, -120.0f};
-const Vector3 ROUND_OVER_LOOK_AT{0.0f, 70.0f, -200.0f};
-const Vector3 OVERVIEW_EYE{0.0f, 0.0f, 1.0f};
-constexpr float SLERP_THRESHOLD = 0.0001f;
 constexpr std::int32_t PROFILE_RECORD_COUNT = PlayerRecords::RECORD_COUNT;
 // The highest game-mode byte a spectate state may carry.
 constexpr std::int32_t MAX_GAME_MODE_TYPE = toWire(GameModeType::Tutorial);
-
-// Status codes of the chat's status lines.
-constexpr std::int32_t STATUS_JOINED = 0;
-constexpr std::int32_t STATUS_LEFT = 1;
-constexpr std::int32_t STATUS_KICKED = 2;
-constexpr std::int32_t STATUS_CONNECTION_LOST = 4;
-constexpr std::int32_t STATUS_BOT_JOINED = 5;
 
 // The number the countdown shows after that much of it has run: 5 at the start, 4 after one second,
 // down to 0 at its end.
@@ -77,8 +64,6 @@ BaseGameModeClient::BaseGameModeClient(GameContext& context, GameView& gameView,
       m_controller(controller), m_puzzleView(&puzzleView), m_profile(profile), m_settings(settings),
       m_locations(settings.settingList), m_clock(platform::os::clockMilliseconds)
 {
-    // Facing along -z from the origin.
-    m_currentRotation = lookAtRotation(Vector3{}, Vector3{0.0f, 0.0f, -1.0f});
     registerHandlers();
     loadMovies();
 }
@@ -178,24 +163,11 @@ void BaseGameModeClient::loadMovies()
         m_countdownMovie->show();
         connectCommands(m_countdownMovie, onCommand);
     }
-    m_chatMovie = loadMovie("data/gui/Chat.gfx");
-    if (m_chatMovie) {
-        m_chatMovie->setPosition(0.0f, 1.0f - m_chatMovie->getHeight());
-        m_chatMovie->show();
-        m_chatMovie->pause();
-        m_chatMovie->blockCharacters("<>$");
-        connectCommands(m_chatMovie, onCommand);
-        if (isSinglePlayerGame())
-            m_chatMovie->hide(tamsic::gui::HiddenMovie::Stops);
-    }
-    m_lobbyMovie = loadMovie("data/gui/GameLobbyMenu.gfx");
-    if (m_lobbyMovie) {
-        m_lobbyMovie->setSize(1.0f, 1.0f);
-        m_lobbyMovie->restart();
-        m_lobbyMovie->hide(tamsic::gui::HiddenMovie::Stops);
-        m_lobbyMovie->pause();
-        connectCommands(m_lobbyMovie, onCommand);
-    }
+    m_chat = ChatPanel(loadMovie("data/gui/Chat.gfx"),
+                       isSinglePlayerGame() ? ChatPanel::Audience::Nobody : ChatPanel::Audience::Players);
+    connectCommands(m_chat.getMovie(), onCommand);
+    m_lobby = LobbyScreen(loadMovie("data/gui/GameLobbyMenu.gfx"));
+    connectCommands(m_lobby.getMovie(), onCommand);
     m_spectateMovie = loadMovie("data/gui/Spectate.gfx");
     if (m_spectateMovie) {
         m_spectateMovie->setPosition(1.0f - m_spectateMovie->getWidth(), 0.917f);
@@ -477,8 +449,7 @@ void BaseGameModeClient::onRoundEnded()
             if (City* const city = getCityOfPlayer(*client->getPlayerAt(i)))
                 city->hideSuddenDeath();
     if (localPlayerHas(PLAYER_STATE_IN_ROUND)) {
-        if (m_lobbyMovie)
-            m_lobbyMovie->hide(tamsic::gui::HiddenMovie::Stops);
+        m_lobby.hide();
         resetController();
         restoreReverb();
         setSfxGeneralVolume(1.0f);
@@ -520,8 +491,7 @@ void BaseGameModeClient::saveProfile() const
 void BaseGameModeClient::onRoundCountdownStarted()
 {
     GameMode::startRoundCountdown();
-    if (m_lobbyMovie)
-        m_lobbyMovie->hide(tamsic::gui::HiddenMovie::Stops);
+    m_lobby.hide();
     startCameraRoundStartSlide();
     m_countdownTimer.start();
     if (m_countdownMovie) {
@@ -593,8 +563,7 @@ void BaseGameModeClient::onPostGameStarted(const NetworkMessage& message)
     if (!reader.check("BaseGameModeClient::onPostGameStarted()"))
         return;
     if (localPlayerHas(PLAYER_STATE_ROUND_RECORD)) {
-        if (m_lobbyMovie)
-            m_lobbyMovie->hide(tamsic::gui::HiddenMovie::Stops);
+        m_lobby.hide();
         m_menuMusic.stop();
         startSound("global/music/MenuMusic", m_menuMusic);
     }
@@ -632,8 +601,8 @@ void BaseGameModeClient::onPlayerJoined(Player& player)
     // The local player's join fills the whole lobby below.
     if (!isLocalPlayer(player))
         showLobbyPlayer(player, LobbyPlace::Held);
-    if (isLocalPlayer(player) && m_lobbyMovie) {
-        m_lobbyMovie->show();
+    if (isLocalPlayer(player) && m_lobby.getMovie()) {
+        m_lobby.show();
         onLobbyState();
         m_lobbyMusic.stop();
         startSound("/global/music/LobbyMusic", m_lobbyMusic);
@@ -650,9 +619,9 @@ void BaseGameModeClient::onPlayerJoined(Player& player)
             }
         }
     }
-    addStatusMessage(player, player.isBot() ? STATUS_BOT_JOINED : STATUS_JOINED);
-    if (canStart() && !isTutorial() && m_lobbyMovie)
-        m_lobbyMovie->invokeMethod("ActivateStartButton", "%d", 1);
+    addStatusMessage(player, player.isBot() ? ChatPanel::Status::BotJoined : ChatPanel::Status::Joined);
+    if (canStart() && !isTutorial())
+        m_lobby.activateStartButton(true);
 }
 
 void BaseGameModeClient::onPlayerLeft(Player& player, PlayerDeparture departure)
@@ -663,12 +632,11 @@ void BaseGameModeClient::onPlayerLeft(Player& player, PlayerDeparture departure)
         globe->removeCity(player);
     if (isLocalPlayer(player))
         resetMusic();
-    if (m_lobbyMovie)
-        m_lobbyMovie->invokeMethod("SetPlayerReady", "%d, %d", islandIndexOf(player), 0);
+    m_lobby.setPlayerReady(islandIndexOf(player), false);
     showLobbyPlayer(player, LobbyPlace::Open);
-    addStatusMessage(player, departure == PlayerDeparture::ConnectionLost ? STATUS_CONNECTION_LOST
-                             : departure == PlayerDeparture::Kicked       ? STATUS_KICKED
-                                                                          : STATUS_LEFT);
+    addStatusMessage(player, departure == PlayerDeparture::ConnectionLost ? ChatPanel::Status::ConnectionLost
+                             : departure == PlayerDeparture::Kicked       ? ChatPanel::Status::Kicked
+                                                                          : ChatPanel::Status::Left);
     m_checkStartButton = true;
 }
 
@@ -695,52 +663,48 @@ void BaseGameModeClient::onPlayerKilled(Player& player)
 // The lobby's row of the player's island shows his name, or the place as open once he left.
 void BaseGameModeClient::showLobbyPlayer(const Player& player, LobbyPlace place)
 {
-    if (m_lobbyMovie)
-        m_lobbyMovie->invokeMethod("SetLobbyPlayer", "%d, %ls", islandIndexOf(player),
-                                   place == LobbyPlace::Held ? stripMarkup(player.getName()) : std::wstring());
+    m_lobby.showPlayer(islandIndexOf(player),
+                       place == LobbyPlace::Held ? stripMarkup(player.getName()) : std::wstring());
 }
 
 void BaseGameModeClient::updatePlayerReady(Player& player, bool ready)
 {
-    if (m_lobbyMovie)
-        m_lobbyMovie->invokeMethod("SetPlayerReady", "%d, %d", islandIndexOf(player), ready ? 1 : 0);
+    m_lobby.setPlayerReady(islandIndexOf(player), ready);
 }
 
-void BaseGameModeClient::addStatusMessage(const Player& player, std::int32_t code)
+void BaseGameModeClient::addStatusMessage(const Player& player, ChatPanel::Status status) const
 {
-    if (m_chatMovie)
-        m_chatMovie->invokeMethod("AddStatusMessage", "%ls, %d", stripMarkup(player.getName()), code);
+    m_chat.addStatus(stripMarkup(player.getName()), status);
 }
 
 void BaseGameModeClient::onLobbyState()
 {
-    if (!m_lobbyMovie)
+    if (!m_lobby.getMovie())
         return;
-    m_lobbyMovie->restart();
+    m_lobby.restart();
     for (const std::int32_t location : m_locations)
-        m_lobbyMovie->invokeMethod("AddLocation", "%d", location);
+        m_lobby.addLocation(location);
     if (GameClient* const client = getClient())
         for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
             showLobbyPlayer(*client->getPlayerAt(i), LobbyPlace::Held);
     if (const Player* const local = getLocalPlayer()) {
-        m_lobbyMovie->invokeMethod("IsHost", "%d", local->isHost() ? 1 : 0);
-        m_lobbyMovie->invokeMethod("SetActiveLocation", "%d", local->getCity());
+        m_lobby.setHost(local->isHost());
+        m_lobby.setActiveLocation(local->getCity());
     }
     if (GameClient* const client = getClient())
         for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
             const Player& player = *client->getPlayerAt(i);
-            m_lobbyMovie->invokeMethod("SetPlayerReady", "%d, %d", islandIndexOf(player), player.isReady() ? 1 : 0);
+            m_lobby.setPlayerReady(islandIndexOf(player), player.isReady());
         }
-    m_lobbyMovie->invokeMethod("SetGameMode", "%d, %d", static_cast<std::int32_t>(getGameModeType()),
-        isSinglePlayerGame() ? 1 : 0);
-    m_lobbyMovie->invokeMethod("ActivateStartButton", "%d", canStart() && !isTutorial() ? 1 : 0);
+    m_lobby.setGameMode(static_cast<std::int32_t>(getGameModeType()), isSinglePlayerGame());
+    m_lobby.activateStartButton(canStart() && !isTutorial());
 }
 
 // ---- messages and movie commands ----
 
 void BaseGameModeClient::onGuiCommand(GUI* movie, const std::string& command, const std::string& argument)
 {
-    if (movie != nullptr && movie == m_lobbyMovie.get()) {
+    if (movie != nullptr && movie == m_lobby.getMovie().get()) {
         if (!movie->isVisible())
             return;
         if (command == "ChangeLocation") {
@@ -769,11 +733,9 @@ void BaseGameModeClient::onGuiCommand(GUI* movie, const std::string& command, co
         }
         return;
     }
-    if (movie != nullptr && movie == m_chatMovie.get() && command == "Send") {
+    if (movie != nullptr && movie == m_chat.getMovie().get() && command == "Send") {
         std::wstring text;
-        if (!m_chatMovie->invokeMethodString("GetLatestMessage", text, ""))
-            return;
-        if (text.empty())
+        if (!m_chat.getTypedLine(text))
             return;
         NetworkMessage chat(msg::Game_ChatMessage);
         chat.writeWString(text);
@@ -790,9 +752,9 @@ void BaseGameModeClient::onChatMessage(const NetworkMessage& message)
         return;
     GameClient* const client = getClient();
     const Player* const sender = client ? client->getPlayerById(senderId) : nullptr;
-    if (text.empty() || !m_chatMovie || sender == nullptr)
+    if (text.empty() || sender == nullptr)
         return;
-    m_chatMovie->invokeMethod("AddChatMessage", "%ls, %ls", stripMarkup(sender->getName()), text);
+    m_chat.addChatLine(stripMarkup(sender->getName()), text);
 }
 
 void BaseGameModeClient::onRoundProfileStats(const NetworkMessage& message)
@@ -872,8 +834,8 @@ bool BaseGameModeClient::updateClient(float dt)
 {
     if (m_checkStartButton) {
         m_checkStartButton = false;
-        if (!canStart() && !isTutorial() && m_lobbyMovie)
-            m_lobbyMovie->invokeMethod("ActivateStartButton", "%d", 0);
+        if (!canStart() && !isTutorial())
+            m_lobby.activateStartButton(false);
     }
     tellCursorMenuVisible(isMenuVisible());
     updateAddBotOption();
@@ -918,10 +880,10 @@ void BaseGameModeClient::updateAddBotOption()
 
 void BaseGameModeClient::updateSpectateQuickmenu()
 {
-    if (!m_spectateQuickmenu || !m_pauseMenu || !m_lobbyMovie || isSinglePlayerGame())
+    if (!m_spectateQuickmenu || !m_pauseMenu || !m_lobby.getMovie() || isSinglePlayerGame())
         return;
     const bool idle = (m_spectateCode == NO_SPECTATE_CODE || m_spectateCode == 11 || m_spectateCode == 12)
-        && !m_lobbyMovie->isVisible();
+        && !m_lobby.isVisible();
     const bool menuVisible = m_pauseMenu->isMenuVisible();
     const bool optionsVisible = m_pauseMenu->isOptionsVisible();
     if (m_spectateQuickmenu->isVisible() && ((!menuVisible && idle) || optionsVisible))
@@ -987,9 +949,9 @@ void BaseGameModeClient::renderHud(float)
         m_puzzleView->renderHud();
         draw(m_countdownMovie);
     }
-    draw(m_chatMovie);
+    draw(m_chat.getMovie());
     if (!(m_pauseMenu && m_pauseMenu->isOpen()))
-        draw(m_lobbyMovie);
+        draw(m_lobby.getMovie());
     draw(m_spectateMovie);
 }
 
@@ -1005,60 +967,20 @@ void BaseGameModeClient::onPauseChanged(bool paused)
                 city->setPaused(paused);
 }
 
-bool BaseGameModeClient::isHudCovered() const { return isVisible(m_lobbyMovie) || (m_pauseMenu && m_pauseMenu->isOpen()); }
+bool BaseGameModeClient::isHudCovered() const { return m_lobby.isVisible() || (m_pauseMenu && m_pauseMenu->isOpen()); }
 
 bool BaseGameModeClient::isMenuVisible() const
 {
     const UserSettings* const settings = m_context->m_userSettings;
     const bool mouseControl = settings == nullptr || !settings->m_mouseControllerDisabled;
-    return mouseControl || isVisible(m_lobbyMovie) || (m_pauseMenu && m_pauseMenu->isOpen());
+    return mouseControl || m_lobby.isVisible() || (m_pauseMenu && m_pauseMenu->isOpen());
 }
 
 // ---- the camera ----
 
-float BaseGameModeClient::slideCurve(float progress)
-{
-    const float p = std::clamp(progress, 0.0f, 1.0f);
-    return std::min(1.0f, p * p * (3.0f - 2.0f * p));
-}
-
-Quaternion BaseGameModeClient::lookAtRotation(const Vector3& eye, const Vector3& target)
-{
-    Vector3 forward = target - eye;
-    if (tamsic::util::isZeroLength(forward))
-        return Quaternion{};
-    tamsic::util::normalizeVec3(forward);
-    Vector3 up{0.0f, 1.0f, 0.0f};
-    // Straight up or down the world's up gives no side: take the world axis least along the view.
-    if (std::abs(forward.dot(up)) > 0.999f)
-        up = std::abs(forward.x) < std::abs(forward.z) ? Vector3{1.0f, 0.0f, 0.0f} : Vector3{0.0f, 0.0f, 1.0f};
-    const Vector3 side = tamsic::util::crossNormalized(up, forward);
-    const Vector3 trueUp = tamsic::util::crossProduct(forward, side);
-    Quaternion rotation = tamsic::util::quaternionFromMatrix(tamsic::util::matrixFromAxes(side, trueUp, forward));
-    tamsic::util::normalizeQuaternion(rotation);
-    // The axes stand in the matrix's columns; for row vectors that is the inverse rotation.
-    return Quaternion{-rotation.x, -rotation.y, -rotation.z, rotation.w};
-}
-
-void BaseGameModeClient::startSlide(const Vector3& eye, const Vector3& lookAt)
-{
-    m_startEye = m_currentEye;
-    m_targetEye = eye;
-    m_lookAt = lookAt;
-    m_startRotation = m_currentRotation;
-    m_targetRotation = lookAtRotation(eye, lookAt);
-    m_lookAlongRotation = true;
-    m_slideProgress = 0.0f;
-    m_slideTimer.reset(CAMERA_SLIDE_TIME);
-    m_slideTimer.start();
-}
-
 void BaseGameModeClient::startCameraGameRoundOverSlide()
 {
-    startSlide(ROUND_OVER_EYE, ROUND_OVER_LOOK_AT);
-    m_atRoundOverView = true;
-    m_roundOverSlide = true;
-    m_roundStartSlide = false;
+    m_camera.startRoundOverSlide();
     m_returnToLobby = false;
     hideCityHuds();
     m_puzzleView->fadeInResourceBar(0.5f);
@@ -1066,79 +988,47 @@ void BaseGameModeClient::startCameraGameRoundOverSlide()
 
 void BaseGameModeClient::startCameraRoundStartSlide()
 {
-    if (!m_atRoundOverView)
+    if (!m_camera.isAtRoundOverView())
         return;
     Globe* const globe = getGlobe();
-    startSlide(OVERVIEW_EYE, Vector3{0.0f, 0.0f, globe ? globe->getPosition().z : -1.0f});
-    m_atRoundOverView = false;
-    m_roundStartSlide = true;
-    m_roundOverSlide = false;
+    m_camera.startRoundStartSlide(globe ? globe->getPosition().z : -1.0f);
     hideCityHuds();
 }
 
 void BaseGameModeClient::startCameraSuddenDeathSlide()
 {
-    m_atRoundOverView = false;
-    clearSlideMarks();
-    m_slideTimer.stop();
-    m_slideProgress = 0.0f;
-    m_currentEye = OVERVIEW_EYE;
-    m_targetEye = OVERVIEW_EYE;
-    m_lookAt = Vector3{0.0f, 0.0f, -1.0f};
-    m_currentRotation = lookAtRotation(m_currentEye, m_lookAt);
-    m_targetRotation = m_currentRotation;
-    m_lookAlongRotation = false;
-    applyCameraView();
+    m_camera.jumpToOverview();
+    m_returnToLobby = false;
+    m_camera.applyView(m_context->m_viewMatrix);
 }
 
 void BaseGameModeClient::clearSlideMarks()
 {
-    m_roundOverSlide = false;
-    m_roundStartSlide = false;
+    m_camera.clearSlideMarks();
     m_returnToLobby = false;
 }
 
 void BaseGameModeClient::updateCamera(float dt)
 {
-    if (!m_slideTimer.isRunning())
+    if (!m_camera.isSliding())
         return;
-    m_slideTimer.update(dt);
-    m_slideProgress = m_slideTimer.getProgress();
-    const float t = slideCurve(m_slideProgress);
-    m_currentEye = tamsic::util::lerpVec3(m_startEye, m_targetEye, t);
-    m_currentRotation = tamsic::util::slerpQuaternion(m_startRotation, m_targetRotation, t, SLERP_THRESHOLD);
-    if (m_slideTimer.isFinished()) {
-        m_currentEye = m_targetEye;
-        m_currentRotation = m_targetRotation;
-        m_slideProgress = 0.0f;
-        m_slideTimer.stop();
+    if (m_camera.advance(dt) == RoundCamera::Step::SlideFinished) {
         onCameraSlideFinished();
         clearSlideMarks();
     }
-    applyCameraView();
-}
-
-void BaseGameModeClient::applyCameraView()
-{
-    Vector3 lookAt = m_lookAt;
-    if (m_lookAlongRotation) {
-        lookAt = m_currentEye + tamsic::util::rotateVector(m_currentRotation, Vector3{0.0f, 0.0f, 1.0f});
-        lookAt.x = 0.0f;
-    }
-    tamsic::util::makeLookAtMatrix(m_context->m_viewMatrix, m_currentEye, lookAt, Vector3{0.0f, 1.0f, 0.0f},
-                                   tamsic::util::Handedness::Right);
+    m_camera.applyView(m_context->m_viewMatrix);
 }
 
 void BaseGameModeClient::onCameraSlideFinished()
 {
-    if (!m_atRoundOverView)
+    if (!m_camera.isAtRoundOverView())
         showCityHuds();
     if (!m_returnToLobby)
         return;
     m_returnToLobby = false;
-    if (!m_lobbyMovie)
+    if (!m_lobby.getMovie())
         return;
-    m_lobbyMovie->show();
+    m_lobby.show();
     onLobbyState();
     m_lobbyMusic.stop();
     startSound("/global/music/LobbyMusic", m_lobbyMusic);

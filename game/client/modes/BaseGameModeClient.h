@@ -5,7 +5,10 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Vector3.h"
+#include "game/client/modes/ChatPanel.h"
 #include "game/client/modes/InGameMenu.h"
+#include "game/client/modes/LobbyScreen.h"
+#include "game/client/modes/RoundCamera.h"
 #include "game/shared/GameMode.h"
 #include "game/shared/GameSettingsRecord.h"
 #include "game/shared/PlayerRecords.h"
@@ -42,17 +45,16 @@ enum class PlayerDeparture : std::uint8_t;
 class PuzzleView;
 
 // The client half of a game mode: turns the host's round messages into what the local player sees
-// and hears. It owns the lobby, countdown, chat and spectate movies, drives the in-game menu, slides
-// the camera between the globe overview and the round-over view, keeps the local puzzle model, view
-// and controls in step with the round, records the profile's play statistics and runs the match's
-// client game systems. Everything from the host is read with checks: a cut message, a float that is
-// not finite or a code outside its range is dropped with one line and moves no movie.
+// and hears. It owns the lobby screen, the chat panel, the countdown and spectate movies and the
+// round camera, drives the in-game menu, keeps the local puzzle model, view and controls in step
+// with the round, records the profile's play statistics and runs the match's client game systems.
+// Everything from the host is read with checks: a cut message, a float that is not finite or a code
+// outside its range is dropped with one line and moves no movie.
 class BaseGameModeClient : public GameMode {
 public:
     static constexpr float COUNTDOWN_TIME = 5.0f;
     static constexpr float BOARD_FILL_TIME = 2.5f;
     static constexpr float WIN_LOSE_MUSIC_DELAY = 2.0f;
-    static constexpr float CAMERA_SLIDE_TIME = 2.0f;
     static constexpr std::int32_t MUSIC_CUE = 1;
     static constexpr std::int32_t NO_SPECTATE_CODE = -1;
     // The largest spectate code the host sends.
@@ -120,23 +122,19 @@ public:
     virtual void onCameraSlideFinished();
     virtual bool isMenuVisible() const;
 
-    // The eased slide progress: p²(3 − 2p) of the clamped progress.
-    static float slideCurve(float progress);
-    // The rotation that turns +z to look from the eye at the target with the world's up kept up.
-    static tamsic::Quaternion lookAtRotation(const tamsic::Vector3& eye, const tamsic::Vector3& target);
     // The text with every movie markup character taken out.
     static std::wstring stripMarkup(const std::wstring& text);
 
     // For the play state, the subclasses and the tests.
     bool isLeaving() const { return m_leave; }
     std::int32_t getSpectateCode() const { return m_spectateCode; }
-    bool isAtRoundOverView() const { return m_atRoundOverView; }
-    bool isCameraSliding() const { return m_slideTimer.isRunning(); }
-    const tamsic::Vector3& getCameraEye() const { return m_currentEye; }
-    const tamsic::Quaternion& getCameraRotation() const { return m_currentRotation; }
+    bool isAtRoundOverView() const { return m_camera.isAtRoundOverView(); }
+    bool isCameraSliding() const { return m_camera.isSliding(); }
+    const tamsic::Vector3& getCameraEye() const { return m_camera.getEye(); }
+    const tamsic::Quaternion& getCameraRotation() const { return m_camera.getRotation(); }
     const std::shared_ptr<tamsic::gui::GUI>& getCountdownMovie() const { return m_countdownMovie; }
-    const std::shared_ptr<tamsic::gui::GUI>& getChatMovie() const { return m_chatMovie; }
-    const std::shared_ptr<tamsic::gui::GUI>& getLobbyMovie() const { return m_lobbyMovie; }
+    const std::shared_ptr<tamsic::gui::GUI>& getChatMovie() const { return m_chat.getMovie(); }
+    const std::shared_ptr<tamsic::gui::GUI>& getLobbyMovie() const { return m_lobby.getMovie(); }
     const std::shared_ptr<tamsic::gui::GUI>& getSpectateMovie() const { return m_spectateMovie; }
     const std::shared_ptr<tamsic::gui::GUI>& getSpectateQuickmenu() const { return m_spectateQuickmenu; }
     const std::shared_ptr<InGameMenu>& getPauseMenu() const { return m_pauseMenu; }
@@ -184,7 +182,7 @@ protected:
     void resetPuzzle();
     void resetController();
 
-    void addStatusMessage(const Player& player, std::int32_t code);
+    void addStatusMessage(const Player& player, ChatPanel::Status status) const;
     void onLobbyState();
     void updatePlayerReady(Player& player, bool ready);
     // Whether the player still holds his lobby place or has left it open.
@@ -195,9 +193,9 @@ protected:
     void onRoundProfileStats(const tamsic::network::NetworkMessage& message);
 
     // Slide progress in 0..1 of the running slide.
-    float getSlideProgress() const { return m_slideProgress; }
-    bool isRoundOverSlide() const { return m_roundOverSlide; }
-    bool isRoundStartSlide() const { return m_roundStartSlide; }
+    float getSlideProgress() const { return m_camera.getSlideProgress(); }
+    bool isRoundOverSlide() const { return m_camera.isRoundOverSlide(); }
+    bool isRoundStartSlide() const { return m_camera.isRoundStartSlide(); }
     void clearSlideMarks();
 
     GameContext* m_context;
@@ -210,8 +208,6 @@ protected:
     std::vector<std::int32_t> m_locations;
 
     std::shared_ptr<tamsic::gui::GUI> m_countdownMovie;
-    std::shared_ptr<tamsic::gui::GUI> m_chatMovie;
-    std::shared_ptr<tamsic::gui::GUI> m_lobbyMovie;
     std::shared_ptr<tamsic::gui::GUI> m_spectateMovie;
     std::shared_ptr<tamsic::gui::GUI> m_spectateQuickmenu;
     std::shared_ptr<InGameMenu> m_pauseMenu;
@@ -242,8 +238,6 @@ private:
     void updateSpectateQuickmenu();
     void updatePuzzleController(float dt);
     void updateWinLoseMusic(float dt);
-    void applyCameraView();
-    void startSlide(const tamsic::Vector3& eye, const tamsic::Vector3& lookAt);
     void addPlayTime();
     void saveProfile() const;
 
@@ -255,20 +249,11 @@ private:
     MenuFactory m_menuFactory;
     Clock m_clock;
 
-    bool m_atRoundOverView = false;
+    LobbyScreen m_lobby{nullptr};
+    ChatPanel m_chat{nullptr, ChatPanel::Audience::Nobody};
+    RoundCamera m_camera;
+    // The slide to the overview that is running ends in the lobby.
     bool m_returnToLobby = false;
-    bool m_roundOverSlide = false;
-    bool m_roundStartSlide = false;
-    tamsic::Timer m_slideTimer{CAMERA_SLIDE_TIME};
-    float m_slideProgress = 0.0f;
-    tamsic::Vector3 m_startEye{};
-    tamsic::Vector3 m_currentEye{};
-    tamsic::Vector3 m_targetEye{};
-    tamsic::Vector3 m_lookAt{};
-    tamsic::Quaternion m_startRotation{};
-    tamsic::Quaternion m_currentRotation{};
-    tamsic::Quaternion m_targetRotation{};
-    bool m_lookAlongRotation = false;
 };
 
 } // namespace qv

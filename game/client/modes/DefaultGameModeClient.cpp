@@ -446,7 +446,7 @@ void DefaultGameModeClient::onPostGameStarted(const NetworkMessage& message)
     if (!localPlayerHas(PLAYER_STATE_ROUND_RECORD))
         return;
     log(LogLevel::Trace, "DefaultGameModeClient::onPostGameStarted() - local player is ready");
-    hide(m_lobbyMovie);
+    hide(getLobbyMovie());
     hide(m_howToMovie);
     hide(m_resultsMovie);
     if (m_dpcHud)
@@ -494,7 +494,7 @@ void DefaultGameModeClient::updateCamera(float dt)
     BaseGameModeClient::updateCamera(dt);
     if (!m_dpcEnabled)
         return;
-    const float t = slideCurve(isCameraSliding() ? getSlideProgress() : 1.0f);
+    const float t = RoundCamera::slideCurve(isCameraSliding() ? getSlideProgress() : 1.0f);
     if (roundOverSlide && m_desaturationActive)
         setDesat(t);
     else if (m_fadeOutPending)
@@ -654,7 +654,7 @@ void DefaultGameModeClient::joinDPC()
         log(LogLevel::Trace, "DefaultGameModeClient::joinDPC() - starting ghost transform for player: ", local->getName());
         city->startGhostTransform(City::GhostVisibility::Visible, GHOST_TRANSFORM_TIME);
     }
-    hide(m_lobbyMovie);
+    hide(getLobbyMovie());
 }
 
 void DefaultGameModeClient::startDPC()

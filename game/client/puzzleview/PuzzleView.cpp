@@ -8,9 +8,6 @@
 #include "engine/graphics/RenderStates.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/graphics/Texture2D.h"
-#include "engine/particles/ParticleSystem.h"
-#include "engine/particles/ParticleSystemEngine.h"
-#include "engine/particles/ParticleSystemEntity.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/AnimationState.h"
 #include "engine/scene/Model.h"
@@ -33,9 +30,9 @@ namespace qv {
 using tamsic::Vector3;
 using tamsic::scene::AnimationState;
 using tamsic::scene::ModelEntity;
-using tamsic::graphics::ParticleSystemEntity;
 using tamsic::scene::Playback;
 using tamsic::util::LogLevel;
+using tamsic::util::finiteOr;
 
 namespace {
 
@@ -43,13 +40,6 @@ constexpr float FRAME_AUTHORED_SIZE = 8.0f;
 constexpr float OVERLAY_SCALE = 1.05f;
 constexpr float HALF_TURN = 3.14159265f;
 constexpr float QUARTER_TURN = HALF_TURN / 2.0f;
-// Poison bursts start this far below 0 and so live one second longer.
-constexpr float POISON_BURST_HEAD_START = -1.0f;
-constexpr std::int32_t POISON_PARTICLE_KEY = 4;
-constexpr std::int32_t FRESH_PARTICLE_KEY = 5;
-// The block kinds in the order their pools are made.
-constexpr BlockKind POOL_KINDS[] = {
-    BlockKind::Attack, BlockKind::Boost, BlockKind::Defense, BlockKind::Disrupt, BlockKind::Poison};
 
 PuzzleView::Settings readSettings(const tamsic::ConfigFile* rules)
 {
@@ -75,8 +65,6 @@ float wrap(float value, float length)
     return wrapped >= length ? 0.0f : wrapped;
 }
 
-float finiteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
-
 tamsic::Quaternion quarterTurnAboutZ()
 {
     return tamsic::util::quaternionFromAxisAngle({0.0f, 0.0f, 1.0f}, QUARTER_TURN);
@@ -100,16 +88,15 @@ std::shared_ptr<AnimationState> playClip(const std::shared_ptr<ModelEntity>& mod
 } // namespace
 
 PuzzleView::PuzzleView(PuzzleModel& model, GameContext& context)
-    : m_model(&model), m_context(&context), m_settings(readSettings(context.m_gameRules)), m_hud(context.m_guiSystem)
+    : m_model(&model),
+      m_context(&context),
+      m_settings(readSettings(context.m_gameRules)),
+      m_bursts(context),
+      m_blockPool(context),
+      m_lineCombos([this](const std::string& file) { return loadModel(file); }),
+      m_hud(context.m_guiSystem),
+      m_snap({.time = m_settings.moveSnapTime, .acceleration = m_settings.moveSnapAcceleration})
 {
-    for (const BlockKind kind : POOL_KINDS)
-        m_pools[kind];
-    growPools(BLOCK_POOL_SIZE);
-    for (std::int32_t i = 0; i < LINE_COMBO_POOL_SIZE; ++i)
-        if (std::shared_ptr<ModelEntity> lineCombo = loadModel("linecombo.bpm")) {
-            lineCombo->setInterpolated(false);
-            m_lineComboPool.push_back(lineCombo);
-        }
     m_normalSet = createNormalSet();
     m_dpcSet = createDPCSet();
     m_modelConnections.push_back(model.resourcesChanged.connect(
@@ -135,7 +122,7 @@ PuzzleView::~PuzzleView()
     m_modelConnections.clear();
     m_renderConnections.clear();
     for (const std::shared_ptr<PuzzleContentSet>& set : {m_normalSet, m_dpcSet})
-        returnParticles(*set);
+        m_bursts.returnAll(*set);
 }
 
 std::shared_ptr<ModelEntity> PuzzleView::loadModel(const std::string& file) const
@@ -146,25 +133,16 @@ std::shared_ptr<ModelEntity> PuzzleView::loadModel(const std::string& file) cons
                                             tamsic::scene::ModelCopy::Shared);
 }
 
-void PuzzleView::growPools(std::size_t perKind)
-{
-    for (const BlockKind kind : POOL_KINDS) {
-        std::size_t& created = m_createdPerKind[kind];
-        for (; created < perKind; ++created)
-            m_pools[kind].push_back(std::make_shared<GfxBlockElement>(*m_context, kind));
-    }
-}
-
 std::shared_ptr<PuzzleContentSet> PuzzleView::createNormalSet()
 {
     auto set = std::make_shared<PuzzleContentSet>();
     loadPuzzleFrame(*set, 0, "PirateShip_PuzzleFrame.bpm");
     loadPuzzleFrame(*set, 1, "HauntedHouse_PuzzleFrame.bpm");
     loadSelection(*set, "puzzle_marker.bpm", "puzzle_selection_highlight.bpm");
-    loadParticlePool(*set, toWire(BlockKind::Attack), "resource_particles_attack.ps");
-    loadParticlePool(*set, toWire(BlockKind::Defense), "resource_particles_defense.ps");
-    loadParticlePool(*set, toWire(BlockKind::Boost), "resource_particles_boost.ps");
-    loadParticlePool(*set, toWire(BlockKind::Disrupt), "resource_particles_disrupt.ps");
+    m_bursts.loadPool(*set, toWire(BlockKind::Attack), "resource_particles_attack.ps");
+    m_bursts.loadPool(*set, toWire(BlockKind::Defense), "resource_particles_defense.ps");
+    m_bursts.loadPool(*set, toWire(BlockKind::Boost), "resource_particles_boost.ps");
+    m_bursts.loadPool(*set, toWire(BlockKind::Disrupt), "resource_particles_disrupt.ps");
     loadBlockTextures(*set, BlockKind::Attack, "puzzle_block_attack.dds", "puzzle_block_attack_highlight.dds");
     loadBlockTextures(*set, BlockKind::Defense, "puzzle_block_defense.dds", "puzzle_block_defense_highlight.dds");
     loadBlockTextures(*set, BlockKind::Boost, "puzzle_block_boost.dds", "puzzle_block_boost_highlight.dds");
@@ -177,12 +155,12 @@ std::shared_ptr<PuzzleContentSet> PuzzleView::createDPCSet()
     auto set = std::make_shared<PuzzleContentSet>();
     loadPuzzleFrame(*set, 0, "puzzle_frame_dpc.bpm");
     loadSelection(*set, "puzzle_dpc_selection_frame.bpm", "puzzle_dpc_selection_highlight.bpm");
-    loadParticlePool(*set, toWire(BlockKind::Attack), "resource_particles_dpc_bat.ps");
-    loadParticlePool(*set, toWire(BlockKind::Defense), "resource_particles_dpc_skull.ps");
-    loadParticlePool(*set, toWire(BlockKind::Boost), "resource_particles_dpc_bones.ps");
-    loadParticlePool(*set, toWire(BlockKind::Disrupt), "resource_particles_dpc_casket.ps");
-    loadParticlePool(*set, toWire(BlockKind::Poison), "resource_particles_dpc_poison.ps");
-    loadParticlePool(*set, 5, "resource_particles_dpc_fresh.ps");
+    m_bursts.loadPool(*set, toWire(BlockKind::Attack), "resource_particles_dpc_bat.ps");
+    m_bursts.loadPool(*set, toWire(BlockKind::Defense), "resource_particles_dpc_skull.ps");
+    m_bursts.loadPool(*set, toWire(BlockKind::Boost), "resource_particles_dpc_bones.ps");
+    m_bursts.loadPool(*set, toWire(BlockKind::Disrupt), "resource_particles_dpc_casket.ps");
+    m_bursts.loadPool(*set, toWire(BlockKind::Poison), "resource_particles_dpc_poison.ps");
+    m_bursts.loadPool(*set, ResourceBursts::FRESH_POISON_KEY, "resource_particles_dpc_fresh.ps");
     loadBlockTextures(*set, BlockKind::Attack, "puzzle_block_dpc_bat.dds", "puzzle_block_dpc_bat_highlight.dds");
     loadBlockTextures(*set, BlockKind::Defense, "puzzle_block_dpc_skull.dds", "puzzle_block_dpc_skull_highlight.dds");
     loadBlockTextures(*set, BlockKind::Boost, "puzzle_block_dpc_bones.dds", "puzzle_block_dpc_bones_highlight.dds");
@@ -208,23 +186,6 @@ void PuzzleView::loadSelection(PuzzleContentSet& set, const std::string& marker,
     set.rowHighlight = loadModel(highlight);
 }
 
-void PuzzleView::loadParticlePool(PuzzleContentSet& set, std::int32_t key, const std::string& file)
-{
-    std::vector<std::shared_ptr<ParticleSystemEntity>>& pool = set.particlePools[key];
-    tamsic::ResourceFolder<tamsic::graphics::ParticleSystem>* folder =
-        m_context->m_resourceManager ? m_context->m_resourceManager->getParticleSystemFolder() : nullptr;
-    if (!folder || !m_context->m_renderSystem)
-        return;
-    for (std::int32_t i = 0; i < PARTICLE_POOL_SIZE; ++i) {
-        std::shared_ptr<tamsic::graphics::ParticleSystem> system = folder->createInstance(file);
-        if (!system)
-            return;
-        auto entity = std::make_shared<ParticleSystemEntity>(*m_context->m_renderSystem, system);
-        entity->setInterpolated(false);
-        pool.push_back(entity);
-    }
-}
-
 void PuzzleView::loadBlockTextures(PuzzleContentSet& set, BlockKind kind, const std::string& texture,
                                    const std::string& alternate)
 {
@@ -232,12 +193,6 @@ void PuzzleView::loadBlockTextures(PuzzleContentSet& set, BlockKind kind, const 
         return;
     tamsic::ResourceFolder<tamsic::graphics::Texture2D>& folder = m_context->m_resourceManager->getTexture2DFolder();
     set.blockTextures[kind] = {folder.get(texture).lock(), folder.get(alternate).lock()};
-}
-
-std::size_t PuzzleView::getPoolSize(BlockKind kind) const
-{
-    const auto pool = m_pools.find(kind);
-    return pool == m_pools.end() ? 0 : pool->second.size();
 }
 
 std::shared_ptr<GfxBlockElement> PuzzleView::getVisual(const std::shared_ptr<BlockElement>& element) const
@@ -280,7 +235,7 @@ void PuzzleView::attachBoard()
         return;
     m_width = board->getWidth();
     m_height = board->getHeight();
-    growPools(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height));
+    m_blockPool.grow(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height));
     m_boardConnections.push_back(board->elementAdded.connect([this](const Board::ElementPtr& e) { onElementAdded(e); }));
     m_boardConnections.push_back(board->elementRemoved.connect([this](const Board::ElementPtr& e) { onElementRemoved(e); }));
     m_boardConnections.push_back(
@@ -309,7 +264,7 @@ void PuzzleView::reset()
 {
     m_lineSet.clear();
     m_falling.clear();
-    stopSnap();
+    m_snap.stop();
     m_rowMoveSound.stop();
     m_poisonHighlightSound.stop();
     m_poisonHighlightPlaying = false;
@@ -317,7 +272,7 @@ void PuzzleView::reset()
     m_fresh = false;
     m_poisonHighlightAllowed = false;
     if (m_currentSet)
-        returnParticles(*m_currentSet);
+        m_bursts.returnAll(*m_currentSet);
 }
 
 void PuzzleView::clearBlocks()
@@ -327,12 +282,12 @@ void PuzzleView::clearBlocks()
     for (const auto& [element, visual] : m_visuals) {
         visual->stopStarEffect();
         visual->getNode()->setParent(nullptr);
-        m_pools[visual->getKind()].push_back(visual);
+        m_blockPool.giveBack(visual);
     }
     m_visuals.clear();
     m_lineSet.clear();
     m_falling.clear();
-    stopSnap();
+    m_snap.stop();
     m_hud.restartAll();
     m_lockAxisShown = 0;
     m_spawnSound = true;
@@ -340,11 +295,9 @@ void PuzzleView::clearBlocks()
     m_poisonHighlightPlaying = false;
     m_poisonHighlightAllowed = false;
     m_starRegions.clear();
-    returnParticles(*m_normalSet);
-    returnParticles(*m_dpcSet);
-    for (const std::shared_ptr<ModelEntity>& lineCombo : m_activeLineCombos)
-        m_lineComboPool.push_back(lineCombo);
-    m_activeLineCombos.clear();
+    m_bursts.returnAll(*m_normalSet);
+    m_bursts.returnAll(*m_dpcSet);
+    m_lineCombos.clear();
     m_rowMoveSound.stop();
     m_locked = false;
     m_visible = false;
@@ -353,9 +306,9 @@ void PuzzleView::clearBlocks()
 void PuzzleView::switchSet(const std::shared_ptr<PuzzleContentSet>& set, std::int32_t city)
 {
     m_lineSet.clear();
-    stopSnap();
+    m_snap.stop();
     if (m_currentSet)
-        returnParticles(*m_currentSet);
+        m_bursts.returnAll(*m_currentSet);
     m_currentSet = set;
     setupContent(city);
 }
@@ -430,28 +383,10 @@ void PuzzleView::reapplyTextures()
 {
     if (!m_currentSet)
         return;
-    const auto texturesOf = [this](BlockKind kind) {
-        const auto found = m_currentSet->blockTextures.find(kind);
-        return found == m_currentSet->blockTextures.end() ? BlockTextures{} : found->second;
-    };
-    for (const auto& [kind, pool] : m_pools)
-        for (const std::shared_ptr<GfxBlockElement>& visual : pool)
-            visual->setTextures(texturesOf(kind));
+    const std::map<BlockKind, BlockTextures>& textures = m_currentSet->blockTextures;
+    m_blockPool.setTextures(textures);
     for (const auto& [element, visual] : m_visuals)
-        visual->setTextures(texturesOf(visual->getKind()));
-}
-
-void PuzzleView::returnParticles(PuzzleContentSet& set)
-{
-    tamsic::graphics::ParticleSystemEngine* engine = m_context->m_particleSystemEngine;
-    for (const PuzzleContentSet::Burst& burst : set.particlesInFlight) {
-        const std::shared_ptr<tamsic::graphics::ParticleSystem>& system = burst.system->getParticleSystem();
-        system->stopEmitters();
-        if (engine && engine->hasParticleSystem(system))
-            engine->removeParticleSystem(system);
-        set.particlePools[burst.key].push_back(burst.system);
-    }
-    set.particlesInFlight.clear();
+        visual->setTextures(BlockVisualPool::texturesOf(textures, visual->getKind()));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -500,11 +435,9 @@ void PuzzleView::onElementAdded(const std::shared_ptr<BlockElement>& element)
 {
     if (!m_currentSet)
         return;
-    std::vector<std::shared_ptr<GfxBlockElement>>& pool = m_pools[element->getKind()];
-    if (pool.empty())
+    std::shared_ptr<GfxBlockElement> visual = m_blockPool.take(element->getKind());
+    if (!visual)
         return;
-    std::shared_ptr<GfxBlockElement> visual = pool.back();
-    pool.pop_back();
     visual->spawn(element);
     visual->getNode()->setParent(m_currentSet->currentFrame);
     const Vector3 place = cellLocalPosition(static_cast<float>(element->getX()), static_cast<float>(element->getY()));
@@ -524,7 +457,7 @@ void PuzzleView::onElementRemoved(const std::shared_ptr<BlockElement>& element)
     const std::shared_ptr<GfxBlockElement> visual = found->second;
     visual->onRemoved();
     visual->getNode()->setParent(nullptr);
-    m_pools[visual->getKind()].push_back(visual);
+    m_blockPool.giveBack(visual);
     m_visuals.erase(found);
     m_lineSet.erase(element);
 }
@@ -562,7 +495,7 @@ void PuzzleView::onCombosExploded(const std::vector<BoardCombo>& combos, std::in
 {
     m_lineSet.clear();
     m_falling.clear();
-    stopSnap();
+    m_snap.stop();
     std::int64_t exploded = 0;
     for (const BoardCombo& combo : combos)
         exploded += combo.size;
@@ -598,30 +531,15 @@ void PuzzleView::onCombosExploded(const std::vector<BoardCombo>& combos, std::in
 
 void PuzzleView::showLineCombo(Board::Axis axis, std::int32_t index)
 {
-    if (m_lineComboPool.empty() || !m_currentSet)
+    if (!m_currentSet)
         return;
-    std::shared_ptr<ModelEntity> lineCombo = m_lineComboPool.front();
-    if (lineCombo->getAnimationStateCount() == 0)
-        return;
-    m_lineComboPool.pop_front();
-    lineCombo->setParent(m_currentSet->currentFrame);
+    const bool row = axis == Board::Axis::Row;
     const Vector3 k = blockScale();
-    lineCombo->setScale({OVERLAY_SCALE * k.x, OVERLAY_SCALE * k.y, 1.0f});
-    Vector3 place;
-    if (axis == Board::Axis::Row) {
-        place = cellLocalPosition(static_cast<float>(m_width) / 2.0f - 0.5f, static_cast<float>(index));
-        lineCombo->setOrientation(quarterTurnAboutZ());
-    } else {
-        place = cellLocalPosition(static_cast<float>(index), static_cast<float>(m_height) / 2.0f - 0.5f);
-        lineCombo->setOrientation({});
-    }
-    lineCombo->setPosition({place.x, place.y, place.z + k.x});
-    lineCombo->disableAllAnimations();
-    const std::shared_ptr<AnimationState> state = lineCombo->getAnimationStateAt(0);
-    state->setEnabled(true);
-    state->setLoop(false);
-    state->setTime(0.0f);
-    m_activeLineCombos.push_back(lineCombo);
+    const Vector3 place =
+        row ? cellLocalPosition(static_cast<float>(m_width) / 2.0f - 0.5f, static_cast<float>(index))
+            : cellLocalPosition(static_cast<float>(index), static_cast<float>(m_height) / 2.0f - 0.5f);
+    m_lineCombos.show(m_currentSet->currentFrame, {place.x, place.y, place.z + k.x},
+                      {OVERLAY_SCALE * k.x, OVERLAY_SCALE * k.y, 1.0f}, row ? quarterTurnAboutZ() : tamsic::Quaternion{});
 }
 
 void PuzzleView::spawnResourceParticles(const BlockElement& element)
@@ -629,22 +547,10 @@ void PuzzleView::spawnResourceParticles(const BlockElement& element)
     if (!m_currentSet)
         return;
     const bool fresh = element.getKind() == BlockKind::Poison && m_fresh;
-    const std::int32_t key = fresh ? FRESH_PARTICLE_KEY : toWire(element.getKind());
-    std::vector<std::shared_ptr<ParticleSystemEntity>>& pool = m_currentSet->particlePools[key];
-    if (pool.empty())
-        return;
-    std::shared_ptr<ParticleSystemEntity> system = pool.back();
-    pool.pop_back();
-    system->getParticleSystem()->resetEmitters();
-    system->getParticleSystem()->startEmitters();
-    system->setParent(m_currentSet->currentFrame);
-    system->setPosition(cellLocalPosition(static_cast<float>(element.getX()), static_cast<float>(element.getY())));
-    system->setScale(blockScale());
-    system->updateEmitters();
-    tamsic::graphics::ParticleSystemEngine* engine = m_context->m_particleSystemEngine;
-    if (engine && !engine->hasParticleSystem(system->getParticleSystem()))
-        engine->addParticleSystem(system->getParticleSystem());
-    m_currentSet->particlesInFlight.push_back({system, key, key == POISON_PARTICLE_KEY ? POISON_BURST_HEAD_START : 0.0f});
+    const std::int32_t key = fresh ? ResourceBursts::FRESH_POISON_KEY : toWire(element.getKind());
+    m_bursts.spawn(*m_currentSet, key,
+                   cellLocalPosition(static_cast<float>(element.getX()), static_cast<float>(element.getY())),
+                   blockScale());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -660,7 +566,7 @@ void PuzzleView::onGrabbed()
 void PuzzleView::onLineSelected(std::int32_t index, Board::Axis axis)
 {
     const bool isRow = axis == Board::Axis::Row;
-    stopSnap();
+    m_snap.stop();
     m_lineSet.clear();
     const std::shared_ptr<Board> board = m_model->getBoard();
     if (board) {
@@ -680,10 +586,8 @@ void PuzzleView::onDragDirection(Board::Step step, PuzzleController::MoveSound s
 {
     if (sound == PuzzleController::MoveSound::Play)
         m_rowMoveSound.start();
-    stopSnap();
-    const float offset = m_controller ? finiteOr(m_controller->getOffset(), 0.0f) : 0.0f;
-    m_displayedOffset = offset;
-    m_previousDisplayedOffset = offset;
+    m_snap.stop();
+    m_snap.jumpTo(m_controller ? finiteOr(m_controller->getOffset(), 0.0f) : 0.0f);
     if (m_locked || !m_controller)
         return;
     if (m_controller->isColumnDragActive())
@@ -695,16 +599,8 @@ void PuzzleView::onDragDirection(Board::Step step, PuzzleController::MoveSound s
 void PuzzleView::onSnap(PuzzleController::Snap how, float from, float to)
 {
     m_rowMoveSound.stop();
-    if (how == PuzzleController::Snap::Animate && !m_lineSet.empty() && std::isfinite(from) && std::isfinite(to)) {
-        m_snapRunning = true;
-        m_snapElapsed = 0.0f;
-        m_snapRelease = false;
-        m_snapStart = from;
-        m_snapDistance = to - from;
-        m_snapAxis = m_controller && m_controller->isColumnDragActive() ? SNAP_AXIS_COLUMN : SNAP_AXIS_ROW;
-        m_displayedOffset = 0.0f;
-        m_previousDisplayedOffset = 0.0f;
-    }
+    if (how == PuzzleController::Snap::Animate && !m_lineSet.empty() && std::isfinite(from) && std::isfinite(to))
+        m_snap.startSnap(from, to, dragAxis());
     if (m_controller && (m_controller->isColumnDragActive() || m_controller->isRowDragActive()))
         updateComboPreview();
     if (!m_locked && getMarkerAnimation() != "inactive")
@@ -713,29 +609,19 @@ void PuzzleView::onSnap(PuzzleController::Snap how, float from, float to)
 
 void PuzzleView::onMoveReleased(float lastOffset, float offset)
 {
-    stopSnap();
+    m_snap.stop();
     if (!m_lineSet.empty() && std::isfinite(lastOffset) && std::isfinite(offset)) {
         playSound("/global/sfx/puzzle/PuzzleRowPlace");
-        m_snapRunning = true;
-        m_snapElapsed = 0.0f;
-        m_snapRelease = true;
-        m_snapDistance = offset - lastOffset;
-        m_snapStart = -m_snapDistance;
-        m_snapAxis = m_controller && m_controller->isColumnDragActive() ? SNAP_AXIS_COLUMN : SNAP_AXIS_ROW;
+        m_snap.startRelease(lastOffset, offset, dragAxis());
     }
     if (!m_locked)
         playMarker("inactive", Playback::Loop);
 }
 
-void PuzzleView::stopSnap()
+SnapAnimation::Axis PuzzleView::dragAxis() const
 {
-    m_snapRunning = false;
-    m_snapElapsed = 0.0f;
-    m_snapStart = 0.0f;
-    m_snapDistance = 0.0f;
+    return m_controller && m_controller->isColumnDragActive() ? SnapAnimation::Axis::Column : SnapAnimation::Axis::Row;
 }
-
-bool PuzzleView::isSnapRunning() const { return m_snapRunning; }
 
 void PuzzleView::updateArrows()
 {
@@ -793,60 +679,31 @@ void PuzzleView::preUpdate()
     if (m_currentSet) {
         if (m_currentSet->currentFrame)
             m_currentSet->currentFrame->update();
-        for (const PuzzleContentSet::Burst& burst : m_currentSet->particlesInFlight)
-            burst.system->update();
+        m_bursts.preUpdate(*m_currentSet);
         if (m_currentSet->marker)
             m_currentSet->marker->update();
     }
-    for (const std::shared_ptr<ModelEntity>& lineCombo : m_activeLineCombos)
-        lineCombo->update();
+    m_lineCombos.preUpdate();
     for (const auto& [element, visual] : m_visuals)
         visual->preUpdate();
-    m_previousDisplayedOffset = m_displayedOffset;
+    m_snap.beginStep();
 }
 
 void PuzzleView::update(float dt)
 {
     if (!m_currentSet || !m_controller || !std::isfinite(dt))
         return;
-    const float controllerOffset = finiteOr(m_controller->getOffset(), 0.0f);
-    if (m_snapRunning) {
-        m_snapElapsed += dt;
-        if (m_snapElapsed >= m_settings.moveSnapTime) {
-            const bool release = m_snapRelease;
-            stopSnap();
-            m_displayedOffset = controllerOffset;
-            m_previousDisplayedOffset = controllerOffset;
-            if (release)
-                m_lineSet.clear();
-        }
-    }
-    if (m_snapRunning) {
-        const float progress = m_snapElapsed / m_settings.moveSnapTime;
-        m_displayedOffset =
-            finiteOr(m_snapStart + m_snapDistance * std::pow(progress, m_settings.moveSnapAcceleration), 0.0f);
-    } else {
-        m_displayedOffset = controllerOffset;
-    }
+    if (m_snap.advance(dt, finiteOr(m_controller->getOffset(), 0.0f)) == SnapAnimation::Event::ReleaseLanded)
+        m_lineSet.clear();
     placeResting();
     placeFalling();
     const std::shared_ptr<Board> board = m_model->getBoard();
     if ((m_controller->isColumnDragActive() || m_controller->isRowDragActive()) && board && !board->isActive())
         updateComboPreview();
     updateVisuals(dt);
-    for (auto it = m_activeLineCombos.begin(); it != m_activeLineCombos.end();) {
-        const std::shared_ptr<AnimationState> state = (*it)->getAnimationStateAt(0);
-        if (state)
-            state->addTime(dt);
-        if (!state || state->hasEnded()) {
-            m_lineComboPool.push_back(*it);
-            it = m_activeLineCombos.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_lineCombos.advance(dt);
     updateMarker(dt);
-    updateParticles(dt);
+    m_bursts.advance(*m_currentSet, dt);
     updateFalling(dt);
     if (m_currentSet->frameIdle)
         m_currentSet->frameIdle->addTime(dt);
@@ -945,25 +802,6 @@ void PuzzleView::updateMarker(float dt)
         playMarker(mouse ? "mouseplside" : "lockside", Playback::Loop);
     else if (name == "activatelockup" || name == "rotateleft")
         playMarker(mouse ? "mouseplup" : "lockup", Playback::Loop);
-}
-
-void PuzzleView::updateParticles(float dt)
-{
-    tamsic::graphics::ParticleSystemEngine* engine = m_context->m_particleSystemEngine;
-    std::vector<PuzzleContentSet::Burst>& inFlight = m_currentSet->particlesInFlight;
-    for (auto it = inFlight.begin(); it != inFlight.end();) {
-        it->age += dt;
-        if (it->age < BURST_LIFETIME) {
-            ++it;
-            continue;
-        }
-        const std::shared_ptr<tamsic::graphics::ParticleSystem>& system = it->system->getParticleSystem();
-        system->stopEmitters();
-        if (engine && engine->hasParticleSystem(system))
-            engine->removeParticleSystem(system);
-        m_currentSet->particlePools[it->key].push_back(it->system);
-        it = inFlight.erase(it);
-    }
 }
 
 void PuzzleView::updateFalling(float dt)
@@ -1083,8 +921,7 @@ void PuzzleView::render(float dt, float alpha)
     for (const StarRegion& region : m_starRegions)
         if (region.model)
             region.model->render(dt, alpha, view, projection);
-    for (const std::shared_ptr<ModelEntity>& lineCombo : m_activeLineCombos)
-        lineCombo->render(dt, alpha, view, projection);
+    m_lineCombos.render(dt, alpha, view, projection);
     renderSelection(dt, alpha, view, projection);
 }
 
@@ -1122,14 +959,14 @@ void PuzzleView::renderSelectedLine(float dt, float alpha, const tamsic::Matrix4
 {
     if (m_lineSet.empty() || !m_controller)
         return;
-    const float d = finiteOr((1.0f - alpha) * m_previousDisplayedOffset + alpha * m_displayedOffset, 0.0f);
-    const bool columns = m_controller->isColumnDragActive() || (m_snapRunning && m_snapAxis == SNAP_AXIS_COLUMN);
+    const float d = m_snap.getDisplayedOffsetAt(alpha);
+    const bool columns = m_controller->isColumnDragActive() || m_snap.isRunningAlong(SnapAnimation::Axis::Column);
     for (const auto& [weakElement, visual] : m_lineSet) {
         const std::shared_ptr<BlockElement> element = weakElement.lock();
         if (!element)
             continue;
         const std::int32_t place = columns ? element->getY() : element->getX();
-        for (const float at : lineDrawPlaces(place, m_snapStart, d, columns ? m_height : m_width)) {
+        for (const float at : lineDrawPlaces(place, m_snap.getStart(), d, columns ? m_height : m_width)) {
             visual->setPosition(columns ? cellLocalPosition(static_cast<float>(element->getX()), at)
                                         : cellLocalPosition(at, static_cast<float>(element->getY())));
             visual->render(dt, alpha, view, projection);

@@ -7,12 +7,15 @@
 #include "engine/scene/Playback.h"
 #include "game/board/BlockElement.h"
 #include "game/board/Board.h"
+#include "game/client/puzzleview/BlockVisualPool.h"
+#include "game/client/puzzleview/LineComboModels.h"
 #include "game/client/puzzleview/PuzzleContentSet.h"
 #include "game/client/puzzleview/PuzzleController.h"
 #include "game/client/puzzleview/PuzzleHud.h"
+#include "game/client/puzzleview/ResourceBursts.h"
+#include "game/client/puzzleview/SnapAnimation.h"
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,22 +36,16 @@ class PuzzleModel;
 struct BoardCombo;
 
 // The local player's board in 3-D in front of the world camera: the puzzle frame of the player's
-// city, one block visual per block, the grabbed line sliding with wrap-around, falling blocks,
-// line-combo and star-region models, the selection marker with its row and column highlights, the
-// resource bursts of exploded blocks, the board's sounds and the three HUD movies over it. It has a
-// normal look, chosen by the city, and the dead-puzzler look.
+// city, one block visual per block (from the block pool), the grabbed line sliding with wrap-around
+// (eased by the snap animation), falling blocks, line-combo and star-region models, the selection
+// marker with its row and column highlights, the resource bursts of exploded blocks, the board's
+// sounds and the three HUD movies over it. It has a normal look, chosen by the city, and the
+// dead-puzzler look.
 class PuzzleView {
 public:
     static constexpr float BOARD_DEPTH = -160.0f;
     static constexpr float HIGHLIGHT_DEPTH = -159.5f;
     static constexpr float MARKER_DEPTH = -159.35f;
-    static constexpr std::int32_t BLOCK_POOL_SIZE = 40;
-    static constexpr std::int32_t PARTICLE_POOL_SIZE = 32;
-    static constexpr std::int32_t LINE_COMBO_POOL_SIZE = 6;
-    static constexpr float BURST_LIFETIME = 2.0f;
-    // Drag axes of the snap animation.
-    static constexpr std::int32_t SNAP_AXIS_COLUMN = 1;
-    static constexpr std::int32_t SNAP_AXIS_ROW = 2;
 
     struct Settings {
         float boardScale = 6.5f;
@@ -110,21 +107,21 @@ public:
     const std::shared_ptr<PuzzleContentSet>& getDPCSet() const { return m_dpcSet; }
     std::shared_ptr<GfxBlockElement> getVisual(const std::shared_ptr<BlockElement>& element) const;
     std::size_t getVisualCount() const { return m_visuals.size(); }
-    std::size_t getPoolSize(BlockKind kind) const;
+    std::size_t getPoolSize(BlockKind kind) const { return m_blockPool.getSize(kind); }
     std::size_t getLineSetSize() const { return m_lineSet.size(); }
     std::size_t getFallingCount() const { return m_falling.size(); }
-    std::size_t getActiveLineComboCount() const { return m_activeLineCombos.size(); }
+    std::size_t getActiveLineComboCount() const { return m_lineCombos.getActive().size(); }
     const std::vector<std::shared_ptr<tamsic::scene::ModelEntity>>& getActiveLineCombos() const
     {
-        return m_activeLineCombos;
+        return m_lineCombos.getActive();
     }
     std::size_t getStarRegionCount() const { return m_starRegions.size(); }
     // The marker's animation, or empty.
     std::string getMarkerAnimation() const;
     bool isLocked() const { return m_locked; }
     std::int32_t getLockAxisShown() const { return m_lockAxisShown; }
-    float getDisplayedOffset() const { return m_displayedOffset; }
-    bool isSnapRunning() const;
+    float getDisplayedOffset() const { return m_snap.getDisplayedOffset(); }
+    bool isSnapRunning() const { return m_snap.isRunning(); }
 
 private:
     struct Falling {
@@ -147,15 +144,12 @@ private:
     std::shared_ptr<PuzzleContentSet> createDPCSet();
     void loadPuzzleFrame(PuzzleContentSet& set, std::int32_t city, const std::string& file);
     void loadSelection(PuzzleContentSet& set, const std::string& marker, const std::string& highlight);
-    void loadParticlePool(PuzzleContentSet& set, std::int32_t key, const std::string& file);
     void loadBlockTextures(PuzzleContentSet& set, BlockKind kind, const std::string& texture,
                            const std::string& alternate);
     std::shared_ptr<tamsic::scene::ModelEntity> loadModel(const std::string& file) const;
-    void growPools(std::size_t perKind);
     void setupContent(std::int32_t city);
     void switchSet(const std::shared_ptr<PuzzleContentSet>& set, std::int32_t city);
     void reapplyTextures();
-    void returnParticles(PuzzleContentSet& set);
     std::int32_t localCity() const;
     bool isLocalPlayerInDPC() const;
 
@@ -174,10 +168,9 @@ private:
     void onSnap(PuzzleController::Snap how, float from, float to);
     void onMoveReleased(float lastOffset, float offset);
 
-    void stopSnap();
+    SnapAnimation::Axis dragAxis() const;
     void playMarker(const std::string& name, tamsic::scene::Playback playback);
     void updateMarker(float dt);
-    void updateParticles(float dt);
     void updateFalling(float dt);
     void updateVisuals(float dt);
     void updatePoisonHighlight();
@@ -198,8 +191,8 @@ private:
     PuzzleController* m_controller = nullptr;
     GameContext* m_context;
     Settings m_settings;
-    std::map<BlockKind, std::vector<std::shared_ptr<GfxBlockElement>>> m_pools;
-    std::map<BlockKind, std::size_t> m_createdPerKind;
+    ResourceBursts m_bursts;
+    BlockVisualPool m_blockPool;
     VisualMap m_visuals;
     VisualMap m_lineSet;
     std::vector<Falling> m_falling;
@@ -211,8 +204,7 @@ private:
     std::vector<StarRegion> m_starRegions;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
-    std::deque<std::shared_ptr<tamsic::scene::ModelEntity>> m_lineComboPool;
-    std::vector<std::shared_ptr<tamsic::scene::ModelEntity>> m_activeLineCombos;
+    LineComboModels m_lineCombos;
     bool m_spawnSound = true;
     std::shared_ptr<PuzzleContentSet> m_normalSet;
     std::shared_ptr<PuzzleContentSet> m_dpcSet;
@@ -224,14 +216,7 @@ private:
     bool m_poisonHighlightPlaying = false;
     bool m_locked = false;
     bool m_visible = false;
-    bool m_snapRunning = false;
-    float m_snapElapsed = 0.0f;
-    float m_snapStart = 0.0f;
-    float m_snapDistance = 0.0f;
-    bool m_snapRelease = false;
-    std::int32_t m_snapAxis = 0;
-    float m_previousDisplayedOffset = 0.0f;
-    float m_displayedOffset = 0.0f;
+    SnapAnimation m_snap;
     bool m_fresh = false;
     bool m_poisonHighlightAllowed = false;
     std::shared_ptr<tamsic::scene::ModelEntity> m_boostModel; // keeps "puzzle_boost.bpm" cached

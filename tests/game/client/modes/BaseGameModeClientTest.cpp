@@ -23,6 +23,7 @@ namespace clientmodetest {
 namespace {
 
 using qv::BaseGameModeClient;
+using qv::RoundCamera;
 using tamsic::network::NetworkMessage;
 
 // The base layer alone, with the statistics the loopback host writes.
@@ -139,18 +140,18 @@ protected:
 
 TEST(BaseGameModeClientMath, TheSlideEasesAndTheLookAtRotationLooksAtTheTarget)
 {
-    EXPECT_FLOAT_EQ(BaseGameModeClient::slideCurve(0.0f), 0.0f);
-    EXPECT_FLOAT_EQ(BaseGameModeClient::slideCurve(0.5f), 0.5f);
-    EXPECT_FLOAT_EQ(BaseGameModeClient::slideCurve(1.0f), 1.0f);
-    EXPECT_FLOAT_EQ(BaseGameModeClient::slideCurve(1.5f), 1.0f);
-    EXPECT_NEAR(BaseGameModeClient::slideCurve(0.25f), 0.15625f, 1e-6f);
+    EXPECT_FLOAT_EQ(RoundCamera::slideCurve(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(RoundCamera::slideCurve(0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(RoundCamera::slideCurve(1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(RoundCamera::slideCurve(1.5f), 1.0f);
+    EXPECT_NEAR(RoundCamera::slideCurve(0.25f), 0.15625f, 1e-6f);
 
     const struct {
         tamsic::Vector3 eye;
         tamsic::Vector3 target;
     } views[] = {{{0, 0, 1}, {0, 0, -400}}, {{0, 20, -120}, {0, 70, -200}}, {{0, 0, 0}, {0, 10, 0}}, {{3, 1, 2}, {-5, 4, 9}}};
     for (const auto& view : views) {
-        const tamsic::Quaternion q = BaseGameModeClient::lookAtRotation(view.eye, view.target);
+        const tamsic::Quaternion q = RoundCamera::lookAtRotation(view.eye, view.target);
         tamsic::Vector3 expected = view.target - view.eye;
         tamsic::util::normalizeVec3(expected);
         const tamsic::Vector3 forward = tamsic::util::rotateVector(q, {0, 0, 1});

@@ -31,16 +31,17 @@ class GuiFileOpener;
 enum class AspectMode : std::uint8_t;
 class GuiTranslator;
 
-// The GUI system's workings over the movie player's loader: the program's loader states, movie and
-// font loading, translation, the renderer through device loss and reset, and "PlaySound".
-class GUISystemImpl {
+// Loads the GUI system's movies through the movie player's loader, with what a loaded movie needs:
+// the program's loader states, fonts, translation, the renderer through device loss and reset, and
+// the sounds of its "PlaySound" commands.
+class MovieLoader {
 public:
     // Throws util::Exception when the renderer cannot be made or bound to the device.
-    GUISystemImpl(graphics::RenderSystem& renderSystem, GUISystem& guiSystem, InputSystem* inputSystem,
+    MovieLoader(graphics::RenderSystem& renderSystem, GUISystem& guiSystem, InputSystem* inputSystem,
                   SoundSystem* soundSystem);
-    ~GUISystemImpl();
-    GUISystemImpl(const GUISystemImpl&) = delete;
-    GUISystemImpl& operator=(const GUISystemImpl&) = delete;
+    ~MovieLoader();
+    MovieLoader(const MovieLoader&) = delete;
+    MovieLoader& operator=(const MovieLoader&) = delete;
 
     std::unique_ptr<GUI> loadGUI(const std::string& path, AspectMode aspect);
     void loadFontLibrary(const std::string& path);

@@ -1,4 +1,4 @@
-#include "engine/graphics/RenderSystemImpl.h"
+#include "engine/graphics/DeviceWindow.h"
 
 #include "engine/core/Log.h"
 #include "engine/graphics/RenderStates.h"
@@ -36,7 +36,7 @@ void applyCursorSettings(gfx::Framework& framework, const RenderMode& mode)
 
 } // namespace
 
-RenderSystemImpl::RenderSystemImpl(RenderSystem& owner)
+DeviceWindow::DeviceWindow(RenderSystem& owner)
     : m_owner(owner),
       m_deviceState(std::make_shared<DeviceStateRecord>()),
       m_framework(std::make_unique<gfx::Framework>())
@@ -45,12 +45,12 @@ RenderSystemImpl::RenderSystemImpl(RenderSystem& owner)
     util::log(LogLevel::Trace, "RenderSystem::RenderSystem()");
 }
 
-RenderSystemImpl::~RenderSystemImpl()
+DeviceWindow::~DeviceWindow()
 {
     shutdown();
 }
 
-void RenderSystemImpl::initialize(const RenderMode& mode)
+void DeviceWindow::initialize(const RenderMode& mode)
 {
     installCallbacks();
 
@@ -79,7 +79,7 @@ void RenderSystemImpl::initialize(const RenderMode& mode)
     }
 }
 
-void RenderSystemImpl::installCallbacks()
+void DeviceWindow::installCallbacks()
 {
     m_framework->setDeviceAcceptableCallback(
         [this](const gfx::DeviceCaps& caps, gfx::Format, gfx::Format, bool) { return isDeviceAcceptable(caps); });
@@ -98,14 +98,14 @@ void RenderSystemImpl::installCallbacks()
     });
 }
 
-void RenderSystemImpl::logMode(const char* prefix, const RenderMode& mode) const
+void DeviceWindow::logMode(const char* prefix, const RenderMode& mode) const
 {
     util::log(LogLevel::Trace, prefix, mode.width, ", height: ", mode.height, ", isFullscreen: ", mode.isFullscreen,
               ", title: ", mode.title, ", cursorVisibleInFullscreen: ", mode.cursorVisibleInFullscreen,
               ", multisampleLevel: ", mode.multisampleLevel, ", vsyncEnabled: ", mode.vsyncEnabled);
 }
 
-bool RenderSystemImpl::setRenderMode(const RenderMode& mode)
+bool DeviceWindow::setRenderMode(const RenderMode& mode)
 {
     logMode("RenderSystem::setRenderMode() width: ", mode);
     if (mode == m_mode) {
@@ -115,7 +115,7 @@ bool RenderSystemImpl::setRenderMode(const RenderMode& mode)
     return applyRenderMode(mode);
 }
 
-bool RenderSystemImpl::applyRenderMode(const RenderMode& mode)
+bool DeviceWindow::applyRenderMode(const RenderMode& mode)
 {
     gfx::DeviceSettings settings;
     gfx::PresentParameters& parameters = settings.presentParameters;
@@ -164,7 +164,7 @@ bool RenderSystemImpl::applyRenderMode(const RenderMode& mode)
     return true;
 }
 
-bool RenderSystemImpl::updateRenderMode()
+bool DeviceWindow::updateRenderMode()
 {
     util::log(LogLevel::Trace, "RenderSystem::updateRenderMode()");
     const gfx::SurfaceDesc backBuffer = m_framework->getBackBufferSurfaceDesc();
@@ -193,13 +193,13 @@ bool RenderSystemImpl::updateRenderMode()
     return true;
 }
 
-bool RenderSystemImpl::isDeviceAcceptable(const gfx::DeviceCaps& caps) const
+bool DeviceWindow::isDeviceAcceptable(const gfx::DeviceCaps& caps) const
 {
     return caps.vertexShaderVersion >= gfx::shaderVersion(2, 0) && caps.pixelShaderVersion >= gfx::shaderVersion(2, 0) &&
            caps.postPixelShaderBlending;
 }
 
-bool RenderSystemImpl::modifyDeviceSettings(gfx::DeviceSettings& settings, const gfx::DeviceCaps& caps) const
+bool DeviceWindow::modifyDeviceSettings(gfx::DeviceSettings& settings, const gfx::DeviceCaps& caps) const
 {
     if (caps.hardwareTransformAndLight && caps.vertexShaderVersion >= gfx::shaderVersion(2, 0)) {
         settings.behaviorFlags = gfx::behavior::HARDWARE_VERTEX_PROCESSING;
@@ -211,7 +211,7 @@ bool RenderSystemImpl::modifyDeviceSettings(gfx::DeviceSettings& settings, const
     return true;
 }
 
-gfx::Result RenderSystemImpl::onCreateDevice(gfx::Device& device)
+gfx::Result DeviceWindow::onCreateDevice(gfx::Device& device)
 {
     util::log(LogLevel::Trace, "RenderSystem::onCreateDevice() - creating device");
     m_device = &device;
@@ -228,7 +228,7 @@ gfx::Result RenderSystemImpl::onCreateDevice(gfx::Device& device)
     return gfx::Result::Ok;
 }
 
-gfx::Result RenderSystemImpl::onResetDevice(gfx::Device& device)
+gfx::Result DeviceWindow::onResetDevice(gfx::Device& device)
 {
     util::log(LogLevel::Trace, "RenderSystem::onResetDevice()");
     device.createStateBlock(m_deviceState->stateBlock);
@@ -243,7 +243,7 @@ gfx::Result RenderSystemImpl::onResetDevice(gfx::Device& device)
     return gfx::Result::Ok;
 }
 
-void RenderSystemImpl::onLostDevice()
+void DeviceWindow::onLostDevice()
 {
     m_deviceState->stateBlock.reset();
     m_deviceState->backBuffer.reset();
@@ -251,7 +251,7 @@ void RenderSystemImpl::onLostDevice()
     m_owner.deviceLost.emit();
 }
 
-void RenderSystemImpl::onDestroyDevice()
+void DeviceWindow::onDestroyDevice()
 {
     util::log(LogLevel::Trace, "RenderSystem::onDestroyDevice() - m_renderSystemHandle destroyed");
     onLostDevice();
@@ -260,7 +260,7 @@ void RenderSystemImpl::onDestroyDevice()
     m_device = nullptr;
 }
 
-std::int64_t RenderSystemImpl::onWindowMessage(const gfx::WindowMessage& message, bool& noFurtherProcessing)
+std::int64_t DeviceWindow::onWindowMessage(const gfx::WindowMessage& message, bool& noFurtherProcessing)
 {
     if (message.type == gfx::MessageType::SetCursor) {
         handleSetCursor(noFurtherProcessing);
@@ -314,7 +314,7 @@ std::int64_t RenderSystemImpl::onWindowMessage(const gfx::WindowMessage& message
     return 0;
 }
 
-void RenderSystemImpl::handleSetCursor(bool& noFurtherProcessing)
+void DeviceWindow::handleSetCursor(bool& noFurtherProcessing)
 {
     gfx::Window* window = m_framework->getWindow();
     if (window == nullptr)
@@ -337,13 +337,13 @@ void RenderSystemImpl::handleSetCursor(bool& noFurtherProcessing)
     noFurtherProcessing = true;
 }
 
-bool RenderSystemImpl::canRender() const
+bool DeviceWindow::canRender() const
 {
     return m_device != nullptr && m_device->testCooperativeLevel() == gfx::Result::Ok &&
            !m_framework->isRenderingPaused() && m_framework->isActive();
 }
 
-bool RenderSystemImpl::present()
+bool DeviceWindow::present()
 {
     if (m_quit)
         return false;
@@ -351,7 +351,7 @@ bool RenderSystemImpl::present()
     return true;
 }
 
-void RenderSystemImpl::clear(ClearBuffers buffers)
+void DeviceWindow::clear(ClearBuffers buffers)
 {
     if (m_device == nullptr)
         return;
@@ -365,7 +365,7 @@ void RenderSystemImpl::clear(ClearBuffers buffers)
     m_device->clear(flags, 0, 1.0f, 0);
 }
 
-bool RenderSystemImpl::draw(gfx::PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t vertexCount,
+bool DeviceWindow::draw(gfx::PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t vertexCount,
                             Vertices vertices)
 {
     if (m_device == nullptr)
@@ -376,19 +376,19 @@ bool RenderSystemImpl::draw(gfx::PrimitiveType type, std::uint32_t primitiveCoun
     return gfx::succeeded(result);
 }
 
-void RenderSystemImpl::captureState()
+void DeviceWindow::captureState()
 {
     if (m_deviceState->stateBlock)
         m_deviceState->stateBlock->capture();
 }
 
-void RenderSystemImpl::applyState()
+void DeviceWindow::applyState()
 {
     if (m_deviceState->stateBlock)
         m_deviceState->stateBlock->apply();
 }
 
-void RenderSystemImpl::setRenderTarget(Texture2D* texture)
+void DeviceWindow::setRenderTarget(Texture2D* texture)
 {
     if (m_device == nullptr)
         return;
@@ -407,7 +407,7 @@ void RenderSystemImpl::setRenderTarget(Texture2D* texture)
         m_device->setRenderTarget(0, surface);
 }
 
-void RenderSystemImpl::pumpMessages()
+void DeviceWindow::pumpMessages()
 {
     gfx::Window* window = m_framework->getWindow();
     if (window == nullptr)
@@ -423,7 +423,7 @@ void RenderSystemImpl::pumpMessages()
     }
 }
 
-void RenderSystemImpl::shutdown()
+void DeviceWindow::shutdown()
 {
     m_framework->setDeviceAcceptableCallback(nullptr);
     m_framework->setDeviceCreatedCallback(nullptr);
@@ -438,7 +438,7 @@ void RenderSystemImpl::shutdown()
     pumpMessages();
 }
 
-std::int32_t RenderSystemImpl::chooseDepthMultisample(std::int32_t wanted) const
+std::int32_t DeviceWindow::chooseDepthMultisample(std::int32_t wanted) const
 {
     if (wanted < 2)
         return 0;

@@ -24,13 +24,14 @@ struct DeviceStateRecord {
     std::shared_ptr<platform::gfx::EffectPool> effectPool;
 };
 
-// The render system's workings over the framework: device callbacks, window messages, factories.
-class RenderSystemImpl {
+// The render system's window and device over the framework: the render mode, the device's
+// callbacks through creation, reset, loss and destruction, the window's messages, and drawing.
+class DeviceWindow {
 public:
-    explicit RenderSystemImpl(RenderSystem& owner);
-    ~RenderSystemImpl();
-    RenderSystemImpl(const RenderSystemImpl&) = delete;
-    RenderSystemImpl& operator=(const RenderSystemImpl&) = delete;
+    explicit DeviceWindow(RenderSystem& owner);
+    ~DeviceWindow();
+    DeviceWindow(const DeviceWindow&) = delete;
+    DeviceWindow& operator=(const DeviceWindow&) = delete;
 
     // Framework, window and device; throws RenderSystemException after shutting down on failure.
     void initialize(const RenderMode& mode);

@@ -1,4 +1,4 @@
-#include "engine/gui/GUISystemImpl.h"
+#include "engine/gui/MovieLoader.h"
 
 #include "engine/media/SoundEvent.h"
 #include "engine/media/SoundSystem.h"
@@ -63,12 +63,12 @@ void applyParameters(const SoundEvent& event, std::string_view list)
 
 } // namespace
 
-GUISystemImpl::GUISystemImpl(graphics::RenderSystem& renderSystem, GUISystem& guiSystem, InputSystem* inputSystem,
+MovieLoader::MovieLoader(graphics::RenderSystem& renderSystem, GUISystem& guiSystem, InputSystem* inputSystem,
                              SoundSystem* soundSystem)
     : m_renderSystem(&renderSystem), m_guiSystem(&guiSystem), m_inputSystem(inputSystem), m_soundSystem(soundSystem)
 {
-    m_connections.push_back(renderSystem.deviceReset.connect(this, &GUISystemImpl::onResetRenderSystem));
-    m_connections.push_back(renderSystem.deviceLost.connect(this, &GUISystemImpl::onLostRenderSystem));
+    m_connections.push_back(renderSystem.deviceReset.connect(this, &MovieLoader::onResetRenderSystem));
+    m_connections.push_back(renderSystem.deviceLost.connect(this, &MovieLoader::onLostRenderSystem));
     m_loader.getFontCacheManager().dynamicCacheEnabled = true;
 
     m_fileOpener = std::make_shared<GuiFileOpener>();
@@ -94,14 +94,14 @@ GUISystemImpl::GUISystemImpl(graphics::RenderSystem& renderSystem, GUISystem& gu
     m_loader.setCommandHandler(std::make_shared<GuiFSCommandHandler>());
 }
 
-GUISystemImpl::~GUISystemImpl()
+MovieLoader::~MovieLoader()
 {
     m_connections.clear();
     m_commandConnections.clear();
     m_renderer->resetVideoMode();
 }
 
-std::unique_ptr<GUI> GUISystemImpl::loadGUI(const std::string& path, AspectMode aspect)
+std::unique_ptr<GUI> MovieLoader::loadGUI(const std::string& path, AspectMode aspect)
 {
     std::shared_ptr<platform::gui::MovieDef> definition = m_loader.createMovie(path, LOAD_FLAGS);
     if (!definition) {
@@ -111,11 +111,11 @@ std::unique_ptr<GUI> GUISystemImpl::loadGUI(const std::string& path, AspectMode 
     }
     auto gui = std::make_unique<GUI>(path, std::move(definition), *m_renderSystem, m_guiSystem, m_inputSystem,
                                      aspect);
-    m_commandConnections[gui.get()] = gui->commandSignal.connect(this, &GUISystemImpl::onGUICommand);
+    m_commandConnections[gui.get()] = gui->commandSignal.connect(this, &MovieLoader::onGUICommand);
     return gui;
 }
 
-void GUISystemImpl::loadFontLibrary(const std::string& path)
+void MovieLoader::loadFontLibrary(const std::string& path)
 {
     m_fontLibraryFileName = path;
     const std::shared_ptr<platform::gui::MovieDef> movie = m_loader.createMovie(path, LOAD_FLAGS);
@@ -126,7 +126,7 @@ void GUISystemImpl::loadFontLibrary(const std::string& path)
     m_fontLib->addFontsFrom(movie, platform::gui::FontLib::Pin::Pinned);
 }
 
-void GUISystemImpl::setTranslationFile(const std::string& path)
+void MovieLoader::setTranslationFile(const std::string& path)
 {
     m_loader.setTranslator(nullptr);
     m_loader.setFontLib(nullptr);
@@ -138,27 +138,27 @@ void GUISystemImpl::setTranslationFile(const std::string& path)
     loadFontLibrary(m_fontLibraryFileName);
 }
 
-void GUISystemImpl::mapFont(const std::string& movieFont, const std::string& libraryFont, float scale)
+void MovieLoader::mapFont(const std::string& movieFont, const std::string& libraryFont, float scale)
 {
     if (m_fontMap)
         m_fontMap->mapFont(movieFont, libraryFont, MAP_FONT_FLAGS, scale);
 }
 
-void GUISystemImpl::onResetRenderSystem()
+void MovieLoader::onResetRenderSystem()
 {
     log(LogLevel::Trace, "GUISystemImpl::onResetRenderSystem() 1");
     updateGUIRendererVideoMode(*m_renderer, *m_renderSystem);
     log(LogLevel::Trace, "GUISystemImpl::onResetRenderSystem() 2");
 }
 
-void GUISystemImpl::onLostRenderSystem()
+void MovieLoader::onLostRenderSystem()
 {
     log(LogLevel::Trace, "GUISystemImpl::onLostRenderSystem() 1");
     m_renderer->resetVideoMode();
     log(LogLevel::Trace, "GUISystemImpl::onLostRenderSystem() 2");
 }
 
-void GUISystemImpl::onGUICommand(GUI* gui, const std::string& command, const std::string& argument)
+void MovieLoader::onGUICommand(GUI* gui, const std::string& command, const std::string& argument)
 {
     if (command != "PlaySound" || gui == nullptr || !gui->isVisible() || m_soundSystem == nullptr)
         return;
@@ -171,7 +171,7 @@ void GUISystemImpl::onGUICommand(GUI* gui, const std::string& command, const std
     event.start();
 }
 
-std::shared_ptr<platform::gui::Renderer> GUISystemImpl::createGUIRenderer(graphics::RenderSystem& renderSystem)
+std::shared_ptr<platform::gui::Renderer> MovieLoader::createGUIRenderer(graphics::RenderSystem& renderSystem)
 {
     std::shared_ptr<platform::gui::Renderer> renderer = platform::gui::Renderer::create();
     if (!renderer)
@@ -181,7 +181,7 @@ std::shared_ptr<platform::gui::Renderer> GUISystemImpl::createGUIRenderer(graphi
     return renderer;
 }
 
-bool GUISystemImpl::updateGUIRendererVideoMode(platform::gui::Renderer& renderer, graphics::RenderSystem& renderSystem)
+bool MovieLoader::updateGUIRendererVideoMode(platform::gui::Renderer& renderer, graphics::RenderSystem& renderSystem)
 {
     log(LogLevel::Trace, "updateGUIRendererVideoMode() 1");
     const bool bound = renderer.setDependentVideoMode(renderSystem.getDevice(), renderSystem.getPresentParameters(),

@@ -1,0 +1,36 @@
+#include "game/client/modes/ChatPanel.h"
+
+#include "engine/gui/GUI.h"
+
+namespace qv {
+
+ChatPanel::ChatPanel(std::shared_ptr<tamsic::gui::GUI> movie, Audience audience) : m_movie(std::move(movie))
+{
+    if (!m_movie)
+        return;
+    m_movie->setPosition(0.0f, 1.0f - m_movie->getHeight());
+    m_movie->show();
+    m_movie->pause();
+    m_movie->blockCharacters("<>$");
+    if (audience == Audience::Nobody)
+        m_movie->hide(tamsic::gui::HiddenMovie::Stops);
+}
+
+void ChatPanel::addStatus(const std::wstring& playerName, Status status) const
+{
+    if (m_movie)
+        m_movie->invokeMethod("AddStatusMessage", "%ls, %d", playerName, static_cast<std::int32_t>(status));
+}
+
+void ChatPanel::addChatLine(const std::wstring& senderName, const std::wstring& text) const
+{
+    if (m_movie)
+        m_movie->invokeMethod("AddChatMessage", "%ls, %ls", senderName, text);
+}
+
+bool ChatPanel::getTypedLine(std::wstring& text) const
+{
+    return m_movie && m_movie->invokeMethodString("GetLatestMessage", text, "") && !text.empty();
+}
+
+} // namespace qv

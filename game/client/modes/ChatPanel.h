@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tamsic::gui {
+class GUI;
+}
+
+namespace qv {
+
+// The chat panel along the bottom of a game mode: the players' chat lines, a status line when a
+// player comes or goes, and the line the local player typed. Without its movie every call does
+// nothing.
+class ChatPanel {
+public:
+    // The status lines' codes, as the movie reads them.
+    enum class Status : std::int32_t { Joined = 0, Left = 1, Kicked = 2, ConnectionLost = 4, BotJoined = 5 };
+    // Whether the game has other people to chat with.
+    enum class Audience : std::uint8_t { Players, Nobody };
+
+    // Places the movie and blocks the movie's markup characters; with nobody to chat with it stays
+    // hidden. The movie may be null.
+    ChatPanel(std::shared_ptr<tamsic::gui::GUI> movie, Audience audience);
+
+    // The names and texts come without markup.
+    void addStatus(const std::wstring& playerName, Status status) const;
+    void addChatLine(const std::wstring& senderName, const std::wstring& text) const;
+    // The line the local player typed last; false without one.
+    bool getTypedLine(std::wstring& text) const;
+
+    const std::shared_ptr<tamsic::gui::GUI>& getMovie() const { return m_movie; }
+
+private:
+    std::shared_ptr<tamsic::gui::GUI> m_movie;
+};
+
+} // namespace qv
