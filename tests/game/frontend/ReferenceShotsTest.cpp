@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -800,14 +801,18 @@ TEST_F(ReferenceShotsTest, AProfileIsEditedGivenASecondLanguageAndItsRemovalConf
     }
 }
 
-// From the main menu to the list of LAN games, three of them answering on loopback.
-const std::string TO_THE_LAN_LIST = "limit 60\n" + PILOTS_PROFILE
-    + "send MainMenu.gfx Multiplayer\n"
-      "wait shown MultiPlayerOptions.gfx\n"
-      "send MultiPlayerOptions.gfx JoinGame\n"
-      "wait shown ServerList.gfx\nwait steps 2\n"
-    // The list's own button turns it to the LAN games, so it names them.
-    + click(163, 401);
+// From the main menu to the list of LAN games answering on loopback. The list's own button turns it to
+// the LAN games, so it names them; the button's place grows with a 4:3 window.
+std::string toTheLanList(const ScreenSize& screen = {})
+{
+    const double scale = screen.height / 480.0;
+    return "limit 60\n" + PILOTS_PROFILE +
+           "send MainMenu.gfx Multiplayer\n"
+           "wait shown MultiPlayerOptions.gfx\n"
+           "send MultiPlayerOptions.gfx JoinGame\n"
+           "wait shown ServerList.gfx\nwait steps 2\n" +
+           click(static_cast<int>(std::lround(163 * scale)), static_cast<int>(std::lround(401 * scale)));
+}
 
 TEST_F(ReferenceShotsTest, TheServerListHoldingThreeLanGames)
 {
@@ -816,7 +821,7 @@ TEST_F(ReferenceShotsTest, TheServerListHoldingThreeLanGames)
     ASSERT_GT(lanPort, 0);
     LanRelay games(lanPort, {{L"Ada's game", 3, 6}, {L"Bea's game", 1, 4}, {L"Cleo's game", 5, 6}});
     ASSERT_TRUE(games.started(3));
-    prepare(std::string(TO_THE_LAN_LIST) +
+    prepare(toTheLanList() +
                 "wait call ServerList.gfx AddGame Ada's game\n"
                 "wait call ServerList.gfx AddGame Bea's game\n"
                 "wait call ServerList.gfx AddGame Cleo's game\n"
@@ -841,7 +846,7 @@ TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLineAndTheGlobeOfTheirMa
     ASSERT_GT(lanPort, 0);
     LanLobbyHost host(lanPort);
     ASSERT_EQ(host.players(), 5u);
-    prepare(std::string(TO_THE_LAN_LIST) +
+    prepare(toTheLanList() +
                 "wait call ServerList.gfx AddGame Ada's game\n"
                 "send ServerList.gfx JoinGame $1,$2\n"
                 "wait shown GameLobbyMenu.gfx\n"
@@ -929,14 +934,14 @@ struct WindowPixel {
 // rival's city and fires the match's one missile from the menu that opens there, as soon as it opens
 // (once the city may be targeted), then rests the pointer off the globe.
 std::string fireTheOneMissileOfVerasGame(const WindowPixel& city, const WindowPixel& rest,
-                                        const std::string& menuShot = "")
+                                        const std::string& menuShot = "", const ScreenSize& screen = {})
 {
     const auto moveTo = [](const WindowPixel& pixel) {
         return "mouse move " + std::to_string(pixel.x) + " " + std::to_string(pixel.y) + "\n";
     };
-    return std::string(TO_THE_LAN_LIST) + "wait call ServerList.gfx AddGame Vera's game\n"
-                                          "send ServerList.gfx JoinGame $1,$2\n"
-                                          "wait shown GameLobbyMenu.gfx\n"
+    return toTheLanList(screen) + "wait call ServerList.gfx AddGame Vera's game\n"
+                                  "send ServerList.gfx JoinGame $1,$2\n"
+                                  "wait shown GameLobbyMenu.gfx\n"
                                           "send GameLobbyMenu.gfx Ready\n"
                                           "wait call SetCountDownTime.gfx SetCountDownTime 0\n" +
            moveTo(city) + "wait call ResourceAbilityMenuPC.gfx ShowStrategyMenu\n" +
@@ -1050,7 +1055,7 @@ TEST_F(ReferenceShotsTest, TheDeadPuzzlerHudOnceThePlayersCityFell)
     constexpr float MATCH_SECONDS = 120.0f;
     RuleSettings rules = ONE_MISSILE_KILLS;
     rules.insert(rules.end(), {{"LanServerPort", std::to_string(lanPort)}, {"DeathmatchAutoRespawnTime", "150.0"}});
-    prepare(std::string(TO_THE_LAN_LIST) + "wait call ServerList.gfx AddGame Vera's game\n"
+    prepare(toTheLanList() + "wait call ServerList.gfx AddGame Vera's game\n"
                                            "send ServerList.gfx JoinGame $1,$2\n"
                                            "wait shown GameLobbyMenu.gfx\n"
                                            "send GameLobbyMenu.gfx Ready\n"
@@ -1091,11 +1096,12 @@ TEST_F(ReferenceShotsTest, ARivalsTombstoneWhereTheCityOfTheKilledBotStood)
     const std::string tombstoneLine = "a tombstone stands for player: ";
     // The six city panels are hidden (one at a time, the visible first), and the chat: they cover the
     // cities at the globe's edge.
-    std::string script = fireTheOneMissileOfVerasGame({172, 240}, {8, 8}) +
+    constexpr ScreenSize SCREEN{960, 720};
+    std::string script = fireTheOneMissileOfVerasGame({172, 240}, {8, 8}, "", SCREEN) +
                          "hide SetCountDownTime.gfx\nhide ResourceBar.gfx\nwait log " + tombstoneLine + "\n";
     for (int panel = 0; panel < 6; ++panel)
         script += "hide CityInfo.gfx\n";
-    prepare(script + "hide Chat.gfx\nwait steps 120\nshot rival_tombstone\n", rules, "game", ScreenSize{960, 720});
+    prepare(script + "hide Chat.gfx\nwait steps 120\nshot rival_tombstone\n", rules, "game", SCREEN);
     if (HasFatalFailure())
         return;
     LanMatchHost host(m_folder / "gameRules.cfg", lanPort, MATCH_SECONDS, L"Pilot");
