@@ -272,8 +272,14 @@ TEST_F(ClientModeSystemsTest, TheMouseOnABotsIslandAttacksAndTheBotsMissilesReac
         return hitLocal && onRadar();
     }));
 
-    // Every missile done and back: every pool is full again, and nothing went wrong on the way.
+    // Every missile done and back, and whatever else the bots used meanwhile (a radar jam on the local
+    // player lasts its own time) over: every pool is full again, and nothing went wrong on the way.
     ASSERT_TRUE(pumpUntil([&] { return missiles.empty(); }));
+    const auto everyPoolFull = [&] {
+        const std::vector<SharedPool> pools = sharedPools(*m_systems->pools);
+        return std::all_of(pools.begin(), pools.end(), [](const SharedPool& pool) { return pool.available == pool.full; });
+    };
+    pumpUntil(everyPoolFull); // a pool that stays short is named below
     for (const SharedPool& pool : sharedPools(*m_systems->pools))
         EXPECT_EQ(pool.available, pool.full) << pool.name;
     for (const auto& line : m_log.at(tamsic::util::LogLevel::Error))
