@@ -36,7 +36,7 @@ program=$(realpath "$program")
 # flight and an interceptor; a black hole.
 cases=(
     TheMenuBackdropTheGlobeOfAMatchAndItsBoardWhileASlideIsDraggedAndAComboExplodes
-    TheLobbyOfSixPlayersWithAChatLineAndTheGlobeOfTheirMatch
+    TheGlobeOfASixPlayerMatch
     AShieldRaisedOverEachCityOfTheTutorialsMatch
     ADeadCityWithItsHaloWhileMissilesFlyRoundIt
     ARivalsTombstoneWhereTheCityOfTheKilledBotStood

@@ -836,10 +836,9 @@ TEST_F(ReferenceShotsTest, TheServerListHoldingThreeLanGames)
 }
 
 // A LAN game with five bots in its lobby, found and joined as the sixth player, who says hello in
-// the chat: typed characters and Enter. Then the globe of that six-player match with its six cities,
-// the lobby, the chat and the spectator's notes hidden. (A single-player match holds at most four
-// players: the local one and the single-player menu's three bots.)
-TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLineAndTheGlobeOfTheirMatch)
+// the chat: typed characters and Enter. (A single-player match holds at most four players: the local
+// one and the single-player menu's three bots.)
+TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLine)
 {
     ASSERT_TRUE(m_master.started);
     const std::int32_t lanPort = testsupport::freeUdpPort();
@@ -853,19 +852,38 @@ TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLineAndTheGlobeOfTheirMa
                 "wait call DeathmatchCounter.gfx UpdateDeathmatchTimer\n"
                 "text hello everyone\npress 13\n"
                 "wait call Chat.gfx AddChatMessage hello everyone\n"
-                "wait steps 20\nshot lobby\n"
+                "wait steps 20\nshot lobby\n",
+            {{"LanServerPort", std::to_string(lanPort)}});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
+    // The stars behind the lobby have turned as far as the chat's round trip took, which a busy
+    // machine stretches: the budget takes in their moved pixels, not a changed row or label.
+    expectShot("lobby", {24, 1500});
+}
+
+// The globe of that six-player match with its six cities, the lobby, the chat and the spectator's
+// notes hidden. The world's clock starts with the join that shows the lobby, so the shot is taken a
+// fixed number of steps after it and before anything else waits on the network: the stars, the
+// planet and the cities' idle stand where they stood in the reference however long the join took.
+TEST_F(ReferenceShotsTest, TheGlobeOfASixPlayerMatch)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    ASSERT_GT(lanPort, 0);
+    LanLobbyHost host(lanPort);
+    ASSERT_EQ(host.players(), 5u);
+    prepare(toTheLanList() +
+                "wait call ServerList.gfx AddGame Ada's game\n"
+                "send ServerList.gfx JoinGame $1,$2\n"
+                "wait shown GameLobbyMenu.gfx\nwait steps 20\n"
                 "hide GameLobbyMenu.gfx\nhide Chat.gfx\nhide Spectate.gfx\nhide SpectateQuickmenu.gfx\n"
                 "wait steps 10\nshot six_player_globe\n",
             {{"LanServerPort", std::to_string(lanPort)}});
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
-    // The stars behind the lobby and the globe have turned as far as the join took, which a busy
-    // machine stretches: the budget takes in their moved pixels, not a changed row, label or city.
-    for (const char* shot : {"lobby", "six_player_globe"}) {
-        SCOPED_TRACE(shot);
-        expectShot(shot, {24, 1500});
-    }
+    expectShot("six_player_globe");
 }
 
 // The arguments of each call of a movie's method in a run's journal ("Movie.gfx Method(a, b)"), in order.
