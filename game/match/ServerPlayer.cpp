@@ -254,12 +254,16 @@ void ServerPlayer::addStarRegion(
         m_expectedStarRegions.erase(expected);
         m_placedStarRegion = where;
     } else if (packedCell != Board::NO_CELL) {
-        if (m_placedStarRegion != where) {
+        if (m_placedStarRegion == where) {
+            m_placedStarRegion.reset();
+            m_completedStarRegion = where;
+        } else if (m_completedStarRegion == where) {
+            m_completedStarRegion.reset();
+        } else {
             log(LogLevel::Warning, "ServerPlayer::addStarRegion() - completed star region the host did not place dropped: ",
                 getName(), " at ", x, ", ", y);
             return;
         }
-        m_placedStarRegion.reset();
     }
     queue(std::make_shared<StarGeneratorAction>(change, x, y, packedCell), checksum);
 }
@@ -437,6 +441,7 @@ void ServerPlayer::resetRoundState(std::int32_t starDuration, std::int32_t flags
     m_fillExpected = false;
     m_expectedStarRegions.clear();
     m_placedStarRegion.reset();
+    m_completedStarRegion.reset();
 
     if (m_board) {
         m_board->reset();

@@ -226,6 +226,9 @@ private:
     bool m_fillExpected = false;
     std::vector<std::pair<std::int32_t, std::int32_t>> m_expectedStarRegions;
     std::optional<std::pair<std::int32_t, std::int32_t>> m_placedStarRegion;
+    // The client's board raises the completion once more as it clears the region, and its queue sends
+    // that too: one more completion of this region is taken, and it changes nothing.
+    std::optional<std::pair<std::int32_t, std::int32_t>> m_completedStarRegion;
     bool m_roundActive = false;
     std::int32_t m_modifiers = 0;
 

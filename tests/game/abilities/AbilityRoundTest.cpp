@@ -98,7 +98,7 @@ protected:
 
 TEST_F(AbilityRoundTest, AStarGeneratorAndAPuzzleLockReachTheTargetsBoardAndEndOnTheHost)
 {
-    testsupport::LogCapture log(tamsic::util::LogLevel::Error);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
 
     // Tia's star generator puts its region on her own board, where the host chose it.
     request(*tia, *tia, qv::ResourceKind::Boost);
@@ -129,6 +129,8 @@ TEST_F(AbilityRoundTest, AStarGeneratorAndAPuzzleLockReachTheTargetsBoardAndEndO
     EXPECT_FALSE(tia->board()->hasStarRegion());
     EXPECT_EQ(tia->board()->getNumStars(), 1);
     EXPECT_EQ(host(*tia).getBoard()->getNumStars(), 1);
+    // Everything her client sent about the region, down to its last word, the host took quietly.
+    EXPECT_EQ(log.at(tamsic::util::LogLevel::Warning), std::vector<std::wstring>{});
 
     // Sam locks her board: her client applies the axis and confirms it, and the host checks it.
     request(*sam, *tia, qv::ResourceKind::Disrupt);

@@ -246,6 +246,14 @@ TEST_F(ServerPlayerCheckTest, StarRegionsOnlyWhereTheHostPlacedThem)
     player->addStarRegion(qv::StarChange::Remove, -1, -1, -1, checksum());
     EXPECT_EQ(queue().size(), 3u);
     EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"the host did not place"), 3u);
+
+    // The client's echo of that completion is taken once; a third completion of it is not.
+    player->addStarRegion(qv::StarChange::Remove, 1, 1, qv::Board::packCell(1, 1), checksum());
+    EXPECT_EQ(queue().size(), 4u);
+    EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"the host did not place"), 3u);
+    player->addStarRegion(qv::StarChange::Remove, 1, 1, qv::Board::packCell(1, 1), checksum());
+    EXPECT_EQ(queue().size(), 4u);
+    EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"the host did not place"), 4u);
     EXPECT_FALSE(player->isCheater());
 }
 
