@@ -101,7 +101,7 @@ TEST(ModelListing, AFaultNamesItsLine)
         {"image a.dds noise 1024 000000 ffffff 1\n", "line 1: size \"1024\" is outside 4..512"},
         {"image a.dds stars 64 000000 ffffff 0 1\n", "line 1: count \"0\" is outside 1..4096"},
         {"image a.dds mark 64 000000 ffffff moon\n", "line 1: symbol \"moon\" is none of circle, square, triangle, diamond, cross, star, drop, skull"},
-        {"image a.dds plasma 64\n", "line 1: image kind \"plasma\" is none of noise, gradient, rings, stars, disc, vortex, swirl, mark"},
+        {"image a.dds plasma 64\n", "line 1: image kind \"plasma\" is none of noise, gradient, rings, stars, disc, vortex, swirl, mark, outline"},
         {"image a.dds vortex 64 000000 ffffff 0\n", "line 1: arms \"0\" is outside 1..16"},
         {"image a.dds disc 64\n", "line 1: expected \"image <file.dds> disc <size> <rrggbb>\""},
         {"model a.bpm quad 0\n", "line 1: size \"0\" is not a number above 0"},
@@ -317,6 +317,16 @@ TEST(ModelListing, GeneratedTexturesHaveTheirSizeAndShape)
     EXPECT_EQ(pixelOf(mark, 64, 32, 32), (std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(pixelOf(mark, 64, 12, 52), (std::array<std::uint8_t, 4>{0x00, 0x00, 0x20, 0xFF}));
     EXPECT_NE(recipe({"mark", "64", "200000", "ffffff", "triangle"}).pixels(), mark);
+
+    // An outline is a solid rim of its first colour inside a dark edge, and a see-through veil of its
+    // second colour in the middle, so what lies under it still shows.
+    const std::vector<std::uint8_t> outline = recipe({"outline", "64", "ffffff", "00ff00"}).pixels();
+    EXPECT_LT(pixelOf(outline, 64, 0, 32)[0], 0x40);
+    EXPECT_EQ(pixelOf(outline, 64, 3, 32), (std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(pixelOf(outline, 64, 32, 60), (std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF}));
+    const std::array<std::uint8_t, 4> veil = pixelOf(outline, 64, 32, 32);
+    EXPECT_EQ((std::array<std::uint8_t, 3>{veil[0], veil[1], veil[2]}), (std::array<std::uint8_t, 3>{0x00, 0xFF, 0x00}));
+    EXPECT_LT(veil[3], 0x40);
 
     const std::vector<std::uint8_t> gradient = recipe({"gradient", "16", "000000", "ffffff"}).pixels();
     EXPECT_LT(pixelOf(gradient, 16, 3, 0)[0], pixelOf(gradient, 16, 3, 15)[0]);

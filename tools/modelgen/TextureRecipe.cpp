@@ -139,6 +139,13 @@ bool insideCircle(float x, float y, float cx, float cy, float radius)
 // r is 1 at the middle of each edge of the texture.
 float radiusFromMiddle(float x, float y) { return std::sqrt((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f)) * 2.0f; }
 
+// An outline's dark edge and rim end at these distances from the texture's side; its glow fades inwards
+// over the next and leaves a veil this opaque.
+constexpr float OUTLINE_EDGE = 0.02f;
+constexpr float OUTLINE_RIM = 0.075f;
+constexpr float OUTLINE_GLOW = 0.05f;
+constexpr float OUTLINE_VEIL = 0.18f;
+
 // A vortex's opaque core ends at this radius and its rim glows this wide just outside it.
 constexpr float VORTEX_CORE = 0.3f;
 constexpr float VORTEX_RIM = 0.07f;
@@ -197,8 +204,11 @@ TextureRecipe TextureRecipe::read(std::string file, const std::vector<std::strin
         expectCount(words, 5, "mark <size> <rrggbb> <rrggbb> <symbol>");
         recipe.m_kind = Kind::Mark;
         recipe.m_symbol = readSymbol(words[4]);
+    } else if (kind == "outline") {
+        expectCount(words, 4, "outline <size> <rrggbb> <rrggbb>");
+        recipe.m_kind = Kind::Outline;
     } else {
-        throw std::invalid_argument("image kind \"" + kind + "\" is none of noise, gradient, rings, stars, disc, vortex, swirl, mark");
+        throw std::invalid_argument("image kind \"" + kind + "\" is none of noise, gradient, rings, stars, disc, vortex, swirl, mark, outline");
     }
     recipe.m_size = readSize(words[1]);
     recipe.m_first = readTexelColour(words[2]);
@@ -282,6 +292,16 @@ std::uint32_t TextureRecipe::pixelAt(float x, float y) const
         return packed(mix(m_first, m_second, std::clamp(rim + arms, 0.0f, 1.0f)), std::clamp(rim + arms * 1.2f, 0.0f, 1.0f));
     }
     case Kind::Swirl: return packed(m_first, std::clamp(spiralArms(x, y, m_count) * 1.2f, 0.0f, 1.0f));
+    case Kind::Outline: {
+        // The dark edge keeps the rim readable over light pictures as well as dark ones.
+        const float edge = std::min(std::min(x, y), std::min(1.0f - x, 1.0f - y));
+        if (edge < OUTLINE_EDGE)
+            return packed(scaled(m_first, 0.2f), 0.9f);
+        if (edge < OUTLINE_RIM)
+            return packed(m_first, 1.0f);
+        const float glow = std::exp(-(edge - OUTLINE_RIM) / OUTLINE_GLOW);
+        return packed(mix(m_second, m_first, glow), OUTLINE_VEIL + (1.0f - OUTLINE_VEIL) * glow * 0.8f);
+    }
     case Kind::Stars: break;
     }
     return packed(m_first, 1.0f);

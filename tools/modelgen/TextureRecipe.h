@@ -21,11 +21,14 @@ namespace tools {
 //   mark <size> <rrggbb> <rrggbb> <symbol>     a tile of the first colour with a bevel and a light
 //                                              symbol of the second: circle, square, triangle, diamond,
 //                                              cross, star, drop or skull
+//   outline <size> <rrggbb> <rrggbb>           a square rim of the first colour with a thin dark edge
+//                                              outside it, glowing inwards into a see-through veil of
+//                                              the second colour (a mark laid over other pictures)
 //
 // Sizes are powers of two from 4 to 512. The same recipe always gives the same pixels.
 class TextureRecipe {
 public:
-    enum class Kind { Flat, Noise, Gradient, Rings, Stars, Disc, Mark, Vortex, Swirl };
+    enum class Kind { Flat, Noise, Gradient, Rings, Stars, Disc, Mark, Vortex, Swirl, Outline };
     enum class Symbol { Circle, Square, Triangle, Diamond, Cross, Star, Drop, Skull };
 
     struct Colour {
