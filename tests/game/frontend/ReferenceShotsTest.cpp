@@ -667,6 +667,43 @@ TEST_F(ReferenceShotsTest, AShieldRaisedOverEachCityOfTheTutorialsMatch)
     expectShot("shield_domes");
 }
 
+// The basics of the tutorial played with the mouse up to the star generator's lesson, as a player does
+// what each lesson asks: a combo blown up, each resource earned, a missile at Orvin's city, two missile
+// defences and the star generator on the player's own city. The generator's square stands out on the
+// board: a light rim round its four cells and a golden veil over them, through which the blocks show.
+// Blocks are worth more, so that the earning takes fewer moves.
+TEST_F(ReferenceShotsTest, TheStarGeneratorsSquareMarkedOnTheBoardInTheTutorial)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::string next = "wait call TutorialBasics.gfx ContinueTutorialBasics\nwait steps 30\npress 13\n";
+    const auto clickCity = [](const std::string& city, const std::string& button) {
+        return "mouse move " + city + "\nwait call ResourceAbilityMenuPC.gfx ShowStrategyMenu\nmouse down " + button +
+               "\nmouse up " + button + "\nmouse move 320 258\n";
+    };
+    const std::string ownCity = "320 96";
+    prepare("limit 120\n"
+            "speed 16\n" + PILOTS_PROFILE +
+            "send MainMenu.gfx Tutorial\n"
+            "wait shown Tutorial.gfx\n"
+            "send Tutorial.gfx TutorialBasics\n"
+            "wait shown GameLobbyMenu.gfx\n"
+            "send GameLobbyMenu.gfx Ready\n"
+            "wait call TutorialBasics.gfx StartTutorialBasics\nwait steps 30\npress 13\n"
+            "board combo any\nmouse down right\nmouse up right\n" + next +
+            "board earn attack 2000\nboard earn defense 2000\nboard earn boost 2000\nboard earn disrupt 2000\n" + next +
+            clickCity("320 380", "left") + next + next + clickCity(ownCity, "right") + next +
+            "wait call TargetingSystem.gfx AddMissile\n" + clickCity(ownCity, "right") + next +
+            clickCity(ownCity, "left") + next +
+            "mouse move 8 8\n"
+            "wait steps 60\n"
+            "shot tutorial_star_square\n",
+            {{"BoardElementValue", "200"}});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("tutorial_star_square");
+}
+
 // The ability part of the tutorial, started from the tutorial menu: once the round is counted in the
 // host holds the match and the encyclopedia opens on its first page, which asks the player to use
 // every ability against Orvin, with its OK under it; the pointer rests off the globe.
