@@ -101,7 +101,7 @@ TEST(ModelListing, AFaultNamesItsLine)
         {"image a.dds noise 1024 000000 ffffff 1\n", "line 1: size \"1024\" is outside 4..512"},
         {"image a.dds stars 64 000000 ffffff 0 1\n", "line 1: count \"0\" is outside 1..4096"},
         {"image a.dds mark 64 000000 ffffff moon\n", "line 1: symbol \"moon\" is none of circle, square, triangle, diamond, cross, star, drop, skull"},
-        {"image a.dds plasma 64\n", "line 1: image kind \"plasma\" is none of noise, gradient, rings, stars, disc, vortex, swirl, mark, outline"},
+        {"image a.dds plasma 64\n", "line 1: image kind \"plasma\" is none of noise, gradient, rings, stars, disc, vortex, swirl, mark, symbol, outline"},
         {"image a.dds vortex 64 000000 ffffff 0\n", "line 1: arms \"0\" is outside 1..16"},
         {"image a.dds disc 64\n", "line 1: expected \"image <file.dds> disc <size> <rrggbb>\""},
         {"model a.bpm quad 0\n", "line 1: size \"0\" is not a number above 0"},
@@ -317,6 +317,16 @@ TEST(ModelListing, GeneratedTexturesHaveTheirSizeAndShape)
     EXPECT_EQ(pixelOf(mark, 64, 32, 32), (std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(pixelOf(mark, 64, 12, 52), (std::array<std::uint8_t, 4>{0x00, 0x00, 0x20, 0xFF}));
     EXPECT_NE(recipe({"mark", "64", "200000", "ffffff", "triangle"}).pixels(), mark);
+
+    // A symbol alone: its colour in the middle, its rim's colour at its edge, clear in the corners.
+    const std::vector<std::uint8_t> star = recipe({"symbol", "64", "ffffff", "000000", "star"}).pixels();
+    EXPECT_EQ(pixelOf(star, 64, 32, 32), (std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(pixelOf(star, 64, 0, 0)[3], 0);
+    EXPECT_EQ(pixelOf(star, 64, 63, 63)[3], 0);
+    std::size_t rimPixels = 0;
+    for (std::uint32_t y = 0; y < 64; ++y)
+        rimPixels += pixelOf(star, 64, 32, y) == std::array<std::uint8_t, 4>{0x00, 0x00, 0x00, 0xFF} ? 1 : 0;
+    EXPECT_GT(rimPixels, 2u) << "the rim shows along the middle column";
 
     // An outline is a solid rim of its first colour inside a dark edge, and a see-through veil of its
     // second colour in the middle, so what lies under it still shows.

@@ -139,6 +139,10 @@ bool insideCircle(float x, float y, float cx, float cy, float radius)
 // r is 1 at the middle of each edge of the texture.
 float radiusFromMiddle(float x, float y) { return std::sqrt((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f)) * 2.0f; }
 
+// A symbol alone is drawn this much larger than on a mark, and its rim reaches this much further out.
+constexpr float SYMBOL_SCALE = 1.4f;
+constexpr float SYMBOL_RIM = 1.15f;
+
 // An outline's dark edge and rim end at these distances from the texture's side; its glow fades inwards
 // over the next and leaves a veil this opaque.
 constexpr float OUTLINE_EDGE = 0.02f;
@@ -204,11 +208,15 @@ TextureRecipe TextureRecipe::read(std::string file, const std::vector<std::strin
         expectCount(words, 5, "mark <size> <rrggbb> <rrggbb> <symbol>");
         recipe.m_kind = Kind::Mark;
         recipe.m_symbol = readSymbol(words[4]);
+    } else if (kind == "symbol") {
+        expectCount(words, 5, "symbol <size> <rrggbb> <rrggbb> <symbol>");
+        recipe.m_kind = Kind::Symbol;
+        recipe.m_symbol = readSymbol(words[4]);
     } else if (kind == "outline") {
         expectCount(words, 4, "outline <size> <rrggbb> <rrggbb>");
         recipe.m_kind = Kind::Outline;
     } else {
-        throw std::invalid_argument("image kind \"" + kind + "\" is none of noise, gradient, rings, stars, disc, vortex, swirl, mark, outline");
+        throw std::invalid_argument("image kind \"" + kind + "\" is none of noise, gradient, rings, stars, disc, vortex, swirl, mark, symbol, outline");
     }
     recipe.m_size = readSize(words[1]);
     recipe.m_first = readTexelColour(words[2]);
@@ -246,6 +254,17 @@ float TextureRecipe::symbolCoverage(float x, float y) const
     return 0.0f;
 }
 
+float TextureRecipe::smoothedSymbolCoverage(float x, float y, float scale) const
+{
+    // Four samples a pixel smooth the symbol's outline.
+    const float step = 0.25f / static_cast<float>(m_size);
+    float cover = 0.0f;
+    for (const float dx : {-step, step})
+        for (const float dy : {-step, step})
+            cover += symbolCoverage(((x + dx) * 2.0f - 1.0f) / scale, ((y + dy) * 2.0f - 1.0f) / scale) * 0.25f;
+    return cover;
+}
+
 // x and y run from 0 to 1 over the texture, y downwards.
 std::uint32_t TextureRecipe::pixelAt(float x, float y) const
 {
@@ -275,13 +294,12 @@ std::uint32_t TextureRecipe::pixelAt(float x, float y) const
         Colour tile = m_first;
         if (edge < 0.08f)
             tile = scaled(m_first, x + y < 1.0f ? 1.35f : 0.6f);
-        // Four samples a pixel smooth the symbol's outline.
-        const float step = 0.25f / static_cast<float>(m_size);
-        float cover = 0.0f;
-        for (const float dx : {-step, step})
-            for (const float dy : {-step, step})
-                cover += symbolCoverage((x + dx) * 2.0f - 1.0f, (y + dy) * 2.0f - 1.0f) * 0.25f;
-        return packed(mix(tile, m_second, cover), 1.0f);
+        return packed(mix(tile, m_second, smoothedSymbolCoverage(x, y, 1.0f)), 1.0f);
+    }
+    case Kind::Symbol: {
+        const float cover = smoothedSymbolCoverage(x, y, SYMBOL_SCALE);
+        const float rim = smoothedSymbolCoverage(x, y, SYMBOL_SCALE * SYMBOL_RIM);
+        return packed(mix(m_second, m_first, cover), std::max(cover, rim));
     }
     case Kind::Vortex: {
         const float r = radiusFromMiddle(x, y);

@@ -21,6 +21,9 @@ namespace tools {
 //   mark <size> <rrggbb> <rrggbb> <symbol>     a tile of the first colour with a bevel and a light
 //                                              symbol of the second: circle, square, triangle, diamond,
 //                                              cross, star, drop or skull
+//   symbol <size> <rrggbb> <rrggbb> <symbol>   one of the mark's symbols alone, filling the texture, in
+//                                              the first colour with a rim of the second, clear around
+//                                              it (a sign laid over other pictures)
 //   outline <size> <rrggbb> <rrggbb>           a square rim of the first colour with a thin dark edge
 //                                              outside it, glowing inwards into a see-through veil of
 //                                              the second colour (a mark laid over other pictures)
@@ -28,7 +31,7 @@ namespace tools {
 // Sizes are powers of two from 4 to 512. The same recipe always gives the same pixels.
 class TextureRecipe {
 public:
-    enum class Kind { Flat, Noise, Gradient, Rings, Stars, Disc, Mark, Vortex, Swirl, Outline };
+    enum class Kind { Flat, Noise, Gradient, Rings, Stars, Disc, Mark, Vortex, Swirl, Outline, Symbol };
     enum class Symbol { Circle, Square, Triangle, Diamond, Cross, Star, Drop, Skull };
 
     struct Colour {
@@ -58,6 +61,8 @@ private:
     std::vector<std::uint32_t> argb() const;
     std::uint32_t pixelAt(float x, float y) const;
     float symbolCoverage(float x, float y) const;
+    // The symbol's share of the pixel at (x, y), four samples of it, with the symbol drawn at the scale.
+    float smoothedSymbolCoverage(float x, float y, float scale) const;
 
     std::string m_file;
     Kind m_kind = Kind::Flat;
