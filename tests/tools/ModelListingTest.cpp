@@ -162,6 +162,28 @@ TEST(ModelListing, CommittedDataMatchesTheListing)
     }
 }
 
+// The board's camera sees a flat quad lying on the board from its back, so every flat mark laid over
+// the blocks is drawn by an effect that culls neither face and blends the mark over what lies under it.
+TEST(ModelListing, TheFlatMarksOnTheBoardAreDrawnFromEitherSideOverTheBlocks)
+{
+    const std::filesystem::path source(QV_SOURCE_DIR);
+    const std::optional<ModelListing> listing =
+        parse(testsupport::readDataFile((source / "tools/modelgen/models.list").string()));
+    ASSERT_TRUE(listing);
+    for (const char* name : {"puzzle_boost.bpm", "puzzle_block_star.bpm", "puzzle_marker.bpm", "puzzle_dpc_selection_frame.bpm",
+                             "puzzle_selection_highlight.bpm", "puzzle_dpc_selection_highlight.bpm", "linecombo.bpm"}) {
+        const auto model = std::find_if(listing->getModels().begin(), listing->getModels().end(),
+                                        [name](const ModelData& m) { return m.name == name; });
+        ASSERT_NE(model, listing->getModels().end()) << name;
+        for (const tamsic::scene::MeshRecord& mesh : model->meshes) {
+            const std::string effect =
+                testsupport::readDataFile((source / "data/shaders" / mesh.material.effectFile).string());
+            EXPECT_NE(effect.find("CullMode = None;"), std::string::npos) << name << ": " << mesh.material.effectFile;
+            EXPECT_NE(effect.find("AlphaBlendEnable = true;"), std::string::npos) << name << ": " << mesh.material.effectFile;
+        }
+    }
+}
+
 // Every triangle of every shape faces the way its vertices' normals say (so the clockwise front faces
 // are outside), normals are of unit length, and no index leaves the model.
 TEST(ModelListing, EveryShapeFacesOutwardsWithUnitNormals)
