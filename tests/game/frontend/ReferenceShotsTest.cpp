@@ -497,6 +497,13 @@ const std::string PILOTS_PROFILE = PAST_THE_INTRO + "wait shown ProfileMenu.gfx\
                                    "send ProfileMenu.gfx ProfileChoosen 0,0\n"
                                    "wait shown MainMenu.gfx\n";
 
+// The profile made, the basics of the tutorial chosen from the menus and the player ready in its lobby.
+const std::string INTO_THE_TUTORIALS_BASICS = PILOTS_PROFILE + "send MainMenu.gfx Tutorial\n"
+                                              "wait shown Tutorial.gfx\n"
+                                              "send Tutorial.gfx TutorialBasics\n"
+                                              "wait shown GameLobbyMenu.gfx\n"
+                                              "send GameLobbyMenu.gfx Ready\n";
+
 // A profile made and chosen, a single-player deathmatch against five bots hosted from the menus,
 // readied and started from its lobby, and its round counted in.
 const std::string INTO_A_SIX_PLAYER_ROUND = "limit 120\n" + PILOTS_PROFILE
@@ -648,12 +655,7 @@ TEST_F(ReferenceShotsTest, AShieldRaisedOverEachCityOfTheTutorialsMatch)
 {
     ASSERT_TRUE(m_master.started);
     prepare("limit 120\n"
-            "speed 4\n" + PILOTS_PROFILE +
-            "send MainMenu.gfx Tutorial\n"
-            "wait shown Tutorial.gfx\n"
-            "send Tutorial.gfx TutorialBasics\n"
-            "wait shown GameLobbyMenu.gfx\n"
-            "send GameLobbyMenu.gfx Ready\n"
+            "speed 4\n" + INTO_THE_TUTORIALS_BASICS +
             "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
             "send GameLobbyMenu.gfx StartGame\n"
             "wait call CityInfo.gfx RepairShield 100\n"
@@ -682,12 +684,7 @@ TEST_F(ReferenceShotsTest, TheStarGeneratorsSquareMarkedOnTheBoardInTheTutorial)
     };
     const std::string ownCity = "320 96";
     prepare("limit 120\n"
-            "speed 16\n" + PILOTS_PROFILE +
-            "send MainMenu.gfx Tutorial\n"
-            "wait shown Tutorial.gfx\n"
-            "send Tutorial.gfx TutorialBasics\n"
-            "wait shown GameLobbyMenu.gfx\n"
-            "send GameLobbyMenu.gfx Ready\n"
+            "speed 16\n" + INTO_THE_TUTORIALS_BASICS +
             "wait call TutorialBasics.gfx StartTutorialBasics\nwait steps 30\npress 13\n"
             "board combo any\nmouse down right\nmouse up right\n" + next +
             "board earn attack 2000\nboard earn defense 2000\nboard earn boost 2000\nboard earn disrupt 2000\n" + next +
