@@ -2,10 +2,28 @@
 // alpha. A mark is a single quad with no back to hide, so neither of its faces is culled, and it writes
 // no depth, so whatever is drawn after it still shows.
 
+// What the engine hands every model's effect. A mark is drawn unlit, so it reads the same wherever the
+// sun stands: of the material it takes the diffuse colour's alpha only.
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matViewProjection;
 float4x4 matWorldViewProj;
+float3 vecEye;
 bool useSkinning;
 float4x4 skinnedMatricesVS20[55];
+float4 colorAmbient;
+float4 colorDiffuse;
+float4 colorSpecular;
+float shininess;
 texture tex0;
+
+// What a block hands the star over it. Every mark on the board shares this effect and the last value
+// set would stay for the next mark, so none of these is drawn with: a star already lets its block
+// show round it.
+bool DPCStarAlpha = false;
+bool inCombo = false;
+float DPCPoisonHighlight = 0.0f;
+float3 colorTint = float3(0.2f, 1.0f, 0.2f);
 
 technique Overlay
 {
@@ -23,6 +41,7 @@ technique Overlay
 uniform mat4 matWorldViewProj;
 uniform bool useSkinning;
 uniform mat4 skinnedMatricesVS20[55];
+uniform vec4 colorDiffuse;
 uniform sampler2D tex0;
 [/glsl]*/
 /*[glsl vertex P0]
@@ -56,6 +75,7 @@ layout(location = 0) out vec4 fragColor;
 
 void main()
 {
-    fragColor = texture(tex0, vUv);
+    vec4 colour = texture(tex0, vUv);
+    fragColor = vec4(colour.rgb, colour.a * colorDiffuse.a);
 }
 [/glsl]*/
