@@ -1147,16 +1147,21 @@ TEST_F(ReferenceShotsTest, ARivalsTombstoneWhereTheCityOfTheKilledBotStood)
 }
 
 // The round under way: the HUD over the board, the radar with the first missile that comes at the
-// player's city, and the city panels round the globe.
+// player's city, and the city panels round the globe, on a 4:3 and a 16:9 window.
 TEST_F(ReferenceShotsTest, AMatchWithTheHudTheRadarHoldingAMissileAndTheCityPanels)
 {
     ASSERT_TRUE(m_master.started);
-    prepare(std::string(INTO_A_SIX_PLAYER_ROUND) +
-            "limit 60\nwait call TargetingSystem.gfx AddMissile\nwait steps 20\nshot match_hud\n");
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
-    expectShot("match_hud");
+    const std::pair<std::string, ScreenSize> screens[] = {{"match_hud", {}}, {"match_hud_1280x720", {1280, 720}}};
+    for (const auto& [shot, screen] : screens) {
+        SCOPED_TRACE(shot);
+        prepare(std::string(INTO_A_SIX_PLAYER_ROUND) +
+                    "limit 60\nwait call TargetingSystem.gfx AddMissile\nwait steps 20\nshot " + shot + "\n",
+                {}, shot, screen);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(run(), 0) << report();
+        expectShot(shot);
+    }
 }
 
 // A city panel as its city's states reach it, in a round at 1280 x 720 once the countdown has gone:
