@@ -915,8 +915,8 @@ struct PixelBox {
 
 // The score board's box in a 640 x 480 frame: the movie's 800 x 540 box centred on its 1024 x 768 page.
 constexpr PixelBox SCORE_BOARD_BOX{70, 71, 500, 338};
-// The dead-puzzler challenge's panel in the upper left corner.
-constexpr PixelBox DEAD_PUZZLER_BOX{0, 0, 226, 262};
+// The dead-puzzler challenge's panel in the lower right corner.
+constexpr PixelBox DEAD_PUZZLER_BOX{410, 362, 230, 118};
 // The ability menu of the bot's island up on the left.
 constexpr PixelBox ABILITY_MENU_BOX{50, 92, 168, 124};
 
@@ -1092,7 +1092,7 @@ TEST_F(ReferenceShotsTest, TheDeadPuzzlerHudOnceThePlayersCityFell)
     host.giveOneMission();
     ASSERT_TRUE(testsupport::pumpUntil({[&host] { host.update(); }}, [&host] { return host.hasHostPlayer(); }));
     ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
-    // The challenge's panel in the upper left corner is compared: the globe's turn, the timer and the
+    // The challenge's panel in the lower right corner is compared: the globe's turn, the timer and the
     // cities' idle clips follow the two processes' timing.
     ASSERT_TRUE(cropShot(m_folder / "dead_puzzler_hud_frame.png", m_folder / "dead_puzzler_hud.png", DEAD_PUZZLER_BOX));
     expectShot("dead_puzzler_hud", {24, 1500});

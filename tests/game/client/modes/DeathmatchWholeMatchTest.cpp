@@ -736,16 +736,19 @@ void DeathmatchHudLayoutTest::expectHudClear(std::uint32_t width, std::uint32_t 
             const std::vector<ScreenRect> shown = shownElements(name, movie, minimumText);
             rects.insert(rects.end(), shown.begin(), shown.end());
         };
-        add("resources", m_systems->puzzleView->getHud().getResourceBar());
-        add("timer", mode().getCounterMovie().get());
-        add("chat", mode().getChatMovie().get());
-        add("radar", mode().getAbilitySystem()->getTargetingSystem()->getMovie());
-        for (std::size_t i = 0; i < client().getNumPlayers(); ++i) {
-            const qv::Player& player = *client().getPlayerAt(i);
-            const qv::City* const city = m_systems->gameView->getGlobe()->getCityOfPlayer(player.getId());
-            ASSERT_NE(city, nullptr);
-            add("city " + tamsic::util::toNarrow(player.getName()), city->getHud().get());
-        }
+        const auto addHud = [&] {
+            add("resources", m_systems->puzzleView->getHud().getResourceBar());
+            add("timer", mode().getCounterMovie().get());
+            add("chat", mode().getChatMovie().get());
+            add("radar", mode().getAbilitySystem()->getTargetingSystem()->getMovie());
+            for (std::size_t i = 0; i < client().getNumPlayers(); ++i) {
+                const qv::Player& player = *client().getPlayerAt(i);
+                const qv::City* const city = m_systems->gameView->getGlobe()->getCityOfPlayer(player.getId());
+                ASSERT_NE(city, nullptr);
+                add("city " + tamsic::util::toNarrow(player.getName()), city->getHud().get());
+            }
+        };
+        addHud();
         EXPECT_EQ(overlapsBetweenMovies(rects), "");
         // Slid down as far as it goes while the player's own island is chosen, the radar still keeps
         // off the rest.
@@ -788,6 +791,29 @@ void DeathmatchHudLayoutTest::expectHudClear(std::uint32_t width, std::uint32_t 
         std::vector<ScreenRect> withBoard = rects;
         withBoard.push_back(boardRect);
         EXPECT_EQ(overlapsBetweenMovies(withBoard), overlapsBetweenMovies(rects));
+
+        // Own's city falls: the dead-puzzler challenge's panel and its countdown keep off the HUD that
+        // stays on the screen, with text a player can read.
+        SCOPED_TRACE("dead-puzzler challenge");
+        const std::uint8_t ownId = local().getId();
+        onHost(ownId).applyDamage(otherPlayer()->getId(), 1000);
+        ASSERT_TRUE(stepUntil([&] { return mode().getHowToMovie()->isVisible(); }));
+        mode().getHowToMovie()->getMovieView().sendCommand("StartDPC", "");
+        const std::shared_ptr<qv::DPCHud> challenge = mode().getDPCHud();
+        ASSERT_TRUE(stepUntil([&] {
+            return onHost(ownId).isInDPC() && boardPlayable() && !mode().isCameraSliding()
+                && challenge->getChallenges()->isVisible();
+        }));
+        // The countdown as it shows a mission's seconds (it gives way to the respawn's when that is due).
+        challenge->getMissionTimer()->show();
+        challenge->updateMissionTimer(10);
+        rects.clear();
+        addHud();
+        add("challenges", challenge->getChallenges());
+        add("missiontimer", challenge->getMissionTimer());
+        EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
+            [](const ScreenRect& rect) { return rect.name == "missiontimer/seconds"; }));
+        EXPECT_EQ(overlapsBetweenMovies(rects), "");
     }
 }
 
