@@ -8,6 +8,10 @@ ChatPanel::ChatPanel(std::shared_ptr<tamsic::gui::GUI> movie, Audience audience)
 {
     if (!m_movie)
         return;
+    // The movie grows with the screen's width: on a wide screen it would reach up into the city
+    // panels at the globe's lower left.
+    if (m_movie->getHeight() > MAXIMUM_HEIGHT)
+        m_movie->setScale(MAXIMUM_HEIGHT / m_movie->getHeight());
     m_movie->setPosition(0.0f, 1.0f - m_movie->getHeight());
     m_movie->show();
     m_movie->pause();

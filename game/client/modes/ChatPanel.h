@@ -33,6 +33,9 @@ public:
     const std::shared_ptr<tamsic::gui::GUI>& getMovie() const { return m_movie; }
 
 private:
+    // The share of the screen's height the panel takes at most.
+    static constexpr float MAXIMUM_HEIGHT = 0.25f;
+
     std::shared_ptr<tamsic::gui::GUI> m_movie;
 };
 

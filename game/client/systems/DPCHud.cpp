@@ -15,6 +15,11 @@ constexpr float RESPAWN_TIMER_SCALE = 0.6f;
 constexpr float RESPAWN_TIMER_LOW = 0.105f;
 constexpr float RESPAWN_TIMER_HIGH = 0.72f;
 constexpr std::uint32_t RESPAWN_TIMER_DUE_SECONDS = 10;
+// The shares of the screen the challenge's panel (in the lower right corner) and its countdown (at the
+// foot of the screen's middle) take at most: below the city panels at any screen from 5:4 to 16:9.
+constexpr float CHALLENGES_MAXIMUM_WIDTH = 0.36f;
+constexpr float CHALLENGES_MAXIMUM_HEIGHT = 0.25f;
+constexpr float MISSION_TIMER_MAXIMUM_HEIGHT = 0.09f;
 
 const char* const CHALLENGES_MOVIE = "data/gui/DPCChallenges.gfx";
 const char* const MISSION_TIMER_MOVIE = "data/gui/DPCChallengesTimer.gfx";
@@ -26,6 +31,13 @@ std::unique_ptr<tamsic::gui::GUI> load(tamsic::gui::GUISystem* guiSystem, const 
 }
 
 std::int32_t byteValue(std::int32_t value) { return std::clamp(value, 0, 255); }
+
+// Shrinks the movie, never grows it, to the largest size within the given shares of the screen.
+void fitWithin(tamsic::gui::GUI& movie, float maximumWidth, float maximumHeight)
+{
+    movie.setScale(1.0f);
+    movie.setScale(std::min({1.0f, maximumWidth / movie.getWidth(), maximumHeight / movie.getHeight()}));
+}
 
 } // namespace
 
@@ -39,12 +51,17 @@ DPCHud::DPCHud(GameContext& context)
                  std::pair{m_missionTimer.get(), MISSION_TIMER_MOVIE}, std::pair{m_respawnTimer.get(), RESPAWN_TIMER_MOVIE}})
             if (movie == nullptr)
                 m_missingMovies.emplace_back(path);
-    for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get()}) {
-        if (!movie)
-            continue;
-        movie->setScale(1.0f);
-        movie->hide(tamsic::gui::HiddenMovie::Stops);
+    if (m_challenges) {
+        fitWithin(*m_challenges, CHALLENGES_MAXIMUM_WIDTH, CHALLENGES_MAXIMUM_HEIGHT);
+        m_challenges->setPosition(1.0f - m_challenges->getWidth(), 1.0f - m_challenges->getHeight());
     }
+    if (m_missionTimer) {
+        fitWithin(*m_missionTimer, 1.0f, MISSION_TIMER_MAXIMUM_HEIGHT);
+        m_missionTimer->setPosition(0.5f - m_missionTimer->getWidth() / 2.0f, 1.0f - m_missionTimer->getHeight());
+    }
+    for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get()})
+        if (movie)
+            movie->hide(tamsic::gui::HiddenMovie::Stops);
     if (m_respawnTimer) {
         m_respawnTimer->setScale(RESPAWN_TIMER_SCALE);
         placeRespawnTimer(TimerPlace::Low);

@@ -949,8 +949,8 @@ struct PixelBox {
 
 // The score board's box in a 640 x 480 frame: the movie's 800 x 540 box centred on its 1024 x 768 page.
 constexpr PixelBox SCORE_BOARD_BOX{70, 71, 500, 338};
-// The dead-puzzler challenge's panel in the upper left corner.
-constexpr PixelBox DEAD_PUZZLER_BOX{0, 0, 226, 262};
+// The dead-puzzler challenge's panel in the lower right corner.
+constexpr PixelBox DEAD_PUZZLER_BOX{410, 362, 230, 118};
 // The ability menu of the bot's island up on the left.
 constexpr PixelBox ABILITY_MENU_BOX{50, 92, 168, 124};
 
@@ -1126,7 +1126,7 @@ TEST_F(ReferenceShotsTest, TheDeadPuzzlerHudOnceThePlayersCityFell)
     host.giveOneMission();
     ASSERT_TRUE(testsupport::pumpUntil({[&host] { host.update(); }}, [&host] { return host.hasHostPlayer(); }));
     ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
-    // The challenge's panel in the upper left corner is compared: the globe's turn, the timer and the
+    // The challenge's panel in the lower right corner is compared: the globe's turn, the timer and the
     // cities' idle clips follow the two processes' timing.
     ASSERT_TRUE(cropShot(m_folder / "dead_puzzler_hud_frame.png", m_folder / "dead_puzzler_hud.png", DEAD_PUZZLER_BOX));
     expectShot("dead_puzzler_hud", {24, 1500});
@@ -1181,16 +1181,21 @@ TEST_F(ReferenceShotsTest, ARivalsTombstoneWhereTheCityOfTheKilledBotStood)
 }
 
 // The round under way: the HUD over the board, the radar with the first missile that comes at the
-// player's city, and the city panels round the globe.
+// player's city, and the city panels round the globe, on a 4:3 and a 16:9 window.
 TEST_F(ReferenceShotsTest, AMatchWithTheHudTheRadarHoldingAMissileAndTheCityPanels)
 {
     ASSERT_TRUE(m_master.started);
-    prepare(std::string(INTO_A_SIX_PLAYER_ROUND) +
-            "limit 60\nwait call TargetingSystem.gfx AddMissile\nwait steps 20\nshot match_hud\n");
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
-    expectShot("match_hud");
+    const std::pair<std::string, ScreenSize> screens[] = {{"match_hud", {}}, {"match_hud_1280x720", {1280, 720}}};
+    for (const auto& [shot, screen] : screens) {
+        SCOPED_TRACE(shot);
+        prepare(std::string(INTO_A_SIX_PLAYER_ROUND) +
+                    "limit 60\nwait call TargetingSystem.gfx AddMissile\nwait steps 20\nshot " + shot + "\n",
+                {}, shot, screen);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(run(), 0) << report();
+        expectShot(shot);
+    }
 }
 
 // A city panel as its city's states reach it, in a round at 1280 x 720 once the countdown has gone:

@@ -686,15 +686,22 @@ std::string overlapsBetweenMovies(const std::vector<ScreenRect>& rects)
     return found;
 }
 
-// The screens the options offer, from the smallest to the tallest.
-constexpr std::pair<std::uint32_t, std::uint32_t> SCREENS[] = {{640, 480}, {1280, 720}, {1280, 800}, {1280, 1024}};
-
-// The match's HUD at each resolution the options offer: the resource panel, the timer, the radar, the
+// The match's HUD at a resolution the options offer: the resource panel, the timer, the radar, the
 // chat and the cities' panels keep off the board and off each other, with text a player can read; the
 // lobby keeps its title clear of the spectator's strip and the chat; the lobby and the pause menu are
-// drawn without the HUD under them.
-TEST_F(DeathmatchWholeMatchTest, TheHudKeepsOffTheBoardAndItselfAndMenusAtEveryResolution)
+// drawn without the HUD under them. The match is played on a screen of that size from its start, as a
+// window of that size draws it: every movie and city panel is made at that size.
+class DeathmatchHudLayoutTest : public DeathmatchWholeMatchTest {
+protected:
+    void expectHudClear(std::uint32_t width, std::uint32_t height);
+};
+
+void DeathmatchHudLayoutTest::expectHudClear(std::uint32_t width, std::uint32_t height)
 {
+    tamsic::graphics::RenderMode renderMode = m_systems->render->getRenderMode();
+    renderMode.width = width;
+    renderMode.height = height;
+    ASSERT_TRUE(m_systems->render->setRenderMode(renderMode));
     // Six players: every island's city panel shows.
     joinOwn();
     m_host->addBots(5, 0);
@@ -702,16 +709,8 @@ TEST_F(DeathmatchWholeMatchTest, TheHudKeepsOffTheBoardAndItselfAndMenusAtEveryR
     ASSERT_TRUE(lobby().isVisible());
     EXPECT_TRUE(mode().isHudCovered());
     ASSERT_TRUE(stepUntil([&] { return mode().getSpectateQuickmenu()->isVisible(); }));
-    const auto setScreen = [&](std::uint32_t width, std::uint32_t height) {
-        tamsic::graphics::RenderMode renderMode = m_systems->render->getRenderMode();
-        renderMode.width = width;
-        renderMode.height = height;
-        ASSERT_TRUE(m_systems->render->setRenderMode(renderMode));
-        stepFor(3);
-    };
-    for (const auto& [width, height] : SCREENS) {
-        SCOPED_TRACE("lobby at " + std::to_string(width) + "x" + std::to_string(height));
-        setScreen(width, height);
+    {
+        SCOPED_TRACE("lobby");
         std::vector<ScreenRect> rects;
         for (const auto& [name, movie] : {std::pair<std::string, const GUI*>{"lobby", &lobby()},
                  {"chat", mode().getChatMovie().get()}, {"spectate", mode().getSpectateMovie().get()},
@@ -728,9 +727,8 @@ TEST_F(DeathmatchWholeMatchTest, TheHudKeepsOffTheBoardAndItselfAndMenusAtEveryR
     ASSERT_TRUE(stepUntil([&] { return mode().isRoundLive() && !mode().isCameraSliding(); }));
     EXPECT_FALSE(mode().isHudCovered());
 
-    for (const auto& [width, height] : SCREENS) {
-        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        setScreen(width, height);
+    {
+        SCOPED_TRACE("round");
         // Text readable at 640 x 480 is larger still on the larger screens.
         const float minimumText = 12.0f;
         std::vector<ScreenRect> rects;
@@ -738,16 +736,19 @@ TEST_F(DeathmatchWholeMatchTest, TheHudKeepsOffTheBoardAndItselfAndMenusAtEveryR
             const std::vector<ScreenRect> shown = shownElements(name, movie, minimumText);
             rects.insert(rects.end(), shown.begin(), shown.end());
         };
-        add("resources", m_systems->puzzleView->getHud().getResourceBar());
-        add("timer", mode().getCounterMovie().get());
-        add("chat", mode().getChatMovie().get());
-        add("radar", mode().getAbilitySystem()->getTargetingSystem()->getMovie());
-        for (std::size_t i = 0; i < client().getNumPlayers(); ++i) {
-            const qv::Player& player = *client().getPlayerAt(i);
-            const qv::City* const city = m_systems->gameView->getGlobe()->getCityOfPlayer(player.getId());
-            ASSERT_NE(city, nullptr);
-            add("city " + tamsic::util::toNarrow(player.getName()), city->getHud().get());
-        }
+        const auto addHud = [&] {
+            add("resources", m_systems->puzzleView->getHud().getResourceBar());
+            add("timer", mode().getCounterMovie().get());
+            add("chat", mode().getChatMovie().get());
+            add("radar", mode().getAbilitySystem()->getTargetingSystem()->getMovie());
+            for (std::size_t i = 0; i < client().getNumPlayers(); ++i) {
+                const qv::Player& player = *client().getPlayerAt(i);
+                const qv::City* const city = m_systems->gameView->getGlobe()->getCityOfPlayer(player.getId());
+                ASSERT_NE(city, nullptr);
+                add("city " + tamsic::util::toNarrow(player.getName()), city->getHud().get());
+            }
+        };
+        addHud();
         EXPECT_EQ(overlapsBetweenMovies(rects), "");
         // Slid down as far as it goes while the player's own island is chosen, the radar still keeps
         // off the rest.
@@ -790,8 +791,37 @@ TEST_F(DeathmatchWholeMatchTest, TheHudKeepsOffTheBoardAndItselfAndMenusAtEveryR
         std::vector<ScreenRect> withBoard = rects;
         withBoard.push_back(boardRect);
         EXPECT_EQ(overlapsBetweenMovies(withBoard), overlapsBetweenMovies(rects));
+
+        // Own's city falls: the dead-puzzler challenge's panel and its countdown keep off the HUD that
+        // stays on the screen, with text a player can read.
+        SCOPED_TRACE("dead-puzzler challenge");
+        const std::uint8_t ownId = local().getId();
+        onHost(ownId).applyDamage(otherPlayer()->getId(), 1000);
+        ASSERT_TRUE(stepUntil([&] { return mode().getHowToMovie()->isVisible(); }));
+        mode().getHowToMovie()->getMovieView().sendCommand("StartDPC", "");
+        const std::shared_ptr<qv::DPCHud> challenge = mode().getDPCHud();
+        ASSERT_TRUE(stepUntil([&] {
+            return onHost(ownId).isInDPC() && boardPlayable() && !mode().isCameraSliding()
+                && challenge->getChallenges()->isVisible();
+        }));
+        // The countdown as it shows a mission's seconds (it gives way to the respawn's when that is due).
+        challenge->getMissionTimer()->show();
+        challenge->updateMissionTimer(10);
+        rects.clear();
+        addHud();
+        add("challenges", challenge->getChallenges());
+        add("missiontimer", challenge->getMissionTimer());
+        EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
+            [](const ScreenRect& rect) { return rect.name == "missiontimer/seconds"; }));
+        EXPECT_EQ(overlapsBetweenMovies(rects), "");
     }
 }
+
+// The screens the options offer, from the smallest to the tallest.
+TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt640x480) { expectHudClear(640, 480); }
+TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt1280x720) { expectHudClear(1280, 720); }
+TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt1280x800) { expectHudClear(1280, 800); }
+TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt1280x1024) { expectHudClear(1280, 1024); }
 
 } // namespace
 } // namespace clientmodetest
