@@ -524,7 +524,7 @@ void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
 std::vector<PixelRect> MovieView::layout() const
 {
     return MovieLayout::place(m_definition->data(), static_cast<float>(m_viewport.width),
-                              static_cast<float>(m_viewport.height));
+                              static_cast<float>(m_viewport.height), [this](std::size_t element) { return isShown(element); });
 }
 
 bool MovieView::isShown(std::size_t element) const

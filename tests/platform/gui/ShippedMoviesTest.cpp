@@ -394,7 +394,7 @@ std::size_t elementIndex(const MovieView& view, const std::string& id)
 // What the game keeps and sends reaches the screen: the city panel's sudden death, repairs and
 // dead-puzzler score and payout time, the profile menu's closed create panel, the options' current
 // resolution and anti-aliasing level, which games the server list shows, the lobby's start once the
-// host is ready and its places in a single-player game.
+// host is ready and its places in a single-player game, closed up.
 TEST(ShippedMoviesTest, TheStatesTheGameKeepsAreDrawn)
 {
     struct Call {
@@ -502,6 +502,25 @@ TEST(ShippedMoviesTest, TheStatesTheGameKeepsAreDrawn)
     const std::size_t resolutions = elementIndex(*options, "resolutions");
     EXPECT_EQ(options->markedRow(resolutions), 1u);
     EXPECT_EQ(options->markedRow(elementIndex(*options, "levels")), 2u);
+
+    // A single-player lobby's rows stand one under the other, whichever islands the players hold; a
+    // hosted one keeps a row for each island.
+    const auto rowsOf = [&result](std::int32_t solo) {
+        const auto lobby = englishMovie("GameLobbyMenu.gfx", std::make_shared<CommandLog>());
+        lobby->invoke("SetGameMode", "%d, %d", {0, solo}, result);
+        for (const std::int32_t island : {0, 2, 5})
+            lobby->invoke("SetLobbyPlayer", "%d, %ls", {island, std::u16string(u"Ada")}, result);
+        const std::vector<PixelRect> rects = lobby->layout();
+        std::vector<float> tops;
+        for (const std::string name : {"name0", "name2", "name5"})
+            tops.push_back(rects[elementIndex(*lobby, name)].y);
+        return tops;
+    };
+    const std::vector<float> hosted = rowsOf(0);
+    const std::vector<float> solo = rowsOf(1);
+    EXPECT_EQ(solo[0], hosted[0]);
+    EXPECT_FLOAT_EQ(solo[1] - solo[0], (hosted[1] - hosted[0]) / 2.0f);
+    EXPECT_FLOAT_EQ(solo[2] - solo[1], (hosted[2] - hosted[1]) / 3.0f);
 
     // The radar marks a missile that can be reflected, beside its progress.
     const auto radar = englishMovie("TargetingSystem.gfx", std::make_shared<CommandLog>());
