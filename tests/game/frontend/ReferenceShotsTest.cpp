@@ -917,8 +917,8 @@ struct PixelBox {
 constexpr PixelBox SCORE_BOARD_BOX{70, 71, 500, 338};
 // The dead-puzzler challenge's panel in the upper left corner.
 constexpr PixelBox DEAD_PUZZLER_BOX{0, 0, 226, 262};
-// The ability menu of the bot's island up on the left.
-constexpr PixelBox ABILITY_MENU_BOX{50, 92, 168, 124};
+// The ability menu of the bot's island up on the left, beside the board.
+constexpr PixelBox ABILITY_MENU_BOX{96, 92, 154, 124};
 
 // Writes the part of a shot inside the box as a picture of its own; false when the shot cannot be read
 // or does not hold the box.
