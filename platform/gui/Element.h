@@ -73,6 +73,8 @@ struct ElementDefinition {
     std::uint32_t maxRows = 64;
     bool tail = false;                // a list shows its newest rows when they do not all fit
     bool shaded = true;               // a list shades every second row, for reading across a table
+    bool closesUp = false;            // a panel's children move up over the stretches of it that only
+                                      // hidden children take, so hidden rows leave no gap
     std::vector<ListColumn> columns;
     std::string markText;             // a list's mark columns show this text
     std::string markedVariable;       // a list draws the row whose number (from 0) this variable holds marked

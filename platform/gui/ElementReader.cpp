@@ -126,6 +126,8 @@ public:
             return readFlag(value, e.tail);
         if (key == "shade")
             return readFlag(value, e.shaded);
+        if (key == "closeup")
+            return readFlag(value, e.closesUp);
         if (key == "cols" || key == "bars" || key == "meters" || key == "marks") {
             const ListColumn::Look look = key == "cols"     ? ListColumn::Look::Text
                                           : key == "bars"   ? ListColumn::Look::SignalBars

@@ -2,6 +2,8 @@
 
 #include "platform/gui/MovieData.h"
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace platform::gui {
@@ -26,8 +28,13 @@ class MovieLayout {
 public:
     // The authored-unit to pixel factor.
     static float scale(const MovieData& data, float width, float height);
-    // One rectangle per element, in the order of data.elements.
-    static std::vector<PixelRect> place(const MovieData& data, float width, float height);
+    // Whether an element is shown now.
+    using ShownTest = std::function<bool(std::size_t element)>;
+
+    // One rectangle per element, in the order of data.elements; with no test every element counts
+    // as shown, so nothing closes up.
+    static std::vector<PixelRect> place(const MovieData& data, float width, float height,
+                                        const ShownTest& shown = {});
 };
 
 } // namespace platform::gui

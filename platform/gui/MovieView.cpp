@@ -37,39 +37,50 @@ std::u16string cellText(const Value& value)
 
 const std::deque<MovieView::Row> NO_ROWS;
 
-// "{n}" in the text becomes the row's cell n and "{n?}" 1 when that cell reads as a number above 0,
-// else 0; a cell the row lacks fills in empty, and braces round anything else stay as they are.
-std::u16string filledFromCells(const std::u16string& text, const MovieView::Row& row)
+// Each "{name}" in the text becomes what the lookup gives for the name; braces round a name the
+// lookup does not know stay as they are, and an unclosed brace ends the filling.
+template <typename Text, typename Lookup>
+Text filledBraces(const Text& text, const Lookup& lookup)
 {
-    std::u16string filled;
+    using Char = typename Text::value_type;
+    Text filled;
     std::size_t from = 0;
-    for (std::size_t open = text.find(u'{'); open != std::u16string::npos; open = text.find(u'{', from)) {
-        const std::size_t close = text.find(u'}', open);
-        if (close == std::u16string::npos)
+    for (std::size_t open = text.find(Char('{')); open != Text::npos; open = text.find(Char('{'), from)) {
+        const std::size_t close = text.find(Char('}'), open);
+        if (close == Text::npos)
             break;
-        std::string inside = utf16ToUtf8(text.substr(open + 1, close - open - 1));
-        const bool positive = inside.ends_with('?');
-        if (positive)
-            inside.pop_back();
-        std::size_t cell = 0;
-        const auto [end, error] = std::from_chars(inside.data(), inside.data() + inside.size(), cell);
         filled += text.substr(from, open - from);
+        const std::optional<Text> value = lookup(text.substr(open + 1, close - open - 1));
+        filled += value ? *value : text.substr(open, close + 1 - open);
         from = close + 1;
-        if (inside.empty() || error != std::errc() || end != inside.data() + inside.size()) {
-            filled += text.substr(open, close + 1 - open);
-            continue;
-        }
-        const std::u16string value = cell < row.size() ? row[cell] : std::u16string();
-        if (!positive) {
-            filled += value;
-            continue;
-        }
-        const std::string number = utf16ToUtf8(value);
-        double parsed = 0.0;
-        const auto [numberEnd, numberError] = std::from_chars(number.data(), number.data() + number.size(), parsed);
-        filled += numberError == std::errc() && numberEnd != number.data() && parsed > 0.0 ? u"1" : u"0";
     }
     return filled + text.substr(from);
+}
+
+// "n" names the row's cell n and "n?" 1 when that cell reads as a number above 0, else 0; a cell the
+// row lacks reads empty, and a name that is no cell number is not known.
+std::optional<std::u16string> cellValue(const std::u16string& name, const MovieView::Row& row)
+{
+    std::string inside = utf16ToUtf8(name);
+    const bool positive = inside.ends_with('?');
+    if (positive)
+        inside.pop_back();
+    std::size_t cell = 0;
+    const auto [end, error] = std::from_chars(inside.data(), inside.data() + inside.size(), cell);
+    if (inside.empty() || error != std::errc() || end != inside.data() + inside.size())
+        return std::nullopt;
+    const std::u16string value = cell < row.size() ? row[cell] : std::u16string();
+    if (!positive)
+        return value;
+    const std::string number = utf16ToUtf8(value);
+    double parsed = 0.0;
+    const auto [numberEnd, numberError] = std::from_chars(number.data(), number.data() + number.size(), parsed);
+    return numberError == std::errc() && numberEnd != number.data() && parsed > 0.0 ? u"1" : u"0";
+}
+
+std::u16string filledFromCells(const std::u16string& text, const MovieView::Row& row)
+{
+    return filledBraces(text, [&row](const std::u16string& name) { return cellValue(name, row); });
 }
 
 // The row with the cells after the key put in from the first cell on; cells between stay as they
@@ -325,17 +336,9 @@ bool MovieView::holdsDefault(std::size_t field) const
 
 std::string MovieView::filledArgument(const std::string& argument) const
 {
-    std::string filled;
-    std::size_t from = 0;
-    for (std::size_t open = argument.find('{'); open != std::string::npos; open = argument.find('{', from)) {
-        const std::size_t close = argument.find('}', open);
-        if (close == std::string::npos)
-            break;
-        filled += argument.substr(from, open - from);
-        filled += utf16ToUtf8(getVariable(argument.substr(open + 1, close - open - 1)).value_or(u""));
-        from = close + 1;
-    }
-    return filled + argument.substr(from);
+    return filledBraces(argument, [this](const std::string& name) -> std::optional<std::string> {
+        return utf16ToUtf8(getVariable(name).value_or(u""));
+    });
 }
 
 // The focused field, else the only field shown.
@@ -521,7 +524,7 @@ void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
 std::vector<PixelRect> MovieView::layout() const
 {
     return MovieLayout::place(m_definition->data(), static_cast<float>(m_viewport.width),
-                              static_cast<float>(m_viewport.height));
+                              static_cast<float>(m_viewport.height), [this](std::size_t element) { return isShown(element); });
 }
 
 bool MovieView::isShown(std::size_t element) const

@@ -25,7 +25,7 @@ AbilityMenuSettings GamepadResourceAbilityMenu::readSettings(const tamsic::Confi
     settings.cameraRotateTime = readRulesTime(rules, "RAMGamepadCameraRotateTime", 0.35f);
     settings.cameraMoveDelay = 0.0f;
     settings.radarSlideTime = readRulesTime(rules, "RadarSlideTime", 0.1f);
-    settings.guiScale = rules.getValue("RAMGamepadGUIScale", 1.0f);
+    settings.guiScale = readRulesGuiScale(rules, "RAMGamepadGUIScale");
     settings.guiOffset = rules.getValue("RAMGamepadGUIOffset", 0.3f);
     return settings;
 }

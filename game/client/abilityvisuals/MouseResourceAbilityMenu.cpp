@@ -19,7 +19,7 @@ AbilityMenuSettings MouseResourceAbilityMenu::readSettings(const tamsic::ConfigF
     settings.cameraRotateAmount = rules.getValue("RAMMouseCameraRotateAmount", 5.0f);
     settings.cameraRotateTime = readRulesTime(rules, "RAMMouseCameraRotateTime", 0.25f);
     settings.radarSlideTime = readRulesTime(rules, "RadarSlideTime", 0.1f);
-    settings.guiScale = rules.getValue("RAMMouseGUIScale", 1.0f);
+    settings.guiScale = readRulesGuiScale(rules, "RAMMouseGUIScale");
     settings.guiOffset = rules.getValue("RAMMouseGUIOffset", 0.35f);
     return settings;
 }

@@ -57,6 +57,19 @@ float readRulesTime(const tamsic::ConfigFile& rules, const std::string& key, flo
     return defaultValue;
 }
 
+float readRulesGuiScale(const tamsic::ConfigFile& rules, const std::string& key)
+{
+    constexpr float SMALLEST = 1.0f;
+    constexpr float LARGEST = 2.0f;
+    const float value = rules.getValue(key, SMALLEST);
+    if (value >= SMALLEST && value <= LARGEST)
+        return value;
+    const float held = value > LARGEST ? LARGEST : SMALLEST;
+    tamsic::util::log(tamsic::util::LogLevel::Warning, L"Game rule ", tamsic::util::toWide(key),
+                      L" must be from 1 (readable text) to 2, using: ", held);
+    return held;
+}
+
 ResourceAbilityMenu::ResourceAbilityMenu(AbilityClientContext& context, PuzzleController* controller,
                                          const AbilityMenuSettings& settings, std::uint8_t flippedButtons,
                                          std::uint8_t padFlag)

@@ -38,6 +38,11 @@ struct AbilityMenuSettings {
 // A time from the rules that must be above 0 (it divides): otherwise the default, with a Warning.
 float readRulesTime(const tamsic::ConfigFile& rules, const std::string& key, float defaultValue);
 
+// A menu scale from the rules, held between 1 (below it the menu's smallest text is too small to
+// read at 640 x 480) and 2 (above it the menus of neighbouring islands cover the board); a value
+// outside is held to the nearer bound, with a Warning.
+float readRulesGuiScale(const tamsic::ConfigFile& rules, const std::string& key);
+
 // How the local player spends his resources: six small copies of one movie in a ring round the
 // screen's centre, one per island. Pointing at one selects the player on that island, opens his
 // menu and swings the camera towards him; the movie's command ("Attack", "Boost", "Disrupt",

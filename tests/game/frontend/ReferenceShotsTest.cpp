@@ -951,8 +951,8 @@ struct PixelBox {
 constexpr PixelBox SCORE_BOARD_BOX{70, 71, 500, 338};
 // The dead-puzzler challenge's panel in the lower right corner.
 constexpr PixelBox DEAD_PUZZLER_BOX{410, 362, 230, 118};
-// The ability menu of the bot's island up on the left.
-constexpr PixelBox ABILITY_MENU_BOX{50, 92, 168, 124};
+// The ability menu of the bot's island up on the left, beside the board.
+constexpr PixelBox ABILITY_MENU_BOX{96, 92, 154, 124};
 
 // Writes the part of a shot inside the box as a picture of its own; false when the shot cannot be read
 // or does not hold the box.

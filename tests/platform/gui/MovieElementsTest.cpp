@@ -825,6 +825,57 @@ TEST_F(MovieElementsTest, AnchorsKeepElementsAtTheirEdgeAtAnyAspect)
     }
 }
 
+// A closing-up panel's rows move up over the rows that are hidden, unless something shown takes
+// their place; the rows' children go with them, and a panel that does not close up keeps its gaps.
+TEST_F(MovieElementsTest, HiddenRowsOfAClosingUpPanelLeaveNoGap)
+{
+    const auto view = load("var a\nvar b\nvar c\nvar open 0\n"
+                           "method SetA nothing\nset SetA a\nmethod SetB nothing\nset SetB b\n"
+                           "method SetC nothing\nset SetC c\nmethod SetOpen nothing\nset SetOpen open\n"
+                           "panel rows 0 10 100 90 closeup=1\n"
+                           "label title 0 0 100 20 parent=rows\n"
+                           "panel rowA 0 20 100 20 parent=rows show=a!=\n"
+                           "panel freeA 0 20 100 20 parent=rows show=open=1\n"
+                           "panel rowB 0 40 100 20 parent=rows show=b!=\n"
+                           "panel rowC 0 60 100 20 parent=rows show=c!=\n"
+                           "label nameC 5 2 50 16 parent=rowC\n"
+                           "panel plain 200 0 100 90\n"
+                           "panel plainA 0 20 100 20 parent=plain show=a!=\n"
+                           "panel plainC 0 60 100 20 parent=plain show=c!=\n",
+                           400, 100);
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        std::string named; // the rows given a name
+        bool open;
+        float rowB; // where B stands when it is named
+        float rowC;
+    };
+    const Case cases[] = {
+        {"ABC", false, 50.0f, 70.0f},
+        {"BC", false, 30.0f, 50.0f},
+        {"AC", false, 50.0f, 50.0f},
+        {"C", false, 0.0f, 30.0f},
+        {"C", true, 0.0f, 50.0f}, // the free place stands where the first row would
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named + (c.open ? " open" : ""));
+        std::optional<std::u16string> result;
+        for (const char row : std::string("ABC")) {
+            const std::u16string name = c.named.find(row) == std::string::npos ? u"" : u"x";
+            ASSERT_TRUE(view->invoke(std::string("Set") + row, "%ls", {name}, result));
+        }
+        ASSERT_TRUE(view->invoke("SetOpen", "%d", {c.open ? 1 : 0}, result));
+        const std::vector<PixelRect> rects = view->layout();
+        EXPECT_FLOAT_EQ(rects[indexOf(*view, "title")].y, 10.0f);
+        if (c.named.find('B') != std::string::npos) {
+            EXPECT_FLOAT_EQ(rects[indexOf(*view, "rowB")].y, c.rowB);
+        }
+        EXPECT_FLOAT_EQ(rects[indexOf(*view, "rowC")].y, c.rowC);
+        EXPECT_FLOAT_EQ(rects[indexOf(*view, "nameC")].y, c.rowC + 2.0f);
+        EXPECT_FLOAT_EQ(rects[indexOf(*view, "plainC")].y, 60.0f);
+    }
+}
+
 TEST_F(MovieElementsTest, ShowConditionsCountsAndSentFieldsFollowTheMovieState)
 {
     const auto view = load("var screen 0\nvar line\nvar pick\nvar name Ana\n"

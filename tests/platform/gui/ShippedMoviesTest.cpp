@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 using namespace platform::gui;
@@ -160,6 +162,64 @@ TEST(ShippedMoviesTest, EveryTextFitsAtBothAspects)
                     EXPECT_EQ(glyphs[static_cast<std::int32_t>(i)], letters) << elements[i].id;
                 }
             }
+        }
+    }
+}
+
+namespace {
+
+// How many pixels the game gives a movie's authored unit on a 640 x 480 screen. Most movies stand at
+// scale 1, 1024 units across the screen's width; the menus and screens fill the screen; a few are
+// scaled down, and the ability menu keeps its aspect at the smallest scale the rules allow (1024
+// units down the screen's height). None: drawn at a size of its own, not read as text.
+std::optional<float> pixelsPerUnitAt640x480(const MovieData& data, const std::string& name)
+{
+    constexpr float WIDTH = 640.0f;
+    constexpr float HEIGHT = 480.0f;
+    constexpr float REFERENCE = 1024.0f;
+    static const std::set<std::string> fullScreen = {
+        "AutoMatchMenu.gfx", "Credits.gfx", "DeathmatchTimeUp.gfx", "GameCreationMultiPlayer.gfx",
+        "GameCreationSinglePlayer.gfx", "GameLobbyMenu.gfx", "HowTo.gfx", "HowToDPC.gfx", "InfoBox.gfx",
+        "MainMenuLogo.gfx", "MultiPlayerOptions.gfx", "Options.gfx", "PauseMenu.gfx", "ProfileMenu.gfx",
+        "ResultsScreen.gfx", "ScoreBoard_deathmatch.gfx", "ServerList.gfx", "SetCountDownTime.gfx",
+        "SuddenDeathText.gfx", "Tutorial.gfx", "TutorialAbilityEncyclopedia.gfx",
+        "TutorialAbilityEncyclopediaProgressFeedback.gfx", "TutorialBasics.gfx"};
+    static const std::map<std::string, float> scaled = {
+        {"SpectateQuickmenu.gfx", 0.75f * WIDTH / REFERENCE},
+        {"DPCDeathMatchRespawnTimer.gfx", 0.6f * WIDTH / REFERENCE},
+        {"ResourceAbilityMenuPC.gfx", HEIGHT / REFERENCE}};
+    // The lock's icon grows and shrinks with the city it stands over; the radar is laid out with the
+    // other panels round the board.
+    static const std::set<std::string> ownSize = {"PuzzleLock.gfx", "TargetingSystem.gfx"};
+    if (fullScreen.contains(name))
+        return MovieLayout::scale(data, WIDTH, HEIGHT);
+    if (const auto found = scaled.find(name); found != scaled.end())
+        return found->second;
+    if (ownSize.contains(name))
+        return std::nullopt;
+    return WIDTH / REFERENCE;
+}
+
+} // namespace
+
+// Every text a player reads in the menus, the lobby and a match is drawn at least 12 pixels high on
+// the smallest screen the game offers, 640 x 480.
+TEST(ShippedMoviesTest, EveryTextIsAtLeast12PixelsHighAt640x480)
+{
+    constexpr float SMALLEST_READABLE = 12.0f;
+    for (const std::string& name : shippedMovies()) {
+        if (name == FONT_LIBRARY)
+            continue;
+        SCOPED_TRACE(name);
+        const MovieData data = parsed(name);
+        const std::optional<float> pixelsPerUnit = pixelsPerUnitAt640x480(data, name);
+        if (!pixelsPerUnit)
+            continue;
+        for (const ElementDefinition& element : data.elements) {
+            if (element.kind == ElementKind::Panel || element.kind == ElementKind::Bar)
+                continue;
+            EXPECT_GE(static_cast<float>(element.fontSize) * *pixelsPerUnit, SMALLEST_READABLE)
+                << element.id << " size " << element.fontSize;
         }
     }
 }
@@ -394,7 +454,7 @@ std::size_t elementIndex(const MovieView& view, const std::string& id)
 // What the game keeps and sends reaches the screen: the city panel's sudden death, repairs and
 // dead-puzzler score and payout time, the profile menu's closed create panel, the options' current
 // resolution and anti-aliasing level, which games the server list shows, the lobby's start once the
-// host is ready and its places in a single-player game.
+// host is ready and its places in a single-player game, closed up.
 TEST(ShippedMoviesTest, TheStatesTheGameKeepsAreDrawn)
 {
     struct Call {
@@ -502,6 +562,25 @@ TEST(ShippedMoviesTest, TheStatesTheGameKeepsAreDrawn)
     const std::size_t resolutions = elementIndex(*options, "resolutions");
     EXPECT_EQ(options->markedRow(resolutions), 1u);
     EXPECT_EQ(options->markedRow(elementIndex(*options, "levels")), 2u);
+
+    // A single-player lobby's rows stand one under the other, whichever islands the players hold; a
+    // hosted one keeps a row for each island.
+    const auto rowsOf = [&result](std::int32_t solo) {
+        const auto lobby = englishMovie("GameLobbyMenu.gfx", std::make_shared<CommandLog>());
+        lobby->invoke("SetGameMode", "%d, %d", {0, solo}, result);
+        for (const std::int32_t island : {0, 2, 5})
+            lobby->invoke("SetLobbyPlayer", "%d, %ls", {island, std::u16string(u"Ada")}, result);
+        const std::vector<PixelRect> rects = lobby->layout();
+        std::vector<float> tops;
+        for (const std::string name : {"name0", "name2", "name5"})
+            tops.push_back(rects[elementIndex(*lobby, name)].y);
+        return tops;
+    };
+    const std::vector<float> hosted = rowsOf(0);
+    const std::vector<float> solo = rowsOf(1);
+    EXPECT_EQ(solo[0], hosted[0]);
+    EXPECT_FLOAT_EQ(solo[1] - solo[0], (hosted[1] - hosted[0]) / 2.0f);
+    EXPECT_FLOAT_EQ(solo[2] - solo[1], (hosted[2] - hosted[1]) / 3.0f);
 
     // The radar marks a missile that can be reflected, beside its progress.
     const auto radar = englishMovie("TargetingSystem.gfx", std::make_shared<CommandLog>());

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 
 namespace qv {
@@ -274,6 +275,33 @@ TEST_F(ResourceAbilityMenuTest, BadCameraTimesInTheRulesGiveTheDefaultWithAWarni
     menu.select(1, ResourceAbilityMenu::CameraMove::Follow);
     menu.ResourceAbilityMenu::update(0.175f);
     EXPECT_NEAR(menu.getCameraPosition().z, 15.0f, 1e-3f);
+}
+
+// The rules may make the menus larger, but never so small that their text cannot be read, nor so
+// large that they cover the board.
+TEST_F(ResourceAbilityMenuTest, TheRulesMenuScaleIsHeldBetweenReadableAndClearOfTheBoard)
+{
+    const struct {
+        float rule;
+        float used;
+        bool warned;
+    } cases[] = {{1.0f, 1.0f, false}, {1.5f, 1.5f, false}, {2.0f, 2.0f, false}, {0.5f, 1.0f, true},
+                 {-3.0f, 1.0f, true}, {std::nanf(""), 1.0f, true}, {2.5f, 2.0f, true},
+                 {std::numeric_limits<float>::infinity(), 2.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        m_rules.setValue("RAMMouseGUIScale", c.rule);
+        testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
+        EXPECT_EQ(readRulesGuiScale(m_rules, "RAMMouseGUIScale"), c.used);
+        EXPECT_EQ(log.at(tamsic::util::LogLevel::Warning).empty(), !c.warned);
+    }
+    // The mouse and the pad menus use the rule's scale as held.
+    m_rules.setValue("RAMMouseGUIScale", 0.25f);
+    m_rules.setValue("RAMGamepadGUIScale", 0.25f);
+    const MouseResourceAbilityMenu mouse(*this, nullptr);
+    const GamepadResourceAbilityMenu pad(*this, nullptr);
+    for (const ResourceAbilityMenu* menu : {static_cast<const ResourceAbilityMenu*>(&mouse), static_cast<const ResourceAbilityMenu*>(&pad)})
+        EXPECT_FLOAT_EQ(menu->getMovie(0)->getHeight(), m_menu->getMovie(0)->getHeight());
 }
 
 TEST_F(ResourceAbilityMenuTest, AMissingMovieLeavesItsIslandOutWithALine)
