@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tamsic {
+namespace tamsic::util {
 
 // A colour with alpha, each channel a float (1 is full).
 struct Color {
@@ -12,4 +12,4 @@ struct Color {
     constexpr bool operator==(const Color&) const = default;
 };
 
-} // namespace tamsic
+} // namespace tamsic::util

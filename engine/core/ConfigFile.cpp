@@ -12,11 +12,9 @@
 #include <cstdio>
 #include <set>
 
-namespace tamsic {
+namespace tamsic::util {
 
 using platform::lua::LuaObject;
-using util::log;
-using util::LogLevel;
 
 namespace {
 
@@ -121,7 +119,7 @@ bool convertText(const std::string& text, T& out)
     if constexpr (std::is_same_v<T, std::string>) {
         value = text;
     } else if constexpr (std::is_same_v<T, std::wstring>) {
-        if (!util::tryLexicalCastWString(text, value))
+        if (!tryLexicalCastWString(text, value))
             return false;
     } else if (!boost::conversion::try_lexical_convert(text, value)) {
         return false;
@@ -272,4 +270,4 @@ template void ConfigFile::setValue<int>(const std::string&, const int&);
 template void ConfigFile::setValue<float>(const std::string&, const float&);
 template void ConfigFile::setValue<double>(const std::string&, const double&);
 
-} // namespace tamsic
+} // namespace tamsic::util

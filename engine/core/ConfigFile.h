@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-namespace tamsic {
+namespace tamsic::util {
 
 // A key/value configuration file in Lua syntax: loading runs the file and keeps every plain global
 // as text; typed getters convert that text on each call and fall back to a default with a warning.
@@ -61,4 +61,4 @@ private:
     platform::lua::LuaState m_lua{platform::lua::LuaLibraries::None};
 };
 
-} // namespace tamsic
+} // namespace tamsic::util

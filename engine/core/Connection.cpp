@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tamsic {
+namespace tamsic::util {
 
 Connection::Connection(detail::SlotNodeBase* node) : m_node(node)
 {
@@ -54,4 +54,4 @@ void Connection::release()
         delete node; // the signal is gone and this was the last holder
 }
 
-} // namespace tamsic
+} // namespace tamsic::util

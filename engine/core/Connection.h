@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tamsic {
+namespace tamsic::util {
 
 namespace detail {
 
@@ -40,4 +40,4 @@ private:
 // Holders keep their connections here and are disconnected when it is cleared or destroyed.
 using ConnectionList = std::vector<Connection>;
 
-} // namespace tamsic
+} // namespace tamsic::util

@@ -7,10 +7,7 @@
 
 #include <type_traits>
 
-namespace tamsic {
-
-using util::log;
-using util::LogLevel;
+namespace tamsic::util {
 
 namespace {
 
@@ -179,9 +176,9 @@ bool LuaParser::readStringTable(const LuaObject& table, std::vector<std::string>
 bool LuaParser::loadFile(const std::string& path, platform::lua::LuaState& state)
 {
     log(LogLevel::Trace, "LuaParser::loadFile() - file: ", path);
-    util::FileBuffer buffer;
+    FileBuffer buffer;
     std::uint32_t size = 0;
-    if (!util::readFileToBuffer(path, buffer, size))
+    if (!readFileToBuffer(path, buffer, size))
         return true;
     std::string error;
     if (state.runChunk(reinterpret_cast<const char*>(buffer.get()), size, path, error))
@@ -190,4 +187,4 @@ bool LuaParser::loadFile(const std::string& path, platform::lua::LuaState& state
     return false;
 }
 
-} // namespace tamsic
+} // namespace tamsic::util

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace tamsic {
+namespace tamsic::util {
 
 // Runs Lua definition files and reads typed attributes out of their tables. A required attribute
 // that is missing or malformed is an Error line and false; an optional one is a Debug line and
@@ -42,4 +42,4 @@ public:
     static bool loadFile(const std::string& path, platform::lua::LuaState& state);
 };
 
-} // namespace tamsic
+} // namespace tamsic::util

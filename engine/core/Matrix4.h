@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace tamsic {
+namespace tamsic::util {
 
 // 4 x 4 floats in row-major order for row vectors: a point is multiplied from the left and the
 // translation sits in the fourth row. Products read left to right (world = scale * rotation * translation).
@@ -22,4 +22,4 @@ struct Matrix4 {
     constexpr bool operator==(const Matrix4&) const = default;
 };
 
-} // namespace tamsic
+} // namespace tamsic::util

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tamsic {
+namespace tamsic::util {
 
 // A rotation stored (x, y, z, w); the default is the identity (0, 0, 0, 1).
 struct Quaternion {
@@ -14,4 +14,4 @@ struct Quaternion {
     constexpr float dot(const Quaternion& q) const { return x * q.x + y * q.y + z * q.z + w * q.w; }
 };
 
-} // namespace tamsic
+} // namespace tamsic::util

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace tamsic {
+namespace tamsic::util {
 
 // Single-threaded callback list. Slots are called most recently connected first; a slot connected
 // during an emit waits for the next emit; a slot released before the walk reaches it is skipped; a
@@ -93,4 +93,4 @@ private:
     Node* m_head = nullptr;
 };
 
-} // namespace tamsic
+} // namespace tamsic::util

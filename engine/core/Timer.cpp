@@ -1,6 +1,6 @@
 #include "engine/core/Timer.h"
 
-namespace tamsic {
+namespace tamsic::util {
 
 void Timer::update(float dt)
 {
@@ -11,4 +11,4 @@ void Timer::update(float dt)
         m_elapsed = m_duration; // never beyond the duration
 }
 
-} // namespace tamsic
+} // namespace tamsic::util

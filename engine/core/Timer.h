@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tamsic {
+namespace tamsic::util {
 
 // Countdown value type advanced only by its owner with the step's dt. Elapsed is -1 while stopped.
 class Timer {
@@ -37,4 +37,4 @@ private:
     bool m_paused = false;
 };
 
-} // namespace tamsic
+} // namespace tamsic::util

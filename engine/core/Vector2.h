@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tamsic {
+namespace tamsic::util {
 
 // A point on the screen or in a plane: two 32-bit floats.
 struct Vector2 {
@@ -10,4 +10,4 @@ struct Vector2 {
     constexpr bool operator==(const Vector2&) const = default;
 };
 
-} // namespace tamsic
+} // namespace tamsic::util

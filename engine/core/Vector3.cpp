@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-namespace tamsic {
+namespace tamsic::util {
 
 float Vector3::length() const { return std::sqrt(lengthSquared()); }
 
-} // namespace tamsic
+} // namespace tamsic::util

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tamsic {
+namespace tamsic::util {
 
 // A point or direction: three 32-bit floats. Points are row vectors multiplied by matrices.
 struct Vector3 {
@@ -37,4 +37,4 @@ struct Vector3d {
     constexpr bool operator==(const Vector3d&) const = default;
 };
 
-} // namespace tamsic
+} // namespace tamsic::util

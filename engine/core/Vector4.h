@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tamsic {
+namespace tamsic::util {
 
 // A homogeneous row vector (x, y, z, w).
 struct Vector4 {
@@ -12,4 +12,4 @@ struct Vector4 {
     constexpr bool operator==(const Vector4&) const = default;
 };
 
-} // namespace tamsic
+} // namespace tamsic::util

@@ -32,7 +32,7 @@ public:
 
 private:
     RenderSystem* m_renderSystem;
-    ConnectionList m_connections;
+    util::ConnectionList m_connections;
     std::shared_ptr<platform::gfx::GpuTexture> m_texture;
     std::string m_fileName;
 };

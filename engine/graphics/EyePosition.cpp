@@ -2,7 +2,9 @@
 
 namespace tamsic::graphics {
 
-Vector3 getEyePosition(const Matrix4& view)
+using util::Vector3;
+
+Vector3 getEyePosition(const util::Matrix4& view)
 {
     // eye * R + t = 0 for the rotation R (upper 3 x 3, orthonormal) and translation t of the view.
     const Vector3 t{view(3, 0), view(3, 1), view(3, 2)};

@@ -7,6 +7,6 @@ namespace tamsic::graphics {
 
 // The camera position in world space of a view matrix: minus its translation row expressed through
 // its rotation part.
-Vector3 getEyePosition(const Matrix4& view);
+util::Vector3 getEyePosition(const util::Matrix4& view);
 
 } // namespace tamsic::graphics

@@ -56,18 +56,18 @@ public:
     static constexpr std::uint32_t BUFFER_DYNAMIC = 2;
     static constexpr std::uint32_t BUFFER_POINTS = 4;
 
-    Signal<const RenderMode&> renderModeChanged;
-    Signal<> deviceReset;
-    Signal<> deviceLost;
-    Signal<> deviceCreated;
-    Signal<> deviceDestroyed;
-    Signal<int, int> mouseMoved;                   // x, y in client pixels
-    Signal<int, int, int> mouseButtonUp;           // button (0 left, 1 right, 2 middle), x, y
-    Signal<int, int, int> mouseButtonDown;
-    Signal<int> mouseWheel;                        // the wheel's turn, 120 a notch, positive away from the user
-    Signal<std::uint32_t> keyUp;                   // key code
-    Signal<std::uint32_t> keyDown;                 // key code, auto-repeat included
-    Signal<std::uint32_t> charTyped;               // character code
+    util::Signal<const RenderMode&> renderModeChanged;
+    util::Signal<> deviceReset;
+    util::Signal<> deviceLost;
+    util::Signal<> deviceCreated;
+    util::Signal<> deviceDestroyed;
+    util::Signal<int, int> mouseMoved;                   // x, y in client pixels
+    util::Signal<int, int, int> mouseButtonUp;           // button (0 left, 1 right, 2 middle), x, y
+    util::Signal<int, int, int> mouseButtonDown;
+    util::Signal<int> mouseWheel;                        // the wheel's turn, 120 a notch, positive away from the user
+    util::Signal<std::uint32_t> keyUp;                   // key code
+    util::Signal<std::uint32_t> keyDown;                 // key code, auto-repeat included
+    util::Signal<std::uint32_t> charTyped;               // character code
 
     // Throws RenderSystemException when the framework, the window or the device cannot be made.
     explicit RenderSystem(const RenderMode& mode);

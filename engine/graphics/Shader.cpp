@@ -10,6 +10,7 @@
 namespace tamsic::graphics {
 
 using util::LogLevel;
+using util::Matrix4;
 
 namespace {
 
@@ -67,7 +68,7 @@ void Shader::setFloat(const std::string& name, float value)
         m_effect->setFloat(name, value);
 }
 
-void Shader::setVector2(const std::string& name, const Vector2& value)
+void Shader::setVector2(const std::string& name, const util::Vector2& value)
 {
     setVector2(name, value.x, value.y);
 }
@@ -78,7 +79,7 @@ void Shader::setVector2(const std::string& name, float x, float y)
         m_effect->setVector(name, platform::gfx::Vector4{x, y, 1.0f, 1.0f});
 }
 
-void Shader::setVector3(const std::string& name, const Vector3& value)
+void Shader::setVector3(const std::string& name, const util::Vector3& value)
 {
     setVector3(name, value.x, value.y, value.z);
 }
@@ -89,7 +90,7 @@ void Shader::setVector3(const std::string& name, float x, float y, float z)
         m_effect->setVector(name, platform::gfx::Vector4{x, y, z, 1.0f});
 }
 
-void Shader::setVector4(const std::string& name, const Vector4& value)
+void Shader::setVector4(const std::string& name, const util::Vector4& value)
 {
     if (m_effect)
         m_effect->setVector(name, platform::gfx::Vector4{value.x, value.y, value.z, value.w});

@@ -40,14 +40,14 @@ public:
     void setBool(const std::string& name, bool value);
     void setFloat(const std::string& name, float value);
     // Vectors are handed over as four floats: (x, y, 1, 1) and (x, y, z, 1).
-    void setVector2(const std::string& name, const Vector2& value);
+    void setVector2(const std::string& name, const util::Vector2& value);
     void setVector2(const std::string& name, float x, float y);
-    void setVector3(const std::string& name, const Vector3& value);
+    void setVector3(const std::string& name, const util::Vector3& value);
     void setVector3(const std::string& name, float x, float y, float z);
-    void setVector4(const std::string& name, const Vector4& value);
-    void setMatrix(const std::string& name, const Matrix4& matrix);
+    void setVector4(const std::string& name, const util::Vector4& value);
+    void setMatrix(const std::string& name, const util::Matrix4& matrix);
     // An empty list sets nothing.
-    void setMatrixArray(const std::string& name, const std::vector<Matrix4>& matrices);
+    void setMatrixArray(const std::string& name, const std::vector<util::Matrix4>& matrices);
     // Null keeps the texture bound before; an unloaded texture binds no texture.
     void setTexture(const std::string& name, const std::shared_ptr<Texture2D>& texture);
     // The device's white texel, for a material that names no texture: it shows in its own colour.
@@ -67,7 +67,7 @@ public:
 
 private:
     RenderSystem* m_renderSystem;
-    ConnectionList m_connections;
+    util::ConnectionList m_connections;
     std::shared_ptr<platform::gfx::ShaderEffect> m_effect;
     std::uint32_t m_passCount = 0;
     std::string m_fileName;

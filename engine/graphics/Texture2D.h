@@ -35,7 +35,7 @@ public:
     void setFileName(const std::string& fileName) { m_fileName = fileName; }
 
 private:
-    ConnectionList m_connections;
+    util::ConnectionList m_connections;
     RenderSystem* m_renderSystem;
     std::shared_ptr<platform::gfx::GpuTexture> m_texture;
     std::string m_fileName;

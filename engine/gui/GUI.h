@@ -60,7 +60,7 @@ public:
     static constexpr std::int32_t KEY_DOWN = 40;
 
     // (sending GUI, command, argument), once for every command the movie sends.
-    Signal<GUI*, const std::string&, const std::string&> commandSignal;
+    util::Signal<GUI*, const std::string&, const std::string&> commandSignal;
 
     // Registers with the GUI system (when there is one) and connects to the input system's and
     // render system's signals; the input system may be absent.
@@ -172,7 +172,7 @@ private:
     graphics::RenderSystem* m_renderSystem;
     GUISystem* m_guiSystem;
     InputSystem* m_inputSystem;
-    ConnectionList m_connections;
+    util::ConnectionList m_connections;
     std::int32_t m_screenWidth = 0;
     std::int32_t m_screenHeight = 0;
     bool m_inputEnabled = true;

@@ -33,7 +33,7 @@ void GuiTranslator::load(const std::string& path)
     util::log(util::LogLevel::Debug, "Using translation file: ", path);
     try {
         // A file that does not load logs its own Error line and leaves an empty configuration.
-        m_file = std::make_shared<ConfigFile>(path, ConfigFile::Warnings::Silent);
+        m_file = std::make_shared<util::ConfigFile>(path, util::ConfigFile::Warnings::Silent);
     } catch (const util::Exception& error) {
         util::log(util::LogLevel::Error, error.what());
         m_file.reset();

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -27,7 +27,7 @@ public:
     bool hasFile() const { return m_file != nullptr; }
 
 private:
-    std::shared_ptr<ConfigFile> m_file;
+    std::shared_ptr<util::ConfigFile> m_file;
 };
 
 } // namespace tamsic::gui

@@ -74,8 +74,8 @@ private:
     InputSystem* m_inputSystem;
     SoundSystem* m_soundSystem;
     std::string m_fontLibraryFileName;
-    ConnectionList m_connections;
-    std::map<GUI*, Connection> m_commandConnections;
+    util::ConnectionList m_connections;
+    std::map<GUI*, util::Connection> m_commandConnections;
 };
 
 } // namespace tamsic::gui

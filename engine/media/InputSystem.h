@@ -22,20 +22,20 @@ class InputSystemImpl;
 class InputSystem {
 public:
     // button, x, y (cursor pixels), nx, ny (cursor as fractions of the window)
-    Signal<int, int, int, float, float> mouseButtonDown;
-    Signal<int, int, int, float, float> mouseButtonUp;
+    util::Signal<int, int, int, float, float> mouseButtonDown;
+    util::Signal<int, int, int, float, float> mouseButtonUp;
     // x, y, nx, ny, dx, dy
-    Signal<int, int, float, float, float, float> mouseMoved;
+    util::Signal<int, int, float, float, float, float> mouseMoved;
     // pad, button (PadButton)
-    Signal<int, int> padButtonDown;
-    Signal<int, int> padButtonUp;
-    Signal<int> padConnected;
-    Signal<int> padDisconnected;
+    util::Signal<int, int> padButtonDown;
+    util::Signal<int, int> padButtonUp;
+    util::Signal<int> padConnected;
+    util::Signal<int> padDisconnected;
     // key code: pressed on the first key-down, down on every one (auto-repeat too), up on release
-    Signal<int> keyPressed;
-    Signal<int> keyDown;
-    Signal<int> keyUp;
-    Signal<int> charTyped;
+    util::Signal<int> keyPressed;
+    util::Signal<int> keyDown;
+    util::Signal<int> keyUp;
+    util::Signal<int> charTyped;
 
     explicit InputSystem(graphics::RenderSystem& renderSystem);
     ~InputSystem();

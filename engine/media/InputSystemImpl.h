@@ -71,7 +71,7 @@ private:
     float m_width = 0.0f;
     float m_height = 0.0f;
     std::vector<int> m_connectedPads;
-    ConnectionList m_connections;
+    util::ConnectionList m_connections;
     graphics::RenderSystem& m_renderSystem;
     std::array<std::uint16_t, 4> m_padButtons{};
     int m_rawX = 0;

@@ -13,12 +13,12 @@ BoxEmitter::BoxEmitter(const EmitterSettings& settings, const ParticleParameters
 
 std::unique_ptr<ParticleEmitter> BoxEmitter::clone() const { return std::make_unique<BoxEmitter>(*this); }
 
-Vector3 BoxEmitter::shapeOffset()
+util::Vector3 BoxEmitter::shapeOffset()
 {
     const float x = util::randomSigned() * m_halfSize.x;
     const float y = util::randomSigned() * m_halfSize.y;
     const float z = util::randomSigned() * m_halfSize.z;
-    return getSettings().position + Vector3{x, y, z};
+    return getSettings().position + util::Vector3{x, y, z};
 }
 
 } // namespace tamsic::graphics

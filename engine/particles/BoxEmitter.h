@@ -12,10 +12,10 @@ public:
     std::unique_ptr<ParticleEmitter> clone() const override;
 
 protected:
-    Vector3 shapeOffset() override;
+    util::Vector3 shapeOffset() override;
 
 private:
-    Vector3 m_halfSize;
+    util::Vector3 m_halfSize;
 };
 
 } // namespace tamsic::graphics

@@ -14,7 +14,7 @@ public:
     void apply(const ParticleEmitter& emitter, std::span<Particle> particles, float dt) override;
 
 private:
-    Color m_rate;
+    util::Color m_rate;
 };
 
 } // namespace tamsic::graphics

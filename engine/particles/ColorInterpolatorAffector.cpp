@@ -6,6 +6,8 @@
 
 namespace tamsic::graphics {
 
+using util::Color;
+
 ColorInterpolatorAffector::ColorInterpolatorAffector(const ParticleAffectorDef& definition)
 {
     for (const AffectorInterval& interval : definition.intervals) {

@@ -11,7 +11,7 @@ namespace tamsic::graphics {
 // A colour at a fraction (0..1) of a particle's life.
 struct ColorKey {
     float time = 0.0f;
-    Color color;
+    util::Color color;
 };
 
 // Sets every particle's colour from its share of life, between the keys of the definition's
@@ -26,7 +26,7 @@ public:
 
 private:
     // The colour at life share t; the current one when no pair of keys holds t.
-    Color colorAt(float t, const Color& current) const;
+    util::Color colorAt(float t, const util::Color& current) const;
 
     std::vector<ColorKey> m_keys;
 };

@@ -25,7 +25,7 @@ void DirectionAffector::apply(const ParticleEmitter& emitter, std::span<Particle
         const float x = util::randomFloat(-m_randomness, m_randomness);
         const float y = util::randomFloat(-m_randomness, m_randomness);
         const float z = util::randomFloat(-m_randomness, m_randomness);
-        particle.velocity += util::rotateVector(emitter.getWorldOrientation(), Vector3{x, y, z} * dt);
+        particle.velocity += util::rotateVector(emitter.getWorldOrientation(), util::Vector3{x, y, z} * dt);
         if (m_keepVelocity) {
             util::normalizeVec3(particle.velocity);
             particle.velocity *= speed;

@@ -14,11 +14,11 @@ DiscEmitter::DiscEmitter(const EmitterSettings& settings, const ParticleParamete
 
 std::unique_ptr<ParticleEmitter> DiscEmitter::clone() const { return std::make_unique<DiscEmitter>(*this); }
 
-Vector3 DiscEmitter::shapeOffset()
+util::Vector3 DiscEmitter::shapeOffset()
 {
     const float x = util::randomSigned();
     const float z = util::randomSigned();
-    Vector3 radial{x, 0.0f, z};
+    util::Vector3 radial{x, 0.0f, z};
     util::normalizeVec3(radial);
     return getSettings().position + radial * util::randomFloat(m_innerRadius, m_outerRadius);
 }

@@ -12,7 +12,7 @@ public:
     std::unique_ptr<ParticleEmitter> clone() const override;
 
 protected:
-    Vector3 shapeOffset() override;
+    util::Vector3 shapeOffset() override;
 
 private:
     float m_innerRadius;

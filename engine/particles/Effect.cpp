@@ -166,7 +166,7 @@ void Effect::preUpdate()
         entry.entity->update();
 }
 
-void Effect::render(float elapsed, float alpha, const Matrix4& view, const Matrix4& projection)
+void Effect::render(float elapsed, float alpha, const util::Matrix4& view, const util::Matrix4& projection)
 {
     if (m_modelEntity && m_playing)
         m_modelEntity->render(elapsed, alpha, view, projection);

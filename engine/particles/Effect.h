@@ -64,7 +64,7 @@ public:
     void update(float dt);
     // Once per fixed step before update: the entities keep their previous transforms.
     void preUpdate();
-    void render(float elapsed, float alpha, const Matrix4& view, const Matrix4& projection);
+    void render(float elapsed, float alpha, const util::Matrix4& view, const util::Matrix4& projection);
 
     bool isPlaying() const { return m_playing; }
     bool isStopped() const { return m_stopped; }

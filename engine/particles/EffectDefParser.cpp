@@ -11,6 +11,7 @@ namespace tamsic::graphics {
 
 using util::log;
 using util::LogLevel;
+using util::LuaParser;
 using Presence = LuaParser::Presence;
 
 namespace {

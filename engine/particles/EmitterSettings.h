@@ -17,13 +17,13 @@ struct EmitterSettings {
     float maxDuration = 0.0f;
     float minRepeatDelay = 0.0f; // one pause, seconds
     float maxRepeatDelay = 0.0f;
-    Vector3 position;  // offset of the emission shape
-    Vector3 direction; // normalised by the emitter
+    util::Vector3 position;  // offset of the emission shape
+    util::Vector3 direction; // normalised by the emitter
     float angle = 0.0f; // spread, degrees
     float particleMinTimeToLive = 0.0f;
     float particleMaxTimeToLive = 0.0f;
-    Color particleMinStartColor;
-    Color particleMaxStartColor;
+    util::Color particleMinStartColor;
+    util::Color particleMaxStartColor;
     float particleMinVelocity = 0.0f;
     float particleMaxVelocity = 0.0f;
     float particleMinRotation = 0.0f;

@@ -14,7 +14,7 @@ ForceAffector::ForceAffector(const ParticleAffectorDef& definition)
 void ForceAffector::apply(const ParticleEmitter& emitter, std::span<Particle> particles, float dt)
 {
     static_cast<void>(emitter);
-    const Vector3 step = m_force * dt;
+    const util::Vector3 step = m_force * dt;
     for (Particle& particle : particles)
         particle.force += step;
 }

@@ -14,7 +14,7 @@ public:
     void apply(const ParticleEmitter& emitter, std::span<Particle> particles, float dt) override;
 
 private:
-    Vector3 m_force;
+    util::Vector3 m_force;
 };
 
 } // namespace tamsic::graphics

@@ -7,17 +7,17 @@ namespace tamsic::graphics {
 
 // One particle of an emitter's pool.
 struct Particle {
-    Vector3 position;
-    Vector3 previousPosition;
-    Vector3 force;
-    Vector3 acceleration;
-    Vector3 velocity;
+    util::Vector3 position;
+    util::Vector3 previousPosition;
+    util::Vector3 force;
+    util::Vector3 acceleration;
+    util::Vector3 velocity;
     float size = 1.0f;
     float mass = 1.0f;
     float rotation = 0.0f; // radians
     float age = 0.0f;      // seconds
     float timeToLive = 0.0f;
-    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    util::Color color{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 } // namespace tamsic::graphics

@@ -11,6 +11,8 @@
 
 namespace tamsic::graphics {
 
+using util::Vector3;
+
 namespace {
 
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
@@ -70,7 +72,7 @@ void ParticleEmitter::setEmissionRateScale(float scale)
     m_emissionInterval = intervalOf(scale, m_settings.emissionRate);
 }
 
-void ParticleEmitter::setOrientation(const Quaternion& orientation)
+void ParticleEmitter::setOrientation(const util::Quaternion& orientation)
 {
     m_worldOrientation = orientation;
     const Vector3 up = util::rotateVector(orientation, {0.0f, 1.0f, 0.0f});
@@ -164,8 +166,8 @@ void ParticleEmitter::initParticle(Particle& particle, const Vector3& worldPosit
     particle.size = randomLerp(m_settings.particleMinSize, m_settings.particleMaxSize);
     particle.mass = randomLerp(m_settings.particleMinMass, m_settings.particleMaxMass);
     particle.rotation = randomLerp(m_settings.particleMinRotation, m_settings.particleMaxRotation);
-    Color& low = m_settings.particleMinStartColor;
-    Color& high = m_settings.particleMaxStartColor;
+    util::Color& low = m_settings.particleMinStartColor;
+    util::Color& high = m_settings.particleMaxStartColor;
     const auto channel = [](float& min, float& max) {
         if (max < min)
             std::swap(min, max);

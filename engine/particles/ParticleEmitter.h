@@ -40,9 +40,9 @@ public:
     void update(float dt);
     void emit(float dt);
     void setEmissionRateScale(float scale);
-    void setPosition(const Vector3& position) { m_worldPosition = position; }
-    void setOrientation(const Quaternion& orientation);
-    void setScale(const Vector3& scale) { m_worldScale = scale; }
+    void setPosition(const util::Vector3& position) { m_worldPosition = position; }
+    void setOrientation(const util::Quaternion& orientation);
+    void setScale(const util::Vector3& scale) { m_worldScale = scale; }
     void storePreviousPositions();
     void addAffector(std::shared_ptr<ParticleAffector> affector);
 
@@ -56,9 +56,9 @@ public:
     std::span<const Particle> getLiveParticles() const;
     const std::vector<Particle>& getParticles() const { return m_particles; }
     const std::vector<std::shared_ptr<ParticleAffector>>& getAffectors() const { return m_affectors; }
-    const Vector3& getWorldPosition() const { return m_worldPosition; }
-    const Quaternion& getWorldOrientation() const { return m_worldOrientation; }
-    const Vector3& getWorldScale() const { return m_worldScale; }
+    const util::Vector3& getWorldPosition() const { return m_worldPosition; }
+    const util::Quaternion& getWorldOrientation() const { return m_worldOrientation; }
+    const util::Vector3& getWorldScale() const { return m_worldScale; }
     float getYaw() const { return m_yaw; }
     float getEmissionInterval() const { return m_emissionInterval; }
     bool isActive() const { return m_active; }
@@ -70,14 +70,14 @@ protected:
     ParticleEmitter(const ParticleEmitter&) = default;
 
     // The emission point in emitter space: the settings' position plus a draw inside the shape.
-    virtual Vector3 shapeOffset() = 0;
+    virtual util::Vector3 shapeOffset() = 0;
 
 private:
     void advancePhase(float dt);
     void integrate(float dt);
     void removeDead();
-    Vector3 randomDirection() const;
-    void initParticle(Particle& particle, const Vector3& worldPosition, const Vector3& direction);
+    util::Vector3 randomDirection() const;
+    void initParticle(Particle& particle, const util::Vector3& worldPosition, const util::Vector3& direction);
 
     EmitterSettings m_settings;
     float m_currentDuration = 0.0f;
@@ -90,11 +90,11 @@ private:
     float m_durationTimer = 0.0f;
     float m_delayTimer = 0.0f;
     bool m_inDelay = false;
-    Vector3 m_worldPosition;
-    Quaternion m_worldOrientation;
-    Vector3 m_worldScale{1.0f, 1.0f, 1.0f};
+    util::Vector3 m_worldPosition;
+    util::Quaternion m_worldOrientation;
+    util::Vector3 m_worldScale{1.0f, 1.0f, 1.0f};
     float m_yaw = 0.0f;
-    Vector3 m_tiltAxis;
+    util::Vector3 m_tiltAxis;
     float m_coneAngle = 0.0f;
     float m_emissionRateScale = 1.0f;
     float m_accumulator = 0.0f;

@@ -76,7 +76,7 @@ void ParticleRenderer::fillVertices(float alpha)
     for (const std::shared_ptr<ParticleEmitter>& emitter : m_emitters) {
         const float yaw = emitter->getYaw();
         for (const Particle& particle : emitter->getLiveParticles()) {
-            const Vector3 at = util::blendVec3(particle.previousPosition, 1.0f - alpha, particle.position, alpha);
+            const util::Vector3 at = util::blendVec3(particle.previousPosition, 1.0f - alpha, particle.position, alpha);
             for (const auto& corner : CORNERS)
                 *vertex++ = {at.x,      at.y,      at.z, particle.color.r, particle.color.g, particle.color.b,
                              particle.color.a, corner[0], corner[1], particle.rotation - yaw, particle.size * 0.5f};
@@ -93,12 +93,12 @@ void ParticleRenderer::fillVertices(float alpha)
     m_drawnCount = written;
 }
 
-void ParticleRenderer::render(float alpha, const Matrix4& view, const Matrix4& projection)
+void ParticleRenderer::render(float alpha, const util::Matrix4& view, const util::Matrix4& projection)
 {
     RenderStates* const states = m_renderSystem->getRenderStates();
     if (!m_vertexBuffer || !m_indexBuffer || states == nullptr)
         return;
-    const Vector3 eye = getEyePosition(view);
+    const util::Vector3 eye = getEyePosition(view);
     fillVertices(alpha);
     if (m_drawnCount == 0)
         return;

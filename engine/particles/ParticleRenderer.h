@@ -32,7 +32,7 @@ public:
     void removeEmitter(const std::shared_ptr<ParticleEmitter>& emitter);
     // Writes the live particles as quads at the frame's interpolation factor alpha.
     void fillVertices(float alpha);
-    void render(float alpha, const Matrix4& view, const Matrix4& projection);
+    void render(float alpha, const util::Matrix4& view, const util::Matrix4& projection);
 
     std::uint32_t getCapacity() const { return m_capacity; }
     std::uint32_t getDrawnCount() const { return m_drawnCount; }
@@ -49,7 +49,7 @@ private:
     std::shared_ptr<IndexBuffer> m_indexBuffer;
     RenderSystem* m_renderSystem;
     std::shared_ptr<ParticleMaterial> m_material;
-    ConnectionList m_connections;
+    util::ConnectionList m_connections;
 };
 
 } // namespace tamsic::graphics

@@ -101,7 +101,7 @@ void ParticleSystemEngine::storePreviousPositions()
         system->storePreviousPositions();
 }
 
-void ParticleSystemEngine::render(float alpha, const Matrix4& view, const Matrix4& projection)
+void ParticleSystemEngine::render(float alpha, const util::Matrix4& view, const util::Matrix4& projection)
 {
     RenderStates* const states = m_renderSystem->getRenderStates();
     if (states == nullptr || !m_vertexDeclaration)

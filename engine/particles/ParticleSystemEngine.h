@@ -37,7 +37,7 @@ public:
     void update(float dt);
     // Once per fixed step before update, so that frames can interpolate.
     void storePreviousPositions();
-    void render(float alpha, const Matrix4& view, const Matrix4& projection);
+    void render(float alpha, const util::Matrix4& view, const util::Matrix4& projection);
     // Applies to the listed systems and to every system added later.
     void setEmissionRateScale(float scale);
 
@@ -51,7 +51,7 @@ private:
     void createVertexDeclaration();
     void releaseVertexDeclaration();
 
-    ConnectionList m_connections;
+    util::ConnectionList m_connections;
     std::map<std::string, std::shared_ptr<ParticleRenderer>> m_renderers;
     std::vector<std::shared_ptr<ParticleSystem>> m_activeSystems;
     std::map<std::string, std::shared_ptr<ParticleMaterial>> m_materials;

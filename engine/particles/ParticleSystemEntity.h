@@ -26,7 +26,7 @@ public:
 private:
     RenderSystem* m_renderSystem;
     std::shared_ptr<ParticleSystem> m_particleSystem;
-    ConnectionList m_connections;
+    util::ConnectionList m_connections;
 };
 
 } // namespace tamsic::graphics

@@ -12,18 +12,19 @@ namespace tamsic::graphics {
 
 using util::log;
 using util::LogLevel;
+using util::LuaParser;
 using Presence = LuaParser::Presence;
 
 namespace {
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-bool isFinite(const Color& c)
+bool isFinite(const util::Color& c)
 {
     return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
 }
 
-bool isFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool isFinite(const util::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool notFinite(const char* function, const std::string& name)
 {

@@ -10,6 +10,6 @@ PointEmitter::PointEmitter(const EmitterSettings& settings, const ParticleParame
 
 std::unique_ptr<ParticleEmitter> PointEmitter::clone() const { return std::make_unique<PointEmitter>(*this); }
 
-Vector3 PointEmitter::shapeOffset() { return getSettings().position; }
+util::Vector3 PointEmitter::shapeOffset() { return getSettings().position; }
 
 } // namespace tamsic::graphics

@@ -14,12 +14,12 @@ SphereEmitter::SphereEmitter(const EmitterSettings& settings, const ParticlePara
 
 std::unique_ptr<ParticleEmitter> SphereEmitter::clone() const { return std::make_unique<SphereEmitter>(*this); }
 
-Vector3 SphereEmitter::shapeOffset()
+util::Vector3 SphereEmitter::shapeOffset()
 {
     const float x = util::randomSigned();
     const float y = util::randomSigned();
     const float z = util::randomSigned();
-    Vector3 radial{x, y, z};
+    util::Vector3 radial{x, y, z};
     util::normalizeVec3(radial);
     return getSettings().position + radial * util::randomFloat(m_innerRadius, m_outerRadius);
 }

@@ -9,6 +9,8 @@
 
 namespace tamsic::scene {
 
+using util::Matrix4;
+
 Matrix4 blendMatrices(const Matrix4& from, const Matrix4& to, float weight)
 {
     Matrix4 result;

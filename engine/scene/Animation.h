@@ -14,13 +14,13 @@ class Skeleton;
 // One bone slot of a sampled pose: whether the animation moves that bone, and its local matrix.
 struct PoseEntry {
     bool hasKeys = false;
-    Matrix4 matrix;
+    util::Matrix4 matrix;
 };
 
 using Pose = std::vector<PoseEntry>;
 
 // Element by element (1 - weight) * from + weight * to; the matrices are not decomposed.
-Matrix4 blendMatrices(const Matrix4& from, const Matrix4& to, float weight);
+util::Matrix4 blendMatrices(const util::Matrix4& from, const util::Matrix4& to, float weight);
 
 // A keyframed clip: per bone slot (the bone's id) a list of local matrices at rising times.
 class Animation {
@@ -30,7 +30,7 @@ public:
 
     struct Key {
         float time = 0.0f;
-        Matrix4 matrix;
+        util::Matrix4 matrix;
     };
 
     // File track c belongs to the skeleton's bone c and is stored at that bone's id; there is one slot

@@ -6,6 +6,8 @@
 
 namespace tamsic::scene {
 
+using util::Matrix4;
+
 Bone::Bone(std::string name, std::int32_t id, const std::shared_ptr<Bone>& parent, const Matrix4& localMatrix,
            const Matrix4& offsetMatrix)
     : m_offsetMatrix(offsetMatrix),

@@ -6,6 +6,11 @@
 #include <cmath>
 
 namespace tamsic::scene {
+
+using util::Matrix4;
+using util::Quaternion;
+using util::Vector3;
+
 namespace {
 
 using util::rotateVector;

@@ -20,8 +20,8 @@ enum class TransformSpace : std::int32_t { Local = 0, Parent = 1, World = 2 };
 // Entities live in shared pointers (they hand them out as parents and to callbacks).
 class Entity : public std::enable_shared_from_this<Entity> {
 public:
-    Signal<> transformChanged;                        // after every world-transform update
-    Signal<std::shared_ptr<Entity>> parentChanged;    // with the new parent
+    util::Signal<> transformChanged;                        // after every world-transform update
+    util::Signal<std::shared_ptr<Entity>> parentChanged;    // with the new parent
 
     Entity() = default;
     virtual ~Entity();
@@ -32,19 +32,19 @@ public:
     // previous one.
     virtual void update();
 
-    void setPosition(const Vector3& position);
-    void setOrientation(const Quaternion& orientation);
-    void setScale(const Vector3& scale);
-    const Vector3& getPosition() const { return m_local.position; }
-    const Quaternion& getOrientation() const { return m_local.orientation; }
-    const Vector3& getScale() const { return m_local.scale; }
+    void setPosition(const util::Vector3& position);
+    void setOrientation(const util::Quaternion& orientation);
+    void setScale(const util::Vector3& scale);
+    const util::Vector3& getPosition() const { return m_local.position; }
+    const util::Quaternion& getOrientation() const { return m_local.orientation; }
+    const util::Vector3& getScale() const { return m_local.scale; }
 
-    void translate(const Vector3& offset, TransformSpace space);
+    void translate(const util::Vector3& offset, TransformSpace space);
     // Turns by the angle (radians) about the axis, used as given.
-    void rotate(const Vector3& axis, float angle, TransformSpace space);
+    void rotate(const util::Vector3& axis, float angle, TransformSpace space);
     // Turns the entity so that its forward axis (in its own space) points along the direction; a
     // direction of no length changes nothing.
-    void setDirection(const Vector3& direction, TransformSpace space, const Vector3& forwardAxis);
+    void setDirection(const util::Vector3& direction, TransformSpace space, const util::Vector3& forwardAxis);
 
     // Follows the parent from now on, snapped onto it (identity local transform); null lets go of the
     // parent and leaves the entity where it is. A parent that is the entity or one of its descendants
@@ -52,30 +52,30 @@ public:
     void setParent(const std::shared_ptr<Entity>& parent);
     std::shared_ptr<Entity> getParent() const { return m_parent.lock(); }
 
-    const Vector3& getWorldPosition() const { return m_world.position; }
-    const Quaternion& getWorldOrientation() const { return m_world.orientation; }
-    const Vector3& getWorldScale() const { return m_world.scale; }
+    const util::Vector3& getWorldPosition() const { return m_world.position; }
+    const util::Quaternion& getWorldOrientation() const { return m_world.orientation; }
+    const util::Vector3& getWorldScale() const { return m_world.scale; }
 
     // On (the default): the interpolated values blend the previous and the current step by alpha.
     void setInterpolated(bool interpolated) { m_interpolated = interpolated; }
     bool isInterpolated() const { return m_interpolated; }
-    Vector3 getInterpolatedPosition(float alpha) const;
-    Quaternion getInterpolatedOrientation(float alpha) const;
-    Vector3 getInterpolatedScale(float alpha) const;
+    util::Vector3 getInterpolatedPosition(float alpha) const;
+    util::Quaternion getInterpolatedOrientation(float alpha) const;
+    util::Vector3 getInterpolatedScale(float alpha) const;
     // Scale x rotation x translation of the interpolated values.
-    Matrix4 getWorldMatrix(float alpha) const;
+    util::Matrix4 getWorldMatrix(float alpha) const;
 
 protected:
     void updateWorldTransform();
 
 private:
     struct Transform {
-        Vector3 position;
-        Quaternion orientation;
-        Vector3 scale{1.0f, 1.0f, 1.0f};
+        util::Vector3 position;
+        util::Quaternion orientation;
+        util::Vector3 scale{1.0f, 1.0f, 1.0f};
     };
 
-    ConnectionList m_connections;
+    util::ConnectionList m_connections;
     Transform m_local;
     Transform m_world;
     Transform m_previous;

@@ -30,12 +30,12 @@ public:
 
     const std::string& getName() const { return m_name; }
     void setName(const std::string& name) { m_name = name; }
-    const Color& getAmbient() const { return m_ambient; }
-    void setAmbient(const Color& color) { m_ambient = color; }
-    const Color& getDiffuse() const { return m_diffuse; }
-    void setDiffuse(const Color& color) { m_diffuse = color; }
-    const Color& getSpecular() const { return m_specular; }
-    void setSpecular(const Color& color) { m_specular = color; }
+    const util::Color& getAmbient() const { return m_ambient; }
+    void setAmbient(const util::Color& color) { m_ambient = color; }
+    const util::Color& getDiffuse() const { return m_diffuse; }
+    void setDiffuse(const util::Color& color) { m_diffuse = color; }
+    const util::Color& getSpecular() const { return m_specular; }
+    void setSpecular(const util::Color& color) { m_specular = color; }
     float getShininess() const { return m_shininess; }
     void setShininess(float shininess) { m_shininess = shininess; }
     const std::weak_ptr<graphics::Shader>& getEffect() const { return m_effect; }
@@ -45,9 +45,9 @@ public:
 
 private:
     std::string m_name;
-    Color m_ambient;
-    Color m_diffuse;
-    Color m_specular;
+    util::Color m_ambient;
+    util::Color m_diffuse;
+    util::Color m_specular;
     float m_shininess = 0.0f;
     std::weak_ptr<graphics::Shader> m_effect;
     std::vector<std::weak_ptr<graphics::Texture2D>> m_textures;

@@ -82,7 +82,7 @@ private:
     std::shared_ptr<graphics::VertexDeclaration> m_vertexDeclaration;
     std::vector<Vertex> m_vertices;
     bool m_geometryless;
-    ConnectionList m_connections;
+    util::ConnectionList m_connections;
 };
 
 static_assert(sizeof(Model::Vertex) == Model::VERTEX_SIZE);

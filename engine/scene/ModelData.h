@@ -22,9 +22,9 @@ struct VertexInfluence {
 };
 
 struct VertexRecord {
-    Vector3 position;
-    Vector3 normal;
-    std::vector<Vector2> textureCoordinates; // (u, v) per set; the model uses the first three
+    util::Vector3 position;
+    util::Vector3 normal;
+    std::vector<util::Vector2> textureCoordinates; // (u, v) per set; the model uses the first three
     std::vector<VertexInfluence> influences;
 
     bool operator==(const VertexRecord&) const = default;
@@ -33,9 +33,9 @@ struct VertexRecord {
 struct MaterialRecord {
     std::string name;
     std::string effectFile;   // under "data/shaders/"
-    Color ambient;
-    Color diffuse;
-    Color specular;
+    util::Color ambient;
+    util::Color diffuse;
+    util::Color specular;
     float shininess = 0.0f;
     std::vector<std::string> textureFiles; // under "data/textures/"
 
@@ -54,14 +54,14 @@ struct BoneRecord {
     std::int32_t parentIndex = -1; // an earlier position in the bone list, -1 for a root
     std::int32_t boneId = 0;       // the slot of the bone's animation track
     std::vector<std::int32_t> links;
-    Matrix4 localMatrix;  // relative to the parent (model space for a root)
-    Matrix4 offsetMatrix; // model space to bone space
+    util::Matrix4 localMatrix;  // relative to the parent (model space for a root)
+    util::Matrix4 offsetMatrix; // model space to bone space
 
     bool operator==(const BoneRecord&) const = default;
 };
 
 struct AnimationTrackRecord {
-    std::vector<Matrix4> keys; // the bone's local matrix at each key time
+    std::vector<util::Matrix4> keys; // the bone's local matrix at each key time
     std::vector<float> times;  // seconds, rising
 
     bool operator==(const AnimationTrackRecord&) const = default;

@@ -20,6 +20,7 @@
 namespace tamsic::scene {
 
 using util::LogLevel;
+using util::Matrix4;
 
 namespace {
 
@@ -119,8 +120,8 @@ void ModelEntity::attachToBone(const std::shared_ptr<Entity>& entity, const std:
 void ModelEntity::onBoneChanged(const std::shared_ptr<Bone>& bone)
 {
     const Matrix4& pose = bone->getPose();
-    const Vector3 position{pose.m[12], pose.m[13], pose.m[14]};
-    const Quaternion orientation = util::quaternionFromMatrix(pose);
+    const util::Vector3 position{pose.m[12], pose.m[13], pose.m[14]};
+    const util::Quaternion orientation = util::quaternionFromMatrix(pose);
     const auto [first, last] = m_attachments.equal_range(bone);
     for (auto entry = first; entry != last; ++entry) {
         entry->second.entity->setPosition(position);
@@ -167,7 +168,7 @@ void ModelEntity::render(float elapsed, float alpha, const Matrix4& view, const 
     const Matrix4 world = getWorldMatrix(alpha);
     const Matrix4 viewProjection = util::multiplyMatrix(view, projection);
     const Matrix4 worldViewProjection = util::multiplyMatrix(world, viewProjection);
-    const Vector3 eye = graphics::getEyePosition(view);
+    const util::Vector3 eye = graphics::getEyePosition(view);
     for (std::size_t m = 0; m < m_model->getMeshCount(); ++m) {
         const std::shared_ptr<ModelMesh>& mesh = m_model->getMesh(m);
         // A mesh whose index buffer could not be made has nothing to draw with.

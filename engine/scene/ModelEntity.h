@@ -61,7 +61,7 @@ public:
     // Poses the bones from the first enabled animation in name order, between the previous and the
     // current pose.
     void updateSkinning(float alpha);
-    void render(float elapsed, float alpha, const Matrix4& view, const Matrix4& projection);
+    void render(float elapsed, float alpha, const util::Matrix4& view, const util::Matrix4& projection);
 
 private:
     struct Attachment {
@@ -77,7 +77,7 @@ private:
     std::map<std::string, std::shared_ptr<AnimationState>> m_animationStates;
     MeshCallback m_meshCallback;
     std::multimap<std::shared_ptr<Bone>, Attachment, std::owner_less<std::shared_ptr<Bone>>> m_attachments;
-    ConnectionList m_connections;
+    util::ConnectionList m_connections;
 };
 
 // Whether a new model entity draws the manager's cached model or a clone of its own (whose materials

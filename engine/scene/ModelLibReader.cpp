@@ -11,6 +11,9 @@
 #include <vector>
 
 namespace tamsic::scene {
+
+using util::Matrix4;
+
 namespace {
 
 using util::LogLevel;
@@ -94,7 +97,7 @@ public:
         return matrix;
     }
 
-    Color color(const char* what) { return {f32(what), f32(what), f32(what), f32(what)}; }
+    util::Color color(const char* what) { return {f32(what), f32(what), f32(what), f32(what)}; }
 
     // What a negative list length stands for: a broken file, or an empty list.
     enum class Negative : std::uint8_t { Refused, MeansNone };
@@ -135,7 +138,7 @@ VertexRecord readVertex(Cursor& in)
     vertex.position = {in.f32("vertex position"), in.f32("vertex position"), in.f32("vertex position")};
     vertex.normal = {in.f32("vertex normal"), in.f32("vertex normal"), in.f32("vertex normal")};
     vertex.textureCoordinates.resize(in.count("texture coordinate count", 8, Cursor::Negative::MeansNone));
-    for (Vector2& uv : vertex.textureCoordinates)
+    for (util::Vector2& uv : vertex.textureCoordinates)
         uv = {in.f32("texture coordinate"), in.f32("texture coordinate")};
     vertex.influences.resize(in.count("influence count", 8, Cursor::Negative::MeansNone));
     for (VertexInfluence& influence : vertex.influences) {

@@ -43,14 +43,14 @@ public:
         return *this;
     }
 
-    ModelLibWriter& matrix(const Matrix4& matrix)
+    ModelLibWriter& matrix(const util::Matrix4& matrix)
     {
         for (const float element : matrix.m)
             f32(element);
         return *this;
     }
 
-    ModelLibWriter& color(const Color& color) { return f32(color.r).f32(color.g).f32(color.b).f32(color.a); }
+    ModelLibWriter& color(const util::Color& color) { return f32(color.r).f32(color.g).f32(color.b).f32(color.a); }
 
     // The header: a dropped word, the version, the name and the geometry-less flag.
     ModelLibWriter& header(std::uint32_t version, const std::string& name, std::uint8_t geometryless)
@@ -63,7 +63,7 @@ public:
         f32(vertex.position.x).f32(vertex.position.y).f32(vertex.position.z);
         f32(vertex.normal.x).f32(vertex.normal.y).f32(vertex.normal.z);
         count(vertex.textureCoordinates.size());
-        for (const Vector2& uv : vertex.textureCoordinates)
+        for (const util::Vector2& uv : vertex.textureCoordinates)
             f32(uv.x).f32(uv.y);
         count(vertex.influences.size());
         for (const VertexInfluence& influence : vertex.influences)
@@ -106,7 +106,7 @@ public:
             count(track.times.size());
             for (const float time : track.times)
                 f32(time);
-            for (const Matrix4& key : track.keys)
+            for (const util::Matrix4& key : track.keys)
                 matrix(key);
         }
         return *this;

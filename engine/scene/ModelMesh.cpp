@@ -13,7 +13,7 @@
 namespace tamsic::scene {
 namespace {
 
-Vector4 toVector4(const Color& color) { return {color.r, color.g, color.b, color.a}; }
+util::Vector4 toVector4(const util::Color& color) { return {color.r, color.g, color.b, color.a}; }
 
 } // namespace
 

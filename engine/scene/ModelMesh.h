@@ -49,7 +49,7 @@ private:
     std::shared_ptr<graphics::IndexBuffer> m_indexBuffer;
     Material m_material;
     std::vector<std::uint16_t> m_indices;
-    ConnectionList m_connections;
+    util::ConnectionList m_connections;
 };
 
 } // namespace tamsic::scene

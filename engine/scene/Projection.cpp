@@ -4,6 +4,8 @@
 
 namespace tamsic::scene {
 
+using util::Matrix4;
+
 void makePerspectiveOffCenter(Matrix4& out, float left, float right, float bottom, float top, float nearZ, float farZ,
                               Handedness handedness, DepthRange depthRange)
 {

@@ -30,7 +30,7 @@ void Skeleton::updatePose()
         bone->setPose(bone->computeModelMatrix());
 }
 
-const std::vector<Matrix4>& Skeleton::getSkinningMatrices()
+const std::vector<util::Matrix4>& Skeleton::getSkinningMatrices()
 {
     for (std::size_t i = 0; i < m_skinningMatrices.size(); ++i)
         m_skinningMatrices[i] = util::multiplyMatrix(m_bones[i]->getOffsetMatrix(), m_bones[i]->getPose());

@@ -40,11 +40,11 @@ public:
     // Every bone's pose becomes its model matrix; each bone's change signal fires once.
     void updatePose();
     // Entry i is bone i's offset matrix times its pose.
-    const std::vector<Matrix4>& getSkinningMatrices();
+    const std::vector<util::Matrix4>& getSkinningMatrices();
 
 private:
     std::vector<std::shared_ptr<Bone>> m_bones;
-    std::vector<Matrix4> m_skinningMatrices;
+    std::vector<util::Matrix4> m_skinningMatrices;
     std::vector<std::shared_ptr<Animation>> m_animations;
 };
 

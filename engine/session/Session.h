@@ -44,17 +44,17 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    Signal<std::shared_ptr<SessionPlayer>> playerJoined;
+    util::Signal<std::shared_ptr<SessionPlayer>> playerJoined;
     // The player, and 0 when it left or was announced as left, 1 when its connection was lost.
-    Signal<std::shared_ptr<SessionPlayer>, std::int32_t> playerLeft;
-    Signal<const network::NetworkMessage&> gameStarted;
+    util::Signal<std::shared_ptr<SessionPlayer>, std::int32_t> playerLeft;
+    util::Signal<const network::NetworkMessage&> gameStarted;
     // A JoinResult: the host's refusal, or what a failed connection to it maps to.
-    Signal<std::int32_t> joinFailed;
+    util::Signal<std::int32_t> joinFailed;
     // The reason byte of the host's closing notice, or the network::ConnectionLoss value when the
     // connection to the host ended without one.
-    Signal<std::int32_t> sessionClosed;
-    Signal<> masterServerConnectionFailed;
-    Signal<> masterServerConnectionLost;
+    util::Signal<std::int32_t> sessionClosed;
+    util::Signal<> masterServerConnectionFailed;
+    util::Signal<> masterServerConnectionLost;
 
     // What a host creates its session with.
     struct HostSettings {
@@ -199,7 +199,7 @@ private:
     // A facilitator that stays out of reach is reported once, not at every attempt.
     bool m_facilitatorFailureReported = false;
     std::int32_t m_botCount = 0;
-    Timer m_pongRefreshTimer;
+    util::Timer m_pongRefreshTimer;
 };
 
 } // namespace tamsic::session

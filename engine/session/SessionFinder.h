@@ -29,11 +29,11 @@ public:
     SessionFinder(const SessionFinder&) = delete;
     SessionFinder& operator=(const SessionFinder&) = delete;
 
-    Signal<> publicSessionsCleared;
-    Signal<const SessionList&> publicSessionsUpdated;
-    Signal<const SessionInfo&> sessionFound;
-    Signal<const SessionInfo&> sessionLost;
-    Signal<const SessionInfo&> sessionUpdated;
+    util::Signal<> publicSessionsCleared;
+    util::Signal<const SessionList&> publicSessionsUpdated;
+    util::Signal<const SessionInfo&> sessionFound;
+    util::Signal<const SessionInfo&> sessionLost;
+    util::Signal<const SessionInfo&> sessionUpdated;
 
     void setLanPort(std::int32_t port) { m_lanPort = port; }
     std::int32_t getLanPort() const { return m_lanPort; }
@@ -70,8 +70,8 @@ private:
 
     std::shared_ptr<network::NetworkMC> m_masterServerClient;
     std::shared_ptr<network::NetworkPeer> m_peer;
-    Timer m_masterServerTimer;
-    Timer m_lanTimer;
+    util::Timer m_masterServerTimer;
+    util::Timer m_lanTimer;
     bool m_listRequested = false;
     // The server information is asked for at most once per search round.
     bool m_serverInfoRequested = false;

@@ -23,7 +23,7 @@ public:
     SessionPlayer& operator=(const SessionPlayer&) = delete;
 
     // Raised on a client's own player for each player message the host sends it.
-    Signal<const network::NetworkMessage&> messageReceived;
+    util::Signal<const network::NetworkMessage&> messageReceived;
 
     Session* getSession() const { return m_session; }
     const std::wstring& getName() const { return m_name; }

@@ -24,7 +24,7 @@ void replaceWithDefault(const std::string& key, T& value, T defaultValue, const 
     value = defaultValue;
 }
 
-void readInt(const tamsic::ConfigFile& rules, const std::string& key, std::int32_t& value, Rule rule)
+void readInt(const tamsic::util::ConfigFile& rules, const std::string& key, std::int32_t& value, Rule rule)
 {
     const std::int32_t defaultValue = value;
     value = rules.getValue<int>(key, defaultValue);
@@ -34,7 +34,7 @@ void readInt(const tamsic::ConfigFile& rules, const std::string& key, std::int32
         replaceWithDefault(key, value, defaultValue, "is not above 0");
 }
 
-void readFloat(const tamsic::ConfigFile& rules, const std::string& key, float& value, Rule rule)
+void readFloat(const tamsic::util::ConfigFile& rules, const std::string& key, float& value, Rule rule)
 {
     const float defaultValue = value;
     value = rules.getValue<float>(key, defaultValue);
@@ -48,7 +48,7 @@ void readFloat(const tamsic::ConfigFile& rules, const std::string& key, float& v
 
 } // namespace
 
-void AbilitySettings::read(const tamsic::ConfigFile& rules)
+void AbilitySettings::read(const tamsic::util::ConfigFile& rules)
 {
     const AbilitySettings defaults;
     const auto cost = [&](const char* key, std::int32_t& value) { readInt(rules, key, value, Rule::NotNegative); };

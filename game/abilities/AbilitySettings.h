@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -90,7 +90,7 @@ struct AbilitySettings {
     float citySkillMonsterMansionDamageModifier = 1.2f;
 
     // Reads every key in the rules' order and applies the corrections above.
-    void read(const tamsic::ConfigFile& rules);
+    void read(const tamsic::util::ConfigFile& rules);
     bool operator==(const AbilitySettings&) const = default;
     // The record of an attack level (1 to 3), before the damage is set at use.
     MissileParams missileParams(std::int32_t level, float damageMultiplier) const;

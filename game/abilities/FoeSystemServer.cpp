@@ -33,7 +33,7 @@ void removeFoeAndContender(ServerPlayer& player, std::uint8_t otherId)
 } // namespace
 
 FoeSystemServer::FoeSystemServer(
-    GameServer& server, const tamsic::ConfigFile& rules, ResourceAbilitySystemServer& abilities)
+    GameServer& server, const tamsic::util::ConfigFile& rules, ResourceAbilitySystemServer& abilities)
     : GameSystemServer(server),
       m_abilities(&abilities),
       m_contenderWindow(rules.getValue("ContenderAggressionDuration", 45.0f)),

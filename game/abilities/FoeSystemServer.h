@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -25,7 +25,7 @@ class FoeSystemServer : public GameSystemServer {
 public:
     // Reads "ContenderAggressionDuration", "FoeAggressionDuration" and "ContenderMinNumAggressions",
     // and listens to the server's damage and the ability system's started abilities.
-    FoeSystemServer(GameServer& server, const tamsic::ConfigFile& rules, ResourceAbilitySystemServer& abilities);
+    FoeSystemServer(GameServer& server, const tamsic::util::ConfigFile& rules, ResourceAbilitySystemServer& abilities);
     ~FoeSystemServer() override;
 
     // Forgets every attack on record; the players' own lists are reset with their round.
@@ -50,7 +50,7 @@ private:
     bool hasAttacksOnRecord(std::uint8_t victimId, std::uint8_t aggressorId) const;
 
     ResourceAbilitySystemServer* m_abilities;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
     std::int32_t m_repairAmount = 0;
     // victim -> aggressor -> the age in seconds of each attack, oldest first
     std::map<std::uint8_t, std::map<std::uint8_t, std::deque<float>>> m_aggressions;

@@ -31,7 +31,7 @@ private:
     void boostMissilesInFlight(const AbilityList& abilities);
     void boost(ResourceAbility& ability);
 
-    tamsic::ConnectionList m_systemConnections;
+    tamsic::util::ConnectionList m_systemConnections;
     std::int32_t m_numBoosts;
     std::int32_t m_boostsRemaining;
     bool m_changed = false;

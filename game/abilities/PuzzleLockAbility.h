@@ -43,7 +43,7 @@ private:
     bool m_changed = false;
     float m_axisTimer = 0.0f;
     float m_axisChangeTime;
-    tamsic::ConnectionList m_boardConnections;
+    tamsic::util::ConnectionList m_boardConnections;
 };
 
 } // namespace qv

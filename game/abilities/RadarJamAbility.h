@@ -28,7 +28,7 @@ protected:
 private:
     tamsic::network::NetworkMessage makeStarted() const;
 
-    tamsic::ConnectionList m_systemConnections;
+    tamsic::util::ConnectionList m_systemConnections;
     std::int32_t m_successCount = 0;
 };
 

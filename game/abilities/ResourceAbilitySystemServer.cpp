@@ -44,7 +44,7 @@ bool holds(const Player& player, std::int32_t flag)
 } // namespace
 
 ResourceAbilitySystemServer::ResourceAbilitySystemServer(
-    GameServer& server, const tamsic::ConfigFile& rules, float damageMultiplier, bool modifierFlag)
+    GameServer& server, const tamsic::util::ConfigFile& rules, float damageMultiplier, bool modifierFlag)
     : GameSystemServer(server), m_damageMultiplier(damageMultiplier), m_modifierFlag(modifierFlag),
       m_handlerToken(std::make_shared<ResourceAbilitySystemServer*>(this))
 {

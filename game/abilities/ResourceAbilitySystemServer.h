@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -33,7 +33,7 @@ public:
     // Reads the ability rules and takes "Game_PlayerResourceAbilityRequest" from the server's session.
     // The damage multiplier scales every missile's damage; the modifier flag is kept for the modes.
     ResourceAbilitySystemServer(
-        GameServer& server, const tamsic::ConfigFile& rules, float damageMultiplier, bool modifierFlag);
+        GameServer& server, const tamsic::util::ConfigFile& rules, float damageMultiplier, bool modifierFlag);
     ~ResourceAbilitySystemServer() override;
 
     void update(float dt) override;
@@ -61,8 +61,8 @@ public:
     GameServer& getGameServer() const { return getServer(); }
 
     // (ability, type)
-    tamsic::Signal<std::shared_ptr<ResourceAbility>, std::int32_t> abilityStarted;
-    tamsic::Signal<std::shared_ptr<ResourceAbility>, std::int32_t> abilityEnded;
+    tamsic::util::Signal<std::shared_ptr<ResourceAbility>, std::int32_t> abilityStarted;
+    tamsic::util::Signal<std::shared_ptr<ResourceAbility>, std::int32_t> abilityEnded;
 
 private:
     // Whether the sender may aim an ability at the target: a player who may use abilities at a

@@ -30,7 +30,7 @@ private:
     void sendUpdate(Clock clock) const;
     void chooseRegion();
 
-    tamsic::ConnectionList m_boardConnections;
+    tamsic::util::ConnectionList m_boardConnections;
     bool m_ended = false;
     std::int32_t m_column = -1;
     std::int32_t m_row = -1;

@@ -28,7 +28,7 @@ ResourceAbilitySystemServer* AIBotControllerFactory::findAbilitySystem(const Gam
     return nullptr;
 }
 
-void AIBotControllerFactory::connectAbilities(BotServerPlayer& bot, tamsic::ConnectionList& out)
+void AIBotControllerFactory::connectAbilities(BotServerPlayer& bot, tamsic::util::ConnectionList& out)
 {
     ResourceAbilitySystemServer* const system = findAbilitySystem(bot.getGameServer());
     if (system == nullptr)

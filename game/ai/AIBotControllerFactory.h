@@ -16,7 +16,7 @@ class AIBotControllerFactory : public BotControllerFactory {
 public:
     explicit AIBotControllerFactory(std::string tutorialSettingsFile = "data/ai/tutorial.ai");
 
-    void connectAbilities(BotServerPlayer& bot, tamsic::ConnectionList& out) override;
+    void connectAbilities(BotServerPlayer& bot, tamsic::util::ConnectionList& out) override;
     std::shared_ptr<BotController> createController(BotServerPlayer& bot) override;
 
     // The ability system among the game systems of the server's mode, or none.

@@ -10,7 +10,7 @@ namespace qv::aisettings {
 namespace {
 
 template <typename T>
-T refuse(const tamsic::ConfigFile& config, const std::string& key, T value, T defaultValue, const char* why)
+T refuse(const tamsic::util::ConfigFile& config, const std::string& key, T value, T defaultValue, const char* why)
 {
     tamsic::util::log(tamsic::util::LogLevel::Warning, "AI settings ", config.getName(), ": ", key, " = ", value, " ", why,
         ", using ", defaultValue);
@@ -20,7 +20,7 @@ T refuse(const tamsic::ConfigFile& config, const std::string& key, T value, T de
 enum class Range : std::uint8_t { Any, NonNegative };
 
 template <typename T>
-T checked(const tamsic::ConfigFile& config, const std::string& key, T value, T defaultValue, Range range)
+T checked(const tamsic::util::ConfigFile& config, const std::string& key, T value, T defaultValue, Range range)
 {
     if (!std::isfinite(value))
         return refuse(config, key, value, defaultValue, "is not a finite number");
@@ -31,29 +31,29 @@ T checked(const tamsic::ConfigFile& config, const std::string& key, T value, T d
 
 } // namespace
 
-float readFloat(const tamsic::ConfigFile& config, const std::string& key, float defaultValue)
+float readFloat(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue)
 {
     return checked(config, key, config.getValue(key, defaultValue), defaultValue, Range::Any);
 }
 
-float readNonNegative(const tamsic::ConfigFile& config, const std::string& key, float defaultValue)
+float readNonNegative(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue)
 {
     return checked(config, key, config.getValue(key, defaultValue), defaultValue, Range::NonNegative);
 }
 
-float readReal(const tamsic::ConfigFile& config, const std::string& key, float defaultValue)
+float readReal(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue)
 {
     const double value = config.getValue(key, static_cast<double>(defaultValue));
     return static_cast<float>(checked(config, key, value, static_cast<double>(defaultValue), Range::Any));
 }
 
-float readNonNegativeReal(const tamsic::ConfigFile& config, const std::string& key, float defaultValue)
+float readNonNegativeReal(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue)
 {
     const double value = config.getValue(key, static_cast<double>(defaultValue));
     return static_cast<float>(checked(config, key, value, static_cast<double>(defaultValue), Range::NonNegative));
 }
 
-std::int32_t readCount(const tamsic::ConfigFile& config, const std::string& key, std::int32_t defaultValue)
+std::int32_t readCount(const tamsic::util::ConfigFile& config, const std::string& key, std::int32_t defaultValue)
 {
     const std::int32_t value = config.getValue(key, defaultValue);
     if (value < 0)
@@ -61,12 +61,12 @@ std::int32_t readCount(const tamsic::ConfigFile& config, const std::string& key,
     return value;
 }
 
-std::int32_t readInt(const tamsic::ConfigFile& config, const std::string& key, std::int32_t defaultValue)
+std::int32_t readInt(const tamsic::util::ConfigFile& config, const std::string& key, std::int32_t defaultValue)
 {
     return config.getValue(key, defaultValue);
 }
 
-bool readBool(const tamsic::ConfigFile& config, const std::string& key, bool defaultValue)
+bool readBool(const tamsic::util::ConfigFile& config, const std::string& key, bool defaultValue)
 {
     return config.getValue(key, defaultValue);
 }

@@ -233,12 +233,12 @@ ResourceAbilitySystemServer& AIState::getAbilitySystem() const
     return m_owner->getAbilitySystem();
 }
 
-const tamsic::ConfigFile& AIState::getAISettings() const
+const tamsic::util::ConfigFile& AIState::getAISettings() const
 {
     return m_owner->getAISettings();
 }
 
-const tamsic::ConfigFile& AIState::getGameRules() const
+const tamsic::util::ConfigFile& AIState::getGameRules() const
 {
     return m_owner->getGameRules();
 }

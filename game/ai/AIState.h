@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -86,8 +86,8 @@ protected:
     float getFrameTime() const;
     BotServerPlayer& getBot() const;
     ResourceAbilitySystemServer& getAbilitySystem() const;
-    const tamsic::ConfigFile& getAISettings() const;
-    const tamsic::ConfigFile& getGameRules() const;
+    const tamsic::util::ConfigFile& getAISettings() const;
+    const tamsic::util::ConfigFile& getGameRules() const;
 
     // A missile flies at the bot (its own excluded).
     bool isUnderAttack() const;

@@ -54,7 +54,7 @@ AIStateResult AttackSomeone::enter()
 
 void AttackSomeone::readSettings()
 {
-    const tamsic::ConfigFile& ai = getAISettings();
+    const tamsic::util::ConfigFile& ai = getAISettings();
     m_foeAttackChance = aisettings::readNonNegative(ai, "FoeAttackChance", 0.5f);
     m_contenderAttackChance = aisettings::readNonNegative(ai, "ContenderAttackChance", 0.5f);
     m_humanAttackChance = aisettings::readNonNegative(ai, "HumanAttackChance", 0.5f);

@@ -20,7 +20,7 @@ float BoostPower::heuristic()
     if (isOn(botId(), ABILITY_POWER_UP))
         return -1.0f;
     const BotServerPlayer& bot = getBot();
-    const tamsic::ConfigFile& ai = getAISettings();
+    const tamsic::util::ConfigFile& ai = getAISettings();
     float h = static_cast<float>(bot.getHealth()) < aisettings::readFloat(ai, "PowerBoostHealthLevel", 20.0f) ? 0.2f
                                                                                                               : 0.0f;
     h += 0.15f * static_cast<float>(bot.getFoes().size()) + 0.1f * static_cast<float>(bot.getContenders().size());

@@ -14,7 +14,7 @@ float DefenseMissile::heuristic()
 {
     if (amount(ResourceKind::Defense) >= 4000)
         return -1.0f;
-    const tamsic::ConfigFile& ai = getAISettings();
+    const tamsic::util::ConfigFile& ai = getAISettings();
     float h = 0.0f;
     if (missingForLevel(ResourceKind::Defense, 1) < aisettings::readInt(ai, "DefenseMissileResourceEffort", 1000))
         h = aisettings::readReal(ai, "DefenseMissileEffortBonus", 0.5f);

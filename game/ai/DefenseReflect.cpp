@@ -35,7 +35,7 @@ AIStateResult DefenseReflect::enter()
 
 float DefenseReflect::heuristic()
 {
-    const tamsic::ConfigFile& ai = getAISettings();
+    const tamsic::util::ConfigFile& ai = getAISettings();
     float h = 0.0f;
     if (missingForLevel(ResourceKind::Defense, 3) < aisettings::readInt(ai, "DefenseReflectResourceEffort", 1000))
         h = aisettings::readReal(ai, "DefenseReflectEffortBonus", 0.5f);

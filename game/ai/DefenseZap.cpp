@@ -14,7 +14,7 @@ float DefenseZap::heuristic()
 {
     if (amount(ResourceKind::Defense) >= 6000)
         return -1.0f;
-    const tamsic::ConfigFile& ai = getAISettings();
+    const tamsic::util::ConfigFile& ai = getAISettings();
     float h = 0.0f;
     if (missingForLevel(ResourceKind::Defense, 2) < aisettings::readInt(ai, "DefenseZapResourceEffort", 1000))
         h = aisettings::readReal(ai, "DefenseZapEffortBonus", 0.5f);

@@ -15,7 +15,7 @@ namespace qv {
 
 float Hoard::heuristic()
 {
-    const tamsic::ConfigFile& ai = getAISettings();
+    const tamsic::util::ConfigFile& ai = getAISettings();
     const std::int32_t total = amount(ResourceKind::Attack) + amount(ResourceKind::Defense)
         + amount(ResourceKind::Boost) + amount(ResourceKind::Disrupt);
     const float q = std::floor(static_cast<float>(total) / 18000.0f);

@@ -19,7 +19,7 @@ constexpr float FIRST_CHECK_INTERVAL = 2.0f;
 
 AIStateResult NetworkBot::enter()
 {
-    const tamsic::ConfigFile& ai = getAISettings();
+    const tamsic::util::ConfigFile& ai = getAISettings();
     m_neutralAbilityChance = aisettings::readNonNegative(ai, "NeutralAbilityChance", 0.1f);
     m_defenseDelayLower = aisettings::readNonNegative(ai, "DefenseDelayLowerValue", 1.0f);
     m_defenseDelayUpper = std::max(m_defenseDelayLower, aisettings::readNonNegative(ai, "DefenseDelayUpperValue", 2.0f));

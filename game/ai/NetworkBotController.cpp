@@ -15,7 +15,7 @@
 namespace qv {
 
 NetworkBotController::NetworkBotController(ResourceAbilitySystemServer& abilitySystem, BotServerPlayer& bot,
-    std::int32_t difficulty, const tamsic::ConfigFile& gameRules, const tamsic::ConfigFile& aiSettings)
+    std::int32_t difficulty, const tamsic::util::ConfigFile& gameRules, const tamsic::util::ConfigFile& aiSettings)
     : m_difficulty(difficulty),
       m_gameRules(&gameRules),
       m_aiSettings(&aiSettings),

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -23,7 +23,7 @@ class NetworkBotController : public BotController {
 public:
     // Builds and starts the tree; throws tamsic::util::Exception when the states are not registered.
     NetworkBotController(ResourceAbilitySystemServer& abilitySystem, BotServerPlayer& bot, std::int32_t difficulty,
-        const tamsic::ConfigFile& gameRules, const tamsic::ConfigFile& aiSettings);
+        const tamsic::util::ConfigFile& gameRules, const tamsic::util::ConfigFile& aiSettings);
     // The running chain leaves, innermost first.
     ~NetworkBotController() override;
     NetworkBotController(const NetworkBotController&) = delete;
@@ -40,8 +40,8 @@ public:
     void setFrameTime(float dt) { m_frameTime = dt; }
     BotServerPlayer& getBot() const { return *m_bot; }
     ResourceAbilitySystemServer& getAbilitySystem() const { return *m_abilitySystem; }
-    const tamsic::ConfigFile& getGameRules() const { return *m_gameRules; }
-    const tamsic::ConfigFile& getAISettings() const { return *m_aiSettings; }
+    const tamsic::util::ConfigFile& getGameRules() const { return *m_gameRules; }
+    const tamsic::util::ConfigFile& getAISettings() const { return *m_aiSettings; }
     std::int32_t getDifficulty() const { return m_difficulty; }
     const std::shared_ptr<AIState>& getRoot() const { return m_root; }
     DPCMission* getMission() const { return m_mission; }
@@ -57,8 +57,8 @@ private:
     std::int32_t m_difficulty;
     std::shared_ptr<AIState> m_root;
     float m_frameTime = 0.0f;
-    const tamsic::ConfigFile* m_gameRules;
-    const tamsic::ConfigFile* m_aiSettings;
+    const tamsic::util::ConfigFile* m_gameRules;
+    const tamsic::util::ConfigFile* m_aiSettings;
     ResourceAbilitySystemServer* m_abilitySystem;
     BotServerPlayer* m_bot;
     DPCMission* m_mission = nullptr;

@@ -18,7 +18,7 @@ AIStateResult Panic::enter()
 
 float Panic::heuristic()
 {
-    const tamsic::ConfigFile& ai = getAISettings();
+    const tamsic::util::ConfigFile& ai = getAISettings();
     float h = 0.0f;
     if (getBot().getHealth() <= aisettings::readInt(ai, "PanicHealth", 25)) {
         h = 1.0f;

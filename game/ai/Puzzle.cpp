@@ -44,7 +44,7 @@ AIStateResult Puzzle::enter()
 
 void Puzzle::readSettings()
 {
-    const tamsic::ConfigFile& ai = getAISettings();
+    const tamsic::util::ConfigFile& ai = getAISettings();
     m_puzzleDelay = aisettings::readNonNegative(ai, "PuzzleDelay", 1.0f);
     m_puzzleLockDelay = aisettings::readNonNegative(ai, "PuzzleLockDelay", 2.0f);
     m_starBoostAmount = aisettings::readCount(ai, "StarBoostAmount", 800);
@@ -52,7 +52,7 @@ void Puzzle::readSettings()
     m_puzzleRandomness = aisettings::readNonNegativeReal(ai, "PuzzleRandomness", 0.5f);
     m_chanceToUseStar = aisettings::readNonNegativeReal(ai, "ChanceToUseStar", 0.1f);
     m_chainsOnlyMultiplier = aisettings::readNonNegative(ai, "ModifierChainsOnlyMultiplier", 0.75f);
-    const tamsic::ConfigFile& rules = getGameRules();
+    const tamsic::util::ConfigFile& rules = getGameRules();
     m_resourcesLowMultiplier = aisettings::readNonNegative(rules, "ModifierResourcesLowMultiplier", 0.5f);
     m_resourcesHighMultiplier = aisettings::readNonNegative(rules, "ModifierResourcesHighMultiplier", 2.0f);
 }

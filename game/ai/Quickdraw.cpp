@@ -18,7 +18,7 @@ AIStateResult Quickdraw::enter()
 
 float Quickdraw::heuristic()
 {
-    const tamsic::ConfigFile& ai = getAISettings();
+    const tamsic::util::ConfigFile& ai = getAISettings();
     float h = 0.0f;
     if (static_cast<std::int32_t>(getBot().getFoes().size()) < aisettings::readCount(ai, "MaxFoes", 3))
         h = 0.5f;

@@ -30,7 +30,7 @@ std::int32_t defenseLevel(std::int32_t amount)
 
 TutorialBotController::TutorialBotController(
     ResourceAbilitySystemServer& abilitySystem, BotServerPlayer& bot, const std::string& settingsFile)
-    : m_abilitySystem(&abilitySystem), m_settings(settingsFile, tamsic::ConfigFile::Warnings::Logged), m_bot(&bot)
+    : m_abilitySystem(&abilitySystem), m_settings(settingsFile, tamsic::util::ConfigFile::Warnings::Logged), m_bot(&bot)
 {
     m_blackHoleTimer.reset(aisettings::readNonNegative(m_settings, "ShootDownBlackHoleTime", 3.5f));
     m_puzzleLockTimer.reset(aisettings::readNonNegative(m_settings, "BreakPuzzleLockTime", 5.0f));

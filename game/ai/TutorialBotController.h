@@ -49,14 +49,14 @@ private:
 
     float m_frameTime = 0.0f;
     ResourceAbilitySystemServer* m_abilitySystem;
-    tamsic::ConfigFile m_settings;
+    tamsic::util::ConfigFile m_settings;
     bool m_firingEnabled = false;
     BotServerPlayer* m_bot;
     std::uint8_t m_human = 255;
     bool m_blackHoleOnBot = false;
-    tamsic::Timer m_blackHoleTimer;
+    tamsic::util::Timer m_blackHoleTimer;
     bool m_puzzleLockOnBot = false;
-    tamsic::Timer m_puzzleLockTimer;
+    tamsic::util::Timer m_puzzleLockTimer;
     std::int32_t m_puzzleLockId = -1;
     std::int32_t m_currentLevel = 0;
     bool m_ownMissileInFlight = false;

@@ -160,16 +160,16 @@ public:
     BoardChecksum& computeChecksum(BoardChecksum& out) const;
 
     // Raised synchronously; a server board raises no elementAdded, elementRemoved or elementLanded.
-    tamsic::Signal<const ElementPtr&> elementAdded;
-    tamsic::Signal<const ElementPtr&> elementRemoved;
-    tamsic::Signal<const ElementPtr&> elementLanded;
-    tamsic::Signal<const ElementPtr&, std::int32_t> elementFalling; // distance in cells
-    tamsic::Signal<std::int32_t, std::int32_t> starRegionAdded; // x, y
-    tamsic::Signal<std::int32_t, std::int32_t, std::int32_t> starRegionCompleted; // x, y, packed cell
-    tamsic::Signal<> starAdded;
-    tamsic::Signal<std::int32_t> starRemoved; // element id
-    tamsic::Signal<const ComboList&, std::int32_t> combosExploded; // combos, chain count
-    tamsic::Signal<const ChainWaves&, std::int32_t> chainFinished; // every explosion's combos, chain count
+    tamsic::util::Signal<const ElementPtr&> elementAdded;
+    tamsic::util::Signal<const ElementPtr&> elementRemoved;
+    tamsic::util::Signal<const ElementPtr&> elementLanded;
+    tamsic::util::Signal<const ElementPtr&, std::int32_t> elementFalling; // distance in cells
+    tamsic::util::Signal<std::int32_t, std::int32_t> starRegionAdded; // x, y
+    tamsic::util::Signal<std::int32_t, std::int32_t, std::int32_t> starRegionCompleted; // x, y, packed cell
+    tamsic::util::Signal<> starAdded;
+    tamsic::util::Signal<std::int32_t> starRemoved; // element id
+    tamsic::util::Signal<const ComboList&, std::int32_t> combosExploded; // combos, chain count
+    tamsic::util::Signal<const ChainWaves&, std::int32_t> chainFinished; // every explosion's combos, chain count
 
 private:
     // Lays out exact arrangements for the board's own tests.

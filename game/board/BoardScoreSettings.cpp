@@ -29,7 +29,7 @@ BoardScoreSettings& boardScoreSettings()
     return settings;
 }
 
-void loadBoardScoreSettings(const tamsic::ConfigFile& gameRules)
+void loadBoardScoreSettings(const tamsic::util::ConfigFile& gameRules)
 {
     BoardScoreSettings& settings = boardScoreSettings();
     settings.elementValue = gameRules.getValue<int>("BoardElementValue", 100);
@@ -45,7 +45,7 @@ void loadBoardScoreSettings(const tamsic::ConfigFile& gameRules)
 }
 
 void loadScoreMultipliers(const std::string& prefix, std::size_t count, std::vector<float>& table,
-    const tamsic::ConfigFile& config)
+    const tamsic::util::ConfigFile& config)
 {
     table.resize(count, 0.0f);
     for (std::size_t n = 1; n <= count; ++n)

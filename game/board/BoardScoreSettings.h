@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -32,10 +32,10 @@ struct BoardScoreSettings {
 BoardScoreSettings& boardScoreSettings();
 
 // Reads every scoring key of the game rules file into the process-wide settings.
-void loadBoardScoreSettings(const tamsic::ConfigFile& gameRules);
+void loadBoardScoreSettings(const tamsic::util::ConfigFile& gameRules);
 
 // Sizes table to count entries and stores the float of key prefix + n (default n - 1) at entry n - 1.
 void loadScoreMultipliers(const std::string& prefix, std::size_t count, std::vector<float>& table,
-    const tamsic::ConfigFile& config);
+    const tamsic::util::ConfigFile& config);
 
 } // namespace qv

@@ -7,12 +7,15 @@
 #include <memory>
 
 namespace tamsic {
-class ConfigFile;
 class InputSystem;
 class MusicSystem;
 class ResourceManager;
 class SoundSystem;
 } // namespace tamsic
+
+namespace tamsic::util {
+class ConfigFile;
+}
 
 namespace tamsic::graphics {
 class ParticleSystemEngine;
@@ -50,8 +53,8 @@ public:
         tamsic::gui::GUISystem* guiSystem = nullptr;
         tamsic::graphics::ParticleSystemEngine* particleSystemEngine = nullptr;
         tamsic::ResourceManager* resourceManager = nullptr;
-        tamsic::ConfigFile* gameRules = nullptr;
-        tamsic::ConfigFile* userSettingsFile = nullptr;
+        tamsic::util::ConfigFile* gameRules = nullptr;
+        tamsic::util::ConfigFile* userSettingsFile = nullptr;
         UserSettings* userSettings = nullptr;
     };
 
@@ -78,8 +81,8 @@ public:
     std::shared_ptr<PopupSystem> m_popupSystem;
 
     // The camera of the 3-D views; set by the play state before anything reads it.
-    tamsic::Matrix4 m_viewMatrix{};
-    tamsic::Matrix4 m_projectionMatrix{};
+    tamsic::util::Matrix4 m_viewMatrix{};
+    tamsic::util::Matrix4 m_projectionMatrix{};
 
     bool m_gameInputEnabled = true;
     std::deque<bool> m_gameInputEnabledStack;
@@ -87,8 +90,8 @@ public:
     std::shared_ptr<GameClient> m_gameClient;
     std::shared_ptr<GameServer> m_gameServer;
 
-    tamsic::ConfigFile* const m_gameRules;
-    tamsic::ConfigFile* const m_userSettingsFile;
+    tamsic::util::ConfigFile* const m_gameRules;
+    tamsic::util::ConfigFile* const m_userSettingsFile;
     UserSettings* const m_userSettings;
 
     std::weak_ptr<tamsic::graphics::Shader> m_sharedEffectState;
@@ -99,9 +102,9 @@ public:
 
     std::shared_ptr<Cursor> m_cursor;
 
-    tamsic::Signal<> m_soundSettingsChanged;
-    tamsic::Signal<> m_graphicsSettingsChanged;
-    tamsic::Signal<> m_inputSettingsChanged;
+    tamsic::util::Signal<> m_soundSettingsChanged;
+    tamsic::util::Signal<> m_graphicsSettingsChanged;
+    tamsic::util::Signal<> m_inputSettingsChanged;
 };
 
 } // namespace qv

@@ -29,7 +29,7 @@ std::string languageIndexToCode(std::int32_t index)
     return LANGUAGE_CODES[static_cast<std::size_t>(index - 1)];
 }
 
-std::string readLanguageCode(const tamsic::ConfigFile& userSettingsFile)
+std::string readLanguageCode(const tamsic::util::ConfigFile& userSettingsFile)
 {
     std::string code = userSettingsFile.getValue("Language", DEFAULT_LANGUAGE_CODE);
     if (languageCodeToIndex(code) != 0)

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -20,7 +20,7 @@ std::int32_t languageCodeToIndex(const std::string& code);
 std::string languageIndexToCode(std::int32_t index);
 
 // "Language" of the user settings file when it is one of the eight codes; else "en" and a Warning.
-std::string readLanguageCode(const tamsic::ConfigFile& userSettingsFile);
+std::string readLanguageCode(const tamsic::util::ConfigFile& userSettingsFile);
 
 // "data/localization/translate_" + code + ".lang".
 std::string translationFilePath(const std::string& code);

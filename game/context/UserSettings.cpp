@@ -11,7 +11,7 @@
 
 namespace qv {
 
-using tamsic::ConfigFile;
+using tamsic::util::ConfigFile;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -57,16 +57,16 @@ constexpr const char* GAME_RULES_FILE_NAME = "gameRules.cfg";
 bool getUserFolder(std::string& path);
 
 // Every key with its default; a value the game cannot use gives the default and a Warning.
-void loadUserSettings(const tamsic::ConfigFile& file, UserSettings& settings);
+void loadUserSettings(const tamsic::util::ConfigFile& file, UserSettings& settings);
 // Writes the record's keys and makes sure "LogLevel" and "SoundSystemEnabled" are in the file;
 // the caller saves the file.
-void saveUserSettings(tamsic::ConfigFile& file, const UserSettings& settings);
+void saveUserSettings(tamsic::util::ConfigFile& file, const UserSettings& settings);
 
 // The sensitivity limited to the rules' "MouseMinSensitivity" .. "MouseMaxSensitivity".
-void clampMouseSensitivity(const tamsic::ConfigFile& gameRules, UserSettings& settings);
+void clampMouseSensitivity(const tamsic::util::ConfigFile& gameRules, UserSettings& settings);
 
 // A float of the file that must be finite: the default and a Warning otherwise.
-float getFiniteValue(const tamsic::ConfigFile& file, const std::string& key, float defaultValue);
+float getFiniteValue(const tamsic::util::ConfigFile& file, const std::string& key, float defaultValue);
 
 void toRenderMode(const UserSettings& settings, tamsic::graphics::RenderMode& mode);
 void copyRenderSettings(UserSettings& settings, const tamsic::graphics::RenderSystem& renderSystem);

@@ -7,15 +7,15 @@ namespace qv {
 
 GameContextControls::GameContextControls(GameContext& context) : m_context(&context) {}
 
-const tamsic::ConfigFile& GameContextControls::getRules() const { return *m_context->m_gameRules; }
+const tamsic::util::ConfigFile& GameContextControls::getRules() const { return *m_context->m_gameRules; }
 
 tamsic::InputSystem& GameContextControls::getInputSystem() const { return *m_context->m_inputSystem; }
 
 bool GameContextControls::isGameInputEnabled() const { return m_context->m_gameInputEnabled; }
 
-tamsic::Matrix4 GameContextControls::getViewMatrix() const { return m_context->m_viewMatrix; }
+tamsic::util::Matrix4 GameContextControls::getViewMatrix() const { return m_context->m_viewMatrix; }
 
-tamsic::Matrix4 GameContextControls::getProjectionMatrix() const { return m_context->m_projectionMatrix; }
+tamsic::util::Matrix4 GameContextControls::getProjectionMatrix() const { return m_context->m_projectionMatrix; }
 
 CursorType GameContextControls::getCursorType() const
 {

@@ -13,11 +13,11 @@ public:
     // The context must hold the rules file and the input system.
     explicit GameContextControls(GameContext& context);
 
-    const tamsic::ConfigFile& getRules() const override;
+    const tamsic::util::ConfigFile& getRules() const override;
     tamsic::InputSystem& getInputSystem() const override;
     bool isGameInputEnabled() const override;
-    tamsic::Matrix4 getViewMatrix() const override;
-    tamsic::Matrix4 getProjectionMatrix() const override;
+    tamsic::util::Matrix4 getViewMatrix() const override;
+    tamsic::util::Matrix4 getProjectionMatrix() const override;
     CursorType getCursorType() const override;
     void setCursorType(CursorType type) override;
 

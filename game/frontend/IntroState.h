@@ -45,7 +45,7 @@ private:
     GameState* m_nextState;
     std::unique_ptr<tamsic::gui::GUI> m_introMovie;
     GameContext* m_context;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
     bool m_introEnded = true;
     tamsic::SoundEvent m_introSound;
 };

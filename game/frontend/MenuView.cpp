@@ -126,7 +126,7 @@ void MenuView::loadDefaultPlayerNames()
     for (std::int32_t index = 1; index <= LANGUAGE_COUNT; ++index) {
         // Only the languages that ship have a file; the others have no default name.
         const std::string path = translationFilePath(languageIndexToCode(index));
-        tamsic::ConfigFile translation;
+        tamsic::util::ConfigFile translation;
         if (platform::os::isFile(path) && translation.load(path))
             m_defaultPlayerNames[index] =
                 translation.getValue<std::wstring>(DEFAULT_NAME_KEY, tamsic::util::toWide(DEFAULT_NAME_KEY));

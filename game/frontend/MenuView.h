@@ -53,9 +53,9 @@ public:
     MenuView(const MenuView&) = delete;
     MenuView& operator=(const MenuView&) = delete;
 
-    tamsic::Signal<const SinglePlayerGameSetup&> m_startSingleplayerGame;
-    tamsic::Signal<> m_menuRequested;
-    tamsic::Signal<QuitTiming> m_quitRequested;
+    tamsic::util::Signal<const SinglePlayerGameSetup&> m_startSingleplayerGame;
+    tamsic::util::Signal<> m_menuRequested;
+    tamsic::util::Signal<QuitTiming> m_quitRequested;
 
     void show();
     void hideAll();
@@ -130,8 +130,8 @@ private:
 
     MultiplayerView m_multiplayerView;
     GameContext* m_context;
-    tamsic::ConnectionList m_commandConnections;
-    tamsic::ConnectionList m_inputConnections;
+    tamsic::util::ConnectionList m_commandConnections;
+    tamsic::util::ConnectionList m_inputConnections;
     tamsic::SoundEvent m_menuMusic;
     tamsic::SoundEvent m_creditsMusic;
     std::vector<std::shared_ptr<PlayerProfile>> m_profiles;

@@ -161,8 +161,8 @@ bool MultiplayerView::loadGUIs()
 
 void MultiplayerView::readSettings()
 {
-    const tamsic::ConfigFile* rules = m_context->m_gameRules;
-    const tamsic::ConfigFile empty;
+    const tamsic::util::ConfigFile* rules = m_context->m_gameRules;
+    const tamsic::util::ConfigFile empty;
     if (rules == nullptr)
         rules = &empty;
     for (std::int32_t i = 0; i < MASTER_SERVER_SLOTS; ++i) {

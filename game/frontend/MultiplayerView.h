@@ -49,13 +49,13 @@ public:
     MultiplayerView(const MultiplayerView&) = delete;
     MultiplayerView& operator=(const MultiplayerView&) = delete;
 
-    tamsic::Signal<const MultiplayerGameSetup&> m_startMultiplayerGame;
+    tamsic::util::Signal<const MultiplayerGameSetup&> m_startMultiplayerGame;
     // (host, facilitator)
-    tamsic::Signal<const tamsic::network::NetworkAddress&, const tamsic::network::NetworkAddress&> m_joinGame;
+    tamsic::util::Signal<const tamsic::network::NetworkAddress&, const tamsic::network::NetworkAddress&> m_joinGame;
     // Whether the menus come back when the game being joined ends: auto-match keeps them hidden
     // while it tries one game after another.
     enum class AfterGame : std::uint8_t { KeepMenuHidden, ShowMenu };
-    tamsic::Signal<AfterGame> m_returnToMenu;
+    tamsic::util::Signal<AfterGame> m_returnToMenu;
 
     void update(float dt);
     void render(float alpha);
@@ -128,11 +128,11 @@ private:
 
     MenuView* m_menu;
     GameContext* m_context;
-    tamsic::ConnectionList m_movieConnections;
-    tamsic::ConnectionList m_finderConnections;
-    tamsic::ConnectionList m_clientConnections;
+    tamsic::util::ConnectionList m_movieConnections;
+    tamsic::util::ConnectionList m_finderConnections;
+    tamsic::util::ConnectionList m_clientConnections;
     bool m_showInternetGames = true;
-    tamsic::Timer m_autoMatchTimer{AUTO_MATCH_PING_WAIT};
+    tamsic::util::Timer m_autoMatchTimer{AUTO_MATCH_PING_WAIT};
     AutoMatchState m_autoMatchState = AutoMatchState::Idle;
     std::vector<tamsic::network::NetworkAddress> m_masterServers;
     tamsic::network::NetworkAddress m_facilitator = tamsic::network::UNASSIGNED_NETWORK_ADDRESS;

@@ -367,7 +367,7 @@ void OptionsView::applyInput()
 
 void OptionsView::save()
 {
-    tamsic::ConfigFile* const file = m_context->m_userSettingsFile;
+    tamsic::util::ConfigFile* const file = m_context->m_userSettingsFile;
     if (file == nullptr)
         return;
     saveUserSettings(*file, *m_context->m_userSettings);

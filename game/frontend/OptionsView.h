@@ -45,7 +45,7 @@ public:
     static constexpr float IN_GAME_MUSIC_FACTOR = 0.25f;
 
     // Raised by the movie's "Back".
-    tamsic::Signal<> m_closed;
+    tamsic::util::Signal<> m_closed;
 
     // Where the screen opens: from the main menu, or over a running game (which it then takes the
     // input from and plays the music quieter for).
@@ -91,8 +91,8 @@ private:
     void restoreVolumes();
 
     GameContext* m_context;
-    tamsic::ConnectionList m_connections;
-    tamsic::ConnectionList m_showConnections;
+    tamsic::util::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_showConnections;
     bool m_inGame;
     UserSettings m_settings;
     std::shared_ptr<tamsic::gui::GUI> m_movie;

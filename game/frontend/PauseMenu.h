@@ -62,8 +62,8 @@ private:
     void setServerPaused(bool paused);
 
     GameContext* m_context;
-    tamsic::ConnectionList m_clientConnections;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_clientConnections;
+    tamsic::util::ConnectionList m_connections;
     std::shared_ptr<tamsic::gui::GUI> m_movie;
     std::shared_ptr<OptionsView> m_options;
     GameModeType m_gameModeType;

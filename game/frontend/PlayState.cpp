@@ -245,7 +245,7 @@ void PlayState::onStartSingleplayerGame(const SinglePlayerGameSetup& setup)
         return;
     const std::int32_t playerLimit = 1 + setup.easyBots + setup.mediumBots + setup.hardBots;
     m_gameModeType = toWire(setup.type);
-    const tamsic::ConfigFile& rules = *m_context.m_gameRules;
+    const tamsic::util::ConfigFile& rules = *m_context.m_gameRules;
     std::shared_ptr<BaseGameModeServer> mode;
     if (setup.type == GameModeType::Deathmatch) {
         mode = std::make_shared<DeathmatchGameModeServer>(
@@ -288,7 +288,7 @@ void PlayState::onStartMultiplayerGame(const MultiplayerGameSetup& setup)
             "unknown game mode type: ", static_cast<std::int32_t>(toWire(setup.type)));
         return;
     }
-    const tamsic::ConfigFile& rules = *m_context.m_gameRules;
+    const tamsic::util::ConfigFile& rules = *m_context.m_gameRules;
     auto mode = std::make_shared<DeathmatchGameModeServer>(
         rules, DeathmatchGameModeServer::MatchSetup{.matchTime = static_cast<float>(setup.roundMinutes) * 60.0f,
                                                     .modifiers = setup.modifiers});
@@ -304,7 +304,7 @@ void PlayState::onStartMultiplayerGame(const MultiplayerGameSetup& setup)
 }
 
 // The hosting player joins his own server like anyone else, on the port the server actually bound.
-void PlayState::hostGame(const tamsic::ConfigFile& rules, const GameServer::Settings& settings,
+void PlayState::hostGame(const tamsic::util::ConfigFile& rules, const GameServer::Settings& settings,
                          const std::shared_ptr<BaseGameModeServer>& mode)
 {
     try {

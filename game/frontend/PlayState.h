@@ -110,7 +110,7 @@ private:
     void connectSystems();
     void connectMenu();
     void endGame();
-    void hostGame(const tamsic::ConfigFile& rules, const GameServer::Settings& settings,
+    void hostGame(const tamsic::util::ConfigFile& rules, const GameServer::Settings& settings,
                   const std::shared_ptr<BaseGameModeServer>& mode);
     void createGameClient(const std::string& host, std::int32_t port,
                           const tamsic::network::NetworkAddress& facilitator);
@@ -186,9 +186,9 @@ private:
     // The profile the current game records its play into; kept for as long as the mode lives.
     std::shared_ptr<PlayerProfile> m_gameProfile;
     std::shared_ptr<BaseGameModeClient> m_gameMode;
-    tamsic::ConnectionList m_clientConnections;
-    tamsic::ConnectionList m_menuConnections;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_clientConnections;
+    tamsic::util::ConnectionList m_menuConnections;
+    tamsic::util::ConnectionList m_connections;
 };
 
 } // namespace qv

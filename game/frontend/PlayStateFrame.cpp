@@ -48,8 +48,8 @@ constexpr std::array<float, std::size_t{QUAD_VERTICES} * 3> QUAD = {
 
 void PlayState::resetCamera()
 {
-    tamsic::util::makeLookAtMatrix(m_context.m_viewMatrix, tamsic::Vector3(0.0f, 0.0f, 1.0f),
-                                   tamsic::Vector3(0.0f, 0.0f, -1.0f), tamsic::Vector3(0.0f, 1.0f, 0.0f),
+    tamsic::util::makeLookAtMatrix(m_context.m_viewMatrix, tamsic::util::Vector3(0.0f, 0.0f, 1.0f),
+                                   tamsic::util::Vector3(0.0f, 0.0f, -1.0f), tamsic::util::Vector3(0.0f, 1.0f, 0.0f),
                                    tamsic::util::Handedness::Right);
     if (m_context.m_renderSystem != nullptr)
         onRenderModeChanged(m_context.m_renderSystem->getRenderMode());

@@ -28,7 +28,7 @@
 
 namespace qv {
 
-using tamsic::ConfigFile;
+using tamsic::util::ConfigFile;
 using tamsic::graphics::ClearBuffers;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
@@ -62,7 +62,7 @@ QuarvelGame::QuarvelGame(StateFactory factory) : m_stateFactory(std::move(factor
 
 QuarvelGame::~QuarvelGame()
 {
-    for (tamsic::Connection& connection : m_connections)
+    for (tamsic::util::Connection& connection : m_connections)
         connection.release();
     if (m_userSettingsFile) {
         saveUserSettings(*m_userSettingsFile, m_userSettings);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -48,8 +48,8 @@ public:
 
     GameContext* getContext() const { return m_context.get(); }
     UserSettings& getUserSettings() { return m_userSettings; }
-    tamsic::ConfigFile* getGameRules() const { return m_gameRules.get(); }
-    tamsic::ConfigFile* getUserSettingsFile() const { return m_userSettingsFile.get(); }
+    tamsic::util::ConfigFile* getGameRules() const { return m_gameRules.get(); }
+    tamsic::util::ConfigFile* getUserSettingsFile() const { return m_userSettingsFile.get(); }
     tamsic::gui::GUI* getLoadingScreen() const { return m_loadingScreen.get(); }
     bool isLoadingScreenActive() const { return m_loadingScreenActive; }
     GameState* getCurrentState() const { return m_currentState; }
@@ -84,15 +84,15 @@ private:
     void drawLoadingFrame();
 
     std::shared_ptr<GameContext> m_context;
-    std::shared_ptr<tamsic::ConfigFile> m_gameRules;
-    std::shared_ptr<tamsic::ConfigFile> m_userSettingsFile;
+    std::shared_ptr<tamsic::util::ConfigFile> m_gameRules;
+    std::shared_ptr<tamsic::util::ConfigFile> m_userSettingsFile;
     std::shared_ptr<tamsic::gui::GUI> m_loadingScreen;
     bool m_loadingScreenActive = false;
     UserSettings m_userSettings;
     GameState* m_currentState = nullptr;
     std::unique_ptr<GameState> m_introState;
     std::unique_ptr<PlayState> m_playState;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
     StateFactory m_stateFactory;
 };
 

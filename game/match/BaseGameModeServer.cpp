@@ -65,7 +65,7 @@ std::uint32_t boardSeedClock()
 
 } // namespace
 
-BaseGameModeServer::BaseGameModeServer(const tamsic::ConfigFile& gameRules, const Setup& setup)
+BaseGameModeServer::BaseGameModeServer(const tamsic::util::ConfigFile& gameRules, const Setup& setup)
     : GameMode(setup.singlePlayerGame),
       m_gameRules(&gameRules),
       m_numRounds(std::max(setup.rounds, 1)),
@@ -90,7 +90,7 @@ BaseGameModeServer::~BaseGameModeServer() = default;
 
 void BaseGameModeServer::readRules()
 {
-    const tamsic::ConfigFile& rules = *m_gameRules;
+    const tamsic::util::ConfigFile& rules = *m_gameRules;
     m_startHealth = std::clamp(rules.getValue("StartHealth", 100), 1, 100);
     m_startShield = std::clamp(rules.getValue("StartShield", 100), 0, 100);
     m_startResources[0] = std::clamp(rules.getValue("StartResourcesAttack", 0), 0, START_RESOURCE_MAX);
@@ -182,7 +182,7 @@ void BaseGameModeServer::createGameSystems()
     m_startShieldEnabled = m_startShield > 0;
 }
 
-const tamsic::ConfigFile& BaseGameModeServer::getBotConfig(std::int32_t) const
+const tamsic::util::ConfigFile& BaseGameModeServer::getBotConfig(std::int32_t) const
 {
     return *m_gameRules;
 }
@@ -640,7 +640,7 @@ void BaseGameModeServer::onRoundCountdownFinished()
 
 void BaseGameModeServer::startPlayerRoundCountdown(ServerPlayer& player)
 {
-    tamsic::Timer countdown(m_timing.playerCountdown);
+    tamsic::util::Timer countdown(m_timing.playerCountdown);
     countdown.start();
     m_playerCountdowns[player.getId()] = countdown;
     if (m_startShieldEnabled)
@@ -775,7 +775,7 @@ void BaseGameModeServer::onRoundEnded()
         for (std::int32_t i = 0; i < PlayerRecords::RECORD_COUNT; ++i)
             profile.writeFloat(player->getRoundRecords().getRecord(i));
         m_server->sendToPlayer(*player, profile, GameServer::SEND_MODE);
-        tamsic::Timer timer(m_timing.roundRecord);
+        tamsic::util::Timer timer(m_timing.roundRecord);
         timer.start();
         m_roundRecordTimers[player->getId()] = timer;
     }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -76,7 +76,7 @@ public:
         bool singlePlayerGame = false;
         std::int32_t modifiers = 0;
     };
-    BaseGameModeServer(const tamsic::ConfigFile& gameRules, const Setup& setup);
+    BaseGameModeServer(const tamsic::util::ConfigFile& gameRules, const Setup& setup);
     ~BaseGameModeServer() override;
 
     // The bots of the game menu: easy, medium and hard.
@@ -126,7 +126,7 @@ public:
     // count bots of one difficulty (0 easy, 1 medium, 2 hard), as far as the room allows.
     virtual void addBots(std::int32_t count, std::int32_t difficulty);
     // The AI settings of one difficulty.
-    virtual const tamsic::ConfigFile& getBotConfig(std::int32_t difficulty) const;
+    virtual const tamsic::util::ConfigFile& getBotConfig(std::int32_t difficulty) const;
     virtual void startPlayerRoundCountdown(ServerPlayer& player);
     virtual void onPlayerRoundCountdownEnded(ServerPlayer& player);
     // The time shown with every spectate state.
@@ -177,7 +177,7 @@ public:
 protected:
     // None before registerHandlers.
     GameServer* getServer() const { return m_server; }
-    const tamsic::ConfigFile& getGameRules() const { return *m_gameRules; }
+    const tamsic::util::ConfigFile& getGameRules() const { return *m_gameRules; }
     void setKillsEndRounds(bool on) { m_killsEndRounds = on; }
     bool areBotsAdded() const { return m_botsAdded; }
     void setBotsAdded() { m_botsAdded = true; }
@@ -217,7 +217,7 @@ private:
 
     MatchPhase m_phase = MatchPhase::Lobby;
     GameServer* m_server = nullptr;
-    const tamsic::ConfigFile* m_gameRules;
+    const tamsic::util::ConfigFile* m_gameRules;
     std::int32_t m_numRounds;
     std::int32_t m_roundsPlayed = 0;
     std::vector<std::int32_t> m_settingList;
@@ -245,10 +245,10 @@ private:
     std::vector<std::uint8_t> m_waitingPlayers;
     std::map<std::uint8_t, float> m_startShieldDelays;
     Timing m_timing;
-    tamsic::Timer m_postGameTimer;
-    std::map<std::uint8_t, tamsic::Timer> m_roundRecordTimers;
-    tamsic::Timer m_roundCountdown;
-    std::map<std::uint8_t, tamsic::Timer> m_playerCountdowns;
+    tamsic::util::Timer m_postGameTimer;
+    std::map<std::uint8_t, tamsic::util::Timer> m_roundRecordTimers;
+    tamsic::util::Timer m_roundCountdown;
+    std::map<std::uint8_t, tamsic::util::Timer> m_playerCountdowns;
     std::int32_t m_modifiers;
     // Admitted by the session, waiting for their client to report that it is fully connected; owned
     // here until they enter the game or leave.

@@ -18,7 +18,7 @@ public:
 
     // Connects the bot's ability handlers to its match's ability system; the connections go into the
     // bot's own list, so no signal reaches a bot that is gone. Nothing when the match has none.
-    virtual void connectAbilities(BotServerPlayer& bot, tamsic::ConnectionList& out) = 0;
+    virtual void connectAbilities(BotServerPlayer& bot, tamsic::util::ConnectionList& out) = 0;
     // The driver of the bot, or none when its match has no ability system. May throw
     // tamsic::util::Exception when the driver cannot be built.
     virtual std::shared_ptr<BotController> createController(BotServerPlayer& bot) = 0;

@@ -16,8 +16,8 @@ using tamsic::util::log;
 using tamsic::util::LogLevel;
 using tamsic::util::logTopic;
 
-BotServerPlayer::BotServerPlayer(GameServer& server, const tamsic::ConfigFile& gameRules,
-    const tamsic::ConfigFile& aiSettings, std::wstring name, std::int32_t globeSlot, std::int32_t difficulty,
+BotServerPlayer::BotServerPlayer(GameServer& server, const tamsic::util::ConfigFile& gameRules,
+    const tamsic::util::ConfigFile& aiSettings, std::wstring name, std::int32_t globeSlot, std::int32_t difficulty,
     Role role)
     : ServerPlayer(server, gameRules, std::move(name), globeSlot, Kind::Bot),
       m_gameRules(&gameRules),

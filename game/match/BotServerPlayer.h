@@ -29,7 +29,7 @@ public:
 
     // The AI settings must outlive the bot, like the game rules. The tutorial's opponent gets its
     // scripted driver here and keeps it for life.
-    BotServerPlayer(GameServer& server, const tamsic::ConfigFile& gameRules, const tamsic::ConfigFile& aiSettings,
+    BotServerPlayer(GameServer& server, const tamsic::util::ConfigFile& gameRules, const tamsic::util::ConfigFile& aiSettings,
         std::wstring name, std::int32_t globeSlot, std::int32_t difficulty, Role role);
     ~BotServerPlayer() override;
 
@@ -61,23 +61,23 @@ public:
     std::int32_t getDifficulty() const { return m_difficulty; }
     bool isTutorialBot() const { return m_tutorial; }
     float getBotPlayTime() const { return m_botPlayTime; }
-    const tamsic::ConfigFile& getAISettings() const { return *m_aiSettings; }
-    const tamsic::ConfigFile& getGameRules() const { return *m_gameRules; }
+    const tamsic::util::ConfigFile& getAISettings() const { return *m_aiSettings; }
+    const tamsic::util::ConfigFile& getGameRules() const { return *m_gameRules; }
     GameServer& getGameServer() const { return getServer(); }
 
 private:
     // A driver that cannot be built leaves the bot without one, with an Error line.
     void replaceController();
 
-    const tamsic::ConfigFile* m_gameRules;
-    const tamsic::ConfigFile* m_aiSettings;
+    const tamsic::util::ConfigFile* m_gameRules;
+    const tamsic::util::ConfigFile* m_aiSettings;
     std::int32_t m_difficulty;
     bool m_tutorial;
     float m_starLife;
     float m_botPlayTime = 0.0f;
     std::vector<float> m_pendingStars;
     std::shared_ptr<BotController> m_controller;
-    tamsic::ConnectionList m_abilityConnections;
+    tamsic::util::ConnectionList m_abilityConnections;
 };
 
 } // namespace qv

@@ -117,7 +117,7 @@ void DPCMission::addPlayer(ServerPlayer& player)
     if (m_ended || m_finished || isParticipant(player.getId()))
         return;
     onPlayerAdded(player);
-    tamsic::ConnectionList& connections = m_participants[player.getId()];
+    tamsic::util::ConnectionList& connections = m_participants[player.getId()];
     connections.push_back(player.combosExploded.connect(this, &DPCMission::onPlayerCombo));
     connections.push_back(player.chainFinished.connect(this, &DPCMission::onPlayerCompleteCombo));
     player.onDPCMissionChanged(this);

@@ -95,7 +95,7 @@ public:
     float getRemaining() const { return m_remaining; }
 
     // player id, score: raised on the update after each completion.
-    tamsic::Signal<std::uint8_t, std::int32_t> missionCompleted;
+    tamsic::util::Signal<std::uint8_t, std::int32_t> missionCompleted;
 
 protected:
     virtual void onPlayerAdded(ServerPlayer& player);
@@ -142,7 +142,7 @@ private:
     std::int32_t m_resourceType;
     GameServer* m_server;
     std::vector<std::uint8_t> m_completedPlayers;
-    std::map<std::uint8_t, tamsic::ConnectionList> m_participants;
+    std::map<std::uint8_t, tamsic::util::ConnectionList> m_participants;
     bool m_ended = false;
     std::int32_t m_missionType;
     bool m_finished = false;

@@ -56,7 +56,7 @@ ServerPlayer& asServerPlayer(Player& player)
 } // namespace
 
 GameServer::GameServer(
-    const tamsic::ConfigFile& config, const Settings& settings, std::shared_ptr<BaseGameModeServer> gameMode)
+    const tamsic::util::ConfigFile& config, const Settings& settings, std::shared_ptr<BaseGameModeServer> gameMode)
     : GameNetBase(SESSION_VERSION),
       m_config(&config),
       m_hostName(settings.hostName),
@@ -175,7 +175,7 @@ bool GameServer::addPlayer(std::shared_ptr<ServerPlayer> player)
     if (m_hostPlayer == nullptr && player->isHost())
         m_hostPlayer = player.get();
 
-    tamsic::ConnectionList& connections = m_playerConnections[player.get()];
+    tamsic::util::ConnectionList& connections = m_playerConnections[player.get()];
     connections.push_back(player->resourceChanged.connect(this, &GameServer::onPlayerResourceChanged));
     connections.push_back(player->healthChanged.connect(this, &GameServer::onPlayerHealthChanged));
     connections.push_back(player->shieldChanged.connect(this, &GameServer::onPlayerShieldChanged));

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -56,7 +56,7 @@ public:
     // tamsic::util::Exception "ServerStartFailed" when the session cannot be created. The
     // configuration must outlive the server.
     GameServer(
-        const tamsic::ConfigFile& config, const Settings& settings, std::shared_ptr<BaseGameModeServer> gameMode);
+        const tamsic::util::ConfigFile& config, const Settings& settings, std::shared_ptr<BaseGameModeServer> gameMode);
     ~GameServer() override;
 
     // Takes one kind of message from the players. Every line the handler logs counts against the
@@ -106,10 +106,10 @@ public:
         tamsic::network::SendMode mode);
 
     // attacker id, target id, health damage, health, shield damage, shield
-    tamsic::Signal<std::uint8_t, std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t> damaged;
-    tamsic::Signal<ServerPlayer&> playerKilled;
-    tamsic::Signal<ServerPlayer&> playerReadyChanged;
-    tamsic::Signal<bool> pausedChanged;
+    tamsic::util::Signal<std::uint8_t, std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t> damaged;
+    tamsic::util::Signal<ServerPlayer&> playerKilled;
+    tamsic::util::Signal<ServerPlayer&> playerReadyChanged;
+    tamsic::util::Signal<bool> pausedChanged;
 
 private:
     void registerMasterServers();
@@ -133,7 +133,7 @@ private:
     // Takes the player out of the list, his signal connections first.
     void removeFromList(const ServerPlayer& player);
 
-    const tamsic::ConfigFile* m_config;
+    const tamsic::util::ConfigFile* m_config;
     std::shared_ptr<BaseGameModeServer> m_gameMode;
     std::wstring m_hostName;
     std::int32_t m_maxPlayers;

@@ -93,7 +93,7 @@ BoardSettings serverBoardSettings(BoardSettings settings)
 
 } // namespace
 
-ServerPlayer::ServerPlayer(GameServer& server, const tamsic::ConfigFile& config,
+ServerPlayer::ServerPlayer(GameServer& server, const tamsic::util::ConfigFile& config,
     const std::shared_ptr<tamsic::session::SessionPlayer>& connection, std::wstring name, Seat seat,
     std::int32_t globeSlot, const BoardSettings& board)
     : Player(std::move(name), acquirePlayerId(), globeSlot, seat, Kind::Human),
@@ -108,7 +108,7 @@ ServerPlayer::ServerPlayer(GameServer& server, const tamsic::ConfigFile& config,
     m_boardConnections.push_back(m_board->chainFinished.connect(this, &ServerPlayer::onChainTransform));
 }
 
-ServerPlayer::ServerPlayer(GameServer& server, const tamsic::ConfigFile& config, std::wstring name,
+ServerPlayer::ServerPlayer(GameServer& server, const tamsic::util::ConfigFile& config, std::wstring name,
     std::int32_t globeSlot, Kind kind)
     : Player(std::move(name), acquirePlayerId(), globeSlot, Seat::Guest, kind), m_server(&server), m_config(&config)
 {
@@ -482,7 +482,7 @@ void ServerPlayer::resetForRound(std::int32_t starDuration, std::int32_t flags)
 
 void ServerPlayer::readRoundRules()
 {
-    const tamsic::ConfigFile& config = *m_config;
+    const tamsic::util::ConfigFile& config = *m_config;
     const auto factor = [&config](const char* key, float defaultValue) {
         return readRuleSetting(config, key, defaultValue, SettingRange::NotNegative);
     };

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -57,7 +57,7 @@ public:
     // A human player playing from that session player; his server board is built with the match's
     // board settings as the host's copy, whose slides complete at once. Ids are the lowest not held by another
     // server player; the constructor throws when all 256 are taken.
-    ServerPlayer(GameServer& server, const tamsic::ConfigFile& config,
+    ServerPlayer(GameServer& server, const tamsic::util::ConfigFile& config,
         const std::shared_ptr<tamsic::session::SessionPlayer>& connection, std::wstring name, Seat seat,
         std::int32_t globeSlot, const BoardSettings& board);
     ~ServerPlayer() override;
@@ -171,13 +171,13 @@ public:
     std::optional<std::pair<float, std::int32_t>> getAttackCombo(std::uint8_t targetId) const;
 
     // attacker id, own id, health damage, health, shield damage, shield
-    tamsic::Signal<std::uint8_t, std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t> damaged;
-    tamsic::Signal<ServerPlayer&, const ComboList&, std::int32_t> combosExploded;
-    tamsic::Signal<ServerPlayer&, const ChainWaves&, std::int32_t> chainFinished;
+    tamsic::util::Signal<std::uint8_t, std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t> damaged;
+    tamsic::util::Signal<ServerPlayer&, const ComboList&, std::int32_t> combosExploded;
+    tamsic::util::Signal<ServerPlayer&, const ChainWaves&, std::int32_t> chainFinished;
 
 protected:
     // The base of a bot: no connection, no board.
-    ServerPlayer(GameServer& server, const tamsic::ConfigFile& config, std::wstring name, std::int32_t globeSlot,
+    ServerPlayer(GameServer& server, const tamsic::util::ConfigFile& config, std::wstring name, std::int32_t globeSlot,
         Kind kind);
 
     GameServer& getServer() const { return *m_server; }
@@ -203,8 +203,8 @@ private:
 
     std::array<float, RESOURCE_KIND_COUNT> m_idleTimes{};
     GameServer* m_server;
-    const tamsic::ConfigFile* m_config;
-    tamsic::ConnectionList m_boardConnections;
+    const tamsic::util::ConfigFile* m_config;
+    tamsic::util::ConnectionList m_boardConnections;
     std::weak_ptr<tamsic::session::SessionPlayer> m_connection;
     std::shared_ptr<Board> m_board;
     std::unique_ptr<BoardActionQueue> m_actionQueue;
@@ -221,7 +221,7 @@ private:
     bool m_cheater = false;
     std::int32_t m_lockAxis = 0;
     bool m_lockCheck = false;
-    tamsic::Timer m_lockResponseTimer{LOCK_RESPONSE_TIME};
+    tamsic::util::Timer m_lockResponseTimer{LOCK_RESPONSE_TIME};
     std::int32_t m_starQueueCounter = 0;
     bool m_fillExpected = false;
     std::vector<std::pair<std::int32_t, std::int32_t>> m_expectedStarRegions;

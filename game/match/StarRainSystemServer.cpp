@@ -8,7 +8,7 @@
 
 namespace qv {
 
-StarRainSystemServer::StarRainSystemServer(GameServer& server, const tamsic::ConfigFile& rules, float rate)
+StarRainSystemServer::StarRainSystemServer(GameServer& server, const tamsic::util::ConfigFile& rules, float rate)
     : GameSystemServer(server),
       m_interval(rules.getValue("StarRainInterval", 60.0f) / rate),
       m_stars(rules.getValue("StarRainNumStars", 3))

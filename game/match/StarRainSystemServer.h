@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -18,7 +18,7 @@ public:
     static constexpr float STAR_DELAY = 2.5f;
 
     // Reads "StarRainInterval" (divided by the rate) and "StarRainNumStars" from the game rules.
-    StarRainSystemServer(GameServer& server, const tamsic::ConfigFile& rules, float rate);
+    StarRainSystemServer(GameServer& server, const tamsic::util::ConfigFile& rules, float rate);
 
     // A rain still pending is dropped, and the next round counts from 0.
     void stop() override;

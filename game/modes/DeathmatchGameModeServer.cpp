@@ -46,7 +46,7 @@ std::string decimal(float value)
 
 } // namespace
 
-DeathmatchGameModeServer::DeathmatchGameModeServer(const tamsic::ConfigFile& gameRules, const MatchSetup& setup)
+DeathmatchGameModeServer::DeathmatchGameModeServer(const tamsic::util::ConfigFile& gameRules, const MatchSetup& setup)
     : DefaultGameModeServer(
           gameRules, {.rounds = 1, .singlePlayerGame = setup.singlePlayerGame, .modifiers = setup.modifiers}),
       m_easySettings(AI_SETTINGS_FILE),
@@ -94,7 +94,7 @@ void DeathmatchGameModeServer::createGameSystems()
     getFoeSystem()->setRepairAmount(getGameRules().getValue("DeathmatchFoeRepairBonusMaxRepair", 15));
 }
 
-const tamsic::ConfigFile& DeathmatchGameModeServer::getBotConfig(std::int32_t difficulty) const
+const tamsic::util::ConfigFile& DeathmatchGameModeServer::getBotConfig(std::int32_t difficulty) const
 {
     if (difficulty == 1)
         return m_mediumSettings;
@@ -109,7 +109,7 @@ std::int32_t DeathmatchGameModeServer::getKills(std::uint8_t id) const
     return found != m_kills.end() ? found->second : 0;
 }
 
-const tamsic::Timer* DeathmatchGameModeServer::getAutoRespawnTimer(std::uint8_t id) const
+const tamsic::util::Timer* DeathmatchGameModeServer::getAutoRespawnTimer(std::uint8_t id) const
 {
     const auto found = m_autoRespawnTimers.find(id);
     return found != m_autoRespawnTimers.end() ? &found->second : nullptr;
@@ -193,7 +193,7 @@ void DeathmatchGameModeServer::onPlayerReadyChanged(ServerPlayer& player)
     DefaultGameModeServer::onPlayerReadyChanged(player);
     if (getPhase() != MatchPhase::InGame)
         return;
-    tamsic::Timer countdown(RESPAWN_COUNTDOWN);
+    tamsic::util::Timer countdown(RESPAWN_COUNTDOWN);
     countdown.start();
     m_respawnCountdowns[player.getId()] = countdown;
 }
@@ -453,7 +453,7 @@ void DeathmatchGameModeServer::startSuddenDeathPlayer(ServerPlayer& player)
 void DeathmatchGameModeServer::onPlayerKilled(ServerPlayer& player)
 {
     if (isRoundRunning() && isPlayLive()) {
-        tamsic::Timer timer(m_autoRespawnTime);
+        tamsic::util::Timer timer(m_autoRespawnTime);
         timer.start();
         m_autoRespawnTimers[player.getId()] = timer;
     }
@@ -496,7 +496,7 @@ void DeathmatchGameModeServer::respawnPlayer(std::uint8_t id)
     player->expectBoardFill();
     if (DeathmatchGameModeStats* const stats = deathmatchStats())
         stats->onPlayerRespawned(*player);
-    tamsic::Timer countdown(RESPAWN_COUNTDOWN);
+    tamsic::util::Timer countdown(RESPAWN_COUNTDOWN);
     countdown.start();
     m_respawnCountdowns[id] = countdown;
 
@@ -522,11 +522,11 @@ void DeathmatchGameModeServer::updateRespawnCountdowns(float dt)
             it = m_respawnCountdowns.erase(it);
             continue;
         }
-        tamsic::Timer& countdown = it->second;
+        tamsic::util::Timer& countdown = it->second;
         countdown.update(dt);
         if (countdown.getElapsed() > PROTECTION_DELAY && m_protectionTimers.count(it->first) == 0) {
             player->setStateFlags(player->getStateFlags() | PLAYER_STATE_LATE_JOINER);
-            tamsic::Timer protection(m_respawnInvincibilityTime);
+            tamsic::util::Timer protection(m_respawnInvincibilityTime);
             protection.start();
             m_protectionTimers[it->first] = protection;
         }

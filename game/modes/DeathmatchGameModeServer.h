@@ -36,7 +36,7 @@ public:
         bool singlePlayerGame = false;
         std::int32_t modifiers = 0;
     };
-    DeathmatchGameModeServer(const tamsic::ConfigFile& gameRules, const MatchSetup& setup);
+    DeathmatchGameModeServer(const tamsic::util::ConfigFile& gameRules, const MatchSetup& setup);
     ~DeathmatchGameModeServer() override;
 
     // GameMode
@@ -64,7 +64,7 @@ public:
         std::int32_t health, std::int32_t shieldDamage, std::int32_t shield) override;
     void onPlayerReadyChanged(ServerPlayer& player) override;
     void writeGameModeSessionValues(std::map<std::string, std::string>& values) override;
-    const tamsic::ConfigFile& getBotConfig(std::int32_t difficulty) const override;
+    const tamsic::util::ConfigFile& getBotConfig(std::int32_t difficulty) const override;
     void startPlayerRoundCountdown(ServerPlayer& player) override;
     float getGameModeTime() const override { return m_matchTime; }
     bool isMatchEndTimerRunning() const override { return m_endOfMatchTimer.isRunning(); }
@@ -76,10 +76,10 @@ public:
     void onSuddenDeathStartedClient(const tamsic::network::NetworkMessage& message);
 
     bool isMatchEnded() const { return m_matchEnded; }
-    const tamsic::Timer& getMatchTimer() const { return m_matchTimer; }
+    const tamsic::util::Timer& getMatchTimer() const { return m_matchTimer; }
     std::int32_t getKills(std::uint8_t id) const;
     // The player's auto-respawn timer, or none.
-    const tamsic::Timer* getAutoRespawnTimer(std::uint8_t id) const;
+    const tamsic::util::Timer* getAutoRespawnTimer(std::uint8_t id) const;
     bool hasRespawnCountdown(std::uint8_t id) const { return m_respawnCountdowns.count(id) != 0; }
 
 protected:
@@ -98,20 +98,20 @@ private:
     bool isPlayLive() const;
     DeathmatchGameModeStats* deathmatchStats() const;
 
-    tamsic::ConfigFile m_easySettings;
-    tamsic::ConfigFile m_mediumSettings;
-    tamsic::ConfigFile m_hardSettings;
-    tamsic::Timer m_matchTimer;
+    tamsic::util::ConfigFile m_easySettings;
+    tamsic::util::ConfigFile m_mediumSettings;
+    tamsic::util::ConfigFile m_hardSettings;
+    tamsic::util::Timer m_matchTimer;
     bool m_matchEnded = false;
-    tamsic::Timer m_suddenDeathStartTimer{SUDDEN_DEATH_START_DELAY};
-    tamsic::Timer m_endOfMatchTimer{MATCH_END_DELAY};
-    tamsic::Timer m_targetableTimer{TARGETABLE_DELAY};
+    tamsic::util::Timer m_suddenDeathStartTimer{SUDDEN_DEATH_START_DELAY};
+    tamsic::util::Timer m_endOfMatchTimer{MATCH_END_DELAY};
+    tamsic::util::Timer m_targetableTimer{TARGETABLE_DELAY};
     std::map<std::uint8_t, std::int32_t> m_kills;
-    std::map<std::uint8_t, tamsic::Timer> m_respawnCountdowns;
-    std::map<std::uint8_t, tamsic::Timer> m_protectionTimers;
+    std::map<std::uint8_t, tamsic::util::Timer> m_respawnCountdowns;
+    std::map<std::uint8_t, tamsic::util::Timer> m_protectionTimers;
     float m_respawnInvincibilityTime;
     float m_matchTime;
-    std::map<std::uint8_t, tamsic::Timer> m_autoRespawnTimers;
+    std::map<std::uint8_t, tamsic::util::Timer> m_autoRespawnTimers;
     float m_autoRespawnTime;
     std::int32_t m_dpcMaxResources;
     std::int32_t m_dpcMinResources;

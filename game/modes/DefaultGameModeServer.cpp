@@ -43,7 +43,7 @@ std::int32_t floored(std::int32_t value, std::int32_t floor)
 
 } // namespace
 
-DefaultGameModeServer::DefaultGameModeServer(const tamsic::ConfigFile& gameRules, const Setup& setup)
+DefaultGameModeServer::DefaultGameModeServer(const tamsic::util::ConfigFile& gameRules, const Setup& setup)
     : BaseGameModeServer(gameRules, setup)
 {
     readRules();
@@ -67,7 +67,7 @@ void DefaultGameModeServer::releaseServer()
 
 void DefaultGameModeServer::readRules()
 {
-    const tamsic::ConfigFile& rules = getGameRules();
+    const tamsic::util::ConfigFile& rules = getGameRules();
     m_nextMissionTimer.reset(floored(rules.getValue("DPCNextMissionWaitTime", 2.0f), 0.1f));
     m_drainInterval = floored(rules.getValue("SuddenDeathDrainInterval", 10.0f), 0.1f);
     m_drainPercent = floored(rules.getValue("SuddenDeathDrainPercent", 10.0f), 0.1f);
@@ -104,7 +104,7 @@ void DefaultGameModeServer::createGameSystems()
 {
     BaseGameModeServer::createGameSystems();
     GameServer& server = *getServer();
-    const tamsic::ConfigFile& rules = getGameRules();
+    const tamsic::util::ConfigFile& rules = getGameRules();
 
     m_abilitySystem = std::make_shared<ResourceAbilitySystemServer>(
         server, rules, 1.0f, (getModifiers() & MODIFIER_ABILITY_FLAG) != 0);

@@ -28,7 +28,7 @@ public:
     // Mission group the challenge draws from; read once by the constructor.
     static constexpr const char* MISSION_GROUP_FILE = "data/dpc/mp_mission_group.dpg";
 
-    DefaultGameModeServer(const tamsic::ConfigFile& gameRules, const Setup& setup);
+    DefaultGameModeServer(const tamsic::util::ConfigFile& gameRules, const Setup& setup);
     ~DefaultGameModeServer() override;
 
     void disableSuddenDeath() { m_suddenDeathEnabled = false; }
@@ -107,7 +107,7 @@ private:
     std::shared_ptr<FoeSystemServer> m_foeSystem;
     std::shared_ptr<ResourceAbilitySystemServer> m_abilitySystem;
     std::unique_ptr<DPCMission> m_mission;
-    tamsic::ConnectionList m_missionConnections;
+    tamsic::util::ConnectionList m_missionConnections;
     bool m_starRainEnabled = true;
     float m_dpcResourceBarFadeInTime = 1.0f;
     float m_dpcEndedWaitTime = 2.5f;
@@ -127,7 +127,7 @@ private:
     bool m_dpcEndAwardEnabled = true;
     float m_awardClock = -1.0f;
     float m_endWaitClock = -1.0f;
-    tamsic::Timer m_nextMissionTimer;
+    tamsic::util::Timer m_nextMissionTimer;
     // Players sent "Game_DPChallengeStarted" who have not entered the challenge yet.
     std::set<std::uint8_t> m_dpcInvited;
 };

@@ -54,7 +54,7 @@ StepRules stepRules(std::int32_t state)
 } // namespace
 
 TutorialGameModeServer::TutorialGameModeServer(
-    const tamsic::ConfigFile& gameRules, std::int32_t numRounds, Play play)
+    const tamsic::util::ConfigFile& gameRules, std::int32_t numRounds, Play play)
     : DefaultGameModeServer(gameRules, {.rounds = std::max(numRounds, 1), .singlePlayerGame = true}),
       m_freePlay(play == Play::Free)
 {

@@ -45,7 +45,7 @@ public:
     enum class Play : std::uint8_t { Scripted, Free };
 
     // A single-player game without modifiers; a game has at least one round.
-    TutorialGameModeServer(const tamsic::ConfigFile& gameRules, std::int32_t numRounds, Play play);
+    TutorialGameModeServer(const tamsic::util::ConfigFile& gameRules, std::int32_t numRounds, Play play);
     ~TutorialGameModeServer() override;
 
     // GameMode
@@ -112,13 +112,13 @@ private:
     bool m_resources2000StepDone = false;
     bool m_starStepDone = false;
     bool m_paused = false;
-    tamsic::Timer m_fireTimer{FIRE_DELAY};
-    tamsic::Timer m_freezeTimer{FREEZE_DELAY};
+    tamsic::util::Timer m_fireTimer{FIRE_DELAY};
+    tamsic::util::Timer m_freezeTimer{FREEZE_DELAY};
     std::uint8_t m_botId = NO_PLAYER;
     std::uint8_t m_humanId = NO_PLAYER;
     std::int32_t m_botMissile = NO_ABILITY;
     std::int32_t m_defense = NO_ABILITY;
-    tamsic::ConnectionList m_tutorialConnections;
+    tamsic::util::ConnectionList m_tutorialConnections;
     std::array<bool, ABILITY_TYPES> m_abilitiesUsed{};
     bool m_perfectHitSeen = false;
 };

@@ -46,7 +46,7 @@ private:
     Player* m_player;
     ServerBoardHooks* m_hooks;
     std::int32_t m_nextSequenceNumber = 0;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
 };
 
 } // namespace qv

@@ -5,7 +5,7 @@
 
 namespace qv {
 
-BoardLockedAction::BoardLockedAction(tamsic::Signal<std::int32_t>* lockSignal, std::int32_t axis)
+BoardLockedAction::BoardLockedAction(tamsic::util::Signal<std::int32_t>* lockSignal, std::int32_t axis)
     : m_lockSignal(lockSignal), m_axis(axis)
 {
 }

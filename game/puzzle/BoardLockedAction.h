@@ -10,7 +10,7 @@ namespace qv {
 class BoardLockedAction : public BoardAction {
 public:
     // The signal is the client's; the host's copy has none.
-    BoardLockedAction(tamsic::Signal<std::int32_t>* lockSignal, std::int32_t axis);
+    BoardLockedAction(tamsic::util::Signal<std::int32_t>* lockSignal, std::int32_t axis);
 
     void execute(Board& board, GameClientLink* gameClient, Player* player, ServerBoardHooks* hooks) override;
     const char* name() const override { return "BoardLockedAction"; }
@@ -20,7 +20,7 @@ public:
     std::int32_t getAxis() const { return m_axis; }
 
 private:
-    tamsic::Signal<std::int32_t>* m_lockSignal;
+    tamsic::util::Signal<std::int32_t>* m_lockSignal;
     std::int32_t m_axis;
 };
 

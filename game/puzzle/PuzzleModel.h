@@ -71,8 +71,8 @@ public:
     void onAbilityUpdated(std::int32_t abilityType, std::int32_t abilityId, const tamsic::network::NetworkMessage& message);
     void onAbilityEnded(std::int32_t abilityType, std::int32_t abilityId, const tamsic::network::NetworkMessage& message);
 
-    tamsic::Signal<std::int32_t, std::int32_t, std::int32_t, std::int32_t> resourcesChanged; // attack, boost, defense, disrupt
-    tamsic::Signal<std::int32_t> boardLockChanged; // lock axis
+    tamsic::util::Signal<std::int32_t, std::int32_t, std::int32_t, std::int32_t> resourcesChanged; // attack, boost, defense, disrupt
+    tamsic::util::Signal<std::int32_t> boardLockChanged; // lock axis
 
 private:
     void clearGesture();
@@ -97,7 +97,7 @@ private:
     Player* m_localPlayer = nullptr;
     // The client the board and queue were made for.
     GameClientLink* m_gameClient = nullptr;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
     std::shared_ptr<BoardActionQueue> m_queue;
     std::int32_t m_lockAxis = 0;
 };

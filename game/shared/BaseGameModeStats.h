@@ -19,7 +19,7 @@ class Player;
 
 // The host's report of one hit: attacker id, target id, health damage, health after the hit, shield
 // damage, shield after it.
-using DamageSignal = tamsic::Signal<std::uint8_t, std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+using DamageSignal = tamsic::util::Signal<std::uint8_t, std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
 
 // One player's result of the current round.
 struct PlayerRecord {
@@ -115,7 +115,7 @@ private:
     std::int32_t m_roundCount = 0;
     bool m_gameActive = false;
     bool m_roundEnded = false;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
 };
 
 } // namespace qv

@@ -62,7 +62,7 @@ protected:
     void releaseGameSystems() { m_gameSystems.clear(); }
 
     // Every connection the mode makes to a signal; kept until the mode is destroyed.
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
 
 private:
     std::vector<std::shared_ptr<GameSystem>> m_gameSystems;

@@ -67,9 +67,9 @@ public:
 protected:
     std::shared_ptr<tamsic::session::Session> m_session;
     std::vector<std::shared_ptr<Player>> m_players;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
     // The connections made to each player's signals; erasing an entry releases them.
-    std::map<const Player*, tamsic::ConnectionList> m_playerConnections;
+    std::map<const Player*, tamsic::util::ConnectionList> m_playerConnections;
 };
 
 } // namespace qv

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -16,8 +16,8 @@ inline constexpr const char* PUNCHTHROUGH_PORT_KEY = "MasterServerNATPunchthroug
 inline constexpr std::int32_t DEFAULT_PUNCHTHROUGH_PORT = 1338;
 
 // The port a LAN game is hosted on and the LAN search pings.
-std::int32_t readLanServerPort(const tamsic::ConfigFile& rules);
+std::int32_t readLanServerPort(const tamsic::util::ConfigFile& rules);
 // The master server's punch-through facilitator port, for hosting and joining Internet games alike.
-std::int32_t readPunchthroughPort(const tamsic::ConfigFile& rules);
+std::int32_t readPunchthroughPort(const tamsic::util::ConfigFile& rules);
 
 } // namespace qv

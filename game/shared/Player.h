@@ -84,14 +84,14 @@ public:
     void setInDPC(bool inDPC);
     void setInSuddenDeath(bool inSuddenDeath);
 
-    tamsic::Signal<Player&, std::int32_t> healthChanged;                 // delta
-    tamsic::Signal<Player&, std::int32_t> shieldChanged;                 // delta
-    tamsic::Signal<Player&, ResourceKind, std::int32_t> resourceChanged; // kind, delta
-    tamsic::Signal<Player&, bool> readyChanged;
-    tamsic::Signal<Player&, bool, std::uint8_t> boardLockChanged; // raised on every set, changed or not
-    tamsic::Signal<Player&> died;
-    tamsic::Signal<Player&, std::int32_t> stateChanged; // new flags
-    tamsic::Signal<Player&> cityChanged;
+    tamsic::util::Signal<Player&, std::int32_t> healthChanged;                 // delta
+    tamsic::util::Signal<Player&, std::int32_t> shieldChanged;                 // delta
+    tamsic::util::Signal<Player&, ResourceKind, std::int32_t> resourceChanged; // kind, delta
+    tamsic::util::Signal<Player&, bool> readyChanged;
+    tamsic::util::Signal<Player&, bool, std::uint8_t> boardLockChanged; // raised on every set, changed or not
+    tamsic::util::Signal<Player&> died;
+    tamsic::util::Signal<Player&, std::int32_t> stateChanged; // new flags
+    tamsic::util::Signal<Player&> cityChanged;
 
 private:
     void setStateFlag(std::int32_t flag, bool set);

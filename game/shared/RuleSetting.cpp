@@ -29,14 +29,14 @@ T rejected(const char* key, T value, T defaultValue)
 
 } // namespace
 
-float readRuleSetting(const tamsic::ConfigFile& rules, const char* key, float defaultValue, SettingRange range)
+float readRuleSetting(const tamsic::util::ConfigFile& rules, const char* key, float defaultValue, SettingRange range)
 {
     const float value = rules.getValue(key, defaultValue);
     return std::isfinite(value) && inRange(value, range) ? value : rejected(key, value, defaultValue);
 }
 
 std::int32_t readRuleSetting(
-    const tamsic::ConfigFile& rules, const char* key, std::int32_t defaultValue, SettingRange range)
+    const tamsic::util::ConfigFile& rules, const char* key, std::int32_t defaultValue, SettingRange range)
 {
     const std::int32_t value = rules.getValue<int>(key, defaultValue);
     return inRange(value, range) ? value : rejected(key, value, defaultValue);

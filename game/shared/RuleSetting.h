@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -18,8 +18,8 @@ enum class SettingRange {
 // The checked readers of the game rules, the one way host and client read a rule value: a value that is
 // missing or cannot be read gives the default (the file's own Warning), one out of its range or not finite
 // gives the default and a Warning naming the key.
-float readRuleSetting(const tamsic::ConfigFile& rules, const char* key, float defaultValue, SettingRange range);
+float readRuleSetting(const tamsic::util::ConfigFile& rules, const char* key, float defaultValue, SettingRange range);
 std::int32_t readRuleSetting(
-    const tamsic::ConfigFile& rules, const char* key, std::int32_t defaultValue, SettingRange range);
+    const tamsic::util::ConfigFile& rules, const char* key, std::int32_t defaultValue, SettingRange range);
 
 } // namespace qv

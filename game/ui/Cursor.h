@@ -60,7 +60,7 @@ private:
 
     tamsic::graphics::RenderSystem* m_renderSystem;
     tamsic::InputSystem* m_inputSystem;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
     std::map<CursorType, CursorImage> m_images;
     CursorType m_type = CursorType::Hidden;
     // Absent while the device is lost.

@@ -64,7 +64,7 @@ private:
     std::deque<std::shared_ptr<Request>> m_queue;
     std::shared_ptr<Request> m_current;
     std::unique_ptr<tamsic::gui::GUI> m_movie;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
     int m_nextHandle = 0;
 };
 

@@ -56,7 +56,7 @@ public:
         std::string rulesFile;
         // The player's settings the context reads, when the level has them.
         qv::UserSettings* userSettings = nullptr;
-        tamsic::ConfigFile* userSettingsFile = nullptr;
+        tamsic::util::ConfigFile* userSettingsFile = nullptr;
         // A 45 degree perspective camera in the context, as the play state sets it.
         bool perspective = false;
     };
@@ -153,7 +153,7 @@ public:
         return false;
     }
 
-    tamsic::ConfigFile rules;
+    tamsic::util::ConfigFile rules;
     std::unique_ptr<tamsic::graphics::RenderSystem> render;
     std::unique_ptr<tamsic::InputSystem> input;
     std::unique_ptr<tamsic::SoundSystem> sound;

@@ -39,7 +39,7 @@ inline constexpr float MATCH_STEP = 0.016f;
 // statistics, the first eight cities.
 class LoopbackGameMode : public qv::BaseGameModeServer {
 public:
-    explicit LoopbackGameMode(const tamsic::ConfigFile& rules) : BaseGameModeServer(rules, {})
+    explicit LoopbackGameMode(const tamsic::util::ConfigFile& rules) : BaseGameModeServer(rules, {})
     {
         Timing timing;
         timing.roundCountdown = 0.05f;
@@ -159,12 +159,12 @@ private:
     }
 
     std::unique_ptr<qv::GameClient> m_client;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
 };
 
 // The rules of a loopback match, made before its host and gone after it.
 struct MatchRules {
-    tamsic::ConfigFile rules;
+    tamsic::util::ConfigFile rules;
 };
 
 // The host with its game mode (LoopbackGameMode or a mode derived from it that adds game systems)
@@ -173,7 +173,7 @@ struct MatchRules {
 template <typename Mode = LoopbackGameMode>
 class LoopbackMatch : public MatchRules, public MatchHost<Mode> {
 public:
-    using RulesSetup = std::function<void(tamsic::ConfigFile&)>;
+    using RulesSetup = std::function<void(tamsic::util::ConfigFile&)>;
     using MatchHost<Mode>::mode;
     using MatchHost<Mode>::server;
     using MatchHost<Mode>::port;
@@ -266,7 +266,7 @@ public:
     std::vector<std::unique_ptr<LoopbackClient>> clients;
 
 private:
-    static const tamsic::ConfigFile& prepare(tamsic::ConfigFile& rules, const RulesSetup& setup)
+    static const tamsic::util::ConfigFile& prepare(tamsic::util::ConfigFile& rules, const RulesSetup& setup)
     {
         if (setup)
             setup(rules);

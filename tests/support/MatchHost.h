@@ -20,7 +20,7 @@ namespace testsupport {
 template <typename Mode>
 class MatchHost {
 public:
-    MatchHost(const tamsic::ConfigFile& rules, std::shared_ptr<Mode> gameMode, const qv::GameServer::Settings& settings)
+    MatchHost(const tamsic::util::ConfigFile& rules, std::shared_ptr<Mode> gameMode, const qv::GameServer::Settings& settings)
         : mode(gameMode), server(rules, settings, std::move(gameMode))
     {
     }

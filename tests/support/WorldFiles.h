@@ -56,7 +56,7 @@ inline tamsic::scene::ModelData modelData(const std::string& name, const ModelSh
         animation.tracks.resize(shape.bones.size());
         for (AnimationTrackRecord& track : animation.tracks) {
             track.times = {0.0f, clip.length};
-            track.keys = {tamsic::Matrix4{}, tamsic::Matrix4{}};
+            track.keys = {tamsic::util::Matrix4{}, tamsic::util::Matrix4{}};
         }
         data.animations.push_back(animation);
     }

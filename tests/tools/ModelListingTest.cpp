@@ -202,17 +202,17 @@ TEST(ModelListing, EveryShapeFacesOutwardsWithUnitNormals)
         std::size_t degenerate = 0;
         for (std::size_t i = 0; i < indices.size(); i += 3) {
             ASSERT_LT(std::max({indices[i], indices[i + 1], indices[i + 2]}), model.vertices.size()) << shape;
-            const tamsic::Vector3 a = model.vertices[indices[i]].position;
-            const tamsic::Vector3 b = model.vertices[indices[i + 1]].position;
-            const tamsic::Vector3 c = model.vertices[indices[i + 2]].position;
-            const tamsic::Vector3 u = b - a;
-            const tamsic::Vector3 v = c - a;
-            const tamsic::Vector3 face{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+            const tamsic::util::Vector3 a = model.vertices[indices[i]].position;
+            const tamsic::util::Vector3 b = model.vertices[indices[i + 1]].position;
+            const tamsic::util::Vector3 c = model.vertices[indices[i + 2]].position;
+            const tamsic::util::Vector3 u = b - a;
+            const tamsic::util::Vector3 v = c - a;
+            const tamsic::util::Vector3 face{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
             if (face.length() < 1e-6f) {
                 ++degenerate; // the poles of a sphere and the tip of a cone
                 continue;
             }
-            const tamsic::Vector3 normal = model.vertices[indices[i]].normal + model.vertices[indices[i + 1]].normal
+            const tamsic::util::Vector3 normal = model.vertices[indices[i]].normal + model.vertices[indices[i + 1]].normal
                                            + model.vertices[indices[i + 2]].normal;
             EXPECT_LT(face.dot(normal), 0.0f) << shape << " triangle " << i / 3;
         }
@@ -258,10 +258,10 @@ TEST(ModelListing, PartsAreMovedBoundToTheirBoneAndShareAMeshPerColour)
     ASSERT_TRUE(listing);
     const ModelData& tower = listing->getModels().front();
     ASSERT_EQ(tower.meshes.size(), 3u);
-    EXPECT_EQ(tower.meshes[0].material.diffuse, (tamsic::Color{128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f}));
-    EXPECT_EQ(tower.meshes[1].material.diffuse, (tamsic::Color{1.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(tower.meshes[0].material.diffuse, (tamsic::util::Color{128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f}));
+    EXPECT_EQ(tower.meshes[1].material.diffuse, (tamsic::util::Color{1.0f, 0.0f, 0.0f, 1.0f}));
     EXPECT_EQ(tower.meshes[1].material.ambient, tower.meshes[1].material.diffuse);
-    EXPECT_EQ(tower.meshes[2].material.diffuse, (tamsic::Color{0.0f, 0.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(tower.meshes[2].material.diffuse, (tamsic::util::Color{0.0f, 0.0f, 1.0f, 1.0f}));
     for (const tamsic::scene::MeshRecord& mesh : tower.meshes)
         EXPECT_EQ(mesh.material.effectFile, "world_city.fx");
     float highest = 0.0f;
@@ -376,14 +376,14 @@ TEST(ModelListing, GeneratedTexturesHaveTheirSizeAndShape)
 
 namespace {
 
-tamsic::Vector3 transformed(const tamsic::Vector3& point, const tamsic::Matrix4& m)
+tamsic::util::Vector3 transformed(const tamsic::util::Vector3& point, const tamsic::util::Matrix4& m)
 {
     return {point.x * m(0, 0) + point.y * m(1, 0) + point.z * m(2, 0) + m(3, 0),
             point.x * m(0, 1) + point.y * m(1, 1) + point.z * m(2, 1) + m(3, 1),
             point.x * m(0, 2) + point.y * m(1, 2) + point.z * m(2, 2) + m(3, 2)};
 }
 
-void expectNear(const tamsic::Vector3& actual, const tamsic::Vector3& expected, const char* what)
+void expectNear(const tamsic::util::Vector3& actual, const tamsic::util::Vector3& expected, const char* what)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
@@ -423,8 +423,8 @@ TEST(ModelListing, KeysPoseTheirBoneAtTheirTimeAndTheBoneRestsAtTheClipsEnds)
     const tamsic::scene::AnimationTrackRecord& arm = clip.tracks[1];
     EXPECT_EQ(base.times, (std::vector<float>{0.0f, 0.5f, 2.0f}));
     EXPECT_EQ(arm.times, (std::vector<float>{0.0f, 1.0f, 2.0f}));
-    EXPECT_EQ(arm.keys.front(), tamsic::Matrix4());
-    EXPECT_EQ(arm.keys.back(), tamsic::Matrix4());
+    EXPECT_EQ(arm.keys.front(), tamsic::util::Matrix4());
+    EXPECT_EQ(arm.keys.back(), tamsic::util::Matrix4());
     expectNear(transformed({1, 0, 0}, base.keys[1]), {1, 1, 0}, "moved");
     expectNear(transformed({1, 1, 1}, base.keys[2]), {2, 2, 2}, "scaled");
     // A quarter turn about (1, 0, 0) takes (2, 0, 0) to (1, 1, 0), then the move lifts it by 3 in z.

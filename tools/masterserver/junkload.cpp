@@ -146,7 +146,7 @@ struct Game {
     Session host{VERSION};
     std::vector<std::unique_ptr<Session>> clients; // the host's own client first
     int lost = 0;
-    tamsic::ConnectionList connections;
+    tamsic::util::ConnectionList connections;
 
     void step()
     {

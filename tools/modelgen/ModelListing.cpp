@@ -15,7 +15,7 @@ namespace tools {
 
 using tamsic::scene::AnimationRecord;
 using tamsic::scene::BoneRecord;
-using tamsic::Matrix4;
+using tamsic::util::Matrix4;
 using tamsic::scene::ModelData;
 
 namespace {
@@ -68,7 +68,7 @@ Shape readShape(const std::vector<std::string>& words, std::size_t& at)
     }
 }
 
-tamsic::Color readMaterialColour(const std::string& hex)
+tamsic::util::Color readMaterialColour(const std::string& hex)
 {
     if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
         throw ListingFault("colour \"" + hex + "\" is not six hexadecimal digits");
@@ -76,7 +76,7 @@ tamsic::Color readMaterialColour(const std::string& hex)
     return {channel(0), channel(2), channel(4), 1.0f};
 }
 
-void setColour(tamsic::scene::MaterialRecord& material, const tamsic::Color& colour)
+void setColour(tamsic::scene::MaterialRecord& material, const tamsic::util::Color& colour)
 {
     material.diffuse = colour;
     material.ambient = colour;
@@ -84,7 +84,7 @@ void setColour(tamsic::scene::MaterialRecord& material, const tamsic::Color& col
 
 // The mesh that draws in the given colour: the first mesh when no colour is given, else one whose
 // material has that colour, made from the first mesh's material when there is none yet.
-std::size_t meshOfColour(ModelData& data, const std::optional<tamsic::Color>& colour)
+std::size_t meshOfColour(ModelData& data, const std::optional<tamsic::util::Color>& colour)
 {
     if (!colour)
         return 0;
@@ -110,10 +110,10 @@ std::int32_t boneNamed(const ModelData& data, const std::string& name)
 // Where a shape goes: "[at <x> <y> <z>] [facing <axis>] [on <bone>] [colour <rrggbb>]" from
 // words[at] on.
 struct Placement {
-    tamsic::Vector3 offset;
+    tamsic::util::Vector3 offset;
     std::string facing = "+y";
     std::int32_t bone = 0;
-    std::optional<tamsic::Color> colour;
+    std::optional<tamsic::util::Color> colour;
     // How often the texture repeats across the shape, along u and v.
     float tilesU = 1.0f;
     float tilesV = 1.0f;
@@ -123,7 +123,7 @@ struct Placement {
 };
 
 // Turns a shape's +y axis to the named one; each turn is a rotation, so faces keep their winding.
-tamsic::Vector3 turnedTo(const std::string& facing, const tamsic::Vector3& v)
+tamsic::util::Vector3 turnedTo(const std::string& facing, const tamsic::util::Vector3& v)
 {
     if (facing == "-y")
         return {v.x, -v.y, -v.z};
@@ -148,7 +148,7 @@ void appendPlaced(ModelData& data, const Shape& shape, std::size_t mesh, const P
         tamsic::scene::VertexRecord& vertex = data.vertices[i];
         vertex.position = turnedTo(placement.facing, vertex.position) + placement.offset;
         vertex.normal = turnedTo(placement.facing, vertex.normal);
-        for (tamsic::Vector2& uv : vertex.textureCoordinates)
+        for (tamsic::util::Vector2& uv : vertex.textureCoordinates)
             uv = {uv.x * placement.tilesU, uv.y * placement.tilesV};
     }
     if (!placement.twoSided)
@@ -223,7 +223,7 @@ ModelData startModel(const std::vector<std::string>& words)
     std::size_t at = 2;
     const Shape shape = readShape(words, at);
     const Placement placement = readPlacement(data, words, at, "model <file.bpm> <shape> [at <x> <y> <z>] [facing <axis>] [colour <rrggbb>] [tiles <u> <v>] [twosided]");
-    setColour(data.meshes.front().material, placement.colour.value_or(tamsic::Color{1.0f, 1.0f, 1.0f, 1.0f}));
+    setColour(data.meshes.front().material, placement.colour.value_or(tamsic::util::Color{1.0f, 1.0f, 1.0f, 1.0f}));
     appendPlaced(data, shape, 0, placement);
     return data;
 }
@@ -267,7 +267,7 @@ void addClip(ModelData& data, const std::vector<std::string>& words)
     data.animations.push_back(clip);
 }
 
-Matrix4 translation(const tamsic::Vector3& by)
+Matrix4 translation(const tamsic::util::Vector3& by)
 {
     Matrix4 m;
     m(3, 0) = by.x;
@@ -314,8 +314,8 @@ void addKey(ModelData& data, const std::vector<std::string>& words)
     const float time = coordinate(words[2]);
     if (time < 0.0f || time > clip.length)
         throw ListingFault("key time " + words[2] + " is outside clip " + clip.name);
-    tamsic::Vector3 move;
-    tamsic::Vector3 about;
+    tamsic::util::Vector3 move;
+    tamsic::util::Vector3 about;
     Matrix4 turn;
     float scale = 1.0f;
     for (std::size_t at = 3; at < words.size();) {

@@ -6,8 +6,8 @@
 
 namespace tools {
 
-using tamsic::Vector2;
-using tamsic::Vector3;
+using tamsic::util::Vector2;
+using tamsic::util::Vector3;
 using tamsic::scene::ModelData;
 using tamsic::scene::VertexRecord;
 

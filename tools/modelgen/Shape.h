@@ -26,22 +26,22 @@ public:
 
     // Adds the shape's vertices to the model and its triangles to the given mesh, moved by
     // `offset` and bound wholly to the bone at `boneIndex`.
-    void append(tamsic::scene::ModelData& model, std::size_t mesh, const tamsic::Vector3& offset,
+    void append(tamsic::scene::ModelData& model, std::size_t mesh, const tamsic::util::Vector3& offset,
                 std::int32_t boneIndex) const;
 
     Kind kind() const { return m_kind; }
 
 private:
-    void appendQuad(tamsic::scene::ModelData& model, std::size_t mesh, const tamsic::Vector3& offset,
+    void appendQuad(tamsic::scene::ModelData& model, std::size_t mesh, const tamsic::util::Vector3& offset,
                     std::int32_t boneIndex) const;
-    void appendBox(tamsic::scene::ModelData& model, std::size_t mesh, const tamsic::Vector3& offset,
+    void appendBox(tamsic::scene::ModelData& model, std::size_t mesh, const tamsic::util::Vector3& offset,
                    std::int32_t boneIndex) const;
     // Every round shape is a grid of `columns` x `rows` quads over a surface function.
-    void appendSurface(tamsic::scene::ModelData& model, std::size_t mesh, const tamsic::Vector3& offset,
+    void appendSurface(tamsic::scene::ModelData& model, std::size_t mesh, const tamsic::util::Vector3& offset,
                        std::int32_t boneIndex) const;
-    void appendCaps(tamsic::scene::ModelData& model, std::size_t mesh, const tamsic::Vector3& offset,
+    void appendCaps(tamsic::scene::ModelData& model, std::size_t mesh, const tamsic::util::Vector3& offset,
                     std::int32_t boneIndex) const;
-    void surfacePoint(float u, float v, tamsic::Vector3& position, tamsic::Vector3& normal) const;
+    void surfacePoint(float u, float v, tamsic::util::Vector3& position, tamsic::util::Vector3& normal) const;
 
     Kind m_kind = Kind::Quad;
     float m_size = 1.0f;   // edge, radius

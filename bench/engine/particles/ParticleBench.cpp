@@ -124,7 +124,7 @@ void fullMaterialFrame(benchmark::State& state)
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         renderSystem.beginScene();
-        renderer.render(0.5f, Matrix4{}, Matrix4{});
+        renderer.render(0.5f, util::Matrix4{}, util::Matrix4{});
         renderSystem.endScene();
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;

@@ -34,9 +34,9 @@ constexpr int BONES = 55;
 constexpr int KEYS_PER_TRACK = 30;
 constexpr float STEP_SECONDS = 0.016f;
 
-Matrix4 pose(float angle, float offset)
+util::Matrix4 pose(float angle, float offset)
 {
-    Matrix4 matrix = util::matrixFromQuaternion(util::quaternionFromAxisAngle({0.0f, 1.0f, 0.0f}, angle));
+    util::Matrix4 matrix = util::matrixFromQuaternion(util::quaternionFromAxisAngle({0.0f, 1.0f, 0.0f}, angle));
     matrix(3, 0) = offset;
     return matrix;
 }

@@ -26,9 +26,9 @@ constexpr int STEPS = 1000;         // 16 s: nothing lands within the default 25
 class BareMode : public qv::BaseGameModeServer {
 public:
     BareMode() : BaseGameModeServer(rules(), {}) {}
-    static const tamsic::ConfigFile& rules()
+    static const tamsic::util::ConfigFile& rules()
     {
-        static const tamsic::ConfigFile empty;
+        static const tamsic::util::ConfigFile empty;
         return empty;
     }
     bool canStart() override { return true; }
@@ -46,7 +46,7 @@ public:
 // the 16 ms the whole host step may take.
 void BM_AbilitySystemStep(benchmark::State& state)
 {
-    tamsic::ConfigFile config;
+    tamsic::util::ConfigFile config;
     qv::GameServer::Settings settings;
     settings.gameName = L"Bench";
     settings.hostName = L"Host";

@@ -30,9 +30,9 @@ constexpr int STEPS = 1000;
 class EndlessRound : public qv::BaseGameModeServer {
 public:
     EndlessRound() : BaseGameModeServer(rules(), {}) {}
-    static const tamsic::ConfigFile& rules()
+    static const tamsic::util::ConfigFile& rules()
     {
-        static const tamsic::ConfigFile empty;
+        static const tamsic::util::ConfigFile empty;
         return empty;
     }
     bool canStart() override { return true; }
@@ -89,8 +89,8 @@ struct BotMatch {
                 bot->setHealth(qv::PLAYER_MAX_HEALTH);
     }
 
-    tamsic::ConfigFile config;
-    tamsic::ConfigFile ai{std::string(QV_SOURCE_DIR) + "/data/ai/dm_easy.ai"};
+    tamsic::util::ConfigFile config;
+    tamsic::util::ConfigFile ai{std::string(QV_SOURCE_DIR) + "/data/ai/dm_easy.ai"};
     std::shared_ptr<EndlessRound> mode;
     qv::GameServer server;
     std::shared_ptr<qv::ResourceAbilitySystemServer> system;

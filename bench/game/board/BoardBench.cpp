@@ -108,7 +108,7 @@ public:
 private:
     Board m_board;
     std::size_t m_combos = 0;
-    tamsic::Connection m_counting;
+    tamsic::util::Connection m_counting;
     std::int32_t m_line = 0;
 };
 

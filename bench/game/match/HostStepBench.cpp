@@ -62,9 +62,9 @@ NetworkMessage arrived(const Sent& sent)
 class LiveRound : public qv::BaseGameModeServer {
 public:
     LiveRound() : BaseGameModeServer(rules(), {}) {}
-    static const tamsic::ConfigFile& rules()
+    static const tamsic::util::ConfigFile& rules()
     {
-        static const tamsic::ConfigFile empty;
+        static const tamsic::util::ConfigFile empty;
         return empty;
     }
     bool canStart() override { return true; }
@@ -86,7 +86,7 @@ public:
 double hostMinute()
 {
     const auto& round = recordedRound();
-    tamsic::ConfigFile config;
+    tamsic::util::ConfigFile config;
     qv::GameServer::Settings settings;
     settings.gameName = L"Bench";
     settings.hostName = L"Host";

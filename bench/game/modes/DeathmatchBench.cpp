@@ -49,9 +49,9 @@ NetworkMessage arrived(const Sent& sent)
 }
 
 // The shipped rules with combos of four, so the scripted boards explode often.
-const tamsic::ConfigFile& rules()
+const tamsic::util::ConfigFile& rules()
 {
-    static tamsic::ConfigFile config;
+    static tamsic::util::ConfigFile config;
     static const bool loaded = [] {
         if (!config.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg"))
             throw std::runtime_error("the shipped game rules do not load");

@@ -11,12 +11,15 @@
 #include <string>
 
 namespace tamsic {
-class ConfigFile;
 class InputSystem;
 class MusicSystem;
 class ResourceManager;
 class SoundSystem;
 } // namespace tamsic
+
+namespace tamsic::util {
+class ConfigFile;
+}
 
 namespace tamsic::graphics {
 class ParticleSystemEngine;
@@ -49,7 +52,7 @@ public:
 
     virtual ~AbilityClientContext() = default;
 
-    virtual const tamsic::ConfigFile& getRules() const = 0;
+    virtual const tamsic::util::ConfigFile& getRules() const = 0;
     // Each may be null: what needs it is then skipped.
     virtual tamsic::InputSystem* getInputSystem() const = 0;
     virtual tamsic::SoundSystem* getSoundSystem() const = 0;
@@ -64,13 +67,13 @@ public:
     virtual bool isMouseControllerDisabled() const = 0;
     virtual bool isGamePadRumbleEnabled() const = 0;
     virtual std::int32_t getFlippedMouseButtons() const = 0;
-    virtual tamsic::Signal<>& inputSettingsChanged() = 0;
+    virtual tamsic::util::Signal<>& inputSettingsChanged() = 0;
 
     // False while a popup or the pause menu holds the input.
     virtual bool isGameInputEnabled() const = 0;
-    virtual tamsic::Matrix4 getViewMatrix() const = 0;
-    virtual tamsic::Matrix4 getProjectionMatrix() const = 0;
-    virtual void setViewMatrix(const tamsic::Matrix4& view) = 0;
+    virtual tamsic::util::Matrix4 getViewMatrix() const = 0;
+    virtual tamsic::util::Matrix4 getProjectionMatrix() const = 0;
+    virtual void setViewMatrix(const tamsic::util::Matrix4& view) = 0;
     // The aim cursor while pointing at a player who can be attacked.
     virtual void showAimCursor() = 0;
 
@@ -85,7 +88,7 @@ public:
     // the cities shown for players (null when the player has none).
     virtual std::int32_t getIslandIndex(std::int32_t globeSlot) const = 0;
     virtual std::int32_t getGlobeSlot(std::int32_t islandIndex) const = 0;
-    virtual tamsic::Vector3 getGlobePosition() const = 0;
+    virtual tamsic::util::Vector3 getGlobePosition() const = 0;
     virtual std::shared_ptr<tamsic::scene::Entity> getCityNode(std::uint8_t playerId) const = 0;
     // The city's reactions to a hit on it and to a kill made from it.
     virtual void onCityMissileHit(std::uint8_t playerId, std::int32_t damage) = 0;

@@ -105,8 +105,8 @@ void AbilityModelPart::preUpdate()
         model->update();
 }
 
-void AbilityModelPart::render(float elapsed, float alpha, const tamsic::Matrix4& view,
-                              const tamsic::Matrix4& projection)
+void AbilityModelPart::render(float elapsed, float alpha, const tamsic::util::Matrix4& view,
+                              const tamsic::util::Matrix4& projection)
 {
     for (const auto& model : m_models)
         model->render(elapsed, alpha, view, projection);

@@ -57,7 +57,7 @@ public:
     // Follows the parent and keeps its previous transforms from now; null lets go.
     void attach(const std::shared_ptr<tamsic::scene::Entity>& parent);
     void preUpdate();
-    void render(float elapsed, float alpha, const tamsic::Matrix4& view, const tamsic::Matrix4& projection);
+    void render(float elapsed, float alpha, const tamsic::util::Matrix4& view, const tamsic::util::Matrix4& projection);
 
     const std::shared_ptr<tamsic::scene::Entity>& getRoot() const { return m_root; }
     const std::shared_ptr<tamsic::scene::ModelEntity>& getModel(std::size_t index) const;

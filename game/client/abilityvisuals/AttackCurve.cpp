@@ -76,8 +76,8 @@ bool AttackCurve::parse(const std::string& text, const std::string& name)
         return refuse(name, "it has no points");
     if (count > MAX_POINTS)
         return refuse(name, "it has too many points");
-    std::vector<tamsic::Vector3d> points(static_cast<std::size_t>(count));
-    for (tamsic::Vector3d& point : points) {
+    std::vector<tamsic::util::Vector3d> points(static_cast<std::size_t>(count));
+    for (tamsic::util::Vector3d& point : points) {
         const float x = reader.next<float>();
         const float y = reader.next<float>();
         const float z = reader.next<float>();
@@ -93,7 +93,7 @@ bool AttackCurve::parse(const std::string& text, const std::string& name)
     return true;
 }
 
-tamsic::Vector3 AttackCurve::getPosition(float fraction) const
+tamsic::util::Vector3 AttackCurve::getPosition(float fraction) const
 {
     if (!m_spline)
         return {};

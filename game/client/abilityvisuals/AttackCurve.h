@@ -23,7 +23,7 @@ public:
     bool parse(const std::string& text, const std::string& name);
 
     // The place at length x fraction along the spline.
-    tamsic::Vector3 getPosition(float fraction) const;
+    tamsic::util::Vector3 getPosition(float fraction) const;
 
     float getLength() const { return m_length; }
     const Spline* getSpline() const { return m_spline.get(); }

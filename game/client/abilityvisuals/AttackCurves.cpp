@@ -18,7 +18,7 @@ constexpr std::int32_t RESAMPLE_STEPS = 100;
 constexpr std::int32_t FLIGHT_POINTS = 100;
 constexpr CityId CURVE_CITIES[] = {CityId::FollyRoger, CityId::MonsterMansion, CityId::TutorialBot, CityId::EasyBot};
 
-tamsic::Vector3d toDouble(const tamsic::Vector3& v, bool mirrored)
+tamsic::util::Vector3d toDouble(const tamsic::util::Vector3& v, bool mirrored)
 {
     return {mirrored ? -static_cast<double>(v.x) : static_cast<double>(v.x), v.y, v.z};
 }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::size_t SPIRAL = 0;
 constexpr std::size_t STARS = 1;
-const tamsic::Vector3 SPIN_AXIS{0.0f, 0.0f, -1.0f};
+const tamsic::util::Vector3 SPIN_AXIS{0.0f, 0.0f, -1.0f};
 
 } // namespace
 
@@ -128,8 +128,8 @@ void BlackHoleAbilityVisualizer::preUpdate()
         m_part->preUpdate();
 }
 
-void BlackHoleAbilityVisualizer::render(float elapsed, float alpha, const tamsic::Matrix4& view,
-                                        const tamsic::Matrix4& projection)
+void BlackHoleAbilityVisualizer::render(float elapsed, float alpha, const tamsic::util::Matrix4& view,
+                                        const tamsic::util::Matrix4& projection)
 {
     if (m_part)
         m_part->render(elapsed, alpha, view, projection);

@@ -3,24 +3,24 @@
 namespace qv {
 namespace {
 
-tamsic::Vector3d halfChord(const tamsic::Vector3d& from, const tamsic::Vector3d& to)
+tamsic::util::Vector3d halfChord(const tamsic::util::Vector3d& from, const tamsic::util::Vector3d& to)
 {
     return {(to.x - from.x) / 2.0, (to.y - from.y) / 2.0, (to.z - from.z) / 2.0};
 }
 
 } // namespace
 
-CatmullRomSpline::CatmullRomSpline(const tamsic::Vector3d& firstPoint, double tolerance, std::int32_t iterationLimit)
+CatmullRomSpline::CatmullRomSpline(const tamsic::util::Vector3d& firstPoint, double tolerance, std::int32_t iterationLimit)
     : Spline(firstPoint, tolerance, iterationLimit)
 {
 }
 
-void CatmullRomSpline::addPoint(const tamsic::Vector3d& position, const tamsic::Vector3d&) { addPoint(position); }
+void CatmullRomSpline::addPoint(const tamsic::util::Vector3d& position, const tamsic::util::Vector3d&) { addPoint(position); }
 
-void CatmullRomSpline::addPoint(const tamsic::Vector3d& position)
+void CatmullRomSpline::addPoint(const tamsic::util::Vector3d& position)
 {
     SplineNode& last = lastNode();
-    const tamsic::Vector3d tangent = halfChord(last.position, position);
+    const tamsic::util::Vector3d tangent = halfChord(last.position, position);
     if (last.previous != nullptr) {
         const SplineNode& before = *last.previous;
         last.tangent = halfChord(before.position, position);

@@ -17,7 +17,7 @@ constexpr int LAST_CHOICE_BUTTON = 13;  // Y
 
 } // namespace
 
-AbilityMenuSettings GamepadResourceAbilityMenu::readSettings(const tamsic::ConfigFile& rules)
+AbilityMenuSettings GamepadResourceAbilityMenu::readSettings(const tamsic::util::ConfigFile& rules)
 {
     AbilityMenuSettings settings;
     settings.cameraZoomAmount = rules.getValue("RAMGamepadCameraZoomAmount", 30.0f);

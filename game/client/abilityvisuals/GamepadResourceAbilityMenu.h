@@ -17,7 +17,7 @@ public:
     static std::int32_t islandOfStick(float x, float y);
 
 private:
-    static AbilityMenuSettings readSettings(const tamsic::ConfigFile& rules);
+    static AbilityMenuSettings readSettings(const tamsic::util::ConfigFile& rules);
     void onPadButtonUp(int pad, int button);
 };
 

@@ -159,7 +159,7 @@ MissilePools::MissilePools()
 
 MissilePools::MissilePools(const AbilityClientContext& context, std::size_t setsPerPool) : MissilePools()
 {
-    const tamsic::ConfigFile& rules = context.getRules();
+    const tamsic::util::ConfigFile& rules = context.getRules();
     m_settings.slySubDelay = readRuleSetting(rules, "CitySkillSlySubTargetingSystemDelayTime",
                                                    MissileVisualSettings::DEFAULT_SLY_SUB_DELAY, SettingRange::Positive);
     m_settings.slySubDarken = readRuleSetting(rules, "CitySkillSlySubDarkenAmount",

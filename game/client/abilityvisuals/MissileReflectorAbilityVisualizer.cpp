@@ -66,8 +66,8 @@ void MissileReflectorAbilityVisualizer::update(float dt)
 
 void MissileReflectorAbilityVisualizer::preUpdate() { m_effect->preUpdate(); }
 
-void MissileReflectorAbilityVisualizer::render(float elapsed, float alpha, const tamsic::Matrix4& view,
-                                               const tamsic::Matrix4& projection)
+void MissileReflectorAbilityVisualizer::render(float elapsed, float alpha, const tamsic::util::Matrix4& view,
+                                               const tamsic::util::Matrix4& projection)
 {
     m_effect->render(elapsed, alpha, view, projection);
 }

@@ -82,13 +82,13 @@ void stopEmitters(const std::shared_ptr<ParticleSystemEntity>& entity)
 }
 
 // Where a point lies across the screen, -1 at the left edge to 1 at the right; 0 off screen.
-float screenPanning(const AbilityClientContext& context, const tamsic::Vector3& point)
+float screenPanning(const AbilityClientContext& context, const tamsic::util::Vector3& point)
 {
     const tamsic::graphics::RenderSystem* const render = context.getRenderSystem();
     if (render == nullptr)
         return 0.0f;
     const tamsic::graphics::RenderMode& mode = render->getRenderMode();
-    tamsic::Vector2 screen;
+    tamsic::util::Vector2 screen;
     if (!tamsic::util::worldToScreen(static_cast<float>(mode.width), static_cast<float>(mode.height), point,
                                      context.getViewMatrix(), context.getProjectionMatrix(), screen))
         return 0.0f;
@@ -384,17 +384,17 @@ void MissileVisualizer::playAtMissile(const char* path) const
 
 void MissileVisualizer::updateSoundPlace(const tamsic::SoundEvent& event) const
 {
-    tamsic::Vector3 listener;
+    tamsic::util::Vector3 listener;
     if (const Player* const local = m_context.getLocalPlayer()) {
         if (const auto city = m_context.getCityNode(local->getId()))
             listener = city->getWorldPosition();
     }
-    const tamsic::Vector3 position = getWorldPosition();
+    const tamsic::util::Vector3 position = getWorldPosition();
     event.setParameter("Panning", screenPanning(m_context, position));
     event.setParameter("Distance", (listener - position).length());
 }
 
-tamsic::Vector3 MissileVisualizer::getWorldPosition() const
+tamsic::util::Vector3 MissileVisualizer::getWorldPosition() const
 {
     return m_set ? m_set->mainModel->getWorldPosition() : m_root->getWorldPosition();
 }
@@ -417,7 +417,7 @@ void MissileVisualizer::placeAt(float curveFraction)
     if (!m_set || !m_spline)
         return;
     const SplineCursor cursor = m_spline->getPositionAtDistance(static_cast<double>(curveFraction) * m_spline->getLength());
-    const tamsic::Vector3d direction = cursor.getDirection();
+    const tamsic::util::Vector3d direction = cursor.getDirection();
     const double length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
     tamsic::scene::ModelEntity& main = *m_set->mainModel;
     main.setPosition({static_cast<float>(cursor.position.x), static_cast<float>(cursor.position.y),
@@ -425,7 +425,7 @@ void MissileVisualizer::placeAt(float curveFraction)
     if (length <= 0.0)
         return;
     const float sign = m_shown.reversed != 0 ? -1.0f : 1.0f;
-    const tamsic::Vector3 forward{static_cast<float>(direction.x / length) * sign,
+    const tamsic::util::Vector3 forward{static_cast<float>(direction.x / length) * sign,
                                   static_cast<float>(direction.y / length) * sign,
                                   static_cast<float>(direction.z / length) * sign};
     main.setDirection(forward, tamsic::scene::TransformSpace::Parent, {0.0f, 0.0f, -1.0f});
@@ -469,8 +469,8 @@ void MissileVisualizer::update(float dt)
             effect->update(dt);
 }
 
-void MissileVisualizer::render(float elapsed, float alpha, const tamsic::Matrix4& view,
-                               const tamsic::Matrix4& projection)
+void MissileVisualizer::render(float elapsed, float alpha, const tamsic::util::Matrix4& view,
+                               const tamsic::util::Matrix4& projection)
 {
     if (!m_set || m_impacted)
         return;

@@ -53,7 +53,7 @@ public:
     void impact(const MissileImpactRecord& impact);
 
     virtual void update(float dt);
-    virtual void render(float elapsed, float alpha, const tamsic::Matrix4& view, const tamsic::Matrix4& projection);
+    virtual void render(float elapsed, float alpha, const tamsic::util::Matrix4& view, const tamsic::util::Matrix4& projection);
     // Once per fixed step before update, so that frames can blend between steps.
     void preUpdate();
     // Silences everything and gives the set back; the visual shows nothing after.
@@ -77,7 +77,7 @@ public:
     const std::shared_ptr<Spline>& getSpline() const { return m_spline; }
     const std::shared_ptr<tamsic::scene::AnimationState>& getMainAnimation() const { return m_mainAnimation; }
     // Where the missile stands now, in the world.
-    tamsic::Vector3 getWorldPosition() const;
+    tamsic::util::Vector3 getWorldPosition() const;
     // The darkening its meshes are drawn with now.
     float getDarkenAmount() const;
 

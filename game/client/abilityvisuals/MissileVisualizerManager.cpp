@@ -243,8 +243,8 @@ void MissileVisualizerManager::preUpdate()
 
 void MissileVisualizerManager::render(float elapsed, float alpha)
 {
-    const tamsic::Matrix4 view = m_context.getViewMatrix();
-    const tamsic::Matrix4 projection = m_context.getProjectionMatrix();
+    const tamsic::util::Matrix4 view = m_context.getViewMatrix();
+    const tamsic::util::Matrix4 projection = m_context.getProjectionMatrix();
     for (const auto& visual : m_visuals)
         visual->render(elapsed, alpha, view, projection);
 }

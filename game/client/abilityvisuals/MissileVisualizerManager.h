@@ -75,7 +75,7 @@ public:
     std::size_t getRumbleCount() const { return m_rumbles.size(); }
 
     // The globe slot of the player whose missile a black hole swallowed.
-    tamsic::Signal<std::int32_t> missileSwallowed;
+    tamsic::util::Signal<std::int32_t> missileSwallowed;
 
 private:
     struct Rumble {

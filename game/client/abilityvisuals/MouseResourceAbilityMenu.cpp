@@ -11,7 +11,7 @@
 
 namespace qv {
 
-AbilityMenuSettings MouseResourceAbilityMenu::readSettings(const tamsic::ConfigFile& rules)
+AbilityMenuSettings MouseResourceAbilityMenu::readSettings(const tamsic::util::ConfigFile& rules)
 {
     AbilityMenuSettings settings;
     settings.cameraMoveDelay = readRulesTime(rules, "RAMMouseCameraMoveDelay", 0.3f);
@@ -44,7 +44,7 @@ std::int32_t MouseResourceAbilityMenu::islandAt(float x, float y) const
 {
     const float narrowing = ringWidthFactor();
     for (std::int32_t i = 0; i < ISLANDS; ++i) {
-        const tamsic::Vector2& centre = m_hitCentres[static_cast<std::size_t>(i)];
+        const tamsic::util::Vector2& centre = m_hitCentres[static_cast<std::size_t>(i)];
         const float dx = x - ((centre.x - 0.5f) * narrowing + 0.5f);
         const float dy = y - centre.y;
         if (std::sqrt(dx * dx + dy * dy) <= m_hitRadius)

@@ -19,12 +19,12 @@ public:
     std::int32_t islandAt(float x, float y) const;
 
 private:
-    static AbilityMenuSettings readSettings(const tamsic::ConfigFile& rules);
+    static AbilityMenuSettings readSettings(const tamsic::util::ConfigFile& rules);
     void onMouseButtonUp(int button, int x, int y, float cursorX, float cursorY);
 
-    std::array<tamsic::Vector2, ISLANDS> m_hitCentres{};
+    std::array<tamsic::util::Vector2, ISLANDS> m_hitCentres{};
     float m_hitRadius = 0.1f;
-    tamsic::Connection m_settingsConnection;
+    tamsic::util::Connection m_settingsConnection;
 };
 
 } // namespace qv

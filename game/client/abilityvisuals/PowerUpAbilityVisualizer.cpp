@@ -95,8 +95,8 @@ void PowerUpAbilityVisualizer::preUpdate()
         m_part->preUpdate();
 }
 
-void PowerUpAbilityVisualizer::render(float elapsed, float alpha, const tamsic::Matrix4& view,
-                                      const tamsic::Matrix4& projection)
+void PowerUpAbilityVisualizer::render(float elapsed, float alpha, const tamsic::util::Matrix4& view,
+                                      const tamsic::util::Matrix4& projection)
 {
     if (m_part)
         m_part->render(elapsed, alpha, view, projection);

@@ -41,7 +41,7 @@ public:
 
     void update(float dt);
     void preUpdate();
-    void render(float elapsed, float alpha, const tamsic::Matrix4& view, const tamsic::Matrix4& projection);
+    void render(float elapsed, float alpha, const tamsic::util::Matrix4& view, const tamsic::util::Matrix4& projection);
 
     std::int32_t getInstanceId() const { return m_instanceId; }
     bool isDone() const { return m_done; }

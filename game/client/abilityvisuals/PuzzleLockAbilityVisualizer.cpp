@@ -72,7 +72,7 @@ PuzzleLockAbilityVisualizer::PuzzleLockAbilityVisualizer(AbilityClientContext& c
 
 PuzzleLockAbilityVisualizer::~PuzzleLockAbilityVisualizer()
 {
-    m_lockConnection = tamsic::Connection();
+    m_lockConnection = tamsic::util::Connection();
     if (m_part)
         m_part->attach(nullptr);
     if (m_targetIsLocal && getMovie() != nullptr)
@@ -159,11 +159,11 @@ void PuzzleLockAbilityVisualizer::placeIcon()
     icon->show();
     if (m_view == nullptr)
         return;
-    const tamsic::Matrix4 view = m_context.getViewMatrix();
-    const tamsic::Matrix4 projection = m_context.getProjectionMatrix();
-    tamsic::Vector2 selected;
-    tamsic::Vector2 first;
-    tamsic::Vector2 second;
+    const tamsic::util::Matrix4 view = m_context.getViewMatrix();
+    const tamsic::util::Matrix4 projection = m_context.getProjectionMatrix();
+    tamsic::util::Vector2 selected;
+    tamsic::util::Vector2 first;
+    tamsic::util::Vector2 second;
     if (!tamsic::util::worldToScreen(1.0f, 1.0f,
                                      m_view->cellToWorld(m_controller->getSelectedColumn(), m_controller->getSelectedRow()),
                                      view, projection, selected) ||
@@ -171,7 +171,7 @@ void PuzzleLockAbilityVisualizer::placeIcon()
         !tamsic::util::worldToScreen(1.0f, 1.0f, m_view->cellToWorld(1, 0), view, projection, second))
         return;
     const float d = second.x - first.x;
-    tamsic::Vector2 offset;
+    tamsic::util::Vector2 offset;
     if (m_axis == LOCK_AXIS_COLUMNS)
         offset = {0.8f * d, 1.5f * d};
     else if (m_axis == LOCK_AXIS_ROWS)
@@ -186,8 +186,8 @@ void PuzzleLockAbilityVisualizer::preUpdate()
         m_part->preUpdate();
 }
 
-void PuzzleLockAbilityVisualizer::render(float elapsed, float alpha, const tamsic::Matrix4& view,
-                                         const tamsic::Matrix4& projection)
+void PuzzleLockAbilityVisualizer::render(float elapsed, float alpha, const tamsic::util::Matrix4& view,
+                                         const tamsic::util::Matrix4& projection)
 {
     if (m_part)
         m_part->render(elapsed, alpha, view, projection);

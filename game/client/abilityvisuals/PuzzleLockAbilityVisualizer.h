@@ -65,7 +65,7 @@ public:
 
     void update(float dt);
     void preUpdate();
-    void render(float elapsed, float alpha, const tamsic::Matrix4& view, const tamsic::Matrix4& projection);
+    void render(float elapsed, float alpha, const tamsic::util::Matrix4& view, const tamsic::util::Matrix4& projection);
     void renderHud(float elapsed);
 
     std::int32_t getInstanceId() const { return m_instanceId; }
@@ -84,7 +84,7 @@ private:
     PuzzleView* m_view;
     std::int32_t m_instanceId;
     AbilityPool<AbilityModelPart>::Lease m_part;
-    tamsic::Connection m_lockConnection;
+    tamsic::util::Connection m_lockConnection;
     std::int32_t m_required;
     std::int32_t m_progress = 0;
     std::int32_t m_axis;

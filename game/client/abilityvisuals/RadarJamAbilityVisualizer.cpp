@@ -60,8 +60,8 @@ void RadarJamAbilityVisualizer::preUpdate()
         m_part->preUpdate();
 }
 
-void RadarJamAbilityVisualizer::render(float elapsed, float alpha, const tamsic::Matrix4& view,
-                                       const tamsic::Matrix4& projection)
+void RadarJamAbilityVisualizer::render(float elapsed, float alpha, const tamsic::util::Matrix4& view,
+                                       const tamsic::util::Matrix4& projection)
 {
     if (m_part)
         m_part->render(elapsed, alpha, view, projection);

@@ -47,7 +47,7 @@ void playWithParameter(const AbilityClientContext& context, const std::string& p
 
 } // namespace
 
-float readRulesTime(const tamsic::ConfigFile& rules, const std::string& key, float defaultValue)
+float readRulesTime(const tamsic::util::ConfigFile& rules, const std::string& key, float defaultValue)
 {
     const float value = rules.getValue(key, defaultValue);
     if (std::isfinite(value) && value > 0.0f)
@@ -57,7 +57,7 @@ float readRulesTime(const tamsic::ConfigFile& rules, const std::string& key, flo
     return defaultValue;
 }
 
-float readRulesGuiScale(const tamsic::ConfigFile& rules, const std::string& key)
+float readRulesGuiScale(const tamsic::util::ConfigFile& rules, const std::string& key)
 {
     constexpr float SMALLEST = 1.0f;
     constexpr float LARGEST = 2.0f;
@@ -349,7 +349,7 @@ void ResourceAbilityMenu::updateCamera(float dt)
         m_cameraMoving = false;
         m_cameraElapsed = 0.0f;
     }
-    tamsic::Matrix4 view;
+    tamsic::util::Matrix4 view;
     tamsic::util::makeLookAtMatrix(view, m_cameraCurrent, {0.0f, 0.0f, m_context.getGlobePosition().z}, {0.0f, 1.0f, 0.0f},
                                    tamsic::util::Handedness::Right);
     m_context.setViewMatrix(view);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace tamsic {
+namespace tamsic::util {
 class ConfigFile;
 }
 
@@ -36,12 +36,12 @@ struct AbilityMenuSettings {
 };
 
 // A time from the rules that must be above 0 (it divides): otherwise the default, with a Warning.
-float readRulesTime(const tamsic::ConfigFile& rules, const std::string& key, float defaultValue);
+float readRulesTime(const tamsic::util::ConfigFile& rules, const std::string& key, float defaultValue);
 
 // A menu scale from the rules, held between 1 (below it the menu's smallest text is too small to
 // read at 640 x 480) and 2 (above it the menus of neighbouring islands cover the board); a value
 // outside is held to the nearer bound, with a Warning.
-float readRulesGuiScale(const tamsic::ConfigFile& rules, const std::string& key);
+float readRulesGuiScale(const tamsic::util::ConfigFile& rules, const std::string& key);
 
 // How the local player spends his resources: six small copies of one movie in a ring round the
 // screen's centre, one per island. Pointing at one selects the player on that island, opens his
@@ -80,8 +80,8 @@ public:
     std::int32_t getSelectedIsland() const { return m_selectedIsland; }
     bool isChoicePending() const { return m_choicePending; }
     bool isCameraMoving() const { return m_cameraMoving; }
-    const tamsic::Vector3& getCameraPosition() const { return m_cameraCurrent; }
-    const tamsic::Vector3& getCameraTarget() const { return m_cameraTarget; }
+    const tamsic::util::Vector3& getCameraPosition() const { return m_cameraCurrent; }
+    const tamsic::util::Vector3& getCameraTarget() const { return m_cameraTarget; }
     tamsic::gui::GUI* getMovie(std::int32_t island) const { return m_movies[static_cast<std::size_t>(island)].get(); }
     const std::array<std::int32_t, 4>& getStarLevels() const { return m_starLevels; }
 
@@ -100,7 +100,7 @@ protected:
     // out for a 4:3 screen, and on a wider one the globe (whose height fills the same share of the
     // screen) covers a smaller share of the width, so the ring narrows with it to stay on the cities.
     float ringWidthFactor() const;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
 
 private:
     // Whose menu a movie shows: the local player's own offers other commands than another player's.
@@ -128,11 +128,11 @@ private:
     std::array<std::int32_t, 4> m_starLevels{};
     bool m_cameraMoving = false;
     float m_cameraElapsed = 0.0f;
-    tamsic::Vector3 m_cameraStart;
-    tamsic::Vector3 m_cameraCurrent;
-    tamsic::Vector3 m_cameraTarget;
-    tamsic::Timer m_moveDelay;
-    tamsic::Timer m_slideTimer;
+    tamsic::util::Vector3 m_cameraStart;
+    tamsic::util::Vector3 m_cameraCurrent;
+    tamsic::util::Vector3 m_cameraTarget;
+    tamsic::util::Timer m_moveDelay;
+    tamsic::util::Timer m_slideTimer;
     bool m_slideClosing = false;
 };
 

@@ -550,8 +550,8 @@ void ResourceAbilitySystemClient::preTick()
 
 void ResourceAbilitySystemClient::render(float alpha, float elapsed)
 {
-    const tamsic::Matrix4 view = m_context.getViewMatrix();
-    const tamsic::Matrix4 projection = m_context.getProjectionMatrix();
+    const tamsic::util::Matrix4 view = m_context.getViewMatrix();
+    const tamsic::util::Matrix4 projection = m_context.getProjectionMatrix();
     for (const auto& visual : m_blackHoles)
         visual->render(elapsed, alpha, view, projection);
     m_missiles->render(elapsed, alpha);

@@ -113,7 +113,7 @@ private:
     std::shared_ptr<MissileVisualizerManager> m_missiles;
     bool m_abilityUsed = false;
     bool m_menuBlocked = false;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
     // The session keeps the message handlers for as long as it lives; they reach this system only
     // while it lives.
     std::shared_ptr<ResourceAbilitySystemClient*> m_self;

@@ -7,11 +7,11 @@
 namespace qv {
 namespace {
 
-double speedOf(const tamsic::Vector3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+double speedOf(const tamsic::util::Vector3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 } // namespace
 
-Spline::Spline(const tamsic::Vector3d& firstPoint, double tolerance, std::int32_t iterationLimit)
+Spline::Spline(const tamsic::util::Vector3d& firstPoint, double tolerance, std::int32_t iterationLimit)
     : m_integrator(tolerance, iterationLimit)
 {
     m_nodes.push_back(SplineNode{firstPoint, {}, nullptr, nullptr, 0.0});
@@ -19,7 +19,7 @@ Spline::Spline(const tamsic::Vector3d& firstPoint, double tolerance, std::int32_
     m_nodeMap.emplace(0.0, m_last);
 }
 
-void Spline::addPoint(const tamsic::Vector3d& position, const tamsic::Vector3d& tangent)
+void Spline::addPoint(const tamsic::util::Vector3d& position, const tamsic::util::Vector3d& tangent)
 {
     SplineNode* const before = m_last;
     m_nodes.push_back(SplineNode{position, tangent, nullptr, before, 0.0});
@@ -30,7 +30,7 @@ void Spline::addPoint(const tamsic::Vector3d& position, const tamsic::Vector3d& 
     m_nodeMap.emplace(node->cumulativeLength, node);
 }
 
-tamsic::Vector3d Spline::getSegmentPoint(const SplineNode& a, double t)
+tamsic::util::Vector3d Spline::getSegmentPoint(const SplineNode& a, double t)
 {
     if (a.next == nullptr)
         return a.position;
@@ -46,7 +46,7 @@ tamsic::Vector3d Spline::getSegmentPoint(const SplineNode& a, double t)
             h00 * a.position.z + h10 * a.tangent.z + h01 * b.position.z + h11 * b.tangent.z};
 }
 
-tamsic::Vector3d Spline::getSegmentDerivative(const SplineNode& a, double t)
+tamsic::util::Vector3d Spline::getSegmentDerivative(const SplineNode& a, double t)
 {
     if (a.next == nullptr)
         return a.tangent;

@@ -17,13 +17,13 @@ namespace qv {
 // twice), so the search always settles on the links, never on the keys.
 class Spline {
 public:
-    Spline(const tamsic::Vector3d& firstPoint, double tolerance, std::int32_t iterationLimit);
+    Spline(const tamsic::util::Vector3d& firstPoint, double tolerance, std::int32_t iterationLimit);
     virtual ~Spline() = default;
 
     Spline(const Spline&) = delete;
     Spline& operator=(const Spline&) = delete;
 
-    virtual void addPoint(const tamsic::Vector3d& position, const tamsic::Vector3d& tangent);
+    virtual void addPoint(const tamsic::util::Vector3d& position, const tamsic::util::Vector3d& tangent);
 
     // The last node's arc length from the first.
     double getLength() const { return m_last->cumulativeLength; }
@@ -34,8 +34,8 @@ public:
     // The place at that arc length: a negative distance is 0 and one at or past the end is the end.
     SplineCursor getPositionAtDistance(double distance) const;
 
-    static tamsic::Vector3d getSegmentPoint(const SplineNode& a, double t);
-    static tamsic::Vector3d getSegmentDerivative(const SplineNode& a, double t);
+    static tamsic::util::Vector3d getSegmentPoint(const SplineNode& a, double t);
+    static tamsic::util::Vector3d getSegmentDerivative(const SplineNode& a, double t);
     // The arc length of the segment starting at a, from t = from to t = to.
     double getSegmentLength(const SplineNode& a, double from, double to) const;
 

@@ -23,7 +23,7 @@ void SplineCursor::updatePosition()
     position = Spline::getSegmentPoint(*node, t);
 }
 
-tamsic::Vector3d SplineCursor::getDirection() const
+tamsic::util::Vector3d SplineCursor::getDirection() const
 {
     if (t >= 0.9999 && node->next != nullptr)
         return node->next->tangent;

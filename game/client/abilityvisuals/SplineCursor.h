@@ -10,8 +10,8 @@ struct SplineNode;
 // One place on a spline: the segment it is on (its start node), the parameter within it and the arc
 // length there. Moving it integrates only the stretch moved over.
 struct SplineCursor {
-    tamsic::Vector3d position;
-    tamsic::Vector3d derivative;
+    tamsic::util::Vector3d position;
+    tamsic::util::Vector3d derivative;
     double t = 0.0;
     const Spline* spline = nullptr;
     const SplineNode* node = nullptr;
@@ -21,7 +21,7 @@ struct SplineCursor {
     void advanceTo(double newT);
     void updatePosition();
     // The flight direction here, not normalised: the node tangents at the segment's ends.
-    tamsic::Vector3d getDirection() const;
+    tamsic::util::Vector3d getDirection() const;
 };
 
 } // namespace qv

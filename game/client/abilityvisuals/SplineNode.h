@@ -6,8 +6,8 @@ namespace qv {
 
 // One control point of a spline: the Hermite tangent there and the arc length from the first point.
 struct SplineNode {
-    tamsic::Vector3d position;
-    tamsic::Vector3d tangent;
+    tamsic::util::Vector3d position;
+    tamsic::util::Vector3d tangent;
     SplineNode* next = nullptr;
     SplineNode* previous = nullptr;
     double cumulativeLength = 0.0;

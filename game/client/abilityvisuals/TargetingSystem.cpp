@@ -38,7 +38,7 @@ TargetingSystem::~TargetingSystem()
 
 void TargetingSystem::readSlidePosition()
 {
-    const tamsic::ConfigFile& rules = m_context.getRules();
+    const tamsic::util::ConfigFile& rules = m_context.getRules();
     m_slidePosition = m_context.isMouseControllerDisabled() ? rules.getValue("RadarGamepadSlidePosition", -0.02f)
                                                             : rules.getValue("RadarMouseSlidePosition", 0.06f);
 }

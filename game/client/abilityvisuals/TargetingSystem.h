@@ -29,7 +29,7 @@ struct RadarEntry {
     float delayCounter = -1.0f;
     std::uint8_t senderId = 0;
     std::uint8_t targetId = 0;
-    tamsic::Timer progress;
+    tamsic::util::Timer progress;
 };
 
 // The local player's radar of incoming missiles: a full-screen movie listing every missile flying at
@@ -97,7 +97,7 @@ private:
     bool m_jammed = false;
     float m_slySubDelay = DEFAULT_SLY_SUB_DELAY;
     float m_slidePosition = 0.0f;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
 };
 
 } // namespace qv

@@ -62,12 +62,12 @@ public:
     // The match's player limit as last announced by the host; -1 until known.
     std::int32_t getMaxNumPlayers() const { return m_maxNumPlayers; }
 
-    tamsic::Signal<const GameSettingsRecord&> joinAccepted;
-    tamsic::Signal<Player&> playerAdded;
-    tamsic::Signal<Player&, PlayerDeparture> playerRemoved;
-    tamsic::Signal<> gameStarted;
-    tamsic::Signal<std::int32_t> joinFailed;   // the session's join result
-    tamsic::Signal<std::int32_t> disconnected; // the session's closing reason
+    tamsic::util::Signal<const GameSettingsRecord&> joinAccepted;
+    tamsic::util::Signal<Player&> playerAdded;
+    tamsic::util::Signal<Player&, PlayerDeparture> playerRemoved;
+    tamsic::util::Signal<> gameStarted;
+    tamsic::util::Signal<std::int32_t> joinFailed;   // the session's join result
+    tamsic::util::Signal<std::int32_t> disconnected; // the session's closing reason
 
 private:
     void onJoinFailed(std::int32_t reason);

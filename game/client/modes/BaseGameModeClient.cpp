@@ -36,7 +36,7 @@
 
 namespace qv {
 
-using tamsic::Vector3;
+using tamsic::util::Vector3;
 using tamsic::gui::GUI;
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
@@ -592,7 +592,7 @@ void BaseGameModeClient::onPlayerJoined(Player& player)
     if (player.getCity() != -1) {
         if (Globe* const globe = getGlobe())
             globe->onPlayerJoined(player, isLocalPlayer(player) ? PlayerSide::Local : PlayerSide::Other);
-        tamsic::ConnectionList& connections = m_playerConnections[&player];
+        tamsic::util::ConnectionList& connections = m_playerConnections[&player];
         connections.push_back(player.died.connect([this](Player& p) { onPlayerKilled(p); }));
         connections.push_back(player.readyChanged.connect([this](Player& p, bool ready) { updatePlayerReady(p, ready); }));
         connections.push_back(player.cityChanged.connect([this](Player& p) { onPlayerChangedCity(p); }));

@@ -130,8 +130,8 @@ public:
     std::int32_t getSpectateCode() const { return m_spectateCode; }
     bool isAtRoundOverView() const { return m_camera.isAtRoundOverView(); }
     bool isCameraSliding() const { return m_camera.isSliding(); }
-    const tamsic::Vector3& getCameraEye() const { return m_camera.getEye(); }
-    const tamsic::Quaternion& getCameraRotation() const { return m_camera.getRotation(); }
+    const tamsic::util::Vector3& getCameraEye() const { return m_camera.getEye(); }
+    const tamsic::util::Quaternion& getCameraRotation() const { return m_camera.getRotation(); }
     const std::shared_ptr<tamsic::gui::GUI>& getCountdownMovie() const { return m_countdownMovie; }
     const std::shared_ptr<tamsic::gui::GUI>& getChatMovie() const { return m_chat.getMovie(); }
     const std::shared_ptr<tamsic::gui::GUI>& getLobbyMovie() const { return m_lobby.getMovie(); }
@@ -222,7 +222,7 @@ protected:
     bool m_lastPaused = false;
     std::int32_t m_spectateCode = NO_SPECTATE_CODE;
 
-    tamsic::Timer m_countdownTimer{COUNTDOWN_TIME};
+    tamsic::util::Timer m_countdownTimer{COUNTDOWN_TIME};
     bool m_joiningRunningRound = false;
     float m_winLoseMusicTimer = -1.0f;
     bool m_winLoseMusicWanted = false;
@@ -243,7 +243,7 @@ private:
 
     std::vector<std::string> m_missingMovies;
     std::vector<std::shared_ptr<GameSystemClient>> m_clientSystems;
-    std::map<const Player*, tamsic::ConnectionList> m_playerConnections;
+    std::map<const Player*, tamsic::util::ConnectionList> m_playerConnections;
     std::set<const Player*> m_joinedPlayers;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     MenuFactory m_menuFactory;

@@ -179,7 +179,7 @@ void DeathmatchGameModeClient::onDeathmatchPlayerRespawned(const NetworkMessage&
         return;
     const Player* const local = getLocalPlayer();
     if (local == nullptr || local->getId() != id) {
-        tamsic::Timer reset(0.0f);
+        tamsic::util::Timer reset(0.0f);
         reset.start();
         m_pendingCityResets[id] = reset;
         return;
@@ -355,7 +355,7 @@ void DeathmatchGameModeClient::onSuddenDeathStarted(const NetworkMessage& messag
         for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
             const Player& player = *client->getPlayerAt(i);
             if (player.isInSuddenDeath()) {
-                tamsic::Timer reset(0.0f);
+                tamsic::util::Timer reset(0.0f);
                 reset.start();
                 m_pendingCityResets[player.getId()] = reset;
             }

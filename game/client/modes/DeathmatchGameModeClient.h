@@ -68,8 +68,8 @@ private:
     std::shared_ptr<tamsic::gui::GUI> m_scoreBoard;
     bool m_timeUp = false;
     bool m_respawning = false;
-    tamsic::Timer m_respawnPauseTimer{RESPAWN_PAUSE_TIME};
-    std::map<std::uint8_t, tamsic::Timer> m_pendingCityResets;
+    tamsic::util::Timer m_respawnPauseTimer{RESPAWN_PAUSE_TIME};
+    std::map<std::uint8_t, tamsic::util::Timer> m_pendingCityResets;
 };
 
 } // namespace qv

@@ -127,7 +127,7 @@ DefaultGameModeClient::~DefaultGameModeClient()
 
 float DefaultGameModeClient::readRule(const char* key, float defaultValue, float minimum) const
 {
-    const tamsic::ConfigFile* const rules = m_context->m_gameRules;
+    const tamsic::util::ConfigFile* const rules = m_context->m_gameRules;
     const float value = rules ? rules->getValue(key, defaultValue) : defaultValue;
     return std::isfinite(value) ? std::max(value, minimum) : defaultValue;
 }

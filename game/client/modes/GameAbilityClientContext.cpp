@@ -28,9 +28,9 @@ GameAbilityClientContext::GameAbilityClientContext(GameContext& context, GameVie
 {
 }
 
-const tamsic::ConfigFile& GameAbilityClientContext::getRules() const
+const tamsic::util::ConfigFile& GameAbilityClientContext::getRules() const
 {
-    static const tamsic::ConfigFile NO_RULES;
+    static const tamsic::util::ConfigFile NO_RULES;
     return m_context.m_gameRules != nullptr ? *m_context.m_gameRules : NO_RULES;
 }
 
@@ -65,12 +65,12 @@ std::int32_t GameAbilityClientContext::getFlippedMouseButtons() const
     return (settings != nullptr ? *settings : defaultSettings()).m_flippedMouseButtons ? 1 : 0;
 }
 
-tamsic::Signal<>& GameAbilityClientContext::inputSettingsChanged() { return m_context.m_inputSettingsChanged; }
+tamsic::util::Signal<>& GameAbilityClientContext::inputSettingsChanged() { return m_context.m_inputSettingsChanged; }
 
 bool GameAbilityClientContext::isGameInputEnabled() const { return m_context.m_gameInputEnabled; }
-tamsic::Matrix4 GameAbilityClientContext::getViewMatrix() const { return m_context.m_viewMatrix; }
-tamsic::Matrix4 GameAbilityClientContext::getProjectionMatrix() const { return m_context.m_projectionMatrix; }
-void GameAbilityClientContext::setViewMatrix(const tamsic::Matrix4& view) { m_context.m_viewMatrix = view; }
+tamsic::util::Matrix4 GameAbilityClientContext::getViewMatrix() const { return m_context.m_viewMatrix; }
+tamsic::util::Matrix4 GameAbilityClientContext::getProjectionMatrix() const { return m_context.m_projectionMatrix; }
+void GameAbilityClientContext::setViewMatrix(const tamsic::util::Matrix4& view) { m_context.m_viewMatrix = view; }
 
 void GameAbilityClientContext::showAimCursor()
 {
@@ -130,10 +130,10 @@ std::int32_t GameAbilityClientContext::getGlobeSlot(std::int32_t islandIndex) co
     return globe != nullptr ? globe->getGlobeSlot(islandIndex) : islandIndex;
 }
 
-tamsic::Vector3 GameAbilityClientContext::getGlobePosition() const
+tamsic::util::Vector3 GameAbilityClientContext::getGlobePosition() const
 {
     Globe* const globe = getGlobe();
-    return globe != nullptr ? globe->getPosition() : tamsic::Vector3{};
+    return globe != nullptr ? globe->getPosition() : tamsic::util::Vector3{};
 }
 
 std::shared_ptr<tamsic::scene::Entity> GameAbilityClientContext::getCityNode(std::uint8_t playerId) const

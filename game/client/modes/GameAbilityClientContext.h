@@ -20,7 +20,7 @@ public:
     // has a city. That is all the pools need while they load, before any game.
     explicit GameAbilityClientContext(GameContext& context, GameView* gameView = nullptr);
 
-    const tamsic::ConfigFile& getRules() const override;
+    const tamsic::util::ConfigFile& getRules() const override;
     tamsic::InputSystem* getInputSystem() const override;
     tamsic::SoundSystem* getSoundSystem() const override;
     tamsic::MusicSystem* getMusicSystem() const override;
@@ -32,12 +32,12 @@ public:
     bool isMouseControllerDisabled() const override;
     bool isGamePadRumbleEnabled() const override;
     std::int32_t getFlippedMouseButtons() const override;
-    tamsic::Signal<>& inputSettingsChanged() override;
+    tamsic::util::Signal<>& inputSettingsChanged() override;
 
     bool isGameInputEnabled() const override;
-    tamsic::Matrix4 getViewMatrix() const override;
-    tamsic::Matrix4 getProjectionMatrix() const override;
-    void setViewMatrix(const tamsic::Matrix4& view) override;
+    tamsic::util::Matrix4 getViewMatrix() const override;
+    tamsic::util::Matrix4 getProjectionMatrix() const override;
+    void setViewMatrix(const tamsic::util::Matrix4& view) override;
     void showAimCursor() override;
 
     Player* getLocalPlayer() const override;
@@ -48,7 +48,7 @@ public:
 
     std::int32_t getIslandIndex(std::int32_t globeSlot) const override;
     std::int32_t getGlobeSlot(std::int32_t islandIndex) const override;
-    tamsic::Vector3 getGlobePosition() const override;
+    tamsic::util::Vector3 getGlobePosition() const override;
     std::shared_ptr<tamsic::scene::Entity> getCityNode(std::uint8_t playerId) const override;
     void onCityMissileHit(std::uint8_t playerId, std::int32_t damage) override;
     void playCityKillEffect(std::uint8_t playerId) override;

@@ -28,7 +28,7 @@ public:
     virtual void setAddAIEnabled(bool enabled) = 0;
 
     // Raised when the player quits the game from the menu.
-    tamsic::Signal<> quitGame;
+    tamsic::util::Signal<> quitGame;
 
 protected:
     InGameMenu() = default;

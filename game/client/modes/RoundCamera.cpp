@@ -7,8 +7,8 @@
 
 namespace qv {
 
-using tamsic::Quaternion;
-using tamsic::Vector3;
+using tamsic::util::Quaternion;
+using tamsic::util::Vector3;
 
 namespace {
 
@@ -113,7 +113,7 @@ RoundCamera::Step RoundCamera::advance(float dt)
     return Step::SlideFinished;
 }
 
-void RoundCamera::applyView(tamsic::Matrix4& view) const
+void RoundCamera::applyView(tamsic::util::Matrix4& view) const
 {
     Vector3 lookAt = m_lookAt;
     if (m_lookAlongRotation) {

@@ -33,7 +33,7 @@ public:
     // Moves a running slide on by dt; at its end the camera stands at its target.
     Step advance(float dt);
     // Writes the camera's view into the matrix.
-    void applyView(tamsic::Matrix4& view) const;
+    void applyView(tamsic::util::Matrix4& view) const;
 
     bool isSliding() const { return m_slideTimer.isRunning(); }
     // Slide progress in 0..1 of the running slide.
@@ -41,29 +41,29 @@ public:
     bool isRoundOverSlide() const { return m_roundOverSlide; }
     bool isRoundStartSlide() const { return m_roundStartSlide; }
     bool isAtRoundOverView() const { return m_atRoundOverView; }
-    const tamsic::Vector3& getEye() const { return m_currentEye; }
-    const tamsic::Quaternion& getRotation() const { return m_currentRotation; }
+    const tamsic::util::Vector3& getEye() const { return m_currentEye; }
+    const tamsic::util::Quaternion& getRotation() const { return m_currentRotation; }
 
     // The eased slide progress: p²(3 − 2p) of the clamped progress.
     static float slideCurve(float progress);
     // The rotation that turns +z to look from the eye at the target with the world's up kept up.
-    static tamsic::Quaternion lookAtRotation(const tamsic::Vector3& eye, const tamsic::Vector3& target);
+    static tamsic::util::Quaternion lookAtRotation(const tamsic::util::Vector3& eye, const tamsic::util::Vector3& target);
 
 private:
-    void startSlide(const tamsic::Vector3& eye, const tamsic::Vector3& lookAt);
+    void startSlide(const tamsic::util::Vector3& eye, const tamsic::util::Vector3& lookAt);
 
     bool m_atRoundOverView = false;
     bool m_roundOverSlide = false;
     bool m_roundStartSlide = false;
-    tamsic::Timer m_slideTimer{SLIDE_TIME};
+    tamsic::util::Timer m_slideTimer{SLIDE_TIME};
     float m_slideProgress = 0.0f;
-    tamsic::Vector3 m_startEye{};
-    tamsic::Vector3 m_currentEye{};
-    tamsic::Vector3 m_targetEye{};
-    tamsic::Vector3 m_lookAt{};
-    tamsic::Quaternion m_startRotation{};
-    tamsic::Quaternion m_currentRotation{};
-    tamsic::Quaternion m_targetRotation{};
+    tamsic::util::Vector3 m_startEye{};
+    tamsic::util::Vector3 m_currentEye{};
+    tamsic::util::Vector3 m_targetEye{};
+    tamsic::util::Vector3 m_lookAt{};
+    tamsic::util::Quaternion m_startRotation{};
+    tamsic::util::Quaternion m_currentRotation{};
+    tamsic::util::Quaternion m_targetRotation{};
     bool m_lookAlongRotation = false;
 };
 

@@ -83,8 +83,8 @@ private:
     std::uint8_t m_botId = NO_BOT;
     tamsic::SoundEvent m_robotTalk;
     std::int32_t m_controllerType = 0;
-    tamsic::Timer m_blackscreenTimer{BLACKSCREEN_TIME};
-    tamsic::Timer m_starStepTimer{STAR_STEP_TIME};
+    tamsic::util::Timer m_blackscreenTimer{BLACKSCREEN_TIME};
+    tamsic::util::Timer m_starStepTimer{STAR_STEP_TIME};
     std::int32_t m_attackResource = 0;
     bool m_botKilled = false;
     bool m_encyclopediaEnded = false;

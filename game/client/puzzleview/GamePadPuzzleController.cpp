@@ -23,7 +23,7 @@ constexpr int BUTTON_A = static_cast<int>(tamsic::PadButton::A);
 constexpr int BUTTON_B = static_cast<int>(tamsic::PadButton::B);
 constexpr int BUTTON_X = static_cast<int>(tamsic::PadButton::X);
 
-GamePadPuzzleController::Settings readPadSettings(const tamsic::ConfigFile& rules)
+GamePadPuzzleController::Settings readPadSettings(const tamsic::util::ConfigFile& rules)
 {
     const GamePadPuzzleController::Settings d;
     GamePadPuzzleController::Settings s;

@@ -203,9 +203,9 @@ bool GfxBlockElement::isSpawnDone() const
     return !spawnState || spawnState->hasEnded();
 }
 
-void GfxBlockElement::setPosition(const tamsic::Vector3& position) { m_node->setPosition(position); }
+void GfxBlockElement::setPosition(const tamsic::util::Vector3& position) { m_node->setPosition(position); }
 
-void GfxBlockElement::setScale(const tamsic::Vector3& scale) { m_node->setScale(scale); }
+void GfxBlockElement::setScale(const tamsic::util::Vector3& scale) { m_node->setScale(scale); }
 
 void GfxBlockElement::update(float dt, const Surroundings& surroundings)
 {
@@ -256,7 +256,7 @@ void GfxBlockElement::updateStar(const BlockElement& element)
     }
 }
 
-void GfxBlockElement::render(float dt, float alpha, const tamsic::Matrix4& view, const tamsic::Matrix4& projection)
+void GfxBlockElement::render(float dt, float alpha, const tamsic::util::Matrix4& view, const tamsic::util::Matrix4& projection)
 {
     if (m_blockModel)
         m_blockModel->render(dt, alpha, view, projection);

@@ -53,8 +53,8 @@ public:
     bool isInCombo() const { return m_inCombo; }
     void setStarComboEnabled(bool enabled) { m_starComboAllowed = enabled; }
     bool isSpawnDone() const;
-    void setPosition(const tamsic::Vector3& position);
-    void setScale(const tamsic::Vector3& scale);
+    void setPosition(const tamsic::util::Vector3& position);
+    void setScale(const tamsic::util::Vector3& scale);
 
     // What the view knows around the block at one update.
     struct Surroundings {
@@ -63,7 +63,7 @@ public:
         bool inDPC = false;        // the local player is in the dead-puzzler round
     };
     void update(float dt, const Surroundings& surroundings);
-    void render(float dt, float alpha, const tamsic::Matrix4& view, const tamsic::Matrix4& projection);
+    void render(float dt, float alpha, const tamsic::util::Matrix4& view, const tamsic::util::Matrix4& projection);
     void preUpdate();
     void stopStarEffect();
 

@@ -17,8 +17,8 @@ LineComboModels::LineComboModels(const ModelLoader& load)
         }
 }
 
-void LineComboModels::show(const std::shared_ptr<ModelEntity>& frame, const tamsic::Vector3& place,
-                           const tamsic::Vector3& scale, const tamsic::Quaternion& orientation)
+void LineComboModels::show(const std::shared_ptr<ModelEntity>& frame, const tamsic::util::Vector3& place,
+                           const tamsic::util::Vector3& scale, const tamsic::util::Quaternion& orientation)
 {
     if (m_spares.empty())
         return;
@@ -66,8 +66,8 @@ void LineComboModels::advance(float dt)
     }
 }
 
-void LineComboModels::render(float dt, float alpha, const tamsic::Matrix4& view,
-                             const tamsic::Matrix4& projection) const
+void LineComboModels::render(float dt, float alpha, const tamsic::util::Matrix4& view,
+                             const tamsic::util::Matrix4& projection) const
 {
     for (const std::shared_ptr<ModelEntity>& lineCombo : m_active)
         lineCombo->render(dt, alpha, view, projection);

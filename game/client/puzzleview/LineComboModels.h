@@ -31,15 +31,15 @@ public:
     explicit LineComboModels(const ModelLoader& load);
 
     // Plays a spare model's clip on the frame at the place, scale and orientation (frame-local).
-    void show(const std::shared_ptr<tamsic::scene::ModelEntity>& frame, const tamsic::Vector3& place,
-              const tamsic::Vector3& scale, const tamsic::Quaternion& orientation);
+    void show(const std::shared_ptr<tamsic::scene::ModelEntity>& frame, const tamsic::util::Vector3& place,
+              const tamsic::util::Vector3& scale, const tamsic::util::Quaternion& orientation);
     // Gives every playing model back.
     void clear();
 
     void preUpdate() const;
     // Moves the clips on by dt and gives back the models whose clip ended.
     void advance(float dt);
-    void render(float dt, float alpha, const tamsic::Matrix4& view, const tamsic::Matrix4& projection) const;
+    void render(float dt, float alpha, const tamsic::util::Matrix4& view, const tamsic::util::Matrix4& projection) const;
 
     const std::vector<std::shared_ptr<tamsic::scene::ModelEntity>>& getActive() const { return m_active; }
 

@@ -12,8 +12,8 @@
 
 namespace qv {
 
-using tamsic::Vector2;
-using tamsic::Vector3;
+using tamsic::util::Vector2;
+using tamsic::util::Vector3;
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr int RIGHT_BUTTON = 1;
 // Corners closer together than this on screen leave no board to point at.
 constexpr float MIN_BOARD_EXTENT = 1e-6f;
 
-MousePuzzleController::Settings readMouseSettings(const tamsic::ConfigFile& rules)
+MousePuzzleController::Settings readMouseSettings(const tamsic::util::ConfigFile& rules)
 {
     const MousePuzzleController::Settings d;
     MousePuzzleController::Settings s;
@@ -86,8 +86,8 @@ std::optional<Vector2> MousePuzzleController::getBoardCursor(float cursorX, floa
     const auto height = static_cast<float>(board->getHeight());
     const float halfWidth = width * m_settings.boardScale / 2.0f;
     const float halfHeight = height * m_settings.boardScale / 2.0f;
-    const tamsic::Matrix4 view = m_context->getViewMatrix();
-    const tamsic::Matrix4 projection = m_context->getProjectionMatrix();
+    const tamsic::util::Matrix4 view = m_context->getViewMatrix();
+    const tamsic::util::Matrix4 projection = m_context->getProjectionMatrix();
     // Corners and cursor both as fractions of the screen, so the size of the screen drops out.
     Vector2 topLeft;
     Vector2 bottomRight;

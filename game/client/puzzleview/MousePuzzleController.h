@@ -43,24 +43,24 @@ public:
     const Settings& getSettings() const { return m_settings; }
     // The cursor (fractions of the screen) in cells, (0, 0) at the board's top left; none without
     // a board or when the board's corners do not map onto the screen as a proper rectangle.
-    std::optional<tamsic::Vector2> getBoardCursor(float cursorX, float cursorY) const;
+    std::optional<tamsic::util::Vector2> getBoardCursor(float cursorX, float cursorY) const;
 
     void onMouseDown(int button, int x, int y, float cursorX, float cursorY);
     void onMouseUp(int button, int x, int y, float cursorX, float cursorY);
     void onMouseMove(int x, int y, float cursorX, float cursorY, float dx, float dy);
 
 private:
-    void drag(float dt, const std::optional<tamsic::Vector2>& cell);
-    void updateCursor(const std::optional<tamsic::Vector2>& cell);
+    void drag(float dt, const std::optional<tamsic::util::Vector2>& cell);
+    void updateCursor(const std::optional<tamsic::util::Vector2>& cell);
     // Whether a cell on the board's right or bottom edge line counts as inside.
     enum class FarEdges : std::uint8_t { Excluded, Included };
-    bool isInsideBoard(const tamsic::Vector2& cell, FarEdges farEdges) const;
+    bool isInsideBoard(const tamsic::util::Vector2& cell, FarEdges farEdges) const;
     // Continues a move along one axis: picks it, or ends a grab pushed too far along a locked one.
     void dragAlong(Board::Axis axis, float delta, float motion);
 
     Settings m_settings;
-    tamsic::Vector2 m_grabPoint;
-    tamsic::Vector2 m_dragDelta;
+    tamsic::util::Vector2 m_grabPoint;
+    tamsic::util::Vector2 m_dragDelta;
     bool m_quickSnapSpent = false;
     float m_lastOffset = 0.0f;
 };

@@ -4,9 +4,12 @@
 #include "game/context/CursorType.h"
 
 namespace tamsic {
-class ConfigFile;
 class InputSystem;
 } // namespace tamsic
+
+namespace tamsic::util {
+class ConfigFile;
+}
 
 namespace qv {
 
@@ -17,12 +20,12 @@ public:
     virtual ~PuzzleControlContext() = default;
 
     // The rules file the controllers read their settings from.
-    virtual const tamsic::ConfigFile& getRules() const = 0;
+    virtual const tamsic::util::ConfigFile& getRules() const = 0;
     virtual tamsic::InputSystem& getInputSystem() const = 0;
     // False while a popup or the pause menu holds the input.
     virtual bool isGameInputEnabled() const = 0;
-    virtual tamsic::Matrix4 getViewMatrix() const = 0;
-    virtual tamsic::Matrix4 getProjectionMatrix() const = 0;
+    virtual tamsic::util::Matrix4 getViewMatrix() const = 0;
+    virtual tamsic::util::Matrix4 getProjectionMatrix() const = 0;
     // Without a cursor the shape is Normal and changes are dropped.
     virtual CursorType getCursorType() const { return CursorType::Normal; }
     virtual void setCursorType(CursorType) {}

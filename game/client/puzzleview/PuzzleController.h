@@ -58,19 +58,19 @@ public:
     // The offset wrapped into [0, length of the dragged line); 0 without a board.
     float getWrappedOffset() const;
 
-    tamsic::Signal<> grabbed;
-    tamsic::Signal<float, float> moveReleased; // last offset, offset
+    tamsic::util::Signal<> grabbed;
+    tamsic::util::Signal<float, float> moveReleased; // last offset, offset
     // Whether a drag's first direction is heard as the line's move sound.
     enum class MoveSound : std::uint8_t { Silent, Play };
     // Whether the dragged line glides from one offset to the other or jumps to its place.
     enum class Snap : std::uint8_t { Jump, Animate };
 
-    tamsic::Signal<std::int32_t, Board::Axis> lineSelected; // index, axis
-    tamsic::Signal<Board::Step, MoveSound> dragDirection;
-    tamsic::Signal<Snap, float, float> snap; // how, from, to
-    tamsic::Signal<std::int32_t, std::int32_t> selectionMoved; // column, row
-    tamsic::Signal<> lockedMoveRejected;
-    tamsic::Signal<> cellCrossed;
+    tamsic::util::Signal<std::int32_t, Board::Axis> lineSelected; // index, axis
+    tamsic::util::Signal<Board::Step, MoveSound> dragDirection;
+    tamsic::util::Signal<Snap, float, float> snap; // how, from, to
+    tamsic::util::Signal<std::int32_t, std::int32_t> selectionMoved; // column, row
+    tamsic::util::Signal<> lockedMoveRejected;
+    tamsic::util::Signal<> cellCrossed;
 
 protected:
     // Marks the selected cell as grabbed, with no axis yet.
@@ -96,7 +96,7 @@ protected:
     bool m_inputDisabled = false;
     bool m_cursorHidden = false;
     std::int32_t m_lockedAxis = LOCK_AXIS_NONE;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
 };
 
 } // namespace qv

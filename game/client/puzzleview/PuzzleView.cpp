@@ -27,7 +27,7 @@
 
 namespace qv {
 
-using tamsic::Vector3;
+using tamsic::util::Vector3;
 using tamsic::scene::AnimationState;
 using tamsic::scene::ModelEntity;
 using tamsic::scene::Playback;
@@ -41,7 +41,7 @@ constexpr float OVERLAY_SCALE = 1.05f;
 constexpr float HALF_TURN = 3.14159265f;
 constexpr float QUARTER_TURN = HALF_TURN / 2.0f;
 
-PuzzleView::Settings readSettings(const tamsic::ConfigFile* rules)
+PuzzleView::Settings readSettings(const tamsic::util::ConfigFile* rules)
 {
     PuzzleView::Settings s;
     if (!rules)
@@ -65,7 +65,7 @@ float wrap(float value, float length)
     return wrapped >= length ? 0.0f : wrapped;
 }
 
-tamsic::Quaternion quarterTurnAboutZ()
+tamsic::util::Quaternion quarterTurnAboutZ()
 {
     return tamsic::util::quaternionFromAxisAngle({0.0f, 0.0f, 1.0f}, QUARTER_TURN);
 }
@@ -539,7 +539,7 @@ void PuzzleView::showLineCombo(Board::Axis axis, std::int32_t index)
         row ? cellLocalPosition(static_cast<float>(m_width) / 2.0f - 0.5f, static_cast<float>(index))
             : cellLocalPosition(static_cast<float>(index), static_cast<float>(m_height) / 2.0f - 0.5f);
     m_lineCombos.show(m_currentSet->currentFrame, {place.x, place.y, place.z + k.x},
-                      {OVERLAY_SCALE * k.x, OVERLAY_SCALE * k.y, 1.0f}, row ? quarterTurnAboutZ() : tamsic::Quaternion{});
+                      {OVERLAY_SCALE * k.x, OVERLAY_SCALE * k.y, 1.0f}, row ? quarterTurnAboutZ() : tamsic::util::Quaternion{});
 }
 
 void PuzzleView::spawnResourceParticles(const BlockElement& element)
@@ -899,8 +899,8 @@ void PuzzleView::render(float dt, float alpha)
 {
     if (!m_visible || !m_currentSet || !std::isfinite(alpha))
         return;
-    const tamsic::Matrix4& view = m_context->m_viewMatrix;
-    const tamsic::Matrix4& projection = m_context->m_projectionMatrix;
+    const tamsic::util::Matrix4& view = m_context->m_viewMatrix;
+    const tamsic::util::Matrix4& projection = m_context->m_projectionMatrix;
     const bool dragging = m_controller && (m_controller->isColumnDragActive() || m_controller->isRowDragActive());
     if (!m_controller || (m_lineSet.empty() && !dragging))
         refreshComboFlags();
@@ -925,7 +925,7 @@ void PuzzleView::render(float dt, float alpha)
     renderSelection(dt, alpha, view, projection);
 }
 
-void PuzzleView::applyScissor(const tamsic::Matrix4& view, const tamsic::Matrix4& projection)
+void PuzzleView::applyScissor(const tamsic::util::Matrix4& view, const tamsic::util::Matrix4& projection)
 {
     tamsic::graphics::RenderStates* states = m_context->m_renderSystem->getRenderStates();
     if (!states)
@@ -935,8 +935,8 @@ void PuzzleView::applyScissor(const tamsic::Matrix4& view, const tamsic::Matrix4
     const float o = m_settings.boardOffset;
     const float halfWidth = static_cast<float>(m_width) * s / 2.0f;
     const float halfHeight = static_cast<float>(m_height) * s / 2.0f;
-    tamsic::Vector2 topLeft;
-    tamsic::Vector2 bottomRight;
+    tamsic::util::Vector2 topLeft;
+    tamsic::util::Vector2 bottomRight;
     if (!tamsic::util::worldToScreen(1.0f, 1.0f, {-halfWidth, halfHeight + o, BOARD_DEPTH}, view, projection, topLeft) ||
         !tamsic::util::worldToScreen(1.0f, 1.0f, {halfWidth, -halfHeight + o, BOARD_DEPTH}, view, projection,
                                      bottomRight))
@@ -954,8 +954,8 @@ void PuzzleView::applyScissor(const tamsic::Matrix4& view, const tamsic::Matrix4
                            static_cast<std::int32_t>(std::lround(rect[2])), static_cast<std::int32_t>(std::lround(rect[3])));
 }
 
-void PuzzleView::renderSelectedLine(float dt, float alpha, const tamsic::Matrix4& view,
-                                    const tamsic::Matrix4& projection)
+void PuzzleView::renderSelectedLine(float dt, float alpha, const tamsic::util::Matrix4& view,
+                                    const tamsic::util::Matrix4& projection)
 {
     if (m_lineSet.empty() || !m_controller)
         return;
@@ -974,7 +974,7 @@ void PuzzleView::renderSelectedLine(float dt, float alpha, const tamsic::Matrix4
     }
 }
 
-void PuzzleView::renderSelection(float dt, float alpha, const tamsic::Matrix4& view, const tamsic::Matrix4& projection)
+void PuzzleView::renderSelection(float dt, float alpha, const tamsic::util::Matrix4& view, const tamsic::util::Matrix4& projection)
 {
     if (!m_controller || !m_controller->isCursorOverBoard())
         return;

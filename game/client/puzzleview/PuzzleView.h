@@ -81,9 +81,9 @@ public:
     void render(float dt, float alpha);
     void updateArrows();
     void onBoardLockChanged(std::int32_t axis);
-    tamsic::Vector3 cellToWorld(std::int32_t x, std::int32_t y) const;
+    tamsic::util::Vector3 cellToWorld(std::int32_t x, std::int32_t y) const;
     // The frame-local position of a (fractional) cell.
-    tamsic::Vector3 cellLocalPosition(float x, float y) const;
+    tamsic::util::Vector3 cellLocalPosition(float x, float y) const;
 
     // HUD.
     void onResourcesChanged(std::int32_t attack, std::int32_t boost, std::int32_t defense, std::int32_t disrupt);
@@ -181,11 +181,11 @@ private:
     bool isFalling(const std::shared_ptr<BlockElement>& element) const;
     void placeResting();
     void placeFalling();
-    void renderSelectedLine(float dt, float alpha, const tamsic::Matrix4& view, const tamsic::Matrix4& projection);
-    void renderSelection(float dt, float alpha, const tamsic::Matrix4& view, const tamsic::Matrix4& projection);
-    void applyScissor(const tamsic::Matrix4& view, const tamsic::Matrix4& projection);
+    void renderSelectedLine(float dt, float alpha, const tamsic::util::Matrix4& view, const tamsic::util::Matrix4& projection);
+    void renderSelection(float dt, float alpha, const tamsic::util::Matrix4& view, const tamsic::util::Matrix4& projection);
+    void applyScissor(const tamsic::util::Matrix4& view, const tamsic::util::Matrix4& projection);
     void playSound(const std::string& path, const char* parameter = nullptr, float value = 0.0f) const;
-    tamsic::Vector3 blockScale() const;
+    tamsic::util::Vector3 blockScale() const;
 
     PuzzleModel* m_model;
     PuzzleController* m_controller = nullptr;
@@ -196,10 +196,10 @@ private:
     VisualMap m_visuals;
     VisualMap m_lineSet;
     std::vector<Falling> m_falling;
-    tamsic::ConnectionList m_modelConnections;
-    tamsic::ConnectionList m_boardConnections;
-    tamsic::ConnectionList m_controllerConnections;
-    tamsic::ConnectionList m_renderConnections;
+    tamsic::util::ConnectionList m_modelConnections;
+    tamsic::util::ConnectionList m_boardConnections;
+    tamsic::util::ConnectionList m_controllerConnections;
+    tamsic::util::ConnectionList m_renderConnections;
     std::int32_t m_lockAxisShown = 0;
     std::vector<StarRegion> m_starRegions;
     std::int32_t m_width = 0;

@@ -35,8 +35,8 @@ void ResourceBursts::loadPool(PuzzleContentSet& set, std::int32_t key, const std
     }
 }
 
-void ResourceBursts::spawn(PuzzleContentSet& set, std::int32_t key, const tamsic::Vector3& place,
-                           const tamsic::Vector3& scale) const
+void ResourceBursts::spawn(PuzzleContentSet& set, std::int32_t key, const tamsic::util::Vector3& place,
+                           const tamsic::util::Vector3& scale) const
 {
     std::vector<std::shared_ptr<ParticleSystemEntity>>& pool = set.particlePools[key];
     if (pool.empty())

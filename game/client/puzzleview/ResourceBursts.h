@@ -29,7 +29,7 @@ public:
     void loadPool(PuzzleContentSet& set, std::int32_t key, const std::string& file) const;
     // Starts a spare system of the key on the look's current frame, at the frame-local place and
     // scale; none when the pool is empty.
-    void spawn(PuzzleContentSet& set, std::int32_t key, const tamsic::Vector3& place, const tamsic::Vector3& scale) const;
+    void spawn(PuzzleContentSet& set, std::int32_t key, const tamsic::util::Vector3& place, const tamsic::util::Vector3& scale) const;
     void preUpdate(const PuzzleContentSet& set) const;
     // Ages the look's bursts by dt and gives back those past their lifetime.
     void advance(PuzzleContentSet& set, float dt) const;

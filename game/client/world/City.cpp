@@ -385,8 +385,8 @@ void City::preTick()
 
 void City::render(float elapsed, float alpha)
 {
-    const tamsic::Matrix4& view = m_context->m_viewMatrix;
-    const tamsic::Matrix4& projection = m_context->m_projectionMatrix;
+    const tamsic::util::Matrix4& view = m_context->m_viewMatrix;
+    const tamsic::util::Matrix4& projection = m_context->m_projectionMatrix;
     if (m_tombstoneDone) {
         if (m_tombstoneModel)
             m_tombstoneModel->render(elapsed, alpha, view, projection);

@@ -153,7 +153,7 @@ private:
     Player* m_player = nullptr;
     PlayerSide m_side = PlayerSide::Other;
     GameContext* m_context;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
     float m_ghostTime = OFF;
     float m_ghostDuration = 0.0f;
     bool m_ghostVisible = false;
@@ -170,7 +170,7 @@ private:
     float m_spawnTime = OFF;
     float m_spawnDuration = SPAWN_DURATION;
     float m_spawnAmount = 0.0f;
-    tamsic::Timer m_blinkTimer;
+    tamsic::util::Timer m_blinkTimer;
     float m_blinkAmount = 0.0f;
     std::shared_ptr<tamsic::graphics::Effect> m_deathExplosionEffect;
     std::shared_ptr<tamsic::graphics::Effect> m_killEffect;

@@ -81,7 +81,7 @@ public:
     const ModelSlot* findSlot(const std::string& name) const;
 
     // (globe slot, state) after every setStateAll.
-    tamsic::Signal<int, int> m_stateChanged;
+    tamsic::util::Signal<int, int> m_stateChanged;
 
 private:
     void setState(std::size_t slot, int state);

@@ -31,8 +31,8 @@ constexpr float CITY_TILT = std::numbers::pi_v<float> / 6.0f;
 constexpr float SLOT_TURN = std::numbers::pi_v<float> / 3.0f;
 constexpr float CITY_HEIGHT = 50.0f;
 constexpr float MOVING_CLOUDS_SPEED = 0.005f;
-const tamsic::Vector3 AXIS_X{1.0f, 0.0f, 0.0f};
-const tamsic::Vector3 AXIS_Z{0.0f, 0.0f, 1.0f};
+const tamsic::util::Vector3 AXIS_X{1.0f, 0.0f, 0.0f};
+const tamsic::util::Vector3 AXIS_Z{0.0f, 0.0f, 1.0f};
 
 void startFirstClip(const std::shared_ptr<tamsic::scene::ModelEntity>& model)
 {
@@ -122,12 +122,12 @@ void Globe::preTick()
 
 void Globe::render(float elapsed, float alpha)
 {
-    const tamsic::Matrix4& view = m_context->m_viewMatrix;
-    const tamsic::Matrix4& projection = m_context->m_projectionMatrix;
-    tamsic::Matrix4 cameraSpace;
+    const tamsic::util::Matrix4& view = m_context->m_viewMatrix;
+    const tamsic::util::Matrix4& projection = m_context->m_projectionMatrix;
+    tamsic::util::Matrix4 cameraSpace;
     tamsic::util::makeLookAtMatrix(cameraSpace, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f},
                                    tamsic::util::Handedness::Right);
-    const tamsic::Quaternion cameraOrientation =
+    const tamsic::util::Quaternion cameraOrientation =
         tamsic::util::quaternionFromMatrix(tamsic::util::invertMatrix(view));
     const auto drawFacingCamera = [&](const std::shared_ptr<tamsic::scene::ModelEntity>& model) {
         if (!model)
@@ -306,7 +306,7 @@ void Globe::reset()
     m_fogEnabled = false;
 }
 
-tamsic::Vector3 Globe::getPosition() const
+tamsic::util::Vector3 Globe::getPosition() const
 {
     return m_rootNode->getWorldPosition();
 }

@@ -62,7 +62,7 @@ public:
     void hideFog() { m_fogEnabled = false; }
     bool isFogEnabled() const { return m_fogEnabled; }
     void reset();
-    tamsic::Vector3 getPosition() const;
+    tamsic::util::Vector3 getPosition() const;
 
     void precacheModel(const std::string& name);
     std::shared_ptr<tamsic::scene::ModelEntity> setIslands(const std::string& name);

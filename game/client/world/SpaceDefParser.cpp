@@ -10,8 +10,8 @@
 namespace qv {
 
 using platform::lua::LuaObject;
-using tamsic::LuaParser;
-using Presence = tamsic::LuaParser::Presence;
+using tamsic::util::LuaParser;
+using Presence = tamsic::util::LuaParser::Presence;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 

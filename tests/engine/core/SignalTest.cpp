@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-using tamsic::Connection;
-using tamsic::ConnectionList;
-using tamsic::Signal;
+using tamsic::util::Connection;
+using tamsic::util::ConnectionList;
+using tamsic::util::Signal;
 
 TEST(SignalTest, MostRecentlyConnectedSlotIsCalledFirst)
 {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using tamsic::Timer;
+using tamsic::util::Timer;
 
 TEST(TimerTest, StoppedTimerNeitherRunsNorFinishesNorMoves)
 {

@@ -23,6 +23,9 @@
 #include <vector>
 
 namespace tamsic::graphics::test {
+
+using util::Matrix4;
+
 namespace {
 
 namespace gfx = platform::gfx;
@@ -175,7 +178,7 @@ TEST_F(GpuResourceTest, ShaderParametersFollowTheirRulesAndPassesCommitWithoutSa
     const gfx::ShaderEffect& effect = *shader->getEffect();
     EXPECT_EQ(effect.creationFlags(), 0x8010u);
 
-    shader->setVector2("texelOffset", Vector2{0.25f, -0.5f});
+    shader->setVector2("texelOffset", util::Vector2{0.25f, -0.5f});
     const auto& vector = std::get<gfx::Vector4>(*effect.parameter("texelOffset"));
     EXPECT_EQ(vector.z, 1.0f);
     EXPECT_EQ(vector.w, 1.0f);

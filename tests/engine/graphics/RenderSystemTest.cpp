@@ -40,7 +40,7 @@ public:
     std::vector<std::string> events;
 
 private:
-    ConnectionList m_connections;
+    util::ConnectionList m_connections;
 };
 
 using RenderSystemTest = GraphicsTest;
@@ -225,7 +225,7 @@ TEST_F(RenderSystemTest, WindowInputBecomesSignalsOnlyInTheForeground)
 {
     RenderSystem renderSystem(windowedMode(1024, 768));
     std::vector<std::string> input;
-    ConnectionList connections;
+    util::ConnectionList connections;
     connections.push_back(renderSystem.mouseMoved.connect(
         [&](int x, int y) { input.push_back("move " + std::to_string(x) + "," + std::to_string(y)); }));
     connections.push_back(renderSystem.mouseButtonDown.connect(

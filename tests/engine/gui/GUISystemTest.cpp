@@ -298,7 +298,7 @@ TEST_F(GUISystemTest, GUIsRegisterInOrderAndMayDeleteEachOtherFromACommand)
     EXPECT_EQ(m_guiSystem->getGUIs(), (std::vector<GUI*>{first.get(), second.get(), third.get()}));
 
     // The first movie's command deletes the second GUI, the third's deletes the third itself.
-    ConnectionList connections;
+    util::ConnectionList connections;
     connections.push_back(first->commandSignal.connect([&](GUI*, const std::string&, const std::string&) { second.reset(); }));
     connections.push_back(third->commandSignal.connect([&](GUI*, const std::string&, const std::string&) { third.reset(); }));
     for (int i = 0; i < 4; ++i)

@@ -334,7 +334,7 @@ TEST_F(GUITest, ACommandReachesEverySlot)
     start();
     const auto gui = load("Commands.gfx", MovieSource{});
     std::vector<std::string> received;
-    ConnectionList connections;
+    util::ConnectionList connections;
     for (const char* slot : {"first", "second"}) {
         connections.push_back(gui->commandSignal.connect(
             [&received, slot, expected = gui.get()](GUI* sender, const std::string& command, const std::string& argument) {
@@ -420,7 +420,7 @@ TEST_F(GUITest, AMovieDrawnIntoATargetLaysOutAtTheTargetsAspect)
     const auto gui = load("Aspect.gfx", source);
     ASSERT_NE(gui, nullptr);
     std::vector<std::string> received;
-    ConnectionList connections;
+    util::ConnectionList connections;
     connections.push_back(gui->commandSignal.connect(
         [&received](GUI*, const std::string& command, const std::string&) { received.push_back(command); }));
     platform::gui::Renderer& renderer = m_guiSystem->getRenderer();

@@ -57,7 +57,7 @@ protected:
 
     std::unique_ptr<graphics::RenderSystem> m_render;
     std::unique_ptr<InputSystem> m_input;
-    ConnectionList m_connections;
+    util::ConnectionList m_connections;
     std::vector<Moved> m_moves;
     std::vector<PadEvent> m_padEvents;
 };

@@ -152,7 +152,7 @@ TEST_F(EffectTest, TimelineWithStartDelayWindowsAndSounds)
     EXPECT_FALSE(effect->isStopped());
 
     effect->getRootEntity()->setPosition({5.0f, 0.0f, 0.0f});
-    EXPECT_EQ(emitter->getWorldPosition(), (Vector3{5.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(emitter->getWorldPosition(), (util::Vector3{5.0f, 0.0f, 0.0f}));
 
     effect->start();
     for (int i = 0; i < 3; ++i)

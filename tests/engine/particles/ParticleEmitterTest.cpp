@@ -15,6 +15,10 @@
 #include <functional>
 
 namespace tamsic::graphics::test {
+
+using util::Color;
+using util::Vector3;
+
 namespace {
 
 constexpr float STEP = 0.016f;

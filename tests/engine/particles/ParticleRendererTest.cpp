@@ -18,6 +18,9 @@
 #include "platform/gfx/GpuBuffer.h"
 
 namespace tamsic::graphics::test {
+
+using util::Matrix4;
+
 namespace {
 
 class ParticleRendererTest : public ParticleResourceTest {
@@ -132,7 +135,7 @@ TEST_F(ParticleRendererTest, BuffersFollowDeviceLossAndReset)
     ASSERT_NE(renderer.getVertexBuffer(), nullptr);
     // Slots run newest first: this one sees the renderer between the loss and its own reset slot.
     bool sawReleased = false;
-    const Connection probe = m_renderSystem->deviceReset.connect([&] {
+    const util::Connection probe = m_renderSystem->deviceReset.connect([&] {
         sawReleased = renderer.getVertexBuffer() == nullptr && renderer.getIndexBuffer() == nullptr;
         renderer.render(1.0f, Matrix4{}, Matrix4{}); // draws nothing, breaks nothing
     });

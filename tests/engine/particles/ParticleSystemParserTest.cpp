@@ -118,8 +118,8 @@ TEST(ParticleSystemParserTest, SystemFiles)
              EXPECT_EQ(emitter.emitterType, "Box");
              EXPECT_EQ(emitter.settings.materialName, "spark");
              EXPECT_EQ(emitter.settings.maxNumParticles, 100);
-             EXPECT_EQ(emitter.settings.position, (Vector3{1.0f, 2.0f, 3.0f}));
-             EXPECT_EQ(emitter.settings.particleMinStartColor, (Color{0.5f, 0.0f, 0.0f, 1.0f}));
+             EXPECT_EQ(emitter.settings.position, (util::Vector3{1.0f, 2.0f, 3.0f}));
+             EXPECT_EQ(emitter.settings.particleMinStartColor, (util::Color{0.5f, 0.0f, 0.0f, 1.0f}));
              EXPECT_TRUE(emitter.settings.particlesOriented);
              EXPECT_EQ(emitter.customInitParameters, (ParticleParameters{{"height", "2"}, {"width", "4"}}));
              ASSERT_EQ(emitter.affectors.size(), 1u);

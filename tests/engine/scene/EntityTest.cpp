@@ -14,6 +14,12 @@
 #include <vector>
 
 namespace tamsic::scene::test {
+
+using util::Connection;
+using util::Matrix4;
+using util::Vector3;
+using util::Vector4;
+
 namespace {
 
 constexpr float HALF_PI = std::numbers::pi_v<float> / 2.0f;
@@ -144,7 +150,7 @@ TEST(EntityTest, SetDirectionTurnsTheForwardAxisOntoTheDirection)
     const Vector3 forward{0.0f, 0.0f, 1.0f};
     const struct {
         const char* name;
-        Quaternion start;
+        util::Quaternion start;
         Vector3 direction; // none: the opposite of where the child faces now (a half turn)
     } cases[] = {
         {"a quarter turn", {}, {0.0f, 0.0f, 1.0f}},
@@ -170,7 +176,7 @@ TEST(EntityTest, SetDirectionTurnsTheForwardAxisOntoTheDirection)
 
     Entity still;
     still.setDirection({}, TransformSpace::World, forward);
-    EXPECT_EQ(still.getOrientation(), Quaternion{});
+    EXPECT_EQ(still.getOrientation(), util::Quaternion{});
 }
 
 TEST(EntityTest, TheWorldMatrixBlendsThePreviousAndCurrentSteps)

@@ -20,6 +20,10 @@
 #include <variant>
 
 namespace tamsic::scene::test {
+
+using util::Matrix4;
+using util::Vector3;
+
 namespace {
 
 namespace gfx = platform::gfx;

@@ -7,16 +7,16 @@
 
 namespace tamsic::scene::test {
 
-inline Matrix4 translation(float x, float y, float z)
+inline util::Matrix4 translation(float x, float y, float z)
 {
-    Matrix4 matrix;
+    util::Matrix4 matrix;
     matrix(3, 0) = x;
     matrix(3, 1) = y;
     matrix(3, 2) = z;
     return matrix;
 }
 
-inline BoneRecord boneRecord(const std::string& name, std::int32_t parent, std::int32_t id, const Matrix4& local)
+inline BoneRecord boneRecord(const std::string& name, std::int32_t parent, std::int32_t id, const util::Matrix4& local)
 {
     BoneRecord bone;
     bone.name = name;

@@ -14,6 +14,9 @@
 #include <vector>
 
 namespace tamsic::scene::test {
+
+using util::Matrix4;
+
 namespace {
 
 // A skeleton of the records, built the way a model builds it.
@@ -59,7 +62,7 @@ TEST(SkeletonTest, PosesChainDownTheBonesAndSkinningStopsAt55)
     const std::shared_ptr<Skeleton> skeleton = buildSkeleton(records);
 
     int signals = 0;
-    std::vector<Connection> connections;
+    std::vector<util::Connection> connections;
     for (std::size_t i = 0; i < skeleton->getBoneCount(); ++i)
         connections.push_back(skeleton->getBone(i)->changed.connect([&signals](std::shared_ptr<Bone>) { ++signals; }));
     skeleton->updatePose();

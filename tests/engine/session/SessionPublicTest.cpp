@@ -187,7 +187,7 @@ TEST(SessionPublic, HostReplacesAFailedMasterServerClient)
     Session host(VERSION);
     ASSERT_TRUE(host.create({.sessionName = L"Public", .maxPlayers = 4}));
     int failures = 0;
-    const tamsic::Connection counting = host.masterServerConnectionFailed.connect([&failures] { ++failures; });
+    const tamsic::util::Connection counting = host.masterServerConnectionFailed.connect([&failures] { ++failures; });
     host.registerPublicServer({dead.address()});
     // A second failure can only come from the new client made after the first.
     ASSERT_TRUE(pumpUntil({stepper(host)}, [&] { return failures == 2; }));

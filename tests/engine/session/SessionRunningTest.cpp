@@ -21,7 +21,7 @@
 
 using namespace tamsic::session;
 using namespace sessiontest;
-using tamsic::ConnectionList;
+using tamsic::util::ConnectionList;
 using tamsic::network::NetworkAddress;
 using tamsic::network::NetworkMessage;
 using tamsic::network::UNASSIGNED_NETWORK_ADDRESS;

@@ -19,7 +19,7 @@
 
 using namespace tamsic::session;
 using namespace sessiontest;
-using tamsic::ConnectionList;
+using tamsic::util::ConnectionList;
 using tamsic::network::NetworkAddress;
 using tamsic::network::NetworkMessage;
 using tamsic::network::NetworkPeer;
@@ -449,7 +449,7 @@ TEST(SessionClientChecks, OversizedJoinResponseIsIgnoredUntilAGoodOneAndPlayerMe
     // A player message reaches the local player with the wrapper's sender.
     std::vector<std::pair<std::uint32_t, std::int32_t>> received;
     NetworkAddress sender;
-    const tamsic::Connection listening = client.session.getLocalPlayer()->messageReceived.connect(
+    const tamsic::util::Connection listening = client.session.getLocalPlayer()->messageReceived.connect(
         [&](const NetworkMessage& m) {
             received.emplace_back(m.getId(), m.readInt32());
             sender = m.getSender();

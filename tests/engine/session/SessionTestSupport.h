@@ -56,7 +56,7 @@ struct Browser {
     std::vector<SessionInfo> lost;
     std::vector<SessionFinder::SessionList> publicLists;
     int cleared = 0;
-    tamsic::ConnectionList connections;
+    tamsic::util::ConnectionList connections;
 };
 
 } // namespace sessiontest

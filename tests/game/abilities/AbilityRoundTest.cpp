@@ -27,7 +27,7 @@ using Match = testsupport::LoopbackMatch<testsupport::LoopbackAbilityMode>;
 class AbilityRoundTest : public ::testing::Test {
 protected:
     AbilityRoundTest()
-        : match([](tamsic::ConfigFile& rules) {
+        : match([](tamsic::util::ConfigFile& rules) {
               rules.setValue("BoardNumElementsToCombo", 4);
               rules.setValue("StartResourcesBoost", 2000);
               rules.setValue("StartResourcesDisrupt", 4000);

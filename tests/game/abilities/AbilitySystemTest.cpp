@@ -92,7 +92,7 @@ TEST(ResourceAbilitySystemServer, BadSettingsTakeTheirDefaultsWithAWarningOrThei
                                       "PuzzleLockMaxComboUnlockSize = 6\nMissileDamage = 30\n"
                                       "MissileZapperTravelTimeModifier = -1.5\n";
     }
-    tamsic::ConfigFile rules;
+    tamsic::util::ConfigFile rules;
     ASSERT_TRUE(rules.load("BadSettingsRules.cfg"));
     testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     qv::AbilitySettings settings;
@@ -114,7 +114,7 @@ TEST(ResourceAbilitySystemServer, BadSettingsTakeTheirDefaultsWithAWarningOrThei
 
 TEST(ResourceAbilitySystemServer, TheShippedRulesHoldEveryAbilitySettingAtItsDefault)
 {
-    tamsic::ConfigFile rules;
+    tamsic::util::ConfigFile rules;
     ASSERT_TRUE(rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg"));
     testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     qv::AbilitySettings settings;

@@ -77,7 +77,7 @@ struct AbilityHost {
     }
 
     matchtest::Host host;
-    tamsic::ConfigFile rules;
+    tamsic::util::ConfigFile rules;
     std::unique_ptr<qv::ResourceAbilitySystemServer> system;
     std::vector<std::shared_ptr<qv::ServerPlayer>> players;
 };

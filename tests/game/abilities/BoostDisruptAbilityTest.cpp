@@ -122,7 +122,7 @@ TEST(BoostAbilities, AStarGeneratorTellsItsTargetOfTheWarningAndOfARestart)
 TEST(BoostAbilities, AStarGeneratorGivesABotOneMoreStarToUseInstead)
 {
     AbilityHost fixture;
-    tamsic::ConfigFile ai;
+    tamsic::util::ConfigFile ai;
     auto bot = std::make_shared<qv::BotServerPlayer>(fixture.host.server, fixture.rules, ai, L"Bot", 1, 0,
         qv::BotServerPlayer::Role::Ordinary);
     bot->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);

@@ -135,8 +135,8 @@ struct AIHost {
     testsupport::OwnTestFolder folder;
     std::shared_ptr<BotTestMode> mode;
     matchtest::Host host;
-    tamsic::ConfigFile rules;
-    tamsic::ConfigFile ai;
+    tamsic::util::ConfigFile rules;
+    tamsic::util::ConfigFile ai;
     std::shared_ptr<qv::ResourceAbilitySystemServer> system;
     std::vector<std::shared_ptr<qv::BotServerPlayer>> bots;
 };

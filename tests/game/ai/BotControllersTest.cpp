@@ -159,7 +159,7 @@ struct Tutorial {
     qv::ServerPlayer& ann;
     qv::BotServerPlayer& bot;
     int missiles = 0;
-    tamsic::Connection connection;
+    tamsic::util::Connection connection;
 };
 
 TEST(TutorialBotControllerTest, ItFiresOnlyAtADefendableLevelAndWaitsLongerOnceItWasDefended)

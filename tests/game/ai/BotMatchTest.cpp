@@ -26,7 +26,7 @@ constexpr std::int32_t BOTS = 5;
 // The shipped deathmatch with five easy bots, its waits between the phases cut short for a test.
 class QuickDeathmatch : public qv::DeathmatchGameModeServer {
 public:
-    explicit QuickDeathmatch(const tamsic::ConfigFile& rules)
+    explicit QuickDeathmatch(const tamsic::util::ConfigFile& rules)
         : DeathmatchGameModeServer(rules, {.matchTime = MATCH_TIME})
     {
         Timing timing;
@@ -74,7 +74,7 @@ TEST(BotMatchTest, FiveBotsPlayADeathmatchToItsEndBesideAnIdleClient)
     testsupport::LogCapture errors(tamsic::util::LogLevel::Error);
     tamsic::util::seedRandom(3);
     testsupport::LoopbackMatch<QuickDeathmatch> match(
-        [](tamsic::ConfigFile& rules) { EXPECT_TRUE(rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg")); });
+        [](tamsic::util::ConfigFile& rules) { EXPECT_TRUE(rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg")); });
     qv::installBotControllers(match.server);
     testsupport::LoopbackClient* const own = match.join(L"Own", true);
     ASSERT_NE(own, nullptr);
@@ -100,7 +100,7 @@ TEST(BotMatchTest, FiveBotsPlayADeathmatchToItsEndBesideAnIdleClient)
     std::map<std::uint8_t, int> botDeaths;
     std::set<std::uint8_t> earned;
     std::map<std::uint8_t, std::int64_t> lastTotal;
-    tamsic::ConnectionList watch;
+    tamsic::util::ConnectionList watch;
     watch.push_back(match.mode->getAbilitySystem()->abilityStarted.connect(
         [&](const std::shared_ptr<qv::ResourceAbility>& ability, std::int32_t) {
             const qv::ServerPlayer* sender = match.server.getPlayer(ability->getSender());

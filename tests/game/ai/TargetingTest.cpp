@@ -201,12 +201,12 @@ TEST(AISettingsTest, BadValuesAndBadFilesGiveTheDefaults)
     EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Warning, L"ChanceToDetectAttack"));
 
     // A file that is not Lua, or holds tables, reads as defaults.
-    std::vector<std::unique_ptr<tamsic::ConfigFile>> files;
+    std::vector<std::unique_ptr<tamsic::util::ConfigFile>> files;
     std::vector<std::shared_ptr<qv::BotServerPlayer>> odd;
     for (const char* text : {"this is not lua (", "AttackDelay = {1, 2}\n"}) {
         const std::string name = "odd" + std::to_string(files.size()) + ".ai";
         std::ofstream(name) << text;
-        files.push_back(std::make_unique<tamsic::ConfigFile>(name));
+        files.push_back(std::make_unique<tamsic::util::ConfigFile>(name));
         odd.push_back(std::make_shared<qv::BotServerPlayer>(f.host.server, f.rules, *files.back(), L"Odd", 1, 0,
             qv::BotServerPlayer::Role::Ordinary));
         ASSERT_NE(odd.back()->getController(), nullptr);
@@ -225,7 +225,7 @@ namespace {
 
 TEST(AISettingsTest, TheShippedFilesHoldEveryKey)
 {
-    const tamsic::ConfigFile bots(std::string(QV_SOURCE_DIR) + "/data/ai/dm_easy.ai");
+    const tamsic::util::ConfigFile bots(std::string(QV_SOURCE_DIR) + "/data/ai/dm_easy.ai");
     for (const char* key : {"NeutralAbilityChance", "DefenseDelayLowerValue", "DefenseDelayUpperValue",
              "ChanceToDetectAttack", "ChanceToDetectAttackIfRadarDisrupt", "FoeAttackChance", "ContenderAttackChance",
              "HumanAttackChance", "HighestScoreAttackChance", "Smartness", "NewFoeMinHP", "MaxFoes", "PokeIdleChance",
@@ -239,7 +239,7 @@ TEST(AISettingsTest, TheShippedFilesHoldEveryKey)
              "PanicTimeToImpact", "DPCStartTime", "DPCMinTime", "DPCMaxTime", "FireMissileHeuristicScaleSD",
              "DisruptWormholeHeuristicBase", "PanicHeuristicScaleSD"})
         EXPECT_TRUE(bots.hasValue(key)) << key;
-    const tamsic::ConfigFile tutorial(std::string(QV_SOURCE_DIR) + "/data/ai/tutorial.ai");
+    const tamsic::util::ConfigFile tutorial(std::string(QV_SOURCE_DIR) + "/data/ai/tutorial.ai");
     for (const char* key : {"FireDelayTime", "CompletedFireDelayTime", "ShootDownBlackHoleTime", "BreakPuzzleLockTime"})
         EXPECT_TRUE(tutorial.hasValue(key)) << key;
 }

@@ -77,14 +77,14 @@ TEST(BoardDeterminismTest, CopiesDrivenAlikeStayEqualAndAMissedStepShows)
     }
     // The client picks the completed region's cell and the copies replay its choice.
     std::int32_t offeredCell = Board::NO_CELL;
-    const tamsic::Connection offer = client.starRegionCompleted.connect(
+    const tamsic::util::Connection offer = client.starRegionCompleted.connect(
         [&](std::int32_t, std::int32_t, std::int32_t cell) { offeredCell = cell; });
 
     Script script(99);
     bool skipped = false;
     int explosions = 0;
     int chains = 0;
-    const tamsic::Connection counter = client.combosExploded.connect([&](const Board::ComboList&, std::int32_t chain) {
+    const tamsic::util::Connection counter = client.combosExploded.connect([&](const Board::ComboList&, std::int32_t chain) {
         ++explosions;
         chains += chain > 0 ? 1 : 0;
     });

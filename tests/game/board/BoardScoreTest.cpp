@@ -21,7 +21,7 @@ protected:
     // Settings from a rules file holding only these keys; every other key takes its default.
     static void loadRules(const std::vector<std::pair<std::string, float>>& keys)
     {
-        tamsic::ConfigFile rules("", tamsic::ConfigFile::Warnings::Silent);
+        tamsic::util::ConfigFile rules("", tamsic::util::ConfigFile::Warnings::Silent);
         for (const auto& [key, value] : keys)
             rules.setValue(key, value);
         loadBoardScoreSettings(rules);
@@ -69,7 +69,7 @@ TEST_F(BoardScoreTest, TheRulesFileSetsItsKeysAndTheRestKeepTheirDefaults)
         std::ofstream file("gameRules.cfg");
         file << "BoardElementValue = 50\nBoardElementMultiplierX20 = 9.5\nBoardChainMultiplierX10 = 3\n";
     }
-    const tamsic::ConfigFile rules("gameRules.cfg", tamsic::ConfigFile::Warnings::Silent);
+    const tamsic::util::ConfigFile rules("gameRules.cfg", tamsic::util::ConfigFile::Warnings::Silent);
     loadBoardScoreSettings(rules);
     const BoardScoreSettings& settings = boardScoreSettings();
     EXPECT_EQ(settings.elementValue, 50);

@@ -32,7 +32,7 @@ public:
     std::vector<Board::ChainWaves> finishedChains;
 
 private:
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
 };
 
 } // namespace qv

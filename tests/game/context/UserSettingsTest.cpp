@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-using tamsic::ConfigFile;
+using tamsic::util::ConfigFile;
 using tamsic::util::LogLevel;
 
 namespace {

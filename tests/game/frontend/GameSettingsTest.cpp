@@ -12,7 +12,7 @@
 #include <fstream>
 
 using namespace frontendtest;
-using tamsic::ConfigFile;
+using tamsic::util::ConfigFile;
 using tamsic::util::LogLevel;
 
 namespace {
@@ -161,7 +161,7 @@ TEST_F(GameSettingsTest, AppliedSettingsReachTheSystemsAndTellTheirListeners)
 
     int sound = 0;
     int input = 0;
-    tamsic::ConnectionList connections;
+    tamsic::util::ConnectionList connections;
     connections.push_back(context.m_soundSettingsChanged.connect([&] { ++sound; }));
     connections.push_back(context.m_inputSettingsChanged.connect([&] { ++input; }));
     qv::UserSettings& settings = game->getUserSettings();

@@ -143,11 +143,11 @@ protected:
 
     testsupport::TempWorkspace m_workspace;
     testsupport::LogCapture m_log{tamsic::util::LogLevel::Trace};
-    tamsic::ConfigFile m_userSettingsFile;
+    tamsic::util::ConfigFile m_userSettingsFile;
     qv::UserSettings m_userSettings;
     std::unique_ptr<testsupport::EngineStack> m_engine;
     // The stack's systems, by the names the tests use.
-    tamsic::ConfigFile* m_rules = nullptr;
+    tamsic::util::ConfigFile* m_rules = nullptr;
     tamsic::graphics::RenderSystem* m_render = nullptr;
     tamsic::InputSystem* m_input = nullptr;
     tamsic::SoundSystem* m_sound = nullptr;

@@ -50,7 +50,7 @@ protected:
         }
     }
 
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
     std::vector<std::vector<std::int32_t>> m_started;
     std::vector<qv::QuitTiming> m_quits;
 };

@@ -67,7 +67,7 @@ protected:
         return view;
     }
 
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
     std::vector<std::pair<NetworkAddress, NetworkAddress>> m_joins;
     std::vector<std::vector<std::int32_t>> m_hosted;
     std::int32_t m_closedPort = 9; // nothing on loopback answers the discard port in a test
@@ -289,7 +289,7 @@ TEST_F(MultiplayerViewTest, HostSearchAndJoinAgreeOnThePortsTheRulesLack)
 {
     testsupport::LoopbackMasterServer master;
     ASSERT_TRUE(master.started);
-    tamsic::ConfigFile noPorts;
+    tamsic::util::ConfigFile noPorts;
     ASSERT_FALSE(noPorts.hasValue(qv::LAN_SERVER_PORT_KEY));
     noPorts.setValue("MasterServerAddress0", std::string("127.0.0.1"));
     noPorts.setValue("MasterServerPort0", static_cast<std::int32_t>(master.address().port));
@@ -307,7 +307,7 @@ TEST_F(MultiplayerViewTest, HostSearchAndJoinAgreeOnThePortsTheRulesLack)
     EXPECT_EQ(view.getSessionFinder().getLanPort(), qv::DEFAULT_LAN_SERVER_PORT);
 
     std::vector<NetworkAddress> facilitators;
-    const tamsic::Connection joined = view.m_joinGame.connect(
+    const tamsic::util::Connection joined = view.m_joinGame.connect(
         [&facilitators](const NetworkAddress&, const NetworkAddress& facilitator) { facilitators.push_back(facilitator); });
     send(view.getMenuMovie(), "JoinGame");
     ASSERT_TRUE(view.isShowingInternetGames());

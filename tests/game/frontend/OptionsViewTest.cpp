@@ -256,14 +256,14 @@ TEST_F(OptionsViewTest, EachEndAppliesItsGroupAndWritesTheFile)
 {
     qv::OptionsView& options = make();
     std::vector<std::string> signals;
-    tamsic::ConnectionList connections;
+    tamsic::util::ConnectionList connections;
     connections.push_back(context().m_graphicsSettingsChanged.connect([&] { signals.push_back("graphics"); }));
     connections.push_back(context().m_soundSettingsChanged.connect([&] { signals.push_back("sound"); }));
     connections.push_back(context().m_inputSettingsChanged.connect([&] { signals.push_back("input"); }));
     tamsic::graphics::RenderSystem& render = *m_game->getRenderSystem();
     const auto saved = [this](const char* key) {
         const std::string path = (m_workspace.userFolder() / "userSettings.cfg").string();
-        return tamsic::ConfigFile(path, tamsic::ConfigFile::Warnings::Silent).getValue<float>(key, -1.0f);
+        return tamsic::util::ConfigFile(path, tamsic::util::ConfigFile::Warnings::Silent).getValue<float>(key, -1.0f);
     };
 
     options.show();
@@ -322,7 +322,7 @@ TEST_F(OptionsViewTest, ARefusedModeStaysOutOfTheSettingsAndTheFile)
     platform::gfx::HeadlessMachine::current().failCreateDeviceFromSettings = true;
     platform::gfx::HeadlessMachine::current().failCreateDevice = true;
     int graphics = 0;
-    const tamsic::Connection connection = context().m_graphicsSettingsChanged.connect([&] { ++graphics; });
+    const tamsic::util::Connection connection = context().m_graphicsSettingsChanged.connect([&] { ++graphics; });
     m_log.clear();
     send(OPTIONS, "EndGraphics");
 
@@ -342,8 +342,8 @@ TEST_F(OptionsViewTest, ARefusedModeStaysOutOfTheSettingsAndTheFile)
     platform::gfx::HeadlessMachine::reset();
     m_options.reset();
     m_game.reset();
-    EXPECT_EQ(tamsic::ConfigFile((m_workspace.userFolder() / "userSettings.cfg").string(),
-                                 tamsic::ConfigFile::Warnings::Silent)
+    EXPECT_EQ(tamsic::util::ConfigFile((m_workspace.userFolder() / "userSettings.cfg").string(),
+                                 tamsic::util::ConfigFile::Warnings::Silent)
                   .getValue<std::int32_t>("ScreenWidth", 0),
               static_cast<std::int32_t>(before.width));
 }
@@ -406,7 +406,7 @@ TEST_F(OptionsViewTest, BackClosesTheScreenAndGivesBackTheInputItTookInGame)
         m_options.reset();
         qv::OptionsView& options = make(place);
         int closed = 0;
-        const tamsic::Connection connection = options.m_closed.connect([&] { ++closed; });
+        const tamsic::util::Connection connection = options.m_closed.connect([&] { ++closed; });
         m_game->getGUISystem()->pushInputEnabled(false);
         options.show();
         EXPECT_EQ(movie(OPTIONS)->isInputEnabled(), inGame);

@@ -299,7 +299,7 @@ TEST_F(PauseMenuTest, QuittingSignalsWhileTheGameIsStillPaused)
     qv::PauseMenu& menu = open(m_host->client(), true, true);
     menu.show();
     std::vector<bool> atQuit;
-    const tamsic::Connection connection = menu.quitGame.connect(
+    const tamsic::util::Connection connection = menu.quitGame.connect(
         [&] { atQuit = {menu.isOpen(), m_match->server.isPaused(), context().m_gameInputEnabled}; });
     send(PAUSE, "QuitGame");
     EXPECT_EQ(atQuit, (std::vector<bool>{true, true, false}));

@@ -165,7 +165,7 @@ TEST_F(PlayStateTest, AWindowThePlayerResizesKeepsTheMenusPlaceAndTheWorldsAspec
     EXPECT_NEAR(newCentre, 1200.0f, 1.0f);
     EXPECT_NEAR(newShape, shape, 0.02f);
     // The camera's projection takes the window's shape: x is scaled by height over width.
-    const tamsic::Matrix4& projection = context().m_projectionMatrix;
+    const tamsic::util::Matrix4& projection = context().m_projectionMatrix;
     EXPECT_NEAR(projection(0, 0) / projection(1, 1), 600.0f / 1200.0f, 1e-4f);
 }
 
@@ -262,10 +262,10 @@ TEST_F(PlayStateTest, TheMouseOverEachDrawnCityPicksItsPlayerAndHisPanelStandsBe
     const auto ring = std::dynamic_pointer_cast<qv::MouseResourceAbilityMenu>(mode->getAbilitySystem()->getMenu());
     ASSERT_NE(ring, nullptr);
     const qv::Globe& globe = *play().getGameView()->getGlobe();
-    const auto project = [this](const tamsic::Vector3& world, tamsic::Vector2& at) {
+    const auto project = [this](const tamsic::util::Vector3& world, tamsic::util::Vector2& at) {
         return tamsic::util::worldToScreen(1.0f, 1.0f, world, context().m_viewMatrix, context().m_projectionMatrix, at);
     };
-    std::map<std::int32_t, tamsic::Vector2> drawn;
+    std::map<std::int32_t, tamsic::util::Vector2> drawn;
     for (const auto& [width, height] : {std::pair{640u, 480u}, std::pair{1280u, 720u}, std::pair{1280u, 1024u}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         tamsic::graphics::RenderMode windowed = context().m_renderSystem->getRenderMode();
@@ -274,7 +274,7 @@ TEST_F(PlayStateTest, TheMouseOverEachDrawnCityPicksItsPlayerAndHisPanelStandsBe
         windowed.isFullscreen = false;
         ASSERT_TRUE(context().m_renderSystem->setRenderMode(windowed));
         platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
-        const auto point = [&](const tamsic::Vector2& at) {
+        const auto point = [&](const tamsic::util::Vector2& at) {
             window.injectMouseMove(static_cast<std::int32_t>(at.x * static_cast<float>(width)),
                                    static_cast<std::int32_t>(at.y * static_cast<float>(height)));
             m_game->step();
@@ -283,7 +283,7 @@ TEST_F(PlayStateTest, TheMouseOverEachDrawnCityPicksItsPlayerAndHisPanelStandsBe
         point({0.5f, 0.5f});
         for (int i = 0; i < 60; ++i)
             m_game->step();
-        tamsic::Vector2 centre;
+        tamsic::util::Vector2 centre;
         ASSERT_TRUE(project(globe.getPosition(), centre));
         drawn.clear();
         for (std::size_t i = 0; i < client.getNumPlayers(); ++i) {
@@ -292,7 +292,7 @@ TEST_F(PlayStateTest, TheMouseOverEachDrawnCityPicksItsPlayerAndHisPanelStandsBe
             SCOPED_TRACE("island " + std::to_string(island));
             const qv::City* const city = globe.getCityOfPlayer(player.getId());
             ASSERT_NE(city, nullptr);
-            tamsic::Vector2& at = drawn[island];
+            tamsic::util::Vector2& at = drawn[island];
             ASSERT_TRUE(project(city->getNode()->getWorldPosition(), at));
             // Island 0 straight up from the globe's centre, the others 60 degrees on each, clockwise.
             const float right = (at.x - centre.x) * static_cast<float>(width);

@@ -234,7 +234,7 @@ public:
     std::size_t players() const { return m_server->getNumPlayers(); }
 
 private:
-    tamsic::ConfigFile m_rules;
+    tamsic::util::ConfigFile m_rules;
     std::shared_ptr<qv::DeathmatchGameModeServer> m_mode;
     std::unique_ptr<qv::GameServer> m_server;
     std::chrono::steady_clock::time_point m_last;
@@ -369,7 +369,7 @@ private:
         }
     }
 
-    tamsic::ConfigFile m_rules;
+    tamsic::util::ConfigFile m_rules;
     std::wstring m_joiningPlayer;
     std::shared_ptr<qv::DeathmatchGameModeServer> m_mode;
     std::unique_ptr<qv::GameServer> m_server;

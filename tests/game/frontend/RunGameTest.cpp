@@ -106,7 +106,7 @@ TEST_F(RunGameTest, ClosingTheWindowEndsTheProgramWithZeroAndTheSettingsWritten)
               }),
               0);
     EXPECT_TRUE(m_boxes.empty());
-    const tamsic::ConfigFile saved(settings.string(), tamsic::ConfigFile::Warnings::Silent);
+    const tamsic::util::ConfigFile saved(settings.string(), tamsic::util::ConfigFile::Warnings::Silent);
     for (const char* key : {"ScreenWidth", "ScreenHeight", "ScreenFullscreen", "FlippedMouseButtons", "LogLevel"})
         EXPECT_TRUE(saved.hasValue(key)) << key;
 }
@@ -208,8 +208,8 @@ TEST_F(GameProcessTest, ASecondInstanceLeavesAndTerminationEndsTheFirstInOrder)
 
     ASSERT_EQ(::kill(first, SIGTERM), 0);
     EXPECT_EQ(waitFor(first), 0);
-    const tamsic::ConfigFile saved((m_workspace.userFolder() / "userSettings.cfg").string(),
-                                   tamsic::ConfigFile::Warnings::Silent);
+    const tamsic::util::ConfigFile saved((m_workspace.userFolder() / "userSettings.cfg").string(),
+                                   tamsic::util::ConfigFile::Warnings::Silent);
     for (const char* key : {"ScreenWidth", "ScreenHeight", "ScreenFullscreen", "GraphicsVSyncEnabled", "GraphicsQuality",
                             "GraphicsMultiSampleLevel", "SoundVolume", "MusicVolume", "MouseControllerEnable",
                             "GamePadRumbleEnable", "MouseSensitivity", "FlippedMouseButtons", "LogLevel",

@@ -64,7 +64,7 @@ TEST(TranslationFilesTest, EveryLanguageHasEveryEnglishKeyWithItsPlaceholders)
     for (std::int32_t index = 1; index <= qv::LANGUAGE_COUNT; ++index) {
         const std::string code = qv::languageIndexToCode(index);
         SCOPED_TRACE(qv::translationFilePath(code));
-        tamsic::ConfigFile file;
+        tamsic::util::ConfigFile file;
         ASSERT_TRUE(file.load(pathOf(code)));
         const std::map<std::string, std::string> entries = entriesOf(testsupport::readDataFile(pathOf(code)));
         std::vector<std::string> missing;

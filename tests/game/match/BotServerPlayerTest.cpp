@@ -45,7 +45,7 @@ private:
 // Keeps every driver it made, so a driver made later never takes the address of one a bot let go.
 class JournalFactory : public qv::BotControllerFactory {
 public:
-    void connectAbilities(qv::BotServerPlayer&, tamsic::ConnectionList&) override {}
+    void connectAbilities(qv::BotServerPlayer&, tamsic::util::ConnectionList&) override {}
     std::shared_ptr<qv::BotController> createController(qv::BotServerPlayer&) override
     {
         if (failing)
@@ -69,7 +69,7 @@ struct BotFixture {
     }
 
     matchtest::Host host;
-    tamsic::ConfigFile ai;
+    tamsic::util::ConfigFile ai;
     std::shared_ptr<JournalFactory> factory = std::make_shared<JournalFactory>();
 };
 
@@ -156,7 +156,7 @@ TEST(BotServerPlayerTest, ADriverThatCannotBeBuiltLeavesTheBotWithoutOneAndAnErr
 TEST(BotServerPlayerTest, WithoutAFactoryABotKeepsOnlyItsTimers)
 {
     matchtest::Host host;
-    tamsic::ConfigFile ai;
+    tamsic::util::ConfigFile ai;
     qv::BotServerPlayer bot(host.server, host.config, ai, L"Bot", 1, 0, qv::BotServerPlayer::Role::Ordinary);
     EXPECT_EQ(bot.getController(), nullptr);
     bot.update(1.0f);

@@ -102,7 +102,7 @@ TEST(GameServerStartTest, ConstructionHandsTheServerToTheModeInOrder)
 TEST(GameServerStartTest, ASessionThatCannotBeCreatedThrowsServerStartFailed)
 {
     LogCapture log;
-    tamsic::ConfigFile config;
+    tamsic::util::ConfigFile config;
     GameServer::Settings settings = Host::settings();
     settings.maxPlayers = 0;
     try {
@@ -117,7 +117,7 @@ TEST(GameServerStartTest, ASessionThatCannotBeCreatedThrowsServerStartFailed)
 TEST(GameServerStartTest, PublicHostRegistersTheConfiguredMasterServersInOrder)
 {
     LogCapture log;
-    tamsic::ConfigFile config;
+    tamsic::util::ConfigFile config;
     // Slot 0 is empty and skipped; the first entry of the list is slot 1.
     config.setValue("MasterServerAddress1", "127.0.0.2");
     config.setValue("MasterServerPort1", 4001);

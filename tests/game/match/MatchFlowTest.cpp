@@ -26,7 +26,7 @@ namespace {
 // The least concrete mode: the base's rules with default statistics.
 class FlowMode : public BaseGameModeServer {
 public:
-    FlowMode(const tamsic::ConfigFile& rules, std::int32_t rounds, bool singlePlayer,
+    FlowMode(const tamsic::util::ConfigFile& rules, std::int32_t rounds, bool singlePlayer,
         qv::GameModeType type = qv::GameModeType::Deathmatch)
         : BaseGameModeServer(rules, {.rounds = rounds, .singlePlayerGame = singlePlayer, .modifiers = 0x5}),
           m_type(type)
@@ -73,7 +73,7 @@ BaseGameModeServer::Timing quickTiming()
 
 // The rules of a flow match, made before its host and gone after it.
 struct FlowRules {
-    tamsic::ConfigFile rules;
+    tamsic::util::ConfigFile rules;
 };
 
 // A host with the flow mode and any number of clients, each with its own session.
@@ -87,7 +87,7 @@ struct Match : FlowRules, SessionMatch<FlowMode> {
         mode->setTiming(timing);
     }
 
-    static const tamsic::ConfigFile& withStartShield(tamsic::ConfigFile& config, std::int32_t startShield)
+    static const tamsic::util::ConfigFile& withStartShield(tamsic::util::ConfigFile& config, std::int32_t startShield)
     {
         config.setValue("StartShield", startShield);
         return config;
@@ -327,7 +327,7 @@ TEST(MatchFlowTest, ARoundEndsWhenItsLastPlayersDieTogetherOrLeave)
 
 TEST(MatchFlowTest, BotsCountPlayersStillConnectingAndTakeNamesFromTheirPools)
 {
-    tamsic::ConfigFile names;
+    tamsic::util::ConfigFile names;
     Match match(1, 3);
     Client own;
     Client queued;

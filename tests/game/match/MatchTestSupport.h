@@ -32,9 +32,9 @@ class TestGameMode : public qv::BaseGameModeServer {
 public:
     TestGameMode() : BaseGameModeServer(rules(), {}) {}
 
-    static const tamsic::ConfigFile& rules()
+    static const tamsic::util::ConfigFile& rules()
     {
-        static const tamsic::ConfigFile empty;
+        static const tamsic::util::ConfigFile empty;
         return empty;
     }
 
@@ -86,7 +86,7 @@ public:
 
 // The configuration of a test's host, made before it and gone after it.
 struct HostConfig {
-    tamsic::ConfigFile config;
+    tamsic::util::ConfigFile config;
 };
 
 struct Client;
@@ -123,7 +123,7 @@ private:
 // A bot: a server player without a connection or a board.
 class TestBot : public qv::ServerPlayer {
 public:
-    TestBot(qv::GameServer& server, const tamsic::ConfigFile& config, std::wstring name)
+    TestBot(qv::GameServer& server, const tamsic::util::ConfigFile& config, std::wstring name)
         : ServerPlayer(server, config, std::move(name), 1, Kind::Bot)
     {
     }

@@ -82,7 +82,7 @@ protected:
     Host host;
     std::shared_ptr<ServerPlayer> player;
     std::vector<std::tuple<std::uint8_t, std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>> damages;
-    tamsic::Connection connection;
+    tamsic::util::Connection connection;
 };
 
 } // namespace

@@ -46,7 +46,7 @@ qv::BoardCombo combo(qv::BlockKind kind, std::uint32_t size, std::int32_t lines 
 
 // The shipped rules, with the changes a test asks for.
 struct LoadedRules {
-    explicit LoadedRules(const std::function<void(tamsic::ConfigFile&)>& change)
+    explicit LoadedRules(const std::function<void(tamsic::util::ConfigFile&)>& change)
     {
         copyModeDataFiles();
         EXPECT_TRUE(config.load("data/gameRules.cfg"));
@@ -54,12 +54,12 @@ struct LoadedRules {
             change(config);
         qv::loadBoardScoreSettings(config);
     }
-    tamsic::ConfigFile config;
+    tamsic::util::ConfigFile config;
 };
 
 // A deathmatch between the host's own client and one other, in its live round.
 struct Deathmatch {
-    explicit Deathmatch(float matchTime = 60.0f, const std::function<void(tamsic::ConfigFile&)>& change = {},
+    explicit Deathmatch(float matchTime = 60.0f, const std::function<void(tamsic::util::ConfigFile&)>& change = {},
         std::int32_t easyBots = 0)
         : loaded(change), match(loaded.config, 4, DeathmatchGameModeServer::MatchSetup{.matchTime = matchTime})
     {
@@ -276,7 +276,7 @@ TEST(DeathmatchGameModeServerTest, AnAwardInTheStepOfTheAutoRespawnPaysNothingAn
     ASSERT_TRUE(dm.start());
     dm.kill(dm.b, dm.a);
     ASSERT_TRUE(dm.enterDPC(dm.other, dm.b));
-    const tamsic::Timer* const timer = dm.match.mode->getAutoRespawnTimer(dm.b->getId());
+    const tamsic::util::Timer* const timer = dm.match.mode->getAutoRespawnTimer(dm.b->getId());
     ASSERT_NE(timer, nullptr);
     ASSERT_TRUE(dm.match.advanceUntil(11.0f, [&] { return timer->getRemaining() <= STEP; }));
     ASSERT_TRUE(dm.b->isInDPC());
@@ -314,7 +314,7 @@ TEST(DeathmatchGameModeServerTest, ARestartLeavesNoAutoRespawnTimerForTheNextGam
 TEST(DeathmatchGameModeServerTest, TimersHeldForAMissionThatCannotBeMadeRunAgain)
 {
     // Long enough an auto-respawn that a completion holds the others' timers.
-    Deathmatch dm(60.0f, [](tamsic::ConfigFile& rules) { rules.setValue("DeathmatchAutoRespawnTime", 30.0f); }, 1);
+    Deathmatch dm(60.0f, [](tamsic::util::ConfigFile& rules) { rules.setValue("DeathmatchAutoRespawnTime", 30.0f); }, 1);
     ASSERT_TRUE(dm.start());
     ServerPlayer* const bot = dm.bot();
     ASSERT_NE(bot, nullptr);
@@ -327,7 +327,7 @@ TEST(DeathmatchGameModeServerTest, TimersHeldForAMissionThatCannotBeMadeRunAgain
     // The next mission cannot be made.
     dm.match.mode->setMissionGroup({});
     testsupport::LogCapture log;
-    const tamsic::Timer* const botTimer = dm.match.mode->getAutoRespawnTimer(bot->getId());
+    const tamsic::util::Timer* const botTimer = dm.match.mode->getAutoRespawnTimer(bot->getId());
     ASSERT_NE(botTimer, nullptr);
     const float before = botTimer->getRemaining();
     dm.match.mode->getCurrentMission()->onMissionComplete(dm.b->getId());

@@ -20,7 +20,7 @@ namespace {
 // The default rules alone, as a concrete mode.
 class PlainMode : public DefaultGameModeServer {
 public:
-    PlainMode(const tamsic::ConfigFile& rules, std::int32_t rounds, std::int32_t modifiers)
+    PlainMode(const tamsic::util::ConfigFile& rules, std::int32_t rounds, std::int32_t modifiers)
         : DefaultGameModeServer(rules, {.rounds = rounds, .modifiers = modifiers})
     {
     }

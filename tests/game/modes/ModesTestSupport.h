@@ -39,7 +39,7 @@ struct ModeMatch : matchtest::SessionMatch<Mode> {
     using Base::server;
 
     template <typename... Args>
-    explicit ModeMatch(const tamsic::ConfigFile& rules, std::int32_t maxPlayers, Args&&... args)
+    explicit ModeMatch(const tamsic::util::ConfigFile& rules, std::int32_t maxPlayers, Args&&... args)
         : Base(rules, std::make_shared<Mode>(rules, std::forward<Args>(args)...), settings(maxPlayers))
     {
     }
@@ -113,10 +113,10 @@ inline std::vector<const tamsic::network::NetworkMessage*> all(const Client& cli
 }
 
 // The shipped rules, read once for the binary.
-inline const tamsic::ConfigFile& shippedRules()
+inline const tamsic::util::ConfigFile& shippedRules()
 {
     copyModeDataFiles();
-    static const tamsic::ConfigFile rules("data/gameRules.cfg");
+    static const tamsic::util::ConfigFile rules("data/gameRules.cfg");
     return rules;
 }
 

@@ -67,7 +67,7 @@ struct WireCase {
 
 TEST(BoardActionTest, EveryActionIsSentFieldByFieldAndReadBackTheSame)
 {
-    tamsic::Signal<std::int32_t> lockSignal;
+    tamsic::util::Signal<std::int32_t> lockSignal;
     const std::vector<WireCase> cases = {
         {"move", [] { return std::make_shared<BoardMoveAction>(Board::Axis::Row, -2, 3); }, BoardActionCode::Move, 65,
          [](const NetworkMessage& m, const Board&) {

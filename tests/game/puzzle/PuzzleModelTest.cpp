@@ -249,7 +249,7 @@ TEST_F(PuzzleModelTest, PuzzleLockHooksLockOnlyTheTargetOnce)
 {
     fillAndSettle();
     std::vector<std::int32_t> lockAxes;
-    const tamsic::Connection connection =
+    const tamsic::util::Connection connection =
         model.boardLockChanged.connect([&](std::int32_t axis) { lockAxes.push_back(axis); });
 
     const auto lockStart = [&](std::uint8_t target, std::int8_t axis) {
@@ -317,7 +317,7 @@ TEST_F(PuzzleModelTest, StarGeneratorHooksSetAndClearTheRegion)
 TEST_F(PuzzleModelTest, ResourcesReachTheViewInAttackBoostDefenseDisruptOrder)
 {
     std::vector<std::vector<std::int32_t>> shown;
-    const tamsic::Connection connection = model.resourcesChanged.connect(
+    const tamsic::util::Connection connection = model.resourcesChanged.connect(
         [&](std::int32_t a, std::int32_t b, std::int32_t d, std::int32_t r) { shown.push_back({a, b, d, r}); });
     player.setResource(ResourceKind::Attack, 10);
     player.setResource(ResourceKind::Defense, 20);

@@ -57,7 +57,7 @@ public:
     bool canStart() override { return true; }
     qv::GameModeType getGameModeType() const override { return qv::GameModeType::Deathmatch; }
     void createStats() override {}
-    void connect(tamsic::Signal<>& signal, std::function<void()> slot)
+    void connect(tamsic::util::Signal<>& signal, std::function<void()> slot)
     {
         m_connections.push_back(signal.connect(std::move(slot)));
     }
@@ -175,7 +175,7 @@ TEST(GameModeTest, CallsEverySystemInTheOrderAdded)
 TEST(GameModeTest, DestructionReleasesSystemsAndConnections)
 {
     std::vector<std::string> journal;
-    tamsic::Signal<> signal;
+    tamsic::util::Signal<> signal;
     int calls = 0;
     std::weak_ptr<RecordingSystem> system;
     {

@@ -43,7 +43,7 @@ private:
     void add(const std::string& entry) { m_text += (m_text.empty() ? "" : " ") + entry; }
 
     std::string m_text;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
 };
 
 } // namespace

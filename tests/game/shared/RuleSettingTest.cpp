@@ -36,7 +36,7 @@ TEST(RuleSettingTest, AFloatOutsideItsRangeOrNotFiniteGivesTheDefaultWithAWarnin
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "range " << static_cast<int>(c.range) << ", value " << c.value);
-        tamsic::ConfigFile rules;
+        tamsic::util::ConfigFile rules;
         rules.setValue("SomeRule", c.value);
         testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
         const float read = qv::readRuleSetting(rules, "SomeRule", 7.0f, c.range);
@@ -66,7 +66,7 @@ TEST(RuleSettingTest, AnIntegerOutsideItsRangeGivesTheDefaultWithAWarning)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "range " << static_cast<int>(c.range) << ", value " << c.value);
-        tamsic::ConfigFile rules;
+        tamsic::util::ConfigFile rules;
         rules.setValue("SomeBonus", c.value);
         testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
         const std::int32_t read = qv::readRuleSetting(rules, "SomeBonus", std::int32_t{150}, c.range);
@@ -77,7 +77,7 @@ TEST(RuleSettingTest, AnIntegerOutsideItsRangeGivesTheDefaultWithAWarning)
 
 TEST(RuleSettingTest, AMissingRuleGivesTheDefaultWithoutARangeWarning)
 {
-    tamsic::ConfigFile rules;
+    tamsic::util::ConfigFile rules;
     rules.setQuiet(true);
     testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     EXPECT_EQ(qv::readRuleSetting(rules, "Absent", 0.5f, SettingRange::Positive), 0.5f);

@@ -195,7 +195,7 @@ TEST_F(SdlPointerTest, FullScreenHoldsThePointerWithoutAWindowManagerGivingItThe
     int downs = 0;
     float downX = 0.0f;
     float downY = 0.0f;
-    tamsic::Connection watch(m_input->mouseButtonDown.connect([&](int button, int, int, float x, float y) {
+    tamsic::util::Connection watch(m_input->mouseButtonDown.connect([&](int button, int, int, float x, float y) {
         downs += button == 0 ? 1 : 0;
         downX = x;
         downY = y;

@@ -71,7 +71,7 @@ public:
         m_render.reset();
     }
 
-    const tamsic::ConfigFile& getRules() const override { return m_rules; }
+    const tamsic::util::ConfigFile& getRules() const override { return m_rules; }
     tamsic::InputSystem* getInputSystem() const override { return m_input.get(); }
     tamsic::SoundSystem* getSoundSystem() const override { return m_sound.get(); }
     tamsic::MusicSystem* getMusicSystem() const override { return nullptr; }
@@ -82,11 +82,11 @@ public:
     bool isMouseControllerDisabled() const override { return false; }
     bool isGamePadRumbleEnabled() const override { return false; }
     std::int32_t getFlippedMouseButtons() const override { return 0; }
-    tamsic::Signal<>& inputSettingsChanged() override { return m_settingsChanged; }
+    tamsic::util::Signal<>& inputSettingsChanged() override { return m_settingsChanged; }
     bool isGameInputEnabled() const override { return true; }
-    tamsic::Matrix4 getViewMatrix() const override { return {}; }
-    tamsic::Matrix4 getProjectionMatrix() const override { return {}; }
-    void setViewMatrix(const tamsic::Matrix4&) override {}
+    tamsic::util::Matrix4 getViewMatrix() const override { return {}; }
+    tamsic::util::Matrix4 getProjectionMatrix() const override { return {}; }
+    void setViewMatrix(const tamsic::util::Matrix4&) override {}
     void showAimCursor() override {}
     qv::Player* getLocalPlayer() const override { return m_players[0].get(); }
     qv::Player* getPlayerById(std::uint8_t id) const override
@@ -107,7 +107,7 @@ public:
     void addMessageHandler(std::uint32_t, MessageHandler) override {}
     std::int32_t getIslandIndex(std::int32_t slot) const override { return slot; }
     std::int32_t getGlobeSlot(std::int32_t island) const override { return island; }
-    tamsic::Vector3 getGlobePosition() const override { return {}; }
+    tamsic::util::Vector3 getGlobePosition() const override { return {}; }
     std::shared_ptr<tamsic::scene::Entity> getCityNode(std::uint8_t) const override { return nullptr; }
     void onCityMissileHit(std::uint8_t, std::int32_t) override {}
     void playCityKillEffect(std::uint8_t) override {}
@@ -149,8 +149,8 @@ private:
     tamsic::graphics::EmitterCreatorRegistry m_emitterCreators;
     tamsic::graphics::AffectorCreatorRegistry m_affectorCreators;
     std::unique_ptr<tamsic::graphics::ParticleSystemEngine> m_particles;
-    tamsic::ConfigFile m_rules;
-    tamsic::Signal<> m_settingsChanged;
+    tamsic::util::ConfigFile m_rules;
+    tamsic::util::Signal<> m_settingsChanged;
     std::vector<std::unique_ptr<qv::Player>> m_players;
 };
 

@@ -73,7 +73,7 @@ private:
         return testsupport::pumpUntil({[this] { hostStep(); }, [this] { clientStep(); }}, done);
     }
 
-    tamsic::ConfigFile m_rules;
+    tamsic::util::ConfigFile m_rules;
     std::unique_ptr<ClientSystems> m_systems;
     std::shared_ptr<qv::DeathmatchGameModeServer> m_mode;
     std::unique_ptr<qv::GameServer> m_server;

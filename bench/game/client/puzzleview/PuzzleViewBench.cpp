@@ -19,11 +19,11 @@ constexpr double STEP_SECONDS = 0.016;
 class BenchControls : public qv::PuzzleControlContext {
 public:
     explicit BenchControls(viewtest::ViewSystems& systems) : m_systems(&systems) {}
-    const tamsic::ConfigFile& getRules() const override { return m_systems->rules; }
+    const tamsic::util::ConfigFile& getRules() const override { return m_systems->rules; }
     tamsic::InputSystem& getInputSystem() const override { return *m_systems->input; }
     bool isGameInputEnabled() const override { return true; }
-    tamsic::Matrix4 getViewMatrix() const override { return m_systems->context->m_viewMatrix; }
-    tamsic::Matrix4 getProjectionMatrix() const override { return m_systems->context->m_projectionMatrix; }
+    tamsic::util::Matrix4 getViewMatrix() const override { return m_systems->context->m_viewMatrix; }
+    tamsic::util::Matrix4 getProjectionMatrix() const override { return m_systems->context->m_projectionMatrix; }
 
 private:
     viewtest::ViewSystems* m_systems;

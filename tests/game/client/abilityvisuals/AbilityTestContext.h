@@ -164,7 +164,7 @@ protected:
     }
 
     // AbilityClientContext
-    const tamsic::ConfigFile& getRules() const override { return m_rules; }
+    const tamsic::util::ConfigFile& getRules() const override { return m_rules; }
     tamsic::InputSystem* getInputSystem() const override { return m_input.get(); }
     tamsic::SoundSystem* getSoundSystem() const override { return m_sound.get(); }
     tamsic::MusicSystem* getMusicSystem() const override { return m_music.get(); }
@@ -175,11 +175,11 @@ protected:
     bool isMouseControllerDisabled() const override { return m_mouseControllerDisabled; }
     bool isGamePadRumbleEnabled() const override { return m_rumbleEnabled; }
     std::int32_t getFlippedMouseButtons() const override { return m_flippedMouseButtons; }
-    tamsic::Signal<>& inputSettingsChanged() override { return m_inputSettingsChanged; }
+    tamsic::util::Signal<>& inputSettingsChanged() override { return m_inputSettingsChanged; }
     bool isGameInputEnabled() const override { return m_gameInputEnabled; }
-    tamsic::Matrix4 getViewMatrix() const override { return m_view; }
-    tamsic::Matrix4 getProjectionMatrix() const override { return m_projection; }
-    void setViewMatrix(const tamsic::Matrix4& view) override { m_view = view; }
+    tamsic::util::Matrix4 getViewMatrix() const override { return m_view; }
+    tamsic::util::Matrix4 getProjectionMatrix() const override { return m_projection; }
+    void setViewMatrix(const tamsic::util::Matrix4& view) override { m_view = view; }
     void showAimCursor() override { ++m_aimCursors; }
     qv::Player* getLocalPlayer() const override { return getPlayerById(m_localId); }
     qv::Player* getPlayerById(std::uint8_t id) const override
@@ -200,7 +200,7 @@ protected:
     void addMessageHandler(std::uint32_t id, MessageHandler handler) override { m_handlers[id] = std::move(handler); }
     std::int32_t getIslandIndex(std::int32_t slot) const override { return ((slot - localSlot()) % 6 + 6) % 6; }
     std::int32_t getGlobeSlot(std::int32_t island) const override { return (island + localSlot()) % 6; }
-    tamsic::Vector3 getGlobePosition() const override { return {0.0f, 0.0f, -400.0f}; }
+    tamsic::util::Vector3 getGlobePosition() const override { return {0.0f, 0.0f, -400.0f}; }
     std::shared_ptr<tamsic::scene::Entity> getCityNode(std::uint8_t id) const override
     {
         const auto found = m_cityNodes.find(id);
@@ -226,14 +226,14 @@ protected:
     tamsic::graphics::EmitterCreatorRegistry m_emitterCreators;
     tamsic::graphics::AffectorCreatorRegistry m_affectorCreators;
     std::unique_ptr<tamsic::graphics::ParticleSystemEngine> m_particles;
-    tamsic::ConfigFile m_rules;
+    tamsic::util::ConfigFile m_rules;
     bool m_mouseControllerDisabled = false;
     bool m_rumbleEnabled = true;
     std::int32_t m_flippedMouseButtons = 0;
-    tamsic::Signal<> m_inputSettingsChanged;
+    tamsic::util::Signal<> m_inputSettingsChanged;
     bool m_gameInputEnabled = true;
-    tamsic::Matrix4 m_view{};
-    tamsic::Matrix4 m_projection{};
+    tamsic::util::Matrix4 m_view{};
+    tamsic::util::Matrix4 m_projection{};
     std::int32_t m_aimCursors = 0;
     std::vector<std::unique_ptr<qv::Player>> m_players;
     std::uint8_t m_localId = 0;

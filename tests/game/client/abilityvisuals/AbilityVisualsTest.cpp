@@ -255,15 +255,15 @@ public:
 // What the controller reads of the game: the fixture's rules, input and camera.
 class ControlContext : public PuzzleControlContext {
 public:
-    ControlContext(const tamsic::ConfigFile& rules, tamsic::InputSystem& input) : m_rules(rules), m_input(input) {}
-    const tamsic::ConfigFile& getRules() const override { return m_rules; }
+    ControlContext(const tamsic::util::ConfigFile& rules, tamsic::InputSystem& input) : m_rules(rules), m_input(input) {}
+    const tamsic::util::ConfigFile& getRules() const override { return m_rules; }
     tamsic::InputSystem& getInputSystem() const override { return m_input; }
     bool isGameInputEnabled() const override { return true; }
-    tamsic::Matrix4 getViewMatrix() const override { return {}; }
-    tamsic::Matrix4 getProjectionMatrix() const override { return {}; }
+    tamsic::util::Matrix4 getViewMatrix() const override { return {}; }
+    tamsic::util::Matrix4 getProjectionMatrix() const override { return {}; }
 
 private:
-    const tamsic::ConfigFile& m_rules;
+    const tamsic::util::ConfigFile& m_rules;
     tamsic::InputSystem& m_input;
 };
 
@@ -371,9 +371,9 @@ TEST_F(PuzzleLockTest, TheIconHidesOffTheBoardAndSitsBesideTheSelectedCellByAxis
     const auto place = [&](std::int32_t axis) {
         auto lock = lockOn(AbilityTarget::Local, 6, axis);
         lock->update(0.016f);
-        tamsic::Vector2 cell;
-        tamsic::Vector2 first;
-        tamsic::Vector2 second;
+        tamsic::util::Vector2 cell;
+        tamsic::util::Vector2 first;
+        tamsic::util::Vector2 second;
         const PuzzleView& board = *m_puzzleView;
         EXPECT_TRUE(tamsic::util::worldToScreen(1.0f, 1.0f, board.cellToWorld(2, 3), m_view, m_projection, cell));
         EXPECT_TRUE(tamsic::util::worldToScreen(1.0f, 1.0f, board.cellToWorld(0, 0), m_view, m_projection, first));

@@ -21,8 +21,8 @@
 namespace qv {
 namespace {
 
-using tamsic::Vector3;
-using tamsic::Vector3d;
+using tamsic::util::Vector3;
+using tamsic::util::Vector3d;
 
 double distanceBetween(const Vector3d& a, const Vector3d& b)
 {

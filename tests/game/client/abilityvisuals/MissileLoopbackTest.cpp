@@ -27,11 +27,11 @@ using testsupport::MATCH_STEP;
 class LoopbackControlContext : public PuzzleControlContext {
 public:
     explicit LoopbackControlContext(AbilityClientContext& context) : m_context(context) {}
-    const tamsic::ConfigFile& getRules() const override { return m_context.getRules(); }
+    const tamsic::util::ConfigFile& getRules() const override { return m_context.getRules(); }
     tamsic::InputSystem& getInputSystem() const override { return *m_context.getInputSystem(); }
     bool isGameInputEnabled() const override { return true; }
-    tamsic::Matrix4 getViewMatrix() const override { return m_context.getViewMatrix(); }
-    tamsic::Matrix4 getProjectionMatrix() const override { return m_context.getProjectionMatrix(); }
+    tamsic::util::Matrix4 getViewMatrix() const override { return m_context.getViewMatrix(); }
+    tamsic::util::Matrix4 getProjectionMatrix() const override { return m_context.getProjectionMatrix(); }
 
 private:
     AbilityClientContext& m_context;
@@ -46,7 +46,7 @@ protected:
         MissileFixture::SetUp();
         ASSERT_TRUE(testsupport::copyGameDataFile("data/gui/ResourceAbilityMenuPC.gfx"));
         ASSERT_TRUE(testsupport::copyGameDataFile("data/gui/TargetingSystem.gfx"));
-        m_match = std::make_unique<Match>([](tamsic::ConfigFile& rules) {
+        m_match = std::make_unique<Match>([](tamsic::util::ConfigFile& rules) {
             rules.setValue("StartResourcesAttack", 2000);
             rules.setValue("MissileTravelTime", 3.0f);
         });
@@ -114,12 +114,12 @@ protected:
     }
 
     // A point of the screen, in fractions, that the menu takes for the island.
-    std::optional<tamsic::Vector2> pointOn(std::int32_t island) const
+    std::optional<tamsic::util::Vector2> pointOn(std::int32_t island) const
     {
         for (float y = 0.0f; y <= 1.0f; y += 0.01f)
             for (float x = 0.0f; x <= 1.0f; x += 0.01f)
                 if (m_menu->islandAt(x, y) == island)
-                    return tamsic::Vector2{x, y};
+                    return tamsic::util::Vector2{x, y};
         return std::nullopt;
     }
 
@@ -169,7 +169,7 @@ TEST_F(MissileLoopbackTest, AMissileChosenWithTheMouseFliesAndHitsAndTheBotsMiss
             bot = getPlayerById(m_match->server.getPlayerAt(i)->getId());
     ASSERT_NE(bot, nullptr);
     const std::int32_t island = getIslandIndex(bot->getGlobeSlot());
-    const std::optional<tamsic::Vector2> point = pointOn(island);
+    const std::optional<tamsic::util::Vector2> point = pointOn(island);
     ASSERT_TRUE(point);
 
     // The mouse on the bot's island opens its menu; the movie sends "Attack".
@@ -184,7 +184,7 @@ TEST_F(MissileLoopbackTest, AMissileChosenWithTheMouseFliesAndHitsAndTheBotsMiss
     const auto missile = m_missiles->getVisuals().front();
     EXPECT_EQ(missile->getSenderId(), local.getId());
     EXPECT_EQ(missile->getTargetId(), bot->getId());
-    const tamsic::Vector3 launched = missile->getWorldPosition();
+    const tamsic::util::Vector3 launched = missile->getWorldPosition();
     ASSERT_TRUE(pumpUntil([&] { return missile->isImpacted(); }));
     EXPECT_GT((missile->getWorldPosition() - launched).length(), 1.0f);
     EXPECT_TRUE(hitOn(bot->getId()));

@@ -286,7 +286,7 @@ TEST_F(MissileVisualizerManagerTest, TheKillCueBeginsOnceAndTheTutorialNeverBegi
 TEST_F(MissileVisualizerManagerTest, ASwallowedMissileNamesItsLaunchersSlot)
 {
     std::vector<std::int32_t> slots;
-    tamsic::Connection connection = m_manager->missileSwallowed.connect([&slots](std::int32_t slot) { slots.push_back(slot); });
+    tamsic::util::Connection connection = m_manager->missileSwallowed.connect([&slots](std::int32_t slot) { slots.push_back(slot); });
     MissileUpdate update = removal(2, 1, false);
     update.impact.hit = 0;
     update.swallowed = true;

@@ -63,10 +63,10 @@ protected:
         return visual;
     }
 
-    static tamsic::Vector3 expectedPlace(const MissileVisualizer& visual)
+    static tamsic::util::Vector3 expectedPlace(const MissileVisualizer& visual)
     {
         const Spline& spline = *visual.getSpline();
-        const tamsic::Vector3d p =
+        const tamsic::util::Vector3d p =
             spline.getPositionAtDistance(static_cast<double>(visual.getFlight().getCurveFraction()) * spline.getLength())
                 .position;
         return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
@@ -81,7 +81,7 @@ protected:
         return value != nullptr ? std::get<float>(*value) : -1.0f;
     }
 
-    static void expectNear(const tamsic::Vector3& a, const tamsic::Vector3& b, const char* what)
+    static void expectNear(const tamsic::util::Vector3& a, const tamsic::util::Vector3& b, const char* what)
     {
         EXPECT_NEAR(a.x, b.x, 1e-2f) << what;
         EXPECT_NEAR(a.y, b.y, 1e-2f) << what;
@@ -141,7 +141,7 @@ TEST_F(MissileVisualizerTest, BoostZapAndReflectionKeepTheMissileWhereItIs)
     for (const auto& c : cases) {
         auto visual = launched(FOE, LOCAL, curvedFlight(10.0f));
         visual->update(4.0f);
-        const tamsic::Vector3 before = visual->getModelSet()->mainModel->getPosition();
+        const tamsic::util::Vector3 before = visual->getModelSet()->mainModel->getPosition();
         MissileStateBlock changed = curvedFlight(10.0f);
         c.change(changed);
         visual->applyState(changed);
@@ -150,7 +150,7 @@ TEST_F(MissileVisualizerTest, BoostZapAndReflectionKeepTheMissileWhereItIs)
         EXPECT_EQ(visual->getTargetId(), c.newTarget) << c.name;
         EXPECT_EQ(visual->getModelSet()->shieldModel->getAnimationState("spawn")->isEnabled(), c.shieldShown) << c.name;
         visual->update(1.0f);
-        const tamsic::Vector3 after = visual->getModelSet()->mainModel->getPosition();
+        const tamsic::util::Vector3 after = visual->getModelSet()->mainModel->getPosition();
         EXPECT_GT((after - before).length(), 0.1f) << c.name << " flies on";
     }
     EXPECT_EQ(starts("global/sfx/rsa/MissileShieldSpawn"), 1);

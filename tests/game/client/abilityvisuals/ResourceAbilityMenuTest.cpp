@@ -119,7 +119,7 @@ TEST_F(ResourceAbilityMenuTest, UntargetablePlayersAreSelectedWithoutAMenuAndEmp
 
     m_menu->select(2, ResourceAbilityMenu::CameraMove::Follow); // nobody on island 2
     EXPECT_EQ(m_menu->getSelectedSlot(), -1);
-    EXPECT_EQ(m_menu->getCameraTarget(), (tamsic::Vector3{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(m_menu->getCameraTarget(), (tamsic::util::Vector3{0.0f, 0.0f, 1.0f}));
 }
 
 TEST_F(ResourceAbilityMenuTest, ALateJoinerOpensHisOwnMenuButNobodyTargetsHim)

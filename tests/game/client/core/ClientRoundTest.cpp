@@ -40,7 +40,7 @@ struct PluggedPad {
 class ClientRoundTest : public ::testing::Test {
 protected:
     ClientRoundTest()
-        : match([](tamsic::ConfigFile& rules) {
+        : match([](tamsic::util::ConfigFile& rules) {
               rules.setValue("BoardNumElementsToCombo", 4);
               rules.setValue("StartResourcesDisrupt", 4000);
               rules.setValue("PuzzleLockAxisChangeTime", 600.0f);
@@ -170,7 +170,7 @@ protected:
     std::uint16_t padButtons = 0;
     int rejected = 0;
     std::array<std::int32_t, 4> shown{};
-    tamsic::ConnectionList connections;
+    tamsic::util::ConnectionList connections;
 };
 
 } // namespace

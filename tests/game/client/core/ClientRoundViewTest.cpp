@@ -36,13 +36,13 @@ public:
         const float half = 6 * 6.5f;
         tamsic::util::makeOrtho(systems.context->m_projectionMatrix, -half, half, -half - 5.0f, half - 5.0f, -1000.0f,
                                 1000.0f, tamsic::util::Handedness::Left, tamsic::util::DepthRange::ZeroToOne);
-        systems.context->m_viewMatrix = tamsic::Matrix4();
+        systems.context->m_viewMatrix = tamsic::util::Matrix4();
     }
-    const tamsic::ConfigFile& getRules() const override { return m_systems->rules; }
+    const tamsic::util::ConfigFile& getRules() const override { return m_systems->rules; }
     tamsic::InputSystem& getInputSystem() const override { return *m_systems->input; }
     bool isGameInputEnabled() const override { return true; }
-    tamsic::Matrix4 getViewMatrix() const override { return m_systems->context->m_viewMatrix; }
-    tamsic::Matrix4 getProjectionMatrix() const override { return m_systems->context->m_projectionMatrix; }
+    tamsic::util::Matrix4 getViewMatrix() const override { return m_systems->context->m_viewMatrix; }
+    tamsic::util::Matrix4 getProjectionMatrix() const override { return m_systems->context->m_projectionMatrix; }
 
     platform::gfx::Window& window() const { return *m_systems->render->getWindowHandle(); }
 
@@ -56,7 +56,7 @@ private:
 class ClientRoundViewTest : public ::testing::Test {
 protected:
     ClientRoundViewTest()
-        : match([](tamsic::ConfigFile& rules) {
+        : match([](tamsic::util::ConfigFile& rules) {
               rules.setValue("BoardNumElementsToCombo", 4);
               qv::loadBoardScoreSettings(rules);
           })
@@ -185,7 +185,7 @@ protected:
     std::unique_ptr<qv::PuzzleView> view;
     std::set<const qv::BlockElement*> added;
     std::vector<std::shared_ptr<qv::BlockElement>> removed;
-    tamsic::ConnectionList connections;
+    tamsic::util::ConnectionList connections;
 };
 
 } // namespace

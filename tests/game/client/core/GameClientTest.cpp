@@ -39,7 +39,7 @@ namespace {
 // A bot of the host in a chosen globe slot.
 class Bot : public ServerPlayer {
 public:
-    Bot(qv::GameServer& server, const tamsic::ConfigFile& config, std::wstring name, std::int32_t globeSlot)
+    Bot(qv::GameServer& server, const tamsic::util::ConfigFile& config, std::wstring name, std::int32_t globeSlot)
         : ServerPlayer(server, config, std::move(name), globeSlot, Kind::Bot)
     {
     }
@@ -67,7 +67,7 @@ struct SignalLog {
 
     std::vector<std::wstring> lines;
     qv::GameSettingsRecord settings;
-    tamsic::ConnectionList connections;
+    tamsic::util::ConnectionList connections;
 };
 
 qv::GameSettingsRecord testSettings()

@@ -45,13 +45,13 @@ std::string ownLoopbackAddress(int last)
     return "127." + std::to_string(1 + (pid >> 8) % 250) + "." + std::to_string(pid % 256) + "." + std::to_string(last);
 }
 
-tamsic::ConfigFile shippedRules()
+tamsic::util::ConfigFile shippedRules()
 {
-    return tamsic::ConfigFile(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg");
+    return tamsic::util::ConfigFile(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg");
 }
 
 // The master servers as the front end reads them from the rules.
-std::vector<NetworkAddress> masterServersOf(const tamsic::ConfigFile& rules)
+std::vector<NetworkAddress> masterServersOf(const tamsic::util::ConfigFile& rules)
 {
     std::vector<NetworkAddress> servers;
     for (int i = 0; i < 4; ++i) {
@@ -64,7 +64,7 @@ std::vector<NetworkAddress> masterServersOf(const tamsic::ConfigFile& rules)
 
 // A public game hosted with the rules, and the steps that keep it and a master server going.
 struct PublicHost : testsupport::MatchHost<testsupport::LoopbackGameMode> {
-    explicit PublicHost(const tamsic::ConfigFile& rules)
+    explicit PublicHost(const tamsic::util::ConfigFile& rules)
         : MatchHost(rules, std::make_shared<testsupport::LoopbackGameMode>(rules), settings())
     {
     }
@@ -96,7 +96,7 @@ std::wstring wide(const std::string& text) { return std::wstring(text.begin(), t
 
 TEST(InternetGame, ShippedRulesWithOnlyTheAddressSetListAndJoinTheGame)
 {
-    tamsic::ConfigFile rules = shippedRules();
+    tamsic::util::ConfigFile rules = shippedRules();
     // The one line docs/running.md asks for; the ports are the shipped ones, and the tool's default.
     const std::int32_t punchThroughPort = qv::readPunchthroughPort(rules);
     ASSERT_EQ(rules.getValue<std::int32_t>("MasterServerPort0", 0), punchThroughPort);
@@ -116,7 +116,7 @@ TEST(InternetGame, ShippedRulesWithOnlyTheAddressSetListAndJoinTheGame)
     SessionFinder finder(qv::GameNetBase::SESSION_VERSION);
     finder.setMasterServers(masterServersOf(rules));
     std::vector<tamsic::session::SessionInfo> listed;
-    tamsic::ConnectionList connections;
+    tamsic::util::ConnectionList connections;
     connections.push_back(finder.publicSessionsUpdated.connect([&](const SessionFinder::SessionList& list) { listed = list; }));
     const testsupport::PumpSteps steps{[&] { host.server.update(testsupport::MATCH_STEP); }, master.stepper(), [&] { finder.update(testsupport::MATCH_STEP); }};
 
@@ -175,7 +175,7 @@ TEST(InternetGame, AnUnreachableFacilitatorOrMasterServerIsNamedInOneWarning)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tamsic::ConfigFile rules = shippedRules();
+        tamsic::util::ConfigFile rules = shippedRules();
         rules.setValue("MasterServerAddress0", c.host.c_str());
         rules.setValue("MasterServerPort0", c.masterPort);
         LogCapture log(tamsic::util::LogLevel::Debug);
@@ -197,7 +197,7 @@ TEST(InternetGame, AnUnreachableFacilitatorOrMasterServerIsNamedInOneWarning)
 
 TEST(InternetGame, WithoutAMasterServerNothingIsDialledAndNoErrorLogged)
 {
-    const tamsic::ConfigFile rules = shippedRules();
+    const tamsic::util::ConfigFile rules = shippedRules();
     ASSERT_TRUE(masterServersOf(rules).empty());
     LogCapture log(tamsic::util::LogLevel::Trace);
     PublicHost host(rules);

@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         m_systems = std::make_unique<ClientSystems>();
-        m_match = std::make_unique<testsupport::LoopbackMatch<>>([](tamsic::ConfigFile&) {});
+        m_match = std::make_unique<testsupport::LoopbackMatch<>>([](tamsic::util::ConfigFile&) {});
         m_profile.setName(L"Own");
     }
     void TearDown() override
@@ -147,14 +147,14 @@ TEST(BaseGameModeClientMath, TheSlideEasesAndTheLookAtRotationLooksAtTheTarget)
     EXPECT_NEAR(RoundCamera::slideCurve(0.25f), 0.15625f, 1e-6f);
 
     const struct {
-        tamsic::Vector3 eye;
-        tamsic::Vector3 target;
+        tamsic::util::Vector3 eye;
+        tamsic::util::Vector3 target;
     } views[] = {{{0, 0, 1}, {0, 0, -400}}, {{0, 20, -120}, {0, 70, -200}}, {{0, 0, 0}, {0, 10, 0}}, {{3, 1, 2}, {-5, 4, 9}}};
     for (const auto& view : views) {
-        const tamsic::Quaternion q = RoundCamera::lookAtRotation(view.eye, view.target);
-        tamsic::Vector3 expected = view.target - view.eye;
+        const tamsic::util::Quaternion q = RoundCamera::lookAtRotation(view.eye, view.target);
+        tamsic::util::Vector3 expected = view.target - view.eye;
         tamsic::util::normalizeVec3(expected);
-        const tamsic::Vector3 forward = tamsic::util::rotateVector(q, {0, 0, 1});
+        const tamsic::util::Vector3 forward = tamsic::util::rotateVector(q, {0, 0, 1});
         EXPECT_NEAR(forward.x, expected.x, 1e-4f);
         EXPECT_NEAR(forward.y, expected.y, 1e-4f);
         EXPECT_NEAR(forward.z, expected.z, 1e-4f);
@@ -462,7 +462,7 @@ TEST_F(BaseGameModeClientTest, ASinglePlayerPauseStopsEverythingAndAMultiplayerM
 TEST_F(BaseGameModeClientTest, TheCameraSlidesOutAtTheRoundEndAndBackOnRestartThenShowsTheLobby)
 {
     join();
-    const tamsic::Matrix4 before = m_systems->context->m_viewMatrix;
+    const tamsic::util::Matrix4 before = m_systems->context->m_viewMatrix;
     mode().startCameraRoundStartSlide();
     mode().updateClient(STEP);
     EXPECT_FALSE(mode().isCameraSliding());
@@ -473,12 +473,12 @@ TEST_F(BaseGameModeClientTest, TheCameraSlidesOutAtTheRoundEndAndBackOnRestartTh
     for (int i = 0; i < 62; ++i)
         mode().updateClient(STEP);
     EXPECT_TRUE(mode().isCameraSliding());
-    const tamsic::Vector3 middle = mode().getCameraEye();
+    const tamsic::util::Vector3 middle = mode().getCameraEye();
     EXPECT_NEAR(middle.y, 10.0f, 0.5f);
     for (int i = 0; i < 80; ++i)
         mode().updateClient(STEP);
     EXPECT_FALSE(mode().isCameraSliding());
-    EXPECT_EQ(mode().getCameraEye(), (tamsic::Vector3{0.0f, 20.0f, -120.0f}));
+    EXPECT_EQ(mode().getCameraEye(), (tamsic::util::Vector3{0.0f, 20.0f, -120.0f}));
     EXPECT_NE(m_systems->context->m_viewMatrix, before);
 
     mode().getLobbyMovie()->hide(tamsic::gui::HiddenMovie::Stops);
@@ -487,7 +487,7 @@ TEST_F(BaseGameModeClientTest, TheCameraSlidesOutAtTheRoundEndAndBackOnRestartTh
     for (int i = 0; i < 130; ++i)
         mode().updateClient(STEP);
     EXPECT_FALSE(mode().isCameraSliding());
-    EXPECT_EQ(mode().getCameraEye(), (tamsic::Vector3{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(mode().getCameraEye(), (tamsic::util::Vector3{0.0f, 0.0f, 1.0f}));
     EXPECT_TRUE(mode().getLobbyMovie()->isVisible());
 }
 

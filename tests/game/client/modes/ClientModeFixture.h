@@ -237,7 +237,7 @@ public:
 
 private:
     ClientSystems& m_systems;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
 };
 
 // The play state's game client and the game clients of a loopback match's other players.

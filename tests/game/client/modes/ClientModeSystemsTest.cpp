@@ -100,7 +100,7 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return mode().isRoundLive(); }));
     }
 
-    tamsic::ConfigFile m_rules;
+    tamsic::util::ConfigFile m_rules;
     std::unique_ptr<ClientSystems> m_systems;
     std::shared_ptr<qv::DeathmatchGameModeServer> m_mode;
     std::unique_ptr<qv::GameServer> m_server;
@@ -226,11 +226,11 @@ TEST_F(ClientModeSystemsTest, TheMouseOnABotsIslandAttacksAndTheBotsMissilesReac
     const auto menu = std::dynamic_pointer_cast<qv::MouseResourceAbilityMenu>(abilities().getMenu());
     ASSERT_TRUE(menu);
     const std::int32_t island = m_systems->gameView->getGlobe()->getIslandIndex(bot->getGlobeSlot());
-    std::optional<tamsic::Vector2> point;
+    std::optional<tamsic::util::Vector2> point;
     for (float y = 0.0f; y <= 1.0f && !point; y += 0.01f)
         for (float x = 0.0f; x <= 1.0f && !point; x += 0.01f)
             if (menu->islandAt(x, y) == island)
-                point = tamsic::Vector2{x, y};
+                point = tamsic::util::Vector2{x, y};
     ASSERT_TRUE(point);
 
     // The mouse on the bot's island opens its menu and holds the board; the movie sends "Attack".
@@ -251,7 +251,7 @@ TEST_F(ClientModeSystemsTest, TheMouseOnABotsIslandAttacksAndTheBotsMissilesReac
     ASSERT_TRUE(pumpUntil([&] { return launchedBy(local.getId()) != nullptr; }));
     const auto missile = launchedBy(local.getId());
     EXPECT_EQ(missile->getTargetId(), bot->getId());
-    const tamsic::Vector3 launched = missile->getWorldPosition();
+    const tamsic::util::Vector3 launched = missile->getWorldPosition();
     ASSERT_TRUE(pumpUntil([&] { return missile->isImpacted(); }));
     EXPECT_GT((missile->getWorldPosition() - launched).length(), 1.0f);
     EXPECT_GE(m_systems->starts("global/sfx/rsa/MissileImpact"), 1);

@@ -452,7 +452,7 @@ protected:
     testsupport::LogCapture m_log;
     std::unique_ptr<ClientSystems> m_systems;
     std::shared_ptr<tamsic::graphics::Shader> m_desatEffect;
-    tamsic::ConfigFile m_rules;
+    tamsic::util::ConfigFile m_rules;
     std::shared_ptr<qv::DeathmatchGameModeServer> m_host;
     std::unique_ptr<qv::GameServer> m_server;
     std::vector<std::unique_ptr<testsupport::LoopbackClient>> m_others;
@@ -763,10 +763,10 @@ void DeathmatchHudLayoutTest::expectHudClear(std::uint32_t width, std::uint32_t 
         radar.update(0.0f, 0.0f);
 
         // The board as the play state's camera shows it at the round's view.
-        tamsic::Matrix4 view;
-        tamsic::util::makeLookAtMatrix(view, tamsic::Vector3(0.0f, 0.0f, 1.0f), tamsic::Vector3(0.0f, 0.0f, -1.0f),
-            tamsic::Vector3(0.0f, 1.0f, 0.0f), tamsic::util::Handedness::Left);
-        tamsic::Matrix4 projection;
+        tamsic::util::Matrix4 view;
+        tamsic::util::makeLookAtMatrix(view, tamsic::util::Vector3(0.0f, 0.0f, 1.0f), tamsic::util::Vector3(0.0f, 0.0f, -1.0f),
+            tamsic::util::Vector3(0.0f, 1.0f, 0.0f), tamsic::util::Handedness::Left);
+        tamsic::util::Matrix4 projection;
         tamsic::scene::makePerspectiveFov(projection, std::numbers::pi_v<float> / 4.0f,
             static_cast<float>(width) / static_cast<float>(height), 1.0f, 4000.0f, tamsic::util::Handedness::Left,
             tamsic::util::DepthRange::ZeroToOne);
@@ -774,8 +774,8 @@ void DeathmatchHudLayoutTest::expectHudClear(std::uint32_t width, std::uint32_t 
         const qv::Board& board = *m_systems->puzzleModel->getBoard();
         const float halfWidth = static_cast<float>(board.getWidth()) * settings.boardScale / 2.0f;
         const float halfHeight = static_cast<float>(board.getHeight()) * settings.boardScale / 2.0f;
-        tamsic::Vector2 topLeft;
-        tamsic::Vector2 bottomRight;
+        tamsic::util::Vector2 topLeft;
+        tamsic::util::Vector2 bottomRight;
         ASSERT_TRUE(tamsic::util::worldToScreen(static_cast<float>(width), static_cast<float>(height),
             {-halfWidth, halfHeight + settings.boardOffset, qv::PuzzleView::BOARD_DEPTH},
             view, projection, topLeft));

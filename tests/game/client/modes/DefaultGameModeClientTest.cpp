@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         m_systems = std::make_unique<ClientSystems>();
-        m_match = std::make_unique<testsupport::LoopbackMatch<>>([](tamsic::ConfigFile&) {});
+        m_match = std::make_unique<testsupport::LoopbackMatch<>>([](tamsic::util::ConfigFile&) {});
         m_own = std::make_unique<JoinedClient<PlainDefaultMode>>(*m_systems, m_match->server, L"Own", true,
             [this](const qv::GameSettingsRecord& record) {
                 return std::make_unique<PlainDefaultMode>(*m_systems->context, *m_systems->pools,

@@ -89,7 +89,7 @@ TEST_F(GameAbilityClientContextTest, PlayersIslandsAndCitiesAreTheGameClientsAnd
     std::vector<std::pair<int, int>> states;
     qv::City& city = *globe().getCityOfPlayer(ann().getId());
     ASSERT_NE(city.getAnimationController(), nullptr);
-    tamsic::Connection watch(city.getAnimationController()->m_stateChanged.connect(
+    tamsic::util::Connection watch(city.getAnimationController()->m_stateChanged.connect(
         [&](int slot, int state) { states.emplace_back(slot, state); }));
     m_context->onCityMissileHit(ann().getId(), 10);
     m_context->onCityMissileHit(200, 10);
@@ -139,7 +139,7 @@ TEST_F(GameAbilityClientContextTest, SettingsCameraInputAndCursorAreTheGameConte
         EXPECT_EQ(m_context->getFlippedMouseButtons(), value ? 1 : 0);
     }
     int applied = 0;
-    tamsic::Connection watch(m_context->inputSettingsChanged().connect([&] { ++applied; }));
+    tamsic::util::Connection watch(m_context->inputSettingsChanged().connect([&] { ++applied; }));
     game.m_inputSettingsChanged.emit();
     EXPECT_EQ(applied, 1);
 
@@ -148,7 +148,7 @@ TEST_F(GameAbilityClientContextTest, SettingsCameraInputAndCursorAreTheGameConte
     game.popGameInput();
     EXPECT_TRUE(m_context->isGameInputEnabled());
 
-    tamsic::Matrix4 view{};
+    tamsic::util::Matrix4 view{};
     view(3, 0) = 5.0f;
     m_context->setViewMatrix(view);
     EXPECT_EQ(game.m_viewMatrix, view);

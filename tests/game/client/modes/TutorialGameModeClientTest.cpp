@@ -70,7 +70,7 @@ protected:
     TutorialGameModeClient& mode() const { return *m_own->mode; }
     std::size_t modeErrors() const { return m_log.count(tamsic::util::LogLevel::Error, L"GameModeClient"); }
 
-    tamsic::ConfigFile m_rules;
+    tamsic::util::ConfigFile m_rules;
     std::unique_ptr<ClientSystems> m_systems;
     std::shared_ptr<qv::TutorialGameModeServer> m_mode;
     std::unique_ptr<qv::GameServer> m_server;

@@ -49,22 +49,22 @@ public:
         platform::gfx::HeadlessMachine::reset();
     }
 
-    const tamsic::ConfigFile& getRules() const override { return rules; }
+    const tamsic::util::ConfigFile& getRules() const override { return rules; }
     tamsic::InputSystem& getInputSystem() const override { return *input; }
     bool isGameInputEnabled() const override { return gameInputEnabled; }
-    tamsic::Matrix4 getViewMatrix() const override { return view; }
-    tamsic::Matrix4 getProjectionMatrix() const override { return projection; }
+    tamsic::util::Matrix4 getViewMatrix() const override { return view; }
+    tamsic::util::Matrix4 getProjectionMatrix() const override { return projection; }
     qv::CursorType getCursorType() const override { return cursor; }
     void setCursorType(qv::CursorType type) override { cursor = type; }
 
     platform::gfx::Window& window() { return *render->getWindowHandle(); }
 
-    tamsic::ConfigFile rules;
+    tamsic::util::ConfigFile rules;
     std::unique_ptr<tamsic::graphics::RenderSystem> render;
     std::unique_ptr<tamsic::InputSystem> input;
     bool gameInputEnabled = true;
-    tamsic::Matrix4 view;
-    tamsic::Matrix4 projection;
+    tamsic::util::Matrix4 view;
+    tamsic::util::Matrix4 projection;
     qv::CursorType cursor = qv::CursorType::Normal;
 };
 

@@ -67,7 +67,7 @@ protected:
     std::vector<std::tuple<std::int32_t, std::int32_t, float>> selections;
     std::vector<std::tuple<qv::PuzzleController::Snap, float, float>> snaps;
     int rejected = 0;
-    tamsic::ConnectionList connections;
+    tamsic::util::ConnectionList connections;
 };
 
 } // namespace

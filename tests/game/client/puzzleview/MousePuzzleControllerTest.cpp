@@ -49,7 +49,7 @@ protected:
     MousePuzzleController controller{context, board.model};
     int crossed = 0;
     int rejected = 0;
-    tamsic::ConnectionList connections;
+    tamsic::util::ConnectionList connections;
 };
 
 } // namespace
@@ -89,11 +89,11 @@ TEST_F(MousePuzzleControllerTest, CamerasThatShowNoProperBoardLeaveTheCursorOffI
 {
     struct Case {
         const char* what;
-        tamsic::Matrix4 view;
+        tamsic::util::Matrix4 view;
     };
-    tamsic::Matrix4 away; // the board pushed far off the screen
+    tamsic::util::Matrix4 away; // the board pushed far off the screen
     away(3, 0) = 500.0f;
-    tamsic::Matrix4 flat; // every x the same: a board seen edge on
+    tamsic::util::Matrix4 flat; // every x the same: a board seen edge on
     flat(0, 0) = 0.0f;
     for (const Case& c : {Case{"off screen", away}, Case{"edge on", flat}}) {
         SCOPED_TRACE(c.what);

@@ -58,7 +58,7 @@ protected:
     ScriptedController controller{context, board.model};
     int released = 0;
     std::vector<Snap> snaps;
-    tamsic::ConnectionList connections;
+    tamsic::util::ConnectionList connections;
 };
 
 } // namespace

@@ -26,18 +26,18 @@ using qv::PuzzleView;
 using Axis = qv::Board::Axis;
 using MoveSound = qv::PuzzleController::MoveSound;
 using Step = qv::Board::Step;
-using tamsic::Vector3;
+using tamsic::util::Vector3;
 
 namespace {
 
 class ControlContext : public qv::PuzzleControlContext {
 public:
     explicit ControlContext(viewtest::ViewSystems& systems) : m_systems(&systems) {}
-    const tamsic::ConfigFile& getRules() const override { return m_systems->rules; }
+    const tamsic::util::ConfigFile& getRules() const override { return m_systems->rules; }
     tamsic::InputSystem& getInputSystem() const override { return *m_systems->input; }
     bool isGameInputEnabled() const override { return true; }
-    tamsic::Matrix4 getViewMatrix() const override { return m_systems->context->m_viewMatrix; }
-    tamsic::Matrix4 getProjectionMatrix() const override { return m_systems->context->m_projectionMatrix; }
+    tamsic::util::Matrix4 getViewMatrix() const override { return m_systems->context->m_viewMatrix; }
+    tamsic::util::Matrix4 getProjectionMatrix() const override { return m_systems->context->m_projectionMatrix; }
 
 private:
     viewtest::ViewSystems* m_systems;
@@ -376,10 +376,10 @@ TEST_F(PuzzleViewTest, ALineComboLiesAlongItsRowOrAlongItsColumn)
     const Vector3 inColumn = m_view->getVisual(board()->getElement(3, 1))->getNode()->getPosition();
     EXPECT_FLOAT_EQ(lineCombos[0]->getPosition().y, inRow.y);
     EXPECT_FLOAT_EQ(lineCombos[0]->getPosition().x, 0.0f);
-    EXPECT_NE(lineCombos[0]->getOrientation(), tamsic::Quaternion{});
+    EXPECT_NE(lineCombos[0]->getOrientation(), tamsic::util::Quaternion{});
     EXPECT_FLOAT_EQ(lineCombos[1]->getPosition().x, inColumn.x);
     EXPECT_FLOAT_EQ(lineCombos[1]->getPosition().y, 0.0f);
-    EXPECT_EQ(lineCombos[1]->getOrientation(), tamsic::Quaternion{});
+    EXPECT_EQ(lineCombos[1]->getOrientation(), tamsic::util::Quaternion{});
 }
 
 TEST_F(PuzzleViewTest, ClearBlocksRefillsEveryPool)
@@ -475,7 +475,7 @@ TEST_F(PuzzleViewTest, SettingsOutOfRangeGiveTheirDefaultsWithAWarning)
         {"BoardMoveSnapAcceleration", 0.0f, false},
     };
     for (const auto& c : cases) {
-        tamsic::ConfigFile& rules = m_systems.rules;
+        tamsic::util::ConfigFile& rules = m_systems.rules;
         rules.setValue(c.key, c.value);
         const std::wstring warning = L"Invalid value for " + std::wstring(c.key, c.key + std::strlen(c.key));
         const std::size_t warnings = m_log.count(tamsic::util::LogLevel::Warning, warning);

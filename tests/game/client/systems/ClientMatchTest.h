@@ -124,7 +124,7 @@ protected:
     std::unique_ptr<testsupport::LoopbackMatch<>> m_match;
     testsupport::LoopbackClient* m_own = nullptr;
     testsupport::PumpSteps m_systemSteps;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
 };
 
 } // namespace clientsystemstest

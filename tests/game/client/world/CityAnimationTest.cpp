@@ -139,7 +139,7 @@ TEST_F(CityAnimationTest, ForcedStatesWinLoseGhostAndNamedClips)
     build(0.0f);
     Controller& controller = *m_city->getAnimationController();
     std::vector<std::pair<int, int>> raised;
-    const tamsic::Connection connection =
+    const tamsic::util::Connection connection =
         controller.m_stateChanged.connect([&](int slot, int s) { raised.emplace_back(slot, s); });
 
     for (const int repeating : {Controller::STATE_WIN, Controller::STATE_LOSE}) {

@@ -149,9 +149,9 @@ TEST_F(GlobeTest, TheTurnStartsFromIdentityAfterReset)
 {
     qv::Globe& world = globe();
     world.placeLocalPlayer(player(1, 2, 0));
-    const tamsic::Quaternion twoSlots =
+    const tamsic::util::Quaternion twoSlots =
         tamsic::util::quaternionFromAxisAngle({0.0f, 0.0f, 1.0f}, 2.0f * std::numbers::pi_v<float> / 3.0f);
-    const tamsic::Quaternion turned = world.getCityNode()->getOrientation();
+    const tamsic::util::Quaternion turned = world.getCityNode()->getOrientation();
     EXPECT_NEAR(std::abs(turned.w), std::abs(twoSlots.w), 1e-5);
     EXPECT_NEAR(std::abs(turned.z), std::abs(twoSlots.z), 1e-5);
     world.addCity(*m_players.back());
@@ -162,7 +162,7 @@ TEST_F(GlobeTest, TheTurnStartsFromIdentityAfterReset)
     EXPECT_FALSE(world.isFogEnabled());
     EXPECT_FALSE(world.isLocalPlayerPlaced());
     world.placeLocalPlayer(player(2, 1, 0));
-    const tamsic::Quaternion oneSlot =
+    const tamsic::util::Quaternion oneSlot =
         tamsic::util::quaternionFromAxisAngle({0.0f, 0.0f, 1.0f}, std::numbers::pi_v<float> / 3.0f);
     EXPECT_NEAR(std::abs(world.getCityNode()->getOrientation().w), std::abs(oneSlot.w), 1e-5);
     EXPECT_EQ(world.getLocalGlobeSlot(), 1);

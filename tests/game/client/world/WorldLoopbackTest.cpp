@@ -106,7 +106,7 @@ protected:
                                       done);
     }
 
-    tamsic::ConfigFile m_aiSettings;
+    tamsic::util::ConfigFile m_aiSettings;
     std::unique_ptr<qv::Globe> m_globe;
     std::unique_ptr<Host> m_host;
     std::vector<std::shared_ptr<qv::BotServerPlayer>> m_bots;
@@ -114,7 +114,7 @@ protected:
     std::shared_ptr<GameClient> m_guest;
     std::shared_ptr<ServerPlayer> m_ownPlayer;
     std::shared_ptr<ServerPlayer> m_guestPlayer;
-    tamsic::ConnectionList m_connections;
+    tamsic::util::ConnectionList m_connections;
 };
 
 TEST_F(WorldLoopbackTest, ThePlayersOfTheClientStandOnTheirIslands)

@@ -105,7 +105,7 @@ protected:
     tamsic::ResourceManager* m_resources = nullptr;
     tamsic::graphics::ParticleSystemEngine* m_particles = nullptr;
     tamsic::gui::GUISystem* m_gui = nullptr;
-    tamsic::ConfigFile* m_rules = nullptr;
+    tamsic::util::ConfigFile* m_rules = nullptr;
     qv::GameContext* m_context = nullptr;
 };
 
