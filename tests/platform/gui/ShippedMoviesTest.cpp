@@ -182,15 +182,14 @@ std::optional<float> pixelsPerUnitAt640x480(const MovieData& data, const std::st
         "GameCreationSinglePlayer.gfx", "GameLobbyMenu.gfx", "HowTo.gfx", "HowToDPC.gfx", "InfoBox.gfx",
         "MainMenuLogo.gfx", "MultiPlayerOptions.gfx", "Options.gfx", "PauseMenu.gfx", "ProfileMenu.gfx",
         "ResultsScreen.gfx", "ScoreBoard_deathmatch.gfx", "ServerList.gfx", "SetCountDownTime.gfx",
-        "SuddenDeathText.gfx", "Tutorial.gfx", "TutorialAbilityEncyclopedia.gfx",
+        "SuddenDeathText.gfx", "TargetingSystem.gfx", "Tutorial.gfx", "TutorialAbilityEncyclopedia.gfx",
         "TutorialAbilityEncyclopediaProgressFeedback.gfx", "TutorialBasics.gfx"};
     static const std::map<std::string, float> scaled = {
         {"SpectateQuickmenu.gfx", 0.75f * WIDTH / REFERENCE},
         {"DPCDeathMatchRespawnTimer.gfx", 0.6f * WIDTH / REFERENCE},
         {"ResourceAbilityMenuPC.gfx", HEIGHT / REFERENCE}};
-    // The lock's icon grows and shrinks with the city it stands over; the radar is laid out with the
-    // other panels round the board.
-    static const std::set<std::string> ownSize = {"PuzzleLock.gfx", "TargetingSystem.gfx"};
+    // The lock's icon grows and shrinks with the city it stands over.
+    static const std::set<std::string> ownSize = {"PuzzleLock.gfx"};
     if (fullScreen.contains(name))
         return MovieLayout::scale(data, WIDTH, HEIGHT);
     if (const auto found = scaled.find(name); found != scaled.end())
