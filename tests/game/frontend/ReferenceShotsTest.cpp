@@ -465,6 +465,8 @@ protected:
                testsupport::readDataFile((m_folder / "movieCalls.log").string());
     }
 
+    void runInTheLobbyOfSix(const std::string& onceTheLobbyShows);
+
     void expectShot(const std::string& name, const testsupport::FrameTolerance& tolerance = {})
     {
         const fs::path shot = m_folder / (name + ".png");
@@ -869,10 +871,9 @@ TEST_F(ReferenceShotsTest, TheServerListHoldingThreeLanGames)
     expectShot("server_list", {24, 1500});
 }
 
-// A LAN game with five bots in its lobby, found and joined as the sixth player, who says hello in
-// the chat: typed characters and Enter. (A single-player match holds at most four players: the local
-// one and the single-player menu's three bots.)
-TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLine)
+// Finds the LAN game of five bots hosted in the test, joins it as the sixth player and, once its lobby
+// shows, runs the rest of the script.
+void ReferenceShotsTest::runInTheLobbyOfSix(const std::string& onceTheLobbyShows)
 {
     ASSERT_TRUE(m_master.started);
     const std::int32_t lanPort = testsupport::freeUdpPort();
@@ -882,15 +883,25 @@ TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLine)
     prepare(toTheLanList() +
                 "wait call ServerList.gfx AddGame Ada's game\n"
                 "send ServerList.gfx JoinGame $1,$2\n"
-                "wait shown GameLobbyMenu.gfx\n"
-                "wait call DeathmatchCounter.gfx UpdateDeathmatchTimer\n"
-                "text hello everyone\npress 13\n"
-                "wait call Chat.gfx AddChatMessage hello everyone\n"
-                "wait steps 20\nshot lobby\n",
+                "wait shown GameLobbyMenu.gfx\n" +
+                onceTheLobbyShows,
             {{"LanServerPort", std::to_string(lanPort)}});
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
+}
+
+// The lobby of that game, where the joined player says hello in the chat: typed characters and Enter.
+// (A single-player match holds at most four players: the local one and the single-player menu's three
+// bots.)
+TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLine)
+{
+    runInTheLobbyOfSix("wait call DeathmatchCounter.gfx UpdateDeathmatchTimer\n"
+                       "text hello everyone\npress 13\n"
+                       "wait call Chat.gfx AddChatMessage hello everyone\n"
+                       "wait steps 20\nshot lobby\n");
+    if (HasFatalFailure())
+        return;
     // The stars behind the lobby have turned as far as the chat's round trip took, which a busy
     // machine stretches: the budget takes in their moved pixels, not a changed row or label.
     expectShot("lobby", {24, 1500});
@@ -902,21 +913,11 @@ TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLine)
 // planet and the cities' idle stand where they stood in the reference however long the join took.
 TEST_F(ReferenceShotsTest, TheGlobeOfASixPlayerMatch)
 {
-    ASSERT_TRUE(m_master.started);
-    const std::int32_t lanPort = testsupport::freeUdpPort();
-    ASSERT_GT(lanPort, 0);
-    LanLobbyHost host(lanPort);
-    ASSERT_EQ(host.players(), 5u);
-    prepare(toTheLanList() +
-                "wait call ServerList.gfx AddGame Ada's game\n"
-                "send ServerList.gfx JoinGame $1,$2\n"
-                "wait shown GameLobbyMenu.gfx\nwait steps 20\n"
-                "hide GameLobbyMenu.gfx\nhide Chat.gfx\nhide Spectate.gfx\nhide SpectateQuickmenu.gfx\n"
-                "wait steps 10\nshot six_player_globe\n",
-            {{"LanServerPort", std::to_string(lanPort)}});
+    runInTheLobbyOfSix("wait steps 20\n"
+                       "hide GameLobbyMenu.gfx\nhide Chat.gfx\nhide Spectate.gfx\nhide SpectateQuickmenu.gfx\n"
+                       "wait steps 10\nshot six_player_globe\n");
     if (HasFatalFailure())
         return;
-    ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
     expectShot("six_player_globe");
 }
 
