@@ -83,8 +83,16 @@ bool WavFileWriter::write(const float* stereo, std::size_t frames)
         const auto value = static_cast<std::int16_t>(std::lround(clipped * 32767.0f));
         put16(bytes.data() + 2 * i, static_cast<std::uint16_t>(value));
     }
+    const std::uint64_t secondsBefore = m_frames / MIX_RATE;
     m_frames += frames;
-    return std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
+    // A run that is killed never closes its file: the header is brought up to date once a second, so
+    // what was written until then stays a whole, playable file.
+    if (m_frames / MIX_RATE != secondsBefore) {
+        writeHeader();
+        std::fflush(m_file);
+    }
+    return written;
 }
 
 void WavFileWriter::close()

@@ -4,6 +4,7 @@
 #include "platform/audio/AudioMachine.h"
 #include "platform/audio/EventSystem.h"
 #include "platform/audio/Mixer.h"
+#include "platform/audio/WavFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -389,4 +390,19 @@ TEST_F(MixerOutputTest, HeadlessTheSystemMixesNothing)
         m_system->update(STEP);
     EXPECT_TRUE(beep->isPlaying()); // a headless one-shot plays until it is stopped
     EXPECT_FALSE(fs::exists(WAV));
+}
+
+// A run killed before it closes its file leaves a file whose header holds every whole second written.
+TEST_F(MixerOutputTest, AFileNeverClosedStillHoldsEveryWholeSecondWritten)
+{
+    platform::audio::WavFileWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.open("unclosed.wav", error)) << error;
+    const std::vector<float> halfSecond(48000, 0.25f); // 24,000 stereo frames
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(writer.write(halfSecond.data(), halfSecond.size() / 2));
+    const WavFile unclosed("unclosed.wav");
+    EXPECT_EQ(unclosed.rate(), 48000u);
+    EXPECT_EQ(unclosed.frames(), 48000u);
+    EXPECT_NEAR(unclosed.sample(47999, 1), 0.25f, 0.001f);
 }
