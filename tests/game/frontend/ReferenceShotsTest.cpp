@@ -896,15 +896,17 @@ void ReferenceShotsTest::runInTheLobbyOfSix(const std::string& onceTheLobbyShows
 // bots.)
 TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLine)
 {
-    runInTheLobbyOfSix("wait call DeathmatchCounter.gfx UpdateDeathmatchTimer\n"
-                       "text hello everyone\npress 13\n"
+    // The world behind the see-through lobby moves with the steps since the join, and the chat's round
+    // trip to the host takes as many of them as the machine's load makes it: the line is typed as the
+    // lobby shows and the shot taken a fixed number of steps later, well after it came back.
+    runInTheLobbyOfSix("text hello everyone\npress 13\n"
+                       "wait steps 120\n"
                        "wait call Chat.gfx AddChatMessage hello everyone\n"
-                       "wait steps 20\nshot lobby\n");
+                       "wait call DeathmatchCounter.gfx UpdateDeathmatchTimer\n"
+                       "shot lobby\n");
     if (HasFatalFailure())
         return;
-    // The stars behind the lobby have turned as far as the chat's round trip took, which a busy
-    // machine stretches: the budget takes in their moved pixels, not a changed row or label.
-    expectShot("lobby", {24, 1500});
+    expectShot("lobby");
 }
 
 // The globe of that six-player match with its six cities, the lobby, the chat and the spectator's
