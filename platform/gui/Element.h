@@ -88,6 +88,8 @@ struct ElementDefinition {
     std::int32_t clearKey = -1;       // a field empties once this key's commands have run
     std::string defaultText;          // a field starts with this text, and the first key typed
                                       // while it still holds it replaces it
+    std::string submitButton;         // Enter in the field presses this button, as the player
+                                      // expects after typing a name
     std::vector<std::int32_t> pressKeys; // keys that press a shown button, after the movie's key commands
     CommandDefinition hoverCommand;   // sent when the pointer or the focus comes onto it
     CommandDefinition leaveCommand;   // sent when the pointer or the focus leaves it again

@@ -189,6 +189,8 @@ public:
             return readBounded(value, 0, 255, e.clearKey);
         if (key == "default")
             return assignName(value, e.defaultText);
+        if (key == "submit")
+            return assignName(value, e.submitButton);
         if (key == "keys")
             return readList(value, e.pressKeys,
                             [](std::string_view item, std::int32_t& code) { return readBounded(item, 0, 255, code); });

@@ -407,11 +407,13 @@ private:
         return true;
     }
 
-    bool isList(const std::string& id) const
+    bool isList(const std::string& id) const { return isKind(id, ElementKind::List); }
+
+    bool isKind(const std::string& id, ElementKind kind) const
     {
         for (const ElementDefinition& element : m_data.elements) {
             if (element.id == id)
-                return element.kind == ElementKind::List;
+                return element.kind == kind;
         }
         return false;
     }
@@ -505,6 +507,9 @@ private:
                 fault = "a field needs var=";
             else if (!element.defaultText.empty() && (element.kind != ElementKind::Field || !hasText(element.defaultText)))
                 fault = "the default text " + element.defaultText + " is not a declared text of a field";
+            else if (!element.submitButton.empty() &&
+                     (element.kind != ElementKind::Field || !isKind(element.submitButton, ElementKind::Button)))
+                fault = "submit= on a field names a button, not " + element.submitButton;
             else if (element.kind == ElementKind::Button && !argumentVariablesKnown(element.command.argument))
                 fault = "the argument " + element.command.argument + " names an undeclared variable";
             else if (element.kind == ElementKind::Bar && element.variable.empty())

@@ -251,6 +251,7 @@ void MovieView::handleKey(std::int32_t keyCode)
         return;
     if (keyCode == KEY_BACKSPACE) {
         if (const std::optional<std::size_t> field = editedField()) {
+            focusField(*field);
             std::u16string& text = m_variables[m_definition->data().elements[*field].variable];
             if (holdsDefault(*field)) {
                 text.clear();
@@ -269,6 +270,10 @@ void MovieView::handleKey(std::int32_t keyCode)
         return;
     }
     if (contains(m_navigationKeys.press, keyCode)) {
+        if (const std::optional<std::size_t> button = submitButtonOfEditedField()) {
+            activate(*button, std::nullopt);
+            return;
+        }
         if (m_focused && isShown(*m_focused))
             activate(*m_focused, m_selectedRow);
         return;
@@ -304,6 +309,7 @@ void MovieView::handleCharacter(std::uint32_t unit)
     const std::optional<std::size_t> field = editedField();
     if (!field)
         return;
+    focusField(*field);
     const ElementDefinition& element = m_definition->data().elements[*field];
     std::u16string& text = m_variables[element.variable];
     if (holdsDefault(*field))
@@ -318,6 +324,34 @@ void MovieView::handleCharacter(std::uint32_t unit)
     } else {
         text += static_cast<char16_t>(character);
     }
+}
+
+// Typing goes to a field, so the focus moves there: Enter then submits what was typed rather than
+// pressing the button clicked before.
+void MovieView::focusField(std::size_t field)
+{
+    if (m_focused == field)
+        return;
+    m_focused = field;
+    m_selectedRow.reset();
+    pointAt(field);
+}
+
+// The shown button the edited field submits with, when the focus is on that field or on nothing.
+std::optional<std::size_t> MovieView::submitButtonOfEditedField() const
+{
+    const std::optional<std::size_t> field = editedField();
+    if (!field || (m_focused && *m_focused != *field))
+        return std::nullopt;
+    const std::vector<ElementDefinition>& elements = m_definition->data().elements;
+    const std::string& submit = elements[*field].submitButton;
+    if (submit.empty())
+        return std::nullopt;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].id == submit && isShown(i))
+            return i;
+    }
+    return std::nullopt;
 }
 
 void MovieView::applyFieldDefaults()

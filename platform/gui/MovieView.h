@@ -181,6 +181,8 @@ private:
     void pointAt(std::optional<std::size_t> element);
     void countVariable(const Count& count, const std::vector<Value>& arguments);
     std::optional<std::size_t> editedField() const;
+    std::optional<std::size_t> submitButtonOfEditedField() const;
+    void focusField(std::size_t field);
     // Each field with a default text starts with it.
     void applyFieldDefaults();
     bool holdsDefault(std::size_t field) const;

@@ -757,6 +757,51 @@ TEST_F(MovieElementsTest, AFieldsDefaultTextGoesWithTheFirstKey)
     }
 }
 
+// Enter after typing in a field presses the button the field names, as a player expects: typing
+// takes the focus to the field. Enter on another focused element still presses that one, and a
+// hidden submit button takes nothing.
+TEST_F(MovieElementsTest, EnterInAFieldPressesItsSubmitButton)
+{
+    const std::string body = "var typed\n"
+                             "var open 1\n"
+                             "method Close nothing\n"
+                             "assign Close open 0\n"
+                             "field f 0 0 100 20 var=typed length=15 submit=go\n"
+                             "button go 0 30 100 20 send=Create argvar=typed show=open\n"
+                             "button other 0 60 100 20 send=Other\n";
+    const auto view = load(body);
+    ASSERT_NE(view, nullptr);
+    for (const char32_t c : U"Zo")
+        if (c != 0)
+            character(*view, c);
+    key(*view, MovieView::KEY_ENTER); // nothing focused: the only field is the one typed into
+    click(*view, 50, 10);             // the field focused by a click sends nothing itself
+    key(*view, MovieView::KEY_ENTER);
+    click(*view, 50, 70);
+    key(*view, MovieView::KEY_ENTER);
+    character(*view, U'e'); // typing takes the focus from the button clicked before
+    key(*view, MovieView::KEY_ENTER);
+    EXPECT_EQ(m_recorder->received,
+              (Sent{{"Create", "Zo"}, {"Create", "Zo"}, {"Other", ""}, {"Other", ""}, {"Create", "Zoe"}}));
+
+    m_recorder->received.clear();
+    std::optional<std::u16string> unused;
+    ASSERT_TRUE(view->invoke("Close", "", {}, unused));
+    click(*view, 50, 10);
+    key(*view, MovieView::KEY_ENTER);
+    EXPECT_TRUE(m_recorder->received.empty());
+
+    for (const char* bad : {"field g 0 0 10 10 var=typed submit=nothing\n", "field g 0 0 10 10 var=typed submit=f\n",
+                            "label l 0 0 10 10 submit=go\n"}) {
+        MovieData data;
+        std::string error;
+        MovieSource source;
+        source.version = 2;
+        source.body = body + std::string(bad);
+        EXPECT_FALSE(MovieParser::parse(testsupport::movieBytes(source), data, error)) << bad;
+    }
+}
+
 // A button's argument takes the movie's variables as it is pressed; a list of a text alone draws it
 // on each row, and sideways from one list to the one beside it keeps the row.
 TEST_F(MovieElementsTest, ButtonArgumentsTakeVariablesAndListsSideBySideKeepTheRow)
