@@ -195,9 +195,9 @@ TEST(MatchFlowTest, AWholeMatchAsTheClientsSeeIt)
 
     // The next round after the post game; the second ends the game once, then the game restarts.
     ASSERT_TRUE(match.pumpUntil([&] { return count(other, "Game_GameRoundStarted") == 2; }));
-    const std::size_t postGameUpdates = count(other, "Game_PostGameUpdate");
-    EXPECT_GE(postGameUpdates, 1u);
-    EXPECT_LE(postGameUpdates, 2u); // the first step and once a second, not every step
+    // The countdown's updates go unreliably (the post game's start carries the time reliably), and
+    // the transport may drop one on a loaded machine: only their bound is certain.
+    EXPECT_LE(count(other, "Game_PostGameUpdate"), 2u); // the first step and once a second, not every step
     ASSERT_TRUE(match.pumpUntil([&] { return match.mode->isRoundLive() && match.mode->isRoundRunning(); }));
     ownPlayer->setHealth(0);
     ASSERT_TRUE(match.pumpUntil([&] { return other.last("Game_GameEnded") != nullptr; }));
