@@ -28,11 +28,12 @@ namespace {
 const std::filesystem::path GUI_FOLDER = std::filesystem::path(QV_SOURCE_DIR) / "data/gui";
 const std::string FONT_LIBRARY = "fonts_en.gfx";
 
-// The English texts, "Key = "text"" a line.
-std::map<std::u16string, std::u16string> englishTexts()
+// The texts of one of the shipped languages ("en", "de" ...), "Key = "text"" a line.
+std::map<std::u16string, std::u16string> languageTexts(const std::string& language)
 {
     std::map<std::u16string, std::u16string> texts;
-    std::istringstream lines(testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/localization/translate_en.lang"));
+    std::istringstream lines(
+        testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/localization/translate_" + language + ".lang"));
     for (std::string line; std::getline(lines, line);) {
         const std::size_t equals = line.find(" = \"");
         if (equals != std::string::npos && line.back() == '"')
@@ -40,6 +41,8 @@ std::map<std::u16string, std::u16string> englishTexts()
     }
     return texts;
 }
+
+std::map<std::u16string, std::u16string> englishTexts() { return languageTexts("en"); }
 
 std::vector<std::string> shippedMovies()
 {
@@ -54,6 +57,9 @@ std::vector<std::string> shippedMovies()
 
 class English : public Translator {
 public:
+    English() = default;
+    explicit English(const std::string& language) : texts(languageTexts(language)) {}
+
     std::uint32_t getCaps() const override { return 0; }
     bool translate(std::u16string& result, const std::u16string& key) override
     {
@@ -74,6 +80,38 @@ MovieData parsed(const std::string& name)
     EXPECT_TRUE(MovieParser::parse(std::vector<std::uint8_t>(text.begin(), text.end()), data, error)) << error;
     return data;
 }
+
+// The letters of a text, which each draw one glyph.
+std::size_t letterCount(const std::u16string& text)
+{
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char16_t c) { return c != u' ' && c != u'\n'; }));
+}
+
+// The glyphs the renderer's last frame drew, per element.
+std::map<std::int32_t, std::size_t> glyphsPerElement(const Renderer& renderer)
+{
+    std::map<std::int32_t, std::size_t> glyphs;
+    for (const Quad& quad : renderer.lastQuads()) {
+        if (quad.kind == Quad::Kind::Glyph)
+            ++glyphs[quad.element];
+    }
+    return glyphs;
+}
+
+// A renderer that records what it draws, over a device that draws nothing.
+struct RecordingRenderer {
+    RecordingRenderer()
+    {
+        EXPECT_TRUE(renderer->setDependentVideoMode(device.get(), {}, 1, nullptr));
+        EXPECT_EQ(device->beginScene(), platform::gfx::Result::Ok);
+        config.renderer = renderer;
+    }
+
+    std::shared_ptr<platform::gfx::Device> device =
+        std::make_shared<platform::gfx::Device>(1, platform::gfx::DeviceSettings{}, platform::gfx::DeviceCaps{});
+    std::shared_ptr<Renderer> renderer = Renderer::create();
+    RenderConfig config;
+};
 
 } // namespace
 
@@ -104,13 +142,7 @@ TEST(ShippedMoviesTest, EveryMovieLaysOutItsElementsWithEnglishTexts)
 TEST(ShippedMoviesTest, EveryTextFitsAtBothAspects)
 {
     English english;
-
-    auto device = std::make_shared<platform::gfx::Device>(1, platform::gfx::DeviceSettings{}, platform::gfx::DeviceCaps{});
-    auto renderer = Renderer::create();
-    ASSERT_TRUE(renderer->setDependentVideoMode(device.get(), {}, 1, nullptr));
-    ASSERT_EQ(device->beginScene(), platform::gfx::Result::Ok);
-    RenderConfig config;
-    config.renderer = renderer;
+    RecordingRenderer recording;
     struct Screen {
         std::int32_t width;
         std::int32_t height;
@@ -121,7 +153,7 @@ TEST(ShippedMoviesTest, EveryTextFitsAtBothAspects)
         MovieData data = parsed(name);
         for (auto& [textName, text] : data.texts)
             english.translate(text, std::u16string(text));
-        const auto definition = std::make_shared<MovieDef>(name, std::move(data), nullptr, config);
+        const auto definition = std::make_shared<MovieDef>(name, std::move(data), nullptr, recording.config);
         const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
         std::optional<std::u16string> result;
         // The popups' movie shows one screen a popup; the others show their first state.
@@ -140,11 +172,10 @@ TEST(ShippedMoviesTest, EveryTextFitsAtBothAspects)
                 viewport.height = size.height;
                 view->setViewport(viewport);
                 view->display();
-                std::map<std::int32_t, std::size_t> glyphs;
-                for (const Quad& quad : renderer->lastQuads()) {
+                std::map<std::int32_t, std::size_t> glyphs = glyphsPerElement(*recording.renderer);
+                for (const Quad& quad : recording.renderer->lastQuads()) {
                     if (quad.kind != Quad::Kind::Glyph)
                         continue;
-                    ++glyphs[quad.element];
                     EXPECT_GE(quad.area.x, 0.0f);
                     EXPECT_GE(quad.area.y, 0.0f);
                     EXPECT_LE(quad.area.x + quad.area.width, static_cast<float>(size.width));
@@ -156,10 +187,7 @@ TEST(ShippedMoviesTest, EveryTextFitsAtBothAspects)
                         continue;
                     if (!view->isShown(i))
                         continue;
-                    std::size_t letters = 0;
-                    for (const char16_t c : view->elementText(i))
-                        letters += c != u' ' && c != u'\n' ? 1 : 0;
-                    EXPECT_EQ(glyphs[static_cast<std::int32_t>(i)], letters) << elements[i].id;
+                    EXPECT_EQ(glyphs[static_cast<std::int32_t>(i)], letterCount(view->elementText(i))) << elements[i].id;
                 }
             }
         }
@@ -224,10 +252,12 @@ TEST(ShippedMoviesTest, EveryTextIsAtLeast12PixelsHighAt640x480)
 }
 
 // What the game's calls make a movie show: an element's text while it is shown, nothing while it is
-// hidden, and never a call's raw arguments.
+// hidden, and never a call's raw arguments; a shown text fits its element whole where the game places
+// the movie on a 640 x 480 screen.
 TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
 {
     English english;
+    RecordingRenderer recording;
     struct Call {
         std::string method;
         std::string format;
@@ -310,12 +340,18 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
         cases.push_back({"Spectate.gfx", {{"SetSpectateText", "%d", {code}}}, "why", text->second});
     }
 
+    // Every language's text must fit; the words are checked in English.
+    for (const std::string language : {"en", "de", "es", "fr", "it", "pl", "su", "sv"})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.movie + " " + c.element + " after " + c.calls.back().method);
+        SCOPED_TRACE(language + " " + c.movie + " " + c.element + " after " + c.calls.back().method);
+        English translator(language);
         MovieData data = parsed(c.movie);
         for (auto& [textName, text] : data.texts)
-            english.translate(text, std::u16string(text));
-        const auto definition = std::make_shared<MovieDef>(c.movie, std::move(data), nullptr, RenderConfig{});
+            translator.translate(text, std::u16string(text));
+        const std::optional<float> pixelsPerUnit = pixelsPerUnitAt640x480(data, c.movie);
+        const std::int32_t placedWidth = pixelsPerUnit ? static_cast<std::int32_t>(static_cast<float>(data.width) * *pixelsPerUnit) : 0;
+        const std::int32_t placedHeight = pixelsPerUnit ? static_cast<std::int32_t>(static_cast<float>(data.height) * *pixelsPerUnit) : 0;
+        const auto definition = std::make_shared<MovieDef>(c.movie, std::move(data), nullptr, recording.config);
         const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
         for (const Call& call : c.calls) {
             std::optional<std::u16string> result;
@@ -327,9 +363,22 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
         ASSERT_NE(element, elements.end());
         const auto index = static_cast<std::size_t>(element - elements.begin());
         EXPECT_EQ(view->isShown(index), c.shown.has_value());
-        if (c.shown) {
+        if (!c.shown)
+            continue;
+        if (language == "en") {
             EXPECT_EQ(utf16ToUtf8(view->elementText(index)), utf16ToUtf8(*c.shown));
         }
+        if (!pixelsPerUnit)
+            continue;
+        Viewport viewport;
+        viewport.bufferWidth = 640;
+        viewport.bufferHeight = 480;
+        viewport.width = std::min(placedWidth, 640);
+        viewport.height = std::min(placedHeight, 480);
+        view->setViewport(viewport);
+        view->display();
+        EXPECT_EQ(glyphsPerElement(*recording.renderer)[static_cast<std::int32_t>(index)], letterCount(view->elementText(index)))
+            << "not all of \"" << utf16ToUtf8(view->elementText(index)) << "\" fits";
     }
 }
 
