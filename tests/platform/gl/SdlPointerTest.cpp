@@ -18,7 +18,7 @@ namespace {
 constexpr float STEP = 0.016f;
 
 // The game's render and input systems on an SDL window, fed with mouse events as SDL delivers them:
-// in full screen relative motion (only the change), in a window absolute positions.
+// in full screen only their change counts, in a window their positions.
 class SdlPointerTest : public ::testing::Test {
 protected:
     void start(std::uint32_t width, std::uint32_t height, bool fullscreen)
@@ -59,7 +59,7 @@ protected:
         m_input->update(STEP);
     }
 
-    // A motion as SDL reports it: in relative mode only the change counts, in absolute mode the place.
+    // A motion as SDL reports it: in full screen only the change counts, in a window the place.
     void pushMotion(int x, int y, int xrel, int yrel)
     {
         SDL_Event event{};
@@ -191,7 +191,6 @@ TEST_F(SdlPointerTest, FullScreenHoldsThePointerWithoutAWindowManagerGivingItThe
 {
     // A bare X server has no window manager: no focus event ever comes, as with the offscreen driver.
     start(1280, 1024, true);
-    // (The offscreen driver has no relative mode of its own; SDL's hidden pointer stands for it.)
     ASSERT_EQ(SDL_GetWindowFlags(m_display->window()) & SDL_WINDOW_INPUT_FOCUS, 0u);
     int downs = 0;
     float downX = 0.0f;
