@@ -39,7 +39,10 @@ fi
 cmake --build "$build" -j "$jobs"
 built=$SECONDS
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The leak checker's reading of dynamically loaded libraries' thread-local blocks (the GL driver's)
+# mistakes glibc's layout for an old one at some addresses, and then crashes after a test passed,
+# depending only on where things landed in memory; those blocks are not searched for pointers.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 # Two slots per processor: most tests wait on the loopback network most of the time, and the busy ones

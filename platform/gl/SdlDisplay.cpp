@@ -251,7 +251,8 @@ bool SdlDisplay::applyMode(const gfx::PresentParameters& parameters, std::string
     }
     m_pointer.setMode(parameters.windowed ? SdlPointer::Mode::Absolute : SdlPointer::Mode::Relative);
     updatePointerSizes();
-    SDL_SetRelativeMouseMode(m_pointer.mode() == SdlPointer::Mode::Relative && holdsPointer() ? SDL_TRUE : SDL_FALSE);
+    if (m_pointer.mode() == SdlPointer::Mode::Relative && holdsPointer())
+        SDL_ShowCursor(SDL_DISABLE);
     // Not every driver lets vertical sync change; the game runs either way.
     SDL_GL_SetSwapInterval(parameters.presentationInterval == gfx::PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     return true;
@@ -321,13 +322,19 @@ bool SdlDisplay::holdsPointer() const
     return m_focus == Focus::Gained;
 }
 
-// Relative motion needs no warp: the next motion counts from the placement. An absolute pointer is
-// moved for real, while the window holds it.
+// Relative motion counts from the placement, so the system pointer stays where it is unless it
+// touches an edge, where it would stop. An absolute pointer is moved for real. Either only while the
+// window holds the pointer.
 void SdlDisplay::placePointer(std::int32_t x, std::int32_t y)
 {
     m_pointer.place(x, y);
-    if (m_pointer.mode() == SdlPointer::Mode::Relative || !holdsPointer())
+    if (!holdsPointer())
         return;
+    if (m_pointer.mode() == SdlPointer::Mode::Relative) {
+        if (const std::optional<SdlPointer::Position> centre = m_pointer.recentre())
+            SDL_WarpMouseInWindow(m_window, centre->x, centre->y);
+        return;
+    }
     const SdlPointer::Position at = m_pointer.toWindow(m_pointer.position());
     SDL_WarpMouseInWindow(m_window, at.x, at.y);
 }
@@ -346,10 +353,10 @@ void SdlDisplay::onFocus(gfx::Window& window, bool focused)
     window.setForeground(focused);
     if (focused) {
         if (m_pointer.mode() == SdlPointer::Mode::Relative)
-            SDL_SetRelativeMouseMode(SDL_TRUE);
+            SDL_ShowCursor(SDL_DISABLE);
         return;
     }
-    SDL_SetRelativeMouseMode(SDL_FALSE);
+    m_pointer.forgetRecentre();
     SDL_ShowCursor(SDL_ENABLE);
 }
 
@@ -384,7 +391,8 @@ void SdlDisplay::postEvent(gfx::Window& window, const SDL_Event& event)
         window.injectText(wide(event.text.text));
         break;
     case SDL_MOUSEMOTION:
-        postMotion(window, m_pointer.move(event.motion));
+        if (const std::optional<SdlPointer::Position> position = m_pointer.move(event.motion))
+            postMotion(window, *position);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

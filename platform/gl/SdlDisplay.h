@@ -57,7 +57,7 @@ private:
     void postEvent(gfx::Window& window, const SDL_Event& event);
     void postMotion(gfx::Window& window, SdlPointer::Position position);
     void onFocus(gfx::Window& window, bool focused);
-    // Whether the game holds the system pointer: hidden, and in full screen relative.
+    // Whether the game holds the system pointer: hidden, and in full screen kept off the edges.
     bool holdsPointer() const;
     void enterFullscreen(int width, int height);
     void updatePointerSizes();

@@ -7,6 +7,9 @@ namespace platform::gl {
 
 namespace {
 
+// Motions that may still describe the pointer before a warp; past them the warp is taken as lost.
+constexpr int MOTIONS_BEFORE_A_WARP_ARRIVES = 8;
+
 // A window size over a back-buffer size; 1 while either is unknown.
 double scaleOf(std::uint32_t backBuffer, std::int32_t window)
 {
@@ -16,6 +19,12 @@ double scaleOf(std::uint32_t backBuffer, std::int32_t window)
 }
 
 } // namespace
+
+void SdlPointer::setMode(Mode mode)
+{
+    m_mode = mode;
+    m_recentring.reset();
+}
 
 void SdlPointer::setSizes(std::int32_t windowWidth, std::int32_t windowHeight, std::uint32_t backBufferWidth,
                           std::uint32_t backBufferHeight)
@@ -34,7 +43,7 @@ void SdlPointer::place(std::int32_t x, std::int32_t y)
     keepOnScreen();
 }
 
-SdlPointer::Position SdlPointer::move(const SDL_MouseMotionEvent& motion)
+std::optional<SdlPointer::Position> SdlPointer::move(const SDL_MouseMotionEvent& motion)
 {
     if (m_mode == Mode::Absolute) {
         const Position position = toBackBuffer(motion.x, motion.y);
@@ -42,6 +51,10 @@ SdlPointer::Position SdlPointer::move(const SDL_MouseMotionEvent& motion)
         m_y = position.y;
         return position;
     }
+    const bool early = beforeWarp(motion);
+    m_system = Position{motion.x, motion.y};
+    if (early)
+        return std::nullopt;
     m_x += motion.xrel * scaleOf(m_backBufferWidth, m_windowWidth);
     m_y += motion.yrel * scaleOf(m_backBufferHeight, m_windowHeight);
     keepOnScreen();
@@ -70,6 +83,32 @@ SdlPointer::Position SdlPointer::toBackBuffer(std::int32_t x, std::int32_t y) co
 {
     return Position{static_cast<std::int32_t>(x * scaleOf(m_backBufferWidth, m_windowWidth)),
                     static_cast<std::int32_t>(y * scaleOf(m_backBufferHeight, m_windowHeight))};
+}
+
+std::optional<SdlPointer::Position> SdlPointer::recentre()
+{
+    if (m_mode != Mode::Relative || m_recentring || !touchesEdge())
+        return std::nullopt;
+    const Position target{m_windowWidth / 2, m_windowHeight / 2};
+    m_recentring = Recentring{target, MOTIONS_BEFORE_A_WARP_ARRIVES};
+    return target;
+}
+
+bool SdlPointer::touchesEdge() const
+{
+    if (!m_system || m_windowWidth <= 0 || m_windowHeight <= 0)
+        return false;
+    return m_system->x <= 0 || m_system->y <= 0 || m_system->x >= m_windowWidth - 1 || m_system->y >= m_windowHeight - 1;
+}
+
+// The warp's own motion is no motion of the player's either.
+bool SdlPointer::beforeWarp(const SDL_MouseMotionEvent& motion)
+{
+    if (!m_recentring)
+        return false;
+    if (Position{motion.x, motion.y} == m_recentring->target || --m_recentring->motionsLeft <= 0)
+        m_recentring.reset();
+    return true;
 }
 
 // The system's pointer never leaves the screen; in full screen the back buffer is the screen.

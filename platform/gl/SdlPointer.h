@@ -3,14 +3,20 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace platform::gl {
 
 // The pointer the game sees, in back-buffer pixels, made from SDL's motion events.
 // Absolute: the pointer is where SDL says it is in the window, scaled to the back buffer.
-// Relative: SDL holds the hidden pointer and reports only how far it moved; the pointer is where the
-// game last placed it plus the motion since, kept on the screen. Full screen runs relative, because
-// the game puts the pointer back at the centre after each step and reads the motion from there.
+// Relative: the pointer is where the game last placed it plus how far the system pointer moved
+// since, kept on the screen. Full screen runs relative, because the game puts the pointer back at
+// the centre after each step and reads the motion from there.
+// SDL reports absolute positions in both: its own relative mode reads raw device motion, which
+// pointers that only know positions (tablets, virtual machines, remote desktops, synthesised input)
+// do not deliver, or deliver in their own units. The system pointer therefore moves on its own and
+// goes back to the middle of the window only when it touches an edge, so that a mouse never runs
+// out of room.
 class SdlPointer {
 public:
     enum class Mode : std::uint8_t { Absolute, Relative };
@@ -21,7 +27,7 @@ public:
         bool operator==(const Position&) const = default;
     };
 
-    void setMode(Mode mode) { m_mode = mode; }
+    void setMode(Mode mode);
     Mode mode() const { return m_mode; }
     // The window in SDL's window units and the back buffer the game draws and points in.
     void setSizes(std::int32_t windowWidth, std::int32_t windowHeight, std::uint32_t backBufferWidth,
@@ -29,8 +35,8 @@ public:
 
     // The game placed the pointer, in back-buffer pixels.
     void place(std::int32_t x, std::int32_t y);
-    // The pointer after a motion event.
-    Position move(const SDL_MouseMotionEvent& motion);
+    // The pointer after a motion event; nothing for a motion left out (see recentre).
+    std::optional<Position> move(const SDL_MouseMotionEvent& motion);
     // The pointer at a button event: relative motion keeps the pointer's own place.
     Position atButton(const SDL_MouseButtonEvent& button) const;
     Position position() const;
@@ -38,9 +44,19 @@ public:
     // A back-buffer position in window units, for SDL's warp.
     Position toWindow(Position position) const;
 
+    // In relative mode, where the system pointer is to be warped (in window units) because it
+    // touches an edge of the window. Motion from then on is left out until the pointer is seen
+    // there, since events still on their way describe the pointer before the warp.
+    std::optional<Position> recentre();
+    // The warp asked for will not come (the window let the pointer go).
+    void forgetRecentre() { m_recentring.reset(); }
+
 private:
     Position toBackBuffer(std::int32_t x, std::int32_t y) const;
     void keepOnScreen();
+    bool touchesEdge() const;
+    // Whether a motion belongs to the time before a warp; the warp's own arrival ends that time.
+    bool beforeWarp(const SDL_MouseMotionEvent& motion);
 
     Mode m_mode = Mode::Absolute;
     std::int32_t m_windowWidth = 0;
@@ -50,6 +66,13 @@ private:
     // Fractions of a back-buffer pixel add up over many small relative steps.
     double m_x = 0.0;
     double m_y = 0.0;
+    // The system pointer in window units, as the last motion reported it.
+    std::optional<Position> m_system;
+    struct Recentring {
+        Position target;
+        int motionsLeft = 0;
+    };
+    std::optional<Recentring> m_recentring;
 };
 
 } // namespace platform::gl

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 constexpr float STEP = 0.016f;
 
 // The game's render and input systems on an SDL window, fed with mouse events as SDL delivers them:
-// in full screen relative motion (only the change), in a window absolute positions.
+// in full screen only their change counts, in a window their positions.
 class SdlPointerTest : public ::testing::Test {
 protected:
     void start(std::uint32_t width, std::uint32_t height, bool fullscreen)
@@ -58,7 +59,7 @@ protected:
         m_input->update(STEP);
     }
 
-    // A motion as SDL reports it: in relative mode only the change counts, in absolute mode the place.
+    // A motion as SDL reports it: in full screen only the change counts, in a window the place.
     void pushMotion(int x, int y, int xrel, int yrel)
     {
         SDL_Event event{};
@@ -190,7 +191,6 @@ TEST_F(SdlPointerTest, FullScreenHoldsThePointerWithoutAWindowManagerGivingItThe
 {
     // A bare X server has no window manager: no focus event ever comes, as with the offscreen driver.
     start(1280, 1024, true);
-    // (The offscreen driver has no relative mode of its own; SDL's hidden pointer stands for it.)
     ASSERT_EQ(SDL_GetWindowFlags(m_display->window()) & SDL_WINDOW_INPUT_FOCUS, 0u);
     int downs = 0;
     float downX = 0.0f;
@@ -226,6 +226,126 @@ TEST_F(SdlPointerTest, FullScreenHoldsThePointerWithoutAWindowManagerGivingItThe
     m_input->update(STEP);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     SDL_ShowCursor(SDL_ENABLE);
+}
+
+TEST_F(SdlPointerTest, FullScreenFollowsTheSystemPointerAndPutsItBackWhenItTouchesAnEdge)
+{
+    // SDL's relative mode would read raw device motion, which pointers that only know positions
+    // never deliver: the game keeps SDL's positions and their changes instead.
+    start(1280, 1024, true);
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(m_display->window(), &w, &h);
+    // SDL's own pointer where the player left it, off the middle; the game's pointer starts in a
+    // corner, so it is brought in first.
+    SDL_WarpMouseInWindow(m_display->window(), w / 2 + 100, h / 2 + 100);
+    drain();
+    pushMotion(w / 2 + 100, h / 2 + 100, 100, 100);
+    m_input->update(STEP);
+    const float startX = cursorX();
+    const float startY = cursorY();
+
+    // The system pointer moves within the window; only its change counts.
+    pushMotion(w / 2 + 130, h / 2 + 100, 30, 0);
+    pushMotion(w / 2 + 150, h / 2 + 90, 20, -10);
+    m_input->update(STEP);
+    EXPECT_FLOAT_EQ(cursorX(), startX + 50.0f * m_scaleX);
+    EXPECT_FLOAT_EQ(cursorY(), startY - 10.0f * m_scaleY);
+
+    // At the right edge it would stop: it goes back to the middle, and that warp moves nothing.
+    pushMotion(w - 1, h / 2 + 90, w / 2 - 151, 0);
+    m_input->update(STEP);
+    const float atEdgeX = cursorX();
+    EXPECT_FLOAT_EQ(atEdgeX, startX + static_cast<float>(w / 2 - 101) * m_scaleX);
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    EXPECT_EQ(x, w / 2);
+    EXPECT_EQ(y, h / 2);
+    m_input->update(STEP);
+    EXPECT_FLOAT_EQ(cursorX(), atEdgeX);
+    EXPECT_FLOAT_EQ(cursorY(), startY - 10.0f * m_scaleY);
+
+    // From the middle the pointer has room to go on the same way.
+    pushMotion(w / 2 + 40, h / 2, 40, 0);
+    m_input->update(STEP);
+    EXPECT_FLOAT_EQ(cursorX(), atEdgeX + 40.0f * m_scaleX);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+// The pointer on its own, fed as SDL reports the system pointer in a 200x100 window over a
+// 400x200 back buffer.
+class SdlPointerWarpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pointer.setMode(gl::SdlPointer::Mode::Relative);
+        m_pointer.setSizes(200, 100, 400, 200);
+        m_pointer.place(200, 100);
+    }
+
+    std::optional<gl::SdlPointer::Position> move(int x, int y, int xrel, int yrel)
+    {
+        SDL_MouseMotionEvent motion{};
+        motion.x = x;
+        motion.y = y;
+        motion.xrel = xrel;
+        motion.yrel = yrel;
+        return m_pointer.move(motion);
+    }
+
+    gl::SdlPointer m_pointer;
+};
+
+TEST_F(SdlPointerWarpTest, MotionOnTheWayWhenThePointerWentBackIsLeftOut)
+{
+    using Position = gl::SdlPointer::Position;
+    EXPECT_EQ(m_pointer.recentre(), std::nullopt) << "nothing is known of the system pointer yet";
+    EXPECT_EQ(move(150, 50, 50, 0), (Position{300, 100}));
+    EXPECT_EQ(m_pointer.recentre(), std::nullopt);
+    EXPECT_EQ(move(199, 50, 49, 0), (Position{398, 100}));
+    ASSERT_EQ(m_pointer.recentre(), (Position{100, 50}));
+    EXPECT_EQ(m_pointer.recentre(), std::nullopt) << "one warp at a time";
+
+    // A motion from before the warp, then the warp's own: neither reaches the game.
+    EXPECT_EQ(move(199, 60, 0, 10), std::nullopt);
+    EXPECT_EQ(move(100, 50, -99, -10), std::nullopt);
+    EXPECT_EQ(m_pointer.position(), (Position{398, 100}));
+    EXPECT_EQ(move(90, 52, -10, 2), (Position{378, 104}));
+    EXPECT_EQ(m_pointer.recentre(), std::nullopt);
+
+    // The top and left edges count as well.
+    for (const Position edge : {Position{0, 30}, Position{30, 0}, Position{30, 99}}) {
+        move(edge.x, edge.y, 0, 0);
+        EXPECT_EQ(m_pointer.recentre(), (Position{100, 50})) << edge.x << "," << edge.y;
+        move(100, 50, 0, 0);
+    }
+}
+
+TEST_F(SdlPointerWarpTest, AWarpThatNeverArrivesStopsHoldingMotionBack)
+{
+    using Position = gl::SdlPointer::Position;
+    move(199, 50, 0, 0);
+    ASSERT_TRUE(m_pointer.recentre());
+    const Position held = m_pointer.position();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(move(198, 50, -1, 0), std::nullopt) << i;
+    EXPECT_EQ(move(197, 50, -1, 0), (Position{held.x - 2, held.y}));
+
+    // Nor does a warp the window gave up on.
+    move(199, 50, 0, 0);
+    ASSERT_TRUE(m_pointer.recentre());
+    m_pointer.forgetRecentre();
+    EXPECT_EQ(move(198, 50, -1, 0), (Position{held.x - 4, held.y}));
+}
+
+TEST_F(SdlPointerWarpTest, AnAbsolutePointerIsNeverPutBack)
+{
+    m_pointer.setMode(gl::SdlPointer::Mode::Absolute);
+    move(199, 99, 0, 0);
+    EXPECT_EQ(m_pointer.recentre(), std::nullopt);
 }
 
 } // namespace
