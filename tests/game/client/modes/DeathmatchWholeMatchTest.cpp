@@ -741,6 +741,8 @@ void DeathmatchHudLayoutTest::expectResizedHudAsMadeAt(ScreenSize madeAt, Screen
     startSixPlayerRound();
     ASSERT_FALSE(HasFatalFailure());
     const Placements expected = hudPlacements();
+    for (unsigned slot = 0; slot < qv::Globe::SLOT_COUNT; ++slot)
+        EXPECT_TRUE(expected.contains("city " + std::to_string(slot))) << "no city panel on slot " << slot;
 
     // A fresh host and client, as the next match finds them.
     m_timeline = MovieTimeline();
