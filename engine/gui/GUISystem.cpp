@@ -11,7 +11,9 @@ namespace tamsic::gui {
 
 GUISystem::GUISystem(graphics::RenderSystem& renderSystem, InputSystem* inputSystem, SoundSystem* soundSystem)
     : m_renderSystem(&renderSystem),
-      m_movieLoader(std::make_unique<MovieLoader>(renderSystem, *this, inputSystem, soundSystem))
+      m_movieLoader(std::make_unique<MovieLoader>(renderSystem, *this, inputSystem, soundSystem)),
+      m_renderModeConnection(renderSystem.renderModeChanged.connect(
+          [this](const graphics::RenderMode& mode) { screenResized.emit(mode); }))
 {
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/core/Signal.h"
+#include "engine/graphics/RenderMode.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +36,11 @@ enum class ViewportFlags : std::uint8_t;
 // may be absent.
 class GUISystem {
 public:
+    // The new render mode, once every GUI has taken the new screen size (each GUI keeps its
+    // shares of the screen): code that places its movies from the screen's size places them
+    // again here, where a GUI's own handler can no longer undo it.
+    util::Signal<const graphics::RenderMode&> screenResized;
+
     // Throws util::Exception when the movie renderer cannot be made or bound to the device.
     GUISystem(graphics::RenderSystem& renderSystem, InputSystem* inputSystem, SoundSystem* soundSystem);
     // GUIs still alive are left to their owners, detached from this system, with one Warning line.
@@ -72,6 +80,8 @@ private:
 
     graphics::RenderSystem* m_renderSystem;
     std::unique_ptr<MovieLoader> m_movieLoader;
+    // Connected before any GUI exists, so it runs after every GUI's own (later connections run first).
+    util::Connection m_renderModeConnection;
     std::vector<GUI*> m_guis;
     std::vector<QueueEntry> m_renderQueue;
 };

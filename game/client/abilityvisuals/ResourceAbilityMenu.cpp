@@ -113,13 +113,26 @@ void ResourceAbilityMenu::loadMovies()
             tamsic::util::log(tamsic::util::LogLevel::Error, L"Resource ability menu without its movie for island ", i);
             continue;
         }
+        movie->hide(tamsic::gui::HiddenMovie::Stops);
+        movie->pause();
+        m_movies[static_cast<std::size_t>(i)] = std::move(movie);
+    }
+    layoutMovies();
+    if (gui != nullptr)
+        m_screenConnection =
+            gui->screenResized.connect([this](const tamsic::graphics::RenderMode&) { layoutMovies(); });
+}
+
+void ResourceAbilityMenu::layoutMovies()
+{
+    for (std::int32_t i = 0; i < ISLANDS; ++i) {
+        tamsic::gui::GUI* const movie = m_movies[static_cast<std::size_t>(i)].get();
+        if (movie == nullptr)
+            continue;
         const float angle = islandAngle(i);
         movie->setScale(m_settings.guiScale);
         movie->setPosition(std::cos(angle) * m_settings.guiOffset * ringWidthFactor() + 0.5f - movie->getWidth() / 2.0f,
                            std::sin(angle) * m_settings.guiOffset + 0.5f - movie->getHeight() / 2.0f);
-        movie->hide(tamsic::gui::HiddenMovie::Stops);
-        movie->pause();
-        m_movies[static_cast<std::size_t>(i)] = std::move(movie);
     }
 }
 

@@ -107,6 +107,8 @@ private:
     enum class MenuOwner : std::uint8_t { Other, Self };
 
     void loadMovies();
+    // The ring of movies round the screen's centre, for the screen's size: at the start and whenever it changes.
+    void layoutMovies();
     void showMenu(std::int32_t index, MenuOwner owner);
     void closeMenu(std::int32_t island, MenuOwner owner);
     void moveCamera(std::int32_t index);
@@ -120,6 +122,7 @@ private:
     PuzzleController* m_controller;
     AbilityMenuSettings m_settings;
     std::array<std::shared_ptr<tamsic::gui::GUI>, ISLANDS> m_movies;
+    tamsic::util::Connection m_screenConnection;
     std::int32_t m_selectedSlot = -1;
     std::int32_t m_selectedIsland = -1;
     bool m_choicePending = false;

@@ -16,12 +16,15 @@ namespace qv {
 
 TargetingSystem::TargetingSystem(AbilityClientContext& context) : m_context(context)
 {
-    if (tamsic::gui::GUISystem* const gui = context.getGuiSystem())
+    tamsic::gui::GUISystem* const gui = context.getGuiSystem();
+    if (gui != nullptr)
         m_movie = gui->loadGUI(MOVIE, tamsic::gui::AspectMode::Keep);
     if (m_movie) {
         readSlidePosition();
-        m_movie->setSize(1.0f, 1.0f);
+        layoutMovie();
         m_movie->hide(tamsic::gui::HiddenMovie::Runs);
+        m_connections.push_back(
+            gui->screenResized.connect([this](const tamsic::graphics::RenderMode&) { layoutMovie(); }));
     }
     m_slySubDelay = readRuleSetting(context.getRules(), "CitySkillSlySubTargetingSystemDelayTime",
                                           DEFAULT_SLY_SUB_DELAY, SettingRange::Positive);
@@ -35,6 +38,8 @@ TargetingSystem::~TargetingSystem()
     stop();
     m_connections.clear();
 }
+
+void TargetingSystem::layoutMovie() { m_movie->setSize(1.0f, 1.0f); }
 
 void TargetingSystem::readSlidePosition()
 {

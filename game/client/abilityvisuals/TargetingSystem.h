@@ -74,6 +74,8 @@ private:
     // Whether a missile coming onto the radar sounds the incoming warning.
     enum class Warning : std::uint8_t { Silent, Sound };
 
+    // The whole screen at the screen's aspect: at the start and whenever the screen's size changes.
+    void layoutMovie();
     void readSlidePosition();
     void onResourcesChanged(Player& player, ResourceKind kind, std::int32_t delta);
     void onRadarJam(AbilityMessageReader& reader, JamUse use);

@@ -169,15 +169,27 @@ void BaseGameModeClient::loadMovies()
     m_lobby = LobbyScreen(loadMovie("data/gui/GameLobbyMenu.gfx"));
     connectCommands(m_lobby.getMovie(), onCommand);
     m_spectateMovie = loadMovie("data/gui/Spectate.gfx");
-    if (m_spectateMovie) {
-        m_spectateMovie->setPosition(1.0f - m_spectateMovie->getWidth(), 0.917f);
+    if (m_spectateMovie)
         m_spectateMovie->hide(tamsic::gui::HiddenMovie::Stops);
-    }
     m_spectateQuickmenu = loadMovie("data/gui/SpectateQuickmenu.gfx");
-    if (m_spectateQuickmenu) {
-        m_spectateQuickmenu->setPosition(0.0f, 0.0f);
+    if (m_spectateQuickmenu)
         m_spectateQuickmenu->hide(tamsic::gui::HiddenMovie::Stops);
+    BaseGameModeClient::layoutHud();
+    if (m_context->m_guiSystem != nullptr)
+        m_screenConnection = m_context->m_guiSystem->screenResized.connect(
+            [this](const tamsic::graphics::RenderMode&) { layoutHud(); });
+}
+
+void BaseGameModeClient::layoutHud()
+{
+    m_chat.layout();
+    if (m_spectateMovie) {
+        m_spectateMovie->setScale(1.0f);
+        m_spectateMovie->setPosition(1.0f - m_spectateMovie->getWidth(), 0.917f);
+    }
+    if (m_spectateQuickmenu) {
         m_spectateQuickmenu->setScale(0.75f);
+        m_spectateQuickmenu->setPosition(0.0f, 0.0f);
     }
 }
 

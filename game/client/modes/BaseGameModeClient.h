@@ -121,6 +121,9 @@ public:
     virtual void startCameraRoundStartSlide();
     virtual void onCameraSlideFinished();
     virtual bool isMenuVisible() const;
+    // Sizes and places the HUD movies the mode places itself, for the screen's size: as the mode is
+    // made and again whenever the screen's size changes.
+    virtual void layoutHud();
 
     // The text with every movie markup character taken out.
     static std::wstring stripMarkup(const std::wstring& text);
@@ -251,6 +254,7 @@ private:
 
     LobbyScreen m_lobby{nullptr};
     ChatPanel m_chat{nullptr, ChatPanel::Audience::Nobody};
+    tamsic::util::Connection m_screenConnection;
     RoundCamera m_camera;
     // The slide to the overview that is running ends in the lobby.
     bool m_returnToLobby = false;

@@ -8,16 +8,24 @@ ChatPanel::ChatPanel(std::shared_ptr<tamsic::gui::GUI> movie, Audience audience)
 {
     if (!m_movie)
         return;
-    // The movie grows with the screen's width: on a wide screen it would reach up into the city
-    // panels at the globe's lower left.
-    if (m_movie->getHeight() > MAXIMUM_HEIGHT)
-        m_movie->setScale(MAXIMUM_HEIGHT / m_movie->getHeight());
-    m_movie->setPosition(0.0f, 1.0f - m_movie->getHeight());
+    layout();
     m_movie->show();
     m_movie->pause();
     m_movie->blockCharacters("<>$");
     if (audience == Audience::Nobody)
         m_movie->hide(tamsic::gui::HiddenMovie::Stops);
+}
+
+void ChatPanel::layout() const
+{
+    if (!m_movie)
+        return;
+    // The movie grows with the screen's width: on a wide screen it would reach up into the city
+    // panels at the globe's lower left.
+    m_movie->setScale(1.0f);
+    if (m_movie->getHeight() > MAXIMUM_HEIGHT)
+        m_movie->setScale(MAXIMUM_HEIGHT / m_movie->getHeight());
+    m_movie->setPosition(0.0f, 1.0f - m_movie->getHeight());
 }
 
 void ChatPanel::addStatus(const std::wstring& playerName, Status status) const

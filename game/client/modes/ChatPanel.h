@@ -24,6 +24,9 @@ public:
     // hidden. The movie may be null.
     ChatPanel(std::shared_ptr<tamsic::gui::GUI> movie, Audience audience);
 
+    // Sizes the movie for the screen and puts it in the lower left corner.
+    void layout() const;
+
     // The names and texts come without markup.
     void addStatus(const std::wstring& playerName, Status status) const;
     void addChatLine(const std::wstring& senderName, const std::wstring& text) const;

@@ -47,7 +47,7 @@ DeathmatchGameModeClient::DeathmatchGameModeClient(GameContext& context, ClientM
 
     m_counterMovie = loadMovie("data/gui/DeathmatchCounter.gfx");
     if (m_counterMovie) {
-        m_counterMovie->setPosition(1.0f - m_counterMovie->getWidth(), 0.0f);
+        placeCounter();
         m_counterMovie->hide(tamsic::gui::HiddenMovie::Stops);
     }
     m_timeUpMovie = loadMovie("data/gui/DeathmatchTimeUp.gfx");
@@ -77,6 +77,19 @@ DeathmatchGameModeClient::DeathmatchGameModeClient(GameContext& context, ClientM
 DeathmatchGameModeClient::~DeathmatchGameModeClient()
 {
     m_pendingCityResets.clear();
+}
+
+void DeathmatchGameModeClient::layoutHud()
+{
+    DefaultGameModeClient::layoutHud();
+    if (m_counterMovie)
+        placeCounter();
+}
+
+void DeathmatchGameModeClient::placeCounter()
+{
+    m_counterMovie->setScale(1.0f);
+    m_counterMovie->setPosition(1.0f - m_counterMovie->getWidth(), 0.0f);
 }
 
 bool DeathmatchGameModeClient::canStart()

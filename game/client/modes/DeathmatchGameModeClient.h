@@ -40,6 +40,7 @@ public:
     void startCameraRoundStartSlide() override;
     void onCameraSlideFinished() override;
     bool isMenuVisible() const override;
+    void layoutHud() override;
     void onSuddenDeathStarted(const tamsic::network::NetworkMessage& message) override;
 
     void onDeathmatchTimerStarted(const tamsic::network::NetworkMessage& message);
@@ -59,6 +60,8 @@ public:
     std::size_t getPendingCityResets() const { return m_pendingCityResets.size(); }
 
 private:
+    // The match timer at its authored size in the upper right corner.
+    void placeCounter();
     void onSuddenDeathGUICommand(const std::string& command);
     void onScoreBoardCommand(const std::string& command);
     void resetCity(std::uint8_t playerId);

@@ -22,7 +22,6 @@ void placeFeedback(tamsic::gui::GUI* movie)
         return;
     movie->setScale(1.0f);
     movie->setPosition(0.5f - movie->getWidth() / 2.0f, FEEDBACK_TOP);
-    movie->show();
 }
 
 } // namespace
@@ -32,8 +31,12 @@ PuzzleHud::PuzzleHud(tamsic::gui::GUISystem* guiSystem)
       m_comboSize(load(guiSystem, "data/gui/SetComboSize.gfx")),
       m_chainCombo(load(guiSystem, "data/gui/ChainCombo.gfx"))
 {
-    placeFeedback(m_comboSize.get());
-    placeFeedback(m_chainCombo.get());
+    layout();
+    for (tamsic::gui::GUI* movie : {m_comboSize.get(), m_chainCombo.get()})
+        if (movie)
+            movie->show();
+    if (guiSystem != nullptr)
+        m_screenConnection = guiSystem->screenResized.connect([this](const tamsic::graphics::RenderMode&) { layout(); });
 }
 
 PuzzleHud::~PuzzleHud() = default;
@@ -107,6 +110,13 @@ void PuzzleHud::layoutResourceBar()
     // left corner it leaves the board, the cities' panels round the globe, the timer and the chat free.
     m_resourceBar->setScale(1.0f);
     m_resourceBar->setPosition(0.0f, 0.0f);
+}
+
+void PuzzleHud::layout()
+{
+    layoutResourceBar();
+    placeFeedback(m_comboSize.get());
+    placeFeedback(m_chainCombo.get());
 }
 
 void PuzzleHud::render()

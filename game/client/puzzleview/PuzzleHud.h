@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Connection.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -39,6 +41,8 @@ public:
     void showCombos(std::int32_t comboCount, std::int32_t chain, LineCombo lineCombo);
     // Puts the resource panel in the screen's upper left corner, beside the board.
     void layoutResourceBar();
+    // Places every movie for the screen's size: at the start and again whenever the screen's size changes.
+    void layout();
     void render();
     void setFrozen(bool frozen);
     void restartAll();
@@ -53,6 +57,7 @@ private:
     std::unique_ptr<tamsic::gui::GUI> m_comboSize;
     std::unique_ptr<tamsic::gui::GUI> m_chainCombo;
     bool m_resourceBarFaded = false;
+    tamsic::util::Connection m_screenConnection;
 };
 
 } // namespace qv

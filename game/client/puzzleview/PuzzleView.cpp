@@ -105,8 +105,6 @@ PuzzleView::PuzzleView(PuzzleModel& model, GameContext& context)
         }));
     m_modelConnections.push_back(model.boardLockChanged.connect([this](std::int32_t axis) { onBoardLockChanged(axis); }));
     if (tamsic::graphics::RenderSystem* renderSystem = context.m_renderSystem) {
-        m_renderConnections.push_back(
-            renderSystem->renderModeChanged.connect([this](const tamsic::graphics::RenderMode&) { layoutResourceBar(); }));
         m_renderConnections.push_back(renderSystem->deviceReset.connect([this] { reapplyTextures(); }));
     }
     if (context.m_soundSystem)

@@ -51,6 +51,21 @@ DPCHud::DPCHud(GameContext& context)
                  std::pair{m_missionTimer.get(), MISSION_TIMER_MOVIE}, std::pair{m_respawnTimer.get(), RESPAWN_TIMER_MOVIE}})
             if (movie == nullptr)
                 m_missingMovies.emplace_back(path);
+    layout();
+    for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get()})
+        if (movie)
+            movie->hide(tamsic::gui::HiddenMovie::Stops);
+    if (m_respawnTimer) {
+        m_respawnTimer->pause();
+        m_respawnTimer->hide(tamsic::gui::HiddenMovie::Stops);
+    }
+    if (context.m_guiSystem != nullptr)
+        m_screenConnection =
+            context.m_guiSystem->screenResized.connect([this](const tamsic::graphics::RenderMode&) { layout(); });
+}
+
+void DPCHud::layout()
+{
     if (m_challenges) {
         fitWithin(*m_challenges, CHALLENGES_MAXIMUM_WIDTH, CHALLENGES_MAXIMUM_HEIGHT);
         m_challenges->setPosition(1.0f - m_challenges->getWidth(), 1.0f - m_challenges->getHeight());
@@ -59,14 +74,9 @@ DPCHud::DPCHud(GameContext& context)
         fitWithin(*m_missionTimer, 1.0f, MISSION_TIMER_MAXIMUM_HEIGHT);
         m_missionTimer->setPosition(0.5f - m_missionTimer->getWidth() / 2.0f, 1.0f - m_missionTimer->getHeight());
     }
-    for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get()})
-        if (movie)
-            movie->hide(tamsic::gui::HiddenMovie::Stops);
     if (m_respawnTimer) {
         m_respawnTimer->setScale(RESPAWN_TIMER_SCALE);
-        placeRespawnTimer(TimerPlace::Low);
-        m_respawnTimer->pause();
-        m_respawnTimer->hide(tamsic::gui::HiddenMovie::Stops);
+        placeRespawnTimer(m_respawnTimerPlace);
     }
 }
 
@@ -142,6 +152,7 @@ void DPCHud::updateRespawnTimer(std::int32_t seconds)
 
 void DPCHud::placeRespawnTimer(TimerPlace place)
 {
+    m_respawnTimerPlace = place;
     if (m_respawnTimer)
         m_respawnTimer->setPosition(0.5f - m_respawnTimer->getWidth() / 2.0f,
                                     place == TimerPlace::High ? RESPAWN_TIMER_HIGH : RESPAWN_TIMER_LOW);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Connection.h"
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -92,6 +94,8 @@ private:
     bool post(const ComboEntry& entry, ComboTiming timing);
     void send(const ComboEntry& entry, ComboTiming timing);
     void queue(const ComboEntry& entry) { m_queue.push_back(entry); }
+    // Sizes and places the movies for the screen's size: at the start and whenever the size changes.
+    void layout();
 
     std::unique_ptr<tamsic::gui::GUI> m_challenges;
     std::unique_ptr<tamsic::gui::GUI> m_missionTimer;
@@ -105,6 +109,8 @@ private:
     std::int32_t m_gameModeType = 0;
     bool m_missionCleared = false;
     bool m_respawnTimerDue = false;
+    TimerPlace m_respawnTimerPlace = TimerPlace::Low;
+    tamsic::util::Connection m_screenConnection;
 };
 
 } // namespace qv

@@ -74,7 +74,9 @@ City::City(GameContext& context, Player& player, int globeSlot, int islandIndex,
     if (context.m_guiSystem != nullptr)
         m_hud = context.m_guiSystem->loadGUI("data/gui/CityInfo.gfx", tamsic::gui::AspectMode::Stretch);
     if (m_hud) {
-        m_hud->setScale(ruleValue("loiScale", 1.0f));
+        layoutHud();
+        m_screenConnection = context.m_guiSystem->screenResized.connect(
+            [this](const tamsic::graphics::RenderMode&) { layoutHud(); });
         if (m_hud->isVisible())
             m_hud->hide(tamsic::gui::HiddenMovie::Stops);
         hideFoe();
@@ -493,12 +495,21 @@ void City::setHudPosition(int loiIndex)
 {
     if (!m_hud)
         return;
-    const std::string key = "loi" + std::to_string(loiIndex);
+    m_loiIndex = loiIndex;
+    layoutHud();
+    if (loiIndex >= 3)
+        invokeHud("FlipLOI", "%d", 1);
+}
+
+void City::layoutHud()
+{
+    m_hud->setScale(ruleValue("loiScale", 1.0f));
+    if (m_loiIndex == NO_LOI)
+        return;
+    const std::string key = "loi" + std::to_string(m_loiIndex);
     const float x = ruleValue(key + "_pos_x", 0.5f);
     const float y = ruleValue(key + "_pos_y", 0.5f);
     m_hud->setPosition(x - m_hud->getWidth() / 2.0f, y - m_hud->getHeight() / 2.0f);
-    if (loiIndex >= 3)
-        invokeHud("FlipLOI", "%d", 1);
 }
 
 void City::startTombstoneTransform(float duration)

@@ -135,6 +135,8 @@ private:
     void onHealthChanged(Player& player, int change);
     void onShieldChanged(Player& player, int change);
     void onHudCommand(const std::string& command, const std::string& argument);
+    // Scales the panel for the screen's size and, once the globe has given it a place, centres it there.
+    void layoutHud();
     void onRenderMesh(const std::string& modelName, const std::shared_ptr<tamsic::scene::ModelMesh>& mesh) const;
     void onRenderTombstoneMesh(const std::shared_ptr<tamsic::scene::ModelMesh>& mesh) const;
     void updateTombstone(float dt);
@@ -154,6 +156,10 @@ private:
     PlayerSide m_side = PlayerSide::Other;
     GameContext* m_context;
     tamsic::util::ConnectionList m_connections;
+    tamsic::util::Connection m_screenConnection;
+    // The place round the globe the panel stands at, from the local player's view.
+    static constexpr int NO_LOI = -1;
+    int m_loiIndex = NO_LOI;
     float m_ghostTime = OFF;
     float m_ghostDuration = 0.0f;
     bool m_ghostVisible = false;

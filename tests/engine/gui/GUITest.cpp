@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace tamsic;
 using namespace tamsic::gui;
@@ -105,6 +106,39 @@ TEST_F(GUITest, AResizeKeepsTheFractionsOfTheScreen)
     EXPECT_EQ(viewport.top, 600);
     EXPECT_FLOAT_EQ(gui->getWidth(), 0.5f);
     EXPECT_FLOAT_EQ(gui->getHeight(), 0.25f);
+}
+
+TEST_F(GUITest, AMoviePlacedAgainOnScreenResizedKeepsThatPlace)
+{
+    // One movie loaded before the placing code connects and one after: both are placed at the
+    // new size, and their own handlers do not move them afterwards.
+    start(640, 480);
+    const auto before = load("Before.gfx", MovieSource{}, AspectMode::Stretch);
+    std::vector<GUI*> placed{before.get()};
+    const auto place = [&placed] {
+        for (GUI* const gui : placed) {
+            gui->setScale(0.5f);
+            gui->setPosition(1.0f - gui->getWidth(), 0.0f);
+        }
+    };
+    place();
+    const util::Connection connection =
+        m_guiSystem->screenResized.connect([&](const graphics::RenderMode&) { place(); });
+    const auto after = load("After.gfx", MovieSource{}, AspectMode::Stretch);
+    placed.push_back(after.get());
+    place();
+
+    m_render->renderModeChanged.emit(graphics::RenderMode{1280, 720});
+    for (const GUI* const gui : placed) {
+        SCOPED_TRACE(gui->getName());
+        const Viewport viewport = viewportOf(*gui);
+        EXPECT_EQ(viewport.bufferWidth, 1280);
+        EXPECT_EQ(viewport.bufferHeight, 720);
+        EXPECT_EQ(viewport.width, 320); // a 512 x 256 movie at half scale, 1280 of 1024 reference pixels
+        EXPECT_EQ(viewport.height, 160);
+        EXPECT_EQ(viewport.left, 960);
+        EXPECT_EQ(viewport.top, 0);
+    }
 }
 
 TEST_F(GUITest, InputReachesTheMovieOnlyWhenVisibleAndEnabled)

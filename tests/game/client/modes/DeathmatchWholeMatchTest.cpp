@@ -4,6 +4,7 @@
 #include "engine/graphics/Shader.h"
 #include "engine/particles/Effect.h"
 #include "engine/scene/Projection.h"
+#include "game/client/abilityvisuals/ResourceAbilityMenu.h"
 #include "game/client/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/abilityvisuals/TargetingSystem.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <numbers>
 #include <set>
 #include <sstream>
@@ -203,7 +205,10 @@ protected:
     // The step of the waits in which the client only watches the match time run out.
     static constexpr float LONG_STEP = 0.05f;
 
-    void SetUp() override
+    void SetUp() override { setUpHostAndClient(); }
+    void TearDown() override { tearDownHostAndClient(); }
+
+    void setUpHostAndClient()
     {
         m_systems = std::make_unique<ClientSystems>();
         m_desatEffect = m_systems->resources->getShaderFolder().get("dummy_shared_state.fx").lock();
@@ -226,7 +231,7 @@ protected:
         m_host->setMissionGroup({oneComboMission()});
         m_host->setSeedClock([] { return 20261214u; });
     }
-    void TearDown() override
+    void tearDownHostAndClient()
     {
         m_own.reset();
         EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(
@@ -686,23 +691,122 @@ std::string overlapsBetweenMovies(const std::vector<ScreenRect>& rects)
     return found;
 }
 
+// A screen size the options offer, in pixels.
+struct ScreenSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// Where every movie the HUD places stands on the screen, hidden or not, by name.
+using Placements = std::map<std::string, ScreenRect>;
+
 // The match's HUD at a resolution the options offer: the resource panel, the timer, the radar, the
 // chat and the cities' panels keep off the board and off each other, with text a player can read; the
 // lobby keeps its title clear of the spectator's strip and the chat; the lobby and the pause menu are
 // drawn without the HUD under them. The match is played on a screen of that size from its start, as a
-// window of that size draws it: every movie and city panel is made at that size.
+// window of that size draws it: every movie and city panel is made at that size; or it is made at
+// another size and the player changes the screen's size during the round.
 class DeathmatchHudLayoutTest : public DeathmatchWholeMatchTest {
 protected:
-    void expectHudClear(std::uint32_t width, std::uint32_t height);
+    void expectHudClear(ScreenSize size);
+    void expectResizedHudAsMadeAt(ScreenSize madeAt, ScreenSize resizedTo);
+
+    void setScreen(ScreenSize size);
+    // Own and five bots (every island's city panel shows), through the lobby into a running round.
+    void startSixPlayerRound();
+    void expectRoundHudClear(ScreenSize size);
+    Placements hudPlacements() const;
 };
 
-void DeathmatchHudLayoutTest::expectHudClear(std::uint32_t width, std::uint32_t height)
+void DeathmatchHudLayoutTest::setScreen(ScreenSize size)
 {
     tamsic::graphics::RenderMode renderMode = m_systems->render->getRenderMode();
-    renderMode.width = width;
-    renderMode.height = height;
+    renderMode.width = size.width;
+    renderMode.height = size.height;
     ASSERT_TRUE(m_systems->render->setRenderMode(renderMode));
-    // Six players: every island's city panel shows.
+}
+
+void DeathmatchHudLayoutTest::expectHudClear(ScreenSize size)
+{
+    setScreen(size);
+    ASSERT_FALSE(HasFatalFailure());
+    startSixPlayerRound();
+    ASSERT_FALSE(HasFatalFailure());
+    expectRoundHudClear(size);
+}
+
+void DeathmatchHudLayoutTest::expectResizedHudAsMadeAt(ScreenSize madeAt, ScreenSize resizedTo)
+{
+    setScreen(resizedTo);
+    startSixPlayerRound();
+    ASSERT_FALSE(HasFatalFailure());
+    const Placements expected = hudPlacements();
+    for (unsigned slot = 0; slot < qv::Globe::SLOT_COUNT; ++slot)
+        EXPECT_TRUE(expected.contains("city " + std::to_string(slot))) << "no city panel on slot " << slot;
+
+    // A fresh host and client, as the next match finds them.
+    m_timeline = MovieTimeline();
+    tearDownHostAndClient();
+    setUpHostAndClient();
+    setScreen(madeAt);
+    startSixPlayerRound();
+    ASSERT_FALSE(HasFatalFailure());
+    setScreen(resizedTo);
+    ASSERT_FALSE(HasFatalFailure());
+    step();
+    const Placements resized = hudPlacements();
+    EXPECT_EQ(resized.size(), expected.size());
+    for (const auto& [name, rect] : expected) {
+        SCOPED_TRACE(name);
+        const auto found = resized.find(name);
+        ASSERT_NE(found, resized.end());
+        EXPECT_NEAR(found->second.left, rect.left, 1.0f);
+        EXPECT_NEAR(found->second.top, rect.top, 1.0f);
+        EXPECT_NEAR(found->second.right, rect.right, 1.0f);
+        EXPECT_NEAR(found->second.bottom, rect.bottom, 1.0f);
+    }
+    expectRoundHudClear(resizedTo);
+}
+
+Placements DeathmatchHudLayoutTest::hudPlacements() const
+{
+    Placements placements;
+    const auto add = [&](const std::string& name, const GUI* movie) {
+        if (movie == nullptr)
+            return;
+        platform::gui::Viewport viewport;
+        movie->getMovieView().getViewport(viewport);
+        const auto left = static_cast<float>(viewport.left);
+        const auto top = static_cast<float>(viewport.top);
+        placements[name] = {name, left, top, left + static_cast<float>(viewport.width),
+            top + static_cast<float>(viewport.height)};
+    };
+    const qv::PuzzleHud& puzzleHud = m_systems->puzzleView->getHud();
+    add("resources", puzzleHud.getResourceBar());
+    add("combo size", puzzleHud.getComboSize());
+    add("chain combo", puzzleHud.getChainCombo());
+    add("timer", mode().getCounterMovie().get());
+    add("chat", mode().getChatMovie().get());
+    add("spectate", mode().getSpectateMovie().get());
+    add("quickmenu", mode().getSpectateQuickmenu().get());
+    add("lobby", &lobby());
+    add("countdown", mode().getCountdownMovie().get());
+    const qv::ResourceAbilitySystemClient& abilities = *mode().getAbilitySystem();
+    add("radar", abilities.getTargetingSystem()->getMovie());
+    for (std::int32_t island = 0; island < qv::ResourceAbilityMenu::ISLANDS; ++island)
+        add("ability menu " + std::to_string(island), abilities.getMenu()->getMovie(island));
+    const qv::DPCHud& challenge = *mode().getDPCHud();
+    add("challenges", challenge.getChallenges());
+    add("missiontimer", challenge.getMissionTimer());
+    add("respawntimer", challenge.getRespawnTimer());
+    for (unsigned slot = 0; slot < qv::Globe::SLOT_COUNT; ++slot)
+        if (const qv::City* const city = m_systems->gameView->getGlobe()->getCity(slot))
+            add("city " + std::to_string(slot), city->getHud().get());
+    return placements;
+}
+
+void DeathmatchHudLayoutTest::startSixPlayerRound()
+{
     joinOwn();
     m_host->addBots(5, 0);
     ASSERT_TRUE(stepUntil([&] { return client().getNumPlayers() == 6; }));
@@ -726,7 +830,12 @@ void DeathmatchHudLayoutTest::expectHudClear(std::uint32_t width, std::uint32_t 
     lobby().getMovieView().sendCommand("StartGame", "");
     ASSERT_TRUE(stepUntil([&] { return mode().isRoundLive() && !mode().isCameraSliding(); }));
     EXPECT_FALSE(mode().isHudCovered());
+}
 
+void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
+{
+    const std::uint32_t width = size.width;
+    const std::uint32_t height = size.height;
     {
         SCOPED_TRACE("round");
         // Text readable at 640 x 480 is larger still on the larger screens.
@@ -818,10 +927,20 @@ void DeathmatchHudLayoutTest::expectHudClear(std::uint32_t width, std::uint32_t 
 }
 
 // The screens the options offer, from the smallest to the tallest.
-TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt640x480) { expectHudClear(640, 480); }
-TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt1280x720) { expectHudClear(1280, 720); }
-TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt1280x800) { expectHudClear(1280, 800); }
-TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt1280x1024) { expectHudClear(1280, 1024); }
+TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt640x480) { expectHudClear({640, 480}); }
+TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt1280x720) { expectHudClear({1280, 720}); }
+TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt1280x800) { expectHudClear({1280, 800}); }
+TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt1280x1024) { expectHudClear({1280, 1024}); }
+
+// The screen's size changed in the options during the round: from 4:3 to 16:9, and from 16:9 to 5:4.
+TEST_F(DeathmatchHudLayoutTest, AResizeFrom640x480To1280x720PlacesTheHudAsAMatchMadeAt1280x720)
+{
+    expectResizedHudAsMadeAt({640, 480}, {1280, 720});
+}
+TEST_F(DeathmatchHudLayoutTest, AResizeFrom1280x720To1280x1024PlacesTheHudAsAMatchMadeAt1280x1024)
+{
+    expectResizedHudAsMadeAt({1280, 720}, {1280, 1024});
+}
 
 } // namespace
 } // namespace clientmodetest
