@@ -64,8 +64,6 @@ private:
     void placePointer(std::int32_t x, std::int32_t y);
     void hidePointer();
     void showBlack();
-    std::int32_t toBackBufferX(std::int32_t x) const;
-    std::int32_t toBackBufferY(std::int32_t y) const;
 
     SDL_Window* m_window;
     SDL_GLContext m_context;
