@@ -15,11 +15,14 @@ constexpr float RESPAWN_TIMER_SCALE = 0.6f;
 constexpr float RESPAWN_TIMER_LOW = 0.105f;
 constexpr float RESPAWN_TIMER_HIGH = 0.72f;
 constexpr std::uint32_t RESPAWN_TIMER_DUE_SECONDS = 10;
-// The shares of the screen the challenge's panel (in the lower right corner) and its countdown (at the
-// foot of the screen's middle) take at most: below the city panels at any screen from 5:4 to 16:9.
+// The shares of the screen the challenge's panel (in the lower right corner) and its countdown take at
+// most: clear of the city panels at any screen from 5:4 to 16:9.
 constexpr float CHALLENGES_MAXIMUM_WIDTH = 0.36f;
 constexpr float CHALLENGES_MAXIMUM_HEIGHT = 0.25f;
 constexpr float MISSION_TIMER_MAXIMUM_HEIGHT = 0.09f;
+// The countdown stands on the right, between the lower city panel there and the challenge's panel:
+// the bottom centre belongs to the bottom city's panel.
+constexpr float MISSION_TIMER_TOP = 0.65f;
 
 const char* const CHALLENGES_MOVIE = "data/gui/DPCChallenges.gfx";
 const char* const MISSION_TIMER_MOVIE = "data/gui/DPCChallengesTimer.gfx";
@@ -72,7 +75,7 @@ void DPCHud::layout()
     }
     if (m_missionTimer) {
         fitWithin(*m_missionTimer, 1.0f, MISSION_TIMER_MAXIMUM_HEIGHT);
-        m_missionTimer->setPosition(0.5f - m_missionTimer->getWidth() / 2.0f, 1.0f - m_missionTimer->getHeight());
+        m_missionTimer->setPosition(1.0f - m_missionTimer->getWidth(), MISSION_TIMER_TOP);
     }
     if (m_respawnTimer) {
         m_respawnTimer->setScale(RESPAWN_TIMER_SCALE);

@@ -3,6 +3,7 @@
 #include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/RenderSystem.h"
 #include "engine/graphics/Shader.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
@@ -501,9 +502,20 @@ void City::setHudPosition(int loiIndex)
         invokeHud("FlipLOI", "%d", 1);
 }
 
+// The panel is sized from the screen's width and its places are laid out at 4:3: the further a
+// screen's aspect is from 4:3, the smaller the panel, so that it still fits above the top city, below
+// the bottom one and beside the others (a wide screen leaves less height, a narrow one less width).
 void City::layoutHud()
 {
-    m_hud->setScale(ruleValue("loiScale", 1.0f));
+    float aspectShrink = 1.0f;
+    if (m_context->m_renderSystem != nullptr) {
+        const tamsic::graphics::RenderMode& screen = m_context->m_renderSystem->getRenderMode();
+        if (screen.width > 0 && screen.height > 0) {
+            const float againstFourThirds = 4.0f * static_cast<float>(screen.height) / (3.0f * static_cast<float>(screen.width));
+            aspectShrink = std::min(againstFourThirds, 1.0f / againstFourThirds);
+        }
+    }
+    m_hud->setScale(ruleValue("loiScale", 1.0f) * aspectShrink);
     if (m_loiIndex == NO_LOI)
         return;
     const std::string key = "loi" + std::to_string(m_loiIndex);

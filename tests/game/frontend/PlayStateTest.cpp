@@ -266,6 +266,11 @@ TEST_F(PlayStateTest, TheMouseOverEachDrawnCityPicksItsPlayerAndHisPanelStandsBe
         return tamsic::util::worldToScreen(1.0f, 1.0f, world, context().m_viewMatrix, context().m_projectionMatrix, at);
     };
     std::map<std::int32_t, tamsic::util::Vector2> drawn;
+    // Where each city's model reaches, outward from its base.
+    std::map<std::int32_t, tamsic::util::Vector2> reaches;
+    // A city's model is about this tall in world units, and this wide as a share of the screen's height.
+    constexpr float CITY_HEIGHT = 10.0f;
+    constexpr float CITY_HALF_WIDTH = 0.025f;
     for (const auto& [width, height] : {std::pair{640u, 480u}, std::pair{1280u, 720u}, std::pair{1280u, 1024u}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         tamsic::graphics::RenderMode windowed = context().m_renderSystem->getRenderMode();
@@ -294,6 +299,12 @@ TEST_F(PlayStateTest, TheMouseOverEachDrawnCityPicksItsPlayerAndHisPanelStandsBe
             ASSERT_NE(city, nullptr);
             tamsic::util::Vector2& at = drawn[island];
             ASSERT_TRUE(project(city->getNode()->getWorldPosition(), at));
+            // The city's model stands on its island, reaching outward from the globe.
+            const tamsic::util::Vector3 base = city->getNode()->getWorldPosition();
+            const tamsic::util::Vector3 outward = base - globe.getPosition();
+            tamsic::util::Vector2 top;
+            ASSERT_TRUE(project(base + outward * (CITY_HEIGHT / outward.length()), top));
+            reaches[island] = top;
             // Island 0 straight up from the globe's centre, the others 60 degrees on each, clockwise.
             const float right = (at.x - centre.x) * static_cast<float>(width);
             const float up = (centre.y - at.y) * static_cast<float>(height);
@@ -313,6 +324,24 @@ TEST_F(PlayStateTest, TheMouseOverEachDrawnCityPicksItsPlayerAndHisPanelStandsBe
             EXPECT_TRUE(ring->getMovie(island)->isVisible()) << at.x << ", " << at.y;
         }
         ASSERT_EQ(drawn.size(), 6u);
+
+        // No name panel covers a drawn city.
+        for (const auto& [island, at] : drawn) {
+            const float halfWidth = CITY_HALF_WIDTH * static_cast<float>(height) / static_cast<float>(width);
+            const float left = std::min(at.x, reaches[island].x) - halfWidth;
+            const float right = std::max(at.x, reaches[island].x) + halfWidth;
+            const float top = std::min(at.y, reaches[island].y);
+            const float bottom = std::max(at.y, reaches[island].y);
+            for (const auto& [other, unused] : drawn) {
+                const qv::City* const owner = globe.getCity(static_cast<unsigned>(globe.getGlobeSlot(other)));
+                ASSERT_TRUE(owner != nullptr && owner->getHud());
+                const tamsic::gui::GUI& panel = *owner->getHud();
+                const auto [panelLeft, panelTop] = panel.getPosition();
+                const bool covers = panelLeft < right && panelLeft + panel.getWidth() > left && panelTop < bottom &&
+                                    panelTop + panel.getHeight() > top;
+                EXPECT_FALSE(covers) << "the panel of island " << other << " covers the city of island " << island << " panel " << panelLeft << "," << panelTop << " " << panel.getWidth() << "x" << panel.getHeight() << " city " << left << "," << top << " " << right << "," << bottom;
+            }
+        }
     }
 
     // Each city's name panel stands by that city: of all the drawn cities, its own is the nearest.
