@@ -55,10 +55,11 @@ std::vector<std::string> shippedMovies()
     return names;
 }
 
-class English : public Translator {
+// A shipped language's texts as the movies' translator (English unless named).
+class ShippedTexts : public Translator {
 public:
-    English() = default;
-    explicit English(const std::string& language) : texts(languageTexts(language)) {}
+    ShippedTexts() = default;
+    explicit ShippedTexts(const std::string& language) : texts(languageTexts(language)) {}
 
     std::uint32_t getCaps() const override { return 0; }
     bool translate(std::u16string& result, const std::u16string& key) override
@@ -141,7 +142,7 @@ TEST(ShippedMoviesTest, EveryMovieLaysOutItsElementsWithEnglishTexts)
 // letter of every shown text lands on the screen: nothing cut, nothing off the edges.
 TEST(ShippedMoviesTest, EveryTextFitsAtBothAspects)
 {
-    English english;
+    ShippedTexts english;
     RecordingRenderer recording;
     struct Screen {
         std::int32_t width;
@@ -256,7 +257,7 @@ TEST(ShippedMoviesTest, EveryTextIsAtLeast12PixelsHighAt640x480)
 // the movie on a 640 x 480 screen.
 TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
 {
-    English english;
+    ShippedTexts english;
     RecordingRenderer recording;
     struct Call {
         std::string method;
@@ -341,44 +342,45 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
     }
 
     // Every language's text must fit; the words are checked in English.
-    for (const std::string language : {"en", "de", "es", "fr", "it", "pl", "su", "sv"})
-    for (const Case& c : cases) {
-        SCOPED_TRACE(language + " " + c.movie + " " + c.element + " after " + c.calls.back().method);
-        English translator(language);
-        MovieData data = parsed(c.movie);
-        for (auto& [textName, text] : data.texts)
-            translator.translate(text, std::u16string(text));
-        const std::optional<float> pixelsPerUnit = pixelsPerUnitAt640x480(data, c.movie);
-        const std::int32_t placedWidth = pixelsPerUnit ? static_cast<std::int32_t>(static_cast<float>(data.width) * *pixelsPerUnit) : 0;
-        const std::int32_t placedHeight = pixelsPerUnit ? static_cast<std::int32_t>(static_cast<float>(data.height) * *pixelsPerUnit) : 0;
-        const auto definition = std::make_shared<MovieDef>(c.movie, std::move(data), nullptr, recording.config);
-        const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
-        for (const Call& call : c.calls) {
-            std::optional<std::u16string> result;
-            ASSERT_TRUE(view->invoke(call.method, call.format, call.arguments, result)) << call.method;
+    for (const std::string language : {"en", "de", "es", "fr", "it", "pl", "su", "sv"}) {
+        ShippedTexts translator(language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(language + " " + c.movie + " " + c.element + " after " + c.calls.back().method);
+            MovieData data = parsed(c.movie);
+            for (auto& [textName, text] : data.texts)
+                translator.translate(text, std::u16string(text));
+            const std::optional<float> pixelsPerUnit = pixelsPerUnitAt640x480(data, c.movie);
+            const std::int32_t placedWidth = pixelsPerUnit ? static_cast<std::int32_t>(static_cast<float>(data.width) * *pixelsPerUnit) : 0;
+            const std::int32_t placedHeight = pixelsPerUnit ? static_cast<std::int32_t>(static_cast<float>(data.height) * *pixelsPerUnit) : 0;
+            const auto definition = std::make_shared<MovieDef>(c.movie, std::move(data), nullptr, recording.config);
+            const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+            for (const Call& call : c.calls) {
+                std::optional<std::u16string> result;
+                ASSERT_TRUE(view->invoke(call.method, call.format, call.arguments, result)) << call.method;
+            }
+            const auto& elements = definition->data().elements;
+            const auto element = std::find_if(elements.begin(), elements.end(),
+                                              [&](const ElementDefinition& e) { return e.id == c.element; });
+            ASSERT_NE(element, elements.end());
+            const auto index = static_cast<std::size_t>(element - elements.begin());
+            EXPECT_EQ(view->isShown(index), c.shown.has_value());
+            if (!c.shown)
+                continue;
+            if (language == "en") {
+                EXPECT_EQ(utf16ToUtf8(view->elementText(index)), utf16ToUtf8(*c.shown));
+            }
+            if (!pixelsPerUnit)
+                continue;
+            Viewport viewport;
+            viewport.bufferWidth = 640;
+            viewport.bufferHeight = 480;
+            viewport.width = std::min(placedWidth, 640);
+            viewport.height = std::min(placedHeight, 480);
+            view->setViewport(viewport);
+            view->display();
+            EXPECT_EQ(glyphsPerElement(*recording.renderer)[static_cast<std::int32_t>(index)], letterCount(view->elementText(index)))
+                << "not all of \"" << utf16ToUtf8(view->elementText(index)) << "\" fits";
         }
-        const auto& elements = definition->data().elements;
-        const auto element = std::find_if(elements.begin(), elements.end(),
-                                          [&](const ElementDefinition& e) { return e.id == c.element; });
-        ASSERT_NE(element, elements.end());
-        const auto index = static_cast<std::size_t>(element - elements.begin());
-        EXPECT_EQ(view->isShown(index), c.shown.has_value());
-        if (!c.shown)
-            continue;
-        if (language == "en") {
-            EXPECT_EQ(utf16ToUtf8(view->elementText(index)), utf16ToUtf8(*c.shown));
-        }
-        if (!pixelsPerUnit)
-            continue;
-        Viewport viewport;
-        viewport.bufferWidth = 640;
-        viewport.bufferHeight = 480;
-        viewport.width = std::min(placedWidth, 640);
-        viewport.height = std::min(placedHeight, 480);
-        view->setViewport(viewport);
-        view->display();
-        EXPECT_EQ(glyphsPerElement(*recording.renderer)[static_cast<std::int32_t>(index)], letterCount(view->elementText(index)))
-            << "not all of \"" << utf16ToUtf8(view->elementText(index)) << "\" fits";
     }
 }
 
@@ -386,7 +388,7 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
 // combo transformations by what they counted.
 TEST(ShippedMoviesTest, TheGamesRowsShowWhatTheyMean)
 {
-    English english;
+    ShippedTexts english;
     struct Row {
         std::vector<Value> arguments;
         std::string shown;
@@ -441,7 +443,7 @@ public:
 // The shipped movie with its English texts, its commands written to the log.
 std::shared_ptr<MovieView> englishMovie(const std::string& name, const std::shared_ptr<CommandLog>& log)
 {
-    English english;
+    ShippedTexts english;
     MovieData data = parsed(name);
     for (auto& [textName, text] : data.texts)
         english.translate(text, std::u16string(text));
@@ -666,7 +668,7 @@ TEST(ShippedMoviesTest, TheTutorialBasicsTellEveryLessonAndSendTheModesCommandsI
 {
     const std::int32_t ENTER = MovieView::KEY_ENTER;
     const std::int32_t PAD_A = 118;
-    const English english;
+    const ShippedTexts english;
     const std::string schemes[] = {"Mouse", "Flipped", "Pad"};
     for (std::int32_t controller = 0; controller < 3; ++controller) {
         SCOPED_TRACE(schemes[controller]);
@@ -745,7 +747,7 @@ TEST(ShippedMoviesTest, TheTutorialEncyclopediaShowsItsFirstPageWithAnOkForMouse
         press(*view, MovieView::KEY_ENTER); // nothing to answer yet
         ASSERT_TRUE(view->invoke("StartTutorialAbilityEncyclopedia", "", {}, result));
         const std::vector<std::string> labels = shownLabels(*view);
-        const std::string first = utf16ToUtf8(English().texts.at(u"$Tutorial_EncyclopediaStart"));
+        const std::string first = utf16ToUtf8(ShippedTexts().texts.at(u"$Tutorial_EncyclopediaStart"));
         EXPECT_NE(std::find(labels.begin(), labels.end(), first), labels.end());
         if (way == "click") {
             // The OK button's centre, laid out as drawn: the panel is anchored to the left middle.
