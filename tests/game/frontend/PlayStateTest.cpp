@@ -18,6 +18,7 @@
 #include "game/frontend/OptionsView.h"
 #include "game/match/GameServer.h"
 #include "game/match/ServerPlayer.h"
+#include "game/modes/DeathmatchGameModeServer.h"
 #include "game/shared/GameMode.h"
 #include "game/shared/Player.h"
 #include "game/ui/PopupSystem.h"
@@ -31,7 +32,9 @@
 #include "platform/net/NetSettings.h"
 #include "platform/os/FileSystem.h"
 #include "support/GameControllers.h"
+#include "support/FreeUdpPort.h"
 #include "support/GameDataFiles.h"
+#include "support/MatchHost.h"
 #include "support/Pump.h"
 #include "support/TestPaths.h"
 #include "engine/core/Exception.h"
@@ -40,6 +43,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <tuple>
@@ -616,6 +620,75 @@ TEST_F(PlayStateTest, EscapeAndPadStartTogglePauseOnlyInGameAndNeverOverAPopup)
     EXPECT_EQ(currentPopup(), 0);
     escape();
     EXPECT_TRUE(mode.isPauseMenuOpen());
+}
+
+// Escape pressed on the keyboard in a lobby, single-player or not, hosted or joined, opens the pause
+// menu as it does in a match, and a second one closes it: the player stays in the game and on the
+// lobby each time. Leaving is the lobby's Leave button.
+TEST_F(PlayStateTest, EscapeInEveryLobbyTogglesThePauseMenuAndNeverLeaves)
+{
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    const std::int32_t otherHostPort = testsupport::freeUdpPort();
+    ASSERT_TRUE(lanPort != 0 && otherHostPort != 0 && lanPort != otherHostPort);
+    const std::string rulesText = testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg") +
+                                  "\nLanServerPort = " + std::to_string(lanPort) + "\n";
+    ASSERT_TRUE(testsupport::writeDataFile("gameRules.cfg", rulesText));
+    tamsic::util::ConfigFile rules;
+    ASSERT_TRUE(rules.load("gameRules.cfg"));
+    startGame();
+    chooseProfile(L"Host");
+
+    // Another player's game on this machine, for the joined lobby.
+    qv::GameServer::Settings otherSettings = testsupport::MatchHost<qv::DeathmatchGameModeServer>::named(L"Vera's game", L"Vera");
+    otherSettings.port = otherHostPort;
+    testsupport::MatchHost<qv::DeathmatchGameModeServer> other(
+        rules, std::make_shared<qv::DeathmatchGameModeServer>(rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = 300.0f}),
+        otherSettings);
+    const auto step = [&] {
+        m_game->step();
+        other.server.update(tamsic::Application::STEP_SECONDS);
+    };
+    const auto escape = [&] {
+        platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
+        window.injectKeyDown(PlayState::ESCAPE_KEY);
+        window.injectKeyUp(PlayState::ESCAPE_KEY);
+        for (int i = 0; i < 4; ++i)
+            step();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> enter;
+    } cases[] = {
+        {"single-player", [&] {
+             send(menu().getMainMenuMovie(), "Singleplayer");
+             send(menu().getSingleplayerMovie(), "HostGame", "0");
+         }},
+        {"hosted on the LAN", [&] {
+             send(menu().getMainMenuMovie(), "Multiplayer");
+             send(menu().getMultiplayerView().getMenuMovie(), "CreateGame");
+             send(menu().getMultiplayerView().getHostGameMovie(), "HostGame", "1,0,4,0,0,5");
+         }},
+        {"joined", [&] { play().joinGame({"127.0.0.1", otherHostPort}, tamsic::network::UNASSIGNED_NETWORK_ADDRESS); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.enter();
+        ASSERT_TRUE(testsupport::pumpUntil({step}, [this] {
+            const qv::BaseGameModeClient* mode = play().getGameMode();
+            return mode != nullptr && mode->getLobbyMovie()->isVisible();
+        }));
+        const qv::BaseGameModeClient& mode = *play().getGameMode();
+        ASSERT_NE(mode.getPauseMenu(), nullptr);
+        for (const bool open : {true, false}) {
+            escape();
+            ASSERT_TRUE(play().isInGame());
+            ASSERT_EQ(play().getGameMode(), &mode);
+            EXPECT_EQ(mode.getPauseMenu()->isOpen(), open);
+            EXPECT_TRUE(mode.getLobbyMovie()->isVisible());
+        }
+        send(*mode.getLobbyMovie(), "Disconnect");
+        ASSERT_TRUE(testsupport::pumpUntil({step}, [this] { return !play().isInGame() && !context().m_gameClient; }));
+    }
 }
 
 TEST_F(PlayStateTest, AnAnnouncedTypeWithoutAClientModeTakesThePlayerBackToTheMenus)
