@@ -322,9 +322,9 @@ bool SdlDisplay::holdsPointer() const
     return m_focus == Focus::Gained;
 }
 
-// Relative motion counts from the placement, so the system pointer stays where it is unless it
-// touches an edge, where it would stop. An absolute pointer is moved for real. Either only while the
-// window holds the pointer.
+// Relative motion counts from the placement, so the system pointer stays where it is unless it has
+// left the middle of the window, on its way to an edge where it would stop. An absolute pointer is
+// moved for real. Either only while the window holds the pointer.
 void SdlDisplay::placePointer(std::int32_t x, std::int32_t y)
 {
     m_pointer.place(x, y);

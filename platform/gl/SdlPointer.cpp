@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace platform::gl {
 
 namespace {
 
-// Motions that may still describe the pointer before a warp; past them the warp is taken as lost.
+// Motions that may still come from before a warp; past them the warp is taken as lost.
 constexpr int MOTIONS_BEFORE_A_WARP_ARRIVES = 8;
 
 // A window size over a back-buffer size; 1 while either is unknown.
@@ -24,6 +25,8 @@ void SdlPointer::setMode(Mode mode)
 {
     m_mode = mode;
     m_recentring.reset();
+    // A window does not follow the system pointer's positions: the first change counts from SDL's.
+    m_system.reset();
 }
 
 void SdlPointer::setSizes(std::int32_t windowWidth, std::int32_t windowHeight, std::uint32_t backBufferWidth,
@@ -51,12 +54,16 @@ std::optional<SdlPointer::Position> SdlPointer::move(const SDL_MouseMotionEvent&
         m_y = position.y;
         return position;
     }
-    const bool early = beforeWarp(motion);
-    m_system = Position{motion.x, motion.y};
-    if (early)
+    // The change from the last position seen: SDL's own change would count a warp's jump, and
+    // the first motion SDL reports after a warp as none.
+    const Position system{motion.x, motion.y};
+    const Position change = m_system ? Position{system.x - m_system->x, system.y - m_system->y}
+                                     : Position{motion.xrel, motion.yrel};
+    m_system = system;
+    if (warpArrived(system))
         return std::nullopt;
-    m_x += motion.xrel * scaleOf(m_backBufferWidth, m_windowWidth);
-    m_y += motion.yrel * scaleOf(m_backBufferHeight, m_windowHeight);
+    m_x += change.x * scaleOf(m_backBufferWidth, m_windowWidth);
+    m_y += change.y * scaleOf(m_backBufferHeight, m_windowHeight);
     keepOnScreen();
     return position();
 }
@@ -87,28 +94,35 @@ SdlPointer::Position SdlPointer::toBackBuffer(std::int32_t x, std::int32_t y) co
 
 std::optional<SdlPointer::Position> SdlPointer::recentre()
 {
-    if (m_mode != Mode::Relative || m_recentring || !touchesEdge())
+    if (m_mode != Mode::Relative || m_recentring || !outsideMiddle())
         return std::nullopt;
     const Position target{m_windowWidth / 2, m_windowHeight / 2};
     m_recentring = Recentring{target, MOTIONS_BEFORE_A_WARP_ARRIVES};
     return target;
 }
 
-bool SdlPointer::touchesEdge() const
+// More than a quarter of the window from its middle, across or down.
+bool SdlPointer::outsideMiddle() const
 {
     if (!m_system || m_windowWidth <= 0 || m_windowHeight <= 0)
         return false;
-    return m_system->x <= 0 || m_system->y <= 0 || m_system->x >= m_windowWidth - 1 || m_system->y >= m_windowHeight - 1;
+    return std::abs(2 * m_system->x - m_windowWidth) > m_windowWidth / 2
+        || std::abs(2 * m_system->y - m_windowHeight) > m_windowHeight / 2;
 }
 
-// The warp's own motion is no motion of the player's either.
-bool SdlPointer::beforeWarp(const SDL_MouseMotionEvent& motion)
+// The warp's own motion is no motion of the player's. A warp that does not show within a few
+// motions is taken as lost, so that a later motion through the middle still counts.
+bool SdlPointer::warpArrived(Position system)
 {
     if (!m_recentring)
         return false;
-    if (Position{motion.x, motion.y} == m_recentring->target || --m_recentring->motionsLeft <= 0)
+    if (system == m_recentring->target) {
         m_recentring.reset();
-    return true;
+        return true;
+    }
+    if (--m_recentring->motionsLeft <= 0)
+        m_recentring.reset();
+    return false;
 }
 
 // The system's pointer never leaves the screen; in full screen the back buffer is the screen.

@@ -14,9 +14,11 @@ namespace platform::gl {
 // the centre after each step and reads the motion from there.
 // SDL reports absolute positions in both: its own relative mode reads raw device motion, which
 // pointers that only know positions (tablets, virtual machines, remote desktops, synthesised input)
-// do not deliver, or deliver in their own units. The system pointer therefore moves on its own and
-// goes back to the middle of the window only when it touches an edge, so that a mouse never runs
-// out of room.
+// do not deliver, or deliver in their own units. The system pointer therefore moves on its own, and
+// relative motion is the change between the positions SDL reports. The system stops its pointer at
+// the screen's edge and whatever it would have moved beyond is lost, so the pointer goes back to the
+// middle as soon as it leaves the middle half of the window: a motion between two steps has at least
+// a quarter of the window to run before it meets an edge.
 class SdlPointer {
 public:
     enum class Mode : std::uint8_t { Absolute, Relative };
@@ -44,9 +46,9 @@ public:
     // A back-buffer position in window units, for SDL's warp.
     Position toWindow(Position position) const;
 
-    // In relative mode, where the system pointer is to be warped (in window units) because it
-    // touches an edge of the window. Motion from then on is left out until the pointer is seen
-    // there, since events still on their way describe the pointer before the warp.
+    // In relative mode, where the system pointer is to be warped (in window units) because it left
+    // the middle half of the window. The motion that carries the pointer there is the warp's own
+    // and moves nothing; motions still on their way from before it count from where they started.
     std::optional<Position> recentre();
     // The warp asked for will not come (the window let the pointer go).
     void forgetRecentre() { m_recentring.reset(); }
@@ -54,9 +56,9 @@ public:
 private:
     Position toBackBuffer(std::int32_t x, std::int32_t y) const;
     void keepOnScreen();
-    bool touchesEdge() const;
-    // Whether a motion belongs to the time before a warp; the warp's own arrival ends that time.
-    bool beforeWarp(const SDL_MouseMotionEvent& motion);
+    bool outsideMiddle() const;
+    // Whether a motion is the arrival of the warp asked for.
+    bool warpArrived(Position system);
 
     Mode m_mode = Mode::Absolute;
     std::int32_t m_windowWidth = 0;

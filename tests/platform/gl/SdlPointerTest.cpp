@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,16 +36,19 @@ protected:
         m_render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
         ASSERT_EQ(m_render->getRenderMode().isFullscreen, fullscreen);
         m_input = std::make_unique<tamsic::InputSystem>(*m_render);
-        int w = 0;
-        int h = 0;
-        SDL_GetWindowSize(m_display->window(), &w, &h);
-        m_scaleX = static_cast<float>(width) / static_cast<float>(w);
-        m_scaleY = static_cast<float>(height) / static_cast<float>(h);
+        SDL_GetWindowSize(m_display->window(), &m_windowWidth, &m_windowHeight);
+        m_scaleX = static_cast<float>(width) / static_cast<float>(m_windowWidth);
+        m_scaleY = static_cast<float>(height) / static_cast<float>(m_windowHeight);
+        // The system pointer starts where the player left it, in the middle.
+        SDL_WarpMouseInWindow(m_display->window(), m_windowWidth / 2, m_windowHeight / 2);
+        m_system = {m_windowWidth / 2, m_windowHeight / 2};
+        SDL_AddEventWatch(&SdlPointerTest::watchWarps, this);
         drain();
     }
 
     void TearDown() override
     {
+        SDL_DelEventWatch(&SdlPointerTest::watchWarps, this);
         m_input.reset();
         m_render.reset();
         gfx::NativeDisplay::install(nullptr);
@@ -65,14 +69,30 @@ protected:
         SDL_Event event{};
         event.type = SDL_MOUSEMOTION;
         event.motion.windowID = SDL_GetWindowID(m_display->window());
+        event.motion.which = PUSHED;
         event.motion.x = x;
         event.motion.y = y;
         event.motion.xrel = xrel;
         event.motion.yrel = yrel;
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        m_system = {x, y};
     }
-    void pushRelative(int xrel, int yrel) { pushMotion(0, 0, xrel, yrel); }
+    // The system pointer moved by that much, as far as the window's edges let it.
+    void pushRelative(int xrel, int yrel)
+    {
+        const int x = std::clamp(m_system.x + xrel, 0, m_windowWidth - 1);
+        const int y = std::clamp(m_system.y + yrel, 0, m_windowHeight - 1);
+        pushMotion(x, y, x - m_system.x, y - m_system.y);
+    }
     void pushAbsolute(int x, int y) { pushMotion(x, y, 0, 0); }
+
+    // A motion SDL makes itself is a warp of the game's: the system pointer is where it says.
+    static int watchWarps(void* self, SDL_Event* event)
+    {
+        if (event->type == SDL_MOUSEMOTION && event->motion.which != PUSHED)
+            static_cast<SdlPointerTest*>(self)->m_system = {event->motion.x, event->motion.y};
+        return 0;
+    }
 
     void pushButton(bool down)
     {
@@ -97,11 +117,17 @@ protected:
     float cursorX() const { return m_input->getMouseState().x * static_cast<float>(m_render->getRenderMode().width); }
     float cursorY() const { return m_input->getMouseState().y * static_cast<float>(m_render->getRenderMode().height); }
 
+    static constexpr Uint32 PUSHED = 7;
+
     std::shared_ptr<gl::SdlDisplay> m_display;
     std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
     std::unique_ptr<tamsic::InputSystem> m_input;
+    int m_windowWidth = 0;
+    int m_windowHeight = 0;
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
+    // The system pointer in window units, where the last motion left it.
+    gl::SdlPointer::Position m_system;
 };
 
 TEST_F(SdlPointerTest, FullScreenCursorGoesWhereThePointerWentAndStaysOnTheScreen)
@@ -228,16 +254,15 @@ TEST_F(SdlPointerTest, FullScreenHoldsThePointerWithoutAWindowManagerGivingItThe
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-TEST_F(SdlPointerTest, FullScreenFollowsTheSystemPointerAndPutsItBackWhenItTouchesAnEdge)
+TEST_F(SdlPointerTest, FullScreenFollowsTheSystemPointerAndPutsItBackOnceItLeavesTheMiddle)
 {
     // SDL's relative mode would read raw device motion, which pointers that only know positions
     // never deliver: the game keeps SDL's positions and their changes instead.
     start(1280, 1024, true);
     EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSize(m_display->window(), &w, &h);
+    const int w = m_windowWidth;
+    const int h = m_windowHeight;
     // SDL's own pointer where the player left it, off the middle; the game's pointer starts in a
     // corner, so it is brought in first.
     SDL_WarpMouseInWindow(m_display->window(), w / 2 + 100, h / 2 + 100);
@@ -247,31 +272,68 @@ TEST_F(SdlPointerTest, FullScreenFollowsTheSystemPointerAndPutsItBackWhenItTouch
     const float startX = cursorX();
     const float startY = cursorY();
 
-    // The system pointer moves within the window; only its change counts.
+    // The system pointer moves within the middle of the window, and stays where it went; only its
+    // change counts.
     pushMotion(w / 2 + 130, h / 2 + 100, 30, 0);
     pushMotion(w / 2 + 150, h / 2 + 90, 20, -10);
     m_input->update(STEP);
     EXPECT_FLOAT_EQ(cursorX(), startX + 50.0f * m_scaleX);
     EXPECT_FLOAT_EQ(cursorY(), startY - 10.0f * m_scaleY);
-
-    // At the right edge it would stop: it goes back to the middle, and that warp moves nothing.
-    pushMotion(w - 1, h / 2 + 90, w / 2 - 151, 0);
-    m_input->update(STEP);
-    const float atEdgeX = cursorX();
-    EXPECT_FLOAT_EQ(atEdgeX, startX + static_cast<float>(w / 2 - 101) * m_scaleX);
     int x = 0;
     int y = 0;
+    SDL_GetMouseState(&x, &y);
+    EXPECT_EQ(x, w / 2 + 100) << "no warp yet";
+
+    // Out of the middle half, on its way to the right edge: it goes back to the middle, and that
+    // warp moves nothing.
+    pushMotion(w * 3 / 4 + 10, h / 2 + 90, w / 4 - 140, 0);
+    m_input->update(STEP);
+    const float outX = cursorX();
+    EXPECT_FLOAT_EQ(outX, startX + static_cast<float>(w / 4 - 90) * m_scaleX);
     SDL_GetMouseState(&x, &y);
     EXPECT_EQ(x, w / 2);
     EXPECT_EQ(y, h / 2);
     m_input->update(STEP);
-    EXPECT_FLOAT_EQ(cursorX(), atEdgeX);
+    EXPECT_FLOAT_EQ(cursorX(), outX);
     EXPECT_FLOAT_EQ(cursorY(), startY - 10.0f * m_scaleY);
 
     // From the middle the pointer has room to go on the same way.
     pushMotion(w / 2 + 40, h / 2, 40, 0);
     m_input->update(STEP);
-    EXPECT_FLOAT_EQ(cursorX(), atEdgeX + 40.0f * m_scaleX);
+    EXPECT_FLOAT_EQ(cursorX(), outX + 40.0f * m_scaleX);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+// A long motion in small steps, each as a mouse reports it between two of the game's steps, moves the
+// game's pointer the whole way towards each edge: the system pointer is never stopped at an edge with
+// motion left over.
+TEST_F(SdlPointerTest, ALongMotionInSmallStepsMovesTheGamesPointerTheWholeWayTowardsEachEdge)
+{
+    start(1280, 1024, true);
+    constexpr int STEP_UNITS = 23;
+    const struct {
+        const char* edge;
+        int dx;
+        int dy;
+        int steps;
+    } cases[] = {{"right", 1, 0, 50}, {"left", -1, 0, 50}, {"bottom", 0, 1, 40}, {"top", 0, -1, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edge);
+        // The game's pointer starts at the other edge, so it has the whole screen to go.
+        for (int i = 0; i < 30; ++i) {
+            pushRelative(-100 * c.dx, -100 * c.dy);
+            m_input->update(STEP);
+        }
+        const float startX = cursorX();
+        const float startY = cursorY();
+        for (int i = 0; i < c.steps; ++i) {
+            pushRelative(STEP_UNITS * c.dx, STEP_UNITS * c.dy);
+            m_input->update(STEP);
+        }
+        const float units = static_cast<float>(STEP_UNITS * c.steps);
+        EXPECT_FLOAT_EQ(cursorX() - startX, units * static_cast<float>(c.dx) * m_scaleX);
+        EXPECT_FLOAT_EQ(cursorY() - startY, units * static_cast<float>(c.dy) * m_scaleY);
+    }
     SDL_ShowCursor(SDL_ENABLE);
 }
 
@@ -299,46 +361,53 @@ protected:
     gl::SdlPointer m_pointer;
 };
 
-TEST_F(SdlPointerWarpTest, MotionOnTheWayWhenThePointerWentBackIsLeftOut)
+TEST_F(SdlPointerWarpTest, OnlyTheWarpsOwnMotionIsLeftOut)
 {
     using Position = gl::SdlPointer::Position;
     EXPECT_EQ(m_pointer.recentre(), std::nullopt) << "nothing is known of the system pointer yet";
     EXPECT_EQ(move(150, 50, 50, 0), (Position{300, 100}));
-    EXPECT_EQ(m_pointer.recentre(), std::nullopt);
-    EXPECT_EQ(move(199, 50, 49, 0), (Position{398, 100}));
+    EXPECT_EQ(m_pointer.recentre(), std::nullopt) << "still in the middle half";
+    EXPECT_EQ(move(160, 50, 10, 0), (Position{320, 100}));
     ASSERT_EQ(m_pointer.recentre(), (Position{100, 50}));
     EXPECT_EQ(m_pointer.recentre(), std::nullopt) << "one warp at a time";
 
-    // A motion from before the warp, then the warp's own: neither reaches the game.
-    EXPECT_EQ(move(199, 60, 0, 10), std::nullopt);
-    EXPECT_EQ(move(100, 50, -99, -10), std::nullopt);
-    EXPECT_EQ(m_pointer.position(), (Position{398, 100}));
-    EXPECT_EQ(move(90, 52, -10, 2), (Position{378, 104}));
+    // A motion from before the warp counts from where it started; the warp's own counts nothing,
+    // whatever change SDL gives it; the next counts from the middle.
+    EXPECT_EQ(move(170, 60, 0, 0), (Position{340, 120}));
+    EXPECT_EQ(move(100, 50, 0, 0), std::nullopt);
+    EXPECT_EQ(m_pointer.position(), (Position{340, 120}));
+    EXPECT_EQ(move(90, 52, 0, 0), (Position{320, 124}));
     EXPECT_EQ(m_pointer.recentre(), std::nullopt);
 
-    // The top and left edges count as well.
-    for (const Position edge : {Position{0, 30}, Position{30, 0}, Position{30, 99}}) {
-        move(edge.x, edge.y, 0, 0);
-        EXPECT_EQ(m_pointer.recentre(), (Position{100, 50})) << edge.x << "," << edge.y;
+    // Each side of the middle half counts, the edges as well.
+    for (const Position out : {Position{49, 50}, Position{151, 50}, Position{100, 24}, Position{100, 76},
+                               Position{0, 30}, Position{30, 0}, Position{199, 99}}) {
+        move(out.x, out.y, 0, 0);
+        EXPECT_EQ(m_pointer.recentre(), (Position{100, 50})) << out.x << "," << out.y;
         move(100, 50, 0, 0);
+    }
+    for (const Position in : {Position{50, 50}, Position{150, 50}, Position{100, 25}, Position{100, 75}}) {
+        move(in.x, in.y, 0, 0);
+        EXPECT_EQ(m_pointer.recentre(), std::nullopt) << in.x << "," << in.y;
     }
 }
 
-TEST_F(SdlPointerWarpTest, AWarpThatNeverArrivesStopsHoldingMotionBack)
+TEST_F(SdlPointerWarpTest, AWarpThatNeverArrivesStopsBeingAwaited)
 {
     using Position = gl::SdlPointer::Position;
     move(199, 50, 0, 0);
     ASSERT_TRUE(m_pointer.recentre());
     const Position held = m_pointer.position();
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(move(198, 50, -1, 0), std::nullopt) << i;
-    EXPECT_EQ(move(197, 50, -1, 0), (Position{held.x - 2, held.y}));
+        EXPECT_EQ(move(198 - i, 50, -1, 0), (Position{held.x - 2 * (i + 1), held.y})) << i;
+    // Past that, a motion through the middle is the player's.
+    EXPECT_EQ(move(100, 50, -91, 0), (Position{held.x - 2 * 99, held.y}));
 
-    // Nor does a warp the window gave up on.
+    // Nor is a warp the window gave up on.
     move(199, 50, 0, 0);
     ASSERT_TRUE(m_pointer.recentre());
     m_pointer.forgetRecentre();
-    EXPECT_EQ(move(198, 50, -1, 0), (Position{held.x - 4, held.y}));
+    EXPECT_EQ(move(100, 50, -99, 0), (Position{held.x - 2 * 99, held.y}));
 }
 
 TEST_F(SdlPointerWarpTest, AnAbsolutePointerIsNeverPutBack)
