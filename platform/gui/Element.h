@@ -90,6 +90,8 @@ struct ElementDefinition {
                                       // while it still holds it replaces it
     std::string submitButton;         // Enter in the field presses this button, as the player
                                       // expects after typing a name
+    std::string resetsField;          // a button puts this field back to its default text when pressed,
+                                      // so a form opened again does not hold what was typed before
     std::vector<std::int32_t> pressKeys; // keys that press a shown button, after the movie's key commands
     CommandDefinition hoverCommand;   // sent when the pointer or the focus comes onto it
     CommandDefinition leaveCommand;   // sent when the pointer or the focus leaves it again

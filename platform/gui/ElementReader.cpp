@@ -191,6 +191,8 @@ public:
             return assignName(value, e.defaultText);
         if (key == "submit")
             return assignName(value, e.submitButton);
+        if (key == "resets")
+            return assignName(value, e.resetsField);
         if (key == "keys")
             return readList(value, e.pressKeys,
                             [](std::string_view item, std::int32_t& code) { return readBounded(item, 0, 255, code); });

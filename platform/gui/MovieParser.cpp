@@ -515,8 +515,11 @@ private:
             else if (element.kind == ElementKind::Bar && element.variable.empty())
                 fault = "a bar needs var=";
             else if (element.kind == ElementKind::Button && element.command.command.empty() &&
-                     element.setsVariable.empty())
-                fault = "a button needs send= or sets=";
+                     element.setsVariable.empty() && element.resetsField.empty())
+                fault = "a button needs send=, sets= or resets=";
+            else if (!element.resetsField.empty() &&
+                     (element.kind != ElementKind::Button || !isKind(element.resetsField, ElementKind::Field)))
+                fault = "resets= on a button names a field, not " + element.resetsField;
             else if (element.kind != ElementKind::Button && !element.pressKeys.empty())
                 fault = "only a button takes keys=";
             else if (!element.markedVariable.empty() && m_data.variables.count(element.markedVariable) == 0)

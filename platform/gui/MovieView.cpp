@@ -362,6 +362,16 @@ void MovieView::applyFieldDefaults()
     }
 }
 
+// The field holds its default text again, or nothing without one.
+void MovieView::resetField(const std::string& id)
+{
+    for (const ElementDefinition& element : m_definition->data().elements) {
+        if (element.kind == ElementKind::Field && element.id == id)
+            m_variables[element.variable] =
+                element.defaultText.empty() ? u"" : getText(element.defaultText).value_or(u"");
+    }
+}
+
 bool MovieView::holdsDefault(std::size_t field) const
 {
     const ElementDefinition& element = m_definition->data().elements[field];
@@ -524,6 +534,8 @@ void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
         assignValue(definition.setsVariable,
                     definition.setsValue == u"#" ? utf8ToUtf16(std::to_string(*row)) : definition.setsValue);
     if (definition.kind == ElementKind::Button) {
+        if (!definition.resetsField.empty())
+            resetField(definition.resetsField);
         if (!definition.setsVariable.empty())
             assignValue(definition.setsVariable, definition.setsValue);
         if (definition.command.command.empty())

@@ -185,6 +185,7 @@ private:
     void focusField(std::size_t field);
     // Each field with a default text starts with it.
     void applyFieldDefaults();
+    void resetField(const std::string& id);
     bool holdsDefault(std::size_t field) const;
     // The text with each "{variable}" replaced by the variable's value.
     std::string filledArgument(const std::string& argument) const;

@@ -5,12 +5,16 @@
 #include "game/frontend/OptionsView.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/PlayerProfileFiles.h"
+#include "platform/gfx/Window.h"
+#include "platform/gui/MovieDef.h"
 #include "platform/os/FileSystem.h"
 #include "support/ShippedSoundProject.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -400,6 +404,99 @@ TEST_F(MenuViewTest, AProfilesLanguageSwitchesTheTextsOfEveryMenu)
 } // namespace
 
 namespace {
+
+// The player at the profile menu with the mouse and the keyboard, through the window.
+class ProfileMenuPlayerTest : public MenuViewTest {
+protected:
+    void step() { m_input->update(menutest::STEP); }
+
+    // A click on the element (on a list, on its first row).
+    void click(const std::string& id)
+    {
+        const platform::gui::MovieView& view = m_menu->getProfileMovie().getMovieView();
+        const auto& elements = view.definition().data().elements;
+        const auto found = std::find_if(elements.begin(), elements.end(),
+                                        [&](const platform::gui::ElementDefinition& element) { return element.id == id; });
+        ASSERT_NE(found, elements.end()) << id;
+        const auto index = static_cast<std::size_t>(found - elements.begin());
+        ASSERT_TRUE(view.isShown(index)) << id;
+        platform::gui::Viewport viewport;
+        view.getViewport(viewport);
+        const platform::gui::PixelRect rect = view.layout()[index];
+        const float rowHeight = found->kind == platform::gui::ElementKind::List ? 0.5f * rect.height / 7.0f : 0.0f;
+        const int x = static_cast<int>(rect.centreX()) + viewport.left;
+        const int y = static_cast<int>(rowHeight > 0.0f ? rect.y + rowHeight : rect.centreY()) + viewport.top;
+        platform::gfx::Window& window = *m_render->getWindowHandle();
+        window.injectMouseMove(x, y);
+        step();
+        window.injectMouseButton(0, platform::gfx::Window::Press::Down, x, y);
+        window.injectMouseButton(0, platform::gfx::Window::Press::Up, x, y);
+        step();
+    }
+
+    void type(const std::wstring& text)
+    {
+        m_render->getWindowHandle()->injectText(text);
+        step();
+    }
+
+    void pressEnter()
+    {
+        m_render->getWindowHandle()->injectKeyDown(platform::gui::MovieView::KEY_ENTER);
+        m_render->getWindowHandle()->injectKeyUp(platform::gui::MovieView::KEY_ENTER);
+        step();
+    }
+
+    std::u16string typedName() const
+    {
+        return m_menu->getProfileMovie().getMovieView().getVariable("typedName").value_or(u"?");
+    }
+};
+
+// However the player came back to the list, New profile offers the default name again: what he types
+// replaces it, as it did the first time, and never adds to a name shown before.
+TEST_F(ProfileMenuPlayerTest, NewProfileStartsFromTheDefaultNameEveryTime)
+{
+    MenuView& menu = makeWatchedMenu();
+    menu.show();
+    const struct {
+        const char* path;
+        std::function<void()> before;
+    } cases[] = {
+        {"after making one", [&] {
+             click("new");
+             type(L"Anna Bjorn");
+             pressEnter();
+             ASSERT_EQ(menu.getProfiles().size(), 1u);
+             EXPECT_EQ(typedName(), u"Anna Bjorn") << "the new profile's panel opens";
+             click("back");
+         }},
+        {"after editing one", [&] {
+             click("edits");
+             EXPECT_EQ(typedName(), u"Anna Bjorn");
+             click("back");
+         }},
+        {"after renaming one", [&] {
+             click("edits");
+             type(L"x");
+             click("save");
+             click("back");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::size_t before = menu.getProfiles().size();
+        c.before();
+        click("new");
+        EXPECT_EQ(typedName(), u"Player");
+        const std::wstring name = L"Zed" + std::to_wstring(before);
+        type(name);
+        pressEnter();
+        ASSERT_EQ(currentPopup(), 0);
+        EXPECT_EQ(menu.getProfiles().back()->getName(), name);
+        click("back");
+    }
+}
 
 void press(const tamsic::gui::GUI& movie, std::int32_t key)
 {

@@ -714,7 +714,7 @@ TEST_F(MovieElementsTest, AFieldJoinsSurrogateHalvesAndDropsALoneHalf)
 
 // A field with a default text offers it until the first key replaces it; a name the movie is given
 // (a row picked by number) is the player's to edit.
-TEST_F(MovieElementsTest, AFieldsDefaultTextGoesWithTheFirstKey)
+TEST_F(MovieElementsTest, AFieldsDefaultTextGoesWithTheFirstKeyAndComesBackWithAResetButton)
 {
     const std::string body = "var typed\n"
                              "text Offered Player\n"
@@ -723,7 +723,8 @@ TEST_F(MovieElementsTest, AFieldsDefaultTextGoesWithTheFirstKey)
                              "rows Add names add\n"
                              "rows Pick names pick typed\n"
                              "list names 0 0 100 50 row=10 cols=0@0\n"
-                             "field f 0 60 100 20 var=typed length=15 default=Offered\n";
+                             "field f 0 60 100 20 var=typed length=15 default=Offered\n"
+                             "button again 0 80 100 20 resets=f\n";
     const auto view = load(body);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->getVariable("typed"), u"Player");
@@ -746,8 +747,16 @@ TEST_F(MovieElementsTest, AFieldsDefaultTextGoesWithTheFirstKey)
     character(*view, U'h');
     EXPECT_EQ(view->getVariable("typed"), u"Beah");
 
+    // A button that resets the field offers its default again, and the next key replaces it.
+    click(*view, 50, 90);
+    EXPECT_EQ(view->getVariable("typed"), u"Player");
+    character(*view, U'Z');
+    EXPECT_EQ(view->getVariable("typed"), u"Z");
+
     for (const char* bad : {"field f 0 0 10 10 var=typed default=Nothing\n", "label l 0 0 10 10 default=Offered\n",
-                                   "rows Add names pick undeclared\n", "rows Add names pick\n"}) {
+                                   "rows Add names pick undeclared\n", "rows Add names pick\n",
+                                   "button b 0 0 10 10 resets=names\n", "button b 0 0 10 10 resets=nothing\n",
+                                   "label l 0 0 10 10 resets=f\n"}) {
         MovieData data;
         std::string error;
         MovieSource source;
