@@ -38,6 +38,23 @@ std::optional<float> readFiniteFloat(const std::string& text)
 
 std::int32_t flag(bool value) { return value ? 1 : 0; }
 
+using Resolutions = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+// The display's resolutions with the size the game draws at among them, in their order: a window the
+// player resized has a size of its own, and the list shows the mode in use rather than one near it.
+Resolutions withModeInUse(Resolutions resolutions, std::int32_t width, std::int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return resolutions;
+    const std::pair<std::uint32_t, std::uint32_t> inUse{static_cast<std::uint32_t>(width),
+                                                         static_cast<std::uint32_t>(height)};
+    if (std::find(resolutions.begin(), resolutions.end(), inUse) == resolutions.end())
+        resolutions.insert(std::find_if(resolutions.begin(), resolutions.end(),
+                                        [&inUse](const auto& resolution) { return resolution > inUse; }),
+                           inUse);
+    return resolutions;
+}
+
 } // namespace
 
 bool parseBoolText(const std::string& text, bool& value)
@@ -143,7 +160,8 @@ void OptionsView::pushModes(const UserSettings& settings)
     const UserSettings source = settings;
     m_movie->restart();
     m_resolutionSent = false;
-    for (const auto& [width, height] : source.m_displayResolutions)
+    m_resolutions = withModeInUse(source.m_displayResolutions, source.m_screenWidth, source.m_screenHeight);
+    for (const auto& [width, height] : m_resolutions)
         m_movie->invokeMethod("AddValidResolution", "%d, %d", static_cast<std::int32_t>(width),
                               static_cast<std::int32_t>(height));
     pushValues(source);
@@ -185,11 +203,10 @@ void OptionsView::pushValues(const UserSettings& settings)
                           flag(padConnected));
 
     log(LogLevel::Trace, "Current resolution: ", m_settings.m_screenWidth, "x", m_settings.m_screenHeight);
-    const std::int32_t index =
-        findDisplayResolution(m_settings.m_displayResolutions, m_settings.m_screenWidth, m_settings.m_screenHeight);
+    const std::int32_t index = findDisplayResolution(m_resolutions, m_settings.m_screenWidth, m_settings.m_screenHeight);
     if (index == -1 || m_resolutionSent)
         return;
-    const auto& [width, height] = m_settings.m_displayResolutions[static_cast<std::size_t>(index)];
+    const auto& [width, height] = m_resolutions[static_cast<std::size_t>(index)];
     log(LogLevel::Trace, "Current resolution ", index, " ", width, " ", height);
     m_movie->invokeMethod("SetCurrentResolution", "%d", index);
     m_resolutionSent = true;
@@ -305,7 +322,7 @@ void OptionsView::setMouseSensitivity(const std::string& argument)
     m_settings.m_mouseSensitivity = value;
 }
 
-// Width and height are taken together, and only as one of the listed display resolutions.
+// Width and height are taken together, and only as one of the listed resolutions.
 void OptionsView::setResolution(const std::string& argument)
 {
     const std::string::size_type comma = argument.find(',');
@@ -315,7 +332,7 @@ void OptionsView::setResolution(const std::string& argument)
     std::int32_t height = 0;
     const bool read = tamsic::util::tryLexicalCastInt(argument.substr(0, comma), width) &&
                       tamsic::util::tryLexicalCastInt(argument.substr(comma + 1), height);
-    const auto& listed = m_settings.m_displayResolutions;
+    const auto& listed = m_resolutions;
     const bool offered = read && std::any_of(listed.begin(), listed.end(), [&](const auto& resolution) {
         return std::int64_t{resolution.first} == width && std::int64_t{resolution.second} == height;
     });

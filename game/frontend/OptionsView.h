@@ -98,6 +98,8 @@ private:
     std::shared_ptr<tamsic::gui::GUI> m_movie;
     float m_minSensitivity = 0.5f;
     float m_maxSensitivity = 3.5f;
+    // The resolutions the list shows: the display's, and the mode in use when it is none of them.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_resolutions;
     bool m_resolutionSent = false;
     bool m_inputPushed = false;
     tamsic::SoundEvent m_testSfx;

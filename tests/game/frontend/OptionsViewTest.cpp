@@ -185,7 +185,9 @@ TEST_F(OptionsViewTest, ShowFillsTheMovieFromTheLiveSettings)
     std::vector<std::string> resolutions;
     for (const auto& call : calls(OPTIONS, "AddValidResolution"))
         resolutions.push_back(text(call));
-    EXPECT_EQ(resolutions, (std::vector<std::string>{"640, 480", "800, 600", "1024, 768", "1280, 1024", "1920, 1080"}));
+    // The display's resolutions, and the size in use among them.
+    EXPECT_EQ(resolutions,
+              (std::vector<std::string>{"640, 480", "800, 600", "1024, 768", "1100, 800", "1280, 1024", "1920, 1080"}));
     ASSERT_EQ(calls(OPTIONS, "SetValues").size(), 1u);
     // Quality, window, filtering, vsync, sfx, music, pad control, rumble, sensitivity, display, flip, pad.
     EXPECT_EQ(text(calls(OPTIONS, "SetValues")[0]), "1, 1, -1, 0, 1, 1, 0, 1, 0, 0.5, 0, 0");
@@ -421,6 +423,53 @@ TEST_F(OptionsViewTest, BackClosesTheScreenAndGivesBackTheInputItTookInGame)
         m_game->getGUISystem()->popInputEnabled();
         EXPECT_TRUE(movie(OPTIONS)->isInputEnabled());
         EXPECT_EQ(closed, 1);
+    }
+}
+
+// Wherever the window was sized, the list marks the mode in use: the display's resolution when it is
+// one, else the window's own size, in its place among them, which the player may choose again.
+TEST_F(OptionsViewTest, TheResolutionListMarksTheModeInUseAfterTheWindowWasResized)
+{
+    qv::OptionsView& options = make(Place::InGame);
+    const std::vector<std::string> display{"640, 480", "800, 600", "1024, 768", "1280, 1024", "1920, 1080"};
+    const auto displayWith = [&display](std::size_t at, const std::string& size) {
+        std::vector<std::string> list = display;
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), size);
+        return list;
+    };
+    const struct {
+        std::uint32_t width;
+        std::uint32_t height;
+        std::vector<std::string> list;
+    } cases[] = {
+        {1280, 1024, display},
+        {1280, 720, displayWith(3, "1280, 720")},
+        {1100, 800, displayWith(3, "1100, 800")},
+        {600, 400, displayWith(0, "600, 400")},
+        {2000, 1200, displayWith(5, "2000, 1200")},
+    };
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.width) + ", " + std::to_string(c.height);
+        SCOPED_TRACE(size);
+        tamsic::graphics::RenderMode mode = m_game->getRenderSystem()->getRenderMode();
+        mode.width = c.width;
+        mode.height = c.height;
+        mode.isFullscreen = false;
+        ASSERT_TRUE(m_game->getRenderSystem()->setRenderMode(mode));
+        view(OPTIONS).clearRecords();
+        options.show();
+        std::vector<std::string> list;
+        for (const auto& call : calls(OPTIONS, "AddValidResolution"))
+            list.push_back(text(call));
+        EXPECT_EQ(list, c.list);
+        ASSERT_EQ(calls(OPTIONS, "SetCurrentResolution").size(), 1u);
+        const std::size_t marked = std::stoul(text(calls(OPTIONS, "SetCurrentResolution")[0]));
+        ASSERT_LT(marked, list.size());
+        EXPECT_EQ(list[marked], size);
+        m_log.clear();
+        send(OPTIONS, "Resolution", std::to_string(c.width) + "," + std::to_string(c.height));
+        EXPECT_TRUE(m_log.at(LogLevel::Warning).empty());
+        options.hide();
     }
 }
 
