@@ -150,6 +150,9 @@ void OptionsView::popInput()
 void OptionsView::onRenderModeChanged(const tamsic::graphics::RenderMode&)
 {
     readRenderSettings(*m_context);
+    // An open screen lists and marks the mode now in use, a window resized by hand included.
+    if (isVisible())
+        pushResolutions(*m_context->m_userSettings);
     m_context->m_graphicsSettingsChanged.emit();
 }
 
@@ -159,11 +162,7 @@ void OptionsView::pushModes(const UserSettings& settings)
 {
     const UserSettings source = settings;
     m_movie->restart();
-    m_resolutionSent = false;
-    m_resolutions = withModeInUse(source.m_displayResolutions, source.m_screenWidth, source.m_screenHeight);
-    for (const auto& [width, height] : m_resolutions)
-        m_movie->invokeMethod("AddValidResolution", "%d, %d", static_cast<std::int32_t>(width),
-                              static_cast<std::int32_t>(height));
+    pushResolutions(source);
     pushValues(source);
 
     std::vector<std::int32_t> levels;
@@ -178,6 +177,17 @@ void OptionsView::pushModes(const UserSettings& settings)
     if (current != -1)
         m_movie->invokeMethod("SetCurrentAA", "%d", current);
     m_movie->invokeMethod("ShowOptions", "%d", flag(m_inGame));
+}
+
+// The list of resolutions afresh; the next pushValues marks the one in use.
+void OptionsView::pushResolutions(const UserSettings& settings)
+{
+    m_movie->invokeMethod("ClearResolutions", "");
+    m_resolutions = withModeInUse(settings.m_displayResolutions, settings.m_screenWidth, settings.m_screenHeight);
+    for (const auto& [width, height] : m_resolutions)
+        m_movie->invokeMethod("AddValidResolution", "%d, %d", static_cast<std::int32_t>(width),
+                              static_cast<std::int32_t>(height));
+    m_resolutionSent = false;
 }
 
 float OptionsView::sensitivityFraction(float sensitivity) const

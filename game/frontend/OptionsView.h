@@ -70,6 +70,7 @@ private:
     void popInput();
 
     void pushModes(const UserSettings& settings);
+    void pushResolutions(const UserSettings& settings);
     void pushValues(const UserSettings& settings);
     float sensitivityFraction(float sensitivity) const;
 

@@ -484,6 +484,20 @@ TEST_F(OptionsViewTest, ARenderModeChangeFromOutsideReachesAnOpenScreen)
     ASSERT_TRUE(m_game->getRenderSystem()->setRenderMode(mode));
     EXPECT_EQ(live().m_screenWidth, 800);
     EXPECT_FALSE(calls(OPTIONS, "SetValues").empty());
+
+    // The window resized by hand while the screen is open: its size is listed and marked at once.
+    view(OPTIONS).clearRecords();
+    mode.width = 1100;
+    mode.height = 800;
+    mode.isFullscreen = false;
+    ASSERT_TRUE(m_game->getRenderSystem()->setRenderMode(mode));
+    const platform::gui::MovieView& movie = view(OPTIONS);
+    std::vector<std::u16string> listed;
+    for (const platform::gui::MovieView::Row& row : movie.rows("resolutions"))
+        listed.push_back(row.at(0) + u"x" + row.at(1));
+    EXPECT_EQ(listed, (std::vector<std::u16string>{u"640x480", u"800x600", u"1024x768", u"1100x800", u"1280x1024",
+                                                   u"1920x1080"}));
+    EXPECT_EQ(movie.getVariable("currentResolution"), u"3");
 }
 
 TEST_F(OptionsViewTest, AMissingMovieFailsTheConstruction)
