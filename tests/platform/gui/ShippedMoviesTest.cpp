@@ -450,6 +450,38 @@ TEST(ShippedMoviesTest, TheGamesRowsShowWhatTheyMean)
     }
 }
 
+// The radar names each missile flying in by its word alone: the number the game keys its row by
+// means nothing to a player.
+TEST(ShippedMoviesTest, TheRadarNamesAnIncomingMissileWithoutItsNumber)
+{
+    ShippedTexts english;
+    RecordingRenderer recording;
+    MovieData data = parsed("TargetingSystem.gfx");
+    for (auto& [textName, text] : data.texts)
+        english.translate(text, std::u16string(text));
+    const auto definition = std::make_shared<MovieDef>("TargetingSystem.gfx", std::move(data), nullptr, recording.config);
+    const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+    std::optional<std::u16string> result;
+    for (const std::int32_t id : {8, 12}) {
+        ASSERT_TRUE(view->invoke("UpdateMissile", "%d, %f", {id, 0.25}, result));
+        ASSERT_TRUE(view->invoke("AddMissile", "%d, %d", {id, 1}, result));
+        ASSERT_TRUE(view->invoke("SetReflectable", "%d, %d, %d", {id, 0, 0}, result));
+    }
+    Viewport viewport;
+    viewport.bufferWidth = 1280;
+    viewport.bufferHeight = 1024;
+    viewport.width = 1280;
+    viewport.height = 1024;
+    view->setViewport(viewport);
+    view->display();
+    const auto& elements = definition->data().elements;
+    std::u32string drawn;
+    for (const Quad& quad : recording.renderer->lastQuads())
+        if (quad.kind == Quad::Kind::Glyph && elements[static_cast<std::size_t>(quad.element)].id == "missiles")
+            drawn += quad.character;
+    EXPECT_EQ(utf16ToUtf8(std::u16string(drawn.begin(), drawn.end())), "MissileMissile");
+}
+
 namespace {
 
 class CommandLog : public CommandHandler {
