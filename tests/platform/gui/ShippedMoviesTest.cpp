@@ -467,19 +467,23 @@ TEST(ShippedMoviesTest, TheRadarNamesAnIncomingMissileWithoutItsNumber)
         ASSERT_TRUE(view->invoke("AddMissile", "%d, %d", {id, 1}, result));
         ASSERT_TRUE(view->invoke("SetReflectable", "%d, %d, %d", {id, 0, 0}, result));
     }
-    Viewport viewport;
-    viewport.bufferWidth = 1280;
-    viewport.bufferHeight = 1024;
-    viewport.width = 1280;
-    viewport.height = 1024;
-    view->setViewport(viewport);
-    view->display();
-    const auto& elements = definition->data().elements;
-    std::u32string drawn;
-    for (const Quad& quad : recording.renderer->lastQuads())
-        if (quad.kind == Quad::Kind::Glyph && elements[static_cast<std::size_t>(quad.element)].id == "missiles")
-            drawn += quad.character;
-    EXPECT_EQ(utf16ToUtf8(std::u16string(drawn.begin(), drawn.end())), "MissileMissile");
+    // The movie fills a square as high as the screen: 480, 600, 720 and 1024 lines.
+    for (const std::int32_t height : {480, 600, 720, 1024}) {
+        SCOPED_TRACE(height);
+        Viewport viewport;
+        viewport.bufferWidth = height * 5 / 4;
+        viewport.bufferHeight = height;
+        viewport.width = height * 5 / 4;
+        viewport.height = height;
+        view->setViewport(viewport);
+        view->display();
+        const auto& elements = definition->data().elements;
+        std::u32string drawn;
+        for (const Quad& quad : recording.renderer->lastQuads())
+            if (quad.kind == Quad::Kind::Glyph && elements[static_cast<std::size_t>(quad.element)].id == "missiles")
+                drawn += quad.character;
+        EXPECT_EQ(utf16ToUtf8(std::u16string(drawn.begin(), drawn.end())), "MissileMissile");
+    }
 }
 
 namespace {
