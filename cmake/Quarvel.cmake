@@ -189,7 +189,8 @@ function(qv_test name)
 endfunction()
 
 # qv_bench(<target> [DEPS <targets>...] [SMOKE_COST <seconds>])
-# Builds every .cpp file of the calling bench folder into one Google Benchmark binary; the test
+# Builds every .cpp file of the calling bench folder into one Google Benchmark binary, which works in a
+# folder of its own as a test binary does (tests/support/ProcessWorkingFolder.cpp); the test
 # build runs it once, briefly, so a broken benchmark shows up without timing anything. SMOKE_COST is
 # that run's rough time, for a long one to start early (see COSTS of qv_test).
 function(qv_bench name)
@@ -198,7 +199,7 @@ function(qv_bench name)
     qv_folder_sources(sources ${name})
     add_executable(${name} ${sources})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_process_folder benchmark::benchmark_main Threads::Threads)
     if(QV_BUILD_TESTS)
         qv_tests_require_source_tree_fixture()
         add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)

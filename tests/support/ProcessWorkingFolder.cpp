@@ -1,4 +1,4 @@
-// Compiled into every test binary (qv_test in cmake/Quarvel.cmake).
+// Linked into every test and benchmark binary (qv_test and qv_bench in cmake/Quarvel.cmake).
 
 #include "support/TemporaryFolder.h"
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-// A test binary works in a fresh folder of its own under the system's temporary folder, made before
+// A test or benchmark binary works in a fresh folder of its own under the system's temporary folder, made before
 // its first test and removed with everything in it when the process ends. Whatever a test writes
 // relative to the working directory thus never lands where the binary was started (the source tree,
 // when it is run by hand from there), and two processes of one binary that ctest runs side by side
