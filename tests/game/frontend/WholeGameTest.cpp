@@ -277,12 +277,12 @@ TEST_F(WholeGameTest, MenusAMatchToTheScoreBoardTheTutorialAndQuitRunWithoutAnEr
 }
 
 // A single-player deathmatch with its sound mixed into a file that follows game time (the file stays in
-// the test binary's working directory to listen to): the round is heard from its start, every second of it.
+// the test binary's build folder to listen to): the round is heard from its start, every second of it.
 TEST_F(WholeGameTest, ASinglePlayerMatchIsHeardInItsMixFile)
 {
     constexpr int ROUND_STEPS = 1250; // 20 s of the round
     constexpr std::size_t STEP_FRAMES = 768;
-    const std::string mixFile = (m_workspace.startFolder() / "singlePlayerMatch.wav").string();
+    const std::string mixFile = (std::filesystem::path(QV_TEST_OUTPUT_DIR) / "singlePlayerMatch.wav").string();
     platform::audio::AudioMachine machine = platform::audio::audioMachine();
     machine.output = platform::audio::AudioOutputTarget::File;
     machine.outputFile = mixFile;
@@ -317,7 +317,7 @@ TEST_F(WholeGameTest, TheMixHoldsTheIntroThemeAMenuClickAndTheCountdownTicks)
     constexpr std::size_t STEP_FRAMES = 768;
     // The mix is digital: silence is 0, and anything a sound adds lies far above this.
     constexpr double NOISE_FLOOR = 0.001;
-    const std::string mixFile = (m_workspace.startFolder() / "introMenuCountdown.wav").string();
+    const std::string mixFile = (std::filesystem::path(QV_TEST_OUTPUT_DIR) / "introMenuCountdown.wav").string();
     platform::audio::AudioMachine machine = platform::audio::audioMachine();
     machine.output = platform::audio::AudioOutputTarget::File;
     machine.outputFile = mixFile;
