@@ -383,7 +383,7 @@ TEST_F(WholeGameTest, TheRobotTeacherIsHeardForAsLongAsHeTalks)
     constexpr std::size_t STEP_FRAMES = 768;
     constexpr int TALK_STEPS = 375; // 6 s of his talk
     constexpr double NOISE_FLOOR = 0.001;
-    const std::string mixFile = (m_workspace.startFolder() / "robotTalk.wav").string();
+    const std::string mixFile = (std::filesystem::path(QV_TEST_OUTPUT_DIR) / "robotTalk.wav").string();
     platform::audio::AudioMachine machine = platform::audio::audioMachine();
     machine.output = platform::audio::AudioOutputTarget::File;
     machine.outputFile = mixFile;
