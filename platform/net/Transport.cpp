@@ -31,6 +31,9 @@ private:
     Transport* m_previous;
 };
 
+// No datagram comes from port 0 of the unspecified address.
+constexpr ENetAddress NOTHING_READ{ENET_HOST_ANY, 0};
+
 int ENET_CALLBACK interceptOfflineDatagram(ENetHost*, ENetEvent*)
 {
     return t_servicing != nullptr && t_servicing->interceptDatagram() ? 1 : 0;
@@ -439,11 +442,17 @@ int Transport::serviceEnet(ENetEvent& event, std::uint32_t& datagramBudget)
 {
     for (;;) {
         const enet_uint32 before = m_host->totalReceivedPackets;
+        // ENet writes the sender of every datagram it reads, an empty one included, and leaves the
+        // address alone when nothing waits: a read that found the socket empty shows as no datagram
+        // read and the mark still in place, and needs no second look at the socket.
+        m_host->receivedAddress = NOTHING_READ;
         const int result = enet_host_service(m_host, &event, 0);
+        const bool sawDatagram = m_host->receivedAddress.host != NOTHING_READ.host
+            || m_host->receivedAddress.port != NOTHING_READ.port;
         // An empty datagram ends ENet's read uncounted.
         const enet_uint32 read = m_host->totalReceivedPackets - before + 1;
         datagramBudget -= std::min(datagramBudget, read);
-        if (result != 0 || datagramBudget == 0 || !dropShortDatagrams(datagramBudget))
+        if (result != 0 || !sawDatagram || datagramBudget == 0 || !dropShortDatagrams(datagramBudget))
             return result;
     }
 }

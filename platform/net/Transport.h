@@ -213,7 +213,8 @@ private:
     bool takePongBudget();
     // One ENet service call that goes on reading while datagrams wait, within the budget: ENet reads
     // one batch a call, stops early at an empty datagram and reports nothing after a batch of junk,
-    // which would leave the traffic behind it waiting for the next step.
+    // which would leave the traffic behind it waiting for the next step. A call that found the socket
+    // empty costs ENet's one read and nothing more.
     int serviceEnet(_ENetEvent& event, std::uint32_t& datagramBudget);
     // Drops the datagrams too short for ENet at the head of the socket's queue, each from the budget;
     // true when another datagram waits behind them.
