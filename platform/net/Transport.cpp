@@ -420,22 +420,28 @@ void Transport::allowForStall()
     const std::uint32_t time = now();
     const std::uint32_t away = m_lastService ? time - *m_lastService : 0;
     m_lastService = time;
-    const std::uint32_t timeout = getConnectionTimeout();
     // Shorter gaps are the ordinary pace of a program that services once a step or a frame: its
     // remotes' answers come in well within a timeout.
-    const std::uint32_t stall = std::clamp<std::uint32_t>(timeout / 4, 50, ENET_PEER_PING_INTERVAL);
-    if (away >= stall) {
-        m_stallAllowance = std::max(m_stallAllowance, away);
-        m_allowanceEnds = time + timeout + m_stallAllowance;
-    } else if (m_stallAllowance == 0 || static_cast<std::int32_t>(time - m_allowanceEnds) < 0) {
+    const std::uint32_t stall = std::clamp<std::uint32_t>(getConnectionTimeout() / 4, 50, ENET_PEER_PING_INTERVAL);
+    if (away < stall)
         return;
-    } else {
-        m_stallAllowance = 0;
-    }
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         if (m_slots[i].state == State::Established)
-            enet_peer_timeout(peerAt(static_cast<int>(i)), 0, timeout + m_stallAllowance, timeout + m_stallAllowance);
+            discountStall(peerAt(static_cast<int>(i)), away);
     }
+}
+
+// What a connection sent and is still waiting to have acknowledged counts as sent when the stall
+// ended: ENet judges a connection's silence from its oldest unanswered send.
+void Transport::discountStall(ENetPeer* peer, std::uint32_t away)
+{
+    for (ENetListIterator command = enet_list_begin(&peer->sentReliableCommands);
+         command != enet_list_end(&peer->sentReliableCommands); command = enet_list_next(command))
+        reinterpret_cast<ENetOutgoingCommand*>(command)->sentTime += away;
+    if (peer->earliestTimeout != 0)
+        peer->earliestTimeout += away;
+    if (peer->nextTimeout != 0)
+        peer->nextTimeout += away;
 }
 
 int Transport::serviceEnet(ENetEvent& event, std::uint32_t& datagramBudget)

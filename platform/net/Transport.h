@@ -222,9 +222,10 @@ private:
 
     // Time this process spent away from the socket (a long load, a machine too busy to run it) is
     // not the remotes' silence: their answers wait unread, and ENet judges its timeouts before it reads
-    // them. After such a stall every established connection's timeout is lengthened by the stall
-    // until a whole timeout has passed, time for the remotes' answers to be read.
+    // them. After such a stall every established connection's unanswered sends count as sent when the
+    // stall ended, so a connection is judged by the time the process was there to hear it, no more.
     void allowForStall();
+    static void discountStall(_ENetPeer* peer, std::uint32_t away);
     // Hands out everything queued, in order; false as soon as onPacket does.
     bool deliverQueued(PacketCallback onPacket);
     // The established connection's data packet an event carries, when it may bypass the queue (nothing
@@ -233,10 +234,8 @@ private:
 
     _ENetHost* m_host = nullptr;
     std::vector<Slot> m_slots;
-    // When the last service began (none yet when unset), and the stall allowed for until when.
+    // When the last service began (none yet when unset).
     std::optional<std::uint32_t> m_lastService;
-    std::uint32_t m_stallAllowance = 0;
-    std::uint32_t m_allowanceEnds = 0;
     std::uint32_t m_maxConnections = 0;
     std::uint32_t m_maxIncoming = 0;
     std::size_t m_maxWaitingBytes = 0; // 0: ENet's own bound
