@@ -380,6 +380,7 @@ void Transport::service()
     if (!isActive())
         return;
     expireHandshakes();
+    expireSilentConnections();
     enet_host_flush(m_host);
 }
 
@@ -410,6 +411,7 @@ bool Transport::service(PacketCallback onPacket)
         if (!isActive())
             return true;
         expireHandshakes();
+        expireSilentConnections();
         enet_host_flush(m_host);
     }
     return deliverQueued(onPacket);

@@ -191,6 +191,7 @@ private:
     void handlePunchRequest(int index, const Endpoint& target);
     void handlePunchGo(const Endpoint& target);
     void expireHandshakes();
+    void expireSilentConnections();
     // Frees a slot whose ENet peer has been reset; a peer we dialled on is kept out of use for a while.
     void release(int index);
     // Returns resting peers to use: those rested long enough, or every one of them.

@@ -338,12 +338,12 @@ TEST(TransportTest, AStallOfTheProcessLongerThanTheTimeoutKeepsItsConnections)
 
 // The time a process spent away from its socket is nobody's silence, and only that time: once the
 // stall is over and the remote has answered, a remote that goes is lost within the connection timeout,
-// not the timeout and the stall.
+// not the timeout and the stall, although the stall's answer made the round trip look as long as the
+// stall and ENet would wait that long, and longer each time, before it looked again.
 TEST(TransportTest, ARemoteThatGoesAfterAStallIsLostWithinTheTimeout)
 {
     constexpr std::uint32_t TIMEOUT_MS = 500;
     constexpr std::uint32_t STALL_MS = 8 * TIMEOUT_MS;
-    constexpr int ROUND_TRIPS = 40;
     const testsupport::ScopedConnectionTimeout timeout(TIMEOUT_MS);
     Transport host;
     ASSERT_TRUE(host.startup(2, 0));
@@ -375,12 +375,6 @@ TEST(TransportTest, ARemoteThatGoesAfterAStallIsLostWithinTheTimeout)
     host.service();
     std::this_thread::sleep_for(std::chrono::milliseconds(STALL_MS));
     ASSERT_TRUE(testsupport::pumpUntil(both, [&] { return received == 1 && host.getQueuedBytes(remote) == 0; }));
-    // The stall's answer made the round trip look as long as the stall; the play after it brings the
-    // round trip back to its own.
-    for (int trip = 2; trip <= ROUND_TRIPS; ++trip) {
-        hostSends();
-        ASSERT_TRUE(testsupport::pumpUntil(both, [&] { return received == trip && host.getQueuedBytes(remote) == 0; }));
-    }
     ASSERT_FALSE(lost);
 
     // The client goes without a word while the host has something on its way to it.
