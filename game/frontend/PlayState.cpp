@@ -444,7 +444,7 @@ void PlayState::onServerDisconnected(std::int32_t reason)
     log(LogLevel::Warning, "PlayState::onServerDisconnected() - reason: ", reason);
     if (m_menuRequested || m_leavingOnAnswer)
         return;
-    const int popup = reason == 1 ? POPUP_HOST_CLOSED : reason == 2 ? POPUP_HOST_SILENT : POPUP_CONNECTION_LOST;
+    const int popup = reason == 1 ? POPUP_HOST_SILENT : reason == 2 ? POPUP_CONNECTION_LOST : POPUP_HOST_CLOSED;
     if (!m_gameMode || !m_context.m_popupSystem) {
         showPopup(popup);
         m_menuRequested = true;
