@@ -195,6 +195,7 @@ GameState* PlayState::update(float dt)
 void PlayState::endGame()
 {
     m_menuRequested = false;
+    m_leavingOnAnswer = false;
     resetCamera();
     if (m_worldTransitionActive)
         shutdownWorldTransition();
@@ -441,10 +442,21 @@ void PlayState::onJoinFailed(std::int32_t)
 void PlayState::onServerDisconnected(std::int32_t reason)
 {
     log(LogLevel::Warning, "PlayState::onServerDisconnected() - reason: ", reason);
-    if (m_menuRequested)
+    if (m_menuRequested || m_leavingOnAnswer)
         return;
-    showPopup(reason == 1 ? POPUP_HOST_CLOSED : reason == 2 ? POPUP_HOST_SILENT : POPUP_CONNECTION_LOST);
-    m_menuRequested = true;
+    const int popup = reason == 1 ? POPUP_HOST_SILENT : reason == 2 ? POPUP_CONNECTION_LOST : POPUP_HOST_CLOSED;
+    if (!m_gameMode || !m_context.m_popupSystem) {
+        showPopup(popup);
+        m_menuRequested = true;
+        return;
+    }
+    // The notice comes up over the match, which stands still behind it, and the player leaves the
+    // match with his answer: he sees what ended and where he was.
+    m_leavingOnAnswer = true;
+    m_context.m_popupSystem->show(popup, [this](PopupSystem::Response) {
+        if (m_leavingOnAnswer)
+            m_menuRequested = true;
+    });
 }
 
 void PlayState::onGameStarted() { log(LogLevel::Trace, "PlayState::onGameStarted()"); }

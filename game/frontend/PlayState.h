@@ -149,6 +149,8 @@ private:
 
     bool m_quitting = false;
     bool m_menuRequested = false;
+    // The connection to the host is gone and its notice is up over the match: the answer leaves it.
+    bool m_leavingOnAnswer = false;
     float m_quitTimer = 0.0f;
     std::int32_t m_inGame = 0;
     bool m_worldTransitionPending = false;

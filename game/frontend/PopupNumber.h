@@ -13,9 +13,11 @@ enum PopupNumber : int {
     // The failed join's popup: the game cannot be played.
     POPUP_CANNOT_JOIN = 5,
     POPUP_PUNCHTHROUGH_FAILED = 6,
-    POPUP_CONNECTION_LOST = 7,
-    POPUP_HOST_CLOSED = 8,
-    POPUP_HOST_SILENT = 9,
+    // The connection to the host gone, by the session's reason: closed by the host (or any reason
+    // without a screen of its own), timed out, or lost on the way through the network.
+    POPUP_HOST_CLOSED = 7,
+    POPUP_HOST_SILENT = 8,
+    POPUP_CONNECTION_LOST = 9,
     POPUP_KICKED = 10,
     POPUP_NOTHING_FOUND = 11,
     POPUP_PROFILE_NAME_TOO_SHORT = 12,

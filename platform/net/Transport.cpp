@@ -31,6 +31,9 @@ private:
     Transport* m_previous;
 };
 
+// No datagram comes from port 0 of the unspecified address.
+constexpr ENetAddress NOTHING_READ{ENET_HOST_ANY, 0};
+
 int ENET_CALLBACK interceptOfflineDatagram(ENetHost*, ENetEvent*)
 {
     return t_servicing != nullptr && t_servicing->interceptDatagram() ? 1 : 0;
@@ -377,6 +380,7 @@ void Transport::service()
     if (!isActive())
         return;
     expireHandshakes();
+    expireSilentConnections();
     enet_host_flush(m_host);
 }
 
@@ -407,6 +411,7 @@ bool Transport::service(PacketCallback onPacket)
         if (!isActive())
             return true;
         expireHandshakes();
+        expireSilentConnections();
         enet_host_flush(m_host);
     }
     return deliverQueued(onPacket);
@@ -417,33 +422,45 @@ void Transport::allowForStall()
     const std::uint32_t time = now();
     const std::uint32_t away = m_lastService ? time - *m_lastService : 0;
     m_lastService = time;
-    const std::uint32_t timeout = getConnectionTimeout();
     // Shorter gaps are the ordinary pace of a program that services once a step or a frame: its
     // remotes' answers come in well within a timeout.
-    const std::uint32_t stall = std::clamp<std::uint32_t>(timeout / 4, 50, ENET_PEER_PING_INTERVAL);
-    if (away >= stall) {
-        m_stallAllowance = std::max(m_stallAllowance, away);
-        m_allowanceEnds = time + timeout + m_stallAllowance;
-    } else if (m_stallAllowance == 0 || static_cast<std::int32_t>(time - m_allowanceEnds) < 0) {
+    const std::uint32_t stall = std::clamp<std::uint32_t>(getConnectionTimeout() / 4, 50, ENET_PEER_PING_INTERVAL);
+    if (away < stall)
         return;
-    } else {
-        m_stallAllowance = 0;
-    }
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         if (m_slots[i].state == State::Established)
-            enet_peer_timeout(peerAt(static_cast<int>(i)), 0, timeout + m_stallAllowance, timeout + m_stallAllowance);
+            discountStall(peerAt(static_cast<int>(i)), away);
     }
+}
+
+// What a connection sent and is still waiting to have acknowledged counts as sent when the stall
+// ended: ENet judges a connection's silence from its oldest unanswered send.
+void Transport::discountStall(ENetPeer* peer, std::uint32_t away)
+{
+    for (ENetListIterator command = enet_list_begin(&peer->sentReliableCommands);
+         command != enet_list_end(&peer->sentReliableCommands); command = enet_list_next(command))
+        reinterpret_cast<ENetOutgoingCommand*>(command)->sentTime += away;
+    if (peer->earliestTimeout != 0)
+        peer->earliestTimeout += away;
+    if (peer->nextTimeout != 0)
+        peer->nextTimeout += away;
 }
 
 int Transport::serviceEnet(ENetEvent& event, std::uint32_t& datagramBudget)
 {
     for (;;) {
         const enet_uint32 before = m_host->totalReceivedPackets;
+        // ENet writes the sender of every datagram it reads, an empty one included, and leaves the
+        // address alone when nothing waits: a read that found the socket empty shows as no datagram
+        // read and the mark still in place, and needs no second look at the socket.
+        m_host->receivedAddress = NOTHING_READ;
         const int result = enet_host_service(m_host, &event, 0);
+        const bool sawDatagram = m_host->receivedAddress.host != NOTHING_READ.host
+            || m_host->receivedAddress.port != NOTHING_READ.port;
         // An empty datagram ends ENet's read uncounted.
         const enet_uint32 read = m_host->totalReceivedPackets - before + 1;
         datagramBudget -= std::min(datagramBudget, read);
-        if (result != 0 || datagramBudget == 0 || !dropShortDatagrams(datagramBudget))
+        if (result != 0 || !sawDatagram || datagramBudget == 0 || !dropShortDatagrams(datagramBudget))
             return result;
     }
 }

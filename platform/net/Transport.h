@@ -191,6 +191,7 @@ private:
     void handlePunchRequest(int index, const Endpoint& target);
     void handlePunchGo(const Endpoint& target);
     void expireHandshakes();
+    void expireSilentConnections();
     // Frees a slot whose ENet peer has been reset; a peer we dialled on is kept out of use for a while.
     void release(int index);
     // Returns resting peers to use: those rested long enough, or every one of them.
@@ -213,7 +214,8 @@ private:
     bool takePongBudget();
     // One ENet service call that goes on reading while datagrams wait, within the budget: ENet reads
     // one batch a call, stops early at an empty datagram and reports nothing after a batch of junk,
-    // which would leave the traffic behind it waiting for the next step.
+    // which would leave the traffic behind it waiting for the next step. A call that found the socket
+    // empty costs ENet's one read and nothing more.
     int serviceEnet(_ENetEvent& event, std::uint32_t& datagramBudget);
     // Drops the datagrams too short for ENet at the head of the socket's queue, each from the budget;
     // true when another datagram waits behind them.
@@ -221,9 +223,10 @@ private:
 
     // Time this process spent away from the socket (a long load, a machine too busy to run it) is
     // not the remotes' silence: their answers wait unread, and ENet judges its timeouts before it reads
-    // them. After such a stall every established connection's timeout is lengthened by the stall
-    // until a whole timeout has passed, time for the remotes' answers to be read.
+    // them. After such a stall every established connection's unanswered sends count as sent when the
+    // stall ended, so a connection is judged by the time the process was there to hear it, no more.
     void allowForStall();
+    static void discountStall(_ENetPeer* peer, std::uint32_t away);
     // Hands out everything queued, in order; false as soon as onPacket does.
     bool deliverQueued(PacketCallback onPacket);
     // The established connection's data packet an event carries, when it may bypass the queue (nothing
@@ -232,10 +235,8 @@ private:
 
     _ENetHost* m_host = nullptr;
     std::vector<Slot> m_slots;
-    // When the last service began (none yet when unset), and the stall allowed for until when.
+    // When the last service began (none yet when unset).
     std::optional<std::uint32_t> m_lastService;
-    std::uint32_t m_stallAllowance = 0;
-    std::uint32_t m_allowanceEnds = 0;
     std::uint32_t m_maxConnections = 0;
     std::uint32_t m_maxIncoming = 0;
     std::size_t m_maxWaitingBytes = 0; // 0: ENet's own bound

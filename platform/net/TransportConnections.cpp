@@ -4,8 +4,10 @@
 #include "platform/net/TransportWire.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform::net {
 
@@ -249,6 +251,43 @@ void Transport::expireHandshakes()
         }
     }
     expirePendingPongs(time);
+}
+
+namespace {
+
+// Since when an established connection has left a send of ours unanswered and said nothing, or none
+// while everything sent to it has been answered. ENet keeps the first send of a command it had to send
+// again, and the others in the order they went.
+std::optional<enet_uint32> silentSince(const ENetPeer& peer)
+{
+    enet_uint32 oldest = peer.earliestTimeout;
+    if (!enet_list_empty(&peer.sentReliableCommands)) {
+        const auto* first = static_cast<const ENetOutgoingCommand*>(enet_list_front(&peer.sentReliableCommands));
+        if (oldest == 0 || ENET_TIME_LESS(first->sentTime, oldest))
+            oldest = first->sentTime;
+    } else if (oldest == 0) {
+        return std::nullopt;
+    }
+    return ENET_TIME_LESS(oldest, peer.lastReceiveTime) ? peer.lastReceiveTime : oldest;
+}
+
+} // namespace
+
+// ENet judges a connection's silence only when one of its sends is due again, and the waits between
+// those double: a remote gone quiet would be noticed well past the timeout. A connection silent for a
+// whole timeout with a send unanswered is lost at the service that finds it.
+void Transport::expireSilentConnections()
+{
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i].state != State::Established)
+            continue;
+        const ENetPeer& peer = *peerAt(static_cast<int>(i));
+        const std::optional<enet_uint32> since = silentSince(peer);
+        if (!since || ENET_TIME_DIFFERENCE(m_host->serviceTime, *since) < peer.timeoutMaximum)
+            continue;
+        queueEvent(m_slots[i].remote, PacketType::CONNECTION_LOST);
+        close(static_cast<int>(i), CloseMode::Silent);
+    }
 }
 
 void Transport::sendControl(int index, const std::vector<std::uint8_t>& message)

@@ -17,6 +17,7 @@
 #include "game/frontend/MenuView.h"
 #include "game/frontend/OptionsView.h"
 #include "game/match/GameServer.h"
+#include "game/modes/DeathmatchGameModeServer.h"
 #include "game/match/ServerPlayer.h"
 #include "game/modes/DeathmatchGameModeServer.h"
 #include "game/shared/GameMode.h"
@@ -36,6 +37,7 @@
 #include "support/GameDataFiles.h"
 #include "support/MatchHost.h"
 #include "support/Pump.h"
+#include "support/ScopedConnectionTimeout.h"
 #include "support/TestPaths.h"
 #include "engine/core/Exception.h"
 
@@ -216,6 +218,75 @@ TEST_F(PlayStateTest, OnlyTheFirstOfAJoinFailureAndALostConnectionIsShown)
         m_game->step();
         EXPECT_FALSE(play().isMenuRequested());
         EXPECT_EQ(context().m_gameClient, nullptr);
+    }
+}
+
+// A host that goes while the player's match runs: one that closes its game in order is noticed at
+// once, one that stops answering within the connection timeout. Either notice comes up over the match,
+// which stays behind it until the answer takes the player back to the menus.
+TEST_F(PlayStateTest, AHostThatGoesIsNoticedOverTheMatchAndTheAnswerLeavesIt)
+{
+    const testsupport::ScopedConnectionTimeout timeout(1000);
+    startGame();
+    chooseProfile(L"Joiner");
+    struct Case {
+        bool inOrder;
+        int popup;
+        const char* says; // in the English text of the notice
+    };
+    const std::string english = testsupport::readDataFile("data/localization/translate_en.lang");
+    for (const Case c : {Case{true, 7, "The host closed the game."}, Case{false, 8, "The host stopped answering."}}) {
+        SCOPED_TRACE(c.inOrder);
+        tamsic::util::ConfigFile rules;
+        ASSERT_TRUE(rules.load("gameRules.cfg"));
+        testsupport::MatchHost<qv::DeathmatchGameModeServer> host(rules,
+            std::make_shared<qv::DeathmatchGameModeServer>(rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = 60.0f}),
+            testsupport::MatchHost<qv::DeathmatchGameModeServer>::named(L"Vera's game", L"Vera"));
+        bool hostRuns = true;
+        const testsupport::PumpSteps steps = {[&] {
+            if (hostRuns)
+                host.server.update(tamsic::Application::STEP_SECONDS);
+        }, [this] { m_game->step(); }};
+        play().joinGame({"127.0.0.1", host.port()}, tamsic::network::UNASSIGNED_NETWORK_ADDRESS);
+        ASSERT_TRUE(testsupport::pumpUntil(steps, [&] { return play().getGameMode() && host.player(L"Joiner"); }));
+        host.mode->startGame();
+        ASSERT_TRUE(testsupport::pumpUntil(steps, [&] { return play().getGameMode()->isRoundLive(); }));
+
+        if (c.inOrder)
+            host.server.getSession()->leave();
+        else
+            hostRuns = false;
+        int stepsToNotice = 0;
+        ASSERT_TRUE(testsupport::pumpUntil(steps, [&] {
+            ++stepsToNotice;
+            return currentPopup() != 0;
+        }));
+        EXPECT_EQ(currentPopup(), c.popup);
+        EXPECT_NE(english.find("Info" + std::to_string(c.popup) + "Text = \"" + c.says + "\""), std::string::npos);
+        // The silent host's notice waits for the timeout (the transport's own tests time it).
+        if (c.inOrder) {
+            EXPECT_LE(stepsToNotice, 10);
+        }
+        // The match stays on screen under the notice, for as long as the player takes to answer.
+        for (int i = 0; i < 30; ++i)
+            m_game->step();
+        EXPECT_TRUE(play().isInGame());
+        EXPECT_NE(play().getGameMode(), nullptr);
+        EXPECT_EQ(currentPopup(), c.popup);
+
+        answerPopup("Ok");
+        m_game->step();
+        m_game->step();
+        EXPECT_FALSE(play().isInGame());
+        EXPECT_EQ(play().getGameMode(), nullptr);
+        EXPECT_EQ(context().m_gameClient, nullptr);
+        EXPECT_EQ(currentPopup(), 0);
+        // The host finishes its goodbyes, or the silent one notices the player gone in its turn, so it
+        // goes without a goodbye to wait on.
+        hostRuns = true;
+        ASSERT_TRUE(testsupport::pumpUntil(steps, [&] {
+            return c.inOrder ? !host.server.getSession()->isRetiring() : host.server.getNumPlayers() == 0;
+        }));
     }
 }
 

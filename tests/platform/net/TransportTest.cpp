@@ -325,7 +325,7 @@ TEST(TransportTest, AStallOfTheProcessLongerThanTheTimeoutKeepsItsConnections)
         read(client);
     }};
     ASSERT_TRUE(testsupport::pumpUntil(both, [&] { return received == 2 || lost; }));
-    // On past the stall's allowance (the stall and a timeout after it): each round rests a millisecond.
+    // On for several timeouts after the stall: each round rests a millisecond.
     testsupport::pumpFor(both, static_cast<int>(5 * TIMEOUT_MS));
     EXPECT_FALSE(lost);
     EXPECT_EQ(host.numberOfConnections(), 1u);
@@ -334,6 +334,57 @@ TEST(TransportTest, AStallOfTheProcessLongerThanTheTimeoutKeepsItsConnections)
     client.shutdownSilently();
     ASSERT_TRUE(testsupport::pumpUntil({&host, [&] { read(host); }}, [&] { return lost; }));
     EXPECT_EQ(host.numberOfConnections(), 0u);
+}
+
+// The time a process spent away from its socket is nobody's silence, and only that time: once the
+// stall is over and the remote has answered, a remote that goes is lost within the connection timeout,
+// not the timeout and the stall, although the stall's answer made the round trip look as long as the
+// stall and ENet would wait that long, and longer each time, before it looked again.
+TEST(TransportTest, ARemoteThatGoesAfterAStallIsLostWithinTheTimeout)
+{
+    constexpr std::uint32_t TIMEOUT_MS = 500;
+    constexpr std::uint32_t STALL_MS = 8 * TIMEOUT_MS;
+    const testsupport::ScopedConnectionTimeout timeout(TIMEOUT_MS);
+    Transport host;
+    ASSERT_TRUE(host.startup(2, 0));
+    host.setMaximumIncomingConnections(2);
+    Transport client;
+    ASSERT_TRUE(client.startup(1, 0));
+    ASSERT_TRUE(client.connect("127.0.0.1", host.getInternalAddress().port, ""));
+    ASSERT_TRUE(testsupport::pumpUntil({&host, &client}, [&] { return host.numberOfConnections() == 1 && client.numberOfConnections() == 1; }));
+    while (host.receive()) {
+    }
+    while (client.receive()) {
+    }
+    const platform::net::Endpoint remote = host.getAddressFromIndex(0);
+    const std::vector<std::uint8_t> block(100, 0x42);
+    const auto hostSends = [&] {
+        ASSERT_TRUE(host.send(block.data(), block.size(), platform::net::Reliability::ReliableOrdered, 0, remote,
+            platform::net::Recipients::Remote));
+    };
+    bool lost = false;
+    int received = 0;
+    const testsupport::PumpSteps both = {&host, &client, [&] {
+        while (std::optional<Packet> packet = host.receive())
+            lost = lost || (packet->fromTransport && packet->data[0] == PacketType::CONNECTION_LOST);
+        while (std::optional<Packet> packet = client.receive())
+            received += packet->fromTransport ? 0 : 1;
+    }};
+
+    hostSends();
+    host.service();
+    std::this_thread::sleep_for(std::chrono::milliseconds(STALL_MS));
+    ASSERT_TRUE(testsupport::pumpUntil(both, [&] { return received == 1 && host.getQueuedBytes(remote) == 0; }));
+    ASSERT_FALSE(lost);
+
+    // The client goes without a word while the host has something on its way to it.
+    client.shutdownSilently();
+    hostSends();
+    const auto gone = std::chrono::steady_clock::now();
+    ASSERT_TRUE(testsupport::pumpUntil(both, [&] { return lost; }));
+    // A machine too busy to run the host adds its own stalls to the wait: the bound leaves room for
+    // them and still falls far short of the stall the host had before.
+    EXPECT_LT(std::chrono::steady_clock::now() - gone, std::chrono::milliseconds(STALL_MS / 2));
 }
 
 // A program with nothing else to do waits on the socket: the wait ends with the datagram that arrives,
