@@ -194,7 +194,7 @@ private:
     std::string m_password;
     std::wstring m_playerName;
     std::wstring m_sessionName;
-    std::int32_t m_maxPlayers = 16;
+    std::int32_t m_maxPlayers = MAX_SESSION_PLAYERS;
     const std::uint32_t m_version;
     bool m_isHost = false;
     bool m_isHostPlayer = false;
