@@ -1,7 +1,8 @@
 // Draws one sprite: a textured quad whose corners the backend computes in clip space, tinted by
 // spriteColor. The backend sets its own render states for sprites (no depth, no culling, blending as the
-// sprite asks), so the pass sets none. This file is built into the GL backend when the game is compiled
-// (sprites draw before any data folder is known), not loaded from the data folder at run time.
+// sprite asks), so the pass sets none. The GLSL of pass P0 is built into the GL backend when the game is
+// compiled (sprites draw before any data folder is known), not loaded from the data folder at run time;
+// the build takes no common section.
 
 texture spriteTexture;
 float4 spriteColor;

@@ -301,10 +301,8 @@ GlBackend::~GlBackend()
 
 void GlBackend::buildSpriteProgram()
 {
-    gfx::EffectSource source;
     std::string errors;
-    if (gfx::EffectSource::parse(std::string(spriteEffectText()), source, errors) && !source.passes.empty())
-        m_spriteProgram = GlProgram::build(source.passes.front(), m_context, errors);
+    m_spriteProgram = GlProgram::build(spriteEffectPass(), m_context, errors);
 }
 
 gfx::Result GlBackend::attachBackBuffer(gfx::Surface& colour, gfx::Surface* depth, std::string& problem)
