@@ -129,11 +129,7 @@ void Application::runPass()
     m_updateTime = static_cast<std::int32_t>(now() - updateStart);
 
     const std::uint32_t renderStart = now();
-    float factor = static_cast<float>(m_accumulator) * 0.0625f;
-    if (factor > 1.0f)
-        factor = 1.0f;
-    if (factor < 0.0f)
-        factor = 0.0f;
+    float factor = std::clamp(static_cast<float>(m_accumulator) * 0.0625f, 0.0f, 1.0f);
     if (m_fixedInterpolationFactor)
         factor = *m_fixedInterpolationFactor;
     m_interpolationFactor = factor;

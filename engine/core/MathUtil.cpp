@@ -48,8 +48,6 @@ float wrapToRange(float v, float low, float high)
     return v;
 }
 
-float clamp(float x, float lo, float hi) { return std::max(lo, std::min(x, hi)); }
-
 float lerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }
 
 float smoothStep(float x) { return (3.0f - 2.0f * x) * x * x; }

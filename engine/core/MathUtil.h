@@ -18,7 +18,6 @@ namespace tamsic::util {
 // Brings v into [low, high] by whole periods of (high - low); high itself stays high. Equal bounds
 // give the bound, bounds in the wrong order are swapped, and a value that is not finite gives low.
 float wrapToRange(float v, float low, float high);
-float clamp(float x, float lo, float hi);
 float lerp(float a, float b, float t);
 float smoothStep(float x);
 // The value, or the fallback when the value is not finite.

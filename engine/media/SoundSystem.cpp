@@ -56,8 +56,14 @@ SoundSystem::~SoundSystem()
     m_fades.clear();
 }
 
-// The defensive start-up order matters on real drivers: speaker mode and buffers are set before the
-// library opens the output, and a driver that refuses hardware buffers gets a second try in stereo.
+// The steps go in this order because each needs what the one before it settled:
+// - the library's version first: an older library is refused before anything is set on it;
+// - then the drivers: a machine with none is switched to no output, so that init() opens none;
+// - then the first driver's speaker mode and, for an emulated driver, the DSP buffer: init() opens the
+//   output device and reads both only then, so set afterwards they would change nothing;
+// - init() last: a driver that cannot open hardware buffers in its own speaker mode refuses it
+//   (HardwareBufferFailed), and gets a second try in stereo, which every driver takes.
+// The constructor then reads the output's error, which exists only once init() has tried to open it.
 bool SoundSystem::initializeSoundLibrary()
 {
     platform::audio::OutputSystem* output = nullptr;

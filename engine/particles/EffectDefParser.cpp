@@ -2,9 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/LuaParser.h"
-#include "engine/core/MathUtil.h"
 #include "platform/lua/LuaState.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tamsic::graphics {
@@ -93,8 +93,8 @@ bool EffectDefParser::readParticleSystems(const LuaObject& table, float duration
             !finiteOrRefused(FUNCTION, "startTime", entry.startTime) ||
             !finiteOrRefused(FUNCTION, "endTime", entry.endTime))
             return false;
-        entry.startTime = util::clamp(entry.startTime, 0.0f, duration);
-        entry.endTime = util::clamp(entry.endTime, 0.0f, duration);
+        entry.startTime = std::clamp(entry.startTime, 0.0f, duration);
+        entry.endTime = std::clamp(entry.endTime, 0.0f, duration);
         if (entry.endTime <= entry.startTime) {
             log(LogLevel::Error, FUNCTION, " - Start time value greater than end time value!");
             return false;
@@ -125,9 +125,9 @@ bool EffectDefParser::readSounds(const LuaObject& table, float duration, std::ve
             !finiteOrRefused(FUNCTION, "startTime", entry.startTime) ||
             !finiteOrRefused(FUNCTION, "endTime", entry.endTime))
             return false;
-        entry.startTime = util::clamp(entry.startTime, 0.0f, duration);
+        entry.startTime = std::clamp(entry.startTime, 0.0f, duration);
         if (entry.endTime >= 0.0f) {
-            entry.endTime = util::clamp(entry.endTime, 0.0f, duration);
+            entry.endTime = std::clamp(entry.endTime, 0.0f, duration);
             if (entry.startTime >= entry.endTime) {
                 log(LogLevel::Error, FUNCTION, " - Start time value greater than end time value!");
                 return false;

@@ -24,7 +24,7 @@ void AnimationState::clampTime()
 {
     const float length = m_animation->getLength();
     if (!m_loop) {
-        m_time = std::max(0.0f, std::min(m_time, length));
+        m_time = std::clamp(m_time, 0.0f, length);
         return;
     }
     // A cycle of no length has nowhere to go round to.

@@ -26,8 +26,9 @@ constexpr float PONG_REFRESH_SECONDS = 10.0f;
 // messages before them need the other side's answers, and a host and its own client share one thread,
 // so releasing it at once would block that thread until the release gives up.
 constexpr float PEER_RETIRE_SECONDS = 0.25f;
-// A joining peer: the host and, when every player connects to every other, up to 15 players and a facilitator.
-constexpr std::int32_t JOIN_CONNECTIONS = 17;
+// A joining peer: the host and, when every player connects to every other, the rest of the largest
+// session's players and a facilitator.
+constexpr std::int32_t JOIN_CONNECTIONS = MAX_SESSION_PLAYERS + 1;
 
 bool isLoopback(const std::string& host)
 {

@@ -6,6 +6,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "engine/network/SendMode.h"
 #include "engine/session/GameMessageHandlers.h"
+#include "engine/session/JoinRules.h"
 #include "engine/session/SessionPlayer.h"
 
 #include <cstdint>
@@ -23,6 +24,7 @@ class NetworkPeer;
 namespace tamsic::session {
 
 class PayloadReader;
+struct JoinRequest;
 struct PlayerRecord;
 
 // The lobby layer of one game, one object on each side. The host creates it and admits players;
@@ -152,6 +154,11 @@ private:
 
     // Host handlers.
     void onPlayerJoinRequest(const network::NetworkMessage& message);
+    // The host's join handshake past a well-formed first request: checked, then refused or admitted.
+    JoinResult checkJoinRequest(const network::NetworkAddress& sender, const JoinRequest& request,
+                                const std::wstring& name, bool nameValid) const;
+    void refuseJoin(const network::NetworkAddress& sender, JoinResult result);
+    void admitPlayer(const network::NetworkAddress& sender, const JoinRequest& request, const std::wstring& name);
     void onPlayerLeaveRequest(const network::NetworkMessage& message);
     void onGameStartRequest(const network::NetworkMessage& message);
     // Host handlers of its own connection to the facilitator.
@@ -187,7 +194,7 @@ private:
     std::string m_password;
     std::wstring m_playerName;
     std::wstring m_sessionName;
-    std::int32_t m_maxPlayers = 16;
+    std::int32_t m_maxPlayers = MAX_SESSION_PLAYERS;
     const std::uint32_t m_version;
     bool m_isHost = false;
     bool m_isHostPlayer = false;

@@ -3,10 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/session/JoinRequest.h"
 #include "engine/session/JoinResponse.h"
-#include "engine/session/JoinRules.h"
 #include "engine/session/SessionMessageIds.h"
 
-// The host side of the join handshake: checking a request and admitting or refusing the player.
+// The host side of the join handshake, one function per state of a connection that asks to join: its
+// request read, the request checked, and then refused (the connection stays open and holds nothing) or
+// admitted (a player of the session, told of the others, and the others told of it).
 
 namespace tamsic::session {
 
@@ -35,6 +36,17 @@ void Session::onPlayerJoinRequest(const NetworkMessage& message)
     std::wstring name = request.name;
     if (nameValid)
         name = findFreePlayerName(request.name, [this](const std::wstring& n) { return isPlayerNameInUse(n); });
+    const JoinResult result = checkJoinRequest(sender, request, name, nameValid);
+    if (result != JOIN_ADMITTED) {
+        refuseJoin(sender, result);
+        return;
+    }
+    admitPlayer(sender, request, name);
+}
+
+JoinResult Session::checkJoinRequest(const NetworkAddress& sender, const JoinRequest& request, const std::wstring& name,
+                                     bool nameValid) const
+{
     if (nameValid)
         log(LogLevel::Info, L"Session::onPlayerJoinRequest() - A Player is requesting to join: [", name, L", ", sender, L"]");
     else
@@ -53,9 +65,8 @@ void Session::onPlayerJoinRequest(const NetworkMessage& message)
     check.nameValid = nameValid;
     check.nameInUse = nameValid && isPlayerNameInUse(name);
 
-    JoinResponse response;
-    response.result = decideJoin(check);
-    switch (response.result) {
+    const JoinResult result = decideJoin(check);
+    switch (result) {
     case JOIN_INVALID_VERSION:
         log(LogLevel::Warning, L"Session::onPlayerJoinRequest() - failed, invalid version");
         break;
@@ -74,12 +85,19 @@ void Session::onPlayerJoinRequest(const NetworkMessage& message)
     default:
         break;
     }
-    if (response.result != JOIN_ADMITTED) {
-        // The connection stays open; the refused client closes it.
-        send(sender, response.toMessage(), SEND_MODE);
-        return;
-    }
+    return result;
+}
 
+void Session::refuseJoin(const NetworkAddress& sender, JoinResult result)
+{
+    JoinResponse response;
+    response.result = result;
+    // The connection stays open; the refused client closes it.
+    send(sender, response.toMessage(), SEND_MODE);
+}
+
+void Session::admitPlayer(const NetworkAddress& sender, const JoinRequest& request, const std::wstring& name)
+{
     // The host role carries the game start, kicks and bots, so only this process's own client gets it.
     bool isHostPlayer = request.isHostPlayer && !m_hostPlayer;
     if (isHostPlayer && !isOwnClient(sender)) {
@@ -93,6 +111,8 @@ void Session::onPlayerJoinRequest(const NetworkMessage& message)
     if (isHostPlayer)
         m_hostPlayer = player;
 
+    JoinResponse response;
+    response.result = JOIN_ADMITTED;
     response.connectToAllPlayers = m_connectToAllPlayers;
     response.player = {player->getAddress(), player->getName(), player->isHost()};
     response.maxPlayers = m_maxPlayers;

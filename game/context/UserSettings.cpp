@@ -96,7 +96,7 @@ void saveUserSettings(ConfigFile& file, const UserSettings& settings)
 void clampMouseSensitivity(const ConfigFile& gameRules, UserSettings& settings)
 {
     const float low = std::clamp(getFiniteValue(gameRules, "MouseMinSensitivity", 0.5f), 0.1f, 10.0f);
-    const float high = std::max(std::min(getFiniteValue(gameRules, "MouseMaxSensitivity", 3.5f), 10.0f), low);
+    const float high = std::clamp(getFiniteValue(gameRules, "MouseMaxSensitivity", 3.5f), low, 10.0f);
     settings.m_mouseSensitivity = std::clamp(settings.m_mouseSensitivity, low, high);
 }
 

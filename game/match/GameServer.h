@@ -39,7 +39,6 @@ class GameServer : public GameNetBase {
 public:
     // Every message of the match goes reliable and ordered.
     static constexpr tamsic::network::SendMode SEND_MODE = tamsic::network::SendMode::ReliableOrdered;
-    static constexpr std::int32_t MAX_PLAYERS = 6;
 
     // What the front end hosts: the session's name and password, the port (0: any free one), the
     // player limit, and whether the game registers with the master servers.

@@ -4,6 +4,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/shared/GameNetBase.h"
 #include "game/shared/Player.h"
+#include "game/shared/RecordStream.h"
 
 namespace qv {
 
@@ -15,13 +16,6 @@ namespace {
 
 // The id, an empty name's count, four 32-bit values, the active bit and the score pair.
 constexpr std::size_t BASE_ENTRY_BITS = 8 + 32 + 4 * 32 + 1 + 2 * 32;
-
-std::size_t bitsLeft(const NetworkMessage& message)
-{
-    const std::size_t total = message.getDataSize() * 8;
-    const std::size_t position = message.getReadPosition();
-    return position < total ? total - position : 0;
-}
 
 } // namespace
 
@@ -68,37 +62,44 @@ void BaseGameModeStats::endRound()
 void BaseGameModeStats::write(NetworkMessage& message)
 {
     calculateRoundResults();
-    message.writeInt32(m_roundCount);
-    message.writeInt32(m_rounds);
-    message.writeInt32(static_cast<std::int32_t>(m_records.size()));
-    // The ids first: writing a record may add to the maps of a derived class, never to this one.
-    std::vector<std::uint8_t> ids;
-    for (const auto& [id, entry] : m_records)
-        ids.push_back(id);
-    for (const std::uint8_t id : ids) {
-        message.writeInt8(id);
-        writePlayerRecord(id, message);
-        writePlayerScore(id, message);
-    }
+    RecordStream stream = RecordStream::writing(message);
+    static_cast<void>(serialize(stream));
 }
 
 bool BaseGameModeStats::read(const NetworkMessage& message)
 {
-    const std::int32_t roundCount = message.readInt32();
-    const std::int32_t rounds = message.readInt32();
-    const std::int32_t count = message.readInt32();
-    if (count < 0 || count > MAX_RECORDS
-        || static_cast<std::size_t>(count) * minEntryBits() > bitsLeft(message)) {
+    RecordStream stream = RecordStream::reading(message);
+    return serialize(stream);
+}
+
+bool BaseGameModeStats::serialize(RecordStream& stream)
+{
+    std::int32_t roundCount = m_roundCount;
+    std::int32_t rounds = m_rounds;
+    // The ids first: writing a record may add to the maps of a derived class, never to this one.
+    std::vector<std::uint8_t> ids;
+    if (!stream.isReading())
+        for (const auto& [id, entry] : m_records)
+            ids.push_back(id);
+    auto count = static_cast<std::int32_t>(ids.size());
+    stream.field(roundCount);
+    stream.field(rounds);
+    stream.field(count);
+    // At most one record for each player a match takes.
+    if (stream.isReading()
+        && (count < 0 || count > GameNetBase::MAX_PLAYERS
+            || static_cast<std::size_t>(count) * minEntryBits() > stream.bitsLeft())) {
         log(LogLevel::Error, "BaseGameModeStats::read() - statistics block with ", count,
             " records refused: more than the payload or a game holds");
         return false;
     }
     m_roundCount = roundCount;
     m_rounds = rounds;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const auto id = static_cast<std::uint8_t>(message.readInt8());
-        readPlayerRecord(id, message);
-        readPlayerScore(id, message);
+    ids.resize(static_cast<std::size_t>(count));
+    for (std::uint8_t& id : ids) {
+        stream.field(id);
+        serializePlayerRecord(id, stream);
+        serializePlayerScore(id, stream);
     }
     return true;
 }
@@ -128,41 +129,24 @@ void BaseGameModeStats::onPlayerReady(const Player& player)
     found->second.active = true;
 }
 
-void BaseGameModeStats::writePlayerRecord(std::uint8_t id, NetworkMessage& message)
-{
-    const PlayerRecord& entry = m_records[id];
-    message.writeWString(entry.name);
-    message.writeInt32(entry.city);
-    message.writeInt32(entry.place);
-    message.writeInt32(entry.reservedA);
-    message.writeInt32(entry.reservedB);
-    message.writeBool(entry.active);
-}
-
-void BaseGameModeStats::readPlayerRecord(std::uint8_t id, const NetworkMessage& message)
+void BaseGameModeStats::serializePlayerRecord(std::uint8_t id, RecordStream& stream)
 {
     PlayerRecord& entry = m_records[id];
-    entry.name = message.readWString();
-    entry.city = message.readInt32();
-    entry.place = message.readInt32();
-    entry.reservedA = message.readInt32();
-    entry.reservedB = message.readInt32();
-    entry.active = message.readBool();
-    entry.waiting = true;
+    stream.field(entry.name);
+    stream.field(entry.city);
+    stream.field(entry.place);
+    stream.field(entry.reservedA);
+    stream.field(entry.reservedB);
+    stream.field(entry.active);
+    if (stream.isReading())
+        entry.waiting = true;
 }
 
-void BaseGameModeStats::writePlayerScore(std::uint8_t id, NetworkMessage& message)
-{
-    const ScorePair& score = m_scores[id];
-    message.writeInt32(score.first);
-    message.writeInt32(score.second);
-}
-
-void BaseGameModeStats::readPlayerScore(std::uint8_t id, const NetworkMessage& message)
+void BaseGameModeStats::serializePlayerScore(std::uint8_t id, RecordStream& stream)
 {
     ScorePair& score = m_scores[id];
-    score.first = message.readInt32();
-    score.second = message.readInt32();
+    stream.field(score.first);
+    stream.field(score.second);
 }
 
 bool BaseGameModeStats::getPlayerRecord(std::uint8_t id, PlayerRecord& out) const

@@ -16,6 +16,7 @@ namespace qv {
 
 class GameNetBase;
 class Player;
+class RecordStream;
 
 // The host's report of one hit: attacker id, target id, health damage, health after the hit, shield
 // damage, shield after it.
@@ -47,9 +48,6 @@ struct ScorePair {
 // client's object (no owner) only reads that message.
 class BaseGameModeStats {
 public:
-    // At most this many records travel in one statistics block: the players a game can hold.
-    static constexpr std::int32_t MAX_RECORDS = 6;
-
     // A client's statistics: they only read what the host writes.
     BaseGameModeStats() = default;
     // The host's statistics: they read the owner's players, and the damage it reports reaches
@@ -66,18 +64,14 @@ public:
     // Host only: stores every recorded player's current city.
     virtual void endRound();
     // Computes the round's results first, then writes the statistics block.
-    virtual void write(tamsic::network::NetworkMessage& message);
+    void write(tamsic::network::NetworkMessage& message);
     // Reads a statistics block. A block whose record count the payload or a game cannot hold is
     // refused whole: false, one Error line, nothing changed.
-    [[nodiscard]] virtual bool read(const tamsic::network::NetworkMessage& message);
+    [[nodiscard]] bool read(const tamsic::network::NetworkMessage& message);
     virtual void addPlayer(const Player& player);
     virtual void removePlayer(const Player& player);
     virtual void onPlayerReady(const Player& player);
     virtual void calculateRoundResults() {}
-    virtual void writePlayerRecord(std::uint8_t id, tamsic::network::NetworkMessage& message);
-    virtual void readPlayerRecord(std::uint8_t id, const tamsic::network::NetworkMessage& message);
-    virtual void writePlayerScore(std::uint8_t id, tamsic::network::NetworkMessage& message);
-    virtual void readPlayerScore(std::uint8_t id, const tamsic::network::NetworkMessage& message);
     // attacker id, target id, health damage, health after the hit, shield damage, shield after it
     virtual void onPlayerDamaged(std::uint8_t, std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t)
     {
@@ -94,6 +88,14 @@ public:
     std::size_t getNumRecords() const { return m_records.size(); }
 
 protected:
+    // The statistics block, written or read: the round count, the rounds, the record count, then each
+    // record's id, record and score pair. Reading refuses a block as read() says (false).
+    [[nodiscard]] virtual bool serialize(RecordStream& stream);
+    // One player's record, written or read; a record read is waiting.
+    virtual void serializePlayerRecord(std::uint8_t id, RecordStream& stream);
+    // One player's score pair, written or read.
+    void serializePlayerScore(std::uint8_t id, RecordStream& stream);
+
     // The host's players; none on a client.
     const GameNetBase* getOwner() const { return m_owner; }
     // The record of that id, made when it has none.

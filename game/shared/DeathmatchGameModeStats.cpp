@@ -4,6 +4,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/shared/GameNetBase.h"
 #include "game/shared/Player.h"
+#include "game/shared/RecordStream.h"
 
 #include <algorithm>
 
@@ -59,17 +60,11 @@ void DeathmatchGameModeStats::startRound()
     m_suddenDeathOrder.clear();
 }
 
-void DeathmatchGameModeStats::write(NetworkMessage& message)
+bool DeathmatchGameModeStats::serialize(RecordStream& stream)
 {
-    DefaultGameModeStats::write(message);
-    message.writeBool(m_suddenDeath);
-}
-
-bool DeathmatchGameModeStats::read(const NetworkMessage& message)
-{
-    if (!DefaultGameModeStats::read(message))
+    if (!DefaultGameModeStats::serialize(stream))
         return false;
-    m_suddenDeath = message.readBool();
+    stream.field(m_suddenDeath);
     return true;
 }
 
@@ -97,28 +92,16 @@ void DeathmatchGameModeStats::onPlayerReady(const Player& player)
     entry.waiting = false;
 }
 
-void DeathmatchGameModeStats::writePlayerRecord(std::uint8_t id, NetworkMessage& message)
+void DeathmatchGameModeStats::serializePlayerRecord(std::uint8_t id, RecordStream& stream)
 {
-    DefaultGameModeStats::writePlayerRecord(id, message);
-    const DeathmatchRecord& figures = m_deathmatchRecords[id];
-    message.writeInt32(figures.kills);
-    message.writeInt32(figures.deaths);
-    message.writeFloat(figures.longestLife);
-    message.writeFloat(figures.longestTimeDead);
-    message.writeBool(figures.suddenDeathWinner);
-    message.writeInt32(figures.suddenDeathKills);
-}
-
-void DeathmatchGameModeStats::readPlayerRecord(std::uint8_t id, const NetworkMessage& message)
-{
-    DefaultGameModeStats::readPlayerRecord(id, message);
+    DefaultGameModeStats::serializePlayerRecord(id, stream);
     DeathmatchRecord& figures = m_deathmatchRecords[id];
-    figures.kills = message.readInt32();
-    figures.deaths = message.readInt32();
-    figures.longestLife = message.readFloat();
-    figures.longestTimeDead = message.readFloat();
-    figures.suddenDeathWinner = message.readBool();
-    figures.suddenDeathKills = message.readInt32();
+    stream.field(figures.kills);
+    stream.field(figures.deaths);
+    stream.field(figures.longestLife);
+    stream.field(figures.longestTimeDead);
+    stream.field(figures.suddenDeathWinner);
+    stream.field(figures.suddenDeathKills);
 }
 
 void DeathmatchGameModeStats::onPlayerDamaged(std::uint8_t attackerId, std::uint8_t targetId,

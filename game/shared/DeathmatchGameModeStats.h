@@ -25,14 +25,10 @@ public:
     using DefaultGameModeStats::DefaultGameModeStats;
 
     void startRound() override;
-    void write(tamsic::network::NetworkMessage& message) override;
-    [[nodiscard]] bool read(const tamsic::network::NetworkMessage& message) override;
     void addPlayer(const Player& player) override;
     void removePlayer(const Player& player) override;
     void onPlayerReady(const Player& player) override;
     void calculateRoundResults() override;
-    void writePlayerRecord(std::uint8_t id, tamsic::network::NetworkMessage& message) override;
-    void readPlayerRecord(std::uint8_t id, const tamsic::network::NetworkMessage& message) override;
     void onPlayerDamaged(std::uint8_t attackerId, std::uint8_t targetId, std::int32_t healthDamage,
         std::int32_t health, std::int32_t shieldDamage, std::int32_t shield) override;
 
@@ -47,6 +43,9 @@ public:
     bool isTimeUp() const { return m_timeUp; }
 
 protected:
+    // The block ends with the sudden-death bit.
+    [[nodiscard]] bool serialize(RecordStream& stream) override;
+    void serializePlayerRecord(std::uint8_t id, RecordStream& stream) override;
     std::size_t minEntryBits() const override;
 
 private:

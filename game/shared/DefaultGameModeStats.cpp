@@ -2,6 +2,7 @@
 
 #include "engine/network/NetworkMessage.h"
 #include "game/shared/Player.h"
+#include "game/shared/RecordStream.h"
 
 namespace qv {
 
@@ -19,35 +20,35 @@ void DefaultGameModeStats::removePlayer(const Player& player)
     m_knownIds.erase(player.getId());
 }
 
-void DefaultGameModeStats::writePlayerRecord(std::uint8_t id, NetworkMessage& message)
+void DefaultGameModeStats::serializePlayerRecord(std::uint8_t id, RecordStream& stream)
 {
-    BaseGameModeStats::writePlayerRecord(id, message);
-    m_knownIds.insert(id);
-}
-
-void DefaultGameModeStats::readPlayerRecord(std::uint8_t id, const NetworkMessage& message)
-{
-    BaseGameModeStats::readPlayerRecord(id, message);
+    BaseGameModeStats::serializePlayerRecord(id, stream);
     m_knownIds.insert(id);
 }
 
 void DefaultGameModeStats::writePlayerUpdate(std::uint8_t id, NetworkMessage& message)
 {
-    message.writeInt32(getRoundCount());
-    message.writeInt32(getRounds());
-    message.writeInt8(id);
-    writePlayerRecord(id, message);
-    writePlayerScore(id, message);
+    RecordStream stream = RecordStream::writing(message);
+    serializePlayerUpdate(id, stream);
 }
 
 void DefaultGameModeStats::readPlayerUpdate(const NetworkMessage& message)
 {
-    const std::int32_t roundCount = message.readInt32();
-    const std::int32_t rounds = message.readInt32();
+    std::uint8_t id = 0;
+    RecordStream stream = RecordStream::reading(message);
+    serializePlayerUpdate(id, stream);
+}
+
+void DefaultGameModeStats::serializePlayerUpdate(std::uint8_t& id, RecordStream& stream)
+{
+    std::int32_t roundCount = getRoundCount();
+    std::int32_t rounds = getRounds();
+    stream.field(roundCount);
+    stream.field(rounds);
     setHeader(roundCount, rounds);
-    const auto id = static_cast<std::uint8_t>(message.readInt8());
-    readPlayerRecord(id, message);
-    readPlayerScore(id, message);
+    stream.field(id);
+    serializePlayerRecord(id, stream);
+    serializePlayerScore(id, stream);
 }
 
 } // namespace qv

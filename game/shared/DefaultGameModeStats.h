@@ -14,8 +14,6 @@ public:
 
     void addPlayer(const Player& player) override;
     void removePlayer(const Player& player) override;
-    void writePlayerRecord(std::uint8_t id, tamsic::network::NetworkMessage& message) override;
-    void readPlayerRecord(std::uint8_t id, const tamsic::network::NetworkMessage& message) override;
 
     // Round count, rounds, the id, his record and his score pair.
     void writePlayerUpdate(std::uint8_t id, tamsic::network::NetworkMessage& message);
@@ -23,7 +21,13 @@ public:
 
     bool hasPlayerRecord(std::uint8_t id) const { return m_knownIds.count(id) != 0; }
 
+protected:
+    void serializePlayerRecord(std::uint8_t id, RecordStream& stream) override;
+
 private:
+    // One player's update, written or read; reading sets the id it names.
+    void serializePlayerUpdate(std::uint8_t& id, RecordStream& stream);
+
     std::set<std::uint8_t> m_knownIds;
 };
 

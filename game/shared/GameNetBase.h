@@ -29,6 +29,8 @@ class GameNetBase {
 public:
     // Both sides present this version in the join handshake.
     static constexpr std::uint32_t SESSION_VERSION = 0x01000001;
+    // The most players a match takes, bots included: one to each of the globe's six slots.
+    static constexpr std::int32_t MAX_PLAYERS = 6;
 
     explicit GameNetBase(std::uint32_t sessionVersion = SESSION_VERSION);
     virtual ~GameNetBase();

@@ -3,72 +3,139 @@
 #include "engine/network/NetworkMessage.h"
 
 #include <bit>
+#include <span>
 
 namespace qv {
 
 namespace {
 
-void putU32(std::uint8_t* out, std::uint32_t value)
+// A block's packed little-endian image, written field by field from offset 0 up.
+class ImageWriter {
+public:
+    explicit ImageWriter(std::span<std::uint8_t> out) : m_out(out) {}
+
+    void byte(std::uint8_t value) { m_out[m_at++] = value; }
+    void word(std::uint32_t value)
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+            byte(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+    void number(std::int32_t value) { word(static_cast<std::uint32_t>(value)); }
+    void number(float value) { word(std::bit_cast<std::uint32_t>(value)); }
+
+private:
+    std::span<std::uint8_t> m_out;
+    std::size_t m_at = 0;
+};
+
+// The same image read back, field by field.
+class ImageReader {
+public:
+    explicit ImageReader(std::span<const std::uint8_t> in) : m_in(in) {}
+
+    void byte(std::uint8_t& value) { value = m_in[m_at++]; }
+    void word(std::uint32_t& value)
+    {
+        value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            std::uint8_t part = 0;
+            byte(part);
+            value |= static_cast<std::uint32_t>(part) << (8 * i);
+        }
+    }
+    void number(std::int32_t& value)
+    {
+        std::uint32_t bits = 0;
+        word(bits);
+        value = static_cast<std::int32_t>(bits);
+    }
+    void number(float& value)
+    {
+        std::uint32_t bits = 0;
+        word(bits);
+        value = std::bit_cast<float>(bits);
+    }
+
+private:
+    std::span<const std::uint8_t> m_in;
+    std::size_t m_at = 0;
+};
+
+// Counts the bytes an image takes.
+struct ImageSize {
+    std::size_t bytes = 0;
+
+    constexpr void byte(std::uint8_t) { bytes += 1; }
+    constexpr void number(std::int32_t) { bytes += 4; }
+    constexpr void number(float) { bytes += 4; }
+};
+
+// Each block's fields in the order of its image, for the writer (of a const block), the reader and the
+// size: one list for every direction.
+template <typename Block, typename Image>
+constexpr void layOutState(Block& block, Image& image)
 {
-    for (std::size_t i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    image.byte(block.interceptorWithoutTarget);
+    image.byte(block.boosted);
+    image.byte(block.zapCount);
+    image.byte(block.defenseHits);
+    image.byte(block.reflectable);
+    image.byte(block.reversed);
+    image.byte(block.perfectHit);
+    image.byte(block.reflected);
+    image.number(block.travelTime);
+    image.number(block.curveScale);
+    image.number(block.elapsed);
+    image.number(block.curveExponent);
+    image.byte(block.paused);
 }
 
-std::uint32_t getU32(const std::uint8_t* in)
+template <typename Record, typename Image>
+constexpr void layOutImpact(Record& record, Image& image)
 {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        value |= static_cast<std::uint32_t>(in[i]) << (8 * i);
-    return value;
+    image.byte(record.hit);
+    image.byte(record.killed);
+    image.byte(record.shieldBroken);
+    image.byte(record.destroyed);
+    image.number(record.damage);
+    image.byte(record.foeKilled);
+    image.byte(record.perfectHit);
 }
 
-void putFloat(std::uint8_t* out, float value)
+constexpr std::size_t stateImageSize()
 {
-    putU32(out, std::bit_cast<std::uint32_t>(value));
+    ImageSize size;
+    const MissileStateBlock block;
+    layOutState(block, size);
+    return size.bytes;
 }
 
-float getFloat(const std::uint8_t* in)
+constexpr std::size_t impactImageSize()
 {
-    return std::bit_cast<float>(getU32(in));
+    ImageSize size;
+    const MissileImpactRecord record;
+    layOutImpact(record, size);
+    return size.bytes;
 }
+
+static_assert(stateImageSize() == MissileStateBlock::SIZE, "the state block's fields fill its image");
+static_assert(impactImageSize() == MissileImpactRecord::SIZE, "the impact record's fields fill its image");
 
 } // namespace
 
 std::array<std::uint8_t, MissileStateBlock::SIZE> MissileStateBlock::toBytes() const
 {
     std::array<std::uint8_t, SIZE> out{};
-    out[0] = interceptorWithoutTarget;
-    out[1] = boosted;
-    out[2] = zapCount;
-    out[3] = defenseHits;
-    out[4] = reflectable;
-    out[5] = reversed;
-    out[6] = perfectHit;
-    out[7] = reflected;
-    putFloat(&out[8], travelTime);
-    putFloat(&out[12], curveScale);
-    putFloat(&out[16], elapsed);
-    putFloat(&out[20], curveExponent);
-    out[24] = paused;
+    ImageWriter image(out);
+    layOutState(*this, image);
     return out;
 }
 
 MissileStateBlock MissileStateBlock::fromBytes(const std::array<std::uint8_t, SIZE>& in)
 {
     MissileStateBlock block;
-    block.interceptorWithoutTarget = in[0];
-    block.boosted = in[1];
-    block.zapCount = in[2];
-    block.defenseHits = in[3];
-    block.reflectable = in[4];
-    block.reversed = in[5];
-    block.perfectHit = in[6];
-    block.reflected = in[7];
-    block.travelTime = getFloat(&in[8]);
-    block.curveScale = getFloat(&in[12]);
-    block.elapsed = getFloat(&in[16]);
-    block.curveExponent = getFloat(&in[20]);
-    block.paused = in[24];
+    ImageReader image(in);
+    layOutState(block, image);
     return block;
 }
 
@@ -83,26 +150,16 @@ bool MissileStateBlock::differsForSend(const MissileStateBlock& sent) const
 std::array<std::uint8_t, MissileImpactRecord::SIZE> MissileImpactRecord::toBytes() const
 {
     std::array<std::uint8_t, SIZE> out{};
-    out[0] = hit;
-    out[1] = killed;
-    out[2] = shieldBroken;
-    out[3] = destroyed;
-    putU32(&out[4], static_cast<std::uint32_t>(damage));
-    out[8] = foeKilled;
-    out[9] = perfectHit;
+    ImageWriter image(out);
+    layOutImpact(*this, image);
     return out;
 }
 
 MissileImpactRecord MissileImpactRecord::fromBytes(const std::array<std::uint8_t, SIZE>& in)
 {
     MissileImpactRecord record;
-    record.hit = in[0];
-    record.killed = in[1];
-    record.shieldBroken = in[2];
-    record.destroyed = in[3];
-    record.damage = static_cast<std::int32_t>(getU32(&in[4]));
-    record.foeKilled = in[8];
-    record.perfectHit = in[9];
+    ImageReader image(in);
+    layOutImpact(record, image);
     return record;
 }
 

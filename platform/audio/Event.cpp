@@ -1,5 +1,6 @@
 #include "platform/audio/Event.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <utility>
@@ -37,7 +38,7 @@ Result Event::setVolume(float volume)
 {
     if (!std::isfinite(volume))
         return Result::InvalidParameter;
-    m_volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
+    m_volume = std::clamp(volume, 0.0f, 1.0f);
     return Result::Ok;
 }
 

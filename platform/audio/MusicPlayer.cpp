@@ -1,5 +1,6 @@
 #include "platform/audio/MusicPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::audio {
@@ -42,7 +43,7 @@ Result MusicPlayer::setVolume(float volume)
 {
     if (!std::isfinite(volume))
         return Result::InvalidParameter;
-    m_volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
+    m_volume = std::clamp(volume, 0.0f, 1.0f);
     return Result::Ok;
 }
 

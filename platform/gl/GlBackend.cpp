@@ -14,6 +14,7 @@
 #include "platform/gl/GlProgram.h"
 #include "platform/gl/GlTexture.h"
 #include "platform/gl/ImageDecoder.h"
+#include "platform/gl/SpriteEffect.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,32 +31,6 @@ constexpr std::uint32_t ATTRIBUTE_SLOTS = 15;
 struct SpriteVertex {
     float x, y, u, v;
 };
-
-const gfx::EffectPassSource& spritePass()
-{
-    static const gfx::EffectPassSource pass{
-        "sprite",
-        R"(layout(location = 0) in vec2 qvPosition;
-layout(location = 7) in vec2 qvTexCoord;
-out vec2 uv;
-void main()
-{
-    uv = qvTexCoord;
-    gl_Position = qvClipFromD3D(vec4(qvPosition, 0.0, 1.0));
-}
-)",
-        R"(uniform sampler2D spriteTexture;
-uniform vec4 spriteColor;
-in vec2 uv;
-out vec4 colour;
-void main()
-{
-    colour = texture(spriteTexture, uv) * spriteColor;
-}
-)",
-        {}};
-    return pass;
-}
 
 GLenum glBlendFactor(std::uint32_t factor)
 {
@@ -214,6 +189,14 @@ void setTextureSampling(GLenum target, TextureMipmaps mipmaps, TextureWrap wrap)
     glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
 }
 
+// Level 0 of one face of the bound texture (GL_TEXTURE_2D, or one of a cube's faces) as RGBA8, from the
+// pixels given; none leaves the texels to what draws into them.
+void specifyFace(GLenum face, std::uint32_t width, std::uint32_t height, const std::uint8_t* pixels)
+{
+    glTexImage2D(face, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixels);
+}
+
 #ifdef QV_CHECK_GL_ERRORS
 constexpr bool CHECK_FRAME_ERRORS = true;
 #else
@@ -271,12 +254,41 @@ GlBackend::GlBackend(std::shared_ptr<GlWindow> window, GlContextWatch context)
 
 void GlBackend::makeWhiteCube()
 {
-    m_whiteCube = std::make_shared<GlTexture>(m_context, GL_TEXTURE_CUBE_MAP, 1, 1);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, m_whiteCube->name());
-    const std::array<std::uint8_t, 4> white{0xFF, 0xFF, 0xFF, 0xFF};
-    for (GLenum face = 0; face < 6; ++face)
-        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
-    setTextureSampling(GL_TEXTURE_CUBE_MAP, TextureMipmaps::None, TextureWrap::Clamp);
+    m_whiteCube = createTexture({.target = GL_TEXTURE_CUBE_MAP,
+                                 .width = 1,
+                                 .height = 1,
+                                 .start = TextureStart::Filled,
+                                 .colour = {0xFF, 0xFF, 0xFF, 0xFF}});
+}
+
+std::shared_ptr<GlTexture> GlBackend::createTexture(const TextureSpec& spec)
+{
+    auto made = std::make_shared<GlTexture>(m_context, spec.target, spec.width, spec.height);
+    glBindTexture(spec.target, made->name());
+    if (spec.start == TextureStart::Empty)
+        return made;
+    std::vector<std::uint8_t> filled;
+    if (spec.start == TextureStart::Filled) {
+        filled.resize(static_cast<std::size_t>(spec.width) * spec.height * 4);
+        for (std::size_t i = 0; i < filled.size(); i += 4)
+            std::copy(spec.colour.begin(), spec.colour.end(), filled.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    const std::uint8_t* pixels = filled.empty() ? nullptr : filled.data();
+    if (spec.target == GL_TEXTURE_CUBE_MAP) {
+        for (GLenum face = 0; face < 6; ++face)
+            specifyFace(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, spec.width, spec.height, pixels);
+    } else {
+        specifyFace(spec.target, spec.width, spec.height, pixels);
+    }
+    setTextureSampling(spec.target, TextureMipmaps::None, TextureWrap::Clamp);
+    if (spec.start != TextureStart::ForDrawing)
+        return made;
+    GLuint frameBuffer = 0;
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, spec.target, made->name(), 0);
+    made->setFrameBuffer(frameBuffer);
+    return made;
 }
 
 GlBackend::~GlBackend()
@@ -290,7 +302,7 @@ GlBackend::~GlBackend()
 void GlBackend::buildSpriteProgram()
 {
     std::string errors;
-    m_spriteProgram = GlProgram::build(spritePass(), m_context, errors);
+    m_spriteProgram = GlProgram::build(spriteEffectPass(), m_context, errors);
 }
 
 gfx::Result GlBackend::attachBackBuffer(gfx::Surface& colour, gfx::Surface* depth, std::string& problem)
@@ -302,16 +314,9 @@ gfx::Result GlBackend::attachBackBuffer(gfx::Surface& colour, gfx::Surface* dept
                   " is beyond the GL limit of " + std::to_string(m_maxRenderbufferSize);
         return gfx::Result::InvalidCall;
     }
-    auto texture = std::make_shared<GlTexture>(m_context, GL_TEXTURE_2D, desc.width, desc.height);
-    glBindTexture(GL_TEXTURE_2D, texture->name());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height), 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    setTextureSampling(GL_TEXTURE_2D, TextureMipmaps::None, TextureWrap::Clamp);
-    GLuint frameBuffer = 0;
-    glGenFramebuffers(1, &frameBuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name(), 0);
-    texture->setFrameBuffer(frameBuffer);
+    auto texture = createTexture(
+        {.target = GL_TEXTURE_2D, .width = desc.width, .height = desc.height, .start = TextureStart::ForDrawing});
+    const GLuint frameBuffer = texture->frameBuffer();
     if (desc.multisampleType >= 2) {
         // Drawn with that many samples into a renderbuffer, resolved into the texture when shown or read.
         GLuint samples = 0;
@@ -345,27 +350,15 @@ gfx::Result GlBackend::onTextureCreated(gfx::GpuTexture& texture, std::string& p
         return gfx::Result::InvalidCall;
     }
     const bool cube = texture.kind() == gfx::GpuTexture::Kind::Cube;
-    const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    auto made = std::make_shared<GlTexture>(m_context, target, desc.width, desc.height);
-    glBindTexture(target, made->name());
-    if (cube) {
-        // Faces start black until the cube's file fills them.
-        const std::vector<std::uint8_t> black(static_cast<std::size_t>(desc.width) * desc.height * 4, 0);
-        for (GLenum face = 0; face < 6; ++face)
-            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, static_cast<GLsizei>(desc.width),
-                         static_cast<GLsizei>(desc.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
-        setTextureSampling(target, TextureMipmaps::None, TextureWrap::Clamp);
-    } else if (renderTarget) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height),
-                     0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        setTextureSampling(target, TextureMipmaps::None, TextureWrap::Clamp);
-        GLuint frameBuffer = 0;
-        glGenFramebuffers(1, &frameBuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, made->name(), 0);
-        made->setFrameBuffer(frameBuffer);
-    }
-    texture.setBackendObject(std::move(made));
+    TextureSpec spec{.target = static_cast<GLenum>(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D),
+                     .width = desc.width,
+                     .height = desc.height};
+    // A cube's faces start black until its file fills them; a flat texture's image comes when it is loaded.
+    if (cube)
+        spec.start = TextureStart::Filled;
+    else if (renderTarget)
+        spec.start = TextureStart::ForDrawing;
+    texture.setBackendObject(createTexture(spec));
     return gfx::Result::Ok;
 }
 
@@ -390,8 +383,7 @@ gfx::Result GlBackend::loadPixels(gfx::GpuTexture& texture, const gfx::Image& im
         return gfx::Result::InvalidCall;
     }
     glBindTexture(GL_TEXTURE_2D, made->name());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    specifyFace(GL_TEXTURE_2D, image.width, image.height, image.rgba.data());
     const bool mipmapped = texture.levelCount() > 1;
     if (mipmapped)
         glGenerateMipmap(GL_TEXTURE_2D);
@@ -415,9 +407,8 @@ gfx::Result GlBackend::loadCubeFaces(gfx::GpuTexture& texture, const std::uint8_
     glBindTexture(GL_TEXTURE_CUBE_MAP, made->name());
     // The faces come in GL's order, each with its first row at the top, as both sides sample a cube.
     for (std::size_t face = 0; face < faces.size(); ++face)
-        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face), 0, GL_RGBA8,
-                     static_cast<GLsizei>(faces[face].width), static_cast<GLsizei>(faces[face].height), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, faces[face].rgba.data());
+        specifyFace(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face), faces[face].width, faces[face].height,
+                    faces[face].rgba.data());
     setTextureSampling(GL_TEXTURE_CUBE_MAP, TextureMipmaps::None, TextureWrap::Clamp);
     return gfx::Result::Ok;
 }

@@ -70,6 +70,18 @@ private:
         void forget(gfx::RenderState state) { known[static_cast<std::size_t>(state)] = false; }
     };
 
+    // What a new texture's faces start with: no storage until its image is loaded, storage a frame
+    // buffer of its own draws into, or every texel of every face one colour.
+    enum class TextureStart : std::uint8_t { Empty, ForDrawing, Filled };
+    struct TextureSpec {
+        GLenum target = GL_TEXTURE_2D; // or GL_TEXTURE_CUBE_MAP
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        TextureStart start = TextureStart::Empty;
+        std::array<std::uint8_t, 4> colour{}; // RGBA, for Filled
+    };
+    // Every texture of the backend, flat or cube, is made here; it is left bound.
+    std::shared_ptr<GlTexture> createTexture(const TextureSpec& spec);
     gfx::Result loadCubeFaces(gfx::GpuTexture& texture, const std::uint8_t* bytes, std::size_t size,
                               std::string& problem);
     bool bindTarget(const gfx::Device& device);

@@ -186,7 +186,7 @@ float ResourceAbilityMenu::getSlideFactor() const
         if (m_slideClosing)
             f = 1.0f - f;
     }
-    return tamsic::util::clamp(f, 0.0f, 1.0f);
+    return std::clamp(f, 0.0f, 1.0f);
 }
 
 std::int32_t ResourceAbilityMenu::localIsland() const

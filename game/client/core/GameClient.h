@@ -29,8 +29,7 @@ class GameClient : public GameNetBase, public GameClientLink {
 public:
     // Every game message of the client goes reliable and ordered.
     static constexpr tamsic::network::SendMode SEND_MODE = tamsic::network::SendMode::ReliableOrdered;
-    // Globe slots 0-5; cities -1 (none yet) or 0-11 (10 and 11 are the bots' own).
-    static constexpr std::int32_t MAX_PLAYERS = 6;
+    // Globe slots run 0 to MAX_PLAYERS - 1; cities -1 (none yet) or 0-11 (10 and 11 are the bots' own).
     static constexpr std::int32_t MAX_CITY = toWire(CityId::HardBot);
     // The join failure reported when the join could not even start.
     static constexpr std::int32_t JOIN_FAILED_CONNECTION = 5;

@@ -67,10 +67,11 @@ TEST(MathUtilTest, HalvesRoundAwayFromZero)
     EXPECT_EQ(roundHalfAway(-0.4f), 0.0f);
 }
 
-TEST(MathUtilTest, SmoothStepAndClampKeepTheirMidAndEnd)
+TEST(MathUtilTest, SmoothStepKeepsItsMidAndEnds)
 {
     EXPECT_EQ(smoothStep(0.5f), 0.5f);
-    EXPECT_EQ(clamp(5.0f, 0.0f, 1.0f), 1.0f);
+    EXPECT_EQ(smoothStep(0.0f), 0.0f);
+    EXPECT_EQ(smoothStep(1.0f), 1.0f);
 }
 
 TEST(MathUtilTest, VectorsAndRotationsAgree)

@@ -3,6 +3,7 @@
 #include "platform/gfx/DdsWriter.h"
 #include "platform/gfx/GpuTexture.h"
 #include "platform/gfx/ImageFile.h"
+#include "platform/gfx/Sprite.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gl/GlDebugOutput.h"
 
@@ -287,6 +288,42 @@ TEST_F(GlDeviceTest, APictureMadeInMemoryIsSampledWithItsFirstRowAtTheTop)
     EXPECT_TRUE(isColour(image, 56, 8, 0, 255, 0)) << rgb(image, 56, 8);
     EXPECT_TRUE(isColour(image, 8, 56, 0, 0, 255)) << rgb(image, 8, 56);
     EXPECT_TRUE(isColour(image, 56, 56, 255, 255, 255)) << rgb(image, 56, 56);
+    EXPECT_TRUE(m_problems.empty());
+}
+
+// A sprite draws its texture's source rectangle at its place in pixels from the top left, tinted by
+// its colour, with the effect the backend was built with (data/shaders/sprite.fx).
+TEST_F(GlDeviceTest, ASpriteShowsItsSourceRectangleTintedWhereItIsPlaced)
+{
+    // 16 x 16 texels: the left half white, the right half red.
+    constexpr std::uint32_t SIDE = 16;
+    Image picture;
+    picture.width = SIDE;
+    picture.height = SIDE;
+    for (std::uint32_t y = 0; y < SIDE; ++y)
+        for (std::uint32_t x = 0; x < SIDE; ++x)
+            picture.rgba.insert(picture.rgba.end(), {255, static_cast<std::uint8_t>(x < SIDE / 2 ? 255 : 0),
+                                                     static_cast<std::uint8_t>(x < SIDE / 2 ? 255 : 0), 255});
+    std::shared_ptr<GpuTexture> texture;
+    ASSERT_EQ(createTextureFromImage(*m_device, picture, texture), Result::Ok);
+    std::shared_ptr<Sprite> sprite;
+    ASSERT_EQ(Sprite::create(*m_device, sprite), Result::Ok);
+
+    m_device->beginScene();
+    m_device->clear(clear::TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(sprite->begin(Sprite::ALPHA_BLEND), Result::Ok);
+    // The white half only, at (20, 10), tinted green.
+    const Rect whiteHalf{0, 0, 8, 16};
+    const Vector4 at{20, 10, 0, 0};
+    ASSERT_EQ(sprite->draw(texture, &whiteHalf, nullptr, &at, 0xFF00FF00), Result::Ok);
+    ASSERT_EQ(sprite->end(), Result::Ok);
+    m_device->endScene();
+    ASSERT_EQ(m_device->present(), Result::Ok);
+
+    const Image image = frame();
+    EXPECT_TRUE(isColour(image, 24, 18, 0, 255, 0)) << rgb(image, 24, 18);
+    for (const auto& [x, y] : {std::pair{18, 18}, {30, 18}, {24, 8}, {24, 28}})
+        EXPECT_TRUE(isColour(image, x, y, 0, 0, 0)) << x << "," << y << ": " << rgb(image, x, y);
     EXPECT_TRUE(m_problems.empty());
 }
 

@@ -35,5 +35,5 @@ TEST_F(GlDeviceFixture, EveryShippedEffectCompilesAndLinks)
         ASSERT_NE(built, nullptr) << entry.path().filename();
         EXPECT_EQ(built->passCount(), effect->passCount()) << entry.path().filename();
     }
-    EXPECT_EQ(checked, 17u);
+    EXPECT_EQ(checked, 18u);
 }
