@@ -1285,7 +1285,6 @@ TEST_F(ReferenceShotsTest, TheHowToPagesFromTheMainMenu)
     expectShot("howto");
 }
 
-// How many pixels of the shot's box are bright (a star or more).
 // The pixels of a shot inside the box whose red, green and blue the test holds; none when the shot
 // cannot be read.
 std::size_t pixelsIn(const fs::path& shot, const PixelBox& box, const std::function<bool(int, int, int)>& test)
@@ -1301,6 +1300,7 @@ std::size_t pixelsIn(const fs::path& shot, const PixelBox& box, const std::funct
     return held;
 }
 
+// How many pixels of the shot's box are bright (a star or more).
 std::size_t brightPixelsIn(const fs::path& shot, const PixelBox& box)
 {
     return pixelsIn(shot, box, [](int r, int g, int b) { return r + g + b > 3 * 128; });
