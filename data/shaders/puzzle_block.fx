@@ -1,6 +1,6 @@
-// The puzzle blocks and their star: the block texture, brightened while the block is in a combo, a
-// poison block's highlight tinted and pulsing with DPCPoisonHighlight, and the star see-through in
-// the dead-puzzler look.
+// The puzzle blocks: the block texture, brightened while the block is in a combo, a poison block's
+// highlight tinted and pulsing with DPCPoisonHighlight. A block is solid in every look; the star over
+// it is the one that turns see-through in the dead-puzzler look (puzzle_star.fx).
 
 // What the engine hands every model's effect: the transforms, the eye, the skeleton's matrices (bone
 // offset times pose, one per bone, 55 at most), the mesh's material and its first texture.
@@ -52,7 +52,6 @@ uniform vec3 lightDirection = vec3(-0.3, -0.5, -0.81);
 uniform vec4 lightColor = vec4(0.65, 0.65, 0.65, 1.0);
 uniform vec4 ambientLight = vec4(0.45, 0.45, 0.45, 1.0);
 
-uniform bool DPCStarAlpha = false;
 uniform bool inCombo = false;
 uniform float DPCPoisonHighlight = 0.0;
 uniform vec3 colorTint = vec3(0.2, 1.0, 0.2);
@@ -116,8 +115,6 @@ void main()
     if (inCombo)
         colour.rgb *= 1.25;
     colour.rgb = mix(colour.rgb, colorTint, DPCPoisonHighlight * 0.5);
-    if (DPCStarAlpha)
-        colour.a *= 0.5;
     fragColor = colour;
 }
 [/glsl]*/

@@ -17,14 +17,6 @@ float4 colorSpecular;
 float shininess;
 texture tex0;
 
-// What a block hands the star over it. Every mark on the board shares this effect and the last value
-// set would stay for the next mark, so none of these is drawn with: a star already lets its block
-// show round it.
-bool DPCStarAlpha = false;
-bool inCombo = false;
-float DPCPoisonHighlight = 0.0f;
-float3 colorTint = float3(0.2f, 1.0f, 0.2f);
-
 technique Overlay
 {
     pass P0

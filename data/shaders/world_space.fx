@@ -1,4 +1,4 @@
-// The backdrop: stars, nebulae and planets drifting with the space time.
+// The backdrop's far planet: solid, its surface drifting with the space time.
 
 // What the engine hands every model's effect: the transforms, the eye, the skeleton's matrices (bone
 // offset times pose, one per bone, 55 at most), the mesh's material and its first texture.

@@ -18,10 +18,17 @@ DrawingChoice chooseDrawingSide(AskedSide asked)
         return DrawingChoice{DrawingSide::Screen, {}};
     case SdlDisplay::Outcome::NoDisplay:
         return DrawingChoice{DrawingSide::Headless, reason};
+    case SdlDisplay::Outcome::Unreachable:
+        return DrawingChoice{DrawingSide::Unreachable, reason};
     case SdlDisplay::Outcome::Unusable:
         return DrawingChoice{DrawingSide::Unusable, reason};
     }
     return DrawingChoice{DrawingSide::Headless, reason};
+}
+
+void showStartErrorBox(const std::string& text, const std::string& caption)
+{
+    SdlDisplay::showErrorBoxAlone(text, caption);
 }
 
 void releaseDrawingSide()

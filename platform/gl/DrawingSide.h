@@ -6,9 +6,10 @@
 namespace platform::gl {
 
 enum class DrawingSide {
-    Screen,   // an SDL window drawn through OpenGL is installed under the framework
-    Headless, // nothing installed: the framework records and draws nothing
-    Unusable, // a display whose OpenGL cannot draw the game: the program ends with status 1
+    Screen,      // an SDL window drawn through OpenGL is installed under the framework
+    Headless,    // nothing installed: the framework records and draws nothing
+    Unreachable, // a display named in the environment that does not open: the program ends with status 1
+    Unusable,    // a display whose OpenGL cannot draw the game: the program ends with status 1
 };
 
 // What the command line asked for: the screen where there is one, or headless in any case.
@@ -22,8 +23,14 @@ struct DrawingChoice {
 };
 
 // Chosen once at start. The screen when a display opens with OpenGL 3.3 core, unless headless is
-// asked for; the program says which side it runs on.
+// asked for; headless too when the environment names no display; the program says which side it runs
+// on.
 DrawingChoice chooseDrawingSide(AskedSide asked);
+
+// An error box over no window, for a start that ends before the game has one: on the display the
+// choice reached even though its OpenGL could not be had. None when no display was reached or under
+// SDL's offscreen driver, where no one would see it; returns once the player closed it.
+void showStartErrorBox(const std::string& text, const std::string& caption);
 
 // Closes the window and gives up the display, before the program returns from main.
 void releaseDrawingSide();

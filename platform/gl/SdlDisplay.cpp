@@ -59,6 +59,40 @@ bool startVideo(std::string& reason)
     return true;
 }
 
+// What the environment names to draw on, as an error would tell it; empty when it names nothing.
+std::string namedDisplay()
+{
+    const auto value = [](const char* variable) {
+        const char* const set = SDL_getenv(variable);
+        return set == nullptr ? std::string() : std::string(set);
+    };
+    const std::string driver = value("SDL_VIDEODRIVER");
+    if (!driver.empty())
+        return "the video driver \"" + driver + "\" that SDL_VIDEODRIVER names";
+    const std::string x = value("DISPLAY");
+    const std::string wayland = value("WAYLAND_DISPLAY");
+    if (!x.empty() && !wayland.empty())
+        return "the displays \"" + x + "\" and \"" + wayland + "\" that DISPLAY and WAYLAND_DISPLAY name";
+    if (!x.empty())
+        return "the display \"" + x + "\" that DISPLAY names";
+    if (!wayland.empty())
+        return "the display \"" + wayland + "\" that WAYLAND_DISPLAY names";
+    return {};
+}
+
+// SDL's own box, owned by the given window or by none. The offscreen driver draws for no one, and SDL
+// would open its box on whatever X display the environment names, where nobody may be there to close
+// it: no box then, nor without SDL's video part started. The caller has written the text elsewhere.
+void showSdlErrorBox(const std::string& text, const std::string& caption, SDL_Window* owner)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return;
+    const char* const driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0)
+        return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), owner);
+}
+
 void closeVideo(SDL_Window* window, SDL_GLContext context)
 {
     if (context != nullptr)
@@ -75,20 +109,29 @@ std::shared_ptr<SdlDisplay> SdlDisplay::open(Outcome& outcome, std::string& reas
     // Interrupt and termination keep closing the game the way it always did, not through SDL.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    // Without a driver asked for, a machine with neither an X nor a Wayland display has nothing to
-    // open; asking SDL would only have its drivers complain on standard error.
-    if ((asked == nullptr || *asked == '\0') && SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+    const std::string named = namedDisplay();
+    // Without a driver or a display named, a machine has nothing to open; asking SDL would only have
+    // its drivers complain on standard error.
+    if (named.empty()) {
         reason = "no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return nullptr;
     }
-    if (!startVideo(reason))
+    // A display that was named and does not open ends the program: running on unseen would leave the
+    // player nothing on screen and the game's single-instance lock held.
+    outcome = Outcome::Unreachable;
+    std::string problem;
+    if (!startVideo(problem)) {
+        reason = named + " cannot be opened: " + problem;
         return nullptr;
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::strcmp(driver, "offscreen") == 0 &&
         (asked == nullptr || std::strstr(asked, "offscreen") == nullptr)) {
-        reason = "no display to open (SDL found only its offscreen video driver)";
+        reason = named + " cannot be opened (SDL found only its offscreen video driver)";
         return nullptr;
     }
+    // From here on the display is open: what fails is its OpenGL, which an error box can still tell.
+    outcome = Outcome::Unusable;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -98,19 +141,17 @@ std::shared_ptr<SdlDisplay> SdlDisplay::open(Outcome& outcome, std::string& reas
     SDL_Window* window = SDL_CreateWindow("Quarvel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
-        reason = sdlError("SDL cannot create a window");
+        reason = sdlError("SDL cannot create an OpenGL window");
         return nullptr;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr) {
-        outcome = Outcome::Unusable;
         reason = sdlError("OpenGL 3.3 core profile is not available");
         closeVideo(window, nullptr);
         return nullptr;
     }
     const int version = epoxy_gl_version();
     if (version < REQUIRED_GL_VERSION || !epoxy_is_desktop_gl()) {
-        outcome = Outcome::Unusable;
         reason = "OpenGL 3.3 core profile is needed; the driver offers " + std::to_string(version / 10) + "." +
                  std::to_string(version % 10);
         closeVideo(window, context);
@@ -118,6 +159,11 @@ std::shared_ptr<SdlDisplay> SdlDisplay::open(Outcome& outcome, std::string& reas
     }
     outcome = Outcome::Opened;
     return std::make_shared<SdlDisplay>(window, context);
+}
+
+void SdlDisplay::showErrorBoxAlone(const std::string& text, const std::string& caption)
+{
+    showSdlErrorBox(text, caption, nullptr);
 }
 
 SdlDisplay::SdlDisplay(SDL_Window* window, SDL_GLContext context)
@@ -210,15 +256,9 @@ std::unique_ptr<gfx::RenderBackend> SdlDisplay::createBackend(const gfx::DeviceS
     return std::make_unique<GlBackend>(shared_from_this(), m_life);
 }
 
-// SDL's own box, owned by the game's window; SDL gives it the pointer while it is up. The offscreen
-// driver draws for no one, and SDL would open its box on whatever X display the environment names,
-// where nobody may be there to close it: no box then. The caller has written the text elsewhere.
 void SdlDisplay::showErrorBox(const std::string& text, const std::string& caption)
 {
-    const char* const driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0)
-        return;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), m_window);
+    showSdlErrorBox(text, caption, m_window);
 }
 
 bool SdlDisplay::applyMode(const gfx::PresentParameters& parameters, std::string& problem)

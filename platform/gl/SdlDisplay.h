@@ -24,13 +24,18 @@ class SdlDisplay : public gfx::NativeDisplay, public GlWindow, public std::enabl
 public:
     enum class Outcome {
         Opened,
-        NoDisplay,   // no display to draw on: the program runs headless
+        NoDisplay,   // no display named to draw on: the program runs headless
+        Unreachable, // a display or video driver named that does not open: the program ends
         Unusable,    // a display without OpenGL 3.3 core: the program cannot draw and ends
     };
 
     // The display, or nothing with the outcome and its reason. SDL's "offscreen" driver counts as a
-    // display only when SDL_VIDEODRIVER asks for it, so a machine without a screen runs headless.
+    // display only when SDL_VIDEODRIVER asks for it: a named display that SDL cannot reach is not one.
     static std::shared_ptr<SdlDisplay> open(Outcome& outcome, std::string& reason);
+
+    // An error box of no window, on the display that open() reached even if its OpenGL could not be
+    // had; none without one or under SDL's offscreen driver. Returns once the player closed it.
+    static void showErrorBoxAlone(const std::string& text, const std::string& caption);
 
     ~SdlDisplay() override;
 

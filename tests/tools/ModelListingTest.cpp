@@ -101,7 +101,9 @@ TEST(ModelListing, AFaultNamesItsLine)
         {"image a.dds noise 1024 000000 ffffff 1\n", "line 1: size \"1024\" is outside 4..512"},
         {"image a.dds stars 64 000000 ffffff 0 1\n", "line 1: count \"0\" is outside 1..4096"},
         {"image a.dds mark 64 000000 ffffff moon\n", "line 1: symbol \"moon\" is none of circle, square, triangle, diamond, cross, star, drop, skull"},
-        {"image a.dds plasma 64\n", "line 1: image kind \"plasma\" is none of noise, gradient, rings, stars, disc, vortex, swirl, mark, symbol, outline"},
+        {"image a.dds plasma 64\n", "line 1: image kind \"plasma\" is none of noise, gradient, rings, stars, disc, vortex, swirl, mark, symbol, outline, frame, cloud"},
+        {"image a.dds frame 64 000000 ffffff 50\n", "line 1: border \"50\" is outside 1..45"},
+        {"image a.dds cloud 64 000000 ffffff\n", "line 1: expected \"image <file.dds> cloud <size> <rrggbb> <rrggbb> <seed>\""},
         {"image a.dds vortex 64 000000 ffffff 0\n", "line 1: arms \"0\" is outside 1..16"},
         {"image a.dds disc 64\n", "line 1: expected \"image <file.dds> disc <size> <rrggbb>\""},
         {"model a.bpm quad 0\n", "line 1: size \"0\" is not a number above 0"},
@@ -372,6 +374,40 @@ TEST(ModelListing, GeneratedTexturesHaveTheirSizeAndShape)
         lit += sky[i] > 0 ? 1 : 0;
     EXPECT_GE(lit, 30u);
     EXPECT_LE(lit, 40u * 5u);
+}
+
+// A frame: an opaque moulding of its first colour, border hundredths of the side wide, lit along its
+// middle and dark at its outer edge, round an opaque panel of its second colour. A cloud: clear at every
+// edge of the texture, so the quad it lies on never shows, thick somewhere inside, and its own picture
+// for each seed.
+TEST(ModelListing, AFrameIsAMouldingRoundAPanelAndACloudFadesOutBeforeItsEdges)
+{
+    using tools::TextureRecipe;
+    const auto recipe = [](std::vector<std::string> words) { return TextureRecipe::read("t.dds", words); };
+
+    const std::vector<std::uint8_t> frame = recipe({"frame", "128", "ff0000", "0000ff", "10"}).pixels();
+    const auto at = [&frame](std::uint32_t x, std::uint32_t y) { return pixelOf(frame, 128, x, y); };
+    for (const std::uint32_t x : {0u, 6u, 64u, 127u})
+        EXPECT_EQ(at(x, x)[3], 0xFF) << x;
+    EXPECT_LT(at(0, 64)[2], at(6, 64)[2]) << "the outer edge is darker than the moulding's middle";
+    EXPECT_GT(at(6, 64)[2], 0xC0);
+    EXPECT_EQ(at(6, 64)[0], 0x00) << "the moulding is of the first colour";
+    EXPECT_EQ(at(64, 64), (std::array<std::uint8_t, 4>{0xFF, 0x00, 0x00, 0xFF})) << "the panel is of the second colour";
+    EXPECT_LT(at(14, 64)[0], at(40, 64)[0]) << "the panel is shaded along the moulding";
+
+    const std::vector<std::uint8_t> cloud = recipe({"cloud", "64", "000000", "ffffff", "37"}).pixels();
+    std::uint8_t thickest = 0;
+    for (std::uint32_t y = 0; y < 64; ++y) {
+        for (std::uint32_t x = 0; x < 64; ++x) {
+            const std::uint8_t alpha = pixelOf(cloud, 64, x, y)[3];
+            thickest = std::max(thickest, alpha);
+            if (x == 0 || y == 0 || x == 63 || y == 63) {
+                EXPECT_LT(alpha, 8) << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GT(thickest, 200);
+    EXPECT_NE(recipe({"cloud", "64", "000000", "ffffff", "38"}).pixels(), cloud);
 }
 
 namespace {

@@ -150,6 +150,36 @@ constexpr float OUTLINE_RIM = 0.075f;
 constexpr float OUTLINE_GLOW = 0.05f;
 constexpr float OUTLINE_VEIL = 0.18f;
 
+// A frame's moulding: its dark outer edge and the groove along its inner side, as shares of its width;
+// the grain's lattice and seed; how dark the panel's shadow is right by the moulding, and how fast it
+// fades.
+constexpr float FRAME_EDGE = 0.14f;
+constexpr float FRAME_GROOVE = 0.84f;
+constexpr std::uint32_t FRAME_GRAIN = 32;
+constexpr std::uint32_t FRAME_GRAIN_SEED = 7;
+constexpr float FRAME_SHADOW = 0.45f;
+constexpr float FRAME_SHADOW_WIDTH = 0.03f;
+
+// A cloud is clear below this noise level and thickest this far above it. Its outline is ragged: its
+// reach from the middle shrinks by this much of a coarse noise above the level below which it grows,
+// and it fades out over this share of the way; nothing of it is left at the texture's edges.
+constexpr float CLOUD_THRESHOLD = 0.22f;
+constexpr float CLOUD_RANGE = 0.45f;
+constexpr float CLOUD_RAGGED = 0.7f;
+constexpr float CLOUD_RAGGED_LEVEL = 0.35f;
+constexpr float CLOUD_FADE = 0.8f;
+constexpr float CLOUD_EDGE = 0.15f;
+
+// Four octaves of the lattice noise, from 0 to 1.
+float fractalNoise(float x, float y, std::uint32_t seed)
+{
+    float value = 0.0f;
+    float weight = 0.5f;
+    for (std::uint32_t octave = 0; octave < 4; ++octave, weight *= 0.5f)
+        value += weight * latticeNoise(x, y, 4u << octave, seed + octave);
+    return value / 0.9375f;
+}
+
 // A vortex's opaque core ends at this radius and its rim glows this wide just outside it.
 constexpr float VORTEX_CORE = 0.3f;
 constexpr float VORTEX_RIM = 0.07f;
@@ -215,8 +245,16 @@ TextureRecipe TextureRecipe::read(std::string file, const std::vector<std::strin
     } else if (kind == "outline") {
         expectCount(words, 4, "outline <size> <rrggbb> <rrggbb>");
         recipe.m_kind = Kind::Outline;
+    } else if (kind == "frame") {
+        expectCount(words, 5, "frame <size> <rrggbb> <rrggbb> <border>");
+        recipe.m_kind = Kind::Frame;
+        recipe.m_count = readWhole(words[4], "border", 1, 45);
+    } else if (kind == "cloud") {
+        expectCount(words, 5, "cloud <size> <rrggbb> <rrggbb> <seed>");
+        recipe.m_kind = Kind::Cloud;
+        recipe.m_seed = readWhole(words[4], "seed", 0, 999999999);
     } else {
-        throw std::invalid_argument("image kind \"" + kind + "\" is none of noise, gradient, rings, stars, disc, vortex, swirl, mark, symbol, outline");
+        throw std::invalid_argument("image kind \"" + kind + "\" is none of noise, gradient, rings, stars, disc, vortex, swirl, mark, symbol, outline, frame, cloud");
     }
     recipe.m_size = readSize(words[1]);
     recipe.m_first = readTexelColour(words[2]);
@@ -270,13 +308,7 @@ std::uint32_t TextureRecipe::pixelAt(float x, float y) const
 {
     switch (m_kind) {
     case Kind::Flat: return packed(m_first, 1.0f);
-    case Kind::Noise: {
-        float value = 0.0f;
-        float weight = 0.5f;
-        for (std::uint32_t octave = 0; octave < 4; ++octave, weight *= 0.5f)
-            value += weight * latticeNoise(x, y, 4u << octave, m_seed + octave);
-        return packed(mix(m_first, m_second, value / 0.9375f), 1.0f);
-    }
+    case Kind::Noise: return packed(mix(m_first, m_second, fractalNoise(x, y, m_seed)), 1.0f);
     case Kind::Gradient: return packed(mix(m_first, m_second, y), 1.0f);
     case Kind::Rings: {
         const float r = std::sqrt((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f)) * 2.0f;
@@ -320,9 +352,43 @@ std::uint32_t TextureRecipe::pixelAt(float x, float y) const
         const float glow = std::exp(-(edge - OUTLINE_RIM) / OUTLINE_GLOW);
         return packed(mix(m_second, m_first, glow), OUTLINE_VEIL + (1.0f - OUTLINE_VEIL) * glow * 0.8f);
     }
+    case Kind::Frame: return framePixel(x, y);
+    case Kind::Cloud: return cloudPixel(x, y);
     case Kind::Stars: break;
     }
     return packed(m_first, 1.0f);
+}
+
+std::uint32_t TextureRecipe::framePixel(float x, float y) const
+{
+    const float edge = std::min(std::min(x, y), std::min(1.0f - x, 1.0f - y));
+    const float border = static_cast<float>(m_count) / 100.0f;
+    if (edge >= border) {
+        const float shadow = FRAME_SHADOW * std::exp(-(edge - border) / FRAME_SHADOW_WIDTH);
+        return packed(scaled(m_second, 1.0f - shadow), 1.0f);
+    }
+    // Across the moulding: a dark outer edge, a rounded rise that catches the light, a groove inside.
+    const float across = edge / border;
+    float light = 0.35f;
+    if (across >= FRAME_GROOVE)
+        light = 0.55f;
+    else if (across >= FRAME_EDGE)
+        light = 0.7f + 0.5f * std::sin(PI * (across - FRAME_EDGE) / (FRAME_GROOVE - FRAME_EDGE));
+    // The grain runs along each side of the frame: slowly along it, quickly across it.
+    const bool upright = std::min(x, 1.0f - x) < std::min(y, 1.0f - y);
+    const float grain = latticeNoise(upright ? x : x * 0.25f, upright ? y * 0.25f : y, FRAME_GRAIN, FRAME_GRAIN_SEED);
+    return packed(scaled(m_first, light * (0.9f + 0.2f * grain)), 1.0f);
+}
+
+std::uint32_t TextureRecipe::cloudPixel(float x, float y) const
+{
+    const float value = fractalNoise(x, y, m_seed);
+    const float density = smooth(std::clamp((value - CLOUD_THRESHOLD) / CLOUD_RANGE, 0.0f, 1.0f));
+    const float r = radiusFromMiddle(x, y);
+    const float reach = r + CLOUD_RAGGED * (latticeNoise(x, y, 4, m_seed + 4) - CLOUD_RAGGED_LEVEL);
+    const float fade = smooth(std::clamp((1.0f - reach) / CLOUD_FADE, 0.0f, 1.0f))
+                       * smooth(std::clamp((1.0f - r) / CLOUD_EDGE, 0.0f, 1.0f));
+    return packed(mix(m_first, m_second, value), density * fade);
 }
 
 std::uint32_t TextureRecipe::side() const { return m_kind == Kind::Flat ? LEAST_SIZE : m_size; }

@@ -27,11 +27,17 @@ namespace tools {
 //   outline <size> <rrggbb> <rrggbb>           a square rim of the first colour with a thin dark edge
 //                                              outside it, glowing inwards into a see-through veil of
 //                                              the second colour (a mark laid over other pictures)
+//   frame <size> <rrggbb> <rrggbb> <border>    a picture frame: a rounded moulding of the first colour
+//                                              with a grain, border hundredths of the side wide, round
+//                                              a panel of the second colour shaded along the moulding
+//   cloud <size> <rrggbb> <rrggbb> <seed>      wisps of smooth fractal noise between two colours, thick
+//                                              where the noise is high, fading to transparent towards
+//                                              the edge (a nebula)
 //
 // Sizes are powers of two from 4 to 512. The same recipe always gives the same pixels.
 class TextureRecipe {
 public:
-    enum class Kind { Flat, Noise, Gradient, Rings, Stars, Disc, Mark, Vortex, Swirl, Outline, Symbol };
+    enum class Kind { Flat, Noise, Gradient, Rings, Stars, Disc, Mark, Vortex, Swirl, Outline, Symbol, Frame, Cloud };
     enum class Symbol { Circle, Square, Triangle, Diamond, Cross, Star, Drop, Skull };
 
     struct Colour {
@@ -61,6 +67,8 @@ private:
     std::vector<std::uint32_t> argb() const;
     std::uint32_t pixelAt(float x, float y) const;
     float symbolCoverage(float x, float y) const;
+    std::uint32_t framePixel(float x, float y) const;
+    std::uint32_t cloudPixel(float x, float y) const;
     // The symbol's share of the pixel at (x, y), four samples of it, with the symbol drawn at the scale.
     float smoothedSymbolCoverage(float x, float y, float scale) const;
 

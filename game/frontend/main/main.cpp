@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: quarvel [--headless]" << std::endl;
         return 64;
     }
-    if (qv::startDrawing(asked, std::cerr) == platform::gl::DrawingSide::Unusable)
+    if (!qv::canRun(qv::startDrawing(asked, std::cerr)))
         return 1;
     const int code = qv::runGame();
     platform::gl::releaseDrawingSide();

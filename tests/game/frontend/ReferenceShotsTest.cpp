@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -318,6 +319,18 @@ public:
         sized.weight = 1.0f;
         sized.parameters = {{"minValue", "2"}, {"maxValue", "2"}};
         m_mode->setMissionGroup({sized});
+    }
+
+    // Every mission of the dead-puzzler challenge makes every block of the board a star and asks for
+    // them all.
+    void giveTheWholeBoardOfStars()
+    {
+        qv::DPCMissionDef stars;
+        stars.name = "all_stars";
+        stars.missionType = qv::DPCMT_ALL_STARS;
+        stars.weight = 1.0f;
+        stars.parameters = {{"minValue", "1"}, {"maxValue", "1"}, {"fillBoardChance", "1"}};
+        m_mode->setMissionGroup({stars});
     }
 
     bool hasHostPlayer() const { return m_server->getHostPlayer() != nullptr; }
@@ -954,6 +967,8 @@ struct PixelBox {
 constexpr PixelBox SCORE_BOARD_BOX{70, 71, 500, 338};
 // The dead-puzzler challenge's panel in the lower right corner.
 constexpr PixelBox DEAD_PUZZLER_BOX{410, 362, 230, 118};
+// The board and its frame, inside the frame's outer edge.
+constexpr PixelBox DEAD_PUZZLER_BOARD_BOX{244, 183, 152, 152};
 // The ability menu of the bot's island up on the left, beside the board.
 constexpr PixelBox ABILITY_MENU_BOX{96, 92, 154, 124};
 
@@ -1135,6 +1150,40 @@ TEST_F(ReferenceShotsTest, TheDeadPuzzlerHudOnceThePlayersCityFell)
     expectShot("dead_puzzler_hud", {24, 1500});
 }
 
+// Vera's LAN game of six again, whose missile makes the player's city fall; his board plays on in the
+// dead-puzzler challenge, in the challenge's frame, and its mission puts four stars on the board. A dead
+// puzzler's stars are see-through: each block shows under its star.
+TEST_F(ReferenceShotsTest, TheDeadPuzzlersBoardInItsFrameWithTheMissionsStarsSeenThrough)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    ASSERT_GT(lanPort, 0);
+    constexpr float MATCH_SECONDS = 120.0f;
+    RuleSettings rules = ONE_MISSILE_KILLS;
+    rules.insert(rules.end(), {{"LanServerPort", std::to_string(lanPort)}, {"DeathmatchAutoRespawnTime", "150.0"}});
+    prepare(toTheLanList() + "wait call ServerList.gfx AddGame Vera's game\n"
+                             "send ServerList.gfx JoinGame $1,$2\n"
+                             "wait shown GameLobbyMenu.gfx\n"
+                             "send GameLobbyMenu.gfx Ready\n"
+                             "wait call SetCountDownTime.gfx SetCountDownTime 0\n"
+                             "mouse move 600 440\n"
+                             "wait shown HowToDPC.gfx\n"
+                             "send HowToDPC.gfx StartDPC\n"
+                             "wait shown DPCChallenges.gfx\n"
+                             "wait steps 90\n"
+                             "shot dead_puzzler_board_frame\n",
+            rules);
+    if (HasFatalFailure())
+        return;
+    LanMatchHost host(m_folder / "gameRules.cfg", lanPort, MATCH_SECONDS, L"Pilot");
+    host.aimAtTheJoiningPlayer();
+    host.giveTheWholeBoardOfStars();
+    ASSERT_TRUE(testsupport::pumpUntil({[&host] { host.update(); }}, [&host] { return host.hasHostPlayer(); }));
+    ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
+    ASSERT_TRUE(cropShot(m_folder / "dead_puzzler_board_frame.png", m_folder / "dead_puzzler_board.png", DEAD_PUZZLER_BOARD_BOX));
+    expectShot("dead_puzzler_board");
+}
+
 // Vera's LAN game of six again, in a window large enough to make the tombstone out, with a match long
 // enough to go on after the kill and a respawn that comes after its end. The player's missile kills
 // the bot up on the left; the dying city gives way to a tombstone once its transition is over, and the
@@ -1236,23 +1285,31 @@ TEST_F(ReferenceShotsTest, TheHowToPagesFromTheMainMenu)
     expectShot("howto");
 }
 
-// How many pixels of the shot's box are bright (a star or more).
-std::size_t brightPixelsIn(const fs::path& shot, const PixelBox& box)
+// The pixels of a shot inside the box whose red, green and blue the test holds; none when the shot
+// cannot be read.
+std::size_t pixelsIn(const fs::path& shot, const PixelBox& box, const std::function<bool(int, int, int)>& test)
 {
     platform::gfx::Image frame;
     std::string problem;
     if (!platform::gl::readPng(shot.string(), frame, problem))
         return 0;
-    std::size_t bright = 0;
+    std::size_t held = 0;
     for (std::uint32_t y = box.y; y < std::min(box.y + box.height, frame.height); ++y)
         for (std::uint32_t x = box.x; x < std::min(box.x + box.width, frame.width); ++x)
-            bright += frame.pixel(x, y)[0] + frame.pixel(x, y)[1] + frame.pixel(x, y)[2] > 3 * 128 ? 1 : 0;
-    return bright;
+            held += test(frame.pixel(x, y)[0], frame.pixel(x, y)[1], frame.pixel(x, y)[2]) ? 1 : 0;
+    return held;
+}
+
+// How many pixels of the shot's box are bright (a star or more).
+std::size_t brightPixelsIn(const fs::path& shot, const PixelBox& box)
+{
+    return pixelsIn(shot, box, [](int r, int g, int b) { return r + g + b > 3 * 128; });
 }
 
 // A single-player round in a 1280 x 720 window with the city panels hidden: the stars reach every
-// edge of the wide window, no model draws black, and the local city (the top island) leans in its
-// idle clip between two shots a second and a half apart.
+// edge of the wide window, no model draws black, the nebula glows violet low on the right of the globe,
+// the board stands in its wooden frame, and the local city (the top island) leans in its idle clip
+// between two shots a second and a half apart.
 TEST_F(ReferenceShotsTest, AWideWindowFilledToItsEdgesAndTheLocalCitysIdleAtTwoTimes)
 {
     ASSERT_TRUE(m_master.started);
@@ -1269,6 +1326,16 @@ TEST_F(ReferenceShotsTest, AWideWindowFilledToItsEdgesAndTheLocalCitysIdleAtTwoT
     constexpr std::uint32_t BAND = 80;
     EXPECT_GT(brightPixelsIn(m_folder / "wide_match.png", {0, 0, BAND, 720}), 30u);
     EXPECT_GT(brightPixelsIn(m_folder / "wide_match.png", {1280 - BAND, 0, BAND, 720}), 30u);
+    // The nebula's heart, where the menus' backdrop has only stars on black; the middle of the frame's
+    // moulding down the board's left side, where the globe showed before the frame did.
+    constexpr PixelBox NEBULA_BOX{860, 380, 160, 160};
+    const std::size_t violet = pixelsIn(m_folder / "wide_match.png", NEBULA_BOX,
+                                        [](int r, int g, int b) { return r > g + 20 && b > g + 40; });
+    EXPECT_GT(violet, NEBULA_BOX.width * NEBULA_BOX.height / 3);
+    constexpr PixelBox FRAME_SIDE_BOX{525, 300, 6, 180};
+    const std::size_t wood = pixelsIn(m_folder / "wide_match.png", FRAME_SIDE_BOX,
+                                      [](int r, int g, int b) { return r > g && g > b && r > b + 30; });
+    EXPECT_GT(wood, FRAME_SIDE_BOX.width * FRAME_SIDE_BOX.height * 9 / 10);
     // The frame's budget takes in the stars that turn with the steps; the city's box is held to one
     // far below the pixels its lean moves, and the two times differ by more than that.
     constexpr PixelBox LOCAL_CITY_BOX{600, 100, 80, 80};
@@ -1323,15 +1390,7 @@ TEST_F(ReferenceShotsTest, APuzzleLockOverARivalsCity)
 // How many pixels of the shot's box are white (every channel near full).
 std::size_t whitePixelsIn(const fs::path& shot, const PixelBox& box)
 {
-    platform::gfx::Image frame;
-    std::string problem;
-    if (!platform::gl::readPng(shot.string(), frame, problem))
-        return 0;
-    std::size_t white = 0;
-    for (std::uint32_t y = box.y; y < std::min(box.y + box.height, frame.height); ++y)
-        for (std::uint32_t x = box.x; x < std::min(box.x + box.width, frame.width); ++x)
-            white += std::min({frame.pixel(x, y)[0], frame.pixel(x, y)[1], frame.pixel(x, y)[2]}) > 240 ? 1 : 0;
-    return white;
+    return pixelsIn(shot, box, [](int r, int g, int b) { return std::min({r, g, b}) > 240; });
 }
 
 // The first star rain of a single-player round falls after its first minute: small points of light

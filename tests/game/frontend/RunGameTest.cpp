@@ -226,13 +226,17 @@ TEST_F(GameProcessTest, TheDrawingSideIsChosenAtStartAndSaidOnStandardError)
         const char* line; // on standard error; null: no line about the side
         int exitCode;     // 0: runs until terminated
     };
+    // A display named that does not open ends the start before it takes the single-instance lock, so
+    // the next start runs. A display without OpenGL 3.3 tells the graphics system's failure as its error
+    // box does (no box under the offscreen driver).
     const Case cases[] = {
-        {"asked", "--headless", {{"SDL_VIDEODRIVER", "offscreen"}},
-         "Quarvel runs headless: --headless was given", 0},
+        {"unreachable", nullptr, {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", ":987"}, {"WAYLAND_DISPLAY", nullptr}},
+         "Quarvel cannot start: the display \":987\" that DISPLAY names cannot be opened", 1},
+        {"asked", "--headless", {{"SDL_VIDEODRIVER", "offscreen"}}, "Quarvel runs headless: --headless was given", 0},
         {"nodisplay", nullptr, {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}},
          "Quarvel runs headless: no display to open", 0},
         {"oldgl", nullptr, {{"SDL_VIDEODRIVER", "offscreen"}, {"MESA_GL_VERSION_OVERRIDE", "3.0"}},
-         "Quarvel cannot draw: OpenGL 3.3 core profile is not available", 1},
+         "Initialization error: Could not initialize graphics system: OpenGL 3.3 core profile is not available", 1},
         {"screen", nullptr, {{"SDL_VIDEODRIVER", "offscreen"}}, nullptr, 0},
     };
     for (const Case& c : cases) {

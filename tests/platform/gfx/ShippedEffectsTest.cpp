@@ -34,7 +34,7 @@ TEST(ShippedEffectsTest, EveryShippedEffectCarriesGlslForEachPassUnderItsParamet
         if (entry.path().extension() == ".fx")
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files.size(), 18u);
+    EXPECT_EQ(files.size(), 21u);
 
     const std::regex uniform(R"(\buniform\s+\w+\s+(\w+))");
     for (const fs::path& file : files) {

@@ -90,8 +90,7 @@ int main(int argc, char** argv)
         return 64;
     }
 
-    if (options.screen
-        && qv::startDrawing(platform::gl::AskedSide::ScreenIfAble, std::cerr) == platform::gl::DrawingSide::Unusable)
+    if (options.screen && !qv::canRun(qv::startDrawing(platform::gl::AskedSide::ScreenIfAble, std::cerr)))
         return 1;
     tamsic::util::setFixedClockSeed(options.seed);
     platform::net::setBroadcastTarget("127.255.255.255");
