@@ -120,6 +120,32 @@ function(qv_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# Every test requires this ctest fixture, whose setup test notes the source tree before the first test
+# starts and whose cleanup test checks it after the last one has ended (tests/CMakeLists.txt): ctest
+# runs them first and last, also with -j and when it runs only some of the tests.
+set(QV_SOURCE_TREE_FIXTURE QvSourceTree)
+
+function(qv_require_source_tree_fixture)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(test IN LISTS tests)
+        get_test_property(${test} FIXTURES_SETUP setup)
+        get_test_property(${test} FIXTURES_CLEANUP cleanup)
+        if(NOT setup AND NOT cleanup)
+            set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED ${QV_SOURCE_TREE_FIXTURE})
+        endif()
+    endforeach()
+endfunction()
+
+# Gives every test the calling folder adds with add_test, before or after this call, the source-tree
+# fixture, once the folder is read to its end.
+function(qv_tests_require_source_tree_fixture)
+    get_property(deferred DIRECTORY PROPERTY QV_SOURCE_TREE_FIXTURE_DEFERRED)
+    if(NOT deferred)
+        set_property(DIRECTORY PROPERTY QV_SOURCE_TREE_FIXTURE_DEFERRED TRUE)
+        cmake_language(DEFER CALL qv_require_source_tree_fixture)
+    endif()
+endfunction()
+
 # qv_test(<target> [TIMEOUT <seconds>] [DEPS <targets>...] [ENVIRONMENT <NAME=value>...]
 #         [COSTS <regex> <seconds>...] [BUSY <regex>...])
 # Builds every .cpp file of the calling tests folder into one GoogleTest binary and registers its tests
@@ -141,7 +167,8 @@ function(qv_test name)
     qv_folder_sources(sources ${name})
     add_executable(${name} ${sources})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_process_folder GTest::gmock GTest::gtest_main
+        Threads::Threads)
     set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
     file(MAKE_DIRECTORY ${workdir})
     # The tests are listed when ctest runs (cmake/QvAddTests.cmake), one entry per suite or per long test.
@@ -154,13 +181,16 @@ function(qv_test name)
         "set(QV_COSTS [==[${ARG_COSTS}]==])\n"
         "set(QV_BUSY [==[${ARG_BUSY}]==])\n"
         "set(QV_CACHE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_listing.txt]==])\n"
+        "set(QV_FIXTURES [==[${QV_SOURCE_TREE_FIXTURE}]==])\n"
         "include([==[${PROJECT_SOURCE_DIR}/cmake/QvAddTests.cmake]==])\n")
     file(GENERATE OUTPUT ${script} CONTENT "${content}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+    qv_tests_require_source_tree_fixture()
 endfunction()
 
 # qv_bench(<target> [DEPS <targets>...] [SMOKE_COST <seconds>])
-# Builds every .cpp file of the calling bench folder into one Google Benchmark binary; the test
+# Builds every .cpp file of the calling bench folder into one Google Benchmark binary, which works in a
+# folder of its own as a test binary does (tests/support/ProcessWorkingFolder.cpp); the test
 # build runs it once, briefly, so a broken benchmark shows up without timing anything. SMOKE_COST is
 # that run's rough time, for a long one to start early (see COSTS of qv_test).
 function(qv_bench name)
@@ -169,8 +199,9 @@ function(qv_bench name)
     qv_folder_sources(sources ${name})
     add_executable(${name} ${sources})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_process_folder benchmark::benchmark_main Threads::Threads)
     if(QV_BUILD_TESTS)
+        qv_tests_require_source_tree_fixture()
         add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
         # A benchmark keeps its processor busy (see BUSY of qv_test).
         set_tests_properties(${name}.smoke PROPERTIES TIMEOUT 300 LABELS bench PROCESSORS 2)

@@ -1,6 +1,6 @@
 # Run by ctest (a TEST_INCLUDE_FILES script of each test binary's folder) with these set:
 #   QV_BINARY, QV_WORKDIR, QV_TIMEOUT, QV_ENVIRONMENT, QV_COSTS (pattern;seconds;...), QV_BUSY (patterns),
-#   QV_CACHE.
+#   QV_CACHE, QV_FIXTURES (the fixtures every entry requires).
 # Registers the binary's tests: one ctest entry per test suite, which runs the suite's tests in one
 # process, and one per test for a suite holding a test that COSTS names long. A sanitized test
 # process takes about half a second of processor time to start and to check for leaks at its end, more
@@ -19,6 +19,7 @@ endif()
 if(NOT EXISTS "${QV_BINARY}")
     # Left for ctest to report as a missing program rather than as no tests at all.
     add_test("${QV_BINARY}_NOT_BUILT" "${QV_BINARY}")
+    set_tests_properties("${QV_BINARY}_NOT_BUILT" PROPERTIES FIXTURES_REQUIRED "${QV_FIXTURES}")
     return()
 endif()
 
@@ -39,6 +40,7 @@ if(listing STREQUAL "")
     if(NOT status EQUAL 0)
         # A binary that cannot list its tests fails as one entry, with the reason in its output.
         add_test("${QV_BINARY}_LISTING" "${QV_BINARY}" --gtest_list_tests)
+        set_tests_properties("${QV_BINARY}_LISTING" PROPERTIES FIXTURES_REQUIRED "${QV_FIXTURES}")
         return()
     endif()
     file(WRITE "${QV_CACHE}" "${built}\n${listing}")
@@ -83,7 +85,7 @@ endfunction()
 function(qv_register name filter timeout cost slots)
     add_test("${name}" "${QV_BINARY}" "--gtest_filter=${filter}")
     set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${QV_WORKDIR}" TIMEOUT ${timeout}
-        PROCESSORS ${slots})
+        PROCESSORS ${slots} FIXTURES_REQUIRED "${QV_FIXTURES}")
     if(QV_ENVIRONMENT)
         set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${QV_ENVIRONMENT}")
     endif()

@@ -21,8 +21,11 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target frontend_tests quarvel-scripted
 
+# The rewritten references are changes to the source tree on purpose: the check that the tests leave
+# the tree as they found it is not run (-FA).
 status=0
-QV_UPDATE_REFERENCES=1 ctest --test-dir "$build" -R "$tests" --output-on-failure -j "$(nproc)" || status=$?
+QV_UPDATE_REFERENCES=1 ctest --test-dir "$build" -R "$tests" -FA QvSourceTree --output-on-failure -j "$(nproc)" ||
+    status=$?
 
 mapfile -t folders < <(find tests -type d -name references | sort)
 changed=$(git status --porcelain --untracked-files=all -- "${folders[@]}")

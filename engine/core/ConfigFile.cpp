@@ -102,7 +102,8 @@ std::string luaValue(const LuaObject& value)
 {
     switch (value.type()) {
     case platform::lua::LuaType::Boolean:
-        return value.toBoolean() ? "true" : "false";
+        // Booleans are stored as the numbers 0 and 1; a file that holds true or false reads the same.
+        return value.toBoolean() ? "1" : "0";
     case platform::lua::LuaType::Number:
         return luaNumber(value.toNumber());
     case platform::lua::LuaType::String:
@@ -141,7 +142,10 @@ void setLuaGlobal(platform::lua::LuaState& lua, const std::string& key, const st
 {
     lua.setGlobal(key, value);
 }
-void setLuaGlobal(platform::lua::LuaState& lua, const std::string& key, bool value) { lua.setGlobal(key, value); }
+void setLuaGlobal(platform::lua::LuaState& lua, const std::string& key, bool value)
+{
+    lua.setGlobal(key, value ? 1.0 : 0.0);
+}
 void setLuaGlobal(platform::lua::LuaState& lua, const std::string& key, int value)
 {
     lua.setGlobal(key, static_cast<double>(value));

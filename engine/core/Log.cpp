@@ -97,12 +97,11 @@ void logMessage(LogLevel level, const std::wstring& message)
 
 void logToFile(LogLevel level, const std::string& topic, const std::wstring& message)
 {
-    // Topic files are text files: every line break reaches the disk as CR LF. The closing one is
-    // added after the conversion, which zeroes everything from a character above 255 on.
+    // Topic files are UTF-8 text files: every line break reaches the disk as CR LF.
     std::wstring wide = buildLine(level, message);
     wide.pop_back();
     std::string line;
-    for (const char c : toNarrow(wide)) {
+    for (const char c : wideToUtf8(wide)) {
         if (c == '\n')
             line += '\r';
         line += c;

@@ -27,7 +27,7 @@ void LogFile::write(const std::wstring& line, LogLevel)
 {
     if (!m_open || line.empty())
         return;
-    std::string bytes = toNarrow(line);
+    std::string bytes = wideToUtf8(line);
     bytes.back() = '\r';
     bytes += '\n';
     m_file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

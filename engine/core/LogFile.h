@@ -8,7 +8,8 @@
 
 namespace tamsic::util {
 
-// The main log target: a file truncated when opened, each line written through at once with CR LF.
+// The main log target: a file truncated when opened, each line written through at once in UTF-8 with
+// CR LF.
 class LogFile : public LogTarget {
 public:
     // Throws LogFileException with "Unable to open log file: <name>" when the file cannot be opened.

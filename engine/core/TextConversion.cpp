@@ -13,6 +13,18 @@ constexpr char32_t MAX_CODE_POINT = 0x10FFFF;
 
 bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
+// A malformed sequence decodes to U+FFFD one byte long; the character itself is three.
+bool isValidUtf8(const std::string& text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        if (platform::os::decodeUtf8(text, pos) == REPLACEMENT_CHARACTER && pos - start == 1)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string toNarrow(const std::wstring& wide)
@@ -34,6 +46,11 @@ std::wstring toWide(const std::string& narrow)
     for (std::size_t i = 0; i < narrow.size(); ++i)
         wide[i] = static_cast<wchar_t>(static_cast<std::uint8_t>(narrow[i]));
     return wide;
+}
+
+std::wstring toWideReadable(const std::string& narrow)
+{
+    return isValidUtf8(narrow) ? utf8ToWide(narrow) : toWide(narrow);
 }
 
 std::string wideToUtf8(const std::wstring& wide)
@@ -99,5 +116,5 @@ std::wstring fromUtf16(const std::u16string& units)
 
 std::wostream& operator<<(std::wostream& stream, const std::string& narrow)
 {
-    return stream << tamsic::util::toWide(narrow);
+    return stream << tamsic::util::toWideReadable(narrow);
 }

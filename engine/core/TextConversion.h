@@ -10,6 +10,10 @@ namespace tamsic::util {
 std::string toNarrow(const std::wstring& wide);
 std::wstring toWide(const std::string& narrow);
 
+// Narrow text as its reader means it: decoded as UTF-8 when its bytes are valid UTF-8 (file names on
+// disk, the messages of the system and its libraries), else one character per byte as toWide gives it.
+std::wstring toWideReadable(const std::string& narrow);
+
 // UTF-8 carries the names exchanged with the master server and wide file paths on disk. Invalid
 // sequences decode to U+FFFD.
 std::string wideToUtf8(const std::wstring& wide);
@@ -21,5 +25,5 @@ std::wstring fromUtf16(const std::u16string& units);
 
 } // namespace tamsic::util
 
-// Lets every log site stream narrow text into its wide message.
+// Lets every log site stream narrow text into its wide message, as toWideReadable reads it.
 std::wostream& operator<<(std::wostream& stream, const std::string& narrow);

@@ -187,10 +187,36 @@ bool GUI::invoke(const std::string& method, const std::string& format, const std
     return succeeded;
 }
 
+std::optional<platform::gui::PixelRect> GUI::getDrawnArea() const
+{
+    const Viewport viewport = readViewport(*m_view);
+    const auto& elements = m_view->definition().data().elements;
+    const std::vector<platform::gui::PixelRect> placed = m_view->layout();
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    bool any = false;
+    for (std::size_t i = 0; i < elements.size() && i < placed.size(); ++i) {
+        const platform::gui::PixelRect& rect = placed[i];
+        if (rect.width <= 0.0f || rect.height <= 0.0f || !m_view->isShown(i))
+            continue;
+        left = any ? std::min(left, rect.x) : rect.x;
+        top = any ? std::min(top, rect.y) : rect.y;
+        right = any ? std::max(right, rect.x + rect.width) : rect.x + rect.width;
+        bottom = any ? std::max(bottom, rect.y + rect.height) : rect.y + rect.height;
+        any = true;
+    }
+    if (!any)
+        return std::nullopt;
+    return platform::gui::PixelRect{static_cast<float>(viewport.left) + left, static_cast<float>(viewport.top) + top,
+                                    right - left, bottom - top};
+}
+
 // Movies advance in update; drawing needs no time.
 void GUI::render(float /*elapsed*/, graphics::Texture2D* target, ViewportFlags viewportFlags, RenderTiming timing)
 {
-    if (!m_visible)
+    if (!isDrawn())
         return;
     if (timing == RenderTiming::Queued) {
         if (m_guiSystem != nullptr)
@@ -204,7 +230,7 @@ void GUI::render(float /*elapsed*/, graphics::Texture2D* target, ViewportFlags v
 
 void GUI::renderMovie(graphics::Texture2D* target, ViewportFlags viewportFlags)
 {
-    if (!m_visible)
+    if (!isDrawn())
         return;
     Viewport viewport = readViewport(*m_view);
     if (target == nullptr) {

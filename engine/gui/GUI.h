@@ -3,6 +3,7 @@
 #include "engine/core/Signal.h"
 #include "engine/core/TextConversion.h"
 #include "engine/graphics/RenderMode.h"
+#include "platform/gui/MovieLayout.h"
 #include "platform/gui/Value.h"
 
 #include <cstdint>
@@ -73,6 +74,14 @@ public:
     void show();
     void hide(HiddenMovie movie);
     bool isVisible() const { return m_visible; }
+    // A movie another one stands over for a while keeps its own visibility but is neither drawn nor
+    // given input until it is uncovered.
+    void setCovered(bool covered) { m_covered = covered; }
+    bool isCovered() const { return m_covered; }
+    // Visible and not covered: on the screen.
+    bool isDrawn() const { return m_visible && !m_covered; }
+    // The screen pixels the movie's shown elements take, as one rectangle; none when it shows none.
+    std::optional<platform::gui::PixelRect> getDrawnArea() const;
     void restart();
     void pause();
     void enableMouseSupport();
@@ -149,7 +158,7 @@ private:
                 std::wstring* result);
     void setScreenSize(const graphics::RenderMode& mode);
     float computeAspectFactor() const;
-    bool acceptsInput() const { return m_inputEnabled && m_visible; }
+    bool acceptsInput() const { return m_inputEnabled && isDrawn(); }
     bool acceptsPad(std::int32_t pad) const;
     void sendKey(platform::gui::EventType type, std::int32_t keyCode);
     void sendMouse(platform::gui::EventType type, int button, int x, int y);
@@ -186,6 +195,7 @@ private:
     float m_positionX = 0.0f;
     float m_positionY = 0.0f;
     bool m_visible = false;
+    bool m_covered = false;
     std::string m_name;
     std::vector<std::int32_t> m_acceptedPads{0};
     bool m_frozen = false;

@@ -105,8 +105,7 @@ std::unique_ptr<GUI> MovieLoader::loadGUI(const std::string& path, AspectMode as
 {
     std::shared_ptr<platform::gui::MovieDef> definition = m_loader.createMovie(path, LOAD_FLAGS);
     if (!definition) {
-        log(LogLevel::Error, "GUISystemImpl::loadGUI() - Could not load SWF file: ", path);
-        log(LogLevel::Debug, "GUISystemImpl::loadGUI() - ", path, ": ", m_loader.lastError());
+        log(LogLevel::Error, "GUISystemImpl::loadGUI() - Could not load SWF file: ", path, ": ", m_loader.lastError());
         return nullptr;
     }
     auto gui = std::make_unique<GUI>(path, std::move(definition), *m_renderSystem, m_guiSystem, m_inputSystem,

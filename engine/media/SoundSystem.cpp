@@ -121,17 +121,11 @@ bool SoundSystem::loadProject(const std::string& path)
         return false;
     }
     m_project = project;
-    switch (m_eventSystem->getLastBankResult()) {
-    case Result::Ok:
-        break;
-    case Result::FileNotFound:
-        log(LogLevel::Warning, "No sound bank for sound project: ", path, " (", m_eventSystem->getLastBankError(),
-            "); its events are silent.");
-        break;
-    default:
-        log(LogLevel::Error, "Could not load sound bank: ", m_eventSystem->getLastBankError(), "; the sound project's events are silent.");
-        break;
-    }
+    // The game goes on without its sounds, so this line is all that says why it is silent: an Error,
+    // which the default log level keeps, whether the bank is missing, unreadable or refused.
+    if (m_eventSystem->getLastBankResult() != Result::Ok)
+        log(LogLevel::Error, "Could not load sound bank: ", m_eventSystem->getLastBankError(),
+            "; the sound project's events are silent.");
     return true;
 }
 

@@ -56,7 +56,7 @@ void AbilitySettings::read(const tamsic::util::ConfigFile& rules)
     const auto factor = [&](const char* key, float& value) { readFloat(rules, key, value, Rule::Any); };
     const auto count = [&](const char* key, std::int32_t& value) { readInt(rules, key, value, Rule::Any); };
 
-    cost("MissileCost", missileCost);
+    cost(ABILITY_COST_RULES[ABILITY_MISSILE].key, missileCost);
     time("MissileTravelTime", missileTravelTime);
     count("MissileDamage", missileDamage);
     factor("MissilePerfectHitChance", missilePerfectHitChance);
@@ -65,20 +65,20 @@ void AbilitySettings::read(const tamsic::util::ConfigFile& rules)
     time("MissilePerfectHitTravelTimeModifier", missilePerfectHitTravelTimeModifier);
     time("MissileMinTravelTime", missileMinTravelTime);
     time("MissileMaxTravelTime", missileMaxTravelTime);
-    cost("MissileReflectorCost", missileReflectorCost);
+    cost(ABILITY_COST_RULES[ABILITY_MISSILE_REFLECTOR].key, missileReflectorCost);
     factor("MissileReflectorReactionTime", missileReflectorReactionTime);
     time("MissileReflectorTravelTimeModifier", missileReflectorTravelTimeModifier);
-    cost("MissileBoostCost", missileBoostCost);
+    cost(ABILITY_COST_RULES[ABILITY_MISSILE_BOOST].key, missileBoostCost);
     time("MissileBoostTravelTimeModifier", missileBoostTravelTimeModifier);
     count("MissileBoostNumBoosts", missileBoostNumBoosts);
-    cost("TripleMissileCost", tripleMissileCost);
+    cost(ABILITY_COST_RULES[ABILITY_TRIPLE_MISSILE].key, tripleMissileCost);
     time("TripleMissileTravelTime", tripleMissileTravelTime);
     factor("TripleMissileSplitUpDistance", tripleMissileSplitUpDistance);
     count("TripleMissileDamage", tripleMissileDamage);
     factor("TripleMissilePerfectHitDamageFactor", tripleMissilePerfectHitDamageFactor);
     factor("TripleMissilePerfectHitChance", tripleMissilePerfectHitChance);
     tripleMissilePerfectHitChance = std::max(tripleMissilePerfectHitChance, 0.0f);
-    cost("StarGeneratorCost", starGeneratorCost);
+    cost(ABILITY_COST_RULES[ABILITY_STAR_GENERATOR].key, starGeneratorCost);
     time("StarGeneratorDuration", starGeneratorDuration);
     std::int32_t minRegions = 3;
     std::int32_t maxRegions = 5;
@@ -88,9 +88,9 @@ void AbilitySettings::read(const tamsic::util::ConfigFile& rules)
         std::swap(minRegions, maxRegions);
     starGeneratorMinNumRegions = static_cast<float>(minRegions);
     starGeneratorMaxNumRegions = static_cast<float>(maxRegions);
-    cost("RadarJamCost", radarJamCost);
+    cost(ABILITY_COST_RULES[ABILITY_RADAR_JAM].key, radarJamCost);
     time("RadarJamDuration", radarJamDuration);
-    cost("PuzzleLockCost", puzzleLockCost);
+    cost(ABILITY_COST_RULES[ABILITY_PUZZLE_LOCK].key, puzzleLockCost);
     time("PuzzleLockAxisChangeTime", puzzleLockAxisChangeTime);
     count("PuzzleLockMinComboUnlockSize", puzzleLockMinComboUnlockSize);
     count("PuzzleLockMaxComboUnlockSize", puzzleLockMaxComboUnlockSize);
@@ -98,17 +98,17 @@ void AbilitySettings::read(const tamsic::util::ConfigFile& rules)
         std::swap(puzzleLockMinComboUnlockSize, puzzleLockMaxComboUnlockSize);
     if (puzzleLockMinComboUnlockSize == puzzleLockMaxComboUnlockSize)
         puzzleLockMaxComboUnlockSize = puzzleLockMinComboUnlockSize + 1;
-    cost("BlackHoleCost", blackHoleCost);
+    cost(ABILITY_COST_RULES[ABILITY_BLACK_HOLE].key, blackHoleCost);
     time("BlackHoleDuration", blackHoleDuration);
     count("BlackHoleNumHits", blackHoleNumHits);
     time("BlackHoleMissileTravelTime", blackHoleMissileTravelTime);
-    cost("MissileZapperCost", missileZapperCost);
+    cost(ABILITY_COST_RULES[ABILITY_MISSILE_ZAPPER].key, missileZapperCost);
     factor("MissileZapperTravelTimeModifier", missileZapperTravelTimeModifier);
     missileZapperTravelTimeModifier = std::max(missileZapperTravelTimeModifier, 0.0f);
-    cost("MissileDefenseCost", missileDefenseCost);
+    cost(ABILITY_COST_RULES[ABILITY_MISSILE_DEFENSE].key, missileDefenseCost);
     time("MissileDefenseTravelTime", missileDefenseTravelTime);
     time("MissileDefenseCrashedTravelTime", missileDefenseCrashedTravelTime);
-    cost("MonsterMissileCost", monsterMissileCost);
+    cost(ABILITY_COST_RULES[ABILITY_MONSTER_MISSILE].key, monsterMissileCost);
     time("MonsterMissileTravelTime", monsterMissileTravelTime);
     count("MonsterMissileDamage", monsterMissileDamage);
     factor("MonsterMissilePerfectHitDamageFactor", monsterMissilePerfectHitDamageFactor);
@@ -116,7 +116,7 @@ void AbilitySettings::read(const tamsic::util::ConfigFile& rules)
     monsterMissilePerfectHitChance = std::max(monsterMissilePerfectHitChance, 0.0f);
     count("MonsterMissileMaxNumHitsByMissileDefense", monsterMissileMaxNumHitsByMissileDefense);
     monsterMissileMaxNumHitsByMissileDefense = std::max(monsterMissileMaxNumHitsByMissileDefense, 1);
-    cost("PowerUpCost", powerUpCost);
+    cost(ABILITY_COST_RULES[ABILITY_POWER_UP].key, powerUpCost);
     time("PowerUpDuration", powerUpDuration);
     count("PowerUpNumUses", powerUpNumUses);
     factor("PowerUpDefenseFactor", powerUpDefenseFactor);

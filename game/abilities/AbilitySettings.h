@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/shared/AbilityTypes.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -34,7 +36,7 @@ struct MissileParams {
 // a cost below 0, a time at or below 0, a minimum travel time above the maximum or a Hot Lava value
 // that would divide by 0 or less takes its default instead, with a Warning.
 struct AbilitySettings {
-    std::int32_t missileCost = 1000;
+    std::int32_t missileCost = ABILITY_COST_RULES[ABILITY_MISSILE].defaultCost;
     float missileTravelTime = 25.0f;
     std::int32_t missileDamage = 20;
     float missilePerfectHitChance = 0.1f;
@@ -42,44 +44,44 @@ struct AbilitySettings {
     float missilePerfectHitTravelTimeModifier = 1.0f;
     float missileMinTravelTime = 3.0f;
     float missileMaxTravelTime = 60.0f;
-    std::int32_t missileReflectorCost = 2000;
+    std::int32_t missileReflectorCost = ABILITY_COST_RULES[ABILITY_MISSILE_REFLECTOR].defaultCost;
     float missileReflectorReactionTime = 1.5f;
     float missileReflectorTravelTimeModifier = 0.75f;
-    std::int32_t missileBoostCost = 2000;
+    std::int32_t missileBoostCost = ABILITY_COST_RULES[ABILITY_MISSILE_BOOST].defaultCost;
     float missileBoostTravelTimeModifier = 2.0f;
     std::int32_t missileBoostNumBoosts = 3;
-    std::int32_t tripleMissileCost = 2000;
+    std::int32_t tripleMissileCost = ABILITY_COST_RULES[ABILITY_TRIPLE_MISSILE].defaultCost;
     float tripleMissileTravelTime = 25.0f;
     float tripleMissileSplitUpDistance = 0.5f;
     std::int32_t tripleMissileDamage = 15;
     float tripleMissilePerfectHitDamageFactor = 1.1f;
     float tripleMissilePerfectHitChance = 0.1f;
-    std::int32_t starGeneratorCost = 1000;
+    std::int32_t starGeneratorCost = ABILITY_COST_RULES[ABILITY_STAR_GENERATOR].defaultCost;
     float starGeneratorDuration = 25.0f;
     float starGeneratorMinNumRegions = 3.0f;
     float starGeneratorMaxNumRegions = 5.0f;
-    std::int32_t radarJamCost = 1000;
+    std::int32_t radarJamCost = ABILITY_COST_RULES[ABILITY_RADAR_JAM].defaultCost;
     float radarJamDuration = 5.0f;
-    std::int32_t puzzleLockCost = 2000;
+    std::int32_t puzzleLockCost = ABILITY_COST_RULES[ABILITY_PUZZLE_LOCK].defaultCost;
     float puzzleLockAxisChangeTime = 15.0f;
     std::int32_t puzzleLockMinComboUnlockSize = 4;
     std::int32_t puzzleLockMaxComboUnlockSize = 8;
-    std::int32_t blackHoleCost = 3000;
+    std::int32_t blackHoleCost = ABILITY_COST_RULES[ABILITY_BLACK_HOLE].defaultCost;
     float blackHoleDuration = 10.0f;
     std::int32_t blackHoleNumHits = 3;
     float blackHoleMissileTravelTime = 6.0f;
-    std::int32_t missileZapperCost = 3000;
+    std::int32_t missileZapperCost = ABILITY_COST_RULES[ABILITY_MISSILE_ZAPPER].defaultCost;
     float missileZapperTravelTimeModifier = 2.0f;
-    std::int32_t missileDefenseCost = 1000;
+    std::int32_t missileDefenseCost = ABILITY_COST_RULES[ABILITY_MISSILE_DEFENSE].defaultCost;
     float missileDefenseTravelTime = 2.0f;
     float missileDefenseCrashedTravelTime = 3.0f;
-    std::int32_t monsterMissileCost = 3000;
+    std::int32_t monsterMissileCost = ABILITY_COST_RULES[ABILITY_MONSTER_MISSILE].defaultCost;
     float monsterMissileTravelTime = 25.0f;
     std::int32_t monsterMissileDamage = 60;
     float monsterMissilePerfectHitDamageFactor = 1.1f;
     float monsterMissilePerfectHitChance = 0.1f;
     std::int32_t monsterMissileMaxNumHitsByMissileDefense = 2;
-    std::int32_t powerUpCost = 3000;
+    std::int32_t powerUpCost = ABILITY_COST_RULES[ABILITY_POWER_UP].defaultCost;
     float powerUpDuration = 30.0f;
     std::int32_t powerUpNumUses = 6;
     float powerUpDefenseFactor = 0.5f;

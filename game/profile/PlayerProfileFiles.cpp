@@ -433,8 +433,13 @@ void loadPlayerProfiles(const std::string& folder, std::vector<std::shared_ptr<P
     for (const platform::os::FolderEntry& entry : entries) {
         // Only names ending in the extension: a file being written beside a profile carries it
         // inside its name.
-        if (entry.isFolder || !entry.name.ends_with(PROFILE_EXTENSION))
+        if (!entry.name.ends_with(PROFILE_EXTENSION))
             continue;
+        if (entry.isFolder) {
+            log(LogLevel::Warning, L"Player profile is a folder, not a file, and is skipped: ",
+                widePath(folder + "/" + entry.name));
+            continue;
+        }
         const std::wstring fileName = tamsic::util::utf8ToWide(entry.name);
         if (tamsic::util::wideToUtf8(fileName) != entry.name) {
             log(LogLevel::Error, L"Could not open player profile file for reading: ", fileName);

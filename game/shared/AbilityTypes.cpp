@@ -1,6 +1,9 @@
 #include "game/shared/AbilityTypes.h"
 
+#include "engine/core/ConfigFile.h"
 #include "game/shared/Player.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -22,6 +25,25 @@ std::int32_t abilityTypeOf(ResourceKind resourceKind, std::int32_t level)
     case ResourceKind::Disrupt: group = 3; break;
     }
     return 3 * group + level - 1;
+}
+
+AbilityCosts readAbilityCosts(const tamsic::util::ConfigFile& rules)
+{
+    AbilityCosts costs{};
+    for (std::size_t type = 0; type < costs.size(); ++type) {
+        const AbilityCostRule& rule = ABILITY_COST_RULES[type];
+        const auto cost = rules.getValue<int>(rule.key, rule.defaultCost);
+        costs[type] = cost < 0 ? rule.defaultCost : cost;
+    }
+    return costs;
+}
+
+std::int32_t abilityAmountNeeded(const AbilityCosts& costs, ResourceKind kind, std::int32_t amount)
+{
+    const std::int32_t level = std::clamp(resourceLevel(amount), 1, MAX_ABILITY_LEVEL);
+    const std::int32_t needed =
+        std::max(level * RESOURCE_PER_LEVEL, costs[static_cast<std::size_t>(abilityTypeOf(kind, level))]);
+    return amount < needed ? needed : 0;
 }
 
 bool isAttackMissileType(std::int32_t type)

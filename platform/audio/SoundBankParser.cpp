@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -546,7 +547,8 @@ SoundBankParser::FileResult SoundBankParser::parseFile(const std::string& path, 
 {
     std::string text;
     if (!readTextFile(path, MAX_FILE_BYTES, text)) {
-        error = "cannot read " + path;
+        std::error_code missing;
+        error = std::filesystem::exists(path, missing) ? "the file cannot be read" : "no such file";
         return FileResult::FileNotFound;
     }
     return parse(text, bank, error) ? FileResult::Ok : FileResult::InvalidFile;

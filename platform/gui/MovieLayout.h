@@ -16,6 +16,10 @@ struct PixelRect {
     float height = 0.0f;
 
     bool contains(float px, float py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+    bool overlaps(const PixelRect& other) const
+    {
+        return x < other.x + other.width && other.x < x + width && y < other.y + other.height && other.y < y + height;
+    }
     float centreX() const { return x + width * 0.5f; }
     float centreY() const { return y + height * 0.5f; }
 };

@@ -217,7 +217,7 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
             if (c == 0 && namesCells)
                 text.characters = toCodePoints(named.value_or(cellText));
             else if (c == 0 && !element.text.empty())
-                text.characters = toCodePoints(view.getText(element.text).value_or(u"") + u" " + cellText);
+                text.characters = toCodePoints(view.getText(element.text).value_or(u""));
             else
                 text.characters = toCodePoints(cellText);
             text.font = element.font;

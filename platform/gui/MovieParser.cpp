@@ -630,8 +630,9 @@ bool MovieParser::parse(const std::vector<std::uint8_t>& bytes, MovieData& data,
         }
         text = inflated;
     }
-    if (text.find('\0') != std::string_view::npos) {
-        error = "body holds a zero byte";
+    if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
+        const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(zero), '\n') + 1;
+        error = "bad body line " + std::to_string(line) + ": it holds a zero byte";
         return false;
     }
     if (!BodyReader(parsed).read(text, error))

@@ -601,9 +601,16 @@ std::u16string MovieView::elementText(std::size_t element) const
         shown = getText(name).value_or(u"");
     }
     if (!definition.variable.empty()) {
-        if (!shown.empty())
-            shown += u' ';
-        shown += shownVariable(definition.variable, definition.format);
+        // The variable stands where the text asks for it, else after the text.
+        const std::u16string value = shownVariable(definition.variable, definition.format);
+        const std::size_t place = shown.find(u"{0}");
+        if (place != std::u16string::npos) {
+            shown.replace(place, 3, value);
+        } else {
+            if (!shown.empty())
+                shown += u' ';
+            shown += value;
+        }
     }
     if (!definition.countList.empty()) {
         if (!shown.empty())

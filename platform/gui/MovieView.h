@@ -113,8 +113,9 @@ public:
     std::vector<PixelRect> layout() const;
     // Whether the element and every parent of it are shown by their show= variables.
     bool isShown(std::size_t element) const;
-    // What a label, button or field shows: its text (with "{variable}" filled in) and its variable;
-    // a variable a method call last set to a number shows in the element's number format.
+    // What a label, button or field shows: its text (with "{variable}" filled in) and its variable,
+    // after the text or where the text holds "{0}"; a variable a method call last set to a number
+    // shows in the element's number format.
     std::u16string elementText(std::size_t element) const;
     // A list's rows, oldest first; empty for anything else.
     const std::deque<Row>& rows(const std::string& list) const;

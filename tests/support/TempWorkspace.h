@@ -1,11 +1,12 @@
 #pragma once
 
+#include "support/TemporaryFolder.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,7 @@ class TempWorkspace {
 public:
     TempWorkspace()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-test-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (::mkdtemp(buffer.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_root = buffer.data();
+        m_root = makeTemporaryFolder("qv-test");
         std::filesystem::create_directories(m_root / "work");
         std::filesystem::create_directories(m_root / "home");
         std::filesystem::create_directories(m_root / "run");
@@ -78,8 +74,6 @@ public:
     std::filesystem::path work() const { return m_root / "work"; }
     std::filesystem::path home() const { return m_root / "home"; }
     std::filesystem::path runtime() const { return m_root / "run"; }
-    // The working directory the test began in, which outlives the workspace (for outputs to keep).
-    const std::filesystem::path& startFolder() const { return m_previous; }
     // Where the game keeps user settings and profiles in this workspace.
     std::filesystem::path userFolder() const { return m_root / "home" / "Documents" / "Quarvel"; }
 

@@ -29,11 +29,6 @@ constexpr float PI = std::numbers::pi_v<float>;
 constexpr std::array<ResourceKind, 4> STAR_KINDS = {
     ResourceKind::Attack, ResourceKind::Boost, ResourceKind::Disrupt, ResourceKind::Defense};
 
-std::int32_t starLevel(std::int32_t amount)
-{
-    return static_cast<std::int32_t>(static_cast<float>(amount) / 6000.0f * 3.0f);
-}
-
 void playWithParameter(const AbilityClientContext& context, const std::string& path, const std::string& parameter,
                        float value)
 {
@@ -77,7 +72,8 @@ ResourceAbilityMenu::ResourceAbilityMenu(AbilityClientContext& context, PuzzleCo
       m_controller(controller),
       m_settings(settings),
       m_flippedButtons(flippedButtons),
-      m_padFlag(padFlag)
+      m_padFlag(padFlag),
+      m_costs(readAbilityCosts(context.getRules()))
 {
     m_moveDelay.reset(settings.cameraMoveDelay);
     m_slideTimer.reset(settings.radarSlideTime);
@@ -235,6 +231,8 @@ void ResourceAbilityMenu::showMenu(std::int32_t index, MenuOwner owner)
                         static_cast<std::int32_t>(m_flippedButtons), static_cast<std::int32_t>(m_padFlag));
     movie->invokeMethod("UpdateStarLevels", "%d, %d, %d, %d, %d", m_starLevels[0], m_starLevels[1], m_starLevels[2],
                         m_starLevels[3], static_cast<std::int32_t>(m_padFlag));
+    movie->invokeMethod("SetAmountsNeeded", "%d, %d, %d, %d", m_amountsNeeded[0], m_amountsNeeded[1],
+                        m_amountsNeeded[2], m_amountsNeeded[3]);
 }
 
 void ResourceAbilityMenu::select(std::int32_t index, CameraMove cameraMove)
@@ -370,17 +368,23 @@ void ResourceAbilityMenu::updateCamera(float dt)
 
 void ResourceAbilityMenu::onResourcesChanged(Player& player, ResourceKind kind, std::int32_t delta)
 {
-    for (std::size_t i = 0; i < STAR_KINDS.size(); ++i)
-        m_starLevels[i] = starLevel(player.getResource(STAR_KINDS[i]));
+    for (std::size_t i = 0; i < STAR_KINDS.size(); ++i) {
+        const std::int32_t amount = player.getResource(STAR_KINDS[i]);
+        m_starLevels[i] = resourceLevel(amount);
+        m_amountsNeeded[i] = abilityAmountNeeded(m_costs, STAR_KINDS[i], amount);
+    }
     for (const auto& movie : m_movies)
-        if (movie)
+        if (movie) {
             movie->invokeMethod("UpdateStarLevels", "%d, %d, %d, %d, %d", m_starLevels[0], m_starLevels[1],
                                 m_starLevels[2], m_starLevels[3], static_cast<std::int32_t>(m_padFlag));
+            movie->invokeMethod("SetAmountsNeeded", "%d, %d, %d, %d", m_amountsNeeded[0], m_amountsNeeded[1],
+                                m_amountsNeeded[2], m_amountsNeeded[3]);
+        }
     if (&player != m_context.getLocalPlayer())
         return;
     const std::int32_t amount = player.getResource(kind);
-    const std::int32_t level = starLevel(amount);
-    if (starLevel(amount - delta) < level)
+    const std::int32_t level = resourceLevel(amount);
+    if (resourceLevel(amount - delta) < level)
         playWithParameter(m_context, "global/sfx/puzzle/ResourceLevelReached", "Level", static_cast<float>(level));
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Connection.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Vector3.h"
+#include "game/shared/AbilityTypes.h"
 #include "game/shared/ResourceKind.h"
 
 #include <array>
@@ -84,6 +85,9 @@ public:
     const tamsic::util::Vector3& getCameraTarget() const { return m_cameraTarget; }
     tamsic::gui::GUI* getMovie(std::int32_t island) const { return m_movies[static_cast<std::size_t>(island)].get(); }
     const std::array<std::int32_t, 4>& getStarLevels() const { return m_starLevels; }
+    // What the local player must hold of each resource, in the star levels' order, before the
+    // ability his amount buys starts; 0 where he holds enough.
+    const std::array<std::int32_t, 4>& getAmountsNeeded() const { return m_amountsNeeded; }
 
 protected:
     ResourceAbilityMenu(AbilityClientContext& context, PuzzleController* controller, const AbilityMenuSettings& settings,
@@ -129,6 +133,8 @@ private:
     std::uint8_t m_flippedButtons = 0;
     std::uint8_t m_padFlag = 0;
     std::array<std::int32_t, 4> m_starLevels{};
+    AbilityCosts m_costs{};
+    std::array<std::int32_t, 4> m_amountsNeeded{};
     bool m_cameraMoving = false;
     float m_cameraElapsed = 0.0f;
     tamsic::util::Vector3 m_cameraStart;

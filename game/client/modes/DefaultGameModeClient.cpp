@@ -8,6 +8,7 @@
 #include "engine/graphics/Shader.h"
 #include "engine/gui/GUI.h"
 #include "engine/network/NetworkMessage.h"
+#include "game/client/abilityvisuals/ResourceAbilityMenu.h"
 #include "game/client/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/abilityvisuals/TargetingSystem.h"
 #include "game/client/core/GameClient.h"
@@ -120,6 +121,12 @@ DefaultGameModeClient::~DefaultGameModeClient()
 {
     if (m_dpcEnabled)
         setDesat(0.0f);
+    // The puzzle view's panel and the cities' outlive the mode.
+    std::vector<GUI*> panels;
+    DefaultGameModeClient::collectGivingWay(panels);
+    for (GUI* const panel : panels)
+        if (panel != nullptr)
+            panel->setCovered(false);
     m_abilitySystem.reset();
     releaseClientSystems();
     m_abilityContext.reset();
@@ -391,7 +398,57 @@ bool DefaultGameModeClient::updateClient(float dt)
             m_winLoseMusicTimer = 0.0f;
         }
     }
-    return BaseGameModeClient::updateClient(dt);
+    const bool leave = BaseGameModeClient::updateClient(dt);
+    coverHudUnderBanners();
+    return leave;
+}
+
+void DefaultGameModeClient::collectBanners(std::vector<const GUI*>& banners) const
+{
+    if (m_abilitySystem && m_abilitySystem->getMenu())
+        for (std::int32_t island = 0; island < ResourceAbilityMenu::ISLANDS; ++island)
+            banners.push_back(m_abilitySystem->getMenu()->getMovie(island));
+    if (m_dpcHud)
+        banners.push_back(m_dpcHud->getRespawnTimer());
+    banners.push_back(m_howToMovie.get());
+    banners.push_back(m_resultsMovie.get());
+}
+
+void DefaultGameModeClient::collectGivingWay(std::vector<GUI*>& panels) const
+{
+    if (const Globe* const globe = getGlobe())
+        for (unsigned slot = 0; slot < Globe::SLOT_COUNT; ++slot)
+            if (const City* const city = globe->getCity(slot))
+                panels.push_back(city->getHud().get());
+    if (m_abilitySystem && m_abilitySystem->getTargetingSystem())
+        panels.push_back(m_abilitySystem->getTargetingSystem()->getMovie());
+    panels.push_back(getChatMovie().get());
+    panels.push_back(m_puzzleView->getHud().getResourceBar());
+    if (m_dpcHud)
+        panels.push_back(m_dpcHud->getMissionTimer());
+}
+
+// A banner's place is fixed, so what it would cover makes way: hidden from the screen while the
+// banner shows, back as it goes.
+void DefaultGameModeClient::coverHudUnderBanners() const
+{
+    std::vector<platform::gui::PixelRect> shown;
+    std::vector<const GUI*> banners;
+    collectBanners(banners);
+    for (const GUI* const banner : banners)
+        if (banner != nullptr && banner->isDrawn())
+            if (const auto area = banner->getDrawnArea())
+                shown.push_back(*area);
+    std::vector<GUI*> panels;
+    collectGivingWay(panels);
+    for (GUI* const panel : panels) {
+        if (panel == nullptr)
+            continue;
+        const auto area = shown.empty() ? std::nullopt : panel->getDrawnArea();
+        panel->setCovered(area && std::any_of(shown.begin(), shown.end(), [&area](const platform::gui::PixelRect& banner) {
+            return banner.overlaps(*area);
+        }));
+    }
 }
 
 void DefaultGameModeClient::onGameRestarted()

@@ -97,6 +97,11 @@ protected:
     void onPuzzleControllerSet(PuzzleController* controller) override;
     void onFreezeSystems(bool frozen) override;
     void setRadarVisible(bool visible) const;
+    // The movies that keep their own fixed places over the HUD while they show: an open ability
+    // menu, the respawn countdown, the challenge's how-to and the results.
+    virtual void collectBanners(std::vector<const tamsic::gui::GUI*>& banners) const;
+    // The HUD's panels that give way to a banner: each is covered while a shown banner stands over it.
+    virtual void collectGivingWay(std::vector<tamsic::gui::GUI*>& panels) const;
     // The player's city, or none: a lookup may find nothing and is skipped then.
     City* cityOf(const Player& player) const { return getCityOfPlayer(player); }
     City* localCity() const;
@@ -134,6 +139,7 @@ protected:
     tamsic::MusicCue m_lowHealthCue;
 
 private:
+    void coverHudUnderBanners() const;
     // The local player's health, shield and resource changes count only in his round, outside the
     // tutorial and outside his own sudden death.
     bool isLocalCueMoment(const Player& player) const;

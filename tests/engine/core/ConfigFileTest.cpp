@@ -171,7 +171,7 @@ TEST(ConfigFileTest, SaveThenLoadGivesBackEveryValue)
     }
 
     const std::string file = testsupport::readDataFile("roundtrip.cfg");
-    EXPECT_NE(file.find("SoundSystemEnabled = true\r\n"), std::string::npos);
+    EXPECT_NE(file.find("SoundSystemEnabled = 1\r\n"), std::string::npos);
     EXPECT_NE(file.find("LogLevel = 4\r\n"), std::string::npos);
     EXPECT_NE(file.find("MouseSensitivity = 0.10000000149012\r\n"), std::string::npos);
     EXPECT_NE(file.find("_G[\"end\"] = \"reserved word\"\r\n"), std::string::npos);
@@ -191,6 +191,35 @@ TEST(ConfigFileTest, SaveThenLoadGivesBackEveryValue)
     EXPECT_EQ(loaded.getValue("with space", std::string()), "odd key");
     EXPECT_TRUE(std::isinf(loaded.getValue("infinite", 0.0f)));
     EXPECT_TRUE(std::isnan(loaded.getValue("notANumber", 0.0)));
+}
+
+// Booleans are saved as 0 and 1, whether set or read from a file an earlier build wrote with true and
+// false, and read back in either form.
+TEST(ConfigFileTest, BooleansAreSavedAsZeroAndOneAndReadInEitherForm)
+{
+    testsupport::writeFileInPlace("flags.cfg", "OldOn = true\r\nOldOff = false\r\nNumberOn = 1\r\n");
+    {
+        ConfigFile config("flags.cfg");
+        EXPECT_TRUE(config.getValue("OldOn", false));
+        EXPECT_FALSE(config.getValue("OldOff", true));
+        EXPECT_TRUE(config.getValue("NumberOn", false));
+        config.setValue("SetOn", true);
+        config.setValue("SetOff", false);
+        ASSERT_TRUE(config.save());
+    }
+    const std::string file = testsupport::readDataFile("flags.cfg");
+    for (const char* line : {"OldOn = 1\r\n", "OldOff = 0\r\n", "NumberOn = 1\r\n", "SetOn = 1\r\n", "SetOff = 0\r\n"})
+        EXPECT_NE(file.find(line), std::string::npos) << line;
+    EXPECT_EQ(file.find("true"), std::string::npos);
+    EXPECT_EQ(file.find("false"), std::string::npos);
+
+    LogCapture capture;
+    const ConfigFile loaded("flags.cfg");
+    EXPECT_TRUE(capture.at(LogLevel::Warning).empty());
+    EXPECT_TRUE(loaded.getValue("OldOn", false));
+    EXPECT_FALSE(loaded.getValue("OldOff", true));
+    EXPECT_TRUE(loaded.getValue("SetOn", false));
+    EXPECT_FALSE(loaded.getValue("SetOff", true));
 }
 
 TEST(ConfigFileTest, SaveFailsWhenTheFileCannotBeWritten)

@@ -100,15 +100,47 @@ TEST_F(LogTest, TargetRegisteredTwiceGetsEachLineOnceAndUnknownLevelHasNoName)
     EXPECT_EQ(target.lines[0], L"[2008-3-7][9:5:3]  - odd\n");
 }
 
-TEST_F(LogTest, FloatsUseTenSignificantDigitsAndWideCharactersAbove255BecomeZeroBytes)
+TEST_F(LogTest, FloatsUseTenSignificantDigits)
 {
-    std::remove("narrow.log");
-    {
-        LogFile file("narrow.log", LogLevel::Trace);
-        log(LogLevel::Info, 3.14159265358979, L" a\u0100b");
+    RecordingTarget target;
+    addLogTarget(&target);
+    log(LogLevel::Info, 3.14159265358979);
+    removeLogTarget(&target);
+    ASSERT_EQ(target.lines.size(), 1u);
+    EXPECT_EQ(target.lines[0], L"[2008-3-7][9:5:3] Info - 3.141592654\n");
+}
+
+// Every character reaches the log file and the topic files whole, in UTF-8: Greek, CJK, a character
+// beyond U+FFFF, and narrow text (a file name on disk) that is UTF-8 or a single byte per character.
+TEST_F(LogTest, FileAndTopicLinesHoldEveryCharacterInUtf8)
+{
+    struct Row {
+        const char* what;
+        std::wstring wide;
+        std::string narrow;
+        std::string written;
+    };
+    const Row rows[] = {
+        {"Greek", L"\u03A9mega", "", "\xCE\xA9mega"},
+        {"CJK", L"\u73A9\u5BB6", "", "\xE7\x8E\xA9\xE5\xAE\xB6"},
+        {"beyond U+FFFF", L"A\U0001F600B", "", "A\xF0\x9F\x98\x80" "B"},
+        {"Latin-1", L"caf\u00E9", "", "caf\xC3\xA9"},
+        {"narrow UTF-8", L"", "/home/\xCE\xA9/x.cfg", "/home/\xCE\xA9/x.cfg"},
+        {"narrow single bytes", L"", "caf\xE9", "caf\xC3\xA9"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::remove("utf8.log");
+        std::remove("utf8topic.log");
+        {
+            LogFile file("utf8.log", LogLevel::Trace);
+            log(LogLevel::Info, "[", row.wide, row.narrow, "] joined");
+        }
+        logTopic(LogLevel::Info, "utf8topic", L"[", row.wide, row.narrow, L"]\nsecond line");
+        EXPECT_EQ(testsupport::readDataFile("utf8.log"), "[2008-3-7][9:5:3] Info - [" + row.written + "] joined\r\n");
+        EXPECT_EQ(testsupport::readDataFile("utf8topic.log"),
+                  "[2008-3-7][9:5:3] Info - [" + row.written + "]\r\nsecond line\r\n");
     }
-    const std::string expected = std::string("[2008-3-7][9:5:3] Info - 3.141592654 a") + '\0' + '\0' + "\r\n";
-    EXPECT_EQ(testsupport::readDataFile("narrow.log"), expected);
 }
 
 TEST_F(LogTest, TopicFilesAreAppendedNeverTruncated)
@@ -116,10 +148,8 @@ TEST_F(LogTest, TopicFilesAreAppendedNeverTruncated)
     std::remove("topic.log");
     logTopic(LogLevel::Info, "topic", "first");
     logTopic(LogLevel::Warning, "topic", "second\nand third");
-    logTopic(LogLevel::Error, "topic", L"wide \u0100");
     EXPECT_EQ(testsupport::readDataFile("topic.log"), "[2008-3-7][9:5:3] Info - first\r\n"
-                                    "[2008-3-7][9:5:3] Warning - second\r\nand third\r\n"
-                                    "[2008-3-7][9:5:3] Error - wide " + std::string(1, '\0') + "\r\n");
+                                    "[2008-3-7][9:5:3] Warning - second\r\nand third\r\n");
 }
 
 TEST_F(LogTest, UnopenableLogFileThrows)

@@ -50,36 +50,51 @@ const std::wstring LOAD_FAILURE = L"GUISystemImpl::loadGUI() - Could not load SW
 
 } // namespace
 
-TEST_F(GUISystemTest, MoviesThatDoNotLoadGiveTheErrorLineAndNoGUI)
+// The Error line names the movie and why it was refused, with the body line at fault.
+TEST_F(GUISystemTest, MoviesThatDoNotLoadGiveTheErrorLineWithTheReasonAndNoGUI)
 {
     start();
     const std::string header = testsupport::movieHeader(MovieSource());
-    const std::pair<const char*, std::string> files[] = {
-        {"Garbage.gfx", "GIF89a\x01\x02garbage"},
-        {"Short.gfx", header.substr(0, 20)},
-        {"Huge.gfx", "QVMOVIE 1\nsize 5 70000\nrate 25\nframes 1\nbody text\n"},
-        {"Many.gfx", "QVMOVIE 1\nsize 5 5\nrate 25\nframes 2000000000\nbody text\n"},
-        {"Broken.gfx", header + "body zlib 100\n" + testsupport::zlibCompress("var a 1\n").substr(0, 6)},
-        {"Bloated.gfx", header + "body zlib 3\n" + testsupport::zlibCompress("var a 1\n")},
-        {"Far.gfx", "QVMOVIE 2\nsize 5 5\nrate 25\nframes 1\nbody text\npanel p 9000 0 5 5\n"},
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"Garbage.gfx", "GIF89a\x01\x02garbage", "not a movie file"},
+        {"Short.gfx", header.substr(0, 20), "file cut short before its body"},
+        {"Huge.gfx", "QVMOVIE 1\nsize 5 70000\nrate 25\nframes 1\nbody text\n", "bad header line"},
+        {"Many.gfx", "QVMOVIE 1\nsize 5 5\nrate 25\nframes 2000000000\nbody text\n", "bad header line"},
+        {"Broken.gfx", header + "body zlib 100\n" + testsupport::zlibCompress("var a 1\n").substr(0, 6),
+         "body does not inflate to its stated size"},
+        {"Bloated.gfx", header + "body zlib 3\n" + testsupport::zlibCompress("var a 1\n"),
+         "body does not inflate to its stated size"},
+        {"Far.gfx", "QVMOVIE 2\nsize 5 5\nrate 25\nframes 1\nbody text\npanel p 9000 0 5 5\n",
+         "bad body line 1: an element needs x, y, width and height within -8192..8192"},
         {"Deep.gfx", "QVMOVIE 2\nsize 50 50\nrate 25\nframes 1\nbody text\n" + [] {
              std::string lines = "panel p0 0 0 5 5\n";
              for (int i = 1; i < 20; ++i)
                  lines += "panel p" + std::to_string(i) + " 0 0 5 5 parent=p" + std::to_string(i - 1) + "\n";
              return lines;
-         }()},
-        {"Rows.gfx", "QVMOVIE 2\nsize 5 5\nrate 25\nframes 1\nbody text\nlist l 0 0 5 5 rows=99999999\n"},
+         }(), "bad body line 9: elements nest deeper than 8"},
+        {"Rows.gfx", "QVMOVIE 2\nsize 5 5\nrate 25\nframes 1\nbody text\nlist l 0 0 5 5 rows=99999999\n",
+         "bad body line 1: bad value in rows=99999999"},
+        {"Submit.gfx", "QVMOVIE 2\nsize 50 50\nrate 25\nframes 1\nbody text\nvar typed\n"
+                       "panel ok 0 0 5 5\nfield f 0 0 20 5 var=typed submit=ok\n",
+         "bad body line 3: submit= on a field names a button, not ok"},
+        {"Zero.gfx", header + std::string("body text\nvar a 1\nvar b\0 2\n", 28), "bad body line 2: it holds a zero byte"},
+        {"Missing.gfx", "", "cannot open the file"},
     };
     testsupport::LogCapture log(util::LogLevel::Error);
-    for (const auto& [name, text] : files) {
-        SCOPED_TRACE(name);
-        testsupport::writeTextFile(std::string("data/gui/") + name, text);
-        EXPECT_EQ(m_guiSystem->loadGUI(std::string("data/gui/") + name, AspectMode::Stretch), nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = std::string("data/gui/") + row.name;
+        if (!row.text.empty())
+            testsupport::writeTextFile(path, row.text);
+        EXPECT_EQ(m_guiSystem->loadGUI(path, AspectMode::Stretch), nullptr);
         ASSERT_FALSE(log.lines().empty());
-        EXPECT_EQ(log.lines().back().message, LOAD_FAILURE + L"data/gui/" + util::toWide(name));
+        EXPECT_EQ(log.lines().back().message, LOAD_FAILURE + util::toWide(path) + L": " + util::toWide(row.reason));
     }
-    EXPECT_EQ(m_guiSystem->loadGUI("data/gui/Missing.gfx", AspectMode::Stretch), nullptr);
-    EXPECT_EQ(log.lines().back().message, LOAD_FAILURE + L"data/gui/Missing.gfx");
     EXPECT_TRUE(m_guiSystem->getGUIs().empty());
 
     MovieSource packed;

@@ -449,7 +449,8 @@ TEST_F(SoundSystemTest, AnOutputOrBankThatFailsIsOneLineAndTheGameGoesOnSilent)
         std::wstring line;
     } cases[] = {
         {"no device", AudioOutputTarget::Device, nullptr, util::LogLevel::Warning, L"Sound output could not start (the audio"},
-        {"no bank", AudioOutputTarget::File, nullptr, util::LogLevel::Warning, L"No sound bank for sound project: " + util::utf8ToWide(PROJECT)},
+        {"no bank", AudioOutputTarget::File, nullptr, util::LogLevel::Error,
+         L"Could not load sound bank: " + util::utf8ToWide(bank) + L": no such file"},
         {"unknown event", AudioOutputTarget::File, "QVBANK 1\nsound sfx/elsewhere\ntone sine length=1\n", util::LogLevel::Error,
          L"Could not load sound bank: " + util::utf8ToWide(bank) + L": line 2: no event \"sfx/elsewhere\" in the project"},
         {"impossible recipe", AudioOutputTarget::File, "QVBANK 1\nsound music/menu\ntone sine length=1 level=-3\n",

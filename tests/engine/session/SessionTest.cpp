@@ -2,6 +2,8 @@
 #include "support/LogCapture.h"
 #include "support/ScopedConnectionTimeout.h"
 
+#include "engine/core/Log.h"
+#include "engine/core/LogFile.h"
 #include "engine/network/HashString.h"
 #include "engine/network/NetworkPeer.h"
 #include "engine/session/JoinRequest.h"
@@ -13,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,6 +180,36 @@ TEST(SessionHandshake, NamesAreRenamedUpToTenThenRefused)
     EXPECT_EQ(eleventh.failures, std::vector<std::int32_t>{JOIN_NAME_IN_USE});
     // The admitted name is what everybody sees.
     EXPECT_TRUE(game.clients[0]->session.findPlayerByName(L"Anna(10)"));
+}
+
+// A joiner picks its own name; the host's log file holds each join line whole, whatever its characters.
+TEST(SessionHandshake, TheHostsLogFileHoldsNonLatinNamesInItsJoinLinesWhole)
+{
+    const std::wstring names[] = {L"\u03A9mega", L"\u73A9\u5BB6\u4E00", L"A\U0001F600B"};
+    const tamsic::util::LogLevel before = tamsic::util::getLogLevel();
+    std::remove("host.log");
+    std::vector<std::int32_t> ports;
+    {
+        const tamsic::util::LogFile file("host.log", tamsic::util::LogLevel::Info);
+        Game game;
+        ASSERT_TRUE(game.created);
+        for (const std::wstring& name : names) {
+            Peer& client = game.addClient(name);
+            ASSERT_TRUE(game.settle(client));
+            ASSERT_TRUE(client.isJoined());
+            ports.push_back(client.session.getLocalAddress().port);
+        }
+    }
+    tamsic::util::setLogLevel(before);
+
+    std::ifstream in("host.log", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        const std::string line = "Session::onPlayerJoinRequest() - A Player is requesting to join: ["
+            + tamsic::util::wideToUtf8(names[i]) + ", 127.0.0.1:" + std::to_string(ports[i]) + "]\r\n";
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
 }
 
 TEST(SessionHandshake, BadJoinArgumentsAreRefusedAndLeaveTheSessionIdle)

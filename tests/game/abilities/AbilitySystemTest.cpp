@@ -1,4 +1,5 @@
 #include "game/abilities/ResourceAbilitySystemServer.h"
+#include "game/shared/AbilityTypes.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "game/match/MatchTestSupport.h"
 #include "support/LogCapture.h"
@@ -10,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using matchtest::Client;
 using matchtest::Host;
@@ -197,6 +200,63 @@ TEST(ResourceAbilitySystemServer, RequestsFromAClientGiveTheTypeTheDebitAndTheSt
         EXPECT_EQ(static_cast<std::uint8_t>(started->readInt8()), ann.getId());
         if (row.type != qv::ABILITY_MISSILE_REFLECTOR) {
             EXPECT_EQ(static_cast<std::uint8_t>(started->readInt8()), row.type == 6 ? ann.getId() : target);
+        }
+    }
+}
+
+// What a player's ability menu tells him to collect first is what the host asks before it starts
+// the ability his amount buys: the level's share and the ability's cost by the rules. With the
+// shipped costs 2000 buys the first ability of every kind (a missile costs 1000 of it), and 1000,
+// what a missile leaves of 2000, buys nothing; with dearer costs the same holds.
+TEST(ResourceAbilitySystemServer, AnAbilityStartsExactlyWhenTheAmountTheMenuAsksIsHeld)
+{
+    const std::vector<std::pair<const char*, std::int32_t>> dearer = {
+        {"MissileCost", 3000}, {"TripleMissileCost", 5000}, {"RadarJamCost", 2500}, {"StarGeneratorCost", 0}};
+    for (const bool shipped : {true, false}) {
+        SCOPED_TRACE(shipped ? "shipped costs" : "dearer costs");
+        ConnectedAbilityHost fixture;
+        ASSERT_TRUE(fixture.host.config.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg"));
+        if (!shipped)
+            for (const auto& [key, cost] : dearer)
+                fixture.host.config.setValue(key, cost);
+        fixture.system = std::make_unique<qv::ResourceAbilitySystemServer>(fixture.host.server, fixture.host.config, 1.0f, false);
+        fixture.system->activate();
+        const qv::AbilityCosts costs = qv::readAbilityCosts(fixture.host.config);
+        auto bob = fixture.host.makePlayer(nullptr, L"Bob");
+        fixture.host.server.addPlayer(bob);
+        qv::ServerPlayer& ann = *fixture.player;
+        for (const qv::ResourceKind kind :
+             {qv::ResourceKind::Attack, qv::ResourceKind::Boost, qv::ResourceKind::Defense, qv::ResourceKind::Disrupt}) {
+            const bool onSelf = kind == qv::ResourceKind::Boost || kind == qv::ResourceKind::Defense;
+            for (const std::int32_t amount : {1000, 1999, 2000, 2499, 2500, 2999, 3000, 3999, 4000, 4999, 5000, 6000}) {
+                SCOPED_TRACE(std::to_string(qv::toWire(kind)) + " at " + std::to_string(amount));
+                fixture.system->stopAllAbilities();
+                fixture.system->activate();
+                fixture.system->setRunning();
+                ann.setStateFlags(7);
+                bob->setStateFlags(7);
+                bob->setHealth(100);
+                ann.setResource(kind, amount);
+                fixture.pump(2);
+                fixture.client.received.clear();
+                fixture.client.send(qv::msg::Game_PlayerResourceAbilityRequest, [&](auto& m) {
+                    m.writeInt8(onSelf ? ann.getId() : bob->getId());
+                    m.writeInt8(qv::toWire(kind));
+                });
+                fixture.pump(4);
+                const bool started = fixture.client.last("Game_PlayerResourceAbilityStarted") != nullptr;
+                EXPECT_EQ(started, qv::abilityAmountNeeded(costs, kind, amount) == 0);
+            }
+        }
+        if (shipped) {
+            for (const qv::ResourceKind kind :
+                 {qv::ResourceKind::Attack, qv::ResourceKind::Boost, qv::ResourceKind::Defense, qv::ResourceKind::Disrupt})
+                EXPECT_EQ(qv::abilityAmountNeeded(costs, kind, 1000), 2000);
+        } else {
+            EXPECT_EQ(qv::abilityAmountNeeded(costs, qv::ResourceKind::Attack, 2000), 3000);
+            EXPECT_EQ(qv::abilityAmountNeeded(costs, qv::ResourceKind::Attack, 4999), 5000);
+            EXPECT_EQ(qv::abilityAmountNeeded(costs, qv::ResourceKind::Disrupt, 1000), 2500);
+            EXPECT_EQ(qv::abilityAmountNeeded(costs, qv::ResourceKind::Boost, 1999), 2000);
         }
     }
 }

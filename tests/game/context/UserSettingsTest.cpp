@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 using tamsic::util::ConfigFile;
@@ -142,12 +143,14 @@ TEST_F(UserSettingsTest, SensitivityIsLimitedByTheRules)
 
 TEST_F(UserSettingsTest, SavingWritesEveryKeyAndKeepsTheOthers)
 {
-    writeFile("settings.cfg", "GraphicsMultiSampleLevel = 1\nLanguage = \"de\"\nMouseControllerEnable = 0\n");
+    writeFile("settings.cfg",
+              "GraphicsMultiSampleLevel = 1\nLanguage = \"de\"\nMouseControllerEnable = 0\nFlippedMouseButtons = true\n");
     ConfigFile file;
     ASSERT_TRUE(file.load("settings.cfg"));
     qv::UserSettings settings;
     qv::loadUserSettings(file, settings);
     EXPECT_TRUE(settings.m_mouseControllerDisabled);
+    EXPECT_TRUE(settings.m_flippedMouseButtons);
     settings.m_soundVolume = 0.25f;
     qv::saveUserSettings(file, settings);
     ASSERT_TRUE(file.save());
@@ -162,6 +165,14 @@ TEST_F(UserSettingsTest, SavingWritesEveryKeyAndKeepsTheOthers)
     for (const char* key : {"ScreenWidth", "ScreenHeight", "ScreenFullscreen", "GraphicsVSyncEnabled", "GraphicsQuality",
                             "MusicVolume", "GamePadRumbleEnable", "MouseSensitivity", "FlippedMouseButtons"})
         EXPECT_TRUE(saved.hasValue(key)) << key;
+    // Booleans are the numbers 0 and 1, the one an earlier build wrote as true among them.
+    std::ifstream in("settings.cfg", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* line : {"ScreenFullscreen = 1\r\n", "GraphicsVSyncEnabled = 0\r\n", "MouseControllerEnable = 0\r\n",
+                             "GamePadRumbleEnable = 1\r\n", "FlippedMouseButtons = 1\r\n", "SoundSystemEnabled = 1\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text.find("true"), std::string::npos);
+    EXPECT_EQ(text.find("false"), std::string::npos);
 }
 
 TEST_F(UserSettingsTest, GlDebugOutputIsOnlyWhereTheFileAsksForIt)

@@ -130,6 +130,33 @@ TEST_F(FrontEndTest, OnlyASettingsFileThatIsThereButCannotBeReadIsAnError)
     EXPECT_NE(m_log.at(LogLevel::Error)[0].find(L"userSettings.cfg"), std::wstring::npos) << m_log.at(LogLevel::Error)[0];
 }
 
+// A start whose sound has nowhere to come from goes on silent, and the log says why at the game's own
+// log level: one Error naming the missing bank. With the shipped bank beside the project it says nothing.
+TEST_F(FrontEndTest, AMissingSoundBankIsOneErrorNamingIt)
+{
+    const std::string bank = "data/sounds/master/QuarvelSoundProject.bank";
+    platform::audio::AudioMachine machine = platform::audio::audioMachine();
+    machine.output = platform::audio::AudioOutputTarget::File;
+    machine.outputFile = "start.wav";
+    platform::audio::setAudioMachine(machine);
+    for (const bool shipped : {false, true}) {
+        SCOPED_TRACE(shipped ? "shipped bank" : "no bank");
+        std::filesystem::remove(bank);
+        if (shipped) {
+            ASSERT_TRUE(testsupport::copyGameDataFile(bank));
+        }
+        m_log.clear();
+        {
+            const auto game = makeScriptedGame();
+            ASSERT_TRUE(game->initialize());
+        }
+        const std::vector<std::wstring> expected = shipped ? std::vector<std::wstring>{}
+            : std::vector<std::wstring>{L"Could not load sound bank: " + tamsic::util::utf8ToWide(bank) +
+                                        L": no such file; the sound project's events are silent."};
+        EXPECT_EQ(m_log.at(LogLevel::Error), expected);
+    }
+}
+
 TEST_F(FrontEndTest, AnyFailedStartStepEndsTheStartQuietly)
 {
     struct Case {

@@ -277,12 +277,12 @@ TEST_F(WholeGameTest, MenusAMatchToTheScoreBoardTheTutorialAndQuitRunWithoutAnEr
 }
 
 // A single-player deathmatch with its sound mixed into a file that follows game time (the file stays in
-// the test binary's working directory to listen to): the round is heard from its start, every second of it.
+// the test binary's build folder to listen to): the round is heard from its start, every second of it.
 TEST_F(WholeGameTest, ASinglePlayerMatchIsHeardInItsMixFile)
 {
     constexpr int ROUND_STEPS = 1250; // 20 s of the round
     constexpr std::size_t STEP_FRAMES = 768;
-    const std::string mixFile = (m_workspace.startFolder() / "singlePlayerMatch.wav").string();
+    const std::string mixFile = (std::filesystem::path(QV_TEST_OUTPUT_DIR) / "singlePlayerMatch.wav").string();
     platform::audio::AudioMachine machine = platform::audio::audioMachine();
     machine.output = platform::audio::AudioOutputTarget::File;
     machine.outputFile = mixFile;
@@ -317,7 +317,7 @@ TEST_F(WholeGameTest, TheMixHoldsTheIntroThemeAMenuClickAndTheCountdownTicks)
     constexpr std::size_t STEP_FRAMES = 768;
     // The mix is digital: silence is 0, and anything a sound adds lies far above this.
     constexpr double NOISE_FLOOR = 0.001;
-    const std::string mixFile = (m_workspace.startFolder() / "introMenuCountdown.wav").string();
+    const std::string mixFile = (std::filesystem::path(QV_TEST_OUTPUT_DIR) / "introMenuCountdown.wav").string();
     platform::audio::AudioMachine machine = platform::audio::audioMachine();
     machine.output = platform::audio::AudioOutputTarget::File;
     machine.outputFile = mixFile;
@@ -375,5 +375,49 @@ TEST_F(WholeGameTest, TheMixHoldsTheIntroThemeAMenuClickAndTheCountdownTicks)
     for (const std::wstring& line : m_log.at(tamsic::util::LogLevel::Error))
         ADD_FAILURE() << tamsic::util::wideToUtf8(line);
 }
+
+// The tutorial's lesson with its sound mixed into a file and the music off: from the robot's first
+// words until a click stops him, every second of the mix holds his voice, and it ends with his talk.
+TEST_F(WholeGameTest, TheRobotTeacherIsHeardForAsLongAsHeTalks)
+{
+    constexpr std::size_t STEP_FRAMES = 768;
+    constexpr int TALK_STEPS = 375; // 6 s of his talk
+    constexpr double NOISE_FLOOR = 0.001;
+    const std::string mixFile = (std::filesystem::path(QV_TEST_OUTPUT_DIR) / "robotTalk.wav").string();
+    platform::audio::AudioMachine machine = platform::audio::audioMachine();
+    machine.output = platform::audio::AudioOutputTarget::File;
+    machine.outputFile = mixFile;
+    platform::audio::setAudioMachine(machine);
+    ASSERT_TRUE(testsupport::writeDataFile(userSettingsPath(), "ScreenFullscreen = false\nMusicVolume = 0\n"));
+
+    m_game = makePlayingGame();
+    ASSERT_TRUE(m_game->initialize());
+    enterTheMenus();
+    send(menu().getMainMenuMovie(), "Tutorial");
+    send(menu().getTutorialMovie(), "TutorialBasics");
+    ASSERT_TRUE(stepUntil([this] { return play().isInGame(); }));
+    startFromTheLobby(false);
+    ASSERT_TRUE(stepUntil([this] { return mode<qv::TutorialGameModeClient>()->isTalking(); }));
+    const std::size_t talkStart = m_steps * STEP_FRAMES;
+    EXPECT_FALSE(stepUntil([this] { return !mode<qv::TutorialGameModeClient>()->isTalking(); }, TALK_STEPS));
+    const std::size_t talkEnd = m_steps * STEP_FRAMES;
+    send(*mode<qv::TutorialGameModeClient>()->getBasicsMovie(), "StopRobotTalk");
+    EXPECT_FALSE(mode<qv::TutorialGameModeClient>()->isTalking());
+    EXPECT_FALSE(stepUntil([] { return false; }, 60));
+    const std::size_t quietFrom = m_steps * STEP_FRAMES;
+    EXPECT_FALSE(stepUntil([] { return false; }, 60));
+    const std::size_t quietTo = m_steps * STEP_FRAMES;
+    m_game.reset(); // closes the file
+
+    const testsupport::WavFile wav(mixFile);
+    ASSERT_EQ(wav.frames(), m_steps * STEP_FRAMES);
+    for (std::size_t second = talkStart; second + wav.frameAt(1.0) <= talkEnd; second += wav.frameAt(1.0))
+        EXPECT_GT(wav.rms(second, second + wav.frameAt(1.0)), 0.01)
+            << "silent at " << (second - talkStart) / wav.frameAt(1.0) << " s into the robot's talk";
+    EXPECT_LT(wav.rms(quietFrom, quietTo), NOISE_FLOOR) << "the robot's voice goes on after his talk";
+    for (const std::wstring& line : m_log.at(tamsic::util::LogLevel::Error))
+        ADD_FAILURE() << tamsic::util::wideToUtf8(line);
+}
+
 
 } // namespace

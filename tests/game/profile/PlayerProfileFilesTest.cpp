@@ -350,6 +350,9 @@ TEST_F(ProfileFilesTest, LoadReadsEveryProfileOnceAndSkipsTheRest)
     EXPECT_EQ(profiles[1]->getName(), L"Bob");
     EXPECT_EQ(profiles[1]->getFileName(), L"d.profile");
     EXPECT_EQ(log.at(LogLevel::Error).size(), 2u); // the garbage file and the pipe
+    // A folder is no profile, but the player who finds his profile missing learns why from the log.
+    EXPECT_EQ(log.at(LogLevel::Warning),
+              std::vector<std::wstring>{L"Player profile is a folder, not a file, and is skipped: " + tamsic::util::toWide(path("folder.profile"))});
 
     std::vector<std::shared_ptr<PlayerProfile>> none;
     loadPlayerProfiles("", none);

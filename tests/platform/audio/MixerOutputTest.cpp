@@ -309,7 +309,7 @@ TEST_F(MixerOutputTest, ABankThatIsMissingOrRefusedLeavesTheEventsSilent)
         Result result;
         const char* error;
     } cases[] = {
-        {nullptr, Result::FileNotFound, "media/p.bank: cannot read"},
+        {nullptr, Result::FileNotFound, "media/p.bank: no such file"},
         {"QVBANK 1\nsound sfx/unknown\ntone sine length=1\n", Result::InvalidFile,
          "media/p.bank: line 2: no event \"sfx/unknown\" in the project"},
         {"QVBANK 1\ncue 5 tempo=100 beats=4\ndrum kick x...\n", Result::InvalidFile, "media/p.bank: line 2: no cue 5"},

@@ -232,6 +232,20 @@ TEST_F(MovieDrawingTest, RowsShowTheTextTheirCellsName)
     EXPECT_TRUE(quadsOf(*view, "combos", Quad::Kind::Fill).empty());
 }
 
+// A list of columns whose text names no cell draws that text in its first column instead of the
+// cell, a row's key that means nothing to the player.
+TEST_F(MovieDrawingTest, AListsPlainTextStandsInItsFirstColumn)
+{
+    const auto view = load("method Add nothing\nrows Add missiles add\ntext Word Missile\n"
+                           "list missiles 0 0 400 200 row=20 rows=16 cols=0@0,1@200 text=Word shade=0\n");
+    ASSERT_NE(view, nullptr);
+    std::optional<std::u16string> result;
+    for (const std::int32_t id : {8, 12})
+        view->invoke("Add", "%d, %s", {id, std::string("far")}, result);
+    view->display();
+    EXPECT_EQ(charactersOf(quadsOf(*view, "missiles", Quad::Kind::Glyph)), U"MissilefarMissilefar");
+}
+
 TEST_F(MovieDrawingTest, AMissingFontFileIsReportedOnceAndItsTextSkipped)
 {
     std::vector<std::string> errors;

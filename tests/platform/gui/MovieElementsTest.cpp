@@ -523,6 +523,22 @@ TEST_F(MovieElementsTest, LabelsShowNumbersInTheirFormat)
     EXPECT_EQ(view->elementText(4), u"Second");
 }
 
+// A label's variable follows its text, or stands where the text asks for it with "{0}" (a word order
+// a translation chooses); only the first "{0}" takes it.
+TEST_F(MovieElementsTest, ALabelsVariableStandsWhereItsTextAsks)
+{
+    const auto view = load("var amount 2000\ntext After Back in\ntext Inside Erst {0} sammeln\ntext Twice {0} and {0}\n"
+                           "label after 0 0 100 20 text=After var=amount\n"
+                           "label inside 0 20 100 20 text=Inside var=amount\n"
+                           "label twice 0 40 100 20 text=Twice var=amount\n"
+                           "label bare 0 60 100 20 text=Inside\n");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->elementText(0), u"Back in 2000");
+    EXPECT_EQ(view->elementText(1), u"Erst 2000 sammeln");
+    EXPECT_EQ(view->elementText(2), u"2000 and {0}");
+    EXPECT_EQ(view->elementText(3), u"Erst {0} sammeln");
+}
+
 // An element that holds shows for its frames after each setting of its show variable, as a "Go!"
 // that goes by itself; a new setting brings it back, a restart starts it afresh.
 TEST_F(MovieElementsTest, AHoldingElementGoesByItselfAfterItsFrames)

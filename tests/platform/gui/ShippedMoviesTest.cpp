@@ -325,8 +325,26 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
          {{"ShowStrategyMenu", "%d, %d, %d", {0, 0, 0}}, {"UpdateStarLevels", "%d, %d, %d, %d, %d", {2, 0, 0, 3, 0}}},
          "rivalFirstBuys", u"Triple missile"},
         {"ResourceAbilityMenuPC.gfx",
-         {{"ShowStrategyMenu", "%d, %d, %d", {0, 0, 0}}, {"UpdateStarLevels", "%d, %d, %d, %d, %d", {2, 0, 0, 3, 0}}},
-         "rivalSecondBuys", u"Collect 2000 first"},
+         {{"ShowStrategyMenu", "%d, %d, %d", {0, 0, 0}}, {"UpdateStarLevels", "%d, %d, %d, %d, %d", {2, 0, 0, 3, 0}},
+          {"SetAmountsNeeded", "%d, %d, %d, %d", {0, 2000, 2000, 0}}},
+         "rivalSecondNeeds", u"Collect 2000 first"},
+        {"ResourceAbilityMenuPC.gfx",
+         {{"ShowStrategyMenu", "%d, %d, %d", {0, 0, 0}}, {"UpdateStarLevels", "%d, %d, %d, %d, %d", {2, 0, 0, 3, 0}},
+          {"SetAmountsNeeded", "%d, %d, %d, %d", {0, 2000, 2000, 0}}},
+         "rivalSecondBuys", std::nullopt},
+        // The amount to collect first is the one the game gives, by the rules' costs.
+        {"ResourceAbilityMenuPC.gfx",
+         {{"ShowStrategyMenu", "%d, %d, %d", {0, 0, 0}}, {"UpdateStarLevels", "%d, %d, %d, %d, %d", {0, 0, 0, 0, 0}},
+          {"SetAmountsNeeded", "%d, %d, %d, %d", {3000, 2000, 2500, 2000}}},
+         "rivalFirstNeeds", u"Collect 3000 first"},
+        {"ResourceAbilityMenuPC.gfx",
+         {{"ShowStrategyMenu", "%d, %d, %d", {0, 0, 0}}, {"UpdateStarLevels", "%d, %d, %d, %d, %d", {1, 0, 0, 0, 0}},
+          {"SetAmountsNeeded", "%d, %d, %d, %d", {3000, 2000, 2500, 2000}}},
+         "rivalFirstBuys", std::nullopt},
+        {"ResourceAbilityMenuPC.gfx",
+         {{"ShowStrategyMenu", "%d, %d, %d", {1, 0, 0}}, {"UpdateStarLevels", "%d, %d, %d, %d, %d", {0, 1, 0, 0, 0}},
+          {"SetAmountsNeeded", "%d, %d, %d, %d", {3000, 0, 2500, 2500}}},
+         "ownSecondNeeds", u"Collect 2500 first"},
         {"ResourceAbilityMenuPC.gfx",
          {{"ShowStrategyMenu", "%d, %d, %d", {1, 0, 1}}, {"UpdateStarLevels", "%d, %d, %d, %d, %d", {2, 1, 0, 3, 1}}},
          "ownFirstBuys", u"Star generator"},
@@ -451,6 +469,8 @@ const std::map<std::string, Filling>& longestFillings()
            {"opponent4", LONGEST_NAME}, {"opponent5", LONGEST_NAME}},
           {}}},
         {"ProfileMenu.gfx", {{}, {{"AddProfile", "%ls, %d", {LONGEST_NAME, 1}}}}},
+        {"ResourceAbilityMenuPC.gfx",
+         {{{"attackNeeded", amount}, {"boostNeeded", amount}, {"disruptNeeded", amount}, {"defenseNeeded", amount}}, {}}},
         {"ResourceBar.gfx",
          {{{"res.attack", amount}, {"res.boost", amount}, {"res.defense", amount}, {"res.disrupt", amount},
            {"missileBoostsLeft", u"10"}, {"dpcScore", u"9999"}},
@@ -720,6 +740,42 @@ TEST(ShippedMoviesTest, TheGamesRowsShowWhatTheyMean)
                 view->rowText(static_cast<std::size_t>(list - elements.begin()), rows[i]);
             EXPECT_EQ(utf16ToUtf8(shown.value_or(u"(none)")), c.rows[i].shown);
         }
+    }
+}
+
+// The radar names each missile flying in by its word alone: the number the game keys its row by
+// means nothing to a player.
+TEST(ShippedMoviesTest, TheRadarNamesAnIncomingMissileWithoutItsNumber)
+{
+    ShippedTexts english;
+    RecordingRenderer recording;
+    MovieData data = parsed("TargetingSystem.gfx");
+    for (auto& [textName, text] : data.texts)
+        english.translate(text, std::u16string(text));
+    const auto definition = std::make_shared<MovieDef>("TargetingSystem.gfx", std::move(data), nullptr, recording.config);
+    const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+    std::optional<std::u16string> result;
+    for (const std::int32_t id : {8, 12}) {
+        ASSERT_TRUE(view->invoke("UpdateMissile", "%d, %f", {id, 0.25}, result));
+        ASSERT_TRUE(view->invoke("AddMissile", "%d, %d", {id, 1}, result));
+        ASSERT_TRUE(view->invoke("SetReflectable", "%d, %d, %d", {id, 0, 0}, result));
+    }
+    // The movie fills a square as high as the screen: 480, 600, 720 and 1024 lines.
+    for (const std::int32_t height : {480, 600, 720, 1024}) {
+        SCOPED_TRACE(height);
+        Viewport viewport;
+        viewport.bufferWidth = height * 5 / 4;
+        viewport.bufferHeight = height;
+        viewport.width = height * 5 / 4;
+        viewport.height = height;
+        view->setViewport(viewport);
+        view->display();
+        const auto& elements = definition->data().elements;
+        std::u32string drawn;
+        for (const Quad& quad : recording.renderer->lastQuads())
+            if (quad.kind == Quad::Kind::Glyph && elements[static_cast<std::size_t>(quad.element)].id == "missiles")
+                drawn += quad.character;
+        EXPECT_EQ(utf16ToUtf8(std::u16string(drawn.begin(), drawn.end())), "MissileMissile");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/gui/GUI.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieView.h"
+#include "platform/gui/Utf.h"
 #include "game/shared/GameMessages.h"
 #include "tests/game/client/abilityvisuals/AbilityTestContext.h"
 #include "tests/support/GameControllers.h"
@@ -13,10 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -74,7 +78,7 @@ TEST(GamepadAbilityMenu, StickAnglesPickSixtyDegreeSectorsCentredOnTheMovies)
 TEST_F(ResourceAbilityMenuTest, PointingAtAnotherPlayerOpensHisMenuAndSwingsTheCamera)
 {
     m_menu->select(1, ResourceAbilityMenu::CameraMove::Follow);
-    EXPECT_EQ(movieCalls(1), (std::vector<std::string>{"ShowStrategyMenu", "UpdateStarLevels"}));
+    EXPECT_EQ(movieCalls(1), (std::vector<std::string>{"ShowStrategyMenu", "UpdateStarLevels", "SetAmountsNeeded"}));
     for (const auto& call : m_menu->getMovie(1)->getMovieView().methodCalls())
         EXPECT_TRUE(call.succeeded) << call.method;
     EXPECT_EQ(m_menu->getMovie(1)->getMovieView().methodCalls()[0].arguments[0], platform::gui::Value(0));
@@ -100,7 +104,7 @@ TEST_F(ResourceAbilityMenuTest, MovingToAnotherPlayerClosesTheFirstMenuBeforeOpe
     m_menu->select(3, ResourceAbilityMenu::CameraMove::Follow);
     EXPECT_EQ(movieCalls(1), (std::vector<std::string>{"HideStrategyMenu"}));
     EXPECT_FALSE(m_menu->getMovie(1)->isVisible());
-    EXPECT_EQ(movieCalls(3), (std::vector<std::string>{"ShowStrategyMenu", "UpdateStarLevels"}));
+    EXPECT_EQ(movieCalls(3), (std::vector<std::string>{"ShowStrategyMenu", "UpdateStarLevels", "SetAmountsNeeded"}));
     const auto over = m_sound->getEventSystem()->getInstances("global/sfx/strategy/ResourceAbilityMenuOver");
     ASSERT_EQ(over.size(), 1u);
     float location = 0.0f;
@@ -126,7 +130,7 @@ TEST_F(ResourceAbilityMenuTest, ALateJoinerOpensHisOwnMenuButNobodyTargetsHim)
 {
     m_players[0]->setStateFlags(1 | 0x200);
     m_menu->select(0, ResourceAbilityMenu::CameraMove::Follow);
-    EXPECT_EQ(movieCalls(0), (std::vector<std::string>{"ShowStrategyMenu", "UpdateStarLevels"}));
+    EXPECT_EQ(movieCalls(0), (std::vector<std::string>{"ShowStrategyMenu", "UpdateStarLevels", "SetAmountsNeeded"}));
     EXPECT_EQ(m_menu->getMovie(0)->getMovieView().methodCalls()[0].arguments[0], platform::gui::Value(1));
 }
 
@@ -210,7 +214,7 @@ TEST_F(AbilityMenuOnAControllerTest, TheStickOpensAPlayersMenuAndAAttacksHim)
     pad.setAxis(SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(-std::cos(std::numbers::pi / 3.0) * 32767.0));
     step();
     EXPECT_EQ(m_menu->getSelectedIsland(), 1);
-    EXPECT_EQ(movieCalls(1), (std::vector<std::string>{"ShowStrategyMenu", "UpdateStarLevels"}));
+    EXPECT_EQ(movieCalls(1), (std::vector<std::string>{"ShowStrategyMenu", "UpdateStarLevels", "SetAmountsNeeded"}));
 
     pad.press(SDL_CONTROLLER_BUTTON_A);
     step();
@@ -248,6 +252,70 @@ TEST_F(ResourceAbilityMenuTest, StarLevelsRiseWithASoundAndFallWithout)
     m_players[0]->setResource(ResourceKind::Attack, 3999);
     EXPECT_EQ(m_menu->getStarLevels()[0], 1);
     EXPECT_EQ(starts("global/sfx/puzzle/ResourceLevelReached"), before + 1);
+}
+
+// Under each ability the menu names what the resource's amount buys once the host would start it,
+// and until then the amount to collect first, by the rules' costs: with the shipped ones a missile
+// costs 1000 but asks 2000, the first level's share, so the 1000 a missile leaves of 2000 buy nothing.
+TEST_F(ResourceAbilityMenuTest, TheAmountToCollectFirstReadsTheRulesCosts)
+{
+    ASSERT_TRUE(testsupport::copyGameDataFile("data/gameRules.cfg"));
+    ASSERT_TRUE(m_rules.load("data/gameRules.cfg"));
+    const auto needsOf = [this](const ResourceAbilityMenu& menu) {
+        std::vector<std::string> needs;
+        for (const char* const variable : {"attackNeeded", "boostNeeded", "disruptNeeded", "defenseNeeded"})
+            needs.push_back(platform::gui::utf16ToUtf8(menu.getMovie(1)->getMovieView().getVariable(variable).value_or(u"")));
+        return needs;
+    };
+    {
+        GamepadResourceAbilityMenu menu(*this, nullptr);
+        menu.activate();
+        m_players[0]->setResource(ResourceKind::Attack, 1000);
+        m_players[0]->setResource(ResourceKind::Boost, 2000);
+        EXPECT_EQ(menu.getAmountsNeeded(), (std::array<std::int32_t, 4>{2000, 0, 2000, 2000}));
+        EXPECT_EQ(needsOf(menu), (std::vector<std::string>{"2000", "0", "2000", "2000"}));
+        menu.stop();
+    }
+    // Dearer abilities ask more, at their own level; one the amount pays shows its name.
+    m_rules.setValue("MissileCost", 3000);
+    m_rules.setValue("TripleMissileCost", 5000);
+    m_rules.setValue("RadarJamCost", 2500);
+    m_rules.setValue("MissileDefenseCost", -1); // refused, as the host refuses it: the default
+    GamepadResourceAbilityMenu menu(*this, nullptr);
+    menu.activate();
+    const struct {
+        std::int32_t attack;
+        std::int32_t disrupt;
+        std::array<std::int32_t, 4> needs;
+    } cases[] = {{1000, 1000, {3000, 0, 2500, 2000}}, {2999, 2000, {3000, 0, 2500, 2000}},
+                 {3000, 2500, {0, 0, 0, 2000}}, {4000, 4000, {5000, 0, 0, 2000}}, {5000, 6000, {0, 0, 0, 2000}},
+                 {6000, 0, {0, 0, 2500, 2000}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attack);
+        m_players[0]->setResource(ResourceKind::Attack, c.attack);
+        m_players[0]->setResource(ResourceKind::Disrupt, c.disrupt);
+        m_players[0]->setResource(ResourceKind::Defense, 1999);
+        EXPECT_EQ(menu.getAmountsNeeded(), c.needs);
+    }
+    // The open menu shows the amount in place of the ability's name.
+    m_players[0]->setResource(ResourceKind::Attack, 2000);
+    menu.select(1, ResourceAbilityMenu::CameraMove::Stay);
+    const platform::gui::MovieView& view = menu.getMovie(1)->getMovieView();
+    const auto shown = [&view](const std::string& id) {
+        const auto& elements = view.definition().data().elements;
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (elements[i].id == id)
+                return view.isShown(i);
+        ADD_FAILURE() << "no element " << id;
+        return false;
+    };
+    EXPECT_TRUE(shown("rivalFirstNeeds"));
+    EXPECT_FALSE(shown("rivalFirstBuys"));
+    EXPECT_EQ(needsOf(menu)[0], "3000");
+    m_players[0]->setResource(ResourceKind::Attack, 3000);
+    EXPECT_FALSE(shown("rivalFirstNeeds"));
+    EXPECT_TRUE(shown("rivalFirstBuys"));
+    menu.stop();
 }
 
 TEST_F(ResourceAbilityMenuTest, TheRadarSlidesOutWhileTheOwnIslandIsSelected)

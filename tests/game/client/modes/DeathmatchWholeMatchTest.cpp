@@ -651,12 +651,12 @@ struct ScreenRect {
     }
 };
 
-// The shown elements of a drawn movie, in screen pixels; every label's text height is checked
-// against the smallest readable one.
+// The shown elements of a drawn movie (one no other covers), in screen pixels; every label's text
+// height is checked against the smallest readable one.
 std::vector<ScreenRect> shownElements(const std::string& name, const GUI* movie, float minimumTextPixels)
 {
     std::vector<ScreenRect> rects;
-    if (movie == nullptr || !movie->isVisible())
+    if (movie == nullptr || !movie->isDrawn())
         return rects;
     const platform::gui::MovieView& view = movie->getMovieView();
     platform::gui::Viewport viewport;
@@ -701,7 +701,8 @@ struct ScreenSize {
 using Placements = std::map<std::string, ScreenRect>;
 
 // The match's HUD at a resolution the options offer: the resource panel, the timer, the radar, the
-// chat and the cities' panels keep off the board and off each other, with text a player can read; the
+// chat and the cities' panels keep off the board and off each other, with text a player can read, and
+// so does each ability menu open, the countdown to a respawn, the results and the score board; the
 // lobby keeps its title clear of the spectator's strip and the chat; the lobby and the pause menu are
 // drawn without the HUD under them. The match is played on a screen of that size from its start, as a
 // window of that size draws it: every movie and city panel is made at that size; or it is made at
@@ -901,18 +902,71 @@ void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
         withBoard.push_back(boardRect);
         EXPECT_EQ(overlapsBetweenMovies(withBoard), overlapsBetweenMovies(rects));
 
-        // Own's city falls: the dead-puzzler challenge's panel and its countdown keep off the HUD that
-        // stays on the screen, with text a player can read.
-        SCOPED_TRACE("dead-puzzler challenge");
+        // Each island's ability menu open at its place round the globe, as the pointer opens it (the
+        // radar slid down while it is one's own): what stays of the HUD keeps off it, the panel of the
+        // city it stands over making way.
+        qv::ResourceAbilityMenu& menu = *mode().getAbilitySystem()->getMenu();
+        for (std::int32_t island = 0; island < qv::ResourceAbilityMenu::ISLANDS; ++island) {
+            SCOPED_TRACE("ability menu of island " + std::to_string(island));
+            menu.select(island, qv::ResourceAbilityMenu::CameraMove::Follow);
+            // The camera's swing and the radar's slide run to their ends.
+            menu.ResourceAbilityMenu::update(1.0f);
+            step();
+            ASSERT_TRUE(menu.getMovie(island)->isVisible());
+            // The radar stays in sight: what flies in matters most while one picks a defence.
+            EXPECT_TRUE(radar.getMovie()->isDrawn());
+            rects.clear();
+            addHud();
+            add("ability menu", menu.getMovie(island));
+            EXPECT_EQ(overlapsBetweenMovies(rects), "");
+        }
+        menu.select(-1, qv::ResourceAbilityMenu::CameraMove::Follow);
+        menu.ResourceAbilityMenu::update(1.0f);
+        step();
+        // Closed, the menu leaves every city panel shown again.
+        for (std::size_t i = 0; i < client().getNumPlayers(); ++i) {
+            const qv::City* const city = m_systems->gameView->getGlobe()->getCityOfPlayer(client().getPlayerAt(i)->getId());
+            EXPECT_TRUE(city->getHud()->isDrawn()) << tamsic::util::toNarrow(client().getPlayerAt(i)->getName());
+        }
+
+        // Own's city falls. Out at the round-over view, told how the challenge works, he waits to
+        // respawn: the countdown to it keeps off the rest.
         const std::uint8_t ownId = local().getId();
         onHost(ownId).applyDamage(otherPlayer()->getId(), 1000);
-        ASSERT_TRUE(stepUntil([&] { return mode().getHowToMovie()->isVisible(); }));
-        mode().getHowToMovie()->getMovieView().sendCommand("StartDPC", "");
         const std::shared_ptr<qv::DPCHud> challenge = mode().getDPCHud();
+        {
+            SCOPED_TRACE("waiting to respawn at the round-over view");
+            ASSERT_TRUE(stepUntil([&] {
+                return mode().getHowToMovie()->isVisible() && challenge->getRespawnTimer()->isVisible();
+            }));
+            rects.clear();
+            addHud();
+            add("howto", mode().getHowToMovie().get());
+            add("respawntimer", challenge->getRespawnTimer());
+            EXPECT_EQ(overlapsBetweenMovies(rects), "");
+        }
+        mode().getHowToMovie()->getMovieView().sendCommand("StartDPC", "");
         ASSERT_TRUE(stepUntil([&] {
             return onHost(ownId).isInDPC() && boardPlayable() && !mode().isCameraSliding()
                 && challenge->getChallenges()->isVisible();
         }));
+        {
+            // Back at his board in the challenge, the countdown to the respawn stands at the top.
+            SCOPED_TRACE("waiting to respawn in the dead-puzzler challenge");
+            ASSERT_TRUE(stepUntil([&] { return challenge->getRespawnTimer()->isVisible(); }));
+            rects.clear();
+            addHud();
+            add("challenges", challenge->getChallenges());
+            add("missiontimer", challenge->getMissionTimer());
+            add("respawntimer", challenge->getRespawnTimer());
+            EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
+                [](const ScreenRect& rect) { return rect.name == "respawntimer/respawn"; }));
+            EXPECT_EQ(overlapsBetweenMovies(rects), "");
+        }
+
+        // The dead-puzzler challenge's panel and its countdown keep off the HUD that stays on the
+        // screen, with text a player can read.
+        SCOPED_TRACE("dead-puzzler challenge");
         // The countdown as it shows a mission's seconds (it gives way to the respawn's when that is due).
         challenge->getMissionTimer()->show();
         challenge->updateMissionTimer(10);
@@ -922,6 +976,48 @@ void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
         add("missiontimer", challenge->getMissionTimer());
         EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
             [](const ScreenRect& rect) { return rect.name == "missiontimer/seconds"; }));
+        EXPECT_EQ(overlapsBetweenMovies(rects), "");
+    }
+    {
+        // The match time runs out and the round's results come: what stays of the HUD, "Time up!" and
+        // the results keep off each other.
+        SCOPED_TRACE("results");
+        const float minimumText = 12.0f;
+        ASSERT_TRUE(stepUntil([&] { return mode().getResultsMovie()->isVisible(); }, LONG_STEP));
+        EXPECT_TRUE(m_timeline.contains("timeup shown"));
+        std::vector<ScreenRect> rects;
+        for (const auto& [name, movie] : {std::pair<std::string, const GUI*>{"resources", m_systems->puzzleView->getHud().getResourceBar()},
+                 {"timer", mode().getCounterMovie().get()}, {"chat", mode().getChatMovie().get()},
+                 {"radar", mode().getAbilitySystem()->getTargetingSystem()->getMovie()},
+                 {"timeup", mode().getTimeUpMovie().get()}, {"results", mode().getResultsMovie().get()}}) {
+            const std::vector<ScreenRect> shown = shownElements(name, movie, minimumText);
+            rects.insert(rects.end(), shown.begin(), shown.end());
+        }
+        for (std::size_t i = 0; i < client().getNumPlayers(); ++i) {
+            const qv::Player& player = *client().getPlayerAt(i);
+            const qv::City* const city = m_systems->gameView->getGlobe()->getCityOfPlayer(player.getId());
+            const std::vector<ScreenRect> shown = shownElements("city " + tamsic::util::toNarrow(player.getName()),
+                city->getHud().get(), minimumText);
+            rects.insert(rects.end(), shown.begin(), shown.end());
+        }
+        EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
+            [](const ScreenRect& rect) { return rect.name == "results/place"; }));
+        EXPECT_EQ(overlapsBetweenMovies(rects), "");
+
+        // Then the score board, over what stays.
+        SCOPED_TRACE("score board");
+        ASSERT_TRUE(stepUntil([&] { return mode().getScoreBoard()->isVisible(); }, LONG_STEP));
+        rects.clear();
+        for (const auto& [name, movie] : {std::pair<std::string, const GUI*>{"resources", m_systems->puzzleView->getHud().getResourceBar()},
+                 {"timer", mode().getCounterMovie().get()}, {"chat", mode().getChatMovie().get()},
+                 {"radar", mode().getAbilitySystem()->getTargetingSystem()->getMovie()},
+                 {"timeup", mode().getTimeUpMovie().get()}, {"results", mode().getResultsMovie().get()},
+                 {"scoreboard", mode().getScoreBoard().get()}}) {
+            const std::vector<ScreenRect> shown = shownElements(name, movie, minimumText);
+            rects.insert(rects.end(), shown.begin(), shown.end());
+        }
+        EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
+            [](const ScreenRect& rect) { return rect.name == "scoreboard/players"; }));
         EXPECT_EQ(overlapsBetweenMovies(rects), "");
     }
 }

@@ -6,6 +6,11 @@
 #include "game/shared/Player.h"
 #include "game/match/ServerPlayer.h"
 #include "game/modes/TutorialGameModeServer.h"
+#include "game/client/world/City.h"
+#include "game/client/world/CityModelAnimationController.h"
+#include "game/client/world/GameView.h"
+#include "game/client/world/Globe.h"
+#include "engine/scene/AnimationState.h"
 
 #include <algorithm>
 
@@ -68,6 +73,16 @@ protected:
         return testsupport::pumpUntil({[this] { m_server->update(STEP); }, [this] { m_own->step(); }}, done);
     }
     TutorialGameModeClient& mode() const { return *m_own->mode; }
+    const qv::City* cityOfTheBot() const
+    {
+        const qv::Player* const local = m_own->client->getLocalPlayer();
+        for (unsigned slot = 0; slot < static_cast<unsigned>(qv::GameClient::MAX_PLAYERS); ++slot) {
+            const qv::City* const city = m_systems->gameView->getGlobe()->getCity(slot);
+            if (city != nullptr && city->getPlayer() != local)
+                return city;
+        }
+        return nullptr;
+    }
     std::size_t modeErrors() const { return m_log.count(tamsic::util::LogLevel::Error, L"GameModeClient"); }
 
     tamsic::util::ConfigFile m_rules;
@@ -111,8 +126,21 @@ TEST_F(TutorialGameModeClientTest, TheBasicsStepThroughTheirStepsWithTheHostAndT
     basics->getMovieView().sendCommand("StartRobotTalk", "");
     EXPECT_TRUE(mode().isTalking());
     EXPECT_EQ(m_systems->starts("global/sfx/gui/RobotTalk"), 1);
+    // Every model of the bot's city talks along, until the talk stops.
+    const qv::City* const botCity = cityOfTheBot();
+    ASSERT_NE(botCity, nullptr);
+    const auto& slots = botCity->getAnimationController()->getSlots();
+    ASSERT_FALSE(slots.empty());
+    for (const auto& slot : slots) {
+        EXPECT_EQ(slot.m_state, qv::CityModelAnimationController::STATE_NAMED) << slot.m_name;
+        ASSERT_TRUE(slot.m_clip) << slot.m_name;
+        EXPECT_EQ(slot.m_clip->getName(), "talkytalk") << slot.m_name;
+        EXPECT_TRUE(slot.m_clip->isLooping()) << slot.m_name;
+    }
     basics->getMovieView().sendCommand("StopRobotTalk", "");
     EXPECT_FALSE(mode().isTalking());
+    for (const auto& slot : slots)
+        EXPECT_NE(slot.m_state, qv::CityModelAnimationController::STATE_NAMED) << slot.m_name;
     basics->getMovieView().sendCommand("Quit", "");
     m_own->step();
     EXPECT_TRUE(m_own->leaving);
