@@ -4,6 +4,7 @@
 #include "platform/gui/GlyphAtlas.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieView.h"
+#include "platform/gui/TextFitter.h"
 #include "platform/gui/Utf.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ void MoviePainter::paintElement(const MovieView& view, std::size_t index, const 
         return;
     case ElementKind::Label:
         text.characters = toCodePoints(view.elementText(index));
-        text.wrap = true;
+        text.wrap = TextFitter::Wrap::AtBlanks;
         write(area, text);
         return;
     case ElementKind::Button: {
@@ -139,6 +140,7 @@ void MoviePainter::paintElement(const MovieView& view, std::size_t index, const 
         inner.width -= 12.0f * scale;
         text.characters = toCodePoints(view.getVariable(element.variable).value_or(u""));
         text.caret = focused;
+        text.fit = Fit::Clip;
         write(inner, text);
         return;
     }
@@ -256,8 +258,8 @@ void MoviePainter::frame(const PixelRect& area, float thickness, std::uint32_t c
     fill({area.x + area.width - thickness, area.y, thickness, area.height}, color);
 }
 
-// Lays the text out in lines that fit the width (breaking at blanks when wrapping), centres the
-// lines vertically and aligns each; lines past the area's height are dropped.
+// Sets the text in the area (see TextFitter), or for a field in one line cut at the area's edge,
+// centres the lines vertically and aligns each.
 void MoviePainter::write(const PixelRect& area, const Text& text)
 {
     float fontScale = 1.0f;
@@ -266,36 +268,20 @@ void MoviePainter::write(const PixelRect& area, const Text& text)
     GlyphAtlas* atlas = m_fonts.atlasFor(text.font, fontScale);
     if (atlas == nullptr)
         return;
-    const auto size = static_cast<std::int32_t>(std::lround(text.pixelSize * fontScale));
+    const auto authoredSize = static_cast<std::int32_t>(std::lround(text.pixelSize * fontScale));
+    TextFitter::Setting setting;
+    if (text.fit == Fit::Box) {
+        setting = TextFitter::fit(*atlas, text.characters, {area.width, area.height}, authoredSize, text.wrap);
+    } else {
+        setting.lines = TextFitter::breakLines(*atlas, text.characters, area.width, authoredSize, text.wrap);
+        setting.pixelSize = authoredSize;
+    }
+    const std::int32_t size = setting.pixelSize;
+    std::vector<std::u32string>& lines = setting.lines;
     const auto advance = [&](char32_t c) {
         const GlyphAtlas::Glyph* glyph = atlas->glyph(c, size);
         return glyph != nullptr ? glyph->advance : 0.0f;
     };
-    std::vector<std::u32string> lines(1);
-    float lineWidth = 0.0f;
-    std::size_t lastBlank = std::u32string::npos;
-    for (const char32_t c : text.characters) {
-        if (c == U'\n') {
-            lines.emplace_back();
-            lineWidth = 0.0f;
-            lastBlank = std::u32string::npos;
-            continue;
-        }
-        std::u32string& line = lines.back();
-        line += c;
-        lineWidth += advance(c);
-        if (c == U' ')
-            lastBlank = line.size() - 1;
-        if (text.wrap && lineWidth > area.width && lastBlank != std::u32string::npos) {
-            std::u32string rest = line.substr(lastBlank + 1);
-            line.resize(lastBlank);
-            lineWidth = 0.0f;
-            for (const char32_t moved : rest)
-                lineWidth += advance(moved);
-            lines.push_back(std::move(rest));
-            lastBlank = std::u32string::npos;
-        }
-    }
     const auto lineHeight = static_cast<float>(atlas->lineHeight(size));
     const auto ascender = static_cast<float>(atlas->ascender(size));
     const auto fitting = std::max<std::size_t>(static_cast<std::size_t>(area.height / std::max(lineHeight, 1.0f)), 1);

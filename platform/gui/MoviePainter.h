@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gui/MovieLayout.h"
+#include "platform/gui/TextFitter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +33,8 @@ struct Quad {
 
 // Turns a movie's shown elements into quads, in element order (parents under their children).
 // Panels fill, labels write their text (wrapped at blanks, "\n" breaks a line), buttons fill and
-// write and show hover, press and focus, bars fill their share of the maximum, lists write the rows
+// write and show hover, press and focus (a text too long for its element is drawn smaller or ends in
+// an ellipsis, see TextFitter), bars fill their share of the maximum, lists write the rows
 // that fit with signal bars where asked, fields write their text with a caret while in focus.
 class MoviePainter {
 public:
@@ -44,13 +46,18 @@ public:
     std::vector<Quad> paint(const MovieView& view);
 
 private:
+    // Box: the text is fitted to its area; Clip: one line cut at the area's edge (a field being typed
+    // into keeps its size while it grows).
+    enum class Fit : std::uint8_t { Box, Clip };
+
     struct Text {
         std::u32string characters;
         std::string font;
         float pixelSize = 0.0f;
         std::uint32_t color = 0;
         Edge align = Edge::Start;
-        bool wrap = false;
+        TextFitter::Wrap wrap = TextFitter::Wrap::No;
+        Fit fit = Fit::Box;
         bool caret = false;
     };
 

@@ -106,8 +106,9 @@ void PuzzleHud::layoutResourceBar()
 {
     if (!m_resourceBar)
         return;
-    // At its authored scale the panel's text stays readable on the smallest screen; in the upper
-    // left corner it leaves the board, the cities' panels round the globe, the timer and the chat free.
+    // At its authored scale the panel's text stays readable on the smallest screen, which the board's
+    // width (about 140 pixels at 640 x 480) would not allow; in the upper left corner it leaves the
+    // board, the top city above it, the cities' panels round the globe, the timer and the chat free.
     m_resourceBar->setScale(1.0f);
     m_resourceBar->setPosition(0.0f, 0.0f);
 }

@@ -7,6 +7,7 @@
 #include "platform/gui/MovieParser.h"
 #include "platform/gui/MovieView.h"
 #include "platform/gui/Renderer.h"
+#include "platform/gui/TextFitter.h"
 #include "support/MovieFiles.h"
 
 #include <gtest/gtest.h>
@@ -281,4 +282,65 @@ TEST_F(MovieDrawingTest, LongTextWrapsAndStaysInsideItsLabel)
         lastY = std::max(lastY, glyph.area.y);
     }
     EXPECT_GT(lastY, glyphs.front().area.y); // more than one line
+}
+
+namespace {
+
+// How wide a line is drawn in the fixture's movies (twice their units) at an authored size, in units.
+float unitsWide(const std::u32string& line, std::int32_t size)
+{
+    std::string error;
+    const auto atlas = GlyphAtlas::open(FontShelf::DEFAULT_FONT_FILE, error);
+    EXPECT_NE(atlas, nullptr) << error;
+    return atlas ? TextFitter::lineWidth(*atlas, line, size * 2) / 2.0f : 0.0f;
+}
+
+} // namespace
+
+// A text a little too wide for its label, button or list cell is drawn whole, a little smaller, on
+// its one line; one far too long keeps what fits and ends in an ellipsis, so a player sees that some
+// is missing. Wrapped at blanks, a label's text keeps the lines that fit, the last with an ellipsis.
+TEST_F(MovieDrawingTest, ATextTooLongForItsElementIsDrawnSmallerOrEndsInAnEllipsis)
+{
+    const std::u32string name = U"Anna Bjorn";
+    const float narrow = unitsWide(name, 20) * 0.9f;
+    const std::string w = std::to_string(static_cast<std::int32_t>(narrow));
+    std::string sentence;
+    for (int i = 0; i < 8; ++i)
+        sentence += "Joined the game ";
+    const auto view = load("var who Anna Bjorn\ntext Long " + sentence + "\nmethod Add nothing\nrows Add lines add\n" +
+                           "label wide 0 0 400 26 var=who size=20\n"      // the size the name is authored at
+                           "label name 0 30 " + w + " 26 var=who size=20\n" // before: "Anna" only
+                           "button press 0 60 " + w + " 26 var=who size=20 send=Press\n"
+                           "list lines 0 90 400 26 row=26 rows=4 cols=0@0,1@" + w + " size=20\n"
+                           "label cut 0 120 200 26 text=Long size=20\n"
+                           "label lines2 0 150 200 56 text=Long size=20\n");
+    ASSERT_NE(view, nullptr);
+    std::optional<std::u16string> result;
+    ASSERT_TRUE(view->invoke("Add", "%ls, %ls", {std::u16string(u"Anna Bjorn"), std::u16string(u"hello")}, result));
+    view->display();
+
+    const float fullHeight = quadsOf(*view, "wide", Quad::Kind::Glyph).front().area.height;
+    for (const std::string id : {"name", "press", "lines"}) {
+        SCOPED_TRACE(id);
+        const std::vector<Quad> glyphs = quadsOf(*view, id, Quad::Kind::Glyph);
+        ASSERT_FALSE(glyphs.empty());
+        EXPECT_EQ(charactersOf(glyphs).substr(0, 9), U"AnnaBjorn");
+        EXPECT_LT(glyphs.front().area.height, fullHeight);
+        EXPECT_EQ(glyphs[4].area.y, glyphs[0].area.y); // "B" on the line of "A"
+        EXPECT_LE(glyphs[8].area.x + glyphs[8].area.width, 50.0f + 2.0f * narrow + 1.0f);
+    }
+
+    const std::u32string cut = charactersOf(quadsOf(*view, "cut", Quad::Kind::Glyph));
+    ASSERT_FALSE(cut.empty());
+    EXPECT_EQ(cut.back(), TextFitter::ELLIPSIS);
+    EXPECT_EQ(cut.substr(0, 13), U"Joinedthegame");
+    for (const Quad& glyph : quadsOf(*view, "cut", Quad::Kind::Glyph))
+        EXPECT_LE(glyph.area.x + glyph.area.width, 50.0f + 400.0f + 1.0f);
+
+    const std::vector<Quad> twoLines = quadsOf(*view, "lines2", Quad::Kind::Glyph);
+    ASSERT_FALSE(twoLines.empty());
+    EXPECT_EQ(twoLines.back().character, TextFitter::ELLIPSIS);
+    EXPECT_GT(twoLines.back().area.y, twoLines.front().area.y + fullHeight * 0.5f);
+    EXPECT_LE(twoLines.back().area.y + twoLines.back().area.height, 20.0f + 2.0f * 206.0f + 1.0f);
 }

@@ -1,11 +1,13 @@
 #include "platform/gfx/Device.h"
 #include "platform/gui/CommandHandler.h"
+#include "platform/gui/FontMap.h"
 #include "platform/gui/InputEvent.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieLayout.h"
 #include "platform/gui/MovieParser.h"
 #include "platform/gui/MovieView.h"
 #include "platform/gui/Renderer.h"
+#include "platform/gui/TextFitter.h"
 #include "platform/gui/Translator.h"
 #include "platform/gui/Utf.h"
 #include "support/GameDataFiles.h"
@@ -82,7 +84,13 @@ MovieData parsed(const std::string& name)
     return data;
 }
 
-// The letters of a text, which each draw one glyph.
+// The letters of a text, which each draw one glyph: all but its blanks and line breaks.
+std::u16string letters(std::u16string text)
+{
+    std::erase_if(text, [](char16_t c) { return c == u' ' || c == u'\n' || c == u'\u00A0' || c == u'\u202F'; });
+    return text;
+}
+
 std::size_t letterCount(const std::u16string& text)
 {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char16_t c) { return c != u' ' && c != u'\n'; }));
@@ -99,13 +107,18 @@ std::map<std::int32_t, std::size_t> glyphsPerElement(const Renderer& renderer)
     return glyphs;
 }
 
-// A renderer that records what it draws, over a device that draws nothing.
+// A renderer that records what it draws, over a device that draws nothing, with the game's fonts: the
+// titles' font is the bold one.
 struct RecordingRenderer {
     RecordingRenderer()
     {
         EXPECT_TRUE(renderer->setDependentVideoMode(device.get(), {}, 1, nullptr));
         EXPECT_EQ(device->beginScene(), platform::gfx::Result::Ok);
         config.renderer = renderer;
+        const auto fonts = std::make_shared<FontMap>();
+        fonts->mapFont("$Body_1", "Title", 0, 1.0f);
+        renderer->fonts().setFontMap(fonts);
+        renderer->fonts().setFontFile("Title", FontShelf::BOLD_FONT_FILE);
     }
 
     std::shared_ptr<platform::gfx::Device> device =
@@ -399,6 +412,286 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
             EXPECT_EQ(glyphsPerElement(*recording.renderer)[static_cast<std::int32_t>(index)], letterCount(view->elementText(index)))
                 << "not all of \"" << utf16ToUtf8(view->elementText(index)) << "\" fits";
         }
+    }
+}
+
+namespace {
+
+// A player's name as long as a profile's may be, with blanks, and a hosted game's as long as its
+// field takes.
+const std::u16string LONGEST_NAME = u"Magnus Wikström";
+const std::u16string LONGEST_GAME = u"Magnus Wikström's game";
+
+const std::vector<std::string> LANGUAGES = {"en", "de", "es", "fr", "it", "pl", "su", "sv"};
+
+struct FillingCall {
+    std::string method;
+    std::string format;
+    std::vector<Value> arguments;
+};
+
+// What the game puts into a movie at its longest: each variable a label or button shows, as it shows
+// it, and the calls that fill its lists with rows of every kind.
+struct Filling {
+    std::map<std::string, std::u16string> variables;
+    std::vector<FillingCall> calls;
+};
+
+const std::map<std::string, Filling>& longestFillings()
+{
+    const std::u16string amount = u"6000"; // a resource's most
+    static const std::map<std::string, Filling> fillings = {
+        {"Chat.gfx",
+         {{{"statusName", LONGEST_NAME}}, {{"AddChatMessage", "%ls, %ls", {LONGEST_NAME, std::u16string(u"gg")}}}}},
+        {"CityInfo.gfx",
+         {{{"playerName", LONGEST_NAME}, {"dpcScore", u"9999"}, {"dpcTime", u"0:10"}, {"killScore", u"99"}}, {}}},
+        {"DPCChallenges.gfx",
+         {{{"missionValue", u"99"}},
+          {{"AddComboTransformation", "%d, %d, %d, %d, %d", {99, 1, 0, 0, -1}},
+           {"AddComboTransformation", "%d, %d, %d, %d, %d", {99, 0, 1, 0, -1}},
+           {"AddComboTransformation", "%d, %d, %d, %d, %d", {99, 0, 0, 1, -1}},
+           {"AddComboTransformation", "%d, %d, %d, %d, %d", {0, 1, 0, 1, 99}}}}},
+        {"DPCChallengesTimer.gfx", {{{"seconds", u"99"}}, {}}},
+        {"DPCDeathMatchRespawnTimer.gfx", {{{"seconds", u"99"}}, {}}},
+        {"DeathmatchCounter.gfx", {{{"seconds", u"10:00"}}, {}}},
+        {"GameLobbyMenu.gfx",
+         {{{"name.0", LONGEST_NAME}, {"name.1", LONGEST_NAME}, {"name.2", LONGEST_NAME}, {"name.3", LONGEST_NAME},
+           {"name.4", LONGEST_NAME}, {"name.5", LONGEST_NAME}},
+          {{"AddLocation", "%d", {0}}, {"AddLocation", "%d", {1}}, {"AddLocation", "%d", {8}},
+           {"AddLocation", "%d", {9}}, {"AddLocation", "%d", {10}}, {"AddLocation", "%d", {11}}}}},
+        {"InfoBox.gfx", {{{"argument", LONGEST_NAME}}, {}}},
+        {"MainMenu.gfx", {{{"profileName", LONGEST_NAME}}, {}}},
+        {"MainMenuLogo.gfx", {{{"buildText", u"Version: 10.10.10"}}, {}}},
+        {"Options.gfx",
+         {{}, {{"AddValidResolution", "%d, %d", {2560, 1440}}, {"AddValidAALevel", "%d", {16}}}}},
+        {"PauseMenu.gfx",
+         {{{"opponent1", LONGEST_NAME}, {"opponent2", LONGEST_NAME}, {"opponent3", LONGEST_NAME},
+           {"opponent4", LONGEST_NAME}, {"opponent5", LONGEST_NAME}},
+          {}}},
+        {"ProfileMenu.gfx", {{}, {{"AddProfile", "%ls, %d", {LONGEST_NAME, 1}}}}},
+        {"ResourceAbilityMenuPC.gfx",
+         {{{"attackNeeded", amount}, {"boostNeeded", amount}, {"disruptNeeded", amount}, {"defenseNeeded", amount}}, {}}},
+        {"ResourceBar.gfx",
+         {{{"res.attack", amount}, {"res.boost", amount}, {"res.defense", amount}, {"res.disrupt", amount},
+           {"missileBoostsLeft", u"10"}, {"dpcScore", u"9999"}},
+          {}}},
+        {"ResultsScreen.gfx",
+         {{{"place", u"6"}, {"value1", u"99999"}, {"value2", u"99999"}, {"value3", u"99999"}}, {}}},
+        {"ScoreBoard_deathmatch.gfx",
+         {{}, {{"AddPlayer", "%d, %d, %ls, %d, %d, %d, %d, %d, %d, %d", {0, 6, LONGEST_NAME, 99, 99, 999, 999, 1, 1, 99}}}}},
+        {"ServerList.gfx",
+         {{},
+          {{"AddGame", "%s,%d,%ls,%d,%d,%d,%d,%d,%f,%f",
+            {std::string("127.0.0.1"), 7, LONGEST_GAME, 0, 6, 6, 0, 4, 0.0, 0.0}}}}},
+        {"SetComboSize.gfx", {{{"comboCount", u"99"}}, {}}},
+        {"SetCountDownTime.gfx", {{{"seconds", u"3"}}, {}}},
+        {"Spectate.gfx", {{{"timer", u"10"}}, {}}},
+        {"SpectateQuickmenu.gfx", {{{"time", u"10:00"}, {"limit", u"6"}}, {}}},
+        {"TargetingSystem.gfx",
+         {{},
+          {{"AddMissile", "%d, %d", {7, 1}}, {"SetReflectable", "%d, %d, %d", {7, 1, 6000}}, {"AddMissile", "%d, %d", {8, 0}},
+           {"UpdateMissile", "%d, %f", {8, 0.5}}}}},
+    };
+    return fillings;
+}
+
+// The texts a text name with "{variable}" may name, each by the variable's value that names it.
+std::vector<std::u16string> namedBy(const std::string& textName, const MovieData& data)
+{
+    const std::size_t open = textName.find('{');
+    const std::size_t close = textName.find('}', open == std::string::npos ? 0 : open);
+    if (open == std::string::npos || close == std::string::npos)
+        return {};
+    const std::string prefix = textName.substr(0, open);
+    const std::string suffix = textName.substr(close + 1);
+    std::vector<std::u16string> values;
+    for (const auto& [name, text] : data.texts) {
+        if (name.size() > prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix))
+            values.push_back(utf8ToUtf16(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size())));
+    }
+    return values;
+}
+
+// The movie with every element shown whatever its show= says, each variable a label or button shows
+// at its longest; one copy for each text a "{variable}" names (the longest list of them sets the count,
+// the shorter ones start over).
+std::vector<MovieData> everyTextShown(const std::string& name, MovieData data)
+{
+    const auto filling = longestFillings().find(name);
+    std::map<std::string, std::vector<std::u16string>> choices;
+    for (ElementDefinition& element : data.elements) {
+        element.showVariable.clear();
+        element.holdFrames = 0;
+        if (element.kind != ElementKind::Label && element.kind != ElementKind::Button)
+            continue;
+        if (!element.variable.empty()) {
+            const bool known = filling != longestFillings().end() && filling->second.variables.contains(element.variable);
+            EXPECT_TRUE(known) << name << ": what does the game put in " << element.variable << "?";
+            if (known)
+                data.variables[element.variable] = filling->second.variables.at(element.variable);
+        }
+        const std::size_t open = element.text.find('{');
+        if (open != std::string::npos)
+            choices[element.text.substr(open + 1, element.text.find('}') - open - 1)] = namedBy(element.text, data);
+    }
+    std::size_t count = 1;
+    for (const auto& [variable, values] : choices)
+        count = std::max(count, values.size());
+    std::vector<MovieData> copies;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const auto& [variable, values] : choices) {
+            if (!values.empty())
+                data.variables[variable] = values[i % values.size()];
+        }
+        copies.push_back(data);
+    }
+    return copies;
+}
+
+} // namespace
+
+// Every text every movie shows, its own and what the game puts in at its longest (a player's name
+// as long as a profile takes, the largest amounts, every row kind of its lists), fits its element
+// whole where the game places the movie on a 640 x 480 screen, in every language: nothing ends in
+// an ellipsis.
+TEST(ShippedMoviesTest, EveryTextEveryMovieShowsFitsAt640x480InEveryLanguage)
+{
+    RecordingRenderer recording;
+    for (const std::string& language : LANGUAGES) {
+        ShippedTexts translator(language);
+        for (const std::string& name : shippedMovies()) {
+            MovieData data = parsed(name);
+            const std::optional<float> pixelsPerUnit = pixelsPerUnitAt640x480(data, name);
+            if (name == FONT_LIBRARY || !pixelsPerUnit)
+                continue;
+            for (auto& [textName, text] : data.texts)
+                translator.translate(text, std::u16string(text));
+            const auto placed = [&](std::int32_t units) {
+                return static_cast<std::int32_t>(static_cast<float>(units) * *pixelsPerUnit);
+            };
+            Viewport viewport;
+            viewport.bufferWidth = 640;
+            viewport.bufferHeight = 480;
+            viewport.width = std::min(placed(data.width), 640);
+            viewport.height = std::min(placed(data.height), 480);
+            const auto filling = longestFillings().find(name);
+            for (MovieData& shown : everyTextShown(name, std::move(data))) {
+                const auto definition = std::make_shared<MovieDef>(name, std::move(shown), nullptr, recording.config);
+                const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+                for (const FillingCall& call : filling == longestFillings().end() ? std::vector<FillingCall>{} : filling->second.calls) {
+                    std::optional<std::u16string> result;
+                    ASSERT_TRUE(view->invoke(call.method, call.format, call.arguments, result)) << name << " " << call.method;
+                }
+                view->setViewport(viewport);
+                view->display();
+                std::map<std::size_t, std::u16string> drawn;
+                for (const Quad& quad : recording.renderer->lastQuads()) {
+                    if (quad.kind == Quad::Kind::Glyph)
+                        drawn[static_cast<std::size_t>(quad.element)] += static_cast<char16_t>(quad.character);
+                }
+                const auto& elements = definition->data().elements;
+                for (std::size_t i = 0; i < elements.size(); ++i) {
+                    const std::u16string text = view->elementText(i);
+                    const bool textElement = elements[i].kind == ElementKind::Label || elements[i].kind == ElementKind::Button;
+                    const bool whole = textElement ? drawn[i] == letters(text)
+                                                   : drawn[i].find(static_cast<char16_t>(TextFitter::ELLIPSIS)) == std::u16string::npos;
+                    EXPECT_TRUE(whole) << language << " " << name << " " << elements[i].id << ": \"" << utf16ToUtf8(text)
+                                       << "\" drawn as \"" << utf16ToUtf8(drawn[i]) << "\"";
+                }
+            }
+        }
+    }
+}
+
+// The resource panel shows each of the four amounts the game sends it, at 0 and above, beside its
+// word, on every screen from 640 x 480 to 1280 x 1024, where the game draws it at its authored scale.
+TEST(ShippedMoviesTest, TheResourcePanelShowsEveryAmountBesideItsWord)
+{
+    RecordingRenderer recording;
+    const std::string kinds[] = {"attack", "boost", "defense", "disrupt"};
+    const std::u16string words[] = {u"$Gui_Attack2", u"$Gui_Boost2", u"$Gui_Defense2", u"$Gui_Disrupt2"};
+    const std::vector<std::vector<std::int32_t>> amountSets = {{0, 0, 0, 0}, {1234, 2345, 3456, 4567}, {6000, 0, 6000, 0}};
+    for (const std::string language : {"en", "de"}) {
+        ShippedTexts translator(language);
+        MovieData data = parsed("ResourceBar.gfx");
+        for (auto& [textName, text] : data.texts)
+            translator.translate(text, std::u16string(text));
+        const auto definition = std::make_shared<MovieDef>("ResourceBar.gfx", std::move(data), nullptr, recording.config);
+        for (const auto& [width, height] : {std::pair{640, 480}, std::pair{800, 600}, std::pair{1280, 720}, std::pair{1280, 1024}}) {
+            for (const std::vector<std::int32_t>& amounts : amountSets) {
+                SCOPED_TRACE(language + " " + std::to_string(width) + "x" + std::to_string(height) + " " +
+                             std::to_string(amounts[1]));
+                const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+                std::optional<std::u16string> result;
+                for (std::size_t i = 0; i < 4; ++i)
+                    ASSERT_TRUE(view->invoke("ResourceUpdate", "%s, %d", {kinds[i], amounts[i]}, result));
+                Viewport viewport;
+                viewport.bufferWidth = width;
+                viewport.bufferHeight = height;
+                const float pixelsPerUnit = static_cast<float>(width) / 1024.0f;
+                viewport.width = static_cast<std::int32_t>(static_cast<float>(definition->data().width) * pixelsPerUnit);
+                viewport.height = static_cast<std::int32_t>(static_cast<float>(definition->data().height) * pixelsPerUnit);
+                view->setViewport(viewport);
+                view->display();
+                std::u16string drawn;
+                for (const Quad& quad : recording.renderer->lastQuads()) {
+                    if (quad.kind == Quad::Kind::Glyph)
+                        drawn += static_cast<char16_t>(quad.character);
+                }
+                for (std::size_t i = 0; i < 4; ++i) {
+                    std::u16string word = translator.texts.at(words[i]);
+                    std::erase(word, u' ');
+                    EXPECT_NE(drawn.find(word + utf8ToUtf16(std::to_string(amounts[i]))), std::u16string::npos)
+                        << kinds[i] << " in \"" << utf16ToUtf8(drawn) << "\"";
+                }
+            }
+        }
+    }
+}
+
+// The lobby names the mode in the player's language: a single-player game as the single-player screen
+// named it, a hosted one by the mode's own name, which no language leaves in English. The panel over
+// the lobby and the pause menu names the mode, the time left and the player limit, and no role: the
+// player there may be playing.
+TEST(ShippedMoviesTest, TheModeIsNamedInThePlayersLanguageAsThePickerNamedIt)
+{
+    const std::u16string english = ShippedTexts().texts.at(u"$Gui_Mode0");
+    for (const std::string& language : LANGUAGES) {
+        SCOPED_TRACE(language);
+        ShippedTexts translator(language);
+        const auto shownTexts = [&](const std::string& name, const std::vector<FillingCall>& calls) {
+            MovieData data = parsed(name);
+            for (auto& [textName, text] : data.texts)
+                translator.translate(text, std::u16string(text));
+            const auto view = std::make_shared<MovieDef>(name, std::move(data), nullptr, RenderConfig{})
+                                  ->createInstance(MovieDef::FirstFrame::RunNow);
+            for (const FillingCall& call : calls) {
+                std::optional<std::u16string> result;
+                EXPECT_TRUE(view->invoke(call.method, call.format, call.arguments, result)) << call.method;
+            }
+            std::set<std::u16string> texts;
+            const auto& elements = view->definition().data().elements;
+            for (std::size_t i = 0; i < elements.size(); ++i) {
+                if (elements[i].kind == ElementKind::Label && view->isShown(i))
+                    texts.insert(view->elementText(i));
+            }
+            return texts;
+        };
+        const std::u16string solo = translator.texts.at(u"$SinglePlayer_SoloBrawl");
+        const std::u16string hosted = translator.texts.at(u"$Gui_Mode0");
+        const std::set<std::u16string> soloLobby = shownTexts("GameLobbyMenu.gfx", {{"SetGameMode", "%d, %d", {0, 1}}});
+        EXPECT_TRUE(soloLobby.contains(solo));
+        EXPECT_FALSE(soloLobby.contains(hosted));
+        const std::set<std::u16string> hostedLobby = shownTexts("GameLobbyMenu.gfx", {{"SetGameMode", "%d, %d", {0, 0}}});
+        EXPECT_TRUE(hostedLobby.contains(hosted));
+        EXPECT_FALSE(hostedLobby.contains(solo));
+        if (language != "en") {
+            EXPECT_NE(hosted, english);
+        }
+        const std::set<std::u16string> top =
+            shownTexts("SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {0, 291, 6, 0}}});
+        EXPECT_EQ(top.size(), 3u);
+        EXPECT_TRUE(top.contains(hosted));
     }
 }
 

@@ -1,0 +1,113 @@
+#include "platform/gui/TextFitter.h"
+
+#include "platform/gui/GlyphAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::gui {
+
+namespace {
+
+// Hinting rounds each advance, so a line may end a pixel past the width it was measured against.
+constexpr float TOLERANCE = 1.0f;
+
+std::size_t fittingLines(GlyphAtlas& atlas, float height, std::int32_t pixelSize)
+{
+    const auto lineHeight = static_cast<float>(atlas.lineHeight(pixelSize));
+    return std::max<std::size_t>(static_cast<std::size_t>(height / std::max(lineHeight, 1.0f)), 1);
+}
+
+bool fitsWidth(GlyphAtlas& atlas, const std::u32string& line, float width, std::int32_t pixelSize)
+{
+    return TextFitter::lineWidth(atlas, line, pixelSize) <= width + TOLERANCE;
+}
+
+// Cuts the line until it fits with an ellipsis after it, and puts the ellipsis there.
+void shorten(GlyphAtlas& atlas, std::u32string& line, float width, std::int32_t pixelSize)
+{
+    while (!line.empty() && !fitsWidth(atlas, line + TextFitter::ELLIPSIS, width, pixelSize))
+        line.pop_back();
+    while (!line.empty() && line.back() == U' ')
+        line.pop_back();
+    line += TextFitter::ELLIPSIS;
+}
+
+} // namespace
+
+std::int32_t TextFitter::smallestSize(std::int32_t pixelSize)
+{
+    const auto shared = static_cast<std::int32_t>(std::ceil(static_cast<float>(pixelSize) * SMALLEST_SHARE));
+    return std::min(pixelSize, std::max(SMALLEST_READABLE, shared));
+}
+
+float TextFitter::lineWidth(GlyphAtlas& atlas, const std::u32string& line, std::int32_t pixelSize)
+{
+    float width = 0.0f;
+    for (const char32_t c : line) {
+        if (const GlyphAtlas::Glyph* glyph = atlas.glyph(c, pixelSize))
+            width += glyph->advance;
+    }
+    return width;
+}
+
+std::vector<std::u32string> TextFitter::breakLines(GlyphAtlas& atlas, const std::u32string& text, float width,
+                                                   std::int32_t pixelSize, Wrap wrap)
+{
+    std::vector<std::u32string> lines(1);
+    float shownWidth = 0.0f;
+    std::size_t lastBlank = std::u32string::npos;
+    const auto advance = [&](char32_t c) {
+        const GlyphAtlas::Glyph* glyph = atlas.glyph(c, pixelSize);
+        return glyph != nullptr ? glyph->advance : 0.0f;
+    };
+    for (const char32_t c : text) {
+        if (c == U'\n') {
+            lines.emplace_back();
+            shownWidth = 0.0f;
+            lastBlank = std::u32string::npos;
+            continue;
+        }
+        std::u32string& line = lines.back();
+        line += c;
+        shownWidth += advance(c);
+        if (c == U' ')
+            lastBlank = line.size() - 1;
+        if (wrap == Wrap::AtBlanks && shownWidth > width + TOLERANCE && lastBlank != std::u32string::npos) {
+            std::u32string rest = line.substr(lastBlank + 1);
+            line.resize(lastBlank);
+            shownWidth = 0.0f;
+            for (const char32_t moved : rest)
+                shownWidth += advance(moved);
+            lines.push_back(std::move(rest));
+            lastBlank = std::u32string::npos;
+        }
+    }
+    return lines;
+}
+
+TextFitter::Setting TextFitter::fit(GlyphAtlas& atlas, const std::u32string& text, Box box, std::int32_t pixelSize,
+                                    Wrap wrap)
+{
+    const std::int32_t smallest = smallestSize(pixelSize);
+    for (std::int32_t size = pixelSize; size >= smallest; --size) {
+        std::vector<std::u32string> lines = breakLines(atlas, text, box.width, size, wrap);
+        const bool fits = lines.size() <= fittingLines(atlas, box.height, size) &&
+                          std::all_of(lines.begin(), lines.end(), [&](const std::u32string& line) {
+                              return fitsWidth(atlas, line, box.width, size);
+                          });
+        if (fits)
+            return {std::move(lines), size, false};
+    }
+    Setting setting{breakLines(atlas, text, box.width, smallest, wrap), smallest, true};
+    const std::size_t fitting = fittingLines(atlas, box.height, smallest);
+    const bool dropsLines = setting.lines.size() > fitting;
+    setting.lines.resize(std::min(setting.lines.size(), fitting));
+    for (std::u32string& line : setting.lines) {
+        if (!fitsWidth(atlas, line, box.width, smallest) || (dropsLines && &line == &setting.lines.back()))
+            shorten(atlas, line, box.width, smallest);
+    }
+    return setting;
+}
+
+} // namespace platform::gui

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::gui {
+
+class GlyphAtlas;
+
+// Sets a text in a box so that a player sees all of it or sees that some is missing: it breaks the
+// text into lines (at "\n", and at blanks when it wraps), and when the lines do not fit it draws them
+// smaller, down to the smallest size the box's size allows. A text that does not fit even then keeps
+// the lines that fit, and the last of them ends in an ellipsis.
+class TextFitter {
+public:
+    enum class Wrap : std::uint8_t { AtBlanks, No };
+
+    struct Box {
+        float width = 0.0f;
+        float height = 0.0f;
+    };
+
+    struct Setting {
+        std::vector<std::u32string> lines;
+        std::int32_t pixelSize = 0;
+        bool shortened = false; // some of the text did not fit: the last line ends in an ellipsis
+    };
+
+    static constexpr char32_t ELLIPSIS = U'\u2026';
+    // Below this a text is hard to read on any screen; a text drawn smaller to fit stops here.
+    static constexpr std::int32_t SMALLEST_READABLE = 12;
+    // A text drawn smaller to fit keeps at least this share of its size, so it still reads as the
+    // box's kind of text (a title stays a title).
+    static constexpr float SMALLEST_SHARE = 0.75f;
+
+    // The smallest size a text of this size is drawn at to fit its box.
+    static std::int32_t smallestSize(std::int32_t pixelSize);
+
+    static Setting fit(GlyphAtlas& atlas, const std::u32string& text, Box box, std::int32_t pixelSize, Wrap wrap);
+
+    // The lines of the text at a size, without fitting them to the box's height.
+    static std::vector<std::u32string> breakLines(GlyphAtlas& atlas, const std::u32string& text, float width,
+                                                  std::int32_t pixelSize, Wrap wrap);
+    static float lineWidth(GlyphAtlas& atlas, const std::u32string& line, std::int32_t pixelSize);
+};
+
+} // namespace platform::gui
