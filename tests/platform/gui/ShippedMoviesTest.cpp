@@ -649,6 +649,26 @@ TEST(ShippedMoviesTest, TheResourcePanelShowsEveryAmountBesideItsWord)
     }
 }
 
+// The resource panel, drawn at its authored scale from the screen's upper left corner, ends above the
+// tutorial's speech bubble on every screen from 5:4 to 16:9: the panel grows with the screen's width,
+// the bubble stands in the middle of its height.
+TEST(ShippedMoviesTest, TheResourcePanelEndsAboveTheTutorialsBubble)
+{
+    const MovieData panel = parsed("ResourceBar.gfx");
+    const MovieData tutorial = parsed("TutorialBasics.gfx");
+    const auto bubble = std::find_if(tutorial.elements.begin(), tutorial.elements.end(),
+                                     [](const ElementDefinition& element) { return element.id == "bubble"; });
+    ASSERT_NE(bubble, tutorial.elements.end());
+    for (const auto& [width, height] :
+         {std::pair{640.0f, 480.0f}, std::pair{1280.0f, 1024.0f}, std::pair{1280.0f, 800.0f}, std::pair{1280.0f, 720.0f},
+          std::pair{1920.0f, 1080.0f}}) {
+        const float panelBottom = static_cast<float>(panel.height) * width / 1024.0f;
+        const PixelRect bubbleRect =
+            MovieLayout::place(tutorial, width, height)[static_cast<std::size_t>(bubble - tutorial.elements.begin())];
+        EXPECT_LE(panelBottom, bubbleRect.y) << width << "x" << height;
+    }
+}
+
 // The lobby names the mode in the player's language: a single-player game as the single-player screen
 // named it, a hosted one by the mode's own name, which no language leaves in English. The panel over
 // the lobby and the pause menu names the mode, the time left and the player limit, and no role: the
