@@ -261,32 +261,32 @@ void GlBackend::makeWhiteCube()
                                  .colour = {0xFF, 0xFF, 0xFF, 0xFF}});
 }
 
-std::shared_ptr<GlTexture> GlBackend::createTexture(const TextureSpec& spec)
+std::shared_ptr<GlTexture> GlBackend::createTexture(const TextureRequest& request)
 {
-    auto made = std::make_shared<GlTexture>(m_context, spec.target, spec.width, spec.height);
-    glBindTexture(spec.target, made->name());
-    if (spec.start == TextureStart::Empty)
+    auto made = std::make_shared<GlTexture>(m_context, request.target, request.width, request.height);
+    glBindTexture(request.target, made->name());
+    if (request.start == TextureStart::Empty)
         return made;
     std::vector<std::uint8_t> filled;
-    if (spec.start == TextureStart::Filled) {
-        filled.resize(static_cast<std::size_t>(spec.width) * spec.height * 4);
+    if (request.start == TextureStart::Filled) {
+        filled.resize(static_cast<std::size_t>(request.width) * request.height * 4);
         for (std::size_t i = 0; i < filled.size(); i += 4)
-            std::copy(spec.colour.begin(), spec.colour.end(), filled.begin() + static_cast<std::ptrdiff_t>(i));
+            std::copy(request.colour.begin(), request.colour.end(), filled.begin() + static_cast<std::ptrdiff_t>(i));
     }
     const std::uint8_t* pixels = filled.empty() ? nullptr : filled.data();
-    if (spec.target == GL_TEXTURE_CUBE_MAP) {
+    if (request.target == GL_TEXTURE_CUBE_MAP) {
         for (GLenum face = 0; face < 6; ++face)
-            specifyFace(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, spec.width, spec.height, pixels);
+            specifyFace(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, request.width, request.height, pixels);
     } else {
-        specifyFace(spec.target, spec.width, spec.height, pixels);
+        specifyFace(request.target, request.width, request.height, pixels);
     }
-    setTextureSampling(spec.target, TextureMipmaps::None, TextureWrap::Clamp);
-    if (spec.start != TextureStart::ForDrawing)
+    setTextureSampling(request.target, TextureMipmaps::None, TextureWrap::Clamp);
+    if (request.start != TextureStart::ForDrawing)
         return made;
     GLuint frameBuffer = 0;
     glGenFramebuffers(1, &frameBuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, spec.target, made->name(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, request.target, made->name(), 0);
     made->setFrameBuffer(frameBuffer);
     return made;
 }
@@ -350,15 +350,15 @@ gfx::Result GlBackend::onTextureCreated(gfx::GpuTexture& texture, std::string& p
         return gfx::Result::InvalidCall;
     }
     const bool cube = texture.kind() == gfx::GpuTexture::Kind::Cube;
-    TextureSpec spec{.target = static_cast<GLenum>(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D),
+    TextureRequest request{.target = static_cast<GLenum>(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D),
                      .width = desc.width,
                      .height = desc.height};
     // A cube's faces start black until its file fills them; a flat texture's image comes when it is loaded.
     if (cube)
-        spec.start = TextureStart::Filled;
+        request.start = TextureStart::Filled;
     else if (renderTarget)
-        spec.start = TextureStart::ForDrawing;
-    texture.setBackendObject(createTexture(spec));
+        request.start = TextureStart::ForDrawing;
+    texture.setBackendObject(createTexture(request));
     return gfx::Result::Ok;
 }
 

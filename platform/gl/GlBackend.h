@@ -73,7 +73,7 @@ private:
     // What a new texture's faces start with: no storage until its image is loaded, storage a frame
     // buffer of its own draws into, or every texel of every face one colour.
     enum class TextureStart : std::uint8_t { Empty, ForDrawing, Filled };
-    struct TextureSpec {
+    struct TextureRequest {
         GLenum target = GL_TEXTURE_2D; // or GL_TEXTURE_CUBE_MAP
         std::uint32_t width = 0;
         std::uint32_t height = 0;
@@ -81,7 +81,7 @@ private:
         std::array<std::uint8_t, 4> colour{}; // RGBA, for Filled
     };
     // Every texture of the backend, flat or cube, is made here; it is left bound.
-    std::shared_ptr<GlTexture> createTexture(const TextureSpec& spec);
+    std::shared_ptr<GlTexture> createTexture(const TextureRequest& request);
     gfx::Result loadCubeFaces(gfx::GpuTexture& texture, const std::uint8_t* bytes, std::size_t size,
                               std::string& problem);
     bool bindTarget(const gfx::Device& device);
