@@ -333,12 +333,6 @@ void DeviceWindow::handleSetCursor(bool& noFurtherProcessing)
     noFurtherProcessing = true;
 }
 
-bool DeviceWindow::canRender() const
-{
-    return m_device != nullptr && m_device->testCooperativeLevel() == gfx::Result::Ok &&
-           !m_framework->isRenderingPaused() && m_framework->isActive();
-}
-
 bool DeviceWindow::present()
 {
     if (m_quit)

@@ -42,7 +42,6 @@ public:
     RenderStates* getRenderStates() const { return m_renderStates.get(); }
     platform::gfx::Framework& getFramework() const { return *m_framework; }
 
-    bool canRender() const;
     bool present();
     void pumpMessages();
     void shutdown();

@@ -117,7 +117,13 @@ void RenderSystem::setDebugOutput(DebugOutput output)
         util::log(LogLevel::Warning, "GL debug output was asked for, but the drawing side offers none");
 }
 
-bool RenderSystem::canRender() const { return m_deviceWindow->canRender(); }
+bool RenderSystem::canRender() const
+{
+    gfx::Device* device = getDevice();
+    const gfx::Framework& framework = getFramework();
+    return device != nullptr && device->testCooperativeLevel() == gfx::Result::Ok && !framework.isRenderingPaused() &&
+           framework.isActive();
+}
 
 void RenderSystem::beginScene()
 {
