@@ -424,7 +424,9 @@ protected:
         for (const auto& [key, value] : settings) {
             const std::regex line("\n" + key + " = [^\n]*\n");
             ASSERT_TRUE(std::regex_search(rules, line)) << key << " is no setting of the shipped rules";
-            rules = std::regex_replace(rules, line, "\n" + key + " = " + value + "\n");
+            std::string setting = "\n";
+            setting.append(key).append(" = ").append(value).append("\n");
+            rules = std::regex_replace(rules, line, setting);
         }
         ASSERT_TRUE(testsupport::writeDataFile((m_folder / "gameRules.cfg").string(), rules));
         ASSERT_TRUE(testsupport::writeDataFile((m_folder / "home" / "Documents" / "Quarvel" / "userSettings.cfg").string(),
