@@ -1,5 +1,8 @@
 #pragma once
 
+#include "support/ScopedPadMachine.h"
+#include "support/ScopedHeadlessMachine.h"
+
 #include "engine/media/InputSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/MathUtil.h"
@@ -45,8 +48,6 @@ public:
     {
         input.reset();
         render.reset();
-        platform::input::padMachine::reset();
-        platform::gfx::HeadlessMachine::reset();
     }
 
     const tamsic::util::ConfigFile& getRules() const override { return rules; }
@@ -59,6 +60,12 @@ public:
 
     platform::gfx::Window& window() { return *render->getWindowHandle(); }
 
+private:
+    // First, so the systems go before the machines they ran on are set back.
+    testsupport::ScopedHeadlessMachine m_headless;
+    testsupport::ScopedPadMachine m_pads;
+
+public:
     tamsic::util::ConfigFile rules;
     std::unique_ptr<tamsic::graphics::RenderSystem> render;
     std::unique_ptr<tamsic::InputSystem> input;
