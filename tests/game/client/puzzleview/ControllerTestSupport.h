@@ -1,6 +1,5 @@
 #pragma once
 
-#include "support/ScopedPadMachine.h"
 #include "support/ScopedHeadlessMachine.h"
 
 #include "engine/media/InputSystem.h"
@@ -61,9 +60,8 @@ public:
     platform::gfx::Window& window() { return *render->getWindowHandle(); }
 
 private:
-    // First, so the systems go before the machines they ran on are set back.
+    // First, so the systems go before the machine they ran on is set back.
     testsupport::ScopedHeadlessMachine m_headless;
-    testsupport::ScopedPadMachine m_pads;
 
 public:
     tamsic::util::ConfigFile rules;
