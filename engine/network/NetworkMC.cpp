@@ -6,6 +6,7 @@
 #include "platform/net/DatabaseRequest.h"
 #include "platform/net/DatabaseTable.h"
 #include "platform/net/Transport.h"
+#include "platform/os/Clock.h"
 
 namespace tamsic::network {
 
@@ -62,7 +63,7 @@ bool NetworkMC::connectToNextHost()
 bool NetworkMC::connect(const NetworkAddress& host)
 {
     if (!m_peer) {
-        m_peer = std::make_unique<platform::net::Transport>();
+        m_peer = std::make_unique<platform::net::Transport>(platform::os::clockMilliseconds());
         if (!m_peer->startup(1, 0))
             return false;
     }
@@ -104,6 +105,8 @@ std::int32_t NetworkMC::update()
 {
     if (!m_peer)
         return m_status;
+    // The client owns its transport's time: one reading of the clock a step.
+    m_peer->advanceTime(platform::os::clockMilliseconds());
     m_peer->service();
     bool gamesReceived = false;
     while (std::optional<platform::net::Packet> packet = m_peer->receive()) {

@@ -9,6 +9,7 @@
 #include "engine/session/PlayerRecord.h"
 #include "engine/session/PongData.h"
 #include "engine/session/SessionMessageIds.h"
+#include "platform/os/Clock.h"
 
 #include <algorithm>
 
@@ -93,7 +94,7 @@ bool Session::create(const HostSettings& settings)
         return false;
     }
 
-    auto peer = std::make_shared<network::NetworkPeer>();
+    auto peer = std::make_shared<network::NetworkPeer>(platform::os::clockMilliseconds());
     peer->addMessageHandler(msg::Session_PlayerJoinRequest, route(*peer, &Session::onPlayerJoinRequest));
     peer->addMessageHandler(msg::Session_PlayerLeaveRequest, route(*peer, &Session::onPlayerLeaveRequest));
     peer->addMessageHandler(network::msg::ConnectionLost, route(*peer, &Session::onConnectionLost));
@@ -133,7 +134,7 @@ bool Session::join(const JoinSettings& settings)
         return false;
     }
 
-    auto peer = std::make_shared<network::NetworkPeer>();
+    auto peer = std::make_shared<network::NetworkPeer>(platform::os::clockMilliseconds());
     peer->addMessageHandler(network::msg::ConnectionRequestAccepted, route(*peer, &Session::onConnectionRequestAccepted));
     peer->addMessageHandler(network::msg::ConnectionRequestFailed, route(*peer, &Session::onConnectionRequestFailed));
     peer->addMessageHandler(network::msg::ConnectionLost, route(*peer, &Session::onConnectionLost));
@@ -184,8 +185,11 @@ bool Session::isFromHost(const NetworkMessage& message) const
 
 void Session::update(float seconds)
 {
+    // The session owns the peers' time: one reading of the clock for the whole step.
+    const std::uint32_t time = platform::os::clockMilliseconds();
     if (m_retiringPeer) {
         const auto retiring = m_retiringPeer;
+        retiring->advanceTime(time);
         retiring->update();
         m_retiringTime += seconds;
         if (m_retiringTime >= PEER_RETIRE_SECONDS)
@@ -200,6 +204,7 @@ void Session::update(float seconds)
     if (m_peer) {
         // A handler may leave the session; the peer must outlive its own update.
         const auto peer = m_peer;
+        peer->advanceTime(time);
         peer->update();
     }
     if (m_isHost && m_pongRefreshTimer.isRunning()) {

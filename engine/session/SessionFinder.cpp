@@ -10,6 +10,7 @@
 #include "engine/session/PayloadReader.h"
 #include "engine/session/PongData.h"
 #include "engine/session/SessionMessageIds.h"
+#include "platform/os/Clock.h"
 
 #include <algorithm>
 
@@ -149,7 +150,7 @@ void SessionFinder::createPeer()
 {
     if (m_peer)
         return;
-    auto peer = std::make_shared<network::NetworkPeer>();
+    auto peer = std::make_shared<network::NetworkPeer>(platform::os::clockMilliseconds());
     peer->addMessageHandler(network::msg::Pong, [this](const NetworkMessage& message) { onPong(message); });
     if (!peer->initialize(FINDER_CONNECTIONS, 0, ""))
         return;
@@ -164,6 +165,9 @@ void SessionFinder::pingLan(std::int32_t port)
 
 void SessionFinder::update(float seconds)
 {
+    // The finder owns its peer's time, read once a step before anything is sent or received.
+    if (m_peer)
+        m_peer->advanceTime(platform::os::clockMilliseconds());
     if (m_masterServerTimer.isRunning()) {
         m_masterServerTimer.update(seconds);
         if (m_masterServerTimer.isFinished()) {

@@ -2,6 +2,7 @@
 
 #include "platform/net/NetSettings.h"
 #include "platform/net/TransportWire.h"
+#include "platform/os/Clock.h"
 
 #include <enet/enet.h>
 #include <ifaddrs.h>
@@ -69,7 +70,7 @@ std::uint32_t localInterfaceAddress()
 
 } // namespace
 
-Transport::Transport() { initializeEnet(); }
+Transport::Transport(std::uint32_t time) : m_time(time) { initializeEnet(); }
 
 Transport::~Transport()
 {
@@ -121,15 +122,16 @@ void Transport::shutdown(std::uint32_t blockMs)
         else if (state != State::Free && state != State::Closing)
             enet_peer_disconnect_later(peerAt(static_cast<int>(i)), GRACEFUL_CLOSE);
     }
-    // Let queued reliable data and the disconnect notices leave, within the caller's bound.
-    const std::uint32_t start = now();
+    // Let queued reliable data and the disconnect notices leave, within the caller's bound. The call
+    // blocks, so the bound is real time and not the owner's.
+    const std::uint32_t start = platform::os::clockMilliseconds();
     {
         ServiceScope scope(this);
         enet_host_flush(m_host);
         for (;;) {
             const bool busy = std::any_of(m_host->peers, m_host->peers + m_host->peerCount,
                 [](const ENetPeer& peer) { return peer.state != ENET_PEER_STATE_DISCONNECTED; });
-            if (!busy || now() - start >= blockMs)
+            if (!busy || platform::os::clockMilliseconds() - start >= blockMs)
                 break;
             ENetEvent event;
             if (enet_host_service(m_host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
@@ -234,7 +236,7 @@ bool Transport::connect(const std::string& host, std::uint16_t port, const std::
     slot.outgoing = true;
     slot.remote = target;
     slot.password = password;
-    slot.since = now();
+    slot.since = m_time;
     slot.attemptStarted = slot.since;
     slot.attemptMs = timeout;
     return true;
@@ -274,7 +276,7 @@ void Transport::holdBack(const Endpoint& remote, std::uint32_t ms)
     if (index < 0)
         return;
     Slot& slot = m_slots[static_cast<std::size_t>(index)];
-    slot.heldSince = now();
+    slot.heldSince = m_time;
     slot.heldMs = ms;
 }
 
@@ -419,9 +421,8 @@ bool Transport::service(PacketCallback onPacket)
 
 void Transport::allowForStall()
 {
-    const std::uint32_t time = now();
-    const std::uint32_t away = m_lastService ? time - *m_lastService : 0;
-    m_lastService = time;
+    const std::uint32_t away = m_lastService ? m_time - *m_lastService : 0;
+    m_lastService = m_time;
     // Shorter gaps are the ordinary pace of a program that services once a step or a frame: its
     // remotes' answers come in well within a timeout.
     const std::uint32_t stall = std::clamp<std::uint32_t>(getConnectionTimeout() / 4, 50, ENET_PEER_PING_INTERVAL);

@@ -33,13 +33,17 @@ enum class CloseMode : std::uint8_t { Silent, Notify, NotifyAtOnce };
 // the caller's packets. Offline traffic (pings, pongs, punch-through datagrams) shares the socket and
 // is picked out of the datagram stream before ENet sees it.
 // Single-threaded: everything happens inside the calls; service() does the network work.
+// The transport reads no clock for its own timers (handshakes, attempts, holds, pong budgets, stalls):
+// its owner hands it the time, in milliseconds of a clock that wraps at 32 bits like
+// platform::os::clockMilliseconds, when it makes it and before each service, so a test can step time.
+// ENet keeps its own clock for the timers inside a connection.
 class Transport {
 public:
     // Ordering channels a caller may use; the transport keeps one more for itself.
     static constexpr std::uint8_t USER_CHANNELS = 2;
     static constexpr std::size_t MAX_PONG_DATA = 8192;
 
-    Transport();
+    explicit Transport(std::uint32_t time);
     ~Transport();
 
     Transport(const Transport&) = delete;
@@ -87,6 +91,11 @@ public:
     // the packet size limit.
     OutgoingPacket makePacket(std::size_t length, Reliability reliability) const;
     bool send(OutgoingPacket packet, std::uint8_t channel, const Endpoint& remote, Recipients recipients);
+
+    // The owner's time from now on; it never goes back. What the calls up to the next one start
+    // (attempts, holds, pings) starts at this time.
+    void advanceTime(std::uint32_t time) { m_time = time; }
+    std::uint32_t getTime() const { return m_time; }
 
     // Does the pending network work and queues what arrived; receive() then hands it out in order.
     void service();
@@ -234,6 +243,7 @@ private:
     int directDataSlot(const _ENetEvent& event) const;
 
     _ENetHost* m_host = nullptr;
+    std::uint32_t m_time;
     std::vector<Slot> m_slots;
     // When the last service began (none yet when unset).
     std::optional<std::uint32_t> m_lastService;

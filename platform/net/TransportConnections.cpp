@@ -66,7 +66,7 @@ void Transport::handleConnect(int index, std::uint32_t data)
         appendEndpoint(hello, slot.remote);
         sendControl(index, hello);
         slot.state = State::AwaitingWelcome;
-        slot.since = now();
+        slot.since = m_time;
         return;
     }
     if (data != PROTOCOL_MAGIC) {
@@ -77,7 +77,7 @@ void Transport::handleConnect(int index, std::uint32_t data)
     slot = Slot{};
     slot.state = State::AwaitingHello;
     slot.remote = toEndpoint(peer->address);
-    slot.since = now();
+    slot.since = m_time;
     setPeerTimeouts(peer, getConnectionTimeout());
 }
 
@@ -233,15 +233,14 @@ void Transport::expireHandshakes()
 {
     wakeRestingPeers(Wake::Rested);
     const std::uint32_t timeout = getConnectionTimeout();
-    const std::uint32_t time = now();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         Slot& slot = m_slots[i];
-        if (slot.state == State::AwaitingWelcome && time - slot.attemptStarted >= slot.attemptMs) {
+        if (slot.state == State::AwaitingWelcome && m_time - slot.attemptStarted >= slot.attemptMs) {
             queueEventWithEndpoint(slot.remote, PacketType::CONNECTION_ATTEMPT_FAILED, slot.remote);
             close(static_cast<int>(i), CloseMode::Silent);
             continue;
         }
-        if (time - slot.since < timeout)
+        if (m_time - slot.since < timeout)
             continue;
         if (slot.state == State::AwaitingWelcome) {
             queueEventWithEndpoint(slot.remote, PacketType::CONNECTION_ATTEMPT_FAILED, slot.remote);
@@ -250,7 +249,7 @@ void Transport::expireHandshakes()
             close(static_cast<int>(i), CloseMode::Silent);
         }
     }
-    expirePendingPongs(time);
+    expirePendingPongs(m_time);
 }
 
 namespace {
@@ -336,15 +335,14 @@ void Transport::release(int index)
     // which a reset peer is not; the state is ours to set back.
     peerAt(index)->state = ENET_PEER_STATE_ZOMBIE;
     slot.resting = true;
-    slot.since = now();
+    slot.since = m_time;
 }
 
 void Transport::wakeRestingPeers(Wake which)
 {
-    const std::uint32_t time = now();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         Slot& slot = m_slots[i];
-        if (!slot.resting || (which == Wake::Rested && time - slot.since < PEER_REST_MS))
+        if (!slot.resting || (which == Wake::Rested && m_time - slot.since < PEER_REST_MS))
             continue;
         peerAt(static_cast<int>(i))->state = ENET_PEER_STATE_DISCONNECTED;
         slot.resting = false;

@@ -28,7 +28,7 @@ bool Transport::ping(const std::string& host, std::uint16_t port, Answerers answ
         return false;
     std::vector<std::uint8_t> datagram = offlineHeader(OFFLINE_PING);
     datagram.push_back(answerers == Answerers::OnlyAccepting ? 1 : 0);
-    appendU32(datagram, now());
+    appendU32(datagram, m_time);
     sendOffline(target, datagram);
     return true;
 }
@@ -95,12 +95,12 @@ bool Transport::isForEnet(const std::uint8_t* data, std::size_t length) const
     if (peer.outgoingPeerID < ENET_PROTOCOL_MAXIMUM_PEER_ID && session != peer.incomingSessionID)
         return false;
     const Slot& slot = m_slots[peerId];
-    return slot.heldMs == 0 || now() - slot.heldSince >= slot.heldMs;
+    return slot.heldMs == 0 || m_time - slot.heldSince >= slot.heldMs;
 }
 
 bool Transport::takePongBudget()
 {
-    const std::uint32_t second = now() / 1000;
+    const std::uint32_t second = m_time / 1000;
     if (second != m_pongSecond) {
         m_pongSecond = second;
         m_pongsThisSecond = 0;
@@ -170,7 +170,7 @@ void Transport::handleOfflinePong(const Endpoint& from, const std::uint8_t* data
         pong.pingTime = pingTime;
         pong.data.assign(total, 0);
         pong.chunks.assign((total + PONG_CHUNK - 1) / PONG_CHUNK, false);
-        pong.started = now();
+        pong.started = m_time;
         m_pendingPongs.push_back(std::move(pong));
         pending = m_pendingPongs.end() - 1;
     }

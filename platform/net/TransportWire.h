@@ -4,7 +4,6 @@
 // platform/net includes this.
 
 #include "platform/net/Endpoint.h"
-#include "platform/os/Clock.h"
 
 #include <enet/enet.h>
 
@@ -74,8 +73,6 @@ enum Offline : std::uint8_t {
     OFFLINE_PONG = 2,  // u32 echoed time, u16 total data length, u16 offset, chunk
     OFFLINE_PUNCH = 3, // nothing: it only opens the way through the sender's router
 };
-
-inline std::uint32_t now() { return platform::os::clockMilliseconds(); }
 
 inline Endpoint toEndpoint(const ENetAddress& address)
 {

@@ -18,10 +18,11 @@
 #include "platform/audio/AudioMachine.h"
 #include "platform/audio/Event.h"
 #include "platform/audio/EventSystem.h"
-#include "platform/gfx/HeadlessMachine.h"
-#include "platform/gui/GuiMachine.h"
-#include "platform/input/PadMachine.h"
 #include "support/GameDataFiles.h"
+#include "support/ScopedAudioMachine.h"
+#include "support/ScopedGuiMachine.h"
+#include "support/ScopedHeadlessMachine.h"
+#include "support/ScopedPadMachine.h"
 
 #include <cstdint>
 #include <memory>
@@ -63,13 +64,10 @@ public:
 
     explicit EngineStack(const Settings& settings)
     {
-        platform::gfx::HeadlessMachine::reset();
-        platform::gui::GuiMachine::reset();
-        platform::audio::resetAudioMachine();
         if (settings.soundDefinition) {
             platform::audio::AudioMachine machine;
             machine.projectFiles[SOUND_MEDIA + settings.soundProject] = *settings.soundDefinition;
-            platform::audio::setAudioMachine(machine);
+            m_audioMachine.use(machine);
         }
         if (!settings.rulesFile.empty() && !rules.load(settings.rulesFile))
             throw std::runtime_error("the game rules did not load: " + settings.rulesFile);
@@ -116,10 +114,6 @@ public:
         sound.reset();
         input.reset();
         render.reset();
-        platform::input::padMachine::reset();
-        platform::gfx::HeadlessMachine::reset();
-        platform::audio::resetAudioMachine();
-        platform::gui::GuiMachine::reset();
     }
 
     EngineStack(const EngineStack&) = delete;
@@ -153,6 +147,14 @@ public:
         return false;
     }
 
+private:
+    // First, so the systems go before the machines they ran on are set back.
+    ScopedHeadlessMachine m_headless;
+    ScopedGuiMachine m_guiMachine;
+    ScopedAudioMachine m_audioMachine;
+    ScopedPadMachine m_pads;
+
+public:
     tamsic::util::ConfigFile rules;
     std::unique_ptr<tamsic::graphics::RenderSystem> render;
     std::unique_ptr<tamsic::InputSystem> input;

@@ -6,13 +6,14 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
 #include "platform/audio/AudioMachine.h"
-#include "platform/gfx/HeadlessMachine.h"
-#include "platform/gui/GuiMachine.h"
 #include "platform/gui/InputEvent.h"
 #include "platform/gui/MovieView.h"
-#include "platform/input/PadMachine.h"
 #include "platform/os/FileSystem.h"
 #include "support/MovieFiles.h"
+#include "support/ScopedAudioMachine.h"
+#include "support/ScopedGuiMachine.h"
+#include "support/ScopedHeadlessMachine.h"
+#include "support/ScopedPadMachine.h"
 #include "support/TempWorkspace.h"
 
 #include <gtest/gtest.h>
@@ -36,17 +37,10 @@ protected:
         project.events = {platform::audio::EventDefinition{CLICK, "master", 4, 1.0f, {"volume", "pitch"}}};
         platform::audio::AudioMachine machine;
         machine.projectFiles["data/sounds/master/Test.fev"] = project;
-        platform::audio::setAudioMachine(machine);
+        m_audioMachine.use(machine);
     }
 
-    void TearDown() override
-    {
-        stop();
-        platform::input::padMachine::reset();
-        platform::gfx::HeadlessMachine::reset();
-        platform::audio::resetAudioMachine();
-        platform::gui::GuiMachine::reset();
-    }
+    void TearDown() override { stop(); }
 
     void start(std::uint32_t width = 1280, std::uint32_t height = 1024)
     {
@@ -76,6 +70,11 @@ protected:
         return m_guiSystem->loadGUI("data/gui/" + name, aspect);
     }
 
+    // Before the systems, so they go first.
+    testsupport::ScopedHeadlessMachine m_headless;
+    testsupport::ScopedGuiMachine m_guiMachine;
+    testsupport::ScopedAudioMachine m_audioMachine;
+    testsupport::ScopedPadMachine m_pads;
     testsupport::TempWorkspace m_workspace;
     std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
     std::unique_ptr<tamsic::InputSystem> m_input;

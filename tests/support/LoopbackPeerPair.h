@@ -66,8 +66,8 @@ public:
     // Both peers, host first, for the pump.
     PumpSteps steps() { return {&host, &client}; }
 
-    tamsic::network::NetworkPeer host;
-    tamsic::network::NetworkPeer client;
+    tamsic::network::NetworkPeer host{testsupport::wallTime()};
+    tamsic::network::NetworkPeer client{testsupport::wallTime()};
     PeerRecorder hostLog;
     PeerRecorder clientLog;
     tamsic::network::NetworkAddress hostAddress;

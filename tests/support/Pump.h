@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/os/Clock.h"
+
 #include <charconv>
 #include <chrono>
 #include <concepts>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -42,8 +45,28 @@ inline std::chrono::seconds pumpLimit()
 // The pause between two rounds, so waiting on a socket does not spin.
 inline constexpr std::chrono::milliseconds PUMP_REST{1};
 
+// The time a test hands the peers and transports it makes and pumps: the wall clock, which ENet's own
+// timers inside a connection run on too. A test that steps time instead hands its own.
+inline std::uint32_t wallTime()
+{
+    return platform::os::clockMilliseconds();
+}
+
+// Hands a peer or transport (anything with advanceTime) wallTime(), then gives it its turn: update(),
+// or service() for a bare transport.
+template <typename Target>
+void stepOnWallTime(Target& target)
+{
+    if constexpr (requires { target.advanceTime(std::uint32_t{0}); })
+        target.advanceTime(wallTime());
+    if constexpr (requires { target.update(); })
+        target.update();
+    else
+        target.service();
+}
+
 // One thing to give a turn each round: a callable, or a pointer to something with update() (a peer,
-// the master server) or service() (a bare transport).
+// the master server) or service() (a bare transport). A peer or transport is handed wallTime() first.
 class PumpStep {
 public:
     template <typename Callable>
@@ -55,13 +78,13 @@ public:
 
     template <typename Target>
         requires requires(Target& target) { target.update(); }
-    PumpStep(Target* target) : m_step([target] { target->update(); })
+    PumpStep(Target* target) : m_step([target] { stepOnWallTime(*target); })
     {
     }
 
     template <typename Target>
         requires requires(Target& target) { target.service(); } && (!requires(Target& target) { target.update(); })
-    PumpStep(Target* target) : m_step([target] { target->service(); })
+    PumpStep(Target* target) : m_step([target] { stepOnWallTime(*target); })
     {
     }
 

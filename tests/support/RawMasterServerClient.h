@@ -67,7 +67,7 @@ struct RawMasterServerClient {
         return found;
     }
 
-    platform::net::Transport transport;
+    platform::net::Transport transport{testsupport::wallTime()};
     platform::net::Endpoint server;
 };
 

@@ -1,5 +1,7 @@
 #include "tools/masterserver/LoadClient.h"
 
+#include "platform/os/Clock.h"
+
 #include <algorithm>
 
 namespace tools {
@@ -124,7 +126,7 @@ std::uint32_t LoadClient::jitter(std::uint32_t low, std::uint32_t high)
 
 void LoadClient::connect()
 {
-    m_transport = std::make_unique<platform::net::Transport>();
+    m_transport = std::make_unique<platform::net::Transport>(platform::os::clockMilliseconds());
     m_connected = false;
     m_waitingSince.reset();
     if (m_transport->startup(1, 0))
@@ -154,6 +156,7 @@ void LoadClient::step(std::uint32_t now, Figures& figures)
     m_nextService = now + FLOOD_PERIOD_MS;
     m_stalled = m_lastStep && now - *m_lastStep > STALL_MS;
     m_lastStep = now;
+    m_transport->advanceTime(now);
     m_transport->service();
     handleArrivals(now, figures);
     if (m_connected && !m_quiet)

@@ -91,7 +91,8 @@ std::wstring MasterServer::refusalText(Refusal reason)
     return L"refused";
 }
 
-MasterServer::MasterServer(Settings settings) : m_settings(std::move(settings))
+MasterServer::MasterServer(Settings settings)
+    : m_settings(std::move(settings)), m_transport(platform::os::clockMilliseconds())
 {
     m_games.addColumn("_address", CellType::Binary);
     m_games.addColumn("_updated", CellType::Numeric);
@@ -119,6 +120,7 @@ void MasterServer::stop() { m_transport.shutdown(SHUTDOWN_BLOCK_MS); }
 
 void MasterServer::update()
 {
+    m_transport.advanceTime(platform::os::clockMilliseconds());
     m_transport.service();
     while (std::optional<platform::net::Packet> packet = m_transport.receive()) {
         if (!packet->fromTransport) {

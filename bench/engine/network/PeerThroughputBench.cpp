@@ -259,13 +259,20 @@ public:
         m_target = NetworkAddress("127.0.0.1", m_receiver.getInternalAddress().port);
         m_sender.connect(m_target, "", UNASSIGNED_NETWORK_ADDRESS);
         for (int i = 0; i < 100000 && !(accepted && m_back.port != 0); ++i) {
-            m_sender.update();
-            m_receiver.update();
+            step(m_sender);
+            step(m_receiver);
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
         m_connected = accepted && m_back.port != 0;
     }
     bool connected() const { return m_connected; }
+
+    // As a game's step does it: the time, then the update.
+    static void step(NetworkPeer& peer)
+    {
+        peer.advanceTime(platform::os::clockMilliseconds());
+        peer.update();
+    }
 
     static NetworkMessage message(std::uint32_t sequence, std::vector<std::uint8_t>& payload)
     {
@@ -292,10 +299,10 @@ public:
                 AllocationScope counted(run.sendAllocations);
                 for (; sent < MESSAGES && sent - received < WINDOW; ++sent)
                     m_sender.sendMessage(m_target, message(sent, payload), SendMode::ReliableOrdered);
-                m_sender.update();
+                step(m_sender);
             }
             AllocationScope counted(run.receiveAllocations);
-            m_receiver.update();
+            step(m_receiver);
         }
         run.seconds = now() - start;
         run.cpuSeconds = threadCpuNow() - cpuStart;
@@ -316,10 +323,10 @@ public:
             back = false;
             const double start = now();
             m_sender.sendMessage(m_target, message(static_cast<std::uint32_t>(i), payload), SendMode::ReliableOrdered);
-            m_sender.update();
+            step(m_sender);
             while (!back && now() - start < PING_GIVE_UP_SECONDS) {
-                m_receiver.update();
-                m_sender.update();
+                step(m_receiver);
+                step(m_sender);
             }
             if (!back)
                 break;
@@ -330,8 +337,8 @@ public:
     }
 
 private:
-    NetworkPeer m_sender;
-    NetworkPeer m_receiver;
+    NetworkPeer m_sender{platform::os::clockMilliseconds()};
+    NetworkPeer m_receiver{platform::os::clockMilliseconds()};
     NetworkAddress m_target;
     NetworkAddress m_back;
     bool m_connected = false;

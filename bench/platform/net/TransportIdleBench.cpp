@@ -4,6 +4,7 @@
 // wall-clock time and from the thread's processor time (which a busy machine disturbs far less).
 
 #include "platform/net/Transport.h"
+#include "platform/os/Clock.h"
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -79,7 +80,7 @@ private:
 
 void BM_IdleServiceVersusBareEnet(benchmark::State& state)
 {
-    platform::net::Transport transport;
+    platform::net::Transport transport(platform::os::clockMilliseconds());
     if (!transport.startup(4, 0, "127.0.0.1")) {
         state.SkipWithError("the transport did not start");
         return;
@@ -93,11 +94,17 @@ void BM_IdleServiceVersusBareEnet(benchmark::State& state)
         Times ours;
         Times theirs;
         if (transportFirst) {
-            ours = timeBatch([&] { transport.service(); });
+            ours = timeBatch([&] {
+                transport.advanceTime(platform::os::clockMilliseconds());
+                transport.service();
+            });
             theirs = timeBatch([&] { bare.service(); });
         } else {
             theirs = timeBatch([&] { bare.service(); });
-            ours = timeBatch([&] { transport.service(); });
+            ours = timeBatch([&] {
+                transport.advanceTime(platform::os::clockMilliseconds());
+                transport.service();
+            });
         }
         transportFirst = !transportFirst;
         ratios.push_back(ours.seconds / std::max(theirs.seconds, 1e-12));

@@ -1,3 +1,4 @@
+#include "support/ScopedHeadlessMachine.h"
 #include "support/GameDataFiles.h"
 #include "support/LogCapture.h"
 
@@ -55,7 +56,6 @@ class ApplicationFactoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::gfx::HeadlessMachine::reset();
         testsupport::copyErrorResources();
         setMessageBoxSink([this](const std::string& text, const std::string& caption) {
             m_boxes.emplace_back(text, caption);
@@ -65,9 +65,9 @@ protected:
     void TearDown() override
     {
         setMessageBoxSink(nullptr);
-        platform::gfx::HeadlessMachine::reset();
     }
 
+    testsupport::ScopedHeadlessMachine m_headless;
     std::vector<std::pair<std::string, std::string>> m_boxes;
 };
 
@@ -119,9 +119,9 @@ TEST(ApplicationErrorBoxTest, AFailedStartReachesTheLogStandardErrorAndOnAScreen
     const std::string text = "Could not initialize graphics system: Could not initialize Direct3D rendering system!";
     for (const bool screen : {true, false}) {
         SCOPED_TRACE(screen ? "screen" : "headless");
-        platform::gfx::HeadlessMachine::reset();
+        const testsupport::ScopedHeadlessMachine machine;
         testsupport::copyErrorResources();
-        platform::gfx::HeadlessMachine::current().failInit = true;
+        machine->failInit = true;
         const auto display = std::make_shared<BoxRecordingDisplay>();
         if (screen)
             platform::gfx::NativeDisplay::install(display);
@@ -131,7 +131,6 @@ TEST(ApplicationErrorBoxTest, AFailedStartReachesTheLogStandardErrorAndOnAScreen
         EXPECT_FALSE(game.startGraphics());
         const std::string errors = ::testing::internal::GetCapturedStderr();
         platform::gfx::NativeDisplay::install(nullptr);
-        platform::gfx::HeadlessMachine::reset();
 
         EXPECT_EQ(log.count(util::LogLevel::Fatal, std::wstring(text.begin(), text.end())), 1u);
         EXPECT_NE(errors.find("Initialization error: " + text), std::string::npos) << errors;

@@ -1,3 +1,4 @@
+#include "support/ScopedHeadlessMachine.h"
 #include "support/LogCapture.h"
 
 #include "engine/app/Application.h"
@@ -90,7 +91,6 @@ protected:
         ASSERT_TRUE(m_game.initialize());
         m_game.resetFrameTimer();
     }
-    void TearDown() override { platform::gfx::HeadlessMachine::reset(); }
 
     bool masterPaused()
     {
@@ -100,6 +100,7 @@ protected:
     }
     bool musicPaused() { return m_game.getMusicSystem()->getMusicPlayer()->isPaused(); }
 
+    testsupport::ScopedHeadlessMachine m_headless;
     CountingGame m_game;
 };
 
@@ -268,8 +269,8 @@ TEST(ApplicationLoopTest, TheLoopWaitsForTheNextStepAndCatchesUpWithoutWaitingWh
     };
     for (const LoopCase& test : cases) {
         SCOPED_TRACE(test.frameMilliseconds.size());
+        const testsupport::ScopedHeadlessMachine machine;
         runLoop(test);
-        platform::gfx::HeadlessMachine::reset();
     }
 }
 
@@ -290,7 +291,8 @@ public:
 
 TEST(ApplicationStartTest, AFailedGraphicsStartEndsStartUpWithTheReason)
 {
-    platform::gfx::HeadlessMachine::current().failInit = true;
+    const testsupport::ScopedHeadlessMachine machine;
+    machine->failInit = true;
     std::size_t reasons = 0;
     {
         BrokenScreenGame game;
@@ -300,6 +302,5 @@ TEST(ApplicationStartTest, AFailedGraphicsStartEndsStartUpWithTheReason)
         reasons = log.count(util::LogLevel::Fatal,
             L"Could not initialize graphics system: Could not initialize Direct3D rendering system!");
     }
-    platform::gfx::HeadlessMachine::reset();
     EXPECT_EQ(reasons, 1u);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ScopedHeadlessMachine.h"
 #include "support/LogCapture.h"
 
 #include "engine/graphics/RenderMode.h"
@@ -19,8 +20,7 @@ using testsupport::LogCapture;
 // Starts every test on the default headless machine.
 class GraphicsTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::gfx::HeadlessMachine::reset(); }
-    void TearDown() override { platform::gfx::HeadlessMachine::reset(); }
+    testsupport::ScopedHeadlessMachine m_headless;
 
     static RenderMode windowedMode(std::uint32_t width, std::uint32_t height)
     {

@@ -153,9 +153,9 @@ TEST_F(RenderSystemTest, FailedCreationFallsBackTo800x600AndThenThrows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HeadlessMachine::reset();
-        HeadlessMachine::current().failCreateDeviceFromSettings = true;
-        c.breakMachine(HeadlessMachine::current());
+        m_headless.reset();
+        m_headless->failCreateDeviceFromSettings = true;
+        c.breakMachine(*m_headless);
         try {
             RenderSystem renderSystem(fullscreen);
             ADD_FAILURE() << "no exception";
@@ -192,7 +192,7 @@ TEST_F(RenderSystemTest, ModeRequestsAreReadBackFromTheDevice)
     EXPECT_EQ(renderSystem.getDevice()->serial(), serial);
 
     // Even a request equal to the empty starting mode gets its window a device.
-    HeadlessMachine::reset();
+    m_headless.reset();
     RenderSystem empty{RenderMode{}};
     ASSERT_NE(empty.getDevice(), nullptr);
     EXPECT_EQ(empty.getRenderMode().width, 640u);

@@ -344,7 +344,7 @@ TEST_F(GUISystemTest, AGUIOutlivingItsSystemIsLeftWithAWarningAndStaysSafe)
 
 TEST_F(GUISystemTest, CreationThrowsWhenTheMovieRendererCannotBeMade)
 {
-    platform::gui::GuiMachine::current().failCreateRenderer = true;
+    m_guiMachine->failCreateRenderer = true;
     tamsic::graphics::RenderMode mode;
     mode.width = 800;
     mode.height = 600;
@@ -357,7 +357,7 @@ TEST_F(GUISystemTest, CreationThrowsWhenTheMovieRendererCannotBeMade)
     }
 
     // Without input and sound systems a GUI still loads and plays; "PlaySound" does nothing.
-    platform::gui::GuiMachine::reset();
+    m_guiMachine->failCreateRenderer = false;
     GUISystem system(render, nullptr, nullptr);
     testsupport::writeMovie("data/gui/Bare.gfx", MovieSource{});
     std::unique_ptr<GUI> gui = system.loadGUI("data/gui/Bare.gfx", AspectMode::Keep);

@@ -1,3 +1,6 @@
+#include "support/ScopedHeadlessMachine.h"
+#include "support/ScopedPadMachine.h"
+
 #include "engine/media/InputSystem.h"
 #include "engine/graphics/RenderSystem.h"
 #include "platform/gfx/HeadlessMachine.h"
@@ -27,8 +30,6 @@ protected:
     {
         m_input.reset();
         m_render.reset();
-        padMachine::reset();
-        platform::gfx::HeadlessMachine::reset();
     }
 
     void start(std::uint32_t width, std::uint32_t height, bool fullscreen)
@@ -55,6 +56,8 @@ protected:
         bool operator==(const PadEvent&) const = default;
     };
 
+    testsupport::ScopedHeadlessMachine m_headless;
+    testsupport::ScopedPadMachine m_pads;
     std::unique_ptr<graphics::RenderSystem> m_render;
     std::unique_ptr<InputSystem> m_input;
     util::ConnectionList m_connections;

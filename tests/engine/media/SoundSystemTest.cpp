@@ -1,3 +1,5 @@
+#include "support/ScopedEnv.h"
+#include "support/ScopedAudioMachine.h"
 #include "support/LogCapture.h"
 
 #include "engine/core/Log.h"
@@ -48,11 +50,10 @@ protected:
     {
         AudioMachine machine;
         machine.projectFiles[MEDIA + PROJECT] = gameProject();
-        setAudioMachine(machine);
+        m_audioMachine.use(machine);
     }
 
-    void TearDown() override { resetAudioMachine(); }
-
+    testsupport::ScopedAudioMachine m_audioMachine;
     testsupport::LogCapture m_log;
 };
 
@@ -383,7 +384,7 @@ TEST_F(SoundSystemTest, StartUpAdaptsToTheMachineOrDisablesSound)
         SCOPED_TRACE(test.name);
         AudioMachine machine = test.machine;
         machine.projectFiles[MEDIA + PROJECT] = gameProject();
-        setAudioMachine(machine);
+        m_audioMachine.use(machine);
         m_log.clear();
 
         SoundSystem sound(MEDIA, SoundMode::Enabled);
@@ -438,9 +439,7 @@ TEST_F(SoundSystemTest, AnOutputOrBankThatFailsIsOneLineAndTheGameGoesOnSilent)
 {
     std::filesystem::create_directories(MEDIA + "master");
     const std::string bank = MEDIA + "master/QuarvelSoundProject.bank";
-    const char* const previousDriver = std::getenv("SDL_AUDIODRIVER");
-    const std::string keptDriver = previousDriver != nullptr ? previousDriver : "";
-    setenv("SDL_AUDIODRIVER", "qv-no-such-driver", 1);
+    const testsupport::ScopedEnv noDriver("SDL_AUDIODRIVER", "qv-no-such-driver");
     const struct {
         const char* name;
         AudioOutputTarget output;
@@ -464,7 +463,7 @@ TEST_F(SoundSystemTest, AnOutputOrBankThatFailsIsOneLineAndTheGameGoesOnSilent)
         AudioMachine machine = audioMachine();
         machine.output = test.output;
         machine.outputFile = "sound-system.wav";
-        setAudioMachine(machine);
+        m_audioMachine.use(machine);
         m_log.clear();
         {
             SoundSystem sound(MEDIA, SoundMode::Enabled);
@@ -483,8 +482,4 @@ TEST_F(SoundSystemTest, AnOutputOrBankThatFailsIsOneLineAndTheGameGoesOnSilent)
         EXPECT_EQ(m_log.at(test.level)[0].rfind(test.line, 0), 0u) << util::wideToUtf8(m_log.at(test.level)[0]);
     }
     std::filesystem::remove(bank);
-    if (previousDriver != nullptr)
-        setenv("SDL_AUDIODRIVER", keptDriver.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
 }

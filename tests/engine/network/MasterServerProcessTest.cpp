@@ -25,7 +25,7 @@ TEST(MasterServerProcessTest, HostIsFoundThroughGamesAndJoinedThroughTheFacilita
     ASSERT_EQ(banner.rfind("listening on port ", 0), 0u) << banner;
     const NetworkAddress masterServer("127.0.0.1", std::stoi(banner.substr(18)));
 
-    NetworkPeer host;
+    NetworkPeer host{testsupport::wallTime()};
     ASSERT_TRUE(host.initialize(4, 0, "pw"));
     Recorder hostLog(host);
     ASSERT_TRUE(host.connect(masterServer, "", UNASSIGNED_NETWORK_ADDRESS));
@@ -51,7 +51,7 @@ TEST(MasterServerProcessTest, HostIsFoundThroughGamesAndJoinedThroughTheFacilita
     ASSERT_EQ(games.size(), 1u);
     EXPECT_EQ(games[0]["name"], "Public game");
 
-    NetworkPeer joiner;
+    NetworkPeer joiner{testsupport::wallTime()};
     ASSERT_TRUE(joiner.initialize(17, 0, "pw"));
     Recorder joinerLog(joiner);
     const NetworkAddress target(games[0]["address"], std::stoi(games[0]["port"]));

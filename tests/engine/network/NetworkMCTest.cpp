@@ -29,7 +29,7 @@ protected:
     // A port with nobody behind it.
     static NetworkAddress deadAddress()
     {
-        platform::net::Transport gone;
+        platform::net::Transport gone{testsupport::wallTime()};
         gone.startup(1, 0);
         const NetworkAddress address("127.0.0.1", gone.getInternalAddress().port);
         gone.shutdownSilently();
@@ -178,7 +178,7 @@ TEST_F(NetworkMCGamesTest, TheServerInfoTableGivesTheBuildVersion)
 // A stand-in server that answers with whatever bytes the test gives it.
 TEST_F(NetworkMCTest, BrokenRepliesAreLoggedAndLeaveTheKnownValues)
 {
-    platform::net::Transport fake;
+    platform::net::Transport fake{testsupport::wallTime()};
     ASSERT_TRUE(fake.startup(2, 0));
     fake.setMaximumIncomingConnections(2);
     NetworkMC client({NetworkAddress("127.0.0.1", fake.getInternalAddress().port)});

@@ -9,10 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 using namespace tamsic::network;
 using namespace nettest;
@@ -88,20 +86,20 @@ TEST_F(NetworkPeerTest, ConnectsExchangesAndDisconnectsCleanly)
 
 TEST_F(NetworkPeerTest, RefusedConnectionsCarryTheirReason)
 {
-    NetworkPeer host;
+    NetworkPeer host{testsupport::wallTime()};
     ASSERT_TRUE(host.initialize(1, 0, "secret"));
     Recorder hostLog(host);
     const NetworkAddress hostAddress = loopback(host);
 
-    NetworkPeer wrong;
+    NetworkPeer wrong{testsupport::wallTime()};
     ASSERT_TRUE(wrong.initialize(1, 0, ""));
     Recorder wrongLog(wrong);
     ASSERT_TRUE(wrong.connect(hostAddress, "guess", UNASSIGNED_NETWORK_ADDRESS));
     ASSERT_TRUE(pumpUntil({&host, &wrong}, [&] { return wrongLog.count(msg::ConnectionRequestFailed) == 1; }));
     EXPECT_EQ(reasonOf<ConnectionFailure>(wrongLog.last(msg::ConnectionRequestFailed)), ConnectionFailure::InvalidPassword);
 
-    NetworkPeer first;
-    NetworkPeer second;
+    NetworkPeer first{testsupport::wallTime()};
+    NetworkPeer second{testsupport::wallTime()};
     ASSERT_TRUE(first.initialize(1, 0, ""));
     ASSERT_TRUE(second.initialize(1, 0, ""));
     Recorder firstLog(first);
@@ -119,12 +117,12 @@ TEST_F(NetworkPeerTest, RefusedConnectionsCarryTheirReason)
 TEST_F(NetworkPeerTest, UnansweredAttemptFailsAndVanishedPeerTimesOut)
 {
     const testsupport::ScopedConnectionTimeout shortTimeout(1000);
-    NetworkPeer peer;
+    NetworkPeer peer{testsupport::wallTime()};
     ASSERT_TRUE(peer.initialize(2, 0, ""));
     Recorder log(peer);
 
     // A bound socket that never answers.
-    platform::net::Transport silent;
+    platform::net::Transport silent{testsupport::wallTime()};
     ASSERT_TRUE(silent.startup(1, 0));
     const NetworkAddress silentAddress("127.0.0.1", silent.getInternalAddress().port);
     silent.shutdownSilently();
@@ -134,11 +132,11 @@ TEST_F(NetworkPeerTest, UnansweredAttemptFailsAndVanishedPeerTimesOut)
     EXPECT_EQ(log.last(msg::ConnectionRequestFailed)->getSender(), silentAddress);
 
     // A remote system that disappears without a word.
-    auto remote = std::make_unique<NetworkPeer>();
+    auto remote = std::make_unique<NetworkPeer>(testsupport::wallTime());
     ASSERT_TRUE(remote->initialize(2, 0, ""));
     ASSERT_TRUE(remote->connect(loopback(peer), "", UNASSIGNED_NETWORK_ADDRESS));
     ASSERT_TRUE(pumpUntil({&peer, remote.get()}, [&] { return log.count(msg::PeerConnected) == 1; }));
-    platform::net::Transport vanishing;
+    platform::net::Transport vanishing{testsupport::wallTime()};
     ASSERT_TRUE(vanishing.startup(1, 0));
     ASSERT_TRUE(vanishing.connect("127.0.0.1", static_cast<std::uint16_t>(loopback(peer).port), ""));
     ASSERT_TRUE(pumpUntil({&peer}, [&] {
@@ -177,8 +175,8 @@ TEST_F(NetworkPeerTest, TenThousandReliableOrderedMessagesArriveCompleteAndInOrd
 
 TEST_F(NetworkPeerTest, PongsCarryTheResponderDataAndTheRoundTrip)
 {
-    NetworkPeer host;
-    NetworkPeer finder;
+    NetworkPeer host{testsupport::wallTime()};
+    NetworkPeer finder{testsupport::wallTime()};
     ASSERT_TRUE(host.initialize(1, 0, ""));
     ASSERT_TRUE(finder.initialize(4, 0, ""));
     Recorder hostLog(host);
@@ -209,8 +207,8 @@ TEST_F(NetworkPeerTest, PongsCarryTheResponderDataAndTheRoundTrip)
 // LAN discovery: the broadcast target reaches the host on loopback.
 TEST_F(NetworkPeerTest, ABroadcastPingReachesTheHostOnLoopback)
 {
-    NetworkPeer host;
-    NetworkPeer finder;
+    NetworkPeer host{testsupport::wallTime()};
+    NetworkPeer finder{testsupport::wallTime()};
     ASSERT_TRUE(host.initialize(1, 0, ""));
     ASSERT_TRUE(finder.initialize(4, 0, ""));
     Recorder finderLog(finder);
@@ -220,9 +218,9 @@ TEST_F(NetworkPeerTest, ABroadcastPingReachesTheHostOnLoopback)
 
 TEST_F(NetworkPeerTest, AHostThatTakesNoMoreConnectionsLeavesPingsUnanswered)
 {
-    NetworkPeer host;
-    NetworkPeer finder;
-    NetworkPeer player;
+    NetworkPeer host{testsupport::wallTime()};
+    NetworkPeer finder{testsupport::wallTime()};
+    NetworkPeer player{testsupport::wallTime()};
     ASSERT_TRUE(host.initialize(1, 0, ""));
     ASSERT_TRUE(finder.initialize(4, 0, ""));
     ASSERT_TRUE(player.initialize(1, 0, ""));
@@ -268,8 +266,8 @@ TEST_F(NetworkPeerTest, LaterHandlerReplacesEarlierAndUnhandledIdsAreDropped)
 // goes on using what it captured (heap text, so a freed handler shows under the address sanitizer).
 TEST_F(NetworkPeerTest, AHandlerMayReplaceItselfOrDestroyItsPeerWhileItRuns)
 {
-    auto host = std::make_unique<NetworkPeer>();
-    NetworkPeer client;
+    auto host = std::make_unique<NetworkPeer>(testsupport::wallTime());
+    NetworkPeer client{testsupport::wallTime()};
     ASSERT_TRUE(host->initialize(2, 0, ""));
     ASSERT_TRUE(client.initialize(2, 0, ""));
     Recorder clientLog(client);
@@ -289,13 +287,12 @@ TEST_F(NetworkPeerTest, AHandlerMayReplaceItselfOrDestroyItsPeerWhileItRuns)
 
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(client.sendMessage(hostAddress, NetworkMessage(CHAT), SendMode::ReliableOrdered));
-    client.update();
-    for (int i = 0; i < 2000 && host != nullptr; ++i) {
-        host->update();
-        client.update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(host, nullptr);
+    testsupport::stepOnWallTime(client);
+    // The host goes during one of its own updates.
+    ASSERT_TRUE(pumpUntil({[&] {
+        if (host != nullptr)
+            testsupport::stepOnWallTime(*host);
+    }, &client}, [&] { return host == nullptr; }));
     // The third message went with the peer the second handler destroyed.
     EXPECT_EQ(seen, (std::vector<std::string>{first, second}));
 }
@@ -380,11 +377,11 @@ TEST_F(NetworkPeerTest, SendsFollowTheConnectionThroughLossAndReconnection)
 
 TEST_F(NetworkPeerTest, InitializeFailsOnABusyPortAndBadArguments)
 {
-    NetworkPeer first;
+    NetworkPeer first{testsupport::wallTime()};
     ASSERT_TRUE(first.initialize(1, 0, ""));
-    NetworkPeer second;
+    NetworkPeer second{testsupport::wallTime()};
     EXPECT_FALSE(second.initialize(1, first.getInternalAddress().port, ""));
-    NetworkPeer third;
+    NetworkPeer third{testsupport::wallTime()};
     EXPECT_FALSE(third.initialize(1, 70000, ""));
     EXPECT_FALSE(first.connect(NetworkAddress("127.0.0.1", 70000), "", UNASSIGNED_NETWORK_ADDRESS));
     EXPECT_FALSE(first.connect(NetworkAddress("", 1), "", UNASSIGNED_NETWORK_ADDRESS));

@@ -40,7 +40,7 @@ protected:
     bool pump(const std::function<bool()>& done)
     {
         return pumpUntil({&m_host, &m_joiner}, [&] {
-            m_facilitator.service();
+            testsupport::stepOnWallTime(m_facilitator);
             while (m_facilitator.receive()) {
             }
             return done();
@@ -52,9 +52,9 @@ protected:
     static std::string natLog() { return readNatLog(); }
 
     const testsupport::ScopedConnectionTimeout m_timeout{10000};
-    platform::net::Transport m_facilitator;
-    NetworkPeer m_host;
-    NetworkPeer m_joiner;
+    platform::net::Transport m_facilitator{testsupport::wallTime()};
+    NetworkPeer m_host{testsupport::wallTime()};
+    NetworkPeer m_joiner{testsupport::wallTime()};
     Recorder m_hostLog{m_host};
     Recorder m_joinerLog{m_joiner};
 };

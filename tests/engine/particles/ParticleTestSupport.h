@@ -9,6 +9,7 @@
 #include "engine/scene/ModelLoader.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessMachine.h"
+#include "support/ScopedHeadlessMachine.h"
 #include "support/GameDataFiles.h"
 #include "support/LogCapture.h"
 
@@ -114,7 +115,6 @@ class ParticleResourceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::gfx::HeadlessMachine::reset();
         testsupport::copyErrorResources();
         testsupport::copyGameDataFile("data/shaders/default_particle.fx");
         RenderMode mode;
@@ -133,11 +133,11 @@ protected:
     {
         m_resources.reset();
         m_renderSystem.reset();
-        platform::gfx::HeadlessMachine::reset();
     }
 
     platform::gfx::Device& device() const { return *m_renderSystem->getDevice(); }
 
+    testsupport::ScopedHeadlessMachine m_headless;
     std::unique_ptr<RenderSystem> m_renderSystem;
     std::unique_ptr<ResourceManager> m_resources;
     EmitterCreatorRegistry m_emitterCreators;

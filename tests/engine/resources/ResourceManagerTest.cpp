@@ -5,6 +5,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "platform/gfx/ShaderEffect.h"
 #include "platform/gfx/HeadlessMachine.h"
+#include "support/ScopedHeadlessMachine.h"
 #include "support/GameDataFiles.h"
 #include "support/HostileImages.h"
 #include "support/LogCapture.h"
@@ -33,7 +34,6 @@ class ResourceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::gfx::HeadlessMachine::reset();
         testsupport::copyErrorResources();
         graphics::RenderMode mode;
         mode.width = 640;
@@ -46,9 +46,9 @@ protected:
     {
         m_manager.reset();
         m_renderSystem.reset();
-        platform::gfx::HeadlessMachine::reset();
     }
 
+    testsupport::ScopedHeadlessMachine m_headless;
     std::unique_ptr<graphics::RenderSystem> m_renderSystem;
     std::unique_ptr<ResourceManager> m_manager;
 };

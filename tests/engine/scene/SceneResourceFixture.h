@@ -4,6 +4,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/ModelLoader.h"
 #include "platform/gfx/HeadlessMachine.h"
+#include "support/ScopedHeadlessMachine.h"
 #include "support/GameDataFiles.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@ class SceneResourceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::gfx::HeadlessMachine::reset();
         testsupport::copyErrorResources();
         std::filesystem::create_directories("data/models");
         graphics::RenderMode mode;
@@ -35,7 +35,6 @@ protected:
     {
         m_resources.reset();
         m_renderSystem.reset();
-        platform::gfx::HeadlessMachine::reset();
     }
 
     static void writeFile(const std::string& path, const std::string& bytes)
@@ -54,6 +53,7 @@ protected:
         writeFile("data/shaders/" + name, "float4 colorDiffuse;\ntechnique Main { pass P0 { } }\n");
     }
 
+    testsupport::ScopedHeadlessMachine m_headless;
     std::unique_ptr<graphics::RenderSystem> m_renderSystem;
     std::unique_ptr<ResourceManager> m_resources;
 };

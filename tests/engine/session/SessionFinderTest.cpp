@@ -75,7 +75,7 @@ TEST_F(SessionFinderTest, LanHostFoundUpdatedAndLost)
 
 TEST_F(SessionFinderTest, PongsOfOtherVersionsAndMalformedPongsAreRefused)
 {
-    NetworkPeer responder;
+    NetworkPeer responder{testsupport::wallTime()};
     ASSERT_TRUE(responder.initialize(4, 0, ""));
     const std::int32_t port = responder.getInternalAddress().port;
 
@@ -113,7 +113,7 @@ TEST_F(SessionFinderTest, PongsOfOtherVersionsAndMalformedPongsAreRefused)
         testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
         browser.finder.setLanPort(port);
         browser.finder.searchLan(SessionFinder::Search::Start);
-        const auto responderStep = [&responder] { responder.update(); };
+        const auto responderStep = [&responder] { testsupport::stepOnWallTime(responder); };
         if (c.warning == nullptr) {
             ASSERT_TRUE(pumpUntil({responderStep, browser.stepper()}, [&] { return !browser.found.empty(); }));
             continue;

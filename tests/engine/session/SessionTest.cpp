@@ -283,7 +283,7 @@ struct RawClient {
         request.version = version;
         send(request.toMessage());
     }
-    std::function<void()> stepper() { return [this] { peer.update(); }; }
+    std::function<void()> stepper() { return [this] { testsupport::stepOnWallTime(peer); }; }
     // Closes the connection and lets the host answer, so that the peer then goes without waiting.
     void close(const std::vector<std::function<void()>>& updaters)
     {
@@ -292,7 +292,7 @@ struct RawClient {
     }
 
     NetworkAddress host;
-    NetworkPeer peer;
+    NetworkPeer peer{testsupport::wallTime()};
     std::vector<int> results;
 };
 
@@ -438,7 +438,7 @@ TEST(SessionHostChecks, LostConnectionOfAPlayerIsTold)
     ASSERT_TRUE(game.settle(watcher));
     auto raw = std::make_unique<RawClient>(game.port);
     std::vector<std::function<void()>> all = game.updaters();
-    all.push_back([&raw] { if (raw) raw->peer.update(); });
+    all.push_back([&raw] { if (raw) testsupport::stepOnWallTime(raw->peer); });
     ASSERT_TRUE(pumpUntil(all, [&] { return raw->peer.isConnected(raw->host); }));
     raw->requestJoin(L"Raw");
     ASSERT_TRUE(pumpUntil(all, [&] { return watcher.session.getPlayers().size() == 2; }));
@@ -452,13 +452,13 @@ TEST(SessionHostChecks, LostConnectionOfAPlayerIsTold)
 
 TEST(SessionClientChecks, OversizedJoinResponseIsIgnoredUntilAGoodOneAndPlayerMessagesReachTheLocalPlayer)
 {
-    NetworkPeer fakeHost;
+    NetworkPeer fakeHost{testsupport::wallTime()};
     ASSERT_TRUE(fakeHost.initialize(4, 0, ""));
     std::vector<NetworkAddress> requesters;
     fakeHost.addMessageHandler(msg::Session_PlayerJoinRequest, [&](const NetworkMessage& m) { requesters.push_back(m.getSender()); });
     Peer client;
     ASSERT_TRUE(client.join(fakeHost.getInternalAddress().port, L"Anna"));
-    const std::vector<std::function<void()>> all{[&] { fakeHost.update(); }, stepper(client.session)};
+    const std::vector<std::function<void()>> all{[&] { testsupport::stepOnWallTime(fakeHost); }, stepper(client.session)};
     ASSERT_TRUE(pumpUntil(all, [&] { return requesters.size() == 1; }));
     const NetworkAddress clientAddress = requesters[0];
 

@@ -9,6 +9,9 @@
 #include "platform/audio/AudioMachine.h"
 #include "platform/gfx/HeadlessMachine.h"
 #include "platform/input/PadMachine.h"
+#include "support/ScopedPadMachine.h"
+#include "support/ScopedHeadlessMachine.h"
+#include "support/ScopedAudioMachine.h"
 #include "support/GameDataFiles.h"
 #include "support/LogCapture.h"
 #include "support/TempWorkspace.h"
@@ -179,9 +182,6 @@ protected:
     void TearDown() override
     {
         tamsic::setMessageBoxSink({});
-        platform::input::padMachine::reset();
-        platform::gfx::HeadlessMachine::reset();
-        platform::audio::resetAudioMachine();
     }
 
     // A game whose states come from the script.
@@ -216,6 +216,10 @@ protected:
         return std::make_unique<TestGame>(factory);
     }
 
+    // First, so a test's game goes before the machines it ran on are set back.
+    testsupport::ScopedHeadlessMachine m_headless;
+    testsupport::ScopedAudioMachine m_audioMachine;
+    testsupport::ScopedPadMachine m_pads;
     testsupport::TempWorkspace m_workspace;
     testsupport::LogCapture m_log{tamsic::util::LogLevel::Trace};
     std::vector<std::string> m_boxes;

@@ -60,7 +60,7 @@ protected:
         project.events = {platform::audio::EventDefinition{INTRO_SOUND, "master", 1, 1.0f, {"a", "b", "c", "d"}}};
         platform::audio::AudioMachine machine;
         machine.projectFiles["data/sounds/master/Test.fev"] = project;
-        platform::audio::setAudioMachine(machine);
+        m_audioMachine.use(machine);
         start(1024, 768);
     }
 

@@ -327,7 +327,7 @@ TEST_F(MultiplayerViewTest, HostSearchAndJoinAgreeOnThePortsTheRulesLack)
 
 TEST_F(MultiplayerViewTest, AutoMatchJoinsALanGameFoundByTheSearchAndGivesUpWhenItFails)
 {
-    tamsic::network::NetworkPeer responder;
+    tamsic::network::NetworkPeer responder{testsupport::wallTime()};
     ASSERT_TRUE(responder.initialize(4, 0, ""));
     tamsic::session::PongData pong;
     pong.version = qv::NETWORK_VERSION;
@@ -340,7 +340,7 @@ TEST_F(MultiplayerViewTest, AutoMatchJoinsALanGameFoundByTheSearchAndGivesUpWhen
 
     MultiplayerView& view = makeView();
     send(view.getMenuMovie(), "AutoMatch");
-    const auto respond = [&responder] { responder.update(); };
+    const auto respond = [&responder] { testsupport::stepOnWallTime(responder); };
     const auto step = [this] { m_menu->update(STEP); };
     ASSERT_TRUE(testsupport::pumpUntil({respond, step}, [this] { return !m_joins.empty(); }));
     EXPECT_EQ(view.getAutoMatchState(), AutoMatchState::Joining);

@@ -321,8 +321,8 @@ TEST_F(OptionsViewTest, ARefusedModeStaysOutOfTheSettingsAndTheFile)
     send(OPTIONS, "Resolution", "1024,768");
     send(OPTIONS, "SfxVolume", "0.5");
     view(OPTIONS).clearRecords();
-    platform::gfx::HeadlessMachine::current().failCreateDeviceFromSettings = true;
-    platform::gfx::HeadlessMachine::current().failCreateDevice = true;
+    m_headless->failCreateDeviceFromSettings = true;
+    m_headless->failCreateDevice = true;
     int graphics = 0;
     const tamsic::util::Connection connection = context().m_graphicsSettingsChanged.connect([&] { ++graphics; });
     m_log.clear();
@@ -341,7 +341,7 @@ TEST_F(OptionsViewTest, ARefusedModeStaysOutOfTheSettingsAndTheFile)
     EXPECT_EQ(text(calls(OPTIONS, "SetCurrentResolution").at(0)), "3");
 
     // The game's own save at exit keeps the mode that works.
-    platform::gfx::HeadlessMachine::reset();
+    m_headless.reset();
     m_options.reset();
     m_game.reset();
     EXPECT_EQ(tamsic::util::ConfigFile((m_workspace.userFolder() / "userSettings.cfg").string(),

@@ -138,7 +138,7 @@ TEST_F(FrontEndTest, AMissingSoundBankIsOneErrorNamingIt)
     platform::audio::AudioMachine machine = platform::audio::audioMachine();
     machine.output = platform::audio::AudioOutputTarget::File;
     machine.outputFile = "start.wav";
-    platform::audio::setAudioMachine(machine);
+    m_audioMachine.use(machine);
     for (const bool shipped : {false, true}) {
         SCOPED_TRACE(shipped ? "shipped bank" : "no bank");
         std::filesystem::remove(bank);

@@ -153,7 +153,7 @@ public:
             }
         }
         for (const auto& game : m_games) {
-            game->peer.update();
+            testsupport::stepOnWallTime(game->peer);
             for (int i = 0; i < DATAGRAMS_PER_TURN; ++i) {
                 const ssize_t length = receive(game->relay, buffer, from);
                 if (length <= 0)
@@ -165,7 +165,7 @@ public:
 
 private:
     struct Answering {
-        tamsic::network::NetworkPeer peer;
+        tamsic::network::NetworkPeer peer{testsupport::wallTime()};
         int relay = -1;
     };
 

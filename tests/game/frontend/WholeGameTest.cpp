@@ -286,7 +286,7 @@ TEST_F(WholeGameTest, ASinglePlayerMatchIsHeardInItsMixFile)
     platform::audio::AudioMachine machine = platform::audio::audioMachine();
     machine.output = platform::audio::AudioOutputTarget::File;
     machine.outputFile = mixFile;
-    platform::audio::setAudioMachine(machine);
+    m_audioMachine.use(machine);
 
     m_game = makePlayingGame();
     ASSERT_TRUE(m_game->initialize());
@@ -321,7 +321,7 @@ TEST_F(WholeGameTest, TheMixHoldsTheIntroThemeAMenuClickAndTheCountdownTicks)
     platform::audio::AudioMachine machine = platform::audio::audioMachine();
     machine.output = platform::audio::AudioOutputTarget::File;
     machine.outputFile = mixFile;
-    platform::audio::setAudioMachine(machine);
+    m_audioMachine.use(machine);
     ASSERT_TRUE(testsupport::writeDataFile(userSettingsPath(), "ScreenFullscreen = false\nMusicVolume = 0.1\n"));
 
     qv::QuarvelGame::StateFactory factory;
@@ -387,7 +387,7 @@ TEST_F(WholeGameTest, TheRobotTeacherIsHeardForAsLongAsHeTalks)
     platform::audio::AudioMachine machine = platform::audio::audioMachine();
     machine.output = platform::audio::AudioOutputTarget::File;
     machine.outputFile = mixFile;
-    platform::audio::setAudioMachine(machine);
+    m_audioMachine.use(machine);
     ASSERT_TRUE(testsupport::writeDataFile(userSettingsPath(), "ScreenFullscreen = false\nMusicVolume = 0\n"));
 
     m_game = makePlayingGame();

@@ -9,6 +9,7 @@
 #include "platform/gfx/HeadlessMachine.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/gfx/Window.h"
+#include "support/ScopedHeadlessMachine.h"
 #include "support/GameDataFiles.h"
 #include "support/LogCapture.h"
 
@@ -30,7 +31,6 @@ class CursorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::gfx::HeadlessMachine::reset();
         testsupport::copyErrorResources();
         for (const char* name : {"cursor_normal.dds", "cursor_row_grab.dds", "cursor_row_release.dds", "cursor_aim.dds"})
             ASSERT_TRUE(testsupport::copyGameDataFile(std::string("data/textures/") + name));
@@ -42,7 +42,6 @@ protected:
         m_resources.reset();
         m_input.reset();
         m_render.reset();
-        platform::gfx::HeadlessMachine::reset();
     }
 
     void start(std::uint32_t width, std::uint32_t height, const std::string& texturePrefix = "")
@@ -83,6 +82,7 @@ protected:
         return m_resources->getTexture2DFolder().get(name).lock()->getTexture();
     }
 
+    testsupport::ScopedHeadlessMachine m_headless;
     std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
     std::unique_ptr<tamsic::InputSystem> m_input;
     std::unique_ptr<tamsic::ResourceManager> m_resources;

@@ -1,3 +1,5 @@
+#include "support/ScopedAudioMachine.h"
+
 #include "platform/audio/AudioMachine.h"
 #include "platform/audio/EventSystem.h"
 
@@ -18,13 +20,13 @@ protected:
         project.categories = {"sfx/ingame/ui"};
         project.events = {EventDefinition{"sfx/click", "sfx/ingame/ui", 1, 1.0f, {}}};
         machine.projectFiles["media/p.fev"] = project;
-        setAudioMachine(machine);
+        m_audioMachine.use(machine);
         ASSERT_EQ(EventSystem::create(m_system), Result::Ok);
         ASSERT_EQ(m_system->init(8), Result::Ok);
         m_system->setMediaPath("media/");
     }
-    void TearDown() override { resetAudioMachine(); }
 
+    testsupport::ScopedAudioMachine m_audioMachine;
     std::unique_ptr<EventSystem> m_system;
 };
 

@@ -1,3 +1,5 @@
+#include "support/ScopedEnv.h"
+#include "support/ScopedAudioMachine.h"
 #include "support/OwnTestFolder.h"
 #include "support/WavFile.h"
 
@@ -66,13 +68,10 @@ protected:
         machine.projectFiles["media/p.fev"] = project();
         machine.output = AudioOutputTarget::File;
         machine.outputFile = WAV;
-        setAudioMachine(machine);
+        m_audioMachine.use(machine);
     }
-    void TearDown() override
-    {
-        m_system.reset();
-        resetAudioMachine();
-    }
+    // The system goes before its project, as the game lets them go.
+    void TearDown() override { m_system.reset(); }
 
     static void writeBank(const std::string& text) { std::ofstream("media/p.bank", std::ios::binary) << text; }
 
@@ -115,6 +114,7 @@ protected:
         return wav;
     }
 
+    testsupport::ScopedAudioMachine m_audioMachine;
     std::unique_ptr<EventSystem> m_system;
     std::shared_ptr<Project> m_project;
     std::size_t m_steps = 0;
@@ -337,9 +337,7 @@ TEST_F(MixerOutputTest, ABankThatIsMissingOrRefusedLeavesTheEventsSilent)
 
 TEST_F(MixerOutputTest, AnOutputThatDoesNotOpenLeavesTheSystemSilentWithTheReason)
 {
-    const char* const previousDriver = std::getenv("SDL_AUDIODRIVER");
-    const std::string keptDriver = previousDriver != nullptr ? previousDriver : "";
-    setenv("SDL_AUDIODRIVER", "qv-no-such-driver", 1);
+    const testsupport::ScopedEnv noDriver("SDL_AUDIODRIVER", "qv-no-such-driver");
     const struct {
         AudioOutputTarget target;
         std::string file;
@@ -353,7 +351,7 @@ TEST_F(MixerOutputTest, AnOutputThatDoesNotOpenLeavesTheSystemSilentWithTheReaso
         AudioMachine machine = audioMachine();
         machine.output = test.target;
         machine.outputFile = test.file;
-        setAudioMachine(machine);
+        m_audioMachine.use(machine);
         ASSERT_EQ(EventSystem::create(m_system), Result::Ok);
         ASSERT_EQ(m_system->init(8), Result::Ok);
         EXPECT_FALSE(m_system->isMixing());
@@ -367,17 +365,13 @@ TEST_F(MixerOutputTest, AnOutputThatDoesNotOpenLeavesTheSystemSilentWithTheReaso
         m_project.reset();
         m_system.reset();
     }
-    if (previousDriver != nullptr)
-        setenv("SDL_AUDIODRIVER", keptDriver.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST_F(MixerOutputTest, HeadlessTheSystemMixesNothing)
 {
     AudioMachine machine = audioMachine();
     machine.output = AudioOutputTarget::Silent;
-    setAudioMachine(machine);
+    m_audioMachine.use(machine);
     ASSERT_EQ(EventSystem::create(m_system), Result::Ok);
     ASSERT_EQ(m_system->init(8), Result::Ok);
     m_system->setMediaPath("media/");

@@ -1,3 +1,5 @@
+#include "support/ScopedAudioMachine.h"
+
 #include "platform/audio/AudioMachine.h"
 #include "platform/audio/EventSystem.h"
 #include "platform/audio/ProjectFileParser.h"
@@ -93,7 +95,7 @@ TEST(ProjectFileParserTest, RefusesAnyLineItCannotUseAndNamesIt)
 
 TEST(ProjectFileParserTest, TheEventSystemReadsProjectsFromDisk)
 {
-    resetAudioMachine();
+    const testsupport::ScopedAudioMachine defaultMachine;
     const std::filesystem::path folder = std::filesystem::path("sound-projects-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "good.fev") << "QVSOUND 1\ncategory music\ngroup global/sfx\nevent global/sfx/click\n";

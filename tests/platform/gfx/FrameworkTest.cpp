@@ -1,3 +1,5 @@
+#include "support/ScopedHeadlessMachine.h"
+
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Framework.h"
 #include "platform/gfx/HeadlessMachine.h"
@@ -18,7 +20,6 @@ class FrameworkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HeadlessMachine::reset();
         m_framework.setDeviceCreatedCallback([this](Device&, const SurfaceDesc&) {
             m_events.push_back("created");
             return Result::Ok;
@@ -36,8 +37,6 @@ protected:
         ASSERT_EQ(init(m_framework), Result::Ok);
         ASSERT_EQ(m_framework.createWindow(L"test", 0, 0), Result::Ok);
     }
-
-    void TearDown() override { HeadlessMachine::reset(); }
 
     // Init and device settings with the choices the render system makes.
     static Result init(Framework& framework)
@@ -77,6 +76,7 @@ protected:
         return quit;
     }
 
+    testsupport::ScopedHeadlessMachine m_headless;
     Framework m_framework;
     std::vector<std::string> m_events;
     std::vector<WindowMessage> m_messages;

@@ -2,7 +2,6 @@
 #include "platform/gfx/Surface.h"
 #include "platform/gui/CommandHandler.h"
 #include "platform/gui/FileOpener.h"
-#include "platform/gui/GuiMachine.h"
 #include "platform/gui/Loader.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieParser.h"
@@ -10,6 +9,7 @@
 #include "platform/gui/Renderer.h"
 #include "platform/gui/Translator.h"
 #include "support/MovieFiles.h"
+#include "support/ScopedGuiMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -341,7 +341,7 @@ TEST_F(MoviePlayerTest, RendererDrawsOnTheDeviceBetweenVideoModes)
     EXPECT_FALSE(renderer->displays()[2].drawn);
     EXPECT_EQ(view->displayCount(), 3u);
 
-    GuiMachine::current().failCreateRenderer = true;
+    const testsupport::ScopedGuiMachine failing;
+    failing->failCreateRenderer = true;
     EXPECT_EQ(Renderer::create(), nullptr);
-    GuiMachine::reset();
 }

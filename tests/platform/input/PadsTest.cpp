@@ -1,3 +1,5 @@
+#include "support/ScopedPadMachine.h"
+
 #include "platform/input/PadDriver.h"
 #include "platform/input/PadDriverScope.h"
 #include "platform/input/PadMachine.h"
@@ -14,7 +16,7 @@ namespace {
 
 class PadsTest : public ::testing::Test {
 protected:
-    void TearDown() override { padMachine::reset(); }
+    testsupport::ScopedPadMachine m_pads;
 };
 
 } // namespace

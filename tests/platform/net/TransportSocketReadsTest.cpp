@@ -1,3 +1,5 @@
+#include "support/Pump.h"
+
 #include "platform/net/Transport.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +50,7 @@ extern "C" ssize_t recvmsg(int socket, msghdr* message, int flags)
 TEST(TransportSocketReadsTest, AnIdleServiceReadsItsSocketOnce)
 {
     constexpr int SERVICES = 200;
-    platform::net::Transport idle;
+    platform::net::Transport idle{testsupport::wallTime()};
     ASSERT_TRUE(idle.startup(2, 0));
     idle.service();
     const int before = g_socketReads.load();

@@ -19,7 +19,7 @@ namespace PacketType = platform::net::PacketType;
 TEST(TransportTest, StrayDatagramsAndStrangersLeaveTheTransportWorking)
 {
     const testsupport::ScopedConnectionTimeout timeout(10000);
-    Transport host;
+    Transport host{testsupport::wallTime()};
     ASSERT_TRUE(host.startup(2, 0));
     host.setMaximumIncomingConnections(2);
     const std::uint16_t port = host.getInternalAddress().port;
@@ -51,7 +51,7 @@ TEST(TransportTest, StrayDatagramsAndStrangersLeaveTheTransportWorking)
     ASSERT_NE(stranger, nullptr);
     enet_host_connect(stranger, &target, 3, 0);
 
-    Transport client;
+    Transport client{testsupport::wallTime()};
     ASSERT_TRUE(client.startup(1, 0));
     ASSERT_TRUE(client.connect("127.0.0.1", port, ""));
     int incoming = 0;
@@ -78,7 +78,7 @@ TEST(TransportTest, DataPilingUpBeforeTheWelcomeEndsTheAttempt)
     any.host = ENET_HOST_ANY;
     ENetHost* flooder = enet_host_create(&any, 1, 3, 0, 0);
     ASSERT_NE(flooder, nullptr);
-    Transport client;
+    Transport client{testsupport::wallTime()};
     ASSERT_TRUE(client.startup(1, 0));
     ASSERT_TRUE(client.connect("127.0.0.1", flooder->address.port, ""));
 
@@ -101,6 +101,50 @@ TEST(TransportTest, DataPilingUpBeforeTheWelcomeEndsTheAttempt)
         return failed;
     }));
     enet_host_destroy(flooder);
+}
+
+// The transport's own timers run on the time its owner hands it: an attempt that a remote accepts
+// underneath but never welcomes stays for as long as that time stands still, and ends the moment it has
+// moved on by the attempt's bound, with no wait on the wall clock.
+TEST(TransportTest, AnAttemptNeverWelcomedEndsWhenTheOwnersTimeReachesItsBound)
+{
+    constexpr std::uint32_t ATTEMPT_MS = 5000;
+    const testsupport::ScopedConnectionTimeout timeout(60000);
+    ENetAddress any{};
+    any.host = ENET_HOST_ANY;
+    ENetHost* silent = enet_host_create(&any, 1, 3, 0, 0);
+    ASSERT_NE(silent, nullptr);
+    std::uint32_t time = 1000;
+    Transport client{time};
+    ASSERT_TRUE(client.startup(1, 0));
+    ASSERT_TRUE(client.connect("127.0.0.1", silent->address.port, "", ATTEMPT_MS));
+
+    bool acceptedUnderneath = false;
+    bool failed = false;
+    const auto serviceBoth = [&] {
+        ENetEvent event;
+        while (enet_host_service(silent, &event, 0) > 0) {
+            acceptedUnderneath = acceptedUnderneath || event.type == ENET_EVENT_TYPE_CONNECT;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        }
+        client.service();
+        while (std::optional<Packet> packet = client.receive())
+            failed = failed || (packet->fromTransport && packet->data[0] == PacketType::CONNECTION_ATTEMPT_FAILED);
+    };
+    ASSERT_TRUE(testsupport::pumpUntil({serviceBoth}, [&] { return acceptedUnderneath; }));
+    testsupport::pumpFor({serviceBoth}, 20);
+    EXPECT_FALSE(failed);
+
+    time += ATTEMPT_MS - 1;
+    client.advanceTime(time);
+    serviceBoth();
+    EXPECT_FALSE(failed);
+    time += 1;
+    client.advanceTime(time);
+    serviceBoth();
+    EXPECT_TRUE(failed);
+    enet_host_destroy(silent);
 }
 
 namespace {
@@ -178,7 +222,7 @@ TEST(TransportTest, ALateCloseFromTheLastConnectionDoesNotEndTheNextAttempt)
     const testsupport::ScopedConnectionTimeout timeout(10000);
     HandMadeRemote remote;
     ASSERT_NE(remote.port(), 0);
-    Transport client;
+    Transport client{testsupport::wallTime()};
     ASSERT_TRUE(client.startup(1, 0));
 
     ASSERT_TRUE(client.connect("127.0.0.1", remote.port(), ""));
@@ -195,7 +239,7 @@ TEST(TransportTest, ALateCloseFromTheLastConnectionDoesNotEndTheNextAttempt)
     remote.closeSocket();
 
     // The remote is back on the same port and takes the connection.
-    Transport host;
+    Transport host{testsupport::wallTime()};
     ASSERT_TRUE(host.startup(2, remote.port()));
     host.setMaximumIncomingConnections(2);
     bool accepted = false;
@@ -217,10 +261,10 @@ TEST(TransportTest, ALateCloseFromTheLastConnectionDoesNotEndTheNextAttempt)
 TEST(TransportTest, QueuedBytesLastUntilAcknowledgedOrDropped)
 {
     const testsupport::ScopedConnectionTimeout timeout(10000);
-    Transport host;
+    Transport host{testsupport::wallTime()};
     ASSERT_TRUE(host.startup(2, 0));
     host.setMaximumIncomingConnections(2);
-    Transport client;
+    Transport client{testsupport::wallTime()};
     ASSERT_TRUE(client.startup(1, 0));
     ASSERT_TRUE(client.connect("127.0.0.1", host.getInternalAddress().port, ""));
     ASSERT_TRUE(testsupport::pumpUntil({&host, &client}, [&] { return host.numberOfConnections() == 1 && client.numberOfConnections() == 1; }));
@@ -256,10 +300,10 @@ TEST(TransportTest, QueuedBytesLastUntilAcknowledgedOrDropped)
 TEST(TransportTest, ShutdownTellsARemoteThatIsBehindThatWeClosed)
 {
     const testsupport::ScopedConnectionTimeout timeout(10000);
-    Transport host;
+    Transport host{testsupport::wallTime()};
     ASSERT_TRUE(host.startup(2, 0));
     host.setMaximumIncomingConnections(2);
-    Transport client;
+    Transport client{testsupport::wallTime()};
     ASSERT_TRUE(client.startup(1, 0));
     ASSERT_TRUE(client.connect("127.0.0.1", host.getInternalAddress().port, ""));
     ASSERT_TRUE(testsupport::pumpUntil({&host, &client}, [&] { return host.numberOfConnections() == 1 && client.numberOfConnections() == 1; }));
@@ -290,10 +334,10 @@ TEST(TransportTest, AStallOfTheProcessLongerThanTheTimeoutKeepsItsConnections)
 {
     constexpr std::uint32_t TIMEOUT_MS = 500;
     const testsupport::ScopedConnectionTimeout timeout(TIMEOUT_MS);
-    Transport host;
+    Transport host{testsupport::wallTime()};
     ASSERT_TRUE(host.startup(2, 0));
     host.setMaximumIncomingConnections(2);
-    Transport client;
+    Transport client{testsupport::wallTime()};
     ASSERT_TRUE(client.startup(1, 0));
     ASSERT_TRUE(client.connect("127.0.0.1", host.getInternalAddress().port, ""));
     ASSERT_TRUE(testsupport::pumpUntil({&host, &client}, [&] { return host.numberOfConnections() == 1 && client.numberOfConnections() == 1; }));
@@ -345,10 +389,10 @@ TEST(TransportTest, ARemoteThatGoesAfterAStallIsLostWithinTheTimeout)
     constexpr std::uint32_t TIMEOUT_MS = 500;
     constexpr std::uint32_t STALL_MS = 8 * TIMEOUT_MS;
     const testsupport::ScopedConnectionTimeout timeout(TIMEOUT_MS);
-    Transport host;
+    Transport host{testsupport::wallTime()};
     ASSERT_TRUE(host.startup(2, 0));
     host.setMaximumIncomingConnections(2);
-    Transport client;
+    Transport client{testsupport::wallTime()};
     ASSERT_TRUE(client.startup(1, 0));
     ASSERT_TRUE(client.connect("127.0.0.1", host.getInternalAddress().port, ""));
     ASSERT_TRUE(testsupport::pumpUntil({&host, &client}, [&] { return host.numberOfConnections() == 1 && client.numberOfConnections() == 1; }));
@@ -394,12 +438,12 @@ TEST(TransportTest, WaitingForTrafficEndsWhenADatagramArrives)
     using Clock = std::chrono::steady_clock;
     constexpr std::uint32_t LONG_WAIT_MS = 20000;
 
-    Transport idle;
+    Transport idle{testsupport::wallTime()};
     auto started = Clock::now();
     idle.waitForTraffic(LONG_WAIT_MS);
     EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(LONG_WAIT_MS / 2));
 
-    Transport host;
+    Transport host{testsupport::wallTime()};
     ASSERT_TRUE(host.startup(1, 0));
     ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
     ASSERT_NE(socket, ENET_SOCKET_NULL);
@@ -458,8 +502,8 @@ struct HeldPair {
     }
 
     const testsupport::ScopedConnectionTimeout timeout{10000};
-    Transport host;
-    Transport client;
+    Transport host{testsupport::wallTime()};
+    Transport client{testsupport::wallTime()};
     platform::net::Endpoint remote;
     bool started = false;
 };
@@ -479,11 +523,11 @@ std::vector<int> firstNumbers(int count)
 TEST(TransportTest, ARoundTripIsTheConnectionsOwnBehindAFreedSlot)
 {
     const testsupport::ScopedConnectionTimeout timeout(10000);
-    Transport host;
+    Transport host{testsupport::wallTime()};
     ASSERT_TRUE(host.startup(2, 0));
     host.setMaximumIncomingConnections(2);
-    Transport first;
-    Transport second;
+    Transport first{testsupport::wallTime()};
+    Transport second{testsupport::wallTime()};
     ASSERT_TRUE(first.startup(1, 0) && second.startup(1, 0));
     const std::uint16_t port = host.getInternalAddress().port;
     ASSERT_TRUE(first.connect("127.0.0.1", port, ""));
@@ -562,7 +606,6 @@ TEST(TransportTest, WaitingBoundLeavesTheRestWithItsSender)
 TEST(TransportTest, EmptyAndOneByteDatagramsDoNotHoldUpTheDataBehindThem)
 {
     constexpr int JUNK = 300;
-    constexpr int MAX_PASSES = 50;
     HeldPair pair;
     ASSERT_TRUE(pair.started);
     ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
@@ -581,12 +624,12 @@ TEST(TransportTest, EmptyAndOneByteDatagramsDoNotHoldUpTheDataBehindThem)
     // Each pass waits for traffic first, so a pass finds the data once it has arrived.
     int passes = 0;
     std::vector<int> received;
-    while (received.empty() && passes < MAX_PASSES) {
+    ASSERT_TRUE(testsupport::pumpUntil({[&] {
         pair.host.waitForTraffic(1000);
-        pair.host.service();
+        testsupport::stepOnWallTime(pair.host);
         ++passes;
         received = pair.hostReceived();
-    }
+    }}, [&] { return !received.empty(); }));
     EXPECT_EQ(received, firstNumbers(1));
     EXPECT_LE(passes, 5);
     EXPECT_EQ(pair.host.numberOfConnections(), 1u);
@@ -636,8 +679,8 @@ TEST(TransportTest, APingAskingOnlyAcceptingSystemsGoesUnansweredByAFullOne)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        Transport host;
-        Transport finder;
+        Transport host{testsupport::wallTime()};
+        Transport finder{testsupport::wallTime()};
         ASSERT_TRUE(host.startup(1, 0));
         ASSERT_TRUE(finder.startup(1, 0));
         host.setMaximumIncomingConnections(test.maxIncoming);

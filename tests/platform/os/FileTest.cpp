@@ -1,3 +1,5 @@
+#include "support/ScopedEnv.h"
+
 #include "platform/os/Clock.h"
 #include "platform/os/File.h"
 #include "platform/os/FileSystem.h"
@@ -9,6 +11,7 @@
 #include <iterator>
 
 using namespace platform::os;
+using testsupport::ScopedEnv;
 
 namespace {
 
@@ -19,34 +22,6 @@ std::string readAll(const std::string& path)
 }
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            m_had = true;
-            m_old = old;
-        }
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            setenv(m_name, m_old.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had = false;
-    std::string m_old;
-};
 
 } // namespace
 

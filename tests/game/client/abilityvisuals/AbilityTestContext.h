@@ -1,5 +1,10 @@
 #pragma once
 
+#include "support/ScopedPadMachine.h"
+#include "support/ScopedHeadlessMachine.h"
+#include "support/ScopedGuiMachine.h"
+#include "support/ScopedAudioMachine.h"
+
 #include "engine/media/InputSystem.h"
 #include "engine/media/MusicSystem.h"
 #include "engine/media/SoundSystem.h"
@@ -101,7 +106,7 @@ protected:
         project.musicParameters = {2};
         platform::audio::AudioMachine machine;
         machine.projectFiles["data/sounds/master/Abilities.fev"] = project;
-        platform::audio::setAudioMachine(machine);
+        m_audioMachine.use(machine);
         tamsic::graphics::RenderMode mode;
         mode.width = 1280;
         mode.height = 1024;
@@ -130,10 +135,6 @@ protected:
         m_music.reset();
         m_sound.reset();
         m_render.reset();
-        platform::input::padMachine::reset();
-        platform::gfx::HeadlessMachine::reset();
-        platform::audio::resetAudioMachine();
-        platform::gui::GuiMachine::reset();
     }
 
     qv::Player& addPlayer(std::uint8_t id, std::int32_t slot, std::int32_t city = 0)
@@ -217,6 +218,10 @@ protected:
 
     // Each test reads and writes its movies in a folder of its own.
     testsupport::OwnTestFolder m_folder;
+    testsupport::ScopedHeadlessMachine m_headless;
+    testsupport::ScopedGuiMachine m_guiMachine;
+    testsupport::ScopedAudioMachine m_audioMachine;
+    testsupport::ScopedPadMachine m_pads;
     std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
     std::unique_ptr<tamsic::InputSystem> m_input;
     std::unique_ptr<tamsic::SoundSystem> m_sound;

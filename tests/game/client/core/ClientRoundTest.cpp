@@ -9,6 +9,7 @@
 #include "support/BoardMoves.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackAbilityMode.h"
+#include "support/ScopedPadMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,10 @@ namespace {
 
 using Match = testsupport::LoopbackMatch<testsupport::LoopbackAbilityMode>;
 
-// Pad 0 is plugged before the input system looks for pads.
+// Pad 0 is plugged before the input system looks for pads, and unplugged once the test is over.
 struct PluggedPad {
     PluggedPad() { platform::input::padMachine::plug(0); }
+    testsupport::ScopedPadMachine machine;
 };
 
 // A round on loopback between Own, who plays with the mouse and the first pad through the puzzle

@@ -487,7 +487,7 @@ namespace {
 // A loopback port nobody answers on: bound once, then let go.
 std::int32_t closedPort()
 {
-    platform::net::Transport gone;
+    platform::net::Transport gone{testsupport::wallTime()};
     gone.startup(1, 0);
     return gone.getInternalAddress().port;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScopedHeadlessMachine.h"
+
 #include "engine/media/InputSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/MathUtil.h"
@@ -45,8 +47,6 @@ public:
     {
         input.reset();
         render.reset();
-        platform::input::padMachine::reset();
-        platform::gfx::HeadlessMachine::reset();
     }
 
     const tamsic::util::ConfigFile& getRules() const override { return rules; }
@@ -59,6 +59,11 @@ public:
 
     platform::gfx::Window& window() { return *render->getWindowHandle(); }
 
+private:
+    // First, so the systems go before the machine they ran on is set back.
+    testsupport::ScopedHeadlessMachine m_headless;
+
+public:
     tamsic::util::ConfigFile rules;
     std::unique_ptr<tamsic::graphics::RenderSystem> render;
     std::unique_ptr<tamsic::InputSystem> input;

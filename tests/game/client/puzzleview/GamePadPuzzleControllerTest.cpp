@@ -1,4 +1,5 @@
 #include "ControllerTestSupport.h"
+#include "support/ScopedPadMachine.h"
 
 #include "game/client/puzzleview/GamePadPuzzleController.h"
 
@@ -16,12 +17,14 @@ using qv::GamePadPuzzleController;
 namespace {
 
 // Pads 0 and 1 are plugged before the input system looks for them.
+// Two pads plugged in while it lives; none once it goes.
 struct PluggedPads {
     PluggedPads()
     {
         padMachine::plug(0);
         padMachine::plug(1);
     }
+    testsupport::ScopedPadMachine machine;
 };
 
 class GamePadPuzzleControllerTest : public ::testing::Test {
