@@ -43,6 +43,7 @@ built=$SECONDS
 # mistakes glibc's layout for an old one at some addresses, and then crashes after a test passed,
 # depending only on where things landed in memory; those blocks are not searched for pointers.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
+export LSAN_OPTIONS=suppressions=$PWD/scripts/leak-suppressions.txt:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 # Two slots per processor: most tests wait on the loopback network most of the time, and the busy ones

@@ -245,7 +245,8 @@ TEST_F(GameProcessTest, TheDrawingSideIsChosenAtStartAndSaidOnStandardError)
         const pid_t game = start(c.name, c.option, c.environment);
         const std::string out = std::string(c.name) + ".out";
         if (c.exitCode != 0) {
-            EXPECT_EQ(waitFor(game), c.exitCode);
+            // What the game wrote tells why it ended otherwise (a sanitizer's report among it).
+            EXPECT_EQ(waitFor(game), c.exitCode) << testsupport::readDataFile(out);
             EXPECT_TRUE(fileHas(out, c.line)) << testsupport::readDataFile(out);
             continue;
         }
