@@ -24,7 +24,6 @@
 #include "game/frontend/PopupNumber.h"
 #include "game/frontend/QuarvelGame.h"
 #include "game/shared/GamePorts.h"
-#include "game/shared/Player.h"
 #include "game/modes/DeathmatchGameModeServer.h"
 #include "game/modes/TutorialGameModeServer.h"
 #include "game/profile/PlayerProfile.h"

@@ -10,7 +10,12 @@
 #include "game/client/core/GameClient.h"
 #include "game/client/modes/HostMessageReader.h"
 #include "game/client/modes/InGameMenu.h"
+#include "game/client/modes/ModeMovieCommands.h"
+#include "game/client/modes/ModePlayers.h"
 #include "game/client/modes/OptionalMovie.h"
+#include "game/client/modes/ProfileRecorder.h"
+#include "game/client/modes/RoundCountdown.h"
+#include "game/client/modes/SpectateDisplay.h"
 #include "game/context/CursorType.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
@@ -18,17 +23,13 @@
 #include "game/shared/GameSystemClient.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
-#include "game/profile/PlayerProfile.h"
-#include "game/profile/PlayerProfileFiles.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/client/puzzleview/PuzzleController.h"
 #include "game/client/puzzleview/PuzzleView.h"
 #include "game/ui/Cursor.h"
 #include "game/client/world/City.h"
-#include "game/client/world/CityModelAnimationController.h"
 #include "game/client/world/GameView.h"
 #include "game/client/world/Globe.h"
-#include "platform/os/Clock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,27 +43,17 @@ using tamsic::network::NetworkMessage;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
-namespace {
-
-constexpr std::int32_t PROFILE_RECORD_COUNT = PlayerRecords::RECORD_COUNT;
-// The highest game-mode byte a spectate state may carry.
-constexpr std::int32_t MAX_GAME_MODE_TYPE = toWire(GameModeType::Tutorial);
-
-// The number the countdown shows after that much of it has run: 5 at the start, 4 after one second,
-// down to 0 at its end.
-std::int32_t countdownNumber(float elapsed)
-{
-    return 4 - static_cast<std::int32_t>(std::floor(elapsed - 1.0f));
-}
-
-} // namespace
-
 BaseGameModeClient::BaseGameModeClient(GameContext& context, GameView& gameView, PuzzleModel& puzzleModel,
     PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
     PlayerProfile* profile)
     : GameMode(settings.singlePlayerGame), m_context(&context), m_gameView(&gameView), m_puzzleModel(&puzzleModel),
       m_controller(controller), m_puzzleView(&puzzleView), m_profile(profile), m_settings(settings),
-      m_locations(settings.settingList), m_clock(platform::os::clockMilliseconds)
+      m_locations(settings.settingList),
+      m_players(std::make_unique<ModePlayers>(context, gameView,
+          ModePlayers::Hooks{.killed = [this](Player& p) { onPlayerKilled(p); },
+              .readyChanged = [this](Player& p, bool ready) { updatePlayerReady(p, ready); },
+              .cityChanged = [this](Player& p) { onPlayerChangedCity(p); }})),
+      m_profileRecorder(std::make_unique<ProfileRecorder>(profile))
 {
     registerHandlers();
     loadMovies();
@@ -71,10 +62,7 @@ BaseGameModeClient::BaseGameModeClient(GameContext& context, GameView& gameView,
 BaseGameModeClient::~BaseGameModeClient()
 {
     *m_alive = false;
-    if (m_profile && m_roundStartTime >= 0) {
-        addPlayTime();
-        saveProfile();
-    }
+    m_profileRecorder->finish();
     m_menuMusic.stop();
     m_lobbyMusic.stop();
     resetMusic();
@@ -86,7 +74,7 @@ BaseGameModeClient::~BaseGameModeClient()
     setSfxGeneralVolume(1.0f);
     tellCursorMenuVisible(true);
     m_roundSound.stop();
-    m_playerConnections.clear();
+    m_players->forgetAll();
     m_connections.clear();
     m_pauseMenu.reset();
 }
@@ -130,7 +118,8 @@ void BaseGameModeClient::registerHandlers()
     handleMessage(msg::Game_GameEnded, [this](const NetworkMessage&) { onGameEnded(); });
     handleMessage(msg::Game_GameRestarted, [this](const NetworkMessage&) { onGameRestarted(); });
     handleMessage(msg::Game_ChatMessage, [this](const NetworkMessage& message) { onChatMessage(message); });
-    handleMessage(msg::Game_RoundProfileStats, [this](const NetworkMessage& message) { onRoundProfileStats(message); });
+    handleMessage(msg::Game_RoundProfileStats,
+        [this](const NetworkMessage& message) { m_profileRecorder->onRoundStats(message); });
     handleMessage(
         msg::Game_SpectateStateUpdate, [this](const NetworkMessage& message) { onSpectateStateUpdate(message); });
 }
@@ -157,23 +146,26 @@ void BaseGameModeClient::loadMovies()
     const auto onCommand = [this](GUI* movie, const std::string& command, const std::string& argument) {
         onGuiCommand(movie, command, argument);
     };
-    m_countdownMovie = loadMovie("data/gui/SetCountDownTime.gfx");
-    if (m_countdownMovie) {
-        m_countdownMovie->setSize(1.0f, 1.0f);
-        m_countdownMovie->show();
-        connectCommands(m_countdownMovie, onCommand);
-    }
+    m_countdown = std::make_unique<RoundCountdown>(loadMovie("data/gui/SetCountDownTime.gfx"),
+        RoundCountdown::Hooks{.fillBoard = [this] { onCountdownFillBoard(); },
+            .finished = [this] { onRoundCountdownFinished(); }});
+    connectCommands(m_countdown->getMovie(), onCommand);
     m_chat = ChatPanel(loadMovie("data/gui/Chat.gfx"),
                        isSinglePlayerGame() ? ChatPanel::Audience::Nobody : ChatPanel::Audience::Players);
     connectCommands(m_chat.getMovie(), onCommand);
     m_lobby = LobbyScreen(loadMovie("data/gui/GameLobbyMenu.gfx"));
     connectCommands(m_lobby.getMovie(), onCommand);
-    m_spectateMovie = loadMovie("data/gui/Spectate.gfx");
-    if (m_spectateMovie)
-        m_spectateMovie->hide(tamsic::gui::HiddenMovie::Stops);
-    m_spectateQuickmenu = loadMovie("data/gui/SpectateQuickmenu.gfx");
-    if (m_spectateQuickmenu)
-        m_spectateQuickmenu->hide(tamsic::gui::HiddenMovie::Stops);
+    m_movieCommands = std::make_unique<ModeMovieCommands>(m_lobby, m_chat,
+        ModeMovieCommands::Hooks{.send = [this](const NetworkMessage& message) { send(message); },
+            .canStart = [this] { return canStart(); },
+            .startGame = [this] {
+                if (GameClient* const client = getClient())
+                    client->requestGameStart();
+            },
+            .leave = [this] { m_leave = true; }});
+    std::shared_ptr<GUI> spectateMovie = loadMovie("data/gui/Spectate.gfx");
+    std::shared_ptr<GUI> spectateQuickmenu = loadMovie("data/gui/SpectateQuickmenu.gfx");
+    m_spectate = std::make_unique<SpectateDisplay>(std::move(spectateMovie), std::move(spectateQuickmenu));
     BaseGameModeClient::layoutHud();
     if (m_context->m_guiSystem != nullptr)
         m_screenConnection = m_context->m_guiSystem->screenResized.connect(
@@ -183,14 +175,7 @@ void BaseGameModeClient::loadMovies()
 void BaseGameModeClient::layoutHud()
 {
     m_chat.layout();
-    if (m_spectateMovie) {
-        m_spectateMovie->setScale(1.0f);
-        m_spectateMovie->setPosition(1.0f - m_spectateMovie->getWidth(), 0.917f);
-    }
-    if (m_spectateQuickmenu) {
-        m_spectateQuickmenu->setScale(0.75f);
-        m_spectateQuickmenu->setPosition(0.0f, 0.0f);
-    }
+    m_spectate->layout();
 }
 
 void BaseGameModeClient::onJoined(const GameSettingsRecord& settings)
@@ -205,7 +190,7 @@ void BaseGameModeClient::onJoined(const GameSettingsRecord& settings)
             onPlayerJoined(*client->getPlayerAt(i));
         // The accept announces every player it listed once more: each joins once.
         m_connections.push_back(client->playerAdded.connect([this](Player& player) {
-            if (m_joinedPlayers.count(&player) == 0)
+            if (!m_players->hasJoined(player))
                 onPlayerJoined(player);
         }));
         m_connections.push_back(client->playerRemoved.connect(
@@ -226,35 +211,28 @@ void BaseGameModeClient::onJoined(const GameSettingsRecord& settings)
 
 // ---- helpers ----
 
-GameClient* BaseGameModeClient::getClient() const { return m_context->m_gameClient.get(); }
+void BaseGameModeClient::setClock(Clock clock) { m_profileRecorder->setClock(std::move(clock)); }
 
-Player* BaseGameModeClient::getLocalPlayer() const
+const PlayerRecords& BaseGameModeClient::getRecordsBeforeRound() const
 {
-    GameClient* const client = getClient();
-    return client ? client->getLocalPlayer() : nullptr;
+    return m_profileRecorder->getRecordsBeforeRound();
 }
 
-Globe* BaseGameModeClient::getGlobe() const { return m_gameView->getGlobe().get(); }
+std::int32_t BaseGameModeClient::getSpectateCode() const { return m_spectate->getCode(); }
 
-City* BaseGameModeClient::getCityOfPlayer(const Player& player) const
-{
-    Globe* const globe = getGlobe();
-    return globe ? globe->getCityOfPlayer(player.getId()) : nullptr;
-}
+const std::shared_ptr<GUI>& BaseGameModeClient::getCountdownMovie() const { return m_countdown->getMovie(); }
 
-bool BaseGameModeClient::isLocalPlayer(const Player& player) const { return getLocalPlayer() == &player; }
+const std::shared_ptr<GUI>& BaseGameModeClient::getSpectateMovie() const { return m_spectate->getMovie(); }
 
-bool BaseGameModeClient::localPlayerHas(std::int32_t flag) const
-{
-    const Player* const local = getLocalPlayer();
-    return local && (local->getStateFlags() & flag) != 0;
-}
+const std::shared_ptr<GUI>& BaseGameModeClient::getSpectateQuickmenu() const { return m_spectate->getQuickmenu(); }
 
-std::int32_t BaseGameModeClient::islandIndexOf(const Player& player) const
-{
-    Globe* const globe = getGlobe();
-    return globe ? globe->getIslandIndex(player.getGlobeSlot()) : player.getGlobeSlot();
-}
+GameClient* BaseGameModeClient::getClient() const { return m_players->getClient(); }
+Player* BaseGameModeClient::getLocalPlayer() const { return m_players->getLocalPlayer(); }
+Globe* BaseGameModeClient::getGlobe() const { return m_players->getGlobe(); }
+City* BaseGameModeClient::getCityOfPlayer(const Player& player) const { return m_players->getCityOfPlayer(player); }
+bool BaseGameModeClient::isLocalPlayer(const Player& player) const { return m_players->isLocalPlayer(player); }
+bool BaseGameModeClient::localPlayerHas(std::int32_t flag) const { return m_players->localPlayerHas(flag); }
+std::int32_t BaseGameModeClient::islandIndexOf(const Player& player) const { return m_players->islandIndexOf(player); }
 
 void BaseGameModeClient::send(const NetworkMessage& message) const
 {
@@ -403,9 +381,7 @@ void BaseGameModeClient::renderPauseMenu(float elapsed)
 
 void BaseGameModeClient::renderSpectateQuickmenu(float elapsed)
 {
-    if (isVisible(m_spectateQuickmenu))
-        m_spectateQuickmenu->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear,
-                                    tamsic::gui::RenderTiming::Queued);
+    m_spectate->renderQuickmenu(elapsed);
 }
 
 void BaseGameModeClient::renderSystemsHud(float alpha)
@@ -433,33 +409,15 @@ void BaseGameModeClient::onRoundStarted()
     m_puzzleView->onRoundStarted();
     resetController();
     m_puzzleView->disableSpawnSound();
-    if (!m_joiningRunningRound) {
-        if (GameClient* const client = getClient()) {
-            for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
-                City* const city = getCityOfPlayer(*client->getPlayerAt(i));
-                if (city == nullptr)
-                    continue;
-                log(LogLevel::Trace, "BaseGameModeClient::onRoundStarted() - city->resetTombstoneTransform()");
-                city->hideSuddenDeath();
-                city->hideDPCLoi();
-                city->stopGhostTransform();
-                city->resetTombstoneTransform();
-                city->resetDPCScore();
-                if (city->getAnimationController())
-                    city->getAnimationController()->resetState(CityModelAnimationController::Transition::Skip);
-            }
-        }
-    }
+    if (!m_joiningRunningRound)
+        m_players->resetCitiesForRound();
     m_roundSound.stop();
 }
 
 void BaseGameModeClient::onRoundEnded()
 {
     GameMode::onRoundEnded();
-    if (GameClient* const client = getClient())
-        for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
-            if (City* const city = getCityOfPlayer(*client->getPlayerAt(i)))
-                city->hideSuddenDeath();
+    m_players->forEachCity([](City& city) { city.hideSuddenDeath(); });
     if (localPlayerHas(PLAYER_STATE_IN_ROUND)) {
         m_lobby.hide();
         resetController();
@@ -470,34 +428,7 @@ void BaseGameModeClient::onRoundEnded()
             globe->hideFog();
         m_puzzleView->reset();
     }
-    Player* const local = getLocalPlayer();
-    if (m_profile == nullptr || m_roundStartTime < 0 || local == nullptr || !getStats())
-        return;
-    PlayerRecord record;
-    if (!getStats()->getPlayerRecord(local->getId(), record))
-        return;
-    addPlayTime();
-    m_profile->addRoundsPlayed(1);
-    if (record.place == 1)
-        m_profile->addRoundsWon(1);
-    m_profile->addCityPlayed(local->getCity(), 1);
-    saveProfile();
-}
-
-void BaseGameModeClient::addPlayTime()
-{
-    const std::uint32_t now = m_clock();
-    const std::uint32_t elapsed = now - static_cast<std::uint32_t>(m_roundStartTime);
-    m_profile->addPlayTime(static_cast<std::int32_t>(elapsed / 1000u));
-    m_roundStartTime = -1;
-}
-
-void BaseGameModeClient::saveProfile() const
-{
-    // A failed save names its file where it fails, and a game without a per-user folder keeps its
-    // profile for the run only: there is nothing more to do here.
-    if (m_profile)
-        static_cast<void>(savePlayerProfile(*m_profile));
+    m_profileRecorder->onRoundEnded(getLocalPlayer(), getStats().get());
 }
 
 void BaseGameModeClient::onRoundCountdownStarted()
@@ -505,35 +436,18 @@ void BaseGameModeClient::onRoundCountdownStarted()
     GameMode::startRoundCountdown();
     m_lobby.hide();
     startCameraRoundStartSlide();
-    m_countdownTimer.start();
-    if (m_countdownMovie) {
-        m_countdownMovie->invokeMethod("SetGameMode", "%d", static_cast<std::int32_t>(getGameModeType()));
-        m_countdownMovie->invokeMethod("SetCountDownTime", "%d", 4);
-    }
+    m_countdown->start(getGameModeType());
     m_puzzleView->setVisible(true);
 }
 
-void BaseGameModeClient::updateRoundCountdown(float dt)
+void BaseGameModeClient::updateRoundCountdown(float dt) { m_countdown->update(dt); }
+
+// The board is filled from the countdown's timer, so a missing countdown movie leaves no player without one.
+void BaseGameModeClient::onCountdownFillBoard()
 {
-    if (!m_countdownTimer.isRunning())
-        return;
-    const std::int32_t before = countdownNumber(m_countdownTimer.getElapsed());
-    m_countdownTimer.update(dt);
-    const std::int32_t after = countdownNumber(m_countdownTimer.getElapsed());
-    if (before != after) {
-        // The board is filled from the timer, so a missing countdown movie leaves no player without one.
-        if (after == 4) {
-            log(LogLevel::Trace, "BaseGameModeClient::updateRoundCountdown() - filling board");
-            fillLocalBoard(BOARD_FILL_TIME);
-            playSound("global/sfx/puzzle/BlockSpawnInit");
-        }
-        if (m_countdownMovie)
-            m_countdownMovie->invokeMethod("SetCountDownTime", "%d", after);
-    }
-    if (m_countdownTimer.isFinished()) {
-        m_countdownTimer.stop();
-        onRoundCountdownFinished();
-    }
+    log(LogLevel::Trace, "BaseGameModeClient::updateRoundCountdown() - filling board");
+    fillLocalBoard(BOARD_FILL_TIME);
+    playSound("global/sfx/puzzle/BlockSpawnInit");
 }
 
 void BaseGameModeClient::onRoundCountdownFinished()
@@ -546,8 +460,7 @@ void BaseGameModeClient::onRoundCountdownFinished()
     promptMusicCue(m_musicCue);
     m_puzzleView->enableSpawnSound();
     m_puzzleView->fadeOutResourceBar(1.0f);
-    if (m_profile)
-        m_roundStartTime = m_clock();
+    m_profileRecorder->onRoundStarted();
 }
 
 void BaseGameModeClient::onGameRestarted()
@@ -556,15 +469,11 @@ void BaseGameModeClient::onGameRestarted()
     m_returnToLobby = true;
     startCameraRoundStartSlide();
     m_menuMusic.stop();
-    if (GameClient* const client = getClient()) {
-        for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
-            if (City* const city = getCityOfPlayer(*client->getPlayerAt(i))) {
-                city->hideDPCLoi();
-                city->hideSuddenDeath();
-                city->clearLatePlayer();
-            }
-        }
-    }
+    m_players->forEachCity([](City& city) {
+        city.hideDPCLoi();
+        city.hideSuddenDeath();
+        city.clearLatePlayer();
+    });
     m_puzzleView->setVisible(false);
 }
 
@@ -579,10 +488,7 @@ void BaseGameModeClient::onPostGameStarted(const NetworkMessage& message)
         m_menuMusic.stop();
         startSound("global/music/MenuMusic", m_menuMusic);
     }
-    if (GameClient* const client = getClient())
-        for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
-            if (City* const city = getCityOfPlayer(*client->getPlayerAt(i)))
-                city->hideSuddenDeath();
+    m_players->forEachCity([](City& city) { city.hideSuddenDeath(); });
 }
 
 void BaseGameModeClient::onPostGameUpdate(const NetworkMessage& message)
@@ -591,23 +497,20 @@ void BaseGameModeClient::onPostGameUpdate(const NetworkMessage& message)
     const float remaining = reader.readFloat();
     if (!reader.check("BaseGameModeClient::onPostGameUpdate()"))
         return;
-    if (!isSinglePlayerGame() && m_spectateMovie)
-        m_spectateMovie->invokeMethod("SetTimer", "%f", std::ceil(remaining));
+    if (!isSinglePlayerGame())
+        m_spectate->setTimer(remaining);
 }
 
 // ---- players ----
 
 void BaseGameModeClient::onPlayerJoined(Player& player)
 {
-    m_joinedPlayers.insert(&player);
+    m_players->markJoined(player);
     log(LogLevel::Trace, "BaseGameModeClient::onPlayerJoined() - Player: ", player.getName());
     if (player.getCity() != -1) {
         if (Globe* const globe = getGlobe())
             globe->onPlayerJoined(player, isLocalPlayer(player) ? PlayerSide::Local : PlayerSide::Other);
-        tamsic::util::ConnectionList& connections = m_playerConnections[&player];
-        connections.push_back(player.died.connect([this](Player& p) { onPlayerKilled(p); }));
-        connections.push_back(player.readyChanged.connect([this](Player& p, bool ready) { updatePlayerReady(p, ready); }));
-        connections.push_back(player.cityChanged.connect([this](Player& p) { onPlayerChangedCity(p); }));
+        m_players->follow(player);
     }
     onPlayerChangedCity(player);
     // The local player's join fills the whole lobby below.
@@ -618,18 +521,7 @@ void BaseGameModeClient::onPlayerJoined(Player& player)
         onLobbyState();
         m_lobbyMusic.stop();
         startSound("/global/music/LobbyMusic", m_lobbyMusic);
-        if (GameClient* const client = getClient()) {
-            for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
-                Player& other = *client->getPlayerAt(i);
-                City* const city = getCityOfPlayer(other);
-                if (city == nullptr || !other.isDead())
-                    continue;
-                log(LogLevel::Trace, "BaseGameModeClient::onPlayerJoined() - startTombstoneTransform: ", other.getName());
-                city->startTombstoneTransform(0.0f);
-                if (other.isInSuddenDeath())
-                    city->showSuddenDeath();
-            }
-        }
+        m_players->showDeadCities();
     }
     addStatusMessage(player, player.isBot() ? ChatPanel::Status::BotJoined : ChatPanel::Status::Joined);
     if (canStart() && !isTutorial())
@@ -638,8 +530,7 @@ void BaseGameModeClient::onPlayerJoined(Player& player)
 
 void BaseGameModeClient::onPlayerLeft(Player& player, PlayerDeparture departure)
 {
-    m_playerConnections.erase(&player);
-    m_joinedPlayers.erase(&player);
+    m_players->forget(player);
     if (Globe* const globe = getGlobe())
         globe->removeCity(player);
     if (isLocalPlayer(player))
@@ -716,43 +607,7 @@ void BaseGameModeClient::onLobbyState()
 
 void BaseGameModeClient::onGuiCommand(GUI* movie, const std::string& command, const std::string& argument)
 {
-    if (movie != nullptr && movie == m_lobby.getMovie().get()) {
-        if (!movie->isVisible())
-            return;
-        if (command == "ChangeLocation") {
-            std::int32_t location = 0;
-            try {
-                std::size_t used = 0;
-                location = std::stoi(argument, &used);
-                if (used != argument.size())
-                    return;
-            } catch (const std::exception&) {
-                return;
-            }
-            NetworkMessage request(msg::Game_PlayerChangeCityRequest);
-            request.writeInt32(location - 1);
-            send(request);
-        } else if (command == "StartGame") {
-            if (canStart())
-                if (GameClient* const client = getClient())
-                    client->requestGameStart();
-        } else if (command == "Disconnect") {
-            m_leave = true;
-        } else if (command == "Ready" || command == "UnReady") {
-            NetworkMessage request(msg::Game_PlayerChangeReadyRequest);
-            request.writeBool(command == "Ready");
-            send(request);
-        }
-        return;
-    }
-    if (movie != nullptr && movie == m_chat.getMovie().get() && command == "Send") {
-        std::wstring text;
-        if (!m_chat.getTypedLine(text))
-            return;
-        NetworkMessage chat(msg::Game_ChatMessage);
-        chat.writeWString(text);
-        send(chat);
-    }
+    m_movieCommands->onCommand(movie, command, argument);
 }
 
 void BaseGameModeClient::onChatMessage(const NetworkMessage& message)
@@ -769,75 +624,11 @@ void BaseGameModeClient::onChatMessage(const NetworkMessage& message)
     m_chat.addChatLine(stripMarkup(sender->getName()), text);
 }
 
-void BaseGameModeClient::onRoundProfileStats(const NetworkMessage& message)
-{
-    HostMessageReader reader(message);
-    PlayerRecords round;
-    for (std::int32_t i = 0; i < PROFILE_RECORD_COUNT; ++i) {
-        const float value = reader.readFloat();
-        // A record is a count or a length: one below zero is as broken as one that is not finite.
-        if (reader.isValid() && value < 0.0f) {
-            log(LogLevel::Error, "BaseGameModeClient::onRoundProfileStats() - dropped a record below 0");
-            return;
-        }
-        round.setRecord(i, value);
-    }
-    if (!reader.check("BaseGameModeClient::onRoundProfileStats()") || m_profile == nullptr)
-        return;
-    m_recordsBefore = m_profile->getRecords();
-    m_profile->getRecords().merge(round);
-    saveProfile();
-    if (!tamsic::util::isLogged(LogLevel::Trace))
-        return;
-    log(LogLevel::Trace, "== Global record stats ==");
-    for (std::int32_t i = 0; i < PROFILE_RECORD_COUNT; ++i)
-        log(LogLevel::Trace, PlayerRecords::getRecordName(i), L": ", m_profile->getRecords().getRecord(i));
-    log(LogLevel::Trace, "== Round record stats ==");
-    for (std::int32_t i = 0; i < PROFILE_RECORD_COUNT; ++i)
-        log(LogLevel::Trace, PlayerRecords::getRecordName(i), L": ", round.getRecord(i));
-}
-
 void BaseGameModeClient::onSpectateStateUpdate(const NetworkMessage& message)
 {
-    HostMessageReader reader(message);
-    const std::int32_t type = reader.readUInt8();
-    const std::int32_t modifiers = reader.readInt32();
-    const float time = reader.readFloat();
-    const std::int32_t limit = reader.readInt8();
-    std::int32_t code = reader.readInt8();
-    if (!reader.check("BaseGameModeClient::onSpectateStateUpdate()"))
-        return;
-    if (type > MAX_GAME_MODE_TYPE || code < NO_SPECTATE_CODE || code > MAX_SPECTATE_CODE || time < 0.0f) {
-        log(LogLevel::Error, "BaseGameModeClient::onSpectateStateUpdate() - dropped a state out of range");
-        return;
-    }
-    log(LogLevel::Trace, "BaseGameModeClient::onSpectateStateUpdate() - got modifiers ", modifiers);
-    // A single-player game has nobody to wait for and nothing to watch: its lobby (which the host
-    // reports as full) and its rounds show no spectate line.
-    if (code == NO_SPECTATE_CODE || isSinglePlayerGame()) {
-        if (m_spectateMovie)
-            m_spectateMovie->hide(tamsic::gui::HiddenMovie::Stops);
-        if (m_spectateQuickmenu)
-            m_spectateQuickmenu->hide(tamsic::gui::HiddenMovie::Stops);
-        m_spectateCode = code;
-        return;
-    }
     const Player* const local = getLocalPlayer();
-    if (code == 0 && local && local->isHost())
-        code = 1;
-    const bool textOnly = code == 2 || (code >= 9 && code <= 12);
-    if (!textOnly && m_spectateQuickmenu) {
-        m_spectateQuickmenu->restart();
-        m_spectateQuickmenu->show();
-        m_spectateQuickmenu->invokeMethod("SetSpectateGuiState", "%d, %d, %d, %d", type,
-            static_cast<std::int32_t>(std::floor(time)), limit, modifiers);
-    }
-    if (m_spectateMovie) {
-        m_spectateMovie->restart();
-        m_spectateMovie->show();
-        m_spectateMovie->invokeMethod("SetSpectateText", "%d", code);
-    }
-    m_spectateCode = code;
+    m_spectate->onStateUpdate(
+        message, {.singlePlayerGame = isSinglePlayerGame(), .host = local != nullptr && local->isHost()});
 }
 
 // ---- the step ----
@@ -863,14 +654,7 @@ bool BaseGameModeClient::updateClient(float dt)
         return false;
     GameMode::update(dt);
     updateRoundCountdown(dt);
-    if (GameClient* const client = getClient()) {
-        for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
-            const Player& player = *client->getPlayerAt(i);
-            if ((player.getStateFlags() & (PLAYER_STATE_IN_ROUND | PLAYER_STATE_ROUND_RECORD)) != 0)
-                if (City* const city = getCityOfPlayer(player))
-                    city->clearLatePlayer();
-        }
-    }
+    m_players->clearLateInRound();
     updatePuzzleController(dt);
     m_puzzleModel->update(dt);
     m_puzzleView->update(dt);
@@ -892,16 +676,8 @@ void BaseGameModeClient::updateAddBotOption()
 
 void BaseGameModeClient::updateSpectateQuickmenu()
 {
-    if (!m_spectateQuickmenu || !m_pauseMenu || !m_lobby.getMovie() || isSinglePlayerGame())
-        return;
-    const bool idle = (m_spectateCode == NO_SPECTATE_CODE || m_spectateCode == 11 || m_spectateCode == 12)
-        && !m_lobby.isVisible();
-    const bool menuVisible = m_pauseMenu->isMenuVisible();
-    const bool optionsVisible = m_pauseMenu->isOptionsVisible();
-    if (m_spectateQuickmenu->isVisible() && ((!menuVisible && idle) || optionsVisible))
-        m_spectateQuickmenu->hide(tamsic::gui::HiddenMovie::Stops);
-    else if (menuVisible && !optionsVisible && !m_spectateQuickmenu->isVisible())
-        m_spectateQuickmenu->show();
+    if (m_pauseMenu && !isSinglePlayerGame())
+        m_spectate->updateQuickmenu(*m_pauseMenu, m_lobby);
 }
 
 void BaseGameModeClient::updatePuzzleController(float dt)
@@ -959,24 +735,20 @@ void BaseGameModeClient::renderHud(float)
     };
     if (!isHudCovered()) {
         m_puzzleView->renderHud();
-        draw(m_countdownMovie);
+        draw(m_countdown->getMovie());
     }
     draw(m_chat.getMovie());
     if (!(m_pauseMenu && m_pauseMenu->isOpen()))
         draw(m_lobby.getMovie());
-    draw(m_spectateMovie);
+    draw(m_spectate->getMovie());
 }
 
 void BaseGameModeClient::onPauseChanged(bool paused)
 {
-    if (m_countdownMovie)
-        m_countdownMovie->setFrozen(paused);
+    m_countdown->setFrozen(paused);
     m_puzzleView->setHudFrozen(paused);
     onFreezeSystems(paused);
-    if (GameClient* const client = getClient())
-        for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
-            if (City* const city = getCityOfPlayer(*client->getPlayerAt(i)))
-                city->setPaused(paused);
+    m_players->forEachCity([paused](City& city) { city.setPaused(paused); });
 }
 
 bool BaseGameModeClient::isHudCovered() const { return m_lobby.isVisible() || (m_pauseMenu && m_pauseMenu->isOpen()); }

@@ -3,7 +3,6 @@
 #include "engine/media/SoundEvent.h"
 #include "engine/core/Connection.h"
 #include "engine/core/Quaternion.h"
-#include "engine/core/Timer.h"
 #include "engine/core/Vector3.h"
 #include "game/client/modes/ChatPanel.h"
 #include "game/client/modes/InGameMenu.h"
@@ -11,12 +10,9 @@
 #include "game/client/modes/RoundCamera.h"
 #include "game/shared/GameMode.h"
 #include "game/shared/GameSettingsRecord.h"
-#include "game/shared/PlayerRecords.h"
 
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,8 +33,14 @@ class GameContext;
 class GameSystemClient;
 class GameView;
 class Globe;
+class ModeMovieCommands;
+class ModePlayers;
 class Player;
+class PlayerRecords;
 class PlayerProfile;
+class ProfileRecorder;
+class RoundCountdown;
+class SpectateDisplay;
 class PuzzleController;
 class PuzzleModel;
 enum class PlayerDeparture : std::uint8_t;
@@ -52,13 +54,9 @@ class PuzzleView;
 // outside its range is dropped with one line and moves no movie.
 class BaseGameModeClient : public GameMode {
 public:
-    static constexpr float COUNTDOWN_TIME = 5.0f;
     static constexpr float BOARD_FILL_TIME = 2.5f;
     static constexpr float WIN_LOSE_MUSIC_DELAY = 2.0f;
     static constexpr std::int32_t MUSIC_CUE = 1;
-    static constexpr std::int32_t NO_SPECTATE_CODE = -1;
-    // The largest spectate code the host sends.
-    static constexpr std::int32_t MAX_SPECTATE_CODE = 12;
     // Characters a movie would read as markup; stripped from every text the host sends.
     static constexpr const wchar_t* MOVIE_MARKUP_CHARACTERS = L"<>$";
 
@@ -77,7 +75,7 @@ public:
     // The in-game menu comes from the front end; set before onJoined (none: the game has no menu).
     void setMenuFactory(MenuFactory factory) { m_menuFactory = std::move(factory); }
     // Milliseconds of the clock the play time is measured on; the monotonic clock unless set.
-    void setClock(Clock clock) { m_clock = std::move(clock); }
+    void setClock(Clock clock);
 
     // The per-step update; true once the player leaves the game.
     virtual bool updateClient(float dt);
@@ -130,18 +128,18 @@ public:
 
     // For the play state, the subclasses and the tests.
     bool isLeaving() const { return m_leave; }
-    std::int32_t getSpectateCode() const { return m_spectateCode; }
+    std::int32_t getSpectateCode() const;
     bool isAtRoundOverView() const { return m_camera.isAtRoundOverView(); }
     bool isCameraSliding() const { return m_camera.isSliding(); }
     const tamsic::util::Vector3& getCameraEye() const { return m_camera.getEye(); }
     const tamsic::util::Quaternion& getCameraRotation() const { return m_camera.getRotation(); }
-    const std::shared_ptr<tamsic::gui::GUI>& getCountdownMovie() const { return m_countdownMovie; }
+    const std::shared_ptr<tamsic::gui::GUI>& getCountdownMovie() const;
     const std::shared_ptr<tamsic::gui::GUI>& getChatMovie() const { return m_chat.getMovie(); }
     const std::shared_ptr<tamsic::gui::GUI>& getLobbyMovie() const { return m_lobby.getMovie(); }
-    const std::shared_ptr<tamsic::gui::GUI>& getSpectateMovie() const { return m_spectateMovie; }
-    const std::shared_ptr<tamsic::gui::GUI>& getSpectateQuickmenu() const { return m_spectateQuickmenu; }
+    const std::shared_ptr<tamsic::gui::GUI>& getSpectateMovie() const;
+    const std::shared_ptr<tamsic::gui::GUI>& getSpectateQuickmenu() const;
     const std::shared_ptr<InGameMenu>& getPauseMenu() const { return m_pauseMenu; }
-    const PlayerRecords& getRecordsBeforeRound() const { return m_recordsBefore; }
+    const PlayerRecords& getRecordsBeforeRound() const;
     // The movies of the mode's flow that did not load; a mode with any is not played.
     const std::vector<std::string>& getMissingMovies() const { return m_missingMovies; }
 
@@ -193,7 +191,6 @@ protected:
     void showLobbyPlayer(const Player& player, LobbyPlace place);
     virtual void onGuiCommand(tamsic::gui::GUI* movie, const std::string& command, const std::string& argument);
     void onChatMessage(const tamsic::network::NetworkMessage& message);
-    void onRoundProfileStats(const tamsic::network::NetworkMessage& message);
 
     // Slide progress in 0..1 of the running slide.
     float getSlideProgress() const { return m_camera.getSlideProgress(); }
@@ -210,9 +207,6 @@ protected:
     GameSettingsRecord m_settings;
     std::vector<std::int32_t> m_locations;
 
-    std::shared_ptr<tamsic::gui::GUI> m_countdownMovie;
-    std::shared_ptr<tamsic::gui::GUI> m_spectateMovie;
-    std::shared_ptr<tamsic::gui::GUI> m_spectateQuickmenu;
     std::shared_ptr<InGameMenu> m_pauseMenu;
 
     tamsic::SoundEvent m_roundSound;
@@ -223,15 +217,11 @@ protected:
 
     bool m_checkStartButton = false;
     bool m_lastPaused = false;
-    std::int32_t m_spectateCode = NO_SPECTATE_CODE;
 
-    tamsic::util::Timer m_countdownTimer{COUNTDOWN_TIME};
     bool m_joiningRunningRound = false;
     float m_winLoseMusicTimer = -1.0f;
     bool m_winLoseMusicWanted = false;
 
-    std::int64_t m_roundStartTime = -1;
-    PlayerRecords m_recordsBefore;
     bool m_leave = false;
 
 private:
@@ -241,19 +231,20 @@ private:
     void updateSpectateQuickmenu();
     void updatePuzzleController(float dt);
     void updateWinLoseMusic(float dt);
-    void addPlayTime();
-    void saveProfile() const;
+    void onCountdownFillBoard();
 
     std::vector<std::string> m_missingMovies;
     std::vector<std::shared_ptr<GameSystemClient>> m_clientSystems;
-    std::map<const Player*, tamsic::util::ConnectionList> m_playerConnections;
-    std::set<const Player*> m_joinedPlayers;
+    std::unique_ptr<ModePlayers> m_players;
+    std::unique_ptr<ProfileRecorder> m_profileRecorder;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     MenuFactory m_menuFactory;
-    Clock m_clock;
 
     LobbyScreen m_lobby{nullptr};
     ChatPanel m_chat{nullptr, ChatPanel::Audience::Nobody};
+    std::unique_ptr<ModeMovieCommands> m_movieCommands;
+    std::unique_ptr<RoundCountdown> m_countdown;
+    std::unique_ptr<SpectateDisplay> m_spectate;
     tamsic::util::Connection m_screenConnection;
     RoundCamera m_camera;
     // The slide to the overview that is running ends in the lobby.

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "game/client/abilityvisuals/AbilityVisualPools.h"
-#include "game/client/systems/FoeRepairVisualizer.h"
+#include <memory>
 
 namespace qv {
 
+class AbilityVisualPools;
+class FoeRepairVisualizer;
 class GameContext;
 
 // The pools the client modes' systems draw from: the ability visuals, the missiles, the disrupt
@@ -14,21 +15,22 @@ class GameContext;
 class ClientModeResources {
 public:
     // Every pool empty: the systems then show nothing of what they would lease.
-    ClientModeResources() = default;
+    ClientModeResources();
     // Loads every pool. A load that throws half way lets go of what was built before it leaves.
     explicit ClientModeResources(GameContext& context);
 
     ClientModeResources(const ClientModeResources&) = delete;
     ClientModeResources& operator=(const ClientModeResources&) = delete;
+    ~ClientModeResources();
 
-    AbilityVisualPools& getAbilityVisuals() { return m_abilityVisuals; }
-    const AbilityVisualPools& getAbilityVisuals() const { return m_abilityVisuals; }
-    FoeRepairVisualizer& getFoeRepairs() { return m_foeRepairs; }
-    const FoeRepairVisualizer& getFoeRepairs() const { return m_foeRepairs; }
+    AbilityVisualPools& getAbilityVisuals() { return *m_abilityVisuals; }
+    const AbilityVisualPools& getAbilityVisuals() const { return *m_abilityVisuals; }
+    FoeRepairVisualizer& getFoeRepairs() { return *m_foeRepairs; }
+    const FoeRepairVisualizer& getFoeRepairs() const { return *m_foeRepairs; }
 
 private:
-    AbilityVisualPools m_abilityVisuals;
-    FoeRepairVisualizer m_foeRepairs;
+    std::unique_ptr<AbilityVisualPools> m_abilityVisuals;
+    std::unique_ptr<FoeRepairVisualizer> m_foeRepairs;
 };
 
 } // namespace qv

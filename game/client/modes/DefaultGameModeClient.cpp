@@ -27,6 +27,7 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/client/puzzleview/PuzzleController.h"
+#include "game/client/puzzleview/PuzzleHud.h"
 #include "game/client/puzzleview/PuzzleView.h"
 #include "game/client/world/City.h"
 #include "game/client/world/CityModelAnimationController.h"
@@ -634,7 +635,7 @@ std::vector<std::pair<std::int32_t, float>> DefaultGameModeClient::brokenRecords
 
 void DefaultGameModeClient::updateProfileRoundRecordsGUI(std::int32_t place)
 {
-    const auto pairs = brokenRecords(m_recordsBefore, m_profile->getRecords());
+    const auto pairs = brokenRecords(getRecordsBeforeRound(), m_profile->getRecords());
     m_resultsMovie->invokeMethod("SetGameMode", "%d", static_cast<std::int32_t>(getGameModeType()));
     std::wostringstream values;
     values << place;

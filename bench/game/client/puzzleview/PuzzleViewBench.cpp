@@ -6,6 +6,7 @@
 #include "game/shared/Player.h"
 #include "game/puzzle/RecordingGameClient.h"
 #include "game/board/Board.h"
+#include "game/client/puzzleview/PuzzleContentSet.h"
 #include "game/client/puzzleview/PuzzleView.h"
 
 #include <benchmark/benchmark.h>

@@ -5,6 +5,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/session/Session.h"
 #include "game/shared/ResourceAbilityType.h"
+#include "game/client/abilityvisuals/AbilityVisualPools.h"
 #include "game/client/abilityvisuals/BlackHoleAbilityVisualizer.h"
 #include "game/client/abilityvisuals/MissilePools.h"
 #include "game/client/abilityvisuals/MissileReflectorAbilityVisualizer.h"

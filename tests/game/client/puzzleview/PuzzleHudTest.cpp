@@ -3,6 +3,7 @@
 #include "game/shared/Player.h"
 #include "game/puzzle/RecordingGameClient.h"
 #include "game/board/Board.h"
+#include "game/client/puzzleview/PuzzleHud.h"
 #include "game/client/puzzleview/PuzzleView.h"
 #include "platform/gfx/Device.h"
 #include "platform/gui/MovieDef.h"

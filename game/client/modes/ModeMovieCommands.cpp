@@ -1,0 +1,78 @@
+#include "game/client/modes/ModeMovieCommands.h"
+
+#include "engine/gui/GUI.h"
+#include "engine/network/NetworkMessage.h"
+#include "game/client/modes/ChatPanel.h"
+#include "game/client/modes/LobbyScreen.h"
+#include "game/shared/GameMessages.h"
+
+#include <cstdint>
+#include <exception>
+
+namespace qv {
+
+using tamsic::network::NetworkMessage;
+
+ModeMovieCommands::ModeMovieCommands(const LobbyScreen& lobby, const ChatPanel& chat, Hooks hooks)
+    : m_lobby(&lobby), m_chat(&chat), m_hooks(std::move(hooks))
+{
+}
+
+void ModeMovieCommands::onCommand(tamsic::gui::GUI* movie, const std::string& command, const std::string& argument)
+{
+    if (movie == nullptr)
+        return;
+    if (movie == m_lobby->getMovie().get()) {
+        if (movie->isVisible())
+            onLobbyCommand(command, argument);
+        return;
+    }
+    if (movie == m_chat->getMovie().get())
+        onChatCommand(command);
+}
+
+void ModeMovieCommands::onLobbyCommand(const std::string& command, const std::string& argument)
+{
+    if (command == "ChangeLocation") {
+        requestLocation(argument);
+    } else if (command == "StartGame") {
+        if (m_hooks.canStart())
+            m_hooks.startGame();
+    } else if (command == "Disconnect") {
+        m_hooks.leave();
+    } else if (command == "Ready" || command == "UnReady") {
+        NetworkMessage request(msg::Game_PlayerChangeReadyRequest);
+        request.writeBool(command == "Ready");
+        m_hooks.send(request);
+    }
+}
+
+void ModeMovieCommands::requestLocation(const std::string& argument) const
+{
+    std::int32_t location = 0;
+    try {
+        std::size_t used = 0;
+        location = std::stoi(argument, &used);
+        if (used != argument.size())
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
+    NetworkMessage request(msg::Game_PlayerChangeCityRequest);
+    request.writeInt32(location - 1);
+    m_hooks.send(request);
+}
+
+void ModeMovieCommands::onChatCommand(const std::string& command)
+{
+    if (command != "Send")
+        return;
+    std::wstring text;
+    if (!m_chat->getTypedLine(text))
+        return;
+    NetworkMessage chat(msg::Game_ChatMessage);
+    chat.writeWString(text);
+    m_hooks.send(chat);
+}
+
+} // namespace qv
