@@ -12,7 +12,7 @@
 #include "game/context/UserSettings.h"
 #include "game/frontend/OptionsView.h"
 #include "game/shared/GameMode.h"
-#include "game/match/GameServer.h"
+#include "game/host/match/GameServer.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 

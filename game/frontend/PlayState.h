@@ -5,7 +5,7 @@
 #include "engine/network/NetworkAddress.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/frontend/GameState.h"
-#include "game/match/GameServer.h"
+#include "game/host/match/GameServer.h"
 #include "game/frontend/MultiplayerGameSetup.h"
 #include "game/frontend/SinglePlayerGameSetup.h"
 #include "game/shared/GameModeType.h"

@@ -5,7 +5,7 @@
 
 #include "engine/session/Session.h"
 #include "game/client/core/GameClient.h"
-#include "game/match/GameServer.h"
+#include "game/host/match/GameServer.h"
 
 #include <vector>
 

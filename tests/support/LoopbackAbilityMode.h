@@ -2,7 +2,7 @@
 
 #include "support/LoopbackMatch.h"
 
-#include "game/abilities/ResourceAbilitySystemServer.h"
+#include "game/host/abilities/ResourceAbilitySystemServer.h"
 
 #include <memory>
 

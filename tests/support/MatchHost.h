@@ -3,8 +3,8 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
-#include "game/match/GameServer.h"
-#include "game/match/ServerPlayer.h"
+#include "game/host/match/GameServer.h"
+#include "game/host/match/ServerPlayer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "engine/session/SessionFinder.h"
 #include "game/client/core/GameClient.h"
 #include "game/frontend/Version.h"
-#include "game/match/GameServer.h"
+#include "game/host/match/GameServer.h"
 #include "game/shared/GamePorts.h"
 #include "support/LoopbackMasterServer.h"
 #include "support/Pump.h"

@@ -4,7 +4,7 @@
 #include "game/frontend/OptionsView.h"
 #include "game/frontend/PauseMenu.h"
 #include "platform/gui/MovieDef.h"
-#include "game/match/BotServerPlayer.h"
+#include "game/host/match/BotServerPlayer.h"
 #include "support/LoopbackMatch.h"
 
 #include <filesystem>

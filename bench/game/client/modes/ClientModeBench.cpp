@@ -1,10 +1,10 @@
 #include "tests/game/client/modes/ClientModeFixture.h"
 
-#include "game/ai/AIBotControllerFactory.h"
+#include "game/host/ai/AIBotControllerFactory.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
-#include "game/match/ServerPlayer.h"
+#include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
-#include "game/modes/DeathmatchGameModeServer.h"
+#include "game/host/modes/DeathmatchGameModeServer.h"
 #include "support/StepBench.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 #include "engine/core/Random.h"
-#include "game/abilities/PuzzleLockAbility.h"
+#include "game/host/abilities/PuzzleLockAbility.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "game/board/BoardLock.h"
 #include "game/board/BoardScoreSettings.h"

@@ -8,7 +8,7 @@
 #include "engine/session/Session.h"
 #include "engine/session/SessionFinder.h"
 #include "game/shared/GameNetBase.h"
-#include "game/match/GameServer.h"
+#include "game/host/match/GameServer.h"
 #include "game/shared/GamePorts.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackMasterServer.h"

@@ -19,7 +19,7 @@
 #include "game/client/modes/BaseGameModeClient.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
-#include "game/match/GameServer.h"
+#include "game/host/match/GameServer.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/client/puzzleview/PuzzleView.h"

@@ -1,13 +1,13 @@
 #include "ClientModeFixture.h"
 
-#include "game/ai/AIBotControllerFactory.h"
+#include "game/host/ai/AIBotControllerFactory.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/client/systems/DPCHud.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
-#include "game/modes/DeathmatchGameModeServer.h"
+#include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/shared/DeathmatchGameModeStats.h"
-#include "game/match/ServerPlayer.h"
+#include "game/host/match/ServerPlayer.h"
 
 #include <limits>
 

@@ -2,8 +2,8 @@
 
 #include "engine/session/Session.h"
 #include "game/client/core/GameClient.h"
-#include "game/match/BotServerPlayer.h"
-#include "game/match/MatchTestSupport.h"
+#include "game/host/match/BotServerPlayer.h"
+#include "game/host/match/MatchTestSupport.h"
 #include "game/client/world/City.h"
 #include "game/client/world/CityShield.h"
 #include "game/client/world/Globe.h"

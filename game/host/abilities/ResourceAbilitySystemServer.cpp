@@ -1,0 +1,286 @@
+#include "game/host/abilities/ResourceAbilitySystemServer.h"
+
+#include "engine/core/Log.h"
+#include "engine/network/NetworkMessage.h"
+#include "engine/session/Session.h"
+#include "game/host/abilities/AbilityIds.h"
+#include "game/shared/AbilityTypes.h"
+#include "game/host/abilities/BlackHoleAbility.h"
+#include "game/host/abilities/MissileAbility.h"
+#include "game/host/abilities/MissileBoostAbility.h"
+#include "game/host/abilities/MissileDefenseAbility.h"
+#include "game/host/abilities/MissileReflectorAbility.h"
+#include "game/host/abilities/MissileZapperAbility.h"
+#include "game/host/abilities/MonsterMissileAbility.h"
+#include "game/host/abilities/PowerUpAbility.h"
+#include "game/host/abilities/PuzzleLockAbility.h"
+#include "game/host/abilities/RadarJamAbility.h"
+#include "game/host/abilities/StarGeneratorAbility.h"
+#include "game/host/abilities/TripleMissileAbility.h"
+#include "game/host/match/GameServer.h"
+#include "game/host/match/ServerPlayer.h"
+#include "game/shared/GameMessages.h"
+
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace qv {
+
+using tamsic::network::NetworkMessage;
+using tamsic::util::log;
+using tamsic::util::LogLevel;
+
+namespace {
+
+// Target id and kind, one byte each.
+constexpr std::size_t REQUEST_BITS = 16;
+
+bool holds(const Player& player, std::int32_t flag)
+{
+    return (player.getStateFlags() & flag) != 0;
+}
+
+} // namespace
+
+ResourceAbilitySystemServer::ResourceAbilitySystemServer(
+    GameServer& server, const tamsic::util::ConfigFile& rules, float damageMultiplier, bool modifierFlag)
+    : GameSystemServer(server), m_damageMultiplier(damageMultiplier), m_modifierFlag(modifierFlag),
+      m_handlerToken(std::make_shared<ResourceAbilitySystemServer*>(this))
+{
+    m_settings.read(rules);
+    if (!std::isfinite(m_damageMultiplier)) {
+        log(LogLevel::Warning, "ResourceAbilitySystemServer - damage multiplier is not a finite number, using 1");
+        m_damageMultiplier = 1.0f;
+    }
+    const std::weak_ptr<ResourceAbilitySystemServer*> token = m_handlerToken;
+    server.addMessageHandler(msg::Game_PlayerResourceAbilityRequest, [token](const NetworkMessage& m) {
+        if (const auto system = token.lock())
+            (*system)->onResourceAbilityRequest(m);
+    });
+}
+
+ResourceAbilitySystemServer::~ResourceAbilitySystemServer() = default;
+
+void ResourceAbilitySystemServer::onResourceAbilityRequest(const NetworkMessage& message)
+{
+    if (!isRunning() || !isActive())
+        return;
+    ServerPlayer* const sender = getServer().getPlayerBySender(message);
+    if (sender == nullptr || !holds(*sender, PLAYER_STATE_MAY_USE_ABILITIES))
+        return;
+    message.setReadPosition(0);
+    if (message.getDataSize() * 8 < REQUEST_BITS) {
+        log(LogLevel::Debug, "ResourceAbilitySystemServer::onResourceAbilityRequest() - short request from player ",
+            static_cast<int>(sender->getId()));
+        return;
+    }
+    const ServerPlayer* const target = getServer().getPlayer(static_cast<std::uint8_t>(message.readInt8()));
+    if (target == nullptr || !mayUse(*sender, *target))
+        return;
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): the field is a signed byte on the wire
+    const std::int32_t kindNumber = message.readInt8();
+    const std::optional<ResourceKind> kind = toResourceKind(kindNumber);
+    if (!kind) {
+        log(LogLevel::Debug, "ResourceAbilitySystemServer::onResourceAbilityRequest() - no resource kind has number ",
+            kindNumber, " in a request from player ", static_cast<int>(sender->getId()));
+        return;
+    }
+    use(*sender, *target, *kind);
+}
+
+bool ResourceAbilitySystemServer::canUseAbility(std::uint8_t senderId, std::uint8_t targetId) const
+{
+    const ServerPlayer* const sender = getServer().getPlayer(senderId);
+    const ServerPlayer* const target = getServer().getPlayer(targetId);
+    return sender != nullptr && target != nullptr && mayUse(*sender, *target);
+}
+
+void ResourceAbilitySystemServer::requestAbility(std::uint8_t senderId, std::uint8_t targetId, ResourceKind kind)
+{
+    ServerPlayer* const sender = getServer().getPlayer(senderId);
+    const ServerPlayer* const target = getServer().getPlayer(targetId);
+    if (sender != nullptr && target != nullptr && mayUse(*sender, *target))
+        use(*sender, *target, kind);
+}
+
+void ResourceAbilitySystemServer::useAbility(std::uint8_t senderId, std::uint8_t targetId, ResourceKind kind)
+{
+    ServerPlayer* const sender = getServer().getPlayer(senderId);
+    const ServerPlayer* const target = getServer().getPlayer(targetId);
+    if (sender != nullptr && target != nullptr)
+        use(*sender, *target, kind);
+}
+
+bool ResourceAbilitySystemServer::mayUse(const ServerPlayer& sender, const ServerPlayer& target)
+{
+    if (holds(sender, PLAYER_STATE_MAY_USE_ABILITIES) && holds(target, PLAYER_STATE_TARGETABLE))
+        return true;
+    return &sender == &target && holds(sender, PLAYER_STATE_LATE_JOINER);
+}
+
+void ResourceAbilitySystemServer::use(ServerPlayer& sender, const ServerPlayer& target, ResourceKind kind)
+{
+    // Boost and Defense act on their user: the menu and the bots aim them at him.
+    if ((kind == ResourceKind::Boost || kind == ResourceKind::Defense) && &sender != &target)
+        return;
+    const std::int32_t level = resourceLevel(sender.getResource(kind));
+    if (level < 1 || level > MAX_ABILITY_LEVEL)
+        return;
+    const std::shared_ptr<ResourceAbility> ability = createAbility(sender, target, kind, level);
+    if (ability == nullptr || !ability->start(m_abilities))
+        return;
+    m_abilities.push_back(ability);
+    abilityStarted.emit(ability, ability->getType());
+    sender.onResourceAbilityUsed(ability->makeReport());
+}
+
+std::shared_ptr<ResourceAbility> ResourceAbilitySystemServer::createAbility(
+    const ServerPlayer& sender, const ServerPlayer& target, ResourceKind resourceKind, std::int32_t level)
+{
+    const std::int32_t type = abilityTypeOf(resourceKind, level);
+    if (type < 0)
+        return nullptr;
+    const std::uint8_t senderId = sender.getId();
+    const std::uint8_t targetId = target.getId();
+    const AbilitySettings& s = m_settings;
+    MissileParams params;
+    if (resourceKind == ResourceKind::Attack) {
+        const float foeFactor = sender.isFoe(targetId) ? s.foeDamageBonusFactor : 1.0f;
+        params = s.missileParams(level, m_damageMultiplier);
+        params.damage = static_cast<std::int32_t>(static_cast<float>(params.damage) * foeFactor);
+    }
+    ResourceAbilitySystemServer& system = *this;
+    const std::int32_t id = AbilityIds::nextInstanceId();
+    switch (type) {
+    case ABILITY_MISSILE:
+        return std::make_shared<MissileAbility>(
+            system, id, s.missileCost, senderId, targetId, s.missileTravelTime, params);
+    case ABILITY_TRIPLE_MISSILE:
+        return std::make_shared<TripleMissileAbility>(system, id, s.tripleMissileCost, senderId, targetId,
+            s.tripleMissileTravelTime, params, s.tripleMissileSplitUpDistance);
+    case ABILITY_MONSTER_MISSILE:
+        return std::make_shared<MonsterMissileAbility>(system, id, s.monsterMissileCost, senderId, targetId,
+            s.monsterMissileTravelTime, params, s.citySkillMonsterMansionTravelTimeModifier,
+            s.citySkillMonsterMansionDamageModifier);
+    case ABILITY_MISSILE_DEFENSE:
+        return std::make_shared<MissileDefenseAbility>(system, id, senderId, targetId, s.missileDefenseCost,
+            s.missileDefenseTravelTime, s.missileDefenseCrashedTravelTime);
+    case ABILITY_MISSILE_ZAPPER:
+        return std::make_shared<MissileZapperAbility>(system, id, senderId, targetId, s.missileZapperCost);
+    case ABILITY_MISSILE_REFLECTOR:
+        return std::make_shared<MissileReflectorAbility>(system, id, senderId, targetId, s.missileReflectorCost);
+    case ABILITY_STAR_GENERATOR:
+        return std::make_shared<StarGeneratorAbility>(
+            system, id, senderId, targetId, s.starGeneratorCost, s.starGeneratorDuration);
+    case ABILITY_MISSILE_BOOST:
+        return std::make_shared<MissileBoostAbility>(
+            system, id, senderId, targetId, s.missileBoostCost, s.missileBoostNumBoosts);
+    case ABILITY_POWER_UP:
+        return std::make_shared<PowerUpAbility>(system, id, senderId, targetId, s.powerUpDuration, s.powerUpCost,
+            s.powerUpNumUses, s.powerUpDefenseFactor);
+    case ABILITY_RADAR_JAM:
+        return std::make_shared<RadarJamAbility>(system, id, senderId, targetId, s.radarJamCost, s.radarJamDuration);
+    case ABILITY_PUZZLE_LOCK:
+        return std::make_shared<PuzzleLockAbility>(system, id, senderId, targetId, s.puzzleLockCost,
+            s.puzzleLockAxisChangeTime, s.puzzleLockMinComboUnlockSize, s.puzzleLockMaxComboUnlockSize);
+    default:
+        return std::make_shared<BlackHoleAbility>(
+            system, id, senderId, targetId, s.blackHoleCost, s.blackHoleDuration, s.blackHoleNumHits);
+    }
+}
+
+void ResourceAbilitySystemServer::update(float dt)
+{
+    GameSystemServer::update(dt);
+    if (isActive()) {
+        // Indexed, and each ability held through its calls: an impact may end the round and with it
+        // empty the list under this walk.
+        for (std::size_t i = 0; i < m_abilities.size() && isActive(); ++i) {
+            const std::shared_ptr<ResourceAbility> ability = m_abilities[i];
+            if (ability->isFinished() || ability->update(dt, m_abilities))
+                continue;
+            if (!ability->isFinished())
+                endAbility(ability);
+        }
+    }
+    std::erase_if(m_abilities, [](const auto& ability) { return ability->isFinished(); });
+    sendMissileProgress();
+}
+
+void ResourceAbilitySystemServer::endAbility(const std::shared_ptr<ResourceAbility>& ability)
+{
+    ability->stop(m_abilities);
+    abilityEnded.emit(ability, ability->getType());
+    if (ServerPlayer* const user = getServer().getPlayer(ability->getSender()))
+        user->onAbilityEvent(ability->makeReport());
+}
+
+void ResourceAbilitySystemServer::sendMissileProgress()
+{
+    std::map<std::uint16_t, float> progress;
+    for (const auto& ability : m_abilities)
+        ability->addMissileProgress(progress);
+    NetworkMessage message(msg::Game_MissileSystemUpdate);
+    message.writeInt16(static_cast<std::int32_t>(progress.size()));
+    for (const auto& [id, fraction] : progress) {
+        message.writeInt16(id);
+        message.writeFloat(fraction);
+    }
+    getServer().send(message, GameServer::SEND_MODE);
+}
+
+void ResourceAbilitySystemServer::stop()
+{
+    GameSystemServer::stop();
+    stopAllAbilities();
+}
+
+void ResourceAbilitySystemServer::stopAllAbilities()
+{
+    // Taken out first, so that nothing an ending ability sets off walks or changes this list.
+    AbilityList ending;
+    ending.swap(m_abilities);
+    for (const auto& ability : ending)
+        if (!ability->isFinished())
+            endAbility(ability);
+}
+
+void ResourceAbilitySystemServer::sendActiveAbilitiesTo(ServerPlayer& player)
+{
+    const AbilityList snapshot = m_abilities;
+    for (const auto& ability : snapshot)
+        if (!ability->isFinished())
+            ability->sendStartedTo(player, m_abilities);
+}
+
+bool ResourceAbilitySystemServer::isAbilityActiveOn(std::uint8_t targetId, std::int32_t type) const
+{
+    for (const auto& ability : m_abilities)
+        if (ability->getTarget() == targetId && ability->getType() == type)
+            return true;
+    return false;
+}
+
+void ResourceAbilitySystemServer::getAbilitiesTargeting(
+    std::uint8_t playerId, AbilityList& out, SelfCast selfCast) const
+{
+    for (const auto& ability : m_abilities)
+        if (ability->getTarget() == playerId && !(selfCast == SelfCast::Exclude && ability->getSender() == playerId))
+            out.push_back(ability);
+}
+
+void ResourceAbilitySystemServer::getAbilitiesFrom(
+    std::uint8_t playerId, AbilityList& out, SelfCast selfCast) const
+{
+    for (const auto& ability : m_abilities)
+        if (ability->getSender() == playerId && !(selfCast == SelfCast::Exclude && ability->getTarget() == playerId))
+            out.push_back(ability);
+}
+
+void ResourceAbilitySystemServer::getActiveAbilities(AbilityList& out) const
+{
+    out.insert(out.end(), m_abilities.begin(), m_abilities.end());
+}
+
+} // namespace qv

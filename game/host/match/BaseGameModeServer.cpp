@@ -1,0 +1,945 @@
+#include "game/host/match/BaseGameModeServer.h"
+
+#include "engine/core/ConfigFile.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/TextConversion.h"
+#include "engine/network/NetworkMessage.h"
+#include "engine/session/Session.h"
+#include "engine/session/SessionPlayer.h"
+#include "game/shared/BaseGameModeStats.h"
+#include "game/shared/CityId.h"
+#include "game/host/match/BotServerPlayer.h"
+#include "game/host/match/GameServer.h"
+#include "game/shared/GameSettingsRecord.h"
+#include "game/host/match/ServerPlayer.h"
+#include "game/shared/GameMessages.h"
+#include "game/board/Board.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cmath>
+
+namespace qv {
+
+using tamsic::network::NetworkMessage;
+using tamsic::network::SendMode;
+using tamsic::session::SessionPlayer;
+using tamsic::util::log;
+using tamsic::util::LogLevel;
+
+namespace {
+
+constexpr std::int32_t START_RESOURCE_MAX = 6000;
+constexpr std::int32_t NUM_DIFFICULTIES = 3;
+constexpr std::array<const char*, NUM_DIFFICULTIES> DIFFICULTY_WORDS = {"Easy", "Medium", "Hard"};
+constexpr std::int32_t BOT_NAMES_PER_DIFFICULTY = 5;
+constexpr std::int32_t MAX_SHIELD_AFTER_START = 100;
+constexpr float START_SHIELD_DELAY_MIN = 1.0f;
+constexpr float START_SHIELD_DELAY_MAX = 3.5f;
+
+// Globe slots tried in order for each player limit: the players spread over the globe.
+const std::array<std::vector<std::int32_t>, 6> GLOBE_SLOTS = {{
+    {0},
+    {0, 3},
+    {0, 2, 4},
+    {0, 3, 4, 1},
+    {0, 3, 4, 1, 2},
+    {0, 3, 4, 1, 2, 5},
+}};
+
+std::uint32_t steadyMilliseconds()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+// The board seeds' clock: the steady milliseconds, or the fixed clock seed of a run that must come
+// out the same every time.
+std::uint32_t boardSeedClock()
+{
+    const std::optional<std::uint32_t> fixed = tamsic::util::fixedClockSeed();
+    return fixed ? *fixed : steadyMilliseconds();
+}
+
+} // namespace
+
+BaseGameModeServer::BaseGameModeServer(const tamsic::util::ConfigFile& gameRules, const Setup& setup)
+    : GameMode(setup.singlePlayerGame),
+      m_gameRules(&gameRules),
+      m_numRounds(std::max(setup.rounds, 1)),
+      m_settingValue(0),
+      m_modifiers(setup.modifiers),
+      m_seedClock(boardSeedClock)
+{
+    readRules();
+    // Only the easy names are shuffled; the others keep the order of their numbers.
+    tamsic::util::seedCRandom(tamsic::util::clockSeed());
+    auto& easy = m_botNames[BotServerPlayer::DIFFICULTY_EASY];
+    for (std::size_t i = easy.size(); i > 1; --i) {
+        const auto j = static_cast<std::size_t>(tamsic::util::cRandom()) % i;
+        std::swap(easy[i - 1], easy[j]);
+    }
+    m_settingValue = tamsic::util::randomInt(1, 6);
+    m_settingList = {0, 1};
+    setTiming(m_timing);
+}
+
+BaseGameModeServer::~BaseGameModeServer() = default;
+
+void BaseGameModeServer::readRules()
+{
+    const tamsic::util::ConfigFile& rules = *m_gameRules;
+    m_startHealth = std::clamp(rules.getValue("StartHealth", 100), 1, 100);
+    m_startShield = std::clamp(rules.getValue("StartShield", 100), 0, 100);
+    m_startResources[0] = std::clamp(rules.getValue("StartResourcesAttack", 0), 0, START_RESOURCE_MAX);
+    m_startResources[1] = std::clamp(rules.getValue("StartResourcesBoost", 0), 0, START_RESOURCE_MAX);
+    m_startResources[2] = std::clamp(rules.getValue("StartResourcesDefense", 0), 0, START_RESOURCE_MAX);
+    m_startResources[3] = std::clamp(rules.getValue("StartResourcesDisrupt", 0), 0, START_RESOURCE_MAX);
+    m_roundStarDuration = rules.getValue("BoardStarElementDuration", 10.0f);
+    m_board.width = rules.getValue("BoardWidth", 6);
+    m_board.height = rules.getValue("BoardHeight", 6);
+    m_board.numElementsToCombo = rules.getValue("BoardNumElementsToCombo", 6);
+    m_board.fallSpeed = rules.getValue("BoardFallSpeed", 0.15f);
+    m_board.starElementDuration = m_roundStarDuration;
+    m_elementValue = rules.getValue("BoardElementValue", 100);
+    m_board.chainsEnabled = rules.getValue("BoardChainsEnabled", true);
+    m_lineComboMultiplier = rules.getValue("BoardLineComboMultiplier", 2.0f);
+
+    for (std::int32_t number = 1; number <= BOT_NAMES_PER_DIFFICULTY; ++number)
+        for (std::int32_t difficulty = 0; difficulty < NUM_DIFFICULTIES; ++difficulty) {
+            const std::string key = std::string("BotName") + DIFFICULTY_WORDS[static_cast<std::size_t>(difficulty)]
+                + std::to_string(number);
+            m_botNames[difficulty].push_back(tamsic::util::utf8ToWide(rules.getValue(key, key.c_str())));
+        }
+}
+
+void BaseGameModeServer::setMatchSettings(std::int32_t easy, std::int32_t medium, std::int32_t hard)
+{
+    m_botCounts = {easy, medium, hard};
+}
+
+void BaseGameModeServer::setTiming(const Timing& timing)
+{
+    m_timing = timing;
+    m_postGameTimer.reset(timing.postGame);
+    m_roundCountdown.reset(timing.roundCountdown);
+}
+
+std::int32_t BaseGameModeServer::getBotCount(std::int32_t difficulty) const
+{
+    return difficulty >= 0 && difficulty < NUM_DIFFICULTIES ? m_botCounts[static_cast<std::size_t>(difficulty)] : 0;
+}
+
+const std::deque<std::wstring>& BaseGameModeServer::getBotNames(std::int32_t difficulty) const
+{
+    static const std::deque<std::wstring> none;
+    const auto found = m_botNames.find(difficulty);
+    return found != m_botNames.end() ? found->second : none;
+}
+
+// ---- registration and settings ----
+
+void BaseGameModeServer::registerHandlers(GameServer& server)
+{
+    assert(m_server == nullptr && "a mode belongs to one server and registers once");
+    m_server = &server;
+    const auto& session = server.getSession();
+    session->setPropertiesCallback(
+        [this](std::map<std::string, std::string>& values) { writeSessionValues(values); });
+    m_connections.push_back(session->playerJoined.connect(this, &BaseGameModeServer::onPlayerJoinedClient));
+    m_connections.push_back(session->playerLeft.connect(this, &BaseGameModeServer::onPlayerLeft));
+    m_connections.push_back(server.playerKilled.connect(this, &BaseGameModeServer::onPlayerKilled));
+    m_connections.push_back(server.damaged.connect(this, &BaseGameModeServer::onPlayerDamaged));
+    m_connections.push_back(server.playerReadyChanged.connect(this, &BaseGameModeServer::onPlayerReadyChanged));
+    server.addMessageHandler(msg::Game_GameRoundStartRequest,
+        [this](const NetworkMessage& message) { onGameRoundStartRequest(message); });
+    server.addMessageHandler(
+        msg::Game_GameRestartRequest, [this](const NetworkMessage& message) { onGameRestartRequest(message); });
+    server.addMessageHandler(
+        msg::Game_PlayerFullyConnected, [this](const NetworkMessage& message) { onPlayerFullyConnected(message); });
+    server.addMessageHandler(
+        msg::Game_ChatMessage, [this](const NetworkMessage& message) { onChatMessage(message); });
+    server.addMessageHandler(
+        msg::Game_AddBotInGame, [this](const NetworkMessage& message) { onAddBotInGame(message); });
+}
+
+void BaseGameModeServer::getGameSettings(GameSettingsRecord& record) const
+{
+    record.gameModeType = toWire(getGameModeType());
+    record.modifiers = m_modifiers;
+    record.singlePlayerGame = isSinglePlayerGame();
+    record.hasBots = m_botCounts[0] + m_botCounts[1] + m_botCounts[2] > 0;
+    record.settingValue = m_settingValue;
+    record.settingList = m_settingList;
+    record.board = m_board;
+}
+
+void BaseGameModeServer::createGameSystems()
+{
+    assert(m_server != nullptr && "the game systems come after the handlers");
+    m_startShieldEnabled = m_startShield > 0;
+}
+
+const tamsic::util::ConfigFile& BaseGameModeServer::getBotConfig(std::int32_t) const
+{
+    return *m_gameRules;
+}
+
+bool BaseGameModeServer::canStart()
+{
+    const ServerPlayer* const hostPlayer = m_server != nullptr ? m_server->getHostPlayer() : nullptr;
+    if (hostPlayer == nullptr) {
+        log(LogLevel::Debug, "BaseGameModeServer::canStart() : (!hostPlayer)");
+        return false;
+    }
+    if (!hostPlayer->isReady()) {
+        log(LogLevel::Debug, "BaseGameModeServer::canStart() : (hostPlayer && !hostPlayer->isReady())");
+        return false;
+    }
+    if (m_server->getNumPlayers() == 0) {
+        log(LogLevel::Debug, "BaseGameModeServer::canStart() : (m_server->getNumPlayers() == 0)");
+        return false;
+    }
+    return true;
+}
+
+// ---- joins ----
+
+std::int32_t BaseGameModeServer::findFreeGlobeSlot(std::int32_t maxPlayers) const
+{
+    if (maxPlayers < 1 || maxPlayers > static_cast<std::int32_t>(GLOBE_SLOTS.size()))
+        return -1;
+    const auto taken = [this](std::int32_t slot) {
+        for (const ServerPlayer* player : players())
+            if (player->getGlobeSlot() == slot)
+                return true;
+        return std::any_of(m_queuedPlayers.begin(), m_queuedPlayers.end(),
+            [slot](const auto& entry) { return entry.second->getGlobeSlot() == slot; });
+    };
+    for (const std::int32_t slot : GLOBE_SLOTS[static_cast<std::size_t>(maxPlayers - 1)])
+        if (!taken(slot))
+            return slot;
+    return -1;
+}
+
+void BaseGameModeServer::onPlayerJoinedClient(std::shared_ptr<SessionPlayer> player)
+{
+    if (!player || m_server == nullptr)
+        return;
+    // Entries of session players that are gone hold no place.
+    std::erase_if(m_queuedPlayers, [](const auto& entry) { return entry.first.expired(); });
+
+    if (m_queuedPlayers.count(player) != 0 || m_server->getPlayerByConnection(player.get()) != nullptr) {
+        log(LogLevel::Error, "BaseGameModeServer::onPlayerJoinedClient() - player '", player->getName(),
+            "' has already joined!");
+        return;
+    }
+    const std::int32_t maxPlayers = m_server->getMaxNumPlayers();
+    const auto occupied = static_cast<std::int32_t>(m_queuedPlayers.size() + m_server->getNumPlayers());
+    // Never a player without a globe slot: the clients place every player on the globe by it.
+    const std::int32_t slot = occupied < maxPlayers ? findFreeGlobeSlot(maxPlayers) : -1;
+    if (slot < 0) {
+        log(LogLevel::Trace, "BaseGameModeServer::onPlayerJoinedClient() - A player is unable to connect, game is full.");
+        m_server->getSession()->removePlayer(player);
+        return;
+    }
+    const Player::Seat seat = player->isHost() ? Player::Seat::Host : Player::Seat::Guest;
+    auto serverPlayer = std::make_shared<ServerPlayer>(
+        *m_server, *m_gameRules, player, player->getName(), seat, slot, m_board);
+    serverPlayer->setCity(0);
+    serverPlayer->setStateFlags(0);
+    m_queuedPlayers.emplace(player, serverPlayer);
+    m_server->sendJoinAccepted(*serverPlayer);
+}
+
+void BaseGameModeServer::onPlayerFullyConnected(const NetworkMessage& message)
+{
+    const auto sessionPlayer = m_server->getSession()->findPlayerByAddress(message.getSender());
+    const auto found = sessionPlayer ? m_queuedPlayers.find(sessionPlayer) : m_queuedPlayers.end();
+    if (found == m_queuedPlayers.end()) {
+        log(LogLevel::Warning,
+            "BaseGameModeServer::onPlayerFullyConnected() - report from a sender who is not queued dropped");
+        return;
+    }
+    const std::shared_ptr<ServerPlayer> player = found->second;
+    onPlayerJoined(player);
+    // A join that failed on the server leaves no place held either.
+    m_queuedPlayers.erase(sessionPlayer);
+}
+
+void BaseGameModeServer::onPlayerJoined(const std::shared_ptr<ServerPlayer>& player)
+{
+    if (!player->isBot()) {
+        const auto connection = player->getConnection().lock();
+        const auto found = connection ? m_queuedPlayers.find(connection) : m_queuedPlayers.end();
+        if (found == m_queuedPlayers.end() || found->second != player) {
+            log(LogLevel::Error, "BaseGameModeServer::onPlayerJoined() - Queued player not found, player unable to join.");
+            return;
+        }
+        // Out of the queue before anything counts the players: the modes add their bots while joining, and
+        // a player counted both queued and joined would take a bot's place.
+        m_queuedPlayers.erase(found);
+    }
+    player->setStateFlags(PLAYER_STATE_IN_LOBBY);
+    player->setHealth(m_startHealth);
+    if (!m_server->addPlayer(player))
+        return;
+    if (getStats())
+        getStats()->addPlayer(*player);
+
+    switch (m_phase) {
+    case MatchPhase::Lobby: onPlayerJoinedInLobby(*player); break;
+    case MatchPhase::InGame: onPlayerJoinedInGame(*player); break;
+    case MatchPhase::RoundRecord: onPlayerJoinedInRoundRecord(*player); break;
+    case MatchPhase::PostGame: onPlayerJoinedInPostGame(*player); break;
+    }
+    sendLobbyStateToHost();
+}
+
+void BaseGameModeServer::onPlayerJoinedInLobby(ServerPlayer& player)
+{
+    sendSpectateState(player, getGameModeTime(), isSinglePlayerGame() ? SpectateState::LobbyFull : SpectateState::Lobby);
+}
+
+void BaseGameModeServer::onPlayerJoinedInGame(ServerPlayer& player)
+{
+    resetPlayer(player, {.resources = m_startResources, .health = m_startHealth, .stateFlags = PLAYER_STATE_IN_LOBBY});
+    if (!isWaiting(player.getId()))
+        m_waitingPlayers.push_back(player.getId());
+}
+
+void BaseGameModeServer::onPlayerJoinedInRoundRecord(ServerPlayer& player)
+{
+    onPlayerJoinedLate(player);
+}
+
+void BaseGameModeServer::onPlayerJoinedInPostGame(ServerPlayer& player)
+{
+    onPlayerJoinedLate(player);
+}
+
+void BaseGameModeServer::onPlayerJoinedLate(ServerPlayer& player)
+{
+    onPlayerJoinedInGame(player);
+    if (isSinglePlayerGame())
+        return;
+    sendSpectateState(player, getGameModeTime(),
+        canPlayAnotherRound() ? SpectateState::RoundMissedMoreRounds : SpectateState::RoundMissedLastRound);
+}
+
+bool BaseGameModeServer::isWaiting(std::uint8_t id) const
+{
+    return std::find(m_waitingPlayers.begin(), m_waitingPlayers.end(), id) != m_waitingPlayers.end();
+}
+
+void BaseGameModeServer::onPlayerReadyChanged(ServerPlayer& player)
+{
+    log(LogLevel::Trace, "BaseGameModeServer::onPlayerReadyChanged() - player: ", player.getName(),
+        ", ready: ", player.isReady());
+    if (!player.isReady())
+        return;
+    if (player.getStateFlags() == PLAYER_STATE_IN_LOBBY && isRoundRunning()) {
+        if (isWaiting(player.getId())) {
+            std::erase(m_waitingPlayers, player.getId());
+            enterRunningRound(player);
+        }
+        if (m_phase != MatchPhase::Lobby)
+            sendSpectateState(player, 0.0f, SpectateState::Playing);
+    }
+    if (getStats())
+        getStats()->onPlayerReady(player);
+}
+
+void BaseGameModeServer::enterRunningRound(ServerPlayer& player)
+{
+    player.setStateFlags(PLAYER_STATE_JOINING_ROUND);
+    NetworkMessage started(msg::Game_GameRoundStarted);
+    started.writeInt32(static_cast<std::int32_t>(getBoardSeed()));
+    started.writeBool(true);
+    m_server->sendToPlayer(player, started, GameServer::SEND_MODE);
+    startPlayerRoundCountdown(player);
+}
+
+// ---- leaving ----
+
+void BaseGameModeServer::onPlayerLeft(const std::shared_ptr<SessionPlayer>& player, std::int32_t)
+{
+    if (!player || m_server == nullptr)
+        return;
+    m_queuedPlayers.erase(player);
+    if (ServerPlayer* const gamePlayer = m_server->getPlayerByConnection(player.get()))
+        removePlayer(*gamePlayer);
+}
+
+void BaseGameModeServer::removePlayer(ServerPlayer& player)
+{
+    if (player.isBot())
+        if (const auto* bot = dynamic_cast<const BotServerPlayer*>(&player))
+            m_botNames[bot->getDifficulty()].push_back(bot->getName());
+    if (getStats())
+        getStats()->removePlayer(player);
+    std::erase(m_waitingPlayers, player.getId());
+    if (isRoundRunning() && isRoundOver())
+        setRoundOverPending();
+    m_lobbyUpdatePending = true;
+}
+
+// ---- bots and chat ----
+
+void BaseGameModeServer::addBots(std::int32_t count, std::int32_t difficulty)
+{
+    if (difficulty < 0 || difficulty >= NUM_DIFFICULTIES || m_server == nullptr)
+        return;
+    const std::int32_t maxPlayers = m_server->getMaxNumPlayers();
+    // Players still connecting hold their place: a bot never takes it.
+    const auto occupied = static_cast<std::int32_t>(m_server->getNumPlayers() + m_queuedPlayers.size());
+    const std::int32_t n = std::min(count, maxPlayers - occupied);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t slot = findFreeGlobeSlot(maxPlayers);
+        if (slot < 0)
+            return;
+        std::wstring name = L"Bot";
+        auto& pool = m_botNames[difficulty];
+        if (!pool.empty()) {
+            name = pool.front();
+            pool.pop_front();
+        }
+        auto bot = std::make_shared<BotServerPlayer>(
+            *m_server, *m_gameRules, getBotConfig(difficulty), std::move(name), slot, difficulty,
+            BotServerPlayer::Role::Ordinary);
+        // Bots show the city of their difficulty: easy, medium, hard.
+        bot->setCity(toWire(CityId::EasyBot) + difficulty);
+        bot->setStateFlags(0);
+        onPlayerJoined(bot);
+        bot->setReady(true);
+    }
+}
+
+void BaseGameModeServer::onAddBotInGame(const NetworkMessage& message)
+{
+    if (getGameModeType() == GameModeType::Tutorial)
+        return;
+    // Bots change the match for everyone: only the host adds them.
+    if (!isFromHost(message)) {
+        log(LogLevel::Error, "BaseGameModeServer::onAddBotInGame() - invalid request, player is not host.");
+        return;
+    }
+    message.setReadPosition(0);
+    if (message.getDataSize() < 4) {
+        log(LogLevel::Warning, "BaseGameModeServer::onAddBotInGame() - request without a difficulty dropped");
+        return;
+    }
+    addBots(1, message.readInt32());
+}
+
+void BaseGameModeServer::onChatMessage(const NetworkMessage& message)
+{
+    const ServerPlayer* const sender = m_server->getPlayerBySender(message);
+    if (sender == nullptr) {
+        log(LogLevel::Warning, "BaseGameModeServer::onChatMessage() - chat from a sender who is not a player dropped");
+        return;
+    }
+    message.setReadPosition(0);
+    const std::wstring text = message.readWString();
+    if (text.empty())
+        return;
+    NetworkMessage relay(msg::Game_ChatMessage);
+    relay.writeInt8(sender->getId());
+    relay.writeWString(text);
+    m_server->send(relay, GameServer::SEND_MODE);
+}
+
+// ---- spectate states and session values ----
+
+void BaseGameModeServer::sendSpectateState(const ServerPlayer& player, float time, SpectateState state)
+{
+    NetworkMessage message(msg::Game_SpectateStateUpdate);
+    message.writeInt8(toWire(getGameModeType()));
+    message.writeInt32(m_modifiers);
+    message.writeFloat(time);
+    message.writeInt8(m_server->getMaxNumPlayers());
+    message.writeInt8(static_cast<std::int32_t>(state));
+    m_server->sendToPlayer(player, message, GameServer::SEND_MODE);
+}
+
+void BaseGameModeServer::broadcastSpectateState(float time, SpectateState state, GameServer::Delivery delivery)
+{
+    NetworkMessage message(msg::Game_SpectateStateUpdate);
+    message.writeInt8(toWire(getGameModeType()));
+    message.writeInt32(m_modifiers);
+    message.writeFloat(time);
+    message.writeInt8(m_server->getMaxNumPlayers());
+    message.writeInt8(static_cast<std::int32_t>(state));
+    m_server->send(message, GameServer::SEND_MODE, delivery);
+}
+
+void BaseGameModeServer::sendLobbyStateToHost()
+{
+    if (isSinglePlayerGame() || m_phase != MatchPhase::Lobby || m_server == nullptr)
+        return;
+    const ServerPlayer* const hostPlayer = m_server->getHostPlayer();
+    if (hostPlayer == nullptr)
+        return;
+    const bool full = static_cast<std::int32_t>(m_server->getNumPlayers()) >= m_server->getMaxNumPlayers();
+    sendSpectateState(*hostPlayer, getGameModeTime(), full ? SpectateState::LobbyFull : SpectateState::Lobby);
+}
+
+void BaseGameModeServer::sendSpectateStates()
+{
+    const bool roundRecord = m_phase == MatchPhase::RoundRecord;
+    const bool postGame = m_phase == MatchPhase::PostGame && !isSinglePlayerGame();
+    if (!roundRecord && !postGame)
+        return;
+    const float time = getGameModeTime();
+    const bool another = canPlayAnotherRound();
+    for (ServerPlayer* player : players()) {
+        if (m_hostRestarted) {
+            if (player != m_server->getHostPlayer())
+                sendSpectateState(*player, time, SpectateState::HostRestarted);
+        } else if (roundRecord) {
+            if ((player->getStateFlags() & PLAYER_STATE_ROUND_RECORD) == 0)
+                sendSpectateState(*player, time,
+                    another ? SpectateState::RoundMissedMoreRounds : SpectateState::RoundMissedLastRound);
+        } else {
+            sendSpectateState(
+                *player, time, another ? SpectateState::PostGameMoreRounds : SpectateState::PostGameLastRound);
+        }
+    }
+}
+
+void BaseGameModeServer::writeSessionValues(std::map<std::string, std::string>& values)
+{
+    values["modifiers"] = std::to_string(m_modifiers);
+    values["gameMode"] = std::to_string(toWire(getGameModeType()));
+    values["isSinglePlayerGame"] = isSinglePlayerGame() ? "1" : "0";
+    if (m_server != nullptr) {
+        values["acceptingJoinRequests"] = m_server->getSession()->isAcceptingPlayers() ? "1" : "0";
+        values["playerName"] = tamsic::util::wideToUtf8(m_server->getServerName());
+    }
+    writeGameModeSessionValues(values);
+}
+
+// ---- the round cycle ----
+
+void BaseGameModeServer::startGame()
+{
+    GameMode::startGame();
+    m_roundsPlayed = 0;
+    broadcastSpectateState(0.0f, SpectateState::Playing, GameServer::Delivery::EachPlayer);
+    for (ServerPlayer* player : players())
+        player->setStateFlags(PLAYER_STATE_JOINING_ROUND);
+    if (getStats())
+        getStats()->startGame(m_numRounds);
+    onRoundStarted();
+}
+
+void BaseGameModeServer::endGame()
+{
+    // The post game of a finished game comes here a second time; the game ends once.
+    if (!isGameStarted())
+        return;
+    GameMode::endGame();
+    m_server->send(NetworkMessage(msg::Game_GameEnded), GameServer::SEND_MODE);
+    if (getStats())
+        getStats()->endGame();
+}
+
+void BaseGameModeServer::drawBoardSeed()
+{
+    BoardSettings settings = m_board;
+    settings.moveStepTime = 0.0f;
+    settings.starElementDuration = m_roundStarDuration;
+    settings.isServer = true;
+    Board scratch(settings);
+    // A seed whose boards, filled either way, start without a ready combo. Each refused seed is followed
+    // by the next number up while the clock stands still, so a stopped clock never brings the search
+    // back to a seed it already refused.
+    std::uint32_t reading = m_seedClock();
+    std::uint32_t seed = reading;
+    for (;;) {
+        setBoardSeed(seed);
+        scratch.setSeed(seed);
+        scratch.fillImmediately();
+        if (!scratch.hasCombo()) {
+            scratch.fill(0.0f);
+            if (!scratch.hasCombo())
+                return;
+        }
+        const std::uint32_t next = m_seedClock();
+        seed = next != reading ? next : seed + 1;
+        reading = next;
+    }
+}
+
+void BaseGameModeServer::onRoundStarted()
+{
+    GameMode::onRoundStarted();
+    if (getStats())
+        getStats()->startRound();
+    ++m_roundsPlayed;
+    drawBoardSeed();
+    resetPlayers();
+    for (ServerPlayer* player : players()) {
+        if (player->isBot())
+            player->resetState();
+        player->setReady(true);
+        sendSpectateState(*player, 0.0f, SpectateState::Playing);
+        player->setStateFlags(PLAYER_STATE_JOINING_ROUND);
+    }
+    NetworkMessage started(msg::Game_GameRoundStarted);
+    started.writeInt32(static_cast<std::int32_t>(getBoardSeed()));
+    started.writeBool(false);
+    m_server->send(started, GameServer::SEND_MODE);
+    startRoundCountdown();
+    m_postGameStarted = false;
+    m_roundRecordTimers.clear();
+    m_waitingPlayers.clear();
+}
+
+void BaseGameModeServer::resetPlayers()
+{
+    for (ServerPlayer* player : players())
+        resetPlayer(*player, {.resources = m_startResources,
+                                 .health = m_startHealth,
+                                 .shield = m_startShield,
+                                 .stateFlags = PLAYER_STATE_JOINING_ROUND});
+}
+
+void BaseGameModeServer::resetPlayer(ServerPlayer& player, const PlayerStart& start)
+{
+    player.setResource(ResourceKind::Attack, start.resources[0]);
+    player.setResource(ResourceKind::Boost, start.resources[1]);
+    player.setResource(ResourceKind::Defense, start.resources[2]);
+    player.setResource(ResourceKind::Disrupt, start.resources[3]);
+    player.setInDPC(false);
+    player.setBoardLock(true, 1);
+    player.setHealth(start.health);
+    player.setShield(start.shield);
+    if (Board* const board = player.getBoard())
+        board->setSeed(getBoardSeed());
+    player.resetForRound(static_cast<std::int32_t>(m_roundStarDuration), start.stateFlags);
+}
+
+void BaseGameModeServer::startRoundCountdown()
+{
+    GameMode::startRoundCountdown();
+    m_roundCountdown.reset(m_timing.roundCountdown);
+    m_roundCountdown.start();
+    for (ServerPlayer* player : players())
+        startPlayerRoundCountdown(*player);
+    m_phase = MatchPhase::InGame;
+    sendSpectateStates();
+}
+
+void BaseGameModeServer::onRoundCountdownFinished()
+{
+    GameMode::onRoundCountdownFinished();
+}
+
+void BaseGameModeServer::startPlayerRoundCountdown(ServerPlayer& player)
+{
+    tamsic::util::Timer countdown(m_timing.playerCountdown);
+    countdown.start();
+    m_playerCountdowns[player.getId()] = countdown;
+    if (m_startShieldEnabled)
+        m_startShieldDelays[player.getId()] =
+            tamsic::util::randomFloat(START_SHIELD_DELAY_MIN, START_SHIELD_DELAY_MAX);
+    player.setStateFlags(
+        (player.getStateFlags() & ~PLAYER_STATE_JOINING_ROUND) | PLAYER_STATE_ROUND_COUNTDOWN | PLAYER_STATE_IN_ROUND);
+    m_server->sendToPlayer(player, NetworkMessage(msg::Game_GameRoundCountDownStarted), GameServer::SEND_MODE);
+}
+
+void BaseGameModeServer::onPlayerRoundCountdownEnded(ServerPlayer& player)
+{
+    log(LogLevel::Trace, "BaseGameModeServer::onPlayerRoundCountdownEnded() - player: ", player.getName(),
+        " DEFAULT_ACTIVE_PLAYER_STATE_FLAGS");
+    const std::int32_t flags = player.getStateFlags();
+    const std::int32_t active = (flags & PLAYER_STATE_LATE_JOINER) != 0 ? LATE_JOINER_ACTIVE_PLAYER_STATE_FLAGS
+                                                                          : DEFAULT_ACTIVE_PLAYER_STATE_FLAGS;
+    player.setStateFlags((flags & ~PLAYER_STATE_ROUND_COUNTDOWN) | active);
+    player.setBoardLock(false, 0);
+}
+
+void BaseGameModeServer::update(float dt)
+{
+    if (m_lobbyUpdatePending) {
+        m_lobbyUpdatePending = false;
+        sendLobbyStateToHost();
+    }
+    if (m_restartPending) {
+        m_restartPending = false;
+        restartGame();
+    }
+    if (m_nextRoundPending) {
+        m_nextRoundPending = false;
+        onRoundStarted();
+    }
+    updatePostGame(dt);
+    updateRoundRecord(dt);
+    if (!isGameStarted())
+        return;
+
+    if (m_roundCountdown.isRunning()) {
+        m_roundCountdown.update(dt);
+        if (m_roundCountdown.isFinished()) {
+            m_roundCountdown.stop();
+            onRoundCountdownFinished();
+        }
+    } else if (isRoundOverPending() || (!isRoundEndingOrEnded() && isRoundOver())) {
+        onRoundEnded();
+    }
+    updateStartShield(dt);
+    updatePlayerCountdowns(dt);
+    GameMode::update(dt);
+}
+
+void BaseGameModeServer::updateStartShield(float dt)
+{
+    if (!m_startShieldEnabled)
+        return;
+    for (auto it = m_startShieldDelays.begin(); it != m_startShieldDelays.end();) {
+        it->second -= dt;
+        if (it->second > 0.0f) {
+            ++it;
+            continue;
+        }
+        if (ServerPlayer* const player = m_server->getPlayer(it->first)) {
+            player->setMaxShield(MAX_SHIELD_AFTER_START);
+            player->setShield(m_startShield);
+        }
+        it = m_startShieldDelays.erase(it);
+    }
+    m_startShieldEnabled = !m_startShieldDelays.empty();
+}
+
+void BaseGameModeServer::updatePlayerCountdowns(float dt)
+{
+    for (auto it = m_playerCountdowns.begin(); it != m_playerCountdowns.end();) {
+        it->second.update(dt);
+        if (!it->second.isFinished()) {
+            ++it;
+            continue;
+        }
+        const std::uint8_t id = it->first;
+        it = m_playerCountdowns.erase(it);
+        if (ServerPlayer* const player = m_server->getPlayer(id))
+            onPlayerRoundCountdownEnded(*player);
+    }
+}
+
+bool BaseGameModeServer::isRoundOver()
+{
+    if (m_hostRestarted) {
+        log(LogLevel::Debug, "BaseGameModeServer::isRoundOver() - Ending game, host has restarted the game!");
+        return true;
+    }
+    const auto players = this->players();
+    const auto alive = std::count_if(players.begin(), players.end(), [](const ServerPlayer* player) {
+        return !player->isDead() && (player->getStateFlags() & PLAYER_STATE_IN_ROUND) != 0;
+    });
+    // The last players may die in the same step: none alive ends the round as well as one.
+    if (alive > 1)
+        return false;
+    log(LogLevel::Debug, alive == 1 ? "BaseGameModeServer::isRoundOver() - Ending round, only one player alive!"
+                              : "BaseGameModeServer::isRoundOver() - Ending round, no player alive!");
+    return true;
+}
+
+void BaseGameModeServer::onPlayerKilled(ServerPlayer& player)
+{
+    player.setResource(ResourceKind::Attack, 0);
+    player.setResource(ResourceKind::Boost, 0);
+    player.setResource(ResourceKind::Defense, 0);
+    player.setResource(ResourceKind::Disrupt, 0);
+    player.setBoardLock(true, 1);
+    player.setStateFlags(player.getStateFlags() & ~PLAYER_STATE_BOARD_ACTIVE);
+    if (m_killsEndRounds && isRoundRunning() && isRoundOver())
+        setRoundOverPending();
+}
+
+void BaseGameModeServer::onRoundEnded()
+{
+    GameMode::onRoundEnded();
+    m_startShieldDelays.clear();
+    m_waitingPlayers.clear();
+    m_killsEndRounds = true;
+
+    for (ServerPlayer* player : players()) {
+        if ((player->getStateFlags() & PLAYER_STATE_IN_ROUND) == 0)
+            continue;
+        player->clearStarTimers();
+        player->setBoardLock(true, 1);
+        NetworkMessage profile(msg::Game_RoundProfileStats);
+        for (std::int32_t i = 0; i < PlayerRecords::RECORD_COUNT; ++i)
+            profile.writeFloat(player->getRoundRecords().getRecord(i));
+        m_server->sendToPlayer(*player, profile, GameServer::SEND_MODE);
+        tamsic::util::Timer timer(m_timing.roundRecord);
+        timer.start();
+        m_roundRecordTimers[player->getId()] = timer;
+    }
+
+    NetworkMessage ended(msg::Game_GameRoundEnded);
+    if (getStats()) {
+        getStats()->endRound();
+        getStats()->write(ended);
+    }
+    m_server->send(ended, GameServer::SEND_MODE);
+
+    for (ServerPlayer* player : players())
+        if ((player->getStateFlags() & PLAYER_STATE_IN_ROUND) != 0)
+            player->setStateFlags((player->getStateFlags() & ~PLAYER_STATE_IN_ROUND) | PLAYER_STATE_ROUND_RECORD);
+
+    m_phase = MatchPhase::RoundRecord;
+    sendSpectateStates();
+    if (m_roundsPlayed >= m_numRounds || m_server->getNumPlayers() == 1)
+        endGame();
+}
+
+void BaseGameModeServer::updateRoundRecord(float dt)
+{
+    for (auto it = m_roundRecordTimers.begin(); it != m_roundRecordTimers.end();) {
+        it->second.update(dt);
+        if (!it->second.isFinished()) {
+            ++it;
+            continue;
+        }
+        const std::uint8_t id = it->first;
+        it = m_roundRecordTimers.erase(it);
+        if (ServerPlayer* const player = m_server->getPlayer(id))
+            sendPostGameStarted(*player);
+    }
+}
+
+void BaseGameModeServer::sendPostGameStarted(ServerPlayer& player)
+{
+    if (!m_postGameStarted) {
+        m_phase = MatchPhase::PostGame;
+        sendSpectateStates();
+        m_postGameStarted = true;
+        if (!isSinglePlayerGame()) {
+            m_postGameTimer.reset(m_timing.postGame);
+            m_postGameTimer.start();
+        }
+    }
+    NetworkMessage started(msg::Game_PostGameStarted);
+    started.writeFloat(m_postGameTimer.isRunning() ? m_postGameTimer.getRemaining() : 0.0f);
+    m_server->sendToPlayer(player, started, GameServer::SEND_MODE);
+}
+
+void BaseGameModeServer::updatePostGame(float dt)
+{
+    if (!m_postGameTimer.isRunning())
+        return;
+    const float before = std::ceil(m_postGameTimer.getElapsed());
+    m_postGameTimer.update(dt);
+    const float after = std::ceil(m_postGameTimer.getElapsed());
+    if (before != after) {
+        NetworkMessage update(msg::Game_PostGameUpdate);
+        update.writeFloat(m_postGameTimer.getRemaining());
+        m_server->send(update, SendMode::UnreliableSequenced);
+    }
+    if (!m_postGameTimer.isFinished())
+        return;
+    m_postGameTimer.stop();
+    if (canPlayAnotherRound()) {
+        m_nextRoundPending = true;
+        return;
+    }
+    endGame();
+    m_restartPending = true;
+}
+
+bool BaseGameModeServer::canPlayAnotherRound() const
+{
+    if (m_hostRestarted || m_roundsPlayed >= m_numRounds || m_server == nullptr)
+        return false;
+    const auto players = this->players();
+    const auto playing = std::count_if(
+        players.begin(), players.end(), [this](const ServerPlayer* player) { return !isWaiting(player->getId()); });
+    return playing > 1;
+}
+
+void BaseGameModeServer::restartGame()
+{
+    m_phase = MatchPhase::Lobby;
+    sendSpectateStates();
+    broadcastSpectateState(getGameModeTime(), isSinglePlayerGame() ? SpectateState::LobbyFull : SpectateState::Lobby,
+        GameServer::Delivery::EachPlayer);
+    for (ServerPlayer* player : players()) {
+        resetPlayer(
+            *player, {.resources = m_startResources, .health = m_startHealth, .stateFlags = PLAYER_STATE_IN_LOBBY});
+        player->setReady(player->isBot());
+    }
+    m_server->send(NetworkMessage(msg::Game_GameRestarted), GameServer::SEND_MODE);
+    m_hostRestarted = false;
+    m_postGameStarted = false;
+    m_roundRecordTimers.clear();
+}
+
+// ---- the host's requests ----
+
+bool BaseGameModeServer::isFromHost(const NetworkMessage& message) const
+{
+    return message.getSender() == m_server->getSession()->getHostPlayerAddress();
+}
+
+void BaseGameModeServer::onGameRoundStartRequest(const NetworkMessage& message)
+{
+    if (!isFromHost(message)) {
+        log(LogLevel::Error, "BaseGameModeServer::onGameRoundStartRequest() - invalid request, player is not host.");
+        return;
+    }
+    if (!isSinglePlayerGame()) {
+        log(LogLevel::Error,
+            "BaseGameModeServer::onGameRoundStartRequest() - invalid request, game is not a single player game.");
+        return;
+    }
+    if (!m_hostRestarted && isGameStarted()) {
+        if (!isRoundRunning() && m_roundsPlayed < m_numRounds && canStart()) {
+            m_nextRoundPending = true;
+            log(LogLevel::Trace, "BaseGameModeServer::onGameRoundStartRequest() - Starting next round");
+        } else {
+            log(LogLevel::Warning, "BaseGameModeServer::onGameRoundStartRequest() - request while a round runs dropped");
+        }
+        return;
+    }
+    m_restartPending = true;
+    log(LogLevel::Trace, "BaseGameModeServer::onGameRoundStartRequest() - Restarting match");
+}
+
+void BaseGameModeServer::onGameRestartRequest(const NetworkMessage& message)
+{
+    if (!isFromHost(message)) {
+        log(LogLevel::Error, "BaseGameModeServer::onGameRestartRequest() - invalid request, player is not host.");
+        return;
+    }
+    if (!isGameStarted()) {
+        log(LogLevel::Error, "BaseGameModeServer::onGameRestartRequest() - invalid request, game has not started yet.");
+        return;
+    }
+    if (m_hostRestarted) {
+        log(LogLevel::Warning, "BaseGameModeServer::onGameRestartRequest() - repeated request dropped");
+        return;
+    }
+    // Every player ends his countdown now; a finished one must not end it again.
+    m_playerCountdowns.clear();
+    for (ServerPlayer* player : players())
+        onPlayerRoundCountdownEnded(*player);
+    m_hostRestarted = true;
+}
+
+// ---- helpers ----
+
+std::vector<ServerPlayer*> BaseGameModeServer::players() const
+{
+    std::vector<ServerPlayer*> out;
+    if (m_server == nullptr)
+        return out;
+    for (std::size_t i = 0; i < m_server->getNumPlayers(); ++i)
+        out.push_back(m_server->getPlayerAt(i));
+    return out;
+}
+
+} // namespace qv

@@ -1,0 +1,517 @@
+#include "game/host/match/GameServer.h"
+
+#include "engine/core/ConfigFile.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/network/NetworkAddress.h"
+#include "engine/network/NetworkMessage.h"
+#include "engine/session/Session.h"
+#include "engine/session/SessionPlayer.h"
+#include "game/host/match/BaseGameModeServer.h"
+#include "game/host/match/ServerPlayer.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/GamePorts.h"
+#include "game/puzzle/BoardActionMessage.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+using tamsic::network::NetworkAddress;
+using tamsic::network::NetworkMessage;
+using tamsic::session::SessionPlayer;
+using tamsic::util::log;
+using tamsic::util::LogLevel;
+
+namespace {
+
+constexpr std::int32_t MASTER_SERVER_SLOTS = 4;
+constexpr std::size_t BOARD_BLOCK_BYTES = 24;
+
+void putLittleEndian(std::array<std::uint8_t, BOARD_BLOCK_BYTES>& bytes, std::size_t at, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// A connection as the log limiter names it.
+std::wstring connectionName(const tamsic::network::NetworkAddress& address)
+{
+    std::wostringstream name;
+    name << address;
+    return name.str();
+}
+
+ServerPlayer& asServerPlayer(Player& player)
+{
+    // Every player in a game server's list is one of its server players.
+    return static_cast<ServerPlayer&>(player);
+}
+
+} // namespace
+
+GameServer::GameServer(
+    const tamsic::util::ConfigFile& config, const Settings& settings, std::shared_ptr<BaseGameModeServer> gameMode)
+    : GameNetBase(SESSION_VERSION),
+      m_config(&config),
+      m_hostName(settings.hostName),
+      m_maxPlayers(settings.maxPlayers)
+{
+    addMessageHandler(
+        msg::Game_PlayerBoardAction, [this](const NetworkMessage& message) { onPlayerBoardAction(message); });
+    addMessageHandler(msg::Game_PlayerChangeCityRequest,
+        [this](const NetworkMessage& message) { onPlayerChangeCityRequest(message); });
+    addMessageHandler(msg::Game_PlayerChangeReadyRequest,
+        [this](const NetworkMessage& message) { onPlayerChangeReadyRequest(message); });
+    addMessageHandler(
+        msg::Game_PlayerKickRequest, [this](const NetworkMessage& message) { onPlayerKickRequest(message); });
+    m_connections.push_back(m_session->playerLeft.connect(this, &GameServer::onSessionPlayerLeft));
+    m_connections.push_back(m_session->gameStarted.connect(this, &GameServer::onSessionGameStarted));
+
+    const std::int32_t facilitatorPort = readPunchthroughPort(config);
+    if (!m_session->create({.sessionName = settings.gameName,
+                            .password = settings.password,
+                            .maxPlayers = m_maxPlayers,
+                            .port = settings.port,
+                            .facilitatorPort = facilitatorPort})) {
+        log(LogLevel::Error, "GameServer::GameServer() - Unable to create server session");
+        throw tamsic::util::Exception("ServerStartFailed");
+    }
+    if (settings.isPublic)
+        registerMasterServers();
+
+    m_gameMode = std::move(gameMode);
+    if (!m_gameMode)
+        return;
+    m_gameMode->registerHandlers(*this);
+    m_gameMode->createStats();
+    // After the handlers and before any bot: the bots are given what the systems provide.
+    m_gameMode->createGameSystems();
+    m_gameMode->getGameSettings(m_gameSettings);
+}
+
+GameServer::~GameServer()
+{
+    // Others may still hold the mode; the session must not call into it once the server is gone.
+    m_session->setPropertiesCallback({});
+    if (m_gameMode)
+        m_gameMode->releaseServer();
+    m_gameMode.reset();
+    m_session->leave();
+    // The players' connections go before the players and the session they point into.
+    m_playerConnections.clear();
+    m_hostPlayer = nullptr;
+    m_players.clear();
+    m_session.reset();
+}
+
+void GameServer::registerMasterServers()
+{
+    std::vector<NetworkAddress> masterServers;
+    for (std::int32_t i = 0; i < MASTER_SERVER_SLOTS; ++i) {
+        const std::string number = std::to_string(i);
+        std::string address = m_config->getValue("MasterServerAddress" + number, "");
+        const auto port = m_config->getValue("MasterServerPort" + number, 0);
+        if (!address.empty())
+            masterServers.emplace_back(std::move(address), port);
+    }
+    m_session->registerPublicServer(masterServers);
+}
+
+// ---- update ----
+
+void GameServer::addMessageHandler(
+    std::uint32_t id, std::function<void(const tamsic::network::NetworkMessage&)> handler)
+{
+    m_session->addMessageHandler(id, [this, handler = std::move(handler)](const NetworkMessage& message) {
+        const auto scope = m_logLimiter.scope(connectionName(message.getSender()));
+        handler(message);
+    });
+}
+
+void GameServer::update(float dt)
+{
+    m_session->update(dt);
+    m_logLimiter.flushDue();
+    if (m_pendingStart) {
+        m_pendingStart = false;
+        if (m_gameMode)
+            m_gameMode->startGame();
+    }
+    if (m_paused)
+        return;
+
+    // A step may take players out of the list; the copy keeps the walk and each player valid.
+    const std::vector<std::shared_ptr<Player>> players = m_players;
+    if (m_gameMode && m_gameMode->isRoundLive() && m_gameMode->isRoundRunning())
+        for (const auto& player : players)
+            asServerPlayer(*player).update(dt);
+    for (const auto& player : players) {
+        if (player->isBot())
+            continue;
+        // The board actions a client sent are run here: what they make the host log counts against him.
+        ServerPlayer& client = asServerPlayer(*player);
+        const auto connection = client.getConnection().lock();
+        const auto scope = m_logLimiter.scope(connection ? connectionName(connection->getAddress()) : std::wstring());
+        client.updateServerBoard(dt);
+    }
+    if (m_gameMode)
+        m_gameMode->update(dt);
+}
+
+// ---- players ----
+
+bool GameServer::addPlayer(std::shared_ptr<ServerPlayer> player)
+{
+    if (getPlayerById(player->getId()) != nullptr) {
+        log(LogLevel::Error, "GameServer::addPlayer() - Player ", player->getName(), " already exists!");
+        return false;
+    }
+    if (m_hostPlayer == nullptr && player->isHost())
+        m_hostPlayer = player.get();
+
+    tamsic::util::ConnectionList& connections = m_playerConnections[player.get()];
+    connections.push_back(player->resourceChanged.connect(this, &GameServer::onPlayerResourceChanged));
+    connections.push_back(player->healthChanged.connect(this, &GameServer::onPlayerHealthChanged));
+    connections.push_back(player->shieldChanged.connect(this, &GameServer::onPlayerShieldChanged));
+    connections.push_back(player->damaged.connect(
+        [this](std::uint8_t attacker, std::uint8_t target, std::int32_t healthDamage, std::int32_t health,
+            std::int32_t shieldDamage,
+            std::int32_t shield) { damaged.emit(attacker, target, healthDamage, health, shieldDamage, shield); }));
+    connections.push_back(player->boardLockChanged.connect(this, &GameServer::onPlayerBoardLockChanged));
+    connections.push_back(player->stateChanged.connect(this, &GameServer::onPlayerStateChanged));
+    connections.push_back(player->readyChanged.connect(this, &GameServer::onPlayerReadyChanged));
+
+    ServerPlayer& added = *player;
+    m_players.push_back(std::move(player));
+    if (added.isBot())
+        m_session->addBot();
+
+    onPlayerHealthChanged(added, 0);
+    onPlayerShieldChanged(added, 0);
+    NetworkMessage joined(msg::Game_PlayerJoined);
+    writePlayer(added, joined);
+    send(joined, SEND_MODE);
+    return true;
+}
+
+void GameServer::sendJoinAccepted(const ServerPlayer& player)
+{
+    const auto connection = player.getConnection().lock();
+    if (!connection)
+        return;
+    NetworkMessage message(msg::Game_PlayerJoinAccepted);
+    writeGameSettings(m_gameSettings, message);
+    message.writeInt32(m_maxPlayers);
+    message.writeInt32(static_cast<std::int32_t>(m_players.size() + 1));
+    for (const auto& other : m_players)
+        writePlayer(*other, message);
+    writePlayer(player, message);
+    m_session->sendGameMessageToPlayer(*connection, message, SEND_MODE);
+}
+
+void GameServer::writeGameSettings(const GameSettingsRecord& record, NetworkMessage& message)
+{
+    message.writeInt8(static_cast<std::int8_t>(record.gameModeType));
+    message.writeInt32(record.modifiers);
+    message.writeBool(record.singlePlayerGame);
+    message.writeBool(record.hasBots);
+    message.writeInt32(record.settingValue);
+    message.writeInt32(static_cast<std::int32_t>(record.settingList.size()));
+    for (const std::int32_t entry : record.settingList)
+        message.writeInt32(entry);
+
+    std::array<std::uint8_t, BOARD_BLOCK_BYTES> block{};
+    putLittleEndian(block, 0, static_cast<std::uint32_t>(record.board.width));
+    putLittleEndian(block, 4, static_cast<std::uint32_t>(record.board.height));
+    putLittleEndian(block, 8, static_cast<std::uint32_t>(record.board.numElementsToCombo));
+    putLittleEndian(block, 12, std::bit_cast<std::uint32_t>(record.board.fallSpeed));
+    putLittleEndian(block, 16, std::bit_cast<std::uint32_t>(record.board.starElementDuration));
+    block[20] = record.board.chainsEnabled ? 1 : 0;
+    message.writeBytes(block.data(), block.size(), tamsic::network::LengthPrefix::None);
+}
+
+ServerPlayer* GameServer::getPlayer(std::uint8_t id) const
+{
+    Player* const player = getPlayerById(id);
+    return player != nullptr ? &asServerPlayer(*player) : nullptr;
+}
+
+ServerPlayer* GameServer::getPlayerAt(std::size_t index) const
+{
+    return &asServerPlayer(*GameNetBase::getPlayerAt(index));
+}
+
+ServerPlayer* GameServer::getPlayerByConnection(const SessionPlayer* connection) const
+{
+    if (connection == nullptr)
+        return nullptr;
+    for (const auto& player : m_players) {
+        ServerPlayer& serverPlayer = asServerPlayer(*player);
+        if (serverPlayer.getConnection().lock().get() == connection)
+            return &serverPlayer;
+    }
+    return nullptr;
+}
+
+ServerPlayer* GameServer::getPlayerBySender(const NetworkMessage& message) const
+{
+    const auto sessionPlayer = m_session->findPlayerByAddress(message.getSender());
+    return getPlayerByConnection(sessionPlayer.get());
+}
+
+void GameServer::increaseMaxNumPlayers()
+{
+    if (m_maxPlayers < MAX_PLAYERS)
+        ++m_maxPlayers;
+    NetworkMessage message(msg::Game_MaxNumPlayersChanged);
+    message.writeInt32(m_maxPlayers);
+    send(message, SEND_MODE);
+}
+
+void GameServer::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    pausedChanged.emit(paused);
+}
+
+void GameServer::removeFromList(const ServerPlayer& player)
+{
+    m_playerConnections.erase(&player);
+    if (m_hostPlayer == &player)
+        m_hostPlayer = nullptr;
+    std::erase_if(m_players, [&player](const std::shared_ptr<Player>& p) { return p.get() == &player; });
+}
+
+// ---- sending ----
+
+void GameServer::send(const NetworkMessage& message, tamsic::network::SendMode mode, Delivery delivery)
+{
+    if (delivery == Delivery::Broadcast) {
+        m_session->broadcastGameMessage(message, mode);
+        return;
+    }
+    for (const auto& player : m_players)
+        sendToPlayer(asServerPlayer(*player), message, mode);
+}
+
+void GameServer::sendToPlayer(const ServerPlayer& player, const NetworkMessage& message, tamsic::network::SendMode mode)
+{
+    if (const auto connection = player.getConnection().lock())
+        m_session->sendGameMessageToPlayer(*connection, message, mode);
+}
+
+// ---- client requests ----
+
+void GameServer::onPlayerBoardAction(const NetworkMessage& message)
+{
+    ServerPlayer* const sender = getPlayerBySender(message);
+    if (sender == nullptr) {
+        log(LogLevel::Warning, "GameServer::onPlayerBoardAction() - board action from a sender who is not a player dropped");
+        return;
+    }
+    if (!m_gameMode || !m_gameMode->isRoundRunning()) {
+        log(LogLevel::Warning, "GameServer::onPlayerBoardAction() - board action outside a running round dropped: ",
+            sender->getName());
+        return;
+    }
+    Board* const board = sender->getBoard();
+    if (board == nullptr) {
+        log(LogLevel::Warning, "GameServer::onPlayerBoardAction() - board action for a player without a board dropped: ",
+            sender->getName());
+        return;
+    }
+    // The reader refuses what the board cannot take, with its own line; the server player applies
+    // the match's rules to what it accepts.
+    const std::shared_ptr<BoardAction> action = BoardActionMessage::read(message, *board);
+    if (!action)
+        return;
+    sender->receiveBoardAction(*action);
+}
+
+ServerPlayer* GameServer::lobbySender(const NetworkMessage& message, const char* handler) const
+{
+    ServerPlayer* const sender = getPlayerBySender(message);
+    if (sender == nullptr) {
+        log(LogLevel::Warning, "GameServer::", handler, "() - request from a sender who is not a player dropped");
+        return nullptr;
+    }
+    if (sender->getStateFlags() != PLAYER_STATE_IN_LOBBY) {
+        log(LogLevel::Warning, "GameServer::", handler, "() - request outside the lobby dropped: ", sender->getName());
+        return nullptr;
+    }
+    if (message.getDataSize() == 0) {
+        log(LogLevel::Warning, "GameServer::", handler, "() - empty request dropped: ", sender->getName());
+        return nullptr;
+    }
+    return sender;
+}
+
+void GameServer::onPlayerChangeReadyRequest(const NetworkMessage& message)
+{
+    ServerPlayer* const sender = lobbySender(message, "onPlayerChangeReadyRequest");
+    if (sender == nullptr)
+        return;
+    message.setReadPosition(0);
+    const bool ready = message.readBool();
+    if (ready != sender->isReady())
+        sender->setReady(ready);
+}
+
+void GameServer::onPlayerChangeCityRequest(const NetworkMessage& message)
+{
+    ServerPlayer* const sender = lobbySender(message, "onPlayerChangeCityRequest");
+    if (sender == nullptr)
+        return;
+    message.setReadPosition(0);
+    const std::int32_t city = message.readInt32();
+    if (message.getDataSize() < 4 || city == -1 || !m_gameMode || !m_gameMode->isSelectableCity(city)) {
+        log(LogLevel::Warning, "GameServer::onPlayerChangeCityRequest() - city that cannot be picked dropped: ", city,
+            ", player: ", sender->getName());
+        return;
+    }
+    if (city == sender->getCity())
+        return;
+    sender->setCity(city);
+    NetworkMessage changed(msg::Game_PlayerChangedCity);
+    changed.writeInt8(static_cast<std::int8_t>(sender->getId()));
+    changed.writeInt32(city);
+    send(changed, SEND_MODE);
+}
+
+void GameServer::onPlayerKickRequest(const NetworkMessage& message)
+{
+    ServerPlayer* const sender = getPlayerBySender(message);
+    if (sender == nullptr) {
+        log(LogLevel::Warning, "GameServer::onPlayerKickRequest() - request from a sender who is not a player dropped");
+        return;
+    }
+    if (sender != m_hostPlayer) {
+        log(LogLevel::Trace,
+            "GameServer::onPlayerKickRequest() -  Invalid kick request, request from non host player.");
+        return;
+    }
+    message.setReadPosition(0);
+    const auto targetId = static_cast<std::uint8_t>(message.readInt8());
+    ServerPlayer* const target = message.getDataSize() >= 1 ? getPlayer(targetId) : nullptr;
+    if (target == nullptr) {
+        log(LogLevel::Warning, "GameServer::onPlayerKickRequest() - kick of a player who is not in the game dropped: ",
+            static_cast<int>(targetId));
+        return;
+    }
+    // Held until the player is out of every list.
+    const std::shared_ptr<Player> keep = *std::find_if(
+        m_players.begin(), m_players.end(), [target](const std::shared_ptr<Player>& p) { return p.get() == target; });
+    m_playerConnections.erase(target);
+
+    NetworkMessage kicked(msg::Game_PlayerKicked);
+    kicked.writeInt8(static_cast<std::int8_t>(target->getId()));
+    const int id = target->getId();
+    if (target->isBot()) {
+        send(kicked, SEND_MODE);
+        if (m_gameMode)
+            m_gameMode->removePlayer(*target);
+        removeFromList(*target);
+        m_session->removeBot();
+        return;
+    }
+
+    log(LogLevel::Info, "GameServer::onPlayerKickRequest() - kick: ", target->getName(), ", id: ", id);
+    send(kicked, SEND_MODE);
+    // His own connection, not a name lookup: it names exactly the session player he plays from.
+    if (const auto connection = target->getConnection().lock()) {
+        log(LogLevel::Info, "GameServer::onPlayerKickRequest() - disconnecting: ", target->getName(), ", id: ", id);
+        if (m_gameMode)
+            m_gameMode->onPlayerLeft(connection, 0);
+        m_session->removePlayer(connection);
+    }
+    removeFromList(*target);
+}
+
+// ---- session signals ----
+
+void GameServer::onSessionPlayerLeft(const std::shared_ptr<SessionPlayer>& sessionPlayer, std::int32_t reason)
+{
+    if (sessionPlayer)
+        m_logLimiter.release(connectionName(sessionPlayer->getAddress()));
+    ServerPlayer* const player = getPlayerByConnection(sessionPlayer.get());
+    if (player == nullptr)
+        return;
+    NetworkMessage left(msg::Game_PlayerLeft);
+    left.writeInt8(static_cast<std::int8_t>(player->getId()));
+    left.writeBool(reason == 1);
+    send(left, SEND_MODE);
+    removeFromList(*player);
+}
+
+void GameServer::onSessionGameStarted(const NetworkMessage&)
+{
+    if (!m_pendingStart && m_gameMode && m_gameMode->canStart() && !m_gameMode->isGameStarted())
+        m_pendingStart = true;
+}
+
+// ---- player signals ----
+
+void GameServer::onPlayerResourceChanged(Player& player, ResourceKind, std::int32_t)
+{
+    NetworkMessage message(msg::Game_PlayerResourceUpdate);
+    message.writeInt8(static_cast<std::int8_t>(player.getId()));
+    message.writeInt32(player.getResource(ResourceKind::Attack));
+    message.writeInt32(player.getResource(ResourceKind::Boost));
+    message.writeInt32(player.getResource(ResourceKind::Defense));
+    message.writeInt32(player.getResource(ResourceKind::Disrupt));
+    send(message, SEND_MODE);
+}
+
+void GameServer::onPlayerHealthChanged(Player& player, std::int32_t)
+{
+    NetworkMessage message(msg::Game_PlayerHealthUpdate);
+    message.writeInt8(static_cast<std::int8_t>(player.getId()));
+    message.writeInt32(player.getHealth());
+    send(message, SEND_MODE);
+    if (player.isDead() && (player.getStateFlags() & PLAYER_STATE_IN_ROUND) != 0)
+        playerKilled.emit(asServerPlayer(player));
+}
+
+void GameServer::onPlayerShieldChanged(Player& player, std::int32_t)
+{
+    NetworkMessage message(msg::Game_PlayerShieldUpdate);
+    message.writeInt8(static_cast<std::int8_t>(player.getId()));
+    message.writeInt32(player.getMaxShield());
+    message.writeInt32(player.getShield());
+    send(message, SEND_MODE);
+}
+
+void GameServer::onPlayerBoardLockChanged(Player& player, bool locked, std::uint8_t axis)
+{
+    NetworkMessage message(locked ? msg::Game_PlayerLockBoard : msg::Game_PlayerUnlockBoard);
+    if (locked)
+        message.writeBool(axis != 0);
+    sendToPlayer(asServerPlayer(player), message, SEND_MODE);
+}
+
+void GameServer::onPlayerStateChanged(Player& player, std::int32_t flags)
+{
+    NetworkMessage message(msg::Game_PlayerStateUpdate);
+    message.writeInt8(static_cast<std::int8_t>(player.getId()));
+    message.writeInt32(flags);
+    send(message, SEND_MODE);
+}
+
+void GameServer::onPlayerReadyChanged(Player& player, bool ready)
+{
+    NetworkMessage message(msg::Game_PlayerChangedReady);
+    message.writeInt8(static_cast<std::int8_t>(player.getId()));
+    message.writeBool(ready);
+    send(message, SEND_MODE);
+    playerReadyChanged.emit(asServerPlayer(player));
+}
+
+} // namespace qv

@@ -1,0 +1,512 @@
+#include "ModesTestSupport.h"
+
+#include "engine/core/ConfigFile.h"
+#include "game/host/match/BotServerPlayer.h"
+#include "game/host/match/DPCMission.h"
+#include "game/shared/DeathmatchGameModeStats.h"
+#include "game/host/modes/DeathmatchGameModeServer.h"
+#include "game/puzzle/BoardActionQueue.h"
+#include "game/board/Board.h"
+#include "game/board/BoardScoreSettings.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace modestest;
+using qv::DeathmatchGameModeServer;
+using qv::MatchPhase;
+using qv::ServerPlayer;
+using tamsic::network::NetworkMessage;
+
+namespace {
+
+constexpr std::int32_t INVINCIBLE = qv::PLAYER_STATE_INVINCIBLE;
+constexpr std::int32_t PROTECTED = qv::PLAYER_STATE_LATE_JOINER;
+
+bool hasFlags(const ServerPlayer* player, std::int32_t flags)
+{
+    return (player->getStateFlags() & flags) == flags;
+}
+
+qv::BoardCombo combo(qv::BlockKind kind, std::uint32_t size, std::int32_t lines = 0)
+{
+    qv::BoardCombo out;
+    out.kind = kind;
+    out.size = size;
+    for (std::int32_t i = 0; i < lines; ++i)
+        out.lines.push_back(qv::ComboLine{true, i});
+    return out;
+}
+
+// The shipped rules, with the changes a test asks for.
+struct LoadedRules {
+    explicit LoadedRules(const std::function<void(tamsic::util::ConfigFile&)>& change)
+    {
+        copyModeDataFiles();
+        EXPECT_TRUE(config.load("data/gameRules.cfg"));
+        if (change)
+            change(config);
+        qv::loadBoardScoreSettings(config);
+    }
+    tamsic::util::ConfigFile config;
+};
+
+// A deathmatch between the host's own client and one other, in its live round.
+struct Deathmatch {
+    explicit Deathmatch(float matchTime = 60.0f, const std::function<void(tamsic::util::ConfigFile&)>& change = {},
+        std::int32_t easyBots = 0)
+        : loaded(change), match(loaded.config, 4, DeathmatchGameModeServer::MatchSetup{.matchTime = matchTime})
+    {
+        match.mode->setMatchSettings(easyBots, 0, 0);
+    }
+
+    bool start()
+    {
+        if (!match.join(own, L"Own", true) || !match.join(other, L"Other") || !match.startGame(own))
+            return false;
+        a = match.player(L"Own");
+        b = match.player(L"Other");
+        // Past every player's round countdown.
+        return match.advanceUntil(10.0f, [this] {
+            return hasFlags(a, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS) && hasFlags(b, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
+        });
+    }
+
+    ServerPlayer* bot() const
+    {
+        for (std::size_t i = 0; i < match.server.getNumPlayers(); ++i)
+            if (match.server.getPlayerAt(i)->isBot())
+                return match.server.getPlayerAt(i);
+        return nullptr;
+    }
+
+    // The attacker's missile destroys the target's city.
+    void kill(ServerPlayer* target, const ServerPlayer* attacker) { target->applyDamage(attacker->getId(), 1000); }
+
+    // The killed player's client answers the challenge's start.
+    bool enterDPC(Client& client, ServerPlayer* player)
+    {
+        client.send(qv::msg::Game_DPChallengeStartedClient, [](NetworkMessage&) {});
+        return match.pumpUntil([player] { return player->isInDPC(); });
+    }
+
+    LoadedRules loaded;
+    ModeMatch<DeathmatchGameModeServer> match;
+    Client own;
+    Client other;
+    ServerPlayer* a = nullptr;
+    ServerPlayer* b = nullptr;
+};
+
+std::size_t respawnsOf(const Client& client, std::uint8_t id)
+{
+    std::size_t n = 0;
+    for (const NetworkMessage* message : all(client, "Game_DeathmatchPlayerRespawned"))
+        if (static_cast<std::uint8_t>(message->readInt8()) == id)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(DeathmatchGameModeServerTest, ATimedMatchFromLobbyToGameEndAndARestart)
+{
+    testsupport::LogCapture log;
+    Deathmatch dm(40.0f, {}, 1);
+    ASSERT_TRUE(dm.start());
+    DeathmatchGameModeServer& mode = *dm.match.mode;
+    ServerPlayer* const a = dm.a;
+    ServerPlayer* const b = dm.b;
+    ServerPlayer* const bot = dm.bot();
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(dm.match.server.getNumPlayers(), 3u);
+    EXPECT_TRUE(mode.getMatchTimer().isRunning());
+    EXPECT_EQ(a->getShield(), 0); // no start shield in a deathmatch
+    ASSERT_NE(dm.own.last("Game_DeathmatchTimerStarted"), nullptr);
+
+    // Every kind of explosion earns on the shipped rules: each kind, a line combo, a chain.
+    for (const auto& [block, kind] : {std::pair{qv::BlockKind::Attack, qv::ResourceKind::Attack},
+             std::pair{qv::BlockKind::Defense, qv::ResourceKind::Defense},
+             std::pair{qv::BlockKind::Boost, qv::ResourceKind::Boost},
+             std::pair{qv::BlockKind::Disrupt, qv::ResourceKind::Disrupt}}) {
+        const std::int32_t before = a->getResource(kind);
+        a->onBoardCombo({combo(block, 6)}, 0);
+        EXPECT_GT(a->getResource(kind), before) << "kind " << qv::toWire(kind);
+    }
+    for (const auto& [explosion, chain] : {std::pair{combo(qv::BlockKind::Attack, 6, 1), 0},
+             std::pair{combo(qv::BlockKind::Attack, 6), 1}, std::pair{combo(qv::BlockKind::Attack, 7), 2}}) {
+        b->setResource(qv::ResourceKind::Attack, 0);
+        b->onBoardCombo({explosion}, chain);
+        EXPECT_GT(b->getResource(qv::ResourceKind::Attack), 900) << "chain " << chain;
+    }
+
+    // A kill counts for the attacker; the dead player is offered the challenge and enters it.
+    dm.kill(b, a);
+    EXPECT_TRUE(b->isDead());
+    EXPECT_EQ(mode.getKills(a->getId()), 1);
+    ASSERT_NE(mode.getAutoRespawnTimer(b->getId()), nullptr);
+    ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.other.last("Game_DPChallengeStarted") != nullptr; }));
+    EXPECT_NE(dm.other.last("Game_RoundProfileStats"), nullptr);
+    ASSERT_TRUE(dm.enterDPC(dm.other, b));
+    EXPECT_FALSE(b->isBoardLocked());
+    ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.own.last("Game_DPChallengeStartedClient") != nullptr; }));
+    EXPECT_EQ(static_cast<std::uint8_t>(dm.own.last("Game_DPChallengeStartedClient")->readInt8()), b->getId());
+
+    // A mission completed at once: the full award (capped) and a respawn, invincible at first.
+    qv::DPCMission* const mission = mode.getCurrentMission();
+    ASSERT_NE(mission, nullptr);
+    EXPECT_TRUE(mission->isParticipant(b->getId()));
+    mission->onMissionComplete(b->getId());
+    dm.match.advance(STEP);
+    EXPECT_FALSE(b->isDead());
+    EXPECT_FALSE(b->isInDPC());
+    EXPECT_TRUE(hasFlags(b, INVINCIBLE));
+    for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
+        EXPECT_EQ(b->getResource(kind), qv::PLAYER_MAX_RESOURCE);
+
+    // Protected after 2 s, playing again at 6 s, targetable 2 s + the invincibility time after.
+    dm.match.advance(2.1f);
+    EXPECT_TRUE(hasFlags(b, PROTECTED | INVINCIBLE));
+    dm.match.advance(4.0f);
+    EXPECT_FALSE(hasFlags(b, INVINCIBLE));
+    EXPECT_TRUE(hasFlags(b, qv::PLAYER_STATE_MAY_USE_ABILITIES | qv::PLAYER_STATE_BOARD_ACTIVE));
+    EXPECT_FALSE(b->isBoardLocked());
+    dm.match.advance(1.2f);
+    EXPECT_FALSE(hasFlags(b, PROTECTED));
+    EXPECT_TRUE(hasFlags(b, qv::PLAYER_STATE_TARGETABLE));
+
+    // Without a mission the dead come back by themselves after the auto-respawn time.
+    dm.kill(a, b);
+    ASSERT_TRUE(dm.match.advanceUntil(10.5f, [&] { return !a->isDead(); }));
+    dm.match.pumpFor(5);
+    EXPECT_GE(count(dm.own, "Game_DeathmatchAutorespawnTimerUpdate"), 9u);
+    EXPECT_EQ(respawnsOf(dm.other, a->getId()), 1u);
+
+    // Time is up with a tie: sudden death between the tied, the others are out.
+    ASSERT_TRUE(dm.match.advanceUntil(40.0f, [&] { return mode.isMatchEnded(); }));
+    EXPECT_TRUE(a->isInSuddenDeath());
+    EXPECT_TRUE(b->isInSuddenDeath());
+    EXPECT_FALSE(bot->isInSuddenDeath());
+    ASSERT_TRUE(dm.match.advanceUntil(6.5f, [&] { return mode.isSuddenDeath(); }));
+    EXPECT_TRUE(bot->isDead());
+    EXPECT_EQ(a->getHealth(), 100);
+    dm.match.pumpUntil([&] { return dm.own.last("Game_SuddenDeathStarted") != nullptr; });
+    dm.own.send(qv::msg::Game_SuddenDeathStartedClient, [](NetworkMessage&) {});
+    dm.other.send(qv::msg::Game_SuddenDeathStartedClient, [](NetworkMessage&) {});
+    ASSERT_TRUE(dm.match.pumpUntil([&] { return hasFlags(a, 7) && hasFlags(b, 7); }));
+    EXPECT_TRUE(a->isFoe(b->getId()));
+
+    // The drain takes a share at each interval; a kill in sudden death ends the round.
+    dm.match.advance(10.1f);
+    EXPECT_EQ(a->getHealth(), 90);
+    EXPECT_EQ(b->getHealth(), 90);
+    dm.kill(b, a);
+    EXPECT_EQ(mode.getKills(a->getId()), 1); // sudden death kills are the statistics' own
+    ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.own.last("Game_GameRoundEnded") != nullptr; }));
+    qv::DeathmatchGameModeStats results;
+    ASSERT_TRUE(results.read(*dm.own.last("Game_GameRoundEnded")));
+    EXPECT_TRUE(results.wasSuddenDeath());
+    qv::PlayerRecord winner;
+    ASSERT_TRUE(results.getPlayerRecord(a->getId(), winner));
+    EXPECT_EQ(winner.place, 1);
+
+    // Round record, post game, the game's end and the lobby again.
+    ASSERT_TRUE(dm.match.advanceUntil(40.0f, [&] { return mode.getPhase() == MatchPhase::Lobby; }));
+    dm.match.pumpFor(10);
+    EXPECT_EQ(count(dm.own, "Game_GameEnded"), 1u);
+    EXPECT_NE(dm.own.last("Game_GameRestarted"), nullptr);
+    EXPECT_FALSE(mode.isMatchEnded());
+
+    // A new game starts fresh.
+    ASSERT_TRUE(dm.match.startGame(dm.own));
+    EXPECT_TRUE(mode.getMatchTimer().isRunning());
+    EXPECT_TRUE(mode.isDPCOpen());
+    EXPECT_EQ(mode.getKills(a->getId()), 0);
+    EXPECT_FALSE(a->isInSuddenDeath());
+
+    // The shipped rules hold every key the host read on the way.
+    for (const std::wstring& line : log.at(tamsic::util::LogLevel::Warning))
+        EXPECT_EQ(line.find(L"gameRules.cfg"), std::wstring::npos) << line;
+}
+
+TEST(DeathmatchGameModeServerTest, OnlyTheInvitedDeadEnterTheChallengeAndOnlyOnce)
+{
+    Deathmatch dm;
+    ASSERT_TRUE(dm.start());
+    testsupport::LogCapture log;
+
+    // A living player's request changes nothing.
+    dm.own.send(qv::msg::Game_DPChallengeStartedClient, [](NetworkMessage&) {});
+    dm.match.pumpFor(20);
+    EXPECT_FALSE(dm.a->isInDPC());
+    qv::DPCMission* const mission = dm.match.mode->getCurrentMission();
+    ASSERT_NE(mission, nullptr);
+    EXPECT_FALSE(mission->isParticipant(dm.a->getId()));
+
+    // The dead player who was told enters once; repeating the answer adds nothing.
+    dm.kill(dm.b, dm.a);
+    EXPECT_TRUE(dm.match.mode->isInvitedToDPC(dm.b->getId()));
+    ASSERT_TRUE(dm.enterDPC(dm.other, dm.b));
+    dm.other.send(qv::msg::Game_DPChallengeStartedClient, [](NetworkMessage&) {});
+    dm.other.send(qv::msg::Game_DPChallengeStartedClient, [](NetworkMessage&) {});
+    dm.match.pumpFor(30);
+    EXPECT_EQ(count(dm.own, "Game_DPChallengeStartedClient"), 1u);
+    EXPECT_EQ(mission->getNumParticipants(), 1);
+    // The living player's refusal and the first of the repeated answer; the second is counted against
+    // the same connection within its second.
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"DefaultGameModeServer::enterDPC() - entry refused"), 2u);
+
+    // A respawned player may not enter again without a new death.
+    mission->onMissionComplete(dm.b->getId());
+    dm.match.advance(STEP);
+    ASSERT_FALSE(dm.b->isInDPC());
+    dm.match.mode->enterDPC(*dm.b);
+    EXPECT_FALSE(dm.b->isInDPC());
+}
+
+TEST(DeathmatchGameModeServerTest, AnAwardInTheStepOfTheAutoRespawnPaysNothingAndRespawnsOnce)
+{
+    Deathmatch dm;
+    ASSERT_TRUE(dm.start());
+    dm.kill(dm.b, dm.a);
+    ASSERT_TRUE(dm.enterDPC(dm.other, dm.b));
+    const tamsic::util::Timer* const timer = dm.match.mode->getAutoRespawnTimer(dm.b->getId());
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(dm.match.advanceUntil(11.0f, [&] { return timer->getRemaining() <= STEP; }));
+    ASSERT_TRUE(dm.b->isInDPC());
+
+    // Completed in the step in which the timer ends: the timer respawns him, the award sees him out.
+    dm.match.mode->getCurrentMission()->onMissionComplete(dm.b->getId());
+    dm.match.advance(STEP);
+    EXPECT_FALSE(dm.b->isDead());
+    EXPECT_EQ(dm.b->getResource(qv::ResourceKind::Attack), 0);
+    dm.match.pumpFor(20);
+    EXPECT_EQ(respawnsOf(dm.own, dm.b->getId()), 1u);
+    EXPECT_TRUE(dm.match.mode->hasRespawnCountdown(dm.b->getId()));
+}
+
+TEST(DeathmatchGameModeServerTest, ARestartLeavesNoAutoRespawnTimerForTheNextGame)
+{
+    Deathmatch dm;
+    ASSERT_TRUE(dm.start());
+    dm.kill(dm.b, dm.a);
+    ASSERT_NE(dm.match.mode->getAutoRespawnTimer(dm.b->getId()), nullptr);
+
+    dm.own.send(qv::msg::Game_GameRestartRequest, [](NetworkMessage&) {});
+    ASSERT_TRUE(dm.match.advanceUntil(60.0f, [&] { return dm.match.mode->getPhase() == MatchPhase::Lobby; }));
+    EXPECT_EQ(dm.match.mode->getAutoRespawnTimer(dm.b->getId()), nullptr);
+
+    // The next game runs past the old timer's end without respawning anybody.
+    dm.match.pumpFor(10);
+    const std::size_t before = respawnsOf(dm.own, dm.b->getId());
+    ASSERT_TRUE(dm.match.startGame(dm.own));
+    dm.match.advance(12.0f);
+    dm.match.pumpFor(10);
+    EXPECT_EQ(respawnsOf(dm.own, dm.b->getId()), before);
+}
+
+TEST(DeathmatchGameModeServerTest, TimersHeldForAMissionThatCannotBeMadeRunAgain)
+{
+    // Long enough an auto-respawn that a completion holds the others' timers.
+    Deathmatch dm(60.0f, [](tamsic::util::ConfigFile& rules) { rules.setValue("DeathmatchAutoRespawnTime", 30.0f); }, 1);
+    ASSERT_TRUE(dm.start());
+    ServerPlayer* const bot = dm.bot();
+    ASSERT_NE(bot, nullptr);
+    dm.kill(bot, dm.a);
+    dm.match.mode->enterDPC(*bot);
+    ASSERT_TRUE(bot->isInDPC());
+    dm.kill(dm.b, dm.a);
+    ASSERT_TRUE(dm.enterDPC(dm.other, dm.b));
+
+    // The next mission cannot be made.
+    dm.match.mode->setMissionGroup({});
+    testsupport::LogCapture log;
+    const tamsic::util::Timer* const botTimer = dm.match.mode->getAutoRespawnTimer(bot->getId());
+    ASSERT_NE(botTimer, nullptr);
+    const float before = botTimer->getRemaining();
+    dm.match.mode->getCurrentMission()->onMissionComplete(dm.b->getId());
+    dm.match.advance(STEP);
+    EXPECT_TRUE(botTimer->isPaused());
+    // The time left shrinks by the mission countdown and a second.
+    EXPECT_NEAR(botTimer->getRemaining(), before - 11.0f, 0.05f);
+
+    // The mission ends with its countdown, then the next one fails: the held timer runs again.
+    ASSERT_TRUE(dm.match.advanceUntil(20.0f,
+        [&] { return log.contains(tamsic::util::LogLevel::Error, L"createDPCMission() - unable to create mission"); }));
+    EXPECT_FALSE(botTimer->isPaused());
+    ASSERT_TRUE(dm.match.advanceUntil(20.0f, [&] { return !bot->isDead(); }));
+}
+
+TEST(DeathmatchGameModeServerTest, SuddenDeathEndsWithOneOrNoPlayerLeft)
+{
+    Deathmatch dm(20.0f);
+    ASSERT_TRUE(dm.start());
+    // One kill each: a tie at time-up.
+    dm.kill(dm.b, dm.a);
+    dm.kill(dm.a, dm.b);
+    ASSERT_TRUE(dm.match.advanceUntil(40.0f, [&] { return dm.match.mode->isSuddenDeath(); }));
+    DeathmatchGameModeServer& mode = *dm.match.mode;
+    EXPECT_FALSE(mode.isRoundOver());
+
+    // Both out in the same step: the round is over all the same.
+    dm.a->setHealth(0);
+    dm.b->setHealth(0);
+    EXPECT_TRUE(mode.isRoundOver());
+    ASSERT_TRUE(dm.match.advanceUntil(1.0f, [&] { return mode.getPhase() == MatchPhase::RoundRecord; }));
+}
+
+TEST(DeathmatchGameModeServerTest, TheHostTakesTheBoardFillsItsClientsMakeForTheChallengeTheRespawnAndSuddenDeath)
+{
+    Deathmatch dm(20.0f);
+    ASSERT_TRUE(dm.start());
+    // A fill of the client's board reaches the player's queue, or is dropped.
+    const auto fillTaken = [](ServerPlayer* player) {
+        const std::size_t queued = player->getActionQueue()->size();
+        qv::BoardChecksum sum{};
+        player->getBoard()->computeChecksum(sum);
+        player->fillBoard(2.5f, sum);
+        return player->getActionQueue()->size() == queued + 1;
+    };
+    // The round's own fill, then nothing more until the host asks for one.
+    for (ServerPlayer* const player : {dm.a, dm.b}) {
+        EXPECT_TRUE(fillTaken(player));
+        EXPECT_FALSE(fillTaken(player));
+    }
+    const struct {
+        const char* moment;
+        std::function<void()> happen;
+        std::vector<ServerPlayer*> filling;
+    } moments[] = {
+        {"invited to the challenge", [&] { dm.kill(dm.a, dm.b); }, {dm.a}},
+        {"respawned", [&] { dm.match.mode->respawnPlayer(dm.a->getId()); }, {dm.a}},
+        {"sudden death", [&] {
+             dm.kill(dm.b, dm.a);
+             ASSERT_TRUE(dm.match.advanceUntil(40.0f, [&] { return dm.match.mode->isSuddenDeath(); }));
+         }, {dm.a, dm.b}},
+    };
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.moment);
+        moment.happen();
+        for (ServerPlayer* const player : moment.filling) {
+            EXPECT_TRUE(fillTaken(player));
+            EXPECT_FALSE(fillTaken(player));
+        }
+        dm.match.advance(STEP);
+    }
+}
+
+TEST(DeathmatchGameModeServerTest, SessionValuesAndTheBotsSettings)
+{
+    Deathmatch dm(300.0f);
+    std::map<std::string, std::string> values;
+    dm.match.mode->writeSessionValues(values);
+    EXPECT_EQ(values["currentGameModeValue"], "0");
+    EXPECT_EQ(values["maxGameModeValue"], "300");
+    EXPECT_EQ(values["gameMode"], "0");
+    ASSERT_TRUE(dm.start());
+    dm.match.advance(1.0f);
+    dm.match.mode->writeSessionValues(values);
+    EXPECT_GT(std::stof(values["currentGameModeValue"]), 0.9f);
+    EXPECT_EQ(&dm.match.mode->getBotConfig(7), &dm.match.mode->getBotConfig(0));
+    EXPECT_NE(&dm.match.mode->getBotConfig(1), &dm.match.mode->getBotConfig(2));
+}
+
+// Every bot the game was set up with takes part, whether a single player's game gets them when he
+// joins or a hosted game fills up with them at its start, and whatever the human players number.
+TEST(DeathmatchGameModeServerTest, TheGameStartsWithExactlyTheBotsItWasSetUpWith)
+{
+    struct Case {
+        bool singlePlayer;
+        std::int32_t maxPlayers;
+        std::array<std::int32_t, 3> bots;
+        std::int32_t humans;
+        std::array<std::int32_t, 3> expected;
+    };
+    for (const Case& c : {Case{true, 2, {1, 0, 0}, 1, {1, 0, 0}}, Case{true, 4, {3, 0, 0}, 1, {3, 0, 0}},
+             Case{true, 6, {5, 0, 0}, 1, {5, 0, 0}}, Case{true, 6, {1, 2, 2}, 1, {1, 2, 2}},
+             Case{true, 4, {0, 0, 3}, 1, {0, 0, 3}}, Case{false, 6, {5, 0, 0}, 1, {5, 0, 0}},
+             Case{false, 6, {0, 5, 0}, 2, {0, 4, 0}}, Case{false, 4, {0, 0, 5}, 3, {0, 0, 1}}}) {
+        SCOPED_TRACE(testing::Message() << "single " << c.singlePlayer << ", max " << c.maxPlayers << ", humans "
+                                        << c.humans << ", bots " << c.bots[0] << c.bots[1] << c.bots[2]);
+        LoadedRules loaded({});
+        ModeMatch<DeathmatchGameModeServer> match(loaded.config, c.maxPlayers,
+            DeathmatchGameModeServer::MatchSetup{.matchTime = 60.0f, .singlePlayerGame = c.singlePlayer});
+        match.mode->setMatchSettings(c.bots[0], c.bots[1], c.bots[2]);
+        std::vector<std::unique_ptr<Client>> clients;
+        for (std::int32_t i = 0; i < c.humans; ++i) {
+            clients.push_back(std::make_unique<Client>());
+            ASSERT_TRUE(match.join(*clients.back(), L"Human" + std::to_wstring(i), i == 0));
+        }
+        if (!c.singlePlayer) {
+            ASSERT_TRUE(match.startGame(*clients.front()));
+        }
+        std::array<std::int32_t, 3> bots{};
+        for (std::size_t i = 0; i < match.server.getNumPlayers(); ++i)
+            if (const auto* bot = dynamic_cast<const qv::BotServerPlayer*>(match.server.getPlayerAt(i)))
+                ++bots[static_cast<std::size_t>(bot->getDifficulty())];
+        EXPECT_EQ(bots, c.expected);
+    }
+}
+
+// A joined client that floods the host with requests it may not make (a restart and a round start
+// from a player who is not the host, board actions outside a round) gets at most one line a second
+// for each, and every one of them is still counted: on the lines that go through and once he is gone.
+TEST(DeathmatchGameModeServerTest, AFloodOfBadRequestsFromOneClientIsLoggedOnceASecondWithItsCount)
+{
+    Deathmatch dm;
+    ASSERT_TRUE(dm.match.join(dm.own, L"Own", true));
+    ASSERT_TRUE(dm.match.join(dm.other, L"Other"));
+    testsupport::LogCapture log;
+    constexpr int FLOOD = 150;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < FLOOD; ++i) {
+        dm.other.send(qv::msg::Game_GameRestartRequest, [](NetworkMessage&) {});
+        dm.other.send(qv::msg::Game_GameRoundStartRequest, [](NetworkMessage&) {});
+        dm.other.send(qv::msg::Game_PlayerBoardAction, [](NetworkMessage& m) { m.writeInt32(7); });
+    }
+    // The ready request comes after the flood on the same ordered channel.
+    dm.match.ready(dm.other);
+    ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.match.player(L"Other")->isReady(); }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const std::vector<std::wstring> reasons = {
+        L"BaseGameModeServer::onGameRestartRequest() - invalid request, player is not host.",
+        L"BaseGameModeServer::onGameRoundStartRequest() - invalid request, player is not host.",
+        L"GameServer::onPlayerBoardAction() - board action outside a running round dropped",
+    };
+    const auto linesOf = [&log](const std::wstring& reason) {
+        std::vector<std::wstring> found;
+        for (const auto& line : log.lines())
+            if (line.message.starts_with(reason))
+                found.push_back(line.message);
+        return found;
+    };
+    for (const std::wstring& reason : reasons) {
+        SCOPED_TRACE(tamsic::util::wideToUtf8(reason));
+        EXPECT_GE(linesOf(reason).size(), 1u);
+        EXPECT_LE(static_cast<double>(linesOf(reason).size()), 1.0 + std::ceil(seconds));
+    }
+
+    // Once he is gone, what was held back is told: the lines written and the counts add up to the flood.
+    dm.other.session.leave();
+    ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.match.player(L"Other") == nullptr; }));
+    for (const std::wstring& reason : reasons) {
+        SCOPED_TRACE(tamsic::util::wideToUtf8(reason));
+        std::size_t total = 0;
+        for (const std::wstring& line : linesOf(reason)) {
+            if (const std::size_t before = line.find(L" (", reason.size()); before != std::wstring::npos)
+                total += 1 + std::stoul(line.substr(before + 2));
+            else if (const std::size_t counted = line.find(L" - ", reason.size()); counted != std::wstring::npos)
+                total += std::stoul(line.substr(counted + 3));
+            else
+                ++total;
+        }
+        EXPECT_EQ(total, static_cast<std::size_t>(FLOOD));
+    }
+}

@@ -1,0 +1,431 @@
+#include "ModesTestSupport.h"
+
+#include "engine/network/NetworkMessageNames.h"
+#include "engine/session/SessionMessageIds.h"
+#include "game/host/match/DPCMission.h"
+#include "game/host/modes/DeathmatchGameModeServer.h"
+#include "game/board/BoardScoreSettings.h"
+#include "game/shared/ResourceKind.h"
+#include "support/GameDataFiles.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// docs/protocol.md against the code: its lists name exactly the code's messages, and a deathmatch
+// walked on loopback sends each match message from the side and in the phases its table gives.
+
+using namespace modestest;
+using qv::DeathmatchGameModeServer;
+using qv::MatchPhase;
+using qv::ServerPlayer;
+using tamsic::network::MessageName;
+using tamsic::network::NetworkMessage;
+
+namespace {
+
+// One row of a table of docs/protocol.md whose first cell is a message name.
+struct DocumentRow {
+    std::string name;
+    // The cells by the table's column names.
+    std::map<std::string, std::string> cells;
+};
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::vector<std::string> cellsOf(const std::string& line)
+{
+    std::vector<std::string> cells;
+    std::stringstream stream(line.substr(1));
+    std::string cell;
+    while (std::getline(stream, cell, '|'))
+        cells.push_back(trimmed(cell));
+    return cells;
+}
+
+// Every row of every table whose first cell is a name in backticks.
+std::vector<DocumentRow> documentRows()
+{
+    const std::string text =
+        testsupport::readDataFile((std::filesystem::path(QV_SOURCE_DIR) / "docs" / "protocol.md").string());
+    std::vector<std::string> lines;
+    std::stringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+
+    std::vector<DocumentRow> rows;
+    std::vector<std::string> header;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind('|', 0) != 0) {
+            header.clear();
+            continue;
+        }
+        if (header.empty()) {
+            header = cellsOf(lines[i]);
+            ++i; // the separator line
+            continue;
+        }
+        const std::vector<std::string> cells = cellsOf(lines[i]);
+        if (cells.empty() || cells[0].size() < 3 || cells[0].front() != '`' || cells[0].back() != '`')
+            continue;
+        DocumentRow row{cells[0].substr(1, cells[0].size() - 2), {}};
+        for (std::size_t c = 0; c < cells.size() && c < header.size(); ++c)
+            row.cells[header[c]] = cells[c];
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The match's messages: the rows of the tables with a phase column.
+std::vector<DocumentRow> matchRows()
+{
+    std::vector<DocumentRow> rows = documentRows();
+    std::erase_if(rows, [](const DocumentRow& row) { return row.cells.count("Phases") == 0; });
+    return rows;
+}
+
+std::multiset<std::string> namesOf(std::initializer_list<std::span<const MessageName>> lists)
+{
+    std::multiset<std::string> names;
+    for (const auto list : lists)
+        for (const MessageName& entry : list)
+            names.insert(std::string(entry.name));
+    return names;
+}
+
+// Names the page lists twice, lists without the code, or leaves out.
+void expectSameNames(const char* what, const std::multiset<std::string>& listed, const std::multiset<std::string>& code)
+{
+    for (const std::string& name : listed) {
+        EXPECT_EQ(listed.count(name), 1u) << "the page lists the " << what << " message " << name << " twice";
+        EXPECT_EQ(code.count(name), 1u) << "the page lists " << name << ", no " << what << " message of the code";
+    }
+    for (const std::string& name : code)
+        EXPECT_EQ(listed.count(name), 1u) << "the page does not list the " << what << " message " << name;
+}
+
+const std::map<std::string, MatchPhase> PHASES = {{"Lobby", MatchPhase::Lobby},
+    {"InGame", MatchPhase::InGame}, {"RoundRecord", MatchPhase::RoundRecord}, {"PostGame", MatchPhase::PostGame}};
+
+std::string phaseName(MatchPhase phase)
+{
+    for (const auto& [name, value] : PHASES)
+        if (value == phase)
+            return name;
+    return "?";
+}
+
+// "any", or phase names separated by commas; an empty cell is none.
+std::set<MatchPhase> phasesOf(const DocumentRow& row)
+{
+    const std::string cell = row.cells.at("Phases");
+    if (cell == "any")
+        return {MatchPhase::Lobby, MatchPhase::InGame, MatchPhase::RoundRecord, MatchPhase::PostGame};
+    std::set<MatchPhase> phases;
+    std::stringstream stream(cell);
+    for (std::string word; std::getline(stream, word, ',');) {
+        const auto found = PHASES.find(trimmed(word));
+        EXPECT_NE(found, PHASES.end()) << row.name << ": no phase is called \"" << trimmed(word) << "\"";
+        if (found != PHASES.end())
+            phases.insert(found->second);
+    }
+    return phases;
+}
+
+bool sentBy(const DocumentRow& row, const std::string& side)
+{
+    return row.cells.at("From").find(side) != std::string::npos;
+}
+
+// The messages the walk does not reach, each with the test that sends it.
+const std::map<std::string, std::string> NOT_WALKED = {
+    {"Game_GameRoundStartRequest", "MatchFlowTest (a single-player game's next round)"},
+    {"Game_DPChallengeMissionPlayerCombo", "DPCMissionTest"},
+    {"Game_DPChallengeEndWaitOver", "DefaultGameModeServerTest (the deathmatch has no round-end award)"},
+    {"Game_DPChallengeResourceAwardStarted", "DefaultGameModeServerTest (the deathmatch has no round-end award)"},
+    {"Tutorial_StateUpdate", "TutorialGameModeServerTest"},
+    {"Tutorial_ContinueTutorial", "TutorialGameModeServerTest"},
+    {"Tutorial_PauseTutorial", "TutorialGameModeServerTest and TutorialGameModeClientTest (the pause)"},
+};
+
+// A message seen on its way, with the match's phase then.
+struct Sighting {
+    std::string_view name;
+    MatchPhase phase;
+};
+
+// The shipped rules with short waits: a plain missile's flight, the star rain, the round record and
+// the post game.
+struct WalkRules {
+    WalkRules()
+    {
+        copyModeDataFiles();
+        EXPECT_TRUE(rules.load("data/gameRules.cfg"));
+        rules.setValue("MissileTravelTime", 3.0f);
+        rules.setValue("StarRainInterval", 5.0f);
+        rules.setValue("DeathmatchWinLoseScreenShowTime", 3.0f);
+        rules.setValue("DeathmatchPostGameDuration", 5.0f);
+        qv::loadBoardScoreSettings(rules);
+    }
+    tamsic::util::ConfigFile rules;
+};
+
+// A deathmatch on loopback, every match message each client receives and each one the host receives
+// recorded with the host's phase.
+struct Walk : WalkRules {
+    Walk() : match(rules, 4, DeathmatchGameModeServer::MatchSetup{.matchTime = 40.0f})
+    {
+        forEachMessage([this](const MessageName& entry) {
+            match.server.getSession()->addMessageHandler(entry.id, [this, entry](const NetworkMessage&) {
+                toHost.push_back({entry.name, match.mode->getPhase()});
+            });
+        });
+    }
+
+    static void forEachMessage(const std::function<void(const MessageName&)>& act)
+    {
+        for (const auto list : {std::span<const MessageName>(qv::msg::GAME_MESSAGES),
+                 std::span<const MessageName>(qv::msg::DEATHMATCH_MESSAGES),
+                 std::span<const MessageName>(qv::msg::TUTORIAL_MESSAGES)})
+            for (const MessageName& entry : list)
+                act(entry);
+    }
+
+    // The host's step, then what it queued put on the wire at once, so each message reaches the
+    // clients while the match is still in the phase the host sent it in; then each client's step.
+    void step()
+    {
+        match.server.update(STEP);
+        match.server.getSession()->update(0.0f);
+        for (Client* client : match.clients)
+            client->session.update(STEP);
+    }
+    // Until the condition holds, bounded by the shared wait limit: for what travels.
+    bool pumpUntil(const std::function<bool()>& done)
+    {
+        return testsupport::pumpUntil({[this] { step(); }}, done);
+    }
+    // Until the condition holds, at most that much game time: for what the match's clock brings.
+    bool advanceUntil(float seconds, const std::function<bool()>& done)
+    {
+        for (int i = 0; i < static_cast<int>(seconds / STEP) && !done(); ++i)
+            step();
+        return done();
+    }
+
+    // A client joins the way the game's does: the session, then fully connected once accepted.
+    bool join(Client& client, const std::wstring& name, bool own = false)
+    {
+        forEachMessage([this, &client](const MessageName& entry) {
+            client.session.addMessageHandler(entry.id, [this, entry](const NetworkMessage&) {
+                toClients.push_back({entry.name, match.mode->getPhase()});
+            });
+        });
+        match.clients.push_back(&client);
+        client.beforeGoing = [this] { match.close(); };
+        if (!client.session.join({.host = tamsic::network::NetworkAddress("127.0.0.1", match.port()),
+                                  .playerName = name,
+                                  .isHostPlayer = own}))
+            return false;
+        if (own)
+            match.server.getSession()->setOwnClientAddress(client.session.getLocalAddress());
+        if (!pumpUntil([&] { return client.last("Game_PlayerJoinAccepted") != nullptr; }))
+            return false;
+        client.send(qv::msg::Game_PlayerFullyConnected, [](NetworkMessage&) {});
+        return pumpUntil([&] { return match.player(name) != nullptr; });
+    }
+
+    void ready(Client& client)
+    {
+        client.send(qv::msg::Game_PlayerChangeReadyRequest, [](NetworkMessage& m) { m.writeBool(true); });
+    }
+
+    bool start(Client& own)
+    {
+        ready(own);
+        if (!pumpUntil([&] { return match.server.getHostPlayer() && match.server.getHostPlayer()->isReady(); }))
+            return false;
+        own.session.requestGameStart();
+        return advanceUntil(10.0f, [&] { return match.mode->isRoundLive() && match.mode->isRoundRunning(); });
+    }
+
+    bool seen(std::string_view name) const
+    {
+        return std::any_of(toClients.begin(), toClients.end(), [name](const Sighting& s) { return s.name == name; });
+    }
+
+    ModeMatch<DeathmatchGameModeServer> match;
+    std::vector<Sighting> toClients;
+    std::vector<Sighting> toHost;
+};
+
+bool isActive(const ServerPlayer* player)
+{
+    return (player->getStateFlags() & qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS) == qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS;
+}
+
+// The lobby's requests and the host's answers: chat, a city, a bot added and kicked, the limit raised.
+void walkTheLobby(Walk& walk, Client& own, Client& other)
+{
+    other.send(qv::msg::Game_ChatMessage, [](NetworkMessage& m) { m.writeWString(L"hello"); });
+    other.send(qv::msg::Game_PlayerChangeCityRequest, [](NetworkMessage& m) { m.writeInt32(3); });
+    own.send(qv::msg::Game_AddBotInGame, [](NetworkMessage& m) { m.writeInt32(0); });
+    ASSERT_TRUE(walk.pumpUntil([&] { return walk.match.server.getNumPlayers() == 4; }));
+    const std::uint8_t botId = walk.match.server.getPlayerAt(3)->getId();
+    own.send(qv::msg::Game_PlayerKickRequest, [botId](NetworkMessage& m) { m.writeInt8(botId); });
+    ASSERT_TRUE(walk.pumpUntil([&] { return walk.seen("Game_PlayerKicked") && walk.seen("Game_PlayerChangedCity"); }));
+    walk.match.server.increaseMaxNumPlayers();
+}
+
+// A round: an ability, a board action, a kill into the challenge and its mission, a kill that
+// respawns by itself, then the tie's sudden death ended by a kill between foes.
+void walkTheRound(Walk& walk, Client& own, Client& other, Client& third)
+{
+    DeathmatchGameModeServer& mode = *walk.match.mode;
+    ServerPlayer* const a = walk.match.player(L"Own");
+    ServerPlayer* const b = walk.match.player(L"Other");
+    ServerPlayer* const c = walk.match.player(L"Third");
+    ASSERT_TRUE(walk.advanceUntil(10.0f, [&] { return isActive(a) && isActive(b) && isActive(c); }));
+
+    // A plain missile, far from deadly, and a timed ability that ends by itself.
+    a->setResource(qv::ResourceKind::Attack, 2000);
+    a->setResource(qv::ResourceKind::Disrupt, 2000);
+    for (const qv::ResourceKind kind : {qv::ResourceKind::Attack, qv::ResourceKind::Disrupt})
+        own.send(qv::msg::Game_PlayerResourceAbilityRequest, [c, kind](NetworkMessage& m) {
+            m.writeInt8(c->getId());
+            m.writeInt8(qv::toWire(kind));
+        });
+    other.send(qv::msg::Game_PlayerBoardAction, [](NetworkMessage& m) { m.writeInt8(1); });
+    ASSERT_TRUE(walk.advanceUntil(20.0f, [&] { return walk.seen("Game_PlayerResourceAbilityEnded"); }));
+
+    // A foe's city destroyed (a repair for the attacker), into the challenge, its mission completed
+    // at once: back in the round.
+    ASSERT_TRUE(walk.advanceUntil(10.0f, [&] { return !b->isDead() && !c->isDead(); }));
+    a->addFoe(b->getId());
+    b->applyDamage(a->getId(), 1000);
+    ASSERT_TRUE(walk.pumpUntil([&] { return other.last("Game_DPChallengeStarted") != nullptr; }));
+    other.send(qv::msg::Game_DPChallengeStartedClient, [](NetworkMessage&) {});
+    ASSERT_TRUE(walk.advanceUntil(10.0f, [&] { return b->isInDPC() && mode.getCurrentMission() != nullptr; }));
+    mode.getCurrentMission()->onMissionComplete(b->getId());
+    ASSERT_TRUE(walk.advanceUntil(10.0f, [&] { return !b->isDead(); }));
+
+    // A kill that comes back by itself; the kills stand one to one.
+    a->applyDamage(c->getId(), 1000);
+    ASSERT_TRUE(walk.advanceUntil(15.0f, [&] { return !a->isDead(); }));
+
+    // Time runs out on the tie: sudden death between the two, ended by a kill.
+    ASSERT_TRUE(walk.advanceUntil(45.0f, [&] { return mode.isSuddenDeath(); }));
+    own.send(qv::msg::Game_SuddenDeathStartedClient, [](NetworkMessage&) {});
+    third.send(qv::msg::Game_SuddenDeathStartedClient, [](NetworkMessage&) {});
+    ASSERT_TRUE(walk.pumpUntil([&] { return a->isFoe(c->getId()) && !a->isBoardLocked(); }));
+    c->applyDamage(a->getId(), 1000);
+    ASSERT_TRUE(walk.advanceUntil(5.0f, [&] { return mode.getPhase() == MatchPhase::RoundRecord; }));
+}
+
+} // namespace
+
+TEST(ProtocolDocumentTest, ListsEveryMessageOfTheCodeOnceAndNoOther)
+{
+    const std::vector<DocumentRow> rows = documentRows();
+    std::multiset<std::string> match;
+    std::multiset<std::string> session;
+    std::multiset<std::string> peer;
+    for (const DocumentRow& row : rows) {
+        if (row.cells.count("Phases") != 0)
+            match.insert(row.name);
+        else if (row.name.rfind("Session_", 0) == 0)
+            session.insert(row.name);
+        else if (row.cells.count("Made when") != 0)
+            peer.insert(row.name);
+    }
+    expectSameNames("match", match,
+        namesOf({qv::msg::GAME_MESSAGES, qv::msg::DEATHMATCH_MESSAGES, qv::msg::TUTORIAL_MESSAGES}));
+    expectSameNames("session", session, namesOf({tamsic::session::msg::SESSION_MESSAGES}));
+    expectSameNames("peer", peer, namesOf({tamsic::network::msg::NETWORK_MESSAGES}));
+
+    const std::set<std::string> sides = {"host", "client", "client, host", "none"};
+    for (const DocumentRow& row : matchRows()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(sides.count(row.cells.at("From")), 1u) << "From: " << row.cells.at("From");
+        EXPECT_EQ(phasesOf(row).empty(), row.cells.at("From") == "none");
+    }
+    for (const auto& [name, test] : NOT_WALKED)
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const DocumentRow& row) { return row.name == name; }))
+            << name << " is no message of the page";
+}
+
+TEST(ProtocolDocumentTest, AWalkedDeathmatchSendsEachMessageFromItsSideInItsPhases)
+{
+    Walk walk;
+    Client own;
+    Client other;
+    Client third;
+    Client late;
+    Client later;
+    ASSERT_TRUE(walk.join(own, L"Own", true));
+    ASSERT_TRUE(walk.join(other, L"Other"));
+    ASSERT_TRUE(walk.join(third, L"Third"));
+    walkTheLobby(walk, own, other);
+    if (HasFatalFailure())
+        return;
+    walk.ready(other);
+    walk.ready(third);
+    ASSERT_TRUE(walk.start(own));
+
+    walkTheRound(walk, own, other, third);
+    if (HasFatalFailure())
+        return;
+
+    // A late player joins during the round record and leaves in the post game; the game ends and
+    // goes back to the lobby.
+    ASSERT_TRUE(walk.join(late, L"Late"));
+    ASSERT_TRUE(walk.advanceUntil(10.0f, [&] { return walk.match.mode->getPhase() == MatchPhase::PostGame; }));
+    late.session.leave();
+    ASSERT_TRUE(walk.advanceUntil(10.0f, [&] { return walk.match.mode->getPhase() == MatchPhase::Lobby; }));
+
+    // A second game: a player joins the running round and readies into it; the host player ends it.
+    ASSERT_TRUE(walk.start(own));
+    ASSERT_TRUE(walk.join(later, L"Later"));
+    walk.ready(later);
+    ASSERT_TRUE(walk.pumpUntil([&] { return later.last("Game_GameRoundCountDownStarted") != nullptr; }));
+    own.send(qv::msg::Game_GameRestartRequest, [](NetworkMessage&) {});
+    ASSERT_TRUE(walk.advanceUntil(20.0f, [&] { return walk.match.mode->getPhase() == MatchPhase::Lobby; }));
+    walk.advanceUntil(0.5f, [] { return false; });
+
+    for (const DocumentRow& row : matchRows()) {
+        SCOPED_TRACE(row.name);
+        const std::set<MatchPhase> phases = phasesOf(row);
+        const bool walked = NOT_WALKED.count(row.name) == 0;
+        for (const auto& [side, sightings] :
+            {std::pair{std::string("host"), &walk.toClients}, std::pair{std::string("client"), &walk.toHost}}) {
+            std::set<MatchPhase> seenIn;
+            for (const Sighting& sighting : *sightings)
+                if (sighting.name == row.name)
+                    seenIn.insert(sighting.phase);
+            if (!sentBy(row, side)) {
+                EXPECT_TRUE(seenIn.empty()) << "sent by the " << side << ", which the page does not list";
+                continue;
+            }
+            for (const MatchPhase phase : seenIn)
+                EXPECT_EQ(phases.count(phase), 1u) << "sent by the " << side << " in " << phaseName(phase)
+                                                   << ", a phase the page does not list";
+            if (walked) {
+                EXPECT_FALSE(seenIn.empty()) << "never sent by the " << side << " in the walk";
+            }
+        }
+    }
+}

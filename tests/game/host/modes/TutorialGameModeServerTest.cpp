@@ -1,0 +1,261 @@
+#include "ModesTestSupport.h"
+
+#include "engine/core/ConfigFile.h"
+#include "game/host/match/BotServerPlayer.h"
+#include "game/host/modes/TutorialGameModeServer.h"
+#include "game/board/Board.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace modestest;
+using qv::ServerPlayer;
+using qv::TutorialGameModeServer;
+using tamsic::network::NetworkMessage;
+
+namespace {
+
+// The tutorial bot's hooks, recorded.
+class ScriptedBot : public qv::BotServerPlayer {
+public:
+    using BotServerPlayer::BotServerPlayer;
+    void setTargetPlayer(std::uint8_t playerId) override { target = playerId; }
+    void setFiringEnabled(bool enabled) override { firing = enabled; }
+    void fireMissile() override { ++missiles; }
+
+    std::optional<std::uint8_t> target;
+    std::optional<bool> firing;
+    int missiles = 0;
+};
+
+class ScriptedTutorial : public TutorialGameModeServer {
+public:
+    using TutorialGameModeServer::TutorialGameModeServer;
+
+    ScriptedBot* scriptedBot = nullptr;
+
+protected:
+    std::shared_ptr<qv::BotServerPlayer> createTutorialBot(std::wstring name, std::int32_t globeSlot) override
+    {
+        auto made = std::make_shared<ScriptedBot>(
+            *getServer(), getGameRules(), getBotConfig(0), std::move(name), globeSlot, 0,
+            qv::BotServerPlayer::Role::Tutorial);
+        scriptedBot = made.get();
+        return made;
+    }
+};
+
+struct Tutorial {
+    explicit Tutorial(TutorialGameModeServer::Play play = TutorialGameModeServer::Play::Scripted)
+        : match(shippedRules(), 2, 0, play)
+    {
+    }
+
+    // The human joins and readies; the game starts and the bot joins; past the round countdowns.
+    bool start()
+    {
+        if (!match.join(own, L"Own", true))
+            return false;
+        human = match.player(L"Own");
+        match.ready(own);
+        if (!match.pumpUntil([&] { return match.mode->isRoundLive(); }))
+            return false;
+        match.advance(6.0f);
+        return match.mode->scriptedBot != nullptr;
+    }
+
+    bool report(std::int32_t state)
+    {
+        own.send(qv::msg::Tutorial_StateUpdate, [state](NetworkMessage& m) { m.writeInt32(state); });
+        return match.pumpUntil([&] { return match.mode->getTutorialState() == state; });
+    }
+
+    // The bools of every "Tutorial_ContinueTutorial" the client received.
+    std::vector<bool> continues() const
+    {
+        std::vector<bool> out;
+        for (const NetworkMessage* message : all(own, "Tutorial_ContinueTutorial"))
+            out.push_back(message->readBool());
+        return out;
+    }
+
+    std::vector<std::int32_t> codes() const
+    {
+        std::vector<std::int32_t> out;
+        for (const NetworkMessage* message : all(own, "Tutorial_StateUpdate"))
+            out.push_back(message->readInt32());
+        return out;
+    }
+
+    ModeMatch<ScriptedTutorial> match;
+    Client own;
+    ServerPlayer* human = nullptr;
+};
+
+bool mayUseAbilities(const ServerPlayer* player)
+{
+    return (player->getStateFlags() & qv::PLAYER_STATE_MAY_USE_ABILITIES) != 0;
+}
+
+} // namespace
+
+TEST(TutorialGameModeServerTest, TheHumanAloneStartsItAndTheScriptedBotJoins)
+{
+    Tutorial tutorial;
+    // Given no round count, a game still has one round.
+    EXPECT_EQ(tutorial.match.mode->getNumRounds(), 1);
+    EXPECT_EQ(tutorial.match.mode->getGameModeType(), qv::GameModeType::Tutorial);
+    ASSERT_TRUE(tutorial.start());
+    EXPECT_FALSE(tutorial.match.server.getSession()->isAcceptingPlayers());
+    EXPECT_TRUE(tutorial.human->getImmortal() != 0);
+    EXPECT_TRUE(tutorial.human->getRoundRecords().isDisabled());
+    ASSERT_NE(tutorial.human->getBoard(), nullptr);
+    EXPECT_TRUE(tutorial.human->getBoard()->areStarsPermanent());
+
+    ScriptedBot* const bot = tutorial.match.mode->scriptedBot;
+    EXPECT_EQ(bot->getName(), L"TUTORBOT01");
+    EXPECT_EQ(bot->getCity(), 8);
+    EXPECT_TRUE(bot->getImmortal() != 0);
+    EXPECT_EQ(bot->target, tutorial.human->getId());
+    EXPECT_EQ(bot->firing, false);
+    EXPECT_EQ(tutorial.match.mode->getBotId(), bot->getId());
+    EXPECT_FALSE(tutorial.match.mode->canStart());
+    EXPECT_FALSE(mayUseAbilities(tutorial.human));
+    std::map<std::string, std::string> values;
+    tutorial.match.mode->writeSessionValues(values);
+    EXPECT_EQ(values["gameMode"], "3");
+    EXPECT_EQ(values["isSinglePlayerGame"], "1");
+}
+
+TEST(TutorialGameModeServerTest, EachStepSetsTheBoardTheAbilitiesAndTheResources)
+{
+    struct Step {
+        std::int32_t state;
+        bool locked;
+        bool abilities;
+        std::array<std::int32_t, 4> resources; // attack, boost, defense, disrupt; -1: left as they are
+    };
+    const Step steps[] = {
+        {1, true, false, {-1, -1, -1, -1}},
+        {2, false, false, {-1, -1, -1, -1}},
+        {3, false, false, {-1, -1, -1, -1}},
+        {4, true, true, {2000, 0, 0, 0}},
+        {6, true, true, {0, 0, 2000, 0}},
+        {7, true, true, {-1, -1, -1, -1}},
+        {8, true, true, {0, 2000, 0, 0}},
+        {9, false, false, {-1, -1, -1, -1}},
+        {10, false, false, {-1, -1, -1, -1}},
+        {11, true, false, {-1, -1, -1, -1}},
+        {13, false, true, {-1, -1, -1, -1}},
+        {14, true, false, {-1, -1, -1, -1}},
+        {15, false, true, {-1, -1, -1, -1}},
+        {16, false, true, {-1, -1, -1, -1}},
+        {99, true, false, {-1, -1, -1, -1}},
+        {12, true, false, {0, 0, 0, 0}},
+    };
+    Tutorial tutorial;
+    ASSERT_TRUE(tutorial.start());
+    ServerPlayer* const human = tutorial.human;
+    for (const Step& step : steps) {
+        ASSERT_TRUE(tutorial.report(step.state)) << step.state;
+        EXPECT_EQ(human->isBoardLocked(), step.locked) << step.state;
+        EXPECT_EQ(mayUseAbilities(human), step.abilities) << step.state;
+        const std::array<qv::ResourceKind, 4> kinds{
+            qv::ResourceKind::Attack, qv::ResourceKind::Boost, qv::ResourceKind::Defense, qv::ResourceKind::Disrupt};
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            if (step.resources[i] >= 0) {
+                EXPECT_EQ(human->getResource(kinds[i]), step.resources[i])
+                    << step.state << " kind " << qv::toWire(kinds[i]);
+            }
+    }
+    // Step 12 begins free play: the bot fights the human freely and the match is held paused.
+    EXPECT_TRUE(tutorial.match.mode->isFreePlay());
+    EXPECT_EQ(tutorial.match.mode->scriptedBot->firing, true);
+    EXPECT_TRUE(tutorial.match.server.isPaused());
+    EXPECT_FALSE(human->getBoard()->areStarsPermanent());
+
+    // Only the tutorial lifts its pause; the client's continue does.
+    tutorial.match.server.setPaused(false);
+    EXPECT_TRUE(tutorial.match.server.isPaused());
+    tutorial.own.send(qv::msg::Tutorial_ContinueTutorial, [](NetworkMessage&) {});
+    ASSERT_TRUE(tutorial.match.pumpUntil([&] { return !tutorial.match.server.isPaused(); }));
+    EXPECT_FALSE(tutorial.match.mode->isTutorialPaused());
+}
+
+TEST(TutorialGameModeServerTest, EventsCompleteTheirStepsOnce)
+{
+    Tutorial tutorial;
+    ASSERT_TRUE(tutorial.start());
+    ScriptedTutorial& mode = *tutorial.match.mode;
+    ServerPlayer* const human = tutorial.human;
+    ScriptedBot* const bot = mode.scriptedBot;
+
+    // Step 2: the first resource earned; later ones complete nothing.
+    ASSERT_TRUE(tutorial.report(2));
+    human->setResource(qv::ResourceKind::Boost, 300);
+    human->setResource(qv::ResourceKind::Boost, 600);
+    // Step 3: only once all four reach 2000, and only once.
+    ASSERT_TRUE(tutorial.report(3));
+    human->setResource(qv::ResourceKind::Attack, 2000);
+    human->setResource(qv::ResourceKind::Boost, 2000);
+    human->setResource(qv::ResourceKind::Defense, 2000);
+    tutorial.match.pumpFor(10);
+    EXPECT_EQ(tutorial.continues().size(), 1u);
+    human->setResource(qv::ResourceKind::Disrupt, 2500);
+    human->setResource(qv::ResourceKind::Disrupt, 0);
+    human->setResource(qv::ResourceKind::Disrupt, 2500);
+    // Step 4: the human hits the bot.
+    ASSERT_TRUE(tutorial.report(4));
+    bot->applyDamage(human->getId(), 10);
+    // Step 7: the bot's hit continues with true.
+    ASSERT_TRUE(tutorial.report(7));
+    human->applyDamage(bot->getId(), 10);
+    ASSERT_TRUE(tutorial.match.pumpUntil([&] { return tutorial.continues().size() == 4; }));
+    EXPECT_EQ(tutorial.continues(), (std::vector<bool>{false, false, false, true}));
+
+    // Step 5: the bot fires after 2 s, the missile freezes and the step continues after 9 s.
+    ASSERT_TRUE(tutorial.report(5));
+    const int fired = bot->missiles;
+    tutorial.match.advance(2.1f);
+    EXPECT_EQ(bot->missiles, fired + 1);
+    tutorial.match.advance(7.0f);
+    tutorial.match.pumpFor(10);
+    EXPECT_EQ(tutorial.continues().size(), 5u);
+
+    // Neither can be destroyed: a hit that leaves 1 health or less heals to 100.
+    human->setShield(0);
+    human->applyDamage(bot->getId(), 500);
+    EXPECT_EQ(human->getHealth(), 100);
+}
+
+TEST(TutorialGameModeServerTest, FreePlayReportsFirstUsesThePerfectHitAndTheBeatenBot)
+{
+    Tutorial tutorial(TutorialGameModeServer::Play::Free);
+    ASSERT_TRUE(tutorial.start());
+    ScriptedTutorial& mode = *tutorial.match.mode;
+    EXPECT_EQ(mode.scriptedBot->getName(), L"Orvin");
+    EXPECT_EQ(mode.scriptedBot->firing, true);
+
+    mode.recordFreePlayAbility(0, TutorialGameModeServer::Hit::Ordinary);
+    mode.recordFreePlayAbility(0, TutorialGameModeServer::Hit::Ordinary);
+    mode.recordFreePlayAbility(0, TutorialGameModeServer::Hit::Perfect);
+    mode.recordFreePlayAbility(0, TutorialGameModeServer::Hit::Perfect);
+    for (std::int32_t type = 1; type < TutorialGameModeServer::ABILITY_TYPES; ++type)
+        mode.recordFreePlayAbility(type, TutorialGameModeServer::Hit::Ordinary);
+    mode.recordFreePlayAbility(4, TutorialGameModeServer::Hit::Ordinary);
+    ASSERT_TRUE(tutorial.match.pumpUntil([&] { return tutorial.codes().size() == 15; }));
+    std::vector<std::int32_t> expected{0, 1};
+    expected.insert(expected.end(), 10, 0);
+    expected.insert(expected.end(), {0, 2, 2});
+    EXPECT_EQ(tutorial.codes(), expected);
+
+    // The beaten bot is healed, the match pauses and the client is told.
+    ServerPlayer* const bot = mode.scriptedBot;
+    bot->setShield(0);
+    bot->applyDamage(tutorial.human->getId(), 500);
+    EXPECT_EQ(bot->getHealth(), 100);
+    EXPECT_TRUE(tutorial.match.server.isPaused());
+    ASSERT_TRUE(tutorial.match.pumpUntil([&] { return tutorial.codes().size() == 16; }));
+    EXPECT_EQ(tutorial.codes().back(), 3);
+}
