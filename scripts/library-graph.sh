@@ -2,8 +2,8 @@
 # Prints the link graph of our libraries, one line per library with the libraries it links directly,
 # lowest layer first (a library comes after everything it links). Fails when the graph has a cycle,
 # when the board core (qv_board) links, even through others, a library of the game (named qv_*), or
-# when a client library (qv_client*) links, even through others, a host-only library (the match, its
-# modes, the abilities and the bots).
+# when a client library (qv_client*) links, even through others, a host-only library (one that a folder
+# under game/host/ builds: the match, its modes, the abilities and the bots).
 # It reads CMake's --graphviz output of a scratch configure of the source folder (default: this
 # checkout); the test suite runs it.
 set -euo pipefail
@@ -23,7 +23,14 @@ if ! cmake -S "$source_dir" -B "$scratch" -G Ninja --graphviz="$scratch/graph.do
     exit 1
 fi
 
-awk '
+# The host-only libraries: those the folders under game/host/ build.
+host_only=""
+if [ -d "$source_dir/game/host" ]; then
+    host_only=$(find "$source_dir/game/host" -name CMakeLists.txt -exec \
+        sed -nE 's/^[[:space:]]*(qv_library|add_library)\([[:space:]]*([A-Za-z0-9_]+).*/\2/p' {} + | sort -u | tr '\n' ' ')
+fi
+
+awk -v hostOnlyList="$host_only" '
 # "nodeN" [ label = "name", shape = ... ];   and   "nodeA" -> "nodeB" ...
 /^ *"node[0-9]+" \[ label = "/ {
     id = $1; gsub(/"/, "", id)
@@ -105,7 +112,7 @@ END {
         }
     }
     # The client side (the libraries of game/client, named qv_client*) reaches no host-only library.
-    split("qv_abilities qv_ai qv_match qv_modes", hostOnly, " ")
+    split(hostOnlyList, hostOnly, " ")
     for (library in libraries) {
         if (library !~ /^qv_client/) continue
         delete seen
