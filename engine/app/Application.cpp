@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <thread>
 
-namespace tamsic {
+namespace tamsic::app {
 
 using namespace tamsic::util;
 
@@ -201,7 +201,7 @@ bool Application::createInputSystem()
     if (m_renderSystem == nullptr)
         return false;
     try {
-        m_inputSystem = std::make_shared<InputSystem>(*m_renderSystem);
+        m_inputSystem = std::make_shared<media::InputSystem>(*m_renderSystem);
         return true;
     } catch (const Exception& error) {
         reportStartFailure("Could not initialize input system: ", error);
@@ -209,12 +209,12 @@ bool Application::createInputSystem()
     }
 }
 
-bool Application::createSoundSystem(SoundMode mode)
+bool Application::createSoundSystem(media::SoundMode mode)
 {
     log(LogLevel::Info, "Initializing sound system...");
     try {
-        m_soundSystem = std::make_shared<SoundSystem>(MEDIA_FOLDER, mode);
-        m_musicSystem = std::make_shared<MusicSystem>(*m_soundSystem);
+        m_soundSystem = std::make_shared<media::SoundSystem>(MEDIA_FOLDER, mode);
+        m_musicSystem = std::make_shared<media::MusicSystem>(*m_soundSystem);
         return true;
     } catch (const Exception& error) {
         m_soundSystem.reset();
@@ -243,7 +243,7 @@ bool Application::createParticleSystemEngine()
     if (m_renderSystem == nullptr)
         return false;
     try {
-        m_particleSystemEngine = std::make_unique<graphics::ParticleSystemEngine>(*m_renderSystem);
+        m_particleSystemEngine = std::make_unique<particles::ParticleSystemEngine>(*m_renderSystem);
         return true;
     } catch (const Exception& error) {
         log(LogLevel::Fatal, "Could not initialize particle system engine: ", error.what());
@@ -255,15 +255,15 @@ bool Application::createResourceManager()
 {
     if (m_renderSystem == nullptr)
         return false;
-    m_resourceManager = std::make_unique<ResourceManager>(*m_renderSystem);
-    m_emitterCreators = std::make_unique<graphics::EmitterCreatorRegistry>();
-    m_affectorCreators = std::make_unique<graphics::AffectorCreatorRegistry>();
-    graphics::registerParticleCreators(*m_emitterCreators, *m_affectorCreators);
-    const std::shared_ptr<graphics::ParticleSystemLoader> loader =
-        graphics::ParticleSystemLoader::installFolder(*m_resourceManager);
+    m_resourceManager = std::make_unique<resources::ResourceManager>(*m_renderSystem);
+    m_emitterCreators = std::make_unique<particles::EmitterCreatorRegistry>();
+    m_affectorCreators = std::make_unique<particles::AffectorCreatorRegistry>();
+    particles::registerParticleCreators(*m_emitterCreators, *m_affectorCreators);
+    const std::shared_ptr<particles::ParticleSystemLoader> loader =
+        particles::ParticleSystemLoader::installFolder(*m_resourceManager);
     loader->setEmitterCreators(m_emitterCreators.get());
     loader->setAffectorCreators(m_affectorCreators.get());
     return true;
 }
 
-} // namespace tamsic
+} // namespace tamsic::app

@@ -11,8 +11,11 @@ namespace tamsic::util {
 class LogFile;
 }
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class ParticleSystemEngine;
+}
+
+namespace tamsic::graphics {
 class RenderSystem;
 struct RenderMode;
 } // namespace tamsic::graphics
@@ -21,13 +24,18 @@ namespace tamsic::gui {
 class GUISystem;
 }
 
-namespace tamsic {
-
+namespace tamsic::media {
 class InputSystem;
 class MusicSystem;
-class ResourceManager;
 class SoundSystem;
 enum class SoundMode : std::uint8_t;
+} // namespace tamsic::media
+
+namespace tamsic::resources {
+class ResourceManager;
+}
+
+namespace tamsic::app {
 
 // The engine's application: it owns the engine systems for the whole run and drives one game clock of
 // fixed 16 ms steps, rendering one frame per pass between the last two steps. The game derives from
@@ -63,14 +71,14 @@ public:
     void setFixedInterpolationFactor(std::optional<float> factor) { m_fixedInterpolationFactor = factor; }
 
     graphics::RenderSystem* getRenderSystem() const { return m_renderSystem.get(); }
-    const std::shared_ptr<InputSystem>& getInputSystem() const { return m_inputSystem; }
-    const std::shared_ptr<SoundSystem>& getSoundSystem() const { return m_soundSystem; }
-    const std::shared_ptr<MusicSystem>& getMusicSystem() const { return m_musicSystem; }
+    const std::shared_ptr<media::InputSystem>& getInputSystem() const { return m_inputSystem; }
+    const std::shared_ptr<media::SoundSystem>& getSoundSystem() const { return m_soundSystem; }
+    const std::shared_ptr<media::MusicSystem>& getMusicSystem() const { return m_musicSystem; }
     gui::GUISystem* getGUISystem() const { return m_guiSystem.get(); }
-    graphics::ParticleSystemEngine* getParticleSystemEngine() const { return m_particleSystemEngine.get(); }
-    ResourceManager* getResourceManager() const { return m_resourceManager.get(); }
-    const graphics::EmitterCreatorRegistry* getEmitterCreators() const { return m_emitterCreators.get(); }
-    const graphics::AffectorCreatorRegistry* getAffectorCreators() const { return m_affectorCreators.get(); }
+    particles::ParticleSystemEngine* getParticleSystemEngine() const { return m_particleSystemEngine.get(); }
+    resources::ResourceManager* getResourceManager() const { return m_resourceManager.get(); }
+    const particles::EmitterCreatorRegistry* getEmitterCreators() const { return m_emitterCreators.get(); }
+    const particles::AffectorCreatorRegistry* getAffectorCreators() const { return m_affectorCreators.get(); }
 
     std::int32_t getFramesPerSecond() const { return m_framesPerSecond; }
     std::int32_t getPassCount() const { return m_passCount; }
@@ -91,7 +99,7 @@ protected:
 
     virtual bool createGraphicsSystem(const graphics::RenderMode& mode);
     virtual bool createInputSystem();
-    virtual bool createSoundSystem(SoundMode mode);
+    virtual bool createSoundSystem(media::SoundMode mode);
     virtual bool createGUISystem();
     virtual bool createParticleSystemEngine();
     // The resource manager, the particle creators and the particle-system folder ("data/particles/").
@@ -106,15 +114,15 @@ private:
     void waitForNextStep();
     std::uint32_t now() const;
 
-    std::shared_ptr<InputSystem> m_inputSystem;
-    std::shared_ptr<SoundSystem> m_soundSystem;
-    std::shared_ptr<MusicSystem> m_musicSystem;
+    std::shared_ptr<media::InputSystem> m_inputSystem;
+    std::shared_ptr<media::SoundSystem> m_soundSystem;
+    std::shared_ptr<media::MusicSystem> m_musicSystem;
     std::unique_ptr<graphics::RenderSystem> m_renderSystem;
     std::unique_ptr<gui::GUISystem> m_guiSystem;
-    std::unique_ptr<graphics::ParticleSystemEngine> m_particleSystemEngine;
-    std::unique_ptr<graphics::EmitterCreatorRegistry> m_emitterCreators;
-    std::unique_ptr<graphics::AffectorCreatorRegistry> m_affectorCreators;
-    std::unique_ptr<ResourceManager> m_resourceManager;
+    std::unique_ptr<particles::ParticleSystemEngine> m_particleSystemEngine;
+    std::unique_ptr<particles::EmitterCreatorRegistry> m_emitterCreators;
+    std::unique_ptr<particles::AffectorCreatorRegistry> m_affectorCreators;
+    std::unique_ptr<resources::ResourceManager> m_resourceManager;
     std::shared_ptr<util::LogFile> m_logFile;
     std::int32_t m_framesPerSecond = 0;
     std::int32_t m_framesThisSecond = 0;
@@ -133,4 +141,4 @@ private:
     Sleep m_sleep;
 };
 
-} // namespace tamsic
+} // namespace tamsic::app

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <utility>
 
-namespace tamsic {
+namespace tamsic::app {
 
 namespace {
 
@@ -31,4 +31,4 @@ void showErrorBox(const std::string& text, const std::string& caption)
 
 void setMessageBoxSink(MessageBoxSink sink_) { sink() = std::move(sink_); }
 
-} // namespace tamsic
+} // namespace tamsic::app

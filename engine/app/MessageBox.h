@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-namespace tamsic {
+namespace tamsic::app {
 
 // Shows an error box without owner window. The text goes to standard error, and on a screen the
 // display shows it in a box the player closes; callers log it first, so headless the log and
@@ -14,4 +14,4 @@ using MessageBoxSink = std::function<void(const std::string& text, const std::st
 // An empty sink restores standard error and the screen.
 void setMessageBoxSink(MessageBoxSink sink);
 
-} // namespace tamsic
+} // namespace tamsic::app

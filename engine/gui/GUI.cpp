@@ -39,7 +39,7 @@ std::int32_t truncated(float value) { return static_cast<std::int32_t>(value); }
 } // namespace
 
 GUI::GUI(std::string name, std::shared_ptr<platform::gui::MovieDef> definition, graphics::RenderSystem& renderSystem,
-         GUISystem* guiSystem, InputSystem* inputSystem, AspectMode aspect)
+         GUISystem* guiSystem, media::InputSystem* inputSystem, AspectMode aspect)
     : m_definition(std::move(definition)),
       m_renderSystem(&renderSystem),
       m_guiSystem(guiSystem),
@@ -59,8 +59,8 @@ GUI::GUI(std::string name, std::shared_ptr<platform::gui::MovieDef> definition, 
     m_view->setBackgroundColor(1, 1, 1, 0);
     m_view->enableMouseSupport(false);
     platform::gui::MovieView::NavigationKeys keys;
-    keys.press.push_back(padButtonToKey(static_cast<std::int32_t>(PadButton::A)));
-    keys.back.push_back(padButtonToKey(static_cast<std::int32_t>(PadButton::B)));
+    keys.press.push_back(padButtonToKey(static_cast<std::int32_t>(media::PadButton::A)));
+    keys.back.push_back(padButtonToKey(static_cast<std::int32_t>(media::PadButton::B)));
     m_view->setNavigationKeys(std::move(keys));
     m_visible = m_view->getVisible();
 
@@ -101,7 +101,7 @@ void GUI::show()
     m_visible = true;
     if (!m_inputEnabled || m_inputSystem == nullptr)
         return;
-    const MouseState& mouse = m_inputSystem->getMouseState();
+    const media::MouseState& mouse = m_inputSystem->getMouseState();
     const Viewport viewport = readViewport(*m_view);
     const std::int32_t x = truncated(mouse.x * static_cast<float>(m_screenWidth));
     const std::int32_t y = truncated(mouse.y * static_cast<float>(m_screenHeight));
@@ -309,15 +309,15 @@ void GUI::blockCharacters(const std::string& characters)
 
 std::int32_t GUI::padButtonToKey(std::int32_t button)
 {
-    switch (static_cast<PadButton>(button)) {
-    case PadButton::DPadUp: return KEY_UP;
-    case PadButton::DPadDown: return KEY_DOWN;
-    case PadButton::DPadLeft: return KEY_LEFT;
-    case PadButton::DPadRight: return KEY_RIGHT;
+    switch (static_cast<media::PadButton>(button)) {
+    case media::PadButton::DPadUp: return KEY_UP;
+    case media::PadButton::DPadDown: return KEY_DOWN;
+    case media::PadButton::DPadLeft: return KEY_LEFT;
+    case media::PadButton::DPadRight: return KEY_RIGHT;
     default: break;
     }
-    const auto first = static_cast<std::int32_t>(PadButton::Start);
-    const auto last = static_cast<std::int32_t>(PadButton::Y);
+    const auto first = static_cast<std::int32_t>(media::PadButton::Start);
+    const auto last = static_cast<std::int32_t>(media::PadButton::Y);
     if (button >= first && button <= last)
         return FIRST_FUNCTION_KEY + button - first;
     return 0;
@@ -428,7 +428,7 @@ void GUI::onPadSticks()
 
 void GUI::onPadStick(std::int32_t pad)
 {
-    PadState state;
+    media::PadState state;
     if (m_inputSystem == nullptr || !m_inputSystem->isPadConnected(pad) || !m_inputSystem->getPadState(pad, state))
         return;
     const std::weak_ptr<bool> alive = m_alive;

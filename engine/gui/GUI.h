@@ -21,7 +21,7 @@ class Translator;
 enum class EventType : std::int32_t;
 } // namespace platform::gui
 
-namespace tamsic {
+namespace tamsic::media {
 class InputSystem;
 }
 
@@ -66,7 +66,7 @@ public:
     // Registers with the GUI system (when there is one) and connects to the input system's and
     // render system's signals; the input system may be absent.
     GUI(std::string name, std::shared_ptr<platform::gui::MovieDef> definition, graphics::RenderSystem& renderSystem,
-        GUISystem* guiSystem, InputSystem* inputSystem, AspectMode aspect);
+        GUISystem* guiSystem, media::InputSystem* inputSystem, AspectMode aspect);
     ~GUI();
     GUI(const GUI&) = delete;
     GUI& operator=(const GUI&) = delete;
@@ -180,7 +180,7 @@ private:
     std::shared_ptr<platform::gui::MovieView> m_view;
     graphics::RenderSystem* m_renderSystem;
     GUISystem* m_guiSystem;
-    InputSystem* m_inputSystem;
+    media::InputSystem* m_inputSystem;
     util::ConnectionList m_connections;
     std::int32_t m_screenWidth = 0;
     std::int32_t m_screenHeight = 0;

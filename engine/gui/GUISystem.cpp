@@ -9,7 +9,7 @@
 
 namespace tamsic::gui {
 
-GUISystem::GUISystem(graphics::RenderSystem& renderSystem, InputSystem* inputSystem, SoundSystem* soundSystem)
+GUISystem::GUISystem(graphics::RenderSystem& renderSystem, media::InputSystem* inputSystem, media::SoundSystem* soundSystem)
     : m_renderSystem(&renderSystem),
       m_movieLoader(std::make_unique<MovieLoader>(renderSystem, *this, inputSystem, soundSystem)),
       m_renderModeConnection(renderSystem.renderModeChanged.connect(

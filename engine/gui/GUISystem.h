@@ -13,10 +13,10 @@ class Loader;
 class Renderer;
 } // namespace platform::gui
 
-namespace tamsic {
+namespace tamsic::media {
 class InputSystem;
 class SoundSystem;
-} // namespace tamsic
+} // namespace tamsic::media
 
 namespace tamsic::graphics {
 class RenderSystem;
@@ -42,7 +42,7 @@ public:
     util::Signal<const graphics::RenderMode&> screenResized;
 
     // Throws util::Exception when the movie renderer cannot be made or bound to the device.
-    GUISystem(graphics::RenderSystem& renderSystem, InputSystem* inputSystem, SoundSystem* soundSystem);
+    GUISystem(graphics::RenderSystem& renderSystem, media::InputSystem* inputSystem, media::SoundSystem* soundSystem);
     // GUIs still alive are left to their owners, detached from this system, with one Warning line.
     ~GUISystem();
     GUISystem(const GUISystem&) = delete;

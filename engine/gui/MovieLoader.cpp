@@ -46,7 +46,7 @@ bool readNumber(std::string_view text, float& value)
 
 // Applies each "name:value" item of a ','-separated list; items without ':' or with a value that is
 // not a number are skipped.
-void applyParameters(const SoundEvent& event, std::string_view list)
+void applyParameters(const media::SoundEvent& event, std::string_view list)
 {
     for (;;) {
         const std::size_t comma = list.find(',');
@@ -63,8 +63,8 @@ void applyParameters(const SoundEvent& event, std::string_view list)
 
 } // namespace
 
-MovieLoader::MovieLoader(graphics::RenderSystem& renderSystem, GUISystem& guiSystem, InputSystem* inputSystem,
-                             SoundSystem* soundSystem)
+MovieLoader::MovieLoader(graphics::RenderSystem& renderSystem, GUISystem& guiSystem, media::InputSystem* inputSystem,
+                             media::SoundSystem* soundSystem)
     : m_renderSystem(&renderSystem), m_guiSystem(&guiSystem), m_inputSystem(inputSystem), m_soundSystem(soundSystem)
 {
     m_connections.push_back(renderSystem.deviceReset.connect(this, &MovieLoader::onResetRenderSystem));
@@ -162,7 +162,7 @@ void MovieLoader::onGUICommand(GUI* gui, const std::string& command, const std::
     if (command != "PlaySound" || gui == nullptr || !gui->isVisible() || m_soundSystem == nullptr)
         return;
     const std::size_t comma = argument.find(',');
-    SoundEvent event;
+    media::SoundEvent event;
     if (!m_soundSystem->getEvent(argument.substr(0, comma), event))
         return;
     if (comma != std::string::npos)

@@ -14,10 +14,10 @@ class FontMap;
 class Renderer;
 } // namespace platform::gui
 
-namespace tamsic {
+namespace tamsic::media {
 class InputSystem;
 class SoundSystem;
-} // namespace tamsic
+} // namespace tamsic::media
 
 namespace tamsic::graphics {
 class RenderSystem;
@@ -37,8 +37,8 @@ class GuiTranslator;
 class MovieLoader {
 public:
     // Throws util::Exception when the renderer cannot be made or bound to the device.
-    MovieLoader(graphics::RenderSystem& renderSystem, GUISystem& guiSystem, InputSystem* inputSystem,
-                  SoundSystem* soundSystem);
+    MovieLoader(graphics::RenderSystem& renderSystem, GUISystem& guiSystem, media::InputSystem* inputSystem,
+                  media::SoundSystem* soundSystem);
     ~MovieLoader();
     MovieLoader(const MovieLoader&) = delete;
     MovieLoader& operator=(const MovieLoader&) = delete;
@@ -71,8 +71,8 @@ private:
     std::shared_ptr<platform::gui::FontLib> m_fontLib;
     graphics::RenderSystem* m_renderSystem;
     GUISystem* m_guiSystem;
-    InputSystem* m_inputSystem;
-    SoundSystem* m_soundSystem;
+    media::InputSystem* m_inputSystem;
+    media::SoundSystem* m_soundSystem;
     std::string m_fontLibraryFileName;
     util::ConnectionList m_connections;
     std::map<GUI*, util::Connection> m_commandConnections;

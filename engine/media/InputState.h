@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace tamsic {
+namespace tamsic::media {
 
 enum class PadButton : std::int32_t {
     DPadUp,
@@ -58,4 +58,4 @@ struct MouseSettings {
     float acceleration = 5.0f;
 };
 
-} // namespace tamsic
+} // namespace tamsic::media

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tamsic {
+namespace tamsic::media {
 
 namespace {
 
@@ -122,4 +122,4 @@ void InputSystem::onPadRemoved(int pad)
     padDisconnected.emit(pad);
 }
 
-} // namespace tamsic
+} // namespace tamsic::media

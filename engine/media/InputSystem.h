@@ -13,7 +13,7 @@ namespace tamsic::graphics {
 class RenderSystem;
 }
 
-namespace tamsic {
+namespace tamsic::media {
 
 class InputSystemImpl;
 
@@ -80,4 +80,4 @@ private:
     float m_padScanTimer = 0.0f;
 };
 
-} // namespace tamsic
+} // namespace tamsic::media

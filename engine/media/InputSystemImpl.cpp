@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace tamsic {
+namespace tamsic::media {
 
 namespace {
 
@@ -293,4 +293,4 @@ std::optional<InputSystemImpl::ButtonChange> InputSystemImpl::pollPadButton(int 
     return std::nullopt;
 }
 
-} // namespace tamsic
+} // namespace tamsic::media

@@ -12,7 +12,7 @@ class RenderSystem;
 struct RenderMode;
 } // namespace tamsic::graphics
 
-namespace tamsic {
+namespace tamsic::media {
 
 class InputSystem;
 
@@ -71,4 +71,4 @@ private:
     int m_rawY = 0;
 };
 
-} // namespace tamsic
+} // namespace tamsic::media

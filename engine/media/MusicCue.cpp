@@ -2,7 +2,7 @@
 
 #include "platform/audio/MusicPrompt.h"
 
-namespace tamsic {
+namespace tamsic::media {
 
 void MusicCue::begin() const
 {
@@ -22,4 +22,4 @@ bool MusicCue::isActive() const
     return m_prompt != nullptr && m_prompt->isActive(active) == platform::audio::Result::Ok && active;
 }
 
-} // namespace tamsic
+} // namespace tamsic::media

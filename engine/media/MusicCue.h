@@ -6,7 +6,7 @@ namespace platform::audio {
 class MusicPrompt;
 }
 
-namespace tamsic {
+namespace tamsic::media {
 
 // A prepared music cue; an empty cue (no music) does nothing and is never active.
 class MusicCue {
@@ -23,4 +23,4 @@ private:
     std::shared_ptr<platform::audio::MusicPrompt> m_prompt;
 };
 
-} // namespace tamsic
+} // namespace tamsic::media

@@ -5,7 +5,7 @@
 #include "platform/audio/EventSystem.h"
 #include "platform/audio/MusicPlayer.h"
 
-namespace tamsic {
+namespace tamsic::media {
 
 using namespace tamsic::util;
 using platform::audio::Result;
@@ -79,4 +79,4 @@ void MusicSystem::resume()
         m_player->setPaused(false);
 }
 
-} // namespace tamsic
+} // namespace tamsic::media

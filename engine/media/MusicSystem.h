@@ -9,7 +9,7 @@ namespace platform::audio {
 class MusicPlayer;
 }
 
-namespace tamsic {
+namespace tamsic::media {
 
 class SoundSystem;
 
@@ -37,4 +37,4 @@ private:
     std::shared_ptr<platform::audio::MusicPlayer> m_player;
 };
 
-} // namespace tamsic
+} // namespace tamsic::media

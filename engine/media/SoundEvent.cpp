@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace tamsic {
+namespace tamsic::media {
 
 using platform::audio::Result;
 
@@ -37,4 +37,4 @@ Result SoundEvent::setParameter(const std::string& name, float value) const
     return event != nullptr ? event->setParameterValue(name, value) : Result::Ok;
 }
 
-} // namespace tamsic
+} // namespace tamsic::media

@@ -9,7 +9,7 @@ namespace platform::audio {
 class Event;
 }
 
-namespace tamsic {
+namespace tamsic::media {
 
 // A handle to one sound event instance, copied freely. An empty handle (sound disabled, or the
 // project that owned the instance was released) takes every call as a harmless no-op.
@@ -32,4 +32,4 @@ private:
     std::string m_path;
 };
 
-} // namespace tamsic
+} // namespace tamsic::media

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <utility>
 
-namespace tamsic {
+namespace tamsic::media {
 
 using namespace tamsic::util;
 using platform::audio::Result;
@@ -288,4 +288,4 @@ void SoundSystem::updateFades(float dt)
     }
 }
 
-} // namespace tamsic
+} // namespace tamsic::media

@@ -14,7 +14,7 @@ class EventSystem;
 class Project;
 } // namespace platform::audio
 
-namespace tamsic {
+namespace tamsic::media {
 
 // Whether the sound system starts its event system at all; a disabled one stays silent.
 enum class SoundMode : std::uint8_t { Disabled, Enabled };
@@ -75,4 +75,4 @@ private:
     std::map<std::string, Fade> m_fades;
 };
 
-} // namespace tamsic
+} // namespace tamsic::media

@@ -2,7 +2,7 @@
 
 #include "engine/core/Random.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 BoxEmitter::BoxEmitter(const EmitterSettings& settings, const ParticleParameters& parameters)
     : ParticleEmitter(settings),
@@ -21,4 +21,4 @@ util::Vector3 BoxEmitter::shapeOffset()
     return getSettings().position + util::Vector3{x, y, z};
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -2,7 +2,7 @@
 
 #include "engine/particles/ParticleEmitter.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // Emits from a box of "width", "height" and "depth" (1 each) centred on the settings' position.
 class BoxEmitter : public ParticleEmitter {
@@ -18,4 +18,4 @@ private:
     util::Vector3 m_halfSize;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -2,7 +2,7 @@
 
 #include "engine/particles/ParticleEmitter.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 ColorAffector::ColorAffector(const ParticleAffectorDef& definition)
     : m_rate{getFloatParameter(0.0f, "colorR", definition.parameters),
@@ -23,4 +23,4 @@ void ColorAffector::apply(const ParticleEmitter& emitter, std::span<Particle> pa
     }
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

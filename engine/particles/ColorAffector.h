@@ -4,7 +4,7 @@
 #include "engine/particles/ParticleSystemDef.h"
 #include "engine/core/Color.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // Shifts every colour channel by ("colorR", "colorG", "colorB", "colorA") (0 each) per second, unclamped.
 class ColorAffector : public ParticleAffector {
@@ -17,4 +17,4 @@ private:
     util::Color m_rate;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

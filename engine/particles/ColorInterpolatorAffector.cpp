@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 using util::Color;
 
@@ -52,4 +52,4 @@ Color ColorInterpolatorAffector::colorAt(float t, const Color& current) const
     return color;
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

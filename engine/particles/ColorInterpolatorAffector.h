@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // A colour at a fraction (0..1) of a particle's life.
 struct ColorKey {
@@ -31,4 +31,4 @@ private:
     std::vector<ColorKey> m_keys;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

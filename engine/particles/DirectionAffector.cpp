@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 DirectionAffector::DirectionAffector(const ParticleAffectorDef& definition)
     : m_randomness(getFloatParameter(1.0f, "randomness", definition.parameters)),
@@ -33,4 +33,4 @@ void DirectionAffector::apply(const ParticleEmitter& emitter, std::span<Particle
     }
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -3,7 +3,7 @@
 #include "engine/particles/ParticleAffector.h"
 #include "engine/particles/ParticleSystemDef.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // Steers a share "scope" (1) of the moving particles each step by random turns of up to "randomness" (1), keeping their speed when "keepVelocity" is set.
 class DirectionAffector : public ParticleAffector {
@@ -18,4 +18,4 @@ private:
     bool m_keepVelocity;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -3,7 +3,7 @@
 #include "engine/core/MathUtil.h"
 #include "engine/core/Random.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 DiscEmitter::DiscEmitter(const EmitterSettings& settings, const ParticleParameters& parameters)
     : ParticleEmitter(settings),
@@ -23,4 +23,4 @@ util::Vector3 DiscEmitter::shapeOffset()
     return getSettings().position + radial * util::randomFloat(m_innerRadius, m_outerRadius);
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

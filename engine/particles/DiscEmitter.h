@@ -2,7 +2,7 @@
 
 #include "engine/particles/ParticleEmitter.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // Emits from a ring in the emitter's XZ plane between "innerRadius" (0) and "outerRadius" (1).
 class DiscEmitter : public ParticleEmitter {
@@ -19,4 +19,4 @@ private:
     float m_outerRadius;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

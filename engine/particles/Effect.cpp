@@ -9,10 +9,10 @@
 #include "engine/scene/Entity.h"
 #include "engine/scene/ModelEntity.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
-Effect::Effect(RenderSystem& renderSystem, ParticleSystemEngine& particleEngine,
-               ResourceManager& resources, SoundSystem& soundSystem, const EffectDef& definition)
+Effect::Effect(graphics::RenderSystem& renderSystem, ParticleSystemEngine& particleEngine,
+               resources::ResourceManager& resources, media::SoundSystem& soundSystem, const EffectDef& definition)
     : m_renderSystem(&renderSystem),
       m_particleEngine(&particleEngine),
       m_resources(&resources),
@@ -33,7 +33,7 @@ Effect::Effect(RenderSystem& renderSystem, ParticleSystemEngine& particleEngine,
     }
     addParticleSystems(definition);
     for (const EffectDefSound& sound : definition.sounds)
-        m_sounds.push_back({sound.startTime, sound.endTime, false, SoundEvent{}, sound.event});
+        m_sounds.push_back({sound.startTime, sound.endTime, false, media::SoundEvent{}, sound.event});
 }
 
 Effect::~Effect()
@@ -48,7 +48,7 @@ Effect::~Effect()
 
 void Effect::addParticleSystems(const EffectDef& definition)
 {
-    ResourceFolder<ParticleSystem>* const folder = m_resources->getParticleSystemFolder();
+    resources::ResourceFolder<ParticleSystem>* const folder = m_resources->getParticleSystemFolder();
     if (folder == nullptr)
         return;
     for (const EffectDefParticleSystem& entry : definition.particleSystems) {
@@ -172,4 +172,4 @@ void Effect::render(float elapsed, float alpha, const util::Matrix4& view, const
         m_modelEntity->render(elapsed, alpha, view, projection);
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
-namespace tamsic {
-class ResourceManager;
+namespace tamsic::media {
 class SoundSystem;
-} // namespace tamsic
+}
+
+namespace tamsic::resources {
+class ResourceManager;
+}
 
 namespace tamsic::scene {
 class AnimationState;
@@ -21,10 +24,13 @@ class ModelEntity;
 } // namespace tamsic::scene
 
 namespace tamsic::graphics {
+class RenderSystem;
+}
+
+namespace tamsic::particles {
 
 class ParticleSystemEngine;
 class ParticleSystemEntity;
-class RenderSystem;
 
 // How far Effect::stop goes: Silence stops the emitters and sounds, leaving the particles already out
 // to live on; Remove also takes the effect's particle systems out of the particle engine.
@@ -46,12 +52,12 @@ public:
         float startTime = 0.0f;
         float endTime = -1.0f; // negative: until the effect ends
         bool started = false;
-        SoundEvent event;
+        media::SoundEvent event;
         std::string path;
     };
 
-    Effect(RenderSystem& renderSystem, ParticleSystemEngine& particleEngine,
-           ResourceManager& resources, SoundSystem& soundSystem, const EffectDef& definition);
+    Effect(graphics::RenderSystem& renderSystem, ParticleSystemEngine& particleEngine,
+           resources::ResourceManager& resources, media::SoundSystem& soundSystem, const EffectDef& definition);
     ~Effect();
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
@@ -79,10 +85,10 @@ private:
     void addParticleSystems(const EffectDef& definition);
     void startSound(SoundEntry& entry);
 
-    RenderSystem* m_renderSystem;
+    graphics::RenderSystem* m_renderSystem;
     ParticleSystemEngine* m_particleEngine;
-    ResourceManager* m_resources;
-    SoundSystem* m_soundSystem;
+    resources::ResourceManager* m_resources;
+    media::SoundSystem* m_soundSystem;
     float m_duration;
     float m_time = 0.0f;
     float m_startDelay;
@@ -96,4 +102,4 @@ private:
     std::shared_ptr<scene::AnimationState> m_animationState;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

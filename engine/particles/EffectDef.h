@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // One particle system of an effect, on during [startTime, endTime) of the effect's time.
 struct EffectDefParticleSystem {
@@ -31,4 +31,4 @@ struct EffectDef {
     std::vector<EffectDefSound> sounds;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 using util::log;
 using util::LogLevel;
@@ -138,4 +138,4 @@ bool EffectDefParser::readSounds(const LuaObject& table, float duration, std::ve
     return true;
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

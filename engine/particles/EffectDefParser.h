@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // Reads effect definition files (.pe). Failures are log lines and false. Times that are not finite
 // and lists longer than MAX_ENTRIES refuse the file.
@@ -22,4 +22,4 @@ public:
     static bool readSounds(const LuaObject& table, float duration, std::vector<EffectDefSound>& out);
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

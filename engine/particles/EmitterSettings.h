@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // What a particle-system file says about one emitter; each emitter keeps its own copy.
 struct EmitterSettings {
@@ -35,4 +35,4 @@ struct EmitterSettings {
     bool particlesOriented = false;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

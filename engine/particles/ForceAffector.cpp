@@ -2,7 +2,7 @@
 
 #include "engine/particles/ParticleEmitter.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 ForceAffector::ForceAffector(const ParticleAffectorDef& definition)
     : m_force(getFloatParameter(0.0f, "forceX", definition.parameters),
@@ -19,4 +19,4 @@ void ForceAffector::apply(const ParticleEmitter& emitter, std::span<Particle> pa
         particle.force += step;
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

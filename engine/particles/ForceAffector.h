@@ -4,7 +4,7 @@
 #include "engine/particles/ParticleSystemDef.h"
 #include "engine/core/Vector3.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // Pushes every particle with ("forceX", "forceY", "forceZ") (0 each) per second.
 class ForceAffector : public ParticleAffector {
@@ -17,4 +17,4 @@ private:
     util::Vector3 m_force;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

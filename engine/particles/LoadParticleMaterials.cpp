@@ -8,18 +8,18 @@
 
 #include <vector>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
-void loadParticleMaterials(const std::string& file, ResourceManager& resources, ParticleSystemEngine& engine)
+void loadParticleMaterials(const std::string& file, resources::ResourceManager& resources, ParticleSystemEngine& engine)
 {
     std::vector<ParticleMaterialDef> definitions;
     if (!ParticleSystemParser::parseParticleMaterial(file, definitions))
         util::log(util::LogLevel::Error, "Unable to load particle materials from file: ", file);
     for (const ParticleMaterialDef& definition : definitions) {
-        const std::weak_ptr<Shader> effect = resources.getShaderFolder().get(definition.effectFile);
-        const std::weak_ptr<Texture2D> texture = resources.getTexture2DFolder().get(definition.textureFile);
+        const std::weak_ptr<graphics::Shader> effect = resources.getShaderFolder().get(definition.effectFile);
+        const std::weak_ptr<graphics::Texture2D> texture = resources.getTexture2DFolder().get(definition.textureFile);
         engine.addMaterial(std::make_shared<ParticleMaterial>(definition, effect, texture, definition.capacity));
     }
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

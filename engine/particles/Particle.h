@@ -3,7 +3,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Vector3.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // One particle of an emitter's pool.
 struct Particle {
@@ -20,4 +20,4 @@ struct Particle {
     util::Color color{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -4,7 +4,7 @@
 
 #include <span>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 class ParticleEmitter;
 
@@ -19,4 +19,4 @@ public:
     virtual void apply(const ParticleEmitter& emitter, std::span<Particle> particles, float dt) = 0;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -11,7 +11,7 @@
 #include "engine/particles/ScaleAffector.h"
 #include "engine/particles/SphereEmitter.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 void registerParticleCreators(EmitterCreatorRegistry& emitters, AffectorCreatorRegistry& affectors)
 {
@@ -27,4 +27,4 @@ void registerParticleCreators(EmitterCreatorRegistry& emitters, AffectorCreatorR
     affectors.registerCreator("ColorInterpolator", std::make_shared<AffectorCreatorOf<ColorInterpolatorAffector>>());
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -7,14 +7,14 @@
 
 #include <memory>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // Emitter creators build an emitter kind from its settings and custom parameters, affector creators
 // an affector kind from its definition; the loader finds them by the type names of the files.
-using ParticleEmitterCreator = Creator<ParticleEmitter, const EmitterSettings&, const ParticleParameters&>;
-using ParticleAffectorCreator = Creator<ParticleAffector, const ParticleAffectorDef&>;
-using EmitterCreatorRegistry = CreatorRegistry<ParticleEmitterCreator>;
-using AffectorCreatorRegistry = CreatorRegistry<ParticleAffectorCreator>;
+using ParticleEmitterCreator = resources::Creator<ParticleEmitter, const EmitterSettings&, const ParticleParameters&>;
+using ParticleAffectorCreator = resources::Creator<ParticleAffector, const ParticleAffectorDef&>;
+using EmitterCreatorRegistry = resources::CreatorRegistry<ParticleEmitterCreator>;
+using AffectorCreatorRegistry = resources::CreatorRegistry<ParticleAffectorCreator>;
 
 template <typename Emitter>
 class EmitterCreatorOf : public ParticleEmitterCreator {
@@ -38,4 +38,4 @@ public:
 // "Color", "Direction", "Rotation", "ColorInterpolator".
 void registerParticleCreators(EmitterCreatorRegistry& emitters, AffectorCreatorRegistry& affectors);
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

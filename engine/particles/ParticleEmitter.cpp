@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 using util::Vector3;
 
@@ -212,4 +212,4 @@ void ParticleEmitter::removeDead()
     m_liveCount = static_cast<std::int32_t>(kept);
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

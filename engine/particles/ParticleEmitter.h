@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 class ParticleAffector;
 
@@ -100,4 +100,4 @@ private:
     float m_accumulator = 0.0f;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
-ParticleMaterial::ParticleMaterial(const ParticleMaterialDef& definition, std::weak_ptr<Shader> effect,
-                                   std::weak_ptr<Texture2D> texture, std::int32_t capacity)
+ParticleMaterial::ParticleMaterial(const ParticleMaterialDef& definition, std::weak_ptr<graphics::Shader> effect,
+                                   std::weak_ptr<graphics::Texture2D> texture, std::int32_t capacity)
     : m_name(definition.name),
       m_effect(std::move(effect)),
       m_texture(std::move(texture)),
@@ -18,4 +18,4 @@ ParticleMaterial::ParticleMaterial(const ParticleMaterialDef& definition, std::w
 {
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

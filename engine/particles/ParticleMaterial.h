@@ -7,20 +7,22 @@
 #include <string>
 
 namespace tamsic::graphics {
-
 class Shader;
 class Texture2D;
+} // namespace tamsic::graphics
+
+namespace tamsic::particles {
 
 // How the particles of one material are drawn: effect, texture, blend and depth states, and how many
 // particles its renderer holds per frame.
 class ParticleMaterial {
 public:
-    ParticleMaterial(const ParticleMaterialDef& definition, std::weak_ptr<Shader> effect,
-                     std::weak_ptr<Texture2D> texture, std::int32_t capacity);
+    ParticleMaterial(const ParticleMaterialDef& definition, std::weak_ptr<graphics::Shader> effect,
+                     std::weak_ptr<graphics::Texture2D> texture, std::int32_t capacity);
 
     const std::string& getName() const { return m_name; }
-    std::shared_ptr<Shader> getEffect() const { return m_effect.lock(); }
-    std::shared_ptr<Texture2D> getTexture() const { return m_texture.lock(); }
+    std::shared_ptr<graphics::Shader> getEffect() const { return m_effect.lock(); }
+    std::shared_ptr<graphics::Texture2D> getTexture() const { return m_texture.lock(); }
     bool isAlphaBlendEnabled() const { return m_alphaBlendEnable; }
     std::int32_t getSourceBlend() const { return m_srcBlend; }
     std::int32_t getDestinationBlend() const { return m_destBlend; }
@@ -30,8 +32,8 @@ public:
 
 private:
     std::string m_name;
-    std::weak_ptr<Shader> m_effect;
-    std::weak_ptr<Texture2D> m_texture;
+    std::weak_ptr<graphics::Shader> m_effect;
+    std::weak_ptr<graphics::Texture2D> m_texture;
     bool m_alphaBlendEnable;
     std::int32_t m_srcBlend;
     std::int32_t m_destBlend;
@@ -40,4 +42,4 @@ private:
     std::int32_t m_capacity;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

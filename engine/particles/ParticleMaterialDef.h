@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // One entry of a particle material file.
 struct ParticleMaterialDef {
@@ -18,4 +18,4 @@ struct ParticleMaterialDef {
     std::int32_t capacity = 0; // particles per frame
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

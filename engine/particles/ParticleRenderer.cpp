@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <array>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr std::array<std::uint16_t, 6> QUAD_INDICES{0, 2, 1, 3, 2, 0};
 
 } // namespace
 
-ParticleRenderer::ParticleRenderer(RenderSystem& renderSystem, std::shared_ptr<ParticleMaterial> material,
+ParticleRenderer::ParticleRenderer(graphics::RenderSystem& renderSystem, std::shared_ptr<ParticleMaterial> material,
                                    std::int32_t capacity)
     : m_capacity(static_cast<std::uint32_t>(std::clamp(capacity, 1, ParticleSystemParser::MAX_PARTICLES))),
       m_renderSystem(&renderSystem),
@@ -40,7 +40,7 @@ ParticleRenderer::~ParticleRenderer() = default;
 void ParticleRenderer::createBuffers()
 {
     m_vertexBuffer = m_renderSystem->createVertexBuffer(m_capacity * 4, sizeof(ParticleVertex),
-                                                       RenderSystem::BUFFER_DYNAMIC);
+                                                       graphics::RenderSystem::BUFFER_DYNAMIC);
     m_indexBuffer = m_renderSystem->createIndexBuffer(m_capacity * 6);
     void* data = nullptr;
     if (!m_indexBuffer || !m_indexBuffer->lock(&data))
@@ -69,7 +69,7 @@ void ParticleRenderer::fillVertices(float alpha)
 {
     m_drawnCount = 0;
     void* data = nullptr;
-    if (!m_vertexBuffer || !m_vertexBuffer->lock(&data, VertexBuffer::LOCK_DISCARD))
+    if (!m_vertexBuffer || !m_vertexBuffer->lock(&data, graphics::VertexBuffer::LOCK_DISCARD))
         return;
     auto* vertex = static_cast<ParticleVertex*>(data);
     std::uint32_t written = 0;
@@ -95,16 +95,16 @@ void ParticleRenderer::fillVertices(float alpha)
 
 void ParticleRenderer::render(float alpha, const util::Matrix4& view, const util::Matrix4& projection)
 {
-    RenderStates* const states = m_renderSystem->getRenderStates();
+    graphics::RenderStates* const states = m_renderSystem->getRenderStates();
     if (!m_vertexBuffer || !m_indexBuffer || states == nullptr)
         return;
-    const util::Vector3 eye = getEyePosition(view);
+    const util::Vector3 eye = graphics::getEyePosition(view);
     fillVertices(alpha);
     if (m_drawnCount == 0)
         return;
     states->setVertexBuffer(*m_vertexBuffer);
     states->setIndexBuffer(*m_indexBuffer);
-    const std::shared_ptr<Shader> effect = m_material->getEffect();
+    const std::shared_ptr<graphics::Shader> effect = m_material->getEffect();
     if (!effect)
         return;
     effect->setMatrix("matViewProj", util::multiplyMatrix(view, projection));
@@ -125,4 +125,4 @@ void ParticleRenderer::render(float alpha, const util::Matrix4& view, const util
     effect->end();
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

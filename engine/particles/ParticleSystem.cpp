@@ -2,7 +2,7 @@
 
 #include "engine/particles/ParticleEmitter.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 std::shared_ptr<ParticleSystem> ParticleSystem::clone() const
 {
@@ -50,4 +50,4 @@ void ParticleSystem::storePreviousPositions()
 
 void ParticleSystem::addEmitter(std::shared_ptr<ParticleEmitter> emitter) { m_emitters.push_back(std::move(emitter)); }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

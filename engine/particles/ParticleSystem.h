@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 class ParticleEmitter;
 
@@ -34,4 +34,4 @@ private:
     std::vector<std::shared_ptr<ParticleEmitter>> m_emitters;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

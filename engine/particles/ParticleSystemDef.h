@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 using ParticleParameters = std::map<std::string, std::string>;
 
@@ -35,4 +35,4 @@ struct ParticleSystemDef {
     std::vector<ParticleAffectorDef> affectors;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

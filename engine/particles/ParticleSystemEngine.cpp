@@ -11,11 +11,11 @@
 
 #include <algorithm>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 using util::LogLevel;
 
-ParticleSystemEngine::ParticleSystemEngine(RenderSystem& renderSystem) : m_renderSystem(&renderSystem)
+ParticleSystemEngine::ParticleSystemEngine(graphics::RenderSystem& renderSystem) : m_renderSystem(&renderSystem)
 {
     createVertexDeclaration();
     // Without its declaration no particle could ever be drawn on this device.
@@ -103,7 +103,7 @@ void ParticleSystemEngine::storePreviousPositions()
 
 void ParticleSystemEngine::render(float alpha, const util::Matrix4& view, const util::Matrix4& projection)
 {
-    RenderStates* const states = m_renderSystem->getRenderStates();
+    graphics::RenderStates* const states = m_renderSystem->getRenderStates();
     if (states == nullptr || !m_vertexDeclaration)
         return;
     states->setVertexDeclaration(*m_vertexDeclaration);
@@ -131,4 +131,4 @@ std::shared_ptr<ParticleRenderer> ParticleSystemEngine::getRenderer(const std::s
     return found == m_renderers.end() ? nullptr : found->second;
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -9,19 +9,22 @@
 #include <vector>
 
 namespace tamsic::graphics {
+class RenderSystem;
+class VertexDeclaration;
+} // namespace tamsic::graphics
+
+namespace tamsic::particles {
 
 class ParticleMaterial;
 class ParticleRenderer;
 class ParticleSystem;
-class RenderSystem;
-class VertexDeclaration;
 
 // The run's particle engine: the particle materials with one renderer each, and the active particle
 // systems, advanced every fixed step and drawn, grouped by material in name order, every frame.
 class ParticleSystemEngine {
 public:
     // Throws util::Exception when the device cannot make the particle vertex declaration.
-    explicit ParticleSystemEngine(RenderSystem& renderSystem);
+    explicit ParticleSystemEngine(graphics::RenderSystem& renderSystem);
     ~ParticleSystemEngine();
     ParticleSystemEngine(const ParticleSystemEngine&) = delete;
     ParticleSystemEngine& operator=(const ParticleSystemEngine&) = delete;
@@ -45,7 +48,7 @@ public:
     const std::vector<std::shared_ptr<ParticleSystem>>& getActiveSystems() const { return m_activeSystems; }
     std::shared_ptr<ParticleMaterial> getMaterial(const std::string& name) const;
     std::shared_ptr<ParticleRenderer> getRenderer(const std::string& name) const;
-    const std::shared_ptr<VertexDeclaration>& getVertexDeclaration() const { return m_vertexDeclaration; }
+    const std::shared_ptr<graphics::VertexDeclaration>& getVertexDeclaration() const { return m_vertexDeclaration; }
 
 private:
     void createVertexDeclaration();
@@ -55,9 +58,9 @@ private:
     std::map<std::string, std::shared_ptr<ParticleRenderer>> m_renderers;
     std::vector<std::shared_ptr<ParticleSystem>> m_activeSystems;
     std::map<std::string, std::shared_ptr<ParticleMaterial>> m_materials;
-    RenderSystem* m_renderSystem;
-    std::shared_ptr<VertexDeclaration> m_vertexDeclaration;
+    graphics::RenderSystem* m_renderSystem;
+    std::shared_ptr<graphics::VertexDeclaration> m_vertexDeclaration;
     float m_emissionRateScale = 1.0f;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

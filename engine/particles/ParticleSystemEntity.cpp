@@ -3,9 +3,9 @@
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/particles/ParticleSystem.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
-ParticleSystemEntity::ParticleSystemEntity(RenderSystem& renderSystem,
+ParticleSystemEntity::ParticleSystemEntity(graphics::RenderSystem& renderSystem,
                                            std::shared_ptr<ParticleSystem> system)
     : m_renderSystem(&renderSystem), m_particleSystem(std::move(system))
 {
@@ -24,4 +24,4 @@ void ParticleSystemEntity::updateEmitters()
     }
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -6,15 +6,18 @@
 #include <memory>
 
 namespace tamsic::graphics {
+class RenderSystem;
+}
+
+namespace tamsic::particles {
 
 class ParticleSystem;
-class RenderSystem;
 
 // An entity that carries a particle system: its emitters follow the entity's world transform, so a
 // particle system can hang on a parent or on a bone like any other entity.
 class ParticleSystemEntity : public scene::Entity {
 public:
-    ParticleSystemEntity(RenderSystem& renderSystem, std::shared_ptr<ParticleSystem> system);
+    ParticleSystemEntity(graphics::RenderSystem& renderSystem, std::shared_ptr<ParticleSystem> system);
     ~ParticleSystemEntity() override;
 
     // Every emitter takes the entity's world position, orientation and scale.
@@ -24,9 +27,9 @@ public:
     const std::shared_ptr<ParticleSystem>& getParticleSystem() const { return m_particleSystem; }
 
 private:
-    RenderSystem* m_renderSystem;
+    graphics::RenderSystem* m_renderSystem;
     std::shared_ptr<ParticleSystem> m_particleSystem;
     util::ConnectionList m_connections;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

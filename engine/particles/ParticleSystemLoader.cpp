@@ -5,14 +5,14 @@
 #include "engine/particles/ParticleSystemParser.h"
 #include "engine/resources/ResourceManager.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 using util::LogLevel;
 
-std::shared_ptr<ParticleSystemLoader> ParticleSystemLoader::installFolder(ResourceManager& resources)
+std::shared_ptr<ParticleSystemLoader> ParticleSystemLoader::installFolder(resources::ResourceManager& resources)
 {
     auto loader = std::make_shared<ParticleSystemLoader>();
-    auto folder = std::make_unique<ResourceFolder<ParticleSystem>>(loader);
+    auto folder = std::make_unique<resources::ResourceFolder<ParticleSystem>>(loader);
     folder->setPrefix("data/particles/");
     resources.setParticleSystemFolder(std::move(folder));
     return loader;
@@ -64,4 +64,4 @@ std::shared_ptr<ParticleSystem> ParticleSystemLoader::createInstance(const std::
     return system->clone();
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

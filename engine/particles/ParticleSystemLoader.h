@@ -6,21 +6,21 @@
 #include <memory>
 #include <string>
 
-namespace tamsic {
+namespace tamsic::resources {
 class ResourceManager;
 }
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 class ParticleSystem;
 
 // Particle systems from particle-system files, their emitters and affectors made by the creators
 // registered under the files' type names. Users get clones; the loaded system stays the template.
-class ParticleSystemLoader : public ResourceLoader<ParticleSystem> {
+class ParticleSystemLoader : public resources::ResourceLoader<ParticleSystem> {
 public:
     // Gives the manager its particle-system folder, "data/particles/"; the caller sets the loader's
     // creator registries.
-    static std::shared_ptr<ParticleSystemLoader> installFolder(ResourceManager& resources);
+    static std::shared_ptr<ParticleSystemLoader> installFolder(resources::ResourceManager& resources);
 
     void setEmitterCreators(const EmitterCreatorRegistry* registry) { m_emitterCreators = registry; }
     void setAffectorCreators(const AffectorCreatorRegistry* registry) { m_affectorCreators = registry; }
@@ -36,4 +36,4 @@ private:
     const AffectorCreatorRegistry* m_affectorCreators = nullptr;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 using util::log;
 using util::LogLevel;
@@ -61,7 +61,7 @@ bool tooMany(const char* function, const char* what, std::size_t limit)
 void ParticleSystemParser::registerBlendModes(platform::lua::LuaState& state)
 {
     log(LogLevel::Trace, "ParticleSystemParser::registerBlendModes()");
-    for (const auto& [name, value] : blendModeNames())
+    for (const auto& [name, value] : graphics::blendModeNames())
         state.setGlobal(name, static_cast<double>(value));
 }
 
@@ -278,4 +278,4 @@ bool ParticleSystemParser::readAffectorIntervals(const LuaObject& table, std::ve
     return true;
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -13,7 +13,7 @@ namespace platform::lua {
 class LuaState;
 }
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // Reads particle material files (.psm) and particle-system files (.ps), both Lua chunks. Failures are
 // log lines and false; nothing throws. Values the engine cannot run with are caught here: pool sizes
@@ -43,4 +43,4 @@ public:
     static void registerBlendModes(platform::lua::LuaState& state);
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // One corner of a particle quad as the particle effects read it (44 bytes).
 struct ParticleVertex {
@@ -12,4 +12,4 @@ struct ParticleVertex {
 
 static_assert(sizeof(ParticleVertex) == 44);
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

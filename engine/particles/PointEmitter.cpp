@@ -1,6 +1,6 @@
 #include "engine/particles/PointEmitter.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 PointEmitter::PointEmitter(const EmitterSettings& settings, const ParticleParameters& parameters)
     : ParticleEmitter(settings)
@@ -12,4 +12,4 @@ std::unique_ptr<ParticleEmitter> PointEmitter::clone() const { return std::make_
 
 util::Vector3 PointEmitter::shapeOffset() { return getSettings().position; }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

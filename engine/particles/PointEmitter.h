@@ -2,7 +2,7 @@
 
 #include "engine/particles/ParticleEmitter.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // Emits from one point: the settings' position.
 class PointEmitter : public ParticleEmitter {
@@ -15,4 +15,4 @@ protected:
     util::Vector3 shapeOffset() override;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

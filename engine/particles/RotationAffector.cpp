@@ -2,7 +2,7 @@
 
 #include "engine/particles/ParticleEmitter.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 RotationAffector::RotationAffector(const ParticleAffectorDef& definition)
     : m_speed(getFloatParameter(0.1f, "speed", definition.parameters))
@@ -16,4 +16,4 @@ void RotationAffector::apply(const ParticleEmitter& emitter, std::span<Particle>
         particle.rotation += m_speed * dt;
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

@@ -3,7 +3,7 @@
 #include "engine/particles/ParticleAffector.h"
 #include "engine/particles/ParticleSystemDef.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // Turns every particle by "speed" (0.1) radians per second.
 class RotationAffector : public ParticleAffector {
@@ -16,4 +16,4 @@ private:
     float m_speed;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

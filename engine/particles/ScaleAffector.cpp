@@ -2,7 +2,7 @@
 
 #include "engine/particles/ParticleEmitter.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 ScaleAffector::ScaleAffector(const ParticleAffectorDef& definition)
     : m_changeRate(getFloatParameter(0.1f, "changeRate", definition.parameters))
@@ -16,4 +16,4 @@ void ScaleAffector::apply(const ParticleEmitter& emitter, std::span<Particle> pa
         particle.size += m_changeRate * dt;
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

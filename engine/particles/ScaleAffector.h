@@ -3,7 +3,7 @@
 #include "engine/particles/ParticleAffector.h"
 #include "engine/particles/ParticleSystemDef.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 // Grows every particle by "changeRate" (0.1) per second.
 class ScaleAffector : public ParticleAffector {
@@ -16,4 +16,4 @@ private:
     float m_changeRate;
 };
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

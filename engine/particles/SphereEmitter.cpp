@@ -3,7 +3,7 @@
 #include "engine/core/MathUtil.h"
 #include "engine/core/Random.h"
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 
 SphereEmitter::SphereEmitter(const EmitterSettings& settings, const ParticleParameters& parameters)
     : ParticleEmitter(settings),
@@ -24,4 +24,4 @@ util::Vector3 SphereEmitter::shapeOffset()
     return getSettings().position + radial * util::randomFloat(m_innerRadius, m_outerRadius);
 }
 
-} // namespace tamsic::graphics
+} // namespace tamsic::particles

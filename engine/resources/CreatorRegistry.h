@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace tamsic {
+namespace tamsic::resources {
 
 // Makes one kind of object for a factory; what it takes and builds belongs to its user.
 template <typename Product, typename... Args>
@@ -52,4 +52,4 @@ private:
     std::map<std::string, std::shared_ptr<CreatorType>> m_creators;
 };
 
-} // namespace tamsic
+} // namespace tamsic::resources

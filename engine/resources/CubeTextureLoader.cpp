@@ -4,7 +4,7 @@
 #include "engine/graphics/CubeTexture.h"
 #include "engine/graphics/RenderSystem.h"
 
-namespace tamsic {
+namespace tamsic::resources {
 
 std::shared_ptr<graphics::CubeTexture> CubeTextureLoader::load(const std::string& path)
 {
@@ -20,4 +20,4 @@ std::shared_ptr<graphics::CubeTexture> CubeTextureLoader::load(const std::string
     return texture;
 }
 
-} // namespace tamsic
+} // namespace tamsic::resources

@@ -7,7 +7,7 @@ class RenderSystem;
 class CubeTexture;
 } // namespace tamsic::graphics
 
-namespace tamsic {
+namespace tamsic::resources {
 
 // Cube textures from image files; each is named after its file so that it can reload itself.
 class CubeTextureLoader : public ResourceLoader<graphics::CubeTexture> {
@@ -20,4 +20,4 @@ private:
     graphics::RenderSystem* m_renderSystem;
 };
 
-} // namespace tamsic
+} // namespace tamsic::resources

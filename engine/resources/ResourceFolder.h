@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace tamsic {
+namespace tamsic::resources {
 
 // The resources of one kind, cached by name under a path prefix. A name is loaded once, on first
 // use, and kept until the folder is destroyed; users hold weak references and check them before use.
@@ -89,4 +89,4 @@ private:
     std::string m_prefix;
 };
 
-} // namespace tamsic
+} // namespace tamsic::resources

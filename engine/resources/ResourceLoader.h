@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-namespace tamsic {
+namespace tamsic::resources {
 
 // Turns one file into a resource of its kind for a ResourceFolder.
 template <typename Resource>
@@ -25,4 +25,4 @@ public:
     }
 };
 
-} // namespace tamsic
+} // namespace tamsic::resources

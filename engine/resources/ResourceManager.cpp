@@ -7,7 +7,7 @@
 #include "engine/resources/ShaderLoader.h"
 #include "engine/resources/Texture2DLoader.h"
 
-namespace tamsic {
+namespace tamsic::resources {
 
 ResourceManager::ResourceManager(graphics::RenderSystem& renderSystem)
     : m_texture2DFolder(
@@ -30,9 +30,9 @@ void ResourceManager::setModelFolder(std::unique_ptr<ResourceFolder<scene::Model
     m_modelFolder = std::move(folder);
 }
 
-void ResourceManager::setParticleSystemFolder(std::unique_ptr<ResourceFolder<graphics::ParticleSystem>> folder)
+void ResourceManager::setParticleSystemFolder(std::unique_ptr<ResourceFolder<particles::ParticleSystem>> folder)
 {
     m_particleSystemFolder = std::move(folder);
 }
 
-} // namespace tamsic
+} // namespace tamsic::resources

@@ -4,11 +4,14 @@
 
 #include <memory>
 
+namespace tamsic::particles {
+class ParticleSystem;
+}
+
 namespace tamsic::graphics {
 class CubeTexture;
 class RenderSystem;
 class Shader;
-class ParticleSystem;
 class Texture2D;
 } // namespace tamsic::graphics
 
@@ -16,7 +19,7 @@ namespace tamsic::scene {
 class Model;
 }
 
-namespace tamsic {
+namespace tamsic::resources {
 
 // One resource folder per asset kind, each with its path prefix and loader. Missing 2-D textures and
 // effects come back as "error_texture.dds" and "error_effect.fx". The model folder is installed by
@@ -38,15 +41,15 @@ public:
     ResourceFolder<scene::Model>* getModelFolder() const { return m_modelFolder.get(); }
     void setModelFolder(std::unique_ptr<ResourceFolder<scene::Model>> folder);
     // Null until a particle-system folder is installed.
-    ResourceFolder<graphics::ParticleSystem>* getParticleSystemFolder() const { return m_particleSystemFolder.get(); }
-    void setParticleSystemFolder(std::unique_ptr<ResourceFolder<graphics::ParticleSystem>> folder);
+    ResourceFolder<particles::ParticleSystem>* getParticleSystemFolder() const { return m_particleSystemFolder.get(); }
+    void setParticleSystemFolder(std::unique_ptr<ResourceFolder<particles::ParticleSystem>> folder);
 
 private:
     std::unique_ptr<ResourceFolder<graphics::Texture2D>> m_texture2DFolder;
     std::unique_ptr<ResourceFolder<graphics::CubeTexture>> m_cubeTextureFolder;
     std::unique_ptr<ResourceFolder<graphics::Shader>> m_shaderFolder;
     std::unique_ptr<ResourceFolder<scene::Model>> m_modelFolder;
-    std::unique_ptr<ResourceFolder<graphics::ParticleSystem>> m_particleSystemFolder;
+    std::unique_ptr<ResourceFolder<particles::ParticleSystem>> m_particleSystemFolder;
 };
 
-} // namespace tamsic
+} // namespace tamsic::resources

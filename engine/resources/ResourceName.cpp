@@ -1,6 +1,6 @@
 #include "engine/resources/ResourceName.h"
 
-namespace tamsic {
+namespace tamsic::resources {
 
 bool isSafeResourceName(const std::string& name)
 {
@@ -19,4 +19,4 @@ bool isSafeResourceName(const std::string& name)
     return true;
 }
 
-} // namespace tamsic
+} // namespace tamsic::resources

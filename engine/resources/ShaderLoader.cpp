@@ -5,7 +5,7 @@
 #include "engine/graphics/RenderSystem.h"
 #include "engine/graphics/Shader.h"
 
-namespace tamsic {
+namespace tamsic::resources {
 
 std::shared_ptr<graphics::Shader> ShaderLoader::load(const std::string& path)
 {
@@ -21,4 +21,4 @@ std::shared_ptr<graphics::Shader> ShaderLoader::load(const std::string& path)
     return shader;
 }
 
-} // namespace tamsic
+} // namespace tamsic::resources

@@ -7,7 +7,7 @@ class RenderSystem;
 class Shader;
 } // namespace tamsic::graphics
 
-namespace tamsic {
+namespace tamsic::resources {
 
 // Shader effects from effect files; each is named after its file so that it can reload itself.
 class ShaderLoader : public ResourceLoader<graphics::Shader> {
@@ -25,4 +25,4 @@ private:
     graphics::RenderSystem* m_renderSystem;
 };
 
-} // namespace tamsic
+} // namespace tamsic::resources

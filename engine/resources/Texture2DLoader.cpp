@@ -4,7 +4,7 @@
 #include "engine/graphics/RenderSystem.h"
 #include "engine/graphics/Texture2D.h"
 
-namespace tamsic {
+namespace tamsic::resources {
 
 std::shared_ptr<graphics::Texture2D> Texture2DLoader::load(const std::string& path)
 {
@@ -20,4 +20,4 @@ std::shared_ptr<graphics::Texture2D> Texture2DLoader::load(const std::string& pa
     return texture;
 }
 
-} // namespace tamsic
+} // namespace tamsic::resources

@@ -7,7 +7,7 @@ class RenderSystem;
 class Texture2D;
 } // namespace tamsic::graphics
 
-namespace tamsic {
+namespace tamsic::resources {
 
 // 2-D textures from image files; each texture is named after its file so that it can reload itself.
 class Texture2DLoader : public ResourceLoader<graphics::Texture2D> {
@@ -20,4 +20,4 @@ private:
     graphics::RenderSystem* m_renderSystem;
 };
 
-} // namespace tamsic
+} // namespace tamsic::resources

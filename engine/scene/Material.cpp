@@ -7,7 +7,7 @@
 
 namespace tamsic::scene {
 
-void Material::load(const MaterialRecord& record, ResourceManager& resources)
+void Material::load(const MaterialRecord& record, resources::ResourceManager& resources)
 {
     m_name = record.name;
     m_ambient = record.ambient;

@@ -11,7 +11,7 @@ class Shader;
 class Texture2D;
 } // namespace tamsic::graphics
 
-namespace tamsic {
+namespace tamsic::resources {
 class ResourceManager;
 }
 
@@ -26,7 +26,7 @@ public:
     // Copies the record's name, colours and shininess and looks up its effect and textures in the
     // manager's folders (which give their error effect and texture for files that fail). Texture
     // names the folder cannot resolve at all are left out.
-    void load(const MaterialRecord& record, ResourceManager& resources);
+    void load(const MaterialRecord& record, resources::ResourceManager& resources);
 
     const std::string& getName() const { return m_name; }
     void setName(const std::string& name) { m_name = name; }

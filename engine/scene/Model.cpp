@@ -41,7 +41,7 @@ void fillBlend(const VertexRecord& record, Model::Vertex& vertex)
 
 } // namespace
 
-Model::Model(graphics::RenderSystem& renderSystem, const ModelData& data, ResourceManager& resources)
+Model::Model(graphics::RenderSystem& renderSystem, const ModelData& data, resources::ResourceManager& resources)
     : m_renderSystem(&renderSystem), m_resources(&resources), m_data(data), m_geometryless(data.geometryless != 0)
 {
     if (!m_geometryless) {

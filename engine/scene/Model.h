@@ -14,7 +14,7 @@ class VertexBuffer;
 class VertexDeclaration;
 } // namespace tamsic::graphics
 
-namespace tamsic {
+namespace tamsic::resources {
 class ResourceManager;
 }
 
@@ -41,7 +41,7 @@ public:
 
     // Expects data the model-lib reader accepted. Device objects that cannot be made are logged by
     // the render system and left empty; construction itself does not fail.
-    Model(graphics::RenderSystem& renderSystem, const ModelData& data, ResourceManager& resources);
+    Model(graphics::RenderSystem& renderSystem, const ModelData& data, resources::ResourceManager& resources);
     ~Model();
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
@@ -74,7 +74,7 @@ private:
     void onDeviceDestroyed();
 
     graphics::RenderSystem* m_renderSystem;
-    ResourceManager* m_resources;
+    resources::ResourceManager* m_resources;
     ModelData m_data;
     std::vector<std::shared_ptr<ModelMesh>> m_meshes;
     std::shared_ptr<Skeleton> m_skeleton;

@@ -203,10 +203,10 @@ void ModelEntity::render(float elapsed, float alpha, const Matrix4& view, const 
 }
 
 std::shared_ptr<ModelEntity> createModelEntity(const std::string& modelName, graphics::RenderSystem& renderSystem,
-                                               ResourceManager& resources, ModelCopy copy)
+                                               resources::ResourceManager& resources, ModelCopy copy)
 {
     try {
-        ResourceFolder<Model>* const folder = resources.getModelFolder();
+        resources::ResourceFolder<Model>* const folder = resources.getModelFolder();
         if (folder == nullptr)
             return nullptr;
         std::shared_ptr<Model> model =

@@ -15,7 +15,7 @@ namespace tamsic::graphics {
 class RenderSystem;
 }
 
-namespace tamsic {
+namespace tamsic::resources {
 class ResourceManager;
 }
 
@@ -87,6 +87,6 @@ enum class ModelCopy : std::uint8_t { Shared, Private };
 // A model entity over the manager's model of that name: the cached model, or with Private a clone
 // of its own. Null when the model cannot be loaded; an engine exception on the way is an Error line.
 std::shared_ptr<ModelEntity> createModelEntity(const std::string& modelName, graphics::RenderSystem& renderSystem,
-                                               ResourceManager& resources, ModelCopy copy);
+                                               resources::ResourceManager& resources, ModelCopy copy);
 
 } // namespace tamsic::scene

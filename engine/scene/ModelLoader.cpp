@@ -14,9 +14,9 @@ namespace tamsic::scene {
 
 using util::LogLevel;
 
-void ModelLoader::installFolder(graphics::RenderSystem& renderSystem, ResourceManager& resources)
+void ModelLoader::installFolder(graphics::RenderSystem& renderSystem, resources::ResourceManager& resources)
 {
-    auto folder = std::make_unique<ResourceFolder<Model>>(std::make_shared<ModelLoader>(renderSystem, resources));
+    auto folder = std::make_unique<resources::ResourceFolder<Model>>(std::make_shared<ModelLoader>(renderSystem, resources));
     folder->setPrefix("data/models/");
     resources.setModelFolder(std::move(folder));
 }

@@ -6,7 +6,7 @@ namespace tamsic::graphics {
 class RenderSystem;
 }
 
-namespace tamsic {
+namespace tamsic::resources {
 class ResourceManager;
 }
 
@@ -15,15 +15,15 @@ namespace tamsic::scene {
 class Model;
 
 // Models from model-lib files, with their materials' effects and textures from the manager.
-class ModelLoader : public ResourceLoader<Model> {
+class ModelLoader : public resources::ResourceLoader<Model> {
 public:
-    ModelLoader(graphics::RenderSystem& renderSystem, ResourceManager& resources)
+    ModelLoader(graphics::RenderSystem& renderSystem, resources::ResourceManager& resources)
         : m_renderSystem(&renderSystem), m_resources(&resources)
     {
     }
 
     // Gives the manager its model folder, "data/models/", loading through a ModelLoader.
-    static void installFolder(graphics::RenderSystem& renderSystem, ResourceManager& resources);
+    static void installFolder(graphics::RenderSystem& renderSystem, resources::ResourceManager& resources);
 
     std::shared_ptr<Model> load(const std::string& path) override;
     // A model of the caller's own, built from the same data.
@@ -31,7 +31,7 @@ public:
 
 private:
     graphics::RenderSystem* m_renderSystem;
-    ResourceManager* m_resources;
+    resources::ResourceManager* m_resources;
 };
 
 } // namespace tamsic::scene

@@ -17,7 +17,7 @@ util::Vector4 toVector4(const util::Color& color) { return {color.r, color.g, co
 
 } // namespace
 
-ModelMesh::ModelMesh(graphics::RenderSystem& renderSystem, const MeshRecord& record, ResourceManager& resources)
+ModelMesh::ModelMesh(graphics::RenderSystem& renderSystem, const MeshRecord& record, resources::ResourceManager& resources)
     : m_renderSystem(&renderSystem), m_indices(record.indices)
 {
     createIndexBuffer();

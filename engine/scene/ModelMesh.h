@@ -12,7 +12,7 @@ class IndexBuffer;
 class RenderSystem;
 } // namespace tamsic::graphics
 
-namespace tamsic {
+namespace tamsic::resources {
 class ResourceManager;
 }
 
@@ -26,7 +26,7 @@ struct MeshRecord;
 // is never drawn.
 class ModelMesh {
 public:
-    ModelMesh(graphics::RenderSystem& renderSystem, const MeshRecord& record, ResourceManager& resources);
+    ModelMesh(graphics::RenderSystem& renderSystem, const MeshRecord& record, resources::ResourceManager& resources);
     ~ModelMesh();
     ModelMesh(const ModelMesh&) = delete;
     ModelMesh& operator=(const ModelMesh&) = delete;

@@ -51,7 +51,7 @@ void applyInputSettings(GameContext& context)
     const UserSettings& settings = *context.m_userSettings;
     if (context.m_inputSystem != nullptr) {
         context.m_inputSystem->setRumbleEnabled(settings.m_gamePadRumbleEnabled);
-        tamsic::MouseSettings mouse = context.m_inputSystem->getMouseSettings();
+        tamsic::media::MouseSettings mouse = context.m_inputSystem->getMouseSettings();
         mouse.sensitivity = settings.m_mouseSensitivity;
         context.m_inputSystem->setMouseSettings(mouse);
     }

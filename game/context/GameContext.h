@@ -6,19 +6,25 @@
 #include <deque>
 #include <memory>
 
-namespace tamsic {
+namespace tamsic::media {
 class InputSystem;
 class MusicSystem;
-class ResourceManager;
 class SoundSystem;
-} // namespace tamsic
+} // namespace tamsic::media
+
+namespace tamsic::resources {
+class ResourceManager;
+}
 
 namespace tamsic::util {
 class ConfigFile;
 }
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class ParticleSystemEngine;
+}
+
+namespace tamsic::graphics {
 class RenderSystem;
 class Shader;
 } // namespace tamsic::graphics
@@ -47,12 +53,12 @@ public:
     struct Systems {
         QuarvelGame* game = nullptr;
         tamsic::graphics::RenderSystem* renderSystem = nullptr;
-        tamsic::InputSystem* inputSystem = nullptr;
-        tamsic::SoundSystem* soundSystem = nullptr;
-        tamsic::MusicSystem* musicSystem = nullptr;
+        tamsic::media::InputSystem* inputSystem = nullptr;
+        tamsic::media::SoundSystem* soundSystem = nullptr;
+        tamsic::media::MusicSystem* musicSystem = nullptr;
         tamsic::gui::GUISystem* guiSystem = nullptr;
-        tamsic::graphics::ParticleSystemEngine* particleSystemEngine = nullptr;
-        tamsic::ResourceManager* resourceManager = nullptr;
+        tamsic::particles::ParticleSystemEngine* particleSystemEngine = nullptr;
+        tamsic::resources::ResourceManager* resourceManager = nullptr;
         tamsic::util::ConfigFile* gameRules = nullptr;
         tamsic::util::ConfigFile* userSettingsFile = nullptr;
         UserSettings* userSettings = nullptr;
@@ -71,12 +77,12 @@ public:
 
     QuarvelGame* const m_game;
     tamsic::graphics::RenderSystem* const m_renderSystem;
-    tamsic::InputSystem* const m_inputSystem;
-    tamsic::SoundSystem* const m_soundSystem;
-    tamsic::MusicSystem* const m_musicSystem;
+    tamsic::media::InputSystem* const m_inputSystem;
+    tamsic::media::SoundSystem* const m_soundSystem;
+    tamsic::media::MusicSystem* const m_musicSystem;
     tamsic::gui::GUISystem* const m_guiSystem;
-    tamsic::graphics::ParticleSystemEngine* const m_particleSystemEngine;
-    tamsic::ResourceManager* const m_resourceManager;
+    tamsic::particles::ParticleSystemEngine* const m_particleSystemEngine;
+    tamsic::resources::ResourceManager* const m_resourceManager;
 
     std::shared_ptr<PopupSystem> m_popupSystem;
 

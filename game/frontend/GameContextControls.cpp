@@ -9,7 +9,7 @@ GameContextControls::GameContextControls(GameContext& context) : m_context(&cont
 
 const tamsic::util::ConfigFile& GameContextControls::getRules() const { return *m_context->m_gameRules; }
 
-tamsic::InputSystem& GameContextControls::getInputSystem() const { return *m_context->m_inputSystem; }
+tamsic::media::InputSystem& GameContextControls::getInputSystem() const { return *m_context->m_inputSystem; }
 
 bool GameContextControls::isGameInputEnabled() const { return m_context->m_gameInputEnabled; }
 

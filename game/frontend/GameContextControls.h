@@ -14,7 +14,7 @@ public:
     explicit GameContextControls(GameContext& context);
 
     const tamsic::util::ConfigFile& getRules() const override;
-    tamsic::InputSystem& getInputSystem() const override;
+    tamsic::media::InputSystem& getInputSystem() const override;
     bool isGameInputEnabled() const override;
     tamsic::util::Matrix4 getViewMatrix() const override;
     tamsic::util::Matrix4 getProjectionMatrix() const override;

@@ -38,7 +38,7 @@ IntroState::IntroState(GameState& nextState, GameContext& context) : m_nextState
         m_introMovie->setPosition(0.5f - m_introMovie->getWidth() / 2.0f, 0.5f - m_introMovie->getHeight() / 2.0f);
         m_connections.push_back(m_introMovie->commandSignal.connect(this, &IntroState::onGuiCommand));
     }
-    if (tamsic::InputSystem* input = context.m_inputSystem) {
+    if (tamsic::media::InputSystem* input = context.m_inputSystem) {
         m_connections.push_back(input->mouseButtonDown.connect(this, &IntroState::onButton));
         m_connections.push_back(input->keyUp.connect(this, &IntroState::onKey));
         m_connections.push_back(input->padButtonUp.connect(this, &IntroState::onPad));
@@ -102,7 +102,7 @@ void IntroState::playIntroSound(const std::string& argument)
 {
     const std::string::size_type comma = argument.find(',');
     const std::string path = argument.substr(0, comma);
-    tamsic::SoundEvent event;
+    tamsic::media::SoundEvent event;
     if (m_context->m_soundSystem == nullptr || !m_context->m_soundSystem->getEvent(path, event) || event.isEmpty())
         return;
     m_introSound = event;

@@ -47,7 +47,7 @@ private:
     GameContext* m_context;
     tamsic::util::ConnectionList m_connections;
     bool m_introEnded = true;
-    tamsic::SoundEvent m_introSound;
+    tamsic::media::SoundEvent m_introSound;
 };
 
 } // namespace qv

@@ -49,7 +49,7 @@ MenuView::MenuView(GameContext& context) : m_multiplayerView(context, *this), m_
     m_language = languageCodeToIndex(code);
     m_optionsView = std::make_shared<OptionsView>(context, OptionsView::Place::MainMenu);
     m_commandConnections.push_back(m_optionsView->m_closed.connect([this] { showMainMenu(); }));
-    if (tamsic::InputSystem* input = context.m_inputSystem) {
+    if (tamsic::media::InputSystem* input = context.m_inputSystem) {
         m_inputConnections.push_back(input->mouseButtonDown.connect(this, &MenuView::onCreditsMouseDown));
         m_inputConnections.push_back(input->keyUp.connect(this, &MenuView::onCreditsKeyUp));
         m_inputConnections.push_back(input->padButtonUp.connect(this, &MenuView::onCreditsPadButtonUp));
@@ -217,10 +217,10 @@ void MenuView::show()
     playMusic(m_menuMusic, mainMenu ? THEME_MUSIC : MENU_MUSIC);
 }
 
-void MenuView::playMusic(tamsic::SoundEvent& handle, const std::string& path)
+void MenuView::playMusic(tamsic::media::SoundEvent& handle, const std::string& path)
 {
     handle.stop();
-    handle = tamsic::SoundEvent();
+    handle = tamsic::media::SoundEvent();
     if (m_context->m_soundSystem != nullptr && m_context->m_soundSystem->getEvent(path, handle) && !handle.isEmpty())
         handle.start();
 }
@@ -308,7 +308,7 @@ void MenuView::onSingleplayerMenuCommand(GUI*, const std::string& command, const
     } else if (command == "StartHoverSound") {
         const std::int32_t icon = menutext::readInt(argument).value_or(-1);
         m_menuSound.stop();
-        m_menuSound = tamsic::SoundEvent();
+        m_menuSound = tamsic::media::SoundEvent();
         if (m_context->m_soundSystem != nullptr
             && m_context->m_soundSystem->getEvent(icon == 1 ? POISON_PERIL_HOVER : SOLO_BRAWL_HOVER, m_menuSound))
             m_menuSound.start();

@@ -97,7 +97,7 @@ private:
     [[nodiscard]] bool loadGUIs();
     std::shared_ptr<tamsic::gui::GUI> loadMovie(const std::string& path, Handler handler);
     void loadDefaultPlayerNames();
-    void playMusic(tamsic::SoundEvent& handle, const std::string& path);
+    void playMusic(tamsic::media::SoundEvent& handle, const std::string& path);
 
     void onMainMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
     void onHowToCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
@@ -132,8 +132,8 @@ private:
     GameContext* m_context;
     tamsic::util::ConnectionList m_commandConnections;
     tamsic::util::ConnectionList m_inputConnections;
-    tamsic::SoundEvent m_menuMusic;
-    tamsic::SoundEvent m_creditsMusic;
+    tamsic::media::SoundEvent m_menuMusic;
+    tamsic::media::SoundEvent m_creditsMusic;
     std::vector<std::shared_ptr<PlayerProfile>> m_profiles;
     std::vector<std::wstring> m_unreadableProfiles;
     std::int32_t m_selectedProfile = -1;
@@ -148,7 +148,7 @@ private:
     std::shared_ptr<OptionsView> m_optionsView;
     Screen m_screen = Screen::ProfileMenu;
     std::map<std::int32_t, std::wstring> m_defaultPlayerNames;
-    tamsic::SoundEvent m_menuSound;
+    tamsic::media::SoundEvent m_menuSound;
     std::int32_t m_language = 0;
 };
 

@@ -404,7 +404,7 @@ void OptionsView::save()
 
 void OptionsView::fadeOutSound()
 {
-    if (tamsic::SoundSystem* sound = m_context->m_soundSystem) {
+    if (tamsic::media::SoundSystem* sound = m_context->m_soundSystem) {
         sound->fadeCategoryVolume("sfx", 0.0f, FADE_SECONDS);
         sound->fadeCategoryVolume("music", 0.0f, FADE_SECONDS);
     }
@@ -412,11 +412,11 @@ void OptionsView::fadeOutSound()
 
 void OptionsView::playTestSfx(float volume)
 {
-    tamsic::SoundSystem* const sound = m_context->m_soundSystem;
+    tamsic::media::SoundSystem* const sound = m_context->m_soundSystem;
     if (sound == nullptr)
         return;
     sound->setCategoryVolume("testSfx", volume);
-    tamsic::SoundEvent event;
+    tamsic::media::SoundEvent event;
     if (sound->getEvent(TEST_SFX_EVENT, event)) {
         m_testSfx = event;
         m_testSfx.start();
@@ -425,11 +425,11 @@ void OptionsView::playTestSfx(float volume)
 
 void OptionsView::playTestMusic(float volume)
 {
-    tamsic::SoundSystem* const sound = m_context->m_soundSystem;
+    tamsic::media::SoundSystem* const sound = m_context->m_soundSystem;
     if (sound == nullptr)
         return;
     sound->setCategoryVolume("testMusic", volume);
-    tamsic::SoundEvent event;
+    tamsic::media::SoundEvent event;
     if (sound->getEvent(TEST_MUSIC_EVENT, event)) {
         m_testMusic = event;
         m_testMusic.start();
@@ -439,7 +439,7 @@ void OptionsView::playTestMusic(float volume)
 void OptionsView::restoreVolumes()
 {
     const UserSettings& live = *m_context->m_userSettings;
-    if (tamsic::SoundSystem* sound = m_context->m_soundSystem) {
+    if (tamsic::media::SoundSystem* sound = m_context->m_soundSystem) {
         sound->fadeCategoryVolume("music", live.m_musicVolume * (m_inGame ? IN_GAME_MUSIC_FACTOR : 1.0f),
                                   FADE_SECONDS);
         sound->fadeCategoryVolume("sfx", live.m_soundVolume, FADE_SECONDS);

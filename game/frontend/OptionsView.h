@@ -103,8 +103,8 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_resolutions;
     bool m_resolutionSent = false;
     bool m_inputPushed = false;
-    tamsic::SoundEvent m_testSfx;
-    tamsic::SoundEvent m_testMusic;
+    tamsic::media::SoundEvent m_testSfx;
+    tamsic::media::SoundEvent m_testMusic;
 };
 
 } // namespace qv

@@ -195,7 +195,7 @@ void PauseMenu::addBot(const std::string& argument)
 // multiply.
 void PauseMenu::duckSound()
 {
-    if (tamsic::SoundSystem* sound = m_context->m_soundSystem) {
+    if (tamsic::media::SoundSystem* sound = m_context->m_soundSystem) {
         sound->fadeCategoryVolume("sfx/ingame", DUCK_FACTOR, FADE_SECONDS);
         sound->fadeCategoryVolume("music", m_context->m_userSettings->m_musicVolume * DUCK_FACTOR, FADE_SECONDS);
     }
@@ -203,7 +203,7 @@ void PauseMenu::duckSound()
 
 void PauseMenu::restoreSound()
 {
-    if (tamsic::SoundSystem* sound = m_context->m_soundSystem) {
+    if (tamsic::media::SoundSystem* sound = m_context->m_soundSystem) {
         sound->fadeCategoryVolume("sfx/ingame", 1.0f, FADE_SECONDS);
         sound->fadeCategoryVolume("music", m_context->m_userSettings->m_musicVolume, FADE_SECONDS);
     }

@@ -89,7 +89,7 @@ bool PlayState::enter()
         connectMenu();
     } catch (const tamsic::util::Exception& error) {
         log(LogLevel::Error, error.what());
-        tamsic::showErrorBox(error.what(), "Initialization error");
+        tamsic::app::showErrorBox(error.what(), "Initialization error");
         throw;
     }
 
@@ -109,7 +109,7 @@ void PlayState::connectSystems()
     m_connections.push_back(m_context.m_soundSettingsChanged.connect([] {}));
     m_connections.push_back(m_context.m_graphicsSettingsChanged.connect(this, &PlayState::onGraphicsSettingsChanged));
     m_connections.push_back(m_context.m_inputSettingsChanged.connect(this, &PlayState::onInputSettingsChanged));
-    if (tamsic::InputSystem* input = m_context.m_inputSystem) {
+    if (tamsic::media::InputSystem* input = m_context.m_inputSystem) {
         m_connections.push_back(input->mouseButtonDown.connect([](int, int, int, float, float) {}));
         m_connections.push_back(input->keyUp.connect([this](int key) { onKeyUp(static_cast<std::uint32_t>(key)); }));
         m_connections.push_back(input->padButtonUp.connect(this, &PlayState::onPadButtonUp));

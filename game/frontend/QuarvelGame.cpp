@@ -100,7 +100,7 @@ bool QuarvelGame::onInitialize()
     setMouseFeel();
 
     const bool soundEnabled = m_userSettingsFile->getValue<bool>("SoundSystemEnabled", true);
-    if (!createSoundSystem(soundEnabled ? tamsic::SoundMode::Enabled : tamsic::SoundMode::Disabled))
+    if (!createSoundSystem(soundEnabled ? tamsic::media::SoundMode::Enabled : tamsic::media::SoundMode::Disabled))
         return false;
     if (!createGUISystem() || !createParticleSystemEngine() || !createResourceManager())
         return false;
@@ -113,7 +113,7 @@ bool QuarvelGame::onInitialize()
         return false;
     getSoundSystem()->loadEventGroup(SOUND_EVENT_GROUP);
     loadLoadingScreen();
-    tamsic::graphics::loadParticleMaterials(PARTICLE_MATERIALS, *getResourceManager(), *getParticleSystemEngine());
+    tamsic::particles::loadParticleMaterials(PARTICLE_MATERIALS, *getResourceManager(), *getParticleSystemEngine());
 
     createContext();
     applyInputSettings(*m_context);
@@ -195,7 +195,7 @@ void QuarvelGame::onRenderModeChanged()
 
 void QuarvelGame::setMouseFeel()
 {
-    tamsic::MouseSettings mouse = getInputSystem()->getMouseSettings();
+    tamsic::media::MouseSettings mouse = getInputSystem()->getMouseSettings();
     mouse.moveScale = mouseFeel(*m_gameRules, "MouseMoveScale", 20.0f);
     mouse.acceleration = mouseFeel(*m_gameRules, "MouseMoveAcceleration", 5.0f);
     mouse.accelerationScale = mouseFeel(*m_gameRules, "MouseMoveAccelerationScale", 1.5f);

@@ -26,7 +26,7 @@ class PlayState;
 // fonts, the translation and the sound project, holds the game context, runs the game-state machine
 // (the intro hands over to the play state through one loading frame and the loading movie) and saves
 // the user settings when it goes.
-class QuarvelGame : public tamsic::Application {
+class QuarvelGame : public tamsic::app::Application {
 public:
     // How the two states are made; tests script their own.
     struct StateFactory {

@@ -33,7 +33,7 @@ void selectSoundFile()
 {
     const char* const file = std::getenv(SOUND_FILE_VARIABLE);
     if (file != nullptr && *file != '\0')
-        tamsic::SoundSystem::recordToFile(file);
+        tamsic::media::SoundSystem::recordToFile(file);
 }
 
 enum class PadSource { Headless, GameControllers };
@@ -57,7 +57,7 @@ int runInstance(QuarvelGame& game)
         return 0;
     } catch (const std::exception& error) {
         log(LogLevel::Fatal, "Unhandled exception: ", error.what());
-        tamsic::showErrorBox("There is a problem with your game. Please contact support.", CAPTION);
+        tamsic::app::showErrorBox("There is a problem with your game. Please contact support.", CAPTION);
     } catch (...) {
         log(LogLevel::Fatal, "Unhandled unknown exception!");
         std::cerr << "Quarvel ended on an unknown error; tamsic.log holds the last steps." << std::endl;
@@ -73,7 +73,7 @@ int runWith(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame, PadSo
     case platform::os::InstanceLockState::Held:
         break;
     case platform::os::InstanceLockState::HeldElsewhere:
-        tamsic::showErrorBox("An instance of Quarvel is already running, aborting...", CAPTION);
+        tamsic::app::showErrorBox("An instance of Quarvel is already running, aborting...", CAPTION);
         return 0;
     case platform::os::InstanceLockState::Failed:
         std::cerr << "Quarvel could not make its single-instance lock"
@@ -108,7 +108,7 @@ int runWith(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame, PadSo
 
 int runGame()
 {
-    tamsic::SoundSystem::playOnDevice();
+    tamsic::media::SoundSystem::playOnDevice();
     return runWith([] { return std::make_unique<QuarvelGame>(); }, PadSource::GameControllers);
 }
 

@@ -30,8 +30,8 @@ constexpr std::uint32_t WHITE = 0xFFFFFFFF;
 
 } // namespace
 
-Cursor::Cursor(tamsic::graphics::RenderSystem& renderSystem, tamsic::ResourceManager& resourceManager,
-               tamsic::InputSystem& inputSystem)
+Cursor::Cursor(tamsic::graphics::RenderSystem& renderSystem, tamsic::resources::ResourceManager& resourceManager,
+               tamsic::media::InputSystem& inputSystem)
     : m_renderSystem(&renderSystem), m_inputSystem(&inputSystem)
 {
     m_connections.push_back(renderSystem.deviceLost.connect(this, &Cursor::onDeviceLost));
@@ -46,7 +46,7 @@ Cursor::~Cursor() = default;
 
 void Cursor::update()
 {
-    const tamsic::MouseState& mouse = m_inputSystem->getMouseState();
+    const tamsic::media::MouseState& mouse = m_inputSystem->getMouseState();
     m_positionX = mouse.x;
     m_positionY = mouse.y;
 }

@@ -6,10 +6,13 @@
 #include <map>
 #include <memory>
 
-namespace tamsic {
+namespace tamsic::media {
 class InputSystem;
+}
+
+namespace tamsic::resources {
 class ResourceManager;
-} // namespace tamsic
+}
 
 namespace tamsic::graphics {
 class RenderSystem;
@@ -34,8 +37,8 @@ public:
     };
 
     // A texture that does not load is drawn as the texture folder's error texture.
-    Cursor(tamsic::graphics::RenderSystem& renderSystem, tamsic::ResourceManager& resourceManager,
-           tamsic::InputSystem& inputSystem);
+    Cursor(tamsic::graphics::RenderSystem& renderSystem, tamsic::resources::ResourceManager& resourceManager,
+           tamsic::media::InputSystem& inputSystem);
     ~Cursor();
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
@@ -56,7 +59,7 @@ private:
     void onDeviceReset();
 
     tamsic::graphics::RenderSystem* m_renderSystem;
-    tamsic::InputSystem* m_inputSystem;
+    tamsic::media::InputSystem* m_inputSystem;
     tamsic::util::ConnectionList m_connections;
     std::map<CursorType, CursorImage> m_images;
     CursorType m_type = CursorType::Hidden;

@@ -76,12 +76,12 @@ public:
         mode.width = settings.width;
         mode.height = settings.height;
         render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
-        input = std::make_unique<tamsic::InputSystem>(*render);
-        sound = std::make_unique<tamsic::SoundSystem>(SOUND_MEDIA, tamsic::SoundMode::Enabled);
+        input = std::make_unique<tamsic::media::InputSystem>(*render);
+        sound = std::make_unique<tamsic::media::SoundSystem>(SOUND_MEDIA, tamsic::media::SoundMode::Enabled);
         if (!sound->loadProject(settings.soundProject))
             throw std::runtime_error("the sound project did not load: " + settings.soundProject);
         if (settings.music)
-            music = std::make_unique<tamsic::MusicSystem>(*sound);
+            music = std::make_unique<tamsic::media::MusicSystem>(*sound);
         if (settings.scene != Scene::None)
             makeScene(settings.scene);
         gui = std::make_unique<tamsic::gui::GUISystem>(*render, input.get(), sound.get());
@@ -157,14 +157,14 @@ private:
 public:
     tamsic::util::ConfigFile rules;
     std::unique_ptr<tamsic::graphics::RenderSystem> render;
-    std::unique_ptr<tamsic::InputSystem> input;
-    std::unique_ptr<tamsic::SoundSystem> sound;
-    std::unique_ptr<tamsic::MusicSystem> music;
-    std::unique_ptr<tamsic::ResourceManager> resources;
-    tamsic::graphics::EmitterCreatorRegistry emitterCreators;
-    tamsic::graphics::AffectorCreatorRegistry affectorCreators;
-    std::shared_ptr<tamsic::graphics::ParticleSystemLoader> particleLoader;
-    std::unique_ptr<tamsic::graphics::ParticleSystemEngine> particles;
+    std::unique_ptr<tamsic::media::InputSystem> input;
+    std::unique_ptr<tamsic::media::SoundSystem> sound;
+    std::unique_ptr<tamsic::media::MusicSystem> music;
+    std::unique_ptr<tamsic::resources::ResourceManager> resources;
+    tamsic::particles::EmitterCreatorRegistry emitterCreators;
+    tamsic::particles::AffectorCreatorRegistry affectorCreators;
+    std::shared_ptr<tamsic::particles::ParticleSystemLoader> particleLoader;
+    std::unique_ptr<tamsic::particles::ParticleSystemEngine> particles;
     std::unique_ptr<tamsic::gui::GUISystem> gui;
     std::unique_ptr<qv::GameContext> context;
 
@@ -172,15 +172,15 @@ private:
     void makeScene(Scene scene)
     {
         copyErrorResources();
-        resources = std::make_unique<tamsic::ResourceManager>(*render);
+        resources = std::make_unique<tamsic::resources::ResourceManager>(*render);
         tamsic::scene::ModelLoader::installFolder(*render, *resources);
-        tamsic::graphics::registerParticleCreators(emitterCreators, affectorCreators);
-        particleLoader = tamsic::graphics::ParticleSystemLoader::installFolder(*resources);
+        tamsic::particles::registerParticleCreators(emitterCreators, affectorCreators);
+        particleLoader = tamsic::particles::ParticleSystemLoader::installFolder(*resources);
         particleLoader->setEmitterCreators(&emitterCreators);
         particleLoader->setAffectorCreators(&affectorCreators);
-        particles = std::make_unique<tamsic::graphics::ParticleSystemEngine>(*render);
+        particles = std::make_unique<tamsic::particles::ParticleSystemEngine>(*render);
         if (scene == Scene::ShippedMaterials)
-            tamsic::graphics::loadParticleMaterials("data/particles/particle_materials.psm", *resources, *particles);
+            tamsic::particles::loadParticleMaterials("data/particles/particle_materials.psm", *resources, *particles);
     }
 };
 

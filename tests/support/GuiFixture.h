@@ -48,8 +48,8 @@ protected:
         mode.width = width;
         mode.height = height;
         m_render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
-        m_input = std::make_unique<tamsic::InputSystem>(*m_render);
-        m_sound = std::make_unique<tamsic::SoundSystem>("data/sounds/", tamsic::SoundMode::Enabled);
+        m_input = std::make_unique<tamsic::media::InputSystem>(*m_render);
+        m_sound = std::make_unique<tamsic::media::SoundSystem>("data/sounds/", tamsic::media::SoundMode::Enabled);
         ASSERT_TRUE(m_sound->loadProject("master/Test.fev"));
         m_guiSystem = std::make_unique<tamsic::gui::GUISystem>(*m_render, m_input.get(), m_sound.get());
     }
@@ -77,8 +77,8 @@ protected:
     testsupport::ScopedPadMachine m_pads;
     testsupport::TempWorkspace m_workspace;
     std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
-    std::unique_ptr<tamsic::InputSystem> m_input;
-    std::unique_ptr<tamsic::SoundSystem> m_sound;
+    std::unique_ptr<tamsic::media::InputSystem> m_input;
+    std::unique_ptr<tamsic::media::SoundSystem> m_sound;
     std::unique_ptr<tamsic::gui::GUISystem> m_guiSystem;
 };
 

@@ -22,9 +22,9 @@ class WorldSystems : public EngineStack {
 public:
     explicit WorldSystems(const std::vector<std::string>& moreEvents = {}) : EngineStack(settings(moreEvents))
     {
-        tamsic::graphics::ParticleMaterialDef material;
+        tamsic::particles::ParticleMaterialDef material;
         material.name = "spark";
-        particles->addMaterial(std::make_shared<tamsic::graphics::ParticleMaterial>(
+        particles->addMaterial(std::make_shared<tamsic::particles::ParticleMaterial>(
             material, std::weak_ptr<tamsic::graphics::Shader>{}, std::weak_ptr<tamsic::graphics::Texture2D>{}, 100));
     }
 

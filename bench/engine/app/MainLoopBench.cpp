@@ -12,7 +12,7 @@ namespace {
 
 // The engine's own share of a pass: one step (sound, input with its message pump) and one frame
 // (begin, end, present) over the headless backends, with a game that does nothing itself.
-class IdleGame : public tamsic::Application {
+class IdleGame : public tamsic::app::Application {
 public:
     IdleGame()
     {
@@ -24,7 +24,7 @@ public:
         tamsic::graphics::RenderMode mode;
         mode.width = 1280;
         mode.height = 1024;
-        return createGraphicsSystem(mode) && createInputSystem() && createSoundSystem(tamsic::SoundMode::Enabled);
+        return createGraphicsSystem(mode) && createInputSystem() && createSoundSystem(tamsic::media::SoundMode::Enabled);
     }
     void preUpdate() override {}
     void update(float dt) override

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace tamsic;
+using namespace tamsic::media;
 using namespace tamsic::gui;
 
 constexpr int MOVIES = 20;

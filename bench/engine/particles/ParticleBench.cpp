@@ -19,6 +19,7 @@ namespace {
 
 using namespace tamsic;
 using namespace tamsic::graphics;
+using namespace tamsic::particles;
 
 constexpr float STEP = 0.016f;
 

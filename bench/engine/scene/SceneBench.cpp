@@ -28,6 +28,7 @@
 namespace {
 
 using namespace tamsic;
+using namespace tamsic::resources;
 using namespace tamsic::scene;
 
 constexpr int BONES = 55;

@@ -26,7 +26,7 @@ namespace qvbench {
 
 namespace fs = std::filesystem;
 
-constexpr float STEP = tamsic::Application::STEP_SECONDS;
+constexpr float STEP = tamsic::app::Application::STEP_SECONDS;
 
 // Hands over to the play state at its first update.
 class HandOver : public qv::GameState {

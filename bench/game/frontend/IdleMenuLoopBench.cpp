@@ -36,8 +36,8 @@ public:
     void step()
     {
         preUpdate();
-        QuarvelGame::update(tamsic::Application::STEP_SECONDS);
-        render(tamsic::Application::STEP_SECONDS, 0.5f);
+        QuarvelGame::update(tamsic::app::Application::STEP_SECONDS);
+        render(tamsic::app::Application::STEP_SECONDS, 0.5f);
     }
 
     // Runs the loop for the seconds given; returns the steps it ran.

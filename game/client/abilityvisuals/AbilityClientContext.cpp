@@ -7,10 +7,10 @@ namespace qv {
 
 void playSound(const AbilityClientContext& context, const std::string& path)
 {
-    tamsic::SoundSystem* const sound = context.getSoundSystem();
+    tamsic::media::SoundSystem* const sound = context.getSoundSystem();
     if (sound == nullptr)
         return;
-    tamsic::SoundEvent event;
+    tamsic::media::SoundEvent event;
     if (sound->getEvent(path, event))
         event.start();
 }

@@ -10,19 +10,25 @@
 #include <memory>
 #include <string>
 
-namespace tamsic {
+namespace tamsic::media {
 class InputSystem;
 class MusicSystem;
-class ResourceManager;
 class SoundSystem;
-} // namespace tamsic
+} // namespace tamsic::media
+
+namespace tamsic::resources {
+class ResourceManager;
+}
 
 namespace tamsic::util {
 class ConfigFile;
 }
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class ParticleSystemEngine;
+}
+
+namespace tamsic::graphics {
 class RenderSystem;
 } // namespace tamsic::graphics
 
@@ -54,14 +60,14 @@ public:
 
     virtual const tamsic::util::ConfigFile& getRules() const = 0;
     // Each may be null: what needs it is then skipped.
-    virtual tamsic::InputSystem* getInputSystem() const = 0;
-    virtual tamsic::SoundSystem* getSoundSystem() const = 0;
-    virtual tamsic::MusicSystem* getMusicSystem() const = 0;
+    virtual tamsic::media::InputSystem* getInputSystem() const = 0;
+    virtual tamsic::media::SoundSystem* getSoundSystem() const = 0;
+    virtual tamsic::media::MusicSystem* getMusicSystem() const = 0;
     virtual tamsic::gui::GUISystem* getGuiSystem() const = 0;
     // What the missiles are drawn with; without all three no missile is shown.
     virtual tamsic::graphics::RenderSystem* getRenderSystem() const = 0;
-    virtual tamsic::graphics::ParticleSystemEngine* getParticleEngine() const = 0;
-    virtual tamsic::ResourceManager* getResourceManager() const = 0;
+    virtual tamsic::particles::ParticleSystemEngine* getParticleEngine() const = 0;
+    virtual tamsic::resources::ResourceManager* getResourceManager() const = 0;
 
     // The user's control settings, and the signal raised after they were applied.
     virtual bool isMouseControllerDisabled() const = 0;

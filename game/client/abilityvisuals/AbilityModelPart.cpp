@@ -21,7 +21,7 @@ std::shared_ptr<AbilityModelPart> AbilityModelPart::create(const AbilityClientCo
                                                            const std::vector<std::string>& modelNames)
 {
     tamsic::graphics::RenderSystem* const render = context.getRenderSystem();
-    tamsic::ResourceManager* const resources = context.getResourceManager();
+    tamsic::resources::ResourceManager* const resources = context.getResourceManager();
     if (render == nullptr || resources == nullptr)
         return nullptr;
     std::vector<std::shared_ptr<tamsic::scene::ModelEntity>> models;

@@ -10,7 +10,7 @@ namespace tamsic::gui {
 class GUI;
 }
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class Effect;
 }
 
@@ -41,14 +41,14 @@ public:
     AbilityPool<AbilityModelPart>& blackHoles() { return m_blackHoles; }
     AbilityPool<AbilityModelPart>& radarJams() { return m_radarJams; }
     AbilityPool<AbilityModelPart>& powerUps() { return m_powerUps; }
-    AbilityPool<tamsic::graphics::Effect>& reflectors() { return m_reflectors; }
-    AbilityPool<tamsic::graphics::Effect>& disruptThunders() { return m_disruptThunders; }
+    AbilityPool<tamsic::particles::Effect>& reflectors() { return m_reflectors; }
+    AbilityPool<tamsic::particles::Effect>& disruptThunders() { return m_disruptThunders; }
     const AbilityPool<AbilityModelPart>& puzzleLocks() const { return m_puzzleLocks; }
     const AbilityPool<AbilityModelPart>& blackHoles() const { return m_blackHoles; }
     const AbilityPool<AbilityModelPart>& radarJams() const { return m_radarJams; }
     const AbilityPool<AbilityModelPart>& powerUps() const { return m_powerUps; }
-    const AbilityPool<tamsic::graphics::Effect>& reflectors() const { return m_reflectors; }
-    const AbilityPool<tamsic::graphics::Effect>& disruptThunders() const { return m_disruptThunders; }
+    const AbilityPool<tamsic::particles::Effect>& reflectors() const { return m_reflectors; }
+    const AbilityPool<tamsic::particles::Effect>& disruptThunders() const { return m_disruptThunders; }
     // The icon the puzzle-locked local player sees; null when it did not load.
     tamsic::gui::GUI* puzzleLockIcon() const { return m_puzzleLockIcon.get(); }
 
@@ -62,8 +62,8 @@ private:
     AbilityPool<AbilityModelPart> m_blackHoles;
     AbilityPool<AbilityModelPart> m_radarJams;
     AbilityPool<AbilityModelPart> m_powerUps;
-    AbilityPool<tamsic::graphics::Effect> m_reflectors;
-    AbilityPool<tamsic::graphics::Effect> m_disruptThunders;
+    AbilityPool<tamsic::particles::Effect> m_reflectors;
+    AbilityPool<tamsic::particles::Effect> m_disruptThunders;
     std::unique_ptr<tamsic::gui::GUI> m_puzzleLockIcon;
 };
 

@@ -58,7 +58,7 @@ void BlackHoleAbilityVisualizer::startActiveSound()
         return;
     // A restart would otherwise lose the running event, which then plays on with nothing to stop it.
     stopActiveSound();
-    if (tamsic::SoundSystem* const sound = m_context.getSoundSystem())
+    if (tamsic::media::SoundSystem* const sound = m_context.getSoundSystem())
         if (sound->getEvent("/global/sfx/rsa/BlackHoleActive", m_activeSound))
             m_activeSound.start();
 }
@@ -67,7 +67,7 @@ void BlackHoleAbilityVisualizer::stopActiveSound()
 {
     if (!m_activeSound.isEmpty())
         m_activeSound.stop();
-    m_activeSound = tamsic::SoundEvent();
+    m_activeSound = tamsic::media::SoundEvent();
 }
 
 void BlackHoleAbilityVisualizer::restart(AbilityUser user)

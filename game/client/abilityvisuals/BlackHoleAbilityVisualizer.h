@@ -60,7 +60,7 @@ private:
     std::shared_ptr<tamsic::scene::Entity> m_node;
     AbilityPool<AbilityModelPart>::Lease m_part;
     bool m_targetIsLocal;
-    tamsic::SoundEvent m_activeSound;
+    tamsic::media::SoundEvent m_activeSound;
     bool m_done = false;
 };
 

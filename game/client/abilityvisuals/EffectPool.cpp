@@ -8,20 +8,20 @@
 
 namespace qv {
 
-void fillEffectPool(AbilityPool<tamsic::graphics::Effect>& pool, const AbilityClientContext& context,
+void fillEffectPool(AbilityPool<tamsic::particles::Effect>& pool, const AbilityClientContext& context,
                     const std::string& file, std::size_t count)
 {
     tamsic::graphics::RenderSystem* const render = context.getRenderSystem();
-    tamsic::graphics::ParticleSystemEngine* const particles = context.getParticleEngine();
-    tamsic::ResourceManager* const resources = context.getResourceManager();
-    tamsic::SoundSystem* const sound = context.getSoundSystem();
+    tamsic::particles::ParticleSystemEngine* const particles = context.getParticleEngine();
+    tamsic::resources::ResourceManager* const resources = context.getResourceManager();
+    tamsic::media::SoundSystem* const sound = context.getSoundSystem();
     if (render == nullptr || particles == nullptr || resources == nullptr || sound == nullptr)
         return;
-    tamsic::graphics::EffectDef definition;
-    if (!tamsic::graphics::EffectDefParser::parseEffectDef(file, definition))
+    tamsic::particles::EffectDef definition;
+    if (!tamsic::particles::EffectDefParser::parseEffectDef(file, definition))
         return;
     for (std::size_t i = 0; i < count; ++i)
-        pool.add(std::make_shared<tamsic::graphics::Effect>(*render, *particles, *resources, *sound, definition));
+        pool.add(std::make_shared<tamsic::particles::Effect>(*render, *particles, *resources, *sound, definition));
 }
 
 } // namespace qv

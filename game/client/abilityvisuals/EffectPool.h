@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class Effect;
 }
 
@@ -15,7 +15,7 @@ class AbilityClientContext;
 
 // Builds count effects of one definition file into the pool. Without the systems an effect plays on, or
 // when the file does not parse, the pool stays as it was: the visual that draws from it then shows nothing.
-void fillEffectPool(AbilityPool<tamsic::graphics::Effect>& pool, const AbilityClientContext& context,
+void fillEffectPool(AbilityPool<tamsic::particles::Effect>& pool, const AbilityClientContext& context,
                     const std::string& file, std::size_t count);
 
 } // namespace qv

@@ -54,12 +54,12 @@ std::int32_t GamepadResourceAbilityMenu::islandOfStick(float x, float y)
 
 void GamepadResourceAbilityMenu::update(float dt)
 {
-    tamsic::InputSystem* const input = getContext().getInputSystem();
+    tamsic::media::InputSystem* const input = getContext().getInputSystem();
     if (input == nullptr || !input->isPadConnected(GamePadPuzzleController::PAD))
         return;
     std::int32_t index = -1;
     if (getContext().isGameInputEnabled()) {
-        tamsic::PadState state;
+        tamsic::media::PadState state;
         if (!input->getPadState(GamePadPuzzleController::PAD, state))
             return;
         index = islandOfStick(state.leftX, state.leftY);
@@ -71,7 +71,7 @@ void GamepadResourceAbilityMenu::update(float dt)
 void GamepadResourceAbilityMenu::activate()
 {
     ResourceAbilityMenu::activate();
-    if (tamsic::InputSystem* const input = getContext().getInputSystem())
+    if (tamsic::media::InputSystem* const input = getContext().getInputSystem())
         m_connections.push_back(input->padButtonUp.connect(this, &GamepadResourceAbilityMenu::onPadButtonUp));
 }
 

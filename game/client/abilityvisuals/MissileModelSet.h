@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class Effect;
 class ParticleSystemEntity;
-} // namespace tamsic::graphics
+} // namespace tamsic::particles
 
 namespace tamsic::scene {
 class ModelEntity;
@@ -21,13 +21,13 @@ struct MissileModelSet {
     std::shared_ptr<tamsic::scene::ModelEntity> mainModel;
     std::shared_ptr<tamsic::scene::ModelEntity> shieldModel;
     std::shared_ptr<tamsic::scene::ModelEntity> zapperModel;
-    std::shared_ptr<tamsic::graphics::ParticleSystemEntity> exhaust;
-    std::shared_ptr<tamsic::graphics::ParticleSystemEntity> perfectHitParticles;
-    std::shared_ptr<tamsic::graphics::ParticleSystemEntity> shieldFlashes;
-    std::shared_ptr<tamsic::graphics::ParticleSystemEntity> damageParticles;
-    std::shared_ptr<tamsic::graphics::Effect> explosion;
-    std::shared_ptr<tamsic::graphics::Effect> zapperHit;
-    std::shared_ptr<tamsic::graphics::Effect> upgraded;
+    std::shared_ptr<tamsic::particles::ParticleSystemEntity> exhaust;
+    std::shared_ptr<tamsic::particles::ParticleSystemEntity> perfectHitParticles;
+    std::shared_ptr<tamsic::particles::ParticleSystemEntity> shieldFlashes;
+    std::shared_ptr<tamsic::particles::ParticleSystemEntity> damageParticles;
+    std::shared_ptr<tamsic::particles::Effect> explosion;
+    std::shared_ptr<tamsic::particles::Effect> zapperHit;
+    std::shared_ptr<tamsic::particles::Effect> upgraded;
 };
 
 } // namespace qv

@@ -55,39 +55,39 @@ const std::string UPGRADED = "data/effects/monster_missile_upgraded.pe";
 // The engine systems a set is built on.
 struct Builder {
     tamsic::graphics::RenderSystem& render;
-    tamsic::graphics::ParticleSystemEngine& particles;
-    tamsic::ResourceManager& resources;
-    tamsic::SoundSystem& sound;
+    tamsic::particles::ParticleSystemEngine& particles;
+    tamsic::resources::ResourceManager& resources;
+    tamsic::media::SoundSystem& sound;
 
     std::shared_ptr<tamsic::scene::ModelEntity> model(const std::string& name) const
     {
         return tamsic::scene::createModelEntity(name, render, resources, tamsic::scene::ModelCopy::Shared);
     }
 
-    std::shared_ptr<tamsic::graphics::ParticleSystemEntity> particleSystem(const char* name) const
+    std::shared_ptr<tamsic::particles::ParticleSystemEntity> particleSystem(const char* name) const
     {
-        tamsic::ResourceFolder<tamsic::graphics::ParticleSystem>* const folder = resources.getParticleSystemFolder();
+        tamsic::resources::ResourceFolder<tamsic::particles::ParticleSystem>* const folder = resources.getParticleSystemFolder();
         if (name == nullptr || folder == nullptr)
             return nullptr;
-        std::shared_ptr<tamsic::graphics::ParticleSystem> system = folder->createInstance(name);
+        std::shared_ptr<tamsic::particles::ParticleSystem> system = folder->createInstance(name);
         if (!system)
             return nullptr;
         system->stopEmitters();
-        return std::make_shared<tamsic::graphics::ParticleSystemEntity>(render, system);
+        return std::make_shared<tamsic::particles::ParticleSystemEntity>(render, system);
     }
 
-    std::shared_ptr<tamsic::graphics::Effect> effect(const std::optional<tamsic::graphics::EffectDef>& definition) const
+    std::shared_ptr<tamsic::particles::Effect> effect(const std::optional<tamsic::particles::EffectDef>& definition) const
     {
         if (!definition)
             return nullptr;
-        return std::make_shared<tamsic::graphics::Effect>(render, particles, resources, sound, *definition);
+        return std::make_shared<tamsic::particles::Effect>(render, particles, resources, sound, *definition);
     }
 };
 
-std::optional<tamsic::graphics::EffectDef> parseEffect(const std::string& file)
+std::optional<tamsic::particles::EffectDef> parseEffect(const std::string& file)
 {
-    tamsic::graphics::EffectDef definition;
-    if (!tamsic::graphics::EffectDefParser::parseEffectDef(file, definition))
+    tamsic::particles::EffectDef definition;
+    if (!tamsic::particles::EffectDefParser::parseEffectDef(file, definition))
         return std::nullopt;
     return definition;
 }
@@ -105,12 +105,12 @@ void hangOn(tamsic::scene::ModelEntity& model, const std::shared_ptr<tamsic::sce
 
 // The optional effects every pool shares.
 struct SharedEffects {
-    std::optional<tamsic::graphics::EffectDef> zapperHit;
-    std::optional<tamsic::graphics::EffectDef> upgraded;
+    std::optional<tamsic::particles::EffectDef> zapperHit;
+    std::optional<tamsic::particles::EffectDef> upgraded;
 };
 
 std::shared_ptr<MissileModelSet> buildSet(const Builder& builder, const PoolDefinition& pool,
-                                          const tamsic::graphics::EffectDef& explosion, const SharedEffects& shared)
+                                          const tamsic::particles::EffectDef& explosion, const SharedEffects& shared)
 {
     auto set = std::make_shared<MissileModelSet>();
     set->mainModel = builder.model(pool.model);
@@ -171,9 +171,9 @@ MissilePools::MissilePools(const AbilityClientContext& context, std::size_t sets
 void MissilePools::fill(const AbilityClientContext& context, std::size_t setsPerPool)
 {
     tamsic::graphics::RenderSystem* const render = context.getRenderSystem();
-    tamsic::graphics::ParticleSystemEngine* const particles = context.getParticleEngine();
-    tamsic::ResourceManager* const resources = context.getResourceManager();
-    tamsic::SoundSystem* const sound = context.getSoundSystem();
+    tamsic::particles::ParticleSystemEngine* const particles = context.getParticleEngine();
+    tamsic::resources::ResourceManager* const resources = context.getResourceManager();
+    tamsic::media::SoundSystem* const sound = context.getSoundSystem();
     if (render == nullptr || particles == nullptr || resources == nullptr || sound == nullptr) {
         log(LogLevel::Error, "Missile visuals need the render, particle, resource and sound systems; no missile is shown");
         return;
@@ -181,7 +181,7 @@ void MissilePools::fill(const AbilityClientContext& context, std::size_t setsPer
     const Builder builder{*render, *particles, *resources, *sound};
     const SharedEffects shared{parseEffect(ZAPPER_HIT), parseEffect(UPGRADED)};
     for (const PoolDefinition& pool : POOLS) {
-        const std::optional<tamsic::graphics::EffectDef> explosion = parseEffect(pool.explosion);
+        const std::optional<tamsic::particles::EffectDef> explosion = parseEffect(pool.explosion);
         if (!explosion) {
             log(LogLevel::Error, "Missile pool ", pool.model, " left empty: its explosion ", pool.explosion, " does not load");
             continue;

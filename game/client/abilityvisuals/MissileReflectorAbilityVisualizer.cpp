@@ -15,7 +15,7 @@
 
 namespace qv {
 
-void MissileReflectorAbilityVisualizer::fillPool(AbilityPool<tamsic::graphics::Effect>& pool,
+void MissileReflectorAbilityVisualizer::fillPool(AbilityPool<tamsic::particles::Effect>& pool,
                                                  const AbilityClientContext& context)
 {
     fillEffectPool(pool, context, EFFECT, POOL_SIZE);
@@ -45,7 +45,7 @@ MissileReflectorAbilityVisualizer::MissileReflectorAbilityVisualizer(AbilityClie
 
 MissileReflectorAbilityVisualizer::~MissileReflectorAbilityVisualizer()
 {
-    m_effect->stop(tamsic::graphics::EffectStop::Remove);
+    m_effect->stop(tamsic::particles::EffectStop::Remove);
     if (const auto& model = m_effect->getModelEntity())
         model->clearMeshCallback();
     m_effect->getRootEntity()->setParent(nullptr);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class Effect;
 }
 
@@ -39,7 +39,7 @@ public:
     MissileReflectorAbilityVisualizer& operator=(const MissileReflectorAbilityVisualizer&) = delete;
 
     // Fills the pool with reflector effects, as many as it holds.
-    static void fillPool(AbilityPool<tamsic::graphics::Effect>& pool, const AbilityClientContext& context);
+    static void fillPool(AbilityPool<tamsic::particles::Effect>& pool, const AbilityClientContext& context);
     // The model's opacity t seconds into the effect.
     static float alphaAt(float t);
 
@@ -49,14 +49,14 @@ public:
 
     std::int32_t getInstanceId() const { return m_instanceId; }
     bool isDone() const { return m_done; }
-    const std::shared_ptr<tamsic::graphics::Effect>& getEffect() const { return m_effect.item(); }
+    const std::shared_ptr<tamsic::particles::Effect>& getEffect() const { return m_effect.item(); }
 
 private:
     void onMeshRender(const std::shared_ptr<tamsic::scene::ModelMesh>& mesh) const;
 
     AbilityClientContext& m_context;
     std::int32_t m_instanceId;
-    AbilityPool<tamsic::graphics::Effect>::Lease m_effect;
+    AbilityPool<tamsic::particles::Effect>::Lease m_effect;
     bool m_done = false;
 };
 

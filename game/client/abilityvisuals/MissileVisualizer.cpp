@@ -25,7 +25,7 @@
 namespace qv {
 namespace {
 
-using tamsic::graphics::ParticleSystemEntity;
+using tamsic::particles::ParticleSystemEntity;
 using tamsic::scene::Playback;
 
 constexpr float NEAR_VOLUME = 1.0f;
@@ -55,21 +55,21 @@ std::shared_ptr<tamsic::scene::AnimationState> playClip(tamsic::scene::ModelEnti
     return clip;
 }
 
-void addAndStart(tamsic::graphics::ParticleSystemEngine* engine, const std::shared_ptr<ParticleSystemEntity>& entity)
+void addAndStart(tamsic::particles::ParticleSystemEngine* engine, const std::shared_ptr<ParticleSystemEntity>& entity)
 {
     if (!entity)
         return;
-    const std::shared_ptr<tamsic::graphics::ParticleSystem>& system = entity->getParticleSystem();
+    const std::shared_ptr<tamsic::particles::ParticleSystem>& system = entity->getParticleSystem();
     if (engine != nullptr && !engine->hasParticleSystem(system))
         engine->addParticleSystem(system);
     system->startEmitters();
 }
 
-void stopAndRemove(tamsic::graphics::ParticleSystemEngine* engine, const std::shared_ptr<ParticleSystemEntity>& entity)
+void stopAndRemove(tamsic::particles::ParticleSystemEngine* engine, const std::shared_ptr<ParticleSystemEntity>& entity)
 {
     if (!entity)
         return;
-    const std::shared_ptr<tamsic::graphics::ParticleSystem>& system = entity->getParticleSystem();
+    const std::shared_ptr<tamsic::particles::ParticleSystem>& system = entity->getParticleSystem();
     system->stopEmitters();
     if (engine != nullptr && engine->hasParticleSystem(system))
         engine->removeParticleSystem(system);
@@ -95,10 +95,10 @@ float screenPanning(const AbilityClientContext& context, const tamsic::util::Vec
     return 2.0f * screen.x - 1.0f;
 }
 
-tamsic::SoundEvent fetchSound(const AbilityClientContext& context, const std::string& path)
+tamsic::media::SoundEvent fetchSound(const AbilityClientContext& context, const std::string& path)
 {
-    tamsic::SoundEvent event;
-    if (tamsic::SoundSystem* const sound = context.getSoundSystem())
+    tamsic::media::SoundEvent event;
+    if (tamsic::media::SoundSystem* const sound = context.getSoundSystem())
         sound->getEvent(path, event);
     return event;
 }
@@ -322,7 +322,7 @@ void MissileVisualizer::onZapped()
         m_set->zapperHit->start();
     }
     if (startsUpgraded() && m_set->upgraded)
-        m_set->upgraded->stop(tamsic::graphics::EffectStop::Silence);
+        m_set->upgraded->stop(tamsic::particles::EffectStop::Silence);
 }
 
 void MissileVisualizer::onDefenseHit()
@@ -340,7 +340,7 @@ void MissileVisualizer::onReflected()
 
 void MissileVisualizer::useExhaust(const std::shared_ptr<ParticleSystemEntity>& exhaust)
 {
-    tamsic::graphics::ParticleSystemEngine* const engine = m_context.getParticleEngine();
+    tamsic::particles::ParticleSystemEngine* const engine = m_context.getParticleEngine();
     if (m_exhaust) {
         m_exhaust->getParticleSystem()->resetEmitters();
         stopAndRemove(engine, m_exhaust);
@@ -359,7 +359,7 @@ void MissileVisualizer::impact(const MissileImpactRecord& impact)
     m_flightSound.stop();
     stopEmitters(m_exhaust);
     if (m_set->upgraded)
-        m_set->upgraded->stop(tamsic::graphics::EffectStop::Silence);
+        m_set->upgraded->stop(tamsic::particles::EffectStop::Silence);
     if (!m_swallowed && impact.killed == 0) {
         if (impact.destroyed == 0)
             m_set->explosion->start();
@@ -376,13 +376,13 @@ void MissileVisualizer::impact(const MissileImpactRecord& impact)
 
 void MissileVisualizer::playAtMissile(const char* path) const
 {
-    const tamsic::SoundEvent event = fetchSound(m_context, path);
+    const tamsic::media::SoundEvent event = fetchSound(m_context, path);
     updateSoundPlace(event);
     event.setVolume(m_involvesLocalPlayer ? NEAR_VOLUME : FAR_VOLUME);
     event.start();
 }
 
-void MissileVisualizer::updateSoundPlace(const tamsic::SoundEvent& event) const
+void MissileVisualizer::updateSoundPlace(const tamsic::media::SoundEvent& event) const
 {
     tamsic::util::Vector3 listener;
     if (const Player* const local = m_context.getLocalPlayer()) {
@@ -511,14 +511,14 @@ void MissileVisualizer::returnToPool()
         model->disableAllAnimations();
         model->clearMeshCallback();
     }
-    tamsic::graphics::ParticleSystemEngine* const engine = m_context.getParticleEngine();
+    tamsic::particles::ParticleSystemEngine* const engine = m_context.getParticleEngine();
     if (m_exhaust)
         m_exhaust->getParticleSystem()->resetEmitters();
     for (const auto& particles : {m_set->exhaust, m_set->perfectHitParticles, m_set->shieldFlashes, m_set->damageParticles})
         stopAndRemove(engine, particles);
     for (const auto& effect : {m_set->explosion, m_set->zapperHit, m_set->upgraded})
         if (effect)
-            effect->stop(tamsic::graphics::EffectStop::Remove);
+            effect->stop(tamsic::particles::EffectStop::Remove);
     m_set->mainModel->setParent(nullptr);
     m_set.giveBack();
     m_spline.reset();

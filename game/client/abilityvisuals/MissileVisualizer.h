@@ -109,9 +109,9 @@ private:
     void onZapped();
     void onDefenseHit();
     void onReflected();
-    void useExhaust(const std::shared_ptr<tamsic::graphics::ParticleSystemEntity>& exhaust);
+    void useExhaust(const std::shared_ptr<tamsic::particles::ParticleSystemEntity>& exhaust);
     void playAtMissile(const char* path) const;
-    void updateSoundPlace(const tamsic::SoundEvent& event) const;
+    void updateSoundPlace(const tamsic::media::SoundEvent& event) const;
     bool startsUpgraded() const;
 
     std::int32_t m_type;
@@ -122,11 +122,11 @@ private:
     bool m_involvesLocalPlayer;
     MissileStateBlock m_shown;
     std::shared_ptr<tamsic::scene::Entity> m_root;
-    std::shared_ptr<tamsic::graphics::ParticleSystemEntity> m_exhaust;
+    std::shared_ptr<tamsic::particles::ParticleSystemEntity> m_exhaust;
     std::shared_ptr<tamsic::scene::AnimationState> m_mainAnimation;
     std::shared_ptr<tamsic::scene::AnimationState> m_shieldAnimation;
     std::shared_ptr<tamsic::scene::AnimationState> m_flashes;
-    tamsic::SoundEvent m_flightSound;
+    tamsic::media::SoundEvent m_flightSound;
     std::shared_ptr<Spline> m_spline;
     std::int32_t m_curveVariant = -1;
     float m_curveStart = 0.0f;

@@ -256,10 +256,10 @@ void MissileVisualizerManager::setJammedDisplays(bool jammed)
             visual->setJammedDisplay(jammed);
 }
 
-tamsic::MusicCue MissileVisualizerManager::killCue() const
+tamsic::media::MusicCue MissileVisualizerManager::killCue() const
 {
-    tamsic::MusicCue cue;
-    if (tamsic::MusicSystem* const music = m_context.getMusicSystem())
+    tamsic::media::MusicCue cue;
+    if (tamsic::media::MusicSystem* const music = m_context.getMusicSystem())
         music->getCue(KILL_CUE, cue);
     return cue;
 }
@@ -344,7 +344,7 @@ void MissileVisualizerManager::addRumble(RumbleCurve curve)
 
 void MissileVisualizerManager::setMotors(float first, float second)
 {
-    tamsic::InputSystem* const input = m_context.getInputSystem();
+    tamsic::media::InputSystem* const input = m_context.getInputSystem();
     if (input != nullptr && input->isPadConnected(GamePadPuzzleController::PAD))
         input->setPadVibration(GamePadPuzzleController::PAD, first, second);
 }

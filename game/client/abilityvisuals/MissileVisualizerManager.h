@@ -94,7 +94,7 @@ private:
     void setJammedDisplays(bool jammed);
     bool rumbleAllowed() const;
     void setMotors(float first, float second);
-    tamsic::MusicCue killCue() const;
+    tamsic::media::MusicCue killCue() const;
 
     AbilityClientContext& m_context;
     MissilePools& m_pools;

@@ -59,9 +59,9 @@ void MouseResourceAbilityMenu::update(float dt)
     if (controller == nullptr || controller->isRowDragActive() || controller->isColumnDragActive())
         return;
     std::int32_t index = -1;
-    tamsic::InputSystem* const input = getContext().getInputSystem();
+    tamsic::media::InputSystem* const input = getContext().getInputSystem();
     if (getContext().isGameInputEnabled() && input != nullptr) {
-        const tamsic::MouseState& mouse = input->getMouseState();
+        const tamsic::media::MouseState& mouse = input->getMouseState();
         index = islandAt(mouse.x, mouse.y);
     }
     select(index, CameraMove::Follow);
@@ -79,7 +79,7 @@ void MouseResourceAbilityMenu::update(float dt)
 void MouseResourceAbilityMenu::activate()
 {
     ResourceAbilityMenu::activate();
-    if (tamsic::InputSystem* const input = getContext().getInputSystem())
+    if (tamsic::media::InputSystem* const input = getContext().getInputSystem())
         m_connections.push_back(input->mouseButtonUp.connect(this, &MouseResourceAbilityMenu::onMouseButtonUp));
 }
 

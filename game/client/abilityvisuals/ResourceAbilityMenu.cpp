@@ -32,8 +32,8 @@ constexpr std::array<ResourceKind, 4> STAR_KINDS = {
 void playWithParameter(const AbilityClientContext& context, const std::string& path, const std::string& parameter,
                        float value)
 {
-    tamsic::SoundSystem* const sound = context.getSoundSystem();
-    tamsic::SoundEvent event;
+    tamsic::media::SoundSystem* const sound = context.getSoundSystem();
+    tamsic::media::SoundEvent event;
     if (sound == nullptr || !sound->getEvent(path, event))
         return;
     event.setParameter(parameter, value);

@@ -118,7 +118,7 @@ ResourceAbilitySystemClient::~ResourceAbilitySystemClient()
 void ResourceAbilitySystemClient::setPuzzleController(PuzzleController* controller)
 {
     m_controller = controller;
-    tamsic::InputSystem* const input = m_context.getInputSystem();
+    tamsic::media::InputSystem* const input = m_context.getInputSystem();
     if (m_context.isMouseControllerDisabled() && input != nullptr && input->isPadConnected(GamePadPuzzleController::PAD))
         m_menu = std::make_shared<GamepadResourceAbilityMenu>(m_context, controller);
     else
@@ -201,7 +201,7 @@ void ResourceAbilitySystemClient::onAbilityStarted(const NetworkMessage& message
     if (isLocal(senderId)) {
         if (!m_abilityUsed) {
             m_abilityUsed = true;
-            if (tamsic::MusicSystem* const music = m_context.getMusicSystem())
+            if (tamsic::media::MusicSystem* const music = m_context.getMusicSystem())
                 music->setParameterValue(ABILITY_USED_MUSIC_PARAMETER, 1.0f);
         }
         playSound(m_context, ABILITY_USED_SOUND);
@@ -221,7 +221,7 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
     std::uint8_t target = 0;
     switch (type) {
     case ABILITY_STAR_GENERATOR:
-        if (tamsic::SoundSystem* const sound = m_context.getSoundSystem()) {
+        if (tamsic::media::SoundSystem* const sound = m_context.getSoundSystem()) {
             if (!m_starGeneratorSound.isEmpty())
                 m_starGeneratorSound.stop();
             if (sound->getEvent("/global/sfx/rsa/StarGeneratorActivated", m_starGeneratorSound)) {
@@ -466,14 +466,14 @@ void ResourceAbilitySystemClient::playDisruptThunder(std::uint8_t targetId)
     const Player* const player = m_context.getPlayerById(targetId);
     if (!city || player == nullptr)
         return;
-    AbilityPool<tamsic::graphics::Effect>::Lease thunder = m_pools.disruptThunders().take();
+    AbilityPool<tamsic::particles::Effect>::Lease thunder = m_pools.disruptThunders().take();
     if (!thunder)
         return;
     thunder->getRootEntity()->setParent(city);
     thunder->start();
     m_thunders.push_back(std::move(thunder));
-    tamsic::SoundSystem* const sound = m_context.getSoundSystem();
-    tamsic::SoundEvent event;
+    tamsic::media::SoundSystem* const sound = m_context.getSoundSystem();
+    tamsic::media::SoundEvent event;
     if (sound != nullptr && sound->getEvent("/global/sfx/gui/DisruptThunder", event)) {
         event.setParameter("RelativeLocation", static_cast<float>(m_context.getIslandIndex(player->getGlobeSlot())));
         event.start();
@@ -523,7 +523,7 @@ void ResourceAbilitySystemClient::update(float dt)
     dropDone(m_radarJams);
     dropDone(m_powerUps);
     dropDone(m_reflectors);
-    std::erase_if(m_thunders, [](const AbilityPool<tamsic::graphics::Effect>::Lease& thunder) {
+    std::erase_if(m_thunders, [](const AbilityPool<tamsic::particles::Effect>::Lease& thunder) {
         if (!thunder->isStopped())
             return false;
         thunder->getRootEntity()->setParent(nullptr);
@@ -599,13 +599,13 @@ void ResourceAbilitySystemClient::clear()
     m_blackHoles.clear();
     m_powerUps.clear();
     for (const auto& thunder : m_thunders) {
-        thunder->stop(tamsic::graphics::EffectStop::Remove);
+        thunder->stop(tamsic::particles::EffectStop::Remove);
         thunder->getRootEntity()->setParent(nullptr);
     }
     m_thunders.clear();
     m_targetingSystem->stop();
     m_menu->stop();
-    tamsic::InputSystem* const input = m_context.getInputSystem();
+    tamsic::media::InputSystem* const input = m_context.getInputSystem();
     if (input != nullptr && input->isPadConnected(GamePadPuzzleController::PAD))
         input->setPadVibration(GamePadPuzzleController::PAD, 0.0f, 0.0f);
     m_abilityUsed = false;

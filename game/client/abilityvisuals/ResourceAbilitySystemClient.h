@@ -16,7 +16,7 @@ namespace tamsic::network {
 class NetworkMessage;
 }
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class Effect;
 }
 
@@ -106,8 +106,8 @@ private:
     std::vector<std::shared_ptr<BlackHoleAbilityVisualizer>> m_blackHoles;
     std::vector<std::shared_ptr<RadarJamAbilityVisualizer>> m_radarJams;
     std::vector<std::shared_ptr<PowerUpAbilityVisualizer>> m_powerUps;
-    std::vector<AbilityPool<tamsic::graphics::Effect>::Lease> m_thunders;
-    tamsic::SoundEvent m_starGeneratorSound;
+    std::vector<AbilityPool<tamsic::particles::Effect>::Lease> m_thunders;
+    tamsic::media::SoundEvent m_starGeneratorSound;
     std::shared_ptr<ResourceAbilityMenu> m_menu;
     std::shared_ptr<TargetingSystem> m_targetingSystem;
     std::shared_ptr<MissileVisualizerManager> m_missiles;

@@ -65,7 +65,7 @@ void TargetingSystem::startJam()
     m_jammed = true;
     m_movie->invokeMethod("SetRadarJam", "%d", 1);
     m_jamSound.stop();
-    if (tamsic::SoundSystem* const sound = m_context.getSoundSystem(); sound != nullptr &&
+    if (tamsic::media::SoundSystem* const sound = m_context.getSoundSystem(); sound != nullptr &&
                                                                        sound->getEvent("/global/sfx/rsa/RadarJamActive", m_jamSound))
         m_jamSound.start();
 }

@@ -95,7 +95,7 @@ private:
     std::shared_ptr<tamsic::gui::GUI> m_movie;
     std::map<std::int32_t, RadarEntry> m_entries;
     std::map<std::int32_t, std::vector<RadarEntry>> m_heldParts;
-    tamsic::SoundEvent m_jamSound;
+    tamsic::media::SoundEvent m_jamSound;
     bool m_jammed = false;
     float m_slySubDelay = DEFAULT_SLY_SUB_DELAY;
     float m_slidePosition = 0.0f;

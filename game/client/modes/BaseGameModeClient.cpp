@@ -254,11 +254,11 @@ void BaseGameModeClient::releaseClientSystems()
 
 void BaseGameModeClient::playSound(const std::string& path) const
 {
-    tamsic::SoundEvent event;
+    tamsic::media::SoundEvent event;
     startSound(path, event);
 }
 
-void BaseGameModeClient::startSound(const std::string& path, tamsic::SoundEvent& event) const
+void BaseGameModeClient::startSound(const std::string& path, tamsic::media::SoundEvent& event) const
 {
     if (m_context->m_soundSystem && m_context->m_soundSystem->getEvent(path, event))
         event.start();

@@ -166,7 +166,7 @@ protected:
     void connectCommands(const std::shared_ptr<tamsic::gui::GUI>& movie,
         std::function<void(tamsic::gui::GUI*, const std::string&, const std::string&)> handler);
     void playSound(const std::string& path) const;
-    void startSound(const std::string& path, tamsic::SoundEvent& event) const;
+    void startSound(const std::string& path, tamsic::media::SoundEvent& event) const;
     void promptMusicCue(std::int32_t cue) const;
     void resetMusic() const;
     void setCursorType(std::int32_t type) const;
@@ -209,10 +209,10 @@ protected:
 
     std::shared_ptr<InGameMenu> m_pauseMenu;
 
-    tamsic::SoundEvent m_roundSound;
-    tamsic::SoundEvent m_winLoseMusic;
-    tamsic::SoundEvent m_menuMusic;
-    tamsic::SoundEvent m_lobbyMusic;
+    tamsic::media::SoundEvent m_roundSound;
+    tamsic::media::SoundEvent m_winLoseMusic;
+    tamsic::media::SoundEvent m_menuMusic;
+    tamsic::media::SoundEvent m_lobbyMusic;
     std::int32_t m_musicCue = MUSIC_CUE;
 
     bool m_checkStartButton = false;

@@ -136,7 +136,7 @@ protected:
 
     bool m_resultsShownThisRound = false;
     bool m_suddenDeathStarted = false;
-    tamsic::MusicCue m_lowHealthCue;
+    tamsic::media::MusicCue m_lowHealthCue;
 
 private:
     void coverHudUnderBanners() const;

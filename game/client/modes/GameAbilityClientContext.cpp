@@ -34,18 +34,18 @@ const tamsic::util::ConfigFile& GameAbilityClientContext::getRules() const
     return m_context.m_gameRules != nullptr ? *m_context.m_gameRules : NO_RULES;
 }
 
-tamsic::InputSystem* GameAbilityClientContext::getInputSystem() const { return m_context.m_inputSystem; }
-tamsic::SoundSystem* GameAbilityClientContext::getSoundSystem() const { return m_context.m_soundSystem; }
-tamsic::MusicSystem* GameAbilityClientContext::getMusicSystem() const { return m_context.m_musicSystem; }
+tamsic::media::InputSystem* GameAbilityClientContext::getInputSystem() const { return m_context.m_inputSystem; }
+tamsic::media::SoundSystem* GameAbilityClientContext::getSoundSystem() const { return m_context.m_soundSystem; }
+tamsic::media::MusicSystem* GameAbilityClientContext::getMusicSystem() const { return m_context.m_musicSystem; }
 tamsic::gui::GUISystem* GameAbilityClientContext::getGuiSystem() const { return m_context.m_guiSystem; }
 tamsic::graphics::RenderSystem* GameAbilityClientContext::getRenderSystem() const { return m_context.m_renderSystem; }
 
-tamsic::graphics::ParticleSystemEngine* GameAbilityClientContext::getParticleEngine() const
+tamsic::particles::ParticleSystemEngine* GameAbilityClientContext::getParticleEngine() const
 {
     return m_context.m_particleSystemEngine;
 }
 
-tamsic::ResourceManager* GameAbilityClientContext::getResourceManager() const { return m_context.m_resourceManager; }
+tamsic::resources::ResourceManager* GameAbilityClientContext::getResourceManager() const { return m_context.m_resourceManager; }
 
 bool GameAbilityClientContext::isMouseControllerDisabled() const
 {

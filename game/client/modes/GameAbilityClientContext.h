@@ -21,13 +21,13 @@ public:
     explicit GameAbilityClientContext(GameContext& context, GameView* gameView = nullptr);
 
     const tamsic::util::ConfigFile& getRules() const override;
-    tamsic::InputSystem* getInputSystem() const override;
-    tamsic::SoundSystem* getSoundSystem() const override;
-    tamsic::MusicSystem* getMusicSystem() const override;
+    tamsic::media::InputSystem* getInputSystem() const override;
+    tamsic::media::SoundSystem* getSoundSystem() const override;
+    tamsic::media::MusicSystem* getMusicSystem() const override;
     tamsic::gui::GUISystem* getGuiSystem() const override;
     tamsic::graphics::RenderSystem* getRenderSystem() const override;
-    tamsic::graphics::ParticleSystemEngine* getParticleEngine() const override;
-    tamsic::ResourceManager* getResourceManager() const override;
+    tamsic::particles::ParticleSystemEngine* getParticleEngine() const override;
+    tamsic::resources::ResourceManager* getResourceManager() const override;
 
     bool isMouseControllerDisabled() const override;
     bool isGamePadRumbleEnabled() const override;

@@ -81,7 +81,7 @@ private:
     bool m_talking = false;
     bool m_wasTalkingWhenPaused = false;
     std::uint8_t m_botId = NO_BOT;
-    tamsic::SoundEvent m_robotTalk;
+    tamsic::media::SoundEvent m_robotTalk;
     std::int32_t m_controllerType = 0;
     tamsic::util::Timer m_blackscreenTimer{BLACKSCREEN_TIME};
     tamsic::util::Timer m_starStepTimer{STAR_STEP_TIME};

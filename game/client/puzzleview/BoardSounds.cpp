@@ -15,7 +15,7 @@ void BoardSounds::play(const std::string& path, const char* parameter, float val
 {
     if (!m_context->m_soundSystem)
         return;
-    tamsic::SoundEvent event;
+    tamsic::media::SoundEvent event;
     if (!m_context->m_soundSystem->getEvent(path, event))
         return;
     if (parameter)

@@ -26,8 +26,8 @@ public:
 
 private:
     GameContext* m_context;
-    tamsic::SoundEvent m_rowMove;
-    tamsic::SoundEvent m_poisonHighlight;
+    tamsic::media::SoundEvent m_rowMove;
+    tamsic::media::SoundEvent m_poisonHighlight;
     bool m_poisonHighlightPlaying = false;
     bool m_poisonHighlightAllowed = false;
 };

@@ -15,13 +15,13 @@ namespace qv {
 
 namespace {
 
-constexpr int BUTTON_UP = static_cast<int>(tamsic::PadButton::DPadUp);
-constexpr int BUTTON_DOWN = static_cast<int>(tamsic::PadButton::DPadDown);
-constexpr int BUTTON_LEFT = static_cast<int>(tamsic::PadButton::DPadLeft);
-constexpr int BUTTON_RIGHT = static_cast<int>(tamsic::PadButton::DPadRight);
-constexpr int BUTTON_A = static_cast<int>(tamsic::PadButton::A);
-constexpr int BUTTON_B = static_cast<int>(tamsic::PadButton::B);
-constexpr int BUTTON_X = static_cast<int>(tamsic::PadButton::X);
+constexpr int BUTTON_UP = static_cast<int>(tamsic::media::PadButton::DPadUp);
+constexpr int BUTTON_DOWN = static_cast<int>(tamsic::media::PadButton::DPadDown);
+constexpr int BUTTON_LEFT = static_cast<int>(tamsic::media::PadButton::DPadLeft);
+constexpr int BUTTON_RIGHT = static_cast<int>(tamsic::media::PadButton::DPadRight);
+constexpr int BUTTON_A = static_cast<int>(tamsic::media::PadButton::A);
+constexpr int BUTTON_B = static_cast<int>(tamsic::media::PadButton::B);
+constexpr int BUTTON_X = static_cast<int>(tamsic::media::PadButton::X);
 
 GamePadPuzzleController::Settings readPadSettings(const tamsic::util::ConfigFile& rules)
 {
@@ -74,7 +74,7 @@ void GamePadPuzzleController::reset()
 void GamePadPuzzleController::activate()
 {
     PuzzleController::activate();
-    tamsic::InputSystem& input = m_context->getInputSystem();
+    tamsic::media::InputSystem& input = m_context->getInputSystem();
     m_connections.push_back(input.padButtonDown.connect(this, &GamePadPuzzleController::onButtonDown));
     m_connections.push_back(input.padButtonUp.connect(this, &GamePadPuzzleController::onButtonUp));
 }
@@ -96,8 +96,8 @@ float GamePadPuzzleController::getOffset() const
 
 bool GamePadPuzzleController::isPadHolding(int button) const
 {
-    tamsic::PadState state;
-    return m_context->getInputSystem().getPadState(PAD, state) && state.isDown(static_cast<tamsic::PadButton>(button));
+    tamsic::media::PadState state;
+    return m_context->getInputSystem().getPadState(PAD, state) && state.isDown(static_cast<tamsic::media::PadButton>(button));
 }
 
 void GamePadPuzzleController::moveSelection(std::int32_t columns, std::int32_t rows)
@@ -201,18 +201,18 @@ void GamePadPuzzleController::advanceSlide(Board::Step step, float dt)
 
 void GamePadPuzzleController::update(float dt)
 {
-    tamsic::InputSystem& input = m_context->getInputSystem();
+    tamsic::media::InputSystem& input = m_context->getInputSystem();
     if (!input.isPadConnected(PAD) || !m_model->getBoard())
         return;
     m_repeatTimer += dt;
-    tamsic::PadState state;
+    tamsic::media::PadState state;
     if (!input.getPadState(PAD, state) || !m_context->isGameInputEnabled() || m_cursorHidden || m_inputDisabled
         || m_model->isBoardLocked())
         return;
-    const bool up = state.isDown(tamsic::PadButton::DPadUp);
-    const bool down = state.isDown(tamsic::PadButton::DPadDown);
-    const bool left = state.isDown(tamsic::PadButton::DPadLeft);
-    const bool right = state.isDown(tamsic::PadButton::DPadRight);
+    const bool up = state.isDown(tamsic::media::PadButton::DPadUp);
+    const bool down = state.isDown(tamsic::media::PadButton::DPadDown);
+    const bool left = state.isDown(tamsic::media::PadButton::DPadLeft);
+    const bool right = state.isDown(tamsic::media::PadButton::DPadRight);
     if (m_grabbed) {
         const bool positive = m_columnDrag ? down : m_rowDrag && right;
         const bool negative = m_columnDrag ? up : m_rowDrag && left;

@@ -72,7 +72,7 @@ GfxBlockElement::GfxBlockElement(GameContext& context, BlockKind kind)
 {
     m_node->setInterpolated(false);
     tamsic::graphics::RenderSystem& renderSystem = *context.m_renderSystem;
-    tamsic::ResourceManager& resources = *context.m_resourceManager;
+    tamsic::resources::ResourceManager& resources = *context.m_resourceManager;
     m_blockModel = tamsic::scene::createModelEntity(isPoison() ? "poison_block.bpm" : "puzzle_block.bpm", renderSystem,
                                                    resources, tamsic::scene::ModelCopy::Private);
     if (!isPoison())
@@ -97,7 +97,7 @@ GfxBlockElement::GfxBlockElement(GameContext& context, BlockKind kind)
 GfxBlockElement::~GfxBlockElement()
 {
     if (m_starEffect)
-        m_starEffect->stop(tamsic::graphics::EffectStop::Remove);
+        m_starEffect->stop(tamsic::particles::EffectStop::Remove);
     for (const std::shared_ptr<ModelEntity>& model : {m_blockModel, m_starModel})
         if (model)
             model->clearMeshCallback();
@@ -107,15 +107,15 @@ void GfxBlockElement::createStarEffect()
 {
     if (!m_context->m_particleSystemEngine || !m_context->m_soundSystem)
         return;
-    tamsic::graphics::EffectDef definition;
-    if (!tamsic::graphics::EffectDefParser::parseEffectDef(STAR_COMBO_EFFECT, definition))
+    tamsic::particles::EffectDef definition;
+    if (!tamsic::particles::EffectDefParser::parseEffectDef(STAR_COMBO_EFFECT, definition))
         return;
-    m_starEffect = std::make_unique<tamsic::graphics::Effect>(*m_context->m_renderSystem, *m_context->m_particleSystemEngine,
+    m_starEffect = std::make_unique<tamsic::particles::Effect>(*m_context->m_renderSystem, *m_context->m_particleSystemEngine,
                                                            *m_context->m_resourceManager, *m_context->m_soundSystem,
                                                            definition);
     m_starEffect->getRootEntity()->setParent(m_node);
     // A new effect lists its particle systems with the engine; an idle one keeps them out of its list.
-    m_starEffect->stop(tamsic::graphics::EffectStop::Remove);
+    m_starEffect->stop(tamsic::particles::EffectStop::Remove);
 }
 
 bool GfxBlockElement::isPoison() const { return m_kind == BlockKind::Poison; }
@@ -148,7 +148,7 @@ void GfxBlockElement::spawn(const std::shared_ptr<BlockElement>& element)
 void GfxBlockElement::onRemoved()
 {
     if (m_starEffect)
-        m_starEffect->stop(tamsic::graphics::EffectStop::Silence);
+        m_starEffect->stop(tamsic::particles::EffectStop::Silence);
     if (isPoison())
         playSound(m_fresh ? "/global/sfx/dpc/PoisonBlockTransformedFresh" : "/global/sfx/dpc/PoisonBlockTransformed");
     m_element.reset();
@@ -232,7 +232,7 @@ void GfxBlockElement::update(float dt, const Surroundings& surroundings)
     if (m_starComboAllowed && !m_starEffect->isPlaying() && !surroundings.inDPC)
         m_starEffect->start();
     else if (!m_starComboAllowed && m_starEffect->isPlaying())
-        m_starEffect->stop(tamsic::graphics::EffectStop::Silence);
+        m_starEffect->stop(tamsic::particles::EffectStop::Silence);
     m_starEffect->update(dt);
 }
 
@@ -279,7 +279,7 @@ void GfxBlockElement::preUpdate()
 void GfxBlockElement::stopStarEffect()
 {
     if (m_starEffect)
-        m_starEffect->stop(tamsic::graphics::EffectStop::Remove);
+        m_starEffect->stop(tamsic::particles::EffectStop::Remove);
 }
 
 void GfxBlockElement::setMeshParameters(const std::shared_ptr<tamsic::scene::ModelMesh>& mesh) const
@@ -301,7 +301,7 @@ void GfxBlockElement::playSound(const std::string& path) const
 {
     if (!m_context->m_soundSystem)
         return;
-    tamsic::SoundEvent event;
+    tamsic::media::SoundEvent event;
     if (m_context->m_soundSystem->getEvent(path, event))
         event.start();
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class Effect;
 }
 
@@ -72,7 +72,7 @@ public:
     const std::shared_ptr<tamsic::scene::Entity>& getNode() const { return m_node; }
     const std::shared_ptr<tamsic::scene::ModelEntity>& getBlockModel() const { return m_blockModel; }
     const std::shared_ptr<tamsic::scene::ModelEntity>& getStarModel() const { return m_starModel; }
-    tamsic::graphics::Effect* getStarEffect() const { return m_starEffect.get(); }
+    tamsic::particles::Effect* getStarEffect() const { return m_starEffect.get(); }
     std::int32_t getStarState() const { return m_starState; }
     bool isStarShown() const { return m_starShown; }
     bool isHighlightApplied() const { return m_highlightApplied; }
@@ -98,7 +98,7 @@ private:
     std::shared_ptr<tamsic::scene::ModelEntity> m_blockModel;
     std::shared_ptr<tamsic::scene::ModelEntity> m_starModel;
     BlockTextures m_textures;
-    std::unique_ptr<tamsic::graphics::Effect> m_starEffect;
+    std::unique_ptr<tamsic::particles::Effect> m_starEffect;
     bool m_starShown = false;
     std::shared_ptr<tamsic::scene::AnimationState> m_starAnimation;
     std::shared_ptr<tamsic::scene::AnimationState> m_blockAnimation;

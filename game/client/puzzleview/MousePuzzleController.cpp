@@ -71,7 +71,7 @@ void MousePuzzleController::reset()
 void MousePuzzleController::activate()
 {
     PuzzleController::activate();
-    tamsic::InputSystem& input = m_context->getInputSystem();
+    tamsic::media::InputSystem& input = m_context->getInputSystem();
     m_connections.push_back(input.mouseButtonDown.connect(this, &MousePuzzleController::onMouseDown));
     m_connections.push_back(input.mouseButtonUp.connect(this, &MousePuzzleController::onMouseUp));
     m_connections.push_back(input.mouseMoved.connect(this, &MousePuzzleController::onMouseMove));
@@ -123,7 +123,7 @@ bool MousePuzzleController::isCursorOverBoard() const
         return false;
     if (m_grabbed && (m_rowDrag || m_columnDrag))
         return true;
-    const tamsic::MouseState& mouse = m_context->getInputSystem().getMouseState();
+    const tamsic::media::MouseState& mouse = m_context->getInputSystem().getMouseState();
     const auto cell = getBoardCursor(mouse.x, mouse.y);
     return cell && isInsideBoard(*cell, FarEdges::Included);
 }
@@ -132,7 +132,7 @@ void MousePuzzleController::update(float dt)
 {
     if (!m_model->getBoard() || !m_context->isGameInputEnabled() || m_cursorHidden)
         return;
-    const tamsic::MouseState& mouse = m_context->getInputSystem().getMouseState();
+    const tamsic::media::MouseState& mouse = m_context->getInputSystem().getMouseState();
     const auto cell = getBoardCursor(mouse.x, mouse.y);
     drag(dt, cell);
     updateCursor(cell);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class ParticleSystemEntity;
 }
 
@@ -24,7 +24,7 @@ namespace qv {
 // textures by kind.
 struct PuzzleContentSet {
     struct Burst {
-        std::shared_ptr<tamsic::graphics::ParticleSystemEntity> system;
+        std::shared_ptr<tamsic::particles::ParticleSystemEntity> system;
         std::int32_t key = 0;
         float age = 0.0f; // seconds; starts below 0 for bursts that live longer
     };
@@ -35,7 +35,7 @@ struct PuzzleContentSet {
     std::shared_ptr<tamsic::scene::ModelEntity> marker;
     std::shared_ptr<tamsic::scene::ModelEntity> columnHighlight;
     std::shared_ptr<tamsic::scene::ModelEntity> rowHighlight;
-    std::map<std::int32_t, std::vector<std::shared_ptr<tamsic::graphics::ParticleSystemEntity>>> particlePools;
+    std::map<std::int32_t, std::vector<std::shared_ptr<tamsic::particles::ParticleSystemEntity>>> particlePools;
     std::vector<Burst> particlesInFlight;
     std::map<BlockKind, BlockTextures> blockTextures;
 };

@@ -3,9 +3,9 @@
 #include "engine/core/Matrix4.h"
 #include "game/context/CursorType.h"
 
-namespace tamsic {
+namespace tamsic::media {
 class InputSystem;
-} // namespace tamsic
+}
 
 namespace tamsic::util {
 class ConfigFile;
@@ -21,7 +21,7 @@ public:
 
     // The rules file the controllers read their settings from.
     virtual const tamsic::util::ConfigFile& getRules() const = 0;
-    virtual tamsic::InputSystem& getInputSystem() const = 0;
+    virtual tamsic::media::InputSystem& getInputSystem() const = 0;
     // False while a popup or the pause menu holds the input.
     virtual bool isGameInputEnabled() const = 0;
     virtual tamsic::util::Matrix4 getViewMatrix() const = 0;

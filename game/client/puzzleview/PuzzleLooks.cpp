@@ -103,7 +103,7 @@ void PuzzleLooks::loadBlockTextures(PuzzleContentSet& set, BlockKind kind, const
 {
     if (!m_context->m_resourceManager)
         return;
-    tamsic::ResourceFolder<tamsic::graphics::Texture2D>& folder = m_context->m_resourceManager->getTexture2DFolder();
+    tamsic::resources::ResourceFolder<tamsic::graphics::Texture2D>& folder = m_context->m_resourceManager->getTexture2DFolder();
     set.blockTextures[kind] = {folder.get(texture).lock(), folder.get(alternate).lock()};
 }
 

@@ -9,7 +9,7 @@
 
 namespace qv {
 
-using tamsic::graphics::ParticleSystemEntity;
+using tamsic::particles::ParticleSystemEntity;
 
 namespace {
 
@@ -21,12 +21,12 @@ constexpr float POISON_BURST_HEAD_START = -1.0f;
 void ResourceBursts::loadPool(PuzzleContentSet& set, std::int32_t key, const std::string& file) const
 {
     std::vector<std::shared_ptr<ParticleSystemEntity>>& pool = set.particlePools[key];
-    tamsic::ResourceFolder<tamsic::graphics::ParticleSystem>* folder =
+    tamsic::resources::ResourceFolder<tamsic::particles::ParticleSystem>* folder =
         m_context->m_resourceManager ? m_context->m_resourceManager->getParticleSystemFolder() : nullptr;
     if (!folder || !m_context->m_renderSystem)
         return;
     for (std::int32_t i = 0; i < POOL_SIZE; ++i) {
-        std::shared_ptr<tamsic::graphics::ParticleSystem> system = folder->createInstance(file);
+        std::shared_ptr<tamsic::particles::ParticleSystem> system = folder->createInstance(file);
         if (!system)
             return;
         auto entity = std::make_shared<ParticleSystemEntity>(*m_context->m_renderSystem, system);
@@ -49,7 +49,7 @@ void ResourceBursts::spawn(PuzzleContentSet& set, std::int32_t key, const tamsic
     system->setPosition(place);
     system->setScale(scale);
     system->updateEmitters();
-    tamsic::graphics::ParticleSystemEngine* engine = m_context->m_particleSystemEngine;
+    tamsic::particles::ParticleSystemEngine* engine = m_context->m_particleSystemEngine;
     if (engine && !engine->hasParticleSystem(system->getParticleSystem()))
         engine->addParticleSystem(system->getParticleSystem());
     set.particlesInFlight.push_back({system, key, key == POISON_KEY ? POISON_BURST_HEAD_START : 0.0f});
@@ -84,9 +84,9 @@ void ResourceBursts::returnAll(PuzzleContentSet& set) const
 
 void ResourceBursts::giveBack(PuzzleContentSet& set, const PuzzleContentSet::Burst& burst) const
 {
-    const std::shared_ptr<tamsic::graphics::ParticleSystem>& system = burst.system->getParticleSystem();
+    const std::shared_ptr<tamsic::particles::ParticleSystem>& system = burst.system->getParticleSystem();
     system->stopEmitters();
-    tamsic::graphics::ParticleSystemEngine* engine = m_context->m_particleSystemEngine;
+    tamsic::particles::ParticleSystemEngine* engine = m_context->m_particleSystemEngine;
     if (engine && engine->hasParticleSystem(system))
         engine->removeParticleSystem(system);
     set.particlePools[burst.key].push_back(burst.system);

@@ -48,7 +48,7 @@ private:
     float m_elapsed = -1.0f;
     bool m_done = false;
     FoeRepairVisualizer::Lease m_effect;
-    tamsic::SoundEvent m_sound;
+    tamsic::media::SoundEvent m_sound;
 };
 
 } // namespace qv

@@ -16,8 +16,8 @@ FoeRepairVisualizer::FoeRepairVisualizer(GameContext& context)
 {
     if (context.m_resourceManager == nullptr)
         return;
-    tamsic::ResourceFolder<tamsic::scene::Model>* const models = context.m_resourceManager->getModelFolder();
-    tamsic::ResourceFolder<tamsic::graphics::ParticleSystem>* const particles =
+    tamsic::resources::ResourceFolder<tamsic::scene::Model>* const models = context.m_resourceManager->getModelFolder();
+    tamsic::resources::ResourceFolder<tamsic::particles::ParticleSystem>* const particles =
         context.m_resourceManager->getParticleSystemFolder();
     if (models == nullptr)
         return;
@@ -26,7 +26,7 @@ FoeRepairVisualizer::FoeRepairVisualizer(GameContext& context)
         return;
     for (std::size_t i = 0; i < POOL_SIZE; ++i) {
         try {
-            std::shared_ptr<tamsic::graphics::ParticleSystem> system =
+            std::shared_ptr<tamsic::particles::ParticleSystem> system =
                 particles != nullptr ? particles->createInstance("repair_particle_system.ps") : nullptr;
             m_pool.add(std::make_shared<RepairEffect>(m_model, system, context));
         } catch (const tamsic::util::Exception& e) {

@@ -11,7 +11,7 @@
 namespace qv {
 
 RepairEffect::RepairEffect(const std::shared_ptr<tamsic::scene::Model>& model,
-                           const std::shared_ptr<tamsic::graphics::ParticleSystem>& particleSystem,
+                           const std::shared_ptr<tamsic::particles::ParticleSystem>& particleSystem,
                            GameContext& context)
     : m_context(&context)
 {
@@ -22,7 +22,7 @@ RepairEffect::RepairEffect(const std::shared_ptr<tamsic::scene::Model>& model,
     if (!particleSystem)
         throw tamsic::util::Exception("RepairEffect::RepairEffect() - Unable to create particle system");
     particleSystem->stopEmitters();
-    m_particles = std::make_shared<tamsic::graphics::ParticleSystemEntity>(*context.m_renderSystem, particleSystem);
+    m_particles = std::make_shared<tamsic::particles::ParticleSystemEntity>(*context.m_renderSystem, particleSystem);
     m_model->attachToBone(m_particles, "bone0");
     if (m_particles->getParent() == nullptr)
         m_particles->setParent(m_model);
@@ -32,7 +32,7 @@ RepairEffect::RepairEffect(const std::shared_ptr<tamsic::scene::Model>& model,
 // the engine may already be gone here.
 RepairEffect::~RepairEffect() = default;
 
-const std::shared_ptr<tamsic::graphics::ParticleSystem>& RepairEffect::getParticleSystem() const
+const std::shared_ptr<tamsic::particles::ParticleSystem>& RepairEffect::getParticleSystem() const
 {
     return m_particles->getParticleSystem();
 }
@@ -55,7 +55,7 @@ void RepairEffect::start()
         m_clip->setEnabled(true);
         m_clip->setLoop(true);
     }
-    tamsic::graphics::ParticleSystemEngine* const engine = m_context->m_particleSystemEngine;
+    tamsic::particles::ParticleSystemEngine* const engine = m_context->m_particleSystemEngine;
     // A lent effect may come back while its system is still listed; listing it twice would draw
     // and advance it twice.
     if (engine != nullptr && !engine->hasParticleSystem(getParticleSystem()))
@@ -101,7 +101,7 @@ void RepairEffect::stop()
 
 void RepairEffect::stopParticles()
 {
-    tamsic::graphics::ParticleSystemEngine* const engine = m_context->m_particleSystemEngine;
+    tamsic::particles::ParticleSystemEngine* const engine = m_context->m_particleSystemEngine;
     if (engine != nullptr && engine->hasParticleSystem(getParticleSystem()))
         engine->removeParticleSystem(getParticleSystem());
 }

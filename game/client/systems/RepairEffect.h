@@ -2,10 +2,10 @@
 
 #include <memory>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class ParticleSystem;
 class ParticleSystemEntity;
-} // namespace tamsic::graphics
+} // namespace tamsic::particles
 
 namespace tamsic::scene {
 class AnimationState;
@@ -24,7 +24,7 @@ class RepairEffect {
 public:
     // Throws tamsic::util::Exception when the model entity or the particle entity cannot be made.
     RepairEffect(const std::shared_ptr<tamsic::scene::Model>& model,
-                 const std::shared_ptr<tamsic::graphics::ParticleSystem>& particleSystem, GameContext& context);
+                 const std::shared_ptr<tamsic::particles::ParticleSystem>& particleSystem, GameContext& context);
     ~RepairEffect();
 
     RepairEffect(const RepairEffect&) = delete;
@@ -46,13 +46,13 @@ public:
     bool isRunning() const { return m_running; }
     bool isFinished() const { return m_finished; }
     const std::shared_ptr<tamsic::scene::ModelEntity>& getModel() const { return m_model; }
-    const std::shared_ptr<tamsic::graphics::ParticleSystem>& getParticleSystem() const;
+    const std::shared_ptr<tamsic::particles::ParticleSystem>& getParticleSystem() const;
 
 private:
     GameContext* m_context;
     std::shared_ptr<tamsic::scene::ModelEntity> m_model;
     std::shared_ptr<tamsic::scene::AnimationState> m_clip;
-    std::shared_ptr<tamsic::graphics::ParticleSystemEntity> m_particles;
+    std::shared_ptr<tamsic::particles::ParticleSystemEntity> m_particles;
     bool m_running = false;
     bool m_fading = false;
     bool m_finished = false;

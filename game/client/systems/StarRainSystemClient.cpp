@@ -8,17 +8,17 @@
 
 namespace qv {
 
-StarRainSystemClient::StarRainSystemClient(GameContext& context, const tamsic::graphics::EffectDef& definition)
+StarRainSystemClient::StarRainSystemClient(GameContext& context, const tamsic::particles::EffectDef& definition)
     : GameSystemClient(*context.m_gameClient), m_context(&context),
       m_handlerToken(std::make_shared<StarRainSystemClient*>(this))
 {
     if (context.m_renderSystem != nullptr && context.m_particleSystemEngine != nullptr &&
         context.m_resourceManager != nullptr && context.m_soundSystem != nullptr) {
-        m_effect = std::make_unique<tamsic::graphics::Effect>(*context.m_renderSystem, *context.m_particleSystemEngine,
+        m_effect = std::make_unique<tamsic::particles::Effect>(*context.m_renderSystem, *context.m_particleSystemEngine,
                                                            *context.m_resourceManager, *context.m_soundSystem,
                                                            definition);
         if (m_effect->isPlaying())
-            m_effect->stop(tamsic::graphics::EffectStop::Remove);
+            m_effect->stop(tamsic::particles::EffectStop::Remove);
     }
     const std::weak_ptr<StarRainSystemClient*> token = m_handlerToken;
     getClient().addMessageHandler(msg::Game_StarRainStarted, [token](const tamsic::network::NetworkMessage& message) {
@@ -30,7 +30,7 @@ StarRainSystemClient::StarRainSystemClient(GameContext& context, const tamsic::g
 StarRainSystemClient::~StarRainSystemClient()
 {
     if (m_effect)
-        m_effect->stop(tamsic::graphics::EffectStop::Remove);
+        m_effect->stop(tamsic::particles::EffectStop::Remove);
 }
 
 void StarRainSystemClient::onStarRainStarted(const tamsic::network::NetworkMessage&)
@@ -44,7 +44,7 @@ void StarRainSystemClient::stop()
     GameSystemClient::stop();
     // A rain still waiting out its start delay is cut too, or it would begin after the round.
     if (m_effect && (m_effect->isPlaying() || m_effect->isArmed()))
-        m_effect->stop(tamsic::graphics::EffectStop::Remove);
+        m_effect->stop(tamsic::particles::EffectStop::Remove);
 }
 
 void StarRainSystemClient::update(float dt)

@@ -8,10 +8,10 @@ namespace tamsic::network {
 class NetworkMessage;
 }
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class Effect;
 struct EffectDef;
-} // namespace tamsic::graphics
+} // namespace tamsic::particles
 
 namespace qv {
 
@@ -22,7 +22,7 @@ class GameContext;
 class StarRainSystemClient : public GameSystemClient {
 public:
     // The context's game client must be there.
-    StarRainSystemClient(GameContext& context, const tamsic::graphics::EffectDef& definition);
+    StarRainSystemClient(GameContext& context, const tamsic::particles::EffectDef& definition);
     ~StarRainSystemClient() override;
 
     void stop() override;
@@ -31,13 +31,13 @@ public:
     void render(float alpha, float elapsed) override;
 
     // None when the context lacks an engine system the effect needs.
-    tamsic::graphics::Effect* getEffect() const { return m_effect.get(); }
+    tamsic::particles::Effect* getEffect() const { return m_effect.get(); }
 
 private:
     void onStarRainStarted(const tamsic::network::NetworkMessage& message);
 
     GameContext* m_context;
-    std::unique_ptr<tamsic::graphics::Effect> m_effect;
+    std::unique_ptr<tamsic::particles::Effect> m_effect;
     // The client's handler reaches the system through this while it lives.
     std::shared_ptr<StarRainSystemClient*> m_handlerToken;
 };

@@ -147,7 +147,7 @@ void City::createEffects(const CityPrecache& precache)
         const std::shared_ptr<tamsic::scene::ModelEntity> model = findModel(attachment.m_skeleton);
         if (!model)
             continue;
-        std::shared_ptr<tamsic::graphics::Effect> effect = createWorldEffect(*m_context, definition);
+        std::shared_ptr<tamsic::particles::Effect> effect = createWorldEffect(*m_context, definition);
         if (!attachment.m_bone.empty())
             model->attachToBone(effect->getRootEntity(), attachment.m_bone);
         else
@@ -165,9 +165,9 @@ void City::createEffects(const CityPrecache& precache)
         model->setMeshCallback([this](const auto&, const auto& mesh) { onRenderTombstoneMesh(mesh); });
 }
 
-std::shared_ptr<tamsic::graphics::Effect> City::createFixedEffect(const tamsic::graphics::EffectDef& definition)
+std::shared_ptr<tamsic::particles::Effect> City::createFixedEffect(const tamsic::particles::EffectDef& definition)
 {
-    std::shared_ptr<tamsic::graphics::Effect> effect = createWorldEffect(*m_context, definition);
+    std::shared_ptr<tamsic::particles::Effect> effect = createWorldEffect(*m_context, definition);
     effect->getRootEntity()->setParent(m_node);
     return effect;
 }
@@ -195,7 +195,7 @@ std::shared_ptr<tamsic::scene::ModelEntity> City::findModel(const std::string& n
     return found == m_models.end() ? nullptr : found->second.first;
 }
 
-std::shared_ptr<tamsic::graphics::Effect> City::findEffect(const std::string& name) const
+std::shared_ptr<tamsic::particles::Effect> City::findEffect(const std::string& name) const
 {
     const auto found = m_effects.find(name);
     return found == m_effects.end() ? nullptr : found->second;
@@ -365,7 +365,7 @@ void City::updateTombstone(float dt)
 void City::stopNamedEffects()
 {
     for (const auto& [name, effect] : m_effects)
-        effect->stop(tamsic::graphics::EffectStop::Silence);
+        effect->stop(tamsic::particles::EffectStop::Silence);
 }
 
 void City::preTick()
@@ -431,7 +431,7 @@ void City::showContender()
 void City::hideContender()
 {
     if (m_contenderEffect)
-        m_contenderEffect->stop(tamsic::graphics::EffectStop::Silence);
+        m_contenderEffect->stop(tamsic::particles::EffectStop::Silence);
     invokeHud("SetContender", "%d", 0);
 }
 
@@ -447,7 +447,7 @@ void City::hideFoe()
 {
     // Also runs while the city is being built, before its effects exist.
     if (m_foeEffect)
-        m_foeEffect->stop(tamsic::graphics::EffectStop::Silence);
+        m_foeEffect->stop(tamsic::particles::EffectStop::Silence);
     invokeHud("SetFoe", "%d", 0);
 }
 
@@ -543,7 +543,7 @@ void City::resetTombstoneTransform()
 {
     m_tombstoneDone = false;
     m_tombstoneTime = OFF;
-    m_tombstoneTransitionEffect->stop(tamsic::graphics::EffectStop::Silence);
+    m_tombstoneTransitionEffect->stop(tamsic::particles::EffectStop::Silence);
 }
 
 void City::startGhostTransform(GhostVisibility visibility, float duration)
@@ -596,7 +596,7 @@ void City::playKillEffect()
 
 void City::playSound(const std::string& path, const std::string& parameter, float value) const
 {
-    tamsic::SoundEvent event;
+    tamsic::media::SoundEvent event;
     if (m_context->m_soundSystem == nullptr || !m_context->m_soundSystem->getEvent(path, event))
         return;
     event.setParameter(parameter, value);

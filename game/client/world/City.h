@@ -15,10 +15,10 @@ namespace tamsic::gui {
 class GUI;
 }
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class Effect;
 struct EffectDef;
-} // namespace tamsic::graphics
+} // namespace tamsic::particles
 
 namespace tamsic::scene {
 class AnimationState;
@@ -58,7 +58,7 @@ public:
     int getIslandIndex() const { return m_islandIndex; }
     const std::shared_ptr<CityModelAnimationController>& getAnimationController() const { return m_animationController; }
     std::shared_ptr<tamsic::scene::ModelEntity> findModel(const std::string& name) const;
-    std::shared_ptr<tamsic::graphics::Effect> findEffect(const std::string& name) const;
+    std::shared_ptr<tamsic::particles::Effect> findEffect(const std::string& name) const;
 
     void update(float dt);
     void preTick();
@@ -106,12 +106,12 @@ public:
     const std::shared_ptr<DPCDeadCityHalo>& getHalo() const { return m_halo; }
     const std::shared_ptr<tamsic::scene::ModelEntity>& getTombstoneModel() const { return m_tombstoneModel; }
     const std::shared_ptr<tamsic::scene::ModelEntity>& getEmblemModel() const { return m_emblemModel; }
-    const std::shared_ptr<tamsic::graphics::Effect>& getSpawnEffect() const { return m_spawnEffect; }
-    const std::shared_ptr<tamsic::graphics::Effect>& getResEffect() const { return m_resEffect; }
-    const std::shared_ptr<tamsic::graphics::Effect>& getFoeEffect() const { return m_foeEffect; }
-    const std::shared_ptr<tamsic::graphics::Effect>& getContenderEffect() const { return m_contenderEffect; }
-    const std::shared_ptr<tamsic::graphics::Effect>& getDeathExplosionEffect() const { return m_deathExplosionEffect; }
-    const std::map<std::string, std::shared_ptr<tamsic::graphics::Effect>>& getEffects() const { return m_effects; }
+    const std::shared_ptr<tamsic::particles::Effect>& getSpawnEffect() const { return m_spawnEffect; }
+    const std::shared_ptr<tamsic::particles::Effect>& getResEffect() const { return m_resEffect; }
+    const std::shared_ptr<tamsic::particles::Effect>& getFoeEffect() const { return m_foeEffect; }
+    const std::shared_ptr<tamsic::particles::Effect>& getContenderEffect() const { return m_contenderEffect; }
+    const std::shared_ptr<tamsic::particles::Effect>& getDeathExplosionEffect() const { return m_deathExplosionEffect; }
+    const std::map<std::string, std::shared_ptr<tamsic::particles::Effect>>& getEffects() const { return m_effects; }
     bool isTombstoneDone() const { return m_tombstoneDone; }
     float getTombstoneAlpha() const;
     float getBlinkAmount() const { return m_blinkAmount; }
@@ -131,7 +131,7 @@ private:
     void createModels(const CityPrecache& precache);
     void createTombstone(const CityPrecache& precache);
     void createEffects(const CityPrecache& precache);
-    std::shared_ptr<tamsic::graphics::Effect> createFixedEffect(const tamsic::graphics::EffectDef& definition);
+    std::shared_ptr<tamsic::particles::Effect> createFixedEffect(const tamsic::particles::EffectDef& definition);
     void onHealthChanged(Player& player, int change);
     void onShieldChanged(Player& player, int change);
     void onHudCommand(const std::string& command, const std::string& argument);
@@ -148,7 +148,7 @@ private:
     // Declared first so that they go last: the controller and the halo point into them.
     std::shared_ptr<tamsic::scene::Entity> m_node;
     std::map<std::string, std::pair<std::shared_ptr<tamsic::scene::ModelEntity>, float>> m_models;
-    std::map<std::string, std::shared_ptr<tamsic::graphics::Effect>> m_effects;
+    std::map<std::string, std::shared_ptr<tamsic::particles::Effect>> m_effects;
     std::shared_ptr<CityModelAnimationController> m_animationController;
     std::shared_ptr<tamsic::gui::GUI> m_hud;
     std::shared_ptr<CityShield> m_shield;
@@ -172,19 +172,19 @@ private:
     bool m_tombstoneDone = false;
     float m_tombstoneTime = OFF;
     float m_tombstoneDuration = 0.0f;
-    std::shared_ptr<tamsic::graphics::Effect> m_tombstoneTransitionEffect;
+    std::shared_ptr<tamsic::particles::Effect> m_tombstoneTransitionEffect;
     float m_spawnTime = OFF;
     float m_spawnDuration = SPAWN_DURATION;
     float m_spawnAmount = 0.0f;
     tamsic::util::Timer m_blinkTimer;
     float m_blinkAmount = 0.0f;
-    std::shared_ptr<tamsic::graphics::Effect> m_deathExplosionEffect;
-    std::shared_ptr<tamsic::graphics::Effect> m_killEffect;
-    std::shared_ptr<tamsic::graphics::Effect> m_contenderEffect;
-    std::shared_ptr<tamsic::graphics::Effect> m_foeEffect;
-    std::shared_ptr<tamsic::graphics::Effect> m_spawnEffect;
-    std::shared_ptr<tamsic::graphics::Effect> m_resEffect;
-    tamsic::SoundEvent m_dpcResourceSound;
+    std::shared_ptr<tamsic::particles::Effect> m_deathExplosionEffect;
+    std::shared_ptr<tamsic::particles::Effect> m_killEffect;
+    std::shared_ptr<tamsic::particles::Effect> m_contenderEffect;
+    std::shared_ptr<tamsic::particles::Effect> m_foeEffect;
+    std::shared_ptr<tamsic::particles::Effect> m_spawnEffect;
+    std::shared_ptr<tamsic::particles::Effect> m_resEffect;
+    tamsic::media::SoundEvent m_dpcResourceSound;
     bool m_dpcTimeActive = false;
     int m_globeSlot;
     int m_islandIndex;

@@ -83,7 +83,7 @@ CityModelAnimationController::CityModelAnimationController(City& city, const Cit
     }
     for (const EffectAttachmentDef& attachment : definition.m_effects) {
         const std::size_t index = slotIndex(attachment.m_skeleton);
-        tamsic::graphics::Effect* const effect = city.findEffect(attachment.m_name).get();
+        tamsic::particles::Effect* const effect = city.findEffect(attachment.m_name).get();
         if (index == NO_SLOT || effect == nullptr)
             continue;
         for (const std::string& stateName : attachment.m_animationClips)
@@ -136,7 +136,7 @@ void CityModelAnimationController::setState(std::size_t index, int state)
         slot.m_clip->setEnabled(true);
         slot.m_clip->setTime(0.0f);
         for (auto [it, end] = slot.m_stateEffects.equal_range(slot.m_state); it != end; ++it)
-            it->second->stop(tamsic::graphics::EffectStop::Silence);
+            it->second->stop(tamsic::particles::EffectStop::Silence);
         for (auto [it, end] = slot.m_stateEffects.equal_range(state); it != end; ++it)
             it->second->start();
         slot.m_state = state;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class Effect;
 }
 
@@ -53,7 +53,7 @@ public:
         std::map<int, std::vector<int>> m_randomIdles;
         std::shared_ptr<tamsic::scene::ModelEntity> m_model;
         std::shared_ptr<tamsic::scene::AnimationState> m_clip;
-        std::multimap<int, tamsic::graphics::Effect*> m_stateEffects;
+        std::multimap<int, tamsic::particles::Effect*> m_stateEffects;
         std::vector<std::size_t> m_children; // indices into the controller's slots
     };
 

@@ -12,14 +12,14 @@ namespace qv {
 // name (only those that parsed) and the seven fixed effects every city plays.
 struct CityPrecache {
     CityDef m_cityDef;
-    std::vector<std::pair<EffectAttachmentDef, tamsic::graphics::EffectDef>> m_effects;
-    tamsic::graphics::EffectDef m_tombstoneTransitionEffect;
-    tamsic::graphics::EffectDef m_deathExplosionEffect;
-    tamsic::graphics::EffectDef m_killEffect;
-    tamsic::graphics::EffectDef m_contenderEffect;
-    tamsic::graphics::EffectDef m_foeEffect;
-    tamsic::graphics::EffectDef m_spawnEffect;
-    tamsic::graphics::EffectDef m_resEffect;
+    std::vector<std::pair<EffectAttachmentDef, tamsic::particles::EffectDef>> m_effects;
+    tamsic::particles::EffectDef m_tombstoneTransitionEffect;
+    tamsic::particles::EffectDef m_deathExplosionEffect;
+    tamsic::particles::EffectDef m_killEffect;
+    tamsic::particles::EffectDef m_contenderEffect;
+    tamsic::particles::EffectDef m_foeEffect;
+    tamsic::particles::EffectDef m_spawnEffect;
+    tamsic::particles::EffectDef m_resEffect;
 };
 
 } // namespace qv

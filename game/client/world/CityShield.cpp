@@ -33,7 +33,7 @@ constexpr std::array<ShieldModelName, 6> SHIELD_MODELS = {{
 }};
 
 struct SharedShieldModels {
-    const tamsic::ResourceManager* owner = nullptr;
+    const tamsic::resources::ResourceManager* owner = nullptr;
     std::map<std::string, std::weak_ptr<tamsic::scene::Model>> models;
 };
 
@@ -57,7 +57,7 @@ void CityShield::loadResources(const GameContext& context)
         return;
     shared.owner = context.m_resourceManager;
     shared.models.clear();
-    tamsic::ResourceFolder<tamsic::scene::Model>* const folder = context.m_resourceManager->getModelFolder();
+    tamsic::resources::ResourceFolder<tamsic::scene::Model>* const folder = context.m_resourceManager->getModelFolder();
     if (folder == nullptr)
         return;
     for (const ShieldModelName& entry : SHIELD_MODELS) {
@@ -185,7 +185,7 @@ void CityShield::onRenderMesh(const std::shared_ptr<tamsic::scene::ModelMesh>& m
 
 void CityShield::playSound(const std::string& path) const
 {
-    tamsic::SoundEvent event;
+    tamsic::media::SoundEvent event;
     if (m_context->m_soundSystem != nullptr && m_context->m_soundSystem->getEvent(path, event))
         event.start();
 }

@@ -26,13 +26,13 @@ DPCDeadCityHalo::DPCDeadCityHalo(GameContext& context)
             m_clip->setEnabled(false);
         }
     }
-    tamsic::ResourceFolder<tamsic::graphics::ParticleSystem>* const folder =
+    tamsic::resources::ResourceFolder<tamsic::particles::ParticleSystem>* const folder =
         context.m_resourceManager->getParticleSystemFolder();
-    std::shared_ptr<tamsic::graphics::ParticleSystem> system =
+    std::shared_ptr<tamsic::particles::ParticleSystem> system =
         folder != nullptr ? folder->createInstance("dpc_dead_city_halo.ps") : nullptr;
     if (system) {
         system->stopEmitters();
-        m_particles = std::make_shared<tamsic::graphics::ParticleSystemEntity>(*context.m_renderSystem, system);
+        m_particles = std::make_shared<tamsic::particles::ParticleSystemEntity>(*context.m_renderSystem, system);
         if (m_model)
             m_model->attachToBone(m_particles, "bone4");
         if (m_particles->getParent() == nullptr)
@@ -58,9 +58,9 @@ void DPCDeadCityHalo::hide()
         m_clip->setEnabled(false);
     if (!m_particles)
         return;
-    const std::shared_ptr<tamsic::graphics::ParticleSystem>& system = m_particles->getParticleSystem();
+    const std::shared_ptr<tamsic::particles::ParticleSystem>& system = m_particles->getParticleSystem();
     system->stopEmitters();
-    tamsic::graphics::ParticleSystemEngine* const engine = m_context->m_particleSystemEngine;
+    tamsic::particles::ParticleSystemEngine* const engine = m_context->m_particleSystemEngine;
     if (engine != nullptr && engine->hasParticleSystem(system))
         engine->removeParticleSystem(system);
 }
@@ -75,8 +75,8 @@ void DPCDeadCityHalo::update(float dt)
     playClip("idle", Playback::Loop);
     if (!m_clip || !m_particles)
         return;
-    const std::shared_ptr<tamsic::graphics::ParticleSystem>& system = m_particles->getParticleSystem();
-    tamsic::graphics::ParticleSystemEngine* const engine = m_context->m_particleSystemEngine;
+    const std::shared_ptr<tamsic::particles::ParticleSystem>& system = m_particles->getParticleSystem();
+    tamsic::particles::ParticleSystemEngine* const engine = m_context->m_particleSystemEngine;
     if (engine != nullptr && !engine->hasParticleSystem(system))
         engine->addParticleSystem(system);
     system->startEmitters();

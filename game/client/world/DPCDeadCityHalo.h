@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class ParticleSystemEntity;
 }
 
@@ -38,7 +38,7 @@ public:
     const std::shared_ptr<tamsic::scene::Entity>& getNode() const { return m_node; }
     const std::shared_ptr<tamsic::scene::ModelEntity>& getModel() const { return m_model; }
     const std::shared_ptr<tamsic::scene::AnimationState>& getClip() const { return m_clip; }
-    const std::shared_ptr<tamsic::graphics::ParticleSystemEntity>& getParticles() const { return m_particles; }
+    const std::shared_ptr<tamsic::particles::ParticleSystemEntity>& getParticles() const { return m_particles; }
 
 private:
     void playClip(const char* name, tamsic::scene::Playback playback);
@@ -47,7 +47,7 @@ private:
     std::shared_ptr<tamsic::scene::Entity> m_node;
     std::shared_ptr<tamsic::scene::ModelEntity> m_model;
     std::shared_ptr<tamsic::scene::AnimationState> m_clip;
-    std::shared_ptr<tamsic::graphics::ParticleSystemEntity> m_particles;
+    std::shared_ptr<tamsic::particles::ParticleSystemEntity> m_particles;
     bool m_active = false;
 };
 

@@ -48,7 +48,7 @@ bool GameView::precacheSpace(const std::string& fileName)
     }
     for (const EffectAttachmentDef& attachment : precache.m_spaceDef.m_effects) {
         log(LogLevel::Trace, "GameView::precacheSpace() - model: ", attachment.m_effectFile);
-        tamsic::graphics::EffectDef definition;
+        tamsic::particles::EffectDef definition;
         loadEffectDefinition(*m_context, "data/effects/" + attachment.m_effectFile, definition);
         precache.m_effects.emplace_back(attachment, definition);
     }

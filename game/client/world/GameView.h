@@ -29,7 +29,7 @@ public:
 
     const std::shared_ptr<Globe>& getGlobe() const { return m_globe; }
     const std::shared_ptr<Space>& getSpace() const { return m_space; }
-    const tamsic::graphics::EffectDef& getStarRainEffect() const { return m_starRainEffect; }
+    const tamsic::particles::EffectDef& getStarRainEffect() const { return m_starRainEffect; }
     const std::shared_ptr<tamsic::scene::Entity>& getRootNode() const { return m_rootNode; }
 
     void precacheContent();
@@ -51,7 +51,7 @@ private:
     std::shared_ptr<Globe> m_globe;
     std::shared_ptr<Space> m_space;
     std::map<std::string, SpacePrecache> m_spaces;
-    tamsic::graphics::EffectDef m_starRainEffect;
+    tamsic::particles::EffectDef m_starRainEffect;
 };
 
 } // namespace qv

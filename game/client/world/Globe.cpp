@@ -350,8 +350,8 @@ void Globe::precacheCity(int cityId)
         if (!fetchModel(*m_context, model.m_modelFile))
             log(LogLevel::Error, "Could not create model from model file: ", model.m_modelFile);
     for (const EffectAttachmentDef& attachment : entry.m_cityDef.m_effects) {
-        tamsic::graphics::EffectDef definition;
-        if (!tamsic::graphics::EffectDefParser::parseEffectDef("data/effects/" + attachment.m_effectFile, definition)) {
+        tamsic::particles::EffectDef definition;
+        if (!tamsic::particles::EffectDefParser::parseEffectDef("data/effects/" + attachment.m_effectFile, definition)) {
             log(LogLevel::Error, "Could not parse effect definition file: ", attachment.m_effectFile);
             continue;
         }
@@ -384,7 +384,7 @@ void Globe::precacheCities()
             log(LogLevel::Error, "Could not create model model file: ", "tombstone.bpm");
         if (!fetchModel(*m_context, "dpc_dead_city_halo.bpm"))
             log(LogLevel::Error, "Could not create model from file: ", "dpc_dead_city_halo.bpm");
-        tamsic::ResourceFolder<tamsic::graphics::ParticleSystem>* const particles =
+        tamsic::resources::ResourceFolder<tamsic::particles::ParticleSystem>* const particles =
             m_context->m_resourceManager->getParticleSystemFolder();
         if (particles == nullptr || particles->get("dpc_dead_city_halo.ps").expired())
             log(LogLevel::Error, "Could not create partciel system from file: ", "dpc_dead_city_halo.ps");

@@ -31,7 +31,7 @@ Space::Space(GameContext& context, const SpacePrecache& precache)
         const std::shared_ptr<tamsic::scene::ModelEntity> model = findModel(attachment.m_skeleton);
         if (!model)
             continue;
-        std::shared_ptr<tamsic::graphics::Effect> effect = createWorldEffect(context, definition);
+        std::shared_ptr<tamsic::particles::Effect> effect = createWorldEffect(context, definition);
         if (!attachment.m_bone.empty())
             model->attachToBone(effect->getRootEntity(), attachment.m_bone);
         else
@@ -80,7 +80,7 @@ std::shared_ptr<tamsic::scene::ModelEntity> Space::findModel(const std::string& 
     return found == m_models.end() ? nullptr : found->second;
 }
 
-std::shared_ptr<tamsic::graphics::Effect> Space::findEffect(const std::string& name) const
+std::shared_ptr<tamsic::particles::Effect> Space::findEffect(const std::string& name) const
 {
     const auto found = m_effects.find(name);
     return found == m_effects.end() ? nullptr : found->second;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class Effect;
 }
 
@@ -33,7 +33,7 @@ public:
     void render(float elapsed, float alpha);
 
     std::shared_ptr<tamsic::scene::ModelEntity> findModel(const std::string& name) const;
-    std::shared_ptr<tamsic::graphics::Effect> findEffect(const std::string& name) const;
+    std::shared_ptr<tamsic::particles::Effect> findEffect(const std::string& name) const;
     const std::shared_ptr<tamsic::scene::Entity>& getNode() const { return m_node; }
     const std::shared_ptr<SpaceModelAnimationController>& getAnimationController() const
     {
@@ -48,7 +48,7 @@ private:
     GameContext* m_context;
     std::shared_ptr<tamsic::scene::Entity> m_node;
     std::map<std::string, std::shared_ptr<tamsic::scene::ModelEntity>> m_models;
-    std::map<std::string, std::shared_ptr<tamsic::graphics::Effect>> m_effects;
+    std::map<std::string, std::shared_ptr<tamsic::particles::Effect>> m_effects;
     std::shared_ptr<SpaceModelAnimationController> m_animationController;
     float m_time = 0.0f;
 };

@@ -35,7 +35,7 @@ struct SpaceDef {
 // A parsed space with the effect definitions of its attachments, kept for the whole run.
 struct SpacePrecache {
     SpaceDef m_spaceDef;
-    std::vector<std::pair<EffectAttachmentDef, tamsic::graphics::EffectDef>> m_effects;
+    std::vector<std::pair<EffectAttachmentDef, tamsic::particles::EffectDef>> m_effects;
 };
 
 } // namespace qv

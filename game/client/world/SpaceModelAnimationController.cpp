@@ -67,7 +67,7 @@ SpaceModelAnimationController::SpaceModelAnimationController(Space& space, const
     }
     for (const EffectAttachmentDef& attachment : definition.m_effects) {
         const std::size_t index = slotIndex(attachment.m_skeleton);
-        tamsic::graphics::Effect* const effect = space.findEffect(attachment.m_name).get();
+        tamsic::particles::Effect* const effect = space.findEffect(attachment.m_name).get();
         if (index == NO_SPACE_SLOT || effect == nullptr)
             continue;
         for (const std::string& stateName : attachment.m_animationClips)
@@ -141,7 +141,7 @@ void SpaceModelAnimationController::setState(std::size_t index, int state)
         clip->second.m_clip->setEnabled(true);
         clip->second.m_clip->setTime(0.0f);
         for (auto [it, end] = slot.m_stateEffects.equal_range(slot.m_state); it != end; ++it)
-            it->second->stop(tamsic::graphics::EffectStop::Silence);
+            it->second->stop(tamsic::particles::EffectStop::Silence);
         for (auto [it, end] = slot.m_stateEffects.equal_range(state); it != end; ++it)
             it->second->start();
         slot.m_state = state;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tamsic::graphics {
+namespace tamsic::particles {
 class Effect;
 }
 
@@ -40,7 +40,7 @@ public:
         std::map<int, std::vector<int>> m_randomIdles;
         std::shared_ptr<tamsic::scene::ModelEntity> m_model;
         const Clip* m_clip = nullptr;
-        std::multimap<int, tamsic::graphics::Effect*> m_stateEffects;
+        std::multimap<int, tamsic::particles::Effect*> m_stateEffects;
         std::vector<std::size_t> m_children;
         float m_randomAnimationChance = 0.1f;
     };

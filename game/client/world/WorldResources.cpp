@@ -17,7 +17,7 @@ using tamsic::util::LogLevel;
 
 bool fetchModel(const GameContext& context, const std::string& name)
 {
-    tamsic::ResourceFolder<tamsic::scene::Model>* const folder = context.m_resourceManager->getModelFolder();
+    tamsic::resources::ResourceFolder<tamsic::scene::Model>* const folder = context.m_resourceManager->getModelFolder();
     return folder != nullptr && !folder->get(name).expired();
 }
 
@@ -27,18 +27,18 @@ std::shared_ptr<tamsic::scene::ModelEntity> createWorldModel(const GameContext& 
                                             tamsic::scene::ModelCopy::Shared);
 }
 
-std::unique_ptr<tamsic::graphics::Effect> createWorldEffect(const GameContext& context,
-                                                         const tamsic::graphics::EffectDef& definition)
+std::unique_ptr<tamsic::particles::Effect> createWorldEffect(const GameContext& context,
+                                                         const tamsic::particles::EffectDef& definition)
 {
-    return std::make_unique<tamsic::graphics::Effect>(*context.m_renderSystem, *context.m_particleSystemEngine,
+    return std::make_unique<tamsic::particles::Effect>(*context.m_renderSystem, *context.m_particleSystemEngine,
                                                    *context.m_resourceManager, *context.m_soundSystem, definition);
 }
 
 bool loadEffectDefinition(const GameContext& context, const std::string& fileName,
-                          tamsic::graphics::EffectDef& definition)
+                          tamsic::particles::EffectDef& definition)
 {
-    tamsic::graphics::EffectDef parsed;
-    if (!tamsic::graphics::EffectDefParser::parseEffectDef(fileName, parsed)) {
+    tamsic::particles::EffectDef parsed;
+    if (!tamsic::particles::EffectDefParser::parseEffectDef(fileName, parsed)) {
         log(LogLevel::Error, "Could not parse effect definition file: ", fileName);
         definition = {};
         return false;

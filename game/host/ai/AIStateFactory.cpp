@@ -32,9 +32,9 @@ namespace qv {
 
 namespace {
 
-tamsic::CreatorRegistry<AIStateCreator>& registry()
+tamsic::resources::CreatorRegistry<AIStateCreator>& registry()
 {
-    static tamsic::CreatorRegistry<AIStateCreator> states;
+    static tamsic::resources::CreatorRegistry<AIStateCreator> states;
     return states;
 }
 

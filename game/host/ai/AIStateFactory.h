@@ -10,7 +10,7 @@
 
 namespace qv {
 
-using AIStateCreator = tamsic::Creator<AIState>;
+using AIStateCreator = tamsic::resources::Creator<AIState>;
 
 template <typename State>
 class AIStateCreatorOf : public AIStateCreator {

@@ -25,6 +25,9 @@
 #include <vector>
 
 using namespace tamsic;
+using namespace tamsic::app;
+using namespace tamsic::media;
+using namespace tamsic::resources;
 
 namespace {
 
@@ -164,7 +167,7 @@ TEST_F(ApplicationFactoryTest, ResourceManagerComesWithTheParticleCreatorsAndFol
     EXPECT_EQ(game.getEmitterCreators()->getNames(), (std::vector<std::string>{"Box", "Disc", "Point", "Sphere"}));
     EXPECT_EQ(game.getAffectorCreators()->getNames(),
               (std::vector<std::string>{"Color", "ColorInterpolator", "Direction", "Force", "Rotation", "Scale"}));
-    ResourceFolder<graphics::ParticleSystem>* const folder = game.getResourceManager()->getParticleSystemFolder();
+    ResourceFolder<particles::ParticleSystem>* const folder = game.getResourceManager()->getParticleSystemFolder();
     ASSERT_NE(folder, nullptr);
     EXPECT_EQ(folder->getPrefix(), "data/particles/");
     ASSERT_TRUE(testsupport::writeDataFile(
@@ -176,14 +179,14 @@ TEST_F(ApplicationFactoryTest, ResourceManagerComesWithTheParticleCreatorsAndFol
         "particleMinMass = 1, particleMaxMass = 1, angle = 0, position = {0, 0, 0}, direction = {0, 1, 0}, "
         "particleMinStartColor = {1, 1, 1, 1}, particleMaxStartColor = {1, 1, 1, 1}, isParticlesOriented = false, "
         "customInitParameters = {}, affectors = { { affectorType = 'ColorInterpolator' } } } } }\n"));
-    const std::shared_ptr<graphics::ParticleSystem> system = folder->createInstance("app.ps");
+    const std::shared_ptr<particles::ParticleSystem> system = folder->createInstance("app.ps");
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system->getEmitter(0)->getAffectors().size(), 1u);
 }
 
 TEST_F(ApplicationFactoryTest, EverySystemIsReleasedWhileWhatItNeedsStillLives)
 {
-    std::shared_ptr<graphics::ParticleSystem> kept;
+    std::shared_ptr<particles::ParticleSystem> kept;
     {
         FactoryGame game;
         ASSERT_TRUE(game.startGraphics());
@@ -195,7 +198,7 @@ TEST_F(ApplicationFactoryTest, EverySystemIsReleasedWhileWhatItNeedsStillLives)
         ASSERT_TRUE(game.createResourceManager());
         EXPECT_TRUE(log.contains(util::LogLevel::Info, L"Initializing GUI system..."));
         ASSERT_NE(game.getGUISystem(), nullptr);
-        kept = std::make_shared<graphics::ParticleSystem>();
+        kept = std::make_shared<particles::ParticleSystem>();
         game.getParticleSystemEngine()->addParticleSystem(kept);
     }
     // The GUI system and the particle engine went before the resource manager and the render system

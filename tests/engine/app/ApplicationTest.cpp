@@ -21,6 +21,8 @@
 #include <vector>
 
 using namespace tamsic;
+using namespace tamsic::app;
+using namespace tamsic::media;
 
 namespace {
 

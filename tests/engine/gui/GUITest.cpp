@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace tamsic;
+using namespace tamsic::media;
 using namespace tamsic::gui;
 using platform::gui::EventType;
 using platform::gui::InputEvent;

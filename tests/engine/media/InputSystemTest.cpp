@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace tamsic;
+using namespace tamsic::media;
 using namespace platform::input;
 
 namespace {

@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace tamsic;
+using namespace tamsic::media;
 using namespace platform::audio;
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include <functional>
 
-namespace tamsic::graphics::test {
+namespace tamsic::particles::test {
 namespace {
 
 TEST(EffectDefParserTest, Files)
@@ -99,8 +99,8 @@ protected:
         ParticleMaterialDef material;
         material.name = "spark";
         m_engine->addMaterial(std::make_shared<ParticleMaterial>(
-            material, std::weak_ptr<Shader>{}, std::weak_ptr<Texture2D>{}, 100));
-        m_sound = std::make_unique<SoundSystem>("", SoundMode::Disabled);
+            material, std::weak_ptr<graphics::Shader>{}, std::weak_ptr<graphics::Texture2D>{}, 100));
+        m_sound = std::make_unique<media::SoundSystem>("", media::SoundMode::Disabled);
     }
 
     void TearDown() override
@@ -137,7 +137,7 @@ protected:
     }
 
     std::unique_ptr<ParticleSystemEngine> m_engine;
-    std::unique_ptr<SoundSystem> m_sound;
+    std::unique_ptr<media::SoundSystem> m_sound;
 };
 
 TEST_F(EffectTest, TimelineWithStartDelayWindowsAndSounds)
@@ -261,4 +261,4 @@ TEST_F(EffectTest, BonesOfTheModelOrTheRoot)
 }
 
 } // namespace
-} // namespace tamsic::graphics::test
+} // namespace tamsic::particles::test

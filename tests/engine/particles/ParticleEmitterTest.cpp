@@ -14,7 +14,7 @@
 #include <cmath>
 #include <functional>
 
-namespace tamsic::graphics::test {
+namespace tamsic::particles::test {
 
 using util::Color;
 using util::Vector3;
@@ -264,4 +264,4 @@ TEST_F(ParticleEmitterTest, ColourInterpolatorOverLife)
 }
 
 } // namespace
-} // namespace tamsic::graphics::test
+} // namespace tamsic::particles::test

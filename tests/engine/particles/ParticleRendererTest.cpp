@@ -17,7 +17,7 @@
 #include "platform/gfx/Framework.h"
 #include "platform/gfx/GpuBuffer.h"
 
-namespace tamsic::graphics::test {
+namespace tamsic::particles::test {
 
 using util::Matrix4;
 
@@ -36,8 +36,8 @@ protected:
         ParticleMaterialDef def;
         def.name = name;
         def.alphaBlendEnable = true;
-        def.srcBlend = BLEND_SRCALPHA;
-        def.destBlend = BLEND_ONE;
+        def.srcBlend = graphics::BLEND_SRCALPHA;
+        def.destBlend = graphics::BLEND_ONE;
         def.capacity = capacity;
         return std::make_shared<ParticleMaterial>(def, m_resources->getShaderFolder().get("default_particle.fx"),
                                                   m_resources->getTexture2DFolder().get("spark.dds"), capacity);
@@ -192,4 +192,4 @@ TEST_F(ParticleRendererTest, AMissingMaterialWarnsPerEmitterAndDrawsNothing)
 }
 
 } // namespace
-} // namespace tamsic::graphics::test
+} // namespace tamsic::particles::test

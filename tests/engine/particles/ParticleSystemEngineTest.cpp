@@ -10,7 +10,7 @@
 #include "engine/particles/ParticleSystemEngine.h"
 #include "engine/particles/SphereEmitter.h"
 
-namespace tamsic::graphics::test {
+namespace tamsic::particles::test {
 namespace {
 
 class ParticleSystemEngineTest : public ParticleResourceTest {
@@ -95,7 +95,7 @@ TEST_F(ParticleSystemEngineTest, ActiveListScaleAndRemoval)
     ParticleMaterialDef def;
     def.name = "spark";
     def.capacity = 50;
-    engine.addMaterial(std::make_shared<ParticleMaterial>(def, std::weak_ptr<Shader>{}, std::weak_ptr<Texture2D>{}, 50));
+    engine.addMaterial(std::make_shared<ParticleMaterial>(def, std::weak_ptr<graphics::Shader>{}, std::weak_ptr<graphics::Texture2D>{}, 50));
     const std::shared_ptr<ParticleSystem> first = instance("one.ps");
     const std::shared_ptr<ParticleSystem> second = instance("one.ps");
     const std::shared_ptr<ParticleSystem> stranger = instance("one.ps");
@@ -148,4 +148,4 @@ TEST_F(ParticleSystemEngineTest, MaterialFileKeepsWhatItReadBeforeABadEntry)
 }
 
 } // namespace
-} // namespace tamsic::graphics::test
+} // namespace tamsic::particles::test

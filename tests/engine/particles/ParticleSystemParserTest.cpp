@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-namespace tamsic::graphics::test {
+namespace tamsic::particles::test {
 namespace {
 
 const char* const MATERIAL = "textureFile = 'spark.dds', alphaBlendEnable = true, srcBlend = BLEND_SRCALPHA, "
@@ -35,8 +35,8 @@ TEST(ParticleSystemParserTest, MaterialFiles)
              EXPECT_EQ(materials[0].textureFile, "spark.dds");
              EXPECT_EQ(materials[0].effectFile, "default_particle.fx"); // no effectFile
              EXPECT_TRUE(materials[0].alphaBlendEnable);
-             EXPECT_EQ(materials[0].srcBlend, BLEND_SRCALPHA);
-             EXPECT_EQ(materials[0].destBlend, BLEND_ONE);
+             EXPECT_EQ(materials[0].srcBlend, graphics::BLEND_SRCALPHA);
+             EXPECT_EQ(materials[0].destBlend, graphics::BLEND_ONE);
              EXPECT_TRUE(materials[0].zEnable);
              EXPECT_FALSE(materials[0].zWriteEnable);
              EXPECT_EQ(materials[0].capacity, 500);
@@ -193,4 +193,4 @@ TEST(ParticleSystemParserTest, SystemFiles)
 }
 
 } // namespace
-} // namespace tamsic::graphics::test
+} // namespace tamsic::particles::test

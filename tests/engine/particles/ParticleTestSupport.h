@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace tamsic::graphics::test {
+namespace tamsic::particles::test {
 
 using testsupport::LogCapture;
 
@@ -117,11 +117,11 @@ protected:
     {
         testsupport::copyErrorResources();
         testsupport::copyGameDataFile("data/shaders/default_particle.fx");
-        RenderMode mode;
+        graphics::RenderMode mode;
         mode.width = 640;
         mode.height = 480;
-        m_renderSystem = std::make_unique<RenderSystem>(mode);
-        m_resources = std::make_unique<ResourceManager>(*m_renderSystem);
+        m_renderSystem = std::make_unique<graphics::RenderSystem>(mode);
+        m_resources = std::make_unique<resources::ResourceManager>(*m_renderSystem);
         scene::ModelLoader::installFolder(*m_renderSystem, *m_resources);
         registerParticleCreators(m_emitterCreators, m_affectorCreators);
         m_loader = ParticleSystemLoader::installFolder(*m_resources);
@@ -138,11 +138,11 @@ protected:
     platform::gfx::Device& device() const { return *m_renderSystem->getDevice(); }
 
     testsupport::ScopedHeadlessMachine m_headless;
-    std::unique_ptr<RenderSystem> m_renderSystem;
-    std::unique_ptr<ResourceManager> m_resources;
+    std::unique_ptr<graphics::RenderSystem> m_renderSystem;
+    std::unique_ptr<resources::ResourceManager> m_resources;
     EmitterCreatorRegistry m_emitterCreators;
     AffectorCreatorRegistry m_affectorCreators;
     std::shared_ptr<ParticleSystemLoader> m_loader;
 };
 
-} // namespace tamsic::graphics::test
+} // namespace tamsic::particles::test

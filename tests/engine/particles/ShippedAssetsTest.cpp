@@ -21,7 +21,7 @@
 #include <regex>
 #include <set>
 
-namespace tamsic::graphics::test {
+namespace tamsic::particles::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -165,7 +165,7 @@ protected:
         return {"an unknown kind"};
     }
 
-    std::vector<std::string> textureProblems(const std::string& name, const std::shared_ptr<Texture2D>& texture) const
+    std::vector<std::string> textureProblems(const std::string& name, const std::shared_ptr<graphics::Texture2D>& texture) const
     {
         if (texture == nullptr)
             return {"the texture " + name + " does not load"};
@@ -174,7 +174,7 @@ protected:
         return {};
     }
 
-    std::vector<std::string> effectProblems(const std::string& name, const std::shared_ptr<Shader>& effect) const
+    std::vector<std::string> effectProblems(const std::string& name, const std::shared_ptr<graphics::Shader>& effect) const
     {
         if (effect == nullptr)
             return {"the effect " + name + " does not load"};
@@ -196,7 +196,7 @@ protected:
             const std::string prefix = "material " + material.getName() + ": ";
             for (const std::string& problem : effectProblems("of the material", material.getEffect().lock()))
                 problems.push_back(prefix + problem);
-            for (const std::weak_ptr<Texture2D>& texture : material.getTextures())
+            for (const std::weak_ptr<graphics::Texture2D>& texture : material.getTextures())
                 for (const std::string& problem : textureProblems("of the material", texture.lock()))
                     problems.push_back(prefix + problem);
         }
@@ -219,11 +219,11 @@ protected:
 
     static std::vector<std::string> effectDefinitionProblems(const std::string& name)
     {
-        graphics::EffectDef definition;
-        if (!graphics::EffectDefParser::parseEffectDef("data/effects/" + name, definition))
+        particles::EffectDef definition;
+        if (!particles::EffectDefParser::parseEffectDef("data/effects/" + name, definition))
             return {"the effect definition does not parse"};
         std::vector<std::string> problems;
-        for (const graphics::EffectDefParticleSystem& system : definition.particleSystems)
+        for (const particles::EffectDefParticleSystem& system : definition.particleSystems)
             if (!fs::exists("data/particles/" + system.particleSystem))
                 problems.push_back("it names the missing particle system " + system.particleSystem);
         if (!definition.skeleton.empty() && !fs::exists("data/models/" + definition.skeleton))
@@ -234,8 +234,8 @@ protected:
     static constexpr const char* MATERIAL_FILE = "data/particles/particle_materials.psm";
 
     std::unique_ptr<ParticleSystemEngine> m_particles;
-    std::shared_ptr<Texture2D> m_errorTexture;
-    std::shared_ptr<Shader> m_errorEffect;
+    std::shared_ptr<graphics::Texture2D> m_errorTexture;
+    std::shared_ptr<graphics::Shader> m_errorEffect;
     std::vector<std::wstring> m_materialErrors;
 };
 
@@ -333,4 +333,4 @@ TEST_F(ShippedAssetsTest, EveryParticleMaterialHasItsTextureAndEffect)
 }
 
 } // namespace
-} // namespace tamsic::graphics::test
+} // namespace tamsic::particles::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tamsic {
+namespace tamsic::resources {
 namespace {
 
 using testsupport::LogCapture;
@@ -193,4 +193,4 @@ TEST(CreatorRegistryTest, ASecondCreatorOfANameIsDroppedWithAnErrorLine)
 }
 
 } // namespace
-} // namespace tamsic
+} // namespace tamsic::resources

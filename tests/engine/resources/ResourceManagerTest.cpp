@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace tamsic {
+namespace tamsic::resources {
 namespace {
 
 using testsupport::LogCapture;
@@ -130,4 +130,4 @@ TEST_F(ResourceManagerTest, ASubFolderNameIsLookedUpUnderThePrefixAndCachedAsGiv
 }
 
 } // namespace
-} // namespace tamsic
+} // namespace tamsic::resources

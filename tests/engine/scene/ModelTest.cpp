@@ -241,7 +241,7 @@ TEST_F(ModelTest, AClonesMeshesMaterialsAndSkeletonAreItsOwn)
 
 class ModelLoaderTest : public SceneResourceTest {
 protected:
-    ResourceFolder<Model>& models() { return *m_resources->getModelFolder(); }
+    resources::ResourceFolder<Model>& models() { return *m_resources->getModelFolder(); }
 };
 
 TEST_F(ModelLoaderTest, AModelFileIsLoadedOnceAndInstancesAreClones)

@@ -27,7 +27,7 @@ protected:
         mode.width = 640;
         mode.height = 480;
         m_renderSystem = std::make_unique<graphics::RenderSystem>(mode);
-        m_resources = std::make_unique<ResourceManager>(*m_renderSystem);
+        m_resources = std::make_unique<resources::ResourceManager>(*m_renderSystem);
         ModelLoader::installFolder(*m_renderSystem, *m_resources);
     }
 
@@ -55,7 +55,7 @@ protected:
 
     testsupport::ScopedHeadlessMachine m_headless;
     std::unique_ptr<graphics::RenderSystem> m_renderSystem;
-    std::unique_ptr<ResourceManager> m_resources;
+    std::unique_ptr<resources::ResourceManager> m_resources;
 };
 
 } // namespace tamsic::scene::test

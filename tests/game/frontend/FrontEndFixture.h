@@ -125,8 +125,8 @@ public:
     void step()
     {
         preUpdate();
-        update(tamsic::Application::STEP_SECONDS);
-        render(tamsic::Application::STEP_SECONDS, 0.5f);
+        update(tamsic::app::Application::STEP_SECONDS);
+        render(tamsic::app::Application::STEP_SECONDS, 0.5f);
     }
 
     std::vector<std::string> hooks;
@@ -148,7 +148,7 @@ protected:
         return hook("graphics") && QuarvelGame::createGraphicsSystem(mode);
     }
     bool createInputSystem() override { return hook("input") && QuarvelGame::createInputSystem(); }
-    bool createSoundSystem(tamsic::SoundMode mode) override { return hook("sound") && QuarvelGame::createSoundSystem(mode); }
+    bool createSoundSystem(tamsic::media::SoundMode mode) override { return hook("sound") && QuarvelGame::createSoundSystem(mode); }
     bool createGUISystem() override { return hook("gui") && QuarvelGame::createGUISystem(); }
     bool createParticleSystemEngine() override
     {
@@ -174,14 +174,14 @@ protected:
     void SetUp() override
     {
         copyFrontEndData();
-        tamsic::setMessageBoxSink([this](const std::string& text, const std::string& caption) {
+        tamsic::app::setMessageBoxSink([this](const std::string& text, const std::string& caption) {
             m_boxes.push_back(caption + ": " + text);
         });
     }
 
     void TearDown() override
     {
-        tamsic::setMessageBoxSink({});
+        tamsic::app::setMessageBoxSink({});
     }
 
     // A game whose states come from the script.

@@ -100,7 +100,7 @@ TEST_F(GameSettingsTest, MouseFeelComesFromTheRulesWithAFloorForFiniteValues)
         SCOPED_TRACE(c.rules);
         ASSERT_TRUE(testsupport::writeDataFile((m_workspace.work() / "gameRules.cfg").string(), c.rules));
         startAndEnd([&](TestGame& game) {
-            const tamsic::MouseSettings& mouse = game.getInputSystem()->getMouseSettings();
+            const tamsic::media::MouseSettings& mouse = game.getInputSystem()->getMouseSettings();
             EXPECT_FLOAT_EQ(mouse.moveScale, c.moveScale);
             EXPECT_FLOAT_EQ(mouse.acceleration, c.acceleration);
             EXPECT_FLOAT_EQ(mouse.accelerationScale, c.accelerationScale);
@@ -187,7 +187,7 @@ TEST_F(GameSettingsTest, AppliedSettingsReachTheSystemsAndTellTheirListeners)
     EXPECT_EQ(game->getRenderSystem()->getDisplayParameters(), (std::array<float, 3>{0.2f, 0.1f, 0.3f}));
 
     // Reading back takes the system's values.
-    tamsic::MouseSettings mouse = game->getInputSystem()->getMouseSettings();
+    tamsic::media::MouseSettings mouse = game->getInputSystem()->getMouseSettings();
     mouse.sensitivity = 3.0f;
     game->getInputSystem()->setMouseSettings(mouse);
     qv::readRenderSettings(context);

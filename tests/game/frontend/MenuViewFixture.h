@@ -149,8 +149,8 @@ protected:
     // The stack's systems, by the names the tests use.
     tamsic::util::ConfigFile* m_rules = nullptr;
     tamsic::graphics::RenderSystem* m_render = nullptr;
-    tamsic::InputSystem* m_input = nullptr;
-    tamsic::SoundSystem* m_sound = nullptr;
+    tamsic::media::InputSystem* m_input = nullptr;
+    tamsic::media::SoundSystem* m_sound = nullptr;
     tamsic::gui::GUISystem* m_gui = nullptr;
     qv::GameContext* m_context = nullptr;
     std::unique_ptr<qv::MenuView> m_menu;

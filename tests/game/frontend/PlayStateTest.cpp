@@ -111,7 +111,7 @@ protected:
     int currentPopup()
     {
         qv::PopupSystem& popups = *context().m_popupSystem;
-        popups.update(tamsic::Application::STEP_SECONDS);
+        popups.update(tamsic::app::Application::STEP_SECONDS);
         if (!popups.isShowing())
             return 0;
         for (tamsic::gui::GUI* gui : context().m_guiSystem->getGUIs())
@@ -186,11 +186,11 @@ TEST_F(PlayStateTest, QuitEndsTheRunAtTheNextStepOrAfterTheDelay)
         else
             send(menu().getProfileMovie(), "Quit");
         m_game->runScripted();
-        const float seconds = static_cast<float>(m_game->getPassCount() - before) * tamsic::Application::STEP_SECONDS;
+        const float seconds = static_cast<float>(m_game->getPassCount() - before) * tamsic::app::Application::STEP_SECONDS;
         if (delayed)
-            EXPECT_NEAR(seconds, PlayState::QUIT_DELAY, 3 * tamsic::Application::STEP_SECONDS);
+            EXPECT_NEAR(seconds, PlayState::QUIT_DELAY, 3 * tamsic::app::Application::STEP_SECONDS);
         else
-            EXPECT_LE(seconds, 2 * tamsic::Application::STEP_SECONDS);
+            EXPECT_LE(seconds, 2 * tamsic::app::Application::STEP_SECONDS);
         m_game.reset();
     }
 }
@@ -245,7 +245,7 @@ TEST_F(PlayStateTest, AHostThatGoesIsNoticedOverTheMatchAndTheAnswerLeavesIt)
         bool hostRuns = true;
         const testsupport::PumpSteps steps = {[&] {
             if (hostRuns)
-                host.server.update(tamsic::Application::STEP_SECONDS);
+                host.server.update(tamsic::app::Application::STEP_SECONDS);
         }, [this] { m_game->step(); }};
         play().joinGame({"127.0.0.1", host.port()}, tamsic::network::UNASSIGNED_NETWORK_ADDRESS);
         ASSERT_TRUE(testsupport::pumpUntil(steps, [&] { return play().getGameMode() && host.player(L"Joiner"); }));
@@ -717,7 +717,7 @@ TEST_F(PlayStateTest, EscapeInEveryLobbyTogglesThePauseMenuAndNeverLeaves)
         otherSettings);
     const auto step = [&] {
         m_game->step();
-        other.server.update(tamsic::Application::STEP_SECONDS);
+        other.server.update(tamsic::app::Application::STEP_SECONDS);
     };
     const auto escape = [&] {
         platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();

@@ -76,8 +76,8 @@ TEST_F(FrontEndTest, StartUpBringsTheSystemsUpInOrderAndEntersTheIntro)
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QV_SOURCE_DIR) / "data/particles")) {
         if (entry.path().extension() != ".ps")
             continue;
-        tamsic::graphics::ParticleSystemDef system;
-        ASSERT_TRUE(tamsic::graphics::ParticleSystemParser::parseParticleSystem(entry.path().string(), system))
+        tamsic::particles::ParticleSystemDef system;
+        ASSERT_TRUE(tamsic::particles::ParticleSystemParser::parseParticleSystem(entry.path().string(), system))
             << entry.path();
         for (const auto& emitter : system.emitters) {
             ++emitters;
@@ -286,7 +286,7 @@ TEST_F(FrontEndTest, TheLoadingMovieHoldsThePlayStateUntilItFadesAndThenBringsTh
     m_play->onEnter = [&] { framesAtEnter = device.presentCount(); };
     m_intro->stay = false;
     m_intro->next = m_play;
-    game->update(tamsic::Application::STEP_SECONDS);
+    game->update(tamsic::app::Application::STEP_SECONDS);
     // One loading frame stood on the screen while the play state entered.
     EXPECT_EQ(framesAtEnter, framesBefore + 1);
     EXPECT_EQ(device.presentCount(), framesBefore + 1);

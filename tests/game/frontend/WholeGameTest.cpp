@@ -101,7 +101,7 @@ protected:
             ++m_steps;
             m_master.server.update();
             m_game->preUpdate();
-            m_game->update(tamsic::Application::STEP_SECONDS);
+            m_game->update(tamsic::app::Application::STEP_SECONDS);
             if (i % FRAME_EVERY == 0)
                 drawFrame();
             if (done())
@@ -151,7 +151,7 @@ protected:
     {
         tamsic::graphics::RenderSystem& render = *m_game->getRenderSystem();
         render.beginScene();
-        m_game->render(tamsic::Application::STEP_SECONDS, 0.5f);
+        m_game->render(tamsic::app::Application::STEP_SECONDS, 0.5f);
         render.endScene();
         platform::gfx::Device* const device = render.getDevice();
         if (device == nullptr)

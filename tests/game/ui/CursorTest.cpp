@@ -50,8 +50,8 @@ protected:
         mode.width = width;
         mode.height = height;
         m_render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
-        m_input = std::make_unique<tamsic::InputSystem>(*m_render);
-        m_resources = std::make_unique<tamsic::ResourceManager>(*m_render);
+        m_input = std::make_unique<tamsic::media::InputSystem>(*m_render);
+        m_resources = std::make_unique<tamsic::resources::ResourceManager>(*m_render);
         if (!texturePrefix.empty())
             m_resources->getTexture2DFolder().setPrefix(texturePrefix);
         m_cursor = std::make_unique<qv::Cursor>(*m_render, *m_resources, *m_input);
@@ -84,8 +84,8 @@ protected:
 
     testsupport::ScopedHeadlessMachine m_headless;
     std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
-    std::unique_ptr<tamsic::InputSystem> m_input;
-    std::unique_ptr<tamsic::ResourceManager> m_resources;
+    std::unique_ptr<tamsic::media::InputSystem> m_input;
+    std::unique_ptr<tamsic::resources::ResourceManager> m_resources;
     std::unique_ptr<qv::Cursor> m_cursor;
 };
 

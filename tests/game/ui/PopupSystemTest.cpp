@@ -299,7 +299,7 @@ TEST_F(PopupSystemTest, TheShippedInfoBoxHasAScreenForEveryNumberAndAnswersByKey
     EXPECT_EQ(answers, (std::vector<Response>{Response::Cancel, Response::Ok}));
 
     // Pad buttons reach a movie as the keys they stand for.
-    for (const tamsic::PadButton button : {tamsic::PadButton::A, tamsic::PadButton::B}) {
+    for (const tamsic::media::PadButton button : {tamsic::media::PadButton::A, tamsic::media::PadButton::B}) {
         m_popups->show(31, noting(answers));
         m_popups->update(FRAME_STEP);
         m_render->getWindowHandle()->injectKeyDown(

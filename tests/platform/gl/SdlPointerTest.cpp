@@ -35,7 +35,7 @@ protected:
         mode.isFullscreen = fullscreen;
         m_render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
         ASSERT_EQ(m_render->getRenderMode().isFullscreen, fullscreen);
-        m_input = std::make_unique<tamsic::InputSystem>(*m_render);
+        m_input = std::make_unique<tamsic::media::InputSystem>(*m_render);
         SDL_GetWindowSize(m_display->window(), &m_windowWidth, &m_windowHeight);
         m_scaleX = static_cast<float>(width) / static_cast<float>(m_windowWidth);
         m_scaleY = static_cast<float>(height) / static_cast<float>(m_windowHeight);
@@ -121,7 +121,7 @@ protected:
 
     std::shared_ptr<gl::SdlDisplay> m_display;
     std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
-    std::unique_ptr<tamsic::InputSystem> m_input;
+    std::unique_ptr<tamsic::media::InputSystem> m_input;
     int m_windowWidth = 0;
     int m_windowHeight = 0;
     float m_scaleX = 1.0f;

@@ -42,17 +42,17 @@ public:
         for (const char* folder : {"models", "shaders", "textures", "particles", "effects", "curves", "locations"})
             copyShippedFolder(folder);
         m_render = std::make_unique<tamsic::graphics::RenderSystem>(tamsic::graphics::RenderMode{});
-        m_input = std::make_unique<tamsic::InputSystem>(*m_render);
-        m_sound = std::make_unique<tamsic::SoundSystem>("data/sounds/", tamsic::SoundMode::Disabled);
+        m_input = std::make_unique<tamsic::media::InputSystem>(*m_render);
+        m_sound = std::make_unique<tamsic::media::SoundSystem>("data/sounds/", tamsic::media::SoundMode::Disabled);
         m_gui = std::make_unique<tamsic::gui::GUISystem>(*m_render, m_input.get(), m_sound.get());
-        m_resources = std::make_unique<tamsic::ResourceManager>(*m_render);
+        m_resources = std::make_unique<tamsic::resources::ResourceManager>(*m_render);
         tamsic::scene::ModelLoader::installFolder(*m_render, *m_resources);
-        tamsic::graphics::registerParticleCreators(m_emitterCreators, m_affectorCreators);
-        auto loader = tamsic::graphics::ParticleSystemLoader::installFolder(*m_resources);
+        tamsic::particles::registerParticleCreators(m_emitterCreators, m_affectorCreators);
+        auto loader = tamsic::particles::ParticleSystemLoader::installFolder(*m_resources);
         loader->setEmitterCreators(&m_emitterCreators);
         loader->setAffectorCreators(&m_affectorCreators);
-        m_particles = std::make_unique<tamsic::graphics::ParticleSystemEngine>(*m_render);
-        tamsic::graphics::loadParticleMaterials("data/particles/particle_materials.psm", *m_resources, *m_particles);
+        m_particles = std::make_unique<tamsic::particles::ParticleSystemEngine>(*m_render);
+        tamsic::particles::loadParticleMaterials("data/particles/particle_materials.psm", *m_resources, *m_particles);
         m_players.push_back(std::make_unique<qv::Player>(
             L"Local", 1, 0, qv::Player::Seat::Guest, qv::Player::Kind::Human));
         m_players.push_back(std::make_unique<qv::Player>(L"Foe", 2, 3, qv::Player::Seat::Guest, qv::Player::Kind::Bot));
@@ -72,13 +72,13 @@ public:
     }
 
     const tamsic::util::ConfigFile& getRules() const override { return m_rules; }
-    tamsic::InputSystem* getInputSystem() const override { return m_input.get(); }
-    tamsic::SoundSystem* getSoundSystem() const override { return m_sound.get(); }
-    tamsic::MusicSystem* getMusicSystem() const override { return nullptr; }
+    tamsic::media::InputSystem* getInputSystem() const override { return m_input.get(); }
+    tamsic::media::SoundSystem* getSoundSystem() const override { return m_sound.get(); }
+    tamsic::media::MusicSystem* getMusicSystem() const override { return nullptr; }
     tamsic::gui::GUISystem* getGuiSystem() const override { return m_gui.get(); }
     tamsic::graphics::RenderSystem* getRenderSystem() const override { return m_render.get(); }
-    tamsic::graphics::ParticleSystemEngine* getParticleEngine() const override { return m_particles.get(); }
-    tamsic::ResourceManager* getResourceManager() const override { return m_resources.get(); }
+    tamsic::particles::ParticleSystemEngine* getParticleEngine() const override { return m_particles.get(); }
+    tamsic::resources::ResourceManager* getResourceManager() const override { return m_resources.get(); }
     bool isMouseControllerDisabled() const override { return false; }
     bool isGamePadRumbleEnabled() const override { return false; }
     std::int32_t getFlippedMouseButtons() const override { return 0; }
@@ -142,13 +142,13 @@ private:
     }
 
     std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
-    std::unique_ptr<tamsic::InputSystem> m_input;
-    std::unique_ptr<tamsic::SoundSystem> m_sound;
+    std::unique_ptr<tamsic::media::InputSystem> m_input;
+    std::unique_ptr<tamsic::media::SoundSystem> m_sound;
     std::unique_ptr<tamsic::gui::GUISystem> m_gui;
-    std::unique_ptr<tamsic::ResourceManager> m_resources;
-    tamsic::graphics::EmitterCreatorRegistry m_emitterCreators;
-    tamsic::graphics::AffectorCreatorRegistry m_affectorCreators;
-    std::unique_ptr<tamsic::graphics::ParticleSystemEngine> m_particles;
+    std::unique_ptr<tamsic::resources::ResourceManager> m_resources;
+    tamsic::particles::EmitterCreatorRegistry m_emitterCreators;
+    tamsic::particles::AffectorCreatorRegistry m_affectorCreators;
+    std::unique_ptr<tamsic::particles::ParticleSystemEngine> m_particles;
     tamsic::util::ConfigFile m_rules;
     tamsic::util::Signal<> m_settingsChanged;
     std::vector<std::unique_ptr<qv::Player>> m_players;

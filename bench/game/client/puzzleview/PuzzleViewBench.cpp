@@ -21,7 +21,7 @@ class BenchControls : public qv::PuzzleControlContext {
 public:
     explicit BenchControls(viewtest::ViewSystems& systems) : m_systems(&systems) {}
     const tamsic::util::ConfigFile& getRules() const override { return m_systems->rules; }
-    tamsic::InputSystem& getInputSystem() const override { return *m_systems->input; }
+    tamsic::media::InputSystem& getInputSystem() const override { return *m_systems->input; }
     bool isGameInputEnabled() const override { return true; }
     tamsic::util::Matrix4 getViewMatrix() const override { return m_systems->context->m_viewMatrix; }
     tamsic::util::Matrix4 getProjectionMatrix() const override { return m_systems->context->m_projectionMatrix; }

@@ -111,19 +111,19 @@ protected:
         mode.width = 1280;
         mode.height = 1024;
         m_render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
-        m_input = std::make_unique<tamsic::InputSystem>(*m_render);
-        m_sound = std::make_unique<tamsic::SoundSystem>("data/sounds/", tamsic::SoundMode::Enabled);
+        m_input = std::make_unique<tamsic::media::InputSystem>(*m_render);
+        m_sound = std::make_unique<tamsic::media::SoundSystem>("data/sounds/", tamsic::media::SoundMode::Enabled);
         ASSERT_TRUE(m_sound->loadProject("master/Abilities.fev"));
-        m_music = std::make_unique<tamsic::MusicSystem>(*m_sound);
+        m_music = std::make_unique<tamsic::media::MusicSystem>(*m_sound);
         m_guiSystem = std::make_unique<tamsic::gui::GUISystem>(*m_render, m_input.get(), m_sound.get());
         testsupport::copyErrorResources();
-        m_resources = std::make_unique<tamsic::ResourceManager>(*m_render);
+        m_resources = std::make_unique<tamsic::resources::ResourceManager>(*m_render);
         tamsic::scene::ModelLoader::installFolder(*m_render, *m_resources);
-        tamsic::graphics::registerParticleCreators(m_emitterCreators, m_affectorCreators);
-        auto loader = tamsic::graphics::ParticleSystemLoader::installFolder(*m_resources);
+        tamsic::particles::registerParticleCreators(m_emitterCreators, m_affectorCreators);
+        auto loader = tamsic::particles::ParticleSystemLoader::installFolder(*m_resources);
         loader->setEmitterCreators(&m_emitterCreators);
         loader->setAffectorCreators(&m_affectorCreators);
-        m_particles = std::make_unique<tamsic::graphics::ParticleSystemEngine>(*m_render);
+        m_particles = std::make_unique<tamsic::particles::ParticleSystemEngine>(*m_render);
     }
 
     void TearDown() override
@@ -166,13 +166,13 @@ protected:
 
     // AbilityClientContext
     const tamsic::util::ConfigFile& getRules() const override { return m_rules; }
-    tamsic::InputSystem* getInputSystem() const override { return m_input.get(); }
-    tamsic::SoundSystem* getSoundSystem() const override { return m_sound.get(); }
-    tamsic::MusicSystem* getMusicSystem() const override { return m_music.get(); }
+    tamsic::media::InputSystem* getInputSystem() const override { return m_input.get(); }
+    tamsic::media::SoundSystem* getSoundSystem() const override { return m_sound.get(); }
+    tamsic::media::MusicSystem* getMusicSystem() const override { return m_music.get(); }
     tamsic::gui::GUISystem* getGuiSystem() const override { return m_guiSystem.get(); }
     tamsic::graphics::RenderSystem* getRenderSystem() const override { return m_render.get(); }
-    tamsic::graphics::ParticleSystemEngine* getParticleEngine() const override { return m_particles.get(); }
-    tamsic::ResourceManager* getResourceManager() const override { return m_resources.get(); }
+    tamsic::particles::ParticleSystemEngine* getParticleEngine() const override { return m_particles.get(); }
+    tamsic::resources::ResourceManager* getResourceManager() const override { return m_resources.get(); }
     bool isMouseControllerDisabled() const override { return m_mouseControllerDisabled; }
     bool isGamePadRumbleEnabled() const override { return m_rumbleEnabled; }
     std::int32_t getFlippedMouseButtons() const override { return m_flippedMouseButtons; }
@@ -223,14 +223,14 @@ protected:
     testsupport::ScopedAudioMachine m_audioMachine;
     testsupport::ScopedPadMachine m_pads;
     std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
-    std::unique_ptr<tamsic::InputSystem> m_input;
-    std::unique_ptr<tamsic::SoundSystem> m_sound;
-    std::unique_ptr<tamsic::MusicSystem> m_music;
+    std::unique_ptr<tamsic::media::InputSystem> m_input;
+    std::unique_ptr<tamsic::media::SoundSystem> m_sound;
+    std::unique_ptr<tamsic::media::MusicSystem> m_music;
     std::unique_ptr<tamsic::gui::GUISystem> m_guiSystem;
-    std::unique_ptr<tamsic::ResourceManager> m_resources;
-    tamsic::graphics::EmitterCreatorRegistry m_emitterCreators;
-    tamsic::graphics::AffectorCreatorRegistry m_affectorCreators;
-    std::unique_ptr<tamsic::graphics::ParticleSystemEngine> m_particles;
+    std::unique_ptr<tamsic::resources::ResourceManager> m_resources;
+    tamsic::particles::EmitterCreatorRegistry m_emitterCreators;
+    tamsic::particles::AffectorCreatorRegistry m_affectorCreators;
+    std::unique_ptr<tamsic::particles::ParticleSystemEngine> m_particles;
     tamsic::util::ConfigFile m_rules;
     bool m_mouseControllerDisabled = false;
     bool m_rumbleEnabled = true;

@@ -255,16 +255,16 @@ public:
 // What the controller reads of the game: the fixture's rules, input and camera.
 class ControlContext : public PuzzleControlContext {
 public:
-    ControlContext(const tamsic::util::ConfigFile& rules, tamsic::InputSystem& input) : m_rules(rules), m_input(input) {}
+    ControlContext(const tamsic::util::ConfigFile& rules, tamsic::media::InputSystem& input) : m_rules(rules), m_input(input) {}
     const tamsic::util::ConfigFile& getRules() const override { return m_rules; }
-    tamsic::InputSystem& getInputSystem() const override { return m_input; }
+    tamsic::media::InputSystem& getInputSystem() const override { return m_input; }
     bool isGameInputEnabled() const override { return true; }
     tamsic::util::Matrix4 getViewMatrix() const override { return {}; }
     tamsic::util::Matrix4 getProjectionMatrix() const override { return {}; }
 
 private:
     const tamsic::util::ConfigFile& m_rules;
-    tamsic::InputSystem& m_input;
+    tamsic::media::InputSystem& m_input;
 };
 
 class PuzzleLockTest : public AbilityVisualsTest {

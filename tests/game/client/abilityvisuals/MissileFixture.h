@@ -33,7 +33,7 @@ protected:
         AbilityFixture::SetUp();
         for (const char* folder : {"models", "shaders", "textures", "particles", "effects", "curves", "locations"})
             copyShippedFolder(folder);
-        tamsic::graphics::loadParticleMaterials("data/particles/particle_materials.psm", *m_resources, *m_particles);
+        tamsic::particles::loadParticleMaterials("data/particles/particle_materials.psm", *m_resources, *m_particles);
         qv::AttackCurves& curves = qv::AttackCurves::shared();
         curves.loadCurves("data/curves/");
         curves.loadCityCurveDistances("data/locations/");

@@ -28,7 +28,7 @@ class LoopbackControlContext : public PuzzleControlContext {
 public:
     explicit LoopbackControlContext(AbilityClientContext& context) : m_context(context) {}
     const tamsic::util::ConfigFile& getRules() const override { return m_context.getRules(); }
-    tamsic::InputSystem& getInputSystem() const override { return *m_context.getInputSystem(); }
+    tamsic::media::InputSystem& getInputSystem() const override { return *m_context.getInputSystem(); }
     bool isGameInputEnabled() const override { return true; }
     tamsic::util::Matrix4 getViewMatrix() const override { return m_context.getViewMatrix(); }
     tamsic::util::Matrix4 getProjectionMatrix() const override { return m_context.getProjectionMatrix(); }

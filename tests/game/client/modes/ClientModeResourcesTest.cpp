@@ -23,7 +23,7 @@ std::string describe(const std::vector<SharedPool>& pools)
 // The shipped model loader with a watch on what it hands out: a model still held beyond the folder's
 // own cache, or an instance still alive, is in use by something built on it. Loading the named model
 // throws, as a failing disk or allocation would in the middle of a load.
-class WatchedModelLoader : public tamsic::ResourceLoader<tamsic::scene::Model> {
+class WatchedModelLoader : public tamsic::resources::ResourceLoader<tamsic::scene::Model> {
 public:
     WatchedModelLoader(ClientSystems& systems, std::string failing)
         : m_loader(*systems.render, *systems.resources), m_failing(std::move(failing))
@@ -34,7 +34,7 @@ public:
     static std::shared_ptr<WatchedModelLoader> install(ClientSystems& systems, std::string failing = {})
     {
         auto loader = std::make_shared<WatchedModelLoader>(systems, std::move(failing));
-        auto folder = std::make_unique<tamsic::ResourceFolder<tamsic::scene::Model>>(loader);
+        auto folder = std::make_unique<tamsic::resources::ResourceFolder<tamsic::scene::Model>>(loader);
         folder->setPrefix("data/models/");
         systems.resources->setModelFolder(std::move(folder));
         return loader;

@@ -37,7 +37,7 @@ public:
         mode.width = WINDOW_SIZE;
         mode.height = WINDOW_SIZE;
         render = std::make_unique<tamsic::graphics::RenderSystem>(mode);
-        input = std::make_unique<tamsic::InputSystem>(*render);
+        input = std::make_unique<tamsic::media::InputSystem>(*render);
         // An orthographic camera twice the board's size, centred on the board (6 cells of 6.5, 5 down).
         const float half = 6 * 6.5f;
         tamsic::util::makeOrtho(projection, -half, half, -half - 5.0f, half - 5.0f, -1000.0f, 1000.0f,
@@ -50,7 +50,7 @@ public:
     }
 
     const tamsic::util::ConfigFile& getRules() const override { return rules; }
-    tamsic::InputSystem& getInputSystem() const override { return *input; }
+    tamsic::media::InputSystem& getInputSystem() const override { return *input; }
     bool isGameInputEnabled() const override { return gameInputEnabled; }
     tamsic::util::Matrix4 getViewMatrix() const override { return view; }
     tamsic::util::Matrix4 getProjectionMatrix() const override { return projection; }
@@ -66,7 +66,7 @@ private:
 public:
     tamsic::util::ConfigFile rules;
     std::unique_ptr<tamsic::graphics::RenderSystem> render;
-    std::unique_ptr<tamsic::InputSystem> input;
+    std::unique_ptr<tamsic::media::InputSystem> input;
     bool gameInputEnabled = true;
     tamsic::util::Matrix4 view;
     tamsic::util::Matrix4 projection;

@@ -35,7 +35,7 @@ class ControlContext : public qv::PuzzleControlContext {
 public:
     explicit ControlContext(viewtest::ViewSystems& systems) : m_systems(&systems) {}
     const tamsic::util::ConfigFile& getRules() const override { return m_systems->rules; }
-    tamsic::InputSystem& getInputSystem() const override { return *m_systems->input; }
+    tamsic::media::InputSystem& getInputSystem() const override { return *m_systems->input; }
     bool isGameInputEnabled() const override { return true; }
     tamsic::util::Matrix4 getViewMatrix() const override { return m_systems->context->m_viewMatrix; }
     tamsic::util::Matrix4 getProjectionMatrix() const override { return m_systems->context->m_projectionMatrix; }

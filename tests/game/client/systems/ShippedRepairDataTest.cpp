@@ -37,14 +37,14 @@ TEST(ShippedRepairData, TheRepairFilesBuildTheWholePoolAndTheSoundProjectHoldsTh
     EXPECT_TRUE(log.at(tamsic::util::LogLevel::Error).empty());
 
     // The particles draw with a material the game ships.
-    std::vector<tamsic::graphics::ParticleMaterialDef> materials;
-    ASSERT_TRUE(tamsic::graphics::ParticleSystemParser::parseParticleMaterial(
+    std::vector<tamsic::particles::ParticleMaterialDef> materials;
+    ASSERT_TRUE(tamsic::particles::ParticleSystemParser::parseParticleMaterial(
         std::string(QV_SOURCE_DIR) + "/data/particles/particle_materials.psm", materials));
     std::set<std::string> names;
     for (const auto& material : materials)
         names.insert(material.name);
-    tamsic::graphics::ParticleSystemDef system;
-    ASSERT_TRUE(tamsic::graphics::ParticleSystemParser::parseParticleSystem("data/particles/repair_particle_system.ps",
+    tamsic::particles::ParticleSystemDef system;
+    ASSERT_TRUE(tamsic::particles::ParticleSystemParser::parseParticleSystem("data/particles/repair_particle_system.ps",
                                                                              system));
     for (const auto& emitter : system.emitters)
         EXPECT_EQ(names.count(emitter.settings.materialName), 1u) << emitter.settings.materialName;

@@ -39,13 +39,13 @@ protected:
         return false;
     }
 
-    tamsic::graphics::EffectDef m_definition;
+    tamsic::particles::EffectDef m_definition;
     std::unique_ptr<qv::StarRainSystemClient> m_rain;
 };
 
 TEST_F(StarRainSystemClientTest, ASecondRainRestartsTheSameEffectAndARoundEndCutsIt)
 {
-    tamsic::graphics::Effect* const effect = m_rain->getEffect();
+    tamsic::particles::Effect* const effect = m_rain->getEffect();
     ASSERT_NE(effect, nullptr);
     EXPECT_FALSE(effect->isPlaying());
 

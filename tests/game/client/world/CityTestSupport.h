@@ -14,16 +14,16 @@ inline qv::CityPrecache readPrecache(int cityId)
     qv::CityPrecache precache;
     EXPECT_TRUE(qv::CityDefParser::parseCityDef(qv::cityDefFileName(cityId), precache.m_cityDef));
     for (const qv::EffectAttachmentDef& attachment : precache.m_cityDef.m_effects) {
-        tamsic::graphics::EffectDef definition;
-        EXPECT_TRUE(tamsic::graphics::EffectDefParser::parseEffectDef("data/effects/" + attachment.m_effectFile, definition));
+        tamsic::particles::EffectDef definition;
+        EXPECT_TRUE(tamsic::particles::EffectDefParser::parseEffectDef("data/effects/" + attachment.m_effectFile, definition));
         precache.m_effects.emplace_back(attachment, definition);
     }
-    tamsic::graphics::EffectDef* const fixed[] = {&precache.m_tombstoneTransitionEffect, &precache.m_deathExplosionEffect,
+    tamsic::particles::EffectDef* const fixed[] = {&precache.m_tombstoneTransitionEffect, &precache.m_deathExplosionEffect,
                                                &precache.m_killEffect,  &precache.m_contenderEffect,
                                                &precache.m_foeEffect,   &precache.m_spawnEffect,
                                                &precache.m_resEffect};
     for (std::size_t i = 0; i < fixedEffectFiles().size(); ++i)
-        EXPECT_TRUE(tamsic::graphics::EffectDefParser::parseEffectDef("data/effects/" + fixedEffectFiles()[i], *fixed[i]));
+        EXPECT_TRUE(tamsic::particles::EffectDefParser::parseEffectDef("data/effects/" + fixedEffectFiles()[i], *fixed[i]));
     return precache;
 }
 

@@ -63,8 +63,8 @@ TEST_F(ShippedDataTest, EveryWorldFileReads)
     }
     for (const std::string& file : effectFiles) {
         SCOPED_TRACE(file);
-        tamsic::graphics::EffectDef def;
-        ASSERT_TRUE(tamsic::graphics::EffectDefParser::parseEffectDef("data/effects/" + file, def));
+        tamsic::particles::EffectDef def;
+        ASSERT_TRUE(tamsic::particles::EffectDefParser::parseEffectDef("data/effects/" + file, def));
         for (const auto& system : def.particleSystems)
             particleFiles.insert(system.particleSystem);
     }
@@ -72,8 +72,8 @@ TEST_F(ShippedDataTest, EveryWorldFileReads)
         EXPECT_NE(m_resources->getParticleSystemFolder()->get(file).lock(), nullptr) << file;
 
     // The game's material file holds every material these systems draw with.
-    std::vector<tamsic::graphics::ParticleMaterialDef> materials;
-    ASSERT_TRUE(tamsic::graphics::ParticleSystemParser::parseParticleMaterial(
+    std::vector<tamsic::particles::ParticleMaterialDef> materials;
+    ASSERT_TRUE(tamsic::particles::ParticleSystemParser::parseParticleMaterial(
         std::string(QV_SOURCE_DIR) + "/data/particles/particle_materials.psm", materials));
     std::set<std::string> materialNames;
     for (const auto& material : materials) {
@@ -82,8 +82,8 @@ TEST_F(ShippedDataTest, EveryWorldFileReads)
             << material.textureFile;
     }
     for (const std::string& file : particleFiles) {
-        tamsic::graphics::ParticleSystemDef system;
-        ASSERT_TRUE(tamsic::graphics::ParticleSystemParser::parseParticleSystem("data/particles/" + file, system));
+        tamsic::particles::ParticleSystemDef system;
+        ASSERT_TRUE(tamsic::particles::ParticleSystemParser::parseParticleSystem("data/particles/" + file, system));
         for (const auto& emitter : system.emitters)
             EXPECT_EQ(materialNames.count(emitter.settings.materialName), 1u) << file << ": " << emitter.settings.materialName;
     }

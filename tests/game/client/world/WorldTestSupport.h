@@ -101,9 +101,9 @@ protected:
     testsupport::LogCapture m_log;
     std::unique_ptr<WorldSystems> m_systems;
     tamsic::graphics::RenderSystem* m_render = nullptr;
-    tamsic::SoundSystem* m_sound = nullptr;
-    tamsic::ResourceManager* m_resources = nullptr;
-    tamsic::graphics::ParticleSystemEngine* m_particles = nullptr;
+    tamsic::media::SoundSystem* m_sound = nullptr;
+    tamsic::resources::ResourceManager* m_resources = nullptr;
+    tamsic::particles::ParticleSystemEngine* m_particles = nullptr;
     tamsic::gui::GUISystem* m_gui = nullptr;
     tamsic::util::ConfigFile* m_rules = nullptr;
     qv::GameContext* m_context = nullptr;

@@ -170,7 +170,7 @@ void ScriptedGame::startLine()
     m_stepsWaited = 0;
     m_hand = {};
     m_slidesWithoutCombo = 0;
-    m_stepsLeft = std::int64_t{m_limitSeconds} * m_speed * 1000 / tamsic::Application::STEP_MILLISECONDS;
+    m_stepsLeft = std::int64_t{m_limitSeconds} * m_speed * 1000 / tamsic::app::Application::STEP_MILLISECONDS;
 }
 
 void ScriptedGame::recordCalls()

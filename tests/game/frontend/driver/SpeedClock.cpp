@@ -7,7 +7,7 @@
 
 namespace qvdriver {
 
-SpeedClock makeSpeedClock(std::uint32_t factor, tamsic::Application::Clock wall, tamsic::Application::Sleep wallSleep)
+SpeedClock makeSpeedClock(std::uint32_t factor, tamsic::app::Application::Clock wall, tamsic::app::Application::Sleep wallSleep)
 {
     factor = std::max(factor, 1u);
     const std::uint32_t start = wall();
