@@ -607,7 +607,12 @@ void BaseGameModeClient::onPlayerJoined(Player& player)
         tamsic::util::ConnectionList& connections = m_playerConnections[&player];
         connections.push_back(player.died.connect([this](Player& p) { onPlayerKilled(p); }));
         connections.push_back(player.readyChanged.connect([this](Player& p, bool ready) { updatePlayerReady(p, ready); }));
-        connections.push_back(player.cityChanged.connect([this](Player& p) { onPlayerChangedCity(p); }));
+        // The lobby's city list only asks the host; the city the lobby names is the one the host gave.
+        connections.push_back(player.cityChanged.connect([this](Player& p) {
+            if (isLocalPlayer(p))
+                m_lobby.setActiveLocation(p.getCity());
+            onPlayerChangedCity(p);
+        }));
     }
     onPlayerChangedCity(player);
     // The local player's join fills the whole lobby below.
