@@ -3,13 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/RenderStates.h"
 #include "engine/graphics/RenderSystemException.h"
-#include "engine/graphics/Texture2D.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/EffectPool.h"
 #include "platform/gfx/Framework.h"
-#include "platform/gfx/GpuTexture.h"
-#include "platform/gfx/StateBlock.h"
-#include "platform/gfx/Surface.h"
 #include "platform/gfx/Window.h"
 
 namespace tamsic::graphics {
@@ -219,7 +215,7 @@ gfx::Result DeviceWindow::onCreateDevice(gfx::Device& device)
     m_renderStates.reset();
     m_renderStates = std::make_unique<RenderStates>(device);
     const bool changed = updateRenderMode();
-    clear(ClearBuffers::Target | ClearBuffers::Depth);
+    m_owner.clear(ClearBuffers::Target | ClearBuffers::Depth);
     if (!m_quit)
         m_framework->render3DEnvironment();
     m_owner.deviceCreated.emit();
@@ -337,74 +333,12 @@ void DeviceWindow::handleSetCursor(bool& noFurtherProcessing)
     noFurtherProcessing = true;
 }
 
-bool DeviceWindow::canRender() const
-{
-    return m_device != nullptr && m_device->testCooperativeLevel() == gfx::Result::Ok &&
-           !m_framework->isRenderingPaused() && m_framework->isActive();
-}
-
 bool DeviceWindow::present()
 {
     if (m_quit)
         return false;
     m_framework->render3DEnvironment();
     return true;
-}
-
-void DeviceWindow::clear(ClearBuffers buffers)
-{
-    if (m_device == nullptr)
-        return;
-    std::uint32_t flags = 0;
-    if (includes(buffers, ClearBuffers::Target))
-        flags |= gfx::clear::TARGET;
-    if (includes(buffers, ClearBuffers::Depth))
-        flags |= gfx::clear::ZBUFFER;
-    if (includes(buffers, ClearBuffers::Stencil))
-        flags |= gfx::clear::STENCIL;
-    m_device->clear(flags, 0, 1.0f, 0);
-}
-
-bool DeviceWindow::draw(gfx::PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t vertexCount,
-                            Vertices vertices)
-{
-    if (m_device == nullptr)
-        return false;
-    const gfx::Result result = vertices == Vertices::Indexed
-                                   ? m_device->drawIndexedPrimitive(type, 0, 0, vertexCount, 0, primitiveCount)
-                                   : m_device->drawPrimitive(type, 0, primitiveCount);
-    return gfx::succeeded(result);
-}
-
-void DeviceWindow::captureState()
-{
-    if (m_deviceState->stateBlock)
-        m_deviceState->stateBlock->capture();
-}
-
-void DeviceWindow::applyState()
-{
-    if (m_deviceState->stateBlock)
-        m_deviceState->stateBlock->apply();
-}
-
-void DeviceWindow::setRenderTarget(Texture2D* texture)
-{
-    if (m_device == nullptr)
-        return;
-    if (texture == nullptr) {
-        if (m_deviceState->backBuffer)
-            m_device->setRenderTarget(0, m_deviceState->backBuffer);
-        m_device->setDepthStencilSurface(m_deviceState->depthStencil);
-        return;
-    }
-    // An unloaded texture has no surface to draw into.
-    const std::shared_ptr<gfx::GpuTexture>& gpuTexture = texture->getTexture();
-    if (!gpuTexture)
-        return;
-    std::shared_ptr<gfx::Surface> surface;
-    if (gfx::succeeded(gpuTexture->getSurfaceLevel(0, surface)))
-        m_device->setRenderTarget(0, surface);
 }
 
 void DeviceWindow::pumpMessages()

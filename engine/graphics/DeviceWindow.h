@@ -5,7 +5,6 @@
 #include "platform/gfx/Types.h"
 #include "platform/gfx/WindowMessage.h"
 
-#include <array>
 #include <memory>
 
 namespace platform::gfx {
@@ -43,24 +42,15 @@ public:
     RenderStates* getRenderStates() const { return m_renderStates.get(); }
     platform::gfx::Framework& getFramework() const { return *m_framework; }
 
-    bool canRender() const;
     bool present();
-    void clear(ClearBuffers buffers);
-    // Whether a draw takes its vertices in the vertex buffer's order or through the index buffer.
-    enum class Vertices : std::uint8_t { InOrder, Indexed };
-    bool draw(platform::gfx::PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t vertexCount,
-              Vertices vertices);
-    void captureState();
-    void applyState();
-    void setRenderTarget(Texture2D* texture);
     void pumpMessages();
     void shutdown();
 
+    // What the render system draws with between a reset and a loss: the state block, and the back
+    // buffer and its depth surface that drawing returns to.
+    const DeviceStateRecord& getDeviceState() const { return *m_deviceState; }
     std::shared_ptr<platform::gfx::EffectPool> getEffectPool() const { return m_deviceState->effectPool; }
     std::int32_t chooseDepthMultisample(std::int32_t wanted) const;
-
-    void setDisplayParameters(const std::array<float, 3>& values) { m_displayParameters = values; }
-    const std::array<float, 3>& getDisplayParameters() const { return m_displayParameters; }
 
 private:
     void installCallbacks();
@@ -82,7 +72,6 @@ private:
     RenderMode m_mode;
     bool m_quit = false;
     std::unique_ptr<platform::gfx::Framework> m_framework;
-    std::array<float, 3> m_displayParameters{};
 };
 
 } // namespace tamsic::graphics

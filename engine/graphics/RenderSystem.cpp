@@ -6,9 +6,11 @@
 #include "engine/graphics/IndexBuffer.h"
 #include "engine/graphics/DeviceWindow.h"
 #include "engine/graphics/Shader.h"
+#include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/graphics/VertexDeclaration.h"
+#include "platform/gfx/CloseSignals.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/ShaderEffect.h"
 #include "platform/gfx/Framework.h"
@@ -17,6 +19,7 @@
 #include "platform/gfx/GpuVertexDeclaration.h"
 #include "platform/gfx/ImageFile.h"
 #include "platform/gfx/Sprite.h"
+#include "platform/gfx/StateBlock.h"
 #include "platform/gfx/Surface.h"
 
 #include <algorithm>
@@ -72,6 +75,8 @@ bool bufferLength(std::uint32_t count, std::uint32_t size, std::uint32_t& length
 
 } // namespace
 
+void RenderSystem::closeWindowOnSignals() { platform::gfx::installCloseSignalHandlers(); }
+
 RenderSystem::RenderSystem(const RenderMode& mode) : m_deviceWindow(std::make_unique<DeviceWindow>(*this))
 {
     m_deviceWindow->initialize(mode);
@@ -102,7 +107,7 @@ gfx::Window* RenderSystem::getWindowHandle() const { return m_deviceWindow->getF
 
 gfx::Framework& RenderSystem::getFramework() const { return m_deviceWindow->getFramework(); }
 
-void RenderSystem::setDebugOutput(gfx::DebugOutput output)
+void RenderSystem::setDebugOutput(DebugOutput output)
 {
     const gfx::Result result = m_deviceWindow->getFramework().setDebugOutput(
         output, [](gfx::DebugSeverity severity, const std::string& message) {
@@ -112,7 +117,13 @@ void RenderSystem::setDebugOutput(gfx::DebugOutput output)
         util::log(LogLevel::Warning, "GL debug output was asked for, but the drawing side offers none");
 }
 
-bool RenderSystem::canRender() const { return m_deviceWindow->canRender(); }
+bool RenderSystem::canRender() const
+{
+    gfx::Device* device = getDevice();
+    const gfx::Framework& framework = getFramework();
+    return device != nullptr && device->testCooperativeLevel() == gfx::Result::Ok && !framework.isRenderingPaused() &&
+           framework.isActive();
+}
 
 void RenderSystem::beginScene()
 {
@@ -128,24 +139,80 @@ void RenderSystem::endScene()
 
 bool RenderSystem::present() { return m_deviceWindow->present(); }
 
-void RenderSystem::clear(ClearBuffers buffers) { m_deviceWindow->clear(buffers); }
-
-bool RenderSystem::drawPrimitive(platform::gfx::PrimitiveType type, std::uint32_t primitiveCount)
+void RenderSystem::clear(ClearBuffers buffers)
 {
-    return m_deviceWindow->draw(type, primitiveCount, 0, DeviceWindow::Vertices::InOrder);
+    gfx::Device* device = getDevice();
+    if (device == nullptr)
+        return;
+    std::uint32_t flags = 0;
+    if (includes(buffers, ClearBuffers::Target))
+        flags |= gfx::clear::TARGET;
+    if (includes(buffers, ClearBuffers::Depth))
+        flags |= gfx::clear::ZBUFFER;
+    if (includes(buffers, ClearBuffers::Stencil))
+        flags |= gfx::clear::STENCIL;
+    device->clear(flags, 0, 1.0f, 0);
 }
 
-bool RenderSystem::drawIndexedPrimitive(platform::gfx::PrimitiveType type, std::uint32_t primitiveCount,
-                                        std::uint32_t vertexCount)
+bool RenderSystem::drawPrimitive(PrimitiveType type, std::uint32_t primitiveCount)
 {
-    return m_deviceWindow->draw(type, primitiveCount, vertexCount, DeviceWindow::Vertices::Indexed);
+    gfx::Device* device = getDevice();
+    return device != nullptr && gfx::succeeded(device->drawPrimitive(type, 0, primitiveCount));
 }
 
-void RenderSystem::captureState() { m_deviceWindow->captureState(); }
+bool RenderSystem::drawIndexedPrimitive(PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t vertexCount)
+{
+    gfx::Device* device = getDevice();
+    return device != nullptr &&
+           gfx::succeeded(device->drawIndexedPrimitive(type, 0, 0, vertexCount, 0, primitiveCount));
+}
 
-void RenderSystem::applyState() { m_deviceWindow->applyState(); }
+void RenderSystem::captureState()
+{
+    if (const std::shared_ptr<gfx::StateBlock>& stateBlock = m_deviceWindow->getDeviceState().stateBlock)
+        stateBlock->capture();
+}
 
-void RenderSystem::setRenderTarget(Texture2D* texture) { m_deviceWindow->setRenderTarget(texture); }
+void RenderSystem::applyState()
+{
+    if (const std::shared_ptr<gfx::StateBlock>& stateBlock = m_deviceWindow->getDeviceState().stateBlock)
+        stateBlock->apply();
+}
+
+void RenderSystem::setRenderTarget(Texture2D* texture)
+{
+    gfx::Device* device = getDevice();
+    if (device == nullptr)
+        return;
+    if (texture == nullptr) {
+        const DeviceStateRecord& state = m_deviceWindow->getDeviceState();
+        if (state.backBuffer)
+            device->setRenderTarget(0, state.backBuffer);
+        device->setDepthStencilSurface(state.depthStencil);
+        return;
+    }
+    // An unloaded texture has no surface to draw into.
+    const std::shared_ptr<gfx::GpuTexture>& gpuTexture = texture->getTexture();
+    if (!gpuTexture)
+        return;
+    std::shared_ptr<gfx::Surface> surface;
+    if (gfx::succeeded(gpuTexture->getSurfaceLevel(0, surface)))
+        device->setRenderTarget(0, surface);
+}
+
+DepthSurface RenderSystem::getDepthSurface() const
+{
+    std::shared_ptr<gfx::Surface> surface;
+    if (gfx::Device* device = getDevice())
+        device->getDepthStencilSurface(surface);
+    return DepthSurface(std::move(surface));
+}
+
+void RenderSystem::setDepthSurface(const DepthSurface& surface)
+{
+    if (gfx::Device* device = getDevice())
+        device->setDepthStencilSurface(surface.getSurface());
+}
 
 void RenderSystem::pumpMessages() { m_deviceWindow->pumpMessages(); }
 
@@ -312,25 +379,26 @@ std::shared_ptr<Texture2D> RenderSystem::createRenderTargetTexture(std::uint32_t
     return std::make_shared<Texture2D>(*this, std::move(texture));
 }
 
-bool RenderSystem::createDepthStencilSurface(std::uint32_t width, std::uint32_t height, std::int32_t multisampleType,
-                                             std::shared_ptr<gfx::Surface>& surface)
+DepthSurface RenderSystem::createDepthSurface(std::uint32_t width, std::uint32_t height, std::int32_t multisampleType)
 {
     gfx::Device* device = getDevice();
     if (device == nullptr)
-        return false;
+        return {};
     const std::int32_t chosen = m_deviceWindow->chooseDepthMultisample(multisampleType);
-    return gfx::succeeded(device->createDepthStencilSurface(width, height,
-                                                            getPresentParameters().autoDepthStencilFormat, chosen,
-                                                            0, false, surface));
+    std::shared_ptr<gfx::Surface> surface;
+    if (gfx::failed(device->createDepthStencilSurface(width, height, getPresentParameters().autoDepthStencilFormat,
+                                                      chosen, 0, false, surface)))
+        return {};
+    return DepthSurface(std::move(surface));
 }
 
-std::shared_ptr<gfx::Sprite> RenderSystem::createSprite()
+std::unique_ptr<Sprite> RenderSystem::createSprite()
 {
     gfx::Device* device = getDevice();
     std::shared_ptr<gfx::Sprite> sprite;
     if (device == nullptr || gfx::failed(gfx::Sprite::create(*device, sprite)))
         return nullptr;
-    return sprite;
+    return std::make_unique<Sprite>(std::move(sprite));
 }
 
 void RenderSystem::getDisplayResolutions(std::vector<std::pair<std::uint32_t, std::uint32_t>>& resolutions) const
@@ -356,9 +424,7 @@ void RenderSystem::getMultisampleTypes(std::vector<std::int32_t>& types) const
 
 void RenderSystem::setDisplayParameters(float first, float second, float third)
 {
-    m_deviceWindow->setDisplayParameters({first, second, third});
+    m_displayParameters = {first, second, third};
 }
-
-const std::array<float, 3>& RenderSystem::getDisplayParameters() const { return m_deviceWindow->getDisplayParameters(); }
 
 } // namespace tamsic::graphics

@@ -2,10 +2,11 @@
 
 #include "engine/media/InputSystemImpl.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/RenderSystem.h"
 #include "platform/input/Pads.h"
 
+#include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace tamsic {
 
@@ -19,15 +20,22 @@ float deadZoned(float axis)
     return std::fabs(axis) < DEAD_ZONE ? 0.0f : axis;
 }
 
+// Motor speeds 0..1.
+void setPadMotors(int pad, float left, float right)
+{
+    platform::input::setPadMotors(pad, static_cast<std::uint16_t>(65535.0f * left),
+                                  static_cast<std::uint16_t>(65535.0f * right));
+}
+
 } // namespace
 
-InputSystem::InputSystem(graphics::RenderSystem& renderSystem)
+InputSystem::InputSystem(graphics::RenderSystem& renderSystem) : m_renderSystem(renderSystem)
 {
     util::log(util::LogLevel::Info, "InputSystem::InputSystem()");
     m_impl = std::make_unique<InputSystemImpl>(*this, renderSystem);
     m_impl->initializePads();
     for (int pad = 0; pad < platform::input::PAD_COUNT; ++pad)
-        m_impl->setPadMotors(pad, 0.0f, 0.0f);
+        setPadMotors(pad, 0.0f, 0.0f);
 }
 
 InputSystem::~InputSystem()
@@ -35,7 +43,7 @@ InputSystem::~InputSystem()
     m_padStates.clear();
     // A pad left rumbling would keep shaking after the game is gone, whatever the setting.
     for (int pad = 0; pad < platform::input::PAD_COUNT; ++pad)
-        m_impl->setPadMotors(pad, 0.0f, 0.0f);
+        setPadMotors(pad, 0.0f, 0.0f);
     m_impl.reset();
 }
 
@@ -47,8 +55,8 @@ void InputSystem::update(float dt)
         m_padScanTimer = 0.0f;
         m_impl->detectPads();
     }
-    m_impl->pumpMessages();
-    m_impl->updateMouse(m_mouseState);
+    m_renderSystem.pumpMessages();
+    m_impl->updateMouse(m_mouseState, m_mouseSettings);
     m_keyTable = m_impl->getKeys();
     updatePads();
 }
@@ -89,7 +97,7 @@ bool InputSystem::getPadState(int pad, PadState& state) const
 
 bool InputSystem::isPadConnected(int pad) const
 {
-    return m_impl->isPadConnected(pad);
+    return std::find(m_connectedPads.begin(), m_connectedPads.end(), pad) != m_connectedPads.end();
 }
 
 void InputSystem::setPadVibration(int pad, float left, float right)
@@ -97,27 +105,19 @@ void InputSystem::setPadVibration(int pad, float left, float right)
     if (!m_rumbleEnabled)
         return;
     const auto clamped = [](float speed) { return speed > 1.0f ? 1.0f : (speed > 0.0f ? speed : 0.0f); };
-    m_impl->setPadMotors(pad, clamped(left), clamped(right));
-}
-
-void InputSystem::setMouseSettings(const MouseSettings& settings)
-{
-    m_impl->mouseSettings() = settings;
-}
-
-const MouseSettings& InputSystem::getMouseSettings() const
-{
-    return std::as_const(*m_impl).mouseSettings();
+    setPadMotors(pad, clamped(left), clamped(right));
 }
 
 void InputSystem::onPadConnected(int pad)
 {
+    m_connectedPads.push_back(pad);
     m_padStates[pad] = PadState{};
     padConnected.emit(pad);
 }
 
 void InputSystem::onPadRemoved(int pad)
 {
+    m_connectedPads.erase(std::remove(m_connectedPads.begin(), m_connectedPads.end(), pad), m_connectedPads.end());
     m_padStates.erase(pad);
     padDisconnected.emit(pad);
 }

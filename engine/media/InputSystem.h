@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace tamsic::graphics {
 class RenderSystem;
@@ -55,20 +56,24 @@ public:
     void setRumbleEnabled(bool enabled) { m_rumbleEnabled = enabled; }
     bool isRumbleEnabled() const { return m_rumbleEnabled; }
 
-    void setMouseSettings(const MouseSettings& settings);
-    const MouseSettings& getMouseSettings() const;
+    void setMouseSettings(const MouseSettings& settings) { m_mouseSettings = settings; }
+    const MouseSettings& getMouseSettings() const { return m_mouseSettings; }
 
     // Stick axes closer to the centre than 0.2 read 0, each axis on its own.
     static void applyDeadZone(PadState& state);
 
+    // The pad interface found a pad, or lost one that stopped answering.
     void onPadConnected(int pad);
     void onPadRemoved(int pad);
 
 private:
     void updatePads();
 
+    graphics::RenderSystem& m_renderSystem;
     MouseState m_mouseState;
+    MouseSettings m_mouseSettings;
     std::map<int, PadState> m_padStates;
+    std::vector<int> m_connectedPads;
     bool m_rumbleEnabled = true;
     std::array<std::uint8_t, KEY_COUNT> m_keyTable{};
     std::unique_ptr<InputSystemImpl> m_impl;

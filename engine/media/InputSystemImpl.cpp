@@ -163,12 +163,7 @@ void InputSystemImpl::onChar(std::uint32_t code)
     m_owner.charTyped.emit(static_cast<int>(code));
 }
 
-void InputSystemImpl::pumpMessages()
-{
-    m_renderSystem.pumpMessages();
-}
-
-void InputSystemImpl::updateMouse(MouseState& state)
+void InputSystemImpl::updateMouse(MouseState& state, const MouseSettings& settings)
 {
     const bool arrived = m_rawX != 0 || m_rawY != 0;
     float dx = 0.0f;
@@ -176,8 +171,8 @@ void InputSystemImpl::updateMouse(MouseState& state)
     if (arrived && m_renderSystem.getRenderMode().isFullscreen) {
         const int rx = static_cast<int>(static_cast<float>(m_rawX) - m_width / 2.0f);
         const int ry = static_cast<int>(static_cast<float>(m_rawY) - m_height / 2.0f);
-        const float mx = static_cast<float>(rx) * (m_width / REFERENCE_WIDTH) * m_mouseSettings.sensitivity;
-        const float my = static_cast<float>(ry) * (m_height / REFERENCE_HEIGHT) * m_mouseSettings.sensitivity;
+        const float mx = static_cast<float>(rx) * (m_width / REFERENCE_WIDTH) * settings.sensitivity;
+        const float my = static_cast<float>(ry) * (m_height / REFERENCE_HEIGHT) * settings.sensitivity;
         m_cursorX += mx;
         m_cursorY += my;
         dx = mx * m_inverseWidth;
@@ -219,24 +214,17 @@ void InputSystemImpl::initializePads()
 void InputSystemImpl::detectPads()
 {
     for (int pad = 0; pad < platform::input::PAD_COUNT; ++pad) {
-        if (isPadConnected(pad))
+        if (m_owner.isPadConnected(pad))
             continue;
         PadReading reading;
-        if (platform::input::readPad(pad, reading) == PadResult::Ok) {
-            m_connectedPads.push_back(pad);
+        if (platform::input::readPad(pad, reading) == PadResult::Ok)
             m_owner.onPadConnected(pad);
-        }
     }
-}
-
-bool InputSystemImpl::isPadConnected(int pad) const
-{
-    return std::find(m_connectedPads.begin(), m_connectedPads.end(), pad) != m_connectedPads.end();
 }
 
 bool InputSystemImpl::readPad(int pad, PadState& state)
 {
-    if (!isPadConnected(pad))
+    if (!m_owner.isPadConnected(pad))
         return true;
     PadReading reading;
     if (platform::input::readPad(pad, reading) != PadResult::Ok) {
@@ -249,7 +237,6 @@ bool InputSystemImpl::readPad(int pad, PadState& state)
 
 void InputSystemImpl::removePad(int pad)
 {
-    m_connectedPads.erase(std::remove(m_connectedPads.begin(), m_connectedPads.end(), pad), m_connectedPads.end());
     m_padButtons[static_cast<std::size_t>(pad)] = 0;
     m_owner.onPadRemoved(pad);
 }
@@ -304,11 +291,6 @@ std::optional<InputSystemImpl::ButtonChange> InputSystemImpl::pollPadButton(int 
         return ButtonChange{static_cast<PadButton>(button), wasDown ? strokeFlag::UP : strokeFlag::DOWN};
     }
     return std::nullopt;
-}
-
-void InputSystemImpl::setPadMotors(int pad, float left, float right)
-{
-    platform::input::setPadMotors(pad, static_cast<std::uint16_t>(65535.0f * left), static_cast<std::uint16_t>(65535.0f * right));
 }
 
 } // namespace tamsic

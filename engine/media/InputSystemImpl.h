@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace tamsic::graphics {
 class RenderSystem;
@@ -33,8 +32,8 @@ public:
     void onKeyUp(std::uint32_t key);
     void onChar(std::uint32_t code);
 
-    void pumpMessages();
-    void updateMouse(MouseState& state);
+    // Moves the cursor by what arrived since the last step, at the settings' speed in full screen.
+    void updateMouse(MouseState& state, const MouseSettings& settings);
     const std::array<std::uint8_t, KEY_COUNT>& getKeys() const { return m_keys; }
 
     void initializePads();
@@ -42,11 +41,6 @@ public:
     // Reads a connected pad into the state; false when the pad stopped answering and was removed.
     bool readPad(int pad, PadState& state);
     void processPadButtons(int pad);
-    void setPadMotors(int pad, float left, float right);
-    bool isPadConnected(int pad) const;
-
-    MouseSettings& mouseSettings() { return m_mouseSettings; }
-    const MouseSettings& mouseSettings() const { return m_mouseSettings; }
 
 private:
     struct ButtonChange {
@@ -70,13 +64,11 @@ private:
     float m_cursorY = 0.0f;
     float m_width = 0.0f;
     float m_height = 0.0f;
-    std::vector<int> m_connectedPads;
     util::ConnectionList m_connections;
     graphics::RenderSystem& m_renderSystem;
     std::array<std::uint16_t, 4> m_padButtons{};
     int m_rawX = 0;
     int m_rawY = 0;
-    MouseSettings m_mouseSettings;
 };
 
 } // namespace tamsic

@@ -1,9 +1,11 @@
 #include "engine/media/SoundSystem.h"
 
 #include "engine/core/Log.h"
+#include "platform/audio/AudioMachine.h"
 #include "platform/audio/EventSystem.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tamsic {
 
@@ -23,6 +25,21 @@ void logCategoryError(const std::string& name, Result result)
 }
 
 } // namespace
+
+void SoundSystem::playOnDevice()
+{
+    platform::audio::AudioMachine machine = platform::audio::audioMachine();
+    machine.output = platform::audio::AudioOutputTarget::Device;
+    platform::audio::setAudioMachine(std::move(machine));
+}
+
+void SoundSystem::recordToFile(const std::string& path)
+{
+    platform::audio::AudioMachine machine = platform::audio::audioMachine();
+    machine.output = platform::audio::AudioOutputTarget::File;
+    machine.outputFile = path;
+    platform::audio::setAudioMachine(std::move(machine));
+}
 
 SoundSystem::SoundSystem(const std::string& mediaFolder, SoundMode mode) : m_enabled(mode == SoundMode::Enabled)
 {

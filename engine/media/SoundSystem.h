@@ -24,6 +24,11 @@ enum class SoundMode : std::uint8_t { Disabled, Enabled };
 // reports success, and run-time failures are an Error line and a false result.
 class SoundSystem {
 public:
+    // Where the mix of the sound systems made from now on goes: the sound device, or a WAV file that
+    // follows the game time of the updates. Until one is chosen it goes nowhere.
+    static void playOnDevice();
+    static void recordToFile(const std::string& path);
+
     SoundSystem(const std::string& mediaFolder, SoundMode mode);
     ~SoundSystem();
     SoundSystem(const SoundSystem&) = delete;
@@ -46,7 +51,8 @@ public:
     void update(float dt);
 
     bool isEnabled() const { return m_enabled; }
-    // Null while sound is disabled.
+    // Null while sound is disabled. The engine's music and the tests look at the events through it;
+    // the game plays and sets its sound through the calls above.
     platform::audio::EventSystem* getEventSystem() const { return m_eventSystem.get(); }
 
 private:

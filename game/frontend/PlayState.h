@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Connection.h"
+#include "engine/graphics/DepthSurface.h"
 #include "engine/network/NetworkAddress.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/frontend/GameState.h"
@@ -13,10 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-
-namespace platform::gfx {
-class Surface;
-}
 
 namespace tamsic::graphics {
 struct RenderMode;
@@ -101,7 +98,7 @@ public:
     void shutdownWorldTransition();
     bool isWorldTransitionActive() const { return m_worldTransitionActive; }
     const std::shared_ptr<tamsic::graphics::Texture2D>& getLayerTexture() const { return m_layerTexture; }
-    const std::shared_ptr<platform::gfx::Surface>& getDepthSurface() const { return m_depthSurface; }
+    const tamsic::graphics::DepthSurface& getDepthSurface() const { return m_depthSurface; }
 
 protected:
     GameContext& m_context;
@@ -182,7 +179,7 @@ private:
     std::shared_ptr<tamsic::graphics::VertexDeclaration> m_quadVertexDeclaration;
     std::shared_ptr<tamsic::graphics::Shader> m_worldTransitionEffect;
     std::shared_ptr<tamsic::graphics::Texture2D> m_worldTransitionTarget;
-    std::shared_ptr<platform::gfx::Surface> m_depthSurface;
+    tamsic::graphics::DepthSurface m_depthSurface;
     std::shared_ptr<tamsic::graphics::Texture2D> m_layerTexture;
     std::unique_ptr<ClientModeResources> m_resources;
     // The profile the current game records its play into; kept for as long as the mode lives.

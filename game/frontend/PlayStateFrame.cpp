@@ -21,7 +21,6 @@
 #include "game/frontend/MenuView.h"
 #include "game/ui/PopupSystem.h"
 #include "game/client/world/GameView.h"
-#include "platform/gfx/Device.h"
 
 #include <array>
 #include <cstring>
@@ -109,8 +108,7 @@ void PlayState::onDeviceReset()
     // A reset after a creation must not keep the first targets alive beside the new ones.
     releaseScreenTargets();
     const tamsic::graphics::RenderMode& mode = render->getRenderMode();
-    if (!render->createDepthStencilSurface(mode.width, mode.height, 0, m_depthSurface))
-        m_depthSurface.reset();
+    m_depthSurface = render->createDepthSurface(mode.width, mode.height, 0);
     m_layerTexture = render->createRenderTargetTexture(mode.width, mode.height);
     if (m_worldTransitionPending) {
         m_worldTransitionPending = false;
@@ -170,16 +168,12 @@ void PlayState::renderScene(float elapsed, float alpha, tamsic::graphics::Textur
     tamsic::graphics::RenderSystem* render = m_context.m_renderSystem;
     if (render == nullptr)
         return;
-    platform::gfx::Device* device = render->getDevice();
     // The back buffer's own depth surface, bound again whenever drawing returns to the back buffer, so
     // the device never keeps a screen target of ours alive past a loss.
-    std::shared_ptr<platform::gfx::Surface> backBufferDepth;
-    if (device != nullptr)
-        device->getDepthStencilSurface(backBufferDepth);
+    const tamsic::graphics::DepthSurface backBufferDepth = render->getDepthSurface();
     if (target != nullptr) {
         render->setRenderTarget(target);
-        if (device != nullptr)
-            device->setDepthStencilSurface(m_depthSurface);
+        render->setDepthSurface(m_depthSurface);
     }
     render->clear(ClearBuffers::Target | ClearBuffers::Depth);
     setCompositeParameters(alpha);
@@ -198,8 +192,7 @@ void PlayState::renderScene(float elapsed, float alpha, tamsic::graphics::Textur
     const bool composite = target == nullptr && m_layerTexture && m_quadEffect;
     if (composite) {
         render->setRenderTarget(m_layerTexture.get());
-        if (device != nullptr)
-            device->setDepthStencilSurface(m_depthSurface);
+        render->setDepthSurface(m_depthSurface);
         render->clear(ClearBuffers::Target | ClearBuffers::Depth);
         m_quadEffect->setTexture("tex0", m_layerTexture);
     }
@@ -221,8 +214,7 @@ void PlayState::renderScene(float elapsed, float alpha, tamsic::graphics::Textur
         drawFullscreenQuad(*m_quadEffect);
     if (target != nullptr)
         render->setRenderTarget(nullptr);
-    if (device != nullptr)
-        device->setDepthStencilSurface(backBufferDepth);
+    render->setDepthSurface(backBufferDepth);
 }
 
 void PlayState::setCompositeParameters(float alpha)
@@ -244,7 +236,7 @@ void PlayState::drawFullscreenQuad(tamsic::graphics::Shader& effect)
     effect.begin();
     for (std::uint32_t pass = 0; pass < effect.getPassCount(); ++pass) {
         effect.beginPass(pass);
-        render->drawPrimitive(platform::gfx::PrimitiveType::TriangleList, 2);
+        render->drawPrimitive(tamsic::graphics::PrimitiveType::TriangleList, 2);
         effect.endPass();
     }
     effect.end();

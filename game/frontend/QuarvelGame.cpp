@@ -179,7 +179,7 @@ bool QuarvelGame::initializeGraphicsSystem()
     }
     tamsic::graphics::RenderSystem& renderSystem = *getRenderSystem();
     if (m_userSettings.m_graphicsDebugOutput)
-        renderSystem.setDebugOutput(platform::gfx::DebugOutput::On);
+        renderSystem.setDebugOutput(tamsic::graphics::DebugOutput::On);
     copyRenderSettings(m_userSettings, renderSystem);
     m_connections.push_back(renderSystem.renderModeChanged.connect(
         [this](const tamsic::graphics::RenderMode&) { onRenderModeChanged(); }));

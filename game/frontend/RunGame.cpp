@@ -4,9 +4,9 @@
 #include "engine/core/Log.h"
 #include "game/context/UserSettings.h"
 #include "game/frontend/QuarvelGame.h"
-#include "platform/audio/AudioMachine.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/media/SoundSystem.h"
 #include "game/profile/PlayerProfileFiles.h"
-#include "platform/gfx/CloseSignals.h"
 #include "platform/input/PadDriverScope.h"
 #include "platform/os/InstanceLock.h"
 #include "platform/sdlinput/SdlPads.h"
@@ -29,16 +29,11 @@ const char* const CAPTION = "Quarvel";
 // Names a WAV file the run writes its sound into, following game time, instead of playing it.
 const char* const SOUND_FILE_VARIABLE = "QUARVEL_SOUND_FILE";
 
-void selectSoundOutput(platform::audio::AudioOutputTarget target)
+void selectSoundFile()
 {
-    platform::audio::AudioMachine machine = platform::audio::audioMachine();
-    machine.output = target;
     const char* const file = std::getenv(SOUND_FILE_VARIABLE);
-    if (file != nullptr && *file != '\0') {
-        machine.output = platform::audio::AudioOutputTarget::File;
-        machine.outputFile = file;
-    }
-    platform::audio::setAudioMachine(std::move(machine));
+    if (file != nullptr && *file != '\0')
+        tamsic::SoundSystem::recordToFile(file);
 }
 
 enum class PadSource { Headless, GameControllers };
@@ -88,8 +83,8 @@ int runWith(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame, PadSo
 
     // Anything an earlier instance left half-written is older than this moment.
     const std::time_t instanceStart = std::time(nullptr);
-    platform::gfx::installCloseSignalHandlers();
-    selectSoundOutput(platform::audio::audioMachine().output);
+    tamsic::graphics::RenderSystem::closeWindowOnSignals();
+    selectSoundFile();
     try {
         const std::unique_ptr<QuarvelGame> game = makeGame();
         // The controllers come after the game, so what they warn about reaches its log, and go
@@ -113,7 +108,7 @@ int runWith(const std::function<std::unique_ptr<QuarvelGame>()>& makeGame, PadSo
 
 int runGame()
 {
-    selectSoundOutput(platform::audio::AudioOutputTarget::Device);
+    tamsic::SoundSystem::playOnDevice();
     return runWith([] { return std::make_unique<QuarvelGame>(); }, PadSource::GameControllers);
 }
 

@@ -2,9 +2,9 @@
 
 #include "engine/media/InputSystem.h"
 #include "engine/graphics/RenderSystem.h"
+#include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/resources/ResourceManager.h"
-#include "platform/gfx/Sprite.h"
 
 #include <cmath>
 
@@ -65,7 +65,7 @@ void Cursor::render(float alpha)
     if (image == m_images.end())
         return;
     const std::shared_ptr<tamsic::graphics::Texture2D> texture = image->second.texture.lock();
-    if (!texture || !texture->getTexture())
+    if (!texture)
         return;
 
     const float x = m_previousPositionX + alpha * (m_positionX - m_previousPositionX);
@@ -78,13 +78,7 @@ void Cursor::render(float alpha)
     const float pixelX = std::trunc(std::trunc(width * x) - image->second.hotSpotX * scale);
     const float pixelY = std::trunc(std::trunc(height * y) - image->second.hotSpotY * scale);
 
-    platform::gfx::Matrix transform;
-    transform.m = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 1, 0, pixelX, pixelY, 0, 1};
-    if (platform::gfx::failed(m_sprite->begin(platform::gfx::Sprite::ALPHA_BLEND)))
-        return;
-    m_sprite->setTransform(transform);
-    m_sprite->draw(texture->getTexture(), nullptr, nullptr, nullptr, WHITE);
-    m_sprite->end();
+    m_sprite->draw(*texture, tamsic::graphics::SpritePlacement{pixelX, pixelY, scale, WHITE});
 }
 
 void Cursor::onDeviceLost() { m_sprite.reset(); }

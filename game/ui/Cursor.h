@@ -6,10 +6,6 @@
 #include <map>
 #include <memory>
 
-namespace platform::gfx {
-class Sprite;
-}
-
 namespace tamsic {
 class InputSystem;
 class ResourceManager;
@@ -17,6 +13,7 @@ class ResourceManager;
 
 namespace tamsic::graphics {
 class RenderSystem;
+class Sprite;
 class Texture2D;
 } // namespace tamsic::graphics
 
@@ -64,7 +61,7 @@ private:
     std::map<CursorType, CursorImage> m_images;
     CursorType m_type = CursorType::Hidden;
     // Absent while the device is lost.
-    std::shared_ptr<platform::gfx::Sprite> m_sprite;
+    std::unique_ptr<tamsic::graphics::Sprite> m_sprite;
     float m_positionX = 0.0f;
     float m_positionY = 0.0f;
     float m_previousPositionX = 0.0f;

@@ -80,216 +80,244 @@ bool readList(std::string_view text, std::vector<Item>& items, Reader reader)
 
 bool isName(std::string_view text) { return !text.empty() && text.find('=') == std::string_view::npos; }
 
-class OptionReader {
-public:
-    OptionReader(ElementDefinition& element, const std::vector<ElementDefinition>& elements)
-        : m_element(element), m_elements(elements)
-    {
-    }
+// An option key's reader: it sets the element from the value, false for a bad value. Most keys only
+// name something, hold a bounded number or a flag, and share one of the templates below.
+using OptionRead = bool (*)(ElementDefinition& element, std::string_view value);
 
-    bool read(std::string_view key, std::string_view value, std::string& reason)
-    {
-        ElementDefinition& e = m_element;
-        if (key == "parent")
-            return readParent(value, reason);
-        if (key == "anchor")
-            return value.size() == 2 && readEdge(value[0], "lcr", e.anchorX) && readEdge(value[1], "tmb", e.anchorY);
-        if (key == "color")
-            return readColor(value, e.color);
-        if (key == "ink")
-            return readColor(value, e.ink);
-        if (key == "text")
-            return assignName(value, e.text);
-        if (key == "var")
-            return assignName(value, e.variable);
-        if (key == "font")
-            return assignName(value, e.font);
-        if (key == "size")
-            return readBounded(value, ElementReader::MIN_FONT_SIZE, ElementReader::MAX_FONT_SIZE, e.fontSize);
-        if (key == "align")
-            return readAlign(value);
-        if (key == "format")
-            return readFormat(value);
-        if (key == "send")
-            return assignName(value, e.command.command);
-        if (key == "arg") {
-            e.command.argument = std::string(value);
-            return !value.empty();
-        }
-        if (key == "max")
-            return readMaximum(value);
-        if (key == "row")
-            return readBounded(value, 4, 512, e.rowHeight);
-        if (key == "rows")
-            return readBounded(value, 1, ElementReader::MAX_LIST_ROWS, e.maxRows);
-        if (key == "tail")
-            return readFlag(value, e.tail);
-        if (key == "shade")
-            return readFlag(value, e.shaded);
-        if (key == "closeup")
-            return readFlag(value, e.closesUp);
-        if (key == "cols" || key == "bars" || key == "meters" || key == "marks") {
-            const ListColumn::Look look = key == "cols"     ? ListColumn::Look::Text
-                                          : key == "bars"   ? ListColumn::Look::SignalBars
-                                          : key == "meters" ? ListColumn::Look::Meter
-                                                            : ListColumn::Look::Mark;
-            return readList(value, e.columns,
-                            [look](std::string_view item, ListColumn& column) { return readColumn(item, look, column); });
-        }
-        if (key == "argcols") {
-            std::vector<std::string_view> items;
-            if (!readList(value, items, [](std::string_view item, std::string_view& out) {
-                    out = item;
-                    return true;
-                }))
-                return false;
-            for (std::string_view item : items) {
-                const std::size_t plus = item.find('+');
-                std::int32_t add = 0;
-                if (plus != std::string_view::npos && !readBounded(item.substr(plus + 1), -1000, 1000, add))
-                    return false;
-                item = item.substr(0, plus);
-                std::uint32_t column = ROW_NUMBER_COLUMN;
-                if (item != "#" && !readBounded(item, 0, 31, column))
-                    return false;
-                e.commandColumns.push_back(column);
-                e.commandAdds.push_back(add);
-            }
-            return true;
-        }
-        if (key == "mark")
-            return assignName(value, e.markText);
-        if (key == "marked")
-            return assignName(value, e.markedVariable);
-        if (key == "hover")
-            return assignName(value, e.hoverCommand.command);
-        if (key == "hoverarg") {
-            e.hoverCommand.argument = std::string(value);
-            return !value.empty();
-        }
-        if (key == "leave")
-            return assignName(value, e.leaveCommand.command);
-        if (key == "argvar")
-            return assignName(value, e.argumentVariable);
-        if (key == "sets") {
-            const std::size_t equals = value.find('=');
-            e.setsVariable = std::string(value.substr(0, equals));
-            e.setsValue = equals == std::string_view::npos ? u"1" : utf8ToUtf16(std::string(value.substr(equals + 1)));
-            return !e.setsVariable.empty();
-        }
-        if (key == "length")
-            return readBounded(value, 1, ElementReader::MAX_FIELD_LENGTH, e.maxLength);
-        if (key == "show")
-            return readShow(value);
-        if (key == "hold")
-            return readBounded(value, 1, ElementReader::MAX_HOLD_FRAMES, e.holdFrames);
-        if (key == "count")
-            return assignName(value, e.countList);
-        if (key == "clear")
-            return readBounded(value, 0, 255, e.clearKey);
-        if (key == "default")
-            return assignName(value, e.defaultText);
-        if (key == "submit")
-            return assignName(value, e.submitButton);
-        if (key == "resets")
-            return assignName(value, e.resetsField);
-        if (key == "keys")
-            return readList(value, e.pressKeys,
-                            [](std::string_view item, std::int32_t& code) { return readBounded(item, 0, 255, code); });
-        reason = "unknown key " + std::string(key);
+template <auto Field>
+bool readNameOption(ElementDefinition& element, std::string_view value)
+{
+    element.*Field = std::string(value);
+    return !value.empty();
+}
+
+template <auto Field, std::int64_t MINIMUM, std::int64_t MAXIMUM>
+bool readBoundedOption(ElementDefinition& element, std::string_view value)
+{
+    return readBounded(value, MINIMUM, MAXIMUM, element.*Field);
+}
+
+template <auto Field>
+bool readFlagOption(ElementDefinition& element, std::string_view value)
+{
+    element.*Field = value == "1";
+    return value == "0" || value == "1";
+}
+
+template <auto Field>
+bool readColorOption(ElementDefinition& element, std::string_view value)
+{
+    return readColor(value, element.*Field);
+}
+
+template <ListColumn::Look LOOK>
+bool readColumnsOption(ElementDefinition& element, std::string_view value)
+{
+    return readList(value, element.columns,
+                    [](std::string_view item, ListColumn& column) { return readColumn(item, LOOK, column); });
+}
+
+bool readAnchor(ElementDefinition& element, std::string_view value)
+{
+    return value.size() == 2 && readEdge(value[0], "lcr", element.anchorX) && readEdge(value[1], "tmb", element.anchorY);
+}
+
+bool readAlign(ElementDefinition& element, std::string_view value)
+{
+    if (value == "left")
+        element.align = Edge::Start;
+    else if (value == "center")
+        element.align = Edge::Centre;
+    else if (value == "right")
+        element.align = Edge::End;
+    else
         return false;
-    }
+    return true;
+}
 
-private:
-    static bool assignName(std::string_view value, std::string& name)
-    {
-        name = std::string(value);
-        return !value.empty();
-    }
-
-    static bool readFlag(std::string_view value, bool& flag)
-    {
-        flag = value == "1";
-        return value == "0" || value == "1";
-    }
-
-    bool readParent(std::string_view value, std::string& reason)
-    {
-        for (std::size_t i = 0; i < m_elements.size(); ++i) {
-            if (m_elements[i].id == value) {
-                m_element.parent = static_cast<std::int32_t>(i);
-                return true;
-            }
-        }
-        reason = "parent " + std::string(value) + " is not declared before";
-        return false;
-    }
-
-    bool readAlign(std::string_view value)
-    {
-        if (value == "left")
-            m_element.align = Edge::Start;
-        else if (value == "center")
-            m_element.align = Edge::Centre;
-        else if (value == "right")
-            m_element.align = Edge::End;
-        else
-            return false;
+// auto, clock or a count of decimals 0..6
+bool readFormat(ElementDefinition& element, std::string_view value)
+{
+    NumberFormat& format = element.format;
+    if (value == "auto") {
+        format = NumberFormat();
         return true;
     }
-
-    // auto, clock or a count of decimals 0..6
-    bool readFormat(std::string_view value)
-    {
-        NumberFormat& format = m_element.format;
-        if (value == "auto") {
-            format = NumberFormat();
-            return true;
-        }
-        if (value == "clock") {
-            format.style = NumberFormat::Style::Clock;
-            return true;
-        }
-        format.style = NumberFormat::Style::Fixed;
-        return readBounded(value, 0, ElementReader::MAX_DECIMALS, format.decimals);
-    }
-
-    bool readMaximum(std::string_view value)
-    {
-        double parsed = 0.0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-        if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(parsed) || parsed <= 0.0)
-            return false;
-        m_element.maximum = parsed;
+    if (value == "clock") {
+        format.style = NumberFormat::Style::Clock;
         return true;
     }
+    format.style = NumberFormat::Style::Fixed;
+    return readBounded(value, 0, ElementReader::MAX_DECIMALS, format.decimals);
+}
 
-    // <variable>, <variable>=<value>[|<value>]... or <variable>!=<value>[|<value>]...
-    bool readShow(std::string_view value)
-    {
-        const std::size_t equals = value.find('=');
-        std::string_view name = value.substr(0, equals);
-        if (equals != std::string_view::npos && name.ends_with('!')) {
-            m_element.showNegated = true;
-            name.remove_suffix(1);
-        }
-        m_element.showVariable = std::string(name);
-        if (equals != std::string_view::npos) {
-            std::string_view values = value.substr(equals + 1);
-            while (m_element.showValues.size() < ElementReader::MAX_COLUMNS) {
-                const std::size_t bar = values.find('|');
-                m_element.showValues.push_back(utf8ToUtf16(std::string(values.substr(0, bar))));
-                if (bar == std::string_view::npos)
-                    break;
-                values.remove_prefix(bar + 1);
-            }
-        }
-        return !m_element.showVariable.empty();
+// <variable>, <variable>=<value>[|<value>]... or <variable>!=<value>[|<value>]...
+bool readShow(ElementDefinition& element, std::string_view value)
+{
+    const std::size_t equals = value.find('=');
+    std::string_view name = value.substr(0, equals);
+    if (equals != std::string_view::npos && name.ends_with('!')) {
+        element.showNegated = true;
+        name.remove_suffix(1);
     }
+    element.showVariable = std::string(name);
+    if (equals != std::string_view::npos) {
+        std::string_view values = value.substr(equals + 1);
+        while (element.showValues.size() < ElementReader::MAX_COLUMNS) {
+            const std::size_t bar = values.find('|');
+            element.showValues.push_back(utf8ToUtf16(std::string(values.substr(0, bar))));
+            if (bar == std::string_view::npos)
+                break;
+            values.remove_prefix(bar + 1);
+        }
+    }
+    return !element.showVariable.empty();
+}
 
-    ElementDefinition& m_element;
-    const std::vector<ElementDefinition>& m_elements;
+bool readCommandOption(CommandDefinition& command, std::string_view value)
+{
+    command.command = std::string(value);
+    return !value.empty();
+}
+
+bool readArgumentOption(CommandDefinition& command, std::string_view value)
+{
+    command.argument = std::string(value);
+    return !value.empty();
+}
+
+// <variable>[=<value>], 1 unless given
+bool readSets(ElementDefinition& element, std::string_view value)
+{
+    const std::size_t equals = value.find('=');
+    element.setsVariable = std::string(value.substr(0, equals));
+    element.setsValue = equals == std::string_view::npos ? u"1" : utf8ToUtf16(std::string(value.substr(equals + 1)));
+    return !element.setsVariable.empty();
+}
+
+bool readKeys(ElementDefinition& element, std::string_view value)
+{
+    return readList(value, element.pressKeys,
+                    [](std::string_view item, std::int32_t& code) { return readBounded(item, 0, 255, code); });
+}
+
+bool readMaximum(ElementDefinition& element, std::string_view value)
+{
+    double parsed = 0.0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+    if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(parsed) || parsed <= 0.0)
+        return false;
+    element.maximum = parsed;
+    return true;
+}
+
+// <argument or #>[+<n>][,...]
+bool readArgumentColumns(ElementDefinition& element, std::string_view value)
+{
+    std::vector<std::string_view> items;
+    if (!readList(value, items, [](std::string_view item, std::string_view& out) {
+            out = item;
+            return true;
+        }))
+        return false;
+    for (std::string_view item : items) {
+        const std::size_t plus = item.find('+');
+        std::int32_t add = 0;
+        if (plus != std::string_view::npos && !readBounded(item.substr(plus + 1), -1000, 1000, add))
+            return false;
+        item = item.substr(0, plus);
+        std::uint32_t column = ROW_NUMBER_COLUMN;
+        if (item != "#" && !readBounded(item, 0, 31, column))
+            return false;
+        element.commandColumns.push_back(column);
+        element.commandAdds.push_back(add);
+    }
+    return true;
+}
+
+struct ElementOption {
+    std::string_view key;
+    OptionRead read;
 };
+
+// Every element reads every key; they are grouped by the elements they mean something to. parent= is
+// read apart, since it looks at the elements declared before.
+using Element = ElementDefinition;
+constexpr ElementOption ELEMENT_OPTIONS[] = {
+    // Any element: where it sits, how it looks, what it shows and when, what the pointer on it sends.
+    {"anchor", readAnchor},
+    {"color", readColorOption<&Element::color>},
+    {"ink", readColorOption<&Element::ink>},
+    {"text", readNameOption<&Element::text>},
+    {"var", readNameOption<&Element::variable>},
+    {"font", readNameOption<&Element::font>},
+    {"size", readBoundedOption<&Element::fontSize, ElementReader::MIN_FONT_SIZE, ElementReader::MAX_FONT_SIZE>},
+    {"align", readAlign},
+    {"format", readFormat},
+    {"show", readShow},
+    {"hold", readBoundedOption<&Element::holdFrames, 1, ElementReader::MAX_HOLD_FRAMES>},
+    {"hover", [](Element& element, std::string_view value) { return readCommandOption(element.hoverCommand, value); }},
+    {"hoverarg", [](Element& element, std::string_view value) { return readArgumentOption(element.hoverCommand, value); }},
+    {"leave", [](Element& element, std::string_view value) { return readCommandOption(element.leaveCommand, value); }},
+    // A button (sets= also a list).
+    {"send", [](Element& element, std::string_view value) { return readCommandOption(element.command, value); }},
+    {"arg", [](Element& element, std::string_view value) { return readArgumentOption(element.command, value); }},
+    {"argvar", readNameOption<&Element::argumentVariable>},
+    {"sets", readSets},
+    {"resets", readNameOption<&Element::resetsField>},
+    {"keys", readKeys},
+    // A bar.
+    {"max", readMaximum},
+    // A list.
+    {"row", readBoundedOption<&Element::rowHeight, 4, 512>},
+    {"rows", readBoundedOption<&Element::maxRows, 1, ElementReader::MAX_LIST_ROWS>},
+    {"tail", readFlagOption<&Element::tail>},
+    {"shade", readFlagOption<&Element::shaded>},
+    {"cols", readColumnsOption<ListColumn::Look::Text>},
+    {"bars", readColumnsOption<ListColumn::Look::SignalBars>},
+    {"meters", readColumnsOption<ListColumn::Look::Meter>},
+    {"marks", readColumnsOption<ListColumn::Look::Mark>},
+    {"argcols", readArgumentColumns},
+    {"mark", readNameOption<&Element::markText>},
+    {"marked", readNameOption<&Element::markedVariable>},
+    // A panel.
+    {"closeup", readFlagOption<&Element::closesUp>},
+    // A label.
+    {"count", readNameOption<&Element::countList>},
+    // A field.
+    {"length", readBoundedOption<&Element::maxLength, 1, ElementReader::MAX_FIELD_LENGTH>},
+    {"clear", readBoundedOption<&Element::clearKey, 0, 255>},
+    {"default", readNameOption<&Element::defaultText>},
+    {"submit", readNameOption<&Element::submitButton>},
+};
+
+bool readParent(ElementDefinition& element, std::string_view value, const std::vector<ElementDefinition>& elements,
+                std::string& reason)
+{
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].id == value) {
+            element.parent = static_cast<std::int32_t>(i);
+            return true;
+        }
+    }
+    reason = "parent " + std::string(value) + " is not declared before";
+    return false;
+}
+
+// One <key>=<value>; false with the reason when the key is not known or the parent not declared,
+// without one for a bad value.
+bool readOption(std::string_view key, std::string_view value, const std::vector<ElementDefinition>& elements,
+                ElementDefinition& element, std::string& reason)
+{
+    if (key == "parent")
+        return readParent(element, value, elements, reason);
+    for (const ElementOption& option : ELEMENT_OPTIONS) {
+        if (option.key == key)
+            return option.read(element, value);
+    }
+    reason = "unknown key " + std::string(key);
+    return false;
+}
 
 struct Box {
     std::int64_t x = 0;
@@ -374,7 +402,6 @@ bool ElementReader::read(ElementKind kind, std::string_view line, const std::vec
         reason = "an element needs x, y, width and height within -8192..8192";
         return false;
     }
-    OptionReader options(element, elements);
     while (!line.empty()) {
         const std::string_view option = takeWord(line);
         const std::size_t equals = option.find('=');
@@ -382,7 +409,7 @@ bool ElementReader::read(ElementKind kind, std::string_view line, const std::vec
             reason = "option " + std::string(option) + " is not <key>=<value>";
             return false;
         }
-        if (!options.read(option.substr(0, equals), option.substr(equals + 1), reason)) {
+        if (!readOption(option.substr(0, equals), option.substr(equals + 1), elements, element, reason)) {
             if (reason.empty())
                 reason = "bad value in " + std::string(option);
             return false;

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -102,111 +103,165 @@ public:
     }
 
 private:
-    bool readLine(std::string_view line, std::size_t lineNumber, std::string& reason)
+    // A body line by its keyword, with the version that brought it in; the elements' lines are found by
+    // their kind instead (ElementReader::kindOf).
+    struct BodyLine {
+        std::string_view keyword;
+        std::int32_t since = 1;
+        bool (BodyReader::*read)(std::string_view line) = nullptr;
+    };
+    static const BodyLine BODY_LINES[];
+
+    // The line's keyword picks its reader; an element's line is read with what it may refer to.
+    bool readLine(std::string_view line, std::size_t lineNumber, std::string& reason);
+
+    bool readElement(ElementKind kind, std::string_view line, std::size_t lineNumber, std::string& reason)
     {
-        const std::string_view keyword = takeWord(line);
-        if (m_data.version >= 2) {
-            if (const std::optional<ElementKind> kind = ElementReader::kindOf(keyword)) {
-                ElementDefinition element;
-                if (!ElementReader::read(*kind, line, m_data.elements, m_data.width, m_data.height, element, reason))
-                    return false;
-                m_data.elements.push_back(std::move(element));
-                m_elementLines.push_back(lineNumber);
-                return true;
-            }
-            if (keyword == "rows")
-                return readRows(line);
-            if (keyword == "args")
-                return readNamed(line, [this](std::string name, std::string_view rest) {
-                    std::vector<std::string> variables;
-                    while (!rest.empty() && variables.size() < 32)
-                        variables.emplace_back(takeWord(rest));
-                    if (!rest.empty() || variables.empty())
-                        return false;
-                    m_arguments.emplace_back(std::move(name), std::move(variables));
-                    return true;
-                });
-            if (keyword == "keyed")
-                return readNamed(line, [this](std::string name, std::string_view rest) {
-                    if (rest.empty() || rest.find(' ') != std::string_view::npos)
-                        return false;
-                    m_keyed.emplace_back(std::move(name), std::string(rest));
-                    return true;
-                });
-            if (keyword == "count")
-                return readNamed(line, [this](std::string name, std::string_view rest) {
-                    const std::string_view variable = takeWord(rest);
-                    Count count{std::string(variable)};
-                    if (rest == "down")
-                        count.direction = Count::Direction::Down;
-                    else if (rest != "up")
-                        return false;
-                    m_counts.emplace_back(std::move(name), std::move(count));
-                    return !variable.empty();
-                });
-            if (keyword == "clicksound") {
-                if (line.empty() || line.find(' ') != std::string_view::npos)
-                    return false;
-                m_data.clickSound = std::string(line);
-                return true;
-            }
-            if (keyword == "assign")
-                return readNamed(line, [this](std::string name, std::string_view rest) {
-                    const std::string_view variable = takeWord(rest);
-                    if (variable.empty())
-                        return false;
-                    m_assignments.emplace_back(std::move(name),
-                                               Assignment{std::string(variable), utf8ToUtf16(std::string(rest))});
-                    return true;
-                });
-        }
-        if (keyword == "var")
-            return readNamed(line, [this](std::string name, std::string_view rest) {
-                m_data.variables[std::move(name)] = utf8ToUtf16(std::string(rest));
-                return true;
-            });
-        if (keyword == "text")
-            return readNamed(line, [this](std::string name, std::string_view rest) {
-                m_data.texts.emplace_back(std::move(name), utf8ToUtf16(std::string(rest)));
-                return true;
-            });
-        if (keyword == "method")
-            return readNamed(line, [this](const std::string& name, std::string_view rest) { return readMethod(name, rest); });
-        if (keyword == "set")
-            return readNamed(line, [this](std::string name, std::string_view rest) {
-                if (rest.empty() || rest.find(' ') != std::string_view::npos)
-                    return false;
-                m_sets.emplace_back(std::move(name), std::string(rest));
-                return true;
-            });
-        if (keyword == "send")
-            return readNamed(line, [this](std::string name, std::string_view rest) {
-                CommandDefinition command;
-                if (!readCommand(rest, command))
-                    return false;
-                m_sends.emplace_back(std::move(name), std::move(command));
-                return true;
-            });
-        if (keyword == "frame" || keyword == "key") {
-            const bool frame = keyword == "frame";
-            std::int32_t code = 0;
-            if (!readInt(takeWord(line), frame ? 1 : 0, frame ? m_data.frameCount : 255, code))
+        ElementDefinition element;
+        if (!ElementReader::read(kind, line, m_data.elements, m_data.width, m_data.height, element, reason))
+            return false;
+        m_data.elements.push_back(std::move(element));
+        m_elementLines.push_back(lineNumber);
+        return true;
+    }
+
+    // var <name> <first value>
+    bool readVariable(std::string_view line)
+    {
+        return readNamed(line, [this](std::string name, std::string_view rest) {
+            m_data.variables[std::move(name)] = utf8ToUtf16(std::string(rest));
+            return true;
+        });
+    }
+
+    // text <name> <text>
+    bool readText(std::string_view line)
+    {
+        return readNamed(line, [this](std::string name, std::string_view rest) {
+            m_data.texts.emplace_back(std::move(name), utf8ToUtf16(std::string(rest)));
+            return true;
+        });
+    }
+
+    // method <name> nothing | value <text> | variable <variable>
+    bool readMethodLine(std::string_view line)
+    {
+        return readNamed(line, [this](const std::string& name, std::string_view rest) { return readMethod(name, rest); });
+    }
+
+    // set <method> <variable>
+    bool readSet(std::string_view line)
+    {
+        return readNamed(line, [this](std::string name, std::string_view rest) {
+            if (rest.empty() || rest.find(' ') != std::string_view::npos)
                 return false;
+            m_sets.emplace_back(std::move(name), std::string(rest));
+            return true;
+        });
+    }
+
+    // send <method> <command> [<argument>]
+    bool readSend(std::string_view line)
+    {
+        return readNamed(line, [this](std::string name, std::string_view rest) {
             CommandDefinition command;
-            if (!readCommand(line, command))
+            if (!readCommand(rest, command))
                 return false;
-            (frame ? m_data.frameCommands : m_data.keyCommands).emplace(code, std::move(command));
+            m_sends.emplace_back(std::move(name), std::move(command));
             return true;
-        }
-        if (keyword == "click")
-            return readClick(line);
-        if (keyword == "font") {
-            if (line.empty())
+        });
+    }
+
+    // frame <number> <command> [<argument>]
+    bool readFrame(std::string_view line)
+    {
+        return readNumberedCommand(line, 1, m_data.frameCount, m_data.frameCommands);
+    }
+
+    // key <code> <command> [<argument>]
+    bool readKey(std::string_view line) { return readNumberedCommand(line, 0, 255, m_data.keyCommands); }
+
+    static bool readNumberedCommand(std::string_view line, std::int32_t minimum, std::int32_t maximum,
+                                    std::multimap<std::int32_t, CommandDefinition>& commands)
+    {
+        std::int32_t code = 0;
+        if (!readInt(takeWord(line), minimum, maximum, code))
+            return false;
+        CommandDefinition command;
+        if (!readCommand(line, command))
+            return false;
+        commands.emplace(code, std::move(command));
+        return true;
+    }
+
+    // font <name>: the rest of the line, blanks included
+    bool readFont(std::string_view line)
+    {
+        if (line.empty())
+            return false;
+        m_data.fonts.emplace_back(line);
+        return true;
+    }
+
+    // args <method> <variable or ->...
+    bool readArguments(std::string_view line)
+    {
+        return readNamed(line, [this](std::string name, std::string_view rest) {
+            std::vector<std::string> variables;
+            while (!rest.empty() && variables.size() < 32)
+                variables.emplace_back(takeWord(rest));
+            if (!rest.empty() || variables.empty())
                 return false;
-            m_data.fonts.emplace_back(line);
+            m_arguments.emplace_back(std::move(name), std::move(variables));
             return true;
-        }
-        return false;
+        });
+    }
+
+    // keyed <method> <prefix>
+    bool readKeyed(std::string_view line)
+    {
+        return readNamed(line, [this](std::string name, std::string_view rest) {
+            if (rest.empty() || rest.find(' ') != std::string_view::npos)
+                return false;
+            m_keyed.emplace_back(std::move(name), std::string(rest));
+            return true;
+        });
+    }
+
+    // count <method> <variable> up|down
+    bool readCount(std::string_view line)
+    {
+        return readNamed(line, [this](std::string name, std::string_view rest) {
+            const std::string_view variable = takeWord(rest);
+            Count count{std::string(variable)};
+            if (rest == "down")
+                count.direction = Count::Direction::Down;
+            else if (rest != "up")
+                return false;
+            m_counts.emplace_back(std::move(name), std::move(count));
+            return !variable.empty();
+        });
+    }
+
+    // clicksound <event path>
+    bool readClickSound(std::string_view line)
+    {
+        if (line.empty() || line.find(' ') != std::string_view::npos)
+            return false;
+        m_data.clickSound = std::string(line);
+        return true;
+    }
+
+    // assign <method> <variable> <value or $variable>
+    bool readAssign(std::string_view line)
+    {
+        return readNamed(line, [this](std::string name, std::string_view rest) {
+            const std::string_view variable = takeWord(rest);
+            if (variable.empty())
+                return false;
+            m_assignments.emplace_back(std::move(name), Assignment{std::string(variable), utf8ToUtf16(std::string(rest))});
+            return true;
+        });
     }
 
     // rows <method> <list> add|change|remove|clear [key=<n>], or rows <method> <list> pick <variable>
@@ -554,6 +609,38 @@ private:
     std::vector<std::pair<std::string, std::string>> m_sets;
     std::vector<std::pair<std::string, CommandDefinition>> m_sends;
 };
+
+const BodyReader::BodyLine BodyReader::BODY_LINES[] = {
+    {"var", 1, &BodyReader::readVariable},
+    {"text", 1, &BodyReader::readText},
+    {"method", 1, &BodyReader::readMethodLine},
+    {"set", 1, &BodyReader::readSet},
+    {"send", 1, &BodyReader::readSend},
+    {"frame", 1, &BodyReader::readFrame},
+    {"key", 1, &BodyReader::readKey},
+    {"click", 1, &BodyReader::readClick},
+    {"font", 1, &BodyReader::readFont},
+    {"rows", 2, &BodyReader::readRows},
+    {"args", 2, &BodyReader::readArguments},
+    {"keyed", 2, &BodyReader::readKeyed},
+    {"count", 2, &BodyReader::readCount},
+    {"clicksound", 2, &BodyReader::readClickSound},
+    {"assign", 2, &BodyReader::readAssign},
+};
+
+bool BodyReader::readLine(std::string_view line, std::size_t lineNumber, std::string& reason)
+{
+    const std::string_view keyword = takeWord(line);
+    if (m_data.version >= 2) {
+        if (const std::optional<ElementKind> kind = ElementReader::kindOf(keyword))
+            return readElement(*kind, line, lineNumber, reason);
+    }
+    for (const BodyLine& body : BODY_LINES) {
+        if (body.keyword == keyword)
+            return m_data.version >= body.since && (this->*body.read)(line);
+    }
+    return false;
+}
 
 // Reads the header up to and including its body line; text is left at the body.
 bool readHeader(std::string_view& text, MovieData& data, bool& compressed, std::size_t& bodySize, std::string& error)

@@ -214,10 +214,10 @@ TEST_F(RenderSystemTest, OptionListsHoldEveryResolutionAndMultisampleAndDepthSur
     const std::pair<std::int32_t, std::int32_t> picks[] = {{0, 0}, {1, 0}, {2, 2}, {3, 2}, {7, 4}, {16, 8}};
     for (const auto& [wanted, chosen] : picks) {
         SCOPED_TRACE("wanted " + std::to_string(wanted));
-        std::shared_ptr<platform::gfx::Surface> surface;
-        ASSERT_TRUE(renderSystem.createDepthStencilSurface(512, 256, wanted, surface));
-        EXPECT_EQ(surface->desc().multisampleType, chosen);
-        EXPECT_EQ(surface->desc().format, platform::gfx::Format::D24S8);
+        const DepthSurface surface = renderSystem.createDepthSurface(512, 256, wanted);
+        ASSERT_TRUE(surface);
+        EXPECT_EQ(surface.getSurface()->desc().multisampleType, chosen);
+        EXPECT_EQ(surface.getSurface()->desc().format, platform::gfx::Format::D24S8);
     }
 }
 
@@ -315,10 +315,11 @@ TEST_F(RenderSystemTest, RenderTargetsSwitchAndReturnToTheBackBuffer)
     const std::shared_ptr<Texture2D> target = renderSystem.createRenderTargetTexture(256, 256);
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->getWidth(), 256u);
-    std::shared_ptr<platform::gfx::Surface> ownDepth;
-    ASSERT_TRUE(renderSystem.createDepthStencilSurface(256, 256, 0, ownDepth));
+    const DepthSurface ownDepth = renderSystem.createDepthSurface(256, 256, 0);
+    ASSERT_TRUE(ownDepth);
     renderSystem.setRenderTarget(target.get());
-    device.setDepthStencilSurface(ownDepth);
+    renderSystem.setDepthSurface(ownDepth);
+    EXPECT_EQ(renderSystem.getDepthSurface().getSurface(), ownDepth.getSurface());
     std::shared_ptr<platform::gfx::Surface> current;
     device.getRenderTarget(0, current);
     EXPECT_NE(current, backBuffer);

@@ -603,7 +603,7 @@ TEST_F(PlayStateTest, DeviceLossResetAndRecreationKeepOneSetOfScreenTargets)
     };
     Targets first = take();
     ASSERT_FALSE(first.layer.expired());
-    ASSERT_NE(play().getDepthSurface(), nullptr);
+    ASSERT_TRUE(play().getDepthSurface());
 
     // The loss is told with the reset that follows it: the targets are made again, the transition too.
     framework.loseDevice();
@@ -611,7 +611,7 @@ TEST_F(PlayStateTest, DeviceLossResetAndRecreationKeepOneSetOfScreenTargets)
     framework.restoreDevice();
     render.present();
     EXPECT_NE(play().getLayerTexture(), nullptr);
-    EXPECT_NE(play().getDepthSurface(), nullptr);
+    EXPECT_TRUE(play().getDepthSurface());
     EXPECT_TRUE(play().isWorldTransitionActive());
     expectReleased(first);
 
@@ -620,7 +620,7 @@ TEST_F(PlayStateTest, DeviceLossResetAndRecreationKeepOneSetOfScreenTargets)
     ASSERT_EQ(framework.recreateDevice(), platform::gfx::Result::Ok);
     render.present();
     EXPECT_NE(play().getLayerTexture(), nullptr);
-    EXPECT_NE(play().getDepthSurface(), nullptr);
+    EXPECT_TRUE(play().getDepthSurface());
     expectReleased(second);
     m_game->step();
 }

@@ -20,6 +20,8 @@
 #include "support/TempWorkspace.h"
 #include "support/TestPaths.h"
 
+#include "ReferenceScenes.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -31,7 +33,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -49,6 +50,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace scenes = frontendtest::scenes;
+using scenes::ScreenSize;
 
 const fs::path REFERENCES = fs::path(QV_SOURCE_DIR) / "tests" / "game" / "frontend" / "references";
 
@@ -241,14 +244,6 @@ private:
     std::chrono::steady_clock::time_point m_last;
 };
 
-// The window the game draws into, and the samples it draws each pixel with (its anti-aliasing level;
-// 0 for one sample).
-struct ScreenSize {
-    int width = 640;
-    int height = 480;
-    int multiSampleLevel = 0;
-};
-
 // A LAN deathmatch hosted in the test the way the game hosts one: the game server on the LAN port with
 // the host's own player (Vera) joined from loopback, and four bots. The bots get no controllers, so
 // they stay idle and the only missile of the match is the one the joining player fires. The rules
@@ -429,7 +424,9 @@ protected:
         for (const auto& [key, value] : settings) {
             const std::regex line("\n" + key + " = [^\n]*\n");
             ASSERT_TRUE(std::regex_search(rules, line)) << key << " is no setting of the shipped rules";
-            rules = std::regex_replace(rules, line, "\n" + key + " = " + value + "\n");
+            std::string setting = "\n";
+            setting.append(key).append(" = ").append(value).append("\n");
+            rules = std::regex_replace(rules, line, setting);
         }
         ASSERT_TRUE(testsupport::writeDataFile((m_folder / "gameRules.cfg").string(), rules));
         ASSERT_TRUE(testsupport::writeDataFile((m_folder / "home" / "Documents" / "Quarvel" / "userSettings.cfg").string(),
@@ -478,7 +475,7 @@ protected:
                testsupport::readDataFile((m_folder / "movieCalls.log").string());
     }
 
-    void runInTheLobbyOfSix(const std::string& onceTheLobbyShows);
+    void runInTheLobbyOfSix(const std::string& scene);
 
     void expectShot(const std::string& name, const testsupport::FrameTolerance& tolerance = {})
     {
@@ -500,40 +497,10 @@ protected:
     pid_t m_pid = -1;
 };
 
-// The intro skipped with a key as soon as it shows, as a player may: its eight seconds are the same in
-// every run and no shot is taken of them.
-const std::string PAST_THE_INTRO = "wait shown Intro.gfx\n"
-                                   "press 32\n";
-
-// A profile named Pilot made and chosen, and the main menu shown.
-const std::string PILOTS_PROFILE = PAST_THE_INTRO + "wait shown ProfileMenu.gfx\n"
-                                   "call ProfileMenu.gfx EnterProfileName Pilot\n"
-                                   "send ProfileMenu.gfx AddProfile 2\n"
-                                   "send ProfileMenu.gfx ProfileChoosen 0,0\n"
-                                   "wait shown MainMenu.gfx\n";
-
-// The profile made, the basics of the tutorial chosen from the menus and the player ready in its lobby.
-const std::string INTO_THE_TUTORIALS_BASICS = PILOTS_PROFILE + "send MainMenu.gfx Tutorial\n"
-                                              "wait shown Tutorial.gfx\n"
-                                              "send Tutorial.gfx TutorialBasics\n"
-                                              "wait shown GameLobbyMenu.gfx\n"
-                                              "send GameLobbyMenu.gfx Ready\n";
-
-// A profile made and chosen, a single-player deathmatch against five bots hosted from the menus,
-// readied and started from its lobby, and its round counted in.
-const std::string INTO_A_SIX_PLAYER_ROUND = "limit 120\n" + PILOTS_PROFILE
-    + "send MainMenu.gfx Singleplayer\n"
-      "send GameCreationSinglePlayer.gfx HostGame 0\n"
-      "wait shown GameLobbyMenu.gfx\n"
-      "send GameLobbyMenu.gfx Ready\n"
-      "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
-      "send GameLobbyMenu.gfx StartGame\n"
-      "wait call SetCountDownTime.gfx SetCountDownTime 0\n";
-
 TEST_F(ReferenceShotsTest, TheLocalBoardOfASixPlayerMatchAsItsRoundStarts)
 {
     ASSERT_TRUE(m_master.started);
-    prepare(std::string(INTO_A_SIX_PLAYER_ROUND) + "wait steps 30\nshot match_board\n");
+    prepare(scenes::theMatchBoardAsTheRoundStarts());
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run(), 0) << report();
@@ -547,39 +514,7 @@ TEST_F(ReferenceShotsTest, TheLocalBoardOfASixPlayerMatchAsItsRoundStarts)
 TEST_F(ReferenceShotsTest, TheMenuBackdropTheGlobeOfAMatchAndItsBoardWhileASlideIsDraggedAndAComboExplodes)
 {
     ASSERT_TRUE(m_master.started);
-    prepare("limit 120\n"
-            "speed 4\n" + PILOTS_PROFILE +
-            "mouse move 420 300\n"
-            "wait steps 20\n"
-            "shot menu_backdrop\n"
-            "send MainMenu.gfx Singleplayer\n"
-            "send GameCreationSinglePlayer.gfx HostGame 0\n"
-            "wait shown GameLobbyMenu.gfx\n"
-            "send GameLobbyMenu.gfx Ready\n"
-            "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
-            "send GameLobbyMenu.gfx StartGame\n"
-            "wait steps 20\n"
-            "shot match_globe\n"
-            "wait call SetCountDownTime.gfx SetCountDownTime 0\n"
-            "hide SetCountDownTime.gfx\n"
-            "hide ResourceBar.gfx\n"
-            "wait steps 30\n"
-            // The fifth row (red, blue, yellow, red, blue, red) slides right by one cell, so its blue
-            // joins the blues above and below it into a group of nine.
-            "mouse move 285 292\n"
-            "wait steps 3\n"
-            "mouse down left\n"
-            "mouse move 297 292 4\n"
-            "wait steps 8\n"
-            "shot board_drag\n"
-            "mouse move 309 292 4\n"
-            "wait steps 8\n"
-            "mouse up left\n"
-            "wait steps 30\n"
-            "mouse down right\n"
-            "mouse up right\n"
-            "wait steps 2\n"
-            "shot board_combo\n");
+    prepare(scenes::theMenuBackdropTheGlobeAndTheBoardWhileASlideIsDraggedAndExplodes());
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run(), 0) << report();
@@ -594,33 +529,12 @@ TEST_F(ReferenceShotsTest, TheMenuBackdropTheGlobeOfAMatchAndItsBoardWhileASlide
 TEST_F(ReferenceShotsTest, MissilesInFlightBetweenTheCitiesOfAMatch)
 {
     ASSERT_TRUE(m_master.started);
-    // The game runs four times faster than the wall clock: the missiles take a while on their way.
-    prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
-                                                   "hide ResourceBar.gfx\n"
-                                                   "wait steps 30\n"
-                                                   "mouse move 320 372\n"
-                                                   "wait steps 10\n"
-                                                   "send ResourceAbilityMenuPC.gfx Attack\n"
-                                                   "wait steps 5\n"
-                                                   "mouse move 600 440\n"
-                                                   "wait steps 1000\n"
-                                                   "shot missiles_in_flight\n",
+    prepare(scenes::missilesInFlight(),
             {{"StartResourcesAttack", "2000"}});
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run(), 0) << report();
     expectShot("missiles_in_flight");
-}
-
-// The pointer rests at (320,96): on a 640 x 480 window the local player's own city, on a larger one
-// no city at all, so his attacks go nowhere and the missiles that fly are the bots'; then it waits a
-// number of steps with the pointer off the globe and takes a shot.
-std::string attackTheTopIslandAndShoot(int attacks, int steps, const std::string& shot)
-{
-    std::string script = "hide SetCountDownTime.gfx\nhide ResourceBar.gfx\nwait steps 30\nmouse move 320 96\nwait steps 10\n";
-    for (int i = 0; i < attacks; ++i)
-        script += "send ResourceAbilityMenuPC.gfx Attack\nwait steps 20\n";
-    return script + "mouse move 8 8\nwait steps " + std::to_string(steps) + "\nshot " + shot + "\n";
 }
 
 // The missile kinds a player can send, each in flight with its exhaust in a window large enough to
@@ -641,7 +555,7 @@ TEST_F(ReferenceShotsTest, EachAttackMissileKindInFlightOneRunPerAttackLevel)
     };
     for (const Level& level : {Level{"missiles_monster_and_plain", "6000", 1050}, Level{"missiles_triple_and_plain", "4000", 1050}}) {
         SCOPED_TRACE(level.shot);
-        prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + attackTheTopIslandAndShoot(2, level.steps, level.shot),
+        prepare(scenes::eachAttackMissileKind(level.shot, level.steps),
                 {{"StartResourcesAttack", level.attack}, {"StartResourcesDefense", "2000"}}, level.shot, large);
         if (HasFatalFailure())
             return;
@@ -655,7 +569,7 @@ TEST_F(ReferenceShotsTest, EachAttackMissileKindInFlightOneRunPerAttackLevel)
 TEST_F(ReferenceShotsTest, ADeadCityWithItsHaloWhileMissilesFlyRoundIt)
 {
     ASSERT_TRUE(m_master.started);
-    prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + attackTheTopIslandAndShoot(1, 1800, "dead_city_halo"),
+    prepare(scenes::aDeadCitysHalo(),
             {{"StartResourcesAttack", "2000"}, {"StartHealth", "20"}});
     if (HasFatalFailure())
         return;
@@ -669,15 +583,7 @@ TEST_F(ReferenceShotsTest, ADeadCityWithItsHaloWhileMissilesFlyRoundIt)
 TEST_F(ReferenceShotsTest, AShieldRaisedOverEachCityOfTheTutorialsMatch)
 {
     ASSERT_TRUE(m_master.started);
-    prepare("limit 120\n"
-            "speed 4\n" + INTO_THE_TUTORIALS_BASICS +
-            "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
-            "send GameLobbyMenu.gfx StartGame\n"
-            "wait call CityInfo.gfx RepairShield 100\n"
-            "wait call CityInfo.gfx RepairShield 100\n"
-            "mouse move 8 8\n"
-            "wait steps 300\n"
-            "shot shield_domes\n");
+    prepare(scenes::theTutorialsShieldDomes());
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run(), 0) << report();
@@ -692,23 +598,7 @@ TEST_F(ReferenceShotsTest, AShieldRaisedOverEachCityOfTheTutorialsMatch)
 TEST_F(ReferenceShotsTest, TheStarGeneratorsSquareMarkedOnTheBoardInTheTutorial)
 {
     ASSERT_TRUE(m_master.started);
-    const std::string next = "wait call TutorialBasics.gfx ContinueTutorialBasics\nwait steps 30\npress 13\n";
-    const auto clickCity = [](const std::string& city, const std::string& button) {
-        return "mouse move " + city + "\nwait call ResourceAbilityMenuPC.gfx ShowStrategyMenu\nmouse down " + button +
-               "\nmouse up " + button + "\nmouse move 320 258\n";
-    };
-    const std::string ownCity = "320 96";
-    prepare("limit 120\n"
-            "speed 16\n" + INTO_THE_TUTORIALS_BASICS +
-            "wait call TutorialBasics.gfx StartTutorialBasics\nwait steps 30\npress 13\n"
-            "board combo any\nmouse down right\nmouse up right\n" + next +
-            "board earn attack 2000\nboard earn defense 2000\nboard earn boost 2000\nboard earn disrupt 2000\n" + next +
-            clickCity("320 380", "left") + next + next + clickCity(ownCity, "right") + next +
-            "wait call TargetingSystem.gfx AddMissile\n" + clickCity(ownCity, "right") + next +
-            clickCity(ownCity, "left") + next +
-            "mouse move 8 8\n"
-            "wait steps 60\n"
-            "shot tutorial_star_square\n",
+    prepare(scenes::theTutorialsStarSquare(),
             {{"BoardElementValue", "200"}});
     if (HasFatalFailure())
         return;
@@ -722,17 +612,7 @@ TEST_F(ReferenceShotsTest, TheStarGeneratorsSquareMarkedOnTheBoardInTheTutorial)
 TEST_F(ReferenceShotsTest, TheEncyclopediasFirstPageAsTheTutorialsAbilityPartBegins)
 {
     ASSERT_TRUE(m_master.started);
-    prepare("limit 120\n"
-            "speed 4\n" + PILOTS_PROFILE +
-            "send MainMenu.gfx Tutorial\n"
-            "wait shown Tutorial.gfx\n"
-            "send Tutorial.gfx TutorialAbilityEncyclopedia\n"
-            "wait shown GameLobbyMenu.gfx\n"
-            "send GameLobbyMenu.gfx Ready\n"
-            "wait call TutorialAbilityEncyclopedia.gfx StartTutorialAbilityEncyclopedia\n"
-            "mouse move 8 8\n"
-            "wait steps 300\n"
-            "shot encyclopedia_start\n");
+    prepare(scenes::theEncyclopediasFirstPage());
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run(), 0) << report();
@@ -745,16 +625,7 @@ TEST_F(ReferenceShotsTest, TheEncyclopediasFirstPageAsTheTutorialsAbilityPartBeg
 TEST_F(ReferenceShotsTest, ABlackHoleOverARivalsCity)
 {
     ASSERT_TRUE(m_master.started);
-    prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
-                                                   "hide ResourceBar.gfx\n"
-                                                   "wait steps 30\n"
-                                                   "mouse move 199 306\n"
-                                                   "wait steps 10\n"
-                                                   "send ResourceAbilityMenuPC.gfx Disrupt\n"
-                                                   "wait steps 5\n"
-                                                   "mouse move 600 440\n"
-                                                   "wait steps 60\n"
-                                                   "shot black_hole\n",
+    prepare(scenes::aBlackHole(),
             {{"StartResourcesDisrupt", "6000"}});
     if (HasFatalFailure())
         return;
@@ -771,16 +642,7 @@ TEST_F(ReferenceShotsTest, ABlackHoleOverARivalsCity)
 TEST_F(ReferenceShotsTest, AnInterceptorMeetingAMissileOnItsWayToTheLocalCity)
 {
     ASSERT_TRUE(m_master.started);
-    prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
-                                                   "hide ResourceBar.gfx\n"
-                                                   "wait steps 1150\n"
-                                                   "mouse move 480 144\n"
-                                                   "wait steps 10\n"
-                                                   "send ResourceAbilityMenuPC.gfx Defense\n"
-                                                   "wait steps 5\n"
-                                                   "mouse move 8 8\n"
-                                                   "wait steps 105\n"
-                                                   "shot interceptor_in_flight\n",
+    prepare(scenes::anInterceptorInFlight(),
             {{"StartResourcesAttack", "2000"}, {"StartResourcesDefense", "3000"}}, "game", ScreenSize{960, 720});
     if (HasFatalFailure())
         return;
@@ -788,32 +650,12 @@ TEST_F(ReferenceShotsTest, AnInterceptorMeetingAMissileOnItsWayToTheLocalCity)
     expectShot("interceptor_in_flight");
 }
 
-// A click where the pointer was moved a step before: the game's cursor follows the window's pointer
-// once a step, and a button goes where the cursor is.
-std::string click(int x, int y)
-{
-    return "mouse move " + std::to_string(x) + " " + std::to_string(y) + "\nwait steps 1\nmouse down left\nmouse up left\n";
-}
-
 // The profile menu, the popup over it, the main menu and the options screen, reached with the window's
 // own events only: clicks, keys and typed characters.
 TEST_F(ReferenceShotsTest, TheMenusAndAPopupAsThePlayerClicksAndTypesThroughThem)
 {
     ASSERT_TRUE(m_master.started);
-    std::string script = "limit 60\n" + PAST_THE_INTRO + "wait shown ProfileMenu.gfx\nwait steps 10\n";
-    // A new profile under the offered name is refused with a popup over the menu; Enter closes it.
-    script += click(232, 432) + "wait steps 2\n" + click(428, 382);
-    script += "wait shown InfoBox.gfx\nwait steps 10\nshot popup_over_menu\npress 13\nwait steps 5\n";
-    // The name field cleared with Backspace and a name typed.
-    script += click(264, 382);
-    for (int i = 0; i < 6; ++i)
-        script += "press 8\n";
-    script += "text Pilot\nwait steps 3\nshot profile_menu_typed\n";
-    // Made, then played from its panel; the main menu and its options.
-    script += click(428, 382) + "wait call ProfileMenu.gfx AddProfile Pilot\nwait steps 2\n" + click(320, 270);
-    script += "wait shown MainMenu.gfx\nwait steps 40\nshot main_menu\n" + click(560, 420);
-    script += "wait shown Options.gfx\nwait steps 10\nshot options\n";
-    prepare(script);
+    prepare(scenes::theMenusAndAPopupByClicksAndKeys());
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run(), 0) << report();
@@ -828,16 +670,7 @@ TEST_F(ReferenceShotsTest, TheMenusAndAPopupAsThePlayerClicksAndTypesThroughThem
 TEST_F(ReferenceShotsTest, AProfileIsEditedGivenASecondLanguageAndItsRemovalConfirmed)
 {
     ASSERT_TRUE(m_master.started);
-    std::string script = "limit 60\n" + PAST_THE_INTRO + "wait shown ProfileMenu.gfx\nwait steps 10\n";
-    script += click(232, 432) + "wait steps 2\ntext Pilot\n" + click(428, 382);
-    // The new profile's panel, German picked for it.
-    script += "wait call ProfileMenu.gfx ShowEditMenu\nwait steps 3\n" + click(364, 188) + "wait steps 3\nshot profile_menu_edit\n";
-    script += click(204, 270) + "wait call ProfileMenu.gfx EditProfileFunction\nwait steps 3\n" + click(436, 270);
-    script += "wait steps 3\nshot profile_menu_language\n";
-    // Delete on the profile's row asks, naming it; Cancel keeps it.
-    script += click(459, 99) + "wait shown InfoBox.gfx\nwait steps 10\nshot profile_remove_confirm\n" + click(395, 312);
-    script += "wait steps 5\n" + click(254, 99) + "wait shown MainMenu.gfx\nwait steps 40\nshot main_menu_de\n";
-    prepare(script);
+    prepare(scenes::aProfileEditedInGerman());
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run(), 0) << report();
@@ -850,19 +683,6 @@ TEST_F(ReferenceShotsTest, AProfileIsEditedGivenASecondLanguageAndItsRemovalConf
     }
 }
 
-// From the main menu to the list of LAN games answering on loopback. The list's own button turns it to
-// the LAN games, so it names them; the button's place grows with a 4:3 window.
-std::string toTheLanList(const ScreenSize& screen = {})
-{
-    const double scale = screen.height / 480.0;
-    return "limit 60\n" + PILOTS_PROFILE +
-           "send MainMenu.gfx Multiplayer\n"
-           "wait shown MultiPlayerOptions.gfx\n"
-           "send MultiPlayerOptions.gfx JoinGame\n"
-           "wait shown ServerList.gfx\nwait steps 2\n" +
-           click(static_cast<int>(std::lround(163 * scale)), static_cast<int>(std::lround(401 * scale)));
-}
-
 TEST_F(ReferenceShotsTest, TheServerListHoldingThreeLanGames)
 {
     ASSERT_TRUE(m_master.started);
@@ -870,11 +690,7 @@ TEST_F(ReferenceShotsTest, TheServerListHoldingThreeLanGames)
     ASSERT_GT(lanPort, 0);
     LanRelay games(lanPort, {{L"Ada's game", 3, 6}, {L"Bea's game", 1, 4}, {L"Cleo's game", 5, 6}});
     ASSERT_TRUE(games.started(3));
-    prepare(toTheLanList() +
-                "wait call ServerList.gfx AddGame Ada's game\n"
-                "wait call ServerList.gfx AddGame Bea's game\n"
-                "wait call ServerList.gfx AddGame Cleo's game\n"
-                "wait steps 10\nshot server_list\n",
+    prepare(scenes::theServerListOfThreeLanGames(),
             {{"LanServerPort", std::to_string(lanPort)}});
     if (HasFatalFailure())
         return;
@@ -884,20 +700,15 @@ TEST_F(ReferenceShotsTest, TheServerListHoldingThreeLanGames)
     expectShot("server_list", {24, 1500});
 }
 
-// Finds the LAN game of five bots hosted in the test, joins it as the sixth player and, once its lobby
-// shows, runs the rest of the script.
-void ReferenceShotsTest::runInTheLobbyOfSix(const std::string& onceTheLobbyShows)
+// Runs a scene in the LAN game of five bots hosted in the test, which it joins as the sixth player.
+void ReferenceShotsTest::runInTheLobbyOfSix(const std::string& scene)
 {
     ASSERT_TRUE(m_master.started);
     const std::int32_t lanPort = testsupport::freeUdpPort();
     ASSERT_GT(lanPort, 0);
     LanLobbyHost host(lanPort);
     ASSERT_EQ(host.players(), 5u);
-    prepare(toTheLanList() +
-                "wait call ServerList.gfx AddGame Ada's game\n"
-                "send ServerList.gfx JoinGame $1,$2\n"
-                "wait shown GameLobbyMenu.gfx\n" +
-                onceTheLobbyShows,
+    prepare(scene,
             {{"LanServerPort", std::to_string(lanPort)}});
     if (HasFatalFailure())
         return;
@@ -909,14 +720,7 @@ void ReferenceShotsTest::runInTheLobbyOfSix(const std::string& onceTheLobbyShows
 // bots.)
 TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLine)
 {
-    // The world behind the see-through lobby moves with the steps since the join, and the chat's round
-    // trip to the host takes as many of them as the machine's load makes it: the line is typed as the
-    // lobby shows and the shot taken a fixed number of steps later, well after it came back.
-    runInTheLobbyOfSix("text hello everyone\npress 13\n"
-                       "wait steps 120\n"
-                       "wait call Chat.gfx AddChatMessage hello everyone\n"
-                       "wait call DeathmatchCounter.gfx UpdateDeathmatchTimer\n"
-                       "shot lobby\n");
+    runInTheLobbyOfSix(scenes::aChatLineInTheLobby());
     if (HasFatalFailure())
         return;
     expectShot("lobby");
@@ -928,9 +732,7 @@ TEST_F(ReferenceShotsTest, TheLobbyOfSixPlayersWithAChatLine)
 // planet and the cities' idle stand where they stood in the reference however long the join took.
 TEST_F(ReferenceShotsTest, TheGlobeOfASixPlayerMatch)
 {
-    runInTheLobbyOfSix("wait steps 20\n"
-                       "hide GameLobbyMenu.gfx\nhide Chat.gfx\nhide Spectate.gfx\nhide SpectateQuickmenu.gfx\n"
-                       "wait steps 10\nshot six_player_globe\n");
+    runInTheLobbyOfSix(scenes::theGlobeOfSixPlayers());
     if (HasFatalFailure())
         return;
     expectShot("six_player_globe");
@@ -994,33 +796,6 @@ constexpr PixelBox ABILITY_MENU_BOX{96, 92, 154, 124};
     return ::testing::AssertionSuccess();
 }
 
-// A pixel of the game's window.
-struct WindowPixel {
-    int x = 0;
-    int y = 0;
-};
-
-// From the LAN list into Vera's game, readied; once the round is counted in the player points at a
-// rival's city and fires the match's one missile from the menu that opens there, as soon as it opens
-// (once the city may be targeted), then rests the pointer off the globe.
-std::string fireTheOneMissileOfVerasGame(const WindowPixel& city, const WindowPixel& rest,
-                                        const std::string& menuShot = "", const ScreenSize& screen = {})
-{
-    const auto moveTo = [](const WindowPixel& pixel) {
-        return "mouse move " + std::to_string(pixel.x) + " " + std::to_string(pixel.y) + "\n";
-    };
-    return toTheLanList(screen) + "wait call ServerList.gfx AddGame Vera's game\n"
-                                  "send ServerList.gfx JoinGame $1,$2\n"
-                                  "wait shown GameLobbyMenu.gfx\n"
-                                          "send GameLobbyMenu.gfx Ready\n"
-                                          "wait call SetCountDownTime.gfx SetCountDownTime 0\n" +
-           moveTo(city) + "wait call ResourceAbilityMenuPC.gfx ShowStrategyMenu\n" +
-           (menuShot.empty() ? std::string() : "wait steps 10\nshot " + menuShot + "\n") +
-           "send ResourceAbilityMenuPC.gfx Attack\n"
-                          "wait steps 5\n" +
-           moveTo(rest);
-}
-
 // The rules of Vera's game played for one kill: a city falls to one missile, which arrives in three
 // seconds, and the protection after a spawn lasts a second.
 const std::vector<std::pair<std::string, std::string>> ONE_MISSILE_KILLS = {
@@ -1045,14 +820,7 @@ TEST_F(ReferenceShotsTest, TheScoreBoardAtTheEndOfALanMatchWonWithOneKill)
     ASSERT_GT(lanPort, 0);
     RuleSettings rules = ONE_MISSILE_KILLS;
     rules.insert(rules.end(), {{"LanServerPort", std::to_string(lanPort)}, {"DeathmatchWinLoseScreenShowTime", "4.0"}});
-    prepare(fireTheOneMissileOfVerasGame({115, 160}, {600, 440}, "ability_menu_frame") +
-                "limit 120\n"
-                "wait call ScoreBoard_deathmatch.gfx ShowScoreBoard\n"
-                "wait steps 150\n"
-                "hide ResourceBar.gfx\n"
-                "wait steps 2\n"
-                "shot score_board_frame\n",
-            rules);
+    prepare(scenes::theScoreBoardOfAMatchWonWithOneKill(), rules);
     if (HasFatalFailure())
         return;
     constexpr float MATCH_SECONDS = 40.0f;
@@ -1125,18 +893,7 @@ TEST_F(ReferenceShotsTest, TheDeadPuzzlerHudOnceThePlayersCityFell)
     constexpr float MATCH_SECONDS = 120.0f;
     RuleSettings rules = ONE_MISSILE_KILLS;
     rules.insert(rules.end(), {{"LanServerPort", std::to_string(lanPort)}, {"DeathmatchAutoRespawnTime", "150.0"}});
-    prepare(toTheLanList() + "wait call ServerList.gfx AddGame Vera's game\n"
-                                           "send ServerList.gfx JoinGame $1,$2\n"
-                                           "wait shown GameLobbyMenu.gfx\n"
-                                           "send GameLobbyMenu.gfx Ready\n"
-                                           "wait call SetCountDownTime.gfx SetCountDownTime 0\n"
-                                           "mouse move 600 440\n"
-                                           "wait shown HowToDPC.gfx\n"
-                                           "send HowToDPC.gfx StartDPC\n"
-                                           "wait shown DPCChallenges.gfx\n"
-                                           "wait steps 60\n"
-                                           "shot dead_puzzler_hud_frame\n",
-            rules);
+    prepare(scenes::theDeadPuzzlerHud(), rules);
     if (HasFatalFailure())
         return;
     LanMatchHost host(m_folder / "gameRules.cfg", lanPort, MATCH_SECONDS, L"Pilot");
@@ -1161,18 +918,7 @@ TEST_F(ReferenceShotsTest, TheDeadPuzzlersBoardInItsFrameWithTheMissionsStarsSee
     constexpr float MATCH_SECONDS = 120.0f;
     RuleSettings rules = ONE_MISSILE_KILLS;
     rules.insert(rules.end(), {{"LanServerPort", std::to_string(lanPort)}, {"DeathmatchAutoRespawnTime", "150.0"}});
-    prepare(toTheLanList() + "wait call ServerList.gfx AddGame Vera's game\n"
-                             "send ServerList.gfx JoinGame $1,$2\n"
-                             "wait shown GameLobbyMenu.gfx\n"
-                             "send GameLobbyMenu.gfx Ready\n"
-                             "wait call SetCountDownTime.gfx SetCountDownTime 0\n"
-                             "mouse move 600 440\n"
-                             "wait shown HowToDPC.gfx\n"
-                             "send HowToDPC.gfx StartDPC\n"
-                             "wait shown DPCChallenges.gfx\n"
-                             "wait steps 90\n"
-                             "shot dead_puzzler_board_frame\n",
-            rules);
+    prepare(scenes::theDeadPuzzlersBoard(), rules);
     if (HasFatalFailure())
         return;
     LanMatchHost host(m_folder / "gameRules.cfg", lanPort, MATCH_SECONDS, L"Pilot");
@@ -1197,15 +943,8 @@ TEST_F(ReferenceShotsTest, ARivalsTombstoneWhereTheCityOfTheKilledBotStood)
     constexpr float MATCH_SECONDS = 120.0f;
     RuleSettings rules = ONE_MISSILE_KILLS;
     rules.insert(rules.end(), {{"LanServerPort", std::to_string(lanPort)}, {"DeathmatchAutoRespawnTime", "150.0"}});
-    const std::string tombstoneLine = "a tombstone stands for player: ";
-    // The six city panels are hidden (one at a time, the visible first), and the chat: they cover the
-    // cities at the globe's edge.
     constexpr ScreenSize SCREEN{960, 720};
-    std::string script = fireTheOneMissileOfVerasGame({172, 240}, {8, 8}, "", SCREEN) +
-                         "hide SetCountDownTime.gfx\nhide ResourceBar.gfx\nwait log " + tombstoneLine + "\n";
-    for (int panel = 0; panel < 6; ++panel)
-        script += "hide CityInfo.gfx\n";
-    prepare(script + "hide Chat.gfx\nwait steps 120\nshot rival_tombstone\n", rules, "game", SCREEN);
+    prepare(scenes::aRivalsTombstone(SCREEN), rules, "game", SCREEN);
     if (HasFatalFailure())
         return;
     LanMatchHost host(m_folder / "gameRules.cfg", lanPort, MATCH_SECONDS, L"Pilot");
@@ -1214,6 +953,7 @@ TEST_F(ReferenceShotsTest, ARivalsTombstoneWhereTheCityOfTheKilledBotStood)
     ASSERT_EQ(run({[&host] { host.update(); }}), 0) << report();
 
     // One city gave way to a tombstone, a bot's: neither the player's nor the host's.
+    const std::string& tombstoneLine = scenes::TOMBSTONE_LOG_LINE;
     const auto tombstones = logLinesHolding(testsupport::readDataFile((m_folder / "tamsic.log").string()), tombstoneLine);
     ASSERT_EQ(tombstones.size(), 1u) << report();
     const std::string killed = tombstones.front().substr(tombstones.front().find(tombstoneLine) + tombstoneLine.size());
@@ -1240,9 +980,7 @@ TEST_F(ReferenceShotsTest, AMatchWithTheHudTheRadarHoldingAMissileAndTheCityPane
     const std::pair<std::string, ScreenSize> screens[] = {{"match_hud", {}}, {"match_hud_1280x720", {1280, 720}}};
     for (const auto& [shot, screen] : screens) {
         SCOPED_TRACE(shot);
-        prepare(std::string(INTO_A_SIX_PLAYER_ROUND) +
-                    "limit 60\nwait call TargetingSystem.gfx AddMissile\nwait steps 20\nshot " + shot + "\n",
-                {}, shot, screen);
+        prepare(scenes::theMatchHud(shot), {}, shot, screen);
         if (HasFatalFailure())
             return;
         ASSERT_EQ(run(), 0) << report();
@@ -1256,15 +994,7 @@ TEST_F(ReferenceShotsTest, AMatchWithTheHudTheRadarHoldingAMissileAndTheCityPane
 TEST_F(ReferenceShotsTest, ACityPanelInSuddenDeathRepairedAndInTheDeadPuzzlerChallenge)
 {
     ASSERT_TRUE(m_master.started);
-    prepare(std::string(INTO_A_SIX_PLAYER_ROUND) +
-                "wait steps 110\n"
-                "call CityInfo.gfx SuddenDeathEnabled 1\n"
-                "call CityInfo.gfx RepairHealth 5\n"
-                "wait steps 2\nshot city_panel_sudden_death\n"
-                "call CityInfo.gfx ShowDPCLOI 1\n"
-                "call CityInfo.gfx IncreaseDPCScore 1250\n"
-                "call CityInfo.gfx DecreaseDPCScore 3\n"
-                "wait steps 2\nshot city_panel_dead_puzzler\n",
+    prepare(scenes::aCityPanelInSuddenDeathAndTheDeadPuzzlerChallenge(),
             {}, "game", {1280, 720});
     if (HasFatalFailure())
         return;
@@ -1278,7 +1008,7 @@ TEST_F(ReferenceShotsTest, ACityPanelInSuddenDeathRepairedAndInTheDeadPuzzlerCha
 TEST_F(ReferenceShotsTest, TheHowToPagesFromTheMainMenu)
 {
     ASSERT_TRUE(m_master.started);
-    prepare(std::string("limit 60\n") + PILOTS_PROFILE + "send MainMenu.gfx Howto\nwait shown HowTo.gfx\nwait steps 5\nshot howto\n");
+    prepare(scenes::theHowToPages());
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run(), 0) << report();
@@ -1313,11 +1043,7 @@ std::size_t brightPixelsIn(const fs::path& shot, const PixelBox& box)
 TEST_F(ReferenceShotsTest, AWideWindowFilledToItsEdgesAndTheLocalCitysIdleAtTwoTimes)
 {
     ASSERT_TRUE(m_master.started);
-    std::string script = std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n";
-    for (int panel = 0; panel < 6; ++panel)
-        script += "hide CityInfo.gfx\n";
-    prepare(script + "mouse move 8 8\nwait steps 10\nshot wide_match\nwait steps 80\nshot wide_match_later\n", {},
-            "game", ScreenSize{1280, 720});
+    prepare(scenes::aWideMatchAtTwoTimes(), {}, "game", ScreenSize{1280, 720});
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run(), 0) << report();
@@ -1356,21 +1082,7 @@ TEST_F(ReferenceShotsTest, AWideWindowFilledToItsEdgesAndTheLocalCitysIdleAtTwoT
 TEST_F(ReferenceShotsTest, APuzzleLockOverARivalsCity)
 {
     ASSERT_TRUE(m_master.started);
-    std::string script = "speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
-                                                                              "hide ResourceBar.gfx\n";
-    for (int panel = 0; panel < 6; ++panel)
-        script += "hide CityInfo.gfx\n";
-    script += "mouse move 8 8\n"
-              "wait steps 30\n"
-              "shot before_lock\n"
-              "mouse move 262 402\n"
-              "wait steps 10\n"
-              "send ResourceAbilityMenuPC.gfx Disrupt\n"
-              "wait steps 5\n"
-              "mouse move 8 8\n"
-              "wait steps 100\n"
-              "shot puzzle_lock\n";
-    prepare(script, {{"StartResourcesDisrupt", "4000"}}, "game", ScreenSize{960, 720});
+    prepare(scenes::aPuzzleLock(), {{"StartResourcesDisrupt", "4000"}}, "game", ScreenSize{960, 720});
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run(), 0) << report();
@@ -1400,17 +1112,7 @@ std::size_t whitePixelsIn(const fs::path& shot, const PixelBox& box)
 TEST_F(ReferenceShotsTest, TheStarRainFallsOverTheGlobeAsSmallPointsOfLight)
 {
     ASSERT_TRUE(m_master.started);
-    std::string script = "speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\n"
-                                                                              "hide ResourceBar.gfx\n";
-    for (int panel = 0; panel < 6; ++panel)
-        script += "hide CityInfo.gfx\n";
-    // The rain is announced after 3750 steps of play and lasts 250.
-    script += "mouse move 8 8\n"
-              "wait steps 3700\n"
-              "shot before_rain\n"
-              "wait steps 140\n"
-              "shot star_rain\n";
-    prepare(script);
+    prepare(scenes::theStarRain());
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run(), 0) << report();
@@ -1447,10 +1149,6 @@ std::size_t shadesBetweenIslandAndOcean(const fs::path& shot)
 TEST_F(ReferenceShotsTest, FourSamplesAPixelSmoothTheEdgesThatOneSampleLeavesHard)
 {
     ASSERT_TRUE(m_master.started);
-    std::string script = std::string(INTO_A_SIX_PLAYER_ROUND) + "hide SetCountDownTime.gfx\nhide ResourceBar.gfx\n";
-    for (int panel = 0; panel < 6; ++panel)
-        script += "hide CityInfo.gfx\n";
-    script += "mouse move 8 8\nwait steps 30\nshot island\n";
     // The island's rim where it meets the ocean below the globe's own rim, clear of stars.
     constexpr PixelBox ISLAND_RIM_BOX{266, 132, 84, 40};
     struct Sampling {
@@ -1461,7 +1159,7 @@ TEST_F(ReferenceShotsTest, FourSamplesAPixelSmoothTheEdgesThatOneSampleLeavesHar
     for (const Sampling& sampling : {Sampling{"single", "island_rim_single_sample", 0},
                                      Sampling{"multisampled", "island_rim_four_samples", 4}}) {
         SCOPED_TRACE(sampling.shot);
-        prepare(script, {}, sampling.folder, ScreenSize{640, 480, sampling.level});
+        prepare(scenes::theIslandOfTheLocalCity(), {}, sampling.folder, ScreenSize{640, 480, sampling.level});
         if (HasFatalFailure())
             return;
         ASSERT_EQ(run(), 0) << report();
@@ -1484,16 +1182,7 @@ TEST_F(ReferenceShotsTest, FourSamplesAPixelSmoothTheEdgesThatOneSampleLeavesHar
 TEST_F(ReferenceShotsTest, TheCloseUpOfADeadCityHasStarsToEveryEdgeOfAWideWindow)
 {
     ASSERT_TRUE(m_master.started);
-    prepare("speed 4\n" + std::string(INTO_A_SIX_PLAYER_ROUND) +
-                "hide SetCountDownTime.gfx\n"
-                "hide ResourceBar.gfx\n"
-                "mouse move 640 700\n"
-                "wait shown HowToDPC.gfx\n"
-                "wait steps 20\n"
-                "hide HowToDPC.gfx\n"
-                "hide DPCDeathMatchRespawnTimer.gfx\n"
-                "wait steps 2\n"
-                "shot dead_city_close_up\n",
+    prepare(scenes::theCloseUpOfADeadCity(),
             {{"StartResourcesAttack", "2000"}, {"StartHealth", "20"}}, "game", ScreenSize{1280, 720});
     if (HasFatalFailure())
         return;
@@ -1538,35 +1227,12 @@ std::map<std::string, std::vector<std::string>> callsByMovie(const std::string& 
 TEST_F(ReferenceShotsTest, ARunPlayedThroughTheWindowMakesTheCallsOfTheRunMadeWithCommands)
 {
     ASSERT_TRUE(m_master.started);
-    const std::string move = "wait call SetCountDownTime.gfx SetCountDownTime 0\nshot before_move\n"
-                             "mouse move 262 200\nwait steps 1\nmouse drag left 308 200 10\n"
-                             "wait steps 60\nshot after_move\n";
-    std::string window = "limit 60\n" + PAST_THE_INTRO + "wait shown ProfileMenu.gfx\nwait steps 10\n";
-    window += click(232, 432) + "wait steps 2\n" + click(264, 382);
-    for (int i = 0; i < 6; ++i)
-        window += "press 8\n";
-    window += "text Pilot\n" + click(428, 382) + "wait call ProfileMenu.gfx AddProfile Pilot\nwait steps 2\n" +
-              click(320, 270);
-    window += "wait shown MainMenu.gfx\nwait steps 2\n" + click(75, 420);
-    window += "wait shown GameCreationSinglePlayer.gfx\nwait steps 2\n" + click(242, 347);
-    window += "wait shown GameLobbyMenu.gfx\nwait steps 2\n" + click(141, 332);
-    // The start button shows once the host's own ready has come back.
-    window += "wait call GameLobbyMenu.gfx SetPlayerReady 0,1\n" + click(379, 332) + move;
-    const std::string commands = "limit 60\n" + PILOTS_PROFILE
-        + "send MainMenu.gfx Singleplayer\n"
-          "wait shown GameCreationSinglePlayer.gfx\n"
-          "send GameCreationSinglePlayer.gfx HostGame 0,0,5,3,0,0\n"
-          "wait shown GameLobbyMenu.gfx\nsend GameLobbyMenu.gfx Ready\n"
-          "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
-          "send GameLobbyMenu.gfx StartGame\n"
-        + move;
-
-    prepare(commands, {}, "commands");
+    prepare(scenes::aMoveByCommands(), {}, "commands");
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run(), 0) << report();
     const fs::path commandsFolder = m_folder;
-    prepare(window, {}, "window");
+    prepare(scenes::aMoveThroughTheWindow(), {}, "window");
     if (HasFatalFailure())
         return;
     ASSERT_EQ(run(), 0) << report();

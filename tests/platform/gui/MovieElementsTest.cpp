@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform::gui;
 using testsupport::MovieSource;
 
@@ -130,99 +132,101 @@ std::string nested(std::size_t depth)
     return lines;
 }
 
+// Body lines after the four declarations of the test below, each read or refused on its own.
+struct ElementLineCase {
+    const char* line;
+    bool good;
+};
+const ElementLineCase ELEMENT_LINE_CASES[] = {
+    {"panel p 0 0 10 10", true},
+    {"panel p -5 -5 10 10 color=FF000080 anchor=rb", true},
+    {"label l 0 0 100 20 text=t var=v font=$Body_1 size=32 align=right ink=FFFFFF", true},
+    {"label l 0 0 100 20 text=x{v}", true},
+    {"button b 0 0 100 20 text=t send=Go arg=1,2", true},
+    {"button b 0 0 100 20 sets=v=2 send=Go argvar=v", true},
+    {"button b 0 0 100 20 sets=missing", false},
+    {"button b 0 0 100 20 send=Go argvar=missing", false},
+    {"bar b 0 0 100 20 var=v max=12.5", true},
+    {"list l 0 0 100 100 row=20 rows=256 tail=1 cols=0@0,1@40 bars=2@80 send=Join argcols=#,0,1+1", true},
+    {"list l 0 0 100 100 cols=0@0 send=Join argcols=0+x", false},
+    {"list l 0 0 100 100 cols=0@0 text=Kind{2}{3?} shade=0", true},
+    {"list l 0 0 100 100 text=Kind{12}", true},
+    {"list l 0 0 100 100 text=Kind{x}", false},
+    {"list l 0 0 100 100 text=Kind{2", false},
+    {"list l 0 0 100 100 text=Kind{?}", false},
+    {"list l 0 0 100 100 shade=2", false},
+    {"label l 0 0 10 10 text=Kind{2}", false},
+    {"field f 0 0 100 20 var=v length=256 show=v=1", true},
+    {"panel p 0 0 10 10 show=v", true},
+    {"panel p 0 0 10", false},
+    {"panel 0 0 10 10", false},
+    {"panel p 0 0 -10 10", false},
+    {"panel p 0 0 99999 10", false},
+    {"panel p 0 0 10 10 color=red", false},
+    {"panel p 0 0 10 10 color=12345", false},
+    {"panel p 0 0 10 10 wobble=1", false},
+    {"panel p 0 0 10 10 anchor=xx", false},
+    {"panel p 0 0 10 10 parent=nothing", false},
+    {"panel p 0 0 10 10 oops", false},
+    {"panel p 5000 10 10 10", false},
+    {"panel p -50 0 10 10", false},
+    {"label l 0 0 10 10 text=missing", false},
+    {"label l 0 0 10 10 text=a{missing}", false},
+    {"label l 0 0 10 10 var=missing", false},
+    {"label l 0 0 10 10 size=1000", false},
+    {"label l 0 0 10 10 size=256", true},
+    {"label l 0 0 10 10 var=v format=clock", true},
+    {"label l 0 0 10 10 var=v format=0", true},
+    {"label l 0 0 10 10 var=v format=6", true},
+    {"label l 0 0 10 10 var=v format=auto", true},
+    {"label l 0 0 10 10 var=v format=7", false},
+    {"label l 0 0 10 10 var=v format=-1", false},
+    {"label l 0 0 10 10 var=v format=%d", false},
+    {"label l 0 0 10 10 text=t show=v=0 hold=45", true},
+    {"label l 0 0 10 10 text=t hold=45", false},
+    {"label l 0 0 10 10 text=t show=#l hold=45", false},
+    {"label l 0 0 10 10 text=t show=v hold=0", false},
+    {"label l 0 0 10 10 text=t show=v hold=3601", false},
+    {"panel p 0 0 10 10 show=missing", false},
+    {"bar b 0 0 10 10 var=v max=0", false},
+    {"bar b 0 0 10 10 var=v max=nan", false},
+    {"bar b 0 0 10 10", false},
+    {"button b 0 0 10 10 text=t", false},
+    {"field f 0 0 10 10", false},
+    {"field f 0 0 10 10 var=v length=100000", false},
+    {"list l 0 0 10 10 rows=100000", false},
+    {"list l 0 0 10 10 cols=0", false},
+    {"list l 0 0 10 10 cols=0@0,1@1,2@2,3@3,4@4,5@5,6@6,7@7,8@8,9@9,10@10,11@11,12@12,13@13,14@14,15@15,16@16",
+     false},
+    {"rows M nolist add", false},
+    {"rows Missing l add", false},
+    {"rows M games change key=2", true},
+    {"rows M games remove key=0", false},
+    {"rows M games change key=x", false},
+    {"rows M games add at-once", false},
+    {"args M v - v", true},
+    {"args M v missing", false},
+    {"args Missing v", false},
+    {"keyed M v", true},
+    {"keyed Missing v", false},
+    {"assign M v 2", true},
+    {"assign M v $v", true},
+    {"assign M v", true},
+    {"assign M missing 2", false},
+    {"assign M v $missing", false},
+    {"assign Missing v 2", false},
+    {"button b 0 0 10 10 send=Go keys=13,118", true},
+    {"button b 0 0 10 10 send=Go keys=256", false},
+    {"button b 0 0 10 10 send=Go keys=", false},
+    {"panel p 0 0 10 10 keys=13", false},
+};
+
 } // namespace
 
 TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
 {
-    struct Case {
-        const char* line;
-        bool good;
-    };
     const std::string declarations = "var v 0\ntext t $T\nmethod M nothing\nlist games 0 0 10 10\n"; // lines 1-4
-    const Case cases[] = {
-        {"panel p 0 0 10 10", true},
-        {"panel p -5 -5 10 10 color=FF000080 anchor=rb", true},
-        {"label l 0 0 100 20 text=t var=v font=$Body_1 size=32 align=right ink=FFFFFF", true},
-        {"label l 0 0 100 20 text=x{v}", true},
-        {"button b 0 0 100 20 text=t send=Go arg=1,2", true},
-        {"button b 0 0 100 20 sets=v=2 send=Go argvar=v", true},
-        {"button b 0 0 100 20 sets=missing", false},
-        {"button b 0 0 100 20 send=Go argvar=missing", false},
-        {"bar b 0 0 100 20 var=v max=12.5", true},
-        {"list l 0 0 100 100 row=20 rows=256 tail=1 cols=0@0,1@40 bars=2@80 send=Join argcols=#,0,1+1", true},
-        {"list l 0 0 100 100 cols=0@0 send=Join argcols=0+x", false},
-        {"list l 0 0 100 100 cols=0@0 text=Kind{2}{3?} shade=0", true},
-        {"list l 0 0 100 100 text=Kind{12}", true},
-        {"list l 0 0 100 100 text=Kind{x}", false},
-        {"list l 0 0 100 100 text=Kind{2", false},
-        {"list l 0 0 100 100 text=Kind{?}", false},
-        {"list l 0 0 100 100 shade=2", false},
-        {"label l 0 0 10 10 text=Kind{2}", false},
-        {"field f 0 0 100 20 var=v length=256 show=v=1", true},
-        {"panel p 0 0 10 10 show=v", true},
-        {"panel p 0 0 10", false},
-        {"panel 0 0 10 10", false},
-        {"panel p 0 0 -10 10", false},
-        {"panel p 0 0 99999 10", false},
-        {"panel p 0 0 10 10 color=red", false},
-        {"panel p 0 0 10 10 color=12345", false},
-        {"panel p 0 0 10 10 wobble=1", false},
-        {"panel p 0 0 10 10 anchor=xx", false},
-        {"panel p 0 0 10 10 parent=nothing", false},
-        {"panel p 0 0 10 10 oops", false},
-        {"panel p 5000 10 10 10", false},
-        {"panel p -50 0 10 10", false},
-        {"label l 0 0 10 10 text=missing", false},
-        {"label l 0 0 10 10 text=a{missing}", false},
-        {"label l 0 0 10 10 var=missing", false},
-        {"label l 0 0 10 10 size=1000", false},
-        {"label l 0 0 10 10 size=256", true},
-        {"label l 0 0 10 10 var=v format=clock", true},
-        {"label l 0 0 10 10 var=v format=0", true},
-        {"label l 0 0 10 10 var=v format=6", true},
-        {"label l 0 0 10 10 var=v format=auto", true},
-        {"label l 0 0 10 10 var=v format=7", false},
-        {"label l 0 0 10 10 var=v format=-1", false},
-        {"label l 0 0 10 10 var=v format=%d", false},
-        {"label l 0 0 10 10 text=t show=v=0 hold=45", true},
-        {"label l 0 0 10 10 text=t hold=45", false},
-        {"label l 0 0 10 10 text=t show=#l hold=45", false},
-        {"label l 0 0 10 10 text=t show=v hold=0", false},
-        {"label l 0 0 10 10 text=t show=v hold=3601", false},
-        {"panel p 0 0 10 10 show=missing", false},
-        {"bar b 0 0 10 10 var=v max=0", false},
-        {"bar b 0 0 10 10 var=v max=nan", false},
-        {"bar b 0 0 10 10", false},
-        {"button b 0 0 10 10 text=t", false},
-        {"field f 0 0 10 10", false},
-        {"field f 0 0 10 10 var=v length=100000", false},
-        {"list l 0 0 10 10 rows=100000", false},
-        {"list l 0 0 10 10 cols=0", false},
-        {"list l 0 0 10 10 cols=0@0,1@1,2@2,3@3,4@4,5@5,6@6,7@7,8@8,9@9,10@10,11@11,12@12,13@13,14@14,15@15,16@16",
-         false},
-        {"rows M nolist add", false},
-        {"rows Missing l add", false},
-        {"rows M games change key=2", true},
-        {"rows M games remove key=0", false},
-        {"rows M games change key=x", false},
-        {"rows M games add at-once", false},
-        {"args M v - v", true},
-        {"args M v missing", false},
-        {"args Missing v", false},
-        {"keyed M v", true},
-        {"keyed Missing v", false},
-        {"assign M v 2", true},
-        {"assign M v $v", true},
-        {"assign M v", true},
-        {"assign M missing 2", false},
-        {"assign M v $missing", false},
-        {"assign Missing v 2", false},
-        {"button b 0 0 10 10 send=Go keys=13,118", true},
-        {"button b 0 0 10 10 send=Go keys=256", false},
-        {"button b 0 0 10 10 send=Go keys=", false},
-        {"panel p 0 0 10 10 keys=13", false},
-    };
-    for (const Case& test : cases) {
+    for (const ElementLineCase& test : ELEMENT_LINE_CASES) {
         SCOPED_TRACE(test.line);
         MovieSource source;
         source.version = 2;
@@ -239,6 +243,110 @@ TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
         } else {
             EXPECT_NE(error.find(" M"), std::string::npos) << error; // a call line names its method
         }
+    }
+}
+
+// Each key lands in its own part of the element: a key read into another key's place, or not read at
+// all, would still let most movies load.
+TEST_F(MovieElementsTest, EachElementKeyIsReadIntoItsOwnPart)
+{
+    struct Case {
+        const char* options;
+        std::function<bool(const ElementDefinition&)> holds;
+    };
+    using E = const ElementDefinition&;
+    const Case cases[] = {
+        {"anchor=cb", [](E e) { return e.anchorX == Edge::Centre && e.anchorY == Edge::End; }},
+        {"color=102030", [](E e) { return e.color == 0xFF102030u; }},
+        {"ink=10203040", [](E e) { return e.ink == 0x40102030u; }},
+        {"text=t", [](E e) { return e.text == "t"; }},
+        {"var=v", [](E e) { return e.variable == "v"; }},
+        {"font=$Title", [](E e) { return e.font == "$Title"; }},
+        {"size=31", [](E e) { return e.fontSize == 31; }},
+        {"align=right", [](E e) { return e.align == Edge::End; }},
+        {"format=3", [](E e) { return e.format == NumberFormat{NumberFormat::Style::Fixed, 3}; }},
+        {"show=v!=1|2", [](E e) { return e.showVariable == "v" && e.showNegated && e.showValues.size() == 2; }},
+        {"show=v hold=7", [](E e) { return e.holdFrames == 7u; }},
+        {"hover=In", [](E e) { return e.hoverCommand.command == "In"; }},
+        {"hoverarg=a", [](E e) { return e.hoverCommand.argument == "a"; }},
+        {"leave=Out", [](E e) { return e.leaveCommand.command == "Out"; }},
+        {"send=Go", [](E e) { return e.command.command == "Go"; }},
+        {"arg=a", [](E e) { return e.command.argument == "a"; }},
+        {"argvar=v", [](E e) { return e.argumentVariable == "v"; }},
+        {"sets=v", [](E e) { return e.setsVariable == "v" && e.setsValue == u"1"; }},
+        {"resets=f", [](E e) { return e.resetsField == "f"; }},
+        {"keys=13,27", [](E e) { return e.pressKeys == std::vector<std::int32_t>{13, 27}; }},
+        {"max=2.5", [](E e) { return e.maximum == 2.5; }},
+        {"row=30", [](E e) { return e.rowHeight == 30; }},
+        {"rows=9", [](E e) { return e.maxRows == 9u; }},
+        {"tail=1", [](E e) { return e.tail; }},
+        {"shade=0", [](E e) { return !e.shaded; }},
+        {"cols=1@2", [](E e) { return e.columns == std::vector<ListColumn>{{1, 2, ListColumn::Look::Text}}; }},
+        {"bars=1@2", [](E e) { return e.columns == std::vector<ListColumn>{{1, 2, ListColumn::Look::SignalBars}}; }},
+        {"meters=1@2", [](E e) { return e.columns == std::vector<ListColumn>{{1, 2, ListColumn::Look::Meter}}; }},
+        {"marks=1@2", [](E e) { return e.columns == std::vector<ListColumn>{{1, 2, ListColumn::Look::Mark}}; }},
+        {"argcols=#,2+1",
+         [](E e) {
+             return e.commandColumns == std::vector<std::uint32_t>{ROW_NUMBER_COLUMN, 2} &&
+                    e.commandAdds == std::vector<std::int32_t>{0, 1};
+         }},
+        {"mark=t", [](E e) { return e.markText == "t"; }},
+        {"marked=v", [](E e) { return e.markedVariable == "v"; }},
+        {"closeup=1", [](E e) { return e.closesUp; }},
+        {"count=l", [](E e) { return e.countList == "l"; }},
+        {"length=12", [](E e) { return e.maxLength == 12u; }},
+        {"clear=8", [](E e) { return e.clearKey == 8; }},
+        {"default=t", [](E e) { return e.defaultText == "t"; }},
+        {"submit=b", [](E e) { return e.submitButton == "b"; }},
+        {"parent=back", [](E e) { return e.parent == 0; }},
+    };
+    ElementDefinition back;
+    back.id = "back";
+    back.width = 100;
+    back.height = 100;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.options);
+        ElementDefinition element;
+        std::string reason;
+        ASSERT_TRUE(ElementReader::read(ElementKind::Panel, "p 0 0 10 10 " + std::string(test.options), {back}, 100, 100,
+                                        element, reason))
+            << reason;
+        EXPECT_TRUE(test.holds(element));
+    }
+}
+
+// What a refused line is told, as the game's log line gives it.
+TEST_F(MovieElementsTest, ARefusedLineSaysWhy)
+{
+    struct Case {
+        std::int32_t version;
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {2, "panel p 0 0 10 10 wobble=1", "bad body line 2: unknown key wobble"},
+        {2, "panel p 0 0 10 10 oops", "bad body line 2: option oops is not <key>=<value>"},
+        {2, "panel p 0 0 10 10 size=1000", "bad body line 2: bad value in size=1000"},
+        {2, "panel p 0 0 10 10 parent=nothing", "bad body line 2: parent nothing is not declared before"},
+        {2, "panel p 0 0 10", "bad body line 2: an element needs x, y, width and height within -8192..8192"},
+        {2, "panel v 0 0 10 10\npanel v 0 0 10 10", "bad body line 3: element v is declared twice"},
+        {2, "wobble p 0 0 10 10", "bad body line 2"},
+        {2, "var", "bad body line 2"},
+        {1, "panel p 0 0 10 10", "bad body line 2"},
+        {1, "clicksound ui/click", "bad body line 2"},
+        {2, "set Missing v", "set names an undeclared method or variable"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.line);
+        MovieSource source;
+        source.version = test.version;
+        source.width = 200;
+        source.height = 100;
+        source.body = "var v 0\n" + std::string(test.line) + "\n";
+        MovieData data;
+        std::string error;
+        EXPECT_FALSE(MovieParser::parse(testsupport::movieBytes(source), data, error));
+        EXPECT_EQ(error, test.error);
     }
 }
 
