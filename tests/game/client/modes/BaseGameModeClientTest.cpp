@@ -396,44 +396,46 @@ TEST_F(BaseGameModeClientTest, LobbyCommandsReachTheHostOnlyWhileTheLobbyIsShown
     EXPECT_TRUE(m_own->leaving);
 }
 
-// A game alone (true) or a hosted one.
-class LobbyCityClickTest : public BaseGameModeClientTest, public ::testing::WithParamInterface<bool> {};
-
 // A mouse click on a city's row of the lobby's list, as the player makes it: the host moves him there
 // and the lobby names the city he now has.
-TEST_P(LobbyCityClickTest, ClickingACitysRowPicksThatCity)
-{
-    join(GetParam());
-    platform::gui::MovieView& view = mode().getLobbyMovie()->getMovieView();
-    const platform::gui::MovieData& data = view.definition().data();
-    const auto indexOf = [&](const std::string& id) {
-        const auto found = std::find_if(data.elements.begin(), data.elements.end(), [&](const auto& e) { return e.id == id; });
-        return static_cast<std::size_t>(found - data.elements.begin());
-    };
-    const std::size_t list = indexOf("cityList");
-    ASSERT_LT(list, data.elements.size());
-    ASSERT_EQ(view.rows("cityList").size(), 2u);
-    ASSERT_EQ(m_match->player(L"Own")->getCity(), 0);
-    platform::gui::Viewport viewport;
-    view.getViewport(viewport);
-    const float rowHeight = static_cast<float>(data.elements[list].rowHeight) *
-                            platform::gui::MovieLayout::scale(data, static_cast<float>(viewport.width),
-                                                              static_cast<float>(viewport.height));
-    const platform::gui::PixelRect rect = view.layout()[list];
-    platform::gui::InputEvent click;
-    click.x = static_cast<std::int32_t>(rect.x + rect.width / 2.0f);
-    click.y = static_cast<std::int32_t>(rect.y + rowHeight * 1.5f); // the second row: Mansion
-    for (const auto type : {platform::gui::EventType::MouseDown, platform::gui::EventType::MouseUp}) {
-        click.type = type;
-        view.handleEvent(click);
+class LobbyCityClickTest : public BaseGameModeClientTest {
+protected:
+    void clickMansionAndSeeItPicked(bool singlePlayer)
+    {
+        join(singlePlayer);
+        platform::gui::MovieView& view = mode().getLobbyMovie()->getMovieView();
+        const platform::gui::MovieData& data = view.definition().data();
+        const auto indexOf = [&](const std::string& id) {
+            const auto found = std::find_if(data.elements.begin(), data.elements.end(), [&](const auto& e) { return e.id == id; });
+            return static_cast<std::size_t>(found - data.elements.begin());
+        };
+        const std::size_t list = indexOf("cityList");
+        ASSERT_LT(list, data.elements.size());
+        ASSERT_EQ(view.rows("cityList").size(), 2u);
+        ASSERT_EQ(m_match->player(L"Own")->getCity(), 0);
+        platform::gui::Viewport viewport;
+        view.getViewport(viewport);
+        const float rowHeight = static_cast<float>(data.elements[list].rowHeight) *
+                                platform::gui::MovieLayout::scale(data, static_cast<float>(viewport.width),
+                                                                  static_cast<float>(viewport.height));
+        const platform::gui::PixelRect rect = view.layout()[list];
+        platform::gui::InputEvent click;
+        click.x = static_cast<std::int32_t>(rect.x + rect.width / 2.0f);
+        click.y = static_cast<std::int32_t>(rect.y + rowHeight * 1.5f); // the second row: Mansion
+        for (const auto type : {platform::gui::EventType::MouseDown, platform::gui::EventType::MouseUp}) {
+            click.type = type;
+            view.handleEvent(click);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return m_match->player(L"Own")->getCity() == 1; }));
+        EXPECT_EQ(m_own->client->getLocalPlayer()->getCity(), 1);
+        EXPECT_EQ(view.getVariable("activeLocation"), u"1");
+        EXPECT_EQ(view.elementText(indexOf("activeName")), u"$Gui_CityName1"); // no translator here: the text's name
     }
-    ASSERT_TRUE(pumpUntil([&] { return m_match->player(L"Own")->getCity() == 1; }));
-    EXPECT_EQ(m_own->client->getLocalPlayer()->getCity(), 1);
-    EXPECT_EQ(view.getVariable("activeLocation"), u"1");
-    EXPECT_EQ(view.elementText(indexOf("activeName")), u"$Gui_CityName1"); // no translator here: the text's name
-}
+};
 
-INSTANTIATE_TEST_SUITE_P(AloneAndHosted, LobbyCityClickTest, ::testing::Bool());
+TEST_F(LobbyCityClickTest, InAGameAlone) { clickMansionAndSeeItPicked(true); }
+
+TEST_F(LobbyCityClickTest, InAHostedGame) { clickMansionAndSeeItPicked(false); }
 
 TEST_F(BaseGameModeClientTest, RoundProfileRecordsMergeAsMaximaAndBrokenOnesAreDropped)
 {
