@@ -52,7 +52,13 @@ BaseGameModeClient::BaseGameModeClient(GameContext& context, GameView& gameView,
       m_players(std::make_unique<ModePlayers>(context, gameView,
           ModePlayers::Hooks{.killed = [this](Player& p) { onPlayerKilled(p); },
               .readyChanged = [this](Player& p, bool ready) { updatePlayerReady(p, ready); },
-              .cityChanged = [this](Player& p) { onPlayerChangedCity(p); }})),
+              // The lobby's city list only asks the host; the city the lobby names is the one the host gave.
+              .cityChanged =
+                  [this](Player& p) {
+                      if (isLocalPlayer(p))
+                          m_lobby.setActiveLocation(p.getCity());
+                      onPlayerChangedCity(p);
+                  }})),
       m_profileRecorder(std::make_unique<ProfileRecorder>(profile))
 {
     registerHandlers();

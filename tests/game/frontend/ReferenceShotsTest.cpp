@@ -861,10 +861,11 @@ TEST_F(ReferenceShotsTest, TheScoreBoardAtTheEndOfALanMatchWonWithOneKill)
     // The board's box is compared, not the whole frame: the stars behind it turn with the time the
     // client's steps took, which a busy machine stretches, and a few show through the box. The killed
     // bot's longest life (one or two digits) is counted from when the missile struck, which the timing
-    // of the two processes moves by a second or more. The budget takes in those digits and stars, far
-    // less than a blank, shifted or garbled board (its texts alone light some 6000 pixels).
+    // of the two processes moves by a second or more (24 s against 26 s, with the stars, took some 820
+    // pixels on a loaded machine). The budget takes in those digits and stars, far less than a blank,
+    // shifted or garbled board (its texts alone light some 6000 pixels).
     ASSERT_TRUE(cropShot(m_folder / "score_board_frame.png", m_folder / "score_board.png", SCORE_BOARD_BOX));
-    expectShot("score_board", {24, 800});
+    expectShot("score_board", {24, 1500});
     // The menu is held to the budget of the stars behind it.
     ASSERT_TRUE(cropShot(m_folder / "ability_menu_frame.png", m_folder / "ability_menu.png", ABILITY_MENU_BOX));
     expectShot("ability_menu", {24, 800});

@@ -9,6 +9,8 @@
 #include "game/profile/PlayerProfileFiles.h"
 #include "game/board/Board.h"
 #include "game/client/world/Globe.h"
+#include "platform/gui/MovieDef.h"
+#include "platform/gui/MovieLayout.h"
 #include "platform/gui/MovieView.h"
 #include "platform/gui/Utf.h"
 #include "support/LoopbackMatch.h"
@@ -393,6 +395,47 @@ TEST_F(BaseGameModeClientTest, LobbyCommandsReachTheHostOnlyWhileTheLobbyIsShown
     m_own->step();
     EXPECT_TRUE(m_own->leaving);
 }
+
+// A mouse click on a city's row of the lobby's list, as the player makes it: the host moves him there
+// and the lobby names the city he now has.
+class LobbyCityClickTest : public BaseGameModeClientTest {
+protected:
+    void clickMansionAndSeeItPicked(bool singlePlayer)
+    {
+        join(singlePlayer);
+        platform::gui::MovieView& view = mode().getLobbyMovie()->getMovieView();
+        const platform::gui::MovieData& data = view.definition().data();
+        const auto indexOf = [&](const std::string& id) {
+            const auto found = std::find_if(data.elements.begin(), data.elements.end(), [&](const auto& e) { return e.id == id; });
+            return static_cast<std::size_t>(found - data.elements.begin());
+        };
+        const std::size_t list = indexOf("cityList");
+        ASSERT_LT(list, data.elements.size());
+        ASSERT_EQ(view.rows("cityList").size(), 2u);
+        ASSERT_EQ(m_match->player(L"Own")->getCity(), 0);
+        platform::gui::Viewport viewport;
+        view.getViewport(viewport);
+        const float rowHeight = static_cast<float>(data.elements[list].rowHeight) *
+                                platform::gui::MovieLayout::scale(data, static_cast<float>(viewport.width),
+                                                                  static_cast<float>(viewport.height));
+        const platform::gui::PixelRect rect = view.layout()[list];
+        platform::gui::InputEvent click;
+        click.x = static_cast<std::int32_t>(rect.x + rect.width / 2.0f);
+        click.y = static_cast<std::int32_t>(rect.y + rowHeight * 1.5f); // the second row: Mansion
+        for (const auto type : {platform::gui::EventType::MouseDown, platform::gui::EventType::MouseUp}) {
+            click.type = type;
+            view.handleEvent(click);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return m_match->player(L"Own")->getCity() == 1; }));
+        EXPECT_EQ(m_own->client->getLocalPlayer()->getCity(), 1);
+        EXPECT_EQ(view.getVariable("activeLocation"), u"1");
+        EXPECT_EQ(view.elementText(indexOf("activeName")), u"$Gui_CityName1"); // no translator here: the text's name
+    }
+};
+
+TEST_F(LobbyCityClickTest, InAGameAlone) { clickMansionAndSeeItPicked(true); }
+
+TEST_F(LobbyCityClickTest, InAHostedGame) { clickMansionAndSeeItPicked(false); }
 
 TEST_F(BaseGameModeClientTest, RoundProfileRecordsMergeAsMaximaAndBrokenOnesAreDropped)
 {
