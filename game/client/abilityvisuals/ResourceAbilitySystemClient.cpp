@@ -213,99 +213,128 @@ void ResourceAbilitySystemClient::onAbilityStarted(const NetworkMessage& message
 void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std::uint8_t senderId, std::uint8_t targetId)
 {
     reader.rewind();
-    const std::int32_t type = reader.getType();
-    const std::int32_t instance = reader.getInstanceId();
-    const AbilityUser user = userOf(senderId);
-    const AbilityTarget targeted = isLocal(targetId) ? AbilityTarget::Local : AbilityTarget::Other;
-    std::uint8_t sender = 0;
-    std::uint8_t target = 0;
-    switch (type) {
+    const StartedAbility started{.instance = reader.getInstanceId(),
+                                 .user = userOf(senderId),
+                                 .target = isLocal(targetId) ? AbilityTarget::Local : AbilityTarget::Other};
+    switch (reader.getType()) {
     case ABILITY_STAR_GENERATOR:
-        if (tamsic::media::SoundSystem* const sound = m_context.getSoundSystem()) {
-            if (!m_starGeneratorSound.isEmpty())
-                m_starGeneratorSound.stop();
-            if (sound->getEvent("/global/sfx/rsa/StarGeneratorActivated", m_starGeneratorSound)) {
-                m_starGeneratorSound.setParameter("RelativeTime", 0.0f);
-                m_starGeneratorSound.start();
-            }
-        }
-        return;
-    case ABILITY_MISSILE_BOOST: {
-        std::int32_t boosts = 0;
-        if (!reader.readUInt8(sender) || !reader.readInt32(boosts) || boosts < 0)
-            return dropped(reader, "Started message", "bad boost count");
-        if (m_view != nullptr)
-            m_view->setNumMissileBoostsLeft(boosts);
-        return;
-    }
-    case ABILITY_POWER_UP: {
-        float duration = 0.0f;
-        if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readFloat(duration))
-            return dropped(reader, "Started message", "cut short");
-        const auto city = m_context.getCityNode(target);
-        if (city && !findVisual(m_powerUps, instance))
-            m_powerUps.push_back(
-                std::make_shared<PowerUpAbilityVisualizer>(m_context, m_pools, instance, city, targeted, user));
-        return;
-    }
+        return playStarGeneratorSound();
+    case ABILITY_MISSILE_BOOST:
+        return showMissileBoosts(reader);
+    case ABILITY_POWER_UP:
+        return startPowerUp(reader, started);
     case ABILITY_MISSILE_ZAPPER:
-        playSound(m_context, "/global/sfx/rsa/MissileZapper");
-        return;
-    case ABILITY_MISSILE_REFLECTOR: {
-        bool reflected = false;
-        if (!reader.readUInt8(sender) || !reader.readBool(reflected))
-            return dropped(reader, "Started message", "cut short");
-        const auto city = m_context.getCityNode(sender);
-        if (!city || findVisual(m_reflectors, instance))
-            return;
-        try {
-            m_reflectors.push_back(
-                std::make_shared<MissileReflectorAbilityVisualizer>(m_context, m_pools, instance, city, user));
-            if (user == AbilityUser::Local && reflected)
-                m_missiles->onLocalKill();
-        } catch (const std::runtime_error& error) {
-            tamsic::util::log(tamsic::util::LogLevel::Error, error.what());
-        }
-        return;
-    }
-    case ABILITY_RADAR_JAM: {
-        if (!reader.readUInt8(sender) || !reader.readUInt8(target))
-            return dropped(reader, "Started message", "cut short");
-        if (m_context.getPlayerById(target) == nullptr || m_context.getLocalPlayer() == nullptr ||
-            targeted == AbilityTarget::Local)
-            return;
-        const auto city = m_context.getCityNode(target);
-        if (city && !findVisual(m_radarJams, instance))
-            m_radarJams.push_back(std::make_shared<RadarJamAbilityVisualizer>(m_context, m_pools, instance, city));
-        return;
-    }
-    case ABILITY_PUZZLE_LOCK: {
-        std::uint8_t axis = 0;
-        std::int32_t required = 0;
-        if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readUInt8(axis) || !reader.readInt32(required))
-            return dropped(reader, "Started message", "cut short");
-        if ((axis != LOCK_AXIS_ROWS && axis != LOCK_AXIS_COLUMNS) || required < 0)
-            return dropped(reader, "Started message", "bad lock axis or block count");
-        const auto city = m_context.getCityNode(target);
-        if (!city || m_context.getLocalPlayer() == nullptr || findVisual(m_puzzleLocks, instance))
-            return;
-        m_puzzleLocks.push_back(std::make_shared<PuzzleLockAbilityVisualizer>(
-            m_context, m_pools, m_controller, m_view, m_model, instance, city, required, axis, targeted, user));
-        return;
-    }
-    case ABILITY_BLACK_HOLE: {
-        float duration = 0.0f;
-        if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readFloat(duration))
-            return dropped(reader, "Started message", "cut short");
-        const auto city = m_context.getCityNode(target);
-        if (city && !findVisual(m_blackHoles, instance))
-            m_blackHoles.push_back(
-                std::make_shared<BlackHoleAbilityVisualizer>(m_context, m_pools, instance, city, targeted, user));
-        return;
-    }
+        return playSound(m_context, "/global/sfx/rsa/MissileZapper");
+    case ABILITY_MISSILE_REFLECTOR:
+        return startReflector(reader, started);
+    case ABILITY_RADAR_JAM:
+        return startRadarJam(reader, started);
+    case ABILITY_PUZZLE_LOCK:
+        return startPuzzleLock(reader, started);
+    case ABILITY_BLACK_HOLE:
+        return startBlackHole(reader, started);
     default:
         return;
     }
+}
+
+void ResourceAbilitySystemClient::playStarGeneratorSound()
+{
+    tamsic::media::SoundSystem* const sound = m_context.getSoundSystem();
+    if (sound == nullptr)
+        return;
+    if (!m_starGeneratorSound.isEmpty())
+        m_starGeneratorSound.stop();
+    if (sound->getEvent("/global/sfx/rsa/StarGeneratorActivated", m_starGeneratorSound)) {
+        m_starGeneratorSound.setParameter("RelativeTime", 0.0f);
+        m_starGeneratorSound.start();
+    }
+}
+
+void ResourceAbilitySystemClient::showMissileBoosts(AbilityMessageReader& reader)
+{
+    std::uint8_t sender = 0;
+    std::int32_t boosts = 0;
+    if (!reader.readUInt8(sender) || !reader.readInt32(boosts) || boosts < 0)
+        return dropped(reader, "Started message", "bad boost count");
+    if (m_view != nullptr)
+        m_view->setNumMissileBoostsLeft(boosts);
+}
+
+void ResourceAbilitySystemClient::startPowerUp(AbilityMessageReader& reader, const StartedAbility& started)
+{
+    std::uint8_t sender = 0;
+    std::uint8_t target = 0;
+    float duration = 0.0f;
+    if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readFloat(duration))
+        return dropped(reader, "Started message", "cut short");
+    const auto city = m_context.getCityNode(target);
+    if (city && !findVisual(m_powerUps, started.instance))
+        m_powerUps.push_back(std::make_shared<PowerUpAbilityVisualizer>(
+            m_context, m_pools, started.instance, city, started.target, started.user));
+}
+
+void ResourceAbilitySystemClient::startReflector(AbilityMessageReader& reader, const StartedAbility& started)
+{
+    std::uint8_t sender = 0;
+    bool reflected = false;
+    if (!reader.readUInt8(sender) || !reader.readBool(reflected))
+        return dropped(reader, "Started message", "cut short");
+    const auto city = m_context.getCityNode(sender);
+    if (!city || findVisual(m_reflectors, started.instance))
+        return;
+    try {
+        m_reflectors.push_back(
+            std::make_shared<MissileReflectorAbilityVisualizer>(m_context, m_pools, started.instance, city, started.user));
+        if (started.user == AbilityUser::Local && reflected)
+            m_missiles->onLocalKill();
+    } catch (const std::runtime_error& error) {
+        tamsic::util::log(tamsic::util::LogLevel::Error, error.what());
+    }
+}
+
+void ResourceAbilitySystemClient::startRadarJam(AbilityMessageReader& reader, const StartedAbility& started)
+{
+    std::uint8_t sender = 0;
+    std::uint8_t target = 0;
+    if (!reader.readUInt8(sender) || !reader.readUInt8(target))
+        return dropped(reader, "Started message", "cut short");
+    if (m_context.getPlayerById(target) == nullptr || m_context.getLocalPlayer() == nullptr ||
+        started.target == AbilityTarget::Local)
+        return;
+    const auto city = m_context.getCityNode(target);
+    if (city && !findVisual(m_radarJams, started.instance))
+        m_radarJams.push_back(std::make_shared<RadarJamAbilityVisualizer>(m_context, m_pools, started.instance, city));
+}
+
+void ResourceAbilitySystemClient::startPuzzleLock(AbilityMessageReader& reader, const StartedAbility& started)
+{
+    std::uint8_t sender = 0;
+    std::uint8_t target = 0;
+    std::uint8_t axis = 0;
+    std::int32_t required = 0;
+    if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readUInt8(axis) || !reader.readInt32(required))
+        return dropped(reader, "Started message", "cut short");
+    if ((axis != LOCK_AXIS_ROWS && axis != LOCK_AXIS_COLUMNS) || required < 0)
+        return dropped(reader, "Started message", "bad lock axis or block count");
+    const auto city = m_context.getCityNode(target);
+    if (!city || m_context.getLocalPlayer() == nullptr || findVisual(m_puzzleLocks, started.instance))
+        return;
+    m_puzzleLocks.push_back(std::make_shared<PuzzleLockAbilityVisualizer>(m_context, m_pools, m_controller, m_view, m_model,
+        started.instance, city, required, axis, started.target, started.user));
+}
+
+void ResourceAbilitySystemClient::startBlackHole(AbilityMessageReader& reader, const StartedAbility& started)
+{
+    std::uint8_t sender = 0;
+    std::uint8_t target = 0;
+    float duration = 0.0f;
+    if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readFloat(duration))
+        return dropped(reader, "Started message", "cut short");
+    const auto city = m_context.getCityNode(target);
+    if (city && !findVisual(m_blackHoles, started.instance))
+        m_blackHoles.push_back(std::make_shared<BlackHoleAbilityVisualizer>(
+            m_context, m_pools, started.instance, city, started.target, started.user));
 }
 
 void ResourceAbilitySystemClient::onAbilityUpdate(const NetworkMessage& message)

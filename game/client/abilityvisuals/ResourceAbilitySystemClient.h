@@ -3,6 +3,7 @@
 #include "engine/media/SoundEvent.h"
 #include "engine/core/Connection.h"
 #include "game/client/abilityvisuals/AbilityPool.h"
+#include "game/client/abilityvisuals/AbilityTarget.h"
 #include "game/client/abilityvisuals/AbilityUser.h"
 #include "game/shared/GameModeType.h"
 #include "game/shared/GameSystemClient.h"
@@ -89,7 +90,20 @@ private:
     bool isReadable(const AbilityMessageReader& reader, const char* message) const;
     bool isLocal(std::uint8_t playerId) const;
     AbilityUser userOf(std::uint8_t senderId) const;
+    // Who started an ability and on whom, as the visuals of its start need it.
+    struct StartedAbility {
+        std::int32_t instance = 0;
+        AbilityUser user = AbilityUser::Other;
+        AbilityTarget target = AbilityTarget::Other;
+    };
     void startVisual(AbilityMessageReader& reader, std::uint8_t senderId, std::uint8_t targetId);
+    void playStarGeneratorSound();
+    void showMissileBoosts(AbilityMessageReader& reader);
+    void startPowerUp(AbilityMessageReader& reader, const StartedAbility& started);
+    void startReflector(AbilityMessageReader& reader, const StartedAbility& started);
+    void startRadarJam(AbilityMessageReader& reader, const StartedAbility& started);
+    void startPuzzleLock(AbilityMessageReader& reader, const StartedAbility& started);
+    void startBlackHole(AbilityMessageReader& reader, const StartedAbility& started);
     void updateVisual(AbilityMessageReader& reader);
     void endVisual(AbilityMessageReader& reader);
     void playDisruptThunder(std::uint8_t targetId);

@@ -46,90 +46,132 @@ void readFloat(const tamsic::util::ConfigFile& rules, const std::string& key, fl
         replaceWithDefault(key, value, defaultValue, "is not above 0");
 }
 
+// The rules' reads by the value they check: costs never below 0, times above 0, factors and counts
+// as they come.
+class RuleReader {
+public:
+    explicit RuleReader(const tamsic::util::ConfigFile& rules) : m_rules(rules) {}
+
+    void cost(std::int32_t type, std::int32_t& value) const
+    {
+        readInt(m_rules, ABILITY_COST_RULES[static_cast<std::size_t>(type)].key, value, Rule::NotNegative);
+    }
+    void time(const char* key, float& value) const { readFloat(m_rules, key, value, Rule::Positive); }
+    void factor(const char* key, float& value) const { readFloat(m_rules, key, value, Rule::Any); }
+    void count(const char* key, std::int32_t& value) const { readInt(m_rules, key, value, Rule::Any); }
+
+private:
+    const tamsic::util::ConfigFile& m_rules;
+};
+
+void readMissileRules(const RuleReader& read, AbilitySettings& settings)
+{
+    read.cost(ABILITY_MISSILE, settings.missileCost);
+    read.time("MissileTravelTime", settings.missileTravelTime);
+    read.count("MissileDamage", settings.missileDamage);
+    read.factor("MissilePerfectHitChance", settings.missilePerfectHitChance);
+    settings.missilePerfectHitChance = std::max(settings.missilePerfectHitChance, 0.0f);
+    read.factor("MissilePerfectHitDamageFactor", settings.missilePerfectHitDamageFactor);
+    read.time("MissilePerfectHitTravelTimeModifier", settings.missilePerfectHitTravelTimeModifier);
+    read.time("MissileMinTravelTime", settings.missileMinTravelTime);
+    read.time("MissileMaxTravelTime", settings.missileMaxTravelTime);
+    read.cost(ABILITY_MISSILE_REFLECTOR, settings.missileReflectorCost);
+    read.factor("MissileReflectorReactionTime", settings.missileReflectorReactionTime);
+    read.time("MissileReflectorTravelTimeModifier", settings.missileReflectorTravelTimeModifier);
+    read.cost(ABILITY_MISSILE_BOOST, settings.missileBoostCost);
+    read.time("MissileBoostTravelTimeModifier", settings.missileBoostTravelTimeModifier);
+    read.count("MissileBoostNumBoosts", settings.missileBoostNumBoosts);
+    read.cost(ABILITY_TRIPLE_MISSILE, settings.tripleMissileCost);
+    read.time("TripleMissileTravelTime", settings.tripleMissileTravelTime);
+    read.factor("TripleMissileSplitUpDistance", settings.tripleMissileSplitUpDistance);
+    read.count("TripleMissileDamage", settings.tripleMissileDamage);
+    read.factor("TripleMissilePerfectHitDamageFactor", settings.tripleMissilePerfectHitDamageFactor);
+    read.factor("TripleMissilePerfectHitChance", settings.tripleMissilePerfectHitChance);
+    settings.tripleMissilePerfectHitChance = std::max(settings.tripleMissilePerfectHitChance, 0.0f);
+}
+
+// The abilities that work on the foe's board rather than on a city.
+void readBoardRules(const RuleReader& read, AbilitySettings& settings)
+{
+    read.cost(ABILITY_STAR_GENERATOR, settings.starGeneratorCost);
+    read.time("StarGeneratorDuration", settings.starGeneratorDuration);
+    std::int32_t minRegions = 3;
+    std::int32_t maxRegions = 5;
+    read.count("StarGeneratorMinNumRegions", minRegions);
+    read.count("StarGeneratorMaxNumRegions", maxRegions);
+    if (minRegions > maxRegions)
+        std::swap(minRegions, maxRegions);
+    settings.starGeneratorMinNumRegions = static_cast<float>(minRegions);
+    settings.starGeneratorMaxNumRegions = static_cast<float>(maxRegions);
+    read.cost(ABILITY_RADAR_JAM, settings.radarJamCost);
+    read.time("RadarJamDuration", settings.radarJamDuration);
+    read.cost(ABILITY_PUZZLE_LOCK, settings.puzzleLockCost);
+    read.time("PuzzleLockAxisChangeTime", settings.puzzleLockAxisChangeTime);
+    read.count("PuzzleLockMinComboUnlockSize", settings.puzzleLockMinComboUnlockSize);
+    read.count("PuzzleLockMaxComboUnlockSize", settings.puzzleLockMaxComboUnlockSize);
+    if (settings.puzzleLockMinComboUnlockSize > settings.puzzleLockMaxComboUnlockSize)
+        std::swap(settings.puzzleLockMinComboUnlockSize, settings.puzzleLockMaxComboUnlockSize);
+    if (settings.puzzleLockMinComboUnlockSize == settings.puzzleLockMaxComboUnlockSize)
+        settings.puzzleLockMaxComboUnlockSize = settings.puzzleLockMinComboUnlockSize + 1;
+}
+
+void readDefenceRules(const RuleReader& read, AbilitySettings& settings)
+{
+    read.cost(ABILITY_BLACK_HOLE, settings.blackHoleCost);
+    read.time("BlackHoleDuration", settings.blackHoleDuration);
+    read.count("BlackHoleNumHits", settings.blackHoleNumHits);
+    read.time("BlackHoleMissileTravelTime", settings.blackHoleMissileTravelTime);
+    read.cost(ABILITY_MISSILE_ZAPPER, settings.missileZapperCost);
+    read.factor("MissileZapperTravelTimeModifier", settings.missileZapperTravelTimeModifier);
+    settings.missileZapperTravelTimeModifier = std::max(settings.missileZapperTravelTimeModifier, 0.0f);
+    read.cost(ABILITY_MISSILE_DEFENSE, settings.missileDefenseCost);
+    read.time("MissileDefenseTravelTime", settings.missileDefenseTravelTime);
+    read.time("MissileDefenseCrashedTravelTime", settings.missileDefenseCrashedTravelTime);
+}
+
+void readMonsterMissileRules(const RuleReader& read, AbilitySettings& settings)
+{
+    read.cost(ABILITY_MONSTER_MISSILE, settings.monsterMissileCost);
+    read.time("MonsterMissileTravelTime", settings.monsterMissileTravelTime);
+    read.count("MonsterMissileDamage", settings.monsterMissileDamage);
+    read.factor("MonsterMissilePerfectHitDamageFactor", settings.monsterMissilePerfectHitDamageFactor);
+    read.factor("MonsterMissilePerfectHitChance", settings.monsterMissilePerfectHitChance);
+    settings.monsterMissilePerfectHitChance = std::max(settings.monsterMissilePerfectHitChance, 0.0f);
+    read.count("MonsterMissileMaxNumHitsByMissileDefense", settings.monsterMissileMaxNumHitsByMissileDefense);
+    settings.monsterMissileMaxNumHitsByMissileDefense = std::max(settings.monsterMissileMaxNumHitsByMissileDefense, 1);
+}
+
+void readPowerUpAndCitySkillRules(const RuleReader& read, AbilitySettings& settings)
+{
+    const AbilitySettings defaults;
+    read.cost(ABILITY_POWER_UP, settings.powerUpCost);
+    read.time("PowerUpDuration", settings.powerUpDuration);
+    read.count("PowerUpNumUses", settings.powerUpNumUses);
+    read.factor("PowerUpDefenseFactor", settings.powerUpDefenseFactor);
+    read.factor("FoeDamageBonusFactor", settings.foeDamageBonusFactor);
+    read.factor("CitySkillHotLavaMaxDamageBonus", settings.citySkillHotLavaMaxDamageBonus);
+    read.factor("CitySkillHotLavaMaxDamageHealthLeft", settings.citySkillHotLavaMaxDamageHealthLeft);
+    if (200.0f - 100.0f * settings.citySkillHotLavaMaxDamageHealthLeft <= 0.0f)
+        replaceWithDefault(std::string("CitySkillHotLavaMaxDamageHealthLeft"), settings.citySkillHotLavaMaxDamageHealthLeft,
+            defaults.citySkillHotLavaMaxDamageHealthLeft, "leaves no health range");
+    read.time("CitySkillMonsterMansionTravelTimeModifier", settings.citySkillMonsterMansionTravelTimeModifier);
+    read.factor("CitySkillMonsterMansionDamageModifier", settings.citySkillMonsterMansionDamageModifier);
+}
+
 } // namespace
 
 void AbilitySettings::read(const tamsic::util::ConfigFile& rules)
 {
-    const AbilitySettings defaults;
-    const auto cost = [&](const char* key, std::int32_t& value) { readInt(rules, key, value, Rule::NotNegative); };
-    const auto time = [&](const char* key, float& value) { readFloat(rules, key, value, Rule::Positive); };
-    const auto factor = [&](const char* key, float& value) { readFloat(rules, key, value, Rule::Any); };
-    const auto count = [&](const char* key, std::int32_t& value) { readInt(rules, key, value, Rule::Any); };
+    const RuleReader reader(rules);
+    readMissileRules(reader, *this);
+    readBoardRules(reader, *this);
+    readDefenceRules(reader, *this);
+    readMonsterMissileRules(reader, *this);
+    readPowerUpAndCitySkillRules(reader, *this);
 
-    cost(ABILITY_COST_RULES[ABILITY_MISSILE].key, missileCost);
-    time("MissileTravelTime", missileTravelTime);
-    count("MissileDamage", missileDamage);
-    factor("MissilePerfectHitChance", missilePerfectHitChance);
-    missilePerfectHitChance = std::max(missilePerfectHitChance, 0.0f);
-    factor("MissilePerfectHitDamageFactor", missilePerfectHitDamageFactor);
-    time("MissilePerfectHitTravelTimeModifier", missilePerfectHitTravelTimeModifier);
-    time("MissileMinTravelTime", missileMinTravelTime);
-    time("MissileMaxTravelTime", missileMaxTravelTime);
-    cost(ABILITY_COST_RULES[ABILITY_MISSILE_REFLECTOR].key, missileReflectorCost);
-    factor("MissileReflectorReactionTime", missileReflectorReactionTime);
-    time("MissileReflectorTravelTimeModifier", missileReflectorTravelTimeModifier);
-    cost(ABILITY_COST_RULES[ABILITY_MISSILE_BOOST].key, missileBoostCost);
-    time("MissileBoostTravelTimeModifier", missileBoostTravelTimeModifier);
-    count("MissileBoostNumBoosts", missileBoostNumBoosts);
-    cost(ABILITY_COST_RULES[ABILITY_TRIPLE_MISSILE].key, tripleMissileCost);
-    time("TripleMissileTravelTime", tripleMissileTravelTime);
-    factor("TripleMissileSplitUpDistance", tripleMissileSplitUpDistance);
-    count("TripleMissileDamage", tripleMissileDamage);
-    factor("TripleMissilePerfectHitDamageFactor", tripleMissilePerfectHitDamageFactor);
-    factor("TripleMissilePerfectHitChance", tripleMissilePerfectHitChance);
-    tripleMissilePerfectHitChance = std::max(tripleMissilePerfectHitChance, 0.0f);
-    cost(ABILITY_COST_RULES[ABILITY_STAR_GENERATOR].key, starGeneratorCost);
-    time("StarGeneratorDuration", starGeneratorDuration);
-    std::int32_t minRegions = 3;
-    std::int32_t maxRegions = 5;
-    count("StarGeneratorMinNumRegions", minRegions);
-    count("StarGeneratorMaxNumRegions", maxRegions);
-    if (minRegions > maxRegions)
-        std::swap(minRegions, maxRegions);
-    starGeneratorMinNumRegions = static_cast<float>(minRegions);
-    starGeneratorMaxNumRegions = static_cast<float>(maxRegions);
-    cost(ABILITY_COST_RULES[ABILITY_RADAR_JAM].key, radarJamCost);
-    time("RadarJamDuration", radarJamDuration);
-    cost(ABILITY_COST_RULES[ABILITY_PUZZLE_LOCK].key, puzzleLockCost);
-    time("PuzzleLockAxisChangeTime", puzzleLockAxisChangeTime);
-    count("PuzzleLockMinComboUnlockSize", puzzleLockMinComboUnlockSize);
-    count("PuzzleLockMaxComboUnlockSize", puzzleLockMaxComboUnlockSize);
-    if (puzzleLockMinComboUnlockSize > puzzleLockMaxComboUnlockSize)
-        std::swap(puzzleLockMinComboUnlockSize, puzzleLockMaxComboUnlockSize);
-    if (puzzleLockMinComboUnlockSize == puzzleLockMaxComboUnlockSize)
-        puzzleLockMaxComboUnlockSize = puzzleLockMinComboUnlockSize + 1;
-    cost(ABILITY_COST_RULES[ABILITY_BLACK_HOLE].key, blackHoleCost);
-    time("BlackHoleDuration", blackHoleDuration);
-    count("BlackHoleNumHits", blackHoleNumHits);
-    time("BlackHoleMissileTravelTime", blackHoleMissileTravelTime);
-    cost(ABILITY_COST_RULES[ABILITY_MISSILE_ZAPPER].key, missileZapperCost);
-    factor("MissileZapperTravelTimeModifier", missileZapperTravelTimeModifier);
-    missileZapperTravelTimeModifier = std::max(missileZapperTravelTimeModifier, 0.0f);
-    cost(ABILITY_COST_RULES[ABILITY_MISSILE_DEFENSE].key, missileDefenseCost);
-    time("MissileDefenseTravelTime", missileDefenseTravelTime);
-    time("MissileDefenseCrashedTravelTime", missileDefenseCrashedTravelTime);
-    cost(ABILITY_COST_RULES[ABILITY_MONSTER_MISSILE].key, monsterMissileCost);
-    time("MonsterMissileTravelTime", monsterMissileTravelTime);
-    count("MonsterMissileDamage", monsterMissileDamage);
-    factor("MonsterMissilePerfectHitDamageFactor", monsterMissilePerfectHitDamageFactor);
-    factor("MonsterMissilePerfectHitChance", monsterMissilePerfectHitChance);
-    monsterMissilePerfectHitChance = std::max(monsterMissilePerfectHitChance, 0.0f);
-    count("MonsterMissileMaxNumHitsByMissileDefense", monsterMissileMaxNumHitsByMissileDefense);
-    monsterMissileMaxNumHitsByMissileDefense = std::max(monsterMissileMaxNumHitsByMissileDefense, 1);
-    cost(ABILITY_COST_RULES[ABILITY_POWER_UP].key, powerUpCost);
-    time("PowerUpDuration", powerUpDuration);
-    count("PowerUpNumUses", powerUpNumUses);
-    factor("PowerUpDefenseFactor", powerUpDefenseFactor);
-    factor("FoeDamageBonusFactor", foeDamageBonusFactor);
-    factor("CitySkillHotLavaMaxDamageBonus", citySkillHotLavaMaxDamageBonus);
-    factor("CitySkillHotLavaMaxDamageHealthLeft", citySkillHotLavaMaxDamageHealthLeft);
-    if (200.0f - 100.0f * citySkillHotLavaMaxDamageHealthLeft <= 0.0f)
-        replaceWithDefault(std::string("CitySkillHotLavaMaxDamageHealthLeft"), citySkillHotLavaMaxDamageHealthLeft,
-            defaults.citySkillHotLavaMaxDamageHealthLeft, "leaves no health range");
-    time("CitySkillMonsterMansionTravelTimeModifier", citySkillMonsterMansionTravelTimeModifier);
-    factor("CitySkillMonsterMansionDamageModifier", citySkillMonsterMansionDamageModifier);
-
+    // Checked after every key is read, so its warning follows theirs as it always has.
     if (missileMinTravelTime > missileMaxTravelTime) {
+        const AbilitySettings defaults;
         log(LogLevel::Warning, "ResourceAbilitySystemServer - game rule MissileMinTravelTime is above MissileMaxTravelTime, "
                          "using ", defaults.missileMinTravelTime, " and ", defaults.missileMaxTravelTime);
         missileMinTravelTime = defaults.missileMinTravelTime;
