@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -182,11 +183,9 @@ struct Game {
     }
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+// Reads the command line into options; the exit code when the program ends there, having shown its usage.
+std::optional<int> readOptions(int argc, char** argv, Options& options)
 {
-    Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -205,13 +204,16 @@ int main(int argc, char** argv)
         std::fputs(USAGE, stderr);
         return option == "--help" ? 0 : 2;
     }
+    return std::nullopt;
+}
 
-    if (options.timeoutMs > 0)
-        platform::net::setConnectionTimeout(static_cast<std::uint32_t>(options.timeoutMs));
-    Game game;
+// Hosts the game and starts the joins of the host's own client and the players; false, having said
+// why, when either could not be done.
+bool hostGame(Game& game, long players)
+{
     if (!game.host.create({.sessionName = L"Junk load", .maxPlayers = 6, .facilitatorPort = 1338})) {
         std::fputs("could not host the game\n", stderr);
-        return 1;
+        return false;
     }
     const std::int32_t port = game.host.getLocalAddress().port;
     game.host.addMessageHandler(GAME_MESSAGE, [](const NetworkMessage&) {});
@@ -219,7 +221,7 @@ int main(int argc, char** argv)
         if (lostConnection != 0)
             ++game.lost;
     }));
-    for (long i = 0; i <= options.players; ++i) {
+    for (long i = 0; i <= players; ++i) {
         auto client = std::make_unique<Session>(VERSION);
         client->addMessageHandler(GAME_MESSAGE, [](const NetworkMessage&) {});
         game.connections.push_back(client->sessionClosed.connect([&game](std::int32_t) { ++game.lost; }));
@@ -228,22 +230,32 @@ int main(int argc, char** argv)
                            .playerName = L"Player" + std::to_wstring(i),
                            .isHostPlayer = own})) {
             std::fputs("could not start a join\n", stderr);
-            return 1;
+            return false;
         }
         if (own)
             game.host.setOwnClientAddress(client->getLocalAddress());
         game.clients.push_back(std::move(client));
     }
+    return true;
+}
+
+// Steps the game until everyone has joined; false, having said so, when that takes too long.
+bool waitForPlayers(Game& game)
+{
     const std::uint32_t joinStart = platform::os::clockMilliseconds();
     while (!game.allJoined()) {
         if (platform::os::clockMilliseconds() - joinStart > JOIN_LIMIT_MS) {
             std::fputs("the players did not all join\n", stderr);
-            return 1;
+            return false;
         }
         game.step();
         platform::os::sleepMilliseconds(1);
     }
+    return true;
+}
 
+std::vector<pid_t> startSenders(const Options& options, std::int32_t port)
+{
     std::vector<pid_t> senders;
     for (long i = 0; i < options.senders; ++i) {
         const pid_t pid = fork();
@@ -256,7 +268,12 @@ int main(int argc, char** argv)
         if (pid > 0)
             senders.push_back(pid);
     }
+    return senders;
+}
 
+// The host process's share of a CPU, in per cent, while the game ran under the junk.
+double playUnderJunk(Game& game, const Options& options, const std::vector<pid_t>& senders)
+{
     const double cpuStart = cpuSeconds();
     const std::uint32_t start = platform::os::clockMilliseconds();
     game.play(static_cast<std::uint32_t>(options.seconds) * 1000u);
@@ -266,6 +283,25 @@ int main(int argc, char** argv)
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
+    return wall > 0 ? 100.0 * cpu / wall : 0.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (const std::optional<int> exitCode = readOptions(argc, argv, options))
+        return *exitCode;
+
+    if (options.timeoutMs > 0)
+        platform::net::setConnectionTimeout(static_cast<std::uint32_t>(options.timeoutMs));
+    Game game;
+    if (!hostGame(game, options.players) || !waitForPlayers(game))
+        return 1;
+
+    const std::vector<pid_t> senders = startSenders(options, game.host.getLocalAddress().port);
+    const double cpuPercent = playUnderJunk(game, options, senders);
     // A connection the junk stalled would only time out after the run: the game goes on for one
     // connection timeout, so that such a connection is counted as lost.
     game.play(platform::net::getConnectionTimeout());
@@ -274,6 +310,6 @@ int main(int argc, char** argv)
     std::printf("junk (%s): %ld datagrams a second for %ld s from %ld processes\n",
         options.junk == Junk::Empty ? "empty" : "mixed", options.rate, options.seconds, options.senders);
     std::printf("connections lost: %d (goal 0)%s\n", game.lost, allThere ? "" : ", and a player is missing");
-    std::printf("host process CPU share: %.1f %%\n", wall > 0 ? 100.0 * cpu / wall : 0.0);
+    std::printf("host process CPU share: %.1f %%\n", cpuPercent);
     return game.lost == 0 && allThere ? 0 : 1;
 }

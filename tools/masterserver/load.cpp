@@ -19,9 +19,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -371,11 +373,9 @@ void collectHostileProcess(HostileProcess& process, LoadClient::Figures& figures
         figures.add(reported);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Reads the command line into options; the exit code when the program ends there, having shown its usage.
+std::optional<int> readOptions(int argc, char** argv, Options& options)
 {
-    Options options;
     options.server = besideThisProgram("quarvel-masterserver");
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
@@ -398,60 +398,106 @@ int main(int argc, char** argv)
             return option == "--help" ? 0 : 2;
         }
     }
+    return std::nullopt;
+}
 
-    ServerProcess server;
-    // Dropped clients hold a slot until the server times them out.
-    if (!server.start(options.server, 3000)) {
-        std::fprintf(stderr, "could not start %s\n", options.server.c_str());
-        return 1;
-    }
-    platform::os::sleepMilliseconds(200);
-    const long startKb = server.memoryKb().first;
-
-    // The honest clients run here; the hostile ones in processes of their own, so that this program's
-    // passes over the honest clients stay short and what it measures is the server's delay, not its own.
-    std::vector<HostileProcess> hostileProcesses(1);
+// Who takes part. The honest clients run here; the hostile ones in processes of their own, so that
+// this program's passes over the honest clients stay short and what it measures is the server's
+// delay, not its own.
+struct ClientPlan {
+    std::vector<HostileProcess> hostileProcesses;
     std::vector<int> honestIds;
     std::array<int, LoadClient::ROLES> perRole{};
+
+    int count(Role role) const { return perRole[static_cast<std::size_t>(role)]; }
+};
+
+ClientPlan planClients(const Options& options)
+{
+    ClientPlan plan;
+    plan.hostileProcesses.resize(1);
     for (int i = 0; i < options.clients; ++i) {
         const Role role = roleFor(i);
-        ++perRole[static_cast<std::size_t>(role)];
+        ++plan.perRole[static_cast<std::size_t>(role)];
         if (role == Role::Host || role == Role::Browser)
-            honestIds.push_back(i);
+            plan.honestIds.push_back(i);
         else
-            hostileProcesses.front().clients.emplace_back(role, i);
+            plan.hostileProcesses.front().clients.emplace_back(role, i);
     }
     const int processes = std::min(options.processes, std::max(options.tableFlooders, 1));
     for (int p = 0, first = options.clients; options.tableFlooders > 0 && p < processes; ++p) {
         const int count = options.tableFlooders / processes + (p < options.tableFlooders % processes ? 1 : 0);
-        HostileProcess& process = hostileProcesses.emplace_back();
+        HostileProcess& process = plan.hostileProcesses.emplace_back();
         for (int i = 0; i < count; ++i)
             process.clients.emplace_back(Role::TableFlooder, first + i);
         first += count;
     }
-    for (HostileProcess& process : hostileProcesses) {
-        if (!startHostileProcess(process, options.seconds, server.getPort())) {
+    return plan;
+}
+
+// Starts the hostile processes and makes the honest clients; false, having said why, when a process
+// could not be started.
+bool startClients(ClientPlan& plan, const Options& options, std::uint16_t port,
+    std::vector<std::unique_ptr<LoadClient>>& clients)
+{
+    for (HostileProcess& process : plan.hostileProcesses) {
+        if (!startHostileProcess(process, options.seconds, port)) {
             std::fprintf(stderr, "could not start a process of hostile clients\n");
-            return 1;
+            return false;
         }
     }
-    std::vector<std::unique_ptr<LoadClient>> clients;
-    clients.reserve(honestIds.size());
-    for (const int id : honestIds)
-        clients.push_back(std::make_unique<LoadClient>(roleFor(id), id, server.getPort()));
+    clients.reserve(plan.honestIds.size());
+    for (const int id : plan.honestIds)
+        clients.push_back(std::make_unique<LoadClient>(roleFor(id), id, port));
+    return true;
+}
 
-    LoadClient::Figures figures;
+// What the run measured: the server second by second and over the whole load, and how it ended.
+struct LoadRecord {
     std::vector<long> rssPerSecond;
     std::vector<long> cpuMsPerSecond;
     std::vector<std::uint64_t> dropsPerSecond;
     std::vector<std::uint64_t> lateAnswersPerSecond;
-    const MachineLoad machineAtStart = MachineLoad::read();
-    const long serverCpuAtStart = server.cpuMs();
-    long lastCpuMs = serverCpuAtStart;
-    std::uint64_t lastDrops = server.socketFigures().drops;
-    const std::uint64_t dropsAtStart = lastDrops;
-    std::uint64_t lastLate = 0;
     std::uint32_t longestPassMs = 0;
+    double serverCpuShare = 0.0;
+    MachineLoad machineAtStart;
+    MachineLoad machineAtEnd;
+    std::uint64_t drops = 0;
+    long startKb = 0;
+    long endKb = 0;
+    long peakKb = 0;
+    std::size_t fewestComplete = 0;
+};
+
+// The server's running totals, which each second's sample is taken against.
+struct ServerTotals {
+    long cpuMs = 0;
+    std::uint64_t drops = 0;
+    std::uint64_t lateAnswers = 0;
+};
+
+ServerTotals sampleSecond(const ServerProcess& server, const LoadClient::Figures& figures, const ServerTotals& last,
+    LoadRecord& record)
+{
+    ServerTotals now;
+    record.rssPerSecond.push_back(server.memoryKb().first);
+    now.cpuMs = server.cpuMs();
+    record.cpuMsPerSecond.push_back(now.cpuMs - last.cpuMs);
+    now.drops = server.socketFigures().drops;
+    record.dropsPerSecond.push_back(now.drops - last.drops);
+    now.lateAnswers = figures.honestAnswers - figures.honestAnswersWithinSecond;
+    record.lateAnswersPerSecond.push_back(now.lateAnswers - last.lateAnswers);
+    return now;
+}
+
+// Steps the honest clients for the load's time, sampling the server each second.
+void runLoad(const Options& options, ServerProcess& server, std::vector<std::unique_ptr<LoadClient>>& clients,
+    LoadClient::Figures& figures, LoadRecord& record)
+{
+    record.machineAtStart = MachineLoad::read();
+    const long serverCpuAtStart = server.cpuMs();
+    ServerTotals totals{.cpuMs = serverCpuAtStart, .drops = server.socketFigures().drops};
+    const std::uint64_t dropsAtStart = totals.drops;
     const std::uint32_t started = platform::os::clockMilliseconds();
     std::uint32_t nextSample = started;
     std::uint32_t passStart = started;
@@ -459,37 +505,28 @@ int main(int argc, char** argv)
         stepAll(clients, figures);
         server.readLog();
         const std::uint32_t now = platform::os::clockMilliseconds();
-        longestPassMs = std::max(longestPassMs, now - passStart);
+        record.longestPassMs = std::max(record.longestPassMs, now - passStart);
         passStart = now;
         if (now >= nextSample) {
-            rssPerSecond.push_back(server.memoryKb().first);
-            const long cpuMs = server.cpuMs();
-            cpuMsPerSecond.push_back(cpuMs - lastCpuMs);
-            lastCpuMs = cpuMs;
-            const std::uint64_t drops = server.socketFigures().drops;
-            dropsPerSecond.push_back(drops - lastDrops);
-            lastDrops = drops;
-            const std::uint64_t late = figures.honestAnswers - figures.honestAnswersWithinSecond;
-            lateAnswersPerSecond.push_back(late - lastLate);
-            lastLate = late;
+            totals = sampleSecond(server, figures, totals, record);
             nextSample += 1000;
             // A server past its bound is stopped at once rather than left to take the machine.
-            if (options.maxServerMb > 0 && megabytes(rssPerSecond.back()) > static_cast<double>(options.maxServerMb))
+            if (options.maxServerMb > 0 && megabytes(record.rssPerSecond.back()) > static_cast<double>(options.maxServerMb))
                 break;
         }
         platform::os::sleepMilliseconds(1);
     }
 
     const std::uint32_t loadMs = platform::os::clockMilliseconds() - started;
-    const double serverCpuShare = static_cast<double>(server.cpuMs() - serverCpuAtStart) / std::max<double>(loadMs, 1.0);
-    const MachineLoad machineAtEnd = MachineLoad::read();
-    const std::uint64_t drops = server.socketFigures().drops - dropsAtStart;
+    record.serverCpuShare = static_cast<double>(server.cpuMs() - serverCpuAtStart) / std::max<double>(loadMs, 1.0);
+    record.machineAtEnd = MachineLoad::read();
+    record.drops = server.socketFigures().drops - dropsAtStart;
+}
 
-    for (HostileProcess& process : hostileProcesses)
-        collectHostileProcess(process, figures);
-
-    // The hostile clients have stopped; every honest browser then asks once more, and every query
-    // still open must be answered within the drain time.
+// The hostile clients have stopped; every honest browser then asks once more, and every query
+// still open must be answered within the drain time.
+void drain(ServerProcess& server, std::vector<std::unique_ptr<LoadClient>>& clients, LoadClient::Figures& figures)
+{
     for (const auto& client : clients)
         client->setQuiet(client->getRole() != Role::Host);
     constexpr std::uint32_t DRAIN_MS = 15000;
@@ -511,17 +548,30 @@ int main(int argc, char** argv)
         }
         platform::os::sleepMilliseconds(1);
     }
-    const auto [endKb, peakKb] = server.memoryKb();
+}
 
-    std::size_t fewestComplete = static_cast<std::size_t>(perRole[static_cast<std::size_t>(Role::Host)]);
+// The fewest complete honest rows any browser's last table held.
+std::size_t fewestCompleteRows(const std::vector<std::unique_ptr<LoadClient>>& clients, int hosts,
+    LoadClient::Figures& figures)
+{
+    auto fewest = static_cast<std::size_t>(hosts);
     for (const auto& client : clients) {
         if (client->getRole() == Role::Browser)
-            fewestComplete = std::min(fewestComplete, LoadClient::countCompleteHostRows(client->getLastGames(), figures));
+            fewest = std::min(fewest, LoadClient::countCompleteHostRows(client->getLastGames(), figures));
     }
-    clients.clear();
-    server.stop();
+    return fewest;
+}
 
-    const int hosts = perRole[static_cast<std::size_t>(Role::Host)];
+double percentWithinSecond(const LoadClient::Figures& figures)
+{
+    return figures.honestQueries == 0 ? 100.0
+        : 100.0 * static_cast<double>(figures.honestAnswersWithinSecond) / static_cast<double>(figures.honestQueries);
+}
+
+void printClientFigures(const Options& options, const ClientPlan& plan, const LoadClient::Figures& figures,
+    std::size_t fewestComplete)
+{
+    std::array<int, LoadClient::ROLES> perRole = plan.perRole;
     std::printf("clients: %d for %d s:", options.clients, options.seconds);
     perRole[static_cast<std::size_t>(Role::TableFlooder)] = options.tableFlooders;
     for (std::size_t role = 0; role < perRole.size(); ++role)
@@ -529,35 +579,41 @@ int main(int argc, char** argv)
     std::printf("honest queries: %llu sent, %llu answered, longest wait %u ms; honest connections lost: %llu\n",
         static_cast<unsigned long long>(figures.honestQueries), static_cast<unsigned long long>(figures.honestAnswers),
         figures.longestWaitMs, static_cast<unsigned long long>(figures.honestConnectionsLost));
-    const double withinSecond = figures.honestQueries == 0 ? 100.0
-        : 100.0 * static_cast<double>(figures.honestAnswersWithinSecond) / static_cast<double>(figures.honestQueries);
     std::printf("honest queries answered within 1 s: %llu of %llu (%.2f %%)\n",
         static_cast<unsigned long long>(figures.honestAnswersWithinSecond), static_cast<unsigned long long>(figures.honestQueries),
-        withinSecond);
+        percentWithinSecond(figures));
     std::printf("honest rows: %zu of %d complete in every browser's last table; %llu honest rows checked in all replies, %llu incomplete\n",
-        fewestComplete, hosts, static_cast<unsigned long long>(figures.honestRowsChecked),
+        fewestComplete, plan.count(Role::Host), static_cast<unsigned long long>(figures.honestRowsChecked),
         static_cast<unsigned long long>(figures.incompleteHonestRows));
     std::printf("hostile: %llu flooded queries, %llu malformed requests, %llu refused writes and queries, %llu abrupt disconnects\n",
         static_cast<unsigned long long>(figures.floodedQueries), static_cast<unsigned long long>(figures.malformedRequests),
         static_cast<unsigned long long>(figures.refusedWrites), static_cast<unsigned long long>(figures.abruptDisconnects));
+}
+
+void printServerFigures(const ServerProcess& server, const LoadRecord& record)
+{
     std::printf("server log: %llu lines, %llu of them refusal lines counting %llu refusals (at most %llu in one line)\n",
         static_cast<unsigned long long>(server.logLines), static_cast<unsigned long long>(server.refusalLines),
         static_cast<unsigned long long>(server.refusalsCounted), static_cast<unsigned long long>(server.mostInOneLine));
-    std::printf("server memory: %.1f MB at the start, %.1f MB peak, %.1f MB at the end; each second:", megabytes(startKb),
-        megabytes(peakKb), megabytes(endKb));
-    for (const long kb : rssPerSecond)
+    std::printf("server memory: %.1f MB at the start, %.1f MB peak, %.1f MB at the end; each second:", megabytes(record.startKb),
+        megabytes(record.peakKb), megabytes(record.endKb));
+    for (const long kb : record.rssPerSecond)
         std::printf(" %.0f", megabytes(kb));
     std::printf(" MB\n");
-    std::printf("server CPU: %.0f %% of a core over the load; each second:", 100.0 * serverCpuShare);
-    for (const long ms : cpuMsPerSecond)
+    std::printf("server CPU: %.0f %% of a core over the load; each second:", 100.0 * record.serverCpuShare);
+    for (const long ms : record.cpuMsPerSecond)
         std::printf(" %ld", ms / 10);
     std::printf(" %%\n");
-    std::printf("datagrams dropped at the server's full socket: %llu; each second:", static_cast<unsigned long long>(drops));
-    for (const std::uint64_t count : dropsPerSecond)
+    std::printf("datagrams dropped at the server's full socket: %llu; each second:", static_cast<unsigned long long>(record.drops));
+    for (const std::uint64_t count : record.dropsPerSecond)
         std::printf(" %llu", static_cast<unsigned long long>(count));
     std::printf("\n");
+}
+
+void printTimingFigures(const LoadClient::Figures& figures, const LoadRecord& record)
+{
     std::printf("honest answers later than 1 s, each second:");
-    for (const std::uint64_t count : lateAnswersPerSecond)
+    for (const std::uint64_t count : record.lateAnswersPerSecond)
         std::printf(" %llu", static_cast<unsigned long long>(count));
     std::printf("\nhonest waits:");
     for (std::size_t bucket = 0; bucket < LoadClient::WAIT_BUCKET_MS.size(); ++bucket)
@@ -565,23 +621,67 @@ int main(int argc, char** argv)
     std::printf(" %llu longer\n", static_cast<unsigned long long>(figures.waitBuckets.back()));
     std::printf("this program's longest pass over its clients: %u ms; %llu of the answers later than 1 s were read after it had "
                 "stalled over %u ms\n",
-        longestPassMs, static_cast<unsigned long long>(figures.lateAnswersAfterStall), LoadClient::STALL_MS);
+        record.longestPassMs, static_cast<unsigned long long>(figures.lateAnswersAfterStall), LoadClient::STALL_MS);
     std::printf("machine: the %d cores this run may use were %.0f %% busy (every process on them counted)\n",
-        machineAtEnd.cores, 100.0 * machineAtEnd.busySince(machineAtStart));
+        record.machineAtEnd.cores, 100.0 * record.machineAtEnd.busySince(record.machineAtStart));
     // Flat memory: the last quarter of the run holds no more than the second quarter did.
-    if (rssPerSecond.size() >= 8) {
-        const auto quarter = static_cast<std::ptrdiff_t>(rssPerSecond.size() / 4);
-        const long second = *std::max_element(rssPerSecond.begin() + quarter, rssPerSecond.begin() + 2 * quarter);
-        const long last = *std::max_element(rssPerSecond.end() - quarter, rssPerSecond.end());
+    const std::vector<long>& rss = record.rssPerSecond;
+    if (rss.size() >= 8) {
+        const auto quarter = static_cast<std::ptrdiff_t>(rss.size() / 4);
+        const long second = *std::max_element(rss.begin() + quarter, rss.begin() + 2 * quarter);
+        const long last = *std::max_element(rss.end() - quarter, rss.end());
         std::printf("server memory growth from the second quarter to the last: %.1f MB\n", megabytes(last - second));
     }
+}
 
+// Prints the verdict; true when the run passed.
+bool judge(const Options& options, const ClientPlan& plan, const LoadClient::Figures& figures, const LoadRecord& record)
+{
     const bool answered = figures.honestAnswers == figures.honestQueries;
-    const bool complete = fewestComplete == static_cast<std::size_t>(hosts) && figures.incompleteHonestRows == 0;
-    const bool bounded = options.maxServerMb == 0 || megabytes(peakKb) <= static_cast<double>(options.maxServerMb);
+    const bool complete = record.fewestComplete == static_cast<std::size_t>(plan.count(Role::Host)) && figures.incompleteHonestRows == 0;
+    const bool bounded = options.maxServerMb == 0 || megabytes(record.peakKb) <= static_cast<double>(options.maxServerMb);
     const bool kept = figures.honestConnectionsLost == 0;
-    const bool prompt = options.tableFlooders == 0 || withinSecond >= 99.0;
+    const bool prompt = options.tableFlooders == 0 || percentWithinSecond(figures) >= 99.0;
     const bool passed = answered && complete && bounded && kept && prompt;
     std::printf("%s\n", passed ? "PASS" : "FAIL");
-    return passed ? 0 : 1;
+    return passed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (const std::optional<int> exitCode = readOptions(argc, argv, options))
+        return *exitCode;
+
+    ServerProcess server;
+    // Dropped clients hold a slot until the server times them out.
+    if (!server.start(options.server, 3000)) {
+        std::fprintf(stderr, "could not start %s\n", options.server.c_str());
+        return 1;
+    }
+    platform::os::sleepMilliseconds(200);
+    LoadRecord record;
+    record.startKb = server.memoryKb().first;
+
+    ClientPlan plan = planClients(options);
+    std::vector<std::unique_ptr<LoadClient>> clients;
+    if (!startClients(plan, options, server.getPort(), clients))
+        return 1;
+
+    LoadClient::Figures figures;
+    runLoad(options, server, clients, figures, record);
+    for (HostileProcess& process : plan.hostileProcesses)
+        collectHostileProcess(process, figures);
+    drain(server, clients, figures);
+    std::tie(record.endKb, record.peakKb) = server.memoryKb();
+    record.fewestComplete = fewestCompleteRows(clients, plan.count(Role::Host), figures);
+    clients.clear();
+    server.stop();
+
+    printClientFigures(options, plan, figures, record.fewestComplete);
+    printServerFigures(server, record);
+    printTimingFigures(figures, record);
+    return judge(options, plan, figures, record) ? 0 : 1;
 }
