@@ -210,6 +210,21 @@ void ResourceAbilitySystemClient::onAbilityStarted(const NetworkMessage& message
         playDisruptThunder(targetId);
 }
 
+template <typename Visualizer>
+void ResourceAbilitySystemClient::startTimedCityVisual(AbilityMessageReader& reader, const StartedAbility& started,
+                                                       std::vector<std::shared_ptr<Visualizer>>& visuals)
+{
+    std::uint8_t sender = 0;
+    std::uint8_t target = 0;
+    float duration = 0.0f;
+    if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readFloat(duration))
+        return dropped(reader, "Started message", "cut short");
+    const auto city = m_context.getCityNode(target);
+    if (city && !findVisual(visuals, started.instance))
+        visuals.push_back(
+            std::make_shared<Visualizer>(m_context, m_pools, started.instance, city, started.target, started.user));
+}
+
 void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std::uint8_t senderId, std::uint8_t targetId)
 {
     reader.rewind();
@@ -222,7 +237,7 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
     case ABILITY_MISSILE_BOOST:
         return showMissileBoosts(reader);
     case ABILITY_POWER_UP:
-        return startPowerUp(reader, started);
+        return startTimedCityVisual(reader, started, m_powerUps);
     case ABILITY_MISSILE_ZAPPER:
         return playSound(m_context, "/global/sfx/rsa/MissileZapper");
     case ABILITY_MISSILE_REFLECTOR:
@@ -232,7 +247,7 @@ void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std:
     case ABILITY_PUZZLE_LOCK:
         return startPuzzleLock(reader, started);
     case ABILITY_BLACK_HOLE:
-        return startBlackHole(reader, started);
+        return startTimedCityVisual(reader, started, m_blackHoles);
     default:
         return;
     }
@@ -259,19 +274,6 @@ void ResourceAbilitySystemClient::showMissileBoosts(AbilityMessageReader& reader
         return dropped(reader, "Started message", "bad boost count");
     if (m_view != nullptr)
         m_view->setNumMissileBoostsLeft(boosts);
-}
-
-void ResourceAbilitySystemClient::startPowerUp(AbilityMessageReader& reader, const StartedAbility& started)
-{
-    std::uint8_t sender = 0;
-    std::uint8_t target = 0;
-    float duration = 0.0f;
-    if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readFloat(duration))
-        return dropped(reader, "Started message", "cut short");
-    const auto city = m_context.getCityNode(target);
-    if (city && !findVisual(m_powerUps, started.instance))
-        m_powerUps.push_back(std::make_shared<PowerUpAbilityVisualizer>(
-            m_context, m_pools, started.instance, city, started.target, started.user));
 }
 
 void ResourceAbilitySystemClient::startReflector(AbilityMessageReader& reader, const StartedAbility& started)
@@ -322,19 +324,6 @@ void ResourceAbilitySystemClient::startPuzzleLock(AbilityMessageReader& reader, 
         return;
     m_puzzleLocks.push_back(std::make_shared<PuzzleLockAbilityVisualizer>(m_context, m_pools, m_controller, m_view, m_model,
         started.instance, city, required, axis, started.target, started.user));
-}
-
-void ResourceAbilitySystemClient::startBlackHole(AbilityMessageReader& reader, const StartedAbility& started)
-{
-    std::uint8_t sender = 0;
-    std::uint8_t target = 0;
-    float duration = 0.0f;
-    if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readFloat(duration))
-        return dropped(reader, "Started message", "cut short");
-    const auto city = m_context.getCityNode(target);
-    if (city && !findVisual(m_blackHoles, started.instance))
-        m_blackHoles.push_back(std::make_shared<BlackHoleAbilityVisualizer>(
-            m_context, m_pools, started.instance, city, started.target, started.user));
 }
 
 void ResourceAbilitySystemClient::onAbilityUpdate(const NetworkMessage& message)

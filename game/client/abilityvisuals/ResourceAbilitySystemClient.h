@@ -99,11 +99,13 @@ private:
     void startVisual(AbilityMessageReader& reader, std::uint8_t senderId, std::uint8_t targetId);
     void playStarGeneratorSound();
     void showMissileBoosts(AbilityMessageReader& reader);
-    void startPowerUp(AbilityMessageReader& reader, const StartedAbility& started);
+    // A power-up and a black hole start alike: a timed visual over the target's city.
+    template <typename Visualizer>
+    void startTimedCityVisual(AbilityMessageReader& reader, const StartedAbility& started,
+                              std::vector<std::shared_ptr<Visualizer>>& visuals);
     void startReflector(AbilityMessageReader& reader, const StartedAbility& started);
     void startRadarJam(AbilityMessageReader& reader, const StartedAbility& started);
     void startPuzzleLock(AbilityMessageReader& reader, const StartedAbility& started);
-    void startBlackHole(AbilityMessageReader& reader, const StartedAbility& started);
     void updateVisual(AbilityMessageReader& reader);
     void endVisual(AbilityMessageReader& reader);
     void playDisruptThunder(std::uint8_t targetId);
