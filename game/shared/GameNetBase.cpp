@@ -1,5 +1,6 @@
 #include "game/shared/GameNetBase.h"
 
+#include "engine/core/SafeText.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/PayloadReader.h"
 #include "engine/session/Session.h"
@@ -92,7 +93,8 @@ struct PlayerFields {
 
 std::unique_ptr<Player> makePlayer(PlayerFields fields)
 {
-    auto player = std::make_unique<Player>(std::move(fields.name), fields.id, fields.globeSlot,
+    // The host cleans the names it admits; a host that did not is held to the same rule here.
+    auto player = std::make_unique<Player>(tamsic::util::cleanPeerText(fields.name), fields.id, fields.globeSlot,
         fields.isHost ? Player::Seat::Host : Player::Seat::Guest,
         fields.isBot ? Player::Kind::Bot : Player::Kind::Human);
     player->setCity(fields.city);
