@@ -91,7 +91,7 @@ struct PlayerFields {
     std::int32_t stateFlags = 0;
 };
 
-std::unique_ptr<Player> makePlayer(PlayerFields fields)
+std::unique_ptr<Player> makePlayer(const PlayerFields& fields)
 {
     // The host cleans the names it admits; a host that did not is held to the same rule here.
     auto player = std::make_unique<Player>(tamsic::util::cleanPeerText(fields.name), fields.id, fields.globeSlot,
@@ -128,7 +128,7 @@ std::unique_ptr<Player> GameNetBase::readPlayer(const NetworkMessage& message)
     fields.isHost = message.readBool();
     fields.isBot = message.readBool();
     fields.stateFlags = message.readInt32();
-    return makePlayer(std::move(fields));
+    return makePlayer(fields);
 }
 
 std::unique_ptr<Player> GameNetBase::readPlayer(tamsic::session::PayloadReader& reader)
@@ -141,7 +141,7 @@ std::unique_ptr<Player> GameNetBase::readPlayer(tamsic::session::PayloadReader& 
         && reader.readBool(f.isHost) && reader.readBool(f.isBot) && reader.readInt32(f.stateFlags);
     if (!complete)
         return nullptr;
-    return makePlayer(std::move(f));
+    return makePlayer(f);
 }
 
 } // namespace qv
