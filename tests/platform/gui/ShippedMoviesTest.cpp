@@ -1086,15 +1086,14 @@ TEST(ShippedMoviesTest, TheTutorialBasicsTellEveryLessonAndSendTheModesCommandsI
         lessonShown(schemes[controller] + "Dark");
         press(*view, go);
 
-        std::vector<std::string> expected = {"StartRobotTalk", "StopRobotTalk", "Stopped"};
+        // The robot talks on through every key: each lesson the mode shows anew talks again.
+        std::vector<std::string> expected = {"StartRobotTalk", "Stopped"};
         for (std::int32_t step = 2; step <= 10; ++step) {
-            expected.insert(expected.end(), {"StopRobotTalk"});
             if (step == 7)
-                expected.insert(expected.end(), {"StartRobotTalk", "StopRobotTalk", "Stopped"});
-            expected.insert(expected.end(), {"StartRobotTalk", "StopRobotTalk", "Stopped"});
+                expected.insert(expected.end(), {"StartRobotTalk", "Stopped"});
+            expected.insert(expected.end(), {"StartRobotTalk", "Stopped"});
         }
-        expected.insert(expected.end(), {"StopRobotTalk", "ChangeName", "StopRobotTalk", "Blackscreen", "StartRobotTalk",
-                                         "StopRobotTalk", "AbilitesTutorial"});
+        expected.insert(expected.end(), {"ChangeName", "Blackscreen", "StartRobotTalk", "AbilitesTutorial"});
         EXPECT_EQ(log->commands, expected);
     }
 }
