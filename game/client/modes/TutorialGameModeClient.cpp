@@ -15,6 +15,7 @@
 #include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/board/Board.h"
@@ -31,7 +32,6 @@ using tamsic::util::LogLevel;
 
 namespace {
 
-constexpr std::int32_t ABILITY_TYPE_COUNT = 12;
 // The host's report codes and the steps they lead to.
 constexpr std::int32_t CODE_FIRST_USE = 0;
 constexpr std::int32_t CODE_STEP_14 = 1;
@@ -80,9 +80,11 @@ void TutorialGameModeClient::createStats() { setStats(std::make_shared<DefaultGa
 
 std::int32_t TutorialGameModeClient::abilityTypeToGuiIndex(std::int32_t type)
 {
-    if (type < 0 || type >= ABILITY_TYPE_COUNT)
+    if (!toResourceAbilityType(type))
         return -1;
-    return (type + 9) % ABILITY_TYPE_COUNT;
+    // The encyclopedia's pages start with the boosts.
+    constexpr auto COUNT = static_cast<std::int32_t>(RESOURCE_ABILITY_TYPE_COUNT);
+    return (type + COUNT - toWire(ResourceAbilityType::StarGenerator)) % COUNT;
 }
 
 City* TutorialGameModeClient::botCity() const
@@ -196,6 +198,8 @@ void TutorialGameModeClient::onTutorialCommand(GUI* movie, const std::string& co
             m_speechBubble = m_encyclopediaMovie.get();
             setTutorialState(12);
         } else if (command == "Blackscreen") {
+            // The screen goes dark over the bubble: the robot is silent until the lesson after it.
+            stopRobotTalk();
             m_blackscreenTimer.start();
         } else if (command == "ChangeName") {
             if (City* const city = botCity())
@@ -213,6 +217,7 @@ void TutorialGameModeClient::onTutorialCommand(GUI* movie, const std::string& co
     } else {
         setTutorialState(13);
         m_encyclopediaMovie->hide(tamsic::gui::HiddenMovie::Stops);
+        stopRobotTalk();
         send(NetworkMessage(msg::Tutorial_ContinueTutorial));
     }
 }
@@ -353,7 +358,10 @@ bool TutorialGameModeClient::updateClient(float dt)
 void TutorialGameModeClient::renderHud(float alpha)
 {
     DefaultGameModeClient::renderHud(alpha);
-    // The lessons are the player's HUD in the basics; the encyclopedia lies over its progress.
+    // The lessons are the player's HUD in the basics; the encyclopedia lies over its progress. Like the
+    // rest of the HUD they are not drawn under the pause menu, where the robot is silent.
+    if (isHudCovered())
+        return;
     for (const auto& movie : {m_basicsMovie, m_progressMovie, m_encyclopediaMovie})
         if (isVisible(movie))
             movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
