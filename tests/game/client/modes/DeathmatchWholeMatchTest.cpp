@@ -608,6 +608,37 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
     EXPECT_EQ(errorLines(), "");
 }
 
+// Own's city falls in the round's last seconds: "Back in N" shows at the round-over view, and goes with
+// the time, whatever its count, never to come back over "Time up!", the results or the score board.
+TEST_F(DeathmatchWholeMatchTest, TheRespawnCountdownGoesWhenTheTimeIsUpWhateverItsCount)
+{
+    joinOwn();
+    const std::uint8_t ownId = local().getId();
+    m_host->addBots(1, 0);
+    ASSERT_TRUE(stepUntil([&] { return client().getNumPlayers() == 2; }));
+    const std::uint8_t botId = otherPlayer()->getId();
+    lobby().getMovieView().sendCommand("Ready", "");
+    ASSERT_TRUE(stepUntil([&] { return onHost(ownId).isReady(); }));
+    lobby().getMovieView().sendCommand("StartGame", "");
+    ASSERT_TRUE(stepUntil([&] { return mode().isRoundLive() && m_host->getMatchTimer().isRunning(); }));
+    ASSERT_TRUE(stepUntil([&] { return m_host->getMatchTimer().getRemaining() < 5.0f; }, LONG_STEP));
+    onHost(ownId).applyDamage(botId, 1000);
+    const tamsic::gui::GUI& respawn = *mode().getDPCHud()->getRespawnTimer();
+    ASSERT_TRUE(stepUntil([&] { return respawn.isVisible() && mode().isAtRoundOverView() && !mode().isCameraSliding(); }));
+    ASSERT_FALSE(m_timeline.contains("timeup shown"));
+    const std::size_t fallen = m_timeline.size();
+
+    ASSERT_TRUE(stepUntil([&] { return mode().getScoreBoard()->isVisible(); }, LONG_STEP));
+    const std::size_t timeUp = m_timeline.find("timeup shown", fallen);
+    ASSERT_NE(timeUp, std::string::npos) << m_timeline.dump(fallen);
+    EXPECT_EQ(m_timeline.firstOutOfOrder({"respawntimer hidden", "results shown", "scoreboard shown"}, timeUp), "")
+        << m_timeline.dump(fallen);
+    // Hidden in the step "Time up!" came, and never back.
+    EXPECT_EQ(m_timeline.stepOf(m_timeline.find("respawntimer hidden", timeUp)), m_timeline.stepOf(timeUp));
+    EXPECT_FALSE(m_timeline.contains("respawntimer shown", timeUp)) << m_timeline.dump(fallen);
+    EXPECT_EQ(errorLines(), "");
+}
+
 TEST_F(DeathmatchWholeMatchTest, AClientJoiningWhileTheRoundRunsGetsTheSpectateMovies)
 {
     // The host player plays from a client of his own, with a bot; Own comes in during their round.
