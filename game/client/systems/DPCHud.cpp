@@ -131,8 +131,9 @@ void DPCHud::missionCompleted(std::int32_t island)
 
 void DPCHud::missionEnded()
 {
+    // Ended without the local player finishing it: over, but not done, so the panel shows no done banner.
     if (!m_missionCleared && m_challenges)
-        m_challenges->invokeMethod("ClearDPCMission", "");
+        m_challenges->invokeMethod("ClearDPCMission", "%d", 0);
     if (m_missionTimer)
         m_missionTimer->invokeMethod("ClearDPCMission", "%d", -1);
 }

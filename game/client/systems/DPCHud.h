@@ -52,8 +52,10 @@ public:
     std::int32_t getGameModeType() const { return m_gameModeType; }
 
     void setMission(std::int32_t type, std::int32_t value1, std::int32_t value2);
-    // island is the completing player's island; only the local player's own (0) shows.
+    // island is the completing player's island; only the local player's own (0) shows, as the done
+    // banner beside the mission it finished, until the next mission comes.
     void missionCompleted(std::int32_t island);
+    // A mission the local player did not finish ends without the done banner.
     void missionEnded();
     void updateMissionTimer(std::int32_t seconds);
     void updateRespawnTimer(std::int32_t seconds);

@@ -1,6 +1,8 @@
 #include "game/client/systems/DPCHud.h"
 
 #include "engine/gui/GUI.h"
+#include "platform/gui/MovieDef.h"
+#include "platform/gui/MovieView.h"
 #include "support/LogCapture.h"
 #include "support/MovieCalls.h"
 #include "support/OwnTestFolder.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -208,11 +211,44 @@ TEST_F(DPCHudTest, TheMissionIsSetClearedOnceAndEnded)
     EXPECT_EQ(movieCalls(&timer), (Calls{"UpdateDPCTimer(25)", "ClearDPCMission(-1)", "ClearDPCMission(-1)",
                                          "ClearDPCMission(-1)"}));
 
-    // A new mission is not cleared yet, so its end clears it on screen.
+    // A new mission is not cleared yet, so its end clears it on screen, as not done.
     clearCalls();
     m_hud->setMission(1, 5, 0);
     m_hud->missionEnded();
-    EXPECT_EQ(challenges(), (Calls{"SetDPCMission(1, 5, 0)", "ClearDPCMission()"}));
+    EXPECT_EQ(challenges(), (Calls{"SetDPCMission(1, 5, 0)", "ClearDPCMission(0)"}));
+    expectCallsAccepted();
+}
+
+// The panel as the player reads it: "Mission complete!" beside the mission he finished, from his
+// completion to the next mission, whose number then shows alone; a mission that ends without him is
+// not called complete.
+TEST_F(DPCHudTest, TheDoneBannerShowsWithTheMissionItFinishedAndGoesWithTheNext)
+{
+    const platform::gui::MovieView& panel = m_hud->getChallenges()->getMovieView();
+    const auto& elements = panel.definition().data().elements;
+    const auto banner = std::find_if(elements.begin(), elements.end(), [](const auto& e) { return e.id == "cleared"; });
+    ASSERT_NE(banner, elements.end());
+    const auto bannerShown = [&] { return panel.isShown(static_cast<std::size_t>(banner - elements.begin())); };
+    const struct {
+        std::string what;
+        std::function<void()> event;
+        bool done;
+        std::u16string missionValue;
+    } steps[] = {
+        {"a mission", [&] { m_hud->setMission(1, 5, 0); }, false, u"5"},
+        {"another player finishes it", [&] { m_hud->missionCompleted(2); }, false, u"5"},
+        {"he finishes it", [&] { m_hud->missionCompleted(0); }, true, u"5"},
+        {"it ends", [&] { m_hud->missionEnded(); }, true, u"5"},
+        {"the next one", [&] { m_hud->setMission(1, 7, 0); }, false, u"7"},
+        {"it ends without him", [&] { m_hud->missionEnded(); }, false, u"7"},
+        {"the one after", [&] { m_hud->setMission(2, 3, 1); }, false, u"3"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.event();
+        EXPECT_EQ(bannerShown(), step.done);
+        EXPECT_EQ(panel.getVariable("missionValue"), step.missionValue);
+    }
     expectCallsAccepted();
 }
 
