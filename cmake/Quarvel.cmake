@@ -107,6 +107,12 @@ endif()
 # times faster in its tests for a little more compile time.
 set(QV_LIBRARY_OPTIMIZATION "" CACHE STRING "Optimisation flag for the libraries (empty: the build type's)")
 
+# QV_TEST_OPTIMIZATION, when set (for example -O2), compiles the test binaries' own sources at that level
+# while the game's libraries and programs keep the build type's. The optimized test build compiles the
+# game as the run command does, at -O3, where GCC 12 also reports overlaps and bounds that cannot happen
+# in the plain string and vector code the tests are full of; the run command never compiles the tests.
+set(QV_TEST_OPTIMIZATION "" CACHE STRING "Optimisation flag for the test binaries (empty: the build type's)")
+
 # qv_library(<target> [DEPS <targets or libraries>...])
 # Builds every .cpp file of the calling folder (not its subfolders) into one static library.
 function(qv_library name)
@@ -166,6 +172,9 @@ function(qv_test name)
     find_package(GTest REQUIRED)
     qv_folder_sources(sources ${name})
     add_executable(${name} ${sources})
+    if(QV_TEST_OPTIMIZATION)
+        target_compile_options(${name} PRIVATE ${QV_TEST_OPTIMIZATION})
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_process_folder GTest::gmock GTest::gtest_main
         Threads::Threads)

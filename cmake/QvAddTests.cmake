@@ -46,16 +46,26 @@ if(listing STREQUAL "")
     file(WRITE "${QV_CACHE}" "${built}\n${listing}")
 endif()
 
-# "Suite." on a line of its own, then "  Test" for each of its tests.
+# "Suite." on a line of its own, then "  Test" for each of its tests. A parameterized suite is listed
+# as "Prefix/Suite." with tests "Test/0", a typed one as "Suite/0.", each line perhaps followed by a
+# comment ("  # GetParam() = 1"), which goes first: a printed value may hold anything. gtest_main's
+# greeting comes before the first suite; after it, a line that is neither a suite nor a test ends the
+# registration naming it, since its tests would otherwise be filed under another suite, or under none,
+# and never run without a word.
+string(REGEX REPLACE "  # [^\n]*" "" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(suites "")
+set(suite "")
 foreach(line IN LISTS lines)
-    if(line MATCHES "^([A-Za-z0-9_]+)\\.")
+    if(line MATCHES "^([A-Za-z0-9_/]+)\\.$")
         set(suite "${CMAKE_MATCH_1}")
         list(APPEND suites "${suite}")
         set(tests_${suite} "")
-    elseif(line MATCHES "^  ([A-Za-z0-9_]+)")
+    elseif(NOT suite STREQUAL "" AND line MATCHES "^  ([A-Za-z0-9_/]+)$")
         list(APPEND tests_${suite} "${suite}.${CMAKE_MATCH_1}")
+    elseif(NOT line STREQUAL "" AND (NOT suite STREQUAL "" OR line MATCHES "^ "))
+        message(FATAL_ERROR "\"${line}\" is neither a test suite nor a test, in the listing of ${QV_BINARY}: its tests "
+            "could not be registered")
     endif()
 endforeach()
 

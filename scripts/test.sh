@@ -2,8 +2,11 @@
 # Builds every library, test and benchmark under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then runs every test with CTest. With --optimized as the first argument it builds the libraries and
 # tests optimized and without the sanitizers instead (build/release-tests, no benchmarks) and runs the
-# same tests there: what passes only under the sanitizers' own allocator or timing shows up. Other
-# arguments go to CTest.
+# same tests there: what passes only under the sanitizers' own allocator or timing shows up. That build
+# compiles the game as scripts/run.sh does (Release), with warnings as errors: a warning the compiler
+# gives only when it optimizes fails here before a newcomer's first run prints it. The tests' own
+# sources are compiled at -O2 (see QV_TEST_OPTIMIZATION in cmake/Quarvel.cmake). Other arguments go to
+# CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,8 +32,8 @@ started=$SECONDS
 # libraries alone.
 if [ "$variant" = optimized ]; then
     build=build/release-tests
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON -DQV_BUILD_TESTS=ON \
-        -DQV_BUILD_BENCH=OFF -DQV_UNITY_BUILD=ON
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON -DQV_BUILD_TESTS=ON \
+        -DQV_BUILD_BENCH=OFF -DQV_UNITY_BUILD=ON -DQV_TEST_OPTIMIZATION=-O2
 else
     build=build/test
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=ON \

@@ -104,17 +104,13 @@ void InputSystemImpl::centreSystemCursor()
         window->setCursorPosition(static_cast<int>(m_width / 2.0f), static_cast<int>(m_height / 2.0f));
 }
 
+// Every message is a place the pointer went, the last of a pump wins: (0, 0) is the top-left corner,
+// and in full screen the window's pointer counts from the centre it was put back at without a message
+// of its own (the window leaves the system's warp out), so a message at the centre is a motion that
+// came back there, not an echo to pass over.
 void InputSystemImpl::onMouseMove(int x, int y)
 {
-    if (x == 0 && y == 0)
-        return;
-    // In full screen the cursor is put back at the centre after each step; once the echo of that
-    // (a message at exactly the centre) is stored, the rest of this pump is the echo's company.
-    if (m_renderSystem.getRenderMode().isFullscreen && static_cast<float>(m_rawX) == m_width / 2.0f &&
-        static_cast<float>(m_rawY) == m_height / 2.0f)
-        return;
-    m_rawX = x;
-    m_rawY = y;
+    m_raw = RawPosition{x, y};
 }
 
 bool InputSystemImpl::setMouseButton(int button, std::uint8_t down)
@@ -165,12 +161,12 @@ void InputSystemImpl::onChar(std::uint32_t code)
 
 void InputSystemImpl::updateMouse(MouseState& state, const MouseSettings& settings)
 {
-    const bool arrived = m_rawX != 0 || m_rawY != 0;
+    const bool arrived = m_raw.has_value();
     float dx = 0.0f;
     float dy = 0.0f;
     if (arrived && m_renderSystem.getRenderMode().isFullscreen) {
-        const int rx = static_cast<int>(static_cast<float>(m_rawX) - m_width / 2.0f);
-        const int ry = static_cast<int>(static_cast<float>(m_rawY) - m_height / 2.0f);
+        const int rx = static_cast<int>(static_cast<float>(m_raw->x) - m_width / 2.0f);
+        const int ry = static_cast<int>(static_cast<float>(m_raw->y) - m_height / 2.0f);
         const float mx = static_cast<float>(rx) * (m_width / REFERENCE_WIDTH) * settings.sensitivity;
         const float my = static_cast<float>(ry) * (m_height / REFERENCE_HEIGHT) * settings.sensitivity;
         m_cursorX += mx;
@@ -180,14 +176,13 @@ void InputSystemImpl::updateMouse(MouseState& state, const MouseSettings& settin
         if (m_renderSystem.canRender())
             centreSystemCursor();
     } else if (arrived) {
-        m_cursorX = static_cast<float>(m_rawX);
-        m_cursorY = static_cast<float>(m_rawY);
+        m_cursorX = static_cast<float>(m_raw->x);
+        m_cursorY = static_cast<float>(m_raw->y);
         // In a window these are the position as fractions, not a change; the controls expect that.
         dx = m_cursorX * m_inverseWidth;
         dy = m_cursorY * m_inverseHeight;
     }
-    m_rawX = 0;
-    m_rawY = 0;
+    m_raw.reset();
 
     m_cursorX = std::clamp(m_cursorX, 0.0f, m_width);
     m_cursorY = std::clamp(m_cursorY, 0.0f, m_height);

@@ -67,8 +67,12 @@ private:
     util::ConnectionList m_connections;
     graphics::RenderSystem& m_renderSystem;
     std::array<std::uint16_t, 4> m_padButtons{};
-    int m_rawX = 0;
-    int m_rawY = 0;
+    struct RawPosition {
+        int x;
+        int y;
+    };
+    // The pointer's last place in this pump, nothing when none came.
+    std::optional<RawPosition> m_raw;
 };
 
 } // namespace tamsic::media

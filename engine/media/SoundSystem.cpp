@@ -58,8 +58,10 @@ SoundSystem::SoundSystem(const std::string& mediaFolder, SoundMode mode) : m_ena
         m_enabled = false;
         return;
     }
+    // An Error, not a Warning: the game's default log level keeps only Errors, and a player without
+    // sound must find the reason in the log.
     if (!m_eventSystem->getOutputError().empty())
-        log(LogLevel::Warning, "Sound output could not start (", m_eventSystem->getOutputError(), "); the game goes on silent.");
+        log(LogLevel::Error, "Sound output could not start (", m_eventSystem->getOutputError(), "); the game goes on silent.");
     m_eventSystem->setMediaPath(mediaFolder);
     m_eventSystem->getReverbProperties(m_savedReverb);
 }

@@ -362,21 +362,25 @@ bool SdlDisplay::holdsPointer() const
     return m_focus == Focus::Gained;
 }
 
-// Relative motion counts from the placement, so the system pointer stays where it is unless it has
-// left the middle of the window, on its way to an edge where it would stop. An absolute pointer is
-// moved for real. Either only while the window holds the pointer.
+// Relative motion counts from the placement, so the system pointer stays where its motions take it
+// (see keepPointerInMiddle). An absolute pointer is moved for real, while the window holds it.
 void SdlDisplay::placePointer(std::int32_t x, std::int32_t y)
 {
     m_pointer.place(x, y);
-    if (!holdsPointer())
+    if (!holdsPointer() || m_pointer.mode() == SdlPointer::Mode::Relative)
         return;
-    if (m_pointer.mode() == SdlPointer::Mode::Relative) {
-        if (const std::optional<SdlPointer::Position> centre = m_pointer.recentre())
-            SDL_WarpMouseInWindow(m_window, centre->x, centre->y);
-        return;
-    }
     const SdlPointer::Position at = m_pointer.toWindow(m_pointer.position());
     SDL_WarpMouseInWindow(m_window, at.x, at.y);
+}
+
+// In full screen the system pointer goes back to the middle on the motion that takes it out, while
+// the pump goes on, so that it has the most room before an edge stops it when the next motions come.
+void SdlDisplay::keepPointerInMiddle()
+{
+    if (m_pointer.mode() != SdlPointer::Mode::Relative || !holdsPointer())
+        return;
+    if (const std::optional<SdlPointer::Position> middle = m_pointer.recentre())
+        SDL_WarpMouseInWindow(m_window, middle->x, middle->y);
 }
 
 // The game draws its own pointer over its window; the system's arrow shows again when the window
@@ -414,6 +418,7 @@ void SdlDisplay::pumpEvents(gfx::Window& window)
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
         postEvent(window, event);
+    m_pointer.pumpEnded();
 }
 
 void SdlDisplay::postEvent(gfx::Window& window, const SDL_Event& event)
@@ -433,6 +438,7 @@ void SdlDisplay::postEvent(gfx::Window& window, const SDL_Event& event)
     case SDL_MOUSEMOTION:
         if (const std::optional<SdlPointer::Position> position = m_pointer.move(event.motion))
             postMotion(window, *position);
+        keepPointerInMiddle();
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

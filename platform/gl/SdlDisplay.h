@@ -67,6 +67,7 @@ private:
     void enterFullscreen(int width, int height);
     void updatePointerSizes();
     void placePointer(std::int32_t x, std::int32_t y);
+    void keepPointerInMiddle();
     void hidePointer();
     void showBlack();
 

@@ -8,8 +8,8 @@ namespace platform::gl {
 
 namespace {
 
-// Motions that may still come from before a warp; past them the warp is taken as lost.
-constexpr int MOTIONS_BEFORE_A_WARP_ARRIVES = 8;
+// The middle square's reach from the centre, as a part of the window's smaller side.
+constexpr std::int32_t MIDDLE_REACH_PARTS = 12;
 
 // A window size over a back-buffer size; 1 while either is unknown.
 double scaleOf(std::uint32_t backBuffer, std::int32_t window)
@@ -19,12 +19,17 @@ double scaleOf(std::uint32_t backBuffer, std::int32_t window)
     return static_cast<double>(backBuffer) / static_cast<double>(window);
 }
 
+SdlPointer::Position operator-(SdlPointer::Position a, SdlPointer::Position b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+
 } // namespace
 
 void SdlPointer::setMode(Mode mode)
 {
     m_mode = mode;
-    m_recentring.reset();
+    m_warp.reset();
     // A window does not follow the system pointer's positions: the first change counts from SDL's.
     m_system.reset();
 }
@@ -54,18 +59,26 @@ std::optional<SdlPointer::Position> SdlPointer::move(const SDL_MouseMotionEvent&
         m_y = position.y;
         return position;
     }
-    // The change from the last position seen: SDL's own change would count a warp's jump, and
-    // the first motion SDL reports after a warp as none.
-    const Position system{motion.x, motion.y};
-    const Position change = m_system ? Position{system.x - m_system->x, system.y - m_system->y}
-                                     : Position{motion.xrel, motion.yrel};
-    m_system = system;
-    if (warpArrived(system))
+    const std::optional<Position> change = changeTo(Position{motion.x, motion.y}, motion);
+    if (!change)
         return std::nullopt;
-    m_x += change.x * scaleOf(m_backBufferWidth, m_windowWidth);
-    m_y += change.y * scaleOf(m_backBufferHeight, m_windowHeight);
+    m_x += change->x * scaleOf(m_backBufferWidth, m_windowWidth);
+    m_y += change->y * scaleOf(m_backBufferHeight, m_windowHeight);
     keepOnScreen();
     return position();
+}
+
+// The change from the last position seen: SDL's own change would count a warp's jump, and the
+// first motion SDL reports after a warp as none.
+std::optional<SdlPointer::Position> SdlPointer::changeTo(Position system, const SDL_MouseMotionEvent& motion)
+{
+    const Position origin = m_system.value_or(system - Position{motion.xrel, motion.yrel});
+    m_system = system;
+    if (m_warp && system == m_warp->target) {
+        m_warp.reset();
+        return std::nullopt;
+    }
+    return system - origin;
 }
 
 SdlPointer::Position SdlPointer::atButton(const SDL_MouseButtonEvent& button) const
@@ -94,35 +107,31 @@ SdlPointer::Position SdlPointer::toBackBuffer(std::int32_t x, std::int32_t y) co
 
 std::optional<SdlPointer::Position> SdlPointer::recentre()
 {
-    if (m_mode != Mode::Relative || m_recentring || !outsideMiddle())
+    if (m_mode != Mode::Relative || m_warp || !outsideMiddle())
         return std::nullopt;
     const Position target{m_windowWidth / 2, m_windowHeight / 2};
-    m_recentring = Recentring{target, MOTIONS_BEFORE_A_WARP_ARRIVES};
+    m_warp = Warp{target};
     return target;
 }
 
-// More than a quarter of the window from its middle, across or down.
+void SdlPointer::pumpEnded()
+{
+    if (m_warp && --m_warp->pumpEndsLeft <= 0)
+        m_warp.reset();
+}
+
+std::int32_t SdlPointer::middleReach() const
+{
+    return std::min(m_windowWidth, m_windowHeight) / MIDDLE_REACH_PARTS;
+}
+
+// Further from the middle than its reach, across or down.
 bool SdlPointer::outsideMiddle() const
 {
     if (!m_system || m_windowWidth <= 0 || m_windowHeight <= 0)
         return false;
-    return std::abs(2 * m_system->x - m_windowWidth) > m_windowWidth / 2
-        || std::abs(2 * m_system->y - m_windowHeight) > m_windowHeight / 2;
-}
-
-// The warp's own motion is no motion of the player's. A warp that does not show within a few
-// motions is taken as lost, so that a later motion through the middle still counts.
-bool SdlPointer::warpArrived(Position system)
-{
-    if (!m_recentring)
-        return false;
-    if (system == m_recentring->target) {
-        m_recentring.reset();
-        return true;
-    }
-    if (--m_recentring->motionsLeft <= 0)
-        m_recentring.reset();
-    return false;
+    const Position fromMiddle = *m_system - Position{m_windowWidth / 2, m_windowHeight / 2};
+    return std::max(std::abs(fromMiddle.x), std::abs(fromMiddle.y)) > middleReach();
 }
 
 // The system's pointer never leaves the screen; in full screen the back buffer is the screen.

@@ -16,9 +16,15 @@ namespace platform::gl {
 // pointers that only know positions (tablets, virtual machines, remote desktops, synthesised input)
 // do not deliver, or deliver in their own units. The system pointer therefore moves on its own, and
 // relative motion is the change between the positions SDL reports. The system stops its pointer at
-// the screen's edge and whatever it would have moved beyond is lost, so the pointer goes back to the
-// middle as soon as it leaves the middle half of the window: a motion between two steps has at least
-// a quarter of the window to run before it meets an edge.
+// the screen's edge and whatever it would have moved beyond is lost before the game sees it, so the
+// pointer is warped back to the middle on the first motion that takes it out of a small middle
+// square: between two pumps of SDL's events it has nearly half the window to run in every way.
+// A warp is awaited alone. Its own motion (the first at its target) counts nothing; motions still
+// on their way from before it count from where they started, and those after it from the middle.
+// A pointer that reports where it is whatever the system did with it (a tablet's pen, a virtual
+// machine's or remote desktop's pointer) cannot be told by its positions from one that followed the
+// warp and moved as far (synthesised input moves any way at once): its next position counts from the
+// middle like any other's.
 class SdlPointer {
 public:
     enum class Mode : std::uint8_t { Absolute, Relative };
@@ -37,7 +43,7 @@ public:
 
     // The game placed the pointer, in back-buffer pixels.
     void place(std::int32_t x, std::int32_t y);
-    // The pointer after a motion event; nothing for a motion left out (see recentre).
+    // The pointer after a motion event; nothing for the warp's own motion.
     std::optional<Position> move(const SDL_MouseMotionEvent& motion);
     // The pointer at a button event: relative motion keeps the pointer's own place.
     Position atButton(const SDL_MouseButtonEvent& button) const;
@@ -47,18 +53,30 @@ public:
     Position toWindow(Position position) const;
 
     // In relative mode, where the system pointer is to be warped (in window units) because it left
-    // the middle half of the window. The motion that carries the pointer there is the warp's own
-    // and moves nothing; motions still on their way from before it count from where they started.
+    // the middle square of the window; nothing while an earlier warp is awaited.
     std::optional<Position> recentre();
+    // A pump of SDL's events ended. A warp's own motion is among the events of the pump after the
+    // one it was asked in at the latest (the warp waits for the system to have done it); a warp not
+    // seen by then never comes, and a later motion at its target is the player's.
+    void pumpEnded();
     // The warp asked for will not come (the window let the pointer go).
-    void forgetRecentre() { m_recentring.reset(); }
+    void forgetRecentre() { m_warp.reset(); }
+
+    // How far from the middle, in window units, the system pointer may go before it is put back:
+    // a twelfth of the window's smaller side.
+    std::int32_t middleReach() const;
 
 private:
+    struct Warp {
+        Position target;
+        int pumpEndsLeft = 2;
+    };
+
     Position toBackBuffer(std::int32_t x, std::int32_t y) const;
     void keepOnScreen();
     bool outsideMiddle() const;
-    // Whether a motion is the arrival of the warp asked for.
-    bool warpArrived(Position system);
+    // The change a relative motion to the system position stands for; nothing for the warp's own.
+    std::optional<Position> changeTo(Position system, const SDL_MouseMotionEvent& motion);
 
     Mode m_mode = Mode::Absolute;
     std::int32_t m_windowWidth = 0;
@@ -70,11 +88,7 @@ private:
     double m_y = 0.0;
     // The system pointer in window units, as the last motion reported it.
     std::optional<Position> m_system;
-    struct Recentring {
-        Position target;
-        int motionsLeft = 0;
-    };
-    std::optional<Recentring> m_recentring;
+    std::optional<Warp> m_warp;
 };
 
 } // namespace platform::gl

@@ -93,7 +93,8 @@ std::size_t meshOfColour(ModelData& data, const std::optional<tamsic::util::Colo
             return i;
     tamsic::scene::MeshRecord mesh;
     mesh.material = data.meshes.front().material;
-    mesh.material.name += "_" + std::to_string(data.meshes.size());
+    // Appended piece by piece: GCC 12 at -O3 takes "_" + a temporary string for an overlapping copy.
+    mesh.material.name.append(1, '_').append(std::to_string(data.meshes.size()));
     setColour(mesh.material, *colour);
     data.meshes.push_back(mesh);
     return data.meshes.size() - 1;

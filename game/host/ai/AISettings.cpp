@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 
 #include <cmath>
+#include <limits>
 
 namespace qv::aisettings {
 
@@ -29,6 +30,17 @@ T checked(const tamsic::util::ConfigFile& config, const std::string& key, T valu
     return value;
 }
 
+// The double is checked against a float's range before it is narrowed: a finite double beyond it
+// would come back as an infinity (or, cast, be undefined).
+float readRealIn(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue, Range range)
+{
+    const double value = config.getValue(key, static_cast<double>(defaultValue));
+    if (std::isfinite(value) && std::abs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        return static_cast<float>(
+            refuse(config, key, value, static_cast<double>(defaultValue), "is not a finite number as a float"));
+    return static_cast<float>(checked(config, key, value, static_cast<double>(defaultValue), range));
+}
+
 } // namespace
 
 float readFloat(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue)
@@ -43,14 +55,12 @@ float readNonNegative(const tamsic::util::ConfigFile& config, const std::string&
 
 float readReal(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue)
 {
-    const double value = config.getValue(key, static_cast<double>(defaultValue));
-    return static_cast<float>(checked(config, key, value, static_cast<double>(defaultValue), Range::Any));
+    return readRealIn(config, key, defaultValue, Range::Any);
 }
 
 float readNonNegativeReal(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue)
 {
-    const double value = config.getValue(key, static_cast<double>(defaultValue));
-    return static_cast<float>(checked(config, key, value, static_cast<double>(defaultValue), Range::NonNegative));
+    return readRealIn(config, key, defaultValue, Range::NonNegative);
 }
 
 std::int32_t readCount(const tamsic::util::ConfigFile& config, const std::string& key, std::int32_t defaultValue)

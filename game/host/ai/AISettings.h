@@ -14,7 +14,7 @@ namespace qv::aisettings {
 // count makes sense, gives the default with a Warning naming the key.
 float readFloat(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue);
 float readNonNegative(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue);
-// Read through the double getter, kept as float.
+// Read through the double getter, kept as float: a value beyond a float's range gives the default too.
 float readReal(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue);
 float readNonNegativeReal(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue);
 std::int32_t readCount(const tamsic::util::ConfigFile& config, const std::string& key, std::int32_t defaultValue);

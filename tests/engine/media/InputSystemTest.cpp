@@ -68,7 +68,7 @@ protected:
 
 } // namespace
 
-TEST_F(InputSystemTest, FullScreenMotionIsScaledAndRecentredAndItsEchoMovesNothing)
+TEST_F(InputSystemTest, FullScreenMotionIsScaledAndRecentredAndEveryPlaceCounts)
 {
     struct Case {
         std::uint32_t width, height;
@@ -93,11 +93,25 @@ TEST_F(InputSystemTest, FullScreenMotionIsScaledAndRecentredAndItsEchoMovesNothi
         EXPECT_EQ(window().cursorX(), centreX);
         EXPECT_EQ(window().cursorY(), centreY);
 
-        // The echo of that re-centring hides the rest of its pump.
+        // The window leaves the re-centring out, so every message is a motion since: one back at the
+        // centre hides nothing after it, and the last of a pump counts.
         window().injectMouseMove(centreX, centreY);
-        window().injectMouseMove(centreX + 300, centreY);
+        window().injectMouseMove(centreX + 20, centreY);
+        m_input->update(STEP);
+        EXPECT_FLOAT_EQ(m_input->getMouseState().x, 3.0f * test.movedX / static_cast<float>(test.width));
+
+        // The top-left corner is a place like any other: the cursor goes all the way there and is put
+        // back at the centre, so the next motion counts from there.
+        window().injectMouseMove(0, 0);
+        m_input->update(STEP);
+        EXPECT_EQ(m_input->getMouseState().x, 0.0f);
+        EXPECT_EQ(m_input->getMouseState().y, 0.0f);
+        EXPECT_EQ(window().cursorX(), centreX);
+        EXPECT_EQ(window().cursorY(), centreY);
+        window().injectMouseMove(centreX + 10, centreY + 10);
         m_input->update(STEP);
         EXPECT_FLOAT_EQ(m_input->getMouseState().x, test.movedX / static_cast<float>(test.width));
+        EXPECT_FLOAT_EQ(m_input->getMouseState().y, test.movedY / static_cast<float>(test.height));
 
         // No message, no motion.
         m_moves.clear();

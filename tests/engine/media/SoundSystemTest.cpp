@@ -448,7 +448,7 @@ TEST_F(SoundSystemTest, AnOutputOrBankThatFailsIsOneLineAndTheGameGoesOnSilent)
         util::LogLevel level;
         std::wstring line;
     } cases[] = {
-        {"no device", AudioOutputTarget::Device, nullptr, util::LogLevel::Warning, L"Sound output could not start (the audio"},
+        {"no device", AudioOutputTarget::Device, nullptr, util::LogLevel::Error, L"Sound output could not start (the audio"},
         {"no bank", AudioOutputTarget::File, nullptr, util::LogLevel::Error,
          L"Could not load sound bank: " + util::utf8ToWide(bank) + L": no such file"},
         {"unknown event", AudioOutputTarget::File, "QVBANK 1\nsound sfx/elsewhere\ntone sine length=1\n", util::LogLevel::Error,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,8 +90,10 @@ protected:
     // A motion SDL makes itself is a warp of the game's: the system pointer is where it says.
     static int watchWarps(void* self, SDL_Event* event)
     {
-        if (event->type == SDL_MOUSEMOTION && event->motion.which != PUSHED)
+        if (event->type == SDL_MOUSEMOTION && event->motion.which != PUSHED) {
             static_cast<SdlPointerTest*>(self)->m_system = {event->motion.x, event->motion.y};
+            ++static_cast<SdlPointerTest*>(self)->m_warps;
+        }
         return 0;
     }
 
@@ -126,8 +129,9 @@ protected:
     int m_windowHeight = 0;
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
-    // The system pointer in window units, where the last motion left it.
+    // The system pointer in window units, where the last motion left it, and the warps so far.
     gl::SdlPointer::Position m_system;
+    int m_warps = 0;
 };
 
 TEST_F(SdlPointerTest, FullScreenCursorGoesWhereThePointerWentAndStaysOnTheScreen)
@@ -263,33 +267,33 @@ TEST_F(SdlPointerTest, FullScreenFollowsTheSystemPointerAndPutsItBackOnceItLeave
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     const int w = m_windowWidth;
     const int h = m_windowHeight;
-    // SDL's own pointer where the player left it, off the middle; the game's pointer starts in a
-    // corner, so it is brought in first.
-    SDL_WarpMouseInWindow(m_display->window(), w / 2 + 100, h / 2 + 100);
-    drain();
-    pushMotion(w / 2 + 100, h / 2 + 100, 100, 100);
+    // The middle square the system pointer may move in reaches a twelfth of the smaller side.
+    const int reach = std::min(w, h) / 12;
+    // The game's pointer starts in a corner, so it is brought in first.
+    pushRelative(100, 100);
     m_input->update(STEP);
     const float startX = cursorX();
     const float startY = cursorY();
 
-    // The system pointer moves within the middle of the window, and stays where it went; only its
-    // change counts.
-    pushMotion(w / 2 + 130, h / 2 + 100, 30, 0);
-    pushMotion(w / 2 + 150, h / 2 + 90, 20, -10);
+    // The system pointer moves within the middle square, and stays where it went; only its change
+    // counts.
+    const int warps = m_warps;
+    pushMotion(w / 2 + 30, h / 2, 30, 0);
+    pushMotion(w / 2 + 50, h / 2 - 10, 20, -10);
     m_input->update(STEP);
     EXPECT_FLOAT_EQ(cursorX(), startX + 50.0f * m_scaleX);
     EXPECT_FLOAT_EQ(cursorY(), startY - 10.0f * m_scaleY);
-    int x = 0;
-    int y = 0;
-    SDL_GetMouseState(&x, &y);
-    EXPECT_EQ(x, w / 2 + 100) << "no warp yet";
+    EXPECT_EQ(m_warps, warps) << "no warp yet";
 
-    // Out of the middle half, on its way to the right edge: it goes back to the middle, and that
-    // warp moves nothing.
-    pushMotion(w * 3 / 4 + 10, h / 2 + 90, w / 4 - 140, 0);
+    // The motion out of the square counts in full, and the system pointer goes back to the middle at
+    // once, in the same pump; that warp moves nothing.
+    pushMotion(w / 2 + reach + 10, h / 2 - 10, reach - 40, 0);
     m_input->update(STEP);
     const float outX = cursorX();
-    EXPECT_FLOAT_EQ(outX, startX + static_cast<float>(w / 4 - 90) * m_scaleX);
+    EXPECT_FLOAT_EQ(outX, startX + static_cast<float>(reach + 10) * m_scaleX);
+    EXPECT_EQ(m_warps, warps + 1);
+    int x = 0;
+    int y = 0;
     SDL_GetMouseState(&x, &y);
     EXPECT_EQ(x, w / 2);
     EXPECT_EQ(y, h / 2);
@@ -297,7 +301,7 @@ TEST_F(SdlPointerTest, FullScreenFollowsTheSystemPointerAndPutsItBackOnceItLeave
     EXPECT_FLOAT_EQ(cursorX(), outX);
     EXPECT_FLOAT_EQ(cursorY(), startY - 10.0f * m_scaleY);
 
-    // From the middle the pointer has room to go on the same way.
+    // From the middle the pointer goes on the same way.
     pushMotion(w / 2 + 40, h / 2, 40, 0);
     m_input->update(STEP);
     EXPECT_FLOAT_EQ(cursorX(), outX + 40.0f * m_scaleX);
@@ -337,6 +341,66 @@ TEST_F(SdlPointerTest, ALongMotionInSmallStepsMovesTheGamesPointerTheWholeWayTow
     SDL_ShowCursor(SDL_ENABLE);
 }
 
+// A burst of long moves between two of the game's steps, as a quick hand or a script delivers it, moves
+// the game's pointer the whole way: from the middle in each direction, from near each edge after a
+// steady move towards the other side (which used to leave the system pointer off the middle), and
+// straight out of the top-left corner after a push into it.
+TEST_F(SdlPointerTest, ABurstOfLongMovesBetweenTwoStepsMovesTheGamesPointerTheWholeWay)
+{
+    start(1280, 1024, true);
+    const int w = m_windowWidth;
+    const int h = m_windowHeight;
+    // Five moves that take five twelfths of the window: less than the half it has from the middle.
+    const int moveX = w / 12;
+    const int moveY = h / 12;
+    const struct {
+        const char* from;
+        int edgeX; // the edge the game's pointer is pushed to first: -1 left or top, 1 right or bottom
+        int edgeY;
+        int dx; // the burst's way
+        int dy;
+        bool steadyFirst; // a steady move of a quarter window the burst's way first
+    } cases[] = {
+        {"the middle, right", 0, 0, 1, 0, false},
+        {"the middle, left", 0, 0, -1, 0, false},
+        {"the middle, down", 0, 0, 0, 1, false},
+        {"the middle, up", 0, 0, 0, -1, false},
+        {"near the left edge", -1, 0, 1, 0, true},
+        {"near the right edge", 1, 0, -1, 0, true},
+        {"near the top edge", 0, -1, 0, 1, true},
+        {"near the bottom edge", 0, 1, 0, -1, true},
+        {"the top-left corner", -1, -1, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        // The game's pointer to the middle, in steps the system pointer never meets an edge in.
+        for (int i = 0; i < 20; ++i) {
+            pushRelative(std::clamp(static_cast<int>(std::lround((640.0f - cursorX()) / m_scaleX)), -100, 100),
+                         std::clamp(static_cast<int>(std::lround((512.0f - cursorY()) / m_scaleY)), -100, 100));
+            m_input->update(STEP);
+        }
+        // A push hard against the edge: the system pointer stops there, and so does the game's.
+        for (int i = 0; i < 3 && (c.edgeX != 0 || c.edgeY != 0); ++i) {
+            pushRelative(2 * w * c.edgeX, 2 * h * c.edgeY);
+            m_input->update(STEP);
+        }
+        ASSERT_FLOAT_EQ(cursorX(), 640.0f + 640.0f * static_cast<float>(c.edgeX));
+        ASSERT_FLOAT_EQ(cursorY(), 512.0f + 512.0f * static_cast<float>(c.edgeY));
+        if (c.steadyFirst) {
+            pushRelative((w / 4 - 20) * c.dx, (h / 4 - 20) * c.dy);
+            m_input->update(STEP);
+        }
+        const float startX = cursorX();
+        const float startY = cursorY();
+        for (int i = 0; i < 5; ++i)
+            pushRelative(moveX * c.dx, moveY * c.dy);
+        m_input->update(STEP);
+        EXPECT_FLOAT_EQ(cursorX() - startX, static_cast<float>(5 * moveX * c.dx) * m_scaleX);
+        EXPECT_FLOAT_EQ(cursorY() - startY, static_cast<float>(5 * moveY * c.dy) * m_scaleY);
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
 // The pointer on its own, fed as SDL reports the system pointer in a 200x100 window over a
 // 400x200 back buffer.
 class SdlPointerWarpTest : public ::testing::Test {
@@ -364,50 +428,71 @@ protected:
 TEST_F(SdlPointerWarpTest, OnlyTheWarpsOwnMotionIsLeftOut)
 {
     using Position = gl::SdlPointer::Position;
+    ASSERT_EQ(m_pointer.middleReach(), 8);
     EXPECT_EQ(m_pointer.recentre(), std::nullopt) << "nothing is known of the system pointer yet";
-    EXPECT_EQ(move(150, 50, 50, 0), (Position{300, 100}));
-    EXPECT_EQ(m_pointer.recentre(), std::nullopt) << "still in the middle half";
-    EXPECT_EQ(move(160, 50, 10, 0), (Position{320, 100}));
+    EXPECT_EQ(move(105, 50, 5, 0), (Position{210, 100}));
+    EXPECT_EQ(m_pointer.recentre(), std::nullopt) << "still in the middle square";
+    EXPECT_EQ(move(110, 50, 5, 0), (Position{220, 100}));
     ASSERT_EQ(m_pointer.recentre(), (Position{100, 50}));
     EXPECT_EQ(m_pointer.recentre(), std::nullopt) << "one warp at a time";
 
     // A motion from before the warp counts from where it started; the warp's own counts nothing,
     // whatever change SDL gives it; the next counts from the middle.
-    EXPECT_EQ(move(170, 60, 0, 0), (Position{340, 120}));
+    EXPECT_EQ(move(120, 60, 0, 0), (Position{240, 120}));
     EXPECT_EQ(move(100, 50, 0, 0), std::nullopt);
-    EXPECT_EQ(m_pointer.position(), (Position{340, 120}));
-    EXPECT_EQ(move(90, 52, 0, 0), (Position{320, 124}));
+    EXPECT_EQ(m_pointer.position(), (Position{240, 120}));
+    EXPECT_EQ(move(94, 52, 0, 0), (Position{228, 124}));
     EXPECT_EQ(m_pointer.recentre(), std::nullopt);
 
-    // Each side of the middle half counts, the edges as well.
-    for (const Position out : {Position{49, 50}, Position{151, 50}, Position{100, 24}, Position{100, 76},
+    // Each side of the middle square counts, the edges as well.
+    for (const Position out : {Position{91, 50}, Position{109, 50}, Position{100, 41}, Position{100, 59},
                                Position{0, 30}, Position{30, 0}, Position{199, 99}}) {
         move(out.x, out.y, 0, 0);
         EXPECT_EQ(m_pointer.recentre(), (Position{100, 50})) << out.x << "," << out.y;
         move(100, 50, 0, 0);
     }
-    for (const Position in : {Position{50, 50}, Position{150, 50}, Position{100, 25}, Position{100, 75}}) {
+    for (const Position in : {Position{92, 50}, Position{108, 50}, Position{100, 42}, Position{100, 58}}) {
         move(in.x, in.y, 0, 0);
         EXPECT_EQ(m_pointer.recentre(), std::nullopt) << in.x << "," << in.y;
     }
 }
 
-TEST_F(SdlPointerWarpTest, AWarpThatNeverArrivesStopsBeingAwaited)
+// The system shows a warp's own motion by the end of the pump after the one the warp was asked in.
+TEST_F(SdlPointerWarpTest, AWarpNotSeenByTheEndOfTheNextPumpStopsBeingAwaited)
 {
     using Position = gl::SdlPointer::Position;
     move(199, 50, 0, 0);
     ASSERT_TRUE(m_pointer.recentre());
     const Position held = m_pointer.position();
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(move(198 - i, 50, -1, 0), (Position{held.x - 2 * (i + 1), held.y})) << i;
+    m_pointer.pumpEnded();
+    EXPECT_EQ(move(198, 50, -1, 0), (Position{held.x - 2, held.y})) << "still on its way from before the warp";
+    m_pointer.pumpEnded();
     // Past that, a motion through the middle is the player's.
-    EXPECT_EQ(move(100, 50, -91, 0), (Position{held.x - 2 * 99, held.y}));
+    EXPECT_EQ(move(100, 50, -98, 0), (Position{held.x - 2 * 99, held.y}));
 
     // Nor is a warp the window gave up on.
     move(199, 50, 0, 0);
     ASSERT_TRUE(m_pointer.recentre());
     m_pointer.forgetRecentre();
     EXPECT_EQ(move(100, 50, -99, 0), (Position{held.x - 2 * 99, held.y}));
+}
+
+// Synthesised input moves any way at once: after a warp, however far and whichever way the next
+// motion goes, even back to where the warp took the pointer from, it counts from the middle.
+TEST_F(SdlPointerWarpTest, AfterAWarpEveryMotionCountsFromTheMiddle)
+{
+    using Position = gl::SdlPointer::Position;
+    m_pointer.setSizes(1200, 600, 1200, 600);
+    m_pointer.place(600, 300);
+    ASSERT_EQ(move(600, 300, 0, 0), (Position{600, 300}));
+    for (const Position next : {Position{670, 300}, Position{740, 300}, Position{740, 300}, Position{600, 370},
+                                Position{530, 250}, Position{300, 100}}) {
+        const Position before = m_pointer.position();
+        EXPECT_EQ(move(next.x, next.y, 0, 0), (Position{before.x + next.x - 600, before.y + next.y - 300}))
+            << next.x << "," << next.y;
+        ASSERT_EQ(m_pointer.recentre(), (Position{600, 300}));
+        ASSERT_EQ(move(600, 300, 0, 0), std::nullopt);
+    }
 }
 
 TEST_F(SdlPointerWarpTest, AnAbsolutePointerIsNeverPutBack)

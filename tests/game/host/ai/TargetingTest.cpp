@@ -1,4 +1,5 @@
 #include "AITestSupport.h"
+#include "game/host/ai/AISettings.h"
 #include "game/host/ai/AttackSomeone.h"
 #include "game/host/ai/NetworkBot.h"
 #include "game/host/ai/Quickdraw.h"
@@ -216,6 +217,35 @@ TEST(AISettingsTest, BadValuesAndBadFilesGiveTheDefaults)
         use->setTarget(ann.getId());
         ASSERT_EQ(use->enter(), AIStateResult::Running);
         EXPECT_FLOAT_EQ(use->getDelay(), 1.0f);
+    }
+}
+
+// The real readers read a double and keep a float: a value a float cannot hold is refused like an
+// infinite one, whatever its sign; one it can hold comes back as it was written.
+TEST(AISettingsTest, RealsBeyondAFloatsRangeGiveTheDefault)
+{
+    using Reader = float (*)(const tamsic::util::ConfigFile&, const std::string&, float);
+    struct Case {
+        const char* value;
+        Reader read;
+        float expected;
+    };
+    const Case cases[] = {
+        {"1e80", &qv::aisettings::readReal, 0.5f},
+        {"-1e80", &qv::aisettings::readReal, 0.5f},
+        {"1e39", &qv::aisettings::readNonNegativeReal, 0.5f},
+        {"1e30", &qv::aisettings::readReal, 1e30f},
+        {"-1e30", &qv::aisettings::readReal, -1e30f},
+        {"0.25", &qv::aisettings::readNonNegativeReal, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::ofstream("reals.ai") << "Value = " << c.value << "\n";
+        const tamsic::util::ConfigFile config("reals.ai");
+        testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
+        const float read = c.read(config, "Value", 0.5f);
+        EXPECT_FLOAT_EQ(read, c.expected);
+        EXPECT_EQ(log.contains(tamsic::util::LogLevel::Warning, L"Value"), c.expected == 0.5f);
     }
 }
 
