@@ -8,6 +8,7 @@
 #include "engine/session/Session.h"
 #include "engine/session/SessionPlayer.h"
 #include "game/shared/BaseGameModeStats.h"
+#include "game/shared/ChatLine.h"
 #include "game/shared/CityId.h"
 #include "game/host/match/BotServerPlayer.h"
 #include "game/host/match/GameServer.h"
@@ -442,7 +443,8 @@ void BaseGameModeServer::onChatMessage(const NetworkMessage& message)
         return;
     }
     message.setReadPosition(0);
-    const std::wstring text = message.readWString();
+    // Relayed as everyone's chat will show it: one row that starts no other, at most the field's length.
+    const std::wstring text = cleanChatLine(message.readWString());
     if (text.empty())
         return;
     NetworkMessage relay(msg::Game_ChatMessage);
