@@ -85,6 +85,7 @@ std::int32_t GlyphAtlas::lineHeight(std::int32_t pixelSize)
 
 const GlyphAtlas::Glyph* GlyphAtlas::glyph(char32_t character, std::int32_t pixelSize)
 {
+    ++m_requests;
     const std::int32_t size = clampedSize(pixelSize);
     const auto key = std::make_pair(character, size);
     if (const auto found = m_glyphs.find(key); found != m_glyphs.end())

@@ -46,6 +46,9 @@ public:
     // Counts up whenever glyphs are added, so a texture made from the coverage knows it is behind.
     std::uint32_t revision() const { return m_revision; }
     std::size_t glyphCount() const { return m_glyphs.size(); }
+    // How many times a glyph was asked for: what measuring and drawing texts costs, in a count that
+    // does not depend on the machine's speed.
+    std::uint64_t requests() const { return m_requests; }
     // Whether a glyph found no room since the last clear.
     bool overflowed() const { return m_overflowed; }
     void clear();
@@ -64,6 +67,7 @@ private:
     std::int32_t m_shelfHeight = 0;
     std::int32_t m_currentSize = 0;
     std::uint32_t m_revision = 0;
+    std::uint64_t m_requests = 0;
     bool m_overflowed = false;
 };
 

@@ -109,7 +109,7 @@ void MoviePainter::paintElement(const MovieView& view, std::size_t index, const 
     case ElementKind::Label:
         text.characters = toCodePoints(view.elementText(index));
         text.wrap = TextFitter::Wrap::AtBlanks;
-        write(area, text);
+        write(area, std::move(text));
         return;
     case ElementKind::Button: {
         const bool pressed = view.pressedElement() == index && hovered;
@@ -117,7 +117,7 @@ void MoviePainter::paintElement(const MovieView& view, std::size_t index, const 
         if (focused)
             frame(area, std::max(2.0f * scale, 1.0f), FOCUS_COLOR);
         text.characters = toCodePoints(view.elementText(index));
-        write(area, text);
+        write(area, std::move(text));
         return;
     }
     case ElementKind::Bar: {
@@ -140,8 +140,8 @@ void MoviePainter::paintElement(const MovieView& view, std::size_t index, const 
         inner.width -= 12.0f * scale;
         text.characters = toCodePoints(view.getVariable(element.variable).value_or(u""));
         text.caret = focused;
-        text.fit = Fit::Clip;
-        write(inner, text);
+        text.fit = TextFitter::Fit::Clip;
+        write(inner, std::move(text));
         return;
     }
     }
@@ -180,7 +180,7 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
             text.pixelSize = static_cast<float>(element.fontSize) * scale;
             text.color = element.ink;
             text.align = element.align;
-            write(line, text);
+            write(line, std::move(text));
             continue;
         }
         for (std::size_t c = 0; c < element.columns.size(); ++c) {
@@ -210,7 +210,7 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
                 text.font = element.font;
                 text.pixelSize = static_cast<float>(element.fontSize) * scale;
                 text.color = element.color;
-                write(cell, text);
+                write(cell, std::move(text));
                 continue;
             }
             const std::u16string& cellText = rows[row][column.argument];
@@ -223,7 +223,7 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
             text.font = element.font;
             text.pixelSize = static_cast<float>(element.fontSize) * scale;
             text.color = element.ink;
-            write(cell, text);
+            write(cell, std::move(text));
         }
     }
 }
@@ -258,9 +258,9 @@ void MoviePainter::frame(const PixelRect& area, float thickness, std::uint32_t c
     fill({area.x + area.width - thickness, area.y, thickness, area.height}, color);
 }
 
-// Sets the text in the area (see TextFitter), or for a field in one line cut at the area's edge,
-// centres the lines vertically and aligns each.
-void MoviePainter::write(const PixelRect& area, const Text& text)
+// Sets the text in the area (see TextFitter and FittedTexts), or for a field in one line cut at the
+// area's edge, centres the lines vertically and aligns each.
+void MoviePainter::write(const PixelRect& area, Text text)
 {
     float fontScale = 1.0f;
     if (text.characters.empty() && !text.caret)
@@ -269,15 +269,9 @@ void MoviePainter::write(const PixelRect& area, const Text& text)
     if (atlas == nullptr)
         return;
     const auto authoredSize = static_cast<std::int32_t>(std::lround(text.pixelSize * fontScale));
-    TextFitter::Setting setting;
-    if (text.fit == Fit::Box) {
-        setting = TextFitter::fit(*atlas, text.characters, {area.width, area.height}, authoredSize, text.wrap);
-    } else {
-        setting.lines = TextFitter::breakLines(*atlas, text.characters, area.width, authoredSize, text.wrap);
-        setting.pixelSize = authoredSize;
-    }
+    const TextFitter::Setting& setting = m_fitted.setting(
+        *atlas, {std::move(text.characters), {area.width, area.height}, authoredSize, text.wrap, text.fit});
     const std::int32_t size = setting.pixelSize;
-    std::vector<std::u32string>& lines = setting.lines;
     const auto advance = [&](char32_t c) {
         const GlyphAtlas::Glyph* glyph = atlas->glyph(c, size);
         return glyph != nullptr ? glyph->advance : 0.0f;
@@ -285,9 +279,10 @@ void MoviePainter::write(const PixelRect& area, const Text& text)
     const auto lineHeight = static_cast<float>(atlas->lineHeight(size));
     const auto ascender = static_cast<float>(atlas->ascender(size));
     const auto fitting = std::max<std::size_t>(static_cast<std::size_t>(area.height / std::max(lineHeight, 1.0f)), 1);
-    lines.resize(std::min(lines.size(), fitting));
-    float top = area.y + (area.height - lineHeight * static_cast<float>(lines.size())) * 0.5f;
-    for (const std::u32string& line : lines) {
+    const std::size_t shown = std::min(setting.lines.size(), fitting);
+    float top = area.y + (area.height - lineHeight * static_cast<float>(shown)) * 0.5f;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const std::u32string& line = setting.lines[i];
         float width = 0.0f;
         for (const char32_t c : line)
             width += advance(c);
@@ -318,7 +313,7 @@ void MoviePainter::write(const PixelRect& area, const Text& text)
             }
             pen += glyph->advance;
         }
-        if (text.caret && &line == &lines.back())
+        if (text.caret && i + 1 == shown)
             fill({pen + 1.0f, top + lineHeight * 0.15f, std::max(lineHeight * 0.08f, 1.0f), lineHeight * 0.7f}, text.color);
         top += lineHeight;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gui/FittedTexts.h"
 #include "platform/gui/MovieLayout.h"
 #include "platform/gui/TextFitter.h"
 
@@ -46,10 +47,6 @@ public:
     std::vector<Quad> paint(const MovieView& view);
 
 private:
-    // Box: the text is fitted to its area; Clip: one line cut at the area's edge (a field being typed
-    // into keeps its size while it grows).
-    enum class Fit : std::uint8_t { Box, Clip };
-
     struct Text {
         std::u32string characters;
         std::string font;
@@ -57,20 +54,21 @@ private:
         std::uint32_t color = 0;
         Edge align = Edge::Start;
         TextFitter::Wrap wrap = TextFitter::Wrap::No;
-        Fit fit = Fit::Box;
+        TextFitter::Fit fit = TextFitter::Fit::Box;
         bool caret = false;
     };
 
     std::vector<Quad> paintOnce(const MovieView& view);
     void fill(const PixelRect& area, std::uint32_t color);
     void frame(const PixelRect& area, float thickness, std::uint32_t color);
-    void write(const PixelRect& area, const Text& text);
+    void write(const PixelRect& area, Text text);
     void paintElement(const MovieView& view, std::size_t index, const PixelRect& area, float scale);
     void paintList(const MovieView& view, std::size_t index, const PixelRect& area, float scale);
     void signalBars(const PixelRect& cell, const std::u16string& value, std::uint32_t color);
     bool full() const { return m_quads.size() >= MAX_QUADS; }
 
     FontShelf& m_fonts;
+    FittedTexts m_fitted;
     std::vector<Quad> m_quads;
     std::int32_t m_element = -1;
 };

@@ -23,11 +23,25 @@ bool fitsWidth(GlyphAtlas& atlas, const std::u32string& line, float width, std::
     return TextFitter::lineWidth(atlas, line, pixelSize) <= width + TOLERANCE;
 }
 
-// Cuts the line until it fits with an ellipsis after it, and puts the ellipsis there.
+float advance(GlyphAtlas& atlas, char32_t c, std::int32_t pixelSize)
+{
+    const GlyphAtlas::Glyph* glyph = atlas.glyph(c, pixelSize);
+    return glyph != nullptr ? glyph->advance : 0.0f;
+}
+
+// Cuts the line to its longest start that fits with an ellipsis after it, and puts the ellipsis
+// there. The widths of its starts are summed once, in the order lineWidth sums the whole line, so a
+// start measures what lineWidth would make of it.
 void shorten(GlyphAtlas& atlas, std::u32string& line, float width, std::int32_t pixelSize)
 {
-    while (!line.empty() && !fitsWidth(atlas, line + TextFitter::ELLIPSIS, width, pixelSize))
-        line.pop_back();
+    std::vector<float> startWidths(line.size() + 1, 0.0f);
+    for (std::size_t i = 0; i < line.size(); ++i)
+        startWidths[i + 1] = startWidths[i] + advance(atlas, line[i], pixelSize);
+    const float ellipsis = advance(atlas, TextFitter::ELLIPSIS, pixelSize);
+    std::size_t kept = line.size();
+    while (kept > 0 && startWidths[kept] + ellipsis > width + TOLERANCE)
+        --kept;
+    line.resize(kept);
     while (!line.empty() && line.back() == U' ')
         line.pop_back();
     line += TextFitter::ELLIPSIS;
@@ -44,10 +58,8 @@ std::int32_t TextFitter::smallestSize(std::int32_t pixelSize)
 float TextFitter::lineWidth(GlyphAtlas& atlas, const std::u32string& line, std::int32_t pixelSize)
 {
     float width = 0.0f;
-    for (const char32_t c : line) {
-        if (const GlyphAtlas::Glyph* glyph = atlas.glyph(c, pixelSize))
-            width += glyph->advance;
-    }
+    for (const char32_t c : line)
+        width += advance(atlas, c, pixelSize);
     return width;
 }
 
@@ -57,10 +69,6 @@ std::vector<std::u32string> TextFitter::breakLines(GlyphAtlas& atlas, const std:
     std::vector<std::u32string> lines(1);
     float shownWidth = 0.0f;
     std::size_t lastBlank = std::u32string::npos;
-    const auto advance = [&](char32_t c) {
-        const GlyphAtlas::Glyph* glyph = atlas.glyph(c, pixelSize);
-        return glyph != nullptr ? glyph->advance : 0.0f;
-    };
     for (const char32_t c : text) {
         if (c == U'\n') {
             lines.emplace_back();
@@ -70,7 +78,7 @@ std::vector<std::u32string> TextFitter::breakLines(GlyphAtlas& atlas, const std:
         }
         std::u32string& line = lines.back();
         line += c;
-        shownWidth += advance(c);
+        shownWidth += advance(atlas, c, pixelSize);
         if (c == U' ')
             lastBlank = line.size() - 1;
         if (wrap == Wrap::AtBlanks && shownWidth > width + TOLERANCE && lastBlank != std::u32string::npos) {
@@ -78,12 +86,19 @@ std::vector<std::u32string> TextFitter::breakLines(GlyphAtlas& atlas, const std:
             line.resize(lastBlank);
             shownWidth = 0.0f;
             for (const char32_t moved : rest)
-                shownWidth += advance(moved);
+                shownWidth += advance(atlas, moved, pixelSize);
             lines.push_back(std::move(rest));
             lastBlank = std::u32string::npos;
         }
     }
     return lines;
+}
+
+TextFitter::Setting TextFitter::set(GlyphAtlas& atlas, const Request& request)
+{
+    if (request.fit == Fit::Box)
+        return fit(atlas, request.text, request.box, request.pixelSize, request.wrap);
+    return {breakLines(atlas, request.text, request.box.width, request.pixelSize, request.wrap), request.pixelSize, false};
 }
 
 TextFitter::Setting TextFitter::fit(GlyphAtlas& atlas, const std::u32string& text, Box box, std::int32_t pixelSize,

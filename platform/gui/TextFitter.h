@@ -16,9 +16,26 @@ class TextFitter {
 public:
     enum class Wrap : std::uint8_t { AtBlanks, No };
 
+    // Box: the text is fitted to its box; Clip: its lines at its size, cut where the box ends when
+    // drawn (a field being typed into keeps its size while it grows).
+    enum class Fit : std::uint8_t { Box, Clip };
+
     struct Box {
         float width = 0.0f;
         float height = 0.0f;
+
+        bool operator==(const Box&) const = default;
+    };
+
+    // A text to set, with all that its setting depends on but the font.
+    struct Request {
+        std::u32string text;
+        Box box;
+        std::int32_t pixelSize = 0;
+        Wrap wrap = Wrap::No;
+        Fit fit = Fit::Box;
+
+        bool operator==(const Request&) const = default;
     };
 
     struct Setting {
@@ -37,6 +54,9 @@ public:
     // The smallest size a text of this size is drawn at to fit its box.
     static std::int32_t smallestSize(std::int32_t pixelSize);
 
+    // Each of these measures a character a few times for each size it tries, never once for each
+    // character it cuts.
+    static Setting set(GlyphAtlas& atlas, const Request& request);
     static Setting fit(GlyphAtlas& atlas, const std::u32string& text, Box box, std::int32_t pixelSize, Wrap wrap);
 
     // The lines of the text at a size, without fitting them to the box's height.

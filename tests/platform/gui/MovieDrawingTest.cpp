@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 using namespace platform::gui;
 using platform::gfx::DrawCall;
@@ -77,10 +79,26 @@ protected:
         return found;
     }
 
+    // The atlas of the fixture's movies' text: no font map, so every font draws with the default file.
+    GlyphAtlas* textAtlas() const
+    {
+        float fontScale = 1.0f;
+        return m_renderer->fonts().atlasFor("", fontScale);
+    }
+
     std::shared_ptr<platform::gfx::Device> m_device =
         std::make_shared<platform::gfx::Device>(1, platform::gfx::DeviceSettings{}, platform::gfx::DeviceCaps{});
     std::shared_ptr<Renderer> m_renderer = Renderer::create();
 };
+
+template <typename Text>
+Text repeated(const Text& piece, std::size_t count)
+{
+    Text text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
 
 std::u32string charactersOf(const std::vector<Quad>& quads)
 {
@@ -266,10 +284,7 @@ TEST_F(MovieDrawingTest, AMissingFontFileIsReportedOnceAndItsTextSkipped)
 
 TEST_F(MovieDrawingTest, LongTextWrapsAndStaysInsideItsLabel)
 {
-    std::string words;
-    for (int i = 0; i < 5000; ++i)
-        words += "mot ";
-    const auto view = load("text Long " + words + "\nlabel long 0 0 200 60 text=Long size=16\n");
+    const auto view = load("text Long " + repeated<std::string>("mot ", 5000) + "\nlabel long 0 0 200 60 text=Long size=16\n");
     ASSERT_NE(view, nullptr);
     view->display();
     const std::vector<Quad> glyphs = quadsOf(*view, "long", Quad::Kind::Glyph);
@@ -305,9 +320,7 @@ TEST_F(MovieDrawingTest, ATextTooLongForItsElementIsDrawnSmallerOrEndsInAnEllips
     const std::u32string name = U"Anna Bjorn";
     const float narrow = unitsWide(name, 20) * 0.9f;
     const std::string w = std::to_string(static_cast<std::int32_t>(narrow));
-    std::string sentence;
-    for (int i = 0; i < 8; ++i)
-        sentence += "Joined the game ";
+    const std::string sentence = repeated<std::string>("Joined the game ", 8);
     const auto view = load("var who Anna Bjorn\ntext Long " + sentence + "\nmethod Add nothing\nrows Add lines add\n" +
                            "label wide 0 0 400 26 var=who size=20\n"      // the size the name is authored at
                            "label name 0 30 " + w + " 26 var=who size=20\n" // before: "Anna" only
@@ -343,4 +356,84 @@ TEST_F(MovieDrawingTest, ATextTooLongForItsElementIsDrawnSmallerOrEndsInAnEllips
     EXPECT_EQ(twoLines.back().character, TextFitter::ELLIPSIS);
     EXPECT_GT(twoLines.back().area.y, twoLines.front().area.y + fullHeight * 0.5f);
     EXPECT_LE(twoLines.back().area.y + twoLines.back().area.height, 20.0f + 2.0f * 206.0f + 1.0f);
+}
+
+namespace {
+
+// A chat's list: three rows of "name: line" shown, the latest last.
+const std::string CHAT = "text Line {0}: {1}\nmethod Add nothing\nrows Add lines add\n"
+                         "list lines 0 0 320 78 row=26 rows=50 tail=1 cols=0@0 text=Line{2} size=20\n";
+
+void addLine(MovieView& view, const std::u16string& name, const std::u16string& line)
+{
+    std::optional<std::u16string> result;
+    ASSERT_TRUE(view.invoke("Add", "%ls, %ls", {name, line}, result));
+}
+
+} // namespace
+
+// A text drawn frame after frame is set once: a frame that draws the same long chat lines again asks
+// the font for fewer glyphs than the lines hold. A line that changes and a size that changes are set
+// anew.
+TEST_F(MovieDrawingTest, ALongTextIsSetOnceUntilItChanges)
+{
+    const auto view = load(CHAT);
+    ASSERT_NE(view, nullptr);
+    const std::u16string line = repeated<std::u16string>(u"all work and no play ", 24);
+    for (const char16_t* name : {u"Anna", u"Bjorn", u"Chiara"})
+        addLine(*view, name, line);
+    const GlyphAtlas* atlas = textAtlas();
+    ASSERT_NE(atlas, nullptr);
+    view->display();
+    const std::uint64_t requests = atlas->requests();
+    view->display();
+    EXPECT_LT(atlas->requests() - requests, 3 * line.size());
+    const std::vector<Quad> first = quadsOf(*view, "lines", Quad::Kind::Glyph);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(charactersOf(first).substr(0, 5), U"Anna:");
+    EXPECT_EQ(first.back().character, TextFitter::ELLIPSIS);
+
+    // Each shown row now holds the line after the one it held.
+    addLine(*view, u"Dora", u"hello");
+    view->display();
+    const std::u32string shown = charactersOf(quadsOf(*view, "lines", Quad::Kind::Glyph));
+    EXPECT_EQ(shown.substr(0, 6), U"Bjorn:");
+    EXPECT_EQ(shown.substr(shown.size() - 10), U"Dora:hello");
+
+    Viewport larger;
+    view->getViewport(larger);
+    larger.width = larger.width * 3 / 2;
+    larger.height = larger.height * 3 / 2;
+    view->setViewport(larger);
+    view->display();
+    const std::vector<Quad> grown = quadsOf(*view, "lines", Quad::Kind::Glyph);
+    ASSERT_FALSE(grown.empty());
+    EXPECT_GT(grown.front().area.height, first.front().area.height);
+    EXPECT_EQ(charactersOf(grown).substr(0, 6), U"Bjorn:");
+}
+
+// Glyphs that found no room in a full atlas measure as nothing, so a text set then is set again once
+// the renderer has cleared the atlas: a text too long for its label still ends in its ellipsis.
+TEST_F(MovieDrawingTest, ATextSetWhileTheAtlasWasFullIsSetAgain)
+{
+    const auto view = load("text Long " + repeated<std::string>("Joined the game ", 8) +
+                           "\nlabel cut 0 0 200 26 text=Long size=20\n");
+    ASSERT_NE(view, nullptr);
+    GlyphAtlas* atlas = textAtlas();
+    ASSERT_NE(atlas, nullptr);
+    // Filled with other letters, each size half the last, until no letter of the label's finds room.
+    char32_t filler = U'\u0100';
+    for (std::int32_t size = GlyphAtlas::MAX_PIXEL_SIZE; size >= GlyphAtlas::MIN_PIXEL_SIZE; size /= 2) {
+        while (filler < U'\u3000' && atlas->glyph(filler, size) != nullptr)
+            ++filler;
+    }
+    ASSERT_TRUE(atlas->overflowed());
+    ASSERT_EQ(atlas->glyph(U'e', 30), nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        view->display();
+        const std::u32string cut = charactersOf(quadsOf(*view, "cut", Quad::Kind::Glyph));
+        ASSERT_FALSE(cut.empty());
+        EXPECT_EQ(cut.back(), TextFitter::ELLIPSIS);
+    }
 }
