@@ -139,6 +139,7 @@ protected:
     tamsic::media::MusicCue m_lowHealthCue;
 
 private:
+    void placeCityPanelsBesideMenus() const;
     void coverHudUnderBanners() const;
     // The local player's health, shield and resource changes count only in his round, outside the
     // tutorial and outside his own sudden death.
