@@ -236,6 +236,20 @@ std::string theEncyclopediasFirstPage()
            "shot encyclopedia_start\n";
 }
 
+std::string thePauseMenuOverTheTutorialsFirstLesson()
+{
+    return "limit 120\n"
+           "speed 4\n" +
+           intoTheTutorialsBasics() +
+           "wait call TutorialBasics.gfx StartTutorialBasics\n"
+           "mouse move 8 8\n"
+           "wait steps 60\n"
+           "press 27\n"
+           "wait shown PauseMenu.gfx\n"
+           "wait steps 10\n"
+           "shot tutorial_paused\n";
+}
+
 std::string aBlackHole()
 {
     return "speed 4\n" + intoASixPlayerRound() +

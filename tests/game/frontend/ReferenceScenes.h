@@ -56,6 +56,8 @@ std::string aDeadCitysHalo();
 std::string theTutorialsShieldDomes();
 std::string theTutorialsStarSquare();
 std::string theEncyclopediasFirstPage();
+// The tutorial's first lesson, its robot talking, with the pause menu opened over it by Escape.
+std::string thePauseMenuOverTheTutorialsFirstLesson();
 std::string aBlackHole();
 std::string anInterceptorInFlight();
 std::string theMatchHud(const std::string& shot);

@@ -650,21 +650,6 @@ TEST_F(ReferenceShotsTest, AnInterceptorMeetingAMissileOnItsWayToTheLocalCity)
     expectShot("interceptor_in_flight");
 }
 
-// The profile menu, the popup over it, the main menu and the options screen, reached with the window's
-// own events only: clicks, keys and typed characters.
-TEST_F(ReferenceShotsTest, TheMenusAndAPopupAsThePlayerClicksAndTypesThroughThem)
-{
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::theMenusAndAPopupByClicksAndKeys());
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
-    for (const char* shot : {"popup_over_menu", "profile_menu_typed", "main_menu", "options"}) {
-        SCOPED_TRACE(shot);
-        expectShot(shot);
-    }
-}
-
 // A profile made and opened in its panel, given German and saved: the whole menu speaks German. Its
 // removal is asked and cancelled, and choosing it shows the main menu in German.
 TEST_F(ReferenceShotsTest, AProfileIsEditedGivenASecondLanguageAndItsRemovalConfirmed)
@@ -773,6 +758,10 @@ constexpr PixelBox DEAD_PUZZLER_BOX{410, 362, 230, 118};
 constexpr PixelBox DEAD_PUZZLER_BOARD_BOX{244, 183, 152, 152};
 // The ability menu of the bot's island up on the left, beside the board.
 constexpr PixelBox ABILITY_MENU_BOX{96, 92, 154, 124};
+// The popup's panel left of its OK and below its text, over the profile menu's language buttons.
+constexpr PixelBox POPUP_EMPTY_BOX{138, 262, 112, 80};
+// The pause menu's panel right of its buttons, over the board and Orvin's city.
+constexpr PixelBox PAUSE_MENU_EMPTY_BOX{312, 136, 240, 260};
 
 // Writes the part of a shot inside the box as a picture of its own; false when the shot cannot be read
 // or does not hold the box.
@@ -1035,6 +1024,53 @@ std::size_t pixelsIn(const fs::path& shot, const PixelBox& box, const std::funct
 std::size_t brightPixelsIn(const fs::path& shot, const PixelBox& box)
 {
     return pixelsIn(shot, box, [](int r, int g, int b) { return r + g + b > 3 * 128; });
+}
+
+// How many pixels of the shot's box stray from its first pixel by more than a shade in a channel: none
+// where one panel covers the box whole and nothing behind it shows through. All of them when the shot
+// cannot be read.
+std::size_t pixelsUnlikeTheFirstIn(const fs::path& shot, const PixelBox& box)
+{
+    platform::gfx::Image frame;
+    std::string problem;
+    if (!platform::gl::readPng(shot.string(), frame, problem) || box.x + box.width > frame.width ||
+        box.y + box.height > frame.height)
+        return std::size_t{box.width} * box.height;
+    const std::uint8_t* const first = frame.pixel(box.x, box.y);
+    return pixelsIn(shot, box, [first](int r, int g, int b) {
+        return std::abs(r - first[0]) > 2 || std::abs(g - first[1]) > 2 || std::abs(b - first[2]) > 2;
+    });
+}
+
+// The profile menu, the popup over it, the main menu and the options screen, reached with the window's
+// own events only: clicks, keys and typed characters. The popup is read alone: left of its OK, over the
+// profile menu's language buttons, its panel shows nothing of them.
+TEST_F(ReferenceShotsTest, TheMenusAndAPopupAsThePlayerClicksAndTypesThroughThem)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare(scenes::theMenusAndAPopupByClicksAndKeys());
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    for (const char* shot : {"popup_over_menu", "profile_menu_typed", "main_menu", "options"}) {
+        SCOPED_TRACE(shot);
+        expectShot(shot);
+    }
+    EXPECT_EQ(pixelsUnlikeTheFirstIn(m_folder / "popup_over_menu.png", POPUP_EMPTY_BOX), 0u);
+}
+
+// The tutorial's first lesson with the pause menu opened over it: the robot's bubble is not drawn
+// while the game is paused, and the pause menu is read alone: right of its buttons, over the board and
+// Orvin's city, its panel shows nothing of them.
+TEST_F(ReferenceShotsTest, ThePauseMenuOverTheTutorialsFirstLessonIsReadAlone)
+{
+    ASSERT_TRUE(m_master.started);
+    prepare(scenes::thePauseMenuOverTheTutorialsFirstLesson());
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run(), 0) << report();
+    expectShot("tutorial_paused");
+    EXPECT_EQ(pixelsUnlikeTheFirstIn(m_folder / "tutorial_paused.png", PAUSE_MENU_EMPTY_BOX), 0u);
 }
 
 // A single-player round in a 1280 x 720 window with the city panels hidden: the stars reach every

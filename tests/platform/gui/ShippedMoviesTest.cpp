@@ -649,6 +649,19 @@ TEST(ShippedMoviesTest, TheResourcePanelShowsEveryAmountBesideItsWord)
     }
 }
 
+// A panel that stands over another screen until it is answered is read alone: the boxes of the popups,
+// the pause menu and auto-match's progress are opaque, so no text behind them shows through.
+TEST(ShippedMoviesTest, APanelOverAnotherScreenHidesWhatIsBehindIt)
+{
+    for (const std::string name : {"InfoBox.gfx", "PauseMenu.gfx", "AutoMatchMenu.gfx"}) {
+        const MovieData data = parsed(name);
+        const auto box = std::find_if(data.elements.begin(), data.elements.end(),
+                                      [](const ElementDefinition& element) { return element.id == "box"; });
+        ASSERT_NE(box, data.elements.end()) << name;
+        EXPECT_EQ(box->color >> 24, 0xFFu) << name << "'s box lets what is behind it show through";
+    }
+}
+
 // The resource panel, drawn at its authored scale from the screen's upper left corner, ends above the
 // tutorial's speech bubble on every screen from 5:4 to 16:9: the panel grows with the screen's width,
 // the bubble stands in the middle of its height.
