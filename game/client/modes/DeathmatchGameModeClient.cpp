@@ -216,7 +216,7 @@ void DeathmatchGameModeClient::onDeathmatchPlayerRespawned(const NetworkMessage&
         m_dpcHud->hideAll();
     }
     hide(m_howToMovie);
-    hide(m_resultsMovie);
+    m_results->hide();
     m_puzzleView->disableSpawnSound();
     resetPuzzle();
     fillLocalBoard(BOARD_FILL_TIME);
@@ -230,7 +230,6 @@ void DeathmatchGameModeClient::onDeathmatchPlayerRespawned(const NetworkMessage&
         m_respawning = true;
         startCameraGameRoundOverSlide();
     }
-    m_resultsTimer = -1.0f;
     m_desaturationActive = false;
 }
 
@@ -369,10 +368,9 @@ void DeathmatchGameModeClient::onSuddenDeathStarted(const NetworkMessage& messag
             resetMusic();
             promptMusicCue(SUDDEN_DEATH_CUE);
         }
-        m_resultsTimer = -1.0f;
         m_desaturationActive = false;
         hide(m_howToMovie);
-        hide(m_resultsMovie);
+        m_results->hide();
         hide(m_counterMovie);
         hide(m_timeUpMovie);
     }
