@@ -3,7 +3,9 @@
 # lowest layer first (a library comes after everything it links). Fails when the graph has a cycle,
 # when the board core (qv_board) links, even through others, a library of the game (named qv_*), or
 # when a client library (qv_client*) links, even through others, a host-only library (one that a folder
-# under game/host/ builds: the match, its modes, the abilities and the bots).
+# under game/host/ builds: the match, its modes, the abilities and the bots), or when the list in the
+# tree's docs/architecture.md (its lines indented by four spaces, "library: links...") is not what it
+# prints.
 # It reads CMake's --graphviz output of a scratch configure of the source folder (default: this
 # checkout); the test suite runs it.
 set -euo pipefail
@@ -30,6 +32,7 @@ if [ -d "$source_dir/game/host" ]; then
         sed -nE 's/^[[:space:]]*(qv_library|add_library)\([[:space:]]*([A-Za-z0-9_]+).*/\2/p' {} + | sort -u | tr '\n' ' ')
 fi
 
+status=0
 awk -v hostOnlyList="$host_only" '
 # "nodeN" [ label = "name", shape = ... ];   and   "nodeA" -> "nodeB" ...
 /^ *"node[0-9]+" \[ label = "/ {
@@ -131,4 +134,28 @@ END {
     fflush()
     printf "%s", problems > "/dev/stderr"
     exit 1
-}' "$scratch/graph.dot"
+}' "$scratch/graph.dot" > "$scratch/printed.txt" 2> "$scratch/problems.txt" || status=$?
+# The list first, then every problem, the documented list's last.
+cat "$scratch/printed.txt"
+cat "$scratch/problems.txt" >&2
+
+# The documented list says what the graph is, line for line and in the same order.
+documented="$source_dir/docs/architecture.md"
+if [ -f "$documented" ]; then
+    sed -nE 's/^    ([A-Za-z0-9_]+:.*)$/\1/p' "$documented" > "$scratch/documented.txt"
+    sort "$scratch/printed.txt" > "$scratch/printed.sorted"
+    sort "$scratch/documented.txt" > "$scratch/documented.sorted"
+    comm -23 "$scratch/printed.sorted" "$scratch/documented.sorted" | while IFS= read -r line; do
+        echo "library-graph: docs/architecture.md does not list \"$line\", which the graph prints" >&2
+    done
+    comm -13 "$scratch/printed.sorted" "$scratch/documented.sorted" | while IFS= read -r line; do
+        echo "library-graph: docs/architecture.md lists \"$line\", which the graph does not print" >&2
+    done
+    if ! cmp -s "$scratch/printed.sorted" "$scratch/documented.sorted"; then
+        status=1
+    elif ! cmp -s "$scratch/printed.txt" "$scratch/documented.txt"; then
+        echo "library-graph: docs/architecture.md lists the libraries in another order than the graph" >&2
+        status=1
+    fi
+fi
+exit "$status"

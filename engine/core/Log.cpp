@@ -2,6 +2,7 @@
 
 #include "engine/core/LogLimiter.h"
 #include "engine/core/LogTarget.h"
+#include "engine/core/SafeText.h"
 
 #include <algorithm>
 #include <array>
@@ -37,9 +38,11 @@ std::tm localNow()
     return local;
 }
 
+// A logged value may come from anywhere, a peer's chosen name or chat line among them: escaped, it can
+// never start a line of its own that reads as one the program wrote.
 std::wstring buildLine(LogLevel level, const std::wstring& message)
 {
-    return toWide(logTimestamp()) + L" " + toWide(logLevelName(level)) + L" - " + message + L"\n";
+    return toWide(logTimestamp()) + L" " + toWide(logLevelName(level)) + L" - " + escapeUnsafeText(message) + L"\n";
 }
 
 } // namespace
@@ -97,15 +100,10 @@ void logMessage(LogLevel level, const std::wstring& message)
 
 void logToFile(LogLevel level, const std::string& topic, const std::wstring& message)
 {
-    // Topic files are UTF-8 text files: every line break reaches the disk as CR LF.
+    // Topic files are UTF-8 text files whose lines end in CR LF, as the log file's do.
     std::wstring wide = buildLine(level, message);
     wide.pop_back();
-    std::string line;
-    for (const char c : wideToUtf8(wide)) {
-        if (c == '\n')
-            line += '\r';
-        line += c;
-    }
+    std::string line = wideToUtf8(wide);
     line += "\r\n";
     std::ofstream file(topic + ".log", std::ios::binary | std::ios::app);
     if (!file)

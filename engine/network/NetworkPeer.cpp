@@ -21,6 +21,8 @@ using tamsic::util::LogLevel;
 using tamsic::util::log;
 using tamsic::util::logTopic;
 
+// Log readers match the failure and punch-through lines by their text, which names "NetworkPeerImpl" (and
+// the pong line "NetworkPeerImp"): they keep those words whatever the classes are called.
 const std::string NAT = "nat";
 constexpr std::uint32_t SHUTDOWN_BLOCK_MS = 1000;
 // Far more texts than a session sends to; past it the remembered ones are dropped and looked up again.
@@ -173,29 +175,29 @@ bool NetworkPeer::initialize(std::int32_t maxConnections, std::int32_t port, con
 
 bool NetworkPeer::connect(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator)
 {
-    logTopic(LogLevel::Debug, NAT, L"[NAT] NetworkPeer::connect(): ", target, L", facilitator: ", facilitator);
+    logTopic(LogLevel::Debug, NAT, L"[NAT] NetworkPeerImpl::connect(): ", target, L", facilitator: ", facilitator);
     if (isConnected(target))
         return true;
     const bool validPort = target.port >= 0 && target.port <= 0xFFFF;
     if (facilitator != UNASSIGNED_NETWORK_ADDRESS && validPort)
         return connectFacilitator(target, password, facilitator);
     if (!validPort || !m_impl->transport.connect(target.host, static_cast<std::uint16_t>(target.port), password)) {
-        log(LogLevel::Error, L"NetworkPeer::connect() failed: invalid parameters!");
+        log(LogLevel::Error, L"NetworkPeerImpl::connect() failed: invalid parameters!");
         return false;
     }
-    logTopic(LogLevel::Debug, NAT, L"[NAT] NetworkPeer::connect() - 2");
+    logTopic(LogLevel::Debug, NAT, L"[NAT] NetworkPeerImpl::connect() - 2");
     return true;
 }
 
 bool NetworkPeer::connectFacilitator(const NetworkAddress& target, const std::string& password, const NetworkAddress& facilitator)
 {
     if (m_impl->facilitatorAttempt) {
-        logTopic(tamsic::util::LogLevel::Error, NAT, L"[NAT] NetworkPeer::connectFacilitator() - already in connection attempt!");
+        logTopic(tamsic::util::LogLevel::Error, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - already in connection attempt!");
         return false;
     }
     Endpoint facilitatorEndpoint;
     if (!toEndpoint(facilitator, facilitatorEndpoint)) {
-        logTopic(LogLevel::Error, NAT, L"[NAT] NetworkPeer::connectFacilitator() failed: invalid parameters 2!");
+        logTopic(LogLevel::Error, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() failed: invalid parameters 2!");
         return false;
     }
     m_impl->facilitator = facilitatorEndpoint;
@@ -204,23 +206,23 @@ bool NetworkPeer::connectFacilitator(const NetworkAddress& target, const std::st
     // Kept with the target: the punch-through request and the direct fallback need it too.
     m_impl->targetPassword = password;
     m_impl->attemptStarted = m_impl->transport.getTime();
-    logTopic(LogLevel::Debug, NAT, L"[NAT] NetworkPeer::connectFacilitator() - starting connection attempt: ", target);
+    logTopic(LogLevel::Debug, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - starting connection attempt: ", target);
 
     if (m_impl->transport.isConnected(m_impl->facilitator)) {
-        logTopic(LogLevel::Debug, NAT, L"[NAT] NetworkPeer::connectFacilitator() - already connected to facilitator, connecting directly!");
+        logTopic(LogLevel::Debug, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - already connected to facilitator, connecting directly!");
         if (m_impl->transport.natConnect(m_impl->targetHost, m_impl->targetPort, m_impl->targetPassword, m_impl->facilitator, remainingAttemptMs()))
             return true;
         m_impl->facilitatorAttempt = false;
-        logTopic(LogLevel::Error, NAT, L"[NAT] NetworkPeer::connectFacilitator() Connecting to facilitator failed: invalid parameters 1!");
+        logTopic(LogLevel::Error, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters 1!");
         return false;
     }
-    logTopic(LogLevel::Debug, NAT, L"[NAT] NetworkPeer::connectFacilitator() - need to connect to facilitator first: ", facilitator);
+    logTopic(LogLevel::Debug, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() - need to connect to facilitator first: ", facilitator);
     m_impl->facilitatorAttempt = true;
     // Half the time for the facilitator, so that a silent one leaves the direct attempt the other half.
     if (m_impl->transport.connect(facilitatorEndpoint.hostText(), facilitatorEndpoint.port, password, std::max<std::uint32_t>(remainingAttemptMs() / 2, 1)))
         return true;
     m_impl->facilitatorAttempt = false;
-    logTopic(LogLevel::Error, NAT, L"[NAT] NetworkPeer::connectFacilitator() failed: invalid parameters 2!");
+    logTopic(LogLevel::Error, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() failed: invalid parameters 2!");
     return false;
 }
 
@@ -264,8 +266,8 @@ bool NetworkPeer::refuseOversized(std::size_t size)
 
 bool NetworkPeer::sendFailed(const NetworkAddress* address)
 {
-    log(LogLevel::Error, address != nullptr ? "NetworkPeer::sendMessage() failed: not connected to client!"
-                                      : "NetworkPeer::broadcastMessage() failed: unknown error!");
+    log(LogLevel::Error, address != nullptr ? "NetworkPeerImpl::sendMessage() failed: not connected to client!"
+                                      : "NetworkPeerImpl::broadcastMessage() failed: unknown error!");
     return false;
 }
 
@@ -302,7 +304,7 @@ void NetworkPeer::forget(const Endpoint& endpoint)
 void NetworkPeer::setPongMessage(const NetworkMessage& message)
 {
     const std::size_t size = message.getDataSize();
-    log(LogLevel::Trace, L"NetworkPeer::setPongMessage() - data size: ", size);
+    log(LogLevel::Trace, L"NetworkPeerImp::setPongMessage() - data size: ", size);
     if (size > MessageFrame::MAX_PONG_DATA || !m_impl->transport.setOfflinePingResponse(message.getData(), size))
         log(LogLevel::Error, L"NetworkPeer: pong data of ", size, L" bytes is over the limit; the previous data stays");
 }
@@ -406,7 +408,7 @@ void NetworkPeer::handleFacilitatorPacket(const Packet& packet, int type, std::v
         logTopic(LogLevel::Debug, NAT, L"[NAT] Connected to facilitator succeeded, attempting nat punchthrough");
         if (m_impl->transport.natConnect(m_impl->targetHost, m_impl->targetPort, m_impl->targetPassword, m_impl->facilitator, remainingAttemptMs()))
             return;
-        logTopic(LogLevel::Error, NAT, L"[NAT] NetworkPeer::connectFacilitator() Connecting to facilitator failed: invalid parameters!");
+        logTopic(LogLevel::Error, NAT, L"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters!");
         fallBack(messages);
         return;
     case PacketType::CONNECTION_ATTEMPT_FAILED:
@@ -443,7 +445,7 @@ void NetworkPeer::fallBack(std::vector<NetworkMessage>& messages)
     const NetworkAddress target(m_impl->targetHost, m_impl->targetPort);
     if (m_impl->transport.connect(m_impl->targetHost, m_impl->targetPort, m_impl->targetPassword, remainingAttemptMs()))
         return;
-    log(LogLevel::Error, L"NetworkPeer::connect() failed: invalid parameters!");
+    log(LogLevel::Error, L"NetworkPeerImpl::connect() failed: invalid parameters!");
     NetworkMessage failed(msg::ConnectionRequestFailed);
     failed.writeInt32(static_cast<std::int32_t>(ConnectionFailure::ConnectionAttempt));
     failed.setSender(target);

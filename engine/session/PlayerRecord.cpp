@@ -1,5 +1,6 @@
 #include "engine/session/PlayerRecord.h"
 
+#include "engine/core/SafeText.h"
 #include "engine/session/PayloadReader.h"
 
 namespace tamsic::session {
@@ -22,8 +23,12 @@ void PlayerRecord::write(network::NetworkMessage& message) const
 
 bool PlayerRecord::read(PayloadReader& reader)
 {
-    return reader.readAddress(address) && address.port >= 0 && address.port <= MAX_PORT
-        && reader.readWString(name, MAX_RECORD_NAME_UNITS) && !name.empty() && reader.readBool(isHost);
+    if (!reader.readAddress(address) || address.port < 0 || address.port > MAX_PORT
+        || !reader.readWString(name, MAX_RECORD_NAME_UNITS) || !reader.readBool(isHost))
+        return false;
+    // A host cleans what it admits; one that did not is held to the same rule here.
+    name = util::cleanPeerText(name);
+    return !name.empty();
 }
 
 } // namespace tamsic::session

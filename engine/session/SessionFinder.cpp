@@ -2,6 +2,7 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeText.h"
 #include "engine/core/TextConversion.h"
 #include "engine/network/NetworkMC.h"
 #include "engine/network/NetworkMessageNames.h"
@@ -292,7 +293,7 @@ void SessionFinder::onPong(const NetworkMessage& message)
         log(LogLevel::Warning, L"SessionFinder - Bad pong package");
         return;
     }
-    info.name = pong.sessionName;
+    info.name = cleanPeerText(pong.sessionName);
     info.maxNumPlayers = pong.maxPlayers;
     info.numPlayers = pong.numPlayers;
     info.properties = std::move(pong.properties);
@@ -331,7 +332,7 @@ void SessionFinder::rebuildPublicSessions()
         info.host = getText(row, "address", "unkown");
         info.port = getSessionProperty(row, "port", -1);
         const auto name = row.find("name");
-        info.name = name == row.end() ? L"errorname" : utf8ToWide(name->second);
+        info.name = name == row.end() ? L"errorname" : cleanPeerText(utf8ToWide(name->second));
         info.maxNumPlayers = getSessionProperty(row, "maxNumPlayers", -1);
         info.numPlayers = getSessionProperty(row, "numPlayers", -1);
         info.ping = getSessionProperty(row, "ping", 1000000);

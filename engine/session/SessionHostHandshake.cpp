@@ -1,6 +1,7 @@
 #include "engine/session/Session.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SafeText.h"
 #include "engine/session/JoinRequest.h"
 #include "engine/session/JoinResponse.h"
 #include "engine/session/SessionMessageIds.h"
@@ -26,6 +27,8 @@ void Session::onPlayerJoinRequest(const NetworkMessage& message)
         log(LogLevel::Warning, L"Session::onPlayerJoinRequest() - refused, malformed join request from ", sender);
         return;
     }
+    // Before anything shows, logs or compares it; a name that was only such characters is no name.
+    request.name = cleanPeerText(request.name);
     // One connection is one player: a repeated request would add ghost players that fill the room.
     if (findPlayerByAddress(sender)) {
         log(LogLevel::Warning, L"Session::onPlayerJoinRequest() - refused, ", sender, L" has already joined");

@@ -1,6 +1,7 @@
 #include "game/shared/BaseGameModeStats.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SafeText.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/shared/GameNetBase.h"
 #include "game/shared/Player.h"
@@ -138,8 +139,11 @@ void BaseGameModeStats::serializePlayerRecord(std::uint8_t id, RecordStream& str
     stream.field(entry.reservedA);
     stream.field(entry.reservedB);
     stream.field(entry.active);
-    if (stream.isReading())
-        entry.waiting = true;
+    if (!stream.isReading())
+        return;
+    // The score board shows it: held to the rule a host keeps for the names it admits.
+    entry.name = tamsic::util::cleanPeerText(entry.name);
+    entry.waiting = true;
 }
 
 void BaseGameModeStats::serializePlayerScore(std::uint8_t id, RecordStream& stream)

@@ -1,5 +1,6 @@
 #include "game/shared/GameNetBase.h"
 
+#include "engine/core/SafeText.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/PayloadReader.h"
 #include "engine/session/Session.h"
@@ -90,9 +91,10 @@ struct PlayerFields {
     std::int32_t stateFlags = 0;
 };
 
-std::unique_ptr<Player> makePlayer(PlayerFields fields)
+std::unique_ptr<Player> makePlayer(const PlayerFields& fields)
 {
-    auto player = std::make_unique<Player>(std::move(fields.name), fields.id, fields.globeSlot,
+    // The host cleans the names it admits; a host that did not is held to the same rule here.
+    auto player = std::make_unique<Player>(tamsic::util::cleanPeerText(fields.name), fields.id, fields.globeSlot,
         fields.isHost ? Player::Seat::Host : Player::Seat::Guest,
         fields.isBot ? Player::Kind::Bot : Player::Kind::Human);
     player->setCity(fields.city);
@@ -126,7 +128,7 @@ std::unique_ptr<Player> GameNetBase::readPlayer(const NetworkMessage& message)
     fields.isHost = message.readBool();
     fields.isBot = message.readBool();
     fields.stateFlags = message.readInt32();
-    return makePlayer(std::move(fields));
+    return makePlayer(fields);
 }
 
 std::unique_ptr<Player> GameNetBase::readPlayer(tamsic::session::PayloadReader& reader)
@@ -139,7 +141,7 @@ std::unique_ptr<Player> GameNetBase::readPlayer(tamsic::session::PayloadReader& 
         && reader.readBool(f.isHost) && reader.readBool(f.isBot) && reader.readInt32(f.stateFlags);
     if (!complete)
         return nullptr;
-    return makePlayer(std::move(f));
+    return makePlayer(f);
 }
 
 } // namespace qv

@@ -20,6 +20,7 @@
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
 #include "game/shared/BaseGameModeStats.h"
+#include "game/shared/ChatLine.h"
 #include "game/shared/GameSystemClient.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
@@ -620,7 +621,8 @@ void BaseGameModeClient::onChatMessage(const NetworkMessage& message)
 {
     HostMessageReader reader(message);
     const std::uint8_t senderId = reader.readUInt8();
-    const std::wstring text = stripMarkup(reader.readWString());
+    // Whatever the host relayed, the row shows one line of at most the field's length.
+    const std::wstring text = cleanChatLine(stripMarkup(reader.readWString()));
     if (!reader.check("BaseGameModeClient::onChatMessage()"))
         return;
     GameClient* const client = getClient();

@@ -15,6 +15,7 @@
 #include "game/host/match/PostRound.h"
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/BaseGameModeStats.h"
+#include "game/shared/ChatLine.h"
 #include "game/shared/CityId.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/GameSettingsRecord.h"
@@ -339,7 +340,8 @@ void BaseGameModeServer::onChatMessage(const NetworkMessage& message)
         return;
     }
     message.setReadPosition(0);
-    const std::wstring text = message.readWString();
+    // Relayed as everyone's chat will show it: one row that starts no other, at most the field's length.
+    const std::wstring text = cleanChatLine(message.readWString());
     if (text.empty())
         return;
     NetworkMessage relay(msg::Game_ChatMessage);

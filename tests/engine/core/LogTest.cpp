@@ -136,10 +136,9 @@ TEST_F(LogTest, FileAndTopicLinesHoldEveryCharacterInUtf8)
             LogFile file("utf8.log", LogLevel::Trace);
             log(LogLevel::Info, "[", row.wide, row.narrow, "] joined");
         }
-        logTopic(LogLevel::Info, "utf8topic", L"[", row.wide, row.narrow, L"]\nsecond line");
+        logTopic(LogLevel::Info, "utf8topic", L"[", row.wide, row.narrow, L"] joined");
         EXPECT_EQ(testsupport::readDataFile("utf8.log"), "[2008-3-7][9:5:3] Info - [" + row.written + "] joined\r\n");
-        EXPECT_EQ(testsupport::readDataFile("utf8topic.log"),
-                  "[2008-3-7][9:5:3] Info - [" + row.written + "]\r\nsecond line\r\n");
+        EXPECT_EQ(testsupport::readDataFile("utf8topic.log"), "[2008-3-7][9:5:3] Info - [" + row.written + "] joined\r\n");
     }
 }
 
@@ -149,7 +148,45 @@ TEST_F(LogTest, TopicFilesAreAppendedNeverTruncated)
     logTopic(LogLevel::Info, "topic", "first");
     logTopic(LogLevel::Warning, "topic", "second\nand third");
     EXPECT_EQ(testsupport::readDataFile("topic.log"), "[2008-3-7][9:5:3] Info - first\r\n"
-                                    "[2008-3-7][9:5:3] Warning - second\r\nand third\r\n");
+                                    "[2008-3-7][9:5:3] Warning - second\\nand third\r\n");
+}
+
+// A value a peer chose (a player's name, a chat line) cannot forge a line of the log, ring the bell or
+// send a terminal's escape sequence to whoever reads it: each control character is written escaped, in
+// the log file, the topic files and what every target gets.
+TEST_F(LogTest, ControlCharactersInALoggedValueAreWrittenEscapedSoEveryValueStaysOnItsOwnLine)
+{
+    struct Row {
+        const char* what;
+        std::wstring value;
+        std::string written;
+    };
+    const Row rows[] = {
+        {"a name with a line feed", L"E\n[9][9] Fatal - X", "E\\n[9][9] Fatal - X"},
+        {"a chat line with CR LF and a tab", L"hi\r\n[9][9] Error -\ty", "hi\\r\\n[9][9] Error -\\ty"},
+        {"NUL, BEL and ESC", std::wstring(L"a\0b\a c\x1B[31m", 11), "a\\x00b\\x07 c\\x1B[31m"},
+        {"DEL and C1", L"x\x7F\x85\x9By", "x\\x7F\\x85\\x9By"},
+        {"line separator and right-to-left override", L"a\u2028evil\u202Etxt", "a\\u2028evil\\u202Etxt"},
+        {"nothing to escape", L"\u00E9\u00A0\u202F\u73A9 \\n", "\xC3\xA9\xC2\xA0\xE2\x80\xAF\xE7\x8E\xA9 \\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::remove("escaped.log");
+        std::remove("escapedtopic.log");
+        RecordingTarget target;
+        {
+            LogFile file("escaped.log", LogLevel::Trace);
+            addLogTarget(&target);
+            log(LogLevel::Info, "[", row.value, "] joined");
+            removeLogTarget(&target);
+        }
+        logTopic(LogLevel::Info, "escapedtopic", L"[", row.value, L"] joined");
+        const std::string line = "[2008-3-7][9:5:3] Info - [" + row.written + "] joined\r\n";
+        EXPECT_EQ(testsupport::readDataFile("escaped.log"), line);
+        EXPECT_EQ(testsupport::readDataFile("escapedtopic.log"), line);
+        ASSERT_EQ(target.lines.size(), 1u);
+        EXPECT_EQ(target.lines[0], tamsic::util::utf8ToWide(line.substr(0, line.size() - 2)) + L"\n");
+    }
 }
 
 TEST_F(LogTest, UnopenableLogFileThrows)

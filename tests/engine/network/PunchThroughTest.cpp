@@ -1,4 +1,5 @@
 #include "NetTestSupport.h"
+#include "support/LogCapture.h"
 #include "support/PeerGoodbyes.h"
 #include "support/ScopedConnectionTimeout.h"
 
@@ -110,4 +111,56 @@ TEST_F(PunchThroughTest, FacilitatorThatRefusesUsFallsBackToADirectConnection)
     EXPECT_EQ(m_joinerLog.count(msg::ConnectionRequestFailed), 0);
     EXPECT_NE(natLog().find("[NAT] Connected to facilitator failed, aborting nat punchthrough. attempting direct connect..."),
         std::string::npos);
+}
+
+// Log readers match the peer's failure and punch-through lines by their text, so each is written word for
+// word, whatever the class that writes it is called. Each line is brought about once: refusals that need
+// no other peer, a direct connection, and a punch-through to a target with no address, first while the
+// facilitator is still to be reached and then once it is.
+TEST_F(PunchThroughTest, ThePeersFailureAndPunchThroughLinesReadWordForWord)
+{
+    const testsupport::LogCapture mainLog;
+    const NetworkMessage empty(1);
+    NetworkPeer idle{testsupport::wallTime()};
+    EXPECT_FALSE(idle.broadcastMessage(empty, SendMode::ReliableOrdered));
+    EXPECT_FALSE(m_joiner.sendMessage(NetworkAddress("127.0.0.1", 9), empty, SendMode::ReliableOrdered));
+    EXPECT_FALSE(m_joiner.connect(NetworkAddress("127.0.0.1", 70000), "", UNASSIGNED_NETWORK_ADDRESS));
+    EXPECT_FALSE(m_joiner.connect(NetworkAddress("127.0.0.1", 5), "", NetworkAddress("", 1)));
+    m_host.setPongMessage(empty);
+
+    ASSERT_TRUE(m_host.connect(facilitatorAddress(), "", UNASSIGNED_NETWORK_ADDRESS));
+    const NetworkAddress nameless("", 5);
+    ASSERT_TRUE(m_joiner.connect(nameless, "", facilitatorAddress()));
+    EXPECT_FALSE(m_joiner.connect(nameless, "", facilitatorAddress()));
+    ASSERT_TRUE(pump([&] {
+        return m_joinerLog.count(msg::ConnectionRequestFailed) == 1 && m_hostLog.count(msg::ConnectionRequestAccepted) == 1;
+    }));
+    EXPECT_FALSE(m_joiner.connect(nameless, "", facilitatorAddress()));
+
+    struct Line {
+        const char* text;
+        bool inNatLog;
+    };
+    const Line lines[] = {
+        {"NetworkPeerImpl::sendMessage() failed: not connected to client!", false},
+        {"NetworkPeerImpl::broadcastMessage() failed: unknown error!", false},
+        {"NetworkPeerImpl::connect() failed: invalid parameters!", false},
+        {"NetworkPeerImp::setPongMessage() - data size: 0", false},
+        {"[NAT] NetworkPeerImpl::connect(): 127.0.0.1:70000, facilitator: ", true},
+        {"[NAT] NetworkPeerImpl::connect() - 2", true},
+        {"[NAT] NetworkPeerImpl::connectFacilitator() - already in connection attempt!", true},
+        {"[NAT] NetworkPeerImpl::connectFacilitator() - starting connection attempt: :5", true},
+        {"[NAT] NetworkPeerImpl::connectFacilitator() - already connected to facilitator, connecting directly!", true},
+        {"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters 1!", true},
+        {"[NAT] NetworkPeerImpl::connectFacilitator() - need to connect to facilitator first: 127.0.0.1:", true},
+        {"[NAT] NetworkPeerImpl::connectFacilitator() failed: invalid parameters 2!", true},
+        {"[NAT] NetworkPeerImpl::connectFacilitator() Connecting to facilitator failed: invalid parameters!", true},
+    };
+    const std::string nat = natLog();
+    for (const Line& line : lines) {
+        if (line.inNatLog)
+            EXPECT_NE(nat.find(line.text), std::string::npos) << line.text;
+        else
+            EXPECT_TRUE(mainLog.contains(tamsic::util::toWide(line.text))) << line.text;
+    }
 }

@@ -73,7 +73,7 @@ TEST_F(SessionFinderTest, LanHostFoundUpdatedAndLost)
     EXPECT_TRUE(browser.finder.getLanSessions().empty());
 }
 
-TEST_F(SessionFinderTest, PongsOfOtherVersionsAndMalformedPongsAreRefused)
+TEST_F(SessionFinderTest, PongsOfOtherVersionsAndMalformedPongsAreRefusedAndTheRestListedUnderCleanNames)
 {
     NetworkPeer responder{testsupport::wallTime()};
     ASSERT_TRUE(responder.initialize(4, 0, ""));
@@ -82,7 +82,7 @@ TEST_F(SessionFinderTest, PongsOfOtherVersionsAndMalformedPongsAreRefused)
     const auto pongWith = [](std::uint32_t version, std::int32_t propertyCount, bool complete) {
         NetworkMessage m;
         m.writeInt32(static_cast<std::int32_t>(version));
-        m.writeWString(L"Odd");
+        m.writeWString(L"O\r\nd\u202Ed");
         m.writeInt32(4);
         m.writeInt32(1);
         m.writeInt32(propertyCount);
@@ -116,6 +116,7 @@ TEST_F(SessionFinderTest, PongsOfOtherVersionsAndMalformedPongsAreRefused)
         const auto responderStep = [&responder] { testsupport::stepOnWallTime(responder); };
         if (c.warning == nullptr) {
             ASSERT_TRUE(pumpUntil({responderStep, browser.stepper()}, [&] { return !browser.found.empty(); }));
+            EXPECT_EQ(browser.found[0].name, L"Odd");
             continue;
         }
         ASSERT_TRUE(pumpUntil({responderStep, browser.stepper()}, [&] {

@@ -112,13 +112,14 @@ TEST(SessionPublic, HostRegisteredListedKeptAndLost)
     EXPECT_EQ(browser.lost[0].port, port);
 }
 
-TEST(SessionPublic, RowsWithoutColumnsGetTheDefaultsAndOtherVersionsAreSkipped)
+TEST(SessionPublic, RowsWithoutColumnsGetTheDefaultsOtherVersionsAreSkippedAndNamesAreCleaned)
 {
     MasterServer master;
     ASSERT_TRUE(master.started);
     const std::vector<NetworkMC::Row> rows = {
         {{"maxNumPlayers", "6"}, {"port", "not a number"}},
         {{"version", "5"}, {"name", "Other"}},
+        {{"port", "7"}, {"name", "Pub\nlic\xE2\x80\xAE"}},
     };
     std::vector<std::unique_ptr<NetworkMC>> registrars;
     std::vector<bool> accepted(rows.size(), false);
@@ -140,17 +141,22 @@ TEST(SessionPublic, RowsWithoutColumnsGetTheDefaultsAndOtherVersionsAreSkipped)
     browser.finder.searchPublic(SessionFinder::Search::Start);
     ASSERT_TRUE(pumpUntil({registrarsStep, master.stepper(), browser.stepper()},
         [&] { return !browser.publicLists.empty(); }));
-    ASSERT_EQ(browser.publicLists.back().size(), 1u);
-    const SessionInfo& plain = browser.publicLists.back()[0];
-    EXPECT_EQ(plain.name, L"errorname");
-    EXPECT_EQ(plain.host, "127.0.0.1");
-    EXPECT_EQ(plain.port, -1);
-    EXPECT_EQ(plain.ping, 1000000);
-    EXPECT_EQ(plain.maxNumPlayers, 6);
-    EXPECT_EQ(plain.numPlayers, -1);
-    EXPECT_EQ(plain.version, 0);
-    EXPECT_EQ(plain.age, 0.0f);
-    EXPECT_EQ(plain.properties.at("address"), "127.0.0.1");
+    const SessionFinder::SessionList& listed = browser.publicLists.back();
+    ASSERT_EQ(listed.size(), 2u);
+    const auto plain = std::find_if(listed.begin(), listed.end(), [](const SessionInfo& s) { return s.port == -1; });
+    ASSERT_NE(plain, listed.end());
+    EXPECT_EQ(plain->name, L"errorname");
+    EXPECT_EQ(plain->host, "127.0.0.1");
+    EXPECT_EQ(plain->ping, 1000000);
+    EXPECT_EQ(plain->maxNumPlayers, 6);
+    EXPECT_EQ(plain->numPlayers, -1);
+    EXPECT_EQ(plain->version, 0);
+    EXPECT_EQ(plain->age, 0.0f);
+    EXPECT_EQ(plain->properties.at("address"), "127.0.0.1");
+    // A listed name is cleaned as a LAN host's is.
+    const auto named = std::find_if(listed.begin(), listed.end(), [](const SessionInfo& s) { return s.port == 7; });
+    ASSERT_NE(named, listed.end());
+    EXPECT_EQ(named->name, L"Public");
 
     const auto warnings = log.at(tamsic::util::LogLevel::Warning);
     EXPECT_NE(std::find(warnings.begin(), warnings.end(),

@@ -9,6 +9,7 @@
 #include "engine/session/JoinRequest.h"
 #include "engine/session/JoinResponse.h"
 #include "engine/session/JoinRules.h"
+#include "engine/session/PlayerRecord.h"
 #include "engine/session/Session.h"
 #include "engine/session/SessionMessageIds.h"
 
@@ -210,6 +211,56 @@ TEST(SessionHandshake, TheHostsLogFileHoldsNonLatinNamesInItsJoinLinesWhole)
             + tamsic::util::wideToUtf8(names[i]) + ", 127.0.0.1:" + std::to_string(ports[i]) + "]\r\n";
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
+}
+
+// A joiner's name could hold line breaks, terminal escapes or a right-to-left override: the host cleans
+// it before anything uses it, so its log and every list show one plain name, and a name that was
+// nothing else is refused as any bad name is.
+TEST(SessionHandshake, TheHostCleansAJoinersNameBeforeUsingItAndRefusesOneLeftEmpty)
+{
+    struct Row {
+        std::wstring name;
+        std::wstring admittedAs; // empty: refused
+    };
+    const Row rows[] = {
+        {L"E\n[9][9] Fatal - X", L"E[9][9] Fatal - X"},
+        {std::wstring(L"N\0U\aL\x1B[2J", 9), L"NUL[2J"},
+        {L"\u202Eevil\u2066\x85", L"evil"},
+        {L"\r\n\u2028", L""},
+    };
+    const tamsic::util::LogLevel before = tamsic::util::getLogLevel();
+    std::remove("hostile.log");
+    {
+        const tamsic::util::LogFile file("hostile.log", tamsic::util::LogLevel::Info);
+        Game game;
+        ASSERT_TRUE(game.created);
+        for (const Row& row : rows) {
+            Peer& client = game.addClient(row.name);
+            ASSERT_TRUE(game.settle(client));
+            if (row.admittedAs.empty()) {
+                EXPECT_EQ(client.failures, std::vector<std::int32_t>{JOIN_NAME_IN_USE});
+                continue;
+            }
+            ASSERT_TRUE(client.isJoined());
+            EXPECT_EQ(client.session.getLocalPlayer()->getName(), row.admittedAs);
+            EXPECT_TRUE(game.host.session.findPlayerByName(row.admittedAs));
+        }
+        EXPECT_EQ(game.host.joined.size(), 3u);
+    }
+    tamsic::util::setLogLevel(before);
+
+    std::ifstream in("hostile.log", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < text.size(); ++lines) {
+        const std::size_t end = text.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = text.substr(start, end - start);
+        EXPECT_EQ(line.rfind("[20", 0), 0u) << line;
+        EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) { return c >= 0 && c < 0x20; })) << line;
+        start = end + 2;
+    }
+    EXPECT_GT(lines, 0u);
 }
 
 TEST(SessionHandshake, BadJoinArgumentsAreRefusedAndLeaveTheSessionIdle)
@@ -450,7 +501,7 @@ TEST(SessionHostChecks, LostConnectionOfAPlayerIsTold)
     EXPECT_EQ(game.host.session.getPlayers().size(), 1u);
 }
 
-TEST(SessionClientChecks, OversizedJoinResponseIsIgnoredUntilAGoodOneAndPlayerMessagesReachTheLocalPlayer)
+TEST(SessionClientChecks, OversizedJoinResponseIsIgnoredUntilAGoodOneWhoseNamesAreCleanedAndPlayerMessagesReachTheLocalPlayer)
 {
     NetworkPeer fakeHost{testsupport::wallTime()};
     ASSERT_TRUE(fakeHost.initialize(4, 0, ""));
@@ -475,10 +526,21 @@ TEST(SessionClientChecks, OversizedJoinResponseIsIgnoredUntilAGoodOneAndPlayerMe
     EXPECT_TRUE(client.failures.empty());
     EXPECT_FALSE(client.session.isClosed());
 
+    // The names a host sends are cleaned as a host cleans a joiner's; one left empty is no record.
     response.maxPlayers = 4;
+    response.player.name = L"An\nna";
+    response.otherPlayers = {{loopback(9), L"Ho\u202Est", true}, {loopback(10), L"\x1B[2JGhost\r\n", false}};
     fakeHost.sendMessage(clientAddress, response.toMessage(), Session::SEND_MODE);
     ASSERT_TRUE(pumpUntil(all, [&] { return client.isJoined(); }));
-    EXPECT_EQ(client.joined, (std::vector<std::wstring>{L"Anna", L"Host", L"Ghost"}));
+    EXPECT_EQ(client.joined, (std::vector<std::wstring>{L"Anna", L"Host", L"[2JGhost"}));
+    for (const PlayerRecord& record : {PlayerRecord{loopback(11), L"\u2066\x07", false}, PlayerRecord{loopback(12), L"La\x9Bte", false}}) {
+        NetworkMessage joiner(msg::Session_PlayerJoined);
+        record.write(joiner);
+        fakeHost.sendMessage(clientAddress, joiner, Session::SEND_MODE);
+    }
+    ASSERT_TRUE(pumpUntil(all, [&] { return client.joined.size() == 4; }));
+    EXPECT_EQ(client.joined.back(), L"Late");
+    EXPECT_EQ(client.session.getPlayers().size(), 4u);
     EXPECT_EQ(client.session.getHostPlayerAddress(), loopback(9));
 
     // A player message reaches the local player with the wrapper's sender.

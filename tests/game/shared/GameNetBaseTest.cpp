@@ -99,6 +99,22 @@ TEST(GameNetBaseTest, SeatAndKindTravelApartThroughBothReaders)
     }
 }
 
+// A host that sends a name with a line break, an escape or a direction override has it cleaned by
+// either reader, as a host cleans a joiner's name.
+TEST(GameNetBaseTest, BothReadersCleanTheNameAHostSends)
+{
+    const Player player(L"E\n[9]\x1B[2J\u202Efoe", 3, 0, Player::Seat::Guest, Player::Kind::Human);
+    NetworkMessage out(1);
+    GameNetBase::writePlayer(player, out);
+    const NetworkMessage in(1, 0, 0, out.getData(), out.getDataSize());
+    const auto viaMessage = GameNetBase::readPlayer(in);
+    tamsic::session::PayloadReader reader(in);
+    const auto viaReader = GameNetBase::readPlayer(reader);
+    ASSERT_TRUE(viaReader);
+    EXPECT_EQ(viaMessage->getName(), L"E[9][2Jfoe");
+    EXPECT_EQ(viaReader->getName(), L"E[9][2Jfoe");
+}
+
 TEST(GameNetBaseTest, PlayerRecordLayout)
 {
     Player player(L"A", 9, 1, Player::Seat::Guest, Player::Kind::Human);

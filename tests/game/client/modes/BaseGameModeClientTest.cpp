@@ -3,6 +3,7 @@
 #include "engine/core/MathUtil.h"
 #include "engine/core/TextConversion.h"
 #include "game/client/modes/InGameMenu.h"
+#include "game/shared/ChatLine.h"
 #include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
@@ -11,12 +12,15 @@
 #include "game/client/world/Globe.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieLayout.h"
+#include "platform/gui/MovieParser.h"
 #include "platform/gui/MovieView.h"
 #include "platform/gui/Utf.h"
+#include "support/GameDataFiles.h"
 #include "support/LoopbackMatch.h"
 #include "support/MovieFiles.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <set>
@@ -249,7 +253,7 @@ TEST_F(BaseGameModeClientTest, WithoutTheCountdownMovieTheBoardIsStillFilledAndT
     EXPECT_TRUE(pumpUntil([&] { return m_systems->puzzleModel->getBoard()->isFull(); }));
 }
 
-TEST_F(BaseGameModeClientTest, ChatGoesToTheHostAndBackWithMarkupStrippedFromWhatTheHostSends)
+TEST_F(BaseGameModeClientTest, ChatGoesToTheHostAndBackWithMarkupAndLineBreakingCharactersStrippedFromWhatTheHostSends)
 {
     // The line the player typed: the chat movie blocks the markup characters of its own input.
     testsupport::writeMovie("data/gui/Chat.gfx",
@@ -274,9 +278,29 @@ TEST_F(BaseGameModeClientTest, ChatGoesToTheHostAndBackWithMarkupStrippedFromWha
         m.writeWString(L"ghost");
     });
     hostSends(qv::msg::Game_ChatMessage, [&](NetworkMessage& m) { m.writeInt8(ownId); });
+    // A host that relays a line as it came: shown as the host should have relayed it.
+    hostSends(qv::msg::Game_ChatMessage, [&](NetworkMessage& m) {
+        m.writeInt8(ownId);
+        m.writeWString(L"a\r\nOwn: b\u202E\x1B" + std::wstring(200, L'c'));
+    });
     pumpFor(30);
-    EXPECT_EQ(callsOf(*chat), (std::vector<std::string>{"AddChatMessage Own, font size='99'hi/font"}));
+    const std::string cut = "aOwn: b" + std::string(qv::MAX_CHAT_LINE_LENGTH - 7, 'c');
+    EXPECT_EQ(callsOf(*chat),
+        (std::vector<std::string>{"AddChatMessage Own, font size='99'hi/font", "AddChatMessage Own, " + cut}));
     EXPECT_EQ(modeErrors(), 1u);
+}
+
+// The host cuts a chat line to the length the chat's own field takes.
+TEST(ChatLineTest, TheLongestLineIsWhatTheChatsFieldTakes)
+{
+    const std::string text = testsupport::readDataFile((std::filesystem::path(QV_SOURCE_DIR) / "data/gui/Chat.gfx").string());
+    platform::gui::MovieData data;
+    std::string error;
+    ASSERT_TRUE(platform::gui::MovieParser::parse(std::vector<std::uint8_t>(text.begin(), text.end()), data, error)) << error;
+    const auto entry = std::find_if(data.elements.begin(), data.elements.end(),
+        [](const platform::gui::ElementDefinition& element) { return element.id == "entry"; });
+    ASSERT_NE(entry, data.elements.end());
+    EXPECT_EQ(entry->maxLength, qv::MAX_CHAT_LINE_LENGTH);
 }
 
 TEST_F(BaseGameModeClientTest, SpectateCodesShowTheirMovies)

@@ -245,6 +245,22 @@ TEST(GameModeStatsTest, TheBlockReadsBackIdenticallyOnTheClient)
     EXPECT_EQ(h.places(), (std::vector<std::int32_t>{1, 3, 2}));
 }
 
+// The score board shows the names the block carries: a client cleans them as a host cleans a joiner's.
+TEST(GameModeStatsTest, TheNamesOfABlockAreCleanedOnTheClient)
+{
+    StatsHost h(1);
+    const qv::Player named(L"E\n[9]\u202Ex\x9B", 40, 1, qv::Player::Seat::Guest, qv::Player::Kind::Human);
+    h.stats.addPlayer(named);
+    NetworkMessage block;
+    h.stats.write(block);
+    DeathmatchGameModeStats client;
+    block.setReadPosition(0);
+    ASSERT_TRUE(client.read(block));
+    PlayerRecord got;
+    ASSERT_TRUE(client.getPlayerRecord(40, got));
+    EXPECT_EQ(got.name, L"E[9]x");
+}
+
 TEST(GameModeStatsTest, ABlockWithMoreRecordsThanThePayloadOrAGameHoldsIsRefusedWhole)
 {
     StatsHost h(2);

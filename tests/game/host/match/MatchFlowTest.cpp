@@ -3,6 +3,7 @@
 #include "engine/core/ConfigFile.h"
 #include "game/host/match/BaseGameModeServer.h"
 #include "game/host/match/BotServerPlayer.h"
+#include "game/shared/ChatLine.h"
 #include "game/shared/DefaultGameModeStats.h"
 #include "game/board/Board.h"
 #include "support/LogCapture.h"
@@ -150,13 +151,19 @@ TEST(MatchFlowTest, AWholeMatchAsTheClientsSeeIt)
     ASSERT_TRUE(match.pumpUntil([&] { return !spectateCodes(other).empty(); }));
     EXPECT_EQ(spectateCodes(other), std::vector<int>{0});
 
-    // Chat: relayed with the sender's id; an empty line is not.
+    // Chat: relayed with the sender's id, without what would start a second line or turn it around, and
+    // cut to what the chat's field takes; a line with nothing else in it is not relayed, nor an empty one.
     other.send(qv::msg::Game_ChatMessage, [](NetworkMessage& m) { m.writeWString(L""); });
-    other.send(qv::msg::Game_ChatMessage, [](NetworkMessage& m) { m.writeWString(L"hall\u00f6"); });
+    other.send(qv::msg::Game_ChatMessage, [](NetworkMessage& m) { m.writeWString(std::wstring(L"\r\n\0\u202E", 4)); });
+    other.send(qv::msg::Game_ChatMessage, [](NetworkMessage& m) {
+        m.writeWString(L"hall\u00f6\r\nOwn: \x1B[2Jfake\u202E" + std::wstring(200, L'x'));
+    });
     ASSERT_TRUE(match.pumpUntil([&] { return own.last("Game_ChatMessage") != nullptr; }));
+    EXPECT_EQ(count(own, "Game_ChatMessage"), 1u);
     const NetworkMessage* chat = own.last("Game_ChatMessage");
     EXPECT_EQ(static_cast<std::uint8_t>(chat->readInt8()), otherPlayer->getId());
-    EXPECT_EQ(chat->readWString(), L"hall\u00f6");
+    const std::wstring shown = L"hall\u00f6Own: [2Jfake";
+    EXPECT_EQ(chat->readWString(), shown + std::wstring(qv::MAX_CHAT_LINE_LENGTH - shown.size(), L'x'));
 
     // City and ready changes in the lobby.
     other.send(qv::msg::Game_PlayerChangeCityRequest, [](NetworkMessage& m) { m.writeInt32(3); });
