@@ -253,28 +253,28 @@ void PuzzleModel::onAddPoisonBlock(const NetworkMessage&)
         m_queue->push(std::make_shared<PoisonElementAction>());
 }
 
-void PuzzleModel::onAbilityStarted(std::int32_t abilityType, std::int32_t, const NetworkMessage& message)
+void PuzzleModel::onAbilityStarted(ResourceAbilityType abilityType, std::int32_t, const NetworkMessage& message)
 {
     message.setReadPosition(ABILITY_MESSAGE_BOARD_FIELDS_BIT);
-    if (abilityType == ABILITY_PUZZLE_LOCK)
+    if (abilityType == ResourceAbilityType::PuzzleLock)
         lockBoard(message);
-    else if (abilityType == ABILITY_STAR_GENERATOR)
+    else if (abilityType == ResourceAbilityType::StarGenerator)
         addStarRegion(message);
 }
 
-void PuzzleModel::onAbilityUpdated(std::int32_t abilityType, std::int32_t, const NetworkMessage& message)
+void PuzzleModel::onAbilityUpdated(ResourceAbilityType abilityType, std::int32_t, const NetworkMessage& message)
 {
     message.setReadPosition(ABILITY_MESSAGE_BOARD_FIELDS_BIT);
-    if (abilityType == ABILITY_PUZZLE_LOCK)
+    if (abilityType == ResourceAbilityType::PuzzleLock)
         updateBoardLock(message);
 }
 
-void PuzzleModel::onAbilityEnded(std::int32_t abilityType, std::int32_t, const NetworkMessage& message)
+void PuzzleModel::onAbilityEnded(ResourceAbilityType abilityType, std::int32_t, const NetworkMessage& message)
 {
     message.setReadPosition(ABILITY_MESSAGE_BOARD_FIELDS_BIT);
-    if (abilityType == ABILITY_PUZZLE_LOCK)
+    if (abilityType == ResourceAbilityType::PuzzleLock)
         unlockBoard(message);
-    else if (abilityType == ABILITY_STAR_GENERATOR)
+    else if (abilityType == ResourceAbilityType::StarGenerator)
         removeStarRegion();
 }
 

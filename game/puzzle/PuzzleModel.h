@@ -3,6 +3,7 @@
 #include "engine/core/Signal.h"
 #include "game/board/BoardSettings.h"
 #include "game/board/SlideDirection.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "game/shared/ResourceKind.h"
 
 #include <cstdint>
@@ -67,9 +68,9 @@ public:
     void onAddPoisonBlock(const tamsic::network::NetworkMessage& message);
 
     // Called by the client's ability system for every ability message it handles.
-    void onAbilityStarted(std::int32_t abilityType, std::int32_t abilityId, const tamsic::network::NetworkMessage& message);
-    void onAbilityUpdated(std::int32_t abilityType, std::int32_t abilityId, const tamsic::network::NetworkMessage& message);
-    void onAbilityEnded(std::int32_t abilityType, std::int32_t abilityId, const tamsic::network::NetworkMessage& message);
+    void onAbilityStarted(ResourceAbilityType abilityType, std::int32_t abilityId, const tamsic::network::NetworkMessage& message);
+    void onAbilityUpdated(ResourceAbilityType abilityType, std::int32_t abilityId, const tamsic::network::NetworkMessage& message);
+    void onAbilityEnded(ResourceAbilityType abilityType, std::int32_t abilityId, const tamsic::network::NetworkMessage& message);
 
     tamsic::util::Signal<std::int32_t, std::int32_t, std::int32_t, std::int32_t> resourcesChanged; // attack, boost, defense, disrupt
     tamsic::util::Signal<std::int32_t> boardLockChanged; // lock axis

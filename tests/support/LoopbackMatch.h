@@ -16,6 +16,7 @@
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/board/Board.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,13 +114,13 @@ public:
     std::uint32_t roundSeed = 0;
     // Every ability message that reached the model, in order.
     struct AbilityMessage {
-        std::int32_t type;
+        qv::ResourceAbilityType type;
         tamsic::network::NetworkMessage message;
     };
     std::vector<AbilityMessage> abilityMessages;
 
     // The last ability message of that id and ability type, or none.
-    const tamsic::network::NetworkMessage* lastAbilityMessage(std::uint32_t id, std::int32_t type) const
+    const tamsic::network::NetworkMessage* lastAbilityMessage(std::uint32_t id, qv::ResourceAbilityType type) const
     {
         for (auto it = abilityMessages.rbegin(); it != abilityMessages.rend(); ++it)
             if (it->message.getId() == id && it->type == type)
@@ -142,15 +144,18 @@ private:
         });
         m_client->addMessageHandler(qv::msg::Game_GameRoundCountDownStarted,
             [this](const NetworkMessage&) { model.fillBoard(roundSeed, fillTime); });
-        const auto ability = [this](std::uint32_t id, void (qv::PuzzleModel::*handler)(std::int32_t, std::int32_t,
+        const auto ability = [this](std::uint32_t id, void (qv::PuzzleModel::*handler)(qv::ResourceAbilityType, std::int32_t,
                                                          const NetworkMessage&)) {
             m_client->addMessageHandler(id, [this, handler](const NetworkMessage& message) {
                 message.setReadPosition(0);
-                const auto type = static_cast<std::uint8_t>(message.readInt8());
+                const std::optional<qv::ResourceAbilityType> type =
+                    qv::toResourceAbilityType(static_cast<std::uint8_t>(message.readInt8()));
                 message.readInt8(); // the resource kind
                 const std::int32_t instance = message.readInt32();
-                abilityMessages.push_back({type, message});
-                (model.*handler)(type, instance, message);
+                if (!type)
+                    return;
+                abilityMessages.push_back({*type, message});
+                (model.*handler)(*type, instance, message);
             });
         };
         ability(qv::msg::Game_PlayerResourceAbilityStarted, &qv::PuzzleModel::onAbilityStarted);

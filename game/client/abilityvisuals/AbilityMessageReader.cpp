@@ -15,7 +15,8 @@ AbilityMessageReader::AbilityMessageReader(const tamsic::network::NetworkMessage
     std::uint8_t kind = 0;
     std::int32_t instance = 0;
     if (readUInt8(type) && readUInt8(kind) && readInt32(instance)) {
-        m_type = type;
+        m_typeNumber = type;
+        m_type = toResourceAbilityType(type);
         m_kind = toResourceKind(kind);
         m_instanceId = instance;
     }
@@ -24,7 +25,7 @@ AbilityMessageReader::AbilityMessageReader(const tamsic::network::NetworkMessage
 void AbilityMessageReader::rewind()
 {
     m_message.setReadPosition(ABILITY_MESSAGE_BOARD_FIELDS_BIT);
-    m_valid = m_type >= 0;
+    m_valid = m_typeNumber >= 0;
 }
 
 bool AbilityMessageReader::advanced(std::size_t before)
@@ -136,13 +137,15 @@ bool isFlightState(const MissileStateBlock& state)
 bool readMissileUpdate(AbilityMessageReader& reader, MissileUpdate& update)
 {
     reader.rewind();
+    if (!reader.getType())
+        return refuse(reader, "unknown ability type");
+    update.type = *reader.getType();
     std::uint8_t kind = 0;
     if (!reader.readUInt8(kind))
         return refuse(reader, "cut short");
     if (kind > static_cast<std::uint8_t>(MissileUpdateKind::Removed))
         return refuse(reader, "unknown update kind");
     update.kind = static_cast<MissileUpdateKind>(kind);
-    update.type = reader.getType();
     update.instanceId = reader.getInstanceId();
     reader.readUInt8(update.senderId);
     reader.readUInt8(update.targetId);
@@ -151,10 +154,9 @@ bool readMissileUpdate(AbilityMessageReader& reader, MissileUpdate& update)
     if (update.kind == MissileUpdateKind::Removed)
         reader.readImpact(update.impact);
     reader.readBool(update.swallowed);
-    const std::int32_t type = reader.getType();
-    if (update.kind == MissileUpdateKind::Launched && type == ABILITY_MISSILE_DEFENSE)
+    if (update.kind == MissileUpdateKind::Launched && update.type == ResourceAbilityType::MissileDefense)
         reader.readUInt16(update.chasedMissileId);
-    if (update.kind == MissileUpdateKind::Changed && type == ABILITY_TRIPLE_MISSILE)
+    if (update.kind == MissileUpdateKind::Changed && update.type == ResourceAbilityType::TripleMissile)
         reader.readBool(update.breakup);
     if (!reader.isValid())
         return refuse(reader, "cut short");

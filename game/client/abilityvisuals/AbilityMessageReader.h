@@ -22,7 +22,10 @@ public:
     // Reads the head and stays after it.
     explicit AbilityMessageReader(const tamsic::network::NetworkMessage& message);
 
-    std::int32_t getType() const { return m_type; }
+    // The type's number as it came, -1 for a message cut short.
+    std::int32_t getTypeNumber() const { return m_typeNumber; }
+    // None for a message cut short or a number that names no type.
+    std::optional<ResourceAbilityType> getType() const { return m_type; }
     // None for a message cut short or a number that names no kind.
     std::optional<ResourceKind> getKind() const { return m_kind; }
     std::int32_t getInstanceId() const { return m_instanceId; }
@@ -43,7 +46,8 @@ private:
     bool advanced(std::size_t before);
 
     const tamsic::network::NetworkMessage& m_message;
-    std::int32_t m_type = -1;
+    std::int32_t m_typeNumber = -1;
+    std::optional<ResourceAbilityType> m_type;
     std::optional<ResourceKind> m_kind;
     std::int32_t m_instanceId = -1;
     bool m_valid = true;
@@ -53,7 +57,7 @@ private:
 struct MissileUpdate {
     static constexpr std::uint16_t NO_CHASED_MISSILE = 0xFFFF;
 
-    std::int32_t type = 0;       // the ability's type and instance, from the head
+    ResourceAbilityType type = ResourceAbilityType::Missile; // the ability's type and instance, from the head
     std::int32_t instanceId = 0;
     MissileUpdateKind kind = MissileUpdateKind::Launched;
     std::uint8_t senderId = 0;

@@ -4,12 +4,8 @@
 #include "engine/gui/GUI.h"
 #include "engine/particles/Effect.h"
 #include "game/client/abilityvisuals/AttackCurves.h"
-#include "game/client/abilityvisuals/BlackHoleAbilityVisualizer.h"
 #include "game/client/abilityvisuals/EffectPool.h"
-#include "game/client/abilityvisuals/MissileReflectorAbilityVisualizer.h"
-#include "game/client/abilityvisuals/PowerUpAbilityVisualizer.h"
 #include "game/client/abilityvisuals/PuzzleLockAbilityVisualizer.h"
-#include "game/client/abilityvisuals/RadarJamAbilityVisualizer.h"
 #include "game/client/abilityvisuals/ResourceAbilitySystemClient.h"
 
 #include <stdexcept>
@@ -45,12 +41,8 @@ AbilityVisualPools::AbilityVisualPools(const AbilityClientContext& context)
         m_curveDistances.reset();
         m_missiles = std::make_unique<MissilePools>();
     }
-    PuzzleLockAbilityVisualizer::fillPool(m_puzzleLocks, context);
+    ResourceAbilitySystemClient::fillVisualPools(*this, context);
     m_puzzleLockIcon = PuzzleLockAbilityVisualizer::loadIcon(context);
-    MissileReflectorAbilityVisualizer::fillPool(m_reflectors, context);
-    BlackHoleAbilityVisualizer::fillPool(m_blackHoles, context);
-    RadarJamAbilityVisualizer::fillPool(m_radarJams, context);
-    PowerUpAbilityVisualizer::fillPool(m_powerUps, context);
     fillEffectPool(m_disruptThunders, context, ResourceAbilitySystemClient::DISRUPT_EFFECT,
                    ResourceAbilitySystemClient::DISRUPT_POOL_SIZE);
 }

@@ -19,9 +19,9 @@ const tamsic::util::Vector3 SPIN_AXIS{0.0f, 0.0f, -1.0f};
 
 } // namespace
 
-void BlackHoleAbilityVisualizer::fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context)
+void BlackHoleAbilityVisualizer::fillPool(AbilityVisualPools& pools, const AbilityClientContext& context)
 {
-    AbilityModelPart::fillPool(pool, context, {"black_hole_spiral.bpm", "black_hole_stars.bpm"}, POOL_SIZE);
+    AbilityModelPart::fillPool(pools.models(ResourceAbilityType::BlackHole), context, {"black_hole_spiral.bpm", "black_hole_stars.bpm"}, POOL_SIZE);
 }
 
 BlackHoleAbilityVisualizer::BlackHoleAbilityVisualizer(AbilityClientContext& context, AbilityVisualPools& pools,
@@ -29,7 +29,7 @@ BlackHoleAbilityVisualizer::BlackHoleAbilityVisualizer(AbilityClientContext& con
                                                        std::shared_ptr<tamsic::scene::Entity> city,
                                                        AbilityTarget target, AbilityUser user)
     : m_context(context), m_instanceId(instanceId), m_city(std::move(city)),
-      m_node(std::make_shared<tamsic::scene::Entity>()), m_part(pools.blackHoles().take()),
+      m_node(std::make_shared<tamsic::scene::Entity>()), m_part(pools.models(ResourceAbilityType::BlackHole).take()),
       m_targetIsLocal(target == AbilityTarget::Local)
 {
     m_node->setParent(m_city);

@@ -35,7 +35,7 @@ public:
     BlackHoleAbilityVisualizer& operator=(const BlackHoleAbilityVisualizer&) = delete;
 
     // Fills the pool with this visual's parts, as many as it holds.
-    static void fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context);
+    static void fillPool(AbilityVisualPools& pools, const AbilityClientContext& context);
 
     void restart(AbilityUser user);
     void onMissileSwallowed();

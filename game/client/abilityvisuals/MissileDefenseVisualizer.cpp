@@ -9,7 +9,7 @@ namespace qv {
 MissileDefenseVisualizer::MissileDefenseVisualizer(AbilityClientContext& context, MissilePools& pools,
                                                    std::uint8_t senderId, std::uint8_t targetId,
                                                    std::uint16_t missileId, LocalPlayer localPlayer)
-    : MissileVisualizer(context, pools, ABILITY_MISSILE_DEFENSE, senderId, targetId, missileId, localPlayer)
+    : MissileVisualizer(context, pools, ResourceAbilityType::MissileDefense, senderId, targetId, missileId, localPlayer)
 {
 }
 

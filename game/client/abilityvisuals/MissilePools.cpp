@@ -22,7 +22,7 @@ using tamsic::util::log;
 using tamsic::util::LogLevel;
 
 struct PoolDefinition {
-    std::int32_t type;
+    ResourceAbilityType type;
     std::int32_t part;
     const char* model;
     const char* exhaust;
@@ -32,17 +32,17 @@ struct PoolDefinition {
 };
 
 constexpr PoolDefinition POOLS[] = {
-    {ABILITY_MISSILE, 0, "missile_1.bpm", "missile_exhaust_rank1.ps", "perfect_hit1.ps", nullptr,
+    {ResourceAbilityType::Missile, 0, "missile_1.bpm", "missile_exhaust_rank1.ps", "perfect_hit1.ps", nullptr,
      "data/effects/missile_explosion.pe"},
-    {ABILITY_TRIPLE_MISSILE, 0, "missile_2_1.bpm", "missile_exhaust_rank2.ps", "perfect_hit2.ps", nullptr,
+    {ResourceAbilityType::TripleMissile, 0, "missile_2_1.bpm", "missile_exhaust_rank2.ps", "perfect_hit2.ps", nullptr,
      "data/effects/triple_missile_explosion.pe"},
-    {ABILITY_TRIPLE_MISSILE, 1, "missile_2_2.bpm", "missile_exhaust_rank2.ps", "perfect_hit2.ps", nullptr,
+    {ResourceAbilityType::TripleMissile, 1, "missile_2_2.bpm", "missile_exhaust_rank2.ps", "perfect_hit2.ps", nullptr,
      "data/effects/triple_missile_explosion.pe"},
-    {ABILITY_TRIPLE_MISSILE, 2, "missile_2_3.bpm", "missile_exhaust_rank2.ps", "perfect_hit2.ps", nullptr,
+    {ResourceAbilityType::TripleMissile, 2, "missile_2_3.bpm", "missile_exhaust_rank2.ps", "perfect_hit2.ps", nullptr,
      "data/effects/triple_missile_explosion.pe"},
-    {ABILITY_MONSTER_MISSILE, 0, "missile_3.bpm", "missile_exhaust_rank3.ps", "perfect_hit3.ps",
+    {ResourceAbilityType::MonsterMissile, 0, "missile_3.bpm", "missile_exhaust_rank3.ps", "perfect_hit3.ps",
      "missile_3_damage_effect.ps", "data/effects/monster_missile_explosion.pe"},
-    {ABILITY_MISSILE_DEFENSE, 0, "missile_defense.bpm", "missile_exhaust_missile_defence.ps", nullptr, nullptr,
+    {ResourceAbilityType::MissileDefense, 0, "missile_defense.bpm", "missile_exhaust_missile_defence.ps", nullptr, nullptr,
      "data/effects/missile_defense_explosion.pe"},
 };
 
@@ -117,8 +117,8 @@ std::shared_ptr<MissileModelSet> buildSet(const Builder& builder, const PoolDefi
     set->exhaust = builder.particleSystem(pool.exhaust);
     if (!set->mainModel || !set->exhaust)
         return nullptr;
-    const bool interceptor = pool.type == ABILITY_MISSILE_DEFENSE;
-    const bool triple = pool.type == ABILITY_TRIPLE_MISSILE;
+    const bool interceptor = pool.type == ResourceAbilityType::MissileDefense;
+    const bool triple = pool.type == ResourceAbilityType::TripleMissile;
     tamsic::scene::ModelEntity& main = *set->mainModel;
     set->shieldModel = builder.model(SHIELD_MODEL);
     set->zapperModel = builder.model(ZAPPER_MODEL);
@@ -140,7 +140,7 @@ std::shared_ptr<MissileModelSet> buildSet(const Builder& builder, const PoolDefi
         hangOn(*set->shieldModel, set->shieldFlashes, "bone5");
     hangOn(main, set->damageParticles, "bone4");
     if (set->zapperHit) {
-        const char* const bone = triple ? "bone6" : (pool.type == ABILITY_MONSTER_MISSILE ? "bone4" : "bone1");
+        const char* const bone = triple ? "bone6" : (pool.type == ResourceAbilityType::MonsterMissile ? "bone4" : "bone1");
         hangOn(main, set->zapperHit->getRootEntity(), bone);
     }
     if (set->upgraded)
@@ -204,7 +204,7 @@ void MissilePools::fill(const AbilityClientContext& context, std::size_t setsPer
     }
 }
 
-MissilePools::Lease MissilePools::acquire(std::int32_t type, std::int32_t part)
+MissilePools::Lease MissilePools::acquire(ResourceAbilityType type, std::int32_t part)
 {
     const auto found = m_pools.find({type, part});
     if (found == m_pools.end())
@@ -212,7 +212,7 @@ MissilePools::Lease MissilePools::acquire(std::int32_t type, std::int32_t part)
     return found->second.take();
 }
 
-std::size_t MissilePools::available(std::int32_t type, std::int32_t part) const
+std::size_t MissilePools::available(ResourceAbilityType type, std::int32_t part) const
 {
     const auto found = m_pools.find({type, part});
     return found == m_pools.end() ? 0 : found->second.size();

@@ -2,6 +2,7 @@
 
 #include "game/client/abilityvisuals/AbilityPool.h"
 #include "game/client/abilityvisuals/MissileModelSet.h"
+#include "game/shared/ResourceAbilityType.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +45,8 @@ public:
     MissilePools& operator=(const MissilePools&) = delete;
 
     // The set that waited longest, or an empty lease when the pool is empty.
-    Lease acquire(std::int32_t type, std::int32_t part);
-    std::size_t available(std::int32_t type, std::int32_t part) const;
+    Lease acquire(ResourceAbilityType type, std::int32_t part);
+    std::size_t available(ResourceAbilityType type, std::int32_t part) const;
     // The sets out on loan from every pool.
     std::size_t lent() const;
     // The number of sets each pool was built with (0 when empty).
@@ -54,7 +55,7 @@ public:
     const MissileVisualSettings& getSettings() const { return m_settings; }
 
 private:
-    using Key = std::pair<std::int32_t, std::int32_t>;
+    using Key = std::pair<ResourceAbilityType, std::int32_t>;
 
     void fill(const AbilityClientContext& context, std::size_t setsPerPool);
 

@@ -15,10 +15,9 @@
 
 namespace qv {
 
-void MissileReflectorAbilityVisualizer::fillPool(AbilityPool<tamsic::particles::Effect>& pool,
-                                                 const AbilityClientContext& context)
+void MissileReflectorAbilityVisualizer::fillPool(AbilityVisualPools& pools, const AbilityClientContext& context)
 {
-    fillEffectPool(pool, context, EFFECT, POOL_SIZE);
+    fillEffectPool(pools.effects(ResourceAbilityType::MissileReflector), context, EFFECT, POOL_SIZE);
 }
 
 float MissileReflectorAbilityVisualizer::alphaAt(float t) { return 1.0f - std::clamp((t - 0.2f) / 0.2f, 0.0f, 1.0f); }
@@ -28,7 +27,7 @@ MissileReflectorAbilityVisualizer::MissileReflectorAbilityVisualizer(AbilityClie
                                                                      std::int32_t instanceId,
                                                                      const std::shared_ptr<tamsic::scene::Entity>& city,
                                                                      AbilityUser user)
-    : m_context(context), m_instanceId(instanceId), m_effect(pools.reflectors().take())
+    : m_context(context), m_instanceId(instanceId), m_effect(pools.effects(ResourceAbilityType::MissileReflector).take())
 {
     if (!m_effect)
         throw std::runtime_error("Missile reflector ability visualizer pool empty!");

@@ -39,7 +39,7 @@ public:
     MissileReflectorAbilityVisualizer& operator=(const MissileReflectorAbilityVisualizer&) = delete;
 
     // Fills the pool with reflector effects, as many as it holds.
-    static void fillPool(AbilityPool<tamsic::particles::Effect>& pool, const AbilityClientContext& context);
+    static void fillPool(AbilityVisualPools& pools, const AbilityClientContext& context);
     // The model's opacity t seconds into the effect.
     static float alphaAt(float t);
 

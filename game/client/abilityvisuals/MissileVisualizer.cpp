@@ -105,14 +105,14 @@ tamsic::media::SoundEvent fetchSound(const AbilityClientContext& context, const 
 
 } // namespace
 
-MissileVisualizer::MissileVisualizer(AbilityClientContext& context, MissilePools& pools, std::int32_t type,
+MissileVisualizer::MissileVisualizer(AbilityClientContext& context, MissilePools& pools, ResourceAbilityType type,
                                      std::uint8_t senderId, std::uint8_t targetId, std::uint16_t missileId,
                                      LocalPlayer localPlayer)
     : MissileVisualizer(context, pools, type, 0, senderId, targetId, missileId, localPlayer)
 {
 }
 
-MissileVisualizer::MissileVisualizer(AbilityClientContext& context, MissilePools& pools, std::int32_t type,
+MissileVisualizer::MissileVisualizer(AbilityClientContext& context, MissilePools& pools, ResourceAbilityType type,
                                      std::int32_t part, std::uint8_t senderId, std::uint8_t targetId,
                                      std::uint16_t missileId, LocalPlayer localPlayer)
     : m_context(context),
@@ -176,10 +176,10 @@ void MissileVisualizer::launch(const MissileStateBlock& state, std::int32_t laun
     startFlightSound();
 
     switch (m_type) {
-    case ABILITY_TRIPLE_MISSILE:
+    case ResourceAbilityType::TripleMissile:
         playMainClip("idle", Playback::Loop);
         break;
-    case ABILITY_MISSILE_DEFENSE:
+    case ResourceAbilityType::MissileDefense:
         if (state.interceptorWithoutTarget != 0)
             playMainClip("offidle", Playback::Loop);
         else
@@ -237,7 +237,7 @@ void MissileVisualizer::chooseFlightCurve(const MissileStateBlock& state, std::i
 
 bool MissileVisualizer::startsUpgraded() const
 {
-    return m_type == ABILITY_MONSTER_MISSILE && m_launcherCity == toWire(CityId::MonsterMansion);
+    return m_type == ResourceAbilityType::MonsterMissile && m_launcherCity == toWire(CityId::MonsterMansion);
 }
 
 void MissileVisualizer::startFlightSound()
@@ -245,11 +245,11 @@ void MissileVisualizer::startFlightSound()
     const char* path = "global/sfx/rsa/Missile";
     if (m_swallowed)
         path = "global/sfx/rsa/BlackHoleSucksMissile";
-    else if (m_type == ABILITY_MISSILE_DEFENSE)
+    else if (m_type == ResourceAbilityType::MissileDefense)
         path = "global/sfx/rsa/MissileDefense";
     m_flightSound = fetchSound(m_context, path);
     if (!m_swallowed)
-        m_flightSound.setParameter("TripleMissile", m_type == ABILITY_TRIPLE_MISSILE ? 1.0f : 0.0f);
+        m_flightSound.setParameter("TripleMissile", m_type == ResourceAbilityType::TripleMissile ? 1.0f : 0.0f);
     m_flightSound.setVolume(m_involvesLocalPlayer ? NEAR_VOLUME : FAR_VOLUME);
     m_flightSound.start();
 }
@@ -276,7 +276,7 @@ void MissileVisualizer::showChanges(const MissileStateBlock& state)
         onShieldDestroyed();
     if (state.zapCount > m_shown.zapCount)
         onZapped();
-    if (state.defenseHits > m_shown.defenseHits && m_type == ABILITY_MONSTER_MISSILE)
+    if (state.defenseHits > m_shown.defenseHits && m_type == ResourceAbilityType::MonsterMissile)
         onDefenseHit();
     if (state.reversed != m_shown.reversed)
         onReflected();
@@ -290,7 +290,7 @@ void MissileVisualizer::onShieldSpawn()
 {
     m_shieldBreaking = false;
     if (m_set->shieldModel) {
-        const float scale = m_type == ABILITY_MONSTER_MISSILE ? 1.2f : 1.0f;
+        const float scale = m_type == ResourceAbilityType::MonsterMissile ? 1.2f : 1.0f;
         m_set->shieldModel->setScale({scale, scale, scale});
         m_shieldAnimation = playClip(m_set->shieldModel.get(), "spawn", Playback::Once);
     }
@@ -310,7 +310,7 @@ void MissileVisualizer::onShieldDestroyed()
 
 void MissileVisualizer::onZapped()
 {
-    const float scale = m_type == ABILITY_MONSTER_MISSILE ? 1.5f : 1.0f;
+    const float scale = m_type == ResourceAbilityType::MonsterMissile ? 1.5f : 1.0f;
     if (m_set->zapperModel)
         m_set->zapperModel->setScale({scale, scale, scale});
     if (m_flashes) {
@@ -363,14 +363,14 @@ void MissileVisualizer::impact(const MissileImpactRecord& impact)
     if (!m_swallowed && impact.killed == 0) {
         if (impact.destroyed == 0)
             m_set->explosion->start();
-        playAtMissile(m_type == ABILITY_MISSILE_DEFENSE ? "global/sfx/rsa/MissileDefenseImpact"
+        playAtMissile(m_type == ResourceAbilityType::MissileDefense ? "global/sfx/rsa/MissileDefenseImpact"
                                                         : "global/sfx/rsa/MissileImpact");
     }
     if (m_shown.perfectHit != 0 && m_involvesLocalPlayer && impact.destroyed == 0 && !m_swallowed)
         playAtMissile("global/sfx/strategy/PerfectHit");
     if (m_shown.boosted != 0)
         stopEmitters(m_set->shieldFlashes);
-    if (m_type == ABILITY_MONSTER_MISSILE)
+    if (m_type == ResourceAbilityType::MonsterMissile)
         stopEmitters(m_set->damageParticles);
 }
 
@@ -444,9 +444,9 @@ void MissileVisualizer::update(float dt)
     if (m_mainAnimation) {
         m_mainAnimation->addTime(dt);
         if (m_mainAnimation->hasEnded()) {
-            if (m_type == ABILITY_MISSILE || m_type == ABILITY_MISSILE_DEFENSE)
+            if (m_type == ResourceAbilityType::Missile || m_type == ResourceAbilityType::MissileDefense)
                 playMainClip("idle", Playback::Loop);
-            else if (m_type == ABILITY_MONSTER_MISSILE)
+            else if (m_type == ResourceAbilityType::MonsterMissile)
                 playMainClip(m_hasDefenseHit ? "idle2" : "idle", Playback::Loop);
         }
     }

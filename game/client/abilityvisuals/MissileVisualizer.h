@@ -37,7 +37,7 @@ public:
     enum class Course : std::uint8_t { ToTarget, IntoBlackHole };
 
     // The visual takes its set from the pools, which outlive it.
-    MissileVisualizer(AbilityClientContext& context, MissilePools& pools, std::int32_t type, std::uint8_t senderId,
+    MissileVisualizer(AbilityClientContext& context, MissilePools& pools, ResourceAbilityType type, std::uint8_t senderId,
                       std::uint8_t targetId, std::uint16_t missileId, LocalPlayer localPlayer);
     virtual ~MissileVisualizer();
 
@@ -62,7 +62,7 @@ public:
     // The progress 0..1 along the flight after t more seconds.
     virtual float progressAt(float t) const;
 
-    std::int32_t getType() const { return m_type; }
+    ResourceAbilityType getType() const { return m_type; }
     std::uint16_t getMissileId() const { return m_missileId; }
     std::uint8_t getSenderId() const { return m_senderId; }
     std::uint8_t getTargetId() const { return m_targetId; }
@@ -83,7 +83,7 @@ public:
 
 protected:
     // A part of a missile that has one model set per part.
-    MissileVisualizer(AbilityClientContext& context, MissilePools& pools, std::int32_t type, std::int32_t part,
+    MissileVisualizer(AbilityClientContext& context, MissilePools& pools, ResourceAbilityType type, std::int32_t part,
                       std::uint8_t senderId, std::uint8_t targetId, std::uint16_t missileId, LocalPlayer localPlayer);
 
     virtual void updatePosition(float dt);
@@ -114,7 +114,7 @@ private:
     void updateSoundPlace(const tamsic::media::SoundEvent& event) const;
     bool startsUpgraded() const;
 
-    std::int32_t m_type;
+    ResourceAbilityType m_type;
     std::int32_t m_part;
     std::uint8_t m_senderId;
     std::uint8_t m_targetId;

@@ -81,7 +81,7 @@ std::size_t MissileVisualizerManager::getWaitingTripleParts() const
 
 void MissileVisualizerManager::onAbilityUpdate(AbilityMessageReader& reader)
 {
-    if (!isMissileType(reader.getType()))
+    if (!reader.getType() || !isMissileType(*reader.getType()))
         return;
     MissileUpdate update;
     if (!readMissileUpdate(reader, update))
@@ -120,7 +120,7 @@ bool MissileVisualizerManager::launchVisual(const std::shared_ptr<MissileVisuali
         log(tamsic::util::LogLevel::Warning, "Missile ", update.missileId, " not shown: ", error.what());
         return false;
     }
-    if (m_jammed && visual->getType() != ABILITY_MISSILE_DEFENSE && targetsLocalPlayer(*visual))
+    if (m_jammed && visual->getType() != ResourceAbilityType::MissileDefense && targetsLocalPlayer(*visual))
         visual->setJammedDisplay(true);
     m_visuals.push_back(visual);
     return true;
@@ -141,7 +141,7 @@ void MissileVisualizerManager::onMissileLaunched(const MissileUpdate& update)
     std::int32_t launcherIsland = m_context.getIslandIndex(sender->getGlobeSlot());
     std::int32_t targetIsland = m_context.getIslandIndex(target->getGlobeSlot());
     switch (update.type) {
-    case ABILITY_MISSILE_DEFENSE: {
+    case ResourceAbilityType::MissileDefense: {
         auto visual = std::make_shared<MissileDefenseVisualizer>(m_context, m_pools, update.senderId,
                                                                  update.targetId, update.missileId, localPlayer);
         std::int32_t variant = -1;
@@ -159,7 +159,7 @@ void MissileVisualizerManager::onMissileLaunched(const MissileUpdate& update)
         launchVisual(visual, update, launcherIsland, targetIsland, sender, target, variant);
         break;
     }
-    case ABILITY_TRIPLE_MISSILE: {
+    case ResourceAbilityType::TripleMissile: {
         auto& parts = m_tripleParts[update.instanceId];
         const bool known = std::any_of(parts.begin(), parts.end(),
                                        [&](const auto& part) { return part->getMissileId() == update.missileId; });
@@ -180,8 +180,8 @@ void MissileVisualizerManager::onMissileLaunched(const MissileUpdate& update)
         }
         break;
     }
-    case ABILITY_MISSILE:
-    case ABILITY_MONSTER_MISSILE:
+    case ResourceAbilityType::Missile:
+    case ResourceAbilityType::MonsterMissile:
         launchVisual(std::make_shared<MissileVisualizer>(m_context, m_pools, update.type, update.senderId, update.targetId,
                                                          update.missileId, localPlayer),
                      update, launcherIsland, targetIsland, sender, target, -1);
@@ -267,7 +267,7 @@ tamsic::media::MusicCue MissileVisualizerManager::killCue() const
 void MissileVisualizerManager::onAbilityStarted(AbilityMessageReader& reader)
 {
     reader.rewind();
-    if (reader.getType() != ABILITY_RADAR_JAM)
+    if (reader.getType() != ResourceAbilityType::RadarJam)
         return;
     std::uint8_t sender = 0;
     std::uint8_t target = 0;
@@ -283,7 +283,7 @@ void MissileVisualizerManager::onAbilityStarted(AbilityMessageReader& reader)
 void MissileVisualizerManager::onAbilityEnded(AbilityMessageReader& reader)
 {
     reader.rewind();
-    if (reader.getType() != ABILITY_RADAR_JAM)
+    if (reader.getType() != ResourceAbilityType::RadarJam)
         return;
     std::uint8_t target = 0;
     if (!reader.readUInt8(target))
@@ -299,7 +299,7 @@ void MissileVisualizerManager::onMissileRemoved(const MissileUpdate& update)
 {
     if (const std::shared_ptr<MissileVisualizer> visual = findVisual(update.missileId))
         visual->impact(update.impact);
-    if (update.type == ABILITY_TRIPLE_MISSILE)
+    if (update.type == ResourceAbilityType::TripleMissile)
         m_tripleParts.erase(update.instanceId);
     const Player* const local = m_context.getLocalPlayer();
     const MissileImpactRecord& impact = update.impact;

@@ -10,8 +10,9 @@ namespace qv {
 
 using tamsic::scene::Playback;
 
-void PowerUpAbilityVisualizer::fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context)
+void PowerUpAbilityVisualizer::fillPool(AbilityVisualPools& pools, const AbilityClientContext& context)
 {
+    AbilityPool<AbilityModelPart>& pool = pools.models(ResourceAbilityType::PowerUp);
     for (std::size_t i = 0; i < POOL_SIZE; ++i) {
         std::shared_ptr<AbilityModelPart> part = AbilityModelPart::create(context, {"power_up.bpm"});
         if (!part)
@@ -26,7 +27,7 @@ PowerUpAbilityVisualizer::PowerUpAbilityVisualizer(AbilityClientContext& context
                                                    const std::shared_ptr<tamsic::scene::Entity>& city,
                                                    AbilityTarget owner, AbilityUser user)
     : m_context(context), m_instanceId(instanceId), m_node(std::make_shared<tamsic::scene::Entity>()),
-      m_part(pools.powerUps().take()), m_ownerIsLocal(owner == AbilityTarget::Local)
+      m_part(pools.models(ResourceAbilityType::PowerUp).take()), m_ownerIsLocal(owner == AbilityTarget::Local)
 {
     m_node->setParent(city);
     if (m_part) {

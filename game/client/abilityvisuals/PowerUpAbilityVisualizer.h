@@ -34,7 +34,7 @@ public:
     PowerUpAbilityVisualizer& operator=(const PowerUpAbilityVisualizer&) = delete;
 
     // Fills the pool with this visual's parts, as many as it holds.
-    static void fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context);
+    static void fillPool(AbilityVisualPools& pools, const AbilityClientContext& context);
 
     void restart(AbilityUser user);
     void end();

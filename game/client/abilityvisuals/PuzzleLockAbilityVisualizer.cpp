@@ -18,9 +18,9 @@ namespace qv {
 
 using tamsic::scene::Playback;
 
-void PuzzleLockAbilityVisualizer::fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context)
+void PuzzleLockAbilityVisualizer::fillPool(AbilityVisualPools& pools, const AbilityClientContext& context)
 {
-    AbilityModelPart::fillPool(pool, context, {"puzzle_lock.bpm"}, POOL_SIZE);
+    AbilityModelPart::fillPool(pools.models(ResourceAbilityType::PuzzleLock), context, {"puzzle_lock.bpm"}, POOL_SIZE);
 }
 
 std::unique_ptr<tamsic::gui::GUI> PuzzleLockAbilityVisualizer::loadIcon(const AbilityClientContext& context)
@@ -61,7 +61,7 @@ PuzzleLockAbilityVisualizer::PuzzleLockAbilityVisualizer(AbilityClientContext& c
             icon->show();
         }
         m_lockConnection = model.boardLockChanged.connect(this, &PuzzleLockAbilityVisualizer::onLockActivated);
-    } else if ((m_part = pools.puzzleLocks().take())) {
+    } else if ((m_part = pools.models(ResourceAbilityType::PuzzleLock).take())) {
         m_part->attach(city);
         m_part->setState(AbilityModelPart::STATE_STARTING);
         m_part->play("start", Playback::Once);

@@ -51,7 +51,7 @@ public:
     PuzzleLockAbilityVisualizer& operator=(const PuzzleLockAbilityVisualizer&) = delete;
 
     // Fills the pool with lock parts, as many as it holds.
-    static void fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context);
+    static void fillPool(AbilityVisualPools& pools, const AbilityClientContext& context);
     // The icon the locked player sees, hidden; none without the GUI system or the movie.
     static std::unique_ptr<tamsic::gui::GUI> loadIcon(const AbilityClientContext& context);
     // The lock's idle clip for the progress made: "idle1" (none) to "idle4" (all); empty when the

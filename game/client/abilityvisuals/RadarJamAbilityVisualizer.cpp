@@ -8,14 +8,14 @@ namespace qv {
 
 using tamsic::scene::Playback;
 
-void RadarJamAbilityVisualizer::fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context)
+void RadarJamAbilityVisualizer::fillPool(AbilityVisualPools& pools, const AbilityClientContext& context)
 {
-    AbilityModelPart::fillPool(pool, context, {"radar_jam.bpm"}, POOL_SIZE);
+    AbilityModelPart::fillPool(pools.models(ResourceAbilityType::RadarJam), context, {"radar_jam.bpm"}, POOL_SIZE);
 }
 
 RadarJamAbilityVisualizer::RadarJamAbilityVisualizer(AbilityClientContext&, AbilityVisualPools& pools,
                                                      std::int32_t instanceId, const std::shared_ptr<tamsic::scene::Entity>& city)
-    : m_instanceId(instanceId), m_part(pools.radarJams().take())
+    : m_instanceId(instanceId), m_part(pools.models(ResourceAbilityType::RadarJam).take())
 {
     if (!m_part)
         return;

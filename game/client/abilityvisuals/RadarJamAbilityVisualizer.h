@@ -32,7 +32,7 @@ public:
     RadarJamAbilityVisualizer& operator=(const RadarJamAbilityVisualizer&) = delete;
 
     // Fills the pool with this visual's parts, as many as it holds.
-    static void fillPool(AbilityPool<AbilityModelPart>& pool, const AbilityClientContext& context);
+    static void fillPool(AbilityVisualPools& pools, const AbilityClientContext& context);
 
     void end();
 

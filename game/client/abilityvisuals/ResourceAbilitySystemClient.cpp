@@ -29,8 +29,10 @@
 #include "game/client/puzzleview/PuzzleView.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace qv {
 namespace {
@@ -56,26 +58,7 @@ void dropDone(std::vector<std::shared_ptr<Visual>>& visuals)
 void dropped(const AbilityMessageReader& reader, const char* message, const char* reason)
 {
     tamsic::util::log(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: ", message, L" of ability ",
-                      reader.getInstanceId(), L" (type ", reader.getType(), L") dropped: ", reason);
-}
-
-// Which players a Started message names: each type lays them out its own way, and the boosts and the
-// reflector act on their user only.
-bool readStartedPlayers(AbilityMessageReader& reader, std::uint8_t& senderId, std::uint8_t& targetId)
-{
-    reader.rewind();
-    const std::int32_t type = reader.getType();
-    if (type == ABILITY_STAR_GENERATOR) {
-        float duration = 0.0f;
-        reader.readFloat(duration);
-    }
-    reader.readUInt8(senderId);
-    targetId = senderId;
-    if (type != ABILITY_STAR_GENERATOR && type != ABILITY_MISSILE_BOOST && type != ABILITY_MISSILE_REFLECTOR)
-        reader.readUInt8(targetId);
-    const bool valid = reader.isValid();
-    reader.rewind();
-    return valid;
+                      reader.getInstanceId(), L" (type ", reader.getTypeNumber(), L") dropped: ", reason);
 }
 
 } // namespace
@@ -146,12 +129,12 @@ void ResourceAbilitySystemClient::setGuiFrozen(bool frozen)
 
 bool ResourceAbilitySystemClient::isReadable(const AbilityMessageReader& reader, const char* message) const
 {
-    if (reader.getType() < 0) {
+    if (reader.getTypeNumber() < 0) {
         tamsic::util::log(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: ", message,
                           L" dropped: cut short");
         return false;
     }
-    if (reader.getType() > ABILITY_BLACK_HOLE) {
+    if (!reader.getType()) {
         dropped(reader, message, "unknown ability type");
         return false;
     }
@@ -161,7 +144,7 @@ bool ResourceAbilitySystemClient::isReadable(const AbilityMessageReader& reader,
         dropped(reader, message, "its resource kind is no kind's number");
         return false;
     }
-    if (abilityTypeOf(*kind, reader.getType() % MAX_ABILITY_LEVEL + 1) != reader.getType()) {
+    if (abilityTypeRow(*reader.getType()).kind != *kind) {
         dropped(reader, message, "its resource kind does not match its type");
         return false;
     }
@@ -179,6 +162,66 @@ AbilityUser ResourceAbilitySystemClient::userOf(std::uint8_t senderId) const
     return isLocal(senderId) ? AbilityUser::Local : AbilityUser::Other;
 }
 
+constexpr std::array<ResourceAbilitySystemClient::VisualRow, RESOURCE_ABILITY_TYPE_COUNT>
+ResourceAbilitySystemClient::visualRows()
+{
+    using S = ResourceAbilitySystemClient;
+    using Layout = StartedLayout;
+    return {{
+        {ResourceAbilityType::Missile, Layout::SenderTarget, nullptr, nullptr, &S::updateMissile, nullptr},
+        {ResourceAbilityType::TripleMissile, Layout::SenderTarget, nullptr, nullptr, &S::updateMissile, nullptr},
+        {ResourceAbilityType::MonsterMissile, Layout::SenderTarget, nullptr, nullptr, &S::updateMissile, nullptr},
+        {ResourceAbilityType::StarGenerator, Layout::DurationSender, nullptr, &S::startStarGenerator,
+            &S::updateStarGenerator, &S::endStarGenerator},
+        {ResourceAbilityType::MissileBoost, Layout::Sender, nullptr, &S::startMissileBoost, &S::updateMissileBoost,
+            &S::endMissileBoost},
+        {ResourceAbilityType::PowerUp, Layout::SenderTarget, &PowerUpAbilityVisualizer::fillPool,
+            &S::startTimedCityVisual<&S::m_powerUps>, &S::updatePowerUp, &S::endCityVisual<&S::m_powerUps>},
+        {ResourceAbilityType::MissileDefense, Layout::SenderTarget, nullptr, nullptr, &S::updateMissile, nullptr},
+        {ResourceAbilityType::MissileZapper, Layout::SenderTarget, nullptr, &S::startMissileZapper, nullptr, nullptr},
+        {ResourceAbilityType::MissileReflector, Layout::Sender, &MissileReflectorAbilityVisualizer::fillPool,
+            &S::startReflector, nullptr, nullptr},
+        {ResourceAbilityType::RadarJam, Layout::SenderTarget, &RadarJamAbilityVisualizer::fillPool, &S::startRadarJam,
+            &S::updateRadarJam, &S::endCityVisual<&S::m_radarJams>},
+        {ResourceAbilityType::PuzzleLock, Layout::SenderTarget, &PuzzleLockAbilityVisualizer::fillPool,
+            &S::startPuzzleLock, &S::updatePuzzleLock, &S::endPuzzleLock},
+        {ResourceAbilityType::BlackHole, Layout::SenderTarget, &BlackHoleAbilityVisualizer::fillPool,
+            &S::startTimedCityVisual<&S::m_blackHoles>, &S::updateBlackHole, &S::endCityVisual<&S::m_blackHoles>},
+    }};
+}
+
+void ResourceAbilitySystemClient::fillVisualPools(AbilityVisualPools& pools, const AbilityClientContext& context)
+{
+    static_assert(isInTypeOrder(visualRows()), "one visual row per ability type, in the order of the types");
+    for (const VisualRow& row : visualRows())
+        if (row.fillPool != nullptr)
+            row.fillPool(pools, context);
+}
+
+const ResourceAbilitySystemClient::VisualRow& ResourceAbilitySystemClient::visualRow(const AbilityMessageReader& reader)
+{
+    static constexpr std::array<VisualRow, RESOURCE_ABILITY_TYPE_COUNT> ROWS = visualRows();
+    return ROWS[toIndex(*reader.getType())];
+}
+
+bool ResourceAbilitySystemClient::readStartedPlayers(AbilityMessageReader& reader, std::uint8_t& senderId,
+                                                     std::uint8_t& targetId)
+{
+    const StartedLayout layout = visualRow(reader).startedLayout;
+    reader.rewind();
+    if (layout == StartedLayout::DurationSender) {
+        float duration = 0.0f;
+        reader.readFloat(duration);
+    }
+    reader.readUInt8(senderId);
+    targetId = senderId;
+    if (layout == StartedLayout::SenderTarget)
+        reader.readUInt8(targetId);
+    const bool valid = reader.isValid();
+    reader.rewind();
+    return valid;
+}
+
 void ResourceAbilitySystemClient::onAbilityStarted(const NetworkMessage& message)
 {
     AbilityMessageReader reader(message);
@@ -190,11 +233,17 @@ void ResourceAbilitySystemClient::onAbilityStarted(const NetworkMessage& message
         dropped(reader, "Started message", "cut short or not a number");
         return;
     }
-    startVisual(reader, senderId, targetId);
+    if (const StartVisual start = visualRow(reader).start) {
+        reader.rewind();
+        const StartedAbility started{.instance = reader.getInstanceId(),
+                                     .user = userOf(senderId),
+                                     .target = isLocal(targetId) ? AbilityTarget::Local : AbilityTarget::Other};
+        (this->*start)(reader, started);
+    }
 
     reader.rewind();
     m_targetingSystem->onAbilityStarted(reader);
-    m_model.onAbilityStarted(reader.getType(), reader.getInstanceId(), message);
+    m_model.onAbilityStarted(*reader.getType(), reader.getInstanceId(), message);
     reader.rewind();
     m_missiles->onAbilityStarted(reader);
 
@@ -210,50 +259,23 @@ void ResourceAbilitySystemClient::onAbilityStarted(const NetworkMessage& message
         playDisruptThunder(targetId);
 }
 
-template <typename Visualizer>
-void ResourceAbilitySystemClient::startTimedCityVisual(AbilityMessageReader& reader, const StartedAbility& started,
-                                                       std::vector<std::shared_ptr<Visualizer>>& visuals)
+template <auto Visuals>
+void ResourceAbilitySystemClient::startTimedCityVisual(AbilityMessageReader& reader, const StartedAbility& started)
 {
+    using Visualizer = typename std::remove_reference_t<decltype(this->*Visuals)>::value_type::element_type;
     std::uint8_t sender = 0;
     std::uint8_t target = 0;
     float duration = 0.0f;
     if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readFloat(duration))
         return dropped(reader, "Started message", "cut short");
     const auto city = m_context.getCityNode(target);
-    if (city && !findVisual(visuals, started.instance))
-        visuals.push_back(
-            std::make_shared<Visualizer>(m_context, m_pools, started.instance, city, started.target, started.user));
+    if (city && !findVisual(this->*Visuals, started.instance))
+        (this->*Visuals)
+            .push_back(std::make_shared<Visualizer>(m_context, m_pools, started.instance, city, started.target,
+                                                    started.user));
 }
 
-void ResourceAbilitySystemClient::startVisual(AbilityMessageReader& reader, std::uint8_t senderId, std::uint8_t targetId)
-{
-    reader.rewind();
-    const StartedAbility started{.instance = reader.getInstanceId(),
-                                 .user = userOf(senderId),
-                                 .target = isLocal(targetId) ? AbilityTarget::Local : AbilityTarget::Other};
-    switch (reader.getType()) {
-    case ABILITY_STAR_GENERATOR:
-        return playStarGeneratorSound();
-    case ABILITY_MISSILE_BOOST:
-        return showMissileBoosts(reader);
-    case ABILITY_POWER_UP:
-        return startTimedCityVisual(reader, started, m_powerUps);
-    case ABILITY_MISSILE_ZAPPER:
-        return playSound(m_context, "/global/sfx/rsa/MissileZapper");
-    case ABILITY_MISSILE_REFLECTOR:
-        return startReflector(reader, started);
-    case ABILITY_RADAR_JAM:
-        return startRadarJam(reader, started);
-    case ABILITY_PUZZLE_LOCK:
-        return startPuzzleLock(reader, started);
-    case ABILITY_BLACK_HOLE:
-        return startTimedCityVisual(reader, started, m_blackHoles);
-    default:
-        return;
-    }
-}
-
-void ResourceAbilitySystemClient::playStarGeneratorSound()
+void ResourceAbilitySystemClient::startStarGenerator(AbilityMessageReader&, const StartedAbility&)
 {
     tamsic::media::SoundSystem* const sound = m_context.getSoundSystem();
     if (sound == nullptr)
@@ -266,7 +288,7 @@ void ResourceAbilitySystemClient::playStarGeneratorSound()
     }
 }
 
-void ResourceAbilitySystemClient::showMissileBoosts(AbilityMessageReader& reader)
+void ResourceAbilitySystemClient::startMissileBoost(AbilityMessageReader& reader, const StartedAbility&)
 {
     std::uint8_t sender = 0;
     std::int32_t boosts = 0;
@@ -274,6 +296,11 @@ void ResourceAbilitySystemClient::showMissileBoosts(AbilityMessageReader& reader
         return dropped(reader, "Started message", "bad boost count");
     if (m_view != nullptr)
         m_view->setNumMissileBoostsLeft(boosts);
+}
+
+void ResourceAbilitySystemClient::startMissileZapper(AbilityMessageReader&, const StartedAbility&)
+{
+    playSound(m_context, "/global/sfx/rsa/MissileZapper");
 }
 
 void ResourceAbilitySystemClient::startReflector(AbilityMessageReader& reader, const StartedAbility& started)
@@ -331,91 +358,96 @@ void ResourceAbilitySystemClient::onAbilityUpdate(const NetworkMessage& message)
     AbilityMessageReader reader(message);
     if (!isReadable(reader, "Update message"))
         return;
-    updateVisual(reader);
+    if (const ChangeVisual change = visualRow(reader).update) {
+        reader.rewind();
+        (this->*change)(reader, reader.getInstanceId());
+    }
     reader.rewind();
     m_targetingSystem->onAbilityUpdate(reader);
-    m_model.onAbilityUpdated(reader.getType(), reader.getInstanceId(), message);
+    m_model.onAbilityUpdated(*reader.getType(), reader.getInstanceId(), message);
 }
 
-void ResourceAbilitySystemClient::updateVisual(AbilityMessageReader& reader)
+void ResourceAbilitySystemClient::updateMissile(AbilityMessageReader& reader, std::int32_t)
 {
-    reader.rewind();
-    const std::int32_t instance = reader.getInstanceId();
+    m_missiles->onAbilityUpdate(reader);
+}
+
+void ResourceAbilitySystemClient::updateStarGenerator(AbilityMessageReader& reader, std::int32_t)
+{
+    float elapsed = 0.0f;
+    float duration = 0.0f;
+    bool restarted = false;
+    if (!reader.readFloat(elapsed) || !reader.readFloat(duration) || !reader.readBool(restarted) || duration <= 0.0f)
+        return dropped(reader, "Update message", "bad star generator time");
+    if (!m_starGeneratorSound.isEmpty())
+        m_starGeneratorSound.setParameter("RelativeTime", elapsed / duration);
+    if (restarted)
+        playSound(m_context, ABILITY_USED_SOUND);
+}
+
+void ResourceAbilitySystemClient::updateMissileBoost(AbilityMessageReader& reader, std::int32_t)
+{
+    std::int32_t boosts = 0;
+    if (!reader.readInt32(boosts) || boosts < 0)
+        return dropped(reader, "Update message", "bad boost count");
+    if (m_view != nullptr)
+        m_view->setNumMissileBoostsLeft(boosts);
+    playSound(m_context, ABILITY_USED_SOUND);
+}
+
+void ResourceAbilitySystemClient::updatePowerUp(AbilityMessageReader& reader, std::int32_t instance)
+{
     std::uint8_t sender = 0;
     std::uint8_t target = 0;
-    switch (reader.getType()) {
-    case ABILITY_MISSILE:
-    case ABILITY_TRIPLE_MISSILE:
-    case ABILITY_MONSTER_MISSILE:
-    case ABILITY_MISSILE_DEFENSE:
-        m_missiles->onAbilityUpdate(reader);
-        return;
-    case ABILITY_STAR_GENERATOR: {
-        float elapsed = 0.0f;
-        float duration = 0.0f;
-        bool restarted = false;
-        if (!reader.readFloat(elapsed) || !reader.readFloat(duration) || !reader.readBool(restarted) || duration <= 0.0f)
-            return dropped(reader, "Update message", "bad star generator time");
-        if (!m_starGeneratorSound.isEmpty())
-            m_starGeneratorSound.setParameter("RelativeTime", elapsed / duration);
-        if (restarted)
-            playSound(m_context, ABILITY_USED_SOUND);
-        return;
-    }
-    case ABILITY_MISSILE_BOOST: {
-        std::int32_t boosts = 0;
-        if (!reader.readInt32(boosts) || boosts < 0)
-            return dropped(reader, "Update message", "bad boost count");
-        if (m_view != nullptr)
-            m_view->setNumMissileBoostsLeft(boosts);
+    if (!reader.readUInt8(sender) || !reader.readUInt8(target))
+        return dropped(reader, "Update message", "cut short");
+    const AbilityUser user = userOf(sender);
+    if (user == AbilityUser::Local)
         playSound(m_context, ABILITY_USED_SOUND);
+    if (const auto visual = findVisual(m_powerUps, instance))
+        visual->restart(user);
+}
+
+void ResourceAbilitySystemClient::updateRadarJam(AbilityMessageReader& reader, std::int32_t)
+{
+    std::uint8_t sender = 0;
+    std::uint8_t target = 0;
+    if (!reader.readUInt8(sender) || !reader.readUInt8(target))
+        return dropped(reader, "Update message", "cut short");
+    playDisruptThunder(target);
+}
+
+void ResourceAbilitySystemClient::updatePuzzleLock(AbilityMessageReader& reader, std::int32_t instance)
+{
+    const auto visual = findVisual(m_puzzleLocks, instance);
+    if (!visual)
         return;
-    }
-    case ABILITY_POWER_UP: {
-        if (!reader.readUInt8(sender) || !reader.readUInt8(target))
-            return dropped(reader, "Update message", "cut short");
-        const AbilityUser user = userOf(sender);
-        if (user == AbilityUser::Local)
-            playSound(m_context, ABILITY_USED_SOUND);
-        if (const auto visual = findVisual(m_powerUps, instance))
-            visual->restart(user);
-        return;
-    }
-    case ABILITY_RADAR_JAM:
-        if (!reader.readUInt8(sender) || !reader.readUInt8(target))
-            return dropped(reader, "Update message", "cut short");
+    std::uint8_t sender = 0;
+    std::uint8_t target = 0;
+    bool renewed = false;
+    std::int32_t required = 0;
+    std::int32_t done = 0;
+    if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readBool(renewed) ||
+        !reader.readInt32(required) || !reader.readInt32(done))
+        return dropped(reader, "Update message", "cut short");
+    if (required < 0 || done < 0)
+        return dropped(reader, "Update message", "negative block count");
+    visual->onLockUpdate(required, done, userOf(sender));
+    if (renewed)
         playDisruptThunder(target);
+}
+
+void ResourceAbilitySystemClient::updateBlackHole(AbilityMessageReader& reader, std::int32_t instance)
+{
+    std::uint8_t sender = 0;
+    std::uint8_t target = 0;
+    if (!reader.readUInt8(sender) || !reader.readUInt8(target))
+        return dropped(reader, "Update message", "cut short");
+    const auto visual = findVisual(m_blackHoles, instance);
+    if (!visual)
         return;
-    case ABILITY_PUZZLE_LOCK: {
-        const auto visual = findVisual(m_puzzleLocks, instance);
-        if (!visual)
-            return;
-        bool renewed = false;
-        std::int32_t required = 0;
-        std::int32_t done = 0;
-        if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readBool(renewed) ||
-            !reader.readInt32(required) || !reader.readInt32(done))
-            return dropped(reader, "Update message", "cut short");
-        if (required < 0 || done < 0)
-            return dropped(reader, "Update message", "negative block count");
-        visual->onLockUpdate(required, done, userOf(sender));
-        if (renewed)
-            playDisruptThunder(target);
-        return;
-    }
-    case ABILITY_BLACK_HOLE: {
-        if (!reader.readUInt8(sender) || !reader.readUInt8(target))
-            return dropped(reader, "Update message", "cut short");
-        const auto visual = findVisual(m_blackHoles, instance);
-        if (!visual)
-            return;
-        visual->restart(userOf(sender));
-        playDisruptThunder(target);
-        return;
-    }
-    default:
-        return;
-    }
+    visual->restart(userOf(sender));
+    playDisruptThunder(target);
 }
 
 void ResourceAbilitySystemClient::onAbilityEnded(const NetworkMessage& message)
@@ -423,59 +455,50 @@ void ResourceAbilitySystemClient::onAbilityEnded(const NetworkMessage& message)
     AbilityMessageReader reader(message);
     if (!isReadable(reader, "Ended message"))
         return;
-    endVisual(reader);
+    if (const ChangeVisual end = visualRow(reader).end) {
+        reader.rewind();
+        (this->*end)(reader, reader.getInstanceId());
+    }
     reader.rewind();
     m_targetingSystem->onAbilityEnded(reader);
-    m_model.onAbilityEnded(reader.getType(), reader.getInstanceId(), message);
+    m_model.onAbilityEnded(*reader.getType(), reader.getInstanceId(), message);
     reader.rewind();
     m_missiles->onAbilityEnded(reader);
 }
 
-void ResourceAbilitySystemClient::endVisual(AbilityMessageReader& reader)
+void ResourceAbilitySystemClient::endStarGenerator(AbilityMessageReader& reader, std::int32_t)
 {
-    reader.rewind();
-    const std::int32_t instance = reader.getInstanceId();
-    switch (reader.getType()) {
-    case ABILITY_STAR_GENERATOR: {
-        bool transformed = false;
-        if (!reader.readBool(transformed))
-            return dropped(reader, "Ended message", "cut short");
-        if (!m_starGeneratorSound.isEmpty())
-            m_starGeneratorSound.stop();
-        playSound(m_context, transformed ? "/global/sfx/rsa/StarGeneratorTransformed" : "/global/sfx/rsa/StarGeneratorOver");
+    bool transformed = false;
+    if (!reader.readBool(transformed))
+        return dropped(reader, "Ended message", "cut short");
+    if (!m_starGeneratorSound.isEmpty())
+        m_starGeneratorSound.stop();
+    playSound(m_context, transformed ? "/global/sfx/rsa/StarGeneratorTransformed" : "/global/sfx/rsa/StarGeneratorOver");
+}
+
+void ResourceAbilitySystemClient::endMissileBoost(AbilityMessageReader&, std::int32_t)
+{
+    if (m_view != nullptr)
+        m_view->setNumMissileBoostsLeft(0);
+}
+
+template <auto Visuals>
+void ResourceAbilitySystemClient::endCityVisual(AbilityMessageReader&, std::int32_t instance)
+{
+    if (const auto visual = findVisual(this->*Visuals, instance))
+        visual->end();
+}
+
+void ResourceAbilitySystemClient::endPuzzleLock(AbilityMessageReader& reader, std::int32_t instance)
+{
+    const auto visual = findVisual(m_puzzleLocks, instance);
+    if (!visual)
         return;
-    }
-    case ABILITY_MISSILE_BOOST:
-        if (m_view != nullptr)
-            m_view->setNumMissileBoostsLeft(0);
-        return;
-    case ABILITY_POWER_UP:
-        if (const auto visual = findVisual(m_powerUps, instance))
-            visual->end();
-        return;
-    case ABILITY_RADAR_JAM:
-        if (const auto visual = findVisual(m_radarJams, instance))
-            visual->end();
-        return;
-    case ABILITY_PUZZLE_LOCK: {
-        const auto visual = findVisual(m_puzzleLocks, instance);
-        if (!visual)
-            return;
-        std::uint8_t target = 0;
-        bool solved = false;
-        if (!reader.readUInt8(target) || !reader.readBool(solved))
-            return dropped(reader, "Ended message", "cut short");
-        visual->end(solved ? PuzzleLockAbilityVisualizer::LockEnd::Solved
-                           : PuzzleLockAbilityVisualizer::LockEnd::TimeOver);
-        return;
-    }
-    case ABILITY_BLACK_HOLE:
-        if (const auto visual = findVisual(m_blackHoles, instance))
-            visual->end();
-        return;
-    default:
-        return;
-    }
+    std::uint8_t target = 0;
+    bool solved = false;
+    if (!reader.readUInt8(target) || !reader.readBool(solved))
+        return dropped(reader, "Ended message", "cut short");
+    visual->end(solved ? PuzzleLockAbilityVisualizer::LockEnd::Solved : PuzzleLockAbilityVisualizer::LockEnd::TimeOver);
 }
 
 void ResourceAbilitySystemClient::playDisruptThunder(std::uint8_t targetId)

@@ -7,7 +7,9 @@
 #include "game/client/abilityvisuals/AbilityUser.h"
 #include "game/shared/GameModeType.h"
 #include "game/shared/GameSystemClient.h"
+#include "game/shared/ResourceAbilityType.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -85,6 +87,10 @@ public:
     bool isAbilityUsed() const { return m_abilityUsed; }
     bool isMenuBlocked() const { return m_menuBlocked; }
 
+    // Fills the pools of the abilities whose visuals draw from one, by the table of the abilities'
+    // visuals.
+    static void fillVisualPools(AbilityVisualPools& pools, const AbilityClientContext& context);
+
 private:
     // Reads the head and says, with one line, why a message is dropped; false then.
     bool isReadable(const AbilityMessageReader& reader, const char* message) const;
@@ -96,18 +102,49 @@ private:
         AbilityUser user = AbilityUser::Other;
         AbilityTarget target = AbilityTarget::Other;
     };
-    void startVisual(AbilityMessageReader& reader, std::uint8_t senderId, std::uint8_t targetId);
-    void playStarGeneratorSound();
-    void showMissileBoosts(AbilityMessageReader& reader);
-    // A power-up and a black hole start alike: a timed visual over the target's city.
-    template <typename Visualizer>
-    void startTimedCityVisual(AbilityMessageReader& reader, const StartedAbility& started,
-                              std::vector<std::shared_ptr<Visualizer>>& visuals);
+    // How a Started message names its players after the head.
+    enum class StartedLayout : std::uint8_t { SenderTarget, Sender, DurationSender };
+    using StartVisual = void (ResourceAbilitySystemClient::*)(AbilityMessageReader&, const StartedAbility&);
+    using ChangeVisual = void (ResourceAbilitySystemClient::*)(AbilityMessageReader&, std::int32_t instance);
+    // What the client shows of one ability type beside its missiles, the radar and the board: the pool
+    // its visual draws from, and what its Started, Update and Ended messages do (null: nothing). A new
+    // ability adds its row to visualRows().
+    struct VisualRow {
+        ResourceAbilityType type;
+        StartedLayout startedLayout;
+        void (*fillPool)(AbilityVisualPools&, const AbilityClientContext&);
+        StartVisual start;
+        ChangeVisual update;
+        ChangeVisual end;
+    };
+    static constexpr std::array<VisualRow, RESOURCE_ABILITY_TYPE_COUNT> visualRows();
+    // The row of a readable message's type.
+    static const VisualRow& visualRow(const AbilityMessageReader& reader);
+    static bool readStartedPlayers(AbilityMessageReader& reader, std::uint8_t& senderId, std::uint8_t& targetId);
+
+    void startStarGenerator(AbilityMessageReader& reader, const StartedAbility& started);
+    void startMissileBoost(AbilityMessageReader& reader, const StartedAbility& started);
+    void startMissileZapper(AbilityMessageReader& reader, const StartedAbility& started);
+    // A power-up and a black hole start alike: a timed visual over the target's city, kept in the
+    // member Visuals names.
+    template <auto Visuals>
+    void startTimedCityVisual(AbilityMessageReader& reader, const StartedAbility& started);
     void startReflector(AbilityMessageReader& reader, const StartedAbility& started);
     void startRadarJam(AbilityMessageReader& reader, const StartedAbility& started);
     void startPuzzleLock(AbilityMessageReader& reader, const StartedAbility& started);
-    void updateVisual(AbilityMessageReader& reader);
-    void endVisual(AbilityMessageReader& reader);
+    void updateMissile(AbilityMessageReader& reader, std::int32_t instance);
+    void updateStarGenerator(AbilityMessageReader& reader, std::int32_t instance);
+    void updateMissileBoost(AbilityMessageReader& reader, std::int32_t instance);
+    void updatePowerUp(AbilityMessageReader& reader, std::int32_t instance);
+    void updateRadarJam(AbilityMessageReader& reader, std::int32_t instance);
+    void updatePuzzleLock(AbilityMessageReader& reader, std::int32_t instance);
+    void updateBlackHole(AbilityMessageReader& reader, std::int32_t instance);
+    void endStarGenerator(AbilityMessageReader& reader, std::int32_t instance);
+    void endMissileBoost(AbilityMessageReader& reader, std::int32_t instance);
+    // The visual of that instance in the member Visuals names ends.
+    template <auto Visuals>
+    void endCityVisual(AbilityMessageReader& reader, std::int32_t instance);
+    void endPuzzleLock(AbilityMessageReader& reader, std::int32_t instance);
     void playDisruptThunder(std::uint8_t targetId);
     void clear();
 

@@ -98,7 +98,7 @@ void TargetingSystem::onRadarJam(AbilityMessageReader& reader, JamUse use)
 void TargetingSystem::onAbilityStarted(AbilityMessageReader& reader)
 {
     reader.rewind();
-    if (!m_movie || reader.getType() != ABILITY_RADAR_JAM)
+    if (!m_movie || reader.getType() != ResourceAbilityType::RadarJam)
         return;
     onRadarJam(reader, JamUse::Fresh);
 }
@@ -106,7 +106,7 @@ void TargetingSystem::onAbilityStarted(AbilityMessageReader& reader)
 void TargetingSystem::onAbilityEnded(AbilityMessageReader& reader)
 {
     reader.rewind();
-    if (!m_movie || reader.getType() != ABILITY_RADAR_JAM)
+    if (!m_movie || reader.getType() != ResourceAbilityType::RadarJam)
         return;
     std::uint8_t target = 0;
     if (!reader.readUInt8(target))
@@ -128,25 +128,25 @@ void TargetingSystem::onAbilityUpdate(AbilityMessageReader& reader)
         clear();
         return;
     }
-    const std::int32_t type = reader.getType();
-    if (type == ABILITY_RADAR_JAM) {
+    const std::optional<ResourceAbilityType> type = reader.getType();
+    if (type == ResourceAbilityType::RadarJam) {
         onRadarJam(reader, JamUse::Renewed);
         return;
     }
-    if (type != ABILITY_MISSILE && type != ABILITY_TRIPLE_MISSILE && type != ABILITY_MONSTER_MISSILE)
+    if (!type || !isAttackMissileType(*type))
         return;
     MissileUpdate update;
     if (!readMissileUpdate(reader, update))
         return;
     switch (update.kind) {
     case MissileUpdateKind::Launched:
-        onMissileLaunched(type, reader.getInstanceId(), update);
+        onMissileLaunched(*type, reader.getInstanceId(), update);
         break;
     case MissileUpdateKind::Changed:
-        onMissileChanged(type, reader.getInstanceId(), update);
+        onMissileChanged(*type, reader.getInstanceId(), update);
         break;
     case MissileUpdateKind::Removed:
-        onMissileRemoved(type, reader.getInstanceId(), update);
+        onMissileRemoved(*type, reader.getInstanceId(), update);
         break;
     }
 }
@@ -171,7 +171,7 @@ void TargetingSystem::sendProgress(const RadarEntry& entry)
     m_movie->invokeMethod("UpdateMissile", "%d, %f", entry.missileId, entry.progress.getProgress());
 }
 
-void TargetingSystem::onMissileLaunched(std::int32_t type, std::int32_t instance, const MissileUpdate& update)
+void TargetingSystem::onMissileLaunched(ResourceAbilityType type, std::int32_t instance, const MissileUpdate& update)
 {
     const Player* const local = livingLocalPlayer();
     if (local == nullptr || local->getId() != update.targetId)
@@ -184,7 +184,7 @@ void TargetingSystem::onMissileLaunched(std::int32_t type, std::int32_t instance
     if (update.swallowed || sender == nullptr)
         return;
     RadarEntry entry = makeEntry(update);
-    if (type == ABILITY_TRIPLE_MISSILE) {
+    if (type == ResourceAbilityType::TripleMissile) {
         // The first two parts wait for the breakup; the third is the one blip shown until then. More
         // triples waiting than a pool holds could never fly: the host's word alone does not grow the table.
         if (m_heldParts.count(instance) == 0 && m_heldParts.size() >= MissilePools::SETS_PER_POOL) {
@@ -216,7 +216,7 @@ void TargetingSystem::addMissile(const RadarEntry& entry, Warning warning)
     m_movie->invokeMethod("SetReflectable", "%d, %d, %d", entry.missileId, entry.reflectable ? 1 : 0, defenseAmount());
 }
 
-void TargetingSystem::onMissileChanged(std::int32_t type, std::int32_t instance, const MissileUpdate& update)
+void TargetingSystem::onMissileChanged(ResourceAbilityType type, std::int32_t instance, const MissileUpdate& update)
 {
     const Player* const local = livingLocalPlayer();
     if (local == nullptr)
@@ -253,7 +253,7 @@ void TargetingSystem::onMissileChanged(std::int32_t type, std::int32_t instance,
         entry.progress.setElapsed(update.state.elapsed);
         sendProgress(entry);
     }
-    if (type == ABILITY_TRIPLE_MISSILE && update.breakup) {
+    if (type == ResourceAbilityType::TripleMissile && update.breakup) {
         const auto held = m_heldParts.find(instance);
         if (held == m_heldParts.end())
             return;
@@ -271,14 +271,14 @@ void TargetingSystem::onMissileChanged(std::int32_t type, std::int32_t instance,
     }
 }
 
-void TargetingSystem::onMissileRemoved(std::int32_t type, std::int32_t instance, const MissileUpdate& update)
+void TargetingSystem::onMissileRemoved(ResourceAbilityType type, std::int32_t instance, const MissileUpdate& update)
 {
     const Player* const local = livingLocalPlayer();
     if (local == nullptr || local->getId() != update.targetId)
         return;
     if (m_entries.count(update.missileId) != 0)
         removeMissile(update.missileId);
-    if (type == ABILITY_TRIPLE_MISSILE)
+    if (type == ResourceAbilityType::TripleMissile)
         m_heldParts.erase(instance);
 }
 

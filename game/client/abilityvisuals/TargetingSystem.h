@@ -79,9 +79,9 @@ private:
     void readSlidePosition();
     void onResourcesChanged(Player& player, ResourceKind kind, std::int32_t delta);
     void onRadarJam(AbilityMessageReader& reader, JamUse use);
-    void onMissileLaunched(std::int32_t type, std::int32_t instance, const MissileUpdate& update);
-    void onMissileChanged(std::int32_t type, std::int32_t instance, const MissileUpdate& update);
-    void onMissileRemoved(std::int32_t type, std::int32_t instance, const MissileUpdate& update);
+    void onMissileLaunched(ResourceAbilityType type, std::int32_t instance, const MissileUpdate& update);
+    void onMissileChanged(ResourceAbilityType type, std::int32_t instance, const MissileUpdate& update);
+    void onMissileRemoved(ResourceAbilityType type, std::int32_t instance, const MissileUpdate& update);
     RadarEntry makeEntry(const MissileUpdate& update);
     void addMissile(const RadarEntry& entry, Warning warning);
     void sendProgress(const RadarEntry& entry);

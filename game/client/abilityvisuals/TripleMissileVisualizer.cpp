@@ -10,7 +10,7 @@ using tamsic::scene::Playback;
 TripleMissileVisualizer::TripleMissileVisualizer(AbilityClientContext& context, MissilePools& pools,
                                                  std::uint8_t senderId, std::uint8_t targetId, std::uint16_t missileId,
                                                  LocalPlayer localPlayer, std::int32_t partIndex)
-    : MissileVisualizer(context, pools, ABILITY_TRIPLE_MISSILE, partIndex, senderId, targetId, missileId,
+    : MissileVisualizer(context, pools, ResourceAbilityType::TripleMissile, partIndex, senderId, targetId, missileId,
                         localPlayer),
       m_partIndex(partIndex)
 {

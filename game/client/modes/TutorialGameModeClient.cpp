@@ -15,6 +15,7 @@
 #include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/board/Board.h"
@@ -31,7 +32,6 @@ using tamsic::util::LogLevel;
 
 namespace {
 
-constexpr std::int32_t ABILITY_TYPE_COUNT = 12;
 // The host's report codes and the steps they lead to.
 constexpr std::int32_t CODE_FIRST_USE = 0;
 constexpr std::int32_t CODE_STEP_14 = 1;
@@ -80,9 +80,11 @@ void TutorialGameModeClient::createStats() { setStats(std::make_shared<DefaultGa
 
 std::int32_t TutorialGameModeClient::abilityTypeToGuiIndex(std::int32_t type)
 {
-    if (type < 0 || type >= ABILITY_TYPE_COUNT)
+    if (!toResourceAbilityType(type))
         return -1;
-    return (type + 9) % ABILITY_TYPE_COUNT;
+    // The encyclopedia's pages start with the boosts.
+    constexpr auto COUNT = static_cast<std::int32_t>(RESOURCE_ABILITY_TYPE_COUNT);
+    return (type + COUNT - toWire(ResourceAbilityType::StarGenerator)) % COUNT;
 }
 
 City* TutorialGameModeClient::botCity() const

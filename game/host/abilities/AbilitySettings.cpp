@@ -52,9 +52,9 @@ class RuleReader {
 public:
     explicit RuleReader(const tamsic::util::ConfigFile& rules) : m_rules(rules) {}
 
-    void cost(std::int32_t type, std::int32_t& value) const
+    void cost(ResourceAbilityType type, std::int32_t& value) const
     {
-        readInt(m_rules, ABILITY_COST_RULES[static_cast<std::size_t>(type)].key, value, Rule::NotNegative);
+        readInt(m_rules, abilityTypeRow(type).costKey, value, Rule::NotNegative);
     }
     void time(const char* key, float& value) const { readFloat(m_rules, key, value, Rule::Positive); }
     void factor(const char* key, float& value) const { readFloat(m_rules, key, value, Rule::Any); }
@@ -66,7 +66,7 @@ private:
 
 void readMissileRules(const RuleReader& read, AbilitySettings& settings)
 {
-    read.cost(ABILITY_MISSILE, settings.missileCost);
+    read.cost(ResourceAbilityType::Missile, settings.missileCost);
     read.time("MissileTravelTime", settings.missileTravelTime);
     read.count("MissileDamage", settings.missileDamage);
     read.factor("MissilePerfectHitChance", settings.missilePerfectHitChance);
@@ -75,13 +75,13 @@ void readMissileRules(const RuleReader& read, AbilitySettings& settings)
     read.time("MissilePerfectHitTravelTimeModifier", settings.missilePerfectHitTravelTimeModifier);
     read.time("MissileMinTravelTime", settings.missileMinTravelTime);
     read.time("MissileMaxTravelTime", settings.missileMaxTravelTime);
-    read.cost(ABILITY_MISSILE_REFLECTOR, settings.missileReflectorCost);
+    read.cost(ResourceAbilityType::MissileReflector, settings.missileReflectorCost);
     read.factor("MissileReflectorReactionTime", settings.missileReflectorReactionTime);
     read.time("MissileReflectorTravelTimeModifier", settings.missileReflectorTravelTimeModifier);
-    read.cost(ABILITY_MISSILE_BOOST, settings.missileBoostCost);
+    read.cost(ResourceAbilityType::MissileBoost, settings.missileBoostCost);
     read.time("MissileBoostTravelTimeModifier", settings.missileBoostTravelTimeModifier);
     read.count("MissileBoostNumBoosts", settings.missileBoostNumBoosts);
-    read.cost(ABILITY_TRIPLE_MISSILE, settings.tripleMissileCost);
+    read.cost(ResourceAbilityType::TripleMissile, settings.tripleMissileCost);
     read.time("TripleMissileTravelTime", settings.tripleMissileTravelTime);
     read.factor("TripleMissileSplitUpDistance", settings.tripleMissileSplitUpDistance);
     read.count("TripleMissileDamage", settings.tripleMissileDamage);
@@ -93,7 +93,7 @@ void readMissileRules(const RuleReader& read, AbilitySettings& settings)
 // The abilities that work on the foe's board rather than on a city.
 void readBoardRules(const RuleReader& read, AbilitySettings& settings)
 {
-    read.cost(ABILITY_STAR_GENERATOR, settings.starGeneratorCost);
+    read.cost(ResourceAbilityType::StarGenerator, settings.starGeneratorCost);
     read.time("StarGeneratorDuration", settings.starGeneratorDuration);
     std::int32_t minRegions = 3;
     std::int32_t maxRegions = 5;
@@ -103,9 +103,9 @@ void readBoardRules(const RuleReader& read, AbilitySettings& settings)
         std::swap(minRegions, maxRegions);
     settings.starGeneratorMinNumRegions = static_cast<float>(minRegions);
     settings.starGeneratorMaxNumRegions = static_cast<float>(maxRegions);
-    read.cost(ABILITY_RADAR_JAM, settings.radarJamCost);
+    read.cost(ResourceAbilityType::RadarJam, settings.radarJamCost);
     read.time("RadarJamDuration", settings.radarJamDuration);
-    read.cost(ABILITY_PUZZLE_LOCK, settings.puzzleLockCost);
+    read.cost(ResourceAbilityType::PuzzleLock, settings.puzzleLockCost);
     read.time("PuzzleLockAxisChangeTime", settings.puzzleLockAxisChangeTime);
     read.count("PuzzleLockMinComboUnlockSize", settings.puzzleLockMinComboUnlockSize);
     read.count("PuzzleLockMaxComboUnlockSize", settings.puzzleLockMaxComboUnlockSize);
@@ -117,21 +117,21 @@ void readBoardRules(const RuleReader& read, AbilitySettings& settings)
 
 void readDefenceRules(const RuleReader& read, AbilitySettings& settings)
 {
-    read.cost(ABILITY_BLACK_HOLE, settings.blackHoleCost);
+    read.cost(ResourceAbilityType::BlackHole, settings.blackHoleCost);
     read.time("BlackHoleDuration", settings.blackHoleDuration);
     read.count("BlackHoleNumHits", settings.blackHoleNumHits);
     read.time("BlackHoleMissileTravelTime", settings.blackHoleMissileTravelTime);
-    read.cost(ABILITY_MISSILE_ZAPPER, settings.missileZapperCost);
+    read.cost(ResourceAbilityType::MissileZapper, settings.missileZapperCost);
     read.factor("MissileZapperTravelTimeModifier", settings.missileZapperTravelTimeModifier);
     settings.missileZapperTravelTimeModifier = std::max(settings.missileZapperTravelTimeModifier, 0.0f);
-    read.cost(ABILITY_MISSILE_DEFENSE, settings.missileDefenseCost);
+    read.cost(ResourceAbilityType::MissileDefense, settings.missileDefenseCost);
     read.time("MissileDefenseTravelTime", settings.missileDefenseTravelTime);
     read.time("MissileDefenseCrashedTravelTime", settings.missileDefenseCrashedTravelTime);
 }
 
 void readMonsterMissileRules(const RuleReader& read, AbilitySettings& settings)
 {
-    read.cost(ABILITY_MONSTER_MISSILE, settings.monsterMissileCost);
+    read.cost(ResourceAbilityType::MonsterMissile, settings.monsterMissileCost);
     read.time("MonsterMissileTravelTime", settings.monsterMissileTravelTime);
     read.count("MonsterMissileDamage", settings.monsterMissileDamage);
     read.factor("MonsterMissilePerfectHitDamageFactor", settings.monsterMissilePerfectHitDamageFactor);
@@ -144,7 +144,7 @@ void readMonsterMissileRules(const RuleReader& read, AbilitySettings& settings)
 void readPowerUpAndCitySkillRules(const RuleReader& read, AbilitySettings& settings)
 {
     const AbilitySettings defaults;
-    read.cost(ABILITY_POWER_UP, settings.powerUpCost);
+    read.cost(ResourceAbilityType::PowerUp, settings.powerUpCost);
     read.time("PowerUpDuration", settings.powerUpDuration);
     read.count("PowerUpNumUses", settings.powerUpNumUses);
     read.factor("PowerUpDefenseFactor", settings.powerUpDefenseFactor);

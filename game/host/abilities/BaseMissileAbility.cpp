@@ -23,7 +23,7 @@ using tamsic::network::NetworkMessage;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
-BaseMissileAbility::BaseMissileAbility(ResourceAbilitySystemServer& system, std::int32_t type,
+BaseMissileAbility::BaseMissileAbility(ResourceAbilitySystemServer& system, ResourceAbilityType type,
     ResourceKind resourceKind, std::int32_t instanceId, std::int32_t level, std::int32_t cost, std::uint8_t senderId,
     std::uint8_t targetId, float travelTime, const MissileParams& params)
     : ResourceAbility(system, type, instanceId, senderId, targetId, travelTime, resourceKind, cost, level),
@@ -51,7 +51,7 @@ bool BaseMissileAbility::startAttack(AbilityList& abilities)
         m_gangFactor = std::pow(0.5f, static_cast<float>(others.size()));
         // Only a charge actually used makes a perfect hit; a spent power-up leaves the roll alone.
         for (const auto& ability : abilities)
-            if (ability->getType() == ABILITY_POWER_UP && ability->getSender() == getSender()) {
+            if (ability->getType() == ResourceAbilityType::PowerUp && ability->getSender() == getSender()) {
                 if (static_cast<PowerUpAbility&>(*ability).useAttackCharge())
                     m_perfectHit = true;
                 break;
@@ -67,7 +67,7 @@ bool BaseMissileAbility::startAttack(AbilityList& abilities)
 bool BaseMissileAbility::swallowIntoBlackHole(const AbilityList& abilities)
 {
     for (const auto& ability : abilities) {
-        if (ability->getType() != ABILITY_BLACK_HOLE || ability->getTarget() != getSender())
+        if (ability->getType() != ResourceAbilityType::BlackHole || ability->getTarget() != getSender())
             continue;
         auto& hole = static_cast<BlackHoleAbility&>(*ability);
         if (!hole.hasRoom())
@@ -180,7 +180,7 @@ void BaseMissileAbility::onMissileImpact(MissileState& missile, AbilityList& abi
 {
     if (m_swallowed) {
         for (const auto& ability : abilities)
-            if (ability->getType() == ABILITY_BLACK_HOLE && ability->getTarget() == getSender())
+            if (ability->getType() == ResourceAbilityType::BlackHole && ability->getTarget() == getSender())
                 static_cast<BlackHoleAbility&>(*ability).onMissileArrived(getType());
         return;
     }
@@ -211,7 +211,7 @@ void BaseMissileAbility::killMissile(MissileState& missile, AbilityList& abiliti
     }
     float defenseFactor = 1.0f;
     for (const auto& ability : abilities)
-        if (ability->getType() == ABILITY_POWER_UP && ability->getTarget() == targetId) {
+        if (ability->getType() == ResourceAbilityType::PowerUp && ability->getTarget() == targetId) {
             defenseFactor = static_cast<PowerUpAbility&>(*ability).useDefenseCharge();
             break;
         }

@@ -17,7 +17,7 @@ namespace qv {
 // missile update.
 class BaseMissileAbility : public ResourceAbility {
 public:
-    BaseMissileAbility(ResourceAbilitySystemServer& system, std::int32_t type, ResourceKind resourceKind,
+    BaseMissileAbility(ResourceAbilitySystemServer& system, ResourceAbilityType type, ResourceKind resourceKind,
         std::int32_t instanceId, std::int32_t level, std::int32_t cost, std::uint8_t senderId, std::uint8_t targetId,
         float travelTime, const MissileParams& params);
 

@@ -11,7 +11,7 @@ namespace qv {
 BlackHoleAbility::BlackHoleAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
     std::uint8_t senderId, std::uint8_t targetId, std::int32_t cost, float duration, std::int32_t capacity)
     : ResourceAbility(
-          system, ABILITY_BLACK_HOLE, instanceId, senderId, targetId, duration, ResourceKind::Disrupt, cost, 3),
+          system, ResourceAbilityType::BlackHole, instanceId, senderId, targetId, duration, ResourceKind::Disrupt, cost, 3),
       m_capacity(capacity)
 {
 }
@@ -22,7 +22,7 @@ bool BlackHoleAbility::start(AbilityList& abilities)
     if (!isAlive(sender) || !isAlive(getTargetPlayer()) || !debitResource(*sender))
         return false;
     for (const auto& ability : abilities) {
-        if (ability->getType() != ABILITY_BLACK_HOLE || ability->getTarget() != getTarget())
+        if (ability->getType() != ResourceAbilityType::BlackHole || ability->getTarget() != getTarget())
             continue;
         auto& running = static_cast<BlackHoleAbility&>(*ability);
         running.setElapsed(0.0f);
@@ -41,12 +41,12 @@ tamsic::network::NetworkMessage BlackHoleAbility::makeStarted() const
     return makeTimedStarted();
 }
 
-void BlackHoleAbility::swallowMissile(std::int32_t type)
+void BlackHoleAbility::swallowMissile(ResourceAbilityType type)
 {
-    if (type == ABILITY_TRIPLE_MISSILE) {
+    if (type == ResourceAbilityType::TripleMissile) {
         m_inFlight += 3;
         m_reserved += 3;
-    } else if (type == ABILITY_MONSTER_MISSILE) {
+    } else if (type == ResourceAbilityType::MonsterMissile) {
         m_inFlight = m_capacity;
         m_reserved = m_capacity;
     } else {
@@ -55,9 +55,9 @@ void BlackHoleAbility::swallowMissile(std::int32_t type)
     }
 }
 
-void BlackHoleAbility::onMissileArrived(std::int32_t type)
+void BlackHoleAbility::onMissileArrived(ResourceAbilityType type)
 {
-    if (type == ABILITY_MONSTER_MISSILE) {
+    if (type == ResourceAbilityType::MonsterMissile) {
         m_arrived = m_capacity;
         m_inFlight = 0;
         return;

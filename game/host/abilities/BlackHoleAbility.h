@@ -17,8 +17,8 @@ public:
     void sendStartedTo(ServerPlayer& player, const AbilityList& abilities) override;
 
     bool hasRoom() const { return m_reserved < m_capacity; }
-    void swallowMissile(std::int32_t type);
-    void onMissileArrived(std::int32_t type);
+    void swallowMissile(ResourceAbilityType type);
+    void onMissileArrived(ResourceAbilityType type);
     bool isFull() const { return m_full; }
     std::int32_t getInFlight() const { return m_inFlight; }
     std::int32_t getReserved() const { return m_reserved; }

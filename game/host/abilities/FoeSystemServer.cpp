@@ -44,7 +44,7 @@ FoeSystemServer::FoeSystemServer(
         [this](std::uint8_t attackerId, std::uint8_t targetId, std::int32_t healthDamage, std::int32_t, std::int32_t,
             std::int32_t) { onPlayerDamaged(attackerId, targetId, healthDamage); }));
     m_connections.push_back(m_abilities->abilityStarted.connect(
-        [this](const std::shared_ptr<ResourceAbility>& ability, std::int32_t) { onResourceAbilityStarted(ability); }));
+        [this](const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType) { onResourceAbilityStarted(ability); }));
 }
 
 FoeSystemServer::~FoeSystemServer() = default;

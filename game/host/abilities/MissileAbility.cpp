@@ -7,7 +7,7 @@ namespace qv {
 MissileAbility::MissileAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId, std::int32_t cost,
     std::uint8_t senderId, std::uint8_t targetId, float travelTime, const MissileParams& params)
     : BaseMissileAbility(
-          system, ABILITY_MISSILE, ResourceKind::Attack, instanceId, 1, cost, senderId, targetId, travelTime, params)
+          system, ResourceAbilityType::Missile, ResourceKind::Attack, instanceId, 1, cost, senderId, targetId, travelTime, params)
 {
 }
 

@@ -14,7 +14,7 @@ namespace qv {
 MissileBoostAbility::MissileBoostAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
     std::uint8_t senderId, std::uint8_t targetId, std::int32_t cost, std::int32_t numBoosts)
     : ResourceAbility(
-          system, ABILITY_MISSILE_BOOST, instanceId, senderId, targetId, 0.0f, ResourceKind::Boost, cost, 2),
+          system, ResourceAbilityType::MissileBoost, instanceId, senderId, targetId, 0.0f, ResourceKind::Boost, cost, 2),
       m_numBoosts(numBoosts), m_boostsRemaining(numBoosts)
 {
 }
@@ -25,7 +25,7 @@ bool MissileBoostAbility::start(AbilityList& abilities)
     if (!isAlive(sender) || getTargetPlayer() == nullptr || !debitResource(*sender))
         return false;
     for (const auto& ability : abilities) {
-        if (ability->getType() != ABILITY_MISSILE_BOOST || ability->getTarget() != getTarget())
+        if (ability->getType() != ResourceAbilityType::MissileBoost || ability->getTarget() != getTarget())
             continue;
         // A second use boosts what is in the air and refills the charges.
         auto& running = static_cast<MissileBoostAbility&>(*ability);
@@ -65,13 +65,13 @@ void MissileBoostAbility::boostMissilesInFlight(const AbilityList& abilities)
     }
 }
 
-void MissileBoostAbility::onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
+void MissileBoostAbility::onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type)
 {
     if (m_boostsRemaining > 0 && isAttackMissileType(type) && ability->getSender() == getTarget())
         boost(*ability);
 }
 
-void MissileBoostAbility::onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
+void MissileBoostAbility::onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type)
 {
     if (isAttackMissileType(type))
         m_boostedAbilities.erase(ability->m_instanceId);

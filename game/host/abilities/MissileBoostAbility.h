@@ -18,8 +18,8 @@ public:
     bool update(float seconds, AbilityList& abilities) override;
     void stop(AbilityList& abilities) override;
 
-    void onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type);
-    void onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type);
+    void onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type);
+    void onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type);
 
     std::int32_t getBoostsRemaining() const { return m_boostsRemaining; }
     std::int32_t getSavedCount() const { return m_boostedMissileCount; }

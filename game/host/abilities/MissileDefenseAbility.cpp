@@ -13,7 +13,7 @@ namespace qv {
 
 MissileDefenseAbility::MissileDefenseAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
     std::uint8_t senderId, std::uint8_t targetId, std::int32_t cost, float travelTime, float crashedTravelTime)
-    : BaseMissileAbility(system, ABILITY_MISSILE_DEFENSE, ResourceKind::Defense, instanceId, 1, cost, senderId,
+    : BaseMissileAbility(system, ResourceAbilityType::MissileDefense, ResourceKind::Defense, instanceId, 1, cost, senderId,
           targetId, travelTime, MissileParams{}),
       m_crashedTravelTime(crashedTravelTime)
 {
@@ -101,7 +101,7 @@ void MissileDefenseAbility::onMissileImpact(MissileState&, AbilityList& abilitie
         m_hasTarget = false;
         return;
     }
-    if (target->getType() == ABILITY_TRIPLE_MISSILE) {
+    if (target->getType() == ResourceAbilityType::TripleMissile) {
         auto& triple = static_cast<TripleMissileAbility&>(*target);
         const std::int32_t before = triple.countLiveMissiles();
         triple.onMissileDefenseHit();

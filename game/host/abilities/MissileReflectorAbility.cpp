@@ -14,7 +14,7 @@ namespace qv {
 MissileReflectorAbility::MissileReflectorAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
     std::uint8_t senderId, std::uint8_t targetId, std::int32_t cost)
     : ResourceAbility(
-          system, ABILITY_MISSILE_REFLECTOR, instanceId, senderId, targetId, 0.0f, ResourceKind::Defense, cost, 3)
+          system, ResourceAbilityType::MissileReflector, instanceId, senderId, targetId, 0.0f, ResourceKind::Defense, cost, 3)
 {
 }
 
@@ -29,7 +29,7 @@ bool MissileReflectorAbility::start(AbilityList& abilities)
             incoming.push_back(std::static_pointer_cast<BaseMissileAbility>(ability));
             continue;
         }
-        if (ability->getType() != ABILITY_MISSILE_DEFENSE || ability->getSender() != getTarget())
+        if (ability->getType() != ResourceAbilityType::MissileDefense || ability->getSender() != getTarget())
             continue;
         // The reflector's own interceptor chasing a boosted missile about to be sent back goes.
         auto& interceptor = static_cast<MissileDefenseAbility&>(*ability);

@@ -11,7 +11,7 @@ namespace qv {
 MissileZapperAbility::MissileZapperAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
     std::uint8_t senderId, std::uint8_t targetId, std::int32_t cost)
     : ResourceAbility(
-          system, ABILITY_MISSILE_ZAPPER, instanceId, senderId, targetId, 0.0f, ResourceKind::Defense, cost, 2)
+          system, ResourceAbilityType::MissileZapper, instanceId, senderId, targetId, 0.0f, ResourceKind::Defense, cost, 2)
 {
 }
 

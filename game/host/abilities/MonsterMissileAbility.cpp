@@ -13,7 +13,7 @@ namespace qv {
 MonsterMissileAbility::MonsterMissileAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
     std::int32_t cost, std::uint8_t senderId, std::uint8_t targetId, float travelTime, const MissileParams& params,
     float mansionTravelTimeModifier, float mansionDamageModifier)
-    : BaseMissileAbility(system, ABILITY_MONSTER_MISSILE, ResourceKind::Attack, instanceId, 3, cost, senderId, targetId,
+    : BaseMissileAbility(system, ResourceAbilityType::MonsterMissile, ResourceKind::Attack, instanceId, 3, cost, senderId, targetId,
           travelTime, params),
       m_travelTimeModifier(mansionTravelTimeModifier)
 {

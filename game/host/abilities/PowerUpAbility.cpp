@@ -10,7 +10,7 @@ namespace qv {
 
 PowerUpAbility::PowerUpAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId, std::uint8_t senderId,
     std::uint8_t targetId, float duration, std::int32_t cost, std::int32_t numUses, float defenseFactor)
-    : ResourceAbility(system, ABILITY_POWER_UP, instanceId, senderId, targetId, duration, ResourceKind::Boost, cost, 3),
+    : ResourceAbility(system, ResourceAbilityType::PowerUp, instanceId, senderId, targetId, duration, ResourceKind::Boost, cost, 3),
       m_numUses(numUses), m_chargesLeft(numUses), m_defenseFactor(defenseFactor)
 {
 }
@@ -21,7 +21,7 @@ bool PowerUpAbility::start(AbilityList& abilities)
     if (!isAlive(sender) || getTargetPlayer() == nullptr || !debitResource(*sender))
         return false;
     for (const auto& ability : abilities) {
-        if (ability->getType() != ABILITY_POWER_UP || ability->getTarget() != getTarget())
+        if (ability->getType() != ResourceAbilityType::PowerUp || ability->getTarget() != getTarget())
             continue;
         auto& running = static_cast<PowerUpAbility&>(*ability);
         running.setElapsed(0.0f);

@@ -23,7 +23,7 @@ PuzzleLockAbility::PuzzleLockAbility(ResourceAbilitySystemServer& system, std::i
     std::uint8_t senderId, std::uint8_t targetId, std::int32_t cost, float axisChangeTime, std::int32_t minCombos,
     std::int32_t maxCombos)
     : ResourceAbility(
-          system, ABILITY_PUZZLE_LOCK, instanceId, senderId, targetId, 0.0f, ResourceKind::Disrupt, cost, 2),
+          system, ResourceAbilityType::PuzzleLock, instanceId, senderId, targetId, 0.0f, ResourceKind::Disrupt, cost, 2),
       m_minCombos(minCombos), m_maxCombos(maxCombos), m_axisChangeTime(axisChangeTime)
 {
 }
@@ -35,7 +35,7 @@ bool PuzzleLockAbility::start(AbilityList& abilities)
     if (!isAlive(sender) || !isAlive(target) || !debitResource(*sender))
         return false;
     for (const auto& ability : abilities)
-        if (ability->getType() == ABILITY_PUZZLE_LOCK && ability->getTarget() == getTarget()) {
+        if (ability->getType() == ResourceAbilityType::PuzzleLock && ability->getTarget() == getTarget()) {
             static_cast<PuzzleLockAbility&>(*ability).renew(getSender());
             return false;
         }

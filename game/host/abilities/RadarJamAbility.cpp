@@ -17,7 +17,7 @@ using tamsic::util::LogLevel;
 RadarJamAbility::RadarJamAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId, std::uint8_t senderId,
     std::uint8_t targetId, std::int32_t cost, float duration)
     : ResourceAbility(
-          system, ABILITY_RADAR_JAM, instanceId, senderId, targetId, duration, ResourceKind::Disrupt, cost, 1)
+          system, ResourceAbilityType::RadarJam, instanceId, senderId, targetId, duration, ResourceKind::Disrupt, cost, 1)
 {
 }
 
@@ -27,7 +27,7 @@ bool RadarJamAbility::start(AbilityList& abilities)
     if (!isAlive(sender) || !isAlive(getTargetPlayer()) || !debitResource(*sender))
         return false;
     for (const auto& ability : abilities) {
-        if (ability->getType() != ABILITY_RADAR_JAM || ability->getTarget() != getTarget())
+        if (ability->getType() != ResourceAbilityType::RadarJam || ability->getTarget() != getTarget())
             continue;
         auto& running = static_cast<RadarJamAbility&>(*ability);
         running.setElapsed(0.0f);
@@ -65,9 +65,9 @@ void RadarJamAbility::sendStartedTo(ServerPlayer& player, const AbilityList&)
     sendTo(player, makeStarted());
 }
 
-void RadarJamAbility::onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
+void RadarJamAbility::onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type)
 {
-    if (type != ABILITY_MISSILE_REFLECTOR || ability->getSender() != getTarget())
+    if (type != ResourceAbilityType::MissileReflector || ability->getSender() != getTarget())
         return;
     if (static_cast<MissileReflectorAbility&>(*ability).getReflectedCount() == 0) {
         ++m_successCount;
@@ -75,7 +75,7 @@ void RadarJamAbility::onAbilityStarted(const std::shared_ptr<ResourceAbility>& a
     }
 }
 
-void RadarJamAbility::onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
+void RadarJamAbility::onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type)
 {
     if (!isAttackMissileType(type) || ability->getSender() != getSender())
         return;

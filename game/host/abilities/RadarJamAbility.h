@@ -17,8 +17,8 @@ public:
     void stop(AbilityList& abilities) override;
     void sendStartedTo(ServerPlayer& player, const AbilityList& abilities) override;
 
-    void onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type);
-    void onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type);
+    void onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type);
+    void onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type);
     std::int32_t getSuccessCount() const { return m_successCount; }
     std::int32_t getJamCount() const { return m_successCount; }
 

@@ -9,7 +9,7 @@
 
 namespace qv {
 
-ResourceAbility::ResourceAbility(ResourceAbilitySystemServer& system, std::int32_t type, std::int32_t instanceId,
+ResourceAbility::ResourceAbility(ResourceAbilitySystemServer& system, ResourceAbilityType type, std::int32_t instanceId,
     std::uint8_t senderId, std::uint8_t targetId, float duration, ResourceKind resourceKind, std::int32_t cost,
     std::int32_t level)
     : m_instanceId(instanceId), m_system(&system), m_type(type), m_resourceKind(resourceKind), m_senderId(senderId),
@@ -78,7 +78,7 @@ bool ResourceAbility::debitResource(ServerPlayer& sender) const
 tamsic::network::NetworkMessage ResourceAbility::makeMessage(std::uint32_t messageId) const
 {
     tamsic::network::NetworkMessage message(messageId);
-    message.writeInt8(m_type);
+    message.writeInt8(toWire(m_type));
     message.writeInt8(toWire(m_resourceKind));
     message.writeInt32(m_instanceId);
     return message;

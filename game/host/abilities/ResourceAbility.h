@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/host/match/AbilityReport.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "game/shared/ResourceKind.h"
 
 #include <cstdint>
@@ -54,7 +55,7 @@ public:
     std::uint8_t getSender() const { return m_senderId; }
     std::uint8_t getTarget() const { return m_targetId; }
     ResourceKind getResourceKind() const { return m_resourceKind; }
-    std::int32_t getType() const { return m_type; }
+    ResourceAbilityType getType() const { return m_type; }
     std::int32_t getLevel() const { return m_level; }
     std::int32_t getCost() const { return m_cost; }
     float getDuration() const { return m_duration; }
@@ -63,7 +64,7 @@ public:
     bool isFinished() const { return m_finished; }
 
 protected:
-    ResourceAbility(ResourceAbilitySystemServer& system, std::int32_t type, std::int32_t instanceId,
+    ResourceAbility(ResourceAbilitySystemServer& system, ResourceAbilityType type, std::int32_t instanceId,
         std::uint8_t senderId, std::uint8_t targetId, float duration, ResourceKind resourceKind, std::int32_t cost,
         std::int32_t level);
 
@@ -98,7 +99,7 @@ protected:
 
 private:
     ResourceAbilitySystemServer* m_system;
-    std::int32_t m_type;
+    ResourceAbilityType m_type;
     ResourceKind m_resourceKind;
     std::uint8_t m_senderId;
     std::uint8_t m_targetId;

@@ -21,6 +21,7 @@
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -35,6 +36,95 @@ namespace {
 
 // Target id and kind, one byte each.
 constexpr std::size_t REQUEST_BITS = 16;
+
+// What the host makes an ability of: its system, its instance id, its players and the rules it reads.
+struct AbilityMaking {
+    ResourceAbilitySystemServer& system;
+    std::int32_t instanceId;
+    std::uint8_t sender;
+    std::uint8_t target;
+    const AbilitySettings& settings;
+    // The attack level's missile, with the damage it deals to this target.
+    const MissileParams& missile;
+};
+
+// How the host makes each ability type: a new ability adds its row here.
+struct AbilityMaker {
+    ResourceAbilityType type;
+    std::shared_ptr<ResourceAbility> (*make)(const AbilityMaking& m);
+};
+
+using Made = std::shared_ptr<ResourceAbility>;
+
+constexpr std::array<AbilityMaker, RESOURCE_ABILITY_TYPE_COUNT> ABILITY_MAKERS = {{
+    {ResourceAbilityType::Missile,
+        [](const AbilityMaking& m) -> Made {
+            return std::make_shared<MissileAbility>(m.system, m.instanceId, m.settings.missileCost, m.sender, m.target,
+                m.settings.missileTravelTime, m.missile);
+        }},
+    {ResourceAbilityType::TripleMissile,
+        [](const AbilityMaking& m) -> Made {
+            return std::make_shared<TripleMissileAbility>(m.system, m.instanceId, m.settings.tripleMissileCost,
+                m.sender, m.target, m.settings.tripleMissileTravelTime, m.missile,
+                m.settings.tripleMissileSplitUpDistance);
+        }},
+    {ResourceAbilityType::MonsterMissile,
+        [](const AbilityMaking& m) -> Made {
+            return std::make_shared<MonsterMissileAbility>(m.system, m.instanceId, m.settings.monsterMissileCost,
+                m.sender, m.target, m.settings.monsterMissileTravelTime, m.missile,
+                m.settings.citySkillMonsterMansionTravelTimeModifier,
+                m.settings.citySkillMonsterMansionDamageModifier);
+        }},
+    {ResourceAbilityType::StarGenerator,
+        [](const AbilityMaking& m) -> Made {
+            return std::make_shared<StarGeneratorAbility>(m.system, m.instanceId, m.sender, m.target,
+                m.settings.starGeneratorCost, m.settings.starGeneratorDuration);
+        }},
+    {ResourceAbilityType::MissileBoost,
+        [](const AbilityMaking& m) -> Made {
+            return std::make_shared<MissileBoostAbility>(m.system, m.instanceId, m.sender, m.target,
+                m.settings.missileBoostCost, m.settings.missileBoostNumBoosts);
+        }},
+    {ResourceAbilityType::PowerUp,
+        [](const AbilityMaking& m) -> Made {
+            return std::make_shared<PowerUpAbility>(m.system, m.instanceId, m.sender, m.target,
+                m.settings.powerUpDuration, m.settings.powerUpCost, m.settings.powerUpNumUses,
+                m.settings.powerUpDefenseFactor);
+        }},
+    {ResourceAbilityType::MissileDefense,
+        [](const AbilityMaking& m) -> Made {
+            return std::make_shared<MissileDefenseAbility>(m.system, m.instanceId, m.sender, m.target,
+                m.settings.missileDefenseCost, m.settings.missileDefenseTravelTime,
+                m.settings.missileDefenseCrashedTravelTime);
+        }},
+    {ResourceAbilityType::MissileZapper,
+        [](const AbilityMaking& m) -> Made {
+            return std::make_shared<MissileZapperAbility>(
+                m.system, m.instanceId, m.sender, m.target, m.settings.missileZapperCost);
+        }},
+    {ResourceAbilityType::MissileReflector,
+        [](const AbilityMaking& m) -> Made {
+            return std::make_shared<MissileReflectorAbility>(
+                m.system, m.instanceId, m.sender, m.target, m.settings.missileReflectorCost);
+        }},
+    {ResourceAbilityType::RadarJam,
+        [](const AbilityMaking& m) -> Made {
+            return std::make_shared<RadarJamAbility>(m.system, m.instanceId, m.sender, m.target,
+                m.settings.radarJamCost, m.settings.radarJamDuration);
+        }},
+    {ResourceAbilityType::PuzzleLock,
+        [](const AbilityMaking& m) -> Made {
+            return std::make_shared<PuzzleLockAbility>(m.system, m.instanceId, m.sender, m.target,
+                m.settings.puzzleLockCost, m.settings.puzzleLockAxisChangeTime,
+                m.settings.puzzleLockMinComboUnlockSize, m.settings.puzzleLockMaxComboUnlockSize);
+        }},
+    {ResourceAbilityType::BlackHole,
+        [](const AbilityMaking& m) -> Made {
+            return std::make_shared<BlackHoleAbility>(m.system, m.instanceId, m.sender, m.target,
+                m.settings.blackHoleCost, m.settings.blackHoleDuration, m.settings.blackHoleNumHits);
+        }},
+}};
+static_assert(isInTypeOrder(ABILITY_MAKERS), "one maker per ability type, in the order of the types");
 
 bool holds(const Player& player, std::int32_t flag)
 {
@@ -138,8 +228,8 @@ void ResourceAbilitySystemServer::use(ServerPlayer& sender, const ServerPlayer& 
 std::shared_ptr<ResourceAbility> ResourceAbilitySystemServer::createAbility(
     const ServerPlayer& sender, const ServerPlayer& target, ResourceKind resourceKind, std::int32_t level)
 {
-    const std::int32_t type = abilityTypeOf(resourceKind, level);
-    if (type < 0)
+    const std::optional<ResourceAbilityType> type = abilityTypeOf(resourceKind, level);
+    if (!type)
         return nullptr;
     const std::uint8_t senderId = sender.getId();
     const std::uint8_t targetId = target.getId();
@@ -150,44 +240,13 @@ std::shared_ptr<ResourceAbility> ResourceAbilitySystemServer::createAbility(
         params = s.missileParams(level, m_damageMultiplier);
         params.damage = static_cast<std::int32_t>(static_cast<float>(params.damage) * foeFactor);
     }
-    ResourceAbilitySystemServer& system = *this;
-    const std::int32_t id = AbilityIds::nextInstanceId();
-    switch (type) {
-    case ABILITY_MISSILE:
-        return std::make_shared<MissileAbility>(
-            system, id, s.missileCost, senderId, targetId, s.missileTravelTime, params);
-    case ABILITY_TRIPLE_MISSILE:
-        return std::make_shared<TripleMissileAbility>(system, id, s.tripleMissileCost, senderId, targetId,
-            s.tripleMissileTravelTime, params, s.tripleMissileSplitUpDistance);
-    case ABILITY_MONSTER_MISSILE:
-        return std::make_shared<MonsterMissileAbility>(system, id, s.monsterMissileCost, senderId, targetId,
-            s.monsterMissileTravelTime, params, s.citySkillMonsterMansionTravelTimeModifier,
-            s.citySkillMonsterMansionDamageModifier);
-    case ABILITY_MISSILE_DEFENSE:
-        return std::make_shared<MissileDefenseAbility>(system, id, senderId, targetId, s.missileDefenseCost,
-            s.missileDefenseTravelTime, s.missileDefenseCrashedTravelTime);
-    case ABILITY_MISSILE_ZAPPER:
-        return std::make_shared<MissileZapperAbility>(system, id, senderId, targetId, s.missileZapperCost);
-    case ABILITY_MISSILE_REFLECTOR:
-        return std::make_shared<MissileReflectorAbility>(system, id, senderId, targetId, s.missileReflectorCost);
-    case ABILITY_STAR_GENERATOR:
-        return std::make_shared<StarGeneratorAbility>(
-            system, id, senderId, targetId, s.starGeneratorCost, s.starGeneratorDuration);
-    case ABILITY_MISSILE_BOOST:
-        return std::make_shared<MissileBoostAbility>(
-            system, id, senderId, targetId, s.missileBoostCost, s.missileBoostNumBoosts);
-    case ABILITY_POWER_UP:
-        return std::make_shared<PowerUpAbility>(system, id, senderId, targetId, s.powerUpDuration, s.powerUpCost,
-            s.powerUpNumUses, s.powerUpDefenseFactor);
-    case ABILITY_RADAR_JAM:
-        return std::make_shared<RadarJamAbility>(system, id, senderId, targetId, s.radarJamCost, s.radarJamDuration);
-    case ABILITY_PUZZLE_LOCK:
-        return std::make_shared<PuzzleLockAbility>(system, id, senderId, targetId, s.puzzleLockCost,
-            s.puzzleLockAxisChangeTime, s.puzzleLockMinComboUnlockSize, s.puzzleLockMaxComboUnlockSize);
-    default:
-        return std::make_shared<BlackHoleAbility>(
-            system, id, senderId, targetId, s.blackHoleCost, s.blackHoleDuration, s.blackHoleNumHits);
-    }
+    const AbilityMaking making{.system = *this,
+        .instanceId = AbilityIds::nextInstanceId(),
+        .sender = senderId,
+        .target = targetId,
+        .settings = s,
+        .missile = params};
+    return ABILITY_MAKERS[toIndex(*type)].make(making);
 }
 
 void ResourceAbilitySystemServer::update(float dt)
@@ -254,7 +313,7 @@ void ResourceAbilitySystemServer::sendActiveAbilitiesTo(ServerPlayer& player)
             ability->sendStartedTo(player, m_abilities);
 }
 
-bool ResourceAbilitySystemServer::isAbilityActiveOn(std::uint8_t targetId, std::int32_t type) const
+bool ResourceAbilitySystemServer::isAbilityActiveOn(std::uint8_t targetId, ResourceAbilityType type) const
 {
     for (const auto& ability : m_abilities)
         if (ability->getTarget() == targetId && ability->getType() == type)

@@ -50,7 +50,7 @@ public:
     void reset() { stopAllAbilities(); }
     void sendActiveAbilitiesTo(ServerPlayer& player);
 
-    bool isAbilityActiveOn(std::uint8_t targetId, std::int32_t type) const;
+    bool isAbilityActiveOn(std::uint8_t targetId, ResourceAbilityType type) const;
     void getAbilitiesTargeting(std::uint8_t playerId, AbilityList& out, SelfCast selfCast) const;
     void getAbilitiesFrom(std::uint8_t playerId, AbilityList& out, SelfCast selfCast) const;
     void getActiveAbilities(AbilityList& out) const;
@@ -61,8 +61,8 @@ public:
     GameServer& getGameServer() const { return getServer(); }
 
     // (ability, type)
-    tamsic::util::Signal<std::shared_ptr<ResourceAbility>, std::int32_t> abilityStarted;
-    tamsic::util::Signal<std::shared_ptr<ResourceAbility>, std::int32_t> abilityEnded;
+    tamsic::util::Signal<std::shared_ptr<ResourceAbility>, ResourceAbilityType> abilityStarted;
+    tamsic::util::Signal<std::shared_ptr<ResourceAbility>, ResourceAbilityType> abilityEnded;
 
 private:
     // Whether the sender may aim an ability at the target: a player who may use abilities at a

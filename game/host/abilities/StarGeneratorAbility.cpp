@@ -27,7 +27,7 @@ constexpr float WARNING_FRACTION = 0.85f;
 StarGeneratorAbility::StarGeneratorAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
     std::uint8_t senderId, std::uint8_t targetId, std::int32_t cost, float duration)
     : ResourceAbility(
-          system, ABILITY_STAR_GENERATOR, instanceId, senderId, targetId, duration, ResourceKind::Boost, cost, 1)
+          system, ResourceAbilityType::StarGenerator, instanceId, senderId, targetId, duration, ResourceKind::Boost, cost, 1)
 {
 }
 
@@ -64,7 +64,7 @@ bool StarGeneratorAbility::start(AbilityList& abilities)
         return false;
     }
     for (const auto& ability : abilities) {
-        if (ability->getType() != ABILITY_STAR_GENERATOR || ability->getTarget() != getTarget())
+        if (ability->getType() != ResourceAbilityType::StarGenerator || ability->getTarget() != getTarget())
             continue;
         auto& running = static_cast<StarGeneratorAbility&>(*ability);
         running.setElapsed(0.0f);

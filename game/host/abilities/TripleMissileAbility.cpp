@@ -8,7 +8,7 @@ namespace qv {
 TripleMissileAbility::TripleMissileAbility(ResourceAbilitySystemServer& system, std::int32_t instanceId,
     std::int32_t cost, std::uint8_t senderId, std::uint8_t targetId, float travelTime, const MissileParams& params,
     float splitUpDistance)
-    : BaseMissileAbility(system, ABILITY_TRIPLE_MISSILE, ResourceKind::Attack, instanceId, 2, cost, senderId, targetId,
+    : BaseMissileAbility(system, ResourceAbilityType::TripleMissile, ResourceKind::Attack, instanceId, 2, cost, senderId, targetId,
           travelTime, params),
       m_splitUpDistance(splitUpDistance)
 {

@@ -67,8 +67,8 @@ const char* aiStateResultText(AIStateResult result)
 
 bool isMissileAbilityType(const ResourceAbility& ability)
 {
-    const std::int32_t type = ability.getType();
-    return type == ABILITY_MISSILE || type == ABILITY_TRIPLE_MISSILE || type == ABILITY_MONSTER_MISSILE;
+    const ResourceAbilityType type = ability.getType();
+    return type == ResourceAbilityType::Missile || type == ResourceAbilityType::TripleMissile || type == ResourceAbilityType::MonsterMissile;
 }
 
 // ---- the tree ----

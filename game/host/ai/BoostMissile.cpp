@@ -11,9 +11,9 @@ namespace qv {
 
 float BoostMissile::heuristic()
 {
-    if (isOn(botId(), ABILITY_MISSILE_BOOST))
+    if (isOn(botId(), ResourceAbilityType::MissileBoost))
         return -1.0f;
-    float h = isOn(botId(), ABILITY_POWER_UP) ? 0.2f : 0.0f;
+    float h = isOn(botId(), ResourceAbilityType::PowerUp) ? 0.2f : 0.0f;
     for (const auto& ability : abilitiesFromBot()) {
         if (!isMissileAbilityType(*ability))
             continue;

@@ -17,7 +17,7 @@ AIStateResult BoostPower::enter()
 
 float BoostPower::heuristic()
 {
-    if (isOn(botId(), ABILITY_POWER_UP))
+    if (isOn(botId(), ResourceAbilityType::PowerUp))
         return -1.0f;
     const BotServerPlayer& bot = getBot();
     const tamsic::util::ConfigFile& ai = getAISettings();

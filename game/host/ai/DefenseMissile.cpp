@@ -23,9 +23,9 @@ float DefenseMissile::heuristic()
         const auto* const triple = dynamic_cast<const TripleMissileAbility*>(missile.get());
         if (triple != nullptr && !triple->hasSplit())
             h += 1.5f;
-        else if (missile->getType() == ABILITY_MISSILE)
+        else if (missile->getType() == ResourceAbilityType::Missile)
             h += 1.0f;
-        else if (missile->getType() == ABILITY_MONSTER_MISSILE)
+        else if (missile->getType() == ResourceAbilityType::MonsterMissile)
             h += 0.2f;
     }
     return scale("DefenseMissile", SuddenDeathScale::Own) * h;

@@ -46,9 +46,9 @@ float DefenseReflect::heuristic()
         const auto* const triple = dynamic_cast<const TripleMissileAbility*>(missile);
         if (triple != nullptr && triple->hasSplit())
             h += 0.8f;
-        else if (missile->getType() == ABILITY_MONSTER_MISSILE)
+        else if (missile->getType() == ResourceAbilityType::MonsterMissile)
             h += 1.0f;
-        if (isOn(missile->getSender(), ABILITY_POWER_UP))
+        if (isOn(missile->getSender(), ResourceAbilityType::PowerUp))
             h += 0.2f;
         if (missile->hasBoostedMissile())
             h += 0.2f;
@@ -65,13 +65,13 @@ float DefenseReflect::computeReflectTime() const
         if (missile == nullptr)
             continue;
         float score = 0.0f;
-        if (missile->getType() == ABILITY_MISSILE)
+        if (missile->getType() == ResourceAbilityType::Missile)
             score = 0.5f;
-        else if (missile->getType() == ABILITY_TRIPLE_MISSILE)
+        else if (missile->getType() == ResourceAbilityType::TripleMissile)
             score = 2.0f;
-        else if (missile->getType() == ABILITY_MONSTER_MISSILE)
+        else if (missile->getType() == ResourceAbilityType::MonsterMissile)
             score = 3.0f;
-        if (isOn(missile->getSender(), ABILITY_POWER_UP))
+        if (isOn(missile->getSender(), ResourceAbilityType::PowerUp))
             score += 1.0f;
         if (missile->hasBoostedMissile())
             score += 0.5f;

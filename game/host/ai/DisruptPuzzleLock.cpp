@@ -17,9 +17,9 @@ AIStateResult DisruptPuzzleLock::enter()
 
 float DisruptPuzzleLock::heuristic()
 {
-    if (amount(ResourceKind::Disrupt) >= 6000 || isOn(getTarget(), ABILITY_PUZZLE_LOCK))
+    if (amount(ResourceKind::Disrupt) >= 6000 || isOn(getTarget(), ResourceAbilityType::PuzzleLock))
         return -1.0f;
-    float h = isOn(getTarget(), ABILITY_POWER_UP) ? 0.2f : 0.0f;
+    float h = isOn(getTarget(), ResourceAbilityType::PowerUp) ? 0.2f : 0.0f;
     if (isFoe(getTarget()))
         h += 0.2f;
     if (isContender(getTarget()) && getBot().getFoes().size() >= 3)

@@ -30,7 +30,7 @@ float DisruptRadar::heuristic()
             h += 0.4f;
     }
     h += static_cast<float>(amount(ResourceKind::Attack)) / 18000.0f;
-    if (isOn(getTarget(), ABILITY_RADAR_JAM))
+    if (isOn(getTarget(), ResourceAbilityType::RadarJam))
         h = std::max(0.0f, h - 0.2f);
     return scale("DisruptRadar", SuddenDeathScale::Same) * h + base("DisruptRadar");
 }

@@ -20,12 +20,12 @@ float DisruptWormhole::heuristic()
     const auto* const target = dynamic_cast<const ServerPlayer*>(targetPlayer());
     if (target == nullptr)
         return -1.0f;
-    float h = isOn(getTarget(), ABILITY_POWER_UP) ? 0.3f : 0.0f;
+    float h = isOn(getTarget(), ResourceAbilityType::PowerUp) ? 0.3f : 0.0f;
     if (isFoe(getTarget()))
         h += 0.2f;
     if (target->getFoes().empty())
         h += 0.1f + static_cast<float>(target->getResource(ResourceKind::Attack)) / 18000.0f;
-    if (isOn(getTarget(), ABILITY_BLACK_HOLE))
+    if (isOn(getTarget(), ResourceAbilityType::BlackHole))
         h -= 0.1f;
     return scale("DisruptWormhole", SuddenDeathScale::Same) * h + base("DisruptWormhole");
 }

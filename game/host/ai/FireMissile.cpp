@@ -31,13 +31,13 @@ float FireMissile::heuristic()
     std::int32_t powerUps = 0;
     std::int32_t missiles = 0;
     for (const auto& ability : atBot) {
-        boosts += ability->getType() == ABILITY_MISSILE_BOOST ? 1 : 0;
-        powerUps += ability->getType() == ABILITY_POWER_UP ? 1 : 0;
+        boosts += ability->getType() == ResourceAbilityType::MissileBoost ? 1 : 0;
+        powerUps += ability->getType() == ResourceAbilityType::PowerUp ? 1 : 0;
         missiles += isMissileAbilityType(*ability) ? 1 : 0;
     }
     h += 0.1f * static_cast<float>(boosts + powerUps);
     for (const auto& ability : atBot) {
-        if (ability->getType() != ABILITY_BLACK_HOLE)
+        if (ability->getType() != ResourceAbilityType::BlackHole)
             continue;
         if (boosts > 0)
             h -= 0.1f;
@@ -51,7 +51,7 @@ float FireMissile::heuristic()
     }
     if (missiles >= 3 && getBot().getHealth() < 20 && attack > 2000 && attack < 4000)
         h += 0.1f;
-    if (isOn(getTarget(), ABILITY_POWER_UP))
+    if (isOn(getTarget(), ResourceAbilityType::PowerUp))
         h -= 0.1f;
     return scale("FireMissile", SuddenDeathScale::Own) * h;
 }

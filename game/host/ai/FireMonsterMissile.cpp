@@ -26,12 +26,12 @@ float FireMonsterMissile::heuristic()
         h += 0.1f;
     if (isFoe(getTarget()))
         h += 0.2f;
-    if (isOn(getTarget(), ABILITY_POWER_UP))
+    if (isOn(getTarget(), ResourceAbilityType::PowerUp))
         h -= 0.1f;
     for (const auto& ability : abilitiesAt(botId())) {
-        if (ability->getType() == ABILITY_BLACK_HOLE)
+        if (ability->getType() == ResourceAbilityType::BlackHole)
             h += 0.2f;
-        else if (ability->getType() == ABILITY_MISSILE_BOOST)
+        else if (ability->getType() == ResourceAbilityType::MissileBoost)
             h += 0.1f;
     }
     return scale("FireMonsterMissile", SuddenDeathScale::Own) * h;

@@ -27,14 +27,14 @@ float FireTrippleMissile::heuristic()
         h += 0.2f;
     if (isFoe(getTarget()))
         h += 0.1f;
-    if (isOn(getTarget(), ABILITY_RADAR_JAM))
+    if (isOn(getTarget(), ResourceAbilityType::RadarJam))
         h += 0.2f;
-    if (isOn(getTarget(), ABILITY_POWER_UP))
+    if (isOn(getTarget(), ResourceAbilityType::PowerUp))
         h -= 0.1f;
     std::int32_t missiles = 0;
     for (const auto& ability : abilitiesAt(botId())) {
         missiles += isMissileAbilityType(*ability) ? 1 : 0;
-        if (ability->getType() == ABILITY_BLACK_HOLE && hasRunLessThan(*ability, 0.8f))
+        if (ability->getType() == ResourceAbilityType::BlackHole && hasRunLessThan(*ability, 0.8f))
             h += 0.1f;
     }
     if (missiles >= 3 && getBot().getHealth() < 10 && attack > 4000 && attack < 6000)

@@ -66,7 +66,7 @@ bool NetworkBot::checkThreat()
         return false;
     m_checkTimer = 0.0f;
     m_checkInterval = tamsic::util::randomFloat(m_defenseDelayLower, m_defenseDelayUpper);
-    const float chance = getAbilitySystem().isAbilityActiveOn(getBot().getId(), ABILITY_RADAR_JAM)
+    const float chance = getAbilitySystem().isAbilityActiveOn(getBot().getId(), ResourceAbilityType::RadarJam)
         ? m_chanceToDetectAttackIfRadarDisrupt
         : m_chanceToDetectAttack;
     return tamsic::util::randomFloat(0.0f, 1.0f) <= chance && isUnderAttack();

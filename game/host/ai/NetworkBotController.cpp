@@ -35,7 +35,7 @@ NetworkBotController::~NetworkBotController()
     m_root->exitChain();
 }
 
-void NetworkBotController::onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t)
+void NetworkBotController::onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType)
 {
     m_root->forwardMessage(ability);
 }

@@ -29,8 +29,8 @@ public:
     NetworkBotController(const NetworkBotController&) = delete;
     NetworkBotController& operator=(const NetworkBotController&) = delete;
 
-    void onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type) override;
-    void onAbilityEnded(const std::shared_ptr<ResourceAbility>&, std::int32_t) override {}
+    void onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type) override;
+    void onAbilityEnded(const std::shared_ptr<ResourceAbility>&, ResourceAbilityType) override {}
     void update(float dt) override;
     void onDPCMission(DPCMission* mission) override;
     void onKilled() override;

@@ -69,7 +69,7 @@ bool Puzzle::breakPuzzleLock()
     ResourceAbility::AbilityList abilities;
     getAbilitySystem().getAbilitiesTargeting(getBot().getId(), abilities, SelfCast::Include);
     for (const auto& ability : abilities) {
-        if (ability->getType() != ABILITY_PUZZLE_LOCK)
+        if (ability->getType() != ResourceAbilityType::PuzzleLock)
             continue;
         if (auto* const lock = dynamic_cast<PuzzleLockAbility*>(ability.get())) {
             lock->addUnlockProgress(1);

@@ -64,7 +64,7 @@ ResourceAbility::AbilityList StrategyState::abilitiesFromBot() const
     return list;
 }
 
-bool StrategyState::isOn(std::uint8_t playerId, std::int32_t type) const
+bool StrategyState::isOn(std::uint8_t playerId, ResourceAbilityType type) const
 {
     return getAbilitySystem().isAbilityActiveOn(playerId, type);
 }

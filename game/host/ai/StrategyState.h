@@ -35,7 +35,7 @@ protected:
     // Abilities at a player (his own included) and from the bot (its own included).
     ResourceAbility::AbilityList abilitiesAt(std::uint8_t playerId) const;
     ResourceAbility::AbilityList abilitiesFromBot() const;
-    bool isOn(std::uint8_t playerId, std::int32_t type) const;
+    bool isOn(std::uint8_t playerId, ResourceAbilityType type) const;
     std::int32_t amount(ResourceKind kind) const;
     const Player* targetPlayer() const;
     std::uint8_t botId() const;

@@ -106,11 +106,11 @@ void TutorialBotController::updateFireTimer(float dt)
     m_fireTimer = 0.0f;
 }
 
-void TutorialBotController::onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
+void TutorialBotController::onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type)
 {
     const std::uint8_t botId = m_bot->getId();
     if (m_firingEnabled) {
-        if (type == ABILITY_MISSILE && ability->getSender() == botId)
+        if (type == ResourceAbilityType::Missile && ability->getSender() == botId)
             m_ownMissileInFlight = true;
         else if (ability->getResourceKind() == ResourceKind::Defense && ability->getSender() == m_human
             && m_ownMissileInFlight)
@@ -118,29 +118,29 @@ void TutorialBotController::onAbilityStarted(const std::shared_ptr<ResourceAbili
     }
     if (ability->getTarget() != botId)
         return;
-    if (type == ABILITY_PUZZLE_LOCK) {
+    if (type == ResourceAbilityType::PuzzleLock) {
         m_puzzleLockOnBot = true;
         m_puzzleLockTimer.start();
         m_puzzleLockId = ability->m_instanceId;
-    } else if (type == ABILITY_BLACK_HOLE) {
+    } else if (type == ResourceAbilityType::BlackHole) {
         m_blackHoleOnBot = true;
         m_blackHoleTimer.start();
     }
 }
 
-void TutorialBotController::onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
+void TutorialBotController::onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type)
 {
-    if (m_firingEnabled && type == ABILITY_MISSILE) {
+    if (m_firingEnabled && type == ResourceAbilityType::Missile) {
         if (ability->getSender() == m_bot->getId())
             m_ownMissileInFlight = false;
         return;
     }
     if (ability->getTarget() != m_bot->getId())
         return;
-    if (type == ABILITY_PUZZLE_LOCK) {
+    if (type == ResourceAbilityType::PuzzleLock) {
         m_puzzleLockOnBot = false;
         m_puzzleLockId = -1;
-    } else if (type == ABILITY_BLACK_HOLE) {
+    } else if (type == ResourceAbilityType::BlackHole) {
         m_blackHoleOnBot = false;
     }
 }

@@ -25,8 +25,8 @@ public:
     TutorialBotController(ResourceAbilitySystemServer& abilitySystem, BotServerPlayer& bot,
         const std::string& settingsFile = SETTINGS_FILE);
 
-    void onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type) override;
-    void onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type) override;
+    void onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type) override;
+    void onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type) override;
     void update(float dt) override;
     void onDPCMission(DPCMission*) override {}
     void onKilled() override {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/shared/ResourceAbilityType.h"
 #include "game/shared/ResourceKind.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@ namespace qv {
 // What a resource ability tells its user's server player when it starts and when it ends. The
 // abilities fill it; the server player keeps its records from it.
 struct AbilityReport {
-    std::int32_t type = 0; // ABILITY_MISSILE ... ABILITY_BLACK_HOLE
+    ResourceAbilityType type = ResourceAbilityType::Missile;
     ResourceKind resourceKind = ResourceKind::Attack;
     std::uint8_t senderId = 0;
     std::uint8_t targetId = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/shared/ResourceAbilityType.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -16,8 +18,8 @@ public:
     virtual ~BotController() = default;
 
     // A started or ended ability of the match and its type.
-    virtual void onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type) = 0;
-    virtual void onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type) = 0;
+    virtual void onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type) = 0;
+    virtual void onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type) = 0;
     virtual void update(float dt) = 0;
     // The bot's dead-puzzler mission, or none.
     virtual void onDPCMission(DPCMission* mission) = 0;

@@ -81,7 +81,7 @@ void BotServerPlayer::onKilled()
         controller->onKilled();
 }
 
-void BotServerPlayer::onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
+void BotServerPlayer::onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type)
 {
     if (isDead())
         return;
@@ -89,7 +89,7 @@ void BotServerPlayer::onAbilityStarted(const std::shared_ptr<ResourceAbility>& a
         controller->onAbilityStarted(ability, type);
 }
 
-void BotServerPlayer::onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
+void BotServerPlayer::onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type)
 {
     if (const std::shared_ptr<BotController> controller = m_controller)
         controller->onAbilityEnded(ability, type);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Connection.h"
 #include "game/host/match/ServerPlayer.h"
+#include "game/shared/ResourceAbilityType.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +43,8 @@ public:
     void onKilled() override;
 
     // The ability system's signals; a dead bot does not hear of new abilities.
-    void onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type);
-    void onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type);
+    void onAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type);
+    void onAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type);
 
     // The tutorial's hooks, passed to the driver.
     virtual void setTargetPlayer(std::uint8_t playerId);

@@ -659,9 +659,9 @@ void ServerPlayer::onResourceAbilityUsed(const AbilityReport& ability)
     m_idleTimes[toIndex(ability.resourceKind)] = 0.0f;
     if (ability.senderId != getId())
         return;
-    if (ability.type == ABILITY_MISSILE_ZAPPER)
+    if (ability.type == ResourceAbilityType::MissileZapper)
         m_roundRecords.setRecord(RECORD_ZAPPED, static_cast<float>(ability.count));
-    else if (ability.type == ABILITY_MISSILE_REFLECTOR)
+    else if (ability.type == ResourceAbilityType::MissileReflector)
         m_roundRecords.setRecord(RECORD_REFLECTED, static_cast<float>(ability.count));
 }
 
@@ -670,12 +670,12 @@ void ServerPlayer::onAbilityEvent(const AbilityReport& ability)
     if (isInDPC() || ability.senderId != getId())
         return;
 
-    if (ability.type == ABILITY_POWER_UP) {
+    if (ability.type == ResourceAbilityType::PowerUp) {
         const std::int32_t streak = saturatingAdd(ability.count, 1);
         m_roundRecords.setRecord(RECORD_POWER_UP_STREAK, static_cast<float>(streak));
         log(LogLevel::Debug, "power up streak complete:", streak);
     }
-    if (ability.type == ABILITY_MISSILE_BOOST) {
+    if (ability.type == ResourceAbilityType::MissileBoost) {
         m_missileBoostSaves = saturatingAdd(m_missileBoostSaves, ability.count);
         m_roundRecords.setRecord(RECORD_BOOST_SAVES, static_cast<float>(m_missileBoostSaves));
         log(LogLevel::Debug, "missile defense saves: ", m_missileBoostSaves);
@@ -700,15 +700,15 @@ void ServerPlayer::onAbilityEvent(const AbilityReport& ability)
             m_perfectHitStreak = 0;
         }
     }
-    if (ability.type == ABILITY_MISSILE_DEFENSE && ability.succeeded) {
+    if (ability.type == ResourceAbilityType::MissileDefense && ability.succeeded) {
         ++m_missileShootDowns;
         m_roundRecords.setRecord(RECORD_SHOOT_DOWNS, static_cast<float>(m_missileShootDowns));
     }
-    if (ability.type == ABILITY_BLACK_HOLE && ability.succeeded) {
+    if (ability.type == ResourceAbilityType::BlackHole && ability.succeeded) {
         ++m_fullBlackHoles;
         m_roundRecords.setRecord(RECORD_FULL_BLACK_HOLES, static_cast<float>(m_fullBlackHoles));
     }
-    if (ability.type == ABILITY_RADAR_JAM) {
+    if (ability.type == ResourceAbilityType::RadarJam) {
         m_radarJams = saturatingAdd(m_radarJams, ability.count);
         m_roundRecords.setRecord(RECORD_RADAR_JAMS, static_cast<float>(m_radarJams));
     }

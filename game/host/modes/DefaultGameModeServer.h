@@ -4,6 +4,7 @@
 #include "engine/core/Timer.h"
 #include "game/host/match/BaseGameModeServer.h"
 #include "game/host/match/DPCMissionDef.h"
+#include "game/shared/ResourceAbilityType.h"
 
 #include <array>
 #include <cstdint>
@@ -79,8 +80,8 @@ protected:
     virtual void awardDPCResources(std::uint8_t, std::int32_t) {}
     // A new mission exists (or none could be made): the modes let their waiting players go on.
     virtual void clearDPCTimers() {}
-    virtual void onResourceAbilityStarted(const std::shared_ptr<ResourceAbility>&, std::int32_t) {}
-    virtual void onResourceAbilityEnded(const std::shared_ptr<ResourceAbility>&, std::int32_t) {}
+    virtual void onResourceAbilityStarted(const std::shared_ptr<ResourceAbility>&, ResourceAbilityType) {}
+    virtual void onResourceAbilityEnded(const std::shared_ptr<ResourceAbility>&, ResourceAbilityType) {}
     virtual void startPlayerDPC(ServerPlayer& player);
     virtual void createDPCMission();
 

@@ -338,17 +338,15 @@ void TutorialGameModeServer::sendTutorialState3()
     broadcastCode(Code::BotBeaten);
 }
 
-void TutorialGameModeServer::recordFreePlayAbility(std::int32_t type, Hit hit)
+void TutorialGameModeServer::recordFreePlayAbility(ResourceAbilityType type, Hit hit)
 {
-    if (type < 0 || type >= ABILITY_TYPES)
-        return;
     const bool perfectHit = hit == Hit::Perfect;
     ServerPlayer* const human = this->human();
     const auto stopAbilities = [human] {
         if (human != nullptr)
             human->setStateFlags(human->getStateFlags() & ~PLAYER_STATE_MAY_USE_ABILITIES);
     };
-    auto& used = m_abilitiesUsed[static_cast<std::size_t>(type)];
+    auto& used = m_abilitiesUsed[toIndex(type)];
     if (!used) {
         if (perfectHit)
             m_perfectHitSeen = true;
@@ -357,7 +355,7 @@ void TutorialGameModeServer::recordFreePlayAbility(std::int32_t type, Hit hit)
         used = true;
         NetworkMessage message(msg::Tutorial_StateUpdate);
         message.writeInt32(static_cast<std::int32_t>(Code::FirstUse));
-        message.writeInt32(type);
+        message.writeInt32(toWire(type));
         message.writeBool(perfectHit);
         getServer()->send(message, GameServer::SEND_MODE);
     } else if (!m_perfectHitSeen && perfectHit) {
@@ -421,7 +419,7 @@ void TutorialGameModeServer::onTutorialSignal(ServerPlayer&, const std::vector<B
     continueTutorial(Continuation::Next);
 }
 
-void TutorialGameModeServer::onResourceAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
+void TutorialGameModeServer::onResourceAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type)
 {
     const std::uint8_t sender = ability->getSender();
     if (m_freePlay) {
@@ -433,16 +431,16 @@ void TutorialGameModeServer::onResourceAbilityStarted(const std::shared_ptr<Reso
         recordFreePlayAbility(type, perfectHit ? Hit::Perfect : Hit::Ordinary);
         return;
     }
-    if (type == ABILITY_STAR_GENERATOR && sender == m_humanId) {
+    if (type == ResourceAbilityType::StarGenerator && sender == m_humanId) {
         if (auto* generator = dynamic_cast<StarGeneratorAbility*>(ability.get()))
             generator->pauseTimer();
         if (m_tutorialState == 8)
             continueTutorial(Continuation::Next);
-    } else if (type == ABILITY_MISSILE && sender == m_botId) {
+    } else if (type == ResourceAbilityType::Missile && sender == m_botId) {
         m_botMissile = ability->m_instanceId;
         if (m_tutorialState == 7)
             setHumanResources(0, 0, STEP_RESOURCES, 0);
-    } else if (type == ABILITY_MISSILE_DEFENSE && sender == m_humanId) {
+    } else if (type == ResourceAbilityType::MissileDefense && sender == m_humanId) {
         const auto missile = findActiveAbility(m_botMissile);
         if (!missile)
             return;
@@ -453,7 +451,7 @@ void TutorialGameModeServer::onResourceAbilityStarted(const std::shared_ptr<Reso
     }
 }
 
-void TutorialGameModeServer::onResourceAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type)
+void TutorialGameModeServer::onResourceAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type)
 {
     if (m_freePlay)
         return;
@@ -465,7 +463,7 @@ void TutorialGameModeServer::onResourceAbilityEnded(const std::shared_ptr<Resour
         if (m_tutorialState == 6 || m_tutorialState == 7)
             continueTutorial(Continuation::Next);
     }
-    if (m_tutorialState == 9 && type == ABILITY_STAR_GENERATOR && ability->getSender() == m_humanId)
+    if (m_tutorialState == 9 && type == ResourceAbilityType::StarGenerator && ability->getSender() == m_humanId)
         continueTutorial(Continuation::Next);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Timer.h"
 #include "game/host/modes/DefaultGameModeServer.h"
 #include "game/board/BoardCombo.h"
+#include "game/shared/ResourceAbilityType.h"
 #include "game/shared/ResourceKind.h"
 
 #include <array>
@@ -28,7 +29,6 @@ public:
     static constexpr std::int32_t NO_ABILITY = -1;
     static constexpr float FIRE_DELAY = 2.0f;
     static constexpr float FREEZE_DELAY = 9.0f;
-    static constexpr std::int32_t ABILITY_TYPES = 12;
     // The bot's name in the scripted tutorial and in free play.
     static constexpr const wchar_t* SCRIPTED_BOT_NAME = L"TUTORBOT01";
     static constexpr const wchar_t* FREE_PLAY_BOT_NAME = L"Orvin";
@@ -74,7 +74,7 @@ public:
     void sendTutorialState3();
     // Whether an ability landed as a perfect hit; only an attack missile ever does.
     enum class Hit : std::uint8_t { Ordinary, Perfect };
-    void recordFreePlayAbility(std::int32_t type, Hit hit);
+    void recordFreePlayAbility(ResourceAbilityType type, Hit hit);
     void enterTutorialState();
 
     std::int32_t getTutorialState() const { return m_tutorialState; }
@@ -86,8 +86,8 @@ public:
     std::int32_t getDefense() const { return m_defense; }
 
 protected:
-    void onResourceAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type) override;
-    void onResourceAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, std::int32_t type) override;
+    void onResourceAbilityStarted(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type) override;
+    void onResourceAbilityEnded(const std::shared_ptr<ResourceAbility>& ability, ResourceAbilityType type) override;
     // The tutorial bot; a test puts its own double in.
     virtual std::shared_ptr<BotServerPlayer> createTutorialBot(std::wstring name, std::int32_t globeSlot);
 
@@ -119,7 +119,7 @@ private:
     std::int32_t m_botMissile = NO_ABILITY;
     std::int32_t m_defense = NO_ABILITY;
     tamsic::util::ConnectionList m_tutorialConnections;
-    std::array<bool, ABILITY_TYPES> m_abilitiesUsed{};
+    std::array<bool, RESOURCE_ABILITY_TYPE_COUNT> m_abilitiesUsed{};
     bool m_perfectHitSeen = false;
 };
 

@@ -101,10 +101,10 @@ void BoardReplayScript::scriptStep()
         message.writeInt8(PLAYER_ID);
         message.writeInt32(roll(SIZE - 1));
         message.writeInt32(roll(SIZE - 1));
-        m_model.onAbilityStarted(ABILITY_STAR_GENERATOR, 1, message);
+        m_model.onAbilityStarted(ResourceAbilityType::StarGenerator, 1, message);
     } else if (choice < 432) {
         NetworkMessage message(msg::Game_PlayerResourceAbilityEnded);
-        m_model.onAbilityEnded(ABILITY_STAR_GENERATOR, 1, message);
+        m_model.onAbilityEnded(ResourceAbilityType::StarGenerator, 1, message);
     } else if (choice < 436) {
         NetworkMessage message(msg::Game_PlayerResourceAbilityStarted);
         message.writeInt32(0);
@@ -112,7 +112,7 @@ void BoardReplayScript::scriptStep()
         message.writeInt8(0);
         message.writeInt8(PLAYER_ID);
         message.writeInt8(roll(3));
-        m_model.onAbilityStarted(ABILITY_PUZZLE_LOCK, 2, message);
+        m_model.onAbilityStarted(ResourceAbilityType::PuzzleLock, 2, message);
     } else if (choice < 438) {
         // A new round: the host announces a seed and both sides fill from it.
         const auto seed = static_cast<std::uint32_t>(m_script());

@@ -257,7 +257,7 @@ TEST_F(PuzzleModelTest, PuzzleLockHooksLockOnlyTheTargetOnce)
         message.writeInt8(0);
         message.writeInt8(target);
         message.writeInt8(axis);
-        model.onAbilityStarted(ABILITY_PUZZLE_LOCK, 9, message);
+        model.onAbilityStarted(ResourceAbilityType::PuzzleLock, 9, message);
     };
     lockStart(5, 2); // someone else
     lockStart(4, 0); // the axis already in force
@@ -277,12 +277,12 @@ TEST_F(PuzzleModelTest, PuzzleLockHooksLockOnlyTheTargetOnce)
     update.writeInt32(1);
     update.writeInt32(2);
     update.writeInt8(1);
-    model.onAbilityUpdated(ABILITY_PUZZLE_LOCK, 9, update);
+    model.onAbilityUpdated(ResourceAbilityType::PuzzleLock, 9, update);
 
     NetworkMessage end = abilityMessage();
     end.writeInt8(4);
-    model.onAbilityEnded(ABILITY_PUZZLE_LOCK, 9, end);
-    model.onAbilityEnded(ABILITY_PUZZLE_LOCK, 9, end);
+    model.onAbilityEnded(ResourceAbilityType::PuzzleLock, 9, end);
+    model.onAbilityEnded(ResourceAbilityType::PuzzleLock, 9, end);
     tick();
     EXPECT_EQ(lockAxes, (std::vector<std::int32_t>{2, 1, 0}));
     EXPECT_EQ(sentCodes(), (std::vector<int>{4, 4, 4}));
@@ -297,7 +297,7 @@ TEST_F(PuzzleModelTest, StarGeneratorHooksSetAndClearTheRegion)
         message.writeInt8(1);
         message.writeInt32(x);
         message.writeInt32(y);
-        model.onAbilityStarted(ABILITY_STAR_GENERATOR, 3, message);
+        model.onAbilityStarted(ResourceAbilityType::StarGenerator, 3, message);
     };
     start(5, 0); // the region would reach past the edge
     start(-1, 2);
@@ -307,7 +307,7 @@ TEST_F(PuzzleModelTest, StarGeneratorHooksSetAndClearTheRegion)
     tick();
     EXPECT_TRUE(model.getBoard()->isStarRegionAt(2, 3));
     NetworkMessage end = abilityMessage();
-    model.onAbilityEnded(ABILITY_STAR_GENERATOR, 3, end);
+    model.onAbilityEnded(ResourceAbilityType::StarGenerator, 3, end);
     tick(2);
     EXPECT_FALSE(model.getBoard()->hasStarRegion());
     ASSERT_GE(client.sent.size(), 2u);

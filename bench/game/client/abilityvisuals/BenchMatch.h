@@ -116,7 +116,7 @@ public:
     static tamsic::network::NetworkMessage launchMessage(std::int32_t id)
     {
         tamsic::network::NetworkMessage message(qv::msg::Game_PlayerResourceAbilityUpdate);
-        message.writeInt8(qv::ABILITY_MISSILE);
+        message.writeInt8(qv::toWire(qv::ResourceAbilityType::Missile));
         message.writeInt8(0);
         message.writeInt32(id);
         message.writeInt8(0);

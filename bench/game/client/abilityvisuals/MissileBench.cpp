@@ -66,7 +66,7 @@ void BM_LaunchOfOneMissileVisual(benchmark::State& state)
     double seconds = 0.0;
     std::int64_t launches = 0;
     for (auto _ : state) {
-        qv::MissileVisualizer visual(match, pools.missiles(), qv::ABILITY_MISSILE, 2, 1, 40,
+        qv::MissileVisualizer visual(match, pools.missiles(), qv::ResourceAbilityType::Missile, 2, 1, 40,
                                      qv::MissileVisualizer::LocalPlayer::Involved);
         const auto start = std::chrono::steady_clock::now();
         visual.launch(flight, foe->getGlobeSlot(), local->getGlobeSlot(), qv::MissileVisualizer::Course::ToTarget, foe,

@@ -249,12 +249,19 @@ protected:
     std::vector<std::uint8_t> m_killEffects;
 };
 
+// An ability type as a test writes it into a message: a type, or a number that names none.
+struct TypeNumber {
+    TypeNumber(qv::ResourceAbilityType type) : value(qv::toWire(type)) {}
+    TypeNumber(std::int32_t number) : value(number) {}
+    std::int32_t value;
+};
+
 // An ability message from the host with its common head, ready for the fields of its type.
-inline tamsic::network::NetworkMessage abilityMessage(std::uint32_t id, std::int32_t type, std::int32_t instance,
+inline tamsic::network::NetworkMessage abilityMessage(std::uint32_t id, TypeNumber type, std::int32_t instance,
                                                      std::int32_t kind = 0)
 {
     tamsic::network::NetworkMessage message(id);
-    message.writeInt8(type);
+    message.writeInt8(type.value);
     message.writeInt8(kind);
     message.writeInt32(instance);
     return message;
@@ -271,7 +278,7 @@ inline qv::MissileStateBlock flight(float travelTime, float elapsed)
 }
 
 // A missile update; extra is a triple's breakup on a change.
-inline tamsic::network::NetworkMessage missileUpdate(std::int32_t type, std::int32_t instance, qv::MissileUpdateKind kind,
+inline tamsic::network::NetworkMessage missileUpdate(qv::ResourceAbilityType type, std::int32_t instance, qv::MissileUpdateKind kind,
                                                     std::uint8_t sender, std::uint8_t target, std::uint16_t id,
                                                     const qv::MissileStateBlock& state, bool extra = false,
                                                     const qv::MissileImpactRecord& impact = {}, bool swallowed = false)
@@ -286,7 +293,7 @@ inline tamsic::network::NetworkMessage missileUpdate(std::int32_t type, std::int
     if (kind == qv::MissileUpdateKind::Removed)
         qv::writeImpactRecord(message, impact);
     message.writeBool(swallowed);
-    if (kind == qv::MissileUpdateKind::Changed && type == qv::ABILITY_TRIPLE_MISSILE)
+    if (kind == qv::MissileUpdateKind::Changed && type == qv::ResourceAbilityType::TripleMissile)
         message.writeBool(extra);
     return message;
 }

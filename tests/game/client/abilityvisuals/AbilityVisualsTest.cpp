@@ -87,11 +87,11 @@ protected:
 
 TEST_F(AbilityVisualsTest, EveryPoolFillsFromTheShippedData)
 {
-    EXPECT_EQ(m_pools->blackHoles().size(), 6u);
-    EXPECT_EQ(m_pools->powerUps().size(), 6u);
-    EXPECT_EQ(m_pools->radarJams().size(), 6u);
-    EXPECT_EQ(m_pools->puzzleLocks().size(), 6u);
-    EXPECT_EQ(m_pools->reflectors().size(), 18u);
+    EXPECT_EQ(m_pools->models(qv::ResourceAbilityType::BlackHole).size(), 6u);
+    EXPECT_EQ(m_pools->models(qv::ResourceAbilityType::PowerUp).size(), 6u);
+    EXPECT_EQ(m_pools->models(qv::ResourceAbilityType::RadarJam).size(), 6u);
+    EXPECT_EQ(m_pools->models(qv::ResourceAbilityType::PuzzleLock).size(), 6u);
+    EXPECT_EQ(m_pools->effects(qv::ResourceAbilityType::MissileReflector).size(), 18u);
     EXPECT_NE(m_pools->puzzleLockIcon(), nullptr);
 }
 
@@ -123,10 +123,10 @@ TEST_F(AbilityVisualsTest, BlackHoleOnAnotherPlayerIsSilentAndGivesItsPartBack)
 {
     {
         BlackHoleAbilityVisualizer hole(*this, *m_pools, 5, m_city, AbilityTarget::Other, AbilityUser::Other);
-        EXPECT_EQ(m_pools->blackHoles().size(), 5u);
+        EXPECT_EQ(m_pools->models(qv::ResourceAbilityType::BlackHole).size(), 5u);
         hole.end();
     }
-    EXPECT_EQ(m_pools->blackHoles().size(), 6u);
+    EXPECT_EQ(m_pools->models(qv::ResourceAbilityType::BlackHole).size(), 6u);
     EXPECT_EQ(starts("/global/sfx/rsa/BlackHoleActive"), 0);
     EXPECT_EQ(starts("/global/sfx/rsa/BlackHoleOver"), 0);
 }
@@ -204,9 +204,9 @@ TEST_F(AbilityVisualsTest, ReflectorFadesItsShieldAndEndsWithItsEffect)
         EXPECT_FALSE(reflector.isDone());
         reflector.update(0.2f);
         EXPECT_TRUE(reflector.isDone());
-        EXPECT_EQ(m_pools->reflectors().size(), 17u);
+        EXPECT_EQ(m_pools->effects(qv::ResourceAbilityType::MissileReflector).size(), 17u);
     }
-    EXPECT_EQ(m_pools->reflectors().size(), 18u);
+    EXPECT_EQ(m_pools->effects(qv::ResourceAbilityType::MissileReflector).size(), 18u);
 }
 
 TEST_F(AbilityVisualsTest, AReflectorWithoutAnEffectLeftFailsWithItsText)
@@ -344,7 +344,7 @@ TEST_F(PuzzleLockTest, OnTheLocalPlayerTheIconCountsDownAndTheLocksEndIsNoActiva
 {
     auto lock = lockOn(AbilityTarget::Local, 6, LOCK_AXIS_ROWS);
     EXPECT_FALSE(lock->getPart());
-    EXPECT_EQ(m_pools->puzzleLocks().size(), 6u);
+    EXPECT_EQ(m_pools->models(qv::ResourceAbilityType::PuzzleLock).size(), 6u);
     EXPECT_TRUE(m_pools->puzzleLockIcon()->isVisible());
 
     m_model.boardLockChanged.emit(LOCK_AXIS_COLUMNS);

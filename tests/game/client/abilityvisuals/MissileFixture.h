@@ -22,9 +22,9 @@ namespace abilitytest {
 // count where a test asks for it) and released before the engine systems go.
 class MissileFixture : public AbilityFixture {
 protected:
-    static constexpr std::pair<std::int32_t, std::int32_t> POOL_KEYS[] = {
-        {qv::ABILITY_MISSILE, 0}, {qv::ABILITY_TRIPLE_MISSILE, 0}, {qv::ABILITY_TRIPLE_MISSILE, 1},
-        {qv::ABILITY_TRIPLE_MISSILE, 2}, {qv::ABILITY_MONSTER_MISSILE, 0}, {qv::ABILITY_MISSILE_DEFENSE, 0}};
+    static constexpr std::pair<qv::ResourceAbilityType, std::int32_t> POOL_KEYS[] = {
+        {qv::ResourceAbilityType::Missile, 0}, {qv::ResourceAbilityType::TripleMissile, 0}, {qv::ResourceAbilityType::TripleMissile, 1},
+        {qv::ResourceAbilityType::TripleMissile, 2}, {qv::ResourceAbilityType::MonsterMissile, 0}, {qv::ResourceAbilityType::MissileDefense, 0}};
 
     explicit MissileFixture(std::size_t setsPerPool = 3) : m_setsPerPool(setsPerPool) {}
 

@@ -74,7 +74,7 @@ protected:
         return update;
     }
 
-    static MissileUpdate launch(std::int32_t type, std::uint8_t sender, std::uint8_t target, std::uint16_t id,
+    static MissileUpdate launch(ResourceAbilityType type, std::uint8_t sender, std::uint8_t target, std::uint16_t id,
                                 float travelTime = 10.0f, std::int32_t instance = 7)
     {
         MissileUpdate update;
@@ -95,12 +95,12 @@ protected:
 
 TEST_F(MissileVisualizerManagerTest, ATripleMissileShowsOnceItsThirdPartIsAnnouncedAllOnOneCurve)
 {
-    m_manager->onMissileLaunched(launch(ABILITY_TRIPLE_MISSILE, 2, 1, 50));
-    m_manager->onMissileLaunched(launch(ABILITY_TRIPLE_MISSILE, 2, 1, 51));
-    m_manager->onMissileLaunched(launch(ABILITY_TRIPLE_MISSILE, 2, 1, 51));
+    m_manager->onMissileLaunched(launch(ResourceAbilityType::TripleMissile, 2, 1, 50));
+    m_manager->onMissileLaunched(launch(ResourceAbilityType::TripleMissile, 2, 1, 51));
+    m_manager->onMissileLaunched(launch(ResourceAbilityType::TripleMissile, 2, 1, 51));
     EXPECT_TRUE(m_manager->getVisuals().empty());
     EXPECT_EQ(m_manager->getWaitingTripleParts(), 2u);
-    m_manager->onMissileLaunched(launch(ABILITY_TRIPLE_MISSILE, 2, 1, 52));
+    m_manager->onMissileLaunched(launch(ResourceAbilityType::TripleMissile, 2, 1, 52));
     ASSERT_EQ(m_manager->getVisuals().size(), 3u);
     EXPECT_EQ(m_manager->getWaitingTripleParts(), 0u);
     const std::int32_t variant = m_manager->getVisuals()[0]->getCurveVariant();
@@ -108,18 +108,18 @@ TEST_F(MissileVisualizerManagerTest, ATripleMissileShowsOnceItsThirdPartIsAnnoun
     for (const auto& part : m_manager->getVisuals())
         EXPECT_EQ(part->getCurveVariant(), variant);
     for (std::int32_t part = 0; part < 3; ++part)
-        EXPECT_EQ(m_missilePools->available(ABILITY_TRIPLE_MISSILE, part), m_setsPerPool - 1);
+        EXPECT_EQ(m_missilePools->available(ResourceAbilityType::TripleMissile, part), m_setsPerPool - 1);
 }
 
 // A change to a triple missile breaks its parts up only when the host's update says so.
 TEST_F(MissileVisualizerManagerTest, ATriplesPartsBreakUpOnlyOnAChangeThatSaysSo)
 {
     for (std::uint16_t id = 50; id < 53; ++id)
-        m_manager->onMissileLaunched(launch(ABILITY_TRIPLE_MISSILE, 2, 1, id));
+        m_manager->onMissileLaunched(launch(ResourceAbilityType::TripleMissile, 2, 1, id));
     ASSERT_EQ(m_manager->getVisuals().size(), 3u);
     for (const bool breakup : {false, true}) {
         for (std::uint16_t id = 50; id < 53; ++id) {
-            MissileUpdate changed = launch(ABILITY_TRIPLE_MISSILE, 2, 1, id);
+            MissileUpdate changed = launch(ResourceAbilityType::TripleMissile, 2, 1, id);
             changed.kind = MissileUpdateKind::Changed;
             changed.breakup = breakup;
             m_manager->onMissileChanged(changed);
@@ -134,7 +134,7 @@ TEST_F(MissileVisualizerManagerTest, PartsThatCannotLaunchGiveTheirSetsBackAndSh
     AttackCurves::shared().loadCurves("nowhere/");
     testsupport::LogCapture log;
     for (std::uint16_t id = 50; id < 53; ++id)
-        m_manager->onMissileLaunched(launch(ABILITY_TRIPLE_MISSILE, 2, 1, id));
+        m_manager->onMissileLaunched(launch(ResourceAbilityType::TripleMissile, 2, 1, id));
     AttackCurves::shared().loadCurves("data/curves/");
     EXPECT_TRUE(m_manager->getVisuals().empty());
     EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Could not find a valid missile curve!"), 3u);
@@ -143,8 +143,8 @@ TEST_F(MissileVisualizerManagerTest, PartsThatCannotLaunchGiveTheirSetsBackAndSh
 
 TEST_F(MissileVisualizerManagerTest, AnInterceptorMeetsTheMissileItChasesAndOneWithoutATargetChasesNothing)
 {
-    m_manager->onMissileLaunched(launch(ABILITY_MISSILE, 2, 1, 40));
-    MissileUpdate interceptor = launch(ABILITY_MISSILE_DEFENSE, 1, 2, 41, 4.0f);
+    m_manager->onMissileLaunched(launch(ResourceAbilityType::Missile, 2, 1, 40));
+    MissileUpdate interceptor = launch(ResourceAbilityType::MissileDefense, 1, 2, 41, 4.0f);
     interceptor.state.reversed = 1;
     interceptor.chasedMissileId = 40;
     m_manager->onMissileLaunched(interceptor);
@@ -158,8 +158,8 @@ TEST_F(MissileVisualizerManagerTest, AnInterceptorMeetsTheMissileItChasesAndOneW
     EXPECT_NEAR((chaser.getWorldPosition() - missile.getWorldPosition()).length(), 0.0f, 0.05f);
 
     // 65535 both marks "no missile to chase" and is a missile's id.
-    m_manager->onMissileLaunched(launch(ABILITY_MISSILE, 2, 1, 0xFFFF));
-    MissileUpdate blind = launch(ABILITY_MISSILE_DEFENSE, 1, 2, 42, 4.0f);
+    m_manager->onMissileLaunched(launch(ResourceAbilityType::Missile, 2, 1, 0xFFFF));
+    MissileUpdate blind = launch(ResourceAbilityType::MissileDefense, 1, 2, 42, 4.0f);
     blind.state.interceptorWithoutTarget = 1;
     m_manager->onMissileLaunched(blind);
     const auto& unaimed = dynamic_cast<const MissileDefenseVisualizer&>(*m_manager->findVisual(42));
@@ -169,22 +169,22 @@ TEST_F(MissileVisualizerManagerTest, AnInterceptorMeetsTheMissileItChasesAndOneW
 
 TEST_F(MissileVisualizerManagerTest, TheLocalPlayersRadarJamDarkensHisIncomingMissilesUntilHeReflectsThem)
 {
-    m_manager->onMissileLaunched(launch(ABILITY_MISSILE, 2, 1, 40));
+    m_manager->onMissileLaunched(launch(ResourceAbilityType::Missile, 2, 1, 40));
     tamsic::network::NetworkMessage started(msg::Game_PlayerResourceAbilityStarted);
-    started.writeInt8(ABILITY_RADAR_JAM);
+    started.writeInt8(toWire(ResourceAbilityType::RadarJam));
     started.writeInt8(0);
     started.writeInt32(9);
     started.writeInt8(2);
     started.writeInt8(1);
     AbilityMessageReader jam(started);
     m_manager->onAbilityStarted(jam);
-    m_manager->onMissileLaunched(launch(ABILITY_MISSILE, 2, 1, 41));
-    m_manager->onMissileLaunched(launch(ABILITY_MISSILE, 1, 2, 42));
+    m_manager->onMissileLaunched(launch(ResourceAbilityType::Missile, 2, 1, 41));
+    m_manager->onMissileLaunched(launch(ResourceAbilityType::Missile, 1, 2, 42));
     EXPECT_TRUE(m_manager->findVisual(40)->isJammedDisplay());
     EXPECT_TRUE(m_manager->findVisual(41)->isJammedDisplay());
     EXPECT_FALSE(m_manager->findVisual(42)->isJammedDisplay());
 
-    MissileUpdate reflected = launch(ABILITY_MISSILE, 2, 1, 41);
+    MissileUpdate reflected = launch(ResourceAbilityType::Missile, 2, 1, 41);
     reflected.kind = MissileUpdateKind::Changed;
     reflected.state.reversed = 1;
     m_manager->onMissileChanged(reflected);
@@ -193,7 +193,7 @@ TEST_F(MissileVisualizerManagerTest, TheLocalPlayersRadarJamDarkensHisIncomingMi
     EXPECT_TRUE(m_manager->findVisual(40)->isJammedDisplay());
 
     tamsic::network::NetworkMessage ended(msg::Game_PlayerResourceAbilityEnded);
-    ended.writeInt8(ABILITY_RADAR_JAM);
+    ended.writeInt8(toWire(ResourceAbilityType::RadarJam));
     ended.writeInt8(0);
     ended.writeInt32(9);
     ended.writeInt8(1);
@@ -204,10 +204,10 @@ TEST_F(MissileVisualizerManagerTest, TheLocalPlayersRadarJamDarkensHisIncomingMi
 
 TEST_F(MissileVisualizerManagerTest, ARemovedMissileExplodesAndItsSetGoesBackOnceDone)
 {
-    m_manager->onMissileLaunched(launch(ABILITY_MONSTER_MISSILE, 2, 1, 40));
-    m_manager->onMissileLaunched(launch(ABILITY_MONSTER_MISSILE, 2, 1, 40));
+    m_manager->onMissileLaunched(launch(ResourceAbilityType::MonsterMissile, 2, 1, 40));
+    m_manager->onMissileLaunched(launch(ResourceAbilityType::MonsterMissile, 2, 1, 40));
     ASSERT_EQ(m_manager->getVisuals().size(), 1u);
-    EXPECT_EQ(m_missilePools->available(ABILITY_MONSTER_MISSILE, 0), m_setsPerPool - 1);
+    EXPECT_EQ(m_missilePools->available(ResourceAbilityType::MonsterMissile, 0), m_setsPerPool - 1);
     MissileUpdate removed = removal(2, 1, false);
     removed.missileId = 40;
     m_manager->onMissileRemoved(removed);
@@ -318,7 +318,7 @@ TEST_F(MissileVisualizerManagerTest, ALaunchShowsWhetherTheLocalPlayerTakesPartA
         {"swallowed between others", 3, 2, true, 1.0f, true},
     };
     for (const auto& c : cases) {
-        MissileUpdate update = launch(ABILITY_MISSILE, c.sender, c.target, 60);
+        MissileUpdate update = launch(ResourceAbilityType::Missile, c.sender, c.target, 60);
         update.swallowed = c.swallowed;
         m_manager->onMissileLaunched(update);
         ASSERT_EQ(m_manager->getVisuals().size(), 1u) << c.name;
@@ -336,13 +336,13 @@ TEST_F(MissileVisualizerManagerTest, AHostsRemovalReachesTheCityAndACutOneIsDrop
     impact.hit = 1;
     impact.damage = 7;
     const tamsic::network::NetworkMessage removed = abilitytest::missileUpdate(
-        ABILITY_MISSILE, 4, MissileUpdateKind::Removed, 2, 1, 9, abilitytest::flight(25.0f, 25.0f), false, impact);
+        ResourceAbilityType::Missile, 4, MissileUpdateKind::Removed, 2, 1, 9, abilitytest::flight(25.0f, 25.0f), false, impact);
     AbilityMessageReader reader(removed);
     m_manager->onAbilityUpdate(reader);
     EXPECT_EQ(m_cityHits, (std::vector<std::pair<std::uint8_t, std::int32_t>>{{1, 7}}));
 
     tamsic::network::NetworkMessage cut =
-        abilitytest::abilityMessage(msg::Game_PlayerResourceAbilityUpdate, ABILITY_MISSILE, 4);
+        abilitytest::abilityMessage(msg::Game_PlayerResourceAbilityUpdate, ResourceAbilityType::Missile, 4);
     cut.writeInt8(2);
     cut.writeInt8(2);
     testsupport::LogCapture log;

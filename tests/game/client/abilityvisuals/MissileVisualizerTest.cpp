@@ -48,7 +48,7 @@ protected:
     }
 
     std::unique_ptr<MissileVisualizer> launched(std::uint8_t sender, std::uint8_t target, const MissileStateBlock& state,
-                                                std::int32_t type = ABILITY_MISSILE,
+                                                ResourceAbilityType type = ResourceAbilityType::Missile,
                                                 MissileVisualizer::Course course = MissileVisualizer::Course::ToTarget)
     {
         const Player* const from = getPlayerById(sender);
@@ -221,7 +221,7 @@ TEST_F(MissileVisualizerTest, AnImpactExplodesAndSoundsByWhatTheHitDid)
     for (const auto& c : cases) {
         MissileStateBlock state = curvedFlight(10.0f);
         state.perfectHit = c.perfectHit ? 1 : 0;
-        auto visual = launched(FOE, LOCAL, state, ABILITY_MISSILE, c.course);
+        auto visual = launched(FOE, LOCAL, state, ResourceAbilityType::Missile, c.course);
         visual->update(10.0f);
         MissileImpactRecord record;
         record.hit = c.course == Course::IntoBlackHole ? 0 : 1;
@@ -248,19 +248,19 @@ TEST_F(MissileVisualizerTest, AnImpactExplodesAndSoundsByWhatTheHitDid)
 
 TEST_F(MissileVisualizerTest, ALaunchThatFailsGivesItsSetBackAndAnEmptyPoolRefuses)
 {
-    const std::size_t sets = m_missilePools->available(ABILITY_MISSILE, 0);
+    const std::size_t sets = m_missilePools->available(ResourceAbilityType::Missile, 0);
     AttackCurves::shared().loadCurves("nowhere/");
     using Course = MissileVisualizer::Course;
     const struct {
         const char* name;
-        std::int32_t type;
+        ResourceAbilityType type;
         Course course;
         bool withoutTarget;
         const char* error;
     } cases[] = {
-        {"ordinary", ABILITY_MISSILE, Course::ToTarget, false, "Could not find a valid missile curve!"},
-        {"swallowed", ABILITY_MISSILE, Course::IntoBlackHole, false, "Could not find a valid missile curve!"},
-        {"interceptor without a target", ABILITY_MISSILE_DEFENSE, Course::ToTarget, true,
+        {"ordinary", ResourceAbilityType::Missile, Course::ToTarget, false, "Could not find a valid missile curve!"},
+        {"swallowed", ResourceAbilityType::Missile, Course::IntoBlackHole, false, "Could not find a valid missile curve!"},
+        {"interceptor without a target", ResourceAbilityType::MissileDefense, Course::ToTarget, true,
          "Could not find a anti missile crazy curve!"},
     };
     for (const auto& c : cases) {
@@ -294,7 +294,7 @@ TEST_F(MissileVisualizerTest, ALaunchThatFailsGivesItsSetBackAndAnEmptyPoolRefus
 TEST_F(MissileVisualizerTest, ClipsFollowDefenceHitsAndTheTriplesBreakUp)
 {
     MissileStateBlock state = curvedFlight(10.0f);
-    auto monster = launched(FOE, LOCAL, state, ABILITY_MONSTER_MISSILE);
+    auto monster = launched(FOE, LOCAL, state, ResourceAbilityType::MonsterMissile);
     EXPECT_EQ(clipOf(monster->getMainAnimation()), "create");
     state.defenseHits = 1;
     monster->applyState(state);
@@ -307,7 +307,7 @@ TEST_F(MissileVisualizerTest, ClipsFollowDefenceHitsAndTheTriplesBreakUp)
                 getPlayerById(LOCAL), -1);
     EXPECT_EQ(starts("global/sfx/rsa/Missile"), 2);
     EXPECT_FLOAT_EQ(parameter("global/sfx/rsa/Missile", "TripleMissile"), 1.0f);
-    EXPECT_EQ(m_missilePools->available(ABILITY_TRIPLE_MISSILE, 2), m_setsPerPool - 1);
+    EXPECT_EQ(m_missilePools->available(ResourceAbilityType::TripleMissile, 2), m_setsPerPool - 1);
     EXPECT_EQ(clipOf(part.getMainAnimation()), "idle");
     part.applyState(curvedFlight(10.0f), TripleMissileVisualizer::Parts::BreakUp);
     EXPECT_TRUE(part.isBrokenUp());
@@ -315,7 +315,7 @@ TEST_F(MissileVisualizerTest, ClipsFollowDefenceHitsAndTheTriplesBreakUp)
     part.update(0.6f);
     EXPECT_EQ(clipOf(part.getMainAnimation()), "idle2");
     part.returnToPool();
-    EXPECT_EQ(m_missilePools->available(ABILITY_TRIPLE_MISSILE, 2), m_setsPerPool);
+    EXPECT_EQ(m_missilePools->available(ResourceAbilityType::TripleMissile, 2), m_setsPerPool);
 }
 
 class ShippedMissileDataTest : public abilitytest::MissileFixture {
@@ -329,7 +329,7 @@ TEST_F(ShippedMissileDataTest, EveryPoolFillsWithoutAnErrorLine)
     m_missilePools = std::make_unique<MissilePools>(*this);
     EXPECT_TRUE(log.at(tamsic::util::LogLevel::Error).empty());
     EXPECT_TRUE(poolsFull(MissilePools::SETS_PER_POOL));
-    const MissilePools::Lease set = m_missilePools->acquire(ABILITY_MONSTER_MISSILE, 0);
+    const MissilePools::Lease set = m_missilePools->acquire(ResourceAbilityType::MonsterMissile, 0);
     ASSERT_TRUE(set);
     for (const bool present : {bool(set->shieldModel), bool(set->zapperModel), bool(set->perfectHitParticles),
                                bool(set->shieldFlashes), bool(set->damageParticles), bool(set->zapperHit),

@@ -35,7 +35,7 @@ constexpr std::int32_t DISRUPT = 3;
 const std::string THUNDER = "/global/sfx/gui/DisruptThunder";
 const std::string USED = "global/sfx/strategy/ResourceAbilityUsed";
 
-NetworkMessage started(std::int32_t type, std::int32_t kind, std::int32_t instance)
+NetworkMessage started(abilitytest::TypeNumber type, std::int32_t kind, std::int32_t instance)
 {
     return abilityMessage(msg::Game_PlayerResourceAbilityStarted, type, instance, kind);
 }
@@ -93,18 +93,18 @@ protected:
         return std::count(names.begin(), names.end(), "RemoveMissile");
     }
 
-    NetworkMessage update(std::int32_t type, std::int32_t kind, std::int32_t instance)
+    NetworkMessage update(abilitytest::TypeNumber type, std::int32_t kind, std::int32_t instance)
     {
         return abilityMessage(msg::Game_PlayerResourceAbilityUpdate, type, instance, kind);
     }
-    NetworkMessage ended(std::int32_t type, std::int32_t kind, std::int32_t instance)
+    NetworkMessage ended(abilitytest::TypeNumber type, std::int32_t kind, std::int32_t instance)
     {
         return abilityMessage(msg::Game_PlayerResourceAbilityEnded, type, instance, kind);
     }
 
     NetworkMessage radarJam(std::int32_t instance, std::uint8_t sender, std::uint8_t target)
     {
-        return players(started(ABILITY_RADAR_JAM, DISRUPT, instance), sender, target);
+        return players(started(ResourceAbilityType::RadarJam, DISRUPT, instance), sender, target);
     }
 
     PuzzleModel m_model{[]() -> GameClientLink* { return nullptr; }};
@@ -123,22 +123,22 @@ TEST_F(ResourceAbilitySystemClientTest, EachStartedTypeReadsItsOwnLayout)
         const char* sound;
         std::int32_t used;
     } cases[] = {
-        {"power-up", [] { NetworkMessage m = players(started(ABILITY_POWER_UP, BOOST, 1), 2, 2); m.writeFloat(30.0f); return m; },
+        {"power-up", [] { NetworkMessage m = players(started(ResourceAbilityType::PowerUp, BOOST, 1), 2, 2); m.writeFloat(30.0f); return m; },
          1, 0, 0, 0, 0, 0, nullptr, 0},
-        {"reflector", [] { NetworkMessage m = started(ABILITY_MISSILE_REFLECTOR, DEFENSE, 2); m.writeInt8(1); m.writeBool(true); return m; },
+        {"reflector", [] { NetworkMessage m = started(ResourceAbilityType::MissileReflector, DEFENSE, 2); m.writeInt8(1); m.writeBool(true); return m; },
          0, 1, 0, 0, 0, 0, "global/sfx/rsa/ReflectorUsed", 1},
         {"radar jam on another", [this] { return radarJam(3, 1, 2); }, 0, 0, 1, 0, 0, 1, nullptr, 1},
         {"radar jam on the local player", [this] { return radarJam(4, 2, 1); }, 0, 0, 0, 0, 0, 1, nullptr, 0},
-        {"puzzle lock", [] { NetworkMessage m = players(started(ABILITY_PUZZLE_LOCK, DISRUPT, 5), 2, 3); m.writeInt8(1); m.writeInt32(5); return m; },
+        {"puzzle lock", [] { NetworkMessage m = players(started(ResourceAbilityType::PuzzleLock, DISRUPT, 5), 2, 3); m.writeInt8(1); m.writeInt32(5); return m; },
          0, 0, 0, 1, 0, 1, nullptr, 0},
-        {"black hole", [] { NetworkMessage m = players(started(ABILITY_BLACK_HOLE, DISRUPT, 6), 2, 3); m.writeFloat(10.0f); return m; },
+        {"black hole", [] { NetworkMessage m = players(started(ResourceAbilityType::BlackHole, DISRUPT, 6), 2, 3); m.writeFloat(10.0f); return m; },
          0, 0, 0, 0, 1, 1, nullptr, 0},
-        {"zapper", [] { NetworkMessage m = players(started(ABILITY_MISSILE_ZAPPER, DEFENSE, 7), 3, 3); m.writeFloat(0.0f); return m; },
+        {"zapper", [] { NetworkMessage m = players(started(ResourceAbilityType::MissileZapper, DEFENSE, 7), 3, 3); m.writeFloat(0.0f); return m; },
          0, 0, 0, 0, 0, 0, "/global/sfx/rsa/MissileZapper", 0},
         // The user follows the duration: read in order he is the local player.
-        {"star generator", [] { NetworkMessage m = started(ABILITY_STAR_GENERATOR, BOOST, 8); m.writeFloat(25.0f); m.writeInt8(1); m.writeInt32(2); m.writeInt32(3); return m; },
+        {"star generator", [] { NetworkMessage m = started(ResourceAbilityType::StarGenerator, BOOST, 8); m.writeFloat(25.0f); m.writeInt8(1); m.writeInt32(2); m.writeInt32(3); return m; },
          0, 0, 0, 0, 0, 0, "/global/sfx/rsa/StarGeneratorActivated", 1},
-        {"missile", [] { return players(started(ABILITY_MISSILE, ATTACK, 9), 1, 2); }, 0, 0, 0, 0, 0, 0, nullptr, 1},
+        {"missile", [] { return players(started(ResourceAbilityType::Missile, ATTACK, 9), 1, 2); }, 0, 0, 0, 0, 0, 0, nullptr, 1},
     };
     const auto counts = [this] {
         return std::vector<std::size_t>{m_system->getPowerUpVisuals().size(),    m_system->getReflectorVisuals().size(),
@@ -164,16 +164,16 @@ TEST_F(ResourceAbilitySystemClientTest, EachStartedTypeReadsItsOwnLayout)
 TEST_F(ResourceAbilitySystemClientTest, TheLocalPlayersFirstAbilityTellsTheMusicOnce)
 {
     platform::audio::MusicPlayer& music = *m_music->getMusicPlayer();
-    deliver(players(started(ABILITY_MISSILE, ATTACK, 1), 2, 1));
+    deliver(players(started(ResourceAbilityType::Missile, ATTACK, 1), 2, 1));
     EXPECT_EQ(music.getParameterValue(2), 0.0f);
-    deliver(players(started(ABILITY_MISSILE, ATTACK, 2), 1, 2));
+    deliver(players(started(ResourceAbilityType::Missile, ATTACK, 2), 1, 2));
     EXPECT_EQ(music.getParameterValue(2), 1.0f);
     m_music->setParameterValue(2, 0.0f);
-    deliver(players(started(ABILITY_MISSILE, ATTACK, 3), 1, 3));
+    deliver(players(started(ResourceAbilityType::Missile, ATTACK, 3), 1, 3));
     EXPECT_EQ(music.getParameterValue(2), 0.0f);
     EXPECT_EQ(starts(USED), 2);
     m_system->stop();
-    deliver(players(started(ABILITY_MISSILE, ATTACK, 4), 1, 3));
+    deliver(players(started(ResourceAbilityType::Missile, ATTACK, 4), 1, 3));
     EXPECT_EQ(music.getParameterValue(2), 1.0f);
 }
 
@@ -181,10 +181,10 @@ TEST_F(ResourceAbilitySystemClientTest, BadHeadsAndCutFieldsAreDroppedWithALine)
 {
     testsupport::LogCapture log;
     NetworkMessage cut(msg::Game_PlayerResourceAbilityStarted);
-    cut.writeInt8(ABILITY_RADAR_JAM);
-    const NetworkMessage bad[] = {cut, players(started(12, DISRUPT, 1), 1, 2), players(started(ABILITY_RADAR_JAM, ATTACK, 2), 1, 2),
-                                  players(update(ABILITY_BLACK_HOLE, BOOST, 3), 1, 2), ended(13, DISRUPT, 4),
-                                  players(started(ABILITY_RADAR_JAM, 7, 7), 1, 2)}; // 7 names no resource kind
+    cut.writeInt8(toWire(ResourceAbilityType::RadarJam));
+    const NetworkMessage bad[] = {cut, players(started(12, DISRUPT, 1), 1, 2), players(started(ResourceAbilityType::RadarJam, ATTACK, 2), 1, 2),
+                                  players(update(ResourceAbilityType::BlackHole, BOOST, 3), 1, 2), ended(13, DISRUPT, 4),
+                                  players(started(ResourceAbilityType::RadarJam, 7, 7), 1, 2)}; // 7 names no resource kind
     for (const NetworkMessage& message : bad) {
         deliver(message);
         EXPECT_EQ(log.count(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: "), static_cast<std::size_t>(&message - bad + 1));
@@ -195,11 +195,11 @@ TEST_F(ResourceAbilitySystemClientTest, BadHeadsAndCutFieldsAreDroppedWithALine)
     EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Error, L"(type 9) dropped: its resource kind does not match its type"));
 
     // A cut black hole shows nothing of its own, but is still the local player's disrupt.
-    NetworkMessage hole = players(started(ABILITY_BLACK_HOLE, DISRUPT, 5), 1, 2);
+    NetworkMessage hole = players(started(ResourceAbilityType::BlackHole, DISRUPT, 5), 1, 2);
     deliver(hole);
     EXPECT_TRUE(m_system->getBlackHoleVisuals().empty());
     EXPECT_EQ(m_system->getRunningThunderCount(), 1u);
-    NetworkMessage lock = players(started(ABILITY_PUZZLE_LOCK, DISRUPT, 6), 1, 2);
+    NetworkMessage lock = players(started(ResourceAbilityType::PuzzleLock, DISRUPT, 6), 1, 2);
     lock.writeInt8(3);
     lock.writeInt32(4);
     deliver(lock);
@@ -209,13 +209,13 @@ TEST_F(ResourceAbilitySystemClientTest, BadHeadsAndCutFieldsAreDroppedWithALine)
 
 TEST_F(ResourceAbilitySystemClientTest, UpdatesRestartRenewAndThunderOnlyWhereTheTableSays)
 {
-    NetworkMessage power = players(started(ABILITY_POWER_UP, BOOST, 1), 2, 2);
+    NetworkMessage power = players(started(ResourceAbilityType::PowerUp, BOOST, 1), 2, 2);
     power.writeFloat(30.0f);
     deliver(power);
-    NetworkMessage hole = players(started(ABILITY_BLACK_HOLE, DISRUPT, 2), 2, 3);
+    NetworkMessage hole = players(started(ResourceAbilityType::BlackHole, DISRUPT, 2), 2, 3);
     hole.writeFloat(10.0f);
     deliver(hole);
-    NetworkMessage lock = players(started(ABILITY_PUZZLE_LOCK, DISRUPT, 3), 2, 3);
+    NetworkMessage lock = players(started(ResourceAbilityType::PuzzleLock, DISRUPT, 3), 2, 3);
     lock.writeInt8(2);
     lock.writeInt32(4);
     deliver(lock);
@@ -223,7 +223,7 @@ TEST_F(ResourceAbilitySystemClientTest, UpdatesRestartRenewAndThunderOnlyWhereTh
     ASSERT_EQ(m_system->getRunningThunderCount(), 2u);
 
     const auto lockUpdate = [this](std::int32_t instance, bool renewed, std::int32_t required, std::int32_t done) {
-        NetworkMessage message = players(update(ABILITY_PUZZLE_LOCK, DISRUPT, instance), 2, 3);
+        NetworkMessage message = players(update(ResourceAbilityType::PuzzleLock, DISRUPT, instance), 2, 3);
         message.writeBool(renewed);
         message.writeInt32(required);
         message.writeInt32(done);
@@ -235,13 +235,13 @@ TEST_F(ResourceAbilitySystemClientTest, UpdatesRestartRenewAndThunderOnlyWhereTh
         NetworkMessage message;
         std::int32_t thunders;
     } cases[] = {
-        {"power-up refresh", players(update(ABILITY_POWER_UP, BOOST, 1), 2, 2), 2},
+        {"power-up refresh", players(update(ResourceAbilityType::PowerUp, BOOST, 1), 2, 2), 2},
         {"lock progress", lockUpdate(3, false, 4, 2), 2},
         {"lock renewal", lockUpdate(3, true, 6, 2), 3},
         {"lock of no visual", lockUpdate(99, true, 6, 2), 3},
-        {"black-hole restart", players(update(ABILITY_BLACK_HOLE, DISRUPT, 2), 2, 3), 4},
-        {"black hole of no visual", players(update(ABILITY_BLACK_HOLE, DISRUPT, 98), 2, 3), 4},
-        {"radar-jam restart", players(update(ABILITY_RADAR_JAM, DISRUPT, 97), 2, 3), 5},
+        {"black-hole restart", players(update(ResourceAbilityType::BlackHole, DISRUPT, 2), 2, 3), 4},
+        {"black hole of no visual", players(update(ResourceAbilityType::BlackHole, DISRUPT, 98), 2, 3), 4},
+        {"radar-jam restart", players(update(ResourceAbilityType::RadarJam, DISRUPT, 97), 2, 3), 5},
     };
     for (const auto& c : cases) {
         deliver(c.message);
@@ -253,7 +253,7 @@ TEST_F(ResourceAbilitySystemClientTest, UpdatesRestartRenewAndThunderOnlyWhereTh
 
     // A lock update for an instance with no visual is not even read: cut, it says nothing.
     testsupport::LogCapture log;
-    deliver(update(ABILITY_PUZZLE_LOCK, DISRUPT, 99));
+    deliver(update(ResourceAbilityType::PuzzleLock, DISRUPT, 99));
     EXPECT_TRUE(log.empty());
 }
 
@@ -261,21 +261,21 @@ TEST_F(ResourceAbilitySystemClientTest, UpdatesRestartRenewAndThunderOnlyWhereTh
 // player does not; a lock on the local player sounds at its end whether he solved it.
 TEST_F(ResourceAbilitySystemClientTest, UseSoundsFollowTheSenderAndALocksEndSoundFollowsTheHost)
 {
-    NetworkMessage power = players(started(ABILITY_POWER_UP, BOOST, 1), 2, 2);
+    NetworkMessage power = players(started(ResourceAbilityType::PowerUp, BOOST, 1), 2, 2);
     power.writeFloat(30.0f);
     deliver(power);
-    NetworkMessage hole = players(started(ABILITY_BLACK_HOLE, DISRUPT, 2), 2, 3);
+    NetworkMessage hole = players(started(ResourceAbilityType::BlackHole, DISRUPT, 2), 2, 3);
     hole.writeFloat(10.0f);
     deliver(hole);
     for (const std::int32_t instance : {3, 4}) {
-        NetworkMessage lock = players(started(ABILITY_PUZZLE_LOCK, DISRUPT, instance), 2, 1);
+        NetworkMessage lock = players(started(ResourceAbilityType::PuzzleLock, DISRUPT, instance), 2, 1);
         lock.writeInt8(1);
         lock.writeInt32(4);
         deliver(lock);
     }
 
     const auto lockRenewal = [this](std::uint8_t sender, std::int32_t required) {
-        NetworkMessage message = players(update(ABILITY_PUZZLE_LOCK, DISRUPT, 3), sender, 1);
+        NetworkMessage message = players(update(ResourceAbilityType::PuzzleLock, DISRUPT, 3), sender, 1);
         message.writeBool(true);
         message.writeInt32(required);
         message.writeInt32(0);
@@ -288,10 +288,10 @@ TEST_F(ResourceAbilitySystemClientTest, UseSoundsFollowTheSenderAndALocksEndSoun
         const char* sound;
         std::int32_t starts;
     } updates[] = {
-        {"power-up by another", players(update(ABILITY_POWER_UP, BOOST, 1), 2, 2), "global/sfx/rsa/PowerUpUsed", 0},
-        {"power-up by the local player", players(update(ABILITY_POWER_UP, BOOST, 1), 1, 2), "global/sfx/rsa/PowerUpUsed", 1},
-        {"black hole by another", players(update(ABILITY_BLACK_HOLE, DISRUPT, 2), 2, 3), "global/sfx/rsa/BlackHoleUsed", 0},
-        {"black hole by the local player", players(update(ABILITY_BLACK_HOLE, DISRUPT, 2), 1, 3), "global/sfx/rsa/BlackHoleUsed", 1},
+        {"power-up by another", players(update(ResourceAbilityType::PowerUp, BOOST, 1), 2, 2), "global/sfx/rsa/PowerUpUsed", 0},
+        {"power-up by the local player", players(update(ResourceAbilityType::PowerUp, BOOST, 1), 1, 2), "global/sfx/rsa/PowerUpUsed", 1},
+        {"black hole by another", players(update(ResourceAbilityType::BlackHole, DISRUPT, 2), 2, 3), "global/sfx/rsa/BlackHoleUsed", 0},
+        {"black hole by the local player", players(update(ResourceAbilityType::BlackHole, DISRUPT, 2), 1, 3), "global/sfx/rsa/BlackHoleUsed", 1},
         {"lock by another", lockRenewal(2, 6), "global/sfx/rsa/PuzzleLockUsed", 0},
         {"lock by the local player", lockRenewal(1, 8), "global/sfx/rsa/PuzzleLockUsed", 1},
     };
@@ -308,7 +308,7 @@ TEST_F(ResourceAbilitySystemClientTest, UseSoundsFollowTheSenderAndALocksEndSoun
         std::int32_t timeOverSounds;
     } ends[] = {{3, true, 1, 0}, {4, false, 1, 1}};
     for (const auto& c : ends) {
-        NetworkMessage end = ended(ABILITY_PUZZLE_LOCK, DISRUPT, c.instance);
+        NetworkMessage end = ended(ResourceAbilityType::PuzzleLock, DISRUPT, c.instance);
         end.writeInt8(1);
         end.writeBool(c.solved);
         deliver(end);
@@ -326,12 +326,12 @@ TEST_F(ResourceAbilitySystemClientTest, AStartSoundsForTheLocalUserAndShowsOnThe
         return message;
     };
     const auto lock = [](std::int32_t instance, std::uint8_t sender, std::uint8_t target) {
-        NetworkMessage message = players(started(ABILITY_PUZZLE_LOCK, DISRUPT, instance), sender, target);
+        NetworkMessage message = players(started(ResourceAbilityType::PuzzleLock, DISRUPT, instance), sender, target);
         message.writeInt8(1);
         message.writeInt32(4);
         return message;
     };
-    const auto lockModels = [this] { return static_cast<std::int32_t>(m_pools->puzzleLocks().size()); };
+    const auto lockModels = [this] { return static_cast<std::int32_t>(m_pools->models(ResourceAbilityType::PuzzleLock).size()); };
     const auto holeSounds = [this] { return starts("/global/sfx/rsa/BlackHoleActive"); };
     const struct {
         const char* what;
@@ -341,15 +341,15 @@ TEST_F(ResourceAbilitySystemClientTest, AStartSoundsForTheLocalUserAndShowsOnThe
         std::function<std::int32_t()> targetSide;
         std::int32_t targetSideChange;
     } cases[] = {
-        {"power-up by the local player", withDuration(players(started(ABILITY_POWER_UP, BOOST, 1), 1, 1)),
+        {"power-up by the local player", withDuration(players(started(ResourceAbilityType::PowerUp, BOOST, 1), 1, 1)),
          "global/sfx/rsa/PowerUpUsed", 1, nullptr, 0},
-        {"power-up by another", withDuration(players(started(ABILITY_POWER_UP, BOOST, 2), 2, 2)),
+        {"power-up by another", withDuration(players(started(ResourceAbilityType::PowerUp, BOOST, 2), 2, 2)),
          "global/sfx/rsa/PowerUpUsed", 0, nullptr, 0},
         {"black hole by the local player on another",
-         withDuration(players(started(ABILITY_BLACK_HOLE, DISRUPT, 3), 1, 2)),
+         withDuration(players(started(ResourceAbilityType::BlackHole, DISRUPT, 3), 1, 2)),
          "global/sfx/rsa/BlackHoleUsed", 1, holeSounds, 0},
         {"black hole by another on the local player",
-         withDuration(players(started(ABILITY_BLACK_HOLE, DISRUPT, 4), 2, 1)),
+         withDuration(players(started(ResourceAbilityType::BlackHole, DISRUPT, 4), 2, 1)),
          "global/sfx/rsa/BlackHoleUsed", 0, holeSounds, 1},
         {"lock by the local player on another", lock(5, 1, 2), "global/sfx/rsa/PuzzleLockUsed", 1, lockModels, -1},
         {"lock by another on the local player", lock(6, 2, 1), "global/sfx/rsa/PuzzleLockUsed", 0, lockModels, 0},
@@ -367,21 +367,21 @@ TEST_F(ResourceAbilitySystemClientTest, AStartSoundsForTheLocalUserAndShowsOnThe
 
 TEST_F(ResourceAbilitySystemClientTest, EndedVisualsPlayTheirEndAndLeaveTheirListsWhenDone)
 {
-    NetworkMessage power = players(started(ABILITY_POWER_UP, BOOST, 1), 2, 2);
+    NetworkMessage power = players(started(ResourceAbilityType::PowerUp, BOOST, 1), 2, 2);
     power.writeFloat(30.0f);
     deliver(power);
     deliver(radarJam(2, 1, 3));
-    NetworkMessage lock = players(started(ABILITY_PUZZLE_LOCK, DISRUPT, 3), 2, 3);
+    NetworkMessage lock = players(started(ResourceAbilityType::PuzzleLock, DISRUPT, 3), 2, 3);
     lock.writeInt8(1);
     lock.writeInt32(4);
     deliver(lock);
-    NetworkMessage powerEnd = ended(ABILITY_POWER_UP, BOOST, 1);
+    NetworkMessage powerEnd = ended(ResourceAbilityType::PowerUp, BOOST, 1);
     powerEnd.writeInt8(2);
     deliver(powerEnd);
-    NetworkMessage jamEnd = ended(ABILITY_RADAR_JAM, DISRUPT, 2);
+    NetworkMessage jamEnd = ended(ResourceAbilityType::RadarJam, DISRUPT, 2);
     jamEnd.writeInt8(3);
     deliver(jamEnd);
-    NetworkMessage lockEnd = ended(ABILITY_PUZZLE_LOCK, DISRUPT, 3);
+    NetworkMessage lockEnd = ended(ResourceAbilityType::PuzzleLock, DISRUPT, 3);
     lockEnd.writeInt8(3);
     lockEnd.writeBool(true);
     deliver(lockEnd);
@@ -393,9 +393,9 @@ TEST_F(ResourceAbilitySystemClientTest, EndedVisualsPlayTheirEndAndLeaveTheirLis
     EXPECT_TRUE(m_system->getPowerUpVisuals().empty());
     EXPECT_TRUE(m_system->getRadarJamVisuals().empty());
     EXPECT_TRUE(m_system->getPuzzleLockVisuals().empty());
-    EXPECT_EQ(m_pools->powerUps().size(), 6u);
-    EXPECT_EQ(m_pools->radarJams().size(), 6u);
-    EXPECT_EQ(m_pools->puzzleLocks().size(), 6u);
+    EXPECT_EQ(m_pools->models(ResourceAbilityType::PowerUp).size(), 6u);
+    EXPECT_EQ(m_pools->models(ResourceAbilityType::RadarJam).size(), 6u);
+    EXPECT_EQ(m_pools->models(ResourceAbilityType::PuzzleLock).size(), 6u);
 }
 
 TEST_F(ResourceAbilitySystemClientTest, TheEleventhThunderShowsAndSoundsNothingUntilOneEnds)
@@ -423,7 +423,7 @@ TEST_F(ResourceAbilitySystemClientTest, EveryNeighbourReadsTheMessageFromItsOwnF
     deliver(radarJam(1, 2, 1));
     EXPECT_TRUE(m_system->getTargetingSystem()->isJammed());
     EXPECT_TRUE(m_system->getMissileVisualizerManager()->isJammed());
-    NetworkMessage end = ended(ABILITY_RADAR_JAM, DISRUPT, 1);
+    NetworkMessage end = ended(ResourceAbilityType::RadarJam, DISRUPT, 1);
     end.writeInt8(1);
     deliver(end);
     EXPECT_FALSE(m_system->getTargetingSystem()->isJammed());
@@ -433,7 +433,7 @@ TEST_F(ResourceAbilitySystemClientTest, EveryNeighbourReadsTheMessageFromItsOwnF
     MissileImpactRecord impact;
     impact.hit = 1;
     impact.damage = 9;
-    deliver(abilitytest::missileUpdate(ABILITY_MISSILE, 2, MissileUpdateKind::Removed, 2, 3, 5,
+    deliver(abilitytest::missileUpdate(ResourceAbilityType::Missile, 2, MissileUpdateKind::Removed, 2, 3, 5,
                                        abilitytest::flight(25.0f, 25.0f), false, impact));
     EXPECT_EQ(m_cityHits, (std::vector<std::pair<std::uint8_t, std::int32_t>>{{3, 9}}));
 }
@@ -441,13 +441,13 @@ TEST_F(ResourceAbilitySystemClientTest, EveryNeighbourReadsTheMessageFromItsOwnF
 TEST_F(ResourceAbilitySystemClientTest, AMissileUpdateReachesTheMissilesBeforeTheRadar)
 {
     // A hit on the local player: the city takes it while his radar still shows the missile.
-    deliver(abilitytest::missileUpdate(ABILITY_MISSILE, 2, MissileUpdateKind::Launched, 2, 1, 5,
+    deliver(abilitytest::missileUpdate(ResourceAbilityType::Missile, 2, MissileUpdateKind::Launched, 2, 1, 5,
                                        abilitytest::flight(25.0f, 0.0f)));
     ASSERT_EQ(m_system->getTargetingSystem()->getEntries().count(5), 1u);
     MissileImpactRecord impact;
     impact.hit = 1;
     impact.damage = 9;
-    deliver(abilitytest::missileUpdate(ABILITY_MISSILE, 2, MissileUpdateKind::Removed, 2, 1, 5,
+    deliver(abilitytest::missileUpdate(ResourceAbilityType::Missile, 2, MissileUpdateKind::Removed, 2, 1, 5,
                                        abilitytest::flight(25.0f, 25.0f), false, impact));
     EXPECT_EQ(m_cityHits, (std::vector<std::pair<std::uint8_t, std::int32_t>>{{1, 9}}));
     EXPECT_EQ(m_radarRemovalsAtHits, (std::vector<std::ptrdiff_t>{0}));
@@ -456,7 +456,7 @@ TEST_F(ResourceAbilitySystemClientTest, AMissileUpdateReachesTheMissilesBeforeTh
 
 TEST_F(ResourceAbilitySystemClientTest, ASwallowedMissileShakesTheBlackHoleOfItsLaunchersCity)
 {
-    NetworkMessage hole = players(started(ABILITY_BLACK_HOLE, DISRUPT, 1), 1, 3);
+    NetworkMessage hole = players(started(ResourceAbilityType::BlackHole, DISRUPT, 1), 1, 3);
     hole.writeFloat(10.0f);
     deliver(hole);
     m_system->getMissileVisualizerManager()->missileSwallowed.emit(2);
@@ -470,7 +470,7 @@ TEST_F(ResourceAbilitySystemClientTest, ABlockedMenuHoldsTheMenuButNotTheVisuals
     m_system->activate();
     m_system->setRunning();
     m_system->setMenuBlocked(true);
-    NetworkMessage power = players(started(ABILITY_POWER_UP, BOOST, 1), 2, 2);
+    NetworkMessage power = players(started(ResourceAbilityType::PowerUp, BOOST, 1), 2, 2);
     power.writeFloat(30.0f);
     deliver(power);
     deliver(radarJam(2, 1, 3));
@@ -484,7 +484,7 @@ TEST_F(ResourceAbilitySystemClientTest, ABlockedMenuHoldsTheMenuButNotTheVisuals
 TEST_F(ResourceAbilitySystemClientTest, StoppingClearsEveryVisualAndReturnsTheThunders)
 {
     deliver(radarJam(1, 1, 3));
-    NetworkMessage hole = players(started(ABILITY_BLACK_HOLE, DISRUPT, 2), 2, 1);
+    NetworkMessage hole = players(started(ResourceAbilityType::BlackHole, DISRUPT, 2), 2, 1);
     hole.writeFloat(10.0f);
     deliver(hole);
     m_system->stop();
@@ -492,7 +492,7 @@ TEST_F(ResourceAbilitySystemClientTest, StoppingClearsEveryVisualAndReturnsTheTh
     EXPECT_TRUE(m_system->getBlackHoleVisuals().empty());
     EXPECT_EQ(m_system->getRunningThunderCount(), 0u);
     EXPECT_EQ(m_pools->disruptThunders().size(), 10u);
-    EXPECT_EQ(m_pools->blackHoles().size(), 6u);
+    EXPECT_EQ(m_pools->models(ResourceAbilityType::BlackHole).size(), 6u);
     EXPECT_FALSE(m_system->isAbilityUsed());
 }
 

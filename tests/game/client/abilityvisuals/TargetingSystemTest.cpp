@@ -67,7 +67,7 @@ TEST_F(TargetingSystemTest, ALaunchAtTheLocalPlayerIsShownWithItsProgressAndAWar
 {
     MissileStateBlock state = flight(10.0f, 2.5f);
     state.reflectable = 1;
-    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 40, state));
+    update(missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Launched, 3, 1, 40, state));
     EXPECT_EQ(radarCalls(), (std::vector<std::string>{"UpdateMissile", "AddMissile", "SetReflectable"}));
     const auto& recorded = m_radar->getMovie()->getMovieView().methodCalls();
     EXPECT_EQ(recorded[0].arguments[1], platform::gui::Value(0.25));
@@ -76,17 +76,17 @@ TEST_F(TargetingSystemTest, ALaunchAtTheLocalPlayerIsShownWithItsProgressAndAWar
     EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 1);
 
     forget();
-    update(missileUpdate(ABILITY_MISSILE, 8, MissileUpdateKind::Launched, 1, 3, 41, state));
+    update(missileUpdate(ResourceAbilityType::Missile, 8, MissileUpdateKind::Launched, 1, 3, 41, state));
     EXPECT_TRUE(radarCalls().empty()) << "not aimed at the local player";
 
     testsupport::LogCapture log(tamsic::util::LogLevel::Error);
-    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 40, state));
+    update(missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Launched, 3, 1, 40, state));
     EXPECT_EQ(log.at(tamsic::util::LogLevel::Error), (std::vector<std::wstring>{L"Targeting system already has added missile!"}));
 }
 
 TEST_F(TargetingSystemTest, AMissileFromASlySubCityAppearsAfterTheDelayWithItsWarningThen)
 {
-    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 2, 1, 40, flight(10.0f, 0.0f)));
+    update(missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Launched, 2, 1, 40, flight(10.0f, 0.0f)));
     EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 0);
     m_radar->update(1.9f, 0.0f);
     EXPECT_EQ(countCalls("AddMissile"), 0);
@@ -119,18 +119,18 @@ TEST_F(TargetingSystemTest, TheSlySubDelayIsTheRulesKeyAndNotAboveZeroGivesTheDe
 
 TEST_F(TargetingSystemTest, UnderARadarJamMissilesAreAddedWithoutWarning)
 {
-    NetworkMessage jam = abilityMessage(msg::Game_PlayerResourceAbilityStarted, ABILITY_RADAR_JAM, 3);
+    NetworkMessage jam = abilityMessage(msg::Game_PlayerResourceAbilityStarted, ResourceAbilityType::RadarJam, 3);
     jam.writeInt8(3);
     jam.writeInt8(1);
     AbilityMessageReader jamReader(jam);
     m_radar->onAbilityStarted(jamReader);
     EXPECT_TRUE(m_radar->isJammed());
     EXPECT_EQ(starts("/global/sfx/rsa/RadarJamActive"), 1);
-    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 40, flight(10.0f, 0.0f)));
+    update(missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Launched, 3, 1, 40, flight(10.0f, 0.0f)));
     EXPECT_EQ(countCalls("AddMissile"), 1);
     EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 0);
 
-    NetworkMessage ended = abilityMessage(msg::Game_PlayerResourceAbilityEnded, ABILITY_RADAR_JAM, 3);
+    NetworkMessage ended = abilityMessage(msg::Game_PlayerResourceAbilityEnded, ResourceAbilityType::RadarJam, 3);
     ended.writeInt8(1);
     AbilityMessageReader endReader(ended);
     m_radar->onAbilityEnded(endReader);
@@ -142,13 +142,13 @@ TEST_F(TargetingSystemTest, UnderARadarJamMissilesAreAddedWithoutWarning)
 TEST_F(TargetingSystemTest, ATripleMissileShowsOneBlipUntilItBreaksUp)
 {
     for (const std::uint16_t id : {std::uint16_t{50}, std::uint16_t{51}, std::uint16_t{52}})
-        update(missileUpdate(ABILITY_TRIPLE_MISSILE, 9, MissileUpdateKind::Launched, 3, 1, id, flight(10.0f, 0.0f)));
+        update(missileUpdate(ResourceAbilityType::TripleMissile, 9, MissileUpdateKind::Launched, 3, 1, id, flight(10.0f, 0.0f)));
     EXPECT_EQ(countCalls("AddMissile"), 1);
     EXPECT_EQ(m_radar->getEntries().size(), 1u);
     EXPECT_EQ(m_radar->getEntries().begin()->first, 52);
 
     forget();
-    update(missileUpdate(ABILITY_TRIPLE_MISSILE, 9, MissileUpdateKind::Changed, 3, 1, 52, flight(10.0f, 3.0f), true));
+    update(missileUpdate(ResourceAbilityType::TripleMissile, 9, MissileUpdateKind::Changed, 3, 1, 52, flight(10.0f, 3.0f), true));
     std::vector<std::int32_t> added;
     for (const auto& call : m_radar->getMovie()->getMovieView().methodCalls())
         if (call.method == "AddMissile")
@@ -162,7 +162,7 @@ TEST_F(TargetingSystemTest, TriplesWaitingForTheirBreakupAreBoundedByThePool)
 {
     testsupport::LogCapture log;
     const auto firstPart = [&](std::int32_t instance) {
-        update(missileUpdate(ABILITY_TRIPLE_MISSILE, instance, MissileUpdateKind::Launched, 3, 1,
+        update(missileUpdate(ResourceAbilityType::TripleMissile, instance, MissileUpdateKind::Launched, 3, 1,
                              static_cast<std::uint16_t>(instance), flight(10.0f, 0.0f)));
     };
     const auto pool = static_cast<std::int32_t>(MissilePools::SETS_PER_POOL);
@@ -170,8 +170,8 @@ TEST_F(TargetingSystemTest, TriplesWaitingForTheirBreakupAreBoundedByThePool)
         firstPart(instance);
     EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Triple missile " + std::to_wstring(pool)), 1u);
     // A triple already waiting still takes its parts.
-    update(missileUpdate(ABILITY_TRIPLE_MISSILE, 0, MissileUpdateKind::Launched, 3, 1, 1000, flight(10.0f, 0.0f)));
-    update(missileUpdate(ABILITY_TRIPLE_MISSILE, 0, MissileUpdateKind::Launched, 3, 1, 1001, flight(10.0f, 0.0f)));
+    update(missileUpdate(ResourceAbilityType::TripleMissile, 0, MissileUpdateKind::Launched, 3, 1, 1000, flight(10.0f, 0.0f)));
+    update(missileUpdate(ResourceAbilityType::TripleMissile, 0, MissileUpdateKind::Launched, 3, 1, 1001, flight(10.0f, 0.0f)));
     EXPECT_EQ(m_radar->getEntries().count(1001), 1u);
     EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Triple missile "), 1u);
 }
@@ -180,12 +180,12 @@ TEST_F(TargetingSystemTest, ReflectionsBringMissilesOnAndOffTheRadar)
 {
     MissileStateBlock back = flight(8.0f, 1.0f);
     back.reflected = 1;
-    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Changed, 3, 1, 60, back));
+    update(missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Changed, 3, 1, 60, back));
     EXPECT_EQ(m_radar->getEntries().count(60), 1u);
     EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 1);
 
     forget();
-    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Changed, 1, 3, 60, back));
+    update(missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Changed, 1, 3, 60, back));
     EXPECT_EQ(radarCalls(), (std::vector<std::string>{"RemoveMissile"}));
     EXPECT_TRUE(m_radar->getEntries().empty());
 }
@@ -193,23 +193,23 @@ TEST_F(TargetingSystemTest, ReflectionsBringMissilesOnAndOffTheRadar)
 TEST_F(TargetingSystemTest, PausedMissilesHoldTheirProgressAndABoostJumps)
 {
     MissileStateBlock state = flight(10.0f, 2.0f);
-    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 40, state));
+    update(missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Launched, 3, 1, 40, state));
     state.paused = 1;
-    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Changed, 3, 1, 40, state));
+    update(missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Changed, 3, 1, 40, state));
     m_radar->update(1.0f, 0.0f);
     EXPECT_FLOAT_EQ(m_radar->getEntries().at(40).progress.getProgress(), 0.2f);
     state.paused = 0;
     state.travelTime = 4.0f;
-    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Changed, 3, 1, 40, state));
+    update(missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Changed, 3, 1, 40, state));
     EXPECT_FLOAT_EQ(m_radar->getEntries().at(40).progress.getProgress(), 0.5f);
 }
 
 TEST_F(TargetingSystemTest, TheLocalPlayersDeathClearsTheRadarOnTheNextUpdate)
 {
-    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 40, flight(10.0f, 0.0f)));
+    update(missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Launched, 3, 1, 40, flight(10.0f, 0.0f)));
     m_players[0]->setHealth(0);
     forget();
-    update(missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Changed, 3, 1, 40, flight(10.0f, 1.0f)));
+    update(missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Changed, 3, 1, 40, flight(10.0f, 1.0f)));
     EXPECT_EQ(radarCalls(), (std::vector<std::string>{"RemoveMissile"}));
     EXPECT_TRUE(m_radar->getEntries().empty());
 }
@@ -231,13 +231,13 @@ TEST_F(TargetingSystemTest, BadUpdatesFromTheHostAreDroppedWithALine)
     badScale.curveScale = 1.5f;
     MissileStateBlock badExponent = flight(5.0f, 0.0f);
     badExponent.curveExponent = -1.0f;
-    NetworkMessage cut = abilityMessage(msg::Game_PlayerResourceAbilityUpdate, ABILITY_MISSILE, 7);
+    NetworkMessage cut = abilityMessage(msg::Game_PlayerResourceAbilityUpdate, ResourceAbilityType::Missile, 7);
     cut.writeInt8(0);
     cut.writeInt8(3);
     const NetworkMessage bad[] = {
-        missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 40, zeroTime),
-        missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 41, badScale),
-        missileUpdate(ABILITY_MISSILE, 7, MissileUpdateKind::Launched, 3, 1, 42, badExponent),
+        missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Launched, 3, 1, 40, zeroTime),
+        missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Launched, 3, 1, 41, badScale),
+        missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Launched, 3, 1, 42, badExponent),
         cut,
     };
     for (const NetworkMessage& message : bad) {

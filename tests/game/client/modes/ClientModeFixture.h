@@ -132,21 +132,21 @@ inline std::vector<SharedPool> sharedPools(const qv::ClientModeResources& resour
     using qv::MissilePools;
     const qv::AbilityVisualPools& visuals = resources.getAbilityVisuals();
     const MissilePools& missiles = visuals.missiles();
-    const auto missile = [&](const char* name, std::int32_t type, std::int32_t part) {
+    const auto missile = [&](const char* name, qv::ResourceAbilityType type, std::int32_t part) {
         return SharedPool{name, missiles.available(type, part), MissilePools::SETS_PER_POOL};
     };
     return {
-        missile("missile", qv::ABILITY_MISSILE, 0),
-        missile("triple missile 1", qv::ABILITY_TRIPLE_MISSILE, 0),
-        missile("triple missile 2", qv::ABILITY_TRIPLE_MISSILE, 1),
-        missile("triple missile 3", qv::ABILITY_TRIPLE_MISSILE, 2),
-        missile("monster missile", qv::ABILITY_MONSTER_MISSILE, 0),
-        missile("missile defense", qv::ABILITY_MISSILE_DEFENSE, 0),
-        {"puzzle lock", visuals.puzzleLocks().size(), qv::PuzzleLockAbilityVisualizer::POOL_SIZE},
-        {"reflector", visuals.reflectors().size(), qv::MissileReflectorAbilityVisualizer::POOL_SIZE},
-        {"black hole", visuals.blackHoles().size(), qv::BlackHoleAbilityVisualizer::POOL_SIZE},
-        {"radar jam", visuals.radarJams().size(), qv::RadarJamAbilityVisualizer::POOL_SIZE},
-        {"power up", visuals.powerUps().size(), qv::PowerUpAbilityVisualizer::POOL_SIZE},
+        missile("missile", qv::ResourceAbilityType::Missile, 0),
+        missile("triple missile 1", qv::ResourceAbilityType::TripleMissile, 0),
+        missile("triple missile 2", qv::ResourceAbilityType::TripleMissile, 1),
+        missile("triple missile 3", qv::ResourceAbilityType::TripleMissile, 2),
+        missile("monster missile", qv::ResourceAbilityType::MonsterMissile, 0),
+        missile("missile defense", qv::ResourceAbilityType::MissileDefense, 0),
+        {"puzzle lock", visuals.models(qv::ResourceAbilityType::PuzzleLock).size(), qv::PuzzleLockAbilityVisualizer::POOL_SIZE},
+        {"reflector", visuals.effects(qv::ResourceAbilityType::MissileReflector).size(), qv::MissileReflectorAbilityVisualizer::POOL_SIZE},
+        {"black hole", visuals.models(qv::ResourceAbilityType::BlackHole).size(), qv::BlackHoleAbilityVisualizer::POOL_SIZE},
+        {"radar jam", visuals.models(qv::ResourceAbilityType::RadarJam).size(), qv::RadarJamAbilityVisualizer::POOL_SIZE},
+        {"power up", visuals.models(qv::ResourceAbilityType::PowerUp).size(), qv::PowerUpAbilityVisualizer::POOL_SIZE},
         {"disrupt thunder", visuals.disruptThunders().size(), qv::ResourceAbilitySystemClient::DISRUPT_POOL_SIZE},
         {"foe repair", resources.getFoeRepairs().getPoolSize(), qv::FoeRepairVisualizer::POOL_SIZE},
     };

@@ -59,7 +59,7 @@ protected:
     }
 
     template <typename Ability>
-    std::shared_ptr<Ability> running(std::int32_t type) const
+    std::shared_ptr<Ability> running(qv::ResourceAbilityType type) const
     {
         qv::ResourceAbility::AbilityList abilities;
         match.mode->abilities->getActiveAbilities(abilities);
@@ -103,7 +103,7 @@ TEST_F(AbilityRoundTest, AStarGeneratorAndAPuzzleLockReachTheTargetsBoardAndEndO
     // Tia's star generator puts its region on her own board, where the host chose it.
     request(*tia, *tia, qv::ResourceKind::Boost);
     ASSERT_TRUE(match.pumpUntil([&] { return tia->board()->hasStarRegion(); }));
-    const auto star = running<qv::StarGeneratorAbility>(qv::ABILITY_STAR_GENERATOR);
+    const auto star = running<qv::StarGeneratorAbility>(qv::ResourceAbilityType::StarGenerator);
     ASSERT_NE(star, nullptr);
     EXPECT_EQ(tia->board()->getStarRegionX(), star->getColumn());
     EXPECT_EQ(tia->board()->getStarRegionY(), star->getRow());
@@ -117,12 +117,12 @@ TEST_F(AbilityRoundTest, AStarGeneratorAndAPuzzleLockReachTheTargetsBoardAndEndO
     for (const LineSlide& slide : *slides)
         play(slide);
     ASSERT_TRUE(match.pumpUntil([&] {
-        return tia->lastAbilityMessage(qv::msg::Game_PlayerResourceAbilityEnded, qv::ABILITY_STAR_GENERATOR);
+        return tia->lastAbilityMessage(qv::msg::Game_PlayerResourceAbilityEnded, qv::ResourceAbilityType::StarGenerator);
     }));
     EXPECT_TRUE(star->isFinished());
     EXPECT_TRUE(star->isTransformed());
     const NetworkMessage* ended =
-        tia->lastAbilityMessage(qv::msg::Game_PlayerResourceAbilityEnded, qv::ABILITY_STAR_GENERATOR);
+        tia->lastAbilityMessage(qv::msg::Game_PlayerResourceAbilityEnded, qv::ResourceAbilityType::StarGenerator);
     ended->setReadPosition(qv::ABILITY_MESSAGE_BOARD_FIELDS_BIT);
     EXPECT_TRUE(ended->readBool());
     ASSERT_TRUE(match.settle(*tia));
@@ -135,7 +135,7 @@ TEST_F(AbilityRoundTest, AStarGeneratorAndAPuzzleLockReachTheTargetsBoardAndEndO
     // Sam locks her board: her client applies the axis and confirms it, and the host checks it.
     request(*sam, *tia, qv::ResourceKind::Disrupt);
     ASSERT_TRUE(match.pumpUntil([&] { return host(*tia).isLockCheckActive(); }));
-    const auto lock = running<qv::PuzzleLockAbility>(qv::ABILITY_PUZZLE_LOCK);
+    const auto lock = running<qv::PuzzleLockAbility>(qv::ResourceAbilityType::PuzzleLock);
     ASSERT_NE(lock, nullptr);
     EXPECT_EQ(tia->model.getLockAxis(), lock->getLockedAxis());
     EXPECT_EQ(host(*tia).getLockAxis(), lock->getLockedAxis());
@@ -154,7 +154,7 @@ TEST_F(AbilityRoundTest, AStarGeneratorAndAPuzzleLockReachTheTargetsBoardAndEndO
     ASSERT_TRUE(match.pumpUntil([&] { return lock->isFinished(); }));
     ASSERT_TRUE(match.pumpUntil([&] { return tia->model.getLockAxis() == qv::LOCK_AXIS_NONE; }));
     const NetworkMessage* unlocked =
-        tia->lastAbilityMessage(qv::msg::Game_PlayerResourceAbilityEnded, qv::ABILITY_PUZZLE_LOCK);
+        tia->lastAbilityMessage(qv::msg::Game_PlayerResourceAbilityEnded, qv::ResourceAbilityType::PuzzleLock);
     ASSERT_NE(unlocked, nullptr);
     unlocked->setReadPosition(qv::ABILITY_MESSAGE_BOARD_FIELDS_BIT);
     EXPECT_EQ(unlocked->readInt8(), static_cast<std::int8_t>(tia->localPlayer()->getId()));

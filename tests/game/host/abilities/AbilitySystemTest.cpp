@@ -198,9 +198,34 @@ TEST(ResourceAbilitySystemServer, RequestsFromAClientGiveTheTypeTheDebitAndTheSt
         EXPECT_EQ(started->readInt8(), row.kind);
         started->readInt32();
         EXPECT_EQ(static_cast<std::uint8_t>(started->readInt8()), ann.getId());
-        if (row.type != qv::ABILITY_MISSILE_REFLECTOR) {
+        if (row.type != qv::toWire(qv::ResourceAbilityType::MissileReflector)) {
             EXPECT_EQ(static_cast<std::uint8_t>(started->readInt8()), row.type == 6 ? ann.getId() : target);
         }
+    }
+}
+
+// Each kind at each level starts the ability of its row, at the row's price.
+TEST(ResourceAbilitySystemServer, EachKindAndLevelStartsTheAbilityOfItsRowAtItsPrice)
+{
+    ConnectedAbilityHost fixture;
+    auto bob = fixture.host.makePlayer(nullptr, L"Bob");
+    fixture.host.server.addPlayer(bob);
+    qv::ServerPlayer& ann = *fixture.player;
+    for (const qv::AbilityTypeRow& row : qv::ABILITY_TYPES) {
+        SCOPED_TRACE(row.costKey);
+        fixture.system->stopAllAbilities();
+        ann.setStateFlags(7);
+        bob->setStateFlags(7);
+        bob->setHealth(100);
+        const std::int32_t amount = row.level * qv::RESOURCE_PER_LEVEL;
+        ann.setResource(row.kind, amount);
+        const bool onSelf = row.kind == qv::ResourceKind::Boost || row.kind == qv::ResourceKind::Defense;
+        fixture.system->requestAbility(ann.getId(), onSelf ? ann.getId() : bob->getId(), row.kind);
+        qv::ResourceAbility::AbilityList started;
+        fixture.system->getAbilitiesFrom(ann.getId(), started, qv::SelfCast::Include);
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started.front()->getType(), row.type);
+        EXPECT_EQ(ann.getResource(row.kind), amount - row.defaultCost);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using tamsic::network::NetworkMessage;
@@ -25,18 +26,18 @@ TEST(AbilityTypes, LevelsAndTypesFollowTheAmountAndTheKind)
     const struct {
         qv::ResourceKind kind;
         std::int32_t level;
-        std::int32_t type;
+        std::optional<qv::ResourceAbilityType> type;
     } types[] = {
-        {qv::ResourceKind::Attack, 1, qv::ABILITY_MISSILE},
-        {qv::ResourceKind::Attack, 3, qv::ABILITY_MONSTER_MISSILE},
-        {qv::ResourceKind::Boost, 1, qv::ABILITY_STAR_GENERATOR},
-        {qv::ResourceKind::Boost, 3, qv::ABILITY_POWER_UP},
-        {qv::ResourceKind::Defense, 1, qv::ABILITY_MISSILE_DEFENSE},
-        {qv::ResourceKind::Defense, 3, qv::ABILITY_MISSILE_REFLECTOR},
-        {qv::ResourceKind::Disrupt, 2, qv::ABILITY_PUZZLE_LOCK},
-        {qv::ResourceKind::Disrupt, 3, qv::ABILITY_BLACK_HOLE},
-        {qv::ResourceKind::Attack, 0, -1},
-        {qv::ResourceKind::Attack, 4, -1},
+        {qv::ResourceKind::Attack, 1, qv::ResourceAbilityType::Missile},
+        {qv::ResourceKind::Attack, 3, qv::ResourceAbilityType::MonsterMissile},
+        {qv::ResourceKind::Boost, 1, qv::ResourceAbilityType::StarGenerator},
+        {qv::ResourceKind::Boost, 3, qv::ResourceAbilityType::PowerUp},
+        {qv::ResourceKind::Defense, 1, qv::ResourceAbilityType::MissileDefense},
+        {qv::ResourceKind::Defense, 3, qv::ResourceAbilityType::MissileReflector},
+        {qv::ResourceKind::Disrupt, 2, qv::ResourceAbilityType::PuzzleLock},
+        {qv::ResourceKind::Disrupt, 3, qv::ResourceAbilityType::BlackHole},
+        {qv::ResourceKind::Attack, 0, std::nullopt},
+        {qv::ResourceKind::Attack, 4, std::nullopt},
     };
     for (const auto& row : types) {
         SCOPED_TRACE(testing::Message() << qv::toWire(row.kind) << "/" << row.level);

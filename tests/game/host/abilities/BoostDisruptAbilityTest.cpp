@@ -109,7 +109,7 @@ TEST(BoostAbilities, AStarGeneratorTellsItsTargetOfTheWarningAndOfARestart)
         if (name != "Game_PlayerResourceAbilityUpdate")
             continue;
         message.setReadPosition(0);
-        EXPECT_EQ(message.readInt8(), qv::ABILITY_STAR_GENERATOR);
+        EXPECT_EQ(message.readInt8(), qv::toWire(qv::ResourceAbilityType::StarGenerator));
         message.readInt8();
         EXPECT_EQ(message.readInt32(), star->m_instanceId);
         message.readFloat();

@@ -18,7 +18,7 @@ class RecordedAbility : public qv::ResourceAbility {
 public:
     RecordedAbility(
         qv::ResourceAbilitySystemServer& system, std::uint8_t sender, std::uint8_t target, qv::ResourceKind kind)
-        : ResourceAbility(system, 0, 1, sender, target, 1.0f, kind, 0, 0)
+        : ResourceAbility(system, qv::ResourceAbilityType::Missile, 1, sender, target, 1.0f, kind, 0, 0)
     {
     }
     bool start(AbilityList&) override { return true; }
@@ -45,7 +45,8 @@ protected:
     {
         for (int i = 0; i < times; ++i)
             abilities.abilityStarted.emit(
-                std::make_shared<RecordedAbility>(abilities, from->getId(), to->getId(), kind), 0);
+                std::make_shared<RecordedAbility>(abilities, from->getId(), to->getId(), kind),
+                qv::ResourceAbilityType::Missile);
     }
 
     Host host;
@@ -98,7 +99,7 @@ TEST_F(FoeSystemTest, AReflectedMissileCountsAgainstItsFirstTarget)
 {
     for (int i = 0; i < 3; ++i) {
         auto missile = std::make_shared<RecordedAbility>(abilities, a->getId(), b->getId(), qv::ResourceKind::Attack);
-        abilities.abilityStarted.emit(missile, 0);
+        abilities.abilityStarted.emit(missile, qv::ResourceAbilityType::Missile);
         missile->setTarget(a->getId());
     }
     EXPECT_TRUE(b->isContender(a->getId()));

@@ -187,7 +187,7 @@ TEST(MissileFlight, AnImpactThatEndsTheRoundStopsEveryAbilityOnce)
     later->setMissilesPaused(true);
     std::vector<std::int32_t> ended;
     auto endedConnection = fixture.system->abilityEnded.connect(
-        [&ended](std::shared_ptr<qv::ResourceAbility> ability, std::int32_t) { ended.push_back(ability->m_instanceId); });
+        [&ended](std::shared_ptr<qv::ResourceAbility> ability, qv::ResourceAbilityType) { ended.push_back(ability->m_instanceId); });
     // The round ends inside the impact, as a game mode does when the last rival dies.
     auto diedConnection = bob.died.connect([&fixture](qv::Player&) { fixture.system->stop(); });
     fixture.run(4.0f);
@@ -223,7 +223,7 @@ TEST(MissileFlight, ALateJoinerIsSentEveryMissileInFlight)
         if (name != "Game_PlayerResourceAbilityUpdate")
             continue;
         message.setReadPosition(0);
-        EXPECT_EQ(message.readInt8(), qv::ABILITY_TRIPLE_MISSILE);
+        EXPECT_EQ(message.readInt8(), qv::toWire(qv::ResourceAbilityType::TripleMissile));
         message.readInt8();
         EXPECT_EQ(message.readInt32(), triple->m_instanceId);
         EXPECT_EQ(message.readInt8(), static_cast<std::int8_t>(qv::MissileUpdateKind::Launched));

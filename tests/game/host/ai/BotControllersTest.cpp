@@ -134,8 +134,8 @@ struct Tutorial {
     {
         bot.setTargetPlayer(ann.getId());
         connection = f.system->abilityStarted.connect([this](const std::shared_ptr<qv::ResourceAbility>& ability,
-                                                          std::int32_t type) {
-            if (type == qv::ABILITY_MISSILE && ability->getSender() == bot.getId())
+                                                          qv::ResourceAbilityType type) {
+            if (type == qv::ResourceAbilityType::Missile && ability->getSender() == bot.getId())
                 ++missiles;
         });
     }

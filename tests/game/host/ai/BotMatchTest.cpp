@@ -102,7 +102,7 @@ TEST(BotMatchTest, FiveBotsPlayADeathmatchToItsEndBesideAnIdleClient)
     std::map<std::uint8_t, std::int64_t> lastTotal;
     tamsic::util::ConnectionList watch;
     watch.push_back(match.mode->getAbilitySystem()->abilityStarted.connect(
-        [&](const std::shared_ptr<qv::ResourceAbility>& ability, std::int32_t) {
+        [&](const std::shared_ptr<qv::ResourceAbility>& ability, qv::ResourceAbilityType) {
             const qv::ServerPlayer* sender = match.server.getPlayer(ability->getSender());
             if (sender != nullptr && sender->isBot())
                 kindsUsed.insert(ability->getResourceKind());

@@ -184,7 +184,7 @@ TEST(UseStatesTest, EachChecksWhatItSpendsAndWaitsItsDelay)
     f.system->getAbilitiesFrom(bot.getId(), sent, qv::SelfCast::Exclude);
     EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
                   [&](const auto& ability) {
-                      return ability->getType() == qv::ABILITY_MISSILE && ability->getTarget() == ann;
+                      return ability->getType() == qv::ResourceAbilityType::Missile && ability->getTarget() == ann;
                   }),
         1);
     EXPECT_EQ(attack->update(), AIStateResult::Running);

@@ -20,13 +20,13 @@ class JournalController : public qv::BotController {
 public:
     explicit JournalController(std::vector<std::string>& journal) : m_journal(&journal) {}
 
-    void onAbilityStarted(const std::shared_ptr<qv::ResourceAbility>&, std::int32_t type) override
+    void onAbilityStarted(const std::shared_ptr<qv::ResourceAbility>&, qv::ResourceAbilityType type) override
     {
-        m_journal->push_back("started " + std::to_string(type));
+        m_journal->push_back("started " + std::to_string(qv::toWire(type)));
     }
-    void onAbilityEnded(const std::shared_ptr<qv::ResourceAbility>&, std::int32_t type) override
+    void onAbilityEnded(const std::shared_ptr<qv::ResourceAbility>&, qv::ResourceAbilityType type) override
     {
-        m_journal->push_back("ended " + std::to_string(type));
+        m_journal->push_back("ended " + std::to_string(qv::toWire(type)));
     }
     void update(float) override { m_journal->push_back("update"); }
     void onDPCMission(qv::DPCMission* mission) override
@@ -109,14 +109,14 @@ TEST(BotServerPlayerTest, ItsDriverGetsTheStepsEventsAndTutorialHooks)
     EXPECT_FLOAT_EQ(bot->getIdleTime(qv::ResourceKind::Attack), 0.75f);
     bot->onKilled();
     bot->onDPCMissionChanged(nullptr);
-    bot->onAbilityEnded(nullptr, 4);
+    bot->onAbilityEnded(nullptr, qv::ResourceAbilityType::MissileBoost);
     bot->setTargetPlayer(3);
     bot->setFiringEnabled(true);
     bot->fireMissile();
     // A dead bot hears of no new ability, but of every end.
     bot->setHealth(0);
-    bot->onAbilityStarted(nullptr, 5);
-    bot->onAbilityEnded(nullptr, 5);
+    bot->onAbilityStarted(nullptr, qv::ResourceAbilityType::PowerUp);
+    bot->onAbilityEnded(nullptr, qv::ResourceAbilityType::PowerUp);
     const std::vector<std::string> expected = {"update", "update", "killed", "no mission", "ended 4", "target 3",
         "firing on", "fire", "ended 5"};
     EXPECT_EQ(f.factory->journal, expected);

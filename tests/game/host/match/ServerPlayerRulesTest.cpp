@@ -66,7 +66,7 @@ protected:
     AbilityReport attack(std::uint8_t target, std::int32_t damage, bool perfect = false) const
     {
         AbilityReport report;
-        report.type = qv::ABILITY_MISSILE;
+        report.type = qv::ResourceAbilityType::Missile;
         report.resourceKind = qv::ResourceKind::Attack;
         report.senderId = player->getId();
         report.targetId = target;
@@ -285,7 +285,7 @@ TEST_F(ServerPlayerRulesTest, AttackComboWindowsMergeWithinFourSeconds)
 TEST_F(ServerPlayerRulesTest, AbilityRecords)
 {
     struct Case {
-        std::int32_t type;
+        qv::ResourceAbilityType type;
         qv::ResourceKind kind;
         std::int32_t count;
         bool succeeded;
@@ -294,16 +294,16 @@ TEST_F(ServerPlayerRulesTest, AbilityRecords)
         bool onEnd;
     };
     const Case cases[] = {
-        {qv::ABILITY_MISSILE_ZAPPER, qv::ResourceKind::Defense, 4, false, 7, 4.0f, false},
-        {qv::ABILITY_MISSILE_REFLECTOR, qv::ResourceKind::Defense, 3, false, 6, 3.0f, false},
-        {qv::ABILITY_POWER_UP, qv::ResourceKind::Boost, 2, false, 18, 3.0f, true},
-        {qv::ABILITY_MISSILE_BOOST, qv::ResourceKind::Boost, 2, false, 17, 4.0f, true},
-        {qv::ABILITY_MISSILE_DEFENSE, qv::ResourceKind::Defense, 0, true, 8, 2.0f, true},
-        {qv::ABILITY_BLACK_HOLE, qv::ResourceKind::Disrupt, 0, true, 16, 2.0f, true},
-        {qv::ABILITY_RADAR_JAM, qv::ResourceKind::Disrupt, 3, false, 15, 6.0f, true},
+        {qv::ResourceAbilityType::MissileZapper, qv::ResourceKind::Defense, 4, false, 7, 4.0f, false},
+        {qv::ResourceAbilityType::MissileReflector, qv::ResourceKind::Defense, 3, false, 6, 3.0f, false},
+        {qv::ResourceAbilityType::PowerUp, qv::ResourceKind::Boost, 2, false, 18, 3.0f, true},
+        {qv::ResourceAbilityType::MissileBoost, qv::ResourceKind::Boost, 2, false, 17, 4.0f, true},
+        {qv::ResourceAbilityType::MissileDefense, qv::ResourceKind::Defense, 0, true, 8, 2.0f, true},
+        {qv::ResourceAbilityType::BlackHole, qv::ResourceKind::Disrupt, 0, true, 16, 2.0f, true},
+        {qv::ResourceAbilityType::RadarJam, qv::ResourceKind::Disrupt, 3, false, 15, 6.0f, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(qv::toWire(c.type));
         AbilityReport report;
         report.type = c.type;
         report.resourceKind = c.kind;

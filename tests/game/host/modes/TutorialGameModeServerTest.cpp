@@ -4,10 +4,12 @@
 #include "game/host/match/BotServerPlayer.h"
 #include "game/host/modes/TutorialGameModeServer.h"
 #include "game/board/Board.h"
+#include "game/shared/AbilityTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 
 using namespace modestest;
 using qv::ServerPlayer;
@@ -237,13 +239,14 @@ TEST(TutorialGameModeServerTest, FreePlayReportsFirstUsesThePerfectHitAndTheBeat
     EXPECT_EQ(mode.scriptedBot->getName(), L"Orvin");
     EXPECT_EQ(mode.scriptedBot->firing, true);
 
-    mode.recordFreePlayAbility(0, TutorialGameModeServer::Hit::Ordinary);
-    mode.recordFreePlayAbility(0, TutorialGameModeServer::Hit::Ordinary);
-    mode.recordFreePlayAbility(0, TutorialGameModeServer::Hit::Perfect);
-    mode.recordFreePlayAbility(0, TutorialGameModeServer::Hit::Perfect);
-    for (std::int32_t type = 1; type < TutorialGameModeServer::ABILITY_TYPES; ++type)
-        mode.recordFreePlayAbility(type, TutorialGameModeServer::Hit::Ordinary);
-    mode.recordFreePlayAbility(4, TutorialGameModeServer::Hit::Ordinary);
+    using qv::ResourceAbilityType;
+    mode.recordFreePlayAbility(ResourceAbilityType::Missile, TutorialGameModeServer::Hit::Ordinary);
+    mode.recordFreePlayAbility(ResourceAbilityType::Missile, TutorialGameModeServer::Hit::Ordinary);
+    mode.recordFreePlayAbility(ResourceAbilityType::Missile, TutorialGameModeServer::Hit::Perfect);
+    mode.recordFreePlayAbility(ResourceAbilityType::Missile, TutorialGameModeServer::Hit::Perfect);
+    for (const qv::AbilityTypeRow& row : std::span(qv::ABILITY_TYPES).subspan(1))
+        mode.recordFreePlayAbility(row.type, TutorialGameModeServer::Hit::Ordinary);
+    mode.recordFreePlayAbility(ResourceAbilityType::MissileBoost, TutorialGameModeServer::Hit::Ordinary);
     ASSERT_TRUE(tutorial.match.pumpUntil([&] { return tutorial.codes().size() == 15; }));
     std::vector<std::int32_t> expected{0, 1};
     expected.insert(expected.end(), 10, 0);
