@@ -160,6 +160,8 @@ void DeathmatchGameModeClient::onDeathmatchTimerStarted(const NetworkMessage& me
             m_counterMovie->show();
         }
     }
+    if (seconds == 0.0f)
+        endRespawnCountdown();
     if (seconds != 0.0f || !localPlayerHas(PLAYER_STATE_IN_ROUND))
         return;
     m_timeUp = true;
@@ -191,7 +193,7 @@ void DeathmatchGameModeClient::onAutorespawnTimerUpdate(const NetworkMessage& me
 {
     HostMessageReader reader(message);
     const std::int32_t seconds = reader.readInt32();
-    if (!reader.check("DeathmatchGameModeClient::onAutorespawnTimerUpdate()") || !m_dpcHud)
+    if (!reader.check("DeathmatchGameModeClient::onAutorespawnTimerUpdate()") || !m_dpcHud || m_timeUp)
         return;
     if (seconds >= 0 && seconds <= AUTORESPAWN_SHOWN_FROM && !isCameraSliding())
         m_dpcHud->showRespawnTimer();
@@ -253,6 +255,7 @@ void DeathmatchGameModeClient::onRoundStarted()
 void DeathmatchGameModeClient::onRoundEnded()
 {
     log(LogLevel::Trace, "DeathmatchGameModeClient::onRoundEnded()");
+    endRespawnCountdown();
     if (!localPlayerHas(PLAYER_STATE_IN_ROUND))
         return;
     DefaultGameModeClient::onRoundEnded();
@@ -331,6 +334,14 @@ bool DeathmatchGameModeClient::updateClient(float dt)
     return DefaultGameModeClient::updateClient(dt);
 }
 
+void DeathmatchGameModeClient::endRespawnCountdown()
+{
+    if (!m_dpcHud)
+        return;
+    m_dpcHud->updateRespawnTimer(-1);
+    m_dpcHud->hideRespawnTimer();
+}
+
 void DeathmatchGameModeClient::resetCity(std::uint8_t playerId)
 {
     GameClient* const client = getClient();
@@ -363,6 +374,7 @@ void DeathmatchGameModeClient::onPlayerKilled(Player& player)
 void DeathmatchGameModeClient::onSuddenDeathStarted(const NetworkMessage& message)
 {
     DefaultGameModeClient::onSuddenDeathStarted(message);
+    endRespawnCountdown();
     if (localPlayerHas(PLAYER_STATE_IN_ROUND)) {
         if (!localPlayerHas(PLAYER_STATE_SUDDEN_DEATH)) {
             resetMusic();

@@ -70,6 +70,9 @@ private:
     void onSuddenDeathGUICommand(const std::string& command);
     void onScoreBoardCommand(const std::string& command);
     void resetCity(std::uint8_t playerId);
+    // Once the round's time is over no respawn comes: its countdown goes, whatever its count, and no
+    // later slide shows it again.
+    void endRespawnCountdown();
 
     std::shared_ptr<tamsic::gui::GUI> m_counterMovie;
     std::shared_ptr<tamsic::gui::GUI> m_timeUpMovie;

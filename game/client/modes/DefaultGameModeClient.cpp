@@ -4,6 +4,7 @@
 #include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/client/abilityvisuals/ResourceAbilityMenu.h"
@@ -11,6 +12,7 @@
 #include "game/client/abilityvisuals/TargetingSystem.h"
 #include "game/client/core/GameClient.h"
 #include "game/client/modes/ChallengeMissions.h"
+#include "game/client/modes/CityPanelPlacer.h"
 #include "game/client/modes/ClientModeResources.h"
 #include "game/client/modes/GameAbilityClientContext.h"
 #include "game/client/modes/HealthCues.h"
@@ -380,6 +382,7 @@ bool DefaultGameModeClient::updateClient(float dt)
         }
     }
     const bool leave = BaseGameModeClient::updateClient(dt);
+    placeCityPanelsBesideMenus();
     coverHudUnderBanners();
     return leave;
 }
@@ -407,6 +410,46 @@ void DefaultGameModeClient::collectGivingWay(std::vector<GUI*>& panels) const
     panels.push_back(m_puzzleView->getHud().getResourceBar());
     if (m_dpcHud)
         panels.push_back(m_dpcHud->getMissionTimer());
+}
+
+// An open ability menu is worked with, not read past: a city's panel under it waits beside it, clear of
+// every other movie of the HUD, and one with no room left anywhere is covered as under a banner.
+void DefaultGameModeClient::placeCityPanelsBesideMenus() const
+{
+    std::vector<City*> cities;
+    if (const Globe* const globe = getGlobe())
+        for (unsigned slot = 0; slot < Globe::SLOT_COUNT; ++slot)
+            if (City* const city = globe->getCity(slot))
+                cities.push_back(city);
+    std::vector<const GUI*> menus;
+    if (m_abilitySystem && m_abilitySystem->getMenu())
+        for (std::int32_t island = 0; island < ResourceAbilityMenu::ISLANDS; ++island)
+            menus.push_back(m_abilitySystem->getMenu()->getMovie(island));
+    CityPanelPlacer::Room room;
+    if (m_context->m_renderSystem != nullptr) {
+        room.width = static_cast<float>(m_context->m_renderSystem->getRenderMode().width);
+        room.height = static_cast<float>(m_context->m_renderSystem->getRenderMode().height);
+    }
+    std::vector<const GUI*> others;
+    collectBanners(others);
+    std::vector<GUI*> givingWay;
+    collectGivingWay(givingWay);
+    others.insert(others.end(), givingWay.begin(), givingWay.end());
+    const auto isPlaced = [&cities, &menus](const GUI* movie) {
+        const auto panelOf = [movie](const City* city) { return city->getHud().get() == movie; };
+        return std::find(menus.begin(), menus.end(), movie) != menus.end()
+            || std::any_of(cities.begin(), cities.end(), panelOf);
+    };
+    for (const GUI* const movie : others)
+        if (movie != nullptr && movie->isVisible() && !isPlaced(movie))
+            if (const auto area = movie->getDrawnArea())
+                room.blocked.push_back(*area);
+    if (const auto board = m_puzzleView->getScreenRect()) {
+        const auto [left, top, right, bottom] = *board;
+        room.board = platform::gui::PixelRect{static_cast<float>(left), static_cast<float>(top),
+                                              static_cast<float>(right - left), static_cast<float>(bottom - top)};
+    }
+    CityPanelPlacer::place(cities, menus, std::move(room));
 }
 
 // A banner's place is fixed, so what it would cover makes way: hidden from the screen while the

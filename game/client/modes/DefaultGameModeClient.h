@@ -118,6 +118,7 @@ protected:
     bool m_suddenDeathStarted = false;
 
 private:
+    void placeCityPanelsBesideMenus() const;
     void coverHudUnderBanners() const;
     // The local player's health, shield and resource changes count only in his round, outside the
     // tutorial and outside his own sudden death.

@@ -469,7 +469,7 @@ void PuzzleView::render(float dt, float alpha)
     const bool dragging = m_controller && (m_controller->isColumnDragActive() || m_controller->isRowDragActive());
     if (!m_controller || (m_blocks->getLineSet().empty() && !dragging))
         refreshComboFlags();
-    applyScissor(view, projection);
+    applyScissor();
     m_blocks->renderResting(dt, alpha, view, projection);
     m_blocks->renderFalling(dt, alpha, view, projection);
     renderSelectedLine(dt, alpha, view, projection);
@@ -482,15 +482,21 @@ void PuzzleView::render(float dt, float alpha)
     m_marker->render(dt, alpha, view, projection, m_layout);
 }
 
-void PuzzleView::applyScissor(const tamsic::util::Matrix4& view, const tamsic::util::Matrix4& projection)
+std::optional<BoardLayout::ScreenRect> PuzzleView::getScreenRect() const
+{
+    if (!m_visible || m_context->m_renderSystem == nullptr)
+        return std::nullopt;
+    const tamsic::graphics::RenderMode& mode = m_context->m_renderSystem->getRenderMode();
+    return m_layout.screenRect(m_context->m_viewMatrix, m_context->m_projectionMatrix, static_cast<float>(mode.width),
+                               static_cast<float>(mode.height));
+}
+
+void PuzzleView::applyScissor()
 {
     tamsic::graphics::RenderStates* states = m_context->m_renderSystem->getRenderStates();
     if (!states)
         return;
-    const tamsic::graphics::RenderMode& mode = m_context->m_renderSystem->getRenderMode();
-    const std::optional<BoardLayout::ScreenRect> rect =
-        m_layout.screenRect(view, projection, static_cast<float>(mode.width), static_cast<float>(mode.height));
-    if (rect)
+    if (const std::optional<BoardLayout::ScreenRect> rect = getScreenRect())
         states->setScissorRect((*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]);
 }
 void PuzzleView::renderSelectedLine(float dt, float alpha, const tamsic::util::Matrix4& view,

@@ -79,6 +79,9 @@ public:
     void preUpdate();
     void update(float dt);
     void render(float dt, float alpha);
+    // Where the board stands on the screen through the camera the game draws it with; none while the
+    // view is hidden or the camera does not show the board's corners.
+    std::optional<BoardLayout::ScreenRect> getScreenRect() const;
     void updateArrows();
     void onBoardLockChanged(std::int32_t axis);
     tamsic::util::Vector3 cellToWorld(std::int32_t x, std::int32_t y) const;
@@ -144,7 +147,7 @@ private:
     void updateComboPreview();
     void refreshComboFlags();
     void renderSelectedLine(float dt, float alpha, const tamsic::util::Matrix4& view, const tamsic::util::Matrix4& projection);
-    void applyScissor(const tamsic::util::Matrix4& view, const tamsic::util::Matrix4& projection);
+    void applyScissor();
 
     PuzzleModel* m_model;
     PuzzleController* m_controller = nullptr;

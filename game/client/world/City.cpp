@@ -521,7 +521,17 @@ void City::layoutHud()
     const std::string key = "loi" + std::to_string(m_loiIndex);
     const float x = ruleValue(key + "_pos_x", 0.5f);
     const float y = ruleValue(key + "_pos_y", 0.5f);
-    m_hud->setPosition(x - m_hud->getWidth() / 2.0f, y - m_hud->getHeight() / 2.0f);
+    m_hud->setPosition(x - m_hud->getWidth() / 2.0f + m_hudOffsetX, y - m_hud->getHeight() / 2.0f + m_hudOffsetY);
+}
+
+void City::setHudOffset(float x, float y)
+{
+    if (x == m_hudOffsetX && y == m_hudOffsetY)
+        return;
+    m_hudOffsetX = x;
+    m_hudOffsetY = y;
+    if (m_hud)
+        layoutHud();
 }
 
 void City::startTombstoneTransform(float duration)

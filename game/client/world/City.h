@@ -83,6 +83,10 @@ public:
     void updatePlayerName(const std::wstring& name);
     void setPaused(bool paused);
     void setHudPosition(int loiIndex);
+    // Moves the panel from its own place by that much of the screen's width and height, while something
+    // that must not be covered stands there; (0, 0) puts it home again.
+    void setHudOffset(float x, float y);
+    std::pair<float, float> getHudOffset() const { return {m_hudOffsetX, m_hudOffsetY}; }
     void setLatePlayer() { m_latePlayer = true; }
     void clearLatePlayer() { m_latePlayer = false; }
 
@@ -160,6 +164,8 @@ private:
     // The place round the globe the panel stands at, from the local player's view.
     static constexpr int NO_LOI = -1;
     int m_loiIndex = NO_LOI;
+    float m_hudOffsetX = 0.0f;
+    float m_hudOffsetY = 0.0f;
     float m_ghostTime = OFF;
     float m_ghostDuration = 0.0f;
     bool m_ghostVisible = false;

@@ -419,8 +419,12 @@ TEST_F(PlayStateTest, TheMouseOverEachDrawnCityPicksItsPlayerAndHisPanelStandsBe
         }
     }
 
-    // Each city's name panel stands by that city: of all the drawn cities, its own is the nearest.
+    // With the pointer off the cities (an open menu moves a panel it would stand over aside), each city's
+    // name panel stands by that city: of all the drawn cities, its own is the nearest.
     const tamsic::graphics::RenderMode& screen = context().m_renderSystem->getRenderMode();
+    context().m_renderSystem->getWindowHandle()->injectMouseMove(static_cast<std::int32_t>(screen.width / 2),
+                                                                 static_cast<std::int32_t>(screen.height / 2));
+    m_game->step();
     const auto pixels = [&screen](float dx, float dy) {
         return std::hypot(dx * static_cast<float>(screen.width), dy * static_cast<float>(screen.height));
     };

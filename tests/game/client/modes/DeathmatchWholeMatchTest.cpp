@@ -36,6 +36,7 @@
 #include <iterator>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -607,6 +608,37 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
     EXPECT_EQ(errorLines(), "");
 }
 
+// Own's city falls in the round's last seconds: "Back in N" shows at the round-over view, and goes with
+// the time, whatever its count, never to come back over "Time up!", the results or the score board.
+TEST_F(DeathmatchWholeMatchTest, TheRespawnCountdownGoesWhenTheTimeIsUpWhateverItsCount)
+{
+    joinOwn();
+    const std::uint8_t ownId = local().getId();
+    m_host->addBots(1, 0);
+    ASSERT_TRUE(stepUntil([&] { return client().getNumPlayers() == 2; }));
+    const std::uint8_t botId = otherPlayer()->getId();
+    lobby().getMovieView().sendCommand("Ready", "");
+    ASSERT_TRUE(stepUntil([&] { return onHost(ownId).isReady(); }));
+    lobby().getMovieView().sendCommand("StartGame", "");
+    ASSERT_TRUE(stepUntil([&] { return mode().isRoundLive() && m_host->getMatchTimer().isRunning(); }));
+    ASSERT_TRUE(stepUntil([&] { return m_host->getMatchTimer().getRemaining() < 5.0f; }, LONG_STEP));
+    onHost(ownId).applyDamage(botId, 1000);
+    const tamsic::gui::GUI& respawn = *mode().getDPCHud()->getRespawnTimer();
+    ASSERT_TRUE(stepUntil([&] { return respawn.isVisible() && mode().isAtRoundOverView() && !mode().isCameraSliding(); }));
+    ASSERT_FALSE(m_timeline.contains("timeup shown"));
+    const std::size_t fallen = m_timeline.size();
+
+    ASSERT_TRUE(stepUntil([&] { return mode().getScoreBoard()->isVisible(); }, LONG_STEP));
+    const std::size_t timeUp = m_timeline.find("timeup shown", fallen);
+    ASSERT_NE(timeUp, std::string::npos) << m_timeline.dump(fallen);
+    EXPECT_EQ(m_timeline.firstOutOfOrder({"respawntimer hidden", "results shown", "scoreboard shown"}, timeUp), "")
+        << m_timeline.dump(fallen);
+    // Hidden in the step "Time up!" came, and never back.
+    EXPECT_EQ(m_timeline.stepOf(m_timeline.find("respawntimer hidden", timeUp)), m_timeline.stepOf(timeUp));
+    EXPECT_FALSE(m_timeline.contains("respawntimer shown", timeUp)) << m_timeline.dump(fallen);
+    EXPECT_EQ(errorLines(), "");
+}
+
 TEST_F(DeathmatchWholeMatchTest, AClientJoiningWhileTheRoundRunsGetsTheSpectateMovies)
 {
     // The host player plays from a client of his own, with a bot; Own comes in during their round.
@@ -902,9 +934,17 @@ void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
         withBoard.push_back(boardRect);
         EXPECT_EQ(overlapsBetweenMovies(withBoard), overlapsBetweenMovies(rects));
 
-        // Each island's ability menu open at its place round the globe, as the pointer opens it (the
-        // radar slid down while it is one's own): what stays of the HUD keeps off it, the panel of the
-        // city it stands over making way.
+        // Each island's ability menu open at its place round the globe, as the pointer opens it: what
+        // stays of the HUD keeps off it, every city's panel among it whole on the screen (one the menu
+        // would stand over waits beside it instead), and the radar's rows stay where they were, since
+        // what flies in matters most while one picks a defence. Closed, the menu leaves every panel at
+        // its own place again.
+        const Placements home = hudPlacements();
+        // The projection the play state draws the world and the board with, under the menus' camera.
+        tamsic::scene::makePerspectiveFov(m_systems->context->m_projectionMatrix, std::numbers::pi_v<float> / 4.0f, w / h,
+            1.0f, 4000.0f, tamsic::util::Handedness::Right, tamsic::util::DepthRange::MinusOneToOne);
+        const std::optional<platform::gui::PixelRect> radarHome = radar.getMovie()->getDrawnArea();
+        ASSERT_TRUE(radarHome);
         qv::ResourceAbilityMenu& menu = *mode().getAbilitySystem()->getMenu();
         for (std::int32_t island = 0; island < qv::ResourceAbilityMenu::ISLANDS; ++island) {
             SCOPED_TRACE("ability menu of island " + std::to_string(island));
@@ -913,20 +953,39 @@ void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
             menu.ResourceAbilityMenu::update(1.0f);
             step();
             ASSERT_TRUE(menu.getMovie(island)->isVisible());
-            // The radar stays in sight: what flies in matters most while one picks a defence.
-            EXPECT_TRUE(radar.getMovie()->isDrawn());
+            ASSERT_TRUE(radar.getMovie()->isDrawn());
+            const std::optional<platform::gui::PixelRect> radarOpen = radar.getMovie()->getDrawnArea();
+            ASSERT_TRUE(radarOpen);
+            EXPECT_NEAR(radarOpen->x, radarHome->x, 0.5f);
+            EXPECT_NEAR(radarOpen->y, radarHome->y, 0.5f);
             rects.clear();
             addHud();
             add("ability menu", menu.getMovie(island));
             EXPECT_EQ(overlapsBetweenMovies(rects), "");
+            for (std::size_t i = 0; i < client().getNumPlayers(); ++i) {
+                const qv::Player& player = *client().getPlayerAt(i);
+                const std::string name = "city " + tamsic::util::toNarrow(player.getName());
+                EXPECT_TRUE(m_systems->gameView->getGlobe()->getCityOfPlayer(player.getId())->getHud()->isDrawn()) << name;
+                for (const ScreenRect& rect : rects)
+                    if (rect.name.starts_with(name + "/")) {
+                        EXPECT_GE(rect.left, 0.0f) << rect.name;
+                        EXPECT_GE(rect.top, 0.0f) << rect.name;
+                        EXPECT_LE(rect.right, w) << rect.name;
+                        EXPECT_LE(rect.bottom, h) << rect.name;
+                    }
+            }
         }
         menu.select(-1, qv::ResourceAbilityMenu::CameraMove::Follow);
         menu.ResourceAbilityMenu::update(1.0f);
         step();
-        // Closed, the menu leaves every city panel shown again.
-        for (std::size_t i = 0; i < client().getNumPlayers(); ++i) {
-            const qv::City* const city = m_systems->gameView->getGlobe()->getCityOfPlayer(client().getPlayerAt(i)->getId());
-            EXPECT_TRUE(city->getHud()->isDrawn()) << tamsic::util::toNarrow(client().getPlayerAt(i)->getName());
+        const Placements closed = hudPlacements();
+        for (unsigned slot = 0; slot < qv::Globe::SLOT_COUNT; ++slot) {
+            const std::string name = "city " + std::to_string(slot);
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(home.contains(name) && closed.contains(name));
+            EXPECT_NEAR(closed.at(name).left, home.at(name).left, 0.5f);
+            EXPECT_NEAR(closed.at(name).top, home.at(name).top, 0.5f);
+            EXPECT_TRUE(m_systems->gameView->getGlobe()->getCity(slot)->getHud()->isDrawn());
         }
 
         // Own's city falls. Out at the round-over view, told how the challenge works, he waits to
@@ -1024,6 +1083,7 @@ void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
 
 // The screens the options offer, from the smallest to the tallest.
 TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt640x480) { expectHudClear({640, 480}); }
+TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt1024x768) { expectHudClear({1024, 768}); }
 TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt1280x720) { expectHudClear({1280, 720}); }
 TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt1280x800) { expectHudClear({1280, 800}); }
 TEST_F(DeathmatchHudLayoutTest, TheHudIsClearAt1280x1024) { expectHudClear({1280, 1024}); }
