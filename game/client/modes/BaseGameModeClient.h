@@ -152,6 +152,8 @@ protected:
     // The local player exists and carries the state flag.
     bool localPlayerHas(std::int32_t flag) const;
     std::int32_t islandIndexOf(const Player& player) const;
+    // The players as the mode sees them, for the parts of a mode that follow them.
+    const ModePlayers& modePlayers() const { return *m_players; }
     bool isTutorial() const { return getGameModeType() == GameModeType::Tutorial; }
 
     // Registers a handler for a host message on the game client; it is dropped with the mode.

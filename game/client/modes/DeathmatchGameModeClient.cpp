@@ -218,7 +218,7 @@ void DeathmatchGameModeClient::onDeathmatchPlayerRespawned(const NetworkMessage&
         m_dpcHud->hideAll();
     }
     hide(m_howToMovie);
-    hide(m_resultsMovie);
+    m_results->hide();
     m_puzzleView->disableSpawnSound();
     resetPuzzle();
     fillLocalBoard(BOARD_FILL_TIME);
@@ -232,7 +232,6 @@ void DeathmatchGameModeClient::onDeathmatchPlayerRespawned(const NetworkMessage&
         m_respawning = true;
         startCameraGameRoundOverSlide();
     }
-    m_resultsTimer = -1.0f;
     m_desaturationActive = false;
 }
 
@@ -381,10 +380,9 @@ void DeathmatchGameModeClient::onSuddenDeathStarted(const NetworkMessage& messag
             resetMusic();
             promptMusicCue(SUDDEN_DEATH_CUE);
         }
-        m_resultsTimer = -1.0f;
         m_desaturationActive = false;
         hide(m_howToMovie);
-        hide(m_resultsMovie);
+        m_results->hide();
         hide(m_counterMovie);
         hide(m_timeUpMovie);
     }

@@ -4,20 +4,21 @@
 #include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/graphics/RenderSystem.h"
-#include "engine/graphics/Shader.h"
 #include "engine/gui/GUI.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/client/abilityvisuals/ResourceAbilityMenu.h"
 #include "game/client/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/abilityvisuals/TargetingSystem.h"
 #include "game/client/core/GameClient.h"
+#include "game/client/modes/ChallengeMissions.h"
 #include "game/client/modes/CityPanelPlacer.h"
 #include "game/client/modes/ClientModeResources.h"
 #include "game/client/modes/GameAbilityClientContext.h"
+#include "game/client/modes/HealthCues.h"
 #include "game/client/modes/HostMessageReader.h"
 #include "game/client/modes/OptionalMovie.h"
+#include "game/client/modes/WorldDesaturation.h"
 #include "game/client/systems/DPCHud.h"
 #include "game/client/systems/FoeSystemClient.h"
 #include "game/client/systems/StarRainSystemClient.h"
@@ -38,7 +39,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 namespace qv {
 
@@ -54,8 +54,6 @@ constexpr float TOMBSTONE_TRANSFORM_TIME = 6.0f;
 constexpr std::int32_t CITY_STATE_DYING = 7;
 constexpr std::int32_t CITY_STATE_WINNER = 17;
 constexpr std::int32_t CURSOR_NORMAL = 1;
-// Mission types, combo sizes and flags the challenge's messages carry fit these bounds.
-constexpr std::int32_t MAX_MISSION_TYPE = 255;
 
 } // namespace
 
@@ -63,7 +61,8 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
     PuzzleModel& puzzleModel, PuzzleController* controller, PuzzleView& puzzleView, const GameSettingsRecord& settings,
     PlayerProfile* profile)
     : BaseGameModeClient(context, gameView, puzzleModel, controller, puzzleView, settings, profile),
-      m_resources(resources)
+      m_resources(resources),
+      m_desaturation(std::make_unique<WorldDesaturation>(context))
 {
     const auto handle = [this](std::uint32_t id, void (DefaultGameModeClient::*handler)(const NetworkMessage&)) {
         handleMessage(id, [this, handler](const NetworkMessage& message) { (this->*handler)(message); });
@@ -71,25 +70,16 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
     handle(msg::Game_PostGameStarted, &DefaultGameModeClient::onPostGameStarted);
     handle(msg::Game_PostGameUpdate, &DefaultGameModeClient::onPostGameUpdate);
     handle(msg::Game_DPChallengeStarted, &DefaultGameModeClient::onDPChallengeStarted);
-    handle(msg::Game_DPChallengeMissionStarted, &DefaultGameModeClient::onDPCMissionStarted);
-    handle(msg::Game_DPChallengeMissionCompleted, &DefaultGameModeClient::onDPCMissionCompleted);
-    handle(msg::Game_DPChallengeMissionEnded, &DefaultGameModeClient::onDPCMissionEnded);
-    handle(msg::Game_DPChallengeMissionPlayerCombo, &DefaultGameModeClient::onDPCMissionPlayerCombo);
     handle(msg::Game_DPChallengeResourceAwardStarted, &DefaultGameModeClient::onDPCResourceAwardStarted);
     handle(msg::Game_DPChallengeEndWaitOver, &DefaultGameModeClient::onDPCEndWaitOver);
     handle(msg::Game_DPChallengeStartedClient, &DefaultGameModeClient::onDPChallengeStartedClient);
-    handle(msg::Game_DPChallengeCountdownUpdate, &DefaultGameModeClient::onDPCCountdownUpdate);
     handle(msg::Game_SuddenDeathStarted, &DefaultGameModeClient::onSuddenDeathStarted);
 
-    m_resultsMovie = loadMovie("data/gui/ResultsScreen.gfx");
-    if (m_resultsMovie) {
-        m_resultsMovie->setSize(1.0f, 1.0f);
-        m_resultsMovie->pause();
-        m_resultsMovie->hide(tamsic::gui::HiddenMovie::Stops);
-        connectCommands(m_resultsMovie, [this](GUI*, const std::string& command, const std::string&) {
-            onResultsCommand(command);
+    m_results = std::make_unique<ResultsScreen>(loadMovie("data/gui/ResultsScreen.gfx"), [this] { showPendingHowToDPC(); });
+    if (m_results->getMovie())
+        connectCommands(m_results->getMovie(), [this](GUI*, const std::string& command, const std::string&) {
+            m_results->onCommand(command);
         });
-    }
     m_resourceBarFadeInTime = readRule("DPCResourceBarFadeInTime", 1.0f, 0.1f);
     m_decreaseLOIScoreTime = readRule("DPCDecreaseLOIScoreTime", 3.0f, 0.0f);
     m_howToMovie = loadMovie("data/gui/HowToDPC.gfx");
@@ -104,6 +94,18 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
     m_dpcHud = std::make_shared<DPCHud>(context);
     for (const std::string& path : m_dpcHud->getMissingMovies())
         noteMissingMovie(path);
+    m_missions = std::make_unique<ChallengeMissions>(modePlayers(), m_dpcHud,
+        ChallengeMissions::Hooks{.playSound = [this](const std::string& path) { playSound(path); },
+            .roundRunning = [this] { return isRoundRunning(); }});
+    handleMessage(msg::Game_DPChallengeMissionStarted,
+        [this](const NetworkMessage& message) { m_missions->onMissionStarted(message); });
+    handleMessage(msg::Game_DPChallengeMissionCompleted,
+        [this](const NetworkMessage& message) { m_missions->onMissionCompleted(message); });
+    handleMessage(msg::Game_DPChallengeMissionEnded, [this](const NetworkMessage&) { m_missions->onMissionEnded(); });
+    handleMessage(msg::Game_DPChallengeMissionPlayerCombo,
+        [this](const NetworkMessage& message) { m_missions->onPlayerCombo(message); });
+    handleMessage(msg::Game_DPChallengeCountdownUpdate,
+        [this](const NetworkMessage& message) { m_missions->onCountdownUpdate(message); });
     m_suddenDeathMovie = loadMovie("data/gui/SuddenDeathText.gfx");
     if (m_suddenDeathMovie) {
         m_suddenDeathMovie->invokeMethod("SetTransitionType", "%d", 0);
@@ -116,14 +118,13 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
                 hide(m_suddenDeathMovie);
         });
     }
-    if (context.m_musicSystem)
-        context.m_musicSystem->getCue(LOW_HEALTH_CUE, m_lowHealthCue);
+    m_healthCues = std::make_unique<HealthCues>(context.m_musicSystem);
 }
 
 DefaultGameModeClient::~DefaultGameModeClient()
 {
     if (m_dpcEnabled)
-        setDesat(0.0f);
+        m_desaturation->set(0.0f);
     // The puzzle view's panel and the cities' outlive the mode.
     std::vector<GUI*> panels;
     DefaultGameModeClient::collectGivingWay(panels);
@@ -146,12 +147,6 @@ City* DefaultGameModeClient::localCity() const
 {
     const Player* const local = getLocalPlayer();
     return local ? getCityOfPlayer(*local) : nullptr;
-}
-
-void DefaultGameModeClient::setDesat(float value) const
-{
-    if (const auto shader = m_context->m_sharedEffectState.lock())
-        shader->setFloat("Desat", value);
 }
 
 // ---- systems ----
@@ -213,7 +208,7 @@ void DefaultGameModeClient::renderHud(float alpha)
     if (m_dpcHud)
         m_dpcHud->render(alpha);
     draw(m_suddenDeathMovie);
-    draw(m_resultsMovie);
+    draw(m_results->getMovie());
 }
 
 // ---- players ----
@@ -268,22 +263,19 @@ bool DefaultGameModeClient::isLocalCueMoment(const Player& player) const
 
 void DefaultGameModeClient::onPlayerHealthChanged(Player& player, std::int32_t delta)
 {
-    if (delta == 0 || !isLocalCueMoment(player) || m_lowHealthCue.isEmpty())
-        return;
-    const std::int32_t now = player.getHealth();
-    const std::int32_t before = now - delta;
-    if (now < LOW_HEALTH && before >= LOW_HEALTH && now > 0 && !m_lowHealthCue.isActive())
-        m_lowHealthCue.begin();
-    else if (now >= LOW_HEALTH && before < LOW_HEALTH)
-        m_lowHealthCue.end();
+    if (isLocalCueMoment(player))
+        m_healthCues->onHealthChanged(player.getHealth(), delta);
 }
 
 void DefaultGameModeClient::onPlayerShieldChanged(Player& player, std::int32_t delta)
 {
-    if (delta == 0 || !isLocalCueMoment(player))
-        return;
-    if (delta < 0 && player.getShield() == 0)
-        promptMusicCue(SHIELD_LOST_CUE);
+    if (isLocalCueMoment(player))
+        m_healthCues->onShieldChanged(player.getShield(), delta);
+}
+
+bool DefaultGameModeClient::isLowHealthCueActive() const
+{
+    return m_healthCues->isLowHealthCueActive();
 }
 
 void DefaultGameModeClient::onPlayerResourceChanged(Player& player, ResourceKind, std::int32_t delta)
@@ -306,19 +298,14 @@ void DefaultGameModeClient::onPlayerResourceChanged(Player& player, ResourceKind
 
 void DefaultGameModeClient::onRoundStarted()
 {
-    if (m_fadeInPending) {
-        m_fadeInPending = false;
-        m_fadeOutPending = true;
-    }
-    m_resultsShownThisRound = false;
+    m_desaturation->fadeOutWithNextSlide();
     BaseGameModeClient::onRoundStarted();
     if (m_dpcEnabled) {
         m_dpcEndWaitTimer = -1.0f;
         m_resourceAwardStarted = false;
         hide(m_howToMovie);
     }
-    m_resultsTimer = -1.0f;
-    hide(m_resultsMovie);
+    m_results->onRoundStarted();
     if (m_suddenDeathMovie) {
         m_suddenDeathMovie->hide(tamsic::gui::HiddenMovie::Stops);
         m_suddenDeathMovie->invokeMethod("SetTransitionType", "%d", 0);
@@ -340,7 +327,7 @@ void DefaultGameModeClient::onRoundEnded()
                 m_dpcHud->hideAll();
             }
             if (m_desaturationActive) {
-                setDesat(1.0f);
+                m_desaturation->set(1.0f);
                 m_desaturationActive = false;
             }
             if (localPlayerHas(PLAYER_STATE_IN_DPC) && m_dpcResourceAwardEnabled) {
@@ -382,14 +369,7 @@ bool DefaultGameModeClient::updateClient(float dt)
 {
     if (isPauseMenuOpen())
         return BaseGameModeClient::updateClient(dt);
-    if (m_resultsTimer >= 0.0f) {
-        m_resultsTimer += dt;
-        if (m_resultsTimer >= RESULTS_TIME) {
-            m_resultsTimer = -1.0f;
-            hide(m_resultsMovie);
-            showPendingHowToDPC();
-        }
-    }
+    m_results->update(dt);
     if (m_dpcHud)
         m_dpcHud->update(dt);
     if (m_dpcEnabled && m_dpcEndWaitTimer >= 0.0f) {
@@ -415,7 +395,7 @@ void DefaultGameModeClient::collectBanners(std::vector<const GUI*>& banners) con
     if (m_dpcHud)
         banners.push_back(m_dpcHud->getRespawnTimer());
     banners.push_back(m_howToMovie.get());
-    banners.push_back(m_resultsMovie.get());
+    banners.push_back(m_results->getMovie().get());
 }
 
 void DefaultGameModeClient::collectGivingWay(std::vector<GUI*>& panels) const
@@ -498,10 +478,7 @@ void DefaultGameModeClient::coverHudUnderBanners() const
 void DefaultGameModeClient::onGameRestarted()
 {
     BaseGameModeClient::onGameRestarted();
-    if (m_fadeInPending) {
-        m_fadeInPending = false;
-        m_fadeOutPending = true;
-    }
+    m_desaturation->fadeOutWithNextSlide();
     deactivateDPCEffects();
 }
 
@@ -533,7 +510,7 @@ void DefaultGameModeClient::deactivateDPCEffects()
     }
     if (m_dpcHud)
         m_dpcHud->hideAll();
-    setDesat(0.0f);
+    m_desaturation->set(0.0f);
     log(LogLevel::Trace, "DefaultGameModeClient::deactivateDPCEffects()");
 }
 
@@ -549,7 +526,7 @@ void DefaultGameModeClient::onPostGameStarted(const NetworkMessage& message)
     log(LogLevel::Trace, "DefaultGameModeClient::onPostGameStarted() - local player is ready");
     hide(getLobbyMovie());
     hide(m_howToMovie);
-    hide(m_resultsMovie);
+    m_results->hide();
     if (m_dpcHud)
         m_dpcHud->hideAll();
     hide(m_suddenDeathMovie);
@@ -584,7 +561,7 @@ void DefaultGameModeClient::startCameraGameRoundOverSlide()
     BaseGameModeClient::startCameraGameRoundOverSlide();
     if (isRoundOverSlide() && m_dpcEnabled && m_desaturationActive) {
         log(LogLevel::Trace, "DefaultGameModeClient::startCameraGameRoundOverSlide() - desat on");
-        m_fadeInPending = true;
+        m_desaturation->fadeInWithSlide();
     }
     setRadarVisible(false);
 }
@@ -595,11 +572,8 @@ void DefaultGameModeClient::updateCamera(float dt)
     BaseGameModeClient::updateCamera(dt);
     if (!m_dpcEnabled)
         return;
-    const float t = RoundCamera::slideCurve(isCameraSliding() ? getSlideProgress() : 1.0f);
-    if (roundOverSlide && m_desaturationActive)
-        setDesat(t);
-    else if (m_fadeOutPending)
-        setDesat(1.0f - t);
+    m_desaturation->onSlide(RoundCamera::slideCurve(isCameraSliding() ? getSlideProgress() : 1.0f),
+        roundOverSlide && m_desaturationActive);
 }
 
 void DefaultGameModeClient::onCameraSlideFinished()
@@ -607,21 +581,21 @@ void DefaultGameModeClient::onCameraSlideFinished()
     const bool afterRoundOver = isRoundOverSlide();
     const bool afterRoundStart = isRoundStartSlide();
     BaseGameModeClient::onCameraSlideFinished();
-    m_fadeOutPending = false;
+    m_desaturation->onSlideFinished();
     const Player* const local = getLocalPlayer();
+    const bool resultsPending = m_results->getMovie() && !m_results->isShownThisRound();
     if (afterRoundOver) {
-        if (m_resultsMovie && local && !local->isInDPC() && m_desaturationActive) {
+        if (m_results->getMovie() && local && !local->isInDPC() && m_desaturationActive) {
             if (m_resultsEnabled && !m_joiningRunningRound) {
-                if (!m_resultsShownThisRound) {
-                    showResults();
-                    m_resultsTimer = 0.0f;
+                if (resultsPending) {
+                    showResults(ResultsScreen::Closing::OnContinueOrTime);
                     m_winLoseMusicWanted = false;
                 }
             } else if (m_howToMovie) {
                 m_howToMovie->show();
             }
-        } else if (local && m_resultsEnabled && getStats() && m_resultsMovie && !m_resultsShownThisRound) {
-            showResults();
+        } else if (local && m_resultsEnabled && getStats() && resultsPending) {
+            showResults(ResultsScreen::Closing::OnContinue);
         }
     }
     if (afterRoundStart) {
@@ -646,56 +620,30 @@ void DefaultGameModeClient::onCameraSlideFinished()
 
 // ---- results ----
 
-void DefaultGameModeClient::showResults()
+void DefaultGameModeClient::showResults(ResultsScreen::Closing closing)
 {
     const Player* const local = getLocalPlayer();
-    if (!m_resultsMovie || local == nullptr)
+    if (local == nullptr)
         return;
     PlayerRecord record;
     const bool valid = getStats() && getStats()->getPlayerRecord(local->getId(), record);
-    m_resultsMovie->restart();
+    std::optional<ResultsScreen::Standing> standing;
     if (valid && m_profile)
-        updateProfileRoundRecordsGUI(record.place);
-    m_resultsMovie->show();
-    m_resultsShownThisRound = true;
+        standing.emplace(ResultsScreen::Standing{.place = record.place,
+            .type = getGameModeType(),
+            .before = getRecordsBeforeRound(),
+            .after = m_profile->getRecords()});
+    m_results->show(standing, closing);
 }
 
-std::vector<std::pair<std::int32_t, float>> DefaultGameModeClient::brokenRecords(
-    const PlayerRecords& before, const PlayerRecords& after)
+const std::shared_ptr<GUI>& DefaultGameModeClient::getResultsMovie() const
 {
-    std::vector<std::pair<std::int32_t, float>> pairs;
-    for (std::int32_t i = 0; i < PlayerRecords::RECORD_COUNT; ++i)
-        if (after.getRecord(i) > before.getRecord(i))
-            pairs.emplace_back(i, after.getRecord(i));
-    // The C library's shuffle: from the back, each place swapped with one drawn at or before it.
-    if (pairs.size() > 1)
-        for (std::size_t i = pairs.size() - 1; i > 0; --i)
-            std::swap(pairs[i], pairs[static_cast<std::size_t>(tamsic::util::cRandom()) % (i + 1)]);
-    while (pairs.size() < 3)
-        pairs.emplace_back(-1, 0.0f);
-    return pairs;
+    return m_results->getMovie();
 }
 
-void DefaultGameModeClient::updateProfileRoundRecordsGUI(std::int32_t place)
+float DefaultGameModeClient::getResultsTimer() const
 {
-    const auto pairs = brokenRecords(getRecordsBeforeRound(), m_profile->getRecords());
-    m_resultsMovie->invokeMethod("SetGameMode", "%d", static_cast<std::int32_t>(getGameModeType()));
-    std::wostringstream values;
-    values << place;
-    for (std::size_t i = 0; i < 3; ++i)
-        values << L", " << pairs[i].first << L", " << pairs[i].second;
-    log(LogLevel::Trace, "DefaultGameModeClient::updateProfileRoundRecordsGUI() - SetResults(", values.str(), ")");
-    m_resultsMovie->invokeMethod("SetResults", "%d, %d, %f, %d, %f, %d, %f", place, pairs[0].first, pairs[0].second,
-        pairs[1].first, pairs[1].second, pairs[2].first, pairs[2].second);
-}
-
-void DefaultGameModeClient::onResultsCommand(const std::string& command)
-{
-    if (command != "Continue")
-        return;
-    m_resultsTimer = -1.0f;
-    hide(m_resultsMovie);
-    showPendingHowToDPC();
+    return m_results->getTimer();
 }
 
 // ---- the dead-puzzler challenge ----
@@ -799,72 +747,6 @@ void DefaultGameModeClient::activatePlayerDPCState(Player& player)
         city->showDPCLoi();
 }
 
-void DefaultGameModeClient::onDPCMissionStarted(const NetworkMessage& message)
-{
-    HostMessageReader reader(message);
-    const std::int32_t type = reader.readInt16();
-    const std::int32_t first = reader.readInt32();
-    const std::int32_t second = reader.readInt16();
-    if (!reader.check("DefaultGameModeClient::onDPCMissionStarted()"))
-        return;
-    if (type < 0 || type > MAX_MISSION_TYPE) {
-        log(LogLevel::Error, "DefaultGameModeClient::onDPCMissionStarted() - dropped mission type ", type);
-        return;
-    }
-    if (!m_dpcHud)
-        return;
-    m_missionType = type;
-    m_dpcHud->setMission(type, first, second);
-    m_dpcHud->emptyComboList();
-}
-
-void DefaultGameModeClient::onDPCMissionCompleted(const NetworkMessage& message)
-{
-    HostMessageReader reader(message);
-    const std::uint8_t id = reader.readUInt8();
-    const std::int32_t score = reader.readInt32();
-    if (!reader.check("DefaultGameModeClient::onDPCMissionCompleted()"))
-        return;
-    GameClient* const client = getClient();
-    Player* const player = client ? client->getPlayerById(id) : nullptr;
-    City* const city = player ? cityOf(*player) : nullptr;
-    if (city == nullptr || !m_dpcHud)
-        return;
-    m_dpcHud->missionCompleted(islandIndexOf(*player));
-    city->increaseDPCScore(score);
-    if (isLocalPlayer(*player) && player->isInDPC()) {
-        playSound("global/sfx/dpc/WinMission");
-        m_missionCompleted = true;
-    }
-}
-
-void DefaultGameModeClient::onDPCMissionEnded(const NetworkMessage&)
-{
-    if (isRoundRunning() && !m_missionCompleted && localPlayerHas(PLAYER_STATE_IN_DPC))
-        playSound("global/sfx/dpc/LoseMission");
-    if (m_dpcHud)
-        m_dpcHud->missionEnded();
-    m_missionCompleted = false;
-}
-
-void DefaultGameModeClient::onDPCMissionPlayerCombo(const NetworkMessage& message)
-{
-    HostMessageReader reader(message);
-    const std::int32_t a = reader.readInt32();
-    const std::int32_t b = reader.readInt32();
-    const std::int32_t c = reader.readInt32();
-    DPCHud::ComboReport report;
-    report.progress = reader.readBool();
-    report.lineProgress = reader.readBool();
-    report.chained = reader.readBool();
-    report.reset = reader.readBool();
-    report.linesShown = reader.readBool();
-    const std::int32_t last = reader.readInt32();
-    if (!reader.check("DefaultGameModeClient::onDPCMissionPlayerCombo()") || !m_dpcHud)
-        return;
-    m_dpcHud->onPlayerCombo(a, b, c, report, last);
-}
-
 void DefaultGameModeClient::onDPCResourceAwardStarted(const NetworkMessage&) { m_resourceAwardStarted = true; }
 
 void DefaultGameModeClient::onDPCEndWaitOver(const NetworkMessage&)
@@ -883,16 +765,6 @@ void DefaultGameModeClient::onDPChallengeStartedClient(const NetworkMessage& mes
     const Player* const local = getLocalPlayer();
     if (player && local && local->isDead() && player != local)
         activatePlayerDPCState(*player);
-}
-
-void DefaultGameModeClient::onDPCCountdownUpdate(const NetworkMessage& message)
-{
-    HostMessageReader reader(message);
-    const std::int32_t seconds = reader.readInt32();
-    if (!reader.check("DefaultGameModeClient::onDPCCountdownUpdate()"))
-        return;
-    if (m_dpcHud && localPlayerHas(PLAYER_STATE_IN_DPC))
-        m_dpcHud->updateMissionTimer(seconds);
 }
 
 } // namespace qv

@@ -1,21 +1,24 @@
 #pragma once
 
-#include "engine/media/MusicCue.h"
 #include "game/client/modes/BaseGameModeClient.h"
+#include "game/client/modes/ResultsScreen.h"
 #include "game/shared/ResourceKind.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace qv {
 
+class ChallengeMissions;
 class ClientModeResources;
 class DPCHud;
 class GameAbilityClientContext;
+class HealthCues;
 class ResourceAbilitySystemClient;
+class ResultsScreen;
+class WorldDesaturation;
 
 // The layer every playable client mode shares: the match's client game systems (abilities, star rain,
 // foes), the round's results screen with the profile's broken records, the client side of the
@@ -23,10 +26,6 @@ class ResourceAbilitySystemClient;
 // world's desaturation), the sudden-death announcement, the low-health music and the shield-lost cue.
 class DefaultGameModeClient : public BaseGameModeClient {
 public:
-    static constexpr float RESULTS_TIME = 10.0f;
-    static constexpr std::int32_t LOW_HEALTH = 33;
-    static constexpr std::int32_t LOW_HEALTH_CUE = 8;
-    static constexpr std::int32_t SHIELD_LOST_CUE = 6;
     static constexpr std::int32_t SUDDEN_DEATH_CUE = 9;
     // The entries a challenge start may list: one per player a game holds.
     static constexpr std::int32_t MAX_DPC_ENTRIES = 6;
@@ -54,33 +53,23 @@ public:
 
     virtual void showPendingHowToDPC();
     virtual void onDPChallengeStarted(const tamsic::network::NetworkMessage& message);
-    virtual void onDPCMissionStarted(const tamsic::network::NetworkMessage& message);
-    virtual void onDPCMissionCompleted(const tamsic::network::NetworkMessage& message);
-    virtual void onDPCMissionEnded(const tamsic::network::NetworkMessage& message);
-    virtual void onDPCMissionPlayerCombo(const tamsic::network::NetworkMessage& message);
     virtual void onDPCResourceAwardStarted(const tamsic::network::NetworkMessage& message);
     virtual void onDPCEndWaitOver(const tamsic::network::NetworkMessage& message);
     virtual void onDPChallengeStartedClient(const tamsic::network::NetworkMessage& message);
-    virtual void onDPCCountdownUpdate(const tamsic::network::NetworkMessage& message);
     virtual void onSuddenDeathStarted(const tamsic::network::NetworkMessage& message);
     virtual void onPlayerHealthChanged(Player& player, std::int32_t delta);
     virtual void onPlayerShieldChanged(Player& player, std::int32_t delta);
     virtual void onPlayerResourceChanged(Player& player, ResourceKind kind, std::int32_t delta);
 
-    // The three record pairs the results movie shows: the records the profile beat this round, in a
-    // shuffled order, filled up with (-1, 0).
-    static std::vector<std::pair<std::int32_t, float>> brokenRecords(
-        const PlayerRecords& before, const PlayerRecords& after);
-
-    const std::shared_ptr<tamsic::gui::GUI>& getResultsMovie() const { return m_resultsMovie; }
+    const std::shared_ptr<tamsic::gui::GUI>& getResultsMovie() const;
     const std::shared_ptr<tamsic::gui::GUI>& getHowToMovie() const { return m_howToMovie; }
     const std::shared_ptr<tamsic::gui::GUI>& getSuddenDeathMovie() const { return m_suddenDeathMovie; }
     const std::shared_ptr<DPCHud>& getDPCHud() const { return m_dpcHud; }
     // None until the mode has joined a game.
     const std::shared_ptr<ResourceAbilitySystemClient>& getAbilitySystem() const { return m_abilitySystem; }
     bool isDesaturationActive() const { return m_desaturationActive; }
-    bool isLowHealthCueActive() const { return !m_lowHealthCue.isEmpty() && m_lowHealthCue.isActive(); }
-    float getResultsTimer() const { return m_resultsTimer; }
+    bool isLowHealthCueActive() const;
+    float getResultsTimer() const;
     float getDPCEndWaitTimer() const { return m_dpcEndWaitTimer; }
     bool isSuddenDeathStarted() const { return m_suddenDeathStarted; }
 
@@ -89,10 +78,7 @@ protected:
     void startDPC();
     void activatePlayerDPCState(Player& player);
     void deactivateDPCEffects();
-    void showResults();
-    void updateProfileRoundRecordsGUI(std::int32_t place);
-    void setDesat(float value) const;
-    void onResultsCommand(const std::string& command);
+    void showResults(ResultsScreen::Closing closing);
     void onHowToDPCCommand(const std::string& command);
     void onPuzzleControllerSet(PuzzleController* controller) override;
     void onFreezeSystems(bool frozen) override;
@@ -106,7 +92,7 @@ protected:
     City* cityOf(const Player& player) const { return getCityOfPlayer(player); }
     City* localCity() const;
 
-    std::shared_ptr<tamsic::gui::GUI> m_resultsMovie;
+    std::unique_ptr<ResultsScreen> m_results;
     std::shared_ptr<tamsic::gui::GUI> m_howToMovie;
     std::shared_ptr<tamsic::gui::GUI> m_suddenDeathMovie;
     std::shared_ptr<DPCHud> m_dpcHud;
@@ -122,21 +108,14 @@ protected:
     bool m_suddenDeathEnabled = true;
 
     bool m_desaturationActive = false;
-    bool m_fadeInPending = false;
-    bool m_fadeOutPending = false;
 
-    std::int32_t m_missionType = 0;
     bool m_resourceAwardStarted = false;
-    bool m_missionCompleted = false;
 
-    float m_resultsTimer = -1.0f;
     float m_dpcEndWaitTimer = -1.0f;
     float m_resourceBarFadeInTime = 1.0f;
     float m_decreaseLOIScoreTime = 3.0f;
 
-    bool m_resultsShownThisRound = false;
     bool m_suddenDeathStarted = false;
-    tamsic::media::MusicCue m_lowHealthCue;
 
 private:
     void placeCityPanelsBesideMenus() const;
@@ -145,6 +124,10 @@ private:
     // tutorial and outside his own sudden death.
     bool isLocalCueMoment(const Player& player) const;
     float readRule(const char* key, float defaultValue, float minimum) const;
+
+    std::unique_ptr<ChallengeMissions> m_missions;
+    std::unique_ptr<HealthCues> m_healthCues;
+    std::unique_ptr<WorldDesaturation> m_desaturation;
 };
 
 } // namespace qv

@@ -7,62 +7,34 @@
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
 #include "engine/session/SessionPlayer.h"
+#include "game/board/Board.h"
+#include "game/host/match/BotNamePool.h"
+#include "game/host/match/BotServerPlayer.h"
+#include "game/host/match/GameServer.h"
+#include "game/host/match/JoinQueue.h"
+#include "game/host/match/PostRound.h"
+#include "game/host/match/ServerPlayer.h"
 #include "game/shared/BaseGameModeStats.h"
 #include "game/shared/ChatLine.h"
 #include "game/shared/CityId.h"
-#include "game/host/match/BotServerPlayer.h"
-#include "game/host/match/GameServer.h"
-#include "game/shared/GameSettingsRecord.h"
-#include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
-#include "game/board/Board.h"
+#include "game/shared/GameSettingsRecord.h"
 
 #include <algorithm>
 #include <cassert>
-#include <chrono>
-#include <cmath>
 
 namespace qv {
 
 using tamsic::network::NetworkMessage;
-using tamsic::network::SendMode;
 using tamsic::session::SessionPlayer;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
 namespace {
 
-constexpr std::int32_t START_RESOURCE_MAX = 6000;
-constexpr std::int32_t NUM_DIFFICULTIES = 3;
-constexpr std::array<const char*, NUM_DIFFICULTIES> DIFFICULTY_WORDS = {"Easy", "Medium", "Hard"};
-constexpr std::int32_t BOT_NAMES_PER_DIFFICULTY = 5;
 constexpr std::int32_t MAX_SHIELD_AFTER_START = 100;
 constexpr float START_SHIELD_DELAY_MIN = 1.0f;
 constexpr float START_SHIELD_DELAY_MAX = 3.5f;
-
-// Globe slots tried in order for each player limit: the players spread over the globe.
-const std::array<std::vector<std::int32_t>, 6> GLOBE_SLOTS = {{
-    {0},
-    {0, 3},
-    {0, 2, 4},
-    {0, 3, 4, 1},
-    {0, 3, 4, 1, 2},
-    {0, 3, 4, 1, 2, 5},
-}};
-
-std::uint32_t steadyMilliseconds()
-{
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
-
-// The board seeds' clock: the steady milliseconds, or the fixed clock seed of a run that must come
-// out the same every time.
-std::uint32_t boardSeedClock()
-{
-    const std::optional<std::uint32_t> fixed = tamsic::util::fixedClockSeed();
-    return fixed ? *fixed : steadyMilliseconds();
-}
 
 } // namespace
 
@@ -71,50 +43,19 @@ BaseGameModeServer::BaseGameModeServer(const tamsic::util::ConfigFile& gameRules
       m_gameRules(&gameRules),
       m_numRounds(std::max(setup.rounds, 1)),
       m_settingValue(0),
+      m_botNames(std::make_unique<BotNamePool>(gameRules)),
+      m_rules(RoundRules::read(gameRules)),
+      m_postRound(std::make_unique<PostRound>(setup.singlePlayerGame,
+          PostRound::Hooks{.opened = [this] { onPostGameOpened(); }, .ended = [this] { onPostGameEnded(); }})),
       m_modifiers(setup.modifiers),
-      m_seedClock(boardSeedClock)
+      m_joinQueue(std::make_unique<JoinQueue>())
 {
-    readRules();
-    // Only the easy names are shuffled; the others keep the order of their numbers.
-    tamsic::util::seedCRandom(tamsic::util::clockSeed());
-    auto& easy = m_botNames[BotServerPlayer::DIFFICULTY_EASY];
-    for (std::size_t i = easy.size(); i > 1; --i) {
-        const auto j = static_cast<std::size_t>(tamsic::util::cRandom()) % i;
-        std::swap(easy[i - 1], easy[j]);
-    }
     m_settingValue = tamsic::util::randomInt(1, 6);
     m_settingList = {0, 1};
     setTiming(m_timing);
 }
 
 BaseGameModeServer::~BaseGameModeServer() = default;
-
-void BaseGameModeServer::readRules()
-{
-    const tamsic::util::ConfigFile& rules = *m_gameRules;
-    m_startHealth = std::clamp(rules.getValue("StartHealth", 100), 1, 100);
-    m_startShield = std::clamp(rules.getValue("StartShield", 100), 0, 100);
-    m_startResources[0] = std::clamp(rules.getValue("StartResourcesAttack", 0), 0, START_RESOURCE_MAX);
-    m_startResources[1] = std::clamp(rules.getValue("StartResourcesBoost", 0), 0, START_RESOURCE_MAX);
-    m_startResources[2] = std::clamp(rules.getValue("StartResourcesDefense", 0), 0, START_RESOURCE_MAX);
-    m_startResources[3] = std::clamp(rules.getValue("StartResourcesDisrupt", 0), 0, START_RESOURCE_MAX);
-    m_roundStarDuration = rules.getValue("BoardStarElementDuration", 10.0f);
-    m_board.width = rules.getValue("BoardWidth", 6);
-    m_board.height = rules.getValue("BoardHeight", 6);
-    m_board.numElementsToCombo = rules.getValue("BoardNumElementsToCombo", 6);
-    m_board.fallSpeed = rules.getValue("BoardFallSpeed", 0.15f);
-    m_board.starElementDuration = m_roundStarDuration;
-    m_elementValue = rules.getValue("BoardElementValue", 100);
-    m_board.chainsEnabled = rules.getValue("BoardChainsEnabled", true);
-    m_lineComboMultiplier = rules.getValue("BoardLineComboMultiplier", 2.0f);
-
-    for (std::int32_t number = 1; number <= BOT_NAMES_PER_DIFFICULTY; ++number)
-        for (std::int32_t difficulty = 0; difficulty < NUM_DIFFICULTIES; ++difficulty) {
-            const std::string key = std::string("BotName") + DIFFICULTY_WORDS[static_cast<std::size_t>(difficulty)]
-                + std::to_string(number);
-            m_botNames[difficulty].push_back(tamsic::util::utf8ToWide(rules.getValue(key, key.c_str())));
-        }
-}
 
 void BaseGameModeServer::setMatchSettings(std::int32_t easy, std::int32_t medium, std::int32_t hard)
 {
@@ -124,20 +65,23 @@ void BaseGameModeServer::setMatchSettings(std::int32_t easy, std::int32_t medium
 void BaseGameModeServer::setTiming(const Timing& timing)
 {
     m_timing = timing;
-    m_postGameTimer.reset(timing.postGame);
     m_roundCountdown.reset(timing.roundCountdown);
+    m_postRound->setWaits({.roundRecord = timing.roundRecord, .postGame = timing.postGame});
 }
 
 std::int32_t BaseGameModeServer::getBotCount(std::int32_t difficulty) const
 {
-    return difficulty >= 0 && difficulty < NUM_DIFFICULTIES ? m_botCounts[static_cast<std::size_t>(difficulty)] : 0;
+    return difficulty >= 0 && difficulty < BotNamePool::DIFFICULTIES ? m_botCounts[static_cast<std::size_t>(difficulty)] : 0;
 }
 
 const std::deque<std::wstring>& BaseGameModeServer::getBotNames(std::int32_t difficulty) const
 {
-    static const std::deque<std::wstring> none;
-    const auto found = m_botNames.find(difficulty);
-    return found != m_botNames.end() ? found->second : none;
+    return m_botNames->get(difficulty);
+}
+
+std::size_t BaseGameModeServer::getNumQueuedPlayers() const
+{
+    return m_joinQueue->size();
 }
 
 // ---- registration and settings ----
@@ -174,13 +118,13 @@ void BaseGameModeServer::getGameSettings(GameSettingsRecord& record) const
     record.hasBots = m_botCounts[0] + m_botCounts[1] + m_botCounts[2] > 0;
     record.settingValue = m_settingValue;
     record.settingList = m_settingList;
-    record.board = m_board;
+    record.board = m_rules.board;
 }
 
 void BaseGameModeServer::createGameSystems()
 {
     assert(m_server != nullptr && "the game systems come after the handlers");
-    m_startShieldEnabled = m_startShield > 0;
+    m_startShieldEnabled = m_rules.startShield > 0;
 }
 
 const tamsic::util::ConfigFile& BaseGameModeServer::getBotConfig(std::int32_t) const
@@ -210,81 +154,40 @@ bool BaseGameModeServer::canStart()
 
 std::int32_t BaseGameModeServer::findFreeGlobeSlot(std::int32_t maxPlayers) const
 {
-    if (maxPlayers < 1 || maxPlayers > static_cast<std::int32_t>(GLOBE_SLOTS.size()))
-        return -1;
-    const auto taken = [this](std::int32_t slot) {
-        for (const ServerPlayer* player : players())
-            if (player->getGlobeSlot() == slot)
-                return true;
-        return std::any_of(m_queuedPlayers.begin(), m_queuedPlayers.end(),
-            [slot](const auto& entry) { return entry.second->getGlobeSlot() == slot; });
-    };
-    for (const std::int32_t slot : GLOBE_SLOTS[static_cast<std::size_t>(maxPlayers - 1)])
-        if (!taken(slot))
-            return slot;
-    return -1;
+    return m_joinQueue->findFreeGlobeSlot(maxPlayers, players());
 }
 
 void BaseGameModeServer::onPlayerJoinedClient(std::shared_ptr<SessionPlayer> player)
 {
     if (!player || m_server == nullptr)
         return;
-    // Entries of session players that are gone hold no place.
-    std::erase_if(m_queuedPlayers, [](const auto& entry) { return entry.first.expired(); });
-
-    if (m_queuedPlayers.count(player) != 0 || m_server->getPlayerByConnection(player.get()) != nullptr) {
-        log(LogLevel::Error, "BaseGameModeServer::onPlayerJoinedClient() - player '", player->getName(),
-            "' has already joined!");
-        return;
-    }
-    const std::int32_t maxPlayers = m_server->getMaxNumPlayers();
-    const auto occupied = static_cast<std::int32_t>(m_queuedPlayers.size() + m_server->getNumPlayers());
-    // Never a player without a globe slot: the clients place every player on the globe by it.
-    const std::int32_t slot = occupied < maxPlayers ? findFreeGlobeSlot(maxPlayers) : -1;
-    if (slot < 0) {
-        log(LogLevel::Trace, "BaseGameModeServer::onPlayerJoinedClient() - A player is unable to connect, game is full.");
-        m_server->getSession()->removePlayer(player);
-        return;
-    }
-    const Player::Seat seat = player->isHost() ? Player::Seat::Host : Player::Seat::Guest;
-    auto serverPlayer = std::make_shared<ServerPlayer>(
-        *m_server, *m_gameRules, player, player->getName(), seat, slot, m_board);
-    serverPlayer->setCity(0);
-    serverPlayer->setStateFlags(0);
-    m_queuedPlayers.emplace(player, serverPlayer);
-    m_server->sendJoinAccepted(*serverPlayer);
+    m_joinQueue->admit(*m_server, player, {.rules = *m_gameRules, .board = m_rules.board});
 }
 
 void BaseGameModeServer::onPlayerFullyConnected(const NetworkMessage& message)
 {
     const auto sessionPlayer = m_server->getSession()->findPlayerByAddress(message.getSender());
-    const auto found = sessionPlayer ? m_queuedPlayers.find(sessionPlayer) : m_queuedPlayers.end();
-    if (found == m_queuedPlayers.end()) {
+    const std::shared_ptr<ServerPlayer> player = m_joinQueue->find(sessionPlayer);
+    if (!player) {
         log(LogLevel::Warning,
             "BaseGameModeServer::onPlayerFullyConnected() - report from a sender who is not queued dropped");
         return;
     }
-    const std::shared_ptr<ServerPlayer> player = found->second;
     onPlayerJoined(player);
     // A join that failed on the server leaves no place held either.
-    m_queuedPlayers.erase(sessionPlayer);
+    m_joinQueue->forget(sessionPlayer);
 }
 
 void BaseGameModeServer::onPlayerJoined(const std::shared_ptr<ServerPlayer>& player)
 {
-    if (!player->isBot()) {
-        const auto connection = player->getConnection().lock();
-        const auto found = connection ? m_queuedPlayers.find(connection) : m_queuedPlayers.end();
-        if (found == m_queuedPlayers.end() || found->second != player) {
-            log(LogLevel::Error, "BaseGameModeServer::onPlayerJoined() - Queued player not found, player unable to join.");
-            return;
-        }
-        // Out of the queue before anything counts the players: the modes add their bots while joining, and
-        // a player counted both queued and joined would take a bot's place.
-        m_queuedPlayers.erase(found);
+    // Out of the queue before anything counts the players: the modes add their bots while joining, and
+    // a player counted both queued and joined would take a bot's place.
+    if (!player->isBot() && !m_joinQueue->take(player)) {
+        log(LogLevel::Error, "BaseGameModeServer::onPlayerJoined() - Queued player not found, player unable to join.");
+        return;
     }
     player->setStateFlags(PLAYER_STATE_IN_LOBBY);
-    player->setHealth(m_startHealth);
+    player->setHealth(m_rules.startHealth);
     if (!m_server->addPlayer(player))
         return;
     if (getStats())
@@ -306,7 +209,8 @@ void BaseGameModeServer::onPlayerJoinedInLobby(ServerPlayer& player)
 
 void BaseGameModeServer::onPlayerJoinedInGame(ServerPlayer& player)
 {
-    resetPlayer(player, {.resources = m_startResources, .health = m_startHealth, .stateFlags = PLAYER_STATE_IN_LOBBY});
+    resetPlayer(player,
+        {.resources = m_rules.startResources, .health = m_rules.startHealth, .stateFlags = PLAYER_STATE_IN_LOBBY});
     if (!isWaiting(player.getId()))
         m_waitingPlayers.push_back(player.getId());
 }
@@ -369,7 +273,7 @@ void BaseGameModeServer::onPlayerLeft(const std::shared_ptr<SessionPlayer>& play
 {
     if (!player || m_server == nullptr)
         return;
-    m_queuedPlayers.erase(player);
+    m_joinQueue->forget(player);
     if (ServerPlayer* const gamePlayer = m_server->getPlayerByConnection(player.get()))
         removePlayer(*gamePlayer);
 }
@@ -378,7 +282,7 @@ void BaseGameModeServer::removePlayer(ServerPlayer& player)
 {
     if (player.isBot())
         if (const auto* bot = dynamic_cast<const BotServerPlayer*>(&player))
-            m_botNames[bot->getDifficulty()].push_back(bot->getName());
+            m_botNames->giveBack(bot->getDifficulty(), bot->getName());
     if (getStats())
         getStats()->removePlayer(player);
     std::erase(m_waitingPlayers, player.getId());
@@ -391,25 +295,18 @@ void BaseGameModeServer::removePlayer(ServerPlayer& player)
 
 void BaseGameModeServer::addBots(std::int32_t count, std::int32_t difficulty)
 {
-    if (difficulty < 0 || difficulty >= NUM_DIFFICULTIES || m_server == nullptr)
+    if (difficulty < 0 || difficulty >= BotNamePool::DIFFICULTIES || m_server == nullptr)
         return;
     const std::int32_t maxPlayers = m_server->getMaxNumPlayers();
     // Players still connecting hold their place: a bot never takes it.
-    const auto occupied = static_cast<std::int32_t>(m_server->getNumPlayers() + m_queuedPlayers.size());
+    const auto occupied = static_cast<std::int32_t>(m_server->getNumPlayers() + m_joinQueue->size());
     const std::int32_t n = std::min(count, maxPlayers - occupied);
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t slot = findFreeGlobeSlot(maxPlayers);
         if (slot < 0)
             return;
-        std::wstring name = L"Bot";
-        auto& pool = m_botNames[difficulty];
-        if (!pool.empty()) {
-            name = pool.front();
-            pool.pop_front();
-        }
-        auto bot = std::make_shared<BotServerPlayer>(
-            *m_server, *m_gameRules, getBotConfig(difficulty), std::move(name), slot, difficulty,
-            BotServerPlayer::Role::Ordinary);
+        auto bot = std::make_shared<BotServerPlayer>(*m_server, *m_gameRules, getBotConfig(difficulty),
+            m_botNames->take(difficulty), slot, difficulty, BotServerPlayer::Role::Ordinary);
         // Bots show the city of their difficulty: easy, medium, hard.
         bot->setCity(toWire(CityId::EasyBot) + difficulty);
         bot->setStateFlags(0);
@@ -455,7 +352,7 @@ void BaseGameModeServer::onChatMessage(const NetworkMessage& message)
 
 // ---- spectate states and session values ----
 
-void BaseGameModeServer::sendSpectateState(const ServerPlayer& player, float time, SpectateState state)
+NetworkMessage BaseGameModeServer::spectateStateMessage(float time, SpectateState state) const
 {
     NetworkMessage message(msg::Game_SpectateStateUpdate);
     message.writeInt8(toWire(getGameModeType()));
@@ -463,18 +360,17 @@ void BaseGameModeServer::sendSpectateState(const ServerPlayer& player, float tim
     message.writeFloat(time);
     message.writeInt8(m_server->getMaxNumPlayers());
     message.writeInt8(static_cast<std::int32_t>(state));
-    m_server->sendToPlayer(player, message, GameServer::SEND_MODE);
+    return message;
+}
+
+void BaseGameModeServer::sendSpectateState(const ServerPlayer& player, float time, SpectateState state)
+{
+    m_server->sendToPlayer(player, spectateStateMessage(time, state), GameServer::SEND_MODE);
 }
 
 void BaseGameModeServer::broadcastSpectateState(float time, SpectateState state, GameServer::Delivery delivery)
 {
-    NetworkMessage message(msg::Game_SpectateStateUpdate);
-    message.writeInt8(toWire(getGameModeType()));
-    message.writeInt32(m_modifiers);
-    message.writeFloat(time);
-    message.writeInt8(m_server->getMaxNumPlayers());
-    message.writeInt8(static_cast<std::int32_t>(state));
-    m_server->send(message, GameServer::SEND_MODE, delivery);
+    m_server->send(spectateStateMessage(time, state), GameServer::SEND_MODE, delivery);
 }
 
 void BaseGameModeServer::sendLobbyStateToHost()
@@ -548,40 +444,13 @@ void BaseGameModeServer::endGame()
         getStats()->endGame();
 }
 
-void BaseGameModeServer::drawBoardSeed()
-{
-    BoardSettings settings = m_board;
-    settings.moveStepTime = 0.0f;
-    settings.starElementDuration = m_roundStarDuration;
-    settings.isServer = true;
-    Board scratch(settings);
-    // A seed whose boards, filled either way, start without a ready combo. Each refused seed is followed
-    // by the next number up while the clock stands still, so a stopped clock never brings the search
-    // back to a seed it already refused.
-    std::uint32_t reading = m_seedClock();
-    std::uint32_t seed = reading;
-    for (;;) {
-        setBoardSeed(seed);
-        scratch.setSeed(seed);
-        scratch.fillImmediately();
-        if (!scratch.hasCombo()) {
-            scratch.fill(0.0f);
-            if (!scratch.hasCombo())
-                return;
-        }
-        const std::uint32_t next = m_seedClock();
-        seed = next != reading ? next : seed + 1;
-        reading = next;
-    }
-}
-
 void BaseGameModeServer::onRoundStarted()
 {
     GameMode::onRoundStarted();
     if (getStats())
         getStats()->startRound();
     ++m_roundsPlayed;
-    drawBoardSeed();
+    setBoardSeed(m_seeds.draw(m_rules.board));
     resetPlayers();
     for (ServerPlayer* player : players()) {
         if (player->isBot())
@@ -595,17 +464,16 @@ void BaseGameModeServer::onRoundStarted()
     started.writeBool(false);
     m_server->send(started, GameServer::SEND_MODE);
     startRoundCountdown();
-    m_postGameStarted = false;
-    m_roundRecordTimers.clear();
+    m_postRound->reset();
     m_waitingPlayers.clear();
 }
 
 void BaseGameModeServer::resetPlayers()
 {
     for (ServerPlayer* player : players())
-        resetPlayer(*player, {.resources = m_startResources,
-                                 .health = m_startHealth,
-                                 .shield = m_startShield,
+        resetPlayer(*player, {.resources = m_rules.startResources,
+                                 .health = m_rules.startHealth,
+                                 .shield = m_rules.startShield,
                                  .stateFlags = PLAYER_STATE_JOINING_ROUND});
 }
 
@@ -621,7 +489,7 @@ void BaseGameModeServer::resetPlayer(ServerPlayer& player, const PlayerStart& st
     player.setShield(start.shield);
     if (Board* const board = player.getBoard())
         board->setSeed(getBoardSeed());
-    player.resetForRound(static_cast<std::int32_t>(m_roundStarDuration), start.stateFlags);
+    player.resetForRound(static_cast<std::int32_t>(m_rules.starDuration), start.stateFlags);
 }
 
 void BaseGameModeServer::startRoundCountdown()
@@ -642,12 +510,10 @@ void BaseGameModeServer::onRoundCountdownFinished()
 
 void BaseGameModeServer::startPlayerRoundCountdown(ServerPlayer& player)
 {
-    tamsic::util::Timer countdown(m_timing.playerCountdown);
-    countdown.start();
-    m_playerCountdowns[player.getId()] = countdown;
+    m_playerCountdowns.start(player.getId(), m_timing.playerCountdown);
     if (m_startShieldEnabled)
-        m_startShieldDelays[player.getId()] =
-            tamsic::util::randomFloat(START_SHIELD_DELAY_MIN, START_SHIELD_DELAY_MAX);
+        m_startShieldDelays.start(
+            player.getId(), tamsic::util::randomFloat(START_SHIELD_DELAY_MIN, START_SHIELD_DELAY_MAX));
     player.setStateFlags(
         (player.getStateFlags() & ~PLAYER_STATE_JOINING_ROUND) | PLAYER_STATE_ROUND_COUNTDOWN | PLAYER_STATE_IN_ROUND);
     m_server->sendToPlayer(player, NetworkMessage(msg::Game_GameRoundCountDownStarted), GameServer::SEND_MODE);
@@ -678,8 +544,7 @@ void BaseGameModeServer::update(float dt)
         m_nextRoundPending = false;
         onRoundStarted();
     }
-    updatePostGame(dt);
-    updateRoundRecord(dt);
+    m_postRound->update(*m_server, dt);
     if (!isGameStarted())
         return;
 
@@ -701,34 +566,19 @@ void BaseGameModeServer::updateStartShield(float dt)
 {
     if (!m_startShieldEnabled)
         return;
-    for (auto it = m_startShieldDelays.begin(); it != m_startShieldDelays.end();) {
-        it->second -= dt;
-        if (it->second > 0.0f) {
-            ++it;
-            continue;
-        }
-        if (ServerPlayer* const player = m_server->getPlayer(it->first)) {
+    for (const std::uint8_t id : m_startShieldDelays.update(dt))
+        if (ServerPlayer* const player = m_server->getPlayer(id)) {
             player->setMaxShield(MAX_SHIELD_AFTER_START);
-            player->setShield(m_startShield);
+            player->setShield(m_rules.startShield);
         }
-        it = m_startShieldDelays.erase(it);
-    }
     m_startShieldEnabled = !m_startShieldDelays.empty();
 }
 
 void BaseGameModeServer::updatePlayerCountdowns(float dt)
 {
-    for (auto it = m_playerCountdowns.begin(); it != m_playerCountdowns.end();) {
-        it->second.update(dt);
-        if (!it->second.isFinished()) {
-            ++it;
-            continue;
-        }
-        const std::uint8_t id = it->first;
-        it = m_playerCountdowns.erase(it);
+    for (const std::uint8_t id : m_playerCountdowns.update(dt))
         if (ServerPlayer* const player = m_server->getPlayer(id))
             onPlayerRoundCountdownEnded(*player);
-    }
 }
 
 bool BaseGameModeServer::isRoundOver()
@@ -773,13 +623,7 @@ void BaseGameModeServer::onRoundEnded()
             continue;
         player->clearStarTimers();
         player->setBoardLock(true, 1);
-        NetworkMessage profile(msg::Game_RoundProfileStats);
-        for (std::int32_t i = 0; i < PlayerRecords::RECORD_COUNT; ++i)
-            profile.writeFloat(player->getRoundRecords().getRecord(i));
-        m_server->sendToPlayer(*player, profile, GameServer::SEND_MODE);
-        tamsic::util::Timer timer(m_timing.roundRecord);
-        timer.start();
-        m_roundRecordTimers[player->getId()] = timer;
+        m_postRound->beginRecord(*m_server, *player);
     }
 
     NetworkMessage ended(msg::Game_GameRoundEnded);
@@ -799,52 +643,14 @@ void BaseGameModeServer::onRoundEnded()
         endGame();
 }
 
-void BaseGameModeServer::updateRoundRecord(float dt)
+void BaseGameModeServer::onPostGameOpened()
 {
-    for (auto it = m_roundRecordTimers.begin(); it != m_roundRecordTimers.end();) {
-        it->second.update(dt);
-        if (!it->second.isFinished()) {
-            ++it;
-            continue;
-        }
-        const std::uint8_t id = it->first;
-        it = m_roundRecordTimers.erase(it);
-        if (ServerPlayer* const player = m_server->getPlayer(id))
-            sendPostGameStarted(*player);
-    }
+    m_phase = MatchPhase::PostGame;
+    sendSpectateStates();
 }
 
-void BaseGameModeServer::sendPostGameStarted(ServerPlayer& player)
+void BaseGameModeServer::onPostGameEnded()
 {
-    if (!m_postGameStarted) {
-        m_phase = MatchPhase::PostGame;
-        sendSpectateStates();
-        m_postGameStarted = true;
-        if (!isSinglePlayerGame()) {
-            m_postGameTimer.reset(m_timing.postGame);
-            m_postGameTimer.start();
-        }
-    }
-    NetworkMessage started(msg::Game_PostGameStarted);
-    started.writeFloat(m_postGameTimer.isRunning() ? m_postGameTimer.getRemaining() : 0.0f);
-    m_server->sendToPlayer(player, started, GameServer::SEND_MODE);
-}
-
-void BaseGameModeServer::updatePostGame(float dt)
-{
-    if (!m_postGameTimer.isRunning())
-        return;
-    const float before = std::ceil(m_postGameTimer.getElapsed());
-    m_postGameTimer.update(dt);
-    const float after = std::ceil(m_postGameTimer.getElapsed());
-    if (before != after) {
-        NetworkMessage update(msg::Game_PostGameUpdate);
-        update.writeFloat(m_postGameTimer.getRemaining());
-        m_server->send(update, SendMode::UnreliableSequenced);
-    }
-    if (!m_postGameTimer.isFinished())
-        return;
-    m_postGameTimer.stop();
     if (canPlayAnotherRound()) {
         m_nextRoundPending = true;
         return;
@@ -870,14 +676,13 @@ void BaseGameModeServer::restartGame()
     broadcastSpectateState(getGameModeTime(), isSinglePlayerGame() ? SpectateState::LobbyFull : SpectateState::Lobby,
         GameServer::Delivery::EachPlayer);
     for (ServerPlayer* player : players()) {
-        resetPlayer(
-            *player, {.resources = m_startResources, .health = m_startHealth, .stateFlags = PLAYER_STATE_IN_LOBBY});
+        resetPlayer(*player,
+            {.resources = m_rules.startResources, .health = m_rules.startHealth, .stateFlags = PLAYER_STATE_IN_LOBBY});
         player->setReady(player->isBot());
     }
     m_server->send(NetworkMessage(msg::Game_GameRestarted), GameServer::SEND_MODE);
     m_hostRestarted = false;
-    m_postGameStarted = false;
-    m_roundRecordTimers.clear();
+    m_postRound->reset();
 }
 
 // ---- the host's requests ----
@@ -936,12 +741,7 @@ void BaseGameModeServer::onGameRestartRequest(const NetworkMessage& message)
 
 std::vector<ServerPlayer*> BaseGameModeServer::players() const
 {
-    std::vector<ServerPlayer*> out;
-    if (m_server == nullptr)
-        return out;
-    for (std::size_t i = 0; i < m_server->getNumPlayers(); ++i)
-        out.push_back(m_server->getPlayerAt(i));
-    return out;
+    return m_server != nullptr ? m_server->getPlayers() : std::vector<ServerPlayer*>{};
 }
 
 } // namespace qv

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/core/Timer.h"
+#include "game/host/match/BoardSeedSearch.h"
 #include "game/host/match/GameServer.h"
+#include "game/host/match/PlayerTimers.h"
+#include "game/host/match/RoundRules.h"
 #include "game/shared/GameMode.h"
-#include "game/board/BoardSettings.h"
 
 #include <array>
 #include <cstdint>
@@ -28,6 +30,9 @@ class SessionPlayer;
 
 namespace qv {
 
+class BotNamePool;
+class JoinQueue;
+class PostRound;
 class ServerPlayer;
 struct GameSettingsRecord;
 
@@ -83,7 +88,7 @@ public:
     void setMatchSettings(std::int32_t easy, std::int32_t medium, std::int32_t hard);
     void setTiming(const Timing& timing);
     // The clock the board seeds are drawn from, in milliseconds.
-    void setSeedClock(std::function<std::uint32_t()> clock) { m_seedClock = std::move(clock); }
+    void setSeedClock(BoardSeedSearch::Clock clock) { m_seeds.setClock(std::move(clock)); }
 
     // GameMode
     bool canStart() override;
@@ -169,7 +174,7 @@ public:
     std::int32_t getRoundsPlayed() const { return m_roundsPlayed; }
     std::int32_t getNumRounds() const { return m_numRounds; }
     std::int32_t getModifiers() const { return m_modifiers; }
-    std::size_t getNumQueuedPlayers() const { return m_queuedPlayers.size(); }
+    std::size_t getNumQueuedPlayers() const;
     const std::deque<std::wstring>& getBotNames(std::int32_t difficulty) const;
     bool isWaiting(std::uint8_t id) const;
     bool hasHostRestarted() const { return m_hostRestarted; }
@@ -183,37 +188,31 @@ protected:
     void setBotsAdded() { m_botsAdded = true; }
     std::int32_t getBotCount(std::int32_t difficulty) const;
 
-    std::int32_t getStartHealth() const { return m_startHealth; }
-    std::int32_t getStartShield() const { return m_startShield; }
+    std::int32_t getStartHealth() const { return m_rules.startHealth; }
+    std::int32_t getStartShield() const { return m_rules.startShield; }
     // attack, boost, defense, disrupt
-    const std::array<std::int32_t, 4>& getStartResources() const { return m_startResources; }
+    const std::array<std::int32_t, 4>& getStartResources() const { return m_rules.startResources; }
     // The modes' own start values, set in their constructors (before the game systems are created).
-    void setStartHealth(std::int32_t health) { m_startHealth = health; }
-    void setStartShield(std::int32_t shield) { m_startShield = shield; }
+    void setStartHealth(std::int32_t health) { m_rules.startHealth = health; }
+    void setStartShield(std::int32_t shield) { m_rules.startShield = shield; }
     // Every player's round countdown ends without its end being run.
     void clearPlayerCountdowns() { m_playerCountdowns.clear(); }
     // The server's players in list order; none before registerHandlers.
     std::vector<ServerPlayer*> players() const;
 
 private:
-    using SessionPlayerRef = std::weak_ptr<tamsic::session::SessionPlayer>;
-    using QueuedPlayers = std::map<SessionPlayerRef, std::shared_ptr<ServerPlayer>, std::owner_less<SessionPlayerRef>>;
-
-    void readRules();
     void onPlayerJoinedClient(std::shared_ptr<tamsic::session::SessionPlayer> player);
     void onPlayerFullyConnected(const tamsic::network::NetworkMessage& message);
     void onChatMessage(const tamsic::network::NetworkMessage& message);
     void onPlayerJoinedLate(ServerPlayer& player);
     void enterRunningRound(ServerPlayer& player);
-    void drawBoardSeed();
-    void sendPostGameStarted(ServerPlayer& player);
-    void updatePostGame(float dt);
-    void updateRoundRecord(float dt);
+    void onPostGameOpened();
+    void onPostGameEnded();
     void updateStartShield(float dt);
     void updatePlayerCountdowns(float dt);
+    tamsic::network::NetworkMessage spectateStateMessage(float time, SpectateState state) const;
     // The sender is the host player's client.
     bool isFromHost(const tamsic::network::NetworkMessage& message) const;
-    void send(const tamsic::network::NetworkMessage& message, std::int32_t level) const;
 
     MatchPhase m_phase = MatchPhase::Lobby;
     GameServer* m_server = nullptr;
@@ -224,37 +223,25 @@ private:
     std::int32_t m_settingValue;
     bool m_botsAdded = false;
     std::array<std::int32_t, 3> m_botCounts{};
-    std::map<std::int32_t, std::deque<std::wstring>> m_botNames;
-
-    std::int32_t m_startHealth = 100;
-    std::int32_t m_startShield = 100;
-    // attack, boost, defense, disrupt
-    std::array<std::int32_t, 4> m_startResources{};
-    float m_roundStarDuration = 10.0f;
-    BoardSettings m_board;
-    std::int32_t m_elementValue = 100;
-    float m_lineComboMultiplier = 2.0f;
+    std::unique_ptr<BotNamePool> m_botNames;
+    RoundRules m_rules;
 
     bool m_killsEndRounds = true;
     bool m_startShieldEnabled = false;
     bool m_nextRoundPending = false;
     bool m_restartPending = false;
     bool m_hostRestarted = false;
-    bool m_postGameStarted = false;
     // Ids of players who joined during a game and wait to enter a round.
     std::vector<std::uint8_t> m_waitingPlayers;
-    std::map<std::uint8_t, float> m_startShieldDelays;
+    PlayerTimers m_startShieldDelays;
     Timing m_timing;
-    tamsic::util::Timer m_postGameTimer;
-    std::map<std::uint8_t, tamsic::util::Timer> m_roundRecordTimers;
+    std::unique_ptr<PostRound> m_postRound;
     tamsic::util::Timer m_roundCountdown;
-    std::map<std::uint8_t, tamsic::util::Timer> m_playerCountdowns;
+    PlayerTimers m_playerCountdowns;
     std::int32_t m_modifiers;
-    // Admitted by the session, waiting for their client to report that it is fully connected; owned
-    // here until they enter the game or leave.
-    QueuedPlayers m_queuedPlayers;
+    std::unique_ptr<JoinQueue> m_joinQueue;
     bool m_lobbyUpdatePending = false;
-    std::function<std::uint32_t()> m_seedClock;
+    BoardSeedSearch m_seeds;
 };
 
 } // namespace qv

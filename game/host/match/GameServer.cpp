@@ -247,6 +247,15 @@ ServerPlayer* GameServer::getPlayerAt(std::size_t index) const
     return &asServerPlayer(*GameNetBase::getPlayerAt(index));
 }
 
+std::vector<ServerPlayer*> GameServer::getPlayers() const
+{
+    std::vector<ServerPlayer*> out;
+    out.reserve(m_players.size());
+    for (const auto& player : m_players)
+        out.push_back(&asServerPlayer(*player));
+    return out;
+}
+
 ServerPlayer* GameServer::getPlayerByConnection(const SessionPlayer* connection) const
 {
     if (connection == nullptr)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tamsic::util {
 class ConfigFile;
@@ -77,6 +78,8 @@ public:
     ServerPlayer* getPlayer(std::uint8_t id) const;
     // The index must be below getNumPlayers().
     ServerPlayer* getPlayerAt(std::size_t index) const;
+    // The players in list order.
+    std::vector<ServerPlayer*> getPlayers() const;
     ServerPlayer* getHostPlayer() const { return m_hostPlayer; }
     std::wstring getServerName() const { return m_hostName; }
     const std::shared_ptr<BaseGameModeServer>& getGameMode() const { return m_gameMode; }

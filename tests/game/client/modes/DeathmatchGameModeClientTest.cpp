@@ -2,6 +2,8 @@
 
 #include "game/host/ai/AIBotControllerFactory.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
+#include "game/client/modes/HealthCues.h"
+#include "game/client/modes/ResultsScreen.h"
 #include "game/client/systems/DPCHud.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
@@ -232,7 +234,7 @@ TEST_F(DeathmatchGameModeClientTest, LowHealthAndShieldCuesFollowTheLocalPlayers
     }
     const auto shieldCues = [&] {
         const auto cues = m_systems->playedCues();
-        return std::count(cues.begin(), cues.end(), qv::DefaultGameModeClient::SHIELD_LOST_CUE);
+        return std::count(cues.begin(), cues.end(), qv::HealthCues::SHIELD_LOST_CUE);
     };
     local.setShield(50);
     local.setShield(20);
@@ -264,17 +266,17 @@ TEST(DefaultGameModeClientRecords, TheResultsShowTheBrokenRecordsShuffledAndFill
 {
     qv::PlayerRecords before;
     qv::PlayerRecords after;
-    auto pairs = qv::DefaultGameModeClient::brokenRecords(before, after);
+    auto pairs = qv::ResultsScreen::brokenRecords(before, after);
     EXPECT_EQ(pairs, (std::vector<std::pair<std::int32_t, float>>{{-1, 0.0f}, {-1, 0.0f}, {-1, 0.0f}}));
     before.setRecord(3, 5.0f);
     after.setRecord(3, 5.0f);
     after.setRecord(7, 9.0f);
-    pairs = qv::DefaultGameModeClient::brokenRecords(before, after);
+    pairs = qv::ResultsScreen::brokenRecords(before, after);
     EXPECT_EQ(pairs, (std::vector<std::pair<std::int32_t, float>>{{7, 9.0f}, {-1, 0.0f}, {-1, 0.0f}}));
     for (std::int32_t i = 0; i < 5; ++i)
         after.setRecord(i + 10, static_cast<float>(i + 1));
     tamsic::util::seedCRandom(1);
-    pairs = qv::DefaultGameModeClient::brokenRecords(before, after);
+    pairs = qv::ResultsScreen::brokenRecords(before, after);
     ASSERT_EQ(pairs.size(), 6u);
     std::vector<std::int32_t> indices;
     for (const auto& pair : pairs)
@@ -282,7 +284,7 @@ TEST(DefaultGameModeClientRecords, TheResultsShowTheBrokenRecordsShuffledAndFill
     std::sort(indices.begin(), indices.end());
     EXPECT_EQ(indices, (std::vector<std::int32_t>{7, 10, 11, 12, 13, 14}));
     tamsic::util::seedCRandom(1);
-    EXPECT_EQ(qv::DefaultGameModeClient::brokenRecords(before, after), pairs);
+    EXPECT_EQ(qv::ResultsScreen::brokenRecords(before, after), pairs);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ClientModeFixture.h"
 
+#include "game/client/modes/ChallengeMissions.h"
 #include "game/client/modes/DefaultGameModeClient.h"
 #include "game/client/systems/DPCHud.h"
 #include "game/shared/DefaultGameModeStats.h"
@@ -18,6 +19,7 @@ using tamsic::network::NetworkMessage;
 class PlainDefaultMode : public DefaultGameModeClient {
 public:
     using DefaultGameModeClient::DefaultGameModeClient;
+    using DefaultGameModeClient::modePlayers;
     bool canStart() override { return getLocalPlayer() != nullptr; }
     qv::GameModeType getGameModeType() const override { return qv::GameModeType::Deathmatch; }
     void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>()); }
@@ -103,7 +105,7 @@ TEST_F(DefaultGameModeClientTest, TheResultsAfterADeathCloseAtTenSecondsAsOnCont
         if (c.byContinue) {
             results->getMovieView().sendCommand("Continue", "");
         } else {
-            EXPECT_NEAR(secondsUntil([&] { return !results->isVisible(); }), DefaultGameModeClient::RESULTS_TIME, 0.1f);
+            EXPECT_NEAR(secondsUntil([&] { return !results->isVisible(); }), qv::ResultsScreen::TIME, 0.1f);
         }
         EXPECT_FALSE(results->isVisible());
         EXPECT_TRUE(howTo->isVisible());
@@ -152,6 +154,8 @@ TEST_F(DefaultGameModeClientTest, AComboReportFromTheHostReachesTheComboListInIt
 {
     const std::shared_ptr<qv::DPCHud>& hud = mode().getDPCHud();
     ASSERT_TRUE(hud && hud->getChallenges());
+    qv::ChallengeMissions missions(
+        mode().modePlayers(), hud, {.playSound = [](const std::string&) {}, .roundRunning = [] { return true; }});
     const struct {
         const char* what;
         std::int32_t combos, lines, chainStep;
@@ -179,7 +183,7 @@ TEST_F(DefaultGameModeClientTest, AComboReportFromTheHostReachesTheComboListInIt
         for (const bool flag : {c.progress, c.lineProgress, c.chained, c.reset, c.linesShown})
             message.writeBool(flag);
         message.writeInt32(c.count);
-        mode().onDPCMissionPlayerCombo(message);
+        missions.onPlayerCombo(message);
         EXPECT_EQ(testsupport::movieCalls(hud->getChallenges()), c.shown) << c.what;
     }
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "game/board/BoardSettings.h"
+
+#include <array>
+#include <cstdint>
+
+namespace tamsic::util {
+class ConfigFile;
+}
+
+namespace qv {
+
+// What the game rules give every player of a round and of the lobby: his start health, shield and
+// resources, and the board all play on. Each value is read once and kept within its bounds.
+struct RoundRules {
+    static constexpr std::int32_t START_RESOURCE_MAX = 6000;
+
+    std::int32_t startHealth = 100;
+    std::int32_t startShield = 100;
+    // Attack, boost, defence and disrupt.
+    std::array<std::int32_t, 4> startResources{};
+    // Seconds a star element lasts on the board.
+    float starDuration = 10.0f;
+    BoardSettings board;
+
+    static RoundRules read(const tamsic::util::ConfigFile& rules);
+};
+
+} // namespace qv
