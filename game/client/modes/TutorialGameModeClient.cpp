@@ -198,6 +198,8 @@ void TutorialGameModeClient::onTutorialCommand(GUI* movie, const std::string& co
             m_speechBubble = m_encyclopediaMovie.get();
             setTutorialState(12);
         } else if (command == "Blackscreen") {
+            // The screen goes dark over the bubble: the robot is silent until the lesson after it.
+            stopRobotTalk();
             m_blackscreenTimer.start();
         } else if (command == "ChangeName") {
             if (City* const city = botCity())
@@ -215,6 +217,7 @@ void TutorialGameModeClient::onTutorialCommand(GUI* movie, const std::string& co
     } else {
         setTutorialState(13);
         m_encyclopediaMovie->hide(tamsic::gui::HiddenMovie::Stops);
+        stopRobotTalk();
         send(NetworkMessage(msg::Tutorial_ContinueTutorial));
     }
 }
@@ -355,7 +358,10 @@ bool TutorialGameModeClient::updateClient(float dt)
 void TutorialGameModeClient::renderHud(float alpha)
 {
     DefaultGameModeClient::renderHud(alpha);
-    // The lessons are the player's HUD in the basics; the encyclopedia lies over its progress.
+    // The lessons are the player's HUD in the basics; the encyclopedia lies over its progress. Like the
+    // rest of the HUD they are not drawn under the pause menu, where the robot is silent.
+    if (isHudCovered())
+        return;
     for (const auto& movie : {m_basicsMovie, m_progressMovie, m_encyclopediaMovie})
         if (isVisible(movie))
             movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);

@@ -13,7 +13,10 @@ namespace qv {
 // The client of the tutorial: one human against the tutorial bot. The basics movie walks the player
 // through numbered steps, the ability encyclopedia follows the abilities he used; every step is
 // reported to the host, the host's tutorial messages are answered, the bot's city talks as a robot,
-// and the board is shaped for the lessons (stars kept, explosions held off at one step).
+// and the board is shaped for the lessons (stars kept, explosions held off at one step). The robot
+// talks while his speech bubble is on screen: a page the movies open starts him, and he falls silent
+// when the screen goes dark, when the encyclopedia closes and under the pause menu, which the
+// bubbles are not drawn under.
 class TutorialGameModeClient : public DefaultGameModeClient {
 public:
     static constexpr float BLACKSCREEN_TIME = 1.5f;

@@ -167,6 +167,9 @@ const std::map<std::pair<std::string, std::string>, std::string> SENT_ELSEWHERE 
     {{"OptionsView::onCommand", "Filtering"}, "only logged: the options have no filtering setting to send"},
     {{"responseOfCommand", "Yes"}, "an answer every popup may give; no shipped popup offers Yes"},
     {{"responseOfCommand", "No"}, "an answer every popup may give; no shipped popup offers No"},
+    {{"TutorialGameModeClient::onTutorialCommand", "StopRobotTalk"},
+     "a lesson movie may end the robot's talk; the shipped ones talk while their bubble shows, and the mode "
+     "silences him when it takes the bubble away"},
 };
 
 // Who the game calls methods on, by source file and the expression it calls them through; a method

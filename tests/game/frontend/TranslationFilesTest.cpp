@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <regex>
 #include <string>
@@ -86,5 +87,17 @@ TEST(TranslationFilesTest, EveryLanguageHasEveryEnglishKeyWithItsPlaceholders)
         EXPECT_TRUE(missing.empty()) << code << " lacks: " << joined(missing);
         EXPECT_TRUE(unknown.empty()) << code << " has keys English lacks: " << joined(unknown);
         EXPECT_TRUE(unlike.empty()) << code << " differs in placeholders at: " << joined(unlike);
+    }
+}
+
+// English spells each of the game's words one way, the way its rules and resources name them.
+TEST(TranslationFilesTest, EnglishSpellsEachWordOneWay)
+{
+    const std::pair<std::string, std::string> spellings[] = {{"defense", "defence"}};
+    for (const auto& [key, text] : entriesOf(testsupport::readDataFile(pathOf("en")))) {
+        std::string lower = text;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        for (const auto& [spelling, other] : spellings)
+            EXPECT_EQ(lower.find(other), std::string::npos) << key << " spells \"" << other << "\", not \"" << spelling << "\"";
     }
 }

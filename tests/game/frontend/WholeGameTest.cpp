@@ -1,8 +1,11 @@
 #include "FrontEndFixture.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/TextConversion.h"
+#include "engine/graphics/RenderMode.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/graphics/Shader.h"
+#include "engine/network/NetworkMessage.h"
 #include "engine/gui/GUI.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/client/modes/TutorialGameModeClient.h"
@@ -12,10 +15,13 @@
 #include "game/frontend/PlayState.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
+#include "game/host/modes/TutorialGameModeServer.h"
+#include "game/shared/GameMessages.h"
 #include "platform/audio/AudioMachine.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/ShaderEffect.h"
 #include "platform/gfx/EffectSource.h"
+#include "platform/gfx/Window.h"
 #include "platform/gui/InputEvent.h"
 #include "platform/gui/MovieView.h"
 #include "platform/net/NetSettings.h"
@@ -33,6 +39,8 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +51,56 @@ using frontendtest::ScriptedIntro;
 using frontendtest::TestGame;
 using qv::MenuView;
 using qv::PlayState;
+
+// The page of a tutorial speech bubble seen in a drawn frame (empty when none was on screen), with
+// the mix's frame it was drawn at.
+struct BubbleSeen {
+    std::size_t at;
+    std::string page;
+};
+
+// The tutorial's speech bubbles as the player sees them: each is a panel of a movie, its page named
+// by the movie's variables. A bubble is on screen when its movie was drawn since the last look, with
+// the panel shown and no dark screen of the movie over it.
+class SpeechBubbles {
+public:
+    struct Bubble {
+        const tamsic::gui::GUI* movie;
+        std::string panel;
+        std::vector<std::string> pageVariables;
+        std::string darkScreen; // an element that hides the bubble while it shows, or none
+    };
+
+    explicit SpeechBubbles(std::vector<Bubble> bubbles) : m_bubbles(std::move(bubbles)), m_drawn(m_bubbles.size(), 0) {}
+
+    // Looks at the frame just drawn.
+    std::string pageOnScreen()
+    {
+        std::string page;
+        for (std::size_t i = 0; i < m_bubbles.size(); ++i) {
+            const Bubble& bubble = m_bubbles[i];
+            const platform::gui::MovieView& view = bubble.movie->getMovieView();
+            const bool drawn = view.displayCount() != std::exchange(m_drawn[i], view.displayCount());
+            const auto shown = [&view](const std::string& id) {
+                const auto& elements = view.definition().data().elements;
+                const auto found = std::find_if(elements.begin(), elements.end(), [&id](const auto& e) { return e.id == id; });
+                return found != elements.end() && view.isShown(static_cast<std::size_t>(found - elements.begin()));
+            };
+            if (!drawn || !shown(bubble.panel) || (!bubble.darkScreen.empty() && shown(bubble.darkScreen)))
+                continue;
+            page = fs::path(bubble.movie->getName()).stem().string();
+            for (const std::string& variable : bubble.pageVariables) {
+                const std::u16string value = view.getVariable(variable).value_or(u"");
+                page += " " + variable + "=" + std::string(value.begin(), value.end());
+            }
+        }
+        return page;
+    }
+
+private:
+    std::vector<Bubble> m_bubbles;
+    std::vector<std::uint32_t> m_drawn;
+};
 
 // A whole run of the shipped game over the headless backends: the time is the steps the test takes,
 // the movies' commands are the player's choices, the games are hosted on 127.0.0.1 and the master
@@ -153,6 +211,8 @@ protected:
         render.beginScene();
         m_game->render(tamsic::app::Application::STEP_SECONDS, 0.5f);
         render.endScene();
+        if (m_afterFrame)
+            m_afterFrame();
         platform::gfx::Device* const device = render.getDevice();
         if (device == nullptr)
             return;
@@ -202,6 +262,7 @@ protected:
     std::unique_ptr<TestGame> m_game;
     std::size_t m_steps = 0; // game steps taken, each 16 ms of sound in a mix file
     std::set<std::shared_ptr<const platform::gfx::ShaderEffect>> m_drawnEffects;
+    std::function<void()> m_afterFrame; // a look at each frame drawn
 };
 
 TEST_F(WholeGameTest, MenusAMatchToTheScoreBoardTheTutorialAndQuitRunWithoutAnError)
@@ -376,12 +437,17 @@ TEST_F(WholeGameTest, TheMixHoldsTheIntroThemeAMenuClickAndTheCountdownTicks)
         ADD_FAILURE() << tamsic::util::wideToUtf8(line);
 }
 
-// The tutorial's lesson with its sound mixed into a file and the music off: from the robot's first
-// words until a click stops him, every second of the mix holds his voice, and it ends with his talk.
-TEST_F(WholeGameTest, TheRobotTeacherIsHeardForAsLongAsHeTalks)
+// The whole tutorial with its sound mixed into a file and the music off, each page of both parts
+// shown for a while, clicked on away from its buttons and left with Enter; a lesson's task is
+// reported done by the host as a played one would be. Judged by what is on screen: every second in
+// which a speech bubble is drawn holds the robot's voice, on every page; while the pause menu is open
+// no bubble is drawn and he is not heard.
+TEST_F(WholeGameTest, TheRobotTeacherIsHeardEverySecondHisSpeechBubbleIsOnScreen)
 {
+    using Code = qv::TutorialGameModeServer::Code;
     constexpr std::size_t STEP_FRAMES = 768;
-    constexpr int TALK_STEPS = 375; // 6 s of his talk
+    constexpr int CLICK_STEPS = 25;  // a page is clicked on 0.4 s after it shows
+    constexpr int READ_STEPS = 100; // and left 1.6 s after that
     constexpr double NOISE_FLOOR = 0.001;
     const std::string mixFile = (std::filesystem::path(QV_TEST_OUTPUT_DIR) / "robotTalk.wav").string();
     platform::audio::AudioMachine machine = platform::audio::audioMachine();
@@ -397,27 +463,144 @@ TEST_F(WholeGameTest, TheRobotTeacherIsHeardForAsLongAsHeTalks)
     send(menu().getTutorialMovie(), "TutorialBasics");
     ASSERT_TRUE(stepUntil([this] { return play().isInGame(); }));
     startFromTheLobby(false);
-    ASSERT_TRUE(stepUntil([this] { return mode<qv::TutorialGameModeClient>()->isTalking(); }));
-    const std::size_t talkStart = m_steps * STEP_FRAMES;
-    EXPECT_FALSE(stepUntil([this] { return !mode<qv::TutorialGameModeClient>()->isTalking(); }, TALK_STEPS));
-    const std::size_t talkEnd = m_steps * STEP_FRAMES;
-    send(*mode<qv::TutorialGameModeClient>()->getBasicsMovie(), "StopRobotTalk");
-    EXPECT_FALSE(mode<qv::TutorialGameModeClient>()->isTalking());
-    EXPECT_FALSE(stepUntil([] { return false; }, 60));
-    const std::size_t quietFrom = m_steps * STEP_FRAMES;
-    EXPECT_FALSE(stepUntil([] { return false; }, 60));
-    const std::size_t quietTo = m_steps * STEP_FRAMES;
+    qv::TutorialGameModeClient& tutorial = *mode<qv::TutorialGameModeClient>();
+    ASSERT_TRUE(stepUntil([&tutorial] { return tutorial.getStep() == 1; }));
+    std::vector<BubbleSeen> seen;
+    SpeechBubbles bubbles({{tutorial.getBasicsMovie().get(), "bubble", {"step", "done", "redo"}, "black"},
+                           {tutorial.getEncyclopediaMovie().get(), "box", {"page"}, ""}});
+    m_afterFrame = [&] { seen.push_back({m_steps * STEP_FRAMES, bubbles.pageOnScreen()}); };
+    platform::gfx::Window& window = *m_game->getRenderSystem()->getWindowHandle();
+    const auto press = [&window](std::uint32_t key) {
+        window.injectKeyDown(key);
+        window.injectKeyUp(key);
+    };
+    const auto wait = [this](int steps) { EXPECT_FALSE(stepUntil([] { return false; }, steps)); };
+    // A click on the board, right of the bubble, while the page is read; then Enter.
+    const auto page = [&] {
+        wait(CLICK_STEPS);
+        const tamsic::graphics::RenderMode& screen = m_game->getRenderSystem()->getRenderMode();
+        for (const auto button : {platform::gfx::Window::Press::Down, platform::gfx::Window::Press::Up})
+            window.injectMouseButton(0, button, screen.width * 3 / 5, screen.height / 2);
+        wait(READ_STEPS);
+        press(platform::gui::MovieView::KEY_ENTER);
+    };
+    const auto encyclopediaClosed = [&tutorial] { return !tutorial.getEncyclopediaMovie()->isVisible(); };
+    const auto hostSends = [this](tamsic::network::NetworkMessage message) {
+        context().m_gameServer->send(message, qv::GameServer::SEND_MODE);
+    };
+    const auto taskDone = [&hostSends] {
+        tamsic::network::NetworkMessage message(qv::msg::Tutorial_ContinueTutorial);
+        message.writeBool(false);
+        hostSends(message);
+    };
+    const auto report = [&hostSends](Code code) {
+        tamsic::network::NetworkMessage message(qv::msg::Tutorial_StateUpdate);
+        message.writeInt32(static_cast<std::int32_t>(code));
+        hostSends(message);
+    };
+    const auto firstUse = [&hostSends](std::int32_t type, bool perfectHit) {
+        tamsic::network::NetworkMessage message(qv::msg::Tutorial_StateUpdate);
+        message.writeInt32(static_cast<std::int32_t>(Code::FirstUse));
+        message.writeInt32(type);
+        message.writeBool(perfectHit);
+        hostSends(message);
+    };
+
+    // The greeting, then the pause menu over it: no bubble and no voice until the game goes on.
+    wait(READ_STEPS);
+    press(platform::gui::MovieView::KEY_ESCAPE);
+    ASSERT_TRUE(stepUntil([this] { return play().getGameMode()->isPauseMenuOpen(); }));
+    wait(30);
+    const std::size_t pauseFrom = m_steps * STEP_FRAMES;
+    wait(60);
+    const std::size_t pauseTo = m_steps * STEP_FRAMES;
+    press(platform::gui::MovieView::KEY_ESCAPE);
+    ASSERT_TRUE(stepUntil([this] { return !play().getGameMode()->isPauseMenuOpen(); }));
+    page();
+    // Lessons 2 to 10: the task, then its praise; the host ends lesson 5 itself, holding its missile.
+    for (std::int32_t step = 2; step <= 10; ++step) {
+        ASSERT_TRUE(stepUntil([&tutorial, step] { return tutorial.getStep() == step; })) << step;
+        page();
+        if (step != 5)
+            taskDone();
+        ASSERT_TRUE(stepUntil([&tutorial, step] {
+            return tutorial.getBasicsMovie()->getMovieView().getVariable("done") == tamsic::util::toUtf16(std::to_wstring(step));
+        })) << step;
+        page();
+    }
+    // The name, Ready, the dark moment, Begin.
+    ASSERT_TRUE(stepUntil([&tutorial] { return tutorial.getStep() == 11; }));
+    page();
+    page();
+    ASSERT_TRUE(stepUntil([&tutorial] { return tutorial.getBasicsMovie()->getMovieView().getVariable("done") == u"dark"; }));
+    page();
+    ASSERT_TRUE(stepUntil([&tutorial] { return tutorial.getStep() == 12; }));
+    // The encyclopedia's opening page; each ability's first use, the first a perfect hit and so followed
+    // by its page; the bot beaten halfway; the last use with every type used, followed by the end page.
+    page();
+    for (std::int32_t type = 0; type < 12; ++type) {
+        ASSERT_TRUE(stepUntil(encyclopediaClosed)) << type;
+        if (type == 6) {
+            report(Code::BotBeaten);
+            page();
+            ASSERT_TRUE(stepUntil(encyclopediaClosed));
+        }
+        firstUse(type, type == 0);
+        if (type == 11)
+            report(Code::AllTypesUsed);
+        page();
+        if (type == 0 || type == 11)
+            page();
+    }
+    ASSERT_TRUE(stepUntil(encyclopediaClosed));
+    wait(30);
+    m_afterFrame = nullptr;
     m_game.reset(); // closes the file
 
     const testsupport::WavFile wav(mixFile);
     ASSERT_EQ(wav.frames(), m_steps * STEP_FRAMES);
-    for (std::size_t second = talkStart; second + wav.frameAt(1.0) <= talkEnd; second += wav.frameAt(1.0))
-        EXPECT_GT(wav.rms(second, second + wav.frameAt(1.0)), 0.01)
-            << "silent at " << (second - talkStart) / wav.frameAt(1.0) << " s into the robot's talk";
-    EXPECT_LT(wav.rms(quietFrom, quietTo), NOISE_FLOOR) << "the robot's voice goes on after his talk";
+    EXPECT_LT(wav.rms(pauseFrom, pauseTo), NOISE_FLOOR) << "the robot is heard while the game is paused";
+    for (const BubbleSeen& frame : seen)
+        EXPECT_TRUE(frame.at < pauseFrom || frame.at > pauseTo || frame.page.empty()) << frame.page << " drawn under the pause menu";
+    // His syllables rise and fall several times a second over whatever steady sound lies under them (a
+    // missile in flight): the loudest 64 ms of a second stand well above its quietest.
+    const auto heard = [&wav](std::size_t from) {
+        const std::size_t span = wav.frameAt(0.064);
+        double loudest = 0.0;
+        double quietest = 1.0;
+        for (std::size_t at = from; at + span <= from + wav.frameAt(1.0); at += span) {
+            loudest = std::max(loudest, wav.rms(at, at + span));
+            quietest = std::min(quietest, wav.rms(at, at + span));
+        }
+        return loudest - quietest;
+    };
+    // Each stretch of frames showing one page, every second of it (one starting every quarter, and its
+    // last).
+    std::set<std::string> pages;
+    for (std::size_t first = 0; first < seen.size();) {
+        std::size_t last = first;
+        while (last + 1 < seen.size() && seen[last + 1].page == seen[first].page)
+            ++last;
+        if (!seen[first].page.empty()) {
+            pages.insert(seen[first].page);
+            const std::size_t from = seen[first].at;
+            const std::size_t to = seen[last].at;
+            std::vector<std::size_t> seconds;
+            for (std::size_t at = from; at + wav.frameAt(1.0) <= to; at += wav.frameAt(0.25))
+                seconds.push_back(at);
+            if (from + wav.frameAt(1.0) <= to)
+                seconds.push_back(to - wav.frameAt(1.0));
+            const auto silent = std::find_if(seconds.begin(), seconds.end(), [&heard](std::size_t at) { return heard(at) <= 0.03; });
+            EXPECT_EQ(silent, seconds.end()) << "silent " << static_cast<double>(*silent - from) / wav.rate()
+                                             << " s into the bubble " << seen[first].page;
+        }
+        first = last + 1;
+    }
+    // Every lesson's text and praise, the name, the dark moment's end; the encyclopedia's opening, its
+    // twelve abilities, the perfect hit, the bot beaten and the end.
+    EXPECT_EQ(pages.size(), 38u);
     for (const std::wstring& line : m_log.at(tamsic::util::LogLevel::Error))
         ADD_FAILURE() << tamsic::util::wideToUtf8(line);
 }
-
 
 } // namespace

@@ -868,6 +868,26 @@ std::size_t elementIndex(const MovieView& view, const std::string& id)
 
 } // namespace
 
+// A player's name on a button stands where the player's language puts it: the pause menu offers to
+// kick Bram as each language says it, not with the name tacked on after the verb.
+TEST(ShippedMoviesTest, AKickedPlayersNameStandsWhereEachLanguagePutsIt)
+{
+    const std::pair<std::string, std::u16string> cases[] = {
+        {"en", u"Kick Bram"}, {"de", u"Bram entfernen"}, {"es", u"Expulsar a Bram"}, {"fr", u"Exclure Bram"},
+        {"it", u"Espelli Bram"}, {"pl", u"Wyrzuć Bram"}, {"su", u"Poista Bram"}, {"sv", u"Sparka Bram"}};
+    for (const auto& [language, kick] : cases) {
+        ShippedTexts translator(language);
+        MovieData data = parsed("PauseMenu.gfx");
+        for (auto& [textName, text] : data.texts)
+            translator.translate(text, std::u16string(text));
+        const auto view = std::make_shared<MovieDef>("PauseMenu.gfx", std::move(data), nullptr, RenderConfig{})
+                              ->createInstance(MovieDef::FirstFrame::RunNow);
+        std::optional<std::u16string> result;
+        ASSERT_TRUE(view->invoke("NumberOfOpponents", "%d, %ls", {1, std::u16string(u"Bram")}, result));
+        EXPECT_EQ(utf16ToUtf8(view->elementText(elementIndex(*view, "kick1"))), utf16ToUtf8(kick)) << language;
+    }
+}
+
 // What the game keeps and sends reaches the screen: the city panel's sudden death, repairs and
 // dead-puzzler score and payout time, the profile menu's closed create panel, the options' current
 // resolution and anti-aliasing level, which games the server list shows, the lobby's start once the
@@ -1086,15 +1106,14 @@ TEST(ShippedMoviesTest, TheTutorialBasicsTellEveryLessonAndSendTheModesCommandsI
         lessonShown(schemes[controller] + "Dark");
         press(*view, go);
 
-        std::vector<std::string> expected = {"StartRobotTalk", "StopRobotTalk", "Stopped"};
+        // The robot talks on through every key: each lesson the mode shows anew talks again.
+        std::vector<std::string> expected = {"StartRobotTalk", "Stopped"};
         for (std::int32_t step = 2; step <= 10; ++step) {
-            expected.insert(expected.end(), {"StopRobotTalk"});
             if (step == 7)
-                expected.insert(expected.end(), {"StartRobotTalk", "StopRobotTalk", "Stopped"});
-            expected.insert(expected.end(), {"StartRobotTalk", "StopRobotTalk", "Stopped"});
+                expected.insert(expected.end(), {"StartRobotTalk", "Stopped"});
+            expected.insert(expected.end(), {"StartRobotTalk", "Stopped"});
         }
-        expected.insert(expected.end(), {"StopRobotTalk", "ChangeName", "StopRobotTalk", "Blackscreen", "StartRobotTalk",
-                                         "StopRobotTalk", "AbilitesTutorial"});
+        expected.insert(expected.end(), {"ChangeName", "Blackscreen", "StartRobotTalk", "AbilitesTutorial"});
         EXPECT_EQ(log->commands, expected);
     }
 }

@@ -141,6 +141,10 @@ TEST_F(TutorialGameModeClientTest, TheBasicsStepThroughTheirStepsWithTheHostAndT
     EXPECT_FALSE(mode().isTalking());
     for (const auto& slot : slots)
         EXPECT_NE(slot.m_state, qv::CityModelAnimationController::STATE_NAMED) << slot.m_name;
+    // The screen going dark over the bubble silences him too.
+    basics->getMovieView().sendCommand("StartRobotTalk", "");
+    basics->getMovieView().sendCommand("Blackscreen", "");
+    EXPECT_FALSE(mode().isTalking());
     basics->getMovieView().sendCommand("Quit", "");
     m_own->step();
     EXPECT_TRUE(m_own->leaving);
@@ -190,9 +194,12 @@ TEST_F(TutorialGameModeClientTest, TheAbilityPartAnswersTheHostsReports)
     EXPECT_EQ(mode().getStep(), 14);
     encyclopedia->getMovieView().sendCommand("Ok", "");
     EXPECT_EQ(mode().getStep(), 16);
+    EXPECT_TRUE(mode().isTalking());
+    // The box closed, the robot is silent.
     encyclopedia->getMovieView().sendCommand("Ok", "");
     EXPECT_EQ(mode().getStep(), 13);
     EXPECT_FALSE(encyclopedia->isVisible());
+    EXPECT_FALSE(mode().isTalking());
     // An ability type outside the twelve, or a code unknown: dropped with a line each.
     report(0, 12, false);
     report(9);
