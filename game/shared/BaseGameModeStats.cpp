@@ -5,6 +5,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/shared/GameNetBase.h"
 #include "game/shared/Player.h"
+#include "game/shared/PlayerFields.h"
 #include "game/shared/RecordStream.h"
 
 namespace qv {
@@ -70,7 +71,7 @@ void BaseGameModeStats::write(NetworkMessage& message)
 bool BaseGameModeStats::read(const NetworkMessage& message)
 {
     RecordStream stream = RecordStream::reading(message);
-    return serialize(stream);
+    return serialize(stream) && stream.isValid();
 }
 
 bool BaseGameModeStats::serialize(RecordStream& stream)
@@ -83,9 +84,9 @@ bool BaseGameModeStats::serialize(RecordStream& stream)
         for (const auto& [id, entry] : m_records)
             ids.push_back(id);
     auto count = static_cast<std::int32_t>(ids.size());
-    stream.field(roundCount);
-    stream.field(rounds);
-    stream.field(count);
+    stream.field("roundCount", roundCount);
+    stream.field("rounds", rounds);
+    stream.field("count", count);
     // At most one record for each player a match takes.
     if (stream.isReading()
         && (count < 0 || count > GameNetBase::MAX_PLAYERS
@@ -98,7 +99,7 @@ bool BaseGameModeStats::serialize(RecordStream& stream)
     m_rounds = rounds;
     ids.resize(static_cast<std::size_t>(count));
     for (std::uint8_t& id : ids) {
-        stream.field(id);
+        stream.field("id", id);
         serializePlayerRecord(id, stream);
         serializePlayerScore(id, stream);
     }
@@ -133,12 +134,12 @@ void BaseGameModeStats::onPlayerReady(const Player& player)
 void BaseGameModeStats::serializePlayerRecord(std::uint8_t id, RecordStream& stream)
 {
     PlayerRecord& entry = m_records[id];
-    stream.field(entry.name);
-    stream.field(entry.city);
-    stream.field(entry.place);
-    stream.field(entry.reservedA);
-    stream.field(entry.reservedB);
-    stream.field(entry.active);
+    stream.field("name", entry.name, PlayerFields::MAX_NAME_UNITS);
+    stream.field("city", entry.city);
+    stream.field("place", entry.place);
+    stream.field("reservedA", entry.reservedA);
+    stream.field("reservedB", entry.reservedB);
+    stream.field("active", entry.active);
     if (!stream.isReading())
         return;
     // The score board shows it: held to the rule a host keeps for the names it admits.
@@ -149,8 +150,8 @@ void BaseGameModeStats::serializePlayerRecord(std::uint8_t id, RecordStream& str
 void BaseGameModeStats::serializePlayerScore(std::uint8_t id, RecordStream& stream)
 {
     ScorePair& score = m_scores[id];
-    stream.field(score.first);
-    stream.field(score.second);
+    stream.field("first", score.first);
+    stream.field("second", score.second);
 }
 
 bool BaseGameModeStats::getPlayerRecord(std::uint8_t id, PlayerRecord& out) const

@@ -23,4 +23,7 @@ enum class CityId : std::int32_t {
 
 constexpr std::int32_t toWire(CityId city) { return static_cast<std::int32_t>(city); }
 
+// A city number a player's record may carry: -1 (none yet) up to the bots' own cities.
+constexpr bool isCityNumber(std::int32_t city) { return city >= -1 && city <= toWire(CityId::HardBot); }
+
 } // namespace qv

@@ -64,7 +64,7 @@ bool DeathmatchGameModeStats::serialize(RecordStream& stream)
 {
     if (!DefaultGameModeStats::serialize(stream))
         return false;
-    stream.field(m_suddenDeath);
+    stream.field("suddenDeath", m_suddenDeath);
     return true;
 }
 
@@ -96,12 +96,12 @@ void DeathmatchGameModeStats::serializePlayerRecord(std::uint8_t id, RecordStrea
 {
     DefaultGameModeStats::serializePlayerRecord(id, stream);
     DeathmatchRecord& figures = m_deathmatchRecords[id];
-    stream.field(figures.kills);
-    stream.field(figures.deaths);
-    stream.field(figures.longestLife);
-    stream.field(figures.longestTimeDead);
-    stream.field(figures.suddenDeathWinner);
-    stream.field(figures.suddenDeathKills);
+    stream.field("kills", figures.kills);
+    stream.field("deaths", figures.deaths);
+    stream.field("longestLife", figures.longestLife);
+    stream.field("longestTimeDead", figures.longestTimeDead);
+    stream.field("suddenDeathWinner", figures.suddenDeathWinner);
+    stream.field("suddenDeathKills", figures.suddenDeathKills);
 }
 
 void DeathmatchGameModeStats::onPlayerDamaged(std::uint8_t attackerId, std::uint8_t targetId,

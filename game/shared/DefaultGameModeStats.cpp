@@ -43,10 +43,10 @@ void DefaultGameModeStats::serializePlayerUpdate(std::uint8_t& id, RecordStream&
 {
     std::int32_t roundCount = getRoundCount();
     std::int32_t rounds = getRounds();
-    stream.field(roundCount);
-    stream.field(rounds);
+    stream.field("roundCount", roundCount);
+    stream.field("rounds", rounds);
     setHeader(roundCount, rounds);
-    stream.field(id);
+    stream.field("id", id);
     serializePlayerRecord(id, stream);
     serializePlayerScore(id, stream);
 }

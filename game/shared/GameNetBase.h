@@ -9,12 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tamsic::network {
-class NetworkMessage;
-}
-
 namespace tamsic::session {
-class PayloadReader;
 class Session;
 }
 
@@ -23,8 +18,8 @@ namespace qv {
 class Player;
 
 // What the host's game server and a client's game client share: the engine session, the match's
-// players, the connections made to their signals, lookups by id, globe slot and name, and the player record that
-// travels in the join messages.
+// players, the connections made to their signals, and lookups by id, globe slot and name. The player
+// record that travels in the join messages is PlayerFields.
 class GameNetBase {
 public:
     // Both sides present this version in the join handshake.
@@ -54,17 +49,6 @@ public:
     Player* getPlayerById(std::uint8_t id) const;
     Player* getPlayerByGlobeSlot(std::int32_t globeSlot) const;
     Player* getPlayerByName(const std::wstring& name) const;
-
-    // Appends the player record: name, id, globe slot, city, ready, health, shield, the amounts of
-    // attack, boost, defense and disrupt, host, bot and state flags.
-    static void writePlayer(const Player& player, tamsic::network::NetworkMessage& message);
-    // A new player from a record; the setters clamp what the record holds. Max shield, the immortal
-    // word and the board lock are not carried and keep their initial values.
-    static std::unique_ptr<Player> readPlayer(const tamsic::network::NetworkMessage& message);
-    // The same record from a peer's payload: none when it is cut short or its name is longer than
-    // MAX_RECORD_NAME_UNITS.
-    static std::unique_ptr<Player> readPlayer(tamsic::session::PayloadReader& reader);
-    static constexpr std::int32_t MAX_RECORD_NAME_UNITS = 64;
 
 protected:
     std::shared_ptr<tamsic::session::Session> m_session;

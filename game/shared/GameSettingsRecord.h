@@ -2,13 +2,20 @@
 
 #include "game/board/BoardSettings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace qv {
 
-// The game settings the host sends every joining player, filled by the server game mode.
+class RecordStream;
+
+// The game settings the host sends every joining player, filled by the server game mode. Reading
+// refuses a list longer than MAX_SETTING_LIST.
 struct GameSettingsRecord {
+    static constexpr const char* NAME = "settings";
+    static constexpr std::size_t MAX_SETTING_LIST = 64;
+
     std::uint8_t gameModeType = 0;
     std::int32_t modifiers = 0;
     bool singlePlayerGame = false;
@@ -17,6 +24,8 @@ struct GameSettingsRecord {
     std::vector<std::int32_t> settingList;
     // Travels as the board block: every board of the match is built with it.
     BoardSettings board;
+
+    bool serialize(RecordStream& stream);
 };
 
 } // namespace qv

@@ -2,18 +2,27 @@
 
 #include "engine/network/NetworkMessage.h"
 
+#include <cmath>
+#include <utility>
+
 namespace qv {
 
 using tamsic::network::NetworkMessage;
 
 RecordStream RecordStream::writing(NetworkMessage& message)
 {
-    return RecordStream(&message, nullptr);
+    return RecordStream(&message, nullptr, nullptr);
 }
 
 RecordStream RecordStream::reading(const NetworkMessage& message)
 {
-    return RecordStream(nullptr, &message);
+    return RecordStream(nullptr, &message, nullptr);
+}
+
+RecordStream RecordStream::describing(std::string& description)
+{
+    description.clear();
+    return RecordStream(nullptr, nullptr, &description);
 }
 
 std::size_t RecordStream::bitsLeft() const
@@ -25,44 +34,151 @@ std::size_t RecordStream::bitsLeft() const
     return position < total ? total - position : 0;
 }
 
-void RecordStream::field(std::uint8_t& value)
+bool RecordStream::describe(const char* name, const char* kind)
 {
-    if (m_in != nullptr)
-        value = static_cast<std::uint8_t>(m_in->readInt8());
-    else
-        m_out->writeInt8(value);
+    if (m_description == nullptr)
+        return false;
+    if (!m_description->empty())
+        m_description->push_back(' ');
+    m_description->append(name).append(":").append(kind);
+    return true;
 }
 
-void RecordStream::field(std::int32_t& value)
+std::string RecordStream::listKind(const char* recordName)
 {
-    if (m_in != nullptr)
-        value = m_in->readInt32();
-    else
-        m_out->writeInt32(value);
+    return std::string("[") + recordName + "]";
 }
 
-void RecordStream::field(float& value)
+bool RecordStream::readOne(std::size_t before)
 {
-    if (m_in != nullptr)
-        value = m_in->readFloat();
-    else
-        m_out->writeFloat(value);
+    if (m_in->getReadPosition() != before)
+        return true;
+    m_failure = Failure::CutShort;
+    m_reason = "cut short";
+    return false;
 }
 
-void RecordStream::field(bool& value)
+bool RecordStream::require(bool holds, std::string reason)
 {
-    if (m_in != nullptr)
-        value = m_in->readBool();
-    else
-        m_out->writeBool(value);
+    if (m_in == nullptr || holds || !isValid())
+        return isValid();
+    m_failure = Failure::Refused;
+    m_reason = std::move(reason);
+    return false;
 }
 
-void RecordStream::field(std::wstring& value)
+template <typename Value, typename Read, typename Write>
+void RecordStream::scalar(const char* name, const char* kind, Value& value, Read read, Write write)
 {
-    if (m_in != nullptr)
-        value = m_in->readWString();
-    else
-        m_out->writeWString(value);
+    if (describe(name, kind))
+        return;
+    if (m_out != nullptr) {
+        write(*m_out, value);
+        return;
+    }
+    if (!isValid())
+        return;
+    const std::size_t before = m_in->getReadPosition();
+    Value taken = read(*m_in);
+    if (readOne(before))
+        value = std::move(taken);
+}
+
+void RecordStream::field(const char* name, std::uint8_t& value)
+{
+    scalar(
+        name, "u8", value, [](const NetworkMessage& in) { return static_cast<std::uint8_t>(in.readInt8()); },
+        [](NetworkMessage& out, std::uint8_t v) { out.writeInt8(v); });
+}
+
+void RecordStream::field(const char* name, std::int8_t& value)
+{
+    scalar(
+        name, "i8", value, [](const NetworkMessage& in) { return in.readInt8(); },
+        [](NetworkMessage& out, std::int8_t v) { out.writeInt8(v); });
+}
+
+void RecordStream::field(const char* name, std::uint16_t& value)
+{
+    scalar(
+        name, "u16", value, [](const NetworkMessage& in) { return static_cast<std::uint16_t>(in.readInt16()); },
+        [](NetworkMessage& out, std::uint16_t v) { out.writeInt16(v); });
+}
+
+void RecordStream::field(const char* name, std::int16_t& value)
+{
+    scalar(
+        name, "i16", value, [](const NetworkMessage& in) { return in.readInt16(); },
+        [](NetworkMessage& out, std::int16_t v) { out.writeInt16(v); });
+}
+
+void RecordStream::field(const char* name, std::int32_t& value)
+{
+    scalar(
+        name, "i32", value, [](const NetworkMessage& in) { return in.readInt32(); },
+        [](NetworkMessage& out, std::int32_t v) { out.writeInt32(v); });
+}
+
+void RecordStream::field(const char* name, float& value)
+{
+    scalar(
+        name, "f32", value, [](const NetworkMessage& in) { return in.readFloat(); },
+        [](NetworkMessage& out, float v) { out.writeFloat(v); });
+    require(std::isfinite(value), std::string(name) + " is not a finite number");
+}
+
+void RecordStream::field(const char* name, bool& value)
+{
+    scalar(
+        name, "bool", value, [](const NetworkMessage& in) { return in.readBool(); },
+        [](NetworkMessage& out, bool v) { out.writeBool(v); });
+}
+
+void RecordStream::field(const char* name, std::wstring& value, std::int32_t maxUnits)
+{
+    if (m_in != nullptr && isValid()) {
+        // The count first, so that a text longer than the record takes is refused before it is read.
+        const std::size_t before = m_in->getReadPosition();
+        const std::int32_t units = m_in->readInt32();
+        m_in->setReadPosition(before);
+        if (!require(units <= maxUnits, std::string(name) + " longer than " + std::to_string(maxUnits) + " units"))
+            return;
+    }
+    scalar(
+        name, "text", value, [](const NetworkMessage& in) { return in.readWString(); },
+        [](NetworkMessage& out, const std::wstring& v) { out.writeWString(v); });
+}
+
+void RecordStream::padding(const char* name, std::size_t bytes)
+{
+    const std::string kind = "pad" + std::to_string(bytes);
+    if (describe(name, kind.c_str()))
+        return;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        std::uint8_t zero = 0;
+        field(name, zero);
+    }
+}
+
+void RecordStream::list(const char* name, std::vector<std::int32_t>& values, std::size_t limit)
+{
+    if (describe(name, "[i32]"))
+        return;
+    auto count = static_cast<std::int32_t>(values.size());
+    countField(count, limit);
+    if (!isValid())
+        return;
+    values.resize(static_cast<std::size_t>(count));
+    for (std::int32_t& value : values)
+        field(name, value);
+}
+
+void RecordStream::countField(std::int32_t& count, std::size_t limit)
+{
+    const std::size_t left = bitsLeft();
+    field("count", count);
+    require(count >= 0 && static_cast<std::size_t>(count) <= limit && static_cast<std::size_t>(count) <= left,
+        "a count of " + std::to_string(count) + " is more than the record takes");
 }
 
 } // namespace qv

@@ -11,8 +11,9 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/shared/AbilityTypes.h"
 #include "game/client/abilityvisuals/AbilityClientContext.h"
-#include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
+#include "game/shared/PlayerResourceAbilityRequestPayload.h"
+#include "game/shared/RecordStream.h"
 #include "game/client/puzzleview/PuzzleController.h"
 
 #include <algorithm>
@@ -408,10 +409,8 @@ void ResourceAbilityMenu::onMenuCommand(tamsic::gui::GUI*, const std::string& co
         kind = ResourceKind::Defense;
     if (!kind)
         return;
-    tamsic::network::NetworkMessage request(msg::Game_PlayerResourceAbilityRequest);
-    request.writeInt8(target->getId());
-    request.writeInt8(toWire(*kind));
-    m_context.sendToHost(request);
+    m_context.sendToHost(makeMessage(PlayerResourceAbilityRequestPayload{
+        .target = target->getId(), .kind = static_cast<std::int8_t>(toWire(*kind))}));
     if (m_controller != nullptr)
         m_controller->disableInput(local->getBoardLockAxis() != LOCK_AXIS_NONE ? PuzzleController::Cursor::Hidden
                                                                   : PuzzleController::Cursor::Shown);

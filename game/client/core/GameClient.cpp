@@ -2,65 +2,44 @@
 
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
-#include "engine/session/PayloadReader.h"
 #include "engine/session/Session.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/MaxNumPlayersChangedPayload.h"
 #include "game/shared/Player.h"
+#include "game/shared/PlayerChangedCityPayload.h"
+#include "game/shared/PlayerChangedReadyPayload.h"
+#include "game/shared/PlayerHealthUpdatePayload.h"
+#include "game/shared/PlayerJoinAcceptedPayload.h"
+#include "game/shared/PlayerJoinedPayload.h"
+#include "game/shared/PlayerKickRequestPayload.h"
+#include "game/shared/PlayerKickedPayload.h"
+#include "game/shared/PlayerLeftPayload.h"
+#include "game/shared/PlayerLockBoardPayload.h"
+#include "game/shared/PlayerResourceUpdatePayload.h"
+#include "game/shared/PlayerShieldUpdatePayload.h"
+#include "game/shared/PlayerStateUpdatePayload.h"
+#include "game/shared/RecordStream.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 
 namespace qv {
 
 using tamsic::network::NetworkAddress;
 using tamsic::network::NetworkMessage;
-using tamsic::session::PayloadReader;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
 namespace {
 
-constexpr std::size_t BOARD_BLOCK_BYTES = 24;
-
-std::uint32_t getLittleEndian(const std::array<std::uint8_t, BOARD_BLOCK_BYTES>& bytes, std::size_t at)
+// The payload of a message from the host; false, with one line naming the handler and why, when it
+// is cut short or holds what the client cannot take.
+template <typename Payload>
+bool readFromHost(const NetworkMessage& message, Payload& payload, const char* handler)
 {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
-    return value;
-}
-
-// The settings record of a join; false when it is cut short or its location count does not fit.
-bool readGameSettings(PayloadReader& reader, GameSettingsRecord& record)
-{
-    std::int32_t count = 0;
-    if (!reader.readUInt8(record.gameModeType) || !reader.readInt32(record.modifiers)
-        || !reader.readBool(record.singlePlayerGame) || !reader.readBool(record.hasBots)
-        || !reader.readInt32(record.settingValue) || !reader.readInt32(count))
-        return false;
-    if (count < 0 || static_cast<std::size_t>(count) > reader.getBitsLeft() / 32)
-        return false;
-    record.settingList.resize(static_cast<std::size_t>(count));
-    for (std::int32_t& location : record.settingList)
-        if (!reader.readInt32(location))
-            return false;
-
-    std::array<std::uint8_t, BOARD_BLOCK_BYTES> block{};
-    if (!reader.readBytes(block.data(), block.size()))
-        return false;
-    record.board.width = static_cast<std::int32_t>(getLittleEndian(block, 0));
-    record.board.height = static_cast<std::int32_t>(getLittleEndian(block, 4));
-    record.board.numElementsToCombo = static_cast<std::int32_t>(getLittleEndian(block, 8));
-    record.board.fallSpeed = std::bit_cast<float>(getLittleEndian(block, 12));
-    record.board.starElementDuration = std::bit_cast<float>(getLittleEndian(block, 16));
-    record.board.chainsEnabled = block[20] != 0;
-    return true;
-}
-
-bool isValidCity(std::int32_t city)
-{
-    return city >= -1 && city <= GameClient::MAX_CITY;
+    const RecordStream stream = readMessage(message, payload);
+    if (!stream.isValid())
+        log(LogLevel::Warning, "GameClient::", handler, "() - ", stream.getReason(), ", message dropped");
+    return stream.isValid();
 }
 
 } // namespace
@@ -132,8 +111,7 @@ void GameClient::addMessageHandler(std::uint32_t id, MessageHandler handler)
 
 void GameClient::sendKickRequest(std::uint8_t playerId)
 {
-    NetworkMessage message(msg::Game_PlayerKickRequest);
-    message.writeInt8(static_cast<std::int8_t>(playerId));
+    const NetworkMessage message = makeMessage(PlayerKickRequestPayload{.id = playerId});
     send(message, SEND_MODE);
 }
 
@@ -160,16 +138,10 @@ bool GameClient::isPlayerAcceptable(
     const auto clashes = [&player](const std::shared_ptr<Player>& other) {
         return other->getId() == player.getId() || other->getGlobeSlot() == player.getGlobeSlot();
     };
-    const char* problem = nullptr;
-    if (player.getGlobeSlot() < 0 || player.getGlobeSlot() >= MAX_PLAYERS)
-        problem = "globe slot out of range";
-    else if (!isValidCity(player.getCity()))
-        problem = "city out of range";
-    else if (std::any_of(m_players.begin(), m_players.end(), clashes) || std::any_of(pending.begin(), pending.end(), clashes))
-        problem = "id or globe slot already taken";
-    if (problem == nullptr)
+    if (std::none_of(m_players.begin(), m_players.end(), clashes) && std::none_of(pending.begin(), pending.end(), clashes))
         return true;
-    log(LogLevel::Warning, "GameClient::", handler, "() - player ", player.getName(), " dropped: ", problem);
+    log(LogLevel::Warning, "GameClient::", handler, "() - player ", player.getName(),
+        " dropped: id or globe slot already taken");
     return false;
 }
 
@@ -179,36 +151,22 @@ void GameClient::onPlayerJoinAccepted(const NetworkMessage& message)
         log(LogLevel::Warning, "GameClient::onPlayerJoinAccepted() - already joined, second accept dropped");
         return;
     }
-    PayloadReader reader(message);
-    GameSettingsRecord settings;
-    std::int32_t limit = 0;
-    std::int32_t count = 0;
-    if (!readGameSettings(reader, settings) || !reader.readInt32(limit) || !reader.readInt32(count)) {
-        log(LogLevel::Warning, "GameClient::onPlayerJoinAccepted() - short message dropped");
+    PlayerJoinAcceptedPayload accepted;
+    if (!readFromHost(message, accepted, "onPlayerJoinAccepted"))
         return;
-    }
-    if (limit < 1 || limit > MAX_PLAYERS || count < 1 || count > limit) {
-        log(LogLevel::Warning, "GameClient::onPlayerJoinAccepted() - player limit ", limit, " or count ", count,
-            " out of range, message dropped");
-        return;
-    }
     std::vector<std::shared_ptr<Player>> players;
-    for (std::int32_t i = 0; i < count; ++i) {
-        std::shared_ptr<Player> player = readPlayer(reader);
-        if (!player) {
-            log(LogLevel::Warning, "GameClient::onPlayerJoinAccepted() - short message dropped");
-            return;
-        }
+    for (const PlayerFields& fields : accepted.players) {
+        std::shared_ptr<Player> player = fields.makePlayer();
         if (!isPlayerAcceptable(*player, players, "onPlayerJoinAccepted"))
             return;
         players.push_back(std::move(player));
     }
 
-    m_maxNumPlayers = limit;
+    m_maxNumPlayers = accepted.limit;
     m_players.insert(m_players.end(), players.begin(), players.end());
     m_localRecord = m_players.back();
     m_localPlayer = m_localRecord.get();
-    joinAccepted.emit(settings);
+    joinAccepted.emit(accepted.settings);
     // A slot may take players out of the list; the copy keeps the walk valid.
     for (auto it = players.rbegin(); it != players.rend(); ++it)
         playerAdded.emit(**it);
@@ -218,29 +176,17 @@ void GameClient::onPlayerJoined(const NetworkMessage& message)
 {
     if (!m_localRecord)
         return;
-    PayloadReader reader(message);
-    std::shared_ptr<Player> player = readPlayer(reader);
-    if (!player) {
-        log(LogLevel::Warning, "GameClient::onPlayerJoined() - short message dropped");
+    PlayerJoinedPayload joined;
+    if (!readFromHost(message, joined, "onPlayerJoined"))
         return;
-    }
     // The host announces a player to everyone, the player himself included, who already has him.
-    if (getPlayerById(player->getId()) != nullptr)
+    if (getPlayerById(joined.player.id) != nullptr)
         return;
+    std::shared_ptr<Player> player = joined.player.makePlayer();
     if (!isPlayerAcceptable(*player, {}, "onPlayerJoined"))
         return;
     m_players.push_back(player);
     playerAdded.emit(*player);
-}
-
-Player* GameClient::readListedPlayer(PayloadReader& reader, const char* handler) const
-{
-    std::uint8_t id = 0;
-    if (!reader.readUInt8(id)) {
-        log(LogLevel::Warning, "GameClient::", handler, "() - short message dropped");
-        return nullptr;
-    }
-    return getPlayerById(id);
 }
 
 void GameClient::removePlayer(Player& player, PlayerDeparture departure)
@@ -258,137 +204,91 @@ void GameClient::removePlayer(Player& player, PlayerDeparture departure)
 
 void GameClient::onPlayerLeft(const NetworkMessage& message)
 {
-    PayloadReader reader(message);
-    Player* const player = readListedPlayer(reader, "onPlayerLeft");
-    bool connectionLost = false;
-    if (player == nullptr)
+    PlayerLeftPayload left;
+    if (!readFromHost(message, left, "onPlayerLeft"))
         return;
-    if (!reader.readBool(connectionLost)) {
-        log(LogLevel::Warning, "GameClient::onPlayerLeft() - short message dropped");
-        return;
-    }
-    removePlayer(*player, connectionLost ? PlayerDeparture::ConnectionLost : PlayerDeparture::Left);
+    if (Player* const player = getPlayerById(left.id))
+        removePlayer(*player, left.connectionLost ? PlayerDeparture::ConnectionLost : PlayerDeparture::Left);
 }
 
 void GameClient::onPlayerKicked(const NetworkMessage& message)
 {
-    PayloadReader reader(message);
-    if (Player* const player = readListedPlayer(reader, "onPlayerKicked"))
+    PlayerKickedPayload kicked;
+    if (!readFromHost(message, kicked, "onPlayerKicked"))
+        return;
+    if (Player* const player = getPlayerById(kicked.id))
         removePlayer(*player, PlayerDeparture::Kicked);
 }
 
 void GameClient::onPlayerChangedCity(const NetworkMessage& message)
 {
-    PayloadReader reader(message);
-    Player* const player = readListedPlayer(reader, "onPlayerChangedCity");
-    std::int32_t city = 0;
-    if (player == nullptr)
+    PlayerChangedCityPayload changed;
+    if (!readFromHost(message, changed, "onPlayerChangedCity"))
         return;
-    if (!reader.readInt32(city)) {
-        log(LogLevel::Warning, "GameClient::onPlayerChangedCity() - short message dropped");
-        return;
-    }
-    if (!isValidCity(city)) {
-        log(LogLevel::Warning, "GameClient::onPlayerChangedCity() - city ", city, " out of range, message dropped");
-        return;
-    }
-    player->setCity(city);
+    if (Player* const player = getPlayerById(changed.id))
+        player->setCity(changed.city);
 }
 
 void GameClient::onPlayerChangedReady(const NetworkMessage& message)
 {
-    PayloadReader reader(message);
-    Player* const player = readListedPlayer(reader, "onPlayerChangedReady");
-    bool ready = false;
-    if (player == nullptr)
+    PlayerChangedReadyPayload changed;
+    if (!readFromHost(message, changed, "onPlayerChangedReady"))
         return;
-    if (!reader.readBool(ready)) {
-        log(LogLevel::Warning, "GameClient::onPlayerChangedReady() - short message dropped");
-        return;
-    }
-    player->setReady(ready);
+    if (Player* const player = getPlayerById(changed.id))
+        player->setReady(changed.ready);
 }
 
 void GameClient::onPlayerResourceUpdate(const NetworkMessage& message)
 {
-    PayloadReader reader(message);
-    Player* const player = readListedPlayer(reader, "onPlayerResourceUpdate");
-    std::int32_t attack = 0;
-    std::int32_t boost = 0;
-    std::int32_t defense = 0;
-    std::int32_t disrupt = 0;
+    PlayerResourceUpdatePayload update;
+    if (!readFromHost(message, update, "onPlayerResourceUpdate"))
+        return;
+    Player* const player = getPlayerById(update.id);
     if (player == nullptr)
         return;
-    if (!reader.readInt32(attack) || !reader.readInt32(boost) || !reader.readInt32(defense)
-        || !reader.readInt32(disrupt)) {
-        log(LogLevel::Warning, "GameClient::onPlayerResourceUpdate() - short message dropped");
-        return;
-    }
-    player->setResource(ResourceKind::Attack, attack);
-    player->setResource(ResourceKind::Boost, boost);
-    player->setResource(ResourceKind::Defense, defense);
-    player->setResource(ResourceKind::Disrupt, disrupt);
+    player->setResource(ResourceKind::Attack, update.attack);
+    player->setResource(ResourceKind::Boost, update.boost);
+    player->setResource(ResourceKind::Defense, update.defense);
+    player->setResource(ResourceKind::Disrupt, update.disrupt);
 }
 
 void GameClient::onPlayerHealthUpdate(const NetworkMessage& message)
 {
-    PayloadReader reader(message);
-    Player* const player = readListedPlayer(reader, "onPlayerHealthUpdate");
-    std::int32_t health = 0;
-    if (player == nullptr)
+    PlayerHealthUpdatePayload update;
+    if (!readFromHost(message, update, "onPlayerHealthUpdate"))
         return;
-    if (!reader.readInt32(health)) {
-        log(LogLevel::Warning, "GameClient::onPlayerHealthUpdate() - short message dropped");
-        return;
-    }
-    player->setHealth(health);
+    if (Player* const player = getPlayerById(update.id))
+        player->setHealth(update.health);
 }
 
 void GameClient::onPlayerShieldUpdate(const NetworkMessage& message)
 {
-    PayloadReader reader(message);
-    Player* const player = readListedPlayer(reader, "onPlayerShieldUpdate");
-    std::int32_t maxShield = 0;
-    std::int32_t shield = 0;
+    PlayerShieldUpdatePayload update;
+    if (!readFromHost(message, update, "onPlayerShieldUpdate"))
+        return;
+    Player* const player = getPlayerById(update.id);
     if (player == nullptr)
         return;
-    if (!reader.readInt32(maxShield) || !reader.readInt32(shield)) {
-        log(LogLevel::Warning, "GameClient::onPlayerShieldUpdate() - short message dropped");
-        return;
-    }
-    if (maxShield < 0) {
-        log(LogLevel::Warning, "GameClient::onPlayerShieldUpdate() - maximum shield ", maxShield,
-            " out of range, message dropped");
-        return;
-    }
-    player->setMaxShield(maxShield);
-    player->setShield(shield);
+    player->setMaxShield(update.maxShield);
+    player->setShield(update.shield);
 }
 
 void GameClient::onPlayerStateUpdate(const NetworkMessage& message)
 {
-    PayloadReader reader(message);
-    Player* const player = readListedPlayer(reader, "onPlayerStateUpdate");
-    std::int32_t flags = 0;
-    if (player == nullptr)
+    PlayerStateUpdatePayload update;
+    if (!readFromHost(message, update, "onPlayerStateUpdate"))
         return;
-    if (!reader.readInt32(flags)) {
-        log(LogLevel::Warning, "GameClient::onPlayerStateUpdate() - short message dropped");
-        return;
-    }
-    player->setStateFlags(flags);
+    if (Player* const player = getPlayerById(update.id))
+        player->setStateFlags(update.flags);
 }
 
 void GameClient::onPlayerLockBoard(const NetworkMessage& message)
 {
-    PayloadReader reader(message);
-    bool axis = false;
-    if (!reader.readBool(axis)) {
-        log(LogLevel::Warning, "GameClient::onPlayerLockBoard() - short message dropped");
+    PlayerLockBoardPayload lock;
+    if (!readFromHost(message, lock, "onPlayerLockBoard"))
         return;
-    }
     if (m_localPlayer != nullptr)
-        m_localPlayer->setBoardLock(true, axis ? 1 : 0);
+        m_localPlayer->setBoardLock(true, lock.axis ? 1 : 0);
 }
 
 void GameClient::onPlayerUnlockBoard(const NetworkMessage&)
@@ -399,17 +299,9 @@ void GameClient::onPlayerUnlockBoard(const NetworkMessage&)
 
 void GameClient::onMaxNumPlayersChanged(const NetworkMessage& message)
 {
-    PayloadReader reader(message);
-    std::int32_t limit = 0;
-    if (!reader.readInt32(limit)) {
-        log(LogLevel::Warning, "GameClient::onMaxNumPlayersChanged() - short message dropped");
-        return;
-    }
-    if (limit < 1 || limit > MAX_PLAYERS) {
-        log(LogLevel::Warning, "GameClient::onMaxNumPlayersChanged() - limit ", limit, " out of range, message dropped");
-        return;
-    }
-    m_maxNumPlayers = limit;
+    MaxNumPlayersChangedPayload changed;
+    if (readFromHost(message, changed, "onMaxNumPlayersChanged"))
+        m_maxNumPlayers = changed.limit;
 }
 
 } // namespace qv

@@ -3,7 +3,6 @@
 #include "engine/core/Signal.h"
 #include "engine/network/NetworkAddress.h"
 #include "engine/network/SendMode.h"
-#include "game/shared/CityId.h"
 #include "game/shared/GameNetBase.h"
 #include "game/shared/GameSettingsRecord.h"
 #include "game/puzzle/GameClientLink.h"
@@ -11,10 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-
-namespace tamsic::session {
-class PayloadReader;
-}
 
 namespace qv {
 
@@ -29,8 +24,6 @@ class GameClient : public GameNetBase, public GameClientLink {
 public:
     // Every game message of the client goes reliable and ordered.
     static constexpr tamsic::network::SendMode SEND_MODE = tamsic::network::SendMode::ReliableOrdered;
-    // Globe slots run 0 to MAX_PLAYERS - 1; cities -1 (none yet) or 0-11 (10 and 11 are the bots' own).
-    static constexpr std::int32_t MAX_CITY = toWire(CityId::HardBot);
     // The join failure reported when the join could not even start.
     static constexpr std::int32_t JOIN_FAILED_CONNECTION = 5;
 
@@ -86,8 +79,6 @@ private:
     void onPlayerUnlockBoard(const tamsic::network::NetworkMessage& message);
     void onMaxNumPlayersChanged(const tamsic::network::NetworkMessage& message);
 
-    // The listed player the message names first, or none (a cut message gets one line).
-    Player* readListedPlayer(tamsic::session::PayloadReader& reader, const char* handler) const;
     // Whether a record may join the list beside the players already there (and those of the same
     // accept, passed in), with one line when it may not.
     bool isPlayerAcceptable(const Player& player, const std::vector<std::shared_ptr<Player>>& pending,

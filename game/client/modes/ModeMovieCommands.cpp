@@ -5,6 +5,9 @@
 #include "game/client/modes/ChatPanel.h"
 #include "game/client/modes/LobbyScreen.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/PlayerChangeCityRequestPayload.h"
+#include "game/shared/PlayerChangeReadyRequestPayload.h"
+#include "game/shared/RecordStream.h"
 
 #include <cstdint>
 #include <exception>
@@ -41,9 +44,7 @@ void ModeMovieCommands::onLobbyCommand(const std::string& command, const std::st
     } else if (command == "Disconnect") {
         m_hooks.leave();
     } else if (command == "Ready" || command == "UnReady") {
-        NetworkMessage request(msg::Game_PlayerChangeReadyRequest);
-        request.writeBool(command == "Ready");
-        m_hooks.send(request);
+        m_hooks.send(makeMessage(PlayerChangeReadyRequestPayload{.ready = command == "Ready"}));
     }
 }
 
@@ -58,9 +59,7 @@ void ModeMovieCommands::requestLocation(const std::string& argument) const
     } catch (const std::exception&) {
         return;
     }
-    NetworkMessage request(msg::Game_PlayerChangeCityRequest);
-    request.writeInt32(location - 1);
-    m_hooks.send(request);
+    m_hooks.send(makeMessage(PlayerChangeCityRequestPayload{.city = location - 1}));
 }
 
 void ModeMovieCommands::onChatCommand(const std::string& command)

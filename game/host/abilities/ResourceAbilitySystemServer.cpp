@@ -20,6 +20,8 @@
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/PlayerResourceAbilityRequestPayload.h"
+#include "game/shared/RecordStream.h"
 
 #include <array>
 #include <cmath>
@@ -33,9 +35,6 @@ using tamsic::util::log;
 using tamsic::util::LogLevel;
 
 namespace {
-
-// Target id and kind, one byte each.
-constexpr std::size_t REQUEST_BITS = 16;
 
 // What the host makes an ability of: its system, its instance id, its players and the rules it reads.
 struct AbilityMaking {
@@ -159,24 +158,22 @@ void ResourceAbilitySystemServer::onResourceAbilityRequest(const NetworkMessage&
     ServerPlayer* const sender = getServer().getPlayerBySender(message);
     if (sender == nullptr || !holds(*sender, PLAYER_STATE_MAY_USE_ABILITIES))
         return;
-    message.setReadPosition(0);
-    if (message.getDataSize() * 8 < REQUEST_BITS) {
+    PlayerResourceAbilityRequestPayload request;
+    const RecordStream read = readMessage(message, request);
+    if (read.isCutShort()) {
         log(LogLevel::Debug, "ResourceAbilitySystemServer::onResourceAbilityRequest() - short request from player ",
             static_cast<int>(sender->getId()));
         return;
     }
-    const ServerPlayer* const target = getServer().getPlayer(static_cast<std::uint8_t>(message.readInt8()));
+    const ServerPlayer* const target = getServer().getPlayer(request.target);
     if (target == nullptr || !mayUse(*sender, *target))
         return;
-    // NOLINTNEXTLINE(bugprone-signed-char-misuse): the field is a signed byte on the wire
-    const std::int32_t kindNumber = message.readInt8();
-    const std::optional<ResourceKind> kind = toResourceKind(kindNumber);
-    if (!kind) {
-        log(LogLevel::Debug, "ResourceAbilitySystemServer::onResourceAbilityRequest() - no resource kind has number ",
-            kindNumber, " in a request from player ", static_cast<int>(sender->getId()));
+    if (!read.isValid()) {
+        log(LogLevel::Debug, "ResourceAbilitySystemServer::onResourceAbilityRequest() - ", read.getReason(),
+            " in a request from player ", static_cast<int>(sender->getId()));
         return;
     }
-    use(*sender, *target, *kind);
+    use(*sender, *target, *toResourceKind(request.kind));
 }
 
 bool ResourceAbilitySystemServer::canUseAbility(std::uint8_t senderId, std::uint8_t targetId) const

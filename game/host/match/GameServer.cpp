@@ -11,11 +11,24 @@
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/GamePorts.h"
+#include "game/shared/MaxNumPlayersChangedPayload.h"
+#include "game/shared/PlayerChangeCityRequestPayload.h"
+#include "game/shared/PlayerChangeReadyRequestPayload.h"
+#include "game/shared/PlayerChangedCityPayload.h"
+#include "game/shared/PlayerChangedReadyPayload.h"
+#include "game/shared/PlayerHealthUpdatePayload.h"
+#include "game/shared/PlayerJoinAcceptedPayload.h"
+#include "game/shared/PlayerJoinedPayload.h"
+#include "game/shared/PlayerKickRequestPayload.h"
+#include "game/shared/PlayerKickedPayload.h"
+#include "game/shared/PlayerLeftPayload.h"
+#include "game/shared/PlayerLockBoardPayload.h"
+#include "game/shared/PlayerResourceUpdatePayload.h"
+#include "game/shared/PlayerShieldUpdatePayload.h"
+#include "game/shared/PlayerStateUpdatePayload.h"
 #include "game/puzzle/BoardActionMessage.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,14 +44,6 @@ using tamsic::util::LogLevel;
 namespace {
 
 constexpr std::int32_t MASTER_SERVER_SLOTS = 4;
-constexpr std::size_t BOARD_BLOCK_BYTES = 24;
-
-void putLittleEndian(std::array<std::uint8_t, BOARD_BLOCK_BYTES>& bytes, std::size_t at, std::uint32_t value)
-{
-    for (std::size_t i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 // A connection as the log limiter names it.
 std::wstring connectionName(const tamsic::network::NetworkAddress& address)
 {
@@ -194,9 +199,7 @@ bool GameServer::addPlayer(std::shared_ptr<ServerPlayer> player)
 
     onPlayerHealthChanged(added, 0);
     onPlayerShieldChanged(added, 0);
-    NetworkMessage joined(msg::Game_PlayerJoined);
-    writePlayer(added, joined);
-    send(joined, SEND_MODE);
+    send(makeMessage(PlayerJoinedPayload{.player = PlayerFields::of(added)}), SEND_MODE);
     return true;
 }
 
@@ -205,35 +208,11 @@ void GameServer::sendJoinAccepted(const ServerPlayer& player)
     const auto connection = player.getConnection().lock();
     if (!connection)
         return;
-    NetworkMessage message(msg::Game_PlayerJoinAccepted);
-    writeGameSettings(m_gameSettings, message);
-    message.writeInt32(m_maxPlayers);
-    message.writeInt32(static_cast<std::int32_t>(m_players.size() + 1));
+    PlayerJoinAcceptedPayload accepted{.settings = m_gameSettings, .limit = m_maxPlayers, .players = {}};
     for (const auto& other : m_players)
-        writePlayer(*other, message);
-    writePlayer(player, message);
-    m_session->sendGameMessageToPlayer(*connection, message, SEND_MODE);
-}
-
-void GameServer::writeGameSettings(const GameSettingsRecord& record, NetworkMessage& message)
-{
-    message.writeInt8(static_cast<std::int8_t>(record.gameModeType));
-    message.writeInt32(record.modifiers);
-    message.writeBool(record.singlePlayerGame);
-    message.writeBool(record.hasBots);
-    message.writeInt32(record.settingValue);
-    message.writeInt32(static_cast<std::int32_t>(record.settingList.size()));
-    for (const std::int32_t entry : record.settingList)
-        message.writeInt32(entry);
-
-    std::array<std::uint8_t, BOARD_BLOCK_BYTES> block{};
-    putLittleEndian(block, 0, static_cast<std::uint32_t>(record.board.width));
-    putLittleEndian(block, 4, static_cast<std::uint32_t>(record.board.height));
-    putLittleEndian(block, 8, static_cast<std::uint32_t>(record.board.numElementsToCombo));
-    putLittleEndian(block, 12, std::bit_cast<std::uint32_t>(record.board.fallSpeed));
-    putLittleEndian(block, 16, std::bit_cast<std::uint32_t>(record.board.starElementDuration));
-    block[20] = record.board.chainsEnabled ? 1 : 0;
-    message.writeBytes(block.data(), block.size(), tamsic::network::LengthPrefix::None);
+        accepted.players.push_back(PlayerFields::of(*other));
+    accepted.players.push_back(PlayerFields::of(player));
+    m_session->sendGameMessageToPlayer(*connection, makeMessage(std::move(accepted)), SEND_MODE);
 }
 
 ServerPlayer* GameServer::getPlayer(std::uint8_t id) const
@@ -278,9 +257,7 @@ void GameServer::increaseMaxNumPlayers()
 {
     if (m_maxPlayers < MAX_PLAYERS)
         ++m_maxPlayers;
-    NetworkMessage message(msg::Game_MaxNumPlayersChanged);
-    message.writeInt32(m_maxPlayers);
-    send(message, SEND_MODE);
+    send(makeMessage(MaxNumPlayersChangedPayload{.limit = m_maxPlayers}), SEND_MODE);
 }
 
 void GameServer::setPaused(bool paused)
@@ -368,10 +345,11 @@ void GameServer::onPlayerChangeReadyRequest(const NetworkMessage& message)
     ServerPlayer* const sender = lobbySender(message, "onPlayerChangeReadyRequest");
     if (sender == nullptr)
         return;
-    message.setReadPosition(0);
-    const bool ready = message.readBool();
-    if (ready != sender->isReady())
-        sender->setReady(ready);
+    PlayerChangeReadyRequestPayload request;
+    if (!readMessage(message, request).isValid())
+        return;
+    if (request.ready != sender->isReady())
+        sender->setReady(request.ready);
 }
 
 void GameServer::onPlayerChangeCityRequest(const NetworkMessage& message)
@@ -379,9 +357,10 @@ void GameServer::onPlayerChangeCityRequest(const NetworkMessage& message)
     ServerPlayer* const sender = lobbySender(message, "onPlayerChangeCityRequest");
     if (sender == nullptr)
         return;
-    message.setReadPosition(0);
-    const std::int32_t city = message.readInt32();
-    if (message.getDataSize() < 4 || city == -1 || !m_gameMode || !m_gameMode->isSelectableCity(city)) {
+    PlayerChangeCityRequestPayload request;
+    const bool whole = readMessage(message, request).isValid();
+    const std::int32_t city = request.city;
+    if (!whole || city == -1 || !m_gameMode || !m_gameMode->isSelectableCity(city)) {
         log(LogLevel::Warning, "GameServer::onPlayerChangeCityRequest() - city that cannot be picked dropped: ", city,
             ", player: ", sender->getName());
         return;
@@ -389,10 +368,7 @@ void GameServer::onPlayerChangeCityRequest(const NetworkMessage& message)
     if (city == sender->getCity())
         return;
     sender->setCity(city);
-    NetworkMessage changed(msg::Game_PlayerChangedCity);
-    changed.writeInt8(static_cast<std::int8_t>(sender->getId()));
-    changed.writeInt32(city);
-    send(changed, SEND_MODE);
+    send(makeMessage(PlayerChangedCityPayload{.id = sender->getId(), .city = city}), SEND_MODE);
 }
 
 void GameServer::onPlayerKickRequest(const NetworkMessage& message)
@@ -407,12 +383,11 @@ void GameServer::onPlayerKickRequest(const NetworkMessage& message)
             "GameServer::onPlayerKickRequest() -  Invalid kick request, request from non host player.");
         return;
     }
-    message.setReadPosition(0);
-    const auto targetId = static_cast<std::uint8_t>(message.readInt8());
-    ServerPlayer* const target = message.getDataSize() >= 1 ? getPlayer(targetId) : nullptr;
+    PlayerKickRequestPayload request;
+    ServerPlayer* const target = readMessage(message, request).isValid() ? getPlayer(request.id) : nullptr;
     if (target == nullptr) {
         log(LogLevel::Warning, "GameServer::onPlayerKickRequest() - kick of a player who is not in the game dropped: ",
-            static_cast<int>(targetId));
+            static_cast<int>(request.id));
         return;
     }
     // Held until the player is out of every list.
@@ -420,8 +395,7 @@ void GameServer::onPlayerKickRequest(const NetworkMessage& message)
         m_players.begin(), m_players.end(), [target](const std::shared_ptr<Player>& p) { return p.get() == target; });
     m_playerConnections.erase(target);
 
-    NetworkMessage kicked(msg::Game_PlayerKicked);
-    kicked.writeInt8(static_cast<std::int8_t>(target->getId()));
+    const NetworkMessage kicked = makeMessage(PlayerKickedPayload{.id = target->getId()});
     const int id = target->getId();
     if (target->isBot()) {
         send(kicked, SEND_MODE);
@@ -453,10 +427,7 @@ void GameServer::onSessionPlayerLeft(const std::shared_ptr<SessionPlayer>& sessi
     ServerPlayer* const player = getPlayerByConnection(sessionPlayer.get());
     if (player == nullptr)
         return;
-    NetworkMessage left(msg::Game_PlayerLeft);
-    left.writeInt8(static_cast<std::int8_t>(player->getId()));
-    left.writeBool(reason == 1);
-    send(left, SEND_MODE);
+    send(makeMessage(PlayerLeftPayload{.id = player->getId(), .connectionLost = reason == 1}), SEND_MODE);
     removeFromList(*player);
 }
 
@@ -470,56 +441,43 @@ void GameServer::onSessionGameStarted(const NetworkMessage&)
 
 void GameServer::onPlayerResourceChanged(Player& player, ResourceKind, std::int32_t)
 {
-    NetworkMessage message(msg::Game_PlayerResourceUpdate);
-    message.writeInt8(static_cast<std::int8_t>(player.getId()));
-    message.writeInt32(player.getResource(ResourceKind::Attack));
-    message.writeInt32(player.getResource(ResourceKind::Boost));
-    message.writeInt32(player.getResource(ResourceKind::Defense));
-    message.writeInt32(player.getResource(ResourceKind::Disrupt));
-    send(message, SEND_MODE);
+    send(makeMessage(PlayerResourceUpdatePayload{.id = player.getId(),
+             .attack = player.getResource(ResourceKind::Attack),
+             .boost = player.getResource(ResourceKind::Boost),
+             .defense = player.getResource(ResourceKind::Defense),
+             .disrupt = player.getResource(ResourceKind::Disrupt)}),
+        SEND_MODE);
 }
 
 void GameServer::onPlayerHealthChanged(Player& player, std::int32_t)
 {
-    NetworkMessage message(msg::Game_PlayerHealthUpdate);
-    message.writeInt8(static_cast<std::int8_t>(player.getId()));
-    message.writeInt32(player.getHealth());
-    send(message, SEND_MODE);
+    send(makeMessage(PlayerHealthUpdatePayload{.id = player.getId(), .health = player.getHealth()}), SEND_MODE);
     if (player.isDead() && (player.getStateFlags() & PLAYER_STATE_IN_ROUND) != 0)
         playerKilled.emit(asServerPlayer(player));
 }
 
 void GameServer::onPlayerShieldChanged(Player& player, std::int32_t)
 {
-    NetworkMessage message(msg::Game_PlayerShieldUpdate);
-    message.writeInt8(static_cast<std::int8_t>(player.getId()));
-    message.writeInt32(player.getMaxShield());
-    message.writeInt32(player.getShield());
-    send(message, SEND_MODE);
+    send(makeMessage(PlayerShieldUpdatePayload{
+             .id = player.getId(), .maxShield = player.getMaxShield(), .shield = player.getShield()}),
+        SEND_MODE);
 }
 
 void GameServer::onPlayerBoardLockChanged(Player& player, bool locked, std::uint8_t axis)
 {
-    NetworkMessage message(locked ? msg::Game_PlayerLockBoard : msg::Game_PlayerUnlockBoard);
-    if (locked)
-        message.writeBool(axis != 0);
+    const NetworkMessage message = locked ? makeMessage(PlayerLockBoardPayload{.axis = axis != 0})
+                                          : NetworkMessage(msg::Game_PlayerUnlockBoard);
     sendToPlayer(asServerPlayer(player), message, SEND_MODE);
 }
 
 void GameServer::onPlayerStateChanged(Player& player, std::int32_t flags)
 {
-    NetworkMessage message(msg::Game_PlayerStateUpdate);
-    message.writeInt8(static_cast<std::int8_t>(player.getId()));
-    message.writeInt32(flags);
-    send(message, SEND_MODE);
+    send(makeMessage(PlayerStateUpdatePayload{.id = player.getId(), .flags = flags}), SEND_MODE);
 }
 
 void GameServer::onPlayerReadyChanged(Player& player, bool ready)
 {
-    NetworkMessage message(msg::Game_PlayerChangedReady);
-    message.writeInt8(static_cast<std::int8_t>(player.getId()));
-    message.writeBool(ready);
-    send(message, SEND_MODE);
+    send(makeMessage(PlayerChangedReadyPayload{.id = player.getId(), .ready = ready}), SEND_MODE);
     playerReadyChanged.emit(asServerPlayer(player));
 }
 

@@ -73,7 +73,6 @@ public:
     // "Game_PlayerJoinAccepted" to a player who is not in the list yet: the settings, the player
     // limit, every player's record and his own last.
     void sendJoinAccepted(const ServerPlayer& player);
-    static void writeGameSettings(const GameSettingsRecord& record, tamsic::network::NetworkMessage& message);
 
     ServerPlayer* getPlayer(std::uint8_t id) const;
     // The index must be below getNumPlayers().

@@ -1,9 +1,9 @@
 #include "game/shared/GameNetBase.h"
 
 #include "engine/network/NetworkMessage.h"
-#include "engine/session/PayloadReader.h"
 #include "engine/session/Session.h"
 #include "game/shared/Player.h"
+#include "support/PlayerRecordWire.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@ namespace {
 std::unique_ptr<Player> throughTheWire(const Player& player)
 {
     NetworkMessage out(1);
-    GameNetBase::writePlayer(player, out);
+    testsupport::writePlayer(player, out);
     const NetworkMessage in(1, 0, 0, out.getData(), out.getDataSize());
-    return GameNetBase::readPlayer(in);
+    return testsupport::readPlayer(in);
 }
 
 class PlayerList : public GameNetBase {
@@ -85,11 +85,10 @@ TEST(GameNetBaseTest, SeatAndKindTravelApartThroughBothReaders)
         EXPECT_EQ(player.isBot(), c.bot);
 
         NetworkMessage out(1);
-        GameNetBase::writePlayer(player, out);
+        testsupport::writePlayer(player, out);
         const NetworkMessage in(1, 0, 0, out.getData(), out.getDataSize());
-        const auto viaMessage = GameNetBase::readPlayer(in);
-        tamsic::session::PayloadReader reader(in);
-        const auto viaReader = GameNetBase::readPlayer(reader);
+        const auto viaMessage = testsupport::readPlayer(in);
+        const auto viaReader = testsupport::readCheckedPlayer(in);
         ASSERT_TRUE(viaMessage);
         ASSERT_TRUE(viaReader);
         for (const Player* copy : {viaMessage.get(), viaReader.get()}) {
@@ -105,11 +104,10 @@ TEST(GameNetBaseTest, BothReadersCleanTheNameAHostSends)
 {
     const Player player(L"E\n[9]\x1B[2J\u202Efoe", 3, 0, Player::Seat::Guest, Player::Kind::Human);
     NetworkMessage out(1);
-    GameNetBase::writePlayer(player, out);
+    testsupport::writePlayer(player, out);
     const NetworkMessage in(1, 0, 0, out.getData(), out.getDataSize());
-    const auto viaMessage = GameNetBase::readPlayer(in);
-    tamsic::session::PayloadReader reader(in);
-    const auto viaReader = GameNetBase::readPlayer(reader);
+    const auto viaMessage = testsupport::readPlayer(in);
+    const auto viaReader = testsupport::readCheckedPlayer(in);
     ASSERT_TRUE(viaReader);
     EXPECT_EQ(viaMessage->getName(), L"E[9][2Jfoe");
     EXPECT_EQ(viaReader->getName(), L"E[9][2Jfoe");
@@ -123,7 +121,7 @@ TEST(GameNetBaseTest, PlayerRecordLayout)
     player.setResource(qv::ResourceKind::Boost, 30);
     player.setResource(qv::ResourceKind::Disrupt, 40);
     NetworkMessage message(1);
-    GameNetBase::writePlayer(player, message);
+    testsupport::writePlayer(player, message);
 
     EXPECT_EQ(message.readWString(), L"A");
     EXPECT_EQ(message.readInt8(), 9);
@@ -161,7 +159,7 @@ TEST(GameNetBaseTest, ReadPlayerClampsAndKeepsTheRecordFlagsOfADeadPlayer)
     message.writeBool(false);
     message.writeInt32(0x107);
 
-    const auto player = GameNetBase::readPlayer(message);
+    const auto player = testsupport::readPlayer(message);
     EXPECT_TRUE(player->isDead());
     EXPECT_EQ(player->getStateFlags(), 0x107);
     EXPECT_EQ(player->getShield(), 100);
@@ -171,7 +169,7 @@ TEST(GameNetBaseTest, ReadPlayerClampsAndKeepsTheRecordFlagsOfADeadPlayer)
 
     // A record cut short reads as zeros rather than anything left over.
     const NetworkMessage empty(1);
-    const auto blank = GameNetBase::readPlayer(empty);
+    const auto blank = testsupport::readPlayer(empty);
     EXPECT_EQ(blank->getName(), L"");
     EXPECT_EQ(blank->getId(), 0);
     EXPECT_TRUE(blank->isDead());

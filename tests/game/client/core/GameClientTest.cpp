@@ -10,6 +10,7 @@
 #include "game/shared/Player.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "support/LogCapture.h"
+#include "support/PlayerRecordWire.h"
 #include "support/Pump.h"
 #include "support/ScopedConnectionTimeout.h"
 #include "support/GameGoodbyes.h"
@@ -359,13 +360,13 @@ TEST_F(GameClientTest, BadPlayerMessagesChangeNothing)
         {"limit 0", qv::msg::Game_MaxNumPlayersChanged, [](NetworkMessage& m) { m.writeInt32(0); }, 1},
         {"limit 7", qv::msg::Game_MaxNumPlayersChanged, [](NetworkMessage& m) { m.writeInt32(7); }, 1},
         {"a player announced again", qv::msg::Game_PlayerJoined,
-            [&](NetworkMessage& m) { qv::GameNetBase::writePlayer(*bot, m); }, 0},
+            [&](NetworkMessage& m) { testsupport::writePlayer(*bot, m); }, 0},
         {"a second accept", qv::msg::Game_PlayerJoinAccepted,
             [&](NetworkMessage& m) {
-                GameServer::writeGameSettings(testSettings(), m);
+                testsupport::writeGameSettings(testSettings(), m);
                 m.writeInt32(6);
                 m.writeInt32(1);
-                qv::GameNetBase::writePlayer(*bot, m);
+                testsupport::writePlayer(*bot, m);
             },
             1},
     };
@@ -595,7 +596,7 @@ TEST_F(GameClientTest, AcceptsWithBadCountsOrRecordsAreDropped)
             return m;
         }
         const qv::GameSettingsRecord settings = testSettings();
-        GameServer::writeGameSettings(settings, m);
+        testsupport::writeGameSettings(settings, m);
         m.writeInt32(limit);
         m.writeInt32(count);
         for (const Record& r : records)

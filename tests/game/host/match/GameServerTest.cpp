@@ -9,6 +9,7 @@
 #include "game/puzzle/GameClientLink.h"
 #include "game/board/Board.h"
 #include "support/LogCapture.h"
+#include "support/PlayerRecordWire.h"
 
 #include <gtest/gtest.h>
 
@@ -184,8 +185,8 @@ TEST(GameServerJoinTest, AnnouncesNewPlayersAndAcceptsJoinsByteForByte)
     expected.writeBytes(block.data(), block.size(), tamsic::network::LengthPrefix::None);
     expected.writeInt32(6);
     expected.writeInt32(2);
-    qv::GameNetBase::writePlayer(*firstPlayer, expected);
-    qv::GameNetBase::writePlayer(*secondPlayer, expected);
+    testsupport::writePlayer(*firstPlayer, expected);
+    testsupport::writePlayer(*secondPlayer, expected);
     const NetworkMessage& accepted = *second.last("Game_PlayerJoinAccepted");
     ASSERT_EQ(accepted.getDataSize(), expected.getDataSize());
     EXPECT_TRUE(std::equal(expected.getData(), expected.getData() + expected.getDataSize(), accepted.getData()));
@@ -199,7 +200,7 @@ TEST(GameServerJoinTest, AnnouncesNewPlayersAndAcceptsJoinsByteForByte)
     const NetworkMessage& health = *first.last("Game_PlayerHealthUpdate");
     EXPECT_EQ(static_cast<std::uint8_t>(health.readInt8()), secondPlayer->getId());
     EXPECT_EQ(health.readInt32(), 100);
-    EXPECT_EQ(qv::GameNetBase::readPlayer(*first.last("Game_PlayerJoined"))->getName(), L"Second");
+    EXPECT_EQ(testsupport::readPlayer(*first.last("Game_PlayerJoined"))->getName(), L"Second");
 
     // A second add of a player already in the list is refused and announced to nobody.
     LogCapture log;

@@ -5,6 +5,25 @@
 #include "game/host/match/DPCMission.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/board/BoardScoreSettings.h"
+#include "game/shared/GameSettingsRecord.h"
+#include "game/shared/MaxNumPlayersChangedPayload.h"
+#include "game/shared/PlayerChangeCityRequestPayload.h"
+#include "game/shared/PlayerChangeReadyRequestPayload.h"
+#include "game/shared/PlayerChangedCityPayload.h"
+#include "game/shared/PlayerChangedReadyPayload.h"
+#include "game/shared/PlayerFields.h"
+#include "game/shared/PlayerHealthUpdatePayload.h"
+#include "game/shared/PlayerJoinAcceptedPayload.h"
+#include "game/shared/PlayerJoinedPayload.h"
+#include "game/shared/PlayerKickRequestPayload.h"
+#include "game/shared/PlayerKickedPayload.h"
+#include "game/shared/PlayerLeftPayload.h"
+#include "game/shared/PlayerLockBoardPayload.h"
+#include "game/shared/PlayerResourceAbilityRequestPayload.h"
+#include "game/shared/PlayerResourceUpdatePayload.h"
+#include "game/shared/PlayerShieldUpdatePayload.h"
+#include "game/shared/PlayerStateUpdatePayload.h"
+#include "game/shared/RecordStream.h"
 #include "game/shared/ResourceKind.h"
 #include "support/GameDataFiles.h"
 #include "support/TestPaths.h"
@@ -149,6 +168,84 @@ std::set<MatchPhase> phasesOf(const DocumentRow& row)
 bool sentBy(const DocumentRow& row, const std::string& side)
 {
     return row.cells.at("From").find(side) != std::string::npos;
+}
+
+// The name of a match message's id.
+std::string matchMessageName(std::uint32_t id)
+{
+    for (const auto list : {std::span<const MessageName>(qv::msg::GAME_MESSAGES),
+             std::span<const MessageName>(qv::msg::DEATHMATCH_MESSAGES),
+             std::span<const MessageName>(qv::msg::TUTORIAL_MESSAGES)})
+        for (const MessageName& entry : list)
+            if (entry.id == id)
+                return std::string(entry.name);
+    return "?";
+}
+
+// A payload or a record the code declares, by its message's name or the record's, with its fields as the
+// describing stream lists them.
+struct Declared {
+    std::string name;
+    std::string fields;
+};
+
+template <typename Payload>
+Declared payload()
+{
+    return {matchMessageName(Payload::ID), qv::fieldsOf<Payload>()};
+}
+
+template <typename Record>
+Declared record()
+{
+    return {Record::NAME, qv::fieldsOf<Record>()};
+}
+
+// Every payload the code declares; a message with one from each side lists both, the client's first.
+const std::vector<Declared>& declaredPayloads()
+{
+    static const std::vector<Declared> payloads = {
+        payload<qv::PlayerJoinAcceptedPayload>(),
+        payload<qv::PlayerJoinedPayload>(),
+        payload<qv::PlayerLeftPayload>(),
+        payload<qv::PlayerKickRequestPayload>(),
+        payload<qv::PlayerKickedPayload>(),
+        payload<qv::PlayerChangeCityRequestPayload>(),
+        payload<qv::PlayerChangedCityPayload>(),
+        payload<qv::PlayerChangeReadyRequestPayload>(),
+        payload<qv::PlayerChangedReadyPayload>(),
+        payload<qv::MaxNumPlayersChangedPayload>(),
+        payload<qv::PlayerHealthUpdatePayload>(),
+        payload<qv::PlayerShieldUpdatePayload>(),
+        payload<qv::PlayerResourceUpdatePayload>(),
+        payload<qv::PlayerStateUpdatePayload>(),
+        payload<qv::PlayerLockBoardPayload>(),
+        payload<qv::PlayerResourceAbilityRequestPayload>(),
+    };
+    return payloads;
+}
+
+// Every record the payloads hold.
+const std::vector<Declared>& declaredRecords()
+{
+    static const std::vector<Declared> records = {record<qv::PlayerFields>(), record<qv::GameSettingsRecord>()};
+    return records;
+}
+
+// The field lists a cell gives: each text in backticks that holds a colon, in order.
+std::vector<std::string> fieldListsOf(const std::string& cell)
+{
+    std::vector<std::string> lists;
+    for (std::size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+        const std::size_t close = cell.find('`', open + 1);
+        if (close == std::string::npos)
+            break;
+        const std::string text = cell.substr(open + 1, close - open - 1);
+        if (text.find(':') != std::string::npos)
+            lists.push_back(text);
+        open = close + 1;
+    }
+    return lists;
 }
 
 // The messages the walk does not reach, each with the test that sends it.
@@ -366,6 +463,41 @@ TEST(ProtocolDocumentTest, ListsEveryMessageOfTheCodeOnceAndNoOther)
     for (const auto& [name, test] : NOT_WALKED)
         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const DocumentRow& row) { return row.name == name; }))
             << name << " is no message of the page";
+}
+
+// Each payload the code declares is the one its row gives, field by field, and a row gives no field
+// list the code does not declare; each record is the one the records' table gives.
+TEST(ProtocolDocumentTest, EachDeclaredPayloadAndRecordIsTheOneItsRowGives)
+{
+    std::map<std::string, std::vector<std::string>> code;
+    for (const Declared& declared : declaredPayloads())
+        code[declared.name].push_back(declared.fields);
+    std::set<std::string> rowsSeen;
+    for (const DocumentRow& row : matchRows()) {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::string> listed = fieldListsOf(row.cells.at("Payload and meaning"));
+        const auto declared = code.find(row.name);
+        if (declared == code.end()) {
+            EXPECT_TRUE(listed.empty()) << "the page gives fields the code does not declare: " << listed.front();
+            continue;
+        }
+        rowsSeen.insert(row.name);
+        EXPECT_EQ(listed, declared->second);
+    }
+    for (const auto& [name, fields] : code)
+        EXPECT_EQ(rowsSeen.count(name), 1u) << name << " has no row on the page";
+
+    // The records' table gives each record the payloads hold, and no other.
+    std::map<std::string, std::string> records;
+    for (const DocumentRow& row : documentRows())
+        if (row.cells.count("Fields") != 0)
+            records[row.name] = row.cells.at("Fields");
+    EXPECT_EQ(records.size(), declaredRecords().size());
+    for (const Declared& declared : declaredRecords()) {
+        SCOPED_TRACE(declared.name);
+        ASSERT_EQ(records.count(declared.name), 1u) << "the page has no row for the record";
+        EXPECT_EQ(fieldListsOf(records.at(declared.name)), std::vector<std::string>{declared.fields});
+    }
 }
 
 TEST(ProtocolDocumentTest, AWalkedDeathmatchSendsEachMessageFromItsSideInItsPhases)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "game/shared/CityId.h"
+#include "game/shared/GameMessages.h"
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+// Game_PlayerChangedCity: a player's city changed. Reading refuses a number that names no city.
+struct PlayerChangedCityPayload {
+    static constexpr std::uint32_t ID = msg::Game_PlayerChangedCity;
+
+    std::uint8_t id = 0;
+    std::int32_t city = 0;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("id", id);
+        stream.field("city", city);
+        return stream.require(isCityNumber(city), "city " + std::to_string(city) + " out of range");
+    }
+};
+
+} // namespace qv

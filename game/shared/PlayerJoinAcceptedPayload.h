@@ -1,0 +1,35 @@
+#pragma once
+
+#include "game/shared/GameMessages.h"
+#include "game/shared/GameNetBase.h"
+#include "game/shared/GameSettingsRecord.h"
+#include "game/shared/PlayerFields.h"
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// Game_PlayerJoinAccepted: the game's settings, the player limit and every player's record, the
+// joiner's last. Reading refuses a limit outside 1 to GameNetBase::MAX_PLAYERS, and no records or
+// more than the limit.
+struct PlayerJoinAcceptedPayload {
+    static constexpr std::uint32_t ID = msg::Game_PlayerJoinAccepted;
+
+    GameSettingsRecord settings;
+    std::int32_t limit = 0;
+    std::vector<PlayerFields> players;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.record("settings", settings);
+        stream.field("limit", limit);
+        stream.require(limit >= 1 && limit <= GameNetBase::MAX_PLAYERS, "player limit " + std::to_string(limit) + " out of range");
+        stream.list("players", players, static_cast<std::size_t>(limit));
+        return stream.require(!players.empty(), "no player records");
+    }
+};
+
+} // namespace qv

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "game/shared/GameMessages.h"
+
+#include <cstdint>
+
+namespace qv {
+
+class RecordStream;
+
+// Game_PlayerResourceAbilityRequest: a player asks the host to spend his amount of a kind on a
+// target. Reading refuses a kind number that names no resource kind.
+struct PlayerResourceAbilityRequestPayload {
+    static constexpr std::uint32_t ID = msg::Game_PlayerResourceAbilityRequest;
+
+    std::uint8_t target = 0;
+    // The resource kind's number (ResourceKind).
+    std::int8_t kind = 0;
+
+    bool serialize(RecordStream& stream);
+};
+
+} // namespace qv

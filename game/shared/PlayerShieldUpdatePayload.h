@@ -1,0 +1,28 @@
+#pragma once
+
+#include "game/shared/GameMessages.h"
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+// Game_PlayerShieldUpdate: a player's shield and its most. Reading refuses a most below 0.
+struct PlayerShieldUpdatePayload {
+    static constexpr std::uint32_t ID = msg::Game_PlayerShieldUpdate;
+
+    std::uint8_t id = 0;
+    std::int32_t maxShield = 0;
+    std::int32_t shield = 0;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("id", id);
+        stream.field("maxShield", maxShield);
+        stream.field("shield", shield);
+        return stream.require(maxShield >= 0, "maximum shield " + std::to_string(maxShield) + " out of range");
+    }
+};
+
+} // namespace qv

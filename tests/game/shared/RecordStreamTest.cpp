@@ -1,0 +1,189 @@
+#include "game/shared/RecordStream.h"
+
+#include "engine/network/NetworkMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+using qv::RecordStream;
+using tamsic::network::NetworkMessage;
+
+namespace {
+
+struct Entry {
+    static constexpr const char* NAME = "entry";
+    std::int16_t value = 0;
+    bool flag = false;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("value", value);
+        stream.field("flag", flag);
+        return stream.isValid();
+    }
+};
+
+// One field of every kind, a nested record, a list and a check of its own.
+struct Sample {
+    std::uint8_t id = 0;
+    std::int8_t offset = 0;
+    std::uint16_t code = 0;
+    std::int32_t amount = 0;
+    float time = 0.0f;
+    bool ready = false;
+    std::wstring name;
+    Entry first;
+    std::vector<Entry> entries;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("id", id);
+        stream.field("offset", offset);
+        stream.field("code", code);
+        stream.field("amount", amount);
+        stream.field("time", time);
+        stream.field("ready", ready);
+        stream.field("name", name, 8);
+        stream.padding("gap", 2);
+        stream.record("first", first);
+        stream.list("entries", entries, 3);
+        return stream.require(amount >= 0, "a negative amount");
+    }
+};
+
+Sample filled()
+{
+    Sample sample;
+    sample.id = 200;
+    sample.offset = -3;
+    sample.code = 0xBEEF;
+    sample.amount = 1234567;
+    sample.time = 2.5f;
+    sample.ready = true;
+    sample.name = L"Ann";
+    sample.first = {-7, true};
+    sample.entries = {{1, false}, {2, true}};
+    return sample;
+}
+
+NetworkMessage written(Sample sample)
+{
+    NetworkMessage message;
+    RecordStream stream = RecordStream::writing(message);
+    static_cast<void>(sample.serialize(stream));
+    return message;
+}
+
+RecordStream read(const NetworkMessage& message, Sample& sample)
+{
+    message.setReadPosition(0);
+    RecordStream stream = RecordStream::reading(message);
+    static_cast<void>(sample.serialize(stream));
+    return stream;
+}
+
+} // namespace
+
+TEST(RecordStreamTest, OneListWritesReadsAndDescribesARecord)
+{
+    const NetworkMessage message = written(filled());
+    Sample copy;
+    const RecordStream stream = read(message, copy);
+    ASSERT_TRUE(stream.isValid()) << stream.getReason();
+    EXPECT_LT(stream.bitsLeft(), 8u); // the last byte's unused bits
+    EXPECT_EQ(copy.id, 200);
+    EXPECT_EQ(copy.offset, -3);
+    EXPECT_EQ(copy.code, 0xBEEF);
+    EXPECT_EQ(copy.amount, 1234567);
+    EXPECT_EQ(copy.time, 2.5f);
+    EXPECT_TRUE(copy.ready);
+    EXPECT_EQ(copy.name, L"Ann");
+    EXPECT_EQ(copy.first.value, -7);
+    ASSERT_EQ(copy.entries.size(), 2u);
+    EXPECT_EQ(copy.entries[1].value, 2);
+    EXPECT_TRUE(copy.entries[1].flag);
+
+    EXPECT_EQ(qv::fieldsOf<Sample>(),
+        "id:u8 offset:i8 code:u16 amount:i32 time:f32 ready:bool name:text gap:pad2 first:entry entries:[entry]");
+}
+
+TEST(RecordStreamTest, ReadingRefusesWhatTheRecordCannotTakeAndKeepsTheFirstReason)
+{
+    const NetworkMessage whole = written(filled());
+    const struct {
+        const char* name;
+        std::function<NetworkMessage()> make;
+        bool cutShort;
+        std::string reason;
+    } cases[] = {
+        {"cut inside the list",
+            [&] {
+                NetworkMessage cut(0, 0, 0, whole.getData(), whole.getDataSize() - 1);
+                return cut;
+            },
+            true, "cut short"},
+        {"empty", [] { return NetworkMessage(); }, true, "cut short"},
+        {"time not a number",
+            [] {
+                Sample sample = filled();
+                sample.time = std::numeric_limits<float>::quiet_NaN();
+                return written(sample);
+            },
+            false, "time is not a finite number"},
+        {"name too long",
+            [] {
+                Sample sample = filled();
+                sample.name = L"Anastasia";
+                return written(sample);
+            },
+            false, "name longer than 8 units"},
+        {"more entries than the list takes",
+            [] {
+                Sample sample = filled();
+                sample.entries.resize(4);
+                return written(sample);
+            },
+            false, "a count of 4 is more than the record takes"},
+        {"the record's own check, after the first failure",
+            [] {
+                Sample sample = filled();
+                sample.amount = -1;
+                sample.time = std::numeric_limits<float>::infinity();
+                return written(sample);
+            },
+            false, "time is not a finite number"},
+        {"the record's own check",
+            [] {
+                Sample sample = filled();
+                sample.amount = -1;
+                return written(sample);
+            },
+            false, "a negative amount"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sample copy;
+        const RecordStream stream = read(c.make(), copy);
+        EXPECT_FALSE(stream.isValid());
+        EXPECT_EQ(stream.isCutShort(), c.cutShort);
+        EXPECT_EQ(stream.getReason(), c.reason);
+    }
+
+    // A list count larger than what is left is refused before anything is made for it.
+    NetworkMessage huge;
+    RecordStream writer = RecordStream::writing(huge);
+    std::int32_t count = 1'000'000;
+    writer.field("count", count);
+    std::vector<Entry> entries;
+    huge.setReadPosition(0);
+    RecordStream reader = RecordStream::reading(huge);
+    reader.list("entries", entries, 2'000'000);
+    EXPECT_FALSE(reader.isValid());
+    EXPECT_TRUE(entries.empty());
+}
