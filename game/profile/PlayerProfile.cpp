@@ -1,5 +1,7 @@
 #include "game/profile/PlayerProfile.h"
 
+#include "game/profile/ProfileStream.h"
+
 #include <utility>
 
 namespace qv {
@@ -7,7 +9,7 @@ namespace qv {
 PlayerProfile::PlayerProfile() : PlayerProfile(L"Unnamed player", 0) {}
 
 PlayerProfile::PlayerProfile(std::wstring name, std::int32_t language)
-    : m_name(std::move(name)), m_gameName(m_name + L"'s game"), m_language(language)
+    : m_name(std::move(name)), m_gameName(defaultGameName(m_name)), m_language(language)
 {
 }
 
@@ -46,6 +48,27 @@ void PlayerProfile::updateBestPair(std::int32_t major, std::int32_t minor)
         m_bestMajor = major;
         m_bestMinor = minor;
     }
+}
+
+void PlayerProfile::serialize(ProfileStream& stream)
+{
+    stream.field(m_name);
+    stream.field(m_language);
+    stream.field(m_playTime);
+    stream.field(m_roundsPlayed);
+    stream.field(m_roundsWon);
+    std::int32_t major = m_bestMajor;
+    std::int32_t minor = m_bestMinor;
+    stream.field(major);
+    stream.field(minor);
+    updateBestPair(major, minor);
+    stream.field(m_cityPlayCounts);
+    for (std::int32_t index = 0; index < PlayerRecords::RECORD_COUNT; ++index) {
+        float record = m_records.getRecord(index);
+        stream.field(record);
+        m_records.setRecord(index, record);
+    }
+    stream.field(m_gameName);
 }
 
 } // namespace qv

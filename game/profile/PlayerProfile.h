@@ -8,6 +8,8 @@
 
 namespace qv {
 
+class ProfileStream;
+
 // The local identity of one player on this computer: his name, language, the name of the games he
 // hosts, his play statistics and personal records, and the file they are kept in.
 class PlayerProfile {
@@ -54,7 +56,17 @@ public:
     std::int32_t getBestMajor() const { return m_bestMajor; }
     std::int32_t getBestMinor() const { return m_bestMinor; }
 
+    // Back to the default hosted-game name, after the player name.
+    void resetGameName() { m_gameName = defaultGameName(m_name); }
+
+    // The fields of the profile's file after its header, in their order: the one list both the writer
+    // and the reader go through. Writing leaves the profile as it was. Reading is meant for a fresh
+    // profile: the best pair and the records go in through updateBestPair() and setRecord(), which keep
+    // the greatest, so a file cannot put them below the zeros every profile starts from.
+    void serialize(ProfileStream& stream);
+
 private:
+    static std::wstring defaultGameName(const std::wstring& name) { return name + L"'s game"; }
     static bool isValidCity(std::int32_t city) { return city >= 0 && city < CITY_COUNT; }
 
     std::wstring m_name;

@@ -1,5 +1,7 @@
 #include "game/profile/PlayerProfileFiles.h"
 
+#include "game/profile/ProfileStream.h"
+
 #include "engine/core/Log.h"
 #include "platform/os/File.h"
 #include "platform/os/FileSystem.h"
@@ -7,8 +9,6 @@
 #include <algorithm>
 #include <optional>
 #include <unistd.h>
-#include <bit>
-#include <cstring>
 #include <locale>
 #include <stdexcept>
 
@@ -45,105 +45,17 @@ std::string joinPath(const std::string& folder, const std::wstring& fileName)
     return folder + "/" + tamsic::util::wideToUtf8(fileName);
 }
 
-// Little-endian fields appended to a byte buffer.
-class ProfileWriter {
-public:
-    void u32(std::uint32_t value)
-    {
-        for (int shift = 0; shift < 32; shift += 8)
-            m_bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
-    void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
-    void f32(float value) { u32(std::bit_cast<std::uint32_t>(value)); }
-    // The code-unit count, then the units.
-    void text(const std::wstring& text)
-    {
-        std::vector<std::uint16_t> units;
-        for (const wchar_t c : text) {
-            // NOLINTNEXTLINE(bugprone-signed-char-misuse): a wchar_t holds a whole code point, not a signed char
-            const auto point = static_cast<std::uint32_t>(c);
-            if (point < 0x10000) {
-                units.push_back(static_cast<std::uint16_t>(point));
-            } else {
-                units.push_back(static_cast<std::uint16_t>(0xD800 + ((point - 0x10000) >> 10)));
-                units.push_back(static_cast<std::uint16_t>(0xDC00 + ((point - 0x10000) & 0x3FF)));
-            }
-        }
-        u32(static_cast<std::uint32_t>(units.size()));
-        for (const std::uint16_t unit : units) {
-            m_bytes.push_back(static_cast<std::uint8_t>(unit));
-            m_bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-        }
-    }
-    const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
+// The file's header, read and written through one list as the profile's fields are. Its defaults are
+// what this build writes.
+struct ProfileHeader {
+    std::uint32_t magic = PROFILE_MAGIC;
+    std::uint32_t version = PROFILE_VERSION;
 
-private:
-    std::vector<std::uint8_t> m_bytes;
-};
-
-// Little-endian fields read from a byte buffer; every read fails past the end.
-class ProfileReader {
-public:
-    explicit ProfileReader(const std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
-
-    bool u32(std::uint32_t& value)
+    void serialize(ProfileStream& stream)
     {
-        if (m_bytes.size() - m_position < 4)
-            return false;
-        value = 0;
-        for (int i = 3; i >= 0; --i)
-            value = (value << 8) | m_bytes[m_position + static_cast<std::size_t>(i)];
-        m_position += 4;
-        return true;
+        stream.field(magic);
+        stream.field(version);
     }
-    bool i32(std::int32_t& value)
-    {
-        std::uint32_t raw = 0;
-        if (!u32(raw))
-            return false;
-        value = static_cast<std::int32_t>(raw);
-        return true;
-    }
-    bool f32(float& value)
-    {
-        std::uint32_t raw = 0;
-        if (!u32(raw))
-            return false;
-        value = std::bit_cast<float>(raw);
-        return true;
-    }
-    // A count of UTF-16 code units, then the units; false when they run past the end. A lone
-    // surrogate cannot be held as wide text and is stored as U+FFFF so the name check refuses it.
-    bool text(std::wstring& text)
-    {
-        std::uint32_t count = 0;
-        if (!u32(count) || (m_bytes.size() - m_position) / 2 < count)
-            return false;
-        std::vector<std::uint16_t> units(count);
-        for (std::uint16_t& unit : units) {
-            unit = static_cast<std::uint16_t>(m_bytes[m_position] | (m_bytes[m_position + 1] << 8));
-            m_position += 2;
-        }
-        text.clear();
-        for (std::size_t i = 0; i < units.size(); ++i) {
-            const std::uint32_t unit = units[i];
-            const bool high = unit >= 0xD800 && unit < 0xDC00;
-            const bool pairs = high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000;
-            if (pairs) {
-                text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00u)));
-                ++i;
-            } else if (unit >= 0xD800 && unit < 0xE000) {
-                text.push_back(static_cast<wchar_t>(0xD800)); // refused by isStorableName
-            } else {
-                text.push_back(static_cast<wchar_t>(unit));
-            }
-        }
-        return true;
-    }
-
-private:
-    const std::vector<std::uint8_t>& m_bytes;
-    std::size_t m_position = 0;
 };
 
 enum class LoadResult { Loaded, CannotOpen, CannotRead, TooLarge };
@@ -178,6 +90,25 @@ LoadResult loadFile(const std::string& path, std::vector<std::uint8_t>& bytes)
     }
     platform::os::closeFile(handle);
     return result;
+}
+
+// Loads the file whole; false, after its Error line, when it cannot be read or is too large to be one.
+bool loadProfileFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
+    switch (loadFile(path, bytes)) {
+    case LoadResult::Loaded:
+        break;
+    case LoadResult::CannotOpen:
+        log(LogLevel::Error, L"Could not open player profile file for reading: ", widePath(path));
+        return false;
+    case LoadResult::CannotRead:
+        log(LogLevel::Error, L"Could not read player profile file: ", widePath(path));
+        return false;
+    case LoadResult::TooLarge:
+        log(LogLevel::Error, L"Profile file is not a valid profile file: ", widePath(path));
+        return false;
+    }
+    return true;
 }
 
 bool isValidPlayerName(const std::wstring& name)
@@ -244,23 +175,14 @@ std::string makeProfileFolder()
 bool writePlayerProfile(const std::string& path, const PlayerProfile& profile)
 {
     log(LogLevel::Trace, L"Writing player profile file: ", widePath(path));
-    ProfileWriter writer;
-    writer.u32(PROFILE_MAGIC);
-    writer.u32(PROFILE_VERSION);
-    writer.text(profile.getName());
-    writer.i32(profile.getLanguage());
-    writer.i32(profile.getPlayTime());
-    writer.i32(profile.getRoundsPlayed());
-    writer.i32(profile.getRoundsWon());
-    writer.i32(profile.getBestMajor());
-    writer.i32(profile.getBestMinor());
-    for (std::int32_t city = 0; city < PlayerProfile::CITY_COUNT; ++city)
-        writer.i32(profile.getCityPlayCount(city));
-    for (std::int32_t index = 0; index < PlayerRecords::RECORD_COUNT; ++index)
-        writer.f32(profile.getRecords().getRecord(index));
-    writer.text(profile.getGameName());
+    std::vector<std::uint8_t> bytes;
+    ProfileStream stream = ProfileStream::writing(bytes);
+    ProfileHeader header;
+    header.serialize(stream);
+    PlayerProfile fields = profile; // the one field list takes both directions, so it needs its own copy
+    fields.serialize(stream);
 
-    if (!platform::os::replaceFile(path, writer.bytes().data(), writer.bytes().size())) {
+    if (!platform::os::replaceFile(path, bytes.data(), bytes.size())) {
         log(LogLevel::Error, L"Could not open player profile file for writing: ", widePath(path));
         return false;
     }
@@ -271,81 +193,36 @@ bool readPlayerProfile(const std::string& path, PlayerProfile& profile)
 {
     log(LogLevel::Trace, L"Parsing player profile file: ", widePath(path));
     std::vector<std::uint8_t> bytes;
-    switch (loadFile(path, bytes)) {
-    case LoadResult::Loaded:
-        break;
-    case LoadResult::CannotOpen:
-        log(LogLevel::Error, L"Could not open player profile file for reading: ", widePath(path));
+    if (!loadProfileFile(path, bytes))
         return false;
-    case LoadResult::CannotRead:
-        log(LogLevel::Error, L"Could not read player profile file: ", widePath(path));
-        return false;
-    case LoadResult::TooLarge:
+
+    ProfileStream stream = ProfileStream::reading(bytes);
+    ProfileHeader header;
+    header.serialize(stream);
+    if (!stream.isValid() || header.magic != PROFILE_MAGIC) {
         log(LogLevel::Error, L"Profile file is not a valid profile file: ", widePath(path));
+        return false;
+    }
+    if (header.version != PROFILE_VERSION) {
+        log(LogLevel::Error, L"Profile file is not correct version, file version: ", header.version,
+            L", required version: ", PROFILE_VERSION, L". File: ", widePath(path));
         return false;
     }
 
-    ProfileReader reader(bytes);
-    std::uint32_t magic = 0;
-    if (!reader.u32(magic) || magic != PROFILE_MAGIC) {
+    PlayerProfile loaded;
+    loaded.serialize(stream);
+    if (!stream.isValid()) {
         log(LogLevel::Error, L"Profile file is not a valid profile file: ", widePath(path));
         return false;
     }
-    std::uint32_t version = 0;
-    if (!reader.u32(version)) {
-        log(LogLevel::Error, L"Profile file is not a valid profile file: ", widePath(path));
+    if (!isValidPlayerName(loaded.getName())) {
+        log(LogLevel::Error, L"Profile name is not valid: ", loaded.getName());
         return false;
     }
-    if (version != PROFILE_VERSION) {
-        log(LogLevel::Error, L"Profile file is not correct version, file version: ", version, L", required version: ",
-            PROFILE_VERSION, L". File: ", widePath(path));
-        return false;
-    }
-
-    std::wstring name;
-    std::int32_t language = 0;
-    std::int32_t playTime = 0;
-    std::int32_t roundsPlayed = 0;
-    std::int32_t roundsWon = 0;
-    std::int32_t bestMajor = 0;
-    std::int32_t bestMinor = 0;
-    std::array<std::int32_t, PlayerProfile::CITY_COUNT> cities{};
-    std::array<float, PlayerRecords::RECORD_COUNT> records{};
-    std::wstring gameName;
-    const bool complete = [&] {
-        if (!reader.text(name) || !reader.i32(language) || !reader.i32(playTime) || !reader.i32(roundsPlayed)
-            || !reader.i32(roundsWon) || !reader.i32(bestMajor) || !reader.i32(bestMinor))
-            return false;
-        for (std::int32_t& count : cities)
-            if (!reader.i32(count))
-                return false;
-        for (float& record : records)
-            if (!reader.f32(record))
-                return false;
-        return reader.text(gameName);
-    }();
-    if (!complete) {
-        log(LogLevel::Error, L"Profile file is not a valid profile file: ", widePath(path));
-        return false;
-    }
-    if (!isValidPlayerName(name)) {
-        log(LogLevel::Error, L"Profile name is not valid: ", name);
-        return false;
-    }
-
-    PlayerProfile loaded(name, language);
-    loaded.addPlayTime(playTime);
-    loaded.addRoundsPlayed(roundsPlayed);
-    loaded.addRoundsWon(roundsWon);
-    loaded.updateBestPair(bestMajor, bestMinor);
-    for (std::int32_t city = 0; city < PlayerProfile::CITY_COUNT; ++city)
-        loaded.addCityPlayed(city, cities[static_cast<std::size_t>(city)]);
-    for (std::int32_t index = 0; index < PlayerRecords::RECORD_COUNT; ++index)
-        loaded.getRecords().setRecord(index, records[static_cast<std::size_t>(index)]);
-    if (checkPlayerName(gameName, GAME_NAME_MAX_LENGTH) == 0 && isStorableName(gameName))
-        loaded.setGameName(gameName);
-    else
+    if (checkPlayerName(loaded.getGameName(), GAME_NAME_MAX_LENGTH) != 0 || !isStorableName(loaded.getGameName())) {
+        loaded.resetGameName();
         log(LogLevel::Warning, L"Profile hosted-game name is not valid, using the default: ", loaded.getGameName());
+    }
     profile = std::move(loaded);
     return true;
 }

@@ -150,6 +150,42 @@ TEST_F(ProfileFilesTest, WritesTheByteExactFileAndReadsItBack)
     EXPECT_EQ(readBytes(path("b.profile")), sampleFile());
 }
 
+// Every field holds a value no other field holds, so one read into another's place, or written and not
+// read, shows here where the sample's zeros would hide it.
+TEST_F(ProfileFilesTest, EveryFieldComesBackFromTheFileWithItsOwnValue)
+{
+    PlayerProfile written(L"Zo\u00eb \U0001F600", 7);
+    written.addPlayTime(1001);
+    written.addRoundsPlayed(1002);
+    written.addRoundsWon(1003);
+    written.updateBestPair(1004, -1005);
+    for (std::int32_t city = 0; city < PlayerProfile::CITY_COUNT; ++city)
+        written.addCityPlayed(city, 1100 + city);
+    for (std::int32_t index = 0; index < PlayerRecords::RECORD_COUNT; ++index)
+        written.getRecords().setRecord(index, 0.25f + static_cast<float>(index));
+    written.setGameName(L"\u00c5sa's \U0001F600 match");
+    ASSERT_TRUE(writePlayerProfile(path("a.profile"), written));
+
+    PlayerProfile read;
+    ASSERT_TRUE(readPlayerProfile(path("a.profile"), read));
+    EXPECT_EQ(read.getName(), written.getName());
+    EXPECT_EQ(read.getLanguage(), 7);
+    EXPECT_EQ(read.getPlayTime(), 1001);
+    EXPECT_EQ(read.getRoundsPlayed(), 1002);
+    EXPECT_EQ(read.getRoundsWon(), 1003);
+    EXPECT_EQ(read.getBestMajor(), 1004);
+    EXPECT_EQ(read.getBestMinor(), -1005);
+    for (std::int32_t city = 0; city < PlayerProfile::CITY_COUNT; ++city)
+        EXPECT_EQ(read.getCityPlayCount(city), 1100 + city) << "city " << city;
+    for (std::int32_t index = 0; index < PlayerRecords::RECORD_COUNT; ++index)
+        EXPECT_EQ(read.getRecords().getRecord(index), 0.25f + static_cast<float>(index)) << "record " << index;
+    EXPECT_EQ(read.getGameName(), written.getGameName());
+
+    // Written again, the profile read gives the same file.
+    ASSERT_TRUE(writePlayerProfile(path("b.profile"), read));
+    EXPECT_EQ(readBytes(path("b.profile")), readBytes(path("a.profile")));
+}
+
 TEST_F(ProfileFilesTest, RefusesBadFilesWithTheirErrorAndKeepsTheProfile)
 {
     const Bytes good = sampleFile();
