@@ -579,13 +579,17 @@ TEST(TransportTest, AHeldBackConnectionIsReadOnceTheHoldEndsAndLosesNothing)
 
 // A connection may have no more than the bound waiting here: the rest is not taken (nor acknowledged)
 // until the caller has read what waits, and its sender sends it again, so all of it comes in order.
+// Three times the bound takes three passes; each resend waits twice as long as the one before (ENet's
+// back-off from the measured round trip), so more passes would make the test's length depend on how
+// busy the machine was when the connection measured its first round trip.
 TEST(TransportTest, WaitingBoundLeavesTheRestWithItsSender)
 {
     constexpr std::size_t BOUND = 1000;
     constexpr std::size_t SIZE = 200;
+    constexpr int COUNT = static_cast<int>(3 * BOUND / SIZE);
     HeldPair pair(BOUND);
     ASSERT_TRUE(pair.started);
-    pair.clientSends(40, SIZE);
+    pair.clientSends(COUNT, SIZE);
     // Everything the client sent is in the host's socket; one pass takes no more than the bound (and the
     // one packet that crosses it).
     pair.host.service();
@@ -596,9 +600,9 @@ TEST(TransportTest, WaitingBoundLeavesTheRestWithItsSender)
     ASSERT_TRUE(testsupport::pumpUntil({&pair.host, &pair.client}, [&] {
         for (const int number : pair.hostReceived())
             received.push_back(number);
-        return received.size() >= 40;
+        return std::ssize(received) >= COUNT;
     }));
-    EXPECT_EQ(received, firstNumbers(40));
+    EXPECT_EQ(received, firstNumbers(COUNT));
 }
 
 // Empty and one-byte datagrams ahead of a connection's data cost nothing: the pass that meets them
