@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -316,10 +317,10 @@ void GameServer::onPlayerBoardAction(const NetworkMessage& message)
     }
     // The reader refuses what the board cannot take, with its own line; the server player applies
     // the match's rules to what it accepts.
-    const std::shared_ptr<BoardAction> action = BoardActionMessage::read(message, *board);
+    std::shared_ptr<BoardAction> action = BoardActionMessage::read(message, *board);
     if (!action)
         return;
-    sender->receiveBoardAction(*action);
+    sender->receiveBoardAction(std::move(action));
 }
 
 ServerPlayer* GameServer::lobbySender(const NetworkMessage& message, const char* handler) const

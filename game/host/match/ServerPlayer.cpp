@@ -30,6 +30,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace qv {
 
@@ -91,6 +92,22 @@ BoardSettings serverBoardSettings(BoardSettings settings)
     return settings;
 }
 
+// The name the host's log lines give each kind of action.
+const char* operationName(BoardActionCode code)
+{
+    switch (code) {
+    case BoardActionCode::Move: return "moveBoard";
+    case BoardActionCode::Explode: return "explodeBoard";
+    case BoardActionCode::StarElement: return "addStar";
+    case BoardActionCode::StarGenerator: return "addStarRegion";
+    case BoardActionCode::Locked: return "lockBoardAxis";
+    case BoardActionCode::Fill: return "fillBoard";
+    case BoardActionCode::ClearStars: return "clearStars";
+    case BoardActionCode::PoisonElement: return "queuePoisonBlock";
+    }
+    return "receiveBoardAction";
+}
+
 } // namespace
 
 ServerPlayer::ServerPlayer(GameServer& server, const tamsic::util::ConfigFile& config,
@@ -129,6 +146,18 @@ void ServerPlayer::onDPCMissionChanged(DPCMission*)
 
 // ---- checked board operations ----
 
+void ServerPlayer::receiveBoardAction(std::shared_ptr<BoardAction> action)
+{
+    if (m_actionQueue && m_actionQueue->size() >= MAX_QUEUED_ACTIONS) {
+        log(LogLevel::Warning, "ServerPlayer::receiveBoardAction() - board action beyond the queue limit dropped: ",
+            getName());
+        return;
+    }
+    if (!mayQueue(operationName(action->code())) || !passesRule(*action))
+        return;
+    m_actionQueue->push(std::move(action));
+}
+
 bool ServerPlayer::mayQueue(const char* operation)
 {
     if (m_cheater) {
@@ -142,149 +171,98 @@ bool ServerPlayer::mayQueue(const char* operation)
     return true;
 }
 
-void ServerPlayer::queue(std::shared_ptr<BoardAction> action, const BoardChecksum& checksum)
-{
-    action->setChecksum(checksum);
-    m_actionQueue->push(std::move(action));
-}
-
 void ServerPlayer::markCheater(const char* breach)
 {
     m_cheater = true;
     log(LogLevel::Error, breach, getName());
 }
 
-void ServerPlayer::receiveBoardAction(const BoardAction& action)
+bool ServerPlayer::passesRule(const BoardAction& action)
 {
-    if (m_actionQueue && m_actionQueue->size() >= MAX_QUEUED_ACTIONS) {
-        log(LogLevel::Warning, "ServerPlayer::receiveBoardAction() - board action beyond the queue limit dropped: ",
-            getName());
-        return;
-    }
-    const BoardChecksum& checksum = action.getChecksum();
     switch (action.code()) {
-    case BoardActionCode::Move: {
-        const auto& move = static_cast<const BoardMoveAction&>(action);
-        moveBoard(move.isRow() ? Board::Axis::Row : Board::Axis::Column, move.getIndex(), move.getAmount(), checksum);
-        break;
+    case BoardActionCode::Move: return passesLock(static_cast<const BoardMoveAction&>(action));
+    case BoardActionCode::StarElement: return passesStarCounter(static_cast<const StarElementAction&>(action));
+    case BoardActionCode::StarGenerator: return passesStarRegions(static_cast<const StarGeneratorAction&>(action));
+    case BoardActionCode::Locked: return passesLockAnswer(static_cast<const BoardLockedAction&>(action));
+    case BoardActionCode::Fill: return passesFillExpected();
+    case BoardActionCode::Explode:
+    case BoardActionCode::ClearStars:
+    case BoardActionCode::PoisonElement: return true;
     }
-    case BoardActionCode::Explode: explodeBoard(checksum); break;
-    case BoardActionCode::StarElement: {
-        const auto& star = static_cast<const StarElementAction&>(action);
-        addStar(star.isAdd() ? StarChange::Add : StarChange::Remove, star.getElementId(), checksum);
-        break;
-    }
-    case BoardActionCode::StarGenerator: {
-        const auto& region = static_cast<const StarGeneratorAction&>(action);
-        const StarChange change = region.isAdd() ? StarChange::Add : StarChange::Remove;
-        addStarRegion(change, region.getX(), region.getY(), region.getPackedCell(), checksum);
-        break;
-    }
-    case BoardActionCode::Locked:
-        lockBoardAxis(static_cast<const BoardLockedAction&>(action).getAxis(), checksum);
-        break;
-    case BoardActionCode::Fill: fillBoard(static_cast<const BoardFillAction&>(action).getFillTime(), checksum); break;
-    case BoardActionCode::ClearStars: clearStars(checksum); break;
-    case BoardActionCode::PoisonElement: queuePoisonBlock(checksum); break;
-    }
+    return false;
 }
 
-void ServerPlayer::moveBoard(Board::Axis axis, std::int32_t index, std::int32_t amount, const BoardChecksum& checksum)
+bool ServerPlayer::passesLock(const BoardMoveAction& move)
 {
-    if (!mayQueue("moveBoard"))
-        return;
+    const Board::Axis axis = move.isRow() ? Board::Axis::Row : Board::Axis::Column;
     if (m_lockCheck && isSlideLocked(m_lockAxis, axis)) {
         markCheater("PUZZLE LOCK BREACH! CHEATER ");
-        return;
+        return false;
     }
-    queue(std::make_shared<BoardMoveAction>(axis, amount, index), checksum);
+    return true;
 }
 
-void ServerPlayer::addStar(StarChange change, std::int32_t elementId, const BoardChecksum& checksum)
+bool ServerPlayer::passesStarCounter(const StarElementAction& star)
 {
-    if (!mayQueue("addStar"))
-        return;
-    if (change == StarChange::Add && --m_starQueueCounter < 0) {
+    if (star.isAdd() && --m_starQueueCounter < 0) {
         markCheater("STAR QUEUE COUNTER! CHEATER ");
-        return;
+        return false;
     }
-    queue(std::make_shared<StarElementAction>(change, elementId), checksum);
+    return true;
 }
 
-void ServerPlayer::clearStars(const BoardChecksum& checksum)
+bool ServerPlayer::passesFillExpected()
 {
-    if (mayQueue("clearStars"))
-        queue(std::make_shared<ClearStarsAction>(), checksum);
-}
-
-void ServerPlayer::fillBoard(float fillTime, const BoardChecksum& checksum)
-{
-    if (!mayQueue("fillBoard"))
-        return;
     // A fill wipes the star timers and the lock check, so only the fill the host asked for is taken.
     if (!m_fillExpected) {
         log(LogLevel::Warning, "ServerPlayer::fillBoard() - board fill the host did not ask for dropped: ", getName());
-        return;
+        return false;
     }
     m_fillExpected = false;
-    queue(std::make_shared<BoardFillAction>(m_board->getSeed(), fillTime), checksum);
+    return true;
 }
 
-void ServerPlayer::queuePoisonBlock(const BoardChecksum& checksum)
+bool ServerPlayer::passesStarRegions(const StarGeneratorAction& region)
 {
-    if (mayQueue("queuePoisonBlock"))
-        queue(std::make_shared<PoisonElementAction>(), checksum);
-}
-
-void ServerPlayer::addStarRegion(
-    StarChange change, std::int32_t x, std::int32_t y, std::int32_t packedCell, const BoardChecksum& checksum)
-{
-    if (!mayQueue("addStarRegion"))
-        return;
     // A region completes into a star, so only regions the host's star generator placed count; a
     // removal without a cell only clears the region and earns nothing.
-    const auto where = std::make_pair(x, y);
-    if (change == StarChange::Add) {
+    const auto where = std::make_pair(region.getX(), region.getY());
+    if (region.isAdd()) {
         const auto expected = std::find(m_expectedStarRegions.begin(), m_expectedStarRegions.end(), where);
         if (expected == m_expectedStarRegions.end()) {
             log(LogLevel::Warning, "ServerPlayer::addStarRegion() - star region the host did not place dropped: ",
-                getName(), " at ", x, ", ", y);
-            return;
+                getName(), " at ", where.first, ", ", where.second);
+            return false;
         }
         m_expectedStarRegions.erase(expected);
         m_placedStarRegion = where;
-    } else if (packedCell != Board::NO_CELL) {
-        if (m_placedStarRegion == where) {
-            m_placedStarRegion.reset();
-            m_completedStarRegion = where;
-        } else if (m_completedStarRegion == where) {
-            m_completedStarRegion.reset();
-        } else {
-            log(LogLevel::Warning, "ServerPlayer::addStarRegion() - completed star region the host did not place dropped: ",
-                getName(), " at ", x, ", ", y);
-            return;
-        }
+        return true;
     }
-    queue(std::make_shared<StarGeneratorAction>(change, x, y, packedCell), checksum);
+    if (region.getPackedCell() == Board::NO_CELL)
+        return true;
+    if (m_placedStarRegion == where) {
+        m_placedStarRegion.reset();
+        m_completedStarRegion = where;
+        return true;
+    }
+    if (m_completedStarRegion == where) {
+        m_completedStarRegion.reset();
+        return true;
+    }
+    log(LogLevel::Warning, "ServerPlayer::addStarRegion() - completed star region the host did not place dropped: ",
+        getName(), " at ", where.first, ", ", where.second);
+    return false;
 }
 
-void ServerPlayer::explodeBoard(const BoardChecksum& checksum)
+bool ServerPlayer::passesLockAnswer(const BoardLockedAction& lock)
 {
-    if (mayQueue("explodeBoard"))
-        queue(std::make_shared<BoardExplodeAction>(), checksum);
-}
-
-void ServerPlayer::lockBoardAxis(std::int32_t axis, const BoardChecksum& checksum)
-{
-    if (!mayQueue("lockBoardAxis"))
-        return;
     // While a lock waits for its confirmation only a locked axis answers it.
-    if (axis == 0 && m_lockResponseTimer.isRunning()) {
+    if (lock.getAxis() == 0 && m_lockResponseTimer.isRunning()) {
         log(LogLevel::Warning, "ServerPlayer::lockBoardAxis() - axis 0 while a lock awaits confirmation dropped: ",
             getName());
-        return;
+        return false;
     }
-    queue(std::make_shared<BoardLockedAction>(nullptr, axis), checksum);
+    return true;
 }
 
 // ---- replay hooks and the lock handshake ----

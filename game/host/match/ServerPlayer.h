@@ -31,8 +31,12 @@ class SessionPlayer;
 namespace qv {
 
 class BoardActionQueue;
+class BoardLockedAction;
+class BoardMoveAction;
 class DPCMission;
 class GameServer;
+class StarElementAction;
+class StarGeneratorAction;
 struct AbilityReport;
 struct AttackHitReport;
 struct BoardSettings;
@@ -78,22 +82,10 @@ public:
     // network's delay; beyond this many waiting, a client is flooding the host.
     static constexpr std::size_t MAX_QUEUED_ACTIONS = 256;
 
-    // A board action his client sent, as the action reader rebuilt it: goes to the checked operation
-    // of its kind with the reader's fields. Dropped with one line while MAX_QUEUED_ACTIONS wait.
-    void receiveBoardAction(const BoardAction& action);
-
-    // The checked board operations: each refuses the action of a cheater, of a player without a
-    // board, and one that breaks its rule, else queues it for replay with the client's checksum.
-    // Slide fields come in wire order: the line's index, then the signed amount.
-    void moveBoard(Board::Axis axis, std::int32_t index, std::int32_t amount, const BoardChecksum& checksum);
-    void addStar(StarChange change, std::int32_t elementId, const BoardChecksum& checksum);
-    void clearStars(const BoardChecksum& checksum);
-    void fillBoard(float fillTime, const BoardChecksum& checksum);
-    void queuePoisonBlock(const BoardChecksum& checksum);
-    void addStarRegion(
-        StarChange change, std::int32_t x, std::int32_t y, std::int32_t packedCell, const BoardChecksum& checksum);
-    void explodeBoard(const BoardChecksum& checksum);
-    void lockBoardAxis(std::int32_t axis, const BoardChecksum& checksum);
+    // A board action his client sent, as the action reader rebuilt it with the client's checksum: queued
+    // for replay as it is when it passes the match's rules, else dropped with one line. Refused for a
+    // cheater, a player without a board, and while MAX_QUEUED_ACTIONS wait.
+    void receiveBoardAction(std::shared_ptr<BoardAction> action);
 
     // The replay's hooks.
     void setBoardLockAxis(std::int32_t axis) override;
@@ -188,10 +180,17 @@ private:
         std::int32_t damage = 0;
     };
 
-    // The steps every checked operation shares before its own rule.
+    // What every received action must pass before its kind's own rule.
     bool mayQueue(const char* operation);
-    void queue(std::shared_ptr<BoardAction> action, const BoardChecksum& checksum);
     void markCheater(const char* breach);
+    // The rules a received action of each kind must pass; a breach of the lock or of the star counter
+    // makes the player a cheater.
+    bool passesRule(const BoardAction& action);
+    bool passesLock(const BoardMoveAction& move);
+    bool passesStarCounter(const StarElementAction& star);
+    bool passesFillExpected();
+    bool passesStarRegions(const StarGeneratorAction& region);
+    bool passesLockAnswer(const BoardLockedAction& lock);
     // Which of the player's lists a foe update is about, and what happened to the id in it.
     enum class FoeList : std::uint8_t { Contenders, Foes };
     enum class FoeChange : std::uint8_t { Removed, Added };

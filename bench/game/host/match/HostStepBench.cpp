@@ -111,7 +111,7 @@ double hostMinute()
         for (std::size_t p = 0; p < PLAYERS; ++p)
             for (; next[p] < round[p].size() && round[p][next[p]].tick == tick; ++next[p])
                 if (auto action = qv::BoardActionMessage::read(arrived(round[p][next[p]]), *players[p]->getBoard()))
-                    players[p]->receiveBoardAction(*action);
+                    players[p]->receiveBoardAction(std::move(action));
         server.update(STEP);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -123,7 +123,7 @@ double playGame(double& gameSeconds)
         for (std::size_t p = 0; p < PLAYERS; ++p)
             for (; next[p] < scripts[p].size() && scripts[p][next[p]].tick == tick; ++next[p])
                 if (auto action = qv::BoardActionMessage::read(arrived(scripts[p][next[p]]), *players[p]->getBoard()))
-                    players[p]->receiveBoardAction(*action);
+                    players[p]->receiveBoardAction(std::move(action));
         if (mode->isRoundLive() && mode->isRoundRunning()) {
             if (tick % HIT_EVERY == 0) {
                 qv::ServerPlayer* const attacker = alivePlayer(players, static_cast<std::size_t>(tick / HIT_EVERY));

@@ -3,7 +3,11 @@
 #include "engine/core/Exception.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/BoardExplodeAction.h"
+#include "game/puzzle/BoardFillAction.h"
+#include "game/puzzle/BoardLockedAction.h"
 #include "game/puzzle/BoardMoveAction.h"
+#include "game/puzzle/ClearStarsAction.h"
+#include "game/puzzle/PoisonElementAction.h"
 #include "game/puzzle/StarElementAction.h"
 #include "game/puzzle/StarGeneratorAction.h"
 #include "game/board/Board.h"
@@ -28,6 +32,15 @@ std::size_t countContaining(const std::vector<std::wstring>& lines, const std::w
         lines.begin(), lines.end(), [&](const std::wstring& l) { return l.find(part) != std::wstring::npos; }));
 }
 
+// Hands a player an action as the host's reader rebuilds it from his client's message.
+template <typename Action, typename... Fields>
+void receive(ServerPlayer& player, const qv::BoardChecksum& checksum, Fields... fields)
+{
+    auto action = std::make_shared<Action>(fields...);
+    action->setChecksum(checksum);
+    player.receiveBoardAction(std::move(action));
+}
+
 // One human player on a host with no clients, his board filled for a round with a 10-s star duration.
 class ServerPlayerCheckTest : public ::testing::Test {
 protected:
@@ -36,7 +49,7 @@ protected:
         player = host.makePlayer(nullptr, L"P");
         board().setSeed(1234);
         player->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
-        player->fillBoard(0.0f, checksum());
+        fill();
         step();
         ASSERT_TRUE(board().isFull());
     }
@@ -51,12 +64,25 @@ protected:
         return sum;
     }
     void step(float dt = STEP) { player->updateServerBoard(dt); }
+    void fill() { receive<qv::BoardFillAction>(*player, checksum(), board().getSeed(), 0.0f); }
+    void star(qv::StarChange change, std::int32_t elementId)
+    {
+        receive<qv::StarElementAction>(*player, checksum(), change, elementId);
+    }
+    void starRegion(qv::StarChange change, std::int32_t x, std::int32_t y, std::int32_t packedCell)
+    {
+        receive<qv::StarGeneratorAction>(*player, checksum(), change, x, y, packedCell);
+    }
+    void lock(std::int32_t axis)
+    {
+        receive<qv::BoardLockedAction>(*player, checksum(), nullptr, axis);
+    }
     std::int32_t elementId(std::int32_t x, std::int32_t y) { return board().getElement(x, y)->getId(); }
     // The client confirms a lock on that axis, as the puzzle-lock handshake does.
     void confirmLock(std::int32_t axis)
     {
         player->startPuzzleLockResponseTimer();
-        player->lockBoardAxis(axis, checksum());
+        lock(axis);
         step();
     }
 
@@ -94,7 +120,7 @@ TEST_F(ServerPlayerCheckTest, LockAxisBreachTable)
 
         LogCapture log(LogLevel::Error);
         // Queued actions wait for an unfilled board, so the queue shows what was accepted.
-        player->moveBoard(c.slide, 0, 1, checksum());
+        receive<qv::BoardMoveAction>(*player, checksum(), c.slide, 1, 0);
         EXPECT_EQ(player->isCheater(), c.breach);
         EXPECT_EQ(queue().size(), c.breach ? 0u : 1u) << "the breaking slide is not queued";
         EXPECT_EQ(countContaining(log.at(LogLevel::Error), L"PUZZLE LOCK BREACH! CHEATER P"), c.breach ? 1u : 0u);
@@ -107,7 +133,7 @@ TEST_F(ServerPlayerCheckTest, AnUnlockedAxisNeverAnswersAPendingLock)
     LogCapture log(LogLevel::Warning);
     player->startPuzzleLockResponseTimer();
     // Axis 0 from the client is dropped, and the replay hook does not take it as a confirmation.
-    player->lockBoardAxis(0, checksum());
+    lock(0);
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"axis 0 while a lock awaits confirmation"), 1u);
     player->setBoardLockAxis(0);
@@ -115,13 +141,13 @@ TEST_F(ServerPlayerCheckTest, AnUnlockedAxisNeverAnswersAPendingLock)
     EXPECT_FALSE(player->isLockCheckActive());
 
     // A locked axis confirms: the timer stops and the check is on.
-    player->lockBoardAxis(1, checksum());
+    lock(1);
     step();
     EXPECT_FALSE(player->isLockResponseTimerRunning());
     EXPECT_TRUE(player->isLockCheckActive());
 
     // With no lock pending, axis 0 is the client's unlock: it stops nothing and leaves the check.
-    player->lockBoardAxis(0, checksum());
+    lock(0);
     step();
     EXPECT_EQ(player->getLockAxis(), 0);
     EXPECT_TRUE(player->isLockCheckActive());
@@ -132,11 +158,11 @@ TEST_F(ServerPlayerCheckTest, OnlyTheFillTheHostExpectsIsTaken)
     LogCapture log(LogLevel::Warning);
     // The round's fill has been taken; a second one would wipe the star timers and the lock check.
     player->sendBoardAddStars(1);
-    player->addStar(qv::StarChange::Add, elementId(0, 0), checksum());
+    star(qv::StarChange::Add, elementId(0, 0));
     step();
     confirmLock(2);
     ASSERT_EQ(player->getNumStarTimers(), 1u);
-    player->fillBoard(0.0f, checksum());
+    fill();
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"board fill the host did not ask for"), 1u);
     EXPECT_EQ(player->getNumStarTimers(), 1u);
@@ -144,7 +170,7 @@ TEST_F(ServerPlayerCheckTest, OnlyTheFillTheHostExpectsIsTaken)
 
     // The next round expects one fill again.
     player->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
-    player->fillBoard(0.0f, checksum());
+    fill();
     EXPECT_EQ(queue().size(), 1u);
 }
 
@@ -152,15 +178,15 @@ TEST_F(ServerPlayerCheckTest, StarQueueCounterAllowsOnlyTheStarsTheHostSent)
 {
     player->sendBoardAddStars(3);
     for (std::int32_t x = 0; x < 3; ++x) {
-        player->addStar(qv::StarChange::Add, elementId(x, 0), checksum());
+        star(qv::StarChange::Add, elementId(x, 0));
         // Removals are never counted.
-        player->addStar(qv::StarChange::Remove, elementId(x, 0), checksum());
+        star(qv::StarChange::Remove, elementId(x, 0));
     }
     EXPECT_FALSE(player->isCheater());
     EXPECT_EQ(queue().size(), 6u);
 
     LogCapture log(LogLevel::Error);
-    player->addStar(qv::StarChange::Add, elementId(3, 0), checksum());
+    star(qv::StarChange::Add, elementId(3, 0));
     EXPECT_TRUE(player->isCheater());
     EXPECT_EQ(queue().size(), 6u);
     EXPECT_EQ(log.at(LogLevel::Error), (std::vector<std::wstring>{L"STAR QUEUE COUNTER! CHEATER P"}));
@@ -170,7 +196,7 @@ TEST_F(ServerPlayerCheckTest, CheatTimersMakeACheaterOnTheStepThatPassesTheirTim
 {
     // A 10-s star not reported gone: more than 25 s.
     player->sendBoardAddStars(1);
-    player->addStar(qv::StarChange::Add, elementId(2, 2), checksum());
+    star(qv::StarChange::Add, elementId(2, 2));
     step(0.5f);
     ASSERT_EQ(player->getNumStarTimers(), 1u);
     for (int i = 1; i < 50; ++i)
@@ -197,18 +223,18 @@ TEST_F(ServerPlayerCheckTest, CheatTimersMakeACheaterOnTheStepThatPassesTheirTim
 
 TEST_F(ServerPlayerCheckTest, EveryActionOfACheaterIsDroppedWithItsLine)
 {
-    player->addStar(qv::StarChange::Add, elementId(0, 0), checksum());
+    star(qv::StarChange::Add, elementId(0, 0));
     ASSERT_TRUE(player->isCheater());
     const qv::BoardChecksum sum = checksum();
     const std::vector<std::pair<const wchar_t*, std::function<void()>>> operations = {
-        {L"moveBoard", [&] { player->moveBoard(qv::Board::Axis::Row, 0, 1, sum); }},
-        {L"addStar", [&] { player->addStar(qv::StarChange::Remove, 0, sum); }},
-        {L"clearStars", [&] { player->clearStars(sum); }},
-        {L"fillBoard", [&] { player->fillBoard(0.0f, sum); }},
-        {L"queuePoisonBlock", [&] { player->queuePoisonBlock(sum); }},
-        {L"addStarRegion", [&] { player->addStarRegion(qv::StarChange::Remove, -1, -1, -1, sum); }},
-        {L"explodeBoard", [&] { player->explodeBoard(sum); }},
-        {L"lockBoardAxis", [&] { player->lockBoardAxis(1, sum); }},
+        {L"moveBoard", [&] { receive<qv::BoardMoveAction>(*player, sum, qv::Board::Axis::Row, 1, 0); }},
+        {L"addStar", [&] { receive<qv::StarElementAction>(*player, sum, qv::StarChange::Remove, 0); }},
+        {L"clearStars", [&] { receive<qv::ClearStarsAction>(*player, sum); }},
+        {L"fillBoard", [&] { receive<qv::BoardFillAction>(*player, sum, 0u, 0.0f); }},
+        {L"queuePoisonBlock", [&] { receive<qv::PoisonElementAction>(*player, sum); }},
+        {L"addStarRegion", [&] { receive<qv::StarGeneratorAction>(*player, sum, qv::StarChange::Remove, -1, -1, -1); }},
+        {L"explodeBoard", [&] { receive<qv::BoardExplodeAction>(*player, sum); }},
+        {L"lockBoardAxis", [&] { lock(1); }},
     };
     for (const auto& [name, operation] : operations) {
         SCOPED_TRACE(std::string(name, name + std::wcslen(name)));
@@ -222,7 +248,7 @@ TEST_F(ServerPlayerCheckTest, EveryActionOfACheaterIsDroppedWithItsLine)
     // A bot has no board: its actions get the no-board line.
     TestBot bot(host.server, host.config, L"Bot");
     LogCapture log(LogLevel::Error);
-    bot.explodeBoard(sum);
+    receive<qv::BoardExplodeAction>(bot, sum);
     EXPECT_EQ(log.at(LogLevel::Error), (std::vector<std::wstring>{L"ServerPlayer::explodeBoard() - no board exists: Bot"}));
 }
 
@@ -230,28 +256,28 @@ TEST_F(ServerPlayerCheckTest, StarRegionsOnlyWhereTheHostPlacedThem)
 {
     LogCapture log(LogLevel::Warning);
     player->expectStarRegion(1, 1);
-    player->addStarRegion(qv::StarChange::Add, 2, 2, -1, checksum());
+    starRegion(qv::StarChange::Add, 2, 2, -1);
     EXPECT_TRUE(queue().isEmpty());
-    player->addStarRegion(qv::StarChange::Add, 1, 1, -1, checksum());
+    starRegion(qv::StarChange::Add, 1, 1, -1);
     EXPECT_EQ(queue().size(), 1u);
     // Each placement is taken once.
-    player->addStarRegion(qv::StarChange::Add, 1, 1, -1, checksum());
+    starRegion(qv::StarChange::Add, 1, 1, -1);
     EXPECT_EQ(queue().size(), 1u);
 
     // A completion elsewhere is dropped; the one of the placed region is taken, and so is a plain
     // removal, which earns nothing.
-    player->addStarRegion(qv::StarChange::Remove, 0, 0, qv::Board::packCell(0, 0), checksum());
+    starRegion(qv::StarChange::Remove, 0, 0, qv::Board::packCell(0, 0));
     EXPECT_EQ(queue().size(), 1u);
-    player->addStarRegion(qv::StarChange::Remove, 1, 1, qv::Board::packCell(1, 1), checksum());
-    player->addStarRegion(qv::StarChange::Remove, -1, -1, -1, checksum());
+    starRegion(qv::StarChange::Remove, 1, 1, qv::Board::packCell(1, 1));
+    starRegion(qv::StarChange::Remove, -1, -1, -1);
     EXPECT_EQ(queue().size(), 3u);
     EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"the host did not place"), 3u);
 
     // The client's echo of that completion is taken once; a third completion of it is not.
-    player->addStarRegion(qv::StarChange::Remove, 1, 1, qv::Board::packCell(1, 1), checksum());
+    starRegion(qv::StarChange::Remove, 1, 1, qv::Board::packCell(1, 1));
     EXPECT_EQ(queue().size(), 4u);
     EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"the host did not place"), 3u);
-    player->addStarRegion(qv::StarChange::Remove, 1, 1, qv::Board::packCell(1, 1), checksum());
+    starRegion(qv::StarChange::Remove, 1, 1, qv::Board::packCell(1, 1));
     EXPECT_EQ(queue().size(), 4u);
     EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"the host did not place"), 4u);
     EXPECT_FALSE(player->isCheater());
@@ -262,7 +288,7 @@ TEST_F(ServerPlayerCheckTest, ChecksumMismatchesAreOnlyLogged)
     qv::BoardChecksum wrong = checksum();
     wrong.blockCrc ^= 1;
     LogCapture log(LogLevel::Error);
-    player->explodeBoard(wrong);
+    receive<qv::BoardExplodeAction>(*player, wrong);
     step();
     EXPECT_EQ(countContaining(log.at(LogLevel::Error), L"board block element checksum mismatch"), 1u);
     EXPECT_FALSE(player->isCheater());
@@ -271,9 +297,8 @@ TEST_F(ServerPlayerCheckTest, ChecksumMismatchesAreOnlyLogged)
 TEST_F(ServerPlayerCheckTest, AFloodingClientCannotGrowTheQueueWithoutBound)
 {
     LogCapture log(LogLevel::Warning);
-    const qv::BoardExplodeAction explode;
     for (std::size_t i = 0; i < ServerPlayer::MAX_QUEUED_ACTIONS + 10; ++i)
-        player->receiveBoardAction(explode);
+        receive<qv::BoardExplodeAction>(*player, checksum());
     EXPECT_EQ(queue().size(), ServerPlayer::MAX_QUEUED_ACTIONS);
     EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"beyond the queue limit"), 10u);
     step();
@@ -284,10 +309,10 @@ TEST_F(ServerPlayerCheckTest, AReceivedActionKeepsItsAxisAndItsStarChange)
 {
     // Rows locked: a received column slide is taken, a received row slide breaks the lock.
     confirmLock(1);
-    player->receiveBoardAction(qv::BoardMoveAction(qv::Board::Axis::Column, 1, 0));
+    receive<qv::BoardMoveAction>(*player, checksum(), qv::Board::Axis::Column, 1, 0);
     EXPECT_FALSE(player->isCheater());
     EXPECT_EQ(queue().size(), 1u);
-    player->receiveBoardAction(qv::BoardMoveAction(qv::Board::Axis::Row, 1, 0));
+    receive<qv::BoardMoveAction>(*player, checksum(), qv::Board::Axis::Row, 1, 0);
     EXPECT_TRUE(player->isCheater());
     EXPECT_EQ(queue().size(), 1u);
 
@@ -295,18 +320,18 @@ TEST_F(ServerPlayerCheckTest, AReceivedActionKeepsItsAxisAndItsStarChange)
     auto other = host.makePlayer(nullptr, L"Q");
     other->sendBoardAddStars(1);
     for (int i = 0; i < 3; ++i)
-        other->receiveBoardAction(qv::StarElementAction(qv::StarChange::Remove, 0));
-    other->receiveBoardAction(qv::StarElementAction(qv::StarChange::Add, 0));
+        receive<qv::StarElementAction>(*other, checksum(), qv::StarChange::Remove, 0);
+    receive<qv::StarElementAction>(*other, checksum(), qv::StarChange::Add, 0);
     EXPECT_FALSE(other->isCheater());
-    other->receiveBoardAction(qv::StarElementAction(qv::StarChange::Add, 0));
+    receive<qv::StarElementAction>(*other, checksum(), qv::StarChange::Add, 0);
     EXPECT_TRUE(other->isCheater());
 
     // Only an added region must be one the host placed; a received removal without a cell is taken.
     auto third = host.makePlayer(nullptr, L"R");
     LogCapture log(LogLevel::Warning);
-    third->receiveBoardAction(qv::StarGeneratorAction(qv::StarChange::Add, 1, 1, qv::Board::NO_CELL));
+    receive<qv::StarGeneratorAction>(*third, checksum(), qv::StarChange::Add, 1, 1, qv::Board::NO_CELL);
     EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"star region the host did not place"), 1u);
-    third->receiveBoardAction(qv::StarGeneratorAction(qv::StarChange::Remove, 1, 1, qv::Board::NO_CELL));
+    receive<qv::StarGeneratorAction>(*third, checksum(), qv::StarChange::Remove, 1, 1, qv::Board::NO_CELL);
     EXPECT_EQ(countContaining(log.at(LogLevel::Warning), L"star region the host did not place"), 1u);
 }
 

@@ -6,6 +6,7 @@
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/puzzle/BoardActionQueue.h"
+#include "game/puzzle/BoardFillAction.h"
 #include "game/board/Board.h"
 #include "game/board/BoardScoreSettings.h"
 #include "support/LogCapture.h"
@@ -370,7 +371,9 @@ TEST(DeathmatchGameModeServerTest, TheHostTakesTheBoardFillsItsClientsMakeForThe
         const std::size_t queued = player->getActionQueue()->size();
         qv::BoardChecksum sum{};
         player->getBoard()->computeChecksum(sum);
-        player->fillBoard(2.5f, sum);
+        auto fill = std::make_shared<qv::BoardFillAction>(player->getBoard()->getSeed(), 2.5f);
+        fill->setChecksum(sum);
+        player->receiveBoardAction(std::move(fill));
         return player->getActionQueue()->size() == queued + 1;
     };
     // The round's own fill, then nothing more until the host asks for one.
