@@ -30,6 +30,7 @@
 #include "game/shared/PlayerStateUpdatePayload.h"
 #include "game/shared/PlayerUnlockBoardPayload.h"
 #include "game/shared/RecordStream.h"
+#include "game/shared/ResourceAbilityHead.h"
 #include "game/shared/ResourceKind.h"
 #include "game/shared/StarRainStartedPayload.h"
 #include "support/GameDataFiles.h"
@@ -235,6 +236,9 @@ const std::vector<Declared>& declaredPayloads()
         payload<qv::FoeRepairBonusStartedPayload>(),
         payload<qv::StarRainStartedPayload>(),
         payload<qv::MissileSystemUpdatePayload>(),
+        payload<qv::ResourceAbilityStartedHead>(),
+        payload<qv::ResourceAbilityUpdateHead>(),
+        payload<qv::ResourceAbilityEndedHead>(),
     };
     return payloads;
 }
