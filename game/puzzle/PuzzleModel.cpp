@@ -4,7 +4,9 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "game/puzzle/GameClientLink.h"
+#include "game/shared/AddPoisonBlockPayload.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/PlayerBoardAddStarsPayload.h"
 #include "game/shared/Player.h"
 #include "game/board/Board.h"
 #include "game/puzzle/BoardActionQueue.h"
@@ -231,12 +233,17 @@ void PuzzleModel::onAddStars(const NetworkMessage& message)
 {
     if (!m_queue)
         return;
-    message.setReadPosition(0);
-    if (message.readBool()) {
+    PlayerBoardAddStarsPayload stars;
+    const RecordStream stream = readMessage(message, stars);
+    if (!stream.isValid()) {
+        log(LogLevel::Warning, "PuzzleModel::onAddStars() - ", stream.getReason(), ", message dropped");
+        return;
+    }
+    if (stars.clear) {
         m_queue->push(std::make_shared<ClearStarsAction>());
         return;
     }
-    std::int32_t count = message.readInt32();
+    std::int32_t count = stars.count;
     // No board can take more stars than it has cells; a larger count would only pile up requests.
     const std::int32_t cells = m_board->getWidth() * m_board->getHeight();
     if (count > cells) {
@@ -247,9 +254,10 @@ void PuzzleModel::onAddStars(const NetworkMessage& message)
         m_queue->push(std::make_shared<StarElementAction>(StarChange::Add));
 }
 
-void PuzzleModel::onAddPoisonBlock(const NetworkMessage&)
+void PuzzleModel::onAddPoisonBlock(const NetworkMessage& message)
 {
-    if (m_queue)
+    AddPoisonBlockPayload poison;
+    if (m_queue && readMessage(message, poison).isValid())
         m_queue->push(std::make_shared<PoisonElementAction>());
 }
 

@@ -181,4 +181,11 @@ void RecordStream::countField(std::int32_t& count, std::size_t limit)
         "a count of " + std::to_string(count) + " is more than the record takes");
 }
 
+void RecordStream::countField(std::uint16_t& count, std::size_t limit)
+{
+    const std::size_t left = bitsLeft();
+    field("count", count);
+    require(count <= limit && count <= left, "a count of " + std::to_string(count) + " is more than the record takes");
+}
+
 } // namespace qv

@@ -23,7 +23,8 @@ public:
     static RecordStream reading(const tamsic::network::NetworkMessage& message);
     // The description is "name:kind" for each field, separated by blanks: kinds u8, i8, u16, i16,
     // i32, f32, bool (one bit), text (a 32-bit count of UTF-16 units, then the units), pad<n> (n zero
-    // bytes), a record's name, and [record] for a 32-bit count followed by that many records.
+    // bytes), a record's name, [record] for a 32-bit count followed by that many records and u16[record]
+    // for a 16-bit count followed by them.
     static RecordStream describing(std::string& description);
 
     bool isReading() const { return m_in != nullptr; }
@@ -68,6 +69,21 @@ public:
             static_cast<void>(value.serialize(*this));
     }
 
+    // A 16-bit count, then that many records, described as u16[NAME]; reading refuses as list does.
+    template <typename Record>
+    void shortList(const char* name, std::vector<Record>& values, std::size_t limit)
+    {
+        if (describe(name, ("u16" + listKind(Record::NAME)).c_str()))
+            return;
+        auto count = static_cast<std::uint16_t>(values.size());
+        countField(count, limit);
+        if (!isValid())
+            return;
+        values.resize(count);
+        for (Record& value : values)
+            static_cast<void>(value.serialize(*this));
+    }
+
     // The same for numbers, described as [i32].
     void list(const char* name, std::vector<std::int32_t>& values, std::size_t limit);
 
@@ -96,6 +112,7 @@ private:
     // Reading: whether a read left the position where it was, which cuts the record short.
     bool readOne(std::size_t before);
     void countField(std::int32_t& count, std::size_t limit);
+    void countField(std::uint16_t& count, std::size_t limit);
     template <typename Value, typename Read, typename Write>
     void scalar(const char* name, const char* kind, Value& value, Read read, Write write);
 

@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/shared/AbilityTypes.h"
+#include "game/shared/RecordStream.h"
+#include "game/shared/ResourceAbilityHead.h"
 
 #include <cmath>
 
@@ -10,15 +12,13 @@ namespace qv {
 
 AbilityMessageReader::AbilityMessageReader(const tamsic::network::NetworkMessage& message) : m_message(message)
 {
-    m_message.setReadPosition(0);
-    std::uint8_t type = 0;
-    std::uint8_t kind = 0;
-    std::int32_t instance = 0;
-    if (readUInt8(type) && readUInt8(kind) && readInt32(instance)) {
-        m_typeNumber = type;
-        m_type = toResourceAbilityType(type);
-        m_kind = toResourceKind(kind);
-        m_instanceId = instance;
+    ResourceAbilityHead head;
+    m_valid = readMessage(message, head).isValid();
+    if (m_valid) {
+        m_typeNumber = head.type;
+        m_type = toResourceAbilityType(head.type);
+        m_kind = toResourceKind(head.kind);
+        m_instanceId = head.instance;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "game/shared/PlayerResourceUpdatePayload.h"
 #include "game/shared/PlayerShieldUpdatePayload.h"
 #include "game/shared/PlayerStateUpdatePayload.h"
+#include "game/shared/PlayerUnlockBoardPayload.h"
 #include "game/shared/RecordStream.h"
 
 #include <algorithm>
@@ -291,9 +292,10 @@ void GameClient::onPlayerLockBoard(const NetworkMessage& message)
         m_localPlayer->setBoardLock(true, lock.axis ? 1 : 0);
 }
 
-void GameClient::onPlayerUnlockBoard(const NetworkMessage&)
+void GameClient::onPlayerUnlockBoard(const NetworkMessage& message)
 {
-    if (m_localPlayer != nullptr)
+    PlayerUnlockBoardPayload unlock;
+    if (readFromHost(message, unlock, "onPlayerUnlockBoard") && m_localPlayer != nullptr)
         m_localPlayer->setBoardLock(false, 0);
 }
 

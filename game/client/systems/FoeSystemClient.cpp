@@ -2,20 +2,38 @@
 
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
-#include "engine/session/PayloadReader.h"
 #include "game/client/core/GameClient.h"
 #include "game/client/systems/FoeRepairVisual.h"
 #include "game/context/GameContext.h"
+#include "game/shared/FoeRepairBonusStartedPayload.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/PlayerFoeUpdatePayload.h"
+#include "game/shared/RecordStream.h"
 #include "game/client/world/City.h"
 #include "game/client/world/Globe.h"
 
 namespace qv {
 
 using tamsic::network::NetworkMessage;
-using tamsic::session::PayloadReader;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
+
+namespace {
+
+// The payload of a message from the host; false, with one line naming the handler and why, when it
+// is cut short or holds what the client cannot take.
+template <typename Payload>
+bool readFoeMessage(const NetworkMessage& message, Payload& payload, const char* handler)
+{
+    const RecordStream stream = readMessage(message, payload);
+    if (stream.isCutShort())
+        log(LogLevel::Warning, "FoeSystemClient::", handler, "() - short message dropped");
+    else if (!stream.isValid())
+        log(LogLevel::Warning, "FoeSystemClient::", handler, "() - ", stream.getReason(), ", message dropped");
+    return stream.isValid();
+}
+
+} // namespace
 
 FoeSystemClient::FoeSystemClient(GameContext& context, Globe& globe, FoeRepairVisualizer& repairs)
     : GameSystemClient(*context.m_gameClient), m_context(&context), m_globe(&globe),
@@ -97,33 +115,24 @@ void FoeSystemClient::onPlayerFoeUpdate(const NetworkMessage& message)
 {
     if (getClient().getLocalPlayer() == nullptr)
         return;
-    PayloadReader reader(message);
-    bool foe = false;
-    bool on = false;
-    std::uint8_t playerId = 0;
-    if (!reader.readBool(foe) || !reader.readBool(on) || !reader.readUInt8(playerId)) {
-        log(LogLevel::Warning, "FoeSystemClient::onPlayerFoeUpdate() - short message dropped");
+    PlayerFoeUpdatePayload update;
+    if (!readFoeMessage(message, update, "onPlayerFoeUpdate") || update.id == NO_PLAYER)
         return;
-    }
-    if (playerId == NO_PLAYER)
-        return;
-    City* const city = findCity(playerId, "onPlayerFoeUpdate");
+    City* const city = findCity(update.id, "onPlayerFoeUpdate");
     if (city == nullptr)
         return;
-    if (foe)
-        on ? city->showFoe() : city->hideFoe();
+    if (update.foes)
+        update.added ? city->showFoe() : city->hideFoe();
     else
-        on ? city->showContender() : city->hideContender();
+        update.added ? city->showContender() : city->hideContender();
 }
 
 void FoeSystemClient::onFoeRepairBonusStarted(const NetworkMessage& message)
 {
-    PayloadReader reader(message);
-    std::uint8_t playerId = 0;
-    if (!reader.readUInt8(playerId)) {
-        log(LogLevel::Warning, "FoeSystemClient::onFoeRepairBonusStarted() - short message dropped");
+    FoeRepairBonusStartedPayload bonus;
+    if (!readFoeMessage(message, bonus, "onFoeRepairBonusStarted"))
         return;
-    }
+    const std::uint8_t playerId = bonus.id;
     City* const city = findCity(playerId, "onFoeRepairBonusStarted");
     if (city == nullptr || m_pool.empty() || m_active.count(playerId) != 0)
         return;

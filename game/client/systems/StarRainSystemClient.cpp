@@ -5,6 +5,7 @@
 #include "game/client/core/GameClient.h"
 #include "game/context/GameContext.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/StarRainStartedPayload.h"
 
 namespace qv {
 
@@ -33,9 +34,10 @@ StarRainSystemClient::~StarRainSystemClient()
         m_effect->stop(tamsic::particles::EffectStop::Remove);
 }
 
-void StarRainSystemClient::onStarRainStarted(const tamsic::network::NetworkMessage&)
+void StarRainSystemClient::onStarRainStarted(const tamsic::network::NetworkMessage& message)
 {
-    if (m_effect)
+    StarRainStartedPayload rain;
+    if (m_effect && readMessage(message, rain).isValid())
         m_effect->start();
 }
 

@@ -6,7 +6,7 @@
 #include "game/host/abilities/ResourceAbilitySystemServer.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
-#include "game/shared/GameMessages.h"
+#include "game/shared/FoeRepairBonusStartedPayload.h"
 
 #include <algorithm>
 #include <limits>
@@ -173,9 +173,7 @@ void FoeSystemServer::giveRepairBonus(std::uint8_t playerId)
         player->setShield(saturatingSum(player->getShield(), m_repairAmount));
     else
         player->setHealth(saturatingSum(player->getHealth(), m_repairAmount));
-    tamsic::network::NetworkMessage message(msg::Game_FoeRepairBonusStarted);
-    message.writeInt8(playerId);
-    getServer().send(message, GameServer::SEND_MODE);
+    getServer().send(makeMessage(FoeRepairBonusStartedPayload{.id = playerId}), GameServer::SEND_MODE);
 }
 
 } // namespace qv

@@ -6,6 +6,8 @@
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/RecordStream.h"
+#include "game/shared/ResourceAbilityHead.h"
 
 namespace qv {
 
@@ -78,9 +80,11 @@ bool ResourceAbility::debitResource(ServerPlayer& sender) const
 tamsic::network::NetworkMessage ResourceAbility::makeMessage(std::uint32_t messageId) const
 {
     tamsic::network::NetworkMessage message(messageId);
-    message.writeInt8(toWire(m_type));
-    message.writeInt8(toWire(m_resourceKind));
-    message.writeInt32(m_instanceId);
+    RecordStream stream = RecordStream::writing(message);
+    ResourceAbilityHead head{.type = static_cast<std::uint8_t>(toWire(m_type)),
+        .kind = static_cast<std::int8_t>(toWire(m_resourceKind)),
+        .instance = m_instanceId};
+    static_cast<void>(head.serialize(stream));
     return message;
 }
 

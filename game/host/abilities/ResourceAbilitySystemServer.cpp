@@ -20,6 +20,7 @@
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/MissileSystemUpdatePayload.h"
 #include "game/shared/PlayerResourceAbilityRequestPayload.h"
 #include "game/shared/RecordStream.h"
 
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace qv {
 
@@ -277,13 +279,10 @@ void ResourceAbilitySystemServer::sendMissileProgress()
     std::map<std::uint16_t, float> progress;
     for (const auto& ability : m_abilities)
         ability->addMissileProgress(progress);
-    NetworkMessage message(msg::Game_MissileSystemUpdate);
-    message.writeInt16(static_cast<std::int32_t>(progress.size()));
-    for (const auto& [id, fraction] : progress) {
-        message.writeInt16(id);
-        message.writeFloat(fraction);
-    }
-    getServer().send(message, GameServer::SEND_MODE);
+    MissileSystemUpdatePayload update;
+    for (const auto& [id, fraction] : progress)
+        update.missiles.push_back({.id = id, .progress = fraction});
+    getServer().send(makeMessage(std::move(update)), GameServer::SEND_MODE);
 }
 
 void ResourceAbilitySystemServer::stop()

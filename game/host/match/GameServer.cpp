@@ -26,6 +26,7 @@
 #include "game/shared/PlayerResourceUpdatePayload.h"
 #include "game/shared/PlayerShieldUpdatePayload.h"
 #include "game/shared/PlayerStateUpdatePayload.h"
+#include "game/shared/PlayerUnlockBoardPayload.h"
 #include "game/puzzle/BoardActionMessage.h"
 
 #include <algorithm>
@@ -467,7 +468,7 @@ void GameServer::onPlayerShieldChanged(Player& player, std::int32_t)
 void GameServer::onPlayerBoardLockChanged(Player& player, bool locked, std::uint8_t axis)
 {
     const NetworkMessage message = locked ? makeMessage(PlayerLockBoardPayload{.axis = axis != 0})
-                                          : NetworkMessage(msg::Game_PlayerUnlockBoard);
+                                          : makeMessage(PlayerUnlockBoardPayload{});
     sendToPlayer(asServerPlayer(player), message, SEND_MODE);
 }
 

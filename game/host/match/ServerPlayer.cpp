@@ -10,8 +10,9 @@
 #include "game/host/match/GameServer.h"
 #include "game/board/BoardLock.h"
 #include "game/board/BoardSettings.h"
-#include "game/shared/GameMessages.h"
 #include "game/shared/CityId.h"
+#include "game/shared/PlayerBoardAddStarsPayload.h"
+#include "game/shared/PlayerFoeUpdatePayload.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "game/shared/RuleSetting.h"
 #include "game/puzzle/BoardActionQueue.h"
@@ -34,7 +35,6 @@
 
 namespace qv {
 
-using tamsic::network::NetworkMessage;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
@@ -318,17 +318,14 @@ void ServerPlayer::expectStarRegion(std::int32_t x, std::int32_t y)
 void ServerPlayer::sendBoardAddStars(std::int32_t count)
 {
     m_starQueueCounter = saturatingAdd(m_starQueueCounter, count);
-    NetworkMessage message(msg::Game_PlayerBoardAddStars);
-    message.writeBool(false);
-    message.writeInt32(count);
-    getServer().sendToPlayer(*this, message, GameServer::SEND_MODE);
+    getServer().sendToPlayer(
+        *this, makeMessage(PlayerBoardAddStarsPayload{.clear = false, .count = count}), GameServer::SEND_MODE);
 }
 
 void ServerPlayer::sendBoardClearStars()
 {
-    NetworkMessage message(msg::Game_PlayerBoardAddStars);
-    message.writeBool(true);
-    getServer().sendToPlayer(*this, message, GameServer::SEND_MODE);
+    getServer().sendToPlayer(
+        *this, makeMessage(PlayerBoardAddStarsPayload{.clear = true, .count = 0}), GameServer::SEND_MODE);
 }
 
 void ServerPlayer::clearStarTimers()
@@ -696,11 +693,8 @@ void ServerPlayer::onAbilityEvent(const AbilityReport& ability)
 
 void ServerPlayer::sendFoeUpdate(FoeList list, FoeChange change, std::uint8_t id)
 {
-    NetworkMessage message(msg::Game_PlayerFoeUpdate);
-    message.writeBool(list == FoeList::Foes);
-    message.writeBool(change == FoeChange::Added);
-    message.writeInt8(static_cast<std::int8_t>(id));
-    getServer().sendToPlayer(*this, message, GameServer::SEND_MODE);
+    const PlayerFoeUpdatePayload update{.foes = list == FoeList::Foes, .added = change == FoeChange::Added, .id = id};
+    getServer().sendToPlayer(*this, makeMessage(update), GameServer::SEND_MODE);
 }
 
 void ServerPlayer::addFoe(std::uint8_t id)

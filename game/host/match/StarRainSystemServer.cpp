@@ -4,7 +4,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
-#include "game/shared/GameMessages.h"
+#include "game/shared/StarRainStartedPayload.h"
 
 namespace qv {
 
@@ -31,7 +31,7 @@ void StarRainSystemServer::update(float dt)
     if (m_elapsed >= m_interval && m_pending == -1.0f) {
         m_elapsed = 0.0f;
         m_pending = 0.0f;
-        getServer().send(tamsic::network::NetworkMessage(msg::Game_StarRainStarted), GameServer::SEND_MODE);
+        getServer().send(makeMessage(StarRainStartedPayload{}), GameServer::SEND_MODE);
     }
     if (m_pending >= 0.0f) {
         m_pending += dt;

@@ -221,6 +221,18 @@ TEST_F(PuzzleModelTest, HostBoardMessagesBecomeActions)
     EXPECT_EQ(sentCodes(), (std::vector<int>{2, 2, 2, 6, 7}));
     EXPECT_EQ(model.getBoard()->getNumStars(), 0);
 
+    // Stars without their count are dropped with one line, not taken as none.
+    client.sent.clear();
+    {
+        testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
+        NetworkMessage cut(msg::Game_PlayerBoardAddStars);
+        cut.writeBool(false);
+        client.deliver(NetworkMessage(cut.getId(), 0, 0, cut.getData(), cut.getDataSize()));
+        EXPECT_TRUE(log.contains(L"PuzzleModel::onAddStars() - cut short, message dropped"));
+    }
+    tick();
+    EXPECT_TRUE(client.sent.empty());
+
     // A count beyond the board is cut to its cells, and the requests nobody can serve are dropped.
     client.sent.clear();
     testsupport::LogCapture log(tamsic::util::LogLevel::Warning);

@@ -187,3 +187,48 @@ TEST(RecordStreamTest, ReadingRefusesWhatTheRecordCannotTakeAndKeepsTheFirstReas
     EXPECT_FALSE(reader.isValid());
     EXPECT_TRUE(entries.empty());
 }
+
+// A list with a 16-bit count: the count takes two bytes before the records, and reading refuses a
+// count above the limit or above what is left.
+TEST(RecordStreamTest, AShortListCountsInSixteenBits)
+{
+    struct Pair {
+        std::vector<Entry> entries;
+        bool serialize(RecordStream& stream)
+        {
+            stream.shortList("entries", entries, 3);
+            return stream.isValid();
+        }
+    };
+    EXPECT_EQ(qv::fieldsOf<Pair>(), "entries:u16[entry]");
+
+    NetworkMessage message;
+    RecordStream writer = RecordStream::writing(message);
+    Pair pair{.entries = {{0x0102, true}, {-1, false}}};
+    ASSERT_TRUE(pair.serialize(writer));
+    message.setReadPosition(0);
+    EXPECT_EQ(message.readInt16(), 2);
+    EXPECT_EQ(message.readInt16(), 0x0102);
+
+    Pair copy;
+    message.setReadPosition(0);
+    RecordStream reader = RecordStream::reading(message);
+    ASSERT_TRUE(copy.serialize(reader)) << reader.getReason();
+    ASSERT_EQ(copy.entries.size(), 2u);
+    EXPECT_EQ(copy.entries[0].value, 0x0102);
+    EXPECT_TRUE(copy.entries[0].flag);
+    EXPECT_EQ(copy.entries[1].value, -1);
+
+    for (const std::int16_t count : {std::int16_t{4}, std::int16_t{-1}}) {
+        NetworkMessage bad;
+        bad.writeInt16(count);
+        bad.writeInt32(0);
+        bad.setReadPosition(0);
+        RecordStream refused = RecordStream::reading(bad);
+        Pair none;
+        EXPECT_FALSE(none.serialize(refused)) << count;
+        EXPECT_TRUE(none.entries.empty());
+        EXPECT_EQ(refused.getReason(),
+            "a count of " + std::to_string(static_cast<std::uint16_t>(count)) + " is more than the record takes");
+    }
+}

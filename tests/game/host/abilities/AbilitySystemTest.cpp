@@ -87,6 +87,30 @@ TEST(ResourceAbilitySystemServer, SendsAnEmptyMissileUpdateEveryStepAndDropsBadR
     EXPECT_EQ(fixture.player->getResource(qv::ResourceKind::Attack), 2000);
 }
 
+// Each missile in flight travels as its 16-bit id and its progress, after a 16-bit count.
+TEST(ResourceAbilitySystemServer, AMissileInFlightIsInTheMissileUpdate)
+{
+    ConnectedAbilityHost fixture;
+    auto bob = fixture.host.makePlayer(nullptr, L"Bob");
+    fixture.host.server.addPlayer(bob);
+    fixture.player->setStateFlags(qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
+    bob->setStateFlags(qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
+    fixture.player->setResource(qv::ResourceKind::Attack, 2000);
+    fixture.client.send(qv::msg::Game_PlayerResourceAbilityRequest, [&](auto& m) {
+        m.writeInt8(bob->getId());
+        m.writeInt8(qv::toWire(qv::ResourceKind::Attack));
+    });
+    fixture.pump();
+    const auto* update = fixture.client.last("Game_MissileSystemUpdate");
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->getDataSize(), 8u);
+    EXPECT_EQ(update->readInt16(), 1);
+    update->readInt16();
+    const float progress = update->readFloat();
+    EXPECT_GT(progress, 0.0f);
+    EXPECT_LT(progress, 1.0f);
+}
+
 TEST(ResourceAbilitySystemServer, BadSettingsTakeTheirDefaultsWithAWarningOrTheirLowestValue)
 {
     {

@@ -5,13 +5,18 @@
 #include "game/host/match/DPCMission.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/board/BoardScoreSettings.h"
+#include "game/shared/AddPoisonBlockPayload.h"
+#include "game/shared/FoeRepairBonusStartedPayload.h"
 #include "game/shared/GameSettingsRecord.h"
 #include "game/shared/MaxNumPlayersChangedPayload.h"
+#include "game/shared/MissileSystemUpdatePayload.h"
+#include "game/shared/PlayerBoardAddStarsPayload.h"
 #include "game/shared/PlayerChangeCityRequestPayload.h"
 #include "game/shared/PlayerChangeReadyRequestPayload.h"
 #include "game/shared/PlayerChangedCityPayload.h"
 #include "game/shared/PlayerChangedReadyPayload.h"
 #include "game/shared/PlayerFields.h"
+#include "game/shared/PlayerFoeUpdatePayload.h"
 #include "game/shared/PlayerHealthUpdatePayload.h"
 #include "game/shared/PlayerJoinAcceptedPayload.h"
 #include "game/shared/PlayerJoinedPayload.h"
@@ -23,8 +28,11 @@
 #include "game/shared/PlayerResourceUpdatePayload.h"
 #include "game/shared/PlayerShieldUpdatePayload.h"
 #include "game/shared/PlayerStateUpdatePayload.h"
+#include "game/shared/PlayerUnlockBoardPayload.h"
 #include "game/shared/RecordStream.h"
+#include "game/shared/ResourceAbilityHead.h"
 #include "game/shared/ResourceKind.h"
+#include "game/shared/StarRainStartedPayload.h"
 #include "support/GameDataFiles.h"
 #include "support/TestPaths.h"
 
@@ -221,6 +229,16 @@ const std::vector<Declared>& declaredPayloads()
         payload<qv::PlayerStateUpdatePayload>(),
         payload<qv::PlayerLockBoardPayload>(),
         payload<qv::PlayerResourceAbilityRequestPayload>(),
+        payload<qv::PlayerUnlockBoardPayload>(),
+        payload<qv::PlayerFoeUpdatePayload>(),
+        payload<qv::PlayerBoardAddStarsPayload>(),
+        payload<qv::AddPoisonBlockPayload>(),
+        payload<qv::FoeRepairBonusStartedPayload>(),
+        payload<qv::StarRainStartedPayload>(),
+        payload<qv::MissileSystemUpdatePayload>(),
+        payload<qv::ResourceAbilityStartedHead>(),
+        payload<qv::ResourceAbilityUpdateHead>(),
+        payload<qv::ResourceAbilityEndedHead>(),
     };
     return payloads;
 }
@@ -228,7 +246,8 @@ const std::vector<Declared>& declaredPayloads()
 // Every record the payloads hold.
 const std::vector<Declared>& declaredRecords()
 {
-    static const std::vector<Declared> records = {record<qv::PlayerFields>(), record<qv::GameSettingsRecord>()};
+    static const std::vector<Declared> records = {record<qv::PlayerFields>(), record<qv::GameSettingsRecord>(),
+        record<qv::MissileProgressRecord>()};
     return records;
 }
 
@@ -470,8 +489,12 @@ TEST(ProtocolDocumentTest, ListsEveryMessageOfTheCodeOnceAndNoOther)
 TEST(ProtocolDocumentTest, EachDeclaredPayloadAndRecordIsTheOneItsRowGives)
 {
     std::map<std::string, std::vector<std::string>> code;
-    for (const Declared& declared : declaredPayloads())
-        code[declared.name].push_back(declared.fields);
+    for (const Declared& declared : declaredPayloads()) {
+        std::vector<std::string>& lists = code[declared.name];
+        // A payload without fields has no list; its row says "nothing".
+        if (!declared.fields.empty())
+            lists.push_back(declared.fields);
+    }
     std::set<std::string> rowsSeen;
     for (const DocumentRow& row : matchRows()) {
         SCOPED_TRACE(row.name);
@@ -483,6 +506,9 @@ TEST(ProtocolDocumentTest, EachDeclaredPayloadAndRecordIsTheOneItsRowGives)
         }
         rowsSeen.insert(row.name);
         EXPECT_EQ(listed, declared->second);
+        if (declared->second.empty()) {
+            EXPECT_TRUE(row.cells.at("Payload and meaning").starts_with("nothing"));
+        }
     }
     for (const auto& [name, fields] : code)
         EXPECT_EQ(rowsSeen.count(name), 1u) << name << " has no row on the page";

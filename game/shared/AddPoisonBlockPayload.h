@@ -1,0 +1,17 @@
+#pragma once
+
+#include "game/shared/GameMessages.h"
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+
+namespace qv {
+
+// Game_AddPoisonBlock: a poison block for the receiving player's board; it holds nothing else.
+struct AddPoisonBlockPayload {
+    static constexpr std::uint32_t ID = msg::Game_AddPoisonBlock;
+
+    bool serialize(const RecordStream& stream) const { return stream.isValid(); }
+};
+
+} // namespace qv

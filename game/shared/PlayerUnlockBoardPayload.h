@@ -1,0 +1,17 @@
+#pragma once
+
+#include "game/shared/GameMessages.h"
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+
+namespace qv {
+
+// Game_PlayerUnlockBoard: the receiving player's board is free again; it holds nothing else.
+struct PlayerUnlockBoardPayload {
+    static constexpr std::uint32_t ID = msg::Game_PlayerUnlockBoard;
+
+    bool serialize(const RecordStream& stream) const { return stream.isValid(); }
+};
+
+} // namespace qv

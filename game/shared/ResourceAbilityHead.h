@@ -1,0 +1,37 @@
+#pragma once
+
+#include "game/shared/GameMessages.h"
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+
+namespace qv {
+
+// The head every ability message from the host starts with: which ability (its type's number), the
+// resource kind it was paid with and its instance. The ability's own fields follow it; the receiver
+// judges the numbers, so that it can name the instance of a message it drops.
+struct ResourceAbilityHead {
+    std::uint8_t type = 0;
+    std::int8_t kind = 0;
+    std::int32_t instance = 0;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("type", type);
+        stream.field("kind", kind);
+        stream.field("instance", instance);
+        return stream.isValid();
+    }
+};
+
+// The head as the start of each of the three ability messages.
+template <std::uint32_t Id>
+struct ResourceAbilityHeadOf : ResourceAbilityHead {
+    static constexpr std::uint32_t ID = Id;
+};
+
+using ResourceAbilityStartedHead = ResourceAbilityHeadOf<msg::Game_PlayerResourceAbilityStarted>;
+using ResourceAbilityUpdateHead = ResourceAbilityHeadOf<msg::Game_PlayerResourceAbilityUpdate>;
+using ResourceAbilityEndedHead = ResourceAbilityHeadOf<msg::Game_PlayerResourceAbilityEnded>;
+
+} // namespace qv
