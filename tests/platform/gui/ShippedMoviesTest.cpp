@@ -650,7 +650,9 @@ TEST(ShippedMoviesTest, TheResourcePanelShowsEveryAmountBesideItsWord)
 }
 
 // A panel that stands over another screen until it is answered is read alone: the boxes of the popups,
-// the pause menu and auto-match's progress are opaque, so no text behind them shows through.
+// the pause menu and auto-match's progress are opaque, so no text behind them shows through. So is every
+// panel and button drawn inside the box: the game draws its menus into a layer whose alpha the picture
+// behind is blended by, and a translucent fill lowers that alpha even over an opaque box.
 TEST(ShippedMoviesTest, APanelOverAnotherScreenHidesWhatIsBehindIt)
 {
     for (const std::string name : {"InfoBox.gfx", "PauseMenu.gfx", "AutoMatchMenu.gfx"}) {
@@ -659,6 +661,21 @@ TEST(ShippedMoviesTest, APanelOverAnotherScreenHidesWhatIsBehindIt)
                                       [](const ElementDefinition& element) { return element.id == "box"; });
         ASSERT_NE(box, data.elements.end()) << name;
         EXPECT_EQ(box->color >> 24, 0xFFu) << name << "'s box lets what is behind it show through";
+        const auto boxIndex = static_cast<std::int32_t>(box - data.elements.begin());
+        const auto insideBox = [&](const ElementDefinition& element) {
+            for (std::int32_t parent = element.parent; parent >= 0; parent = data.elements[static_cast<std::size_t>(parent)].parent) {
+                if (parent == boxIndex)
+                    return true;
+            }
+            return false;
+        };
+        for (const ElementDefinition& element : data.elements) {
+            const bool filled = element.kind == ElementKind::Panel || element.kind == ElementKind::Button;
+            const std::uint32_t alpha = element.color >> 24;
+            if (filled && insideBox(element)) {
+                EXPECT_TRUE(alpha == 0xFFu || alpha == 0u) << name << "'s " << element.id << " is translucent";
+            }
+        }
     }
 }
 
