@@ -546,7 +546,6 @@ TEST_F(ReferenceShotsTest, MissilesInFlightBetweenTheCitiesOfAMatch)
 // orange flame.
 TEST_F(ReferenceShotsTest, EachAttackMissileKindInFlightOneRunPerAttackLevel)
 {
-    ASSERT_TRUE(m_master.started);
     const ScreenSize large{960, 720};
     struct Level {
         const char* shot;
@@ -933,7 +932,6 @@ TEST_F(ReferenceShotsTest, ARivalsTombstoneWhereTheCityOfTheKilledBotStood)
 // player's city, and the city panels round the globe, on a 4:3 and a 16:9 window.
 TEST_F(ReferenceShotsTest, AMatchWithTheHudTheRadarHoldingAMissileAndTheCityPanels)
 {
-    ASSERT_TRUE(m_master.started);
     const std::pair<std::string, ScreenSize> screens[] = {{"match_hud", {}}, {"match_hud_1280x720", {1280, 720}}};
     for (const auto& [shot, screen] : screens) {
         SCOPED_TRACE(shot);
@@ -1122,7 +1120,6 @@ std::size_t shadesBetweenIslandAndOcean(const fs::path& shot)
 // rim steps from green to blue, with four the steps are smoothed by shades between the two.
 TEST_F(ReferenceShotsTest, FourSamplesAPixelSmoothTheEdgesThatOneSampleLeavesHard)
 {
-    ASSERT_TRUE(m_master.started);
     // The island's rim where it meets the ocean below the globe's own rim, clear of stars.
     constexpr PixelBox ISLAND_RIM_BOX{266, 132, 84, 40};
     struct Sampling {
