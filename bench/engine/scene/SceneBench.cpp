@@ -14,7 +14,7 @@
 #include "engine/scene/ModelLoader.h"
 #include "engine/scene/Skeleton.h"
 #include "engine/scene/SkeletonInstance.h"
-#include "tests/support/ModelLibWriter.h"
+#include "support/ModelLibWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

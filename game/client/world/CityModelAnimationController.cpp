@@ -8,6 +8,7 @@
 #include "game/cities/CityDef.h"
 #include "game/shared/Player.h"
 #include "game/client/world/City.h"
+#include "game/client/world/ModelSlots.h"
 
 #include <array>
 
@@ -18,8 +19,6 @@ using tamsic::util::log;
 using tamsic::util::LogLevel;
 
 namespace {
-
-constexpr std::size_t NO_SLOT = static_cast<std::size_t>(-1);
 
 constexpr std::array<const char*, 19> STATE_NAMES = {
     "idle0",          "idle1",          "idle2",          "hit0",           "hit1",
@@ -54,65 +53,39 @@ int CityModelAnimationController::randomIdleLevel(int state)
 CityModelAnimationController::CityModelAnimationController(City& city, const CityDef& definition)
     : m_city(&city), m_randomAnimationChance(definition.m_randomAnimationChance)
 {
-    for (const auto& [key, modelDef] : definition.m_models) {
-        std::shared_ptr<tamsic::scene::ModelEntity> model = city.findModel(key);
-        if (!model)
-            continue;
-        model->disableAllAnimations();
-        ModelSlot slot;
-        slot.m_name = key;
-        slot.m_model = model;
-        for (const auto& [stateName, clipName] : modelDef.m_animationClips) {
-            const int state = stateOfName(stateName);
-            if (state == STATE_NONE) {
-                log(LogLevel::Error, "Invalid city model state name - city: ", definition.m_name, ", model: ", key,
-                    ", state name: ", stateName);
-                continue;
-            }
-            std::shared_ptr<tamsic::scene::AnimationState> clip = model->getAnimationState(clipName);
-            if (!clip) {
-                log(LogLevel::Error, "Could not find city model animation controller - city: ", definition.m_name,
-                    ", model: ", key, ", state name: ", clipName);
-                continue;
-            }
-            slot.m_clips[state] = clip;
-            if (const int level = randomIdleLevel(state); level != 0)
-                slot.m_randomIdles[level].push_back(state);
-        }
-        m_slots.push_back(std::move(slot));
-    }
-    for (const EffectAttachmentDef& attachment : definition.m_effects) {
-        const std::size_t index = slotIndex(attachment.m_skeleton);
-        tamsic::particles::Effect* const effect = city.findEffect(attachment.m_name).get();
-        if (index == NO_SLOT || effect == nullptr)
-            continue;
-        for (const std::string& stateName : attachment.m_animationClips)
-            m_slots[index].m_stateEffects.emplace(stateOfName(stateName), effect);
-    }
-    for (const auto& [key, modelDef] : definition.m_models) {
-        const std::size_t parent = slotIndex(key);
-        for (const std::string& childName : modelDef.m_childModels) {
-            const std::size_t child = slotIndex(childName);
-            if (parent != NO_SLOT && child != NO_SLOT && child != parent)
-                m_slots[parent].m_children.push_back(child);
-        }
-    }
+    m_slots = buildModelSlots<ModelSlot>(
+        city, definition, &stateOfName, [&definition](ModelSlot& slot, const CityModelDef& modelDef) {
+            readClips(slot, definition.m_name, modelDef);
+        });
     for (std::size_t i = 0; i < m_slots.size(); ++i)
         clipFinished(i);
 }
 
-const CityModelAnimationController::ModelSlot* CityModelAnimationController::findSlot(const std::string& name) const
+void CityModelAnimationController::readClips(ModelSlot& slot, const std::string& cityName, const CityModelDef& modelDef)
 {
-    const std::size_t index = slotIndex(name);
-    return index == NO_SLOT ? nullptr : &m_slots[index];
+    for (const auto& [stateName, clipName] : modelDef.m_animationClips) {
+        const int state = stateOfName(stateName);
+        if (state == STATE_NONE) {
+            log(LogLevel::Error, "Invalid city model state name - city: ", cityName, ", model: ", slot.m_name,
+                ", state name: ", stateName);
+            continue;
+        }
+        std::shared_ptr<tamsic::scene::AnimationState> clip = slot.m_model->getAnimationState(clipName);
+        if (!clip) {
+            log(LogLevel::Error, "Could not find city model animation controller - city: ", cityName,
+                ", model: ", slot.m_name, ", state name: ", clipName);
+            continue;
+        }
+        slot.m_clips[state] = clip;
+        if (const int level = randomIdleLevel(state); level != 0)
+            slot.m_randomIdles[level].push_back(state);
+    }
 }
 
-std::size_t CityModelAnimationController::slotIndex(const std::string& name) const
+const CityModelAnimationController::ModelSlot* CityModelAnimationController::findSlot(const std::string& name) const
 {
-    for (std::size_t i = 0; i < m_slots.size(); ++i)
-        if (m_slots[i].m_name == name)
-            return i;
-    return NO_SLOT;
+    const std::size_t index = modelSlotIndex(m_slots, name);
+    return index == NO_MODEL_SLOT ? nullptr : &m_slots[index];
 }
 
 void CityModelAnimationController::setState(std::size_t index, int state)

@@ -22,6 +22,7 @@ namespace qv {
 
 class City;
 struct CityDef;
+struct CityModelDef;
 
 // Plays one city's model animations as a small state machine: idles chosen by the player's health
 // (with random idles), hits and transitions on every model, forced win, lose, ghost and named clips.
@@ -84,9 +85,9 @@ public:
     tamsic::util::Signal<int, int> m_stateChanged;
 
 private:
+    static void readClips(ModelSlot& slot, const std::string& cityName, const CityModelDef& modelDef);
     void setState(std::size_t slot, int state);
     void clipFinished(std::size_t slot);
-    std::size_t slotIndex(const std::string& name) const;
 
     std::vector<ModelSlot> m_slots;
     City* m_city;

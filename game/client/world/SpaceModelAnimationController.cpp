@@ -5,6 +5,7 @@
 #include "engine/particles/Effect.h"
 #include "engine/scene/AnimationState.h"
 #include "engine/scene/ModelEntity.h"
+#include "game/client/world/ModelSlots.h"
 #include "game/client/world/Space.h"
 #include "game/client/world/SpaceDef.h"
 
@@ -17,7 +18,6 @@ using tamsic::util::LogLevel;
 
 namespace {
 
-constexpr std::size_t NO_SPACE_SLOT = static_cast<std::size_t>(-1);
 constexpr int RANDOM_IDLE_LEVEL = 1;
 
 constexpr std::array<const char*, 7> SPACE_STATE_NAMES = {"idle0",          "random_idle0_0", "random_idle0_1",
@@ -37,66 +37,40 @@ int SpaceModelAnimationController::stateOfName(const std::string& name)
 SpaceModelAnimationController::SpaceModelAnimationController(Space& space, const SpaceDef& definition)
     : m_space(&space)
 {
-    for (const auto& [key, modelDef] : definition.m_models) {
-        std::shared_ptr<tamsic::scene::ModelEntity> model = space.findModel(key);
-        if (!model)
-            continue;
-        model->disableAllAnimations();
-        ModelSlot slot;
-        slot.m_name = key;
-        slot.m_model = model;
-        slot.m_randomAnimationChance = modelDef.m_randomAnimationChance;
-        for (const auto& [stateName, clipDef] : modelDef.m_animationClips) {
-            const int state = stateOfName(stateName);
-            if (state == STATE_NONE) {
-                log(LogLevel::Error, "Invalid space model state name - space: ", definition.m_name, ", model: ", key,
-                    ", state name: ", stateName);
-                continue;
-            }
-            std::shared_ptr<tamsic::scene::AnimationState> clip = model->getAnimationState(clipDef.m_animationClip);
-            if (!clip) {
-                log(LogLevel::Error, "Could not find space model animation controller - space: ", definition.m_name,
-                    ", model: ", key, ", state name: ", clipDef.m_animationClip);
-                continue;
-            }
-            slot.m_clips[state] = Clip{clip, clipDef.m_playBackSpeed, clipDef.m_looped};
-            if (state != STATE_IDLE0)
-                slot.m_randomIdles[RANDOM_IDLE_LEVEL].push_back(state);
-        }
-        m_slots.push_back(std::move(slot));
-    }
-    for (const EffectAttachmentDef& attachment : definition.m_effects) {
-        const std::size_t index = slotIndex(attachment.m_skeleton);
-        tamsic::particles::Effect* const effect = space.findEffect(attachment.m_name).get();
-        if (index == NO_SPACE_SLOT || effect == nullptr)
-            continue;
-        for (const std::string& stateName : attachment.m_animationClips)
-            m_slots[index].m_stateEffects.emplace(stateOfName(stateName), effect);
-    }
-    for (const auto& [key, modelDef] : definition.m_models) {
-        const std::size_t parent = slotIndex(key);
-        for (const std::string& childName : modelDef.m_childModels) {
-            const std::size_t child = slotIndex(childName);
-            if (parent != NO_SPACE_SLOT && child != NO_SPACE_SLOT && child != parent)
-                m_slots[parent].m_children.push_back(child);
-        }
-    }
+    m_slots = buildModelSlots<ModelSlot>(
+        space, definition, &stateOfName, [&definition](ModelSlot& slot, const SpaceModelDef& modelDef) {
+            readClips(slot, definition.m_name, modelDef);
+        });
     for (std::size_t i = 0; i < m_slots.size(); ++i)
         clipFinished(i);
 }
 
-const SpaceModelAnimationController::ModelSlot* SpaceModelAnimationController::findSlot(const std::string& name) const
+void SpaceModelAnimationController::readClips(ModelSlot& slot, const std::string& spaceName, const SpaceModelDef& modelDef)
 {
-    const std::size_t index = slotIndex(name);
-    return index == NO_SPACE_SLOT ? nullptr : &m_slots[index];
+    slot.m_randomAnimationChance = modelDef.m_randomAnimationChance;
+    for (const auto& [stateName, clipDef] : modelDef.m_animationClips) {
+        const int state = stateOfName(stateName);
+        if (state == STATE_NONE) {
+            log(LogLevel::Error, "Invalid space model state name - space: ", spaceName, ", model: ", slot.m_name,
+                ", state name: ", stateName);
+            continue;
+        }
+        std::shared_ptr<tamsic::scene::AnimationState> clip = slot.m_model->getAnimationState(clipDef.m_animationClip);
+        if (!clip) {
+            log(LogLevel::Error, "Could not find space model animation controller - space: ", spaceName,
+                ", model: ", slot.m_name, ", state name: ", clipDef.m_animationClip);
+            continue;
+        }
+        slot.m_clips[state] = Clip{clip, clipDef.m_playBackSpeed, clipDef.m_looped};
+        if (state != STATE_IDLE0)
+            slot.m_randomIdles[RANDOM_IDLE_LEVEL].push_back(state);
+    }
 }
 
-std::size_t SpaceModelAnimationController::slotIndex(const std::string& name) const
+const SpaceModelAnimationController::ModelSlot* SpaceModelAnimationController::findSlot(const std::string& name) const
 {
-    for (std::size_t i = 0; i < m_slots.size(); ++i)
-        if (m_slots[i].m_name == name)
-            return i;
-    return NO_SPACE_SLOT;
+    const std::size_t index = modelSlotIndex(m_slots, name);
+    return index == NO_MODEL_SLOT ? nullptr : &m_slots[index];
 }
 
 void SpaceModelAnimationController::tick(float dt)

@@ -19,6 +19,7 @@ namespace qv {
 
 class Space;
 struct SpaceDef;
+struct SpaceModelDef;
 
 // Plays the backdrop models' idles and random idles, each clip at its own speed; effects bound to a
 // state start and stop with it and child models follow their parent.
@@ -58,9 +59,9 @@ public:
     const ModelSlot* findSlot(const std::string& name) const;
 
 private:
+    static void readClips(ModelSlot& slot, const std::string& spaceName, const SpaceModelDef& modelDef);
     void setState(std::size_t slot, int state);
     void clipFinished(std::size_t slot);
-    std::size_t slotIndex(const std::string& name) const;
 
     Space* m_space;
     std::vector<ModelSlot> m_slots;

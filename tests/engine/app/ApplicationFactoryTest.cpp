@@ -1,6 +1,7 @@
 #include "support/ScopedHeadlessMachine.h"
 #include "support/GameDataFiles.h"
 #include "support/LogCapture.h"
+#include "support/ScopedNativeDisplay.h"
 
 #include "engine/app/Application.h"
 #include "engine/app/MessageBox.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,14 +128,15 @@ TEST(ApplicationErrorBoxTest, AFailedStartReachesTheLogStandardErrorAndOnAScreen
         testsupport::copyErrorResources();
         machine->failInit = true;
         const auto display = std::make_shared<BoxRecordingDisplay>();
+        std::optional<testsupport::ScopedNativeDisplay> installed;
         if (screen)
-            platform::gfx::NativeDisplay::install(display);
+            installed.emplace(display);
         FactoryGame game;
         testsupport::LogCapture log;
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(game.startGraphics());
         const std::string errors = ::testing::internal::GetCapturedStderr();
-        platform::gfx::NativeDisplay::install(nullptr);
+        installed.reset();
 
         EXPECT_EQ(log.count(util::LogLevel::Fatal, std::wstring(text.begin(), text.end())), 1u);
         EXPECT_NE(errors.find("Initialization error: " + text), std::string::npos) << errors;

@@ -475,6 +475,19 @@ protected:
                testsupport::readDataFile((m_folder / "movieCalls.log").string());
     }
 
+    // Runs the script to its end in a folder of its own, as prepare and run do, with the loopback master
+    // server up; a run that cannot start or does not end with 0 fails the test with what it printed and
+    // logged.
+    void runScene(const std::string& script, const RuleSettings& changedRules = {}, const std::string& folder = "game",
+                  const ScreenSize& screen = {})
+    {
+        ASSERT_TRUE(m_master.started);
+        prepare(script, changedRules, folder, screen);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(run(), 0) << report();
+    }
+
     void runInTheLobbyOfSix(const std::string& scene);
 
     void expectShot(const std::string& name, const testsupport::FrameTolerance& tolerance = {})
@@ -499,11 +512,7 @@ protected:
 
 TEST_F(ReferenceShotsTest, TheLocalBoardOfASixPlayerMatchAsItsRoundStarts)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::theMatchBoardAsTheRoundStarts());
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::theMatchBoardAsTheRoundStarts()));
     expectShot("match_board");
 }
 
@@ -513,11 +522,7 @@ TEST_F(ReferenceShotsTest, TheLocalBoardOfASixPlayerMatchAsItsRoundStarts)
 // title and the resource bar lie over the board and are hidden for the board's shots.
 TEST_F(ReferenceShotsTest, TheMenuBackdropTheGlobeOfAMatchAndItsBoardWhileASlideIsDraggedAndAComboExplodes)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::theMenuBackdropTheGlobeAndTheBoardWhileASlideIsDraggedAndExplodes());
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::theMenuBackdropTheGlobeAndTheBoardWhileASlideIsDraggedAndExplodes()));
     for (const char* shot : {"menu_backdrop", "match_globe", "board_drag", "board_combo"})
         expectShot(shot);
 }
@@ -528,12 +533,7 @@ TEST_F(ReferenceShotsTest, TheMenuBackdropTheGlobeOfAMatchAndItsBoardWhileASlide
 // pointer moved off the globe.
 TEST_F(ReferenceShotsTest, MissilesInFlightBetweenTheCitiesOfAMatch)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::missilesInFlight(),
-            {{"StartResourcesAttack", "2000"}});
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::missilesInFlight(), {{"StartResourcesAttack", "2000"}}));
     expectShot("missiles_in_flight");
 }
 
@@ -546,7 +546,6 @@ TEST_F(ReferenceShotsTest, MissilesInFlightBetweenTheCitiesOfAMatch)
 // orange flame.
 TEST_F(ReferenceShotsTest, EachAttackMissileKindInFlightOneRunPerAttackLevel)
 {
-    ASSERT_TRUE(m_master.started);
     const ScreenSize large{960, 720};
     struct Level {
         const char* shot;
@@ -555,11 +554,8 @@ TEST_F(ReferenceShotsTest, EachAttackMissileKindInFlightOneRunPerAttackLevel)
     };
     for (const Level& level : {Level{"missiles_monster_and_plain", "6000", 1050}, Level{"missiles_triple_and_plain", "4000", 1050}}) {
         SCOPED_TRACE(level.shot);
-        prepare(scenes::eachAttackMissileKind(level.shot, level.steps),
-                {{"StartResourcesAttack", level.attack}, {"StartResourcesDefense", "2000"}}, level.shot, large);
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(run(), 0) << report();
+        ASSERT_NO_FATAL_FAILURE(runScene(scenes::eachAttackMissileKind(level.shot, level.steps),
+            {{"StartResourcesAttack", level.attack}, {"StartResourcesDefense", "2000"}}, level.shot, large));
         expectShot(level.shot);
     }
 }
@@ -568,12 +564,8 @@ TEST_F(ReferenceShotsTest, EachAttackMissileKindInFlightOneRunPerAttackLevel)
 // bots' missiles: it stands as a pale ghost with a golden halo over it, missiles still flying round it.
 TEST_F(ReferenceShotsTest, ADeadCityWithItsHaloWhileMissilesFlyRoundIt)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::aDeadCitysHalo(),
-            {{"StartResourcesAttack", "2000"}, {"StartHealth", "20"}});
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(
+        runScene(scenes::aDeadCitysHalo(), {{"StartResourcesAttack", "2000"}, {"StartHealth", "20"}}));
     expectShot("dead_city_halo");
 }
 
@@ -582,11 +574,7 @@ TEST_F(ReferenceShotsTest, ADeadCityWithItsHaloWhileMissilesFlyRoundIt)
 // a translucent dome stands over each city, its island showing through it.
 TEST_F(ReferenceShotsTest, AShieldRaisedOverEachCityOfTheTutorialsMatch)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::theTutorialsShieldDomes());
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::theTutorialsShieldDomes()));
     expectShot("shield_domes");
 }
 
@@ -597,12 +585,7 @@ TEST_F(ReferenceShotsTest, AShieldRaisedOverEachCityOfTheTutorialsMatch)
 // Blocks are worth more, so that the earning takes fewer moves.
 TEST_F(ReferenceShotsTest, TheStarGeneratorsSquareMarkedOnTheBoardInTheTutorial)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::theTutorialsStarSquare(),
-            {{"BoardElementValue", "200"}});
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::theTutorialsStarSquare(), {{"BoardElementValue", "200"}}));
     expectShot("tutorial_star_square");
 }
 
@@ -611,11 +594,7 @@ TEST_F(ReferenceShotsTest, TheStarGeneratorsSquareMarkedOnTheBoardInTheTutorial)
 // every ability against Orvin, with its OK under it; the pointer rests off the globe.
 TEST_F(ReferenceShotsTest, TheEncyclopediasFirstPageAsTheTutorialsAbilityPartBegins)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::theEncyclopediasFirstPage());
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::theEncyclopediasFirstPage()));
     expectShot("encyclopedia_start");
 }
 
@@ -624,12 +603,7 @@ TEST_F(ReferenceShotsTest, TheEncyclopediasFirstPageAsTheTutorialsAbilityPartBeg
 // there. The shot shows the black hole turning over her city, with the pointer moved off the globe.
 TEST_F(ReferenceShotsTest, ABlackHoleOverARivalsCity)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::aBlackHole(),
-            {{"StartResourcesDisrupt", "6000"}});
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::aBlackHole(), {{"StartResourcesDisrupt", "6000"}}));
     expectShot("black_hole");
 }
 
@@ -641,12 +615,8 @@ TEST_F(ReferenceShotsTest, ABlackHoleOverARivalsCity)
 // nose to nose the missile coming up at it just above the board.
 TEST_F(ReferenceShotsTest, AnInterceptorMeetingAMissileOnItsWayToTheLocalCity)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::anInterceptorInFlight(),
-            {{"StartResourcesAttack", "2000"}, {"StartResourcesDefense", "3000"}}, "game", ScreenSize{960, 720});
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::anInterceptorInFlight(),
+        {{"StartResourcesAttack", "2000"}, {"StartResourcesDefense", "3000"}}, "game", ScreenSize{960, 720}));
     expectShot("interceptor_in_flight");
 }
 
@@ -654,11 +624,7 @@ TEST_F(ReferenceShotsTest, AnInterceptorMeetingAMissileOnItsWayToTheLocalCity)
 // removal is asked and cancelled, and choosing it shows the main menu in German.
 TEST_F(ReferenceShotsTest, AProfileIsEditedGivenASecondLanguageAndItsRemovalConfirmed)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::aProfileEditedInGerman());
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::aProfileEditedInGerman()));
     const std::string settings =
         testsupport::readDataFile((m_folder / "home" / "Documents" / "Quarvel" / "userSettings.cfg").string());
     EXPECT_NE(settings.find("Language = \"de\""), std::string::npos) << settings;
@@ -966,14 +932,10 @@ TEST_F(ReferenceShotsTest, ARivalsTombstoneWhereTheCityOfTheKilledBotStood)
 // player's city, and the city panels round the globe, on a 4:3 and a 16:9 window.
 TEST_F(ReferenceShotsTest, AMatchWithTheHudTheRadarHoldingAMissileAndTheCityPanels)
 {
-    ASSERT_TRUE(m_master.started);
     const std::pair<std::string, ScreenSize> screens[] = {{"match_hud", {}}, {"match_hud_1280x720", {1280, 720}}};
     for (const auto& [shot, screen] : screens) {
         SCOPED_TRACE(shot);
-        prepare(scenes::theMatchHud(shot), {}, shot, screen);
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(run(), 0) << report();
+        ASSERT_NO_FATAL_FAILURE(runScene(scenes::theMatchHud(shot), {}, shot, screen));
         expectShot(shot);
     }
 }
@@ -983,12 +945,8 @@ TEST_F(ReferenceShotsTest, AMatchWithTheHudTheRadarHoldingAMissileAndTheCityPane
 // challenge with the score its missions earned and the time its payout in resources takes.
 TEST_F(ReferenceShotsTest, ACityPanelInSuddenDeathRepairedAndInTheDeadPuzzlerChallenge)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::aCityPanelInSuddenDeathAndTheDeadPuzzlerChallenge(),
-            {}, "game", {1280, 720});
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(
+        runScene(scenes::aCityPanelInSuddenDeathAndTheDeadPuzzlerChallenge(), {}, "game", {1280, 720}));
     expectShot("city_panel_sudden_death");
     expectShot("city_panel_dead_puzzler");
 }
@@ -997,11 +955,7 @@ TEST_F(ReferenceShotsTest, ACityPanelInSuddenDeathRepairedAndInTheDeadPuzzlerCha
 // they are spent, how a round is won, and the mouse's controls.
 TEST_F(ReferenceShotsTest, TheHowToPagesFromTheMainMenu)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::theHowToPages());
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::theHowToPages()));
     expectShot("howto");
 }
 
@@ -1047,11 +1001,7 @@ std::size_t pixelsUnlikeTheFirstIn(const fs::path& shot, const PixelBox& box)
 // profile menu's language buttons, its panel shows nothing of them.
 TEST_F(ReferenceShotsTest, TheMenusAndAPopupAsThePlayerClicksAndTypesThroughThem)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::theMenusAndAPopupByClicksAndKeys());
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::theMenusAndAPopupByClicksAndKeys()));
     for (const char* shot : {"popup_over_menu", "profile_menu_typed", "main_menu", "options"}) {
         SCOPED_TRACE(shot);
         expectShot(shot);
@@ -1064,11 +1014,7 @@ TEST_F(ReferenceShotsTest, TheMenusAndAPopupAsThePlayerClicksAndTypesThroughThem
 // Orvin's city, its panel shows nothing of them.
 TEST_F(ReferenceShotsTest, ThePauseMenuOverTheTutorialsFirstLessonIsReadAlone)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::thePauseMenuOverTheTutorialsFirstLesson());
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::thePauseMenuOverTheTutorialsFirstLesson()));
     expectShot("tutorial_paused");
     EXPECT_EQ(pixelsUnlikeTheFirstIn(m_folder / "tutorial_paused.png", PAUSE_MENU_EMPTY_BOX), 0u);
 }
@@ -1079,11 +1025,7 @@ TEST_F(ReferenceShotsTest, ThePauseMenuOverTheTutorialsFirstLessonIsReadAlone)
 // between two shots a second and a half apart.
 TEST_F(ReferenceShotsTest, AWideWindowFilledToItsEdgesAndTheLocalCitysIdleAtTwoTimes)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::aWideMatchAtTwoTimes(), {}, "game", ScreenSize{1280, 720});
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::aWideMatchAtTwoTimes(), {}, "game", ScreenSize{1280, 720}));
 
     // The bands a short star field left black at this aspect, down both sides of the window.
     constexpr std::uint32_t BAND = 80;
@@ -1118,11 +1060,8 @@ TEST_F(ReferenceShotsTest, AWideWindowFilledToItsEdgesAndTheLocalCitysIdleAtTwoT
 // golden marks, stands round the city.
 TEST_F(ReferenceShotsTest, APuzzleLockOverARivalsCity)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::aPuzzleLock(), {{"StartResourcesDisrupt", "4000"}}, "game", ScreenSize{960, 720});
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(
+        runScene(scenes::aPuzzleLock(), {{"StartResourcesDisrupt", "4000"}}, "game", ScreenSize{960, 720}));
 
     // A puzzle lock was spent: its cost, where a radar jam or a black hole would have left another amount.
     const std::string journal = testsupport::readDataFile((m_folder / "movieCalls.log").string());
@@ -1148,11 +1087,7 @@ std::size_t whitePixelsIn(const fs::path& shot, const PixelBox& box)
 // they light many more pixels above the board, and none of them washes the view out white.
 TEST_F(ReferenceShotsTest, TheStarRainFallsOverTheGlobeAsSmallPointsOfLight)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::theStarRain());
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::theStarRain()));
 
     // Above the board, over the globe's upper half and the sky round it.
     constexpr PixelBox ABOVE_THE_BOARD{160, 20, 320, 160};
@@ -1185,7 +1120,6 @@ std::size_t shadesBetweenIslandAndOcean(const fs::path& shot)
 // rim steps from green to blue, with four the steps are smoothed by shades between the two.
 TEST_F(ReferenceShotsTest, FourSamplesAPixelSmoothTheEdgesThatOneSampleLeavesHard)
 {
-    ASSERT_TRUE(m_master.started);
     // The island's rim where it meets the ocean below the globe's own rim, clear of stars.
     constexpr PixelBox ISLAND_RIM_BOX{266, 132, 84, 40};
     struct Sampling {
@@ -1196,10 +1130,8 @@ TEST_F(ReferenceShotsTest, FourSamplesAPixelSmoothTheEdgesThatOneSampleLeavesHar
     for (const Sampling& sampling : {Sampling{"single", "island_rim_single_sample", 0},
                                      Sampling{"multisampled", "island_rim_four_samples", 4}}) {
         SCOPED_TRACE(sampling.shot);
-        prepare(scenes::theIslandOfTheLocalCity(), {}, sampling.folder, ScreenSize{640, 480, sampling.level});
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(run(), 0) << report();
+        ASSERT_NO_FATAL_FAILURE(runScene(
+            scenes::theIslandOfTheLocalCity(), {}, sampling.folder, ScreenSize{640, 480, sampling.level}));
         const fs::path rim = m_folder / (std::string(sampling.shot) + ".png");
         ASSERT_TRUE(cropShot(m_folder / "island.png", rim, ISLAND_RIM_BOX));
         expectShot(sampling.shot, {24, 40});
@@ -1218,12 +1150,8 @@ TEST_F(ReferenceShotsTest, FourSamplesAPixelSmoothTheEdgesThatOneSampleLeavesHar
 // respawn count and the resource bar hidden and the pointer on the globe; the match timer stays.
 TEST_F(ReferenceShotsTest, TheCloseUpOfADeadCityHasStarsToEveryEdgeOfAWideWindow)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::theCloseUpOfADeadCity(),
-            {{"StartResourcesAttack", "2000"}, {"StartHealth", "20"}}, "game", ScreenSize{1280, 720});
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::theCloseUpOfADeadCity(),
+        {{"StartResourcesAttack", "2000"}, {"StartHealth", "20"}}, "game", ScreenSize{1280, 720}));
 
     const fs::path shot = m_folder / "dead_city_close_up.png";
     constexpr std::uint32_t CORNER_WIDTH = 200;
@@ -1263,16 +1191,9 @@ std::map<std::string, std::vector<std::string>> callsByMovie(const std::string& 
 // run made through the movies' commands, and ends on the same frame.
 TEST_F(ReferenceShotsTest, ARunPlayedThroughTheWindowMakesTheCallsOfTheRunMadeWithCommands)
 {
-    ASSERT_TRUE(m_master.started);
-    prepare(scenes::aMoveByCommands(), {}, "commands");
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::aMoveByCommands(), {}, "commands"));
     const fs::path commandsFolder = m_folder;
-    prepare(scenes::aMoveThroughTheWindow(), {}, "window");
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(run(), 0) << report();
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::aMoveThroughTheWindow(), {}, "window"));
 
     const auto byCommands = callsByMovie(testsupport::readDataFile((commandsFolder / "movieCalls.log").string()),
                                          {"ProfileMenu.gfx EnterProfileName(Pilot)"});

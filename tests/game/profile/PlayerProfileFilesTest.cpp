@@ -2,7 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "platform/os/FileSystem.h"
-#include "tests/support/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "engine/graphics/RenderSystem.h"
 #include "engine/media/InputSystem.h"
-#include "platform/gfx/NativeDisplay.h"
 #include "platform/gfx/Window.h"
 #include "platform/gl/SdlDisplay.h"
+#include "support/ScopedNativeDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ protected:
         std::string reason;
         m_display = gl::SdlDisplay::open(outcome, reason);
         ASSERT_TRUE(m_display) << reason;
-        gfx::NativeDisplay::install(m_display);
+        m_installed.emplace(m_display);
         tamsic::graphics::RenderMode mode;
         mode.width = width;
         mode.height = height;
@@ -52,7 +52,7 @@ protected:
         SDL_DelEventWatch(&SdlPointerTest::watchWarps, this);
         m_input.reset();
         m_render.reset();
-        gfx::NativeDisplay::install(nullptr);
+        m_installed.reset();
         m_display.reset();
     }
 
@@ -123,6 +123,7 @@ protected:
     static constexpr Uint32 PUSHED = 7;
 
     std::shared_ptr<gl::SdlDisplay> m_display;
+    std::optional<testsupport::ScopedNativeDisplay> m_installed;
     std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
     std::unique_ptr<tamsic::media::InputSystem> m_input;
     int m_windowWidth = 0;

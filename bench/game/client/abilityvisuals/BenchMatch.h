@@ -17,7 +17,7 @@
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/shared/ResourceAbilityType.h"
-#include "tests/support/GameDataFiles.h"
+#include "support/GameDataFiles.h"
 
 #include "support/TestPaths.h"
 

@@ -34,8 +34,8 @@
 #include "platform/gui/MovieView.h"
 #include "platform/input/PadMachine.h"
 #include "platform/os/FileSystem.h"
-#include "tests/support/GameDataFiles.h"
-#include "tests/support/OwnTestFolder.h"
+#include "support/GameDataFiles.h"
+#include "support/OwnTestFolder.h"
 
 #include <gtest/gtest.h>
 

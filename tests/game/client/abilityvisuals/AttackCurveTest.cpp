@@ -3,8 +3,8 @@
 #include "engine/core/Random.h"
 #include "engine/scene/Entity.h"
 #include "game/client/abilityvisuals/AttackCurves.h"
-#include "tests/support/GameDataFiles.h"
-#include "tests/support/LogCapture.h"
+#include "support/GameDataFiles.h"
+#include "support/LogCapture.h"
 
 #include "support/TestPaths.h"
 

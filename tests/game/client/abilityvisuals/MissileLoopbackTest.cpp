@@ -8,8 +8,8 @@
 #include "game/client/puzzleview/PuzzleControlContext.h"
 #include "platform/gfx/Window.h"
 #include "tests/game/client/abilityvisuals/MissileFixture.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/LoopbackAbilityMode.h"
+#include "support/LogCapture.h"
+#include "support/LoopbackAbilityMode.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "game/shared/GameMessages.h"
 #include "platform/input/PadMachine.h"
 #include "tests/game/client/abilityvisuals/MissileFixture.h"
-#include "tests/support/GameControllers.h"
-#include "tests/support/LogCapture.h"
+#include "support/GameControllers.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "game/shared/CityId.h"
 #include "platform/gfx/ShaderEffect.h"
 #include "tests/game/client/abilityvisuals/MissileFixture.h"
-#include "tests/support/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

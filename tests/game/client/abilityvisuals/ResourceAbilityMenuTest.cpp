@@ -7,9 +7,9 @@
 #include "platform/gui/Utf.h"
 #include "game/shared/GameMessages.h"
 #include "tests/game/client/abilityvisuals/AbilityTestContext.h"
-#include "tests/support/GameControllers.h"
-#include "tests/support/GameDataFiles.h"
-#include "tests/support/LogCapture.h"
+#include "support/GameControllers.h"
+#include "support/GameDataFiles.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "game/puzzle/PuzzleModel.h"
 #include "platform/audio/MusicPlayer.h"
 #include "tests/game/client/abilityvisuals/AbilityTestContext.h"
-#include "tests/support/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "game/shared/GameMessages.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "tests/game/client/abilityvisuals/AbilityTestContext.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/MovieFiles.h"
+#include "support/LogCapture.h"
+#include "support/MovieFiles.h"
 
 #include <gtest/gtest.h>
 
