@@ -101,6 +101,12 @@ std::vector<WireCase> roundCases()
             [](NetworkMessage& m) { m.writeInt8(9); }},
         {"respawn countdown", qv::makeMessage(qv::DeathmatchAutorespawnTimerUpdatePayload{.seconds = -1}),
             [](NetworkMessage& m) { m.writeInt32(-1); }},
+    };
+}
+
+std::vector<WireCase> tutorialAndChallengeCases()
+{
+    return {
         {"tutorial step", qv::makeMessage(qv::TutorialStateUpdateRequestPayload{.step = 13}),
             [](NetworkMessage& m) { m.writeInt32(13); }},
         {"tutorial code alone", qv::makeMessage(qv::TutorialStateUpdatePayload{.code = 3}),
@@ -156,12 +162,13 @@ std::vector<WireCase> roundCases()
 
 TEST(RoundPayloadWireTest, EachPayloadWritesTheBytesItsFieldsDidByHand)
 {
-    for (const WireCase& c : roundCases()) {
-        SCOPED_TRACE(c.name);
-        NetworkMessage byHand(c.made.getId());
-        c.byHand(byHand);
-        EXPECT_EQ(bytesOf(c.made), bytesOf(byHand));
-    }
+    for (const auto& cases : {roundCases(), tutorialAndChallengeCases()})
+        for (const WireCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            NetworkMessage byHand(c.made.getId());
+            c.byHand(byHand);
+            EXPECT_EQ(bytesOf(c.made), bytesOf(byHand));
+        }
 }
 
 namespace {
