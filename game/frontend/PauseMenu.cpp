@@ -13,8 +13,9 @@
 #include "game/frontend/OptionsView.h"
 #include "game/shared/GameMode.h"
 #include "game/host/match/GameServer.h"
-#include "game/shared/GameMessages.h"
+#include "game/shared/AddBotInGamePayload.h"
 #include "game/shared/Player.h"
+#include "game/shared/RecordStream.h"
 
 #include <array>
 
@@ -22,13 +23,6 @@ namespace qv {
 
 using tamsic::util::log;
 using tamsic::util::LogLevel;
-
-namespace {
-
-// Bot kinds: easy, medium, hard.
-constexpr std::int32_t MAX_BOT_KIND = 2;
-
-} // namespace
 
 PauseMenu::PauseMenu(GameContext& context, Game game, GameModeType gameModeType)
     : m_context(&context), m_gameModeType(gameModeType), m_singlePlayer(game == Game::SinglePlayer)
@@ -182,13 +176,12 @@ void PauseMenu::addBot(const std::string& argument)
     if (!m_addAIEnabled)
         return;
     std::int32_t kind = -1;
-    if (!tamsic::util::tryLexicalCastInt(argument, kind) || kind < 0 || kind > MAX_BOT_KIND) {
+    if (!tamsic::util::tryLexicalCastInt(argument, kind) || kind < 0 || kind >= AddBotInGamePayload::DIFFICULTIES) {
         log(LogLevel::Error, "Unable to add bot!");
         return;
     }
-    tamsic::network::NetworkMessage message(msg::Game_AddBotInGame);
-    message.writeInt32(kind);
-    m_context->m_gameClient->send(message, tamsic::network::SendMode::ReliableOrdered);
+    m_context->m_gameClient->send(
+        makeMessage(AddBotInGamePayload{.difficulty = kind}), tamsic::network::SendMode::ReliableOrdered);
 }
 
 // The ducking rests on "sfx/ingame" alone: "sfx" already carries the player's volume, and the two

@@ -8,7 +8,7 @@
 #include "engine/gui/GUISystem.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/client/core/GameClient.h"
-#include "game/client/modes/HostMessageReader.h"
+#include "game/client/modes/HostPayload.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/client/modes/ModeMovieCommands.h"
 #include "game/client/modes/ModePlayers.h"
@@ -21,9 +21,15 @@
 #include "game/context/UserSettings.h"
 #include "game/shared/BaseGameModeStats.h"
 #include "game/shared/ChatLine.h"
+#include "game/shared/ChatMessagePayload.h"
 #include "game/shared/GameSystemClient.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/GameRoundStartedPayload.h"
 #include "game/shared/Player.h"
+#include "game/shared/PostGameStartedPayload.h"
+#include "game/shared/PostGameUpdatePayload.h"
+#include "game/shared/RoundProfileStatsPayload.h"
+#include "game/shared/SpectateStateUpdatePayload.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/client/puzzleview/PuzzleController.h"
 #include "game/client/puzzleview/PuzzleView.h"
@@ -103,16 +109,12 @@ void BaseGameModeClient::handleMessage(std::uint32_t id, std::function<void(cons
 
 void BaseGameModeClient::registerHandlers()
 {
-    handleMessage(msg::Game_GameRoundStarted, [this](const NetworkMessage& message) {
-        HostMessageReader reader(message);
-        const auto seed = static_cast<std::uint32_t>(reader.readInt32());
-        const bool joining = reader.readBool();
-        if (!reader.check("BaseGameModeClient::onRoundStarted()"))
-            return;
-        setBoardSeed(seed);
-        m_joiningRunningRound = joining;
-        onRoundStarted();
-    });
+    handlePayload<GameRoundStartedPayload>(
+        "BaseGameModeClient::onRoundStarted()", [this](const GameRoundStartedPayload& started) {
+            setBoardSeed(static_cast<std::uint32_t>(started.seed));
+            m_joiningRunningRound = started.joiningRunningRound;
+            onRoundStarted();
+        });
     handleMessage(msg::Game_GameRoundEnded, [this](const NetworkMessage& message) {
         message.setReadPosition(0);
         if (getStats() && !getStats()->read(message)) {
@@ -124,11 +126,12 @@ void BaseGameModeClient::registerHandlers()
     handleMessage(msg::Game_GameRoundCountDownStarted, [this](const NetworkMessage&) { onRoundCountdownStarted(); });
     handleMessage(msg::Game_GameEnded, [this](const NetworkMessage&) { onGameEnded(); });
     handleMessage(msg::Game_GameRestarted, [this](const NetworkMessage&) { onGameRestarted(); });
-    handleMessage(msg::Game_ChatMessage, [this](const NetworkMessage& message) { onChatMessage(message); });
-    handleMessage(msg::Game_RoundProfileStats,
-        [this](const NetworkMessage& message) { m_profileRecorder->onRoundStats(message); });
-    handleMessage(
-        msg::Game_SpectateStateUpdate, [this](const NetworkMessage& message) { onSpectateStateUpdate(message); });
+    handlePayload<ChatMessagePayload>(
+        "BaseGameModeClient::onChatMessage()", [this](const ChatMessagePayload& chat) { onChatMessage(chat); });
+    handlePayload<RoundProfileStatsPayload>("BaseGameModeClient::onRoundProfileStats()",
+        [this](const RoundProfileStatsPayload& stats) { m_profileRecorder->onRoundStats(stats); });
+    handlePayload<SpectateStateUpdatePayload>("BaseGameModeClient::onSpectateStateUpdate()",
+        [this](const SpectateStateUpdatePayload& update) { onSpectateStateUpdate(update); });
 }
 
 std::shared_ptr<GUI> BaseGameModeClient::loadMovie(const std::string& path)
@@ -484,12 +487,8 @@ void BaseGameModeClient::onGameRestarted()
     m_puzzleView->setVisible(false);
 }
 
-void BaseGameModeClient::onPostGameStarted(const NetworkMessage& message)
+void BaseGameModeClient::onPostGameStarted(const PostGameStartedPayload&)
 {
-    HostMessageReader reader(message);
-    reader.readFloat();
-    if (!reader.check("BaseGameModeClient::onPostGameStarted()"))
-        return;
     if (localPlayerHas(PLAYER_STATE_ROUND_RECORD)) {
         m_lobby.hide();
         m_menuMusic.stop();
@@ -498,14 +497,10 @@ void BaseGameModeClient::onPostGameStarted(const NetworkMessage& message)
     m_players->forEachCity([](City& city) { city.hideSuddenDeath(); });
 }
 
-void BaseGameModeClient::onPostGameUpdate(const NetworkMessage& message)
+void BaseGameModeClient::onPostGameUpdate(const PostGameUpdatePayload& update)
 {
-    HostMessageReader reader(message);
-    const float remaining = reader.readFloat();
-    if (!reader.check("BaseGameModeClient::onPostGameUpdate()"))
-        return;
     if (!isSinglePlayerGame())
-        m_spectate->setTimer(remaining);
+        m_spectate->setTimer(update.remaining);
 }
 
 // ---- players ----
@@ -617,26 +612,22 @@ void BaseGameModeClient::onGuiCommand(GUI* movie, const std::string& command, co
     m_movieCommands->onCommand(movie, command, argument);
 }
 
-void BaseGameModeClient::onChatMessage(const NetworkMessage& message)
+void BaseGameModeClient::onChatMessage(const ChatMessagePayload& chat)
 {
-    HostMessageReader reader(message);
-    const std::uint8_t senderId = reader.readUInt8();
     // Whatever the host relayed, the row shows one line of at most the field's length.
-    const std::wstring text = cleanChatLine(stripMarkup(reader.readWString()));
-    if (!reader.check("BaseGameModeClient::onChatMessage()"))
-        return;
+    const std::wstring text = cleanChatLine(stripMarkup(chat.text));
     GameClient* const client = getClient();
-    const Player* const sender = client ? client->getPlayerById(senderId) : nullptr;
+    const Player* const sender = client ? client->getPlayerById(chat.sender) : nullptr;
     if (text.empty() || sender == nullptr)
         return;
     m_chat.addChatLine(stripMarkup(sender->getName()), text);
 }
 
-void BaseGameModeClient::onSpectateStateUpdate(const NetworkMessage& message)
+void BaseGameModeClient::onSpectateStateUpdate(const SpectateStateUpdatePayload& update)
 {
     const Player* const local = getLocalPlayer();
     m_spectate->onStateUpdate(
-        message, {.singlePlayerGame = isSinglePlayerGame(), .host = local != nullptr && local->isHost()});
+        update, {.singlePlayerGame = isSinglePlayerGame(), .host = local != nullptr && local->isHost()});
 }
 
 // ---- the step ----

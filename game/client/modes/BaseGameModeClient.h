@@ -5,6 +5,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 #include "game/client/modes/ChatPanel.h"
+#include "game/client/modes/HostPayload.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/client/modes/LobbyScreen.h"
 #include "game/client/modes/RoundCamera.h"
@@ -45,6 +46,10 @@ class PuzzleController;
 class PuzzleModel;
 enum class PlayerDeparture : std::uint8_t;
 class PuzzleView;
+struct ChatMessagePayload;
+struct PostGameStartedPayload;
+struct PostGameUpdatePayload;
+struct SpectateStateUpdatePayload;
 
 // The client half of a game mode: turns the host's round messages into what the local player sees
 // and hears. It owns the lobby screen, the chat panel, the countdown and spectate movies and the
@@ -110,10 +115,10 @@ public:
     virtual void onPlayerJoined(Player& player);
     virtual void onPlayerLeft(Player& player, PlayerDeparture departure);
     virtual void onPlayerKilled(Player& player);
-    virtual void onSpectateStateUpdate(const tamsic::network::NetworkMessage& message);
+    virtual void onSpectateStateUpdate(const SpectateStateUpdatePayload& update);
     virtual void onPlayerChangedCity(Player& player);
-    virtual void onPostGameStarted(const tamsic::network::NetworkMessage& message);
-    virtual void onPostGameUpdate(const tamsic::network::NetworkMessage& message);
+    virtual void onPostGameStarted(const PostGameStartedPayload& started);
+    virtual void onPostGameUpdate(const PostGameUpdatePayload& update);
     virtual void updateCamera(float dt);
     virtual void startCameraGameRoundOverSlide();
     virtual void startCameraRoundStartSlide();
@@ -158,6 +163,18 @@ protected:
 
     // Registers a handler for a host message on the game client; it is dropped with the mode.
     void handleMessage(std::uint32_t id, std::function<void(const tamsic::network::NetworkMessage&)> handler);
+    // The same for a host message read as its payload; one that does not read is dropped with one line
+    // naming the handler ("Class::method()").
+    template <typename Payload>
+    void handlePayload(const char* handlerName, std::function<void(const Payload&)> handler)
+    {
+        handleMessage(Payload::ID,
+            [handlerName, handler = std::move(handler)](const tamsic::network::NetworkMessage& message) {
+                Payload payload;
+                if (readHostPayload(message, payload, handlerName))
+                    handler(payload);
+            });
+    }
     void send(const tamsic::network::NetworkMessage& message) const;
     void addClientSystem(std::shared_ptr<GameSystemClient> system);
     void releaseClientSystems();
@@ -192,7 +209,7 @@ protected:
     enum class LobbyPlace : std::uint8_t { Open, Held };
     void showLobbyPlayer(const Player& player, LobbyPlace place);
     virtual void onGuiCommand(tamsic::gui::GUI* movie, const std::string& command, const std::string& argument);
-    void onChatMessage(const tamsic::network::NetworkMessage& message);
+    void onChatMessage(const ChatMessagePayload& chat);
 
     // Slide progress in 0..1 of the running slide.
     float getSlideProgress() const { return m_camera.getSlideProgress(); }

@@ -4,11 +4,15 @@
 #include "engine/gui/GUI.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/client/core/GameClient.h"
-#include "game/client/modes/HostMessageReader.h"
 #include "game/client/modes/OptionalMovie.h"
 #include "game/client/systems/DPCHud.h"
 #include "game/shared/DeathmatchGameModeStats.h"
+#include "game/shared/DeathmatchAutorespawnTimerUpdatePayload.h"
+#include "game/shared/DeathmatchPlayerKillPayload.h"
+#include "game/shared/DeathmatchPlayerRespawnedPayload.h"
+#include "game/shared/DeathmatchTimerStartedPayload.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/PostGameStartedPayload.h"
 #include "game/shared/Player.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/client/puzzleview/PuzzleView.h"
@@ -140,16 +144,10 @@ void DeathmatchGameModeClient::renderHud(float alpha)
 
 void DeathmatchGameModeClient::onDeathmatchTimerStarted(const NetworkMessage& message)
 {
-    HostMessageReader reader(message);
-    reader.readBool();
-    const float seconds = reader.readFloat();
-    if (!reader.check("DeathmatchGameModeClient::onDeathmatchTimerStarted()"))
+    DeathmatchTimerStartedPayload timer;
+    if (!readHostPayload(message, timer, "DeathmatchGameModeClient::onDeathmatchTimerStarted()"))
         return;
-    if (seconds < 0.0f) {
-        tamsic::util::log(tamsic::util::LogLevel::Error, "DeathmatchGameModeClient::onDeathmatchTimerStarted() - dropped ",
-            seconds, " seconds");
-        return;
-    }
+    const float seconds = timer.time;
     if (m_counterMovie) {
         if (seconds == 0.0f) {
             m_counterMovie->hide(tamsic::gui::HiddenMovie::Stops);
@@ -177,24 +175,23 @@ void DeathmatchGameModeClient::onDeathmatchTimerStarted(const NetworkMessage& me
 
 void DeathmatchGameModeClient::onDeathmatchPlayerKill(const NetworkMessage& message)
 {
-    HostMessageReader reader(message);
-    const std::uint8_t id = reader.readUInt8();
-    const std::int32_t kills = reader.readInt32();
-    if (!reader.check("DeathmatchGameModeClient::onDeathmatchPlayerKill()"))
+    DeathmatchPlayerKillPayload kill;
+    if (!readHostPayload(message, kill, "DeathmatchGameModeClient::onDeathmatchPlayerKill()"))
         return;
     GameClient* const client = getClient();
-    Player* const player = client ? client->getPlayerById(id) : nullptr;
+    Player* const player = client ? client->getPlayerById(kill.id) : nullptr;
     City* const city = player ? cityOf(*player) : nullptr;
     if (city && (player->getStateFlags() & PLAYER_STATE_IN_ROUND) != 0)
-        city->updateKillScore(kills);
+        city->updateKillScore(kill.kills);
 }
 
 void DeathmatchGameModeClient::onAutorespawnTimerUpdate(const NetworkMessage& message)
 {
-    HostMessageReader reader(message);
-    const std::int32_t seconds = reader.readInt32();
-    if (!reader.check("DeathmatchGameModeClient::onAutorespawnTimerUpdate()") || !m_dpcHud || m_timeUp)
+    DeathmatchAutorespawnTimerUpdatePayload update;
+    if (!readHostPayload(message, update, "DeathmatchGameModeClient::onAutorespawnTimerUpdate()") || !m_dpcHud
+        || m_timeUp)
         return;
+    const std::int32_t seconds = update.seconds;
     if (seconds >= 0 && seconds <= AUTORESPAWN_SHOWN_FROM && !isCameraSliding())
         m_dpcHud->showRespawnTimer();
     m_dpcHud->updateRespawnTimer(seconds);
@@ -202,10 +199,10 @@ void DeathmatchGameModeClient::onAutorespawnTimerUpdate(const NetworkMessage& me
 
 void DeathmatchGameModeClient::onDeathmatchPlayerRespawned(const NetworkMessage& message)
 {
-    HostMessageReader reader(message);
-    const std::uint8_t id = reader.readUInt8();
-    if (!reader.check("DeathmatchGameModeClient::onDeathmatchPlayerRespawned()"))
+    DeathmatchPlayerRespawnedPayload respawned;
+    if (!readHostPayload(message, respawned, "DeathmatchGameModeClient::onDeathmatchPlayerRespawned()"))
         return;
+    const std::uint8_t id = respawned.id;
     const Player* const local = getLocalPlayer();
     if (local == nullptr || local->getId() != id) {
         tamsic::util::Timer reset(0.0f);
@@ -453,13 +450,9 @@ void DeathmatchGameModeClient::onScoreBoardCommand(const std::string& command)
     m_leave = true;
 }
 
-void DeathmatchGameModeClient::onPostGameStarted(const NetworkMessage& message)
+void DeathmatchGameModeClient::onPostGameStarted(const PostGameStartedPayload& started)
 {
-    HostMessageReader reader(message);
-    reader.readFloat();
-    if (!reader.check("DeathmatchGameModeClient::onPostGameStarted()"))
-        return;
-    DefaultGameModeClient::onPostGameStarted(message);
+    DefaultGameModeClient::onPostGameStarted(started);
     hide(m_counterMovie);
     hide(m_timeUpMovie);
     if (GameClient* const client = getClient())

@@ -11,6 +11,7 @@
 
 namespace qv {
 
+
 // The client of the timed deathmatch: the match timer's counter, the time-up announcement, the way
 // back from the dead-puzzler challenge to the board on a respawn, the kill scores on the cities, the
 // sudden-death transition and the score board that closes the round.
@@ -36,7 +37,7 @@ public:
     void onRoundEnded() override;
     void onGameRestarted() override;
     void onPlayerKilled(Player& player) override;
-    void onPostGameStarted(const tamsic::network::NetworkMessage& message) override;
+    void onPostGameStarted(const PostGameStartedPayload& started) override;
     void startCameraGameRoundOverSlide() override;
     void startCameraRoundStartSlide() override;
     void onCameraSlideFinished() override;

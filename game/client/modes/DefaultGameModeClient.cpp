@@ -17,6 +17,7 @@
 #include "game/client/modes/GameAbilityClientContext.h"
 #include "game/client/modes/HealthCues.h"
 #include "game/client/modes/HostMessageReader.h"
+#include "game/client/modes/HostPayload.h"
 #include "game/client/modes/OptionalMovie.h"
 #include "game/client/modes/WorldDesaturation.h"
 #include "game/client/systems/DPCHud.h"
@@ -25,7 +26,10 @@
 #include "game/context/GameContext.h"
 #include "game/shared/BaseGameModeStats.h"
 #include "game/shared/DefaultGameModeStats.h"
+#include "game/shared/DPChallengeStartedClientPayload.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/PostGameStartedPayload.h"
+#include "game/shared/PostGameUpdatePayload.h"
 #include "game/shared/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/puzzle/PuzzleModel.h"
@@ -67,8 +71,10 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
     const auto handle = [this](std::uint32_t id, void (DefaultGameModeClient::*handler)(const NetworkMessage&)) {
         handleMessage(id, [this, handler](const NetworkMessage& message) { (this->*handler)(message); });
     };
-    handle(msg::Game_PostGameStarted, &DefaultGameModeClient::onPostGameStarted);
-    handle(msg::Game_PostGameUpdate, &DefaultGameModeClient::onPostGameUpdate);
+    handlePayload<PostGameStartedPayload>(
+        "DefaultGameModeClient::onPostGameStarted()", [this](const auto& started) { onPostGameStarted(started); });
+    handlePayload<PostGameUpdatePayload>(
+        "DefaultGameModeClient::onPostGameUpdate()", [this](const auto& update) { onPostGameUpdate(update); });
     handle(msg::Game_DPChallengeStarted, &DefaultGameModeClient::onDPChallengeStarted);
     handle(msg::Game_DPChallengeResourceAwardStarted, &DefaultGameModeClient::onDPCResourceAwardStarted);
     handle(msg::Game_DPChallengeEndWaitOver, &DefaultGameModeClient::onDPCEndWaitOver);
@@ -514,13 +520,9 @@ void DefaultGameModeClient::deactivateDPCEffects()
     log(LogLevel::Trace, "DefaultGameModeClient::deactivateDPCEffects()");
 }
 
-void DefaultGameModeClient::onPostGameStarted(const NetworkMessage& message)
+void DefaultGameModeClient::onPostGameStarted(const PostGameStartedPayload& started)
 {
-    HostMessageReader reader(message);
-    reader.readFloat();
-    if (!reader.check("DefaultGameModeClient::onPostGameStarted()"))
-        return;
-    BaseGameModeClient::onPostGameStarted(message);
+    BaseGameModeClient::onPostGameStarted(started);
     if (!localPlayerHas(PLAYER_STATE_ROUND_RECORD))
         return;
     log(LogLevel::Trace, "DefaultGameModeClient::onPostGameStarted() - local player is ready");
@@ -756,12 +758,11 @@ void DefaultGameModeClient::onDPCEndWaitOver(const NetworkMessage&)
 
 void DefaultGameModeClient::onDPChallengeStartedClient(const NetworkMessage& message)
 {
-    HostMessageReader reader(message);
-    const std::uint8_t id = reader.readUInt8();
-    if (!reader.check("DefaultGameModeClient::onDPChallengeStartedClient()"))
+    DPChallengeStartedClientPayload entered;
+    if (!readHostPayload(message, entered, "DefaultGameModeClient::onDPChallengeStartedClient()"))
         return;
     GameClient* const client = getClient();
-    Player* const player = client ? client->getPlayerById(id) : nullptr;
+    Player* const player = client ? client->getPlayerById(entered.id) : nullptr;
     const Player* const local = getLocalPlayer();
     if (player && local && local->isDead() && player != local)
         activatePlayerDPCState(*player);

@@ -44,7 +44,7 @@ public:
     void onGameRestarted() override;
     void onPlayerJoined(Player& player) override;
     void onPlayerKilled(Player& player) override;
-    void onPostGameStarted(const tamsic::network::NetworkMessage& message) override;
+    void onPostGameStarted(const PostGameStartedPayload& started) override;
     void updateCamera(float dt) override;
     void startCameraGameRoundOverSlide() override;
     void onCameraSlideFinished() override;

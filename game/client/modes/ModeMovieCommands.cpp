@@ -4,7 +4,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/client/modes/ChatPanel.h"
 #include "game/client/modes/LobbyScreen.h"
-#include "game/shared/GameMessages.h"
+#include "game/shared/ChatMessageRequestPayload.h"
 #include "game/shared/PlayerChangeCityRequestPayload.h"
 #include "game/shared/PlayerChangeReadyRequestPayload.h"
 #include "game/shared/RecordStream.h"
@@ -69,9 +69,7 @@ void ModeMovieCommands::onChatCommand(const std::string& command)
     std::wstring text;
     if (!m_chat->getTypedLine(text))
         return;
-    NetworkMessage chat(msg::Game_ChatMessage);
-    chat.writeWString(text);
-    m_hooks.send(chat);
+    m_hooks.send(makeMessage(ChatMessageRequestPayload{.text = text}));
 }
 
 } // namespace qv

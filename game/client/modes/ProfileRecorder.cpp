@@ -1,11 +1,11 @@
 #include "game/client/modes/ProfileRecorder.h"
 
 #include "engine/core/Log.h"
-#include "game/client/modes/HostMessageReader.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/profile/PlayerProfileFiles.h"
 #include "game/shared/BaseGameModeStats.h"
 #include "game/shared/Player.h"
+#include "game/shared/RoundProfileStatsPayload.h"
 #include "platform/os/Clock.h"
 
 namespace qv {
@@ -44,21 +44,11 @@ void ProfileRecorder::onRoundEnded(const Player* local, const BaseGameModeStats*
     save();
 }
 
-void ProfileRecorder::onRoundStats(const tamsic::network::NetworkMessage& message)
+void ProfileRecorder::onRoundStats(const RoundProfileStatsPayload& stats)
 {
-    HostMessageReader reader(message);
-    PlayerRecords round;
-    for (std::int32_t i = 0; i < PROFILE_RECORD_COUNT; ++i) {
-        const float value = reader.readFloat();
-        // A record is a count or a length: one below zero is as broken as one that is not finite.
-        if (reader.isValid() && value < 0.0f) {
-            log(LogLevel::Error, "BaseGameModeClient::onRoundProfileStats() - dropped a record below 0");
-            return;
-        }
-        round.setRecord(i, value);
-    }
-    if (!reader.check("BaseGameModeClient::onRoundProfileStats()") || m_profile == nullptr)
+    if (m_profile == nullptr)
         return;
+    const PlayerRecords round = stats.toRecords();
     m_recordsBefore = m_profile->getRecords();
     m_profile->getRecords().merge(round);
     save();

@@ -5,15 +5,12 @@
 #include <cstdint>
 #include <functional>
 
-namespace tamsic::network {
-class NetworkMessage;
-}
-
 namespace qv {
 
 class BaseGameModeStats;
 class Player;
 class PlayerProfile;
+struct RoundProfileStatsPayload;
 
 // Records the local player's rounds into his profile: play time from the countdown's end, rounds played
 // and won, the city played, and the records the host sends after a round (merged as maxima, the records
@@ -29,7 +26,7 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
     void onRoundStarted();
     void onRoundEnded(const Player* local, const BaseGameModeStats* stats);
-    void onRoundStats(const tamsic::network::NetworkMessage& message);
+    void onRoundStats(const RoundProfileStatsPayload& stats);
     // The play time of a round left unfinished is kept.
     void finish();
     const PlayerRecords& getRecordsBeforeRound() const { return m_recordsBefore; }

@@ -2,11 +2,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/gui/GUI.h"
-#include "game/client/modes/HostMessageReader.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/client/modes/LobbyScreen.h"
 #include "game/client/modes/OptionalMovie.h"
-#include "game/shared/GameModeType.h"
+#include "game/shared/SpectateStateUpdatePayload.h"
 
 #include <cmath>
 
@@ -14,13 +13,6 @@ namespace qv {
 
 using tamsic::util::log;
 using tamsic::util::LogLevel;
-
-namespace {
-
-// The highest game-mode byte a spectate state may carry.
-constexpr std::int32_t MAX_GAME_MODE_TYPE = toWire(GameModeType::Tutorial);
-
-} // namespace
 
 SpectateDisplay::SpectateDisplay(std::shared_ptr<tamsic::gui::GUI> movie, std::shared_ptr<tamsic::gui::GUI> quickmenu)
     : m_movie(std::move(movie)), m_quickmenu(std::move(quickmenu))
@@ -41,20 +33,14 @@ void SpectateDisplay::layout() const
     }
 }
 
-void SpectateDisplay::onStateUpdate(const tamsic::network::NetworkMessage& message, const Viewer& viewer)
+void SpectateDisplay::onStateUpdate(const SpectateStateUpdatePayload& update, const Viewer& viewer)
 {
-    HostMessageReader reader(message);
-    const std::int32_t type = reader.readUInt8();
-    const std::int32_t modifiers = reader.readInt32();
-    const float time = reader.readFloat();
-    const std::int32_t limit = reader.readInt8();
-    std::int32_t code = reader.readInt8();
-    if (!reader.check("BaseGameModeClient::onSpectateStateUpdate()"))
-        return;
-    if (type > MAX_GAME_MODE_TYPE || code < NO_CODE || code > MAX_CODE || time < 0.0f) {
-        log(LogLevel::Error, "BaseGameModeClient::onSpectateStateUpdate() - dropped a state out of range");
-        return;
-    }
+    const std::int32_t type = update.gameModeType;
+    const std::int32_t modifiers = update.modifiers;
+    const float time = update.time;
+    const std::int32_t limit = update.limit;
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): the state is a signed byte on the wire, -1 its "playing"
+    std::int32_t code = update.state;
     log(LogLevel::Trace, "BaseGameModeClient::onSpectateStateUpdate() - got modifiers ", modifiers);
     // A single-player game's lobby (which the host reports as full) and its rounds show no spectate line.
     if (code == NO_CODE || viewer.singlePlayerGame) {

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "game/shared/SpectateStateUpdatePayload.h"
+
 #include <cstdint>
 #include <memory>
 
 namespace tamsic::gui {
 class GUI;
-}
-
-namespace tamsic::network {
-class NetworkMessage;
 }
 
 namespace qv {
@@ -20,9 +18,7 @@ class LobbyScreen;
 // and the spectate quick menu beside the in-game menu with the round's type, time, limit and modifiers.
 class SpectateDisplay {
 public:
-    static constexpr std::int32_t NO_CODE = -1;
-    // The largest spectate code the host sends.
-    static constexpr std::int32_t MAX_CODE = 12;
+    static constexpr std::int32_t NO_CODE = SpectateStateUpdatePayload::PLAYING;
 
     // Who watches: a single-player game has nobody to wait for and nothing to watch, and the host
     // waits for nobody to start.
@@ -35,7 +31,7 @@ public:
     SpectateDisplay(std::shared_ptr<tamsic::gui::GUI> movie, std::shared_ptr<tamsic::gui::GUI> quickmenu);
 
     void layout() const;
-    void onStateUpdate(const tamsic::network::NetworkMessage& message, const Viewer& viewer);
+    void onStateUpdate(const SpectateStateUpdatePayload& update, const Viewer& viewer);
     // The quick menu follows the in-game menu while nothing is to be watched.
     void updateQuickmenu(const InGameMenu& pauseMenu, const LobbyScreen& lobby) const;
     void renderQuickmenu(float elapsed) const;

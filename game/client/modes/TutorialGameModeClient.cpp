@@ -8,14 +8,18 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/client/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/core/GameClient.h"
-#include "game/client/modes/HostMessageReader.h"
 #include "game/client/modes/OptionalMovie.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
+#include "game/shared/ContinueTutorialPayload.h"
 #include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/PauseTutorialPayload.h"
 #include "game/shared/Player.h"
+#include "game/shared/RecordStream.h"
 #include "game/shared/ResourceAbilityType.h"
+#include "game/shared/TutorialStateUpdatePayload.h"
+#include "game/shared/TutorialStateUpdateRequestPayload.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/board/Board.h"
@@ -33,10 +37,11 @@ using tamsic::util::LogLevel;
 namespace {
 
 // The host's report codes and the steps they lead to.
-constexpr std::int32_t CODE_FIRST_USE = 0;
-constexpr std::int32_t CODE_STEP_14 = 1;
-constexpr std::int32_t CODE_BOT_KILLED = 2;
-constexpr std::int32_t CODE_BOT_KILLED_SHOWN = 3;
+using Code = TutorialStateUpdatePayload::Code;
+constexpr std::int32_t CODE_FIRST_USE = static_cast<std::int32_t>(Code::FirstUse);
+constexpr std::int32_t CODE_STEP_14 = static_cast<std::int32_t>(Code::FirstPerfectHit);
+constexpr std::int32_t CODE_BOT_KILLED = static_cast<std::int32_t>(Code::AllTypesUsed);
+constexpr std::int32_t CODE_BOT_KILLED_SHOWN = static_cast<std::int32_t>(Code::BotBeaten);
 
 } // namespace
 
@@ -50,9 +55,12 @@ TutorialGameModeClient::TutorialGameModeClient(GameContext& context, ClientModeR
         m_profile->disableStatsRecording();
     if (!context.m_soundSystem || !context.m_soundSystem->getEvent("/global/sfx/gui/RobotTalk", m_robotTalk))
         log(LogLevel::Error, "Tutorial - Unable to load sound: /global/sfx/gui/RobotTalk");
-    handleMessage(msg::Tutorial_ContinueTutorial, [this](const NetworkMessage& m) { onContinueTutorial(m); });
-    handleMessage(msg::Tutorial_PauseTutorial, [this](const NetworkMessage& m) { onPauseTutorial(m); });
-    handleMessage(msg::Tutorial_StateUpdate, [this](const NetworkMessage& m) { onTutorialStateUpdate(m); });
+    handlePayload<ContinueTutorialPayload>(
+        "TutorialGameModeClient::onContinueTutorial()", [this](const auto& next) { onContinueTutorial(next); });
+    handlePayload<PauseTutorialPayload>(
+        "TutorialGameModeClient::onPauseTutorial()", [this](const auto& pause) { onPauseTutorial(pause); });
+    handlePayload<TutorialStateUpdatePayload>(
+        "TutorialGameModeClient::onTutorialStateUpdate()", [this](const auto& update) { onTutorialStateUpdate(update); });
     loadGUIs();
     setTutorialState(0);
 }
@@ -137,9 +145,7 @@ void TutorialGameModeClient::setTutorialState(std::int32_t step)
     // Step 0 is the host's own "no step yet", and the mode starts at it before the host has seen the
     // player join, when it would have to drop the report.
     if (step != 0) {
-        NetworkMessage report(msg::Tutorial_StateUpdate);
-        report.writeInt32(step);
-        send(report);
+        send(makeMessage(TutorialStateUpdateRequestPayload{.step = step}));
     }
     switch (step) {
     case 1:
@@ -222,38 +228,30 @@ void TutorialGameModeClient::onTutorialCommand(GUI* movie, const std::string& co
     }
 }
 
-void TutorialGameModeClient::onContinueTutorial(const NetworkMessage& message)
+void TutorialGameModeClient::onContinueTutorial(const ContinueTutorialPayload& next)
 {
-    HostMessageReader reader(message);
-    const bool redo = reader.readBool();
-    if (!reader.check("TutorialGameModeClient::onContinueTutorial()") || m_abilityPart)
+    if (m_abilityPart)
         return;
-    redoTutorialBasic(redo ? Lesson::Redo : Lesson::Continue);
+    redoTutorialBasic(next.botHit ? Lesson::Redo : Lesson::Continue);
 }
 
-void TutorialGameModeClient::onPauseTutorial(const NetworkMessage& message)
+void TutorialGameModeClient::onPauseTutorial(const PauseTutorialPayload& pause)
 {
-    HostMessageReader reader(message);
-    const bool paused = reader.readBool();
-    if (!reader.check("TutorialGameModeClient::onPauseTutorial()"))
-        return;
+    const bool paused = pause.paused;
     if (m_abilitySystem)
         m_abilitySystem->setMenuBlocked(paused);
     m_pausedByServer = paused;
 }
 
-void TutorialGameModeClient::onTutorialStateUpdate(const NetworkMessage& message)
+void TutorialGameModeClient::onTutorialStateUpdate(const TutorialStateUpdatePayload& update)
 {
-    HostMessageReader reader(message);
-    const std::int32_t code = reader.readInt32();
-    if (!reader.check("TutorialGameModeClient::onTutorialStateUpdate()") || !m_abilityPart)
+    if (!m_abilityPart)
         return;
+    const std::int32_t code = update.code;
     switch (code) {
     case CODE_FIRST_USE: {
-        const std::int32_t type = reader.readInt32();
-        const bool completed = reader.readBool();
-        if (!reader.check("TutorialGameModeClient::onTutorialStateUpdate()"))
-            return;
+        const std::int32_t type = update.type;
+        const bool completed = update.perfectHit;
         if (type != -1 && abilityTypeToGuiIndex(type) < 0) {
             log(LogLevel::Error, "TutorialGameModeClient::onTutorialStateUpdate() - dropped ability type ", type);
             return;

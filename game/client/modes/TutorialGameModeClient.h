@@ -10,6 +10,10 @@
 
 namespace qv {
 
+struct ContinueTutorialPayload;
+struct PauseTutorialPayload;
+struct TutorialStateUpdatePayload;
+
 // The client of the tutorial: one human against the tutorial bot. The basics movie walks the player
 // through numbered steps, the ability encyclopedia follows the abilities he used; every step is
 // reported to the host, the host's tutorial messages are answered, the bot's city talks as a robot,
@@ -62,9 +66,9 @@ public:
 private:
     void loadGUIs();
     void onTutorialCommand(tamsic::gui::GUI* movie, const std::string& command);
-    void onContinueTutorial(const tamsic::network::NetworkMessage& message);
-    void onPauseTutorial(const tamsic::network::NetworkMessage& message);
-    void onTutorialStateUpdate(const tamsic::network::NetworkMessage& message);
+    void onContinueTutorial(const ContinueTutorialPayload& next);
+    void onPauseTutorial(const PauseTutorialPayload& pause);
+    void onTutorialStateUpdate(const TutorialStateUpdatePayload& update);
     // Whether the basics movie repeats the lesson just shown or goes on to the next one.
     enum class Lesson : std::uint8_t { Continue, Redo };
     void redoTutorialBasic(Lesson lesson);

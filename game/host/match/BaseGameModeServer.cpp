@@ -14,11 +14,17 @@
 #include "game/host/match/JoinQueue.h"
 #include "game/host/match/PostRound.h"
 #include "game/host/match/ServerPlayer.h"
+#include "game/shared/AddBotInGamePayload.h"
 #include "game/shared/BaseGameModeStats.h"
 #include "game/shared/ChatLine.h"
+#include "game/shared/ChatMessagePayload.h"
+#include "game/shared/ChatMessageRequestPayload.h"
 #include "game/shared/CityId.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/GameRoundStartedPayload.h"
 #include "game/shared/GameSettingsRecord.h"
+#include "game/shared/RecordStream.h"
+#include "game/shared/SpectateStateUpdatePayload.h"
 
 #include <algorithm>
 #include <cassert>
@@ -35,6 +41,11 @@ namespace {
 constexpr std::int32_t MAX_SHIELD_AFTER_START = 100;
 constexpr float START_SHIELD_DELAY_MIN = 1.0f;
 constexpr float START_SHIELD_DELAY_MAX = 3.5f;
+
+static_assert(AddBotInGamePayload::DIFFICULTIES == BotNamePool::DIFFICULTIES, "a bot request names a pool's difficulty");
+static_assert(static_cast<std::int32_t>(SpectateState::Playing) == SpectateStateUpdatePayload::PLAYING
+                  && static_cast<std::int32_t>(SpectateState::PostGameLastRound) == SpectateStateUpdatePayload::MAX_STATE,
+    "every spectate state travels");
 
 } // namespace
 
@@ -157,7 +168,7 @@ std::int32_t BaseGameModeServer::findFreeGlobeSlot(std::int32_t maxPlayers) cons
     return m_joinQueue->findFreeGlobeSlot(maxPlayers, players());
 }
 
-void BaseGameModeServer::onPlayerJoinedClient(std::shared_ptr<SessionPlayer> player)
+void BaseGameModeServer::onPlayerJoinedClient(const std::shared_ptr<SessionPlayer>& player)
 {
     if (!player || m_server == nullptr)
         return;
@@ -260,10 +271,7 @@ void BaseGameModeServer::onPlayerReadyChanged(ServerPlayer& player)
 void BaseGameModeServer::enterRunningRound(ServerPlayer& player)
 {
     player.setStateFlags(PLAYER_STATE_JOINING_ROUND);
-    NetworkMessage started(msg::Game_GameRoundStarted);
-    started.writeInt32(static_cast<std::int32_t>(getBoardSeed()));
-    started.writeBool(true);
-    m_server->sendToPlayer(player, started, GameServer::SEND_MODE);
+    m_server->sendToPlayer(player, roundStartedMessage(RoundEntry::Alone), GameServer::SEND_MODE);
     startPlayerRoundCountdown(player);
 }
 
@@ -324,12 +332,17 @@ void BaseGameModeServer::onAddBotInGame(const NetworkMessage& message)
         log(LogLevel::Error, "BaseGameModeServer::onAddBotInGame() - invalid request, player is not host.");
         return;
     }
-    message.setReadPosition(0);
-    if (message.getDataSize() < 4) {
+    AddBotInGamePayload request;
+    const RecordStream read = readMessage(message, request);
+    if (read.isCutShort()) {
         log(LogLevel::Warning, "BaseGameModeServer::onAddBotInGame() - request without a difficulty dropped");
         return;
     }
-    addBots(1, message.readInt32());
+    if (!read.isValid()) {
+        log(LogLevel::Warning, "BaseGameModeServer::onAddBotInGame() - ", read.getReason(), ", request dropped");
+        return;
+    }
+    addBots(1, request.difficulty);
 }
 
 void BaseGameModeServer::onChatMessage(const NetworkMessage& message)
@@ -339,28 +352,25 @@ void BaseGameModeServer::onChatMessage(const NetworkMessage& message)
         log(LogLevel::Warning, "BaseGameModeServer::onChatMessage() - chat from a sender who is not a player dropped");
         return;
     }
-    message.setReadPosition(0);
+    ChatMessageRequestPayload request;
+    if (!readMessage(message, request).isValid())
+        return;
     // Relayed as everyone's chat will show it: one row that starts no other, at most the field's length.
-    const std::wstring text = cleanChatLine(message.readWString());
+    const std::wstring text = cleanChatLine(request.text);
     if (text.empty())
         return;
-    NetworkMessage relay(msg::Game_ChatMessage);
-    relay.writeInt8(sender->getId());
-    relay.writeWString(text);
-    m_server->send(relay, GameServer::SEND_MODE);
+    m_server->send(makeMessage(ChatMessagePayload{.sender = sender->getId(), .text = text}), GameServer::SEND_MODE);
 }
 
 // ---- spectate states and session values ----
 
 NetworkMessage BaseGameModeServer::spectateStateMessage(float time, SpectateState state) const
 {
-    NetworkMessage message(msg::Game_SpectateStateUpdate);
-    message.writeInt8(toWire(getGameModeType()));
-    message.writeInt32(m_modifiers);
-    message.writeFloat(time);
-    message.writeInt8(m_server->getMaxNumPlayers());
-    message.writeInt8(static_cast<std::int32_t>(state));
-    return message;
+    return makeMessage(SpectateStateUpdatePayload{.gameModeType = toWire(getGameModeType()),
+        .modifiers = m_modifiers,
+        .time = time,
+        .limit = static_cast<std::uint8_t>(m_server->getMaxNumPlayers()),
+        .state = static_cast<std::int8_t>(state)});
 }
 
 void BaseGameModeServer::sendSpectateState(const ServerPlayer& player, float time, SpectateState state)
@@ -459,13 +469,16 @@ void BaseGameModeServer::onRoundStarted()
         sendSpectateState(*player, 0.0f, SpectateState::Playing);
         player->setStateFlags(PLAYER_STATE_JOINING_ROUND);
     }
-    NetworkMessage started(msg::Game_GameRoundStarted);
-    started.writeInt32(static_cast<std::int32_t>(getBoardSeed()));
-    started.writeBool(false);
-    m_server->send(started, GameServer::SEND_MODE);
+    m_server->send(roundStartedMessage(RoundEntry::Everyone), GameServer::SEND_MODE);
     startRoundCountdown();
     m_postRound->reset();
     m_waitingPlayers.clear();
+}
+
+NetworkMessage BaseGameModeServer::roundStartedMessage(RoundEntry entry) const
+{
+    return makeMessage(GameRoundStartedPayload{
+        .seed = static_cast<std::int32_t>(getBoardSeed()), .joiningRunningRound = entry == RoundEntry::Alone});
 }
 
 void BaseGameModeServer::resetPlayers()

@@ -201,7 +201,7 @@ protected:
     std::vector<ServerPlayer*> players() const;
 
 private:
-    void onPlayerJoinedClient(std::shared_ptr<tamsic::session::SessionPlayer> player);
+    void onPlayerJoinedClient(const std::shared_ptr<tamsic::session::SessionPlayer>& player);
     void onPlayerFullyConnected(const tamsic::network::NetworkMessage& message);
     void onChatMessage(const tamsic::network::NetworkMessage& message);
     void onPlayerJoinedLate(ServerPlayer& player);
@@ -211,6 +211,9 @@ private:
     void updateStartShield(float dt);
     void updatePlayerCountdowns(float dt);
     tamsic::network::NetworkMessage spectateStateMessage(float time, SpectateState state) const;
+    // Who a round start is for: every player, or one who enters the running round alone.
+    enum class RoundEntry : std::uint8_t { Everyone, Alone };
+    tamsic::network::NetworkMessage roundStartedMessage(RoundEntry entry) const;
     // The sender is the host player's client.
     bool isFromHost(const tamsic::network::NetworkMessage& message) const;
 

@@ -4,7 +4,12 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
+#include "game/shared/DPChallengeCountdownUpdatePayload.h"
+#include "game/shared/DPChallengeMissionCompletedPayload.h"
+#include "game/shared/DPChallengeMissionPlayerComboPayload.h"
+#include "game/shared/DPChallengeMissionStartedPayload.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/RecordStream.h"
 
 #include <algorithm>
 #include <array>
@@ -75,11 +80,7 @@ DPCMission::DPCMission(std::int32_t missionType, std::int32_t value, std::int32_
 {
     log(LogLevel::Trace, "DPCMission::DPCMission() -  mission type: ", dpcMissionTypeName(missionType),
         " mission value: ", value, " resource type: ", resourceName(resourceType));
-    NetworkMessage message(msg::Game_DPChallengeMissionStarted);
-    message.writeInt16(m_missionType);
-    message.writeInt32(m_value);
-    message.writeInt16(m_resourceType);
-    getServer().send(message, GameServer::SEND_MODE);
+    getServer().send(missionStartedMessage(), GameServer::SEND_MODE);
 }
 
 void DPCMission::onPlayerCombo(ServerPlayer& player, const ComboList&, std::int32_t chainStep)
@@ -171,20 +172,21 @@ void DPCMission::onMissionComplete(std::uint8_t playerId)
     log(LogLevel::Trace, "DPCMission::onMissionComplete() - Adding dpc score: ", score);
     if (ServerPlayer* const player = getServer().getPlayer(playerId))
         player->addDPCScore(score);
-    NetworkMessage message(msg::Game_DPChallengeMissionCompleted);
-    message.writeInt8(playerId);
-    message.writeInt32(score);
-    getServer().send(message, GameServer::SEND_MODE);
+    getServer().send(
+        makeMessage(DPChallengeMissionCompletedPayload{.id = playerId, .score = score}), GameServer::SEND_MODE);
     m_pendingCompletions[playerId] = score;
 }
 
 void DPCMission::sendMissionStarted(const ServerPlayer& player)
 {
-    NetworkMessage message(msg::Game_DPChallengeMissionStarted);
-    message.writeInt16(m_missionType);
-    message.writeInt32(m_value);
-    message.writeInt16(m_resourceType);
-    getServer().sendToPlayer(player, message, GameServer::SEND_MODE);
+    getServer().sendToPlayer(player, missionStartedMessage(), GameServer::SEND_MODE);
+}
+
+NetworkMessage DPCMission::missionStartedMessage() const
+{
+    return makeMessage(DPChallengeMissionStartedPayload{.missionType = static_cast<std::int16_t>(m_missionType),
+        .value = m_value,
+        .resource = static_cast<std::int16_t>(m_resourceType)});
 }
 
 bool DPCMission::hasStarted(std::uint8_t playerId) const
@@ -227,17 +229,16 @@ void DPCMission::sendPlayerCombo(const ServerPlayer& player, const ComboList& co
     std::int32_t lines = 0;
     for (const BoardCombo& combo : combos)
         lines += static_cast<std::int32_t>(combo.lines.size());
-    NetworkMessage message(msg::Game_DPChallengeMissionPlayerCombo);
-    message.writeInt32(static_cast<std::int32_t>(combos.size()));
-    message.writeInt32(lines);
-    message.writeInt32(chainStep);
-    message.writeBool(report.progress);
-    message.writeBool(report.lineProgress);
-    message.writeBool(chainStep > 0);
-    message.writeBool(report.reset);
-    message.writeBool(report.linesShown);
-    message.writeInt32(report.count);
-    getServer().sendToPlayer(player, message, GameServer::SEND_MODE);
+    const DPChallengeMissionPlayerComboPayload combo{.combos = static_cast<std::int32_t>(combos.size()),
+        .lines = lines,
+        .chainStep = chainStep,
+        .progress = report.progress,
+        .lineProgress = report.lineProgress,
+        .chained = chainStep > 0,
+        .reset = report.reset,
+        .linesShown = report.linesShown,
+        .count = report.count};
+    getServer().sendToPlayer(player, makeMessage(combo), GameServer::SEND_MODE);
 }
 
 void DPCMission::sendPlayerProgress(
@@ -249,24 +250,19 @@ void DPCMission::sendPlayerProgress(
         sendPlayerCombo(player, waves.empty() ? ComboList{} : waves.front(), chainCount, {.reset = report.reset});
         return;
     }
-    NetworkMessage message(msg::Game_DPChallengeMissionPlayerCombo);
-    message.writeInt32(0);
-    message.writeInt32(0);
-    message.writeInt32(static_cast<std::int32_t>(waves.size()) - 1);
-    message.writeBool(report.progress);
-    message.writeBool(false);
-    message.writeBool(true);
-    message.writeBool(report.reset);
-    message.writeBool(false);
-    message.writeInt32(-1);
-    getServer().sendToPlayer(player, message, GameServer::SEND_MODE);
+    const DPChallengeMissionPlayerComboPayload chain{.combos = 0,
+        .lines = 0,
+        .chainStep = static_cast<std::int32_t>(waves.size()) - 1,
+        .progress = report.progress,
+        .chained = true,
+        .reset = report.reset,
+        .count = -1};
+    getServer().sendToPlayer(player, makeMessage(chain), GameServer::SEND_MODE);
 }
 
 void DPCMission::sendCountdown(std::int32_t seconds)
 {
-    NetworkMessage message(msg::Game_DPChallengeCountdownUpdate);
-    message.writeInt32(seconds);
-    getServer().send(message, GameServer::SEND_MODE);
+    getServer().send(makeMessage(DPChallengeCountdownUpdatePayload{.seconds = seconds}), GameServer::SEND_MODE);
 }
 
 } // namespace qv

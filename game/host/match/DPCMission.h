@@ -9,6 +9,10 @@
 #include <optional>
 #include <vector>
 
+namespace tamsic::network {
+class NetworkMessage;
+}
+
 namespace qv {
 
 class GameServer;
@@ -137,6 +141,7 @@ protected:
 private:
     void dropParticipant(std::uint8_t playerId);
     void sendCountdown(std::int32_t seconds);
+    tamsic::network::NetworkMessage missionStartedMessage() const;
 
     std::int32_t m_value;
     std::int32_t m_resourceType;

@@ -3,11 +3,12 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
-#include "game/shared/GameMessages.h"
+#include "game/shared/PostGameStartedPayload.h"
+#include "game/shared/PostGameUpdatePayload.h"
+#include "game/shared/RecordStream.h"
+#include "game/shared/RoundProfileStatsPayload.h"
 
 namespace qv {
-
-using tamsic::network::NetworkMessage;
 
 PostRound::PostRound(bool singlePlayerGame, Hooks hooks)
     : m_singlePlayerGame(singlePlayerGame), m_hooks(std::move(hooks))
@@ -16,10 +17,8 @@ PostRound::PostRound(bool singlePlayerGame, Hooks hooks)
 
 void PostRound::beginRecord(GameServer& server, const ServerPlayer& player)
 {
-    NetworkMessage profile(msg::Game_RoundProfileStats);
-    for (std::int32_t i = 0; i < PlayerRecords::RECORD_COUNT; ++i)
-        profile.writeFloat(player.getRoundRecords().getRecord(i));
-    server.sendToPlayer(player, profile, GameServer::SEND_MODE);
+    server.sendToPlayer(
+        player, makeMessage(RoundProfileStatsPayload::of(player.getRoundRecords())), GameServer::SEND_MODE);
     m_recordWaits.start(player.getId(), m_waits.roundRecord);
 }
 
@@ -27,9 +26,8 @@ void PostRound::update(GameServer& server, float dt)
 {
     const PostGameClock::Step step = m_clock.update(dt);
     if (step.secondPassed) {
-        NetworkMessage update(msg::Game_PostGameUpdate);
-        update.writeFloat(m_clock.getRemaining());
-        server.send(update, tamsic::network::SendMode::UnreliableSequenced);
+        server.send(makeMessage(PostGameUpdatePayload{.remaining = m_clock.getRemaining()}),
+            tamsic::network::SendMode::UnreliableSequenced);
     }
     if (step.ended)
         m_hooks.ended();
@@ -46,9 +44,8 @@ void PostRound::tellStarted(GameServer& server, const ServerPlayer& player)
         if (!m_singlePlayerGame)
             m_clock.start(m_waits.postGame);
     }
-    NetworkMessage started(msg::Game_PostGameStarted);
-    started.writeFloat(m_clock.getRemaining());
-    server.sendToPlayer(player, started, GameServer::SEND_MODE);
+    server.sendToPlayer(
+        player, makeMessage(PostGameStartedPayload{.remaining = m_clock.getRemaining()}), GameServer::SEND_MODE);
 }
 
 void PostRound::reset()

@@ -10,7 +10,12 @@
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
+#include "game/shared/DeathmatchAutorespawnTimerUpdatePayload.h"
+#include "game/shared/DeathmatchPlayerKillPayload.h"
+#include "game/shared/DeathmatchPlayerRespawnedPayload.h"
+#include "game/shared/DeathmatchTimerStartedPayload.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/RecordStream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -304,9 +309,7 @@ void DeathmatchGameModeServer::sendMatchTimer(const ServerPlayer& player)
 {
     const bool running = m_matchTimer.isRunning();
     const float time = running ? m_matchTimer.getRemaining() : (m_matchEnded ? 0.0f : m_matchTime);
-    NetworkMessage message(msg::Game_DeathmatchTimerStarted);
-    message.writeBool(running);
-    message.writeFloat(time);
+    const NetworkMessage message = makeMessage(DeathmatchTimerStartedPayload{.running = running, .time = time});
     // Only the running timer's ticks may be lost (the next one replaces them); the time a player is
     // told once, on joining or when the match ends, has to arrive.
     const bool tick = running && time != 0.0f;
@@ -316,10 +319,9 @@ void DeathmatchGameModeServer::sendMatchTimer(const ServerPlayer& player)
 void DeathmatchGameModeServer::broadcastKillCounts()
 {
     for (const ServerPlayer* player : players()) {
-        NetworkMessage message(msg::Game_DeathmatchPlayerKill);
-        message.writeInt8(player->getId());
-        message.writeInt32(getKills(player->getId()));
-        getServer()->send(message, GameServer::SEND_MODE);
+        getServer()->send(
+            makeMessage(DeathmatchPlayerKillPayload{.id = player->getId(), .kills = getKills(player->getId())}),
+            GameServer::SEND_MODE);
     }
 }
 
@@ -473,10 +475,8 @@ void DeathmatchGameModeServer::onPlayerDamaged(std::uint8_t attackerId, std::uin
     if (m_suddenDeathStartTimer.isRunning() || isSuddenDeath())
         return;
     const std::int32_t kills = ++m_kills[attackerId];
-    NetworkMessage message(msg::Game_DeathmatchPlayerKill);
-    message.writeInt8(attackerId);
-    message.writeInt32(kills);
-    getServer()->send(message, GameServer::SEND_MODE);
+    getServer()->send(
+        makeMessage(DeathmatchPlayerKillPayload{.id = attackerId, .kills = kills}), GameServer::SEND_MODE);
 }
 
 void DeathmatchGameModeServer::respawnPlayer(std::uint8_t id)
@@ -500,9 +500,7 @@ void DeathmatchGameModeServer::respawnPlayer(std::uint8_t id)
     countdown.start();
     m_respawnCountdowns[id] = countdown;
 
-    NetworkMessage respawned(msg::Game_DeathmatchPlayerRespawned);
-    respawned.writeInt8(id);
-    getServer()->send(respawned, GameServer::SEND_MODE);
+    getServer()->send(makeMessage(DeathmatchPlayerRespawnedPayload{.id = id}), GameServer::SEND_MODE);
 
     if (ResourceAbilitySystemServer* const abilities = getAbilitySystem()) {
         ResourceAbilitySystemServer::AbilityList targeting;
@@ -574,9 +572,8 @@ void DeathmatchGameModeServer::updateAutoRespawnTimers(float dt)
         const auto after = static_cast<std::int32_t>(std::floor(timer.getRemaining()));
         if (before != after)
             if (const ServerPlayer* const player = getServer()->getPlayer(id)) {
-                NetworkMessage update(msg::Game_DeathmatchAutorespawnTimerUpdate);
-                update.writeInt32(after);
-                getServer()->sendToPlayer(*player, update, GameServer::SEND_MODE);
+                getServer()->sendToPlayer(*player,
+                    makeMessage(DeathmatchAutorespawnTimerUpdatePayload{.seconds = after}), GameServer::SEND_MODE);
             }
         if (timer.isFinished()) {
             timer.stop();

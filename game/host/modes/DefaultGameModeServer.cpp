@@ -14,7 +14,10 @@
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
 #include "game/host/match/StarRainSystemServer.h"
+#include "game/shared/DPChallengeStartedClientPayload.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/RecordStream.h"
+#include "game/shared/RoundProfileStatsPayload.h"
 
 #include <algorithm>
 
@@ -215,10 +218,8 @@ void DefaultGameModeServer::onPlayerKilled(ServerPlayer& player)
     if (!isRoundRunning() || !m_dpcOpen)
         return;
     player.onKilled();
-    NetworkMessage profile(msg::Game_RoundProfileStats);
-    for (std::int32_t i = 0; i < PlayerRecords::RECORD_COUNT; ++i)
-        profile.writeFloat(player.getRoundRecords().getRecord(i));
-    getServer()->sendToPlayer(player, profile, GameServer::SEND_MODE);
+    getServer()->sendToPlayer(
+        player, makeMessage(RoundProfileStatsPayload::of(player.getRoundRecords())), GameServer::SEND_MODE);
     sendDPChallengeStarted(player);
 }
 
@@ -266,8 +267,7 @@ void DefaultGameModeServer::startPlayerDPC(ServerPlayer& player)
     player.setBoardLock(false, 0);
     if (m_mission)
         m_mission->addPlayer(player);
-    NetworkMessage entered(msg::Game_DPChallengeStartedClient);
-    entered.writeInt8(player.getId());
+    const NetworkMessage entered = makeMessage(DPChallengeStartedClientPayload{.id = player.getId()});
     for (ServerPlayer* other : players())
         if (other != &player)
             getServer()->sendToPlayer(*other, entered, GameServer::SEND_MODE);

@@ -11,7 +11,11 @@
 #include "game/shared/DefaultGameModeStats.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
+#include "game/shared/ContinueTutorialPayload.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/PauseTutorialPayload.h"
+#include "game/shared/RecordStream.h"
+#include "game/shared/TutorialStateUpdateRequestPayload.h"
 #include "game/board/Board.h"
 
 #include <algorithm>
@@ -218,12 +222,12 @@ void TutorialGameModeServer::onTutorialStateUpdate(const NetworkMessage& message
 {
     // Only the human's client leads the tutorial.
     const ServerPlayer* const sender = getServer()->getPlayerBySender(message);
-    if (sender == nullptr || sender->getId() != m_humanId || message.getDataSize() < 4) {
+    TutorialStateUpdateRequestPayload report;
+    if (sender == nullptr || sender->getId() != m_humanId || !readMessage(message, report).isValid()) {
         log(LogLevel::Warning, "TutorialGameModeServer::onTutorialStateUpdate() - report not from the tutorial's player dropped");
         return;
     }
-    message.setReadPosition(0);
-    m_tutorialState = message.readInt32();
+    m_tutorialState = report.step;
     enterTutorialState();
 }
 
@@ -273,9 +277,8 @@ void TutorialGameModeServer::continueTutorial(Continuation continuation)
         human->setBoardLock(true, 1);
         human->setStateFlags(human->getStateFlags() & ~PLAYER_STATE_MAY_USE_ABILITIES);
     }
-    NetworkMessage message(msg::Tutorial_ContinueTutorial);
-    message.writeBool(continuation == Continuation::BotHit);
-    getServer()->send(message, GameServer::SEND_MODE);
+    getServer()->send(
+        makeMessage(ContinueTutorialPayload{.botHit = continuation == Continuation::BotHit}), GameServer::SEND_MODE);
 }
 
 void TutorialGameModeServer::setTutorialPaused(bool paused)
@@ -284,9 +287,7 @@ void TutorialGameModeServer::setTutorialPaused(bool paused)
     getServer()->setPaused(paused);
     if (ServerPlayer* const human = this->human())
         human->setBoardLock(paused, paused ? 1 : 0);
-    NetworkMessage message(msg::Tutorial_PauseTutorial);
-    message.writeBool(paused);
-    getServer()->send(message, GameServer::SEND_MODE);
+    getServer()->send(makeMessage(PauseTutorialPayload{.paused = paused}), GameServer::SEND_MODE);
 }
 
 void TutorialGameModeServer::onPausedChanged(bool paused)
@@ -327,9 +328,8 @@ void TutorialGameModeServer::resetTutorialBot()
 
 void TutorialGameModeServer::broadcastCode(Code code)
 {
-    NetworkMessage message(msg::Tutorial_StateUpdate);
-    message.writeInt32(static_cast<std::int32_t>(code));
-    getServer()->send(message, GameServer::SEND_MODE);
+    getServer()->send(
+        makeMessage(TutorialStateUpdatePayload{.code = static_cast<std::int32_t>(code)}), GameServer::SEND_MODE);
 }
 
 void TutorialGameModeServer::sendTutorialState3()
@@ -353,11 +353,10 @@ void TutorialGameModeServer::recordFreePlayAbility(ResourceAbilityType type, Hit
         stopAbilities();
         setTutorialPaused(true);
         used = true;
-        NetworkMessage message(msg::Tutorial_StateUpdate);
-        message.writeInt32(static_cast<std::int32_t>(Code::FirstUse));
-        message.writeInt32(toWire(type));
-        message.writeBool(perfectHit);
-        getServer()->send(message, GameServer::SEND_MODE);
+        getServer()->send(makeMessage(TutorialStateUpdatePayload{.code = static_cast<std::int32_t>(Code::FirstUse),
+                              .type = toWire(type),
+                              .perfectHit = perfectHit}),
+            GameServer::SEND_MODE);
     } else if (!m_perfectHitSeen && perfectHit) {
         m_perfectHitSeen = true;
         stopAbilities();

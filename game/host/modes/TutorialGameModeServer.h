@@ -6,6 +6,7 @@
 #include "game/board/BoardCombo.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "game/shared/ResourceKind.h"
+#include "game/shared/TutorialStateUpdatePayload.h"
 
 #include <array>
 #include <cstdint>
@@ -33,13 +34,7 @@ public:
     static constexpr const wchar_t* SCRIPTED_BOT_NAME = L"TUTORBOT01";
     static constexpr const wchar_t* FREE_PLAY_BOT_NAME = L"Orvin";
 
-    // Server codes of "Tutorial_StateUpdate".
-    enum class Code : std::int32_t {
-        FirstUse = 0,
-        FirstPerfectHit = 1,
-        AllTypesUsed = 2,
-        BotBeaten = 3,
-    };
+    using Code = TutorialStateUpdatePayload::Code;
 
     // The scripted lessons against a bot that follows them, or free play against a bot that fires.
     enum class Play : std::uint8_t { Scripted, Free };

@@ -5,11 +5,26 @@
 #include "game/host/match/DPCMission.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/board/BoardScoreSettings.h"
+#include "game/shared/AddBotInGamePayload.h"
 #include "game/shared/AddPoisonBlockPayload.h"
+#include "game/shared/ChatMessagePayload.h"
+#include "game/shared/ChatMessageRequestPayload.h"
+#include "game/shared/ContinueTutorialPayload.h"
+#include "game/shared/DPChallengeCountdownUpdatePayload.h"
+#include "game/shared/DPChallengeMissionCompletedPayload.h"
+#include "game/shared/DPChallengeMissionPlayerComboPayload.h"
+#include "game/shared/DPChallengeMissionStartedPayload.h"
+#include "game/shared/DPChallengeStartedClientPayload.h"
+#include "game/shared/DeathmatchAutorespawnTimerUpdatePayload.h"
+#include "game/shared/DeathmatchPlayerKillPayload.h"
+#include "game/shared/DeathmatchPlayerRespawnedPayload.h"
+#include "game/shared/DeathmatchTimerStartedPayload.h"
 #include "game/shared/FoeRepairBonusStartedPayload.h"
+#include "game/shared/GameRoundStartedPayload.h"
 #include "game/shared/GameSettingsRecord.h"
 #include "game/shared/MaxNumPlayersChangedPayload.h"
 #include "game/shared/MissileSystemUpdatePayload.h"
+#include "game/shared/PauseTutorialPayload.h"
 #include "game/shared/PlayerBoardAddStarsPayload.h"
 #include "game/shared/PlayerChangeCityRequestPayload.h"
 #include "game/shared/PlayerChangeReadyRequestPayload.h"
@@ -29,10 +44,16 @@
 #include "game/shared/PlayerShieldUpdatePayload.h"
 #include "game/shared/PlayerStateUpdatePayload.h"
 #include "game/shared/PlayerUnlockBoardPayload.h"
+#include "game/shared/PostGameStartedPayload.h"
+#include "game/shared/PostGameUpdatePayload.h"
 #include "game/shared/RecordStream.h"
 #include "game/shared/ResourceAbilityHead.h"
 #include "game/shared/ResourceKind.h"
+#include "game/shared/RoundProfileStatsPayload.h"
+#include "game/shared/SpectateStateUpdatePayload.h"
 #include "game/shared/StarRainStartedPayload.h"
+#include "game/shared/TutorialStateUpdatePayload.h"
+#include "game/shared/TutorialStateUpdateRequestPayload.h"
 #include "support/GameDataFiles.h"
 #include "support/TestPaths.h"
 
@@ -222,6 +243,27 @@ const std::vector<Declared>& declaredPayloads()
         payload<qv::PlayerChangedCityPayload>(),
         payload<qv::PlayerChangeReadyRequestPayload>(),
         payload<qv::PlayerChangedReadyPayload>(),
+        payload<qv::AddBotInGamePayload>(),
+        payload<qv::ChatMessageRequestPayload>(),
+        payload<qv::ChatMessagePayload>(),
+        payload<qv::SpectateStateUpdatePayload>(),
+        payload<qv::GameRoundStartedPayload>(),
+        payload<qv::RoundProfileStatsPayload>(),
+        payload<qv::PostGameStartedPayload>(),
+        payload<qv::PostGameUpdatePayload>(),
+        payload<qv::DeathmatchTimerStartedPayload>(),
+        payload<qv::DeathmatchPlayerKillPayload>(),
+        payload<qv::DeathmatchPlayerRespawnedPayload>(),
+        payload<qv::DeathmatchAutorespawnTimerUpdatePayload>(),
+        payload<qv::TutorialStateUpdateRequestPayload>(),
+        payload<qv::TutorialStateUpdatePayload>(),
+        payload<qv::ContinueTutorialPayload>(),
+        payload<qv::PauseTutorialPayload>(),
+        payload<qv::DPChallengeStartedClientPayload>(),
+        payload<qv::DPChallengeMissionStartedPayload>(),
+        payload<qv::DPChallengeMissionPlayerComboPayload>(),
+        payload<qv::DPChallengeMissionCompletedPayload>(),
+        payload<qv::DPChallengeCountdownUpdatePayload>(),
         payload<qv::MaxNumPlayersChangedPayload>(),
         payload<qv::PlayerHealthUpdatePayload>(),
         payload<qv::PlayerShieldUpdatePayload>(),

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "game/shared/GameMessages.h"
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+// Game_AddBotInGame: the host player asks for one more bot. Reading refuses a difficulty that names
+// none of the three.
+struct AddBotInGamePayload {
+    static constexpr std::uint32_t ID = msg::Game_AddBotInGame;
+    // Easy, medium and hard.
+    static constexpr std::int32_t DIFFICULTIES = 3;
+
+    std::int32_t difficulty = 0;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("difficulty", difficulty);
+        return stream.require(difficulty >= 0 && difficulty < DIFFICULTIES,
+            "difficulty " + std::to_string(difficulty) + " out of range");
+    }
+};
+
+} // namespace qv

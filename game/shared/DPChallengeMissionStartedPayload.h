@@ -1,0 +1,32 @@
+#pragma once
+
+#include "game/shared/GameMessages.h"
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+// Game_DPChallengeMissionStarted: the challenge's mission, its value and its resource. Reading
+// refuses a mission type outside 0 to MAX_MISSION_TYPE.
+struct DPChallengeMissionStartedPayload {
+    static constexpr std::uint32_t ID = msg::Game_DPChallengeMissionStarted;
+    static constexpr std::int16_t MAX_MISSION_TYPE = 255;
+
+    std::int16_t missionType = 0;
+    std::int32_t value = 0;
+    // The block kind's number the mission asks for, or what the mission type makes of it.
+    std::int16_t resource = 0;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("missionType", missionType);
+        stream.field("value", value);
+        stream.field("resource", resource);
+        return stream.require(missionType >= 0 && missionType <= MAX_MISSION_TYPE,
+            "mission type " + std::to_string(missionType) + " out of range");
+    }
+};
+
+} // namespace qv

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "game/shared/GameMessages.h"
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+
+namespace qv {
+
+// Game_DeathmatchPlayerRespawned: a player is back in the round.
+struct DeathmatchPlayerRespawnedPayload {
+    static constexpr std::uint32_t ID = msg::Game_DeathmatchPlayerRespawned;
+
+    std::uint8_t id = 0;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("id", id);
+        return stream.isValid();
+    }
+};
+
+} // namespace qv

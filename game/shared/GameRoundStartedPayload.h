@@ -1,0 +1,27 @@
+#pragma once
+
+#include "game/shared/GameMessages.h"
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+
+namespace qv {
+
+// Game_GameRoundStarted: a round starts from this board seed, for everyone or for one player who
+// enters the running round alone.
+struct GameRoundStartedPayload {
+    static constexpr std::uint32_t ID = msg::Game_GameRoundStarted;
+
+    // The seed's 32 bits, as the board takes them.
+    std::int32_t seed = 0;
+    bool joiningRunningRound = false;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("seed", seed);
+        stream.field("joining", joiningRunningRound);
+        return stream.isValid();
+    }
+};
+
+} // namespace qv
