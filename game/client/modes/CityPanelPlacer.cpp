@@ -84,6 +84,13 @@ void CityPanelPlacer::place(const std::vector<City*>& cities, const std::vector<
         if (sized && menu != nullptr && menu->isVisible())
             if (const auto area = menu->getDrawnArea())
                 open.push_back(*area);
+    // With no menu open every panel stands at home; most steps end here, before any panel is measured.
+    if (open.empty()) {
+        for (City* const city : cities)
+            if (city != nullptr)
+                city->setHudOffset(0.0f, 0.0f);
+        return;
+    }
     // First the panels no menu stands over keep their places, then the others make way one by one.
     std::vector<std::pair<City*, PixelRect>> moving;
     for (City* const city : cities) {

@@ -431,6 +431,11 @@ void DefaultGameModeClient::placeCityPanelsBesideMenus() const
     if (m_abilitySystem && m_abilitySystem->getMenu())
         for (std::int32_t island = 0; island < ResourceAbilityMenu::ISLANDS; ++island)
             menus.push_back(m_abilitySystem->getMenu()->getMovie(island));
+    // What a panel must keep clear of is measured only while a menu is open to make way for.
+    if (std::none_of(menus.begin(), menus.end(), [](const GUI* menu) { return menu != nullptr && menu->isVisible(); })) {
+        CityPanelPlacer::place(cities, {}, {});
+        return;
+    }
     CityPanelPlacer::Room room;
     if (m_context->m_renderSystem != nullptr) {
         room.width = static_cast<float>(m_context->m_renderSystem->getRenderMode().width);
