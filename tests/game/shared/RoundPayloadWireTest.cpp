@@ -12,8 +12,10 @@
 #include "game/shared/DeathmatchPlayerKillPayload.h"
 #include "game/shared/DeathmatchPlayerRespawnedPayload.h"
 #include "game/shared/DeathmatchTimerStartedPayload.h"
+#include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/GameRoundStartedPayload.h"
 #include "game/shared/PauseTutorialPayload.h"
+#include "game/shared/Player.h"
 #include "game/shared/PostGameStartedPayload.h"
 #include "game/shared/PostGameUpdatePayload.h"
 #include "game/shared/RecordStream.h"
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The round's payloads put on the wire the bytes their messages carried when each side wrote them
@@ -104,9 +107,46 @@ std::vector<WireCase> roundCases()
     };
 }
 
+// The challenge start as the host sends it to a dead player: his statistics update (round 2 of 3,
+// his record and score pair), then every player's challenge score.
+NetworkMessage challengeStarted()
+{
+    const qv::Player dead(L"Ann", 5, 1, qv::Player::Seat::Guest, qv::Player::Kind::Human);
+    qv::DefaultGameModeStats stats;
+    stats.addPlayer(dead);
+    stats.startGame(3);
+    stats.startRound();
+    stats.startRound();
+    NetworkMessage message(qv::msg::Game_DPChallengeStarted);
+    stats.writePlayerUpdate(dead.getId(), message);
+    message.writeInt32(2);
+    for (const auto& [id, score] : {std::pair{5, 40}, std::pair{200, -3}}) {
+        message.writeInt8(id);
+        message.writeInt32(score);
+    }
+    return message;
+}
+
 std::vector<WireCase> tutorialAndChallengeCases()
 {
     return {
+        {"challenge started", challengeStarted(),
+            [](NetworkMessage& m) {
+                m.writeInt32(2);
+                m.writeInt32(3);
+                m.writeInt8(5);
+                m.writeWString(L"Ann");
+                for (const std::int32_t field : {-1, -1, 0, 0})
+                    m.writeInt32(field);
+                m.writeBool(true);
+                m.writeInt32(-1);
+                m.writeInt32(0);
+                m.writeInt32(2);
+                m.writeInt8(5);
+                m.writeInt32(40);
+                m.writeInt8(200);
+                m.writeInt32(-3);
+            }},
         {"tutorial step", qv::makeMessage(qv::TutorialStateUpdateRequestPayload{.step = 13}),
             [](NetworkMessage& m) { m.writeInt32(13); }},
         {"tutorial code alone", qv::makeMessage(qv::TutorialStateUpdatePayload{.code = 3}),
