@@ -8,6 +8,7 @@
 #include "game/shared/DPChallengeMissionPlayerComboPayload.h"
 #include "game/shared/DPChallengeMissionStartedPayload.h"
 #include "game/shared/DPChallengeStartedClientPayload.h"
+#include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/DeathmatchAutorespawnTimerUpdatePayload.h"
 #include "game/shared/DeathmatchPlayerKillPayload.h"
 #include "game/shared/DeathmatchPlayerRespawnedPayload.h"
@@ -29,7 +30,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 // The round's payloads put on the wire the bytes their messages carried when each side wrote them
@@ -117,14 +117,8 @@ NetworkMessage challengeStarted()
     stats.startGame(3);
     stats.startRound();
     stats.startRound();
-    NetworkMessage message(qv::msg::Game_DPChallengeStarted);
-    stats.writePlayerUpdate(dead.getId(), message);
-    message.writeInt32(2);
-    for (const auto& [id, score] : {std::pair{5, 40}, std::pair{200, -3}}) {
-        message.writeInt8(id);
-        message.writeInt32(score);
-    }
-    return message;
+    return qv::makeMessage(qv::DPChallengeStartedPayload{
+        .stats = stats.playerUpdate(dead.getId()), .scores = {{.id = 5, .score = 40}, {.id = 200, .score = -3}}});
 }
 
 std::vector<WireCase> tutorialAndChallengeCases()
@@ -275,6 +269,24 @@ TEST(RoundPayloadWireTest, ReadingRefusesWhatNoHostOrClientSends)
             "mission type 256 out of range"},
         {"a first use without its type",
             refusalOf<qv::TutorialStateUpdatePayload>([](NetworkMessage& m) { m.writeInt32(0); }), "cut short"},
+        {"a challenge start cut inside its statistics",
+            refusalOf<qv::DPChallengeStartedPayload>([](NetworkMessage& m) {
+                m.writeInt32(1);
+                m.writeInt32(3);
+                m.writeInt8(5);
+            }),
+            "cut short"},
+        {"more challenge scores than players",
+            refusalOf<qv::DPChallengeStartedPayload>([](NetworkMessage& m) {
+                qv::RecordStream stats = qv::RecordStream::writing(m);
+                static_cast<void>(qv::PlayerStatsUpdateRecord{}.serialize(stats));
+                m.writeInt32(7);
+                for (int i = 0; i < 7; ++i) {
+                    m.writeInt8(i);
+                    m.writeInt32(0);
+                }
+            }),
+            "a count of 7 is more than the record takes"},
         {"a relayed line without its text",
             refusalOf<qv::ChatMessagePayload>([](NetworkMessage& m) { m.writeInt8(1); }), "cut short"},
     };
