@@ -131,27 +131,35 @@ void BaseGameModeStats::onPlayerReady(const Player& player)
     found->second.active = true;
 }
 
-void BaseGameModeStats::serializePlayerRecord(std::uint8_t id, RecordStream& stream)
+void PlayerRecord::serialize(RecordStream& stream)
 {
-    PlayerRecord& entry = m_records[id];
-    stream.field("name", entry.name, PlayerFields::MAX_NAME_UNITS);
-    stream.field("city", entry.city);
-    stream.field("place", entry.place);
-    stream.field("reservedA", entry.reservedA);
-    stream.field("reservedB", entry.reservedB);
-    stream.field("active", entry.active);
+    stream.field("name", name, PlayerFields::MAX_NAME_UNITS);
+    stream.field("city", city);
+    stream.field("place", place);
+    stream.field("reservedA", reservedA);
+    stream.field("reservedB", reservedB);
+    stream.field("active", active);
     if (!stream.isReading())
         return;
     // The score board shows it: held to the rule a host keeps for the names it admits.
-    entry.name = tamsic::util::cleanPeerText(entry.name);
-    entry.waiting = true;
+    name = tamsic::util::cleanPeerText(name);
+    waiting = true;
+}
+
+void ScorePair::serialize(RecordStream& stream)
+{
+    stream.field("first", first);
+    stream.field("second", second);
+}
+
+void BaseGameModeStats::serializePlayerRecord(std::uint8_t id, RecordStream& stream)
+{
+    m_records[id].serialize(stream);
 }
 
 void BaseGameModeStats::serializePlayerScore(std::uint8_t id, RecordStream& stream)
 {
-    ScorePair& score = m_scores[id];
-    stream.field("first", score.first);
-    stream.field("second", score.second);
+    m_scores[id].serialize(stream);
 }
 
 bool BaseGameModeStats::getPlayerRecord(std::uint8_t id, PlayerRecord& out) const

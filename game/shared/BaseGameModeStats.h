@@ -34,12 +34,17 @@ struct PlayerRecord {
     bool active = false;
     // Not on the wire: every record read from it is waiting.
     bool waiting = true;
+
+    // Written or read; a record read has its name cleaned and is waiting.
+    void serialize(RecordStream& stream);
 };
 
 // Two score values per player; the bots pick the highest-scoring target by them.
 struct ScorePair {
     std::int32_t first = -1;
     std::int32_t second = 0;
+
+    void serialize(RecordStream& stream);
 };
 
 // The round statistics of a match, the record both sides share with its wire form. The host's object
@@ -100,6 +105,8 @@ protected:
     const GameNetBase* getOwner() const { return m_owner; }
     // The record of that id, made when it has none.
     PlayerRecord& record(std::uint8_t id) { return m_records[id]; }
+    // The score pair of that id, made when it has none.
+    ScorePair& score(std::uint8_t id) { return m_scores[id]; }
     const std::map<std::uint8_t, PlayerRecord>& records() const { return m_records; }
     void setHeader(std::int32_t roundCount, std::int32_t rounds)
     {

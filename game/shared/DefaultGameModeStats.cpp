@@ -1,12 +1,8 @@
 #include "game/shared/DefaultGameModeStats.h"
 
-#include "engine/network/NetworkMessage.h"
 #include "game/shared/Player.h"
-#include "game/shared/RecordStream.h"
 
 namespace qv {
-
-using tamsic::network::NetworkMessage;
 
 void DefaultGameModeStats::addPlayer(const Player& player)
 {
@@ -26,29 +22,18 @@ void DefaultGameModeStats::serializePlayerRecord(std::uint8_t id, RecordStream& 
     m_knownIds.insert(id);
 }
 
-void DefaultGameModeStats::writePlayerUpdate(std::uint8_t id, NetworkMessage& message)
+PlayerStatsUpdateRecord DefaultGameModeStats::playerUpdate(std::uint8_t id)
 {
-    RecordStream stream = RecordStream::writing(message);
-    serializePlayerUpdate(id, stream);
+    m_knownIds.insert(id);
+    return {.roundCount = getRoundCount(), .rounds = getRounds(), .id = id, .record = record(id), .score = score(id)};
 }
 
-void DefaultGameModeStats::readPlayerUpdate(const NetworkMessage& message)
+void DefaultGameModeStats::applyPlayerUpdate(const PlayerStatsUpdateRecord& update)
 {
-    std::uint8_t id = 0;
-    RecordStream stream = RecordStream::reading(message);
-    serializePlayerUpdate(id, stream);
-}
-
-void DefaultGameModeStats::serializePlayerUpdate(std::uint8_t& id, RecordStream& stream)
-{
-    std::int32_t roundCount = getRoundCount();
-    std::int32_t rounds = getRounds();
-    stream.field("roundCount", roundCount);
-    stream.field("rounds", rounds);
-    setHeader(roundCount, rounds);
-    stream.field("id", id);
-    serializePlayerRecord(id, stream);
-    serializePlayerScore(id, stream);
+    setHeader(update.roundCount, update.rounds);
+    record(update.id) = update.record;
+    score(update.id) = update.score;
+    m_knownIds.insert(update.id);
 }
 
 } // namespace qv

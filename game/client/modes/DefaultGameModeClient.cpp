@@ -16,7 +16,6 @@
 #include "game/client/modes/ClientModeResources.h"
 #include "game/client/modes/GameAbilityClientContext.h"
 #include "game/client/modes/HealthCues.h"
-#include "game/client/modes/HostMessageReader.h"
 #include "game/client/modes/HostPayload.h"
 #include "game/client/modes/OptionalMovie.h"
 #include "game/client/modes/WorldDesaturation.h"
@@ -27,6 +26,7 @@
 #include "game/shared/BaseGameModeStats.h"
 #include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/DPChallengeStartedClientPayload.h"
+#include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/PostGameStartedPayload.h"
 #include "game/shared/PostGameUpdatePayload.h"
@@ -669,32 +669,19 @@ void DefaultGameModeClient::onHowToDPCCommand(const std::string& command)
 
 void DefaultGameModeClient::onDPChallengeStarted(const NetworkMessage& message)
 {
-    message.setReadPosition(0);
+    DPChallengeStartedPayload started;
+    if (!readHostPayload(message, started, "DefaultGameModeClient::onDPChallengeStarted()"))
+        return;
     if (auto* stats = dynamic_cast<DefaultGameModeStats*>(getStats().get()))
-        stats->readPlayerUpdate(message);
-    HostMessageReader reader(message, message.getReadPosition());
-    const std::int32_t count = reader.readInt32();
-    if (!reader.check("DefaultGameModeClient::onDPChallengeStarted()"))
+        stats->applyPlayerUpdate(started.stats);
+    if (!m_dpcEnabled)
         return;
-    // Each entry is a byte and four: a count beyond the players or the payload is a broken message.
     GameClient* const client = getClient();
-    const std::size_t entryBits = std::size_t{5} * 8;
-    if (count < 0 || count > MAX_DPC_ENTRIES || static_cast<std::size_t>(count) * entryBits > reader.getBitsLeft()) {
-        log(LogLevel::Error, "DefaultGameModeClient::onDPChallengeStarted() - dropped ", count, " entries");
-        return;
-    }
-    std::vector<std::pair<std::uint8_t, std::int32_t>> entries;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::uint8_t id = reader.readUInt8();
-        entries.emplace_back(id, reader.readInt32());
-    }
-    if (!reader.check("DefaultGameModeClient::onDPChallengeStarted()") || !m_dpcEnabled)
-        return;
-    for (const auto& [id, score] : entries) {
-        Player* const player = client ? client->getPlayerById(id) : nullptr;
+    for (const DPCScoreRecord& entry : started.scores) {
+        Player* const player = client ? client->getPlayerById(entry.id) : nullptr;
         if (City* const city = player ? cityOf(*player) : nullptr) {
             city->resetDPCScore();
-            city->increaseDPCScore(score);
+            city->increaseDPCScore(entry.score);
         }
     }
     joinDPC();

@@ -27,8 +27,6 @@ class WorldDesaturation;
 class DefaultGameModeClient : public BaseGameModeClient {
 public:
     static constexpr std::int32_t SUDDEN_DEATH_CUE = 9;
-    // The entries a challenge start may list: one per player a game holds.
-    static constexpr std::int32_t MAX_DPC_ENTRIES = 6;
 
     // The resources outlive the mode: its systems lease from them.
     DefaultGameModeClient(GameContext& context, ClientModeResources& resources, GameView& gameView, PuzzleModel& puzzleModel,

@@ -15,6 +15,7 @@
 #include "game/host/match/ServerPlayer.h"
 #include "game/host/match/StarRainSystemServer.h"
 #include "game/shared/DPChallengeStartedClientPayload.h"
+#include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/RecordStream.h"
 #include "game/shared/RoundProfileStatsPayload.h"
@@ -225,16 +226,13 @@ void DefaultGameModeServer::onPlayerKilled(ServerPlayer& player)
 
 void DefaultGameModeServer::sendDPChallengeStarted(ServerPlayer& player)
 {
-    NetworkMessage started(msg::Game_DPChallengeStarted);
+    DPChallengeStartedPayload started;
+    started.stats.id = player.getId();
     if (auto* stats = dynamic_cast<DefaultGameModeStats*>(getStats().get()))
-        stats->writePlayerUpdate(player.getId(), started);
-    const auto all = players();
-    started.writeInt32(static_cast<std::int32_t>(all.size()));
-    for (const ServerPlayer* other : all) {
-        started.writeInt8(other->getId());
-        started.writeInt32(other->getDPCScore());
-    }
-    getServer()->sendToPlayer(player, started, GameServer::SEND_MODE);
+        started.stats = stats->playerUpdate(player.getId());
+    for (const ServerPlayer* other : players())
+        started.scores.push_back({.id = other->getId(), .score = other->getDPCScore()});
+    getServer()->sendToPlayer(player, makeMessage(started), GameServer::SEND_MODE);
     m_dpcInvited.insert(player.getId());
     // His client fills a fresh board as he starts the challenge.
     player.expectBoardFill();

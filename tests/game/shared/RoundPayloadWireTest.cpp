@@ -8,12 +8,15 @@
 #include "game/shared/DPChallengeMissionPlayerComboPayload.h"
 #include "game/shared/DPChallengeMissionStartedPayload.h"
 #include "game/shared/DPChallengeStartedClientPayload.h"
+#include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/DeathmatchAutorespawnTimerUpdatePayload.h"
 #include "game/shared/DeathmatchPlayerKillPayload.h"
 #include "game/shared/DeathmatchPlayerRespawnedPayload.h"
 #include "game/shared/DeathmatchTimerStartedPayload.h"
+#include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/GameRoundStartedPayload.h"
 #include "game/shared/PauseTutorialPayload.h"
+#include "game/shared/Player.h"
 #include "game/shared/PostGameStartedPayload.h"
 #include "game/shared/PostGameUpdatePayload.h"
 #include "game/shared/RecordStream.h"
@@ -104,9 +107,40 @@ std::vector<WireCase> roundCases()
     };
 }
 
+// The challenge start as the host sends it to a dead player: his statistics update (round 2 of 3,
+// his record and score pair), then every player's challenge score.
+NetworkMessage challengeStarted()
+{
+    const qv::Player dead(L"Ann", 5, 1, qv::Player::Seat::Guest, qv::Player::Kind::Human);
+    qv::DefaultGameModeStats stats;
+    stats.addPlayer(dead);
+    stats.startGame(3);
+    stats.startRound();
+    stats.startRound();
+    return qv::makeMessage(qv::DPChallengeStartedPayload{
+        .stats = stats.playerUpdate(dead.getId()), .scores = {{.id = 5, .score = 40}, {.id = 200, .score = -3}}});
+}
+
 std::vector<WireCase> tutorialAndChallengeCases()
 {
     return {
+        {"challenge started", challengeStarted(),
+            [](NetworkMessage& m) {
+                m.writeInt32(2);
+                m.writeInt32(3);
+                m.writeInt8(5);
+                m.writeWString(L"Ann");
+                for (const std::int32_t field : {-1, -1, 0, 0})
+                    m.writeInt32(field);
+                m.writeBool(true);
+                m.writeInt32(-1);
+                m.writeInt32(0);
+                m.writeInt32(2);
+                m.writeInt8(5);
+                m.writeInt32(40);
+                m.writeInt8(200);
+                m.writeInt32(-3);
+            }},
         {"tutorial step", qv::makeMessage(qv::TutorialStateUpdateRequestPayload{.step = 13}),
             [](NetworkMessage& m) { m.writeInt32(13); }},
         {"tutorial code alone", qv::makeMessage(qv::TutorialStateUpdatePayload{.code = 3}),
@@ -235,6 +269,24 @@ TEST(RoundPayloadWireTest, ReadingRefusesWhatNoHostOrClientSends)
             "mission type 256 out of range"},
         {"a first use without its type",
             refusalOf<qv::TutorialStateUpdatePayload>([](NetworkMessage& m) { m.writeInt32(0); }), "cut short"},
+        {"a challenge start cut inside its statistics",
+            refusalOf<qv::DPChallengeStartedPayload>([](NetworkMessage& m) {
+                m.writeInt32(1);
+                m.writeInt32(3);
+                m.writeInt8(5);
+            }),
+            "cut short"},
+        {"more challenge scores than players",
+            refusalOf<qv::DPChallengeStartedPayload>([](NetworkMessage& m) {
+                qv::RecordStream stats = qv::RecordStream::writing(m);
+                static_cast<void>(qv::PlayerStatsUpdateRecord{}.serialize(stats));
+                m.writeInt32(7);
+                for (int i = 0; i < 7; ++i) {
+                    m.writeInt8(i);
+                    m.writeInt32(0);
+                }
+            }),
+            "a count of 7 is more than the record takes"},
         {"a relayed line without its text",
             refusalOf<qv::ChatMessagePayload>([](NetworkMessage& m) { m.writeInt8(1); }), "cut short"},
     };

@@ -5,6 +5,7 @@
 #include "game/client/modes/HealthCues.h"
 #include "game/client/modes/ResultsScreen.h"
 #include "game/client/systems/DPCHud.h"
+#include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
@@ -199,12 +200,9 @@ TEST_F(DeathmatchGameModeClientTest, ARespawnBeforeTheChallengeBoardComesBackWit
     // Dead, told of the challenge, not yet on its board: the respawn puts him straight back.
     qv::DeathmatchGameModeStats stats;
     stats.addPlayer(*m_own->client->getLocalPlayer());
-    hostSends(qv::msg::Game_DPChallengeStarted, [&](NetworkMessage& m) {
-        stats.writePlayerUpdate(ownId, m);
-        m.writeInt32(1);
-        m.writeInt8(ownId);
-        m.writeInt32(40);
-    });
+    const qv::DPChallengeStartedPayload started{
+        .stats = stats.playerUpdate(ownId), .scores = {{.id = ownId, .score = 40}}};
+    m_server->send(qv::makeMessage(started), qv::GameServer::SEND_MODE);
     ASSERT_TRUE(pumpUntil([&] { return mode().isDesaturationActive() || modeErrors() > 0; }));
     hostSends(qv::msg::Game_DeathmatchPlayerRespawned, [&](NetworkMessage& m) { m.writeInt8(ownId); });
     ASSERT_TRUE(pumpUntil([&] { return !mode().isDesaturationActive(); }));
@@ -252,7 +250,8 @@ TEST_F(DeathmatchGameModeClientTest, AChallengeStartWithMoreEntriesThanPlayersOr
     stats.addPlayer(*m_own->client->getLocalPlayer());
     for (const std::int32_t count : {1000, 7, 2, -1}) {
         NetworkMessage started(qv::msg::Game_DPChallengeStarted);
-        stats.writePlayerUpdate(ownId, started);
+        qv::RecordStream update = qv::RecordStream::writing(started);
+        static_cast<void>(stats.playerUpdate(ownId).serialize(update));
         started.writeInt32(count);
         started.writeInt8(ownId);
         started.writeInt32(40);

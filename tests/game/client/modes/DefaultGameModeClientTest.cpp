@@ -3,9 +3,11 @@
 #include "game/client/modes/ChallengeMissions.h"
 #include "game/client/modes/DefaultGameModeClient.h"
 #include "game/client/systems/DPCHud.h"
+#include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackMatch.h"
 #include "support/MovieCalls.h"
 
@@ -20,6 +22,7 @@ class PlainDefaultMode : public DefaultGameModeClient {
 public:
     using DefaultGameModeClient::DefaultGameModeClient;
     using DefaultGameModeClient::modePlayers;
+    using DefaultGameModeClient::setStats;
     bool canStart() override { return getLocalPlayer() != nullptr; }
     qv::GameModeType getGameModeType() const override { return qv::GameModeType::Deathmatch; }
     void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>()); }
@@ -60,10 +63,7 @@ protected:
     {
         qv::DefaultGameModeStats stats;
         stats.addPlayer(local());
-        NetworkMessage started(qv::msg::Game_DPChallengeStarted);
-        stats.writePlayerUpdate(local().getId(), started);
-        started.writeInt32(0);
-        mode().onDPChallengeStarted(started);
+        mode().onDPChallengeStarted(qv::makeMessage(qv::DPChallengeStartedPayload{.stats = stats.playerUpdate(local().getId()), .scores = {}}));
     }
 
     // Steps of the mode alone until the condition holds; the seconds that took, or -1 past the limit.
@@ -113,6 +113,31 @@ TEST_F(DefaultGameModeClientTest, TheResultsAfterADeathCloseAtTenSecondsAsOnCont
         const auto calls = callsOf(*results);
         EXPECT_NE(std::find(calls.begin(), calls.end(), "SetGameMode 0"), calls.end());
     }
+}
+
+TEST_F(DefaultGameModeClientTest, AChallengeStartIsTakenWholeOrDroppedWhateverStatisticsTheClientHolds)
+{
+    testsupport::LogCapture log;
+    const auto errors = [&] { return log.count(tamsic::util::LogLevel::Error, L"onDPChallengeStarted"); };
+    const std::uint8_t ownId = local().getId();
+    // Cut short inside the statistics update: none of it is taken.
+    NetworkMessage cut(qv::msg::Game_DPChallengeStarted);
+    cut.writeInt32(7);
+    cut.writeInt32(9);
+    cut.writeInt8(ownId);
+    mode().onDPChallengeStarted(cut);
+    EXPECT_EQ(mode().getStats()->getRoundCount(), 0);
+    EXPECT_EQ(errors(), 1u);
+    EXPECT_FALSE(mode().isDesaturationActive());
+    // Without statistics the update is passed over and the scores are read after it: a round count
+    // of 7 is not taken for more scores than a match has players.
+    mode().setStats(nullptr);
+    const qv::DPChallengeStartedPayload started{
+        .stats = {.roundCount = 7, .rounds = 9, .id = ownId, .record = {}, .score = {}},
+        .scores = {{.id = ownId, .score = 40}}};
+    mode().onDPChallengeStarted(qv::makeMessage(started));
+    EXPECT_EQ(errors(), 1u);
+    EXPECT_TRUE(mode().isDesaturationActive());
 }
 
 // The round ends for a local player in the round: the seconds until the camera slides out to the

@@ -1,6 +1,7 @@
 #include "MatchTestSupport.h"
 
 #include "game/shared/BaseGameModeStats.h"
+#include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/shared/DefaultGameModeStats.h"
 #include "support/LogCapture.h"
@@ -288,11 +289,12 @@ TEST(GameModeStatsTest, ABlockWithMoreRecordsThanThePayloadOrAGameHoldsIsRefused
 TEST(GameModeStatsTest, OnePlayerUpdateAndRemoval)
 {
     StatsHost h(2);
-    NetworkMessage update;
-    h.stats.writePlayerUpdate(h.id(1), update);
+    qv::DPChallengeStartedPayload sent;
+    sent.stats = h.stats.playerUpdate(h.id(1));
+    qv::DPChallengeStartedPayload received;
+    ASSERT_TRUE(qv::readMessage(qv::makeMessage(sent), received).isValid());
     qv::DefaultGameModeStats client;
-    update.setReadPosition(0);
-    client.readPlayerUpdate(update);
+    client.applyPlayerUpdate(received.stats);
     EXPECT_TRUE(client.hasPlayerRecord(h.id(1)));
     EXPECT_FALSE(client.hasPlayerRecord(h.id(0)));
     EXPECT_EQ(client.getRoundCount(), 1);

@@ -15,6 +15,7 @@
 #include "game/shared/DPChallengeMissionPlayerComboPayload.h"
 #include "game/shared/DPChallengeMissionStartedPayload.h"
 #include "game/shared/DPChallengeStartedClientPayload.h"
+#include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/DeathmatchAutorespawnTimerUpdatePayload.h"
 #include "game/shared/DeathmatchPlayerKillPayload.h"
 #include "game/shared/DeathmatchPlayerRespawnedPayload.h"
@@ -259,6 +260,7 @@ const std::vector<Declared>& declaredPayloads()
         payload<qv::TutorialStateUpdatePayload>(),
         payload<qv::ContinueTutorialPayload>(),
         payload<qv::PauseTutorialPayload>(),
+        payload<qv::DPChallengeStartedPayload>(),
         payload<qv::DPChallengeStartedClientPayload>(),
         payload<qv::DPChallengeMissionStartedPayload>(),
         payload<qv::DPChallengeMissionPlayerComboPayload>(),
@@ -289,7 +291,7 @@ const std::vector<Declared>& declaredPayloads()
 const std::vector<Declared>& declaredRecords()
 {
     static const std::vector<Declared> records = {record<qv::PlayerFields>(), record<qv::GameSettingsRecord>(),
-        record<qv::MissileProgressRecord>()};
+        record<qv::MissileProgressRecord>(), record<qv::PlayerStatsUpdateRecord>(), record<qv::DPCScoreRecord>()};
     return records;
 }
 
