@@ -1,4 +1,7 @@
 #include "game/host/abilities/ResourceAbilitySystemServer.h"
+#include "engine/core/Random.h"
+#include "engine/network/NetworkMessage.h"
+#include "game/host/abilities/AbilityIds.h"
 #include "game/shared/AbilityTypes.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "game/host/match/MatchTestSupport.h"
@@ -7,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -307,5 +312,205 @@ TEST(ResourceAbilitySystemServer, AnAbilityStartsExactlyWhenTheAmountTheMenuAsks
             EXPECT_EQ(qv::abilityAmountNeeded(costs, qv::ResourceKind::Disrupt, 1000), 2500);
             EXPECT_EQ(qv::abilityAmountNeeded(costs, qv::ResourceKind::Boost, 1999), 2000);
         }
+    }
+}
+
+namespace {
+
+// One use of a resource in a wire scenario, by Ann or Bob on either of them.
+struct WireUse {
+    bool byAnn;
+    bool onAnn;
+    qv::ResourceKind kind;
+    std::int32_t amount;
+};
+
+struct AbilityWireCase {
+    const char* name;
+    std::vector<WireUse> uses;
+    float seconds; // pumped after the uses
+    // Each ability message Ann receives, in order, as "name:bytes in hex" with the instance id zeroed.
+    std::vector<std::string> messages;
+};
+
+std::string abilityWireText(std::string_view name, const tamsic::network::NetworkMessage& message)
+{
+    std::vector<std::uint8_t> bytes(message.getData(), message.getData() + message.getDataSize());
+    // Instance ids count up for the whole process; the head's is the only one these messages carry.
+    for (std::size_t i = 2; i < 6 && i < bytes.size(); ++i)
+        bytes[i] = 0;
+    std::string text(name.substr(std::string_view("Game_PlayerResourceAbility").size()));
+    text += ':';
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    for (const std::uint8_t byte : bytes) {
+        text += DIGITS[byte >> 4];
+        text += DIGITS[byte & 15];
+    }
+    return text;
+}
+
+// Ann, the client, and Bob, a bot, in a live round; the case's uses, then its time and the end of
+// whatever still runs.
+std::vector<std::string> abilityMessagesSeen(const AbilityWireCase& wireCase)
+{
+    tamsic::util::seedRandom(7);
+    // Missile ids also count up for the process: each case starts at 0.
+    while (qv::AbilityIds::nextMissileId() != 65535) {
+    }
+    ConnectedAbilityHost fixture;
+    for (const char* key : {"MissilePerfectHitChance", "TripleMissilePerfectHitChance", "MonsterMissilePerfectHitChance"})
+        fixture.host.config.setValue(key, 0);
+    fixture.system = std::make_unique<qv::ResourceAbilitySystemServer>(fixture.host.server, fixture.host.config, 1.0f, false);
+    fixture.system->activate();
+    fixture.system->setRunning();
+    auto bob = fixture.host.makePlayer(nullptr, L"Bob");
+    fixture.host.server.addPlayer(bob);
+    qv::ServerPlayer& ann = *fixture.player;
+    for (qv::ServerPlayer* player : {&ann, bob.get()}) {
+        player->setStateFlags(7);
+        player->setHealth(100);
+    }
+    fixture.pump(2);
+    fixture.client.received.clear();
+    for (const WireUse& use : wireCase.uses) {
+        qv::ServerPlayer& sender = use.byAnn ? ann : *bob;
+        sender.setResource(use.kind, use.amount);
+        fixture.system->useAbility(sender.getId(), use.onAnn ? ann.getId() : bob->getId(), use.kind);
+        fixture.pump(10);
+    }
+    fixture.pump(static_cast<int>(wireCase.seconds / STEP));
+    fixture.system->stopAllAbilities();
+    fixture.pump(10);
+    std::vector<std::string> seen;
+    for (const auto& [name, message] : fixture.client.received)
+        if (name.starts_with("Game_PlayerResourceAbility"))
+            seen.push_back(abilityWireText(name, message));
+    return seen;
+}
+
+} // namespace
+
+// Every ability's started, update and ended messages as the host's abilities write them: a change in
+// how they are written keeps these bytes.
+TEST(ResourceAbilitySystemServer, EveryAbilityMessageKeepsItsBytes)
+{
+    using qv::ResourceKind;
+    const std::vector<AbilityWireCase> cases = {
+        {"missile", {{true, false, ResourceKind::Attack, 2000}}, 30.0f, {
+                "Started:0000000000000001",
+                "Update:000000000000000001000000000000000000000000c8410000803f000000000000c03f0000",
+                "Update:000000000000010001000000000000000000000000c8410000803f6f12833c0000c03f0000",
+                "Update:000000000000010001000000000000010000000000c8410000803f7600c0410000c03f0000",
+                "Update:000000000000020001000000000000010000000000c8410000803ff110c8410000c03f000100000014000000000000",
+            }},
+        {"triple missile", {{true, false, ResourceKind::Attack, 4000}}, 30.0f, {
+                "Started:0100000000000001",
+                "Update:010000000000000001000000000000000000000000c8410000803f000000000000c03f0000",
+                "Update:010000000000000001010000000000000000000000c8410000803f000000000000c03f0000",
+                "Update:010000000000000001020000000000000000000000c8410000803f000000000000c03f0000",
+                "Update:010000000000010001000000000000000000000000c8410000803f6f12833c0000c03f0000",
+                "Update:010000000000010001010000000000000000000000c8410000803f6f12833c0000c03f0000",
+                "Update:010000000000010001020000000000000000000000c8410000803f6f12833c0000c03f0000",
+                "Update:010000000000010001000000000000000000000000c8410000803fba3048410000c03f0040",
+                "Update:010000000000010001010000000000000000000000c8410000803fba3048410000c03f0040",
+                "Update:010000000000010001020000000000000000000000c8410000803fba3048410000c03f0040",
+                "Update:010000000000010001000000000000010000000000c8410000803f7600c0410000c03f0040",
+                "Update:010000000000010001010000000000010000000000c8410000803f7600c0410000c03f0040",
+                "Update:010000000000010001020000000000010000000000c8410000803f7600c0410000c03f0040",
+                "Update:010000000000020001000000000000010000000000c8410000803ff110c8410000c03f00010000000f000000000000",
+                "Update:010000000000020001010000000000010000000000c8410000803ff110c8410000c03f00010000000f000000000000",
+                "Update:010000000000020001020000000000010000000000c8410000803ff110c8410000c03f00010000000f000000000000",
+            }},
+        {"monster missile", {{true, false, ResourceKind::Attack, 6000}}, 30.0f, {
+                "Started:0200000000000001",
+                "Update:020000000000000001000000000000000000000000c8410000803f000000000000c03f0000",
+                "Update:020000000000010001000000000000000000000000c8410000803f6f12833c0000c03f0000",
+                "Update:020000000000010001000000000000010000000000c8410000803f7600c0410000c03f0000",
+                "Update:020000000000020001000000000000010000000000c8410000803ff110c8410000c03f00010000003c000000000000",
+            }},
+        {"star generator", {{true, true, ResourceKind::Boost, 2000}}, 30.0f, {
+                "Started:0302000000000000c841000100000004000000",
+                "Update:030200000000df1caa410000c84100",
+                "Ended:03020000000000",
+            }},
+        {"missile boost", {{true, false, ResourceKind::Attack, 2000}, {true, true, ResourceKind::Boost, 4000}}, 30.0f, {
+                "Started:0000000000000001",
+                "Update:000000000000000001000000000000000000000000c8410000803f000000000000c03f0000",
+                "Update:000000000000010001000000000000000000000000c8410000803f6f12833c0000c03f0000",
+                "Started:0402000000000002000000",
+                "Update:00000000000001000100000001000000000000000048420000803f3208ac3e0000c03f0000",
+                "Update:04020000000002000000",
+                "Update:00000000000002000100000001000000000000000048420000803f5ab7f3410000c03f000000000000000000000000",
+                "Ended:040200000000",
+            }},
+        {"power up", {{true, true, ResourceKind::Boost, 6000}}, 30.0f, {
+                "Started:05020000000000000000f041",
+                "Ended:05020000000000",
+            }},
+        {"missile defense", {{false, true, ResourceKind::Attack, 2000}, {true, true, ResourceKind::Defense, 2000}}, 30.0f, {
+                "Started:0000000000000100",
+                "Update:000000000000000100000000000000000000000000c8410000803f000000000000c03f0000",
+                "Update:000000000000010100000000000000000000000000c8410000803f6f12833c0000c03f0000",
+                "Started:0601000000000000",
+                "Update:060100000000000001010000000000000100000000004000000000000000000000803f00000000",
+                "Update:0601000000000100010100000000000001000000000040000000006f12833c0000803f0000",
+                "Update:060100000000020001010000000000000100000000004000000000050000400000803f000000000000000000000000",
+                "Update:000000000000020100000000000001000000000000c8410000803f773d0a400000c03f000000000100000000000000",
+            }},
+        {"missile zapper", {{false, true, ResourceKind::Attack, 2000}, {true, true, ResourceKind::Defense, 4000}}, 30.0f, {
+                "Started:0000000000000100",
+                "Update:000000000000000100000000000000000000000000c8410000803f000000000000c03f0000",
+                "Update:000000000000010100000000000000000000000000c8410000803f6f12833c0000c03f0000",
+                "Started:070100000000000000000000",
+                "Update:00000000000001010000000000010000000000000048420000803f3208ac3e0000c03f0000",
+                "Ended:07010000000000",
+                "Update:00000000000002010000000000010000000000000048420000803f5ab7f3410000c03f000000000000000000000000",
+            }},
+        {"missile reflector", {{false, true, ResourceKind::Attack, 2000}, {true, true, ResourceKind::Defense, 6000}}, 30.0f, {
+                "Started:0000000000000100",
+                "Update:000000000000000100000000000000000000000000c8410000803f000000000000c03f0000",
+                "Update:000000000000010100000000000000000000000000c8410000803f6f12833c0000c03f0000",
+                "Started:0801000000000000",
+                "Update:000000000000010100000000000000010000000000c8410000803f7600c0410000c03f0000",
+                "Update:000000000000020100000000000000010000000000c8410000803ff110c8410000c03f000100000014000000000000",
+            }},
+        {"radar jam", {{false, true, ResourceKind::Disrupt, 2000}}, 30.0f, {
+                "Started:09030000000001000000a040",
+                "Ended:09030000000000",
+            }},
+        {"radar jam used again", {{false, true, ResourceKind::Disrupt, 2000}, {false, true, ResourceKind::Disrupt, 2000}}, 30.0f, {
+                "Started:09030000000001000000a040",
+                "Update:0903000000000100",
+                "Ended:09030000000000",
+            }},
+        {"puzzle lock", {{false, true, ResourceKind::Disrupt, 4000}}, 30.0f, {
+                "Started:0a030000000001000208000000",
+                "Update:0a0300000000010004000000000000000080",
+                "Update:0a0300000000010004000000000000000100",
+                "Ended:0a03000000000000",
+            }},
+        {"puzzle lock renewed", {{false, true, ResourceKind::Disrupt, 4000}, {false, true, ResourceKind::Disrupt, 4000}}, 5.0f, {
+                "Started:0a030000000001000208000000",
+                "Update:0a0300000000010084800000000000000080",
+                "Ended:0a03000000000000",
+            }},
+        {"black hole used again", {{false, true, ResourceKind::Disrupt, 6000}, {false, true, ResourceKind::Disrupt, 6000}}, 30.0f, {
+                "Started:0b0300000000010000002041",
+                "Update:0b03000000000100",
+                "Ended:0b030000000000",
+            }},
+        {"power up used again", {{true, true, ResourceKind::Boost, 6000}, {true, true, ResourceKind::Boost, 6000}}, 30.0f, {
+                "Started:05020000000000000000f041",
+                "Update:0502000000000000",
+                "Ended:05020000000000",
+            }},
+        {"black hole", {{false, true, ResourceKind::Disrupt, 6000}}, 30.0f, {
+                "Started:0b0300000000010000002041",
+                "Ended:0b030000000000",
+            }},
+    };
+    for (const AbilityWireCase& wireCase : cases) {
+        SCOPED_TRACE(wireCase.name);
+        EXPECT_EQ(abilityMessagesSeen(wireCase), wireCase.messages);
     }
 }
