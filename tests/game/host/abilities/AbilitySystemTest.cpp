@@ -349,8 +349,8 @@ std::string abilityWireText(std::string_view name, const tamsic::network::Networ
     return text;
 }
 
-// Ann, the client, and Bob, a bot, in a live round; the case's uses, then its time and the end of
-// whatever still runs.
+// Ann, the client, and Bob, a bot, in a live round; the case's uses, what a player joining then is
+// sent, then the case's time and the end of whatever still runs.
 std::vector<std::string> abilityMessagesSeen(const AbilityWireCase& wireCase)
 {
     tamsic::util::seedRandom(7);
@@ -378,6 +378,9 @@ std::vector<std::string> abilityMessagesSeen(const AbilityWireCase& wireCase)
         fixture.system->useAbility(sender.getId(), use.onAnn ? ann.getId() : bob->getId(), use.kind);
         fixture.pump(10);
     }
+    // What a player who joins now is told of the running abilities.
+    fixture.system->sendActiveAbilitiesTo(ann);
+    fixture.pump(10);
     fixture.pump(static_cast<int>(wireCase.seconds / STEP));
     fixture.system->stopAllAbilities();
     fixture.pump(10);
@@ -400,6 +403,7 @@ TEST(ResourceAbilitySystemServer, EveryAbilityMessageKeepsItsBytes)
                 "Started:0000000000000001",
                 "Update:000000000000000001000000000000000000000000c8410000803f000000000000c03f0000",
                 "Update:000000000000010001000000000000000000000000c8410000803f6f12833c0000c03f0000",
+                "Update:000000000000000001000000000000000000000000c8410000803f0bd7233e0000c03f0000",
                 "Update:000000000000010001000000000000010000000000c8410000803f7600c0410000c03f0000",
                 "Update:000000000000020001000000000000010000000000c8410000803ff110c8410000c03f000100000014000000000000",
             }},
@@ -411,6 +415,9 @@ TEST(ResourceAbilitySystemServer, EveryAbilityMessageKeepsItsBytes)
                 "Update:010000000000010001000000000000000000000000c8410000803f6f12833c0000c03f0000",
                 "Update:010000000000010001010000000000000000000000c8410000803f6f12833c0000c03f0000",
                 "Update:010000000000010001020000000000000000000000c8410000803f6f12833c0000c03f0000",
+                "Update:010000000000000001000000000000000000000000c8410000803f0bd7233e0000c03f0000",
+                "Update:010000000000000001010000000000000000000000c8410000803f0bd7233e0000c03f0000",
+                "Update:010000000000000001020000000000000000000000c8410000803f0bd7233e0000c03f0000",
                 "Update:010000000000010001000000000000000000000000c8410000803fba3048410000c03f0040",
                 "Update:010000000000010001010000000000000000000000c8410000803fba3048410000c03f0040",
                 "Update:010000000000010001020000000000000000000000c8410000803fba3048410000c03f0040",
@@ -425,6 +432,7 @@ TEST(ResourceAbilitySystemServer, EveryAbilityMessageKeepsItsBytes)
                 "Started:0200000000000001",
                 "Update:020000000000000001000000000000000000000000c8410000803f000000000000c03f0000",
                 "Update:020000000000010001000000000000000000000000c8410000803f6f12833c0000c03f0000",
+                "Update:020000000000000001000000000000000000000000c8410000803f0bd7233e0000c03f0000",
                 "Update:020000000000010001000000000000010000000000c8410000803f7600c0410000c03f0000",
                 "Update:020000000000020001000000000000010000000000c8410000803ff110c8410000c03f00010000003c000000000000",
             }},
@@ -440,10 +448,12 @@ TEST(ResourceAbilitySystemServer, EveryAbilityMessageKeepsItsBytes)
                 "Started:0402000000000002000000",
                 "Update:00000000000001000100000001000000000000000048420000803f3208ac3e0000c03f0000",
                 "Update:04020000000002000000",
-                "Update:00000000000002000100000001000000000000000048420000803f5ab7f3410000c03f000000000000000000000000",
+                "Update:00000000000000000100000001000000000000000048420000803f91c2f53e0000c03f0000",
+                "Update:00000000000002000100000001000000000000000048420000803f0cfff4410000c03f000000000000000000000000",
                 "Ended:040200000000",
             }},
         {"power up", {{true, true, ResourceKind::Boost, 6000}}, 30.0f, {
+                "Started:05020000000000000000f041",
                 "Started:05020000000000000000f041",
                 "Ended:05020000000000",
             }},
@@ -454,6 +464,7 @@ TEST(ResourceAbilitySystemServer, EveryAbilityMessageKeepsItsBytes)
                 "Started:0601000000000000",
                 "Update:060100000000000001010000000000000100000000004000000000000000000000803f00000000",
                 "Update:0601000000000100010100000000000001000000000040000000006f12833c0000803f0000",
+                "Update:000000000000000100000000000000000000000000c8410000803f0bd7a33e0000c03f0000",
                 "Update:060100000000020001010000000000000100000000004000000000050000400000803f000000000000000000000000",
                 "Update:000000000000020100000000000001000000000000c8410000803f773d0a400000c03f000000000100000000000000",
             }},
@@ -464,26 +475,31 @@ TEST(ResourceAbilitySystemServer, EveryAbilityMessageKeepsItsBytes)
                 "Started:070100000000000000000000",
                 "Update:00000000000001010000000000010000000000000048420000803f3208ac3e0000c03f0000",
                 "Ended:07010000000000",
-                "Update:00000000000002010000000000010000000000000048420000803f5ab7f3410000c03f000000000000000000000000",
+                "Update:00000000000000010000000000010000000000000048420000803f91c2f53e0000c03f0000",
+                "Update:00000000000002010000000000010000000000000048420000803f0cfff4410000c03f000000000000000000000000",
             }},
         {"missile reflector", {{false, true, ResourceKind::Attack, 2000}, {true, true, ResourceKind::Defense, 6000}}, 30.0f, {
                 "Started:0000000000000100",
                 "Update:000000000000000100000000000000000000000000c8410000803f000000000000c03f0000",
                 "Update:000000000000010100000000000000000000000000c8410000803f6f12833c0000c03f0000",
                 "Started:0801000000000000",
+                "Update:000000000000000100000000000000000000000000c8410000803f0bd7a33e0000c03f0000",
                 "Update:000000000000010100000000000000010000000000c8410000803f7600c0410000c03f0000",
                 "Update:000000000000020100000000000000010000000000c8410000803ff110c8410000c03f000100000014000000000000",
             }},
         {"radar jam", {{false, true, ResourceKind::Disrupt, 2000}}, 30.0f, {
+                "Started:09030000000001000000a040",
                 "Started:09030000000001000000a040",
                 "Ended:09030000000000",
             }},
         {"radar jam used again", {{false, true, ResourceKind::Disrupt, 2000}, {false, true, ResourceKind::Disrupt, 2000}}, 30.0f, {
                 "Started:09030000000001000000a040",
                 "Update:0903000000000100",
+                "Started:09030000000001000000a040",
                 "Ended:09030000000000",
             }},
         {"puzzle lock", {{false, true, ResourceKind::Disrupt, 4000}}, 30.0f, {
+                "Started:0a030000000001000208000000",
                 "Started:0a030000000001000208000000",
                 "Update:0a0300000000010004000000000000000080",
                 "Update:0a0300000000010004000000000000000100",
@@ -492,19 +508,23 @@ TEST(ResourceAbilitySystemServer, EveryAbilityMessageKeepsItsBytes)
         {"puzzle lock renewed", {{false, true, ResourceKind::Disrupt, 4000}, {false, true, ResourceKind::Disrupt, 4000}}, 5.0f, {
                 "Started:0a030000000001000208000000",
                 "Update:0a0300000000010084800000000000000080",
+                "Started:0a030000000001000109000000",
                 "Ended:0a03000000000000",
             }},
         {"black hole used again", {{false, true, ResourceKind::Disrupt, 6000}, {false, true, ResourceKind::Disrupt, 6000}}, 30.0f, {
                 "Started:0b0300000000010000002041",
                 "Update:0b03000000000100",
+                "Started:0b0300000000010000002041",
                 "Ended:0b030000000000",
             }},
         {"power up used again", {{true, true, ResourceKind::Boost, 6000}, {true, true, ResourceKind::Boost, 6000}}, 30.0f, {
                 "Started:05020000000000000000f041",
                 "Update:0502000000000000",
+                "Started:05020000000000000000f041",
                 "Ended:05020000000000",
             }},
         {"black hole", {{false, true, ResourceKind::Disrupt, 6000}}, 30.0f, {
+                "Started:0b0300000000010000002041",
                 "Started:0b0300000000010000002041",
                 "Ended:0b030000000000",
             }},
