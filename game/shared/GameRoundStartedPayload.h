@@ -12,7 +12,7 @@ namespace qv {
 struct GameRoundStartedPayload {
     static constexpr std::uint32_t ID = msg::Game_GameRoundStarted;
 
-    // The seed's 32 bits, as the board takes them.
+    // The boards' fill number, sent as a signed 32-bit value.
     std::int32_t seed = 0;
     bool joiningRunningRound = false;
 

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
+#include "game/client/core/HostPayload.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/MaxNumPlayersChangedPayload.h"
 #include "game/shared/Player.h"
@@ -29,21 +30,6 @@ using tamsic::network::NetworkAddress;
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
-
-namespace {
-
-// The payload of a message from the host; false, with one line naming the handler and why, when it
-// is cut short or holds what the client cannot take.
-template <typename Payload>
-bool readFromHost(const NetworkMessage& message, Payload& payload, const char* handler)
-{
-    const RecordStream stream = readMessage(message, payload);
-    if (!stream.isValid())
-        log(LogLevel::Warning, "GameClient::", handler, "() - ", stream.getReason(), ", message dropped");
-    return stream.isValid();
-}
-
-} // namespace
 
 GameClient::GameClient(const Settings& settings)
 {
@@ -153,7 +139,7 @@ void GameClient::onPlayerJoinAccepted(const NetworkMessage& message)
         return;
     }
     PlayerJoinAcceptedPayload accepted;
-    if (!readFromHost(message, accepted, "onPlayerJoinAccepted"))
+    if (!readHostPayload(message, accepted, "GameClient::onPlayerJoinAccepted()", LogLevel::Warning))
         return;
     std::vector<std::shared_ptr<Player>> players;
     for (const PlayerFields& fields : accepted.players) {
@@ -178,7 +164,7 @@ void GameClient::onPlayerJoined(const NetworkMessage& message)
     if (!m_localRecord)
         return;
     PlayerJoinedPayload joined;
-    if (!readFromHost(message, joined, "onPlayerJoined"))
+    if (!readHostPayload(message, joined, "GameClient::onPlayerJoined()", LogLevel::Warning))
         return;
     // The host announces a player to everyone, the player himself included, who already has him.
     if (getPlayerById(joined.player.id) != nullptr)
@@ -206,7 +192,7 @@ void GameClient::removePlayer(Player& player, PlayerDeparture departure)
 void GameClient::onPlayerLeft(const NetworkMessage& message)
 {
     PlayerLeftPayload left;
-    if (!readFromHost(message, left, "onPlayerLeft"))
+    if (!readHostPayload(message, left, "GameClient::onPlayerLeft()", LogLevel::Warning))
         return;
     if (Player* const player = getPlayerById(left.id))
         removePlayer(*player, left.connectionLost ? PlayerDeparture::ConnectionLost : PlayerDeparture::Left);
@@ -215,7 +201,7 @@ void GameClient::onPlayerLeft(const NetworkMessage& message)
 void GameClient::onPlayerKicked(const NetworkMessage& message)
 {
     PlayerKickedPayload kicked;
-    if (!readFromHost(message, kicked, "onPlayerKicked"))
+    if (!readHostPayload(message, kicked, "GameClient::onPlayerKicked()", LogLevel::Warning))
         return;
     if (Player* const player = getPlayerById(kicked.id))
         removePlayer(*player, PlayerDeparture::Kicked);
@@ -224,7 +210,7 @@ void GameClient::onPlayerKicked(const NetworkMessage& message)
 void GameClient::onPlayerChangedCity(const NetworkMessage& message)
 {
     PlayerChangedCityPayload changed;
-    if (!readFromHost(message, changed, "onPlayerChangedCity"))
+    if (!readHostPayload(message, changed, "GameClient::onPlayerChangedCity()", LogLevel::Warning))
         return;
     if (Player* const player = getPlayerById(changed.id))
         player->setCity(changed.city);
@@ -233,7 +219,7 @@ void GameClient::onPlayerChangedCity(const NetworkMessage& message)
 void GameClient::onPlayerChangedReady(const NetworkMessage& message)
 {
     PlayerChangedReadyPayload changed;
-    if (!readFromHost(message, changed, "onPlayerChangedReady"))
+    if (!readHostPayload(message, changed, "GameClient::onPlayerChangedReady()", LogLevel::Warning))
         return;
     if (Player* const player = getPlayerById(changed.id))
         player->setReady(changed.ready);
@@ -242,7 +228,7 @@ void GameClient::onPlayerChangedReady(const NetworkMessage& message)
 void GameClient::onPlayerResourceUpdate(const NetworkMessage& message)
 {
     PlayerResourceUpdatePayload update;
-    if (!readFromHost(message, update, "onPlayerResourceUpdate"))
+    if (!readHostPayload(message, update, "GameClient::onPlayerResourceUpdate()", LogLevel::Warning))
         return;
     Player* const player = getPlayerById(update.id);
     if (player == nullptr)
@@ -256,7 +242,7 @@ void GameClient::onPlayerResourceUpdate(const NetworkMessage& message)
 void GameClient::onPlayerHealthUpdate(const NetworkMessage& message)
 {
     PlayerHealthUpdatePayload update;
-    if (!readFromHost(message, update, "onPlayerHealthUpdate"))
+    if (!readHostPayload(message, update, "GameClient::onPlayerHealthUpdate()", LogLevel::Warning))
         return;
     if (Player* const player = getPlayerById(update.id))
         player->setHealth(update.health);
@@ -265,7 +251,7 @@ void GameClient::onPlayerHealthUpdate(const NetworkMessage& message)
 void GameClient::onPlayerShieldUpdate(const NetworkMessage& message)
 {
     PlayerShieldUpdatePayload update;
-    if (!readFromHost(message, update, "onPlayerShieldUpdate"))
+    if (!readHostPayload(message, update, "GameClient::onPlayerShieldUpdate()", LogLevel::Warning))
         return;
     Player* const player = getPlayerById(update.id);
     if (player == nullptr)
@@ -277,7 +263,7 @@ void GameClient::onPlayerShieldUpdate(const NetworkMessage& message)
 void GameClient::onPlayerStateUpdate(const NetworkMessage& message)
 {
     PlayerStateUpdatePayload update;
-    if (!readFromHost(message, update, "onPlayerStateUpdate"))
+    if (!readHostPayload(message, update, "GameClient::onPlayerStateUpdate()", LogLevel::Warning))
         return;
     if (Player* const player = getPlayerById(update.id))
         player->setStateFlags(update.flags);
@@ -286,7 +272,7 @@ void GameClient::onPlayerStateUpdate(const NetworkMessage& message)
 void GameClient::onPlayerLockBoard(const NetworkMessage& message)
 {
     PlayerLockBoardPayload lock;
-    if (!readFromHost(message, lock, "onPlayerLockBoard"))
+    if (!readHostPayload(message, lock, "GameClient::onPlayerLockBoard()", LogLevel::Warning))
         return;
     if (m_localPlayer != nullptr)
         m_localPlayer->setBoardLock(true, lock.axis ? 1 : 0);
@@ -295,14 +281,14 @@ void GameClient::onPlayerLockBoard(const NetworkMessage& message)
 void GameClient::onPlayerUnlockBoard(const NetworkMessage& message)
 {
     PlayerUnlockBoardPayload unlock;
-    if (readFromHost(message, unlock, "onPlayerUnlockBoard") && m_localPlayer != nullptr)
+    if (readHostPayload(message, unlock, "GameClient::onPlayerUnlockBoard()", LogLevel::Warning) && m_localPlayer != nullptr)
         m_localPlayer->setBoardLock(false, 0);
 }
 
 void GameClient::onMaxNumPlayersChanged(const NetworkMessage& message)
 {
     MaxNumPlayersChangedPayload changed;
-    if (readFromHost(message, changed, "onMaxNumPlayersChanged"))
+    if (readHostPayload(message, changed, "GameClient::onMaxNumPlayersChanged()", LogLevel::Warning))
         m_maxNumPlayers = changed.limit;
 }
 

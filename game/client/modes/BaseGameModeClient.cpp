@@ -8,7 +8,7 @@
 #include "engine/gui/GUISystem.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/client/core/GameClient.h"
-#include "game/client/modes/HostPayload.h"
+#include "game/client/core/HostPayload.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/client/modes/ModeMovieCommands.h"
 #include "game/client/modes/ModePlayers.h"

@@ -5,7 +5,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 #include "game/client/modes/ChatPanel.h"
-#include "game/client/modes/HostPayload.h"
+#include "game/client/core/HostPayload.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/client/modes/LobbyScreen.h"
 #include "game/client/modes/RoundCamera.h"

@@ -2,7 +2,7 @@
 
 #include "engine/network/NetworkMessage.h"
 #include "game/client/core/GameClient.h"
-#include "game/client/modes/HostPayload.h"
+#include "game/client/core/HostPayload.h"
 #include "game/client/modes/ModePlayers.h"
 #include "game/client/systems/DPCHud.h"
 #include "game/client/world/City.h"

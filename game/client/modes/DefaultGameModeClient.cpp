@@ -16,7 +16,7 @@
 #include "game/client/modes/ClientModeResources.h"
 #include "game/client/modes/GameAbilityClientContext.h"
 #include "game/client/modes/HealthCues.h"
-#include "game/client/modes/HostPayload.h"
+#include "game/client/core/HostPayload.h"
 #include "game/client/modes/OptionalMovie.h"
 #include "game/client/modes/WorldDesaturation.h"
 #include "game/client/systems/DPCHud.h"

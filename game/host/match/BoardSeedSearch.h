@@ -7,8 +7,8 @@ namespace qv {
 
 struct BoardSettings;
 
-// Draws the seed every board of a round is filled from: the clock's reading, or the first number
-// after it whose boards, filled at once or falling in, start without a ready combo.
+// Picks the number every board of a round is filled from: the current clock value, or the next one
+// above it whose boards, filled at once or falling in, start without a ready combo.
 class BoardSeedSearch {
 public:
     // Milliseconds; the steady clock, or the fixed clock seed of a run that must come out the same
