@@ -2,11 +2,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
-#include "game/shared/ResourceAbilityType.h"
 #include "game/puzzle/GameClientLink.h"
 #include "game/shared/AddPoisonBlockPayload.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/PlayerBoardAddStarsPayload.h"
+#include "game/shared/PuzzleLockEndedRecord.h"
+#include "game/shared/PuzzleLockStartedRecord.h"
+#include "game/shared/PuzzleLockUpdateRecord.h"
+#include "game/shared/ResourceAbilityHead.h"
+#include "game/shared/StarGeneratorStartedRecord.h"
 #include "game/shared/Player.h"
 #include "game/board/Board.h"
 #include "game/puzzle/BoardActionQueue.h"
@@ -263,7 +267,6 @@ void PuzzleModel::onAddPoisonBlock(const NetworkMessage& message)
 
 void PuzzleModel::onAbilityStarted(ResourceAbilityType abilityType, std::int32_t, const NetworkMessage& message)
 {
-    message.setReadPosition(ABILITY_MESSAGE_BOARD_FIELDS_BIT);
     if (abilityType == ResourceAbilityType::PuzzleLock)
         lockBoard(message);
     else if (abilityType == ResourceAbilityType::StarGenerator)
@@ -272,53 +275,57 @@ void PuzzleModel::onAbilityStarted(ResourceAbilityType abilityType, std::int32_t
 
 void PuzzleModel::onAbilityUpdated(ResourceAbilityType abilityType, std::int32_t, const NetworkMessage& message)
 {
-    message.setReadPosition(ABILITY_MESSAGE_BOARD_FIELDS_BIT);
     if (abilityType == ResourceAbilityType::PuzzleLock)
         updateBoardLock(message);
 }
 
 void PuzzleModel::onAbilityEnded(ResourceAbilityType abilityType, std::int32_t, const NetworkMessage& message)
 {
-    message.setReadPosition(ABILITY_MESSAGE_BOARD_FIELDS_BIT);
     if (abilityType == ResourceAbilityType::PuzzleLock)
         unlockBoard(message);
     else if (abilityType == ResourceAbilityType::StarGenerator)
         removeStarRegion();
 }
 
+namespace {
+
+// The ability system says why it drops a message; the model passes over what does not read whole.
+template <typename Fields>
+bool readFields(const NetworkMessage& message, Fields& fields)
+{
+    return readAbilityFields(message, fields).isValid();
+}
+
+} // namespace
+
 void PuzzleModel::lockBoard(const NetworkMessage& message)
 {
-    message.readInt8();
-    const auto targetId = static_cast<std::uint8_t>(message.readInt8());
-    applyLock(targetId, message.readInt8());
+    PuzzleLockStartedRecord lock;
+    if (readFields(message, lock))
+        applyLock(lock.target, lock.axis);
 }
 
 void PuzzleModel::updateBoardLock(const NetworkMessage& message)
 {
-    message.readInt8();
-    const auto targetId = static_cast<std::uint8_t>(message.readInt8());
-    message.readBool();
-    message.readInt32();
-    message.readInt32();
-    applyLock(targetId, message.readInt8());
+    PuzzleLockUpdateRecord lock;
+    if (readFields(message, lock))
+        applyLock(lock.target, lock.axis);
 }
 
 void PuzzleModel::applyLock(std::uint8_t targetId, std::int32_t axis)
 {
     if (m_localPlayer == nullptr || m_localPlayer->getId() != targetId || axis == m_lockAxis || !m_queue)
         return;
-    if (!isValidLockAxis(axis)) {
-        log(LogLevel::Warning, "PuzzleModel::lockBoard() - unknown lock axis ", axis, " ignored");
-        return;
-    }
     m_lockAxis = axis;
     m_queue->push(std::make_shared<BoardLockedAction>(&boardLockChanged, axis));
 }
 
 void PuzzleModel::unlockBoard(const NetworkMessage& message)
 {
-    const auto targetId = static_cast<std::uint8_t>(message.readInt8());
-    if (m_localPlayer == nullptr || m_localPlayer->getId() != targetId || m_lockAxis == LOCK_AXIS_NONE || !m_queue)
+    PuzzleLockEndedRecord lock;
+    if (!readFields(message, lock))
+        return;
+    if (m_localPlayer == nullptr || m_localPlayer->getId() != lock.target || m_lockAxis == LOCK_AXIS_NONE || !m_queue)
         return;
     m_lockAxis = LOCK_AXIS_NONE;
     m_queue->push(std::make_shared<BoardLockedAction>(&boardLockChanged, LOCK_AXIS_NONE));
@@ -326,12 +333,11 @@ void PuzzleModel::unlockBoard(const NetworkMessage& message)
 
 void PuzzleModel::addStarRegion(const NetworkMessage& message)
 {
-    message.readFloat();
-    message.readInt8();
-    const std::int32_t x = message.readInt32();
-    const std::int32_t y = message.readInt32();
-    if (!m_queue)
+    StarGeneratorStartedRecord region;
+    if (!readFields(message, region) || !m_queue)
         return;
+    const std::int32_t x = region.column;
+    const std::int32_t y = region.row;
     // The region covers two by two cells, all of which must lie on the board.
     if (x < 0 || y < 0 || x >= m_board->getWidth() - 1 || y >= m_board->getHeight() - 1) {
         log(LogLevel::Warning, "PuzzleModel::addStarRegion() - region at ", x, ", ", y, " outside the board ignored");

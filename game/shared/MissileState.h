@@ -1,18 +1,14 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
+#include "game/shared/RecordStream.h"
 
-namespace tamsic::network {
-class NetworkMessage;
-}
+#include <cstdint>
 
 namespace qv {
 
-// One missile's flight as the clients see it. It travels as a packed 25-byte little-endian block.
+// One missile's flight as the clients see it: a packed 25-byte little-endian block.
 struct MissileStateBlock {
-    static constexpr std::size_t SIZE = 25;
+    static constexpr const char* NAME = "missileState";
 
     std::uint8_t interceptorWithoutTarget = 0;
     std::uint8_t boosted = 0;
@@ -28,8 +24,23 @@ struct MissileStateBlock {
     float curveExponent = 0.0f;
     std::uint8_t paused = 0;
 
-    std::array<std::uint8_t, SIZE> toBytes() const;
-    static MissileStateBlock fromBytes(const std::array<std::uint8_t, SIZE>& bytes);
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("interceptorWithoutTarget", interceptorWithoutTarget);
+        stream.field("boosted", boosted);
+        stream.field("zapCount", zapCount);
+        stream.field("defenseHits", defenseHits);
+        stream.field("reflectable", reflectable);
+        stream.field("reversed", reversed);
+        stream.field("perfectHit", perfectHit);
+        stream.field("reflected", reflected);
+        stream.field("travelTime", travelTime);
+        stream.field("curveScale", curveScale);
+        stream.field("elapsed", elapsed);
+        stream.field("curveExponent", curveExponent);
+        stream.field("paused", paused);
+        return stream.isValid();
+    }
 
     // Whether the clients must hear of this state, given what they were last sent: the interceptor
     // byte, the curve scale and the clock alone never count.
@@ -38,7 +49,7 @@ struct MissileStateBlock {
 
 // What one missile did at its end, packed as a 10-byte little-endian block.
 struct MissileImpactRecord {
-    static constexpr std::size_t SIZE = 10;
+    static constexpr const char* NAME = "missileImpact";
 
     std::uint8_t hit = 0;
     std::uint8_t killed = 0;
@@ -48,8 +59,17 @@ struct MissileImpactRecord {
     std::uint8_t foeKilled = 0;
     std::uint8_t perfectHit = 0;
 
-    std::array<std::uint8_t, SIZE> toBytes() const;
-    static MissileImpactRecord fromBytes(const std::array<std::uint8_t, SIZE>& bytes);
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("hit", hit);
+        stream.field("killed", killed);
+        stream.field("shieldBroken", shieldBroken);
+        stream.field("destroyed", destroyed);
+        stream.field("damage", damage);
+        stream.field("foeKilled", foeKilled);
+        stream.field("perfectHit", perfectHit);
+        return stream.isValid();
+    }
 };
 
 // The host's record of one missile in flight.
@@ -61,12 +81,5 @@ struct MissileState {
     MissileStateBlock sent;
     MissileImpactRecord impact;
 };
-
-// The blocks as raw bytes at the message's current bit position.
-void writeMissileBlock(tamsic::network::NetworkMessage& message, const MissileStateBlock& block);
-void writeImpactRecord(tamsic::network::NetworkMessage& message, const MissileImpactRecord& record);
-// False (and a zero record) when the message holds fewer bytes.
-[[nodiscard]] bool readMissileBlock(const tamsic::network::NetworkMessage& message, MissileStateBlock& block);
-[[nodiscard]] bool readImpactRecord(const tamsic::network::NetworkMessage& message, MissileImpactRecord& record);
 
 } // namespace qv

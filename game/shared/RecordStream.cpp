@@ -41,6 +41,8 @@ bool RecordStream::describe(const char* name, const char* kind)
     if (!m_description->empty())
         m_description->push_back(' ');
     m_description->append(name).append(":").append(kind);
+    if (m_condition != nullptr)
+        m_description->append("?").append(m_condition);
     return true;
 }
 

@@ -24,7 +24,8 @@ public:
     // The description is "name:kind" for each field, separated by blanks: kinds u8, i8, u16, i16,
     // i32, f32, bool (one bit), text (a 32-bit count of UTF-16 units, then the units), pad<n> (n zero
     // bytes), a record's name, [record] for a 32-bit count followed by that many records and u16[record]
-    // for a 16-bit count followed by them.
+    // for a 16-bit count followed by them. A field that travels only under a condition has "?condition"
+    // after its kind.
     static RecordStream describing(std::string& description);
 
     bool isReading() const { return m_in != nullptr; }
@@ -84,6 +85,21 @@ public:
             static_cast<void>(value.serialize(*this));
     }
 
+    // Fields that travel only when a condition holds (an update's kind, an ability's type): writing and
+    // reading take them when it holds; describing lists them, each with "?condition" after its kind.
+    template <typename Fields>
+    void optional(const char* condition, bool holds, Fields fields)
+    {
+        if (isDescribing()) {
+            m_condition = condition;
+            fields();
+            m_condition = nullptr;
+            return;
+        }
+        if (holds)
+            fields();
+    }
+
     // The same for numbers, described as [i32].
     void list(const char* name, std::vector<std::int32_t>& values, std::size_t limit);
 
@@ -119,6 +135,8 @@ private:
     tamsic::network::NetworkMessage* m_out;
     const tamsic::network::NetworkMessage* m_in;
     std::string* m_description;
+    // While describing an optional part: its condition.
+    const char* m_condition = nullptr;
     Failure m_failure = Failure::None;
     std::string m_reason;
 };

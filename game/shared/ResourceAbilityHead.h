@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/network/NetworkMessage.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/RecordStream.h"
 
@@ -33,5 +34,29 @@ struct ResourceAbilityHeadOf : ResourceAbilityHead {
 using ResourceAbilityStartedHead = ResourceAbilityHeadOf<msg::Game_PlayerResourceAbilityStarted>;
 using ResourceAbilityUpdateHead = ResourceAbilityHeadOf<msg::Game_PlayerResourceAbilityUpdate>;
 using ResourceAbilityEndedHead = ResourceAbilityHeadOf<msg::Game_PlayerResourceAbilityEnded>;
+
+// An ability message: the head, then the ability's own fields (a record of game/shared, or none).
+template <typename Fields>
+tamsic::network::NetworkMessage makeAbilityMessage(std::uint32_t messageId, ResourceAbilityHead head, Fields fields)
+{
+    tamsic::network::NetworkMessage message(messageId);
+    RecordStream stream = RecordStream::writing(message);
+    static_cast<void>(head.serialize(stream));
+    static_cast<void>(fields.serialize(stream));
+    return message;
+}
+
+// Reads an ability message's own fields: the head from the start of the message, then the fields.
+// The stream says whether both were whole and valid, and why not.
+template <typename Fields>
+RecordStream readAbilityFields(const tamsic::network::NetworkMessage& message, Fields& fields)
+{
+    message.setReadPosition(0);
+    RecordStream stream = RecordStream::reading(message);
+    ResourceAbilityHead head;
+    static_cast<void>(head.serialize(stream));
+    static_cast<void>(fields.serialize(stream));
+    return stream;
+}
 
 } // namespace qv

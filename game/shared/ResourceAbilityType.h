@@ -53,8 +53,4 @@ constexpr bool isInTypeOrder(const std::array<Row, N>& rows)
     return true;
 }
 
-// The ability messages keep their own fields in front of this bit; what follows is read by the
-// receiving player's puzzle model.
-constexpr std::uint32_t ABILITY_MESSAGE_BOARD_FIELDS_BIT = 48;
-
 } // namespace qv

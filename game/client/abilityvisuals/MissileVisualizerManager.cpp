@@ -12,6 +12,8 @@
 #include "game/client/puzzleview/GamePadPuzzleController.h"
 #include "game/shared/Player.h"
 #include "game/shared/ResourceAbilityType.h"
+#include "game/shared/AbilityTargetRecord.h"
+#include "game/shared/TimedAbilityStartedRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -266,15 +268,11 @@ tamsic::media::MusicCue MissileVisualizerManager::killCue() const
 
 void MissileVisualizerManager::onAbilityStarted(AbilityMessageReader& reader)
 {
-    reader.rewind();
-    if (reader.getType() != ResourceAbilityType::RadarJam)
-        return;
-    std::uint8_t sender = 0;
-    std::uint8_t target = 0;
-    if (!reader.readUInt8(sender) || !reader.readUInt8(target))
+    TimedAbilityStartedRecord jam;
+    if (reader.getType() != ResourceAbilityType::RadarJam || !reader.read(jam))
         return;
     const Player* const local = m_context.getLocalPlayer();
-    if (local == nullptr || local->getId() != target)
+    if (local == nullptr || local->getId() != jam.target)
         return;
     m_jammed = true;
     setJammedDisplays(true);
@@ -282,14 +280,11 @@ void MissileVisualizerManager::onAbilityStarted(AbilityMessageReader& reader)
 
 void MissileVisualizerManager::onAbilityEnded(AbilityMessageReader& reader)
 {
-    reader.rewind();
-    if (reader.getType() != ResourceAbilityType::RadarJam)
-        return;
-    std::uint8_t target = 0;
-    if (!reader.readUInt8(target))
+    AbilityTargetRecord end;
+    if (reader.getType() != ResourceAbilityType::RadarJam || !reader.read(end))
         return;
     const Player* const local = m_context.getLocalPlayer();
-    if (local == nullptr || local->getId() != target)
+    if (local == nullptr || local->getId() != end.target)
         return;
     m_jammed = false;
     setJammedDisplays(false);

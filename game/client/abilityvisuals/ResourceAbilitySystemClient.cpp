@@ -22,7 +22,18 @@
 #include "game/client/abilityvisuals/PuzzleLockAbilityVisualizer.h"
 #include "game/client/abilityvisuals/RadarJamAbilityVisualizer.h"
 #include "game/client/abilityvisuals/TargetingSystem.h"
+#include "game/shared/AbilityPlayersRecord.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/MissileBoostStartedRecord.h"
+#include "game/shared/MissileBoostUpdateRecord.h"
+#include "game/shared/PuzzleLockEndedRecord.h"
+#include "game/shared/PuzzleLockStartedRecord.h"
+#include "game/shared/PuzzleLockUpdateRecord.h"
+#include "game/shared/ReflectorStartedRecord.h"
+#include "game/shared/StarGeneratorEndedRecord.h"
+#include "game/shared/StarGeneratorStartedRecord.h"
+#include "game/shared/StarGeneratorUpdateRecord.h"
+#include "game/shared/TimedAbilityStartedRecord.h"
 #include "game/shared/Player.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/client/puzzleview/PuzzleController.h"
@@ -55,7 +66,7 @@ void dropDone(std::vector<std::shared_ptr<Visual>>& visuals)
     std::erase_if(visuals, [](const auto& visual) { return visual->isDone(); });
 }
 
-void dropped(const AbilityMessageReader& reader, const char* message, const char* reason)
+void dropped(const AbilityMessageReader& reader, const char* message, const std::string& reason)
 {
     tamsic::util::log(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: ", message, L" of ability ",
                       reader.getInstanceId(), L" (type ", reader.getTypeNumber(), L") dropped: ", reason);
@@ -166,26 +177,27 @@ constexpr std::array<ResourceAbilitySystemClient::VisualRow, RESOURCE_ABILITY_TY
 ResourceAbilitySystemClient::visualRows()
 {
     using S = ResourceAbilitySystemClient;
-    using Layout = StartedLayout;
+    constexpr ReadStarted players = &S::readStartedPlayers<AbilityPlayersRecord>;
+    constexpr ReadStarted timed = &S::readStartedPlayers<TimedAbilityStartedRecord>;
     return {{
-        {ResourceAbilityType::Missile, Layout::SenderTarget, nullptr, nullptr, &S::updateMissile, nullptr},
-        {ResourceAbilityType::TripleMissile, Layout::SenderTarget, nullptr, nullptr, &S::updateMissile, nullptr},
-        {ResourceAbilityType::MonsterMissile, Layout::SenderTarget, nullptr, nullptr, &S::updateMissile, nullptr},
-        {ResourceAbilityType::StarGenerator, Layout::DurationSender, nullptr, &S::startStarGenerator,
-            &S::updateStarGenerator, &S::endStarGenerator},
-        {ResourceAbilityType::MissileBoost, Layout::Sender, nullptr, &S::startMissileBoost, &S::updateMissileBoost,
-            &S::endMissileBoost},
-        {ResourceAbilityType::PowerUp, Layout::SenderTarget, &PowerUpAbilityVisualizer::fillPool,
+        {ResourceAbilityType::Missile, players, nullptr, nullptr, &S::updateMissile, nullptr},
+        {ResourceAbilityType::TripleMissile, players, nullptr, nullptr, &S::updateMissile, nullptr},
+        {ResourceAbilityType::MonsterMissile, players, nullptr, nullptr, &S::updateMissile, nullptr},
+        {ResourceAbilityType::StarGenerator, &S::readStartedPlayers<StarGeneratorStartedRecord>, nullptr,
+            &S::startStarGenerator, &S::updateStarGenerator, &S::endStarGenerator},
+        {ResourceAbilityType::MissileBoost, &S::readStartedPlayers<MissileBoostStartedRecord>, nullptr,
+            &S::startMissileBoost, &S::updateMissileBoost, &S::endMissileBoost},
+        {ResourceAbilityType::PowerUp, timed, &PowerUpAbilityVisualizer::fillPool,
             &S::startTimedCityVisual<&S::m_powerUps>, &S::updatePowerUp, &S::endCityVisual<&S::m_powerUps>},
-        {ResourceAbilityType::MissileDefense, Layout::SenderTarget, nullptr, nullptr, &S::updateMissile, nullptr},
-        {ResourceAbilityType::MissileZapper, Layout::SenderTarget, nullptr, &S::startMissileZapper, nullptr, nullptr},
-        {ResourceAbilityType::MissileReflector, Layout::Sender, &MissileReflectorAbilityVisualizer::fillPool,
-            &S::startReflector, nullptr, nullptr},
-        {ResourceAbilityType::RadarJam, Layout::SenderTarget, &RadarJamAbilityVisualizer::fillPool, &S::startRadarJam,
+        {ResourceAbilityType::MissileDefense, players, nullptr, nullptr, &S::updateMissile, nullptr},
+        {ResourceAbilityType::MissileZapper, timed, nullptr, &S::startMissileZapper, nullptr, nullptr},
+        {ResourceAbilityType::MissileReflector, &S::readStartedPlayers<ReflectorStartedRecord>,
+            &MissileReflectorAbilityVisualizer::fillPool, &S::startReflector, nullptr, nullptr},
+        {ResourceAbilityType::RadarJam, timed, &RadarJamAbilityVisualizer::fillPool, &S::startRadarJam,
             &S::updateRadarJam, &S::endCityVisual<&S::m_radarJams>},
-        {ResourceAbilityType::PuzzleLock, Layout::SenderTarget, &PuzzleLockAbilityVisualizer::fillPool,
-            &S::startPuzzleLock, &S::updatePuzzleLock, &S::endPuzzleLock},
-        {ResourceAbilityType::BlackHole, Layout::SenderTarget, &BlackHoleAbilityVisualizer::fillPool,
+        {ResourceAbilityType::PuzzleLock, &S::readStartedPlayers<PuzzleLockStartedRecord>,
+            &PuzzleLockAbilityVisualizer::fillPool, &S::startPuzzleLock, &S::updatePuzzleLock, &S::endPuzzleLock},
+        {ResourceAbilityType::BlackHole, timed, &BlackHoleAbilityVisualizer::fillPool,
             &S::startTimedCityVisual<&S::m_blackHoles>, &S::updateBlackHole, &S::endCityVisual<&S::m_blackHoles>},
     }};
 }
@@ -204,22 +216,17 @@ const ResourceAbilitySystemClient::VisualRow& ResourceAbilitySystemClient::visua
     return ROWS[toIndex(*reader.getType())];
 }
 
-bool ResourceAbilitySystemClient::readStartedPlayers(AbilityMessageReader& reader, std::uint8_t& senderId,
-                                                     std::uint8_t& targetId)
+template <typename Started>
+bool ResourceAbilitySystemClient::readStartedPlayers(AbilityMessageReader& reader, StartedPlayers& players)
 {
-    const StartedLayout layout = visualRow(reader).startedLayout;
-    reader.rewind();
-    if (layout == StartedLayout::DurationSender) {
-        float duration = 0.0f;
-        reader.readFloat(duration);
-    }
-    reader.readUInt8(senderId);
-    targetId = senderId;
-    if (layout == StartedLayout::SenderTarget)
-        reader.readUInt8(targetId);
-    const bool valid = reader.isValid();
-    reader.rewind();
-    return valid;
+    Started started;
+    if (!reader.read(started))
+        return false;
+    players.sender = started.sender;
+    players.target = started.sender;
+    if constexpr (requires { started.target; })
+        players.target = started.target;
+    return true;
 }
 
 void ResourceAbilitySystemClient::onAbilityStarted(const NetworkMessage& message)
@@ -227,27 +234,24 @@ void ResourceAbilitySystemClient::onAbilityStarted(const NetworkMessage& message
     AbilityMessageReader reader(message);
     if (!isReadable(reader, "Started message"))
         return;
-    std::uint8_t senderId = 0;
-    std::uint8_t targetId = 0;
-    if (!readStartedPlayers(reader, senderId, targetId)) {
-        dropped(reader, "Started message", "cut short or not a number");
+    // A start that does not read whole is dropped before anything shows it.
+    StartedPlayers players;
+    if (!visualRow(reader).readStarted(reader, players)) {
+        dropped(reader, "Started message", reader.getReason());
         return;
     }
     if (const StartVisual start = visualRow(reader).start) {
-        reader.rewind();
         const StartedAbility started{.instance = reader.getInstanceId(),
-                                     .user = userOf(senderId),
-                                     .target = isLocal(targetId) ? AbilityTarget::Local : AbilityTarget::Other};
+                                     .user = userOf(players.sender),
+                                     .target = isLocal(players.target) ? AbilityTarget::Local : AbilityTarget::Other};
         (this->*start)(reader, started);
     }
 
-    reader.rewind();
     m_targetingSystem->onAbilityStarted(reader);
     m_model.onAbilityStarted(*reader.getType(), reader.getInstanceId(), message);
-    reader.rewind();
     m_missiles->onAbilityStarted(reader);
 
-    if (isLocal(senderId)) {
+    if (isLocal(players.sender)) {
         if (!m_abilityUsed) {
             m_abilityUsed = true;
             if (tamsic::media::MusicSystem* const music = m_context.getMusicSystem())
@@ -256,19 +260,17 @@ void ResourceAbilitySystemClient::onAbilityStarted(const NetworkMessage& message
         playSound(m_context, ABILITY_USED_SOUND);
     }
     if (reader.getKind() == ResourceKind::Disrupt)
-        playDisruptThunder(targetId);
+        playDisruptThunder(players.target);
 }
 
 template <auto Visuals>
 void ResourceAbilitySystemClient::startTimedCityVisual(AbilityMessageReader& reader, const StartedAbility& started)
 {
     using Visualizer = typename std::remove_reference_t<decltype(this->*Visuals)>::value_type::element_type;
-    std::uint8_t sender = 0;
-    std::uint8_t target = 0;
-    float duration = 0.0f;
-    if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readFloat(duration))
-        return dropped(reader, "Started message", "cut short");
-    const auto city = m_context.getCityNode(target);
+    TimedAbilityStartedRecord timed;
+    if (!reader.read(timed))
+        return;
+    const auto city = m_context.getCityNode(timed.target);
     if (city && !findVisual(this->*Visuals, started.instance))
         (this->*Visuals)
             .push_back(std::make_shared<Visualizer>(m_context, m_pools, started.instance, city, started.target,
@@ -290,12 +292,9 @@ void ResourceAbilitySystemClient::startStarGenerator(AbilityMessageReader&, cons
 
 void ResourceAbilitySystemClient::startMissileBoost(AbilityMessageReader& reader, const StartedAbility&)
 {
-    std::uint8_t sender = 0;
-    std::int32_t boosts = 0;
-    if (!reader.readUInt8(sender) || !reader.readInt32(boosts) || boosts < 0)
-        return dropped(reader, "Started message", "bad boost count");
-    if (m_view != nullptr)
-        m_view->setNumMissileBoostsLeft(boosts);
+    MissileBoostStartedRecord boost;
+    if (reader.read(boost) && m_view != nullptr)
+        m_view->setNumMissileBoostsLeft(boost.boosts);
 }
 
 void ResourceAbilitySystemClient::startMissileZapper(AbilityMessageReader&, const StartedAbility&)
@@ -305,17 +304,16 @@ void ResourceAbilitySystemClient::startMissileZapper(AbilityMessageReader&, cons
 
 void ResourceAbilitySystemClient::startReflector(AbilityMessageReader& reader, const StartedAbility& started)
 {
-    std::uint8_t sender = 0;
-    bool reflected = false;
-    if (!reader.readUInt8(sender) || !reader.readBool(reflected))
-        return dropped(reader, "Started message", "cut short");
-    const auto city = m_context.getCityNode(sender);
+    ReflectorStartedRecord reflector;
+    if (!reader.read(reflector))
+        return;
+    const auto city = m_context.getCityNode(reflector.sender);
     if (!city || findVisual(m_reflectors, started.instance))
         return;
     try {
         m_reflectors.push_back(
             std::make_shared<MissileReflectorAbilityVisualizer>(m_context, m_pools, started.instance, city, started.user));
-        if (started.user == AbilityUser::Local && reflected)
+        if (started.user == AbilityUser::Local && reflector.reflected)
             m_missiles->onLocalKill();
     } catch (const std::runtime_error& error) {
         tamsic::util::log(tamsic::util::LogLevel::Error, error.what());
@@ -324,33 +322,25 @@ void ResourceAbilitySystemClient::startReflector(AbilityMessageReader& reader, c
 
 void ResourceAbilitySystemClient::startRadarJam(AbilityMessageReader& reader, const StartedAbility& started)
 {
-    std::uint8_t sender = 0;
-    std::uint8_t target = 0;
-    if (!reader.readUInt8(sender) || !reader.readUInt8(target))
-        return dropped(reader, "Started message", "cut short");
-    if (m_context.getPlayerById(target) == nullptr || m_context.getLocalPlayer() == nullptr ||
+    TimedAbilityStartedRecord jam;
+    if (!reader.read(jam) || m_context.getPlayerById(jam.target) == nullptr || m_context.getLocalPlayer() == nullptr ||
         started.target == AbilityTarget::Local)
         return;
-    const auto city = m_context.getCityNode(target);
+    const auto city = m_context.getCityNode(jam.target);
     if (city && !findVisual(m_radarJams, started.instance))
         m_radarJams.push_back(std::make_shared<RadarJamAbilityVisualizer>(m_context, m_pools, started.instance, city));
 }
 
 void ResourceAbilitySystemClient::startPuzzleLock(AbilityMessageReader& reader, const StartedAbility& started)
 {
-    std::uint8_t sender = 0;
-    std::uint8_t target = 0;
-    std::uint8_t axis = 0;
-    std::int32_t required = 0;
-    if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readUInt8(axis) || !reader.readInt32(required))
-        return dropped(reader, "Started message", "cut short");
-    if ((axis != LOCK_AXIS_ROWS && axis != LOCK_AXIS_COLUMNS) || required < 0)
-        return dropped(reader, "Started message", "bad lock axis or block count");
-    const auto city = m_context.getCityNode(target);
+    PuzzleLockStartedRecord lock;
+    if (!reader.read(lock))
+        return;
+    const auto city = m_context.getCityNode(lock.target);
     if (!city || m_context.getLocalPlayer() == nullptr || findVisual(m_puzzleLocks, started.instance))
         return;
     m_puzzleLocks.push_back(std::make_shared<PuzzleLockAbilityVisualizer>(m_context, m_pools, m_controller, m_view, m_model,
-        started.instance, city, required, axis, started.target, started.user));
+        started.instance, city, lock.required, lock.axis, started.target, started.user));
 }
 
 void ResourceAbilitySystemClient::onAbilityUpdate(const NetworkMessage& message)
@@ -358,11 +348,8 @@ void ResourceAbilitySystemClient::onAbilityUpdate(const NetworkMessage& message)
     AbilityMessageReader reader(message);
     if (!isReadable(reader, "Update message"))
         return;
-    if (const ChangeVisual change = visualRow(reader).update) {
-        reader.rewind();
+    if (const ChangeVisual change = visualRow(reader).update)
         (this->*change)(reader, reader.getInstanceId());
-    }
-    reader.rewind();
     m_targetingSystem->onAbilityUpdate(reader);
     m_model.onAbilityUpdated(*reader.getType(), reader.getInstanceId(), message);
 }
@@ -374,34 +361,31 @@ void ResourceAbilitySystemClient::updateMissile(AbilityMessageReader& reader, st
 
 void ResourceAbilitySystemClient::updateStarGenerator(AbilityMessageReader& reader, std::int32_t)
 {
-    float elapsed = 0.0f;
-    float duration = 0.0f;
-    bool restarted = false;
-    if (!reader.readFloat(elapsed) || !reader.readFloat(duration) || !reader.readBool(restarted) || duration <= 0.0f)
-        return dropped(reader, "Update message", "bad star generator time");
+    StarGeneratorUpdateRecord clock;
+    if (!reader.read(clock))
+        return dropped(reader, "Update message", reader.getReason());
     if (!m_starGeneratorSound.isEmpty())
-        m_starGeneratorSound.setParameter("RelativeTime", elapsed / duration);
-    if (restarted)
+        m_starGeneratorSound.setParameter("RelativeTime", clock.elapsed / clock.duration);
+    if (clock.restarted)
         playSound(m_context, ABILITY_USED_SOUND);
 }
 
 void ResourceAbilitySystemClient::updateMissileBoost(AbilityMessageReader& reader, std::int32_t)
 {
-    std::int32_t boosts = 0;
-    if (!reader.readInt32(boosts) || boosts < 0)
-        return dropped(reader, "Update message", "bad boost count");
+    MissileBoostUpdateRecord boost;
+    if (!reader.read(boost))
+        return dropped(reader, "Update message", reader.getReason());
     if (m_view != nullptr)
-        m_view->setNumMissileBoostsLeft(boosts);
+        m_view->setNumMissileBoostsLeft(boost.boosts);
     playSound(m_context, ABILITY_USED_SOUND);
 }
 
 void ResourceAbilitySystemClient::updatePowerUp(AbilityMessageReader& reader, std::int32_t instance)
 {
-    std::uint8_t sender = 0;
-    std::uint8_t target = 0;
-    if (!reader.readUInt8(sender) || !reader.readUInt8(target))
-        return dropped(reader, "Update message", "cut short");
-    const AbilityUser user = userOf(sender);
+    AbilityPlayersRecord restart;
+    if (!reader.read(restart))
+        return dropped(reader, "Update message", reader.getReason());
+    const AbilityUser user = userOf(restart.sender);
     if (user == AbilityUser::Local)
         playSound(m_context, ABILITY_USED_SOUND);
     if (const auto visual = findVisual(m_powerUps, instance))
@@ -410,11 +394,10 @@ void ResourceAbilitySystemClient::updatePowerUp(AbilityMessageReader& reader, st
 
 void ResourceAbilitySystemClient::updateRadarJam(AbilityMessageReader& reader, std::int32_t)
 {
-    std::uint8_t sender = 0;
-    std::uint8_t target = 0;
-    if (!reader.readUInt8(sender) || !reader.readUInt8(target))
-        return dropped(reader, "Update message", "cut short");
-    playDisruptThunder(target);
+    AbilityPlayersRecord restart;
+    if (!reader.read(restart))
+        return dropped(reader, "Update message", reader.getReason());
+    playDisruptThunder(restart.target);
 }
 
 void ResourceAbilitySystemClient::updatePuzzleLock(AbilityMessageReader& reader, std::int32_t instance)
@@ -422,32 +405,24 @@ void ResourceAbilitySystemClient::updatePuzzleLock(AbilityMessageReader& reader,
     const auto visual = findVisual(m_puzzleLocks, instance);
     if (!visual)
         return;
-    std::uint8_t sender = 0;
-    std::uint8_t target = 0;
-    bool renewed = false;
-    std::int32_t required = 0;
-    std::int32_t done = 0;
-    if (!reader.readUInt8(sender) || !reader.readUInt8(target) || !reader.readBool(renewed) ||
-        !reader.readInt32(required) || !reader.readInt32(done))
-        return dropped(reader, "Update message", "cut short");
-    if (required < 0 || done < 0)
-        return dropped(reader, "Update message", "negative block count");
-    visual->onLockUpdate(required, done, userOf(sender));
-    if (renewed)
-        playDisruptThunder(target);
+    PuzzleLockUpdateRecord lock;
+    if (!reader.read(lock))
+        return dropped(reader, "Update message", reader.getReason());
+    visual->onLockUpdate(lock.required, lock.done, userOf(lock.sender));
+    if (lock.renewed)
+        playDisruptThunder(lock.target);
 }
 
 void ResourceAbilitySystemClient::updateBlackHole(AbilityMessageReader& reader, std::int32_t instance)
 {
-    std::uint8_t sender = 0;
-    std::uint8_t target = 0;
-    if (!reader.readUInt8(sender) || !reader.readUInt8(target))
-        return dropped(reader, "Update message", "cut short");
+    AbilityPlayersRecord restart;
+    if (!reader.read(restart))
+        return dropped(reader, "Update message", reader.getReason());
     const auto visual = findVisual(m_blackHoles, instance);
     if (!visual)
         return;
-    visual->restart(userOf(sender));
-    playDisruptThunder(target);
+    visual->restart(userOf(restart.sender));
+    playDisruptThunder(restart.target);
 }
 
 void ResourceAbilitySystemClient::onAbilityEnded(const NetworkMessage& message)
@@ -455,25 +430,21 @@ void ResourceAbilitySystemClient::onAbilityEnded(const NetworkMessage& message)
     AbilityMessageReader reader(message);
     if (!isReadable(reader, "Ended message"))
         return;
-    if (const ChangeVisual end = visualRow(reader).end) {
-        reader.rewind();
+    if (const ChangeVisual end = visualRow(reader).end)
         (this->*end)(reader, reader.getInstanceId());
-    }
-    reader.rewind();
     m_targetingSystem->onAbilityEnded(reader);
     m_model.onAbilityEnded(*reader.getType(), reader.getInstanceId(), message);
-    reader.rewind();
     m_missiles->onAbilityEnded(reader);
 }
 
 void ResourceAbilitySystemClient::endStarGenerator(AbilityMessageReader& reader, std::int32_t)
 {
-    bool transformed = false;
-    if (!reader.readBool(transformed))
-        return dropped(reader, "Ended message", "cut short");
+    StarGeneratorEndedRecord end;
+    if (!reader.read(end))
+        return dropped(reader, "Ended message", reader.getReason());
     if (!m_starGeneratorSound.isEmpty())
         m_starGeneratorSound.stop();
-    playSound(m_context, transformed ? "/global/sfx/rsa/StarGeneratorTransformed" : "/global/sfx/rsa/StarGeneratorOver");
+    playSound(m_context, end.transformed ? "/global/sfx/rsa/StarGeneratorTransformed" : "/global/sfx/rsa/StarGeneratorOver");
 }
 
 void ResourceAbilitySystemClient::endMissileBoost(AbilityMessageReader&, std::int32_t)
@@ -494,11 +465,10 @@ void ResourceAbilitySystemClient::endPuzzleLock(AbilityMessageReader& reader, st
     const auto visual = findVisual(m_puzzleLocks, instance);
     if (!visual)
         return;
-    std::uint8_t target = 0;
-    bool solved = false;
-    if (!reader.readUInt8(target) || !reader.readBool(solved))
-        return dropped(reader, "Ended message", "cut short");
-    visual->end(solved ? PuzzleLockAbilityVisualizer::LockEnd::Solved : PuzzleLockAbilityVisualizer::LockEnd::TimeOver);
+    PuzzleLockEndedRecord end;
+    if (!reader.read(end))
+        return dropped(reader, "Ended message", reader.getReason());
+    visual->end(end.solved ? PuzzleLockAbilityVisualizer::LockEnd::Solved : PuzzleLockAbilityVisualizer::LockEnd::TimeOver);
 }
 
 void ResourceAbilitySystemClient::playDisruptThunder(std::uint8_t targetId)

@@ -102,8 +102,14 @@ private:
         AbilityUser user = AbilityUser::Other;
         AbilityTarget target = AbilityTarget::Other;
     };
-    // How a Started message names its players after the head.
-    enum class StartedLayout : std::uint8_t { SenderTarget, Sender, DurationSender };
+    // The sender and the target every Started message names (an ability on its sender names him twice).
+    struct StartedPlayers {
+        std::uint8_t sender = 0;
+        std::uint8_t target = 0;
+    };
+    // Reads a Started message through its ability's record; false when it does not read whole.
+    using ReadStarted = bool (*)(AbilityMessageReader&, StartedPlayers&);
+    // A start visual runs only once its message read whole, so reading its record again cannot fail.
     using StartVisual = void (ResourceAbilitySystemClient::*)(AbilityMessageReader&, const StartedAbility&);
     using ChangeVisual = void (ResourceAbilitySystemClient::*)(AbilityMessageReader&, std::int32_t instance);
     // What the client shows of one ability type beside its missiles, the radar and the board: the pool
@@ -111,7 +117,7 @@ private:
     // ability adds its row to visualRows().
     struct VisualRow {
         ResourceAbilityType type;
-        StartedLayout startedLayout;
+        ReadStarted readStarted;
         void (*fillPool)(AbilityVisualPools&, const AbilityClientContext&);
         StartVisual start;
         ChangeVisual update;
@@ -120,7 +126,8 @@ private:
     static constexpr std::array<VisualRow, RESOURCE_ABILITY_TYPE_COUNT> visualRows();
     // The row of a readable message's type.
     static const VisualRow& visualRow(const AbilityMessageReader& reader);
-    static bool readStartedPlayers(AbilityMessageReader& reader, std::uint8_t& senderId, std::uint8_t& targetId);
+    template <typename Started>
+    static bool readStartedPlayers(AbilityMessageReader& reader, StartedPlayers& players);
 
     void startStarGenerator(AbilityMessageReader& reader, const StartedAbility& started);
     void startMissileBoost(AbilityMessageReader& reader, const StartedAbility& started);

@@ -11,6 +11,9 @@
 #include "game/shared/Player.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "game/shared/RuleSetting.h"
+#include "game/shared/AbilityPlayersRecord.h"
+#include "game/shared/AbilityTargetRecord.h"
+#include "game/shared/TimedAbilityStartedRecord.h"
 
 namespace qv {
 
@@ -77,12 +80,8 @@ void TargetingSystem::stopJam()
     m_jammed = false;
 }
 
-void TargetingSystem::onRadarJam(AbilityMessageReader& reader, JamUse use)
+void TargetingSystem::onRadarJam(std::uint8_t sender, std::uint8_t target, JamUse use)
 {
-    std::uint8_t sender = 0;
-    std::uint8_t target = 0;
-    if (!reader.readUInt8(sender) || !reader.readUInt8(target))
-        return;
     const Player* const local = livingLocalPlayer();
     if (local == nullptr)
         return;
@@ -97,22 +96,19 @@ void TargetingSystem::onRadarJam(AbilityMessageReader& reader, JamUse use)
 
 void TargetingSystem::onAbilityStarted(AbilityMessageReader& reader)
 {
-    reader.rewind();
-    if (!m_movie || reader.getType() != ResourceAbilityType::RadarJam)
+    TimedAbilityStartedRecord jam;
+    if (!m_movie || reader.getType() != ResourceAbilityType::RadarJam || !reader.read(jam))
         return;
-    onRadarJam(reader, JamUse::Fresh);
+    onRadarJam(jam.sender, jam.target, JamUse::Fresh);
 }
 
 void TargetingSystem::onAbilityEnded(AbilityMessageReader& reader)
 {
-    reader.rewind();
-    if (!m_movie || reader.getType() != ResourceAbilityType::RadarJam)
-        return;
-    std::uint8_t target = 0;
-    if (!reader.readUInt8(target))
+    AbilityTargetRecord end;
+    if (!m_movie || reader.getType() != ResourceAbilityType::RadarJam || !reader.read(end))
         return;
     const Player* const local = m_context.getLocalPlayer();
-    if (local == nullptr || local->getId() != target)
+    if (local == nullptr || local->getId() != end.target)
         return;
     m_movie->invokeMethod("SetRadarJam", "%d", 0);
     stopJam();
@@ -120,7 +116,6 @@ void TargetingSystem::onAbilityEnded(AbilityMessageReader& reader)
 
 void TargetingSystem::onAbilityUpdate(AbilityMessageReader& reader)
 {
-    reader.rewind();
     const Player* const local = m_context.getLocalPlayer();
     if (!m_movie || local == nullptr)
         return;
@@ -130,7 +125,9 @@ void TargetingSystem::onAbilityUpdate(AbilityMessageReader& reader)
     }
     const std::optional<ResourceAbilityType> type = reader.getType();
     if (type == ResourceAbilityType::RadarJam) {
-        onRadarJam(reader, JamUse::Renewed);
+        AbilityPlayersRecord restart;
+        if (reader.read(restart))
+            onRadarJam(restart.sender, restart.target, JamUse::Renewed);
         return;
     }
     if (!type || !isAttackMissileType(*type))

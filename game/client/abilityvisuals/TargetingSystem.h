@@ -78,7 +78,7 @@ private:
     void layoutMovie();
     void readSlidePosition();
     void onResourcesChanged(Player& player, ResourceKind kind, std::int32_t delta);
-    void onRadarJam(AbilityMessageReader& reader, JamUse use);
+    void onRadarJam(std::uint8_t sender, std::uint8_t target, JamUse use);
     void onMissileLaunched(ResourceAbilityType type, std::int32_t instance, const MissileUpdate& update);
     void onMissileChanged(ResourceAbilityType type, std::int32_t instance, const MissileUpdate& update);
     void onMissileRemoved(ResourceAbilityType type, std::int32_t instance, const MissileUpdate& update);

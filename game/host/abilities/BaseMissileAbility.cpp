@@ -10,6 +10,7 @@
 #include "game/host/match/AttackHitReport.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
+#include "game/shared/AbilityPlayersRecord.h"
 #include "game/shared/CityId.h"
 #include "game/shared/GameMessages.h"
 
@@ -57,10 +58,8 @@ bool BaseMissileAbility::startAttack(AbilityList& abilities)
                 break;
             }
     }
-    NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityStarted);
-    message.writeInt8(getSender());
-    message.writeInt8(chosenTarget);
-    broadcast(message);
+    broadcast(makeMessage(
+        msg::Game_PlayerResourceAbilityStarted, AbilityPlayersRecord{.sender = getSender(), .target = chosenTarget}));
     return true;
 }
 
@@ -101,9 +100,7 @@ std::uint16_t BaseMissileAbility::launchMissile(
     missile.sent.curveScale = curveScale;
     missile.sent.curveExponent = 1.0f;
     const auto inserted = m_missiles.insert_or_assign(missile.id, missile);
-    NetworkMessage message = makeMissileUpdate(MissileUpdateKind::Launched, inserted.first->second);
-    writeMissileLaunched(inserted.first->second, message);
-    broadcast(message);
+    broadcast(makeMissileUpdate(MissileUpdateKind::Launched, inserted.first->second));
     return missile.id;
 }
 
@@ -397,53 +394,38 @@ std::int32_t BaseMissileAbility::getReflectableMissile() const
 
 NetworkMessage BaseMissileAbility::makeMissileUpdate(MissileUpdateKind kind, const MissileState& missile) const
 {
-    NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityUpdate);
-    message.writeInt8(static_cast<std::int32_t>(kind));
-    message.writeInt8(getSender());
-    message.writeInt8(getTarget());
-    message.writeInt16(missile.id);
-    writeMissileBlock(message, missile.state);
-    return message;
+    MissileUpdate update;
+    update.type = getType();
+    update.instanceId = m_instanceId;
+    update.kind = kind;
+    update.senderId = getSender();
+    update.targetId = getTarget();
+    update.missileId = missile.id;
+    update.state = missile.state;
+    update.impact = missile.impact;
+    update.swallowed = m_swallowed;
+    fillMissileUpdate(update);
+    return makeMessage(msg::Game_PlayerResourceAbilityUpdate, update);
 }
 
-void BaseMissileAbility::writeMissileLaunched(const MissileState&, NetworkMessage& message) const
-{
-    message.writeBool(m_swallowed);
-}
-
-void BaseMissileAbility::writeMissileChanged(const MissileState&, NetworkMessage& message) const
-{
-    message.writeBool(m_swallowed);
-}
-
-void BaseMissileAbility::writeMissileRemoved(const MissileState& missile, NetworkMessage& message) const
-{
-    writeImpactRecord(message, missile.impact);
-    message.writeBool(m_swallowed);
-}
+void BaseMissileAbility::fillMissileUpdate(MissileUpdate&) const {}
 
 void BaseMissileAbility::sendMissileLaunchedTo(const ServerPlayer& player, const MissileState& missile) const
 {
-    NetworkMessage message = makeMissileUpdate(MissileUpdateKind::Launched, missile);
-    writeMissileLaunched(missile, message);
-    sendTo(player, message);
+    sendTo(player, makeMissileUpdate(MissileUpdateKind::Launched, missile));
 }
 
 void BaseMissileAbility::sendMissileChanged(MissileState& missile, Resend resend)
 {
     if (resend == Resend::IfChanged && !missile.state.differsForSend(missile.sent))
         return;
-    NetworkMessage message = makeMissileUpdate(MissileUpdateKind::Changed, missile);
-    writeMissileChanged(missile, message);
-    broadcast(message);
+    broadcast(makeMissileUpdate(MissileUpdateKind::Changed, missile));
     missile.sent = missile.state;
 }
 
 void BaseMissileAbility::sendMissileRemoved(const MissileState& missile)
 {
-    NetworkMessage message = makeMissileUpdate(MissileUpdateKind::Removed, missile);
-    writeMissileRemoved(missile, message);
-    broadcast(message);
+    broadcast(makeMissileUpdate(MissileUpdateKind::Removed, missile));
 }
 
 void BaseMissileAbility::setMissilesPaused(bool paused)

@@ -3,6 +3,7 @@
 #include "game/host/abilities/AbilitySettings.h"
 #include "game/shared/AbilityTypes.h"
 #include "game/shared/MissileState.h"
+#include "game/shared/MissileUpdate.h"
 #include "game/host/abilities/ResourceAbility.h"
 
 #include <cstdint>
@@ -78,10 +79,9 @@ protected:
     // A black hole on the sender with room takes the missiles: they fly back at him and do nothing.
     bool swallowIntoBlackHole(const AbilityList& abilities);
 
-    // The fields after the common ones of each update kind.
-    virtual void writeMissileLaunched(const MissileState& missile, tamsic::network::NetworkMessage& message) const;
-    virtual void writeMissileChanged(const MissileState& missile, tamsic::network::NetworkMessage& message) const;
-    virtual void writeMissileRemoved(const MissileState& missile, tamsic::network::NetworkMessage& message) const;
+    // The type's own fields of an update (an interceptor's chased missile, a triple's breakup); the
+    // update's kind and type decide which of them travel.
+    virtual void fillMissileUpdate(MissileUpdate& update) const;
 
     tamsic::network::NetworkMessage makeMissileUpdate(MissileUpdateKind kind, const MissileState& missile) const;
     // Whether a missile's update goes out only when it differs from the one last sent, or always.

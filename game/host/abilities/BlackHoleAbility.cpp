@@ -81,9 +81,7 @@ bool BlackHoleAbility::update(float seconds, AbilityList&)
 void BlackHoleAbility::stop(AbilityList&)
 {
     markFinished();
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityEnded);
-    message.writeInt8(getTarget());
-    broadcast(message);
+    broadcastEnded();
 }
 
 void BlackHoleAbility::sendStartedTo(ServerPlayer& player, const AbilityList&)

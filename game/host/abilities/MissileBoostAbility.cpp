@@ -6,6 +6,8 @@
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
+#include "game/shared/MissileBoostUpdateRecord.h"
+#include "game/shared/MissileBoostStartedRecord.h"
 
 #include <algorithm>
 
@@ -38,10 +40,8 @@ bool MissileBoostAbility::start(AbilityList& abilities)
     boostMissilesInFlight(abilities);
     m_systemConnections.push_back(getSystem().abilityStarted.connect(this, &MissileBoostAbility::onAbilityStarted));
     m_systemConnections.push_back(getSystem().abilityEnded.connect(this, &MissileBoostAbility::onAbilityEnded));
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityStarted);
-    message.writeInt8(getSender());
-    message.writeInt32(m_boostsRemaining);
-    sendToTarget(message);
+    sendToTarget(makeMessage(msg::Game_PlayerResourceAbilityStarted,
+        MissileBoostStartedRecord{.sender = getSender(), .boosts = m_boostsRemaining}));
     return true;
 }
 
@@ -89,9 +89,8 @@ bool MissileBoostAbility::update(float, AbilityList& abilities)
     if (m_boostsRemaining <= 0 && m_boostedAbilities.empty())
         return false;
     if (m_changed) {
-        tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityUpdate);
-        message.writeInt32(m_boostsRemaining);
-        sendToTarget(message);
+        sendToTarget(
+            makeMessage(msg::Game_PlayerResourceAbilityUpdate, MissileBoostUpdateRecord{.boosts = m_boostsRemaining}));
         m_changed = false;
     }
     return true;

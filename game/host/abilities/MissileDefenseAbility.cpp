@@ -5,6 +5,7 @@
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
+#include "game/shared/AbilityPlayersRecord.h"
 
 #include <algorithm>
 #include <vector>
@@ -60,10 +61,8 @@ bool MissileDefenseAbility::start(AbilityList& abilities)
         withoutTarget = 0;
         curveScale = 0.0f;
     }
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityStarted);
-    message.writeInt8(defender);
-    message.writeInt8(defender);
-    broadcast(message);
+    broadcast(makeMessage(
+        msg::Game_PlayerResourceAbilityStarted, AbilityPlayersRecord{.sender = defender, .target = defender}));
     launchMissile(reversed, withoutTarget, curveScale);
     return true;
 }
@@ -111,11 +110,9 @@ void MissileDefenseAbility::onMissileImpact(MissileState&, AbilityList& abilitie
     target->onMissileDefenseHit();
 }
 
-void MissileDefenseAbility::writeMissileLaunched(
-    const MissileState& missile, tamsic::network::NetworkMessage& message) const
+void MissileDefenseAbility::fillMissileUpdate(MissileUpdate& update) const
 {
-    BaseMissileAbility::writeMissileLaunched(missile, message);
-    message.writeInt16(m_hasTarget ? m_targetMissileId : 0xFFFF);
+    update.chasedMissileId = m_hasTarget ? m_targetMissileId : MissileUpdate::NO_CHASED_MISSILE;
 }
 
 void MissileDefenseAbility::fillReport(AbilityReport& report) const

@@ -23,7 +23,7 @@ public:
     void cancel() { m_cancelled = true; }
 
 protected:
-    void writeMissileLaunched(const MissileState& missile, tamsic::network::NetworkMessage& message) const override;
+    void fillMissileUpdate(MissileUpdate& update) const override;
     void fillReport(AbilityReport& report) const override;
 
 private:

@@ -6,6 +6,7 @@
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
+#include "game/shared/ReflectorStartedRecord.h"
 
 #include <vector>
 
@@ -44,10 +45,8 @@ bool MissileReflectorAbility::start(AbilityList& abilities)
             ++m_reflectedCount;
     if (m_reflectedCount > 0)
         sender->incrementDefenseStreak();
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityStarted);
-    message.writeInt8(getSender());
-    message.writeBool(m_reflectedCount > 0);
-    broadcast(message);
+    broadcast(makeMessage(msg::Game_PlayerResourceAbilityStarted,
+        ReflectorStartedRecord{.sender = getSender(), .reflected = m_reflectedCount > 0}));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
+#include "game/shared/TimedAbilityStartedRecord.h"
 
 namespace qv {
 
@@ -28,11 +29,9 @@ bool MissileZapperAbility::start(AbilityList& abilities)
     }
     if (m_zappedCount > 0)
         sender->incrementDefenseStreak();
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityStarted);
-    message.writeInt8(getSender());
-    message.writeInt8(getTarget());
-    message.writeFloat(0.0f);
-    broadcast(message);
+    // A zap acts at once: its start carries no duration.
+    broadcast(makeMessage(msg::Game_PlayerResourceAbilityStarted,
+        TimedAbilityStartedRecord{.sender = getSender(), .target = getTarget(), .duration = 0.0f}));
     return true;
 }
 
@@ -44,9 +43,7 @@ bool MissileZapperAbility::update(float, AbilityList&)
 void MissileZapperAbility::stop(AbilityList&)
 {
     markFinished();
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityEnded);
-    message.writeInt8(getTarget());
-    broadcast(message);
+    broadcastEnded();
 }
 
 void MissileZapperAbility::fillReport(AbilityReport& report) const

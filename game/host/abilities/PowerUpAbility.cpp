@@ -50,9 +50,7 @@ bool PowerUpAbility::update(float seconds, AbilityList&)
 void PowerUpAbility::stop(AbilityList&)
 {
     markFinished();
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityEnded);
-    message.writeInt8(getTarget());
-    broadcast(message);
+    broadcastEnded();
 }
 
 void PowerUpAbility::sendStartedTo(ServerPlayer& player, const AbilityList&)

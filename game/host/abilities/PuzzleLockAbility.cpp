@@ -7,6 +7,9 @@
 #include "game/shared/Player.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "game/board/Board.h"
+#include "game/shared/PuzzleLockEndedRecord.h"
+#include "game/shared/PuzzleLockStartedRecord.h"
+#include "game/shared/PuzzleLockUpdateRecord.h"
 
 namespace qv {
 
@@ -67,12 +70,11 @@ void PuzzleLockAbility::startResponseTimer() const
 
 tamsic::network::NetworkMessage PuzzleLockAbility::makeStarted() const
 {
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityStarted);
-    message.writeInt8(getSender());
-    message.writeInt8(getTarget());
-    message.writeInt8(m_lockedAxis);
-    message.writeInt32(m_combosRequired);
-    return message;
+    return makeMessage(msg::Game_PlayerResourceAbilityStarted,
+        PuzzleLockStartedRecord{.sender = getSender(),
+            .target = getTarget(),
+            .axis = static_cast<std::uint8_t>(m_lockedAxis),
+            .required = m_combosRequired});
 }
 
 void PuzzleLockAbility::onCombosExploded(const std::vector<BoardCombo>& combos, std::int32_t)
@@ -92,14 +94,13 @@ bool PuzzleLockAbility::update(float seconds, AbilityList&)
     if (m_combosDone >= m_combosRequired)
         return false;
     if (m_changed || m_renewed) {
-        tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityUpdate);
-        message.writeInt8(getSender());
-        message.writeInt8(getTarget());
-        message.writeBool(m_renewed);
-        message.writeInt32(m_combosRequired);
-        message.writeInt32(m_combosDone);
-        message.writeInt8(m_lockedAxis);
-        broadcast(message);
+        broadcast(makeMessage(msg::Game_PlayerResourceAbilityUpdate,
+            PuzzleLockUpdateRecord{.sender = getSender(),
+                .target = getTarget(),
+                .renewed = m_renewed,
+                .required = m_combosRequired,
+                .done = m_combosDone,
+                .axis = static_cast<std::uint8_t>(m_lockedAxis)}));
         m_changed = false;
         m_renewed = false;
     }
@@ -117,10 +118,8 @@ void PuzzleLockAbility::stop(AbilityList&)
 {
     markFinished();
     m_boardConnections.clear();
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityEnded);
-    message.writeInt8(getTarget());
-    message.writeBool(m_combosDone >= m_combosRequired);
-    broadcast(message);
+    broadcast(makeMessage(msg::Game_PlayerResourceAbilityEnded,
+        PuzzleLockEndedRecord{.target = getTarget(), .solved = m_combosDone >= m_combosRequired}));
     // The target may have left the game since.
     if (ServerPlayer* const target = getTargetPlayer())
         target->disablePuzzleLockCheckActive();

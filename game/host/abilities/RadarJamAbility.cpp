@@ -55,9 +55,7 @@ void RadarJamAbility::stop(AbilityList&)
 {
     markFinished();
     m_systemConnections.clear();
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityEnded);
-    message.writeInt8(getTarget());
-    broadcast(message);
+    broadcastEnded();
 }
 
 void RadarJamAbility::sendStartedTo(ServerPlayer& player, const AbilityList&)

@@ -7,7 +7,10 @@
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/RecordStream.h"
+#include "game/shared/AbilityPlayersRecord.h"
+#include "game/shared/AbilityTargetRecord.h"
 #include "game/shared/ResourceAbilityHead.h"
+#include "game/shared/TimedAbilityStartedRecord.h"
 
 namespace qv {
 
@@ -77,14 +80,18 @@ bool ResourceAbility::debitResource(ServerPlayer& sender) const
     return true;
 }
 
+ResourceAbilityHead ResourceAbility::makeHead() const
+{
+    return {.type = static_cast<std::uint8_t>(toWire(m_type)),
+        .kind = static_cast<std::int8_t>(toWire(m_resourceKind)),
+        .instance = m_instanceId};
+}
+
 tamsic::network::NetworkMessage ResourceAbility::makeMessage(std::uint32_t messageId) const
 {
     tamsic::network::NetworkMessage message(messageId);
     RecordStream stream = RecordStream::writing(message);
-    ResourceAbilityHead head{.type = static_cast<std::uint8_t>(toWire(m_type)),
-        .kind = static_cast<std::int8_t>(toWire(m_resourceKind)),
-        .instance = m_instanceId};
-    static_cast<void>(head.serialize(stream));
+    static_cast<void>(makeHead().serialize(stream));
     return message;
 }
 
@@ -95,19 +102,19 @@ void ResourceAbility::broadcast(const tamsic::network::NetworkMessage& message) 
 
 tamsic::network::NetworkMessage ResourceAbility::makeTimedStarted() const
 {
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityStarted);
-    message.writeInt8(getSender());
-    message.writeInt8(getTarget());
-    message.writeFloat(getDuration());
-    return message;
+    return makeMessage(msg::Game_PlayerResourceAbilityStarted,
+        TimedAbilityStartedRecord{.sender = getSender(), .target = getTarget(), .duration = getDuration()});
 }
 
 void ResourceAbility::broadcastRestarted() const
 {
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityUpdate);
-    message.writeInt8(getSender());
-    message.writeInt8(getTarget());
-    broadcast(message);
+    broadcast(makeMessage(
+        msg::Game_PlayerResourceAbilityUpdate, AbilityPlayersRecord{.sender = getSender(), .target = getTarget()}));
+}
+
+void ResourceAbility::broadcastEnded() const
+{
+    broadcast(makeMessage(msg::Game_PlayerResourceAbilityEnded, AbilityTargetRecord{.target = getTarget()}));
 }
 
 void ResourceAbility::sendToTarget(const tamsic::network::NetworkMessage& message) const

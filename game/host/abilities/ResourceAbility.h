@@ -1,6 +1,8 @@
 #pragma once
 
 #include "game/host/match/AbilityReport.h"
+#include "engine/network/NetworkMessage.h"
+#include "game/shared/ResourceAbilityHead.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "game/shared/ResourceKind.h"
 
@@ -8,10 +10,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-
-namespace tamsic::network {
-class NetworkMessage;
-}
 
 namespace qv {
 
@@ -80,13 +78,21 @@ protected:
     // The sender's amount of the kind must reach the level and the cost; then the cost is debited.
     bool debitResource(ServerPlayer& sender) const;
 
-    // A message of this ability that starts with its type, kind and instance id.
+    // A message of this ability: its type, kind and instance id, then the ability's own fields.
+    template <typename Fields>
+    tamsic::network::NetworkMessage makeMessage(std::uint32_t messageId, Fields fields) const
+    {
+        return makeAbilityMessage(messageId, makeHead(), fields);
+    }
+    // A message of this ability with no fields of its own.
     tamsic::network::NetworkMessage makeMessage(std::uint32_t messageId) const;
     void broadcast(const tamsic::network::NetworkMessage& message) const;
     // The Started message of an ability that only runs for its time: sender, target and duration.
     tamsic::network::NetworkMessage makeTimedStarted() const;
     // Tells every client that a second use restarted this running ability.
     void broadcastRestarted() const;
+    // Tells every client that this ability on its target is over.
+    void broadcastEnded() const;
     // Nothing for a player who is gone.
     void sendToTarget(const tamsic::network::NetworkMessage& message) const;
     void sendTo(const ServerPlayer& player, const tamsic::network::NetworkMessage& message) const;
@@ -98,6 +104,8 @@ protected:
     void markFinished() { m_finished = true; }
 
 private:
+    ResourceAbilityHead makeHead() const;
+
     ResourceAbilitySystemServer* m_system;
     ResourceAbilityType m_type;
     ResourceKind m_resourceKind;

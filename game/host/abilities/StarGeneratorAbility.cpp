@@ -9,6 +9,9 @@
 #include "game/shared/Player.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "game/board/Board.h"
+#include "game/shared/StarGeneratorEndedRecord.h"
+#include "game/shared/StarGeneratorStartedRecord.h"
+#include "game/shared/StarGeneratorUpdateRecord.h"
 
 #include <utility>
 #include <vector>
@@ -76,12 +79,9 @@ bool StarGeneratorAbility::start(AbilityList& abilities)
         board->starRegionCompleted.connect(this, &StarGeneratorAbility::onStarRegionCompleted));
     chooseRegion();
     target->expectStarRegion(m_column, m_row);
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityStarted);
-    message.writeFloat(getDuration());
-    message.writeInt8(getSender());
-    message.writeInt32(m_column);
-    message.writeInt32(m_row);
-    sendToTarget(message);
+    sendToTarget(makeMessage(msg::Game_PlayerResourceAbilityStarted,
+        StarGeneratorStartedRecord{
+            .duration = getDuration(), .sender = getSender(), .column = m_column, .row = m_row}));
     return true;
 }
 
@@ -110,11 +110,9 @@ void StarGeneratorAbility::chooseRegion()
 
 void StarGeneratorAbility::sendUpdate(Clock clock) const
 {
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityUpdate);
-    message.writeFloat(getElapsed());
-    message.writeFloat(getDuration());
-    message.writeBool(clock == Clock::Restarted);
-    sendToTarget(message);
+    sendToTarget(makeMessage(msg::Game_PlayerResourceAbilityUpdate,
+        StarGeneratorUpdateRecord{
+            .elapsed = getElapsed(), .duration = getDuration(), .restarted = clock == Clock::Restarted}));
 }
 
 void StarGeneratorAbility::onStarRegionCompleted(std::int32_t, std::int32_t, std::int32_t packedCell)
@@ -146,9 +144,8 @@ void StarGeneratorAbility::stop(AbilityList&)
 {
     m_boardConnections.clear();
     markFinished();
-    tamsic::network::NetworkMessage message = makeMessage(msg::Game_PlayerResourceAbilityEnded);
-    message.writeBool(m_transformed);
-    sendToTarget(message);
+    sendToTarget(
+        makeMessage(msg::Game_PlayerResourceAbilityEnded, StarGeneratorEndedRecord{.transformed = m_transformed}));
 }
 
 } // namespace qv

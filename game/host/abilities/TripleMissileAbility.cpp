@@ -105,11 +105,9 @@ std::int32_t TripleMissileAbility::countLiveMissiles() const
     return live;
 }
 
-void TripleMissileAbility::writeMissileChanged(
-    const MissileState& missile, tamsic::network::NetworkMessage& message) const
+void TripleMissileAbility::fillMissileUpdate(MissileUpdate& update) const
 {
-    BaseMissileAbility::writeMissileChanged(missile, message);
-    message.writeBool(m_split);
+    update.breakup = m_split;
 }
 
 } // namespace qv

@@ -27,7 +27,7 @@ public:
     std::int32_t countLiveMissiles() const;
 
 protected:
-    void writeMissileChanged(const MissileState& missile, tamsic::network::NetworkMessage& message) const override;
+    void fillMissileUpdate(MissileUpdate& update) const override;
 
 private:
     float m_splitUpDistance;

@@ -112,6 +112,7 @@ void BoardReplayScript::scriptStep()
         message.writeInt8(0);
         message.writeInt8(PLAYER_ID);
         message.writeInt8(roll(3));
+        message.writeInt32(1);
         m_model.onAbilityStarted(ResourceAbilityType::PuzzleLock, 2, message);
     } else if (choice < 438) {
         // A new round: the host announces a seed and both sides fill from it.

@@ -269,6 +269,7 @@ TEST_F(PuzzleModelTest, PuzzleLockHooksLockOnlyTheTargetOnce)
         message.writeInt8(0);
         message.writeInt8(target);
         message.writeInt8(axis);
+        message.writeInt32(3);
         model.onAbilityStarted(ResourceAbilityType::PuzzleLock, 9, message);
     };
     lockStart(5, 2); // someone else
@@ -293,6 +294,7 @@ TEST_F(PuzzleModelTest, PuzzleLockHooksLockOnlyTheTargetOnce)
 
     NetworkMessage end = abilityMessage();
     end.writeInt8(4);
+    end.writeBool(true);
     model.onAbilityEnded(ResourceAbilityType::PuzzleLock, 9, end);
     model.onAbilityEnded(ResourceAbilityType::PuzzleLock, 9, end);
     tick();

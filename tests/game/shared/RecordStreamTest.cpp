@@ -232,3 +232,38 @@ TEST(RecordStreamTest, AShortListCountsInSixteenBits)
             "a count of " + std::to_string(static_cast<std::uint16_t>(count)) + " is more than the record takes");
     }
 }
+
+// An optional part travels only when its condition holds, on both sides; the description lists it
+// with its condition.
+TEST(RecordStreamTest, AnOptionalPartTravelsOnlyWhenItsConditionHolds)
+{
+    struct Tagged {
+        bool long_ = false;
+        std::int32_t extra = 0;
+        std::uint8_t last = 0;
+        bool serialize(RecordStream& stream)
+        {
+            stream.field("long", long_);
+            stream.optional("long", long_, [&] { stream.field("extra", extra); });
+            stream.field("last", last);
+            return stream.isValid();
+        }
+    };
+    EXPECT_EQ(qv::fieldsOf<Tagged>(), "long:bool extra:i32?long last:u8");
+
+    for (const bool isLong : {false, true}) {
+        SCOPED_TRACE(isLong);
+        NetworkMessage message;
+        RecordStream writer = RecordStream::writing(message);
+        Tagged tagged{.long_ = isLong, .extra = 7, .last = 9};
+        ASSERT_TRUE(tagged.serialize(writer));
+        EXPECT_EQ(message.getDataSize(), isLong ? 6u : 2u);
+
+        Tagged copy;
+        message.setReadPosition(0);
+        RecordStream reader = RecordStream::reading(message);
+        ASSERT_TRUE(copy.serialize(reader)) << reader.getReason();
+        EXPECT_EQ(copy.extra, isLong ? 7 : 0);
+        EXPECT_EQ(copy.last, 9);
+    }
+}

@@ -15,7 +15,9 @@
 #include "game/client/abilityvisuals/AbilityClientContext.h"
 #include "game/client/abilityvisuals/AbilityMessageReader.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/MissileUpdate.h"
 #include "game/shared/Player.h"
+#include "game/shared/ResourceAbilityHead.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "support/GameDataFiles.h"
 
@@ -115,21 +117,17 @@ public:
     // A missile of the foe's at the local player, as the host announces its launch.
     static tamsic::network::NetworkMessage launchMessage(std::int32_t id)
     {
-        tamsic::network::NetworkMessage message(qv::msg::Game_PlayerResourceAbilityUpdate);
-        message.writeInt8(qv::toWire(qv::ResourceAbilityType::Missile));
-        message.writeInt8(0);
-        message.writeInt32(id);
-        message.writeInt8(0);
-        message.writeInt8(2);
-        message.writeInt8(1);
-        message.writeInt16(id);
-        qv::MissileStateBlock flight;
-        flight.travelTime = 1e6f;
-        flight.curveScale = 1.0f;
-        flight.curveExponent = 1.0f;
-        qv::writeMissileBlock(message, flight);
-        message.writeBool(false);
-        return message;
+        qv::MissileUpdate launch;
+        launch.kind = qv::MissileUpdateKind::Launched;
+        launch.senderId = 2;
+        launch.targetId = 1;
+        launch.missileId = static_cast<std::uint16_t>(id);
+        launch.state.travelTime = 1e6f;
+        launch.state.curveScale = 1.0f;
+        launch.state.curveExponent = 1.0f;
+        const qv::ResourceAbilityHead head{
+            .type = static_cast<std::uint8_t>(qv::toWire(qv::ResourceAbilityType::Missile)), .kind = 0, .instance = id};
+        return qv::makeAbilityMessage(qv::msg::Game_PlayerResourceAbilityUpdate, head, launch);
     }
 
 private:

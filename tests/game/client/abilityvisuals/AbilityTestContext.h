@@ -21,6 +21,8 @@
 #include "engine/scene/ModelLoader.h"
 #include "game/shared/AbilityTypes.h"
 #include "game/shared/MissileState.h"
+#include "game/shared/MissileUpdate.h"
+#include "game/shared/ResourceAbilityHead.h"
 #include "game/client/abilityvisuals/AbilityClientContext.h"
 #include "game/client/abilityvisuals/MissileVisualizerManager.h"
 #include "game/shared/GameMessages.h"
@@ -283,19 +285,18 @@ inline tamsic::network::NetworkMessage missileUpdate(qv::ResourceAbilityType typ
                                                     const qv::MissileStateBlock& state, bool extra = false,
                                                     const qv::MissileImpactRecord& impact = {}, bool swallowed = false)
 {
-    tamsic::network::NetworkMessage message =
-        abilityMessage(qv::msg::Game_PlayerResourceAbilityUpdate, type, instance);
-    message.writeInt8(static_cast<std::int32_t>(kind));
-    message.writeInt8(sender);
-    message.writeInt8(target);
-    message.writeInt16(id);
-    qv::writeMissileBlock(message, state);
-    if (kind == qv::MissileUpdateKind::Removed)
-        qv::writeImpactRecord(message, impact);
-    message.writeBool(swallowed);
-    if (kind == qv::MissileUpdateKind::Changed && type == qv::ResourceAbilityType::TripleMissile)
-        message.writeBool(extra);
-    return message;
+    qv::MissileUpdate update;
+    update.type = type;
+    update.kind = kind;
+    update.senderId = sender;
+    update.targetId = target;
+    update.missileId = id;
+    update.state = state;
+    update.impact = impact;
+    update.swallowed = swallowed;
+    update.breakup = extra;
+    const qv::ResourceAbilityHead head{.type = static_cast<std::uint8_t>(qv::toWire(type)), .kind = 0, .instance = instance};
+    return qv::makeAbilityMessage(qv::msg::Game_PlayerResourceAbilityUpdate, head, update);
 }
 
 } // namespace abilitytest

@@ -176,6 +176,7 @@ TEST_F(MissileVisualizerManagerTest, TheLocalPlayersRadarJamDarkensHisIncomingMi
     started.writeInt32(9);
     started.writeInt8(2);
     started.writeInt8(1);
+    started.writeFloat(30.0f);
     AbilityMessageReader jam(started);
     m_manager->onAbilityStarted(jam);
     m_manager->onMissileLaunched(launch(ResourceAbilityType::Missile, 2, 1, 41));

@@ -104,7 +104,9 @@ protected:
 
     NetworkMessage radarJam(std::int32_t instance, std::uint8_t sender, std::uint8_t target)
     {
-        return players(started(ResourceAbilityType::RadarJam, DISRUPT, instance), sender, target);
+        NetworkMessage message = players(started(ResourceAbilityType::RadarJam, DISRUPT, instance), sender, target);
+        message.writeFloat(30.0f);
+        return message;
     }
 
     PuzzleModel m_model{[]() -> GameClientLink* { return nullptr; }};
@@ -194,17 +196,21 @@ TEST_F(ResourceAbilitySystemClientTest, BadHeadsAndCutFieldsAreDroppedWithALine)
     EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Error, L"(type 9) dropped: its resource kind is no kind's number"));
     EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Error, L"(type 9) dropped: its resource kind does not match its type"));
 
-    // A cut black hole shows nothing of its own, but is still the local player's disrupt.
+    // A start that does not read whole, or names no lock axis, is dropped before anything shows it:
+    // no visual, no thunder, no use.
     NetworkMessage hole = players(started(ResourceAbilityType::BlackHole, DISRUPT, 5), 1, 2);
     deliver(hole);
     EXPECT_TRUE(m_system->getBlackHoleVisuals().empty());
-    EXPECT_EQ(m_system->getRunningThunderCount(), 1u);
     NetworkMessage lock = players(started(ResourceAbilityType::PuzzleLock, DISRUPT, 6), 1, 2);
     lock.writeInt8(3);
     lock.writeInt32(4);
     deliver(lock);
     EXPECT_TRUE(m_system->getPuzzleLockVisuals().empty());
+    EXPECT_EQ(m_system->getRunningThunderCount(), 0u);
+    EXPECT_EQ(starts(USED), 0);
     EXPECT_EQ(log.count(tamsic::util::LogLevel::Error, L"ResourceAbilitySystemClient: "), 8u);
+    EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Error, L"(type 11) dropped: cut short"));
+    EXPECT_TRUE(log.contains(tamsic::util::LogLevel::Error, L"(type 10) dropped: its lock axis is neither rows nor columns"));
 }
 
 TEST_F(ResourceAbilitySystemClientTest, UpdatesRestartRenewAndThunderOnlyWhereTheTableSays)
@@ -279,7 +285,7 @@ TEST_F(ResourceAbilitySystemClientTest, UseSoundsFollowTheSenderAndALocksEndSoun
         message.writeBool(true);
         message.writeInt32(required);
         message.writeInt32(0);
-        message.writeInt8(0);
+        message.writeInt8(2);
         return message;
     };
     const struct {

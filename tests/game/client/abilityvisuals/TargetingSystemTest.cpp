@@ -122,6 +122,7 @@ TEST_F(TargetingSystemTest, UnderARadarJamMissilesAreAddedWithoutWarning)
     NetworkMessage jam = abilityMessage(msg::Game_PlayerResourceAbilityStarted, ResourceAbilityType::RadarJam, 3);
     jam.writeInt8(3);
     jam.writeInt8(1);
+    jam.writeFloat(30.0f);
     AbilityMessageReader jamReader(jam);
     m_radar->onAbilityStarted(jamReader);
     EXPECT_TRUE(m_radar->isJammed());

@@ -1,7 +1,10 @@
 #include "engine/core/Random.h"
 #include "game/host/abilities/PuzzleLockAbility.h"
 #include "game/host/abilities/StarGeneratorAbility.h"
+#include "game/shared/PuzzleLockEndedRecord.h"
+#include "game/shared/ResourceAbilityHead.h"
 #include "game/shared/ResourceAbilityType.h"
+#include "game/shared/StarGeneratorEndedRecord.h"
 #include "game/board/BoardLock.h"
 #include "support/BoardMoves.h"
 #include "support/LogCapture.h"
@@ -123,8 +126,9 @@ TEST_F(AbilityRoundTest, AStarGeneratorAndAPuzzleLockReachTheTargetsBoardAndEndO
     EXPECT_TRUE(star->isTransformed());
     const NetworkMessage* ended =
         tia->lastAbilityMessage(qv::msg::Game_PlayerResourceAbilityEnded, qv::ResourceAbilityType::StarGenerator);
-    ended->setReadPosition(qv::ABILITY_MESSAGE_BOARD_FIELDS_BIT);
-    EXPECT_TRUE(ended->readBool());
+    qv::StarGeneratorEndedRecord end;
+    ASSERT_TRUE(qv::readAbilityFields(*ended, end).isValid());
+    EXPECT_TRUE(end.transformed);
     ASSERT_TRUE(match.settle(*tia));
     EXPECT_FALSE(tia->board()->hasStarRegion());
     EXPECT_EQ(tia->board()->getNumStars(), 1);
@@ -156,9 +160,10 @@ TEST_F(AbilityRoundTest, AStarGeneratorAndAPuzzleLockReachTheTargetsBoardAndEndO
     const NetworkMessage* unlocked =
         tia->lastAbilityMessage(qv::msg::Game_PlayerResourceAbilityEnded, qv::ResourceAbilityType::PuzzleLock);
     ASSERT_NE(unlocked, nullptr);
-    unlocked->setReadPosition(qv::ABILITY_MESSAGE_BOARD_FIELDS_BIT);
-    EXPECT_EQ(unlocked->readInt8(), static_cast<std::int8_t>(tia->localPlayer()->getId()));
-    EXPECT_TRUE(unlocked->readBool());
+    qv::PuzzleLockEndedRecord unlock;
+    ASSERT_TRUE(qv::readAbilityFields(*unlocked, unlock).isValid());
+    EXPECT_EQ(unlock.target, tia->localPlayer()->getId());
+    EXPECT_TRUE(unlock.solved);
     EXPECT_FALSE(host(*tia).isLockCheckActive());
 
     // Nobody broke a rule, and the host's copy of her board is hers.

@@ -3,6 +3,7 @@
 #include "game/shared/AbilityTypes.h"
 #include "game/shared/MissileState.h"
 #include "game/shared/Player.h"
+#include "game/shared/RecordStream.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,17 @@ TEST(AbilityIds, InstanceIdsAreConsecutiveAndMissileIdsWrapToZero)
     EXPECT_EQ(qv::AbilityIds::nextMissileId(), 0);
 }
 
+// The bytes a record writes into a message of its own.
+template <typename Record>
+std::vector<std::uint8_t> bytesOf(Record record)
+{
+    NetworkMessage message(1);
+    qv::RecordStream stream = qv::RecordStream::writing(message);
+    EXPECT_TRUE(record.serialize(stream));
+    const std::uint8_t* data = message.getData();
+    return {data, data + message.getDataSize()};
+}
+
 TEST(MissileState, BlocksAreLittleEndianImagesAtAnyBitOffset)
 {
     qv::MissileStateBlock block;
@@ -75,9 +87,9 @@ TEST(MissileState, BlocksAreLittleEndianImagesAtAnyBitOffset)
     block.elapsed = 0.5f;
     block.curveExponent = 1.5f;
     block.paused = 1;
-    const std::array<std::uint8_t, 25> expected = {1, 1, 2, 3, 1, 1, 1, 1, 0x00, 0x00, 0xC8, 0x41, 0x00, 0x00, 0x80,
+    const std::vector<std::uint8_t> expected = {1, 1, 2, 3, 1, 1, 1, 1, 0x00, 0x00, 0xC8, 0x41, 0x00, 0x00, 0x80,
         0x3F, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0xC0, 0x3F, 1};
-    EXPECT_EQ(block.toBytes(), expected);
+    EXPECT_EQ(bytesOf(block), expected);
 
     qv::MissileImpactRecord record;
     record.hit = 1;
@@ -85,25 +97,35 @@ TEST(MissileState, BlocksAreLittleEndianImagesAtAnyBitOffset)
     record.damage = 0x01020304;
     record.foeKilled = 1;
     record.perfectHit = 1;
-    const std::array<std::uint8_t, 10> expectedRecord = {1, 1, 0, 0, 0x04, 0x03, 0x02, 0x01, 1, 1};
-    EXPECT_EQ(record.toBytes(), expectedRecord);
+    const std::vector<std::uint8_t> expectedRecord = {1, 1, 0, 0, 0x04, 0x03, 0x02, 0x01, 1, 1};
+    EXPECT_EQ(bytesOf(record), expectedRecord);
 
     // After a bool the blocks start mid-byte; the bool written after them is read back too.
     NetworkMessage message(1);
-    message.writeBool(true);
-    qv::writeMissileBlock(message, block);
-    qv::writeImpactRecord(message, record);
-    message.writeBool(true);
+    qv::RecordStream writer = qv::RecordStream::writing(message);
+    bool before = true;
+    bool after = true;
+    writer.field("before", before);
+    EXPECT_TRUE(block.serialize(writer));
+    EXPECT_TRUE(record.serialize(writer));
+    writer.field("after", after);
     message.setReadPosition(0);
-    EXPECT_TRUE(message.readBool());
+    qv::RecordStream reader = qv::RecordStream::reading(message);
+    bool readBefore = false;
+    bool readAfter = false;
     qv::MissileStateBlock readBlock;
     qv::MissileImpactRecord readRecord;
-    ASSERT_TRUE(qv::readMissileBlock(message, readBlock));
-    ASSERT_TRUE(qv::readImpactRecord(message, readRecord));
-    EXPECT_TRUE(message.readBool());
-    EXPECT_EQ(readBlock.toBytes(), expected);
-    EXPECT_EQ(readRecord.toBytes(), expectedRecord);
-    EXPECT_FALSE(qv::readImpactRecord(message, readRecord));
+    reader.field("before", readBefore);
+    ASSERT_TRUE(readBlock.serialize(reader));
+    ASSERT_TRUE(readRecord.serialize(reader));
+    reader.field("after", readAfter);
+    ASSERT_TRUE(reader.isValid());
+    EXPECT_TRUE(readBefore);
+    EXPECT_TRUE(readAfter);
+    EXPECT_EQ(bytesOf(readBlock), expected);
+    EXPECT_EQ(bytesOf(readRecord), expectedRecord);
+    EXPECT_FALSE(readRecord.serialize(reader));
+    EXPECT_TRUE(reader.isCutShort());
 }
 
 TEST(MissileState, OnlyWhatTheClientsShowMakesABlockChanged)

@@ -5,6 +5,8 @@
 #include "game/host/match/DPCMission.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/board/BoardScoreSettings.h"
+#include "game/shared/AbilityPlayersRecord.h"
+#include "game/shared/AbilityTargetRecord.h"
 #include "game/shared/AddBotInGamePayload.h"
 #include "game/shared/AddPoisonBlockPayload.h"
 #include "game/shared/ChatMessagePayload.h"
@@ -24,7 +26,11 @@
 #include "game/shared/GameRoundStartedPayload.h"
 #include "game/shared/GameSettingsRecord.h"
 #include "game/shared/MaxNumPlayersChangedPayload.h"
+#include "game/shared/MissileBoostStartedRecord.h"
+#include "game/shared/MissileBoostUpdateRecord.h"
+#include "game/shared/MissileState.h"
 #include "game/shared/MissileSystemUpdatePayload.h"
+#include "game/shared/MissileUpdate.h"
 #include "game/shared/PauseTutorialPayload.h"
 #include "game/shared/PlayerBoardAddStarsPayload.h"
 #include "game/shared/PlayerChangeCityRequestPayload.h"
@@ -47,12 +53,20 @@
 #include "game/shared/PlayerUnlockBoardPayload.h"
 #include "game/shared/PostGameStartedPayload.h"
 #include "game/shared/PostGameUpdatePayload.h"
+#include "game/shared/PuzzleLockEndedRecord.h"
+#include "game/shared/PuzzleLockStartedRecord.h"
+#include "game/shared/PuzzleLockUpdateRecord.h"
 #include "game/shared/RecordStream.h"
+#include "game/shared/ReflectorStartedRecord.h"
 #include "game/shared/ResourceAbilityHead.h"
 #include "game/shared/ResourceKind.h"
 #include "game/shared/RoundProfileStatsPayload.h"
 #include "game/shared/SpectateStateUpdatePayload.h"
+#include "game/shared/StarGeneratorEndedRecord.h"
+#include "game/shared/StarGeneratorStartedRecord.h"
+#include "game/shared/StarGeneratorUpdateRecord.h"
 #include "game/shared/StarRainStartedPayload.h"
+#include "game/shared/TimedAbilityStartedRecord.h"
 #include "game/shared/TutorialStateUpdatePayload.h"
 #include "game/shared/TutorialStateUpdateRequestPayload.h"
 #include "support/GameDataFiles.h"
@@ -291,7 +305,13 @@ const std::vector<Declared>& declaredPayloads()
 const std::vector<Declared>& declaredRecords()
 {
     static const std::vector<Declared> records = {record<qv::PlayerFields>(), record<qv::GameSettingsRecord>(),
-        record<qv::MissileProgressRecord>(), record<qv::PlayerStatsUpdateRecord>(), record<qv::DPCScoreRecord>()};
+        record<qv::MissileProgressRecord>(), record<qv::PlayerStatsUpdateRecord>(), record<qv::DPCScoreRecord>(),
+        record<qv::AbilityPlayersRecord>(), record<qv::AbilityTargetRecord>(), record<qv::TimedAbilityStartedRecord>(),
+        record<qv::StarGeneratorStartedRecord>(), record<qv::StarGeneratorUpdateRecord>(),
+        record<qv::StarGeneratorEndedRecord>(), record<qv::MissileBoostStartedRecord>(),
+        record<qv::MissileBoostUpdateRecord>(), record<qv::ReflectorStartedRecord>(),
+        record<qv::PuzzleLockStartedRecord>(), record<qv::PuzzleLockUpdateRecord>(), record<qv::PuzzleLockEndedRecord>(),
+        record<qv::MissileUpdate>(), record<qv::MissileStateBlock>(), record<qv::MissileImpactRecord>()};
     return records;
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+
+namespace qv {
+
+// A missile boost's start: its sender and the boosts he has. A count below 0 is refused.
+struct MissileBoostStartedRecord {
+    static constexpr const char* NAME = "missileBoostStarted";
+
+    std::uint8_t sender = 0;
+    std::int32_t boosts = 0;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("sender", sender);
+        stream.field("boosts", boosts);
+        stream.require(boosts >= 0, "a boost count below 0");
+        return stream.isValid();
+    }
+};
+
+} // namespace qv

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+
+namespace qv {
+
+// A missile reflector's start: its sender, and whether it sent a missile back.
+struct ReflectorStartedRecord {
+    static constexpr const char* NAME = "reflectorStarted";
+
+    std::uint8_t sender = 0;
+    bool reflected = false;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("sender", sender);
+        stream.field("reflected", reflected);
+        return stream.isValid();
+    }
+};
+
+} // namespace qv
