@@ -60,9 +60,14 @@ bool RecordStream::readOne(std::size_t before)
     return false;
 }
 
-bool RecordStream::require(bool holds, std::string reason)
+bool RecordStream::require(bool holds, std::string_view reason)
 {
-    if (m_in == nullptr || holds || !isValid())
+    return holds ? isValid() : refuse(std::string(reason));
+}
+
+bool RecordStream::refuse(std::string reason)
+{
+    if (m_in == nullptr || !isValid())
         return isValid();
     m_failure = Failure::Refused;
     m_reason = std::move(reason);
@@ -126,7 +131,8 @@ void RecordStream::field(const char* name, float& value)
     scalar(
         name, "f32", value, [](const NetworkMessage& in) { return in.readFloat(); },
         [](NetworkMessage& out, float v) { out.writeFloat(v); });
-    require(std::isfinite(value), std::string(name) + " is not a finite number");
+    if (!std::isfinite(value))
+        refuse(std::string(name) + " is not a finite number");
 }
 
 void RecordStream::field(const char* name, bool& value)
@@ -143,8 +149,10 @@ void RecordStream::field(const char* name, std::wstring& value, std::int32_t max
         const std::size_t before = m_in->getReadPosition();
         const std::int32_t units = m_in->readInt32();
         m_in->setReadPosition(before);
-        if (!require(units <= maxUnits, std::string(name) + " longer than " + std::to_string(maxUnits) + " units"))
+        if (units > maxUnits) {
+            refuse(std::string(name) + " longer than " + std::to_string(maxUnits) + " units");
             return;
+        }
     }
     scalar(
         name, "text", value, [](const NetworkMessage& in) { return in.readWString(); },
@@ -179,15 +187,16 @@ void RecordStream::countField(std::int32_t& count, std::size_t limit)
 {
     const std::size_t left = bitsLeft();
     field("count", count);
-    require(count >= 0 && static_cast<std::size_t>(count) <= limit && static_cast<std::size_t>(count) <= left,
-        "a count of " + std::to_string(count) + " is more than the record takes");
+    if (count < 0 || static_cast<std::size_t>(count) > limit || static_cast<std::size_t>(count) > left)
+        refuse("a count of " + std::to_string(count) + " is more than the record takes");
 }
 
 void RecordStream::countField(std::uint16_t& count, std::size_t limit)
 {
     const std::size_t left = bitsLeft();
     field("count", count);
-    require(count <= limit && count <= left, "a count of " + std::to_string(count) + " is more than the record takes");
+    if (count > limit || count > left)
+        refuse("a count of " + std::to_string(count) + " is more than the record takes");
 }
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -105,7 +106,7 @@ public:
 
     // While reading, a value the record cannot take spoils it, with the reason; the first reason is
     // kept. Holds while writing and describing. Returns whether the stream is still valid.
-    bool require(bool holds, std::string reason);
+    bool require(bool holds, std::string_view reason);
 
     // False once a read ran past the end or a value was refused.
     bool isValid() const { return m_failure == Failure::None; }
@@ -122,6 +123,9 @@ private:
     {
     }
 
+    // While reading, spoils the record with the reason unless it is spoilt already; the reason is only
+    // built where a value fails, so a record that reads whole costs no text.
+    bool refuse(std::string reason);
     // Adds the field to the description; true while describing.
     bool describe(const char* name, const char* kind);
     static std::string listKind(const char* recordName);
