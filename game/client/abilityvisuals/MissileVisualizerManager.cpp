@@ -10,9 +10,9 @@
 #include "game/client/abilityvisuals/MissileVisualizer.h"
 #include "game/client/abilityvisuals/TripleMissileVisualizer.h"
 #include "game/client/puzzleview/GamePadPuzzleController.h"
+#include "game/shared/AbilityTargetRecord.h"
 #include "game/shared/Player.h"
 #include "game/shared/ResourceAbilityType.h"
-#include "game/shared/AbilityTargetRecord.h"
 #include "game/shared/TimedAbilityStartedRecord.h"
 
 #include <algorithm>

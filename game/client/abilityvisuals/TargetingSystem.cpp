@@ -7,12 +7,12 @@
 #include "engine/gui/GUISystem.h"
 #include "game/client/abilityvisuals/AbilityClientContext.h"
 #include "game/client/abilityvisuals/MissilePools.h"
+#include "game/shared/AbilityPlayersRecord.h"
+#include "game/shared/AbilityTargetRecord.h"
 #include "game/shared/CityId.h"
 #include "game/shared/Player.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "game/shared/RuleSetting.h"
-#include "game/shared/AbilityPlayersRecord.h"
-#include "game/shared/AbilityTargetRecord.h"
 #include "game/shared/TimedAbilityStartedRecord.h"
 
 namespace qv {

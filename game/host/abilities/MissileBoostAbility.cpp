@@ -5,9 +5,9 @@
 #include "game/host/abilities/ResourceAbilitySystemServer.h"
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
-#include "game/shared/Player.h"
-#include "game/shared/MissileBoostUpdateRecord.h"
 #include "game/shared/MissileBoostStartedRecord.h"
+#include "game/shared/MissileBoostUpdateRecord.h"
+#include "game/shared/Player.h"
 
 #include <algorithm>
 

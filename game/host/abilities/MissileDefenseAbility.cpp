@@ -3,9 +3,9 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/host/abilities/TripleMissileAbility.h"
 #include "game/host/match/ServerPlayer.h"
+#include "game/shared/AbilityPlayersRecord.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
-#include "game/shared/AbilityPlayersRecord.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,11 +5,11 @@
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
-#include "game/shared/ResourceAbilityType.h"
-#include "game/board/Board.h"
 #include "game/shared/PuzzleLockEndedRecord.h"
+#include "game/board/Board.h"
 #include "game/shared/PuzzleLockStartedRecord.h"
 #include "game/shared/PuzzleLockUpdateRecord.h"
+#include "game/shared/ResourceAbilityType.h"
 
 namespace qv {
 

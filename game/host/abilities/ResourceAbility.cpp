@@ -1,14 +1,14 @@
 #include "game/host/abilities/ResourceAbility.h"
 
 #include "engine/network/NetworkMessage.h"
-#include "game/shared/AbilityTypes.h"
+#include "game/shared/AbilityPlayersRecord.h"
 #include "game/host/abilities/ResourceAbilitySystemServer.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
+#include "game/shared/AbilityTargetRecord.h"
+#include "game/shared/AbilityTypes.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/RecordStream.h"
-#include "game/shared/AbilityPlayersRecord.h"
-#include "game/shared/AbilityTargetRecord.h"
 #include "game/shared/ResourceAbilityHead.h"
 #include "game/shared/TimedAbilityStartedRecord.h"
 
