@@ -650,12 +650,15 @@ TEST(ShippedMoviesTest, TheResourcePanelShowsEveryAmountBesideItsWord)
 }
 
 // A panel that stands over another screen until it is answered is read alone: the boxes of the popups,
-// the pause menu and auto-match's progress are opaque, so no text behind them shows through. So is every
-// panel and button drawn inside the box: the game draws its menus into a layer whose alpha the picture
-// behind is blended by, and a translucent fill lowers that alpha even over an opaque box.
+// the pause menu, auto-match's progress and the panels over a running match that wait for the player
+// (the dead puzzler's invitation, the round's results, the score board, an encyclopedia page) are
+// opaque, so nothing behind them shows through. So is every panel and button drawn inside the box: the
+// game draws its menus into a layer whose alpha the picture behind is blended by, and a translucent
+// fill lowers that alpha even over an opaque box.
 TEST(ShippedMoviesTest, APanelOverAnotherScreenHidesWhatIsBehindIt)
 {
-    for (const std::string name : {"InfoBox.gfx", "PauseMenu.gfx", "AutoMatchMenu.gfx"}) {
+    for (const std::string name : {"InfoBox.gfx", "PauseMenu.gfx", "AutoMatchMenu.gfx", "HowToDPC.gfx",
+             "ResultsScreen.gfx", "ScoreBoard_deathmatch.gfx", "TutorialAbilityEncyclopedia.gfx"}) {
         const MovieData data = parsed(name);
         const auto box = std::find_if(data.elements.begin(), data.elements.end(),
                                       [](const ElementDefinition& element) { return element.id == "box"; });
