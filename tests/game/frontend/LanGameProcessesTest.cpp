@@ -38,9 +38,9 @@ TEST(MovieScriptTest, LinesAreReadOrRefusedWithTheirNumber)
         "# the host\n\nlimit 30\nspeed 4\nwait steps 10\nwait shown MainMenu.gfx\n"
         "wait call ServerList.gfx AddGame Host's game\nwait log A player has left\n"
         "send ServerList.gfx JoinGame $1,$2\ncall ProfileMenu.gfx EnterProfileName Two Words\nkey 27\npad 5\n"
-        "hide SetCountDownTime.gfx\n");
+        "hide SetCountDownTime.gfx\nlockstep\n");
     ASSERT_EQ(script.error, "");
-    ASSERT_EQ(script.lines.size(), 11u);
+    ASSERT_EQ(script.lines.size(), 12u);
     EXPECT_EQ(script.lines[0].kind, ScriptLine::Kind::Limit);
     EXPECT_EQ(script.lines[0].lineNumber, 3);
     EXPECT_EQ(script.lines[1].number, 4);
@@ -52,6 +52,7 @@ TEST(MovieScriptTest, LinesAreReadOrRefusedWithTheirNumber)
     EXPECT_EQ(script.lines[9].kind, ScriptLine::Kind::Pad);
     EXPECT_EQ(script.lines[10].kind, ScriptLine::Kind::Hide);
     EXPECT_EQ(script.lines[10].movie, "SetCountDownTime.gfx");
+    EXPECT_EQ(script.lines[11].kind, ScriptLine::Kind::Lockstep);
 
     const std::pair<const char*, const char*> faults[] = {
         {"wait steps 1\njump 3\n", "line 2: unknown line: jump 3"},
@@ -66,6 +67,7 @@ TEST(MovieScriptTest, LinesAreReadOrRefusedWithTheirNumber)
         {"key\n", "line 1: key takes one number from 0 to 255"},
         {"hide\n", "line 1: hide takes a movie"},
         {"hide A.gfx B.gfx\n", "line 1: hide takes a movie"},
+        {"lockstep 2\n", "line 1: lockstep takes nothing more"},
     };
     for (const auto& [text, error] : faults) {
         const qvdriver::MovieScript refused = qvdriver::parseMovieScript(text);

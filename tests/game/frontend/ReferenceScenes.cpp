@@ -430,18 +430,22 @@ std::string theServerListOfThreeLanGames()
            "wait steps 10\nshot server_list\n";
 }
 
+// The host's messages that follow the join (the spectators' state, the match's time) may come a
+// pass after the lobby shows; from the join on every step is drawn, so that is a step or two later
+// however loaded the machine, and well inside the steps the scenes count from the lobby.
 std::string inTheLobbyOfSix(const std::string& onceTheLobbyShows)
 {
     return toTheLanList() +
            "wait call ServerList.gfx AddGame Ada's game\n"
            "send ServerList.gfx JoinGame $1,$2\n"
+           "lockstep\n"
            "wait shown GameLobbyMenu.gfx\n" +
            onceTheLobbyShows;
 }
 
 // The world behind the see-through lobby moves with the steps since the join, and the chat's round
-// trip to the host takes as many of them as the machine's load makes it: the line is typed as the
-// lobby shows and the shot taken a fixed number of steps later, well after it came back.
+// trip to the host takes a few of them: the line is typed as the lobby shows and the shot taken a
+// fixed number of steps later, well after it came back.
 std::string aChatLineInTheLobby()
 {
     return inTheLobbyOfSix("text hello everyone\npress 13\n"
@@ -452,10 +456,10 @@ std::string aChatLineInTheLobby()
 }
 
 // The world's clock starts with the join that shows the lobby, so the shot is taken a fixed number of
-// steps after it and before anything else waits on the network.
+// steps after it, the match's time in.
 std::string theGlobeOfSixPlayers()
 {
-    return inTheLobbyOfSix("wait steps 20\n"
+    return inTheLobbyOfSix("wait steps 20\nwait call DeathmatchCounter.gfx UpdateDeathmatchTimer\n"
                            "hide GameLobbyMenu.gfx\nhide Chat.gfx\nhide Spectate.gfx\nhide SpectateQuickmenu.gfx\n"
                            "wait steps 10\nshot six_player_globe\n");
 }

@@ -142,6 +142,10 @@ std::string readLine(const std::vector<std::string>& words, ScriptLine& line)
             return verb + " takes one number from " + (isLimit || isSpeed ? "1" : "0") + " to " + std::to_string(high);
         return {};
     }
+    if (verb == "lockstep") {
+        line.kind = Kind::Lockstep;
+        return arity(1, 1) ? std::string() : "lockstep takes nothing more";
+    }
     if (verb == "shot") {
         line.kind = Kind::Shot;
         const bool named = arity(2, 2) && words[1].size() <= 64 &&

@@ -12,6 +12,10 @@ namespace qvdriver {
 //                                        game steps the seconds hold at the run's speed
 //   speed <factor>                       game time runs this many times faster than the wall clock (1..16);
 //                                        a run ahead of it sleeps, as the game does
+//   lockstep                             from here on a pass of the game runs one step at most and draws
+//                                        it: a loaded machine slows the game's time instead of banking
+//                                        steps, so what comes over the network between two passes
+//                                        lands within a step or two, not a whole pass of steps later
 //   wait steps <n>                       n game steps
 //   wait shown <movie>                   until the movie is visible
 //   wait call <movie> <method> [<text>]  until the movie is asked for the method (its arguments holding
@@ -46,7 +50,7 @@ namespace qvdriver {
 // Movies are named by their file name ("ServerList.gfx"). In an argument or text, $1 to $9 stand for
 // the arguments of the call the last "wait call" matched. The run ends in order after the last line.
 struct ScriptLine {
-    enum class Kind { Limit, Speed, WaitSteps, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad, Press, Text, Shot, Mouse, Hide, Board, Answer };
+    enum class Kind { Limit, Speed, Lockstep, WaitSteps, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad, Press, Text, Shot, Mouse, Hide, Board, Answer };
     enum class MouseAction { Move, Down, Up, Drag };
     enum class MouseButton { Left, Right };
     enum class BoardAim { Combo, Square, Earn };

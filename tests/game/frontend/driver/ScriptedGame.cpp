@@ -119,6 +119,12 @@ void ScriptedGame::update(float dt)
     // The steps banked for this pass wait for the shot, so it shows the game at its line.
     if (!m_pendingShot.empty())
         return;
+    // Under a lockstep line a pass's further steps are dropped, not banked.
+    if (m_lockstepPass) {
+        if (*m_lockstepPass == getPassCount())
+            return;
+        m_lockstepPass = getPassCount();
+    }
     QuarvelGame::update(dt);
     recordCalls();
     if (m_outcome != ScriptOutcome::Running)
@@ -209,6 +215,9 @@ bool ScriptedGame::runLine(const ScriptLine& line)
         setClock(std::move(speed.clock), std::move(speed.sleep));
         return true;
     }
+    case Kind::Lockstep:
+        m_lockstepPass = getPassCount();
+        return true;
     case Kind::WaitSteps:
         return m_stepsWaited++ >= line.number;
     case Kind::WaitShown: {

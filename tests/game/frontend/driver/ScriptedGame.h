@@ -69,6 +69,8 @@ private:
     std::int32_t m_stepsWaited = 0;
     std::int32_t m_limitSeconds = 20;
     std::int32_t m_speed = 1;
+    // Under a lockstep line: the pass that ran the last step; a pass runs no second one.
+    std::optional<std::int32_t> m_lockstepPass;
     // The steps the running line may still wait.
     std::int64_t m_stepsLeft = 0;
     std::vector<Event> m_calls;
