@@ -132,6 +132,55 @@ TEST(BoardActionTest, EveryActionIsSentFieldByFieldAndReadBackTheSame)
     }
 }
 
+// The bytes each kind of action puts on the wire as a client writes it, byte for byte: a change in
+// how the message is written or read keeps them, or the host and older clients no longer agree.
+TEST(BoardActionTest, EveryActionKindKeepsItsWireBytes)
+{
+    BoardChecksum checksum{};
+    checksum.blockCrc = 0xA1B2;
+    checksum.starCrc = 0xC3D4;
+    checksum.starRegionCrc = 0xE5F6;
+    checksum.reserved = 0x7788; // never travels: two zero bytes instead
+    checksum.seed = 0x12345678;
+    const std::vector<std::uint8_t> checksumBytes = {0xB2, 0xA1, 0xD4, 0xC3, 0xF6, 0xE5, 0x00, 0x00, 0x78, 0x56, 0x34, 0x12};
+
+    struct Case {
+        const char* what;
+        std::shared_ptr<BoardAction> action;
+        std::uint8_t code;
+        // After the code and the checksum; a bool is one bit, so what follows it is not byte-aligned.
+        std::vector<std::uint8_t> fields;
+    };
+    const std::vector<Case> cases = {
+        {"row moved left", std::make_shared<BoardMoveAction>(Board::Axis::Row, -2, 3), 0,
+         {0x81, 0x80, 0x00, 0x00, 0x7F, 0x7F, 0xFF, 0xFF, 0x80}},
+        {"column moved down", std::make_shared<BoardMoveAction>(Board::Axis::Column, 5, 4), 0,
+         {0x02, 0x00, 0x00, 0x00, 0x02, 0x80, 0x00, 0x00, 0x00}},
+        {"explode", std::make_shared<BoardExplodeAction>(), 1, {}},
+        {"star added", std::make_shared<StarElementAction>(StarChange::Add, 17), 2, {0x88, 0x80, 0x00, 0x00, 0x00}},
+        {"star removed", std::make_shared<StarElementAction>(StarChange::Remove, 0x1234), 2, {0x1A, 0x09, 0x00, 0x00, 0x00}},
+        {"star region set", std::make_shared<StarGeneratorAction>(StarChange::Add, 1, 2, -1), 3,
+         {0x80, 0x80, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x7F, 0xFF, 0xFF, 0xFF, 0x80}},
+        {"star region completed", std::make_shared<StarGeneratorAction>(StarChange::Remove, 2, 3, (3 << 8) | 4), 3,
+         {0x01, 0x00, 0x00, 0x00, 0x01, 0x80, 0x00, 0x00, 0x02, 0x01, 0x80, 0x00, 0x00}},
+        {"star region ended", std::make_shared<StarGeneratorAction>(StarChange::Remove, -1, -1, -1), 3,
+         {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80}},
+        {"rows locked", std::make_shared<BoardLockedAction>(nullptr, 1), 4, {0x01, 0x00, 0x00, 0x00}},
+        {"filled over half a second", std::make_shared<BoardFillAction>(99u, 0.5f), 5, {0x00, 0x00, 0x00, 0x3F}},
+        {"stars cleared", std::make_shared<ClearStarsAction>(), 6, {}},
+        {"poison queued", std::make_shared<PoisonElementAction>(), 7, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> expected = {c.code};
+        expected.insert(expected.end(), checksumBytes.begin(), checksumBytes.end());
+        expected.insert(expected.end(), c.fields.begin(), c.fields.end());
+        const NetworkMessage message = BoardActionMessage::write(*c.action, checksum);
+        EXPECT_EQ(message.getId(), msg::Game_PlayerBoardAction);
+        EXPECT_EQ(std::vector<std::uint8_t>(message.getData(), message.getData() + message.getDataSize()), expected);
+    }
+}
+
 TEST(BoardActionTest, MovesSlideByTheSignedAmountAndSettleBeforeSending)
 {
     struct Case {
