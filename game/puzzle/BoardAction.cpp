@@ -11,7 +11,7 @@ namespace qv {
 
 using tamsic::util::LogLevel;
 
-void BoardAction::writeFields(tamsic::network::NetworkMessage&) const
+void BoardAction::putFields(PlayerBoardActionPayload&) const
 {
 }
 

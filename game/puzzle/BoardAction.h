@@ -1,13 +1,10 @@
 #pragma once
 
 #include "game/board/BoardChecksum.h"
+#include "game/shared/BoardActionCode.h"
 
 #include <cstdint>
 #include <string>
-
-namespace tamsic::network {
-class NetworkMessage;
-}
 
 namespace qv {
 
@@ -15,18 +12,7 @@ class Board;
 class GameClientLink;
 class Player;
 class ServerBoardHooks;
-
-// Wire numbers of the board actions.
-enum class BoardActionCode : std::uint8_t {
-    Move = 0,
-    Explode = 1,
-    StarElement = 2,
-    StarGenerator = 3,
-    Locked = 4,
-    Fill = 5,
-    ClearStars = 6,
-    PoisonElement = 7,
-};
+struct PlayerBoardActionPayload;
 
 // Whether a star action adds its star or star region, or takes it away again.
 enum class StarChange : std::uint8_t { Remove, Add };
@@ -44,8 +30,8 @@ public:
     virtual void execute(Board& board, GameClientLink* gameClient, Player* player, ServerBoardHooks* hooks) = 0;
     virtual const char* name() const = 0;
     virtual BoardActionCode code() const = 0;
-    // The action's own fields in their wire order, after the code and the checksum.
-    virtual void writeFields(tamsic::network::NetworkMessage& message) const;
+    // Puts the action's own fields into the message's payload; an action without fields has none.
+    virtual void putFields(PlayerBoardActionPayload& payload) const;
 
     std::int32_t getSequenceNumber() const { return m_sequenceNumber; }
     void setSequenceNumber(std::int32_t number) { m_sequenceNumber = number; }

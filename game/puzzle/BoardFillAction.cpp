@@ -1,8 +1,8 @@
 #include "game/puzzle/BoardFillAction.h"
 
-#include "engine/network/NetworkMessage.h"
 #include "game/puzzle/ServerBoardHooks.h"
 #include "game/board/Board.h"
+#include "game/shared/PlayerBoardActionPayload.h"
 
 namespace qv {
 
@@ -20,9 +20,9 @@ void BoardFillAction::execute(Board& board, GameClientLink* gameClient, Player* 
         hooks->onBoardFilled();
 }
 
-void BoardFillAction::writeFields(tamsic::network::NetworkMessage& message) const
+void BoardFillAction::putFields(PlayerBoardActionPayload& payload) const
 {
-    message.writeFloat(m_fillTime);
+    payload.fill.time = m_fillTime;
 }
 
 } // namespace qv

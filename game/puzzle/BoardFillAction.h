@@ -14,7 +14,7 @@ public:
     void execute(Board& board, GameClientLink* gameClient, Player* player, ServerBoardHooks* hooks) override;
     const char* name() const override { return "BoardFillAction"; }
     BoardActionCode code() const override { return BoardActionCode::Fill; }
-    void writeFields(tamsic::network::NetworkMessage& message) const override;
+    void putFields(PlayerBoardActionPayload& payload) const override;
 
     std::uint32_t getSeed() const { return m_seed; }
     float getFillTime() const { return m_fillTime; }

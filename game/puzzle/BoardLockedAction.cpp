@@ -1,7 +1,7 @@
 #include "game/puzzle/BoardLockedAction.h"
 
-#include "engine/network/NetworkMessage.h"
 #include "game/puzzle/ServerBoardHooks.h"
+#include "game/shared/PlayerBoardActionPayload.h"
 
 namespace qv {
 
@@ -19,9 +19,9 @@ void BoardLockedAction::execute(Board& board, GameClientLink* gameClient, Player
         hooks->setBoardLockAxis(m_axis);
 }
 
-void BoardLockedAction::writeFields(tamsic::network::NetworkMessage& message) const
+void BoardLockedAction::putFields(PlayerBoardActionPayload& payload) const
 {
-    message.writeInt32(m_axis);
+    payload.lock.axis = m_axis;
 }
 
 } // namespace qv

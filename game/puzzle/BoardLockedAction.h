@@ -15,7 +15,7 @@ public:
     void execute(Board& board, GameClientLink* gameClient, Player* player, ServerBoardHooks* hooks) override;
     const char* name() const override { return "BoardLockedAction"; }
     BoardActionCode code() const override { return BoardActionCode::Locked; }
-    void writeFields(tamsic::network::NetworkMessage& message) const override;
+    void putFields(PlayerBoardActionPayload& payload) const override;
 
     std::int32_t getAxis() const { return m_axis; }
 

@@ -1,8 +1,8 @@
 #include "game/puzzle/BoardMoveAction.h"
 
 #include "engine/core/Log.h"
-#include "engine/network/NetworkMessage.h"
 #include "game/board/Board.h"
+#include "game/shared/PlayerBoardActionPayload.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -43,11 +43,11 @@ void BoardMoveAction::execute(Board& board, GameClientLink* gameClient, Player* 
     conclude(board, gameClient, player);
 }
 
-void BoardMoveAction::writeFields(tamsic::network::NetworkMessage& message) const
+void BoardMoveAction::putFields(PlayerBoardActionPayload& payload) const
 {
-    message.writeBool(m_isRow);
-    message.writeInt32(m_index);
-    message.writeInt32(m_amount);
+    payload.move.row = m_isRow;
+    payload.move.index = m_index;
+    payload.move.amount = m_amount;
 }
 
 } // namespace qv

@@ -14,7 +14,7 @@ public:
     void execute(Board& board, GameClientLink* gameClient, Player* player, ServerBoardHooks* hooks) override;
     const char* name() const override { return "BoardMoveAction"; }
     BoardActionCode code() const override { return BoardActionCode::Move; }
-    void writeFields(tamsic::network::NetworkMessage& message) const override;
+    void putFields(PlayerBoardActionPayload& payload) const override;
 
     bool isRow() const { return m_isRow; }
     std::int32_t getAmount() const { return m_amount; }

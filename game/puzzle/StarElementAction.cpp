@@ -1,8 +1,8 @@
 #include "game/puzzle/StarElementAction.h"
 
 #include "engine/core/Random.h"
-#include "engine/network/NetworkMessage.h"
 #include "game/shared/Player.h"
+#include "game/shared/PlayerBoardActionPayload.h"
 #include "game/puzzle/ServerBoardHooks.h"
 #include "game/board/Board.h"
 
@@ -69,10 +69,10 @@ void StarElementAction::execute(Board& board, GameClientLink* gameClient, Player
     conclude(board, gameClient, player);
 }
 
-void StarElementAction::writeFields(tamsic::network::NetworkMessage& message) const
+void StarElementAction::putFields(PlayerBoardActionPayload& payload) const
 {
-    message.writeBool(m_add);
-    message.writeInt32(m_elementId);
+    payload.star.add = m_add;
+    payload.star.element = m_elementId;
 }
 
 } // namespace qv

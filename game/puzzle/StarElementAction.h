@@ -14,7 +14,7 @@ public:
     void execute(Board& board, GameClientLink* gameClient, Player* player, ServerBoardHooks* hooks) override;
     const char* name() const override { return "StarElementAction"; }
     BoardActionCode code() const override { return BoardActionCode::StarElement; }
-    void writeFields(tamsic::network::NetworkMessage& message) const override;
+    void putFields(PlayerBoardActionPayload& payload) const override;
 
     bool isAdd() const { return m_add; }
     std::int32_t getElementId() const { return m_elementId; }

@@ -1,7 +1,7 @@
 #include "game/puzzle/StarGeneratorAction.h"
 
-#include "engine/network/NetworkMessage.h"
 #include "game/board/Board.h"
+#include "game/shared/PlayerBoardActionPayload.h"
 
 namespace qv {
 
@@ -20,12 +20,12 @@ void StarGeneratorAction::execute(Board& board, GameClientLink* gameClient, Play
     conclude(board, gameClient, player);
 }
 
-void StarGeneratorAction::writeFields(tamsic::network::NetworkMessage& message) const
+void StarGeneratorAction::putFields(PlayerBoardActionPayload& payload) const
 {
-    message.writeBool(m_add);
-    message.writeInt32(m_x);
-    message.writeInt32(m_y);
-    message.writeInt32(m_packedCell);
+    payload.region.add = m_add;
+    payload.region.column = m_x;
+    payload.region.row = m_y;
+    payload.region.cell = m_packedCell;
 }
 
 } // namespace qv

@@ -12,7 +12,7 @@ public:
     void execute(Board& board, GameClientLink* gameClient, Player* player, ServerBoardHooks* hooks) override;
     const char* name() const override { return "StarGeneratorAction"; }
     BoardActionCode code() const override { return BoardActionCode::StarGenerator; }
-    void writeFields(tamsic::network::NetworkMessage& message) const override;
+    void putFields(PlayerBoardActionPayload& payload) const override;
 
     bool isAdd() const { return m_add; }
     std::int32_t getX() const { return m_x; }

@@ -66,25 +66,5 @@ TEST(BoardChecksumTest, EachChangeMovesOnlyItsOwnField)
     EXPECT_EQ(star.starRegionCrc, region.starRegionCrc);
 }
 
-TEST(BoardChecksumTest, WireFormIsTwelveLittleEndianBytesWithReservedZero)
-{
-    BoardChecksum checksum;
-    checksum.blockCrc = 0x1234;
-    checksum.starCrc = 0x5678;
-    checksum.starRegionCrc = 0x9ABC;
-    checksum.reserved = 0xFFFF;
-    checksum.seed = 0x01020304u;
-    const BoardChecksum::Bytes bytes = checksum.toBytes();
-    EXPECT_EQ(bytes, (BoardChecksum::Bytes{0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A, 0, 0, 0x04, 0x03, 0x02, 0x01}));
-
-    BoardChecksum::Bytes received = bytes;
-    received[6] = 0x55;
-    received[7] = 0x66;
-    const BoardChecksum read = BoardChecksum::fromBytes(received);
-    EXPECT_EQ(read.reserved, 0);
-    EXPECT_EQ(read.blockCrc, 0x1234);
-    EXPECT_EQ(read.seed, 0x01020304u);
-}
-
 } // namespace
 } // namespace qv

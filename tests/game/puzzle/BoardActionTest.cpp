@@ -6,6 +6,7 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
+#include "game/shared/PlayerBoardActionPayload.h"
 #include "game/board/Board.h"
 #include "game/puzzle/BoardActionMessage.h"
 #include "game/puzzle/BoardExplodeAction.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -54,13 +56,13 @@ NetworkMessage received(const NetworkMessage& sent)
     return NetworkMessage(sent.getId(), 0, 0, sent.getData(), sent.getDataSize());
 }
 
-struct WireCase {
+// What the client sent, read as the host reads it; the fields are checked against the board after
+// the action.
+struct SentCase {
     const char* what;
     std::function<std::shared_ptr<BoardAction>()> make;
     BoardActionCode code;
-    std::size_t fieldBits;
-    // Reads the fields after code and checksum and checks them against the board after the action.
-    std::function<void(const NetworkMessage&, const Board&)> checkFields;
+    std::function<void(const PlayerBoardActionPayload&, const Board&)> checkFields;
 };
 
 } // namespace
@@ -68,38 +70,38 @@ struct WireCase {
 TEST(BoardActionTest, EveryActionIsSentFieldByFieldAndReadBackTheSame)
 {
     tamsic::util::Signal<std::int32_t> lockSignal;
-    const std::vector<WireCase> cases = {
-        {"move", [] { return std::make_shared<BoardMoveAction>(Board::Axis::Row, -2, 3); }, BoardActionCode::Move, 65,
-         [](const NetworkMessage& m, const Board&) {
-             EXPECT_TRUE(m.readBool());
-             EXPECT_EQ(m.readInt32(), 3);
-             EXPECT_EQ(m.readInt32(), -2);
+    const std::vector<SentCase> cases = {
+        {"move", [] { return std::make_shared<BoardMoveAction>(Board::Axis::Row, -2, 3); }, BoardActionCode::Move,
+         [](const PlayerBoardActionPayload& p, const Board&) {
+             EXPECT_TRUE(p.move.row);
+             EXPECT_EQ(p.move.index, 3);
+             EXPECT_EQ(p.move.amount, -2);
          }},
-        {"explode", [] { return std::make_shared<BoardExplodeAction>(); }, BoardActionCode::Explode, 0, nullptr},
-        {"star", [] { return std::make_shared<StarElementAction>(StarChange::Add); }, BoardActionCode::StarElement, 33,
-         [](const NetworkMessage& m, const Board& board) {
-             EXPECT_TRUE(m.readBool());
-             const auto element = board.findElement(m.readInt32());
+        {"explode", [] { return std::make_shared<BoardExplodeAction>(); }, BoardActionCode::Explode, nullptr},
+        {"star", [] { return std::make_shared<StarElementAction>(StarChange::Add); }, BoardActionCode::StarElement,
+         [](const PlayerBoardActionPayload& p, const Board& board) {
+             EXPECT_TRUE(p.star.add);
+             const auto element = board.findElement(p.star.element);
              ASSERT_TRUE(element);
              EXPECT_TRUE(element->isStar());
          }},
         {"star region", [] { return std::make_shared<StarGeneratorAction>(StarChange::Add, 1, 2, -1); },
-         BoardActionCode::StarGenerator, 97,
-         [](const NetworkMessage& m, const Board&) {
-             EXPECT_TRUE(m.readBool());
-             EXPECT_EQ(m.readInt32(), 1);
-             EXPECT_EQ(m.readInt32(), 2);
-             EXPECT_EQ(m.readInt32(), -1);
+         BoardActionCode::StarGenerator,
+         [](const PlayerBoardActionPayload& p, const Board&) {
+             EXPECT_TRUE(p.region.add);
+             EXPECT_EQ(p.region.column, 1);
+             EXPECT_EQ(p.region.row, 2);
+             EXPECT_EQ(p.region.cell, -1);
          }},
-        {"lock", [&] { return std::make_shared<BoardLockedAction>(&lockSignal, 2); }, BoardActionCode::Locked, 32,
-         [](const NetworkMessage& m, const Board&) { EXPECT_EQ(m.readInt32(), 2); }},
-        {"fill", [] { return std::make_shared<BoardFillAction>(99u, 0.5f); }, BoardActionCode::Fill, 32,
-         [](const NetworkMessage& m, const Board&) { EXPECT_EQ(m.readFloat(), 0.5f); }},
-        {"clear stars", [] { return std::make_shared<ClearStarsAction>(); }, BoardActionCode::ClearStars, 0, nullptr},
-        {"poison", [] { return std::make_shared<PoisonElementAction>(); }, BoardActionCode::PoisonElement, 0, nullptr},
+        {"lock", [&] { return std::make_shared<BoardLockedAction>(&lockSignal, 2); }, BoardActionCode::Locked,
+         [](const PlayerBoardActionPayload& p, const Board&) { EXPECT_EQ(p.lock.axis, 2); }},
+        {"fill", [] { return std::make_shared<BoardFillAction>(99u, 0.5f); }, BoardActionCode::Fill,
+         [](const PlayerBoardActionPayload& p, const Board&) { EXPECT_EQ(p.fill.time, 0.5f); }},
+        {"clear stars", [] { return std::make_shared<ClearStarsAction>(); }, BoardActionCode::ClearStars, nullptr},
+        {"poison", [] { return std::make_shared<PoisonElementAction>(); }, BoardActionCode::PoisonElement, nullptr},
     };
 
-    for (const WireCase& c : cases) {
+    for (const SentCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto board = filledBoard(BoardSide::Client);
         auto serverBoard = filledBoard(BoardSide::Server);
@@ -112,13 +114,14 @@ TEST(BoardActionTest, EveryActionIsSentFieldByFieldAndReadBackTheSame)
         EXPECT_EQ(client.sendModes[0], tamsic::network::SendMode::ReliableOrdered);
         const NetworkMessage& sent = client.sent[0];
         EXPECT_EQ(sent.getId(), msg::Game_PlayerBoardAction);
-        EXPECT_EQ(sent.getDataSize(), (8 + 96 + c.fieldBits + 7) / 8);
 
-        sent.setReadPosition(0);
-        EXPECT_EQ(sent.readInt8(), static_cast<std::int8_t>(c.code));
-        EXPECT_EQ(BoardActionMessage::readChecksum(sent), checksumOf(*board));
+        PlayerBoardActionPayload payload;
+        payload.bounds = BoardBounds{.width = serverBoard->getWidth(), .height = serverBoard->getHeight()};
+        ASSERT_TRUE(readMessage(received(sent), payload).isValid());
+        EXPECT_EQ(payload.action, static_cast<std::uint8_t>(c.code));
+        EXPECT_EQ(payload.checksum.value, checksumOf(*board));
         if (c.checkFields)
-            c.checkFields(sent, *board);
+            c.checkFields(payload, *board);
 
         const auto copy = BoardActionMessage::read(received(sent), *serverBoard);
         ASSERT_TRUE(copy);
@@ -181,6 +184,26 @@ TEST(BoardActionTest, EveryActionKindKeepsItsWireBytes)
     }
 }
 
+// The host takes the client's checksum as its fields say, whatever the reserved bytes hold, and a
+// seed of 2^31 or more keeps its value.
+TEST(BoardActionTest, TheChecksumIsReadWithoutItsReservedBytesAndWithTheWholeSeed)
+{
+    NetworkMessage message(msg::Game_PlayerBoardAction);
+    message.writeInt8(static_cast<std::int32_t>(BoardActionCode::Explode));
+    for (const std::int32_t half : {0x1234, 0x5678, 0x9ABC, 0x5566})
+        message.writeInt16(half);
+    message.writeInt32(static_cast<std::int32_t>(4000000000u));
+
+    const auto action = BoardActionMessage::read(received(message), *filledBoard(BoardSide::Server));
+    ASSERT_TRUE(action);
+    BoardChecksum expected{};
+    expected.blockCrc = 0x1234;
+    expected.starCrc = 0x5678;
+    expected.starRegionCrc = 0x9ABC;
+    expected.seed = 4000000000u;
+    EXPECT_EQ(action->getChecksum(), expected);
+}
+
 TEST(BoardActionTest, MovesSlideByTheSignedAmountAndSettleBeforeSending)
 {
     struct Case {
@@ -212,7 +235,8 @@ TEST(BoardActionTest, HostileFieldsAreDroppedBeforeTheyReachTheBoard)
     const auto header = [](std::int32_t code) {
         NetworkMessage message(msg::Game_PlayerBoardAction);
         message.writeInt8(code);
-        BoardActionMessage::writeChecksum(message, BoardChecksum{});
+        const std::array<std::uint8_t, 12> checksum{};
+        message.writeBytes(checksum.data(), checksum.size(), tamsic::network::LengthPrefix::None);
         return message;
     };
     const auto move = [&](bool isRow, std::int32_t index, std::int32_t amount) {
@@ -252,41 +276,45 @@ TEST(BoardActionTest, HostileFieldsAreDroppedBeforeTheyReachTheBoard)
     constexpr float inf = std::numeric_limits<float>::infinity();
     constexpr std::int32_t minInt = std::numeric_limits<std::int32_t>::min();
 
+    // The refusal each line names after "request dropped: ", or none when the action is taken.
     struct Case {
         const char* what;
         NetworkMessage message;
-        bool accepted;
+        const wchar_t* refusal;
     };
     const std::vector<Case> cases = {
-        {"valid move", move(true, 5, -6), true},
-        {"row below the board", move(true, 6, 1), false},
-        {"negative column", move(false, -1, 1), false},
-        {"empty slide", move(true, 0, 0), false},
-        {"most negative amount", move(false, 0, minInt), false},
-        {"more than a turn", move(true, 0, 7), false},
-        {"move cut short", truncated(move(true, 1, 1), 21), false},
-        {"valid region", region(true, 4, 4, -1), true},
-        {"region past the edge", region(true, 5, 0, -1), false},
-        {"region far outside", region(true, std::numeric_limits<std::int32_t>::max(), 0, -1), false},
-        {"region end", region(false, -1, -1, -1), true},
-        {"completion", region(false, 2, 3, (3 << 8) | 4), true},
-        {"completion cell outside", region(false, 2, 3, (6 << 8) | 0), false},
-        {"completion cell row outside", region(false, 2, 3, (1 << 8) | 9), false},
-        {"negative cell", region(false, 2, 3, -5), false},
-        {"valid axis", withInt(4, 2), true},
-        {"unknown axis", withInt(4, 3), false},
-        {"negative axis", withInt(4, -1), false},
-        {"valid fill", fill(1.5f), true},
-        {"not a number", fill(std::nanf("")), false},
-        {"endless fill", fill(inf), false},
-        {"negative fill", fill(-1.0f), false},
-        {"fill that never ends in practice", fill(1.0e30f), false},
-        {"valid star", star(17), true},
-        {"negative star id", star(-1), false},
-        {"unknown code", header(8), false},
-        {"negative code", header(-1), false},
-        {"checksum cut short", truncated(header(1), 12), false},
-        {"empty", NetworkMessage(msg::Game_PlayerBoardAction), false},
+        {"valid move", move(true, 5, -6), nullptr},
+        {"row below the board", move(true, 6, 1), L"index outside the board"},
+        {"negative column", move(false, -1, 1), L"index outside the board"},
+        {"empty slide", move(true, 0, 0), L"amount of no cell or longer than the line"},
+        {"most negative amount", move(false, 0, minInt), L"amount of no cell or longer than the line"},
+        {"more than a turn", move(true, 0, 7), L"amount of no cell or longer than the line"},
+        {"move cut short", truncated(move(true, 1, 1), 21), L"cut short"},
+        {"valid region", region(true, 4, 4, -1), nullptr},
+        {"region past the edge", region(true, 5, 0, -1), L"column or row outside the board"},
+        {"region far outside", region(true, std::numeric_limits<std::int32_t>::max(), 0, -1),
+         L"column or row outside the board"},
+        {"region end", region(false, -1, -1, -1), nullptr},
+        {"region set with no corner", region(true, -1, -1, -1), L"column or row outside the board"},
+        {"completion", region(false, 2, 3, (3 << 8) | 4), nullptr},
+        {"completion outside", region(false, 2, 5, (3 << 8) | 4), L"column or row outside the board"},
+        {"completion cell outside", region(false, 2, 3, (6 << 8) | 0), L"cell outside the board"},
+        {"completion cell row outside", region(false, 2, 3, (1 << 8) | 9), L"cell outside the board"},
+        {"negative cell", region(false, 2, 3, -5), L"cell outside the board"},
+        {"valid axis", withInt(4, 2), nullptr},
+        {"unknown axis", withInt(4, 3), L"axis that names no lock"},
+        {"negative axis", withInt(4, -1), L"axis that names no lock"},
+        {"valid fill", fill(1.5f), nullptr},
+        {"not a number", fill(std::nanf("")), L"time is not a finite number"},
+        {"endless fill", fill(inf), L"time is not a finite number"},
+        {"negative fill", fill(-1.0f), L"time outside 0 to 60 seconds"},
+        {"fill that never ends in practice", fill(1.0e30f), L"time outside 0 to 60 seconds"},
+        {"valid star", star(17), nullptr},
+        {"negative star id", star(-1), L"element below 0"},
+        {"unknown code", header(8), L"action that names no action"},
+        {"negative code", header(-1), L"action that names no action"},
+        {"checksum cut short", truncated(header(1), 12), L"cut short"},
+        {"empty", NetworkMessage(msg::Game_PlayerBoardAction), L"cut short"},
     };
 
     const auto board = filledBoard(BoardSide::Server);
@@ -295,8 +323,14 @@ TEST(BoardActionTest, HostileFieldsAreDroppedBeforeTheyReachTheBoard)
         SCOPED_TRACE(c.what);
         testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
         const auto action = BoardActionMessage::read(received(c.message), *board);
-        EXPECT_EQ(action != nullptr, c.accepted);
-        EXPECT_EQ(log.lines().size(), c.accepted ? 0u : 1u);
+        EXPECT_EQ(action != nullptr, c.refusal == nullptr);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains(L"BoardActionMessage::read() - request dropped: " + std::wstring(c.refusal)))
+            << std::string(log.lines()[0].message.begin(), log.lines()[0].message.end());
     }
     EXPECT_EQ(checksumOf(*board), before);
 }

@@ -355,6 +355,21 @@ TEST_F(GameServerTest, BoardActionsOnlyFromPlayersInARunningRound)
         return otherPlayer->getActionQueue()->isEmpty() && serverSum.blockCrc == clientSum.blockCrc;
     }));
     EXPECT_TRUE(log.at(LogLevel::Error).empty());
+
+    // A slide of a row the board does not have: one line naming the field, and the host's copy of the
+    // board and its queue stay as they were.
+    qv::BoardChecksum beforeRefusal{};
+    serverBoard.computeChecksum(beforeRefusal);
+    const NetworkMessage outside =
+        qv::BoardActionMessage::write(qv::BoardMoveAction(qv::Board::Axis::Row, 1, 9), clientSum);
+    other.send(qv::msg::Game_PlayerBoardAction,
+        [&](NetworkMessage& m) { m.writeBytes(outside.getData(), outside.getDataSize(), tamsic::network::LengthPrefix::None); });
+    ASSERT_TRUE(pumpUntil([&] { return !log.at(LogLevel::Warning).empty(); }));
+    EXPECT_TRUE(contains(log.at(LogLevel::Warning), L"request dropped: index outside the board"));
+    EXPECT_TRUE(otherPlayer->getActionQueue()->isEmpty());
+    qv::BoardChecksum afterRefusal{};
+    serverBoard.computeChecksum(afterRefusal);
+    EXPECT_EQ(afterRefusal, beforeRefusal);
 }
 
 TEST_F(GameServerTest, UpdateOrderPendingStartPauseAndPlayers)

@@ -9,6 +9,10 @@
 #include "game/shared/AbilityTargetRecord.h"
 #include "game/shared/AddBotInGamePayload.h"
 #include "game/shared/AddPoisonBlockPayload.h"
+#include "game/shared/BoardChecksumRecord.h"
+#include "game/shared/BoardFillRecord.h"
+#include "game/shared/BoardLockRecord.h"
+#include "game/shared/BoardMoveRecord.h"
 #include "game/shared/ChatMessagePayload.h"
 #include "game/shared/ChatMessageRequestPayload.h"
 #include "game/shared/ContinueTutorialPayload.h"
@@ -32,6 +36,7 @@
 #include "game/shared/MissileSystemUpdatePayload.h"
 #include "game/shared/MissileUpdate.h"
 #include "game/shared/PauseTutorialPayload.h"
+#include "game/shared/PlayerBoardActionPayload.h"
 #include "game/shared/PlayerBoardAddStarsPayload.h"
 #include "game/shared/PlayerChangeCityRequestPayload.h"
 #include "game/shared/PlayerChangeReadyRequestPayload.h"
@@ -62,9 +67,11 @@
 #include "game/shared/ResourceKind.h"
 #include "game/shared/RoundProfileStatsPayload.h"
 #include "game/shared/SpectateStateUpdatePayload.h"
+#include "game/shared/StarElementRecord.h"
 #include "game/shared/StarGeneratorEndedRecord.h"
 #include "game/shared/StarGeneratorStartedRecord.h"
 #include "game/shared/StarGeneratorUpdateRecord.h"
+#include "game/shared/StarRegionRecord.h"
 #include "game/shared/StarRainStartedPayload.h"
 #include "game/shared/TimedAbilityStartedRecord.h"
 #include "game/shared/TutorialStateUpdatePayload.h"
@@ -289,6 +296,7 @@ const std::vector<Declared>& declaredPayloads()
         payload<qv::PlayerResourceAbilityRequestPayload>(),
         payload<qv::PlayerUnlockBoardPayload>(),
         payload<qv::PlayerFoeUpdatePayload>(),
+        payload<qv::PlayerBoardActionPayload>(),
         payload<qv::PlayerBoardAddStarsPayload>(),
         payload<qv::AddPoisonBlockPayload>(),
         payload<qv::FoeRepairBonusStartedPayload>(),
@@ -311,7 +319,9 @@ const std::vector<Declared>& declaredRecords()
         record<qv::StarGeneratorEndedRecord>(), record<qv::MissileBoostStartedRecord>(),
         record<qv::MissileBoostUpdateRecord>(), record<qv::ReflectorStartedRecord>(),
         record<qv::PuzzleLockStartedRecord>(), record<qv::PuzzleLockUpdateRecord>(), record<qv::PuzzleLockEndedRecord>(),
-        record<qv::MissileUpdate>(), record<qv::MissileStateBlock>(), record<qv::MissileImpactRecord>()};
+        record<qv::MissileUpdate>(), record<qv::MissileStateBlock>(), record<qv::MissileImpactRecord>(),
+        record<qv::BoardChecksumRecord>(), record<qv::BoardMoveRecord>(), record<qv::StarElementRecord>(),
+        record<qv::StarRegionRecord>(), record<qv::BoardLockRecord>(), record<qv::BoardFillRecord>()};
     return records;
 }
 

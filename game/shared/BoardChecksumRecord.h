@@ -1,0 +1,31 @@
+#pragma once
+
+#include "game/board/BoardChecksum.h"
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+
+namespace qv {
+
+// The checksum of the sender's board after his action, which the host compares with its copy's. The
+// reserved half-word travels as two zero bytes and is ignored when read; the seed travels as its 32
+// bits.
+struct BoardChecksumRecord {
+    static constexpr const char* NAME = "boardChecksum";
+
+    BoardChecksum value;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("blockCrc", value.blockCrc);
+        stream.field("starCrc", value.starCrc);
+        stream.field("starRegionCrc", value.starRegionCrc);
+        stream.padding("reserved", 2);
+        auto seed = static_cast<std::int32_t>(value.seed);
+        stream.field("seed", seed);
+        value.seed = static_cast<std::uint32_t>(seed);
+        return stream.isValid();
+    }
+};
+
+} // namespace qv

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "game/board/BoardLock.h"
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+
+namespace qv {
+
+// The puzzle-lock axis the sender's client now keeps to: 0 none, 1 rows, 2 columns. Reading refuses
+// any other.
+struct BoardLockRecord {
+    static constexpr const char* NAME = "boardLock";
+
+    std::int32_t axis = LOCK_AXIS_NONE;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("axis", axis);
+        return stream.require(isValidLockAxis(axis), "axis that names no lock");
+    }
+};
+
+} // namespace qv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "game/shared/BoardBounds.h"
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+
+namespace qv {
+
+// A slide of one line of the sender's board: a row or a column, its index and the signed number of
+// cells (right or down when positive). Reading refuses a line outside the board and a slide of no cell
+// or of more than the line.
+struct BoardMoveRecord {
+    static constexpr const char* NAME = "boardMove";
+
+    // The board the slide is for, set before reading.
+    BoardBounds bounds;
+
+    bool row = false;
+    std::int32_t index = 0;
+    std::int32_t amount = 0;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("row", row);
+        stream.field("index", index);
+        stream.field("amount", amount);
+        stream.require(bounds.holdsLine(row, index), "index outside the board");
+        return stream.require(bounds.takesSlide(row, amount), "amount of no cell or longer than the line");
+    }
+};
+
+} // namespace qv

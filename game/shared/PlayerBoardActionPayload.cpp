@@ -1,0 +1,24 @@
+#include "game/shared/PlayerBoardActionPayload.h"
+
+#include "game/shared/RecordStream.h"
+
+namespace qv {
+
+bool PlayerBoardActionPayload::serialize(RecordStream& stream)
+{
+    stream.field("action", action);
+    if (!stream.require(action <= static_cast<std::uint8_t>(LAST_BOARD_ACTION_CODE), "action that names no action"))
+        return false;
+    stream.record("checksum", checksum);
+    const auto code = static_cast<BoardActionCode>(action);
+    move.bounds = bounds;
+    region.bounds = bounds;
+    stream.optional("move", code == BoardActionCode::Move, [&] { stream.record("move", move); });
+    stream.optional("star", code == BoardActionCode::StarElement, [&] { stream.record("star", star); });
+    stream.optional("region", code == BoardActionCode::StarGenerator, [&] { stream.record("region", region); });
+    stream.optional("lock", code == BoardActionCode::Locked, [&] { stream.record("lock", lock); });
+    stream.optional("fill", code == BoardActionCode::Fill, [&] { stream.record("fill", fill); });
+    return stream.isValid();
+}
+
+} // namespace qv

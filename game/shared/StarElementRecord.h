@@ -1,0 +1,25 @@
+#pragma once
+
+#include "game/shared/RecordStream.h"
+
+#include <cstdint>
+
+namespace qv {
+
+// A star given to one block of the sender's board or taken from it, by the block's id. Reading
+// refuses an id below 0.
+struct StarElementRecord {
+    static constexpr const char* NAME = "starElement";
+
+    bool add = false;
+    std::int32_t element = 0;
+
+    bool serialize(RecordStream& stream)
+    {
+        stream.field("add", add);
+        stream.field("element", element);
+        return stream.require(element >= 0, "element below 0");
+    }
+};
+
+} // namespace qv
