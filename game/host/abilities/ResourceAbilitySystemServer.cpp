@@ -5,6 +5,7 @@
 #include "engine/session/Session.h"
 #include "game/host/abilities/AbilityIds.h"
 #include "game/shared/AbilityTypes.h"
+#include "game/shared/ClientRequest.h"
 #include "game/host/abilities/BlackHoleAbility.h"
 #include "game/host/abilities/MissileAbility.h"
 #include "game/host/abilities/MissileBoostAbility.h"
@@ -161,20 +162,11 @@ void ResourceAbilitySystemServer::onResourceAbilityRequest(const NetworkMessage&
     if (sender == nullptr || !holds(*sender, PLAYER_STATE_MAY_USE_ABILITIES))
         return;
     PlayerResourceAbilityRequestPayload request;
-    const RecordStream read = readMessage(message, request);
-    if (read.isCutShort()) {
-        log(LogLevel::Debug, "ResourceAbilitySystemServer::onResourceAbilityRequest() - short request from player ",
-            static_cast<int>(sender->getId()));
+    if (!readClientRequest(message, request, "ResourceAbilitySystemServer::onResourceAbilityRequest()"))
         return;
-    }
     const ServerPlayer* const target = getServer().getPlayer(request.target);
     if (target == nullptr || !mayUse(*sender, *target))
         return;
-    if (!read.isValid()) {
-        log(LogLevel::Debug, "ResourceAbilitySystemServer::onResourceAbilityRequest() - ", read.getReason(),
-            " in a request from player ", static_cast<int>(sender->getId()));
-        return;
-    }
     use(*sender, *target, *toResourceKind(request.kind));
 }
 

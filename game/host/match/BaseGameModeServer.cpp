@@ -20,6 +20,7 @@
 #include "game/shared/ChatMessagePayload.h"
 #include "game/shared/ChatMessageRequestPayload.h"
 #include "game/shared/CityId.h"
+#include "game/shared/ClientRequest.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/GameRoundStartedPayload.h"
 #include "game/shared/GameSettingsRecord.h"
@@ -333,15 +334,8 @@ void BaseGameModeServer::onAddBotInGame(const NetworkMessage& message)
         return;
     }
     AddBotInGamePayload request;
-    const RecordStream read = readMessage(message, request);
-    if (read.isCutShort()) {
-        log(LogLevel::Warning, "BaseGameModeServer::onAddBotInGame() - request without a difficulty dropped");
+    if (!readClientRequest(message, request, "BaseGameModeServer::onAddBotInGame()"))
         return;
-    }
-    if (!read.isValid()) {
-        log(LogLevel::Warning, "BaseGameModeServer::onAddBotInGame() - ", read.getReason(), ", request dropped");
-        return;
-    }
     addBots(1, request.difficulty);
 }
 
@@ -353,7 +347,7 @@ void BaseGameModeServer::onChatMessage(const NetworkMessage& message)
         return;
     }
     ChatMessageRequestPayload request;
-    if (!readMessage(message, request).isValid())
+    if (!readClientRequest(message, request, "BaseGameModeServer::onChatMessage()"))
         return;
     // Relayed as everyone's chat will show it: one row that starts no other, at most the field's length.
     const std::wstring text = cleanChatLine(request.text);

@@ -9,6 +9,7 @@
 #include "engine/session/SessionPlayer.h"
 #include "game/host/match/BaseGameModeServer.h"
 #include "game/host/match/ServerPlayer.h"
+#include "game/shared/ClientRequest.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/GamePorts.h"
 #include "game/shared/MaxNumPlayersChangedPayload.h"
@@ -335,10 +336,6 @@ ServerPlayer* GameServer::lobbySender(const NetworkMessage& message, const char*
         log(LogLevel::Warning, "GameServer::", handler, "() - request outside the lobby dropped: ", sender->getName());
         return nullptr;
     }
-    if (message.getDataSize() == 0) {
-        log(LogLevel::Warning, "GameServer::", handler, "() - empty request dropped: ", sender->getName());
-        return nullptr;
-    }
     return sender;
 }
 
@@ -348,7 +345,7 @@ void GameServer::onPlayerChangeReadyRequest(const NetworkMessage& message)
     if (sender == nullptr)
         return;
     PlayerChangeReadyRequestPayload request;
-    if (!readMessage(message, request).isValid())
+    if (!readClientRequest(message, request, "GameServer::onPlayerChangeReadyRequest()"))
         return;
     if (request.ready != sender->isReady())
         sender->setReady(request.ready);
@@ -360,9 +357,10 @@ void GameServer::onPlayerChangeCityRequest(const NetworkMessage& message)
     if (sender == nullptr)
         return;
     PlayerChangeCityRequestPayload request;
-    const bool whole = readMessage(message, request).isValid();
+    if (!readClientRequest(message, request, "GameServer::onPlayerChangeCityRequest()"))
+        return;
     const std::int32_t city = request.city;
-    if (!whole || city == -1 || !m_gameMode || !m_gameMode->isSelectableCity(city)) {
+    if (city == -1 || !m_gameMode || !m_gameMode->isSelectableCity(city)) {
         log(LogLevel::Warning, "GameServer::onPlayerChangeCityRequest() - city that cannot be picked dropped: ", city,
             ", player: ", sender->getName());
         return;
@@ -386,7 +384,9 @@ void GameServer::onPlayerKickRequest(const NetworkMessage& message)
         return;
     }
     PlayerKickRequestPayload request;
-    ServerPlayer* const target = readMessage(message, request).isValid() ? getPlayer(request.id) : nullptr;
+    if (!readClientRequest(message, request, "GameServer::onPlayerKickRequest()"))
+        return;
+    ServerPlayer* const target = getPlayer(request.id);
     if (target == nullptr) {
         log(LogLevel::Warning, "GameServer::onPlayerKickRequest() - kick of a player who is not in the game dropped: ",
             static_cast<int>(request.id));

@@ -8,6 +8,7 @@
 #include "game/host/abilities/StarGeneratorAbility.h"
 #include "game/host/match/BotServerPlayer.h"
 #include "game/shared/CityId.h"
+#include "game/shared/ClientRequest.h"
 #include "game/shared/DefaultGameModeStats.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
@@ -222,11 +223,13 @@ void TutorialGameModeServer::onTutorialStateUpdate(const NetworkMessage& message
 {
     // Only the human's client leads the tutorial.
     const ServerPlayer* const sender = getServer()->getPlayerBySender(message);
-    TutorialStateUpdateRequestPayload report;
-    if (sender == nullptr || sender->getId() != m_humanId || !readMessage(message, report).isValid()) {
+    if (sender == nullptr || sender->getId() != m_humanId) {
         log(LogLevel::Warning, "TutorialGameModeServer::onTutorialStateUpdate() - report not from the tutorial's player dropped");
         return;
     }
+    TutorialStateUpdateRequestPayload report;
+    if (!readClientRequest(message, report, "TutorialGameModeServer::onTutorialStateUpdate()"))
+        return;
     m_tutorialState = report.step;
     enterTutorialState();
 }

@@ -69,14 +69,9 @@ TEST(ResourceAbilitySystemServer, SendsAnEmptyMissileUpdateEveryStepAndDropsBadR
     testsupport::LogCapture log(tamsic::util::LogLevel::Debug);
     fixture.client.send(qv::msg::Game_PlayerResourceAbilityRequest, [](auto& m) { m.writeInt8(0); });
     fixture.pump();
-    EXPECT_EQ(log.count(L"short request"), 1u);
-    EXPECT_EQ(fixture.player->getResource(qv::ResourceKind::Attack), 2000);
-    fixture.client.send(qv::msg::Game_PlayerResourceAbilityRequest, [&](auto& m) {
-        m.writeInt8(fixture.player->getId());
-        m.writeInt8(9);
-    });
-    fixture.pump();
-    EXPECT_EQ(log.count(L"no resource kind has number 9"), 1u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning,
+                  L"ResourceAbilitySystemServer::onResourceAbilityRequest() - request dropped: cut short"),
+        1u);
     EXPECT_EQ(fixture.player->getResource(qv::ResourceKind::Attack), 2000);
 
     // Once the system is gone its handler reaches nothing.
@@ -89,6 +84,23 @@ TEST(ResourceAbilitySystemServer, SendsAnEmptyMissileUpdateEveryStepAndDropsBadR
         fixture.host.server.update(STEP);
         fixture.client.session.update(STEP);
     }
+    EXPECT_EQ(fixture.player->getResource(qv::ResourceKind::Attack), 2000);
+}
+
+// A request for a kind no resource has is refused with its reason, before anything looks at its
+// target.
+TEST(ResourceAbilitySystemServer, ARequestForNoResourceKindIsRefusedWithItsReason)
+{
+    ConnectedAbilityHost fixture;
+    fixture.player->setStateFlags(qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
+    fixture.player->setResource(qv::ResourceKind::Attack, 2000);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
+    fixture.client.send(qv::msg::Game_PlayerResourceAbilityRequest, [](auto& m) {
+        m.writeInt8(200);
+        m.writeInt8(9);
+    });
+    fixture.pump();
+    EXPECT_EQ(log.count(L"request dropped: no resource kind has number 9"), 1u);
     EXPECT_EQ(fixture.player->getResource(qv::ResourceKind::Attack), 2000);
 }
 

@@ -457,6 +457,55 @@ TEST(DeathmatchGameModeServerTest, TheGameStartsWithExactlyTheBotsItWasSetUpWith
     }
 }
 
+namespace {
+
+// The lines of the log that start with the reason.
+std::vector<std::wstring> linesOf(const testsupport::LogCapture& log, const std::wstring& reason)
+{
+    std::vector<std::wstring> found;
+    for (const auto& line : log.lines())
+        if (line.message.starts_with(reason))
+            found.push_back(line.message);
+    return found;
+}
+
+// How many lines of the reason were logged or counted by the log limiter: each line that went through,
+// with the count of those held back before it, and the count told once the sender is gone.
+std::size_t countedLines(const testsupport::LogCapture& log, const std::wstring& reason)
+{
+    std::size_t total = 0;
+    for (const std::wstring& line : linesOf(log, reason)) {
+        if (line.ends_with(L" dropped before)"))
+            total += 1 + std::stoul(line.substr(line.rfind(L" (") + 2));
+        else if (line.compare(reason.size(), 3, L" - ") == 0)
+            total += std::stoul(line.substr(reason.size() + 3));
+        else
+            ++total;
+    }
+    return total;
+}
+
+// While the other client flooded the host for the seconds given: at least one line of each reason and
+// at most one a second. Once he is gone, what was held back is told: the lines written and the counts
+// add up to the flood.
+void expectOneLineASecondAndEveryOneCounted(Deathmatch& dm, const testsupport::LogCapture& log,
+    const std::vector<std::wstring>& reasons, double seconds, int flood)
+{
+    for (const std::wstring& reason : reasons) {
+        SCOPED_TRACE(tamsic::util::wideToUtf8(reason));
+        EXPECT_GE(linesOf(log, reason).size(), 1u);
+        EXPECT_LE(static_cast<double>(linesOf(log, reason).size()), 1.0 + std::ceil(seconds));
+    }
+    dm.other.session.leave();
+    ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.match.player(L"Other") == nullptr; }));
+    for (const std::wstring& reason : reasons) {
+        SCOPED_TRACE(tamsic::util::wideToUtf8(reason));
+        EXPECT_EQ(countedLines(log, reason), static_cast<std::size_t>(flood));
+    }
+}
+
+} // namespace
+
 // A joined client that floods the host with requests it may not make (a restart and a round start
 // from a player who is not the host, board actions outside a round) gets at most one line a second
 // for each, and every one of them is still counted: on the lines that go through and once he is gone.
@@ -483,33 +532,40 @@ TEST(DeathmatchGameModeServerTest, AFloodOfBadRequestsFromOneClientIsLoggedOnceA
         L"BaseGameModeServer::onGameRoundStartRequest() - invalid request, player is not host.",
         L"GameServer::onPlayerBoardAction() - board action outside a running round dropped",
     };
-    const auto linesOf = [&log](const std::wstring& reason) {
-        std::vector<std::wstring> found;
-        for (const auto& line : log.lines())
-            if (line.message.starts_with(reason))
-                found.push_back(line.message);
-        return found;
-    };
-    for (const std::wstring& reason : reasons) {
-        SCOPED_TRACE(tamsic::util::wideToUtf8(reason));
-        EXPECT_GE(linesOf(reason).size(), 1u);
-        EXPECT_LE(static_cast<double>(linesOf(reason).size()), 1.0 + std::ceil(seconds));
-    }
+    expectOneLineASecondAndEveryOneCounted(dm, log, reasons, seconds, FLOOD);
+}
 
-    // Once he is gone, what was held back is told: the lines written and the counts add up to the flood.
-    dm.other.session.leave();
-    ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.match.player(L"Other") == nullptr; }));
-    for (const std::wstring& reason : reasons) {
-        SCOPED_TRACE(tamsic::util::wideToUtf8(reason));
-        std::size_t total = 0;
-        for (const std::wstring& line : linesOf(reason)) {
-            if (const std::size_t before = line.find(L" (", reason.size()); before != std::wstring::npos)
-                total += 1 + std::stoul(line.substr(before + 2));
-            else if (const std::size_t counted = line.find(L" - ", reason.size()); counted != std::wstring::npos)
-                total += std::stoul(line.substr(counted + 3));
-            else
-                ++total;
-        }
-        EXPECT_EQ(total, static_cast<std::size_t>(FLOOD));
+// Requests a player may make, each refused for a value in it that differs from the last (a board
+// action with a number no action has, an ability paid with a kind no resource has): the refusals of
+// one handler are one kind of line for the log limiter whatever the values, so the flood gets at most
+// one line a second for each handler, and every refusal is still counted.
+TEST(DeathmatchGameModeServerTest, RefusedRequestsOfOneHandlerAreOneKindOfLineWhateverTheirValues)
+{
+    Deathmatch dm;
+    ASSERT_TRUE(dm.start());
+    const std::uint8_t ownId = dm.a->getId();
+    testsupport::LogCapture log;
+    constexpr int FLOOD = 150;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < FLOOD; ++i) {
+        dm.other.send(qv::msg::Game_PlayerBoardAction, [i](NetworkMessage& m) {
+            m.writeInt8(8 + i);
+            for (int byte = 0; byte < 12; ++byte)
+                m.writeInt8(0);
+        });
+        dm.other.send(qv::msg::Game_PlayerResourceAbilityRequest, [i, ownId](NetworkMessage& m) {
+            m.writeInt8(ownId);
+            m.writeInt8(4 + i);
+        });
     }
+    // The chat line comes after the flood on the same ordered channel.
+    dm.other.send(qv::msg::Game_ChatMessage, [](NetworkMessage& m) { m.writeWString(L"done"); });
+    ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.own.last("Game_ChatMessage") != nullptr; }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const std::vector<std::wstring> reasons = {
+        L"BoardActionMessage::read() - request dropped",
+        L"ResourceAbilitySystemServer::onResourceAbilityRequest() - request dropped",
+    };
+    expectOneLineASecondAndEveryOneCounted(dm, log, reasons, seconds, FLOOD);
 }
