@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Accepts changed reference shots: reruns the reference-shot tests with QV_UPDATE_REFERENCES=1, which
-# writes every shot over its committed reference instead of comparing, and lists the reference
-# pictures that changed. Look at each listed picture before committing it, in a commit of its own
+# writes each shot that fails its comparison (or has no reference yet) over its committed reference and
+# leaves the references of the shots within their tolerance alone, and lists the reference pictures
+# that changed. Look at each listed picture before committing it, in a commit of its own
 # whose message starts "References:".
 # Usage: scripts/update-references.sh [BUILD_DIR [TEST_REGEX]]   (build/test and the ReferenceShotsTest
 # suites unless given; the build folder must be configured, e.g. by scripts/test.sh)

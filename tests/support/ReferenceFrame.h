@@ -18,7 +18,8 @@ struct FrameTolerance {
     std::size_t budget = 400;
 };
 
-// Set (to anything but "0") to write every shot over its reference instead of comparing.
+// Set (to anything but "0") to write each shot that fails its comparison over its reference instead of
+// failing.
 inline const char* const UPDATE_REFERENCES_VARIABLE = "QV_UPDATE_REFERENCES";
 
 // Ends a failure's message: how to accept a shot that differs on purpose.
@@ -74,27 +75,27 @@ inline ::testing::AssertionResult framesMatch(const std::filesystem::path& shot,
 }
 
 // Compares a shot with its committed reference as framesMatch does, and a failure's message says how
-// to accept the shot; with UPDATE_REFERENCES_VARIABLE set, the shot is written over the reference
-// instead.
+// to accept the shot. With UPDATE_REFERENCES_VARIABLE set, a shot that fails (or has no reference yet)
+// is written over the reference instead; one within the tolerance leaves its reference as it is, since
+// no two runs draw a scene to the last pixel and accepting shots is to rewrite only those that changed.
 inline ::testing::AssertionResult matchesReference(const std::filesystem::path& shot,
                                                    const std::filesystem::path& reference,
                                                    const std::filesystem::path& outputFolder,
                                                    const FrameTolerance& tolerance = {})
 {
     namespace fs = std::filesystem;
-    const char* update = std::getenv(UPDATE_REFERENCES_VARIABLE);
-    if (update != nullptr && *update != '\0' && std::string(update) != "0") {
-        std::error_code error;
-        fs::create_directories(reference.parent_path(), error);
-        fs::copy_file(shot, reference, fs::copy_options::overwrite_existing, error);
-        if (error)
-            return ::testing::AssertionFailure() << "cannot rewrite " << reference << ": " << error.message();
-        return ::testing::AssertionSuccess() << "rewrote " << reference;
-    }
     const ::testing::AssertionResult compared = framesMatch(shot, reference, outputFolder, tolerance);
     if (compared)
         return compared;
-    return ::testing::AssertionFailure() << compared.message() << HOW_TO_ACCEPT;
+    const char* update = std::getenv(UPDATE_REFERENCES_VARIABLE);
+    if (update == nullptr || *update == '\0' || std::string(update) == "0")
+        return ::testing::AssertionFailure() << compared.message() << HOW_TO_ACCEPT;
+    std::error_code error;
+    fs::create_directories(reference.parent_path(), error);
+    fs::copy_file(shot, reference, fs::copy_options::overwrite_existing, error);
+    if (error)
+        return ::testing::AssertionFailure() << "cannot rewrite " << reference << ": " << error.message();
+    return ::testing::AssertionSuccess() << "rewrote " << reference;
 }
 
 } // namespace testsupport
