@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <set>
 
 namespace tamsic::util {
@@ -129,6 +130,22 @@ bool convertText(const std::string& text, T& out)
     return true;
 }
 
+// Whether the text is a finite number beyond what the type holds: such a value is there and readable,
+// only too large, and is told as such rather than as missing.
+template <typename T>
+bool isBeyondRange(const std::string& text)
+{
+    if constexpr (!std::is_arithmetic_v<T> || std::is_same_v<T, bool>) {
+        return false;
+    } else {
+        long double number = 0.0L;
+        if (!boost::conversion::try_lexical_convert(text, number) || !std::isfinite(number))
+            return false;
+        return number > static_cast<long double>(std::numeric_limits<T>::max())
+            || number < static_cast<long double>(std::numeric_limits<T>::lowest());
+    }
+}
+
 template <typename T>
 std::string toText(const T& value)
 {
@@ -233,9 +250,15 @@ T ConfigFile::getValue(const std::string& key, const T& defaultValue) const
 {
     const auto found = m_values.find(key);
     T value{};
-    if (found == m_values.end() || !convertText(found->second, value))
-        return warnAndDefault(key, defaultValue);
-    return value;
+    if (found != m_values.end() && convertText(found->second, value))
+        return value;
+    if (found != m_values.end() && isBeyondRange<T>(found->second)) {
+        if (!m_quiet)
+            log(LogLevel::Warning, "Config value out of range: ", quotedName(key), " in config file: ", m_name,
+                " value: ", found->second, " using default value: ", defaultValue);
+        return defaultValue;
+    }
+    return warnAndDefault(key, defaultValue);
 }
 
 std::string ConfigFile::getValue(const std::string& key, const char* defaultValue) const

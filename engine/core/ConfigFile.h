@@ -9,7 +9,9 @@
 namespace tamsic::util {
 
 // A key/value configuration file in Lua syntax: loading runs the file and keeps every plain global
-// as text; typed getters convert that text on each call and fall back to a default with a warning.
+// as text; typed getters convert that text on each call and fall back to a default with a warning,
+// one that says "out of range" for a number the type cannot hold and "Could not find config value"
+// for a missing or unconvertible one.
 // Setters change both the text and the Lua global, and saving writes the globals back as Lua.
 // The file runs with no library at all, so it can only assign values.
 class ConfigFile {

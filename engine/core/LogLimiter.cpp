@@ -29,8 +29,8 @@ std::wstring reasonOf(const std::wstring& message)
 
 } // namespace
 
-LogLimiter::Scope::Scope(LogLimiter& limiter, std::wstring source)
-    : m_limiter(&limiter), m_source(std::move(source)), m_outer(t_scope)
+LogLimiter::Scope::Scope(LogLimiter* limiter, std::wstring source)
+    : m_limiter(limiter), m_source(std::move(source)), m_outer(t_scope)
 {
     t_scope = this;
 }
@@ -48,7 +48,12 @@ LogLimiter::~LogLimiter()
 
 LogLimiter::Scope LogLimiter::scope(std::wstring source)
 {
-    return Scope(*this, std::move(source));
+    return Scope(this, std::move(source));
+}
+
+LogLimiter::Scope LogLimiter::unattributed()
+{
+    return Scope(nullptr, std::wstring());
 }
 
 std::uint32_t LogLimiter::now() const { return m_clock ? m_clock() : platform::os::clockMilliseconds(); }
@@ -56,7 +61,7 @@ std::uint32_t LogLimiter::now() const { return m_clock ? m_clock() : platform::o
 bool LogLimiter::admit(LogLevel level, std::wstring& message)
 {
     Scope* const scope = t_scope;
-    if (scope == nullptr)
+    if (scope == nullptr || scope->m_limiter == nullptr)
         return true;
     // The count lines the limiter writes itself are never limited.
     t_scope = nullptr;

@@ -39,14 +39,19 @@ public:
 
     private:
         friend class LogLimiter;
-        Scope(LogLimiter& limiter, std::wstring source);
+        Scope(LogLimiter* limiter, std::wstring source);
 
+        // None for an unattributed scope.
         LogLimiter* m_limiter;
         std::wstring m_source;
         Scope* m_outer;
     };
 
     Scope scope(std::wstring source);
+    // Lines this thread logs while it lives count against no source, also within a source's scope:
+    // what the server does of its own accord while it handles a message (reading its own files) is not
+    // the sender's doing. Only for work a sender cannot repeat at will.
+    static Scope unattributed();
 
     // Logs the counts of the sources whose second is over, then drops the reasons that have nothing left.
     void flushDue();
@@ -54,7 +59,7 @@ public:
     void release(const std::wstring& source);
 
     // The line about to be logged on this thread: false drops it; it may be amended with a count.
-    // Lines outside any scope pass as they are.
+    // Lines outside any scope, or in an unattributed one, pass as they are.
     static bool admit(LogLevel level, std::wstring& message);
 
 private:

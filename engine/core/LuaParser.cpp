@@ -5,6 +5,8 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace tamsic::util {
@@ -68,7 +70,11 @@ bool readNumberList(const ListTexts& texts, const std::string& name, const LuaPa
     for (std::size_t i = 0; i < count; ++i) {
         if (!entries[i].second.isNumber())
             return trouble(presence, texts.function, texts.badElement, quoted(name));
-        *components[i] = static_cast<float>(entries[i].second.toNumber());
+        // Narrowing a finite double beyond a float's range is undefined, not an infinity.
+        const double number = entries[i].second.toNumber();
+        if (std::isfinite(number) && std::abs(number) > static_cast<double>(std::numeric_limits<float>::max()))
+            return trouble(presence, texts.function, "Attribute: ", quoted(name), " element out of range: ", number);
+        *components[i] = static_cast<float>(number);
     }
     return true;
 }

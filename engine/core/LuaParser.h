@@ -28,8 +28,9 @@ public:
     // A Lua boolean only.
     static bool readBoolAttribute(const std::string& name, const LuaObject& table, bool& out, Presence presence);
 
-    // A table of exactly 3 (4) numbers, taken in traversal order. Components are stored as they are
-    // read, so a bad entry leaves the earlier ones written.
+    // A table of exactly 3 (4) numbers, taken in traversal order, each one a float holds (a larger one
+    // is out of range). Components are stored as they are read, so a bad entry leaves the earlier ones
+    // written.
     static bool readVector3Attribute(const std::string& name, const LuaObject& table, Vector3& out, Presence presence);
     static bool readColorAttribute(const std::string& name, const LuaObject& table, Color& out, Presence presence);
 

@@ -11,29 +11,39 @@
 
 namespace qv {
 
-AbilityMenuSettings MouseResourceAbilityMenu::readSettings(const tamsic::util::ConfigFile& rules)
+MouseResourceAbilityMenu::Settings MouseResourceAbilityMenu::readSettings(const tamsic::util::ConfigFile& rules)
 {
-    AbilityMenuSettings settings;
-    settings.cameraMoveDelay = readRulesTime(rules, "RAMMouseCameraMoveDelay", 0.3f);
-    settings.cameraZoomAmount = rules.getValue("RAMMouseCameraZoomAmount", 5.0f);
-    settings.cameraRotateAmount = rules.getValue("RAMMouseCameraRotateAmount", 5.0f);
-    settings.cameraRotateTime = readRulesTime(rules, "RAMMouseCameraRotateTime", 0.25f);
-    settings.radarSlideTime = readRulesTime(rules, "RadarSlideTime", 0.1f);
-    settings.guiScale = readRulesGuiScale(rules, "RAMMouseGUIScale");
-    settings.guiOffset = rules.getValue("RAMMouseGUIOffset", 0.35f);
+    Settings settings;
+    settings.menu.cameraMoveDelay = readRulesTime(rules, "RAMMouseCameraMoveDelay", 0.3f);
+    settings.menu.cameraZoomAmount = rules.getValue("RAMMouseCameraZoomAmount", 5.0f);
+    settings.menu.cameraRotateAmount = rules.getValue("RAMMouseCameraRotateAmount", 5.0f);
+    settings.menu.cameraRotateTime = readRulesTime(rules, "RAMMouseCameraRotateTime", 0.25f);
+    settings.menu.radarSlideTime = readRulesTime(rules, "RadarSlideTime", 0.1f);
+    settings.menu.guiScale = readRulesGuiScale(rules, "RAMMouseGUIScale");
+    settings.menu.guiOffset = rules.getValue("RAMMouseGUIOffset", 0.35f);
+    settings.hitRadius = rules.getValue("RAMMouseGUIHitRadius", 0.1f);
+    settings.hitOffset = rules.getValue("RAMMouseGUIHitOffset", 0.3f);
+    // Read once more after the ring, and this read is the one used: a rules file without a usable delay
+    // is told so first and last, as it always has been.
+    settings.menu.cameraMoveDelay = readRulesTime(rules, "RAMMouseCameraMoveDelay", 0.3f);
     return settings;
 }
 
 MouseResourceAbilityMenu::MouseResourceAbilityMenu(AbilityClientContext& context, PuzzleController* controller)
-    : ResourceAbilityMenu(context, controller, readSettings(context.getRules()),
-                          static_cast<std::uint8_t>(context.getFlippedMouseButtons() != 0 ? 1 : 0), 0)
+    : MouseResourceAbilityMenu(context, controller, readSettings(context.getRules()))
 {
-    m_hitRadius = context.getRules().getValue("RAMMouseGUIHitRadius", 0.1f);
-    const float hitOffset = context.getRules().getValue("RAMMouseGUIHitOffset", 0.3f);
+}
+
+MouseResourceAbilityMenu::MouseResourceAbilityMenu(
+    AbilityClientContext& context, PuzzleController* controller, const Settings& settings)
+    : ResourceAbilityMenu(context, controller, settings.menu,
+                          static_cast<std::uint8_t>(context.getFlippedMouseButtons() != 0 ? 1 : 0), 0),
+      m_hitRadius(settings.hitRadius)
+{
     for (std::int32_t i = 0; i < ISLANDS; ++i) {
         const float angle = islandAngle(i);
-        m_hitCentres[static_cast<std::size_t>(i)] = {std::cos(angle) * hitOffset + 0.5f,
-                                                     std::sin(angle) * hitOffset + 0.5f};
+        m_hitCentres[static_cast<std::size_t>(i)] = {std::cos(angle) * settings.hitOffset + 0.5f,
+                                                     std::sin(angle) * settings.hitOffset + 0.5f};
     }
     m_settingsConnection = context.inputSettingsChanged().connect([this] {
         setFlippedButtons(static_cast<std::uint8_t>(getContext().getFlippedMouseButtons() != 0 ? 1 : 0));

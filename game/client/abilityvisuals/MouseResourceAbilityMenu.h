@@ -19,7 +19,16 @@ public:
     std::int32_t islandAt(float x, float y) const;
 
 private:
-    static AbilityMenuSettings readSettings(const tamsic::util::ConfigFile& rules);
+    // What the mouse menu reads from the rules: the menu's camera and ring, and where the mouse hits.
+    struct Settings {
+        AbilityMenuSettings menu;
+        float hitRadius = 0.1f;
+        // Radius of the ring of hit centres, in screen fractions.
+        float hitOffset = 0.3f;
+    };
+
+    MouseResourceAbilityMenu(AbilityClientContext& context, PuzzleController* controller, const Settings& settings);
+    static Settings readSettings(const tamsic::util::ConfigFile& rules);
     void onMouseButtonUp(int button, int x, int y, float cursorX, float cursorY);
 
     std::array<tamsic::util::Vector2, ISLANDS> m_hitCentres{};

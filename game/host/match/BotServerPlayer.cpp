@@ -3,6 +3,7 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogLimiter.h"
 #include "engine/core/Random.h"
 #include "game/host/match/BotController.h"
 #include "game/host/match/BotControllerFactory.h"
@@ -52,6 +53,9 @@ void BotServerPlayer::replaceController()
     const auto& factory = getServer().getBotControllerFactory();
     if (!factory)
         return;
+    // The controller reads the bot's settings, the host's own file: whatever that logs is nobody's
+    // doing whose message is being handled (a join, a start, an added bot), and is logged in full.
+    const auto ownWork = tamsic::util::LogLimiter::unattributed();
     try {
         m_controller = factory->createController(*this);
     } catch (const std::exception& error) {

@@ -21,7 +21,9 @@ RoundRules RoundRules::read(const tamsic::util::ConfigFile& rules)
     out.board.numElementsToCombo = rules.getValue("BoardNumElementsToCombo", 6);
     out.board.fallSpeed = rules.getValue("BoardFallSpeed", 0.15f);
     out.board.starElementDuration = out.starDuration;
+    out.elementValue = rules.getValue("BoardElementValue", 100);
     out.board.chainsEnabled = rules.getValue("BoardChainsEnabled", true);
+    out.lineComboMultiplier = rules.getValue("BoardLineComboMultiplier", 2.0f);
     return out;
 }
 

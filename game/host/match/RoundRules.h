@@ -23,6 +23,10 @@ struct RoundRules {
     // Seconds a star element lasts on the board.
     float starDuration = 10.0f;
     BoardSettings board;
+    // The scoring keys of the rules' board block, kept with the board they describe. The host scores
+    // with the scoring settings, which read the same keys themselves.
+    std::int32_t elementValue = 100;
+    float lineComboMultiplier = 2.0f;
 
     static RoundRules read(const tamsic::util::ConfigFile& rules);
 };

@@ -610,26 +610,44 @@ void DeathmatchGameModeServer::awardDPCResources(std::uint8_t playerId, std::int
     }
     respawnPlayer(playerId);
 
+    m_challengersHeld = true;
+    for (const ServerPlayer* other : players())
+        if (other->isInDPC())
+            holdForNextMission(other->getId());
+}
+
+void DeathmatchGameModeServer::startPlayerDPC(ServerPlayer& player)
+{
+    DefaultGameModeServer::startPlayerDPC(player);
+    // One who enters after a completion waits for the next mission with those who were in already.
+    if (m_challengersHeld)
+        holdForNextMission(player.getId());
+}
+
+void DeathmatchGameModeServer::holdForNextMission(std::uint8_t id)
+{
+    const auto found = m_autoRespawnTimers.find(id);
+    if (found == m_autoRespawnTimers.end())
+        return;
+    tamsic::util::Timer& timer = found->second;
     const float countdown = getDPCMissionCountdownTime();
-    for (auto& [id, timer] : m_autoRespawnTimers) {
-        if (id == playerId || !timer.isRunning() || timer.getRemaining() <= countdown)
-            continue;
-        timer.setElapsed(std::min(timer.getElapsed() + countdown + 1.0f, timer.getDuration() - countdown - 1.0f));
-        timer.pause();
-    }
+    if (!timer.isRunning() || timer.getRemaining() <= countdown)
+        return;
+    // The wait for the next mission (the completed one's countdown, then the pause before the next) is
+    // credited up front as that countdown and a second; what is left is never cut below as much, so
+    // that a held player still has time for the next mission.
+    timer.setElapsed(std::min(timer.getElapsed() + countdown + 1.0f, timer.getDuration() - countdown - 1.0f));
+    timer.pause();
 }
 
 void DeathmatchGameModeServer::clearDPCTimers()
 {
+    m_challengersHeld = false;
     if (!isRoundRunning() || !isPlayLive())
         return;
-    for (const ServerPlayer* player : players()) {
-        if (!player->isInDPC())
-            continue;
-        const auto found = m_autoRespawnTimers.find(player->getId());
-        if (found != m_autoRespawnTimers.end())
-            found->second.resume();
-    }
+    // Only challengers are ever held; resuming every timer leaves none waiting for a mission for ever.
+    for (auto& [id, timer] : m_autoRespawnTimers)
+        timer.resume();
 }
 
 // ---- session values ----

@@ -15,6 +15,8 @@ class DeathmatchGameModeStats;
 // The deathmatch rules on the host: one timed round in which a destroyed city is out only for a
 // while. Its player plays the dead-puzzler challenge and is respawned automatically after a fixed
 // time, or at once with resources when he completes a mission; every kill counts for the attacker.
+// A completion holds the others in the challenge until the next mission exists (their countdown
+// shortened by the wait); a player who stays out of the challenge keeps his countdown.
 // When the match timer runs out the most kills win; a tie goes to sudden death among the tied.
 class DeathmatchGameModeServer : public DefaultGameModeServer {
 public:
@@ -85,6 +87,7 @@ public:
 protected:
     void awardDPCResources(std::uint8_t playerId, std::int32_t score) override;
     void clearDPCTimers() override;
+    void startPlayerDPC(ServerPlayer& player) override;
 
 private:
     void addConfiguredBots();
@@ -94,6 +97,8 @@ private:
     void updateRespawnCountdowns(float dt);
     void updateProtectionTimers(float dt);
     void updateAutoRespawnTimers(float dt);
+    // A challenger's auto-respawn waits for the next mission, shortened by the wait.
+    void holdForNextMission(std::uint8_t id);
     // Neither the wait before sudden death, nor sudden death, nor the wait before the round end.
     bool isPlayLive() const;
     DeathmatchGameModeStats* deathmatchStats() const;
@@ -112,6 +117,9 @@ private:
     float m_respawnInvincibilityTime;
     float m_matchTime;
     std::map<std::uint8_t, tamsic::util::Timer> m_autoRespawnTimers;
+    // A mission was completed and the next one does not exist yet: players in the challenge wait for
+    // it. Those outside it keep their countdown.
+    bool m_challengersHeld = false;
     float m_autoRespawnTime;
     std::int32_t m_dpcMaxResources;
     std::int32_t m_dpcMinResources;

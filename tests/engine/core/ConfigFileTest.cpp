@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 
@@ -52,6 +53,39 @@ TEST(ConfigFileTest, TypedGettersConvertTheWholeTextOrWarnAndDefault)
                                            missingWarning("missing", "typed.cfg", L"0.25"),
                                            missingWarning("missing", "typed.cfg", L"fallback"),
                                        }));
+}
+
+// A number the type cannot hold is there all the same: its line says it is out of range, and only a
+// missing or unconvertible value is "not found". Lua keeps its numbers as doubles, so a double holds
+// every one; a float or an int only those within its range.
+TEST(ConfigFileTest, ANumberBeyondTheTypesRangeIsToldOutOfRange)
+{
+    testsupport::writeFileInPlace("range.cfg", "huge = 1e39\nnegative = -1e39\nbig = 1e10\nfloatMax = 3.4e38\n");
+    LogCapture capture;
+    const ConfigFile config("range.cfg");
+    const auto outOfRange = [](const std::string& key, const std::wstring& value, const std::wstring& shown) {
+        return L"Config value out of range: \"" + toWide(key) + L"\" in config file: range.cfg value: " + value
+            + L" using default value: " + shown;
+    };
+    const struct {
+        std::function<bool()> read;
+        std::wstring warning;
+    } cases[] = {
+        {[&] { return config.getValue("huge", 0.5f) == 0.5f; }, outOfRange("huge", L"1e+39", L"0.5")},
+        {[&] { return config.getValue("negative", 0.5f) == 0.5f; }, outOfRange("negative", L"-1e+39", L"0.5")},
+        {[&] { return config.getValue("huge", 0.5) == 1e39; }, L""},
+        {[&] { return config.getValue("big", 7) == 7; }, outOfRange("big", L"10000000000", L"7")},
+        {[&] { return config.getValue("big", 7.0f) == 1e10f; }, L""},
+        {[&] { return config.getValue("floatMax", 0.5f) == 3.4e38f; }, L""},
+        {[&] { return config.getValue("huge", true); }, missingWarning("huge", "range.cfg", L"1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toNarrow(c.warning));
+        capture.clear();
+        EXPECT_TRUE(c.read());
+        EXPECT_EQ(capture.at(LogLevel::Warning),
+            c.warning.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.warning});
+    }
 }
 
 TEST(ConfigFileTest, QuietFilesWarnAboutNothingAndTableValuesAreSkipped)

@@ -81,6 +81,26 @@ TEST_F(LogLimiterTest, ALeavingSourceHasItsCountsToldAndLinesOutsideAScopePass)
     EXPECT_EQ(m_log.lines().size(), 1u);
 }
 
+// Inside a source's scope, what the server does of its own accord counts against nobody: every line is
+// written, the source is charged nothing, and once that work is over its own lines count again.
+TEST_F(LogLimiterTest, LinesOfAnUnattributedScopeWithinASourcesAreAllWrittenAndChargedToNone)
+{
+    const auto scope = m_limiter.scope(L"joiner");
+    log(LogLevel::Warning, L"Server::onJoin() - joined: ", 0);
+    {
+        const auto ownWork = LogLimiter::unattributed();
+        for (int i = 0; i < 5; ++i)
+            log(LogLevel::Warning, L"Could not find config value: \"Key\" in config file: bots.ai");
+        log(LogLevel::Warning, L"Server::onJoin() - joined: ", 1);
+    }
+    log(LogLevel::Warning, L"Server::onJoin() - joined: ", 2);
+    EXPECT_EQ(m_log.at(LogLevel::Warning).size(), 1u + 5u + 1u);
+    m_log.clear();
+    m_limiter.release(L"joiner");
+    EXPECT_EQ(m_log.at(LogLevel::Warning),
+        (std::vector<std::wstring>{L"Server::onJoin() - joined - 1 line from joiner dropped"}));
+}
+
 TEST_F(LogLimiterTest, ReasonsBeyondASourcesShareShareOneAndTheLimiterTellsWhatItHeldWhenItGoes)
 {
     std::uint32_t now = 0;

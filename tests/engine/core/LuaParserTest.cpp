@@ -24,7 +24,7 @@ protected:
             t = {
                 half = 2.5, seven = "7", word = "seven", three = 3, flag = true, one = 1,
                 pair = {1, 2}, four = {1, 2, 3, 4}, named = {x = 1, y = 2, z = 3}, list = {4, 5, 6},
-                badColor = {0.25, 0.5, "x", 1}, color = {0.1, 0.2, 0.3, 0.4}, sub = {},
+                badColor = {0.25, 0.5, "x", 1}, color = {0.1, 0.2, 0.3, 0.4}, sub = {}, huge = {1, -1e39, 3},
             })",
                                      "fixture.lua", error))
             << error;
@@ -96,6 +96,9 @@ TEST_F(LuaParserTest, VectorsAndColoursNeedExactlyTheirCountOfNumbers)
     EXPECT_EQ(v, (Vector3{4, 5, 6}));
     EXPECT_TRUE(LuaParser::readVector3Attribute("named", m_table, v, Presence::Required)); // three entries, any order
     EXPECT_EQ(v.x + v.y + v.z, 6.0f);
+    const float y = v.y;
+    EXPECT_FALSE(LuaParser::readVector3Attribute("huge", m_table, v, Presence::Required)); // no float holds -1e39
+    EXPECT_EQ(v.y, y);
 
     Color c{};
     EXPECT_FALSE(LuaParser::readColorAttribute("badColor", m_table, c, Presence::Required));
@@ -110,6 +113,7 @@ TEST_F(LuaParserTest, VectorsAndColoursNeedExactlyTheirCountOfNumbers)
                   vectorPrefix + L"Attribute: \"pair\" don\u00B4t contain 3 elements, invalid format",
                   vectorPrefix + L"Attribute: \"four\" don\u00B4t contain 3 elements, invalid format",
                   vectorPrefix + L"Attribute: \"three\" is not a valid vector attribute",
+                  vectorPrefix + L"Attribute: \"huge\" element out of range: -1e+39",
                   L"LuaParser::readColorAttribute() -  Invalid color element in attribute: \"badColor\"",
                   L"LuaParser::readColorAttribute() - Attribute: \"pair\" don\u00B4t contain 4 elements, invalid format",
               }));

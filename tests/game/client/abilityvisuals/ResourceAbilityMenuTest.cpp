@@ -8,6 +8,7 @@
 #include "game/shared/GameMessages.h"
 #include "tests/game/client/abilityvisuals/AbilityTestContext.h"
 #include "support/GameControllers.h"
+#include "support/ConfigWarnings.h"
 #include "support/GameDataFiles.h"
 #include "support/LogCapture.h"
 
@@ -343,6 +344,30 @@ TEST_F(ResourceAbilityMenuTest, BadCameraTimesInTheRulesGiveTheDefaultWithAWarni
     menu.select(1, ResourceAbilityMenu::CameraMove::Follow);
     menu.ResourceAbilityMenu::update(0.175f);
     EXPECT_NEAR(menu.getCameraPosition().z, 15.0f, 1e-3f);
+}
+
+// The mouse menu reads its camera, the radar's slide, its ring and where the mouse hits, then its move
+// delay once more, and uses that last read.
+TEST_F(ResourceAbilityMenuTest, TheMouseMenuReadsItsRulesInOrderAndItsMoveDelayAgainLast)
+{
+    std::vector<std::wstring> menuKeys;
+    {
+        testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
+        const MouseResourceAbilityMenu menu(*this, nullptr);
+        for (const std::wstring& key : testsupport::keysWarnedMissing(log))
+            if (key.starts_with(L"RAM") || key == L"RadarSlideTime")
+                menuKeys.push_back(key);
+    }
+    const std::vector<std::wstring> order = {L"RAMMouseCameraMoveDelay", L"RAMMouseCameraZoomAmount",
+        L"RAMMouseCameraRotateAmount", L"RAMMouseCameraRotateTime", L"RadarSlideTime", L"RAMMouseGUIScale",
+        L"RAMMouseGUIOffset", L"RAMMouseGUIHitRadius", L"RAMMouseGUIHitOffset", L"RAMMouseCameraMoveDelay"};
+    EXPECT_EQ(menuKeys, order);
+
+    // An unusable delay is refused at both reads.
+    m_rules.setValue("RAMMouseCameraMoveDelay", -1.0f);
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
+    const MouseResourceAbilityMenu menu(*this, nullptr);
+    EXPECT_EQ(log.count(L"Game rule RAMMouseCameraMoveDelay must be above 0"), 2u);
 }
 
 // The rules may make the menus larger, but never so small that their text cannot be read, nor so

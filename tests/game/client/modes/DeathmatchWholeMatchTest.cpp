@@ -209,7 +209,7 @@ protected:
     void SetUp() override { setUpHostAndClient(); }
     void TearDown() override { tearDownHostAndClient(); }
 
-    void setUpHostAndClient()
+    void setUpHostAndClient(const std::function<void(tamsic::util::ConfigFile&)>& changeRules = {})
     {
         m_systems = std::make_unique<ClientSystems>();
         m_desatEffect = m_systems->resources->getShaderFolder().get("dummy_shared_state.fx").lock();
@@ -218,6 +218,8 @@ protected:
         typeIntoChat("hello all");
         EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
         m_rules.setValue("StarRainInterval", STAR_RAIN_INTERVAL);
+        if (changeRules)
+            changeRules(m_rules);
         m_host = std::make_shared<qv::DeathmatchGameModeServer>(
             m_rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = MATCH_TIME});
         qv::GameServer::Settings settings;
@@ -279,6 +281,18 @@ protected:
                 return mode;
             });
         ASSERT_TRUE(stepUntil([&] { return m_own->mode && m_own->client->getLocalPlayer(); }));
+    }
+
+    // Own, the host player, readies and starts a round against one bot; it runs its match timer.
+    void startRoundAgainstOneBot()
+    {
+        joinOwn();
+        m_host->addBots(1, 0);
+        ASSERT_TRUE(stepUntil([&] { return client().getNumPlayers() == 2; }));
+        lobby().getMovieView().sendCommand("Ready", "");
+        ASSERT_TRUE(stepUntil([&] { return onHost(local().getId()).isReady(); }));
+        lobby().getMovieView().sendCommand("StartGame", "");
+        ASSERT_TRUE(stepUntil([&] { return mode().isRoundLive() && m_host->getMatchTimer().isRunning(); }));
     }
 
     void watchMovies(const DeathmatchGameModeClient& mode)
@@ -612,15 +626,10 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
 // the time, whatever its count, never to come back over "Time up!", the results or the score board.
 TEST_F(DeathmatchWholeMatchTest, TheRespawnCountdownGoesWhenTheTimeIsUpWhateverItsCount)
 {
-    joinOwn();
+    startRoundAgainstOneBot();
+    ASSERT_FALSE(HasFatalFailure());
     const std::uint8_t ownId = local().getId();
-    m_host->addBots(1, 0);
-    ASSERT_TRUE(stepUntil([&] { return client().getNumPlayers() == 2; }));
     const std::uint8_t botId = otherPlayer()->getId();
-    lobby().getMovieView().sendCommand("Ready", "");
-    ASSERT_TRUE(stepUntil([&] { return onHost(ownId).isReady(); }));
-    lobby().getMovieView().sendCommand("StartGame", "");
-    ASSERT_TRUE(stepUntil([&] { return mode().isRoundLive() && m_host->getMatchTimer().isRunning(); }));
     ASSERT_TRUE(stepUntil([&] { return m_host->getMatchTimer().getRemaining() < 5.0f; }, LONG_STEP));
     onHost(ownId).applyDamage(botId, 1000);
     const tamsic::gui::GUI& respawn = *mode().getDPCHud()->getRespawnTimer();
@@ -636,6 +645,44 @@ TEST_F(DeathmatchWholeMatchTest, TheRespawnCountdownGoesWhenTheTimeIsUpWhateverI
     // Hidden in the step "Time up!" came, and never back.
     EXPECT_EQ(m_timeline.stepOf(m_timeline.find("respawntimer hidden", timeUp)), m_timeline.stepOf(timeUp));
     EXPECT_FALSE(m_timeline.contains("respawntimer shown", timeUp)) << m_timeline.dump(fallen);
+    EXPECT_EQ(errorLines(), "");
+}
+
+// Own's city falls and he leaves the challenge's invitation unanswered, while the bot, fallen too and in
+// the challenge, completes a mission: Own's countdown goes on, "Back in N" shows beside the invitation,
+// and he comes back at its end.
+TEST_F(DeathmatchWholeMatchTest, AFallenPlayerOutsideTheChallengeIsCountedBackThroughAnothersCompletion)
+{
+    tearDownHostAndClient();
+    // Long enough an auto-respawn that a completion holds the countdowns of the challenge's players.
+    setUpHostAndClient([](tamsic::util::ConfigFile& rules) { rules.setValue("DeathmatchAutoRespawnTime", 20.0f); });
+    startRoundAgainstOneBot();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::uint8_t ownId = local().getId();
+    const std::uint8_t botId = otherPlayer()->getId();
+
+    onHost(ownId).applyDamage(botId, 1000);
+    onHost(botId).applyDamage(ownId, 1000);
+    m_host->enterDPC(onHost(botId));
+    ASSERT_TRUE(onHost(botId).isInDPC());
+    ASSERT_TRUE(stepUntil([&] { return mode().getHowToMovie()->isVisible(); }));
+    m_host->getCurrentMission()->onMissionComplete(botId);
+    ASSERT_TRUE(stepUntil([&] { return !onHost(botId).isDead(); }));
+    const std::size_t completed = m_timeline.size();
+
+    const tamsic::gui::GUI& respawn = *mode().getDPCHud()->getRespawnTimer();
+    ASSERT_TRUE(stepUntil([&] { return respawn.isVisible() || m_host->isMatchEnded(); }, LONG_STEP))
+        << m_timeline.dump(completed);
+    EXPECT_TRUE(mode().getHowToMovie()->isVisible());
+    ASSERT_TRUE(stepUntil([&] { return !onHost(ownId).isDead() || m_host->isMatchEnded(); }, LONG_STEP));
+    EXPECT_FALSE(m_host->isMatchEnded()) << m_timeline.dump(completed);
+    // It counted down to the end.
+    std::set<std::string> counts;
+    for (const auto& call : respawn.getMovieView().methodCalls())
+        if (call.method == "UpdateRespawnTimer" && !call.arguments.empty())
+            counts.insert(valueText(call.arguments.front()));
+    for (const char* const seconds : {"10", "5", "1"})
+        EXPECT_TRUE(counts.contains(seconds)) << seconds;
     EXPECT_EQ(errorLines(), "");
 }
 

@@ -53,6 +53,40 @@ struct ShippedData {
     }
 };
 
+// A single player's deathmatch with two easy bots, which join with him.
+class SinglePlayerDeathmatch : public qv::DeathmatchGameModeServer {
+public:
+    explicit SinglePlayerDeathmatch(const tamsic::util::ConfigFile& rules)
+        : DeathmatchGameModeServer(rules, {.matchTime = MATCH_TIME, .singlePlayerGame = true})
+    {
+        setMatchSettings(2, 0, 0);
+    }
+};
+
+// The bots' settings are the host's own file: its lines are all written, however many bots read it
+// while the host handles the joining player's messages, and none is counted against his connection. A
+// value too large for the float it is read as says so.
+TEST(BotMatchTest, TheBotsSettingsLinesAreTheHostsOwnAndAValueTooLargeSaysSo)
+{
+    testsupport::OwnTestFolder folder;
+    testsupport::copyGameDataFile("data/dpc/mp_mission_group.dpg");
+    const std::string shipped = testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/ai/dm_easy.ai");
+    testsupport::writeDataFile("data/ai/dm_easy.ai", shipped + "\nNeutralAbilityChance = 1e39\n");
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
+    {
+        testsupport::LoopbackMatch<SinglePlayerDeathmatch> match(
+            [](tamsic::util::ConfigFile& rules) { EXPECT_TRUE(rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg")); });
+        qv::installBotControllers(match.server);
+        ASSERT_NE(match.join(L"Own", true), nullptr);
+        ASSERT_TRUE(match.pumpUntil([&] { return match.server.getNumPlayers() == 3; }));
+    }
+    const std::wstring tooLarge =
+        L"Config value out of range: \"NeutralAbilityChance\" in config file: data/ai/dm_easy.ai value: 1e+39";
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, tooLarge), 2u);
+    EXPECT_EQ(log.count(L"NeutralAbilityChance"), 2u);
+    EXPECT_EQ(log.count(L" dropped"), 0u);
+}
+
 // What the host's own client was told, by the player it was about.
 struct Told {
     std::map<std::uint8_t, int> enteredDPC;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <vector>
 
 using namespace modestest;
@@ -342,6 +343,84 @@ TEST(DeathmatchGameModeServerTest, TimersHeldForAMissionThatCannotBeMadeRunAgain
         [&] { return log.contains(tamsic::util::LogLevel::Error, L"createDPCMission() - unable to create mission"); }));
     EXPECT_FALSE(botTimer->isPaused());
     ASSERT_TRUE(dm.match.advanceUntil(20.0f, [&] { return !bot->isDead(); }));
+}
+
+// Other's city falls and he leaves the challenge's invitation unanswered; then the bot, dead too and
+// in the challenge, completes a mission. Long enough an auto-respawn that the completion holds timers.
+struct CompletionWhileOtherIsDead {
+    CompletionWhileOtherIsDead()
+        : dm(60.0f, [](tamsic::util::ConfigFile& rules) { rules.setValue("DeathmatchAutoRespawnTime", 30.0f); }, 1)
+    {
+    }
+
+    bool happen()
+    {
+        if (!dm.start() || dm.bot() == nullptr)
+            return false;
+        ServerPlayer* const bot = dm.bot();
+        dm.kill(dm.b, dm.a);
+        dm.kill(bot, dm.a);
+        dm.match.mode->enterDPC(*bot);
+        timer = dm.match.mode->getAutoRespawnTimer(dm.b->getId());
+        if (!bot->isInDPC() || timer == nullptr)
+            return false;
+        dm.match.advance(2.0f);
+        dm.match.mode->getCurrentMission()->onMissionComplete(bot->getId());
+        dm.match.advance(STEP);
+        return !bot->isDead() && dm.b->isDead() && !dm.b->isInDPC();
+    }
+
+    // The "Back in" counts Other's client was sent.
+    std::set<std::int32_t> countsSent() const
+    {
+        std::set<std::int32_t> counts;
+        for (const NetworkMessage* message : all(dm.other, "Game_DeathmatchAutorespawnTimerUpdate"))
+            counts.insert(message->readInt32());
+        return counts;
+    }
+
+    Deathmatch dm;
+    const tamsic::util::Timer* timer = nullptr;
+};
+
+TEST(DeathmatchGameModeServerTest, APlayerOutsideTheChallengeKeepsHisCountdownThroughAnothersCompletion)
+{
+    CompletionWhileOtherIsDead scene;
+    ASSERT_TRUE(scene.happen());
+    EXPECT_FALSE(scene.timer->isPaused());
+    const float left = scene.timer->getRemaining();
+    EXPECT_NEAR(left, 28.0f, 0.1f);
+
+    // Back at the end of his own countdown, told every second of its last ten.
+    scene.dm.match.advance(left - 0.5f);
+    EXPECT_TRUE(scene.dm.b->isDead());
+    ASSERT_TRUE(scene.dm.match.advanceUntil(1.0f, [&] { return !scene.dm.b->isDead(); }));
+    scene.dm.match.pumpFor(20);
+    EXPECT_EQ(respawnsOf(scene.dm.own, scene.dm.b->getId()), 1u);
+    const std::set<std::int32_t> counts = scene.countsSent();
+    for (std::int32_t seconds = 0; seconds <= 10; ++seconds)
+        EXPECT_EQ(counts.count(seconds), 1u) << seconds;
+}
+
+TEST(DeathmatchGameModeServerTest, APlayerEnteringTheChallengeAfterACompletionWaitsForTheNextMissionWithTheOthers)
+{
+    CompletionWhileOtherIsDead scene;
+    ASSERT_TRUE(scene.happen());
+    const float before = scene.timer->getRemaining();
+    ASSERT_TRUE(scene.dm.enterDPC(scene.dm.other, scene.dm.b));
+    // Held as those in the challenge at the completion are: shortened by the countdown and a second.
+    EXPECT_TRUE(scene.timer->isPaused());
+    EXPECT_NEAR(scene.timer->getRemaining(), before - 11.0f, 0.5f);
+    const float held = scene.timer->getRemaining();
+
+    // The completed mission's countdown runs out and the next one comes: he takes part, his timer runs.
+    ASSERT_TRUE(scene.dm.match.advanceUntil(20.0f, [&] { return !scene.timer->isPaused(); }));
+    const qv::DPCMission* const next = scene.dm.match.mode->getCurrentMission();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->isParticipant(scene.dm.b->getId()));
+    EXPECT_EQ(next->getRemaining(), -1.0f);
+    EXPECT_NEAR(scene.timer->getRemaining(), held, 0.1f);
+    ASSERT_TRUE(scene.dm.match.advanceUntil(held + 1.0f, [&] { return !scene.dm.b->isDead(); }));
 }
 
 TEST(DeathmatchGameModeServerTest, SuddenDeathEndsWithOneOrNoPlayerLeft)
