@@ -283,6 +283,9 @@ std::int64_t DeviceWindow::onWindowMessage(const gfx::WindowMessage& message, bo
     case gfx::MessageType::MouseMove:
         m_owner.mouseMoved.emit(x, y);
         break;
+    case gfx::MessageType::MouseMotion:
+        m_owner.mouseMotion.emit(gfx::motionAcross(message.wParam), static_cast<int>(message.lParam));
+        break;
     case gfx::MessageType::LeftButtonDown:
         m_owner.mouseButtonDown.emit(0, x, y);
         break;

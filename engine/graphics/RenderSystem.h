@@ -66,6 +66,7 @@ public:
     util::Signal<> deviceCreated;
     util::Signal<> deviceDestroyed;
     util::Signal<int, int> mouseMoved;                   // x, y in client pixels
+    util::Signal<int, int> mouseMotion;                  // full screen: how far the mouse moved, across and down, in pixels
     util::Signal<int, int, int> mouseButtonUp;           // button (0 left, 1 right, 2 middle), x, y
     util::Signal<int, int, int> mouseButtonDown;
     util::Signal<int> mouseWheel;                        // the wheel's turn, 120 a notch, positive away from the user

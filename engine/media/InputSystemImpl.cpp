@@ -81,6 +81,7 @@ InputSystemImpl::InputSystemImpl(InputSystem& owner, graphics::RenderSystem& ren
 {
     m_connections.push_back(renderSystem.renderModeChanged.connect(this, &InputSystemImpl::onRenderModeChanged));
     m_connections.push_back(renderSystem.mouseMoved.connect(this, &InputSystemImpl::onMouseMove));
+    m_connections.push_back(renderSystem.mouseMotion.connect(this, &InputSystemImpl::onMouseMotion));
     m_connections.push_back(renderSystem.mouseButtonUp.connect(this, &InputSystemImpl::onMouseButtonUp));
     m_connections.push_back(renderSystem.mouseButtonDown.connect(this, &InputSystemImpl::onMouseButtonDown));
     m_connections.push_back(renderSystem.keyUp.connect(this, &InputSystemImpl::onKeyUp));
@@ -104,13 +105,22 @@ void InputSystemImpl::centreSystemCursor()
         window->setCursorPosition(static_cast<int>(m_width / 2.0f), static_cast<int>(m_height / 2.0f));
 }
 
-// Every message is a place the pointer went, the last of a pump wins: (0, 0) is the top-left corner,
-// and in full screen the window's pointer counts from the centre it was put back at without a message
-// of its own (the window leaves the system's warp out), so a message at the centre is a motion that
-// came back there, not an echo to pass over.
+// Every message is a place the pointer went in a window, the last of a pump wins: (0, 0) is the
+// top-left corner and the centre a place like any other, so neither is passed over. Full screen reads
+// the mouse's motion instead (onMouseMotion) and leaves the places aside.
 void InputSystemImpl::onMouseMove(int x, int y)
 {
     m_raw = RawPosition{x, y};
+}
+
+// Full screen's motion adds up over a pump, all of it: no pointer has to come back to the middle
+// between two steps, so a burst longer than the screen arrives whole.
+void InputSystemImpl::onMouseMotion(int dx, int dy)
+{
+    if (!m_motion)
+        m_motion = Motion{};
+    m_motion->x += dx;
+    m_motion->y += dy;
 }
 
 bool InputSystemImpl::setMouseButton(int button, std::uint8_t down)
@@ -161,35 +171,19 @@ void InputSystemImpl::onChar(std::uint32_t code)
 
 void InputSystemImpl::updateMouse(MouseState& state, const MouseSettings& settings)
 {
-    const bool arrived = m_raw.has_value();
-    float dx = 0.0f;
-    float dy = 0.0f;
-    if (arrived && m_renderSystem.getRenderMode().isFullscreen) {
-        const int rx = static_cast<int>(static_cast<float>(m_raw->x) - m_width / 2.0f);
-        const int ry = static_cast<int>(static_cast<float>(m_raw->y) - m_height / 2.0f);
-        const float mx = static_cast<float>(rx) * (m_width / REFERENCE_WIDTH) * settings.sensitivity;
-        const float my = static_cast<float>(ry) * (m_height / REFERENCE_HEIGHT) * settings.sensitivity;
-        m_cursorX += mx;
-        m_cursorY += my;
-        dx = mx * m_inverseWidth;
-        dy = my * m_inverseHeight;
-        if (m_renderSystem.canRender())
-            centreSystemCursor();
-    } else if (arrived) {
-        m_cursorX = static_cast<float>(m_raw->x);
-        m_cursorY = static_cast<float>(m_raw->y);
-        // In a window these are the position as fractions, not a change; the controls expect that.
-        dx = m_cursorX * m_inverseWidth;
-        dy = m_cursorY * m_inverseHeight;
-    }
+    const std::optional<CursorChange> change =
+        m_renderSystem.getRenderMode().isFullscreen ? moveByMotion(settings) : moveToPosition();
+    // What the other mode would have read is stale once the mode changed.
     m_raw.reset();
+    m_motion.reset();
 
     m_cursorX = std::clamp(m_cursorX, 0.0f, m_width);
     m_cursorY = std::clamp(m_cursorY, 0.0f, m_height);
     m_normalizedX = m_cursorX * m_inverseWidth;
     m_normalizedY = m_cursorY * m_inverseHeight;
-    if (arrived)
-        m_owner.mouseMoved.emit(static_cast<int>(m_cursorX), static_cast<int>(m_cursorY), m_normalizedX, m_normalizedY, dx, dy);
+    if (change)
+        m_owner.mouseMoved.emit(static_cast<int>(m_cursorX), static_cast<int>(m_cursorY), m_normalizedX, m_normalizedY,
+                                change->dx, change->dy);
 
     state.x = m_normalizedX;
     state.y = m_normalizedY;
@@ -197,6 +191,27 @@ void InputSystemImpl::updateMouse(MouseState& state, const MouseSettings& settin
     state.left = m_mouseButtons[0];
     state.right = m_mouseButtons[1];
     state.middle = m_mouseButtons[2];
+}
+
+std::optional<InputSystemImpl::CursorChange> InputSystemImpl::moveByMotion(const MouseSettings& settings)
+{
+    if (!m_motion)
+        return std::nullopt;
+    const float mx = static_cast<float>(m_motion->x) * (m_width / REFERENCE_WIDTH) * settings.sensitivity;
+    const float my = static_cast<float>(m_motion->y) * (m_height / REFERENCE_HEIGHT) * settings.sensitivity;
+    m_cursorX += mx;
+    m_cursorY += my;
+    return CursorChange{mx * m_inverseWidth, my * m_inverseHeight};
+}
+
+std::optional<InputSystemImpl::CursorChange> InputSystemImpl::moveToPosition()
+{
+    if (!m_raw)
+        return std::nullopt;
+    m_cursorX = static_cast<float>(m_raw->x);
+    m_cursorY = static_cast<float>(m_raw->y);
+    // In a window these are the position as fractions, not a change; the controls expect that.
+    return CursorChange{m_cursorX * m_inverseWidth, m_cursorY * m_inverseHeight};
 }
 
 void InputSystemImpl::initializePads()

@@ -26,13 +26,15 @@ public:
 
     void onRenderModeChanged(const graphics::RenderMode& mode);
     void onMouseMove(int x, int y);
+    void onMouseMotion(int dx, int dy);
     void onMouseButtonDown(int button, int x, int y);
     void onMouseButtonUp(int button, int x, int y);
     void onKeyDown(std::uint32_t key);
     void onKeyUp(std::uint32_t key);
     void onChar(std::uint32_t code);
 
-    // Moves the cursor by what arrived since the last step, at the settings' speed in full screen.
+    // Moves the cursor by what arrived since the last step: in full screen by the mouse's motion at the
+    // settings' speed, in a window to the pointer's last place.
     void updateMouse(MouseState& state, const MouseSettings& settings);
     const std::array<std::uint8_t, KEY_COUNT>& getKeys() const { return m_keys; }
 
@@ -51,6 +53,15 @@ private:
     std::optional<ButtonChange> pollPadButton(int pad);
     void removePad(int pad);
     void centreSystemCursor();
+    // What the step did to the cursor: dx and dy as mouseMoved carries them.
+    struct CursorChange {
+        float dx;
+        float dy;
+    };
+    // Full screen: the cursor moved by the step's motion; nothing when none came.
+    std::optional<CursorChange> moveByMotion(const MouseSettings& settings);
+    // A window: the cursor put at the pointer's last place; nothing when none came.
+    std::optional<CursorChange> moveToPosition();
     bool setMouseButton(int button, std::uint8_t down);
 
     InputSystem& m_owner;
@@ -73,6 +84,12 @@ private:
     };
     // The pointer's last place in this pump, nothing when none came.
     std::optional<RawPosition> m_raw;
+    struct Motion {
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+    };
+    // The mouse's motion in this pump, all of it; nothing when none came.
+    std::optional<Motion> m_motion;
 };
 
 } // namespace tamsic::media

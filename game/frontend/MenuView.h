@@ -114,10 +114,15 @@ private:
     // The profile menu.
     void onProfileMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
     void chooseProfile(const std::string& argument);
+    void selectProfile(std::int32_t index);
+    void playProfile(tamsic::gui::GUI& gui, const std::string& argument);
+    // What the panel holds (the name typed, the language picked) is not yet the profile's.
+    bool isEditUnsaved(tamsic::gui::GUI& gui, const PlayerProfile& profile, std::int32_t newLanguage) const;
     void removeProfile(const std::string& argument);
     void onRemoveProfileConfirmed(std::int32_t response);
     void addProfile(tamsic::gui::GUI& gui, const std::string& argument);
-    void editProfile(tamsic::gui::GUI& gui, const std::string& argument);
+    // True when the profile took the panel's name and language and was saved.
+    bool editProfile(tamsic::gui::GUI& gui, const std::string& argument);
     void setProfileLanguage(const std::string& argument);
     void showEditMenu(std::int32_t index);
     void addProfileRow(const PlayerProfile& profile);

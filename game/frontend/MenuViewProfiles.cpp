@@ -92,6 +92,8 @@ void MenuView::onProfileMenuCommand(GUI* gui, const std::string& command, const 
             showEditMenu(*index);
     } else if (command == "EditProfile") {
         editProfile(sender, argument);
+    } else if (command == "PlayProfile") {
+        playProfile(sender, argument);
     } else if (command == "SetLanguage") {
         setProfileLanguage(argument);
     } else if (command == "Quit") {
@@ -112,11 +114,16 @@ void MenuView::chooseProfile(const std::string& argument)
         log(LogLevel::Error, "Invalid choose profile gui command: not a number: \"", parts[0], "\"");
         return;
     }
-    if (!isProfileIndex(*index))
+    selectProfile(*index);
+}
+
+void MenuView::selectProfile(std::int32_t index)
+{
+    if (!isProfileIndex(index))
         return;
-    m_selectedProfile = *index;
+    m_selectedProfile = index;
     // The game speaks the chosen player's language.
-    const std::int32_t language = m_profiles[static_cast<std::size_t>(*index)]->getLanguage();
+    const std::int32_t language = m_profiles[static_cast<std::size_t>(index)]->getLanguage();
     if (language >= 1 && language <= LANGUAGE_COUNT) {
         m_language = language;
         setLanguage(language);
@@ -124,6 +131,33 @@ void MenuView::chooseProfile(const std::string& argument)
     m_profileMovie->hide(tamsic::gui::HiddenMovie::Stops);
     showMainMenu();
     playMusic(m_menuMusic, THEME_MUSIC);
+}
+
+// Play on a profile's panel keeps what the player typed and picked there: leaving it for the game
+// must not quietly drop a language he chose. A change is saved as Save saves it, so a name Save
+// would refuse keeps him on the panel with its popup; a profile left as it was plays without a write,
+// so a folder that cannot be written never stops him playing.
+void MenuView::playProfile(GUI& gui, const std::string& argument)
+{
+    log(LogLevel::Trace, "Play profile: ", argument);
+    const std::vector<std::string> parts = menutext::split(argument);
+    if (parts.size() != 3)
+        return;
+    const std::optional<std::int32_t> index = menutext::readInt(parts[0]);
+    if (!index || !isProfileIndex(*index))
+        return;
+    const std::int32_t newLanguage = menutext::readInt(parts[2]).value_or(0);
+    if (isEditUnsaved(gui, *m_profiles[static_cast<std::size_t>(*index)], newLanguage) && !editProfile(gui, argument))
+        return;
+    selectProfile(*index);
+}
+
+bool MenuView::isEditUnsaved(GUI& gui, const PlayerProfile& profile, std::int32_t newLanguage) const
+{
+    if (newLanguage != profile.getLanguage())
+        return true;
+    std::wstring typed;
+    return gui.invokeMethodString("GetProfileName", typed, "") && menutext::cleanTypedName(typed) != profile.getName();
 }
 
 void MenuView::removeProfile(const std::string& argument)
@@ -195,6 +229,8 @@ void MenuView::addProfile(GUI& gui, const std::string& argument)
     m_profiles.push_back(profile);
     addProfileRow(*profile);
     showEditMenu(static_cast<std::int32_t>(m_profiles.size()) - 1);
+    // The panel that opens is the same as Edit's: without a word the player cannot tell it was made.
+    m_profileMovie->invokeMethod("ShowProfileMade", "");
 }
 
 void MenuView::showEditMenu(std::int32_t index)
@@ -205,33 +241,33 @@ void MenuView::showEditMenu(std::int32_t index)
     m_profileMovie->invokeMethod("ShowEditMenu", "%d", index);
 }
 
-void MenuView::editProfile(GUI& gui, const std::string& argument)
+bool MenuView::editProfile(GUI& gui, const std::string& argument)
 {
     log(LogLevel::Trace, "Changing profile details: ", argument);
     const std::vector<std::string> parts = menutext::split(argument);
     if (parts.size() != 3)
-        return;
+        return false;
     const std::optional<std::int32_t> index = menutext::readInt(parts[0]);
     if (!index)
-        return;
+        return false;
     const std::int32_t oldLanguage = menutext::readInt(parts[1]).value_or(0);
     std::wstring typed;
     if (!gui.invokeMethodString("GetProfileName", typed, ""))
-        return;
+        return false;
     const std::wstring name = menutext::cleanTypedName(typed);
     const std::int32_t newLanguage = menutext::readInt(parts[2]).value_or(0);
     if (*index == static_cast<std::int32_t>(m_profiles.size())) {
         log(LogLevel::Error, "Cannot change profile: ", *index, ". Old profile does not exist.");
-        return;
+        return false;
     }
     if (!isProfileIndex(*index))
-        return;
+        return false;
     if (refuseName(name, "Cannot edit profile: "))
-        return;
+        return false;
     gui.invokeMethod("DeSpawnCreateMenu", "");
     if (newLanguage == 0) {
         log(LogLevel::Error, "Cannot change profile: ", 0, ". Invalid language.");
-        return;
+        return false;
     }
     PlayerProfile& profile = *m_profiles[static_cast<std::size_t>(*index)];
     const std::wstring currentName = profile.getName();
@@ -239,7 +275,7 @@ void MenuView::editProfile(GUI& gui, const std::string& argument)
         if (m_context->m_popupSystem)
             m_context->m_popupSystem->show(POPUP_PROFILE_NAME_TAKEN, {});
         log(LogLevel::Error, "Cannot change profile: ", currentName, ". New name already taken.");
-        return;
+        return false;
     }
     profile.setName(name);
     profile.setLanguage(newLanguage);
@@ -247,11 +283,12 @@ void MenuView::editProfile(GUI& gui, const std::string& argument)
         profile.setName(currentName);
         profile.setLanguage(oldLanguage);
         tellNotSaved(m_context->m_popupSystem.get(), "Cannot change profile: ", currentName);
-        return;
+        return false;
     }
     gui.invokeMethod("EditProfileFunction", "");
     refreshProfileMenu(newLanguage);
     gui.invokeMethod("ShowEditMenu", "%d", *index);
+    return true;
 }
 
 void MenuView::setProfileLanguage(const std::string& argument)

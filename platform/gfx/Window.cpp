@@ -84,6 +84,11 @@ void Window::injectMouseMove(std::int32_t x, std::int32_t y)
     postMessage(WindowMessage{MessageType::MouseMove, 0, packPosition(x, y)});
 }
 
+void Window::injectMouseMotion(std::int32_t dx, std::int32_t dy)
+{
+    postMessage(WindowMessage{MessageType::MouseMotion, packMotionAcross(dx), dy});
+}
+
 void Window::injectMouseButton(std::int32_t button, Press press, std::int32_t x, std::int32_t y)
 {
     static constexpr MessageType DOWN[] = {MessageType::LeftButtonDown, MessageType::RightButtonDown,

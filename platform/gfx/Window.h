@@ -66,6 +66,8 @@ public:
 
     // What tests inject.
     void injectMouseMove(std::int32_t x, std::int32_t y);
+    // How far the mouse itself moved, as full screen reads it: the cursor's place is left alone.
+    void injectMouseMotion(std::int32_t dx, std::int32_t dy);
     // Whether a mouse button goes down or comes up.
     enum class Press : std::uint8_t { Up, Down };
     // Buttons 0 left, 1 right, 2 middle; others are ignored.

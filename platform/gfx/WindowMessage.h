@@ -24,6 +24,8 @@ enum class MessageType : std::uint32_t {
     MouseWheel,     // wParam: the wheel's turn, 120 a notch, positive away from the user; lParam: position
     Size,           // wParam: new client width, lParam: new client height
     Minimize,       // wParam: 1 the window was minimised, 0 it shows again
+    MouseMotion,    // how far the mouse itself moved since the last, in client pixels, signed: wParam
+                    // across (motionAcross), lParam down; full screen's motion, with no edge to stop it
 };
 
 struct WindowMessage {
@@ -40,6 +42,9 @@ constexpr std::int64_t packPosition(std::int32_t x, std::int32_t y)
     return static_cast<std::int64_t>((static_cast<std::uint32_t>(y) & 0xFFFFu) << 16 |
                                      (static_cast<std::uint32_t>(x) & 0xFFFFu));
 }
+
+constexpr std::uint64_t packMotionAcross(std::int32_t dx) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(dx)); }
+constexpr std::int32_t motionAcross(std::uint64_t wParam) { return static_cast<std::int32_t>(static_cast<std::int64_t>(wParam)); }
 
 constexpr std::uint32_t positionX(std::int64_t lParam) { return static_cast<std::uint32_t>(lParam) & 0xFFFFu; }
 constexpr std::uint32_t positionY(std::int64_t lParam) { return (static_cast<std::uint32_t>(lParam) >> 16) & 0xFFFFu; }

@@ -173,6 +173,8 @@ SdlDisplay::SdlDisplay(SDL_Window* window, SDL_GLContext context)
 
 SdlDisplay::~SdlDisplay()
 {
+    // SDL's relative mode belongs to its mouse, not to a window: the next display starts without it.
+    SDL_SetRelativeMouseMode(SDL_FALSE);
     // GL objects still held by someone skip their deletion from now on.
     m_life.reset();
     m_debugOutput.reset();
@@ -291,6 +293,7 @@ bool SdlDisplay::applyMode(const gfx::PresentParameters& parameters, std::string
     }
     m_pointer.setMode(parameters.windowed ? SdlPointer::Mode::Absolute : SdlPointer::Mode::Relative);
     updatePointerSizes();
+    followRelativeMotion();
     if (m_pointer.mode() == SdlPointer::Mode::Relative && holdsPointer())
         SDL_ShowCursor(SDL_DISABLE);
     // Not every driver lets vertical sync change; the game runs either way.
@@ -362,8 +365,8 @@ bool SdlDisplay::holdsPointer() const
     return m_focus == Focus::Gained;
 }
 
-// Relative motion counts from the placement, so the system pointer stays where its motions take it
-// (see keepPointerInMiddle). An absolute pointer is moved for real, while the window holds it.
+// Relative motion is the mouse's own, so there is no system pointer to move. An absolute pointer is
+// moved for real, while the window holds it.
 void SdlDisplay::placePointer(std::int32_t x, std::int32_t y)
 {
     m_pointer.place(x, y);
@@ -373,14 +376,12 @@ void SdlDisplay::placePointer(std::int32_t x, std::int32_t y)
     SDL_WarpMouseInWindow(m_window, at.x, at.y);
 }
 
-// In full screen the system pointer goes back to the middle on the motion that takes it out, while
-// the pump goes on, so that it has the most room before an edge stops it when the next motions come.
-void SdlDisplay::keepPointerInMiddle()
+// A driver without a relative mode (SDL's offscreen one) refuses it: the motions SDL reports then
+// still count, as far as the screen's edges let the system pointer go.
+void SdlDisplay::followRelativeMotion()
 {
-    if (m_pointer.mode() != SdlPointer::Mode::Relative || !holdsPointer())
-        return;
-    if (const std::optional<SdlPointer::Position> middle = m_pointer.recentre())
-        SDL_WarpMouseInWindow(m_window, middle->x, middle->y);
+    const bool relative = m_pointer.mode() == SdlPointer::Mode::Relative && holdsPointer();
+    SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
 }
 
 // The game draws its own pointer over its window; the system's arrow shows again when the window
@@ -395,20 +396,29 @@ void SdlDisplay::onFocus(gfx::Window& window, bool focused)
 {
     m_focus = focused ? Focus::Gained : Focus::Lost;
     window.setForeground(focused);
+    followRelativeMotion();
     if (focused) {
         if (m_pointer.mode() == SdlPointer::Mode::Relative)
             SDL_ShowCursor(SDL_DISABLE);
         return;
     }
-    m_pointer.forgetRecentre();
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-// Like the system's own windows, the window is asked for its pointer image before each motion over
-// it, while it holds the pointer.
-void SdlDisplay::postMotion(gfx::Window& window, SdlPointer::Position position)
+// Full screen posts how far the mouse moved, a window where the pointer is. Like the system's own
+// windows, the window is asked for its pointer image before each motion over it, while it holds the
+// pointer.
+void SdlDisplay::postMotion(gfx::Window& window, const SDL_MouseMotionEvent& motion)
 {
-    window.injectMouseMove(position.x, position.y);
+    if (m_pointer.mode() == SdlPointer::Mode::Relative) {
+        const SdlPointer::Position moved = m_pointer.motionOf(motion);
+        if (moved == SdlPointer::Position{})
+            return;
+        window.injectMouseMotion(moved.x, moved.y);
+    } else {
+        const SdlPointer::Position at = m_pointer.moveTo(motion);
+        window.injectMouseMove(at.x, at.y);
+    }
     if (holdsPointer())
         window.injectSetCursor();
 }
@@ -418,7 +428,6 @@ void SdlDisplay::pumpEvents(gfx::Window& window)
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
         postEvent(window, event);
-    m_pointer.pumpEnded();
 }
 
 void SdlDisplay::postEvent(gfx::Window& window, const SDL_Event& event)
@@ -436,9 +445,7 @@ void SdlDisplay::postEvent(gfx::Window& window, const SDL_Event& event)
         window.injectText(wide(event.text.text));
         break;
     case SDL_MOUSEMOTION:
-        if (const std::optional<SdlPointer::Position> position = m_pointer.move(event.motion))
-            postMotion(window, *position);
-        keepPointerInMiddle();
+        postMotion(window, event.motion);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

@@ -60,14 +60,15 @@ public:
 
 private:
     void postEvent(gfx::Window& window, const SDL_Event& event);
-    void postMotion(gfx::Window& window, SdlPointer::Position position);
+    void postMotion(gfx::Window& window, const SDL_MouseMotionEvent& motion);
     void onFocus(gfx::Window& window, bool focused);
-    // Whether the game holds the system pointer: hidden, and in full screen kept off the edges.
+    // Whether the game holds the system pointer: hidden, and in full screen read as relative motion.
     bool holdsPointer() const;
     void enterFullscreen(int width, int height);
     void updatePointerSizes();
     void placePointer(std::int32_t x, std::int32_t y);
-    void keepPointerInMiddle();
+    // SDL's relative mode while full screen holds the pointer, and only then.
+    void followRelativeMotion();
     void hidePointer();
     void showBlack();
 

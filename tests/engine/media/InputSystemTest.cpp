@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace tamsic;
@@ -42,6 +43,7 @@ protected:
         m_render = std::make_unique<graphics::RenderSystem>(mode);
         ASSERT_EQ(m_render->getRenderMode().width, width);
         m_input = std::make_unique<InputSystem>(*m_render);
+        m_moves.clear();
         m_connections.push_back(m_input->mouseMoved.connect([this](int x, int y, float nx, float ny, float dx, float dy) {
             m_moves.push_back({x, y, nx, ny, dx, dy});
         }));
@@ -68,7 +70,7 @@ protected:
 
 } // namespace
 
-TEST_F(InputSystemTest, FullScreenMotionIsScaledAndRecentredAndEveryPlaceCounts)
+TEST_F(InputSystemTest, FullScreenMotionIsScaledToTheScreenAndAddsUpOverAStep)
 {
     struct Case {
         std::uint32_t width, height;
@@ -77,9 +79,7 @@ TEST_F(InputSystemTest, FullScreenMotionIsScaledAndRecentredAndEveryPlaceCounts)
     for (const Case& test : {Case{1280, 1024, 10.0f, 10.0f}, Case{640, 480, 5.0f, 4.6875f}}) {
         SCOPED_TRACE(test.width);
         start(test.width, test.height, true);
-        const int centreX = static_cast<int>(test.width / 2);
-        const int centreY = static_cast<int>(test.height / 2);
-        window().injectMouseMove(centreX + 10, centreY + 10);
+        window().injectMouseMotion(10, 10);
         m_input->update(STEP);
 
         ASSERT_EQ(m_moves.size(), 1u);
@@ -89,34 +89,58 @@ TEST_F(InputSystemTest, FullScreenMotionIsScaledAndRecentredAndEveryPlaceCounts)
         EXPECT_FLOAT_EQ(m_moves[0].dy, test.movedY / static_cast<float>(test.height));
         EXPECT_FLOAT_EQ(m_input->getMouseState().x, test.movedX / static_cast<float>(test.width));
         EXPECT_FLOAT_EQ(m_input->getMouseState().y, test.movedY / static_cast<float>(test.height));
-        // The system cursor goes back to the centre for the next step's motion.
-        EXPECT_EQ(window().cursorX(), centreX);
-        EXPECT_EQ(window().cursorY(), centreY);
 
-        // The window leaves the re-centring out, so every message is a motion since: one back at the
-        // centre hides nothing after it, and the last of a pump counts.
-        window().injectMouseMove(centreX, centreY);
-        window().injectMouseMove(centreX + 20, centreY);
-        m_input->update(STEP);
-        EXPECT_FLOAT_EQ(m_input->getMouseState().x, 3.0f * test.movedX / static_cast<float>(test.width));
-
-        // The top-left corner is a place like any other: the cursor goes all the way there and is put
-        // back at the centre, so the next motion counts from there.
+        // Every motion of a step counts, a way back included; the window's places count for nothing.
+        window().injectMouseMotion(30, 0);
         window().injectMouseMove(0, 0);
+        window().injectMouseMotion(-10, 0);
+        window().injectMouseMove(static_cast<int>(test.width / 2), static_cast<int>(test.height / 2));
         m_input->update(STEP);
-        EXPECT_EQ(m_input->getMouseState().x, 0.0f);
-        EXPECT_EQ(m_input->getMouseState().y, 0.0f);
-        EXPECT_EQ(window().cursorX(), centreX);
-        EXPECT_EQ(window().cursorY(), centreY);
-        window().injectMouseMove(centreX + 10, centreY + 10);
-        m_input->update(STEP);
-        EXPECT_FLOAT_EQ(m_input->getMouseState().x, test.movedX / static_cast<float>(test.width));
+        ASSERT_EQ(m_moves.size(), 2u);
+        EXPECT_FLOAT_EQ(m_input->getMouseState().x, 3.0f * test.movedX / static_cast<float>(test.width));
         EXPECT_FLOAT_EQ(m_input->getMouseState().y, test.movedY / static_cast<float>(test.height));
 
-        // No message, no motion.
-        m_moves.clear();
+        // No message, no motion; a place alone moves nothing.
         m_input->update(STEP);
-        EXPECT_TRUE(m_moves.empty());
+        window().injectMouseMove(3, 3);
+        m_input->update(STEP);
+        EXPECT_EQ(m_moves.size(), 2u);
+        TearDown();
+    }
+}
+
+// Quick moves between two steps that add up to more than the screen reach the controls whole, on
+// both axes and both ways, though the cursor stops at the screen's edge.
+TEST_F(InputSystemTest, AFullScreenBurstLongerThanTheScreenArrivesWhole)
+{
+    const struct {
+        const char* way;
+        int dx, dy;
+        float cursorX, cursorY; // where the cursor ends
+    } cases[] = {
+        {"down", 0, 300, 640.0f, 720.0f},
+        {"up", 0, -300, 640.0f, 0.0f},
+        {"right", 600, 0, 1280.0f, 360.0f},
+        {"left", -600, 0, 0.0f, 360.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        // From the top-left corner to the middle, then five moves: one and a half screens down or up,
+        // a little over two across.
+        m_headless->displayModes.push_back({1280, 720, 60, platform::gfx::Format::X8R8G8B8});
+        start(1280, 720, true);
+        window().injectMouseMotion(640, 512);
+        m_input->update(STEP);
+        ASSERT_FLOAT_EQ(m_input->getMouseState().y * 720.0f, 360.0f);
+        m_moves.clear();
+        for (int i = 0; i < 5; ++i)
+            window().injectMouseMotion(c.dx, c.dy);
+        m_input->update(STEP);
+        ASSERT_EQ(m_moves.size(), 1u);
+        EXPECT_FLOAT_EQ(m_moves[0].dx, 5.0f * static_cast<float>(c.dx) / 1280.0f);
+        EXPECT_FLOAT_EQ(m_moves[0].dy, 5.0f * static_cast<float>(c.dy) * (720.0f / 1024.0f) / 720.0f);
+        EXPECT_NEAR(m_input->getMouseState().x * 1280.0f, c.cursorX, 1.0f);
+        EXPECT_NEAR(m_input->getMouseState().y * 720.0f, c.cursorY, 1.0f);
         TearDown();
     }
 }
@@ -138,6 +162,17 @@ TEST_F(InputSystemTest, WindowedCursorTakesTheLastPositionAndStaysInside)
     m_input->update(STEP);
     EXPECT_EQ(m_moves.back().x, 800);
     EXPECT_EQ(m_input->getMouseState().x, 1.0f);
+
+    // The top-left corner and the middle are places like any other; a mouse's motion is no place.
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{400, 300}}) {
+        window().injectMouseMove(x, y);
+        window().injectMouseMotion(50, 50);
+        m_input->update(STEP);
+        EXPECT_EQ(m_moves.back().x, x);
+        EXPECT_EQ(m_moves.back().y, y);
+    }
+    window().injectMouseMove(900, 10);
+    m_input->update(STEP);
 
     std::vector<std::vector<float>> clicks;
     m_connections.push_back(m_input->mouseButtonDown.connect([&](int button, int x, int y, float nx, float ny) {

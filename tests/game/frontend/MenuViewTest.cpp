@@ -410,15 +410,30 @@ class ProfileMenuPlayerTest : public MenuViewTest {
 protected:
     void step() { m_input->update(menutest::STEP); }
 
+    // The profile movie's element of that id; the movie's element count when it has none.
+    std::size_t elementIndex(const std::string& id) const
+    {
+        const auto& elements = m_menu->getProfileMovie().getMovieView().definition().data().elements;
+        const auto found = std::find_if(elements.begin(), elements.end(),
+                                        [&](const platform::gui::ElementDefinition& element) { return element.id == id; });
+        return static_cast<std::size_t>(found - elements.begin());
+    }
+
+    bool shows(const std::string& id) const
+    {
+        const platform::gui::MovieView& view = m_menu->getProfileMovie().getMovieView();
+        const std::size_t index = elementIndex(id);
+        return index < view.definition().data().elements.size() && view.isShown(index);
+    }
+
     // A click on the element (on a list, on its first row).
     void click(const std::string& id)
     {
         const platform::gui::MovieView& view = m_menu->getProfileMovie().getMovieView();
         const auto& elements = view.definition().data().elements;
-        const auto found = std::find_if(elements.begin(), elements.end(),
-                                        [&](const platform::gui::ElementDefinition& element) { return element.id == id; });
-        ASSERT_NE(found, elements.end()) << id;
-        const auto index = static_cast<std::size_t>(found - elements.begin());
+        const std::size_t index = elementIndex(id);
+        ASSERT_LT(index, elements.size()) << id;
+        const auto found = elements.begin() + static_cast<std::ptrdiff_t>(index);
         ASSERT_TRUE(view.isShown(index)) << id;
         platform::gui::Viewport viewport;
         view.getViewport(viewport);
@@ -495,6 +510,88 @@ TEST_F(ProfileMenuPlayerTest, NewProfileStartsFromTheDefaultNameEveryTime)
         ASSERT_EQ(currentPopup(), 0);
         EXPECT_EQ(menu.getProfiles().back()->getName(), name);
         click("back");
+    }
+}
+
+// Create opens the new profile's panel saying that the profile was made; a profile's panel opened
+// later with Edit says nothing of the kind.
+TEST_F(ProfileMenuPlayerTest, TheNewProfilesPanelSaysThatTheProfileWasMade)
+{
+    MenuView& menu = makeWatchedMenu();
+    menu.show();
+    click("new");
+    type(L"Anna Bjorn");
+    click("createProfile");
+    ASSERT_EQ(menu.getProfiles().size(), 1u);
+    EXPECT_TRUE(shows("editName"));
+    EXPECT_TRUE(shows("made"));
+    EXPECT_EQ(menu.getProfileMovie().getMovieView().getText("Made"), u"Profile created.");
+    click("back");
+    click("edits");
+    EXPECT_TRUE(shows("editName"));
+    EXPECT_FALSE(shows("made"));
+}
+
+// Play on a profile's panel keeps what the player did there: a language picked or a name changed is
+// the profile's from then on, on disk too, as Save makes it, and the menus speak that language. A name
+// Save would refuse keeps him on the panel with Save's popup; a profile left as it was plays even where
+// nothing can be written.
+TEST_F(ProfileMenuPlayerTest, PlayOnAProfilesPanelKeepsWhatThePlayerDidThere)
+{
+    ASSERT_TRUE(testsupport::copyGameDataFile("data/localization/translate_de.lang"));
+    MenuView& menu = makeWatchedMenu();
+    menu.show();
+    addProfiles({L"Ann"});
+    const std::filesystem::path folder = platform::os::userFolder();
+    const struct {
+        const char* did;
+        std::function<void()> onThePanel;
+        const wchar_t* name; // the profile's afterwards
+        std::int32_t language;
+        int popup; // 0: the profile plays
+        bool written;
+    } cases[] = {
+        {"German picked", [&] { click("profileLanguage3"); }, L"Ann", 3, 0, true},
+        {"the name changed", [&] { type(L"e"); }, L"Anne", 3, 0, true},
+        {"English picked and the default name typed",
+         [&] {
+             click("profileLanguage2");
+             menu.getProfileMovie().invokeMethod("EnterProfileName", "%ls", std::wstring(L"Player"));
+         },
+         L"Anne", 3, 26, false},
+        {"nothing changed where nothing can be written",
+         [&] {
+             std::filesystem::remove_all(folder);
+             ASSERT_TRUE(testsupport::writeDataFile(folder.string(), "a file where the folder belongs"));
+         },
+         L"Anne", 3, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.did);
+        menu.setScreen(Screen::ProfileMenu);
+        menu.show();
+        click("edits");
+        c.onThePanel();
+        click("play");
+        EXPECT_EQ(currentPopup(), c.popup);
+        closeAllPopups();
+        const qv::PlayerProfile& profile = *menu.getProfiles()[0];
+        EXPECT_EQ(profile.getName(), c.name);
+        EXPECT_EQ(profile.getLanguage(), c.language);
+        EXPECT_EQ(menu.getProfileMovie().isVisible(), c.popup != 0);
+        EXPECT_EQ(menu.getMainMenuMovie().isVisible(), c.popup == 0);
+        if (c.popup == 0) {
+            EXPECT_EQ(menu.getSelectedProfileName(), c.name);
+            EXPECT_EQ(textOf(menu.getMainMenuMovie(), "Singleplayer"), u"Einzelspieler");
+            EXPECT_EQ(m_userSettingsFile.getValue("Language", ""), "de");
+        }
+        if (c.written) {
+            std::vector<std::shared_ptr<qv::PlayerProfile>> read;
+            qv::loadPlayerProfiles(folder.string(), read);
+            ASSERT_EQ(read.size(), 1u);
+            EXPECT_EQ(read[0]->getName(), c.name);
+            EXPECT_EQ(read[0]->getLanguage(), c.language);
+        }
     }
 }
 

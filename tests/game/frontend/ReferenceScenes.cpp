@@ -378,7 +378,7 @@ std::string aProfileEditedInGerman()
 {
     std::string script = "limit 60\n" + pastTheIntro() + "wait shown ProfileMenu.gfx\nwait steps 10\n";
     script += click(232, 432) + "wait steps 2\ntext Pilot\n" + click(428, 382);
-    // The new profile's panel, German picked for it.
+    // The new profile's panel, saying it was made, German picked for it.
     script += "wait call ProfileMenu.gfx ShowEditMenu\nwait steps 3\n" + click(364, 188) + "wait steps 3\nshot profile_menu_edit\n";
     script += click(204, 270) + "wait call ProfileMenu.gfx EditProfileFunction\nwait steps 3\n" + click(436, 270);
     script += "wait steps 3\nshot profile_menu_language\n";
@@ -411,8 +411,9 @@ std::string aMoveThroughTheWindow()
     window += click(232, 432) + "wait steps 2\n" + click(264, 382);
     for (int i = 0; i < 6; ++i)
         window += "press 8\n";
+    // Made, then chosen on its row as the commands choose it.
     window += "text Pilot\n" + click(428, 382) + "wait call ProfileMenu.gfx AddProfile Pilot\nwait steps 2\n" +
-              click(320, 270);
+              click(436, 270) + "wait steps 2\n" + click(254, 99);
     window += "wait shown MainMenu.gfx\nwait steps 2\n" + click(75, 420);
     window += "wait shown GameCreationSinglePlayer.gfx\nwait steps 2\n" + click(242, 347);
     window += "wait shown GameLobbyMenu.gfx\nwait steps 2\n" + click(141, 332);

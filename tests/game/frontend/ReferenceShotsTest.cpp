@@ -620,8 +620,8 @@ TEST_F(ReferenceShotsTest, AnInterceptorMeetingAMissileOnItsWayToTheLocalCity)
     expectShot("interceptor_in_flight");
 }
 
-// A profile made and opened in its panel, given German and saved: the whole menu speaks German. Its
-// removal is asked and cancelled, and choosing it shows the main menu in German.
+// A profile made and opened in its panel, which says it was made, given German and saved: the whole
+// menu speaks German. Its removal is asked and cancelled, and choosing it shows the main menu in German.
 TEST_F(ReferenceShotsTest, AProfileIsEditedGivenASecondLanguageAndItsRemovalConfirmed)
 {
     ASSERT_NO_FATAL_FAILURE(runScene(scenes::aProfileEditedInGerman()));

@@ -40,16 +40,12 @@ protected:
         SDL_GetWindowSize(m_display->window(), &m_windowWidth, &m_windowHeight);
         m_scaleX = static_cast<float>(width) / static_cast<float>(m_windowWidth);
         m_scaleY = static_cast<float>(height) / static_cast<float>(m_windowHeight);
-        // The system pointer starts where the player left it, in the middle.
-        SDL_WarpMouseInWindow(m_display->window(), m_windowWidth / 2, m_windowHeight / 2);
         m_system = {m_windowWidth / 2, m_windowHeight / 2};
-        SDL_AddEventWatch(&SdlPointerTest::watchWarps, this);
         drain();
     }
 
     void TearDown() override
     {
-        SDL_DelEventWatch(&SdlPointerTest::watchWarps, this);
         m_input.reset();
         m_render.reset();
         m_installed.reset();
@@ -65,12 +61,12 @@ protected:
     }
 
     // A motion as SDL reports it: in full screen only the change counts, in a window the place.
+    // SDL keeps its own place inside the window.
     void pushMotion(int x, int y, int xrel, int yrel)
     {
         SDL_Event event{};
         event.type = SDL_MOUSEMOTION;
         event.motion.windowID = SDL_GetWindowID(m_display->window());
-        event.motion.which = PUSHED;
         event.motion.x = x;
         event.motion.y = y;
         event.motion.xrel = xrel;
@@ -78,23 +74,12 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
         m_system = {x, y};
     }
-    // The system pointer moved by that much, as far as the window's edges let it.
+    void pushAbsolute(int x, int y) { pushMotion(x, y, 0, 0); }
+    // A motion as SDL's relative mode reports the mouse's own: the change whole, however far it runs.
     void pushRelative(int xrel, int yrel)
     {
-        const int x = std::clamp(m_system.x + xrel, 0, m_windowWidth - 1);
-        const int y = std::clamp(m_system.y + yrel, 0, m_windowHeight - 1);
-        pushMotion(x, y, x - m_system.x, y - m_system.y);
-    }
-    void pushAbsolute(int x, int y) { pushMotion(x, y, 0, 0); }
-
-    // A motion SDL makes itself is a warp of the game's: the system pointer is where it says.
-    static int watchWarps(void* self, SDL_Event* event)
-    {
-        if (event->type == SDL_MOUSEMOTION && event->motion.which != PUSHED) {
-            static_cast<SdlPointerTest*>(self)->m_system = {event->motion.x, event->motion.y};
-            ++static_cast<SdlPointerTest*>(self)->m_warps;
-        }
-        return 0;
+        pushMotion(std::clamp(m_system.x + xrel, 0, m_windowWidth - 1), std::clamp(m_system.y + yrel, 0, m_windowHeight - 1),
+                   xrel, yrel);
     }
 
     void pushButton(bool down)
@@ -120,8 +105,6 @@ protected:
     float cursorX() const { return m_input->getMouseState().x * static_cast<float>(m_render->getRenderMode().width); }
     float cursorY() const { return m_input->getMouseState().y * static_cast<float>(m_render->getRenderMode().height); }
 
-    static constexpr Uint32 PUSHED = 7;
-
     std::shared_ptr<gl::SdlDisplay> m_display;
     std::optional<testsupport::ScopedNativeDisplay> m_installed;
     std::unique_ptr<tamsic::graphics::RenderSystem> m_render;
@@ -130,9 +113,8 @@ protected:
     int m_windowHeight = 0;
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
-    // The system pointer in window units, where the last motion left it, and the warps so far.
+    // SDL's place of the pointer in window units, where the last motion left it.
     gl::SdlPointer::Position m_system;
-    int m_warps = 0;
 };
 
 TEST_F(SdlPointerTest, FullScreenCursorGoesWhereThePointerWentAndStaysOnTheScreen)
@@ -141,8 +123,7 @@ TEST_F(SdlPointerTest, FullScreenCursorGoesWhereThePointerWentAndStaysOnTheScree
     const float startX = cursorX();
     const float startY = cursorY();
 
-    // Several motions in one step add up; each step counts from the re-centred pointer, so a second
-    // step moves only by its own motion.
+    // Several motions in one step add up, and a second step moves only by its own motion.
     pushRelative(40, 0);
     pushRelative(60, 20);
     m_input->update(STEP);
@@ -259,59 +240,8 @@ TEST_F(SdlPointerTest, FullScreenHoldsThePointerWithoutAWindowManagerGivingItThe
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-TEST_F(SdlPointerTest, FullScreenFollowsTheSystemPointerAndPutsItBackOnceItLeavesTheMiddle)
-{
-    // SDL's relative mode would read raw device motion, which pointers that only know positions
-    // never deliver: the game keeps SDL's positions and their changes instead.
-    start(1280, 1024, true);
-    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-    const int w = m_windowWidth;
-    const int h = m_windowHeight;
-    // The middle square the system pointer may move in reaches a twelfth of the smaller side.
-    const int reach = std::min(w, h) / 12;
-    // The game's pointer starts in a corner, so it is brought in first.
-    pushRelative(100, 100);
-    m_input->update(STEP);
-    const float startX = cursorX();
-    const float startY = cursorY();
-
-    // The system pointer moves within the middle square, and stays where it went; only its change
-    // counts.
-    const int warps = m_warps;
-    pushMotion(w / 2 + 30, h / 2, 30, 0);
-    pushMotion(w / 2 + 50, h / 2 - 10, 20, -10);
-    m_input->update(STEP);
-    EXPECT_FLOAT_EQ(cursorX(), startX + 50.0f * m_scaleX);
-    EXPECT_FLOAT_EQ(cursorY(), startY - 10.0f * m_scaleY);
-    EXPECT_EQ(m_warps, warps) << "no warp yet";
-
-    // The motion out of the square counts in full, and the system pointer goes back to the middle at
-    // once, in the same pump; that warp moves nothing.
-    pushMotion(w / 2 + reach + 10, h / 2 - 10, reach - 40, 0);
-    m_input->update(STEP);
-    const float outX = cursorX();
-    EXPECT_FLOAT_EQ(outX, startX + static_cast<float>(reach + 10) * m_scaleX);
-    EXPECT_EQ(m_warps, warps + 1);
-    int x = 0;
-    int y = 0;
-    SDL_GetMouseState(&x, &y);
-    EXPECT_EQ(x, w / 2);
-    EXPECT_EQ(y, h / 2);
-    m_input->update(STEP);
-    EXPECT_FLOAT_EQ(cursorX(), outX);
-    EXPECT_FLOAT_EQ(cursorY(), startY - 10.0f * m_scaleY);
-
-    // From the middle the pointer goes on the same way.
-    pushMotion(w / 2 + 40, h / 2, 40, 0);
-    m_input->update(STEP);
-    EXPECT_FLOAT_EQ(cursorX(), outX + 40.0f * m_scaleX);
-    SDL_ShowCursor(SDL_ENABLE);
-}
-
 // A long motion in small steps, each as a mouse reports it between two of the game's steps, moves the
-// game's pointer the whole way towards each edge: the system pointer is never stopped at an edge with
-// motion left over.
+// game's pointer the whole way towards each edge.
 TEST_F(SdlPointerTest, ALongMotionInSmallStepsMovesTheGamesPointerTheWholeWayTowardsEachEdge)
 {
     start(1280, 1024, true);
@@ -344,8 +274,8 @@ TEST_F(SdlPointerTest, ALongMotionInSmallStepsMovesTheGamesPointerTheWholeWayTow
 
 // A burst of long moves between two of the game's steps, as a quick hand or a script delivers it, moves
 // the game's pointer the whole way: from the middle in each direction, from near each edge after a
-// steady move towards the other side (which used to leave the system pointer off the middle), and
-// straight out of the top-left corner after a push into it.
+// steady move towards the other side, and straight out of the top-left corner after a push into it
+// (what the mouse moved past the edge is not owed back).
 TEST_F(SdlPointerTest, ABurstOfLongMovesBetweenTwoStepsMovesTheGamesPointerTheWholeWay)
 {
     start(1280, 1024, true);
@@ -380,7 +310,7 @@ TEST_F(SdlPointerTest, ABurstOfLongMovesBetweenTwoStepsMovesTheGamesPointerTheWh
                          std::clamp(static_cast<int>(std::lround((512.0f - cursorY()) / m_scaleY)), -100, 100));
             m_input->update(STEP);
         }
-        // A push hard against the edge: the system pointer stops there, and so does the game's.
+        // A push hard against the edge: the game's pointer stops there.
         for (int i = 0; i < 3 && (c.edgeX != 0 || c.edgeY != 0); ++i) {
             pushRelative(2 * w * c.edgeX, 2 * h * c.edgeY);
             m_input->update(STEP);
@@ -402,105 +332,84 @@ TEST_F(SdlPointerTest, ABurstOfLongMovesBetweenTwoStepsMovesTheGamesPointerTheWh
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-// The pointer on its own, fed as SDL reports the system pointer in a 200x100 window over a
-// 400x200 back buffer.
-class SdlPointerWarpTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_pointer.setMode(gl::SdlPointer::Mode::Relative);
-        m_pointer.setSizes(200, 100, 400, 200);
-        m_pointer.place(200, 100);
-    }
-
-    std::optional<gl::SdlPointer::Position> move(int x, int y, int xrel, int yrel)
-    {
-        SDL_MouseMotionEvent motion{};
-        motion.x = x;
-        motion.y = y;
-        motion.xrel = xrel;
-        motion.yrel = yrel;
-        return m_pointer.move(motion);
-    }
-
-    gl::SdlPointer m_pointer;
-};
-
-TEST_F(SdlPointerWarpTest, OnlyTheWarpsOwnMotionIsLeftOut)
+// A burst of quick moves between two of the game's steps, longer than the screen, reaches the game
+// whole on both axes and both ways: SDL's relative motion goes on where the system pointer would
+// stop at an edge. The cursor itself stays on the screen; the motion the controls read is all there.
+TEST_F(SdlPointerTest, ABurstLongerThanTheScreenBetweenTwoStepsReachesTheGameWhole)
 {
-    using Position = gl::SdlPointer::Position;
-    ASSERT_EQ(m_pointer.middleReach(), 8);
-    EXPECT_EQ(m_pointer.recentre(), std::nullopt) << "nothing is known of the system pointer yet";
-    EXPECT_EQ(move(105, 50, 5, 0), (Position{210, 100}));
-    EXPECT_EQ(m_pointer.recentre(), std::nullopt) << "still in the middle square";
-    EXPECT_EQ(move(110, 50, 5, 0), (Position{220, 100}));
-    ASSERT_EQ(m_pointer.recentre(), (Position{100, 50}));
-    EXPECT_EQ(m_pointer.recentre(), std::nullopt) << "one warp at a time";
-
-    // A motion from before the warp counts from where it started; the warp's own counts nothing,
-    // whatever change SDL gives it; the next counts from the middle.
-    EXPECT_EQ(move(120, 60, 0, 0), (Position{240, 120}));
-    EXPECT_EQ(move(100, 50, 0, 0), std::nullopt);
-    EXPECT_EQ(m_pointer.position(), (Position{240, 120}));
-    EXPECT_EQ(move(94, 52, 0, 0), (Position{228, 124}));
-    EXPECT_EQ(m_pointer.recentre(), std::nullopt);
-
-    // Each side of the middle square counts, the edges as well.
-    for (const Position out : {Position{91, 50}, Position{109, 50}, Position{100, 41}, Position{100, 59},
-                               Position{0, 30}, Position{30, 0}, Position{199, 99}}) {
-        move(out.x, out.y, 0, 0);
-        EXPECT_EQ(m_pointer.recentre(), (Position{100, 50})) << out.x << "," << out.y;
-        move(100, 50, 0, 0);
+    start(1280, 1024, true);
+    std::vector<std::pair<float, float>> moved;
+    tamsic::util::Connection watch(m_input->mouseMoved.connect(
+        [&](int, int, float, float, float dx, float dy) { moved.emplace_back(dx, dy); }));
+    const struct {
+        const char* way;
+        int dx;
+        int dy;
+    } cases[] = {{"down", 0, 1}, {"up", 0, -1}, {"right", 1, 0}, {"left", -1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        // Five moves of three tenths of the window each: one and a half times across it.
+        const int stepX = 3 * m_windowWidth / 10 * c.dx;
+        const int stepY = 3 * m_windowHeight / 10 * c.dy;
+        for (int i = 0; i < 5; ++i)
+            pushRelative(stepX, stepY);
+        moved.clear();
+        m_input->update(STEP);
+        ASSERT_EQ(moved.size(), 1u);
+        // The mouse scaling: across by the width over 1280, down by the height over 1024.
+        EXPECT_NEAR(moved[0].first, 5.0f * static_cast<float>(stepX) * m_scaleX / 1280.0f, 1e-3f);
+        EXPECT_NEAR(moved[0].second, 5.0f * static_cast<float>(stepY) * m_scaleY / 1024.0f, 1e-3f);
+        if (c.dx != 0) {
+            EXPECT_FLOAT_EQ(cursorX(), c.dx > 0 ? 1280.0f : 0.0f);
+        }
+        if (c.dy != 0) {
+            EXPECT_FLOAT_EQ(cursorY(), c.dy > 0 ? 1024.0f : 0.0f);
+        }
     }
-    for (const Position in : {Position{92, 50}, Position{108, 50}, Position{100, 42}, Position{100, 58}}) {
-        move(in.x, in.y, 0, 0);
-        EXPECT_EQ(m_pointer.recentre(), std::nullopt) << in.x << "," << in.y;
-    }
+    SDL_ShowCursor(SDL_ENABLE);
 }
 
-// The system shows a warp's own motion by the end of the pump after the one the warp was asked in.
-TEST_F(SdlPointerWarpTest, AWarpNotSeenByTheEndOfTheNextPumpStopsBeingAwaited)
+// The pointer on its own, over a back buffer twice the size of the window or half of it.
+gl::SdlPointer::Position relativeMotion(gl::SdlPointer& pointer, int xrel, int yrel)
 {
-    using Position = gl::SdlPointer::Position;
-    move(199, 50, 0, 0);
-    ASSERT_TRUE(m_pointer.recentre());
-    const Position held = m_pointer.position();
-    m_pointer.pumpEnded();
-    EXPECT_EQ(move(198, 50, -1, 0), (Position{held.x - 2, held.y})) << "still on its way from before the warp";
-    m_pointer.pumpEnded();
-    // Past that, a motion through the middle is the player's.
-    EXPECT_EQ(move(100, 50, -98, 0), (Position{held.x - 2 * 99, held.y}));
-
-    // Nor is a warp the window gave up on.
-    move(199, 50, 0, 0);
-    ASSERT_TRUE(m_pointer.recentre());
-    m_pointer.forgetRecentre();
-    EXPECT_EQ(move(100, 50, -99, 0), (Position{held.x - 2 * 99, held.y}));
+    SDL_MouseMotionEvent motion{};
+    motion.xrel = xrel;
+    motion.yrel = yrel;
+    return pointer.motionOf(motion);
 }
 
-// Synthesised input moves any way at once: after a warp, however far and whichever way the next
-// motion goes, even back to where the warp took the pointer from, it counts from the middle.
-TEST_F(SdlPointerWarpTest, AfterAWarpEveryMotionCountsFromTheMiddle)
+TEST(SdlPointerAlone, RelativeMotionIsScaledToTheBackBufferWithItsFractionsCarried)
 {
     using Position = gl::SdlPointer::Position;
-    m_pointer.setSizes(1200, 600, 1200, 600);
-    m_pointer.place(600, 300);
-    ASSERT_EQ(move(600, 300, 0, 0), (Position{600, 300}));
-    for (const Position next : {Position{670, 300}, Position{740, 300}, Position{740, 300}, Position{600, 370},
-                                Position{530, 250}, Position{300, 100}}) {
-        const Position before = m_pointer.position();
-        EXPECT_EQ(move(next.x, next.y, 0, 0), (Position{before.x + next.x - 600, before.y + next.y - 300}))
-            << next.x << "," << next.y;
-        ASSERT_EQ(m_pointer.recentre(), (Position{600, 300}));
-        ASSERT_EQ(move(600, 300, 0, 0), std::nullopt);
-    }
+    gl::SdlPointer pointer;
+    pointer.setMode(gl::SdlPointer::Mode::Relative);
+    pointer.setSizes(200, 100, 400, 200);
+    EXPECT_EQ(relativeMotion(pointer, 3, -2), (Position{6, -4}));
+
+    // Half a pixel a motion: every second one moves, whichever way, and none is lost.
+    pointer.setSizes(400, 200, 200, 100);
+    const struct {
+        int xrel, yrel;
+        Position moved;
+    } steps[] = {{1, 1, {0, 0}}, {1, 1, {1, 1}}, {-3, 0, {-1, 0}}, {-1, 0, {-1, 0}}, {1, 0, {0, 0}}};
+    for (const auto& step : steps)
+        EXPECT_EQ(relativeMotion(pointer, step.xrel, step.yrel), step.moved) << step.xrel << "," << step.yrel;
+
+    // A mode set anew starts without a carried half.
+    pointer.setMode(gl::SdlPointer::Mode::Relative);
+    EXPECT_EQ(relativeMotion(pointer, 1, 0), (Position{0, 0}));
 }
 
-TEST_F(SdlPointerWarpTest, AnAbsolutePointerIsNeverPutBack)
+TEST(SdlPointerAlone, AnAbsolutePointerIsWhereSdlSaysScaledToTheBackBuffer)
 {
-    m_pointer.setMode(gl::SdlPointer::Mode::Absolute);
-    move(199, 99, 0, 0);
-    EXPECT_EQ(m_pointer.recentre(), std::nullopt);
+    gl::SdlPointer pointer;
+    pointer.setSizes(200, 100, 400, 200);
+    SDL_MouseMotionEvent motion{};
+    motion.x = 199;
+    motion.y = 99;
+    motion.xrel = -5;
+    EXPECT_EQ(pointer.moveTo(motion), (gl::SdlPointer::Position{398, 198}));
+    EXPECT_EQ(pointer.position(), (gl::SdlPointer::Position{398, 198}));
 }
 
 } // namespace
