@@ -2,10 +2,10 @@
 // so a screen whose handler waits for a command no movie sends, or that calls a method its movie
 // lacks, is found here rather than by a player stuck on it.
 #include "platform/gui/MovieData.h"
-#include "platform/gui/MovieParser.h"
 #include "platform/gui/MovieView.h"
 #include "support/ShippedSoundProject.h"
 #include "support/GameDataFiles.h"
+#include "support/ParsedMovie.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +32,7 @@ struct Movie {
 // those its elements send on hover and leave, and those its methods send.
 Movie readMovie(const std::string& name)
 {
-    const std::string text = testsupport::readDataFile((SOURCES / "data/gui" / name).string());
-    platform::gui::MovieData data;
-    std::string error;
-    EXPECT_TRUE(platform::gui::MovieParser::parse(std::vector<std::uint8_t>(text.begin(), text.end()), data, error))
-        << name << ": " << error;
+    const platform::gui::MovieData data = testsupport::parsedMovie((SOURCES / "data/gui" / name).string());
     Movie movie;
     const auto sent = [&movie](const platform::gui::CommandDefinition& command) {
         if (command.command.empty())

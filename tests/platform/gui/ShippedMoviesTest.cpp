@@ -4,13 +4,13 @@
 #include "platform/gui/InputEvent.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieLayout.h"
-#include "platform/gui/MovieParser.h"
 #include "platform/gui/MovieView.h"
 #include "platform/gui/Renderer.h"
 #include "platform/gui/TextFitter.h"
 #include "platform/gui/Translator.h"
 #include "platform/gui/Utf.h"
 #include "support/GameDataFiles.h"
+#include "support/ParsedMovie.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -75,14 +75,7 @@ public:
     std::map<std::u16string, std::u16string> texts = englishTexts();
 };
 
-MovieData parsed(const std::string& name)
-{
-    const std::string text = testsupport::readDataFile((GUI_FOLDER / name).string());
-    MovieData data;
-    std::string error;
-    EXPECT_TRUE(MovieParser::parse(std::vector<std::uint8_t>(text.begin(), text.end()), data, error)) << error;
-    return data;
-}
+MovieData parsed(const std::string& name) { return testsupport::parsedMovie((GUI_FOLDER / name).string()); }
 
 // The letters of a text, which each draw one glyph: all but its blanks and line breaks.
 std::u16string letters(std::u16string text)

@@ -1,0 +1,110 @@
+#include "engine/gui/GuiTranslator.h"
+#include "game/client/modes/TutorialGameModeClient.h"
+#include "game/context/Language.h"
+#include "game/shared/AbilityTypes.h"
+#include "platform/gui/Utf.h"
+#include "support/ParsedMovie.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+using qv::ResourceAbilityType;
+
+namespace {
+
+const std::filesystem::path DATA = std::filesystem::path(QV_SOURCE_DIR) / "data";
+
+platform::gui::MovieData parsedMovie(const std::string& name) { return testsupport::parsedMovie((DATA / "gui" / name).string()); }
+
+// The translation key a movie's text name stands for; empty when the movie declares no such text.
+std::u16string keyOf(const platform::gui::MovieData& movie, const std::string& text)
+{
+    const auto found = std::find_if(movie.texts.begin(), movie.texts.end(), [&](const auto& t) { return t.first == text; });
+    return found == movie.texts.end() ? std::u16string() : found->second;
+}
+
+// The keys of the texts the labels directly in a panel show.
+std::set<std::u16string> keysShownIn(const platform::gui::MovieData& movie, const std::string& panel)
+{
+    const auto& elements = movie.elements;
+    const auto parent = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.id == panel; });
+    std::set<std::u16string> keys;
+    if (parent == elements.end())
+        return keys;
+    const auto parentIndex = static_cast<std::int32_t>(parent - elements.begin());
+    for (const auto& element : elements)
+        if (element.parent == parentIndex && element.kind == platform::gui::ElementKind::Label)
+            keys.insert(keyOf(movie, element.text));
+    return keys;
+}
+
+std::string kindWord(qv::ResourceKind kind)
+{
+    switch (kind) {
+    case qv::ResourceKind::Attack: return "Attack";
+    case qv::ResourceKind::Defense: return "Defense";
+    case qv::ResourceKind::Boost: return "Boost";
+    case qv::ResourceKind::Disrupt: return "Disrupt";
+    }
+    return "";
+}
+
+std::string narrow(const std::u16string& text) { return platform::gui::utf16ToUtf8(text); }
+
+} // namespace
+
+// Each ability is described by one text, its encyclopedia page, which names the ability the ability
+// menu buys at that kind and level in every language; a lesson of the basics that has the player use
+// an ability shows that same page under its praise, so the two never disagree.
+TEST(TutorialTextsTest, TheBasicsAndTheEncyclopediaDescribeEachAbilityWithOneText)
+{
+    const platform::gui::MovieData encyclopedia = parsedMovie("TutorialAbilityEncyclopedia.gfx");
+    const platform::gui::MovieData basics = parsedMovie("TutorialBasics.gfx");
+    const platform::gui::MovieData menu = parsedMovie("ResourceAbilityMenuPC.gfx");
+    const auto pageKey = [&](ResourceAbilityType type) {
+        return keyOf(encyclopedia, "Page" + std::to_string(qv::TutorialGameModeClient::abilityTypeToGuiIndex(qv::toWire(type))));
+    };
+
+    std::vector<tamsic::gui::GuiTranslator> languages(qv::LANGUAGE_COUNT);
+    for (std::int32_t index = 1; index <= qv::LANGUAGE_COUNT; ++index)
+        languages[static_cast<std::size_t>(index - 1)].load(
+            (std::filesystem::path(QV_SOURCE_DIR) / qv::translationFilePath(qv::languageIndexToCode(index))).string());
+    std::set<std::u16string> pages;
+    for (const qv::AbilityTypeRow& row : qv::ABILITY_TYPES) {
+        const std::u16string page = pageKey(row.type);
+        const std::u16string name = keyOf(menu, kindWord(row.kind) + "At" + std::to_string(row.level));
+        ASSERT_FALSE(page.empty() || name.empty()) << "type " << qv::toWire(row.type);
+        EXPECT_TRUE(pages.insert(page).second) << narrow(page) << " describes two abilities";
+        for (std::size_t language = 0; language < languages.size(); ++language) {
+            std::u16string description;
+            std::u16string named;
+            ASSERT_TRUE(languages[language].translate(description, page) && languages[language].translate(named, name))
+                << qv::languageIndexToCode(static_cast<std::int32_t>(language) + 1) << ": " << narrow(page);
+            EXPECT_TRUE(description.starts_with(named))
+                << qv::languageIndexToCode(static_cast<std::int32_t>(language) + 1) << ": \"" << narrow(description)
+                << "\" does not name \"" << narrow(named) << "\"";
+        }
+    }
+
+    // The lesson whose praise follows the ability's use: the player's first missile landing, his
+    // first missile defense, his star generator.
+    const struct {
+        int lesson;
+        ResourceAbilityType type;
+    } taught[] = {
+        {4, ResourceAbilityType::Missile},
+        {6, ResourceAbilityType::MissileDefense},
+        {8, ResourceAbilityType::StarGenerator},
+    };
+    for (const auto& t : taught) {
+        const std::set<std::u16string> shown = keysShownIn(basics, "s" + std::to_string(t.lesson) + "done");
+        EXPECT_TRUE(shown.contains(pageKey(t.type)))
+            << "lesson " << t.lesson << " does not show " << narrow(pageKey(t.type)) << " under its praise";
+    }
+}
