@@ -301,10 +301,10 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
         {"Spectate.gfx", {{"SetSpectateText", "%d", {11}}, {"SetTimer", "%f", {9.0}}}, "next", u"Next round in 9"},
         {"Spectate.gfx", {{"SetSpectateText", "%d", {2}}, {"SetTimer", "%f", {4.0}}}, "next", std::nullopt},
         {"Spectate.gfx", {{"SetSpectateText", "%d", {12}}, {"SetTimer", "%f", {4.0}}}, "next", std::nullopt},
-        // The quick menu names the mode, the time left and the player limit.
+        // The quick menu names the mode, the round's length and the player limit.
         {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {0, 291, 6, 512}}}, "mode", u"Deathmatch"},
         {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {0, 291, 6, 512}}}, "time",
-         u"Time left 4:51"},
+         u"Round length 4:51"},
         {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {0, 291, 6, 512}}}, "limit",
          u"Players at most: 6"},
         {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {3, 0, 1, 0}}}, "mode", u"Tutorial"},

@@ -269,13 +269,16 @@ protected:
         return combo;
     }
 
-    void joinOwn(bool isHostPlayer = true)
+    // With a menu, the mode's in-game menu is that one; without, it has none.
+    void joinOwn(bool isHostPlayer = true, const std::shared_ptr<ScriptedMenu>& menu = nullptr)
     {
         m_own = std::make_unique<JoinedClient<DeathmatchGameModeClient>>(*m_systems, *m_server, L"Own", isHostPlayer,
-            [this](const qv::GameSettingsRecord& record) {
+            [this, menu](const qv::GameSettingsRecord& record) {
                 auto mode = std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->pools,
                     *m_systems->gameView, *m_systems->puzzleModel, nullptr, *m_systems->puzzleView,
                     record, &m_profile);
+                if (menu)
+                    mode->setMenuFactory([menu](qv::GameContext&, qv::InGameMenu::Game, qv::GameModeType) { return menu; });
                 watchMovies(*mode);
                 return mode;
             });
@@ -607,6 +610,41 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
     m_systems->context->m_gameClient.reset();
     m_systems->gameView->resetWorld();
     EXPECT_EQ(errorLines(), "");
+}
+
+// Well into the round, the pause menu's panel over it gives the round's length, which the host sent
+// as the round was set up, as a length: the time left is the counter's, which has run on.
+TEST_F(DeathmatchWholeMatchTest, ThePauseMenusPanelGivesTheRoundsLengthAsItsLengthWhileTheCounterRunsOn)
+{
+    const auto menu = std::make_shared<ScriptedMenu>();
+    joinOwn(true, menu);
+    m_host->addBots(1, 0);
+    ASSERT_TRUE(stepUntil([&] { return client().getNumPlayers() == 2; }));
+    lobby().getMovieView().sendCommand("Ready", "");
+    ASSERT_TRUE(stepUntil([&] { return local().isReady(); }));
+    lobby().getMovieView().sendCommand("StartGame", "");
+    ASSERT_TRUE(stepUntil([&] { return mode().isRoundLive(); }));
+    stepFor(static_cast<int>(5.0f / STEP));
+    mode().openPauseMenu();
+    step();
+    ASSERT_TRUE(menu->isOpen());
+    const GUI& panel = *mode().getSpectateQuickmenu();
+    ASSERT_TRUE(panel.isVisible());
+    const auto elementText = [](const GUI& movie, const std::string& id) {
+        const platform::gui::MovieView& view = movie.getMovieView();
+        const auto& elements = view.definition().data().elements;
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (elements[i].id == id && view.isShown(i))
+                return tamsic::util::toNarrow(tamsic::util::fromUtf16(view.elementText(i)));
+        return std::string();
+    };
+    // 25 s, as the host was set up, under the label of a length (the fixture's movies show text keys;
+    // their words are the shipped movies' tests').
+    EXPECT_EQ(elementText(panel, "time"), "$Gui_RoundLength 0:25");
+    const GUI& counter = *mode().getCounterMovie();
+    EXPECT_EQ(elementText(counter, "left"), "$Gui_SecondsLeft");
+    const std::string left = elementText(counter, "seconds");
+    EXPECT_TRUE(left == "0:20" || left == "0:21") << left;
 }
 
 // Own's city falls in the round's last seconds: "Back in N" shows at the round-over view, and goes with
