@@ -29,7 +29,7 @@ namespace platform::gui {
 // when the pointer or the focus comes onto the element and leaves it), length=<1..MAX_FIELD_LENGTH>,
 // clear=<key code> (a field empties after the movie's commands for that key), keys=<key code>[,...] (a
 // shown button is pressed by these keys, after the movie's own commands for them), count=<list> (a label
-// shows the list's row count), show=<variable>, show=<variable>=<value>[|<value>]... or
+// shows the list's row count, where its text holds "{0}" or after it), show=<variable>, show=<variable>=<value>[|<value>]... or
 // show=<variable>!=<value>[|<value>]... (a variable "#<list>" is the list's row count),
 // hold=<1..MAX_HOLD_FRAMES> (shown only for that many of the movie's frames after the show variable
 // was last set, as a "Go!" that goes by itself).

@@ -110,6 +110,19 @@ std::u16string withAdded(const std::u16string& cell, std::int32_t amount)
     return utf8ToUtf16(std::to_string(number + amount));
 }
 
+// A value a label shows stands in the text's first "{0}", or after the text, a blank between.
+void placeValue(std::u16string& shown, const std::u16string& value)
+{
+    const std::size_t place = shown.find(u"{0}");
+    if (place != std::u16string::npos) {
+        shown.replace(place, 3, value);
+        return;
+    }
+    if (!shown.empty())
+        shown += u' ';
+    shown += value;
+}
+
 } // namespace
 
 MovieView::MovieView(std::shared_ptr<MovieDef> definition)
@@ -612,23 +625,11 @@ std::u16string MovieView::elementText(std::size_t element) const
         }
         shown = getText(name).value_or(u"");
     }
-    if (!definition.variable.empty()) {
-        // The variable stands where the text asks for it, else after the text.
-        const std::u16string value = shownVariable(definition.variable, definition.format);
-        const std::size_t place = shown.find(u"{0}");
-        if (place != std::u16string::npos) {
-            shown.replace(place, 3, value);
-        } else {
-            if (!shown.empty())
-                shown += u' ';
-            shown += value;
-        }
-    }
-    if (!definition.countList.empty()) {
-        if (!shown.empty())
-            shown += u' ';
-        shown += utf8ToUtf16(std::to_string(rows(definition.countList).size()));
-    }
+    // The variable, then the row count, each where the text asks for it, else after the text.
+    if (!definition.variable.empty())
+        placeValue(shown, shownVariable(definition.variable, definition.format));
+    if (!definition.countList.empty())
+        placeValue(shown, utf8ToUtf16(std::to_string(rows(definition.countList).size())));
     return shown;
 }
 

@@ -115,7 +115,8 @@ public:
     bool isShown(std::size_t element) const;
     // What a label, button or field shows: its text (with "{variable}" filled in) and its variable,
     // after the text or where the text holds "{0}"; a variable a method call last set to a number
-    // shows in the element's number format.
+    // shows in the element's number format. A label's list row count follows the same rule, after
+    // its variable.
     std::u16string elementText(std::size_t element) const;
     // A list's rows, oldest first; empty for anything else.
     const std::deque<Row>& rows(const std::string& list) const;

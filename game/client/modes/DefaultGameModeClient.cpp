@@ -373,8 +373,13 @@ void DefaultGameModeClient::onRoundEnded()
 
 bool DefaultGameModeClient::updateClient(float dt)
 {
-    if (isPauseMenuOpen())
-        return BaseGameModeClient::updateClient(dt);
+    const bool leave = isPauseMenuOpen() ? BaseGameModeClient::updateClient(dt) : updateMatch(dt);
+    placeHud();
+    return leave;
+}
+
+bool DefaultGameModeClient::updateMatch(float dt)
+{
     m_results->update(dt);
     if (m_dpcHud)
         m_dpcHud->update(dt);
@@ -387,10 +392,13 @@ bool DefaultGameModeClient::updateClient(float dt)
             m_winLoseMusicTimer = 0.0f;
         }
     }
-    const bool leave = BaseGameModeClient::updateClient(dt);
+    return BaseGameModeClient::updateClient(dt);
+}
+
+void DefaultGameModeClient::placeHud() const
+{
     placeCityPanelsBesideMenus();
     coverHudUnderBanners();
-    return leave;
 }
 
 void DefaultGameModeClient::collectBanners(std::vector<const GUI*>& banners) const
@@ -446,6 +454,7 @@ void DefaultGameModeClient::placeCityPanelsBesideMenus() const
     std::vector<GUI*> givingWay;
     collectGivingWay(givingWay);
     others.insert(others.end(), givingWay.begin(), givingWay.end());
+    collectKeptClear(others);
     const auto isPlaced = [&cities, &menus](const GUI* movie) {
         const auto panelOf = [movie](const City* city) { return city->getHud().get() == movie; };
         return std::find(menus.begin(), menus.end(), movie) != menus.end()

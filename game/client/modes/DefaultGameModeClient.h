@@ -86,6 +86,13 @@ protected:
     virtual void collectBanners(std::vector<const tamsic::gui::GUI*>& banners) const;
     // The HUD's panels that give way to a banner: each is covered while a shown banner stands over it.
     virtual void collectGivingWay(std::vector<tamsic::gui::GUI*>& panels) const;
+    // What else of a mode's own a city's panel that makes way for a menu keeps clear of, beside the
+    // banners and the panels above; nothing here.
+    virtual void collectKeptClear(std::vector<const tamsic::gui::GUI*>& /*movies*/) const {}
+    // Places the HUD for this step: the city panels beside an open ability menu, or back at home once
+    // none is open, and the panels under a shown banner covered. It runs on every step, also one that
+    // holds the match still, since a menu may close while the match is held.
+    void placeHud() const;
     // The player's city, or none: a lookup may find nothing and is skipped then.
     City* cityOf(const Player& player) const { return getCityOfPlayer(player); }
     City* localCity() const;
@@ -116,6 +123,8 @@ protected:
     bool m_suddenDeathStarted = false;
 
 private:
+    // The running match's step: everything but the HUD's places.
+    bool updateMatch(float dt);
     void placeCityPanelsBesideMenus() const;
     void coverHudUnderBanners() const;
     // The local player's health, shield and resource changes count only in his round, outside the

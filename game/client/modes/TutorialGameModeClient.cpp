@@ -334,6 +334,9 @@ bool TutorialGameModeClient::updateClient(float dt)
     if (m_pausedByServer && !paused) {
         if (m_controller)
             m_controller->update(dt);
+        // The host holds the match for the page of the ability just used, whose menu has closed: a
+        // panel that made way for the menu goes home now, not once the page is answered.
+        placeHud();
         return m_leave;
     }
     if (paused)
@@ -363,6 +366,13 @@ void TutorialGameModeClient::renderHud(float alpha)
     for (const auto& movie : {m_basicsMovie, m_progressMovie, m_encyclopediaMovie})
         if (isVisible(movie))
             movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
+}
+
+void TutorialGameModeClient::collectKeptClear(std::vector<const GUI*>& movies) const
+{
+    // The robot's bubble, the encyclopedia's box and its tally are read over the match: a city's
+    // panel that makes way for a menu must not slip under them.
+    movies.insert(movies.end(), {m_basicsMovie.get(), m_encyclopediaMovie.get(), m_progressMovie.get()});
 }
 
 void TutorialGameModeClient::onPauseChanged(bool paused)

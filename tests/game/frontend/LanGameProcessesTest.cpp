@@ -162,9 +162,9 @@ TEST(MovieScriptTest, BoardAndAnswerLinesAreReadOrRefused)
     using Aim = ScriptLine::BoardAim;
     const qvdriver::MovieScript script = qvdriver::parseMovieScript(
         "board combo any\nboard combo disrupt star\nboard square\nboard earn boost 4000\n"
-        "answer TutorialAbilityEncyclopedia.gfx 13\n");
+        "answer TutorialAbilityEncyclopedia.gfx 13\nanswer TutorialAbilityEncyclopedia.gfx off\n");
     ASSERT_EQ(script.error, "");
-    ASSERT_EQ(script.lines.size(), 5u);
+    ASSERT_EQ(script.lines.size(), 6u);
     struct Expected {
         Aim aim;
         std::int32_t kind;
@@ -184,6 +184,8 @@ TEST(MovieScriptTest, BoardAndAnswerLinesAreReadOrRefused)
     EXPECT_EQ(script.lines[4].kind, ScriptLine::Kind::Answer);
     EXPECT_EQ(script.lines[4].movie, "TutorialAbilityEncyclopedia.gfx");
     EXPECT_EQ(script.lines[4].number, 13);
+    EXPECT_EQ(script.lines[5].kind, ScriptLine::Kind::Answer);
+    EXPECT_EQ(script.lines[5].number, ScriptLine::NO_ANSWER);
 
     const std::pair<const char*, const char*> faults[] = {
         {"board\n", "line 1: board takes combo, square or earn"},
@@ -194,8 +196,9 @@ TEST(MovieScriptTest, BoardAndAnswerLinesAreReadOrRefused)
         {"board earn any 2000\n", "line 1: board earn takes attack, defense, boost or disrupt"},
         {"board earn attack 6001\n", "line 1: board earn takes"},
         {"board earn attack\n", "line 1: board earn takes"},
-        {"answer Popup.gfx\n", "line 1: answer takes a movie and a key code from 0 to 255"},
+        {"answer Popup.gfx\n", "line 1: answer takes a movie and a key code from 0 to 255, or off"},
         {"answer Popup.gfx 256\n", "line 1: answer takes a movie and a key code"},
+        {"answer Popup.gfx of\n", "line 1: answer takes a movie and a key code"},
     };
     for (const auto& [text, error] : faults) {
         const qvdriver::MovieScript refused = qvdriver::parseMovieScript(text);
@@ -491,9 +494,9 @@ std::string clickCity(const char* city, const char* button)
 }
 
 // Each kind's three abilities in the ability part: the kind earned up to the full 6000 for its third
-// level; the run's rules make the third and second levels cost 2000 each, so what is left reaches
-// the second level and then the first. Each first use opens its encyclopedia page (the types' pages
-// in the encyclopedia's order).
+// level; the run's rules (TUTORIAL_RULES) make the third and second levels cost 2000 each, so what is
+// left reaches the second level and then the first. Each first use opens its encyclopedia page (the
+// types' pages in the encyclopedia's order).
 struct KindAbilities {
     const char* kind;
     const char* city;
@@ -501,28 +504,103 @@ struct KindAbilities {
     int pages[3]; // third, second, first level
 };
 
+// Board values are raised so the many combos the abilities need take fewer moves, and no earning has
+// to stop short of a level: every kind is earned to its full 6000 once.
+const std::vector<std::pair<std::string, std::string>> TUTORIAL_RULES = {{"BoardElementValue", "200"},
+    {"MonsterMissileCost", "2000"}, {"BlackHoleCost", "2000"}, {"PowerUpCost", "2000"}, {"MissileZapperCost", "2000"}};
+const char* const TUTORIAL_WINDOW = "ScreenWidth = 640\nScreenHeight = 480\nScreenFullscreen = false\nLogLevel = 2\n";
+
+// From the game's start, a profile made and the tutorial menu's button for the part pressed (its
+// command), up to Ready in the tutorial's lobby.
+std::string tutorialPartStarted(const std::string& part)
+{
+    return "limit 120\nspeed 16\n"
+           "wait shown Intro.gfx\npress 32\n"
+           "wait shown ProfileMenu.gfx\n"
+           "call ProfileMenu.gfx EnterProfileName Pilot\n"
+           "send ProfileMenu.gfx AddProfile 2\n"
+           "send ProfileMenu.gfx ProfileChoosen 0,0\n"
+           "wait shown MainMenu.gfx\n"
+           "send MainMenu.gfx Tutorial\n"
+           "wait shown Tutorial.gfx\n"
+           "send Tutorial.gfx " + part + "\n"
+           "wait shown GameLobbyMenu.gfx\n"
+           "send GameLobbyMenu.gfx Ready\n";
+}
+
+// From the encyclopedia's first page, answered as every page that comes at no fixed time is (with
+// Enter), every ability used: the pages of the first eleven answered, up to the twelfth page's call,
+// the defense's first level, which the caller answers.
+std::string everyAbilityUsed()
+{
+    std::string script = "wait call TutorialAbilityEncyclopedia.gfx StartTutorialAbilityEncyclopedia\n"
+                         "answer TutorialAbilityEncyclopedia.gfx 13\n" + PAGE_ANSWERED;
+    const KindAbilities kinds[] = {{"attack", ORVINS_CITY, "left", {11, 10, 9}},
+                                   {"disrupt", ORVINS_CITY, "right", {8, 7, 6}},
+                                   {"boost", OWN_CITY, "left", {2, 1, 0}},
+                                   {"defense", OWN_CITY, "right", {5, 4, 3}}};
+    for (const KindAbilities& kind : kinds) {
+        const auto use = [&kind](int level) {
+            return clickCity(kind.city, kind.button) + "wait call TutorialAbilityEncyclopedia.gfx SetTutorialAbilityEncyclopedia " +
+                   std::to_string(kind.pages[level]) + "\n";
+        };
+        script += std::string("board earn ") + kind.kind + " 6000\n" + use(0) + PAGE_ANSWERED + use(1) + PAGE_ANSWERED;
+        // A missile defence needs a missile coming at the city.
+        if (std::string(kind.kind) == "defense")
+            script += "wait call TargetingSystem.gfx AddMissile\n";
+        script += use(2);
+        if (std::string(kind.kind) != "defense")
+            script += PAGE_ANSWERED;
+    }
+    return script;
+}
+
+// The end page, its answers stopped as it opens, left alone for two seconds; then the way out it
+// gives: Escape, and the pause menu's Quit (at its place in a 640 x 480 window).
+const std::string END_PAGE_WATCHED_AND_LEFT =
+    "wait call TutorialAbilityEncyclopedia.gfx EndTutorialAbilityEncyclopedia\n"
+    "answer TutorialAbilityEncyclopedia.gfx off\nwait steps 120\npress 27\n"
+    "wait shown PauseMenu.gfx\nmouse move 220 358\nwait steps 2\nmouse down left\nmouse up left\n"
+    "wait shown Tutorial.gfx\n";
+
+// What the run's movie calls show of the ability part's end: every ability's page ticked off, and the
+// end page called and left up, its bubble updated on each of the steps the script waited with it
+// before Escape, with no other call to the encyclopedia (another page, or the same one shown anew);
+// an empty text when all holds.
+std::string endPageFaults(const std::string& calls)
+{
+    std::string faults;
+    for (int page = 0; page < 12; ++page)
+        if (calls.find("TutorialAbilityEncyclopediaProgressFeedback.gfx AddCompletedAbility(" + std::to_string(page) + ")") ==
+            std::string::npos)
+            faults += "page " + std::to_string(page) + " not ticked off\n";
+    const std::size_t end = calls.find("TutorialAbilityEncyclopedia.gfx EndTutorialAbilityEncyclopedia()");
+    if (end == std::string::npos)
+        return faults + "no end page\n";
+    const std::string encyclopedia = "\nTutorialAbilityEncyclopedia.gfx ";
+    int updates = 0;
+    for (std::size_t at = calls.find(encyclopedia, end); at != std::string::npos; at = calls.find(encyclopedia, at + 1)) {
+        if (calls.compare(at + encyclopedia.size(), 19, "UpdateSpeechBubble(") == 0)
+            ++updates;
+        else
+            faults += "after the end page: " + calls.substr(at + 1, calls.find('\n', at + 1) - at - 1) + "\n";
+    }
+    // The script waits 120 steps with the page before Escape; a few go to its answers' stop and the key.
+    if (updates < 110)
+        faults += "the end page showed for " + std::to_string(updates) + " steps\n";
+    return faults;
+}
+
 // The basics lesson by lesson, each done as its text asks with the mouse, then every ability used in
 // the ability part, every page the encyclopedia opens answered with Enter; its last page says the
-// tutorial is complete, and the pause menu's Quit leads back to the tutorial menu. Board values are
-// raised so the many combos the abilities need take fewer moves, and no earning has to stop short of
-// a level: every kind is earned to its full 6000 once.
+// tutorial is complete and stays until the player leaves, and the pause menu's Quit leads back to the
+// tutorial menu.
 TEST_F(LanGameProcessesTest, TheWholeTutorialIsPlayedToItsEndThroughWhatTheScreenShows)
 {
     ASSERT_TRUE(m_master.started);
     const std::int32_t lanPort = testsupport::freeUdpPort();
     ASSERT_GT(lanPort, 0);
-    std::string script = "limit 120\nspeed 16\n"
-                         "wait shown Intro.gfx\npress 32\n"
-                         "wait shown ProfileMenu.gfx\n"
-                         "call ProfileMenu.gfx EnterProfileName Pilot\n"
-                         "send ProfileMenu.gfx AddProfile 2\n"
-                         "send ProfileMenu.gfx ProfileChoosen 0,0\n"
-                         "wait shown MainMenu.gfx\n"
-                         "send MainMenu.gfx Tutorial\n"
-                         "wait shown Tutorial.gfx\n"
-                         "send Tutorial.gfx TutorialBasics\n"
-                         "wait shown GameLobbyMenu.gfx\n"
-                         "send GameLobbyMenu.gfx Ready\n"
+    std::string script = tutorialPartStarted("TutorialBasics") +
                          // The robot's greeting; then a combo blown up with the right button.
                          "wait call TutorialBasics.gfx StartTutorialBasics\nwait steps 30\npress 13\n"
                          "board combo any\nmouse down right\nmouse up right\n" + LESSON_DONE +
@@ -540,31 +618,9 @@ TEST_F(LanGameProcessesTest, TheWholeTutorialIsPlayedToItsEndThroughWhatTheScree
                          LESSON_DONE +
                          // The name, Ready, the dark moment, Begin.
                          "wait steps 30\npress 13\nwait steps 30\npress 13\n" + LESSON_DONE +
-                         "wait call TutorialAbilityEncyclopedia.gfx StartTutorialAbilityEncyclopedia\n"
-                         "answer TutorialAbilityEncyclopedia.gfx 13\n" + PAGE_ANSWERED;
-    const KindAbilities kinds[] = {{"attack", ORVINS_CITY, "left", {11, 10, 9}},
-                                   {"disrupt", ORVINS_CITY, "right", {8, 7, 6}},
-                                   {"boost", OWN_CITY, "left", {2, 1, 0}},
-                                   {"defense", OWN_CITY, "right", {5, 4, 3}}};
-    for (const KindAbilities& kind : kinds) {
-        const auto use = [&kind](int level) {
-            return clickCity(kind.city, kind.button) + "wait call TutorialAbilityEncyclopedia.gfx SetTutorialAbilityEncyclopedia " +
-                   std::to_string(kind.pages[level]) + "\n" + PAGE_ANSWERED;
-        };
-        script += std::string("board earn ") + kind.kind + " 6000\n" + use(0) + use(1);
-        // A missile defence needs a missile coming at the city.
-        if (std::string(kind.kind) == "defense")
-            script += "wait call TargetingSystem.gfx AddMissile\n";
-        script += use(2);
-    }
-    // The end page, answered; the pause menu's Quit (at its place in a 640 x 480 window).
-    script += "wait call TutorialAbilityEncyclopedia.gfx EndTutorialAbilityEncyclopedia\nwait steps 60\npress 27\n"
-              "wait shown PauseMenu.gfx\nmouse move 220 358\nwait steps 2\nmouse down left\nmouse up left\n"
-              "wait shown Tutorial.gfx\n";
-    prepare(m_host, "tutorial", lanPort, script,
-            {{"BoardElementValue", "200"}, {"MonsterMissileCost", "2000"}, {"BlackHoleCost", "2000"},
-             {"PowerUpCost", "2000"}, {"MissileZapperCost", "2000"}},
-            "ScreenWidth = 640\nScreenHeight = 480\nScreenFullscreen = false\nLogLevel = 2\n");
+                         // The twelfth page too is answered as any page that comes.
+                         everyAbilityUsed() + END_PAGE_WATCHED_AND_LEFT;
+    prepare(m_host, "tutorial", lanPort, script, TUTORIAL_RULES, TUTORIAL_WINDOW);
     if (HasFatalFailure())
         return;
     start(m_host);
@@ -574,7 +630,8 @@ TEST_F(LanGameProcessesTest, TheWholeTutorialIsPlayedToItsEndThroughWhatTheScree
     ASSERT_TRUE(hasEnded(m_host, BOUNDS)) << report(m_host);
     EXPECT_EQ(m_host.exitCode, 0) << report(m_host);
 
-    // Every lesson of the basics praised in turn, none foiled; every ability's page opened once.
+    // Every lesson of the basics praised in turn, none foiled; every ability's page opened once, and
+    // the end page left up.
     const std::string calls = read(m_host, "movieCalls.log");
     std::size_t praised = 0;
     for (std::size_t at = calls.find("TutorialBasics.gfx ContinueTutorialBasics("); at != std::string::npos;
@@ -582,14 +639,52 @@ TEST_F(LanGameProcessesTest, TheWholeTutorialIsPlayedToItsEndThroughWhatTheScree
         ++praised;
     EXPECT_EQ(praised, 10u) << report(m_host);
     EXPECT_EQ(calls.find("TutorialBasics.gfx RedoTutorialBasic("), std::string::npos);
-    for (int page = 0; page < 12; ++page)
-        EXPECT_NE(calls.find("TutorialAbilityEncyclopediaProgressFeedback.gfx AddCompletedAbility(" + std::to_string(page) + ")"),
-                  std::string::npos)
-            << page;
-    EXPECT_NE(calls.find("TutorialAbilityEncyclopedia.gfx EndTutorialAbilityEncyclopedia()"), std::string::npos);
+    EXPECT_EQ(endPageFaults(calls), "") << report(m_host);
     // Nobody lost a connection, however busy the machine.
     EXPECT_EQ(errorLines(m_host), std::vector<std::string>{}) << report(m_host);
 }
+
+// How the player answers the twelfth ability's page, which the end page follows at once.
+struct LastPageAnswer {
+    std::string name;
+    std::string lines;
+};
+
+class TutorialEndPageTest : public LanGameProcessesTest, public ::testing::WithParamInterface<LastPageAnswer> {};
+
+// The ability part started from the tutorial menu, every ability used, the twelfth page answered one
+// way: once or twice by a click on OK or by Enter, the second a few steps after the first, as a
+// double click or a key struck twice gives them. The second finds the end page, whose OK waits a
+// moment, and the end page stays until the player leaves as it says.
+TEST_P(TutorialEndPageTest, TheEndPageComesAndStaysHoweverTheLastAbilitysPageIsAnswered)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    ASSERT_GT(lanPort, 0);
+    // The player reads the twelfth page for a second, then answers it.
+    const std::string script = tutorialPartStarted("TutorialAbilityEncyclopedia") + everyAbilityUsed() +
+                               "answer TutorialAbilityEncyclopedia.gfx off\nwait steps 60\n" + GetParam().lines +
+                               END_PAGE_WATCHED_AND_LEFT;
+    prepare(m_host, "abilities", lanPort, script, TUTORIAL_RULES, TUTORIAL_WINDOW);
+    if (HasFatalFailure())
+        return;
+    start(m_host);
+    constexpr int BOUNDS = 12;
+    ASSERT_TRUE(hasEnded(m_host, BOUNDS)) << report(m_host);
+    EXPECT_EQ(m_host.exitCode, 0) << report(m_host);
+    EXPECT_EQ(endPageFaults(read(m_host, "movieCalls.log")), "") << report(m_host);
+    EXPECT_EQ(errorLines(m_host), std::vector<std::string>{}) << report(m_host);
+}
+
+// A click on the OK button's middle in a 640 x 480 window; a second click a few steps later.
+const std::string OK_CLICKED = "mouse move 83 327\nwait steps 2\nmouse down left\nmouse up left\n";
+const std::string CLICKED_AGAIN = "wait steps 3\nmouse down left\nmouse up left\n";
+
+INSTANTIATE_TEST_SUITE_P(Answers, TutorialEndPageTest,
+    ::testing::Values(LastPageAnswer{"Click", OK_CLICKED}, LastPageAnswer{"Enter", "press 13\n"},
+        LastPageAnswer{"DoubleClick", OK_CLICKED + CLICKED_AGAIN},
+        LastPageAnswer{"EnterTwice", "press 13\nwait steps 3\npress 13\n"}),
+    [](const ::testing::TestParamInfo<LastPageAnswer>& answer) { return answer.param.name; });
 
 // A wait that outlasts its limit ends the run with exit code 2 and the line it waited on.
 TEST_F(LanGameProcessesTest, AWaitThatOutlastsItsLimitEndsTheRunWithItsLine)

@@ -220,8 +220,11 @@ std::string theTutorialsStarSquare()
            "shot tutorial_star_square\n";
 }
 
-std::string theEncyclopediasFirstPage()
+std::string theEncyclopediasFirstAndEndPages()
 {
+    std::string everyPage;
+    for (int page = 0; page < 12; ++page)
+        everyPage += "call TutorialAbilityEncyclopediaProgressFeedback.gfx AddCompletedAbility " + std::to_string(page) + "\n";
     return "limit 120\n"
            "speed 4\n" +
            pilotsProfile() +
@@ -233,7 +236,11 @@ std::string theEncyclopediasFirstPage()
            "wait call TutorialAbilityEncyclopedia.gfx StartTutorialAbilityEncyclopedia\n"
            "mouse move 8 8\n"
            "wait steps 300\n"
-           "shot encyclopedia_start\n";
+           "shot encyclopedia_start\n" +
+           everyPage +
+           "call TutorialAbilityEncyclopedia.gfx EndTutorialAbilityEncyclopedia\n"
+           "wait steps 60\n"
+           "shot encyclopedia_end\n";
 }
 
 std::string thePauseMenuOverTheTutorialsFirstLesson()

@@ -55,7 +55,8 @@ std::string eachAttackMissileKind(const std::string& shot, int steps);
 std::string aDeadCitysHalo();
 std::string theTutorialsShieldDomes();
 std::string theTutorialsStarSquare();
-std::string theEncyclopediasFirstPage();
+// The encyclopedia's first page; then its tally given every page and its end page opened.
+std::string theEncyclopediasFirstAndEndPages();
 // The tutorial's first lesson, its robot talking, with the pause menu opened over it by Escape.
 std::string thePauseMenuOverTheTutorialsFirstLesson();
 std::string aBlackHole();

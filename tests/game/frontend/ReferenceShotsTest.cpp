@@ -591,11 +591,14 @@ TEST_F(ReferenceShotsTest, TheStarGeneratorsSquareMarkedOnTheBoardInTheTutorial)
 
 // The ability part of the tutorial, started from the tutorial menu: once the round is counted in the
 // host holds the match and the encyclopedia opens on its first page, which asks the player to use
-// every ability against Orvin, with its OK under it; the pointer rests off the globe.
-TEST_F(ReferenceShotsTest, TheEncyclopediasFirstPageAsTheTutorialsAbilityPartBegins)
+// every ability against Orvin, with its OK under it and the tally at none of the twelve; the pointer
+// rests off the globe. Then, every page ticked off, the end page: the tutorial is complete, how to play
+// on and how to leave, and the tally at twelve of twelve.
+TEST_F(ReferenceShotsTest, TheEncyclopediasFirstPageAsTheTutorialsAbilityPartBeginsAndItsEndPage)
 {
-    ASSERT_NO_FATAL_FAILURE(runScene(scenes::theEncyclopediasFirstPage()));
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::theEncyclopediasFirstAndEndPages()));
     expectShot("encyclopedia_start");
+    expectShot("encyclopedia_end");
 }
 
 // Every player of a single-player match starts with disrupt resources for a black hole; the local

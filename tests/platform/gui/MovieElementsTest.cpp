@@ -1064,6 +1064,8 @@ TEST_F(MovieElementsTest, ShowConditionsCountsAndSentFieldsFollowTheMovieState)
                            "panel pair 0 0 10 10 show=screen=16|31\n"
                            "panel single 0 0 10 10 show=screen!=16|31|18\n"
                            "label chained 0 20 100 20 count=chain show=#chain!=0|1\n"
+                           "text Tally {0} of 3\n"
+                           "label tally 0 20 100 20 text=Tally count=chain\n"
                            "field line 0 50 200 20 var=line clear=13\n"
                            "button kick 0 80 100 20 var=name sets=pick=$name send=Kick\n"
                            "key 13 Send\n");
@@ -1089,6 +1091,8 @@ TEST_F(MovieElementsTest, ShowConditionsCountsAndSentFieldsFollowTheMovieState)
     view->invoke("AddChain", "%d", {0}, result);
     EXPECT_TRUE(view->isShown(chained));
     EXPECT_EQ(view->elementText(chained), u"3");
+    // A count stands where its text asks for it.
+    EXPECT_EQ(view->elementText(indexOf(*view, "tally")), u"3 of 3");
     view->invoke("ResetChain", "", {}, result);
     EXPECT_FALSE(view->isShown(chained));
 

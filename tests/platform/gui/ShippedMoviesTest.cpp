@@ -294,10 +294,10 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
         {"Spectate.gfx", {{"SetSpectateText", "%d", {11}}, {"SetTimer", "%f", {9.0}}}, "next", u"Next round in 9"},
         {"Spectate.gfx", {{"SetSpectateText", "%d", {2}}, {"SetTimer", "%f", {4.0}}}, "next", std::nullopt},
         {"Spectate.gfx", {{"SetSpectateText", "%d", {12}}, {"SetTimer", "%f", {4.0}}}, "next", std::nullopt},
-        // The quick menu names the mode, the time left and the player limit.
+        // The quick menu names the mode, the round's length and the player limit.
         {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {0, 291, 6, 512}}}, "mode", u"Deathmatch"},
         {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {0, 291, 6, 512}}}, "time",
-         u"Time left 4:51"},
+         u"Round length 4:51"},
         {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {0, 291, 6, 512}}}, "limit",
          u"Players at most: 6"},
         {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {3, 0, 1, 0}}}, "mode", u"Tutorial"},
@@ -358,6 +358,14 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
          u"0"},
         {"InfoBox.gfx", {{"ShowInfoScreen", "%d", {27}}}, "named", std::nullopt},
     };
+    // The tutorial's tally of abilities tried says how many of the twelve, each page counted once
+    // however often it is reported.
+    Case tally{"TutorialAbilityEncyclopediaProgressFeedback.gfx", {}, "tried", u"Abilities tried: 12 of 12"};
+    for (const std::int32_t page : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 3})
+        tally.calls.push_back({"AddCompletedAbility", "%d", {page}});
+    cases.push_back(tally);
+    cases.push_back({"TutorialAbilityEncyclopediaProgressFeedback.gfx", {{"AddCompletedAbility", "%d", {9}}}, "tried",
+                     u"Abilities tried: 1 of 12"});
     // Every code the game shows has a line of its own (1 is the host's own lobby).
     for (const std::int32_t code : {0, 1, 2, 5, 6, 7, 8, 10, 11, 12}) {
         const auto text = english.texts.find(u"$Gui_Spectate" + utf8ToUtf16(std::to_string(code)));
@@ -1144,39 +1152,52 @@ TEST(ShippedMoviesTest, TheTutorialBasicsTellEveryLessonAndSendTheModesCommandsI
     }
 }
 
-// The encyclopedia opens on its first page, and its OK is pressed by a click, Enter or pad A.
-TEST(ShippedMoviesTest, TheTutorialEncyclopediaShowsItsFirstPageWithAnOkForMouseKeyAndPad)
+// The encyclopedia opens on its first page, and its OK is pressed by a click, Enter or pad A. Each
+// page, however it opens, takes its OK only once it has shown for half a second of the bubble's
+// updates, so an answer meant for the page before it (the second click of a double click, Enter struck
+// twice) finds no OK.
+TEST(ShippedMoviesTest, TheTutorialEncyclopediaTakesItsOkByMouseKeyAndPadOnceAPageHasShownAMoment)
 {
-    for (const std::string way : {"click", "enter", "pad"}) {
-        SCOPED_TRACE(way);
-        const auto log = std::make_shared<CommandLog>();
-        const auto view = englishMovie("TutorialAbilityEncyclopedia.gfx", log);
-        Viewport viewport;
-        viewport.width = 1024;
-        viewport.height = 768;
-        view->setViewport(viewport);
-        std::optional<std::u16string> result;
-        press(*view, MovieView::KEY_ENTER); // nothing to answer yet
-        ASSERT_TRUE(view->invoke("StartTutorialAbilityEncyclopedia", "", {}, result));
-        const std::vector<std::string> labels = shownLabels(*view);
-        const std::string first = utf16ToUtf8(ShippedTexts().texts.at(u"$Tutorial_EncyclopediaStart"));
-        EXPECT_NE(std::find(labels.begin(), labels.end(), first), labels.end());
+    struct Page {
+        const char* method;
+        const char* format;
+        std::vector<Value> arguments;
+    };
+    const Page pages[] = {{"StartTutorialAbilityEncyclopedia", "", {}}, {"SetTutorialAbilityEncyclopedia", "%d", {3}},
+                          {"EndTutorialAbilityEncyclopedia", "", {}}, {"BotKilled", "", {}}};
+    const auto log = std::make_shared<CommandLog>();
+    const auto view = englishMovie("TutorialAbilityEncyclopedia.gfx", log);
+    Viewport viewport;
+    viewport.width = 1024;
+    viewport.height = 768;
+    view->setViewport(viewport);
+    std::optional<std::u16string> result;
+    const auto answer = [&](const std::string& way) {
         if (way == "click") {
-            // The OK button's centre, laid out as drawn: the panel is anchored to the left middle.
-            const auto& elements = view->definition().data().elements;
-            const auto ok = std::find_if(elements.begin(), elements.end(), [](const ElementDefinition& e) { return e.id == "ok"; });
-            ASSERT_NE(ok, elements.end());
-            const PixelRect rect = MovieLayout::place(view->definition().data(), 1024.0f, 768.0f)[static_cast<std::size_t>(ok - elements.begin())];
-            for (const EventType type : {EventType::MouseDown, EventType::MouseUp}) {
-                InputEvent event;
-                event.type = type;
-                event.x = static_cast<std::int32_t>(rect.centreX());
-                event.y = static_cast<std::int32_t>(rect.centreY());
-                view->handleEvent(event);
-            }
+            view->handleEvent(mouseAt(*view, "ok", EventType::MouseDown));
+            view->handleEvent(mouseAt(*view, "ok", EventType::MouseUp));
         } else {
             press(*view, way == "enter" ? MovieView::KEY_ENTER : 118);
         }
-        EXPECT_EQ(std::count(log->commands.begin(), log->commands.end(), "Ok"), 1);
-    }
+        return std::count(log->commands.begin(), log->commands.end(), "Ok");
+    };
+    press(*view, MovieView::KEY_ENTER); // nothing to answer yet
+    for (const Page& page : pages)
+        for (const std::string way : {"click", "enter", "pad"}) {
+            SCOPED_TRACE(std::string(page.method) + " by " + way);
+            log->commands.clear();
+            ASSERT_TRUE(view->invoke(page.method, page.format, page.arguments, result));
+            EXPECT_EQ(answer(way), 0);
+            // The bubble's updates as the mode gives them, a step's time each: 31 steps are not yet
+            // half a second, the 32nd is.
+            for (int step = 0; step < 31; ++step)
+                ASSERT_TRUE(view->invoke("UpdateSpeechBubble", "%f", {0.016}, result));
+            EXPECT_EQ(answer(way), 0);
+            ASSERT_TRUE(view->invoke("UpdateSpeechBubble", "%f", {0.016}, result));
+            EXPECT_EQ(answer(way), 1);
+        }
+    ASSERT_TRUE(view->invoke("StartTutorialAbilityEncyclopedia", "", {}, result));
+    const std::vector<std::string> first = shownLabels(*view);
+    const std::string start = utf16ToUtf8(ShippedTexts().texts.at(u"$Tutorial_EncyclopediaStart"));
+    EXPECT_NE(std::find(first.begin(), first.end(), start), first.end());
 }

@@ -43,25 +43,6 @@ public:
     void createStats() override { setStats(std::make_shared<qv::DefaultGameModeStats>()); }
 };
 
-// An in-game menu that opens and closes as it is told.
-class ScriptedMenu : public qv::InGameMenu {
-public:
-    void show() override { m_open = true; }
-    void hide() override { m_open = false; }
-    bool isOpen() const override { return m_open; }
-    bool isMenuVisible() const override { return m_open; }
-    bool isOptionsVisible() const override { return false; }
-    void update(float) override { ++updates; }
-    void render(float) override {}
-    void setAddAIEnabled(bool enabled) override { addAIEnabled = enabled; }
-
-    int updates = 0;
-    bool addAIEnabled = false;
-
-private:
-    bool m_open = false;
-};
-
 class BaseGameModeClientTest : public ::testing::Test {
 protected:
     void SetUp() override

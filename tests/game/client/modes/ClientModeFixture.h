@@ -17,6 +17,7 @@
 #include "game/client/modes/ClientModeResources.h"
 #include "game/client/systems/FoeRepairVisualizer.h"
 #include "game/client/modes/BaseGameModeClient.h"
+#include "game/client/modes/InGameMenu.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
 #include "game/host/match/GameServer.h"
@@ -239,6 +240,25 @@ public:
 private:
     ClientSystems& m_systems;
     tamsic::util::ConnectionList m_connections;
+};
+
+// An in-game menu that opens and closes as it is told.
+class ScriptedMenu : public qv::InGameMenu {
+public:
+    void show() override { m_open = true; }
+    void hide() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    bool isMenuVisible() const override { return m_open; }
+    bool isOptionsVisible() const override { return false; }
+    void update(float) override { ++updates; }
+    void render(float) override {}
+    void setAddAIEnabled(bool enabled) override { addAIEnabled = enabled; }
+
+    int updates = 0;
+    bool addAIEnabled = false;
+
+private:
+    bool m_open = false;
 };
 
 // The play state's game client and the game clients of a loopback match's other players.

@@ -30,6 +30,7 @@
 #include "support/BoardMoves.h"
 #include "support/LoopbackMatch.h"
 #include "support/MovieFiles.h"
+#include "support/ScreenRects.h"
 
 #include <algorithm>
 #include <fstream>
@@ -270,13 +271,16 @@ protected:
         return combo;
     }
 
-    void joinOwn(bool isHostPlayer = true)
+    // With a menu, the mode's in-game menu is that one; without, it has none.
+    void joinOwn(bool isHostPlayer = true, const std::shared_ptr<ScriptedMenu>& menu = nullptr)
     {
         m_own = std::make_unique<JoinedClient<DeathmatchGameModeClient>>(*m_systems, *m_server, L"Own", isHostPlayer,
-            [this](const qv::GameSettingsRecord& record) {
+            [this, menu](const qv::GameSettingsRecord& record) {
                 auto mode = std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->pools,
                     *m_systems->gameView, *m_systems->puzzleModel, nullptr, *m_systems->puzzleView,
                     record, &m_profile);
+                if (menu)
+                    mode->setMenuFactory([menu](qv::GameContext&, qv::InGameMenu::Game, qv::GameModeType) { return menu; });
                 watchMovies(*mode);
                 return mode;
             });
@@ -622,6 +626,41 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
     EXPECT_EQ(errorLines(), "");
 }
 
+// Well into the round, the pause menu's panel over it gives the round's length, which the host sent
+// as the round was set up, as a length: the time left is the counter's, which has run on.
+TEST_F(DeathmatchWholeMatchTest, ThePauseMenusPanelGivesTheRoundsLengthAsItsLengthWhileTheCounterRunsOn)
+{
+    const auto menu = std::make_shared<ScriptedMenu>();
+    joinOwn(true, menu);
+    m_host->addBots(1, 0);
+    ASSERT_TRUE(stepUntil([&] { return client().getNumPlayers() == 2; }));
+    lobby().getMovieView().sendCommand("Ready", "");
+    ASSERT_TRUE(stepUntil([&] { return local().isReady(); }));
+    lobby().getMovieView().sendCommand("StartGame", "");
+    ASSERT_TRUE(stepUntil([&] { return mode().isRoundLive(); }));
+    stepFor(static_cast<int>(5.0f / STEP));
+    mode().openPauseMenu();
+    step();
+    ASSERT_TRUE(menu->isOpen());
+    const GUI& panel = *mode().getSpectateQuickmenu();
+    ASSERT_TRUE(panel.isVisible());
+    const auto elementText = [](const GUI& movie, const std::string& id) {
+        const platform::gui::MovieView& view = movie.getMovieView();
+        const auto& elements = view.definition().data().elements;
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (elements[i].id == id && view.isShown(i))
+                return tamsic::util::toNarrow(tamsic::util::fromUtf16(view.elementText(i)));
+        return std::string();
+    };
+    // 25 s, as the host was set up, under the label of a length (the fixture's movies show text keys;
+    // their words are the shipped movies' tests').
+    EXPECT_EQ(elementText(panel, "time"), "$Gui_RoundLength 0:25");
+    const GUI& counter = *mode().getCounterMovie();
+    EXPECT_EQ(elementText(counter, "left"), "$Gui_SecondsLeft");
+    const std::string left = elementText(counter, "seconds");
+    EXPECT_TRUE(left == "0:20" || left == "0:21") << left;
+}
+
 // Own's city falls in the round's last seconds: "Back in N" shows at the round-over view, and goes with
 // the time, whatever its count, never to come back over "Time up!", the results or the score board.
 TEST_F(DeathmatchWholeMatchTest, TheRespawnCountdownGoesWhenTheTimeIsUpWhateverItsCount)
@@ -716,65 +755,11 @@ TEST_F(DeathmatchWholeMatchTest, AClientJoiningWhileTheRoundRunsGetsTheSpectateM
 namespace clientmodetest {
 namespace {
 
-// A rectangle on the screen in pixels, named after the movie and element it belongs to.
-struct ScreenRect {
-    std::string name;
-    float left = 0.0f;
-    float top = 0.0f;
-    float right = 0.0f;
-    float bottom = 0.0f;
+using testsupport::overlapsBetweenMovies;
+using testsupport::ScreenRect;
+using testsupport::ScreenSize;
+using testsupport::shownElements;
 
-    bool overlaps(const ScreenRect& other) const
-    {
-        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
-    }
-};
-
-// The shown elements of a drawn movie (one no other covers), in screen pixels; every label's text
-// height is checked against the smallest readable one.
-std::vector<ScreenRect> shownElements(const std::string& name, const GUI* movie, float minimumTextPixels)
-{
-    std::vector<ScreenRect> rects;
-    if (movie == nullptr || !movie->isDrawn())
-        return rects;
-    const platform::gui::MovieView& view = movie->getMovieView();
-    platform::gui::Viewport viewport;
-    view.getViewport(viewport);
-    const auto& elements = view.definition().data().elements;
-    const std::vector<platform::gui::PixelRect> placed = view.layout();
-    const float pixelsPerUnit = static_cast<float>(viewport.width) / static_cast<float>(view.definition().getWidth());
-    for (std::size_t i = 0; i < elements.size() && i < placed.size(); ++i) {
-        if (!view.isShown(i) || placed[i].width <= 0.0f || placed[i].height <= 0.0f)
-            continue;
-        const std::string id = name + "/" + elements[i].id;
-        if (elements[i].kind == platform::gui::ElementKind::Label) {
-            EXPECT_GE(static_cast<float>(elements[i].fontSize) * pixelsPerUnit, minimumTextPixels) << id;
-        }
-        const float left = static_cast<float>(viewport.left) + placed[i].x;
-        const float top = static_cast<float>(viewport.top) + placed[i].y;
-        rects.push_back({id, left, top, left + placed[i].width, top + placed[i].height});
-    }
-    return rects;
-}
-
-// Pairs of rectangles of different movies that overlap, one a line.
-std::string overlapsBetweenMovies(const std::vector<ScreenRect>& rects)
-{
-    std::string found;
-    for (std::size_t i = 0; i < rects.size(); ++i)
-        for (std::size_t j = i + 1; j < rects.size(); ++j) {
-            const auto movieOf = [](const std::string& id) { return id.substr(0, id.find('/')); };
-            if (movieOf(rects[i].name) != movieOf(rects[j].name) && rects[i].overlaps(rects[j]))
-                found += rects[i].name + " over " + rects[j].name + "\n";
-        }
-    return found;
-}
-
-// A screen size the options offer, in pixels.
-struct ScreenSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
 
 // Where every movie the HUD places stands on the screen, hidden or not, by name.
 using Placements = std::map<std::string, ScreenRect>;

@@ -1,5 +1,9 @@
 #include "ClientModeFixture.h"
 
+#include "engine/scene/Projection.h"
+#include "game/client/abilityvisuals/ResourceAbilityMenu.h"
+#include "game/client/abilityvisuals/TargetingSystem.h"
+#include "game/client/puzzleview/PuzzleHud.h"
 #include "game/host/ai/AIBotControllerFactory.h"
 #include "game/client/modes/TutorialGameModeClient.h"
 #include "game/shared/GameMessages.h"
@@ -11,8 +15,13 @@
 #include "game/client/world/GameView.h"
 #include "game/client/world/Globe.h"
 #include "engine/scene/AnimationState.h"
+#include "support/ScreenRects.h"
 
 #include <algorithm>
+#include <map>
+#include <numbers>
+#include <regex>
+#include <sstream>
 
 namespace clientmodetest {
 namespace {
@@ -232,6 +241,197 @@ TEST_F(TutorialGameModeClientTest, TheHostsPauseBlocksTheAbilityMenuUntilItsResu
     ASSERT_TRUE(pumpUntil([&] { return !mode().isTutorialPaused(); }));
     EXPECT_FALSE(mode().getAbilitySystem()->isMenuBlocked());
 }
+
+using testsupport::ScreenSize;
+
+// The tutorial's HUD on a screen of each size the options offer, with each island's ability menu
+// open in turn: the robot's bubble, the encyclopedia's box and its tally keep off the rest of the HUD,
+// and a city's panel that makes way for an open menu keeps off them too, whole on the screen. Once the
+// menu closes every panel is back at its own place, also when the menu closes because the host holds
+// the match for a page.
+class TutorialHudLayoutTest : public TutorialGameModeClientTest, public ::testing::WithParamInterface<ScreenSize> {
+protected:
+    void SetUp() override
+    {
+        TutorialGameModeClientTest::SetUp();
+        tamsic::graphics::RenderMode renderMode = m_systems->render->getRenderMode();
+        renderMode.width = GetParam().width;
+        renderMode.height = GetParam().height;
+        ASSERT_TRUE(m_systems->render->setRenderMode(renderMode));
+        // The projection the play state draws the world with, which places the menus round the globe.
+        const float aspect = static_cast<float>(renderMode.width) / static_cast<float>(renderMode.height);
+        tamsic::scene::makePerspectiveFov(m_systems->context->m_projectionMatrix, std::numbers::pi_v<float> / 4.0f,
+            aspect, 1.0f, 4000.0f, tamsic::util::Handedness::Right, tamsic::util::DepthRange::MinusOneToOne);
+    }
+
+    void step()
+    {
+        m_server->update(STEP);
+        m_own->step();
+    }
+
+    // Where each city's panel stands (its left and top), by the panel's player.
+    using Places = std::map<std::string, std::pair<std::int32_t, std::int32_t>>;
+    Places panelPlaces() const
+    {
+        Places places;
+        for (std::size_t i = 0; i < m_own->client->getNumPlayers(); ++i) {
+            const qv::Player& player = *m_own->client->getPlayerAt(i);
+            const qv::City* const city = m_systems->gameView->getGlobe()->getCityOfPlayer(player.getId());
+            if (city == nullptr)
+                continue;
+            platform::gui::Viewport viewport;
+            city->getHud()->getMovieView().getViewport(viewport);
+            places[tamsic::util::toNarrow(player.getName())] = {viewport.left, viewport.top};
+        }
+        return places;
+    }
+
+    // What the player sees of the HUD, each shown element a rectangle; with the menu of that island
+    // when one is open.
+    std::vector<testsupport::ScreenRect> hudRects(std::int32_t openIsland = -1) const
+    {
+        // Text readable at 640 x 480 is larger still on the larger screens.
+        constexpr float MINIMUM_TEXT = 12.0f;
+        std::vector<testsupport::ScreenRect> rects;
+        const auto add = [&](const std::string& name, const tamsic::gui::GUI* movie) {
+            const std::vector<testsupport::ScreenRect> shown = testsupport::shownElements(name, movie, MINIMUM_TEXT);
+            rects.insert(rects.end(), shown.begin(), shown.end());
+        };
+        add("resources", m_systems->puzzleView->getHud().getResourceBar());
+        add("chat", mode().getChatMovie().get());
+        add("radar", mode().getAbilitySystem()->getTargetingSystem()->getMovie());
+        add("basics", mode().getBasicsMovie().get());
+        add("encyclopedia", mode().getEncyclopediaMovie().get());
+        add("progress", mode().getProgressMovie().get());
+        for (std::size_t i = 0; i < m_own->client->getNumPlayers(); ++i) {
+            const qv::Player& player = *m_own->client->getPlayerAt(i);
+            const qv::City* const city = m_systems->gameView->getGlobe()->getCityOfPlayer(player.getId());
+            add("city " + tamsic::util::toNarrow(player.getName()), city ? city->getHud().get() : nullptr);
+        }
+        if (openIsland >= 0)
+            add("ability menu", mode().getAbilitySystem()->getMenu()->getMovie(openIsland));
+        return rects;
+    }
+
+    // The overlaps between movies, less the bubble's panels under the menu of one's own city: at 5:4 it
+    // reaches a few pixels into the bubble's empty right margin, never as far as its words or buttons.
+    // Both keep fixed places, and the lessons' texts are fitted to the bubble.
+    static std::string overlapsButTheBubblesMargin(const std::vector<testsupport::ScreenRect>& rects)
+    {
+        static const std::regex MARGIN("basics/(bubble|s[0-9a-z]+) over ability menu/.*");
+        std::istringstream lines(testsupport::overlapsBetweenMovies(rects));
+        std::string found;
+        for (std::string line; std::getline(lines, line);)
+            if (!std::regex_match(line, MARGIN))
+                found += line + "\n";
+        return found;
+    }
+
+    // Each island's menu that opens, opened in turn over the HUD: nothing overlaps, and every panel
+    // is whole on the screen; the islands whose menu moved a panel aside.
+    std::vector<std::int32_t> openEachMenu()
+    {
+        const auto width = static_cast<float>(GetParam().width);
+        const auto height = static_cast<float>(GetParam().height);
+        const Places home = panelPlaces();
+        qv::ResourceAbilityMenu& menu = *mode().getAbilitySystem()->getMenu();
+        std::vector<std::int32_t> moving;
+        for (std::int32_t island = 0; island < qv::ResourceAbilityMenu::ISLANDS; ++island) {
+            SCOPED_TRACE("ability menu of island " + std::to_string(island));
+            openMenu(island);
+            if (!menu.getMovie(island)->isVisible())
+                continue;
+            const std::vector<testsupport::ScreenRect> rects = hudRects(island);
+            EXPECT_EQ(overlapsButTheBubblesMargin(rects), "");
+            for (const testsupport::ScreenRect& rect : rects)
+                if (rect.name.starts_with("city ")) {
+                    EXPECT_GE(rect.left, 0.0f) << rect.name;
+                    EXPECT_GE(rect.top, 0.0f) << rect.name;
+                    EXPECT_LE(rect.right, width) << rect.name;
+                    EXPECT_LE(rect.bottom, height) << rect.name;
+                }
+            if (panelPlaces() != home)
+                moving.push_back(island);
+        }
+        return moving;
+    }
+
+    void openMenu(std::int32_t island)
+    {
+        qv::ResourceAbilityMenu& menu = *mode().getAbilitySystem()->getMenu();
+        menu.select(island, qv::ResourceAbilityMenu::CameraMove::Follow);
+        // The camera's swing runs to its end.
+        menu.ResourceAbilityMenu::update(1.0f);
+        step();
+    }
+
+    void closeMenu()
+    {
+        qv::ResourceAbilityMenu& menu = *mode().getAbilitySystem()->getMenu();
+        menu.select(-1, qv::ResourceAbilityMenu::CameraMove::Follow);
+        menu.ResourceAbilityMenu::update(1.0f);
+        step();
+    }
+};
+
+TEST_P(TutorialHudLayoutTest, ThePanelsKeepClearOfTheRobotsBubbleBesideEachMenuAndGoHomeAfter)
+{
+    join(TutorialGameModeClient::Part::Basics);
+    start();
+    ASSERT_TRUE(pumpUntil([&] { return mode().getStep() == 1 && mode().getBasicsMovie()->isDrawn(); }));
+    // On to the first lesson with an ability, the missile at Orvin's city, as its Next buttons lead.
+    for (std::int32_t step = 2; step <= 4; ++step) {
+        mode().getBasicsMovie()->getMovieView().sendCommand("Stopped", "");
+        ASSERT_TRUE(pumpUntil([&] { return m_mode->getTutorialState() == step; })) << step;
+    }
+    const Places home = panelPlaces();
+    ASSERT_EQ(home.size(), 2u);
+    EXPECT_EQ(testsupport::overlapsBetweenMovies(hudRects()), "");
+    EXPECT_FALSE(openEachMenu().empty());
+    closeMenu();
+    EXPECT_TRUE(panelPlaces() == home);
+}
+
+TEST_P(TutorialHudLayoutTest, APanelMadeToWaitGoesHomeWhenThePageItsMenuEarnedHoldsTheMatch)
+{
+    join(TutorialGameModeClient::Part::Abilities);
+    start();
+    ASSERT_TRUE(pumpUntil([&] { return mode().isTutorialPaused() && mode().getEncyclopediaMovie()->isDrawn(); }));
+    const Places home = panelPlaces();
+    ASSERT_EQ(home.size(), 2u);
+    EXPECT_EQ(testsupport::overlapsBetweenMovies(hudRects()), "");
+    mode().getEncyclopediaMovie()->getMovieView().sendCommand("Ok", "");
+    ASSERT_TRUE(pumpUntil([&] { return !mode().isTutorialPaused() && !mode().getAbilitySystem()->isMenuBlocked(); }));
+    const std::vector<std::int32_t> moving = openEachMenu();
+    // At every size some city's menu stands over a panel's place, and the panel waits beside it.
+    ASSERT_FALSE(moving.empty());
+    // The one menu a panel makes way for stays open as the player uses an ability from it: the host
+    // holds the match for its page, which closes the menu.
+    for (const std::int32_t island : moving) {
+        SCOPED_TRACE("ability menu of island " + std::to_string(island));
+        openMenu(island);
+        ASSERT_TRUE(panelPlaces() != home);
+        m_mode->setTutorialPaused(true);
+        ASSERT_TRUE(pumpUntil([&] { return mode().isTutorialPaused(); }));
+        step();
+        EXPECT_FALSE(mode().getAbilitySystem()->getMenu()->getMovie(island)->isVisible());
+        EXPECT_TRUE(panelPlaces() == home);
+        EXPECT_EQ(testsupport::overlapsBetweenMovies(hudRects()), "");
+        m_mode->setTutorialPaused(false);
+        ASSERT_TRUE(pumpUntil([&] { return !mode().isTutorialPaused(); }));
+    }
+    closeMenu();
+    EXPECT_TRUE(panelPlaces() == home);
+}
+
+// The screens the options offer, from the smallest to the tallest.
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, TutorialHudLayoutTest,
+    ::testing::Values(ScreenSize{640, 480}, ScreenSize{1024, 768}, ScreenSize{1280, 720}, ScreenSize{1280, 800},
+        ScreenSize{1280, 1024}),
+    [](const ::testing::TestParamInfo<ScreenSize>& size) {
+        return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
+    });
 
 } // namespace
 } // namespace clientmodetest

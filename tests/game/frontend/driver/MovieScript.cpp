@@ -163,8 +163,11 @@ std::string readLine(const std::vector<std::string>& words, ScriptLine& line)
         return readBoardLine(words, line);
     if (verb == "answer") {
         line.kind = Kind::Answer;
-        if (!arity(3, 3) || !readNumber(words[2], 0, 255, line.number))
-            return "answer takes a movie and a key code from 0 to 255";
+        const bool off = arity(3, 3) && words[2] == "off";
+        if (off)
+            line.number = ScriptLine::NO_ANSWER;
+        if (!off && (!arity(3, 3) || !readNumber(words[2], 0, 255, line.number)))
+            return "answer takes a movie and a key code from 0 to 255, or off";
         line.movie = words[1];
         return {};
     }

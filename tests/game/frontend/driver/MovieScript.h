@@ -43,10 +43,12 @@ namespace qvdriver {
 //   board square                         the same until four blocks of one kind fill the marked square
 //   board earn <kind> <amount>           combos of the kind made and blown up (the right button over
 //                                        the board) until the player holds at least the amount of it
-//   answer <movie> <code>                from here on, whenever the movie has shown for a moment (half a
-//                                        second of game time) the key is pressed through the window's
+//   answer <movie> <code>                from here on, whenever the movie has shown for a moment (a third
+//                                        of a second of game time) the key is pressed through the window's
 //                                        queue, again each such moment it stays, as a player answers
 //                                        a screen that comes up at no fixed time
+//   answer <movie> off                   from here on the movie is answered no more, so a screen the
+//                                        script answers itself, or watches stay, is left to it
 // Movies are named by their file name ("ServerList.gfx"). In an argument or text, $1 to $9 stand for
 // the arguments of the call the last "wait call" matched. The run ends in order after the last line.
 struct ScriptLine {
@@ -57,6 +59,8 @@ struct ScriptLine {
     // The kinds a board line names, in the order of the board's block kinds.
     static constexpr const char* BLOCK_KIND_WORDS[] = {"attack", "defense", "boost", "disrupt"};
     static constexpr std::int32_t ANY_KIND = -1;
+    // An answer line's number when it ends the movie's answers.
+    static constexpr std::int32_t NO_ANSWER = -1;
 
     Kind kind = Kind::WaitSteps;
     std::int32_t number = 0;

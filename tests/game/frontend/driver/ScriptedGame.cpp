@@ -268,7 +268,10 @@ bool ScriptedGame::runLine(const ScriptLine& line)
     case Kind::Board:
         return runBoardLine(line);
     case Kind::Answer:
-        m_answers.push_back({line.movie, static_cast<std::uint32_t>(line.number), 0});
+        if (line.number == ScriptLine::NO_ANSWER)
+            std::erase_if(m_answers, [&line](const Answer& answer) { return answer.movie == line.movie; });
+        else
+            m_answers.push_back({line.movie, static_cast<std::uint32_t>(line.number), 0});
         return true;
     }
     return true;
