@@ -446,7 +446,8 @@ void BaseGameModeClient::onRoundCountdownStarted()
     GameMode::startRoundCountdown();
     m_lobby.hide();
     startCameraRoundStartSlide();
-    m_countdown->start(getGameModeType());
+    m_countdown->start(getGameModeType(),
+                       isSinglePlayerGame() ? RoundCountdown::Game::SinglePlayer : RoundCountdown::Game::Multiplayer);
     m_puzzleView->setVisible(true);
 }
 

@@ -22,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 using namespace platform::gui;
 
@@ -702,10 +703,10 @@ TEST(ShippedMoviesTest, TheResourcePanelEndsAboveTheTutorialsBubble)
     }
 }
 
-// The lobby names the mode in the player's language: a single-player game as the single-player screen
-// named it, a hosted one by the mode's own name, which no language leaves in English. The panel over
-// the lobby and the pause menu names the mode, the time left and the player limit, and no role: the
-// player there may be playing.
+// The lobby and the round's countdown name the mode in the player's language: a single-player game as
+// the single-player screen named it, a hosted one by the mode's own name, which no language leaves in
+// English. The panel over the lobby and the pause menu names the mode, the time left and the player
+// limit, and no role: the player there may be playing.
 TEST(ShippedMoviesTest, TheModeIsNamedInThePlayersLanguageAsThePickerNamedIt)
 {
     const std::u16string english = ShippedTexts().texts.at(u"$Gui_Mode0");
@@ -738,6 +739,13 @@ TEST(ShippedMoviesTest, TheModeIsNamedInThePlayersLanguageAsThePickerNamedIt)
         const std::set<std::u16string> hostedLobby = shownTexts("GameLobbyMenu.gfx", {{"SetGameMode", "%d, %d", {0, 0}}});
         EXPECT_TRUE(hostedLobby.contains(hosted));
         EXPECT_FALSE(hostedLobby.contains(solo));
+        for (const auto& [singlePlayer, named, other] : {std::tuple{1, solo, hosted}, std::tuple{0, hosted, solo}}) {
+            const std::set<std::u16string> countdown = shownTexts(
+                "SetCountDownTime.gfx",
+                {{"SetGameMode", "%d, %d", {0, singlePlayer}}, {"SetCountDownTime", "%d", {4}}});
+            EXPECT_TRUE(countdown.contains(named)) << singlePlayer;
+            EXPECT_FALSE(countdown.contains(other)) << singlePlayer;
+        }
         if (language != "en") {
             EXPECT_NE(hosted, english);
         }
