@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace tamsic::graphics {
@@ -31,6 +32,8 @@ public:
     void onKeyDown(std::uint32_t key);
     void onKeyUp(std::uint32_t key);
     void onChar(std::uint32_t code);
+    // The number of the key or pad-button press being passed on, 0 between presses.
+    std::uint32_t getPressInProgress() const { return m_pressInProgress; }
 
     // Moves the cursor by what arrived since the last step, at the settings' speed in full screen.
     void updateMouse(MouseState& state, const MouseSettings& settings);
@@ -49,6 +52,8 @@ private:
     };
 
     std::optional<ButtonChange> pollPadButton(int pad);
+    // Raises a press's signal under a number of its own.
+    void passOnPress(const std::function<void()>& raise);
     void removePad(int pad);
     void centreSystemCursor();
     bool setMouseButton(int button, std::uint8_t down);
@@ -73,6 +78,8 @@ private:
     };
     // The pointer's last place in this pump, nothing when none came.
     std::optional<RawPosition> m_raw;
+    std::uint32_t m_presses = 0;
+    std::uint32_t m_pressInProgress = 0;
 };
 
 } // namespace tamsic::media

@@ -373,7 +373,7 @@ void BaseGameModeClient::togglePauseMenu()
     if (!m_pauseMenu)
         return;
     if (m_pauseMenu->isOpen())
-        m_pauseMenu->hide();
+        m_pauseMenu->back();
     else
         m_pauseMenu->show();
 }

@@ -697,6 +697,50 @@ TEST_F(PlayStateTest, EscapeAndPadStartTogglePauseOnlyInGameAndNeverOverAPopup)
     EXPECT_TRUE(mode.isPauseMenuOpen());
 }
 
+// Escape, pressed and released on the keyboard over a match, goes back one screen a press: from the
+// pause menu's options to the pause menu, from there to the match. The options of the main menu close
+// on it too.
+TEST_F(PlayStateTest, EscapeOverAMatchGoesBackOneScreenAPress)
+{
+    startGame();
+    hostSingleplayerGame();
+    const auto escape = [this] {
+        platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
+        window.injectKeyDown(PlayState::ESCAPE_KEY);
+        window.injectKeyUp(PlayState::ESCAPE_KEY);
+        for (int i = 0; i < 4; ++i)
+            m_game->step();
+    };
+    const auto movie = [this](const std::string& name) -> tamsic::gui::GUI& {
+        for (tamsic::gui::GUI* gui : context().m_guiSystem->getGUIs())
+            if (gui->getName().find(name) != std::string::npos && gui->isVisible())
+                return *gui;
+        throw std::runtime_error("no visible " + name);
+    };
+    const qv::InGameMenu& pause = *play().getGameMode()->getPauseMenu();
+    escape();
+    ASSERT_TRUE(pause.isMenuVisible());
+    send(movie("PauseMenu.gfx"), "OptionsMenu");
+    ASSERT_TRUE(pause.isOptionsVisible());
+    escape();
+    EXPECT_TRUE(pause.isMenuVisible());
+    EXPECT_FALSE(pause.isOptionsVisible());
+    escape();
+    EXPECT_FALSE(pause.isOpen());
+
+    escape();
+    send(movie("PauseMenu.gfx"), "QuitGame");
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [this] { return !play().isInGame(); }));
+    send(menu().getSingleplayerMovie(), "Back");
+    ASSERT_TRUE(menu().getMainMenuMovie().isVisible());
+    send(menu().getMainMenuMovie(), "Options");
+    ASSERT_TRUE(menu().getOptionsView().isVisible());
+    escape();
+    EXPECT_FALSE(menu().getOptionsView().isVisible());
+    EXPECT_TRUE(menu().getMainMenuMovie().isVisible());
+    EXPECT_FALSE(play().isQuitting());
+}
+
 // Escape pressed on the keyboard in a lobby, single-player or not, hosted or joined, opens the pause
 // menu as it does in a match, and a second one closes it: the player stays in the game and on the
 // lobby each time. Leaving is the lobby's Leave button.
