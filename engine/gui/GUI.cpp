@@ -97,6 +97,10 @@ GUI::~GUI()
 
 void GUI::show()
 {
+    // A movie a key shows (the menu a Back returns to, say) is not handed that same press, which was
+    // meant for the screen it replaces.
+    if (!m_visible && m_inputSystem != nullptr)
+        m_shownInPress = m_inputSystem->getPressInProgress();
     m_view->setVisible(true);
     m_visible = true;
     if (!m_inputEnabled || m_inputSystem == nullptr)
@@ -379,9 +383,14 @@ void GUI::onMouseMove(int x, int y, float, float, float, float)
         sendMouse(EventType::MouseMove, 0, x, y);
 }
 
+bool GUI::acceptsPress() const
+{
+    return acceptsInput() && (m_shownInPress == 0 || m_shownInPress != m_inputSystem->getPressInProgress());
+}
+
 void GUI::onKeyDown(int key)
 {
-    if (acceptsInput())
+    if (acceptsPress())
         sendKey(EventType::KeyDown, key);
 }
 
@@ -406,7 +415,7 @@ void GUI::onCharacter(int code)
 
 void GUI::onPadButtonDown(int pad, int button)
 {
-    if (acceptsInput() && acceptsPad(pad))
+    if (acceptsPress() && acceptsPad(pad))
         sendKey(EventType::KeyDown, padButtonToKey(button));
 }
 

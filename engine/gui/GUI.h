@@ -71,6 +71,8 @@ public:
     GUI(const GUI&) = delete;
     GUI& operator=(const GUI&) = delete;
 
+    // Shown in the middle of a key or pad press (by another movie's answer to it, say), the movie
+    // takes keys and pad buttons from the next press on.
     void show();
     void hide(HiddenMovie movie);
     bool isVisible() const { return m_visible; }
@@ -159,6 +161,8 @@ private:
     void setScreenSize(const graphics::RenderMode& mode);
     float computeAspectFactor() const;
     bool acceptsInput() const { return m_inputEnabled && isDrawn(); }
+    // The key-down or pad press being passed on came while the movie was already shown.
+    bool acceptsPress() const;
     bool acceptsPad(std::int32_t pad) const;
     void sendKey(platform::gui::EventType type, std::int32_t keyCode);
     void sendMouse(platform::gui::EventType type, int button, int x, int y);
@@ -196,6 +200,8 @@ private:
     float m_positionY = 0.0f;
     bool m_visible = false;
     bool m_covered = false;
+    // The press (InputSystem::getPressInProgress) during which the movie was last shown, 0 for none.
+    std::uint32_t m_shownInPress = 0;
     std::string m_name;
     std::vector<std::int32_t> m_acceptedPads{0};
     bool m_frozen = false;

@@ -81,6 +81,8 @@ void InputSystem::applyDeadZone(PadState& state)
     state.rightY = deadZoned(state.rightY);
 }
 
+std::uint32_t InputSystem::getPressInProgress() const { return m_impl->getPressInProgress(); }
+
 bool InputSystem::isKeyDown(int key) const
 {
     return key >= 0 && key < KEY_COUNT && m_keyTable[static_cast<std::size_t>(key)] != 0;

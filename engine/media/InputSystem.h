@@ -47,6 +47,10 @@ public:
 
     const MouseState& getMouseState() const { return m_mouseState; }
     bool isKeyDown(int key) const;
+    // While the signals of a key-down or a pad button's press are raised, that press's number (a new
+    // one each press); 0 otherwise. A screen that comes up in the middle of a press can tell that the
+    // press was meant for what was on screen before it.
+    std::uint32_t getPressInProgress() const;
     const std::array<std::uint8_t, KEY_COUNT>& getKeyTable() const { return m_keyTable; }
 
     bool getPadState(int pad, PadState& state) const;

@@ -149,7 +149,7 @@ void InputSystemImpl::onKeyDown(std::uint32_t key)
     if (key >= KEY_COUNT)
         return;
     const int code = static_cast<int>(key);
-    m_owner.keyDown.emit(code);
+    passOnPress([this, code] { m_owner.keyDown.emit(code); });
     if (m_keys[key] == 0) {
         m_keys[key] = 1;
         m_owner.keyPressed.emit(code);
@@ -257,10 +257,19 @@ void InputSystemImpl::processPadButtons(int pad)
         if ((change->flags & strokeFlag::REPEAT) != 0)
             continue;
         if ((change->flags & strokeFlag::DOWN) != 0)
-            m_owner.padButtonDown.emit(pad, static_cast<int>(change->button));
+            passOnPress([this, pad, &change] { m_owner.padButtonDown.emit(pad, static_cast<int>(change->button)); });
         else
             m_owner.padButtonUp.emit(pad, static_cast<int>(change->button));
     }
+}
+
+void InputSystemImpl::passOnPress(const std::function<void()>& raise)
+{
+    // Never 0, which stands for no press.
+    m_presses = m_presses == UINT32_MAX ? 1 : m_presses + 1;
+    m_pressInProgress = m_presses;
+    raise();
+    m_pressInProgress = 0;
 }
 
 std::optional<InputSystemImpl::ButtonChange> InputSystemImpl::pollPadButton(int pad)

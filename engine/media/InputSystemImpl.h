@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace tamsic::graphics {
@@ -32,6 +33,8 @@ public:
     void onKeyDown(std::uint32_t key);
     void onKeyUp(std::uint32_t key);
     void onChar(std::uint32_t code);
+    // The number of the key or pad-button press being passed on, 0 between presses.
+    std::uint32_t getPressInProgress() const { return m_pressInProgress; }
 
     // Moves the cursor by what arrived since the last step: in full screen by the mouse's motion at the
     // settings' speed, in a window to the pointer's last place.
@@ -51,6 +54,8 @@ private:
     };
 
     std::optional<ButtonChange> pollPadButton(int pad);
+    // Raises a press's signal under a number of its own.
+    void passOnPress(const std::function<void()>& raise);
     void removePad(int pad);
     void centreSystemCursor();
     // What the step did to the cursor: dx and dy as mouseMoved carries them.
@@ -90,6 +95,8 @@ private:
     };
     // The mouse's motion in this pump, all of it; nothing when none came.
     std::optional<Motion> m_motion;
+    std::uint32_t m_presses = 0;
+    std::uint32_t m_pressInProgress = 0;
 };
 
 } // namespace tamsic::media

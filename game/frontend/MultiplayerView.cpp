@@ -242,10 +242,9 @@ void MultiplayerView::showServerList()
     m_serverListMovie->restart();
     m_listedRows.clear();
     m_serverListMovie->show();
-    if (!m_showInternetGames) {
-        m_showInternetGames = true;
-        m_serverListMovie->invokeMethod("toggleOnlineOffline", "");
-    }
+    // A player back from a game he joined from the LAN list finds that list again.
+    if (!m_showInternetGames)
+        m_serverListMovie->invokeMethod("ShowLanGames", "");
     m_sessionFinder->clearSessions();
     m_sessionFinder->searchLan(SessionFinder::Search::Start);
     m_sessionFinder->searchPublic(SessionFinder::Search::Start);

@@ -62,6 +62,8 @@ public:
     // Hides every movie and stops the searches.
     void hide();
 
+    // The list of the games last shown, LAN or Internet: the Internet games when the menu's JoinGame
+    // opens it.
     void showServerList();
     void showMultiplayerMenu();
     void showHostGameScreen();

@@ -139,6 +139,15 @@ void OptionsView::render(float elapsed)
     m_movie->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }
 
+void OptionsView::leave()
+{
+    popInput();
+    // The sound page may have faded the game's sound out and left its test sounds playing.
+    restoreVolumes();
+    m_movie->hide(tamsic::gui::HiddenMovie::Stops);
+    m_closed.emit();
+}
+
 void OptionsView::popInput()
 {
     if (!m_inputPushed)
@@ -225,11 +234,12 @@ void OptionsView::pushValues(const UserSettings& settings)
 void OptionsView::onCommand(tamsic::gui::GUI*, const std::string& command, const std::string& argument)
 {
     if (command == "Back") {
-        popInput();
-        // The sound page may have faded the game's sound out and left its test sounds playing.
-        restoreVolumes();
-        m_movie->hide(tamsic::gui::HiddenMovie::Stops);
-        m_closed.emit();
+        leave();
+    } else if (command == "Escape") {
+        // Over a match Escape is the game's: its release takes the player back one screen, and a
+        // press taken here as well would take him back two.
+        if (!m_inGame)
+            leave();
     } else if (command == "EnableRumble") {
         log(LogLevel::Trace, "VibrationEnabled: ", argument);
         setBool(argument, m_settings.m_gamePadRumbleEnabled, "Could not set rumble enabled");

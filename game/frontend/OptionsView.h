@@ -44,7 +44,8 @@ public:
     // The pause menu keeps the music at this part of its volume.
     static constexpr float IN_GAME_MUSIC_FACTOR = 0.25f;
 
-    // Raised by the movie's "Back".
+    // Raised when the player leaves the screen: the movie's "Back", its Escape from the main menu, or
+    // leave.
     tamsic::util::Signal<> m_closed;
 
     // Where the screen opens: from the main menu, or over a running game (which it then takes the
@@ -59,6 +60,8 @@ public:
 
     void show();
     void hide();
+    // What "Back" does: the screen closes without applying anything and raises m_closed.
+    void leave();
     bool isVisible() const;
     void render(float elapsed);
 

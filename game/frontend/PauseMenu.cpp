@@ -75,6 +75,14 @@ void PauseMenu::hide()
     setServerPaused(false);
 }
 
+void PauseMenu::back()
+{
+    if (isOptionsVisible())
+        m_options->leave();
+    else
+        hide();
+}
+
 bool PauseMenu::isOpen() const { return isMenuVisible() || isOptionsVisible(); }
 
 bool PauseMenu::isMenuVisible() const { return m_movie->isVisible(); }

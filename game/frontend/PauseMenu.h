@@ -40,6 +40,7 @@ public:
 
     void show() override;
     void hide() override;
+    void back() override;
     bool isOpen() const override;
     bool isMenuVisible() const override;
     bool isOptionsVisible() const override;

@@ -175,7 +175,7 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
         if (element.columns.empty()) {
             // A list of its text alone: one action on each row of the lists beside it.
             Text text;
-            text.characters = toCodePoints(named ? *named : view.getText(element.text).value_or(u""));
+            text.characters = toCodePoints(named.value_or(u""));
             text.font = element.font;
             text.pixelSize = static_cast<float>(element.fontSize) * scale;
             text.color = element.ink;
@@ -217,7 +217,7 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
             if (c == 0 && namesCells)
                 text.characters = toCodePoints(named.value_or(cellText));
             else if (c == 0 && !element.text.empty())
-                text.characters = toCodePoints(view.getText(element.text).value_or(u""));
+                text.characters = toCodePoints(named.value_or(u""));
             else
                 text.characters = toCodePoints(cellText);
             text.font = element.font;

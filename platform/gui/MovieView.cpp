@@ -642,7 +642,7 @@ const std::deque<MovieView::Row>& MovieView::rows(const std::string& list) const
 std::optional<std::u16string> MovieView::rowText(std::size_t list, const Row& row) const
 {
     const std::string& name = m_definition->data().elements[list].text;
-    if (name.find('{') == std::string::npos)
+    if (name.empty())
         return std::nullopt;
     const std::optional<std::u16string> text = getText(utf16ToUtf8(filledFromCells(utf8ToUtf16(name), row)));
     if (!text)

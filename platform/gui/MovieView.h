@@ -120,9 +120,10 @@ public:
     std::u16string elementText(std::size_t element) const;
     // A list's rows, oldest first; empty for anything else.
     const std::deque<Row>& rows(const std::string& list) const;
-    // A list whose text name holds "{n}" (the row's cell n) or "{n?}" (1 when cell n holds a number
-    // above 0, else 0) shows on each row the text so named, with its own "{n}" filled in from the
-    // cells. Empty for another list, or when the movie has no text of that name.
+    // A list with a text shows it on each row with its "{n}" filled in from the row's cells; its text
+    // name may hold "{n}" (the row's cell n) or "{n?}" (1 when cell n holds a number above 0, else 0),
+    // and then names a text of its own for each row. Empty for a list without a text, or when the
+    // movie has no text of that name.
     std::optional<std::u16string> rowText(std::size_t list, const Row& row) const;
     std::optional<std::size_t> hoveredElement() const { return m_hovered; }
     std::optional<std::size_t> focusedElement() const { return m_focused; }

@@ -373,7 +373,7 @@ void BaseGameModeClient::togglePauseMenu()
     if (!m_pauseMenu)
         return;
     if (m_pauseMenu->isOpen())
-        m_pauseMenu->hide();
+        m_pauseMenu->back();
     else
         m_pauseMenu->show();
 }
@@ -446,7 +446,8 @@ void BaseGameModeClient::onRoundCountdownStarted()
     GameMode::startRoundCountdown();
     m_lobby.hide();
     startCameraRoundStartSlide();
-    m_countdown->start(getGameModeType());
+    m_countdown->start(getGameModeType(),
+                       isSinglePlayerGame() ? RoundCountdown::Game::SinglePlayer : RoundCountdown::Game::Multiplayer);
     m_puzzleView->setVisible(true);
 }
 

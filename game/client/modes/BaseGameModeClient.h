@@ -90,6 +90,7 @@ public:
 
     void setPuzzleController(PuzzleController* controller);
     void openPauseMenu();
+    // Opens the closed menu; an open one goes back one screen (InGameMenu::back).
     void togglePauseMenu();
     // The game is paused: the menu is open in a single-player game.
     bool isPauseMenuOpen() const;

@@ -18,6 +18,8 @@ public:
 
     virtual void show() = 0;
     virtual void hide() = 0;
+    // One screen back: from the options screen to the menu, from the menu to the game.
+    virtual void back() = 0;
     // The menu or its options screen is visible.
     virtual bool isOpen() const = 0;
     // The menu's own movie is visible.

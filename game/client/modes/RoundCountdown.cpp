@@ -26,11 +26,12 @@ RoundCountdown::RoundCountdown(std::shared_ptr<tamsic::gui::GUI> movie, Hooks ho
     m_movie->show();
 }
 
-void RoundCountdown::start(GameModeType type)
+void RoundCountdown::start(GameModeType type, Game game)
 {
     m_timer.start();
     if (m_movie) {
-        m_movie->invokeMethod("SetGameMode", "%d", static_cast<std::int32_t>(type));
+        m_movie->invokeMethod("SetGameMode", "%d, %d", static_cast<std::int32_t>(type),
+                              std::int32_t{game == Game::SinglePlayer ? 1 : 0});
         m_movie->invokeMethod("SetCountDownTime", "%d", 4);
     }
 }

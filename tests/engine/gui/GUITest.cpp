@@ -208,6 +208,35 @@ TEST_F(GUITest, InputReachesTheMovieOnlyWhenVisibleAndEnabled)
     EXPECT_TRUE(gui->isInputEnabled());
 }
 
+// A key press a movie answers by showing another one (Escape on a screen that goes back to a menu that
+// quits on Escape) is not handed to the one shown: the next press is.
+TEST_F(GUITest, AMovieShownInTheMiddleOfAPressTakesOnlyTheNextOne)
+{
+    start();
+    // A menu made before the screen and one made after it: the press reaches the movies in either
+    // order.
+    const auto before = load("Before.gfx", MovieSource{.visible = false, .body = "key 27 Quit\n"});
+    const auto screen = load("Screen.gfx", MovieSource{.body = "key 27 Back\n"});
+    const auto after = load("After.gfx", MovieSource{.visible = false, .body = "key 27 Quit\n"});
+    std::vector<std::string> commands;
+    util::ConnectionList connections;
+    for (GUI* gui : {before.get(), screen.get(), after.get()}) {
+        connections.push_back(gui->commandSignal.connect([&](GUI*, const std::string& command, const std::string&) {
+            commands.push_back(command);
+            if (command == "Back") {
+                screen->hide(HiddenMovie::Stops);
+                before->show();
+                after->show();
+            }
+        }));
+    }
+    m_render->keyDown.emit(27);
+    EXPECT_EQ(commands, std::vector<std::string>{"Back"});
+    m_render->keyUp.emit(27);
+    m_render->keyDown.emit(27);
+    EXPECT_EQ(commands, (std::vector<std::string>{"Back", "Quit", "Quit"}));
+}
+
 TEST_F(GUITest, ShowTellsTheMovieWhereTheMouseIs)
 {
     start();

@@ -15,6 +15,7 @@
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
 #include "game/frontend/MenuView.h"
+#include "game/frontend/MultiplayerView.h"
 #include "game/frontend/OptionsView.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
@@ -223,7 +224,8 @@ TEST_F(PlayStateTest, OnlyTheFirstOfAJoinFailureAndALostConnectionIsShown)
 
 // A host that goes while the player's match runs: one that closes its game in order is noticed at
 // once, one that stops answering within the connection timeout. Either notice comes up over the match,
-// which stays behind it until the answer takes the player back to the menus.
+// which stays behind it until the answer takes the player back to the list he joined from, LAN or
+// Internet.
 TEST_F(PlayStateTest, AHostThatGoesIsNoticedOverTheMatchAndTheAnswerLeavesIt)
 {
     const testsupport::ScopedConnectionTimeout timeout(1000);
@@ -233,10 +235,15 @@ TEST_F(PlayStateTest, AHostThatGoesIsNoticedOverTheMatchAndTheAnswerLeavesIt)
         bool inOrder;
         int popup;
         const char* says; // in the English text of the notice
+        bool lan;         // joined from the LAN list, else from the Internet list
     };
     const std::string english = testsupport::readDataFile("data/localization/translate_en.lang");
-    for (const Case c : {Case{true, 7, "The host closed the game."}, Case{false, 8, "The host stopped answering."}}) {
+    qv::MultiplayerView& multiplayer = menu().getMultiplayerView();
+    tamsic::gui::GUI& list = multiplayer.getServerListMovie();
+    for (const Case c : {Case{true, 7, "The host closed the game.", true}, Case{false, 8, "The host stopped answering.", false},
+                         Case{true, 7, "The host closed the game.", false}}) {
         SCOPED_TRACE(c.inOrder);
+        SCOPED_TRACE(c.lan ? "LAN" : "Internet");
         tamsic::util::ConfigFile rules;
         ASSERT_TRUE(rules.load("gameRules.cfg"));
         testsupport::MatchHost<qv::DeathmatchGameModeServer> host(rules,
@@ -247,7 +254,13 @@ TEST_F(PlayStateTest, AHostThatGoesIsNoticedOverTheMatchAndTheAnswerLeavesIt)
             if (hostRuns)
                 host.server.update(tamsic::app::Application::STEP_SECONDS);
         }, [this] { m_game->step(); }};
-        play().joinGame({"127.0.0.1", host.port()}, tamsic::network::UNASSIGNED_NETWORK_ADDRESS);
+        if (!list.isVisible()) {
+            send(menu().getMainMenuMovie(), "Multiplayer");
+            send(multiplayer.getMenuMovie(), "JoinGame");
+        }
+        if (multiplayer.isShowingInternetGames() == c.lan)
+            send(list, "ToggleOnlineOffline");
+        send(list, "JoinGame", "127.0.0.1," + std::to_string(host.port()));
         ASSERT_TRUE(testsupport::pumpUntil(steps, [&] { return play().getGameMode() && host.player(L"Joiner"); }));
         host.mode->startGame();
         ASSERT_TRUE(testsupport::pumpUntil(steps, [&] { return play().getGameMode()->isRoundLive(); }));
@@ -281,6 +294,9 @@ TEST_F(PlayStateTest, AHostThatGoesIsNoticedOverTheMatchAndTheAnswerLeavesIt)
         EXPECT_EQ(play().getGameMode(), nullptr);
         EXPECT_EQ(context().m_gameClient, nullptr);
         EXPECT_EQ(currentPopup(), 0);
+        EXPECT_TRUE(list.isVisible());
+        EXPECT_EQ(multiplayer.isShowingInternetGames(), !c.lan);
+        EXPECT_TRUE(list.getMovieView().getVariable("online") == (c.lan ? u"0" : u"1"));
         // The host finishes its goodbyes, or the silent one notices the player gone in its turn, so it
         // goes without a goodbye to wait on.
         hostRuns = true;
@@ -695,6 +711,50 @@ TEST_F(PlayStateTest, EscapeAndPadStartTogglePauseOnlyInGameAndNeverOverAPopup)
     EXPECT_EQ(currentPopup(), 0);
     escape();
     EXPECT_TRUE(mode.isPauseMenuOpen());
+}
+
+// Escape, pressed and released on the keyboard over a match, goes back one screen a press: from the
+// pause menu's options to the pause menu, from there to the match. The options of the main menu close
+// on it too.
+TEST_F(PlayStateTest, EscapeOverAMatchGoesBackOneScreenAPress)
+{
+    startGame();
+    hostSingleplayerGame();
+    const auto escape = [this] {
+        platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
+        window.injectKeyDown(PlayState::ESCAPE_KEY);
+        window.injectKeyUp(PlayState::ESCAPE_KEY);
+        for (int i = 0; i < 4; ++i)
+            m_game->step();
+    };
+    const auto movie = [this](const std::string& name) -> tamsic::gui::GUI& {
+        for (tamsic::gui::GUI* gui : context().m_guiSystem->getGUIs())
+            if (gui->getName().find(name) != std::string::npos && gui->isVisible())
+                return *gui;
+        throw std::runtime_error("no visible " + name);
+    };
+    const qv::InGameMenu& pause = *play().getGameMode()->getPauseMenu();
+    escape();
+    ASSERT_TRUE(pause.isMenuVisible());
+    send(movie("PauseMenu.gfx"), "OptionsMenu");
+    ASSERT_TRUE(pause.isOptionsVisible());
+    escape();
+    EXPECT_TRUE(pause.isMenuVisible());
+    EXPECT_FALSE(pause.isOptionsVisible());
+    escape();
+    EXPECT_FALSE(pause.isOpen());
+
+    escape();
+    send(movie("PauseMenu.gfx"), "QuitGame");
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [this] { return !play().isInGame(); }));
+    send(menu().getSingleplayerMovie(), "Back");
+    ASSERT_TRUE(menu().getMainMenuMovie().isVisible());
+    send(menu().getMainMenuMovie(), "Options");
+    ASSERT_TRUE(menu().getOptionsView().isVisible());
+    escape();
+    EXPECT_FALSE(menu().getOptionsView().isVisible());
+    EXPECT_TRUE(menu().getMainMenuMovie().isVisible());
+    EXPECT_FALSE(play().isQuitting());
 }
 
 // Escape pressed on the keyboard in a lobby, single-player or not, hosted or joined, opens the pause

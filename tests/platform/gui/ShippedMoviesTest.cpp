@@ -22,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 using namespace platform::gui;
 
@@ -703,10 +704,10 @@ TEST(ShippedMoviesTest, TheResourcePanelEndsAboveTheTutorialsBubble)
     }
 }
 
-// The lobby names the mode in the player's language: a single-player game as the single-player screen
-// named it, a hosted one by the mode's own name, which no language leaves in English. The panel over
-// the lobby and the pause menu names the mode, the time left and the player limit, and no role: the
-// player there may be playing.
+// The lobby and the round's countdown name the mode in the player's language: a single-player game as
+// the single-player screen named it, a hosted one by the mode's own name, which no language leaves in
+// English. The panel over the lobby and the pause menu names the mode, the time left and the player
+// limit, and no role: the player there may be playing.
 TEST(ShippedMoviesTest, TheModeIsNamedInThePlayersLanguageAsThePickerNamedIt)
 {
     const std::u16string english = ShippedTexts().texts.at(u"$Gui_Mode0");
@@ -739,6 +740,13 @@ TEST(ShippedMoviesTest, TheModeIsNamedInThePlayersLanguageAsThePickerNamedIt)
         const std::set<std::u16string> hostedLobby = shownTexts("GameLobbyMenu.gfx", {{"SetGameMode", "%d, %d", {0, 0}}});
         EXPECT_TRUE(hostedLobby.contains(hosted));
         EXPECT_FALSE(hostedLobby.contains(solo));
+        for (const auto& [singlePlayer, named, other] : {std::tuple{1, solo, hosted}, std::tuple{0, hosted, solo}}) {
+            const std::set<std::u16string> countdown = shownTexts(
+                "SetCountDownTime.gfx",
+                {{"SetGameMode", "%d, %d", {0, singlePlayer}}, {"SetCountDownTime", "%d", {4}}});
+            EXPECT_TRUE(countdown.contains(named)) << singlePlayer;
+            EXPECT_FALSE(countdown.contains(other)) << singlePlayer;
+        }
         if (language != "en") {
             EXPECT_NE(hosted, english);
         }
@@ -841,14 +849,16 @@ public:
     std::vector<std::string> commands;
 };
 
-// The shipped movie with its English texts, its commands written to the log.
-std::shared_ptr<MovieView> englishMovie(const std::string& name, const std::shared_ptr<CommandLog>& log)
+// The shipped movie with its English texts, its commands written to the log, drawn by the config's
+// renderer when it names one.
+std::shared_ptr<MovieView> englishMovie(const std::string& name, const std::shared_ptr<CommandLog>& log,
+                                        const RenderConfig& config = RenderConfig{})
 {
     ShippedTexts english;
     MovieData data = parsed(name);
     for (auto& [textName, text] : data.texts)
         english.translate(text, std::u16string(text));
-    const auto definition = std::make_shared<MovieDef>(name, std::move(data), log, RenderConfig{});
+    const auto definition = std::make_shared<MovieDef>(name, std::move(data), log, config);
     return definition->createInstance(MovieDef::FirstFrame::RunNow);
 }
 
@@ -1200,4 +1210,73 @@ TEST(ShippedMoviesTest, TheTutorialEncyclopediaTakesItsOkByMouseKeyAndPadOnceAPa
     const std::vector<std::string> first = shownLabels(*view);
     const std::string start = utf16ToUtf8(ShippedTexts().texts.at(u"$Tutorial_EncyclopediaStart"));
     EXPECT_NE(std::find(first.begin(), first.end(), start), first.end());
+}
+
+// The options show each choice as the player reads it: a clicked choice of every row is underlined at
+// once, and alone in its row, before any page is applied, below the frame the click gives its button,
+// so the frame neither hides the underline nor takes its place; every row of the resolution and
+// anti-aliasing lists that can be picked is drawn as plainly as its neighbours, only the marked one
+// standing out; a resolution reads as its width by its height.
+TEST(ShippedMoviesTest, TheOptionsShowEveryChoiceAsThePlayerReadsIt)
+{
+    RecordingRenderer recording;
+    const auto options = englishMovie("Options.gfx", std::make_shared<CommandLog>(), recording.config);
+    Viewport viewport;
+    viewport.bufferWidth = viewport.width = 1024;
+    viewport.bufferHeight = viewport.height = 768;
+    options->setViewport(viewport);
+    std::optional<std::u16string> result;
+    // Full screen, low quality, vsync on, the mouse, no flip, rumble on: every row's other choice.
+    options->invoke("SetValues", "%d, %d, %d, %d, %f, %f, %d, %d, %f, %f, %d, %d",
+                    {0, 1, -1, 1, 0.5, 0.5, 0, 1, 0.5, 0.5, 0, 1}, result);
+    const struct {
+        std::string page;
+        std::string button;
+        std::string underline;
+        std::string other;
+    } choices[] = {
+        {"tabGraphics", "quality2", "quality2On", "quality0On"}, {"tabGraphics", "window1", "window1On", "window0On"},
+        {"tabGraphics", "window0", "window0On", "window1On"},   {"tabGraphics", "vsync1", "vsync1On", "vsync0On"},
+        {"tabInput", "type1", "type1On", "type0On"},            {"tabInput", "flip0", "flip0On", "flip1On"},
+        {"tabInput", "rumble1", "rumble1On", "rumble0On"},
+    };
+    const auto click = [&options](const std::string& id) {
+        options->handleEvent(mouseAt(*options, id, EventType::MouseMove));
+        options->handleEvent(mouseAt(*options, id, EventType::MouseDown));
+        options->handleEvent(mouseAt(*options, id, EventType::MouseUp));
+    };
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.button);
+        click(choice.page);
+        click(choice.button);
+        const std::size_t button = elementIndex(*options, choice.button);
+        const std::size_t underline = elementIndex(*options, choice.underline);
+        EXPECT_EQ(options->focusedElement(), button);
+        EXPECT_TRUE(options->isShown(underline));
+        EXPECT_FALSE(options->isShown(elementIndex(*options, choice.other)));
+        const std::vector<PixelRect> rects = options->layout();
+        EXPECT_GT(rects[underline].y, rects[button].y + rects[button].height);
+    }
+
+    click("tabGraphics");
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{800, 600}, std::pair{1280, 1024}})
+        options->invoke("AddValidResolution", "%d, %d", {width, height}, result);
+    options->invoke("SetCurrentResolution", "%d", {0}, result);
+    for (const std::int32_t level : {0, 2, 4, 8})
+        options->invoke("AddValidAALevel", "%d", {level}, result);
+    options->invoke("SetCurrentAA", "%d", {0}, result);
+    const std::size_t resolutions = elementIndex(*options, "resolutions");
+    const std::size_t levels = elementIndex(*options, "levels");
+    EXPECT_EQ(utf16ToUtf8(options->rowText(resolutions, options->rows("resolutions")[2]).value_or(u"(none)")),
+              "1280 \u00D7 1024");
+    // The pointer away from both lists, so no row is drawn as the one about to be chosen.
+    options->handleEvent(mouseAt(*options, "title", EventType::MouseMove));
+    options->display();
+    std::map<std::int32_t, std::size_t> rowFills;
+    for (const Quad& quad : recording.renderer->lastQuads()) {
+        if (quad.kind == Quad::Kind::Fill)
+            ++rowFills[quad.element];
+    }
+    EXPECT_EQ(rowFills[static_cast<std::int32_t>(resolutions)], 1u);
+    EXPECT_EQ(rowFills[static_cast<std::int32_t>(levels)], 1u);
 }

@@ -215,7 +215,7 @@ TEST_F(BaseGameModeClientTest, TheCountdownShowsFourTwiceFillsTheBoardAndGoesLiv
     ASSERT_TRUE(countdown);
     clearCalls(*countdown);
     startGame();
-    EXPECT_EQ(callsOf(*countdown), (std::vector<std::string>{"SetGameMode 0", "SetCountDownTime 4", "SetCountDownTime 4",
+    EXPECT_EQ(callsOf(*countdown), (std::vector<std::string>{"SetGameMode 0, 0", "SetCountDownTime 4", "SetCountDownTime 4",
                                                             "SetCountDownTime 3", "SetCountDownTime 2",
                                                             "SetCountDownTime 1", "SetCountDownTime 0"}));
     EXPECT_TRUE(m_systems->puzzleModel->getBoard()->isFull() || m_systems->puzzleModel->getBoard()->isActive());
@@ -223,6 +223,18 @@ TEST_F(BaseGameModeClientTest, TheCountdownShowsFourTwiceFillsTheBoardAndGoesLiv
     EXPECT_EQ(m_systems->playedCues(), std::vector<std::int32_t>{1});
     // Before the first round the camera stays where it was put.
     EXPECT_FALSE(mode().isCameraSliding());
+}
+
+// A single-player game's countdown names the match as the single-player screen and its lobby did.
+TEST_F(BaseGameModeClientTest, ASinglePlayerGamesCountdownIsToldItIsOne)
+{
+    join(true);
+    const auto countdown = mode().getCountdownMovie();
+    ASSERT_TRUE(countdown);
+    clearCalls(*countdown);
+    mode().onRoundCountdownStarted();
+    ASSERT_FALSE(callsOf(*countdown).empty());
+    EXPECT_EQ(callsOf(*countdown).front(), "SetGameMode 0, 1");
 }
 
 TEST_F(BaseGameModeClientTest, WithoutTheCountdownMovieTheBoardIsStillFilledAndTheRoundGoesLive)

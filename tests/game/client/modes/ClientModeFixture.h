@@ -247,6 +247,7 @@ class ScriptedMenu : public qv::InGameMenu {
 public:
     void show() override { m_open = true; }
     void hide() override { m_open = false; }
+    void back() override { m_open = false; }
     bool isOpen() const override { return m_open; }
     bool isMenuVisible() const override { return m_open; }
     bool isOptionsVisible() const override { return false; }

@@ -108,7 +108,7 @@ TEST_F(DeathmatchGameModeClientTest, AShortMatchAgainstABotRunsFromTheLobbyToThe
     clearCalls(*countdown);
     startWithABot();
     ASSERT_TRUE(pumpUntil([&] { return mode().isRoundLive(); }));
-    EXPECT_EQ(callsOf(*countdown), (std::vector<std::string>{"SetGameMode 0", "SetCountDownTime 4", "SetCountDownTime 4",
+    EXPECT_EQ(callsOf(*countdown), (std::vector<std::string>{"SetGameMode 0, 0", "SetCountDownTime 4", "SetCountDownTime 4",
                                                             "SetCountDownTime 3", "SetCountDownTime 2",
                                                             "SetCountDownTime 1", "SetCountDownTime 0"}));
     EXPECT_FALSE(mode().getLobbyMovie()->isVisible());

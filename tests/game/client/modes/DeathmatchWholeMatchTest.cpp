@@ -515,7 +515,7 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
     EXPECT_EQ(m_timeline.firstOutOfOrder({"lobby: AddLocation(*", "lobby: IsHost(1)", "lobby: SetActiveLocation(0)",
                   "lobby: SetPlayerReady(0, 0)", "lobby: SetGameMode(0, 0)", "lobby: ActivateStartButton(1)",
                   "lobby shown", "chat: AddStatusMessage(" + botName + ", 5)", "lobby: SetPlayerReady(0, 1)",
-                  "chat: AddChatMessage(Own, hello all)", "lobby hidden", "countdown: SetGameMode(0)",
+                  "chat: AddChatMessage(Own, hello all)", "lobby hidden", "countdown: SetGameMode(0, 0)",
                   "countdown: SetCountDownTime(4)", "countdown: SetCountDownTime(4)", "countdown: SetCountDownTime(3)",
                   "countdown: SetCountDownTime(2)", "countdown: SetCountDownTime(1)", "countdown: SetCountDownTime(0)",
                   "round live"}),
