@@ -110,18 +110,12 @@ bool BitStream::readByte(std::uint8_t& byte)
     return true;
 }
 
-bool BitStream::readBytes(std::uint8_t* out, std::size_t count)
+bool BitStream::readBytesUnaligned(std::uint8_t* out, std::size_t count)
 {
     if (getBitsLeft() / 8 < count) {
         if (count > 0)
             std::memset(out, 0, count);
         return false;
-    }
-    if (m_readPosition % 8 == 0) {
-        if (count > 0)
-            std::memcpy(out, getData() + m_readPosition / 8, count);
-        m_readPosition += count * 8;
-        return true;
     }
     for (std::size_t i = 0; i < count; ++i)
         readByte(out[i]);

@@ -45,7 +45,17 @@ public:
 
     bool readBit(bool& bit);
     bool readByte(std::uint8_t& byte);
-    bool readBytes(std::uint8_t* out, std::size_t count);
+    // Whole bytes from a byte boundary (most reads of a message) stay inline, as writes do.
+    bool readBytes(std::uint8_t* out, std::size_t count)
+    {
+        if (m_readPosition % 8 == 0 && count <= getBitsLeft() / 8) {
+            if (count > 0)
+                std::memcpy(out, getData() + m_readPosition / 8, count);
+            m_readPosition += count * 8;
+            return true;
+        }
+        return readBytesUnaligned(out, count);
+    }
 
     // Replaces the contents with a copy of whole bytes as written bits.
     void assign(const std::uint8_t* data, std::size_t count);
@@ -67,6 +77,8 @@ public:
 
 private:
     void writeBytesGrowing(const std::uint8_t* data, std::size_t count);
+    // Reads off a byte boundary, or fails (zeros, the position left alone) when fewer bytes are left.
+    bool readBytesUnaligned(std::uint8_t* out, std::size_t count);
     // Makes a viewed stream its own, with room for at least extra more bytes.
     void prepareWrite(std::size_t extra);
     // Storage for at least bytes bytes, keeping the first `keep` of the current contents.

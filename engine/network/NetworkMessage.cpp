@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace tamsic::network {
 
@@ -46,15 +47,13 @@ void NetworkMessage::setSender(const NetworkAddress& sender)
     m_senderPending = false;
 }
 
-void NetworkMessage::setReadPosition(std::size_t bitOffset) const { m_payload->getStream().setReadPosition(bitOffset); }
-
-std::size_t NetworkMessage::getReadPosition() const { return m_payload->getStream().getReadPosition(); }
-
 void NetworkMessage::writeUInt(std::size_t bytes, std::uint32_t value)
 {
-    BitStream& stream = m_payload->getStream();
+    // Little-endian into a block first, so that a value at a byte boundary is copied in at once.
+    std::uint8_t buffer[4] = {};
     for (std::size_t i = 0; i < bytes; ++i)
-        stream.writeByte(static_cast<std::uint8_t>(value >> (8 * i)));
+        buffer[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    m_payload->getStream().writeBytes(buffer, bytes);
 }
 
 bool NetworkMessage::readUInt(std::size_t bytes, std::uint32_t& value) const
@@ -94,40 +93,41 @@ void NetworkMessage::writeAddress(const NetworkAddress& address)
     writeInt32(address.port);
 }
 
-std::int8_t NetworkMessage::readInt8() const
+template <typename Value>
+bool NetworkMessage::readLittleEndian(Value& value) const
 {
-    std::uint32_t value = 0;
-    readUInt(1, value);
-    return static_cast<std::int8_t>(value);
+    std::uint32_t raw = 0;
+    const bool whole = readUInt(sizeof(Value), raw);
+    if constexpr (std::is_floating_point_v<Value>)
+        value = std::bit_cast<Value>(raw);
+    else
+        value = static_cast<Value>(raw);
+    return whole;
 }
 
-std::int16_t NetworkMessage::readInt16() const
+bool NetworkMessage::tryRead(std::int8_t& value) const { return readLittleEndian(value); }
+bool NetworkMessage::tryRead(std::int16_t& value) const { return readLittleEndian(value); }
+bool NetworkMessage::tryRead(std::int32_t& value) const { return readLittleEndian(value); }
+bool NetworkMessage::tryRead(float& value) const { return readLittleEndian(value); }
+bool NetworkMessage::tryRead(bool& value) const { return m_payload->getStream().readBit(value); }
+
+namespace {
+
+template <typename Value>
+Value readOrZero(const NetworkMessage& message)
 {
-    std::uint32_t value = 0;
-    readUInt(2, value);
-    return static_cast<std::int16_t>(value);
+    Value value{};
+    static_cast<void>(message.tryRead(value));
+    return value;
 }
 
-std::int32_t NetworkMessage::readInt32() const
-{
-    std::uint32_t value = 0;
-    readUInt(4, value);
-    return static_cast<std::int32_t>(value);
-}
+} // namespace
 
-float NetworkMessage::readFloat() const
-{
-    std::uint32_t value = 0;
-    readUInt(4, value);
-    return std::bit_cast<float>(value);
-}
-
-bool NetworkMessage::readBool() const
-{
-    bool bit = false;
-    m_payload->getStream().readBit(bit);
-    return bit;
-}
+std::int8_t NetworkMessage::readInt8() const { return readOrZero<std::int8_t>(*this); }
+std::int16_t NetworkMessage::readInt16() const { return readOrZero<std::int16_t>(*this); }
+std::int32_t NetworkMessage::readInt32() const { return readOrZero<std::int32_t>(*this); }
+float NetworkMessage::readFloat() const { return readOrZero<float>(*this); }
+bool NetworkMessage::readBool() const { return readOrZero<bool>(*this); }
 
 std::int32_t NetworkMessage::readCount(std::size_t unitBytes) const
 {

@@ -44,8 +44,9 @@ public:
     // Inline, as they are asked of every message sent and received.
     std::size_t getDataSize() const { return m_payload->getStream().getByteSize(); }
     const std::uint8_t* getData() const { return m_payload->getStream().getData(); }
-    void setReadPosition(std::size_t bitOffset) const;
-    std::size_t getReadPosition() const;
+    void setReadPosition(std::size_t bitOffset) const { m_payload->getStream().setReadPosition(bitOffset); }
+    // Inline too: a record reader asks it around every field it reads, to know a read that ran past the end.
+    std::size_t getReadPosition() const { return m_payload->getStream().getReadPosition(); }
 
     void writeInt8(std::int32_t value);
     void writeInt16(std::int32_t value);
@@ -67,6 +68,12 @@ public:
     std::int32_t readInt32() const;
     float readFloat() const;
     bool readBool() const;
+    // The same reads, saying whether the value was there whole; past the end the value is 0 / false.
+    bool tryRead(std::int8_t& value) const;
+    bool tryRead(std::int16_t& value) const;
+    bool tryRead(std::int32_t& value) const;
+    bool tryRead(float& value) const;
+    bool tryRead(bool& value) const;
     std::string readString() const;
     std::wstring readWString() const;
     // Reads a 32-bit length, then that many bytes; a length of 0 or less, or one longer than what is
@@ -78,6 +85,9 @@ public:
 
 private:
     bool readUInt(std::size_t bytes, std::uint32_t& value) const;
+    // A value of sizeof(Value) bytes, as tryRead gives it.
+    template <typename Value>
+    bool readLittleEndian(Value& value) const;
     void writeUInt(std::size_t bytes, std::uint32_t value);
     // Reads a 32-bit count of units of unitBytes each; positive only when that many bytes are left.
     std::int32_t readCount(std::size_t unitBytes) const;

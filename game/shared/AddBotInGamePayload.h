@@ -4,7 +4,6 @@
 #include "game/shared/RecordStream.h"
 
 #include <cstdint>
-#include <string>
 
 namespace qv {
 
@@ -21,7 +20,7 @@ struct AddBotInGamePayload {
     {
         stream.field("difficulty", difficulty);
         return stream.require(difficulty >= 0 && difficulty < DIFFICULTIES,
-            "difficulty " + std::to_string(difficulty) + " out of range");
+            "difficulty ", difficulty, " out of range");
     }
 };
 

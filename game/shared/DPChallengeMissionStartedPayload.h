@@ -4,7 +4,6 @@
 #include "game/shared/RecordStream.h"
 
 #include <cstdint>
-#include <string>
 
 namespace qv {
 
@@ -25,7 +24,7 @@ struct DPChallengeMissionStartedPayload {
         stream.field("value", value);
         stream.field("resource", resource);
         return stream.require(missionType >= 0 && missionType <= MAX_MISSION_TYPE,
-            "mission type " + std::to_string(missionType) + " out of range");
+            "mission type ", missionType, " out of range");
     }
 };
 

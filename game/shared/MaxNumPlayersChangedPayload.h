@@ -5,7 +5,6 @@
 #include "game/shared/RecordStream.h"
 
 #include <cstdint>
-#include <string>
 
 namespace qv {
 
@@ -18,7 +17,7 @@ struct MaxNumPlayersChangedPayload {
     bool serialize(RecordStream& stream)
     {
         stream.field("limit", limit);
-        return stream.require(limit >= 1 && limit <= GameNetBase::MAX_PLAYERS, "limit " + std::to_string(limit) + " out of range");
+        return stream.require(limit >= 1 && limit <= GameNetBase::MAX_PLAYERS, "limit ", limit, " out of range");
     }
 };
 

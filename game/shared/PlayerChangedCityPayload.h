@@ -5,7 +5,6 @@
 #include "game/shared/RecordStream.h"
 
 #include <cstdint>
-#include <string>
 
 namespace qv {
 
@@ -20,7 +19,7 @@ struct PlayerChangedCityPayload {
     {
         stream.field("id", id);
         stream.field("city", city);
-        return stream.require(isCityNumber(city), "city " + std::to_string(city) + " out of range");
+        return stream.require(isCityNumber(city), "city ", city, " out of range");
     }
 };
 

@@ -6,7 +6,6 @@
 #include "game/shared/Player.h"
 #include "game/shared/RecordStream.h"
 
-#include <string>
 
 namespace qv {
 
@@ -62,9 +61,9 @@ bool PlayerFields::serialize(RecordStream& stream)
     stream.field("bot", isBot);
     stream.field("stateFlags", stateFlags);
     stream.require(globeSlot >= 0 && globeSlot < GameNetBase::MAX_PLAYERS,
-        "player " + std::to_string(id) + ": globe slot " + std::to_string(globeSlot) + " out of range");
+        "player ", id, ": globe slot ", globeSlot, " out of range");
     return stream.require(
-        isCityNumber(city), "player " + std::to_string(id) + ": city " + std::to_string(city) + " out of range");
+        isCityNumber(city), "player ", id, ": city ", city, " out of range");
 }
 
 } // namespace qv

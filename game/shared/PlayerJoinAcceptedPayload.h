@@ -7,7 +7,6 @@
 #include "game/shared/RecordStream.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace qv {
@@ -26,7 +25,7 @@ struct PlayerJoinAcceptedPayload {
     {
         stream.record("settings", settings);
         stream.field("limit", limit);
-        stream.require(limit >= 1 && limit <= GameNetBase::MAX_PLAYERS, "player limit " + std::to_string(limit) + " out of range");
+        stream.require(limit >= 1 && limit <= GameNetBase::MAX_PLAYERS, "player limit ", limit, " out of range");
         stream.list("players", players, static_cast<std::size_t>(limit));
         return stream.require(!players.empty(), "no player records");
     }

@@ -3,7 +3,6 @@
 #include "game/shared/RecordStream.h"
 #include "game/shared/ResourceKind.h"
 
-#include <string>
 
 namespace qv {
 
@@ -11,7 +10,7 @@ bool PlayerResourceAbilityRequestPayload::serialize(RecordStream& stream)
 {
     stream.field("target", target);
     stream.field("kind", kind);
-    return stream.require(toResourceKind(kind).has_value(), "no resource kind has number " + std::to_string(kind));
+    return stream.require(toResourceKind(kind).has_value(), "no resource kind has number ", kind);
 }
 
 } // namespace qv

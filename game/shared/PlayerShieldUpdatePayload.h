@@ -4,7 +4,6 @@
 #include "game/shared/RecordStream.h"
 
 #include <cstdint>
-#include <string>
 
 namespace qv {
 
@@ -21,7 +20,7 @@ struct PlayerShieldUpdatePayload {
         stream.field("id", id);
         stream.field("maxShield", maxShield);
         stream.field("shield", shield);
-        return stream.require(maxShield >= 0, "maximum shield " + std::to_string(maxShield) + " out of range");
+        return stream.require(maxShield >= 0, "maximum shield ", maxShield, " out of range");
     }
 };
 

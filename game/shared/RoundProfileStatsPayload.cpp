@@ -3,7 +3,6 @@
 #include "game/shared/RecordStream.h"
 
 #include <cstddef>
-#include <string>
 
 namespace qv {
 
@@ -38,7 +37,7 @@ bool RoundProfileStatsPayload::serialize(RecordStream& stream)
 {
     for (std::size_t i = 0; i < records.size(); ++i) {
         stream.field(FIELD_NAMES[i], records[i]);
-        stream.require(records[i] >= 0.0f, std::string(FIELD_NAMES[i]) + " below 0");
+        stream.require(records[i] >= 0.0f, FIELD_NAMES[i], " below 0");
     }
     return stream.isValid();
 }

@@ -5,7 +5,6 @@
 #include "game/shared/RecordStream.h"
 
 #include <cstdint>
-#include <string>
 
 namespace qv {
 
@@ -33,8 +32,8 @@ struct SpectateStateUpdatePayload {
         stream.field("limit", limit);
         stream.field("state", state);
         stream.require(gameModeType <= toWire(GameModeType::Tutorial),
-            "game mode " + std::to_string(gameModeType) + " out of range");
-        stream.require(state >= PLAYING && state <= MAX_STATE, "state " + std::to_string(state) + " out of range");
+            "game mode ", gameModeType, " out of range");
+        stream.require(state >= PLAYING && state <= MAX_STATE, "state ", state, " out of range");
         return stream.require(time >= 0.0f, "time below zero");
     }
 };

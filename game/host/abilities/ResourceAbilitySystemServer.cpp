@@ -21,7 +21,6 @@
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/GameMessages.h"
-#include "game/shared/MissileSystemUpdatePayload.h"
 #include "game/shared/PlayerResourceAbilityRequestPayload.h"
 #include "game/shared/RecordStream.h"
 
@@ -271,10 +270,10 @@ void ResourceAbilitySystemServer::sendMissileProgress()
     std::map<std::uint16_t, float> progress;
     for (const auto& ability : m_abilities)
         ability->addMissileProgress(progress);
-    MissileSystemUpdatePayload update;
+    m_progressUpdate.missiles.clear();
     for (const auto& [id, fraction] : progress)
-        update.missiles.push_back({.id = id, .progress = fraction});
-    getServer().send(makeMessage(std::move(update)), GameServer::SEND_MODE);
+        m_progressUpdate.missiles.push_back({.id = id, .progress = fraction});
+    getServer().send(makeMessage(m_progressUpdate), GameServer::SEND_MODE);
 }
 
 void ResourceAbilitySystemServer::stop()

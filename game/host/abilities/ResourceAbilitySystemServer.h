@@ -4,6 +4,7 @@
 #include "game/host/abilities/AbilitySettings.h"
 #include "game/host/abilities/ResourceAbility.h"
 #include "game/host/match/GameSystemServer.h"
+#include "game/shared/MissileSystemUpdatePayload.h"
 
 #include <cstdint>
 #include <memory>
@@ -80,6 +81,9 @@ private:
     float m_damageMultiplier;
     bool m_modifierFlag;
     AbilityList m_abilities;
+    // Every missile's progress, filled anew each step into the list it had, so that a step allocates
+    // none for it.
+    MissileSystemUpdatePayload m_progressUpdate;
     // The session keeps the request handler for its whole life; the handler reaches this system only
     // while this token lives.
     std::shared_ptr<ResourceAbilitySystemServer*> m_handlerToken;

@@ -93,6 +93,55 @@ TEST(NetworkMessageTest, ReadsPastTheEndYieldZeroAndKeepThePosition)
     EXPECT_EQ(message.readAddress(), NetworkAddress("", 0));
 }
 
+// tryRead says whether a value was there whole, at a byte boundary and off one; past the end the
+// value is zero and the position stays.
+TEST(NetworkMessageTest, TryReadSaysWhetherTheValueWasWhole)
+{
+    for (const bool offBoundary : {false, true}) {
+        SCOPED_TRACE(offBoundary ? "after an odd bit" : "at a byte boundary");
+        NetworkMessage message(1);
+        if (offBoundary)
+            message.writeBool(true);
+        message.writeInt8(-5);
+        message.writeInt16(-300);
+        message.writeInt32(-70000);
+        message.writeFloat(1.5f);
+        message.writeBool(true);
+        message.writeInt8(0x44); // then bits short of a 16-bit value
+        const std::size_t start = offBoundary ? 1 : 0;
+        message.setReadPosition(start);
+
+        std::int8_t int8 = 0;
+        std::int16_t int16 = 0;
+        std::int32_t int32 = 0;
+        float real = 0.0f;
+        bool flag = false;
+        EXPECT_TRUE(message.tryRead(int8));
+        EXPECT_TRUE(message.tryRead(int16));
+        EXPECT_TRUE(message.tryRead(int32));
+        EXPECT_TRUE(message.tryRead(real));
+        EXPECT_TRUE(message.tryRead(flag));
+        EXPECT_EQ(int8, -5);
+        EXPECT_EQ(int16, -300);
+        EXPECT_EQ(int32, -70000);
+        EXPECT_EQ(real, 1.5f);
+        EXPECT_TRUE(flag);
+
+        const std::size_t beforeShort = message.getReadPosition();
+        EXPECT_FALSE(message.tryRead(int16));
+        EXPECT_FALSE(message.tryRead(int32));
+        EXPECT_FALSE(message.tryRead(real));
+        EXPECT_EQ(int16, 0);
+        EXPECT_EQ(int32, 0);
+        EXPECT_EQ(real, 0.0f);
+        EXPECT_EQ(message.getReadPosition(), beforeShort);
+        EXPECT_TRUE(message.tryRead(int8));
+        EXPECT_EQ(int8, 0x44);
+        EXPECT_FALSE(message.tryRead(int8));
+        EXPECT_EQ(int8, 0);
+    }
+}
+
 TEST(NetworkMessageTest, CountsBeyondThePayloadOrNegativeGiveEmptyResults)
 {
     struct Case {

@@ -188,6 +188,42 @@ TEST(RecordStreamTest, ReadingRefusesWhatTheRecordCannotTakeAndKeepsTheFirstReas
     EXPECT_TRUE(entries.empty());
 }
 
+// After the first failure no field reads anything, not even one that what is left would hold: the
+// fields after it keep their values. A refusal's reason is joined from its parts, naming the field.
+TEST(RecordStreamTest, NoFieldAfterTheFirstFailureReadsAnything)
+{
+    struct Pair {
+        std::int32_t wide = -1;
+        std::uint8_t narrow = 7;
+        bool serialize(RecordStream& stream)
+        {
+            stream.field("wide", wide);
+            stream.require(wide != 0, "wide ", wide, " out of range");
+            stream.field("narrow", narrow);
+            return stream.isValid();
+        }
+    };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::int32_t wide;
+        std::string reason;
+    } cases[] = {
+        {"three bytes: no wide value, one byte left for the narrow one", {1, 2, 3}, -1, "cut short"},
+        {"a wide value refused", {0, 0, 0, 0, 5}, 0, "wide 0 out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NetworkMessage message(0, 0, 0, c.bytes.data(), c.bytes.size());
+        RecordStream stream = RecordStream::reading(message);
+        Pair pair;
+        EXPECT_FALSE(pair.serialize(stream));
+        EXPECT_EQ(pair.wide, c.wide);
+        EXPECT_EQ(pair.narrow, 7);
+        EXPECT_EQ(stream.getReason(), c.reason);
+    }
+}
+
 // A list with a 16-bit count: the count takes two bytes before the records, and reading refuses a
 // count above the limit or above what is left.
 TEST(RecordStreamTest, AShortListCountsInSixteenBits)
