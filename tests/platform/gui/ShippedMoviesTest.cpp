@@ -652,11 +652,13 @@ TEST(ShippedMoviesTest, TheResourcePanelShowsEveryAmountBesideItsWord)
 // A panel that stands over another screen until it is answered is read alone: the boxes of the popups,
 // the pause menu, auto-match's progress and the panels over a running match that wait for the player
 // (the dead puzzler's invitation, the round's results, the score board, an encyclopedia page) are
-// opaque, so nothing behind them shows through. So is every panel and button drawn inside the box: the
-// game draws its menus into a layer whose alpha the picture behind is blended by, and a translucent
-// fill lowers that alpha even over an opaque box.
+// opaque, so nothing behind them shows through. So is every panel and button drawn inside the box, and
+// every fill the box's movie draws there, a list's stripes among them: the game draws its menus into a
+// layer whose alpha the picture behind is blended by, and a translucent fill lowers that alpha even
+// over an opaque box.
 TEST(ShippedMoviesTest, APanelOverAnotherScreenHidesWhatIsBehindIt)
 {
+    RecordingRenderer recording;
     for (const std::string name : {"InfoBox.gfx", "PauseMenu.gfx", "AutoMatchMenu.gfx", "HowToDPC.gfx",
              "ResultsScreen.gfx", "ScoreBoard_deathmatch.gfx", "TutorialAbilityEncyclopedia.gfx"}) {
         const MovieData data = parsed(name);
@@ -677,6 +679,30 @@ TEST(ShippedMoviesTest, APanelOverAnotherScreenHidesWhatIsBehindIt)
             const std::uint32_t alpha = element.color >> 24;
             if (filled && insideBox(element)) {
                 EXPECT_TRUE(alpha == 0xFFu || alpha == 0u) << name << "'s " << element.id << " is translucent";
+            }
+        }
+        // What the movie draws inside the box is opaque too, its lists' stripes among it: each list
+        // holds rows enough to be striped.
+        const auto definition = std::make_shared<MovieDef>(name, MovieData(data), nullptr, recording.config);
+        const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+        const auto filling = longestFillings().find(name);
+        for (int round = 0; round < 2 && filling != longestFillings().end(); ++round)
+            for (const FillingCall& call : filling->second.calls) {
+                std::optional<std::u16string> result;
+                ASSERT_TRUE(view->invoke(call.method, call.format, call.arguments, result)) << name << " " << call.method;
+            }
+        Viewport viewport;
+        viewport.bufferWidth = 1024;
+        viewport.bufferHeight = 768;
+        viewport.width = 1024;
+        viewport.height = 768;
+        view->setViewport(viewport);
+        view->display();
+        for (const Quad& quad : recording.renderer->lastQuads()) {
+            const ElementDefinition& element = data.elements[static_cast<std::size_t>(quad.element)];
+            if (quad.kind == Quad::Kind::Fill && insideBox(element)) {
+                const std::uint32_t alpha = quad.color >> 24;
+                EXPECT_TRUE(alpha == 0xFFu || alpha == 0u) << name << "'s " << element.id << " draws a translucent fill";
             }
         }
     }
