@@ -38,8 +38,13 @@ std::map<std::u16string, std::u16string> languageTexts(const std::string& langua
         testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/localization/translate_" + language + ".lang"));
     for (std::string line; std::getline(lines, line);) {
         const std::size_t equals = line.find(" = \"");
-        if (equals != std::string::npos && line.back() == '"')
-            texts[u"$" + utf8ToUtf16(line.substr(0, equals))] = utf8ToUtf16(line.substr(equals + 4, line.size() - equals - 5));
+        if (equals == std::string::npos || line.back() != '"')
+            continue;
+        // The files are read as Lua strings, in which "\n" breaks a line.
+        std::string text = line.substr(equals + 4, line.size() - equals - 5);
+        for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+            text.replace(at, 2, "\n");
+        texts[u"$" + utf8ToUtf16(line.substr(0, equals))] = utf8ToUtf16(text);
     }
     return texts;
 }
@@ -84,6 +89,15 @@ MovieData parsed(const std::string& name)
     return data;
 }
 
+// The index of the element of that id.
+std::size_t elementIndex(const MovieView& view, const std::string& id)
+{
+    const auto& elements = view.definition().data().elements;
+    const auto element = std::find_if(elements.begin(), elements.end(), [&](const ElementDefinition& e) { return e.id == id; });
+    EXPECT_NE(element, elements.end()) << id;
+    return static_cast<std::size_t>(element - elements.begin());
+}
+
 // The letters of a text, which each draw one glyph: all but its blanks and line breaks.
 std::u16string letters(std::u16string text)
 {
@@ -105,6 +119,28 @@ std::map<std::int32_t, std::size_t> glyphsPerElement(const Renderer& renderer)
             ++glyphs[quad.element];
     }
     return glyphs;
+}
+
+// What an element drew in the renderer's last frame: its glyphs' characters, and on how many lines. A
+// line's glyphs go from left to right, so each step back to the left starts a line.
+struct DrawnText {
+    std::u16string characters;
+    std::size_t lines = 0;
+};
+
+DrawnText drawnText(const Renderer& renderer, std::size_t element)
+{
+    DrawnText drawn;
+    float lastX = 0.0f;
+    for (const Quad& quad : renderer.lastQuads()) {
+        if (quad.kind != Quad::Kind::Glyph || static_cast<std::size_t>(quad.element) != element)
+            continue;
+        if (drawn.characters.empty() || quad.area.x < lastX)
+            ++drawn.lines;
+        lastX = quad.area.x;
+        drawn.characters += static_cast<char16_t>(quad.character);
+    }
+    return drawn;
 }
 
 // A renderer that records what it draws, over a device that draws nothing, with the game's fonts: the
@@ -210,14 +246,20 @@ TEST(ShippedMoviesTest, EveryTextFitsAtBothAspects)
 
 namespace {
 
-// How many pixels the game gives a movie's authored unit on a 640 x 480 screen. Most movies stand at
-// scale 1, 1024 units across the screen's width; the menus and screens fill the screen; a few are
-// scaled down, and the ability menu keeps its aspect at the smallest scale the rules allow (1024
-// units down the screen's height). None: drawn at a size of its own, not read as text.
-std::optional<float> pixelsPerUnitAt640x480(const MovieData& data, const std::string& name)
+// A screen the options offer, in pixels.
+struct ScreenSize {
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+constexpr ScreenSize SMALLEST_SCREEN{640.0f, 480.0f};
+
+// How many pixels the game gives a movie's authored unit on a screen. Most movies stand at scale 1,
+// 1024 units across the screen's width; the menus and screens fill the screen; a few are scaled down,
+// and the ability menu keeps its aspect at the smallest scale the rules allow (1024 units down the
+// screen's height). None: drawn at a size of its own, not read as text.
+std::optional<float> pixelsPerUnitOn(const MovieData& data, const std::string& name, ScreenSize screen)
 {
-    constexpr float WIDTH = 640.0f;
-    constexpr float HEIGHT = 480.0f;
     constexpr float REFERENCE = 1024.0f;
     static const std::set<std::string> fullScreen = {
         "AutoMatchMenu.gfx", "Credits.gfx", "DeathmatchTimeUp.gfx", "GameCreationMultiPlayer.gfx",
@@ -226,19 +268,20 @@ std::optional<float> pixelsPerUnitAt640x480(const MovieData& data, const std::st
         "ResultsScreen.gfx", "ScoreBoard_deathmatch.gfx", "ServerList.gfx", "SetCountDownTime.gfx",
         "SuddenDeathText.gfx", "TargetingSystem.gfx", "Tutorial.gfx", "TutorialAbilityEncyclopedia.gfx",
         "TutorialAbilityEncyclopediaProgressFeedback.gfx", "TutorialBasics.gfx"};
-    static const std::map<std::string, float> scaled = {
-        {"SpectateQuickmenu.gfx", 0.75f * WIDTH / REFERENCE},
-        {"DPCDeathMatchRespawnTimer.gfx", 0.6f * WIDTH / REFERENCE},
-        {"ResourceAbilityMenuPC.gfx", HEIGHT / REFERENCE}};
+    static const std::map<std::string, float> scaledByWidth = {
+        {"SpectateQuickmenu.gfx", 0.75f}, {"DPCDeathMatchRespawnTimer.gfx", 0.6f}};
+    static const std::set<std::string> scaledByHeight = {"ResourceAbilityMenuPC.gfx"};
     // The lock's icon grows and shrinks with the city it stands over.
     static const std::set<std::string> ownSize = {"PuzzleLock.gfx"};
     if (fullScreen.contains(name))
-        return MovieLayout::scale(data, WIDTH, HEIGHT);
-    if (const auto found = scaled.find(name); found != scaled.end())
-        return found->second;
+        return MovieLayout::scale(data, screen.width, screen.height);
+    if (const auto found = scaledByWidth.find(name); found != scaledByWidth.end())
+        return found->second * screen.width / REFERENCE;
+    if (scaledByHeight.contains(name))
+        return screen.height / REFERENCE;
     if (ownSize.contains(name))
         return std::nullopt;
-    return WIDTH / REFERENCE;
+    return screen.width / REFERENCE;
 }
 
 } // namespace
@@ -253,7 +296,7 @@ TEST(ShippedMoviesTest, EveryTextIsAtLeast12PixelsHighAt640x480)
             continue;
         SCOPED_TRACE(name);
         const MovieData data = parsed(name);
-        const std::optional<float> pixelsPerUnit = pixelsPerUnitAt640x480(data, name);
+        const std::optional<float> pixelsPerUnit = pixelsPerUnitOn(data, name, SMALLEST_SCREEN);
         if (!pixelsPerUnit)
             continue;
         for (const ElementDefinition& element : data.elements) {
@@ -380,7 +423,7 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
             MovieData data = parsed(c.movie);
             for (auto& [textName, text] : data.texts)
                 translator.translate(text, std::u16string(text));
-            const std::optional<float> pixelsPerUnit = pixelsPerUnitAt640x480(data, c.movie);
+            const std::optional<float> pixelsPerUnit = pixelsPerUnitOn(data, c.movie, SMALLEST_SCREEN);
             const std::int32_t placedWidth = pixelsPerUnit ? static_cast<std::int32_t>(static_cast<float>(data.width) * *pixelsPerUnit) : 0;
             const std::int32_t placedHeight = pixelsPerUnit ? static_cast<std::int32_t>(static_cast<float>(data.height) * *pixelsPerUnit) : 0;
             const auto definition = std::make_shared<MovieDef>(c.movie, std::move(data), nullptr, recording.config);
@@ -561,7 +604,7 @@ TEST(ShippedMoviesTest, EveryTextEveryMovieShowsFitsAt640x480InEveryLanguage)
         ShippedTexts translator(language);
         for (const std::string& name : shippedMovies()) {
             MovieData data = parsed(name);
-            const std::optional<float> pixelsPerUnit = pixelsPerUnitAt640x480(data, name);
+            const std::optional<float> pixelsPerUnit = pixelsPerUnitOn(data, name, SMALLEST_SCREEN);
             if (name == FONT_LIBRARY || !pixelsPerUnit)
                 continue;
             for (auto& [textName, text] : data.texts)
@@ -597,6 +640,53 @@ TEST(ShippedMoviesTest, EveryTextEveryMovieShowsFitsAt640x480InEveryLanguage)
                                                    : drawn[i].find(static_cast<char16_t>(TextFitter::ELLIPSIS)) == std::u16string::npos;
                     EXPECT_TRUE(whole) << language << " " << name << " " << elements[i].id << ": \"" << utf16ToUtf8(text)
                                        << "\" drawn as \"" << utf16ToUtf8(drawn[i]) << "\"";
+                }
+            }
+        }
+    }
+}
+
+// The texts a player reads line by line keep the lines they are written in, whole, on every screen the
+// options offer and in every language: a table's column heads one line each, and each mouse line of the
+// ability menu the action on one and the button and key that fire it on the next. A word wrapped off
+// its line (a column's unit, a key) reads as a line of its own.
+TEST(ShippedMoviesTest, TextsWrittenLineByLineKeepTheirLinesOnEveryScreenInEveryLanguage)
+{
+    const std::map<std::string, std::vector<std::string>> lineByLine = {
+        {"ScoreBoard_deathmatch.gfx", {"hName", "hKills", "hDeaths", "hLife"}},
+        {"ResourceAbilityMenuPC.gfx",
+         {"rivalMouseUsualFirst", "rivalMouseUsualSecond", "rivalMouseSwappedFirst", "rivalMouseSwappedSecond",
+          "ownMouseUsualFirst", "ownMouseUsualSecond", "ownMouseSwappedFirst", "ownMouseSwappedSecond"}}};
+    const ScreenSize screens[] = {SMALLEST_SCREEN, {800.0f, 600.0f}, {1024.0f, 768.0f}, {1280.0f, 720.0f},
+                                  {1280.0f, 800.0f}, {1280.0f, 1024.0f}, {1920.0f, 1080.0f}};
+    RecordingRenderer recording;
+    for (const std::string& language : LANGUAGES) {
+        ShippedTexts translator(language);
+        for (const auto& [name, ids] : lineByLine) {
+            MovieData data = parsed(name);
+            for (auto& [textName, text] : data.texts)
+                translator.translate(text, std::u16string(text));
+            // Every element shown, the variants of a panel over each other.
+            const auto definition =
+                std::make_shared<MovieDef>(name, std::move(everyTextShown(name, std::move(data)).front()), nullptr, recording.config);
+            const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+            for (const ScreenSize screen : screens) {
+                const float scale = pixelsPerUnitOn(definition->data(), name, screen).value_or(1.0f);
+                Viewport viewport;
+                viewport.bufferWidth = static_cast<std::int32_t>(screen.width);
+                viewport.bufferHeight = static_cast<std::int32_t>(screen.height);
+                viewport.width = static_cast<std::int32_t>(std::min(static_cast<float>(definition->data().width) * scale, screen.width));
+                viewport.height = static_cast<std::int32_t>(std::min(static_cast<float>(definition->data().height) * scale, screen.height));
+                view->setViewport(viewport);
+                view->display();
+                for (const std::string& id : ids) {
+                    const std::size_t index = elementIndex(*view, id);
+                    const DrawnText drawn = drawnText(*recording.renderer, index);
+                    const std::u16string text = view->elementText(index);
+                    const auto written = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')) + 1;
+                    EXPECT_TRUE(drawn.lines == written && drawn.characters == letters(text))
+                        << language << " " << name << " " << id << " at " << screen.width << "x" << screen.height << ": \""
+                        << utf16ToUtf8(text) << "\" drawn on " << drawn.lines << " lines as \"" << utf16ToUtf8(drawn.characters) << "\"";
                 }
             }
         }
@@ -822,6 +912,7 @@ TEST(ShippedMoviesTest, TheGamesRowsShowWhatTheyMean)
     }
 }
 
+
 // The radar names each missile flying in by its word alone: the number the game keys its row by
 // means nothing to a player.
 TEST(ShippedMoviesTest, TheRadarNamesAnIncomingMissileWithoutItsNumber)
@@ -915,14 +1006,6 @@ InputEvent mouseAt(const MovieView& view, const std::string& id, EventType type)
     event.x = static_cast<std::int32_t>(rect.centreX());
     event.y = static_cast<std::int32_t>(rect.centreY());
     return event;
-}
-
-std::size_t elementIndex(const MovieView& view, const std::string& id)
-{
-    const auto& elements = view.definition().data().elements;
-    const auto element = std::find_if(elements.begin(), elements.end(), [&](const ElementDefinition& e) { return e.id == id; });
-    EXPECT_NE(element, elements.end()) << id;
-    return static_cast<std::size_t>(element - elements.begin());
 }
 
 } // namespace
