@@ -882,10 +882,10 @@ TEST(ShippedMoviesTest, TheGamesRowsShowWhatTheyMean)
     } cases[] = {
         {"GameLobbyMenu.gfx", "AddLocation", "%d", "cityList", {{{0}, "Harbour"}, {{1}, "Mansion"}, {{11}, "Citadel"}}},
         {"DPCChallenges.gfx", "AddComboTransformation", "%d, %d, %d, %d, %d", "combos",
-         {{{3, 1, 0, 0, -1}, "Combos: 3"},
-          {{2, 0, 1, 0, -1}, "Full lines: 2"},
-          {{4, 0, 0, 1, -1}, "Chain: 4"},
-          {{0, 1, 0, 1, 12}, "Blocks: 12"}}},
+         {{{3, 1, 0, 0, -1}, "Combos in one explosion: 3"},
+          {{2, 0, 1, 0, -1}, "Full lines in one explosion: 2"},
+          {{4, 0, 0, 1, -1}, "Chain steps in a row: 4"},
+          {{0, 1, 0, 1, 12}, "Blocks in one explosion: 12"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.movie);
@@ -912,6 +912,57 @@ TEST(ShippedMoviesTest, TheGamesRowsShowWhatTheyMean)
     }
 }
 
+// Each row of the dead-puzzler challenge's transformations says what it counts, so two rows of one kind
+// read as two explosions, not as a count and its correction: in every language the counts of combos,
+// full lines and blocks each say, in the same words, that they are what one explosion made, and every
+// row stands whole on its one line where the game places the panel on a 640 x 480 screen.
+TEST(ShippedMoviesTest, EachComboTransformationSaysWhatItCountsOnItsLineInEveryLanguage)
+{
+    const struct {
+        std::vector<Value> arguments;
+        bool countsOneExplosion;
+    } rows[] = {{{3, 1, 0, 0, -1}, true}, {{2, 0, 1, 0, -1}, true}, {{4, 0, 0, 1, -1}, false}, {{0, 1, 0, 1, 12}, true}};
+    RecordingRenderer recording;
+    for (const std::string& language : LANGUAGES) {
+        ShippedTexts translator(language);
+        std::vector<std::u16string> explosionCounts;
+        for (const auto& row : rows) {
+            MovieData data = parsed("DPCChallenges.gfx");
+            for (auto& [textName, text] : data.texts)
+                translator.translate(text, std::u16string(text));
+            const float scale = pixelsPerUnitOn(data, "DPCChallenges.gfx", SMALLEST_SCREEN).value_or(1.0f);
+            Viewport viewport;
+            viewport.bufferWidth = 640;
+            viewport.bufferHeight = 480;
+            viewport.width = static_cast<std::int32_t>(static_cast<float>(data.width) * scale);
+            viewport.height = static_cast<std::int32_t>(static_cast<float>(data.height) * scale);
+            const auto definition = std::make_shared<MovieDef>("DPCChallenges.gfx", std::move(data), nullptr, recording.config);
+            const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+            std::optional<std::u16string> result;
+            ASSERT_TRUE(view->invoke("AddComboTransformation", "%d, %d, %d, %d, %d", row.arguments, result));
+            view->setViewport(viewport);
+            view->display();
+            const std::size_t list = elementIndex(*view, "combos");
+            const std::u16string shown = view->rowText(list, view->rows("combos").front()).value_or(u"");
+            const DrawnText drawn = drawnText(*recording.renderer, list);
+            EXPECT_TRUE(drawn.lines == 1 && drawn.characters == letters(shown))
+                << language << ": \"" << utf16ToUtf8(shown) << "\" drawn on " << drawn.lines << " lines as \""
+                << utf16ToUtf8(drawn.characters) << "\"";
+            if (row.countsOneExplosion)
+                explosionCounts.push_back(shown.substr(0, shown.find_last_of(u':')));
+        }
+        // The words the three end in before their colons, from a blank on: "in one explosion", say.
+        std::u16string shared = explosionCounts.front();
+        for (const std::u16string& count : explosionCounts) {
+            while (!shared.empty() && !count.ends_with(shared))
+                shared.erase(0, 1);
+        }
+        while (!shared.empty() && shared.front() != u' ')
+            shared.erase(0, 1);
+        EXPECT_FALSE(letters(shared).empty()) << language << ": \"" << utf16ToUtf8(explosionCounts.front())
+                                              << "\" does not say which explosion it counts";
+    }
+}
 
 // The radar names each missile flying in by its word alone: the number the game keys its row by
 // means nothing to a player.
