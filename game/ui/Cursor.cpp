@@ -61,15 +61,29 @@ void Cursor::render(float alpha)
 {
     if (!m_sprite)
         return;
-    const auto image = m_images.find(m_type);
-    if (image == m_images.end())
-        return;
-    const std::shared_ptr<tamsic::graphics::Texture2D> texture = image->second.texture.lock();
-    if (!texture)
-        return;
-
     const float x = m_previousPositionX + alpha * (m_positionX - m_previousPositionX);
     const float y = m_previousPositionY + alpha * (m_positionY - m_previousPositionY);
+    if (const std::optional<Placement> placed = placeAt(x, y))
+        m_sprite->draw(*placed->texture, tamsic::graphics::SpritePlacement{placed->x, placed->y, placed->scale, WHITE});
+}
+
+std::optional<platform::gui::PixelRect> Cursor::getDrawnRect() const
+{
+    const std::optional<Placement> placed = placeAt(m_positionX, m_positionY);
+    if (!placed)
+        return std::nullopt;
+    return platform::gui::PixelRect{placed->x, placed->y, static_cast<float>(placed->texture->getWidth()) * placed->scale,
+                                    static_cast<float>(placed->texture->getHeight()) * placed->scale};
+}
+
+std::optional<Cursor::Placement> Cursor::placeAt(float x, float y) const
+{
+    const auto image = m_images.find(m_type);
+    if (image == m_images.end())
+        return std::nullopt;
+    std::shared_ptr<tamsic::graphics::Texture2D> texture = image->second.texture.lock();
+    if (!texture)
+        return std::nullopt;
     const tamsic::graphics::RenderMode& mode = m_renderSystem->getRenderMode();
     const float width = static_cast<float>(mode.width);
     const float height = static_cast<float>(mode.height);
@@ -77,8 +91,7 @@ void Cursor::render(float alpha)
     // Whole pixels before and after the hot spot, so the image never lands between pixels.
     const float pixelX = std::trunc(std::trunc(width * x) - image->second.hotSpotX * scale);
     const float pixelY = std::trunc(std::trunc(height * y) - image->second.hotSpotY * scale);
-
-    m_sprite->draw(*texture, tamsic::graphics::SpritePlacement{pixelX, pixelY, scale, WHITE});
+    return Placement{std::move(texture), pixelX, pixelY, scale};
 }
 
 void Cursor::onDeviceLost() { m_sprite.reset(); }

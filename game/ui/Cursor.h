@@ -2,9 +2,11 @@
 
 #include "engine/core/Connection.h"
 #include "game/context/CursorType.h"
+#include "platform/gui/MovieLayout.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tamsic::media {
 class InputSystem;
@@ -53,8 +55,18 @@ public:
     void preUpdate();
     // alpha: how far the frame lies between the last two fixed steps (0..1).
     void render(float alpha);
+    // The screen pixels the image covers at the last step's position; none while it draws nothing.
+    std::optional<platform::gui::PixelRect> getDrawnRect() const;
 
 private:
+    // Where the image of the current shape is drawn for a pointer at x, y (fractions of the screen).
+    struct Placement {
+        std::shared_ptr<tamsic::graphics::Texture2D> texture;
+        float x = 0.0f;
+        float y = 0.0f;
+        float scale = 1.0f;
+    };
+    std::optional<Placement> placeAt(float x, float y) const;
     void onDeviceLost();
     void onDeviceReset();
 

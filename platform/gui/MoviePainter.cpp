@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace platform::gui {
 
@@ -48,6 +49,41 @@ std::uint32_t shade(std::uint32_t color, float share)
         const float target = share >= 0.0f ? 255.0f : 0.0f;
         const float mixed = channel + (target - channel) * std::fabs(share);
         result |= static_cast<std::uint32_t>(std::clamp(mixed, 0.0f, 255.0f)) << shift;
+    }
+    return result;
+}
+
+// The colour a list's rows are drawn on when a panel under it covers everything behind: the nearest
+// filled panel it stands in, when that is opaque.
+std::optional<std::uint32_t> opaqueGround(const MovieData& data, std::size_t index)
+{
+    for (std::int32_t parent = data.elements[index].parent; parent >= 0;
+         parent = data.elements[static_cast<std::size_t>(parent)].parent) {
+        const ElementDefinition& element = data.elements[static_cast<std::size_t>(parent)];
+        const std::uint32_t alpha = element.color >> 24;
+        if (element.kind != ElementKind::Panel || alpha == 0u)
+            continue;
+        if (alpha == 0xFFu)
+            return element.color;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// A row's tint as it shows over its ground. Over an opaque panel it is mixed in here and drawn opaque:
+// the menus are drawn into a layer that the picture behind shows through by the layer's alpha, and a
+// translucent fill there lowers that alpha even over an opaque panel, so the stars would show through
+// the stripes of a board that hides them everywhere else.
+std::uint32_t tintOver(std::uint32_t tint, const std::optional<std::uint32_t>& ground)
+{
+    if (!ground)
+        return tint;
+    const float share = static_cast<float>(tint >> 24) / 255.0f;
+    std::uint32_t result = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const auto over = static_cast<float>((tint >> shift) & 0xFFu);
+        const auto under = static_cast<float>((*ground >> shift) & 0xFFu);
+        result |= static_cast<std::uint32_t>(std::lround(over * share + under * (1.0f - share))) << shift;
     }
     return result;
 }
@@ -161,16 +197,17 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
     const bool namesCells = element.text.find('{') != std::string::npos;
     const bool chosen = view.focusedElement() == index || view.hoveredElement() == index;
     const std::optional<std::size_t> marked = view.markedRow(index);
+    const std::optional<std::uint32_t> ground = opaqueGround(view.definition().data(), index);
     for (std::size_t row = first; row < rows.size() && !full(); ++row) {
         PixelRect line{area.x, area.y + static_cast<float>(row - first) * rowHeight, area.width, rowHeight};
         if (line.y + rowHeight > area.y + area.height + 0.5f)
             break;
         if (marked == row)
-            fill(line, ROW_MARKED);
+            fill(line, tintOver(ROW_MARKED, ground));
         else if (chosen && view.selectedRow() == row)
-            fill(line, ROW_SELECTED);
+            fill(line, tintOver(ROW_SELECTED, ground));
         else if (element.shaded && row % 2 == 1)
-            fill(line, ROW_SHADE);
+            fill(line, tintOver(ROW_SHADE, ground));
         const std::optional<std::u16string> named = view.rowText(index, rows[row]);
         if (element.columns.empty()) {
             // A list of its text alone: one action on each row of the lists beside it.

@@ -36,7 +36,8 @@ struct Quad {
 // Panels fill, labels write their text (wrapped at blanks, "\n" breaks a line), buttons fill and
 // write and show hover, press and focus (a text too long for its element is drawn smaller or ends in
 // an ellipsis, see TextFitter), bars fill their share of the maximum, lists write the rows
-// that fit with signal bars where asked, fields write their text with a caret while in focus.
+// that fit with signal bars where asked and shade every second row (opaque over an opaque panel),
+// fields write their text with a caret while in focus.
 class MoviePainter {
 public:
     static constexpr std::size_t MAX_QUADS = 20000;

@@ -41,14 +41,19 @@ struct ScreenRect {
     }
 };
 
-// The shown elements of a drawn movie (one no other covers), in screen pixels; every label's text
-// height is checked against the smallest readable one.
-inline std::vector<ScreenRect> shownElements(const std::string& name, const tamsic::gui::GUI* movie,
-                                             float minimumTextPixels)
+// A shown element of a drawn movie (one no other covers), in screen pixels, with its kind and its
+// text's height.
+struct PlacedElement {
+    ScreenRect rect;
+    platform::gui::ElementKind kind = platform::gui::ElementKind::Panel;
+    float textPixels = 0.0f;
+};
+
+inline std::vector<PlacedElement> placedElements(const std::string& name, const tamsic::gui::GUI* movie)
 {
-    std::vector<ScreenRect> rects;
+    std::vector<PlacedElement> shown;
     if (movie == nullptr || !movie->isDrawn())
-        return rects;
+        return shown;
     const platform::gui::MovieView& view = movie->getMovieView();
     platform::gui::Viewport viewport;
     view.getViewport(viewport);
@@ -58,15 +63,45 @@ inline std::vector<ScreenRect> shownElements(const std::string& name, const tams
     for (std::size_t i = 0; i < elements.size() && i < placed.size(); ++i) {
         if (!view.isShown(i) || placed[i].width <= 0.0f || placed[i].height <= 0.0f)
             continue;
-        const std::string id = name + "/" + elements[i].id;
-        if (elements[i].kind == platform::gui::ElementKind::Label) {
-            EXPECT_GE(static_cast<float>(elements[i].fontSize) * pixelsPerUnit, minimumTextPixels) << id;
-        }
         const float left = static_cast<float>(viewport.left) + placed[i].x;
         const float top = static_cast<float>(viewport.top) + placed[i].y;
-        rects.push_back({id, left, top, left + placed[i].width, top + placed[i].height});
+        shown.push_back({{name + "/" + elements[i].id, left, top, left + placed[i].width, top + placed[i].height},
+            elements[i].kind, static_cast<float>(elements[i].fontSize) * pixelsPerUnit});
+    }
+    return shown;
+}
+
+// The shown elements of a drawn movie, in screen pixels; every label's text height is checked against
+// the smallest readable one.
+inline std::vector<ScreenRect> shownElements(const std::string& name, const tamsic::gui::GUI* movie,
+                                             float minimumTextPixels)
+{
+    std::vector<ScreenRect> rects;
+    for (const PlacedElement& element : placedElements(name, movie)) {
+        if (element.kind == platform::gui::ElementKind::Label) {
+            EXPECT_GE(element.textPixels, minimumTextPixels) << element.rect.name;
+        }
+        rects.push_back(element.rect);
     }
     return rects;
+}
+
+// The texts of a drawn movie that come nearer the screen's edges than a third of their height, one a
+// line: a text that touches the edge reads as cut off.
+inline std::string textsAtTheScreensEdge(const std::string& name, const tamsic::gui::GUI* movie, float screenWidth,
+                                         float screenHeight)
+{
+    std::string found;
+    for (const PlacedElement& element : placedElements(name, movie)) {
+        if (element.kind != platform::gui::ElementKind::Label && element.kind != platform::gui::ElementKind::List)
+            continue;
+        const float margin = element.textPixels / 3.0f;
+        const ScreenRect& rect = element.rect;
+        if (rect.left < margin || rect.top < margin || rect.right > screenWidth - margin ||
+            rect.bottom > screenHeight - margin)
+            found += rect.name + "\n";
+    }
+    return found;
 }
 
 // Pairs of rectangles of different movies that overlap, one a line; empty when none do.

@@ -8,6 +8,7 @@
 #include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
+#include "platform/gui/MovieView.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/shared/AbilityTypes.h"
 #include "game/client/abilityvisuals/AbilityClientContext.h"
@@ -123,14 +124,45 @@ void ResourceAbilityMenu::loadMovies()
 void ResourceAbilityMenu::layoutMovies()
 {
     for (std::int32_t i = 0; i < ISLANDS; ++i) {
-        tamsic::gui::GUI* const movie = m_movies[static_cast<std::size_t>(i)].get();
-        if (movie == nullptr)
-            continue;
-        const float angle = islandAngle(i);
-        movie->setScale(m_settings.guiScale);
-        movie->setPosition(std::cos(angle) * m_settings.guiOffset * ringWidthFactor() + 0.5f - movie->getWidth() / 2.0f,
-                           std::sin(angle) * m_settings.guiOffset + 0.5f - movie->getHeight() / 2.0f);
+        if (tamsic::gui::GUI* const movie = m_movies[static_cast<std::size_t>(i)].get())
+            movie->setScale(m_settings.guiScale);
+        // Offsets are pixels of the screen that was.
+        sendHome(i);
     }
+}
+
+void ResourceAbilityMenu::placeMovie(std::int32_t island)
+{
+    tamsic::gui::GUI* const movie = m_movies[static_cast<std::size_t>(island)].get();
+    if (movie == nullptr)
+        return;
+    platform::gui::Viewport viewport;
+    movie->getMovieView().getViewport(viewport);
+    const auto [offsetX, offsetY] = m_menuOffsets[static_cast<std::size_t>(island)];
+    // The movie's place is in its own share of the screen, whatever its aspect: its size in that share
+    // and in pixels turns the offset's pixels into it.
+    const float shareX = viewport.width > 0 ? offsetX * movie->getWidth() / static_cast<float>(viewport.width) : 0.0f;
+    const float shareY = viewport.height > 0 ? offsetY * movie->getHeight() / static_cast<float>(viewport.height) : 0.0f;
+    const float angle = islandAngle(island);
+    movie->setPosition(std::cos(angle) * m_settings.guiOffset * ringWidthFactor() + 0.5f - movie->getWidth() / 2.0f + shareX,
+                       std::sin(angle) * m_settings.guiOffset + 0.5f - movie->getHeight() / 2.0f + shareY);
+}
+
+void ResourceAbilityMenu::sendHome(std::int32_t island) { setMenuOffset(island, 0.0f, 0.0f); }
+
+void ResourceAbilityMenu::setMenuOffset(std::int32_t island, float x, float y)
+{
+    if (island < 0 || island >= ISLANDS)
+        return;
+    m_menuOffsets[static_cast<std::size_t>(island)] = {x, y};
+    placeMovie(island);
+}
+
+std::pair<float, float> ResourceAbilityMenu::getMenuOffset(std::int32_t island) const
+{
+    if (island < 0 || island >= ISLANDS)
+        return {0.0f, 0.0f};
+    return m_menuOffsets[static_cast<std::size_t>(island)];
 }
 
 void ResourceAbilityMenu::render(float elapsed)
@@ -142,9 +174,11 @@ void ResourceAbilityMenu::render(float elapsed)
 
 void ResourceAbilityMenu::hideAll()
 {
-    for (const auto& movie : m_movies)
-        if (movie)
+    for (std::int32_t i = 0; i < ISLANDS; ++i)
+        if (const auto& movie = m_movies[static_cast<std::size_t>(i)]) {
             movie->hide(tamsic::gui::HiddenMovie::Stops);
+            sendHome(i);
+        }
 }
 
 void ResourceAbilityMenu::activate()
@@ -220,6 +254,7 @@ void ResourceAbilityMenu::closeMenu(std::int32_t island, MenuOwner owner)
     movie->invokeMethod("HideStrategyMenu", "%d, %d, %d", owner == MenuOwner::Self ? 1 : 0,
                         static_cast<std::int32_t>(m_flippedButtons), static_cast<std::int32_t>(m_padFlag));
     movie->hide(tamsic::gui::HiddenMovie::Stops);
+    sendHome(island);
 }
 
 void ResourceAbilityMenu::showMenu(std::int32_t index, MenuOwner owner)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tamsic::util {
 class ConfigFile;
@@ -74,6 +75,11 @@ public:
 
     // Index -1 points at nothing.
     void select(std::int32_t index, CameraMove cameraMove);
+    // Moves an island's menu by so many screen pixels from its place round the globe, to make way for
+    // the pointer. A menu that closes or is hidden, and every menu when the screen's size changes,
+    // goes back to its place.
+    void setMenuOffset(std::int32_t island, float x, float y);
+    std::pair<float, float> getMenuOffset(std::int32_t island) const;
     void onMenuCommand(tamsic::gui::GUI* movie, const std::string& command, const std::string& argument);
     void onResourcesChanged(Player& player, ResourceKind kind, std::int32_t delta);
 
@@ -113,6 +119,9 @@ private:
     void loadMovies();
     // The ring of movies round the screen's centre, for the screen's size: at the start and whenever it changes.
     void layoutMovies();
+    // The island's movie at its place in the ring, moved by its offset.
+    void placeMovie(std::int32_t island);
+    void sendHome(std::int32_t island);
     void showMenu(std::int32_t index, MenuOwner owner);
     void closeMenu(std::int32_t island, MenuOwner owner);
     void moveCamera(std::int32_t index);
@@ -126,6 +135,7 @@ private:
     PuzzleController* m_controller;
     AbilityMenuSettings m_settings;
     std::array<std::shared_ptr<tamsic::gui::GUI>, ISLANDS> m_movies;
+    std::array<std::pair<float, float>, ISLANDS> m_menuOffsets{};
     tamsic::util::Connection m_screenConnection;
     std::int32_t m_selectedSlot = -1;
     std::int32_t m_selectedIsland = -1;

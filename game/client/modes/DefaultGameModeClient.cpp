@@ -23,6 +23,7 @@
 #include "game/client/systems/FoeSystemClient.h"
 #include "game/client/systems/StarRainSystemClient.h"
 #include "game/context/GameContext.h"
+#include "game/ui/Cursor.h"
 #include "game/shared/BaseGameModeStats.h"
 #include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/DPChallengeStartedClientPayload.h"
@@ -397,6 +398,7 @@ bool DefaultGameModeClient::updateMatch(float dt)
 
 void DefaultGameModeClient::placeHud() const
 {
+    placeMenusClearOfPointer();
     placeCityPanelsBesideMenus();
     coverHudUnderBanners();
 }
@@ -444,11 +446,7 @@ void DefaultGameModeClient::placeCityPanelsBesideMenus() const
         CityPanelPlacer::place(cities, {}, {});
         return;
     }
-    CityPanelPlacer::Room room;
-    if (m_context->m_renderSystem != nullptr) {
-        room.width = static_cast<float>(m_context->m_renderSystem->getRenderMode().width);
-        room.height = static_cast<float>(m_context->m_renderSystem->getRenderMode().height);
-    }
+    CityPanelPlacer::Room room = screenRoom();
     std::vector<const GUI*> others;
     collectBanners(others);
     std::vector<GUI*> givingWay;
@@ -464,12 +462,127 @@ void DefaultGameModeClient::placeCityPanelsBesideMenus() const
         if (movie != nullptr && movie->isVisible() && !isPlaced(movie))
             if (const auto area = movie->getDrawnArea())
                 room.blocked.push_back(*area);
+    CityPanelPlacer::place(cities, menus, std::move(room));
+}
+
+// The screen and the board on it, as a panel that makes way finds them.
+CityPanelPlacer::Room DefaultGameModeClient::screenRoom() const
+{
+    CityPanelPlacer::Room room;
+    if (m_context->m_renderSystem != nullptr) {
+        room.width = static_cast<float>(m_context->m_renderSystem->getRenderMode().width);
+        room.height = static_cast<float>(m_context->m_renderSystem->getRenderMode().height);
+    }
     if (const auto board = m_puzzleView->getScreenRect()) {
         const auto [left, top, right, bottom] = *board;
         room.board = platform::gui::PixelRect{static_cast<float>(left), static_cast<float>(top),
                                               static_cast<float>(right - left), static_cast<float>(bottom - top)};
     }
-    CityPanelPlacer::place(cities, menus, std::move(room));
+    return room;
+}
+
+// An open ability menu stands round the globe where the pointer opens it, so the pointer's image (the
+// crosshair over a city) would stand over its words: the menu makes way. It stands at its own place
+// while the image is clear of that, stays where it was moved while the image is clear of it there,
+// and otherwise moves to a place beside its city clear of the image, of the HUD that stays where it is
+// (the radar above all, which a player choosing a defence reads) and where it can of the board and of
+// the cities' panels, which would have to move aside and could end over a city.
+void DefaultGameModeClient::placeMenusClearOfPointer() const
+{
+    ResourceAbilityMenu* const menu = m_abilitySystem ? m_abilitySystem->getMenu().get() : nullptr;
+    const std::optional<platform::gui::PixelRect> pointer =
+        m_context->m_cursor ? m_context->m_cursor->getDrawnRect() : std::nullopt;
+    if (menu == nullptr)
+        return;
+    for (std::int32_t island = 0; island < ResourceAbilityMenu::ISLANDS; ++island) {
+        const GUI* const movie = menu->getMovie(island);
+        const auto area = movie != nullptr && movie->isVisible() ? movie->getDrawnArea() : std::nullopt;
+        if (!area)
+            continue;
+        const auto [offsetX, offsetY] = menu->getMenuOffset(island);
+        const platform::gui::PixelRect home{area->x - offsetX, area->y - offsetY, area->width, area->height};
+        if (!pointer || !pointer->overlaps(home)) {
+            menu->setMenuOffset(island, 0.0f, 0.0f);
+            continue;
+        }
+        if (!pointer->overlaps(*area))
+            continue;
+        if (const auto place = placeClearOf(*area, *pointer))
+            menu->setMenuOffset(island, place->x - home.x, place->y - home.y);
+    }
+}
+
+// The nearest place for a menu now at the area that is clear of the pointer's image. It keeps clear of
+// as much as it can while it stays beside its city, no further than its own width away: the HUD that
+// stays put, the board and the cities' panels, else all but the panels; else it keeps clear of the
+// HUD that stays put wherever that takes it.
+std::optional<platform::gui::PixelRect> DefaultGameModeClient::placeClearOf(const platform::gui::PixelRect& area,
+                                                                          const platform::gui::PixelRect& pointer) const
+{
+    using Rects = std::vector<platform::gui::PixelRect>;
+    CityPanelPlacer::Room room = screenRoom();
+    const Rects board = room.board ? Rects{*room.board} : Rects{};
+    const Rects fixed = fixedHudAreas();
+    const Rects panels = cityPanelHomes();
+    const auto nearest = [&](const std::vector<const Rects*>& kept) {
+        room.blocked = {pointer};
+        for (const Rects* const rects : kept)
+            room.blocked.insert(room.blocked.end(), rects->begin(), rects->end());
+        return CityPanelPlacer::nearestClearPlace(area, room);
+    };
+    for (const auto& kept : {std::vector{&fixed, &board, &panels}, std::vector{&fixed, &board}}) {
+        const std::optional<platform::gui::PixelRect> place = nearest(kept);
+        if (place && std::hypot(place->x - area.x, place->y - area.y) <= area.width)
+            return place;
+    }
+    // However far: a menu over the radar would hide what flies in.
+    if (const std::optional<platform::gui::PixelRect> place = nearest({&fixed}))
+        return place;
+    return nearest({});
+}
+
+// Where the cities' panels stand when nothing moves them aside.
+std::vector<platform::gui::PixelRect> DefaultGameModeClient::cityPanelHomes() const
+{
+    std::vector<platform::gui::PixelRect> homes;
+    const CityPanelPlacer::Room screen = screenRoom();
+    if (const Globe* const globe = getGlobe())
+        for (unsigned slot = 0; slot < Globe::SLOT_COUNT; ++slot) {
+            const City* const city = globe->getCity(slot);
+            const GUI* const panel = city != nullptr ? city->getHud().get() : nullptr;
+            const auto area = panel != nullptr && panel->isVisible() ? panel->getDrawnArea() : std::nullopt;
+            if (!area)
+                continue;
+            const auto [offsetX, offsetY] = city->getHudOffset();
+            homes.push_back({area->x - offsetX * screen.width, area->y - offsetY * screen.height, area->width, area->height});
+        }
+    return homes;
+}
+
+// What of the HUD on the screen stands still while a menu is open: the banners but the menus, and
+// what gives way to them but the cities' panels, which move aside.
+std::vector<platform::gui::PixelRect> DefaultGameModeClient::fixedHudAreas() const
+{
+    std::vector<const GUI*> fixed;
+    collectBanners(fixed);
+    std::vector<GUI*> givingWay;
+    collectGivingWay(givingWay);
+    fixed.insert(fixed.end(), givingWay.begin(), givingWay.end());
+    std::vector<const GUI*> moving;
+    if (m_abilitySystem && m_abilitySystem->getMenu())
+        for (std::int32_t island = 0; island < ResourceAbilityMenu::ISLANDS; ++island)
+            moving.push_back(m_abilitySystem->getMenu()->getMovie(island));
+    if (const Globe* const globe = getGlobe())
+        for (unsigned slot = 0; slot < Globe::SLOT_COUNT; ++slot)
+            if (const City* const city = globe->getCity(slot))
+                moving.push_back(city->getHud().get());
+    std::vector<platform::gui::PixelRect> areas;
+    for (const GUI* const movie : fixed)
+        // Visible, if covered: what a menu covers now it would cover in its next place as well.
+        if (movie != nullptr && movie->isVisible() && std::find(moving.begin(), moving.end(), movie) == moving.end())
+            if (const auto area = movie->getDrawnArea())
+                areas.push_back(*area);
+    return areas;
 }
 
 // A banner's place is fixed, so what it would cover makes way: hidden from the screen while the

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "game/client/modes/BaseGameModeClient.h"
+#include "game/client/modes/CityPanelPlacer.h"
 #include "game/client/modes/ResultsScreen.h"
 #include "game/shared/ResourceKind.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,12 @@ protected:
 private:
     // The running match's step: everything but the HUD's places.
     bool updateMatch(float dt);
+    CityPanelPlacer::Room screenRoom() const;
+    void placeMenusClearOfPointer() const;
+    std::optional<platform::gui::PixelRect> placeClearOf(const platform::gui::PixelRect& area,
+                                                         const platform::gui::PixelRect& pointer) const;
+    std::vector<platform::gui::PixelRect> fixedHudAreas() const;
+    std::vector<platform::gui::PixelRect> cityPanelHomes() const;
     void placeCityPanelsBesideMenus() const;
     void coverHudUnderBanners() const;
     // The local player's health, shield and resource changes count only in his round, outside the

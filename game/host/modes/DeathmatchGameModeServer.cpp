@@ -42,6 +42,13 @@ float notNegative(float value)
     return value > 0.0f ? value : 0.0f;
 }
 
+// What a dead player reads as "Back in N": the whole seconds he still waits, a started one counted,
+// so the count goes from the timer's length down to 1 and the respawn itself comes where a 0 would.
+std::int32_t secondsToWait(const tamsic::util::Timer& timer)
+{
+    return static_cast<std::int32_t>(std::ceil(timer.getRemaining()));
+}
+
 std::string decimal(float value)
 {
     char text[32];
@@ -567,10 +574,13 @@ void DeathmatchGameModeServer::updateAutoRespawnTimers(float dt)
     for (auto& [id, timer] : m_autoRespawnTimers) {
         if (!timer.isRunning() || timer.isPaused())
             continue;
-        const auto before = static_cast<std::int32_t>(std::floor(timer.getRemaining()));
+        // A timer's first step tells the player his wait at once; the step that ends it tells nothing,
+        // since the respawn follows in the same step.
+        const bool starting = timer.getElapsed() == 0.0f;
+        const std::int32_t before = secondsToWait(timer);
         timer.update(dt);
-        const auto after = static_cast<std::int32_t>(std::floor(timer.getRemaining()));
-        if (before != after)
+        const std::int32_t after = secondsToWait(timer);
+        if ((starting || before != after) && !timer.isFinished())
             if (const ServerPlayer* const player = getServer()->getPlayer(id)) {
                 getServer()->sendToPlayer(*player,
                     makeMessage(DeathmatchAutorespawnTimerUpdatePayload{.seconds = after}), GameServer::SEND_MODE);

@@ -725,8 +725,9 @@ constexpr PixelBox SCORE_BOARD_BOX{70, 71, 500, 338};
 constexpr PixelBox DEAD_PUZZLER_BOX{410, 362, 230, 118};
 // The board and its frame, inside the frame's outer edge.
 constexpr PixelBox DEAD_PUZZLER_BOARD_BOX{244, 183, 152, 152};
-// The ability menu of the bot's island up on the left, beside the board.
-constexpr PixelBox ABILITY_MENU_BOX{96, 92, 154, 124};
+// The ability menu of the bot's island up on the left, moved below the pointer's crosshair beside the
+// board, and the crosshair.
+constexpr PixelBox ABILITY_MENU_BOX{96, 140, 150, 152};
 // The popup's panel left of its OK and below its text, over the profile menu's language buttons.
 constexpr PixelBox POPUP_EMPTY_BOX{138, 262, 112, 80};
 // The pause menu's panel right of its buttons, over the board and Orvin's city.

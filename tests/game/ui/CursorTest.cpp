@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,15 +102,15 @@ TEST_F(CursorTest, TheImageIsScaledToTheScreenAndPlacedByItsScaledHotSpot)
         std::uint32_t width, height;
         CursorType type;
         std::string texture;
-        float scale, x, y;
+        float scale, x, y, size;
     };
     const std::vector<Case> cases{
-        {1280, 1024, CursorType::Normal, "cursor_normal.dds", 1.0f, 636.0f, 508.0f},
+        {1280, 1024, CursorType::Normal, "cursor_normal.dds", 1.0f, 636.0f, 508.0f, 32.0f},
         // 768 high: three quarters of the size, and the arrow's tip 3 pixels from the image's corner.
-        {1024, 768, CursorType::Normal, "cursor_normal.dds", 0.75f, 509.0f, 381.0f},
-        {1024, 768, CursorType::RowGrab, "cursor_row_grab.dds", 0.75f, 488.0f, 360.0f},
-        {1280, 1024, CursorType::RowRelease, "cursor_row_release.dds", 1.0f, 608.0f, 480.0f},
-        {1280, 1024, CursorType::Aim, "cursor_aim.dds", 1.0f, 608.0f, 480.0f},
+        {1024, 768, CursorType::Normal, "cursor_normal.dds", 0.75f, 509.0f, 381.0f, 24.0f},
+        {1024, 768, CursorType::RowGrab, "cursor_row_grab.dds", 0.75f, 488.0f, 360.0f, 48.0f},
+        {1280, 1024, CursorType::RowRelease, "cursor_row_release.dds", 1.0f, 608.0f, 480.0f, 64.0f},
+        {1280, 1024, CursorType::Aim, "cursor_aim.dds", 1.0f, 608.0f, 480.0f, 64.0f},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.texture + " at height " + std::to_string(test.height));
@@ -124,6 +125,11 @@ TEST_F(CursorTest, TheImageIsScaledToTheScreenAndPlacedByItsScaledHotSpot)
         EXPECT_EQ(draws[0].kind, DrawCall::Kind::Sprite);
         EXPECT_EQ(draws[0].texture, texture(test.texture));
         EXPECT_EQ(draws[0].transform.m, spriteTransform(test.scale, test.x, test.y));
+        // What the HUD keeps its words clear of is the square the image covers.
+        const std::optional<platform::gui::PixelRect> drawn = m_cursor->getDrawnRect();
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ((std::array{drawn->x, drawn->y, drawn->width, drawn->height}),
+                  (std::array{test.x, test.y, test.size, test.size}));
         TearDown();
         SetUp();
     }
@@ -160,8 +166,10 @@ TEST_F(CursorTest, HiddenAndShapesWithoutImageDrawNothing)
     step(10, 10);
     EXPECT_EQ(m_cursor->getType(), CursorType::Hidden);
     EXPECT_TRUE(frame(1.0f).empty());
+    EXPECT_FALSE(m_cursor->getDrawnRect());
     m_cursor->setType(static_cast<CursorType>(5));
     EXPECT_TRUE(frame(1.0f).empty());
+    EXPECT_FALSE(m_cursor->getDrawnRect());
     m_cursor->setType(CursorType::Normal);
     EXPECT_EQ(frame(1.0f).size(), 1u);
 }

@@ -229,6 +229,39 @@ TEST_F(MovieDrawingTest, FocusHoverAndRowsShowOnScreen)
     EXPECT_EQ(view->rows("games").size(), 256u);
 }
 
+// A list's stripes over an opaque panel are opaque, the stripe's light mixed into the panel's colour,
+// so nothing behind the movie shows through them; over a translucent panel they stay a translucent
+// light, as they are over nothing.
+TEST_F(MovieDrawingTest, StripesOverAnOpaquePanelAreOpaque)
+{
+    constexpr std::uint32_t TRANSLUCENT_LIGHT = 0x18FFFFFF;
+    // 0E1726 a share of 0x18 / 0xFF of the way to white.
+    constexpr std::uint32_t MIXED_INTO_THE_PANEL = 0xFF252D3A;
+    const struct {
+        std::string panels;
+        std::uint32_t stripe;
+    } cases[] = {
+        {"panel box 0 0 400 200 color=0E1726FF\n", MIXED_INTO_THE_PANEL},
+        {"panel box 0 0 400 200 color=0E1726FF\npanel inner 0 0 400 200 parent=box color=00000000\n", MIXED_INTO_THE_PANEL},
+        {"panel box 0 0 400 200 color=0E1726D0\n", TRANSLUCENT_LIGHT},
+        {"panel box 0 0 400 200 color=0E1726FF\npanel inner 0 0 400 200 parent=box color=18263A80\n", TRANSLUCENT_LIGHT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panels);
+        const std::string parent = c.panels.find("inner") != std::string::npos ? "inner" : "box";
+        const auto view = load("method Add nothing\nrows Add players add\n" + c.panels +
+                               "list players 0 0 400 200 parent=" + parent + " row=20 rows=16 cols=0@0\n");
+        ASSERT_NE(view, nullptr);
+        std::optional<std::u16string> result;
+        for (const std::string name : {"Cleo", "Esme", "Bram"})
+            view->invoke("Add", "%s", {name}, result);
+        view->display();
+        const std::vector<Quad> stripes = quadsOf(*view, "players", Quad::Kind::Fill);
+        ASSERT_EQ(stripes.size(), 1u); // the second row's
+        EXPECT_EQ(stripes.front().color, c.stripe) << std::hex << stripes.front().color;
+    }
+}
+
 // A list whose text names its rows' texts by their cells shows each row in words; a row whose text
 // the movie lacks shows its first cell. A list unshaded shades no row.
 TEST_F(MovieDrawingTest, RowsShowTheTextTheirCellsName)

@@ -39,8 +39,13 @@ std::map<std::u16string, std::u16string> languageTexts(const std::string& langua
         testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/localization/translate_" + language + ".lang"));
     for (std::string line; std::getline(lines, line);) {
         const std::size_t equals = line.find(" = \"");
-        if (equals != std::string::npos && line.back() == '"')
-            texts[u"$" + utf8ToUtf16(line.substr(0, equals))] = utf8ToUtf16(line.substr(equals + 4, line.size() - equals - 5));
+        if (equals == std::string::npos || line.back() != '"')
+            continue;
+        // The files are read as Lua strings, in which "\n" breaks a line.
+        std::string text = line.substr(equals + 4, line.size() - equals - 5);
+        for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+            text.replace(at, 2, "\n");
+        texts[u"$" + utf8ToUtf16(line.substr(0, equals))] = utf8ToUtf16(text);
     }
     return texts;
 }
@@ -78,6 +83,15 @@ public:
 
 MovieData parsed(const std::string& name) { return testsupport::parsedMovie((GUI_FOLDER / name).string()); }
 
+// The index of the element of that id.
+std::size_t elementIndex(const MovieView& view, const std::string& id)
+{
+    const auto& elements = view.definition().data().elements;
+    const auto element = std::find_if(elements.begin(), elements.end(), [&](const ElementDefinition& e) { return e.id == id; });
+    EXPECT_NE(element, elements.end()) << id;
+    return static_cast<std::size_t>(element - elements.begin());
+}
+
 // The letters of a text, which each draw one glyph: all but its blanks and line breaks.
 std::u16string letters(std::u16string text)
 {
@@ -99,6 +113,28 @@ std::map<std::int32_t, std::size_t> glyphsPerElement(const Renderer& renderer)
             ++glyphs[quad.element];
     }
     return glyphs;
+}
+
+// What an element drew in the renderer's last frame: its glyphs' characters, and on how many lines. A
+// line's glyphs go from left to right, so each step back to the left starts a line.
+struct DrawnText {
+    std::u16string characters;
+    std::size_t lines = 0;
+};
+
+DrawnText drawnText(const Renderer& renderer, std::size_t element)
+{
+    DrawnText drawn;
+    float lastX = 0.0f;
+    for (const Quad& quad : renderer.lastQuads()) {
+        if (quad.kind != Quad::Kind::Glyph || static_cast<std::size_t>(quad.element) != element)
+            continue;
+        if (drawn.characters.empty() || quad.area.x < lastX)
+            ++drawn.lines;
+        lastX = quad.area.x;
+        drawn.characters += static_cast<char16_t>(quad.character);
+    }
+    return drawn;
 }
 
 // A renderer that records what it draws, over a device that draws nothing, with the game's fonts: the
@@ -204,14 +240,20 @@ TEST(ShippedMoviesTest, EveryTextFitsAtBothAspects)
 
 namespace {
 
-// How many pixels the game gives a movie's authored unit on a 640 x 480 screen. Most movies stand at
-// scale 1, 1024 units across the screen's width; the menus and screens fill the screen; a few are
-// scaled down, and the ability menu keeps its aspect at the smallest scale the rules allow (1024
-// units down the screen's height). None: drawn at a size of its own, not read as text.
-std::optional<float> pixelsPerUnitAt640x480(const MovieData& data, const std::string& name)
+// A screen the options offer, in pixels.
+struct ScreenSize {
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+constexpr ScreenSize SMALLEST_SCREEN{640.0f, 480.0f};
+
+// How many pixels the game gives a movie's authored unit on a screen. Most movies stand at scale 1,
+// 1024 units across the screen's width; the menus and screens fill the screen; a few are scaled down,
+// and the ability menu keeps its aspect at the smallest scale the rules allow (1024 units down the
+// screen's height). None: drawn at a size of its own, not read as text.
+std::optional<float> pixelsPerUnitOn(const MovieData& data, const std::string& name, ScreenSize screen)
 {
-    constexpr float WIDTH = 640.0f;
-    constexpr float HEIGHT = 480.0f;
     constexpr float REFERENCE = 1024.0f;
     static const std::set<std::string> fullScreen = {
         "AutoMatchMenu.gfx", "Credits.gfx", "DeathmatchTimeUp.gfx", "GameCreationMultiPlayer.gfx",
@@ -220,19 +262,20 @@ std::optional<float> pixelsPerUnitAt640x480(const MovieData& data, const std::st
         "ResultsScreen.gfx", "ScoreBoard_deathmatch.gfx", "ServerList.gfx", "SetCountDownTime.gfx",
         "SuddenDeathText.gfx", "TargetingSystem.gfx", "Tutorial.gfx", "TutorialAbilityEncyclopedia.gfx",
         "TutorialAbilityEncyclopediaProgressFeedback.gfx", "TutorialBasics.gfx"};
-    static const std::map<std::string, float> scaled = {
-        {"SpectateQuickmenu.gfx", 0.75f * WIDTH / REFERENCE},
-        {"DPCDeathMatchRespawnTimer.gfx", 0.6f * WIDTH / REFERENCE},
-        {"ResourceAbilityMenuPC.gfx", HEIGHT / REFERENCE}};
+    static const std::map<std::string, float> scaledByWidth = {
+        {"SpectateQuickmenu.gfx", 0.75f}, {"DPCDeathMatchRespawnTimer.gfx", 0.6f}};
+    static const std::set<std::string> scaledByHeight = {"ResourceAbilityMenuPC.gfx"};
     // The lock's icon grows and shrinks with the city it stands over.
     static const std::set<std::string> ownSize = {"PuzzleLock.gfx"};
     if (fullScreen.contains(name))
-        return MovieLayout::scale(data, WIDTH, HEIGHT);
-    if (const auto found = scaled.find(name); found != scaled.end())
-        return found->second;
+        return MovieLayout::scale(data, screen.width, screen.height);
+    if (const auto found = scaledByWidth.find(name); found != scaledByWidth.end())
+        return found->second * screen.width / REFERENCE;
+    if (scaledByHeight.contains(name))
+        return screen.height / REFERENCE;
     if (ownSize.contains(name))
         return std::nullopt;
-    return WIDTH / REFERENCE;
+    return screen.width / REFERENCE;
 }
 
 } // namespace
@@ -247,7 +290,7 @@ TEST(ShippedMoviesTest, EveryTextIsAtLeast12PixelsHighAt640x480)
             continue;
         SCOPED_TRACE(name);
         const MovieData data = parsed(name);
-        const std::optional<float> pixelsPerUnit = pixelsPerUnitAt640x480(data, name);
+        const std::optional<float> pixelsPerUnit = pixelsPerUnitOn(data, name, SMALLEST_SCREEN);
         if (!pixelsPerUnit)
             continue;
         for (const ElementDefinition& element : data.elements) {
@@ -382,7 +425,7 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
             MovieData data = parsed(c.movie);
             for (auto& [textName, text] : data.texts)
                 translator.translate(text, std::u16string(text));
-            const std::optional<float> pixelsPerUnit = pixelsPerUnitAt640x480(data, c.movie);
+            const std::optional<float> pixelsPerUnit = pixelsPerUnitOn(data, c.movie, SMALLEST_SCREEN);
             const std::int32_t placedWidth = pixelsPerUnit ? static_cast<std::int32_t>(static_cast<float>(data.width) * *pixelsPerUnit) : 0;
             const std::int32_t placedHeight = pixelsPerUnit ? static_cast<std::int32_t>(static_cast<float>(data.height) * *pixelsPerUnit) : 0;
             const auto definition = std::make_shared<MovieDef>(c.movie, std::move(data), nullptr, recording.config);
@@ -563,7 +606,7 @@ TEST(ShippedMoviesTest, EveryTextEveryMovieShowsFitsAt640x480InEveryLanguage)
         ShippedTexts translator(language);
         for (const std::string& name : shippedMovies()) {
             MovieData data = parsed(name);
-            const std::optional<float> pixelsPerUnit = pixelsPerUnitAt640x480(data, name);
+            const std::optional<float> pixelsPerUnit = pixelsPerUnitOn(data, name, SMALLEST_SCREEN);
             if (name == FONT_LIBRARY || !pixelsPerUnit)
                 continue;
             for (auto& [textName, text] : data.texts)
@@ -599,6 +642,53 @@ TEST(ShippedMoviesTest, EveryTextEveryMovieShowsFitsAt640x480InEveryLanguage)
                                                    : drawn[i].find(static_cast<char16_t>(TextFitter::ELLIPSIS)) == std::u16string::npos;
                     EXPECT_TRUE(whole) << language << " " << name << " " << elements[i].id << ": \"" << utf16ToUtf8(text)
                                        << "\" drawn as \"" << utf16ToUtf8(drawn[i]) << "\"";
+                }
+            }
+        }
+    }
+}
+
+// The texts a player reads line by line keep the lines they are written in, whole, on every screen the
+// options offer and in every language: a table's column heads one line each, and each mouse line of the
+// ability menu the action on one and the button and key that fire it on the next. A word wrapped off
+// its line (a column's unit, a key) reads as a line of its own.
+TEST(ShippedMoviesTest, TextsWrittenLineByLineKeepTheirLinesOnEveryScreenInEveryLanguage)
+{
+    const std::map<std::string, std::vector<std::string>> lineByLine = {
+        {"ScoreBoard_deathmatch.gfx", {"hName", "hKills", "hDeaths", "hLife"}},
+        {"ResourceAbilityMenuPC.gfx",
+         {"rivalMouseUsualFirst", "rivalMouseUsualSecond", "rivalMouseSwappedFirst", "rivalMouseSwappedSecond",
+          "ownMouseUsualFirst", "ownMouseUsualSecond", "ownMouseSwappedFirst", "ownMouseSwappedSecond"}}};
+    const ScreenSize screens[] = {SMALLEST_SCREEN, {800.0f, 600.0f}, {1024.0f, 768.0f}, {1280.0f, 720.0f},
+                                  {1280.0f, 800.0f}, {1280.0f, 1024.0f}, {1920.0f, 1080.0f}};
+    RecordingRenderer recording;
+    for (const std::string& language : LANGUAGES) {
+        ShippedTexts translator(language);
+        for (const auto& [name, ids] : lineByLine) {
+            MovieData data = parsed(name);
+            for (auto& [textName, text] : data.texts)
+                translator.translate(text, std::u16string(text));
+            // Every element shown, the variants of a panel over each other.
+            const auto definition =
+                std::make_shared<MovieDef>(name, std::move(everyTextShown(name, std::move(data)).front()), nullptr, recording.config);
+            const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+            for (const ScreenSize screen : screens) {
+                const float scale = pixelsPerUnitOn(definition->data(), name, screen).value_or(1.0f);
+                Viewport viewport;
+                viewport.bufferWidth = static_cast<std::int32_t>(screen.width);
+                viewport.bufferHeight = static_cast<std::int32_t>(screen.height);
+                viewport.width = static_cast<std::int32_t>(std::min(static_cast<float>(definition->data().width) * scale, screen.width));
+                viewport.height = static_cast<std::int32_t>(std::min(static_cast<float>(definition->data().height) * scale, screen.height));
+                view->setViewport(viewport);
+                view->display();
+                for (const std::string& id : ids) {
+                    const std::size_t index = elementIndex(*view, id);
+                    const DrawnText drawn = drawnText(*recording.renderer, index);
+                    const std::u16string text = view->elementText(index);
+                    const auto written = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')) + 1;
+                    EXPECT_TRUE(drawn.lines == written && drawn.characters == letters(text))
+                        << language << " " << name << " " << id << " at " << screen.width << "x" << screen.height << ": \""
+                        << utf16ToUtf8(text) << "\" drawn on " << drawn.lines << " lines as \"" << utf16ToUtf8(drawn.characters) << "\"";
                 }
             }
         }
@@ -654,11 +744,13 @@ TEST(ShippedMoviesTest, TheResourcePanelShowsEveryAmountBesideItsWord)
 // A panel that stands over another screen until it is answered is read alone: the boxes of the popups,
 // the pause menu, auto-match's progress and the panels over a running match that wait for the player
 // (the dead puzzler's invitation, the round's results, the score board, an encyclopedia page) are
-// opaque, so nothing behind them shows through. So is every panel and button drawn inside the box: the
-// game draws its menus into a layer whose alpha the picture behind is blended by, and a translucent
-// fill lowers that alpha even over an opaque box.
+// opaque, so nothing behind them shows through. So is every panel and button drawn inside the box, and
+// every fill the box's movie draws there, a list's stripes among them: the game draws its menus into a
+// layer whose alpha the picture behind is blended by, and a translucent fill lowers that alpha even
+// over an opaque box.
 TEST(ShippedMoviesTest, APanelOverAnotherScreenHidesWhatIsBehindIt)
 {
+    RecordingRenderer recording;
     for (const std::string name : {"InfoBox.gfx", "PauseMenu.gfx", "AutoMatchMenu.gfx", "HowToDPC.gfx",
              "ResultsScreen.gfx", "ScoreBoard_deathmatch.gfx", "TutorialAbilityEncyclopedia.gfx"}) {
         const MovieData data = parsed(name);
@@ -679,6 +771,30 @@ TEST(ShippedMoviesTest, APanelOverAnotherScreenHidesWhatIsBehindIt)
             const std::uint32_t alpha = element.color >> 24;
             if (filled && insideBox(element)) {
                 EXPECT_TRUE(alpha == 0xFFu || alpha == 0u) << name << "'s " << element.id << " is translucent";
+            }
+        }
+        // What the movie draws inside the box is opaque too, its lists' stripes among it: each list
+        // holds rows enough to be striped.
+        const auto definition = std::make_shared<MovieDef>(name, MovieData(data), nullptr, recording.config);
+        const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+        const auto filling = longestFillings().find(name);
+        for (int round = 0; round < 2 && filling != longestFillings().end(); ++round)
+            for (const FillingCall& call : filling->second.calls) {
+                std::optional<std::u16string> result;
+                ASSERT_TRUE(view->invoke(call.method, call.format, call.arguments, result)) << name << " " << call.method;
+            }
+        Viewport viewport;
+        viewport.bufferWidth = 1024;
+        viewport.bufferHeight = 768;
+        viewport.width = 1024;
+        viewport.height = 768;
+        view->setViewport(viewport);
+        view->display();
+        for (const Quad& quad : recording.renderer->lastQuads()) {
+            const ElementDefinition& element = data.elements[static_cast<std::size_t>(quad.element)];
+            if (quad.kind == Quad::Kind::Fill && insideBox(element)) {
+                const std::uint32_t alpha = quad.color >> 24;
+                EXPECT_TRUE(alpha == 0xFFu || alpha == 0u) << name << "'s " << element.id << " draws a translucent fill";
             }
         }
     }
@@ -775,10 +891,10 @@ TEST(ShippedMoviesTest, TheGamesRowsShowWhatTheyMean)
     } cases[] = {
         {"GameLobbyMenu.gfx", "AddLocation", "%d", "cityList", {{{0}, "Harbour"}, {{1}, "Mansion"}, {{11}, "Citadel"}}},
         {"DPCChallenges.gfx", "AddComboTransformation", "%d, %d, %d, %d, %d", "combos",
-         {{{3, 1, 0, 0, -1}, "Combos: 3"},
-          {{2, 0, 1, 0, -1}, "Full lines: 2"},
-          {{4, 0, 0, 1, -1}, "Chain: 4"},
-          {{0, 1, 0, 1, 12}, "Blocks: 12"}}},
+         {{{3, 1, 0, 0, -1}, "Combos in one explosion: 3"},
+          {{2, 0, 1, 0, -1}, "Full lines in one explosion: 2"},
+          {{4, 0, 0, 1, -1}, "Chain steps in a row: 4"},
+          {{0, 1, 0, 1, 12}, "Blocks in one explosion: 12"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.movie);
@@ -802,6 +918,58 @@ TEST(ShippedMoviesTest, TheGamesRowsShowWhatTheyMean)
                 view->rowText(static_cast<std::size_t>(list - elements.begin()), rows[i]);
             EXPECT_EQ(utf16ToUtf8(shown.value_or(u"(none)")), c.rows[i].shown);
         }
+    }
+}
+
+// Each row of the dead-puzzler challenge's transformations says what it counts, so two rows of one kind
+// read as two explosions, not as a count and its correction: in every language the counts of combos,
+// full lines and blocks each say, in the same words, that they are what one explosion made, and every
+// row stands whole on its one line where the game places the panel on a 640 x 480 screen.
+TEST(ShippedMoviesTest, EachComboTransformationSaysWhatItCountsOnItsLineInEveryLanguage)
+{
+    const struct {
+        std::vector<Value> arguments;
+        bool countsOneExplosion;
+    } rows[] = {{{3, 1, 0, 0, -1}, true}, {{2, 0, 1, 0, -1}, true}, {{4, 0, 0, 1, -1}, false}, {{0, 1, 0, 1, 12}, true}};
+    RecordingRenderer recording;
+    for (const std::string& language : LANGUAGES) {
+        ShippedTexts translator(language);
+        std::vector<std::u16string> explosionCounts;
+        for (const auto& row : rows) {
+            MovieData data = parsed("DPCChallenges.gfx");
+            for (auto& [textName, text] : data.texts)
+                translator.translate(text, std::u16string(text));
+            const float scale = pixelsPerUnitOn(data, "DPCChallenges.gfx", SMALLEST_SCREEN).value_or(1.0f);
+            Viewport viewport;
+            viewport.bufferWidth = 640;
+            viewport.bufferHeight = 480;
+            viewport.width = static_cast<std::int32_t>(static_cast<float>(data.width) * scale);
+            viewport.height = static_cast<std::int32_t>(static_cast<float>(data.height) * scale);
+            const auto definition = std::make_shared<MovieDef>("DPCChallenges.gfx", std::move(data), nullptr, recording.config);
+            const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+            std::optional<std::u16string> result;
+            ASSERT_TRUE(view->invoke("AddComboTransformation", "%d, %d, %d, %d, %d", row.arguments, result));
+            view->setViewport(viewport);
+            view->display();
+            const std::size_t list = elementIndex(*view, "combos");
+            const std::u16string shown = view->rowText(list, view->rows("combos").front()).value_or(u"");
+            const DrawnText drawn = drawnText(*recording.renderer, list);
+            EXPECT_TRUE(drawn.lines == 1 && drawn.characters == letters(shown))
+                << language << ": \"" << utf16ToUtf8(shown) << "\" drawn on " << drawn.lines << " lines as \""
+                << utf16ToUtf8(drawn.characters) << "\"";
+            if (row.countsOneExplosion)
+                explosionCounts.push_back(shown.substr(0, shown.find_last_of(u':')));
+        }
+        // The words the three end in before their colons, from a blank on: "in one explosion", say.
+        std::u16string shared = explosionCounts.front();
+        for (const std::u16string& count : explosionCounts) {
+            while (!shared.empty() && !count.ends_with(shared))
+                shared.erase(0, 1);
+        }
+        while (!shared.empty() && shared.front() != u' ')
+            shared.erase(0, 1);
+        EXPECT_FALSE(letters(shared).empty()) << language << ": \"" << utf16ToUtf8(explosionCounts.front())
+                                              << "\" does not say which explosion it counts";
     }
 }
 
@@ -900,14 +1068,6 @@ InputEvent mouseAt(const MovieView& view, const std::string& id, EventType type)
     event.x = static_cast<std::int32_t>(rect.centreX());
     event.y = static_cast<std::int32_t>(rect.centreY());
     return event;
-}
-
-std::size_t elementIndex(const MovieView& view, const std::string& id)
-{
-    const auto& elements = view.definition().data().elements;
-    const auto element = std::find_if(elements.begin(), elements.end(), [&](const ElementDefinition& e) { return e.id == id; });
-    EXPECT_NE(element, elements.end()) << id;
-    return static_cast<std::size_t>(element - elements.begin());
 }
 
 } // namespace

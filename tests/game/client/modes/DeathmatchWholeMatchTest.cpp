@@ -4,6 +4,7 @@
 #include "engine/graphics/Shader.h"
 #include "engine/particles/Effect.h"
 #include "engine/scene/Projection.h"
+#include "game/client/abilityvisuals/MouseResourceAbilityMenu.h"
 #include "game/client/abilityvisuals/ResourceAbilityMenu.h"
 #include "game/client/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/abilityvisuals/TargetingSystem.h"
@@ -23,6 +24,7 @@
 #include "game/client/puzzleview/PuzzleView.h"
 #include "game/client/world/City.h"
 #include "game/client/world/Globe.h"
+#include "game/ui/Cursor.h"
 #include "platform/gfx/ShaderEffect.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieView.h"
@@ -759,7 +761,7 @@ using testsupport::overlapsBetweenMovies;
 using testsupport::ScreenRect;
 using testsupport::ScreenSize;
 using testsupport::shownElements;
-
+using testsupport::textsAtTheScreensEdge;
 
 // Where every movie the HUD places stands on the screen, hidden or not, by name.
 using Placements = std::map<std::string, ScreenRect>;
@@ -780,6 +782,7 @@ protected:
     // Own and five bots (every island's city panel shows), through the lobby into a running round.
     void startSixPlayerRound();
     void expectRoundHudClear(ScreenSize size);
+    void expectMenusClearOfThePointer(ScreenSize size);
     Placements hudPlacements() const;
 };
 
@@ -1019,6 +1022,7 @@ void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
             EXPECT_NEAR(closed.at(name).top, home.at(name).top, 0.5f);
             EXPECT_TRUE(m_systems->gameView->getGlobe()->getCity(slot)->getHud()->isDrawn());
         }
+        expectMenusClearOfThePointer(size);
 
         // Own's city falls. Out at the round-over view, told how the challenge works, he waits to
         // respawn: the countdown to it keeps off the rest.
@@ -1068,6 +1072,8 @@ void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
         EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
             [](const ScreenRect& rect) { return rect.name == "missiontimer/seconds"; }));
         EXPECT_EQ(overlapsBetweenMovies(rects), "");
+        // The panel stands in the screen's corner, its texts, the transformations' rows among them, inside.
+        EXPECT_EQ(textsAtTheScreensEdge("challenges", challenge->getChallenges(), w, h), "");
     }
     {
         // The match time runs out and the round's results come: what stays of the HUD, "Time up!" and
@@ -1111,6 +1117,51 @@ void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
             [](const ScreenRect& rect) { return rect.name == "scoreboard/players"; }));
         EXPECT_EQ(overlapsBetweenMovies(rects), "");
     }
+}
+
+// The pointer over a city opens its ability menu round the globe: wherever it stands on the city's
+// mark, its crosshair is clear of the menu's words, the menu whole on the screen and clear of the
+// radar, which a player choosing a defence reads; closed, the menu goes back to its place.
+void DeathmatchHudLayoutTest::expectMenusClearOfThePointer(ScreenSize size)
+{
+    m_systems->context->m_cursor = std::make_shared<qv::Cursor>(*m_systems->render, *m_systems->resources, *m_systems->input);
+    qv::Cursor& cursor = *m_systems->context->m_cursor;
+    cursor.setType(qv::CursorType::Aim);
+    qv::ResourceAbilityMenu& menu = *mode().getAbilitySystem()->getMenu();
+    const GUI& radar = *mode().getAbilitySystem()->getTargetingSystem()->getMovie();
+    const auto* const mouse = dynamic_cast<const qv::MouseResourceAbilityMenu*>(&menu);
+    ASSERT_NE(mouse, nullptr);
+    const float w = static_cast<float>(size.width);
+    const float h = static_cast<float>(size.height);
+    for (std::int32_t island = 0; island < qv::ResourceAbilityMenu::ISLANDS; ++island) {
+        SCOPED_TRACE("ability menu of island " + std::to_string(island));
+        const std::pair<float, float> home = menu.getMovie(island)->getPosition();
+        // The points of the island's mark on a grid of a 25th of the screen.
+        for (float x = 0.02f; x < 1.0f; x += 0.04f)
+            for (float y = 0.02f; y < 1.0f; y += 0.04f) {
+                if (mouse->islandAt(x, y) != island)
+                    continue;
+                m_systems->render->getWindowHandle()->injectMouseMove(static_cast<std::int32_t>(x * w), static_cast<std::int32_t>(y * h));
+                m_systems->input->update(STEP);
+                cursor.update();
+                menu.select(island, qv::ResourceAbilityMenu::CameraMove::Stay);
+                step();
+                const GUI& movie = *menu.getMovie(island);
+                ASSERT_TRUE(movie.isVisible());
+                const auto area = movie.getDrawnArea();
+                const auto pointer = cursor.getDrawnRect();
+                ASSERT_TRUE(area && pointer);
+                EXPECT_FALSE(pointer->overlaps(*area)) << "pointer at " << x << ", " << y;
+                // Within the pixel a movie's place is rounded to.
+                EXPECT_TRUE(area->x > -1.0f && area->y > -1.0f && area->x + area->width < w + 1.0f && area->y + area->height < h + 1.0f)
+                    << "pointer at " << x << ", " << y;
+                EXPECT_TRUE(radar.isDrawn()) << "pointer at " << x << ", " << y;
+            }
+        menu.select(-1, qv::ResourceAbilityMenu::CameraMove::Stay);
+        step();
+        EXPECT_EQ(menu.getMovie(island)->getPosition(), home);
+    }
+    m_systems->context->m_cursor.reset();
 }
 
 // The screens the options offer, from the smallest to the tallest.

@@ -293,6 +293,29 @@ TEST(DeathmatchGameModeServerTest, AnAwardInTheStepOfTheAutoRespawnPaysNothingAn
     EXPECT_TRUE(dm.match.mode->hasRespawnCountdown(dm.b->getId()));
 }
 
+// "Back in N" counts the whole seconds the dead player still waits, a started one counted: it starts
+// as he falls and ends at 1, and the respawn comes where a 0 would.
+TEST(DeathmatchGameModeServerTest, TheRespawnCountdownRunsFromTheWholeWaitDownToOneAndNeverSaysZero)
+{
+    const struct {
+        float respawnTime;
+        std::vector<std::int32_t> counts;
+    } cases[] = {{10.0f, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}}, {3.5f, {4, 3, 2, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.respawnTime);
+        Deathmatch dm(60.0f, [&c](tamsic::util::ConfigFile& rules) { rules.setValue("DeathmatchAutoRespawnTime", c.respawnTime); });
+        ASSERT_TRUE(dm.start());
+        dm.kill(dm.a, dm.b);
+        ASSERT_TRUE(dm.match.advanceUntil(c.respawnTime + 1.0f, [&] { return !dm.a->isDead(); }));
+        dm.match.pumpFor(5);
+        ASSERT_EQ(respawnsOf(dm.own, dm.a->getId()), 1u);
+        std::vector<std::int32_t> counts;
+        for (const NetworkMessage* message : all(dm.own, "Game_DeathmatchAutorespawnTimerUpdate"))
+            counts.push_back(message->readInt32());
+        EXPECT_EQ(counts, c.counts);
+    }
+}
+
 TEST(DeathmatchGameModeServerTest, ARestartLeavesNoAutoRespawnTimerForTheNextGame)
 {
     Deathmatch dm;
@@ -391,15 +414,16 @@ TEST(DeathmatchGameModeServerTest, APlayerOutsideTheChallengeKeepsHisCountdownTh
     const float left = scene.timer->getRemaining();
     EXPECT_NEAR(left, 28.0f, 0.1f);
 
-    // Back at the end of his own countdown, told every second of its last ten.
+    // Back at the end of his own countdown, told every second of its last ten, down to 1.
     scene.dm.match.advance(left - 0.5f);
     EXPECT_TRUE(scene.dm.b->isDead());
     ASSERT_TRUE(scene.dm.match.advanceUntil(1.0f, [&] { return !scene.dm.b->isDead(); }));
     scene.dm.match.pumpFor(20);
     EXPECT_EQ(respawnsOf(scene.dm.own, scene.dm.b->getId()), 1u);
     const std::set<std::int32_t> counts = scene.countsSent();
-    for (std::int32_t seconds = 0; seconds <= 10; ++seconds)
+    for (std::int32_t seconds = 1; seconds <= 10; ++seconds)
         EXPECT_EQ(counts.count(seconds), 1u) << seconds;
+    EXPECT_EQ(counts.count(0), 0u);
 }
 
 TEST(DeathmatchGameModeServerTest, APlayerEnteringTheChallengeAfterACompletionWaitsForTheNextMissionWithTheOthers)
