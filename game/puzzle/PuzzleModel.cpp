@@ -238,9 +238,9 @@ void PuzzleModel::onAddStars(const NetworkMessage& message)
     if (!m_queue)
         return;
     PlayerBoardAddStarsPayload stars;
-    const RecordStream stream = readMessage(message, stars);
-    if (!stream.isValid()) {
-        log(LogLevel::Warning, "PuzzleModel::onAddStars() - ", stream.getReason(), ", message dropped");
+    const RecordReader reader = readMessage(message, stars);
+    if (!reader.isValid()) {
+        log(LogLevel::Warning, "PuzzleModel::onAddStars() - ", reader.getReason(), ", message dropped");
         return;
     }
     if (stars.clear) {

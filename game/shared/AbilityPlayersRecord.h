@@ -14,7 +14,8 @@ struct AbilityPlayersRecord {
     std::uint8_t sender = 0;
     std::uint8_t target = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("sender", sender);
         stream.field("target", target);

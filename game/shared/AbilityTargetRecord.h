@@ -12,7 +12,8 @@ struct AbilityTargetRecord {
 
     std::uint8_t target = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("target", target);
         return stream.isValid();

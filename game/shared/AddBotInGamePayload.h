@@ -16,7 +16,8 @@ struct AddBotInGamePayload {
 
     std::int32_t difficulty = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("difficulty", difficulty);
         return stream.require(difficulty >= 0 && difficulty < DIFFICULTIES,

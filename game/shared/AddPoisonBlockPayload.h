@@ -11,7 +11,11 @@ namespace qv {
 struct AddPoisonBlockPayload {
     static constexpr std::uint32_t ID = msg::Game_AddPoisonBlock;
 
-    bool serialize(const RecordStream& stream) const { return stream.isValid(); }
+    template <RecordStream Stream>
+    bool serialize(const Stream& stream) const
+    {
+        return stream.isValid();
+    }
 };
 
 } // namespace qv

@@ -8,6 +8,8 @@
 #include "game/shared/PlayerFields.h"
 #include "game/shared/RecordStream.h"
 
+#include <variant>
+
 namespace qv {
 
 using tamsic::network::NetworkMessage;
@@ -64,23 +66,29 @@ void BaseGameModeStats::endRound()
 void BaseGameModeStats::write(NetworkMessage& message)
 {
     calculateRoundResults();
-    RecordStream stream = RecordStream::writing(message);
-    static_cast<void>(serialize(stream));
+    RecordWriter writer(message);
+    static_cast<void>(serialize(&writer));
 }
 
 bool BaseGameModeStats::read(const NetworkMessage& message)
 {
-    RecordStream stream = RecordStream::reading(message);
-    return serialize(stream) && stream.isValid();
+    RecordReader reader(message);
+    return serialize(&reader) && reader.isValid();
 }
 
-bool BaseGameModeStats::serialize(RecordStream& stream)
+bool BaseGameModeStats::serialize(BlockStream stream)
+{
+    return std::visit([this](auto* each) { return serializeBlock(*each); }, stream);
+}
+
+template <RecordStream Stream>
+bool BaseGameModeStats::serializeBlock(Stream& stream)
 {
     std::int32_t roundCount = m_roundCount;
     std::int32_t rounds = m_rounds;
     // The ids first: writing a record may add to the maps of a derived class, never to this one.
     std::vector<std::uint8_t> ids;
-    if (!stream.isReading())
+    if constexpr (!Stream::IS_READING)
         for (const auto& [id, entry] : m_records)
             ids.push_back(id);
     auto count = static_cast<std::int32_t>(ids.size());
@@ -88,20 +96,21 @@ bool BaseGameModeStats::serialize(RecordStream& stream)
     stream.field("rounds", rounds);
     stream.field("count", count);
     // At most one record for each player a match takes.
-    if (stream.isReading()
-        && (count < 0 || count > GameNetBase::MAX_PLAYERS
-            || static_cast<std::size_t>(count) * minEntryBits() > stream.bitsLeft())) {
-        log(LogLevel::Error, "BaseGameModeStats::read() - statistics block with ", count,
-            " records refused: more than the payload or a game holds");
-        return false;
+    if constexpr (Stream::IS_READING) {
+        if (count < 0 || count > GameNetBase::MAX_PLAYERS
+            || static_cast<std::size_t>(count) * minEntryBits() > stream.bitsLeft()) {
+            log(LogLevel::Error, "BaseGameModeStats::read() - statistics block with ", count,
+                " records refused: more than the payload or a game holds");
+            return false;
+        }
     }
     m_roundCount = roundCount;
     m_rounds = rounds;
     ids.resize(static_cast<std::size_t>(count));
     for (std::uint8_t& id : ids) {
         stream.field("id", id);
-        serializePlayerRecord(id, stream);
-        serializePlayerScore(id, stream);
+        serializePlayerRecord(id, &stream);
+        m_scores[id].serialize(stream);
     }
     return true;
 }
@@ -131,7 +140,8 @@ void BaseGameModeStats::onPlayerReady(const Player& player)
     found->second.active = true;
 }
 
-void PlayerRecord::serialize(RecordStream& stream)
+template <RecordStream Stream>
+void PlayerRecord::serialize(Stream& stream)
 {
     stream.field("name", name, PlayerFields::MAX_NAME_UNITS);
     stream.field("city", city);
@@ -139,27 +149,20 @@ void PlayerRecord::serialize(RecordStream& stream)
     stream.field("reservedA", reservedA);
     stream.field("reservedB", reservedB);
     stream.field("active", active);
-    if (!stream.isReading())
-        return;
-    // The score board shows it: held to the rule a host keeps for the names it admits.
-    name = tamsic::util::cleanPeerText(name);
-    waiting = true;
+    if constexpr (Stream::IS_READING) {
+        // The score board shows it: held to the rule a host keeps for the names it admits.
+        name = tamsic::util::cleanPeerText(name);
+        waiting = true;
+    }
 }
 
-void ScorePair::serialize(RecordStream& stream)
-{
-    stream.field("first", first);
-    stream.field("second", second);
-}
+template void PlayerRecord::serialize(RecordWriter&);
+template void PlayerRecord::serialize(RecordReader&);
+template void PlayerRecord::serialize(RecordDescriber&);
 
-void BaseGameModeStats::serializePlayerRecord(std::uint8_t id, RecordStream& stream)
+void BaseGameModeStats::serializePlayerRecord(std::uint8_t id, BlockStream stream)
 {
-    m_records[id].serialize(stream);
-}
-
-void BaseGameModeStats::serializePlayerScore(std::uint8_t id, RecordStream& stream)
-{
-    m_scores[id].serialize(stream);
+    std::visit([this, id](auto* each) { m_records[id].serialize(*each); }, stream);
 }
 
 bool BaseGameModeStats::getPlayerRecord(std::uint8_t id, PlayerRecord& out) const

@@ -2,11 +2,13 @@
 
 #include "engine/core/Connection.h"
 #include "engine/core/Signal.h"
+#include "game/shared/RecordStream.h"
 
 #include <cstdint>
 #include <map>
-#include <vector>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace tamsic::network {
 class NetworkMessage;
@@ -16,7 +18,6 @@ namespace qv {
 
 class GameNetBase;
 class Player;
-class RecordStream;
 
 // The host's report of one hit: attacker id, target id, health damage, health after the hit, shield
 // damage, shield after it.
@@ -36,7 +37,8 @@ struct PlayerRecord {
     bool waiting = true;
 
     // Written or read; a record read has its name cleaned and is waiting.
-    void serialize(RecordStream& stream);
+    template <RecordStream Stream>
+    void serialize(Stream& stream);
 };
 
 // Two score values per player; the bots pick the highest-scoring target by them.
@@ -44,7 +46,12 @@ struct ScorePair {
     std::int32_t first = -1;
     std::int32_t second = 0;
 
-    void serialize(RecordStream& stream);
+    template <RecordStream Stream>
+    void serialize(Stream& stream)
+    {
+        stream.field("first", first);
+        stream.field("second", second);
+    }
 };
 
 // The round statistics of a match, the record both sides share with its wire form. The host's object
@@ -93,13 +100,15 @@ public:
     std::size_t getNumRecords() const { return m_records.size(); }
 
 protected:
+    // The statistics block is written and read through overrides, which cannot be templates: they
+    // take the direction it goes in as one of these, and visit it with their fields.
+    using BlockStream = std::variant<RecordWriter*, RecordReader*>;
+
     // The statistics block, written or read: the round count, the rounds, the record count, then each
     // record's id, record and score pair. Reading refuses a block as read() says (false).
-    [[nodiscard]] virtual bool serialize(RecordStream& stream);
+    [[nodiscard]] virtual bool serialize(BlockStream stream);
     // One player's record, written or read; a record read is waiting.
-    virtual void serializePlayerRecord(std::uint8_t id, RecordStream& stream);
-    // One player's score pair, written or read.
-    void serializePlayerScore(std::uint8_t id, RecordStream& stream);
+    virtual void serializePlayerRecord(std::uint8_t id, BlockStream stream);
 
     // The host's players; none on a client.
     const GameNetBase* getOwner() const { return m_owner; }
@@ -117,6 +126,9 @@ protected:
     virtual std::size_t minEntryBits() const;
 
 private:
+    template <RecordStream Stream>
+    bool serializeBlock(Stream& stream);
+
     const GameNetBase* m_owner = nullptr;
     std::map<std::uint8_t, PlayerRecord> m_records;
     std::map<std::uint8_t, ScorePair> m_scores;

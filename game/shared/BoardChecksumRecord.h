@@ -15,7 +15,8 @@ struct BoardChecksumRecord {
 
     BoardChecksum value;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("blockCrc", value.blockCrc);
         stream.field("starCrc", value.starCrc);

@@ -13,7 +13,8 @@ struct BoardFillRecord {
 
     float time = 0.0f;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("time", time);
         return stream.require(time >= 0.0f && time <= MAX_TIME, "time outside 0 to 60 seconds");

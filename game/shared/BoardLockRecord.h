@@ -14,7 +14,8 @@ struct BoardLockRecord {
 
     std::int32_t axis = LOCK_AXIS_NONE;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("axis", axis);
         return stream.require(isValidLockAxis(axis), "axis that names no lock");

@@ -20,7 +20,8 @@ struct BoardMoveRecord {
     std::int32_t index = 0;
     std::int32_t amount = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("row", row);
         stream.field("index", index);

@@ -17,7 +17,8 @@ struct ChatMessagePayload {
     std::uint8_t sender = 0;
     std::wstring text;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("sender", sender);
         stream.field("text", text, std::numeric_limits<std::int32_t>::max());

@@ -16,7 +16,8 @@ struct ChatMessageRequestPayload {
 
     std::wstring text;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("text", text, std::numeric_limits<std::int32_t>::max());
         return stream.isValid();

@@ -5,7 +5,7 @@
 
 namespace qv {
 
-bool acceptClientRequest(const RecordStream& read, const tamsic::network::NetworkMessage& message, const char* handler)
+bool acceptClientRequest(const RecordReader& read, const tamsic::network::NetworkMessage& message, const char* handler)
 {
     if (!read.isValid())
         tamsic::util::log(tamsic::util::LogLevel::Warning, handler, " - request dropped: ", read.getReason(), " (from ",

@@ -15,7 +15,7 @@ namespace qv {
 // one kind of line: a client that sends nothing but broken requests gets one line a second per
 // handler. A reason is the record's own text with at most a number of the request in it, never a
 // client's text, so no line grows with what a client sends.
-bool acceptClientRequest(const RecordStream& read, const tamsic::network::NetworkMessage& message, const char* handler);
+bool acceptClientRequest(const RecordReader& read, const tamsic::network::NetworkMessage& message, const char* handler);
 
 // Reads the request a client sent to a host's handler ("Class::method()"), as acceptClientRequest
 // judges it.

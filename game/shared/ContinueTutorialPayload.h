@@ -14,7 +14,8 @@ struct ContinueTutorialPayload {
 
     bool botHit = false;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("botHit", botHit);
         return stream.isValid();

@@ -13,7 +13,8 @@ struct DPChallengeCountdownUpdatePayload {
 
     std::int32_t seconds = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("seconds", seconds);
         return stream.isValid();

@@ -14,7 +14,8 @@ struct DPChallengeMissionCompletedPayload {
     std::uint8_t id = 0;
     std::int32_t score = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("id", id);
         stream.field("score", score);

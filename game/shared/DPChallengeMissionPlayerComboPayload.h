@@ -23,7 +23,8 @@ struct DPChallengeMissionPlayerComboPayload {
     // The mission's own count, or -1 for none.
     std::int32_t count = -1;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("combos", combos);
         stream.field("lines", lines);

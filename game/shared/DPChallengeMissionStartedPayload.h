@@ -18,7 +18,8 @@ struct DPChallengeMissionStartedPayload {
     // The block kind's number the mission asks for, or what the mission type makes of it.
     std::int16_t resource = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("missionType", missionType);
         stream.field("value", value);

@@ -14,7 +14,8 @@ struct DPChallengeStartedClientPayload {
 
     std::uint8_t id = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("id", id);
         return stream.isValid();

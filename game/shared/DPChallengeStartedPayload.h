@@ -20,7 +20,8 @@ struct DPChallengeStartedPayload {
     PlayerStatsUpdateRecord stats;
     std::vector<DPCScoreRecord> scores;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.record("stats", stats);
         stream.list("scores", scores, static_cast<std::size_t>(GameNetBase::MAX_PLAYERS));

@@ -7,6 +7,7 @@
 #include "game/shared/RecordStream.h"
 
 #include <algorithm>
+#include <variant>
 
 namespace qv {
 
@@ -60,11 +61,11 @@ void DeathmatchGameModeStats::startRound()
     m_suddenDeathOrder.clear();
 }
 
-bool DeathmatchGameModeStats::serialize(RecordStream& stream)
+bool DeathmatchGameModeStats::serialize(BlockStream stream)
 {
     if (!DefaultGameModeStats::serialize(stream))
         return false;
-    stream.field("suddenDeath", m_suddenDeath);
+    std::visit([this](auto* each) { each->field("suddenDeath", m_suddenDeath); }, stream);
     return true;
 }
 
@@ -92,16 +93,10 @@ void DeathmatchGameModeStats::onPlayerReady(const Player& player)
     entry.waiting = false;
 }
 
-void DeathmatchGameModeStats::serializePlayerRecord(std::uint8_t id, RecordStream& stream)
+void DeathmatchGameModeStats::serializePlayerRecord(std::uint8_t id, BlockStream stream)
 {
     DefaultGameModeStats::serializePlayerRecord(id, stream);
-    DeathmatchRecord& figures = m_deathmatchRecords[id];
-    stream.field("kills", figures.kills);
-    stream.field("deaths", figures.deaths);
-    stream.field("longestLife", figures.longestLife);
-    stream.field("longestTimeDead", figures.longestTimeDead);
-    stream.field("suddenDeathWinner", figures.suddenDeathWinner);
-    stream.field("suddenDeathKills", figures.suddenDeathKills);
+    std::visit([this, id](auto* each) { m_deathmatchRecords[id].serialize(*each); }, stream);
 }
 
 void DeathmatchGameModeStats::onPlayerDamaged(std::uint8_t attackerId, std::uint8_t targetId,

@@ -15,6 +15,18 @@ struct DeathmatchRecord {
     float longestTimeDead = 0.0f;
     bool suddenDeathWinner = false;
     std::int32_t suddenDeathKills = 0;
+
+    // Written or read after the player's record in the statistics block.
+    template <RecordStream Stream>
+    void serialize(Stream& stream)
+    {
+        stream.field("kills", kills);
+        stream.field("deaths", deaths);
+        stream.field("longestLife", longestLife);
+        stream.field("longestTimeDead", longestTimeDead);
+        stream.field("suddenDeathWinner", suddenDeathWinner);
+        stream.field("suddenDeathKills", suddenDeathKills);
+    }
 };
 
 // Deathmatch statistics: kills, deaths, the longest life and the longest time dead, and sudden
@@ -44,8 +56,8 @@ public:
 
 protected:
     // The block ends with the sudden-death bit.
-    [[nodiscard]] bool serialize(RecordStream& stream) override;
-    void serializePlayerRecord(std::uint8_t id, RecordStream& stream) override;
+    [[nodiscard]] bool serialize(BlockStream stream) override;
+    void serializePlayerRecord(std::uint8_t id, BlockStream stream) override;
     std::size_t minEntryBits() const override;
 
 private:

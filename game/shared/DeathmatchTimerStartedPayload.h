@@ -16,7 +16,8 @@ struct DeathmatchTimerStartedPayload {
     // Seconds left while it runs; the match's length before it starts, 0 once time is up.
     float time = 0.0f;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("running", running);
         stream.field("time", time);

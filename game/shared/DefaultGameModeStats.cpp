@@ -16,7 +16,7 @@ void DefaultGameModeStats::removePlayer(const Player& player)
     m_knownIds.erase(player.getId());
 }
 
-void DefaultGameModeStats::serializePlayerRecord(std::uint8_t id, RecordStream& stream)
+void DefaultGameModeStats::serializePlayerRecord(std::uint8_t id, BlockStream stream)
 {
     BaseGameModeStats::serializePlayerRecord(id, stream);
     m_knownIds.insert(id);

@@ -24,7 +24,7 @@ public:
     bool hasPlayerRecord(std::uint8_t id) const { return m_knownIds.count(id) != 0; }
 
 protected:
-    void serializePlayerRecord(std::uint8_t id, RecordStream& stream) override;
+    void serializePlayerRecord(std::uint8_t id, BlockStream stream) override;
 
 private:
     std::set<std::uint8_t> m_knownIds;

@@ -13,7 +13,8 @@ struct FoeRepairBonusStartedPayload {
 
     std::uint8_t id = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("id", id);
         return stream.isValid();

@@ -16,7 +16,8 @@ struct GameRoundStartedPayload {
     std::int32_t seed = 0;
     bool joiningRunningRound = false;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("seed", seed);
         stream.field("joining", joiningRunningRound);

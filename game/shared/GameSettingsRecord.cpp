@@ -4,7 +4,8 @@
 
 namespace qv {
 
-bool GameSettingsRecord::serialize(RecordStream& stream)
+template <RecordStream Stream>
+bool GameSettingsRecord::serialize(Stream& stream)
 {
     stream.field("gameModeType", gameModeType);
     stream.field("modifiers", modifiers);
@@ -24,5 +25,9 @@ bool GameSettingsRecord::serialize(RecordStream& stream)
     stream.padding("blockEnd", 3);
     return stream.isValid();
 }
+
+template bool GameSettingsRecord::serialize(RecordWriter&);
+template bool GameSettingsRecord::serialize(RecordReader&);
+template bool GameSettingsRecord::serialize(RecordDescriber&);
 
 } // namespace qv

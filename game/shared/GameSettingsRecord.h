@@ -1,14 +1,13 @@
 #pragma once
 
 #include "game/board/BoardSettings.h"
+#include "game/shared/RecordStream.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace qv {
-
-class RecordStream;
 
 // The game settings the host sends every joining player, filled by the server game mode. Reading
 // refuses a list longer than MAX_SETTING_LIST.
@@ -25,7 +24,8 @@ struct GameSettingsRecord {
     // Travels as the board block: every board of the match is built with it.
     BoardSettings board;
 
-    bool serialize(RecordStream& stream);
+    template <RecordStream Stream>
+    bool serialize(Stream& stream);
 };
 
 } // namespace qv

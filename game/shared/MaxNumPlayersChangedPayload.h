@@ -14,7 +14,8 @@ struct MaxNumPlayersChangedPayload {
 
     std::int32_t limit = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("limit", limit);
         return stream.require(limit >= 1 && limit <= GameNetBase::MAX_PLAYERS, "limit ", limit, " out of range");

@@ -13,7 +13,8 @@ struct MissileBoostStartedRecord {
     std::uint8_t sender = 0;
     std::int32_t boosts = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("sender", sender);
         stream.field("boosts", boosts);

@@ -12,7 +12,8 @@ struct MissileBoostUpdateRecord {
 
     std::int32_t boosts = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("boosts", boosts);
         stream.require(boosts >= 0, "a boost count below 0");

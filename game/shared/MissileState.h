@@ -2,6 +2,7 @@
 
 #include "game/shared/RecordStream.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace qv {
@@ -24,7 +25,8 @@ struct MissileStateBlock {
     float curveExponent = 0.0f;
     std::uint8_t paused = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("interceptorWithoutTarget", interceptorWithoutTarget);
         stream.field("boosted", boosted);
@@ -40,6 +42,14 @@ struct MissileStateBlock {
         stream.field("curveExponent", curveExponent);
         stream.field("paused", paused);
         return stream.isValid();
+    }
+
+    // Whether a flight can have this state: a travel time and a curve exponent above 0, a curve scale
+    // within 0..1 and a finite clock.
+    bool isFlight() const
+    {
+        return travelTime > 0.0f && curveExponent > 0.0f && curveScale >= 0.0f && curveScale <= 1.0f
+            && std::isfinite(elapsed);
     }
 
     // Whether the clients must hear of this state, given what they were last sent: the interceptor
@@ -59,7 +69,8 @@ struct MissileImpactRecord {
     std::uint8_t foeKilled = 0;
     std::uint8_t perfectHit = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("hit", hit);
         stream.field("killed", killed);

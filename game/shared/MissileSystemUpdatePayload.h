@@ -17,7 +17,8 @@ struct MissileProgressRecord {
     // 0 at the sender, 1 at the target.
     float progress = 0.0f;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("id", id);
         stream.field("progress", progress);
@@ -31,7 +32,8 @@ struct MissileSystemUpdatePayload {
 
     std::vector<MissileProgressRecord> missiles;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.shortList("missiles", missiles, std::numeric_limits<std::uint16_t>::max());
         return stream.isValid();

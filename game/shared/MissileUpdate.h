@@ -31,7 +31,30 @@ struct MissileUpdate {
     std::uint16_t chasedMissileId = NO_CHASED_MISSILE; // an interceptor's launch
     bool breakup = false;                              // a triple missile's change
 
-    bool serialize(RecordStream& stream);
+    // In the header, inline: the host writes an update for every missile that changes in flight.
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
+    {
+        auto kindNumber = static_cast<std::uint8_t>(kind);
+        stream.field("update", kindNumber);
+        if (!stream.require(kindNumber <= static_cast<std::uint8_t>(MissileUpdateKind::Removed), "unknown update kind"))
+            return false;
+        kind = static_cast<MissileUpdateKind>(kindNumber);
+        stream.field("sender", senderId);
+        stream.field("target", targetId);
+        stream.field("missile", missileId);
+        stream.record("state", state);
+        stream.optional("removed", kind == MissileUpdateKind::Removed, [&] { stream.record("impact", impact); });
+        stream.field("swallowed", swallowed);
+        stream.optional("interceptorLaunched",
+            kind == MissileUpdateKind::Launched && type == ResourceAbilityType::MissileDefense,
+            [&] { stream.field("chased", chasedMissileId); });
+        stream.optional("tripleChanged",
+            kind == MissileUpdateKind::Changed && type == ResourceAbilityType::TripleMissile,
+            [&] { stream.field("breakup", breakup); });
+        stream.require(state.isFlight(), "its flight state is out of range");
+        return stream.isValid();
+    }
 };
 
 } // namespace qv

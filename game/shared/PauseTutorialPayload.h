@@ -13,7 +13,8 @@ struct PauseTutorialPayload {
 
     bool paused = false;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("paused", paused);
         return stream.isValid();

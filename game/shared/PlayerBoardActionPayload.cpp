@@ -4,7 +4,8 @@
 
 namespace qv {
 
-bool PlayerBoardActionPayload::serialize(RecordStream& stream)
+template <RecordStream Stream>
+bool PlayerBoardActionPayload::serialize(Stream& stream)
 {
     stream.field("action", action);
     if (!stream.require(action <= static_cast<std::uint8_t>(LAST_BOARD_ACTION_CODE), "action that names no action"))
@@ -20,5 +21,9 @@ bool PlayerBoardActionPayload::serialize(RecordStream& stream)
     stream.optional("fill", code == BoardActionCode::Fill, [&] { stream.record("fill", fill); });
     return stream.isValid();
 }
+
+template bool PlayerBoardActionPayload::serialize(RecordWriter&);
+template bool PlayerBoardActionPayload::serialize(RecordReader&);
+template bool PlayerBoardActionPayload::serialize(RecordDescriber&);
 
 } // namespace qv

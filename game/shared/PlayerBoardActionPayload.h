@@ -7,14 +7,13 @@
 #include "game/shared/BoardLockRecord.h"
 #include "game/shared/BoardMoveRecord.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/RecordStream.h"
 #include "game/shared/StarElementRecord.h"
 #include "game/shared/StarRegionRecord.h"
 
 #include <cstdint>
 
 namespace qv {
-
-class RecordStream;
 
 // Game_PlayerBoardAction: one change a player made to his own board, with his board's checksum after
 // it, then the fields of the action's kind (none for an explosion, clearing the stars or a poison
@@ -36,7 +35,8 @@ struct PlayerBoardActionPayload {
     BoardLockRecord lock;
     BoardFillRecord fill;
 
-    bool serialize(RecordStream& stream);
+    template <RecordStream Stream>
+    bool serialize(Stream& stream);
 };
 
 } // namespace qv

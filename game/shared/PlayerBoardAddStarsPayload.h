@@ -15,7 +15,8 @@ struct PlayerBoardAddStarsPayload {
     bool clear = false;
     std::int32_t count = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("clear", clear);
         if (!clear)

@@ -13,7 +13,8 @@ struct PlayerChangeCityRequestPayload {
 
     std::int32_t city = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("city", city);
         return stream.isValid();

@@ -13,7 +13,8 @@ struct PlayerChangeReadyRequestPayload {
 
     bool ready = false;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("ready", ready);
         return stream.isValid();

@@ -15,7 +15,8 @@ struct PlayerChangedCityPayload {
     std::uint8_t id = 0;
     std::int32_t city = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("id", id);
         stream.field("city", city);

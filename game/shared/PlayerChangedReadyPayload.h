@@ -14,7 +14,8 @@ struct PlayerChangedReadyPayload {
     std::uint8_t id = 0;
     bool ready = false;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("id", id);
         stream.field("ready", ready);

@@ -44,7 +44,8 @@ std::unique_ptr<Player> PlayerFields::makePlayer() const
     return player;
 }
 
-bool PlayerFields::serialize(RecordStream& stream)
+template <RecordStream Stream>
+bool PlayerFields::serialize(Stream& stream)
 {
     stream.field("name", name, MAX_NAME_UNITS);
     stream.field("id", id);
@@ -65,5 +66,9 @@ bool PlayerFields::serialize(RecordStream& stream)
     return stream.require(
         isCityNumber(city), "player ", id, ": city ", city, " out of range");
 }
+
+template bool PlayerFields::serialize(RecordWriter&);
+template bool PlayerFields::serialize(RecordReader&);
+template bool PlayerFields::serialize(RecordDescriber&);
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/shared/RecordStream.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,7 +9,6 @@
 namespace qv {
 
 class Player;
-class RecordStream;
 
 // One player's record as it travels in the join messages: what every side learns of a player. Max
 // shield, the immortal word and the board lock are not carried. Reading refuses a name longer than
@@ -36,7 +37,8 @@ struct PlayerFields {
     // A new player from the record; the setters clamp what it holds.
     std::unique_ptr<Player> makePlayer() const;
 
-    bool serialize(RecordStream& stream);
+    template <RecordStream Stream>
+    bool serialize(Stream& stream);
 };
 
 } // namespace qv

@@ -16,7 +16,8 @@ struct PlayerFoeUpdatePayload {
     bool added = false;
     std::uint8_t id = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("foes", foes);
         stream.field("added", added);

@@ -14,7 +14,8 @@ struct PlayerHealthUpdatePayload {
     std::uint8_t id = 0;
     std::int32_t health = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("id", id);
         stream.field("health", health);

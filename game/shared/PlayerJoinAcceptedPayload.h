@@ -21,7 +21,8 @@ struct PlayerJoinAcceptedPayload {
     std::int32_t limit = 0;
     std::vector<PlayerFields> players;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.record("settings", settings);
         stream.field("limit", limit);

@@ -14,7 +14,8 @@ struct PlayerJoinedPayload {
 
     PlayerFields player;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.record("player", player);
         return stream.isValid();

@@ -14,7 +14,8 @@ struct PlayerLeftPayload {
     std::uint8_t id = 0;
     bool connectionLost = false;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("id", id);
         stream.field("connectionLost", connectionLost);

@@ -14,7 +14,8 @@ struct PlayerLockBoardPayload {
 
     bool axis = false;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("axis", axis);
         return stream.isValid();

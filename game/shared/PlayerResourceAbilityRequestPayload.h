@@ -1,12 +1,12 @@
 #pragma once
 
 #include "game/shared/GameMessages.h"
+#include "game/shared/RecordStream.h"
+#include "game/shared/ResourceKind.h"
 
 #include <cstdint>
 
 namespace qv {
-
-class RecordStream;
 
 // Game_PlayerResourceAbilityRequest: a player asks the host to spend his amount of a kind on a
 // target. Reading refuses a kind number that names no resource kind.
@@ -17,7 +17,13 @@ struct PlayerResourceAbilityRequestPayload {
     // The resource kind's number (ResourceKind).
     std::int8_t kind = 0;
 
-    bool serialize(RecordStream& stream);
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
+    {
+        stream.field("target", target);
+        stream.field("kind", kind);
+        return stream.require(toResourceKind(kind).has_value(), "no resource kind has number ", kind);
+    }
 };
 
 } // namespace qv

@@ -17,7 +17,8 @@ struct PlayerResourceUpdatePayload {
     std::int32_t defense = 0;
     std::int32_t disrupt = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("id", id);
         stream.field("attack", attack);

@@ -15,7 +15,8 @@ struct PlayerShieldUpdatePayload {
     std::int32_t maxShield = 0;
     std::int32_t shield = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("id", id);
         stream.field("maxShield", maxShield);

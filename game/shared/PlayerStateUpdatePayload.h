@@ -14,7 +14,8 @@ struct PlayerStateUpdatePayload {
     std::uint8_t id = 0;
     std::int32_t flags = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("id", id);
         stream.field("flags", flags);

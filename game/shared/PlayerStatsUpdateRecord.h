@@ -18,7 +18,8 @@ struct PlayerStatsUpdateRecord {
     PlayerRecord record;
     ScorePair score;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("roundCount", roundCount);
         stream.field("rounds", rounds);

@@ -11,7 +11,11 @@ namespace qv {
 struct PlayerUnlockBoardPayload {
     static constexpr std::uint32_t ID = msg::Game_PlayerUnlockBoard;
 
-    bool serialize(const RecordStream& stream) const { return stream.isValid(); }
+    template <RecordStream Stream>
+    bool serialize(const Stream& stream) const
+    {
+        return stream.isValid();
+    }
 };
 
 } // namespace qv

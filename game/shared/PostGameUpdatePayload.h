@@ -14,7 +14,8 @@ struct PostGameUpdatePayload {
     // Seconds left of the post game.
     float remaining = 0.0f;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("remaining", remaining);
         return stream.isValid();

@@ -13,7 +13,8 @@ struct PuzzleLockEndedRecord {
     std::uint8_t target = 0;
     bool solved = false;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("target", target);
         stream.field("solved", solved);

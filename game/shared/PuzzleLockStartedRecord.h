@@ -17,7 +17,8 @@ struct PuzzleLockStartedRecord {
     std::uint8_t axis = 0;
     std::int32_t required = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("sender", sender);
         stream.field("target", target);

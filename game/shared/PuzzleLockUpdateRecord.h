@@ -20,7 +20,8 @@ struct PuzzleLockUpdateRecord {
     std::int32_t done = 0;
     std::uint8_t axis = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("sender", sender);
         stream.field("target", target);

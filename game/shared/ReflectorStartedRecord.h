@@ -13,7 +13,8 @@ struct ReflectorStartedRecord {
     std::uint8_t sender = 0;
     bool reflected = false;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("sender", sender);
         stream.field("reflected", reflected);

@@ -16,7 +16,8 @@ struct ResourceAbilityHead {
     std::int8_t kind = 0;
     std::int32_t instance = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("type", type);
         stream.field("kind", kind);
@@ -35,28 +36,29 @@ using ResourceAbilityStartedHead = ResourceAbilityHeadOf<msg::Game_PlayerResourc
 using ResourceAbilityUpdateHead = ResourceAbilityHeadOf<msg::Game_PlayerResourceAbilityUpdate>;
 using ResourceAbilityEndedHead = ResourceAbilityHeadOf<msg::Game_PlayerResourceAbilityEnded>;
 
-// An ability message: the head, then the ability's own fields (a record of game/shared, or none).
+// An ability message: the head, then the ability's own fields (a record of game/shared, or none),
+// written from where they are, as makeMessage writes a payload.
 template <typename Fields>
-tamsic::network::NetworkMessage makeAbilityMessage(std::uint32_t messageId, ResourceAbilityHead head, Fields fields)
+tamsic::network::NetworkMessage makeAbilityMessage(std::uint32_t messageId, ResourceAbilityHead head, Fields&& fields)
 {
     tamsic::network::NetworkMessage message(messageId);
-    RecordStream stream = RecordStream::writing(message);
-    static_cast<void>(head.serialize(stream));
-    static_cast<void>(fields.serialize(stream));
+    RecordWriter writer(message);
+    static_cast<void>(head.serialize(writer));
+    static_cast<void>(fields.serialize(writer));
     return message;
 }
 
 // Reads an ability message's own fields: the head from the start of the message, then the fields.
-// The stream says whether both were whole and valid, and why not.
+// The reader says whether both were whole and valid, and why not.
 template <typename Fields>
-RecordStream readAbilityFields(const tamsic::network::NetworkMessage& message, Fields& fields)
+RecordReader readAbilityFields(const tamsic::network::NetworkMessage& message, Fields& fields)
 {
     message.setReadPosition(0);
-    RecordStream stream = RecordStream::reading(message);
+    RecordReader reader(message);
     ResourceAbilityHead head;
-    static_cast<void>(head.serialize(stream));
-    static_cast<void>(fields.serialize(stream));
-    return stream;
+    static_cast<void>(head.serialize(reader));
+    static_cast<void>(fields.serialize(reader));
+    return reader;
 }
 
 } // namespace qv

@@ -33,7 +33,8 @@ PlayerRecords RoundProfileStatsPayload::toRecords() const
     return round;
 }
 
-bool RoundProfileStatsPayload::serialize(RecordStream& stream)
+template <RecordStream Stream>
+bool RoundProfileStatsPayload::serialize(Stream& stream)
 {
     for (std::size_t i = 0; i < records.size(); ++i) {
         stream.field(FIELD_NAMES[i], records[i]);
@@ -41,5 +42,9 @@ bool RoundProfileStatsPayload::serialize(RecordStream& stream)
     }
     return stream.isValid();
 }
+
+template bool RoundProfileStatsPayload::serialize(RecordWriter&);
+template bool RoundProfileStatsPayload::serialize(RecordReader&);
+template bool RoundProfileStatsPayload::serialize(RecordDescriber&);
 
 } // namespace qv

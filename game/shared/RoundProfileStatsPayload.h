@@ -2,13 +2,12 @@
 
 #include "game/shared/GameMessages.h"
 #include "game/shared/PlayerRecords.h"
+#include "game/shared/RecordStream.h"
 
 #include <array>
 #include <cstdint>
 
 namespace qv {
-
-class RecordStream;
 
 // Game_RoundProfileStats: a player's round records, in PlayerRecords' order, for his profile.
 // Reading refuses a record below zero: each is a count or a length.
@@ -21,7 +20,8 @@ struct RoundProfileStatsPayload {
     // The records as a set; a disabled set's zeros are what it travels as.
     PlayerRecords toRecords() const;
 
-    bool serialize(RecordStream& stream);
+    template <RecordStream Stream>
+    bool serialize(Stream& stream);
 };
 
 } // namespace qv

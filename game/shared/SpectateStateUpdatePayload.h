@@ -24,7 +24,8 @@ struct SpectateStateUpdatePayload {
     std::uint8_t limit = 0;
     std::int8_t state = static_cast<std::int8_t>(PLAYING);
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("gameModeType", gameModeType);
         stream.field("modifiers", modifiers);

@@ -14,7 +14,8 @@ struct StarElementRecord {
     bool add = false;
     std::int32_t element = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("add", add);
         stream.field("element", element);

@@ -12,7 +12,8 @@ struct StarGeneratorEndedRecord {
 
     bool transformed = false;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("transformed", transformed);
         return stream.isValid();

@@ -16,7 +16,8 @@ struct StarGeneratorStartedRecord {
     std::int32_t column = 0;
     std::int32_t row = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("duration", duration);
         stream.field("sender", sender);

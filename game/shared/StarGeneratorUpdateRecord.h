@@ -14,7 +14,8 @@ struct StarGeneratorUpdateRecord {
     float duration = 0.0f;
     bool restarted = false;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("elapsed", elapsed);
         stream.field("duration", duration);

@@ -21,7 +21,8 @@ struct StarRegionRecord {
     std::int32_t row = 0;
     std::int32_t cell = -1;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("add", add);
         stream.field("column", column);

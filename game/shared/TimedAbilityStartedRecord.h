@@ -15,7 +15,8 @@ struct TimedAbilityStartedRecord {
     std::uint8_t target = 0;
     float duration = 0.0f;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("sender", sender);
         stream.field("target", target);

@@ -26,10 +26,11 @@ struct TutorialStateUpdatePayload {
     std::int32_t type = -1;
     bool perfectHit = false;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("code", code);
-        if (code != static_cast<std::int32_t>(Code::FirstUse) && !stream.isDescribing())
+        if (code != static_cast<std::int32_t>(Code::FirstUse) && !Stream::IS_DESCRIBING)
             return stream.isValid();
         stream.field("type", type);
         stream.field("perfectHit", perfectHit);

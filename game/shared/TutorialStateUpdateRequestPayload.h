@@ -13,7 +13,8 @@ struct TutorialStateUpdateRequestPayload {
 
     std::int32_t step = 0;
 
-    bool serialize(RecordStream& stream)
+    template <RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("step", step);
         return stream.isValid();

@@ -13,8 +13,8 @@ namespace testsupport {
 // A player's record written into a message, as the host's join messages carry it.
 inline void writePlayer(const qv::Player& player, tamsic::network::NetworkMessage& message)
 {
-    qv::RecordStream stream = qv::RecordStream::writing(message);
-    static_cast<void>(qv::PlayerFields::of(player).serialize(stream));
+    qv::RecordWriter writer(message);
+    static_cast<void>(qv::PlayerFields::of(player).serialize(writer));
 }
 
 // A player from the record at the message's read position, whether the record was whole or not: the
@@ -22,8 +22,8 @@ inline void writePlayer(const qv::Player& player, tamsic::network::NetworkMessag
 inline std::unique_ptr<qv::Player> readPlayer(const tamsic::network::NetworkMessage& message)
 {
     qv::PlayerFields fields;
-    qv::RecordStream stream = qv::RecordStream::reading(message);
-    static_cast<void>(fields.serialize(stream));
+    qv::RecordReader reader(message);
+    static_cast<void>(fields.serialize(reader));
     return fields.makePlayer();
 }
 
@@ -32,15 +32,15 @@ inline std::unique_ptr<qv::Player> readCheckedPlayer(const tamsic::network::Netw
 {
     message.setReadPosition(0);
     qv::PlayerFields fields;
-    qv::RecordStream stream = qv::RecordStream::reading(message);
-    return fields.serialize(stream) ? fields.makePlayer() : nullptr;
+    qv::RecordReader reader(message);
+    return fields.serialize(reader) ? fields.makePlayer() : nullptr;
 }
 
 // The game settings written into a message, as a join's acceptance starts.
 inline void writeGameSettings(qv::GameSettingsRecord settings, tamsic::network::NetworkMessage& message)
 {
-    qv::RecordStream stream = qv::RecordStream::writing(message);
-    static_cast<void>(settings.serialize(stream));
+    qv::RecordWriter writer(message);
+    static_cast<void>(settings.serialize(writer));
 }
 
 } // namespace testsupport

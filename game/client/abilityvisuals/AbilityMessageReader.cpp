@@ -8,9 +8,9 @@ namespace qv {
 AbilityMessageReader::AbilityMessageReader(const tamsic::network::NetworkMessage& message) : m_message(message)
 {
     ResourceAbilityHead head;
-    const RecordStream stream = readMessage(message, head);
-    m_reason = stream.getReason();
-    if (!stream.isValid())
+    const RecordReader reader = readMessage(message, head);
+    m_reason = reader.getReason();
+    if (!reader.isValid())
         return;
     m_typeNumber = head.type;
     m_type = toResourceAbilityType(head.type);

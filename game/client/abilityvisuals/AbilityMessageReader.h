@@ -35,9 +35,9 @@ public:
     template <typename Fields>
     bool read(Fields& fields)
     {
-        const RecordStream stream = readAbilityFields(m_message, fields);
-        m_reason = stream.getReason();
-        return stream.isValid();
+        const RecordReader reader = readAbilityFields(m_message, fields);
+        m_reason = reader.getReason();
+        return reader.isValid();
     }
     // Why the last read failed; empty after one that succeeded.
     const std::string& getReason() const { return m_reason; }

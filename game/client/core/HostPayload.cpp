@@ -2,7 +2,7 @@
 
 namespace qv {
 
-bool acceptHostPayload(const RecordStream& read, const char* handler, tamsic::util::LogLevel level)
+bool acceptHostPayload(const RecordReader& read, const char* handler, tamsic::util::LogLevel level)
 {
     if (!read.isValid())
         tamsic::util::log(level, handler, " - ", read.getReason(), ", message dropped");

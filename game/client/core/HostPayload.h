@@ -11,7 +11,7 @@ namespace qv {
 
 // Whether a payload the host sent was whole and valid; one that was not gets one line at the given
 // level naming the handler ("Class::method()") and the reason, and the handler drops it.
-bool acceptHostPayload(const RecordStream& read, const char* handler, tamsic::util::LogLevel level);
+bool acceptHostPayload(const RecordReader& read, const char* handler, tamsic::util::LogLevel level);
 
 // Reads a payload the host sent to a client's handler, as acceptHostPayload judges it. The game modes
 // log a dropped payload as an Error; the lobby's client, which outlives a broken match, as a Warning.

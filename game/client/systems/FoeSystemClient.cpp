@@ -25,12 +25,12 @@ namespace {
 template <typename Payload>
 bool readFoeMessage(const NetworkMessage& message, Payload& payload, const char* handler)
 {
-    const RecordStream stream = readMessage(message, payload);
-    if (stream.isCutShort())
+    const RecordReader reader = readMessage(message, payload);
+    if (reader.isCutShort())
         log(LogLevel::Warning, "FoeSystemClient::", handler, "() - short message dropped");
-    else if (!stream.isValid())
-        log(LogLevel::Warning, "FoeSystemClient::", handler, "() - ", stream.getReason(), ", message dropped");
-    return stream.isValid();
+    else if (!reader.isValid())
+        log(LogLevel::Warning, "FoeSystemClient::", handler, "() - ", reader.getReason(), ", message dropped");
+    return reader.isValid();
 }
 
 } // namespace

@@ -90,8 +90,8 @@ ResourceAbilityHead ResourceAbility::makeHead() const
 tamsic::network::NetworkMessage ResourceAbility::makeMessage(std::uint32_t messageId) const
 {
     tamsic::network::NetworkMessage message(messageId);
-    RecordStream stream = RecordStream::writing(message);
-    static_cast<void>(makeHead().serialize(stream));
+    RecordWriter writer(message);
+    static_cast<void>(makeHead().serialize(writer));
     return message;
 }
 

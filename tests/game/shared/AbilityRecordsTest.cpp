@@ -55,7 +55,8 @@ struct RemovalWithoutImpact {
     qv::MissileStateBlock state = flight(MissileUpdateKind::Removed).state;
     bool swallowed = false;
 
-    bool serialize(qv::RecordStream& stream)
+    template <qv::RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("update", update);
         stream.field("sender", sender);
@@ -108,7 +109,7 @@ TEST(AbilityRecordsTest, ReadingRefusesWhatNoHostSends)
             "a boost count below 0"},
         {"a radar jam without its duration",
             refusalOf<qv::TimedAbilityStartedRecord>(ResourceAbilityType::RadarJam, qv::AbilityPlayersRecord{}),
-            "cut short"},
+            "cut short at duration"},
         {"a launch", refusalOf<MissileUpdate>(ResourceAbilityType::Missile, flight(MissileUpdateKind::Launched)), ""},
         {"a fourth update kind",
             refusalOf<MissileUpdate>(ResourceAbilityType::Missile,
@@ -128,7 +129,7 @@ TEST(AbilityRecordsTest, ReadingRefusesWhatNoHostSends)
                 with(flight(MissileUpdateKind::Changed), [](MissileUpdate& u) { u.state.elapsed = NAN; })),
             "elapsed is not a finite number"},
         {"a removal without its impact",
-            refusalOf<MissileUpdate>(ResourceAbilityType::Missile, RemovalWithoutImpact{}), "cut short"},
+            refusalOf<MissileUpdate>(ResourceAbilityType::Missile, RemovalWithoutImpact{}), "cut short at hit"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

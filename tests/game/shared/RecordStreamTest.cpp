@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-using qv::RecordStream;
+using qv::RecordReader;
+using qv::RecordWriter;
 using tamsic::network::NetworkMessage;
 
 namespace {
@@ -21,7 +22,8 @@ struct Entry {
     std::int16_t value = 0;
     bool flag = false;
 
-    bool serialize(RecordStream& stream)
+    template <qv::RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("value", value);
         stream.field("flag", flag);
@@ -41,7 +43,8 @@ struct Sample {
     Entry first;
     std::vector<Entry> entries;
 
-    bool serialize(RecordStream& stream)
+    template <qv::RecordStream Stream>
+    bool serialize(Stream& stream)
     {
         stream.field("id", id);
         stream.field("offset", offset);
@@ -75,18 +78,60 @@ Sample filled()
 NetworkMessage written(Sample sample)
 {
     NetworkMessage message;
-    RecordStream stream = RecordStream::writing(message);
-    static_cast<void>(sample.serialize(stream));
+    RecordWriter writer(message);
+    static_cast<void>(sample.serialize(writer));
     return message;
 }
 
-RecordStream read(const NetworkMessage& message, Sample& sample)
+RecordReader read(const NetworkMessage& message, Sample& sample)
 {
     message.setReadPosition(0);
-    RecordStream stream = RecordStream::reading(message);
-    static_cast<void>(sample.serialize(stream));
-    return stream;
+    RecordReader reader(message);
+    static_cast<void>(sample.serialize(reader));
+    return reader;
 }
+
+// A wide value with a check of its own, then a narrow one.
+struct WideThenNarrow {
+    std::int32_t wide = -1;
+    std::uint8_t narrow = 7;
+
+    template <qv::RecordStream Stream>
+    bool serialize(Stream& stream)
+    {
+        stream.field("wide", wide);
+        stream.require(wide != 0, "wide ", wide, " out of range");
+        stream.field("narrow", narrow);
+        return stream.isValid();
+    }
+};
+
+struct ShortList {
+    std::vector<Entry> entries;
+
+    template <qv::RecordStream Stream>
+    bool serialize(Stream& stream)
+    {
+        stream.shortList("entries", entries, 3);
+        return stream.isValid();
+    }
+};
+
+// An extra field that travels only with the long form.
+struct Tagged {
+    bool long_ = false;
+    std::int32_t extra = 0;
+    std::uint8_t last = 0;
+
+    template <qv::RecordStream Stream>
+    bool serialize(Stream& stream)
+    {
+        stream.field("long", long_);
+        stream.optional("long", long_, [&] { stream.field("extra", extra); });
+        stream.field("last", last);
+        return stream.isValid();
+    }
+};
 
 } // namespace
 
@@ -94,9 +139,9 @@ TEST(RecordStreamTest, OneListWritesReadsAndDescribesARecord)
 {
     const NetworkMessage message = written(filled());
     Sample copy;
-    const RecordStream stream = read(message, copy);
-    ASSERT_TRUE(stream.isValid()) << stream.getReason();
-    EXPECT_LT(stream.bitsLeft(), 8u); // the last byte's unused bits
+    const RecordReader reader = read(message, copy);
+    ASSERT_TRUE(reader.isValid()) << reader.getReason();
+    EXPECT_LT(reader.bitsLeft(), 8u); // the last byte's unused bits
     EXPECT_EQ(copy.id, 200);
     EXPECT_EQ(copy.offset, -3);
     EXPECT_EQ(copy.code, 0xBEEF);
@@ -127,8 +172,8 @@ TEST(RecordStreamTest, ReadingRefusesWhatTheRecordCannotTakeAndKeepsTheFirstReas
                 NetworkMessage cut(0, 0, 0, whole.getData(), whole.getDataSize() - 1);
                 return cut;
             },
-            true, "cut short"},
-        {"empty", [] { return NetworkMessage(); }, true, "cut short"},
+            true, "cut short at value"},
+        {"empty", [] { return NetworkMessage(); }, true, "cut short at id"},
         {"time not a number",
             [] {
                 Sample sample = filled();
@@ -149,7 +194,7 @@ TEST(RecordStreamTest, ReadingRefusesWhatTheRecordCannotTakeAndKeepsTheFirstReas
                 sample.entries.resize(4);
                 return written(sample);
             },
-            false, "a count of 4 is more than the record takes"},
+            false, "entries: a count of 4 is more than the record takes"},
         {"the record's own check, after the first failure",
             [] {
                 Sample sample = filled();
@@ -169,20 +214,19 @@ TEST(RecordStreamTest, ReadingRefusesWhatTheRecordCannotTakeAndKeepsTheFirstReas
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Sample copy;
-        const RecordStream stream = read(c.make(), copy);
-        EXPECT_FALSE(stream.isValid());
-        EXPECT_EQ(stream.isCutShort(), c.cutShort);
-        EXPECT_EQ(stream.getReason(), c.reason);
+        const RecordReader reader = read(c.make(), copy);
+        EXPECT_FALSE(reader.isValid());
+        EXPECT_EQ(reader.isCutShort(), c.cutShort);
+        EXPECT_EQ(reader.getReason(), c.reason);
     }
 
     // A list count larger than what is left is refused before anything is made for it.
     NetworkMessage huge;
-    RecordStream writer = RecordStream::writing(huge);
-    std::int32_t count = 1'000'000;
-    writer.field("count", count);
+    RecordWriter writer(huge);
+    writer.field("count", std::int32_t{1'000'000});
     std::vector<Entry> entries;
     huge.setReadPosition(0);
-    RecordStream reader = RecordStream::reading(huge);
+    RecordReader reader(huge);
     reader.list("entries", entries, 2'000'000);
     EXPECT_FALSE(reader.isValid());
     EXPECT_TRUE(entries.empty());
@@ -192,35 +236,24 @@ TEST(RecordStreamTest, ReadingRefusesWhatTheRecordCannotTakeAndKeepsTheFirstReas
 // fields after it keep their values. A refusal's reason is joined from its parts, naming the field.
 TEST(RecordStreamTest, NoFieldAfterTheFirstFailureReadsAnything)
 {
-    struct Pair {
-        std::int32_t wide = -1;
-        std::uint8_t narrow = 7;
-        bool serialize(RecordStream& stream)
-        {
-            stream.field("wide", wide);
-            stream.require(wide != 0, "wide ", wide, " out of range");
-            stream.field("narrow", narrow);
-            return stream.isValid();
-        }
-    };
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
         std::int32_t wide;
         std::string reason;
     } cases[] = {
-        {"three bytes: no wide value, one byte left for the narrow one", {1, 2, 3}, -1, "cut short"},
+        {"three bytes: no wide value, one byte left for the narrow one", {1, 2, 3}, -1, "cut short at wide"},
         {"a wide value refused", {0, 0, 0, 0, 5}, 0, "wide 0 out of range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const NetworkMessage message(0, 0, 0, c.bytes.data(), c.bytes.size());
-        RecordStream stream = RecordStream::reading(message);
-        Pair pair;
-        EXPECT_FALSE(pair.serialize(stream));
+        RecordReader reader(message);
+        WideThenNarrow pair;
+        EXPECT_FALSE(pair.serialize(reader));
         EXPECT_EQ(pair.wide, c.wide);
         EXPECT_EQ(pair.narrow, 7);
-        EXPECT_EQ(stream.getReason(), c.reason);
+        EXPECT_EQ(reader.getReason(), c.reason);
     }
 }
 
@@ -228,27 +261,19 @@ TEST(RecordStreamTest, NoFieldAfterTheFirstFailureReadsAnything)
 // count above the limit or above what is left.
 TEST(RecordStreamTest, AShortListCountsInSixteenBits)
 {
-    struct Pair {
-        std::vector<Entry> entries;
-        bool serialize(RecordStream& stream)
-        {
-            stream.shortList("entries", entries, 3);
-            return stream.isValid();
-        }
-    };
-    EXPECT_EQ(qv::fieldsOf<Pair>(), "entries:u16[entry]");
+    EXPECT_EQ(qv::fieldsOf<ShortList>(), "entries:u16[entry]");
 
     NetworkMessage message;
-    RecordStream writer = RecordStream::writing(message);
-    Pair pair{.entries = {{0x0102, true}, {-1, false}}};
+    RecordWriter writer(message);
+    ShortList pair{.entries = {{0x0102, true}, {-1, false}}};
     ASSERT_TRUE(pair.serialize(writer));
     message.setReadPosition(0);
     EXPECT_EQ(message.readInt16(), 2);
     EXPECT_EQ(message.readInt16(), 0x0102);
 
-    Pair copy;
+    ShortList copy;
     message.setReadPosition(0);
-    RecordStream reader = RecordStream::reading(message);
+    RecordReader reader(message);
     ASSERT_TRUE(copy.serialize(reader)) << reader.getReason();
     ASSERT_EQ(copy.entries.size(), 2u);
     EXPECT_EQ(copy.entries[0].value, 0x0102);
@@ -260,12 +285,12 @@ TEST(RecordStreamTest, AShortListCountsInSixteenBits)
         bad.writeInt16(count);
         bad.writeInt32(0);
         bad.setReadPosition(0);
-        RecordStream refused = RecordStream::reading(bad);
-        Pair none;
+        RecordReader refused(bad);
+        ShortList none;
         EXPECT_FALSE(none.serialize(refused)) << count;
         EXPECT_TRUE(none.entries.empty());
-        EXPECT_EQ(refused.getReason(),
-            "a count of " + std::to_string(static_cast<std::uint16_t>(count)) + " is more than the record takes");
+        EXPECT_EQ(refused.getReason(), "entries: a count of " + std::to_string(static_cast<std::uint16_t>(count)) +
+                                           " is more than the record takes");
     }
 }
 
@@ -273,31 +298,19 @@ TEST(RecordStreamTest, AShortListCountsInSixteenBits)
 // with its condition.
 TEST(RecordStreamTest, AnOptionalPartTravelsOnlyWhenItsConditionHolds)
 {
-    struct Tagged {
-        bool long_ = false;
-        std::int32_t extra = 0;
-        std::uint8_t last = 0;
-        bool serialize(RecordStream& stream)
-        {
-            stream.field("long", long_);
-            stream.optional("long", long_, [&] { stream.field("extra", extra); });
-            stream.field("last", last);
-            return stream.isValid();
-        }
-    };
     EXPECT_EQ(qv::fieldsOf<Tagged>(), "long:bool extra:i32?long last:u8");
 
     for (const bool isLong : {false, true}) {
         SCOPED_TRACE(isLong);
         NetworkMessage message;
-        RecordStream writer = RecordStream::writing(message);
+        RecordWriter writer(message);
         Tagged tagged{.long_ = isLong, .extra = 7, .last = 9};
         ASSERT_TRUE(tagged.serialize(writer));
         EXPECT_EQ(message.getDataSize(), isLong ? 6u : 2u);
 
         Tagged copy;
         message.setReadPosition(0);
-        RecordStream reader = RecordStream::reading(message);
+        RecordReader reader(message);
         ASSERT_TRUE(copy.serialize(reader)) << reader.getReason();
         EXPECT_EQ(copy.extra, isLong ? 7 : 0);
         EXPECT_EQ(copy.last, 9);

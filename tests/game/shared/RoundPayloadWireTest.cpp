@@ -247,7 +247,7 @@ TEST(RoundPayloadWireTest, ReadingRefusesWhatNoHostOrClientSends)
         {"a fourth difficulty", refusalOf<qv::AddBotInGamePayload>([](NetworkMessage& m) { m.writeInt32(3); }),
             "difficulty 3 out of range"},
         {"a bot without a difficulty", refusalOf<qv::AddBotInGamePayload>([](NetworkMessage& m) { m.writeInt8(1); }),
-            "cut short"},
+            "cut short at difficulty"},
         {"a round record below zero",
             refusalOf<qv::RoundProfileStatsPayload>([](NetworkMessage& m) {
                 for (int i = 0; i < 20; ++i)
@@ -268,17 +268,17 @@ TEST(RoundPayloadWireTest, ReadingRefusesWhatNoHostOrClientSends)
             }),
             "mission type 256 out of range"},
         {"a first use without its type",
-            refusalOf<qv::TutorialStateUpdatePayload>([](NetworkMessage& m) { m.writeInt32(0); }), "cut short"},
+            refusalOf<qv::TutorialStateUpdatePayload>([](NetworkMessage& m) { m.writeInt32(0); }), "cut short at type"},
         {"a challenge start cut inside its statistics",
             refusalOf<qv::DPChallengeStartedPayload>([](NetworkMessage& m) {
                 m.writeInt32(1);
                 m.writeInt32(3);
                 m.writeInt8(5);
             }),
-            "cut short"},
+            "cut short at name"},
         {"more challenge scores than players",
             refusalOf<qv::DPChallengeStartedPayload>([](NetworkMessage& m) {
-                qv::RecordStream stats = qv::RecordStream::writing(m);
+                qv::RecordWriter stats(m);
                 static_cast<void>(qv::PlayerStatsUpdateRecord{}.serialize(stats));
                 m.writeInt32(7);
                 for (int i = 0; i < 7; ++i) {
@@ -286,9 +286,9 @@ TEST(RoundPayloadWireTest, ReadingRefusesWhatNoHostOrClientSends)
                     m.writeInt32(0);
                 }
             }),
-            "a count of 7 is more than the record takes"},
+            "scores: a count of 7 is more than the record takes"},
         {"a relayed line without its text",
-            refusalOf<qv::ChatMessagePayload>([](NetworkMessage& m) { m.writeInt8(1); }), "cut short"},
+            refusalOf<qv::ChatMessagePayload>([](NetworkMessage& m) { m.writeInt8(1); }), "cut short at text"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.reason, c.expected) << c.name;

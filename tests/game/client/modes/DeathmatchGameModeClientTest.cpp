@@ -250,7 +250,7 @@ TEST_F(DeathmatchGameModeClientTest, AChallengeStartWithMoreEntriesThanPlayersOr
     stats.addPlayer(*m_own->client->getLocalPlayer());
     for (const std::int32_t count : {1000, 7, 2, -1}) {
         NetworkMessage started(qv::msg::Game_DPChallengeStarted);
-        qv::RecordStream update = qv::RecordStream::writing(started);
+        qv::RecordWriter update(started);
         static_cast<void>(stats.playerUpdate(ownId).serialize(update));
         started.writeInt32(count);
         started.writeInt8(ownId);

@@ -12,6 +12,7 @@
 #include "game/client/puzzleview/ComboPreview.h"
 #include "game/client/puzzleview/GfxBlockElement.h"
 #include "game/client/puzzleview/PuzzleContentSet.h"
+#include "game/client/puzzleview/PuzzleHud.h"
 #include "game/client/puzzleview/PuzzleView.h"
 #include "platform/gfx/Device.h"
 

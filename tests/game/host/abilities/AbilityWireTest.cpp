@@ -65,8 +65,8 @@ template <typename Record>
 std::vector<std::uint8_t> bytesOf(Record record)
 {
     NetworkMessage message(1);
-    qv::RecordStream stream = qv::RecordStream::writing(message);
-    EXPECT_TRUE(record.serialize(stream));
+    qv::RecordWriter writer(message);
+    EXPECT_TRUE(record.serialize(writer));
     const std::uint8_t* data = message.getData();
     return {data, data + message.getDataSize()};
 }
@@ -102,7 +102,7 @@ TEST(MissileState, BlocksAreLittleEndianImagesAtAnyBitOffset)
 
     // After a bool the blocks start mid-byte; the bool written after them is read back too.
     NetworkMessage message(1);
-    qv::RecordStream writer = qv::RecordStream::writing(message);
+    qv::RecordWriter writer(message);
     bool before = true;
     bool after = true;
     writer.field("before", before);
@@ -110,7 +110,7 @@ TEST(MissileState, BlocksAreLittleEndianImagesAtAnyBitOffset)
     EXPECT_TRUE(record.serialize(writer));
     writer.field("after", after);
     message.setReadPosition(0);
-    qv::RecordStream reader = qv::RecordStream::reading(message);
+    qv::RecordReader reader(message);
     bool readBefore = false;
     bool readAfter = false;
     qv::MissileStateBlock readBlock;

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "game/shared/RecordField.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace qv {
+
+// The describing direction of a record's serialize (RecordStream.h): each field's name and wire kind
+// are added to a text, "name:kind" for each field, separated by blanks. Kinds: u8, i8, u16, i16, i32,
+// f32, bool (one bit), text (a 32-bit count of UTF-16 units, then the units), pad<n> (n zero bytes), a
+// record's name, [record] for a 32-bit count followed by that many records and u16[record] for a
+// 16-bit count followed by them. A field that travels only under a condition has "?condition" after
+// its kind. docs/protocol.md lists every message's fields so, and a test holds it to this text.
+class RecordDescriber {
+public:
+    static constexpr bool IS_READING = false;
+    static constexpr bool IS_DESCRIBING = true;
+
+    // Starts the description empty.
+    explicit RecordDescriber(std::string& description);
+
+    template <typename Value>
+    void field(const char* name, const Value&)
+    {
+        describe(name, RecordField<Value>::KIND);
+    }
+    void field(const char* name, const std::wstring&, std::int32_t) { describe(name, "text"); }
+    void padding(const char* name, std::size_t bytes);
+
+    // A record within the record, by its NAME.
+    template <typename Record>
+    void record(const char* name, const Record&)
+    {
+        describe(name, Record::NAME);
+    }
+    template <typename Element>
+    void list(const char* name, const std::vector<Element>&, std::size_t)
+    {
+        describeList(name, "", kindOf<Element>());
+    }
+    template <typename Element>
+    void shortList(const char* name, const std::vector<Element>&, std::size_t)
+    {
+        describeList(name, "u16", kindOf<Element>());
+    }
+    // Every optional field is listed, with its condition.
+    template <typename Fields>
+    void optional(const char* condition, bool, Fields fields)
+    {
+        m_condition = condition;
+        fields();
+        m_condition = nullptr;
+    }
+
+    template <typename... Parts>
+    static constexpr bool require(bool, const Parts&...)
+    {
+        return true;
+    }
+    static constexpr bool isValid() { return true; }
+
+private:
+    template <typename Element>
+    static const char* kindOf()
+    {
+        if constexpr (std::is_arithmetic_v<Element>)
+            return RecordField<Element>::KIND;
+        else
+            return Element::NAME;
+    }
+
+    void describe(const char* name, const char* kind);
+    void describeList(const char* name, const char* countKind, const char* elementKind);
+
+    std::string& m_description;
+    // While describing an optional part: its condition.
+    const char* m_condition = nullptr;
+};
+
+// The fields of a record, as RecordDescriber gives them.
+template <typename Record>
+std::string fieldsOf()
+{
+    std::string description;
+    RecordDescriber describer(description);
+    Record record;
+    static_cast<void>(record.serialize(describer));
+    return description;
+}
+
+} // namespace qv

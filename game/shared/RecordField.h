@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+namespace qv {
+
+// How a record's field of each type travels: Wire is the type it is read as from a message (an
+// integer as the signed integer of its size, a float or a bool as itself) and KIND its kind in a
+// record's description. A field of a type with no kind does not compile.
+template <typename Value>
+struct RecordField {
+    static constexpr const char* kind()
+    {
+        if constexpr (std::is_same_v<Value, std::uint8_t>)
+            return "u8";
+        else if constexpr (std::is_same_v<Value, std::int8_t>)
+            return "i8";
+        else if constexpr (std::is_same_v<Value, std::uint16_t>)
+            return "u16";
+        else if constexpr (std::is_same_v<Value, std::int16_t>)
+            return "i16";
+        else if constexpr (std::is_same_v<Value, std::int32_t>)
+            return "i32";
+        else if constexpr (std::is_same_v<Value, float>)
+            return "f32";
+        else if constexpr (std::is_same_v<Value, bool>)
+            return "bool"; // one bit
+        else
+            static_assert(sizeof(Value) == 0, "a record's field of this type has no wire form");
+    }
+
+    static constexpr const char* KIND = kind();
+    using Wire = typename std::conditional_t<std::is_same_v<Value, bool> || std::is_floating_point_v<Value>,
+        std::type_identity<Value>, std::make_signed<Value>>::type;
+};
+
+} // namespace qv

@@ -1,0 +1,56 @@
+#include "game/shared/RecordReader.h"
+
+#include <utility>
+
+namespace qv {
+
+void RecordReader::field(const char* name, std::wstring& value, std::int32_t maxUnits)
+{
+    if (!isValid())
+        return;
+    // The count first, so that a text longer than the record takes is refused before it is read.
+    const std::size_t before = m_in.getReadPosition();
+    const std::int32_t units = m_in.readInt32();
+    m_in.setReadPosition(before);
+    if (units > maxUnits) {
+        refuse(std::string(name) + " longer than " + std::to_string(maxUnits) + " units");
+        return;
+    }
+    std::wstring taken = m_in.readWString();
+    if (m_in.getReadPosition() == before) {
+        cutShort(name);
+        return;
+    }
+    value = std::move(taken);
+}
+
+void RecordReader::refuse(std::string reason)
+{
+    if (isValid())
+        fail(Failure::Refused, std::move(reason));
+}
+
+void RecordReader::refuseNotFinite(const char* name)
+{
+    refuse(std::string(name) + " is not a finite number");
+}
+
+void RecordReader::refuseCount(const char* name, std::int64_t count)
+{
+    refuse(std::string(name) + ": a count of " + std::to_string(count) + " is more than the record takes");
+}
+
+void RecordReader::cutShort(const char* name)
+{
+    if (isValid())
+        fail(Failure::CutShort, std::string("cut short at ") + name);
+}
+
+void RecordReader::fail(Failure failure, std::string reason)
+{
+    m_failure = failure;
+    m_reason = std::move(reason);
+    m_in.setReadPosition(m_in.getDataSize() * 8);
+}
+
+} // namespace qv
