@@ -228,7 +228,7 @@ TEST_F(PuzzleModelTest, HostBoardMessagesBecomeActions)
         NetworkMessage cut(msg::Game_PlayerBoardAddStars);
         cut.writeBool(false);
         client.deliver(NetworkMessage(cut.getId(), 0, 0, cut.getData(), cut.getDataSize()));
-        EXPECT_TRUE(log.contains(L"PuzzleModel::onAddStars() - cut short, message dropped"));
+        EXPECT_TRUE(log.contains(L"PuzzleModel::onAddStars() - cut short at count, message dropped"));
     }
     tick();
     EXPECT_TRUE(client.sent.empty());
