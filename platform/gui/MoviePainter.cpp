@@ -21,6 +21,8 @@ constexpr std::uint32_t FIELD_COLOR = 0xFF0B1119;
 constexpr std::uint32_t ROW_SHADE = 0x18FFFFFF;
 constexpr std::uint32_t ROW_SELECTED = 0x60F2B233;
 constexpr std::uint32_t ROW_MARKED = 0xA0F2B233;
+// The text of a marked row: dark on its light mark, which light text could hardly be read on.
+constexpr std::uint32_t MARKED_INK = 0xFF02040A;
 constexpr std::uint32_t BAR_OFF = 0x50FFFFFF;
 constexpr std::int32_t SIGNAL_BARS = 4;
 
@@ -208,6 +210,7 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
             fill(line, tintOver(ROW_SELECTED, ground));
         else if (element.shaded && row % 2 == 1)
             fill(line, tintOver(ROW_SHADE, ground));
+        const std::uint32_t ink = marked == row ? MARKED_INK : element.ink;
         const std::optional<std::u16string> named = view.rowText(index, rows[row]);
         if (element.columns.empty()) {
             // A list of its text alone: one action on each row of the lists beside it.
@@ -215,7 +218,7 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
             text.characters = toCodePoints(named.value_or(u""));
             text.font = element.font;
             text.pixelSize = static_cast<float>(element.fontSize) * scale;
-            text.color = element.ink;
+            text.color = ink;
             text.align = element.align;
             write(line, std::move(text));
             continue;
@@ -259,7 +262,7 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
                 text.characters = toCodePoints(cellText);
             text.font = element.font;
             text.pixelSize = static_cast<float>(element.fontSize) * scale;
-            text.color = element.ink;
+            text.color = ink;
             write(cell, std::move(text));
         }
     }

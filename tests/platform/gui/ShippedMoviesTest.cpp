@@ -743,8 +743,8 @@ TEST(ShippedMoviesTest, TheResourcePanelShowsEveryAmountBesideItsWord)
 
 // A panel that stands over another screen until it is answered is read alone: the boxes of the popups,
 // the pause menu, auto-match's progress and the panels over a running match that wait for the player
-// (the dead puzzler's invitation, the round's results, the score board, an encyclopedia page) are
-// opaque, so nothing behind them shows through. So is every panel and button drawn inside the box, and
+// (the dead puzzler's invitation, the round's results, the score board, an encyclopedia page) and the
+// options, which the pause menu opens over the match, are opaque, so nothing behind them shows through. So is every panel and button drawn inside the box, and
 // every fill the box's movie draws there, a list's stripes among them: the game draws its menus into a
 // layer whose alpha the picture behind is blended by, and a translucent fill lowers that alpha even
 // over an opaque box.
@@ -752,7 +752,7 @@ TEST(ShippedMoviesTest, APanelOverAnotherScreenHidesWhatIsBehindIt)
 {
     RecordingRenderer recording;
     for (const std::string name : {"InfoBox.gfx", "PauseMenu.gfx", "AutoMatchMenu.gfx", "HowToDPC.gfx",
-             "ResultsScreen.gfx", "ScoreBoard_deathmatch.gfx", "TutorialAbilityEncyclopedia.gfx"}) {
+             "ResultsScreen.gfx", "ScoreBoard_deathmatch.gfx", "TutorialAbilityEncyclopedia.gfx", "Options.gfx"}) {
         const MovieData data = parsed(name);
         const auto box = std::find_if(data.elements.begin(), data.elements.end(),
                                       [](const ElementDefinition& element) { return element.id == "box"; });
@@ -1376,7 +1376,7 @@ TEST(ShippedMoviesTest, TheTutorialEncyclopediaTakesItsOkByMouseKeyAndPadOnceAPa
 // once, and alone in its row, before any page is applied, below the frame the click gives its button,
 // so the frame neither hides the underline nor takes its place; every row of the resolution and
 // anti-aliasing lists that can be picked is drawn as plainly as its neighbours, only the marked one
-// standing out; a resolution reads as its width by its height.
+// standing out, its text dark on its light mark; a resolution reads as its width by its height.
 TEST(ShippedMoviesTest, TheOptionsShowEveryChoiceAsThePlayerReadsIt)
 {
     RecordingRenderer recording;
@@ -1439,4 +1439,30 @@ TEST(ShippedMoviesTest, TheOptionsShowEveryChoiceAsThePlayerReadsIt)
     }
     EXPECT_EQ(rowFills[static_cast<std::int32_t>(resolutions)], 1u);
     EXPECT_EQ(rowFills[static_cast<std::int32_t>(levels)], 1u);
+
+    // The marked rows' texts read on their marks: at least 4.5 to 1 in contrast as the screen shows
+    // them (the game's colours are linear light).
+    const auto luminance = [](std::uint32_t color) {
+        const auto channel = [color](int shift) { return static_cast<double>((color >> shift) & 0xFFu) / 255.0; };
+        return 0.2126 * channel(16) + 0.7152 * channel(8) + 0.0722 * channel(0);
+    };
+    for (const std::size_t list : {resolutions, levels}) {
+        const auto& quads = recording.renderer->lastQuads();
+        const auto mark = std::find_if(quads.begin(), quads.end(), [list](const Quad& quad) {
+            return quad.kind == Quad::Kind::Fill && quad.element == static_cast<std::int32_t>(list);
+        });
+        ASSERT_NE(mark, quads.end());
+        std::size_t glyphs = 0;
+        for (const Quad& quad : quads) {
+            const float middle = quad.area.y + quad.area.height / 2.0f;
+            if (quad.kind != Quad::Kind::Glyph || quad.element != static_cast<std::int32_t>(list) ||
+                middle < mark->area.y || middle > mark->area.y + mark->area.height)
+                continue;
+            ++glyphs;
+            const double lighter = std::max(luminance(quad.color), luminance(mark->color));
+            const double darker = std::min(luminance(quad.color), luminance(mark->color));
+            EXPECT_GE((lighter + 0.05) / (darker + 0.05), 4.5) << "the marked row of list element " << list;
+        }
+        EXPECT_GT(glyphs, 0u);
+    }
 }
