@@ -149,8 +149,12 @@ void InputSystemImpl::onKeyDown(std::uint32_t key)
     if (key >= KEY_COUNT)
         return;
     const int code = static_cast<int>(key);
-    passOnPress([this, code] { m_owner.keyDown.emit(code); });
-    if (m_keys[key] == 0) {
+    // A held key's repeats belong to its press: a screen the press brought up does not take them.
+    const bool repeat = m_keys[key] != 0;
+    if (!repeat)
+        m_keyPresses[key] = nextPress();
+    passOnPress(m_keyPresses[key], [this, code] { m_owner.keyDown.emit(code); });
+    if (!repeat) {
         m_keys[key] = 1;
         m_owner.keyPressed.emit(code);
     }
@@ -257,17 +261,22 @@ void InputSystemImpl::processPadButtons(int pad)
         if ((change->flags & strokeFlag::REPEAT) != 0)
             continue;
         if ((change->flags & strokeFlag::DOWN) != 0)
-            passOnPress([this, pad, &change] { m_owner.padButtonDown.emit(pad, static_cast<int>(change->button)); });
+            passOnPress(nextPress(), [this, pad, &change] { m_owner.padButtonDown.emit(pad, static_cast<int>(change->button)); });
         else
             m_owner.padButtonUp.emit(pad, static_cast<int>(change->button));
     }
 }
 
-void InputSystemImpl::passOnPress(const std::function<void()>& raise)
+std::uint32_t InputSystemImpl::nextPress()
 {
     // Never 0, which stands for no press.
     m_presses = m_presses == UINT32_MAX ? 1 : m_presses + 1;
-    m_pressInProgress = m_presses;
+    return m_presses;
+}
+
+void InputSystemImpl::passOnPress(std::uint32_t press, const std::function<void()>& raise)
+{
+    m_pressInProgress = press;
     raise();
     m_pressInProgress = 0;
 }

@@ -54,8 +54,9 @@ private:
     };
 
     std::optional<ButtonChange> pollPadButton(int pad);
-    // Raises a press's signal under a number of its own.
-    void passOnPress(const std::function<void()>& raise);
+    // A new press's number; passOnPress raises a press's signal under its number.
+    std::uint32_t nextPress();
+    void passOnPress(std::uint32_t press, const std::function<void()>& raise);
     void removePad(int pad);
     void centreSystemCursor();
     // What the step did to the cursor: dx and dy as mouseMoved carries them.
@@ -71,6 +72,8 @@ private:
 
     InputSystem& m_owner;
     std::array<std::uint8_t, KEY_COUNT> m_keys{};
+    // The press each held key belongs to, which its repeats are passed on as.
+    std::array<std::uint32_t, KEY_COUNT> m_keyPresses{};
     float m_normalizedX = 0.0f;
     float m_normalizedY = 0.0f;
     std::array<std::uint8_t, 3> m_mouseButtons{};

@@ -7,9 +7,8 @@
 
 namespace qv {
 
-// The checksum of the sender's board after his action, which the host compares with its copy's. The
-// reserved half-word travels as two zero bytes and is ignored when read; the seed travels as its 32
-// bits.
+// The checksum of the sender's board after his action, which the host compares with its copy's. Two
+// zero bytes follow the three sums and are skipped when read; the seed travels as its 32 bits.
 struct BoardChecksumRecord {
     static constexpr const char* NAME = "boardChecksum";
 

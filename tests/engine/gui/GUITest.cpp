@@ -209,7 +209,8 @@ TEST_F(GUITest, InputReachesTheMovieOnlyWhenVisibleAndEnabled)
 }
 
 // A key press a movie answers by showing another one (Escape on a screen that goes back to a menu that
-// quits on Escape) is not handed to the one shown: the next press is.
+// quits on Escape) is not handed to the one shown, nor are the repeats of that key held down: the next
+// press is.
 TEST_F(GUITest, AMovieShownInTheMiddleOfAPressTakesOnlyTheNextOne)
 {
     start();
@@ -230,6 +231,10 @@ TEST_F(GUITest, AMovieShownInTheMiddleOfAPressTakesOnlyTheNextOne)
             }
         }));
     }
+    m_render->keyDown.emit(27);
+    EXPECT_EQ(commands, std::vector<std::string>{"Back"});
+    // The key held: its repeats are the same press.
+    m_render->keyDown.emit(27);
     m_render->keyDown.emit(27);
     EXPECT_EQ(commands, std::vector<std::string>{"Back"});
     m_render->keyUp.emit(27);
