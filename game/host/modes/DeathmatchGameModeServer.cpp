@@ -641,12 +641,16 @@ void DeathmatchGameModeServer::holdForNextMission(std::uint8_t id)
         return;
     tamsic::util::Timer& timer = found->second;
     const float countdown = getDPCMissionCountdownTime();
-    if (!timer.isRunning() || timer.getRemaining() <= countdown)
+    // A held timer was credited when it was held: a later completion of the same mission adds nothing.
+    if (!timer.isRunning() || timer.isPaused() || timer.getRemaining() <= countdown)
         return;
-    // The wait for the next mission (the completed one's countdown, then the pause before the next) is
-    // credited up front as that countdown and a second; what is left is never cut below as much, so
-    // that a held player still has time for the next mission.
-    timer.setElapsed(std::min(timer.getElapsed() + countdown + 1.0f, timer.getDuration() - countdown - 1.0f));
+    // The wait for the next mission (what is left of the completed one's countdown, then the pause
+    // before the next) is credited up front as that and a second: one who enters late gets only the
+    // wait still to come. What is left is never cut below the countdown and a second, so that a held
+    // player still has time for the next mission.
+    const DPCMission* const mission = getCurrentMission();
+    const float wait = mission != nullptr && mission->getRemaining() >= 0.0f ? mission->getRemaining() : countdown;
+    timer.setElapsed(std::min(timer.getElapsed() + wait + 1.0f, timer.getDuration() - countdown - 1.0f));
     timer.pause();
 }
 

@@ -368,6 +368,37 @@ TEST(DeathmatchGameModeServerTest, TimersHeldForAMissionThatCannotBeMadeRunAgain
     ASSERT_TRUE(dm.match.advanceUntil(20.0f, [&] { return !bot->isDead(); }));
 }
 
+// Three in the challenge, two complete the same mission in turn: the one still in it is held once, at
+// the first completion, and the second completion credits him nothing more.
+TEST(DeathmatchGameModeServerTest, ASecondCompletionOfAMissionCreditsAHeldTimerNothingMore)
+{
+    Deathmatch dm(60.0f, [](tamsic::util::ConfigFile& rules) { rules.setValue("DeathmatchAutoRespawnTime", 30.0f); }, 1);
+    ASSERT_TRUE(dm.start());
+    ServerPlayer* const bot = dm.bot();
+    ASSERT_NE(bot, nullptr);
+    dm.kill(bot, dm.a);
+    dm.match.mode->enterDPC(*bot);
+    dm.kill(dm.b, dm.a);
+    ASSERT_TRUE(dm.enterDPC(dm.other, dm.b));
+    dm.kill(dm.a, dm.b);
+    ASSERT_TRUE(dm.enterDPC(dm.own, dm.a));
+    const tamsic::util::Timer* const botTimer = dm.match.mode->getAutoRespawnTimer(bot->getId());
+    ASSERT_NE(botTimer, nullptr);
+    const float before = botTimer->getRemaining();
+
+    dm.match.mode->getCurrentMission()->onMissionComplete(dm.b->getId());
+    dm.match.advance(STEP);
+    ASSERT_TRUE(botTimer->isPaused());
+    EXPECT_NEAR(botTimer->getRemaining(), before - 11.0f, 0.05f);
+    const float held = botTimer->getRemaining();
+
+    dm.match.mode->getCurrentMission()->onMissionComplete(dm.a->getId());
+    dm.match.advance(STEP);
+    EXPECT_FALSE(dm.a->isDead());
+    EXPECT_TRUE(botTimer->isPaused());
+    EXPECT_FLOAT_EQ(botTimer->getRemaining(), held);
+}
+
 // Other's city falls and he leaves the challenge's invitation unanswered; then the bot, dead too and
 // in the challenge, completes a mission. Long enough an auto-respawn that the completion holds timers.
 struct CompletionWhileOtherIsDead {
@@ -394,9 +425,9 @@ struct CompletionWhileOtherIsDead {
     }
 
     // The "Back in" counts Other's client was sent.
-    std::set<std::int32_t> countsSent() const
+    std::multiset<std::int32_t> countsSent() const
     {
-        std::set<std::int32_t> counts;
+        std::multiset<std::int32_t> counts;
         for (const NetworkMessage* message : all(dm.other, "Game_DeathmatchAutorespawnTimerUpdate"))
             counts.insert(message->readInt32());
         return counts;
@@ -420,7 +451,7 @@ TEST(DeathmatchGameModeServerTest, APlayerOutsideTheChallengeKeepsHisCountdownTh
     ASSERT_TRUE(scene.dm.match.advanceUntil(1.0f, [&] { return !scene.dm.b->isDead(); }));
     scene.dm.match.pumpFor(20);
     EXPECT_EQ(respawnsOf(scene.dm.own, scene.dm.b->getId()), 1u);
-    const std::set<std::int32_t> counts = scene.countsSent();
+    const std::multiset<std::int32_t> counts = scene.countsSent();
     for (std::int32_t seconds = 1; seconds <= 10; ++seconds)
         EXPECT_EQ(counts.count(seconds), 1u) << seconds;
     EXPECT_EQ(counts.count(0), 0u);
