@@ -490,10 +490,10 @@ CityPanelPlacer::Room DefaultGameModeClient::screenRoom() const
 void DefaultGameModeClient::placeMenusClearOfPointer() const
 {
     ResourceAbilityMenu* const menu = m_abilitySystem ? m_abilitySystem->getMenu().get() : nullptr;
-    const std::optional<platform::gui::PixelRect> pointer =
-        m_context->m_cursor ? m_context->m_cursor->getDrawnRect() : std::nullopt;
     if (menu == nullptr)
         return;
+    const std::optional<platform::gui::PixelRect> pointer =
+        m_context->m_cursor ? m_context->m_cursor->getDrawnRect() : std::nullopt;
     for (std::int32_t island = 0; island < ResourceAbilityMenu::ISLANDS; ++island) {
         const GUI* const movie = menu->getMovie(island);
         const auto area = movie != nullptr && movie->isVisible() ? movie->getDrawnArea() : std::nullopt;
@@ -502,7 +502,8 @@ void DefaultGameModeClient::placeMenusClearOfPointer() const
         const auto [offsetX, offsetY] = menu->getMenuOffset(island);
         const platform::gui::PixelRect home{area->x - offsetX, area->y - offsetY, area->width, area->height};
         if (!pointer || !pointer->overlaps(home)) {
-            menu->setMenuOffset(island, 0.0f, 0.0f);
+            if (offsetX != 0.0f || offsetY != 0.0f)
+                menu->setMenuOffset(island, 0.0f, 0.0f);
             continue;
         }
         if (!pointer->overlaps(*area))
