@@ -45,7 +45,7 @@ public:
     std::size_t getDataSize() const { return m_payload->getStream().getByteSize(); }
     const std::uint8_t* getData() const { return m_payload->getStream().getData(); }
     void setReadPosition(std::size_t bitOffset) const { m_payload->getStream().setReadPosition(bitOffset); }
-    // Inline too: a record reader asks it around every field it reads, to know a read that ran past the end.
+    // Inline too: a record reader asks it what is left of a message before it reads a list's elements.
     std::size_t getReadPosition() const { return m_payload->getStream().getReadPosition(); }
 
     void writeInt8(std::int32_t value);

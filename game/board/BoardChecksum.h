@@ -10,7 +10,7 @@ struct BoardChecksum {
     std::uint16_t blockCrc = 0;
     std::uint16_t starCrc = 0;
     std::uint16_t starRegionCrc = 0;
-    // Never compared: the wire carries zeros in its place.
+    // Always zero: the wire carries zeros in its place and a read leaves it so.
     std::uint16_t reserved = 0;
     std::uint32_t seed = 0;
 

@@ -30,7 +30,10 @@ struct RecordField {
             static_assert(sizeof(Value) == 0, "a record's field of this type has no wire form");
     }
 
+    // Every direction asks for the kind, so a field of a type with no wire form fails to compile
+    // whether it is written, read or described.
     static constexpr const char* KIND = kind();
+    static_assert(KIND != nullptr);
     using Wire = typename std::conditional_t<std::is_same_v<Value, bool> || std::is_floating_point_v<Value>,
         std::type_identity<Value>, std::make_signed<Value>>::type;
 };

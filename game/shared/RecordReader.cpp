@@ -12,6 +12,10 @@ void RecordReader::field(const char* name, std::wstring& value, std::int32_t max
     const std::size_t before = m_in.getReadPosition();
     const std::int32_t units = m_in.readInt32();
     m_in.setReadPosition(before);
+    if (units < 0) {
+        refuse(std::string(name) + ": a count of " + std::to_string(units) + " is no text's length");
+        return;
+    }
     if (units > maxUnits) {
         refuse(std::string(name) + " longer than " + std::to_string(maxUnits) + " units");
         return;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -80,9 +81,9 @@ protected:
 
     // A message of this ability: its type, kind and instance id, then the ability's own fields.
     template <typename Fields>
-    tamsic::network::NetworkMessage makeMessage(std::uint32_t messageId, Fields fields) const
+    tamsic::network::NetworkMessage makeMessage(std::uint32_t messageId, Fields&& fields) const
     {
-        return makeAbilityMessage(messageId, makeHead(), fields);
+        return makeAbilityMessage(messageId, makeHead(), std::forward<Fields>(fields));
     }
     // A message of this ability with no fields of its own.
     tamsic::network::NetworkMessage makeMessage(std::uint32_t messageId) const;

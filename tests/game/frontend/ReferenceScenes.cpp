@@ -74,7 +74,7 @@ std::string intoTheTutorialsBasics()
                              "send GameLobbyMenu.gfx Ready\n";
 }
 
-std::string intoASixPlayerRound()
+std::string intoASoloBrawlsRound()
 {
     return "limit 120\n" + pilotsProfile() +
            "send MainMenu.gfx Singleplayer\n"
@@ -120,7 +120,7 @@ std::string fireTheOneMissileOfVerasGame(const WindowPixel& city, const WindowPi
            moveTo(rest);
 }
 
-std::string theMatchBoardAsTheRoundStarts() { return intoASixPlayerRound() + "wait steps 30\nshot match_board\n"; }
+std::string theMatchBoardAsTheRoundStarts() { return intoASoloBrawlsRound() + "wait steps 30\nshot match_board\n"; }
 
 std::string theMenuBackdropTheGlobeAndTheBoardWhileASlideIsDraggedAndExplodes()
 {
@@ -163,7 +163,7 @@ std::string theMenuBackdropTheGlobeAndTheBoardWhileASlideIsDraggedAndExplodes()
 std::string missilesInFlight()
 {
     // The game runs four times faster than the wall clock: the missiles take a while on their way.
-    return "speed 4\n" + intoASixPlayerRound() +
+    return "speed 4\n" + intoASoloBrawlsRound() +
            "hide SetCountDownTime.gfx\n"
            "hide ResourceBar.gfx\n"
            "wait steps 30\n"
@@ -178,10 +178,10 @@ std::string missilesInFlight()
 
 std::string eachAttackMissileKind(const std::string& shot, int steps)
 {
-    return "speed 4\n" + intoASixPlayerRound() + attackTheTopIslandAndShoot(2, steps, shot);
+    return "speed 4\n" + intoASoloBrawlsRound() + attackTheTopIslandAndShoot(2, steps, shot);
 }
 
-std::string aDeadCitysHalo() { return "speed 4\n" + intoASixPlayerRound() + attackTheTopIslandAndShoot(1, 1800, "dead_city_halo"); }
+std::string aDeadCitysHalo() { return "speed 4\n" + intoASoloBrawlsRound() + attackTheTopIslandAndShoot(1, 1800, "dead_city_halo"); }
 
 std::string theTutorialsShieldDomes()
 {
@@ -259,7 +259,7 @@ std::string thePauseMenuOverTheTutorialsFirstLesson()
 
 std::string aBlackHole()
 {
-    return "speed 4\n" + intoASixPlayerRound() +
+    return "speed 4\n" + intoASoloBrawlsRound() +
            "hide SetCountDownTime.gfx\n"
            "hide ResourceBar.gfx\n"
            "wait steps 30\n"
@@ -274,7 +274,7 @@ std::string aBlackHole()
 
 std::string anInterceptorInFlight()
 {
-    return "speed 4\n" + intoASixPlayerRound() +
+    return "speed 4\n" + intoASoloBrawlsRound() +
            "hide SetCountDownTime.gfx\n"
            "hide ResourceBar.gfx\n"
            "wait steps 1150\n"
@@ -289,12 +289,12 @@ std::string anInterceptorInFlight()
 
 std::string theMatchHud(const std::string& shot)
 {
-    return intoASixPlayerRound() + "limit 60\nwait call TargetingSystem.gfx AddMissile\nwait steps 20\nshot " + shot + "\n";
+    return intoASoloBrawlsRound() + "limit 60\nwait call TargetingSystem.gfx AddMissile\nwait steps 20\nshot " + shot + "\n";
 }
 
 std::string aCityPanelInSuddenDeathAndTheDeadPuzzlerChallenge()
 {
-    return intoASixPlayerRound() +
+    return intoASoloBrawlsRound() +
            "wait steps 110\n"
            "call CityInfo.gfx SuddenDeathEnabled 1\n"
            "call CityInfo.gfx RepairHealth 5\n"
@@ -307,13 +307,13 @@ std::string aCityPanelInSuddenDeathAndTheDeadPuzzlerChallenge()
 
 std::string aWideMatchAtTwoTimes()
 {
-    return intoASixPlayerRound() + "hide SetCountDownTime.gfx\n" + hideTheSixCityPanels() +
+    return intoASoloBrawlsRound() + "hide SetCountDownTime.gfx\n" + hideTheSixCityPanels() +
            "mouse move 8 8\nwait steps 10\nshot wide_match\nwait steps 80\nshot wide_match_later\n";
 }
 
 std::string aPuzzleLock()
 {
-    return "speed 4\n" + intoASixPlayerRound() +
+    return "speed 4\n" + intoASoloBrawlsRound() +
            "hide SetCountDownTime.gfx\n"
            "hide ResourceBar.gfx\n" +
            hideTheSixCityPanels() +
@@ -332,7 +332,7 @@ std::string aPuzzleLock()
 std::string theStarRain()
 {
     // The rain is announced after 3750 steps of play and lasts 250.
-    return "speed 4\n" + intoASixPlayerRound() +
+    return "speed 4\n" + intoASoloBrawlsRound() +
            "hide SetCountDownTime.gfx\n"
            "hide ResourceBar.gfx\n" +
            hideTheSixCityPanels() +
@@ -345,13 +345,13 @@ std::string theStarRain()
 
 std::string theIslandOfTheLocalCity()
 {
-    return intoASixPlayerRound() + "hide SetCountDownTime.gfx\nhide ResourceBar.gfx\n" + hideTheSixCityPanels() +
+    return intoASoloBrawlsRound() + "hide SetCountDownTime.gfx\nhide ResourceBar.gfx\n" + hideTheSixCityPanels() +
            "mouse move 8 8\nwait steps 30\nshot island\n";
 }
 
 std::string theCloseUpOfADeadCity()
 {
-    return "speed 4\n" + intoASixPlayerRound() +
+    return "speed 4\n" + intoASoloBrawlsRound() +
            "hide SetCountDownTime.gfx\n"
            "hide ResourceBar.gfx\n"
            "mouse move 640 700\n"

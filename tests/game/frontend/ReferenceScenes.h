@@ -31,9 +31,9 @@ std::string pastTheIntro();
 std::string pilotsProfile();
 // The profile made, the basics of the tutorial chosen from the menus and the player ready in its lobby.
 std::string intoTheTutorialsBasics();
-// A profile made and chosen, a single-player deathmatch against five bots hosted from the menus,
-// readied and started from its lobby, and its round counted in.
-std::string intoASixPlayerRound();
+// A profile made and chosen, a solo brawl against three bots hosted from the menus, readied and
+// started from its lobby, and its round counted in.
+std::string intoASoloBrawlsRound();
 // A click where the pointer was moved a step before: the game's cursor follows the window's pointer
 // once a step, and a button goes where the cursor is.
 std::string click(int x, int y);

@@ -510,7 +510,7 @@ protected:
     pid_t m_pid = -1;
 };
 
-TEST_F(ReferenceShotsTest, TheLocalBoardOfASixPlayerMatchAsItsRoundStarts)
+TEST_F(ReferenceShotsTest, TheLocalBoardOfASoloBrawlAsItsRoundStarts)
 {
     ASSERT_NO_FATAL_FAILURE(runScene(scenes::theMatchBoardAsTheRoundStarts()));
     expectShot("match_board");

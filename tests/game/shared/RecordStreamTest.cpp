@@ -188,6 +188,21 @@ TEST(RecordStreamTest, ReadingRefusesWhatTheRecordCannotTakeAndKeepsTheFirstReas
                 return written(sample);
             },
             false, "name longer than 8 units"},
+        {"a name of a negative length",
+            [] {
+                const Sample sample = filled();
+                NetworkMessage message;
+                RecordWriter writer(message);
+                writer.field("id", sample.id);
+                writer.field("offset", sample.offset);
+                writer.field("code", sample.code);
+                writer.field("amount", sample.amount);
+                writer.field("time", sample.time);
+                writer.field("ready", sample.ready);
+                message.writeInt32(-1);
+                return message;
+            },
+            false, "name: a count of -1 is no text's length"},
         {"more entries than the list takes",
             [] {
                 Sample sample = filled();
