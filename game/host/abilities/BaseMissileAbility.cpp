@@ -167,10 +167,10 @@ void BaseMissileAbility::stop(AbilityList&)
     m_missiles.clear();
 }
 
-void BaseMissileAbility::addMissileProgress(std::map<std::uint16_t, float>& out) const
+void BaseMissileAbility::addMissileProgress(std::vector<MissileProgressRecord>& out) const
 {
     for (const auto& [id, missile] : m_missiles)
-        out[id] = missile.state.elapsed / missile.state.travelTime;
+        out.push_back({.id = id, .progress = missile.state.elapsed / missile.state.travelTime});
 }
 
 void BaseMissileAbility::onMissileImpact(MissileState& missile, AbilityList& abilities)

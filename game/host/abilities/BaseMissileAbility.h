@@ -24,7 +24,7 @@ public:
 
     bool update(float seconds, AbilityList& abilities) override;
     void stop(AbilityList& abilities) override;
-    void addMissileProgress(std::map<std::uint16_t, float>& out) const override;
+    void addMissileProgress(std::vector<MissileProgressRecord>& out) const override;
 
     // (missiles boosted, of those the ones whose strength now equals the hits allowed)
     virtual std::pair<std::int32_t, std::int32_t> boostMissiles(std::int32_t count);

@@ -24,7 +24,7 @@ ResourceAbility::ResourceAbility(ResourceAbilitySystemServer& system, ResourceAb
 
 void ResourceAbility::sendStartedTo(ServerPlayer&, const AbilityList&) {}
 
-void ResourceAbility::addMissileProgress(std::map<std::uint16_t, float>&) const {}
+void ResourceAbility::addMissileProgress(std::vector<MissileProgressRecord>&) const {}
 
 AbilityReport ResourceAbility::makeReport() const
 {

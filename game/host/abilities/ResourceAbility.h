@@ -2,12 +2,12 @@
 
 #include "game/host/match/AbilityReport.h"
 #include "engine/network/NetworkMessage.h"
+#include "game/shared/MissileSystemUpdatePayload.h"
 #include "game/shared/ResourceAbilityHead.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "game/shared/ResourceKind.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -39,7 +39,7 @@ public:
     // Brings a player who joined a running game up to date; most types have nothing to send.
     virtual void sendStartedTo(ServerPlayer& player, const AbilityList& abilities);
     // Missile abilities add each missile's flown fraction under its id; others add nothing.
-    virtual void addMissileProgress(std::map<std::uint16_t, float>& out) const;
+    virtual void addMissileProgress(std::vector<MissileProgressRecord>& out) const;
 
     // What the user's server player keeps of the ability in his records.
     AbilityReport makeReport() const;

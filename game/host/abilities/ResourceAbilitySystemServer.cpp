@@ -24,6 +24,7 @@
 #include "game/shared/PlayerResourceAbilityRequestPayload.h"
 #include "game/shared/RecordStream.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -267,12 +268,13 @@ void ResourceAbilitySystemServer::endAbility(const std::shared_ptr<ResourceAbili
 
 void ResourceAbilitySystemServer::sendMissileProgress()
 {
-    std::map<std::uint16_t, float> progress;
+    std::vector<MissileProgressRecord>& missiles = m_progressUpdate.missiles;
+    missiles.clear();
     for (const auto& ability : m_abilities)
-        ability->addMissileProgress(progress);
-    m_progressUpdate.missiles.clear();
-    for (const auto& [id, fraction] : progress)
-        m_progressUpdate.missiles.push_back({.id = id, .progress = fraction});
+        ability->addMissileProgress(missiles);
+    // In the order of their ids (each missile's own), as the clients have always had them.
+    std::sort(missiles.begin(), missiles.end(),
+              [](const MissileProgressRecord& a, const MissileProgressRecord& b) { return a.id < b.id; });
     getServer().send(makeMessage(m_progressUpdate), GameServer::SEND_MODE);
 }
 
