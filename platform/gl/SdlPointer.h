@@ -35,7 +35,8 @@ public:
     Position moveTo(const SDL_MouseMotionEvent& motion);
     // Relative: how far a motion event moved the pointer, in whole back-buffer pixels.
     Position motionOf(const SDL_MouseMotionEvent& motion);
-    // The pointer at a button event: relative motion keeps the pointer's own place.
+    // The pointer at a button event. In relative mode the event's place means nothing, so it is the
+    // last place put with place(); the input system takes no place in full screen anyway.
     Position atButton(const SDL_MouseButtonEvent& button) const;
     Position position() const;
 

@@ -254,10 +254,8 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
                 continue;
             }
             const std::u16string& cellText = rows[row][column.argument];
-            if (c == 0 && namesCells)
-                text.characters = toCodePoints(named.value_or(cellText));
-            else if (c == 0 && !element.text.empty())
-                text.characters = toCodePoints(named.value_or(u""));
+            if (c == 0 && !element.text.empty())
+                text.characters = toCodePoints(named.value_or(namesCells ? cellText : u""));
             else
                 text.characters = toCodePoints(cellText);
             text.font = element.font;

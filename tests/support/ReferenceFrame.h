@@ -94,7 +94,8 @@ inline ::testing::AssertionResult matchesReference(const std::filesystem::path& 
     fs::create_directories(reference.parent_path(), error);
     fs::copy_file(shot, reference, fs::copy_options::overwrite_existing, error);
     if (error)
-        return ::testing::AssertionFailure() << "cannot rewrite " << reference << ": " << error.message();
+        return ::testing::AssertionFailure() << compared.message() << "; cannot rewrite " << reference << ": "
+                                             << error.message();
     return ::testing::AssertionSuccess() << "rewrote " << reference;
 }
 

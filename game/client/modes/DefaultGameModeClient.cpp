@@ -447,12 +447,7 @@ void DefaultGameModeClient::placeCityPanelsBesideMenus() const
         return;
     }
     CityPanelPlacer::Room room = screenRoom();
-    std::vector<const GUI*> others;
-    collectBanners(others);
-    std::vector<GUI*> givingWay;
-    collectGivingWay(givingWay);
-    others.insert(others.end(), givingWay.begin(), givingWay.end());
-    collectKeptClear(others);
+    const std::vector<const GUI*> others = hudAroundMenus();
     const auto isPlaced = [&cities, &menus](const GUI* movie) {
         const auto panelOf = [movie](const City* city) { return city->getHud().get() == movie; };
         return std::find(menus.begin(), menus.end(), movie) != menus.end()
@@ -463,6 +458,19 @@ void DefaultGameModeClient::placeCityPanelsBesideMenus() const
             if (const auto area = movie->getDrawnArea())
                 room.blocked.push_back(*area);
     CityPanelPlacer::place(cities, menus, std::move(room));
+}
+
+// The HUD an open menu and the panels that make way for it keep clear of: the banners, what gives way
+// to them and what the mode keeps clear (the tutorial's bubble and boxes).
+std::vector<const GUI*> DefaultGameModeClient::hudAroundMenus() const
+{
+    std::vector<const GUI*> movies;
+    collectBanners(movies);
+    std::vector<GUI*> givingWay;
+    collectGivingWay(givingWay);
+    movies.insert(movies.end(), givingWay.begin(), givingWay.end());
+    collectKeptClear(movies);
+    return movies;
 }
 
 // The screen and the board on it, as a panel that makes way finds them.
@@ -564,11 +572,7 @@ std::vector<platform::gui::PixelRect> DefaultGameModeClient::cityPanelHomes() co
 // what gives way to them but the cities' panels, which move aside.
 std::vector<platform::gui::PixelRect> DefaultGameModeClient::fixedHudAreas() const
 {
-    std::vector<const GUI*> fixed;
-    collectBanners(fixed);
-    std::vector<GUI*> givingWay;
-    collectGivingWay(givingWay);
-    fixed.insert(fixed.end(), givingWay.begin(), givingWay.end());
+    const std::vector<const GUI*> fixed = hudAroundMenus();
     std::vector<const GUI*> moving;
     if (m_abilitySystem && m_abilitySystem->getMenu())
         for (std::int32_t island = 0; island < ResourceAbilityMenu::ISLANDS; ++island)

@@ -127,6 +127,7 @@ protected:
 private:
     // The running match's step: everything but the HUD's places.
     bool updateMatch(float dt);
+    std::vector<const tamsic::gui::GUI*> hudAroundMenus() const;
     CityPanelPlacer::Room screenRoom() const;
     void placeMenusClearOfPointer() const;
     std::optional<platform::gui::PixelRect> placeClearOf(const platform::gui::PixelRect& area,
