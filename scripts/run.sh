@@ -6,8 +6,11 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# The game is compiled as the optimized test build compiles and checks it: Release, in unity batches
+# (which also halves a fresh build's time).
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF \
+    -DQV_UNITY_BUILD=ON
 cmake --build "$build" -j "$(nproc)"
 
 game="$PWD/$build/game/frontend/quarvel"

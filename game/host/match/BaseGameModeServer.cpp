@@ -48,6 +48,11 @@ static_assert(static_cast<std::int32_t>(SpectateState::Playing) == SpectateState
                   && static_cast<std::int32_t>(SpectateState::PostGameLastRound) == SpectateStateUpdatePayload::MAX_STATE,
     "every spectate state travels");
 
+// A flag as the session's values hold it. Built as a new string rather than assigned one of two
+// literals: GCC 12 at -O3 cannot tell that a literal chosen by a condition does not lie inside the
+// string it replaces, and warns of an overlapping copy (-Wrestrict).
+std::string flagValue(bool on) { return std::string(1, on ? '1' : '0'); }
+
 } // namespace
 
 BaseGameModeServer::BaseGameModeServer(const tamsic::util::ConfigFile& gameRules, const Setup& setup)
@@ -415,9 +420,9 @@ void BaseGameModeServer::writeSessionValues(std::map<std::string, std::string>& 
 {
     values["modifiers"] = std::to_string(m_modifiers);
     values["gameMode"] = std::to_string(toWire(getGameModeType()));
-    values["isSinglePlayerGame"] = isSinglePlayerGame() ? "1" : "0";
+    values["isSinglePlayerGame"] = flagValue(isSinglePlayerGame());
     if (m_server != nullptr) {
-        values["acceptingJoinRequests"] = m_server->getSession()->isAcceptingPlayers() ? "1" : "0";
+        values["acceptingJoinRequests"] = flagValue(m_server->getSession()->isAcceptingPlayers());
         values["playerName"] = tamsic::util::wideToUtf8(m_server->getServerName());
     }
     writeGameModeSessionValues(values);
