@@ -130,8 +130,8 @@ bool convertText(const std::string& text, T& out)
     return true;
 }
 
-// Whether the text is a finite number beyond what the type holds: such a value is there and readable,
-// only too large, and is told as such rather than as missing.
+// Whether the text is a number the type cannot hold: one beyond its range, or one that is not finite.
+// Such a value is there and readable, and is told as out of range rather than as missing.
 template <typename T>
 bool isBeyondRange(const std::string& text)
 {
@@ -139,9 +139,9 @@ bool isBeyondRange(const std::string& text)
         return false;
     } else {
         long double number = 0.0L;
-        if (!boost::conversion::try_lexical_convert(text, number) || !std::isfinite(number))
+        if (!boost::conversion::try_lexical_convert(text, number))
             return false;
-        return number > static_cast<long double>(std::numeric_limits<T>::max())
+        return !std::isfinite(number) || number > static_cast<long double>(std::numeric_limits<T>::max())
             || number < static_cast<long double>(std::numeric_limits<T>::lowest());
     }
 }
@@ -237,28 +237,59 @@ bool ConfigFile::save()
 }
 
 template <typename T>
-T ConfigFile::warnAndDefault(const std::string& key, const T& defaultValue) const
+void ConfigFile::warnNotFound(const std::string& key, const T& defaultValue) const
 {
     if (!m_quiet)
         log(LogLevel::Warning, "Could not find config value: ", quotedName(key), " in config file: ", m_name,
             " using default value: ", defaultValue);
-    return defaultValue;
+}
+
+template <typename T>
+void ConfigFile::warnOutOfRange(const std::string& key, const std::string& text, const T& defaultValue) const
+{
+    if (!m_quiet)
+        log(LogLevel::Warning, "Config value out of range: ", quotedName(key), " in config file: ", m_name,
+            " value: ", text, " using default value: ", defaultValue);
+}
+
+template <typename T>
+std::optional<T> ConfigFile::findValue(const std::string& key, const T& defaultValue) const
+{
+    const auto found = m_values.find(key);
+    T value{};
+    if (found == m_values.end() || !convertText(found->second, value)) {
+        if (found != m_values.end() && isBeyondRange<T>(found->second))
+            warnOutOfRange(key, found->second, defaultValue);
+        else
+            warnNotFound(key, defaultValue);
+        return std::nullopt;
+    }
+    // The conversion takes "inf" and "nan", the texts Lua gives for 1e309 and 0/0, as numbers.
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(value)) {
+            warnOutOfRange(key, found->second, defaultValue);
+            return std::nullopt;
+        }
+    }
+    return value;
 }
 
 template <typename T>
 T ConfigFile::getValue(const std::string& key, const T& defaultValue) const
 {
-    const auto found = m_values.find(key);
-    T value{};
-    if (found != m_values.end() && convertText(found->second, value))
-        return value;
-    if (found != m_values.end() && isBeyondRange<T>(found->second)) {
-        if (!m_quiet)
-            log(LogLevel::Warning, "Config value out of range: ", quotedName(key), " in config file: ", m_name,
-                " value: ", found->second, " using default value: ", defaultValue);
+    return findValue(key, defaultValue).value_or(defaultValue);
+}
+
+template <typename T>
+T ConfigFile::getValueInRange(const std::string& key, const T& defaultValue, const T& low, const T& high) const
+{
+    const std::optional<T> value = findValue(key, defaultValue);
+    if (!value)
         return defaultValue;
-    }
-    return warnAndDefault(key, defaultValue);
+    if (*value >= low && *value <= high)
+        return *value;
+    warnOutOfRange(key, m_values.at(key), defaultValue);
+    return defaultValue;
 }
 
 std::string ConfigFile::getValue(const std::string& key, const char* defaultValue) const
@@ -290,6 +321,11 @@ template bool ConfigFile::getValue<bool>(const std::string&, const bool&) const;
 template double ConfigFile::getValue<double>(const std::string&, const double&) const;
 template std::string ConfigFile::getValue<std::string>(const std::string&, const std::string&) const;
 template std::wstring ConfigFile::getValue<std::wstring>(const std::string&, const std::wstring&) const;
+
+template int ConfigFile::getValueInRange<int>(const std::string&, const int&, const int&, const int&) const;
+template float ConfigFile::getValueInRange<float>(const std::string&, const float&, const float&, const float&) const;
+template double ConfigFile::getValueInRange<double>(
+    const std::string&, const double&, const double&, const double&) const;
 
 template void ConfigFile::setValue<std::string>(const std::string&, const std::string&);
 template void ConfigFile::setValue<bool>(const std::string&, const bool&);

@@ -4,14 +4,17 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace tamsic::util {
 
 // A key/value configuration file in Lua syntax: loading runs the file and keeps every plain global
 // as text; typed getters convert that text on each call and fall back to a default with a warning,
-// one that says "out of range" for a number the type cannot hold and "Could not find config value"
-// for a missing or unconvertible one.
+// "Could not find config value" for a missing or unconvertible one and "Config value out of range"
+// for a number that is there but unusable: beyond what the type holds, not finite (an infinity or
+// NaN, which no reader can use and no message may carry), or outside the bounds its reader asks for.
+// Every reader's refusal of a number is that one line, which names the key, the file and the value.
 // Setters change both the text and the Lua global, and saving writes the globals back as Lua.
 // The file runs with no library at all, so it can only assign values.
 class ConfigFile {
@@ -39,6 +42,10 @@ public:
     T getValue(const std::string& key, const T& defaultValue) const;
     std::string getValue(const std::string& key, const char* defaultValue) const;
     std::wstring getValue(const std::string& key, const wchar_t* defaultValue) const;
+    // Provided for int, float and double: a number from low to high, both included; any other gives
+    // the default with the out-of-range warning.
+    template <typename T>
+    T getValueInRange(const std::string& key, const T& defaultValue, const T& low, const T& high) const;
 
     // Provided for std::string, bool, int, float and double.
     template <typename T>
@@ -54,8 +61,13 @@ public:
     bool hasValue(const std::string& key) const { return m_values.count(key) != 0; }
 
 private:
+    // The key's value as the type, or nothing once the warning that says why was logged.
     template <typename T>
-    T warnAndDefault(const std::string& key, const T& defaultValue) const;
+    std::optional<T> findValue(const std::string& key, const T& defaultValue) const;
+    template <typename T>
+    void warnNotFound(const std::string& key, const T& defaultValue) const;
+    template <typename T>
+    void warnOutOfRange(const std::string& key, const std::string& text, const T& defaultValue) const;
 
     std::string m_name;
     std::map<std::string, std::string> m_values;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace tamsic::util {
@@ -57,6 +58,15 @@ float finiteOr(float value, float fallback) { return std::isfinite(value) ? valu
 float roundHalfAway(float x) { return std::trunc(x < 0.0f ? x - 0.5f : x + 0.5f); }
 
 float floorFloat(float x) { return std::floor(x); }
+
+std::int32_t truncateToInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr double low = std::numeric_limits<std::int32_t>::min();
+    constexpr double high = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::clamp(std::trunc(value), low, high));
+}
 
 float ceilFloat(float x) { return std::ceil(x); }
 

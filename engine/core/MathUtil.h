@@ -26,6 +26,9 @@ float finiteOr(float value, float fallback);
 float roundHalfAway(float x);
 float floorFloat(float x);
 float ceilFloat(float x);
+// Truncates toward zero. Values beyond 32 bits saturate instead of wrapping, and NaN gives 0: the
+// plain conversion of either is undefined.
+std::int32_t truncateToInt32(double value);
 
 // Signed distance from globe slot a to slot b of the six, in -3..3 (both 3 and -3 are opposite).
 std::int32_t slotOffset(std::int32_t a, std::int32_t b);

@@ -1,26 +1,19 @@
 #include "game/board/BoardScore.h"
 
+#include "engine/core/MathUtil.h"
 #include "game/board/Board.h"
 #include "game/board/BoardScoreSettings.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace qv {
 
-namespace {
+// Scores are truncated to 32 bits, saturating rather than wrapping: a tuning file can ask for any
+// multiplier.
+using tamsic::util::truncateToInt32;
 
-// Truncates toward zero; values beyond 32 bits (a tuning file can ask for any multiplier) saturate
-// instead of wrapping, and NaN earns nothing.
-std::int32_t truncateToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    constexpr double low = std::numeric_limits<std::int32_t>::min();
-    constexpr double high = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(std::clamp(std::trunc(value), low, high));
-}
+namespace {
 
 // Multiplier n of a table (n counts from 1), with n clamped to the table.
 float multiplier(const std::vector<float>& table, std::int64_t n)
@@ -50,7 +43,7 @@ struct Totals {
     }
 };
 
-std::int32_t addSaturated(std::int32_t total, double amount) { return truncateToInt(total + amount); }
+std::int32_t addSaturated(std::int32_t total, double amount) { return truncateToInt32(total + amount); }
 
 } // namespace
 
@@ -60,7 +53,7 @@ std::int32_t computeComboScore(const BoardCombo& combo, float elementFactor)
     const float lineFactor = std::pow(settings.lineComboMultiplier, static_cast<float>(combo.lines.size()));
     const float elementMultiplier = multiplier(settings.elementMultipliers, combo.size);
     const float base = static_cast<float>(settings.elementValue) * elementFactor * static_cast<float>(combo.size);
-    return truncateToInt(base * elementMultiplier * lineFactor);
+    return truncateToInt32(base * elementMultiplier * lineFactor);
 }
 
 void addStarBonus(const std::vector<BoardCombo>& combos, std::int32_t& attack, std::int32_t& boost,
@@ -106,7 +99,7 @@ void computeBoardResources(const Board& board, const std::vector<BoardCombo>& co
     const std::int64_t cells = static_cast<std::int64_t>(board.getWidth()) * board.getHeight();
     const double clearMultiplier = cleared == cells ? settings.clearScoreMultiplier : 1.0;
     const auto scaled = [&](double total) {
-        return truncateToInt(total * comboMultiplier * static_cast<double>(chainMultiplier) * clearMultiplier);
+        return truncateToInt32(total * comboMultiplier * static_cast<double>(chainMultiplier) * clearMultiplier);
     };
 
     attack = scaled(totals.attack);

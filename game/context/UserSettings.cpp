@@ -1,48 +1,24 @@
 #include "game/context/UserSettings.h"
 
 #include "engine/core/ConfigFile.h"
-#include "engine/core/Log.h"
 #include "engine/graphics/RenderMode.h"
 #include "engine/graphics/RenderSystem.h"
 #include "platform/os/FileSystem.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace qv {
 
 using tamsic::util::ConfigFile;
-using tamsic::util::log;
-using tamsic::util::LogLevel;
 
 namespace {
 
-template <typename T>
-T refuse(const std::string& key, const T& value, const T& defaultValue)
-{
-    log(LogLevel::Warning, "Unusable config value: ", key, " = ", value, " using default value: ", defaultValue);
-    return defaultValue;
-}
-
-std::int32_t getIntInRange(const ConfigFile& file, const std::string& key, std::int32_t defaultValue,
-                           std::int32_t low, std::int32_t high)
-{
-    const std::int32_t value = file.getValue<std::int32_t>(key, defaultValue);
-    return value < low || value > high ? refuse(key, value, defaultValue) : value;
-}
-
 float getVolume(const ConfigFile& file, const std::string& key)
 {
-    return std::clamp(getFiniteValue(file, key, 1.0f), 0.0f, 1.0f);
+    return std::clamp(file.getValue(key, 1.0f), 0.0f, 1.0f);
 }
 
 } // namespace
-
-float getFiniteValue(const ConfigFile& file, const std::string& key, float defaultValue)
-{
-    const float value = file.getValue<float>(key, defaultValue);
-    return std::isfinite(value) ? value : refuse(key, value, defaultValue);
-}
 
 bool getUserFolder(std::string& path)
 {
@@ -55,12 +31,12 @@ bool getUserFolder(std::string& path)
 
 void loadUserSettings(const ConfigFile& file, UserSettings& settings)
 {
-    settings.m_screenWidth = getIntInRange(file, "ScreenWidth", 1280, MIN_SCREEN_WIDTH, MAX_SCREEN_SIZE);
-    settings.m_screenHeight = getIntInRange(file, "ScreenHeight", 1024, MIN_SCREEN_HEIGHT, MAX_SCREEN_SIZE);
+    settings.m_screenWidth = file.getValueInRange("ScreenWidth", 1280, MIN_SCREEN_WIDTH, MAX_SCREEN_SIZE);
+    settings.m_screenHeight = file.getValueInRange("ScreenHeight", 1024, MIN_SCREEN_HEIGHT, MAX_SCREEN_SIZE);
     settings.m_fullscreen = file.getValue<bool>("ScreenFullscreen", true);
     settings.m_vsyncEnabled = file.getValue<bool>("GraphicsVSyncEnabled", false);
-    settings.m_graphicsQuality = getIntInRange(file, "GraphicsQuality", 1, 0, MAX_GRAPHICS_QUALITY);
-    settings.m_multiSampleLevel = getIntInRange(file, "GraphicsMultiSampleLevel", 0, 0, MAX_MULTISAMPLE_LEVEL);
+    settings.m_graphicsQuality = file.getValueInRange("GraphicsQuality", 1, 0, MAX_GRAPHICS_QUALITY);
+    settings.m_multiSampleLevel = file.getValueInRange("GraphicsMultiSampleLevel", 0, 0, MAX_MULTISAMPLE_LEVEL);
     // Level 1 is the device's non-maskable type, which the game never asks for: it means two samples.
     if (settings.m_multiSampleLevel == 1)
         settings.m_multiSampleLevel = 2;
@@ -68,7 +44,7 @@ void loadUserSettings(const ConfigFile& file, UserSettings& settings)
     settings.m_musicVolume = getVolume(file, "MusicVolume");
     settings.m_mouseControllerDisabled = !file.getValue<bool>("MouseControllerEnable", true);
     settings.m_gamePadRumbleEnabled = file.getValue<bool>("GamePadRumbleEnable", true);
-    settings.m_mouseSensitivity = getFiniteValue(file, "MouseSensitivity", 1.25f);
+    settings.m_mouseSensitivity = file.getValue("MouseSensitivity", 1.25f);
     settings.m_flippedMouseButtons = file.getValue<bool>("FlippedMouseButtons", false);
     // A developer's switch: a file without it is as it should be, and says nothing of it.
     settings.m_graphicsDebugOutput =
@@ -95,8 +71,8 @@ void saveUserSettings(ConfigFile& file, const UserSettings& settings)
 
 void clampMouseSensitivity(const ConfigFile& gameRules, UserSettings& settings)
 {
-    const float low = std::clamp(getFiniteValue(gameRules, "MouseMinSensitivity", 0.5f), 0.1f, 10.0f);
-    const float high = std::clamp(getFiniteValue(gameRules, "MouseMaxSensitivity", 3.5f), low, 10.0f);
+    const float low = std::clamp(gameRules.getValue("MouseMinSensitivity", 0.5f), 0.1f, 10.0f);
+    const float high = std::clamp(gameRules.getValue("MouseMaxSensitivity", 3.5f), low, 10.0f);
     settings.m_mouseSensitivity = std::clamp(settings.m_mouseSensitivity, low, high);
 }
 

@@ -65,9 +65,6 @@ void saveUserSettings(tamsic::util::ConfigFile& file, const UserSettings& settin
 // The sensitivity limited to the rules' "MouseMinSensitivity" .. "MouseMaxSensitivity".
 void clampMouseSensitivity(const tamsic::util::ConfigFile& gameRules, UserSettings& settings);
 
-// A float of the file that must be finite: the default and a Warning otherwise.
-float getFiniteValue(const tamsic::util::ConfigFile& file, const std::string& key, float defaultValue);
-
 void toRenderMode(const UserSettings& settings, tamsic::graphics::RenderMode& mode);
 void copyRenderSettings(UserSettings& settings, const tamsic::graphics::RenderSystem& renderSystem);
 

@@ -102,9 +102,9 @@ OptionsView::OptionsView(GameContext& context, Place place) : m_context(&context
 
     if (context.m_gameRules != nullptr) {
         m_minSensitivity =
-            std::clamp(getFiniteValue(*context.m_gameRules, "MouseMinSensitivity", 0.5f), 0.1f, 10.0f);
+            std::clamp(context.m_gameRules->getValue("MouseMinSensitivity", 0.5f), 0.1f, 10.0f);
         m_maxSensitivity =
-            std::clamp(getFiniteValue(*context.m_gameRules, "MouseMaxSensitivity", 3.5f), m_minSensitivity, 10.0f);
+            std::clamp(context.m_gameRules->getValue("MouseMaxSensitivity", 3.5f), m_minSensitivity, 10.0f);
     }
 }
 

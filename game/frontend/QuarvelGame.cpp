@@ -51,7 +51,7 @@ QuarvelGame::StateFactory defaultStateFactory()
 // A mouse-feel value of the rules: finite, and never below the floor that keeps the cursor moving.
 float mouseFeel(const ConfigFile& rules, const std::string& key, float defaultValue)
 {
-    return std::max(getFiniteValue(rules, key, defaultValue), QuarvelGame::MIN_MOUSE_FEEL);
+    return std::max(rules.getValue(key, defaultValue), QuarvelGame::MIN_MOUSE_FEEL);
 }
 
 } // namespace

@@ -1,45 +1,45 @@
 #include "game/shared/RuleSetting.h"
 
 #include "engine/core/ConfigFile.h"
-#include "engine/core/Log.h"
 
-#include <cmath>
+#include <limits>
+#include <type_traits>
 
 namespace qv {
 
 namespace {
 
+// The smallest value the range allows; every range reaches up to the type's largest.
 template <typename T>
-bool inRange(T value, SettingRange range)
+T lowestAllowed(SettingRange range)
 {
     if (range == SettingRange::NotNegative)
-        return value >= T{0};
-    if (range == SettingRange::Positive)
-        return value > T{0};
-    return true;
+        return T{0};
+    if (range != SettingRange::Positive)
+        return std::numeric_limits<T>::lowest();
+    if constexpr (std::is_floating_point_v<T>)
+        return std::numeric_limits<T>::denorm_min();
+    else
+        return T{1};
 }
 
 template <typename T>
-T rejected(const char* key, T value, T defaultValue)
+T readInRange(const tamsic::util::ConfigFile& rules, const char* key, T defaultValue, SettingRange range)
 {
-    tamsic::util::log(tamsic::util::LogLevel::Warning, "Invalid value for ", key, ": ", value, ", using default: ",
-        defaultValue);
-    return defaultValue;
+    return rules.getValueInRange<T>(key, defaultValue, lowestAllowed<T>(range), std::numeric_limits<T>::max());
 }
 
 } // namespace
 
 float readRuleSetting(const tamsic::util::ConfigFile& rules, const char* key, float defaultValue, SettingRange range)
 {
-    const float value = rules.getValue(key, defaultValue);
-    return std::isfinite(value) && inRange(value, range) ? value : rejected(key, value, defaultValue);
+    return readInRange(rules, key, defaultValue, range);
 }
 
 std::int32_t readRuleSetting(
     const tamsic::util::ConfigFile& rules, const char* key, std::int32_t defaultValue, SettingRange range)
 {
-    const std::int32_t value = rules.getValue<int>(key, defaultValue);
-    return inRange(value, range) ? value : rejected(key, value, defaultValue);
+    return readInRange(rules, key, defaultValue, range);
 }
 
 } // namespace qv

@@ -16,8 +16,8 @@ enum class SettingRange {
 };
 
 // The checked readers of the game rules, the one way host and client read a rule value: a value that is
-// missing or cannot be read gives the default (the file's own Warning), one out of its range or not finite
-// gives the default and a Warning naming the key.
+// missing or cannot be read gives the default with the file's Warning, and so does one out of its range or
+// not finite, with the file's out-of-range Warning naming the key.
 float readRuleSetting(const tamsic::util::ConfigFile& rules, const char* key, float defaultValue, SettingRange range);
 std::int32_t readRuleSetting(
     const tamsic::util::ConfigFile& rules, const char* key, std::int32_t defaultValue, SettingRange range);

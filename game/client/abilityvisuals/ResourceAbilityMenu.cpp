@@ -15,6 +15,7 @@
 #include "game/shared/Player.h"
 #include "game/shared/PlayerResourceAbilityRequestPayload.h"
 #include "game/shared/RecordStream.h"
+#include "game/shared/RuleSetting.h"
 #include "game/client/puzzleview/PuzzleController.h"
 
 #include <algorithm>
@@ -46,12 +47,7 @@ void playWithParameter(const AbilityClientContext& context, const std::string& p
 
 float readRulesTime(const tamsic::util::ConfigFile& rules, const std::string& key, float defaultValue)
 {
-    const float value = rules.getValue(key, defaultValue);
-    if (std::isfinite(value) && value > 0.0f)
-        return value;
-    tamsic::util::log(tamsic::util::LogLevel::Warning, L"Game rule ", tamsic::util::toWide(key),
-                      L" must be above 0, using default value: ", defaultValue);
-    return defaultValue;
+    return readRuleSetting(rules, key.c_str(), defaultValue, SettingRange::Positive);
 }
 
 float readRulesGuiScale(const tamsic::util::ConfigFile& rules, const std::string& key)

@@ -37,12 +37,13 @@ struct AbilityMenuSettings {
     float guiOffset = 0.3f;
 };
 
-// A time from the rules that must be above 0 (it divides): otherwise the default, with a Warning.
+// A time from the rules that must be above 0 (it divides): otherwise the default, with the rules file's
+// out-of-range Warning.
 float readRulesTime(const tamsic::util::ConfigFile& rules, const std::string& key, float defaultValue);
 
 // A menu scale from the rules, held between 1 (below it the menu's smallest text is too small to
 // read at 640 x 480) and 2 (above it the menus of neighbouring islands cover the board); a value
-// outside is held to the nearer bound, with a Warning.
+// outside is held to the nearer bound, with a Warning, and one that is not finite gives 1.
 float readRulesGuiScale(const tamsic::util::ConfigFile& rules, const std::string& key);
 
 // How the local player spends his resources: six small copies of one movie in a ring round the

@@ -2,6 +2,7 @@
 
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
+#include "game/shared/RuleSetting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,35 +16,12 @@ using tamsic::util::LogLevel;
 
 namespace {
 
-enum class Rule { Any, NotNegative, Positive };
-
+// A value its own range allows that the rules cannot work with: the default, with a Warning that says why.
 template <typename T>
 void replaceWithDefault(const std::string& key, T& value, T defaultValue, const char* why)
 {
     log(LogLevel::Warning, "ResourceAbilitySystemServer - game rule ", key.c_str(), " ", why, ", using ", defaultValue);
     value = defaultValue;
-}
-
-void readInt(const tamsic::util::ConfigFile& rules, const std::string& key, std::int32_t& value, Rule rule)
-{
-    const std::int32_t defaultValue = value;
-    value = rules.getValue<int>(key, defaultValue);
-    if (rule == Rule::NotNegative && value < 0)
-        replaceWithDefault(key, value, defaultValue, "is below 0");
-    else if (rule == Rule::Positive && value <= 0)
-        replaceWithDefault(key, value, defaultValue, "is not above 0");
-}
-
-void readFloat(const tamsic::util::ConfigFile& rules, const std::string& key, float& value, Rule rule)
-{
-    const float defaultValue = value;
-    value = rules.getValue<float>(key, defaultValue);
-    if (!std::isfinite(value))
-        replaceWithDefault(key, value, defaultValue, "is not a finite number");
-    else if (rule == Rule::NotNegative && value < 0.0f)
-        replaceWithDefault(key, value, defaultValue, "is below 0");
-    else if (rule == Rule::Positive && value <= 0.0f)
-        replaceWithDefault(key, value, defaultValue, "is not above 0");
 }
 
 // The rules' reads by the value they check: costs never below 0, times above 0, factors and counts
@@ -54,11 +32,17 @@ public:
 
     void cost(ResourceAbilityType type, std::int32_t& value) const
     {
-        readInt(m_rules, abilityTypeRow(type).costKey, value, Rule::NotNegative);
+        value = readRuleSetting(m_rules, abilityTypeRow(type).costKey, value, SettingRange::NotNegative);
     }
-    void time(const char* key, float& value) const { readFloat(m_rules, key, value, Rule::Positive); }
-    void factor(const char* key, float& value) const { readFloat(m_rules, key, value, Rule::Any); }
-    void count(const char* key, std::int32_t& value) const { readInt(m_rules, key, value, Rule::Any); }
+    void time(const char* key, float& value) const
+    {
+        value = readRuleSetting(m_rules, key, value, SettingRange::Positive);
+    }
+    void factor(const char* key, float& value) const { value = readRuleSetting(m_rules, key, value, SettingRange::Finite); }
+    void count(const char* key, std::int32_t& value) const
+    {
+        value = readRuleSetting(m_rules, key, value, SettingRange::Finite);
+    }
 
 private:
     const tamsic::util::ConfigFile& m_rules;

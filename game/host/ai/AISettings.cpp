@@ -1,74 +1,48 @@
 #include "game/host/ai/AISettings.h"
 
 #include "engine/core/ConfigFile.h"
-#include "engine/core/Log.h"
 
-#include <cmath>
 #include <limits>
 
 namespace qv::aisettings {
 
 namespace {
 
-template <typename T>
-T refuse(const tamsic::util::ConfigFile& config, const std::string& key, T value, T defaultValue, const char* why)
-{
-    tamsic::util::log(tamsic::util::LogLevel::Warning, "AI settings ", config.getName(), ": ", key, " = ", value, " ", why,
-        ", using ", defaultValue);
-    return defaultValue;
-}
-
-enum class Range : std::uint8_t { Any, NonNegative };
-
-template <typename T>
-T checked(const tamsic::util::ConfigFile& config, const std::string& key, T value, T defaultValue, Range range)
-{
-    if (!std::isfinite(value))
-        return refuse(config, key, value, defaultValue, "is not a finite number");
-    if (range == Range::NonNegative && value < 0)
-        return refuse(config, key, value, defaultValue, "is below zero");
-    return value;
-}
+constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
 
 // The double is checked against a float's range before it is narrowed: a finite double beyond it
 // would come back as an infinity (or, cast, be undefined).
-float readRealIn(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue, Range range)
+float readRealFrom(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue, float low)
 {
-    const double value = config.getValue(key, static_cast<double>(defaultValue));
-    if (std::isfinite(value) && std::abs(value) > static_cast<double>(std::numeric_limits<float>::max()))
-        return static_cast<float>(
-            refuse(config, key, value, static_cast<double>(defaultValue), "is not a finite number as a float"));
-    return static_cast<float>(checked(config, key, value, static_cast<double>(defaultValue), range));
+    return static_cast<float>(config.getValueInRange(
+        key, static_cast<double>(defaultValue), static_cast<double>(low), static_cast<double>(FLOAT_MAX)));
 }
 
 } // namespace
 
 float readFloat(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue)
 {
-    return checked(config, key, config.getValue(key, defaultValue), defaultValue, Range::Any);
+    return config.getValue(key, defaultValue);
 }
 
 float readNonNegative(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue)
 {
-    return checked(config, key, config.getValue(key, defaultValue), defaultValue, Range::NonNegative);
+    return config.getValueInRange(key, defaultValue, 0.0f, FLOAT_MAX);
 }
 
 float readReal(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue)
 {
-    return readRealIn(config, key, defaultValue, Range::Any);
+    return readRealFrom(config, key, defaultValue, -FLOAT_MAX);
 }
 
 float readNonNegativeReal(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue)
 {
-    return readRealIn(config, key, defaultValue, Range::NonNegative);
+    return readRealFrom(config, key, defaultValue, 0.0f);
 }
 
 std::int32_t readCount(const tamsic::util::ConfigFile& config, const std::string& key, std::int32_t defaultValue)
 {
-    const std::int32_t value = config.getValue(key, defaultValue);
-    if (value < 0)
-        return refuse(config, key, value, defaultValue, "is below zero");
-    return value;
+    return config.getValueInRange(key, defaultValue, 0, std::numeric_limits<std::int32_t>::max());
 }
 
 std::int32_t readInt(const tamsic::util::ConfigFile& config, const std::string& key, std::int32_t defaultValue)

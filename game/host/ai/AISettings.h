@@ -11,7 +11,7 @@ namespace qv::aisettings {
 
 // Checked reads of the bots' settings. A missing key gives the default with the configuration's
 // usual warning; a value that is not finite, or one below zero where only a delay, chance, amount or
-// count makes sense, gives the default with a Warning naming the key.
+// count makes sense, gives the default with the configuration's out-of-range warning naming the key.
 float readFloat(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue);
 float readNonNegative(const tamsic::util::ConfigFile& config, const std::string& key, float defaultValue);
 // Read through the double getter, kept as float: a value beyond a float's range gives the default too.

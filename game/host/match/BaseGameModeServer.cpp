@@ -2,6 +2,7 @@
 
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Random.h"
 #include "engine/core/TextConversion.h"
 #include "engine/network/NetworkMessage.h"
@@ -501,7 +502,8 @@ void BaseGameModeServer::resetPlayer(ServerPlayer& player, const PlayerStart& st
     player.setShield(start.shield);
     if (Board* const board = player.getBoard())
         board->setSeed(getBoardSeed());
-    player.resetForRound(static_cast<std::int32_t>(m_rules.starDuration), start.stateFlags);
+    // Whole seconds; a duration beyond an int's range is held at its edge rather than converted undefined.
+    player.resetForRound(tamsic::util::truncateToInt32(m_rules.starDuration), start.stateFlags);
 }
 
 void BaseGameModeServer::startRoundCountdown()

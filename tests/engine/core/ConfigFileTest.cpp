@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -86,6 +85,56 @@ TEST(ConfigFileTest, ANumberBeyondTheTypesRangeIsToldOutOfRange)
         EXPECT_EQ(capture.at(LogLevel::Warning),
             c.warning.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.warning});
     }
+}
+
+// A number that is not finite is there and readable, but no reader can use it: as every number type
+// it is out of range, with the text the file gives it. Lua reads 1e309 as an infinity and 0/0 as NaN.
+TEST(ConfigFileTest, ANumberThatIsNotFiniteIsOutOfRangeForEveryNumberType)
+{
+    testsupport::writeFileInPlace("finite.cfg", "over = 1e309\nunder = -1e309\nnotANumber = 0/0\n"
+                                                "quotedNaN = 'NaN'\nquotedNan = 'nan'\nquotedInf = '-inf'\n");
+    LogCapture capture;
+    const ConfigFile config("finite.cfg");
+    for (const std::string key : {"over", "under", "notANumber", "quotedNaN", "quotedNan", "quotedInf"}) {
+        SCOPED_TRACE(key);
+        const std::wstring line = L"Config value out of range: \"" + toWide(key) + L"\" in config file: finite.cfg value: "
+            + toWide(config.getValue(key, std::string()));
+        capture.clear();
+        EXPECT_EQ(config.getValue(key, 0.5f), 0.5f);
+        EXPECT_EQ(config.getValue(key, 0.25), 0.25);
+        EXPECT_EQ(config.getValue(key, 7), 7);
+        EXPECT_EQ(config.getValueInRange(key, 0.5f, 0.0f, 1.0f), 0.5f);
+        EXPECT_EQ(capture.at(LogLevel::Warning),
+            (std::vector<std::wstring>{line + L" using default value: 0.5", line + L" using default value: 0.25",
+                line + L" using default value: 7", line + L" using default value: 0.5"}));
+    }
+}
+
+// A reader's own bounds include both ends; a number outside them gives the default with the same line as
+// a number the type cannot hold. A missing value keeps its own line, and a quiet file says nothing.
+TEST(ConfigFileTest, ANumberOutsideItsReadersBoundsIsOutOfRange)
+{
+    testsupport::writeFileInPlace("bounds.cfg", "low = 2\nhigh = 5\nbelow = 1\nabove = 5.5\n");
+    LogCapture capture;
+    ConfigFile config("bounds.cfg");
+    EXPECT_EQ(config.getValueInRange("low", 9, 2, 5), 2);
+    EXPECT_EQ(config.getValueInRange("high", 9, 2, 5), 5);
+    EXPECT_EQ(config.getValueInRange("high", 9.0, 2.0, 5.0), 5.0);
+    EXPECT_TRUE(capture.at(LogLevel::Warning).empty());
+
+    EXPECT_EQ(config.getValueInRange("below", 3, 2, 5), 3);
+    EXPECT_EQ(config.getValueInRange("above", 3.0f, 2.0f, 5.0f), 3.0f);
+    EXPECT_EQ(config.getValueInRange("missing", 3, 2, 5), 3);
+    EXPECT_EQ(capture.at(LogLevel::Warning),
+        (std::vector<std::wstring>{
+            L"Config value out of range: \"below\" in config file: bounds.cfg value: 1 using default value: 3",
+            L"Config value out of range: \"above\" in config file: bounds.cfg value: 5.5 using default value: 3",
+            missingWarning("missing", "bounds.cfg", L"3")}));
+
+    capture.clear();
+    config.setQuiet(true);
+    EXPECT_EQ(config.getValueInRange("below", 3, 2, 5), 3);
+    EXPECT_TRUE(capture.at(LogLevel::Warning).empty());
 }
 
 TEST(ConfigFileTest, QuietFilesWarnAboutNothingAndTableValuesAreSkipped)
@@ -223,8 +272,13 @@ TEST(ConfigFileTest, SaveThenLoadGivesBackEveryValue)
     EXPECT_EQ(loaded.getValue("MouseSensitivity", 0.0f), 0.1f);
     EXPECT_EQ(loaded.getValue("end", std::string()), "reserved word");
     EXPECT_EQ(loaded.getValue("with space", std::string()), "odd key");
-    EXPECT_TRUE(std::isinf(loaded.getValue("infinite", 0.0f)));
-    EXPECT_TRUE(std::isnan(loaded.getValue("notANumber", 0.0)));
+    // The numbers that are not finite come back as themselves, which no reader takes as a number.
+    EXPECT_EQ(loaded.getValue("infinite", std::string()), "inf");
+    EXPECT_TRUE(loaded.getValue("notANumber", std::string()).ends_with("nan"));
+    EXPECT_TRUE(capture.at(LogLevel::Warning).empty());
+    EXPECT_EQ(loaded.getValue("infinite", 0.5f), 0.5f);
+    EXPECT_EQ(loaded.getValue("notANumber", 0.5), 0.5);
+    EXPECT_EQ(capture.at(LogLevel::Warning).size(), 2u);
 }
 
 // Booleans are saved as 0 and 1, whether set or read from a file an earlier build wrote with true and

@@ -67,6 +67,19 @@ TEST(MathUtilTest, HalvesRoundAwayFromZero)
     EXPECT_EQ(roundHalfAway(-0.4f), 0.0f);
 }
 
+// Whole seconds or points from any double: what an int cannot hold is held at its edge, NaN is 0.
+TEST(MathUtilTest, TruncationToAnIntIsDefinedForEveryDouble)
+{
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        std::int32_t expected;
+    } cases[] = {{2.9, 2}, {-2.9, -2}, {1e20, INT32_MAX}, {-1e20, INT32_MIN}, {INF, INT32_MAX}, {-INF, INT32_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), 0}, {2147483647.5, INT32_MAX}, {-2147483648.0, INT32_MIN}};
+    for (const auto& c : cases)
+        EXPECT_EQ(truncateToInt32(c.value), c.expected) << c.value;
+}
+
 TEST(MathUtilTest, SmoothStepKeepsItsMidAndEnds)
 {
     EXPECT_EQ(smoothStep(0.5f), 0.5f);

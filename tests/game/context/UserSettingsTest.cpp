@@ -1,6 +1,7 @@
 #include "game/context/UserSettings.h"
 
 #include "engine/core/ConfigFile.h"
+#include "engine/core/TextConversion.h"
 #include "engine/graphics/RenderMode.h"
 #include "game/context/Language.h"
 #include "support/LogCapture.h"
@@ -110,6 +111,38 @@ TEST_F(UserSettingsTest, ValuesTheGameCannotUseGiveTheDefault)
         EXPECT_EQ(settings.m_soundVolume, c.sound);
         EXPECT_EQ(settings.m_musicVolume, c.music);
         EXPECT_EQ(settings.m_mouseSensitivity, c.sensitivity);
+    }
+}
+
+// A number that is not finite, in a float or an int setting, gives the default and one line that says
+// which key was refused.
+TEST_F(UserSettingsTest, ANumberThatIsNotFiniteGivesTheDefaultAndALineNamingTheKey)
+{
+    for (const char* value : {"1e309", "-1e309", "0/0", "'NaN'", "'nan'", "'inf'", "1e80"}) {
+        for (const char* key : {"MouseSensitivity", "SoundVolume", "ScreenWidth", "GraphicsQuality"}) {
+            SCOPED_TRACE(std::string(key) + " = " + value);
+            writeFile("settings.cfg", std::string(key) + " = " + value + "\n");
+            ConfigFile file;
+            ASSERT_TRUE(file.load("settings.cfg"));
+            m_log.clear();
+            qv::UserSettings settings;
+            qv::loadUserSettings(file, settings);
+            const std::vector<std::wstring> refused = [&] {
+                std::vector<std::wstring> lines;
+                for (const std::wstring& line : m_log.at(LogLevel::Warning))
+                    if (!line.starts_with(L"Could not find config value: "))
+                        lines.push_back(line);
+                return lines;
+            }();
+            ASSERT_EQ(refused.size(), 1u);
+            EXPECT_TRUE(refused[0].starts_with(L"Config value out of range: \"" + tamsic::util::toWide(key) +
+                                               L"\" in config file: settings.cfg value: "))
+                << tamsic::util::toNarrow(refused[0]);
+            EXPECT_EQ(settings.m_mouseSensitivity, 1.25f);
+            EXPECT_EQ(settings.m_soundVolume, 1.0f);
+            EXPECT_EQ(settings.m_screenWidth, 1280);
+            EXPECT_EQ(settings.m_graphicsQuality, 1);
+        }
     }
 }
 

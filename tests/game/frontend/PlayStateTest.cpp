@@ -476,6 +476,31 @@ TEST_F(PlayStateTest, TheSingleplayerGameOfTheMenusStartsWithEveryBotItAsksFor)
     EXPECT_EQ(server.getNumPlayers(), 4u);
 }
 
+// Rules whose board numbers are not finite start the menus' single-player game all the same: its host
+// plays with the defaults, so its own client takes the join and shows the lobby, and a log that keeps
+// Warnings names the keys it refused.
+TEST_F(PlayStateTest, RulesWithBoardNumbersThatAreNotFiniteStillBringTheSingleplayerLobby)
+{
+    ASSERT_TRUE(testsupport::writeDataFile(platform::os::userFolder() + "/userSettings.cfg", "LogLevel = 3\n"));
+    const std::string rulesText = testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg")
+        + "\nBoardFallSpeed = 1e309\nBoardStarElementDuration = \"NaN\"\n";
+    ASSERT_TRUE(testsupport::writeDataFile("gameRules.cfg", rulesText));
+    startGame();
+    hostSingleplayerGame();
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [this] {
+        const qv::BaseGameModeClient* mode = play().getGameMode();
+        return mode != nullptr && mode->getLobbyMovie()->isVisible();
+    }));
+    const auto refused = [this](const std::wstring& keyAndValue) {
+        const std::wstring line = L"Config value out of range: \"" + keyAndValue;
+        return m_log.count(tamsic::util::LogLevel::Warning, line);
+    };
+    EXPECT_EQ(refused(L"BoardFallSpeed\" in config file: gameRules.cfg value: inf"), 1u);
+    // The star time is read by the host's rules and by each bot.
+    EXPECT_GE(refused(L"BoardStarElementDuration\" in config file: gameRules.cfg value: NaN"), 1u);
+    EXPECT_EQ(m_log.count(L"refused duration"), 0u);
+}
+
 TEST_F(PlayStateTest, AKickedPlayerIsToldAndTakenBackToTheMenus)
 {
     startGame();

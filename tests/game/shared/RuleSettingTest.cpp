@@ -14,8 +14,8 @@ namespace {
 constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
 constexpr float INFINITE = std::numeric_limits<float>::infinity();
 
-// Each range against the values at its edge: a refused value gives the default and one Warning that
-// names the key; a used one is given back as it stands, without a line.
+// Each range against the values at its edge: a refused value gives the default and one out-of-range
+// Warning that names the key; a used one is given back as it stands, without a line.
 TEST(RuleSettingTest, AFloatOutsideItsRangeOrNotFiniteGivesTheDefaultWithAWarning)
 {
     struct Case {
@@ -45,7 +45,7 @@ TEST(RuleSettingTest, AFloatOutsideItsRangeOrNotFiniteGivesTheDefaultWithAWarnin
             EXPECT_TRUE(log.empty());
         } else {
             EXPECT_EQ(read, 7.0f);
-            EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Invalid value for SomeRule"), 1u);
+            EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Config value out of range: \"SomeRule\""), 1u);
         }
     }
 }
@@ -71,7 +71,7 @@ TEST(RuleSettingTest, AnIntegerOutsideItsRangeGivesTheDefaultWithAWarning)
         testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
         const std::int32_t read = qv::readRuleSetting(rules, "SomeBonus", std::int32_t{150}, c.range);
         EXPECT_EQ(read, c.used ? c.value : 150);
-        EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Invalid value for SomeBonus"), c.used ? 0u : 1u);
+        EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Config value out of range: \"SomeBonus\""), c.used ? 0u : 1u);
     }
 }
 

@@ -339,7 +339,7 @@ TEST_F(ResourceAbilityMenuTest, BadCameraTimesInTheRulesGiveTheDefaultWithAWarni
     GamepadResourceAbilityMenu menu(*this, nullptr);
     const auto warnings = log.at(tamsic::util::LogLevel::Warning);
     EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
-                            [](const std::wstring& line) { return line.find(L"must be above 0") != std::wstring::npos; }),
+                            [](const std::wstring& line) { return line.starts_with(L"Config value out of range: "); }),
               2);
     menu.select(1, ResourceAbilityMenu::CameraMove::Follow);
     menu.ResourceAbilityMenu::update(0.175f);
@@ -367,11 +367,11 @@ TEST_F(ResourceAbilityMenuTest, TheMouseMenuReadsItsRulesInOrderAndItsMoveDelayA
     m_rules.setValue("RAMMouseCameraMoveDelay", -1.0f);
     testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
     const MouseResourceAbilityMenu menu(*this, nullptr);
-    EXPECT_EQ(log.count(L"Game rule RAMMouseCameraMoveDelay must be above 0"), 2u);
+    EXPECT_EQ(log.count(L"Config value out of range: \"RAMMouseCameraMoveDelay\""), 2u);
 }
 
 // The rules may make the menus larger, but never so small that their text cannot be read, nor so
-// large that they cover the board.
+// large that they cover the board. A scale that is not finite is no scale: the smallest, the default.
 TEST_F(ResourceAbilityMenuTest, TheRulesMenuScaleIsHeldBetweenReadableAndClearOfTheBoard)
 {
     const struct {
@@ -380,7 +380,7 @@ TEST_F(ResourceAbilityMenuTest, TheRulesMenuScaleIsHeldBetweenReadableAndClearOf
         bool warned;
     } cases[] = {{1.0f, 1.0f, false}, {1.5f, 1.5f, false}, {2.0f, 2.0f, false}, {0.5f, 1.0f, true},
                  {-3.0f, 1.0f, true}, {std::nanf(""), 1.0f, true}, {2.5f, 2.0f, true},
-                 {std::numeric_limits<float>::infinity(), 2.0f, true}};
+                 {std::numeric_limits<float>::infinity(), 1.0f, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
         m_rules.setValue("RAMMouseGUIScale", c.rule);

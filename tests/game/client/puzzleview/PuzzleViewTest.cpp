@@ -479,7 +479,8 @@ TEST_F(PuzzleViewTest, SettingsOutOfRangeGiveTheirDefaultsWithAWarning)
     for (const auto& c : cases) {
         tamsic::util::ConfigFile& rules = m_systems.rules;
         rules.setValue(c.key, c.value);
-        const std::wstring warning = L"Invalid value for " + std::wstring(c.key, c.key + std::strlen(c.key));
+        const std::wstring warning =
+            L"Config value out of range: \"" + std::wstring(c.key, c.key + std::strlen(c.key)) + L"\"";
         const std::size_t warnings = m_log.count(tamsic::util::LogLevel::Warning, warning);
         PuzzleView view(m_model, *m_systems.context);
         const PuzzleView::Settings& s = view.getSettings();

@@ -150,8 +150,8 @@ TEST(ResourceAbilitySystemServer, BadSettingsTakeTheirDefaultsWithAWarningOrThei
     EXPECT_EQ(settings.puzzleLockMaxComboUnlockSize, 7);
     EXPECT_EQ(settings.missileDamage, 30);
     EXPECT_FLOAT_EQ(settings.missileZapperTravelTimeModifier, 0.0f); // raised to 0, not the default
-    EXPECT_EQ(log.count(L"MissileCost is below 0"), 1u);
-    EXPECT_EQ(log.count(L"MissileTravelTime is not above 0"), 1u);
+    EXPECT_EQ(log.count(L"Config value out of range: \"MissileCost\""), 1u);
+    EXPECT_EQ(log.count(L"Config value out of range: \"MissileTravelTime\""), 1u);
     EXPECT_EQ(log.count(L"MissileMinTravelTime is above MissileMaxTravelTime"), 1u);
     EXPECT_EQ(log.count(L"CitySkillHotLavaMaxDamageHealthLeft leaves no health range"), 1u);
 }

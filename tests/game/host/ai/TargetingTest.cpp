@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -220,33 +222,48 @@ TEST(AISettingsTest, BadValuesAndBadFilesGiveTheDefaults)
     }
 }
 
-// The real readers read a double and keep a float: a value a float cannot hold is refused like an
-// infinite one, whatever its sign; one it can hold comes back as it was written.
-TEST(AISettingsTest, RealsBeyondAFloatsRangeGiveTheDefault)
+// The real readers read a double and keep a float: a value a float cannot hold is out of range, whatever
+// its sign; one it can hold comes back as it was written. A number that is not finite is out of range
+// for every reader, and the one line that says so names the key and the file.
+TEST(AISettingsTest, NumbersAFloatCannotHoldOrThatAreNotFiniteAreOutOfRange)
 {
     using Reader = float (*)(const tamsic::util::ConfigFile&, const std::string&, float);
+    const Reader everyReader[] = {&qv::aisettings::readFloat, &qv::aisettings::readNonNegative,
+        &qv::aisettings::readReal, &qv::aisettings::readNonNegativeReal};
     struct Case {
         const char* value;
-        Reader read;
+        std::vector<Reader> readers;
         float expected;
     };
     const Case cases[] = {
-        {"1e80", &qv::aisettings::readReal, 0.5f},
-        {"-1e80", &qv::aisettings::readReal, 0.5f},
-        {"1e39", &qv::aisettings::readNonNegativeReal, 0.5f},
-        {"1e30", &qv::aisettings::readReal, 1e30f},
-        {"-1e30", &qv::aisettings::readReal, -1e30f},
-        {"0.25", &qv::aisettings::readNonNegativeReal, 0.25f},
+        {"1e80", {&qv::aisettings::readReal}, 0.5f},
+        {"-1e80", {&qv::aisettings::readReal}, 0.5f},
+        {"1e39", {&qv::aisettings::readNonNegativeReal}, 0.5f},
+        {"1e30", {&qv::aisettings::readReal}, 1e30f},
+        {"-1e30", {&qv::aisettings::readReal}, -1e30f},
+        {"0.25", {&qv::aisettings::readNonNegativeReal}, 0.25f},
+        {"1e309", {std::begin(everyReader), std::end(everyReader)}, 0.5f},
+        {"-1e309", {std::begin(everyReader), std::end(everyReader)}, 0.5f},
+        {"0/0", {std::begin(everyReader), std::end(everyReader)}, 0.5f},
+        {"'NaN'", {std::begin(everyReader), std::end(everyReader)}, 0.5f},
+        {"'inf'", {std::begin(everyReader), std::end(everyReader)}, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         std::ofstream("reals.ai") << "Value = " << c.value << "\n";
         const tamsic::util::ConfigFile config("reals.ai");
-        testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
-        const float read = c.read(config, "Value", 0.5f);
-        EXPECT_FLOAT_EQ(read, c.expected);
-        EXPECT_EQ(log.contains(tamsic::util::LogLevel::Warning, L"Value"), c.expected == 0.5f);
+        for (const Reader read : c.readers) {
+            testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
+            EXPECT_FLOAT_EQ(read(config, "Value", 0.5f), c.expected);
+            EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Config value out of range: \"Value\" in config file: reals.ai"),
+                c.expected == 0.5f ? 1u : 0u);
+            EXPECT_EQ(log.at(tamsic::util::LogLevel::Warning).size(), c.expected == 0.5f ? 1u : 0u);
+        }
     }
+    std::ofstream("reals.ai") << "Value = 1e309\n";
+    testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
+    EXPECT_EQ(qv::aisettings::readCount(tamsic::util::ConfigFile("reals.ai"), "Value", 3), 3);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Config value out of range: \"Value\""), 1u);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "game/host/match/RoundRules.h"
 
 #include "engine/core/ConfigFile.h"
+#include "engine/core/TextConversion.h"
 #include "support/ConfigWarnings.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,31 @@ TEST(RoundRulesTest, TheBoardBlockIsReadInItsOrderScoringKeysIncluded)
     const qv::RoundRules read = qv::RoundRules::read(rules);
     EXPECT_EQ(read.elementValue, 50);
     EXPECT_EQ(read.lineComboMultiplier, 3.5f);
+}
+
+// A rules file whose board numbers are not finite (or beyond a float) starts every game with the
+// defaults, and one line names each refused key: nothing that is not finite reaches the board or the
+// join message.
+TEST(RoundRulesTest, ABoardNumberThatIsNotFiniteGivesTheDefaultAndOneLineNamingItsKey)
+{
+    for (const char* value : {"1e309", "-1e309", "0/0", "-(0/0)", "'NaN'", "'nan'", "'inf'", "1e80"}) {
+        SCOPED_TRACE(value);
+        const std::string text = std::string("BoardFallSpeed = ") + value + "\nBoardStarElementDuration = " + value
+            + "\nBoardLineComboMultiplier = " + value + "\nBoardWidth = " + value + "\n";
+        std::ofstream("nonFinite.cfg") << text;
+        const tamsic::util::ConfigFile rules("nonFinite.cfg");
+        testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
+        const qv::RoundRules read = qv::RoundRules::read(rules);
+        EXPECT_EQ(read.board.fallSpeed, 0.15f);
+        EXPECT_EQ(read.starDuration, 10.0f);
+        EXPECT_EQ(read.board.starElementDuration, 10.0f);
+        EXPECT_EQ(read.lineComboMultiplier, 2.0f);
+        EXPECT_EQ(read.board.width, 6);
+        for (const std::wstring key :
+            {L"BoardFallSpeed", L"BoardStarElementDuration", L"BoardLineComboMultiplier", L"BoardWidth"})
+            EXPECT_EQ(log.count(L"Config value out of range: \"" + key + L"\" in config file: nonFinite.cfg"), 1u)
+                << tamsic::util::toNarrow(key);
+    }
 }
 
 } // namespace

@@ -207,7 +207,7 @@ TEST_F(ServerPlayerRulesTest, CitySkillRulesOutOfRangeGiveTheirDefaults)
     rogue->resetForRound(10, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
     for (const std::string& key : {bonuses[0], bonuses[1], bonuses[2], std::string("CitySkillRobotFactoryHealBonus"),
              std::string("CitySkillTheWizChainComboModifier"), std::string("ModifierResourcesLowMultiplier")})
-        EXPECT_EQ(log.count(L"Invalid value for " + std::wstring(key.begin(), key.end()) + L":"), 1u) << key;
+        EXPECT_EQ(log.count(L"Config value out of range: \"" + std::wstring(key.begin(), key.end()) + L"\""), 1u) << key;
 
     rogue->setCity(0);
     rogue->onAttackHitDealt({true, true, false, 10, true, false});
