@@ -506,7 +506,7 @@ const std::map<std::string, Filling>& longestFillings()
            {"AddLocation", "%d", {9}}, {"AddLocation", "%d", {10}}, {"AddLocation", "%d", {11}}}}},
         {"InfoBox.gfx", {{{"argument", LONGEST_NAME}}, {}}},
         {"MainMenu.gfx", {{{"profileName", LONGEST_NAME}}, {}}},
-        {"MainMenuLogo.gfx", {{{"buildText", u"Version: 10.10.10"}}, {}}},
+        {"MainMenuLogo.gfx", {{{"buildText", u"10.10.10"}}, {}}},
         {"Options.gfx",
          {{}, {{"AddValidResolution", "%d, %d", {2560, 1440}}, {"AddValidAALevel", "%d", {16}}}}},
         {"PauseMenu.gfx",
