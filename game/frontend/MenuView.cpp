@@ -160,7 +160,7 @@ void MenuView::updateProfileTexts()
     m_mainMenuMovie->restart();
     m_mainMenuMovie->invokeMethod("SetProfileName", "%ls", getSelectedProfileName());
     m_logoMovie->restart();
-    m_logoMovie->invokeMethod("SetBuildText", "%ls", L"Version: " + getVersionString());
+    m_logoMovie->invokeMethod("SetBuildText", "%ls", getVersionString());
 }
 
 void MenuView::showMainMenu()

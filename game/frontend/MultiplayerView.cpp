@@ -10,6 +10,7 @@
 #include "engine/session/SessionFinder.h"
 #include "game/client/core/GameClient.h"
 #include "game/context/GameContext.h"
+#include "game/frontend/HostedGameName.h"
 #include "game/frontend/MenuText.h"
 #include "game/frontend/MenuView.h"
 #include "game/frontend/PopupNumber.h"
@@ -233,7 +234,7 @@ void MultiplayerView::showHostGameScreen()
 {
     m_hostGameMovie->restart();
     if (const std::shared_ptr<PlayerProfile> profile = m_menu->getSelectedProfile())
-        m_hostGameMovie->invokeMethod("SetServerName", "%ls", profile->getGameName());
+        m_hostGameMovie->invokeMethod("SetServerName", "%ls", hostedGameName(*profile, *m_context));
     m_hostGameMovie->show();
 }
 
@@ -459,7 +460,11 @@ void MultiplayerView::sendServerName(tamsic::gui::GUI& gui)
     switch (checkPlayerName(name, GAME_NAME_MAX_LENGTH)) {
     case 0:
         gui.invokeMethod("ValidServerName", "");
-        profile->setGameName(name);
+        // The default kept as it stands stays the default, which follows the player's language.
+        if (name == defaultGameName(profile->getName(), *m_context))
+            profile->resetGameName();
+        else
+            profile->setGameName(name);
         if (!savePlayerProfile(*profile))
             log(LogLevel::Error, "Server name ", name, " is kept for this run only: the profile could not be saved");
         break;

@@ -19,6 +19,7 @@
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
 #include "game/frontend/GameContextControls.h"
+#include "game/frontend/HostedGameName.h"
 #include "game/frontend/MenuView.h"
 #include "game/frontend/PauseMenu.h"
 #include "game/frontend/PopupNumber.h"
@@ -264,7 +265,7 @@ void PlayState::onStartSingleplayerGame(const SinglePlayerGameSetup& setup)
     }
     mode->setMatchSettings(setup.easyBots, setup.mediumBots, setup.hardBots);
     GameServer::Settings settings;
-    settings.gameName = playerName + L"'s game";
+    settings.gameName = defaultGameName(playerName, m_context);
     settings.hostName = playerName;
     settings.port = 0;
     settings.maxPlayers = playerLimit;
@@ -277,7 +278,10 @@ void PlayState::onStartMultiplayerGame(const MultiplayerGameSetup& setup)
     if (!m_menuView || m_context.m_gameRules == nullptr)
         return;
     const std::shared_ptr<PlayerProfile> profile = m_menuView->getSelectedProfile();
-    if (!profile || checkPlayerName(profile->getGameName(), GAME_NAME_MAX_LENGTH) != 0)
+    if (!profile)
+        return;
+    const std::wstring gameName = hostedGameName(*profile, m_context);
+    if (checkPlayerName(gameName, GAME_NAME_MAX_LENGTH) != 0)
         return;
     m_gameModeType = toWire(setup.type);
     std::int32_t bots[3] = {0, 0, 0};
@@ -294,7 +298,7 @@ void PlayState::onStartMultiplayerGame(const MultiplayerGameSetup& setup)
                                                     .modifiers = setup.modifiers});
     mode->setMatchSettings(bots[0], bots[1], bots[2]);
     GameServer::Settings settings;
-    settings.gameName = profile->getGameName();
+    settings.gameName = gameName;
     settings.hostName = profile->getName();
     settings.port = setup.isPublic ? rules.getValue<std::int32_t>("PublicServerPort", DEFAULT_PUBLIC_PORT)
                              : readLanServerPort(rules);

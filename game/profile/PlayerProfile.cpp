@@ -9,7 +9,7 @@ namespace qv {
 PlayerProfile::PlayerProfile() : PlayerProfile(L"Unnamed player", 0) {}
 
 PlayerProfile::PlayerProfile(std::wstring name, std::int32_t language)
-    : m_name(std::move(name)), m_gameName(defaultGameName(m_name)), m_language(language)
+    : m_name(std::move(name)), m_language(language)
 {
 }
 

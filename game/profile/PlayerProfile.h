@@ -23,6 +23,8 @@ public:
     void setName(std::wstring name) { m_name = std::move(name); }
     std::int32_t getLanguage() const { return m_language; }
     void setLanguage(std::int32_t language) { m_language = language; }
+    // The name the player chose for the games he hosts; empty while he has chosen none, and the front
+    // end names them by the default of his language.
     const std::wstring& getGameName() const { return m_gameName; }
     void setGameName(std::wstring gameName) { m_gameName = std::move(gameName); }
 
@@ -56,8 +58,8 @@ public:
     std::int32_t getBestMajor() const { return m_bestMajor; }
     std::int32_t getBestMinor() const { return m_bestMinor; }
 
-    // Back to the default hosted-game name, after the player name.
-    void resetGameName() { m_gameName = defaultGameName(m_name); }
+    // Back to no hosted-game name of his own.
+    void resetGameName() { m_gameName.clear(); }
 
     // The fields of the profile's file after its header, in their order: the one list both the writer
     // and the reader go through. Writing leaves the profile as it was. Reading is meant for a fresh
@@ -66,7 +68,6 @@ public:
     void serialize(ProfileStream& stream);
 
 private:
-    static std::wstring defaultGameName(const std::wstring& name) { return name + L"'s game"; }
     static bool isValidCity(std::int32_t city) { return city >= 0 && city < CITY_COUNT; }
 
     std::wstring m_name;

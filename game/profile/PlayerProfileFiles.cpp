@@ -219,9 +219,15 @@ bool readPlayerProfile(const std::string& path, PlayerProfile& profile)
         log(LogLevel::Error, L"Profile name is not valid: ", loaded.getName());
         return false;
     }
-    if (checkPlayerName(loaded.getGameName(), GAME_NAME_MAX_LENGTH) != 0 || !isStorableName(loaded.getGameName())) {
+    const std::wstring& gameName = loaded.getGameName();
+    if (gameName == loaded.getName() + L"'s game") {
+        // The English default that earlier versions stored for every profile: not a name the player
+        // chose, so the default of his language takes its place.
         loaded.resetGameName();
-        log(LogLevel::Warning, L"Profile hosted-game name is not valid, using the default: ", loaded.getGameName());
+    } else if (!gameName.empty() &&
+               (checkPlayerName(gameName, GAME_NAME_MAX_LENGTH) != 0 || !isStorableName(gameName))) {
+        log(LogLevel::Warning, L"Profile hosted-game name of ", loaded.getName(), L" is not valid, using the default");
+        loaded.resetGameName();
     }
     profile = std::move(loaded);
     return true;

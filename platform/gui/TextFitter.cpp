@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace platform::gui {
 
@@ -47,6 +48,14 @@ void shorten(GlyphAtlas& atlas, std::u32string& line, float width, std::int32_t 
     line += TextFitter::ELLIPSIS;
 }
 
+// Whether a wrapped line may break at the blank at that index of the text (see breakLines).
+bool breaksAtBlank(const std::u32string& text, std::size_t blank)
+{
+    const char32_t next = blank + 1 < text.size() ? text[blank + 1] : U'\0';
+    const char32_t previous = blank > 0 ? text[blank - 1] : U'\0';
+    return std::u32string_view(U":;!?\u00BB").find(next) == std::u32string_view::npos && previous != U'\u00AB';
+}
+
 } // namespace
 
 std::int32_t TextFitter::smallestSize(std::int32_t pixelSize)
@@ -69,7 +78,8 @@ std::vector<std::u32string> TextFitter::breakLines(GlyphAtlas& atlas, const std:
     std::vector<std::u32string> lines(1);
     float shownWidth = 0.0f;
     std::size_t lastBlank = std::u32string::npos;
-    for (const char32_t c : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char32_t c = text[at];
         if (c == U'\n') {
             lines.emplace_back();
             shownWidth = 0.0f;
@@ -79,7 +89,7 @@ std::vector<std::u32string> TextFitter::breakLines(GlyphAtlas& atlas, const std:
         std::u32string& line = lines.back();
         line += c;
         shownWidth += advance(atlas, c, pixelSize);
-        if (c == U' ')
+        if (c == U' ' && breaksAtBlank(text, at))
             lastBlank = line.size() - 1;
         if (wrap == Wrap::AtBlanks && shownWidth > width + TOLERANCE && lastBlank != std::u32string::npos) {
             std::u32string rest = line.substr(lastBlank + 1);

@@ -59,7 +59,10 @@ public:
     static Setting set(GlyphAtlas& atlas, const Request& request);
     static Setting fit(GlyphAtlas& atlas, const std::u32string& text, Box box, std::int32_t pixelSize, Wrap wrap);
 
-    // The lines of the text at a size, without fitting them to the box's height.
+    // The lines of the text at a size, without fitting them to the box's height. A wrapped line
+    // breaks at a blank, but never before a colon, a semicolon, an exclamation or question mark or
+    // a closing guillemet, nor after an opening one: French sets these signs apart from their word by
+    // a blank, and a line that starts with one (or ends in an opening guillemet) reads as cut off.
     static std::vector<std::u32string> breakLines(GlyphAtlas& atlas, const std::u32string& text, float width,
                                                   std::int32_t pixelSize, Wrap wrap);
     static float lineWidth(GlyphAtlas& atlas, const std::u32string& line, std::int32_t pixelSize);

@@ -90,7 +90,7 @@ TEST_F(MenuViewTest, FirstShowIsTheProfileMenuAndChoosingOneGoesToTheMainMenu)
     EXPECT_TRUE(menu.getMainMenuMovie().isVisible());
     EXPECT_TRUE(menu.getLogoMovie().isVisible());
     EXPECT_EQ(calls(menu.getMainMenuMovie(), "SetProfileName").back(), "Ann");
-    EXPECT_EQ(calls(menu.getLogoMovie(), "SetBuildText").back(), "Version: 1.0.0");
+    EXPECT_EQ(calls(menu.getLogoMovie(), "SetBuildText").back(), "1.0.0");
     EXPECT_TRUE(isPlaying(MenuView::THEME_MUSIC));
     EXPECT_FALSE(isPlaying(MenuView::MENU_MUSIC));
 }

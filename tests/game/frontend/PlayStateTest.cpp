@@ -18,6 +18,7 @@
 #include "game/frontend/MultiplayerView.h"
 #include "game/frontend/OptionsView.h"
 #include "game/host/match/GameServer.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/host/match/ServerPlayer.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
@@ -100,11 +101,12 @@ protected:
         movie.getMovieView().sendCommand(command, argument);
     }
 
-    // A profile made and chosen through the profile menu.
-    void chooseProfile(const std::wstring& name)
+    // A profile made and chosen through the profile menu, in English unless another language is named
+    // (by the profile menu's number for it).
+    void chooseProfile(const std::wstring& name, const std::string& language = "2")
     {
         menu().getProfileMovie().invokeMethod("EnterProfileName", "%ls", name);
-        send(menu().getProfileMovie(), "AddProfile", "2");
+        send(menu().getProfileMovie(), "AddProfile", language);
         send(menu().getProfileMovie(), "ProfileChoosen", std::to_string(menu().getProfiles().size() - 1) + ",0");
         ASSERT_EQ(menu().getSelectedProfileName(), name);
     }
@@ -849,6 +851,59 @@ TEST_F(PlayStateTest, EscapeInEveryLobbyTogglesThePauseMenuAndNeverLeaves)
         send(*mode.getLobbyMovie(), "Disconnect");
         ASSERT_TRUE(testsupport::pumpUntil({step}, [this] { return !play().isInGame() && !context().m_gameClient; }));
     }
+}
+
+// What the game writes into the menus reads in the player's language: the main menu's version line,
+// and the name of the games he hosts, which his language builds from his name while he has chosen none
+// (his name alone where that would be longer than a game name may be). A game hosted from the menus
+// goes by that name.
+TEST_F(PlayStateTest, TheVersionAndTheHostedGamesNameReadInThePlayersLanguage)
+{
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    ASSERT_NE(lanPort, 0);
+    const std::string rulesText = testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg") +
+                                  "\nLanServerPort = " + std::to_string(lanPort) + "\n";
+    ASSERT_TRUE(testsupport::writeDataFile("gameRules.cfg", rulesText));
+    startGame();
+    const auto shown = [](const tamsic::gui::GUI& movie, const std::string& id) {
+        const platform::gui::MovieView& view = movie.getMovieView();
+        const auto& elements = view.definition().data().elements;
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (elements[i].id == id)
+                return view.elementText(i);
+        return std::u16string(u"no element ") + std::u16string(id.begin(), id.end());
+    };
+    const struct {
+        std::wstring player;
+        std::string language;
+        std::u16string version;
+        std::u16string game;
+    } cases[] = {
+        {L"Ann", "2", u"Version: 1.0.0", u"Ann's game"},
+        {L"Maximiliano Gil", "4", u"Versión: 1.0.0", u"Maximiliano Gil"},
+        {L"Ana", "4", u"Versión: 1.0.0", u"Partida de Ana"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(tamsic::util::wideToUtf8(c.player));
+        send(menu().getMainMenuMovie(), "ProfileMenu");
+        chooseProfile(c.player, c.language);
+        EXPECT_EQ(shown(menu().getLogoMovie(), "build"), c.version);
+        send(menu().getMainMenuMovie(), "Multiplayer");
+        send(menu().getMultiplayerView().getMenuMovie(), "CreateGame");
+        EXPECT_EQ(shown(menu().getMultiplayerView().getHostGameMovie(), "name"), c.game);
+        send(menu().getMultiplayerView().getHostGameMovie(), "Back");
+        send(menu().getMultiplayerView().getMenuMovie(), "Back");
+    }
+
+    // The last profile's game, hosted on the LAN. The default set as it stands stays the default, which
+    // follows the player's language.
+    send(menu().getMainMenuMovie(), "Multiplayer");
+    send(menu().getMultiplayerView().getMenuMovie(), "CreateGame");
+    send(menu().getMultiplayerView().getHostGameMovie(), "SendServerName");
+    EXPECT_TRUE(menu().getSelectedProfile()->getGameName().empty());
+    send(menu().getMultiplayerView().getHostGameMovie(), "HostGame", "1,0,4,0,0,5");
+    ASSERT_NE(context().m_gameServer, nullptr);
+    EXPECT_EQ(context().m_gameServer->getSession()->getSessionName(), L"Partida de Ana");
 }
 
 TEST_F(PlayStateTest, AnAnnouncedTypeWithoutAClientModeTakesThePlayerBackToTheMenus)

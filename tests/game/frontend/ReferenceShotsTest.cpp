@@ -591,8 +591,8 @@ TEST_F(ReferenceShotsTest, TheStarGeneratorsSquareMarkedOnTheBoardInTheTutorial)
 
 // The ability part of the tutorial, started from the tutorial menu: once the round is counted in the
 // host holds the match and the encyclopedia opens on its first page, which asks the player to use
-// every ability against Orvin, with its OK under it and the tally at none of the twelve; the pointer
-// rests off the globe. Then, every page ticked off, the end page: the tutorial is complete, how to play
+// every ability, Attack and Disrupt on Orvin's city and Boost and Defense on his own, with its OK under
+// it and the tally at none of the twelve; the pointer rests off the globe. Then, every page ticked off, the end page: the tutorial is complete, how to play
 // on and how to leave, and the tally at twelve of twelve.
 TEST_F(ReferenceShotsTest, TheEncyclopediasFirstPageAsTheTutorialsAbilityPartBeginsAndItsEndPage)
 {

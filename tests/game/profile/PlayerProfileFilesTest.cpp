@@ -1,6 +1,7 @@
 #include "game/profile/PlayerProfileFiles.h"
 
 #include "engine/core/Random.h"
+#include "engine/core/TextConversion.h"
 #include "platform/os/FileSystem.h"
 #include "support/LogCapture.h"
 
@@ -249,16 +250,33 @@ TEST_F(ProfileFilesTest, EveryTruncationAndRandomBytesFail)
     }
 }
 
-TEST_F(ProfileFilesTest, AnInvalidHostedGameNameFallsBackToTheDefault)
+// A hosted-game name the player chose is read back as it was. One that is not valid, or the English
+// default earlier versions stored for every profile (his name and "'s game"), is read as none chosen,
+// so his games take the default of his language; only the invalid one is worth a Warning.
+TEST_F(ProfileFilesTest, AHostedGameNameNotChosenOrNotValidIsReadAsNone)
 {
-    PlayerProfile profile = sampleProfile();
-    profile.setGameName(L"x");
-    ASSERT_TRUE(writePlayerProfile(path("a.profile"), profile));
-    LogCapture log;
-    PlayerProfile read;
-    ASSERT_TRUE(readPlayerProfile(path("a.profile"), read));
-    EXPECT_EQ(read.getGameName(), L"A\U0001F600b's game");
-    EXPECT_EQ(log.at(LogLevel::Warning).size(), 1u);
+    const struct {
+        std::wstring stored;
+        std::wstring read;
+        std::size_t warnings;
+    } cases[] = {
+        {L"Go", L"Go", 0},
+        {L"", L"", 0},
+        {L"x", L"", 1},
+        {L"A\U0001F600b's game", L"", 0},
+        {L"a\U0001F600b's game", L"a\U0001F600b's game", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(tamsic::util::wideToUtf8(c.stored));
+        PlayerProfile profile = sampleProfile();
+        profile.setGameName(c.stored);
+        ASSERT_TRUE(writePlayerProfile(path("a.profile"), profile));
+        LogCapture log;
+        PlayerProfile read;
+        ASSERT_TRUE(readPlayerProfile(path("a.profile"), read));
+        EXPECT_EQ(read.getGameName(), c.read);
+        EXPECT_EQ(log.at(LogLevel::Warning).size(), c.warnings);
+    }
 }
 
 TEST_F(ProfileFilesTest, SaveNamesFilesAfterThePlayerAndRewritesThemAfterwards)

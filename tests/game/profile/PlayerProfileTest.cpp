@@ -8,11 +8,11 @@ TEST(PlayerProfileTest, DefaultsAndStatistics)
 {
     const PlayerProfile fresh;
     EXPECT_EQ(fresh.getName(), L"Unnamed player");
-    EXPECT_EQ(fresh.getGameName(), L"Unnamed player's game");
+    EXPECT_TRUE(fresh.getGameName().empty()); // none chosen: the front end names his games
     EXPECT_TRUE(fresh.getFileName().empty());
 
     PlayerProfile profile(L"Ann", 2);
-    EXPECT_EQ(profile.getGameName(), L"Ann's game");
+    EXPECT_TRUE(profile.getGameName().empty());
     profile.addPlayTime(30);
     profile.addRoundsPlayed(2);
     profile.addRoundsWon(1);

@@ -506,7 +506,7 @@ const std::map<std::string, Filling>& longestFillings()
            {"AddLocation", "%d", {9}}, {"AddLocation", "%d", {10}}, {"AddLocation", "%d", {11}}}}},
         {"InfoBox.gfx", {{{"argument", LONGEST_NAME}}, {}}},
         {"MainMenu.gfx", {{{"profileName", LONGEST_NAME}}, {}}},
-        {"MainMenuLogo.gfx", {{{"buildText", u"Version: 10.10.10"}}, {}}},
+        {"MainMenuLogo.gfx", {{{"buildText", u"10.10.10"}}, {}}},
         {"Options.gfx",
          {{}, {{"AddValidResolution", "%d, %d", {2560, 1440}}, {"AddValidAALevel", "%d", {16}}}}},
         {"PauseMenu.gfx",
@@ -598,7 +598,8 @@ std::vector<MovieData> everyTextShown(const std::string& name, MovieData data)
 // Every text every movie shows, its own and what the game puts in at its longest (a player's name
 // as long as a profile takes, the largest amounts, every row kind of its lists), fits its element
 // whole where the game places the movie on a 640 x 480 screen, in every language: nothing ends in
-// an ellipsis.
+// an ellipsis, and no line starts with a colon, semicolon, exclamation or question mark or closing
+// guillemet cut off from its word.
 TEST(ShippedMoviesTest, EveryTextEveryMovieShowsFitsAt640x480InEveryLanguage)
 {
     RecordingRenderer recording;
@@ -630,9 +631,17 @@ TEST(ShippedMoviesTest, EveryTextEveryMovieShowsFitsAt640x480InEveryLanguage)
                 view->setViewport(viewport);
                 view->display();
                 std::map<std::size_t, std::u16string> drawn;
+                // The first glyph of each drawn line, which steps back to the left, per element.
+                std::map<std::size_t, std::u16string> lineStarts;
+                std::map<std::size_t, float> lastX;
                 for (const Quad& quad : recording.renderer->lastQuads()) {
-                    if (quad.kind == Quad::Kind::Glyph)
-                        drawn[static_cast<std::size_t>(quad.element)] += static_cast<char16_t>(quad.character);
+                    if (quad.kind != Quad::Kind::Glyph)
+                        continue;
+                    const auto element = static_cast<std::size_t>(quad.element);
+                    if (!lastX.contains(element) || quad.area.x < lastX[element])
+                        lineStarts[element] += static_cast<char16_t>(quad.character);
+                    lastX[element] = quad.area.x;
+                    drawn[element] += static_cast<char16_t>(quad.character);
                 }
                 const auto& elements = definition->data().elements;
                 for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -642,6 +651,10 @@ TEST(ShippedMoviesTest, EveryTextEveryMovieShowsFitsAt640x480InEveryLanguage)
                                                    : drawn[i].find(static_cast<char16_t>(TextFitter::ELLIPSIS)) == std::u16string::npos;
                     EXPECT_TRUE(whole) << language << " " << name << " " << elements[i].id << ": \"" << utf16ToUtf8(text)
                                        << "\" drawn as \"" << utf16ToUtf8(drawn[i]) << "\"";
+                    // A sign French sets apart from its word by a blank stays on its word's line.
+                    EXPECT_EQ(lineStarts[i].find_first_of(u":;!?\u00BB"), std::u16string::npos)
+                        << language << " " << name << " " << elements[i].id << ": a line of \"" << utf16ToUtf8(text)
+                        << "\" starts with a sign";
                 }
             }
         }

@@ -1,11 +1,13 @@
 #include "platform/gui/FontShelf.h"
 #include "platform/gui/GlyphAtlas.h"
 #include "platform/gui/TextFitter.h"
+#include "platform/gui/Utf.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 using namespace platform::gui;
 
@@ -97,5 +99,40 @@ TEST(TextFitterTest, ACutLineKeepsTheLongestStartThatFits)
             EXPECT_FALSE(fits(whole.substr(at, next + 1 - at))) << whole.substr(at, next + 1 - at).size();
         }
         EXPECT_GT(cut, 0u);
+    }
+}
+
+// A wrapped line never starts with a colon, a semicolon, an exclamation or question mark or a closing
+// guillemet, nor ends in an opening one, where French sets them apart from their word by a blank: the
+// sign goes to the next line with its word. Each box is just wide enough for the words before the sign.
+TEST(TextFitterTest, AWrappedLineKeepsASignOnTheLineOfItsWord)
+{
+    const auto atlas = openAtlas();
+    ASSERT_NE(atlas, nullptr);
+    const struct {
+        std::u32string before; // what the box takes whole
+        std::u32string after;
+    } cases[] = {
+        {U"Remplissez le carré", U" : ils forment une étoile."},
+        {U"Faites glisser la ligne", U" ; les blocs reviennent."},
+        {U"Une étoile", U" ! Elle reste sur le plateau."},
+        {U"Supprimer ce profil", U" ? Ses statistiques partent aussi."},
+        {U"Cliquez sur « Suivant", U" » pour commencer."},
+        {U"Cliquez sur «", U" Suivant » pour commencer."},
+    };
+    for (const auto& c : cases) {
+        const std::u32string text = c.before + c.after;
+        SCOPED_TRACE(utf16ToUtf8(std::u16string(text.begin(), text.end())));
+        const float width = TextFitter::lineWidth(*atlas, c.before, 20);
+        const std::vector<std::u32string> lines = TextFitter::breakLines(*atlas, text, width, 20, Wrap::AtBlanks);
+        ASSERT_GT(lines.size(), 1u);
+        std::u32string joined;
+        for (const std::u32string& line : lines) {
+            ASSERT_FALSE(line.empty());
+            EXPECT_EQ(std::u32string_view(U":;!?\u00BB").find(line.front()), std::u32string_view::npos);
+            EXPECT_NE(line.back(), U'\u00AB');
+            joined += (joined.empty() ? U"" : U" ") + line;
+        }
+        EXPECT_EQ(joined, text);
     }
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,5 +107,54 @@ TEST(TutorialTextsTest, TheBasicsAndTheEncyclopediaDescribeEachAbilityWithOneTex
         const std::set<std::u16string> shown = keysShownIn(basics, "s" + std::to_string(t.lesson) + "done");
         EXPECT_TRUE(shown.contains(pageKey(t.type)))
             << "lesson " << t.lesson << " does not show " << narrow(pageKey(t.type)) << " under its praise";
+    }
+}
+
+namespace {
+
+// What a name starts with in the forms a sentence gives it (a case, a compound): the name less its
+// last two letters, or one of a four-letter name.
+std::u16string stemOf(const std::u16string& name)
+{
+    return name.substr(0, name.size() - std::min<std::size_t>(2, name.size() > 3 ? name.size() - 3 : 0));
+}
+
+} // namespace
+
+// The tutorial says where each ability goes and which stars it means, in every language. The
+// encyclopedia's first page, which asks for every ability, names the four resources as the resource
+// panel does (Attack and Disrupt for Orvin's city, Boost and Defense for one's own), not only Orvin.
+// The star's lessons call it yellow, the star generator's page too, and the praise for the first star
+// names the Disrupt blocks, whose grey stars are only their mark.
+TEST(TutorialTextsTest, TheTutorialSaysWhereEachAbilityGoesAndWhichStarsItMeans)
+{
+    const platform::gui::MovieData encyclopedia = parsedMovie("TutorialAbilityEncyclopedia.gfx");
+    const platform::gui::MovieData panel = parsedMovie("ResourceBar.gfx");
+    // The word for the stars' colour, as each language starts it.
+    const std::map<std::string, std::u16string> yellow = {{"en", u"yellow"}, {"de", u"gelb"}, {"es", u"amarill"},
+        {"fr", u"jaune"}, {"it", u"giall"}, {"pl", u"żółt"}, {"su", u"keltai"}, {"sv", u"gul"}};
+    for (std::int32_t index = 1; index <= qv::LANGUAGE_COUNT; ++index) {
+        const std::string code = qv::languageIndexToCode(index);
+        SCOPED_TRACE(code);
+        tamsic::gui::GuiTranslator language;
+        language.load((std::filesystem::path(QV_SOURCE_DIR) / qv::translationFilePath(code)).string());
+        const auto text = [&](const std::u16string& key) {
+            std::u16string translated;
+            EXPECT_TRUE(language.translate(translated, key)) << narrow(key);
+            return translated;
+        };
+        const std::u16string start = text(keyOf(encyclopedia, "Pagestart"));
+        for (const char* resource : {"Attack", "Disrupt", "Boost", "Defense"})
+            EXPECT_NE(start.find(stemOf(text(keyOf(panel, resource)))), std::u16string::npos)
+                << "\"" << narrow(start) << "\" does not name " << resource;
+
+        ASSERT_TRUE(yellow.contains(code));
+        for (const char16_t* key : {u"$Tutorial_Mouse10", u"$Tutorial_Flipped10", u"$Tutorial_Pad10", u"$Gui_Ability0"}) {
+            const std::u16string lesson = text(key);
+            EXPECT_NE(lesson.find(yellow.at(code)), std::u16string::npos) << "\"" << narrow(lesson) << "\" does not call the star yellow";
+        }
+        const std::u16string firstStar = text(u"$Tutorial_Done9");
+        EXPECT_NE(firstStar.find(stemOf(text(keyOf(panel, "Disrupt")))), std::u16string::npos)
+            << "\"" << narrow(firstStar) << "\" does not name the Disrupt blocks";
     }
 }
