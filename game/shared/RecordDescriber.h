@@ -19,7 +19,6 @@ namespace qv {
 class RecordDescriber {
 public:
     static constexpr bool IS_READING = false;
-    static constexpr bool IS_DESCRIBING = true;
 
     // Starts the description empty.
     explicit RecordDescriber(std::string& description);

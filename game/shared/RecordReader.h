@@ -26,7 +26,6 @@ namespace qv {
 class RecordReader {
 public:
     static constexpr bool IS_READING = true;
-    static constexpr bool IS_DESCRIBING = false;
 
     explicit RecordReader(const tamsic::network::NetworkMessage& message) : m_in(message) {}
 

@@ -17,7 +17,6 @@ namespace qv {
 class RecordWriter {
 public:
     static constexpr bool IS_READING = false;
-    static constexpr bool IS_DESCRIBING = false;
 
     explicit RecordWriter(tamsic::network::NetworkMessage& message) : m_out(message) {}
 

@@ -4,11 +4,11 @@
 #include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/shared/DefaultGameModeStats.h"
-#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 using namespace matchtest;
@@ -17,7 +17,6 @@ using qv::DeathmatchRecord;
 using qv::PlayerRecord;
 using qv::ScorePair;
 using tamsic::network::NetworkMessage;
-using testsupport::LogCapture;
 
 namespace {
 
@@ -80,16 +79,13 @@ namespace {
 // The host's round-end message of these statistics, as its round end sends it.
 NetworkMessage roundEnded(qv::BaseGameModeStats& stats)
 {
-    NetworkMessage message(qv::msg::Game_GameRoundEnded);
-    stats.write(message);
-    return message;
+    return stats.roundEndedMessage();
 }
 
 // A client's statistics take a round-end message; false when they refuse it.
 bool takeRoundEnded(qv::BaseGameModeStats& stats, const NetworkMessage& message)
 {
-    message.setReadPosition(0);
-    return stats.read(message);
+    return stats.readRoundEnded(message).isValid();
 }
 
 std::vector<std::uint8_t> bytesOf(const NetworkMessage& message)
@@ -309,9 +305,8 @@ TEST(GameModeStatsTest, PlacesAsOneTable)
         SCOPED_TRACE(c.name);
         StatsHost h(c.players);
         c.play(h);
-        NetworkMessage block;
         h.stats.endRound();
-        h.stats.write(block);
+        roundEnded(h.stats);
         EXPECT_EQ(h.places(), c.places);
     }
 }
@@ -367,7 +362,7 @@ TEST(GameModeStatsTest, ReadinessCountsOnlyWhileTheRoundRunsAndTimeIsLeft)
     EXPECT_FALSE(record.active);
 }
 
-TEST(GameModeStatsTest, TheBlockReadsBackIdenticallyOnTheClient)
+TEST(GameModeStatsTest, TheRoundEndReadsBackIdenticallyOnTheClient)
 {
     StatsHost h(3);
     h.bots[1]->setCity(4);
@@ -377,12 +372,9 @@ TEST(GameModeStatsTest, TheBlockReadsBackIdenticallyOnTheClient)
     h.stats.onPlayerRespawned(*h.bots[1]);
     h.bots[1]->setHealth(100);
     h.stats.endRound();
-    NetworkMessage block;
-    h.stats.write(block);
 
     DeathmatchGameModeStats client;
-    block.setReadPosition(0);
-    ASSERT_TRUE(client.read(block));
+    ASSERT_TRUE(takeRoundEnded(client, roundEnded(h.stats)));
     EXPECT_EQ(client.getRoundCount(), 1);
     EXPECT_EQ(client.getRounds(), 3);
     EXPECT_FALSE(client.wasSuddenDeath());
@@ -422,43 +414,59 @@ TEST(GameModeStatsTest, TheBlockReadsBackIdenticallyOnTheClient)
     EXPECT_EQ(h.places(), (std::vector<std::int32_t>{1, 3, 2}));
 }
 
-// The score board shows the names the block carries: a client cleans them as a host cleans a joiner's.
-TEST(GameModeStatsTest, TheNamesOfABlockAreCleanedOnTheClient)
+// The score board shows the names the round end carries: a client cleans them as a host cleans a joiner's.
+TEST(GameModeStatsTest, TheNamesOfARoundEndAreCleanedOnTheClient)
 {
     StatsHost h(1);
     const qv::Player named(L"E\n[9]\u202Ex\x9B", 40, 1, qv::Player::Seat::Guest, qv::Player::Kind::Human);
     h.stats.addPlayer(named);
-    NetworkMessage block;
-    h.stats.write(block);
     DeathmatchGameModeStats client;
-    block.setReadPosition(0);
-    ASSERT_TRUE(client.read(block));
+    ASSERT_TRUE(takeRoundEnded(client, roundEnded(h.stats)));
     PlayerRecord got;
     ASSERT_TRUE(client.getPlayerRecord(40, got));
     EXPECT_EQ(got.name, L"E[9]x");
 }
 
-TEST(GameModeStatsTest, ABlockWithMoreRecordsThanThePayloadOrAGameHoldsIsRefusedWhole)
+// A round end that claims more entries than a game holds, or is cut short anywhere, is refused whole:
+// the reader names why, and nothing of it is taken.
+TEST(GameModeStatsTest, ARoundEndThatDoesNotReadWholeIsRefusedWhole)
 {
     StatsHost h(2);
-    NetworkMessage good;
-    h.stats.write(good);
     DeathmatchGameModeStats client;
-    good.setReadPosition(0);
-    ASSERT_TRUE(client.read(good));
+    ASSERT_TRUE(takeRoundEnded(client, roundEnded(h.stats)));
+    h.stats.startRound();
+    h.kill(0, 1);
+    h.stats.endRound();
+    const NetworkMessage second = roundEnded(h.stats);
 
-    for (const std::int32_t count : {-1, 7, 1000000, 3}) {
-        SCOPED_TRACE(count);
-        NetworkMessage hostile;
+    const auto claiming = [](std::int32_t count) {
+        NetworkMessage hostile(qv::msg::Game_GameRoundEnded);
         hostile.writeInt32(9);
         hostile.writeInt32(9);
         hostile.writeInt32(count);
         hostile.writeInt8(200); // one short entry, far fewer than the count claims
-        LogCapture log;
-        EXPECT_FALSE(client.read(hostile));
-        EXPECT_EQ(log.count(tamsic::util::LogLevel::Error, L"statistics block"), 1u);
+        return hostile;
+    };
+    const struct {
+        const char* name;
+        NetworkMessage message;
+        std::string reason;
+    } cases[] = {
+        {"a negative count", claiming(-1), "players: a count of -1 is more than the record takes"},
+        {"more than a game holds", claiming(7), "players: a count of 7 is more than the record takes"},
+        {"far more", claiming(1000000), "players: a count of 1000000 is more than the record takes"},
+        {"fewer entries than the count", claiming(3), "cut short at name"},
+        {"the next round without its last byte",
+            NetworkMessage(second.getId(), 0, 0, second.getData(), second.getDataSize() - 1), "cut short at second"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(client.readRoundEnded(c.message).getReason(), c.reason);
         EXPECT_EQ(client.getRoundCount(), 1);
         EXPECT_EQ(client.getNumRecords(), 2u);
+        DeathmatchRecord figures;
+        ASSERT_TRUE(client.getPlayerStats(h.id(0), figures));
+        EXPECT_EQ(figures.kills, 0);
     }
 }
 

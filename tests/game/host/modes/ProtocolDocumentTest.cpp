@@ -27,6 +27,7 @@
 #include "game/shared/DeathmatchPlayerRespawnedPayload.h"
 #include "game/shared/DeathmatchTimerStartedPayload.h"
 #include "game/shared/FoeRepairBonusStartedPayload.h"
+#include "game/shared/GameRoundEndedPayload.h"
 #include "game/shared/GameRoundStartedPayload.h"
 #include "game/shared/GameSettingsRecord.h"
 #include "game/shared/MaxNumPlayersChangedPayload.h"
@@ -271,6 +272,7 @@ const std::vector<Declared>& declaredPayloads()
         payload<qv::SpectateStateUpdatePayload>(),
         payload<qv::GameRoundStartedPayload>(),
         payload<qv::RoundProfileStatsPayload>(),
+        payload<qv::GameRoundEndedPayload>(),
         payload<qv::PostGameStartedPayload>(),
         payload<qv::PostGameUpdatePayload>(),
         payload<qv::DeathmatchTimerStartedPayload>(),
@@ -314,6 +316,7 @@ const std::vector<Declared>& declaredRecords()
 {
     static const std::vector<Declared> records = {record<qv::PlayerFields>(), record<qv::GameSettingsRecord>(),
         record<qv::MissileProgressRecord>(), record<qv::PlayerStatsUpdateRecord>(), record<qv::DPCScoreRecord>(),
+        record<qv::RoundPlayerStatsRecord<qv::RoundStatsForm::Default>>(), record<qv::DeathmatchRecord>(),
         record<qv::AbilityPlayersRecord>(), record<qv::AbilityTargetRecord>(), record<qv::TimedAbilityStartedRecord>(),
         record<qv::StarGeneratorStartedRecord>(), record<qv::StarGeneratorUpdateRecord>(),
         record<qv::StarGeneratorEndedRecord>(), record<qv::MissileBoostStartedRecord>(),
