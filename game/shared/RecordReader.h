@@ -53,6 +53,17 @@ public:
                 refuseNotFinite(name);
         }
     }
+    // A block that runs past the end leaves the value as it was and cuts the record short there.
+    template <FixedBytesField Value>
+    void field(const char* name, Value& value)
+    {
+        typename Value::Bytes bytes{};
+        if (!m_in.readRaw(bytes.data(), bytes.size())) {
+            cutShort(name);
+            return;
+        }
+        value = Value::fromBytes(bytes);
+    }
     // Refuses a text of more than maxUnits units.
     void field(const char* name, std::wstring& value, std::int32_t maxUnits);
     void padding(const char* name, std::size_t bytes)

@@ -25,6 +25,12 @@ public:
     {
         write(static_cast<typename RecordField<Value>::Wire>(value));
     }
+    template <FixedBytesField Value>
+    void field(const char*, const Value& value)
+    {
+        const typename Value::Bytes bytes = value.toBytes();
+        m_out.writeBytes(bytes.data(), bytes.size(), tamsic::network::LengthPrefix::None);
+    }
     void field(const char*, const std::wstring& value, std::int32_t) { m_out.writeWString(value); }
     void padding(const char*, std::size_t bytes)
     {

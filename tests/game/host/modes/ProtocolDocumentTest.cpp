@@ -9,7 +9,6 @@
 #include "game/shared/AbilityTargetRecord.h"
 #include "game/shared/AddBotInGamePayload.h"
 #include "game/shared/AddPoisonBlockPayload.h"
-#include "game/shared/BoardChecksumRecord.h"
 #include "game/shared/BoardFillRecord.h"
 #include "game/shared/BoardLockRecord.h"
 #include "game/shared/BoardMoveRecord.h"
@@ -323,7 +322,7 @@ const std::vector<Declared>& declaredRecords()
         record<qv::MissileBoostUpdateRecord>(), record<qv::ReflectorStartedRecord>(),
         record<qv::PuzzleLockStartedRecord>(), record<qv::PuzzleLockUpdateRecord>(), record<qv::PuzzleLockEndedRecord>(),
         record<qv::MissileUpdate>(), record<qv::MissileStateBlock>(), record<qv::MissileImpactRecord>(),
-        record<qv::BoardChecksumRecord>(), record<qv::BoardMoveRecord>(), record<qv::StarElementRecord>(),
+        record<qv::BoardMoveRecord>(), record<qv::StarElementRecord>(),
         record<qv::StarRegionRecord>(), record<qv::BoardLockRecord>(), record<qv::BoardFillRecord>()};
     return records;
 }
