@@ -51,7 +51,7 @@ NetworkMessage BoardActionMessage::write(const BoardAction& action, const BoardC
 {
     PlayerBoardActionPayload payload;
     payload.action = static_cast<std::uint8_t>(action.code());
-    payload.checksum.value = checksum;
+    payload.checksum = checksum;
     action.putFields(payload);
     return makeMessage(payload);
 }
@@ -64,7 +64,7 @@ std::shared_ptr<BoardAction> BoardActionMessage::read(const NetworkMessage& mess
         return nullptr;
     std::shared_ptr<BoardAction> action = makeAction(payload, board);
     if (action)
-        action->setChecksum(payload.checksum.value);
+        action->setChecksum(payload.checksum);
     return action;
 }
 

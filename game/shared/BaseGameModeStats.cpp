@@ -4,24 +4,16 @@
 #include "engine/core/SafeText.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/shared/GameNetBase.h"
+#include "game/shared/GameRoundEndedPayload.h"
 #include "game/shared/Player.h"
 #include "game/shared/PlayerFields.h"
 #include "game/shared/RecordStream.h"
-
-#include <variant>
 
 namespace qv {
 
 using tamsic::network::NetworkMessage;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
-
-namespace {
-
-// The id, an empty name's count, four 32-bit values, the active bit and the score pair.
-constexpr std::size_t BASE_ENTRY_BITS = 8 + 32 + 4 * 32 + 1 + 2 * 32;
-
-} // namespace
 
 BaseGameModeStats::BaseGameModeStats(const GameNetBase& owner, DamageSignal& damaged) : m_owner(&owner)
 {
@@ -63,57 +55,57 @@ void BaseGameModeStats::endRound()
             entry.city = player->getCity();
 }
 
-void BaseGameModeStats::write(NetworkMessage& message)
+NetworkMessage BaseGameModeStats::roundEndedMessage()
 {
     calculateRoundResults();
-    RecordWriter writer(message);
-    static_cast<void>(serialize(&writer));
+    return writeRoundEnded();
 }
 
-bool BaseGameModeStats::read(const NetworkMessage& message)
+NetworkMessage BaseGameModeStats::writeRoundEnded()
 {
-    RecordReader reader(message);
-    return serialize(&reader) && reader.isValid();
+    return makeMessage(roundEnded<RoundStatsForm::Default>());
 }
 
-bool BaseGameModeStats::serialize(BlockStream stream)
+RecordReader BaseGameModeStats::readRoundEnded(const NetworkMessage& message)
 {
-    return std::visit([this](auto* each) { return serializeBlock(*each); }, stream);
+    GameRoundEndedPayload payload;
+    RecordReader read = readMessage(message, payload);
+    if (read.isValid())
+        take(payload);
+    return read;
 }
 
-template <RecordStream Stream>
-bool BaseGameModeStats::serializeBlock(Stream& stream)
+template <RoundStatsForm FORM>
+RoundEndedPayload<FORM> BaseGameModeStats::roundEnded()
 {
-    std::int32_t roundCount = m_roundCount;
-    std::int32_t rounds = m_rounds;
-    // The ids first: writing a record may add to the maps of a derived class, never to this one.
-    std::vector<std::uint8_t> ids;
-    if constexpr (!Stream::IS_READING)
-        for (const auto& [id, entry] : m_records)
-            ids.push_back(id);
-    auto count = static_cast<std::int32_t>(ids.size());
-    stream.field("roundCount", roundCount);
-    stream.field("rounds", rounds);
-    stream.field("count", count);
-    // At most one record for each player a match takes.
-    if constexpr (Stream::IS_READING) {
-        if (count < 0 || count > GameNetBase::MAX_PLAYERS
-            || static_cast<std::size_t>(count) * minEntryBits() > stream.bitsLeft()) {
-            log(LogLevel::Error, "BaseGameModeStats::read() - statistics block with ", count,
-                " records refused: more than the payload or a game holds");
-            return false;
-        }
+    RoundEndedPayload<FORM> payload;
+    payload.roundCount = m_roundCount;
+    payload.rounds = m_rounds;
+    payload.players.resize(m_records.size());
+    auto player = payload.players.begin();
+    for (const auto& [id, entry] : m_records) {
+        player->id = id;
+        player->record = entry;
+        player->score = score(id);
+        ++player;
     }
-    m_roundCount = roundCount;
-    m_rounds = rounds;
-    ids.resize(static_cast<std::size_t>(count));
-    for (std::uint8_t& id : ids) {
-        stream.field("id", id);
-        serializePlayerRecord(id, &stream);
-        m_scores[id].serialize(stream);
-    }
-    return true;
+    return payload;
 }
+
+template <RoundStatsForm FORM>
+void BaseGameModeStats::take(const RoundEndedPayload<FORM>& payload)
+{
+    setHeader(payload.roundCount, payload.rounds);
+    for (const RoundPlayerStatsRecord<FORM>& player : payload.players) {
+        m_records[player.id] = player.record;
+        m_scores[player.id] = player.score;
+    }
+}
+
+template GameRoundEndedPayload BaseGameModeStats::roundEnded<RoundStatsForm::Default>();
+template DeathmatchRoundEndedPayload BaseGameModeStats::roundEnded<RoundStatsForm::Deathmatch>();
+template void BaseGameModeStats::take(const GameRoundEndedPayload&);
+template void BaseGameModeStats::take(const DeathmatchRoundEndedPayload&);
 
 void BaseGameModeStats::addPlayer(const Player& player)
 {
@@ -160,11 +152,6 @@ template void PlayerRecord::serialize(RecordWriter&);
 template void PlayerRecord::serialize(RecordReader&);
 template void PlayerRecord::serialize(RecordDescriber&);
 
-void BaseGameModeStats::serializePlayerRecord(std::uint8_t id, BlockStream stream)
-{
-    std::visit([this, id](auto* each) { m_records[id].serialize(*each); }, stream);
-}
-
 bool BaseGameModeStats::getPlayerRecord(std::uint8_t id, PlayerRecord& out) const
 {
     const auto found = m_records.find(id);
@@ -181,11 +168,6 @@ bool BaseGameModeStats::getPlayerScore(std::uint8_t id, ScorePair& out) const
         return false;
     out = found->second;
     return true;
-}
-
-std::size_t BaseGameModeStats::minEntryBits() const
-{
-    return BASE_ENTRY_BITS;
 }
 
 } // namespace qv

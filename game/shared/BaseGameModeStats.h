@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <variant>
-#include <vector>
 
 namespace tamsic::network {
 class NetworkMessage;
@@ -18,6 +16,9 @@ namespace qv {
 
 class GameNetBase;
 class Player;
+enum class RoundStatsForm : std::uint8_t;
+template <RoundStatsForm FORM>
+struct RoundEndedPayload;
 
 // The host's report of one hit: attacker id, target id, health damage, health after the hit, shield
 // damage, shield after it.
@@ -54,10 +55,10 @@ struct ScorePair {
     }
 };
 
-// The round statistics of a match, the record both sides share with its wire form. The host's object
-// keeps one record per player, reads the host's players and listens to the damage it reports,
-// computes the places when the round ends and writes everything into the round-end message; a
-// client's object (no owner) only reads that message.
+// The round statistics of a match, which both sides share. The host's object keeps one record per
+// player, reads the host's players and listens to the damage it reports, computes the places when the
+// round ends and puts everything in the round-end message (GameRoundEndedPayload.h); a client's object
+// (no owner) only takes that message.
 class BaseGameModeStats {
 public:
     // A client's statistics: they only read what the host writes.
@@ -75,11 +76,11 @@ public:
     virtual void startRound();
     // Host only: stores every recorded player's current city.
     virtual void endRound();
-    // Computes the round's results first, then writes the statistics block.
-    void write(tamsic::network::NetworkMessage& message);
-    // Reads a statistics block. A block whose record count the payload or a game cannot hold is
-    // refused whole: false, one Error line, nothing changed.
-    [[nodiscard]] bool read(const tamsic::network::NetworkMessage& message);
+    // Computes the round's results first, then makes the round-end message of every record.
+    tamsic::network::NetworkMessage roundEndedMessage();
+    // Takes a round-end message whole when it reads whole and valid; otherwise nothing changes and the
+    // reader says why.
+    [[nodiscard]] virtual RecordReader readRoundEnded(const tamsic::network::NetworkMessage& message);
     virtual void addPlayer(const Player& player);
     virtual void removePlayer(const Player& player);
     virtual void onPlayerReady(const Player& player);
@@ -100,15 +101,15 @@ public:
     std::size_t getNumRecords() const { return m_records.size(); }
 
 protected:
-    // The statistics block is written and read through overrides, which cannot be templates: they
-    // take the direction it goes in as one of these, and visit it with their fields.
-    using BlockStream = std::variant<RecordWriter*, RecordReader*>;
-
-    // The statistics block, written or read: the round count, the rounds, the record count, then each
-    // record's id, record and score pair. Reading refuses a block as read() says (false).
-    [[nodiscard]] virtual bool serialize(BlockStream stream);
-    // One player's record, written or read; a record read is waiting.
-    virtual void serializePlayerRecord(std::uint8_t id, BlockStream stream);
+    // The round-end message of this mode's form.
+    virtual tamsic::network::NetworkMessage writeRoundEnded();
+    // The round-end payload of every record: the header, then each id's record and score pair, made
+    // when it has none.
+    template <RoundStatsForm FORM>
+    RoundEndedPayload<FORM> roundEnded();
+    // Takes the header, and each player's record and score pair, of a payload read whole.
+    template <RoundStatsForm FORM>
+    void take(const RoundEndedPayload<FORM>& payload);
 
     // The host's players; none on a client.
     const GameNetBase* getOwner() const { return m_owner; }
@@ -122,13 +123,8 @@ protected:
         m_roundCount = roundCount;
         m_rounds = rounds;
     }
-    // The fewest bits one entry of the block takes; the reader bounds the record count by it.
-    virtual std::size_t minEntryBits() const;
 
 private:
-    template <RecordStream Stream>
-    bool serializeBlock(Stream& stream);
-
     const GameNetBase* m_owner = nullptr;
     std::map<std::uint8_t, PlayerRecord> m_records;
     std::map<std::uint8_t, ScorePair> m_scores;

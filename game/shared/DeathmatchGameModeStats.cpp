@@ -3,11 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/shared/GameNetBase.h"
+#include "game/shared/GameRoundEndedPayload.h"
 #include "game/shared/Player.h"
 #include "game/shared/RecordStream.h"
 
 #include <algorithm>
-#include <variant>
 
 namespace qv {
 
@@ -16,9 +16,6 @@ using tamsic::util::log;
 using tamsic::util::LogLevel;
 
 namespace {
-
-// Kills, deaths, two floats, the winner bit and the sudden-death kills.
-constexpr std::size_t DEATHMATCH_RECORD_BITS = 2 * 32 + 2 * 32 + 1 + 32;
 
 struct RankingEntry {
     std::uint8_t id;
@@ -61,12 +58,26 @@ void DeathmatchGameModeStats::startRound()
     m_suddenDeathOrder.clear();
 }
 
-bool DeathmatchGameModeStats::serialize(BlockStream stream)
+NetworkMessage DeathmatchGameModeStats::writeRoundEnded()
 {
-    if (!DefaultGameModeStats::serialize(stream))
-        return false;
-    std::visit([this](auto* each) { each->field("suddenDeath", m_suddenDeath); }, stream);
-    return true;
+    DeathmatchRoundEndedPayload payload = roundEnded<RoundStatsForm::Deathmatch>();
+    for (RoundPlayerStatsRecord<RoundStatsForm::Deathmatch>& player : payload.players)
+        player.figures = m_deathmatchRecords[player.id];
+    payload.suddenDeath = m_suddenDeath;
+    return makeMessage(payload);
+}
+
+RecordReader DeathmatchGameModeStats::readRoundEnded(const NetworkMessage& message)
+{
+    DeathmatchRoundEndedPayload payload;
+    RecordReader read = readMessage(message, payload);
+    if (!read.isValid())
+        return read;
+    take(payload);
+    for (const RoundPlayerStatsRecord<RoundStatsForm::Deathmatch>& player : payload.players)
+        m_deathmatchRecords[player.id] = player.figures;
+    m_suddenDeath = payload.suddenDeath;
+    return read;
 }
 
 void DeathmatchGameModeStats::addPlayer(const Player& player)
@@ -91,12 +102,6 @@ void DeathmatchGameModeStats::onPlayerReady(const Player& player)
     PlayerRecord& entry = record(player.getId());
     entry.active = true;
     entry.waiting = false;
-}
-
-void DeathmatchGameModeStats::serializePlayerRecord(std::uint8_t id, BlockStream stream)
-{
-    DefaultGameModeStats::serializePlayerRecord(id, stream);
-    std::visit([this, id](auto* each) { m_deathmatchRecords[id].serialize(*each); }, stream);
 }
 
 void DeathmatchGameModeStats::onPlayerDamaged(std::uint8_t attackerId, std::uint8_t targetId,
@@ -203,11 +208,6 @@ void DeathmatchGameModeStats::calculateRoundStats()
         log(LogLevel::Trace, "DeathmatchGameModeStats::calculateRoundStats() - playerId: ",
             static_cast<int>(ranking[i].id), " place: ", place);
     }
-}
-
-std::size_t DeathmatchGameModeStats::minEntryBits() const
-{
-    return DefaultGameModeStats::minEntryBits() + DEATHMATCH_RECORD_BITS;
 }
 
 } // namespace qv

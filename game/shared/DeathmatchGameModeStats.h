@@ -1,33 +1,12 @@
 #pragma once
 
+#include "game/shared/DeathmatchRecord.h"
 #include "game/shared/DefaultGameModeStats.h"
 
 #include <map>
 #include <vector>
 
 namespace qv {
-
-// A player's deathmatch figures of the current round.
-struct DeathmatchRecord {
-    std::int32_t kills = 0;
-    std::int32_t deaths = 0;
-    float longestLife = 0.0f;
-    float longestTimeDead = 0.0f;
-    bool suddenDeathWinner = false;
-    std::int32_t suddenDeathKills = 0;
-
-    // Written or read after the player's record in the statistics block.
-    template <RecordStream Stream>
-    void serialize(Stream& stream)
-    {
-        stream.field("kills", kills);
-        stream.field("deaths", deaths);
-        stream.field("longestLife", longestLife);
-        stream.field("longestTimeDead", longestTimeDead);
-        stream.field("suddenDeathWinner", suddenDeathWinner);
-        stream.field("suddenDeathKills", suddenDeathKills);
-    }
-};
 
 // Deathmatch statistics: kills, deaths, the longest life and the longest time dead, and sudden
 // death. The places go by kills, then fewer deaths, then the longer life, then the shorter time
@@ -54,11 +33,12 @@ public:
     bool wasSuddenDeath() const { return m_suddenDeath; }
     bool isTimeUp() const { return m_timeUp; }
 
+    // Also takes each player's figures and the sudden-death bit.
+    [[nodiscard]] RecordReader readRoundEnded(const tamsic::network::NetworkMessage& message) override;
+
 protected:
-    // The block ends with the sudden-death bit.
-    [[nodiscard]] bool serialize(BlockStream stream) override;
-    void serializePlayerRecord(std::uint8_t id, BlockStream stream) override;
-    std::size_t minEntryBits() const override;
+    // The deathmatch's form: each player's figures after his record, and the sudden-death bit.
+    tamsic::network::NetworkMessage writeRoundEnded() override;
 
 private:
     void calculateRoundStats();

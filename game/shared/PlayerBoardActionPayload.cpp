@@ -10,7 +10,7 @@ bool PlayerBoardActionPayload::serialize(Stream& stream)
     stream.field("action", action);
     if (!stream.require(action <= static_cast<std::uint8_t>(LAST_BOARD_ACTION_CODE), "action that names no action"))
         return false;
-    stream.record("checksum", checksum);
+    stream.field("checksum", checksum);
     const auto code = static_cast<BoardActionCode>(action);
     move.bounds = bounds;
     region.bounds = bounds;

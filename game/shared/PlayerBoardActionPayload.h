@@ -1,8 +1,8 @@
 #pragma once
 
+#include "game/board/BoardChecksum.h"
 #include "game/shared/BoardActionCode.h"
 #include "game/shared/BoardBounds.h"
-#include "game/shared/BoardChecksumRecord.h"
 #include "game/shared/BoardFillRecord.h"
 #include "game/shared/BoardLockRecord.h"
 #include "game/shared/BoardMoveRecord.h"
@@ -28,7 +28,8 @@ struct PlayerBoardActionPayload {
 
     // The action's number (BoardActionCode).
     std::uint8_t action = 0;
-    BoardChecksumRecord checksum;
+    // The sender's board after the action, as its 12 bytes.
+    BoardChecksum checksum;
     BoardMoveRecord move;
     StarElementRecord star;
     StarRegionRecord region;

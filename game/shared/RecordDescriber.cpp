@@ -12,6 +12,11 @@ void RecordDescriber::padding(const char* name, std::size_t bytes)
     describe(name, ("pad" + std::to_string(bytes)).c_str());
 }
 
+void RecordDescriber::describeBytes(const char* name, std::size_t size)
+{
+    describe(name, ("bytes" + std::to_string(size)).c_str());
+}
+
 void RecordDescriber::describe(const char* name, const char* kind)
 {
     if (!m_description.empty())

@@ -12,14 +12,14 @@ namespace qv {
 
 // The describing direction of a record's serialize (RecordStream.h): each field's name and wire kind
 // are added to a text, "name:kind" for each field, separated by blanks. Kinds: u8, i8, u16, i16, i32,
-// f32, bool (one bit), text (a 32-bit count of UTF-16 units, then the units), pad<n> (n zero bytes), a
-// record's name, [record] for a 32-bit count followed by that many records and u16[record] for a
-// 16-bit count followed by them. A field that travels only under a condition has "?condition" after
+// f32, bool (one bit), text (a 32-bit count of UTF-16 units, then the units), pad<n> (n zero bytes),
+// bytes<n> (a block of n bytes a value makes and takes itself: FixedBytesField), a record's name,
+// [record] for a 32-bit count followed by that many records and u16[record] for a 16-bit count
+// followed by them. A field that travels only under a condition has "?condition" after
 // its kind. docs/protocol.md lists every message's fields so, and a test holds it to this text.
 class RecordDescriber {
 public:
     static constexpr bool IS_READING = false;
-    static constexpr bool IS_DESCRIBING = true;
 
     // Starts the description empty.
     explicit RecordDescriber(std::string& description);
@@ -28,6 +28,11 @@ public:
     void field(const char* name, const Value&)
     {
         describe(name, RecordField<Value>::KIND);
+    }
+    template <FixedBytesField Value>
+    void field(const char* name, const Value&)
+    {
+        describeBytes(name, Value::SIZE);
     }
     void field(const char* name, const std::wstring&, std::int32_t) { describe(name, "text"); }
     void padding(const char* name, std::size_t bytes);
@@ -75,6 +80,7 @@ private:
     }
 
     void describe(const char* name, const char* kind);
+    void describeBytes(const char* name, std::size_t size);
     void describeList(const char* name, const char* countKind, const char* elementKind);
 
     std::string& m_description;

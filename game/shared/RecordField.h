@@ -1,5 +1,7 @@
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -36,6 +38,15 @@ struct RecordField {
     static_assert(KIND != nullptr);
     using Wire = typename std::conditional_t<std::is_same_v<Value, bool> || std::is_floating_point_v<Value>,
         std::type_identity<Value>, std::make_signed<Value>>::type;
+};
+
+// A value that travels as a block of SIZE bytes it makes and takes itself (a board's checksum): written
+// and read as one copy each way, described as "bytes<SIZE>".
+template <typename Value>
+concept FixedBytesField = requires(const Value& value, const typename Value::Bytes& bytes) {
+    { Value::SIZE } -> std::convertible_to<std::size_t>;
+    { value.toBytes() } -> std::same_as<typename Value::Bytes>;
+    { Value::fromBytes(bytes) } -> std::same_as<Value>;
 };
 
 } // namespace qv

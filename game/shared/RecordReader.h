@@ -26,7 +26,6 @@ namespace qv {
 class RecordReader {
 public:
     static constexpr bool IS_READING = true;
-    static constexpr bool IS_DESCRIBING = false;
 
     explicit RecordReader(const tamsic::network::NetworkMessage& message) : m_in(message) {}
 
@@ -53,6 +52,17 @@ public:
             if (!std::isfinite(value))
                 refuseNotFinite(name);
         }
+    }
+    // A block that runs past the end leaves the value as it was and cuts the record short there.
+    template <FixedBytesField Value>
+    void field(const char* name, Value& value)
+    {
+        typename Value::Bytes bytes{};
+        if (!m_in.readRaw(bytes.data(), bytes.size())) {
+            cutShort(name);
+            return;
+        }
+        value = Value::fromBytes(bytes);
     }
     // Refuses a text of more than maxUnits units.
     void field(const char* name, std::wstring& value, std::int32_t maxUnits);

@@ -17,7 +17,6 @@ namespace qv {
 class RecordWriter {
 public:
     static constexpr bool IS_READING = false;
-    static constexpr bool IS_DESCRIBING = false;
 
     explicit RecordWriter(tamsic::network::NetworkMessage& message) : m_out(message) {}
 
@@ -25,6 +24,12 @@ public:
     void field(const char*, const Value& value)
     {
         write(static_cast<typename RecordField<Value>::Wire>(value));
+    }
+    template <FixedBytesField Value>
+    void field(const char*, const Value& value)
+    {
+        const typename Value::Bytes bytes = value.toBytes();
+        m_out.writeBytes(bytes.data(), bytes.size(), tamsic::network::LengthPrefix::None);
     }
     void field(const char*, const std::wstring& value, std::int32_t) { m_out.writeWString(value); }
     void padding(const char*, std::size_t bytes)

@@ -30,10 +30,10 @@ struct TutorialStateUpdatePayload {
     bool serialize(Stream& stream)
     {
         stream.field("code", code);
-        if (code != static_cast<std::int32_t>(Code::FirstUse) && !Stream::IS_DESCRIBING)
-            return stream.isValid();
-        stream.field("type", type);
-        stream.field("perfectHit", perfectHit);
+        stream.optional("firstUse", code == static_cast<std::int32_t>(Code::FirstUse), [&] {
+            stream.field("type", type);
+            stream.field("perfectHit", perfectHit);
+        });
         return stream.isValid();
     }
 };

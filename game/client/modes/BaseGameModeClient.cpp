@@ -116,11 +116,9 @@ void BaseGameModeClient::registerHandlers()
             onRoundStarted();
         });
     handleMessage(msg::Game_GameRoundEnded, [this](const NetworkMessage& message) {
-        message.setReadPosition(0);
-        if (getStats() && !getStats()->read(message)) {
-            log(LogLevel::Error, "BaseGameModeClient::onRoundEnded() - dropped round results that do not read");
+        if (getStats()
+            && !acceptHostPayload(getStats()->readRoundEnded(message), "BaseGameModeClient::onRoundEnded()", LogLevel::Error))
             return;
-        }
         onRoundEnded();
     });
     handleMessage(msg::Game_GameRoundCountDownStarted, [this](const NetworkMessage&) { onRoundCountdownStarted(); });

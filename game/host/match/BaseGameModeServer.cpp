@@ -640,12 +640,12 @@ void BaseGameModeServer::onRoundEnded()
         m_postRound->beginRecord(*m_server, *player);
     }
 
-    NetworkMessage ended(msg::Game_GameRoundEnded);
     if (getStats()) {
         getStats()->endRound();
-        getStats()->write(ended);
+        m_server->send(getStats()->roundEndedMessage(), GameServer::SEND_MODE);
+    } else {
+        m_server->send(NetworkMessage(msg::Game_GameRoundEnded), GameServer::SEND_MODE);
     }
-    m_server->send(ended, GameServer::SEND_MODE);
 
     for (ServerPlayer* player : players())
         if ((player->getStateFlags() & PLAYER_STATE_IN_ROUND) != 0)

@@ -119,7 +119,7 @@ TEST(BoardActionTest, EveryActionIsSentFieldByFieldAndReadBackTheSame)
         payload.bounds = BoardBounds{.width = serverBoard->getWidth(), .height = serverBoard->getHeight()};
         ASSERT_TRUE(readMessage(received(sent), payload).isValid());
         EXPECT_EQ(payload.action, static_cast<std::uint8_t>(c.code));
-        EXPECT_EQ(payload.checksum.value, checksumOf(*board));
+        EXPECT_EQ(payload.checksum, checksumOf(*board));
         if (c.checkFields)
             c.checkFields(payload, *board);
 

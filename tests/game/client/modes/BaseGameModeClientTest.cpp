@@ -481,6 +481,37 @@ TEST_F(BaseGameModeClientTest, RoundProfileRecordsMergeAsMaximaAndBrokenOnesAreD
     EXPECT_EQ(modeErrors(), 4u);
 }
 
+// A round end that does not read is dropped with one line naming the handler and why: the round goes
+// on and the statistics stay as they were.
+TEST_F(BaseGameModeClientTest, ARoundEndThatDoesNotReadIsDroppedWithOneLine)
+{
+    join();
+    startGame();
+    const std::int32_t roundCount = mode().getStats()->getRoundCount();
+    const struct {
+        std::int32_t count;
+        const wchar_t* line;
+    } cases[] = {
+        {7, L"BaseGameModeClient::onRoundEnded() - players: a count of 7 is more than the record takes, message dropped"},
+        {2, L"BaseGameModeClient::onRoundEnded() - cut short at name, message dropped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        m_log.clear();
+        hostSends(qv::msg::Game_GameRoundEnded, [&](NetworkMessage& m) {
+            m.writeInt32(roundCount + 1);
+            m.writeInt32(9);
+            m.writeInt32(c.count);
+            m.writeInt8(1);
+        });
+        ASSERT_TRUE(pumpUntil([&] { return !m_log.at(tamsic::util::LogLevel::Error).empty(); }));
+        pumpFor(10);
+        EXPECT_EQ(m_log.at(tamsic::util::LogLevel::Error), std::vector<std::wstring>{c.line});
+        EXPECT_TRUE(mode().isRoundLive());
+        EXPECT_EQ(mode().getStats()->getRoundCount(), roundCount);
+    }
+}
+
 TEST_F(BaseGameModeClientTest, ARoundPlayedCountsTimeRoundsAndCityInTheProfile)
 {
     join();

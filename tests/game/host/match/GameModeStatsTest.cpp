@@ -4,11 +4,11 @@
 #include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/shared/DefaultGameModeStats.h"
-#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 using namespace matchtest;
@@ -17,7 +17,6 @@ using qv::DeathmatchRecord;
 using qv::PlayerRecord;
 using qv::ScorePair;
 using tamsic::network::NetworkMessage;
-using testsupport::LogCapture;
 
 namespace {
 
@@ -74,6 +73,179 @@ struct StatsHost {
 };
 
 } // namespace
+
+namespace {
+
+// The host's round-end message of these statistics, as its round end sends it.
+NetworkMessage roundEnded(qv::BaseGameModeStats& stats)
+{
+    return stats.roundEndedMessage();
+}
+
+// A client's statistics take a round-end message; false when they refuse it.
+bool takeRoundEnded(qv::BaseGameModeStats& stats, const NetworkMessage& message)
+{
+    return stats.readRoundEnded(message).isValid();
+}
+
+std::vector<std::uint8_t> bytesOf(const NetworkMessage& message)
+{
+    return {message.getData(), message.getData() + message.getDataSize()};
+}
+
+// One player's entry of the round-end message, written field by field.
+struct EntryByHand {
+    std::uint8_t id;
+    const wchar_t* name;
+    std::int32_t city;
+    std::int32_t place;
+    std::int32_t reservedB;
+    bool active;
+};
+
+void writeEntry(NetworkMessage& m, const EntryByHand& entry)
+{
+    m.writeInt8(entry.id);
+    m.writeWString(entry.name);
+    m.writeInt32(entry.city);
+    m.writeInt32(entry.place);
+    m.writeInt32(0);
+    m.writeInt32(entry.reservedB);
+    m.writeBool(entry.active);
+}
+
+void writeScorePair(NetworkMessage& m)
+{
+    m.writeInt32(-1);
+    m.writeInt32(0);
+}
+
+} // namespace
+
+// The round-end message carries the bytes it always has, field by field as below: the round count, the
+// rounds and the count of entries; each entry's id, name, city, place, two reserved numbers, the active
+// bit, in a deathmatch the player's kills, deaths, longest life, longest time dead, sudden-death
+// winner bit and sudden-death kills, then his score pair; a deathmatch's message ends with the
+// sudden-death bit. A client reads these bytes into the same values.
+TEST(GameModeStatsTest, TheRoundEndCarriesTheBytesItAlwaysHas)
+{
+    // A deathmatch: A kills B, who waits half a second for his respawn; A and C reach sudden
+    // death, where A kills C.
+    StatsHost h(3);
+    const std::int32_t cities[] = {2, 4, 7};
+    for (int i = 0; i < 3; ++i)
+        h.bots[static_cast<std::size_t>(i)]->setCity(cities[i]);
+    h.stats.update(1.5f);
+    h.kill(0, 1);
+    h.stats.update(0.5f);
+    h.stats.onPlayerRespawned(*h.bots[1]);
+    h.bots[1]->setHealth(100);
+    h.bots[0]->setInSuddenDeath(true);
+    h.bots[2]->setInSuddenDeath(true);
+    h.stats.setSuddenDeath();
+    h.kill(0, 2);
+    h.stats.endRound();
+    const NetworkMessage deathmatch = roundEnded(h.stats);
+
+    NetworkMessage byHand(qv::msg::Game_GameRoundEnded);
+    byHand.writeInt32(1);
+    byHand.writeInt32(3);
+    byHand.writeInt32(3);
+    const struct {
+        EntryByHand entry;
+        std::int32_t kills;
+        std::int32_t deaths;
+        float longestLife;
+        float longestTimeDead;
+        bool winner;
+        std::int32_t suddenDeathKills;
+    } players[] = {
+        {{h.id(0), L"A", 2, 1, 0, true}, 1, 0, 2.0f, 0.0f, true, 1},
+        {{h.id(1), L"B", 4, 3, 0, true}, 0, 1, 1.5f, 0.5f, false, 0},
+        {{h.id(2), L"C", 7, 2, 0, true}, 0, 0, 2.0f, 0.0f, false, 0},
+    };
+    for (const auto& player : players) {
+        writeEntry(byHand, player.entry);
+        byHand.writeInt32(player.kills);
+        byHand.writeInt32(player.deaths);
+        byHand.writeFloat(player.longestLife);
+        byHand.writeFloat(player.longestTimeDead);
+        byHand.writeBool(player.winner);
+        byHand.writeInt32(player.suddenDeathKills);
+        writeScorePair(byHand);
+    }
+    byHand.writeBool(true);
+    EXPECT_EQ(bytesOf(deathmatch), bytesOf(byHand));
+
+    DeathmatchGameModeStats client;
+    ASSERT_TRUE(takeRoundEnded(client, byHand));
+    EXPECT_EQ(client.getRoundCount(), 1);
+    EXPECT_EQ(client.getRounds(), 3);
+    EXPECT_TRUE(client.wasSuddenDeath());
+    for (const auto& player : players) {
+        SCOPED_TRACE(player.entry.name);
+        PlayerRecord record;
+        ASSERT_TRUE(client.getPlayerRecord(player.entry.id, record));
+        EXPECT_EQ(record.name, player.entry.name);
+        EXPECT_EQ(record.city, player.entry.city);
+        EXPECT_EQ(record.place, player.entry.place);
+        EXPECT_TRUE(record.active);
+        EXPECT_TRUE(record.waiting);
+        DeathmatchRecord figures;
+        ASSERT_TRUE(client.getPlayerStats(player.entry.id, figures));
+        EXPECT_EQ(figures.kills, player.kills);
+        EXPECT_EQ(figures.deaths, player.deaths);
+        EXPECT_EQ(figures.longestLife, player.longestLife);
+        EXPECT_EQ(figures.longestTimeDead, player.longestTimeDead);
+        EXPECT_EQ(figures.suddenDeathWinner, player.winner);
+        EXPECT_EQ(figures.suddenDeathKills, player.suddenDeathKills);
+        ScorePair score;
+        ASSERT_TRUE(client.getPlayerScore(player.entry.id, score));
+        EXPECT_EQ(score.first, -1);
+        EXPECT_EQ(score.second, 0);
+    }
+
+    // The tutorial's statistics: no figures and no sudden-death bit; one who came after the round
+    // started is not active and keeps the reserved number of a new record.
+    Host host;
+    qv::DefaultGameModeStats tutorial{host.server, host.server.damaged};
+    std::vector<std::shared_ptr<TestBot>> bots;
+    for (const wchar_t* name : {L"Ann", L"Late"}) {
+        bots.push_back(std::make_shared<TestBot>(host.server, host.config, name));
+        host.server.addPlayer(bots.back());
+        bots.back()->setCity(5);
+    }
+    tutorial.addPlayer(*bots[0]);
+    tutorial.startGame(2);
+    tutorial.startRound();
+    tutorial.addPlayer(*bots[1]);
+    tutorial.endRound();
+    NetworkMessage tutorialByHand(qv::msg::Game_GameRoundEnded);
+    tutorialByHand.writeInt32(1);
+    tutorialByHand.writeInt32(2);
+    tutorialByHand.writeInt32(2);
+    const EntryByHand entries[] = {
+        {bots[0]->getId(), L"Ann", 5, -1, 0, true}, {bots[1]->getId(), L"Late", 5, -1, -1, false}};
+    for (const EntryByHand& entry : entries) {
+        writeEntry(tutorialByHand, entry);
+        writeScorePair(tutorialByHand);
+    }
+    EXPECT_EQ(bytesOf(roundEnded(tutorial)), bytesOf(tutorialByHand));
+
+    qv::DefaultGameModeStats tutorialClient;
+    ASSERT_TRUE(takeRoundEnded(tutorialClient, tutorialByHand));
+    EXPECT_EQ(tutorialClient.getRoundCount(), 1);
+    EXPECT_EQ(tutorialClient.getRounds(), 2);
+    for (const EntryByHand& entry : entries) {
+        PlayerRecord record;
+        ASSERT_TRUE(tutorialClient.getPlayerRecord(entry.id, record));
+        EXPECT_EQ(record.name, entry.name);
+        EXPECT_EQ(record.city, entry.city);
+        EXPECT_EQ(record.reservedB, entry.reservedB);
+        EXPECT_EQ(record.active, entry.active);
+        EXPECT_TRUE(tutorialClient.hasPlayerRecord(entry.id));
+    }
+}
 
 TEST(GameModeStatsTest, PlacesAsOneTable)
 {
@@ -133,9 +305,8 @@ TEST(GameModeStatsTest, PlacesAsOneTable)
         SCOPED_TRACE(c.name);
         StatsHost h(c.players);
         c.play(h);
-        NetworkMessage block;
         h.stats.endRound();
-        h.stats.write(block);
+        roundEnded(h.stats);
         EXPECT_EQ(h.places(), c.places);
     }
 }
@@ -191,7 +362,7 @@ TEST(GameModeStatsTest, ReadinessCountsOnlyWhileTheRoundRunsAndTimeIsLeft)
     EXPECT_FALSE(record.active);
 }
 
-TEST(GameModeStatsTest, TheBlockReadsBackIdenticallyOnTheClient)
+TEST(GameModeStatsTest, TheRoundEndReadsBackIdenticallyOnTheClient)
 {
     StatsHost h(3);
     h.bots[1]->setCity(4);
@@ -201,12 +372,9 @@ TEST(GameModeStatsTest, TheBlockReadsBackIdenticallyOnTheClient)
     h.stats.onPlayerRespawned(*h.bots[1]);
     h.bots[1]->setHealth(100);
     h.stats.endRound();
-    NetworkMessage block;
-    h.stats.write(block);
 
     DeathmatchGameModeStats client;
-    block.setReadPosition(0);
-    ASSERT_TRUE(client.read(block));
+    ASSERT_TRUE(takeRoundEnded(client, roundEnded(h.stats)));
     EXPECT_EQ(client.getRoundCount(), 1);
     EXPECT_EQ(client.getRounds(), 3);
     EXPECT_FALSE(client.wasSuddenDeath());
@@ -246,43 +414,59 @@ TEST(GameModeStatsTest, TheBlockReadsBackIdenticallyOnTheClient)
     EXPECT_EQ(h.places(), (std::vector<std::int32_t>{1, 3, 2}));
 }
 
-// The score board shows the names the block carries: a client cleans them as a host cleans a joiner's.
-TEST(GameModeStatsTest, TheNamesOfABlockAreCleanedOnTheClient)
+// The score board shows the names the round end carries: a client cleans them as a host cleans a joiner's.
+TEST(GameModeStatsTest, TheNamesOfARoundEndAreCleanedOnTheClient)
 {
     StatsHost h(1);
     const qv::Player named(L"E\n[9]\u202Ex\x9B", 40, 1, qv::Player::Seat::Guest, qv::Player::Kind::Human);
     h.stats.addPlayer(named);
-    NetworkMessage block;
-    h.stats.write(block);
     DeathmatchGameModeStats client;
-    block.setReadPosition(0);
-    ASSERT_TRUE(client.read(block));
+    ASSERT_TRUE(takeRoundEnded(client, roundEnded(h.stats)));
     PlayerRecord got;
     ASSERT_TRUE(client.getPlayerRecord(40, got));
     EXPECT_EQ(got.name, L"E[9]x");
 }
 
-TEST(GameModeStatsTest, ABlockWithMoreRecordsThanThePayloadOrAGameHoldsIsRefusedWhole)
+// A round end that claims more entries than a game holds, or is cut short anywhere, is refused whole:
+// the reader names why, and nothing of it is taken.
+TEST(GameModeStatsTest, ARoundEndThatDoesNotReadWholeIsRefusedWhole)
 {
     StatsHost h(2);
-    NetworkMessage good;
-    h.stats.write(good);
     DeathmatchGameModeStats client;
-    good.setReadPosition(0);
-    ASSERT_TRUE(client.read(good));
+    ASSERT_TRUE(takeRoundEnded(client, roundEnded(h.stats)));
+    h.stats.startRound();
+    h.kill(0, 1);
+    h.stats.endRound();
+    const NetworkMessage second = roundEnded(h.stats);
 
-    for (const std::int32_t count : {-1, 7, 1000000, 3}) {
-        SCOPED_TRACE(count);
-        NetworkMessage hostile;
+    const auto claiming = [](std::int32_t count) {
+        NetworkMessage hostile(qv::msg::Game_GameRoundEnded);
         hostile.writeInt32(9);
         hostile.writeInt32(9);
         hostile.writeInt32(count);
         hostile.writeInt8(200); // one short entry, far fewer than the count claims
-        LogCapture log;
-        EXPECT_FALSE(client.read(hostile));
-        EXPECT_EQ(log.count(tamsic::util::LogLevel::Error, L"statistics block"), 1u);
+        return hostile;
+    };
+    const struct {
+        const char* name;
+        NetworkMessage message;
+        std::string reason;
+    } cases[] = {
+        {"a negative count", claiming(-1), "players: a count of -1 is more than the record takes"},
+        {"more than a game holds", claiming(7), "players: a count of 7 is more than the record takes"},
+        {"far more", claiming(1000000), "players: a count of 1000000 is more than the record takes"},
+        {"fewer entries than the count", claiming(3), "cut short at name"},
+        {"the next round without its last byte",
+            NetworkMessage(second.getId(), 0, 0, second.getData(), second.getDataSize() - 1), "cut short at second"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(client.readRoundEnded(c.message).getReason(), c.reason);
         EXPECT_EQ(client.getRoundCount(), 1);
         EXPECT_EQ(client.getNumRecords(), 2u);
+        DeathmatchRecord figures;
+        ASSERT_TRUE(client.getPlayerStats(h.id(0), figures));
+        EXPECT_EQ(figures.kills, 0);
     }
 }
 

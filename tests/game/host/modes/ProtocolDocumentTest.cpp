@@ -9,7 +9,6 @@
 #include "game/shared/AbilityTargetRecord.h"
 #include "game/shared/AddBotInGamePayload.h"
 #include "game/shared/AddPoisonBlockPayload.h"
-#include "game/shared/BoardChecksumRecord.h"
 #include "game/shared/BoardFillRecord.h"
 #include "game/shared/BoardLockRecord.h"
 #include "game/shared/BoardMoveRecord.h"
@@ -27,6 +26,7 @@
 #include "game/shared/DeathmatchPlayerRespawnedPayload.h"
 #include "game/shared/DeathmatchTimerStartedPayload.h"
 #include "game/shared/FoeRepairBonusStartedPayload.h"
+#include "game/shared/GameRoundEndedPayload.h"
 #include "game/shared/GameRoundStartedPayload.h"
 #include "game/shared/GameSettingsRecord.h"
 #include "game/shared/MaxNumPlayersChangedPayload.h"
@@ -271,6 +271,7 @@ const std::vector<Declared>& declaredPayloads()
         payload<qv::SpectateStateUpdatePayload>(),
         payload<qv::GameRoundStartedPayload>(),
         payload<qv::RoundProfileStatsPayload>(),
+        payload<qv::GameRoundEndedPayload>(),
         payload<qv::PostGameStartedPayload>(),
         payload<qv::PostGameUpdatePayload>(),
         payload<qv::DeathmatchTimerStartedPayload>(),
@@ -314,13 +315,14 @@ const std::vector<Declared>& declaredRecords()
 {
     static const std::vector<Declared> records = {record<qv::PlayerFields>(), record<qv::GameSettingsRecord>(),
         record<qv::MissileProgressRecord>(), record<qv::PlayerStatsUpdateRecord>(), record<qv::DPCScoreRecord>(),
+        record<qv::RoundPlayerStatsRecord<qv::RoundStatsForm::Default>>(), record<qv::DeathmatchRecord>(),
         record<qv::AbilityPlayersRecord>(), record<qv::AbilityTargetRecord>(), record<qv::TimedAbilityStartedRecord>(),
         record<qv::StarGeneratorStartedRecord>(), record<qv::StarGeneratorUpdateRecord>(),
         record<qv::StarGeneratorEndedRecord>(), record<qv::MissileBoostStartedRecord>(),
         record<qv::MissileBoostUpdateRecord>(), record<qv::ReflectorStartedRecord>(),
         record<qv::PuzzleLockStartedRecord>(), record<qv::PuzzleLockUpdateRecord>(), record<qv::PuzzleLockEndedRecord>(),
         record<qv::MissileUpdate>(), record<qv::MissileStateBlock>(), record<qv::MissileImpactRecord>(),
-        record<qv::BoardChecksumRecord>(), record<qv::BoardMoveRecord>(), record<qv::StarElementRecord>(),
+        record<qv::BoardMoveRecord>(), record<qv::StarElementRecord>(),
         record<qv::StarRegionRecord>(), record<qv::BoardLockRecord>(), record<qv::BoardFillRecord>()};
     return records;
 }
