@@ -1256,7 +1256,8 @@ TEST(ShippedMoviesTest, TheStatesTheGameKeepsAreDrawn)
 // told for the player's controls, a task's button shows only once the host has confirmed the task, a
 // foiled lesson is tried again, and the movie sends the mode's commands in the order the steps need
 // them, each once: a lesson takes no answer before it has shown for half a second, so the second key
-// never answers the lesson that follows unread.
+// never answers the lesson that follows unread. The dark moment is drawn black over the whole screen,
+// a wide one too.
 TEST(ShippedMoviesTest, TheTutorialBasicsTellEveryLessonAndSendTheModesCommandsInTurn)
 {
     const std::int32_t ENTER = MovieView::KEY_ENTER;
@@ -1266,7 +1267,8 @@ TEST(ShippedMoviesTest, TheTutorialBasicsTellEveryLessonAndSendTheModesCommandsI
     for (std::int32_t controller = 0; controller < 3; ++controller) {
         SCOPED_TRACE(schemes[controller]);
         const auto log = std::make_shared<CommandLog>();
-        const auto view = englishMovie("TutorialBasics.gfx", log);
+        RecordingRenderer recording;
+        const auto view = englishMovie("TutorialBasics.gfx", log, recording.config);
         std::optional<std::u16string> result;
         const auto call = [&](const std::string& method, const std::string& format = "", const std::vector<Value>& arguments = {}) {
             ASSERT_TRUE(view->invoke(method, format, arguments, result)) << method;
@@ -1313,6 +1315,23 @@ TEST(ShippedMoviesTest, TheTutorialBasicsTellEveryLessonAndSendTheModesCommandsI
         ASSERT_LT(black, elements.size());
         EXPECT_TRUE(view->isShown(black));
         EXPECT_EQ(black, elements.size() - 1); // drawn last
+        for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+            Viewport viewport;
+            viewport.bufferWidth = viewport.width = width;
+            viewport.bufferHeight = viewport.height = height;
+            view->setViewport(viewport);
+            view->display();
+            const auto& quads = recording.renderer->lastQuads();
+            const auto fill = std::find_if(quads.begin(), quads.end(), [black](const Quad& quad) {
+                return quad.element == static_cast<std::int32_t>(black) && quad.kind == Quad::Kind::Fill;
+            });
+            ASSERT_NE(fill, quads.end());
+            EXPECT_LE(fill->area.x, 0.0f);
+            EXPECT_LE(fill->area.y, 0.0f);
+            EXPECT_GE(fill->area.x + fill->area.width, static_cast<float>(width));
+            EXPECT_GE(fill->area.y + fill->area.height, static_cast<float>(height));
+        }
         call("ContinueTutorialBasics", "%d", {0});
         EXPECT_FALSE(view->isShown(black));
         lessonShown(schemes[controller] + "Dark");
