@@ -101,6 +101,10 @@ void GUI::show()
     // meant for the screen it replaces.
     if (!m_visible && m_inputSystem != nullptr)
         m_shownInPress = m_inputSystem->getPressInProgress();
+    // A movie hidden while it kept playing comes back as new to the player: one that settles waits
+    // before it takes an answer, as one shown for the first time does.
+    if (!m_visible)
+        m_view->holdAnswers();
     m_view->setVisible(true);
     m_visible = true;
     if (!m_inputEnabled || m_inputSystem == nullptr)

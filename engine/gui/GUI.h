@@ -72,7 +72,8 @@ public:
     GUI& operator=(const GUI&) = delete;
 
     // Shown in the middle of a key or pad press (by another movie's answer to it, say), the movie
-    // takes keys and pad buttons from the next press on.
+    // takes keys and pad buttons from the next press on; a movie that settles takes no answer before
+    // it has shown for its settle time.
     void show();
     void hide(HiddenMovie movie);
     bool isVisible() const { return m_visible; }

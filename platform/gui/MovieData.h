@@ -61,6 +61,10 @@ struct MovieData {
     std::vector<ClickDefinition> clickCommands;                   // on a mouse-down
     std::vector<std::string> fonts;                               // the fonts a font movie offers
     std::string clickSound; // a pressed button or chosen row first sends "PlaySound" with this event path
+    // Above 0: the movie takes an answer (a button or list row pressed, a key or click command) only
+    // once it has shown, and stood unchanged, for that many seconds, so a press meant for what it
+    // showed before cannot answer what it shows now unread.
+    float settleSeconds = 0.0f;
     std::vector<ElementDefinition> elements;                      // parents before their children
 };
 

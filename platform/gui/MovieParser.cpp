@@ -252,6 +252,18 @@ private:
         return true;
     }
 
+    // settle <seconds>
+    bool readSettle(std::string_view line)
+    {
+        float seconds = 0.0f;
+        const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), seconds);
+        if (error != std::errc() || end != line.data() + line.size() || !std::isfinite(seconds) || seconds <= 0.0f ||
+            seconds > MovieParser::MAX_SETTLE_SECONDS)
+            return false;
+        m_data.settleSeconds = seconds;
+        return true;
+    }
+
     // assign <method> <variable> <value or $variable>
     bool readAssign(std::string_view line)
     {
@@ -626,6 +638,7 @@ const BodyReader::BodyLine BodyReader::BODY_LINES[] = {
     {"count", 2, &BodyReader::readCount},
     {"clicksound", 2, &BodyReader::readClickSound},
     {"assign", 2, &BodyReader::readAssign},
+    {"settle", 2, &BodyReader::readSettle},
 };
 
 bool BodyReader::readLine(std::string_view line, std::size_t lineNumber, std::string& reason)

@@ -42,6 +42,8 @@ namespace platform::gui {
 //                                  to its other arguments joined by ", "
 //   assign <method> <var> <value>  a call sets the variable to the value (the rest of the line), or
 //                                  with "$<other>" to that variable's value, once its arguments are in
+//   settle <seconds>               (0..10] the movie takes an answer only once what it shows has
+//                                  stood that long (see MovieView)
 //
 // Anything else, a count or size out of range, or a reference to an undeclared method or variable
 // fails the whole file.
@@ -53,6 +55,7 @@ public:
     static constexpr std::int32_t MAX_SIZE = 8192;
     static constexpr std::int32_t MAX_FRAMES = 100000;
     static constexpr float MAX_FRAME_RATE = 240.0f;
+    static constexpr float MAX_SETTLE_SECONDS = 10.0f;
     static constexpr std::int32_t VERSION = 2;
 
     // False with the reason in error; data is complete only on true. Texts are not translated here.

@@ -130,14 +130,42 @@ MovieView::MovieView(std::shared_ptr<MovieDef> definition)
       m_heldFrames(m_definition->data().elements.size(), 0u), m_visible(m_definition->data().visible)
 {
     applyFieldDefaults();
+    collectSettlingVariables();
+    holdAnswers();
     m_viewport.bufferWidth = m_definition->getWidth();
     m_viewport.bufferHeight = m_definition->getHeight();
     m_viewport.width = m_definition->getWidth();
     m_viewport.height = m_definition->getHeight();
 }
 
+void MovieView::collectSettlingVariables()
+{
+    if (m_definition->data().settleSeconds <= 0.0f)
+        return;
+    for (const ElementDefinition& element : m_definition->data().elements) {
+        if (!element.showVariable.empty())
+            m_settlingVariables.insert(element.showVariable);
+        for (std::size_t open = element.text.find('{'); open != std::string::npos; open = element.text.find('{', open + 1)) {
+            const std::size_t close = element.text.find('}', open);
+            if (close == std::string::npos)
+                break;
+            m_settlingVariables.insert(element.text.substr(open + 1, close - open - 1));
+        }
+    }
+}
+
+void MovieView::holdAnswers() { m_settleLeft = m_definition->data().settleSeconds; }
+
+void MovieView::setVisible(bool visible)
+{
+    if (visible && !m_visible)
+        holdAnswers();
+    m_visible = visible;
+}
+
 void MovieView::restart()
 {
+    holdAnswers();
     m_variables = m_definition->data().variables;
     applyFieldDefaults();
     m_numericVariables.clear();
@@ -165,9 +193,12 @@ float MovieView::advance(float deltaTime, std::uint32_t catchUpFrames)
     keepRecent(m_advances, MAX_RECORDS);
     m_advances.push_back({deltaTime, catchUpFrames});
     const float frameDuration = 1.0f / m_definition->getFrameRate();
+    const bool timePassed = std::isfinite(deltaTime) && deltaTime > 0.0f;
+    if (timePassed)
+        m_settleLeft = std::max(m_settleLeft - deltaTime, 0.0f);
     if (m_paused)
         return frameDuration;
-    if (std::isfinite(deltaTime) && deltaTime > 0.0f)
+    if (timePassed)
         m_frameTime += deltaTime;
 
     const std::uint32_t maxFrames = std::max<std::uint32_t>(catchUpFrames, 1);
@@ -202,7 +233,7 @@ void MovieView::handleEvent(const InputEvent& event)
     } else if (event.type == EventType::Char) {
         handleCharacter(event.wideCharacter);
     } else {
-        if (event.type == EventType::MouseDown) {
+        if (event.type == EventType::MouseDown && !isSettling()) {
             for (const ClickDefinition& click : data.clickCommands)
                 if (clickApplies(click, event.button))
                     sendCommand(click.command.command, click.command.argument);
@@ -221,10 +252,11 @@ bool MovieView::clickApplies(const ClickDefinition& click, std::int32_t button) 
     return found != m_variables.end() ? found->second == click.value : click.value.empty();
 }
 
+// True when the movie has commands for the key, even while it settles and sends none.
 bool MovieView::runKeyCommands(std::int32_t keyCode)
 {
     const auto [first, last] = m_definition->data().keyCommands.equal_range(keyCode);
-    for (auto command = first; command != last; ++command)
+    for (auto command = first; command != last && !isSettling(); ++command)
         sendCommand(command->second.command, command->second.argument);
     return first != last;
 }
@@ -252,7 +284,7 @@ bool MovieView::contains(const std::vector<std::int32_t>& keys, std::int32_t key
 void MovieView::handleKey(std::int32_t keyCode)
 {
     const bool commanded = runKeyCommands(keyCode);
-    if (commanded) {
+    if (commanded && !isSettling()) {
         // A field that was sent empties, ready for the next line.
         const std::vector<ElementDefinition>& elements = m_definition->data().elements;
         for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -537,6 +569,8 @@ void MovieView::pointAt(std::optional<std::size_t> element)
 
 void MovieView::activate(std::size_t element, std::optional<std::size_t> row)
 {
+    if (isSettling())
+        return;
     const ElementDefinition& definition = m_definition->data().elements[element];
     m_focused = element;
     const bool chosenRow = definition.kind == ElementKind::List && row && *row < rows(definition.id).size();
@@ -826,7 +860,10 @@ MovieView::VariableKind MovieView::kindOf(const Value& value)
 
 void MovieView::assignVariable(const std::string& name, std::u16string text, VariableKind kind)
 {
-    m_variables[name] = std::move(text);
+    std::u16string& value = m_variables[name];
+    if (value != text && m_settlingVariables.contains(name))
+        holdAnswers();
+    value = std::move(text);
     // An element that holds shows afresh from each setting of its variable.
     const std::vector<ElementDefinition>& elements = m_definition->data().elements;
     for (std::size_t i = 0; i < elements.size(); ++i) {

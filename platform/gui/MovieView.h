@@ -69,10 +69,16 @@ public:
     MovieView(const MovieView&) = delete;
     MovieView& operator=(const MovieView&) = delete;
 
-    void setVisible(bool visible) { m_visible = visible; }
+    // Made visible, a movie that settles (MovieData::settleSeconds) waits before it takes an answer.
+    void setVisible(bool visible);
     bool getVisible() const { return m_visible; }
-    // Back to the first frame with the first values of every variable.
+    // Back to the first frame with the first values of every variable; a movie that settles waits
+    // again before it takes an answer.
     void restart();
+    // A movie that settles waits its whole settle time from now before it takes an answer: it is
+    // shown anew (by its program, after a hide that kept it playing), or what it shows changed. Its
+    // own calls and presses that change what it shows hold it themselves.
+    void holdAnswers();
     void setPause(bool paused) { m_paused = paused; }
     bool isPaused() const { return m_paused; }
     void enableMouseSupport(bool enabled) { m_mouseSupport = enabled; }
@@ -93,7 +99,8 @@ public:
 
     // Plays the time on, frame by frame at the movie's rate, running each entered frame's
     // commands; at most catchUpFrames frames (at least one) per call, the rest of the time is
-    // dropped. Returns the seconds until the next frame is due. A paused view stays put.
+    // dropped. Returns the seconds until the next frame is due. A paused view stays put, but the
+    // time still counts towards its settling: it is the time the player has had the movie before him.
     float advance(float deltaTime, std::uint32_t catchUpFrames);
     void handleEvent(const InputEvent& event);
     void notifyMouseState(std::int32_t x, std::int32_t y, std::uint32_t buttons);
@@ -159,6 +166,12 @@ private:
     };
 
     void enterFrame(std::int32_t frame);
+    // While a movie settles, presses and the key and click commands are taken and dropped: they were
+    // meant for what it showed before (the second press of a double click, or of Enter struck twice).
+    bool isSettling() const { return m_settleLeft > 0.0f; }
+    // The variables that choose what the movie shows: those of its elements' show= and those a text
+    // name is made of ("Page{page}"). A new value of one of them holds the answers.
+    void collectSettlingVariables();
     void applyCall(const MethodDefinition& definition, const std::vector<Value>& arguments);
     // Number: the text is a number an argument carried, which labels show in their format.
     enum class VariableKind : std::uint8_t { Text, Number };
@@ -223,6 +236,9 @@ private:
     std::optional<std::size_t> m_pressedRow;
     std::optional<std::size_t> m_selectedRow;
     std::optional<std::size_t> m_pointed;
+    // The seconds a settling movie still waits before it takes an answer.
+    float m_settleLeft = 0.0f;
+    std::set<std::string> m_settlingVariables;
     // Character messages carry UTF-16 units: the first half of a pair waits here for the second.
     std::optional<std::uint32_t> m_highSurrogate;
 };

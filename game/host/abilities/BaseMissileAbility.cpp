@@ -24,6 +24,16 @@ using tamsic::network::NetworkMessage;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
+namespace {
+
+float pathFlown(const MissileStateBlock& state)
+{
+    const float progress = std::min(state.elapsed / state.travelTime, 1.0f);
+    return std::pow(progress, state.curveExponent);
+}
+
+} // namespace
+
 BaseMissileAbility::BaseMissileAbility(ResourceAbilitySystemServer& system, ResourceAbilityType type,
     ResourceKind resourceKind, std::int32_t instanceId, std::int32_t level, std::int32_t cost, std::uint8_t senderId,
     std::uint8_t targetId, float travelTime, const MissileParams& params)
@@ -110,8 +120,13 @@ float BaseMissileAbility::getRemainingTime(std::uint16_t id) const
     if (it == m_missiles.end())
         return 0.0f;
     const MissileStateBlock& state = it->second.state;
-    const float progress = std::min(state.elapsed / state.travelTime, 1.0f);
-    return state.travelTime * (1.0f - std::pow(progress, state.curveExponent));
+    return state.travelTime * (1.0f - pathFlown(state));
+}
+
+float BaseMissileAbility::getPathFlown(std::uint16_t id) const
+{
+    const auto it = m_missiles.find(id);
+    return it == m_missiles.end() ? 0.0f : pathFlown(it->second.state);
 }
 
 void BaseMissileAbility::setMissileSpeed(std::uint16_t id, float factor)

@@ -41,6 +41,9 @@ public:
     std::uint16_t launchMissile(std::uint8_t reversed, std::uint8_t interceptorWithoutTarget, float curveScale);
     // Seconds until the missile lands; 0 for one not in flight.
     float getRemainingTime(std::uint16_t id) const;
+    // The share of its path the missile has flown, 0 to 1, as the clients draw it: its share of the
+    // travel time to the curve exponent, so it leaves slowly and speeds up. 0 for one not in flight.
+    float getPathFlown(std::uint16_t id) const;
     // Multiplies the travel time (within the minimum and maximum) and keeps the fraction flown.
     void setMissileSpeed(std::uint16_t id, float factor);
     // IfReflectable turns a missile only while it may be reflected and is close enough to its target;

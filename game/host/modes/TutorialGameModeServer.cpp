@@ -187,11 +187,14 @@ void TutorialGameModeServer::update(float dt)
 
 void TutorialGameModeServer::updateTutorialTimers(float dt)
 {
-    if (m_freezeTimer.isRunning()) {
-        m_freezeTimer.update(dt);
-        if (m_freezeTimer.isFinished()) {
-            m_freezeTimer.stop();
-            if (const auto missile = std::dynamic_pointer_cast<BaseMissileAbility>(findActiveAbility(m_botMissile)))
+    // Once fired, the bot's missile is stopped where the player has watched it fly to; a missile
+    // that never flew, or is gone, leaves nothing to watch, and the lesson goes on.
+    if (m_watchingBotMissile && !m_fireTimer.isRunning()) {
+        const auto missile = std::dynamic_pointer_cast<BaseMissileAbility>(findActiveAbility(m_botMissile));
+        const bool flying = missile != nullptr && missile->getNumMissiles() > 0;
+        if (!flying || missile->getPathFlown(missile->getMissiles().begin()->first) >= MISSILE_STOP_PATH) {
+            m_watchingBotMissile = false;
+            if (missile)
                 missile->setMissilesPaused(true);
             continueTutorial(Continuation::Next);
         }
@@ -251,7 +254,7 @@ void TutorialGameModeServer::enterTutorialState()
     case 4: setHumanResources(STEP_RESOURCES, 0, 0, 0); break;
     case 5:
         m_fireTimer.start();
-        m_freezeTimer.start();
+        m_watchingBotMissile = true;
         break;
     case 6:
         setTutorialPaused(false);

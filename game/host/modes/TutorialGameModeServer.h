@@ -29,7 +29,9 @@ public:
     static constexpr std::uint8_t NO_PLAYER = 0xFF;
     static constexpr std::int32_t NO_ABILITY = -1;
     static constexpr float FIRE_DELAY = 2.0f;
-    static constexpr float FREEZE_DELAY = 9.0f;
+    // The share of its path the bot's missile flies in the lesson that watches it, before it stops in
+    // mid-air: the player sees it leave the bot's city and cross to the middle of the globe.
+    static constexpr float MISSILE_STOP_PATH = 0.5f;
     // The bot's name in the scripted tutorial and in free play.
     static constexpr const wchar_t* SCRIPTED_BOT_NAME = L"TUTORBOT01";
     static constexpr const wchar_t* FREE_PLAY_BOT_NAME = L"Orvin";
@@ -108,7 +110,8 @@ private:
     bool m_starStepDone = false;
     bool m_paused = false;
     tamsic::util::Timer m_fireTimer{FIRE_DELAY};
-    tamsic::util::Timer m_freezeTimer{FREEZE_DELAY};
+    // The lesson waits for the bot's missile to fly to its stop.
+    bool m_watchingBotMissile = false;
     std::uint8_t m_botId = NO_PLAYER;
     std::uint8_t m_humanId = NO_PLAYER;
     std::int32_t m_botMissile = NO_ABILITY;

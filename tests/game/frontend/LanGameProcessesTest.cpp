@@ -483,8 +483,11 @@ const char* const BOARD_MIDDLE = "320 258";
 // points at the next city: its menu opens but fires nothing while the match is held.
 const std::string PAGE_ANSWERED = "wait steps 60\n";
 
-// A lesson's task done: the robot praises it, and Next (Enter) goes on.
-const std::string LESSON_DONE = "wait call TutorialBasics.gfx ContinueTutorialBasics\nwait steps 30\npress 13\n";
+// The player reads a bubble a little longer than the half second it waits before it takes an answer.
+const std::string READ = "wait steps 40\n";
+// A bubble's button answered by Enter; by Enter struck twice, the second 4 steps (64 ms) after the first.
+const std::string ENTER = "press 13\n";
+const std::string ENTER_TWICE = "press 13\nwait steps 4\npress 13\n";
 
 // The pointer on a city until its menu opens, a click of the button, the pointer back on the board.
 std::string clickCity(const char* city, const char* button)
@@ -591,6 +594,29 @@ std::string endPageFaults(const std::string& calls)
     return faults;
 }
 
+// The basics lesson by lesson, from the robot's greeting to Begin, each done as its text asks with the
+// mouse, every button read and then answered with the answer's lines.
+std::string theBasicsPlayed(const std::string& answer)
+{
+    // A lesson's task done: the robot praises it, and Next goes on.
+    const std::string done = "wait call TutorialBasics.gfx ContinueTutorialBasics\n" + READ + answer;
+    // The robot's greeting; then a combo blown up with the right button.
+    return "wait call TutorialBasics.gfx StartTutorialBasics\n" + READ + answer +
+           "board combo any\nmouse down right\nmouse up right\n" + done +
+           // 2000 of each resource.
+           "board earn attack 2000\nboard earn defense 2000\nboard earn boost 2000\nboard earn disrupt 2000\n" + done +
+           // A missile at Orvin's city, his missile at ours, a missile defence against it, another in
+           // time, a star generator.
+           clickCity(ORVINS_CITY, "left") + done + done + clickCity(OWN_CITY, "right") + done +
+           "wait call TargetingSystem.gfx AddMissile\n" + clickCity(OWN_CITY, "right") + done +
+           clickCity(OWN_CITY, "left") + done +
+           // The marked square filled; then a star blown up in a group, once the explosions held for
+           // the star come back.
+           "board square\n" + done + "board combo any star\nwait steps 200\nmouse down right\nmouse up right\n" + done +
+           // The name, Ready, the dark moment, Begin.
+           READ + answer + READ + answer + done;
+}
+
 // The basics lesson by lesson, each done as its text asks with the mouse, then every ability used in
 // the ability part, every page the encyclopedia opens answered with Enter; its last page says the
 // tutorial is complete and stays until the player leaves, and the pause menu's Quit leads back to the
@@ -600,26 +626,9 @@ TEST_F(LanGameProcessesTest, TheWholeTutorialIsPlayedToItsEndThroughWhatTheScree
     ASSERT_TRUE(m_master.started);
     const std::int32_t lanPort = testsupport::freeUdpPort();
     ASSERT_GT(lanPort, 0);
-    std::string script = tutorialPartStarted("TutorialBasics") +
-                         // The robot's greeting; then a combo blown up with the right button.
-                         "wait call TutorialBasics.gfx StartTutorialBasics\nwait steps 30\npress 13\n"
-                         "board combo any\nmouse down right\nmouse up right\n" + LESSON_DONE +
-                         // 2000 of each resource.
-                         "board earn attack 2000\nboard earn defense 2000\nboard earn boost 2000\nboard earn disrupt 2000\n" +
-                         LESSON_DONE +
-                         // A missile at Orvin's city, his missile at ours, a missile defence against
-                         // it, another in time, a star generator.
-                         clickCity(ORVINS_CITY, "left") + LESSON_DONE + LESSON_DONE + clickCity(OWN_CITY, "right") +
-                         LESSON_DONE + "wait call TargetingSystem.gfx AddMissile\n" + clickCity(OWN_CITY, "right") +
-                         LESSON_DONE + clickCity(OWN_CITY, "left") + LESSON_DONE +
-                         // The marked square filled; then a star blown up in a group, once the
-                         // explosions held for the star come back.
-                         "board square\n" + LESSON_DONE + "board combo any star\nwait steps 200\nmouse down right\nmouse up right\n" +
-                         LESSON_DONE +
-                         // The name, Ready, the dark moment, Begin.
-                         "wait steps 30\npress 13\nwait steps 30\npress 13\n" + LESSON_DONE +
-                         // The twelfth page too is answered as any page that comes.
-                         everyAbilityUsed() + END_PAGE_WATCHED_AND_LEFT;
+    // The twelfth page too is answered as any page that comes.
+    const std::string script = tutorialPartStarted("TutorialBasics") + theBasicsPlayed(ENTER) + everyAbilityUsed() +
+                               END_PAGE_WATCHED_AND_LEFT;
     prepare(m_host, "tutorial", lanPort, script, TUTORIAL_RULES, TUTORIAL_WINDOW);
     if (HasFatalFailure())
         return;
@@ -641,6 +650,61 @@ TEST_F(LanGameProcessesTest, TheWholeTutorialIsPlayedToItsEndThroughWhatTheScree
     EXPECT_EQ(calls.find("TutorialBasics.gfx RedoTutorialBasic("), std::string::npos);
     EXPECT_EQ(endPageFaults(calls), "") << report(m_host);
     // Nobody lost a connection, however busy the machine.
+    EXPECT_EQ(errorLines(m_host), std::vector<std::string>{}) << report(m_host);
+}
+
+// The answers the tutorial's bubbles and pages gave its mode, each with the game step it came in, from
+// a run's movieCommands.log: what the basics' buttons and the encyclopedia's OK sent, without the
+// robot's talk or the click sound.
+struct TutorialAnswer {
+    std::int64_t step = 0;
+    std::string command;
+};
+
+std::vector<TutorialAnswer> tutorialAnswers(const std::string& commands)
+{
+    static const std::regex LINE("(\\d+) (TutorialBasics|TutorialAbilityEncyclopedia)\\.gfx (\\w+)\\(");
+    std::vector<TutorialAnswer> answers;
+    for (auto match = std::sregex_iterator(commands.begin(), commands.end(), LINE); match != std::sregex_iterator(); ++match) {
+        const std::string command = (*match)[3];
+        if (command != "StartRobotTalk" && command != "StopRobotTalk" && command != "PlaySound")
+            answers.push_back({std::stoll((*match)[1]), command});
+    }
+    return answers;
+}
+
+// The basics played to their end and the ability part's first page answered, every answer given by
+// Enter struck twice, the second 64 ms after the first as a quick double press gives them. Each
+// bubble and page with a button is read before it is answered: the second Enter never answers the one
+// that follows it ("Call me Orvin" after the name question, the encyclopedia's first page after
+// Begin), so every answer comes at least half a second after the one before, once each.
+TEST_F(LanGameProcessesTest, TheBasicsTakeEachAnswerOnceWhenEnterIsStruckTwice)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    ASSERT_GT(lanPort, 0);
+    const std::string script = tutorialPartStarted("TutorialBasics") + theBasicsPlayed(ENTER_TWICE) +
+                               "wait call TutorialAbilityEncyclopedia.gfx StartTutorialAbilityEncyclopedia\n" + READ +
+                               ENTER_TWICE + "wait steps 60\n";
+    prepare(m_host, "basics", lanPort, script, TUTORIAL_RULES, TUTORIAL_WINDOW);
+    if (HasFatalFailure())
+        return;
+    start(m_host);
+    constexpr int BOUNDS = 10;
+    ASSERT_TRUE(hasEnded(m_host, BOUNDS)) << report(m_host);
+    EXPECT_EQ(m_host.exitCode, 0) << report(m_host);
+
+    const std::string commands = read(m_host, "movieCommands.log");
+    const std::vector<TutorialAnswer> answers = tutorialAnswers(commands);
+    std::vector<std::string> sent;
+    for (const TutorialAnswer& answer : answers)
+        sent.push_back(answer.command);
+    std::vector<std::string> expected(10, "Stopped");
+    expected.insert(expected.end(), {"ChangeName", "Blackscreen", "AbilitesTutorial", "Ok"});
+    EXPECT_EQ(sent, expected) << commands;
+    // Half a second is 31.25 steps of 16 ms.
+    for (std::size_t i = 1; i < answers.size(); ++i)
+        EXPECT_GE(answers[i].step - answers[i - 1].step, 32) << answers[i - 1].command << " then " << answers[i].command;
     EXPECT_EQ(errorLines(m_host), std::vector<std::string>{}) << report(m_host);
 }
 

@@ -200,7 +200,8 @@ std::string theTutorialsShieldDomes()
 // Each lesson of the tutorial's basics done as it asks, up to the star generator's.
 std::string theTutorialsStarSquare()
 {
-    const std::string next = "wait call TutorialBasics.gfx ContinueTutorialBasics\nwait steps 30\npress 13\n";
+    // Each lesson is read a little longer than the half second it waits before it takes its Next.
+    const std::string next = "wait call TutorialBasics.gfx ContinueTutorialBasics\nwait steps 40\npress 13\n";
     const auto clickCity = [](const std::string& city, const std::string& button) {
         return "mouse move " + city + "\nwait call ResourceAbilityMenuPC.gfx ShowStrategyMenu\nmouse down " + button +
                "\nmouse up " + button + "\nmouse move 320 258\n";
@@ -209,7 +210,7 @@ std::string theTutorialsStarSquare()
     return "limit 120\n"
            "speed 16\n" +
            intoTheTutorialsBasics() +
-           "wait call TutorialBasics.gfx StartTutorialBasics\nwait steps 30\npress 13\n"
+           "wait call TutorialBasics.gfx StartTutorialBasics\nwait steps 40\npress 13\n"
            "board combo any\nmouse down right\nmouse up right\n" +
            next + "board earn attack 2000\nboard earn defense 2000\nboard earn boost 2000\nboard earn disrupt 2000\n" +
            next + clickCity("320 380", "left") + next + next + clickCity(ownCity, "right") + next +
@@ -366,9 +367,10 @@ std::string theCloseUpOfADeadCity()
 std::string theMenusAndAPopupByClicksAndKeys()
 {
     std::string script = "limit 60\n" + pastTheIntro() + "wait shown ProfileMenu.gfx\nwait steps 10\n";
-    // A new profile under the offered name is refused with a popup over the menu; Enter closes it.
+    // A new profile under the offered name is refused with a popup over the menu; Enter closes it once
+    // it has shown for half a second.
     script += click(232, 432) + "wait steps 2\n" + click(428, 382);
-    script += "wait shown InfoBox.gfx\nwait steps 10\nshot popup_over_menu\npress 13\nwait steps 5\n";
+    script += "wait shown InfoBox.gfx\nwait steps 10\nshot popup_over_menu\nwait steps 30\npress 13\nwait steps 5\n";
     // The name field cleared with Backspace and a name typed.
     script += click(264, 382);
     for (int i = 0; i < 6; ++i)
@@ -390,7 +392,8 @@ std::string aProfileEditedInGerman()
     script += click(204, 270) + "wait call ProfileMenu.gfx EditProfileFunction\nwait steps 3\n" + click(436, 270);
     script += "wait steps 3\nshot profile_menu_language\n";
     // Delete on the profile's row asks, naming it; Cancel keeps it.
-    script += click(459, 99) + "wait shown InfoBox.gfx\nwait steps 10\nshot profile_remove_confirm\n" + click(395, 312);
+    script += click(459, 99) + "wait shown InfoBox.gfx\nwait steps 10\nshot profile_remove_confirm\nwait steps 30\n" +
+              click(395, 312);
     script += "wait steps 5\n" + click(254, 99) + "wait shown MainMenu.gfx\nwait steps 40\nshot main_menu_de\n";
     return script;
 }

@@ -284,27 +284,41 @@ TEST_F(PopupSystemTest, TheShippedInfoBoxHasAScreenForEveryNumberAndAnswersByKey
     EXPECT_EQ(infoBox().getMovieView().getVariable("argument"), std::optional<std::u16string>(u"Broken"));
     m_popups->closeCurrent();
 
+    // Each popup is answered once it has shown for half a second, as the game's loop updates its movies;
+    // a key struck as it comes (the second of a double press meant for the screen before) is not taken.
+    const auto strike = [this](std::int32_t key) {
+        m_render->getWindowHandle()->injectKeyDown(static_cast<std::uint32_t>(key));
+        m_render->getWindowHandle()->injectKeyUp(static_cast<std::uint32_t>(key));
+        m_input->update(FRAME_STEP);
+    };
+    const auto shown = [this](int popupNumber, PopupSystem::ResponseCallback callback) {
+        m_popups->show(popupNumber, std::move(callback));
+        m_popups->update(FRAME_STEP);
+    };
+    const auto read = [this] {
+        for (int frame = 0; frame < 40; ++frame)
+            m_guiSystem->update(FRAME_STEP);
+    };
     std::vector<Response> answers;
-    m_popups->show(16, noting(answers));
-    m_popups->update(FRAME_STEP);
+    shown(16, noting(answers));
     EXPECT_EQ(screen(), u"16");
-    m_render->getWindowHandle()->injectKeyDown(27);
-    m_input->update(FRAME_STEP);
+    strike(27);
+    EXPECT_EQ(answers, std::vector<Response>{});
+    read();
+    strike(27);
     EXPECT_EQ(answers, std::vector<Response>{Response::Cancel});
 
-    m_popups->show(24, noting(answers));
-    m_popups->update(FRAME_STEP);
-    m_render->getWindowHandle()->injectKeyDown(13);
-    m_input->update(FRAME_STEP);
+    shown(24, noting(answers));
+    strike(13);
+    read();
+    strike(13);
     EXPECT_EQ(answers, (std::vector<Response>{Response::Cancel, Response::Ok}));
 
     // Pad buttons reach a movie as the keys they stand for.
     for (const tamsic::media::PadButton button : {tamsic::media::PadButton::A, tamsic::media::PadButton::B}) {
-        m_popups->show(31, noting(answers));
-        m_popups->update(FRAME_STEP);
-        m_render->getWindowHandle()->injectKeyDown(
-            static_cast<std::uint32_t>(tamsic::gui::GUI::padButtonToKey(static_cast<std::int32_t>(button))));
-        m_input->update(FRAME_STEP);
+        shown(31, noting(answers));
+        read();
+        strike(tamsic::gui::GUI::padButtonToKey(static_cast<std::int32_t>(button)));
     }
     EXPECT_EQ(answers, (std::vector<Response>{Response::Cancel, Response::Ok, Response::Ok, Response::Cancel}));
 }

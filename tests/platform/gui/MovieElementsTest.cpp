@@ -215,6 +215,12 @@ const ElementLineCase ELEMENT_LINE_CASES[] = {
     {"assign M missing 2", false},
     {"assign M v $missing", false},
     {"assign Missing v 2", false},
+    {"settle 0.5", true},
+    {"settle 10", true},
+    {"settle 0", false},
+    {"settle 10.5", false},
+    {"settle nan", false},
+    {"settle", false},
     {"button b 0 0 10 10 send=Go keys=13,118", true},
     {"button b 0 0 10 10 send=Go keys=256", false},
     {"button b 0 0 10 10 send=Go keys=", false},
@@ -579,6 +585,69 @@ TEST_F(MovieElementsTest, AButtonTakesItsKeysWhileShown)
     key(*view, 118); // shown no more
     key(*view, MovieView::KEY_ENTER);
     EXPECT_EQ(m_recorder->received, (Sent{{"Heard", ""}, {"Next", ""}, {"Heard", ""}, {"Last", ""}}));
+}
+
+// A movie that settles takes no answer (a button by click or key, a key or click command) until it has
+// shown, and what it shows has stood, for its settle time, counted while it is paused too: a press
+// then is dropped, not kept for later. What it shows is chosen by its show= variables and the
+// variables a text name is made of; a new value of one of them, a restart, or being shown again holds
+// the answers anew, while other variables or a value set again do not.
+TEST_F(MovieElementsTest, ASettlingMovieTakesAnAnswerOnlyOnceWhatItShowsHasStood)
+{
+    const auto view = load("settle 0.5\nvar step 1\nvar page 1\nvar note 0\ntext Title1 First\ntext Title2 Second\n"
+                           "method Step nothing\nset Step step\nmethod Page nothing\nset Page page\n"
+                           "method Note nothing\nset Note note\nkey 27 Back\nclick Anywhere\n"
+                           "label title 0 0 100 20 text=Title{page}\n"
+                           "button go 0 50 100 50 send=Go keys=13 show=step=1|2\n"
+                           "button next 0 0 100 20 sets=step=2 send=Next keys=78\n");
+    ASSERT_NE(view, nullptr);
+    view->setPause(true);
+    std::optional<std::u16string> result;
+    // Every way of answering, and what came of it.
+    const auto answers = [&] {
+        m_recorder->received.clear();
+        key(*view, MovieView::KEY_ENTER);
+        key(*view, 27);
+        click(*view, 50, 75);
+        return m_recorder->received;
+    };
+    const Sent all{{"Go", ""}, {"Back", ""}, {"Anywhere", ""}, {"Go", ""}};
+    const auto settled = [&] {
+        view->advance(0.49f, 1);
+        EXPECT_EQ(answers(), Sent{});
+        view->advance(0.02f, 1);
+    };
+    settled();
+    EXPECT_EQ(answers(), all);
+    EXPECT_EQ(answers(), all); // nothing new shows
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool holds;
+    };
+    const Change changes[] = {
+        {"a new step", [&] { view->invoke("Step", "%d", {2}, result); }, true},
+        {"a new page", [&] { view->invoke("Page", "%d", {2}, result); }, true},
+        {"the same page", [&] { view->invoke("Page", "%d", {2}, result); }, false},
+        {"a note nothing shows by", [&] { view->invoke("Note", "%d", {7}, result); }, false},
+        {"a restart", [&] { view->restart(); }, true},
+        {"shown again", [&] { view->setVisible(false); view->setVisible(true); }, true},
+        {"shown again by its program", [&] { view->holdAnswers(); }, true},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        if (change.holds)
+            settled();
+        EXPECT_EQ(answers().size(), 4u);
+    }
+    // A press that shows something new holds the next one, the second key of a double press.
+    view->invoke("Step", "%d", {3}, result);
+    settled();
+    m_recorder->received.clear();
+    key(*view, 78);
+    key(*view, 78);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Next", ""}}));
 }
 
 // A number a call carries shows as the label states: whole numbers whole and others with two

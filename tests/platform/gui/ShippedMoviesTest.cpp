@@ -1264,10 +1264,13 @@ TEST(ShippedMoviesTest, TheStatesTheGameKeepsAreDrawn)
     EXPECT_TRUE(games->isShown(elementIndex(*games, "toggleInternet")));
 }
 
-// The basics played as the tutorial mode plays them, with Enter (or pad A) for every button shown:
-// each lesson is told for the player's controls, a task's button shows only once the host has
-// confirmed the task, a foiled lesson is tried again, and the movie sends the mode's commands in the
-// order the steps need them.
+// The basics played as the tutorial mode plays them, with Enter (or pad A) struck twice for every
+// button shown, the second 64 ms after the first, once the player has read the lesson: each lesson is
+// told for the player's controls, a task's button shows only once the host has confirmed the task, a
+// foiled lesson is tried again, and the movie sends the mode's commands in the order the steps need
+// them, each once: a lesson takes no answer before it has shown for half a second, so the second key
+// never answers the lesson that follows unread. The dark moment is drawn black over the whole screen,
+// a wide one too.
 TEST(ShippedMoviesTest, TheTutorialBasicsTellEveryLessonAndSendTheModesCommandsInTurn)
 {
     const std::int32_t ENTER = MovieView::KEY_ENTER;
@@ -1277,7 +1280,8 @@ TEST(ShippedMoviesTest, TheTutorialBasicsTellEveryLessonAndSendTheModesCommandsI
     for (std::int32_t controller = 0; controller < 3; ++controller) {
         SCOPED_TRACE(schemes[controller]);
         const auto log = std::make_shared<CommandLog>();
-        const auto view = englishMovie("TutorialBasics.gfx", log);
+        RecordingRenderer recording;
+        const auto view = englishMovie("TutorialBasics.gfx", log, recording.config);
         std::optional<std::u16string> result;
         const auto call = [&](const std::string& method, const std::string& format = "", const std::vector<Value>& arguments = {}) {
             ASSERT_TRUE(view->invoke(method, format, arguments, result)) << method;
@@ -1287,29 +1291,35 @@ TEST(ShippedMoviesTest, TheTutorialBasicsTellEveryLessonAndSendTheModesCommandsI
             const std::vector<std::string> labels = shownLabels(*view);
             EXPECT_NE(std::find(labels.begin(), labels.end(), text), labels.end()) << key;
         };
-        const std::int32_t go = controller == 2 ? PAD_A : ENTER;
+        const std::int32_t key = controller == 2 ? PAD_A : ENTER;
+        const auto go = [&] {
+            view->advance(0.6f, 1); // read
+            press(*view, key);
+            view->advance(0.064f, 1);
+            press(*view, key);
+        };
         call("Controller", "%d", {controller});
         call("StartTutorialBasics");
         lessonShown(schemes[controller] + "1");
-        press(*view, go);
+        go();
         for (std::int32_t step = 2; step <= 10; ++step) {
             SCOPED_TRACE(step);
             lessonShown(schemes[controller] + std::to_string(step));
-            press(*view, go); // no button until the task is done
+            go(); // no button until the task is done
             if (step == 7) {
                 call("RedoTutorialBasic");
                 lessonShown("Again7");
-                press(*view, go);
+                go();
                 lessonShown(schemes[controller] + "7");
             }
             call("ContinueTutorialBasics", "%d", {2000});
             lessonShown("Done" + std::to_string(step));
-            press(*view, go);
+            go();
         }
         lessonShown(schemes[controller] + "11");
-        press(*view, go);
+        go();
         lessonShown(schemes[controller] + "Name");
-        press(*view, go);
+        go();
         // Dark over everything until the mode answers, then the bubble shows again.
         const auto& elements = view->definition().data().elements;
         const auto black = static_cast<std::size_t>(
@@ -1318,10 +1328,29 @@ TEST(ShippedMoviesTest, TheTutorialBasicsTellEveryLessonAndSendTheModesCommandsI
         ASSERT_LT(black, elements.size());
         EXPECT_TRUE(view->isShown(black));
         EXPECT_EQ(black, elements.size() - 1); // drawn last
+        for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+            Viewport viewport;
+            viewport.bufferWidth = viewport.width = width;
+            viewport.bufferHeight = viewport.height = height;
+            view->setViewport(viewport);
+            view->display();
+            const auto& quads = recording.renderer->lastQuads();
+            const auto fill = std::find_if(quads.begin(), quads.end(), [black](const Quad& quad) {
+                return quad.element == static_cast<std::int32_t>(black) && quad.kind == Quad::Kind::Fill;
+            });
+            ASSERT_NE(fill, quads.end());
+            EXPECT_LE(fill->area.x, 0.0f);
+            EXPECT_LE(fill->area.y, 0.0f);
+            EXPECT_GE(fill->area.x + fill->area.width, static_cast<float>(width));
+            EXPECT_GE(fill->area.y + fill->area.height, static_cast<float>(height));
+        }
         call("ContinueTutorialBasics", "%d", {0});
         EXPECT_FALSE(view->isShown(black));
         lessonShown(schemes[controller] + "Dark");
-        press(*view, go);
+        // Begin, once: the mode hides the basics as it answers.
+        view->advance(0.6f, 1);
+        press(*view, key);
 
         // The robot talks on through every key: each lesson the mode shows anew talks again.
         std::vector<std::string> expected = {"StartRobotTalk", "Stopped"};
@@ -1336,9 +1365,8 @@ TEST(ShippedMoviesTest, TheTutorialBasicsTellEveryLessonAndSendTheModesCommandsI
 }
 
 // The encyclopedia opens on its first page, and its OK is pressed by a click, Enter or pad A. Each
-// page, however it opens, takes its OK only once it has shown for half a second of the bubble's
-// updates, so an answer meant for the page before it (the second click of a double click, Enter struck
-// twice) finds no OK.
+// page, however it opens, takes its OK only once it has shown for half a second, so an answer meant for
+// the page before it (the second click of a double click, Enter struck twice) does nothing.
 TEST(ShippedMoviesTest, TheTutorialEncyclopediaTakesItsOkByMouseKeyAndPadOnceAPageHasShownAMoment)
 {
     struct Page {
@@ -1369,14 +1397,15 @@ TEST(ShippedMoviesTest, TheTutorialEncyclopediaTakesItsOkByMouseKeyAndPadOnceAPa
         for (const std::string way : {"click", "enter", "pad"}) {
             SCOPED_TRACE(std::string(page.method) + " by " + way);
             log->commands.clear();
+            // As the mode opens every page.
+            view->restart();
             ASSERT_TRUE(view->invoke(page.method, page.format, page.arguments, result));
             EXPECT_EQ(answer(way), 0);
-            // The bubble's updates as the mode gives them, a step's time each: 31 steps are not yet
-            // half a second, the 32nd is.
+            // A step's time at a time: 31 steps are not yet half a second, the 32nd is.
             for (int step = 0; step < 31; ++step)
-                ASSERT_TRUE(view->invoke("UpdateSpeechBubble", "%f", {0.016}, result));
+                view->advance(0.016f, 1);
             EXPECT_EQ(answer(way), 0);
-            ASSERT_TRUE(view->invoke("UpdateSpeechBubble", "%f", {0.016}, result));
+            view->advance(0.016f, 1);
             EXPECT_EQ(answer(way), 1);
         }
     ASSERT_TRUE(view->invoke("StartTutorialAbilityEncyclopedia", "", {}, result));

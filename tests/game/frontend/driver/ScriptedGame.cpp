@@ -90,7 +90,8 @@ BoardGoal boardGoalOf(const ScriptLine& line, const qv::Board& board)
 } // namespace
 
 ScriptedGame::ScriptedGame(MovieScript script, ScriptOutcome& outcome)
-    : m_script(std::move(script)), m_outcome(outcome), m_journal("movieCalls.log", std::ios::trunc)
+    : m_script(std::move(script)), m_outcome(outcome), m_journal("movieCalls.log", std::ios::trunc),
+      m_commandJournal("movieCommands.log", std::ios::trunc)
 {
     m_outcome = ScriptOutcome::Running;
     tamsic::util::addLogTarget(this);
@@ -126,6 +127,7 @@ void ScriptedGame::update(float dt)
         m_lockstepPass = getPassCount();
     }
     QuarvelGame::update(dt);
+    ++m_step;
     recordCalls();
     if (m_outcome != ScriptOutcome::Running)
         return;
@@ -196,9 +198,12 @@ void ScriptedGame::recordCalls()
             m_journal << ")\n";
             m_calls.push_back(std::move(event));
         }
+        for (const auto& [command, argument] : view.sentCommands())
+            m_commandJournal << m_step << ' ' << movie << ' ' << command << '(' << argument << ")\n";
         view.clearRecords();
     }
     m_journal.flush();
+    m_commandJournal.flush();
     keepBounded(m_calls, m_callsSeen);
 }
 

@@ -19,7 +19,8 @@ namespace qvdriver {
 enum class ScriptOutcome { Running, Done, OutOfTime, GameEnded, ShotFailed };
 
 // The shipped game whose player follows a movie script: after each game step the next lines run as
-// far as their waits allow. Every movie call is written to "movieCalls.log" in the working directory.
+// far as their waits allow. Every movie call is written to "movieCalls.log" in the working directory,
+// and every command a movie sends to "movieCommands.log", after the number of the game step it came in.
 // A wait that outlasts its limit ends the run with an Error line; so does the game ending before the
 // last line. The limit counts game steps, the steps its seconds hold at the run's speed, so a machine
 // too busy to keep the game's pace runs the script more slowly instead of failing it. A shot holds the game still from its line to the end of the next frame, which it writes.
@@ -79,6 +80,9 @@ private:
     std::vector<std::string> m_logLines;
     std::size_t m_logLinesSeen = 0;
     std::ofstream m_journal;
+    std::ofstream m_commandJournal;
+    // The game steps run so far.
+    std::int64_t m_step = 0;
     // The name of the shot the next frame is for; the game holds still until it is drawn.
     std::string m_pendingShot;
     // Where the pointer was when the running mouse line began.

@@ -1,6 +1,8 @@
 #include "ModesTestSupport.h"
 
 #include "engine/core/ConfigFile.h"
+#include "game/host/abilities/BaseMissileAbility.h"
+#include "game/host/abilities/ResourceAbilitySystemServer.h"
 #include "game/host/match/BotServerPlayer.h"
 #include "game/host/modes/TutorialGameModeServer.h"
 #include "game/board/Board.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -18,17 +21,23 @@ using tamsic::network::NetworkMessage;
 
 namespace {
 
-// The tutorial bot's hooks, recorded.
+// The tutorial bot's hooks, recorded; a test that wants its missiles to fly says how it fires them.
 class ScriptedBot : public qv::BotServerPlayer {
 public:
     using BotServerPlayer::BotServerPlayer;
     void setTargetPlayer(std::uint8_t playerId) override { target = playerId; }
     void setFiringEnabled(bool enabled) override { firing = enabled; }
-    void fireMissile() override { ++missiles; }
+    void fireMissile() override
+    {
+        ++missiles;
+        if (launch)
+            launch();
+    }
 
     std::optional<std::uint8_t> target;
     std::optional<bool> firing;
     int missiles = 0;
+    std::function<void()> launch;
 };
 
 class ScriptedTutorial : public TutorialGameModeServer {
@@ -216,19 +225,57 @@ TEST(TutorialGameModeServerTest, EventsCompleteTheirStepsOnce)
     ASSERT_TRUE(tutorial.match.pumpUntil([&] { return tutorial.continues().size() == 4; }));
     EXPECT_EQ(tutorial.continues(), (std::vector<bool>{false, false, false, true}));
 
-    // Step 5: the bot fires after 2 s, the missile freezes and the step continues after 9 s.
-    ASSERT_TRUE(tutorial.report(5));
-    const int fired = bot->missiles;
-    tutorial.match.advance(2.1f);
-    EXPECT_EQ(bot->missiles, fired + 1);
-    tutorial.match.advance(7.0f);
-    tutorial.match.pumpFor(10);
-    EXPECT_EQ(tutorial.continues().size(), 5u);
-
     // Neither can be destroyed: a hit that leaves 1 health or less heals to 100.
     human->setShield(0);
     human->applyDamage(bot->getId(), 500);
     EXPECT_EQ(human->getHealth(), 100);
+}
+
+// The lesson that watches the bot's missile fly: the bot fires 2 s into it, and the missile stops in
+// mid-air once it has flown half its path as the player sees it drawn, out of the bot's city and across
+// to the middle of the globe; it stays there, and the lesson goes on once, as it stops. A missile that
+// does not fly leaves nothing to watch: the lesson goes on as the bot fires.
+TEST(TutorialGameModeServerTest, TheBotsMissileStopsInMidAirOnceItHasFlownHalfItsPath)
+{
+    for (const bool flies : {true, false}) {
+        SCOPED_TRACE(flies ? "a missile flies" : "no missile");
+        Tutorial tutorial;
+        ASSERT_TRUE(tutorial.start());
+        ScriptedTutorial& mode = *tutorial.match.mode;
+        ScriptedBot* const bot = mode.scriptedBot;
+        if (flies)
+            bot->launch = [&] {
+                bot->setResource(qv::ResourceKind::Attack, 2000);
+                mode.getAbilitySystem()->requestAbility(bot->getId(), tutorial.human->getId(), qv::ResourceKind::Attack);
+            };
+        ASSERT_TRUE(tutorial.report(5));
+        tutorial.match.advance(1.9f);
+        EXPECT_EQ(bot->missiles, 0);
+        tutorial.match.advance(0.2f);
+        EXPECT_EQ(bot->missiles, 1);
+        if (!flies) {
+            ASSERT_TRUE(tutorial.match.pumpUntil([&] { return tutorial.continues().size() == 1; }));
+            continue;
+        }
+        qv::ResourceAbility::AbilityList active;
+        mode.getAbilitySystem()->getActiveAbilities(active);
+        ASSERT_EQ(active.size(), 1u);
+        const auto missile = std::dynamic_pointer_cast<qv::BaseMissileAbility>(active.front());
+        ASSERT_NE(missile, nullptr);
+        EXPECT_EQ(missile->m_instanceId, mode.getBotMissile());
+        const std::uint16_t id = missile->getMissiles().begin()->first;
+        const auto stopped = [&] { return missile->getMissiles().at(id).state.paused != 0; };
+        ASSERT_TRUE(tutorial.match.advanceUntil(30.0f, stopped));
+        // A step's flight past the half at most.
+        const float flown = missile->getPathFlown(id);
+        EXPECT_GE(flown, TutorialGameModeServer::MISSILE_STOP_PATH);
+        EXPECT_LT(flown, TutorialGameModeServer::MISSILE_STOP_PATH + 0.01f);
+        tutorial.match.advance(5.0f);
+        EXPECT_EQ(missile->getPathFlown(id), flown);
+        ASSERT_TRUE(tutorial.match.pumpUntil([&] { return tutorial.continues().size() == 1; }));
+        tutorial.match.pumpFor(10);
+        EXPECT_EQ(tutorial.continues(), std::vector<bool>{false});
+    }
 }
 
 TEST(TutorialGameModeServerTest, FreePlayReportsFirstUsesThePerfectHitAndTheBeatenBot)
