@@ -7,38 +7,6 @@
 
 namespace qv::menutext {
 
-std::vector<std::string> split(const std::string& text)
-{
-    std::vector<std::string> pieces;
-    std::string::size_type start = 0;
-    while (true) {
-        const std::string::size_type comma = text.find(',', start);
-        pieces.push_back(text.substr(start, comma - start));
-        if (comma == std::string::npos)
-            return pieces;
-        start = comma + 1;
-    }
-}
-
-std::optional<std::int32_t> readInt(const std::string& text)
-{
-    std::int32_t value = 0;
-    const char* const end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<bool> readBool(const std::string& text)
-{
-    if (text == "1" || text == "true")
-        return true;
-    if (text == "0" || text == "false")
-        return false;
-    return std::nullopt;
-}
-
 std::optional<float> readFiniteFloat(const std::string& text)
 {
     float value = 0.0f;

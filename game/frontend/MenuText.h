@@ -5,16 +5,9 @@
 #include <string>
 #include <vector>
 
-// The texts the menu movies send: argument lists, numbers and flags in them, and typed names.
+// The texts of the menus: numbers the sessions carry, and typed names.
 namespace qv::menutext {
 
-// The pieces between commas; an empty text is one empty piece.
-std::vector<std::string> split(const std::string& text);
-
-// The whole text as a decimal int; nothing for anything else.
-std::optional<std::int32_t> readInt(const std::string& text);
-// "1"/"true" and "0"/"false"; nothing for anything else.
-std::optional<bool> readBool(const std::string& text);
 // The whole text as a finite number; nothing for anything else.
 std::optional<float> readFiniteFloat(const std::string& text);
 

@@ -300,13 +300,23 @@ void MenuView::onMainMenuCommand(GUI*, const std::string& command, const std::st
     }
 }
 
+const CommandArguments& MenuView::singleplayerArguments()
+{
+    static const CommandArguments arguments(
+        "MenuView", {{"StartHoverSound", {CommandArguments::Field::whole()}}});
+    return arguments;
+}
+
 void MenuView::onSingleplayerMenuCommand(GUI*, const std::string& command, const std::string& argument)
 {
+    const std::optional<CommandArguments::Values> values = singleplayerArguments().take(command, argument);
+    if (!values)
+        return;
     if (command == "Back") {
         m_singleplayerMovie->hide(tamsic::gui::HiddenMovie::Stops);
         showMainMenu();
     } else if (command == "StartHoverSound") {
-        const std::int32_t icon = menutext::readInt(argument).value_or(-1);
+        const std::int32_t icon = values->whole(0);
         m_menuSound.stop();
         m_menuSound = tamsic::media::SoundEvent();
         if (m_context->m_soundSystem != nullptr

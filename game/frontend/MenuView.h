@@ -5,6 +5,7 @@
 #include "engine/core/Signal.h"
 #include "game/frontend/MultiplayerView.h"
 #include "game/frontend/SinglePlayerGameSetup.h"
+#include "game/ui/CommandArguments.h"
 
 #include <cstdint>
 #include <map>
@@ -91,6 +92,11 @@ public:
     tamsic::gui::GUI& getCreditsMovie() const { return *m_creditsMovie; }
     OptionsView& getOptionsView() const { return *m_optionsView; }
 
+    // The profiles' numbers and languages the profile menu's commands read.
+    static const CommandArguments& profileArguments();
+    // The game-mode button the single-player menu's pointer is on.
+    static const CommandArguments& singleplayerArguments();
+
 private:
     using Handler = void (MenuView::*)(tamsic::gui::GUI*, const std::string&, const std::string&);
 
@@ -113,17 +119,25 @@ private:
 
     // The profile menu.
     void onProfileMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
-    void chooseProfile(const std::string& argument);
+    // What a profile's panel sends with Save and Play: the profile, its language and the one picked.
+    struct ProfileEdit {
+        std::int32_t index = -1;
+        std::int32_t oldLanguage = 0;
+        std::int32_t newLanguage = 0;
+    };
+    static ProfileEdit readProfileEdit(const CommandArguments::Values& values);
     void selectProfile(std::int32_t index);
-    void playProfile(tamsic::gui::GUI& gui, const std::string& argument);
+    void playProfile(tamsic::gui::GUI& gui, const ProfileEdit& edit);
     // What the panel holds (the name typed, the language picked) is not yet the profile's.
     bool isEditUnsaved(tamsic::gui::GUI& gui, const PlayerProfile& profile, std::int32_t newLanguage) const;
-    void removeProfile(const std::string& argument);
+    void removeProfile(std::int32_t index);
     void onRemoveProfileConfirmed(std::int32_t response);
-    void addProfile(tamsic::gui::GUI& gui, const std::string& argument);
+    void addProfile(tamsic::gui::GUI& gui, std::int32_t language);
     // True when the profile took the panel's name and language and was saved.
-    bool editProfile(tamsic::gui::GUI& gui, const std::string& argument);
-    void setProfileLanguage(const std::string& argument);
+    bool editProfile(tamsic::gui::GUI& gui, const ProfileEdit& edit);
+    // The menu's language picked, with where the player was: the profile he edits (-1 none) and
+    // whether the panel that makes one is open.
+    void setProfileLanguage(std::int32_t language, std::int32_t editedIndex, bool createPanelOpen);
     void showEditMenu(std::int32_t index);
     void addProfileRow(const PlayerProfile& profile);
     bool isDefaultPlayerName(const std::wstring& name) const;

@@ -77,25 +77,43 @@ bool MenuView::refuseName(const std::wstring& name, const std::string& prefix)
     return true;
 }
 
+const CommandArguments& MenuView::profileArguments()
+{
+    using Field = CommandArguments::Field;
+    // A row's name follows its number: a name may hold commas of its own.
+    static const CommandArguments arguments("MenuView",
+        {{"ProfileChoosen", {Field::whole(), Field::rest()}}, {"RemoveProfile", {Field::whole()}},
+            {"AddProfile", {Field::whole()}}, {"EnterEditMenu", {Field::whole()}},
+            {"EditProfile", {Field::whole(), Field::whole(), Field::whole()}},
+            {"PlayProfile", {Field::whole(), Field::whole(), Field::whole()}},
+            {"SetLanguage", {Field::whole(), Field::whole(), Field::flag()}}});
+    return arguments;
+}
+
 void MenuView::onProfileMenuCommand(GUI* gui, const std::string& command, const std::string& argument)
 {
+    const std::optional<CommandArguments::Values> values = profileArguments().take(command, argument);
+    if (!values)
+        return;
     GUI& sender = gui != nullptr ? *gui : *m_profileMovie;
     if (command == "ProfileChoosen") {
-        chooseProfile(argument);
+        log(LogLevel::Trace, "Choose profile ", argument);
+        selectProfile(values->whole(0));
     } else if (command == "RemoveProfile") {
-        removeProfile(argument);
+        removeProfile(values->whole(0));
     } else if (command == "AddProfile") {
-        addProfile(sender, argument);
+        addProfile(sender, values->whole(0));
     } else if (command == "EnterEditMenu") {
         log(LogLevel::Trace, "EnterEditMenu");
-        if (const std::optional<std::int32_t> index = menutext::readInt(argument))
-            showEditMenu(*index);
+        showEditMenu(values->whole(0));
     } else if (command == "EditProfile") {
-        editProfile(sender, argument);
+        log(LogLevel::Trace, "Changing profile details: ", argument);
+        editProfile(sender, readProfileEdit(*values));
     } else if (command == "PlayProfile") {
-        playProfile(sender, argument);
+        log(LogLevel::Trace, "Play profile: ", argument);
+        playProfile(sender, readProfileEdit(*values));
     } else if (command == "SetLanguage") {
-        setProfileLanguage(argument);
+        setProfileLanguage(values->whole(0), values->whole(1), values->flag(2));
     } else if (command == "Quit") {
         m_profileMovie->hide(tamsic::gui::HiddenMovie::Stops);
         stopMusic();
@@ -103,18 +121,9 @@ void MenuView::onProfileMenuCommand(GUI* gui, const std::string& command, const 
     }
 }
 
-void MenuView::chooseProfile(const std::string& argument)
+MenuView::ProfileEdit MenuView::readProfileEdit(const CommandArguments::Values& values)
 {
-    log(LogLevel::Trace, "Choose profile ", argument);
-    const std::vector<std::string> parts = menutext::split(argument);
-    if (parts.size() != 2)
-        return;
-    const std::optional<std::int32_t> index = menutext::readInt(parts[0]);
-    if (!index) {
-        log(LogLevel::Error, "Invalid choose profile gui command: not a number: \"", parts[0], "\"");
-        return;
-    }
-    selectProfile(*index);
+    return {.index = values.whole(0), .oldLanguage = values.whole(1), .newLanguage = values.whole(2)};
 }
 
 void MenuView::selectProfile(std::int32_t index)
@@ -137,19 +146,13 @@ void MenuView::selectProfile(std::int32_t index)
 // must not quietly drop a language he chose. A change is saved as Save saves it, so a name Save
 // would refuse keeps him on the panel with its popup; a profile left as it was plays without a write,
 // so a folder that cannot be written never stops him playing.
-void MenuView::playProfile(GUI& gui, const std::string& argument)
+void MenuView::playProfile(GUI& gui, const ProfileEdit& edit)
 {
-    log(LogLevel::Trace, "Play profile: ", argument);
-    const std::vector<std::string> parts = menutext::split(argument);
-    if (parts.size() != 3)
+    if (!isProfileIndex(edit.index))
         return;
-    const std::optional<std::int32_t> index = menutext::readInt(parts[0]);
-    if (!index || !isProfileIndex(*index))
+    if (isEditUnsaved(gui, *m_profiles[static_cast<std::size_t>(edit.index)], edit.newLanguage) && !editProfile(gui, edit))
         return;
-    const std::int32_t newLanguage = menutext::readInt(parts[2]).value_or(0);
-    if (isEditUnsaved(gui, *m_profiles[static_cast<std::size_t>(*index)], newLanguage) && !editProfile(gui, argument))
-        return;
-    selectProfile(*index);
+    selectProfile(edit.index);
 }
 
 bool MenuView::isEditUnsaved(GUI& gui, const PlayerProfile& profile, std::int32_t newLanguage) const
@@ -160,19 +163,16 @@ bool MenuView::isEditUnsaved(GUI& gui, const PlayerProfile& profile, std::int32_
     return gui.invokeMethodString("GetProfileName", typed, "") && menutext::cleanTypedName(typed) != profile.getName();
 }
 
-void MenuView::removeProfile(const std::string& argument)
+void MenuView::removeProfile(std::int32_t index)
 {
-    log(LogLevel::Trace, "Removing profile: ", argument);
-    const std::optional<std::int32_t> index = menutext::readInt(argument);
-    if (!index)
-        return;
-    m_profilePendingRemoval = *index;
+    log(LogLevel::Trace, "Removing profile: ", index);
+    m_profilePendingRemoval = index;
     // The popup names the profile, so the player sees which one goes.
-    if (isProfileIndex(*index) && m_context->m_popupSystem)
+    if (isProfileIndex(index) && m_context->m_popupSystem)
         m_context->m_popupSystem->show(
             POPUP_CONFIRM_REMOVAL,
             [this](PopupSystem::Response response) { onRemoveProfileConfirmed(static_cast<std::int32_t>(response)); },
-            m_profiles[static_cast<std::size_t>(*index)]->getName());
+            m_profiles[static_cast<std::size_t>(index)]->getName());
 }
 
 void MenuView::onRemoveProfileConfirmed(std::int32_t response)
@@ -200,7 +200,7 @@ bool MenuView::isProfileNameTaken(const std::wstring& name) const
         || std::find(m_unreadableProfiles.begin(), m_unreadableProfiles.end(), name) != m_unreadableProfiles.end();
 }
 
-void MenuView::addProfile(GUI& gui, const std::string& argument)
+void MenuView::addProfile(GUI& gui, std::int32_t language)
 {
     log(LogLevel::Trace, "AddProfile");
     std::wstring typed;
@@ -210,7 +210,6 @@ void MenuView::addProfile(GUI& gui, const std::string& argument)
     if (refuseName(name, "Cannot add profile: "))
         return;
     log(LogLevel::Trace, "Adding profile: ", name);
-    const std::int32_t language = menutext::readInt(argument).value_or(0);
     if (language == 0) {
         log(LogLevel::Error, "Cannot add profile: ", name, ". Invalid country");
         return;
@@ -241,26 +240,20 @@ void MenuView::showEditMenu(std::int32_t index)
     m_profileMovie->invokeMethod("ShowEditMenu", "%d", index);
 }
 
-bool MenuView::editProfile(GUI& gui, const std::string& argument)
+bool MenuView::editProfile(GUI& gui, const ProfileEdit& edit)
 {
-    log(LogLevel::Trace, "Changing profile details: ", argument);
-    const std::vector<std::string> parts = menutext::split(argument);
-    if (parts.size() != 3)
-        return false;
-    const std::optional<std::int32_t> index = menutext::readInt(parts[0]);
-    if (!index)
-        return false;
-    const std::int32_t oldLanguage = menutext::readInt(parts[1]).value_or(0);
+    const std::int32_t index = edit.index;
+    const std::int32_t oldLanguage = edit.oldLanguage;
+    const std::int32_t newLanguage = edit.newLanguage;
     std::wstring typed;
     if (!gui.invokeMethodString("GetProfileName", typed, ""))
         return false;
     const std::wstring name = menutext::cleanTypedName(typed);
-    const std::int32_t newLanguage = menutext::readInt(parts[2]).value_or(0);
-    if (*index == static_cast<std::int32_t>(m_profiles.size())) {
-        log(LogLevel::Error, "Cannot change profile: ", *index, ". Old profile does not exist.");
+    if (index == static_cast<std::int32_t>(m_profiles.size())) {
+        log(LogLevel::Error, "Cannot change profile: ", index, ". Old profile does not exist.");
         return false;
     }
-    if (!isProfileIndex(*index))
+    if (!isProfileIndex(index))
         return false;
     if (refuseName(name, "Cannot edit profile: "))
         return false;
@@ -269,7 +262,7 @@ bool MenuView::editProfile(GUI& gui, const std::string& argument)
         log(LogLevel::Error, "Cannot change profile: ", 0, ". Invalid language.");
         return false;
     }
-    PlayerProfile& profile = *m_profiles[static_cast<std::size_t>(*index)];
+    PlayerProfile& profile = *m_profiles[static_cast<std::size_t>(index)];
     const std::wstring currentName = profile.getName();
     if (name != currentName && isProfileNameTaken(name)) {
         if (m_context->m_popupSystem)
@@ -287,28 +280,22 @@ bool MenuView::editProfile(GUI& gui, const std::string& argument)
     }
     gui.invokeMethod("EditProfileFunction", "");
     refreshProfileMenu(newLanguage);
-    gui.invokeMethod("ShowEditMenu", "%d", *index);
+    gui.invokeMethod("ShowEditMenu", "%d", index);
     return true;
 }
 
-void MenuView::setProfileLanguage(const std::string& argument)
+void MenuView::setProfileLanguage(std::int32_t language, std::int32_t editedIndex, bool createPanelOpen)
 {
     std::wstring typed;
     if (!m_profileMovie->invokeMethodString("GetProfileName", typed, ""))
         return;
-    const std::vector<std::string> parts = menutext::split(argument);
-    if (parts.size() != 3)
-        return;
-    const std::int32_t language = menutext::readInt(parts[0]).value_or(0);
     refreshProfileMenu(language);
-    const std::int32_t value = menutext::readInt(parts[1]).value_or(-1);
-    const bool flag = menutext::readBool(parts[2]).value_or(false);
     std::wstring name = typed;
     if (isDefaultPlayerName(typed)) {
         const auto found = m_defaultPlayerNames.find(language);
         name = found != m_defaultPlayerNames.end() ? found->second : std::wstring();
     }
-    m_profileMovie->invokeMethod("ResetProfileMenu", "%d, %d, %ls", flag ? 1 : 0, value, name);
+    m_profileMovie->invokeMethod("ResetProfileMenu", "%d, %d, %ls", createPanelOpen ? 1 : 0, editedIndex, name);
     m_profileMovie->invokeMethod("SetLanguage", "%d", language);
 }
 

@@ -311,6 +311,21 @@ void MultiplayerView::onMenuCommand(tamsic::gui::GUI*, const std::string& comman
     }
 }
 
+const CommandArguments& MultiplayerView::serverListArguments()
+{
+    using Field = CommandArguments::Field;
+    static const CommandArguments arguments("MultiplayerView", {{"JoinGame", {Field::text(), Field::whole(1, MAX_PORT)}}});
+    return arguments;
+}
+
+const CommandArguments& MultiplayerView::hostGameArguments()
+{
+    using Field = CommandArguments::Field;
+    // The first field says whether the game stays on the LAN; the rules give the rest.
+    static const CommandArguments arguments("MultiplayerView", {{"HostGame", {Field::flag(), Field::rest()}}});
+    return arguments;
+}
+
 void MultiplayerView::onServerListCommand(tamsic::gui::GUI*, const std::string& command, const std::string& argument)
 {
     if (command == "Back") {
@@ -330,20 +345,14 @@ void MultiplayerView::onServerListCommand(tamsic::gui::GUI*, const std::string& 
 void MultiplayerView::joinFromList(const std::string& argument)
 {
     PopupSystem* const popups = m_context->m_popupSystem.get();
-    const std::string::size_type comma = argument.find(',');
-    if (comma == std::string::npos) {
+    const std::optional<CommandArguments::Values> values = serverListArguments().take("JoinGame", argument);
+    if (!values) {
         if (popups != nullptr)
             popups->show(POPUP_CANNOT_JOIN, {});
         return;
     }
     m_menu->stopMusic();
-    const std::optional<std::int32_t> port = menutext::readInt(argument.substr(comma + 1));
-    const NetworkAddress address(argument.substr(0, comma), port.value_or(0));
-    if (address == UNASSIGNED_NETWORK_ADDRESS || address.host.empty() || address.port < 1 || address.port > MAX_PORT) {
-        if (popups != nullptr)
-            popups->show(POPUP_CANNOT_JOIN, {});
-        return;
-    }
+    const NetworkAddress address(values->text(0), values->whole(1));
     if (popups != nullptr) {
         closeJoinPopup();
         m_joinPopup = popups->show(POPUP_JOINING, [this](PopupSystem::Response response) {
@@ -482,20 +491,17 @@ void MultiplayerView::sendServerName(tamsic::gui::GUI& gui)
     }
 }
 
+// A movie's mistake is no reason to end the program: a refused argument keeps the player on this screen.
 void MultiplayerView::hostGame(const std::string& argument)
 {
-    m_menu->stopMusic();
-    const std::vector<std::string> parts = menutext::split(argument);
-    const std::optional<bool> lanOnly = menutext::readBool(parts.front());
-    if (!lanOnly) {
-        // A movie's mistake is no reason to end the program: the player stays on this screen.
-        log(LogLevel::Error, "MenuView::onHostMPMenuCommand() - Unable to host game, invalid parameters: ",
-            "not a bool: \"", parts.front(), "\"");
+    const std::optional<CommandArguments::Values> values = hostGameArguments().take("HostGame", argument);
+    if (!values)
         return;
-    }
+    m_menu->stopMusic();
+    const bool lanOnly = values->flag(0);
     log(LogLevel::Trace, "MultiplayerView::onHostMPMenuCommand - modifiers=", 0);
     m_startMultiplayerGame.emit(
-        {.type = GameModeType::Deathmatch, .maxPlayers = 4, .roundMinutes = 5, .isPublic = !*lanOnly});
+        {.type = GameModeType::Deathmatch, .maxPlayers = 4, .roundMinutes = 5, .isPublic = !lanOnly});
     connectToGameClient();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/session/SessionInfo.h"
 #include "game/frontend/MultiplayerGameSetup.h"
 #include "game/shared/GamePorts.h"
+#include "game/ui/CommandArguments.h"
 
 #include <cstdint>
 #include <functional>
@@ -84,6 +85,11 @@ public:
     void setAddressOpener(AddressOpener opener) { m_openAddress = std::move(opener); }
 
     tamsic::gui::GUI& getHostGameMovie() const { return *m_hostGameMovie; }
+
+    // The address a row of the server list joins: host and port.
+    static const CommandArguments& serverListArguments();
+    // Whether the hosted game stays on the LAN.
+    static const CommandArguments& hostGameArguments();
     tamsic::gui::GUI& getMenuMovie() const { return *m_menuMovie; }
     tamsic::gui::GUI& getServerListMovie() const { return *m_serverListMovie; }
     tamsic::gui::GUI& getAutoMatchMovie() const { return *m_autoMatchMovie; }

@@ -5,7 +5,6 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
-#include "engine/core/StringUtil.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
@@ -13,7 +12,6 @@
 #include "game/context/GameContext.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -24,17 +22,6 @@ using tamsic::util::log;
 using tamsic::util::LogLevel;
 
 namespace {
-
-// The whole text as a finite decimal number; anything else is no value.
-std::optional<float> readFiniteFloat(const std::string& text)
-{
-    float value = 0.0f;
-    const char* const end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 std::int32_t flag(bool value) { return value ? 1 : 0; }
 
@@ -56,19 +43,6 @@ Resolutions withModeInUse(Resolutions resolutions, std::int32_t width, std::int3
 }
 
 } // namespace
-
-bool parseBoolText(const std::string& text, bool& value)
-{
-    if (text == "1" || text == "true") {
-        value = true;
-        return true;
-    }
-    if (text == "0" || text == "false") {
-        value = false;
-        return true;
-    }
-    return false;
-}
 
 std::int32_t findDisplayResolution(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& resolutions,
                                    std::int32_t width, std::int32_t height)
@@ -231,8 +205,23 @@ void OptionsView::pushValues(const UserSettings& settings)
     m_resolutionSent = true;
 }
 
+const CommandArguments& OptionsView::commandArguments()
+{
+    using Field = CommandArguments::Field;
+    static const CommandArguments arguments("OptionsView",
+        {{"EnableRumble", {Field::flag()}}, {"FlipMouse", {Field::flag()}}, {"WindowMode", {Field::flag()}},
+            {"Vsync", {Field::flag()}}, {"InputType", {Field::flag()}}, {"SfxVolume", {Field::number()}},
+            {"MusicVolume", {Field::number()}}, {"MouseSensitivity", {Field::number()}},
+            {"GraphicsQuality", {Field::whole(0, MAX_GRAPHICS_QUALITY)}}, {"AA", {Field::whole()}},
+            {"Resolution", {Field::whole(), Field::whole()}}});
+    return arguments;
+}
+
 void OptionsView::onCommand(tamsic::gui::GUI*, const std::string& command, const std::string& argument)
 {
+    const std::optional<CommandArguments::Values> values = commandArguments().take(command, argument);
+    if (!values)
+        return;
     if (command == "Back") {
         leave();
     } else if (command == "Escape") {
@@ -242,38 +231,40 @@ void OptionsView::onCommand(tamsic::gui::GUI*, const std::string& command, const
             leave();
     } else if (command == "EnableRumble") {
         log(LogLevel::Trace, "VibrationEnabled: ", argument);
-        setBool(argument, m_settings.m_gamePadRumbleEnabled, "Could not set rumble enabled");
+        m_settings.m_gamePadRumbleEnabled = values->flag(0);
     } else if (command == "FlipMouse") {
         log(LogLevel::Trace, "Flip mouse: ", argument);
-        setBool(argument, m_settings.m_flippedMouseButtons, "Could not set flip mouse");
+        m_settings.m_flippedMouseButtons = values->flag(0);
     } else if (command == "SfxVolume") {
-        setVolume(argument, m_settings.m_soundVolume, "Could not set sfx volume", "got sfx vol ");
+        m_settings.m_soundVolume = std::clamp(values->number(0), 0.0f, 1.0f);
+        log(LogLevel::Trace, "got sfx vol ", argument, " ", m_settings.m_soundVolume);
         playTestSfx(m_settings.m_soundVolume);
     } else if (command == "MusicVolume") {
-        setVolume(argument, m_settings.m_musicVolume, "Could not set music volume", "got music vol ");
+        m_settings.m_musicVolume = std::clamp(values->number(0), 0.0f, 1.0f);
+        log(LogLevel::Trace, "got music vol ", argument, " ", m_settings.m_musicVolume);
         playTestMusic(m_settings.m_musicVolume);
     } else if (command == "GraphicsQuality") {
         log(LogLevel::Trace, "GraphicsQuality: ", argument);
-        setGraphicsQuality(argument);
+        m_settings.m_graphicsQuality = values->whole(0);
     } else if (command == "WindowMode") {
         log(LogLevel::Trace, "WindowMode: ", argument);
-        setBool(argument, m_settings.m_fullscreen, "Could not set fullscreen mode");
+        m_settings.m_fullscreen = values->flag(0);
     } else if (command == "Vsync") {
         log(LogLevel::Trace, "Vsync: ", argument);
-        setBool(argument, m_settings.m_vsyncEnabled, "Could not set vsync mode");
+        m_settings.m_vsyncEnabled = values->flag(0);
     } else if (command == "AA") {
         log(LogLevel::Trace, "AA: ", argument);
-        setMultiSampleLevel(argument);
+        setMultiSampleLevel(values->whole(0));
     } else if (command == "InputType") {
         log(LogLevel::Trace, "InputType: ", argument);
-        setBool(argument, m_settings.m_mouseControllerDisabled, "Could not change input between mouse and gamepad");
+        m_settings.m_mouseControllerDisabled = values->flag(0);
     } else if (command == "MouseSensitivity") {
         log(LogLevel::Trace, "MouseSensitivity: ", argument);
-        setMouseSensitivity(argument);
+        setMouseSensitivity(values->number(0));
     } else if (command == "Filtering") {
         log(LogLevel::Trace, "Filtering: ", argument);
     } else if (command == "Resolution") {
-        setResolution(argument);
+        setResolution(values->whole(0), values->whole(1));
     } else if (command == "EndGraphics") {
         applyGraphics();
     } else if (command == "EndAudio") {
@@ -291,51 +282,23 @@ void OptionsView::onCommand(tamsic::gui::GUI*, const std::string& command, const
     }
 }
 
-void OptionsView::setBool(const std::string& argument, bool& member, const char* failure)
-{
-    if (!parseBoolText(argument, member))
-        log(LogLevel::Warning, failure);
-}
-
-void OptionsView::setVolume(const std::string& argument, float& member, const char* failure, const char* traceText)
-{
-    if (const std::optional<float> value = readFiniteFloat(argument))
-        member = std::clamp(*value, 0.0f, 1.0f);
-    else
-        log(LogLevel::Warning, failure);
-    log(LogLevel::Trace, traceText, argument, " ", member);
-}
-
-void OptionsView::setGraphicsQuality(const std::string& argument)
-{
-    std::int32_t quality = -1;
-    if (!tamsic::util::tryLexicalCastInt(argument, quality) || quality < 0 || quality > MAX_GRAPHICS_QUALITY) {
-        log(LogLevel::Warning, "Could not set graphics quality");
-        return;
-    }
-    m_settings.m_graphicsQuality = quality;
-}
-
 // Only a level the device offers, which the movie was given, can make a device.
-void OptionsView::setMultiSampleLevel(const std::string& argument)
+void OptionsView::setMultiSampleLevel(std::int32_t level)
 {
     std::vector<std::int32_t> levels;
     if (m_context->m_renderSystem != nullptr)
         m_context->m_renderSystem->getMultisampleTypes(levels);
-    std::int32_t level = 0;
-    if (!tamsic::util::tryLexicalCastInt(argument, level) ||
-        std::find(levels.begin(), levels.end(), level) == levels.end()) {
+    if (std::find(levels.begin(), levels.end(), level) == levels.end()) {
         log(LogLevel::Warning, "Could not set anti-alias mode");
         return;
     }
     m_settings.m_multiSampleLevel = level;
 }
 
-void OptionsView::setMouseSensitivity(const std::string& argument)
+void OptionsView::setMouseSensitivity(float fraction)
 {
-    const std::optional<float> fraction = readFiniteFloat(argument);
-    const float value = fraction ? (1.0f - *fraction) * m_minSensitivity + *fraction * m_maxSensitivity : 0.0f;
-    if (!fraction || !std::isfinite(value)) {
+    const float value = (1.0f - fraction) * m_minSensitivity + fraction * m_maxSensitivity;
+    if (!std::isfinite(value)) {
         log(LogLevel::Warning, "Could not set MouseSensitivity");
         return;
     }
@@ -343,21 +306,14 @@ void OptionsView::setMouseSensitivity(const std::string& argument)
 }
 
 // Width and height are taken together, and only as one of the listed resolutions.
-void OptionsView::setResolution(const std::string& argument)
+void OptionsView::setResolution(std::int32_t width, std::int32_t height)
 {
-    const std::string::size_type comma = argument.find(',');
-    if (comma == std::string::npos)
-        return;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    const bool read = tamsic::util::tryLexicalCastInt(argument.substr(0, comma), width) &&
-                      tamsic::util::tryLexicalCastInt(argument.substr(comma + 1), height);
     const auto& listed = m_resolutions;
-    const bool offered = read && std::any_of(listed.begin(), listed.end(), [&](const auto& resolution) {
+    const bool offered = std::any_of(listed.begin(), listed.end(), [&](const auto& resolution) {
         return std::int64_t{resolution.first} == width && std::int64_t{resolution.second} == height;
     });
     if (!offered) {
-        log(LogLevel::Warning, "Could not get resolution from gui: ", argument);
+        log(LogLevel::Warning, "Could not get resolution from gui: ", width, ",", height);
         return;
     }
     m_settings.m_screenWidth = width;

@@ -4,6 +4,7 @@
 #include "engine/core/Connection.h"
 #include "engine/core/Signal.h"
 #include "game/context/UserSettings.h"
+#include "game/ui/CommandArguments.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,9 +23,6 @@ struct RenderMode;
 namespace qv {
 
 class GameContext;
-
-// "0" or "1", else "true" or "false"; false, with value untouched, for any other text.
-bool parseBoolText(const std::string& text, bool& value);
 
 // The index of the entry that needs the least shrinking of width and height (the first of equal
 // ones), -1 for an empty list.
@@ -65,6 +63,9 @@ public:
     bool isVisible() const;
     void render(float elapsed);
 
+    // The flags, numbers and levels the options' commands read.
+    static const CommandArguments& commandArguments();
+
 private:
     void onCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
     void onRenderModeChanged(const tamsic::graphics::RenderMode& mode);
@@ -77,12 +78,10 @@ private:
     void pushValues(const UserSettings& settings);
     float sensitivityFraction(float sensitivity) const;
 
-    void setBool(const std::string& argument, bool& member, const char* failure);
-    void setVolume(const std::string& argument, float& member, const char* failure, const char* traceText);
-    void setGraphicsQuality(const std::string& argument);
-    void setMultiSampleLevel(const std::string& argument);
-    void setMouseSensitivity(const std::string& argument);
-    void setResolution(const std::string& argument);
+    void setMultiSampleLevel(std::int32_t level);
+    // The fraction of the way from the rules' least sensitivity to their most.
+    void setMouseSensitivity(float fraction);
+    void setResolution(std::int32_t width, std::int32_t height);
 
     void applyGraphics();
     void applyAudio();

@@ -3,7 +3,6 @@
 #include "engine/media/SoundSystem.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
-#include "engine/core/StringUtil.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
 #include "engine/network/NetworkMessage.h"
@@ -178,18 +177,21 @@ void PauseMenu::kickPlayer()
         client.sendKickRequest(player->getId());
 }
 
+const CommandArguments& PauseMenu::commandArguments()
+{
+    static const CommandArguments arguments(
+        "PauseMenu", {{"AddAI", {CommandArguments::Field::whole(0, AddBotInGamePayload::DIFFICULTIES - 1)}}});
+    return arguments;
+}
+
 void PauseMenu::addBot(const std::string& argument)
 {
     log(LogLevel::Trace, "AddAI: ", argument);
-    if (!m_addAIEnabled)
+    const std::optional<CommandArguments::Values> kind = commandArguments().take("AddAI", argument);
+    if (!kind || !m_addAIEnabled)
         return;
-    std::int32_t kind = -1;
-    if (!tamsic::util::tryLexicalCastInt(argument, kind) || kind < 0 || kind >= AddBotInGamePayload::DIFFICULTIES) {
-        log(LogLevel::Error, "Unable to add bot!");
-        return;
-    }
-    m_context->m_gameClient->send(
-        makeMessage(AddBotInGamePayload{.difficulty = kind}), tamsic::network::SendMode::ReliableOrdered);
+    m_context->m_gameClient->send(makeMessage(AddBotInGamePayload{.difficulty = kind->whole(0)}),
+        tamsic::network::SendMode::ReliableOrdered);
 }
 
 // The ducking rests on "sfx/ingame" alone: "sfx" already carries the player's volume, and the two

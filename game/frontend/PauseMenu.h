@@ -3,6 +3,7 @@
 #include "engine/core/Connection.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/shared/GameModeType.h"
+#include "game/ui/CommandArguments.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,9 @@ public:
     void render(float elapsed) override;
     void update(float dt) override;
     void setAddAIEnabled(bool enabled) override;
+
+    // "AddAI" reads the kind of bot to add: 0 easy, 1 medium, 2 hard.
+    static const CommandArguments& commandArguments();
 
 private:
     void onCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);

@@ -674,8 +674,8 @@ void BaseGameModeClient::updateAddBotOption()
 
 void BaseGameModeClient::updateSpectateQuickmenu()
 {
-    if (m_pauseMenu && !isSinglePlayerGame())
-        m_spectate->updateQuickmenu(*m_pauseMenu, m_lobby);
+    if (m_pauseMenu)
+        m_spectate->updateQuickmenu(*m_pauseMenu, m_lobby, {.singlePlayerGame = isSinglePlayerGame()});
 }
 
 void BaseGameModeClient::updatePuzzleController(float dt)

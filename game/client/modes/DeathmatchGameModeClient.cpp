@@ -442,12 +442,16 @@ void DeathmatchGameModeClient::onSuddenDeathGUICommand(const std::string& comman
     }
 }
 
+// Continue keeps the player in the game, watching until the host's next round or lobby comes; only
+// the button that says so leaves it.
 void DeathmatchGameModeClient::onScoreBoardCommand(const std::string& command)
 {
-    if (command != "Continue")
-        return;
-    clearSlideMarks();
-    m_leave = true;
+    if (command == "Continue") {
+        hide(m_scoreBoard);
+    } else if (command == "LeaveGame") {
+        clearSlideMarks();
+        m_leave = true;
+    }
 }
 
 void DeathmatchGameModeClient::onPostGameStarted(const PostGameStartedPayload& started)

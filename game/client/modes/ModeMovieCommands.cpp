@@ -10,7 +10,6 @@
 #include "game/shared/RecordStream.h"
 
 #include <cstdint>
-#include <exception>
 
 namespace qv {
 
@@ -34,10 +33,20 @@ void ModeMovieCommands::onCommand(tamsic::gui::GUI* movie, const std::string& co
         onChatCommand(command);
 }
 
+const CommandArguments& ModeMovieCommands::lobbyArguments()
+{
+    // The city's row in the lobby's list, from 1.
+    static const CommandArguments arguments("ModeMovieCommands", {{"ChangeLocation", {CommandArguments::Field::whole()}}});
+    return arguments;
+}
+
 void ModeMovieCommands::onLobbyCommand(const std::string& command, const std::string& argument)
 {
+    const std::optional<CommandArguments::Values> values = lobbyArguments().take(command, argument);
+    if (!values)
+        return;
     if (command == "ChangeLocation") {
-        requestLocation(argument);
+        m_hooks.send(makeMessage(PlayerChangeCityRequestPayload{.city = values->whole(0) - 1}));
     } else if (command == "StartGame") {
         if (m_hooks.canStart())
             m_hooks.startGame();
@@ -46,20 +55,6 @@ void ModeMovieCommands::onLobbyCommand(const std::string& command, const std::st
     } else if (command == "Ready" || command == "UnReady") {
         m_hooks.send(makeMessage(PlayerChangeReadyRequestPayload{.ready = command == "Ready"}));
     }
-}
-
-void ModeMovieCommands::requestLocation(const std::string& argument) const
-{
-    std::int32_t location = 0;
-    try {
-        std::size_t used = 0;
-        location = std::stoi(argument, &used);
-        if (used != argument.size())
-            return;
-    } catch (const std::exception&) {
-        return;
-    }
-    m_hooks.send(makeMessage(PlayerChangeCityRequestPayload{.city = location - 1}));
 }
 
 void ModeMovieCommands::onChatCommand(const std::string& command)

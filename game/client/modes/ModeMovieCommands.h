@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/ui/CommandArguments.h"
+
 #include <functional>
 #include <string>
 
@@ -32,10 +34,12 @@ public:
 
     void onCommand(tamsic::gui::GUI* movie, const std::string& command, const std::string& argument);
 
+    // The city the lobby's list picks.
+    static const CommandArguments& lobbyArguments();
+
 private:
     void onLobbyCommand(const std::string& command, const std::string& argument);
     void onChatCommand(const std::string& command);
-    void requestLocation(const std::string& argument) const;
 
     const LobbyScreen* m_lobby;
     const ChatPanel* m_chat;

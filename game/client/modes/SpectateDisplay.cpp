@@ -35,17 +35,19 @@ void SpectateDisplay::layout() const
 
 void SpectateDisplay::onStateUpdate(const SpectateStateUpdatePayload& update, const Viewer& viewer)
 {
-    const std::int32_t type = update.gameModeType;
     const std::int32_t modifiers = update.modifiers;
     const float time = update.time;
-    const std::int32_t limit = update.limit;
     // NOLINTNEXTLINE(bugprone-signed-char-misuse): the state is a signed byte on the wire, -1 its "playing"
     std::int32_t code = update.state;
     log(LogLevel::Trace, "BaseGameModeClient::onSpectateStateUpdate() - got modifiers ", modifiers);
-    // A single-player game's lobby (which the host reports as full) and its rounds show no spectate line.
+    // A single-player game's lobby (which the host reports as full) and its rounds show no spectate
+    // line: nobody is waited for or watched. Its pause menu still names the round's length, when the
+    // mode has one.
     if (code == NO_CODE || viewer.singlePlayerGame) {
         hide(m_movie);
         hide(m_quickmenu);
+        if (viewer.singlePlayerGame && code != NO_CODE && time > 0.0f)
+            setQuickmenuState(update);
         m_code = code;
         return;
     }
@@ -53,10 +55,8 @@ void SpectateDisplay::onStateUpdate(const SpectateStateUpdatePayload& update, co
         code = 1;
     const bool textOnly = code == 2 || (code >= 9 && code <= 12);
     if (!textOnly && m_quickmenu) {
-        m_quickmenu->restart();
+        setQuickmenuState(update);
         m_quickmenu->show();
-        m_quickmenu->invokeMethod("SetSpectateGuiState", "%d, %d, %d, %d", type,
-            static_cast<std::int32_t>(std::floor(time)), limit, modifiers);
     }
     if (m_movie) {
         m_movie->restart();
@@ -66,10 +66,29 @@ void SpectateDisplay::onStateUpdate(const SpectateStateUpdatePayload& update, co
     m_code = code;
 }
 
-void SpectateDisplay::updateQuickmenu(const InGameMenu& pauseMenu, const LobbyScreen& lobby) const
+void SpectateDisplay::setQuickmenuState(const SpectateStateUpdatePayload& update)
+{
+    if (!m_quickmenu)
+        return;
+    m_quickmenu->restart();
+    m_quickmenu->invokeMethod("SetSpectateGuiState", "%d, %d, %d, %d", std::int32_t{update.gameModeType},
+        static_cast<std::int32_t>(std::floor(update.time)), std::int32_t{update.limit}, update.modifiers);
+    m_quickmenuFilled = true;
+}
+
+void SpectateDisplay::updateQuickmenu(const InGameMenu& pauseMenu, const LobbyScreen& lobby, const Viewer& viewer) const
 {
     if (!m_quickmenu || !lobby.getMovie())
         return;
+    if (viewer.singlePlayerGame) {
+        // Alone, it comes and goes with the pause menu, and only with a round's length to give.
+        const bool wanted = m_quickmenuFilled && pauseMenu.isMenuVisible() && !pauseMenu.isOptionsVisible();
+        if (wanted && !m_quickmenu->isVisible())
+            m_quickmenu->show();
+        else if (!wanted && m_quickmenu->isVisible())
+            m_quickmenu->hide(tamsic::gui::HiddenMovie::Stops);
+        return;
+    }
     const bool idle = (m_code == NO_CODE || m_code == 11 || m_code == 12) && !lobby.isVisible();
     const bool menuVisible = pauseMenu.isMenuVisible();
     const bool optionsVisible = pauseMenu.isOptionsVisible();

@@ -32,8 +32,9 @@ public:
 
     void layout() const;
     void onStateUpdate(const SpectateStateUpdatePayload& update, const Viewer& viewer);
-    // The quick menu follows the in-game menu while nothing is to be watched.
-    void updateQuickmenu(const InGameMenu& pauseMenu, const LobbyScreen& lobby) const;
+    // The quick menu follows the in-game menu while nothing is to be watched; in a single-player game
+    // it shows only with the in-game menu, and only once it has a round's length to give.
+    void updateQuickmenu(const InGameMenu& pauseMenu, const LobbyScreen& lobby, const Viewer& viewer) const;
     void renderQuickmenu(float elapsed) const;
     void setTimer(float remaining) const;
 
@@ -42,9 +43,13 @@ public:
     const std::shared_ptr<tamsic::gui::GUI>& getQuickmenu() const { return m_quickmenu; }
 
 private:
+    // The mode, the round's length and the player limit the update carries, into the quick menu.
+    void setQuickmenuState(const SpectateStateUpdatePayload& update);
+
     std::shared_ptr<tamsic::gui::GUI> m_movie;
     std::shared_ptr<tamsic::gui::GUI> m_quickmenu;
     std::int32_t m_code = NO_CODE;
+    bool m_quickmenuFilled = false;
 };
 
 } // namespace qv

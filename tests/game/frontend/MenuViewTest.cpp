@@ -142,7 +142,7 @@ TEST_F(MenuViewTest, GamesStartWithTheirFixedSettingsAndHowToReturnsToTheMainMen
     menu.setScreen(Screen::MainMenu);
     menu.show();
     send(menu.getMainMenuMovie(), "Singleplayer");
-    send(menu.getSingleplayerMovie(), "StartHoverSound", "x");
+    send(menu.getSingleplayerMovie(), "StartHoverSound", "0");
     EXPECT_TRUE(isPlaying("global/sfx/gui/SoloBrawlIconHover"));
     send(menu.getSingleplayerMovie(), "StartHoverSound", "1");
     EXPECT_TRUE(isPlaying("global/sfx/gui/PoisonPerilIconHover"));
@@ -222,7 +222,8 @@ TEST_F(MenuViewTest, ProfileNamesAreCheckedWithPopupsAndErrorLines)
         {L"Spieler", "AddProfile", "2", 26, L"Cannot add profile: Spieler. Name is not changed"},
         {L"Ann", "AddProfile", "2", 15, L"Cannot add profile: Ann. It already exists..."},
         {L"ann", "AddProfile", "2", 0, nullptr},
-        {L"Dan", "AddProfile", "x", 0, L"Cannot add profile: Dan. Invalid country"},
+        {L"Dan", "AddProfile", "x", 0, L"MenuView - AddProfile refused its argument \"x\""},
+        {L"Dan", "AddProfile", "0", 0, L"Cannot add profile: Dan. Invalid country"},
         {L"Bea", "EditProfile", "0,2,3", 15, L"Cannot change profile: Ann. New name already taken."},
         {L"X", "EditProfile", "0,2,3", 12, L"Cannot edit profile: X. Name too short."},
         {L"Player", "EditProfile", "0,2,3", 26, L"Cannot add profile: Player. Name is not changed"},

@@ -1,8 +1,18 @@
 // Reads what every shipped movie can send and declares, and what the game's sources handle and call,
 // so a screen whose handler waits for a command no movie sends, or that calls a method its movie
 // lacks, is found here rather than by a player stuck on it.
+#include "game/client/modes/ModeMovieCommands.h"
+#include "game/frontend/MenuView.h"
+#include "game/frontend/MultiplayerView.h"
+#include "game/frontend/OptionsView.h"
+#include "game/frontend/PauseMenu.h"
+#include "game/ui/CommandArguments.h"
+#include "platform/gui/InputEvent.h"
 #include "platform/gui/MovieData.h"
+#include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieView.h"
+#include "platform/gui/Utf.h"
+#include "platform/gui/Value.h"
 #include "support/ShippedSoundProject.h"
 #include "support/GameDataFiles.h"
 #include "support/ParsedMovie.h"
@@ -313,4 +323,184 @@ TEST(MovieCommandsTest, EveryMethodTheGameCallsIsDeclaredByItsMovie)
             check((*it)[1], (*it)[2], false);
     }
     EXPECT_GT(checked, 100u);
+}
+
+namespace {
+
+// The argument lists of the screens whose commands read an argument, by the movie that sends them;
+// every other screen's commands read none.
+const std::map<std::string, const qv::CommandArguments*>& argumentLists()
+{
+    static const std::map<std::string, const qv::CommandArguments*> lists = {
+        {"PauseMenu.gfx", &qv::PauseMenu::commandArguments()},
+        {"Options.gfx", &qv::OptionsView::commandArguments()},
+        {"ProfileMenu.gfx", &qv::MenuView::profileArguments()},
+        {"GameCreationSinglePlayer.gfx", &qv::MenuView::singleplayerArguments()},
+        {"GameCreationMultiPlayer.gfx", &qv::MultiplayerView::hostGameArguments()},
+        {"ServerList.gfx", &qv::MultiplayerView::serverListArguments()},
+        {"GameLobbyMenu.gfx", &qv::ModeMovieCommands::lobbyArguments()},
+    };
+    return lists;
+}
+
+// What brings a screen to a state the player meets: a call the game makes, or a click of the player's.
+struct ScreenStep {
+    std::string method;
+    std::string format;
+    std::vector<platform::gui::Value> arguments;
+    std::string click; // an element's id, clicked instead of a call
+};
+
+ScreenStep call(std::string method, std::string format, std::vector<platform::gui::Value> arguments)
+{
+    return {std::move(method), std::move(format), std::move(arguments), {}};
+}
+
+ScreenStep clickOf(std::string element) { return {{}, {}, {}, std::move(element)}; }
+
+struct ScreenState {
+    std::string movie;
+    std::vector<ScreenStep> steps;
+};
+
+// The states of the screens that read arguments, as the game fills them and the player reaches them,
+// each showing some of their buttons; together they show every button whose command reads one. Names
+// hold commas and blanks, as players' names may.
+std::vector<ScreenState> screenStates()
+{
+    std::vector<ScreenStep> profiles = {call("SetLanguage", "%d", {2}), call("AddProfile", "%ls, %d", {std::u16string(u"Smith, Ann"), 2}),
+                                        call("AddProfile", "%ls, %d", {std::u16string(u"Bo"), 3})};
+    for (std::int32_t language = 1; language <= 8; ++language)
+        profiles.push_back(call("ShowLanguage", "%d, %d", {language, 1}));
+    const auto then = [](std::vector<ScreenStep> steps, const std::vector<ScreenStep>& more) {
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
+    const std::vector<ScreenStep> options = {call("AddValidResolution", "%d, %d", {1024, 768}),
+                                             call("AddValidAALevel", "%d", {4}), call("ShowOptions", "%d", {0})};
+    return {
+        {"PauseMenu.gfx",
+         {call("NumberOfOpponents", "%d, %ls, %ls, %ls, %ls, %ls, %d",
+               {5, std::u16string(u"Bea"), std::u16string(u"Cid, Jr"), std::u16string(u"Dee"), std::u16string(u"Eve"),
+                std::u16string(u"Flo"), 5}),
+          call("SetAddAIEnabled", "%d", {1}), call("PlayerRank", "%d", {0})}},
+        {"Options.gfx", options},
+        {"Options.gfx", then(options, {clickOf("tabSound")})},
+        {"Options.gfx", then(options, {clickOf("tabInput")})},
+        {"ProfileMenu.gfx", profiles},
+        {"ProfileMenu.gfx", then(profiles, {clickOf("new")})},
+        {"ProfileMenu.gfx", then(profiles, {call("ShowEditMenu", "%d", {0})})},
+        // Back on the list after a profile was saved.
+        {"ProfileMenu.gfx",
+         then(profiles, {call("ShowEditMenu", "%d", {0}), call("DeSpawnCreateMenu", "", {}),
+                         call("EditProfileFunction", "", {}), clickOf("back")})},
+        {"ServerList.gfx",
+         {call("AddGame", "%s,%d,%ls,%d,%d,%d,%d,%d,%f,%f",
+               {std::string("127.0.0.1"), 29992, std::u16string(u"Smith, Ann's game"), 0, 1, 4, 0, 4, 0.0, 0.0})}},
+        {"GameLobbyMenu.gfx",
+         {call("IsHost", "%d", {1}), call("AddLocation", "%d", {0}), call("AddLocation", "%d", {1}),
+          call("ActivateStartButton", "%d", {1})}},
+        {"GameCreationSinglePlayer.gfx", {}},
+        {"GameCreationMultiPlayer.gfx", {call("ValidServerName", "", {})}},
+    };
+}
+
+// A fresh view of the movie at its authored size, brought to the state.
+std::shared_ptr<platform::gui::MovieView> viewIn(const ScreenState& state)
+{
+    platform::gui::MovieData data = testsupport::parsedMovie((SOURCES / "data/gui" / state.movie).string());
+    const std::int32_t width = data.width;
+    const std::int32_t height = data.height;
+    const auto definition = std::make_shared<platform::gui::MovieDef>(state.movie, std::move(data), nullptr, platform::gui::RenderConfig{});
+    std::shared_ptr<platform::gui::MovieView> view = definition->createInstance(platform::gui::MovieDef::FirstFrame::RunNow);
+    platform::gui::Viewport viewport;
+    viewport.bufferWidth = viewport.width = width;
+    viewport.bufferHeight = viewport.height = height;
+    view->setViewport(viewport);
+    for (const ScreenStep& step : state.steps) {
+        if (step.click.empty()) {
+            std::optional<std::u16string> result;
+            EXPECT_TRUE(view->invoke(step.method, step.format, step.arguments, result)) << state.movie << " " << step.method;
+            continue;
+        }
+        const auto& elements = view->definition().data().elements;
+        const auto found = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.id == step.click; });
+        EXPECT_NE(found, elements.end()) << step.click;
+        if (found == elements.end())
+            continue;
+        const platform::gui::PixelRect rect = view->layout()[static_cast<std::size_t>(found - elements.begin())];
+        platform::gui::InputEvent event;
+        event.x = static_cast<std::int32_t>(rect.centreX());
+        event.y = static_cast<std::int32_t>(rect.centreY());
+        for (const auto type : {platform::gui::EventType::MouseMove, platform::gui::EventType::MouseDown,
+                                platform::gui::EventType::MouseUp}) {
+            event.type = type;
+            view->handleEvent(event);
+        }
+    }
+    view->clearRecords();
+    return view;
+}
+
+} // namespace
+
+// Every button of the shipped movies, pointed at and clicked as the player does (a list on its first
+// row) in the states the player meets, sends an argument its screen reads, and so does every key: a
+// button whose screen refuses what it sends does nothing but log an error. Each button whose command
+// reads an argument is pressed in some state, and each command a screen reads one with is sent by one
+// of them.
+TEST(MovieCommandsTest, EveryShippedButtonSendsAnArgumentItsScreenReads)
+{
+    std::map<std::string, std::set<std::string>> pressed;   // by movie, the elements pressed
+    std::map<std::string, std::set<std::string>> sentWith;  // by movie, the commands sent
+    for (const ScreenState& state : screenStates()) {
+        const qv::CommandArguments& arguments = *argumentLists().at(state.movie);
+        const std::shared_ptr<platform::gui::MovieView> shown = viewIn(state);
+        const auto& elements = shown->definition().data().elements;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            const platform::gui::ElementDefinition& element = elements[i];
+            if (element.command.command.empty() && element.hoverCommand.command.empty())
+                continue;
+            if (!shown->isShown(i))
+                continue;
+            const std::shared_ptr<platform::gui::MovieView> view = viewIn(state);
+            SCOPED_TRACE(state.movie + " " + element.id);
+            const platform::gui::PixelRect rect = view->layout()[i];
+            const bool isList = element.kind == platform::gui::ElementKind::List;
+            if (isList && view->rows(element.id).empty())
+                continue;
+            platform::gui::InputEvent event;
+            event.x = static_cast<std::int32_t>(rect.centreX());
+            event.y = static_cast<std::int32_t>(isList ? rect.y + static_cast<float>(element.rowHeight) / 2.0f : rect.centreY());
+            for (const auto type : {platform::gui::EventType::MouseMove, platform::gui::EventType::MouseDown,
+                                    platform::gui::EventType::MouseUp}) {
+                event.type = type;
+                view->handleEvent(event);
+            }
+            pressed[state.movie].insert(element.id);
+            for (const auto& [command, argument] : view->sentCommands()) {
+                if (command == platform::gui::MovieView::PLAY_SOUND_COMMAND)
+                    continue;
+                sentWith[state.movie].insert(command);
+                EXPECT_TRUE(arguments.read(command, argument).has_value())
+                    << element.id << " sends " << command << " \"" << argument << "\", which its screen refuses";
+            }
+        }
+    }
+    for (const auto& [movie, list] : argumentLists()) {
+        SCOPED_TRACE(movie);
+        const platform::gui::MovieData data = testsupport::parsedMovie((SOURCES / "data/gui" / movie).string());
+        // A key the player presses, or a frame the movie plays, sends a fixed argument.
+        for (const auto* commands : {&data.keyCommands, &data.frameCommands})
+            for (const auto& [code, command] : *commands)
+                EXPECT_TRUE(list->read(command.command, command.argument).has_value())
+                    << code << " sends " << command.command << " \"" << command.argument << "\", which its screen refuses";
+        for (const platform::gui::ElementDefinition& element : data.elements) {
+            const bool reads = list->reads(element.command.command) || list->reads(element.hoverCommand.command);
+            EXPECT_FALSE(reads && !pressed[movie].contains(element.id))
+                << element.id << " sends a command that reads an argument, and no state shows it";
+        }
+        for (const qv::CommandArguments::Command& command : list->commands())
+            EXPECT_TRUE(sentWith[movie].contains(command.name)) << "no button sends " << command.name;
+    }
 }

@@ -191,8 +191,7 @@ TEST_F(MultiplayerViewTest, HostGameWithABadArgumentStaysOnTheHostScreen)
         EXPECT_EQ(m_quits, 0);
         if (c.isPublic < 0) {
             EXPECT_TRUE(m_hosted.empty());
-            EXPECT_TRUE(m_log.contains(tamsic::util::LogLevel::Error,
-                L"MenuView::onHostMPMenuCommand() - Unable to host game, invalid parameters: "));
+            EXPECT_TRUE(m_log.contains(tamsic::util::LogLevel::Error, L"MultiplayerView - HostGame refused its argument"));
             EXPECT_TRUE(view.getHostGameMovie().isVisible());
         } else {
             EXPECT_EQ(m_hosted, (std::vector<std::vector<std::int32_t>>{{0, 0, 4, 0, 0, 5, c.isPublic}}));

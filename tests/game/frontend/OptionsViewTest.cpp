@@ -77,36 +77,37 @@ TEST_F(OptionsViewTest, CommandsChangeOnlyTheWorkingCopyUntilAPageEnds)
         const char* warning;    // the Warning line, or none
         const char* testSound;  // the test sound that plays, or none
         float testVolume;
+        bool refused = false;   // an argument the command does not read: one Error line says so
     };
     const Row rows[] = {
         {"WindowMode", "true", fullscreen, 1, nullptr, nullptr, 0},
         {"WindowMode", "1", fullscreen, 1, nullptr, nullptr, 0},
-        {"WindowMode", "yes", fullscreen, 0, "Could not set fullscreen mode", nullptr, 0},
+        {"WindowMode", "yes", fullscreen, 0, nullptr, nullptr, 0, true},
         {"SfxVolume", "1.7", sound, 1.0, nullptr, "sfx", 1.0f},
         {"SfxVolume", "0.25", sound, 0.25, nullptr, "sfx", 0.25f},
-        {"SfxVolume", "loud", sound, 0.5, "Could not set sfx volume", "sfx", 0.5f},
-        {"SfxVolume", "nan", sound, 0.5, "Could not set sfx volume", "sfx", 0.5f},
+        {"SfxVolume", "loud", sound, 0.5, nullptr, nullptr, 0, true},
+        {"SfxVolume", "nan", sound, 0.5, nullptr, nullptr, 0, true},
         {"MusicVolume", "-2", music, 0.0, nullptr, "music", 0.0f},
-        {"MusicVolume", "inf", music, 0.5, "Could not set music volume", "music", 0.5f},
+        {"MusicVolume", "inf", music, 0.5, nullptr, nullptr, 0, true},
         {"MouseSensitivity", "0.5", sensitivity, 2.0, nullptr, nullptr, 0},
         {"MouseSensitivity", "1.2", sensitivity, 4.1, nullptr, nullptr, 0},
         {"MouseSensitivity", "1e38", sensitivity, 1.0, "Could not set MouseSensitivity", nullptr, 0},
-        {"MouseSensitivity", "half", sensitivity, 1.0, "Could not set MouseSensitivity", nullptr, 0},
-        {"Resolution", "1024", screen, 12801024, nullptr, nullptr, 0},
+        {"MouseSensitivity", "half", sensitivity, 1.0, nullptr, nullptr, 0, true},
+        {"Resolution", "1024", screen, 12801024, nullptr, nullptr, 0, true},
         {"Resolution", "1024,768", screen, 10240768, nullptr, nullptr, 0},
-        {"Resolution", "1024,wide", screen, 12801024, "Could not get resolution from gui: 1024,wide", nullptr, 0},
+        {"Resolution", "1024,wide", screen, 12801024, nullptr, nullptr, 0, true},
         {"Resolution", "1000,700", screen, 12801024, "Could not get resolution from gui: 1000,700", nullptr, 0},
         {"GraphicsQuality", "0", quality, 0, nullptr, nullptr, 0},
-        {"GraphicsQuality", "3", quality, 1, "Could not set graphics quality", nullptr, 0},
-        {"GraphicsQuality", "-1", quality, 1, "Could not set graphics quality", nullptr, 0},
+        {"GraphicsQuality", "3", quality, 1, nullptr, nullptr, 0, true},
+        {"GraphicsQuality", "-1", quality, 1, nullptr, nullptr, 0, true},
         {"AA", "4", samples, 4, nullptr, nullptr, 0},
         {"AA", "3", samples, 0, "Could not set anti-alias mode", nullptr, 0},
         {"EnableRumble", "false", rumble, 0, nullptr, nullptr, 0},
         {"FlipMouse", "true", flipped, 1, nullptr, nullptr, 0},
-        {"FlipMouse", "2", flipped, 0, "Could not set flip mouse", nullptr, 0},
+        {"FlipMouse", "2", flipped, 0, nullptr, nullptr, 0, true},
         {"Vsync", "0", vsync, 0, nullptr, nullptr, 0},
         {"InputType", "1", pad, 1, nullptr, nullptr, 0},
-        {"InputType", "", pad, 0, "Could not change input between mouse and gamepad", nullptr, 0},
+        {"InputType", "", pad, 0, nullptr, nullptr, 0, true},
         {"Filtering", "2", quality, 1, nullptr, nullptr, 0},
     };
     qv::OptionsView& options = make();
@@ -124,6 +125,9 @@ TEST_F(OptionsViewTest, CommandsChangeOnlyTheWorkingCopyUntilAPageEnds)
         if (row.warning) {
             EXPECT_TRUE(m_log.contains(LogLevel::Warning, tamsic::util::toWide(row.warning)));
         }
+        const std::vector<std::wstring> refusal{tamsic::util::toWide(
+            "OptionsView - " + std::string(row.command) + " refused its argument \"" + row.argument + "\"")};
+        EXPECT_EQ(m_log.at(LogLevel::Error), row.refused ? refusal : std::vector<std::wstring>{});
         if (row.testSound) {
             const std::string kind = row.testSound;
             EXPECT_FLOAT_EQ(volume(kind == "sfx" ? "testSfx" : "testMusic"), row.testVolume);
@@ -138,26 +142,16 @@ TEST_F(OptionsViewTest, CommandsChangeOnlyTheWorkingCopyUntilAPageEnds)
     setBaseline();
     options.show();
     m_log.clear();
-    send(OPTIONS, "SfxVolume", "loud");
+    send(OPTIONS, "SfxVolume", "0.75");
     send(OPTIONS, "Filtering", "bilinear");
     send(OPTIONS, "Sparkle", "on");
-    EXPECT_TRUE(m_log.contains(LogLevel::Trace, L"got sfx vol loud 0.5"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Trace, L"got sfx vol 0.75 0.75"));
     EXPECT_TRUE(m_log.contains(LogLevel::Trace, L"Filtering: bilinear"));
     EXPECT_TRUE(m_log.contains(LogLevel::Trace, L"Sparkle: on"));
 }
 
-TEST_F(OptionsViewTest, BoolTextsAndTheNearestDisplayResolution)
+TEST_F(OptionsViewTest, TheNearestDisplayResolution)
 {
-    const std::pair<const char*, int> texts[] = {
-        {"1", 1}, {"0", 0}, {"true", 1}, {"false", 0}, {"yes", -1}, {"True", -1}, {"", -1}, {" 1", -1}, {"01", -1},
-    };
-    for (const auto& [text, expected] : texts) {
-        SCOPED_TRACE(text);
-        bool value = true;
-        EXPECT_EQ(qv::parseBoolText(text, value), expected != -1);
-        EXPECT_EQ(value, expected == -1 ? true : expected == 1);
-    }
-
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> list = {{800, 600}, {1024, 768}, {1280, 1024}};
     struct Case {
         std::int32_t width, height, index;

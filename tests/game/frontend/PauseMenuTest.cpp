@@ -3,6 +3,7 @@
 #include "game/context/ApplySettings.h"
 #include "game/frontend/OptionsView.h"
 #include "game/frontend/PauseMenu.h"
+#include "platform/gui/InputEvent.h"
 #include "platform/gui/MovieDef.h"
 #include "game/host/match/BotServerPlayer.h"
 #include "support/LoopbackMatch.h"
@@ -94,6 +95,26 @@ protected:
     void select(const std::string& name) const
     {
         movie(PAUSE)->invokeMethod("SelectKickedPlayer", "%s", name);
+    }
+    std::size_t elementIndex(const std::string& id) const
+    {
+        const auto& elements = view(PAUSE).definition().data().elements;
+        const auto found = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.id == id; });
+        EXPECT_NE(found, elements.end()) << id;
+        return static_cast<std::size_t>(found - elements.begin());
+    }
+    bool shown(const std::string& id) const { return view(PAUSE).isShown(elementIndex(id)); }
+    // A click on the button, shown or not, where the movie lays it out.
+    void press(const std::string& id) const
+    {
+        const platform::gui::PixelRect rect = view(PAUSE).layout()[elementIndex(id)];
+        platform::gui::InputEvent event;
+        event.x = static_cast<std::int32_t>(rect.centreX());
+        event.y = static_cast<std::int32_t>(rect.centreY());
+        for (const auto type : {platform::gui::EventType::MouseDown, platform::gui::EventType::MouseUp}) {
+            event.type = type;
+            view(PAUSE).handleEvent(event);
+        }
     }
 
     std::unique_ptr<LoopbackMatch<>> m_match;
@@ -251,26 +272,30 @@ TEST_F(PauseMenuTest, TheHostAddsBotsAndKicksByNameOnTheServer)
     qv::PauseMenu& menu = open(m_host->client(), false, true);
     menu.show();
 
+    // Adding is off: the menu offers no bot, and a click where its button would be sends nothing.
+    EXPECT_FALSE(shown("addHardBot"));
     m_log.clear();
-    send(PAUSE, "AddAI", "2");
-    EXPECT_TRUE(m_log.contains(LogLevel::Trace, L"AddAI: 2"));
     view(PAUSE).clearRecords();
+    press("addHardBot");
+    pump();
+    EXPECT_TRUE(view(PAUSE).sentCommands().empty());
+    EXPECT_EQ(m_match->server.getNumPlayers(), 2u);
     menu.setAddAIEnabled(true);
     menu.setAddAIEnabled(true);
     EXPECT_EQ(calls(PAUSE, "SetAddAIEnabled").size(), 1u);
     EXPECT_EQ(last("SetAddAIEnabled"), "1");
-    for (const char* bad : {"hard", "3", "-1", ""}) {
-        m_log.clear();
-        send(PAUSE, "AddAI", bad);
-        EXPECT_EQ(m_log.at(LogLevel::Error), std::vector<std::wstring>{L"Unable to add bot!"}) << bad;
-    }
-    pump();
-    EXPECT_EQ(m_match->server.getNumPlayers(), 2u);
 
-    send(PAUSE, "AddAI", "2");
-    ASSERT_TRUE(m_match->pumpUntil([&] { return bots(2) == 1; }));
-    EXPECT_EQ(m_match->server.getNumPlayers(), 3u);
-    EXPECT_TRUE(menu.isOpen());
+    // A button for each kind of bot adds one of its kind, the menu staying open.
+    const std::pair<const char*, std::int32_t> buttons[] = {{"addEasyBot", 0}, {"addMediumBot", 1}, {"addHardBot", 2}};
+    for (const auto& [button, kind] : buttons) {
+        SCOPED_TRACE(button);
+        EXPECT_TRUE(shown(button));
+        press(button);
+        ASSERT_TRUE(m_match->pumpUntil([&, kind = kind] { return bots(kind) == 1; }));
+        EXPECT_TRUE(menu.isOpen());
+    }
+    EXPECT_EQ(m_match->server.getNumPlayers(), 5u);
+    EXPECT_TRUE(m_log.at(LogLevel::Error).empty());
 
     // A client of another host asks nothing of the server.
     m_menu.reset();

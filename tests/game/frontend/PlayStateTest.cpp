@@ -17,11 +17,11 @@
 #include "game/frontend/MenuView.h"
 #include "game/frontend/MultiplayerView.h"
 #include "game/frontend/OptionsView.h"
+#include "game/host/match/BotServerPlayer.h"
 #include "game/host/match/GameServer.h"
-#include "game/profile/PlayerProfile.h"
-#include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/host/match/ServerPlayer.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/shared/GameMode.h"
 #include "game/shared/Player.h"
 #include "game/ui/PopupSystem.h"
@@ -904,6 +904,125 @@ TEST_F(PlayStateTest, TheVersionAndTheHostedGamesNameReadInThePlayersLanguage)
     send(menu().getMultiplayerView().getHostGameMovie(), "HostGame", "1,0,4,0,0,5");
     ASSERT_NE(context().m_gameServer, nullptr);
     EXPECT_EQ(context().m_gameServer->getSession()->getSessionName(), L"Partida de Ana");
+}
+
+// The host of a LAN game adds bots through his pause menu's buttons, a button for each kind, as he
+// clicks them: in the lobby and while the match runs. Each bot joins with the kind its button names,
+// is listed in the lobby and among the menu's opponents, and plays: in the round, its board earns.
+TEST_F(PlayStateTest, ThePauseMenusButtonsAddABotOfEachKindThatIsListedAndPlays)
+{
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    ASSERT_NE(lanPort, 0);
+    ASSERT_TRUE(testsupport::writeDataFile("gameRules.cfg",
+        testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg") + "\nLanServerPort = "
+            + std::to_string(lanPort) + "\n"));
+    startGame();
+    // In a window the pointer is where the window's events put it.
+    tamsic::graphics::RenderMode windowed = context().m_renderSystem->getRenderMode();
+    windowed.width = 640;
+    windowed.height = 480;
+    windowed.isFullscreen = false;
+    ASSERT_TRUE(context().m_renderSystem->setRenderMode(windowed));
+    chooseProfile(L"Host");
+    send(menu().getMainMenuMovie(), "Multiplayer");
+    send(menu().getMultiplayerView().getMenuMovie(), "CreateGame");
+    send(menu().getMultiplayerView().getHostGameMovie(), "HostGame", "1,0,4,0,0,5");
+    const auto step = [this] { m_game->step(); };
+    ASSERT_TRUE(testsupport::pumpUntil({step}, [this] {
+        const qv::BaseGameModeClient* mode = play().getGameMode();
+        return mode != nullptr && mode->getLobbyMovie()->isVisible();
+    }));
+    qv::BaseGameModeClient& mode = *play().getGameMode();
+    qv::GameServer& server = *context().m_gameServer;
+    platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
+    tamsic::gui::GUI* pause = nullptr;
+    for (tamsic::gui::GUI* gui : context().m_guiSystem->getGUIs())
+        if (gui->getName() == "data/gui/PauseMenu.gfx")
+            pause = gui;
+    ASSERT_NE(pause, nullptr);
+    const platform::gui::MovieView& view = pause->getMovieView();
+    const auto indexOf = [&view](const std::string& id) {
+        const auto& elements = view.definition().data().elements;
+        const auto found = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.id == id; });
+        EXPECT_NE(found, elements.end()) << id;
+        return static_cast<std::size_t>(found - elements.begin());
+    };
+    const auto escape = [&] {
+        window.injectKeyDown(PlayState::ESCAPE_KEY);
+        window.injectKeyUp(PlayState::ESCAPE_KEY);
+        for (int i = 0; i < 4; ++i)
+            step();
+    };
+    // The pointer on the shown button, pressed and let go there.
+    const auto click = [&](const std::string& id) {
+        ASSERT_TRUE(view.isShown(indexOf(id))) << id;
+        platform::gui::Viewport viewport;
+        view.getViewport(viewport);
+        const platform::gui::PixelRect rect = view.layout()[indexOf(id)];
+        const auto x = static_cast<std::int32_t>(rect.centreX()) + viewport.left;
+        const auto y = static_cast<std::int32_t>(rect.centreY()) + viewport.top;
+        window.injectMouseMove(x, y);
+        step();
+        window.injectMouseButton(0, platform::gfx::Window::Press::Down, x, y);
+        step();
+        window.injectMouseButton(0, platform::gfx::Window::Press::Up, x, y);
+        step();
+    };
+    const auto bot = [&server](std::int32_t kind) -> const qv::BotServerPlayer* {
+        for (std::size_t i = 0; i < server.getNumPlayers(); ++i)
+            if (const auto* player = dynamic_cast<const qv::BotServerPlayer*>(server.getPlayerAt(i)))
+                if (player->getDifficulty() == kind)
+                    return player;
+        return nullptr;
+    };
+    // Each kind's bot, listed where the host sees his players once it has joined.
+    const auto addAndSeeListed = [&](const std::string& button, std::int32_t kind, bool inLobby) {
+        escape();
+        ASSERT_TRUE(mode.getPauseMenu()->isOpen());
+        click(button);
+        ASSERT_TRUE(testsupport::pumpUntil({step}, [&] {
+            return bot(kind) != nullptr && context().m_gameClient->getPlayerByName(bot(kind)->getName()) != nullptr;
+        })) << button;
+        const std::wstring name = bot(kind)->getName();
+        const std::u16string shownName(name.begin(), name.end());
+        // The menu lists the new opponent at its next update, without a restart.
+        step();
+        bool kickShown = false;
+        for (const char* kick : {"kick1", "kick2", "kick3", "kick4", "kick5"})
+            kickShown = kickShown || (view.isShown(indexOf(kick)) && view.elementText(indexOf(kick)) == u"Kick " + shownName);
+        EXPECT_TRUE(kickShown) << button;
+        if (inLobby) {
+            const platform::gui::MovieView& lobby = mode.getLobbyMovie()->getMovieView();
+            bool listed = false;
+            for (int place = 0; place < 6; ++place)
+                listed = listed || lobby.getVariable("name." + std::to_string(place)) == shownName;
+            EXPECT_TRUE(listed) << button;
+        }
+        escape();
+        ASSERT_FALSE(mode.getPauseMenu()->isOpen());
+    };
+    addAndSeeListed("addEasyBot", 0, true);
+    addAndSeeListed("addMediumBot", 1, true);
+    send(*mode.getLobbyMovie(), "Ready");
+    ASSERT_TRUE(testsupport::pumpUntil({step}, [&server] { return server.getHostPlayer()->isReady(); }));
+    send(*mode.getLobbyMovie(), "StartGame");
+    ASSERT_TRUE(testsupport::pumpUntil({step}, [&mode] { return mode.isRoundLive(); }));
+    addAndSeeListed("addHardBot", 2, false);
+    // The menu is full: no button offers another bot.
+    escape();
+    EXPECT_FALSE(view.isShown(indexOf("addEasyBot")));
+    escape();
+    const auto earned = [](const qv::ServerPlayer& player) {
+        return player.getResource(qv::ResourceKind::Attack) + player.getResource(qv::ResourceKind::Boost)
+               + player.getResource(qv::ResourceKind::Defense) + player.getResource(qv::ResourceKind::Disrupt);
+    };
+    EXPECT_TRUE(testsupport::pumpUntil({step}, [&] {
+        for (const std::int32_t kind : {0, 1, 2})
+            if (bot(kind) == nullptr || (bot(kind)->getStateFlags() & qv::PLAYER_STATE_IN_ROUND) == 0 || earned(*bot(kind)) == 0)
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(server.getNumPlayers(), 4u);
 }
 
 TEST_F(PlayStateTest, AnAnnouncedTypeWithoutAClientModeTakesThePlayerBackToTheMenus)

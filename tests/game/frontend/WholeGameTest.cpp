@@ -294,7 +294,7 @@ TEST_F(WholeGameTest, MenusAMatchToTheScoreBoardTheTutorialAndQuitRunWithoutAnEr
         const auto* deathmatch = mode<qv::DeathmatchGameModeClient>();
         return deathmatch != nullptr && deathmatch->getScoreBoard() && deathmatch->getScoreBoard()->isVisible();
     }, MATCH_STEPS));
-    send(*mode<qv::DeathmatchGameModeClient>()->getScoreBoard(), "Continue");
+    send(*mode<qv::DeathmatchGameModeClient>()->getScoreBoard(), "LeaveGame");
     ASSERT_TRUE(stepUntil([this] { return !play().isInGame(); }));
     EXPECT_EQ(play().getGameMode(), nullptr);
     EXPECT_EQ(context().m_gameServer, nullptr);

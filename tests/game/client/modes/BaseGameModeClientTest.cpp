@@ -361,7 +361,8 @@ TEST_F(BaseGameModeClientTest, SpectateCodesShowTheirMovies)
 }
 
 // The host reports a single-player lobby as full, and such a game's rounds leave nobody watching: no
-// spectate line or quick menu shows, whatever the code.
+// spectate line shows, whatever the code, and the quick menu, which takes the round's length for the
+// pause menu, shows only with it.
 TEST_F(BaseGameModeClientTest, ASinglePlayerGameShowsNoSpectateMovie)
 {
     join(true);
@@ -386,7 +387,7 @@ TEST_F(BaseGameModeClientTest, ASinglePlayerGameShowsNoSpectateMovie)
         EXPECT_FALSE(quick->isVisible());
     }
     EXPECT_TRUE(callsOf(*text).empty());
-    EXPECT_TRUE(callsOf(*quick).empty());
+    EXPECT_EQ(callsOf(*quick), std::vector<std::string>(5, "SetSpectateGuiState 0, 3, 6, 0"));
 }
 
 TEST_F(BaseGameModeClientTest, LobbyCommandsReachTheHostOnlyWhileTheLobbyIsShown)

@@ -1,5 +1,7 @@
 #include "ClientModeFixture.h"
 
+#include "platform/gui/InputEvent.h"
+
 #include "game/host/ai/AIBotControllerFactory.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/client/modes/HealthCues.h"
@@ -181,15 +183,84 @@ TEST_F(DeathmatchGameModeClientTest, TimerAutorespawnAndScoreBoardTables)
     EXPECT_EQ(modeErrors(), 3u);
 }
 
-TEST_F(DeathmatchGameModeClientTest, TheScoreBoardsContinueLeavesTheGame)
+// The round's results give way to the score board as the post game starts, where the player's click
+// meant for the results' Continue may land. The board's buttons stand clear of that place and say what
+// they do: Continue closes the board and keeps the player in the game, Quit game leaves it; a
+// single-player game, with nothing to wait for, offers only Quit game, which Enter presses.
+TEST_F(DeathmatchGameModeClientTest, TheScoreBoardLeavesTheGameOnlyByItsQuitGame)
 {
     const auto board = mode().getScoreBoard();
-    ASSERT_TRUE(board);
-    board->show();
+    const auto results = mode().getResultsMovie();
+    ASSERT_TRUE(board && results);
+    platform::gui::MovieView& view = board->getMovieView();
+    const auto indexOf = [](const platform::gui::MovieView& movie, const std::string& id) {
+        const auto& elements = movie.definition().data().elements;
+        const auto found = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.id == id; });
+        EXPECT_NE(found, elements.end()) << id;
+        return static_cast<std::size_t>(found - elements.begin());
+    };
+    const auto click = [&view](float x, float y) {
+        platform::gui::InputEvent event;
+        event.x = static_cast<std::int32_t>(x);
+        event.y = static_cast<std::int32_t>(y);
+        for (const auto type : {platform::gui::EventType::MouseDown, platform::gui::EventType::MouseUp}) {
+            event.type = type;
+            view.handleEvent(event);
+        }
+    };
+    // What a shown button reads, or nothing while it is hidden.
+    const auto shownText = [&](const std::string& id) {
+        const std::size_t index = indexOf(view, id);
+        return view.isShown(index) ? std::string(tamsic::util::toNarrow(tamsic::util::fromUtf16(view.elementText(index))))
+                                   : std::string();
+    };
+    const auto showBoard = [&](std::int32_t singlePlayer) {
+        board->show();
+        board->invokeMethod("ShowScoreBoard", "%d, %d, %d", 0, 0, singlePlayer);
+    };
+    const auto clickOn = [&](const std::string& id) {
+        const platform::gui::PixelRect rect = view.layout()[indexOf(view, id)];
+        click(rect.centreX(), rect.centreY());
+        m_own->step();
+    };
+
+    showBoard(0);
     EXPECT_TRUE(mode().isMenuVisible());
-    board->getMovieView().sendCommand("Continue", "");
+    EXPECT_EQ(shownText("continue"), "$Gui_Continue");
+    EXPECT_EQ(shownText("leave"), "$Pause_Quit");
+    EXPECT_EQ(shownText("leaveAlone"), "");
+    // Clicks where the results had their Continue: its corners and its middle.
+    const platform::gui::PixelRect spot = results->getMovieView().layout()[indexOf(results->getMovieView(), "continue")];
+    const float right = spot.x + spot.width - 1.0f;
+    const float bottom = spot.y + spot.height - 1.0f;
+    for (const auto& [x, y] : std::vector<std::pair<float, float>>{
+             {spot.x, spot.y}, {right, spot.y}, {spot.x, bottom}, {right, bottom}, {spot.centreX(), spot.centreY()}}) {
+        click(x, y);
+        m_own->step();
+        EXPECT_TRUE(board->isVisible()) << x << ", " << y;
+        EXPECT_FALSE(m_own->leaving) << x << ", " << y;
+    }
+    clickOn("continue");
+    EXPECT_FALSE(board->isVisible());
+    EXPECT_FALSE(m_own->leaving);
+
+    showBoard(1);
+    EXPECT_EQ(shownText("continue"), "");
+    EXPECT_EQ(shownText("leave"), "");
+    EXPECT_EQ(shownText("leaveAlone"), "$Pause_Quit");
+    view.clearRecords();
+    platform::gui::InputEvent enter;
+    enter.type = platform::gui::EventType::KeyDown;
+    enter.keyCode = platform::gui::MovieView::KEY_ENTER;
+    view.handleEvent(enter);
     m_own->step();
     EXPECT_TRUE(m_own->leaving);
+    EXPECT_EQ(view.sentCommands().back(), (std::pair<std::string, std::string>{"LeaveGame", ""}));
+
+    showBoard(0);
+    view.clearRecords();
+    clickOn("leave");
+    EXPECT_EQ(view.sentCommands().back(), (std::pair<std::string, std::string>{"LeaveGame", ""}));
 }
 
 TEST_F(DeathmatchGameModeClientTest, ARespawnBeforeTheChallengeBoardComesBackWithoutASlide)

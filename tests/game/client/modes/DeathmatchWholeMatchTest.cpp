@@ -212,7 +212,8 @@ protected:
     void SetUp() override { setUpHostAndClient(); }
     void TearDown() override { tearDownHostAndClient(); }
 
-    void setUpHostAndClient(const std::function<void(tamsic::util::ConfigFile&)>& changeRules = {})
+    void setUpHostAndClient(const std::function<void(tamsic::util::ConfigFile&)>& changeRules = {},
+        qv::DeathmatchGameModeServer::MatchSetup setup = {.matchTime = MATCH_TIME})
     {
         m_systems = std::make_unique<ClientSystems>();
         m_desatEffect = m_systems->resources->getShaderFolder().get("dummy_shared_state.fx").lock();
@@ -223,8 +224,7 @@ protected:
         m_rules.setValue("StarRainInterval", STAR_RAIN_INTERVAL);
         if (changeRules)
             changeRules(m_rules);
-        m_host = std::make_shared<qv::DeathmatchGameModeServer>(
-            m_rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = MATCH_TIME});
+        m_host = std::make_shared<qv::DeathmatchGameModeServer>(m_rules, setup);
         qv::GameServer::Settings settings;
         settings.gameName = L"Deathmatch";
         settings.hostName = L"Own";
@@ -629,38 +629,52 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
 }
 
 // Well into the round, the pause menu's panel over it gives the round's length, which the host sent
-// as the round was set up, as a length: the time left is the counter's, which has run on.
-TEST_F(DeathmatchWholeMatchTest, ThePauseMenusPanelGivesTheRoundsLengthAsItsLengthWhileTheCounterRunsOn)
+// as the round was set up, as a length: the time left is the counter's, which has run on. A solo brawl,
+// alone against its bots, shows the panel with its pause menu as a game with others does, and only
+// while the menu is open.
+TEST_F(DeathmatchWholeMatchTest, ThePauseMenusPanelGivesTheRoundsLengthAsItsLengthAloneOrNot)
 {
-    const auto menu = std::make_shared<ScriptedMenu>();
-    joinOwn(true, menu);
-    m_host->addBots(1, 0);
-    ASSERT_TRUE(stepUntil([&] { return client().getNumPlayers() == 2; }));
-    lobby().getMovieView().sendCommand("Ready", "");
-    ASSERT_TRUE(stepUntil([&] { return local().isReady(); }));
-    lobby().getMovieView().sendCommand("StartGame", "");
-    ASSERT_TRUE(stepUntil([&] { return mode().isRoundLive(); }));
-    stepFor(static_cast<int>(5.0f / STEP));
-    mode().openPauseMenu();
-    step();
-    ASSERT_TRUE(menu->isOpen());
-    const GUI& panel = *mode().getSpectateQuickmenu();
-    ASSERT_TRUE(panel.isVisible());
-    const auto elementText = [](const GUI& movie, const std::string& id) {
-        const platform::gui::MovieView& view = movie.getMovieView();
-        const auto& elements = view.definition().data().elements;
-        for (std::size_t i = 0; i < elements.size(); ++i)
-            if (elements[i].id == id && view.isShown(i))
-                return tamsic::util::toNarrow(tamsic::util::fromUtf16(view.elementText(i)));
-        return std::string();
-    };
-    // 25 s, as the host was set up, under the label of a length (the fixture's movies show text keys;
-    // their words are the shipped movies' tests').
-    EXPECT_EQ(elementText(panel, "time"), "$Gui_RoundLength 0:25");
-    const GUI& counter = *mode().getCounterMovie();
-    EXPECT_EQ(elementText(counter, "left"), "$Gui_SecondsLeft");
-    const std::string left = elementText(counter, "seconds");
-    EXPECT_TRUE(left == "0:20" || left == "0:21") << left;
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "single player" : "multiplayer");
+        if (alone) {
+            tearDownHostAndClient();
+            setUpHostAndClient({}, {.matchTime = MATCH_TIME, .singlePlayerGame = true});
+        }
+        const auto menu = std::make_shared<ScriptedMenu>();
+        joinOwn(true, menu);
+        m_host->addBots(1, 0);
+        ASSERT_TRUE(stepUntil([&] { return client().getNumPlayers() == 2; }));
+        lobby().getMovieView().sendCommand("Ready", "");
+        ASSERT_TRUE(stepUntil([&] { return local().isReady(); }));
+        lobby().getMovieView().sendCommand("StartGame", "");
+        ASSERT_TRUE(stepUntil([&] { return mode().isRoundLive(); }));
+        stepFor(static_cast<int>(5.0f / STEP));
+        const GUI& panel = *mode().getSpectateQuickmenu();
+        EXPECT_FALSE(panel.isVisible());
+        mode().openPauseMenu();
+        step();
+        ASSERT_TRUE(menu->isOpen());
+        ASSERT_TRUE(panel.isVisible());
+        const auto elementText = [](const GUI& movie, const std::string& id) {
+            const platform::gui::MovieView& view = movie.getMovieView();
+            const auto& elements = view.definition().data().elements;
+            for (std::size_t i = 0; i < elements.size(); ++i)
+                if (elements[i].id == id && view.isShown(i))
+                    return tamsic::util::toNarrow(tamsic::util::fromUtf16(view.elementText(i)));
+            return std::string();
+        };
+        // 25 s, as the host was set up, under the label of a length (the fixture's movies show text keys;
+        // their words are the shipped movies' tests').
+        EXPECT_EQ(elementText(panel, "mode"), "$Gui_Mode0");
+        EXPECT_EQ(elementText(panel, "time"), "$Gui_RoundLength 0:25");
+        const GUI& counter = *mode().getCounterMovie();
+        EXPECT_EQ(elementText(counter, "left"), "$Gui_SecondsLeft");
+        const std::string left = elementText(counter, "seconds");
+        EXPECT_TRUE(left == "0:20" || left == "0:21") << left;
+        menu->hide();
+        step();
+        EXPECT_FALSE(panel.isVisible());
+    }
 }
 
 // Own's city falls in the round's last seconds: "Back in N" shows at the round-over view, and goes with
