@@ -76,6 +76,9 @@ DeathmatchGameModeClient::DeathmatchGameModeClient(GameContext& context, ClientM
             onScoreBoardCommand(command);
         });
     }
+    hud().bind(HudPiece::MatchTimer, [this] { return m_counterMovie.get(); });
+    hud().bind(HudPiece::TimeUp, [this] { return m_timeUpMovie.get(); });
+    hud().bind(HudPiece::ScoreBoard, [this] { return m_scoreBoard.get(); });
 }
 
 DeathmatchGameModeClient::~DeathmatchGameModeClient()
@@ -125,19 +128,6 @@ void DeathmatchGameModeClient::collectGivingWay(std::vector<GUI*>& panels) const
 bool DeathmatchGameModeClient::isMenuVisible() const
 {
     return DefaultGameModeClient::isMenuVisible() || isVisible(m_scoreBoard);
-}
-
-void DeathmatchGameModeClient::renderHud(float alpha)
-{
-    const auto draw = [](const std::shared_ptr<GUI>& movie) {
-        if (isVisible(movie))
-            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
-    };
-    if (!isHudCovered())
-        draw(m_counterMovie);
-    draw(m_timeUpMovie);
-    draw(m_scoreBoard);
-    DefaultGameModeClient::renderHud(alpha);
 }
 
 // ---- host messages ----

@@ -32,7 +32,6 @@ public:
     GameModeType getGameModeType() const override { return GameModeType::Deathmatch; }
     void createStats() override;
     bool updateClient(float dt) override;
-    void renderHud(float alpha) override;
     void onRoundStarted() override;
     void onRoundEnded() override;
     void onGameRestarted() override;

@@ -7,6 +7,7 @@
 #include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
 #include "engine/network/NetworkMessage.h"
+#include "game/client/abilityvisuals/AbilityVisualPools.h"
 #include "game/client/abilityvisuals/ResourceAbilityMenu.h"
 #include "game/client/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/abilityvisuals/TargetingSystem.h"
@@ -126,6 +127,33 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
         });
     }
     m_healthCues = std::make_unique<HealthCues>(context.m_musicSystem);
+    bindHud();
+}
+
+void DefaultGameModeClient::bindHud()
+{
+    HudTable& table = hud();
+    table.bind(HudPiece::HowToChallenge, [this] { return m_howToMovie.get(); });
+    table.bind(HudPiece::Challenges, [this] { return m_dpcHud->getChallenges(); },
+               [this](float elapsed) { m_dpcHud->render(elapsed); });
+    table.bind(HudPiece::MissionTimer, [this] { return m_dpcHud->getMissionTimer(); });
+    table.bind(HudPiece::RespawnTimer, [this] { return m_dpcHud->getRespawnTimer(); });
+    table.bind(HudPiece::SuddenDeath, [this] { return m_suddenDeathMovie.get(); });
+    table.bind(HudPiece::Results, [this] { return m_results->getMovie().get(); });
+    table.bind(HudPiece::PuzzleLockIcon, [this] { return m_resources.getAbilityVisuals().puzzleLockIcon(); },
+               [this](float elapsed) {
+                   if (m_abilitySystem)
+                       m_abilitySystem->renderPuzzleLocks(elapsed);
+               });
+    table.bind(HudPiece::Radar, [this]() -> GUI* {
+        const TargetingSystem* const radar = m_abilitySystem ? m_abilitySystem->getTargetingSystem().get() : nullptr;
+        return radar ? radar->getMovie() : nullptr;
+    });
+    table.bind(HudPiece::AbilityMenus,
+               HudTable::Movies{.count = ResourceAbilityMenu::ISLANDS, .at = [this](std::size_t island) -> GUI* {
+                   const ResourceAbilityMenu* const menu = m_abilitySystem ? m_abilitySystem->getMenu().get() : nullptr;
+                   return menu ? menu->getMovie(static_cast<std::int32_t>(island)) : nullptr;
+               }});
 }
 
 DefaultGameModeClient::~DefaultGameModeClient()
@@ -202,20 +230,6 @@ bool DefaultGameModeClient::isPuzzleInputEnabled() { return !(m_abilitySystem &&
 bool DefaultGameModeClient::isMenuVisible() const
 {
     return BaseGameModeClient::isMenuVisible() || isVisible(m_howToMovie);
-}
-
-void DefaultGameModeClient::renderHud(float alpha)
-{
-    BaseGameModeClient::renderHud(alpha);
-    const auto draw = [](const std::shared_ptr<GUI>& movie) {
-        if (isVisible(movie))
-            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
-    };
-    draw(m_howToMovie);
-    if (m_dpcHud)
-        m_dpcHud->render(alpha);
-    draw(m_suddenDeathMovie);
-    draw(m_results->getMovie());
 }
 
 // ---- players ----

@@ -37,7 +37,6 @@ public:
     ~DefaultGameModeClient() override;
 
     bool updateClient(float dt) override;
-    void renderHud(float alpha) override;
     void onRoundStarted() override;
     void onRoundEnded() override;
     void createGameSystems() override;
@@ -127,6 +126,7 @@ protected:
 private:
     // The running match's step: everything but the HUD's places.
     bool updateMatch(float dt);
+    void bindHud();
     std::vector<const tamsic::gui::GUI*> hudAroundMenus() const;
     CityPanelPlacer::Room screenRoom() const;
     void placeMenusClearOfPointer() const;

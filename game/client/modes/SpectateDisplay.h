@@ -34,7 +34,6 @@ public:
     void onStateUpdate(const SpectateStateUpdatePayload& update, const Viewer& viewer);
     // The quick menu follows the in-game menu while nothing is to be watched.
     void updateQuickmenu(const InGameMenu& pauseMenu, const LobbyScreen& lobby) const;
-    void renderQuickmenu(float elapsed) const;
     void setTimer(float remaining) const;
 
     std::int32_t getCode() const { return m_code; }

@@ -43,7 +43,6 @@ public:
     void createStats() override;
     void onRoundCountdownFinished() override;
     bool updateClient(float dt) override;
-    void renderHud(float alpha) override;
     void onPauseChanged(bool paused) override;
     void onPlayerJoined(Player& player) override;
     void onPlayerResourceChanged(Player& player, ResourceKind kind, std::int32_t delta) override;
