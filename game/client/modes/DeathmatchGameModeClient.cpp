@@ -111,20 +111,6 @@ void DeathmatchGameModeClient::createStats() { setStats(std::make_shared<Deathma
 
 std::int32_t DeathmatchGameModeClient::roundForBoard(float value) { return static_cast<std::int32_t>(std::lround(value)); }
 
-void DeathmatchGameModeClient::collectBanners(std::vector<const GUI*>& banners) const
-{
-    DefaultGameModeClient::collectBanners(banners);
-    banners.push_back(m_scoreBoard.get());
-}
-
-// "Time up!" stays until the results or the score board come over it.
-void DeathmatchGameModeClient::collectGivingWay(std::vector<GUI*>& panels) const
-{
-    DefaultGameModeClient::collectGivingWay(panels);
-    panels.push_back(m_counterMovie.get());
-    panels.push_back(m_timeUpMovie.get());
-}
-
 bool DeathmatchGameModeClient::isMenuVisible() const
 {
     return DefaultGameModeClient::isMenuVisible() || isVisible(m_scoreBoard);

@@ -55,7 +55,8 @@ constexpr std::array<HudRow, HUD_PIECE_COUNT> ROWS{{
      HUD_EVERY_MODE},
     {HudPiece::Results, "results", "data/gui/ResultsScreen.gfx", Banner, Stays, Nothing, Queued, HUD_EVERY_MODE},
     // The tutorial's lessons are its player's HUD, drawn over the rest of it; the encyclopedia lies over
-    // its tally.
+    // its tally. The robot's bubble and the encyclopedia's box and tally are read over the match, so a
+    // panel or menu that moves keeps clear of them.
     {HudPiece::Lessons, "lessons", "data/gui/TutorialBasics.gfx", KeptClear, Stays, PauseMenuOrLobby, Queued,
      HUD_TUTORIAL},
     {HudPiece::EncyclopediaProgress, "encyclopedia progress", "data/gui/TutorialAbilityEncyclopediaProgressFeedback.gfx",

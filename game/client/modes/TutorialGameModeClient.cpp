@@ -358,13 +358,6 @@ bool TutorialGameModeClient::updateClient(float dt)
     return DefaultGameModeClient::updateClient(dt);
 }
 
-void TutorialGameModeClient::collectKeptClear(std::vector<const GUI*>& movies) const
-{
-    // The robot's bubble, the encyclopedia's box and its tally are read over the match: a city's
-    // panel that makes way for a menu must not slip under them.
-    movies.insert(movies.end(), {m_basicsMovie.get(), m_encyclopediaMovie.get(), m_progressMovie.get()});
-}
-
 void TutorialGameModeClient::onPauseChanged(bool paused)
 {
     if (paused) {

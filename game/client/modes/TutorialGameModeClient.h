@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace qv {
 
@@ -62,9 +61,6 @@ public:
     const std::shared_ptr<tamsic::gui::GUI>& getBasicsMovie() const { return m_basicsMovie; }
     const std::shared_ptr<tamsic::gui::GUI>& getEncyclopediaMovie() const { return m_encyclopediaMovie; }
     const std::shared_ptr<tamsic::gui::GUI>& getProgressMovie() const { return m_progressMovie; }
-
-protected:
-    void collectKeptClear(std::vector<const tamsic::gui::GUI*>& movies) const override;
 
 private:
     void loadGUIs();
