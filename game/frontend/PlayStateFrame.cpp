@@ -196,14 +196,11 @@ void PlayState::renderScene(float elapsed, float alpha, tamsic::graphics::Textur
         render->clear(ClearBuffers::Target | ClearBuffers::Depth);
         m_quadEffect->setTexture("tex0", m_layerTexture);
     }
-    if (m_gameView && !(m_gameMode && m_gameMode->isHudCovered()))
-        m_gameView->renderCityHuds(elapsed);
-    if (m_gameMode) {
+    // The mode's HUD holds the cities' panels; without a mode they are all there is of it.
+    if (m_gameMode)
         m_gameMode->renderHud(elapsed);
-        m_gameMode->renderSystemsHud(elapsed);
-        m_gameMode->renderPauseMenu(elapsed);
-        m_gameMode->renderSpectateQuickmenu(elapsed);
-    }
+    else if (m_gameView)
+        m_gameView->renderCityHuds(elapsed);
     if (m_menuView)
         m_menuView->render(elapsed);
     if (m_context.m_popupSystem)

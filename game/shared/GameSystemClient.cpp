@@ -6,8 +6,4 @@ void GameSystemClient::render(float, float)
 {
 }
 
-void GameSystemClient::renderHud(float)
-{
-}
-
 } // namespace qv

@@ -7,7 +7,8 @@ namespace qv {
 class GameClient;
 
 // A game system of a client's game mode. Besides the round cycle it gets the client's pre-tick and
-// the two drawing passes of each frame; all three do nothing here.
+// the 3-D drawing pass of each frame; both do nothing here. What a system shows on the HUD is a piece
+// of its mode's HUD table.
 class GameSystemClient : public GameSystem {
 public:
     // The client owns the game mode that owns this system, so it outlives it.
@@ -18,8 +19,6 @@ public:
     virtual void preTick() {}
     // The 3-D pass: alpha is the interpolation factor between steps, elapsed the real frame time.
     virtual void render(float alpha, float elapsed);
-    // The 2-D pass after the world.
-    virtual void renderHud(float alpha);
 
 protected:
     GameClient& getClient() const { return *m_client; }

@@ -41,13 +41,27 @@ struct ScreenRect {
     }
 };
 
-// A shown element of a drawn movie (one no other covers), in screen pixels, with its kind and its
-// text's height.
+// A shown element of a drawn movie (one no other covers), in screen pixels, with its kind, its text's
+// height and whether it draws anything: a panel with no fill only holds others, and a list with
+// neither columns nor a text only counts.
 struct PlacedElement {
     ScreenRect rect;
     platform::gui::ElementKind kind = platform::gui::ElementKind::Panel;
     float textPixels = 0.0f;
+    bool drawsNothing = false;
 };
+
+inline bool drawsNothing(const platform::gui::ElementDefinition& element)
+{
+    switch (element.kind) {
+    case platform::gui::ElementKind::Panel:
+        return (element.color >> 24) == 0;
+    case platform::gui::ElementKind::List:
+        return element.columns.empty() && element.text.empty();
+    default:
+        return false;
+    }
+}
 
 inline std::vector<PlacedElement> placedElements(const std::string& name, const tamsic::gui::GUI* movie)
 {
@@ -66,13 +80,13 @@ inline std::vector<PlacedElement> placedElements(const std::string& name, const 
         const float left = static_cast<float>(viewport.left) + placed[i].x;
         const float top = static_cast<float>(viewport.top) + placed[i].y;
         shown.push_back({{name + "/" + elements[i].id, left, top, left + placed[i].width, top + placed[i].height},
-            elements[i].kind, static_cast<float>(elements[i].fontSize) * pixelsPerUnit});
+            elements[i].kind, static_cast<float>(elements[i].fontSize) * pixelsPerUnit, drawsNothing(elements[i])});
     }
     return shown;
 }
 
-// The shown elements of a drawn movie, in screen pixels; every label's text height is checked against
-// the smallest readable one.
+// The shown elements of a drawn movie that draw something, in screen pixels; every label's text height
+// is checked against the smallest readable one.
 inline std::vector<ScreenRect> shownElements(const std::string& name, const tamsic::gui::GUI* movie,
                                              float minimumTextPixels)
 {
@@ -81,6 +95,8 @@ inline std::vector<ScreenRect> shownElements(const std::string& name, const tams
         if (element.kind == platform::gui::ElementKind::Label) {
             EXPECT_GE(element.textPixels, minimumTextPixels) << element.rect.name;
         }
+        if (element.drawsNothing)
+            continue;
         rects.push_back(element.rect);
     }
     return rects;

@@ -161,13 +161,6 @@ std::pair<float, float> ResourceAbilityMenu::getMenuOffset(std::int32_t island) 
     return m_menuOffsets[static_cast<std::size_t>(island)];
 }
 
-void ResourceAbilityMenu::render(float elapsed)
-{
-    for (const auto& movie : m_movies)
-        if (movie)
-            movie->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
-}
-
 void ResourceAbilityMenu::hideAll()
 {
     for (std::int32_t i = 0; i < ISLANDS; ++i)

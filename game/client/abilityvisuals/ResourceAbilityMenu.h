@@ -64,7 +64,6 @@ public:
     ResourceAbilityMenu& operator=(const ResourceAbilityMenu&) = delete;
 
     virtual void update(float dt);
-    void render(float elapsed);
     virtual void activate();
     void stop();
 

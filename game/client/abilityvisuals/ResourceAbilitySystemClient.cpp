@@ -578,12 +578,10 @@ void ResourceAbilitySystemClient::render(float alpha, float elapsed)
         thunder->render(elapsed, alpha, view, projection);
 }
 
-void ResourceAbilitySystemClient::renderHud(float elapsed)
+void ResourceAbilitySystemClient::renderPuzzleLocks(float elapsed) const
 {
     for (const auto& visual : m_puzzleLocks)
         visual->renderHud(elapsed);
-    m_targetingSystem->render(elapsed);
-    m_menu->render(elapsed);
 }
 
 void ResourceAbilitySystemClient::setRunning()

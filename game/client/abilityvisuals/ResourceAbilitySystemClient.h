@@ -67,7 +67,9 @@ public:
     void update(float dt) override;
     void preTick() override;
     void render(float alpha, float elapsed) override;
-    void renderHud(float elapsed) override;
+    // The puzzle lock's icon, once for each lock on the local board; the radar and the menus are
+    // pieces of the mode's HUD of their own.
+    void renderPuzzleLocks(float elapsed) const;
 
     void onAbilityStarted(const tamsic::network::NetworkMessage& message);
     void onAbilityUpdate(const tamsic::network::NetworkMessage& message);

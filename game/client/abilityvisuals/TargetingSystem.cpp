@@ -307,12 +307,6 @@ void TargetingSystem::update(float dt, float slideFactor)
     }
 }
 
-void TargetingSystem::render(float elapsed)
-{
-    if (m_movie)
-        m_movie->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
-}
-
 void TargetingSystem::show()
 {
     if (m_movie)

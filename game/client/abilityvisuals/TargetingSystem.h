@@ -54,7 +54,6 @@ public:
 
     // The slide factor is the ability menu's (0 closed to 1 open).
     void update(float dt, float slideFactor);
-    void render(float elapsed);
     void show();
     void hide();
     void setFrozen(bool frozen);

@@ -32,6 +32,7 @@
 #include "game/shared/SpectateStateUpdatePayload.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/client/puzzleview/PuzzleController.h"
+#include "game/client/puzzleview/PuzzleHud.h"
 #include "game/client/puzzleview/PuzzleView.h"
 #include "game/ui/Cursor.h"
 #include "game/client/world/City.h"
@@ -70,6 +71,7 @@ BaseGameModeClient::BaseGameModeClient(GameContext& context, GameView& gameView,
 {
     registerHandlers();
     loadMovies();
+    bindHud();
 }
 
 BaseGameModeClient::~BaseGameModeClient()
@@ -184,6 +186,28 @@ void BaseGameModeClient::layoutHud()
 {
     m_chat.layout();
     m_spectate->layout();
+}
+
+void BaseGameModeClient::bindHud()
+{
+    m_hud.bind(HudPiece::CityPanels, HudTable::Movies{.count = Globe::SLOT_COUNT, .at = [this](std::size_t slot) -> GUI* {
+        const Globe* const globe = getGlobe();
+        const City* const city = globe ? globe->getCity(static_cast<unsigned>(slot)) : nullptr;
+        return city ? city->getHud().get() : nullptr;
+    }});
+    m_hud.bind(HudPiece::ResourcePanel, [this] { return m_puzzleView->getHud().getResourceBar(); },
+               [this](float) { m_puzzleView->renderHud(); });
+    m_hud.bind(HudPiece::ComboSize, [this] { return m_puzzleView->getHud().getComboSize(); });
+    m_hud.bind(HudPiece::ChainCombo, [this] { return m_puzzleView->getHud().getChainCombo(); });
+    m_hud.bind(HudPiece::Countdown, [this] { return m_countdown->getMovie().get(); });
+    m_hud.bind(HudPiece::Chat, [this] { return m_chat.getMovie().get(); });
+    m_hud.bind(HudPiece::Lobby, [this] { return m_lobby.getMovie().get(); });
+    m_hud.bind(HudPiece::Spectate, [this] { return m_spectate->getMovie().get(); });
+    m_hud.bind(HudPiece::PauseMenu, HudTable::Movies{.count = 0, .at = {}}, [this](float elapsed) {
+        if (m_pauseMenu)
+            m_pauseMenu->render(elapsed);
+    });
+    m_hud.bind(HudPiece::SpectateQuickmenu, [this] { return m_spectate->getQuickmenu().get(); });
 }
 
 void BaseGameModeClient::onJoined(const GameSettingsRecord& settings)
@@ -379,25 +403,6 @@ void BaseGameModeClient::togglePauseMenu()
 bool BaseGameModeClient::isPauseMenuOpen() const
 {
     return m_pauseMenu && m_pauseMenu->isOpen() && isSinglePlayerGame();
-}
-
-void BaseGameModeClient::renderPauseMenu(float elapsed)
-{
-    if (m_pauseMenu)
-        m_pauseMenu->render(elapsed);
-}
-
-void BaseGameModeClient::renderSpectateQuickmenu(float elapsed)
-{
-    m_spectate->renderQuickmenu(elapsed);
-}
-
-void BaseGameModeClient::renderSystemsHud(float alpha)
-{
-    if (isHudCovered())
-        return;
-    for (const auto& system : m_clientSystems)
-        system->renderHud(alpha);
 }
 
 // ---- the round cycle ----
@@ -725,21 +730,7 @@ void BaseGameModeClient::render(float alpha, float elapsed)
     m_puzzleView->render(elapsed, isPauseMenuOpen() ? 0.0f : alpha);
 }
 
-void BaseGameModeClient::renderHud(float)
-{
-    const auto draw = [](const std::shared_ptr<GUI>& movie) {
-        if (isVisible(movie))
-            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
-    };
-    if (!isHudCovered()) {
-        m_puzzleView->renderHud();
-        draw(m_countdown->getMovie());
-    }
-    draw(m_chat.getMovie());
-    if (!(m_pauseMenu && m_pauseMenu->isOpen()))
-        draw(m_lobby.getMovie());
-    draw(m_spectate->getMovie());
-}
+void BaseGameModeClient::renderHud(float elapsed) const { m_hud.draw(elapsed, getHudCover()); }
 
 void BaseGameModeClient::onPauseChanged(bool paused)
 {
@@ -749,7 +740,16 @@ void BaseGameModeClient::onPauseChanged(bool paused)
     m_players->forEachCity([paused](City& city) { city.setPaused(paused); });
 }
 
-bool BaseGameModeClient::isHudCovered() const { return m_lobby.isVisible() || (m_pauseMenu && m_pauseMenu->isOpen()); }
+HudTable::Cover BaseGameModeClient::getHudCover() const
+{
+    return {.pauseMenuOpen = m_pauseMenu && m_pauseMenu->isOpen(), .lobbyShown = m_lobby.isVisible()};
+}
+
+bool BaseGameModeClient::isHudCovered() const
+{
+    const HudTable::Cover cover = getHudCover();
+    return cover.pauseMenuOpen || cover.lobbyShown;
+}
 
 bool BaseGameModeClient::isMenuVisible() const
 {

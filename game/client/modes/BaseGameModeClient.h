@@ -6,6 +6,7 @@
 #include "engine/core/Vector3.h"
 #include "game/client/modes/ChatPanel.h"
 #include "game/client/core/HostPayload.h"
+#include "game/client/modes/HudTable.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/client/modes/LobbyScreen.h"
 #include "game/client/modes/RoundCamera.h"
@@ -55,6 +56,7 @@ struct SpectateStateUpdatePayload;
 // and hears. It owns the lobby screen, the chat panel, the countdown and spectate movies and the
 // round camera, drives the in-game menu, keeps the local puzzle model, view and controls in step
 // with the round, records the profile's play statistics and runs the match's client game systems.
+// Its HUD is one table (HudTable) that each layer binds its pieces into and that draws them all.
 // Everything from the host is read with checks: a cut message, a float that is not finite or a code
 // outside its range is dropped with one line and moves no movie.
 class BaseGameModeClient : public GameMode {
@@ -86,7 +88,9 @@ public:
     virtual bool updateClient(float dt);
     virtual void preTick();
     virtual void render(float alpha, float elapsed);
-    virtual void renderHud(float alpha);
+    // The whole 2-D layer of the match, from the cities' panels to the pause menu, as the HUD's table
+    // orders it.
+    void renderHud(float elapsed) const;
 
     void setPuzzleController(PuzzleController* controller);
     void openPauseMenu();
@@ -94,11 +98,10 @@ public:
     void togglePauseMenu();
     // The game is paused: the menu is open in a single-player game.
     bool isPauseMenuOpen() const;
-    void renderPauseMenu(float elapsed);
-    void renderSpectateQuickmenu(float elapsed);
-    void renderSystemsHud(float alpha);
-    // The lobby or the pause menu (with the options it opens) is open: the match's HUD (city panels,
-    // resource panel, timer, radar) is not drawn under it.
+    // What covers the HUD now: the pause menu (with the options it opens) and the lobby.
+    HudTable::Cover getHudCover() const;
+    // The lobby or the pause menu is open: the match's HUD (city panels, resource panel, timer,
+    // radar) is not drawn under it.
     bool isHudCovered() const;
     void startCameraSuddenDeathSlide();
 
@@ -145,6 +148,7 @@ public:
     const std::shared_ptr<tamsic::gui::GUI>& getSpectateMovie() const;
     const std::shared_ptr<tamsic::gui::GUI>& getSpectateQuickmenu() const;
     const std::shared_ptr<InGameMenu>& getPauseMenu() const { return m_pauseMenu; }
+    const HudTable& getHud() const { return m_hud; }
     const PlayerRecords& getRecordsBeforeRound() const;
     // The movies of the mode's flow that did not load; a mode with any is not played.
     const std::vector<std::string>& getMissingMovies() const { return m_missingMovies; }
@@ -180,6 +184,8 @@ protected:
     void addClientSystem(std::shared_ptr<GameSystemClient> system);
     void releaseClientSystems();
 
+    // The HUD's table, for a layer to bind its pieces into as it is made.
+    HudTable& hud() { return m_hud; }
     // A movie the mode's flow needs; one that does not load is noted as missing.
     std::shared_ptr<tamsic::gui::GUI> loadMovie(const std::string& path);
     void noteMissingMovie(const std::string& path) { m_missingMovies.push_back(path); }
@@ -247,6 +253,7 @@ protected:
 private:
     void registerHandlers();
     void loadMovies();
+    void bindHud();
     void updateAddBotOption();
     void updateSpectateQuickmenu();
     void updatePuzzleController(float dt);
@@ -254,6 +261,7 @@ private:
     void onCountdownFillBoard();
 
     std::vector<std::string> m_missingMovies;
+    HudTable m_hud;
     std::vector<std::shared_ptr<GameSystemClient>> m_clientSystems;
     std::unique_ptr<ModePlayers> m_players;
     std::unique_ptr<ProfileRecorder> m_profileRecorder;

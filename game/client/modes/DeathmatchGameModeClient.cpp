@@ -76,6 +76,9 @@ DeathmatchGameModeClient::DeathmatchGameModeClient(GameContext& context, ClientM
             onScoreBoardCommand(command);
         });
     }
+    hud().bind(HudPiece::MatchTimer, [this] { return m_counterMovie.get(); });
+    hud().bind(HudPiece::TimeUp, [this] { return m_timeUpMovie.get(); });
+    hud().bind(HudPiece::ScoreBoard, [this] { return m_scoreBoard.get(); });
 }
 
 DeathmatchGameModeClient::~DeathmatchGameModeClient()
@@ -108,36 +111,9 @@ void DeathmatchGameModeClient::createStats() { setStats(std::make_shared<Deathma
 
 std::int32_t DeathmatchGameModeClient::roundForBoard(float value) { return static_cast<std::int32_t>(std::lround(value)); }
 
-void DeathmatchGameModeClient::collectBanners(std::vector<const GUI*>& banners) const
-{
-    DefaultGameModeClient::collectBanners(banners);
-    banners.push_back(m_scoreBoard.get());
-}
-
-// "Time up!" stays until the results or the score board come over it.
-void DeathmatchGameModeClient::collectGivingWay(std::vector<GUI*>& panels) const
-{
-    DefaultGameModeClient::collectGivingWay(panels);
-    panels.push_back(m_counterMovie.get());
-    panels.push_back(m_timeUpMovie.get());
-}
-
 bool DeathmatchGameModeClient::isMenuVisible() const
 {
     return DefaultGameModeClient::isMenuVisible() || isVisible(m_scoreBoard);
-}
-
-void DeathmatchGameModeClient::renderHud(float alpha)
-{
-    const auto draw = [](const std::shared_ptr<GUI>& movie) {
-        if (isVisible(movie))
-            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
-    };
-    if (!isHudCovered())
-        draw(m_counterMovie);
-    draw(m_timeUpMovie);
-    draw(m_scoreBoard);
-    DefaultGameModeClient::renderHud(alpha);
 }
 
 // ---- host messages ----

@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace qv {
 
@@ -32,7 +31,6 @@ public:
     GameModeType getGameModeType() const override { return GameModeType::Deathmatch; }
     void createStats() override;
     bool updateClient(float dt) override;
-    void renderHud(float alpha) override;
     void onRoundStarted() override;
     void onRoundEnded() override;
     void onGameRestarted() override;
@@ -60,10 +58,6 @@ public:
     bool isRespawning() const { return m_respawning; }
     bool isRespawnPauseRunning() const { return m_respawnPauseTimer.isRunning(); }
     std::size_t getPendingCityResets() const { return m_pendingCityResets.size(); }
-
-protected:
-    void collectBanners(std::vector<const tamsic::gui::GUI*>& banners) const override;
-    void collectGivingWay(std::vector<tamsic::gui::GUI*>& panels) const override;
 
 private:
     // The match timer at its authored size in the upper right corner.

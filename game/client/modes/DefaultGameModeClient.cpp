@@ -4,18 +4,18 @@
 #include "engine/media/SoundSystem.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/RenderSystem.h"
 #include "engine/gui/GUI.h"
 #include "engine/network/NetworkMessage.h"
+#include "game/client/abilityvisuals/AbilityVisualPools.h"
 #include "game/client/abilityvisuals/ResourceAbilityMenu.h"
 #include "game/client/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/abilityvisuals/TargetingSystem.h"
 #include "game/client/core/GameClient.h"
 #include "game/client/modes/ChallengeMissions.h"
-#include "game/client/modes/CityPanelPlacer.h"
 #include "game/client/modes/ClientModeResources.h"
 #include "game/client/modes/GameAbilityClientContext.h"
 #include "game/client/modes/HealthCues.h"
+#include "game/client/modes/HudPlacer.h"
 #include "game/client/core/HostPayload.h"
 #include "game/client/modes/OptionalMovie.h"
 #include "game/client/modes/WorldDesaturation.h"
@@ -23,7 +23,6 @@
 #include "game/client/systems/FoeSystemClient.h"
 #include "game/client/systems/StarRainSystemClient.h"
 #include "game/context/GameContext.h"
-#include "game/ui/Cursor.h"
 #include "game/shared/BaseGameModeStats.h"
 #include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/DPChallengeStartedClientPayload.h"
@@ -35,7 +34,6 @@
 #include "game/profile/PlayerProfile.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/client/puzzleview/PuzzleController.h"
-#include "game/client/puzzleview/PuzzleHud.h"
 #include "game/client/puzzleview/PuzzleView.h"
 #include "game/client/world/City.h"
 #include "game/client/world/CityModelAnimationController.h"
@@ -126,6 +124,36 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
         });
     }
     m_healthCues = std::make_unique<HealthCues>(context.m_musicSystem);
+    bindHud();
+    m_hudPlacer = std::make_unique<HudPlacer>(getHud(), context, puzzleView,
+        HudPlacer::Owners{.globe = [this] { return getGlobe(); },
+            .abilityMenu = [this] { return m_abilitySystem ? m_abilitySystem->getMenu().get() : nullptr; }});
+}
+
+void DefaultGameModeClient::bindHud()
+{
+    HudTable& table = hud();
+    table.bind(HudPiece::HowToChallenge, [this] { return m_howToMovie.get(); });
+    table.bind(HudPiece::Challenges, [this] { return m_dpcHud->getChallenges(); },
+               [this](float elapsed) { m_dpcHud->render(elapsed); });
+    table.bind(HudPiece::MissionTimer, [this] { return m_dpcHud->getMissionTimer(); });
+    table.bind(HudPiece::RespawnTimer, [this] { return m_dpcHud->getRespawnTimer(); });
+    table.bind(HudPiece::SuddenDeath, [this] { return m_suddenDeathMovie.get(); });
+    table.bind(HudPiece::Results, [this] { return m_results->getMovie().get(); });
+    table.bind(HudPiece::PuzzleLockIcon, [this] { return m_resources.getAbilityVisuals().puzzleLockIcon(); },
+               [this](float elapsed) {
+                   if (m_abilitySystem)
+                       m_abilitySystem->renderPuzzleLocks(elapsed);
+               });
+    table.bind(HudPiece::Radar, [this]() -> GUI* {
+        const TargetingSystem* const radar = m_abilitySystem ? m_abilitySystem->getTargetingSystem().get() : nullptr;
+        return radar ? radar->getMovie() : nullptr;
+    });
+    table.bind(HudPiece::AbilityMenus,
+               HudTable::Movies{.count = ResourceAbilityMenu::ISLANDS, .at = [this](std::size_t island) -> GUI* {
+                   const ResourceAbilityMenu* const menu = m_abilitySystem ? m_abilitySystem->getMenu().get() : nullptr;
+                   return menu ? menu->getMovie(static_cast<std::int32_t>(island)) : nullptr;
+               }});
 }
 
 DefaultGameModeClient::~DefaultGameModeClient()
@@ -133,11 +161,8 @@ DefaultGameModeClient::~DefaultGameModeClient()
     if (m_dpcEnabled)
         m_desaturation->set(0.0f);
     // The puzzle view's panel and the cities' outlive the mode.
-    std::vector<GUI*> panels;
-    DefaultGameModeClient::collectGivingWay(panels);
-    for (GUI* const panel : panels)
-        if (panel != nullptr)
-            panel->setCovered(false);
+    for (const HudPiece piece : {HudPiece::CityPanels, HudPiece::ResourcePanel})
+        getHud().forEachMovie(piece, [](GUI* panel) { panel->setCovered(false); });
     m_abilitySystem.reset();
     releaseClientSystems();
     m_abilityContext.reset();
@@ -202,20 +227,6 @@ bool DefaultGameModeClient::isPuzzleInputEnabled() { return !(m_abilitySystem &&
 bool DefaultGameModeClient::isMenuVisible() const
 {
     return BaseGameModeClient::isMenuVisible() || isVisible(m_howToMovie);
-}
-
-void DefaultGameModeClient::renderHud(float alpha)
-{
-    BaseGameModeClient::renderHud(alpha);
-    const auto draw = [](const std::shared_ptr<GUI>& movie) {
-        if (isVisible(movie))
-            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
-    };
-    draw(m_howToMovie);
-    if (m_dpcHud)
-        m_dpcHud->render(alpha);
-    draw(m_suddenDeathMovie);
-    draw(m_results->getMovie());
 }
 
 // ---- players ----
@@ -396,222 +407,7 @@ bool DefaultGameModeClient::updateMatch(float dt)
     return BaseGameModeClient::updateClient(dt);
 }
 
-void DefaultGameModeClient::placeHud() const
-{
-    placeMenusClearOfPointer();
-    placeCityPanelsBesideMenus();
-    coverHudUnderBanners();
-}
-
-void DefaultGameModeClient::collectBanners(std::vector<const GUI*>& banners) const
-{
-    if (m_abilitySystem && m_abilitySystem->getMenu())
-        for (std::int32_t island = 0; island < ResourceAbilityMenu::ISLANDS; ++island)
-            banners.push_back(m_abilitySystem->getMenu()->getMovie(island));
-    if (m_dpcHud)
-        banners.push_back(m_dpcHud->getRespawnTimer());
-    banners.push_back(m_howToMovie.get());
-    banners.push_back(m_results->getMovie().get());
-}
-
-void DefaultGameModeClient::collectGivingWay(std::vector<GUI*>& panels) const
-{
-    if (const Globe* const globe = getGlobe())
-        for (unsigned slot = 0; slot < Globe::SLOT_COUNT; ++slot)
-            if (const City* const city = globe->getCity(slot))
-                panels.push_back(city->getHud().get());
-    if (m_abilitySystem && m_abilitySystem->getTargetingSystem())
-        panels.push_back(m_abilitySystem->getTargetingSystem()->getMovie());
-    panels.push_back(getChatMovie().get());
-    panels.push_back(m_puzzleView->getHud().getResourceBar());
-    if (m_dpcHud)
-        panels.push_back(m_dpcHud->getMissionTimer());
-}
-
-// An open ability menu is worked with, not read past: a city's panel under it waits beside it, clear of
-// every other movie of the HUD, and one with no room left anywhere is covered as under a banner.
-void DefaultGameModeClient::placeCityPanelsBesideMenus() const
-{
-    std::vector<City*> cities;
-    if (const Globe* const globe = getGlobe())
-        for (unsigned slot = 0; slot < Globe::SLOT_COUNT; ++slot)
-            if (City* const city = globe->getCity(slot))
-                cities.push_back(city);
-    std::vector<const GUI*> menus;
-    if (m_abilitySystem && m_abilitySystem->getMenu())
-        for (std::int32_t island = 0; island < ResourceAbilityMenu::ISLANDS; ++island)
-            menus.push_back(m_abilitySystem->getMenu()->getMovie(island));
-    // What a panel must keep clear of is measured only while a menu is open to make way for.
-    if (std::none_of(menus.begin(), menus.end(), [](const GUI* menu) { return menu != nullptr && menu->isVisible(); })) {
-        CityPanelPlacer::place(cities, {}, {});
-        return;
-    }
-    CityPanelPlacer::Room room = screenRoom();
-    const std::vector<const GUI*> others = hudAroundMenus();
-    const auto isPlaced = [&cities, &menus](const GUI* movie) {
-        const auto panelOf = [movie](const City* city) { return city->getHud().get() == movie; };
-        return std::find(menus.begin(), menus.end(), movie) != menus.end()
-            || std::any_of(cities.begin(), cities.end(), panelOf);
-    };
-    for (const GUI* const movie : others)
-        if (movie != nullptr && movie->isVisible() && !isPlaced(movie))
-            if (const auto area = movie->getDrawnArea())
-                room.blocked.push_back(*area);
-    CityPanelPlacer::place(cities, menus, std::move(room));
-}
-
-// The HUD an open menu and the panels that make way for it keep clear of: the banners, what gives way
-// to them and what the mode keeps clear (the tutorial's bubble and boxes).
-std::vector<const GUI*> DefaultGameModeClient::hudAroundMenus() const
-{
-    std::vector<const GUI*> movies;
-    collectBanners(movies);
-    std::vector<GUI*> givingWay;
-    collectGivingWay(givingWay);
-    movies.insert(movies.end(), givingWay.begin(), givingWay.end());
-    collectKeptClear(movies);
-    return movies;
-}
-
-// The screen and the board on it, as a panel that makes way finds them.
-CityPanelPlacer::Room DefaultGameModeClient::screenRoom() const
-{
-    CityPanelPlacer::Room room;
-    if (m_context->m_renderSystem != nullptr) {
-        room.width = static_cast<float>(m_context->m_renderSystem->getRenderMode().width);
-        room.height = static_cast<float>(m_context->m_renderSystem->getRenderMode().height);
-    }
-    if (const auto board = m_puzzleView->getScreenRect()) {
-        const auto [left, top, right, bottom] = *board;
-        room.board = platform::gui::PixelRect{static_cast<float>(left), static_cast<float>(top),
-                                              static_cast<float>(right - left), static_cast<float>(bottom - top)};
-    }
-    return room;
-}
-
-// An open ability menu stands round the globe where the pointer opens it, so the pointer's image (the
-// crosshair over a city) would stand over its words: the menu makes way. It stands at its own place
-// while the image is clear of that, stays where it was moved while the image is clear of it there,
-// and otherwise moves to a place beside its city clear of the image, of the HUD that stays where it is
-// (the radar above all, which a player choosing a defence reads) and where it can of the board and of
-// the cities' panels, which would have to move aside and could end over a city.
-void DefaultGameModeClient::placeMenusClearOfPointer() const
-{
-    ResourceAbilityMenu* const menu = m_abilitySystem ? m_abilitySystem->getMenu().get() : nullptr;
-    if (menu == nullptr)
-        return;
-    const std::optional<platform::gui::PixelRect> pointer =
-        m_context->m_cursor ? m_context->m_cursor->getDrawnRect() : std::nullopt;
-    for (std::int32_t island = 0; island < ResourceAbilityMenu::ISLANDS; ++island) {
-        const GUI* const movie = menu->getMovie(island);
-        const auto area = movie != nullptr && movie->isVisible() ? movie->getDrawnArea() : std::nullopt;
-        if (!area)
-            continue;
-        const auto [offsetX, offsetY] = menu->getMenuOffset(island);
-        const platform::gui::PixelRect home{area->x - offsetX, area->y - offsetY, area->width, area->height};
-        if (!pointer || !pointer->overlaps(home)) {
-            if (offsetX != 0.0f || offsetY != 0.0f)
-                menu->setMenuOffset(island, 0.0f, 0.0f);
-            continue;
-        }
-        if (!pointer->overlaps(*area))
-            continue;
-        if (const auto place = placeClearOf(*area, *pointer))
-            menu->setMenuOffset(island, place->x - home.x, place->y - home.y);
-    }
-}
-
-// The nearest place for a menu now at the area that is clear of the pointer's image. It keeps clear of
-// as much as it can while it stays beside its city, no further than its own width away: the HUD that
-// stays put, the board and the cities' panels, else all but the panels; else it keeps clear of the
-// HUD that stays put wherever that takes it.
-std::optional<platform::gui::PixelRect> DefaultGameModeClient::placeClearOf(const platform::gui::PixelRect& area,
-                                                                          const platform::gui::PixelRect& pointer) const
-{
-    using Rects = std::vector<platform::gui::PixelRect>;
-    CityPanelPlacer::Room room = screenRoom();
-    const Rects board = room.board ? Rects{*room.board} : Rects{};
-    const Rects fixed = fixedHudAreas();
-    const Rects panels = cityPanelHomes();
-    const auto nearest = [&](const std::vector<const Rects*>& kept) {
-        room.blocked = {pointer};
-        for (const Rects* const rects : kept)
-            room.blocked.insert(room.blocked.end(), rects->begin(), rects->end());
-        return CityPanelPlacer::nearestClearPlace(area, room);
-    };
-    for (const auto& kept : {std::vector{&fixed, &board, &panels}, std::vector{&fixed, &board}}) {
-        const std::optional<platform::gui::PixelRect> place = nearest(kept);
-        if (place && std::hypot(place->x - area.x, place->y - area.y) <= area.width)
-            return place;
-    }
-    // However far: a menu over the radar would hide what flies in.
-    if (const std::optional<platform::gui::PixelRect> place = nearest({&fixed}))
-        return place;
-    return nearest({});
-}
-
-// Where the cities' panels stand when nothing moves them aside.
-std::vector<platform::gui::PixelRect> DefaultGameModeClient::cityPanelHomes() const
-{
-    std::vector<platform::gui::PixelRect> homes;
-    const CityPanelPlacer::Room screen = screenRoom();
-    if (const Globe* const globe = getGlobe())
-        for (unsigned slot = 0; slot < Globe::SLOT_COUNT; ++slot) {
-            const City* const city = globe->getCity(slot);
-            const GUI* const panel = city != nullptr ? city->getHud().get() : nullptr;
-            const auto area = panel != nullptr && panel->isVisible() ? panel->getDrawnArea() : std::nullopt;
-            if (!area)
-                continue;
-            const auto [offsetX, offsetY] = city->getHudOffset();
-            homes.push_back({area->x - offsetX * screen.width, area->y - offsetY * screen.height, area->width, area->height});
-        }
-    return homes;
-}
-
-// What of the HUD on the screen stands still while a menu is open: the banners but the menus, and
-// what gives way to them but the cities' panels, which move aside.
-std::vector<platform::gui::PixelRect> DefaultGameModeClient::fixedHudAreas() const
-{
-    const std::vector<const GUI*> fixed = hudAroundMenus();
-    std::vector<const GUI*> moving;
-    if (m_abilitySystem && m_abilitySystem->getMenu())
-        for (std::int32_t island = 0; island < ResourceAbilityMenu::ISLANDS; ++island)
-            moving.push_back(m_abilitySystem->getMenu()->getMovie(island));
-    if (const Globe* const globe = getGlobe())
-        for (unsigned slot = 0; slot < Globe::SLOT_COUNT; ++slot)
-            if (const City* const city = globe->getCity(slot))
-                moving.push_back(city->getHud().get());
-    std::vector<platform::gui::PixelRect> areas;
-    for (const GUI* const movie : fixed)
-        // Visible, if covered: what a menu covers now it would cover in its next place as well.
-        if (movie != nullptr && movie->isVisible() && std::find(moving.begin(), moving.end(), movie) == moving.end())
-            if (const auto area = movie->getDrawnArea())
-                areas.push_back(*area);
-    return areas;
-}
-
-// A banner's place is fixed, so what it would cover makes way: hidden from the screen while the
-// banner shows, back as it goes.
-void DefaultGameModeClient::coverHudUnderBanners() const
-{
-    std::vector<platform::gui::PixelRect> shown;
-    std::vector<const GUI*> banners;
-    collectBanners(banners);
-    for (const GUI* const banner : banners)
-        if (banner != nullptr && banner->isDrawn())
-            if (const auto area = banner->getDrawnArea())
-                shown.push_back(*area);
-    std::vector<GUI*> panels;
-    collectGivingWay(panels);
-    for (GUI* const panel : panels) {
-        if (panel == nullptr)
-            continue;
-        const auto area = shown.empty() ? std::nullopt : panel->getDrawnArea();
-        panel->setCovered(area && std::any_of(shown.begin(), shown.end(), [&area](const platform::gui::PixelRect& banner) {
-            return banner.overlaps(*area);
-        }));
-    }
-}
+void DefaultGameModeClient::placeHud() const { m_hudPlacer->place(); }
 
 void DefaultGameModeClient::onGameRestarted()
 {

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "game/client/modes/BaseGameModeClient.h"
-#include "game/client/modes/CityPanelPlacer.h"
 #include "game/client/modes/ResultsScreen.h"
 #include "game/shared/ResourceKind.h"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace qv {
 
@@ -18,6 +15,7 @@ class ClientModeResources;
 class DPCHud;
 class GameAbilityClientContext;
 class HealthCues;
+class HudPlacer;
 class ResourceAbilitySystemClient;
 class ResultsScreen;
 class WorldDesaturation;
@@ -37,7 +35,6 @@ public:
     ~DefaultGameModeClient() override;
 
     bool updateClient(float dt) override;
-    void renderHud(float alpha) override;
     void onRoundStarted() override;
     void onRoundEnded() override;
     void createGameSystems() override;
@@ -83,17 +80,8 @@ protected:
     void onPuzzleControllerSet(PuzzleController* controller) override;
     void onFreezeSystems(bool frozen) override;
     void setRadarVisible(bool visible) const;
-    // The movies that keep their own fixed places over the HUD while they show: an open ability
-    // menu, the respawn countdown, the challenge's how-to and the results.
-    virtual void collectBanners(std::vector<const tamsic::gui::GUI*>& banners) const;
-    // The HUD's panels that give way to a banner: each is covered while a shown banner stands over it.
-    virtual void collectGivingWay(std::vector<tamsic::gui::GUI*>& panels) const;
-    // What else of a mode's own a city's panel that makes way for a menu keeps clear of, beside the
-    // banners and the panels above; nothing here.
-    virtual void collectKeptClear(std::vector<const tamsic::gui::GUI*>& /*movies*/) const {}
-    // Places the HUD for this step: the city panels beside an open ability menu, or back at home once
-    // none is open, and the panels under a shown banner covered. It runs on every step, also one that
-    // holds the match still, since a menu may close while the match is held.
+    // Places the HUD for this step (HudPlacer): it runs on every step, also one that holds the match
+    // still, since a menu may close while the match is held.
     void placeHud() const;
     // The player's city, or none: a lookup may find nothing and is skipped then.
     City* cityOf(const Player& player) const { return getCityOfPlayer(player); }
@@ -127,20 +115,13 @@ protected:
 private:
     // The running match's step: everything but the HUD's places.
     bool updateMatch(float dt);
-    std::vector<const tamsic::gui::GUI*> hudAroundMenus() const;
-    CityPanelPlacer::Room screenRoom() const;
-    void placeMenusClearOfPointer() const;
-    std::optional<platform::gui::PixelRect> placeClearOf(const platform::gui::PixelRect& area,
-                                                         const platform::gui::PixelRect& pointer) const;
-    std::vector<platform::gui::PixelRect> fixedHudAreas() const;
-    std::vector<platform::gui::PixelRect> cityPanelHomes() const;
-    void placeCityPanelsBesideMenus() const;
-    void coverHudUnderBanners() const;
+    void bindHud();
     // The local player's health, shield and resource changes count only in his round, outside the
     // tutorial and outside his own sudden death.
     bool isLocalCueMoment(const Player& player) const;
     float readRule(const char* key, float defaultValue, float minimum) const;
 
+    std::unique_ptr<HudPlacer> m_hudPlacer;
     std::unique_ptr<ChallengeMissions> m_missions;
     std::unique_ptr<HealthCues> m_healthCues;
     std::unique_ptr<WorldDesaturation> m_desaturation;

@@ -98,12 +98,6 @@ void SpectateDisplay::updateQuickmenu(const InGameMenu& pauseMenu, const LobbySc
         m_quickmenu->show();
 }
 
-void SpectateDisplay::renderQuickmenu(float elapsed) const
-{
-    if (isVisible(m_quickmenu))
-        m_quickmenu->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
-}
-
 void SpectateDisplay::setTimer(float remaining) const
 {
     if (m_movie)

@@ -35,7 +35,6 @@ public:
     // The quick menu follows the in-game menu while nothing is to be watched; in a single-player game
     // it shows only with the in-game menu, and only once it has a round's length to give.
     void updateQuickmenu(const InGameMenu& pauseMenu, const LobbyScreen& lobby, const Viewer& viewer) const;
-    void renderQuickmenu(float elapsed) const;
     void setTimer(float remaining) const;
 
     std::int32_t getCode() const { return m_code; }

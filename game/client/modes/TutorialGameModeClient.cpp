@@ -8,7 +8,6 @@
 #include "engine/network/NetworkMessage.h"
 #include "game/client/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/core/GameClient.h"
-#include "game/client/modes/OptionalMovie.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
 #include "game/shared/ContinueTutorialPayload.h"
@@ -62,6 +61,9 @@ TutorialGameModeClient::TutorialGameModeClient(GameContext& context, ClientModeR
     handlePayload<TutorialStateUpdatePayload>(
         "TutorialGameModeClient::onTutorialStateUpdate()", [this](const auto& update) { onTutorialStateUpdate(update); });
     loadGUIs();
+    hud().bind(HudPiece::Lessons, [this] { return m_basicsMovie.get(); });
+    hud().bind(HudPiece::EncyclopediaProgress, [this] { return m_progressMovie.get(); });
+    hud().bind(HudPiece::Encyclopedia, [this] { return m_encyclopediaMovie.get(); });
     setTutorialState(0);
 }
 
@@ -354,25 +356,6 @@ bool TutorialGameModeClient::updateClient(float dt)
         }
     }
     return DefaultGameModeClient::updateClient(dt);
-}
-
-void TutorialGameModeClient::renderHud(float alpha)
-{
-    DefaultGameModeClient::renderHud(alpha);
-    // The lessons are the player's HUD in the basics; the encyclopedia lies over its progress. Like the
-    // rest of the HUD they are not drawn under the pause menu, where the robot is silent.
-    if (isHudCovered())
-        return;
-    for (const auto& movie : {m_basicsMovie, m_progressMovie, m_encyclopediaMovie})
-        if (isVisible(movie))
-            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
-}
-
-void TutorialGameModeClient::collectKeptClear(std::vector<const GUI*>& movies) const
-{
-    // The robot's bubble, the encyclopedia's box and its tally are read over the match: a city's
-    // panel that makes way for a menu must not slip under them.
-    movies.insert(movies.end(), {m_basicsMovie.get(), m_encyclopediaMovie.get(), m_progressMovie.get()});
 }
 
 void TutorialGameModeClient::onPauseChanged(bool paused)

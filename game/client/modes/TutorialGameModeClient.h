@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace qv {
 
@@ -43,7 +42,6 @@ public:
     void createStats() override;
     void onRoundCountdownFinished() override;
     bool updateClient(float dt) override;
-    void renderHud(float alpha) override;
     void onPauseChanged(bool paused) override;
     void onPlayerJoined(Player& player) override;
     void onPlayerResourceChanged(Player& player, ResourceKind kind, std::int32_t delta) override;
@@ -63,9 +61,6 @@ public:
     const std::shared_ptr<tamsic::gui::GUI>& getBasicsMovie() const { return m_basicsMovie; }
     const std::shared_ptr<tamsic::gui::GUI>& getEncyclopediaMovie() const { return m_encyclopediaMovie; }
     const std::shared_ptr<tamsic::gui::GUI>& getProgressMovie() const { return m_progressMovie; }
-
-protected:
-    void collectKeptClear(std::vector<const tamsic::gui::GUI*>& movies) const override;
 
 private:
     void loadGUIs();

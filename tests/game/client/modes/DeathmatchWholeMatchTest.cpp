@@ -1,4 +1,5 @@
 #include "ClientModeFixture.h"
+#include "HudRects.h"
 
 #include "engine/core/MathUtil.h"
 #include "engine/graphics/Shader.h"
@@ -777,16 +778,17 @@ using testsupport::ScreenSize;
 using testsupport::shownElements;
 using testsupport::textsAtTheScreensEdge;
 
-// Where every movie the HUD places stands on the screen, hidden or not, by name.
+// Where every movie of the HUD's table stands on the screen, hidden or not, by name.
 using Placements = std::map<std::string, ScreenRect>;
 
-// The match's HUD at a resolution the options offer: the resource panel, the timer, the radar, the
-// chat and the cities' panels keep off the board and off each other, with text a player can read, and
-// so does each ability menu open, the countdown to a respawn, the results and the score board; the
-// lobby keeps its title clear of the spectator's strip and the chat; the lobby and the pause menu are
-// drawn without the HUD under them. The match is played on a screen of that size from its start, as a
-// window of that size draws it: every movie and city panel is made at that size; or it is made at
-// another size and the player changes the screen's size during the round.
+// The match's HUD at a resolution the options offer, as its table draws it: whatever of it shows keeps
+// off the board and off the rest, with text a player can read: in the round (the resource panel, the
+// timer, the radar, the chat and the cities' panels), with each ability menu open, waiting for a
+// respawn, in the dead-puzzler challenge, at the results and at the score board; the lobby keeps its
+// title clear of the spectator's strip and the chat; the lobby and the pause menu are drawn without the
+// HUD under them. The match is played on a screen of that size from its start, as a window of that
+// size draws it: every movie and city panel is made at that size; or it is made at another size and
+// the player changes the screen's size during the round.
 class DeathmatchHudLayoutTest : public DeathmatchWholeMatchTest {
 protected:
     void expectHudClear(ScreenSize size);
@@ -824,7 +826,7 @@ void DeathmatchHudLayoutTest::expectResizedHudAsMadeAt(ScreenSize madeAt, Screen
     ASSERT_FALSE(HasFatalFailure());
     const Placements expected = hudPlacements();
     for (unsigned slot = 0; slot < qv::Globe::SLOT_COUNT; ++slot)
-        EXPECT_TRUE(expected.contains("city " + std::to_string(slot))) << "no city panel on slot " << slot;
+        EXPECT_TRUE(expected.contains("city panel " + std::to_string(slot))) << "no city panel on slot " << slot;
 
     // A fresh host and client, as the next match finds them.
     m_timeline = MovieTimeline();
@@ -853,37 +855,14 @@ void DeathmatchHudLayoutTest::expectResizedHudAsMadeAt(ScreenSize madeAt, Screen
 Placements DeathmatchHudLayoutTest::hudPlacements() const
 {
     Placements placements;
-    const auto add = [&](const std::string& name, const GUI* movie) {
-        if (movie == nullptr)
-            return;
+    for (const HudMovie& each : hudMovies(mode())) {
         platform::gui::Viewport viewport;
-        movie->getMovieView().getViewport(viewport);
+        each.movie->getMovieView().getViewport(viewport);
         const auto left = static_cast<float>(viewport.left);
         const auto top = static_cast<float>(viewport.top);
-        placements[name] = {name, left, top, left + static_cast<float>(viewport.width),
+        placements[each.name] = {each.name, left, top, left + static_cast<float>(viewport.width),
             top + static_cast<float>(viewport.height)};
-    };
-    const qv::PuzzleHud& puzzleHud = m_systems->puzzleView->getHud();
-    add("resources", puzzleHud.getResourceBar());
-    add("combo size", puzzleHud.getComboSize());
-    add("chain combo", puzzleHud.getChainCombo());
-    add("timer", mode().getCounterMovie().get());
-    add("chat", mode().getChatMovie().get());
-    add("spectate", mode().getSpectateMovie().get());
-    add("quickmenu", mode().getSpectateQuickmenu().get());
-    add("lobby", &lobby());
-    add("countdown", mode().getCountdownMovie().get());
-    const qv::ResourceAbilitySystemClient& abilities = *mode().getAbilitySystem();
-    add("radar", abilities.getTargetingSystem()->getMovie());
-    for (std::int32_t island = 0; island < qv::ResourceAbilityMenu::ISLANDS; ++island)
-        add("ability menu " + std::to_string(island), abilities.getMenu()->getMovie(island));
-    const qv::DPCHud& challenge = *mode().getDPCHud();
-    add("challenges", challenge.getChallenges());
-    add("missiontimer", challenge.getMissionTimer());
-    add("respawntimer", challenge.getRespawnTimer());
-    for (unsigned slot = 0; slot < qv::Globe::SLOT_COUNT; ++slot)
-        if (const qv::City* const city = m_systems->gameView->getGlobe()->getCity(slot))
-            add("city " + std::to_string(slot), city->getHud().get());
+    }
     return placements;
 }
 
@@ -897,14 +876,10 @@ void DeathmatchHudLayoutTest::startSixPlayerRound()
     ASSERT_TRUE(stepUntil([&] { return mode().getSpectateQuickmenu()->isVisible(); }));
     {
         SCOPED_TRACE("lobby");
-        std::vector<ScreenRect> rects;
-        for (const auto& [name, movie] : {std::pair<std::string, const GUI*>{"lobby", &lobby()},
-                 {"chat", mode().getChatMovie().get()}, {"spectate", mode().getSpectateMovie().get()},
-                 {"quickmenu", mode().getSpectateQuickmenu().get()}}) {
-            // The lobby's own text sizes are not the HUD's concern here.
-            const std::vector<ScreenRect> shown = shownElements(name, movie, 0.0f);
-            rects.insert(rects.end(), shown.begin(), shown.end());
-        }
+        // The lobby's own text sizes are not the HUD's concern here.
+        const std::vector<ScreenRect> rects = hudRects(mode(), 0.0f);
+        EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
+            [](const ScreenRect& rect) { return rect.name.starts_with("lobby/"); }));
         EXPECT_EQ(overlapsBetweenMovies(rects), "");
     }
     lobby().getMovieView().sendCommand("Ready", "");
@@ -912,6 +887,7 @@ void DeathmatchHudLayoutTest::startSixPlayerRound()
     lobby().getMovieView().sendCommand("StartGame", "");
     ASSERT_TRUE(stepUntil([&] { return mode().isRoundLive() && !mode().isCameraSliding(); }));
     EXPECT_FALSE(mode().isHudCovered());
+    ASSERT_TRUE(runTheCountdownOut(mode()));
 }
 
 void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
@@ -922,24 +898,10 @@ void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
         SCOPED_TRACE("round");
         // Text readable at 640 x 480 is larger still on the larger screens.
         const float minimumText = 12.0f;
-        std::vector<ScreenRect> rects;
-        const auto add = [&](const std::string& name, const GUI* movie) {
-            const std::vector<ScreenRect> shown = shownElements(name, movie, minimumText);
-            rects.insert(rects.end(), shown.begin(), shown.end());
-        };
-        const auto addHud = [&] {
-            add("resources", m_systems->puzzleView->getHud().getResourceBar());
-            add("timer", mode().getCounterMovie().get());
-            add("chat", mode().getChatMovie().get());
-            add("radar", mode().getAbilitySystem()->getTargetingSystem()->getMovie());
-            for (std::size_t i = 0; i < client().getNumPlayers(); ++i) {
-                const qv::Player& player = *client().getPlayerAt(i);
-                const qv::City* const city = m_systems->gameView->getGlobe()->getCityOfPlayer(player.getId());
-                ASSERT_NE(city, nullptr);
-                add("city " + tamsic::util::toNarrow(player.getName()), city->getHud().get());
-            }
-        };
-        addHud();
+        std::vector<ScreenRect> rects = hudRects(mode(), minimumText);
+        for (const char* const piece : {"resource panel/", "match timer/", "chat/", "radar/", "city panel 5/"})
+            EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
+                [piece](const ScreenRect& rect) { return rect.name.starts_with(piece); })) << piece;
         EXPECT_EQ(overlapsBetweenMovies(rects), "");
         // Slid down as far as it goes while the player's own island is chosen, the radar still keeps
         // off the rest.
@@ -1007,29 +969,27 @@ void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
             ASSERT_TRUE(radarOpen);
             EXPECT_NEAR(radarOpen->x, radarHome->x, 0.5f);
             EXPECT_NEAR(radarOpen->y, radarHome->y, 0.5f);
-            rects.clear();
-            addHud();
-            add("ability menu", menu.getMovie(island));
+            rects = hudRects(mode(), minimumText);
+            EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [island](const ScreenRect& rect) {
+                return rect.name.starts_with("ability menu " + std::to_string(island) + "/");
+            }));
             EXPECT_EQ(overlapsBetweenMovies(rects), "");
-            for (std::size_t i = 0; i < client().getNumPlayers(); ++i) {
-                const qv::Player& player = *client().getPlayerAt(i);
-                const std::string name = "city " + tamsic::util::toNarrow(player.getName());
-                EXPECT_TRUE(m_systems->gameView->getGlobe()->getCityOfPlayer(player.getId())->getHud()->isDrawn()) << name;
-                for (const ScreenRect& rect : rects)
-                    if (rect.name.starts_with(name + "/")) {
-                        EXPECT_GE(rect.left, 0.0f) << rect.name;
-                        EXPECT_GE(rect.top, 0.0f) << rect.name;
-                        EXPECT_LE(rect.right, w) << rect.name;
-                        EXPECT_LE(rect.bottom, h) << rect.name;
-                    }
-            }
+            for (unsigned slot = 0; slot < qv::Globe::SLOT_COUNT; ++slot)
+                EXPECT_TRUE(m_systems->gameView->getGlobe()->getCity(slot)->getHud()->isDrawn()) << "city panel " << slot;
+            for (const ScreenRect& rect : rects)
+                if (rect.name.starts_with("city panel ")) {
+                    EXPECT_GE(rect.left, 0.0f) << rect.name;
+                    EXPECT_GE(rect.top, 0.0f) << rect.name;
+                    EXPECT_LE(rect.right, w) << rect.name;
+                    EXPECT_LE(rect.bottom, h) << rect.name;
+                }
         }
         menu.select(-1, qv::ResourceAbilityMenu::CameraMove::Follow);
         menu.ResourceAbilityMenu::update(1.0f);
         step();
         const Placements closed = hudPlacements();
         for (unsigned slot = 0; slot < qv::Globe::SLOT_COUNT; ++slot) {
-            const std::string name = "city " + std::to_string(slot);
+            const std::string name = "city panel " + std::to_string(slot);
             SCOPED_TRACE(name);
             ASSERT_TRUE(home.contains(name) && closed.contains(name));
             EXPECT_NEAR(closed.at(name).left, home.at(name).left, 0.5f);
@@ -1048,10 +1008,10 @@ void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
             ASSERT_TRUE(stepUntil([&] {
                 return mode().getHowToMovie()->isVisible() && challenge->getRespawnTimer()->isVisible();
             }));
-            rects.clear();
-            addHud();
-            add("howto", mode().getHowToMovie().get());
-            add("respawntimer", challenge->getRespawnTimer());
+            rects = hudRects(mode(), minimumText);
+            for (const char* const piece : {"how-to/", "respawn timer/"})
+                EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
+                    [piece](const ScreenRect& rect) { return rect.name.starts_with(piece); })) << piece;
             EXPECT_EQ(overlapsBetweenMovies(rects), "");
         }
         mode().getHowToMovie()->getMovieView().sendCommand("StartDPC", "");
@@ -1063,28 +1023,24 @@ void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
             // Back at his board in the challenge, the countdown to the respawn stands at the top.
             SCOPED_TRACE("waiting to respawn in the dead-puzzler challenge");
             ASSERT_TRUE(stepUntil([&] { return challenge->getRespawnTimer()->isVisible(); }));
-            rects.clear();
-            addHud();
-            add("challenges", challenge->getChallenges());
-            add("missiontimer", challenge->getMissionTimer());
-            add("respawntimer", challenge->getRespawnTimer());
-            EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
-                [](const ScreenRect& rect) { return rect.name == "respawntimer/respawn"; }));
+            rects = hudRects(mode(), minimumText);
+            for (const char* const element : {"respawn timer/respawn", "challenges/"})
+                EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
+                    [element](const ScreenRect& rect) { return rect.name.starts_with(element); })) << element;
             EXPECT_EQ(overlapsBetweenMovies(rects), "");
         }
 
         // The dead-puzzler challenge's panel and its countdown keep off the HUD that stays on the
         // screen, with text a player can read.
         SCOPED_TRACE("dead-puzzler challenge");
-        // The countdown as it shows a mission's seconds (it gives way to the respawn's when that is due).
+        // The countdown as it shows a mission's seconds, with no respawn due (the respawn's countdown
+        // stands over it when one is).
+        challenge->hideRespawnTimer();
         challenge->getMissionTimer()->show();
         challenge->updateMissionTimer(10);
-        rects.clear();
-        addHud();
-        add("challenges", challenge->getChallenges());
-        add("missiontimer", challenge->getMissionTimer());
+        rects = hudRects(mode(), minimumText);
         EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
-            [](const ScreenRect& rect) { return rect.name == "missiontimer/seconds"; }));
+            [](const ScreenRect& rect) { return rect.name == "mission timer/seconds"; }));
         EXPECT_EQ(overlapsBetweenMovies(rects), "");
         // The panel stands in the screen's corner, its texts, the transformations' rows among them, inside.
         EXPECT_EQ(textsAtTheScreensEdge("challenges", challenge->getChallenges(), w, h), "");
@@ -1096,21 +1052,7 @@ void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
         const float minimumText = 12.0f;
         ASSERT_TRUE(stepUntil([&] { return mode().getResultsMovie()->isVisible(); }, LONG_STEP));
         EXPECT_TRUE(m_timeline.contains("timeup shown"));
-        std::vector<ScreenRect> rects;
-        for (const auto& [name, movie] : {std::pair<std::string, const GUI*>{"resources", m_systems->puzzleView->getHud().getResourceBar()},
-                 {"timer", mode().getCounterMovie().get()}, {"chat", mode().getChatMovie().get()},
-                 {"radar", mode().getAbilitySystem()->getTargetingSystem()->getMovie()},
-                 {"timeup", mode().getTimeUpMovie().get()}, {"results", mode().getResultsMovie().get()}}) {
-            const std::vector<ScreenRect> shown = shownElements(name, movie, minimumText);
-            rects.insert(rects.end(), shown.begin(), shown.end());
-        }
-        for (std::size_t i = 0; i < client().getNumPlayers(); ++i) {
-            const qv::Player& player = *client().getPlayerAt(i);
-            const qv::City* const city = m_systems->gameView->getGlobe()->getCityOfPlayer(player.getId());
-            const std::vector<ScreenRect> shown = shownElements("city " + tamsic::util::toNarrow(player.getName()),
-                city->getHud().get(), minimumText);
-            rects.insert(rects.end(), shown.begin(), shown.end());
-        }
+        std::vector<ScreenRect> rects = hudRects(mode(), minimumText);
         EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
             [](const ScreenRect& rect) { return rect.name == "results/place"; }));
         EXPECT_EQ(overlapsBetweenMovies(rects), "");
@@ -1118,17 +1060,9 @@ void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
         // Then the score board, over what stays.
         SCOPED_TRACE("score board");
         ASSERT_TRUE(stepUntil([&] { return mode().getScoreBoard()->isVisible(); }, LONG_STEP));
-        rects.clear();
-        for (const auto& [name, movie] : {std::pair<std::string, const GUI*>{"resources", m_systems->puzzleView->getHud().getResourceBar()},
-                 {"timer", mode().getCounterMovie().get()}, {"chat", mode().getChatMovie().get()},
-                 {"radar", mode().getAbilitySystem()->getTargetingSystem()->getMovie()},
-                 {"timeup", mode().getTimeUpMovie().get()}, {"results", mode().getResultsMovie().get()},
-                 {"scoreboard", mode().getScoreBoard().get()}}) {
-            const std::vector<ScreenRect> shown = shownElements(name, movie, minimumText);
-            rects.insert(rects.end(), shown.begin(), shown.end());
-        }
+        rects = hudRects(mode(), minimumText);
         EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
-            [](const ScreenRect& rect) { return rect.name == "scoreboard/players"; }));
+            [](const ScreenRect& rect) { return rect.name == "score board/players"; }));
         EXPECT_EQ(overlapsBetweenMovies(rects), "");
     }
 }

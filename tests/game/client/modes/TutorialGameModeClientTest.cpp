@@ -1,4 +1,5 @@
 #include "ClientModeFixture.h"
+#include "HudRects.h"
 
 #include "engine/scene/Projection.h"
 #include "game/client/abilityvisuals/ResourceAbilityMenu.h"
@@ -287,39 +288,16 @@ protected:
         return places;
     }
 
-    // What the player sees of the HUD, each shown element a rectangle; with the menu of that island
-    // when one is open.
-    std::vector<testsupport::ScreenRect> hudRects(std::int32_t openIsland = -1) const
-    {
-        // Text readable at 640 x 480 is larger still on the larger screens.
-        constexpr float MINIMUM_TEXT = 12.0f;
-        std::vector<testsupport::ScreenRect> rects;
-        const auto add = [&](const std::string& name, const tamsic::gui::GUI* movie) {
-            const std::vector<testsupport::ScreenRect> shown = testsupport::shownElements(name, movie, MINIMUM_TEXT);
-            rects.insert(rects.end(), shown.begin(), shown.end());
-        };
-        add("resources", m_systems->puzzleView->getHud().getResourceBar());
-        add("chat", mode().getChatMovie().get());
-        add("radar", mode().getAbilitySystem()->getTargetingSystem()->getMovie());
-        add("basics", mode().getBasicsMovie().get());
-        add("encyclopedia", mode().getEncyclopediaMovie().get());
-        add("progress", mode().getProgressMovie().get());
-        for (std::size_t i = 0; i < m_own->client->getNumPlayers(); ++i) {
-            const qv::Player& player = *m_own->client->getPlayerAt(i);
-            const qv::City* const city = m_systems->gameView->getGlobe()->getCityOfPlayer(player.getId());
-            add("city " + tamsic::util::toNarrow(player.getName()), city ? city->getHud().get() : nullptr);
-        }
-        if (openIsland >= 0)
-            add("ability menu", mode().getAbilitySystem()->getMenu()->getMovie(openIsland));
-        return rects;
-    }
+    // What the player sees of the HUD, each shown element a rectangle, as its table draws it; text
+    // readable at 640 x 480 is larger still on the larger screens.
+    std::vector<testsupport::ScreenRect> hudRects() const { return clientmodetest::hudRects(mode(), 12.0f); }
 
     // The overlaps between movies, less the bubble's panels under the menu of one's own city: at 5:4 it
     // reaches a few pixels into the bubble's empty right margin, never as far as its words or buttons.
     // Both keep fixed places, and the lessons' texts are fitted to the bubble.
     static std::string overlapsButTheBubblesMargin(const std::vector<testsupport::ScreenRect>& rects)
     {
-        static const std::regex MARGIN("basics/(bubble|s[0-9a-z]+) over ability menu/.*");
+        static const std::regex MARGIN("lessons/(bubble|s[0-9a-z]+) over ability menu [0-9]/.*");
         std::istringstream lines(testsupport::overlapsBetweenMovies(rects));
         std::string found;
         for (std::string line; std::getline(lines, line);)
@@ -342,10 +320,10 @@ protected:
             openMenu(island);
             if (!menu.getMovie(island)->isVisible())
                 continue;
-            const std::vector<testsupport::ScreenRect> rects = hudRects(island);
+            const std::vector<testsupport::ScreenRect> rects = hudRects();
             EXPECT_EQ(overlapsButTheBubblesMargin(rects), "");
             for (const testsupport::ScreenRect& rect : rects)
-                if (rect.name.starts_with("city ")) {
+                if (rect.name.starts_with("city panel")) {
                     EXPECT_GE(rect.left, 0.0f) << rect.name;
                     EXPECT_GE(rect.top, 0.0f) << rect.name;
                     EXPECT_LE(rect.right, width) << rect.name;
@@ -385,6 +363,7 @@ TEST_P(TutorialHudLayoutTest, ThePanelsKeepClearOfTheRobotsBubbleBesideEachMenuA
         mode().getBasicsMovie()->getMovieView().sendCommand("Stopped", "");
         ASSERT_TRUE(pumpUntil([&] { return m_mode->getTutorialState() == step; })) << step;
     }
+    ASSERT_TRUE(runTheCountdownOut(mode()));
     const Places home = panelPlaces();
     ASSERT_EQ(home.size(), 2u);
     EXPECT_EQ(testsupport::overlapsBetweenMovies(hudRects()), "");
@@ -398,6 +377,7 @@ TEST_P(TutorialHudLayoutTest, APanelMadeToWaitGoesHomeWhenThePageItsMenuEarnedHo
     join(TutorialGameModeClient::Part::Abilities);
     start();
     ASSERT_TRUE(pumpUntil([&] { return mode().isTutorialPaused() && mode().getEncyclopediaMovie()->isDrawn(); }));
+    ASSERT_TRUE(runTheCountdownOut(mode()));
     const Places home = panelPlaces();
     ASSERT_EQ(home.size(), 2u);
     EXPECT_EQ(testsupport::overlapsBetweenMovies(hudRects()), "");
