@@ -161,7 +161,10 @@ void MoviePainter::paintElement(const MovieView& view, std::size_t index, const 
     case ElementKind::Bar: {
         fill(area, TRACK_COLOR);
         const double value = leadingNumber(view.getVariable(element.variable).value_or(u""));
-        const auto share = static_cast<float>(std::clamp(value / element.maximum, 0.0, 1.0));
+        const double maximum = element.maximumVariable.empty()
+                                   ? element.maximum
+                                   : leadingNumber(view.getVariable(element.maximumVariable).value_or(u""));
+        const auto share = maximum > 0.0 ? static_cast<float>(std::clamp(value / maximum, 0.0, 1.0)) : 0.0f;
         PixelRect filled = area;
         filled.width *= share;
         fill(filled, element.color);
