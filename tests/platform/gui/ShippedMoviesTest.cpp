@@ -1466,3 +1466,60 @@ TEST(ShippedMoviesTest, TheOptionsShowEveryChoiceAsThePlayerReadsIt)
         EXPECT_GT(glyphs, 0u);
     }
 }
+
+// A chat line longer than its field scrolls as it is typed: the caret stays in the field right after the
+// last character typed, which shows, and no letter is drawn outside the field, on every screen from
+// 640 x 480 to 1280 x 720; a short line starts at the field's left.
+TEST(ShippedMoviesTest, TheChatsCaretStaysInItsFieldAndALongLineScrolls)
+{
+    RecordingRenderer recording;
+    for (const std::u16string& typed : {std::u16string(u"hi"), std::u16string(119, u'a') + u"z"}) {
+        const auto view = englishMovie("Chat.gfx", std::make_shared<CommandLog>(), recording.config);
+        for (const char16_t c : typed) {
+            InputEvent event;
+            event.type = EventType::Char;
+            event.wideCharacter = c;
+            view->handleEvent(event);
+        }
+        ASSERT_EQ(utf16ToUtf8(view->getVariable("latestMessage").value_or(u"")), utf16ToUtf8(typed));
+        const std::size_t entry = elementIndex(*view, "entry");
+        for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1024, 768}, std::pair{1280, 720}}) {
+            SCOPED_TRACE(std::to_string(typed.size()) + " typed at " + std::to_string(width) + "x" + std::to_string(height));
+            const float pixelsPerUnit = static_cast<float>(width) / 1024.0f;
+            Viewport viewport;
+            viewport.bufferWidth = width;
+            viewport.bufferHeight = height;
+            viewport.width = static_cast<std::int32_t>(static_cast<float>(view->definition().getWidth()) * pixelsPerUnit);
+            viewport.height = static_cast<std::int32_t>(static_cast<float>(view->definition().getHeight()) * pixelsPerUnit);
+            view->setViewport(viewport);
+            view->display();
+            const PixelRect field = view->layout()[entry];
+            std::vector<Quad> glyphs;
+            std::optional<Quad> caret; // the last fill the field draws, after its ground and frame
+            for (const Quad& quad : recording.renderer->lastQuads()) {
+                if (quad.element != static_cast<std::int32_t>(entry))
+                    continue;
+                if (quad.kind == Quad::Kind::Glyph)
+                    glyphs.push_back(quad);
+                else
+                    caret = quad;
+            }
+            ASSERT_FALSE(glyphs.empty());
+            ASSERT_TRUE(caret);
+            const auto inField = [&](const PixelRect& area) {
+                return area.x >= field.x && area.x + area.width <= field.x + field.width && area.y >= field.y &&
+                       area.y + area.height <= field.y + field.height;
+            };
+            EXPECT_TRUE(inField(caret->area)) << "the caret at x " << caret->area.x << " of the field's " << field.x
+                                              << " to " << field.x + field.width;
+            for (const Quad& glyph : glyphs)
+                EXPECT_TRUE(inField(glyph.area)) << "a glyph at x " << glyph.area.x;
+            EXPECT_EQ(glyphs.back().character, static_cast<char32_t>(typed.back()));
+            EXPECT_GE(caret->area.x, glyphs.back().area.x + glyphs.back().area.width - 1.0f);
+            EXPECT_LE(caret->area.x, glyphs.back().area.x + glyphs.back().area.width + 4.0f * pixelsPerUnit);
+            if (typed.size() < 3) {
+                EXPECT_LT(glyphs.front().area.x, field.x + 12.0f * pixelsPerUnit);
+            }
+        }
+    }
+}
