@@ -482,6 +482,15 @@ struct Filling {
     std::vector<FillingCall> calls;
 };
 
+// The tutorial's tally at its longest: every one of the twelve encyclopedia pages ticked off.
+std::vector<FillingCall> everyAbilityTried()
+{
+    std::vector<FillingCall> calls;
+    for (std::int32_t page = 0; page < 12; ++page)
+        calls.push_back({"AddCompletedAbility", "%d", {page}});
+    return calls;
+}
+
 const std::map<std::string, Filling>& longestFillings()
 {
     const std::u16string amount = u"6000"; // a resource's most
@@ -536,6 +545,7 @@ const std::map<std::string, Filling>& longestFillings()
          {{},
           {{"AddMissile", "%d, %d", {7, 1}}, {"SetReflectable", "%d, %d, %d", {7, 1, 6000}}, {"AddMissile", "%d, %d", {8, 0}},
            {"UpdateMissile", "%d, %f", {8, 0.5}}}}},
+        {"TutorialAbilityEncyclopediaProgressFeedback.gfx", {{}, everyAbilityTried()}},
     };
     return fillings;
 }
@@ -649,12 +659,15 @@ TEST(ShippedMoviesTest, EveryTextEveryMovieShowsFitsAt640x480InEveryLanguage)
 }
 
 // The texts a player reads line by line keep the lines they are written in, whole, on every screen the
-// options offer and in every language: a table's column heads one line each, and each mouse line of the
-// ability menu the action on one and the button and key that fire it on the next. A word wrapped off
-// its line (a column's unit, a key) reads as a line of its own.
+// options offer and in every language: a table's column heads one line each, each mouse line of the
+// ability menu the action on one and the button and key that fire it on the next, and the tutorial's
+// tally of abilities tried, at twelve of twelve, on one. A word wrapped off its line (a column's unit,
+// a key, the tally's twelve) reads as a line of its own. The test of every text only counts letters,
+// which a wrap keeps, so a box tall enough for two lines lets such a text break unseen but here.
 TEST(ShippedMoviesTest, TextsWrittenLineByLineKeepTheirLinesOnEveryScreenInEveryLanguage)
 {
     const std::map<std::string, std::vector<std::string>> lineByLine = {
+        {"TutorialAbilityEncyclopediaProgressFeedback.gfx", {"tried"}},
         {"ScoreBoard_deathmatch.gfx", {"hName", "hKills", "hDeaths", "hLife"}},
         {"ResourceAbilityMenuPC.gfx",
          {"rivalMouseUsualFirst", "rivalMouseUsualSecond", "rivalMouseSwappedFirst", "rivalMouseSwappedSecond",
@@ -672,6 +685,11 @@ TEST(ShippedMoviesTest, TextsWrittenLineByLineKeepTheirLinesOnEveryScreenInEvery
             const auto definition =
                 std::make_shared<MovieDef>(name, std::move(everyTextShown(name, std::move(data)).front()), nullptr, recording.config);
             const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+            const auto filling = longestFillings().find(name);
+            for (const FillingCall& call : filling == longestFillings().end() ? std::vector<FillingCall>{} : filling->second.calls) {
+                std::optional<std::u16string> result;
+                ASSERT_TRUE(view->invoke(call.method, call.format, call.arguments, result)) << name << " " << call.method;
+            }
             for (const ScreenSize screen : screens) {
                 const float scale = pixelsPerUnitOn(definition->data(), name, screen).value_or(1.0f);
                 Viewport viewport;
