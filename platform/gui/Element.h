@@ -69,6 +69,8 @@ struct ElementDefinition {
     std::vector<std::uint32_t> commandColumns; // a list row's arguments that make the command's argument
     std::vector<std::int32_t> commandAdds;     // added to each of those that is a whole number
     double maximum = 1.0;             // a bar's full value
+    std::string maximumVariable;      // a bar's full value is this variable's instead, as the program
+                                      // knows it; nothing fills while it holds no number above 0
     std::int32_t rowHeight = 24;
     std::uint32_t maxRows = 64;
     bool tail = false;                // a list shows its newest rows when they do not all fit

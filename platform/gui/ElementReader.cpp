@@ -203,6 +203,10 @@ bool readKeys(ElementDefinition& element, std::string_view value)
 
 bool readMaximum(ElementDefinition& element, std::string_view value)
 {
+    if (value.starts_with('$')) {
+        element.maximumVariable = std::string(value.substr(1));
+        return !element.maximumVariable.empty();
+    }
     double parsed = 0.0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
     if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(parsed) || parsed <= 0.0)

@@ -161,7 +161,10 @@ void MoviePainter::paintElement(const MovieView& view, std::size_t index, const 
     case ElementKind::Bar: {
         fill(area, TRACK_COLOR);
         const double value = leadingNumber(view.getVariable(element.variable).value_or(u""));
-        const auto share = static_cast<float>(std::clamp(value / element.maximum, 0.0, 1.0));
+        const double maximum = element.maximumVariable.empty()
+                                   ? element.maximum
+                                   : leadingNumber(view.getVariable(element.maximumVariable).value_or(u""));
+        const auto share = maximum > 0.0 ? static_cast<float>(std::clamp(value / maximum, 0.0, 1.0)) : 0.0f;
         PixelRect filled = area;
         filled.width *= share;
         fill(filled, element.color);
@@ -318,9 +321,11 @@ void MoviePainter::write(const PixelRect& area, Text text)
     const auto ascender = static_cast<float>(atlas->ascender(size));
     const auto fitting = std::max<std::size_t>(static_cast<std::size_t>(area.height / std::max(lineHeight, 1.0f)), 1);
     const std::size_t shown = std::min(setting.lines.size(), fitting);
+    const float caretWidth = std::max(lineHeight * 0.08f, 1.0f);
     float top = area.y + (area.height - lineHeight * static_cast<float>(shown)) * 0.5f;
     for (std::size_t i = 0; i < shown; ++i) {
         const std::u32string& line = setting.lines[i];
+        const bool caretLine = text.caret && i + 1 == shown;
         float width = 0.0f;
         for (const char32_t c : line)
             width += advance(c);
@@ -329,12 +334,18 @@ void MoviePainter::write(const PixelRect& area, Text text)
             pen += (area.width - width) * 0.5f;
         else if (text.align == Edge::End)
             pen += area.width - width;
+        // The caret stands after the last character typed: a line too long for its field scrolls to
+        // show its end, its start cut at the field's left edge, so the caret stays in the field.
+        const float caretRoom = 1.0f + caretWidth;
+        if (caretLine && width + caretRoom > area.width)
+            pen = area.x + area.width - caretRoom - width;
         const float baseline = std::round(top + ascender);
         for (const char32_t c : line) {
             const GlyphAtlas::Glyph* glyph = atlas->glyph(c, size);
             if (glyph == nullptr || full())
                 continue;
-            if (glyph->width > 0 && glyph->height > 0 && pen + glyph->advance <= area.x + area.width + 1.0f) {
+            if (glyph->width > 0 && glyph->height > 0 && pen >= area.x - 1.0f &&
+                pen + glyph->advance <= area.x + area.width + 1.0f) {
                 Quad quad;
                 quad.kind = Quad::Kind::Glyph;
                 quad.area = {std::round(pen) + static_cast<float>(glyph->left), baseline - static_cast<float>(glyph->top),
@@ -351,8 +362,8 @@ void MoviePainter::write(const PixelRect& area, Text text)
             }
             pen += glyph->advance;
         }
-        if (text.caret && i + 1 == shown)
-            fill({pen + 1.0f, top + lineHeight * 0.15f, std::max(lineHeight * 0.08f, 1.0f), lineHeight * 0.7f}, text.color);
+        if (caretLine)
+            fill({pen + 1.0f, top + lineHeight * 0.15f, caretWidth, lineHeight * 0.7f}, text.color);
         top += lineHeight;
     }
 }

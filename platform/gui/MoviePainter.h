@@ -37,7 +37,8 @@ struct Quad {
 // write and show hover, press and focus (a text too long for its element is drawn smaller or ends in
 // an ellipsis, see TextFitter), bars fill their share of the maximum, lists write the rows
 // that fit with signal bars where asked and shade every second row (opaque over an opaque panel),
-// fields write their text with a caret while in focus.
+// fields write their text with a caret while in focus, a text longer than the field scrolled so that
+// its end and the caret show.
 class MoviePainter {
 public:
     static constexpr std::size_t MAX_QUADS = 20000;

@@ -581,6 +581,8 @@ private:
                 fault = "the argument " + element.command.argument + " names an undeclared variable";
             else if (element.kind == ElementKind::Bar && element.variable.empty())
                 fault = "a bar needs var=";
+            else if (!element.maximumVariable.empty() && m_data.variables.count(element.maximumVariable) == 0)
+                fault = "the variable " + element.maximumVariable + " is not declared";
             else if (element.kind == ElementKind::Button && element.command.command.empty() &&
                      element.setsVariable.empty() && element.resetsField.empty())
                 fault = "a button needs send=, sets= or resets=";

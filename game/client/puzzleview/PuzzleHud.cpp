@@ -2,6 +2,7 @@
 
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
+#include "game/shared/Player.h"
 
 #include <cmath>
 
@@ -32,6 +33,7 @@ PuzzleHud::PuzzleHud(tamsic::gui::GUISystem* guiSystem)
       m_chainCombo(load(guiSystem, "data/gui/ChainCombo.gfx"))
 {
     layout();
+    showResourceMaximum();
     for (tamsic::gui::GUI* movie : {m_comboSize.get(), m_chainCombo.get()})
         if (movie)
             movie->show();
@@ -54,6 +56,12 @@ void PuzzleHud::showResources(std::int32_t attack, std::int32_t boost, std::int3
     m_resourceBar->invokeMethod("ResourceUpdate", "%s, %d", "boost", boost);
     m_resourceBar->invokeMethod("ResourceUpdate", "%s, %d", "defense", defense);
     m_resourceBar->invokeMethod("ResourceUpdate", "%s, %d", "disrupt", disrupt);
+}
+
+void PuzzleHud::showResourceMaximum()
+{
+    if (m_resourceBar)
+        m_resourceBar->invokeMethod("SetResourceMaximum", "%d", PLAYER_MAX_RESOURCE);
 }
 
 void PuzzleHud::fadeOutResourceBar(float time)
@@ -139,12 +147,14 @@ void PuzzleHud::restartAll()
     for (tamsic::gui::GUI* movie : {m_resourceBar.get(), m_comboSize.get(), m_chainCombo.get()})
         if (movie)
             movie->restart();
+    showResourceMaximum();
 }
 
 void PuzzleHud::restartResourceBar()
 {
     if (m_resourceBar)
         m_resourceBar->restart();
+    showResourceMaximum();
 }
 
 } // namespace qv

@@ -12,10 +12,10 @@ class GUISystem;
 
 namespace qv {
 
-// The three movies of the puzzle board: the resource bar beside it (resource amounts, or the dead-puzzler
-// score, and the missile boosts left), the combo-size feedback of a first explosion and the chain
-// feedback of chained explosions and board clears. A movie that did not load is skipped quietly (the
-// GUI system has logged it).
+// The three movies of the puzzle board: the resource bar beside it (resource amounts, each bar full at
+// the most an amount holds, or the dead-puzzler score, and the missile boosts left), the combo-size
+// feedback of a first explosion and the chain feedback of chained explosions and board clears. A movie
+// that did not load is skipped quietly (the GUI system has logged it).
 class PuzzleHud {
 public:
     explicit PuzzleHud(tamsic::gui::GUISystem* guiSystem);
@@ -53,6 +53,9 @@ public:
     tamsic::gui::GUI* getChainCombo() const { return m_chainCombo.get(); }
 
 private:
+    // The bars are full at the most an amount holds; a restart forgets it, so it is given again.
+    void showResourceMaximum();
+
     std::unique_ptr<tamsic::gui::GUI> m_resourceBar;
     std::unique_ptr<tamsic::gui::GUI> m_comboSize;
     std::unique_ptr<tamsic::gui::GUI> m_chainCombo;

@@ -288,6 +288,24 @@ std::string anInterceptorInFlight()
            "shot interceptor_in_flight\n";
 }
 
+std::string aReflectorOnTheLocalCity()
+{
+    return "speed 4\n" + intoASoloBrawlsRound() +
+           "hide SetCountDownTime.gfx\n"
+           "hide ResourceBar.gfx\n"
+           "mouse move 8 8\n"
+           "wait steps 30\n"
+           "shot before_reflector\n"
+           "mouse move 480 144\n"
+           "wait call ResourceAbilityMenuPC.gfx ShowStrategyMenu\n"
+           "wait steps 10\n"
+           "send ResourceAbilityMenuPC.gfx Defense\n"
+           "mouse move 8 8\n"
+           "wait call ResourceBar.gfx ResourceUpdate defense,4000\n"
+           "wait steps 4\n"
+           "shot reflector\n";
+}
+
 std::string theMatchHud(const std::string& shot)
 {
     return intoASoloBrawlsRound() + "limit 60\nwait call TargetingSystem.gfx AddMissile\nwait steps 20\nshot " + shot + "\n";

@@ -61,6 +61,9 @@ std::string theEncyclopediasFirstAndEndPages();
 std::string thePauseMenuOverTheTutorialsFirstLesson();
 std::string aBlackHole();
 std::string anInterceptorInFlight();
+// The local player's reflector used on his own city (the top island of a 960 x 720 window) from the menu
+// that opens there; a shot before, and one as the reflector flashes.
+std::string aReflectorOnTheLocalCity();
 std::string theMatchHud(const std::string& shot);
 std::string aCityPanelInSuddenDeathAndTheDeadPuzzlerChallenge();
 std::string aWideMatchAtTwoTimes();

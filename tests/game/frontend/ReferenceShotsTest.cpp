@@ -1079,6 +1079,24 @@ TEST_F(ReferenceShotsTest, APuzzleLockOverARivalsCity)
                                           QV_TEST_OUTPUT_DIR, {24, 600}));
 }
 
+// Every player of a single-player match starts with defence resources for a reflector, in a window large
+// enough to make it out. The local player points at his own city (the top island) and sends Defense from
+// the menu that opens there; the shot is taken, with the pointer off the globe, as the reflector
+// flashes: a cube of ice standing round his city at its size, from its ground up, clear of the board
+// and of the islands beside. The city's box, shot before and during the flash, shows the cube.
+TEST_F(ReferenceShotsTest, AReflectorFlashingRoundTheLocalCityAtItsSize)
+{
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::aReflectorOnTheLocalCity(), {{"StartResourcesDefense", "6000"}}, "game",
+                                     ScreenSize{960, 720}));
+    constexpr PixelBox LOCAL_CITY_BOX{432, 76, 96, 104};
+    ASSERT_TRUE(cropShot(m_folder / "reflector.png", m_folder / "reflector_close.png", LOCAL_CITY_BOX));
+    ASSERT_TRUE(cropShot(m_folder / "before_reflector.png", m_folder / "city_before_reflector.png", LOCAL_CITY_BOX));
+    expectShot("reflector");
+    expectShot("reflector_close", {24, 150});
+    EXPECT_FALSE(testsupport::framesMatch(m_folder / "reflector_close.png", m_folder / "city_before_reflector.png",
+                                          QV_TEST_OUTPUT_DIR, {24, 1500}));
+}
+
 // How many pixels of the shot's box are white (every channel near full).
 std::size_t whitePixelsIn(const fs::path& shot, const PixelBox& box)
 {

@@ -482,6 +482,15 @@ struct Filling {
     std::vector<FillingCall> calls;
 };
 
+// The tutorial's tally at its longest: every one of the twelve encyclopedia pages ticked off.
+std::vector<FillingCall> everyAbilityTried()
+{
+    std::vector<FillingCall> calls;
+    for (std::int32_t page = 0; page < 12; ++page)
+        calls.push_back({"AddCompletedAbility", "%d", {page}});
+    return calls;
+}
+
 const std::map<std::string, Filling>& longestFillings()
 {
     const std::u16string amount = u"6000"; // a resource's most
@@ -536,6 +545,7 @@ const std::map<std::string, Filling>& longestFillings()
          {{},
           {{"AddMissile", "%d, %d", {7, 1}}, {"SetReflectable", "%d, %d, %d", {7, 1, 6000}}, {"AddMissile", "%d, %d", {8, 0}},
            {"UpdateMissile", "%d, %f", {8, 0.5}}}}},
+        {"TutorialAbilityEncyclopediaProgressFeedback.gfx", {{}, everyAbilityTried()}},
     };
     return fillings;
 }
@@ -662,12 +672,15 @@ TEST(ShippedMoviesTest, EveryTextEveryMovieShowsFitsAt640x480InEveryLanguage)
 }
 
 // The texts a player reads line by line keep the lines they are written in, whole, on every screen the
-// options offer and in every language: a table's column heads one line each, and each mouse line of the
-// ability menu the action on one and the button and key that fire it on the next. A word wrapped off
-// its line (a column's unit, a key) reads as a line of its own.
+// options offer and in every language: a table's column heads one line each, each mouse line of the
+// ability menu the action on one and the button and key that fire it on the next, and the tutorial's
+// tally of abilities tried, at twelve of twelve, on one. A word wrapped off its line (a column's unit,
+// a key, the tally's twelve) reads as a line of its own. The test of every text only counts letters,
+// which a wrap keeps, so a box tall enough for two lines lets such a text break unseen but here.
 TEST(ShippedMoviesTest, TextsWrittenLineByLineKeepTheirLinesOnEveryScreenInEveryLanguage)
 {
     const std::map<std::string, std::vector<std::string>> lineByLine = {
+        {"TutorialAbilityEncyclopediaProgressFeedback.gfx", {"tried"}},
         {"ScoreBoard_deathmatch.gfx", {"hName", "hKills", "hDeaths", "hLife"}},
         {"ResourceAbilityMenuPC.gfx",
          {"rivalMouseUsualFirst", "rivalMouseUsualSecond", "rivalMouseSwappedFirst", "rivalMouseSwappedSecond",
@@ -685,6 +698,11 @@ TEST(ShippedMoviesTest, TextsWrittenLineByLineKeepTheirLinesOnEveryScreenInEvery
             const auto definition =
                 std::make_shared<MovieDef>(name, std::move(everyTextShown(name, std::move(data)).front()), nullptr, recording.config);
             const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+            const auto filling = longestFillings().find(name);
+            for (const FillingCall& call : filling == longestFillings().end() ? std::vector<FillingCall>{} : filling->second.calls) {
+                std::optional<std::u16string> result;
+                ASSERT_TRUE(view->invoke(call.method, call.format, call.arguments, result)) << name << " " << call.method;
+            }
             for (const ScreenSize screen : screens) {
                 const float scale = pixelsPerUnitOn(definition->data(), name, screen).value_or(1.0f);
                 Viewport viewport;
@@ -1506,5 +1524,62 @@ TEST(ShippedMoviesTest, TheOptionsShowEveryChoiceAsThePlayerReadsIt)
             EXPECT_GE((lighter + 0.05) / (darker + 0.05), 4.5) << "the marked row of list element " << list;
         }
         EXPECT_GT(glyphs, 0u);
+    }
+}
+
+// A chat line longer than its field scrolls as it is typed: the caret stays in the field right after the
+// last character typed, which shows, and no letter is drawn outside the field, on every screen from
+// 640 x 480 to 1280 x 720; a short line starts at the field's left.
+TEST(ShippedMoviesTest, TheChatsCaretStaysInItsFieldAndALongLineScrolls)
+{
+    RecordingRenderer recording;
+    for (const std::u16string& typed : {std::u16string(u"hi"), std::u16string(119, u'a') + u"z"}) {
+        const auto view = englishMovie("Chat.gfx", std::make_shared<CommandLog>(), recording.config);
+        for (const char16_t c : typed) {
+            InputEvent event;
+            event.type = EventType::Char;
+            event.wideCharacter = c;
+            view->handleEvent(event);
+        }
+        ASSERT_EQ(utf16ToUtf8(view->getVariable("latestMessage").value_or(u"")), utf16ToUtf8(typed));
+        const std::size_t entry = elementIndex(*view, "entry");
+        for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1024, 768}, std::pair{1280, 720}}) {
+            SCOPED_TRACE(std::to_string(typed.size()) + " typed at " + std::to_string(width) + "x" + std::to_string(height));
+            const float pixelsPerUnit = static_cast<float>(width) / 1024.0f;
+            Viewport viewport;
+            viewport.bufferWidth = width;
+            viewport.bufferHeight = height;
+            viewport.width = static_cast<std::int32_t>(static_cast<float>(view->definition().getWidth()) * pixelsPerUnit);
+            viewport.height = static_cast<std::int32_t>(static_cast<float>(view->definition().getHeight()) * pixelsPerUnit);
+            view->setViewport(viewport);
+            view->display();
+            const PixelRect field = view->layout()[entry];
+            std::vector<Quad> glyphs;
+            std::optional<Quad> caret; // the last fill the field draws, after its ground and frame
+            for (const Quad& quad : recording.renderer->lastQuads()) {
+                if (quad.element != static_cast<std::int32_t>(entry))
+                    continue;
+                if (quad.kind == Quad::Kind::Glyph)
+                    glyphs.push_back(quad);
+                else
+                    caret = quad;
+            }
+            ASSERT_FALSE(glyphs.empty());
+            ASSERT_TRUE(caret);
+            const auto inField = [&](const PixelRect& area) {
+                return area.x >= field.x && area.x + area.width <= field.x + field.width && area.y >= field.y &&
+                       area.y + area.height <= field.y + field.height;
+            };
+            EXPECT_TRUE(inField(caret->area)) << "the caret at x " << caret->area.x << " of the field's " << field.x
+                                              << " to " << field.x + field.width;
+            for (const Quad& glyph : glyphs)
+                EXPECT_TRUE(inField(glyph.area)) << "a glyph at x " << glyph.area.x;
+            EXPECT_EQ(glyphs.back().character, static_cast<char32_t>(typed.back()));
+            EXPECT_GE(caret->area.x, glyphs.back().area.x + glyphs.back().area.width - 1.0f);
+            EXPECT_LE(caret->area.x, glyphs.back().area.x + glyphs.back().area.width + 4.0f * pixelsPerUnit);
+            if (typed.size() < 3) {
+                EXPECT_LT(glyphs.front().area.x, field.x + 12.0f * pixelsPerUnit);
+            }
+        }
     }
 }

@@ -13,6 +13,7 @@
 #include "engine/scene/Material.h"
 #include "engine/scene/Model.h"
 #include "engine/scene/ModelEntity.h"
+#include "engine/scene/ModelLibReader.h"
 #include "engine/scene/ModelMesh.h"
 #include "engine/scene/Projection.h"
 #include "game/context/GameContext.h"
@@ -21,11 +22,17 @@
 #include "game/client/puzzleview/PuzzleController.h"
 #include "game/client/puzzleview/PuzzleView.h"
 #include "platform/gfx/ShaderEffect.h"
+#include "support/GameDataFiles.h"
+#include "support/TestPaths.h"
 #include "tests/game/client/abilityvisuals/AbilityTestContext.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <ostream>
+#include <regex>
 #include <stdexcept>
 
 namespace qv {
@@ -207,6 +214,81 @@ TEST_F(AbilityVisualsTest, ReflectorFadesItsShieldAndEndsWithItsEffect)
         EXPECT_EQ(m_pools->effects(qv::ResourceAbilityType::MissileReflector).size(), 17u);
     }
     EXPECT_EQ(m_pools->effects(qv::ResourceAbilityType::MissileReflector).size(), 18u);
+}
+
+// The box that holds a model's vertices, in its city's space: at rest and, for a model of one bone, in
+// every key of its clips, the poses between keys lying between theirs.
+struct Extent {
+    tamsic::util::Vector3 low{1e9f, 1e9f, 1e9f};
+    tamsic::util::Vector3 high{-1e9f, -1e9f, -1e9f};
+
+    void add(const tamsic::util::Vector4& point)
+    {
+        low = {std::min(low.x, point.x), std::min(low.y, point.y), std::min(low.z, point.z)};
+        high = {std::max(high.x, point.x), std::max(high.y, point.y), std::max(high.z, point.z)};
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Extent& e)
+{
+    return out << "(" << e.low.x << ", " << e.low.y << ", " << e.low.z << ") to (" << e.high.x << ", " << e.high.y
+               << ", " << e.high.z << ")";
+}
+
+Extent shippedModelExtent(const std::string& file, bool posed)
+{
+    const std::string bytes = testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/models/" + file);
+    tamsic::scene::ModelData data;
+    Extent extent;
+    EXPECT_TRUE(tamsic::scene::readModelLib(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), data)) << file;
+    std::vector<tamsic::util::Matrix4> poses{tamsic::util::Matrix4{}};
+    if (posed) {
+        EXPECT_EQ(data.bones.size(), 1u) << file;
+        if (data.bones.size() != 1)
+            return extent;
+        const tamsic::scene::BoneRecord& bone = data.bones.front();
+        poses = {tamsic::util::multiplyMatrix(bone.offsetMatrix, bone.localMatrix)};
+        for (const tamsic::scene::AnimationRecord& clip : data.animations)
+            for (const tamsic::scene::AnimationTrackRecord& track : clip.tracks)
+                for (const tamsic::util::Matrix4& key : track.keys)
+                    poses.push_back(tamsic::util::multiplyMatrix(bone.offsetMatrix, key));
+    }
+    for (const tamsic::util::Matrix4& pose : poses)
+        for (const tamsic::scene::VertexRecord& vertex : data.vertices)
+            extent.add(tamsic::util::transformVector4({vertex.position.x, vertex.position.y, vertex.position.z, 1.0f}, pose));
+    return extent;
+}
+
+// The reflector flashes round the city that reflects, at its size and place: it stands on the city's
+// ground round every city's buildings, and reaches no wider and no higher than the city's shield dome,
+// which leaves the globe's other cities and the board in front of it clear.
+TEST(ShippedReflector, StandsRoundItsCityAtTheCitysSize)
+{
+    const Extent reflector = shippedModelExtent("missile_reflector.bpm", true);
+    const Extent dome = shippedModelExtent("shield_idle_sphere.bpm", true);
+    SCOPED_TRACE(::testing::Message() << "reflector " << reflector << ", dome " << dome);
+    EXPECT_GE(reflector.low.x, dome.low.x);
+    EXPECT_GE(reflector.low.z, dome.low.z);
+    EXPECT_LE(reflector.high.x, dome.high.x);
+    EXPECT_LE(reflector.high.z, dome.high.z);
+    EXPECT_LE(reflector.high.y, dome.high.y);
+    // Its foot at the city's ground: not sunk into the globe.
+    EXPECT_NEAR(reflector.low.y, 0.0f, 1.0f);
+
+    const Extent standing = shippedModelExtent("missile_reflector.bpm", false);
+    static const std::regex MODEL_FILE(R"re(modelFile\s*=\s*"([^"]+)")re");
+    std::size_t cities = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QV_SOURCE_DIR) / "data/locations")) {
+        const std::string text = testsupport::readDataFile(entry.path().string());
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), MODEL_FILE); match != std::sregex_iterator(); ++match) {
+            const Extent city = shippedModelExtent((*match)[1].str(), false);
+            EXPECT_TRUE(city.low.x >= standing.low.x && city.low.z >= standing.low.z && city.high.x <= standing.high.x &&
+                        city.high.z <= standing.high.z && city.high.y <= standing.high.y)
+                << (*match)[1].str() << " " << city << " stands out of the reflector " << standing;
+            ++cities;
+        }
+    }
+    EXPECT_GE(cities, 6u);
 }
 
 TEST_F(AbilityVisualsTest, AReflectorWithoutAnEffectLeftFailsWithItsText)

@@ -8,11 +8,14 @@
 #include "platform/gfx/Device.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieView.h"
+#include "platform/gui/FontShelf.h"
+#include "platform/gui/MoviePainter.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 using qv::PuzzleView;
 
@@ -121,7 +124,7 @@ TEST_F(PuzzleHudTest, EachViewOperationCallsItsMovies)
              t.clearCalls();
              t.m_view->deactivateDPC();
          },
-         {"ResourceUpdate(attack, 1)", "ResourceUpdate(boost, 3)", "ResourceUpdate(defense, 2)",
+         {"SetResourceMaximum(6000)", "ResourceUpdate(attack, 1)", "ResourceUpdate(boost, 3)", "ResourceUpdate(defense, 2)",
           "ResourceUpdate(disrupt, 4)"},
          {}, {}},
         {"fade out twice, in twice",
@@ -171,6 +174,44 @@ TEST_F(PuzzleHudTest, TheResourcePanelStandsInTheUpperLeftCornerWithReadableText
             EXPECT_GE(static_cast<float>(element.fontSize) * pixelsPerUnit, 12.0f) << element.id;
         }
     }
+}
+
+// Each bar of the resource panel is full only at the most an amount holds: the drawn fill is the
+// amount's share of it, so a player sees how far he is from the dearest ability.
+TEST_F(PuzzleHudTest, EachResourceBarFillsTheAmountsShareOfTheMostItHolds)
+{
+    start();
+    tamsic::gui::GUI& bar = *m_view->getHud().getResourceBar();
+    const auto& elements = bar.getMovieView().definition().data().elements;
+    platform::gui::FontShelf fonts;
+    platform::gui::MoviePainter painter(fonts);
+    const auto drawnShares = [&] {
+        m_view->renderHud();
+        // A bar draws its track, then its fill over it.
+        std::map<std::string, std::vector<float>> widths;
+        for (const platform::gui::Quad& quad : painter.paint(bar.getMovieView())) {
+            const platform::gui::ElementDefinition& element = elements[static_cast<std::size_t>(quad.element)];
+            if (element.kind == platform::gui::ElementKind::Bar)
+                widths[element.id].push_back(quad.area.width);
+        }
+        std::map<std::string, float> shares;
+        for (const auto& [id, drawn] : widths)
+            shares[id] = drawn.size() > 1 ? drawn[1] / drawn[0] : 0.0f;
+        return shares;
+    };
+    for (const std::int32_t amount : {0, 2000, 4000, 6000}) {
+        SCOPED_TRACE(amount);
+        m_view->onResourcesChanged(amount, amount, amount, amount);
+        const std::map<std::string, float> shares = drawnShares();
+        ASSERT_EQ(shares.size(), 4u);
+        for (const auto& [id, share] : shares)
+            EXPECT_NEAR(share, static_cast<float>(amount) / 6000.0f, 0.01f) << id;
+    }
+    // The most is given again after the panel starts over.
+    m_view->getHud().restartResourceBar();
+    m_view->onResourcesChanged(4000, 4000, 4000, 4000);
+    for (const auto& [id, share] : drawnShares())
+        EXPECT_NEAR(share, 2.0f / 3.0f, 0.01f) << id;
 }
 
 // The shipped feedback over the board shows for a second and a half after the explosion that brought
