@@ -164,10 +164,13 @@ void DeathmatchGameModeClient::onDeathmatchPlayerKill(const NetworkMessage& mess
 void DeathmatchGameModeClient::onAutorespawnTimerUpdate(const NetworkMessage& message)
 {
     DeathmatchAutorespawnTimerUpdatePayload update;
-    if (!readHostPayload(message, update, "DeathmatchGameModeClient::onAutorespawnTimerUpdate()") || !m_dpcHud
-        || m_timeUp)
+    if (!readHostPayload(message, update, "DeathmatchGameModeClient::onAutorespawnTimerUpdate()"))
         return;
     const std::int32_t seconds = update.seconds;
+    if (seconds <= DPC_START_CLOSES_AT)
+        closeDPCStart();
+    if (!m_dpcHud || m_timeUp)
+        return;
     if (seconds >= 0 && seconds <= AUTORESPAWN_SHOWN_FROM && !isCameraSliding())
         m_dpcHud->showRespawnTimer();
     m_dpcHud->updateRespawnTimer(seconds);
@@ -288,9 +291,15 @@ bool DeathmatchGameModeClient::updateClient(float dt)
         if (isRoundRunning() && m_respawnPauseTimer.isRunning()) {
             m_respawnPauseTimer.update(dt);
             if (m_respawnPauseTimer.isFinished()) {
-                m_respawning = true;
                 m_respawnPauseTimer.stop();
-                startCameraRoundStartSlide();
+                // A respawn that came while the camera slid into the challenge found it on its way to
+                // the overview already: no slide is left to make.
+                if (isAtRoundOverView()) {
+                    m_respawning = true;
+                    startCameraRoundStartSlide();
+                } else {
+                    onBackOnBoard();
+                }
             }
         }
         for (auto it = m_pendingCityResets.begin(); it != m_pendingCityResets.end();) {
@@ -305,6 +314,15 @@ bool DeathmatchGameModeClient::updateClient(float dt)
         }
     }
     return DefaultGameModeClient::updateClient(dt);
+}
+
+void DeathmatchGameModeClient::onBackOnBoard()
+{
+    m_puzzleView->fadeOutResourceBar(1.0f);
+    if (!m_timeUp) {
+        resetMusic();
+        promptMusicCue(RESPAWN_CUE);
+    }
 }
 
 void DeathmatchGameModeClient::endRespawnCountdown()
@@ -488,11 +506,7 @@ void DeathmatchGameModeClient::onCameraSlideFinished()
     }
     if (afterRoundStart && m_respawning) {
         m_respawning = false;
-        m_puzzleView->fadeOutResourceBar(1.0f);
-        if (!m_timeUp) {
-            resetMusic();
-            promptMusicCue(RESPAWN_CUE);
-        }
+        onBackOnBoard();
     }
     if (m_dpcHud && (afterRoundOver || afterRoundStart))
         m_dpcHud->showRespawnTimerAt(afterRoundOver ? DPCHud::TimerPlace::High : DPCHud::TimerPlace::Low);

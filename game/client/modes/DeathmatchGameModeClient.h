@@ -2,6 +2,8 @@
 
 #include "engine/core/Timer.h"
 #include "game/client/modes/DefaultGameModeClient.h"
+#include "game/client/modes/RoundCamera.h"
+#include "game/shared/ChallengeEntry.h"
 
 #include <cstdint>
 #include <map>
@@ -18,6 +20,10 @@ class DeathmatchGameModeClient : public DefaultGameModeClient {
 public:
     static constexpr float RESPAWN_PAUSE_TIME = 2.0f;
     static constexpr std::int32_t AUTORESPAWN_SHOWN_FROM = 10;
+    // At "Back in" this many seconds the challenge's Start closes: the slide onto its board and the
+    // least wait the host asks of an entry, with a second to spare for the way there and back.
+    static constexpr std::int32_t DPC_START_CLOSES_AT = 4;
+    static_assert(static_cast<float>(DPC_START_CLOSES_AT) >= RoundCamera::SLIDE_TIME + DPC_ENTRY_LEAST_WAIT + 1.0f);
     static constexpr std::int32_t RESPAWN_CUE = 6;
     static constexpr std::int32_t SUDDEN_DEATH_CUE = 9;
 
@@ -68,6 +74,8 @@ private:
     // Once the round's time is over no respawn comes: its countdown goes, whatever its count, and no
     // later slide shows it again.
     void endRespawnCountdown();
+    // The respawned player stands at the overview over his own board again.
+    void onBackOnBoard();
 
     std::shared_ptr<tamsic::gui::GUI> m_counterMovie;
     std::shared_ptr<tamsic::gui::GUI> m_timeUpMovie;

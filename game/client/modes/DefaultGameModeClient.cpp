@@ -586,8 +586,18 @@ void DefaultGameModeClient::showPendingHowToDPC()
 
 void DefaultGameModeClient::onHowToDPCCommand(const std::string& command)
 {
-    if (command == "StartDPC")
+    if (command == "StartDPC" && !m_dpcStartClosed)
         startDPC();
+}
+
+void DefaultGameModeClient::closeDPCStart()
+{
+    if (m_dpcStartClosed)
+        return;
+    m_dpcStartClosed = true;
+    log(LogLevel::Trace, "DefaultGameModeClient::closeDPCStart() - too late for the challenge");
+    if (m_howToMovie)
+        m_howToMovie->invokeMethod("SetDPCClosed", "%d", 1);
 }
 
 void DefaultGameModeClient::onDPChallengeStarted(const NetworkMessage& message)
@@ -614,6 +624,9 @@ void DefaultGameModeClient::joinDPC()
 {
     m_winLoseMusicTimer = 0.0f;
     m_desaturationActive = true;
+    m_dpcStartClosed = false;
+    if (m_howToMovie)
+        m_howToMovie->invokeMethod("SetDPCClosed", "%d", 0);
     setCursorType(CURSOR_NORMAL);
     const Player* const local = getLocalPlayer();
     if (City* const city = localCity()) {

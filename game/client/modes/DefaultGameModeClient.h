@@ -73,6 +73,9 @@ public:
 protected:
     void joinDPC();
     void startDPC();
+    // From now until the next invitation the challenge cannot be played any more: the how-to says so
+    // in its Start button's place, and a Start that comes anyway is not taken.
+    void closeDPCStart();
     void activatePlayerDPCState(Player& player);
     void deactivateDPCEffects();
     void showResults(ResultsScreen::Closing closing);
@@ -103,6 +106,7 @@ protected:
     bool m_suddenDeathEnabled = true;
 
     bool m_desaturationActive = false;
+    bool m_dpcStartClosed = false;
 
     bool m_resourceAwardStarted = false;
 

@@ -10,6 +10,7 @@
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
+#include "game/shared/ChallengeEntry.h"
 #include "game/shared/DeathmatchAutorespawnTimerUpdatePayload.h"
 #include "game/shared/DeathmatchPlayerKillPayload.h"
 #include "game/shared/DeathmatchPlayerRespawnedPayload.h"
@@ -632,6 +633,12 @@ void DeathmatchGameModeServer::startPlayerDPC(ServerPlayer& player)
     // One who enters after a completion waits for the next mission with those who were in already.
     if (m_challengersHeld)
         holdForNextMission(player.getId());
+}
+
+bool DeathmatchGameModeServer::isTooLateForDPC(const ServerPlayer& player) const
+{
+    const tamsic::util::Timer* const timer = getAutoRespawnTimer(player.getId());
+    return timer != nullptr && timer->isRunning() && timer->getRemaining() < DPC_ENTRY_LEAST_WAIT;
 }
 
 void DeathmatchGameModeServer::holdForNextMission(std::uint8_t id)

@@ -88,6 +88,8 @@ protected:
     void awardDPCResources(std::uint8_t playerId, std::int32_t score) override;
     void clearDPCTimers() override;
     void startPlayerDPC(ServerPlayer& player) override;
+    // Less of his auto-respawn's wait is left than the challenge's least.
+    bool isTooLateForDPC(const ServerPlayer& player) const override;
 
 private:
     void addConfiguredBots();

@@ -255,6 +255,13 @@ void DefaultGameModeServer::enterDPC(ServerPlayer& player)
         log(LogLevel::Warning, "DefaultGameModeServer::enterDPC() - entry refused: ", player.getName());
         return;
     }
+    // A late entry is an ordinary race with the respawn, not a fault of the client's: the invitation
+    // lapses and he waits for his respawn where he is.
+    if (isTooLateForDPC(player)) {
+        log(LogLevel::Debug, "DefaultGameModeServer::enterDPC() - too late before the respawn: ", player.getName());
+        uninviteFromDPC(player.getId());
+        return;
+    }
     startPlayerDPC(player);
 }
 

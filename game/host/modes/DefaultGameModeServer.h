@@ -84,6 +84,9 @@ protected:
     virtual void onResourceAbilityEnded(const std::shared_ptr<ResourceAbility>&, ResourceAbilityType) {}
     virtual void startPlayerDPC(ServerPlayer& player);
     virtual void createDPCMission();
+    // Whether the player comes back into the round too soon to play the challenge before it: his
+    // entry is then refused. Never in this layer, whose dead stay in the challenge to the round's end.
+    virtual bool isTooLateForDPC(const ServerPlayer&) const { return false; }
 
     // Unchanged leaves the players' foes as they are; AllAgainstAll makes every player in sudden
     // death the foe of every other one there, in place of his contenders and foes.

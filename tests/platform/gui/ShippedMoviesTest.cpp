@@ -955,13 +955,16 @@ TEST(ShippedMoviesTest, TheGamesRowsShowWhatTheyMean)
 // Each row of the dead-puzzler challenge's transformations says what it counts, so two rows of one kind
 // read as two explosions, not as a count and its correction: in every language the counts of combos,
 // full lines and blocks each say, in the same words, that they are what one explosion made, and every
-// row stands whole on its one line where the game places the panel on a 640 x 480 screen.
+// row stands whole on its one line where the game places the panel on a 640 x 480 screen, with the
+// widest count it can carry (the HUD hands the counts over as 0 to 255): an ellipsis never takes the
+// count.
 TEST(ShippedMoviesTest, EachComboTransformationSaysWhatItCountsOnItsLineInEveryLanguage)
 {
     const struct {
         std::vector<Value> arguments;
         bool countsOneExplosion;
-    } rows[] = {{{3, 1, 0, 0, -1}, true}, {{2, 0, 1, 0, -1}, true}, {{4, 0, 0, 1, -1}, false}, {{0, 1, 0, 1, 12}, true}};
+    } rows[] = {
+        {{255, 1, 0, 0, -1}, true}, {{255, 0, 1, 0, -1}, true}, {{255, 0, 0, 1, -1}, false}, {{0, 1, 0, 1, 255}, true}};
     RecordingRenderer recording;
     for (const std::string& language : LANGUAGES) {
         ShippedTexts translator(language);

@@ -13,12 +13,16 @@
 #include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/host/match/ServerPlayer.h"
+#include "platform/gfx/Keys.h"
+#include "platform/gfx/Window.h"
+#include "platform/gui/MovieView.h"
 
 #include <limits>
 
 #include "engine/core/Random.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace clientmodetest {
 namespace {
@@ -35,12 +39,20 @@ bool contains(const std::vector<std::string>& calls, const std::string& call)
 // own client with its deathmatch mode as the play state makes it.
 class DeathmatchGameModeClientTest : public ::testing::Test {
 protected:
+    DeathmatchGameModeClientTest() = default;
+    DeathmatchGameModeClientTest(float matchTime, float autoRespawnTime)
+        : m_matchTime(matchTime), m_autoRespawnTime(autoRespawnTime)
+    {
+    }
+
     void SetUp() override
     {
         m_systems = std::make_unique<ClientSystems>();
         EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
+        if (m_autoRespawnTime)
+            m_rules.setValue("DeathmatchAutoRespawnTime", *m_autoRespawnTime);
         m_mode = std::make_shared<qv::DeathmatchGameModeServer>(
-            m_rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = 6.0f});
+            m_rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = m_matchTime});
         qv::GameServer::Settings settings;
         settings.gameName = L"Deathmatch";
         settings.hostName = L"Own";
@@ -80,6 +92,79 @@ protected:
     DeathmatchGameModeClient& mode() const { return *m_own->mode; }
     std::size_t modeErrors() const { return m_log.count(tamsic::util::LogLevel::Error, L"GameModeClient"); }
 
+    // The host's step, then the play state's frame as a player plays: the window's input, then the client.
+    bool playUntil(const std::function<bool()>& done)
+    {
+        return testsupport::pumpUntil({[this] { m_server->update(STEP); },
+                                          [this] {
+                                              m_systems->input->update(STEP);
+                                              m_own->step();
+                                          }},
+            done);
+    }
+    void playSteps(int steps)
+    {
+        int left = steps;
+        ASSERT_TRUE(playUntil([&] { return --left <= 0; }));
+    }
+    // Where the movie's element stands on the screen.
+    static platform::gui::PixelRect onScreen(const tamsic::gui::GUI& movie, std::size_t element)
+    {
+        const platform::gui::MovieView& view = movie.getMovieView();
+        platform::gui::Viewport viewport;
+        view.getViewport(viewport);
+        platform::gui::PixelRect rect = view.layout()[element];
+        rect.x += static_cast<float>(viewport.left);
+        rect.y += static_cast<float>(viewport.top);
+        return rect;
+    }
+    static std::size_t elementOf(const tamsic::gui::GUI& movie, const std::string& id)
+    {
+        const auto& elements = movie.getMovieView().definition().data().elements;
+        const auto found = std::find_if(elements.begin(), elements.end(),
+                                        [&](const platform::gui::ElementDefinition& element) { return element.id == id; });
+        EXPECT_NE(found, elements.end()) << id;
+        return static_cast<std::size_t>(found - elements.begin());
+    }
+    static bool shows(const tamsic::gui::GUI& movie, const std::string& id)
+    {
+        const std::size_t element = elementOf(movie, id);
+        return movie.isVisible() && element < movie.getMovieView().definition().data().elements.size()
+            && movie.getMovieView().isShown(element);
+    }
+    // The player's left click at the middle of the area.
+    void clickAt(const platform::gui::PixelRect& area)
+    {
+        platform::gfx::Window& window = *m_systems->render->getWindowHandle();
+        const auto x = static_cast<std::int32_t>(area.centreX());
+        const auto y = static_cast<std::int32_t>(area.centreY());
+        window.injectMouseMove(x, y);
+        playSteps(2);
+        window.injectMouseButton(0, platform::gfx::Window::Press::Down, x, y);
+        window.injectMouseButton(0, platform::gfx::Window::Press::Up, x, y);
+        playSteps(2);
+    }
+    void pressKey(std::uint32_t key)
+    {
+        platform::gfx::Window& window = *m_systems->render->getWindowHandle();
+        window.injectKeyDown(key);
+        window.injectKeyUp(key);
+        playSteps(2);
+    }
+    qv::ServerPlayer& hostPlayer() const { return *m_server->getHostPlayer(); }
+    // The bot's missile destroys the local player's city; his invitation to the challenge shows.
+    void fallAndAwaitTheInvitation()
+    {
+        const qv::ServerPlayer* bot = nullptr;
+        for (std::size_t i = 0; i < m_server->getNumPlayers() && bot == nullptr; ++i)
+            if (m_server->getPlayerAt(i)->isBot())
+                bot = m_server->getPlayerAt(i);
+        ASSERT_NE(bot, nullptr);
+        hostPlayer().applyDamage(bot->getId(), 1000);
+        ASSERT_TRUE(hostPlayer().isDead());
+        ASSERT_TRUE(playUntil([&] { return mode().getHowToMovie()->isVisible(); }));
+    }
+
     void startWithABot()
     {
         m_mode->addBots(1, 0);
@@ -91,6 +176,8 @@ protected:
         m_own->client->requestGameStart();
     }
 
+    float m_matchTime = 6.0f;
+    std::optional<float> m_autoRespawnTime;
     tamsic::util::ConfigFile m_rules;
     std::unique_ptr<ClientSystems> m_systems;
     std::shared_ptr<qv::DeathmatchGameModeServer> m_mode;
@@ -261,6 +348,88 @@ TEST_F(DeathmatchGameModeClientTest, TheScoreBoardLeavesTheGameOnlyByItsQuitGame
     view.clearRecords();
     clickOn("leave");
     EXPECT_EQ(view.sentCommands().back(), (std::pair<std::string, std::string>{"LeaveGame", ""}));
+}
+
+// A match long enough for a player to fall, sit out his countdown and fall again, with a countdown
+// that leaves time to look at the invitation.
+class DeathmatchChallengeClientTest : public DeathmatchGameModeClientTest {
+protected:
+    DeathmatchChallengeClientTest() : DeathmatchGameModeClientTest(120.0f, 12.0f) {}
+};
+
+// The invitation to the challenge offers Start only while the challenge can still be played before the
+// respawn: from "Back in 4" on, the slide onto its board would bring the player there too late for the
+// host, so the invitation says it is too late in Start's place, the countdown stays on the screen
+// beside it, and neither a click where Start stood nor Enter takes him anywhere. He comes back when
+// his countdown ends, with no resources, as a fallen player does who plays no mission.
+TEST_F(DeathmatchChallengeClientTest, TooLateForTheChallengeTheInvitationSaysSoAndTakesNoStart)
+{
+    startWithABot();
+    ASSERT_TRUE(playUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
+    fallAndAwaitTheInvitation();
+    const tamsic::gui::GUI& howTo = *mode().getHowToMovie();
+    const tamsic::gui::GUI& countdown = *mode().getDPCHud()->getRespawnTimer();
+    EXPECT_TRUE(shows(howTo, "start"));
+    EXPECT_FALSE(shows(howTo, "late"));
+    const platform::gui::PixelRect start = onScreen(howTo, elementOf(howTo, "start"));
+    const auto lastCount = [&] { return callsOf(countdown).back(); };
+
+    ASSERT_TRUE(playUntil([&] { return lastCount() == "UpdateRespawnTimer 4"; }));
+    EXPECT_TRUE(howTo.isVisible());
+    EXPECT_FALSE(shows(howTo, "start"));
+    EXPECT_TRUE(shows(howTo, "late"));
+    EXPECT_TRUE(countdown.isVisible());
+
+    clickAt(start);
+    pressKey(platform::gfx::key::ENTER);
+    EXPECT_FALSE(mode().isCameraSliding());
+    EXPECT_TRUE(mode().isAtRoundOverView());
+    EXPECT_TRUE(howTo.isVisible());
+    EXPECT_FALSE(hostPlayer().isInDPC());
+
+    // Down to the respawn the countdown stays with the invitation.
+    bool countdownLost = false;
+    ASSERT_TRUE(playUntil([&] {
+        countdownLost = countdownLost || (howTo.isVisible() && !countdown.isVisible());
+        return !hostPlayer().isDead();
+    }));
+    EXPECT_FALSE(countdownLost);
+    EXPECT_FALSE(hostPlayer().isInDPC());
+    for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
+        EXPECT_EQ(hostPlayer().getResource(kind), 0);
+    ASSERT_TRUE(playUntil([&] { return !mode().isDesaturationActive() && !howTo.isVisible(); }));
+    EXPECT_EQ(modeErrors(), 0u);
+}
+
+// A respawn that comes while the camera slides onto the challenge's board leaves the player at the
+// overview over his own board, done with the respawn: no slide is left to make and none is waited
+// for, so his next invitation stays up at the round-over view until he starts the challenge, and its
+// Start takes him onto the challenge's board.
+TEST_F(DeathmatchChallengeClientTest, ARespawnDuringTheSlideIntoTheChallengeLeavesThePlayerOnHisBoard)
+{
+    startWithABot();
+    ASSERT_TRUE(playUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
+    fallAndAwaitTheInvitation();
+    const tamsic::gui::GUI& howTo = *mode().getHowToMovie();
+    clickAt(onScreen(howTo, elementOf(howTo, "start")));
+    ASSERT_TRUE(mode().isCameraSliding());
+    m_mode->respawnPlayer(hostPlayer().getId());
+    ASSERT_TRUE(playUntil([&] { return !mode().isCameraSliding() && !mode().isRespawnPauseRunning(); }));
+    EXPECT_FALSE(mode().isRespawning());
+    EXPECT_FALSE(mode().isAtRoundOverView());
+    EXPECT_FALSE(hostPlayer().isInDPC());
+
+    // Past his protection, he falls again.
+    ASSERT_TRUE(playUntil([&] { return !m_mode->hasRespawnCountdown(hostPlayer().getId()); }));
+    fallAndAwaitTheInvitation();
+    playSteps(static_cast<int>(qv::DeathmatchGameModeClient::RESPAWN_PAUSE_TIME / STEP) + 10);
+    EXPECT_TRUE(howTo.isVisible());
+    EXPECT_FALSE(mode().isCameraSliding());
+    EXPECT_TRUE(mode().isAtRoundOverView());
+    clickAt(onScreen(howTo, elementOf(howTo, "start")));
+    ASSERT_TRUE(playUntil([&] { return hostPlayer().isInDPC(); }));
+    EXPECT_TRUE(mode().getDPCHud()->getChallenges()->isVisible());
+    EXPECT_EQ(modeErrors(), 0u);
 }
 
 TEST_F(DeathmatchGameModeClientTest, ARespawnBeforeTheChallengeBoardComesBackWithoutASlide)

@@ -9,6 +9,7 @@
 #include "game/puzzle/BoardFillAction.h"
 #include "game/board/Board.h"
 #include "game/board/BoardScoreSettings.h"
+#include "game/shared/ChallengeEntry.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,50 @@ TEST(DeathmatchGameModeServerTest, OnlyTheInvitedDeadEnterTheChallengeAndOnlyOnc
     ASSERT_FALSE(dm.b->isInDPC());
     dm.match.mode->enterDPC(*dm.b);
     EXPECT_FALSE(dm.b->isInDPC());
+}
+
+// The challenge is entered only while it can still be played before the respawn. Both cities fall at
+// once; the one whose entry comes with more than the least wait left enters, the one whose entry comes
+// with less is refused without a fault being logged, and is not entered, held nor awarded: both come
+// back by themselves with what a kill leaves them, no resources.
+TEST(DeathmatchGameModeServerTest, AnEntryTooLateForTheChallengeBeforeTheRespawnIsRefused)
+{
+    Deathmatch dm;
+    ASSERT_TRUE(dm.start());
+    for (ServerPlayer* const player : {dm.a, dm.b})
+        for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
+            player->setResource(kind, 3000);
+    dm.kill(dm.a, dm.b);
+    dm.kill(dm.b, dm.a);
+    testsupport::LogCapture log;
+    const tamsic::util::Timer* const ownTimer = dm.match.mode->getAutoRespawnTimer(dm.a->getId());
+    const tamsic::util::Timer* const otherTimer = dm.match.mode->getAutoRespawnTimer(dm.b->getId());
+    ASSERT_TRUE(ownTimer && otherTimer);
+
+    ASSERT_TRUE(dm.match.advanceUntil(10.0f, [&] { return otherTimer->getRemaining() <= qv::DPC_ENTRY_LEAST_WAIT + 0.4f; }));
+    ASSERT_TRUE(dm.enterDPC(dm.other, dm.b));
+    ASSERT_TRUE(dm.match.advanceUntil(10.0f, [&] { return ownTimer->getRemaining() <= qv::DPC_ENTRY_LEAST_WAIT - 0.3f; }));
+    ASSERT_GT(ownTimer->getRemaining(), 0.0f);
+    dm.own.send(qv::msg::Game_DPChallengeStartedClient, [](NetworkMessage&) {});
+    ASSERT_TRUE(dm.match.pumpUntil(
+        [&] { return dm.a->isInDPC() || log.contains(tamsic::util::LogLevel::Debug, L"too late before the respawn"); }));
+    EXPECT_FALSE(dm.a->isInDPC());
+    EXPECT_FALSE(dm.match.mode->isInvitedToDPC(dm.a->getId()));
+    EXPECT_FALSE(dm.match.mode->getCurrentMission()->isParticipant(dm.a->getId()));
+    EXPECT_TRUE(dm.match.mode->getCurrentMission()->isParticipant(dm.b->getId()));
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"entry refused"), 0u);
+
+    ASSERT_TRUE(dm.match.advanceUntil(2.0f, [&] { return !dm.a->isDead() && !dm.b->isDead(); }));
+    dm.match.pumpFor(10);
+    for (const ServerPlayer* const player : {dm.a, dm.b}) {
+        EXPECT_FALSE(player->isInDPC());
+        for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
+            EXPECT_EQ(player->getResource(kind), 0) << qv::toWire(kind);
+        EXPECT_EQ(respawnsOf(dm.other, player->getId()), 1u);
+    }
+    // Only the entry that counted was told to the others.
+    EXPECT_EQ(count(dm.own, "Game_DPChallengeStartedClient"), 1u);
+    EXPECT_EQ(count(dm.other, "Game_DPChallengeStartedClient"), 0u);
 }
 
 TEST(DeathmatchGameModeServerTest, AnAwardInTheStepOfTheAutoRespawnPaysNothingAndRespawnsOnce)
