@@ -9,6 +9,8 @@
 #include "game/frontend/Version.h"
 #include "game/host/match/GameServer.h"
 #include "game/shared/GamePorts.h"
+#include "platform/gfx/Window.h"
+#include "platform/gui/MovieView.h"
 #include "support/LoopbackMasterServer.h"
 #include "support/Pump.h"
 
@@ -197,6 +199,20 @@ TEST_F(MultiplayerViewTest, HostGameWithABadArgumentStaysOnTheHostScreen)
             EXPECT_EQ(m_hosted, (std::vector<std::vector<std::int32_t>>{{0, 0, 4, 0, 0, 5, c.isPublic}}));
         }
     }
+}
+
+// Enter on the host screen, as the player types the game's name and presses it, hosts the game the
+// screen's first button hosts: a LAN game. A game is made public on the Internet only by its own button.
+TEST_F(MultiplayerViewTest, EnterOnTheHostScreenHostsALanGame)
+{
+    MultiplayerView& view = makeView();
+    send(view.getMenuMovie(), "CreateGame");
+    ASSERT_TRUE(view.getHostGameMovie().isVisible());
+    platform::gfx::Window& window = *m_render->getWindowHandle();
+    window.injectKeyDown(platform::gui::MovieView::KEY_ENTER);
+    window.injectKeyUp(platform::gui::MovieView::KEY_ENTER);
+    m_input->update(menutest::STEP);
+    EXPECT_EQ(m_hosted, (std::vector<std::vector<std::int32_t>>{{0, 0, 4, 0, 0, 5, 0}}));
 }
 
 TEST_F(MultiplayerViewTest, RowsListOnlyJoinableGamesOfTheShownKindWithCleanedValues)
