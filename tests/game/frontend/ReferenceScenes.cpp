@@ -311,6 +311,11 @@ std::string theMatchHud(const std::string& shot)
     return intoASoloBrawlsRound() + "limit 60\nwait call TargetingSystem.gfx AddMissile\nwait steps 20\nshot " + shot + "\n";
 }
 
+std::string theResourcePanel()
+{
+    return intoASoloBrawlsRound() + "hide SetCountDownTime.gfx\nmouse move 630 470\nwait steps 10\nshot resource_panel\n";
+}
+
 std::string aCityPanelInSuddenDeathAndTheDeadPuzzlerChallenge()
 {
     return intoASoloBrawlsRound() +

@@ -65,6 +65,8 @@ std::string anInterceptorInFlight();
 // that opens there; a shot before, and one as the reflector flashes.
 std::string aReflectorOnTheLocalCity();
 std::string theMatchHud(const std::string& shot);
+// The resource panel as the round starts, the pointer out in space below on the right.
+std::string theResourcePanel();
 std::string aCityPanelInSuddenDeathAndTheDeadPuzzlerChallenge();
 std::string aWideMatchAtTwoTimes();
 std::string aPuzzleLock();

@@ -944,6 +944,21 @@ TEST_F(ReferenceShotsTest, AMatchWithTheHudTheRadarHoldingAMissileAndTheCityPane
     }
 }
 
+// The resource panel of a round begun with 6000 Attack, 4000 Boost, 2000 Defense and no Disrupt: each
+// bar is full only at the most an amount holds, so the four bars read full, two thirds, a third and
+// empty. A bar full at two thirds of that most draws about a hundred pixels more than these.
+TEST_F(ReferenceShotsTest, TheResourcePanelsBarsFillTheirAmountsShareOfTheMostTheyHold)
+{
+    ASSERT_NO_FATAL_FAILURE(runScene(scenes::theResourcePanel(),
+                                     {{"StartResourcesAttack", "6000"},
+                                      {"StartResourcesBoost", "4000"},
+                                      {"StartResourcesDefense", "2000"},
+                                      {"StartResourcesDisrupt", "0"}}));
+    constexpr PixelBox RESOURCE_PANEL_BOX{0, 0, 208, 82};
+    ASSERT_TRUE(cropShot(m_folder / "resource_panel.png", m_folder / "resource_panel_close.png", RESOURCE_PANEL_BOX));
+    expectShot("resource_panel_close", {24, 30});
+}
+
 // A city panel as its city's states reach it, in a round at 1280 x 720 once the countdown has gone:
 // first in sudden death with its health just repaired (the bar glows), then in the dead-puzzler
 // challenge with the score its missions earned and the time its payout in resources takes.
