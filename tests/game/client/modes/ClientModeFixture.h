@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/TextConversion.h"
 #include "engine/gui/GUI.h"
+#include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
 #include "game/shared/ResourceAbilityType.h"
 #include "game/client/abilityvisuals/AbilityVisualPools.h"
@@ -21,6 +23,7 @@
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
 #include "game/host/match/GameServer.h"
+#include "game/shared/GameMessages.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/client/puzzleview/PuzzleView.h"
@@ -240,6 +243,54 @@ public:
 private:
     ClientSystems& m_systems;
     tamsic::util::ConnectionList m_connections;
+};
+
+// A host of the test's own mode on 127.0.0.1 and the play state's client joined into it as the host
+// player: the fixture of a client mode's tests. SetUp makes the mode, the server and the client;
+// TearDown closes them as the play state does, the client first, the host once its goodbyes are done,
+// the engine last.
+template <typename ServerMode, typename ClientMode, typename Base = ::testing::Test>
+class HostedMatchTest : public Base {
+protected:
+    void TearDown() override
+    {
+        m_own.reset();
+        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*m_server, {m_systems->context->m_gameClient.get()}, STEP));
+        m_systems->context->m_gameClient.reset();
+        m_server.reset();
+        m_mode.reset();
+        m_systems.reset();
+    }
+
+    // One frame of the play state's client; a fixture whose frame does more (input, a clock) says so here.
+    virtual void stepClient() { m_own->step(); }
+
+    bool pumpUntil(const std::function<bool()>& done)
+    {
+        return testsupport::pumpUntil({[this] { m_server->update(STEP); }, [this] { stepClient(); }}, done);
+    }
+
+    void waitForTheJoin()
+    {
+        ASSERT_TRUE(pumpUntil([&] { return m_own->mode && m_own->client->getLocalPlayer() && m_server->getHostPlayer(); }));
+    }
+
+    // The host player says he is ready and asks for the round, as the lobby's buttons do; the round
+    // starts some steps later.
+    void askForTheRound()
+    {
+        tamsic::network::NetworkMessage ready(qv::msg::Game_PlayerChangeReadyRequest);
+        ready.writeBool(true);
+        m_own->client->send(ready, qv::GameClient::SEND_MODE);
+        ASSERT_TRUE(pumpUntil([&] { return m_server->getHostPlayer()->isReady(); }));
+        m_own->client->requestGameStart();
+    }
+
+    tamsic::util::ConfigFile m_rules;
+    std::unique_ptr<ClientSystems> m_systems;
+    std::shared_ptr<ServerMode> m_mode;
+    std::unique_ptr<qv::GameServer> m_server;
+    std::unique_ptr<JoinedClient<ClientMode>> m_own;
 };
 
 // An in-game menu that opens and closes as it is told.

@@ -29,11 +29,10 @@ namespace clientmodetest {
 namespace {
 
 using qv::DeathmatchGameModeClient;
-using tamsic::network::NetworkMessage;
 
 // The shipped deathmatch on 127.0.0.1 with the run's shared pools loaded, and the host's own client
 // with its deathmatch mode and the mouse controller the play state hands it.
-class ClientModeSystemsTest : public ::testing::Test {
+class ClientModeSystemsTest : public HostedMatchTest<qv::DeathmatchGameModeServer, DeathmatchGameModeClient> {
 protected:
     void SetUp() override
     {
@@ -59,30 +58,22 @@ protected:
                 mode->setClock([this] { return m_milliseconds; });
                 return mode;
             });
-        ASSERT_TRUE(pumpUntil([&] { return m_own->mode && m_own->client->getLocalPlayer() && m_server->getHostPlayer(); }));
+        ASSERT_NO_FATAL_FAILURE(waitForTheJoin());
     }
     void TearDown() override
     {
         m_own.reset();
         m_controller.reset();
         m_controls.reset();
-        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*m_server, {m_systems->context->m_gameClient.get()}, STEP));
-        m_systems->context->m_gameClient.reset();
-        m_server.reset();
-        m_mode.reset();
-        m_systems.reset();
+        HostedMatchTest::TearDown();
     }
 
     // The play state's frame: the input, then the client; the clock moves one step.
-    bool pumpUntil(const std::function<bool()>& done)
+    void stepClient() override
     {
-        return testsupport::pumpUntil({[this] { m_server->update(STEP); },
-                                          [this] {
-                                              m_milliseconds += static_cast<std::uint32_t>(STEP * 1000.0f);
-                                              m_systems->input->update(STEP);
-                                              m_own->step();
-                                          }},
-            done);
+        m_milliseconds += static_cast<std::uint32_t>(STEP * 1000.0f);
+        m_systems->input->update(STEP);
+        m_own->step();
     }
     DeathmatchGameModeClient& mode() const { return *m_own->mode; }
     qv::ResourceAbilitySystemClient& abilities() const { return *mode().getAbilitySystem(); }
@@ -92,21 +83,12 @@ protected:
     {
         m_mode->addBots(bots, 0);
         ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == static_cast<std::size_t>(bots) + 1; }));
-        NetworkMessage ready(qv::msg::Game_PlayerChangeReadyRequest);
-        ready.writeBool(true);
-        m_own->client->send(ready, qv::GameClient::SEND_MODE);
-        ASSERT_TRUE(pumpUntil([&] { return m_server->getHostPlayer()->isReady(); }));
-        m_own->client->requestGameStart();
+        ASSERT_NO_FATAL_FAILURE(askForTheRound());
         ASSERT_TRUE(pumpUntil([&] { return mode().isRoundLive(); }));
     }
 
-    tamsic::util::ConfigFile m_rules;
-    std::unique_ptr<ClientSystems> m_systems;
-    std::shared_ptr<qv::DeathmatchGameModeServer> m_mode;
-    std::unique_ptr<qv::GameServer> m_server;
     std::unique_ptr<qv::GameContextControls> m_controls;
     std::unique_ptr<qv::MousePuzzleController> m_controller;
-    std::unique_ptr<JoinedClient<DeathmatchGameModeClient>> m_own;
     qv::PlayerProfile m_profile;
     testsupport::LogCapture m_log;
     std::uint32_t m_milliseconds = 0;

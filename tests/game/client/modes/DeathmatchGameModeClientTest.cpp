@@ -37,7 +37,7 @@ bool contains(const std::vector<std::string>& calls, const std::string& call)
 
 // The shipped deathmatch on 127.0.0.1 with a short match and a bot of the AI's factory, and the host's
 // own client with its deathmatch mode as the play state makes it.
-class DeathmatchGameModeClientTest : public ::testing::Test {
+class DeathmatchGameModeClientTest : public HostedMatchTest<qv::DeathmatchGameModeServer, DeathmatchGameModeClient> {
 protected:
     DeathmatchGameModeClientTest() = default;
     DeathmatchGameModeClientTest(float matchTime, float autoRespawnTime)
@@ -67,21 +67,7 @@ protected:
                     *m_systems->gameView, *m_systems->puzzleModel, nullptr, *m_systems->puzzleView,
                     record, &m_profile);
             });
-        ASSERT_TRUE(pumpUntil([&] { return m_own->mode && m_own->client->getLocalPlayer() && m_server->getHostPlayer(); }));
-    }
-    void TearDown() override
-    {
-        m_own.reset();
-        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*m_server, {m_systems->context->m_gameClient.get()}, STEP));
-        m_systems->context->m_gameClient.reset();
-        m_server.reset();
-        m_mode.reset();
-        m_systems.reset();
-    }
-
-    bool pumpUntil(const std::function<bool()>& done)
-    {
-        return testsupport::pumpUntil({[this] { m_server->update(STEP); }, [this] { m_own->step(); }}, done);
+        ASSERT_NO_FATAL_FAILURE(waitForTheJoin());
     }
     void hostSends(std::uint32_t id, const std::function<void(NetworkMessage&)>& write)
     {
@@ -169,20 +155,11 @@ protected:
     {
         m_mode->addBots(1, 0);
         ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 2; }));
-        NetworkMessage ready(qv::msg::Game_PlayerChangeReadyRequest);
-        ready.writeBool(true);
-        m_own->client->send(ready, qv::GameClient::SEND_MODE);
-        ASSERT_TRUE(pumpUntil([&] { return m_server->getHostPlayer()->isReady(); }));
-        m_own->client->requestGameStart();
+        ASSERT_NO_FATAL_FAILURE(askForTheRound());
     }
 
     float m_matchTime = 6.0f;
     std::optional<float> m_autoRespawnTime;
-    tamsic::util::ConfigFile m_rules;
-    std::unique_ptr<ClientSystems> m_systems;
-    std::shared_ptr<qv::DeathmatchGameModeServer> m_mode;
-    std::unique_ptr<qv::GameServer> m_server;
-    std::unique_ptr<JoinedClient<DeathmatchGameModeClient>> m_own;
     qv::PlayerProfile m_profile;
     testsupport::LogCapture m_log;
 };

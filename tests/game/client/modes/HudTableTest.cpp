@@ -21,7 +21,8 @@ std::string nameOf(GameModeType type) { return type == GameModeType::Deathmatch 
 
 // Each client mode in its first round on 127.0.0.1 against one bot, over the run's loaded pools, as the
 // play state makes it.
-class HudTableTest : public ::testing::TestWithParam<GameModeType> {
+class HudTableTest
+    : public HostedMatchTest<qv::BaseGameModeServer, qv::BaseGameModeClient, ::testing::TestWithParam<GameModeType>> {
 protected:
     void SetUp() override
     {
@@ -50,38 +51,14 @@ protected:
                 return std::make_unique<qv::DeathmatchGameModeClient>(*m_systems->context, *m_systems->pools,
                     *m_systems->gameView, *m_systems->puzzleModel, nullptr, *m_systems->puzzleView, record, nullptr);
             });
-        ASSERT_TRUE(pumpUntil([&] { return m_own->mode && m_own->client->getLocalPlayer() && m_server->getHostPlayer(); }));
+        ASSERT_NO_FATAL_FAILURE(waitForTheJoin());
         if (!tutorial) {
             m_mode->addBots(1, 0);
             ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 2; }));
         }
-        tamsic::network::NetworkMessage ready(qv::msg::Game_PlayerChangeReadyRequest);
-        ready.writeBool(true);
-        m_own->client->send(ready, qv::GameClient::SEND_MODE);
-        ASSERT_TRUE(pumpUntil([&] { return m_server->getHostPlayer()->isReady(); }));
-        m_own->client->requestGameStart();
+        ASSERT_NO_FATAL_FAILURE(askForTheRound());
         ASSERT_TRUE(pumpUntil([&] { return m_own->mode->isRoundLive() && m_own->client->getNumPlayers() == 2; }));
     }
-    void TearDown() override
-    {
-        m_own.reset();
-        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*m_server, {m_systems->context->m_gameClient.get()}, STEP));
-        m_systems->context->m_gameClient.reset();
-        m_server.reset();
-        m_mode.reset();
-        m_systems.reset();
-    }
-
-    bool pumpUntil(const std::function<bool()>& done)
-    {
-        return testsupport::pumpUntil({[this] { m_server->update(STEP); }, [this] { m_own->step(); }}, done);
-    }
-
-    tamsic::util::ConfigFile m_rules;
-    std::unique_ptr<ClientSystems> m_systems;
-    std::shared_ptr<qv::BaseGameModeServer> m_mode;
-    std::unique_ptr<qv::GameServer> m_server;
-    std::unique_ptr<JoinedClient<qv::BaseGameModeClient>> m_own;
 };
 
 // A movie the mode loads and the table has no row for would be drawn nowhere, or drawn by its owner

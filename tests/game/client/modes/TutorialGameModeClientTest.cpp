@@ -32,7 +32,7 @@ using tamsic::network::NetworkMessage;
 
 // The shipped tutorial on 127.0.0.1 with its scripted bot, and the player's client with its tutorial
 // mode: the basics, or the ability part when asked.
-class TutorialGameModeClientTest : public ::testing::Test {
+class TutorialGameModeClientTest : public HostedMatchTest<qv::TutorialGameModeServer, TutorialGameModeClient> {
 protected:
     void SetUp() override
     {
@@ -46,16 +46,6 @@ protected:
         m_server = std::make_unique<qv::GameServer>(m_rules, settings, m_mode);
         qv::installBotControllers(*m_server);
     }
-    void TearDown() override
-    {
-        m_own.reset();
-        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*m_server, {m_systems->context->m_gameClient.get()}, STEP));
-        m_systems->context->m_gameClient.reset();
-        m_server.reset();
-        m_mode.reset();
-        m_systems.reset();
-    }
-
     void join(TutorialGameModeClient::Part part)
     {
         m_own = std::make_unique<JoinedClient<TutorialGameModeClient>>(*m_systems, *m_server, L"Own", true,
@@ -64,24 +54,16 @@ protected:
                     *m_systems->gameView, *m_systems->puzzleModel, nullptr, *m_systems->puzzleView,
                     record, &m_profile, part);
             });
-        ASSERT_TRUE(pumpUntil([&] { return m_own->mode && m_own->client->getLocalPlayer() && m_server->getHostPlayer(); }));
+        ASSERT_NO_FATAL_FAILURE(waitForTheJoin());
     }
 
     void start()
     {
         EXPECT_TRUE(mode().canStart());
-        NetworkMessage ready(qv::msg::Game_PlayerChangeReadyRequest);
-        ready.writeBool(true);
-        m_own->client->send(ready, qv::GameClient::SEND_MODE);
-        ASSERT_TRUE(pumpUntil([&] { return m_server->getHostPlayer()->isReady(); }));
-        m_own->client->requestGameStart();
+        ASSERT_NO_FATAL_FAILURE(askForTheRound());
         ASSERT_TRUE(pumpUntil([&] { return mode().isRoundLive() && m_own->client->getNumPlayers() == 2; }));
     }
 
-    bool pumpUntil(const std::function<bool()>& done)
-    {
-        return testsupport::pumpUntil({[this] { m_server->update(STEP); }, [this] { m_own->step(); }}, done);
-    }
     TutorialGameModeClient& mode() const { return *m_own->mode; }
     const qv::City* cityOfTheBot() const
     {
@@ -95,11 +77,6 @@ protected:
     }
     std::size_t modeErrors() const { return m_log.count(tamsic::util::LogLevel::Error, L"GameModeClient"); }
 
-    tamsic::util::ConfigFile m_rules;
-    std::unique_ptr<ClientSystems> m_systems;
-    std::shared_ptr<qv::TutorialGameModeServer> m_mode;
-    std::unique_ptr<qv::GameServer> m_server;
-    std::unique_ptr<JoinedClient<TutorialGameModeClient>> m_own;
     qv::PlayerProfile m_profile;
     testsupport::LogCapture m_log;
 };
