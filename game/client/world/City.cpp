@@ -73,7 +73,7 @@ City::City(GameContext& context, Player& player, int globeSlot, int islandIndex,
     m_shield->getNode()->setParent(m_node);
     m_shield->preTick();
     if (context.m_guiSystem != nullptr)
-        m_hud = context.m_guiSystem->loadGUI("data/gui/CityInfo.gfx", tamsic::gui::AspectMode::Stretch);
+        m_hud = context.m_guiSystem->loadGUI(HUD_MOVIE, tamsic::gui::AspectMode::Stretch);
     if (m_hud) {
         layoutHud();
         m_screenConnection = context.m_guiSystem->screenResized.connect(

@@ -43,6 +43,8 @@ public:
     static constexpr float OFF = -1.0f;
     static constexpr float SPAWN_DURATION = 2.0f;
     static constexpr float TOMBSTONE_FADE_START = 4.0f;
+    // The panel's movie.
+    static constexpr const char* HUD_MOVIE = "data/gui/CityInfo.gfx";
 
     // Throws std::runtime_error when a model of the definition cannot be created.
     City(GameContext& context, Player& player, int globeSlot, int islandIndex, const CityPrecache& precache);

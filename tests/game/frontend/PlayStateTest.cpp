@@ -11,6 +11,7 @@
 #include "game/client/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/core/GameClient.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
+#include "game/client/modes/HudTable.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
@@ -1044,7 +1045,8 @@ TEST_F(PlayStateTest, AnAnnouncedTypeWithoutAClientModeTakesThePlayerBackToTheMe
 }
 
 // A game whose flow lacks a movie is never entered: the player is told he cannot play, as after a
-// failed join, and is back at the menus, each time and for every movie of the client's modes.
+// failed join, and is back at the menus, each time and for every movie the HUD's table says the
+// match is not played without, in each mode that has it.
 TEST_F(PlayStateTest, AGameWithoutOneOfItsMoviesIsLeftWithTheFailedJoinsPopup)
 {
     std::filesystem::remove("data");
@@ -1053,23 +1055,23 @@ TEST_F(PlayStateTest, AGameWithoutOneOfItsMoviesIsLeftWithTheFailedJoinsPopup)
     startGame();
     chooseProfile(L"Tester");
     struct Case {
-        const char* movie;
+        std::string path;
         bool tutorial;
     };
-    const Case cases[] = {
-        {"SetCountDownTime", false}, {"Chat", false}, {"GameLobbyMenu", false}, {"Spectate", false},
-        {"SpectateQuickmenu", false}, {"ResultsScreen", false}, {"HowToDPC", false}, {"SuddenDeathText", false},
-        {"DeathmatchCounter", false}, {"DeathmatchTimeUp", false}, {"ScoreBoard_deathmatch", false},
-        {"DPCChallenges", false}, {"DPCChallengesTimer", false}, {"DPCDeathMatchRespawnTimer", false},
-        {"TutorialBasics", true}, {"TutorialAbilityEncyclopedia", true},
-        {"TutorialAbilityEncyclopediaProgressFeedback", true}, {"SetCountDownTime", true}, {"ResultsScreen", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.movie);
-        const std::string path = std::string("data/gui/") + c.movie + ".gfx";
+    std::vector<Case> cases;
+    for (const qv::HudRow& row : qv::HudTable::rows()) {
+        if (row.need != qv::HudNeed::Required)
+            continue;
+        for (const qv::GameModeType type : {qv::GameModeType::Deathmatch, qv::GameModeType::Tutorial})
+            if ((row.modes & qv::hudModeBit(type)) != 0)
+                cases.push_back({row.movie, type == qv::GameModeType::Tutorial});
+    }
+    ASSERT_FALSE(cases.empty());
+    for (const auto& [path, tutorial] : cases) {
+        SCOPED_TRACE(path + (tutorial ? " in the tutorial" : " in a deathmatch"));
         std::filesystem::rename(path, path + ".away");
         m_log.clear();
-        if (c.tutorial) {
+        if (tutorial) {
             send(menu().getMainMenuMovie(), "Tutorial");
             send(menu().getTutorialMovie(), "TutorialBasics");
         } else {
