@@ -145,15 +145,12 @@ void DeathmatchGameModeServer::addConfiguredBots()
     setBotsAdded();
 }
 
-void DeathmatchGameModeServer::onAddBotInGame(const NetworkMessage& message)
+void DeathmatchGameModeServer::onAddBotInGame(const AddBotInGamePayload& request)
 {
-    const ServerPlayer* const sender = getServer()->getPlayerBySender(message);
-    if (sender == nullptr || sender != getServer()->getHostPlayer())
-        return;
     if (isSinglePlayerGame())
         getServer()->increaseMaxNumPlayers();
     if (getServer()->getMaxNumPlayers() != static_cast<std::int32_t>(getServer()->getNumPlayers()))
-        BaseGameModeServer::onAddBotInGame(message);
+        BaseGameModeServer::onAddBotInGame(request);
 }
 
 void DeathmatchGameModeServer::onPlayerJoined(const std::shared_ptr<ServerPlayer>& player)

@@ -52,7 +52,7 @@ public:
 
     // BaseGameModeServer
     void registerHandlers(GameServer& server) override;
-    void onAddBotInGame(const tamsic::network::NetworkMessage& message) override;
+    void onAddBotInGame(const AddBotInGamePayload& request) override;
     void createGameSystems() override;
     void restartGame() override;
     bool isRoundOver() override;

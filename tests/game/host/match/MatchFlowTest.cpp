@@ -351,7 +351,7 @@ TEST(MatchFlowTest, BotsCountPlayersStillConnectingAndTakeNamesFromTheirPools)
     }
     match.pumpFor(30);
     // The queued player's four refusals: the first line, the rest counted against his connection.
-    EXPECT_EQ(log.count(LogLevel::Error, L"onAddBotInGame() - invalid request, player is not host."), 1u);
+    EXPECT_EQ(log.count(LogLevel::Warning, L"onAddBotInGame() - request from a sender who is not a player dropped"), 1u);
     // Room for one bot only: the queued player keeps his place.
     ASSERT_EQ(match.server.getNumPlayers(), 2u);
     ServerPlayer* const bot = match.server.getPlayerAt(1);
