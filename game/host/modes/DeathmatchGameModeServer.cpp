@@ -97,8 +97,9 @@ void DeathmatchGameModeServer::createStats()
 void DeathmatchGameModeServer::registerHandlers(GameServer& server)
 {
     DefaultGameModeServer::registerHandlers(server);
-    server.addMessageHandler(msg::Game_SuddenDeathStartedClient,
-        [this](const NetworkMessage& message) { onSuddenDeathStartedClient(message); });
+    server.addRequestHandler(msg::Game_SuddenDeathStartedClient, RequestRight::AnyPlayer,
+        "DeathmatchGameModeServer::onSuddenDeathStartedClient()",
+        [this](ServerPlayer& sender, const NetworkMessage&) { onSuddenDeathStartedClient(sender); });
 }
 
 void DeathmatchGameModeServer::createGameSystems()
@@ -431,16 +432,13 @@ void DeathmatchGameModeServer::updateSuddenDeathStart(float dt)
     }
 }
 
-void DeathmatchGameModeServer::onSuddenDeathStartedClient(const NetworkMessage& message)
+void DeathmatchGameModeServer::onSuddenDeathStartedClient(ServerPlayer& player)
 {
     if (!isRoundRunning())
         return;
-    ServerPlayer* const player = getServer()->getPlayerBySender(message);
-    if (player == nullptr)
-        return;
-    if (player->isInSuddenDeath())
-        startSuddenDeathPlayer(*player);
-    player->setBoardLock(false, 0);
+    if (player.isInSuddenDeath())
+        startSuddenDeathPlayer(player);
+    player.setBoardLock(false, 0);
 }
 
 void DeathmatchGameModeServer::startSuddenDeathPlayer(ServerPlayer& player)

@@ -100,8 +100,8 @@ bool DefaultGameModeServer::isSelectableCity(std::int32_t city) const
 void DefaultGameModeServer::registerHandlers(GameServer& server)
 {
     BaseGameModeServer::registerHandlers(server);
-    server.addMessageHandler(msg::Game_DPChallengeStartedClient,
-        [this](const NetworkMessage& message) { onDPChallengeStartedClient(message); });
+    server.addRequestHandler(msg::Game_DPChallengeStartedClient, RequestRight::AnyPlayer, "DefaultGameModeServer::enterDPC()",
+        [this](ServerPlayer& sender, const NetworkMessage&) { enterDPC(sender); });
 }
 
 void DefaultGameModeServer::createGameSystems()
@@ -236,12 +236,6 @@ void DefaultGameModeServer::sendDPChallengeStarted(ServerPlayer& player)
     m_dpcInvited.insert(player.getId());
     // His client fills a fresh board as he starts the challenge.
     player.expectBoardFill();
-}
-
-void DefaultGameModeServer::onDPChallengeStartedClient(const NetworkMessage& message)
-{
-    if (ServerPlayer* const player = getServer()->getPlayerBySender(message))
-        enterDPC(*player);
 }
 
 void DefaultGameModeServer::enterDPC(ServerPlayer& player)
