@@ -300,28 +300,24 @@ void MenuView::onMainMenuCommand(GUI*, const std::string& command, const std::st
     }
 }
 
-const CommandArguments& MenuView::singleplayerArguments()
+const ScreenCommands<MenuView>& MenuView::singleplayerCommands()
 {
-    static const CommandArguments arguments(
-        "MenuView", {{"StartHoverSound", {CommandArguments::Field::whole()}}});
-    return arguments;
+    using Call = ScreenCommands<MenuView>::Call;
+    // The game mode's icon under the pointer: 1 is Poison Peril's, any other (or a text that is no
+    // number) Solo Brawl's.
+    static const ScreenCommands<MenuView> commands(
+        "MenuView", {{"StartHoverSound", {CommandArguments::Field::whole().orElse(-1)},
+                      [](MenuView& menu, const Call& call) { menu.playHoverSound(call.values.whole(0)); }}});
+    return commands;
 }
 
-void MenuView::onSingleplayerMenuCommand(GUI*, const std::string& command, const std::string& argument)
+void MenuView::onSingleplayerMenuCommand(GUI* gui, const std::string& command, const std::string& argument)
 {
-    const std::optional<CommandArguments::Values> values = singleplayerArguments().take(command, argument);
-    if (!values)
+    if (singleplayerCommands().run(*this, gui, command, argument))
         return;
     if (command == "Back") {
         m_singleplayerMovie->hide(tamsic::gui::HiddenMovie::Stops);
         showMainMenu();
-    } else if (command == "StartHoverSound") {
-        const std::int32_t icon = values->whole(0);
-        m_menuSound.stop();
-        m_menuSound = tamsic::media::SoundEvent();
-        if (m_context->m_soundSystem != nullptr
-            && m_context->m_soundSystem->getEvent(icon == 1 ? POISON_PERIL_HOVER : SOLO_BRAWL_HOVER, m_menuSound))
-            m_menuSound.start();
     } else if (command == "StopHoverSound") {
         m_menuSound.stop();
     } else if (command == "HostGame") {
@@ -329,6 +325,15 @@ void MenuView::onSingleplayerMenuCommand(GUI*, const std::string& command, const
         m_startSingleplayerGame.emit({.type = GameModeType::Deathmatch, .value = 5, .easyBots = 3});
         m_menuSound.stop();
     }
+}
+
+void MenuView::playHoverSound(std::int32_t icon)
+{
+    m_menuSound.stop();
+    m_menuSound = tamsic::media::SoundEvent();
+    if (m_context->m_soundSystem != nullptr
+        && m_context->m_soundSystem->getEvent(icon == 1 ? POISON_PERIL_HOVER : SOLO_BRAWL_HOVER, m_menuSound))
+        m_menuSound.start();
 }
 
 void MenuView::onTutorialMenuCommand(GUI*, const std::string& command, const std::string&)

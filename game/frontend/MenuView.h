@@ -5,7 +5,7 @@
 #include "engine/core/Signal.h"
 #include "game/frontend/MultiplayerView.h"
 #include "game/frontend/SinglePlayerGameSetup.h"
-#include "game/ui/CommandArguments.h"
+#include "game/ui/ScreenCommands.h"
 
 #include <cstdint>
 #include <map>
@@ -92,10 +92,10 @@ public:
     tamsic::gui::GUI& getCreditsMovie() const { return *m_creditsMovie; }
     OptionsView& getOptionsView() const { return *m_optionsView; }
 
-    // The profiles' numbers and languages the profile menu's commands read.
-    static const CommandArguments& profileArguments();
-    // The game-mode button the single-player menu's pointer is on.
-    static const CommandArguments& singleplayerArguments();
+    // The profile menu's commands that read an argument: the profiles' numbers and languages.
+    static const ScreenCommands<MenuView>& profileCommands();
+    // The single-player menu's: the game-mode icon the pointer is on.
+    static const ScreenCommands<MenuView>& singleplayerCommands();
 
 private:
     using Handler = void (MenuView::*)(tamsic::gui::GUI*, const std::string&, const std::string&);
@@ -110,6 +110,7 @@ private:
     void onSingleplayerMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
     void onTutorialMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
     void onCreditsCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
+    void playHoverSound(std::int32_t icon);
     void hideMainMenu();
     void showRestarted(tamsic::gui::GUI& gui);
     void closeCredits();
@@ -119,6 +120,8 @@ private:
 
     // The profile menu.
     void onProfileMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
+    // The movie that sent a profile command, where the typed name is asked for.
+    tamsic::gui::GUI& profileSender(const ScreenCommands<MenuView>::Call& call) const;
     // What a profile's panel sends with Save and Play: the profile, its language and the one picked.
     struct ProfileEdit {
         std::int32_t index = -1;

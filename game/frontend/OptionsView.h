@@ -4,7 +4,7 @@
 #include "engine/core/Connection.h"
 #include "engine/core/Signal.h"
 #include "game/context/UserSettings.h"
-#include "game/ui/CommandArguments.h"
+#include "game/ui/ScreenCommands.h"
 
 #include <cstdint>
 #include <memory>
@@ -63,8 +63,8 @@ public:
     bool isVisible() const;
     void render(float elapsed);
 
-    // The flags, numbers and levels the options' commands read.
-    static const CommandArguments& commandArguments();
+    // The commands that read an argument: the flags, numbers and levels of the settings.
+    static const ScreenCommands<OptionsView>& commands();
 
 private:
     void onCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
@@ -81,7 +81,8 @@ private:
     void setMultiSampleLevel(std::int32_t level);
     // The fraction of the way from the rules' least sensitivity to their most.
     void setMouseSensitivity(float fraction);
-    void setResolution(std::int32_t width, std::int32_t height);
+    // The argument the movie sent names the resolution in the Warning of one it does not list.
+    void setResolution(std::int32_t width, std::int32_t height, const std::string& argument);
 
     void applyGraphics();
     void applyAudio();
@@ -89,8 +90,11 @@ private:
     void save();
 
     void fadeOutSound();
-    void playTestSfx(float volume);
-    void playTestMusic(float volume);
+    // The volume the working copy holds, after the movie's text moved it or not: its trace line
+    // (with that text) and its test sound played at it.
+    void playTestSfx(const std::string& argument);
+    void playTestMusic(const std::string& argument);
+    void playTestSound(const char* path, const char* category, float volume, tamsic::media::SoundEvent& handle);
     void restoreVolumes();
 
     GameContext* m_context;
