@@ -92,6 +92,9 @@ public:
     tamsic::gui::GUI& getCreditsMovie() const { return *m_creditsMovie; }
     OptionsView& getOptionsView() const { return *m_optionsView; }
 
+    // The files of the menus' own movies, in the order they are loaded.
+    static std::vector<std::string> moviePaths();
+
     // The profile menu's commands that read an argument: the profiles' numbers and languages.
     static const ScreenCommands<MenuView>& profileCommands();
     // The single-player menu's: the game-mode icon the pointer is on.
@@ -99,6 +102,22 @@ public:
 
 private:
     using Handler = void (MenuView::*)(tamsic::gui::GUI*, const std::string&, const std::string&);
+
+    // One movie of the menus: its handle, its file, the handler of its commands (null: it sends none
+    // the menu takes), where it stands (over the whole screen, or at its own size in the bottom left
+    // corner), whether its frames play while it is hidden, and the characters it never gets typed.
+    enum class Placement : std::uint8_t { WholeScreen, BottomLeft };
+    enum class Frames : std::uint8_t { Pause, Play };
+    struct MenuMovie {
+        std::shared_ptr<tamsic::gui::GUI> MenuView::*movie;
+        const char* path;
+        Handler handler;
+        Placement placement = Placement::WholeScreen;
+        Frames frames = Frames::Pause;
+        std::string blockedCharacters = {};
+    };
+    // The menus' movies, loaded, hidden and drawn in this order, the options screen drawn over them.
+    static const std::vector<MenuMovie>& menuMovies();
 
     [[nodiscard]] bool loadGUIs();
     std::shared_ptr<tamsic::gui::GUI> loadMovie(const std::string& path, Handler handler);
