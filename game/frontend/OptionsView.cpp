@@ -209,51 +209,52 @@ void OptionsView::pushValues(const UserSettings& settings)
     m_resolutionSent = true;
 }
 
+template <bool UserSettings::*Flag>
+void OptionsView::setFlag(OptionsView& view, const Call& call)
+{
+    view.m_settings.*Flag = call.values.flag(0);
+}
+
+template <OptionsView::TestSound Sound>
+void OptionsView::setVolume(OptionsView& view, const Call& call)
+{
+    view.volumeOf(Sound) = std::clamp(call.values.number(0), 0.0f, 1.0f);
+    view.playTestSound(Sound, call.argument);
+}
+
+template <OptionsView::TestSound Sound>
+void OptionsView::keepVolume(OptionsView& view, const Call& call)
+{
+    view.playTestSound(Sound, call.argument);
+}
+
 const ScreenCommands<OptionsView>& OptionsView::commands()
 {
     using Field = CommandArguments::Field;
     using Refusal = CommandArguments::Refusal;
-    using Call = ScreenCommands<OptionsView>::Call;
     // A text the working copy cannot take leaves it as it was, with the setting's own Warning.
     static const ScreenCommands<OptionsView> commands("OptionsView", {
-        {"EnableRumble", {Field::flag()},
-         [](OptionsView& view, const Call& call) { view.m_settings.m_gamePadRumbleEnabled = call.values.flag(0); },
+        {"EnableRumble", {Field::flag()}, setFlag<&UserSettings::m_gamePadRumbleEnabled>,
          Refusal::warning("Could not set rumble enabled"), "VibrationEnabled: "},
-        {"FlipMouse", {Field::flag()},
-         [](OptionsView& view, const Call& call) { view.m_settings.m_flippedMouseButtons = call.values.flag(0); },
+        {"FlipMouse", {Field::flag()}, setFlag<&UserSettings::m_flippedMouseButtons>,
          Refusal::warning("Could not set flip mouse"), "Flip mouse: "},
+        {"WindowMode", {Field::flag()}, setFlag<&UserSettings::m_fullscreen>,
+         Refusal::warning("Could not set fullscreen mode"), "WindowMode: "},
+        {"Vsync", {Field::flag()}, setFlag<&UserSettings::m_vsyncEnabled>,
+         Refusal::warning("Could not set vsync mode"), "Vsync: "},
+        {"InputType", {Field::flag()}, setFlag<&UserSettings::m_mouseControllerDisabled>,
+         Refusal::warning("Could not change input between mouse and gamepad"), "InputType: "},
         // The test sound plays at the volume held, whether or not the text moved it.
-        {.name = "SfxVolume",
-         .fields = {Field::number()},
-         .handler = [](OptionsView& view, const Call& call) {
-             view.m_settings.m_soundVolume = std::clamp(call.values.number(0), 0.0f, 1.0f);
-             view.playTestSfx(call.argument);
-         },
-         .refusal = Refusal::warning("Could not set sfx volume"),
-         .refused = [](OptionsView& view, const Call& call) { view.playTestSfx(call.argument); }},
-        {.name = "MusicVolume",
-         .fields = {Field::number()},
-         .handler = [](OptionsView& view, const Call& call) {
-             view.m_settings.m_musicVolume = std::clamp(call.values.number(0), 0.0f, 1.0f);
-             view.playTestMusic(call.argument);
-         },
-         .refusal = Refusal::warning("Could not set music volume"),
-         .refused = [](OptionsView& view, const Call& call) { view.playTestMusic(call.argument); }},
+        {"SfxVolume", {Field::number()}, setVolume<TestSound::Sfx>, Refusal::warning("Could not set sfx volume"), {},
+         keepVolume<TestSound::Sfx>},
+        {"MusicVolume", {Field::number()}, setVolume<TestSound::Music>, Refusal::warning("Could not set music volume"),
+         {}, keepVolume<TestSound::Music>},
         {"GraphicsQuality", {Field::whole(0, MAX_GRAPHICS_QUALITY)},
          [](OptionsView& view, const Call& call) { view.m_settings.m_graphicsQuality = call.values.whole(0); },
          Refusal::warning("Could not set graphics quality"), "GraphicsQuality: "},
-        {"WindowMode", {Field::flag()},
-         [](OptionsView& view, const Call& call) { view.m_settings.m_fullscreen = call.values.flag(0); },
-         Refusal::warning("Could not set fullscreen mode"), "WindowMode: "},
-        {"Vsync", {Field::flag()},
-         [](OptionsView& view, const Call& call) { view.m_settings.m_vsyncEnabled = call.values.flag(0); },
-         Refusal::warning("Could not set vsync mode"), "Vsync: "},
         {"AA", {Field::whole()},
          [](OptionsView& view, const Call& call) { view.setMultiSampleLevel(call.values.whole(0)); },
          Refusal::warning(ANTI_ALIAS_REFUSED), "AA: "},
-        {"InputType", {Field::flag()},
-         [](OptionsView& view, const Call& call) { view.m_settings.m_mouseControllerDisabled = call.values.flag(0); },
-         Refusal::warning("Could not change input between mouse and gamepad"), "InputType: "},
         {"MouseSensitivity", {Field::number()},
          [](OptionsView& view, const Call& call) { view.setMouseSensitivity(call.values.number(0)); },
          Refusal::warning(SENSITIVITY_REFUSED), "MouseSensitivity: "},
@@ -390,26 +391,23 @@ void OptionsView::fadeOutSound()
     }
 }
 
-void OptionsView::playTestSfx(const std::string& argument)
+float& OptionsView::volumeOf(TestSound sound)
 {
-    log(LogLevel::Trace, "got sfx vol ", argument, " ", m_settings.m_soundVolume);
-    playTestSound(TEST_SFX_EVENT, "testSfx", m_settings.m_soundVolume, m_testSfx);
+    return sound == TestSound::Sfx ? m_settings.m_soundVolume : m_settings.m_musicVolume;
 }
 
-void OptionsView::playTestMusic(const std::string& argument)
+void OptionsView::playTestSound(TestSound sound, const std::string& argument)
 {
-    log(LogLevel::Trace, "got music vol ", argument, " ", m_settings.m_musicVolume);
-    playTestSound(TEST_MUSIC_EVENT, "testMusic", m_settings.m_musicVolume, m_testMusic);
-}
-
-void OptionsView::playTestSound(const char* path, const char* category, float volume, tamsic::media::SoundEvent& handle)
-{
-    tamsic::media::SoundSystem* const sound = m_context->m_soundSystem;
-    if (sound == nullptr)
+    const bool sfx = sound == TestSound::Sfx;
+    const float volume = volumeOf(sound);
+    log(LogLevel::Trace, sfx ? "got sfx vol " : "got music vol ", argument, " ", volume);
+    tamsic::media::SoundSystem* const system = m_context->m_soundSystem;
+    if (system == nullptr)
         return;
-    sound->setCategoryVolume(category, volume);
+    system->setCategoryVolume(sfx ? "testSfx" : "testMusic", volume);
     tamsic::media::SoundEvent event;
-    if (sound->getEvent(path, event)) {
+    if (system->getEvent(sfx ? TEST_SFX_EVENT : TEST_MUSIC_EVENT, event)) {
+        tamsic::media::SoundEvent& handle = sfx ? m_testSfx : m_testMusic;
         handle = event;
         handle.start();
     }

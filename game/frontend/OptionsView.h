@@ -67,7 +67,19 @@ public:
     static const ScreenCommands<OptionsView>& commands();
 
 private:
+    using Call = ScreenCommands<OptionsView>::Call;
+    enum class TestSound : std::uint8_t { Sfx, Music };
+
     void onCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
+    // The handlers of the commands that set a flag or a volume of the working copy; a volume the
+    // movie's text cannot set is kept, and its test sound plays all the same.
+    template <bool UserSettings::*Flag>
+    static void setFlag(OptionsView& view, const Call& call);
+    template <TestSound Sound>
+    static void setVolume(OptionsView& view, const Call& call);
+    template <TestSound Sound>
+    static void keepVolume(OptionsView& view, const Call& call);
+    float& volumeOf(TestSound sound);
     void onRenderModeChanged(const tamsic::graphics::RenderMode& mode);
     void onSettingsChanged();
     // Gives back the input flag show pushed in game, once.
@@ -92,9 +104,7 @@ private:
     void fadeOutSound();
     // The volume the working copy holds, after the movie's text moved it or not: its trace line
     // (with that text) and its test sound played at it.
-    void playTestSfx(const std::string& argument);
-    void playTestMusic(const std::string& argument);
-    void playTestSound(const char* path, const char* category, float volume, tamsic::media::SoundEvent& handle);
+    void playTestSound(TestSound sound, const std::string& argument);
     void restoreVolumes();
 
     GameContext* m_context;
