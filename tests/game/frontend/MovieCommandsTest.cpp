@@ -236,6 +236,17 @@ const std::set<std::pair<std::string, std::string>> FORWARDING_CALLS = {
     {"game/frontend/MultiplayerView.cpp", "m_serverListMovie"},
 };
 
+// The commands a handler takes: those it compares with, and those of its screen's list.
+std::set<std::string> takenCommands(const Handler& handler)
+{
+    std::set<std::string> commands = handledCommands(handler.file, handler.function);
+    if (handler.arguments != nullptr) {
+        for (const qv::CommandArguments::Command& command : handler.arguments->commands())
+            commands.insert(command.name);
+    }
+    return commands;
+}
+
 std::vector<std::string> gameSources()
 {
     std::vector<std::string> files;
@@ -252,19 +263,18 @@ TEST(MovieCommandsTest, EveryCommandAScreenHandlesIsOneItsMoviesCanSend)
 {
     const std::map<std::string, Movie> movies = shippedMovies();
     for (const Handler& handler : HANDLERS) {
-        std::set<std::string> commands = handledCommands(handler.file, handler.function);
         if (handler.arguments != nullptr) {
             // A command of the screen's list is named once, beside its fields and its handler, which
             // the screen's handler runs.
             EXPECT_NE(functionBody(sourceText(handler.file), handler.function).find(".run(*this"), std::string::npos)
                 << handler.function << " does not run its list's commands";
+            const std::set<std::string> compared = handledCommands(handler.file, handler.function);
             for (const qv::CommandArguments::Command& command : handler.arguments->commands()) {
-                EXPECT_FALSE(commands.contains(command.name))
+                EXPECT_FALSE(compared.contains(command.name))
                     << handler.function << " compares with \"" << command.name << "\", which its list names";
-                commands.insert(command.name);
             }
         }
-        for (const std::string& command : commands) {
+        for (const std::string& command : takenCommands(handler)) {
             bool sent = false;
             for (const std::string& name : handler.movies) {
                 const auto movie = movies.find(name);
@@ -294,6 +304,26 @@ TEST(MovieCommandsTest, EveryCommandAScreenHandlesIsOneItsMoviesCanSend)
         EXPECT_EQ(lists[file], defined) << file << " defines lists of its commands: give each its handler's row in HANDLERS";
         if (text.find("commandSignal.connect") != std::string::npos) {
             EXPECT_EQ(known.count(file), 1u) << file << " connects a movie's commands: add its handler to HANDLERS";
+        }
+    }
+}
+
+// And the other way round: what a movie sends, a handler connected to it takes, so a button never
+// does nothing (a movie nobody's handler takes commands from has a row to add in HANDLERS).
+TEST(MovieCommandsTest, EveryCommandAMovieSendsIsOneItsScreenHandles)
+{
+    std::map<std::string, std::set<std::string>> handled; // by movie
+    for (const Handler& handler : HANDLERS) {
+        const std::set<std::string> commands = takenCommands(handler);
+        for (const std::string& movie : handler.movies)
+            handled[movie].insert(commands.begin(), commands.end());
+    }
+    for (const auto& [name, movie] : shippedMovies()) {
+        for (const std::string& command : movie.sends) {
+            if (command != platform::gui::MovieView::PLAY_SOUND_COMMAND) {
+                EXPECT_TRUE(handled[name].contains(command)) << name << " sends \"" << command
+                                                             << "\", which no handler of HANDLERS takes from it";
+            }
         }
     }
 }
