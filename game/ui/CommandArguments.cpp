@@ -61,7 +61,7 @@ std::optional<double> valueOf(const Field& field, const std::string& text)
 // Why a text is not of the field's kind, as the log gives it.
 std::string reasonOf(const Field& field, const std::string& text)
 {
-    const std::string quoted = "\"" + text + "\"";
+    std::string quoted = "\"" + text + "\"";
     switch (field.kind) {
     case Kind::Flag:
         return "not a bool: " + quoted;

@@ -40,6 +40,7 @@ public:
     ScreenCommands(std::string screen, const std::vector<Entry>& entries)
         : CommandArguments(std::move(screen), commandsOf(entries))
     {
+        m_handlers.reserve(entries.size());
         for (const Entry& entry : entries)
             m_handlers.push_back({entry.handler, entry.refused});
     }
@@ -63,6 +64,7 @@ private:
     static std::vector<Command> commandsOf(const std::vector<Entry>& entries)
     {
         std::vector<Command> commands;
+        commands.reserve(entries.size());
         for (const Entry& entry : entries)
             commands.push_back({entry.name, entry.fields, entry.refusal, entry.trace});
         return commands;
