@@ -32,7 +32,8 @@ std::int32_t findDisplayResolution(const std::vector<std::pair<std::uint32_t, st
 // The options screen over its movie: graphics, sound and input pages. It edits a working copy of the
 // user settings; each page's End command makes the copy live, applies that page's group and writes
 // the settings file at once. While the sound page is open the game's own sound is faded out and two
-// test sounds play at the volumes the player drags.
+// test sounds play at the volumes the player drags. A text from the movie that a setting cannot take
+// leaves the working copy as it was, with that setting's own Warning.
 class OptionsView {
 public:
     static constexpr const char* MOVIE_PATH = "data/gui/Options.gfx";
