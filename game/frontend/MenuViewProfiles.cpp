@@ -88,12 +88,10 @@ const ScreenCommands<MenuView>& MenuView::profileCommands()
         "MenuView",
         {// A row's name follows its number: a name may hold commas of its own.
          {"ProfileChoosen", {Field::whole(), Field::rest()},
-          [](MenuView& menu, const Call& call) { menu.selectProfile(call.values.whole(0)); },
-          CommandArguments::Refusal::error("Invalid choose profile gui command: "), "Choose profile "},
-         {.name = "RemoveProfile",
-          .fields = {Field::whole()},
-          .handler = [](MenuView& menu, const Call& call) { menu.removeProfile(call.values.whole(0)); },
-          .trace = "Removing profile: "},
+          [](MenuView& menu, const Call& call) { menu.selectProfile(call.values.whole(0)); }, "Choose profile ",
+          CommandArguments::Refusal::error("Invalid choose profile gui command: ")},
+         {"RemoveProfile", {Field::whole()},
+          [](MenuView& menu, const Call& call) { menu.removeProfile(call.values.whole(0)); }, "Removing profile: "},
          {"AddProfile", {Field::whole().orElse(0)},
           [](MenuView& menu, const Call& call) { menu.addProfile(menu.profileSender(call), call.values.whole(0)); }},
          {"EnterEditMenu", {Field::whole()},
@@ -101,18 +99,16 @@ const ScreenCommands<MenuView>& MenuView::profileCommands()
               log(LogLevel::Trace, "EnterEditMenu");
               menu.showEditMenu(call.values.whole(0));
           }},
-         {.name = "EditProfile",
-          .fields = edit,
-          .handler = [](MenuView& menu, const Call& call) {
+         {"EditProfile", edit,
+          [](MenuView& menu, const Call& call) {
               menu.editProfile(menu.profileSender(call), readProfileEdit(call.values));
           },
-          .trace = "Changing profile details: "},
-         {.name = "PlayProfile",
-          .fields = edit,
-          .handler = [](MenuView& menu, const Call& call) {
+          "Changing profile details: "},
+         {"PlayProfile", edit,
+          [](MenuView& menu, const Call& call) {
               menu.playProfile(menu.profileSender(call), readProfileEdit(call.values));
           },
-          .trace = "Play profile: "},
+          "Play profile: "},
          // The language picked, the profile edited (-1 none), whether the panel that makes one is open.
          {"SetLanguage", {Field::whole().orElse(0), Field::whole().orElse(-1), Field::flag().orElse(0)},
           [](MenuView& menu, const Call& call) {

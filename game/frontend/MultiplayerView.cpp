@@ -317,12 +317,11 @@ const ScreenCommands<MultiplayerView>& MultiplayerView::serverListCommands()
     using Call = ScreenCommands<MultiplayerView>::Call;
     // A row's address, host and port; one the list cannot join is told in a popup.
     static const ScreenCommands<MultiplayerView> commands(
-        "MultiplayerView", {{.name = "JoinGame",
-                             .fields = {Field::text(), Field::whole(1, MAX_PORT)},
-                             .handler = [](MultiplayerView& view, const Call& call) {
+        "MultiplayerView", {{"JoinGame", {Field::text(), Field::whole(1, MAX_PORT)},
+                             [](MultiplayerView& view, const Call& call) {
                                  view.joinFromList(NetworkAddress(call.values.text(0), call.values.whole(1)));
                              },
-                             .refused = [](MultiplayerView& view, const Call&) { view.showPopup(POPUP_CANNOT_JOIN); }}});
+                             {}, {}, [](MultiplayerView& view, const Call&) { view.showPopup(POPUP_CANNOT_JOIN); }}});
     return commands;
 }
 
@@ -334,7 +333,7 @@ const ScreenCommands<MultiplayerView>& MultiplayerView::hostGameCommands()
     static const ScreenCommands<MultiplayerView> commands(
         "MultiplayerView",
         {{"HostGame", {Field::flag(), Field::restIfAny()},
-          [](MultiplayerView& view, const Call& call) { view.hostGame(call.values.flag(0)); },
+          [](MultiplayerView& view, const Call& call) { view.hostGame(call.values.flag(0)); }, {},
           CommandArguments::Refusal::error("MenuView::onHostMPMenuCommand() - Unable to host game, invalid parameters: ")}});
     return commands;
 }

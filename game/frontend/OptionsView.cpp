@@ -235,34 +235,34 @@ const ScreenCommands<OptionsView>& OptionsView::commands()
     // A text the working copy cannot take leaves it as it was, with the setting's own Warning.
     static const ScreenCommands<OptionsView> commands("OptionsView", {
         {"EnableRumble", {Field::flag()}, setFlag<&UserSettings::m_gamePadRumbleEnabled>,
-         Refusal::warning("Could not set rumble enabled"), "VibrationEnabled: "},
+         "VibrationEnabled: ", Refusal::warning("Could not set rumble enabled")},
         {"FlipMouse", {Field::flag()}, setFlag<&UserSettings::m_flippedMouseButtons>,
-         Refusal::warning("Could not set flip mouse"), "Flip mouse: "},
+         "Flip mouse: ", Refusal::warning("Could not set flip mouse")},
         {"WindowMode", {Field::flag()}, setFlag<&UserSettings::m_fullscreen>,
-         Refusal::warning("Could not set fullscreen mode"), "WindowMode: "},
+         "WindowMode: ", Refusal::warning("Could not set fullscreen mode")},
         {"Vsync", {Field::flag()}, setFlag<&UserSettings::m_vsyncEnabled>,
-         Refusal::warning("Could not set vsync mode"), "Vsync: "},
+         "Vsync: ", Refusal::warning("Could not set vsync mode")},
         {"InputType", {Field::flag()}, setFlag<&UserSettings::m_mouseControllerDisabled>,
-         Refusal::warning("Could not change input between mouse and gamepad"), "InputType: "},
+         "InputType: ", Refusal::warning("Could not change input between mouse and gamepad")},
         // The test sound plays at the volume held, whether or not the text moved it.
-        {"SfxVolume", {Field::number()}, setVolume<TestSound::Sfx>, Refusal::warning("Could not set sfx volume"), {},
+        {"SfxVolume", {Field::number()}, setVolume<TestSound::Sfx>, {}, Refusal::warning("Could not set sfx volume"),
          keepVolume<TestSound::Sfx>},
-        {"MusicVolume", {Field::number()}, setVolume<TestSound::Music>, Refusal::warning("Could not set music volume"),
-         {}, keepVolume<TestSound::Music>},
+        {"MusicVolume", {Field::number()}, setVolume<TestSound::Music>, {},
+         Refusal::warning("Could not set music volume"), keepVolume<TestSound::Music>},
         {"GraphicsQuality", {Field::whole(0, MAX_GRAPHICS_QUALITY)},
          [](OptionsView& view, const Call& call) { view.m_settings.m_graphicsQuality = call.values.whole(0); },
-         Refusal::warning("Could not set graphics quality"), "GraphicsQuality: "},
+         "GraphicsQuality: ", Refusal::warning("Could not set graphics quality")},
         {"AA", {Field::whole()},
          [](OptionsView& view, const Call& call) { view.setMultiSampleLevel(call.values.whole(0)); },
-         Refusal::warning(ANTI_ALIAS_REFUSED), "AA: "},
+         "AA: ", Refusal::warning(ANTI_ALIAS_REFUSED)},
         {"MouseSensitivity", {Field::number()},
          [](OptionsView& view, const Call& call) { view.setMouseSensitivity(call.values.number(0)); },
-         Refusal::warning(SENSITIVITY_REFUSED), "MouseSensitivity: "},
+         "MouseSensitivity: ", Refusal::warning(SENSITIVITY_REFUSED)},
         {"Resolution", {Field::whole(), Field::whole()},
          [](OptionsView& view, const Call& call) {
              view.setResolution(call.values.whole(0), call.values.whole(1), call.argument);
          },
-         Refusal::warning(RESOLUTION_REFUSED, Refusal::Then::Argument)},
+         {}, Refusal::warning(RESOLUTION_REFUSED, Refusal::Then::Argument)},
     });
     return commands;
 }

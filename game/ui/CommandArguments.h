@@ -79,9 +79,9 @@ public:
     struct Command {
         std::string name;
         std::vector<Field> fields;
-        Refusal refusal = {};
         // Logged at Trace, followed by the argument, before the argument is read; empty: nothing.
         std::string trace = {};
+        Refusal refusal = {};
     };
 
     // An argument read by its fields: each field's text, and its value when it is a number or a flag.

@@ -32,8 +32,8 @@ public:
         std::string name;
         std::vector<Field> fields;
         Handler handler;
-        Refusal refusal = {};
         std::string trace = {};
+        Refusal refusal = {};
         Handler refused = nullptr; // run after the refusal is logged; null: nothing
     };
 
@@ -66,7 +66,7 @@ private:
         std::vector<Command> commands;
         commands.reserve(entries.size());
         for (const Entry& entry : entries)
-            commands.push_back({entry.name, entry.fields, entry.refusal, entry.trace});
+            commands.push_back({entry.name, entry.fields, entry.trace, entry.refusal});
         return commands;
     }
 

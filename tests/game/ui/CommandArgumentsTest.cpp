@@ -90,10 +90,10 @@ TEST(CommandArgumentsTest, ARefusedArgumentIsLoggedOnceByItsCommandsLineOrTheSha
 {
     const qv::CommandArguments arguments(
         "Screen", {{"AddAI", {Field::whole(0, 2)}},
-                   {"WindowMode", {Field::flag()}, Refusal::warning("Could not set fullscreen mode"), "WindowMode: "},
-                   {"Resolution", {Field::whole(), Field::whole()},
+                   {"WindowMode", {Field::flag()}, "WindowMode: ", Refusal::warning("Could not set fullscreen mode")},
+                   {"Resolution", {Field::whole(), Field::whole()}, {},
                     Refusal::warning("Could not get resolution from gui: ", Refusal::Then::Argument)},
-                   {"Host", {Field::flag(), Field::restIfAny()}, Refusal::error("Unable to host game: ")}});
+                   {"Host", {Field::flag(), Field::restIfAny()}, {}, Refusal::error("Unable to host game: ")}});
     struct Case {
         const char* command;
         const char* argument;
