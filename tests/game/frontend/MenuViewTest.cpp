@@ -8,6 +8,7 @@
 #include "platform/gfx/Window.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/os/FileSystem.h"
+#include "support/ParsedMovie.h"
 #include "support/ShippedSoundProject.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,15 @@ TEST_F(MenuViewTest, MainMenuCommandsLeadToTheirScreens)
         {"Quit", Screen::MainMenu, nullptr, nullptr, true},
         {"ProfileMenu", Screen::ProfileMenu, &MenuView::getProfileMovie, MenuView::MENU_MUSIC, false},
     };
+    // Every button of the shipped main menu has its row here.
+    const platform::gui::MovieData mainMenu =
+        testsupport::parsedMovie(std::string(QV_SOURCE_DIR) + "/data/gui/MainMenu.gfx");
+    for (const platform::gui::ElementDefinition& element : mainMenu.elements) {
+        const std::string& sent = element.command.command;
+        EXPECT_TRUE(sent.empty() || std::any_of(std::begin(cases), std::end(cases), [&](const Case& c) {
+                        return sent == c.command;
+                    })) << element.id << " sends " << sent << ", which has no row here";
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         m_menu.reset();
