@@ -31,7 +31,7 @@ using tamsic::network::NetworkMessage;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
-GameClient::GameClient(const Settings& settings) : m_logLimiter(settings.logClock)
+GameClient::GameClient(const Settings& settings) : m_logLimiter(settings.logClock, LogLevel::Warning)
 {
     m_connections.push_back(m_session->joinFailed.connect(this, &GameClient::onJoinFailed));
     m_connections.push_back(m_session->sessionClosed.connect(this, &GameClient::onDisconnected));

@@ -20,9 +20,9 @@ enum class PlayerDeparture : std::uint8_t { Left, Kicked, ConnectionLost };
 // The client side of one networked match. It joins the host through its own session, keeps its copy
 // of every player of the match current from the host's player messages, raises the signals the play
 // state and the client game mode follow, and is the one door through which the client's game
-// messages leave. What the host's messages make it log is bounded as a host bounds what a client's
-// make it log: one line a second per reason, the rest counted. The host's own client is an ordinary
-// game client over loopback.
+// messages leave. The refusals (Warning and above) that the host's messages make it log are bounded
+// as a host bounds what a client's make it log: one line a second per reason, the rest counted. The
+// host's own client is an ordinary game client over loopback.
 class GameClient : public GameNetBase, public GameClientLink {
 public:
     // Every game message of the client goes reliable and ordered.
@@ -52,8 +52,8 @@ public:
     void send(const tamsic::network::NetworkMessage& message, tamsic::network::SendMode mode) override;
     // None before the join is accepted and once the local player has been removed from the match.
     Player* getLocalPlayer() const override { return m_localPlayer; }
-    // What the handler logs counts against the host in the client's log limiter: a host cannot make
-    // a joiner log without bound.
+    // The refusals the handler logs count against the host in the client's log limiter: a host cannot
+    // make a joiner log without bound.
     void addMessageHandler(std::uint32_t id, MessageHandler handler) override;
 
     void sendKickRequest(std::uint8_t playerId);
