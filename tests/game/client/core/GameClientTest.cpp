@@ -178,6 +178,9 @@ protected:
 
     using GameServer = qv::GameServer;
 
+    // The clients' log limiters' clock, in milliseconds: it moves only when a test moves it. Before the
+    // clients, which read it until they go.
+    std::uint32_t logTime = 0;
     std::shared_ptr<matchtest::TestGameMode> mode;
     std::unique_ptr<Host> host;
     std::unique_ptr<GameClient> own;
@@ -188,8 +191,6 @@ protected:
     std::shared_ptr<ServerPlayer> ownPlayer;
     std::shared_ptr<ServerPlayer> otherPlayer;
     std::int32_t fenceValue = 0x1000;
-    // The clients' log limiters' clock, in milliseconds: it moves only when a test moves it.
-    std::uint32_t logTime = 0;
 };
 
 // Everything the clients' records say, for comparing before and after a message.
@@ -399,9 +400,9 @@ TEST_F(GameClientTest, BadPlayerMessagesChangeNothing)
 TEST_F(GameClientTest, AHostsFloodOfSpoiledMessagesWritesOneLineASecondPerReason)
 {
     qv::DeathmatchGameModeStats stats;
-    other->addMessageHandler(qv::msg::Game_GameRoundEnded, [&stats](const NetworkMessage& message) {
-        static_cast<void>(
-            qv::acceptHostPayload(stats.readRoundEnded(message), "BaseGameModeClient::onRoundEnded()", LogLevel::Error));
+    other->addMessageHandler(qv::msg::Game_GameRoundEnded, [this, &stats](const NetworkMessage& message) {
+        static_cast<void>(qv::acceptHostPayload(
+            stats.readRoundEnded(message, *other), "BaseGameModeClient::onRoundEnded()", LogLevel::Error));
     });
     const auto connection = host->server.getSession()->findPlayerByName(L"Other");
     const auto sendToOther = [&](const NetworkMessage& message) {
