@@ -51,6 +51,10 @@ void LoadClient::Figures::add(const Figures& other)
     honestRowsChecked += other.honestRowsChecked;
     incompleteHonestRows += other.incompleteHonestRows;
     honestConnectionsLost += other.honestConnectionsLost;
+    honestClosedByServer += other.honestClosedByServer;
+    honestTimedOut += other.honestTimedOut;
+    honestAttemptsFailed += other.honestAttemptsFailed;
+    honestRefused += other.honestRefused;
     floodedQueries += other.floodedQueries;
     malformedRequests += other.malformedRequests;
     refusedWrites += other.refusedWrites;
@@ -178,7 +182,7 @@ void LoadClient::handleArrivals(std::uint32_t now, Figures& figures)
             } else if (type == PacketType::DISCONNECTION_NOTIFICATION || type == PacketType::CONNECTION_LOST
                 || type == PacketType::CONNECTION_ATTEMPT_FAILED || type == PacketType::NO_FREE_INCOMING_CONNECTIONS) {
                 if (honest)
-                    ++figures.honestConnectionsLost;
+                    countLoss(type, figures);
                 connect();
                 return;
             }
@@ -207,6 +211,20 @@ void LoadClient::handleArrivals(std::uint32_t now, Figures& figures)
             m_lastGames = std::move(table);
         }
     }
+}
+
+void LoadClient::countLoss(std::uint8_t type, Figures& figures)
+{
+    namespace PacketType = platform::net::PacketType;
+    ++figures.honestConnectionsLost;
+    if (type == PacketType::DISCONNECTION_NOTIFICATION)
+        ++figures.honestClosedByServer;
+    else if (type == PacketType::CONNECTION_LOST)
+        ++figures.honestTimedOut;
+    else if (type == PacketType::CONNECTION_ATTEMPT_FAILED)
+        ++figures.honestAttemptsFailed;
+    else
+        ++figures.honestRefused;
 }
 
 bool LoadClient::queryNow(std::uint32_t now, Figures& figures)

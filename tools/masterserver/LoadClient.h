@@ -45,6 +45,12 @@ public:
         std::uint64_t honestRowsChecked = 0;
         std::uint64_t incompleteHonestRows = 0;
         std::uint64_t honestConnectionsLost = 0;
+        // The same by how each went: closed by the server, timed out, an attempt that failed, or
+        // refused for want of room.
+        std::uint64_t honestClosedByServer = 0;
+        std::uint64_t honestTimedOut = 0;
+        std::uint64_t honestAttemptsFailed = 0;
+        std::uint64_t honestRefused = 0;
         std::uint64_t floodedQueries = 0;
         std::uint64_t malformedRequests = 0;
         std::uint64_t refusedWrites = 0;
@@ -76,6 +82,8 @@ public:
 private:
     void connect();
     void handleArrivals(std::uint32_t now, Figures& figures);
+    // An honest connection's end, counted by the transport event that told of it.
+    static void countLoss(std::uint8_t type, Figures& figures);
     void act(std::uint32_t now, Figures& figures);
     void send(const std::vector<std::uint8_t>& data);
     void sendRow(const std::vector<platform::net::DatabaseRequest::CellUpdate>& cells, const std::string& table = "Games");
