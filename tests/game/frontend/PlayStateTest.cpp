@@ -1167,4 +1167,3 @@ TEST_F(PlayStateTest, AMissingMenuMovieIsLoggedShownAndEndsTheRunInOrder)
 }
 
 } // namespace
-
