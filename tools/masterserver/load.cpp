@@ -654,6 +654,8 @@ void printClientFigures(const Options& options, const ClientPlan& plan, const Lo
         figures.longestWaitMs, static_cast<unsigned long long>(figures.honestConnectionsLost),
         static_cast<unsigned long long>(figures.honestClosedByServer), static_cast<unsigned long long>(figures.honestTimedOut),
         static_cast<unsigned long long>(figures.honestAttemptsFailed), static_cast<unsigned long long>(figures.honestRefused));
+    std::printf("honest round trips: longest %u ms, longest at a time-out %u ms\n", figures.longestHonestRoundTripMs,
+        figures.longestRoundTripAtTimeOutMs);
     std::printf("honest queries answered within 1 s: %llu of %llu (%.2f %%)\n",
         static_cast<unsigned long long>(figures.honestAnswersWithinSecond), static_cast<unsigned long long>(figures.honestQueries),
         percentWithinSecond(figures));
