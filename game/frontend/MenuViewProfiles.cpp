@@ -64,6 +64,12 @@ bool MenuView::refuseName(const std::wstring& name, const std::string& prefix)
     default:
         return true;
     }
+    // A character no file name or profile keeps: the save would refuse it, and the player would be told
+    // his profiles' folder failed.
+    if (popup == 0 && !isStorableName(name)) {
+        popup = POPUP_PROFILE_NAME_REFUSED;
+        reason = ". Name holds a character a player name cannot have.";
+    }
     if (popup == 0 && isDefaultPlayerName(name)) {
         popup = POPUP_DEFAULT_NAME;
         reason = ". Name is not changed";

@@ -317,7 +317,8 @@ void OptionsView::setMouseSensitivity(float fraction)
         log(LogLevel::Warning, SENSITIVITY_REFUSED);
         return;
     }
-    m_settings.m_mouseSensitivity = value;
+    // The slider's share may come beyond its ends: what is kept, and saved, is within the rules' range.
+    m_settings.m_mouseSensitivity = std::clamp(value, m_minSensitivity, m_maxSensitivity);
 }
 
 // Width and height are taken together, and only as one of the listed resolutions.

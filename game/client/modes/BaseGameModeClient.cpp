@@ -119,8 +119,10 @@ void BaseGameModeClient::registerHandlers()
             onRoundStarted();
         });
     handleMessage(msg::Game_GameRoundEnded, [this](const NetworkMessage& message) {
-        if (getStats()
-            && !acceptHostPayload(getStats()->readRoundEnded(message), "BaseGameModeClient::onRoundEnded()", LogLevel::Error))
+        const GameClient* const client = getClient();
+        if (getStats() && client != nullptr
+            && !acceptHostPayload(
+                getStats()->readRoundEnded(message, *client), "BaseGameModeClient::onRoundEnded()", LogLevel::Error))
             return;
         onRoundEnded();
     });

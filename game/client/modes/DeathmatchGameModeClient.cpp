@@ -1,6 +1,7 @@
 #include "game/client/modes/DeathmatchGameModeClient.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/gui/GUI.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/client/core/GameClient.h"
@@ -109,7 +110,7 @@ bool DeathmatchGameModeClient::canStart()
 
 void DeathmatchGameModeClient::createStats() { setStats(std::make_shared<DeathmatchGameModeStats>()); }
 
-std::int32_t DeathmatchGameModeClient::roundForBoard(float value) { return static_cast<std::int32_t>(std::lround(value)); }
+std::int32_t DeathmatchGameModeClient::roundForBoard(float value) { return tamsic::util::truncateToInt32(std::round(value)); }
 
 bool DeathmatchGameModeClient::isMenuVisible() const
 {

@@ -1,6 +1,7 @@
 #include "game/host/abilities/ResourceAbilitySystemServer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
 #include "game/host/abilities/AbilityIds.h"
@@ -225,7 +226,7 @@ std::shared_ptr<ResourceAbility> ResourceAbilitySystemServer::createAbility(
     if (resourceKind == ResourceKind::Attack) {
         const float foeFactor = sender.isFoe(targetId) ? s.foeDamageBonusFactor : 1.0f;
         params = s.missileParams(level, m_damageMultiplier);
-        params.damage = static_cast<std::int32_t>(static_cast<float>(params.damage) * foeFactor);
+        params.damage = tamsic::util::truncateToInt32(static_cast<float>(params.damage) * foeFactor);
     }
     const AbilityMaking making{.system = *this,
         .instanceId = AbilityIds::nextInstanceId(),

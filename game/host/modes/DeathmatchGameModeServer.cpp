@@ -1,6 +1,7 @@
 #include "game/host/modes/DeathmatchGameModeServer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
 #include "game/host/abilities/BaseMissileAbility.h"
@@ -47,7 +48,7 @@ float notNegative(float value)
 // so the count goes from the timer's length down to 1 and the respawn itself comes where a 0 would.
 std::int32_t secondsToWait(const tamsic::util::Timer& timer)
 {
-    return static_cast<std::int32_t>(std::ceil(timer.getRemaining()));
+    return tamsic::util::truncateToInt32(std::ceil(timer.getRemaining()));
 }
 
 std::string decimal(float value)
@@ -607,7 +608,7 @@ void DeathmatchGameModeServer::awardDPCResources(std::uint8_t playerId, std::int
             progress = std::clamp(own->second.getProgress(), 0.0f, 1.0f);
         own->second.stop();
     }
-    const auto amount = static_cast<std::int32_t>(static_cast<float>(m_dpcMaxResources) * (1.0f - progress)
+    const std::int32_t amount = tamsic::util::truncateToInt32(static_cast<float>(m_dpcMaxResources) * (1.0f - progress)
         + progress * static_cast<float>(m_dpcMinResources));
     for (const ResourceKind kind :
         {ResourceKind::Attack, ResourceKind::Boost, ResourceKind::Defense, ResourceKind::Disrupt}) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
 #include "game/host/abilities/FoeSystemServer.h"
@@ -409,7 +410,7 @@ void DefaultGameModeServer::startSuddenDeath(SuddenDeathFoes foes)
 
 void DefaultGameModeServer::drainPlayer(ServerPlayer& player, float percent, std::int32_t minHealth)
 {
-    const auto amount = static_cast<std::int32_t>(percent);
+    const std::int32_t amount = tamsic::util::truncateToInt32(percent);
     const std::int32_t shield = player.getShield();
     const std::int32_t health = player.getHealth();
     if (shield == 0 && health > minHealth) {

@@ -236,6 +236,10 @@ TEST_F(MenuViewTest, ProfileNamesAreCheckedWithPopupsAndErrorLines)
         {L"Player", "AddProfile", "2", 26, L"Cannot add profile: Player. Name is not changed"},
         {L"Spieler", "AddProfile", "2", 26, L"Cannot add profile: Spieler. Name is not changed"},
         {L"Ann", "AddProfile", "2", 15, L"Cannot add profile: Ann. It already exists..."},
+        // A control character no profile keeps is the name's fault, not the profiles' folder's.
+        {L"Tab\tName", "AddProfile", "2", 29, L"Cannot add profile: Tab\\tName. Name holds a character a player name cannot have."},
+        {L"Esc\x1bName", "EditProfile", "0,2,3", 29,
+            L"Cannot edit profile: Esc\\x1BName. Name holds a character a player name cannot have."},
         {L"ann", "AddProfile", "2", 0, nullptr},
         {L"C", "AddProfile", "x", 12, L"Cannot add profile: C. Name too short."},
         {L"Dan", "AddProfile", "x", 0, L"Cannot add profile: Dan. Invalid country"},

@@ -189,7 +189,7 @@ TEST(MatchFlowTest, AWholeMatchAsTheClientsSeeIt)
     ASSERT_TRUE(match.pumpUntil([&] { return other.last("Game_GameRoundEnded") != nullptr; }));
     EXPECT_EQ(count(other, "Game_RoundProfileStats"), 1u);
     qv::DefaultGameModeStats clientStats;
-    ASSERT_TRUE(clientStats.readRoundEnded(*other.last("Game_GameRoundEnded")).isValid());
+    ASSERT_TRUE(clientStats.readRoundEnded(*other.last("Game_GameRoundEnded"), match.server).isValid());
     EXPECT_EQ(clientStats.getRoundCount(), 1);
     EXPECT_EQ(clientStats.getRounds(), 2);
     qv::PlayerRecord record;
