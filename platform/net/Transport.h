@@ -60,10 +60,11 @@ public:
 
     void setMaximumIncomingConnections(std::uint32_t count) { m_maxIncoming = count; }
     // What one connection's packets may hold inside ENet before a service hands them out (held out of
-    // order behind a lost datagram, or not handed out yet), set before startup. Past it, ENet takes
-    // nothing more from that connection and leaves its sender to send it again later; one packet is
-    // always taken when nothing waits. What a service has handed out and the caller has not read yet
-    // is not counted: the caller bounds that by reading.
+    // order behind a lost datagram, or not handed out yet), set before startup; a packet held out of
+    // order counts with what ENet keeps for it besides its bytes, a few hundred bytes. Past it, ENet
+    // takes nothing more from that connection and leaves its sender to send it again later, but for
+    // the packet the held ones wait for; one packet is always taken when nothing waits. What a service
+    // has handed out and the caller has not read yet is not counted: the caller bounds that by reading.
     void setMaximumWaitingBytes(std::size_t bytes) { m_maxWaitingBytes = bytes; }
     void setIncomingPassword(const std::string& password) { m_password = password; }
     // Lets this transport introduce connected systems to each other for punch-through.
@@ -159,6 +160,7 @@ private:
         bool resting = false;                  // free, its ENet peer kept out of use since `since`
         std::uint32_t heldSince = 0;           // holdBack(): when the hold began, and for how long
         std::uint32_t heldMs = 0;
+        std::size_t waitingCost = 0;           // counted into ENet's figure of what waits, besides the bytes
     };
 
     struct NatAttempt {
@@ -219,6 +221,8 @@ private:
     void handleOfflinePong(const Endpoint& from, const std::uint8_t* data, std::size_t length);
     void expirePendingPongs(std::uint32_t time);
     bool isForEnet(const std::uint8_t* data, std::size_t length) const;
+    // Counts what ENet keeps for the packets a connection's datagram would queue behind, against its bound.
+    void countWaitingCost(const std::uint8_t* data, std::size_t length);
     // False once this second's pongs are spent.
     bool takePongBudget();
     // One ENet service call that goes on reading while datagrams wait, within the budget: ENet reads

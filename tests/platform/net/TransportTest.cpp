@@ -605,6 +605,44 @@ TEST(TransportTest, WaitingBoundLeavesTheRestWithItsSender)
     EXPECT_EQ(received, firstNumbers(COUNT));
 }
 
+// A small packet costs ENet far more than its bytes to hold: those held behind a lost datagram count
+// at what they cost, so a stream of them stays within the bound. The client's first packet is dropped
+// unread, and a thousand one-byte packets after it (a thousand bytes, far under the bound by their
+// bytes alone) wait here out of order; the host takes a few of them and leaves the rest unacknowledged
+// with their sender. The lost packet, when it comes again, is taken however much waits behind it, so
+// everything then arrives, in order.
+TEST(TransportTest, SmallPacketsHeldBehindALossCountWhatTheyCostAgainstTheBound)
+{
+    constexpr std::size_t BOUND = 16 * 1024;
+    constexpr int SMALL = 1000;
+    HeldPair pair(BOUND);
+    ASSERT_TRUE(pair.started);
+    const platform::net::Endpoint host = pair.client.getAddressFromIndex(0);
+    pair.host.holdBack(pair.remote, 600000);
+    pair.clientSends(1, 1);
+    pair.host.service();
+    pair.host.holdBack(pair.remote, 0);
+    const std::size_t lostBytes = pair.client.getQueuedBytes(host);
+
+    pair.clientSends(SMALL, 1);
+    pair.host.service();
+    EXPECT_TRUE(pair.hostReceived().empty());
+    // The host's acknowledgements of what it took are in the client's socket by now.
+    pair.client.service();
+    EXPECT_GE(pair.client.getQueuedBytes(host), lostBytes + SMALL / 2);
+
+    std::vector<int> received;
+    ASSERT_TRUE(testsupport::pumpUntil({&pair.host, &pair.client}, [&] {
+        for (const int number : pair.hostReceived())
+            received.push_back(number);
+        return std::ssize(received) >= SMALL + 1;
+    }));
+    std::vector<int> expected(1, 0);
+    for (int i = 0; i < SMALL; ++i)
+        expected.push_back(i % 256);
+    EXPECT_EQ(received, expected);
+}
+
 // Empty and one-byte datagrams ahead of a connection's data cost nothing: the pass that meets them
 // reads on to the data behind them, so a stream of them cannot keep the honest traffic waiting.
 TEST(TransportTest, EmptyAndOneByteDatagramsDoNotHoldUpTheDataBehindThem)
