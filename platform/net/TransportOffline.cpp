@@ -18,7 +18,7 @@ namespace {
 
 // What ENet keeps for a packet that waits inside it, besides the packet's bytes: the command, the
 // packet, and the allocator's share of each of the three blocks.
-constexpr std::size_t WAITING_PACKET_COST = sizeof(ENetIncomingCommand) + sizeof(ENetPacket) + 3 * 16;
+constexpr std::size_t WAITING_PACKET_COST = sizeof(ENetIncomingCommand) + sizeof(ENetPacket) + std::size_t{3} * 16;
 
 std::uint16_t readNetworkU16(const std::uint8_t* in) { return static_cast<std::uint16_t>((in[0] << 8) | in[1]); }
 

@@ -51,9 +51,11 @@ public:
         // Queries and row updates one connection may make in a second; the rest of that second's are
         // refused. A game writes its row every ten seconds and a browser asks a few times a search.
         std::uint32_t maxRequestsPerSecond = 50;
-        // What one connection's requests may hold here before they are read. Past it the transport
-        // takes nothing more from that connection, which then sends it again later: as much as a
-        // sender may have on its way at once, so a sender that keeps to that is never made to wait.
+        // What one connection's requests may hold here before they are read, those held out of order
+        // behind a lost datagram counted with what the transport keeps for each (a few hundred bytes).
+        // Past it the transport takes nothing more from that connection but the request the held ones
+        // wait for, and the connection sends the rest again later: a game sends a few requests at a
+        // time, far within it.
         std::size_t maxWaitingBytesPerConnection = std::size_t{64} * 1024;
         // Refusal and lost-connection lines all connections together may write in a second; the ones
         // past them are told in one line each at the end of that second, so connections that come and
