@@ -63,8 +63,9 @@ public:
     // order behind a lost datagram, or not handed out yet), set before startup; a packet held out of
     // order counts with what ENet keeps for it besides its bytes, a few hundred bytes. Past it, ENet
     // takes nothing more from that connection and leaves its sender to send it again later, but for
-    // the packet the held ones wait for; one packet is always taken when nothing waits. What a service
-    // has handed out and the caller has not read yet is not counted: the caller bounds that by reading.
+    // the packet the held ones wait for; one packet is always taken when nothing waits, if it is no
+    // larger than the bound (a larger one never is). What a service has handed out and the caller has
+    // not read yet is not counted: the caller bounds that by reading.
     void setMaximumWaitingBytes(std::size_t bytes) { m_maxWaitingBytes = bytes; }
     void setIncomingPassword(const std::string& password) { m_password = password; }
     // Lets this transport introduce connected systems to each other for punch-through.
@@ -221,8 +222,9 @@ private:
     void handleOfflinePong(const Endpoint& from, const std::uint8_t* data, std::size_t length);
     void expirePendingPongs(std::uint32_t time);
     bool isForEnet(const std::uint8_t* data, std::size_t length) const;
-    // Counts what ENet keeps for the packets a connection's datagram would queue behind, against its bound.
-    void countWaitingCost(const std::uint8_t* data, std::size_t length);
+    // Counts what ENet keeps for the packets a connection's datagram would queue behind against its
+    // bound; false when the datagram is not to be read.
+    bool withinWaitingBound(const std::uint8_t* data, std::size_t length);
     // False once this second's pongs are spent.
     bool takePongBudget();
     // One ENet service call that goes on reading while datagrams wait, within the budget: ENet reads

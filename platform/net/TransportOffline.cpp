@@ -40,32 +40,46 @@ std::size_t commandDataLength(std::uint8_t number, const std::uint8_t* command)
     }
 }
 
-// Whether a datagram carries the reliable packet that a channel's packets held out of order wait for
-// (a fragment of it names it as its start).
-bool carriesAwaitedPacket(const ENetPeer& peer, const std::uint8_t* data, std::size_t length)
+std::uint32_t readNetworkU32(const std::uint8_t* in)
 {
+    return (std::uint32_t{readNetworkU16(in)} << 16) | readNetworkU16(in + 2);
+}
+
+// What a connection's datagram carries that its bound cares about.
+struct DatagramScan {
+    bool carriesAwaited = false;   // the reliable packet a channel's packets held out of order wait for
+    std::size_t largestPacket = 0; // the whole size of the largest packet it carries a fragment of
+};
+
+DatagramScan scanDatagram(const ENetPeer& peer, const std::uint8_t* data, std::size_t length)
+{
+    DatagramScan scan;
     const std::uint16_t header = readNetworkU16(data);
     if ((header & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0)
-        return false; // nothing of ours is compressed, and ENet drops what it cannot expand
+        return scan; // nothing of ours is compressed, and ENet drops what it cannot expand
     std::size_t at = (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? 4 : 2;
     while (at + sizeof(ENetProtocolCommandHeader) <= length) {
         const std::uint8_t* command = data + at;
         const auto number = static_cast<std::uint8_t>(command[0] & ENET_PROTOCOL_COMMAND_MASK);
         const std::size_t fixed = enet_protocol_command_size(number);
         if (fixed == 0 || at + fixed > length)
-            return false;
+            return scan;
         const std::uint8_t channel = command[1];
         std::optional<std::uint16_t> sequence;
         if (number == ENET_PROTOCOL_COMMAND_SEND_RELIABLE)
             sequence = readNetworkU16(command + offsetof(ENetProtocolCommandHeader, reliableSequenceNumber));
-        else if (number == ENET_PROTOCOL_COMMAND_SEND_FRAGMENT)
+        else if (number == ENET_PROTOCOL_COMMAND_SEND_FRAGMENT) // a fragment names its packet's first
             sequence = readNetworkU16(command + offsetof(ENetProtocolSendFragment, startSequenceNumber));
+        if (number == ENET_PROTOCOL_COMMAND_SEND_FRAGMENT || number == ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT) {
+            scan.largestPacket = std::max<std::size_t>(scan.largestPacket,
+                readNetworkU32(command + offsetof(ENetProtocolSendFragment, totalLength)));
+        }
         if (sequence && channel < peer.channelCount
             && *sequence == static_cast<std::uint16_t>(peer.channels[channel].incomingReliableSequenceNumber + 1))
-            return true;
+            scan.carriesAwaited = true;
         at += fixed + commandDataLength(number, command);
     }
-    return false;
+    return scan;
 }
 
 // The packets a peer holds out of order, counted up to most.
@@ -119,10 +133,7 @@ bool Transport::interceptDatagram()
     const std::uint8_t* data = m_host->receivedData;
     const std::size_t length = m_host->receivedDataLength;
     if (length < 5 || !std::equal(std::begin(OFFLINE_MAGIC), std::end(OFFLINE_MAGIC), data)) {
-        if (!isForEnet(data, length))
-            return true;
-        countWaitingCost(data, length);
-        return false;
+        return !isForEnet(data, length) || !withinWaitingBound(data, length);
     }
     const Endpoint from = toEndpoint(m_host->receivedAddress);
     if (data[4] == OFFLINE_PING)
@@ -179,19 +190,24 @@ bool Transport::isForEnet(const std::uint8_t* data, std::size_t length) const
 // and a packet for each besides: a stream of small packets held behind a lost datagram would hold many
 // times the bound. Before ENet reads a connection's datagram, what the packets it holds out of order
 // cost it counts with their bytes. A datagram with the packet they wait for is taken however much
-// waits, so a connection is never left waiting for a packet we would not take.
-void Transport::countWaitingCost(const std::uint8_t* data, std::size_t length)
+// waits, so a connection is never left waiting for a packet we would not take. A packet larger than
+// the bound is never taken: ENet would make room for all of it at its first fragment.
+bool Transport::withinWaitingBound(const std::uint8_t* data, std::size_t length)
 {
     const auto peerId = static_cast<std::uint16_t>(readNetworkU16(data) & ENET_PROTOCOL_MAXIMUM_PEER_ID);
     if (m_maxWaitingBytes == 0 || peerId >= m_host->peerCount)
-        return;
+        return true;
     ENetPeer& peer = m_host->peers[peerId];
     Slot& slot = m_slots[peerId];
+    const DatagramScan scan = scanDatagram(peer, data, length);
+    if (scan.largestPacket > m_maxWaitingBytes)
+        return false;
     std::size_t cost = 0;
-    if (!carriesAwaitedPacket(peer, data, length))
+    if (!scan.carriesAwaited)
         cost = heldPackets(peer, m_maxWaitingBytes / WAITING_PACKET_COST + 1) * WAITING_PACKET_COST;
     peer.totalWaitingData = peer.totalWaitingData - std::min(peer.totalWaitingData, slot.waitingCost) + cost;
     slot.waitingCost = cost;
+    return true;
 }
 
 bool Transport::takePongBudget()

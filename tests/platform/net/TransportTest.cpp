@@ -643,6 +643,23 @@ TEST(TransportTest, SmallPacketsHeldBehindALossCountWhatTheyCostAgainstTheBound)
     EXPECT_EQ(received, expected);
 }
 
+// A packet larger than the bound is never taken, however little waits: ENet would make room for all of
+// it at its first fragment. The connection stays.
+TEST(TransportTest, APacketLargerThanTheWaitingBoundIsNotTaken)
+{
+    constexpr std::size_t BOUND = 1000;
+    HeldPair pair(BOUND);
+    ASSERT_TRUE(pair.started);
+    pair.clientSends(1, 4 * BOUND);
+    std::vector<int> received;
+    testsupport::pumpFor({&pair.host, &pair.client, [&] {
+        for (const int number : pair.hostReceived())
+            received.push_back(number);
+    }}, 200);
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(pair.host.numberOfConnections(), 1u);
+}
+
 // Empty and one-byte datagrams ahead of a connection's data cost nothing: the pass that meets them
 // reads on to the data behind them, so a stream of them cannot keep the honest traffic waiting.
 TEST(TransportTest, EmptyAndOneByteDatagramsDoNotHoldUpTheDataBehindThem)
