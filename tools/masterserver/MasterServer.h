@@ -55,7 +55,7 @@ public:
         // behind a lost datagram counted with what the transport keeps for each (a few hundred bytes).
         // Past it the transport takes nothing more from that connection but the request the held ones
         // wait for, and the connection sends the rest again later: a game sends a few requests at a
-        // time, far within it.
+        // time, far within it. A request larger than it is never taken.
         std::size_t maxWaitingBytesPerConnection = std::size_t{64} * 1024;
         // Refusal and lost-connection lines all connections together may write in a second; the ones
         // past them are told in one line each at the end of that second, so connections that come and
