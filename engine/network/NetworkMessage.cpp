@@ -93,24 +93,6 @@ void NetworkMessage::writeAddress(const NetworkAddress& address)
     writeInt32(address.port);
 }
 
-template <typename Value>
-bool NetworkMessage::readLittleEndian(Value& value) const
-{
-    std::uint32_t raw = 0;
-    const bool whole = readUInt(sizeof(Value), raw);
-    if constexpr (std::is_floating_point_v<Value>)
-        value = std::bit_cast<Value>(raw);
-    else
-        value = static_cast<Value>(raw);
-    return whole;
-}
-
-bool NetworkMessage::tryRead(std::int8_t& value) const { return readLittleEndian(value); }
-bool NetworkMessage::tryRead(std::int16_t& value) const { return readLittleEndian(value); }
-bool NetworkMessage::tryRead(std::int32_t& value) const { return readLittleEndian(value); }
-bool NetworkMessage::tryRead(float& value) const { return readLittleEndian(value); }
-bool NetworkMessage::tryRead(bool& value) const { return m_payload->getStream().readBit(value); }
-
 namespace {
 
 template <typename Value>
