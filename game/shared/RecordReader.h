@@ -22,8 +22,8 @@ namespace qv {
 // outside the bound given on the field's own line. The first failure is kept, and the message is read
 // to its end then, so that no field after it reads anything.
 //
-// Each field is read with one call to the message and no text made: the text of a failure is made out
-// of line, only when a value fails.
+// Each field is read inline, with no text made: the text of a failure is made out of line, only when a
+// value fails.
 class RecordReader {
 public:
     static constexpr bool IS_READING = true;
