@@ -87,7 +87,6 @@ public:
     NetworkAddress readAddress() const;
 
 private:
-    bool readUInt(std::size_t bytes, std::uint32_t& value) const;
     // A value of sizeof(Value) bytes, as tryRead gives it.
     template <typename Value>
     bool readLittleEndian(Value& value) const
