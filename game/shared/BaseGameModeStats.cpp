@@ -138,9 +138,9 @@ void PlayerRecord::serialize(Stream& stream)
 {
     stream.field("name", name, PlayerFields::MAX_NAME_UNITS);
     stream.field("city", city);
-    stream.field("place", place);
     // -1 until the round's results give him a place; none is beyond the players a match takes.
-    stream.require(place == -1 || (place >= 1 && place <= GameNetBase::MAX_PLAYERS), "place ", place, " out of range");
+    stream.field("place", place, [](std::int32_t taken) { return taken == -1 || (taken >= 1 && taken <= GameNetBase::MAX_PLAYERS); },
+        "place ", place, " out of range");
     stream.field("reservedA", reservedA);
     stream.field("reservedB", reservedB);
     stream.field("active", active);

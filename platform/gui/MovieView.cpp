@@ -861,7 +861,8 @@ MovieView::VariableKind MovieView::kindOf(const Value& value)
 void MovieView::assignVariable(const std::string& name, std::u16string text, VariableKind kind)
 {
     std::u16string& value = m_variables[name];
-    if (value != text && m_settlingVariables.contains(name))
+    // Asked first, as most movies settle on no variable: the texts are compared only where it matters.
+    if (m_settlingVariables.contains(name) && value != text)
         holdAnswers();
     value = std::move(text);
     // An element that holds shows afresh from each setting of its variable.

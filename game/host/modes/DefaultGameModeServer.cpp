@@ -15,9 +15,9 @@
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
 #include "game/host/match/StarRainSystemServer.h"
-#include "game/shared/DPChallengeStartedClientPayload.h"
 #include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/PlayerIdPayload.h"
 #include "game/shared/RecordStream.h"
 #include "game/shared/RoundProfileStatsPayload.h"
 
