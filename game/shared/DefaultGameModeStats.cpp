@@ -1,17 +1,53 @@
 #include "game/shared/DefaultGameModeStats.h"
 
+#include "engine/network/NetworkMessage.h"
+#include "game/shared/DPChallengeStartedPayload.h"
+
+#include <utility>
+
 namespace qv {
 
-PlayerStatsUpdateRecord DefaultGameModeStats::playerUpdate(std::uint8_t id)
+using tamsic::network::NetworkMessage;
+
+NetworkMessage DefaultGameModeStats::challengeStartedMessage(std::uint8_t id, std::vector<DPCScoreRecord> scores)
 {
-    return {.roundCount = getRoundCount(), .rounds = getRounds(), .id = id, .record = record(id), .score = score(id)};
+    return makeMessage(challengeStarted<RoundStatsForm::Default>(id, std::move(scores)));
 }
 
-void DefaultGameModeStats::applyPlayerUpdate(const PlayerStatsUpdateRecord& update)
+RecordReader DefaultGameModeStats::readChallengeStarted(const NetworkMessage& message, std::vector<DPCScoreRecord>& scores)
 {
-    setHeader(update.roundCount, update.rounds);
-    record(update.id) = update.record;
-    score(update.id) = update.score;
+    DPChallengeStartedPayload payload;
+    RecordReader read = readMessage(message, payload);
+    if (!read.isValid())
+        return read;
+    takeChallengeStarted(payload);
+    scores = std::move(payload.scores);
+    return read;
 }
+
+template <RoundStatsForm FORM>
+ChallengeStartedPayload<FORM> DefaultGameModeStats::challengeStarted(std::uint8_t id, std::vector<DPCScoreRecord> scores)
+{
+    ChallengeStartedPayload<FORM> payload;
+    payload.stats.roundCount = getRoundCount();
+    payload.stats.rounds = getRounds();
+    payload.stats.player = playerStats<FORM>(id);
+    payload.scores = std::move(scores);
+    return payload;
+}
+
+template <RoundStatsForm FORM>
+void DefaultGameModeStats::takeChallengeStarted(const ChallengeStartedPayload<FORM>& payload)
+{
+    setHeader(payload.stats.roundCount, payload.stats.rounds);
+    takePlayer(payload.stats.player);
+}
+
+template DPChallengeStartedPayload DefaultGameModeStats::challengeStarted<RoundStatsForm::Default>(
+    std::uint8_t, std::vector<DPCScoreRecord>);
+template DeathmatchDPChallengeStartedPayload DefaultGameModeStats::challengeStarted<RoundStatsForm::Deathmatch>(
+    std::uint8_t, std::vector<DPCScoreRecord>);
+template void DefaultGameModeStats::takeChallengeStarted(const DPChallengeStartedPayload&);
+template void DefaultGameModeStats::takeChallengeStarted(const DeathmatchDPChallengeStartedPayload&);
 
 } // namespace qv

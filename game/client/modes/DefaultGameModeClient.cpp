@@ -42,6 +42,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -602,15 +604,20 @@ void DefaultGameModeClient::closeDPCStart()
 
 void DefaultGameModeClient::onDPChallengeStarted(const NetworkMessage& message)
 {
+    std::vector<DPCScoreRecord> scores;
     DPChallengeStartedPayload started;
-    if (!readHostPayload(message, started, "DefaultGameModeClient::onDPChallengeStarted()"))
+    auto* const stats = dynamic_cast<DefaultGameModeStats*>(getStats().get());
+    // The statistics read the update in their mode's form; without them it is passed over in the
+    // form without a deathmatch's figures.
+    const RecordReader read = stats ? stats->readChallengeStarted(message, scores) : readMessage(message, started);
+    if (!acceptHostPayload(read, "DefaultGameModeClient::onDPChallengeStarted()", LogLevel::Error))
         return;
-    if (auto* stats = dynamic_cast<DefaultGameModeStats*>(getStats().get()))
-        stats->applyPlayerUpdate(started.stats);
+    if (!stats)
+        scores = std::move(started.scores);
     if (!m_dpcEnabled)
         return;
     GameClient* const client = getClient();
-    for (const DPCScoreRecord& entry : started.scores) {
+    for (const DPCScoreRecord& entry : scores) {
         Player* const player = client ? client->getPlayerById(entry.id) : nullptr;
         if (City* const city = player ? cityOf(*player) : nullptr) {
             city->resetDPCScore();

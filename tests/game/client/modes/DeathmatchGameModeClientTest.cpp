@@ -417,9 +417,7 @@ TEST_F(DeathmatchGameModeClientTest, ARespawnBeforeTheChallengeBoardComesBackWit
     // Dead, told of the challenge, not yet on its board: the respawn puts him straight back.
     qv::DeathmatchGameModeStats stats;
     stats.addPlayer(*m_own->client->getLocalPlayer());
-    const qv::DPChallengeStartedPayload started{
-        .stats = stats.playerUpdate(ownId), .scores = {{.id = ownId, .score = 40}}};
-    m_server->send(qv::makeMessage(started), qv::GameServer::SEND_MODE);
+    m_server->send(stats.challengeStartedMessage(ownId, {{.id = ownId, .score = 40}}), qv::GameServer::SEND_MODE);
     ASSERT_TRUE(pumpUntil([&] { return mode().isDesaturationActive() || modeErrors() > 0; }));
     hostSends(qv::msg::Game_DeathmatchPlayerRespawned, [&](NetworkMessage& m) { m.writeInt8(ownId); });
     ASSERT_TRUE(pumpUntil([&] { return !mode().isDesaturationActive(); }));
@@ -463,12 +461,12 @@ TEST_F(DeathmatchGameModeClientTest, LowHealthAndShieldCuesFollowTheLocalPlayers
 TEST_F(DeathmatchGameModeClientTest, AChallengeStartWithMoreEntriesThanPlayersOrPayloadIsDropped)
 {
     const std::uint8_t ownId = m_own->client->getLocalPlayer()->getId();
-    qv::DeathmatchGameModeStats stats;
-    stats.addPlayer(*m_own->client->getLocalPlayer());
+    qv::PlayerStatsUpdateRecord<qv::RoundStatsForm::Deathmatch> stats;
+    stats.player.id = ownId;
     for (const std::int32_t count : {1000, 7, 2, -1}) {
         NetworkMessage started(qv::msg::Game_DPChallengeStarted);
         qv::RecordWriter update(started);
-        static_cast<void>(stats.playerUpdate(ownId).serialize(update));
+        static_cast<void>(stats.serialize(update));
         started.writeInt32(count);
         started.writeInt8(ownId);
         started.writeInt32(40);

@@ -3,6 +3,7 @@
 #include "engine/core/ConfigFile.h"
 #include "game/host/match/BotServerPlayer.h"
 #include "game/host/match/DPCMission.h"
+#include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/puzzle/BoardActionQueue.h"
@@ -156,6 +157,13 @@ TEST(DeathmatchGameModeServerTest, ATimedMatchFromLobbyToGameEndAndARestart)
     ASSERT_NE(mode.getAutoRespawnTimer(b->getId()), nullptr);
     ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.other.last("Game_DPChallengeStarted") != nullptr; }));
     EXPECT_NE(dm.other.last("Game_RoundProfileStats"), nullptr);
+    // His part of the statistics comes with his deathmatch figures, and is read to its end.
+    const NetworkMessage& invitation = *dm.other.last("Game_DPChallengeStarted");
+    qv::DeathmatchDPChallengeStartedPayload invited;
+    EXPECT_TRUE(qv::readMessage(invitation, invited).isValid());
+    EXPECT_EQ(invitation.getReadPosition() / 8, invitation.getDataSize() - 1);
+    EXPECT_EQ(invited.stats.player.id, b->getId());
+    EXPECT_EQ(invited.scores.size(), 3u);
     ASSERT_TRUE(dm.enterDPC(dm.other, b));
     EXPECT_FALSE(b->isBoardLocked());
     ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.own.last("Game_DPChallengeStartedClient") != nullptr; }));

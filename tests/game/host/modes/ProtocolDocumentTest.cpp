@@ -314,7 +314,7 @@ const std::vector<Declared>& declaredPayloads()
 const std::vector<Declared>& declaredRecords()
 {
     static const std::vector<Declared> records = {record<qv::PlayerFields>(), record<qv::GameSettingsRecord>(),
-        record<qv::MissileProgressRecord>(), record<qv::PlayerStatsUpdateRecord>(), record<qv::DPCScoreRecord>(),
+        record<qv::MissileProgressRecord>(), record<qv::PlayerStatsUpdateRecord<qv::RoundStatsForm::Default>>(), record<qv::DPCScoreRecord>(),
         record<qv::RoundPlayerStatsRecord<qv::RoundStatsForm::Default>>(), record<qv::DeathmatchRecord>(),
         record<qv::AbilityPlayersRecord>(), record<qv::AbilityTargetRecord>(), record<qv::TimedAbilityStartedRecord>(),
         record<qv::StarGeneratorStartedRecord>(), record<qv::StarGeneratorUpdateRecord>(),
