@@ -537,7 +537,6 @@ void DefaultGameModeClient::onCameraSlideFinished()
             if (m_showDPCPanel)
                 if (City* const city = localCity())
                     city->showDPCLoi();
-            send(NetworkMessage(msg::Game_DPChallengeStartedClient));
             enteredChallenge = true;
         }
         // Only the slide into the challenge brings its HUD: the round's first slide and a respawn's
@@ -645,6 +644,9 @@ void DefaultGameModeClient::joinDPC()
 
 void DefaultGameModeClient::startDPC()
 {
+    // The host hears of the entry as it is made, not once the slide onto the board is over: a wait for
+    // a respawn then stops running out on the way there.
+    send(NetworkMessage(msg::Game_DPChallengeStartedClient));
     hide(m_howToMovie);
     if (Globe* const globe = getGlobe())
         globe->showFog();
