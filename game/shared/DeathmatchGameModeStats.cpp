@@ -92,12 +92,9 @@ NetworkMessage DeathmatchGameModeStats::challengeStartedMessage(std::uint8_t id,
 RecordReader DeathmatchGameModeStats::readChallengeStarted(const NetworkMessage& message, std::vector<DPCScoreRecord>& scores)
 {
     DeathmatchDPChallengeStartedPayload payload;
-    RecordReader read = readMessage(message, payload);
-    if (!read.isValid())
-        return read;
-    takeChallengeStarted(payload);
-    m_deathmatchRecords[payload.stats.player.id] = payload.stats.player.figures;
-    scores = std::move(payload.scores);
+    RecordReader read = DefaultGameModeStats::readChallengeStarted(message, payload, scores);
+    if (read.isValid())
+        m_deathmatchRecords[payload.stats.player.id] = payload.stats.player.figures;
     return read;
 }
 

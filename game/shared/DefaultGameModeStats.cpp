@@ -17,12 +17,7 @@ NetworkMessage DefaultGameModeStats::challengeStartedMessage(std::uint8_t id, st
 RecordReader DefaultGameModeStats::readChallengeStarted(const NetworkMessage& message, std::vector<DPCScoreRecord>& scores)
 {
     DPChallengeStartedPayload payload;
-    RecordReader read = readMessage(message, payload);
-    if (!read.isValid())
-        return read;
-    takeChallengeStarted(payload);
-    scores = std::move(payload.scores);
-    return read;
+    return readChallengeStarted(message, payload, scores);
 }
 
 template <RoundStatsForm FORM>
@@ -37,17 +32,25 @@ ChallengeStartedPayload<FORM> DefaultGameModeStats::challengeStarted(std::uint8_
 }
 
 template <RoundStatsForm FORM>
-void DefaultGameModeStats::takeChallengeStarted(const ChallengeStartedPayload<FORM>& payload)
+RecordReader DefaultGameModeStats::readChallengeStarted(
+    const NetworkMessage& message, ChallengeStartedPayload<FORM>& payload, std::vector<DPCScoreRecord>& scores)
 {
+    RecordReader read = readMessage(message, payload);
+    if (!read.isValid())
+        return read;
     setHeader(payload.stats.roundCount, payload.stats.rounds);
     takePlayer(payload.stats.player);
+    scores = payload.scores;
+    return read;
 }
 
 template DPChallengeStartedPayload DefaultGameModeStats::challengeStarted<RoundStatsForm::Default>(
     std::uint8_t, std::vector<DPCScoreRecord>);
 template DeathmatchDPChallengeStartedPayload DefaultGameModeStats::challengeStarted<RoundStatsForm::Deathmatch>(
     std::uint8_t, std::vector<DPCScoreRecord>);
-template void DefaultGameModeStats::takeChallengeStarted(const DPChallengeStartedPayload&);
-template void DefaultGameModeStats::takeChallengeStarted(const DeathmatchDPChallengeStartedPayload&);
+template RecordReader DefaultGameModeStats::readChallengeStarted(
+    const NetworkMessage&, DPChallengeStartedPayload&, std::vector<DPCScoreRecord>&);
+template RecordReader DefaultGameModeStats::readChallengeStarted(
+    const NetworkMessage&, DeathmatchDPChallengeStartedPayload&, std::vector<DPCScoreRecord>&);
 
 } // namespace qv

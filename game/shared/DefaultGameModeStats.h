@@ -31,9 +31,11 @@ public:
 protected:
     template <RoundStatsForm FORM>
     ChallengeStartedPayload<FORM> challengeStarted(std::uint8_t id, std::vector<DPCScoreRecord> scores);
-    // Takes the header and the player's record and score pair of a payload read whole.
+    // Reads the invitation in that form into the payload; when it reads whole and valid, takes the
+    // header and the player's record and score pair, and gives the scores.
     template <RoundStatsForm FORM>
-    void takeChallengeStarted(const ChallengeStartedPayload<FORM>& payload);
+    RecordReader readChallengeStarted(const tamsic::network::NetworkMessage& message,
+        ChallengeStartedPayload<FORM>& payload, std::vector<DPCScoreRecord>& scores);
 };
 
 } // namespace qv
