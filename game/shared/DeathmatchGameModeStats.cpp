@@ -84,8 +84,9 @@ RecordReader DeathmatchGameModeStats::readRoundEnded(const NetworkMessage& messa
 
 NetworkMessage DeathmatchGameModeStats::challengeStartedMessage(std::uint8_t id, std::vector<DPCScoreRecord> scores)
 {
-    DeathmatchDPChallengeStartedPayload payload = challengeStarted<RoundStatsForm::Deathmatch>(id, std::move(scores));
+    DeathmatchDPChallengeStartedPayload payload = challengeStarted<RoundStatsForm::Deathmatch>(id);
     payload.stats.player.figures = m_deathmatchRecords[id];
+    payload.scores = std::move(scores);
     return makeMessage(payload);
 }
 

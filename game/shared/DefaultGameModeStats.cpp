@@ -11,7 +11,9 @@ using tamsic::network::NetworkMessage;
 
 NetworkMessage DefaultGameModeStats::challengeStartedMessage(std::uint8_t id, std::vector<DPCScoreRecord> scores)
 {
-    return makeMessage(challengeStarted<RoundStatsForm::Default>(id, std::move(scores)));
+    DPChallengeStartedPayload payload = challengeStarted<RoundStatsForm::Default>(id);
+    payload.scores = std::move(scores);
+    return makeMessage(payload);
 }
 
 RecordReader DefaultGameModeStats::readChallengeStarted(const NetworkMessage& message, std::vector<DPCScoreRecord>& scores)
@@ -21,13 +23,12 @@ RecordReader DefaultGameModeStats::readChallengeStarted(const NetworkMessage& me
 }
 
 template <RoundStatsForm FORM>
-ChallengeStartedPayload<FORM> DefaultGameModeStats::challengeStarted(std::uint8_t id, std::vector<DPCScoreRecord> scores)
+ChallengeStartedPayload<FORM> DefaultGameModeStats::challengeStarted(std::uint8_t id)
 {
     ChallengeStartedPayload<FORM> payload;
     payload.stats.roundCount = getRoundCount();
     payload.stats.rounds = getRounds();
     payload.stats.player = playerStats<FORM>(id);
-    payload.scores = std::move(scores);
     return payload;
 }
 
@@ -44,10 +45,9 @@ RecordReader DefaultGameModeStats::readChallengeStarted(
     return read;
 }
 
-template DPChallengeStartedPayload DefaultGameModeStats::challengeStarted<RoundStatsForm::Default>(
-    std::uint8_t, std::vector<DPCScoreRecord>);
+template DPChallengeStartedPayload DefaultGameModeStats::challengeStarted<RoundStatsForm::Default>(std::uint8_t);
 template DeathmatchDPChallengeStartedPayload DefaultGameModeStats::challengeStarted<RoundStatsForm::Deathmatch>(
-    std::uint8_t, std::vector<DPCScoreRecord>);
+    std::uint8_t);
 template RecordReader DefaultGameModeStats::readChallengeStarted(
     const NetworkMessage&, DPChallengeStartedPayload&, std::vector<DPCScoreRecord>&);
 template RecordReader DefaultGameModeStats::readChallengeStarted(

@@ -29,8 +29,10 @@ public:
     bool hasPlayerRecord(std::uint8_t id) const { return records().count(id) != 0; }
 
 protected:
+    // The invitation of that player in that form, without the scores: the header and his part (a
+    // deathmatch's figures left to its statistics).
     template <RoundStatsForm FORM>
-    ChallengeStartedPayload<FORM> challengeStarted(std::uint8_t id, std::vector<DPCScoreRecord> scores);
+    ChallengeStartedPayload<FORM> challengeStarted(std::uint8_t id);
     // Reads the invitation in that form into the payload; when it reads whole and valid, takes the
     // header and the player's record and score pair, and gives the scores.
     template <RoundStatsForm FORM>
