@@ -346,12 +346,23 @@ protected:
     DeathmatchChallengeClientTest() : DeathmatchGameModeClientTest(120.0f, 12.0f) {}
 };
 
+// The shipped rules with a match long enough for two falls, and a mission any one combo completes.
+class DeathmatchShippedChallengeTest : public DeathmatchGameModeClientTest {
+protected:
+    DeathmatchShippedChallengeTest() : DeathmatchGameModeClientTest(120.0f) {}
+    void SetUp() override
+    {
+        DeathmatchGameModeClientTest::SetUp();
+        m_mode->setMissionGroup({oneComboMission()});
+    }
+};
+
 // The invitation to the challenge offers Start only while the challenge can still be played before the
 // respawn: from "Back in 2" on, the entry Start sends would reach the host too late, so the invitation
 // says it is too late in Start's place, the countdown stays on the screen
 // beside it, and neither a click where Start stood nor Enter takes him anywhere. He comes back when
 // his countdown ends, with no resources, as a fallen player does who plays no mission.
-TEST_F(DeathmatchChallengeClientTest, TooLateForTheChallengeTheInvitationSaysSoAndTakesNoStart)
+TEST_F(DeathmatchShippedChallengeTest, TooLateForTheChallengeTheInvitationSaysSoAndTakesNoStart)
 {
     startWithABot();
     ASSERT_TRUE(playUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
@@ -392,17 +403,6 @@ TEST_F(DeathmatchChallengeClientTest, TooLateForTheChallengeTheInvitationSaysSoA
     EXPECT_EQ(modeErrors(), 0u);
 }
 
-// The shipped rules with a match long enough for two falls, and a mission any one combo completes.
-class DeathmatchShippedChallengeTest : public DeathmatchGameModeClientTest {
-protected:
-    DeathmatchShippedChallengeTest() : DeathmatchGameModeClientTest(120.0f) {}
-    void SetUp() override
-    {
-        DeathmatchGameModeClientTest::SetUp();
-        m_mode->setMissionGroup({oneComboMission()});
-    }
-};
-
 // With the shipped rules a fallen player has time for the challenge. A Start three seconds after its
 // invitation shows takes him onto the challenge's board with a whole mission's countdown and a second
 // still to wait, "Back in" showing it there; he plays the mission's combo near the end of that wait
@@ -432,6 +432,7 @@ TEST_F(DeathmatchShippedChallengeTest, AStartWithinThreeSecondsOfTheInvitationLe
     clickAt(onScreen(howTo, elementOf(howTo, "start")));
     ASSERT_TRUE(playUntil([&] { return own.isInDPC(); }));
     ASSERT_TRUE(playUntil([&] { return !mode().isCameraSliding() && boardPlayable(*m_systems->puzzleModel); }));
+    EXPECT_TRUE(mode().getDPCHud()->getChallenges()->isVisible());
     const tamsic::util::Timer& timer = *m_mode->getAutoRespawnTimer(own.getId());
     EXPECT_GE(timer.getRemaining(), countdown);
     // "Back in" shows on the board as it comes down to the countdown.
