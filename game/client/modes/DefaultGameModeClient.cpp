@@ -42,6 +42,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -535,7 +537,6 @@ void DefaultGameModeClient::onCameraSlideFinished()
             if (m_showDPCPanel)
                 if (City* const city = localCity())
                     city->showDPCLoi();
-            send(NetworkMessage(msg::Game_DPChallengeStartedClient));
             enteredChallenge = true;
         }
         // Only the slide into the challenge brings its HUD: the round's first slide and a respawn's
@@ -602,15 +603,20 @@ void DefaultGameModeClient::closeDPCStart()
 
 void DefaultGameModeClient::onDPChallengeStarted(const NetworkMessage& message)
 {
+    std::vector<DPCScoreRecord> scores;
     DPChallengeStartedPayload started;
-    if (!readHostPayload(message, started, "DefaultGameModeClient::onDPChallengeStarted()"))
+    auto* const stats = dynamic_cast<DefaultGameModeStats*>(getStats().get());
+    // The statistics read the update in their mode's form; without them it is passed over in the
+    // form without a deathmatch's figures.
+    const RecordReader read = stats ? stats->readChallengeStarted(message, scores) : readMessage(message, started);
+    if (!acceptHostPayload(read, "DefaultGameModeClient::onDPChallengeStarted()", LogLevel::Error))
         return;
-    if (auto* stats = dynamic_cast<DefaultGameModeStats*>(getStats().get()))
-        stats->applyPlayerUpdate(started.stats);
+    if (!stats)
+        scores = std::move(started.scores);
     if (!m_dpcEnabled)
         return;
     GameClient* const client = getClient();
-    for (const DPCScoreRecord& entry : started.scores) {
+    for (const DPCScoreRecord& entry : scores) {
         Player* const player = client ? client->getPlayerById(entry.id) : nullptr;
         if (City* const city = player ? cityOf(*player) : nullptr) {
             city->resetDPCScore();
@@ -638,6 +644,9 @@ void DefaultGameModeClient::joinDPC()
 
 void DefaultGameModeClient::startDPC()
 {
+    // The host hears of the entry as it is made, not once the slide onto the board is over: a wait for
+    // a respawn then stops running out on the way there.
+    send(NetworkMessage(msg::Game_DPChallengeStartedClient));
     hide(m_howToMovie);
     if (Globe* const globe = getGlobe())
         globe->showFog();

@@ -116,8 +116,7 @@ NetworkMessage challengeStarted()
     stats.startGame(3);
     stats.startRound();
     stats.startRound();
-    return qv::makeMessage(qv::DPChallengeStartedPayload{
-        .stats = stats.playerUpdate(dead.getId()), .scores = {{.id = 5, .score = 40}, {.id = 200, .score = -3}}});
+    return stats.challengeStartedMessage(dead.getId(), {{.id = 5, .score = 40}, {.id = 200, .score = -3}});
 }
 
 std::vector<WireCase> tutorialAndChallengeCases()
@@ -278,7 +277,7 @@ TEST(RoundPayloadWireTest, ReadingRefusesWhatNoHostOrClientSends)
         {"more challenge scores than players",
             refusalOf<qv::DPChallengeStartedPayload>([](NetworkMessage& m) {
                 qv::RecordWriter stats(m);
-                static_cast<void>(qv::PlayerStatsUpdateRecord{}.serialize(stats));
+                static_cast<void>(qv::PlayerStatsUpdateRecord<qv::RoundStatsForm::Default>{}.serialize(stats));
                 m.writeInt32(7);
                 for (int i = 0; i < 7; ++i) {
                     m.writeInt8(i);

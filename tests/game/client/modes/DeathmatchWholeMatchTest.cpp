@@ -20,7 +20,6 @@
 #include "game/shared/Player.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/board/Board.h"
-#include "game/board/SlideDirection.h"
 #include "game/client/puzzleview/PuzzleHud.h"
 #include "game/client/puzzleview/PuzzleView.h"
 #include "game/client/world/City.h"
@@ -30,7 +29,6 @@
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieView.h"
 #include "platform/gui/Viewport.h"
-#include "support/BoardMoves.h"
 #include "support/LoopbackMatch.h"
 #include "support/MovieFiles.h"
 #include "support/ScreenRects.h"
@@ -266,17 +264,6 @@ protected:
         testsupport::writeTextFile("data/gui/Chat.gfx", text);
     }
 
-    // Any one combo completes it.
-    static qv::DPCMissionDef oneComboMission()
-    {
-        qv::DPCMissionDef combo;
-        combo.name = "one_combo";
-        combo.missionType = qv::DPCMT_RANDOM_COMBO;
-        combo.weight = 1.0f;
-        combo.parameters = {{"minValue", "1"}, {"maxValue", "1"}, {"fillBoardChance", "0"}};
-        return combo;
-    }
-
     // With a menu, the mode's in-game menu is that one; without, it has none.
     void joinOwn(bool isHostPlayer = true, const std::shared_ptr<ScriptedMenu>& menu = nullptr)
     {
@@ -417,36 +404,13 @@ protected:
         return nullptr;
     }
 
-    // A combo played on Own's board as the player would: a slide that makes one, then the explosion.
+    // A combo played on Own's board as the player would.
     bool playCombo()
     {
-        const auto board = m_systems->puzzleModel->getBoard();
-        const auto slide = testsupport::findComboSlide(*board);
-        if (!slide || !m_systems->puzzleModel->beginMove())
-            return false;
-        const std::int32_t steps = std::abs(slide->amount);
-        for (std::int32_t i = 0; i < steps; ++i) {
-            if (slide->isRow)
-                m_systems->puzzleModel->moveRow(
-                    slide->index, slide->amount > 0 ? qv::SlideDirection::Right : qv::SlideDirection::Left);
-            else
-                m_systems->puzzleModel->moveColumn(
-                    slide->index, slide->amount > 0 ? qv::SlideDirection::Down : qv::SlideDirection::Up);
-        }
-        if (!m_systems->puzzleModel->endMove() || !stepUntil([&] { return boardPlayable(); }))
-            return false;
-        if (!board->hasCombo())
-            return false;
-        m_systems->puzzleModel->explode();
-        return m_systems->puzzleModel->hasPendingActions();
+        return clientmodetest::playCombo(
+            *m_systems->puzzleModel, [this](const std::function<bool()>& done) { return stepUntil(done); });
     }
-
-    bool boardPlayable() const
-    {
-        const auto board = m_systems->puzzleModel->getBoard();
-        return board && board->isFull() && !board->isActive() && !m_systems->puzzleModel->hasPendingActions()
-            && !m_systems->puzzleModel->isBoardLocked();
-    }
+    bool boardPlayable() const { return clientmodetest::boardPlayable(*m_systems->puzzleModel); }
 
     // The first change of "Desat" from that step on starts a slide that takes it up to 1 in ever larger
     // values, while the camera slides; what does not hold, or an empty text.
