@@ -496,7 +496,11 @@ const std::map<std::string, Filling>& longestFillings()
     const std::u16string amount = u"6000"; // a resource's most
     static const std::map<std::string, Filling> fillings = {
         {"Chat.gfx",
-         {{{"statusName", LONGEST_NAME}}, {{"AddChatMessage", "%ls, %ls", {LONGEST_NAME, std::u16string(u"gg")}}}}},
+         {{},
+          {{"AddStatusMessage", "%ls, %d", {LONGEST_NAME, 0}}, {"AddStatusMessage", "%ls, %d", {LONGEST_NAME, 1}},
+           {"AddStatusMessage", "%ls, %d", {LONGEST_NAME, 2}}, {"AddStatusMessage", "%ls, %d", {LONGEST_NAME, 4}},
+           {"AddStatusMessage", "%ls, %d", {LONGEST_NAME, 5}},
+           {"AddChatMessage", "%ls, %ls", {LONGEST_NAME, std::u16string(u"gg")}}}}},
         {"CityInfo.gfx",
          {{{"playerName", LONGEST_NAME}, {"dpcScore", u"9999"}, {"dpcTime", u"0:10"}, {"killScore", u"99"}}, {}}},
         {"DPCChallenges.gfx",
