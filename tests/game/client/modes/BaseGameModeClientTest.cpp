@@ -339,7 +339,7 @@ TEST_F(BaseGameModeClientTest, SpectateCodesShowTheirMovies)
             EXPECT_EQ(callsOf(*text), std::vector<std::string>{"SetSpectateText " + std::to_string(c.shownCode)});
         }
         if (c.quickShown) {
-            EXPECT_EQ(callsOf(*quick), std::vector<std::string>{"SetSpectateGuiState 0, 7, 6, 5"});
+            EXPECT_EQ(callsOf(*quick), std::vector<std::string>{"SetSpectateGuiState 0, 7, 6, 5, 0"});
         }
     }
     // Out of range or not finite: dropped with one line each, no movie moved.
@@ -387,7 +387,7 @@ TEST_F(BaseGameModeClientTest, ASinglePlayerGameShowsNoSpectateMovie)
         EXPECT_FALSE(quick->isVisible());
     }
     EXPECT_TRUE(callsOf(*text).empty());
-    EXPECT_EQ(callsOf(*quick), std::vector<std::string>(5, "SetSpectateGuiState 0, 3, 6, 0"));
+    EXPECT_EQ(callsOf(*quick), std::vector<std::string>(5, "SetSpectateGuiState 0, 3, 6, 0, 1"));
 }
 
 TEST_F(BaseGameModeClientTest, LobbyCommandsReachTheHostOnlyWhileTheLobbyIsShown)

@@ -629,10 +629,10 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
     EXPECT_EQ(errorLines(), "");
 }
 
-// Well into the round, the pause menu's panel over it gives the round's length, which the host sent
-// as the round was set up, as a length: the time left is the counter's, which has run on. A solo brawl,
-// alone against its bots, shows the panel with its pause menu as a game with others does, and only
-// while the menu is open.
+// Well into the round, the pause menu's panel over it names the mode as the lobby did and gives the
+// round's length, which the host sent as the round was set up, as a length: the time left is the
+// counter's, which has run on. A solo brawl, alone against its bots, shows the panel with its pause
+// menu as a game with others does, and only while the menu is open.
 TEST_F(DeathmatchWholeMatchTest, ThePauseMenusPanelGivesTheRoundsLengthAsItsLengthAloneOrNot)
 {
     for (const bool alone : {false, true}) {
@@ -664,9 +664,15 @@ TEST_F(DeathmatchWholeMatchTest, ThePauseMenusPanelGivesTheRoundsLengthAsItsLeng
                     return tamsic::util::toNarrow(tamsic::util::fromUtf16(view.elementText(i)));
             return std::string();
         };
-        // 25 s, as the host was set up, under the label of a length (the fixture's movies show text keys;
-        // their words are the shipped movies' tests').
-        EXPECT_EQ(elementText(panel, "mode"), "$Gui_Mode0");
+        // The mode named as the lobby named it, a solo brawl as the single-player screen does; 25 s, as
+        // the host was set up, under the label of a length (the fixture's movies show text keys; their
+        // words are the shipped movies' tests').
+        const auto modeName = [&](const GUI& movie) {
+            const std::string hosted = elementText(movie, "mode");
+            return hosted.empty() ? elementText(movie, "soloMode") : hosted;
+        };
+        EXPECT_EQ(modeName(panel), alone ? "$SinglePlayer_SoloBrawl" : "$Gui_Mode0");
+        EXPECT_EQ(modeName(panel), modeName(lobby()));
         EXPECT_EQ(elementText(panel, "time"), "$Gui_RoundLength 0:25");
         const GUI& counter = *mode().getCounterMovie();
         EXPECT_EQ(elementText(counter, "left"), "$Gui_SecondsLeft");
@@ -760,7 +766,7 @@ TEST_F(DeathmatchWholeMatchTest, AClientJoiningWhileTheRoundRunsGetsTheSpectateM
     ASSERT_TRUE(stepUntil([&] { return mode().getSpectateMovie()->isVisible(); }));
     const auto joinedTimerRunning = std::to_string(static_cast<std::int32_t>(qv::SpectateState::JoinedTimerRunning));
     EXPECT_TRUE(m_timeline.contains("spectate: SetSpectateText(" + joinedTimerRunning + ")")) << m_timeline.dump();
-    EXPECT_TRUE(m_timeline.contains("quickmenu: SetSpectateGuiState(0, *, 6, 0)")) << m_timeline.dump();
+    EXPECT_TRUE(m_timeline.contains("quickmenu: SetSpectateGuiState(0, *, 6, 0, 0)")) << m_timeline.dump();
     EXPECT_TRUE(mode().getSpectateQuickmenu()->isVisible());
     EXPECT_FALSE(mode().isRoundLive());
     EXPECT_EQ(errorLines(), "");
