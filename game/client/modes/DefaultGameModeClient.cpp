@@ -80,7 +80,7 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
     handle(msg::Game_DPChallengeStartedClient, &DefaultGameModeClient::onDPChallengeStartedClient);
     handle(msg::Game_SuddenDeathStarted, &DefaultGameModeClient::onSuddenDeathStarted);
 
-    m_results = std::make_unique<ResultsScreen>(loadMovie("data/gui/ResultsScreen.gfx"), [this] { showPendingHowToDPC(); });
+    m_results = std::make_unique<ResultsScreen>(loadMovie("data/gui/ResultsScreen.gfx"), [this] { onResultsClosed(); });
     if (m_results->getMovie())
         connectCommands(m_results->getMovie(), [this](GUI*, const std::string& command, const std::string&) {
             m_results->onCommand(command);
@@ -577,6 +577,8 @@ float DefaultGameModeClient::getResultsTimer() const
 }
 
 // ---- the dead-puzzler challenge ----
+
+void DefaultGameModeClient::onResultsClosed() { showPendingHowToDPC(); }
 
 void DefaultGameModeClient::showPendingHowToDPC()
 {
